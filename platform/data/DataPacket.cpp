@@ -1,0 +1,96 @@
+#include "platform/data/DataPacket.h"
+
+namespace ravel {
+
+int DataPacket::fieldIndex(const QString& name) const {
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+Value::Kind valueKindOf(FieldType t) {
+    switch (t) {
+    case FieldType::Boolean:
+        return Value::Kind::Boolean;
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return Value::Kind::Integer;
+    case FieldType::Float:
+        return Value::Kind::Float;
+    case FieldType::Currency:
+        return Value::Kind::Currency;
+    case FieldType::DateTime:
+        return Value::Kind::DateTime;
+    case FieldType::String:
+        return Value::Kind::String;
+    case FieldType::Bytes:
+        return Value::Kind::Bytes;
+    }
+    return Value::Kind::Null;
+}
+
+Value coerceToField(const Value& v, FieldType t) {
+    if (v.isNull())
+        return Value();
+    if (v.kind() == valueKindOf(t))
+        return v;
+    switch (t) {
+    case FieldType::Boolean:
+        return Value(v.toBool());
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return Value(v.toInt());
+    case FieldType::Float:
+        return Value(v.toDouble());
+    case FieldType::Currency:
+        return Value(v.toCurrency());
+    case FieldType::DateTime:
+        return Value(v.toDateTime());
+    case FieldType::String:
+        return Value(v.toString());
+    case FieldType::Bytes:
+        return Value(v.toBytes());
+    }
+    return v;
+}
+
+QString fieldTypeName(FieldType t) {
+    switch (t) {
+    case FieldType::Boolean:
+        return QStringLiteral("Boolean");
+    case FieldType::Integer:
+        return QStringLiteral("Integer");
+    case FieldType::AutoInc:
+        return QStringLiteral("AutoInc");
+    case FieldType::Float:
+        return QStringLiteral("Float");
+    case FieldType::Currency:
+        return QStringLiteral("Currency");
+    case FieldType::DateTime:
+        return QStringLiteral("DateTime");
+    case FieldType::String:
+        return QStringLiteral("String");
+    case FieldType::Bytes:
+        return QStringLiteral("Bytes");
+    }
+    return QString();
+}
+
+Value paramValue(const Params& params, const QString& name) {
+    for (const Param& p : params)
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0)
+            return p.value;
+    return Value();
+}
+
+void setParam(Params& params, const QString& name, const Value& v) {
+    for (Param& p : params)
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0) {
+            p.value = v;
+            return;
+        }
+    params.push_back(Param{name, v});
+}
+
+} // namespace ravel

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "platform/data/Value.h"
+
+#include <QList>
+#include <QString>
+#include <QVector>
+
+namespace ravel {
+
+/// Field types of a data packet; each maps to one Value kind (AutoInc carries an Integer).
+enum class FieldType { Boolean, Integer, AutoInc, Float, Currency, DateTime, String, Bytes };
+
+enum FieldFlag : quint32 {
+    FieldReadOnly = 1u << 0,
+    FieldRequired = 1u << 1,
+    FieldKey = 1u << 2,    // part of the key the change packet identifies a row by
+    FieldHidden = 1u << 3, // not shown in grids unless asked for
+};
+
+struct FieldDef {
+    QString name;
+    FieldType type = FieldType::String;
+    int size = 0; // characters of a text, bytes of a blob; 0 = unlimited
+    quint32 flags = 0;
+
+    bool has(FieldFlag f) const { return (flags & f) != 0; }
+    bool operator==(const FieldDef&) const = default;
+};
+
+using Row = QVector<Value>;
+
+/// Field list and rows as a provider answers them.
+struct DataPacket {
+    QVector<FieldDef> fields;
+    QVector<Row> rows;
+
+    int fieldIndex(const QString& name) const; // case-insensitive, -1 when missing
+    bool operator==(const DataPacket&) const = default;
+};
+
+/// Value kind a field of this type holds (Null aside).
+Value::Kind valueKindOf(FieldType t);
+/// Coerces a value to the field's type: "12" into an Integer field gives 12; Null stays Null.
+Value coerceToField(const Value& v, FieldType t);
+QString fieldTypeName(FieldType t);
+
+/// A named provider parameter ("@id_User" and the like).
+struct Param {
+    QString name;
+    Value value;
+    bool operator==(const Param&) const = default;
+};
+using Params = QVector<Param>;
+
+Value paramValue(const Params& params, const QString& name); // case-insensitive; Null when missing
+void setParam(Params& params, const QString& name, const Value& v);
+
+/// One row's change in a change packet.
+struct RowChange {
+    enum class Kind { Insert, Modify, Delete };
+    Kind kind = Kind::Modify;
+    Row oldValues;              // Modify, Delete: the row as read; empty for Insert
+    Row newValues;              // Insert, Modify: the row as it should be
+    QVector<bool> changed;      // Modify: which fields the user changed
+    bool operator==(const RowChange&) const = default;
+};
+
+/// The edits of one dataset as sent with one apply call.
+struct ChangePacket {
+    QVector<FieldDef> fields;
+    QVector<RowChange> changes;
+    bool operator==(const ChangePacket&) const = default;
+};
+
+/// The server's answer to a change packet: nothing is stored when any row failed.
+struct ApplyResult {
+    struct RowError {
+        int change = -1; // index into ChangePacket::changes
+        QString message;
+        bool operator==(const RowError&) const = default;
+    };
+    QVector<RowError> errors;
+    QVector<Row> applied; // per change: the row as stored (server-assigned keys filled in); empty for deletes
+    bool ok() const { return errors.isEmpty(); }
+    bool operator==(const ApplyResult&) const = default;
+};
+
+} // namespace ravel

@@ -1,0 +1,426 @@
+#include "platform/data/Value.h"
+
+#include <QLocale>
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace ravel {
+
+namespace {
+constexpr qint64 kMsPerDay = 86400000;
+// 1899-12-30 is 25569 days before 1970-01-01.
+constexpr double kOleEpochOffsetDays = 25569.0;
+
+qint64 floorDiv(qint64 a, qint64 b) {
+    qint64 q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+} // namespace
+
+Currency Currency::fromDouble(double v) {
+    return Currency{static_cast<qint64>(std::llround(v * 10000.0))};
+}
+
+bool Currency::parse(const QString& text, Currency* out) {
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    t.remove(QChar(0x00A0));
+    t.remove(QLatin1Char(' '));
+    if (t.isEmpty())
+        return false;
+    bool neg = false;
+    int i = 0;
+    if (t[0] == QLatin1Char('-') || t[0] == QLatin1Char('+')) {
+        neg = t[0] == QLatin1Char('-');
+        i = 1;
+    }
+    qint64 whole = 0;
+    qint64 frac = 0;
+    int fracDigits = 0;
+    bool seenDot = false;
+    bool seenDigit = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c == QLatin1Char('.')) {
+            if (seenDot)
+                return false;
+            seenDot = true;
+            continue;
+        }
+        if (!c.isDigit())
+            return false;
+        seenDigit = true;
+        const int d = c.digitValue();
+        if (!seenDot) {
+            if (whole > (std::numeric_limits<qint64>::max() / 10000 - d) / 10)
+                return false;
+            whole = whole * 10 + d;
+        } else if (fracDigits < 4) {
+            frac = frac * 10 + d;
+            ++fracDigits;
+        } else if (fracDigits == 4) {
+            // round half away from zero on the fifth digit
+            if (d >= 5)
+                frac += 1;
+            ++fracDigits;
+        }
+    }
+    if (!seenDigit)
+        return false;
+    while (fracDigits < 4) {
+        frac *= 10;
+        ++fracDigits;
+    }
+    const qint64 units = whole * 10000 + frac;
+    if (out)
+        out->units = neg ? -units : units;
+    return true;
+}
+
+QString Currency::toString() const {
+    const bool neg = units < 0;
+    const quint64 a = neg ? static_cast<quint64>(-(units + 1)) + 1 : static_cast<quint64>(units);
+    QString s = QString::number(a / 10000);
+    quint64 frac = a % 10000;
+    if (frac != 0) {
+        QString f = QString::number(frac).rightJustified(4, QLatin1Char('0'));
+        while (f.endsWith(QLatin1Char('0')))
+            f.chop(1);
+        s += QLatin1Char('.') + f;
+    }
+    return neg ? QLatin1Char('-') + s : s;
+}
+
+DateTime DateTime::fromDate(int year, int month, int day, int h, int m, int s, int msec) {
+    const QDate d(year, month, day);
+    const qint64 days = QDate(1970, 1, 1).daysTo(d);
+    return DateTime{days * kMsPerDay + ((h * 60 + m) * 60 + s) * 1000LL + msec};
+}
+
+DateTime DateTime::fromQDateTime(const QDateTime& dt) {
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    return fromDate(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec());
+}
+
+DateTime DateTime::now() {
+    return fromQDateTime(QDateTime::currentDateTime());
+}
+
+QDateTime DateTime::toQDateTime() const {
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+}
+
+qint64 DateTime::day() const {
+    return floorDiv(ms, kMsPerDay);
+}
+
+DateTime DateTime::dayStart() const {
+    return DateTime{day() * kMsPerDay};
+}
+
+DateTime DateTime::dayEnd() const {
+    return DateTime{day() * kMsPerDay + kMsPerDay - 1};
+}
+
+DateTime DateTime::fromOle(double ole) {
+    return DateTime{static_cast<qint64>(std::llround((ole - kOleEpochOffsetDays) * kMsPerDay))};
+}
+
+double DateTime::toOle() const {
+    return static_cast<double>(ms) / kMsPerDay + kOleEpochOffsetDays;
+}
+
+Value Value::unassigned() {
+    Value v;
+    v.m_v = Unset{};
+    return v;
+}
+
+bool Value::isNumeric() const {
+    const Kind k = kind();
+    return k == Kind::Integer || k == Kind::Float || k == Kind::Currency;
+}
+
+bool Value::toBool() const {
+    switch (kind()) {
+    case Kind::Boolean:
+        return asBool();
+    case Kind::Integer:
+        return asInt() != 0;
+    case Kind::Float:
+        return asFloat() != 0.0;
+    case Kind::Currency:
+        return asCurrency().units != 0;
+    case Kind::String: {
+        const QString s = asString().trimmed();
+        if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return true;
+        bool ok = false;
+        const double d = s.toDouble(&ok);
+        return ok && d != 0.0;
+    }
+    default:
+        return false;
+    }
+}
+
+qint64 Value::toInt() const {
+    switch (kind()) {
+    case Kind::Boolean:
+        return asBool() ? 1 : 0;
+    case Kind::Integer:
+        return asInt();
+    case Kind::Float:
+        return static_cast<qint64>(std::llround(asFloat()));
+    case Kind::Currency:
+        return static_cast<qint64>(std::llround(asCurrency().toDouble()));
+    case Kind::DateTime:
+        return asDateTime().ms;
+    case Kind::String: {
+        bool ok = false;
+        const qint64 i = asString().trimmed().toLongLong(&ok);
+        if (ok)
+            return i;
+        const double d = asString().trimmed().toDouble(&ok);
+        return ok ? static_cast<qint64>(std::llround(d)) : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+double Value::toDouble() const {
+    switch (kind()) {
+    case Kind::Boolean:
+        return asBool() ? 1.0 : 0.0;
+    case Kind::Integer:
+        return static_cast<double>(asInt());
+    case Kind::Float:
+        return asFloat();
+    case Kind::Currency:
+        return asCurrency().toDouble();
+    case Kind::DateTime:
+        return asDateTime().toOle();
+    case Kind::String: {
+        QString s = asString().trimmed();
+        s.replace(QLatin1Char(','), QLatin1Char('.'));
+        return s.toDouble();
+    }
+    default:
+        return 0.0;
+    }
+}
+
+Currency Value::toCurrency() const {
+    switch (kind()) {
+    case Kind::Currency:
+        return asCurrency();
+    case Kind::Integer:
+        return Currency{asInt() * 10000};
+    case Kind::Boolean:
+        return Currency{asBool() ? 10000 : 0};
+    case Kind::Float:
+        return Currency::fromDouble(asFloat());
+    case Kind::String: {
+        Currency c;
+        return Currency::parse(asString(), &c) ? c : Currency{};
+    }
+    default:
+        return Currency{};
+    }
+}
+
+DateTime Value::toDateTime() const {
+    switch (kind()) {
+    case Kind::DateTime:
+        return asDateTime();
+    case Kind::Float:
+        return DateTime::fromOle(asFloat());
+    case Kind::Integer:
+        return DateTime{asInt()};
+    case Kind::String: {
+        const QString s = asString().trimmed();
+        for (const char* fmt : {"dd.MM.yyyy HH:mm:ss", "dd.MM.yyyy H:mm:ss", "dd.MM.yyyy HH:mm", "dd.MM.yyyy",
+                                "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"}) {
+            const QDateTime dt = QDateTime::fromString(s, QString::fromLatin1(fmt));
+            if (dt.isValid())
+                return DateTime::fromQDateTime(dt);
+        }
+        return DateTime{};
+    }
+    default:
+        return DateTime{};
+    }
+}
+
+QString Value::toString() const {
+    switch (kind()) {
+    case Kind::Boolean:
+        return asBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case Kind::Integer:
+        return QString::number(asInt());
+    case Kind::Float:
+        return QString::number(asFloat(), 'g', 15);
+    case Kind::Currency:
+        return asCurrency().toString();
+    case Kind::DateTime: {
+        const QDateTime dt = asDateTime().toQDateTime();
+        if (dt.time() == QTime(0, 0))
+            return dt.toString(QStringLiteral("dd.MM.yyyy"));
+        return dt.toString(QStringLiteral("dd.MM.yyyy H:mm:ss"));
+    }
+    case Kind::String:
+        return asString();
+    case Kind::Bytes:
+        return QString::fromLatin1(asBytes().toHex());
+    default:
+        return QString();
+    }
+}
+
+QByteArray Value::toBytes() const {
+    if (kind() == Kind::Bytes)
+        return asBytes();
+    if (kind() == Kind::String)
+        return asString().toUtf8();
+    return QByteArray();
+}
+
+QVariant Value::toVariant() const {
+    switch (kind()) {
+    case Kind::Boolean:
+        return QVariant(asBool());
+    case Kind::Integer:
+        return QVariant(static_cast<qlonglong>(asInt()));
+    case Kind::Float:
+        return QVariant(asFloat());
+    case Kind::Currency:
+        return QVariant(asCurrency().toDouble());
+    case Kind::DateTime:
+        return QVariant(asDateTime().toQDateTime());
+    case Kind::String:
+        return QVariant(asString());
+    case Kind::Bytes:
+        return QVariant(asBytes());
+    default:
+        return QVariant();
+    }
+}
+
+Value Value::fromVariant(const QVariant& v) {
+    if (!v.isValid() || v.isNull())
+        return Value();
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return Value(v.toBool());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+        return Value(static_cast<qint64>(v.toLongLong()));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Value(v.toDouble());
+    case QMetaType::QDateTime:
+        return Value(DateTime::fromQDateTime(v.toDateTime()));
+    case QMetaType::QDate:
+        return Value(DateTime::fromQDate(v.toDate()));
+    case QMetaType::QByteArray:
+        return Value(v.toByteArray());
+    default:
+        return Value(v.toString());
+    }
+}
+
+bool Value::operator==(const Value& o) const {
+    return m_v == o.m_v;
+}
+
+namespace {
+int rank(Value::Kind k) {
+    switch (k) {
+    case Value::Kind::Unassigned:
+    case Value::Kind::Null:
+        return 0;
+    case Value::Kind::Boolean:
+        return 1;
+    case Value::Kind::Integer:
+    case Value::Kind::Float:
+    case Value::Kind::Currency:
+        return 2;
+    case Value::Kind::DateTime:
+        return 3;
+    case Value::Kind::String:
+        return 4;
+    case Value::Kind::Bytes:
+        return 5;
+    }
+    return 6;
+}
+
+template <typename T> int cmp3(const T& a, const T& b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+} // namespace
+
+int Value::compare(const Value& a, const Value& b, bool caseInsensitive) {
+    const Kind ka = a.kind();
+    const Kind kb = b.kind();
+    const int ra = rank(ka);
+    const int rb = rank(kb);
+    if (ra != rb) {
+        // A number against a date compares as OLE days, the way a variant does.
+        if ((ra == 2 && rb == 3) || (ra == 3 && rb == 2))
+            return cmp3(a.toDouble(), b.toDouble());
+        if ((ra == 2 || ra == 3) && rb == 4)
+            return cmp3(a.toDouble(), b.toDouble());
+        if (ra == 4 && (rb == 2 || rb == 3))
+            return cmp3(a.toDouble(), b.toDouble());
+        return cmp3(ra, rb);
+    }
+    switch (ra) {
+    case 0:
+        return 0;
+    case 1:
+        return cmp3(a.asBool(), b.asBool());
+    case 2:
+        if (ka == Kind::Integer && kb == Kind::Integer)
+            return cmp3(a.asInt(), b.asInt());
+        if (ka == Kind::Currency && kb == Kind::Currency)
+            return cmp3(a.asCurrency().units, b.asCurrency().units);
+        if (ka != Kind::Float && kb != Kind::Float)
+            return cmp3(a.toCurrency().units, b.toCurrency().units);
+        return cmp3(a.toDouble(), b.toDouble());
+    case 3:
+        return cmp3(a.asDateTime().ms, b.asDateTime().ms);
+    case 4: {
+        const int c = QString::compare(a.asString(), b.asString(),
+                                       caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    case 5:
+        return cmp3(a.asBytes(), b.asBytes());
+    }
+    return 0;
+}
+
+bool Value::sameValue(const Value& a, const Value& b, bool caseInsensitive) {
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    return compare(a, b, caseInsensitive) == 0;
+}
+
+QString Value::debugText() const {
+    static const char* names[] = {"Unassigned", "Null",     "Boolean", "Integer", "Float",
+                                  "Currency",   "DateTime", "String",  "Bytes"};
+    return QString::fromLatin1(names[static_cast<int>(kind())]) + QLatin1Char('(') + toString() +
+           QLatin1Char(')');
+}
+
+} // namespace ravel

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <variant>
+
+namespace ravel {
+
+/// Money as a fixed-point count of ten-thousandths; never a double on the way through.
+struct Currency {
+    qint64 units = 0; // value * 10000
+
+    static Currency fromDouble(double v);
+    double toDouble() const { return static_cast<double>(units) / 10000.0; }
+    /// "12.5" -> 125000; accepts "," as the decimal separator; false on anything else.
+    static bool parse(const QString& text, Currency* out);
+    QString toString() const; // shortest text: "12.5", "-0.0001", "3"
+    auto operator<=>(const Currency&) const = default;
+};
+
+/// Wall-clock date and time in milliseconds since 1970-01-01 00:00:00.000, no time zone.
+struct DateTime {
+    qint64 ms = 0;
+
+    static DateTime fromDate(int year, int month, int day, int h = 0, int m = 0, int s = 0, int msec = 0);
+    static DateTime fromQDateTime(const QDateTime& dt); // reads the wall-clock fields, ignores the zone
+    static DateTime fromQDate(const QDate& d) { return fromDate(d.year(), d.month(), d.day()); }
+    static DateTime now();                             // local wall clock
+    QDateTime toQDateTime() const;                     // a QDateTime in UTC carrying the wall-clock fields
+    QDate date() const { return toQDateTime().date(); }
+    QTime time() const { return toQDateTime().time(); }
+    qint64 day() const; // floor(ms / 86400000)
+    DateTime dayStart() const;
+    DateTime dayEnd() const; // 23:59:59.999 of the same day
+    /// OLE automation date (days since 1899-12-30, fraction = time of day).
+    static DateTime fromOle(double ole);
+    double toOle() const;
+    auto operator<=>(const DateTime&) const = default;
+};
+
+/// The one cell value of datasets, provider parameters and method arguments.
+/// Unassigned is the "never set" state of a variant argument; it differs from Null only where a server
+/// method is told to keep what it has.
+class Value {
+public:
+    enum class Kind { Unassigned, Null, Boolean, Integer, Float, Currency, DateTime, String, Bytes };
+
+    Value() : m_v(Null{}) {}
+    Value(std::nullptr_t) : m_v(Null{}) {}
+    Value(bool b) : m_v(b) {}
+    Value(int i) : m_v(static_cast<qint64>(i)) {}
+    Value(qint64 i) : m_v(i) {}
+    Value(long i) : m_v(static_cast<qint64>(i)) {}
+    Value(unsigned int i) : m_v(static_cast<qint64>(i)) {}
+    Value(double d) : m_v(d) {}
+    Value(ravel::Currency c) : m_v(c) {}
+    Value(ravel::DateTime d) : m_v(d) {}
+    Value(const QString& s) : m_v(s) {}
+    Value(const char* s) : m_v(QString::fromUtf8(s)) {}
+    Value(const QByteArray& b) : m_v(b) {}
+
+    static Value unassigned();
+    static Value null() { return Value(); }
+
+    Kind kind() const { return static_cast<Kind>(m_v.index()); }
+    bool isNull() const { return kind() == Kind::Null || kind() == Kind::Unassigned; }
+    bool isUnassigned() const { return kind() == Kind::Unassigned; }
+    bool isNumeric() const;
+
+    // Conversions in the manner of a variant: Null gives the zero value or the empty text.
+    bool toBool() const;
+    qint64 toInt() const;
+    double toDouble() const;
+    ravel::Currency toCurrency() const;
+    ravel::DateTime toDateTime() const;
+    QString toString() const;
+    QByteArray toBytes() const;
+
+    /// Raw access; callers check kind() first.
+    bool asBool() const { return std::get<bool>(m_v); }
+    qint64 asInt() const { return std::get<qint64>(m_v); }
+    double asFloat() const { return std::get<double>(m_v); }
+    ravel::Currency asCurrency() const { return std::get<ravel::Currency>(m_v); }
+    ravel::DateTime asDateTime() const { return std::get<ravel::DateTime>(m_v); }
+    const QString& asString() const { return std::get<QString>(m_v); }
+    const QByteArray& asBytes() const { return std::get<QByteArray>(m_v); }
+
+    QVariant toVariant() const;
+    static Value fromVariant(const QVariant& v);
+
+    /// Strict equality: same kind and same value (Integer 1 != Float 1.0).
+    bool operator==(const Value& o) const;
+    bool operator!=(const Value& o) const { return !(*this == o); }
+    /// Total order for sorting: Null first, numbers compared by value across kinds, texts by code points.
+    static int compare(const Value& a, const Value& b, bool caseInsensitive = false);
+    /// Equality as a user sees it: numbers across kinds, texts optionally without case.
+    static bool sameValue(const Value& a, const Value& b, bool caseInsensitive = false);
+
+    QString debugText() const; // kind and value, for test failure messages
+
+private:
+    struct Null {
+        bool operator==(const Null&) const = default;
+    };
+    struct Unset {
+        bool operator==(const Unset&) const = default;
+    };
+    // The order matches Kind.
+    std::variant<Unset, Null, bool, qint64, double, ravel::Currency, ravel::DateTime, QString, QByteArray> m_v;
+};
+
+} // namespace ravel
