@@ -1,0 +1,589 @@
+#include "platform/net/Protocol.h"
+
+#include <QCborStreamReader>
+#include <QCborStreamWriter>
+#include <QtEndian>
+
+namespace ravel::net {
+
+namespace {
+
+// Custom CBOR tags for the two value kinds CBOR has no type for.
+constexpr quint64 TagCurrency = 40001;
+constexpr quint64 TagDateTime = 40002;
+
+// Guards against a length field that would make us reserve absurd amounts before reading anything.
+constexpr qint64 MaxReserve = 4096;
+
+[[noreturn]] void fail(const QString& what)
+{
+    throw ProtocolError(QStringLiteral("Нарушен протокол обмена с сервером: %1").arg(what));
+}
+
+// ---- writing ----
+
+void writeString(QCborStreamWriter& w, const QString& s)
+{
+    const QByteArray utf8 = s.toUtf8();
+    w.appendTextString(utf8.constData(), utf8.size());
+}
+
+void writeValue(QCborStreamWriter& w, const Value& v)
+{
+    switch (v.kind()) {
+    case Value::Kind::Unassigned: w.append(QCborSimpleType::Undefined); break;
+    case Value::Kind::Null: w.append(nullptr); break;
+    case Value::Kind::Boolean: w.append(v.asBool()); break;
+    case Value::Kind::Integer: w.append(v.asInt()); break;
+    case Value::Kind::Float: w.append(v.asFloat()); break;
+    case Value::Kind::Currency:
+        w.append(QCborTag(TagCurrency));
+        w.append(v.asCurrency().units);
+        break;
+    case Value::Kind::DateTime:
+        w.append(QCborTag(TagDateTime));
+        w.append(v.asDateTime().ms);
+        break;
+    case Value::Kind::String: writeString(w, v.asString()); break;
+    case Value::Kind::Bytes: w.appendByteString(v.asBytes().constData(), v.asBytes().size()); break;
+    }
+}
+
+void writeRow(QCborStreamWriter& w, const Row& row)
+{
+    w.startArray(row.size());
+    for (const Value& v : row)
+        writeValue(w, v);
+    w.endArray();
+}
+
+void writeRows(QCborStreamWriter& w, const QVector<Row>& rows)
+{
+    w.startArray(rows.size());
+    for (const Row& r : rows)
+        writeRow(w, r);
+    w.endArray();
+}
+
+void writeFields(QCborStreamWriter& w, const QVector<FieldDef>& fields)
+{
+    w.startArray(fields.size());
+    for (const FieldDef& f : fields) {
+        w.startArray(4);
+        writeString(w, f.name);
+        w.append(static_cast<qint64>(f.type));
+        w.append(static_cast<qint64>(f.size));
+        w.append(static_cast<qint64>(f.flags));
+        w.endArray();
+    }
+    w.endArray();
+}
+
+void writeParams(QCborStreamWriter& w, const Params& params)
+{
+    w.startArray(params.size());
+    for (const Param& p : params) {
+        w.startArray(2);
+        writeString(w, p.name);
+        writeValue(w, p.value);
+        w.endArray();
+    }
+    w.endArray();
+}
+
+void writeValues(QCborStreamWriter& w, const QVector<Value>& values)
+{
+    w.startArray(values.size());
+    for (const Value& v : values)
+        writeValue(w, v);
+    w.endArray();
+}
+
+void writePacket(QCborStreamWriter& w, const ChangePacket& p)
+{
+    w.startArray(2);
+    writeFields(w, p.fields);
+    w.startArray(p.changes.size());
+    for (const RowChange& c : p.changes) {
+        w.startArray(4);
+        w.append(static_cast<qint64>(c.kind));
+        writeRow(w, c.oldValues);
+        writeRow(w, c.newValues);
+        w.startArray(c.changed.size());
+        for (bool b : c.changed)
+            w.append(b);
+        w.endArray();
+        w.endArray();
+    }
+    w.endArray();
+    w.endArray();
+}
+
+void writeApplyResult(QCborStreamWriter& w, const ApplyResult& a)
+{
+    w.startArray(2);
+    w.startArray(a.errors.size());
+    for (const auto& e : a.errors) {
+        w.startArray(2);
+        w.append(static_cast<qint64>(e.change));
+        writeString(w, e.message);
+        w.endArray();
+    }
+    w.endArray();
+    writeRows(w, a.applied);
+    w.endArray();
+}
+
+// ---- reading ----
+
+class Reader {
+public:
+    explicit Reader(const QByteArray& data) : m_data(data), m_r(data) {}
+
+    void check()
+    {
+        if (m_r.lastError() != QCborError::NoError)
+            fail(m_r.lastError().toString());
+    }
+
+    // Enters an array and returns its element count when the length is given, else -1.
+    qint64 enterArray(const char* what)
+    {
+        check();
+        if (!m_r.isArray())
+            fail(QStringLiteral("ожидался массив (%1)").arg(QString::fromUtf8(what)));
+        const qint64 n = m_r.isLengthKnown() ? static_cast<qint64>(m_r.length()) : -1;
+        if (!m_r.enterContainer())
+            fail(QStringLiteral("обрыв данных (%1)").arg(QString::fromUtf8(what)));
+        return n;
+    }
+    bool hasNext()
+    {
+        check();
+        return m_r.hasNext();
+    }
+    void leaveArray()
+    {
+        check();
+        if (m_r.hasNext())
+            fail(QStringLiteral("лишние элементы массива"));
+        if (!m_r.leaveContainer())
+            fail(QStringLiteral("обрыв данных"));
+    }
+    void expectNext(const char* what)
+    {
+        if (!hasNext())
+            fail(QStringLiteral("не хватает элемента (%1)").arg(QString::fromUtf8(what)));
+    }
+
+    qint64 integer(const char* what)
+    {
+        expectNext(what);
+        qint64 v = 0;
+        if (m_r.isUnsignedInteger()) {
+            const quint64 u = m_r.toUnsignedInteger();
+            if (u > static_cast<quint64>(std::numeric_limits<qint64>::max()))
+                fail(QStringLiteral("число вне диапазона (%1)").arg(QString::fromUtf8(what)));
+            v = static_cast<qint64>(u);
+        } else if (m_r.isNegativeInteger()) {
+            // Qt gives the magnitude: the value is -u, with 0 standing for -2^64.
+            const quint64 u = quint64(m_r.toNegativeInteger());
+            constexpr quint64 minMagnitude = quint64(1) << 63;
+            if (u == 0 || u > minMagnitude)
+                fail(QStringLiteral("число вне диапазона (%1)").arg(QString::fromUtf8(what)));
+            v = static_cast<qint64>(0 - u);
+        } else {
+            fail(QStringLiteral("ожидалось целое число (%1)").arg(QString::fromUtf8(what)));
+        }
+        m_r.next();
+        check();
+        return v;
+    }
+
+    bool boolean(const char* what)
+    {
+        expectNext(what);
+        if (!m_r.isBool())
+            fail(QStringLiteral("ожидалось логическое значение (%1)").arg(QString::fromUtf8(what)));
+        const bool b = m_r.toBool();
+        m_r.next();
+        check();
+        return b;
+    }
+
+    QString string(const char* what)
+    {
+        expectNext(what);
+        if (!m_r.isString())
+            fail(QStringLiteral("ожидалась строка (%1)").arg(QString::fromUtf8(what)));
+        return readString();
+    }
+
+    Value value()
+    {
+        expectNext("значение");
+        switch (m_r.type()) {
+        case QCborStreamReader::UnsignedInteger:
+        case QCborStreamReader::NegativeInteger: return Value(integer("значение"));
+        case QCborStreamReader::String: return Value(readString());
+        case QCborStreamReader::ByteArray: return Value(readBytes());
+        case QCborStreamReader::Float16:
+        case QCborStreamReader::Float:
+        case QCborStreamReader::Double: {
+            double d = 0;
+            if (m_r.isDouble())
+                d = m_r.toDouble();
+            else if (m_r.isFloat())
+                d = m_r.toFloat();
+            else
+                d = static_cast<double>(m_r.toFloat16());
+            m_r.next();
+            check();
+            return Value(d);
+        }
+        case QCborStreamReader::SimpleType: {
+            Value v;
+            if (m_r.isNull())
+                v = Value();
+            else if (m_r.isUndefined())
+                v = Value::unassigned();
+            else if (m_r.isBool())
+                v = Value(m_r.toBool());
+            else
+                fail(QStringLiteral("неизвестный простой тип"));
+            m_r.next();
+            check();
+            return v;
+        }
+        case QCborStreamReader::Tag: {
+            const quint64 tag = quint64(m_r.toTag());
+            m_r.next();
+            check();
+            if (tag == TagCurrency)
+                return Value(Currency{integer("сумма")});
+            if (tag == TagDateTime)
+                return Value(DateTime{integer("дата")});
+            fail(QStringLiteral("неизвестный тег %1").arg(tag));
+        }
+        default: fail(QStringLiteral("недопустимый тип значения"));
+        }
+    }
+
+    Row row()
+    {
+        Row r;
+        const qint64 n = enterArray("строка");
+        if (n > 0)
+            r.reserve(static_cast<int>(std::min(n, MaxReserve)));
+        while (hasNext())
+            r.append(value());
+        leaveArray();
+        return r;
+    }
+
+    QVector<Row> rows()
+    {
+        QVector<Row> out;
+        const qint64 n = enterArray("строки");
+        if (n > 0)
+            out.reserve(static_cast<int>(std::min(n, MaxReserve)));
+        while (hasNext())
+            out.append(row());
+        leaveArray();
+        return out;
+    }
+
+    QVector<FieldDef> fields()
+    {
+        QVector<FieldDef> out;
+        enterArray("поля");
+        while (hasNext()) {
+            enterArray("поле");
+            FieldDef f;
+            f.name = string("имя поля");
+            const qint64 type = integer("тип поля");
+            if (type < 0 || type > static_cast<qint64>(FieldType::Bytes))
+                fail(QStringLiteral("неизвестный тип поля %1").arg(type));
+            f.type = static_cast<FieldType>(type);
+            const qint64 size = integer("размер поля");
+            if (size < 0 || size > std::numeric_limits<int>::max())
+                fail(QStringLiteral("недопустимый размер поля"));
+            f.size = static_cast<int>(size);
+            const qint64 flags = integer("флаги поля");
+            if (flags < 0 || flags > std::numeric_limits<quint32>::max())
+                fail(QStringLiteral("недопустимые флаги поля"));
+            f.flags = static_cast<quint32>(flags);
+            leaveArray();
+            out.append(f);
+        }
+        leaveArray();
+        return out;
+    }
+
+    Params params()
+    {
+        Params out;
+        enterArray("параметры");
+        while (hasNext()) {
+            enterArray("параметр");
+            Param p;
+            p.name = string("имя параметра");
+            p.value = value();
+            leaveArray();
+            out.append(p);
+        }
+        leaveArray();
+        return out;
+    }
+
+    QVector<Value> values()
+    {
+        QVector<Value> out;
+        enterArray("аргументы");
+        while (hasNext())
+            out.append(value());
+        leaveArray();
+        return out;
+    }
+
+    ChangePacket packet()
+    {
+        ChangePacket p;
+        enterArray("пакет изменений");
+        p.fields = fields();
+        enterArray("изменения");
+        while (hasNext()) {
+            enterArray("изменение");
+            RowChange c;
+            const qint64 kind = integer("вид изменения");
+            if (kind < 0 || kind > static_cast<qint64>(RowChange::Kind::Delete))
+                fail(QStringLiteral("неизвестный вид изменения"));
+            c.kind = static_cast<RowChange::Kind>(kind);
+            c.oldValues = row();
+            c.newValues = row();
+            enterArray("признаки изменения");
+            while (hasNext())
+                c.changed.append(boolean("признак изменения"));
+            leaveArray();
+            leaveArray();
+            p.changes.append(c);
+        }
+        leaveArray();
+        leaveArray();
+        return p;
+    }
+
+    ApplyResult applyResult()
+    {
+        ApplyResult a;
+        enterArray("ответ на пакет");
+        enterArray("ошибки");
+        while (hasNext()) {
+            enterArray("ошибка");
+            ApplyResult::RowError e;
+            const qint64 change = integer("номер изменения");
+            if (change < -1 || change > std::numeric_limits<int>::max())
+                fail(QStringLiteral("недопустимый номер изменения"));
+            e.change = static_cast<int>(change);
+            e.message = string("текст ошибки");
+            leaveArray();
+            a.errors.append(e);
+        }
+        leaveArray();
+        a.applied = rows();
+        leaveArray();
+        return a;
+    }
+
+    void finish()
+    {
+        check();
+        if (m_r.currentOffset() != m_data.size())
+            fail(QStringLiteral("лишние данные после сообщения"));
+    }
+
+private:
+    QString readString()
+    {
+        QString s;
+        auto chunk = m_r.readString();
+        while (chunk.status == QCborStreamReader::Ok) {
+            s += chunk.data;
+            chunk = m_r.readString();
+        }
+        if (chunk.status == QCborStreamReader::Error)
+            fail(m_r.lastError() != QCborError::NoError ? m_r.lastError().toString()
+                                                         : QStringLiteral("испорченная строка"));
+        return s;
+    }
+    QByteArray readBytes()
+    {
+        QByteArray b;
+        auto chunk = m_r.readByteArray();
+        while (chunk.status == QCborStreamReader::Ok) {
+            b += chunk.data;
+            chunk = m_r.readByteArray();
+        }
+        if (chunk.status == QCborStreamReader::Error)
+            fail(m_r.lastError() != QCborError::NoError ? m_r.lastError().toString()
+                                                         : QStringLiteral("испорченные байты"));
+        return b;
+    }
+
+    const QByteArray& m_data;
+    QCborStreamReader m_r;
+};
+
+quint64 readId(Reader& r)
+{
+    const qint64 id = r.integer("номер запроса");
+    if (id < 0)
+        fail(QStringLiteral("отрицательный номер запроса"));
+    return static_cast<quint64>(id);
+}
+
+} // namespace
+
+QByteArray encodeRequest(const Request& r)
+{
+    QByteArray out;
+    QCborStreamWriter w(&out);
+    const int n = r.op == RequestOp::Call ? 5 : r.op == RequestOp::Open ? 5 : 6;
+    w.startArray(n);
+    w.append(static_cast<qint64>(r.op));
+    w.append(static_cast<qint64>(r.id));
+    writeString(w, r.object);
+    writeString(w, r.name);
+    switch (r.op) {
+    case RequestOp::Open: writeParams(w, r.params); break;
+    case RequestOp::Apply:
+        writeParams(w, r.params);
+        writePacket(w, r.packet);
+        break;
+    case RequestOp::Call: writeValues(w, r.args); break;
+    }
+    w.endArray();
+    return out;
+}
+
+Request decodeRequest(const QByteArray& cbor)
+{
+    Reader rd(cbor);
+    Request r;
+    rd.enterArray("запрос");
+    const qint64 op = rd.integer("вид запроса");
+    if (op < 1 || op > 3)
+        fail(QStringLiteral("неизвестный вид запроса %1").arg(op));
+    r.op = static_cast<RequestOp>(op);
+    r.id = readId(rd);
+    r.object = rd.string("объект сервера");
+    r.name = rd.string("имя");
+    switch (r.op) {
+    case RequestOp::Open: r.params = rd.params(); break;
+    case RequestOp::Apply:
+        r.params = rd.params();
+        r.packet = rd.packet();
+        break;
+    case RequestOp::Call: r.args = rd.values(); break;
+    }
+    rd.leaveArray();
+    rd.finish();
+    return r;
+}
+
+QByteArray encodeReply(const Reply& r)
+{
+    QByteArray out;
+    QCborStreamWriter w(&out);
+    switch (r.kind) {
+    case Reply::Kind::Fields:
+        w.startArray(3);
+        w.append(static_cast<qint64>(r.kind));
+        w.append(static_cast<qint64>(r.id));
+        writeFields(w, r.fields);
+        break;
+    case Reply::Kind::Rows:
+        w.startArray(3);
+        w.append(static_cast<qint64>(r.kind));
+        w.append(static_cast<qint64>(r.id));
+        writeRows(w, r.rows);
+        break;
+    case Reply::Kind::Done:
+        w.startArray(6);
+        w.append(static_cast<qint64>(r.kind));
+        w.append(static_cast<qint64>(r.id));
+        writeValue(w, r.result);
+        writeValues(w, r.args);
+        writeParams(w, r.params);
+        writeApplyResult(w, r.apply);
+        break;
+    case Reply::Kind::Error:
+        w.startArray(4);
+        w.append(static_cast<qint64>(r.kind));
+        w.append(static_cast<qint64>(r.id));
+        writeString(w, r.errorClass);
+        writeString(w, r.errorMessage);
+        break;
+    }
+    w.endArray();
+    return out;
+}
+
+Reply decodeReply(const QByteArray& cbor)
+{
+    Reader rd(cbor);
+    Reply r;
+    rd.enterArray("ответ");
+    const qint64 kind = rd.integer("вид ответа");
+    if (kind < 10 || kind > 13)
+        fail(QStringLiteral("неизвестный вид ответа %1").arg(kind));
+    r.kind = static_cast<Reply::Kind>(kind);
+    r.id = readId(rd);
+    switch (r.kind) {
+    case Reply::Kind::Fields: r.fields = rd.fields(); break;
+    case Reply::Kind::Rows: r.rows = rd.rows(); break;
+    case Reply::Kind::Done:
+        r.result = rd.value();
+        r.args = rd.values();
+        r.params = rd.params();
+        r.apply = rd.applyResult();
+        break;
+    case Reply::Kind::Error:
+        r.errorClass = rd.string("класс ошибки");
+        r.errorMessage = rd.string("текст ошибки");
+        break;
+    }
+    rd.leaveArray();
+    rd.finish();
+    return r;
+}
+
+QByteArray frame(const QByteArray& payload)
+{
+    QByteArray out;
+    out.resize(FrameHeaderSize + payload.size());
+    qToBigEndian<quint32>(static_cast<quint32>(payload.size()), out.data());
+    memcpy(out.data() + FrameHeaderSize, payload.constData(), payload.size());
+    return out;
+}
+
+bool FrameReader::next(QByteArray* payload)
+{
+    if (pending() < FrameHeaderSize)
+        return false;
+    const quint32 len = qFromBigEndian<quint32>(m_buffer.constData() + m_pos);
+    if (len == 0 || len > m_max)
+        fail(QStringLiteral("недопустимая длина кадра %1").arg(len));
+    if (pending() < FrameHeaderSize + qsizetype(len))
+        return false;
+    *payload = m_buffer.mid(m_pos + FrameHeaderSize, len);
+    m_pos += FrameHeaderSize + len;
+    // Compact once the consumed part dominates, so a long session does not grow the buffer forever.
+    if (m_pos > 65536 && m_pos * 2 > m_buffer.size()) {
+        m_buffer.remove(0, m_pos);
+        m_pos = 0;
+    }
+    return true;
+}
+
+} // namespace ravel::net

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/data/DataPacket.h"
+#include "platform/data/Error.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+namespace ravel::net {
+
+/// A frame is a 4-byte big-endian length and one CBOR item of that many bytes.
+constexpr int FrameHeaderSize = 4;
+constexpr quint32 MaxFrameSize = 256u * 1024u * 1024u;
+/// Rows per streamed chunk of a provider answer.
+constexpr int RowsPerChunk = 2000;
+
+/// A frame or message that does not follow the protocol; the connection it came on is not trusted further.
+class ProtocolError : public Error {
+public:
+    using Error::Error;
+    QString className() const override { return QStringLiteral("EProtocolError"); }
+};
+
+enum class RequestOp { Open = 1, Apply = 2, Call = 3 };
+
+struct Request {
+    quint64 id = 0;
+    RequestOp op = RequestOp::Call;
+    QString object; // server object: "svc_Dict.Dic", "UNFilterApp.UnFilter"
+    QString name;   // provider or method
+    Params params;  // Open, Apply
+    QVector<Value> args; // Call
+    ChangePacket packet; // Apply
+    bool operator==(const Request&) const = default;
+};
+
+/// One answer message. An Open is answered by Fields, any number of Rows, then Done; every other request by
+/// Done or Error alone.
+struct Reply {
+    enum class Kind { Fields = 10, Rows = 11, Done = 12, Error = 13 };
+    quint64 id = 0;
+    Kind kind = Kind::Done;
+    QVector<FieldDef> fields;   // Fields
+    QVector<Row> rows;          // Rows
+    Value result;               // Done: a method's answer
+    QVector<Value> args;        // Done: a call's arguments as the method left them (by-reference outputs)
+    Params params;              // Done: an open's or apply's parameters as the provider left them
+    ApplyResult apply;          // Done: an apply's answer
+    QString errorClass;         // Error
+    QString errorMessage;       // Error
+    bool operator==(const Reply&) const = default;
+};
+
+QByteArray encodeRequest(const Request& r);
+Request decodeRequest(const QByteArray& cbor); // throws ProtocolError
+QByteArray encodeReply(const Reply& r);
+Reply decodeReply(const QByteArray& cbor); // throws ProtocolError
+
+/// Prefixes the payload with its length.
+QByteArray frame(const QByteArray& payload);
+
+/// Cuts a byte stream into frame payloads.
+class FrameReader {
+public:
+    explicit FrameReader(quint32 maxFrameSize = MaxFrameSize) : m_max(maxFrameSize) {}
+    void feed(const QByteArray& bytes) { m_buffer.append(bytes); }
+    /// Takes the next whole payload; false when more bytes are needed. Throws ProtocolError on a length that
+    /// is zero or over the limit.
+    bool next(QByteArray* payload);
+    qsizetype pending() const { return m_buffer.size() - m_pos; }
+
+private:
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;
+    quint32 m_max;
+};
+
+} // namespace ravel::net

@@ -1,0 +1,201 @@
+#include "platform/net/SocketConnection.h"
+
+#include <QDeadlineTimer>
+#include <QTcpSocket>
+
+namespace ravel {
+
+SocketConnection::SocketConnection(QString serverName, QObject* parent)
+    : QObject(parent), m_serverName(std::move(serverName))
+{
+}
+
+SocketConnection::~SocketConnection()
+{
+    close();
+}
+
+bool SocketConnection::connected() const
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void SocketConnection::open()
+{
+    if (connected())
+        return;
+    close();
+    if (m_port <= 0 || m_port > 65535)
+        throw ConnectionError(QStringLiteral("Недопустимый порт сервера: %1").arg(m_port));
+    m_socket = new QTcpSocket(this);
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_socket->connectToHost(m_host, static_cast<quint16>(m_port));
+    if (!m_socket->waitForConnected(m_timeoutMs)) {
+        const QString reason = m_socket->errorString();
+        close();
+        throw ConnectionError(QStringLiteral("Socket error: не удалось соединиться с %1:%2 (%3)")
+                                  .arg(m_host)
+                                  .arg(m_port)
+                                  .arg(reason));
+    }
+    m_reader = net::FrameReader();
+}
+
+void SocketConnection::close()
+{
+    if (!m_socket)
+        return;
+    QTcpSocket* s = m_socket;
+    m_socket = nullptr;
+    s->abort();
+    s->deleteLater();
+    m_reader = net::FrameReader();
+    Q_EMIT disconnected();
+}
+
+void SocketConnection::ensureOpen()
+{
+    if (!connected())
+        throw ConnectionError(QStringLiteral("Socket error: нет соединения с сервером %1").arg(m_serverName));
+}
+
+void SocketConnection::dropWith(const QString& message)
+{
+    close();
+    throw ConnectionError(message);
+}
+
+net::Reply SocketConnection::readReply()
+{
+    QDeadlineTimer deadline(m_timeoutMs);
+    QByteArray payload;
+    for (;;) {
+        try {
+            if (m_reader.next(&payload))
+                return net::decodeReply(payload);
+        } catch (const net::ProtocolError& e) {
+            // The stream is out of step: nothing later on it can be trusted.
+            dropWith(e.message());
+        }
+        if (m_socket->state() != QAbstractSocket::ConnectedState && m_socket->bytesAvailable() == 0)
+            dropWith(QStringLiteral("Socket error: соединение с сервером потеряно"));
+        if (m_socket->bytesAvailable() == 0 && !m_socket->waitForReadyRead(int(deadline.remainingTime()))) {
+            if (deadline.hasExpired())
+                dropWith(QStringLiteral("Socket error: сервер не ответил за %1 с").arg(m_timeoutMs / 1000));
+            if (m_socket->bytesAvailable() == 0)
+                dropWith(QStringLiteral("Socket error: соединение с сервером потеряно (%1)")
+                             .arg(m_socket->errorString()));
+        }
+        m_reader.feed(m_socket->readAll());
+    }
+}
+
+net::Reply SocketConnection::exchange(const net::Request& request,
+                                      const std::function<void(net::Reply&&)>& onPartial)
+{
+    ensureOpen();
+    const QByteArray bytes = net::frame(net::encodeRequest(request));
+    if (m_socket->write(bytes) != bytes.size())
+        dropWith(QStringLiteral("Socket error: не удалось отправить запрос"));
+    QDeadlineTimer deadline(m_timeoutMs);
+    while (m_socket->bytesToWrite() > 0) {
+        if (!m_socket->waitForBytesWritten(int(deadline.remainingTime())))
+            dropWith(QStringLiteral("Socket error: не удалось отправить запрос (%1)").arg(m_socket->errorString()));
+    }
+    for (;;) {
+        net::Reply reply = readReply();
+        if (reply.id != request.id)
+            dropWith(QStringLiteral("Нарушен протокол обмена с сервером: ответ на чужой запрос"));
+        switch (reply.kind) {
+        case net::Reply::Kind::Error: throw ServerError(reply.errorClass, reply.errorMessage);
+        case net::Reply::Kind::Done: return reply;
+        case net::Reply::Kind::Fields:
+        case net::Reply::Kind::Rows:
+            if (request.op != net::RequestOp::Open)
+                dropWith(QStringLiteral("Нарушен протокол обмена с сервером: строки в ответе на вызов"));
+            onPartial(std::move(reply));
+            break;
+        }
+    }
+}
+
+Value SocketConnection::call(const QString& method, QVector<Value>& args)
+{
+    net::Request req;
+    req.id = m_nextId++;
+    req.op = net::RequestOp::Call;
+    req.object = m_serverName;
+    req.name = method;
+    req.args = args;
+    net::Reply reply = exchange(req, {});
+    // The server sends every argument back; only as many as were passed are taken.
+    for (int i = 0; i < args.size() && i < reply.args.size(); ++i)
+        args[i] = reply.args[i];
+    return reply.result;
+}
+
+Value SocketConnection::call(const QString& method, std::initializer_list<Value> args)
+{
+    QVector<Value> a(args);
+    return call(method, a);
+}
+
+void SocketConnection::openProvider(const QString& provider, Params& params,
+                                    const std::function<void(const QVector<FieldDef>&)>& onFields,
+                                    const std::function<void(QVector<Row>&&)>& onRows)
+{
+    net::Request req;
+    req.id = m_nextId++;
+    req.op = net::RequestOp::Open;
+    req.object = m_serverName;
+    req.name = provider;
+    req.params = params;
+    bool haveFields = false;
+    net::Reply done = exchange(req, [&](net::Reply&& part) {
+        if (part.kind == net::Reply::Kind::Fields) {
+            if (haveFields)
+                dropWith(QStringLiteral("Нарушен протокол обмена с сервером: поля переданы дважды"));
+            haveFields = true;
+            onFields(part.fields);
+        } else {
+            if (!haveFields)
+                dropWith(QStringLiteral("Нарушен протокол обмена с сервером: строки без полей"));
+            onRows(std::move(part.rows));
+        }
+    });
+    if (!haveFields)
+        dropWith(QStringLiteral("Нарушен протокол обмена с сервером: ответ без полей"));
+    for (const Param& p : done.params)
+        setParam(params, p.name, p.value);
+}
+
+DataPacket SocketConnection::openProvider(const QString& provider, Params& params)
+{
+    DataPacket packet;
+    openProvider(
+        provider, params, [&](const QVector<FieldDef>& fields) { packet.fields = fields; },
+        [&](QVector<Row>&& rows) {
+            const int width = packet.fields.size();
+            for (Row& r : rows) {
+                if (r.size() != width)
+                    dropWith(QStringLiteral("Нарушен протокол обмена с сервером: строка не по полям"));
+                packet.rows.append(std::move(r));
+            }
+        });
+    return packet;
+}
+
+ApplyResult SocketConnection::applyUpdates(const QString& provider, const Params& params,
+                                           const ChangePacket& changes)
+{
+    net::Request req;
+    req.id = m_nextId++;
+    req.op = net::RequestOp::Apply;
+    req.object = m_serverName;
+    req.name = provider;
+    req.params = params;
+    req.packet = changes;
+    return exchange(req, {}).apply;
+}
+
+} // namespace ravel

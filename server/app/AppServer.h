@@ -1,0 +1,57 @@
+#pragma once
+
+#include "server/main/ServerConfig.h"
+#include "server/main/ServiceRegistry.h"
+
+#include <QHash>
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpServer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QThread;
+
+namespace ravel::server {
+
+class Session;
+
+/// The stand-in application server: both server objects on one port, a session thread per connection.
+class AppServer : public QTcpServer {
+    Q_OBJECT
+public:
+    struct Options {
+        QString dbPath;
+        QString dbName;           // empty: the database file's base name
+        bool demo = false;        // fill a fresh database with the demo rows
+        int passwordIterations = PasswordHash::DefaultIterations;
+        /// Extra providers and methods of the main object (tests).
+        std::function<void(ServiceRegistry&)> extraMain;
+    };
+
+    explicit AppServer(Options options, QObject* parent = nullptr);
+    ~AppServer() override;
+
+    /// Brings the schema up to date (and seeds a fresh demo database); throws DbError.
+    void prepareDatabase();
+    /// prepareDatabase() and listen; throws on failure. Port 0 picks a free port.
+    void start(const QHostAddress& host, quint16 port);
+    /// Ends every session (open transactions roll back) and stops listening.
+    void stop();
+    int sessionCount() const;
+
+protected:
+    void incomingConnection(qintptr socketDescriptor) override;
+
+private:
+    Options m_options;
+    ServerConfig m_config;
+    ServiceRegistry m_main;
+    ServiceRegistry m_filter;
+    QList<QThread*> m_threads;
+    QHash<QThread*, QPointer<Session>> m_sessions;
+};
+
+} // namespace ravel::server

@@ -1,0 +1,78 @@
+#include "server/app/AppServer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+void quitOnSignal(int)
+{
+    QCoreApplication::quit();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("ravel-appserver"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Stand-in application server"));
+    parser.addHelpOption();
+    QCommandLineOption dbOpt(QStringLiteral("db"), QStringLiteral("Database file."), QStringLiteral("file"));
+    QCommandLineOption hostOpt(QStringLiteral("host"), QStringLiteral("Address to listen on (127.0.0.1)."),
+                               QStringLiteral("address"), QStringLiteral("127.0.0.1"));
+    QCommandLineOption portOpt(QStringLiteral("port"), QStringLiteral("TCP port (2111)."), QStringLiteral("port"),
+                               QStringLiteral("2111"));
+    QCommandLineOption nameOpt(QStringLiteral("dbname"),
+                               QStringLiteral("Database name the clients may ask for (the file's base name)."),
+                               QStringLiteral("name"));
+    QCommandLineOption demoOpt(QStringLiteral("demo"), QStringLiteral("Fill a new database with demo data."));
+    parser.addOptions({dbOpt, hostOpt, portOpt, nameOpt, demoOpt});
+    parser.process(app);
+
+    QString db = parser.value(dbOpt);
+    if (db.isEmpty()) {
+        const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QDir().mkpath(dir);
+        db = dir + QStringLiteral("/ravel.db");
+    }
+    bool portOk = false;
+    const int port = parser.value(portOpt).toInt(&portOk);
+    if (!portOk || port < 0 || port > 65535) {
+        std::fprintf(stderr, "ravel-appserver: bad port %s\n", qPrintable(parser.value(portOpt)));
+        return 2;
+    }
+    QHostAddress host;
+    if (!host.setAddress(parser.value(hostOpt))) {
+        std::fprintf(stderr, "ravel-appserver: bad address %s\n", qPrintable(parser.value(hostOpt)));
+        return 2;
+    }
+
+    ravel::server::AppServer::Options options;
+    options.dbPath = QFileInfo(db).absoluteFilePath();
+    options.dbName = parser.value(nameOpt);
+    options.demo = parser.isSet(demoOpt);
+    ravel::server::AppServer server(options);
+    try {
+        server.start(host, static_cast<quint16>(port));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "ravel-appserver: %s\n", e.what());
+        return 1;
+    }
+    std::printf("ravel-appserver: %s on %s:%d\n", qPrintable(options.dbPath), qPrintable(host.toString()),
+                server.serverPort());
+    std::fflush(stdout);
+    std::signal(SIGINT, quitOnSignal);
+    std::signal(SIGTERM, quitOnSignal);
+    const int rc = app.exec();
+    server.stop();
+    return rc;
+}

@@ -1,0 +1,12 @@
+#include "server/filter/FilterService.h"
+
+#include "server/main/LoginFamily.h"
+
+namespace ravel::server {
+
+void registerFilterService(ServiceRegistry& reg)
+{
+    LoginFamily::registerFilter(reg);
+}
+
+} // namespace ravel::server

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/net/ServerObjects.h"
+
+namespace ravel::server {
+
+class ServiceRegistry;
+
+/// Registers every family of the filter server object.
+void registerFilterService(ServiceRegistry& reg);
+
+} // namespace ravel::server

@@ -1,0 +1,94 @@
+#include "server/main/LoginFamily.h"
+
+#include "server/db/PasswordHash.h"
+#include "server/main/ServerFault.h"
+#include "server/main/ServiceRegistry.h"
+#include "server/main/Session.h"
+
+namespace ravel::server {
+
+namespace {
+
+// Answers 1 and binds the connection to the user when the name and password match an active user.
+// A connection already bound only re-checks its own user's password.
+Value doLogin(Session& s, QVector<Value>& a)
+{
+    const QVector<Row> rows = s.db().query(
+        "SELECT id_User, PwdHash, PwdSalt, PwdIter FROM Usr_User "
+        "WHERE LoginKey = fold(?) AND Disabled = 0 AND Deleted = 0",
+        {a[0].toString()});
+    if (rows.size() != 1) {
+        // Same work as a real check, so a missing name cannot be told from a wrong password by the time.
+        PasswordHash::verify(a[1].toString(), QByteArray(PasswordHash::HashBytes, 0),
+                             QByteArray(PasswordHash::SaltBytes, 0), s.config().passwordIterations);
+        return Value(0);
+    }
+    const Row& r = rows.first();
+    const qint64 id = r[0].toInt();
+    if (s.loggedIn() && s.userId() != id)
+        return Value(0);
+    if (!PasswordHash::verify(a[1].toString(), r[1].toBytes(), r[2].toBytes(), static_cast<int>(r[3].toInt())))
+        return Value(0);
+    s.bindUser(id);
+    return Value(1);
+}
+
+Value setBaseNameChecked(Session& s, QVector<Value>& a)
+{
+    if (a[0].toString().compare(s.config().dbName, Qt::CaseInsensitive) != 0)
+        throw ServerFault(QStringLiteral("База данных \"%1\" не обслуживается этим сервером").arg(a[0].toString()));
+    return Value(1);
+}
+
+void addLogin(ServiceRegistry& reg)
+{
+    reg.addMethod({"DoLogin", 2, 2, true, true, doLogin});
+    reg.addMethod({"LC_SetBaseName", 1, 1, true, false, setBaseNameChecked});
+    // One database per server here: the service account it names is not ours to use.
+    reg.addMethod({"SetBaseName", 0, 3, true, false, [](Session&, QVector<Value>&) { return Value(1); }});
+}
+
+void addTransactions(ServiceRegistry& reg, const char* begin)
+{
+    reg.addMethod({begin, 0, 0, false, false, [](Session& s, QVector<Value>&) {
+                       s.db().begin();
+                       return Value(1);
+                   }});
+    reg.addMethod({"CommitTrans", 0, 0, false, false, [](Session& s, QVector<Value>&) {
+                       if (s.db().sessionDepth() == 0)
+                           throw ServerFault(QStringLiteral("Нет открытой транзакции"));
+                       s.db().commit();
+                       return Value(1);
+                   }});
+    // Rolling back nothing is harmless: error paths call it without knowing whether the begin went through.
+    reg.addMethod({"RollbackTrans", 0, 0, false, false, [](Session& s, QVector<Value>&) {
+                       if (s.db().sessionDepth() == 0)
+                           return Value(0);
+                       s.db().rollback();
+                       return Value(1);
+                   }});
+}
+
+} // namespace
+
+void LoginFamily::registerMain(ServiceRegistry& reg)
+{
+    addLogin(reg);
+    reg.addMethod({"FIO", 0, 0, false, true, [](Session& s, QVector<Value>&) {
+                       return s.db().scalar("SELECT FIO FROM v_UserName WHERE id_User = ?", {s.userId()});
+                   }});
+    reg.addMethod({"id_User", 0, 0, false, true, [](Session& s, QVector<Value>&) { return Value(s.userId()); }});
+    reg.addMethod({"isPPP", 0, 0, false, true, [](Session& s, QVector<Value>&) {
+                       return Value(s.db().scalar("SELECT isPPP FROM Usr_User WHERE id_User = ?", {s.userId()})
+                                        .toInt() != 0);
+                   }});
+    addTransactions(reg, "BeginTruns");
+}
+
+void LoginFamily::registerFilter(ServiceRegistry& reg)
+{
+    addLogin(reg);
+    addTransactions(reg, "BeginTrans");
+}
+
+} // namespace ravel::server

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/net/ServerObjects.h"
+
+namespace ravel::server {
+
+class ServiceRegistry;
+
+/// Registers every family of the main server object.
+void registerMainService(ServiceRegistry& reg);
+
+} // namespace ravel::server

@@ -1,0 +1,49 @@
+#include "server/main/ServiceRegistry.h"
+
+#include <QStringList>
+
+namespace ravel::server {
+
+void ServiceRegistry::addMethod(MethodDef def)
+{
+    const QString key = def.name.toLower();
+    Q_ASSERT_X(!m_methods.contains(key), "ServiceRegistry", qPrintable(def.name));
+    m_methods.insert(key, std::move(def));
+}
+
+void ServiceRegistry::addProvider(ProviderDef def)
+{
+    const QString key = def.name.toLower();
+    Q_ASSERT_X(!m_providers.contains(key), "ServiceRegistry", qPrintable(def.name));
+    m_providers.insert(key, std::move(def));
+}
+
+const MethodDef* ServiceRegistry::method(const QString& name) const
+{
+    auto it = m_methods.constFind(name.toLower());
+    return it == m_methods.constEnd() ? nullptr : &it.value();
+}
+
+const ProviderDef* ServiceRegistry::provider(const QString& name) const
+{
+    auto it = m_providers.constFind(name.toLower());
+    return it == m_providers.constEnd() ? nullptr : &it.value();
+}
+
+QStringList ServiceRegistry::methodNames() const
+{
+    QStringList out;
+    for (const MethodDef& m : m_methods)
+        out << m.name;
+    return out;
+}
+
+QStringList ServiceRegistry::providerNames() const
+{
+    QStringList out;
+    for (const ProviderDef& p : m_providers)
+        out << p.name;
+    return out;
+}
+
+} // namespace ravel::server

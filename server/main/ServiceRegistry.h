@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/data/DataPacket.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+
+namespace ravel::server {
+
+class Session;
+
+/// Receives a provider's answer: the field list once, then the rows one by one.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    virtual void fields(const QVector<FieldDef>& fields) = 0;
+    virtual void row(const Row& row) = 0;
+};
+
+struct MethodDef {
+    QString name;
+    int minArgs = 0;
+    int maxArgs = 0; // -1: any number
+    bool beforeLogin = false;     // callable on a connection that has not logged in
+    bool ownTransaction = true;   // run inside an all-or-nothing bracket of its own
+    std::function<Value(Session&, QVector<Value>&)> handler;
+};
+
+struct ProviderDef {
+    QString name;
+    std::function<void(Session&, Params&, RowSink&)> open;
+    /// Empty for read-only providers; a packet sent to one is refused.
+    std::function<ApplyResult(Session&, const Params&, const ChangePacket&)> apply;
+};
+
+/// The providers and methods of one server object ("svc_Dict.Dic", "UNFilterApp.UnFilter").
+/// Names are looked up without regard to case, as late binding did.
+class ServiceRegistry {
+public:
+    explicit ServiceRegistry(QString objectName) : m_objectName(std::move(objectName)) {}
+    const QString& objectName() const { return m_objectName; }
+
+    void addMethod(MethodDef def);
+    void addProvider(ProviderDef def);
+    const MethodDef* method(const QString& name) const;
+    const ProviderDef* provider(const QString& name) const;
+    QStringList methodNames() const;
+    QStringList providerNames() const;
+
+private:
+    QString m_objectName;
+    QHash<QString, MethodDef> m_methods;
+    QHash<QString, ProviderDef> m_providers;
+};
+
+} // namespace ravel::server

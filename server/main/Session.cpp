@@ -1,0 +1,267 @@
+#include "server/main/Session.h"
+
+#include "server/db/Transaction.h"
+#include "server/main/ServerFault.h"
+#include "server/main/ServiceRegistry.h"
+
+#include <QTcpSocket>
+#include <QThread>
+
+namespace ravel::server {
+
+namespace {
+
+const QString UserParam = QStringLiteral("@id_User");
+const QString ReturnParam = QStringLiteral("@RETURN_VALUE");
+
+// Sends a provider's rows in chunks as they are read, so a big answer never sits whole in memory twice.
+class ChunkSink : public RowSink {
+public:
+    ChunkSink(quint64 id, std::function<void(const net::Reply&)> send) : m_id(id), m_send(std::move(send)) {}
+
+    void fields(const QVector<FieldDef>& f) override
+    {
+        if (m_haveFields)
+            throw ServerFault(QStringLiteral("Поля провайдера переданы дважды"));
+        m_haveFields = true;
+        m_width = f.size();
+        net::Reply r;
+        r.id = m_id;
+        r.kind = net::Reply::Kind::Fields;
+        r.fields = f;
+        m_send(r);
+        m_chunk.kind = net::Reply::Kind::Rows;
+        m_chunk.id = m_id;
+        m_chunk.rows.reserve(net::RowsPerChunk);
+    }
+    void row(const Row& row) override
+    {
+        Q_ASSERT(m_haveFields && row.size() == m_width);
+        m_chunk.rows.append(row);
+        if (m_chunk.rows.size() >= net::RowsPerChunk)
+            flush();
+    }
+    void flush()
+    {
+        if (m_chunk.rows.isEmpty())
+            return;
+        m_send(m_chunk);
+        m_chunk.rows.clear();
+    }
+    bool haveFields() const { return m_haveFields; }
+
+private:
+    quint64 m_id;
+    std::function<void(const net::Reply&)> m_send;
+    bool m_haveFields = false;
+    int m_width = 0;
+    net::Reply m_chunk;
+};
+
+} // namespace
+
+Session::Session(const ServerConfig& config, qintptr socketDescriptor)
+    : m_config(config), m_descriptor(socketDescriptor)
+{
+}
+
+Session::~Session()
+{
+    try {
+        m_db.rollbackAll();
+    } catch (...) {
+    }
+}
+
+void Session::start()
+{
+    m_db.open(m_config.dbPath);
+    if (m_descriptor < 0)
+        return;
+    m_socket = new QTcpSocket(this);
+    connect(m_socket, &QTcpSocket::readyRead, this, &Session::onReadyRead);
+    connect(m_socket, &QTcpSocket::disconnected, this, &Session::onDisconnected);
+    if (!m_socket->setSocketDescriptor(m_descriptor)) {
+        onDisconnected();
+        return;
+    }
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+}
+
+void Session::onDisconnected()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    // A dropped client leaves nothing half-written behind.
+    try {
+        m_db.rollbackAll();
+    } catch (...) {
+    }
+    Q_EMIT finished();
+}
+
+qint64 Session::userId() const
+{
+    if (!m_userId)
+        throw ServerFault(QStringLiteral("Пользователь не вошел в систему"));
+    return *m_userId;
+}
+
+void Session::bindUser(qint64 userId)
+{
+    m_userId = userId;
+}
+
+qint64 Session::checkUserArg(const Value& v) const
+{
+    const qint64 me = userId();
+    if (v.isNull())
+        return me;
+    bool numeric = v.kind() == Value::Kind::Integer || v.kind() == Value::Kind::Float
+                   || v.kind() == Value::Kind::Currency || v.kind() == Value::Kind::String;
+    const qint64 id = numeric ? v.toInt() : 0;
+    if (!numeric || (id != me && id != -me))
+        throw ServerFault(QStringLiteral("Доступ запрещен: указан другой пользователь"));
+    return me;
+}
+
+void Session::checkUserParams(const Params& params) const
+{
+    for (const Param& p : params) {
+        if (p.name.compare(UserParam, Qt::CaseInsensitive) == 0)
+            checkUserArg(p.value);
+    }
+}
+
+void Session::onReadyRead()
+{
+    m_reader.feed(m_socket->readAll());
+    QByteArray payload;
+    for (;;) {
+        net::Request request;
+        try {
+            if (!m_reader.next(&payload))
+                return;
+            request = net::decodeRequest(payload);
+        } catch (const net::ProtocolError& e) {
+            // A peer that breaks the framing cannot be answered reliably: drop it.
+            qWarning("session: %s", e.what());
+            m_socket->abort();
+            onDisconnected();
+            return;
+        }
+        handle(request);
+        if (m_closing)
+            return;
+    }
+}
+
+void Session::send(const net::Reply& reply)
+{
+    if (!m_socket)
+        return;
+    m_socket->write(net::frame(net::encodeReply(reply)));
+    m_socket->flush();
+}
+
+void Session::sendError(quint64 id, const QString& cls, const QString& message)
+{
+    net::Reply r;
+    r.id = id;
+    r.kind = net::Reply::Kind::Error;
+    r.errorClass = cls;
+    r.errorMessage = message;
+    send(r);
+}
+
+void Session::handle(const net::Request& request)
+{
+    try {
+        const ServiceRegistry* reg = m_config.objects.value(request.object.toLower());
+        if (!reg)
+            throw ServerFault(QStringLiteral("Объект сервера \"%1\" не найден").arg(request.object));
+        switch (request.op) {
+        case net::RequestOp::Call: doCall(*reg, request); break;
+        case net::RequestOp::Open: doOpen(*reg, request); break;
+        case net::RequestOp::Apply: doApply(*reg, request); break;
+        }
+    } catch (const Error& e) {
+        sendError(request.id, e.className(), e.message());
+    } catch (const std::exception& e) {
+        sendError(request.id, QStringLiteral("Exception"), QString::fromUtf8(e.what()));
+    }
+}
+
+void Session::doCall(const ServiceRegistry& reg, const net::Request& request)
+{
+    const MethodDef* def = reg.method(request.name);
+    if (!def)
+        throw ServerFault(QStringLiteral("Метод \"%1\" не найден").arg(request.name));
+    if (!def->beforeLogin)
+        userId();
+    const int n = request.args.size();
+    if (n < def->minArgs || (def->maxArgs >= 0 && n > def->maxArgs))
+        throw ServerFault(QStringLiteral("Неверное число аргументов метода \"%1\": %2").arg(def->name).arg(n));
+    net::Reply reply;
+    reply.id = request.id;
+    reply.kind = net::Reply::Kind::Done;
+    reply.args = request.args;
+    if (def->ownTransaction) {
+        Transaction t(m_db);
+        reply.result = def->handler(*this, reply.args);
+        t.commit();
+    } else {
+        reply.result = def->handler(*this, reply.args);
+    }
+    send(reply);
+}
+
+void Session::doOpen(const ServiceRegistry& reg, const net::Request& request)
+{
+    const ProviderDef* def = reg.provider(request.name);
+    if (!def)
+        throw ServerFault(QStringLiteral("Провайдер \"%1\" не найден").arg(request.name));
+    userId();
+    Params params = request.params;
+    checkUserParams(params);
+    ChunkSink sink(request.id, [this](const net::Reply& r) { send(r); });
+    try {
+        def->open(*this, params, sink);
+        if (!sink.haveFields())
+            throw ServerFault(QStringLiteral("Провайдер \"%1\" не вернул полей").arg(def->name));
+        sink.flush();
+    } catch (...) {
+        throw; // the client drops the rows it got so far when the error follows them
+    }
+    setParam(params, ReturnParam, Value(0));
+    net::Reply done;
+    done.id = request.id;
+    done.kind = net::Reply::Kind::Done;
+    done.params = params;
+    send(done);
+}
+
+void Session::doApply(const ServiceRegistry& reg, const net::Request& request)
+{
+    const ProviderDef* def = reg.provider(request.name);
+    if (!def)
+        throw ServerFault(QStringLiteral("Провайдер \"%1\" не найден").arg(request.name));
+    userId();
+    checkUserParams(request.params);
+    if (!def->apply)
+        throw ServerFault(QStringLiteral("Провайдер \"%1\" не принимает изменений").arg(def->name));
+    net::Reply done;
+    done.id = request.id;
+    done.kind = net::Reply::Kind::Done;
+    Transaction t(m_db);
+    done.apply = def->apply(*this, request.params, request.packet);
+    if (done.apply.ok())
+        t.commit();
+    else
+        t.rollback();
+    done.params = request.params;
+    send(done);
+}
+
+} // namespace ravel::server

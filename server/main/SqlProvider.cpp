@@ -1,0 +1,79 @@
+#include "server/main/SqlProvider.h"
+
+#include "server/db/Statement.h"
+#include "server/main/Session.h"
+
+#include <sqlite3.h>
+
+namespace ravel::server {
+
+QVector<FieldDef> fieldDefs(const QVector<SqlField>& fields)
+{
+    QVector<FieldDef> out;
+    out.reserve(fields.size());
+    for (const SqlField& f : fields)
+        out.append(FieldDef{f.name, f.type, f.size, f.flags});
+    return out;
+}
+
+Value wireValue(const Value& stored, FieldType type)
+{
+    if (stored.isNull())
+        return Value();
+    switch (type) {
+    case FieldType::Boolean: return Value(stored.toInt() != 0);
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return stored.kind() == Value::Kind::Integer ? stored : Value(stored.toInt());
+    case FieldType::Float: return stored.kind() == Value::Kind::Float ? stored : Value(stored.toDouble());
+    case FieldType::Currency:
+        return stored.kind() == Value::Kind::Float ? Value(Currency::fromDouble(stored.asFloat() / 10000.0))
+                                                   : Value(Currency{stored.toInt()});
+    case FieldType::DateTime: return Value(DateTime{stored.toInt()});
+    case FieldType::String: return stored.kind() == Value::Kind::String ? stored : Value(stored.toString());
+    case FieldType::Bytes: return stored.kind() == Value::Kind::Bytes ? stored : Value(stored.toBytes());
+    }
+    return stored;
+}
+
+void bindParams(Session& session, Statement& st, const Params& params)
+{
+    const int n = st.parameterCount();
+    for (int i = 1; i <= n; ++i) {
+        const char* raw = sqlite3_bind_parameter_name(st.handle(), i);
+        if (!raw)
+            continue;
+        const QString name = QString::fromUtf8(raw + 1);
+        if (name == QLatin1String("session_user"))
+            st.bind(i, Value(session.userId()));
+        else
+            st.bind(i, paramValue(params, QLatin1Char('@') + name));
+    }
+}
+
+void streamRows(Statement& st, const QVector<FieldDef>& fields, RowSink& sink)
+{
+    sink.fields(fields);
+    const int width = fields.size();
+    Row row(width);
+    while (st.step()) {
+        for (int i = 0; i < width; ++i)
+            row[i] = wireValue(st.column(i), fields[i].type);
+        sink.row(row);
+    }
+}
+
+ProviderDef sqlProvider(const QString& name, const QVector<SqlField>& fields, const QString& sql)
+{
+    ProviderDef def;
+    def.name = name;
+    const QVector<FieldDef> defs = fieldDefs(fields);
+    def.open = [defs, sql](Session& session, Params& params, RowSink& sink) {
+        Statement st = session.db().prepare(sql);
+        bindParams(session, st, params);
+        streamRows(st, defs, sink);
+    };
+    return def;
+}
+
+} // namespace ravel::server

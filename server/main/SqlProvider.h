@@ -1,0 +1,33 @@
+#pragma once
+
+#include "server/main/ServiceRegistry.h"
+
+namespace ravel::server {
+
+class Statement;
+
+/// A provider field; read-only unless the provider's packet list says otherwise.
+struct SqlField {
+    QString name;
+    FieldType type = FieldType::String;
+    int size = 0;
+    quint32 flags = FieldReadOnly;
+};
+
+QVector<FieldDef> fieldDefs(const QVector<SqlField>& fields);
+
+/// Converts a stored cell to the wire type of its field: money is stored in ten-thousandths and sent as
+/// Currency, dates as milliseconds and sent as DateTime, Booleans as 0/1.
+Value wireValue(const Value& stored, FieldType type);
+
+/// Binds every ":name" of the statement from the parameter "@name" (Null when not sent); ":session_user"
+/// is the logged-in user.
+void bindParams(Session& session, Statement& st, const Params& params);
+
+/// Runs the statement and streams its rows, columns mapped to the fields by position.
+void streamRows(Statement& st, const QVector<FieldDef>& fields, RowSink& sink);
+
+/// A read-only provider answering one SELECT.
+ProviderDef sqlProvider(const QString& name, const QVector<SqlField>& fields, const QString& sql);
+
+} // namespace ravel::server

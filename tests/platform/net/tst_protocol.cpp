@@ -1,0 +1,273 @@
+#include "platform/net/Protocol.h"
+
+#include <QCborStreamWriter>
+#include <QtEndian>
+#include <QtTest>
+
+using namespace ravel;
+using namespace ravel::net;
+
+class tst_Protocol : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void valuesSurviveTheWire();
+    void requestsRoundTrip();
+    void repliesRoundTrip();
+    void malformedMessagesAreRefused_data();
+    void malformedMessagesAreRefused();
+    void everyTruncationIsRefused();
+    void framesArriveInPieces();
+    void badFrameLengthsAreRefused_data();
+    void badFrameLengthsAreRefused();
+};
+
+static Row allKinds()
+{
+    return {Value(), Value::unassigned(), Value(true), Value(false), Value(qint64(-9007199254740993LL)),
+            Value(std::numeric_limits<qint64>::max()), Value(std::numeric_limits<qint64>::min()), Value(0.1),
+            Value(Currency{-12345678}), Value(DateTime::fromDate(2026, 12, 13, 23, 59, 59, 999)),
+            Value(QStringLiteral("Счёт № 5 «Касса»")), Value(QString()), Value(QByteArray("\0\1\2", 3))};
+}
+
+void tst_Protocol::valuesSurviveTheWire()
+{
+    Request r;
+    r.id = 7;
+    r.op = RequestOp::Call;
+    r.object = QStringLiteral("svc_Dict.Dic");
+    r.name = QStringLiteral("X");
+    r.args = allKinds();
+    const Request back = decodeRequest(encodeRequest(r));
+    QCOMPARE(back.args.size(), r.args.size());
+    for (int i = 0; i < r.args.size(); ++i)
+        QVERIFY2(back.args[i] == r.args[i], qPrintable(back.args[i].debugText() + " vs " + r.args[i].debugText()));
+}
+
+void tst_Protocol::requestsRoundTrip()
+{
+    Request open;
+    open.id = 1;
+    open.op = RequestOp::Open;
+    open.object = QStringLiteral("svc_Dict.Dic");
+    open.name = QStringLiteral("dsBsnByFunc");
+    open.params = {{QStringLiteral("@id_User"), Value(5)}, {QStringLiteral("@UID"), Value()}};
+    QCOMPARE(decodeRequest(encodeRequest(open)), open);
+
+    Request apply = open;
+    apply.op = RequestOp::Apply;
+    apply.packet.fields = {{QStringLiteral("id"), FieldType::AutoInc, 0, FieldKey},
+                           {QStringLiteral("Name"), FieldType::String, 50, 0}};
+    RowChange ins;
+    ins.kind = RowChange::Kind::Insert;
+    ins.newValues = {Value(), Value(QStringLiteral("Новый"))};
+    RowChange mod;
+    mod.kind = RowChange::Kind::Modify;
+    mod.oldValues = {Value(3), Value(QStringLiteral("Старый"))};
+    mod.newValues = {Value(3), Value(QStringLiteral("Новый"))};
+    mod.changed = {false, true};
+    RowChange del;
+    del.kind = RowChange::Kind::Delete;
+    del.oldValues = {Value(4), Value(QStringLiteral("x"))};
+    apply.packet.changes = {ins, mod, del};
+    QCOMPARE(decodeRequest(encodeRequest(apply)), apply);
+}
+
+void tst_Protocol::repliesRoundTrip()
+{
+    Reply f;
+    f.id = 3;
+    f.kind = Reply::Kind::Fields;
+    f.fields = {{QStringLiteral("Sum"), FieldType::Currency, 0, FieldReadOnly | FieldRequired}};
+    QCOMPARE(decodeReply(encodeReply(f)), f);
+
+    Reply rows;
+    rows.id = 3;
+    rows.kind = Reply::Kind::Rows;
+    rows.rows = {allKinds(), {}, {Value(1)}};
+    QCOMPARE(decodeReply(encodeReply(rows)), rows);
+
+    Reply done;
+    done.id = 3;
+    done.kind = Reply::Kind::Done;
+    done.result = Value(1);
+    done.args = {Value(QStringLiteral("out")), Value()};
+    done.params = {{QStringLiteral("@RETURN_VALUE"), Value(0)}};
+    done.apply.errors = {{1, QStringLiteral("Запись изменена другим пользователем")}};
+    done.apply.applied = {{Value(10)}, {}};
+    QCOMPARE(decodeReply(encodeReply(done)), done);
+
+    Reply err;
+    err.id = 4;
+    err.kind = Reply::Kind::Error;
+    err.errorClass = QStringLiteral("EServerError");
+    err.errorMessage = QStringLiteral("Метод \"Y\" не найден");
+    QCOMPARE(decodeReply(encodeReply(err)), err);
+}
+
+// Builds a CBOR item by hand so the reader sees what a broken or hostile peer would send.
+static QByteArray cbor(const std::function<void(QCborStreamWriter&)>& fill)
+{
+    QByteArray out;
+    QCborStreamWriter w(&out);
+    fill(w);
+    return out;
+}
+
+void tst_Protocol::malformedMessagesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("not an array") << cbor([](QCborStreamWriter& w) { w.append(5); });
+    QTest::newRow("unknown op") << cbor([](QCborStreamWriter& w) {
+        w.startArray(5);
+        w.append(9);
+        w.append(1);
+        w.append(QLatin1String("o"));
+        w.append(QLatin1String("n"));
+        w.startArray(0);
+        w.endArray();
+        w.endArray();
+    });
+    QTest::newRow("name is a number") << cbor([](QCborStreamWriter& w) {
+        w.startArray(5);
+        w.append(3);
+        w.append(1);
+        w.append(QLatin1String("o"));
+        w.append(42);
+        w.startArray(0);
+        w.endArray();
+        w.endArray();
+    });
+    QTest::newRow("missing args") << cbor([](QCborStreamWriter& w) {
+        w.startArray(4);
+        w.append(3);
+        w.append(1);
+        w.append(QLatin1String("o"));
+        w.append(QLatin1String("n"));
+        w.endArray();
+    });
+    QTest::newRow("extra element") << cbor([](QCborStreamWriter& w) {
+        w.startArray(6);
+        w.append(3);
+        w.append(1);
+        w.append(QLatin1String("o"));
+        w.append(QLatin1String("n"));
+        w.startArray(0);
+        w.endArray();
+        w.append(1);
+        w.endArray();
+    });
+    QTest::newRow("unknown tag") << cbor([](QCborStreamWriter& w) {
+        w.startArray(5);
+        w.append(3);
+        w.append(1);
+        w.append(QLatin1String("o"));
+        w.append(QLatin1String("n"));
+        w.startArray(1);
+        w.append(QCborTag(99999));
+        w.append(1);
+        w.endArray();
+        w.endArray();
+    });
+    QTest::newRow("currency tag on text") << cbor([](QCborStreamWriter& w) {
+        w.startArray(5);
+        w.append(3);
+        w.append(1);
+        w.append(QLatin1String("o"));
+        w.append(QLatin1String("n"));
+        w.startArray(1);
+        w.append(QCborTag(40001));
+        w.append(QLatin1String("12"));
+        w.endArray();
+        w.endArray();
+    });
+    QTest::newRow("negative id") << cbor([](QCborStreamWriter& w) {
+        w.startArray(5);
+        w.append(3);
+        w.append(-1);
+        w.append(QLatin1String("o"));
+        w.append(QLatin1String("n"));
+        w.startArray(0);
+        w.endArray();
+        w.endArray();
+    });
+    QTest::newRow("trailing bytes") << cbor([](QCborStreamWriter& w) {
+        w.startArray(5);
+        w.append(3);
+        w.append(1);
+        w.append(QLatin1String("o"));
+        w.append(QLatin1String("n"));
+        w.startArray(0);
+        w.endArray();
+        w.endArray();
+        w.append(0);
+    });
+    QTest::newRow("huge declared array") << QByteArray::fromHex("9b00ffffffffffffff03");
+}
+
+void tst_Protocol::malformedMessagesAreRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY_THROWS_EXCEPTION(ProtocolError, decodeRequest(bytes));
+}
+
+void tst_Protocol::everyTruncationIsRefused()
+{
+    Reply done;
+    done.id = 3;
+    done.kind = Reply::Kind::Done;
+    done.result = Value(QStringLiteral("ответ"));
+    done.args = allKinds();
+    done.apply.errors = {{0, QStringLiteral("ошибка")}};
+    const QByteArray whole = encodeReply(done);
+    for (int n = 0; n < whole.size(); ++n) {
+        bool refused = false;
+        try {
+            decodeReply(whole.left(n));
+        } catch (const ProtocolError&) {
+            refused = true;
+        }
+        QVERIFY2(refused, qPrintable(QStringLiteral("prefix of %1 bytes accepted").arg(n)));
+    }
+    QCOMPARE(decodeReply(whole), done);
+}
+
+void tst_Protocol::framesArriveInPieces()
+{
+    const QByteArray a = QByteArray("first");
+    const QByteArray b = QByteArray(100000, 'x');
+    const QByteArray stream = frame(a) + frame(b);
+    FrameReader reader;
+    QList<QByteArray> got;
+    QByteArray payload;
+    for (int i = 0; i < stream.size(); i += 7) {
+        reader.feed(stream.mid(i, 7));
+        while (reader.next(&payload))
+            got << payload;
+    }
+    QCOMPARE(got, (QList<QByteArray>{a, b}));
+    QCOMPARE(reader.pending(), 0);
+}
+
+void tst_Protocol::badFrameLengthsAreRefused_data()
+{
+    QTest::addColumn<quint32>("length");
+    QTest::newRow("zero") << 0u;
+    QTest::newRow("over the limit") << MaxFrameSize + 1;
+    QTest::newRow("all ones") << 0xffffffffu;
+}
+
+void tst_Protocol::badFrameLengthsAreRefused()
+{
+    QFETCH(quint32, length);
+    QByteArray header(4, 0);
+    qToBigEndian<quint32>(length, header.data());
+    FrameReader reader;
+    reader.feed(header);
+    QByteArray payload;
+    QVERIFY_THROWS_EXCEPTION(ProtocolError, reader.next(&payload));
+}
+
+QTEST_GUILESS_MAIN(tst_Protocol)
+#include "tst_protocol.moc"

@@ -1,0 +1,80 @@
+#include "tests/support/TestServer.h"
+
+#include "platform/net/SocketConnection.h"
+
+#include <QThread>
+
+namespace ravel::test {
+
+namespace {
+// Enough to exercise the hash; the production count would make every login test slow.
+constexpr int TestIterations = 1000;
+} // namespace
+
+TestServer::TestServer(std::function<void(server::ServiceRegistry&)> extraMain)
+{
+    Q_ASSERT(m_dir.isValid());
+    m_dbPath = m_dir.filePath(QStringLiteral("ravel-test.db"));
+    server::AppServer::Options o;
+    o.dbPath = m_dbPath;
+    o.demo = true;
+    o.passwordIterations = TestIterations;
+    o.extraMain = std::move(extraMain);
+    m_thread = new QThread;
+    m_thread->start();
+    m_server = new server::AppServer(o);
+    m_server->moveToThread(m_thread);
+    QString error;
+    QMetaObject::invokeMethod(
+        m_server,
+        [this, &error] {
+            try {
+                m_server->start(QHostAddress::LocalHost, 0);
+                m_port = m_server->serverPort();
+            } catch (const std::exception& e) {
+                error = QString::fromUtf8(e.what());
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (!error.isEmpty())
+        qFatal("test server: %s", qPrintable(error));
+}
+
+TestServer::~TestServer()
+{
+    QMetaObject::invokeMethod(m_server, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+    delete m_thread;
+}
+
+QString TestServer::dbName() const
+{
+    return QStringLiteral("ravel-test");
+}
+
+void TestServer::configure(SocketConnection& c) const
+{
+    c.setHost(QStringLiteral("127.0.0.1"));
+    c.setPort(m_port);
+}
+
+void TestServer::dropSessions()
+{
+    QMetaObject::invokeMethod(
+        m_server,
+        [this] {
+            m_server->stop();
+            m_server->listen(QHostAddress::LocalHost, m_port);
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+int TestServer::sessionCount() const
+{
+    int n = 0;
+    QMetaObject::invokeMethod(m_server, [this, &n] { n = m_server->sessionCount(); }, Qt::BlockingQueuedConnection);
+    return n;
+}
+
+} // namespace ravel::test

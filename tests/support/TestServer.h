@@ -1,0 +1,40 @@
+#pragma once
+
+#include "server/app/AppServer.h"
+
+#include <QTemporaryDir>
+
+class QThread;
+
+namespace ravel {
+class SocketConnection;
+}
+
+namespace ravel::test {
+
+/// The application server with a fresh demo database in a temporary folder, listening on a free loopback
+/// port in a thread of its own (client calls block the test's thread).
+class TestServer {
+public:
+    explicit TestServer(std::function<void(server::ServiceRegistry&)> extraMain = {});
+    ~TestServer();
+
+    quint16 port() const { return m_port; }
+    QString dbPath() const { return m_dbPath; }
+    QString dbName() const;
+    QString dir() const { return m_dir.path(); }
+    /// Points a connection at this server.
+    void configure(SocketConnection& c) const;
+    /// Ends every session now, as a server restart would.
+    void dropSessions();
+    int sessionCount() const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_dbPath;
+    QThread* m_thread = nullptr;
+    server::AppServer* m_server = nullptr;
+    quint16 m_port = 0;
+};
+
+} // namespace ravel::test
