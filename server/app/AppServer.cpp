@@ -19,12 +19,15 @@ AppServer::AppServer(Options options, QObject* parent)
     if (m_options.extraMain)
         m_options.extraMain(m_main);
     registerFilterService(m_filter);
+    if (m_options.extraFilter)
+        m_options.extraFilter(m_filter);
     m_config.dbPath = m_options.dbPath;
     m_config.dbName =
         m_options.dbName.isEmpty() ? QFileInfo(m_options.dbPath).completeBaseName() : m_options.dbName;
     m_config.passwordIterations = m_options.passwordIterations;
     m_config.objects.insert(m_main.objectName().toLower(), &m_main);
-    m_config.objects.insert(m_filter.objectName().toLower(), &m_filter);
+    if (m_options.serveFilter)
+        m_config.objects.insert(m_filter.objectName().toLower(), &m_filter);
 }
 
 AppServer::~AppServer()

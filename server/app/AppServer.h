@@ -29,6 +29,8 @@ public:
         int passwordIterations = PasswordHash::DefaultIterations;
         /// Extra providers and methods of the main object (tests).
         std::function<void(ServiceRegistry&)> extraMain;
+        std::function<void(ServiceRegistry&)> extraFilter;
+        bool serveFilter = true; // false: the filter object is missing, as on a server without it
     };
 
     explicit AppServer(Options options, QObject* parent = nullptr);

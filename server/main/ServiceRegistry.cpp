@@ -18,6 +18,11 @@ void ServiceRegistry::addProvider(ProviderDef def)
     m_providers.insert(key, std::move(def));
 }
 
+void ServiceRegistry::replaceMethod(MethodDef def)
+{
+    m_methods.insert(def.name.toLower(), std::move(def));
+}
+
 const MethodDef* ServiceRegistry::method(const QString& name) const
 {
     auto it = m_methods.constFind(name.toLower());

@@ -44,6 +44,8 @@ public:
 
     void addMethod(MethodDef def);
     void addProvider(ProviderDef def);
+    /// Puts def in place of the method of the same name (tests stand in for a misbehaving server).
+    void replaceMethod(MethodDef def);
     const MethodDef* method(const QString& name) const;
     const ProviderDef* provider(const QString& name) const;
     QStringList methodNames() const;

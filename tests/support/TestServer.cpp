@@ -11,15 +11,31 @@ namespace {
 constexpr int TestIterations = 1000;
 } // namespace
 
+server::AppServer::Options TestServer::defaultOptions()
+{
+    server::AppServer::Options o;
+    o.demo = true;
+    o.passwordIterations = TestIterations;
+    return o;
+}
+
 TestServer::TestServer(std::function<void(server::ServiceRegistry&)> extraMain)
+{
+    server::AppServer::Options o = defaultOptions();
+    o.extraMain = std::move(extraMain);
+    startWith(std::move(o));
+}
+
+TestServer::TestServer(server::AppServer::Options options)
+{
+    startWith(std::move(options));
+}
+
+void TestServer::startWith(server::AppServer::Options o)
 {
     Q_ASSERT(m_dir.isValid());
     m_dbPath = m_dir.filePath(QStringLiteral("ravel-test.db"));
-    server::AppServer::Options o;
     o.dbPath = m_dbPath;
-    o.demo = true;
-    o.passwordIterations = TestIterations;
-    o.extraMain = std::move(extraMain);
     m_thread = new QThread;
     m_thread->start();
     m_server = new server::AppServer(o);

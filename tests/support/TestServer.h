@@ -17,6 +17,9 @@ namespace ravel::test {
 class TestServer {
 public:
     explicit TestServer(std::function<void(server::ServiceRegistry&)> extraMain = {});
+    explicit TestServer(server::AppServer::Options options);
+    /// Options of a fresh demo database in a temporary folder; tests adjust them before starting.
+    static server::AppServer::Options defaultOptions();
     ~TestServer();
 
     quint16 port() const { return m_port; }
@@ -30,6 +33,8 @@ public:
     int sessionCount() const;
 
 private:
+    void startWith(server::AppServer::Options o);
+
     QTemporaryDir m_dir;
     QString m_dbPath;
     QThread* m_thread = nullptr;

@@ -1,0 +1,290 @@
+#include "server/db/Database.h"
+
+#include "server/db/DbError.h"
+
+#include <cmath>
+#include <sqlite3.h>
+
+namespace ravel::server {
+
+namespace {
+
+constexpr qint64 MsPerDay = 86400000;
+
+Value valueOf(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return Value(static_cast<qint64>(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT:
+        return Value(sqlite3_value_double(v));
+    case SQLITE_TEXT:
+        return Value(
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
+    case SQLITE_BLOB:
+        return Value(QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
+    default:
+        return Value();
+    }
+}
+
+void setResult(sqlite3_context* ctx, const Value& v) {
+    switch (v.kind()) {
+    case Value::Kind::Unassigned:
+    case Value::Kind::Null:
+        sqlite3_result_null(ctx);
+        break;
+    case Value::Kind::Boolean:
+        sqlite3_result_int64(ctx, v.asBool() ? 1 : 0);
+        break;
+    case Value::Kind::Integer:
+        sqlite3_result_int64(ctx, v.asInt());
+        break;
+    case Value::Kind::Float:
+        sqlite3_result_double(ctx, v.asFloat());
+        break;
+    case Value::Kind::Currency:
+        sqlite3_result_int64(ctx, v.asCurrency().units);
+        break;
+    case Value::Kind::DateTime:
+        sqlite3_result_int64(ctx, v.asDateTime().ms);
+        break;
+    case Value::Kind::String: {
+        const QByteArray utf8 = v.asString().toUtf8();
+        sqlite3_result_text64(ctx, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
+                              SQLITE_TRANSIENT, SQLITE_UTF8);
+        break;
+    }
+    case Value::Kind::Bytes:
+        sqlite3_result_blob64(ctx, v.asBytes().constData(), static_cast<sqlite3_uint64>(v.asBytes().size()),
+                              SQLITE_TRANSIENT);
+        break;
+    }
+}
+
+// SQLite's own UPPER() leaves Cyrillic alone; key columns and finders need the full Unicode fold.
+void foldFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const QByteArray folded =
+        QString::fromUtf8(text, sqlite3_value_bytes(argv[0])).trimmed().toUpper().toUtf8();
+    sqlite3_result_text64(ctx, folded.constData(), static_cast<sqlite3_uint64>(folded.size()),
+                          SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+void dayOfFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    switch (sqlite3_value_numeric_type(argv[0])) {
+    case SQLITE_INTEGER: {
+        const qint64 ms = sqlite3_value_int64(argv[0]);
+        // Floor, not truncation: moments before 1970 belong to the previous day.
+        qint64 day = ms / MsPerDay;
+        if (ms % MsPerDay != 0 && ms < 0)
+            --day;
+        sqlite3_result_int64(ctx, day);
+        break;
+    }
+    case SQLITE_FLOAT:
+        sqlite3_result_int64(
+            ctx, static_cast<qint64>(std::floor(sqlite3_value_double(argv[0]) / double(MsPerDay))));
+        break;
+    default:
+        sqlite3_result_null(ctx);
+        break;
+    }
+}
+
+void userFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    auto* fn = static_cast<Database::Function*>(sqlite3_user_data(ctx));
+    QVector<Value> args;
+    args.reserve(argc);
+    for (int i = 0; i < argc; ++i)
+        args.append(valueOf(argv[i]));
+    try {
+        setResult(ctx, (*fn)(args));
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+} // namespace
+
+Database::~Database() {
+    close();
+}
+
+void Database::open(const QString& path) {
+    close();
+    sqlite3* db = nullptr;
+    const int rc =
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg =
+            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        throw DbError(msg, rc & 0xff);
+    }
+    m_db = db;
+    m_path = path;
+    sqlite3_extended_result_codes(m_db, 1);
+    try {
+        setBusyTimeout(DefaultBusyTimeoutMs);
+        exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"));
+        const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+        if (sqlite3_create_function_v2(m_db, "fold", 1, flags, nullptr, foldFunction, nullptr, nullptr,
+                                       nullptr) != SQLITE_OK ||
+            sqlite3_create_function_v2(m_db, "day_of", 1, flags, nullptr, dayOfFunction, nullptr, nullptr,
+                                       nullptr) != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_errcode(m_db) & 0xff);
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Database::close() {
+    if (!m_db)
+        return;
+    if (!sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    // close_v2 waits for statements still alive elsewhere instead of failing.
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_path.clear();
+    m_sessionSavepoints.clear();
+    qDeleteAll(m_functions);
+    m_functions.clear();
+}
+
+void Database::setBusyTimeout(int ms) {
+    ensureOpen();
+    sqlite3_busy_timeout(m_db, ms);
+}
+
+void Database::ensureOpen() const {
+    if (!m_db)
+        throw DbError(QStringLiteral("The database is not open"));
+}
+
+void Database::exec(const QString& sql) {
+    ensureOpen();
+    char* err = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_free(err);
+        throw DbError(msg, rc & 0xff);
+    }
+}
+
+Statement Database::prepare(const QString& sql) {
+    ensureOpen();
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc =
+        sqlite3_prepare_v3(m_db, utf8.constData(), static_cast<int>(utf8.size()), 0, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)), rc & 0xff);
+    }
+    if (!stmt)
+        throw DbError(QStringLiteral("Empty statement: %1").arg(sql));
+    return Statement(m_db, stmt);
+}
+
+int Database::execute(const QString& sql, std::initializer_list<Value> args) {
+    Statement st = prepare(sql);
+    st.bindAll(args);
+    return st.exec();
+}
+
+Value Database::scalar(const QString& sql, std::initializer_list<Value> args) {
+    Statement st = prepare(sql);
+    st.bindAll(args);
+    return st.scalar();
+}
+
+QVector<Row> Database::query(const QString& sql, std::initializer_list<Value> args) {
+    Statement st = prepare(sql);
+    st.bindAll(args);
+    return st.all();
+}
+
+qint64 Database::lastInsertId() const {
+    ensureOpen();
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+int Database::changes() const {
+    ensureOpen();
+    return sqlite3_changes(m_db);
+}
+
+bool Database::inTransaction() const {
+    return m_db && !sqlite3_get_autocommit(m_db);
+}
+
+QString Database::nextSavepointName() {
+    return QStringLiteral("sp_%1").arg(++m_savepointSeq);
+}
+
+void Database::begin() {
+    ensureOpen();
+    if (!inTransaction()) {
+        // Stale levels after sqlite rolled back on its own.
+        m_sessionSavepoints.clear();
+        exec(QStringLiteral("BEGIN IMMEDIATE"));
+        m_sessionSavepoints.append(QString());
+        return;
+    }
+    const QString name = nextSavepointName();
+    exec(QStringLiteral("SAVEPOINT ") + name);
+    m_sessionSavepoints.append(name);
+}
+
+void Database::commit() {
+    ensureOpen();
+    if (m_sessionSavepoints.isEmpty())
+        throw DbError(QStringLiteral("No transaction is active"));
+    const QString name = m_sessionSavepoints.last();
+    // A failed COMMIT keeps the level so that the client can still roll back.
+    exec(name.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + name);
+    m_sessionSavepoints.removeLast();
+}
+
+void Database::rollback() {
+    ensureOpen();
+    if (m_sessionSavepoints.isEmpty())
+        throw DbError(QStringLiteral("No transaction is active"));
+    const QString name = m_sessionSavepoints.takeLast();
+    if (!inTransaction()) {
+        m_sessionSavepoints.clear();
+        return;
+    }
+    if (name.isEmpty())
+        exec(QStringLiteral("ROLLBACK"));
+    else
+        exec(QStringLiteral("ROLLBACK TO ") + name + QStringLiteral("; RELEASE ") + name);
+}
+
+void Database::rollbackAll() {
+    m_sessionSavepoints.clear();
+    if (inTransaction())
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Database::registerFunction(const QString& name, int argCount, Function fn, bool deterministic) {
+    ensureOpen();
+    auto* holder = new Function(std::move(fn));
+    const int flags = SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0);
+    const int rc = sqlite3_create_function_v2(m_db, name.toUtf8().constData(), argCount, flags, holder,
+                                              userFunction, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        delete holder;
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)), rc & 0xff);
+    }
+    m_functions.append(holder);
+}
+
+} // namespace ravel::server

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/data/Value.h"
+#include "server/db/Statement.h"
+
+#include <QString>
+#include <QVector>
+#include <functional>
+#include <initializer_list>
+
+struct sqlite3;
+
+namespace ravel::server {
+
+/// One sqlite3 connection (a session owns one). Opened in WAL mode with foreign keys on, a busy timeout of
+/// 60 s and the SQL functions fold(text) (trimmed Unicode upper case) and day_of(ms) (floor(ms / 86400000)).
+/// Every failure throws DbError with sqlite's message.
+class Database {
+public:
+    static constexpr int DefaultBusyTimeoutMs = 60000;
+
+    Database() = default;
+    ~Database(); // rolls back what is still open, closes
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    /// Opens or creates the file (":memory:" for a private in-memory database).
+    void open(const QString& path);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    QString path() const { return m_path; }
+    void setBusyTimeout(int ms);
+
+    /// Runs a script of one or more statements without results.
+    void exec(const QString& sql);
+    Statement prepare(const QString& sql);
+    /// prepare + bind 1..n + run to the end; returns changes().
+    int execute(const QString& sql, std::initializer_list<Value> args = {});
+    /// prepare + bind 1..n + first column of the first row (Null when no row).
+    Value scalar(const QString& sql, std::initializer_list<Value> args = {});
+    QVector<Row> query(const QString& sql, std::initializer_list<Value> args = {});
+
+    qint64 lastInsertId() const;
+    int changes() const;
+    /// True while any transaction (guard, session or plain BEGIN) is open on the connection.
+    bool inTransaction() const;
+
+    /// The session-held transaction ("BeginTruns"/"CommitTrans"/"RollbackTrans"): the first begin() starts
+    /// BEGIN IMMEDIATE, each further one a savepoint; commit() and rollback() end the innermost level.
+    void begin();
+    void commit();
+    void rollback();
+    /// Rolls every open session level back (a dropped connection).
+    void rollbackAll();
+    int sessionDepth() const { return m_sessionSavepoints.size(); }
+
+    /// A scalar SQL function of the connection; args arrive as Values by storage class.
+    using Function = std::function<Value(const QVector<Value>& args)>;
+    void registerFunction(const QString& name, int argCount, Function fn, bool deterministic = true);
+
+    sqlite3* handle() const { return m_db; }
+
+    /// Unique savepoint name for a nesting level (used by Transaction and begin()).
+    QString nextSavepointName();
+
+private:
+    void ensureOpen() const;
+
+    sqlite3* m_db = nullptr;
+    QString m_path;
+    // One entry per session level: empty for the outer BEGIN, else the savepoint's name.
+    QVector<QString> m_sessionSavepoints;
+    quint64 m_savepointSeq = 0;
+    QVector<Function*> m_functions;
+};
+
+} // namespace ravel::server

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/data/DataPacket.h"
+
+#include <QStringList>
+#include <QVector>
+
+namespace ravel::server {
+
+class Database;
+
+/// Demo rows of a fresh database: users, groups, rights, businesses, currencies. Each subsystem adds its
+/// own seed function beside seed() with its rows as data.
+class DemoSeed {
+public:
+    // Fixed ids the client hard-codes or tests rely on.
+    static constexpr qint64 AdminUserId = 1;
+    static constexpr qint64 PlainUserId = 2;
+    static constexpr qint64 AdminGroupId = 1;
+    static constexpr qint64 UserGroupId = 2;
+    static constexpr qint64 TradeBusinessId = 1;
+    static constexpr qint64 ProductionBusinessId = 2;
+    static constexpr qint64 CostingBusinessId = 24;
+    static constexpr qint64 BaseCurrencyId = 1; // "RUB"
+
+    /// Core rows (migration 0001) in one transaction; does nothing when Usr_User already has rows.
+    /// Returns whether it wrote. The password hashes use `iterations` (tests pass a small count).
+    static bool seed(Database& db, int iterations = 100000);
+
+    /// INSERT of rows (values in columns order) into table; ids given explicitly are kept.
+    static void insertRows(Database& db, const QString& table, const QStringList& columns,
+                           const QVector<Row>& rows);
+};
+
+} // namespace ravel::server

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/data/DataPacket.h"
+#include "platform/data/Value.h"
+
+#include <QString>
+#include <QVector>
+#include <initializer_list>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace ravel::server {
+
+class Database;
+
+/// One prepared statement; move-only, finalized on destruction.
+/// Binding: Null/Unassigned -> NULL, Boolean -> 0/1, Currency -> units, DateTime -> ms, String -> UTF-8 text,
+/// Bytes -> blob. Reading goes by the storage class of the cell (INTEGER -> Integer, REAL -> Float,
+/// TEXT -> String, BLOB -> Bytes, NULL -> Null); callers that know a column's type convert themselves.
+class Statement {
+public:
+    Statement() = default;
+    Statement(Statement&& o) noexcept;
+    Statement& operator=(Statement&& o) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement();
+
+    bool isValid() const { return m_stmt != nullptr; }
+    QString sql() const;
+
+    int parameterCount() const;
+    /// 1-based index of ":name" (also accepts "@name", "$name", or a bare name meaning ":name"); 0 when
+    /// absent.
+    int parameterIndex(const QString& name) const;
+    void bind(int index, const Value& v); // 1-based
+    /// Throws DbError when the statement has no such parameter.
+    void bind(const QString& name, const Value& v);
+    void bind(const char* name, const Value& v) { bind(QString::fromLatin1(name), v); }
+    /// Binds values to parameters 1..n.
+    void bindAll(const Row& values);
+    void bindAll(std::initializer_list<Value> values);
+    void clearBindings();
+
+    /// Advances to the next row; false when done. Throws DbError on failure (busy after the timeout too).
+    bool step();
+    /// Rewinds for another run; bindings stay.
+    void reset();
+    /// Runs to the end (writes); returns the database's changes() afterwards.
+    int exec();
+
+    int columnCount() const;
+    QString columnName(int i) const;
+    Value column(int i) const;
+    bool isNull(int i) const;
+    qint64 columnInt(int i) const;
+    double columnDouble(int i) const;
+    QString columnText(int i) const;
+    QByteArray columnBytes(int i) const;
+    /// The current row into out (resized to columnCount()); reusing one Row avoids allocations per row.
+    void readRow(Row& out) const;
+    Row row() const;
+
+    /// Resets, then steps through every row; resets again at the end.
+    QVector<Row> all();
+    /// Resets, then answers the first column of the first row (Null when there is no row); resets again.
+    Value scalar();
+
+    sqlite3_stmt* handle() const { return m_stmt; }
+
+private:
+    friend class Database;
+    Statement(sqlite3* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) {}
+    [[noreturn]] void fail(int rc) const;
+
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+} // namespace ravel::server

@@ -1,0 +1,325 @@
+#include "server/db/Database.h"
+#include "server/db/DbError.h"
+#include "server/db/Transaction.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sqlite3.h>
+
+using namespace ravel;
+using namespace ravel::server;
+
+class TestDbDatabase : public QObject {
+    Q_OBJECT
+
+private:
+    static int count(Database& db) { return static_cast<int>(db.scalar("SELECT COUNT(*) FROM t").toInt()); }
+    static void openWithTable(Database& db) {
+        db.open(":memory:");
+        db.exec("CREATE TABLE t (x INTEGER)");
+    }
+
+private Q_SLOTS:
+    void bindAndRead_data();
+    void bindAndRead();
+    void namedParameters();
+    void unknownParameterThrows();
+    void sqlErrorsAreDatabaseErrors();
+    void fold_data();
+    void fold();
+    void dayOf_data();
+    void dayOf();
+    void openSetsPragmas();
+    void allAndScalar();
+    void registeredFunction();
+    void guardRollsBackUnlessCommitted();
+    void nestedGuardsAreSavepoints();
+    void sessionTransactionsNest();
+    void sessionRollbackWithoutTransactionThrows();
+    void busyWriterFailsAfterTimeout();
+};
+
+void TestDbDatabase::bindAndRead_data() {
+    QTest::addColumn<Value>("bound");
+    QTest::addColumn<Value>("read");
+    QTest::addColumn<QString>("storage");
+
+    QTest::newRow("null") << Value() << Value() << "null";
+    QTest::newRow("unassigned") << Value::unassigned() << Value() << "null";
+    QTest::newRow("true") << Value(true) << Value(qint64(1)) << "integer";
+    QTest::newRow("false") << Value(false) << Value(qint64(0)) << "integer";
+    QTest::newRow("int64 max") << Value(std::numeric_limits<qint64>::max())
+                               << Value(std::numeric_limits<qint64>::max()) << "integer";
+    QTest::newRow("negative") << Value(qint64(-13)) << Value(qint64(-13)) << "integer";
+    QTest::newRow("float") << Value(0.1) << Value(0.1) << "real";
+    QTest::newRow("currency units") << Value(Currency{-1234567}) << Value(qint64(-1234567)) << "integer";
+    const DateTime dt = DateTime::fromDate(2024, 2, 29, 23, 59, 59, 999);
+    QTest::newRow("datetime ms") << Value(dt) << Value(dt.ms) << "integer";
+    QTest::newRow("cyrillic") << Value("Ёжик в тумане — «ё»") << Value("Ёжик в тумане — «ё»") << "text";
+    QTest::newRow("empty text") << Value(QString("")) << Value(QString("")) << "text";
+    QTest::newRow("text with nul") << Value(QString::fromUtf8("a\0b", 3))
+                                   << Value(QString::fromUtf8("a\0b", 3)) << "text";
+    QTest::newRow("bytes") << Value(QByteArray("\x00\xff\x10", 3)) << Value(QByteArray("\x00\xff\x10", 3))
+                           << "blob";
+    // A zero-length blob must not turn into NULL (password salts, "LastUpdated").
+    QTest::newRow("empty bytes") << Value(QByteArray("")) << Value(QByteArray("")) << "blob";
+}
+
+void TestDbDatabase::bindAndRead() {
+    QFETCH(Value, bound);
+    QFETCH(Value, read);
+    QFETCH(QString, storage);
+    Database db;
+    db.open(":memory:");
+    db.exec("CREATE TABLE t (v)");
+    Statement ins = db.prepare("INSERT INTO t (v) VALUES (?)");
+    ins.bind(1, bound);
+    QCOMPARE(ins.exec(), 1);
+    Statement sel = db.prepare("SELECT v, typeof(v) FROM t");
+    QVERIFY(sel.step());
+    QVERIFY2(sel.column(0) == read, qPrintable(sel.column(0).debugText()));
+    QCOMPARE(sel.columnText(1), storage);
+    QVERIFY(!sel.step());
+}
+
+void TestDbDatabase::namedParameters() {
+    Database db;
+    db.open(":memory:");
+    Statement st = db.prepare("SELECT :a || '-' || :b, @c, :a");
+    QCOMPARE(st.parameterCount(), 3);
+    st.bind("a", "Щ");
+    st.bind(":b", 2);
+    st.bind("@c", 3.5);
+    QVERIFY(st.step());
+    QCOMPARE(st.columnText(0), QString("Щ-2"));
+    QCOMPARE(st.column(1), Value(3.5));
+    QCOMPARE(st.column(2), Value("Щ")); // one name, one binding
+    QCOMPARE(st.columnName(0), QString(":a || '-' || :b"));
+}
+
+void TestDbDatabase::unknownParameterThrows() {
+    Database db;
+    db.open(":memory:");
+    Statement st = db.prepare("SELECT :a");
+    QVERIFY_THROWS_EXCEPTION(DbError, st.bind("missing", 1));
+}
+
+void TestDbDatabase::sqlErrorsAreDatabaseErrors() {
+    Database db;
+    db.open(":memory:");
+    db.exec("CREATE TABLE t (x INTEGER NOT NULL UNIQUE)");
+    db.execute("INSERT INTO t VALUES (?)", {1});
+    try {
+        db.execute("INSERT INTO t VALUES (?)", {1});
+        QFAIL("no error on a duplicate");
+    } catch (const Error& e) {
+        QCOMPARE(e.className(), QString("EDatabaseError"));
+        QVERIFY2(e.message().contains("UNIQUE"), qPrintable(e.message()));
+        QCOMPARE(dynamic_cast<const DbError&>(e).code(), SQLITE_CONSTRAINT);
+    }
+    QVERIFY_THROWS_EXCEPTION(DbError, db.prepare("SELEC 1"));
+    QVERIFY_THROWS_EXCEPTION(DbError, db.exec("SELECT * FROM nowhere"));
+    Database closed;
+    QVERIFY_THROWS_EXCEPTION(DbError, closed.prepare("SELECT 1"));
+}
+
+void TestDbDatabase::fold_data() {
+    QTest::addColumn<Value>("in");
+    QTest::addColumn<Value>("out");
+    QTest::newRow("cyrillic") << Value("  ооо «Ромашка» ёлка ") << Value("ООО «РОМАШКА» ЁЛКА");
+    QTest::newRow("latin and digits") << Value("abc 12") << Value("ABC 12");
+    QTest::newRow("mixed case equal") << Value("ПеТрОв") << Value("ПЕТРОВ");
+    QTest::newRow("only blanks") << Value("   ") << Value(QString(""));
+    QTest::newRow("null") << Value() << Value();
+}
+
+void TestDbDatabase::fold() {
+    QFETCH(Value, in);
+    QFETCH(Value, out);
+    Database db;
+    db.open(":memory:");
+    QCOMPARE(db.scalar("SELECT fold(?)", {in}), out);
+}
+
+void TestDbDatabase::dayOf_data() {
+    QTest::addColumn<Value>("ms");
+    QTest::addColumn<Value>("day");
+    const DateTime d = DateTime::fromDate(2024, 3, 1);
+    QTest::newRow("midnight") << Value(d.ms) << Value(d.day());
+    QTest::newRow("last ms of the day") << Value(d.dayEnd().ms) << Value(d.day());
+    QTest::newRow("epoch") << Value(qint64(0)) << Value(qint64(0));
+    // Floor, not truncation toward zero.
+    QTest::newRow("before epoch") << Value(qint64(-1)) << Value(qint64(-1));
+    QTest::newRow("one day before epoch") << Value(qint64(-86400000)) << Value(qint64(-1));
+    QTest::newRow("real") << Value(86400000.5) << Value(qint64(1));
+    QTest::newRow("null") << Value() << Value();
+}
+
+void TestDbDatabase::dayOf() {
+    QFETCH(Value, ms);
+    QFETCH(Value, day);
+    Database db;
+    db.open(":memory:");
+    QCOMPARE(db.scalar("SELECT day_of(?)", {ms}), day);
+}
+
+void TestDbDatabase::openSetsPragmas() {
+    QTemporaryDir dir;
+    Database db;
+    db.open(dir.filePath("ravel.db"));
+    QCOMPARE(db.scalar("PRAGMA journal_mode").toString(), QString("wal"));
+    QCOMPARE(db.scalar("PRAGMA foreign_keys"), Value(qint64(1)));
+    QCOMPARE(db.scalar("PRAGMA busy_timeout"), Value(qint64(Database::DefaultBusyTimeoutMs)));
+    db.exec("CREATE TABLE p (id INTEGER PRIMARY KEY); CREATE TABLE c (p INTEGER REFERENCES p)");
+    QVERIFY_THROWS_EXCEPTION(DbError, db.execute("INSERT INTO c VALUES (42)"));
+}
+
+void TestDbDatabase::allAndScalar() {
+    Database db;
+    openWithTable(db);
+    Statement ins = db.prepare("INSERT INTO t VALUES (?)");
+    for (int i = 1; i <= 3; ++i) {
+        ins.bindAll({i});
+        ins.exec();
+    }
+    QCOMPARE(db.lastInsertId(), qint64(3));
+    QCOMPARE(db.execute("UPDATE t SET x = x * 10 WHERE x > ?", {1}), 2);
+    QCOMPARE(db.changes(), 2);
+
+    Statement sel = db.prepare("SELECT x, x * 2 FROM t WHERE x >= ? ORDER BY x");
+    sel.bindAll({10});
+    const QVector<Row> rows = sel.all();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0], Row({qint64(20), qint64(40)}));
+    QCOMPARE(rows[1], Row({qint64(30), qint64(60)}));
+    QCOMPARE(sel.all().size(), 2);                               // all() rewinds itself
+    QCOMPARE(db.scalar("SELECT x FROM t WHERE x < 0"), Value()); // no row: Null
+}
+
+void TestDbDatabase::registeredFunction() {
+    Database db;
+    db.open(":memory:");
+    db.registerFunction("twice", 1, [](const QVector<Value>& a) { return Value(a[0].toInt() * 2); });
+    db.registerFunction("boom", 0, [](const QVector<Value>&) -> Value { throw Error("нет курса"); });
+    QCOMPARE(db.scalar("SELECT twice(21)"), Value(qint64(42)));
+    try {
+        db.scalar("SELECT boom()");
+        QFAIL("no error");
+    } catch (const DbError& e) {
+        QCOMPARE(e.message(), QString("нет курса"));
+    }
+}
+
+void TestDbDatabase::guardRollsBackUnlessCommitted() {
+    Database db;
+    openWithTable(db);
+    {
+        Transaction tr(db);
+        QVERIFY(!tr.isSavepoint());
+        QVERIFY(db.inTransaction());
+        db.execute("INSERT INTO t VALUES (1)");
+    }
+    QVERIFY(!db.inTransaction());
+    QCOMPARE(count(db), 0);
+    try {
+        Transaction tr(db);
+        db.execute("INSERT INTO t VALUES (1)");
+        throw Error("refused");
+    } catch (const Error&) {
+    }
+    QCOMPARE(count(db), 0);
+    {
+        Transaction tr(db);
+        db.execute("INSERT INTO t VALUES (1)");
+        tr.commit();
+    }
+    QCOMPARE(count(db), 1);
+}
+
+void TestDbDatabase::nestedGuardsAreSavepoints() {
+    Database db;
+    openWithTable(db);
+    Transaction outer(db);
+    db.execute("INSERT INTO t VALUES (1)");
+    {
+        Transaction inner(db);
+        QVERIFY(inner.isSavepoint());
+        db.execute("INSERT INTO t VALUES (2)");
+    } // the inner part alone is undone
+    QCOMPARE(count(db), 1);
+    QVERIFY(db.inTransaction());
+    {
+        Transaction inner(db);
+        db.execute("INSERT INTO t VALUES (3)");
+        inner.commit();
+    }
+    QCOMPARE(count(db), 2);
+    outer.rollback();
+    QCOMPARE(count(db), 0); // a released savepoint still goes with its outer transaction
+}
+
+void TestDbDatabase::sessionTransactionsNest() {
+    Database db;
+    openWithTable(db);
+    db.begin();
+    db.execute("INSERT INTO t VALUES (1)");
+    db.begin(); // nested BeginTruns
+    QCOMPARE(db.sessionDepth(), 2);
+    db.execute("INSERT INTO t VALUES (2)");
+    {
+        Transaction call(db); // one method call inside the session's transaction
+        QVERIFY(call.isSavepoint());
+        db.execute("INSERT INTO t VALUES (3)");
+        call.commit();
+    }
+    db.rollback(); // inner level: 2 and 3 go
+    QCOMPARE(count(db), 1);
+    QVERIFY(db.inTransaction());
+    db.commit();
+    QCOMPARE(db.sessionDepth(), 0);
+    QVERIFY(!db.inTransaction());
+    QCOMPARE(count(db), 1);
+
+    db.begin();
+    db.begin();
+    db.execute("INSERT INTO t VALUES (4)");
+    db.rollbackAll(); // a dropped connection
+    QCOMPARE(db.sessionDepth(), 0);
+    QCOMPARE(count(db), 1);
+}
+
+void TestDbDatabase::sessionRollbackWithoutTransactionThrows() {
+    Database db;
+    db.open(":memory:");
+    QVERIFY_THROWS_EXCEPTION(DbError, db.commit());
+    QVERIFY_THROWS_EXCEPTION(DbError, db.rollback());
+}
+
+void TestDbDatabase::busyWriterFailsAfterTimeout() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("busy.db");
+    Database a;
+    a.open(path);
+    a.exec("CREATE TABLE t (x INTEGER)");
+    Database b;
+    b.open(path);
+    b.setBusyTimeout(50);
+    a.begin();
+    a.execute("INSERT INTO t VALUES (1)");
+    QCOMPARE(count(b), 0); // readers go on in WAL
+    try {
+        Transaction tr(b);
+        QFAIL("a second writer got the lock");
+    } catch (const DbError& e) {
+        QCOMPARE(e.code(), SQLITE_BUSY);
+        QCOMPARE(e.className(), QString("EDatabaseError"));
+    }
+    a.commit();
+    Transaction tr(b);
+    b.execute("INSERT INTO t VALUES (2)");
+    tr.commit();
+    QCOMPARE(count(a), 2);
+}
+
+QTEST_GUILESS_MAIN(TestDbDatabase)
+#include "tst_db_database.moc"
