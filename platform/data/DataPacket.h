@@ -60,9 +60,9 @@ void setParam(Params& params, const QString& name, const Value& v);
 struct RowChange {
     enum class Kind { Insert, Modify, Delete };
     Kind kind = Kind::Modify;
-    Row oldValues;              // Modify, Delete: the row as read; empty for Insert
-    Row newValues;              // Insert, Modify: the row as it should be
-    QVector<bool> changed;      // Modify: which fields the user changed
+    Row oldValues;         // Modify, Delete: the row as read; empty for Insert
+    Row newValues;         // Insert, Modify: the row as it should be
+    QVector<bool> changed; // Modify: which fields the user changed
     bool operator==(const RowChange&) const = default;
 };
 

@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
-
 #include <cstdint>
 #include <variant>
 
@@ -29,8 +28,8 @@ struct DateTime {
     static DateTime fromDate(int year, int month, int day, int h = 0, int m = 0, int s = 0, int msec = 0);
     static DateTime fromQDateTime(const QDateTime& dt); // reads the wall-clock fields, ignores the zone
     static DateTime fromQDate(const QDate& d) { return fromDate(d.year(), d.month(), d.day()); }
-    static DateTime now();                             // local wall clock
-    QDateTime toQDateTime() const;                     // a QDateTime in UTC carrying the wall-clock fields
+    static DateTime now();         // local wall clock
+    QDateTime toQDateTime() const; // a QDateTime in UTC carrying the wall-clock fields
     QDate date() const { return toQDateTime().date(); }
     QTime time() const { return toQDateTime().time(); }
     qint64 day() const; // floor(ms / 86400000)
@@ -110,7 +109,8 @@ private:
         bool operator==(const Unset&) const = default;
     };
     // The order matches Kind.
-    std::variant<Unset, Null, bool, qint64, double, ravel::Currency, ravel::DateTime, QString, QByteArray> m_v;
+    std::variant<Unset, Null, bool, qint64, double, ravel::Currency, ravel::DateTime, QString, QByteArray>
+        m_v;
 };
 
 } // namespace ravel

@@ -1,0 +1,40 @@
+#include "core/TDM.h"
+#include "core/TMainForm.h"
+#include "core/TSplashForm.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedApplication.h"
+
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    ravel::GuardedApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("ravel"));
+    QCoreApplication::setApplicationName(QStringLiteral("ravel"));
+    ravel::setApplicationTitle(ProductCaption);
+    app.setQuitOnLastWindowClosed(false);
+
+    auto dm = std::make_unique<TDM>();
+    try {
+        if (!dm->DataModuleCreate())
+            return 0;
+    } catch (const std::exception& e) {
+        ravel::GuardedApplication::showStandard(e);
+        return 1;
+    }
+
+    CloseSplash(0);
+    auto mainForm = std::make_unique<TMainForm>();
+    mainForm->setAttribute(Qt::WA_DeleteOnClose, false);
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, [&] {
+        if (!mainForm->isVisible())
+            app.quit();
+    });
+    mainForm->show();
+    mainForm->raise();
+    mainForm->activateWindow();
+    const int rc = app.exec();
+    mainForm.reset();
+    dm.reset();
+    return rc;
+}

@@ -1,0 +1,171 @@
+#include "core/TDM.h"
+
+#include "core/OptionFlags.h"
+#include "core/TLogInForm.h"
+#include "core/TSettings.h"
+#include "core/TSplashForm.h"
+#include "platform/net/ServerObjects.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/WaitCursor.h"
+
+TDM* DM = nullptr;
+
+namespace {
+const QString ParamUser = QStringLiteral("@id_User");
+const QString ParamUID = QStringLiteral("@UID");
+} // namespace
+
+QString ComposeConnectionError(const QString& message, const QString& host, const QString& dbName) {
+    const QString crlf = QStringLiteral("\r\n");
+    return QStringLiteral("Произошла ошибка при соединении с сервером. ") + crlf + message + crlf +
+           QStringLiteral("host=") + host + QStringLiteral(" dbName=") + dbName + crlf +
+           QStringLiteral("Программа будет закрыта.");
+}
+
+TDM::TDM(QObject* parent) : QObject(parent) {
+    rsCA = new ravel::SocketConnection(ravel::MainServiceName, this);
+    rsFlt = new ravel::SocketConnection(ravel::FilterServiceName, this);
+    DM = this;
+}
+
+TDM::~TDM() {
+    // Last item first; nothing here may stop the shutdown.
+    while (!BsnList.isEmpty())
+        delete BsnList.takeLast();
+    if (DM == this)
+        DM = nullptr;
+}
+
+bool TDM::DataModuleCreate() {
+    while (!BsnList.isEmpty())
+        delete BsnList.takeLast();
+    if (!settings.read())
+        ShowSettings(true, settings);
+    if (settings.HostName.isEmpty() || settings.Port.isEmpty()) {
+        ravel::DialogService::show(ravel::MessageKind::Error, CapNoServerParams, TxtNoServerParams,
+                                   ravel::MessageButton::Ok);
+        return false;
+    }
+    settings.applyToProcess();
+    Options().read();
+    Options().ReadOneObj = false;
+    UserID = ReadUserID();
+    NotConnected = true;
+    NotConnected = !Connect();
+    return !NotConnected;
+}
+
+// One attempt after the dialog was confirmed; throws on a connection error.
+void TDM::attemptLogin(TLogInForm& form, bool* refused) {
+    for (ravel::SocketConnection* c : {rsCA, rsFlt})
+        c->setHost(settings.HostName);
+    quint16 port = 0;
+    if (!settings.portNumber(&port))
+        throw ravel::Error(QStringLiteral("'%1' is not a valid integer value").arg(settings.Port));
+    for (ravel::SocketConnection* c : {rsCA, rsFlt})
+        c->setPort(port);
+
+    if (Options().ShowSplash && !CurrentSplash())
+        ShowSplash(10000);
+
+    if (!rsCA->connected())
+        rsCA->open();
+    if (!rsFlt->connected()) {
+        try {
+            rsFlt->open();
+        } catch (const std::exception&) {
+            // The filter server is needed only by the universal filter.
+        }
+    }
+
+    UserID = form.userName();
+    Password = form.password();
+
+    if (!settings.DBName.isEmpty()) {
+        rsCA->call(QStringLiteral("LC_SetBaseName"), {settings.DBName});
+        rsFlt->call(QStringLiteral("LC_SetBaseName"), {settings.DBName});
+    }
+    if (!settings.SVCName.isEmpty()) {
+        for (ravel::SocketConnection* c : {rsCA, rsFlt}) {
+            try {
+                c->call(QStringLiteral("SetBaseName"), {settings.SVCName, settings.SAName, settings.SAP});
+            } catch (const std::exception&) {
+            }
+        }
+    }
+
+    // An error of the main server's own login is a connection error: without the main server nothing
+    // after the login could work.
+    const bool mainRefused = rsCA->call(QStringLiteral("DoLogin"), {UserID, Password}).toInt() != 1;
+    bool filterRefused = false;
+    if (!mainRefused) {
+        try {
+            filterRefused = rsFlt->call(QStringLiteral("DoLogin"), {UserID, Password}).toInt() != 1;
+        } catch (const std::exception&) {
+        }
+    }
+    *refused = mainRefused || filterRefused;
+    if (*refused)
+        return;
+
+    FIO = rsCA->call(QStringLiteral("FIO")).toString();
+    id_User = rsCA->call(QStringLiteral("id_User"));
+    try {
+        isPPP = rsCA->call(QStringLiteral("isPPP")).toBool();
+    } catch (const std::exception&) {
+    }
+    WriteUserID(UserID);
+}
+
+bool TDM::Connect() {
+    TLogInForm form;
+    form.setUserName(UserID);
+    connect(&form, &TLogInForm::settingsRequested, this, [this, &form] {
+        if (ShowSettings(true, settings, &form)) {
+            rsCA->close();
+            rsFlt->close();
+        }
+    });
+    ravel::WaitCursor wait;
+    try {
+        for (;;) {
+            form.setWindowTitle(ravel::applicationTitle());
+            if (ravel::runModal(form) != QDialog::Accepted) {
+                rsCA->close();
+                rsFlt->close();
+                return false;
+            }
+            bool refused = false;
+            attemptLogin(form, &refused);
+            if (!refused)
+                break;
+            ravel::DialogService::show(ravel::MessageKind::Information, QString(), TxtBadLogin,
+                                       ravel::MessageButton::Ok);
+        }
+        LoadBusinesses(BsnList, id_User, ravel::Value());
+    } catch (const std::exception& e) {
+        CloseSplash(1000);
+        const auto* own = dynamic_cast<const ravel::Error*>(&e);
+        const QString message = own ? own->message() : QString::fromUtf8(e.what());
+        throw ravel::Error(ComposeConnectionError(message, settings.HostName, settings.DBName));
+    }
+    CloseSplash(1000);
+    return true;
+}
+
+void TDM::LoadBusinesses(QList<TBsnObj*>& list, const ravel::Value& userId, const ravel::Value& uid) {
+    while (!list.isEmpty())
+        delete list.takeLast();
+    ravel::Params params{
+        {QStringLiteral("@RETURN_VALUE"), ravel::Value()}, {ParamUser, userId}, {ParamUID, uid}};
+    const ravel::DataPacket packet = rsCA->openProvider(QStringLiteral("dsBsnByFunc"), params);
+    const int idCol = packet.fieldIndex(QStringLiteral("id_business"));
+    const int nameCol = packet.fieldIndex(QStringLiteral("Name"));
+    for (const ravel::Row& r : packet.rows)
+        list.append(new TBsnObj(r.value(idCol), r.value(nameCol).toString()));
+}
+
+void TDM::ReloadBusinesses() {
+    LoadBusinesses(BsnList, id_User, ravel::Value());
+}

@@ -1,0 +1,107 @@
+#include "core/TSettings.h"
+
+#include "core/AppSettings.h"
+#include "core/OptionFlags.h"
+#include "platform/ui/DialogService.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+TSettings::TSettings(bool connectionOnly, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("TSettings"));
+    setWindowTitle(QStringLiteral("Настройки"));
+
+    auto* pnlServer = new QWidget(this);
+    auto* grid = new QGridLayout(pnlServer);
+    edServer = new QLineEdit(pnlServer);
+    edServer->setObjectName(QStringLiteral("edServer"));
+    edPort = new QLineEdit(pnlServer);
+    edPort->setObjectName(QStringLiteral("edPort"));
+    // A whole number: "." and "," (and anything else that is not a digit) are not taken.
+    edPort->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edPort));
+    auto* lbServer = new QLabel(QStringLiteral("Сервер"), pnlServer);
+    lbServer->setBuddy(edServer);
+    auto* lbPort = new QLabel(QStringLiteral("Порт"), pnlServer);
+    lbPort->setBuddy(edPort);
+    auto* lbHint = new QLabel(
+        QStringLiteral(
+            "Если все ПО установлено на этом компьютере, Вы можете ввести в качестве имени сервера "
+            "localhost"),
+        pnlServer);
+    lbHint->setObjectName(QStringLiteral("lbHint"));
+    lbHint->setWordWrap(true);
+    grid->addWidget(lbServer, 0, 0);
+    grid->addWidget(edServer, 0, 1);
+    grid->addWidget(lbPort, 1, 0);
+    grid->addWidget(edPort, 1, 1);
+    grid->addWidget(lbHint, 2, 0, 1, 2);
+
+    pnlFlags = new QWidget(this);
+    pnlFlags->setObjectName(QStringLiteral("pnlFlags"));
+    auto* flagsLayout = new QVBoxLayout(pnlFlags);
+    for (const OptionFlags::Item& item : OptionFlags::items()) {
+        auto* box = new QCheckBox(QString::fromUtf8(item.caption), pnlFlags);
+        box->setObjectName(QStringLiteral("cb") + QString::fromLatin1(item.valueName));
+        flagsLayout->addWidget(box);
+        checkBoxes.push_back(box);
+    }
+
+    auto* btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setDefault(true);
+    auto* btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pnlServer);
+    layout->addWidget(pnlFlags);
+    layout->addLayout(buttons);
+    // The dialog follows its contents, so hiding the flags shrinks it.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    pnlFlags->setVisible(!connectionOnly);
+}
+
+void TSettings::setValues(const AppSettings& settings, const OptionFlags& flags) {
+    const auto& items = OptionFlags::items();
+    for (size_t i = 0; i < items.size(); ++i)
+        checkBoxes[i]->setChecked(flags.*items[i].flag);
+    edServer->setText(settings.HostName.isEmpty() ? QStringLiteral("localhost") : settings.HostName);
+    edPort->setText(settings.Port.isEmpty() ? QString::fromLatin1(DefaultPort) : settings.Port);
+}
+
+void TSettings::values(AppSettings& settings, OptionFlags& flags) const {
+    const auto& items = OptionFlags::items();
+    for (size_t i = 0; i < items.size(); ++i)
+        flags.*items[i].flag = checkBoxes[i]->isChecked();
+    settings.HostName = edServer->text();
+    settings.Port = edPort->text();
+}
+
+bool ShowSettings(bool connectionOnly, AppSettings& settings, QWidget* parent) {
+    TSettings dialog(connectionOnly, parent);
+    dialog.setValues(settings, Options());
+    if (ravel::runModal(dialog) != QDialog::Accepted)
+        return false;
+    dialog.values(settings, Options());
+    SaveSettings(settings);
+    return true;
+}
+
+void SaveSettings(const AppSettings& settings) {
+    Options().write();
+    // The values stay in effect for this run even when the shared ini cannot be written.
+    settings.writeServer();
+}

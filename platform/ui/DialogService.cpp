@@ -1,0 +1,254 @@
+#include "platform/ui/DialogService.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+
+namespace ravel {
+
+namespace {
+
+MessageScript*& activeMessageScript() {
+    static MessageScript* script = nullptr;
+    return script;
+}
+
+ModalScript*& activeModalScript() {
+    static ModalScript* script = nullptr;
+    return script;
+}
+
+ScriptFailureHandler& failureHandler() {
+    static ScriptFailureHandler handler;
+    return handler;
+}
+
+void scriptFailure(const QString& what) {
+    if (failureHandler())
+        failureHandler()(what);
+    else
+        qFatal("script failure: %s", qPrintable(what));
+}
+
+constexpr MessageButton ButtonOrder[] = {MessageButton::Yes,    MessageButton::No,    MessageButton::Ok,
+                                         MessageButton::Cancel, MessageButton::Abort, MessageButton::Retry,
+                                         MessageButton::Ignore};
+
+MessageButton firstButton(MessageButtons buttons) {
+    for (MessageButton b : ButtonOrder)
+        if (buttons.testFlag(b))
+            return b;
+    return MessageButton::None;
+}
+
+MessageButton escapeButton(MessageButtons buttons) {
+    for (MessageButton b : {MessageButton::Cancel, MessageButton::No, MessageButton::Ok})
+        if (buttons.testFlag(b))
+            return b;
+    return firstButton(buttons);
+}
+
+QMessageBox::StandardButton toStandard(MessageButton b) {
+    switch (b) {
+    case MessageButton::Ok:
+        return QMessageBox::Ok;
+    case MessageButton::Cancel:
+        return QMessageBox::Cancel;
+    case MessageButton::Yes:
+        return QMessageBox::Yes;
+    case MessageButton::No:
+        return QMessageBox::No;
+    case MessageButton::Abort:
+        return QMessageBox::Abort;
+    case MessageButton::Retry:
+        return QMessageBox::Retry;
+    case MessageButton::Ignore:
+        return QMessageBox::Ignore;
+    case MessageButton::None:
+        break;
+    }
+    return QMessageBox::NoButton;
+}
+
+QString describe(const MessageRecord& r) {
+    return QStringLiteral("message box \"%1\": %2").arg(r.caption, r.text);
+}
+
+QString describe(const QDialog& dialog) {
+    QString name = QString::fromLatin1(dialog.metaObject()->className());
+    if (!dialog.objectName().isEmpty())
+        name += u':' + dialog.objectName();
+    return name;
+}
+
+} // namespace
+
+QString applicationTitle() {
+    return QGuiApplication::applicationDisplayName();
+}
+
+void setApplicationTitle(const QString& title) {
+    QGuiApplication::setApplicationDisplayName(title);
+}
+
+void setScriptFailureHandler(ScriptFailureHandler handler) {
+    failureHandler() = std::move(handler);
+}
+
+MessageButton DialogService::show(MessageKind kind, const QString& caption, const QString& text,
+                                  MessageButtons buttons, MessageButton defaultButton, QWidget* parent) {
+    if (!buttons)
+        buttons = MessageButton::Ok;
+    MessageRecord record{kind, caption.isEmpty() ? applicationTitle() : caption, text, buttons,
+                         defaultButton == MessageButton::None ? firstButton(buttons) : defaultButton};
+
+    if (MessageScript* script = activeMessageScript()) {
+        script->m_log.append(record);
+        if (script->m_answers.isEmpty()) {
+            scriptFailure(QStringLiteral("no answer for ") + describe(record));
+            return escapeButton(buttons);
+        }
+        const MessageButton answer = script->m_answers.takeFirst();
+        if (!buttons.testFlag(answer))
+            scriptFailure(QStringLiteral("the answer is not a button of ") + describe(record));
+        return answer;
+    }
+    if (activeModalScript()) {
+        scriptFailure(QStringLiteral("unexpected ") + describe(record));
+        return escapeButton(buttons);
+    }
+
+    QMessageBox box(parent);
+    switch (kind) {
+    case MessageKind::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MessageKind::Warning:
+    case MessageKind::Confirmation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MessageKind::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    }
+    box.setWindowTitle(record.caption);
+    box.setText(text);
+    for (MessageButton b : ButtonOrder)
+        if (buttons.testFlag(b))
+            box.addButton(toStandard(b));
+    box.setDefaultButton(toStandard(record.defaultButton));
+    box.setEscapeButton(toStandard(escapeButton(buttons)));
+    const int pressed = box.exec();
+    for (MessageButton b : ButtonOrder)
+        if (pressed == toStandard(b))
+            return b;
+    return escapeButton(buttons);
+}
+
+void DialogService::information(const QString& text, const QString& caption, QWidget* parent) {
+    show(MessageKind::Information, caption, text, MessageButton::Ok, MessageButton::Ok, parent);
+}
+
+void DialogService::warning(const QString& text, const QString& caption, QWidget* parent) {
+    show(MessageKind::Warning, caption, text, MessageButton::Ok, MessageButton::Ok, parent);
+}
+
+void DialogService::error(const QString& text, const QString& caption, QWidget* parent) {
+    show(MessageKind::Error, caption, text, MessageButton::Ok, MessageButton::Ok, parent);
+}
+
+MessageButton DialogService::confirm(const QString& text, MessageButtons buttons, MessageButton defaultButton,
+                                     const QString& caption, QWidget* parent) {
+    return show(MessageKind::Confirmation, caption, text, buttons, defaultButton, parent);
+}
+
+bool DialogService::confirmYes(const QString& text, MessageButton defaultButton, const QString& caption,
+                               QWidget* parent) {
+    return confirm(text, MessageButton::Yes | MessageButton::No, defaultButton, caption, parent) ==
+           MessageButton::Yes;
+}
+
+QString DialogService::withFullStop(const QString& message) {
+    if (!message.isEmpty() && message.back() > u'.')
+        return message + u'.';
+    return message;
+}
+
+void DialogService::showException(const QString& message, QWidget* parent) {
+    error(withFullStop(message), {}, parent);
+}
+
+int runModal(QDialog& dialog) {
+    ModalScript* script = activeModalScript();
+    if (!script) {
+        if (activeMessageScript()) {
+            scriptFailure(QStringLiteral("unexpected dialog ") + describe(dialog));
+            return QDialog::Rejected;
+        }
+        return dialog.exec();
+    }
+    script->m_log << describe(dialog);
+    if (script->m_handlers.isEmpty()) {
+        scriptFailure(QStringLiteral("no handler for dialog ") + describe(dialog));
+        return QDialog::Rejected;
+    }
+    const ModalScript::Handler handler = script->m_handlers.takeFirst();
+    constexpr int StillOpen = -1;
+    dialog.setResult(StillOpen);
+    dialog.show();
+    handler(dialog);
+    if (dialog.result() == StillOpen) {
+        scriptFailure(QStringLiteral("the handler left dialog %1 open").arg(describe(dialog)));
+        dialog.reject();
+    }
+    dialog.hide();
+    return dialog.result();
+}
+
+MessageScript::MessageScript() : m_previous(activeMessageScript()) {
+    activeMessageScript() = this;
+}
+
+MessageScript::~MessageScript() {
+    activeMessageScript() = m_previous;
+}
+
+MessageScript& MessageScript::answer(MessageButton button) {
+    m_answers.append(button);
+    return *this;
+}
+
+QStringList MessageScript::texts() const {
+    QStringList out;
+    for (const MessageRecord& r : m_log)
+        out << r.text;
+    return out;
+}
+
+void MessageScript::clear() {
+    m_answers.clear();
+    m_log.clear();
+}
+
+ModalScript::ModalScript() : m_previous(activeModalScript()) {
+    activeModalScript() = this;
+}
+
+ModalScript::~ModalScript() {
+    activeModalScript() = m_previous;
+}
+
+ModalScript& ModalScript::add(Handler handler) {
+    m_handlers.append(std::move(handler));
+    return *this;
+}
+
+ModalScript& ModalScript::accept() {
+    return add([](QDialog& d) { d.accept(); });
+}
+
+ModalScript& ModalScript::reject() {
+    return add([](QDialog& d) { d.reject(); });
+}
+
+} // namespace ravel

@@ -1,0 +1,354 @@
+#include "core/AppSettings.h"
+#include "core/ErrorLog.h"
+#include "core/OptionFlags.h"
+#include "core/TDM.h"
+#include "core/TLogInForm.h"
+#include "core/TMainForm.h"
+#include "core/TSettings.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/ui/DialogService.h"
+#include "server/db/Database.h"
+#include "server/db/PasswordHash.h"
+#include "server/main/ServiceRegistry.h"
+#include "tests/support/TestServer.h"
+
+#include <QLineEdit>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ravel;
+
+namespace {
+
+// What the login dialog showed when a scripted attempt found it.
+struct Seen {
+    QString name;
+    QString password;
+};
+
+// Answers the login dialog once with these texts.
+ModalScript::Handler typeLogin(const QString& name, const QString& password, QList<Seen>* seen = nullptr)
+{
+    return [=](QDialog& d) {
+        auto* form = qobject_cast<TLogInForm*>(&d);
+        QVERIFY(form);
+        if (seen)
+            seen->append({form->edName->text(), form->edPassword->text()});
+        form->edName->setText(name);
+        form->edPassword->setText(password);
+        d.accept();
+    };
+}
+
+} // namespace
+
+class tst_Login : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void wrongPasswordAsksAgainKeepingTheName();
+    void filterRefusalIsEnough();
+    void unreachableFilterDoesNotStopTheLoginWithoutDBName();
+    void unreachableFilterWithDBNameEndsTheProgram();
+    void refusedConnectionEndsWithTheComposedText();
+    void cancelEndsQuietlyAndClosesBothConnections();
+    void userWithoutBusinessesLogsIn();
+    void missingIniAsksForTheServer();
+    void missingIniCancelledEndsWithItsMessage();
+    void mainWindowShowsTheUserAndAsksBeforeClosing();
+    void errorsAfterLoginGoToTheLog();
+
+private:
+    void writeIni(quint16 port, const QString& extra = {});
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_Login::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    qputenv("RAVEL_USER_STORE_DIR", m_dir->filePath("store").toUtf8());
+    AppSettings::setIniFilePath(m_dir->filePath("ravel.ini"));
+    ErrorLog::setFolder(m_dir->path());
+    Options() = OptionFlags();
+    setApplicationTitle(ProductCaption);
+}
+
+void tst_Login::cleanup()
+{
+    AppSettings::setIniFilePath(QString());
+    m_dir.reset();
+}
+
+void tst_Login::writeIni(quint16 port, const QString& extra)
+{
+    QFile f(m_dir->filePath("ravel.ini"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("[AppServer]\r\nHostName=127.0.0.1\r\nPort=%1\r\n%2").arg(port).arg(extra).toUtf8());
+}
+
+void tst_Login::wrongPasswordAsksAgainKeepingTheName()
+{
+    test::TestServer server;
+    writeIni(server.port());
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    ModalScript dialogs;
+    QList<Seen> seen;
+    dialogs.add(typeLogin("admin", "wrong", &seen)).add([&](QDialog& d) {
+        auto* form = qobject_cast<TLogInForm*>(&d);
+        seen.append({form->edName->text(), form->edPassword->text()});
+        form->edPassword->setText("admin");
+        d.accept();
+    });
+    TDM dm;
+    QVERIFY(dm.DataModuleCreate());
+    QVERIFY(!dm.NotConnected);
+    QCOMPARE(boxes.texts(), QStringList{"Неверное имя или пароль"});
+    QCOMPARE(boxes.log().first().caption, ProductCaption);
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen[1].name, QStringLiteral("admin"));
+    QCOMPARE(seen[1].password, QString());
+    QCOMPARE(dm.FIO, QStringLiteral("Иванов Иван Иванович"));
+    QCOMPARE(dm.UserID, QStringLiteral("admin"));
+    QCOMPARE(dm.id_User.toInt(), 1);
+    QVERIFY(dm.BsnList.size() >= 2);
+    QCOMPARE(ReadUserID(), QStringLiteral("admin"));
+
+    // The next start proposes the last user.
+    ModalScript again;
+    again.add(typeLogin("admin", "admin", &seen));
+    TDM second;
+    QVERIFY(second.DataModuleCreate());
+    QCOMPARE(seen.last().name, QStringLiteral("admin"));
+}
+
+void tst_Login::filterRefusalIsEnough()
+{
+    server::AppServer::Options o = test::TestServer::defaultOptions();
+    o.extraFilter = [](server::ServiceRegistry& reg) {
+        reg.replaceMethod({"DoLogin", 2, 2, true, true, [](server::Session&, QVector<Value>&) { return Value(0); }});
+    };
+    test::TestServer server(o);
+    writeIni(server.port());
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    ModalScript dialogs;
+    dialogs.add(typeLogin("admin", "admin")).reject();
+    TDM dm;
+    QVERIFY(!dm.DataModuleCreate());
+    QCOMPARE(boxes.texts(), QStringList{"Неверное имя или пароль"});
+    QVERIFY(!dm.rsCA->connected());
+    QVERIFY(!dm.rsFlt->connected());
+}
+
+void tst_Login::unreachableFilterDoesNotStopTheLoginWithoutDBName()
+{
+    server::AppServer::Options o = test::TestServer::defaultOptions();
+    o.serveFilter = false;
+    test::TestServer server(o);
+    writeIni(server.port());
+    MessageScript boxes;
+    ModalScript dialogs;
+    dialogs.add(typeLogin("user", "user"));
+    TDM dm;
+    QVERIFY(dm.DataModuleCreate());
+    QVERIFY(boxes.log().isEmpty());
+    QCOMPARE(dm.BsnList.size(), 1);
+}
+
+void tst_Login::unreachableFilterWithDBNameEndsTheProgram()
+{
+    server::AppServer::Options o = test::TestServer::defaultOptions();
+    o.serveFilter = false;
+    test::TestServer server(o);
+    writeIni(server.port(), QStringLiteral("DBName=%1\r\n").arg(server.dbName()));
+    ModalScript dialogs;
+    dialogs.add(typeLogin("user", "user"));
+    TDM dm;
+    try {
+        dm.DataModuleCreate();
+        QFAIL("the login went on without the filter server");
+    } catch (const Error& e) {
+        QVERIFY2(e.message().startsWith("Произошла ошибка при соединении с сервером. \r\n"), qPrintable(e.message()));
+        QVERIFY(e.message().endsWith(QStringLiteral("\r\nhost=127.0.0.1 dbName=%1\r\nПрограмма будет закрыта.")
+                                         .arg(server.dbName())));
+    }
+}
+
+void tst_Login::refusedConnectionEndsWithTheComposedText()
+{
+    quint16 port = 0;
+    {
+        test::TestServer server;
+        port = server.port();
+    }
+    writeIni(port);
+    ModalScript dialogs;
+    dialogs.add(typeLogin("admin", "admin"));
+    TDM dm;
+    try {
+        dm.DataModuleCreate();
+        QFAIL("logged in without a server");
+    } catch (const Error& e) {
+        const QStringList lines = e.message().split("\r\n");
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines[0], QStringLiteral("Произошла ошибка при соединении с сервером. "));
+        QVERIFY(!lines[1].isEmpty());
+        QCOMPARE(lines[2], QStringLiteral("host=127.0.0.1 dbName="));
+        QCOMPARE(lines[3], QStringLiteral("Программа будет закрыта."));
+    }
+    QVERIFY(dm.NotConnected);
+}
+
+void tst_Login::cancelEndsQuietlyAndClosesBothConnections()
+{
+    test::TestServer server;
+    writeIni(server.port());
+    MessageScript boxes;
+    ModalScript dialogs;
+    dialogs.reject();
+    TDM dm;
+    QVERIFY(!dm.DataModuleCreate());
+    QVERIFY(dm.NotConnected);
+    QVERIFY(boxes.log().isEmpty());
+    QVERIFY(!dm.rsCA->connected());
+}
+
+void tst_Login::userWithoutBusinessesLogsIn()
+{
+    test::TestServer server;
+    {
+        server::Database db;
+        db.open(server.dbPath());
+        const auto h = server::PasswordHash::make("pw", 1000);
+        db.execute("INSERT INTO Usr_User (LastName, FirstName, MiddleName, Login, LoginKey, PwdHash, PwdSalt, "
+                   "PwdIter) VALUES ('Сидоров', 'Сидор', 'Сидорович', 'guest', 'GUEST', ?, ?, ?)",
+                   {h.hash, h.salt, h.iterations});
+    }
+    writeIni(server.port());
+    ModalScript dialogs;
+    dialogs.add(typeLogin("guest", "pw"));
+    TDM dm;
+    QVERIFY(dm.DataModuleCreate());
+    QVERIFY(dm.BsnList.isEmpty());
+    QCOMPARE(dm.FIO, QStringLiteral("Сидоров Сидор Сидорович"));
+}
+
+void tst_Login::missingIniAsksForTheServer()
+{
+    test::TestServer server;
+    ModalScript dialogs;
+    bool connectionOnly = false;
+    dialogs
+        .add([&](QDialog& d) {
+            auto* s = qobject_cast<TSettings*>(&d);
+            QVERIFY(s);
+            connectionOnly = s->pnlFlags->isHidden();
+            QCOMPARE(s->edServer->text(), QStringLiteral("localhost"));
+            QCOMPARE(s->edPort->text(), QStringLiteral("211"));
+            s->edServer->setText("127.0.0.1");
+            s->edPort->setText(QString::number(server.port()));
+            d.accept();
+        })
+        .add(typeLogin("admin", "admin"));
+    TDM dm;
+    QVERIFY(dm.DataModuleCreate());
+    QVERIFY(connectionOnly);
+    AppSettings written;
+    QVERIFY(written.read());
+    QCOMPARE(written.HostName, QStringLiteral("127.0.0.1"));
+    QCOMPARE(written.Port, QString::number(server.port()));
+    QCOMPARE(written.SAName, QStringLiteral("SA"));
+    QCOMPARE(written.FFF201, true);
+    QCOMPARE(written.DefB, -1);
+}
+
+void tst_Login::missingIniCancelledEndsWithItsMessage()
+{
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    ModalScript dialogs;
+    dialogs.reject();
+    TDM dm;
+    QVERIFY(!dm.DataModuleCreate());
+    QCOMPARE(boxes.log().size(), 1);
+    QCOMPARE(boxes.log()[0].text, QStringLiteral("Не введены параметры сервера. Программа будет закрыта"));
+    QCOMPARE(boxes.log()[0].caption, QStringLiteral("Необходимо ввести параметры сервера"));
+    QCOMPARE(boxes.log()[0].kind, MessageKind::Error);
+    QCOMPARE(dialogs.log().size(), 1); // no login dialog
+}
+
+void tst_Login::mainWindowShowsTheUserAndAsksBeforeClosing()
+{
+    test::TestServer server;
+    writeIni(server.port(), QStringLiteral("Capt=Склад\r\n"));
+    ModalScript dialogs;
+    dialogs.add([](QDialog& d) {
+        QCOMPARE(d.windowTitle(), QStringLiteral("Склад")); // the login shows the title of the moment
+        typeLogin("admin", "admin")(d);
+    });
+    TDM dm;
+    QVERIFY(dm.DataModuleCreate());
+    TMainForm form;
+    QCOMPARE(form.windowTitle(), QStringLiteral("Склад. Версия от 2013-10-11"));
+    QCOMPARE(applicationTitle(), form.windowTitle());
+    QCOMPARE(form.StatusText(0), QStringLiteral("Пользователь: Иванов Иван Иванович"));
+    form.show();
+
+    MessageScript boxes;
+    boxes.answer(MessageButton::No).answer(MessageButton::Yes);
+    QVERIFY(!form.close());
+    QVERIFY(form.isVisible());
+    QCOMPARE(boxes.log()[0].text, QStringLiteral("Завершить работу с программой?"));
+    QCOMPARE(boxes.log()[0].caption, QStringLiteral("Склад. Версия от 2013-10-11"));
+    QCOMPARE(boxes.log()[0].defaultButton, MessageButton::No);
+    QCOMPARE(boxes.log()[0].buttons, MessageButton::Yes | MessageButton::No);
+    QVERIFY(form.close());
+
+    // A status text for a panel that does not exist changes nothing.
+    const QString text = "x";
+    sendWindowMessage(&form, WM_STATUS_TEXT, reinterpret_cast<qint64>(&text), 4);
+    sendWindowMessage(&form, WM_STATUS_TEXT, reinterpret_cast<qint64>(&text), 2);
+    QCOMPARE(form.StatusText(2), QStringLiteral("x"));
+}
+
+void tst_Login::errorsAfterLoginGoToTheLog()
+{
+    test::TestServer server;
+    writeIni(server.port());
+    ModalScript dialogs;
+    dialogs.add(typeLogin("admin", "admin"));
+    TDM dm;
+    QVERIFY(dm.DataModuleCreate());
+    TMainForm form;
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok).answer(MessageButton::Ok);
+    try {
+        dm.rsCA->call("NoSuchMethod");
+    } catch (const std::exception& e) {
+        form.AppException(e);
+    }
+    server.dropSessions();
+    try {
+        dm.rsCA->call("FIO");
+    } catch (const std::exception& e) {
+        form.AppException(e);
+    }
+    QCOMPARE(boxes.log().size(), 2);
+    QVERIFY(boxes.log()[0].text.contains("NoSuchMethod"));
+    QVERIFY2(boxes.log()[1].text.startsWith("Ошибка связи с сервером\r\n"), qPrintable(boxes.log()[1].text));
+    QFile log(ErrorLog::filePath());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString content = QStringDecoder("windows-1251").decode(log.readAll());
+    QVERIFY(content.startsWith("EServerError "));
+    QVERIFY(content.contains("\r\nESocketError "));
+    QVERIFY(content.contains(" - Иванов Иван Иванович - "));
+}
+
+QTEST_MAIN(tst_Login)
+#include "tst_login.moc"
