@@ -1,0 +1,855 @@
+#include "platform/sheet/XlsxTemplate.h"
+
+#include "platform/sheet/SheetError.h"
+#include "platform/sheet/XlsxPackage.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <pugixml.hpp>
+#include <vector>
+
+namespace ravel {
+
+namespace {
+
+const QString kWorkbookRelType =
+    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument");
+const char* const kDateFormat = "dd.mm.yyyy";
+constexpr int kMaxDigitWidthPx = 7; // the default fonts' "0" at 96 pixels per inch
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+struct ByteWriter : pugi::xml_writer {
+    QByteArray out;
+    void write(const void* data, size_t size) override {
+        out.append(static_cast<const char*>(data), static_cast<qsizetype>(size));
+    }
+};
+
+void parse(pugi::xml_document& doc, const QByteArray& data, const QString& part) {
+    const auto res =
+        doc.load_buffer(data.constData(), static_cast<size_t>(data.size()),
+                        pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single);
+    if (!res)
+        throw SheetError(QStringLiteral("Книга повреждена: %1: %2").arg(part, u(res.description())));
+}
+
+QByteArray serialize(const pugi::xml_document& doc) {
+    ByteWriter w;
+    doc.save(w, "", pugi::format_raw, pugi::encoding_utf8);
+    return w.out;
+}
+
+// Text of a shared string item or an inline string: plain <t> or rich runs, without phonetic hints.
+QString itemText(pugi::xml_node si) {
+    QString s;
+    for (pugi::xml_node n : si.children()) {
+        if (qstrcmp(n.name(), "t") == 0)
+            s += u(n.child_value());
+        else if (qstrcmp(n.name(), "r") == 0)
+            s += u(n.child("t").child_value());
+    }
+    return s;
+}
+
+bool isDateFormatCode(QString code) {
+    code.remove(QRegularExpression(QStringLiteral("\"[^\"]*\"|\\\\.|_.|\\*.")));
+    code.remove(QRegularExpression(QStringLiteral("\\[(?![hHmMsS]+\\])[^\\]]*\\]")));
+    const QString first = code.section(QLatin1Char(';'), 0, 0).toLower();
+    return first.contains(QRegularExpression(QStringLiteral("[dmyhs]")));
+}
+
+bool isBuiltinDateFormat(int id) {
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
+           (id >= 50 && id <= 58);
+}
+
+QString formatNumber(double d) {
+    return QString::number(d, 'g', 17).length() > QString::number(d, 'g', 15).length() &&
+                   QString::number(d, 'g', 15).toDouble() == d
+               ? QString::number(d, 'g', 15)
+               : QString::number(d, 'g', 17);
+}
+
+QString unquoteSheet(QString q) {
+    if (q.endsWith(QLatin1Char('!')))
+        q.chop(1);
+    if (q.startsWith(QLatin1Char('\'')) && q.endsWith(QLatin1Char('\'')) && q.size() >= 2)
+        q = q.mid(1, q.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    return q;
+}
+
+// Moves every reference to a row at or below `from` of the sheet `sheet` down by one. References without
+// a sheet name belong to `sheet` when `plainIsSheet` (formulas of the sheet itself), else to no sheet.
+QString shiftFormula(const QString& formula, int from, const QString& sheet, bool plainIsSheet,
+                     bool rowRanges) {
+    static const QRegularExpression cellRe(QStringLiteral("(?<![\\w.$'\"])((?:'(?:[^']|'')+'|[\\p{L}_][\\w.]*"
+                                                          ")!)?(\\$?)([A-Z]{1,3})(\\$?)(\\d+)(?![\\w(!])"),
+                                           QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression rowRe(
+        QStringLiteral(
+            "(?<![\\w.$'\"])((?:'(?:[^']|'')+'|[\\p{L}_][\\w.]*)!)?(\\$?)(\\d+):(\\$?)(\\d+)(?![\\w(!])"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    auto belongs = [&](const QString& qualifier, bool* known) {
+        *known = !qualifier.isEmpty();
+        return qualifier.isEmpty() ? plainIsSheet
+                                   : unquoteSheet(qualifier).compare(sheet, Qt::CaseInsensitive) == 0;
+    };
+    auto shiftSegment = [&](const QString& seg) {
+        QString out;
+        qsizetype pos = 0;
+        qsizetype lastEnd = -1;
+        bool lastBelongs = false;
+        if (rowRanges) {
+            QString tmp;
+            auto it = rowRe.globalMatch(seg);
+            qsizetype p = 0;
+            while (it.hasNext()) {
+                const auto m = it.next();
+                bool known = false;
+                if (!belongs(m.captured(1), &known)) {
+                    continue;
+                }
+                int a = m.captured(3).toInt();
+                int b = m.captured(5).toInt();
+                if (a >= from)
+                    ++a;
+                if (b >= from)
+                    ++b;
+                tmp += seg.mid(p, m.capturedStart() - p) + m.captured(1) + m.captured(2) +
+                       QString::number(a) + QLatin1Char(':') + m.captured(4) + QString::number(b);
+                p = m.capturedEnd();
+            }
+            tmp += seg.mid(p);
+            if (tmp != seg)
+                return tmp;
+        }
+        auto it = cellRe.globalMatch(seg);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            bool known = false;
+            bool mine = belongs(m.captured(1), &known);
+            // The second half of "Sheet!A1:B2" names no sheet but belongs to the first half's.
+            if (!known && lastEnd >= 0 && m.capturedStart() == lastEnd + 1 && seg[lastEnd] == u':')
+                mine = lastBelongs;
+            out += seg.mid(pos, m.capturedStart() - pos);
+            int row = m.captured(5).toInt();
+            if (mine && row >= from)
+                ++row;
+            out += m.captured(1) + m.captured(2) + m.captured(3) + m.captured(4) + QString::number(row);
+            pos = m.capturedEnd();
+            lastEnd = pos;
+            lastBelongs = mine;
+        }
+        out += seg.mid(pos);
+        return out;
+    };
+    // Literal texts in double quotes are left alone.
+    const QStringList parts = formula.split(QLatin1Char('"'));
+    QStringList result;
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        result.append(i % 2 == 0 ? shiftSegment(parts[i]) : parts[i]);
+    return result.join(QLatin1Char('"'));
+}
+
+CellRange shiftRange(CellRange r, int from) {
+    if (r.firstRow >= from)
+        ++r.firstRow;
+    if (r.lastRow >= from)
+        ++r.lastRow;
+    return r;
+}
+
+QString shiftSqref(const QString& sqref, int from) {
+    QStringList out;
+    for (const QString& part : sqref.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const CellRange r = CellRange::parse(part);
+        out.append(r.isValid() ? shiftRange(r, from).toString() : part);
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+struct XlsxTemplate::Impl {
+    struct SheetInfo {
+        QString name;
+        QString part;
+    };
+    struct Xf {
+        int numFmtId = 0;
+        int fontId = 0;
+    };
+
+    XlsxPackage pkg;
+    QString workbookPart;
+    pugi::xml_document workbook;
+    std::vector<SheetInfo> sheets;
+    std::vector<QString> sharedStrings;
+    pugi::xml_document styles;
+    bool hasStyles = false;
+    std::map<int, QString> numFmts;
+    std::vector<Xf> xfs;
+    std::vector<Font> fonts;
+    std::map<int, int> dateStyleOf; // style -> its copy with a date format
+    int current = -1;
+    pugi::xml_document sheetDoc;
+    bool rowsInserted = false;
+    QString stylesPartName;
+
+    pugi::xml_node worksheet() const { return sheetDoc.child("worksheet"); }
+    pugi::xml_node sheetData() const { return worksheet().child("sheetData"); }
+
+    void loadWorkbook(const QString& path);
+    void loadStyles();
+    void loadSheet(int index);
+    void storeSheet();
+
+    static int rowOf(pugi::xml_node row) { return row.attribute("r").as_int(); }
+    static int colOf(pugi::xml_node c) {
+        int r = 0, col = 0;
+        CellRef::parse(u(c.attribute("r").value()), &r, &col);
+        return col;
+    }
+    pugi::xml_node findRow(int row, bool create);
+    pugi::xml_node findCell(int row, int col, bool create);
+    int styleOf(int row, int col) const;
+    bool isDateStyle(int s) const;
+    int dateStyle(int s);
+    QString text(pugi::xml_node c) const;
+    void setContent(int row, int col, const char* type, const std::function<void(pugi::xml_node)>& fill);
+};
+
+void XlsxTemplate::Impl::loadWorkbook(const QString& path) {
+    pkg = XlsxPackage::load(path);
+    pugi::xml_document rels;
+    parse(rels, pkg.entry(QStringLiteral("_rels/.rels")), QStringLiteral("_rels/.rels"));
+    for (pugi::xml_node r : rels.child("Relationships").children("Relationship"))
+        if (u(r.attribute("Type").value()) == kWorkbookRelType)
+            workbookPart = XlsxPackage::resolve(QString(), u(r.attribute("Target").value()));
+    if (workbookPart.isEmpty() || !pkg.has(workbookPart))
+        throw SheetError(QStringLiteral("Файл \"%1\" не является книгой Excel").arg(path));
+    parse(workbook, pkg.entry(workbookPart), workbookPart);
+
+    const QString relsPart = workbookPart.section(QLatin1Char('/'), 0, -2) + QStringLiteral("/_rels/") +
+                             workbookPart.section(QLatin1Char('/'), -1) + QStringLiteral(".rels");
+    pugi::xml_document wbRels;
+    parse(wbRels, pkg.entry(relsPart), relsPart);
+    std::map<QString, QString> targets;
+    QString sstPart, stylesPart;
+    for (pugi::xml_node r : wbRels.child("Relationships").children("Relationship")) {
+        const QString target = XlsxPackage::resolve(workbookPart, u(r.attribute("Target").value()));
+        const QString type = u(r.attribute("Type").value());
+        targets[u(r.attribute("Id").value())] = target;
+        if (type.endsWith(QLatin1String("/sharedStrings")))
+            sstPart = target;
+        else if (type.endsWith(QLatin1String("/styles")))
+            stylesPart = target;
+    }
+    for (pugi::xml_node s : workbook.child("workbook").child("sheets").children("sheet")) {
+        const QString target = targets[u(s.attribute("r:id").value())];
+        if (pkg.has(target))
+            sheets.push_back({u(s.attribute("name").value()), target});
+    }
+    if (sheets.empty())
+        throw SheetError(QStringLiteral("В книге \"%1\" нет листов").arg(path));
+
+    if (!sstPart.isEmpty() && pkg.has(sstPart)) {
+        pugi::xml_document sst;
+        parse(sst, pkg.entry(sstPart), sstPart);
+        for (pugi::xml_node si : sst.child("sst").children("si"))
+            sharedStrings.push_back(itemText(si));
+    }
+    if (!stylesPart.isEmpty() && pkg.has(stylesPart)) {
+        parse(styles, pkg.entry(stylesPart), stylesPart);
+        hasStyles = true;
+        loadStyles();
+    }
+    stylesPartName = stylesPart;
+}
+
+void XlsxTemplate::Impl::loadStyles() {
+    const pugi::xml_node ss = styles.child("styleSheet");
+    for (pugi::xml_node f : ss.child("numFmts").children("numFmt"))
+        numFmts[f.attribute("numFmtId").as_int()] = u(f.attribute("formatCode").value());
+    for (pugi::xml_node f : ss.child("fonts").children("font")) {
+        Font font;
+        font.name = u(f.child("name").attribute("val").value());
+        font.size = f.child("sz").attribute("val").as_double(11);
+        const pugi::xml_node b = f.child("b");
+        font.bold = b && b.attribute("val").as_bool(true);
+        const pugi::xml_node i = f.child("i");
+        font.italic = i && i.attribute("val").as_bool(true);
+        fonts.push_back(font);
+    }
+    for (pugi::xml_node x : ss.child("cellXfs").children("xf"))
+        xfs.push_back({x.attribute("numFmtId").as_int(), x.attribute("fontId").as_int()});
+}
+
+void XlsxTemplate::Impl::storeSheet() {
+    if (current < 0)
+        return;
+    // The stored dimension is recomputed rather than tracked through every edit.
+    int lastR = 0, lastC = 0;
+    for (pugi::xml_node row : sheetData().children("row"))
+        for (pugi::xml_node c : row.children("c")) {
+            lastR = std::max(lastR, rowOf(row));
+            lastC = std::max(lastC, colOf(c));
+        }
+    pugi::xml_node dim = worksheet().child("dimension");
+    if (dim)
+        dim.attribute("ref").set_value(
+            (lastR == 0 ? QStringLiteral("A1") : CellRange{1, 1, lastR, lastC}.toString())
+                .toUtf8()
+                .constData());
+    pkg.setEntry(sheets[static_cast<size_t>(current)].part, serialize(sheetDoc));
+}
+
+void XlsxTemplate::Impl::loadSheet(int index) {
+    if (index < 0 || index >= static_cast<int>(sheets.size()))
+        throw SheetError(QStringLiteral("В книге нет листа номер %1").arg(index + 1));
+    storeSheet();
+    const QString part = sheets[static_cast<size_t>(index)].part;
+    sheetDoc.reset();
+    parse(sheetDoc, pkg.entry(part), part);
+    if (!sheetData())
+        throw SheetError(QStringLiteral("Книга повреждена: в листе %1 нет данных").arg(part));
+    current = index;
+    // Rows and cells may leave out their references; give every one its own so edits can address them.
+    int nextRow = 1;
+    for (pugi::xml_node row : sheetData().children("row")) {
+        if (!row.attribute("r"))
+            row.prepend_attribute("r").set_value(nextRow);
+        nextRow = rowOf(row) + 1;
+        row.remove_attribute("spans"); // a hint only, and wrong once cells are added
+        int nextCol = 1;
+        for (pugi::xml_node c : row.children("c")) {
+            if (!c.attribute("r"))
+                c.prepend_attribute("r").set_value(CellRef::make(rowOf(row), nextCol).toUtf8().constData());
+            nextCol = colOf(c) + 1;
+        }
+    }
+}
+
+pugi::xml_node XlsxTemplate::Impl::findRow(int row, bool create) {
+    pugi::xml_node data = sheetData();
+    pugi::xml_node after;
+    for (pugi::xml_node r : data.children("row")) {
+        const int n = rowOf(r);
+        if (n == row)
+            return r;
+        if (n > row)
+            break;
+        after = r;
+    }
+    if (!create)
+        return {};
+    pugi::xml_node r = after ? data.insert_child_after("row", after) : data.prepend_child("row");
+    r.append_attribute("r").set_value(row);
+    return r;
+}
+
+pugi::xml_node XlsxTemplate::Impl::findCell(int row, int col, bool create) {
+    if (row < 1 || col < 1)
+        throw SheetError(QStringLiteral("Нет ячейки в строке %1, столбце %2").arg(row).arg(col));
+    pugi::xml_node r = findRow(row, create);
+    if (!r)
+        return {};
+    pugi::xml_node after;
+    for (pugi::xml_node c : r.children("c")) {
+        const int n = colOf(c);
+        if (n == col)
+            return c;
+        if (n > col)
+            break;
+        after = c;
+    }
+    if (!create)
+        return {};
+    const int style = styleOf(row, col);
+    pugi::xml_node c = after ? r.insert_child_after("c", after) : r.prepend_child("c");
+    c.append_attribute("r").set_value(CellRef::make(row, col).toUtf8().constData());
+    if (style > 0)
+        c.append_attribute("s").set_value(style);
+    return c;
+}
+
+int XlsxTemplate::Impl::styleOf(int row, int col) const {
+    // A cell without its own style shows the row's, else the column's.
+    pugi::xml_node r = const_cast<Impl*>(this)->findRow(row, false);
+    if (r) {
+        for (pugi::xml_node c : r.children("c"))
+            if (colOf(c) == col)
+                return c.attribute("s").as_int();
+        if (r.attribute("customFormat").as_bool())
+            return r.attribute("s").as_int();
+    }
+    for (pugi::xml_node c : worksheet().child("cols").children("col"))
+        if (col >= c.attribute("min").as_int() && col <= c.attribute("max").as_int())
+            return c.attribute("style").as_int();
+    return 0;
+}
+
+bool XlsxTemplate::Impl::isDateStyle(int s) const {
+    if (s < 0 || s >= static_cast<int>(xfs.size()))
+        return false;
+    const int id = xfs[static_cast<size_t>(s)].numFmtId;
+    auto it = numFmts.find(id);
+    return it != numFmts.end() ? isDateFormatCode(it->second) : isBuiltinDateFormat(id);
+}
+
+int XlsxTemplate::Impl::dateStyle(int s) {
+    if (isDateStyle(s) || !hasStyles)
+        return s;
+    if (auto it = dateStyleOf.find(s); it != dateStyleOf.end())
+        return it->second;
+    pugi::xml_node ss = styles.child("styleSheet");
+    int fmtId = -1;
+    for (const auto& [id, code] : numFmts)
+        if (code == QLatin1String(kDateFormat))
+            fmtId = id;
+    if (fmtId < 0) {
+        fmtId = 164;
+        for (const auto& [id, code] : numFmts)
+            fmtId = std::max(fmtId, id + 1);
+        pugi::xml_node nf = ss.child("numFmts");
+        if (!nf)
+            nf = ss.prepend_child("numFmts");
+        pugi::xml_node f = nf.append_child("numFmt");
+        f.append_attribute("numFmtId").set_value(fmtId);
+        f.append_attribute("formatCode").set_value(kDateFormat);
+        nf.remove_attribute("count");
+        nf.prepend_attribute("count").set_value(
+            static_cast<int>(std::distance(nf.children("numFmt").begin(), nf.children("numFmt").end())));
+        numFmts[fmtId] = QString::fromLatin1(kDateFormat);
+    }
+    pugi::xml_node cellXfs = ss.child("cellXfs");
+    std::vector<pugi::xml_node> list(cellXfs.children("xf").begin(), cellXfs.children("xf").end());
+    if (list.empty())
+        return s;
+    pugi::xml_node src = list[static_cast<size_t>(std::clamp(s, 0, static_cast<int>(list.size()) - 1))];
+    pugi::xml_node copy = cellXfs.append_copy(src);
+    copy.remove_attribute("numFmtId");
+    copy.prepend_attribute("numFmtId").set_value(fmtId);
+    copy.remove_attribute("applyNumberFormat");
+    copy.append_attribute("applyNumberFormat").set_value(1);
+    const int id = static_cast<int>(list.size());
+    cellXfs.remove_attribute("count");
+    cellXfs.prepend_attribute("count").set_value(id + 1);
+    xfs.push_back({fmtId, src.attribute("fontId").as_int()});
+    dateStyleOf[s] = id;
+    return id;
+}
+
+QString XlsxTemplate::Impl::text(pugi::xml_node c) const {
+    if (!c)
+        return {};
+    const QString t = u(c.attribute("t").value());
+    if (t == QLatin1String("inlineStr"))
+        return itemText(c.child("is"));
+    const QString v = u(c.child_value("v"));
+    if (t == QLatin1String("s")) {
+        bool ok = false;
+        const int i = v.toInt(&ok);
+        return ok && i >= 0 && i < static_cast<int>(sharedStrings.size())
+                   ? sharedStrings[static_cast<size_t>(i)]
+                   : QString();
+    }
+    if (t.isEmpty() || t == QLatin1String("n")) {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        return ok ? formatNumber(d) : v;
+    }
+    return v;
+}
+
+void XlsxTemplate::Impl::setContent(int row, int col, const char* type,
+                                    const std::function<void(pugi::xml_node)>& fill) {
+    pugi::xml_node c = findCell(row, col, true);
+    while (pugi::xml_node n = c.first_child())
+        c.remove_child(n);
+    c.remove_attribute("t");
+    if (type)
+        c.append_attribute("t").set_value(type);
+    if (fill)
+        fill(c);
+}
+
+XlsxTemplate::XlsxTemplate(const QString& path) : d(std::make_unique<Impl>()) {
+    d->loadWorkbook(path);
+    d->loadSheet(0);
+}
+
+XlsxTemplate::~XlsxTemplate() = default;
+XlsxTemplate::XlsxTemplate(XlsxTemplate&&) noexcept = default;
+XlsxTemplate& XlsxTemplate::operator=(XlsxTemplate&&) noexcept = default;
+
+QStringList XlsxTemplate::sheetNames() const {
+    QStringList out;
+    for (const auto& s : d->sheets)
+        out.append(s.name);
+    return out;
+}
+
+void XlsxTemplate::selectSheet(int index) {
+    d->loadSheet(index);
+}
+
+int XlsxTemplate::currentSheet() const {
+    return d->current;
+}
+
+std::optional<std::pair<int, int>> XlsxTemplate::findCell(const QString& text) const {
+    return findCell(text, CellRange{1, 1, 1048576, 16384});
+}
+
+std::optional<std::pair<int, int>> XlsxTemplate::findCell(const QString& text,
+                                                          const CellRange& within) const {
+    for (pugi::xml_node row : d->sheetData().children("row"))
+        for (pugi::xml_node c : row.children("c"))
+            if ((!c.child("v").empty() || !c.child("is").empty()) &&
+                within.contains(Impl::rowOf(row), Impl::colOf(c)))
+                if (d->text(c).compare(text, Qt::CaseInsensitive) == 0)
+                    return std::make_pair(Impl::rowOf(row), Impl::colOf(c));
+    return std::nullopt;
+}
+
+QString XlsxTemplate::cellText(int row, int col) const {
+    return d->text(d->findCell(row, col, false));
+}
+
+Value XlsxTemplate::cellValue(int row, int col) const {
+    pugi::xml_node c = d->findCell(row, col, false);
+    if (!c || (c.child("v").empty() && c.child("is").empty()))
+        return Value();
+    const QString t = u(c.attribute("t").value());
+    const QString v = u(c.child_value("v"));
+    if (t == QLatin1String("b"))
+        return Value(v.trimmed() == QLatin1String("1"));
+    if (t == QLatin1String("d")) {
+        const QDateTime dt = QDateTime::fromString(v, Qt::ISODateWithMs);
+        return dt.isValid() ? Value(DateTime::fromQDateTime(dt)) : Value(v);
+    }
+    if (t.isEmpty() || t == QLatin1String("n")) {
+        bool ok = false;
+        const double n = v.toDouble(&ok);
+        if (!ok)
+            return Value(v);
+        if (d->isDateStyle(c.attribute("s").as_int()))
+            return Value(DateTime::fromOle(n));
+        return Value(n);
+    }
+    const QString s = d->text(c);
+    return s.isEmpty() ? Value() : Value(s);
+}
+
+void XlsxTemplate::setNumber(int row, int col, double v) {
+    if (!std::isfinite(v))
+        throw SheetError(QStringLiteral("Число вне диапазона Excel"));
+    d->setContent(row, col, nullptr, [&](pugi::xml_node c) {
+        c.append_child("v").text().set(formatNumber(v).toUtf8().constData());
+    });
+}
+
+void XlsxTemplate::setText(int row, int col, const QString& text) {
+    if (text.isEmpty()) {
+        clear(row, col);
+        return;
+    }
+    d->setContent(row, col, "inlineStr", [&](pugi::xml_node c) {
+        pugi::xml_node t = c.append_child("is").append_child("t");
+        t.append_attribute("xml:space").set_value("preserve");
+        t.text().set(text.toUtf8().constData());
+    });
+}
+
+void XlsxTemplate::setDate(int row, int col, const DateTime& date) {
+    setNumber(row, col, date.toOle());
+    pugi::xml_node c = d->findCell(row, col, true);
+    const int s = d->dateStyle(c.attribute("s").as_int());
+    if (s > 0) {
+        if (!c.attribute("s"))
+            c.append_attribute("s");
+        c.attribute("s").set_value(s);
+    }
+}
+
+void XlsxTemplate::setBool(int row, int col, bool b) {
+    d->setContent(row, col, "b", [&](pugi::xml_node c) { c.append_child("v").text().set(b ? "1" : "0"); });
+}
+
+void XlsxTemplate::clear(int row, int col) {
+    if (d->findCell(row, col, false))
+        d->setContent(row, col, nullptr, {});
+}
+
+void XlsxTemplate::setValue(int row, int col, const Value& v) {
+    switch (v.kind()) {
+    case Value::Kind::Unassigned:
+    case Value::Kind::Null:
+    case Value::Kind::Bytes:
+        clear(row, col);
+        break;
+    case Value::Kind::Boolean:
+        setBool(row, col, v.asBool());
+        break;
+    case Value::Kind::Integer:
+    case Value::Kind::Float:
+    case Value::Kind::Currency:
+        setNumber(row, col, v.toDouble());
+        break;
+    case Value::Kind::DateTime:
+        setDate(row, col, v.asDateTime());
+        break;
+    case Value::Kind::String:
+        setText(row, col, v.asString());
+        break;
+    }
+}
+
+QVector<CellRange> XlsxTemplate::merges() const {
+    QVector<CellRange> out;
+    for (pugi::xml_node m : d->worksheet().child("mergeCells").children("mergeCell")) {
+        const CellRange r = CellRange::parse(u(m.attribute("ref").value()));
+        if (r.isValid())
+            out.append(r);
+    }
+    return out;
+}
+
+std::optional<CellRange> XlsxTemplate::mergedArea(int row, int col) const {
+    for (const CellRange& r : merges())
+        if (r.contains(row, col))
+            return r;
+    return std::nullopt;
+}
+
+XlsxTemplate::Font XlsxTemplate::cellFont(int row, int col) const {
+    const int s = d->styleOf(row, col);
+    int fontId = 0;
+    if (s >= 0 && s < static_cast<int>(d->xfs.size()))
+        fontId = d->xfs[static_cast<size_t>(s)].fontId;
+    if (fontId >= 0 && fontId < static_cast<int>(d->fonts.size()))
+        return d->fonts[static_cast<size_t>(fontId)];
+    return Font{QStringLiteral("Calibri"), 11, false, false};
+}
+
+QString XlsxTemplate::numberFormat(int row, int col) const {
+    const int s = d->styleOf(row, col);
+    if (s < 0 || s >= static_cast<int>(d->xfs.size()))
+        return QStringLiteral("General");
+    const int id = d->xfs[static_cast<size_t>(s)].numFmtId;
+    auto it = d->numFmts.find(id);
+    if (it != d->numFmts.end())
+        return it->second;
+    static const std::map<int, const char*> builtin = {
+        {0, "General"},   {1, "0"},        {2, "0.00"},         {3, "#,##0"},
+        {4, "#,##0.00"},  {9, "0%"},       {10, "0.00%"},       {14, "mm-dd-yy"},
+        {15, "d-mmm-yy"}, {16, "d-mmm"},   {17, "mmm-yy"},      {18, "h:mm AM/PM"},
+        {20, "h:mm"},     {21, "h:mm:ss"}, {22, "m/d/yy h:mm"}, {49, "@"}};
+    auto b = builtin.find(id);
+    return b == builtin.end() ? QStringLiteral("General") : QString::fromLatin1(b->second);
+}
+
+double XlsxTemplate::rowHeight(int row) const {
+    pugi::xml_node r = d->findRow(row, false);
+    if (r && r.attribute("ht"))
+        return r.attribute("ht").as_double();
+    return d->worksheet().child("sheetFormatPr").attribute("defaultRowHeight").as_double(15);
+}
+
+void XlsxTemplate::setRowHeight(int row, double points) {
+    pugi::xml_node r = d->findRow(row, true);
+    if (!r.attribute("ht"))
+        r.append_attribute("ht");
+    r.attribute("ht").set_value(formatNumber(std::clamp(points, 0.0, 409.0)).toUtf8().constData());
+    if (!r.attribute("customHeight"))
+        r.append_attribute("customHeight");
+    r.attribute("customHeight").set_value(1);
+}
+
+void XlsxTemplate::raiseRowHeight(int row, double points) {
+    if (points > rowHeight(row))
+        setRowHeight(row, points);
+}
+
+double XlsxTemplate::columnWidth(int col) const {
+    for (pugi::xml_node c : d->worksheet().child("cols").children("col"))
+        if (col >= c.attribute("min").as_int() && col <= c.attribute("max").as_int() && c.attribute("width"))
+            return c.attribute("hidden").as_bool() ? 0 : c.attribute("width").as_double();
+    const pugi::xml_node pr = d->worksheet().child("sheetFormatPr");
+    if (pr.attribute("defaultColWidth"))
+        return pr.attribute("defaultColWidth").as_double();
+    // The base width in digits plus padding, rounded up to whole 8 pixels as the spreadsheet does.
+    const double px = pr.attribute("baseColWidth").as_double(8) * kMaxDigitWidthPx + 5;
+    return std::ceil(px / 8) * 8 / kMaxDigitWidthPx;
+}
+
+double XlsxTemplate::columnWidthPoints(int col) const {
+    const double w = columnWidth(col);
+    const double px = std::floor((256 * w + std::floor(128.0 / kMaxDigitWidthPx)) / 256 * kMaxDigitWidthPx);
+    return px * 0.75;
+}
+
+int XlsxTemplate::lastRow() const {
+    int last = 0;
+    for (pugi::xml_node row : d->sheetData().children("row"))
+        if (row.child("c"))
+            last = std::max(last, Impl::rowOf(row));
+    return last;
+}
+
+int XlsxTemplate::lastColumn() const {
+    int last = 0;
+    for (pugi::xml_node row : d->sheetData().children("row"))
+        for (pugi::xml_node c : row.children("c"))
+            last = std::max(last, Impl::colOf(c));
+    return last;
+}
+
+void XlsxTemplate::insertRowCopy(int row) {
+    if (row < 1)
+        throw SheetError(QStringLiteral("Нет строки %1").arg(row));
+    const QString sheetName = d->sheets[static_cast<size_t>(d->current)].name;
+    auto setAttr = [](pugi::xml_node n, const char* name, const QString& v) {
+        n.attribute(name).set_value(v.toUtf8().constData());
+    };
+
+    pugi::xml_node source = d->findRow(row, false);
+    pugi::xml_document copyHolder;
+    pugi::xml_node copy;
+    if (source) {
+        copy = copyHolder.append_copy(source);
+        // Inside the copy, references to rows below the copied one move, those to the row itself stay.
+        for (pugi::xml_node c : copy.children("c")) {
+            pugi::xml_node f = c.child("f");
+            if (!f)
+                continue;
+            if (u(f.attribute("t").value()) == QLatin1String("shared")) {
+                if (!f.attribute("ref")) {
+                    c.remove_child(f); // a follower of a shared formula keeps its value only
+                    continue;
+                }
+                f.remove_attribute("t");
+                f.remove_attribute("ref");
+                f.remove_attribute("si");
+            }
+            f.text().set(
+                shiftFormula(u(f.child_value()), row + 1, sheetName, true, false).toUtf8().constData());
+        }
+    }
+
+    // Everything at or below the row moves down.
+    for (pugi::xml_node r : d->sheetData().children("row")) {
+        const int n = Impl::rowOf(r);
+        for (pugi::xml_node c : r.children("c")) {
+            if (pugi::xml_node f = c.child("f")) {
+                f.text().set(
+                    shiftFormula(u(f.child_value()), row, sheetName, true, false).toUtf8().constData());
+                if (f.attribute("ref"))
+                    setAttr(f, "ref", shiftSqref(u(f.attribute("ref").value()), row));
+            }
+            if (n >= row)
+                setAttr(c, "r", CellRef::make(n + 1, Impl::colOf(c)));
+        }
+        if (n >= row)
+            r.attribute("r").set_value(n + 1);
+    }
+    if (copy) {
+        copy.attribute("r").set_value(row);
+        for (pugi::xml_node c : copy.children("c"))
+            setAttr(c, "r", CellRef::make(row, Impl::colOf(c)));
+        d->sheetData().insert_copy_before(copy, d->findRow(row + 1, false));
+    }
+
+    pugi::xml_node mergeCells = d->worksheet().child("mergeCells");
+    QVector<CellRange> rowMerges;
+    for (pugi::xml_node m : mergeCells.children("mergeCell")) {
+        const CellRange r = CellRange::parse(u(m.attribute("ref").value()));
+        if (!r.isValid())
+            continue;
+        if (r.firstRow == row && r.lastRow == row)
+            rowMerges.append(r);
+        setAttr(m, "ref", shiftRange(r, row).toString());
+    }
+    for (const CellRange& r : rowMerges)
+        mergeCells.append_child("mergeCell")
+            .append_attribute("ref")
+            .set_value(r.toString().toUtf8().constData());
+    if (mergeCells) {
+        mergeCells.remove_attribute("count");
+        mergeCells.prepend_attribute("count").set_value(static_cast<int>(
+            std::distance(mergeCells.children("mergeCell").begin(), mergeCells.children("mergeCell").end())));
+    }
+
+    for (pugi::xml_node cf : d->worksheet().children("conditionalFormatting"))
+        setAttr(cf, "sqref", shiftSqref(u(cf.attribute("sqref").value()), row));
+    for (pugi::xml_node dv : d->worksheet().child("dataValidations").children("dataValidation"))
+        setAttr(dv, "sqref", shiftSqref(u(dv.attribute("sqref").value()), row));
+    for (pugi::xml_node h : d->worksheet().child("hyperlinks").children("hyperlink"))
+        setAttr(h, "ref", shiftSqref(u(h.attribute("ref").value()), row));
+    for (pugi::xml_node b : d->worksheet().child("rowBreaks").children("brk"))
+        if (b.attribute("id").as_int() >= row)
+            b.attribute("id").set_value(b.attribute("id").as_int() + 1);
+
+    for (pugi::xml_node n : d->workbook.child("workbook").child("definedNames").children("definedName"))
+        n.text().set(shiftFormula(u(n.child_value()), row, sheetName, false, true).toUtf8().constData());
+    d->rowsInserted = true;
+}
+
+void XlsxTemplate::save(const QString& path) const {
+    d->storeSheet();
+    XlsxPackage out = d->pkg;
+    pugi::xml_document wb;
+    wb.reset(d->workbook);
+    if (d->rowsInserted) {
+        // Cached formula results and the calculation chain are stale once rows moved.
+        pugi::xml_node w = wb.child("workbook");
+        pugi::xml_node calc = w.child("calcPr");
+        if (!calc) {
+            pugi::xml_node after = w.child("definedNames") ? w.child("definedNames") : w.child("sheets");
+            calc = w.insert_child_after("calcPr", after);
+        }
+        if (!calc.attribute("fullCalcOnLoad"))
+            calc.append_attribute("fullCalcOnLoad");
+        calc.attribute("fullCalcOnLoad").set_value(1);
+        const QString chain = XlsxPackage::resolve(d->workbookPart, QStringLiteral("calcChain.xml"));
+        if (out.has(chain)) {
+            out.remove(chain);
+            const QString relsPart = d->workbookPart.section(QLatin1Char('/'), 0, -2) +
+                                     QStringLiteral("/_rels/") +
+                                     d->workbookPart.section(QLatin1Char('/'), -1) + QStringLiteral(".rels");
+            pugi::xml_document rels;
+            parse(rels, out.entry(relsPart), relsPart);
+            pugi::xml_node root = rels.child("Relationships");
+            for (pugi::xml_node r = root.first_child(); r;) {
+                pugi::xml_node next = r.next_sibling();
+                if (u(r.attribute("Type").value()).endsWith(QLatin1String("/calcChain")))
+                    root.remove_child(r);
+                r = next;
+            }
+            out.setEntry(relsPart, serialize(rels));
+            pugi::xml_document types;
+            parse(types, out.entry(QStringLiteral("[Content_Types].xml")),
+                  QStringLiteral("[Content_Types].xml"));
+            pugi::xml_node t = types.child("Types");
+            for (pugi::xml_node o = t.first_child(); o;) {
+                pugi::xml_node next = o.next_sibling();
+                if (u(o.attribute("PartName").value()) == QLatin1Char('/') + chain)
+                    t.remove_child(o);
+                o = next;
+            }
+            out.setEntry(QStringLiteral("[Content_Types].xml"), serialize(types));
+        }
+    }
+    out.setEntry(d->workbookPart, serialize(wb));
+    if (d->hasStyles)
+        out.setEntry(d->stylesPartName, serialize(d->styles));
+    out.save(path);
+}
+
+} // namespace ravel

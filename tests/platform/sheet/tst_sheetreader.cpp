@@ -1,0 +1,64 @@
+#include "SheetTestUtil.h"
+#include "platform/sheet/SheetError.h"
+#include "platform/sheet/SheetReader.h"
+
+#include <QtTest>
+
+using namespace ravel;
+
+class TestSheetReader : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readsEveryCellKind();
+    void readsAnotherSheet();
+    void corruptFiles_data();
+    void corruptFiles();
+};
+
+// Catches shared and inline strings, date styles and booleans read as the wrong kind.
+void TestSheetReader::readsEveryCellKind() {
+    const QVector<Row> rows = SheetReader::read(QStringLiteral(RAVEL_TEST_DATA "/template.xlsx"));
+    QCOMPARE(rows.size(), 9);
+    for (const Row& r : rows)
+        QCOMPARE(r.size(), 4);
+    QCOMPARE(rows[0][0], Value(QStringLiteral("^Title")));
+    QVERIFY(rows[0][1].isNull()); // styled but empty
+    QCOMPARE(rows[1][0], Value(QStringLiteral("^Date")));
+    QCOMPARE(rows[1][1], Value(QStringLiteral("Итого: ^Sum")));
+    QCOMPARE(rows[1][2], Value(DateTime::fromDate(2023, 3, 15, 12)));
+    QCOMPARE(rows[1][3], Value(1.25));
+    QVERIFY(std::all_of(rows[2].begin(), rows[2].end(), [](const Value& v) { return v.isNull(); }));
+    QCOMPARE(rows[5][3], Value(1.25)); // a formula gives its last result
+    QCOMPARE(rows[8][1], Value(true));
+    QCOMPARE(SheetReader::sheetNames(QStringLiteral(RAVEL_TEST_DATA "/template.xlsx")),
+             (QStringList{"Лист1", "Other"}));
+}
+
+void TestSheetReader::readsAnotherSheet() {
+    const QVector<Row> rows = SheetReader::read(QStringLiteral(RAVEL_TEST_DATA "/template.xlsx"), 1);
+    QCOMPARE(rows.size(), 5);
+    QCOMPARE(rows[0], (Row{Value(2.5)}));
+    QCOMPARE(rows[4], (Row{Value(0.0)}));
+    QVERIFY_THROWS_EXCEPTION(SheetError,
+                             SheetReader::read(QStringLiteral(RAVEL_TEST_DATA "/template.xlsx"), 2));
+}
+
+void TestSheetReader::corruptFiles_data() {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("missing") << "no-such-file.xls";
+    QTest::newRow("plain text") << "not_a_workbook.xlsx";
+    QTest::newRow("truncated zip") << "truncated.xlsx";
+    QTest::newRow("sheet not well-formed") << "broken_sheet.xlsx";
+    QTest::newRow("ole header only") << "damaged.xls";
+}
+
+void TestSheetReader::corruptFiles() {
+    QFETCH(QString, file);
+    const QString path = QStringLiteral(RAVEL_TEST_DATA "/") + file;
+    QVERIFY_THROWS_EXCEPTION(SheetError, SheetReader::read(path));
+    QVERIFY_THROWS_EXCEPTION(SheetError, SheetReader::sheetNames(path));
+}
+
+QTEST_GUILESS_MAIN(TestSheetReader)
+#include "tst_sheetreader.moc"

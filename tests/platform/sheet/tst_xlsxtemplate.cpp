@@ -1,0 +1,256 @@
+#include "SheetTestUtil.h"
+#include "platform/sheet/SheetError.h"
+#include "platform/sheet/XlsxTemplate.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ravel;
+
+namespace {
+const QString kTemplate = QStringLiteral(RAVEL_TEST_DATA "/template.xlsx");
+
+pugi::xml_node cellNode(pugi::xml_node ws, const char* ref) {
+    return ws.child("sheetData").find_node([&](pugi::xml_node n) {
+        return qstrcmp(n.name(), "c") == 0 && qstrcmp(n.attribute("r").value(), ref) == 0;
+    });
+}
+
+QStringList mergeRefs(pugi::xml_node ws) {
+    QStringList out;
+    for (pugi::xml_node m : ws.child("mergeCells").children("mergeCell"))
+        out.append(attr(m, "ref"));
+    out.sort();
+    return out;
+}
+
+QString definedName(pugi::xml_node wb, const char* name) {
+    return QString::fromUtf8(wb.child("workbook")
+                                 .child("definedNames")
+                                 .find_child_by_attribute("definedName", "name", name)
+                                 .child_value());
+}
+} // namespace
+
+class TestXlsxTemplate : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void findWholeCell_data();
+    void findWholeCell();
+    void valuesKeepTheirStyle();
+    void dateGetsADateFormat();
+    void insertRowCopyShiftsEverythingBelow();
+    void insertedRowsRepeat();
+    void rowHeights();
+    void widthsAndFonts();
+    void corruptTemplate_data();
+    void corruptTemplate();
+    void templateIsNeverWritten();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestXlsxTemplate::findWholeCell_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    QTest::newRow("shared string") << "^Title" << 1 << 1;
+    QTest::newRow("any case") << "^TITLE" << 1 << 1;
+    QTest::newRow("inline string") << "^Date" << 2 << 1;
+    QTest::newRow("embedded in a longer text") << "^Sum" << 0 << 0;
+    QTest::newRow("number 2 missing") << "^Name2" << 0 << 0;
+    QTest::newRow("number 3 present") << "^Name3" << 9 << 1;
+    QTest::newRow("number as stored") << "1.25" << 2 << 4;
+}
+
+void TestXlsxTemplate::findWholeCell() {
+    QFETCH(QString, text);
+    QFETCH(int, row);
+    QFETCH(int, col);
+    XlsxTemplate t(kTemplate);
+    const auto found = t.findCell(text);
+    if (row == 0) {
+        QVERIFY(!found);
+    } else {
+        QVERIFY(found);
+        QCOMPARE(*found, std::make_pair(row, col));
+    }
+}
+
+// Catches an edit that drops the cell's style (borders, number format) along with the old value.
+void TestXlsxTemplate::valuesKeepTheirStyle() {
+    XlsxTemplate t(kTemplate);
+    t.setText(5, 1, QStringLiteral(" 1 "));
+    t.setNumber(5, 4, 1234.5);
+    t.setText(5, 2, QStringLiteral("Товар \"А\" & <Б>"));
+    t.clear(8, 1);
+    t.setText(3, 7, QStringLiteral("новая")); // a cell of a row that did not exist
+    t.setValue(9, 2, Value());
+    const QString path = m_dir.filePath(QStringLiteral("styles.xlsx"));
+    t.save(path);
+
+    auto sheet = xmlPart(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+    pugi::xml_node ws = sheet->child("worksheet");
+    QCOMPARE(attr(cellNode(ws, "A5"), "s"), QStringLiteral("3"));
+    QCOMPARE(attr(cellNode(ws, "D5"), "s"), QStringLiteral("4"));
+    QCOMPARE(attr(cellNode(ws, "B5"), "s"), QStringLiteral("2"));
+    QCOMPARE(QString::fromUtf8(cellNode(ws, "D5").child_value("v")), QStringLiteral("1234.5"));
+    QVERIFY(cellNode(ws, "A8").first_child().empty());
+
+    XlsxTemplate back(path);
+    QCOMPARE(back.cellText(5, 1), QStringLiteral(" 1 "));
+    QCOMPARE(back.cellValue(5, 4), Value(1234.5));
+    QCOMPARE(back.cellText(5, 2), QStringLiteral("Товар \"А\" & <Б>"));
+    QCOMPARE(back.cellText(3, 7), QStringLiteral("новая"));
+    QVERIFY(back.cellValue(8, 1).isNull());
+    QVERIFY(back.cellValue(9, 2).isNull());
+    QCOMPARE(back.numberFormat(5, 4), QStringLiteral("#,##0.00"));
+}
+
+// Catches a date written as a bare serial number that the reader then sees as 45366.
+void TestXlsxTemplate::dateGetsADateFormat() {
+    XlsxTemplate t(kTemplate);
+    QCOMPARE(t.cellValue(2, 3), Value(DateTime::fromDate(2023, 3, 15, 12)));
+    t.setDate(2, 1, DateTime::fromDate(2024, 3, 15));
+    t.setDate(2, 3, DateTime::fromDate(2024, 3, 16)); // already a date style: kept
+    const QString path = m_dir.filePath(QStringLiteral("date.xlsx"));
+    t.save(path);
+
+    XlsxTemplate back(path);
+    QCOMPARE(back.cellValue(2, 1), Value(DateTime::fromDate(2024, 3, 15)));
+    QCOMPARE(back.numberFormat(2, 1), QStringLiteral("dd.mm.yyyy"));
+    QCOMPARE(back.cellValue(2, 3), Value(DateTime::fromDate(2024, 3, 16)));
+    auto sheet = xmlPart(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+    QCOMPARE(attr(cellNode(sheet->child("worksheet"), "C2"), "s"), QStringLiteral("5"));
+}
+
+// Catches anything left behind when a row is inserted: merges, names, print area, formulas, dimension.
+void TestXlsxTemplate::insertRowCopyShiftsEverythingBelow() {
+    XlsxTemplate t(kTemplate);
+    t.insertRowCopy(5);
+    const QString path = m_dir.filePath(QStringLiteral("inserted.xlsx"));
+    t.save(path);
+
+    auto sheet = xmlPart(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+    pugi::xml_node ws = sheet->child("worksheet");
+    QCOMPARE(mergeRefs(ws), (QStringList{"A1:D1", "A7:C7", "B5:C5", "B6:C6"}));
+    QCOMPARE(attr(ws.child("mergeCells"), "count"), QStringLiteral("4"));
+    QCOMPARE(attr(ws.child("dimension"), "ref"), QStringLiteral("A1:D10"));
+    QCOMPARE(QString::fromUtf8(cellNode(ws, "D7").child_value("f")),
+             QStringLiteral("SUM(D6:D6)+Other!A5+D$2"));
+    QCOMPARE(attr(ws.child("conditionalFormatting"), "sqref"), QStringLiteral("D6:D7"));
+    QCOMPARE(attr(ws.child("dataValidations").child("dataValidation"), "sqref"), QStringLiteral("A6 C10"));
+    QCOMPARE(attr(ws.child("rowBreaks").child("brk"), "id"), QStringLiteral("8"));
+    for (const char* ref : {"A5", "A6"})
+        QCOMPARE(attr(cellNode(ws, ref), "s"), QStringLiteral("3"));
+
+    auto wb = xmlPart(path, QStringLiteral("xl/workbook.xml"));
+    QCOMPARE(definedName(*wb, "_xlnm.Print_Area"), QStringLiteral("'Лист1'!$A$1:$D$10"));
+    QCOMPARE(definedName(*wb, "_xlnm.Print_Titles"), QStringLiteral("'Лист1'!$4:$4"));
+    QCOMPARE(definedName(*wb, "Lines"), QStringLiteral("Лист1!$A$6:$D$6"));
+    QCOMPARE(definedName(*wb, "OtherArea"), QStringLiteral("Other!$A$1:$A$9"));
+    QCOMPARE(attr(wb->child("workbook").child("calcPr"), "fullCalcOnLoad"), QStringLiteral("1"));
+
+    // The stale calculation chain goes, with its relationship and content type.
+    const XlsxPackage pkg = XlsxPackage::load(path);
+    QVERIFY(!pkg.has(QStringLiteral("xl/calcChain.xml")));
+    QVERIFY(!pkg.entry(QStringLiteral("xl/_rels/workbook.xml.rels")).contains("calcChain"));
+    QVERIFY(!pkg.entry(QStringLiteral("[Content_Types].xml")).contains("calcChain"));
+
+    XlsxTemplate back(path);
+    for (int row : {5, 6}) {
+        QCOMPARE(back.cellText(row, 1), QStringLiteral("^Numb"));
+        QCOMPARE(back.cellText(row, 2), QStringLiteral("^WareName"));
+        QCOMPARE(back.cellText(row, 4), QStringLiteral("^Summ"));
+        QCOMPARE(back.rowHeight(row), 15.0);
+    }
+    QCOMPARE(back.cellText(7, 1), QStringLiteral("^Total"));
+    QCOMPARE(back.cellText(10, 1), QStringLiteral("^Name3"));
+    QCOMPARE(back.cellValue(10, 2), Value(true));
+}
+
+// Catches a copy that takes later edits of the template row or lands in the wrong order.
+void TestXlsxTemplate::insertedRowsRepeat() {
+    XlsxTemplate t(kTemplate);
+    for (int i = 1; i <= 3; ++i) {
+        const int row = 4 + i;
+        if (i < 3)
+            t.insertRowCopy(row);
+        t.setNumber(row, 1, i);
+        t.setText(row, 2, QStringLiteral("Товар %1").arg(i));
+    }
+    QCOMPARE(t.cellValue(5, 1), Value(1.0));
+    QCOMPARE(t.cellValue(6, 1), Value(2.0));
+    QCOMPARE(t.cellValue(7, 1), Value(3.0));
+    QCOMPARE(t.cellText(7, 2), QStringLiteral("Товар 3"));
+    QCOMPARE(t.cellText(7, 4), QStringLiteral("^Summ"));
+    QCOMPARE(t.cellText(8, 1), QStringLiteral("^Total"));
+    QCOMPARE(t.mergedArea(6, 3), (CellRange{6, 2, 6, 3}));
+    QCOMPARE(t.mergedArea(8, 2), (CellRange{8, 1, 8, 3}));
+    QVERIFY(!t.mergedArea(6, 4));
+}
+
+void TestXlsxTemplate::rowHeights() {
+    XlsxTemplate t(kTemplate);
+    QCOMPARE(t.rowHeight(5), 15.0);
+    QCOMPARE(t.rowHeight(3), 12.75); // the sheet's default
+    t.raiseRowHeight(5, 10);
+    QCOMPARE(t.rowHeight(5), 15.0);
+    t.raiseRowHeight(5, 38.25);
+    QCOMPARE(t.rowHeight(5), 38.25);
+    t.setRowHeight(20, 12.75);
+    const QString path = m_dir.filePath(QStringLiteral("heights.xlsx"));
+    t.save(path);
+    XlsxTemplate back(path);
+    QCOMPARE(back.rowHeight(5), 38.25);
+    QCOMPARE(back.rowHeight(20), 12.75);
+}
+
+void TestXlsxTemplate::widthsAndFonts() {
+    XlsxTemplate t(kTemplate);
+    QCOMPARE(t.columnWidthPoints(1), 30.0);
+    QCOMPARE(t.columnWidthPoints(2), 108.75);
+    QCOMPARE(t.columnWidthPoints(5), 48.0); // the default column of 64 pixels
+    const auto title = t.cellFont(1, 1);
+    QCOMPARE(title.name, QStringLiteral("Arial"));
+    QCOMPARE(title.size, 12.0);
+    QVERIFY(title.bold);
+    const auto ware = t.cellFont(5, 2);
+    QCOMPARE(ware.name, QStringLiteral("Times New Roman"));
+    QCOMPARE(ware.size, 8.0);
+    QVERIFY(ware.italic && !ware.bold);
+    QCOMPARE(t.cellFont(30, 30).name, QStringLiteral("Arial"));
+    QCOMPARE(t.sheetNames(), (QStringList{"Лист1", "Other"}));
+}
+
+void TestXlsxTemplate::corruptTemplate_data() {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("missing") << "no-such-file.xlsx";
+    QTest::newRow("not a zip") << "not_a_workbook.xlsx";
+    QTest::newRow("truncated zip") << "truncated.xlsx";
+    QTest::newRow("sheet not well-formed") << "broken_sheet.xlsx";
+    QTest::newRow("old binary format") << "damaged.xls";
+}
+
+void TestXlsxTemplate::corruptTemplate() {
+    QFETCH(QString, file);
+    const QString path = QStringLiteral(RAVEL_TEST_DATA "/") + file;
+    const QByteArray before = fileHash(path);
+    QVERIFY_THROWS_EXCEPTION(SheetError, XlsxTemplate{path});
+    QCOMPARE(fileHash(path), before);
+}
+
+void TestXlsxTemplate::templateIsNeverWritten() {
+    const QByteArray before = fileHash(kTemplate);
+    XlsxTemplate t(kTemplate);
+    t.insertRowCopy(5);
+    t.setText(1, 1, QStringLiteral("Счет"));
+    t.save(m_dir.filePath(QStringLiteral("copy.xlsx")));
+    QVERIFY_THROWS_EXCEPTION(SheetError, t.save(QStringLiteral("/nonexistent-folder/out.xlsx")));
+    QCOMPARE(fileHash(kTemplate), before);
+}
+
+QTEST_GUILESS_MAIN(TestXlsxTemplate)
+#include "tst_xlsxtemplate.moc"
