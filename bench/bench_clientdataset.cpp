@@ -1,0 +1,265 @@
+// The client-dataset engine on 1,000,000 rows x 10 fields, each operation beside a plain C++ baseline on
+// the same rows in the same run. Targets: sorting and filtering within 2x of the baseline.
+#include "platform/data/ClientDataSet.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <random>
+#include <tuple>
+#include <vector>
+
+using namespace ravel;
+
+namespace {
+
+constexpr int kRows = 1000000;
+
+DataPacket makePacket() {
+    DataPacket p;
+    p.fields = {{QStringLiteral("id"), FieldType::Integer, 0, FieldKey},
+                {QStringLiteral("Code"), FieldType::String, 10, 0},
+                {QStringLiteral("Name"), FieldType::String, 40, 0},
+                {QStringLiteral("Grp"), FieldType::Integer, 0, 0},
+                {QStringLiteral("Qty"), FieldType::Integer, 0, 0},
+                {QStringLiteral("Price"), FieldType::Float, 0, 0},
+                {QStringLiteral("Amount"), FieldType::Currency, 0, 0},
+                {QStringLiteral("Dt"), FieldType::DateTime, 0, 0},
+                {QStringLiteral("Active"), FieldType::Boolean, 0, 0},
+                {QStringLiteral("Note"), FieldType::String, 20, 0}};
+    std::mt19937 rng(42);
+    static const char* syllables[] = {"ka", "ro", "mi", "abc", "te", "lu", "po", "zan", "ve", "dor"};
+    p.rows.reserve(kRows);
+    for (int i = 0; i < kRows; ++i) {
+        QString name;
+        for (int k = 0; k < 4; ++k)
+            name += QLatin1String(syllables[rng() % 10]);
+        Row row;
+        row.reserve(10);
+        row << Value(i + 1) << Value(QStringLiteral("C%1").arg(i, 7, 10, QLatin1Char('0'))) << Value(name)
+            << Value(static_cast<int>(rng() % 100)) << Value(static_cast<int>(rng() % 1000))
+            << Value(static_cast<double>(rng() % 100000) / 100.0)
+            << (rng() % 10 == 0 ? Value() : Value(Currency{static_cast<qint64>(rng() % 100000000)}))
+            << Value(DateTime::fromDate(2020, 1, 1).ms + static_cast<qint64>(rng() % 1500) * 86400000)
+            << Value(rng() % 2 == 0) << (rng() % 3 == 0 ? Value() : Value(QStringLiteral("note")));
+        p.rows.push_back(std::move(row));
+    }
+    return p;
+}
+
+struct Shared {
+    DataPacket packet = makePacket();
+    ClientDataSet ds;
+    double bytesPerRow = 0;
+    Shared() {
+        const size_t before = mallinfo2().uordblks;
+        ds.setData(packet);
+        bytesPerRow = static_cast<double>(mallinfo2().uordblks - before) / kRows;
+    }
+};
+
+Shared& shared() {
+    static Shared s;
+    return s;
+}
+
+const Row& rowOf(int i) {
+    return shared().packet.rows[i];
+}
+
+// --- build -------------------------------------------------------------------------------------------------
+
+void BM_Build_Baseline(benchmark::State& state) {
+    const DataPacket& p = shared().packet;
+    for (auto _ : state) {
+        QVector<Row> copy;
+        copy.reserve(p.rows.size());
+        for (const Row& r : p.rows)
+            copy.push_back(Row(r.constBegin(), r.constEnd()));
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+
+void BM_Build_DataSet(benchmark::State& state) {
+    const DataPacket& p = shared().packet;
+    for (auto _ : state) {
+        ClientDataSet ds;
+        ds.setData(p);
+        benchmark::DoNotOptimize(ds.recordCount());
+    }
+    state.counters["bytes_per_row"] = shared().bytesPerRow;
+}
+
+// --- sort
+// ----------------------------------------------------------------------------------------------------
+
+void BM_SortOneText_Baseline(benchmark::State& state) {
+    for (auto _ : state) {
+        std::vector<std::pair<QString, int>> keys;
+        keys.reserve(kRows);
+        for (int i = 0; i < kRows; ++i)
+            keys.emplace_back(rowOf(i)[2].asString(), i);
+        std::sort(keys.begin(), keys.end());
+        benchmark::DoNotOptimize(keys.data());
+    }
+}
+
+void BM_SortOneText_DataSet(benchmark::State& state) {
+    ClientDataSet& ds = shared().ds;
+    for (auto _ : state) {
+        ds.setIndexFieldNames(QStringLiteral("Name"));
+        state.PauseTiming();
+        ds.setIndexFieldNames(QString());
+        state.ResumeTiming();
+    }
+}
+
+void BM_SortTwoFields_Baseline(benchmark::State& state) {
+    for (auto _ : state) {
+        std::vector<std::tuple<qint64, qint64, int>> keys;
+        keys.reserve(kRows);
+        for (int i = 0; i < kRows; ++i) {
+            const Value& a = rowOf(i)[6];
+            keys.emplace_back(rowOf(i)[3].asInt(),
+                              a.isNull() ? std::numeric_limits<qint64>::max() : -a.asCurrency().units, i);
+        }
+        std::sort(keys.begin(), keys.end());
+        benchmark::DoNotOptimize(keys.data());
+    }
+}
+
+void BM_SortTwoFields_DataSet(benchmark::State& state) {
+    ClientDataSet& ds = shared().ds;
+    ds.addIndex(QStringLiteral("ixTwo"), QStringLiteral("Grp;Amount"), QStringLiteral("Amount"));
+    for (auto _ : state) {
+        ds.setIndexName(QStringLiteral("ixTwo"));
+        state.PauseTiming();
+        ds.setIndexName(QString());
+        state.ResumeTiming();
+    }
+}
+
+// --- filter
+// ----------------------------------------------------------------------------------------------------
+
+void BM_FilterLike_Baseline(benchmark::State& state) {
+    for (auto _ : state) {
+        std::vector<int> hits;
+        for (int i = 0; i < kRows; ++i) {
+            const Value& v = rowOf(i)[2];
+            if (!v.isNull() && v.asString().contains(QLatin1String("abcka")))
+                hits.push_back(i);
+        }
+        benchmark::DoNotOptimize(hits.data());
+    }
+}
+
+void BM_FilterLike_DataSet(benchmark::State& state) {
+    ClientDataSet& ds = shared().ds;
+    ds.setFilter(QStringLiteral("Name LIKE '%abcka%'"));
+    for (auto _ : state) {
+        ds.setFiltered(true);
+        benchmark::DoNotOptimize(ds.recordCount());
+        state.PauseTiming();
+        ds.setFiltered(false);
+        state.ResumeTiming();
+    }
+}
+
+void BM_FilterRange_Baseline(benchmark::State& state) {
+    for (auto _ : state) {
+        std::vector<int> hits;
+        for (int i = 0; i < kRows; ++i) {
+            const Value& v = rowOf(i)[5];
+            if (!v.isNull() && v.asFloat() >= 100.0 && v.asFloat() < 200.0)
+                hits.push_back(i);
+        }
+        benchmark::DoNotOptimize(hits.data());
+    }
+}
+
+void BM_FilterRange_DataSet(benchmark::State& state) {
+    ClientDataSet& ds = shared().ds;
+    ds.setFilter(QStringLiteral("[Price] >= 100 AND [Price] < 200"));
+    for (auto _ : state) {
+        ds.setFiltered(true);
+        benchmark::DoNotOptimize(ds.recordCount());
+        state.PauseTiming();
+        ds.setFiltered(false);
+        state.ResumeTiming();
+    }
+}
+
+// --- aggregates and locate --------------------------------------------------------------------------------
+
+void BM_SumCount_Baseline(benchmark::State& state) {
+    for (auto _ : state) {
+        qint64 sum = 0;
+        qint64 count = 0;
+        for (int i = 0; i < kRows; ++i) {
+            const Value& v = rowOf(i)[6];
+            if (!v.isNull()) {
+                sum += v.asCurrency().units;
+                ++count;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(count);
+    }
+}
+
+void BM_SumCount_DataSet(benchmark::State& state) {
+    ClientDataSet& ds = shared().ds;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ds.aggregate(QStringLiteral("SUM(Amount)")));
+        benchmark::DoNotOptimize(ds.aggregate(QStringLiteral("COUNT(Amount)")));
+    }
+}
+
+void BM_Locate_Baseline(benchmark::State& state) {
+    const QString key = QStringLiteral("C0900000");
+    for (auto _ : state) {
+        int found = -1;
+        for (int i = 0; i < kRows; ++i)
+            if (rowOf(i)[1].asString() == key) {
+                found = i;
+                break;
+            }
+        benchmark::DoNotOptimize(found);
+    }
+}
+
+void BM_Locate_DataSet(benchmark::State& state) {
+    ClientDataSet& ds = shared().ds;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ds.locate(QStringLiteral("Code"), Value("C0900000")));
+        ds.first();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Build_Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Build_DataSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortOneText_Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortOneText_DataSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortTwoFields_Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortTwoFields_DataSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterLike_Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterLike_DataSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterRange_Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterRange_DataSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SumCount_Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SumCount_DataSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Locate_Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Locate_DataSet)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    shared(); // built once, outside every timing
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

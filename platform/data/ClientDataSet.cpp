@@ -1,0 +1,1704 @@
+#include "platform/data/ClientDataSet.h"
+
+#include "platform/data/DataSetFile.h"
+#include "platform/data/FilterExpression.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+
+namespace ravel {
+
+namespace {
+
+QString msg(const char* s) {
+    return QString::fromLatin1(s);
+}
+
+QStringList splitNames(const QString& list) {
+    QStringList out;
+    for (const QString& part : list.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString t = part.trimmed();
+        if (!t.isEmpty())
+            out << t;
+    }
+    return out;
+}
+
+bool containsName(const QStringList& names, const QString& name) {
+    for (const QString& n : names)
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+const Value& nullValue() {
+    static const Value v;
+    return v;
+}
+
+// Restores a member on scope exit, also when a handler throws.
+template <typename T> class Restore {
+public:
+    Restore(T& ref, T value) : m_ref(ref), m_saved(ref) { m_ref = value; }
+    ~Restore() { m_ref = m_saved; }
+
+private:
+    T& m_ref;
+    T m_saved;
+};
+
+void call(const ClientDataSet::Handler& h, ClientDataSet& ds) {
+    if (h)
+        h(ds);
+}
+
+// Sort cells: one compact key per row and index field so that sorting touches contiguous memory.
+struct Cell {
+    union {
+        qint64 i;
+        double d;
+        const QString* s;
+        const QByteArray* b;
+    };
+    bool null;
+};
+
+enum class CellClass { Int, Float, Text, Bytes };
+
+CellClass cellClassOf(FieldType t) {
+    switch (t) {
+    case FieldType::Float:
+        return CellClass::Float;
+    case FieldType::String:
+        return CellClass::Text;
+    case FieldType::Bytes:
+        return CellClass::Bytes;
+    default:
+        return CellClass::Int;
+    }
+}
+
+struct SortKey {
+    int field = -1;
+    bool desc = false;
+    bool ci = false;
+    CellClass cls = CellClass::Int;
+};
+
+Cell makeCell(const Value& v, CellClass cls) {
+    Cell c;
+    c.i = 0;
+    c.null = v.isNull();
+    if (c.null)
+        return c;
+    switch (cls) {
+    case CellClass::Int:
+        switch (v.kind()) {
+        case Value::Kind::Boolean:
+            c.i = v.asBool() ? 1 : 0;
+            break;
+        case Value::Kind::Currency:
+            c.i = v.asCurrency().units;
+            break;
+        case Value::Kind::DateTime:
+            c.i = v.asDateTime().ms;
+            break;
+        case Value::Kind::Integer:
+            c.i = v.asInt();
+            break;
+        default:
+            c.i = v.toInt();
+        }
+        break;
+    case CellClass::Float:
+        c.d = v.toDouble();
+        break;
+    case CellClass::Text:
+        c.s = v.kind() == Value::Kind::String ? &v.asString() : nullptr;
+        c.null = c.s == nullptr;
+        break;
+    case CellClass::Bytes:
+        c.b = v.kind() == Value::Kind::Bytes ? &v.asBytes() : nullptr;
+        c.null = c.b == nullptr;
+        break;
+    }
+    return c;
+}
+
+inline int compareCells(const Cell& a, const Cell& b, const SortKey& k) {
+    int r;
+    if (a.null || b.null) {
+        r = a.null == b.null ? 0 : (a.null ? -1 : 1);
+    } else {
+        switch (k.cls) {
+        case CellClass::Int:
+            r = a.i < b.i ? -1 : (b.i < a.i ? 1 : 0);
+            break;
+        case CellClass::Float:
+            r = a.d < b.d ? -1 : (b.d < a.d ? 1 : 0);
+            break;
+        case CellClass::Text:
+            r = QString::compare(*a.s, *b.s, k.ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
+            break;
+        default:
+            r = a.b->compare(*b.b);
+            break;
+        }
+    }
+    return k.desc ? -r : r;
+}
+
+template <size_t N>
+void sortFixed(QVector<int>& view, const QVector<Row>& rows, const std::vector<SortKey>& keys) {
+    struct Item {
+        std::array<Cell, N> c;
+        int seq;
+    };
+    std::vector<Item> items(static_cast<size_t>(view.size()));
+    for (int i = 0; i < view.size(); ++i) {
+        const Row& row = rows[view[i]];
+        Item& it = items[static_cast<size_t>(i)];
+        for (size_t k = 0; k < N; ++k)
+            it.c[k] = makeCell(row[keys[k].field], keys[k].cls);
+        it.seq = i;
+    }
+    // The arrival position breaks ties, which makes the unstable sort stable.
+    std::sort(items.begin(), items.end(), [&keys](const Item& a, const Item& b) {
+        for (size_t k = 0; k < N; ++k) {
+            const int r = compareCells(a.c[k], b.c[k], keys[k]);
+            if (r != 0)
+                return r < 0;
+        }
+        return a.seq < b.seq;
+    });
+    const QVector<int> old = view;
+    for (size_t i = 0; i < items.size(); ++i)
+        view[static_cast<int>(i)] = old[items[i].seq];
+}
+
+// Numbers, dates, money and Booleans fold into one int64 whose order is the sort order (Null first
+// ascending, last descending), so that the sort compares plain integers.
+qint64 orderedKey(const Value& v, const SortKey& k) {
+    constexpr qint64 lo = std::numeric_limits<qint64>::min();
+    constexpr qint64 hi = std::numeric_limits<qint64>::max();
+    if (v.isNull())
+        return k.desc ? hi : lo;
+    const Cell c = makeCell(v, k.cls);
+    qint64 key = c.i;
+    if (k.cls == CellClass::Float) {
+        qint64 bits;
+        std::memcpy(&bits, &c.d, sizeof bits);
+        key = bits >= 0 ? bits : bits ^ hi;
+    }
+    key = std::clamp(key, lo + 2, hi - 1);
+    return k.desc ? -key : key;
+}
+
+template <size_t N>
+void sortNumeric(QVector<int>& view, const QVector<Row>& rows, const std::vector<SortKey>& keys) {
+    struct Item {
+        std::array<qint64, N> k;
+        int seq;
+        bool operator<(const Item& o) const { return k != o.k ? k < o.k : seq < o.seq; }
+    };
+    std::vector<Item> items(static_cast<size_t>(view.size()));
+    for (int i = 0; i < view.size(); ++i) {
+        const Row& row = rows[view[i]];
+        Item& it = items[static_cast<size_t>(i)];
+        for (size_t k = 0; k < N; ++k)
+            it.k[k] = orderedKey(row[keys[k].field], keys[k]);
+        it.seq = i;
+    }
+    std::sort(items.begin(), items.end());
+    const QVector<int> old = view;
+    for (size_t i = 0; i < items.size(); ++i)
+        view[static_cast<int>(i)] = old[items[i].seq];
+}
+
+// One text key: pointers to the row's strings, Null first ascending.
+void sortText(QVector<int>& view, const QVector<Row>& rows, const SortKey& key) {
+    struct Item {
+        const QString* s;
+        int seq;
+    };
+    std::vector<Item> items(static_cast<size_t>(view.size()));
+    for (int i = 0; i < view.size(); ++i) {
+        const Value& v = rows[view[i]][key.field];
+        items[static_cast<size_t>(i)] = {v.kind() == Value::Kind::String ? &v.asString() : nullptr, i};
+    }
+    const Qt::CaseSensitivity cs = key.ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const bool desc = key.desc;
+    std::sort(items.begin(), items.end(), [cs, desc](const Item& a, const Item& b) {
+        int r;
+        if (!a.s || !b.s)
+            r = a.s == b.s ? 0 : (a.s ? 1 : -1);
+        else
+            r = QString::compare(*a.s, *b.s, cs);
+        if (r != 0)
+            return desc ? r > 0 : r < 0;
+        return a.seq < b.seq;
+    });
+    const QVector<int> old = view;
+    for (size_t i = 0; i < items.size(); ++i)
+        view[static_cast<int>(i)] = old[items[i].seq];
+}
+
+void sortGeneric(QVector<int>& view, const QVector<Row>& rows, const std::vector<SortKey>& keys) {
+    std::stable_sort(view.begin(), view.end(), [&](int a, int b) {
+        for (const SortKey& k : keys) {
+            const int r =
+                compareCells(makeCell(rows[a][k.field], k.cls), makeCell(rows[b][k.field], k.cls), k);
+            if (r != 0)
+                return r < 0;
+        }
+        return false;
+    });
+}
+
+} // namespace
+
+ClientDataSet::ClientDataSet(QObject* parent) : QObject(parent) {}
+
+ClientDataSet::~ClientDataSet() = default;
+
+// --- structure -----------------------------------------------------------------------------------------
+
+void ClientDataSet::clearFields() {
+    if (active())
+        throw DataSetError(msg("Cannot perform this operation on an open dataset"));
+    m_fields.clear();
+    m_filterExpr.reset();
+    notifyReset();
+}
+
+Field* ClientDataSet::addField(const QString& name, FieldType type, int size, FieldKind kind) {
+    if (active())
+        throw DataSetError(msg("Cannot perform this operation on an open dataset"));
+    if (findField(name))
+        throw DataSetError(QStringLiteral("Duplicate field name '%1'").arg(name));
+    auto f = std::make_unique<Field>(this, name, type, size, kind);
+    f->m_declared = true;
+    f->m_index = fieldCount();
+    m_fields.push_back(std::move(f));
+    return m_fields.back().get();
+}
+
+void ClientDataSet::createDataSet() {
+    if (active())
+        close();
+    if (m_fields.empty())
+        throw DataSetError(msg("Missing data provider or data packet"));
+    call(beforeOpen, *this);
+    compileFilter();
+    resetRows();
+    setState(DataSetState::Browse);
+    rebuildView(-1);
+    notifyReset();
+    call(afterOpen, *this);
+}
+
+Field* ClientDataSet::findField(const QString& name) const {
+    for (const auto& f : m_fields)
+        if (f->m_name.compare(name, Qt::CaseInsensitive) == 0)
+            return f.get();
+    return nullptr;
+}
+
+Field* ClientDataSet::fieldByName(const QString& name) const {
+    Field* f = findField(name);
+    if (!f)
+        throw DataSetError(QStringLiteral("Field '%1' not found").arg(name));
+    return f;
+}
+
+int ClientDataSet::fieldIndex(const QString& name) const {
+    const Field* f = findField(name);
+    return f ? f->m_index : -1;
+}
+
+QStringList ClientDataSet::fieldNames() const {
+    QStringList out;
+    for (const auto& f : m_fields)
+        out << f->m_name;
+    return out;
+}
+
+QVector<FieldDef> ClientDataSet::fieldDefs() const {
+    QVector<FieldDef> out;
+    for (const auto& f : m_fields)
+        if (f->m_kind == FieldKind::Data)
+            out.push_back(f->def());
+    return out;
+}
+
+QVector<int> ClientDataSet::dataFieldIndexes() const {
+    QVector<int> out;
+    for (const auto& f : m_fields)
+        if (f->m_kind == FieldKind::Data)
+            out.push_back(f->m_index);
+    return out;
+}
+
+void ClientDataSet::bindFields(const QVector<FieldDef>& defs, QVector<int>* map) {
+    bool declaredData = false;
+    for (const auto& f : m_fields)
+        if (f->m_declared && f->m_kind == FieldKind::Data)
+            declaredData = true;
+
+    std::vector<std::unique_ptr<Field>> fields;
+    if (declaredData) {
+        // Declared fields rule: the packet supplies them by name, its other columns are ignored.
+        for (auto& f : m_fields)
+            if (f->m_declared)
+                fields.push_back(std::move(f));
+    } else {
+        // Keep the Field objects (and their settings) whose name and type did not change, so that
+        // pointers held by windows survive a reopen.
+        for (const FieldDef& d : defs) {
+            std::unique_ptr<Field> kept;
+            for (auto& f : m_fields)
+                if (f && !f->m_declared && f->m_name.compare(d.name, Qt::CaseInsensitive) == 0 &&
+                    f->m_type == d.type) {
+                    kept = std::move(f);
+                    break;
+                }
+            if (!kept) {
+                kept = std::make_unique<Field>(this, d.name, d.type, d.size, FieldKind::Data);
+                kept->m_readOnly = d.has(FieldReadOnly);
+                kept->m_required = d.has(FieldRequired);
+                kept->m_visible = !d.has(FieldHidden);
+            }
+            kept->m_name = d.name;
+            kept->m_size = d.size;
+            kept->m_key = d.has(FieldKey);
+            fields.push_back(std::move(kept));
+        }
+        for (auto& f : m_fields)
+            if (f && f->m_declared)
+                fields.push_back(std::move(f));
+    }
+    m_fields = std::move(fields);
+    map->clear();
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        Field* f = m_fields[i].get();
+        f->m_index = static_cast<int>(i);
+        int src = -1;
+        if (f->m_kind != FieldKind::Calculated) {
+            for (int j = 0; j < defs.size(); ++j)
+                if (defs[j].name.compare(f->m_name, Qt::CaseInsensitive) == 0) {
+                    src = j;
+                    break;
+                }
+            if (src < 0 && f->m_kind == FieldKind::Data)
+                throw DataSetError(QStringLiteral("Field '%1' not found").arg(f->m_name));
+        }
+        map->push_back(src);
+    }
+}
+
+void ClientDataSet::resetRows() {
+    m_rows.clear();
+    m_meta.clear();
+    m_original.clear();
+    m_natural.clear();
+    m_view.clear();
+    m_pos.clear();
+    m_posValid = false;
+    m_cur = -1;
+    m_bof = m_eof = true;
+    m_buffer.clear();
+    m_editPhys = -1;
+}
+
+void ClientDataSet::loadPacket(DataPacket&& packet) {
+    QVector<int> map;
+    bindFields(packet.fields, &map);
+    compileFilter();
+    resetRows();
+    const int n = fieldCount();
+    bool identity = map.size() == packet.fields.size();
+    for (int i = 0; identity && i < map.size(); ++i)
+        identity = map[i] == i && m_fields[static_cast<size_t>(i)]->m_type == packet.fields[i].type;
+    QVector<FieldType> types;
+    for (const auto& f : m_fields)
+        types.push_back(f->m_type);
+
+    if (identity) {
+        m_rows = std::move(packet.rows);
+        for (Row& row : m_rows) {
+            row.resize(n);
+            for (int i = 0; i < n; ++i) {
+                const Value& v = row[i];
+                if (!v.isNull() && v.kind() != valueKindOf(types[i]))
+                    row[i] = coerceToField(v, types[i]);
+            }
+        }
+    } else {
+        m_rows.reserve(packet.rows.size());
+        for (const Row& src : packet.rows) {
+            Row row(n);
+            for (int i = 0; i < n; ++i)
+                if (map[i] >= 0 && map[i] < src.size())
+                    row[i] = coerceToField(src[map[i]], types[i]);
+            m_rows.push_back(std::move(row));
+        }
+        packet.rows.clear();
+    }
+    m_meta.resize(m_rows.size());
+    m_natural.resize(m_rows.size());
+    for (int i = 0; i < m_natural.size(); ++i)
+        m_natural[i] = i;
+    if (onCalcFields)
+        for (Row& row : m_rows)
+            calcRow(row);
+}
+
+// --- provider and data ---------------------------------------------------------------------------------
+
+void ClientDataSet::setProvider(DataProvider* provider, const QString& providerName) {
+    m_provider = provider;
+    m_providerName = providerName;
+}
+
+void ClientDataSet::open() {
+    if (active())
+        return;
+    if (!m_provider) {
+        createDataSet();
+        return;
+    }
+    call(beforeOpen, *this);
+    DataPacket packet = m_provider->openProvider(m_providerName, m_params);
+    loadPacket(std::move(packet));
+    setState(DataSetState::Browse);
+    rebuildView(-1);
+    notifyReset();
+    call(afterOpen, *this);
+}
+
+void ClientDataSet::close() {
+    if (!active())
+        return;
+    call(beforeClose, *this);
+    resetRows();
+    setState(DataSetState::Inactive);
+    notifyReset();
+    call(afterClose, *this);
+}
+
+void ClientDataSet::setActive(bool on) {
+    if (on)
+        open();
+    else
+        close();
+}
+
+void ClientDataSet::refresh() {
+    checkActive();
+    checkBrowseMode();
+    if (changeCount() > 0)
+        throw DataSetError(msg("Must apply updates before refreshing data"));
+    if (!m_provider)
+        return;
+    const int rec = m_cur;
+    DataPacket packet = m_provider->openProvider(m_providerName, m_params);
+    loadPacket(std::move(packet));
+    rebuildView(-1);
+    if (!m_view.isEmpty())
+        m_cur = std::clamp(rec, 0, static_cast<int>(m_view.size()) - 1);
+    m_bof = m_eof = m_view.isEmpty();
+    notifyReset();
+}
+
+void ClientDataSet::setData(const DataPacket& packet) {
+    setData(DataPacket(packet));
+}
+
+void ClientDataSet::setData(DataPacket&& packet) {
+    const bool wasActive = active();
+    if (!wasActive)
+        call(beforeOpen, *this);
+    loadPacket(std::move(packet));
+    setState(DataSetState::Browse);
+    rebuildView(-1);
+    notifyReset();
+    if (!wasActive)
+        call(afterOpen, *this);
+}
+
+DataPacket ClientDataSet::data() const {
+    DataPacket out;
+    out.fields = fieldDefs();
+    const QVector<int> idx = dataFieldIndexes();
+    out.rows.reserve(m_natural.size());
+    for (int p : m_natural) {
+        if (m_state == DataSetState::Insert && p == m_editPhys)
+            continue;
+        const Row& src = m_rows[p];
+        if (idx.size() == src.size()) {
+            out.rows.push_back(src);
+            continue;
+        }
+        Row row;
+        row.reserve(idx.size());
+        for (int i : idx)
+            row.push_back(src[i]);
+        out.rows.push_back(std::move(row));
+    }
+    return out;
+}
+
+void ClientDataSet::emptyDataSet() {
+    checkActive();
+    resetRows();
+    setState(DataSetState::Browse);
+    notifyReset();
+}
+
+// --- state and cursor ------------------------------------------------------------------------------------
+
+void ClientDataSet::checkActive() const {
+    if (!active())
+        throw DataSetError(msg("Cannot perform this operation on a closed dataset"));
+}
+
+void ClientDataSet::setState(DataSetState s) {
+    if (m_state == s)
+        return;
+    m_state = s;
+    if (m_disableCount == 0)
+        Q_EMIT stateChanged();
+}
+
+void ClientDataSet::notifyReset() {
+    if (m_disableCount > 0)
+        return;
+    Q_EMIT dataReset();
+    Q_EMIT currentChanged(m_cur);
+}
+
+void ClientDataSet::notifyCurrent() {
+    if (m_disableCount == 0)
+        Q_EMIT currentChanged(m_cur);
+}
+
+int ClientDataSet::recNo() const {
+    return m_cur >= 0 ? m_cur + 1 : -1;
+}
+
+void ClientDataSet::setRecNo(int recNo) {
+    checkActive();
+    moveTo(recNo - 1);
+    m_bof = m_eof = m_view.isEmpty();
+}
+
+void ClientDataSet::moveTo(int visibleRow, bool scrollHandlers) {
+    checkBrowseMode();
+    if (m_view.isEmpty()) {
+        m_cur = -1;
+        return;
+    }
+    const int target = std::clamp(visibleRow, 0, static_cast<int>(m_view.size()) - 1);
+    if (target == m_cur)
+        return;
+    if (scrollHandlers)
+        call(beforeScroll, *this);
+    m_cur = target;
+    notifyCurrent();
+    if (scrollHandlers)
+        call(afterScroll, *this);
+}
+
+void ClientDataSet::first() {
+    checkActive();
+    moveTo(0);
+    m_bof = true;
+    m_eof = m_view.isEmpty();
+}
+
+void ClientDataSet::last() {
+    checkActive();
+    moveTo(static_cast<int>(m_view.size()) - 1);
+    m_eof = true;
+    m_bof = m_view.isEmpty();
+}
+
+void ClientDataSet::next() {
+    checkActive();
+    checkBrowseMode();
+    if (m_cur + 1 >= m_view.size()) {
+        m_eof = true;
+        return;
+    }
+    moveTo(m_cur + 1);
+    m_bof = m_eof = false;
+}
+
+void ClientDataSet::prior() {
+    checkActive();
+    checkBrowseMode();
+    if (m_cur <= 0) {
+        m_bof = true;
+        return;
+    }
+    moveTo(m_cur - 1);
+    m_bof = m_eof = false;
+}
+
+int ClientDataSet::moveBy(int n) {
+    checkActive();
+    checkBrowseMode();
+    if (m_view.isEmpty())
+        return 0;
+    const int from = m_cur;
+    const qint64 want = static_cast<qint64>(m_cur) + n;
+    const int last = static_cast<int>(m_view.size()) - 1;
+    moveTo(static_cast<int>(std::clamp<qint64>(want, 0, last)));
+    m_bof = want < 0;
+    m_eof = want > last;
+    return m_cur - from;
+}
+
+int ClientDataSet::viewPosOf(int phys) const {
+    if (!m_posValid) {
+        m_pos.fill(-1, m_rows.size());
+        for (int i = 0; i < m_view.size(); ++i)
+            m_pos[m_view[i]] = i;
+        m_posValid = true;
+    }
+    return phys >= 0 && phys < m_pos.size() ? m_pos[phys] : -1;
+}
+
+Bookmark ClientDataSet::bookmark() const {
+    return curPhys();
+}
+
+bool ClientDataSet::bookmarkValid(Bookmark b) const {
+    if (b < 0 || b >= m_rows.size() || m_meta[b].dead)
+        return false;
+    return viewPosOf(static_cast<int>(b)) >= 0;
+}
+
+void ClientDataSet::gotoBookmark(Bookmark b) {
+    checkActive();
+    if (!bookmarkValid(b))
+        throw DataSetError(msg("Record not found"));
+    moveTo(viewPosOf(static_cast<int>(b)));
+    m_bof = m_eof = false;
+}
+
+void ClientDataSet::checkBrowse(const char* what) const {
+    Q_UNUSED(what);
+    checkActive();
+    if (m_readOnly)
+        throw DataSetError(msg("Cannot modify a read-only dataset"));
+}
+
+Row ClientDataSet::blankRow() const {
+    return Row(fieldCount());
+}
+
+void ClientDataSet::edit() {
+    checkActive();
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        return;
+    if (m_view.isEmpty()) {
+        insert();
+        return;
+    }
+    checkBrowse("edit");
+    call(beforeEdit, *this);
+    m_editPhys = curPhys();
+    m_buffer = m_rows[m_editPhys];
+    setState(DataSetState::Edit);
+    if (m_disableCount == 0)
+        Q_EMIT rowChanged(m_cur);
+    call(afterEdit, *this);
+}
+
+void ClientDataSet::insert() {
+    checkActive();
+    checkBrowseMode();
+    checkBrowse("insert");
+    call(beforeInsert, *this);
+    const int p = static_cast<int>(m_rows.size());
+    m_rows.push_back(blankRow());
+    m_meta.push_back(RowMeta{});
+    int pos = m_cur < 0 ? 0 : m_cur;
+    const int cp = curPhys();
+    const int nat = cp < 0 ? static_cast<int>(m_natural.size()) : static_cast<int>(m_natural.indexOf(cp));
+    m_natural.insert(nat < 0 ? m_natural.size() : nat, p);
+    m_view.insert(pos, p);
+    invalidatePos();
+    m_cur = pos;
+    m_bof = m_eof = false;
+    m_editPhys = p;
+    m_buffer = blankRow();
+    setState(DataSetState::Insert);
+    if (m_disableCount == 0)
+        Q_EMIT rowInserted(pos);
+    notifyCurrent();
+    call(onNewRecord, *this);
+    call(afterInsert, *this);
+}
+
+void ClientDataSet::append() {
+    checkActive();
+    checkBrowseMode();
+    checkBrowse("append");
+    call(beforeInsert, *this);
+    const int p = static_cast<int>(m_rows.size());
+    m_rows.push_back(blankRow());
+    m_meta.push_back(RowMeta{});
+    m_natural.push_back(p);
+    m_view.push_back(p);
+    invalidatePos();
+    m_cur = static_cast<int>(m_view.size()) - 1;
+    m_bof = m_eof = false;
+    m_editPhys = p;
+    m_buffer = blankRow();
+    setState(DataSetState::Insert);
+    if (m_disableCount == 0)
+        Q_EMIT rowInserted(m_cur);
+    notifyCurrent();
+    call(onNewRecord, *this);
+    call(afterInsert, *this);
+}
+
+void ClientDataSet::checkBrowseMode() {
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        post();
+}
+
+void ClientDataSet::post() {
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    call(beforePost, *this);
+    for (const auto& f : m_fields)
+        if (f->m_required && f->m_kind == FieldKind::Data && m_buffer[f->m_index].isNull())
+            throw DataSetError(QStringLiteral("Field '%1' must have a value").arg(f->displayLabel()));
+    calcRow(m_buffer);
+    const int p = m_editPhys;
+    if (m_state == DataSetState::Edit) {
+        if (m_logChanges && m_meta[p].status == UpdateStatus::Unmodified && m_buffer != m_rows[p]) {
+            m_original.insert(p, m_rows[p]);
+            m_meta[p].status = UpdateStatus::Modified;
+        }
+    } else if (m_logChanges) {
+        m_meta[p].status = UpdateStatus::Inserted;
+    }
+    m_rows[p] = std::move(m_buffer);
+    m_buffer.clear();
+    m_editPhys = -1;
+    setState(DataSetState::Browse);
+
+    // The row takes its place under the current index and filter.
+    const int old = m_cur;
+    m_view.remove(old);
+    int pos = -1;
+    if (passes(p)) {
+        pos = placeInView(p, old);
+        m_view.insert(pos, p);
+    }
+    invalidatePos();
+    if (pos == old) {
+        if (m_disableCount == 0)
+            Q_EMIT rowChanged(pos);
+    } else {
+        if (m_disableCount == 0)
+            Q_EMIT rowRemoved(old);
+        if (pos >= 0) {
+            if (m_disableCount == 0)
+                Q_EMIT rowInserted(pos);
+            m_cur = pos;
+        } else {
+            m_cur = std::min(old, static_cast<int>(m_view.size()) - 1);
+        }
+        notifyCurrent();
+    }
+    m_bof = m_eof = m_view.isEmpty();
+    call(afterPost, *this);
+}
+
+void ClientDataSet::cancel() {
+    if (m_state == DataSetState::Edit) {
+        call(beforeCancel, *this);
+        m_buffer.clear();
+        m_editPhys = -1;
+        setState(DataSetState::Browse);
+        if (m_disableCount == 0)
+            Q_EMIT rowChanged(m_cur);
+        call(afterCancel, *this);
+    } else if (m_state == DataSetState::Insert) {
+        call(beforeCancel, *this);
+        const int p = m_editPhys;
+        m_buffer.clear();
+        m_editPhys = -1;
+        m_meta[p].dead = true;
+        m_rows[p].clear();
+        m_natural.removeOne(p);
+        const int pos = m_cur;
+        m_view.remove(pos);
+        invalidatePos();
+        m_cur = std::min(pos, static_cast<int>(m_view.size()) - 1);
+        m_bof = m_eof = m_view.isEmpty();
+        setState(DataSetState::Browse);
+        if (m_disableCount == 0)
+            Q_EMIT rowRemoved(pos);
+        notifyCurrent();
+        call(afterCancel, *this);
+    }
+}
+
+void ClientDataSet::deleteRecord() {
+    checkActive();
+    if (m_state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    if (m_view.isEmpty())
+        throw DataSetError(msg("Cannot perform this operation on an empty dataset"));
+    checkBrowse("delete");
+    call(beforeDelete, *this);
+    if (m_state == DataSetState::Edit) {
+        m_buffer.clear();
+        m_editPhys = -1;
+        setState(DataSetState::Browse);
+    }
+    const int p = curPhys();
+    RowMeta& meta = m_meta[p];
+    if (meta.status == UpdateStatus::Inserted || !m_logChanges) {
+        meta.status = UpdateStatus::Unmodified;
+        m_original.remove(p);
+    } else {
+        if (meta.status == UpdateStatus::Unmodified)
+            m_original.insert(p, m_rows[p]);
+        meta.status = UpdateStatus::Deleted;
+    }
+    meta.dead = true;
+    m_rows[p].clear();
+    m_natural.removeOne(p);
+    const int pos = m_cur;
+    m_view.remove(pos);
+    invalidatePos();
+    m_cur = std::min(pos, static_cast<int>(m_view.size()) - 1);
+    m_bof = m_eof = m_view.isEmpty();
+    if (m_disableCount == 0)
+        Q_EMIT rowRemoved(pos);
+    notifyCurrent();
+    call(afterDelete, *this);
+}
+
+// --- change log ----------------------------------------------------------------------------------------
+
+int ClientDataSet::changeCount() const {
+    int n = 0;
+    for (const RowMeta& m : m_meta)
+        if (m.status != UpdateStatus::Unmodified)
+            ++n;
+    return n;
+}
+
+UpdateStatus ClientDataSet::updateStatus() const {
+    if (m_state == DataSetState::Insert)
+        return UpdateStatus::Inserted;
+    const int p = curPhys();
+    return p < 0 ? UpdateStatus::Unmodified : m_meta[p].status;
+}
+
+namespace {
+Row pick(const Row& row, const QVector<int>& idx) {
+    Row out;
+    out.reserve(idx.size());
+    for (int i : idx)
+        out.push_back(i < row.size() ? row[i] : Value());
+    return out;
+}
+} // namespace
+
+ChangePacket ClientDataSet::delta() const {
+    ChangePacket packet;
+    packet.fields = fieldDefs();
+    const QVector<int> idx = dataFieldIndexes();
+    for (int p = 0; p < m_meta.size(); ++p) {
+        const RowMeta& m = m_meta[p];
+        RowChange c;
+        switch (m.status) {
+        case UpdateStatus::Unmodified:
+            continue;
+        case UpdateStatus::Inserted:
+            c.kind = RowChange::Kind::Insert;
+            c.newValues = pick(m_rows[p], idx);
+            break;
+        case UpdateStatus::Modified: {
+            c.kind = RowChange::Kind::Modify;
+            c.oldValues = pick(m_original.value(p), idx);
+            c.newValues = pick(m_rows[p], idx);
+            for (int i = 0; i < idx.size(); ++i)
+                c.changed.push_back(c.oldValues[i] != c.newValues[i]);
+            break;
+        }
+        case UpdateStatus::Deleted:
+            c.kind = RowChange::Kind::Delete;
+            c.oldValues = pick(m_original.value(p), idx);
+            break;
+        }
+        packet.changes.push_back(std::move(c));
+    }
+    return packet;
+}
+
+void ClientDataSet::mergeChangeLog() {
+    checkBrowseMode();
+    for (RowMeta& m : m_meta)
+        m.status = UpdateStatus::Unmodified;
+    m_original.clear();
+}
+
+void ClientDataSet::cancelUpdates() {
+    if (!active())
+        return;
+    cancel();
+    const int keep = curPhys();
+    for (int p = 0; p < m_meta.size(); ++p) {
+        RowMeta& m = m_meta[p];
+        switch (m.status) {
+        case UpdateStatus::Unmodified:
+            break;
+        case UpdateStatus::Inserted:
+            m.dead = true;
+            m_rows[p].clear();
+            break;
+        case UpdateStatus::Modified:
+        case UpdateStatus::Deleted:
+            m_rows[p] = m_original.value(p);
+            m.dead = false;
+            break;
+        }
+        m.status = UpdateStatus::Unmodified;
+    }
+    m_original.clear();
+    // Only rows as read remain, and they arrived in physical order.
+    m_natural.clear();
+    for (int p = 0; p < m_meta.size(); ++p)
+        if (!m_meta[p].dead)
+            m_natural.push_back(p);
+    rebuildView(keep);
+    notifyReset();
+}
+
+void ClientDataSet::revertRecord() {
+    checkActive();
+    cancel();
+    const int p = curPhys();
+    if (p < 0)
+        return;
+    RowMeta& m = m_meta[p];
+    if (m.status == UpdateStatus::Inserted) {
+        m.status = UpdateStatus::Unmodified;
+        m.dead = true;
+        m_rows[p].clear();
+        m_natural.removeOne(p);
+        rebuildView(-1);
+        m_cur = std::min(m_cur, static_cast<int>(m_view.size()) - 1);
+    } else if (m.status == UpdateStatus::Modified) {
+        m_rows[p] = m_original.take(p);
+        m.status = UpdateStatus::Unmodified;
+        rebuildView(p);
+    } else {
+        return;
+    }
+    notifyReset();
+}
+
+void ClientDataSet::writeApplied(int phys, const Row& applied, const QVector<FieldDef>& fields) {
+    Row& row = m_rows[phys];
+    for (int j = 0; j < fields.size() && j < applied.size(); ++j) {
+        const Field* f = findField(fields[j].name);
+        if (f && f->m_kind == FieldKind::Data)
+            row[f->m_index] = coerceToField(applied[j], f->m_type);
+    }
+    calcRow(row);
+}
+
+int ClientDataSet::applyUpdates(int maxErrors) {
+    Q_UNUSED(maxErrors); // the server stores all or nothing, so the limit changes nothing here
+    checkActive();
+    checkBrowseMode();
+    if (!m_provider)
+        throw DataSetError(msg("Missing data provider"));
+    QVector<int> phys;
+    for (int p = 0; p < m_meta.size(); ++p)
+        if (m_meta[p].status != UpdateStatus::Unmodified)
+            phys.push_back(p);
+    const ChangePacket packet = delta();
+    m_lastApply = m_provider->applyUpdates(m_providerName, m_params, packet);
+    if (!m_lastApply.ok())
+        return static_cast<int>(m_lastApply.errors.size());
+    for (int i = 0; i < packet.changes.size() && i < m_lastApply.applied.size(); ++i)
+        if (packet.changes[i].kind != RowChange::Kind::Delete && !m_lastApply.applied[i].isEmpty())
+            writeApplied(phys[i], m_lastApply.applied[i], packet.fields);
+    mergeChangeLog();
+    rebuildView(curPhys());
+    notifyReset();
+    return 0;
+}
+
+// --- indexes -------------------------------------------------------------------------------------------
+
+void ClientDataSet::addIndex(const QString& name, const QString& fields, const QString& descFields,
+                             const QString& caseInsFields, quint32 options) {
+    IndexDef def{name, fields, descFields, caseInsFields, options};
+    for (IndexDef& d : m_indexDefs)
+        if (d.name.compare(name, Qt::CaseInsensitive) == 0) {
+            d = def;
+            if (d.name.compare(m_indexName, Qt::CaseInsensitive) == 0 && active()) {
+                rebuildView(curPhys());
+                notifyReset();
+            }
+            return;
+        }
+    m_indexDefs.push_back(def);
+}
+
+void ClientDataSet::deleteIndex(const QString& name) {
+    for (int i = 0; i < m_indexDefs.size(); ++i)
+        if (m_indexDefs[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+            m_indexDefs.remove(i);
+            if (name.compare(m_indexName, Qt::CaseInsensitive) == 0)
+                setIndexName(QString());
+            return;
+        }
+}
+
+void ClientDataSet::clearIndexes() {
+    m_indexDefs.clear();
+    if (!m_indexName.isEmpty())
+        setIndexName(QString());
+}
+
+const IndexDef* ClientDataSet::findIndex(const QString& name) const {
+    for (const IndexDef& d : m_indexDefs)
+        if (d.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &d;
+    return nullptr;
+}
+
+void ClientDataSet::setIndexName(const QString& name) {
+    if (!name.isEmpty() && !findIndex(name))
+        throw DataSetError(QStringLiteral("Index '%1' not found").arg(name));
+    if (active())
+        checkBrowseMode();
+    m_indexName = name;
+    m_indexFieldNames.clear();
+    if (active()) {
+        rebuildView(curPhys());
+        notifyReset();
+    }
+}
+
+void ClientDataSet::setIndexFieldNames(const QString& fields) {
+    if (active()) {
+        checkBrowseMode();
+        for (const QString& n : splitNames(fields))
+            fieldByName(n);
+    }
+    m_indexFieldNames = fields;
+    m_indexName.clear();
+    if (active()) {
+        rebuildView(curPhys());
+        notifyReset();
+    }
+}
+
+QString ClientDataSet::indexFieldNames() const {
+    if (!m_indexName.isEmpty())
+        if (const IndexDef* d = findIndex(m_indexName))
+            return d->fields;
+    return m_indexFieldNames;
+}
+
+const IndexDef* ClientDataSet::currentIndex() const {
+    if (!m_indexName.isEmpty())
+        return findIndex(m_indexName);
+    return nullptr;
+}
+
+void ClientDataSet::sortView() {
+    IndexDef def;
+    if (const IndexDef* d = currentIndex())
+        def = *d;
+    else
+        def.fields = m_indexFieldNames;
+    const QStringList names = splitNames(def.fields);
+    if (names.isEmpty())
+        return;
+    const QStringList desc = splitNames(def.descFields);
+    const QStringList ci = splitNames(def.caseInsFields);
+    std::vector<SortKey> keys;
+    for (const QString& n : names) {
+        const Field* f = fieldByName(n);
+        SortKey k;
+        k.field = f->m_index;
+        k.desc = (def.options & IndexDef::Descending) || containsName(desc, n);
+        k.ci = (def.options & IndexDef::CaseInsensitive) || containsName(ci, n);
+        k.cls = cellClassOf(f->m_type);
+        keys.push_back(k);
+    }
+    const bool numeric = std::all_of(keys.begin(), keys.end(), [](const SortKey& k) {
+        return k.cls == CellClass::Int || k.cls == CellClass::Float;
+    });
+    if (numeric && keys.size() <= 3) {
+        if (keys.size() == 1)
+            sortNumeric<1>(m_view, m_rows, keys);
+        else if (keys.size() == 2)
+            sortNumeric<2>(m_view, m_rows, keys);
+        else
+            sortNumeric<3>(m_view, m_rows, keys);
+        return;
+    }
+    if (keys.size() == 1 && keys[0].cls == CellClass::Text) {
+        sortText(m_view, m_rows, keys[0]);
+        return;
+    }
+    switch (keys.size()) {
+    case 1:
+        sortFixed<1>(m_view, m_rows, keys);
+        break;
+    case 2:
+        sortFixed<2>(m_view, m_rows, keys);
+        break;
+    case 3:
+        sortFixed<3>(m_view, m_rows, keys);
+        break;
+    default:
+        sortGeneric(m_view, m_rows, keys);
+    }
+}
+
+int ClientDataSet::placeInView(int phys, int hint) {
+    IndexDef def;
+    if (const IndexDef* d = currentIndex())
+        def = *d;
+    else
+        def.fields = m_indexFieldNames;
+    const QStringList names = splitNames(def.fields);
+    if (names.isEmpty())
+        return std::clamp(hint, 0, static_cast<int>(m_view.size()));
+    const QStringList desc = splitNames(def.descFields);
+    const QStringList ci = splitNames(def.caseInsFields);
+    std::vector<SortKey> keys;
+    for (const QString& n : names) {
+        const Field* f = fieldByName(n);
+        keys.push_back(SortKey{f->m_index, (def.options & IndexDef::Descending) || containsName(desc, n),
+                               (def.options & IndexDef::CaseInsensitive) || containsName(ci, n),
+                               cellClassOf(f->m_type)});
+    }
+    const Row& row = m_rows[phys];
+    const auto it = std::upper_bound(m_view.begin(), m_view.end(), 0, [&](int, int other) {
+        const Row& o = m_rows[other];
+        for (const SortKey& k : keys) {
+            const int r = compareCells(makeCell(row[k.field], k.cls), makeCell(o[k.field], k.cls), k);
+            if (r != 0)
+                return r < 0;
+        }
+        return false;
+    });
+    return static_cast<int>(it - m_view.begin());
+}
+
+// --- filter --------------------------------------------------------------------------------------------
+
+void ClientDataSet::compileFilter() {
+    m_filterExpr.reset();
+    if (m_filterText.trimmed().isEmpty() || m_fields.empty())
+        return;
+    QVector<FieldDef> defs;
+    for (const auto& f : m_fields)
+        defs.push_back(f->def());
+    m_filterExpr = FilterExpression::parse(m_filterText, defs);
+}
+
+void ClientDataSet::setFilter(const QString& text) {
+    const QString old = m_filterText;
+    m_filterText = text;
+    try {
+        compileFilter();
+    } catch (...) {
+        m_filterText = old;
+        compileFilter();
+        throw;
+    }
+    if (m_filtered && active()) {
+        checkBrowseMode();
+        rebuildView(curPhys());
+        notifyReset();
+    }
+}
+
+void ClientDataSet::setFiltered(bool on) {
+    if (on == m_filtered)
+        return;
+    if (active())
+        checkBrowseMode();
+    m_filtered = on;
+    if (active()) {
+        rebuildView(curPhys());
+        notifyReset();
+    }
+}
+
+bool ClientDataSet::passes(int phys) const {
+    if (!m_filtered)
+        return true;
+    const Row& row = m_rows[phys];
+    if (m_filterExpr && !m_filterExpr->matches(row))
+        return false;
+    if (onFilterRecord) {
+        auto* self = const_cast<ClientDataSet*>(this);
+        Restore<DataSetState> st(self->m_state, DataSetState::Filter);
+        Restore<const Row*> tempRow(self->m_tempRow, &row);
+        return onFilterRecord(*self);
+    }
+    return true;
+}
+
+bool ClientDataSet::rowPassesFilter(int physicalRow) const {
+    if (physicalRow < 0 || physicalRow >= m_rows.size() || m_meta[physicalRow].dead)
+        return false;
+    return passes(physicalRow);
+}
+
+void ClientDataSet::rebuildView(int keepPhys) {
+    m_view.clear();
+    if (!m_filtered) {
+        m_view = m_natural;
+    } else {
+        m_view.reserve(m_natural.size());
+        for (int p : m_natural)
+            if (passes(p))
+                m_view.push_back(p);
+    }
+    sortView();
+    invalidatePos();
+    m_cur = keepPhys >= 0 ? viewPosOf(keepPhys) : -1;
+    if (m_cur < 0 && !m_view.isEmpty())
+        m_cur = 0;
+    m_eof = m_view.isEmpty();
+    m_bof = m_eof || keepPhys < 0;
+}
+
+// --- searching and aggregates --------------------------------------------------------------------------
+
+int ClientDataSet::findVisible(const QString& keyFields, const QVector<Value>& keyValues,
+                               LocateOptions o) const {
+    const QStringList names = splitNames(keyFields);
+    if (names.size() != keyValues.size())
+        throw DataSetError(QStringLiteral("Locate on '%1' needs %2 values, got %3")
+                               .arg(keyFields)
+                               .arg(names.size())
+                               .arg(keyValues.size()));
+    QVector<int> fields;
+    QVector<Value> values;
+    for (int i = 0; i < names.size(); ++i) {
+        const Field* f = fieldByName(names[i]);
+        fields.push_back(f->m_index);
+        const Value& k = keyValues[i];
+        // Keys are compared in the field's own type: a text id against an Integer field, a date text.
+        if (k.isNull())
+            values.push_back(k);
+        else if (f->m_type == FieldType::String)
+            values.push_back(k.kind() == Value::Kind::String ? k : Value(k.toString()));
+        else if (k.kind() == Value::Kind::String)
+            values.push_back(coerceToField(k, f->m_type));
+        else
+            values.push_back(k);
+    }
+    for (int v = 0; v < m_view.size(); ++v)
+        if (rowMatches(m_rows[m_view[v]], fields, values, o))
+            return v;
+    return -1;
+}
+
+bool ClientDataSet::rowMatches(const Row& row, const QVector<int>& fields, const QVector<Value>& values,
+                               LocateOptions o) const {
+    for (int i = 0; i < fields.size(); ++i) {
+        const Value& v = row[fields[i]];
+        const Value& k = values[i];
+        if (k.isNull() || v.isNull()) {
+            if (k.isNull() != v.isNull())
+                return false;
+            continue;
+        }
+        if (o.partialKey && v.kind() == Value::Kind::String && k.kind() == Value::Kind::String) {
+            if (!v.asString().startsWith(k.asString(),
+                                         o.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive))
+                return false;
+            continue;
+        }
+        if (!Value::sameValue(v, k, o.caseInsensitive))
+            return false;
+    }
+    return true;
+}
+
+bool ClientDataSet::locate(const QString& keyFields, const QVector<Value>& keyValues, LocateOptions options) {
+    checkActive();
+    checkBrowseMode();
+    const int v = findVisible(keyFields, keyValues, options);
+    if (v < 0)
+        return false;
+    moveTo(v);
+    m_bof = m_eof = false;
+    return true;
+}
+
+Value ClientDataSet::lookup(const QString& keyFields, const QVector<Value>& keyValues,
+                            const QString& resultField) const {
+    const QVector<Value> r = lookupValues(keyFields, keyValues, resultField);
+    return r.isEmpty() ? Value() : r.first();
+}
+
+QVector<Value> ClientDataSet::lookupValues(const QString& keyFields, const QVector<Value>& keyValues,
+                                           const QString& resultFields) const {
+    if (!active())
+        return {};
+    QVector<int> result;
+    for (const QString& n : splitNames(resultFields))
+        result.push_back(fieldByName(n)->m_index);
+    const int v = findVisible(keyFields, keyValues, {});
+    if (v < 0)
+        return {};
+    QVector<Value> out;
+    for (int f : result)
+        out.push_back(valueAt(v, f));
+    return out;
+}
+
+Value ClientDataSet::aggregate(const QString& expression) const {
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*(SUM|COUNT|MIN|MAX|AVG)\s*\(\s*(\*|\[[^\]]+\]|[^\s\(\)\[\]]+)\s*\)\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(expression);
+    if (!m.hasMatch())
+        throw DataSetError(QStringLiteral("Invalid aggregate expression '%1'").arg(expression));
+    const QString fn = m.captured(1).toUpper();
+    QString name = m.captured(2);
+    if (name == QLatin1String("*")) {
+        if (fn != QLatin1String("COUNT"))
+            throw DataSetError(QStringLiteral("Invalid aggregate expression '%1'").arg(expression));
+        return Value(static_cast<qint64>(m_view.size()));
+    }
+    if (name.startsWith(QLatin1Char('[')))
+        name = name.mid(1, name.size() - 2);
+    const Field* f = fieldByName(name);
+    const int fi = f->m_index;
+    const FieldType t = f->m_type;
+    const bool numeric = f->isNumeric();
+    if ((fn == QLatin1String("SUM") || fn == QLatin1String("AVG")) && !numeric)
+        throw DataSetError(QStringLiteral("Cannot compute %1 of field '%2'").arg(fn, f->m_name));
+
+    qint64 count = 0;
+    qint64 isum = 0;
+    double dsum = 0;
+    const Value* best = nullptr;
+    const bool wantMin = fn == QLatin1String("MIN");
+    const bool wantMax = fn == QLatin1String("MAX");
+    for (int v = 0; v < m_view.size(); ++v) {
+        const Value& x = valueRef(v, fi);
+        if (x.isNull())
+            continue;
+        ++count;
+        if (wantMin || wantMax) {
+            if (!best || (wantMin ? Value::compare(x, *best) < 0 : Value::compare(x, *best) > 0))
+                best = &x;
+            continue;
+        }
+        switch (x.kind()) {
+        case Value::Kind::Integer:
+            isum += x.asInt();
+            break;
+        case Value::Kind::Currency:
+            isum += x.asCurrency().units;
+            break;
+        default:
+            dsum += x.toDouble();
+        }
+    }
+    if (fn == QLatin1String("COUNT"))
+        return Value(count);
+    if (count == 0)
+        return Value();
+    if (best)
+        return *best;
+    if (fn == QLatin1String("SUM")) {
+        if (t == FieldType::Integer || t == FieldType::AutoInc)
+            return Value(isum);
+        if (t == FieldType::Currency)
+            return Value(Currency{isum});
+        return Value(dsum + static_cast<double>(isum));
+    }
+    const double total =
+        t == FieldType::Currency ? static_cast<double>(isum) / 10000.0 : dsum + static_cast<double>(isum);
+    return Value(total / static_cast<double>(count));
+}
+
+// --- controls --------------------------------------------------------------------------------------------
+
+void ClientDataSet::disableControls() {
+    ++m_disableCount;
+}
+
+void ClientDataSet::enableControls() {
+    if (m_disableCount == 0)
+        return;
+    if (--m_disableCount == 0) {
+        Q_EMIT dataReset();
+        Q_EMIT stateChanged();
+        Q_EMIT currentChanged(m_cur);
+    }
+}
+
+// --- fast access -----------------------------------------------------------------------------------------
+
+const Value& ClientDataSet::valueRef(int visibleRow, int fieldIndex) const {
+    if (visibleRow < 0 || visibleRow >= m_view.size() || fieldIndex < 0 || fieldIndex >= fieldCount())
+        return nullValue();
+    if (visibleRow == m_cur && (m_state == DataSetState::Edit || m_state == DataSetState::Insert))
+        return m_buffer[fieldIndex];
+    return m_rows[m_view[visibleRow]][fieldIndex];
+}
+
+Value ClientDataSet::valueAt(int visibleRow, int fieldIndex) const {
+    return valueRef(visibleRow, fieldIndex);
+}
+
+QString ClientDataSet::displayTextAt(int visibleRow, int fieldIndex) const {
+    if (fieldIndex < 0 || fieldIndex >= fieldCount())
+        return QString();
+    const Field* f = field(fieldIndex);
+    return f->formatText(valueRef(visibleRow, fieldIndex), f->m_displayFormat);
+}
+
+UpdateStatus ClientDataSet::updateStatusAt(int visibleRow) const {
+    if (visibleRow < 0 || visibleRow >= m_view.size())
+        return UpdateStatus::Unmodified;
+    if (visibleRow == m_cur && m_state == DataSetState::Insert)
+        return UpdateStatus::Inserted;
+    return m_meta[m_view[visibleRow]].status;
+}
+
+Bookmark ClientDataSet::bookmarkAt(int visibleRow) const {
+    if (visibleRow < 0 || visibleRow >= m_view.size())
+        return -1;
+    return m_view[visibleRow];
+}
+
+void ClientDataSet::setCurrentRow(int visibleRow) {
+    checkActive();
+    moveTo(visibleRow);
+    m_bof = m_eof = m_view.isEmpty();
+}
+
+// --- used by Field -----------------------------------------------------------------------------------------
+
+const Value& ClientDataSet::activeValue(int fieldIndex) const {
+    switch (m_state) {
+    case DataSetState::Edit:
+    case DataSetState::Insert:
+        return m_buffer[fieldIndex];
+    case DataSetState::CalcFields:
+        return (*m_calcTarget)[fieldIndex];
+    case DataSetState::Filter:
+        return (*m_tempRow)[fieldIndex];
+    case DataSetState::Browse: {
+        const int p = curPhys();
+        return p < 0 ? nullValue() : m_rows[p][fieldIndex];
+    }
+    default:
+        return nullValue();
+    }
+}
+
+void ClientDataSet::setActiveValue(int fieldIndex, const Value& v) {
+    Field* f = field(fieldIndex);
+    const Value value = coerceToField(v, f->m_type);
+    switch (m_state) {
+    case DataSetState::CalcFields:
+        if (f->m_kind == FieldKind::Data)
+            throw DataSetError(QStringLiteral("Field '%1' cannot be modified").arg(f->m_name));
+        (*m_calcTarget)[fieldIndex] = value;
+        return;
+    case DataSetState::Edit:
+    case DataSetState::Insert:
+        break;
+    case DataSetState::Inactive:
+        throw DataSetError(msg("Cannot perform this operation on a closed dataset"));
+    default:
+        throw DataSetError(msg("Dataset not in edit or insert mode"));
+    }
+    if (f->m_readOnly || m_readOnly || f->m_kind != FieldKind::Data)
+        throw DataSetError(QStringLiteral("Field '%1' cannot be modified").arg(f->m_name));
+    if (f->m_size > 0 && f->m_type == FieldType::String && value.kind() == Value::Kind::String &&
+        value.asString().size() > f->m_size) {
+        m_buffer[fieldIndex] = Value(value.asString().left(f->m_size));
+    } else {
+        if (m_buffer[fieldIndex] == value)
+            return;
+        m_buffer[fieldIndex] = value;
+    }
+    if (f->m_kind == FieldKind::Data)
+        calcRow(m_buffer);
+    if (f->onChange)
+        f->onChange(*f);
+    if (m_disableCount == 0)
+        Q_EMIT rowChanged(m_cur);
+}
+
+Value ClientDataSet::activeOldValue(int fieldIndex) const {
+    int p = -1;
+    if (m_state == DataSetState::Insert)
+        return Value();
+    if (m_state == DataSetState::Edit)
+        p = m_editPhys;
+    else if (m_state == DataSetState::Filter || m_state == DataSetState::CalcFields)
+        return activeValue(fieldIndex);
+    else
+        p = curPhys();
+    if (p < 0 || m_meta[p].status == UpdateStatus::Inserted)
+        return Value();
+    const auto it = m_original.constFind(p);
+    if (it != m_original.constEnd())
+        return it.value()[fieldIndex];
+    return m_rows[p][fieldIndex];
+}
+
+void ClientDataSet::calcRow(Row& row) {
+    if (!onCalcFields)
+        return;
+    bool any = false;
+    for (const auto& f : m_fields)
+        if (f->m_kind == FieldKind::Calculated) {
+            row[f->m_index] = Value();
+            any = true;
+        } else if (f->m_kind == FieldKind::InternalCalc) {
+            any = true;
+        }
+    if (!any)
+        return;
+    Restore<DataSetState> st(m_state, DataSetState::CalcFields);
+    Restore<Row*> target(m_calcTarget, &row);
+    onCalcFields(*this);
+}
+
+// --- files -------------------------------------------------------------------------------------------------
+
+QByteArray ClientDataSet::saveToBytes() const {
+    checkActive();
+    DataSetFile::Content c;
+    QVector<int> idx;
+    for (const auto& f : m_fields)
+        if (f->m_kind != FieldKind::Calculated) {
+            c.fields.push_back(f->def());
+            idx.push_back(f->m_index);
+        }
+    const Row none;
+    auto add = [&](const Row& row, UpdateStatus s, const Row& original) {
+        c.rows.push_back(pick(row, idx));
+        c.status.push_back(static_cast<quint8>(s));
+        c.originals.push_back(original.isEmpty() ? Row() : pick(original, idx));
+    };
+    // Physical order keeps the change log's order; the arrival order goes alongside.
+    QVector<int> fileRow(m_rows.size(), -1);
+    for (int p = 0; p < m_meta.size(); ++p) {
+        const UpdateStatus s = m_meta[p].status;
+        if (s == UpdateStatus::Deleted) {
+            add(m_original.value(p), s, none);
+        } else if (!m_meta[p].dead && !(m_state == DataSetState::Insert && p == m_editPhys)) {
+            fileRow[p] = static_cast<int>(c.rows.size());
+            add(m_rows[p], s, s == UpdateStatus::Modified ? m_original.value(p) : none);
+        }
+    }
+    for (int p : m_natural)
+        if (fileRow[p] >= 0)
+            c.order.push_back(static_cast<quint32>(fileRow[p]));
+    c.indexes = m_indexDefs;
+    c.indexName = m_indexName;
+    return DataSetFile::write(c);
+}
+
+void ClientDataSet::loadFromBytes(const QByteArray& bytes) {
+    DataSetFile::Content c = DataSetFile::read(bytes);
+    const bool wasActive = active();
+    if (wasActive)
+        close();
+    call(beforeOpen, *this);
+    DataPacket packet;
+    packet.fields = c.fields;
+    packet.rows = c.rows;
+    loadPacket(std::move(packet));
+    // Field positions may differ from the file's when fields are declared.
+    QVector<int> map;
+    for (const auto& f : m_fields) {
+        int src = -1;
+        for (int j = 0; j < c.fields.size(); ++j)
+            if (c.fields[j].name.compare(f->m_name, Qt::CaseInsensitive) == 0)
+                src = j;
+        map.push_back(src);
+    }
+    auto remap = [&](const Row& src) {
+        Row row(fieldCount());
+        for (int i = 0; i < map.size(); ++i)
+            if (map[i] >= 0)
+                row[i] = coerceToField(src[map[i]], m_fields[static_cast<size_t>(i)]->m_type);
+        return row;
+    };
+    for (int p = 0; p < m_rows.size(); ++p) {
+        const auto s = static_cast<UpdateStatus>(c.status[p]);
+        m_meta[p].status = s;
+        if (s == UpdateStatus::Modified)
+            m_original.insert(p, remap(c.originals[p]));
+        if (s == UpdateStatus::Deleted) {
+            m_original.insert(p, m_rows[p]);
+            m_rows[p].clear();
+            m_meta[p].dead = true;
+        }
+    }
+    m_natural.clear();
+    for (quint32 p : c.order)
+        m_natural.push_back(static_cast<int>(p));
+    m_indexDefs = c.indexes;
+    m_indexName = findIndex(c.indexName) ? c.indexName : QString();
+    m_indexFieldNames.clear();
+    setState(DataSetState::Browse);
+    rebuildView(-1);
+    notifyReset();
+    call(afterOpen, *this);
+}
+
+void ClientDataSet::saveToFile(const QString& path) const {
+    const QByteArray bytes = saveToBytes();
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw DataSetError(QStringLiteral("Cannot create file '%1': %2").arg(path, f.errorString()));
+    if (f.write(bytes) != bytes.size() || !f.flush())
+        throw DataSetError(QStringLiteral("Cannot write file '%1': %2").arg(path, f.errorString()));
+}
+
+void ClientDataSet::loadFromFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw DataSetError(QStringLiteral("Cannot open file '%1': %2").arg(path, f.errorString()));
+    const QByteArray bytes = f.readAll();
+    try {
+        loadFromBytes(bytes);
+    } catch (const DataSetError& e) {
+        throw DataSetError(QStringLiteral("Cannot load '%1': %2").arg(path, e.message()));
+    }
+}
+
+} // namespace ravel

@@ -1,0 +1,318 @@
+#pragma once
+
+#include "platform/data/DataPacket.h"
+#include "platform/data/DataProvider.h"
+#include "platform/data/DataSetError.h"
+#include "platform/data/Field.h"
+#include "platform/data/IndexDef.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ravel {
+
+class FilterExpression;
+
+enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields, Filter };
+
+/// Change-log status of one row.
+enum class UpdateStatus { Unmodified, Modified, Inserted, Deleted };
+
+struct LocateOptions {
+    bool caseInsensitive = false;
+    bool partialKey = false; // a text key matches the rows whose value starts with it
+};
+
+/// Row position that survives sorting and filtering; -1 is none.
+using Bookmark = qint64;
+
+/// The in-memory table behind every window: typed fields, rows with a change log, a cursor, local indexes,
+/// a filter, aggregates and a file format. It reads from and applies to a DataProvider, or stands alone
+/// (createDataSet, setData, loadFromFile).
+///
+/// Visible rows are the live rows that pass the filter, in the order of the current index (the order they
+/// arrived in when there is none). Row numbers of the signals and of valueAt are 0-based visible rows;
+/// recNo is 1-based.
+class ClientDataSet : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<void(ClientDataSet&)>;
+
+    explicit ClientDataSet(QObject* parent = nullptr);
+    ~ClientDataSet() override;
+
+    // --- structure -------------------------------------------------------------------------------------
+    /// Drops every field (the dataset must be closed).
+    void clearFields();
+    /// Declares a field; declared fields survive reopening (data fields are then taken from the packet by
+    /// name, calculated ones added after them).
+    Field* addField(const QString& name, FieldType type, int size = 0, FieldKind kind = FieldKind::Data);
+    /// Opens an empty in-memory table over the declared fields.
+    void createDataSet();
+    int fieldCount() const { return static_cast<int>(m_fields.size()); }
+    Field* field(int index) const { return m_fields.at(static_cast<size_t>(index)).get(); }
+    /// Case-insensitive; nullptr when missing.
+    Field* findField(const QString& name) const;
+    /// Throws DataSetError "Field 'X' not found".
+    Field* fieldByName(const QString& name) const;
+    int fieldIndex(const QString& name) const; // -1 when missing
+    QStringList fieldNames() const;
+    /// Definitions of the data fields (what a change packet or a file carries).
+    QVector<FieldDef> fieldDefs() const;
+
+    // --- provider and data ----------------------------------------------------------------------------
+    void setProvider(DataProvider* provider, const QString& providerName);
+    DataProvider* provider() const { return m_provider; }
+    const QString& providerName() const { return m_providerName; }
+    Params& params() { return m_params; }
+    const Params& params() const { return m_params; }
+    Value param(const QString& name) const { return paramValue(m_params, name); }
+    void setParam(const QString& name, const Value& v) { ravel::setParam(m_params, name, v); }
+
+    /// Reads the provider's rows (or reopens the data set by setData / loadFromFile when there is no
+    /// provider). Throws DataSetError "Missing data provider or data packet" when there is nothing to read.
+    void open();
+    void close();
+    void setActive(bool active);
+    bool active() const { return m_state != DataSetState::Inactive; }
+    /// Reads the provider again keeping the current record number; refused while changes are pending.
+    void refresh();
+    /// Replaces fields (unless declared) and rows; the rows arrive unmodified and the dataset opens.
+    void setData(const DataPacket& packet);
+    void setData(DataPacket&& packet);
+    /// The live rows in arrival order with their current values, data fields only.
+    DataPacket data() const;
+    /// Removes every row and forgets the change log.
+    void emptyDataSet();
+
+    bool readOnly() const { return m_readOnly; }
+    void setReadOnly(bool v) { m_readOnly = v; }
+
+    // --- state and cursor -----------------------------------------------------------------------------
+    DataSetState state() const { return m_state; }
+    bool isEmpty() const { return m_view.isEmpty(); }
+    /// Visible rows.
+    int recordCount() const { return static_cast<int>(m_view.size()); }
+    /// 1-based position of the current row (a row being inserted included); -1 when there is none.
+    int recNo() const;
+    void setRecNo(int recNo);
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+    void first();
+    void last();
+    void next();
+    void prior();
+    /// Moves by n rows, clamping at the ends; answers how many rows it moved.
+    int moveBy(int n);
+
+    Bookmark bookmark() const;
+    /// The row is alive and passes the current filter.
+    bool bookmarkValid(Bookmark b) const;
+    /// Throws DataSetError "Record not found" when the bookmark is not valid.
+    void gotoBookmark(Bookmark b);
+
+    void edit();
+    void insert();
+    void append();
+    void post();
+    void cancel();
+    void deleteRecord();
+    /// Posts a pending edit or insert, if any.
+    void checkBrowseMode();
+
+    // --- change log -----------------------------------------------------------------------------------
+    bool logChanges() const { return m_logChanges; }
+    void setLogChanges(bool v) { m_logChanges = v; }
+    /// Rows inserted, modified or deleted since the last merge.
+    int changeCount() const;
+    UpdateStatus updateStatus() const;
+    ChangePacket delta() const;
+    /// Makes the current values the original ones.
+    void mergeChangeLog();
+    /// Puts every row back as it was read.
+    void cancelUpdates();
+    /// Puts the current row back as it was read (removing it when it was inserted).
+    void revertRecord();
+    /// Posts, sends delta() to the provider and, when the server stored it, takes its rows (server keys)
+    /// and merges. On errors the log stays and lastApplyResult() holds the row errors. Answers the error
+    /// count; maxErrors < 0 allows any number (the server stores nothing when a row fails either way).
+    int applyUpdates(int maxErrors = -1);
+    const ApplyResult& lastApplyResult() const { return m_lastApply; }
+
+    // --- indexes ----------------------------------------------------------------------------------------
+    void addIndex(const QString& name, const QString& fields, const QString& descFields = QString(),
+                  const QString& caseInsFields = QString(), quint32 options = 0);
+    void deleteIndex(const QString& name);
+    void clearIndexes();
+    const QVector<IndexDef>& indexDefs() const { return m_indexDefs; }
+    const IndexDef* findIndex(const QString& name) const;
+    /// Makes a named index current; an empty name leaves the arrival order. Keeps the current record.
+    void setIndexName(const QString& name);
+    const QString& indexName() const { return m_indexName; }
+    /// Sorts ascending by "A;B" without a named index; empty gives the arrival order.
+    void setIndexFieldNames(const QString& fields);
+    QString indexFieldNames() const;
+    /// The index the rows are in, nullptr for the arrival order.
+    const IndexDef* currentIndex() const;
+
+    // --- filter -----------------------------------------------------------------------------------------
+    /// Parses at once: throws DataSetError on a malformed text or an unknown field (when fields exist).
+    void setFilter(const QString& text);
+    const QString& filter() const { return m_filterText; }
+    void setFiltered(bool on);
+    bool filtered() const { return m_filtered; }
+    /// Tells whether a row of the dataset would pass the filter text and onFilterRecord.
+    bool rowPassesFilter(int physicalRow) const;
+
+    // --- searching and aggregates -------------------------------------------------------------------
+    bool locate(const QString& keyFields, const QVector<Value>& keyValues, LocateOptions options = {});
+    bool locate(const QString& keyField, const Value& keyValue, LocateOptions options = {}) {
+        return locate(keyField, QVector<Value>{keyValue}, options);
+    }
+    /// The result field's value in the first visible row matching exactly; Null when none. The cursor stays.
+    Value lookup(const QString& keyFields, const QVector<Value>& keyValues, const QString& resultField) const;
+    Value lookup(const QString& keyField, const Value& keyValue, const QString& resultField) const {
+        return lookup(keyField, QVector<Value>{keyValue}, resultField);
+    }
+    /// Several result fields "A;B"; empty when no row matches.
+    QVector<Value> lookupValues(const QString& keyFields, const QVector<Value>& keyValues,
+                                const QString& resultFields) const;
+    /// "SUM(F)", "COUNT(F)", "COUNT(*)", "MIN(F)", "MAX(F)", "AVG(F)" over the visible rows, Null skipped.
+    /// SUM of Integer gives Integer, of Currency Currency, else Float; Null when no value was seen.
+    Value aggregate(const QString& expression) const;
+
+    // --- controls and signals -------------------------------------------------------------------------
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_disableCount > 0; }
+
+    // --- fast access for grid models ------------------------------------------------------------------
+    int visibleRowCount() const { return static_cast<int>(m_view.size()); }
+    /// The row's stored value; the edit buffer for the row being edited or inserted.
+    Value valueAt(int visibleRow, int fieldIndex) const;
+    const Value& valueRef(int visibleRow, int fieldIndex) const;
+    QString displayTextAt(int visibleRow, int fieldIndex) const;
+    UpdateStatus updateStatusAt(int visibleRow) const;
+    Bookmark bookmarkAt(int visibleRow) const;
+    /// Moves the cursor (posting a pending edit first, as scrolling does).
+    void setCurrentRow(int visibleRow);
+    int currentRow() const { return m_cur; }
+
+    // --- files ----------------------------------------------------------------------------------------
+    /// Our own versioned binary format: fields, rows, change-log state, index definitions.
+    QByteArray saveToBytes() const;
+    void loadFromBytes(const QByteArray& bytes);
+    void saveToFile(const QString& path) const;
+    void loadFromFile(const QString& path);
+
+    // --- event handlers ---------------------------------------------------------------------------------
+    Handler beforeOpen, afterOpen, beforeClose, afterClose;
+    Handler beforeInsert, afterInsert, beforeEdit, afterEdit, beforePost, afterPost;
+    Handler beforeCancel, afterCancel, beforeDelete, afterDelete, beforeScroll, afterScroll;
+    Handler onNewRecord;
+    /// Fills Calculated and InternalCalc fields; runs in CalcFields state with the row as the active record.
+    Handler onCalcFields;
+    /// Answers whether the active record stays visible (with filtered on).
+    std::function<bool(ClientDataSet&)> onFilterRecord;
+
+    // --- used by Field ----------------------------------------------------------------------------------
+    /// The record Field::value reads: edit buffer, row being calculated or filtered, or the current row.
+    const Value& activeValue(int fieldIndex) const;
+    void setActiveValue(int fieldIndex, const Value& v);
+    Value activeOldValue(int fieldIndex) const;
+
+Q_SIGNALS:
+    /// Rows, fields, order or filter changed wholesale; models reset.
+    void dataReset();
+    void rowChanged(int visibleRow);
+    void rowInserted(int visibleRow);
+    void rowRemoved(int visibleRow);
+    void currentChanged(int visibleRow);
+    void stateChanged();
+
+private:
+    struct RowMeta {
+        UpdateStatus status = UpdateStatus::Unmodified;
+        bool dead = false; // deleted (and logged, if needed) or never posted; kept so bookmarks stay stable
+    };
+
+    void checkActive() const;
+    void checkBrowse(const char* what) const;
+    void setState(DataSetState s);
+    void bindFields(const QVector<FieldDef>& defs, QVector<int>* map);
+    void loadPacket(DataPacket&& packet);
+    void resetRows();
+    void rebuildView(int keepPhys);
+    void sortView();
+    bool passes(int phys) const;
+    int physAt(int visibleRow) const { return m_view.at(visibleRow); }
+    int curPhys() const { return m_cur >= 0 && m_cur < m_view.size() ? m_view.at(m_cur) : -1; }
+    int viewPosOf(int phys) const;
+    void invalidatePos() { m_posValid = false; }
+    void moveTo(int visibleRow, bool scrollHandlers = true);
+    void calcRow(Row& row);
+    int placeInView(int phys, int hint);
+    void notifyReset();
+    void notifyCurrent();
+    Row blankRow() const;
+    void compileFilter();
+    bool rowMatches(const Row& row, const QVector<int>& fields, const QVector<Value>& values,
+                    LocateOptions o) const;
+    int findVisible(const QString& keyFields, const QVector<Value>& keyValues, LocateOptions o) const;
+    QVector<int> dataFieldIndexes() const;
+    void writeApplied(int phys, const Row& applied, const QVector<FieldDef>& fields);
+
+    std::vector<std::unique_ptr<Field>> m_fields;
+    QVector<Row> m_rows;        // every row ever held, by physical position (the bookmark)
+    QVector<RowMeta> m_meta;    // per physical row
+    QHash<int, Row> m_original; // rows as read, for modified and deleted rows
+    QVector<int> m_natural;     // live physical rows in arrival order
+    QVector<int> m_view;        // visible physical rows in index order
+    mutable QVector<int> m_pos; // physical row -> view position, -1 when hidden
+    mutable bool m_posValid = false;
+
+    DataSetState m_state = DataSetState::Inactive;
+    DataSetState m_savedState = DataSetState::Inactive;
+    int m_cur = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+    Row m_buffer;                   // edit / insert buffer
+    int m_editPhys = -1;            // physical row being edited or inserted
+    const Row* m_tempRow = nullptr; // row being calculated or filtered
+    Row* m_calcTarget = nullptr;
+
+    DataProvider* m_provider = nullptr;
+    QString m_providerName;
+    Params m_params;
+    bool m_readOnly = false;
+    bool m_logChanges = true;
+    ApplyResult m_lastApply;
+
+    QVector<IndexDef> m_indexDefs;
+    QString m_indexName;
+    QString m_indexFieldNames;
+
+    QString m_filterText;
+    bool m_filtered = false;
+    std::shared_ptr<FilterExpression> m_filterExpr;
+
+    int m_disableCount = 0;
+};
+
+/// Holds a dataset's controls disabled for a scope.
+class ControlsDisabler {
+public:
+    explicit ControlsDisabler(ClientDataSet& ds) : m_ds(ds) { m_ds.disableControls(); }
+    ~ControlsDisabler() { m_ds.enableControls(); }
+    ControlsDisabler(const ControlsDisabler&) = delete;
+    ControlsDisabler& operator=(const ControlsDisabler&) = delete;
+
+private:
+    ClientDataSet& m_ds;
+};
+
+} // namespace ravel

@@ -1,0 +1,298 @@
+#include "platform/data/DisplayFormat.h"
+
+#include <QLocale>
+#include <QStringList>
+#include <cmath>
+#include <optional>
+
+namespace ravel {
+
+namespace {
+
+std::optional<DisplayFormat::Settings>& storedSettings() {
+    static std::optional<DisplayFormat::Settings> s;
+    return s;
+}
+
+bool isPlaceholder(QChar c) {
+    return c == QLatin1Char('0') || c == QLatin1Char('#');
+}
+
+// Splits "pos;neg;zero" at the semicolons outside quotes.
+QStringList sections(const QString& format) {
+    QStringList out;
+    QString cur;
+    QChar quote;
+    for (const QChar c : format) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            cur += c;
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+            cur += c;
+        } else if (c == QLatin1Char(';')) {
+            out << cur;
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    out << cur;
+    return out;
+}
+
+struct NumberPattern {
+    QString prefix, suffix;
+    QString intPart; // placeholders and the literals between them
+    int minInt = 0;
+    bool grouping = false;
+    bool hasDot = false;
+    int fracDigits = 0;
+    int fracForced = 0;
+};
+
+NumberPattern parsePattern(const QString& section) {
+    NumberPattern p;
+    int first = -1;
+    int last = -1;
+    for (int i = 0; i < section.size(); ++i)
+        if (isPlaceholder(section[i]) || section[i] == QLatin1Char('.')) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    auto literal = [](const QString& s) {
+        QString out = s;
+        out.remove(QLatin1Char('"'));
+        out.remove(QLatin1Char('\''));
+        return out;
+    };
+    if (first < 0) {
+        p.prefix = literal(section);
+        return p;
+    }
+    p.prefix = literal(section.left(first));
+    p.suffix = literal(section.mid(last + 1));
+    const QString body = section.mid(first, last - first + 1);
+    const int dot = static_cast<int>(body.indexOf(QLatin1Char('.')));
+    const QString intBody = dot < 0 ? body : body.left(dot);
+    for (const QChar c : intBody) {
+        if (c == QLatin1Char(','))
+            p.grouping = true;
+        else
+            p.intPart += c;
+        if (c == QLatin1Char('0'))
+            ++p.minInt;
+    }
+    if (dot >= 0) {
+        p.hasDot = true;
+        const QString frac = body.mid(dot + 1);
+        for (const QChar c : frac)
+            if (isPlaceholder(c)) {
+                ++p.fracDigits;
+                if (c == QLatin1Char('0'))
+                    p.fracForced = p.fracDigits;
+            }
+    }
+    return p;
+}
+
+// intDigits and fracDigits are already rounded to p.fracDigits decimals.
+QString render(const NumberPattern& p, bool negative, QString intDigits, QString fracDigits) {
+    const DisplayFormat::Settings st = DisplayFormat::settings();
+    if (intDigits == QLatin1String("0"))
+        intDigits.clear();
+    while (intDigits.size() < p.minInt)
+        intDigits.prepend(QLatin1Char('0'));
+    while (fracDigits.size() > p.fracForced && fracDigits.endsWith(QLatin1Char('0')))
+        fracDigits.chop(1);
+
+    QString intText;
+    if (p.grouping) {
+        for (int i = 0; i < intDigits.size(); ++i) {
+            if (i > 0 && (intDigits.size() - i) % 3 == 0)
+                intText += st.thousandSeparator;
+            intText += intDigits[i];
+        }
+    } else {
+        int di = static_cast<int>(intDigits.size()) - 1;
+        for (int t = static_cast<int>(p.intPart.size()) - 1; t >= 0; --t) {
+            const QChar c = p.intPart[t];
+            if (isPlaceholder(c)) {
+                if (di >= 0)
+                    intText.prepend(intDigits[di--]);
+            } else if (di >= 0 && c != QLatin1Char('"') && c != QLatin1Char('\'')) {
+                intText.prepend(c); // a literal between digits stays only when digits precede it
+            }
+        }
+        if (di >= 0)
+            intText.prepend(intDigits.left(di + 1));
+    }
+    QString out = p.prefix + intText;
+    if (!fracDigits.isEmpty())
+        out += st.decimalSeparator + fracDigits;
+    out += p.suffix;
+    return negative ? QLatin1Char('-') + out : out;
+}
+
+} // namespace
+
+DisplayFormat::Settings DisplayFormat::settings() {
+    auto& s = storedSettings();
+    if (!s) {
+        const QLocale loc = QLocale::system();
+        Settings st;
+        if (!loc.decimalPoint().isEmpty())
+            st.decimalSeparator = loc.decimalPoint().at(0);
+        if (!loc.groupSeparator().isEmpty())
+            st.thousandSeparator = loc.groupSeparator().at(0);
+        s = st;
+    }
+    return *s;
+}
+
+void DisplayFormat::setSettings(const Settings& s) {
+    storedSettings() = s;
+}
+
+QString DisplayFormat::formatFloat(double v, const QString& format) {
+    if (std::isnan(v) || std::isinf(v))
+        return QString::number(v);
+    const QStringList secs = sections(format);
+    QString section = secs[0];
+    bool negative = v < 0;
+    if (negative && secs.size() > 1 && !secs[1].isEmpty()) {
+        section = secs[1];
+        negative = false;
+    }
+    NumberPattern p = parsePattern(section);
+    const QString digits = QString::number(std::fabs(v), 'f', p.fracDigits);
+    const int dot = static_cast<int>(digits.indexOf(QLatin1Char('.')));
+    const QString intDigits = dot < 0 ? digits : digits.left(dot);
+    const QString fracDigits = dot < 0 ? QString() : digits.mid(dot + 1);
+    const bool zero = intDigits.count(QLatin1Char('0')) == intDigits.size() &&
+                      fracDigits.count(QLatin1Char('0')) == fracDigits.size();
+    if (zero && secs.size() > 2 && !secs[2].isEmpty()) {
+        p = parsePattern(secs[2]);
+        return render(p, false, QStringLiteral("0"), QString(p.fracDigits, QLatin1Char('0')));
+    }
+    return render(p, negative && !zero, intDigits, fracDigits);
+}
+
+QString DisplayFormat::formatCurrency(Currency v, const QString& format) {
+    const QStringList secs = sections(format);
+    bool negative = v.units < 0;
+    QString section = secs[0];
+    if (negative && secs.size() > 1 && !secs[1].isEmpty()) {
+        section = secs[1];
+        negative = false;
+    }
+    NumberPattern p = parsePattern(section);
+    // Rounded in integers, half away from zero, so that money never passes through a double here.
+    quint64 a = v.units < 0 ? static_cast<quint64>(-(v.units + 1)) + 1 : static_cast<quint64>(v.units);
+    const int d = std::min(p.fracDigits, 4);
+    quint64 scale = 1;
+    for (int i = d; i < 4; ++i)
+        scale *= 10;
+    a = (a + scale / 2) / scale;
+    quint64 pow = 1;
+    for (int i = 0; i < d; ++i)
+        pow *= 10;
+    const QString intDigits = QString::number(a / pow);
+    QString fracDigits = d > 0 ? QString::number(a % pow).rightJustified(d, QLatin1Char('0')) : QString();
+    while (fracDigits.size() < p.fracDigits)
+        fracDigits += QLatin1Char('0');
+    const bool zero = a == 0;
+    if (zero && secs.size() > 2 && !secs[2].isEmpty()) {
+        p = parsePattern(secs[2]);
+        return render(p, false, QStringLiteral("0"), QString(p.fracDigits, QLatin1Char('0')));
+    }
+    return render(p, negative && !zero, intDigits, fracDigits);
+}
+
+QString DisplayFormat::formatDateTime(DateTime v, const QString& format) {
+    const QDateTime dt = v.toQDateTime();
+    const QDate date = dt.date();
+    const QTime time = dt.time();
+    const QLocale loc = QLocale::system();
+    QString out;
+    bool afterHour = false;
+    int i = 0;
+    const int n = static_cast<int>(format.size());
+    auto run = [&](QChar c) {
+        int k = 0;
+        while (i + k < n && format[i + k].toLower() == c)
+            ++k;
+        return k;
+    };
+    while (i < n) {
+        const QChar c = format[i].toLower();
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const QChar q = format[i];
+            int j = i + 1;
+            while (j < n && format[j] != q)
+                out += format[j++];
+            i = j + 1;
+            continue;
+        }
+        int k = 0;
+        if (c == QLatin1Char('d')) {
+            k = run(c);
+            if (k == 1)
+                out += QString::number(date.day());
+            else if (k == 2)
+                out += QString::number(date.day()).rightJustified(2, QLatin1Char('0'));
+            else if (k == 3)
+                out += loc.dayName(date.dayOfWeek(), QLocale::ShortFormat);
+            else
+                out += loc.dayName(date.dayOfWeek(), QLocale::LongFormat);
+        } else if (c == QLatin1Char('m')) {
+            k = run(c);
+            if (afterHour && k <= 2) {
+                out += k == 1 ? QString::number(time.minute())
+                              : QString::number(time.minute()).rightJustified(2, QLatin1Char('0'));
+            } else if (k == 1) {
+                out += QString::number(date.month());
+            } else if (k == 2) {
+                out += QString::number(date.month()).rightJustified(2, QLatin1Char('0'));
+            } else if (k == 3) {
+                out += loc.monthName(date.month(), QLocale::ShortFormat);
+            } else {
+                out += loc.monthName(date.month(), QLocale::LongFormat);
+            }
+        } else if (c == QLatin1Char('y')) {
+            k = run(c);
+            out += k <= 2 ? QString::number(date.year() % 100).rightJustified(2, QLatin1Char('0'))
+                          : QString::number(date.year()).rightJustified(4, QLatin1Char('0'));
+        } else if (c == QLatin1Char('h')) {
+            k = run(c);
+            out += k == 1 ? QString::number(time.hour())
+                          : QString::number(time.hour()).rightJustified(2, QLatin1Char('0'));
+            i += k;
+            afterHour = true;
+            continue;
+        } else if (c == QLatin1Char('n')) {
+            k = run(c);
+            out += k == 1 ? QString::number(time.minute())
+                          : QString::number(time.minute()).rightJustified(2, QLatin1Char('0'));
+        } else if (c == QLatin1Char('s')) {
+            k = run(c);
+            out += k == 1 ? QString::number(time.second())
+                          : QString::number(time.second()).rightJustified(2, QLatin1Char('0'));
+        } else if (c == QLatin1Char('z')) {
+            k = run(c);
+            out += k < 3 ? QString::number(time.msec())
+                         : QString::number(time.msec()).rightJustified(3, QLatin1Char('0'));
+        } else {
+            out += format[i];
+            ++i;
+            continue; // literals keep a pending hour, so "hh:mm" reads minutes
+        }
+        afterHour = false;
+        i += k;
+    }
+    return out;
+}
+
+} // namespace ravel

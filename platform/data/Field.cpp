@@ -1,0 +1,154 @@
+#include "platform/data/Field.h"
+
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DisplayFormat.h"
+
+namespace ravel {
+
+Field::Field(ClientDataSet* dataSet, const QString& name, FieldType type, int size, FieldKind kind)
+    : m_dataSet(dataSet), m_name(name), m_type(type), m_size(size), m_kind(kind) {}
+
+bool Field::isNumeric() const {
+    return m_type == FieldType::Integer || m_type == FieldType::AutoInc || m_type == FieldType::Float ||
+           m_type == FieldType::Currency;
+}
+
+int Field::displayWidth() const {
+    if (m_displayWidth > 0)
+        return m_displayWidth;
+    switch (m_type) {
+    case FieldType::String:
+        return m_size > 0 ? m_size : 20;
+    case FieldType::Boolean:
+        return 5;
+    case FieldType::DateTime:
+        return 18;
+    default:
+        return 10;
+    }
+}
+
+Qt::Alignment Field::alignment() const {
+    if (m_alignment != Qt::Alignment())
+        return m_alignment;
+    return isNumeric() ? (Qt::AlignRight | Qt::AlignVCenter) : (Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+FieldDef Field::def() const {
+    FieldDef d;
+    d.name = m_name;
+    d.type = m_type;
+    d.size = m_size;
+    if (m_readOnly)
+        d.flags |= FieldReadOnly;
+    if (m_required)
+        d.flags |= FieldRequired;
+    if (m_key)
+        d.flags |= FieldKey;
+    if (!m_visible)
+        d.flags |= FieldHidden;
+    return d;
+}
+
+Value Field::value() const {
+    return m_dataSet->activeValue(m_index);
+}
+
+void Field::setValue(const Value& v) {
+    m_dataSet->setActiveValue(m_index, v);
+}
+
+Value Field::oldValue() const {
+    return m_dataSet->activeOldValue(m_index);
+}
+
+QString Field::asString() const {
+    const Value v = value();
+    if (v.kind() == Value::Kind::Float)
+        return QString::number(v.asFloat(), 'g', 15);
+    return v.toString();
+}
+
+void Field::setAsString(const QString& s) {
+    if (m_type == FieldType::String) {
+        setValue(Value(s));
+        return;
+    }
+    const QString t = s.trimmed();
+    if (t.isEmpty()) {
+        setValue(Value());
+        return;
+    }
+    bool ok = true;
+    Value v;
+    switch (m_type) {
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        v = Value(static_cast<qint64>(t.toLongLong(&ok)));
+        break;
+    case FieldType::Float: {
+        QString n = t;
+        n.replace(QLatin1Char(','), QLatin1Char('.'));
+        v = Value(n.toDouble(&ok));
+        break;
+    }
+    case FieldType::Currency: {
+        Currency c;
+        ok = Currency::parse(t, &c);
+        v = Value(c);
+        break;
+    }
+    case FieldType::DateTime: {
+        v = Value(t).toDateTime();
+        ok = v.toDateTime().ms != 0 || t.startsWith(QLatin1String("01.01.1970"));
+        break;
+    }
+    case FieldType::Boolean: {
+        const QString l = t.toLower();
+        if (l == QLatin1String("true") || l == QLatin1String("1") || l == QLatin1String("да"))
+            v = Value(true);
+        else if (l == QLatin1String("false") || l == QLatin1String("0") || l == QLatin1String("нет"))
+            v = Value(false);
+        else
+            ok = false;
+        break;
+    }
+    case FieldType::Bytes:
+        v = Value(t.toUtf8());
+        break;
+    case FieldType::String:
+        break;
+    }
+    if (!ok)
+        throw DataSetError(QStringLiteral("'%1' is not a valid %2 value for field '%3'")
+                               .arg(s, fieldTypeName(m_type), m_name));
+    setValue(v);
+}
+
+QString Field::editText() const {
+    return formatText(value(), m_editFormat.isEmpty() ? m_displayFormat : m_editFormat);
+}
+
+QString Field::formatText(const Value& v, const QString& format) const {
+    if (v.isNull())
+        return QString();
+    if (format.isEmpty()) {
+        if (v.kind() == Value::Kind::Float)
+            return QString::number(v.asFloat(), 'g', 15);
+        return v.toString();
+    }
+    switch (v.kind()) {
+    case Value::Kind::Integer:
+        return DisplayFormat::formatFloat(static_cast<double>(v.asInt()), format);
+    case Value::Kind::Float:
+        return DisplayFormat::formatFloat(v.asFloat(), format);
+    case Value::Kind::Currency:
+        return DisplayFormat::formatCurrency(v.asCurrency(), format);
+    case Value::Kind::DateTime:
+        return DisplayFormat::formatDateTime(v.asDateTime(), format);
+    default:
+        return v.toString();
+    }
+}
+
+} // namespace ravel

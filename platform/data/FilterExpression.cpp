@@ -1,0 +1,740 @@
+#include "platform/data/FilterExpression.h"
+
+#include "platform/data/DataSetError.h"
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace ravel {
+
+namespace {
+
+enum class Tok { End, Field, Ident, Number, Text, LParen, RParen, Comma, Op };
+
+struct Token {
+    Tok type = Tok::End;
+    QString text; // field name, upper-cased keyword, literal text or operator
+    int pos = 0;  // 1-based
+};
+
+bool isIdentStart(QChar c) {
+    return c.isLetter() || c == QLatin1Char('_');
+}
+
+bool isIdentPart(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.');
+}
+
+enum class CmpOp { Eq, Ne, Lt, Le, Gt, Ge };
+
+// --- operands ----------------------------------------------------------------------------------------------
+
+struct Operand {
+    virtual ~Operand() = default;
+    virtual const Value& eval(const Row& row) const = 0;
+    virtual int fieldIndex() const { return -1; }
+    virtual const Value* constant() const { return nullptr; }
+};
+
+struct FieldOperand final : Operand {
+    int index;
+    explicit FieldOperand(int i) : index(i) {}
+    const Value& eval(const Row& row) const override { return row[index]; }
+    int fieldIndex() const override { return index; }
+};
+
+struct ConstOperand final : Operand {
+    Value value;
+    explicit ConstOperand(Value v) : value(std::move(v)) {}
+    const Value& eval(const Row&) const override { return value; }
+    const Value* constant() const override { return &value; }
+};
+
+struct CaseOperand final : Operand {
+    std::unique_ptr<Operand> arg;
+    bool upper;
+    mutable Value scratch;
+    CaseOperand(std::unique_ptr<Operand> a, bool u) : arg(std::move(a)), upper(u) {}
+    const Value& eval(const Row& row) const override {
+        const Value& v = arg->eval(row);
+        if (v.isNull())
+            return v;
+        const QString s = v.toString();
+        scratch = Value(upper ? s.toUpper() : s.toLower());
+        return scratch;
+    }
+};
+
+// --- LIKE matching
+// -------------------------------------------------------------------------------------------
+
+bool globMatch(QStringView s, QStringView p, Qt::CaseSensitivity cs) {
+    auto same = [cs](QChar a, QChar b) {
+        return cs == Qt::CaseSensitive ? a == b : a.toCaseFolded() == b.toCaseFolded();
+    };
+    qsizetype si = 0, pi = 0, starP = -1, starS = 0;
+    while (si < s.size()) {
+        if (pi < p.size() && p[pi] == QLatin1Char('%')) {
+            starP = pi++;
+            starS = si;
+        } else if (pi < p.size() && (p[pi] == QLatin1Char('_') || same(p[pi], s[si]))) {
+            ++pi;
+            ++si;
+        } else if (starP >= 0) {
+            pi = starP + 1;
+            si = ++starS;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi] == QLatin1Char('%'))
+        ++pi;
+    return pi == p.size();
+}
+
+struct LikePattern {
+    enum Kind { Exact, Prefix, Suffix, Contains, Any, General } kind = General;
+    QString literal;
+    QString pattern;
+    Qt::CaseSensitivity cs = Qt::CaseSensitive;
+
+    void compile(const QString& p, Qt::CaseSensitivity sens) {
+        pattern = p;
+        cs = sens;
+        const bool lead = p.startsWith(QLatin1Char('%'));
+        const bool trail = p.size() > 1 && p.endsWith(QLatin1Char('%'));
+        const QString inner = p.mid(lead ? 1 : 0, p.size() - (lead ? 1 : 0) - (trail ? 1 : 0));
+        if (inner.contains(QLatin1Char('%')) || inner.contains(QLatin1Char('_'))) {
+            kind = p == QLatin1String("%") ? Any : General;
+            return;
+        }
+        literal = inner;
+        kind = lead && trail ? Contains : lead ? Suffix : trail ? Prefix : Exact;
+        if (p == QLatin1String("%"))
+            kind = Any;
+    }
+
+    bool matches(const QString& s) const {
+        switch (kind) {
+        case Exact:
+            return s.compare(literal, cs) == 0;
+        case Prefix:
+            return s.startsWith(literal, cs);
+        case Suffix:
+            return s.endsWith(literal, cs);
+        case Contains:
+            return s.contains(literal, cs);
+        case Any:
+            return true;
+        case General:
+            return globMatch(s, pattern, cs);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+// --- predicates
+// ----------------------------------------------------------------------------------------------
+
+struct FilterExpression::Node {
+    virtual ~Node() = default;
+    virtual bool test(const Row& row) const = 0;
+};
+
+namespace {
+
+using Node = FilterExpression::Node;
+
+struct AndNode final : Node {
+    std::unique_ptr<Node> a, b;
+    bool test(const Row& row) const override { return a->test(row) && b->test(row); }
+};
+
+struct OrNode final : Node {
+    std::unique_ptr<Node> a, b;
+    bool test(const Row& row) const override { return a->test(row) || b->test(row); }
+};
+
+struct NotNode final : Node {
+    std::unique_ptr<Node> a;
+    bool test(const Row& row) const override { return !a->test(row); }
+};
+
+bool applyCmp(CmpOp op, int c) {
+    switch (op) {
+    case CmpOp::Eq:
+        return c == 0;
+    case CmpOp::Ne:
+        return c != 0;
+    case CmpOp::Lt:
+        return c < 0;
+    case CmpOp::Le:
+        return c <= 0;
+    case CmpOp::Gt:
+        return c > 0;
+    case CmpOp::Ge:
+        return c >= 0;
+    }
+    return false;
+}
+
+struct CompareNode final : Node {
+    std::unique_ptr<Operand> a, b;
+    CmpOp op = CmpOp::Eq;
+    bool test(const Row& row) const override {
+        const Value& x = a->eval(row);
+        if (x.isNull())
+            return false;
+        const Value& y = b->eval(row);
+        if (y.isNull())
+            return false;
+        return applyCmp(op, Value::compare(x, y));
+    }
+};
+
+// A field against a constant, the commonest term, without the virtual operand calls.
+struct FieldConstCompareNode final : Node {
+    int field = -1;
+    Value constant;
+    CmpOp op = CmpOp::Eq;
+    bool test(const Row& row) const override {
+        const Value& x = row[field];
+        if (x.isNull())
+            return false;
+        if (x.kind() == Value::Kind::Integer && constant.kind() == Value::Kind::Integer) {
+            const qint64 l = x.asInt(), r = constant.asInt();
+            return applyCmp(op, l < r ? -1 : (r < l ? 1 : 0));
+        }
+        if (x.kind() == Value::Kind::Float && constant.kind() == Value::Kind::Float) {
+            const double l = x.asFloat(), r = constant.asFloat();
+            return applyCmp(op, l < r ? -1 : (r < l ? 1 : 0));
+        }
+        return applyCmp(op, Value::compare(x, constant));
+    }
+};
+
+struct LikeNode final : Node {
+    std::unique_ptr<Operand> a;
+    bool negate = false; // NOT LIKE: a Null still fails
+    int field = -1;      // set when a is a field (or UPPER/LOWER of one matched without case)
+    LikePattern pattern;
+    bool test(const Row& row) const override {
+        const Value& v = field >= 0 ? row[field] : a->eval(row);
+        if (v.isNull())
+            return false;
+        if (v.kind() == Value::Kind::String)
+            return pattern.matches(v.asString()) != negate;
+        return pattern.matches(v.toString()) != negate;
+    }
+};
+
+struct InNode final : Node {
+    std::unique_ptr<Operand> a;
+    QVector<Value> values;
+    bool negate = false; // NOT IN: a Null still fails
+    bool test(const Row& row) const override {
+        const Value& v = a->eval(row);
+        if (v.isNull())
+            return false;
+        for (const Value& x : values)
+            if (!x.isNull() && Value::compare(v, x) == 0)
+                return !negate;
+        return negate;
+    }
+};
+
+struct IsNullNode final : Node {
+    std::unique_ptr<Operand> a;
+    bool test(const Row& row) const override { return a->eval(row).isNull(); }
+};
+
+struct TruthNode final : Node {
+    std::unique_ptr<Operand> a;
+    bool test(const Row& row) const override {
+        const Value& v = a->eval(row);
+        return !v.isNull() && v.toBool();
+    }
+};
+
+} // namespace
+
+// --- parser
+// --------------------------------------------------------------------------------------------------
+
+class FilterParser {
+public:
+    FilterParser(const QString& text, const QVector<FieldDef>& fields) : m_text(text), m_fields(fields) {
+        tokenize();
+    }
+
+    std::unique_ptr<Node> parseAll() {
+        auto n = parseOr();
+        if (peek().type != Tok::End)
+            fail(QStringLiteral("unexpected '%1'").arg(peek().text), peek().pos);
+        return n;
+    }
+
+    QVector<int> used;
+
+private:
+    [[noreturn]] void fail(const QString& what, int pos) const {
+        throw DataSetError(
+            QStringLiteral("Invalid filter expression \"%1\": %2 at position %3").arg(m_text, what).arg(pos));
+    }
+
+    void tokenize() {
+        const int n = static_cast<int>(m_text.size());
+        int i = 0;
+        while (i < n) {
+            const QChar c = m_text[i];
+            if (c.isSpace()) {
+                ++i;
+                continue;
+            }
+            Token t;
+            t.pos = i + 1;
+            if (c == QLatin1Char('[')) {
+                const int end = static_cast<int>(m_text.indexOf(QLatin1Char(']'), i + 1));
+                if (end < 0)
+                    fail(QStringLiteral("missing ']'"), t.pos);
+                t.type = Tok::Field;
+                t.text = m_text.mid(i + 1, end - i - 1).trimmed();
+                if (t.text.isEmpty())
+                    fail(QStringLiteral("empty field name"), t.pos);
+                i = end + 1;
+            } else if (c == QLatin1Char('\'')) {
+                QString s;
+                int j = i + 1;
+                bool closed = false;
+                while (j < n) {
+                    if (m_text[j] == QLatin1Char('\'')) {
+                        if (j + 1 < n && m_text[j + 1] == QLatin1Char('\'')) {
+                            s += QLatin1Char('\'');
+                            j += 2;
+                            continue;
+                        }
+                        closed = true;
+                        ++j;
+                        break;
+                    }
+                    s += m_text[j++];
+                }
+                if (!closed)
+                    fail(QStringLiteral("unterminated text"), t.pos);
+                t.type = Tok::Text;
+                t.text = s;
+                i = j;
+            } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && m_text[i + 1].isDigit())) {
+                int j = i;
+                while (j < n && (m_text[j].isDigit() || m_text[j] == QLatin1Char('.')))
+                    ++j;
+                if (j < n && (m_text[j] == QLatin1Char('e') || m_text[j] == QLatin1Char('E'))) {
+                    int k = j + 1;
+                    if (k < n && (m_text[k] == QLatin1Char('+') || m_text[k] == QLatin1Char('-')))
+                        ++k;
+                    if (k < n && m_text[k].isDigit()) {
+                        j = k;
+                        while (j < n && m_text[j].isDigit())
+                            ++j;
+                    }
+                }
+                t.type = Tok::Number;
+                t.text = m_text.mid(i, j - i);
+                i = j;
+            } else if (isIdentStart(c)) {
+                int j = i;
+                while (j < n && isIdentPart(m_text[j]))
+                    ++j;
+                t.type = Tok::Ident;
+                t.text = m_text.mid(i, j - i);
+                i = j;
+            } else if (c == QLatin1Char('(')) {
+                t.type = Tok::LParen;
+                t.text = c;
+                ++i;
+            } else if (c == QLatin1Char(')')) {
+                t.type = Tok::RParen;
+                t.text = c;
+                ++i;
+            } else if (c == QLatin1Char(',')) {
+                t.type = Tok::Comma;
+                t.text = c;
+                ++i;
+            } else if (c == QLatin1Char('=') || c == QLatin1Char('<') || c == QLatin1Char('>') ||
+                       c == QLatin1Char('!') || c == QLatin1Char('-') || c == QLatin1Char('+')) {
+                t.type = Tok::Op;
+                QString op = c;
+                if (i + 1 < n) {
+                    const QChar d = m_text[i + 1];
+                    if ((c == QLatin1Char('<') && (d == QLatin1Char('=') || d == QLatin1Char('>'))) ||
+                        (c == QLatin1Char('>') && d == QLatin1Char('=')) ||
+                        (c == QLatin1Char('!') && d == QLatin1Char('=')))
+                        op += d;
+                }
+                if (op == QLatin1String("!"))
+                    fail(QStringLiteral("unexpected '!'"), t.pos);
+                t.text = op;
+                i += static_cast<int>(op.size());
+            } else {
+                fail(QStringLiteral("unexpected '%1'").arg(c), t.pos);
+            }
+            m_tokens.push_back(t);
+        }
+        Token end;
+        end.pos = n + 1;
+        end.text = QStringLiteral("end of text");
+        m_tokens.push_back(end);
+    }
+
+    const Token& peek(int ahead = 0) const {
+        const size_t i = std::min(m_i + static_cast<size_t>(ahead), m_tokens.size() - 1);
+        return m_tokens[i];
+    }
+    Token take() {
+        Token t = peek();
+        if (m_i < m_tokens.size() - 1)
+            ++m_i;
+        return t;
+    }
+    bool isKeyword(const Token& t, const char* kw) const {
+        return t.type == Tok::Ident && t.text.compare(QLatin1String(kw), Qt::CaseInsensitive) == 0;
+    }
+    bool acceptKeyword(const char* kw) {
+        if (isKeyword(peek(), kw)) {
+            take();
+            return true;
+        }
+        return false;
+    }
+    void expect(Tok type, const char* what) {
+        if (peek().type != type)
+            fail(QStringLiteral("expected %1 instead of '%2'").arg(QLatin1String(what), peek().text),
+                 peek().pos);
+        take();
+    }
+
+    std::unique_ptr<Node> parseOr() {
+        auto left = parseAnd();
+        while (acceptKeyword("OR")) {
+            auto n = std::make_unique<OrNode>();
+            n->a = std::move(left);
+            n->b = parseAnd();
+            left = std::move(n);
+        }
+        return left;
+    }
+
+    std::unique_ptr<Node> parseAnd() {
+        auto left = parseNot();
+        while (acceptKeyword("AND")) {
+            auto n = std::make_unique<AndNode>();
+            n->a = std::move(left);
+            n->b = parseNot();
+            left = std::move(n);
+        }
+        return left;
+    }
+
+    std::unique_ptr<Node> parseNot() {
+        if (acceptKeyword("NOT")) {
+            auto n = std::make_unique<NotNode>();
+            n->a = parseNot();
+            return n;
+        }
+        return parsePredicate();
+    }
+
+    // "(" opens either a nested condition or, rarely, a bracketed operand; a condition is tried first.
+    std::unique_ptr<Node> parsePredicate() {
+        if (peek().type == Tok::LParen) {
+            const size_t save = m_i;
+            take();
+            std::optional<DataSetError> firstError;
+            try {
+                auto inner = parseOr();
+                expect(Tok::RParen, "')'");
+                return inner;
+            } catch (const DataSetError& e) {
+                firstError = e;
+            }
+            m_i = save;
+            try {
+                return parseComparison();
+            } catch (const DataSetError&) {
+                throw *firstError; // the condition's error names the real fault
+            }
+        }
+        return parseComparison();
+    }
+
+    std::unique_ptr<Node> parseComparison() {
+        const Token start = peek();
+        auto lhs = parseOperand();
+        const Token t = peek();
+        if (isKeyword(t, "IS")) {
+            take();
+            const bool negate = acceptKeyword("NOT");
+            if (!acceptKeyword("NULL"))
+                fail(QStringLiteral("expected NULL instead of '%1'").arg(peek().text), peek().pos);
+            auto n = std::make_unique<IsNullNode>();
+            n->a = std::move(lhs);
+            return wrapNot(std::move(n), negate);
+        }
+        bool negate = false;
+        if (isKeyword(t, "NOT") && (isKeyword(peek(1), "LIKE") || isKeyword(peek(1), "IN"))) {
+            take();
+            negate = true;
+        }
+        if (acceptKeyword("LIKE"))
+            return makeLike(std::move(lhs), negate);
+        if (acceptKeyword("IN"))
+            return makeIn(std::move(lhs), negate);
+        if (t.type == Tok::Op && t.text != QLatin1String("-") && t.text != QLatin1String("+")) {
+            take();
+            CmpOp op = CmpOp::Eq;
+            if (t.text == QLatin1String("<>") || t.text == QLatin1String("!="))
+                op = CmpOp::Ne;
+            else if (t.text == QLatin1String("<"))
+                op = CmpOp::Lt;
+            else if (t.text == QLatin1String("<="))
+                op = CmpOp::Le;
+            else if (t.text == QLatin1String(">"))
+                op = CmpOp::Gt;
+            else if (t.text == QLatin1String(">="))
+                op = CmpOp::Ge;
+            auto rhs = parseOperand();
+            return makeCompare(std::move(lhs), op, std::move(rhs));
+        }
+        // A lone operand is a condition by its truth: a Boolean field, TRUE, 1.
+        if (t.type == Tok::End || t.type == Tok::RParen || isKeyword(t, "AND") || isKeyword(t, "OR")) {
+            if (lhs->fieldIndex() >= 0 && m_fields[lhs->fieldIndex()].type != FieldType::Boolean)
+                fail(QStringLiteral("comparison expected after field '%1'").arg(start.text), t.pos);
+            auto n = std::make_unique<TruthNode>();
+            n->a = std::move(lhs);
+            return n;
+        }
+        fail(QStringLiteral("unexpected '%1'").arg(t.text), t.pos);
+    }
+
+    static std::unique_ptr<Node> wrapNot(std::unique_ptr<Node> n, bool negate) {
+        if (!negate)
+            return n;
+        auto x = std::make_unique<NotNode>();
+        x->a = std::move(n);
+        return x;
+    }
+
+    std::unique_ptr<Operand> fieldOperand(const Token& t) {
+        for (int i = 0; i < m_fields.size(); ++i)
+            if (m_fields[i].name.compare(t.text, Qt::CaseInsensitive) == 0) {
+                if (!used.contains(i))
+                    used.push_back(i);
+                return std::make_unique<FieldOperand>(i);
+            }
+        throw DataSetError(QStringLiteral("Field '%1' not found").arg(t.text));
+    }
+
+    std::unique_ptr<Operand> parseOperand() {
+        const Token t = take();
+        switch (t.type) {
+        case Tok::Field:
+            return fieldOperand(t);
+        case Tok::Text:
+            return std::make_unique<ConstOperand>(Value(t.text));
+        case Tok::Number:
+            return std::make_unique<ConstOperand>(number(t, false));
+        case Tok::Op:
+            if ((t.text == QLatin1String("-") || t.text == QLatin1String("+")) && peek().type == Tok::Number)
+                return std::make_unique<ConstOperand>(number(take(), t.text == QLatin1String("-")));
+            break;
+        case Tok::LParen: {
+            auto inner = parseOperand();
+            expect(Tok::RParen, "')'");
+            return inner;
+        }
+        case Tok::Ident: {
+            if (isKeyword(t, "TRUE"))
+                return std::make_unique<ConstOperand>(Value(true));
+            if (isKeyword(t, "FALSE"))
+                return std::make_unique<ConstOperand>(Value(false));
+            if (isKeyword(t, "NULL"))
+                return std::make_unique<ConstOperand>(Value());
+            if ((isKeyword(t, "UPPER") || isKeyword(t, "LOWER")) && peek().type == Tok::LParen) {
+                take();
+                auto arg = parseOperand();
+                expect(Tok::RParen, "')'");
+                return std::make_unique<CaseOperand>(std::move(arg), isKeyword(t, "UPPER"));
+            }
+            for (const char* kw : {"AND", "OR", "NOT", "LIKE", "IN", "IS"})
+                if (isKeyword(t, kw))
+                    fail(QStringLiteral("unexpected '%1'").arg(t.text), t.pos);
+            return fieldOperand(t);
+        }
+        default:
+            break;
+        }
+        fail(t.type == Tok::End ? QStringLiteral("unexpected end of text")
+                                : QStringLiteral("unexpected '%1'").arg(t.text),
+             t.pos);
+    }
+
+    Value number(const Token& t, bool negative) const {
+        bool ok = false;
+        if (!t.text.contains(QLatin1Char('.')) && !t.text.contains(QLatin1Char('e')) &&
+            !t.text.contains(QLatin1Char('E'))) {
+            const qint64 i = t.text.toLongLong(&ok);
+            if (ok)
+                return Value(negative ? -i : i);
+        }
+        const double d = t.text.toDouble(&ok);
+        if (!ok)
+            fail(QStringLiteral("bad number '%1'").arg(t.text), t.pos);
+        return Value(negative ? -d : d);
+    }
+
+    // A text constant compared with a typed field is read in the field's type once, here.
+    Value constantFor(const Value& c, int field, int pos) const {
+        if (field < 0 || c.kind() != Value::Kind::String)
+            return c;
+        const FieldType type = m_fields[field].type;
+        switch (type) {
+        case FieldType::DateTime: {
+            const DateTime d = c.toDateTime();
+            if (d.ms == 0 && !c.asString().trimmed().startsWith(QLatin1String("01.01.1970")) &&
+                !c.asString().trimmed().startsWith(QLatin1String("1970-01-01")))
+                fail(QStringLiteral("'%1' is not a date").arg(c.asString()), pos);
+            return Value(d);
+        }
+        case FieldType::Integer:
+        case FieldType::AutoInc:
+        case FieldType::Float:
+        case FieldType::Currency: {
+            QString s = c.asString().trimmed();
+            s.replace(QLatin1Char(','), QLatin1Char('.'));
+            bool ok = false;
+            const double d = s.toDouble(&ok);
+            if (!ok)
+                fail(QStringLiteral("'%1' is not a number").arg(c.asString()), pos);
+            return Value(d);
+        }
+        case FieldType::Boolean:
+            return Value(c.toBool());
+        default:
+            return c;
+        }
+    }
+
+    std::unique_ptr<Node> makeCompare(std::unique_ptr<Operand> a, CmpOp op, std::unique_ptr<Operand> b) {
+        const int pos = peek().pos;
+        if (a->constant() && b->fieldIndex() >= 0) {
+            // "5 < F" reads as "F > 5".
+            std::swap(a, b);
+            switch (op) {
+            case CmpOp::Lt:
+                op = CmpOp::Gt;
+                break;
+            case CmpOp::Le:
+                op = CmpOp::Ge;
+                break;
+            case CmpOp::Gt:
+                op = CmpOp::Lt;
+                break;
+            case CmpOp::Ge:
+                op = CmpOp::Le;
+                break;
+            default:
+                break;
+            }
+        }
+        if (a->fieldIndex() >= 0 && b->constant()) {
+            auto n = std::make_unique<FieldConstCompareNode>();
+            n->field = a->fieldIndex();
+            n->op = op;
+            n->constant = constantFor(*b->constant(), n->field, pos);
+            // Integer fields against a whole Float constant compare on the fast integer path.
+            const FieldType ft = m_fields[n->field].type;
+            if ((ft == FieldType::Integer || ft == FieldType::AutoInc) &&
+                n->constant.kind() == Value::Kind::Float &&
+                n->constant.asFloat() == std::floor(n->constant.asFloat()) &&
+                std::fabs(n->constant.asFloat()) < 9e15)
+                n->constant = Value(static_cast<qint64>(n->constant.asFloat()));
+            if (ft == FieldType::Float && n->constant.kind() == Value::Kind::Integer)
+                n->constant = Value(static_cast<double>(n->constant.asInt()));
+            return n;
+        }
+        auto n = std::make_unique<CompareNode>();
+        n->a = std::move(a);
+        n->b = std::move(b);
+        n->op = op;
+        return n;
+    }
+
+    std::unique_ptr<Node> makeLike(std::unique_ptr<Operand> a, bool negate) {
+        const Token t = take();
+        if (t.type != Tok::Text)
+            fail(QStringLiteral("LIKE needs a quoted pattern"), t.pos);
+        auto n = std::make_unique<LikeNode>();
+        n->negate = negate;
+        Qt::CaseSensitivity cs = Qt::CaseSensitive;
+        // UPPER(F) LIKE 'ABC%' is F matched without case; it spares a copy of every text.
+        if (auto* c = dynamic_cast<CaseOperand*>(a.get());
+            c && c->arg->fieldIndex() >= 0 && t.text == (c->upper ? t.text.toUpper() : t.text.toLower())) {
+            n->field = c->arg->fieldIndex();
+            cs = Qt::CaseInsensitive;
+        } else if (a->fieldIndex() >= 0) {
+            n->field = a->fieldIndex();
+        }
+        n->pattern.compile(t.text, cs);
+        n->a = std::move(a);
+        return n;
+    }
+
+    std::unique_ptr<Node> makeIn(std::unique_ptr<Operand> a, bool negate) {
+        expect(Tok::LParen, "'('");
+        auto n = std::make_unique<InNode>();
+        n->negate = negate;
+        const int field = a->fieldIndex();
+        for (;;) {
+            const int pos = peek().pos;
+            auto v = parseOperand();
+            if (!v->constant())
+                fail(QStringLiteral("IN takes constants"), pos);
+            n->values.push_back(constantFor(*v->constant(), field, pos));
+            if (peek().type == Tok::Comma) {
+                take();
+                continue;
+            }
+            expect(Tok::RParen, "')'");
+            break;
+        }
+        n->a = std::move(a);
+        return n;
+    }
+
+    QString m_text;
+    const QVector<FieldDef>& m_fields;
+    std::vector<Token> m_tokens;
+    size_t m_i = 0;
+};
+
+FilterExpression::~FilterExpression() = default;
+
+std::unique_ptr<FilterExpression> FilterExpression::parse(const QString& text,
+                                                          const QVector<FieldDef>& fields) {
+    std::unique_ptr<FilterExpression> e(new FilterExpression);
+    if (text.trimmed().isEmpty())
+        return e;
+    FilterParser p(text, fields);
+    e->m_root = p.parseAll();
+    e->m_fieldsUsed = p.used;
+    return e;
+}
+
+bool FilterExpression::matches(const Row& row) const {
+    return !m_root || m_root->test(row);
+}
+
+} // namespace ravel

@@ -1,0 +1,809 @@
+#include "DataSetFixtures.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DisplayFormat.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace ravel;
+using namespace ravel::test;
+
+class TestClientDataSet : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cursorWalksAndStopsAtTheEnds();
+    void emptyDataSetIsBofAndEof();
+    void insertGoesBeforeCurrentAppendAtEnd();
+    void cancelledInsertLeavesNoRow();
+    void requiredAndReadOnlyFieldsRefuse();
+    void fieldConversionsAndSetAsString();
+    void changeLogAndDelta();
+    void deletingAnInsertedRowLeavesNoChange();
+    void revertAndCancelUpdates();
+    void logChangesOffKeepsNoLog();
+    void applyUpdatesTakesServerKeysAndMerges();
+    void refusedApplyKeepsLogAndRows();
+    void openReadsProviderWithParams();
+    void reopenKeepsFieldObjectsAndDeclaredFields();
+    void refreshRefusedWithPendingChanges();
+    void indexes_data();
+    void indexes();
+    void sortingKeepsCurrentRecord();
+    void postedRowTakesItsPlaceInIndex();
+    void deletingCurrentIndexRestoresArrivalOrder();
+    void locate_data();
+    void locate();
+    void lookupDoesNotMoveCursor();
+    void aggregates_data();
+    void aggregates();
+    void bookmarksSurviveSortAndFilter();
+    void filterHidesPostedRowAndUsesHandler();
+    void disabledControlsHoldSignals();
+    void signalsForGridModel();
+    void calculatedFields();
+    void handlersRunInOrder();
+    void displayText_data();
+    void displayText();
+};
+
+namespace {
+void openLedger(ClientDataSet& ds) {
+    ds.setData(ledgerPacket());
+}
+} // namespace
+
+void TestClientDataSet::cursorWalksAndStopsAtTheEnds() {
+    ClientDataSet ds;
+    openLedger(ds);
+    QCOMPARE(ds.state(), DataSetState::Browse);
+    QCOMPARE(ds.recordCount(), 6);
+    QVERIFY(ds.bof());
+    QCOMPARE(ds.recNo(), 1);
+
+    QList<int> seen;
+    for (ds.first(); !ds.eof(); ds.next())
+        seen << static_cast<int>(ds.fieldByName(QStringLiteral("id"))->asInteger());
+    QCOMPARE(seen, QList<int>({1, 2, 3, 4, 5, 6}));
+    QCOMPARE(ds.recNo(), 6); // eof stays on the last row
+
+    ds.prior();
+    QCOMPARE(ds.recNo(), 5);
+    QVERIFY(!ds.bof() && !ds.eof());
+    QCOMPARE(ds.moveBy(-10), -4);
+    QVERIFY(ds.bof());
+    QCOMPARE(ds.moveBy(3), 3);
+    QCOMPARE(ds.recNo(), 4);
+    QCOMPARE(ds.moveBy(10), 2);
+    QVERIFY(ds.eof());
+    ds.setRecNo(2);
+    QCOMPARE(ds.fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("Banana"));
+    ds.prior();
+    ds.prior();
+    QVERIFY(ds.bof());
+    QCOMPARE(ds.recNo(), 1);
+
+    QVERIFY(ds.findField(QStringLiteral("nope")) == nullptr);
+    try {
+        ds.fieldByName(QStringLiteral("nope"));
+        QFAIL("no error");
+    } catch (const DataSetError& e) {
+        QCOMPARE(e.message(), QStringLiteral("Field 'nope' not found"));
+        QCOMPARE(e.className(), QStringLiteral("EDatabaseError"));
+    }
+}
+
+void TestClientDataSet::emptyDataSetIsBofAndEof() {
+    ClientDataSet ds;
+    ds.addField(QStringLiteral("id"), FieldType::Integer);
+    ds.createDataSet();
+    QVERIFY(ds.isEmpty());
+    QVERIFY(ds.bof() && ds.eof());
+    QCOMPARE(ds.recNo(), -1);
+    ds.next();
+    QVERIFY(ds.fieldByName(QStringLiteral("id"))->isNull());
+    QVERIFY_THROWS_EXCEPTION(DataSetError, ds.deleteRecord());
+    ds.close();
+    QVERIFY_THROWS_EXCEPTION(DataSetError, ds.first());
+}
+
+void TestClientDataSet::insertGoesBeforeCurrentAppendAtEnd() {
+    ClientDataSet ds;
+    openLedger(ds);
+    ds.setRecNo(3);
+    ds.insert();
+    QCOMPARE(ds.state(), DataSetState::Insert);
+    QCOMPARE(ds.recNo(), 3);
+    ds.fieldByName(QStringLiteral("id"))->setValue(10);
+    ds.post();
+    ds.append();
+    ds.fieldByName(QStringLiteral("id"))->setAsString(QStringLiteral("11"));
+    ds.post();
+    QCOMPARE(ids(ds), QList<int>({1, 2, 10, 3, 4, 5, 6, 11}));
+    QCOMPARE(ds.recNo(), 8);
+    // The arrival order remembers where the row was inserted.
+    QCOMPARE(ds.data().rows[2][0], Value(10));
+}
+
+void TestClientDataSet::cancelledInsertLeavesNoRow() {
+    ClientDataSet ds;
+    openLedger(ds);
+    ds.setRecNo(2);
+    ds.insert();
+    ds.fieldByName(QStringLiteral("id"))->setValue(42);
+    ds.cancel();
+    QCOMPARE(ds.state(), DataSetState::Browse);
+    QCOMPARE(ids(ds), QList<int>({1, 2, 3, 4, 5, 6}));
+    QCOMPARE(ds.recNo(), 2);
+    QCOMPARE(ds.changeCount(), 0);
+    // Scrolling away from a pending insert posts it, as a grid does.
+    ds.append();
+    ds.fieldByName(QStringLiteral("id"))->setValue(43);
+    ds.first();
+    QCOMPARE(ds.state(), DataSetState::Browse);
+    QCOMPARE(ds.recordCount(), 7);
+}
+
+void TestClientDataSet::requiredAndReadOnlyFieldsRefuse() {
+    ClientDataSet ds;
+    ds.addField(QStringLiteral("id"), FieldType::Integer)->setRequired(true);
+    ds.addField(QStringLiteral("Code"), FieldType::String, 5)->setReadOnly(true);
+    ds.field(0)->setDisplayLabel(QStringLiteral("Номер"));
+    ds.createDataSet();
+    ds.append();
+    try {
+        ds.post();
+        QFAIL("posted without a required value");
+    } catch (const DataSetError& e) {
+        QCOMPARE(e.message(), QStringLiteral("Field 'Номер' must have a value"));
+    }
+    QCOMPARE(ds.state(), DataSetState::Insert); // the user may still fill it in
+    QVERIFY_THROWS_EXCEPTION(DataSetError, ds.fieldByName(QStringLiteral("Code"))->setValue("x"));
+    ds.field(0)->setValue(1);
+    ds.post();
+    QVERIFY_THROWS_EXCEPTION(DataSetError, ds.field(0)->setValue(2)); // browse state
+    ds.setReadOnly(true);
+    QVERIFY_THROWS_EXCEPTION(DataSetError, ds.edit());
+    QVERIFY_THROWS_EXCEPTION(DataSetError, ds.append());
+}
+
+void TestClientDataSet::fieldConversionsAndSetAsString() {
+    ClientDataSet ds;
+    ds.addField(QStringLiteral("I"), FieldType::Integer);
+    ds.addField(QStringLiteral("C"), FieldType::Currency);
+    ds.addField(QStringLiteral("D"), FieldType::DateTime);
+    ds.addField(QStringLiteral("S"), FieldType::String, 3);
+    ds.addField(QStringLiteral("B"), FieldType::Boolean);
+    ds.createDataSet();
+    ds.append();
+    Field* i = ds.field(0);
+    Field* c = ds.field(1);
+    Field* d = ds.field(2);
+    Field* s = ds.field(3);
+    Field* b = ds.field(4);
+    i->setValue("12"); // coerced into the field's type
+    QCOMPARE(i->value(), Value(12));
+    c->setAsString(QStringLiteral("12,345"));
+    QCOMPARE(c->asCurrency(), Currency{123450});
+    QCOMPARE(c->asFloat(), 12.345);
+    d->setAsString(QStringLiteral("15.01.2024"));
+    QCOMPARE(d->asDateTime(), DateTime::fromDate(2024, 1, 15));
+    s->setAsString(QStringLiteral("abcdef"));
+    QCOMPARE(s->asString(), QStringLiteral("abc")); // cut to the size
+    b->setAsString(QStringLiteral("True"));
+    QVERIFY(b->asBoolean());
+    i->setAsString(QString());
+    QVERIFY(i->isNull());
+    QVERIFY_THROWS_EXCEPTION(DataSetError, i->setAsString(QStringLiteral("12x")));
+    QVERIFY_THROWS_EXCEPTION(DataSetError, d->setAsString(QStringLiteral("32.13.2024")));
+    QVERIFY(i->isNull());
+    QCOMPARE(i->alignment() & Qt::AlignRight, Qt::AlignRight);
+    QCOMPARE(s->alignment() & Qt::AlignLeft, Qt::AlignLeft);
+}
+
+void TestClientDataSet::changeLogAndDelta() {
+    ClientDataSet ds;
+    openLedger(ds);
+    Field* name = ds.fieldByName(QStringLiteral("Name"));
+
+    ds.setRecNo(2);
+    ds.edit();
+    name->setValue("Bananas");
+    QCOMPARE(name->oldValue(), Value("Banana"));
+    ds.post();
+    QCOMPARE(ds.updateStatus(), UpdateStatus::Modified);
+    // A second edit keeps the value as read as the old value.
+    ds.edit();
+    name->setValue("Plantain");
+    ds.post();
+    QCOMPARE(name->oldValue(), Value("Banana"));
+    QCOMPARE(name->newValue(), Value("Plantain"));
+
+    ds.setRecNo(3);
+    ds.deleteRecord();
+    ds.append();
+    ds.fieldByName(QStringLiteral("id"))->setValue(7);
+    name->setValue("date");
+    ds.post();
+    QCOMPARE(name->oldValue(), Value());
+    ds.setRecNo(1);
+    ds.edit();
+    ds.post(); // no change, no log entry
+    QCOMPARE(ds.changeCount(), 3);
+
+    const ChangePacket d = ds.delta();
+    QCOMPARE(d.fields.size(), 6);
+    QCOMPARE(d.changes.size(), 3);
+    const RowChange& mod = d.changes[0];
+    QCOMPARE(mod.kind, RowChange::Kind::Modify);
+    QCOMPARE(mod.oldValues[1], Value("Banana"));
+    QCOMPARE(mod.newValues[1], Value("Plantain"));
+    QCOMPARE(mod.changed, QVector<bool>({false, true, false, false, false, false}));
+    const RowChange& del = d.changes[1];
+    QCOMPARE(del.kind, RowChange::Kind::Delete);
+    QCOMPARE(del.oldValues[0], Value(3));
+    QCOMPARE(del.oldValues[1], Value("cherry"));
+    const RowChange& ins = d.changes[2];
+    QCOMPARE(ins.kind, RowChange::Kind::Insert);
+    QVERIFY(ins.oldValues.isEmpty());
+    QCOMPARE(ins.newValues[0], Value(7));
+
+    ds.mergeChangeLog();
+    QCOMPARE(ds.changeCount(), 0);
+    QVERIFY(ds.delta().changes.isEmpty());
+    ds.setRecNo(2);
+    QCOMPARE(name->oldValue(), Value("Plantain"));
+}
+
+void TestClientDataSet::deletingAnInsertedRowLeavesNoChange() {
+    ClientDataSet ds;
+    openLedger(ds);
+    ds.append();
+    ds.field(0)->setValue(9);
+    ds.post();
+    ds.deleteRecord();
+    QCOMPARE(ds.changeCount(), 0);
+    // A modified row deleted afterwards goes out with the values as read.
+    ds.first();
+    ds.edit();
+    ds.fieldByName(QStringLiteral("Name"))->setValue("pear");
+    ds.post();
+    ds.deleteRecord();
+    const ChangePacket d = ds.delta();
+    QCOMPARE(d.changes.size(), 1);
+    QCOMPARE(d.changes[0].kind, RowChange::Kind::Delete);
+    QCOMPARE(d.changes[0].oldValues[1], Value("apple"));
+}
+
+void TestClientDataSet::revertAndCancelUpdates() {
+    ClientDataSet ds;
+    openLedger(ds);
+    const DataPacket before = ds.data();
+    Field* name = ds.fieldByName(QStringLiteral("Name"));
+    ds.first();
+    ds.edit();
+    name->setValue("x");
+    ds.post();
+    ds.revertRecord();
+    QCOMPARE(name->asString(), QStringLiteral("apple"));
+    QCOMPARE(ds.changeCount(), 0);
+
+    ds.setRecNo(4);
+    ds.deleteRecord();
+    ds.first();
+    ds.edit();
+    name->setValue("y");
+    ds.post();
+    ds.insert();
+    ds.field(0)->setValue(99);
+    ds.post();
+    ds.cancelUpdates();
+    QCOMPARE(ds.changeCount(), 0);
+    QCOMPARE(ds.data(), before);
+}
+
+void TestClientDataSet::logChangesOffKeepsNoLog() {
+    ClientDataSet ds;
+    openLedger(ds);
+    ds.setLogChanges(false);
+    ds.first();
+    ds.edit();
+    ds.fieldByName(QStringLiteral("Name"))->setValue("z");
+    ds.post();
+    ds.append();
+    ds.field(0)->setValue(8);
+    ds.post();
+    ds.setRecNo(2);
+    ds.deleteRecord();
+    QCOMPARE(ds.changeCount(), 0);
+    QCOMPARE(ds.recordCount(), 6);
+    ds.setLogChanges(true);
+    ds.first();
+    QCOMPARE(ds.fieldByName(QStringLiteral("Name"))->oldValue(), Value("z"));
+}
+
+void TestClientDataSet::applyUpdatesTakesServerKeysAndMerges() {
+    FakeProvider provider;
+    ClientDataSet ds;
+    ds.setProvider(&provider, QStringLiteral("dsLedger"));
+    ds.setParam(QStringLiteral("@id_Bsn"), 5);
+    ds.open();
+    ds.append();
+    ds.fieldByName(QStringLiteral("Name"))->setValue("new");
+    // Left in insert state: applying posts it first.
+    QCOMPARE(ds.applyUpdates(0), 0);
+    QCOMPARE(provider.received.size(), 1);
+    QCOMPARE(provider.received[0].changes.size(), 1);
+    QCOMPARE(paramValue(provider.lastParams, QStringLiteral("@id_Bsn")), Value(5));
+    QCOMPARE(ds.changeCount(), 0);
+    QCOMPARE(ds.state(), DataSetState::Browse);
+    QVERIFY(ds.locate(QStringLiteral("Name"), Value("new")));
+    QCOMPARE(ds.fieldByName(QStringLiteral("id"))->value(), Value(qint64(100)));
+    QVERIFY(ds.lastApplyResult().ok());
+}
+
+void TestClientDataSet::refusedApplyKeepsLogAndRows() {
+    FakeProvider provider;
+    provider.refuse = {{0, QStringLiteral("Нарушение ключа")}};
+    ClientDataSet ds;
+    ds.setProvider(&provider, QStringLiteral("dsLedger"));
+    ds.open();
+    ds.first();
+    ds.edit();
+    ds.fieldByName(QStringLiteral("Name"))->setValue("pear");
+    ds.post();
+    ds.append();
+    ds.fieldByName(QStringLiteral("Name"))->setValue("new");
+    ds.post();
+    const ChangePacket before = ds.delta();
+    QCOMPARE(ds.applyUpdates(0), 1);
+    QCOMPARE(ds.changeCount(), 2);
+    QCOMPARE(ds.delta(), before);
+    QVERIFY(ds.fieldByName(QStringLiteral("id"))->isNull()); // no server key taken
+    QCOMPARE(ds.lastApplyResult().errors.size(), 1);
+    QCOMPARE(ds.lastApplyResult().errors[0].message, QStringLiteral("Нарушение ключа"));
+}
+
+void TestClientDataSet::openReadsProviderWithParams() {
+    FakeProvider provider;
+    ClientDataSet ds;
+    QVERIFY_THROWS_EXCEPTION(DataSetError, ds.open()); // no provider, no fields
+    ds.setProvider(&provider, QStringLiteral("dsLedger"));
+    ds.setParam(QStringLiteral("@id_User"), 3);
+    ds.open();
+    QCOMPARE(provider.opens, 1);
+    QCOMPARE(paramValue(provider.lastParams, QStringLiteral("@id_user")), Value(3));
+    QCOMPARE(ds.fieldCount(), 6);
+    QVERIFY(ds.fieldByName(QStringLiteral("id"))->isKey());
+    QCOMPARE(ds.fieldByName(QStringLiteral("Name"))->size(), 50);
+    QCOMPARE(ds.recordCount(), 6);
+    ds.open(); // already open: no second read
+    QCOMPARE(provider.opens, 1);
+}
+
+void TestClientDataSet::reopenKeepsFieldObjectsAndDeclaredFields() {
+    FakeProvider provider;
+    ClientDataSet ds;
+    ds.setProvider(&provider, QStringLiteral("dsLedger"));
+    ds.open();
+    Field* name = ds.fieldByName(QStringLiteral("Name"));
+    name->setDisplayLabel(QStringLiteral("Наименование"));
+    ds.close();
+    ds.open();
+    QCOMPARE(ds.fieldByName(QStringLiteral("Name")), name);
+    QCOMPARE(name->displayLabel(), QStringLiteral("Наименование"));
+
+    // Declared fields take their columns from the packet by name, in their own order.
+    ClientDataSet decl;
+    decl.setProvider(&provider, QStringLiteral("dsLedger"));
+    decl.addField(QStringLiteral("Name"), FieldType::String, 50);
+    decl.addField(QStringLiteral("id"), FieldType::Integer);
+    decl.open();
+    QCOMPARE(decl.fieldCount(), 2);
+    QCOMPARE(decl.valueAt(0, 0), Value("apple"));
+    QCOMPARE(decl.valueAt(0, 1), Value(1));
+    decl.close();
+    decl.addField(QStringLiteral("Missing"), FieldType::Integer);
+    QVERIFY_THROWS_EXCEPTION(DataSetError, decl.open());
+}
+
+void TestClientDataSet::refreshRefusedWithPendingChanges() {
+    FakeProvider provider;
+    ClientDataSet ds;
+    ds.setProvider(&provider, QStringLiteral("dsLedger"));
+    ds.open();
+    ds.setRecNo(4);
+    ds.refresh();
+    QCOMPARE(provider.opens, 2);
+    QCOMPARE(ds.recNo(), 4);
+    ds.deleteRecord();
+    QVERIFY_THROWS_EXCEPTION(DataSetError, ds.refresh());
+}
+
+void TestClientDataSet::indexes_data() {
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<QString>("desc");
+    QTest::addColumn<QString>("caseIns");
+    QTest::addColumn<quint32>("options");
+    QTest::addColumn<QList<int>>("expected");
+
+    // Nulls sort first; texts by code points unless case-insensitive.
+    QTest::newRow("name ascending") << "Name"
+                                    << ""
+                                    << "" << 0u << QList<int>{6, 2, 1, 3, 5, 4};
+    QTest::newRow("name case-insensitive") << "Name"
+                                           << ""
+                                           << "Name" << 0u << QList<int>{6, 1, 2, 3, 5, 4};
+    QTest::newRow("name descending option")
+        << "Name"
+        << ""
+        << "" << quint32(IndexDef::Descending) << QList<int>{4, 5, 3, 1, 2, 6};
+    QTest::newRow("amount, nulls first") << "Amount"
+                                         << ""
+                                         << "" << 0u << QList<int>{3, 2, 5, 6, 4, 1};
+    QTest::newRow("active then date descending") << "Active;Dt"
+                                                 << "Dt"
+                                                 << "" << 0u << QList<int>{4, 2, 5, 6, 1, 3};
+    QTest::newRow("price desc keeps equal rows in order") << "Price"
+                                                          << "Price"
+                                                          << "" << 0u << QList<int>{1, 4, 3, 2, 6, 5};
+}
+
+void TestClientDataSet::indexes() {
+    QFETCH(QString, fields);
+    QFETCH(QString, desc);
+    QFETCH(QString, caseIns);
+    QFETCH(quint32, options);
+    QFETCH(QList<int>, expected);
+    ClientDataSet ds;
+    DataPacket p = ledgerPacket();
+    const Value tie(2.0051); // ties with row 4 on Price
+    p.rows[0][4] = tie;
+    ds.setData(p);
+    ds.addIndex(QStringLiteral("ix"), fields, desc, caseIns, options);
+    ds.setIndexName(QStringLiteral("ix"));
+    QCOMPARE(ids(ds), expected);
+    QCOMPARE(ds.currentIndex()->fields, fields);
+}
+
+void TestClientDataSet::sortingKeepsCurrentRecord() {
+    ClientDataSet ds;
+    openLedger(ds);
+    ds.setRecNo(2); // Banana
+    ds.setIndexFieldNames(QStringLiteral("Name"));
+    QCOMPARE(ds.fieldByName(QStringLiteral("id"))->asInteger(), 2);
+    QCOMPARE(ds.recNo(), 2);
+    ds.addIndex(QStringLiteral("ixName"), QStringLiteral("Name"), QString(), QString(), IndexDef::Descending);
+    ds.setIndexName(QStringLiteral("ixName"));
+    QCOMPARE(ds.fieldByName(QStringLiteral("id"))->asInteger(), 2);
+    QCOMPARE(ds.recNo(), 5);
+    QCOMPARE(ds.indexFieldNames(), QStringLiteral("Name"));
+    QVERIFY_THROWS_EXCEPTION(DataSetError, ds.setIndexName(QStringLiteral("none")));
+    QVERIFY_THROWS_EXCEPTION(DataSetError, ds.setIndexFieldNames(QStringLiteral("Nope")));
+}
+
+void TestClientDataSet::postedRowTakesItsPlaceInIndex() {
+    ClientDataSet ds;
+    openLedger(ds);
+    ds.setIndexFieldNames(QStringLiteral("id"));
+    ds.first();
+    ds.edit();
+    ds.field(0)->setValue(50);
+    ds.post();
+    QCOMPARE(ids(ds), QList<int>({2, 3, 4, 5, 6, 50}));
+    QCOMPARE(ds.recNo(), 6);
+    ds.insert();
+    ds.field(0)->setValue(4);
+    ds.post();
+    QCOMPARE(ids(ds), QList<int>({2, 3, 4, 4, 5, 6, 50}));
+    QCOMPARE(ds.recNo(), 4); // after the equal key
+}
+
+void TestClientDataSet::deletingCurrentIndexRestoresArrivalOrder() {
+    ClientDataSet ds;
+    openLedger(ds);
+    ds.addIndex(QStringLiteral("SortIndexEh"), QStringLiteral("id"), QStringLiteral("id"));
+    ds.setIndexName(QStringLiteral("SortIndexEh"));
+    QCOMPARE(ids(ds), QList<int>({6, 5, 4, 3, 2, 1}));
+    ds.deleteIndex(QStringLiteral("SortIndexEh"));
+    QVERIFY(ds.currentIndex() == nullptr);
+    QVERIFY(ds.indexName().isEmpty());
+    QCOMPARE(ids(ds), QList<int>({1, 2, 3, 4, 5, 6}));
+}
+
+void TestClientDataSet::locate_data() {
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<QVector<Value>>("keys");
+    QTest::addColumn<bool>("caseIns");
+    QTest::addColumn<bool>("partial");
+    QTest::addColumn<int>("expectedId"); // 0: not found
+
+    QTest::newRow("exact text") << "Name" << QVector<Value>{"cherry"} << false << false << 3;
+    QTest::newRow("case differs") << "Name" << QVector<Value>{"BANANA"} << false << false << 0;
+    QTest::newRow("case-insensitive") << "Name" << QVector<Value>{"BANANA"} << true << false << 2;
+    QTest::newRow("prefix needs partial") << "Name" << QVector<Value>{"che"} << false << false << 0;
+    QTest::newRow("partial") << "Name" << QVector<Value>{"che"} << false << true << 3;
+    QTest::newRow("partial case-insensitive") << "Name" << QVector<Value>{"АПЕЛЬ"} << true << true << 4;
+    QTest::newRow("text id into integer field") << "id" << QVector<Value>{"5"} << false << false << 5;
+    QTest::newRow("float id into integer field") << "id" << QVector<Value>{5.0} << false << false << 5;
+    QTest::newRow("two fields") << "Active;Amount" << QVector<Value>{true, Currency{500}} << false << false
+                                << 6;
+    QTest::newRow("null key") << "Name" << QVector<Value>{Value()} << false << false << 6;
+    QTest::newRow("date text") << "Dt" << QVector<Value>{"01.03.2024"} << false << false << 6;
+}
+
+void TestClientDataSet::locate() {
+    QFETCH(QString, fields);
+    QFETCH(QVector<Value>, keys);
+    QFETCH(bool, caseIns);
+    QFETCH(bool, partial);
+    QFETCH(int, expectedId);
+    ClientDataSet ds;
+    openLedger(ds);
+    ds.setRecNo(2);
+    const bool found = ds.locate(fields, keys, LocateOptions{caseIns, partial});
+    QCOMPARE(found, expectedId != 0);
+    QCOMPARE(ds.fieldByName(QStringLiteral("id"))->asInteger(), expectedId != 0 ? expectedId : 2);
+}
+
+void TestClientDataSet::lookupDoesNotMoveCursor() {
+    ClientDataSet ds;
+    openLedger(ds);
+    ds.setRecNo(3);
+    QCOMPARE(ds.lookup(QStringLiteral("id"), Value(2), QStringLiteral("Name")), Value("Banana"));
+    QVERIFY(ds.lookup(QStringLiteral("id"), Value(77), QStringLiteral("Name")).isNull());
+    QCOMPARE(ds.lookupValues(QStringLiteral("Name"), {"apple"}, QStringLiteral("id;Price")),
+             QVector<Value>({Value(1), Value(2.0)}));
+    QCOMPARE(ds.recNo(), 3);
+    QVERIFY_THROWS_EXCEPTION(DataSetError,
+                             ds.lookup(QStringLiteral("id;Name"), Value(1), QStringLiteral("id")));
+}
+
+void TestClientDataSet::aggregates_data() {
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<bool>("filtered");
+    QTest::addColumn<Value>("expected");
+
+    QTest::newRow("sum currency skips null") << "SUM(Amount)" << false << Value(Currency{105500});
+    QTest::newRow("sum integer") << "sum([id])" << false << Value(qint64(21));
+    QTest::newRow("count field skips null") << "COUNT(Amount)" << false << Value(qint64(5));
+    QTest::newRow("count star") << "COUNT(*)" << false << Value(qint64(6));
+    QTest::newRow("min float") << "MIN(Price)" << false << Value(-1.5);
+    QTest::newRow("max date") << "MAX(Dt)" << false << Value(DateTime::fromDate(2024, 3, 1));
+    QTest::newRow("min text") << "MIN(Name)" << false << Value("Banana");
+    QTest::newRow("avg currency") << "AVG(Amount)" << false << Value(10.55 / 5);
+    QTest::newRow("visible rows only") << "SUM(Amount)" << true << Value(Currency{125500});
+    QTest::newRow("count of none") << "COUNT(Price)" << true << Value(qint64(2));
+}
+
+void TestClientDataSet::aggregates() {
+    QFETCH(QString, expression);
+    QFETCH(bool, filtered);
+    QFETCH(Value, expected);
+    ClientDataSet ds;
+    openLedger(ds);
+    ds.setFilter(QStringLiteral("Active = TRUE AND id <> 3"));
+    ds.setFiltered(filtered);
+    const Value got = ds.aggregate(expression);
+    QVERIFY2(Value::sameValue(got, expected) && got.kind() == expected.kind(), qPrintable(got.debugText()));
+}
+
+void TestClientDataSet::bookmarksSurviveSortAndFilter() {
+    ClientDataSet ds;
+    openLedger(ds);
+    ds.setRecNo(5);
+    const Bookmark b = ds.bookmark();
+    ds.setIndexFieldNames(QStringLiteral("Name"));
+    ds.first();
+    ds.gotoBookmark(b);
+    QCOMPARE(ds.fieldByName(QStringLiteral("id"))->asInteger(), 5);
+
+    ds.setFilter(QStringLiteral("id < 5"));
+    ds.setFiltered(true);
+    QVERIFY(!ds.bookmarkValid(b));
+    QVERIFY_THROWS_EXCEPTION(DataSetError, ds.gotoBookmark(b));
+    ds.setFiltered(false);
+    QVERIFY(ds.bookmarkValid(b));
+    ds.gotoBookmark(b);
+    ds.deleteRecord();
+    QVERIFY(!ds.bookmarkValid(b));
+    QVERIFY(!ds.bookmarkValid(-1));
+    QVERIFY(!ds.bookmarkValid(1000));
+}
+
+void TestClientDataSet::filterHidesPostedRowAndUsesHandler() {
+    ClientDataSet ds;
+    openLedger(ds);
+    ds.setFilter(QStringLiteral("Active = TRUE"));
+    ds.setFiltered(true);
+    QCOMPARE(ids(ds), QList<int>({1, 3, 6}));
+    ds.setRecNo(2);
+    ds.edit();
+    ds.fieldByName(QStringLiteral("Active"))->setValue(false);
+    ds.post();
+    QCOMPARE(ids(ds), QList<int>({1, 6}));
+    QCOMPARE(ds.recNo(), 2);
+    // The handler and the text must both accept.
+    ds.onFilterRecord = [](ClientDataSet& d) { return d.fieldByName(QStringLiteral("id"))->asInteger() > 1; };
+    ds.setFiltered(false);
+    ds.setFiltered(true);
+    QCOMPARE(ids(ds), QList<int>({6}));
+    QVERIFY_THROWS_EXCEPTION(DataSetError, ds.setFilter(QStringLiteral("Active = ")));
+    QCOMPARE(ds.filter(), QStringLiteral("Active = TRUE")); // a refused text leaves the old one
+}
+
+void TestClientDataSet::disabledControlsHoldSignals() {
+    ClientDataSet ds;
+    openLedger(ds);
+    QSignalSpy reset(&ds, &ClientDataSet::dataReset);
+    QSignalSpy current(&ds, &ClientDataSet::currentChanged);
+    QSignalSpy changed(&ds, &ClientDataSet::rowChanged);
+    {
+        ControlsDisabler outer(ds);
+        ds.disableControls();
+        for (ds.first(); !ds.eof(); ds.next()) {
+            ds.edit();
+            ds.fieldByName(QStringLiteral("Price"))->setValue(1.0);
+            ds.post();
+        }
+        ds.enableControls();
+        QCOMPARE(reset.count(), 0); // still disabled once
+    }
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(current.count(), 1);
+    QVERIFY(!ds.controlsDisabled());
+}
+
+void TestClientDataSet::signalsForGridModel() {
+    ClientDataSet ds;
+    openLedger(ds);
+    QSignalSpy inserted(&ds, &ClientDataSet::rowInserted);
+    QSignalSpy removed(&ds, &ClientDataSet::rowRemoved);
+    QSignalSpy changed(&ds, &ClientDataSet::rowChanged);
+    QSignalSpy state(&ds, &ClientDataSet::stateChanged);
+    ds.setCurrentRow(1);
+    QCOMPARE(ds.currentRow(), 1);
+    ds.insert();
+    QCOMPARE(inserted.takeFirst().at(0).toInt(), 1);
+    ds.fieldByName(QStringLiteral("Name"))->setValue("kiwi");
+    QCOMPARE(changed.takeLast().at(0).toInt(), 1);
+    QCOMPARE(ds.valueAt(1, 1), Value("kiwi")); // the grid sees the edit buffer
+    QCOMPARE(ds.updateStatusAt(1), UpdateStatus::Inserted);
+    ds.post();
+    ds.deleteRecord();
+    QCOMPARE(removed.takeFirst().at(0).toInt(), 1);
+    QVERIFY(state.count() >= 2);
+    QCOMPARE(ds.displayTextAt(0, 3), QStringLiteral("15.01.2024"));
+    QVERIFY(ds.valueAt(99, 0).isNull());
+}
+
+void TestClientDataSet::calculatedFields() {
+    ClientDataSet ds;
+    ds.addField(QStringLiteral("Qty"), FieldType::Integer);
+    ds.addField(QStringLiteral("Price"), FieldType::Currency);
+    ds.addField(QStringLiteral("Total"), FieldType::Currency, 0, FieldKind::Calculated);
+    ds.onCalcFields = [](ClientDataSet& d) {
+        QCOMPARE(d.state(), DataSetState::CalcFields);
+        const Value q = d.fieldByName(QStringLiteral("Qty"))->value();
+        if (!q.isNull())
+            d.fieldByName(QStringLiteral("Total"))
+                ->setValue(Currency{q.toInt() * d.fieldByName(QStringLiteral("Price"))->asCurrency().units});
+    };
+    ds.createDataSet();
+    ds.append();
+    ds.field(0)->setValue(3);
+    ds.field(1)->setValue(Currency{25000});
+    QCOMPARE(ds.field(2)->asCurrency(), Currency{75000}); // recalculated while editing
+    ds.post();
+    QCOMPARE(ds.aggregate(QStringLiteral("SUM(Total)")), Value(Currency{75000}));
+    QVERIFY_THROWS_EXCEPTION(DataSetError, ds.edit(), ds.field(2)->setValue(Currency{1}));
+    QCOMPARE(ds.delta().fields.size(), 2); // never sent
+    // Rows arriving in a packet are calculated too.
+    DataPacket p;
+    p.fields = {{QStringLiteral("Qty"), FieldType::Integer}, {QStringLiteral("Price"), FieldType::Currency}};
+    p.rows = {{Value(2), Value(Currency{10000})}};
+    ds.setData(p);
+    QCOMPARE(ds.valueAt(0, 2), Value(Currency{20000}));
+}
+
+void TestClientDataSet::handlersRunInOrder() {
+    ClientDataSet ds;
+    QStringList log;
+    auto note = [&log](const char* what) { return [&log, what](ClientDataSet&) { log << what; }; };
+    ds.beforeOpen = note("beforeOpen");
+    ds.afterOpen = note("afterOpen");
+    ds.beforeInsert = note("beforeInsert");
+    ds.onNewRecord = [&log](ClientDataSet& d) {
+        log << "onNewRecord";
+        d.field(0)->setValue(-1); // defaults go in here
+    };
+    ds.afterInsert = note("afterInsert");
+    ds.beforePost = note("beforePost");
+    ds.afterPost = note("afterPost");
+    ds.beforeScroll = note("beforeScroll");
+    ds.afterScroll = note("afterScroll");
+    ds.beforeDelete = note("beforeDelete");
+    ds.afterDelete = note("afterDelete");
+    ds.beforeClose = note("beforeClose");
+    ds.afterClose = note("afterClose");
+    ds.addField(QStringLiteral("id"), FieldType::Integer);
+    ds.createDataSet();
+    ds.append();
+    QCOMPARE(ds.field(0)->value(), Value(-1));
+    ds.post();
+    ds.append();
+    ds.post();
+    ds.first();
+    ds.deleteRecord();
+    ds.close();
+    QCOMPARE(log, QStringList({"beforeOpen", "afterOpen", "beforeInsert", "onNewRecord", "afterInsert",
+                               "beforePost", "afterPost", "beforeInsert", "onNewRecord", "afterInsert",
+                               "beforePost", "afterPost", "beforeScroll", "afterScroll", "beforeDelete",
+                               "afterDelete", "beforeClose", "afterClose"}));
+    // A before-handler that throws stops the action.
+    ds.createDataSet();
+    ds.beforeInsert = [](ClientDataSet&) { throw DataSetError(QStringLiteral("no")); };
+    QVERIFY_THROWS_EXCEPTION(DataSetError, ds.append());
+    QCOMPARE(ds.state(), DataSetState::Browse);
+    QCOMPARE(ds.recordCount(), 0);
+}
+
+void TestClientDataSet::displayText_data() {
+    QTest::addColumn<Value>("value");
+    QTest::addColumn<FieldType>("type");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("two decimals") << Value(3) << FieldType::Integer << "0.00"
+                                  << "3.00";
+    QTest::newRow("currency rounds half up") << Value(Currency{123450}) << FieldType::Currency << "0.0"
+                                             << "12.3";
+    QTest::newRow("currency rounds exact") << Value(Currency{123450}) << FieldType::Currency << "0.00"
+                                           << "12.35";
+    QTest::newRow("grouping") << Value(1234567.891) << FieldType::Float << "#,##0.00"
+                              << "1,234,567.89";
+    QTest::newRow("negative grouping") << Value(-1234.5) << FieldType::Float << "#,##0.00"
+                                       << "-1,234.50";
+    QTest::newRow("spaces between digits") << Value(1234567.891) << FieldType::Float << "### ### ##0.00"
+                                           << "1 234 567.89";
+    QTest::newRow("spaces, small") << Value(12.5) << FieldType::Float << "### ### ##0.00"
+                                   << "12.50";
+    QTest::newRow("optional decimals") << Value(0.5) << FieldType::Float << "#.##"
+                                       << ".5";
+    QTest::newRow("zero section") << Value(0.0) << FieldType::Float << "0.00;-0.00;'-'"
+                                  << "-";
+    QTest::newRow("date") << Value(DateTime::fromDate(2024, 3, 5, 7, 8, 9)) << FieldType::DateTime
+                          << "dd.mm.yyyy"
+                          << "05.03.2024";
+    QTest::newRow("date and minutes")
+        << Value(DateTime::fromDate(2024, 3, 5, 7, 8, 9)) << FieldType::DateTime << "dd.mm.yyyy hh:nn"
+        << "05.03.2024 07:08";
+    QTest::newRow("mm after hh is minutes")
+        << Value(DateTime::fromDate(2024, 3, 5, 7, 8, 9)) << FieldType::DateTime << "hh:mm:ss"
+        << "07:08:09";
+    QTest::newRow("iso date") << Value(DateTime::fromDate(2024, 3, 5)) << FieldType::DateTime << "yyyy-mm-dd"
+                              << "2024-03-05";
+    QTest::newRow("null is empty") << Value() << FieldType::Float << "0.00"
+                                   << "";
+    QTest::newRow("no format") << Value(1.5) << FieldType::Float << ""
+                               << "1.5";
+}
+
+void TestClientDataSet::displayText() {
+    QFETCH(Value, value);
+    QFETCH(FieldType, type);
+    QFETCH(QString, format);
+    QFETCH(QString, expected);
+    DisplayFormat::setSettings({QLatin1Char('.'), QLatin1Char(',')});
+    ClientDataSet ds;
+    Field* f = ds.addField(QStringLiteral("F"), type);
+    f->setDisplayFormat(format);
+    ds.createDataSet();
+    ds.append();
+    f->setValue(value);
+    QCOMPARE(f->displayText(), expected);
+}
+
+QTEST_GUILESS_MAIN(TestClientDataSet)
+#include "tst_clientdataset.moc"
