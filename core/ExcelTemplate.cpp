@@ -1,0 +1,258 @@
+#include "core/ExcelTemplate.h"
+
+#include "platform/data/ClientDataSet.h"
+#include "platform/sheet/XlsxTemplate.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QScreen>
+#include <cmath>
+
+namespace ravel {
+
+namespace {
+
+const double kLineHeight = 12.75; // points of one line of the templates' default font
+
+const QString& noVat() {
+    static const QString s = QStringLiteral("без НДС");
+    return s;
+}
+
+CellRange wholeSheet(const CellRange& area) {
+    return area.isValid() ? area : CellRange{1, 1, 1048576, 16384};
+}
+
+// The spreadsheet turns a plain numeric text into a number unless an apostrophe keeps it a text.
+void writeCell(XlsxTemplate& sheet, int row, int col, const Value& v) {
+    if (v.kind() == Value::Kind::Boolean) {
+        sheet.setText(row, col, v.asBool() ? QStringLiteral("Да") : QStringLiteral("Нет"));
+        return;
+    }
+    if (v.kind() != Value::Kind::String) {
+        sheet.setValue(row, col, v);
+        return;
+    }
+    const QString& s = v.asString();
+    if (s.startsWith(QLatin1Char('\''))) {
+        sheet.setText(row, col, s.mid(1));
+        return;
+    }
+    static const QRegularExpression number(QStringLiteral("^\\s*-?\\d+([.,]\\d+)?\\s*$"));
+    if (number.match(s).hasMatch()) {
+        sheet.setNumber(row, col,
+                        QString(s).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble());
+        return;
+    }
+    sheet.setText(row, col, s);
+}
+
+void fitRow(XlsxTemplate& sheet, int row, int col, const Value& v, bool fit, const MeasureCanvas& canvas) {
+    const XlsxTemplate::Font f = sheet.cellFont(row, col);
+    QFont font(f.name);
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(f.size * canvas.pixelsPerInch / 72.0))));
+    font.setBold(f.bold);
+    int width = 0;
+    if (const auto area = sheet.mergedArea(row, col)) {
+        for (int c = area->firstCol; c <= area->lastCol; ++c)
+            width += static_cast<int>(sheet.columnWidthPoints(c) * canvas.pixelsPerInch) / 72;
+    } else {
+        width = static_cast<int>(sheet.columnWidthPoints(col) * canvas.pixelsPerInch) / 72;
+    }
+    QString text = ExcelValueText(v).trimmed();
+    if (fit && text.size() > 10)
+        text += QStringLiteral(" .");
+    const QFontMetrics fm(font);
+    const int textHeight =
+        fm.boundingRect(QRect(0, 0, std::max(1, width), 100000), Qt::TextWordWrap, text).height();
+    const int letterHeight =
+        fm.boundingRect(QRect(0, 0, std::max(1, width), 100000), Qt::TextWordWrap, QStringLiteral("W"))
+            .height();
+    if (textHeight != letterHeight && letterHeight > 0)
+        sheet.raiseRowHeight(row, textHeight * kLineHeight / letterHeight);
+}
+
+} // namespace
+
+MeasureCanvas MeasureCanvas::fromScreen() {
+    MeasureCanvas c;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        if (const QScreen* s = QGuiApplication::primaryScreen())
+            c.pixelsPerInch = static_cast<int>(std::lround(s->logicalDotsPerInch()));
+    return c;
+}
+
+Value FieldToExcelValue(const Field& field) {
+    const Value v = field.value();
+    const QString name = field.fieldName();
+    switch (field.dataType()) {
+    case FieldType::Currency:
+        if (field.size() > 0) {
+            const bool isVat = name.compare(QLatin1String("VAT"), Qt::CaseInsensitive) == 0;
+            const bool isVatVal = name.compare(QLatin1String("VATVAL"), Qt::CaseInsensitive) == 0;
+            if ((isVat || isVatVal) && !v.isNull() && v.toCurrency().units == 0)
+                return Value(noVat());
+            if (isVat && !v.isNull() && v.toCurrency().units > 0 && !field.displayFormat().isEmpty())
+                return Value(QStringLiteral("'  ") + field.displayText());
+            return v.isNull() ? Value() : Value(v.toCurrency());
+        } else {
+            QString text = field.asString();
+            if (name.compare(QLatin1String("BIK"), Qt::CaseInsensitive) == 0 && text.size() < 9)
+                text = text.rightJustified(9, QLatin1Char('0'));
+            return Value(QLatin1Char('\'') + text);
+        }
+    case FieldType::String:
+        return Value(QLatin1Char('\'') + field.asString());
+    case FieldType::DateTime:
+        return v.isNull() ? Value(QString()) : v;
+    default:
+        return v;
+    }
+}
+
+QString ExcelValueText(const Value& v) {
+    switch (v.kind()) {
+    case Value::Kind::DateTime: {
+        const QDateTime dt = v.asDateTime().toQDateTime();
+        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd.MM.yyyy"))
+                                        : dt.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    }
+    case Value::Kind::Boolean:
+        return v.asBool() ? QStringLiteral("Да") : QStringLiteral("Нет");
+    case Value::Kind::String:
+        return v.asString().startsWith(QLatin1Char('\'')) ? v.asString().mid(1) : v.asString();
+    default:
+        return v.toString();
+    }
+}
+
+bool ReplaceMarker(const TemplateRange& range, const QString& marker, const Value& value, bool fit,
+                   const MeasureCanvas* canvas) {
+    const auto cell = range.sheet.findCell(marker, wholeSheet(range.area));
+    if (!cell)
+        return false;
+    writeCell(range.sheet, cell->first, cell->second, value);
+    if (canvas)
+        fitRow(range.sheet, cell->first, cell->second, value, fit, *canvas);
+    return true;
+}
+
+void FillMarkersFromRecord(const ClientDataSet& ds, const TemplateRange& range, const MeasureCanvas* canvas,
+                           bool fit) {
+    for (int i = 0; i < ds.fieldCount(); ++i) {
+        const Field& field = *ds.field(i);
+        const Value v = FieldToExcelValue(field);
+        const QString marker = QLatin1Char('^') + field.fieldName();
+        if (!ReplaceMarker(range, marker, v, fit, canvas))
+            continue;
+        for (int n = 2; ReplaceMarker(range, marker + QString::number(n), v, fit, canvas); ++n) {
+        }
+    }
+}
+
+void FillTemplateLines(ClientDataSet& ds, const TemplateRange& range, const QString& lineMarker, bool fit) {
+    const MeasureCanvas canvas = MeasureCanvas::fromScreen();
+    XlsxTemplate& sheet = range.sheet;
+    const auto found = sheet.findCell(lineMarker, wholeSheet(range.area));
+    if (!found)
+        return;
+    const int col = found->second;
+    int width = 1;
+    const int lastCol = std::max(sheet.lastColumn(), col);
+    for (int c = col + 1; c <= lastCol + 1; ++c) {
+        if (!sheet.mergedArea(found->first, c) && sheet.cellText(found->first, c).isEmpty())
+            break;
+        ++width;
+    }
+    int row = found->first;
+    if (ds.isEmpty()) {
+        FillMarkersFromRecord(ds, {sheet, {row, col, row, col + width - 1}}, &canvas, false);
+        return;
+    }
+    const int count = ds.recordCount();
+    int n = 0;
+    for (ds.first(); !ds.eof(); ds.next()) {
+        ++n;
+        if (n < count)
+            sheet.insertRowCopy(row);
+        sheet.setRowHeight(row, kLineHeight);
+        FillMarkersFromRecord(ds, {sheet, {row, col, row, col + width - 1}}, &canvas, fit);
+        ++row;
+    }
+}
+
+QString FormatDateRu(const QString& format, const Value& date, const QLocale& locale) {
+    if (date.isNull())
+        return {};
+    const DateTime dt = date.toDateTime();
+    if (dt.toOle() <= 0)
+        return {};
+    const QDateTime q = dt.toQDateTime();
+    const QDate d = q.date();
+    const QTime t = q.time();
+    // The date-time format dialect of the documents: d, m, y, h, n (minutes), s, quoted literals.
+    QString out;
+    bool lastWasHour = false;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar ch = format[i];
+        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            const qsizetype end = format.indexOf(ch, i + 1);
+            out += format.mid(i + 1, (end < 0 ? format.size() : end) - i - 1);
+            i = end < 0 ? format.size() : end + 1;
+            continue;
+        }
+        const QChar lc = ch.toLower();
+        qsizetype run = 1;
+        while (i + run < format.size() && format[i + run].toLower() == lc)
+            ++run;
+        const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+        if (lc == QLatin1Char('d')) {
+            out += run == 1   ? QString::number(d.day())
+                   : run == 2 ? two(d.day())
+                   : run == 3 ? locale.dayName(d.dayOfWeek(), QLocale::ShortFormat)
+                              : locale.dayName(d.dayOfWeek(), QLocale::LongFormat);
+            lastWasHour = false;
+        } else if (lc == QLatin1Char('m') && lastWasHour && run <= 2) {
+            out += run == 1 ? QString::number(t.minute()) : two(t.minute());
+            lastWasHour = false;
+        } else if (lc == QLatin1Char('m')) {
+            out += run == 1   ? QString::number(d.month())
+                   : run == 2 ? two(d.month())
+                   : run == 3 ? locale.standaloneMonthName(d.month(), QLocale::ShortFormat)
+                              : locale.standaloneMonthName(d.month(), QLocale::LongFormat);
+        } else if (lc == QLatin1Char('y')) {
+            out += run <= 2 ? two(d.year() % 100) : QString::number(d.year());
+        } else if (lc == QLatin1Char('h')) {
+            out += run == 1 ? QString::number(t.hour()) : two(t.hour());
+            lastWasHour = true;
+        } else if (lc == QLatin1Char('n')) {
+            out += run == 1 ? QString::number(t.minute()) : two(t.minute());
+        } else if (lc == QLatin1Char('s')) {
+            out += run == 1 ? QString::number(t.second()) : two(t.second());
+        } else {
+            out += format.mid(i, run);
+            if (!ch.isSpace() && ch != QLatin1Char(':'))
+                lastWasHour = false;
+        }
+        i += run;
+    }
+    // Month names come in the nominative; the documents want the genitive.
+    struct Rule {
+        int months[5];
+        const char* from;
+        const char* to;
+    };
+    static const Rule rules[] = {
+        {{1, 9, 10, 11, 12}, "рь", "ря"},   {{2, 4, 7, 0, 0}, "ль", "ля"},
+        {{3, 0, 0, 0, 0}, "Март", "Марта"}, {{5, 0, 0, 0, 0}, "Май", "Мая"},
+        {{6, 0, 0, 0, 0}, "Июнь", "Июня"},  {{8, 0, 0, 0, 0}, "Август", "Августа"},
+    };
+    for (const Rule& r : rules)
+        if (std::find(std::begin(r.months), std::end(r.months), d.month()) != std::end(r.months))
+            out.replace(QString::fromUtf8(r.from), QString::fromUtf8(r.to), Qt::CaseInsensitive);
+    return out;
+}
+
+} // namespace ravel

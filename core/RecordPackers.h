@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/data/Value.h"
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+namespace ravel {
+
+class ClientDataSet;
+
+/// A record of fixed byte layout that some server methods take whole: packed fields, 32-bit little-endian
+/// integers, 16-byte OLE VARIANTs and length-prefixed cp1251 short strings. It starts zeroed, every Variant
+/// empty (type 0).
+class PackedRecord {
+public:
+    enum class Slot { Integer, Variant, ShortString };
+    struct FieldSlot {
+        const char* name;
+        int offset;
+        Slot slot;
+        int capacity; // characters of a short string
+    };
+
+    int size() const { return static_cast<int>(m_bytes.size()); }
+    const QByteArray& bytes() const { return m_bytes; }
+    const std::vector<FieldSlot>& layout() const { return *m_layout; }
+    bool hasField(const QString& name) const;
+
+    /// Writes a value into the named field by the field's slot: an integer slot takes the value's integer,
+    /// a short string its text (cut to capacity), a Variant the value with its own type. Throws Error on a
+    /// name the layout does not have.
+    void set(const QString& name, const Value& v);
+    /// Copies every field of the layout that the dataset's current record has (case-insensitive).
+    void fillFrom(const ClientDataSet& ds);
+
+    void setInteger(int offset, qint32 v);
+    /// Null gives type 1, Unassigned type 0; Boolean 11, Integer 3 (6 beyond 32 bits), Float 5, Currency 6,
+    /// DateTime 7. A text that reads as a number goes in as that number; any other text as Null.
+    void setVariant(int offset, const Value& v);
+    void setShortString(int offset, int capacity, const QString& text);
+
+protected:
+    PackedRecord(int size, const std::vector<FieldSlot>& layout);
+
+private:
+    QByteArray m_bytes;
+    const std::vector<FieldSlot>* m_layout;
+};
+
+/// One archived operation (2603 bytes).
+struct V_Arc_OP_Oper : PackedRecord {
+    V_Arc_OP_Oper();
+    /// Fills from an archive row; "PriceOper" and "SummSys" stay Null when the row's "id_Goods" is set.
+    void fillFromArchiveRow(const ClientDataSet& ds);
+};
+/// One ware line of an archived operation (80 bytes).
+struct V_Arc_OP_Oper_Ware : PackedRecord {
+    V_Arc_OP_Oper_Ware();
+};
+/// Header of the consignment note (5850 bytes).
+struct V_WBill : PackedRecord {
+    V_WBill();
+};
+/// Header of the waybill (7599 bytes).
+struct V_Inv : PackedRecord {
+    V_Inv();
+};
+/// Header of the VAT invoice (3054 bytes).
+struct V_AF : PackedRecord {
+    V_AF();
+};
+
+/// The record's bytes followed by one zero byte, as a byte-array Value.
+void PackArcOper(const V_Arc_OP_Oper& rec, Value& packed);
+void PackArcOperWare(const V_Arc_OP_Oper_Ware& rec, Value& packed);
+void PackWBill(const V_WBill& rec, Value& packed);
+void PackInv(const V_Inv& rec, Value& packed);
+void PackAF(const V_AF& rec, Value& packed);
+
+} // namespace ravel

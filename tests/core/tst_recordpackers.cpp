@@ -1,0 +1,201 @@
+#include "core/RecordPackers.h"
+#include "platform/data/ClientDataSet.h"
+
+#include <QFile>
+#include <QtTest>
+#include <algorithm>
+
+using namespace ravel;
+
+namespace {
+QByteArray golden(const char* name) {
+    QFile f(QStringLiteral(RAVEL_TEST_DATA "/") + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+int slotWidth(const PackedRecord::FieldSlot& f) {
+    switch (f.slot) {
+    case PackedRecord::Slot::Integer:
+        return 4;
+    case PackedRecord::Slot::Variant:
+        return 16;
+    case PackedRecord::Slot::ShortString:
+        return f.capacity + 1;
+    }
+    return 0;
+}
+} // namespace
+
+class TestRecordPackers : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void layoutsArePacked_data();
+    void layoutsArePacked();
+    void wareLineGolden();
+    void invoiceHeaderGolden();
+    void arcOperFromArchiveRow();
+};
+
+void TestRecordPackers::layoutsArePacked_data() {
+    QTest::addColumn<int>("which");
+    QTest::addColumn<int>("size");
+    QTest::newRow("V_Arc_OP_Oper") << 0 << 2603;
+    QTest::newRow("V_Arc_OP_Oper_Ware") << 1 << 80;
+    QTest::newRow("V_WBill") << 2 << 5850;
+    QTest::newRow("V_Inv") << 3 << 7599;
+    QTest::newRow("V_AF") << 4 << 3054;
+}
+
+// Catches a mistyped offset: fields must follow each other with no gap or overlap and fill the record.
+void TestRecordPackers::layoutsArePacked() {
+    QFETCH(int, which);
+    QFETCH(int, size);
+    std::unique_ptr<PackedRecord> rec;
+    Value packed;
+    switch (which) {
+    case 0: {
+        auto r = std::make_unique<V_Arc_OP_Oper>();
+        PackArcOper(*r, packed);
+        rec = std::move(r);
+        break;
+    }
+    case 1: {
+        auto r = std::make_unique<V_Arc_OP_Oper_Ware>();
+        PackArcOperWare(*r, packed);
+        rec = std::move(r);
+        break;
+    }
+    case 2: {
+        auto r = std::make_unique<V_WBill>();
+        PackWBill(*r, packed);
+        rec = std::move(r);
+        break;
+    }
+    case 3: {
+        auto r = std::make_unique<V_Inv>();
+        PackInv(*r, packed);
+        rec = std::move(r);
+        break;
+    }
+    default: {
+        auto r = std::make_unique<V_AF>();
+        PackAF(*r, packed);
+        rec = std::move(r);
+        break;
+    }
+    }
+    QCOMPARE(rec->size(), size);
+    QCOMPARE(packed.asBytes().size(), size + 1);
+    QCOMPARE(packed.asBytes(), QByteArray(size + 1, '\0'));
+    auto fields = rec->layout();
+    std::sort(fields.begin(), fields.end(), [](const auto& a, const auto& b) { return a.offset < b.offset; });
+    int next = 0;
+    for (const auto& f : fields) {
+        if (which == 0 && next == 816)
+            next = 1056; // fifteen Variants nothing fills
+        QVERIFY2(f.offset == next, f.name);
+        next = f.offset + slotWidth(f);
+    }
+    QCOMPARE(next, size);
+}
+
+// Catches wrong Variant type codes, byte order or a missing trailing zero.
+void TestRecordPackers::wareLineGolden() {
+    V_Arc_OP_Oper_Ware rec;
+    rec.set(QStringLiteral("id_OperWare"), Value(11));
+    rec.set(QStringLiteral("id_Oper"), Value(22));
+    rec.set(QStringLiteral("id_Measure"), Value(33));
+    rec.set(QStringLiteral("id_Goods"), Value(-1));
+    rec.set(QStringLiteral("AmountOper"), Value(2.5));
+    rec.set(QStringLiteral("PriceOper"), Value(Currency{123456}));
+    rec.set(QStringLiteral("PriceInv"), Value());
+    rec.set(QStringLiteral("SummSys"), Value::unassigned());
+    Value packed;
+    PackArcOperWare(rec, packed);
+    QCOMPARE(packed.asBytes().size(), 81);
+    QCOMPARE(packed.asBytes(), golden("arc_oper_ware.bin"));
+}
+
+// Catches cp1251, string truncation to capacity, dates as OLE dates and long codes kept exact.
+void TestRecordPackers::invoiceHeaderGolden() {
+    ClientDataSet ds;
+    ds.addField(QStringLiteral("id_DocCur"), FieldType::Integer);
+    ds.addField(QStringLiteral("id_Oper"), FieldType::Integer);
+    ds.addField(QStringLiteral("Doc_Date"), FieldType::DateTime);
+    ds.addField(QStringLiteral("Doc_Num"), FieldType::String, 100);
+    ds.addField(QStringLiteral("id_UserCreator"), FieldType::Integer);
+    ds.addField(QStringLiteral("OrgName"), FieldType::String, 255);
+    ds.addField(QStringLiteral("INN"), FieldType::String, 12);
+    ds.addField(QStringLiteral("KPP"), FieldType::String, 12);
+    ds.addField(QStringLiteral("Buh"), FieldType::String, 255);
+    ds.addField(QStringLiteral("VAT"), FieldType::Boolean);
+    ds.addField(QStringLiteral("NotInTheRecord"), FieldType::String, 10);
+    ds.createDataSet();
+    ds.append();
+    ds.fieldByName(QStringLiteral("id_DocCur"))->setValue(Value(978));
+    ds.fieldByName(QStringLiteral("id_Oper"))->setValue(Value(4242));
+    ds.fieldByName(QStringLiteral("Doc_Date"))->setValue(Value(DateTime::fromDate(2024, 3, 15)));
+    ds.fieldByName(QStringLiteral("Doc_Num"))->setValue(Value(QString(60, QLatin1Char('X'))));
+    ds.fieldByName(QStringLiteral("id_UserCreator"))->setValue(Value(7));
+    ds.fieldByName(QStringLiteral("OrgName"))->setValue(Value(QStringLiteral("ООО \"Ромашка\"")));
+    ds.fieldByName(QStringLiteral("INN"))->setValue(Value(QStringLiteral("7701234567")));
+    ds.fieldByName(QStringLiteral("Buh"))->setValue(Value(QStringLiteral("Иванова И.И.")));
+    ds.fieldByName(QStringLiteral("VAT"))->setValue(Value(true));
+    ds.post();
+
+    V_AF rec;
+    rec.fillFrom(ds);
+    Value packed;
+    PackAF(rec, packed);
+    QCOMPARE(packed.asBytes().size(), 3055);
+    QCOMPARE(packed.asBytes(), golden("af.bin"));
+    QCOMPARE(static_cast<int>(packed.asBytes()[24]), 50); // the 60-character number arrives cut to 50
+}
+
+// Catches the goods rule not applied, and the unset Variants not left empty.
+void TestRecordPackers::arcOperFromArchiveRow() {
+    ClientDataSet ds;
+    ds.addField(QStringLiteral("id_Oper"), FieldType::Integer);
+    ds.addField(QStringLiteral("id_Goods"), FieldType::Integer);
+    ds.addField(QStringLiteral("PriceOper"), FieldType::Currency, 4);
+    ds.addField(QStringLiteral("SummSys"), FieldType::Currency, 4);
+    ds.addField(QStringLiteral("CheckDate"), FieldType::DateTime);
+    ds.addField(QStringLiteral("Str15"), FieldType::String, 200);
+    ds.createDataSet();
+    ds.append();
+    ds.fieldByName(QStringLiteral("id_Oper"))->setValue(Value(5));
+    ds.fieldByName(QStringLiteral("id_Goods"))->setValue(Value(9));
+    ds.fieldByName(QStringLiteral("PriceOper"))->setValue(Value(Currency{10000}));
+    ds.fieldByName(QStringLiteral("SummSys"))->setValue(Value(Currency{20000}));
+    ds.fieldByName(QStringLiteral("Str15"))->setValue(Value(QStringLiteral("последняя")));
+    ds.post();
+
+    V_Arc_OP_Oper rec;
+    rec.fillFromArchiveRow(ds);
+    Value packed;
+    PackArcOper(rec, packed);
+    const QByteArray b = packed.asBytes();
+    QCOMPARE(b.size(), 2604);
+    QCOMPARE(static_cast<int>(b[32]), 3); // id_Oper: integer
+    QCOMPARE(static_cast<int>(b[40]), 5);
+    QCOMPARE(static_cast<int>(b[224]), 1); // PriceOper: Null because id_Goods is set
+    QCOMPARE(static_cast<int>(b[272]), 1); // SummSys likewise
+    QCOMPARE(static_cast<int>(b[480]), 1); // empty date: Null
+    for (int off = 816; off <= 1040; off += 16)
+        QCOMPARE(static_cast<int>(b[off]), 0); // never set: empty
+    QCOMPARE(static_cast<int>(b[0]), 0);       // a field the row does not have stays empty
+    QCOMPARE(static_cast<int>(static_cast<uchar>(b[2502])), 9);
+    QCOMPARE(b.mid(2503, 9), QByteArray::fromHex("EFEEF1EBE5E4EDFFFF"));
+    QCOMPARE(b[2603], '\0');
+
+    ds.edit();
+    ds.fieldByName(QStringLiteral("id_Goods"))->setValue(Value());
+    ds.post();
+    V_Arc_OP_Oper plain;
+    plain.fillFromArchiveRow(ds);
+    QCOMPARE(static_cast<int>(plain.bytes()[224]), 6); // currency
+}
+
+QTEST_GUILESS_MAIN(TestRecordPackers)
+#include "tst_recordpackers.moc"
