@@ -1,0 +1,127 @@
+// Opening and scrolling a data grid over up to 1,000,000 rows: the work must follow the rows on screen,
+// not the rows in the dataset. Counters report the model reads per iteration; the dataset load of the same
+// rows is the baseline.
+#include "platform/data/ClientDataSet.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSetModel.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTableView>
+#include <benchmark/benchmark.h>
+
+using namespace ravel;
+
+namespace {
+
+DataPacket makeRows(int n) {
+    DataPacket p;
+    p.fields = {{QStringLiteral("id_Oper"), FieldType::Integer, 0, 0},
+                {QStringLiteral("Name"), FieldType::String, 40, 0},
+                {QStringLiteral("Summ"), FieldType::Float, 0, 0}};
+    p.rows.reserve(n);
+    for (int i = 0; i < n; ++i)
+        p.rows.append(Row{Value(i), Value(QStringLiteral("row %1").arg(i % 977)), Value(i * 0.25)});
+    return p;
+}
+
+ClientDataSet& dataSet(int n) {
+    static std::map<int, std::unique_ptr<ClientDataSet>> cache;
+    auto& ds = cache[n];
+    if (!ds) {
+        ds = std::make_unique<ClientDataSet>();
+        ds->setData(makeRows(n));
+    }
+    return *ds;
+}
+
+class CountingModel : public DataSetModel {
+public:
+    mutable qint64 reads = 0;
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role == Qt::DisplayRole)
+            ++reads;
+        return DataSetModel::data(index, role);
+    }
+};
+
+void BM_DataSetLoad(benchmark::State& state) {
+    const DataPacket rows = makeRows(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        ClientDataSet ds;
+        ds.setData(rows);
+        benchmark::DoNotOptimize(ds.visibleRowCount());
+    }
+    state.counters["rows"] = static_cast<double>(state.range(0));
+}
+
+void BM_ModelOpen(benchmark::State& state) {
+    ClientDataSet& ds = dataSet(static_cast<int>(state.range(0)));
+    qint64 reads = 0;
+    for (auto _ : state) {
+        CountingModel model;
+        model.setDataSet(&ds);
+        model.setFieldColumns();
+        QTableView view;
+        view.resize(800, 600);
+        view.setModel(&model);
+        view.show();
+        benchmark::DoNotOptimize(view.viewport()->grab());
+        reads += model.reads;
+    }
+    state.counters["rows"] = static_cast<double>(state.range(0));
+    state.counters["reads_per_open"] = static_cast<double>(reads) / static_cast<double>(state.iterations());
+}
+
+void BM_GridScrollPage(benchmark::State& state) {
+    ClientDataSet& ds = dataSet(static_cast<int>(state.range(0)));
+    CountingModel model;
+    model.setDataSet(&ds);
+    model.setFieldColumns();
+    QTableView view;
+    view.resize(800, 600);
+    view.setModel(&model);
+    view.show();
+    view.viewport()->grab();
+    QScrollBar* bar = view.verticalScrollBar();
+    model.reads = 0;
+    int pos = 0;
+    for (auto _ : state) {
+        pos = (pos + bar->pageStep()) % qMax(1, bar->maximum());
+        bar->setValue(pos);
+        benchmark::DoNotOptimize(view.viewport()->grab());
+    }
+    state.counters["rows"] = static_cast<double>(state.range(0));
+    state.counters["reads_per_page"] =
+        static_cast<double>(model.reads) / static_cast<double>(state.iterations());
+}
+
+void BM_DataGridOpen(benchmark::State& state) {
+    ClientDataSet& ds = dataSet(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        DataGrid grid;
+        grid.resize(800, 600);
+        grid.setDataSet(&ds);
+        grid.setFooter(2, 0, {DataGridFooterCell::Kind::Sum, {}, {}, {}});
+        grid.show();
+        benchmark::DoNotOptimize(grid.grab());
+    }
+    state.counters["rows"] = static_cast<double>(state.range(0));
+}
+
+} // namespace
+
+BENCHMARK(BM_DataSetLoad)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelOpen)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridScrollPage)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DataGridOpen)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

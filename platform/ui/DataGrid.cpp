@@ -1,0 +1,865 @@
+#include "platform/ui/DataGrid.h"
+
+#include "platform/ui/DataGridFooter.h"
+#include "platform/ui/DataGridHeader.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMap>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ravel {
+
+namespace {
+
+class FilterCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> beforePopup;
+    void showPopup() override {
+        if (beforePopup)
+            beforePopup();
+        QComboBox::showPopup();
+    }
+};
+
+const FilterOperator kMenuOps[] = {
+    FilterOperator::Equal, FilterOperator::NotEqual,       FilterOperator::Greater,
+    FilterOperator::Less,  FilterOperator::GreaterOrEqual, FilterOperator::LessOrEqual,
+    FilterOperator::Like,  FilterOperator::NotLike,        FilterOperator::In,
+    FilterOperator::NotIn, FilterOperator::IsNull,         FilterOperator::IsNotNull,
+};
+
+} // namespace
+
+/// One cell of the title-filter row: an operator menu and the value editor with its drop-down.
+class DataGridFilterCell : public QWidget {
+public:
+    DataGridFilterCell(DataGrid* grid, int column, QWidget* parent)
+        : QWidget(parent), m_grid(grid), m_col(column) {
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        m_op = new QToolButton(this);
+        m_op->setText(QStringLiteral("…"));
+        m_op->setAutoRaise(true);
+        m_op->setPopupMode(QToolButton::InstantPopup);
+        m_op->setFocusPolicy(Qt::NoFocus);
+        auto* menu = new QMenu(m_op);
+        for (FilterOperator op : kMenuOps) {
+            menu->addAction(filterOperatorText(op), this, [this, op] { chooseOperator(op); });
+        }
+        m_op->setMenu(menu);
+        m_edit = new FilterCombo(this);
+        m_edit->setEditable(true);
+        m_edit->setInsertPolicy(QComboBox::NoInsert);
+        m_edit->setMinimumContentsLength(1);
+        m_edit->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        m_edit->beforePopup = [this] { fillList(); };
+        layout->addWidget(m_op);
+        layout->addWidget(m_edit, 1);
+        connect(m_edit->lineEdit(), &QLineEdit::returnPressed, this,
+                [this] { commit(m_edit->currentText()); });
+        connect(m_edit, &QComboBox::activated, this, [this](int index) {
+            const QString item = m_edit->itemText(index);
+            if (item == QLatin1String("-"))
+                return;
+            commit(QLatin1Char('=') + item);
+        });
+    }
+
+    void showText(const QString& text) {
+        const QSignalBlocker block(m_edit);
+        m_edit->setEditText(text);
+    }
+    FilterCombo* combo() const { return m_edit; }
+    void fillList() {
+        const QString text = m_edit->currentText();
+        const QSignalBlocker block(m_edit);
+        m_edit->clear();
+        for (const QString& item : m_grid->filterValues(m_col)) {
+            if (item == QLatin1String("-"))
+                m_edit->insertSeparator(m_edit->count());
+            else
+                m_edit->addItem(item);
+        }
+        m_edit->setCurrentIndex(-1);
+        m_edit->setEditText(text);
+    }
+
+private:
+    void commit(const QString& text) {
+        m_grid->setFilterText(m_col, text);
+        showText(m_grid->filterText(m_col));
+    }
+    void chooseOperator(FilterOperator op) {
+        const Field* f = m_grid->columnField(m_col);
+        DataGridFilter cur =
+            DataGridFilter::parse(m_edit->currentText(), f ? f->dataType() : FieldType::String);
+        DataGridFilter next;
+        next.op1 = op;
+        if (op != FilterOperator::IsNull && op != FilterOperator::IsNotNull)
+            next.operand1 = cur.operand1;
+        if (next.operand1.isEmpty() && op != FilterOperator::IsNull && op != FilterOperator::IsNotNull) {
+            showText(filterOperatorText(op) + QLatin1Char(' '));
+            m_edit->setFocus();
+            return;
+        }
+        commit(next.toText());
+    }
+
+    DataGrid* m_grid;
+    int m_col;
+    QToolButton* m_op;
+    FilterCombo* m_edit;
+};
+
+DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
+    m_model = new DataSetModel(this);
+    m_view = new QTableView(this);
+    m_header = new DataGridHeader(m_view);
+    m_header->setSectionsMovable(true);
+    m_header->setStretchLastSection(false);
+    m_view->setHorizontalHeader(m_header);
+    m_view->setModel(m_model);
+    m_view->verticalHeader()->hide();
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setWordWrap(false);
+    m_view->setTextElideMode(Qt::ElideRight);
+    m_view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                            QAbstractItemView::AnyKeyPressed);
+    m_view->installEventFilter(this);
+
+    m_footer = new DataGridFooter(m_header, this);
+    m_footer->setTextFunction([this](int col, int row) { return footerText(col, row); });
+    m_footer->setAlignFunction([this](int col) {
+        const QVariant a = m_model->rowCount() > 0
+                               ? m_model->data(m_model->index(0, col), Qt::TextAlignmentRole)
+                               : QVariant();
+        if (a.isValid())
+            return a.value<Qt::Alignment>();
+        const Field* f = m_model->field(col);
+        return f ? f->alignment() : Qt::Alignment(Qt::AlignLeft);
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view, 1);
+    layout->addWidget(m_footer);
+    setFocusProxy(m_view);
+    updateFooterOffset();
+
+    connect(m_header, &DataGridHeader::titleClicked, this, &DataGrid::onTitleClicked);
+    connect(m_model, &DataSetModel::currentRowChanged, this, &DataGrid::followDataSetRow);
+    connect(m_model, &DataSetModel::contentChanged, this, [this] {
+        m_footerDirty = true;
+        m_footer->update();
+    });
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_savedWidths.clear();
+        m_savedOrder.clear();
+        if (m_header->count() != columnCount())
+            return;
+        for (int c = 0; c < columnCount(); ++c) {
+            m_savedWidths.append(m_header->sectionSize(c));
+            m_savedOrder.append(m_header->logicalIndex(c));
+        }
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { applyColumnGeometry(); });
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& cur) {
+                if (m_syncing || !cur.isValid())
+                    return;
+                ClientDataSet* ds = dataSet();
+                if (ds && ds->currentRow() != cur.row()) {
+                    m_syncing = true;
+                    try {
+                        ds->setCurrentRow(cur.row());
+                    } catch (const DataSetError&) {
+                        // A pending edit that cannot be posted keeps the dataset where it was.
+                    }
+                    m_syncing = false;
+                }
+                Q_EMIT currentRowChanged(cur.row());
+            });
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { Q_EMIT selectionChanged(); });
+    connect(m_view, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+        if (i.isValid())
+            Q_EMIT rowActivated(i.row());
+    });
+    const auto relayout = [this] { layoutFilterCells(); };
+    connect(m_header, &QHeaderView::sectionResized, this, relayout);
+    connect(m_header, &QHeaderView::sectionMoved, this, relayout);
+    connect(m_header, &QHeaderView::geometriesChanged, this, relayout);
+    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        layoutFilterCells();
+        m_footer->update();
+    });
+}
+
+DataGrid::~DataGrid() {
+    // The filter cells die with the header; nothing may lay them out on the way.
+    m_header->disconnect(this);
+    m_view->horizontalScrollBar()->disconnect(this);
+    m_model->disconnect(this);
+    qDeleteAll(m_filterCells);
+    m_filterCells.clear();
+}
+
+DataGridFeatures& DataGrid::features() const {
+    if (!m_features)
+        const_cast<DataGrid*>(this)->m_features = DataGridFeatures::defaultFeatures();
+    return *m_features;
+}
+
+void DataGrid::setDataSet(ClientDataSet* ds) {
+    if (dataSet() && dataSet() != ds)
+        features().datasetClosed(*this);
+    if (ClientDataSet* old = dataSet())
+        disconnect(old, nullptr, this, nullptr);
+    m_model->setDataSet(ds);
+    if (ds) {
+        connect(ds, &ClientDataSet::stateChanged, this, [this] {
+            if (dataSet() && !dataSet()->active())
+                features().datasetClosed(*this);
+        });
+        // Columns the grid made itself follow the fields when the dataset reopens with others.
+        connect(ds, &ClientDataSet::dataReset, this, [this] {
+            if (!m_autoColumns || !dataSet())
+                return;
+            QStringList shown;
+            for (int f = 0; f < dataSet()->fieldCount(); ++f) {
+                if (dataSet()->field(f)->visible())
+                    shown.append(dataSet()->field(f)->fieldName());
+            }
+            QStringList current;
+            for (const DataGridColumn& c : m_model->columns())
+                current.append(c.fieldName);
+            if (shown != current) {
+                setFieldColumns();
+                m_autoColumns = true;
+            }
+        });
+    }
+    if (ds && m_model->columns().isEmpty()) {
+        setFieldColumns();
+        m_autoColumns = true;
+    }
+    m_footerDirty = true;
+    followDataSetRow(ds ? ds->currentRow() : -1);
+}
+
+// --- columns ---------------------------------------------------------------------------------------------
+
+void DataGrid::setColumns(const QVector<DataGridColumn>& columns) {
+    m_autoColumns = false;
+    m_columnsReplaced = true;
+    m_model->setColumns(columns);
+    rebuildFilterCells();
+    applyColumnGeometry();
+}
+
+void DataGrid::setFieldColumns() {
+    m_autoColumns = false;
+    m_columnsReplaced = true;
+    m_model->setFieldColumns();
+    rebuildFilterCells();
+    applyColumnGeometry();
+}
+
+int DataGrid::addColumn(const DataGridColumn& column) {
+    m_autoColumns = false;
+    const int i = m_model->addColumn(column);
+    rebuildFilterCells();
+    applyColumnGeometry();
+    return i;
+}
+
+void DataGrid::setColumn(int i, const DataGridColumn& column) {
+    if (i < 0 || i >= columnCount())
+        return;
+    const int oldWidth = m_model->column(i).width;
+    m_model->setColumn(i, column);
+    m_header->setSectionHidden(i, !column.visible);
+    if (column.width > 0 && column.width != oldWidth)
+        m_header->resizeSection(i, column.width);
+    if (i < m_filterCells.size())
+        m_filterCells[i]->showText(column.filter.toText());
+    layoutFilterCells();
+}
+
+int DataGrid::defaultWidth(int column) const {
+    const Field* f = m_model->field(column);
+    const int chars = f ? qBound(4, f->displayWidth(), 40) : 10;
+    const int title =
+        m_view->fontMetrics().horizontalAdvance(m_model->title(column).section(QLatin1Char('|'), -1));
+    return qMax(chars * m_view->fontMetrics().averageCharWidth() + 12, qMin(title + 24, 300));
+}
+
+void DataGrid::applyColumnGeometry() {
+    // A reset of the rows (sorting, filtering, reopening) resets the header too; the user's widths and
+    // order come back from what was saved just before.
+    const bool keep = m_savedWidths.size() == columnCount() && !m_columnsReplaced;
+    for (int c = 0; c < columnCount(); ++c) {
+        const DataGridColumn& col = m_model->column(c);
+        m_header->setSectionHidden(c, !col.visible);
+        m_header->resizeSection(c, keep ? m_savedWidths[c] : col.width > 0 ? col.width : defaultWidth(c));
+    }
+    if (keep) {
+        for (int v = 0; v < m_savedOrder.size(); ++v)
+            m_header->moveSection(m_header->visualIndex(m_savedOrder[v]), v);
+    }
+    m_savedWidths.clear();
+    m_savedOrder.clear();
+    m_columnsReplaced = false;
+    m_header->updateGeometry();
+    layoutFilterCells();
+}
+
+void DataGrid::setColumnVisible(int i, bool visible) {
+    if (i < 0 || i >= columnCount())
+        return;
+    DataGridColumn c = m_model->column(i);
+    c.visible = visible;
+    m_model->setColumn(i, c);
+    m_header->setSectionHidden(i, !visible);
+    layoutFilterCells();
+}
+
+bool DataGrid::isColumnVisible(int i) const {
+    return i >= 0 && i < columnCount() && m_model->column(i).visible;
+}
+
+void DataGrid::setColumnWidth(int i, int width) {
+    if (i < 0 || i >= columnCount())
+        return;
+    m_header->resizeSection(i, width);
+}
+
+int DataGrid::columnWidth(int i) const {
+    return m_header->sectionSize(i);
+}
+
+int DataGrid::columnPosition(int i) const {
+    return m_header->visualIndex(i);
+}
+
+void DataGrid::moveColumn(int i, int position) {
+    if (i < 0 || i >= columnCount())
+        return;
+    m_header->moveSection(m_header->visualIndex(i), qBound(0, position, columnCount() - 1));
+}
+
+QVector<int> DataGrid::visibleColumns() const {
+    QVector<int> out;
+    for (int v = 0; v < m_header->count(); ++v) {
+        const int logical = m_header->logicalIndex(v);
+        if (logical >= 0 && !m_header->isSectionHidden(logical))
+            out.append(logical);
+    }
+    return out;
+}
+
+int DataGrid::titleLevelCount() const {
+    return m_header->levelCount();
+}
+
+// --- current row and selection ----------------------------------------------------------------------
+
+int DataGrid::currentRow() const {
+    const ClientDataSet* ds = dataSet();
+    return ds ? ds->currentRow() : -1;
+}
+
+void DataGrid::setCurrentRow(int visibleRow) {
+    if (ClientDataSet* ds = dataSet(); ds && visibleRow >= 0 && visibleRow < ds->visibleRowCount())
+        ds->setCurrentRow(visibleRow);
+}
+
+int DataGrid::currentColumn() const {
+    return m_view->currentIndex().isValid() ? m_view->currentIndex().column() : -1;
+}
+
+void DataGrid::setCurrentColumn(int column) {
+    const int row = currentRow();
+    if (row >= 0 && column >= 0 && column < columnCount())
+        m_view->selectionModel()->setCurrentIndex(m_model->index(row, column), QItemSelectionModel::NoUpdate);
+}
+
+void DataGrid::followDataSetRow(int row) {
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    if (row >= 0 && row < m_model->rowCount()) {
+        int col = m_view->currentIndex().isValid() ? m_view->currentIndex().column() : -1;
+        if (col < 0 || col >= columnCount()) {
+            const QVector<int> vis = visibleColumns();
+            col = vis.isEmpty() ? 0 : vis.first();
+        }
+        const QModelIndex idx = m_model->index(row, col);
+        const auto flags = m_multiSelect ? QItemSelectionModel::NoUpdate
+                                         : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+        if (m_view->currentIndex() != idx)
+            m_view->selectionModel()->setCurrentIndex(idx, flags);
+        m_view->scrollTo(idx);
+    }
+    m_syncing = false;
+    Q_EMIT currentRowChanged(row);
+}
+
+void DataGrid::setMultiSelect(bool on) {
+    m_multiSelect = on;
+    m_view->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+QVector<int> DataGrid::selectedRows() const {
+    QVector<int> rows;
+    for (const QItemSelectionRange& r : m_view->selectionModel()->selection()) {
+        for (int row = r.top(); row <= r.bottom(); ++row)
+            rows.append(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+QVector<Value> DataGrid::selectedKeys() const {
+    QVector<Value> keys;
+    const ClientDataSet* ds = dataSet();
+    const int fi = ds ? ds->fieldIndex(m_keyField) : -1;
+    if (fi < 0)
+        return keys;
+    for (int row : selectedRows()) {
+        if (row < ds->visibleRowCount())
+            keys.append(ds->valueAt(row, fi));
+    }
+    return keys;
+}
+
+void DataGrid::selectRows(const QVector<int>& visibleRows) {
+    QItemSelection sel;
+    const int last = columnCount() - 1;
+    for (int row : visibleRows) {
+        if (row >= 0 && row < m_model->rowCount() && last >= 0)
+            sel.select(m_model->index(row, 0), m_model->index(row, last));
+    }
+    m_view->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+}
+
+void DataGrid::selectAllRows() {
+    if (m_model->rowCount() > 0 && columnCount() > 0)
+        m_view->selectionModel()->select(
+            QItemSelection(m_model->index(0, 0), m_model->index(m_model->rowCount() - 1, columnCount() - 1)),
+            QItemSelectionModel::ClearAndSelect);
+}
+
+void DataGrid::clearSelection() {
+    m_view->selectionModel()->clearSelection();
+}
+
+Value DataGrid::currentKey() const {
+    const ClientDataSet* ds = dataSet();
+    const int fi = ds ? ds->fieldIndex(m_keyField) : -1;
+    const int row = ds ? ds->currentRow() : -1;
+    if (fi < 0 || row < 0 || row >= ds->visibleRowCount())
+        return Value();
+    return ds->valueAt(row, fi);
+}
+
+bool DataGrid::locateKey(const Value& key) {
+    ClientDataSet* ds = dataSet();
+    if (!ds || m_keyField.isEmpty() || ds->fieldIndex(m_keyField) < 0 || key.isNull())
+        return false;
+    LocateOptions o;
+    o.caseInsensitive = true;
+    o.partialKey = true;
+    return ds->locate(m_keyField, key, o);
+}
+
+void DataGrid::setReadOnly(bool on) {
+    m_model->setReadOnly(on);
+    m_view->setEditTriggers(on ? QAbstractItemView::NoEditTriggers
+                               : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                     QAbstractItemView::AnyKeyPressed);
+}
+
+bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        const auto* ke = static_cast<QKeyEvent*>(event);
+        if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && currentRow() >= 0) {
+            Q_EMIT rowActivated(currentRow());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- sorting -----------------------------------------------------------------------------------------------
+
+void DataGrid::onTitleClicked(int column, Qt::KeyboardModifiers mods) {
+    Q_EMIT titleClicked(column, mods);
+    if (!m_autoSort || !m_model->field(column))
+        return;
+    QVector<DataGridSortKey> keys = sortKeys();
+    const auto it =
+        std::find_if(keys.begin(), keys.end(), [&](const DataGridSortKey& k) { return k.column == column; });
+    if (mods & Qt::ControlModifier) {
+        if (it == keys.end())
+            keys.append({column, false});
+        else if (!it->descending)
+            it->descending = true;
+        else
+            keys.erase(it);
+    } else if (it != keys.end() && keys.size() == 1) {
+        it->descending = !it->descending;
+    } else {
+        keys = {{column, false}};
+    }
+    setSortKeys(keys, true);
+}
+
+void DataGrid::setSortKeys(const QVector<DataGridSortKey>& keys, bool apply) {
+    m_model->setSortKeys(keys);
+    m_header->viewport()->update();
+    if (apply) {
+        features().applySort(*this);
+        Q_EMIT sortChanged();
+    }
+}
+
+void DataGrid::sortMarkersFromIndex() {
+    QVector<DataGridSortKey> keys;
+    const ClientDataSet* ds = dataSet();
+    const IndexDef* index = ds ? ds->currentIndex() : nullptr;
+    if (index) {
+        const QStringList desc = index->descFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        const bool allDesc = (index->options & IndexDef::Descending) != 0;
+        for (const QString& f : index->fields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const int col = columnOfField(f.trimmed());
+            if (col < 0)
+                continue;
+            const bool d = allDesc || desc.contains(f.trimmed(), Qt::CaseInsensitive);
+            keys.append({col, d});
+        }
+    }
+    setSortKeys(keys, false);
+}
+
+// --- title filter ------------------------------------------------------------------------------------------
+
+void DataGrid::setFilterRowVisible(bool on) {
+    m_filterRow = on;
+    rebuildFilterCells();
+}
+
+void DataGrid::rebuildFilterCells() {
+    qDeleteAll(m_filterCells);
+    m_filterCells.clear();
+    if (!m_filterRow) {
+        m_header->setBottomReserve(0);
+        return;
+    }
+    for (int c = 0; c < columnCount(); ++c) {
+        auto* cell = new DataGridFilterCell(this, c, m_header->viewport());
+        cell->showText(m_model->column(c).filter.toText());
+        cell->setEnabled(m_model->field(c) != nullptr);
+        m_filterCells.append(cell);
+    }
+    const int h = m_filterCells.isEmpty() ? m_header->fontMetrics().height() + 8
+                                          : m_filterCells.first()->sizeHint().height();
+    m_header->setBottomReserve(h);
+    layoutFilterCells();
+}
+
+void DataGrid::layoutFilterCells() {
+    if (m_filterCells.isEmpty())
+        return;
+    const int top = m_header->titleHeight();
+    const int h = m_header->bottomReserve();
+    for (int c = 0; c < m_filterCells.size(); ++c) {
+        DataGridFilterCell* cell = m_filterCells[c];
+        if (c >= m_header->count() || m_header->isSectionHidden(c)) {
+            cell->hide();
+            continue;
+        }
+        cell->setGeometry(m_header->sectionViewportPosition(c), top, m_header->sectionSize(c), h);
+        cell->show();
+    }
+}
+
+void DataGrid::setColumnFilter(int i, const DataGridFilter& filter, bool apply) {
+    if (i < 0 || i >= columnCount())
+        return;
+    DataGridColumn c = m_model->column(i);
+    const DataGridFilter old = c.filter;
+    c.filter = filter;
+    m_model->setColumn(i, c);
+    if (i < m_filterCells.size())
+        m_filterCells[i]->showText(filter.toText());
+    if (!apply)
+        return;
+    try {
+        applyFilter();
+    } catch (const DataSetError&) {
+        // A condition the dataset cannot read is dropped rather than left half-applied.
+        c.filter = old;
+        m_model->setColumn(i, c);
+        if (i < m_filterCells.size())
+            m_filterCells[i]->showText(old.toText());
+        applyFilter();
+        QApplication::beep();
+    }
+}
+
+void DataGrid::setFilterText(int i, const QString& text, bool apply) {
+    const Field* f = m_model->field(i);
+    setColumnFilter(i, DataGridFilter::parse(text, f ? f->dataType() : FieldType::String), apply);
+}
+
+void DataGrid::clearFilters(bool apply) {
+    for (int c = 0; c < columnCount(); ++c)
+        setColumnFilter(c, DataGridFilter(), false);
+    if (apply)
+        applyFilter();
+}
+
+QString DataGrid::buildFilterText(int excludeColumn) const {
+    QStringList conditions;
+    for (int c = 0; c < columnCount(); ++c) {
+        if (c == excludeColumn)
+            continue;
+        const Field* f = m_model->field(c);
+        if (!f)
+            continue;
+        const DataGridColumn& col = m_model->column(c);
+        const QString cond = filterCondition(col.filter, f->fieldName(), f->dataType(),
+                                             col.tag == DataGridColumn::ContainsTag);
+        if (!cond.isEmpty())
+            conditions.append(cond);
+    }
+    QString text;
+    for (const QString& cond : conditions) {
+        // A containment test is a chain of ORs; next to another column's condition it needs brackets,
+        // or AND would bind to its last alternative only.
+        const bool bare = conditions.size() > 1 && cond.contains(QLatin1String(" OR ")) &&
+                          !cond.trimmed().startsWith(QLatin1Char('('));
+        text += (bare ? QLatin1Char('(') + cond + QLatin1Char(')') : cond) + QStringLiteral(" AND ");
+    }
+    if (!text.isEmpty())
+        text.chop(4);
+    return text;
+}
+
+void DataGrid::applyFilter() {
+    features().applyFilter(*this);
+    Q_EMIT titleFilterChanged(buildFilterText());
+}
+
+QStringList DataGrid::filterValues(int column) {
+    QStringList items;
+    if (column >= 0 && column < columnCount())
+        features().fillFilterValues(*this, column, items);
+    return items;
+}
+
+void DataGrid::showFilterDropDown(int column) {
+    if (column >= 0 && column < m_filterCells.size())
+        m_filterCells[column]->combo()->showPopup();
+}
+
+// --- footers ---------------------------------------------------------------------------------------------
+
+void DataGrid::setFooterRowCount(int rows) {
+    m_footerRows = qMax(0, rows);
+    m_footer->setRowCount(m_footerRows);
+    m_footerDirty = true;
+    updateFooterOffset();
+}
+
+int DataGrid::footerRowCount() const {
+    return m_footerRows;
+}
+
+void DataGrid::setFooter(int column, int row, const DataGridFooterCell& footer) {
+    if (column < 0 || column >= columnCount() || row < 0)
+        return;
+    DataGridColumn c = m_model->column(column);
+    if (c.footers.size() <= row)
+        c.footers.resize(row + 1);
+    c.footers[row] = footer;
+    m_model->setColumn(column, c);
+    if (row >= m_footerRows)
+        setFooterRowCount(row + 1);
+    m_footerDirty = true;
+    m_footer->update();
+}
+
+Value DataGrid::footerValue(int column, int row) const {
+    if (column < 0 || column >= columnCount() || row < 0 || row >= m_footerRows)
+        return Value();
+    if (m_footerDirty) {
+        m_footerCache.clear();
+        m_footerDirty = false;
+    }
+    if (m_footerCache.size() != columnCount())
+        m_footerCache = QVector<QVector<Value>>(columnCount());
+    QVector<Value>& cache = m_footerCache[column];
+    if (cache.size() > row && !cache[row].isUnassigned())
+        return cache[row];
+    if (cache.size() <= row)
+        cache.resize(row + 1, Value::unassigned());
+
+    const DataGridColumn& c = m_model->column(column);
+    const DataGridFooterCell cell = row < c.footers.size() ? c.footers[row] : DataGridFooterCell();
+    const ClientDataSet* ds = dataSet();
+    const Field* f = m_model->field(column);
+    Value v;
+    const auto agg = [&](const char* fn) {
+        if (!ds || !ds->active() || !f)
+            return Value();
+        return ds->aggregate(QString::fromLatin1(fn) + QLatin1Char('(') + f->fieldName() + QLatin1Char(')'));
+    };
+    switch (cell.kind) {
+    case DataGridFooterCell::Kind::Sum:
+        v = agg("SUM");
+        break;
+    case DataGridFooterCell::Kind::Count:
+        v = ds && ds->active() ? ds->aggregate(QStringLiteral("COUNT(*)")) : Value();
+        break;
+    case DataGridFooterCell::Kind::Avg:
+        v = agg("AVG");
+        break;
+    case DataGridFooterCell::Kind::Min:
+        v = agg("MIN");
+        break;
+    case DataGridFooterCell::Kind::Max:
+        v = agg("MAX");
+        break;
+    case DataGridFooterCell::Kind::Text:
+        v = Value(cell.text);
+        break;
+    case DataGridFooterCell::Kind::Value:
+        v = cell.value;
+        break;
+    case DataGridFooterCell::Kind::None:
+        break;
+    }
+    cache[row] = v;
+    return v;
+}
+
+QString DataGrid::footerText(int column, int row) const {
+    const Value v = footerValue(column, row);
+    if (v.isNull())
+        return QString();
+    if (v.kind() == Value::Kind::String)
+        return v.asString();
+    const DataGridColumn& c = m_model->column(column);
+    const DataGridFooterCell cell = row < c.footers.size() ? c.footers[row] : DataGridFooterCell();
+    if (cell.kind == DataGridFooterCell::Kind::Count)
+        return v.toString();
+    const Field* f = m_model->field(column);
+    if (!f)
+        return v.toString();
+    QString fmt = cell.displayFormat;
+    if (fmt.isEmpty())
+        fmt = c.displayFormat.isEmpty() ? f->displayFormat() : c.displayFormat;
+    return f->formatText(v, fmt);
+}
+
+void DataGrid::updateFooterOffset() {
+    m_footer->setLeftOffset(m_view->frameWidth());
+}
+
+// --- layout ------------------------------------------------------------------------------------------------
+
+QByteArray DataGrid::saveLayout() const {
+    QJsonArray cols;
+    for (int c = 0; c < columnCount(); ++c) {
+        const DataGridColumn& col = m_model->column(c);
+        QJsonObject o;
+        o[QStringLiteral("field")] = col.fieldName;
+        o[QStringLiteral("title")] = m_model->title(c);
+        o[QStringLiteral("width")] = columnWidth(c);
+        o[QStringLiteral("visible")] = col.visible;
+        o[QStringLiteral("pos")] = m_header->visualIndex(c);
+        cols.append(o);
+    }
+    QJsonArray sort;
+    for (const DataGridSortKey& k : sortKeys()) {
+        QJsonObject o;
+        o[QStringLiteral("field")] = m_model->column(k.column).fieldName;
+        o[QStringLiteral("desc")] = k.descending;
+        sort.append(o);
+    }
+    QJsonObject root;
+    root[QStringLiteral("columns")] = cols;
+    root[QStringLiteral("sort")] = sort;
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+bool DataGrid::restoreLayout(const QByteArray& layout) {
+    const QJsonDocument doc = QJsonDocument::fromJson(layout);
+    if (!doc.isObject())
+        return false;
+    const QJsonObject root = doc.object();
+    const auto findColumn = [this](const QJsonObject& o) {
+        const QString field = o.value(QStringLiteral("field")).toString();
+        if (!field.isEmpty())
+            return columnOfField(field);
+        const QString title = o.value(QStringLiteral("title")).toString();
+        for (int c = 0; c < columnCount(); ++c) {
+            if (m_model->title(c) == title)
+                return c;
+        }
+        return -1;
+    };
+    QMap<int, int> positions; // saved position -> column; a later column saved at a position wins
+    for (const QJsonValue& v : root.value(QStringLiteral("columns")).toArray()) {
+        const QJsonObject o = v.toObject();
+        const int c = findColumn(o);
+        if (c < 0)
+            continue;
+        if (o.contains(QStringLiteral("visible")))
+            setColumnVisible(c, o.value(QStringLiteral("visible")).toBool());
+        if (o.contains(QStringLiteral("width")))
+            setColumnWidth(c, o.value(QStringLiteral("width")).toInt());
+        const int pos = o.value(QStringLiteral("pos")).toInt(-1);
+        if (pos >= 0 && pos < columnCount())
+            positions.insert(pos, c);
+    }
+    for (auto it = positions.cbegin(); it != positions.cend(); ++it)
+        moveColumn(it.value(), it.key());
+    if (root.contains(QStringLiteral("sort"))) {
+        QVector<DataGridSortKey> keys;
+        for (const QJsonValue& v : root.value(QStringLiteral("sort")).toArray()) {
+            const QJsonObject o = v.toObject();
+            const int c = columnOfField(o.value(QStringLiteral("field")).toString());
+            if (c >= 0 && m_model->field(c))
+                keys.append({c, o.value(QStringLiteral("desc")).toBool()});
+        }
+        if (keys != sortKeys()) {
+            const bool canApply = dataSet() && dataSet()->active();
+            setSortKeys(keys, canApply);
+        }
+    }
+    layoutFilterCells();
+    return true;
+}
+
+} // namespace ravel

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "platform/ui/DataGridColumn.h"
+#include "platform/ui/DataGridFeatures.h"
+#include "platform/ui/DataSetModel.h"
+
+#include <QWidget>
+#include <memory>
+
+class QTableView;
+
+namespace ravel {
+
+class DataGridFooter;
+class DataGridHeader;
+class DataGridFilterCell;
+
+/// The data grid over a ClientDataSet: multi-level titles with sort markers, a title-filter row, footer
+/// rows, a key field that keeps the current record through sorting and filtering, multi-select, per-row
+/// styles, a read-only mode and a column layout that the caller persists.
+class DataGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget* parent = nullptr);
+    ~DataGrid() override;
+
+    void setDataSet(ClientDataSet* ds);
+    ClientDataSet* dataSet() const { return m_model->dataSet(); }
+
+    // --- columns ----------------------------------------------------------------------------------------
+    void setColumns(const QVector<DataGridColumn>& columns);
+    /// A column for every visible field of the dataset. A grid given a dataset without columns does this
+    /// itself and repeats it whenever the dataset reopens with other fields.
+    void setFieldColumns();
+    int addColumn(const DataGridColumn& column);
+    int columnCount() const { return static_cast<int>(m_model->columns().size()); }
+    const DataGridColumn& column(int i) const { return m_model->column(i); }
+    /// Replaces a column's definition; width and visibility are applied too.
+    void setColumn(int i, const DataGridColumn& column);
+    int columnOfField(const QString& fieldName) const { return m_model->columnOfField(fieldName); }
+    Field* columnField(int i) const { return m_model->field(i); }
+    QString columnTitle(int i) const { return m_model->title(i); }
+    void setColumnVisible(int i, bool visible);
+    bool isColumnVisible(int i) const;
+    void setColumnWidth(int i, int width);
+    int columnWidth(int i) const;
+    /// Display position of a column, from 0.
+    int columnPosition(int i) const;
+    /// Moves a column to a display position.
+    void moveColumn(int i, int position);
+    /// Visible columns in display order.
+    QVector<int> visibleColumns() const;
+    /// Caption levels of the deepest title.
+    int titleLevelCount() const;
+
+    // --- current row, selection -------------------------------------------------------------------------
+    int currentRow() const;
+    void setCurrentRow(int visibleRow);
+    int currentColumn() const;
+    void setCurrentColumn(int column);
+    void setMultiSelect(bool on);
+    bool multiSelect() const { return m_multiSelect; }
+    /// Selected visible rows, ascending.
+    QVector<int> selectedRows() const;
+    /// Key field values of the selected rows; empty without a key field.
+    QVector<Value> selectedKeys() const;
+    void selectRows(const QVector<int>& visibleRows);
+    void selectAllRows();
+    void clearSelection();
+
+    void setKeyField(const QString& fieldName) { m_keyField = fieldName; }
+    const QString& keyField() const { return m_keyField; }
+    /// Positions the dataset on the row whose key field matches (case-insensitive, partial); false if none.
+    bool locateKey(const Value& key);
+    /// The key field's value in the current row, Null without one.
+    Value currentKey() const;
+
+    void setReadOnly(bool on);
+    bool readOnly() const { return m_model->readOnly(); }
+    void setRowStyleFunction(DataSetModel::RowStyleFn fn) { m_model->setRowStyleFunction(std::move(fn)); }
+
+    // --- sorting ----------------------------------------------------------------------------------------
+    /// With auto sort (default) a title click sorts: a click on the sort column toggles its direction, on
+    /// another column sorts by it alone; Ctrl-click adds the column as a further level (a second Ctrl-click
+    /// turns it descending, a third drops it). Without it a click only emits titleClicked.
+    void setAutoSort(bool on) { m_autoSort = on; }
+    bool autoSort() const { return m_autoSort; }
+    const QVector<DataGridSortKey>& sortKeys() const { return m_model->sortKeys(); }
+    /// Shows the markers and, when apply is true, sorts the dataset by them through the features.
+    void setSortKeys(const QVector<DataGridSortKey>& keys, bool apply = true);
+    /// Sets the markers from the dataset's current index (columns of its fields, in index order).
+    void sortMarkersFromIndex();
+
+    // --- title filter -------------------------------------------------------------------------------------
+    void setFilterRowVisible(bool on);
+    bool filterRowVisible() const { return m_filterRow; }
+    const DataGridFilter& columnFilter(int i) const { return m_model->column(i).filter; }
+    /// Sets a column's filter; apply = true filters the dataset at once.
+    void setColumnFilter(int i, const DataGridFilter& filter, bool apply = true);
+    /// As if the user typed text into the column's filter cell and pressed Enter.
+    void setFilterText(int i, const QString& text, bool apply = true);
+    QString filterText(int i) const { return columnFilter(i).toText(); }
+    void clearFilters(bool apply = true);
+    /// The dataset filter the title row stands for, leaving out one column (-1: none): each column's
+    /// condition followed by " AND ", the last "AND " cut off; "" without conditions.
+    QString buildFilterText(int excludeColumn = -1) const;
+    /// Applies the filter row to the dataset through the features.
+    void applyFilter();
+    /// The value list of a column's filter drop-down.
+    QStringList filterValues(int column);
+    /// Opens a column's filter drop-down.
+    void showFilterDropDown(int column);
+
+    // --- footers
+    // --------------------------------------------------------------------------------------------
+    void setFooterRowCount(int rows);
+    int footerRowCount() const;
+    void setFooter(int column, int row, const DataGridFooterCell& footer);
+    /// Sums and counts follow the visible rows (recomputed after changes, when asked for).
+    Value footerValue(int column, int row) const;
+    QString footerText(int column, int row) const;
+
+    // --- layout
+    // ---------------------------------------------------------------------------------------------
+    /// Column order, widths, visibility and the sort keys, as JSON.
+    QByteArray saveLayout() const;
+    /// Applies what matches by field name (else title); a malformed text changes nothing and answers false.
+    bool restoreLayout(const QByteArray& layout);
+
+    void setFeatures(std::shared_ptr<DataGridFeatures> features) { m_features = std::move(features); }
+    DataGridFeatures& features() const;
+
+    QTableView* view() const { return m_view; }
+    DataGridHeader* header() const { return m_header; }
+    DataSetModel* model() const { return m_model; }
+
+Q_SIGNALS:
+    /// Double click or Enter on a row.
+    void rowActivated(int visibleRow);
+    void currentRowChanged(int visibleRow);
+    void titleClicked(int column, Qt::KeyboardModifiers modifiers);
+    void sortChanged();
+    /// The filter row changed; the text is buildFilterText().
+    void titleFilterChanged(const QString& filterText);
+    void selectionChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void onTitleClicked(int column, Qt::KeyboardModifiers mods);
+    void followDataSetRow(int row);
+    void applyColumnGeometry();
+    void rebuildFilterCells();
+    void layoutFilterCells();
+    void updateFooterOffset();
+    int defaultWidth(int column) const;
+
+    DataSetModel* m_model = nullptr;
+    QTableView* m_view = nullptr;
+    DataGridHeader* m_header = nullptr;
+    DataGridFooter* m_footer = nullptr;
+    QVector<DataGridFilterCell*> m_filterCells;
+    std::shared_ptr<DataGridFeatures> m_features;
+    QString m_keyField;
+    bool m_multiSelect = false;
+    bool m_autoSort = true;
+    bool m_filterRow = false;
+    bool m_syncing = false;
+    bool m_columnsReplaced = false;
+    bool m_autoColumns = false; // columns made from the fields, not given by the owner
+    QVector<int> m_savedWidths;
+    QVector<int> m_savedOrder; // logical index by visual position
+    int m_footerRows = 0;
+    mutable bool m_footerDirty = true;
+    mutable QVector<QVector<Value>> m_footerCache;
+};
+
+} // namespace ravel

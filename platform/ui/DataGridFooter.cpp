@@ -1,0 +1,67 @@
+#include "platform/ui/DataGridFooter.h"
+
+#include <QHeaderView>
+#include <QPainter>
+
+namespace ravel {
+
+DataGridFooter::DataGridFooter(QHeaderView* header, QWidget* parent) : QWidget(parent), m_header(header) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    const auto repaint = [this] { update(); };
+    connect(header, &QHeaderView::sectionResized, this, repaint);
+    connect(header, &QHeaderView::sectionMoved, this, repaint);
+    connect(header, &QHeaderView::geometriesChanged, this, repaint);
+    connect(header, &QHeaderView::sectionCountChanged, this, repaint);
+    setVisible(false);
+}
+
+void DataGridFooter::setRowCount(int rows) {
+    m_rows = qMax(0, rows);
+    setVisible(m_rows > 0);
+    updateGeometry();
+    update();
+}
+
+void DataGridFooter::setLeftOffset(int px) {
+    m_left = px;
+    update();
+}
+
+int DataGridFooter::lineHeight() const {
+    return fontMetrics().height() + 6;
+}
+
+QSize DataGridFooter::sizeHint() const {
+    return QSize(100, m_rows * lineHeight() + 1);
+}
+
+void DataGridFooter::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), palette().window());
+    const int lineH = lineHeight();
+    const QColor grid = palette().mid().color();
+    for (int v = 0; v < m_header->count(); ++v) {
+        const int logical = m_header->logicalIndex(v);
+        if (logical < 0 || m_header->isSectionHidden(logical))
+            continue;
+        const int x = m_left + m_header->sectionViewportPosition(logical);
+        const int w = m_header->sectionSize(logical);
+        if (x + w < 0 || x > width())
+            continue;
+        const Qt::Alignment align = m_align ? m_align(logical) : Qt::Alignment(Qt::AlignLeft);
+        for (int row = 0; row < m_rows; ++row) {
+            const QRect r(x, row * lineH, w, lineH);
+            p.setPen(grid);
+            p.drawRect(r.adjusted(0, 0, -1, 0));
+            if (!m_text)
+                continue;
+            p.setPen(palette().windowText().color());
+            const QString text = m_text(logical, row);
+            p.drawText(r.adjusted(3, 0, -4, 0),
+                       static_cast<int>((align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter),
+                       fontMetrics().elidedText(text, Qt::ElideRight, w - 7));
+        }
+    }
+}
+
+} // namespace ravel

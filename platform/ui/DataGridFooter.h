@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class QHeaderView;
+
+namespace ravel {
+
+/// Footer rows under a grid's data, one cell per column, kept aligned with the grid's header sections
+/// (their widths, order and horizontal scroll).
+class DataGridFooter : public QWidget {
+    Q_OBJECT
+public:
+    using TextFn = std::function<QString(int logical, int row)>;
+    using AlignFn = std::function<Qt::Alignment(int logical)>;
+
+    DataGridFooter(QHeaderView* header, QWidget* parent = nullptr);
+
+    void setRowCount(int rows);
+    int rowCount() const { return m_rows; }
+    void setTextFunction(TextFn fn) { m_text = std::move(fn); }
+    void setAlignFunction(AlignFn fn) { m_align = std::move(fn); }
+    /// Pixels between this widget's left edge and the header's left edge.
+    void setLeftOffset(int px);
+    int lineHeight() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QHeaderView* m_header;
+    TextFn m_text;
+    AlignFn m_align;
+    int m_rows = 0;
+    int m_left = 0;
+};
+
+} // namespace ravel

@@ -1,0 +1,189 @@
+#include "platform/ui/DataGridHeader.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionHeader>
+
+namespace ravel {
+
+DataGridHeader::DataGridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+    setSectionsClickable(true);
+    setHighlightSections(false);
+    setDefaultAlignment(Qt::AlignCenter);
+    connect(this, &QHeaderView::sectionCountChanged, this, [this] { titlesChanged(); });
+}
+
+QStringList DataGridHeader::captionLevels(int logical) const {
+    if (!model())
+        return {};
+    const QString caption = model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
+    QStringList parts = caption.split(QLatin1Char('|'));
+    for (QString& s : parts)
+        s = s.trimmed();
+    return parts;
+}
+
+int DataGridHeader::levelCount() const {
+    int levels = 1;
+    for (int i = 0; i < count(); ++i) {
+        if (!isSectionHidden(i))
+            levels = qMax(levels, static_cast<int>(captionLevels(i).size()));
+    }
+    return levels;
+}
+
+int DataGridHeader::lineHeight() const {
+    return fontMetrics().height() + 8;
+}
+
+void DataGridHeader::setBottomReserve(int px) {
+    if (px == m_reserve)
+        return;
+    m_reserve = px;
+    titlesChanged();
+}
+
+void DataGridHeader::titlesChanged() {
+    m_levels = levelCount();
+    updateGeometry();
+    Q_EMIT geometriesChanged();
+    viewport()->update();
+}
+
+void DataGridHeader::setModel(QAbstractItemModel* m) {
+    if (model())
+        disconnect(model(), nullptr, this, nullptr);
+    QHeaderView::setModel(m);
+    if (m) {
+        connect(m, &QAbstractItemModel::headerDataChanged, this, [this] { titlesChanged(); });
+        connect(m, &QAbstractItemModel::modelReset, this, [this] { titlesChanged(); });
+        connect(m, &QAbstractItemModel::columnsInserted, this, [this] { titlesChanged(); });
+        connect(m, &QAbstractItemModel::columnsRemoved, this, [this] { titlesChanged(); });
+    }
+    titlesChanged();
+}
+
+QSize DataGridHeader::sizeHint() const {
+    QSize s = QHeaderView::sizeHint();
+    s.setHeight(titleHeight() + m_reserve);
+    return s;
+}
+
+void DataGridHeader::paintEvent(QPaintEvent*) {
+    // Captions and hidden sections change without telling the header's size; follow them here.
+    if (levelCount() != m_levels) {
+        const bool known = m_levels >= 0;
+        m_levels = levelCount();
+        if (known) {
+            updateGeometry();
+            Q_EMIT geometriesChanged();
+        }
+    }
+    QPainter p(viewport());
+    const int levels = levelCount();
+    const int lineH = lineHeight();
+
+    struct Sec {
+        int logical;
+        int x;
+        int w;
+        QStringList parts;
+    };
+    QVector<Sec> secs;
+    for (int v = 0; v < count(); ++v) {
+        const int logical = logicalIndex(v);
+        if (logical < 0 || isSectionHidden(logical))
+            continue;
+        secs.append(
+            {logical, sectionViewportPosition(logical), sectionSize(logical), captionLevels(logical)});
+    }
+    for (int level = 0; level < levels; ++level) {
+        for (int i = 0; i < secs.size();) {
+            const Sec& s = secs[i];
+            const int n = static_cast<int>(s.parts.size());
+            if (level >= n) {
+                ++i;
+                continue;
+            }
+            if (level == n - 1) {
+                const QRect r(s.x, level * lineH, s.w, (levels - level) * lineH);
+                const int marker = model()->headerData(s.logical, Qt::Horizontal, SortMarkerRole).toInt();
+                const int sortLevel = model()->headerData(s.logical, Qt::Horizontal, SortLevelRole).toInt();
+                paintCell(p, r, s.parts[level], marker, sortLevel);
+                ++i;
+                continue;
+            }
+            int j = i + 1;
+            int w = s.w;
+            while (j < secs.size() && secs[j].parts.size() > level + 1 &&
+                   secs[j].parts.mid(0, level + 1) == s.parts.mid(0, level + 1)) {
+                w += secs[j].w;
+                ++j;
+            }
+            paintCell(p, QRect(s.x, level * lineH, w, lineH), s.parts[level], 0, 0);
+            i = j;
+        }
+    }
+    if (m_reserve > 0)
+        p.fillRect(QRect(0, levels * lineH, viewport()->width(), m_reserve), palette().window());
+}
+
+void DataGridHeader::paintCell(QPainter& p, const QRect& r, const QString& text, int marker,
+                               int level) const {
+    QStyleOptionHeader opt;
+    initStyleOption(&opt);
+    opt.rect = r;
+    opt.text = text;
+    opt.textAlignment = Qt::AlignCenter;
+    opt.position = QStyleOptionHeader::Middle;
+    opt.sortIndicator = QStyleOptionHeader::None;
+    style()->drawControl(QStyle::CE_Header, &opt, &p, this);
+    if (marker != 1 && marker != 2)
+        return;
+    const int h = 5;
+    const int cx = r.right() - 8;
+    const int cy = r.center().y();
+    QPainterPath tri;
+    if (marker == 2) {
+        tri.moveTo(cx - h, cy + h / 2);
+        tri.lineTo(cx + h, cy + h / 2);
+        tri.lineTo(cx, cy - h / 2 - 1);
+    } else {
+        tri.moveTo(cx - h, cy - h / 2);
+        tri.lineTo(cx + h, cy - h / 2);
+        tri.lineTo(cx, cy + h / 2 + 1);
+    }
+    tri.closeSubpath();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(tri, palette().windowText());
+    if (level > 0) {
+        QFont f = p.font();
+        f.setPointSizeF(f.pointSizeF() * 0.75);
+        p.setFont(f);
+        p.drawText(QRect(cx - h - 14, r.top(), 12, r.height()), Qt::AlignRight | Qt::AlignVCenter,
+                   QString::number(level));
+    }
+    p.restore();
+}
+
+void DataGridHeader::mousePressEvent(QMouseEvent* e) {
+    m_pressMods = e->modifiers();
+    m_pressPos = e->position().toPoint();
+    m_pressSection = e->position().y() < titleHeight() ? logicalIndexAt(m_pressPos) : -1;
+    QHeaderView::mousePressEvent(e);
+}
+
+void DataGridHeader::mouseReleaseEvent(QMouseEvent* e) {
+    const int pressed = m_pressSection;
+    m_pressSection = -1;
+    const bool dragged = (e->position().toPoint() - m_pressPos).manhattanLength() > 4;
+    QHeaderView::mouseReleaseEvent(e);
+    // A resize or move gesture is not a click.
+    if (pressed >= 0 && !dragged && logicalIndexAt(e->position().toPoint()) == pressed &&
+        cursor().shape() != Qt::SplitHCursor)
+        Q_EMIT titleClicked(pressed, m_pressMods);
+}
+
+} // namespace ravel

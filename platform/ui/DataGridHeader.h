@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QHeaderView>
+#include <QStringList>
+
+namespace ravel {
+
+/// Horizontal title row drawing multi-level captions: a caption "a|b" shows "a" over "b", neighbouring
+/// columns that share the upper levels show them once across, and a caption shorter than the deepest one
+/// stretches down. The last level carries the sort marker the model answers for SortMarkerRole.
+/// Room for a row of editors can be kept under the titles (setBottomReserve).
+class DataGridHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    enum Role {
+        /// int: 0 none, 1 the down marker (descending), 2 the up marker (ascending).
+        SortMarkerRole = Qt::UserRole + 100,
+        /// int: 1-based position of the column among several sort columns; 0 hides the number.
+        SortLevelRole,
+    };
+
+    explicit DataGridHeader(QWidget* parent = nullptr);
+
+    /// Number of caption levels among the visible sections, at least 1.
+    int levelCount() const;
+    int lineHeight() const;
+    /// Height of the caption rows, without the reserve.
+    int titleHeight() const { return levelCount() * lineHeight(); }
+    void setBottomReserve(int px);
+    int bottomReserve() const { return m_reserve; }
+    /// Caption parts of a section: its title split at "|", each trimmed.
+    QStringList captionLevels(int logical) const;
+
+    QSize sizeHint() const override;
+    void setModel(QAbstractItemModel* model) override;
+
+Q_SIGNALS:
+    /// A click on a title (not on the reserve), with the modifiers held at the press.
+    void titleClicked(int logical, Qt::KeyboardModifiers modifiers);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    void paintCell(QPainter& p, const QRect& r, const QString& text, int marker, int level) const;
+    void titlesChanged();
+
+    int m_reserve = 0;
+    int m_pressSection = -1;
+    Qt::KeyboardModifiers m_pressMods;
+    QPoint m_pressPos;
+    mutable int m_levels = -1;
+};
+
+} // namespace ravel

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "platform/data/ClientDataSet.h"
+#include "platform/ui/DataGridColumn.h"
+
+#include <QAbstractTableModel>
+#include <QFont>
+#include <QPointer>
+#include <functional>
+
+namespace ravel {
+
+/// How the owner paints one row: colours left invalid keep the grid's.
+struct DataGridRowStyle {
+    QColor background;
+    QColor foreground;
+    bool bold = false;
+    bool italic = false;
+    bool strikeOut = false;
+};
+
+/// Sort state of one column: which way it is sorted and its place among several sort columns.
+struct DataGridSortKey {
+    int column = -1;
+    bool descending = false;
+    bool operator==(const DataGridSortKey&) const = default;
+};
+
+/// Table model over a ClientDataSet: rows are the dataset's visible rows, columns a column list.
+/// Cells are read on demand from the dataset (nothing is copied); edits go through edit / post; the model
+/// follows the dataset's signals.
+class DataSetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using RowStyleFn = std::function<void(int visibleRow, DataGridRowStyle& style)>;
+
+    explicit DataSetModel(QObject* parent = nullptr);
+
+    void setDataSet(ClientDataSet* ds);
+    ClientDataSet* dataSet() const { return m_ds; }
+
+    void setColumns(const QVector<DataGridColumn>& columns);
+    const QVector<DataGridColumn>& columns() const { return m_columns; }
+    const DataGridColumn& column(int i) const { return m_columns.at(i); }
+    /// Replaces one column's definition (title, formats, footers ...).
+    void setColumn(int i, const DataGridColumn& c);
+    int addColumn(const DataGridColumn& c);
+    /// A column for every visible field of the dataset, in field order.
+    void setFieldColumns();
+    /// The column showing the field (case-insensitive), -1 when none.
+    int columnOfField(const QString& fieldName) const;
+    /// The dataset field a column shows, nullptr when it has none.
+    Field* field(int column) const;
+    int fieldIndex(int column) const;
+    /// The caption of a column: its title, else the field's display label.
+    QString title(int column) const;
+
+    void setReadOnly(bool on) { m_readOnly = on; }
+    bool readOnly() const { return m_readOnly; }
+    /// Post each edited cell at once (default); otherwise the edit stays open until the row changes.
+    void setAutoPost(bool on) { m_autoPost = on; }
+    void setRowStyleFunction(RowStyleFn fn);
+
+    void setSortKeys(const QVector<DataGridSortKey>& keys);
+    const QVector<DataGridSortKey>& sortKeys() const { return m_sortKeys; }
+
+    /// The cell text as shown: the column's display format, else the field's.
+    QString cellText(int visibleRow, int column) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+Q_SIGNALS:
+    /// The dataset's cursor moved (or the rows were reset); -1 when it has no current row.
+    void currentRowChanged(int visibleRow);
+    /// Rows or values changed: footers and counts are stale.
+    void contentChanged();
+
+private:
+    void resetFromDataSet();
+    void refreshFieldIndexes();
+
+    QPointer<ClientDataSet> m_ds;
+    QVector<DataGridColumn> m_columns;
+    QVector<int> m_fieldIdx;
+    QVector<DataGridSortKey> m_sortKeys;
+    RowStyleFn m_rowStyle;
+    int m_rowCount = 0;
+    bool m_readOnly = false;
+    bool m_autoPost = true;
+};
+
+} // namespace ravel

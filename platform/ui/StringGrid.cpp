@@ -1,0 +1,530 @@
+#include "platform/ui/StringGrid.h"
+
+#include <QCollator>
+#include <QDate>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <numeric>
+
+namespace ravel {
+
+namespace {
+
+bool readNumber(const QString& text, double* out) {
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    t.remove(QLatin1Char(' '));
+    t.remove(QChar(0x00A0));
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    *out = t.toDouble(&ok);
+    return ok;
+}
+
+// Sort key kinds order numbers before dates before texts, so a mixed column stays grouped.
+struct SortKey {
+    int kind = 2; // 0 number, 1 date, 2 text
+    double number = 0;
+    QString text;
+};
+
+SortKey sortKeyOf(const QString& text) {
+    SortKey k;
+    if (readNumber(text, &k.number)) {
+        k.kind = 0;
+        return k;
+    }
+    const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("dd.MM.yyyy"));
+    if (d.isValid()) {
+        k.kind = 1;
+        k.number = static_cast<double>(d.toJulianDay());
+        return k;
+    }
+    k.text = text;
+    return k;
+}
+
+} // namespace
+
+StringGrid::StringGrid(QWidget* parent) : QWidget(parent) {
+    m_model = new StringGridModel(this);
+    m_view = new QTableView(this);
+    m_view->setModel(m_model);
+    m_view->horizontalHeader()->hide();
+    m_view->verticalHeader()->hide();
+    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                            QAbstractItemView::AnyKeyPressed);
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 8);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    setFocusProxy(m_view);
+
+    connect(m_view, &QTableView::clicked, this, [this](const QModelIndex& i) {
+        if (m_sortOnClick && i.row() < fixedRows() && i.column() >= fixedCols()) {
+            const bool again = m_sortCol == i.column() && m_sortOrder == Qt::AscendingOrder;
+            sortByColumn(i.column(), again ? Qt::DescendingOrder : Qt::AscendingOrder);
+        }
+        Q_EMIT cellClicked(i.column(), i.row());
+    });
+    connect(m_view, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& i) { Q_EMIT cellDoubleClicked(i.column(), i.row()); });
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& i) { Q_EMIT currentCellChanged(i.column(), i.row()); });
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& tl, const QModelIndex& br, const QList<int>& roles) {
+                if (tl == br && roles.isEmpty())
+                    Q_EMIT cellEdited(tl.column(), tl.row());
+            });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { applySpans(); });
+}
+
+StringGrid::~StringGrid() = default;
+
+int StringGrid::colCount() const {
+    return m_model->columnCount();
+}
+int StringGrid::rowCount() const {
+    return m_model->rowCount();
+}
+void StringGrid::setColCount(int n) {
+    m_model->setSize(n, rowCount());
+}
+void StringGrid::setRowCount(int n) {
+    m_model->setSize(colCount(), n);
+}
+int StringGrid::fixedCols() const {
+    return m_model->fixedCols();
+}
+int StringGrid::fixedRows() const {
+    return m_model->fixedRows();
+}
+void StringGrid::setFixedCols(int n) {
+    m_model->setFixed(n, fixedRows());
+}
+void StringGrid::setFixedRows(int n) {
+    m_model->setFixed(fixedCols(), n);
+}
+void StringGrid::setEditable(bool on) {
+    m_model->setEditable(on);
+}
+
+QString StringGrid::cell(int col, int row) const {
+    return m_model->cell(col, row).text;
+}
+
+void StringGrid::setCell(int col, int row, const QString& text) {
+    if (col < 0 || row < 0)
+        return;
+    m_model->cellRef(col, row).text = text;
+    m_model->cellChanged(col, row);
+}
+
+QVariant StringGrid::object(int col, int row) const {
+    return m_model->cell(col, row).object;
+}
+
+void StringGrid::setObject(int col, int row, const QVariant& object) {
+    if (col >= 0 && row >= 0)
+        m_model->cellRef(col, row).object = object;
+}
+
+void StringGrid::clearCells(bool keepFixed) {
+    m_model->clearCells(keepFixed);
+}
+
+void StringGrid::insertRows(int row, int count) {
+    m_model->insertGridRows(row, count);
+    for (QRect& r : m_merges) {
+        if (r.top() >= row)
+            r.translate(0, count);
+    }
+    applySpans();
+}
+
+void StringGrid::removeRows(int row, int count) {
+    m_model->removeGridRows(row, count);
+    const QRect gone(0, row, colCount() + 1, count);
+    m_merges.erase(
+        std::remove_if(m_merges.begin(), m_merges.end(), [&](const QRect& r) { return r.intersects(gone); }),
+        m_merges.end());
+    for (QRect& r : m_merges) {
+        if (r.top() > row)
+            r.translate(0, -count);
+    }
+    applySpans();
+}
+
+int StringGrid::findRow(int col, const QString& text, int from) const {
+    for (int r = qMax(0, from); r < rowCount(); ++r) {
+        if (cell(col, r) == text)
+            return r;
+    }
+    return -1;
+}
+
+void StringGrid::mergeCells(int col, int row, int width, int height) {
+    if (col < 0 || row < 0 || width < 1 || height < 1)
+        return;
+    const QRect block(col, row, width, height);
+    if (block.right() >= colCount() || block.bottom() >= rowCount())
+        m_model->setSize(qMax(colCount(), block.right() + 1), qMax(rowCount(), block.bottom() + 1));
+    m_merges.erase(
+        std::remove_if(m_merges.begin(), m_merges.end(), [&](const QRect& r) { return r.intersects(block); }),
+        m_merges.end());
+    if (width * height > 1)
+        m_merges.append(block);
+    applySpans();
+}
+
+void StringGrid::splitCells(int col, int row) {
+    m_merges.erase(std::remove_if(m_merges.begin(), m_merges.end(),
+                                  [&](const QRect& r) { return r.contains(col, row); }),
+                   m_merges.end());
+    applySpans();
+}
+
+void StringGrid::clearMerges() {
+    m_merges.clear();
+    applySpans();
+}
+
+QRect StringGrid::cellBlock(int col, int row) const {
+    for (const QRect& r : m_merges) {
+        if (r.contains(col, row))
+            return r;
+    }
+    return QRect(col, row, 1, 1);
+}
+
+bool StringGrid::isBaseCell(int col, int row) const {
+    return cellBlock(col, row).topLeft() == QPoint(col, row);
+}
+
+void StringGrid::applySpans() {
+    m_view->clearSpans();
+    for (const QRect& r : m_merges)
+        m_view->setSpan(r.top(), r.left(), r.height(), r.width());
+}
+
+int StringGrid::colWidth(int col) const {
+    return m_view->columnWidth(col);
+}
+void StringGrid::setColWidth(int col, int width) {
+    m_view->setColumnWidth(col, width);
+}
+int StringGrid::rowHeight(int row) const {
+    return m_view->rowHeight(row);
+}
+void StringGrid::setRowHeight(int row, int height) {
+    m_view->setRowHeight(row, height);
+}
+int StringGrid::defaultRowHeight() const {
+    return m_view->verticalHeader()->defaultSectionSize();
+}
+void StringGrid::setDefaultRowHeight(int height) {
+    m_view->verticalHeader()->setDefaultSectionSize(height);
+}
+void StringGrid::setColHidden(int col, bool hidden) {
+    m_view->setColumnHidden(col, hidden);
+}
+bool StringGrid::isColHidden(int col) const {
+    return m_view->isColumnHidden(col);
+}
+
+void StringGrid::autoSizeColumns(int minWidth, int maxWidth) {
+    const QFontMetrics fm = m_view->fontMetrics();
+    for (int c = 0; c < colCount(); ++c) {
+        int w = minWidth;
+        for (int r = 0; r < rowCount(); ++r) {
+            if (cellBlock(c, r).width() > 1)
+                continue;
+            w = qMax(w, fm.horizontalAdvance(cell(c, r)) + 10);
+        }
+        setColWidth(c, qMin(w, maxWidth));
+    }
+}
+
+void StringGrid::setColAlignment(int col, Qt::Alignment a) {
+    m_model->setColumnAlignment(col, a);
+}
+Qt::Alignment StringGrid::colAlignment(int col) const {
+    return m_model->columnAlignment(col);
+}
+
+void StringGrid::setCellAlignment(int col, int row, Qt::Alignment a) {
+    if (col < 0 || row < 0)
+        return;
+    m_model->cellRef(col, row).alignment = a;
+    m_model->cellChanged(col, row);
+}
+
+void StringGrid::setCellColor(int col, int row, const QColor& background) {
+    if (col < 0 || row < 0)
+        return;
+    m_model->cellRef(col, row).background = background;
+    m_model->cellChanged(col, row);
+}
+
+void StringGrid::setCellFontColor(int col, int row, const QColor& color) {
+    if (col < 0 || row < 0)
+        return;
+    m_model->cellRef(col, row).foreground = color;
+    m_model->cellChanged(col, row);
+}
+
+void StringGrid::setCellBold(int col, int row, bool bold) {
+    if (col < 0 || row < 0)
+        return;
+    m_model->cellRef(col, row).bold = bold;
+    m_model->cellChanged(col, row);
+}
+
+void StringGrid::setFixedColor(const QColor& color) {
+    m_model->setFixedColor(color);
+    m_view->viewport()->update();
+}
+
+void StringGrid::sortByColumn(int col, Qt::SortOrder order) {
+    const int first = fixedRows();
+    const int n = rowCount() - first;
+    if (col < 0 || col >= colCount() || n <= 1)
+        return;
+    QVector<SortKey> keys(n);
+    for (int i = 0; i < n; ++i)
+        keys[i] = sortKeyOf(cell(col, first + i));
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    QVector<int> order_(n);
+    std::iota(order_.begin(), order_.end(), 0);
+    const auto less = [&](int a, int b) {
+        const SortKey& x = keys[a];
+        const SortKey& y = keys[b];
+        if (x.kind != y.kind)
+            return x.kind < y.kind;
+        if (x.kind != 2)
+            return x.number < y.number;
+        return collator.compare(x.text, y.text) < 0;
+    };
+    if (order == Qt::AscendingOrder)
+        std::stable_sort(order_.begin(), order_.end(), less);
+    else
+        std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) { return less(b, a); });
+    const int cur = currentRow();
+    const int curCol = currentCol();
+    m_model->permuteRows(first, order_);
+    m_sortCol = col;
+    m_sortOrder = order;
+    // The selected record moves with its row.
+    if (cur >= first) {
+        const int newRow = first + static_cast<int>(order_.indexOf(cur - first));
+        setCurrentCell(curCol, newRow);
+    }
+}
+
+int StringGrid::currentCol() const {
+    return m_view->currentIndex().isValid() ? m_view->currentIndex().column() : -1;
+}
+int StringGrid::currentRow() const {
+    return m_view->currentIndex().isValid() ? m_view->currentIndex().row() : -1;
+}
+
+void StringGrid::setCurrentCell(int col, int row) {
+    m_view->setCurrentIndex(m_model->index(row, col));
+}
+
+QVector<QPoint> StringGrid::selectedCells() const {
+    QVector<QPoint> out;
+    const QModelIndexList list = m_view->selectionModel()->selectedIndexes();
+    out.reserve(list.size());
+    for (const QModelIndex& i : list)
+        out.append(QPoint(i.column(), i.row()));
+    std::sort(out.begin(), out.end(), [](const QPoint& a, const QPoint& b) {
+        return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x();
+    });
+    return out;
+}
+
+void StringGrid::selectRect(const QRect& cells) {
+    const QItemSelection sel(m_model->index(cells.top(), cells.left()),
+                             m_model->index(cells.bottom(), cells.right()));
+    m_view->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+}
+
+StringGridTable StringGrid::exportTable() const {
+    StringGridTable t;
+    t.colCount = colCount();
+    t.rowCount = rowCount();
+    t.fixedCols = fixedCols();
+    t.fixedRows = fixedRows();
+    t.cells.resize(t.rowCount);
+    for (int r = 0; r < t.rowCount; ++r) {
+        QStringList& row = t.cells[r];
+        row.reserve(t.colCount);
+        for (int c = 0; c < t.colCount; ++c)
+            row.append(cell(c, r));
+        t.rowHeights.append(rowHeight(r));
+    }
+    for (int c = 0; c < t.colCount; ++c)
+        t.colWidths.append(isColHidden(c) ? 0 : colWidth(c));
+    t.merges = m_merges;
+    t.defaultRowHeight = defaultRowHeight();
+    return t;
+}
+
+int StringGrid::print(QPrinter* printer) const {
+    printer->setPageOrientation(m_print.orientation);
+    printer->setPageMargins(m_print.marginsMm, QPageLayout::Millimeter);
+    QPainter painter;
+    if (!painter.begin(printer))
+        return 0;
+    const int pages = renderPages(&painter, printer, false);
+    renderPages(&painter, printer, true);
+    painter.end();
+    return pages;
+}
+
+QPrintPreviewDialog* StringGrid::createPrintPreview(QWidget* parent) {
+    auto* dlg = new QPrintPreviewDialog(parent ? parent : this);
+    dlg->printer()->setPageOrientation(m_print.orientation);
+    connect(dlg, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { print(p); });
+    return dlg;
+}
+
+// Lays the table out in screen pixels scaled to the page; with paint false only counts pages.
+int StringGrid::renderPages(QPainter* painter, QPrinter* printer, bool paint) const {
+    const QRectF page = printer->pageLayout().paintRectPixels(printer->resolution());
+    const double toDevice = printer->resolution() / 96.0;
+    QVector<int> cols;
+    int total = 0;
+    for (int c = 0; c < colCount(); ++c) {
+        if (!isColHidden(c)) {
+            cols.append(c);
+            total += colWidth(c);
+        }
+    }
+    double scale = toDevice;
+    if (m_print.fitToPageWidth && total * toDevice > page.width() && total > 0)
+        scale = page.width() / total;
+    const double pageW = page.width() / scale;
+    const double pageH = page.height() / scale;
+    const QFontMetrics fm(font());
+    const int lineH = fm.height() + 4;
+    const double headerH = m_print.pageHeader.isEmpty() ? 0 : lineH;
+    const double footerH = m_print.pageFooter.isEmpty() ? 0 : lineH;
+
+    QVector<int> colX(colCount() + 1, 0);
+    {
+        int x = 0;
+        for (int c = 0; c < colCount(); ++c) {
+            colX[c] = x;
+            if (!isColHidden(c))
+                x += colWidth(c);
+        }
+        colX[colCount()] = x;
+    }
+    // Page breaks first, so the footer can tell the page count.
+    QVector<QPair<int, int>> pageRows; // [first, last) of the non-fixed rows
+    const int fixedH = [&] {
+        int h = 0;
+        for (int r = 0; r < fixedRows(); ++r)
+            h += rowHeight(r);
+        return h;
+    }();
+    int r = fixedRows();
+    bool firstPage = true;
+    do {
+        double y = headerH + (firstPage && !m_print.title.isEmpty() ? lineH * 2 : 0);
+        if (firstPage || m_print.repeatFixedRows)
+            y += fixedH;
+        const int start = r;
+        while (r < rowCount() && (y + rowHeight(r) <= pageH - footerH || r == start)) {
+            y += rowHeight(r);
+            ++r;
+        }
+        pageRows.append({start, r});
+        firstPage = false;
+    } while (r < rowCount());
+    if (!paint)
+        return static_cast<int>(pageRows.size());
+
+    const auto drawRow = [&](int row, double y) {
+        for (int c : cols) {
+            const QRect block = cellBlock(c, row);
+            if (block.topLeft() != QPoint(c, row))
+                continue; // drawn with its base cell
+            double h = 0;
+            for (int rr = block.top(); rr <= block.bottom(); ++rr)
+                h += rowHeight(rr);
+            const QRectF rect(colX[c], y, colX[qMin(block.right() + 1, colCount())] - colX[c], h);
+            const StringGridCell& sc = m_model->cell(c, row);
+            const QModelIndex idx = m_model->index(row, c);
+            const QVariant bg = m_model->data(idx, Qt::BackgroundRole);
+            if (bg.isValid())
+                painter->fillRect(rect, bg.value<QBrush>());
+            if (m_print.gridLines) {
+                painter->setPen(Qt::gray);
+                painter->drawRect(rect);
+            }
+            painter->setPen(sc.foreground.isValid() ? sc.foreground : QColor(Qt::black));
+            QFont f = font();
+            f.setBold(sc.bold);
+            painter->setFont(f);
+            const Qt::Alignment a = sc.alignment ? *sc.alignment : colAlignment(c);
+            painter->drawText(rect.adjusted(3, 1, -3, -1), static_cast<int>(a | Qt::TextWordWrap), sc.text);
+        }
+    };
+
+    for (int p = 0; p < pageRows.size(); ++p) {
+        if (p > 0)
+            printer->newPage();
+        painter->save();
+        painter->scale(scale, scale);
+        painter->setFont(font());
+        double y = 0;
+        if (!m_print.pageHeader.isEmpty()) {
+            painter->drawText(QRectF(0, 0, pageW, lineH), Qt::AlignLeft | Qt::AlignVCenter,
+                              m_print.pageHeader);
+            y += headerH;
+        }
+        if (p == 0 && !m_print.title.isEmpty()) {
+            QFont tf = font();
+            tf.setBold(true);
+            tf.setPointSizeF(tf.pointSizeF() * 1.3);
+            painter->setFont(tf);
+            painter->drawText(QRectF(0, y, pageW, lineH * 2), Qt::AlignHCenter | Qt::AlignVCenter,
+                              m_print.title);
+            y += lineH * 2;
+        }
+        if (p == 0 || m_print.repeatFixedRows) {
+            for (int fr = 0; fr < fixedRows(); ++fr) {
+                drawRow(fr, y);
+                y += rowHeight(fr);
+            }
+        }
+        for (int row = pageRows[p].first; row < pageRows[p].second; ++row) {
+            drawRow(row, y);
+            y += rowHeight(row);
+        }
+        if (!m_print.pageFooter.isEmpty()) {
+            QString text = m_print.pageFooter;
+            text.replace(QLatin1String("%p"), QString::number(p + 1));
+            text.replace(QLatin1String("%n"), QString::number(pageRows.size()));
+            painter->setPen(Qt::black);
+            painter->setFont(font());
+            painter->drawText(QRectF(0, pageH - lineH, pageW, lineH), Qt::AlignLeft | Qt::AlignVCenter, text);
+        }
+        painter->restore();
+    }
+    return static_cast<int>(pageRows.size());
+}
+
+} // namespace ravel

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "platform/ui/StringGridModel.h"
+
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QRect>
+#include <QStringList>
+#include <QVector>
+#include <QWidget>
+
+class QPainter;
+class QPrinter;
+class QPrintPreviewDialog;
+class QTableView;
+
+namespace ravel {
+
+/// How StringGrid lays its cells out on paper.
+struct StringGridPrintSettings {
+    QString title;      // printed above the table on the first page
+    QString pageHeader; // every page, top left
+    QString pageFooter; // every page, bottom left; "%p" is the page number, "%n" the page count
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    QMarginsF marginsMm{10, 10, 10, 10};
+    bool fitToPageWidth = true;  // shrink wide tables to the paper width
+    bool repeatFixedRows = true; // fixed rows head every page
+    bool gridLines = true;
+};
+
+/// The cells of a StringGrid as a spreadsheet export needs them.
+struct StringGridTable {
+    int colCount = 0;
+    int rowCount = 0;
+    int fixedCols = 0;
+    int fixedRows = 0;
+    QVector<QStringList> cells; // cells[row][col]
+    QVector<QRect> merges;      // x = column, y = row, width x height cells; only blocks larger than one cell
+    QVector<int> colWidths;
+    QVector<int> rowHeights;
+    int defaultRowHeight = 0;
+};
+
+/// A grid of text cells with its own cell store: fixed leading rows and columns, per-cell objects, merged
+/// cells, per-cell colours and alignment, sorting by a column, printing and export.
+/// Cells are addressed (column, row) with the fixed rows and columns counted in.
+class StringGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit StringGrid(QWidget* parent = nullptr);
+    ~StringGrid() override;
+
+    int colCount() const;
+    int rowCount() const;
+    void setColCount(int n);
+    void setRowCount(int n);
+    int fixedCols() const;
+    int fixedRows() const;
+    void setFixedCols(int n);
+    void setFixedRows(int n);
+    void setEditable(bool on);
+
+    QString cell(int col, int row) const;
+    void setCell(int col, int row, const QString& text);
+    QVariant object(int col, int row) const;
+    void setObject(int col, int row, const QVariant& object);
+    /// Empties every cell, the fixed ones too when keepFixed is false; merges and sizes stay.
+    void clearCells(bool keepFixed = false);
+    void insertRows(int row, int count = 1);
+    void removeRows(int row, int count = 1);
+    /// Index of the first row at or after `from` whose cell in `col` equals text, -1 when none.
+    int findRow(int col, const QString& text, int from = 0) const;
+
+    /// Joins the block into one cell shown by its top-left (base) cell; an overlapping older block is split.
+    void mergeCells(int col, int row, int width, int height);
+    void splitCells(int col, int row);
+    void clearMerges();
+    /// The block the cell belongs to, or the cell alone.
+    QRect cellBlock(int col, int row) const;
+    bool isBaseCell(int col, int row) const;
+    const QVector<QRect>& merges() const { return m_merges; }
+
+    int colWidth(int col) const;
+    void setColWidth(int col, int width);
+    int rowHeight(int row) const;
+    void setRowHeight(int row, int height);
+    int defaultRowHeight() const;
+    void setDefaultRowHeight(int height);
+    void setColHidden(int col, bool hidden);
+    bool isColHidden(int col) const;
+    /// Fits every column to its widest text (merged blocks aside).
+    void autoSizeColumns(int minWidth = 20, int maxWidth = 600);
+
+    void setColAlignment(int col, Qt::Alignment a);
+    Qt::Alignment colAlignment(int col) const;
+    void setCellAlignment(int col, int row, Qt::Alignment a);
+    void setCellColor(int col, int row, const QColor& background);
+    void setCellFontColor(int col, int row, const QColor& color);
+    void setCellBold(int col, int row, bool bold);
+    void setFixedColor(const QColor& color);
+
+    /// Sorts the rows below the fixed ones by the column: numbers by value, dates "dd.MM.yyyy" by date,
+    /// other texts in the locale's order; equal keys keep their order. Merges move with nothing.
+    void sortByColumn(int col, Qt::SortOrder order = Qt::AscendingOrder);
+    int sortColumn() const { return m_sortCol; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    /// Title clicks (a click on a fixed row's cell) sort by that column, toggling the direction.
+    void setSortOnTitleClick(bool on) { m_sortOnClick = on; }
+
+    int currentCol() const;
+    int currentRow() const;
+    void setCurrentCell(int col, int row);
+    /// Selected cells as (column, row) points, in row order.
+    QVector<QPoint> selectedCells() const;
+    void selectRect(const QRect& cells);
+
+    StringGridPrintSettings& printSettings() { return m_print; }
+    const StringGridPrintSettings& printSettings() const { return m_print; }
+    void setPrintSettings(const StringGridPrintSettings& s) { m_print = s; }
+    /// Prints every row and the visible columns with the print settings; answers the page count.
+    int print(QPrinter* printer) const;
+    /// A preview dialog bound to this grid; the caller runs it (modally) and owns it.
+    QPrintPreviewDialog* createPrintPreview(QWidget* parent = nullptr);
+
+    StringGridTable exportTable() const;
+
+    QTableView* view() const { return m_view; }
+    StringGridModel* model() const { return m_model; }
+
+Q_SIGNALS:
+    void cellClicked(int col, int row);
+    void cellDoubleClicked(int col, int row);
+    void currentCellChanged(int col, int row);
+    void cellEdited(int col, int row);
+
+private:
+    void applySpans();
+    int renderPages(QPainter* painter, QPrinter* printer, bool paint) const;
+
+    StringGridModel* m_model = nullptr;
+    QTableView* m_view = nullptr;
+    QVector<QRect> m_merges;
+    StringGridPrintSettings m_print;
+    int m_sortCol = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    bool m_sortOnClick = false;
+};
+
+} // namespace ravel

@@ -1,0 +1,574 @@
+#include "platform/ui/TreeList.h"
+
+#include "platform/data/ClientDataSet.h"
+#include "platform/ui/DataGridFooter.h"
+#include "platform/ui/DataGridHeader.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace ravel {
+
+namespace {
+
+// Keys of different kinds never meet in one key field, so the text is enough to tell them apart.
+QString keyText(const Value& v) {
+    return v.isNull() ? QString() : v.toString();
+}
+
+} // namespace
+
+// --- TreeListNode -------------------------------------------------------------------------------------
+
+TreeListNode::TreeListNode(const QVector<Value>& values) : m_values(values) {}
+
+void TreeListNode::setValue(int column, const Value& v) {
+    if (column < 0)
+        return;
+    if (column >= m_values.size())
+        m_values.resize(column + 1);
+    m_values[column] = v;
+    emitDataChanged();
+}
+
+int TreeListNode::level() const {
+    int level = 0;
+    for (const QTreeWidgetItem* p = parent(); p; p = p->parent())
+        ++level;
+    return level;
+}
+
+QVariant TreeListNode::data(int column, int role) const {
+    auto* list = treeWidget() ? qobject_cast<TreeList*>(treeWidget()->parentWidget()) : nullptr;
+    switch (role) {
+    case Qt::DisplayRole:
+        return list ? list->cellText(this, column) : value(column).toString();
+    case Qt::TextAlignmentRole:
+        if (list)
+            return QVariant::fromValue(list->cellAlignment(column));
+        return {};
+    default:
+        return QTreeWidgetItem::data(column, role);
+    }
+}
+
+// --- TreeList ---------------------------------------------------------------------------------------------
+
+TreeList::TreeList(QWidget* parent) : QWidget(parent) {
+    m_tree = new QTreeWidget(this);
+    m_header = new DataGridHeader(m_tree);
+    m_header->setSectionsMovable(true);
+    m_header->setStretchLastSection(false);
+    m_tree->setHeader(m_header);
+    m_tree->setColumnCount(0);
+    m_tree->setUniformRowHeights(true);
+    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tree->setAllColumnsShowFocus(true);
+    m_footer = new DataGridFooter(m_header, this);
+    m_footer->setTextFunction([this](int logical, int) { return footerText(logical); });
+    m_footer->setAlignFunction([this](int logical) { return cellAlignment(logical); });
+    m_footer->setLeftOffset(m_tree->frameWidth());
+    connect(m_tree->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer,
+            [this] { m_footer->update(); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_tree);
+    layout->addWidget(m_footer);
+    setFocusProxy(m_tree);
+
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* cur) {
+        auto* node = static_cast<TreeListNode*>(cur);
+        if (!m_syncing)
+            syncDataSetCursor(node);
+        Q_EMIT currentNodeChanged(node);
+    });
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { Q_EMIT nodeDoubleClicked(static_cast<TreeListNode*>(item)); });
+    connect(m_tree, &QTreeWidget::itemExpanded, this,
+            [this](QTreeWidgetItem* item) { Q_EMIT nodeExpanded(static_cast<TreeListNode*>(item)); });
+}
+
+TreeList::~TreeList() = default;
+
+int TreeList::addBand(const QString& caption) {
+    m_bands.append({caption, true});
+    updateHeader();
+    return static_cast<int>(m_bands.size()) - 1;
+}
+
+void TreeList::setBandVisible(int band, bool visible) {
+    if (band < 0 || band >= m_bands.size())
+        return;
+    m_bands[band].visible = visible;
+    for (int c = 0; c < m_columns.size(); ++c) {
+        if (m_columns[c].band == band)
+            m_tree->setColumnHidden(c, !(visible && m_columns[c].visible));
+    }
+    m_footer->update();
+}
+
+int TreeList::addColumn(const TreeListColumn& column) {
+    m_columns.append(column);
+    const int col = static_cast<int>(m_columns.size()) - 1;
+    m_tree->setColumnCount(static_cast<int>(m_columns.size()));
+    updateHeader();
+    m_tree->setColumnWidth(col, column.width);
+    m_tree->setColumnHidden(col, !isColumnVisible(col));
+    return col;
+}
+
+int TreeList::addColumn(const QString& caption, const QString& fieldName, int band, int width) {
+    TreeListColumn c;
+    c.caption = caption;
+    c.fieldName = fieldName;
+    c.band = band;
+    c.width = width;
+    return addColumn(c);
+}
+
+int TreeList::columnByField(const QString& fieldName) const {
+    for (int c = 0; c < m_columns.size(); ++c) {
+        if (m_columns[c].fieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return c;
+    }
+    return -1;
+}
+
+void TreeList::setColumnVisible(int col, bool visible) {
+    if (col < 0 || col >= m_columns.size())
+        return;
+    m_columns[col].visible = visible;
+    m_tree->setColumnHidden(col, !isColumnVisible(col));
+    m_footer->update();
+}
+
+bool TreeList::isColumnVisible(int col) const {
+    if (col < 0 || col >= m_columns.size())
+        return false;
+    const int band = m_columns[col].band;
+    return m_columns[col].visible && (band < 0 || band >= m_bands.size() || m_bands[band].visible);
+}
+
+void TreeList::setColumnWidth(int col, int width) {
+    if (col < 0 || col >= m_columns.size())
+        return;
+    m_columns[col].width = width;
+    m_tree->setColumnWidth(col, width);
+}
+
+int TreeList::columnWidth(int col) const {
+    return m_tree->columnWidth(col);
+}
+
+void TreeList::setColumnFooter(int col, TreeListColumn::Footer footer) {
+    if (col < 0 || col >= m_columns.size())
+        return;
+    m_columns[col].footer = footer;
+    m_footer->update();
+}
+
+QVector<int> TreeList::visibleColumns() const {
+    QVector<int> out;
+    for (int v = 0; v < m_header->count(); ++v) {
+        const int logical = m_header->logicalIndex(v);
+        if (isColumnVisible(logical))
+            out.append(logical);
+    }
+    return out;
+}
+
+QString TreeList::headerCaption(int col) const {
+    const TreeListColumn& c = m_columns.at(col);
+    if (c.band >= 0 && c.band < m_bands.size() && !m_bands[c.band].caption.isEmpty())
+        return m_bands[c.band].caption + QLatin1Char('|') + c.caption;
+    return c.caption;
+}
+
+void TreeList::updateHeader() {
+    QTreeWidgetItem* h = m_tree->headerItem();
+    for (int c = 0; c < m_columns.size(); ++c)
+        h->setText(c, headerCaption(c));
+}
+
+TreeListNode* TreeList::addNode(TreeListNode* parent, const QVector<Value>& values,
+                                const QVariant& userData) {
+    auto* node = new TreeListNode(values);
+    node->setUserData(userData);
+    if (parent)
+        parent->addChild(node);
+    else
+        m_tree->addTopLevelItem(node);
+    m_footer->update();
+    return node;
+}
+
+void TreeList::clear() {
+    m_tree->clear();
+    m_footer->update();
+}
+
+int TreeList::topNodeCount() const {
+    return m_tree->topLevelItemCount();
+}
+
+TreeListNode* TreeList::topNode(int i) const {
+    return static_cast<TreeListNode*>(m_tree->topLevelItem(i));
+}
+
+QVector<TreeListNode*> TreeList::allNodes() const {
+    QVector<TreeListNode*> out;
+    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
+        out.append(static_cast<TreeListNode*>(item));
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i));
+    };
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
+        walk(m_tree->topLevelItem(i));
+    return out;
+}
+
+QVector<TreeListNode*> TreeList::displayedNodes(TreeListNode* branch) const {
+    QVector<TreeListNode*> out;
+    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
+        out.append(static_cast<TreeListNode*>(item));
+        if (!item->isExpanded())
+            return;
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i));
+    };
+    if (branch) {
+        walk(branch);
+        return out;
+    }
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
+        walk(m_tree->topLevelItem(i));
+    return out;
+}
+
+TreeListNode* TreeList::findNode(const std::function<bool(const TreeListNode*)>& match) const {
+    for (TreeListNode* n : allNodes()) {
+        if (match(n))
+            return n;
+    }
+    return nullptr;
+}
+
+void TreeList::deleteNode(TreeListNode* node) {
+    delete node;
+    m_footer->update();
+}
+
+void TreeList::expandAll() {
+    m_tree->expandAll();
+}
+void TreeList::collapseAll() {
+    m_tree->collapseAll();
+}
+
+void TreeList::setExpanded(TreeListNode* node, bool expanded) {
+    if (node)
+        node->setExpanded(expanded);
+}
+
+bool TreeList::isExpanded(const TreeListNode* node) const {
+    return node && node->isExpanded();
+}
+
+void TreeList::makeVisible(TreeListNode* node) {
+    for (QTreeWidgetItem* p = node ? node->parent() : nullptr; p; p = p->parent())
+        p->setExpanded(true);
+    if (node)
+        m_tree->scrollToItem(node);
+}
+
+TreeListNode* TreeList::currentNode() const {
+    return static_cast<TreeListNode*>(m_tree->currentItem());
+}
+
+void TreeList::setCurrentNode(TreeListNode* node) {
+    if (node)
+        makeVisible(node);
+    m_tree->setCurrentItem(node);
+}
+
+// --- data-bound mode -----------------------------------------------------------------------------------
+
+void TreeList::setDataSet(ClientDataSet* ds, const QString& keyField, const QString& parentField) {
+    if (m_ds)
+        disconnect(m_ds, nullptr, this, nullptr);
+    m_ds = ds;
+    m_keyField = keyField;
+    m_parentField = parentField;
+    if (ds) {
+        connect(ds, &ClientDataSet::dataReset, this, &TreeList::rebuild);
+        connect(ds, &ClientDataSet::rowInserted, this, &TreeList::rebuild);
+        connect(ds, &ClientDataSet::rowRemoved, this, &TreeList::rebuild);
+        connect(ds, &ClientDataSet::rowChanged, this, &TreeList::rebuild);
+        connect(ds, &ClientDataSet::currentChanged, this, &TreeList::followDataSetCursor);
+        connect(ds, &QObject::destroyed, this, [this] { clear(); });
+    }
+    rebuild();
+}
+
+void TreeList::addFieldColumns() {
+    if (!m_ds)
+        return;
+    for (int f = 0; f < m_ds->fieldCount(); ++f) {
+        const Field* field = m_ds->field(f);
+        if (field->visible() && columnByField(field->fieldName()) < 0)
+            addColumn(field->displayLabel(), field->fieldName(), -1,
+                      qBound(40, field->displayWidth() * 8, 300));
+    }
+    rebuild();
+}
+
+TreeListNode* TreeList::nodeByKey(const Value& key) const {
+    const QString k = keyText(key);
+    return findNode([&](const TreeListNode* n) { return keyText(Value::fromVariant(n->userData())) == k; });
+}
+
+void TreeList::rebuild() {
+    if (!m_ds)
+        return;
+    const int keyIdx = m_ds->fieldIndex(m_keyField);
+    const int parentIdx = m_ds->fieldIndex(m_parentField);
+    // Keep what the user sees: the current node and the expanded ones, by key.
+    QString currentKey;
+    if (TreeListNode* cur = currentNode())
+        currentKey = keyText(Value::fromVariant(cur->userData()));
+    QSet<QString> expanded;
+    for (TreeListNode* n : allNodes()) {
+        if (n->isExpanded())
+            expanded.insert(keyText(Value::fromVariant(n->userData())));
+    }
+    const bool hadNodes = m_tree->topLevelItemCount() > 0;
+
+    m_syncing = true;
+    m_tree->setUpdatesEnabled(false);
+    m_tree->clear();
+    if (m_ds->active() && keyIdx >= 0) {
+        QVector<int> fieldOf(m_columns.size(), -1);
+        for (int c = 0; c < m_columns.size(); ++c)
+            fieldOf[c] = m_columns[c].fieldName.isEmpty() ? -1 : m_ds->fieldIndex(m_columns[c].fieldName);
+        const int rows = m_ds->visibleRowCount();
+        QVector<TreeListNode*> nodes(rows);
+        QHash<QString, TreeListNode*> byKey;
+        byKey.reserve(rows);
+        for (int r = 0; r < rows; ++r) {
+            QVector<Value> values(m_columns.size());
+            for (int c = 0; c < m_columns.size(); ++c) {
+                if (fieldOf[c] >= 0)
+                    values[c] = m_ds->valueAt(r, fieldOf[c]);
+            }
+            auto* node = new TreeListNode(values);
+            const Value key = m_ds->valueAt(r, keyIdx);
+            node->setUserData(key.toVariant());
+            nodes[r] = node;
+            byKey.insert(keyText(key), node);
+        }
+        for (int r = 0; r < rows; ++r) {
+            TreeListNode* node = nodes[r];
+            TreeListNode* parent = nullptr;
+            if (parentIdx >= 0) {
+                const Value pk = m_ds->valueAt(r, parentIdx);
+                if (!pk.isNull())
+                    parent = byKey.value(keyText(pk));
+            }
+            // A parent chain that leads back to the node would hide it: such a node stays on top.
+            for (QTreeWidgetItem* p = parent; p; p = p->parent()) {
+                if (p == node) {
+                    parent = nullptr;
+                    break;
+                }
+            }
+            if (parent)
+                parent->addChild(node);
+        }
+        QList<QTreeWidgetItem*> top;
+        for (TreeListNode* n : nodes) {
+            if (!n->parent())
+                top.append(n);
+        }
+        m_tree->addTopLevelItems(top);
+        if (hadNodes) {
+            for (TreeListNode* n : allNodes()) {
+                if (expanded.contains(keyText(Value::fromVariant(n->userData()))))
+                    n->setExpanded(true);
+            }
+        }
+        TreeListNode* cur = hadNodes && !currentKey.isNull() ? byKey.value(currentKey) : nullptr;
+        if (!cur) {
+            const int row = m_ds->currentRow();
+            if (row >= 0 && row < rows)
+                cur = nodes[row];
+        }
+        if (cur)
+            m_tree->setCurrentItem(cur);
+    }
+    m_tree->setUpdatesEnabled(true);
+    m_syncing = false;
+    m_footer->update();
+}
+
+void TreeList::syncDataSetCursor(TreeListNode* node) {
+    if (!m_ds || !node || !m_ds->active())
+        return;
+    m_syncing = true;
+    m_ds->locate(m_keyField, Value::fromVariant(node->userData()));
+    m_syncing = false;
+}
+
+void TreeList::followDataSetCursor() {
+    if (m_syncing || !m_ds)
+        return;
+    const int row = m_ds->currentRow();
+    const int keyIdx = m_ds->fieldIndex(m_keyField);
+    if (row < 0 || keyIdx < 0 || row >= m_ds->visibleRowCount())
+        return;
+    TreeListNode* node = nodeByKey(m_ds->valueAt(row, keyIdx));
+    if (node && node != currentNode()) {
+        m_syncing = true;
+        setCurrentNode(node);
+        m_syncing = false;
+    }
+}
+
+// --- footer --------------------------------------------------------------------------------------------
+
+void TreeList::setFooterVisible(bool on) {
+    m_footer->setRowCount(on ? 1 : 0);
+}
+
+bool TreeList::footerVisible() const {
+    return m_footer->rowCount() > 0;
+}
+
+Value TreeList::footerValue(int col) const {
+    if (col < 0 || col >= m_columns.size() || m_columns[col].footer == TreeListColumn::Footer::None)
+        return Value();
+    qint64 count = 0;
+    double sum = 0;
+    bool seen = false;
+    for (TreeListNode* n : allNodes()) {
+        if (n->childCount() > 0)
+            continue;
+        const Value v = n->value(col);
+        if (v.isNull())
+            continue;
+        ++count;
+        seen = true;
+        sum += v.toDouble();
+    }
+    if (m_columns[col].footer == TreeListColumn::Footer::Count)
+        return Value(count);
+    return seen ? Value(sum) : Value();
+}
+
+QString TreeList::footerText(int col) const {
+    const Value v = footerValue(col);
+    if (v.isNull())
+        return QString();
+    if (v.kind() == Value::Kind::Float)
+        return QString::number(v.asFloat(), 'f', 2);
+    return v.toString();
+}
+
+// --- layout --------------------------------------------------------------------------------------------
+
+QString TreeList::columnName(int col) const {
+    const TreeListColumn& c = m_columns.at(col);
+    return c.fieldName.isEmpty() ? c.caption : c.fieldName;
+}
+
+QByteArray TreeList::saveLayout() const {
+    QJsonArray cols;
+    for (int c = 0; c < m_columns.size(); ++c) {
+        QJsonObject o;
+        o[QStringLiteral("name")] = columnName(c);
+        o[QStringLiteral("width")] = m_tree->columnWidth(c) > 0 ? m_tree->columnWidth(c) : m_columns[c].width;
+        o[QStringLiteral("visible")] = m_columns[c].visible;
+        o[QStringLiteral("pos")] = m_header->visualIndex(c);
+        cols.append(o);
+    }
+    QJsonArray bands;
+    for (const TreeListBand& b : m_bands) {
+        QJsonObject o;
+        o[QStringLiteral("caption")] = b.caption;
+        o[QStringLiteral("visible")] = b.visible;
+        bands.append(o);
+    }
+    QJsonObject root;
+    root[QStringLiteral("columns")] = cols;
+    root[QStringLiteral("bands")] = bands;
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+bool TreeList::restoreLayout(const QByteArray& layout) {
+    const QJsonDocument doc = QJsonDocument::fromJson(layout);
+    if (!doc.isObject())
+        return false;
+    const QJsonObject root = doc.object();
+    QMap<int, int> positions; // saved position -> column
+    for (const QJsonValue& v : root.value(QStringLiteral("columns")).toArray()) {
+        const QJsonObject o = v.toObject();
+        const QString name = o.value(QStringLiteral("name")).toString();
+        int col = -1;
+        for (int c = 0; c < m_columns.size() && col < 0; ++c) {
+            if (columnName(c).compare(name, Qt::CaseInsensitive) == 0)
+                col = c;
+        }
+        if (col < 0)
+            continue;
+        if (o.contains(QStringLiteral("width")))
+            setColumnWidth(col, o.value(QStringLiteral("width")).toInt());
+        if (o.contains(QStringLiteral("visible")))
+            setColumnVisible(col, o.value(QStringLiteral("visible")).toBool());
+        const int pos = o.value(QStringLiteral("pos")).toInt(-1);
+        if (pos >= 0 && pos < m_columns.size())
+            positions.insert(pos, col);
+    }
+    for (auto it = positions.cbegin(); it != positions.cend(); ++it)
+        m_header->moveSection(m_header->visualIndex(it.value()), it.key());
+    const QJsonArray bands = root.value(QStringLiteral("bands")).toArray();
+    for (int b = 0; b < bands.size() && b < m_bands.size(); ++b) {
+        const QJsonObject o = bands[b].toObject();
+        if (o.value(QStringLiteral("caption")).toString() == m_bands[b].caption)
+            setBandVisible(b, o.value(QStringLiteral("visible")).toBool(true));
+    }
+    return true;
+}
+
+QString TreeList::cellText(const TreeListNode* node, int col) const {
+    const Value v = node->value(col);
+    if (v.isNull() || col < 0 || col >= m_columns.size())
+        return QString();
+    if (m_ds) {
+        if (const Field* f = m_ds->findField(m_columns[col].fieldName)) {
+            const QString fmt =
+                m_columns[col].displayFormat.isEmpty() ? f->displayFormat() : m_columns[col].displayFormat;
+            return f->formatText(v, fmt);
+        }
+    }
+    return v.toString();
+}
+
+Qt::Alignment TreeList::cellAlignment(int col) const {
+    if (col < 0 || col >= m_columns.size())
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    if (m_columns[col].alignment)
+        return m_columns[col].alignment;
+    if (m_ds) {
+        if (const Field* f = m_ds->findField(m_columns[col].fieldName))
+            return f->alignment() | Qt::AlignVCenter;
+    }
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+} // namespace ravel

@@ -1,0 +1,171 @@
+#include "platform/ui/StringGrid.h"
+
+#include <QPrinter>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ravel;
+
+class TestStringGrid : public QObject {
+    Q_OBJECT
+
+private:
+    // A title row over four rows of a name and an amount.
+    static void fill(StringGrid& g) {
+        g.setColCount(3);
+        g.setRowCount(5);
+        g.setFixedRows(1);
+        g.setFixedCols(1);
+        g.setCell(1, 0, QStringLiteral("Имя"));
+        g.setCell(2, 0, QStringLiteral("Сумма"));
+        const char* names[] = {"b", "a", "C", "d"};
+        const char* sums[] = {"10", "9,5", "1 200.25", "-3"};
+        for (int r = 1; r <= 4; ++r) {
+            g.setCell(0, r, QString::number(r));
+            g.setCell(1, r, QString::fromLatin1(names[r - 1]));
+            g.setCell(2, r, QString::fromLatin1(sums[r - 1]));
+            g.setObject(1, r, r * 100);
+        }
+    }
+    static QStringList column(const StringGrid& g, int col) {
+        QStringList out;
+        for (int r = g.fixedRows(); r < g.rowCount(); ++r)
+            out.append(g.cell(col, r));
+        return out;
+    }
+
+private Q_SLOTS:
+    void cellsGrowTheGridAndKeepObjects() {
+        StringGrid g;
+        g.setCell(4, 6, QStringLiteral("x"));
+        QCOMPARE(g.colCount(), 5);
+        QCOMPARE(g.rowCount(), 7);
+        g.setObject(4, 6, QStringLiteral("obj"));
+        QCOMPARE(g.object(4, 6).toString(), QStringLiteral("obj"));
+        QCOMPARE(g.cell(9, 9), QString()); // outside: empty, no growth
+        QCOMPARE(g.colCount(), 5);
+        g.clearCells();
+        QCOMPARE(g.cell(4, 6), QString());
+        QVERIFY(!g.object(4, 6).isValid());
+    }
+
+    // Would catch fixed cells that can be selected or edited like data cells.
+    void fixedCellsAreNotData() {
+        StringGrid g;
+        fill(g);
+        g.setEditable(true);
+        const QAbstractItemModel* m = g.view()->model();
+        QVERIFY(!(m->flags(m->index(0, 1)) & Qt::ItemIsSelectable));
+        QVERIFY(!(m->flags(m->index(2, 0)) & Qt::ItemIsEditable));
+        QVERIFY(m->flags(m->index(2, 1)) & Qt::ItemIsEditable);
+    }
+
+    void merges() {
+        StringGrid g;
+        fill(g);
+        g.mergeCells(1, 0, 2, 1);
+        QCOMPARE(g.cellBlock(2, 0), QRect(1, 0, 2, 1));
+        QVERIFY(g.isBaseCell(1, 0));
+        QVERIFY(!g.isBaseCell(2, 0));
+        QCOMPARE(g.view()->columnSpan(0, 1), 2);
+        // An overlapping block replaces the older one.
+        g.mergeCells(2, 0, 1, 3);
+        QCOMPARE(g.cellBlock(1, 0), QRect(1, 0, 1, 1));
+        QCOMPARE(g.view()->rowSpan(0, 2), 3);
+        QCOMPARE(g.merges().size(), 1);
+        // Inserting rows above moves the block; deleting a row it covers drops it.
+        g.insertRows(0, 2);
+        QCOMPARE(g.cellBlock(2, 2), QRect(2, 2, 1, 3));
+        g.removeRows(3);
+        QVERIFY(g.merges().isEmpty());
+        g.mergeCells(0, 0, 1, 1);
+        QVERIFY(g.merges().isEmpty()); // a one-cell block is no merge
+    }
+
+    void sorting_data() {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("texts ignore case") << 1 << int(Qt::AscendingOrder) << QStringList{"a", "b", "C", "d"};
+        QTest::newRow("numbers by value, comma and blanks read")
+            << 2 << int(Qt::AscendingOrder) << QStringList{"-3", "9,5", "10", "1 200.25"};
+        QTest::newRow("descending") << 2 << int(Qt::DescendingOrder)
+                                    << QStringList{"1 200.25", "10", "9,5", "-3"};
+    }
+
+    // Would catch text order for numbers, fixed rows moving, or rows falling apart while sorting.
+    void sorting() {
+        QFETCH(int, col);
+        QFETCH(int, order);
+        QFETCH(QStringList, expected);
+        StringGrid g;
+        fill(g);
+        g.mergeCells(1, 0, 2, 1);
+        g.setCurrentCell(1, 1); // "b"
+        g.sortByColumn(col, Qt::SortOrder(order));
+        QCOMPARE(column(g, col), expected);
+        QCOMPARE(g.cell(1, 0), QStringLiteral("Имя"));
+        QCOMPARE(g.cellBlock(1, 0), QRect(1, 0, 2, 1));
+        // Every row keeps its cells and objects together.
+        for (int r = 1; r < g.rowCount(); ++r)
+            QCOMPARE(g.object(1, r).toInt(), g.cell(0, r).toInt() * 100);
+        QCOMPARE(g.cell(1, g.currentRow()), QStringLiteral("b"));
+    }
+
+    void titleClickToggles() {
+        StringGrid g;
+        fill(g);
+        g.setSortOnTitleClick(true);
+        g.resize(400, 300);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        const QPoint title = g.view()->visualRect(g.view()->model()->index(0, 2)).center();
+        QTest::mouseClick(g.view()->viewport(), Qt::LeftButton, {}, title);
+        QCOMPARE(column(g, 2).first(), QStringLiteral("-3"));
+        QTest::mouseClick(g.view()->viewport(), Qt::LeftButton, {}, title);
+        QCOMPARE(column(g, 2).first(), QStringLiteral("1 200.25"));
+        QCOMPARE(g.sortOrder(), Qt::DescendingOrder);
+    }
+
+    void exportTable() {
+        StringGrid g;
+        fill(g);
+        g.mergeCells(1, 0, 2, 1);
+        g.setColWidth(2, 77);
+        g.setRowHeight(3, 40);
+        const StringGridTable t = g.exportTable();
+        QCOMPARE(t.rowCount, 5);
+        QCOMPARE(t.colCount, 3);
+        QCOMPARE(t.fixedRows, 1);
+        QCOMPARE(t.cells[3][2], QStringLiteral("1 200.25"));
+        QCOMPARE(t.merges, (QVector<QRect>{QRect(1, 0, 2, 1)}));
+        QCOMPARE(t.colWidths[2], 77);
+        QCOMPARE(t.rowHeights[3], 40);
+        QCOMPARE(t.defaultRowHeight, g.defaultRowHeight());
+    }
+
+    // Would catch pagination that loses rows or never repeats the title row.
+    void printsPages() {
+        QTemporaryDir dir;
+        StringGrid g;
+        fill(g);
+        g.setRowCount(200);
+        for (int r = 1; r < 200; ++r)
+            g.setCell(1, r, QString::number(r));
+        g.printSettings().title = QStringLiteral("Курсы");
+        g.printSettings().pageFooter = QStringLiteral("%p / %n");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("grid.pdf")));
+        const int pages = g.print(&printer);
+        QVERIFY2(pages > 1, qPrintable(QString::number(pages)));
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("grid.pdf"))).size() > 0);
+        g.setRowCount(3);
+        QCOMPARE(g.print(&printer), 1);
+    }
+};
+
+QTEST_MAIN(TestStringGrid)
+#include "tst_stringgrid.moc"

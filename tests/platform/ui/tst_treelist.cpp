@@ -1,0 +1,168 @@
+#include "platform/data/ClientDataSet.h"
+#include "platform/ui/TreeList.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace ravel;
+
+namespace {
+
+// A budget tree: two sections, lines under them, one line whose parent is missing and two rows that name
+// each other as parent.
+DataPacket budget() {
+    DataPacket p;
+    p.fields = {{QStringLiteral("id"), FieldType::Integer, 0, 0},
+                {QStringLiteral("id_Parent"), FieldType::Integer, 0, 0},
+                {QStringLiteral("Name"), FieldType::String, 40, 0},
+                {QStringLiteral("Plan"), FieldType::Float, 0, 0}};
+    const auto row = [](int id, Value parent, const char* name, Value plan) {
+        return Row{Value(id), parent, Value(name), plan};
+    };
+    p.rows = {row(11, Value(1), "rent", Value(300.0)),   row(1, Value(), "expenses", Value()),
+              row(12, Value(1), "salary", Value(700.0)), row(2, Value(), "income", Value()),
+              row(21, Value(2), "sales", Value(1500.0)), row(121, Value(12), "bonus", Value(50.0)),
+              row(99, Value(98), "orphan", Value(1.0)),  row(7, Value(8), "loop a", Value()),
+              row(8, Value(7), "loop b", Value())};
+    return p;
+}
+
+QStringList names(const QVector<TreeListNode*>& nodes, int col) {
+    QStringList out;
+    for (const TreeListNode* n : nodes)
+        out.append(n->value(col).toString());
+    return out;
+}
+
+} // namespace
+
+class TestTreeList : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ClientDataSet> ds;
+    std::unique_ptr<TreeList> tree;
+    int nameCol = -1;
+    int planCol = -1;
+
+private Q_SLOTS:
+    void init() {
+        ds = std::make_unique<ClientDataSet>();
+        ds->setData(budget());
+        tree = std::make_unique<TreeList>();
+        const int band = tree->addBand(QStringLiteral("Бюджет"));
+        nameCol = tree->addColumn(QStringLiteral("Статья"), QStringLiteral("Name"), band, 150);
+        planCol = tree->addColumn(QStringLiteral("План"), QStringLiteral("Plan"), band, 80);
+        tree->setColumnFooter(planCol, TreeListColumn::Footer::Sum);
+        tree->setDataSet(ds.get(), QStringLiteral("id"), QStringLiteral("id_Parent"));
+        tree->resize(400, 300);
+        tree->show();
+        QVERIFY(QTest::qWaitForWindowExposed(tree.get()));
+    }
+    void cleanup() {
+        tree.reset();
+        ds.reset();
+    }
+
+    // Would catch children attached to the wrong parent, lost orphans, or a parent loop swallowing rows.
+    void buildsFromKeyAndParent() {
+        // The dataset's current row ("rent") is shown: its parent opens.
+        QCOMPARE(tree->currentNode(), tree->nodeByKey(Value(11)));
+        QVERIFY(tree->isExpanded(tree->nodeByKey(Value(1))));
+        tree->collapseAll();
+        QCOMPARE(names(tree->displayedNodes(), nameCol),
+                 (QStringList{"expenses", "income", "orphan", "loop b"}));
+        QCOMPARE(tree->allNodes().size(), 9);
+        TreeListNode* salary =
+            tree->findNode([&](const TreeListNode* n) { return n->value(nameCol).toString() == "salary"; });
+        QVERIFY(salary);
+        QCOMPARE(salary->level(), 1);
+        QCOMPARE(salary->parentNode()->value(nameCol).toString(), QStringLiteral("expenses"));
+        QCOMPARE(salary->childNode(0)->value(nameCol).toString(), QStringLiteral("bonus"));
+        QCOMPARE(salary->userData().toLongLong(), 12);
+        QCOMPARE(tree->nodeByKey(Value(121))->level(), 2);
+        QCOMPARE(tree->nodeByKey(Value(7))->parentNode(), tree->nodeByKey(Value(8)));
+        QCOMPARE(tree->nodeByKey(Value(8))->parentNode(), nullptr);
+        QCOMPARE(tree->headerCaption(planCol), QStringLiteral("Бюджет|План"));
+    }
+
+    void expandAndCollapse() {
+        tree->expandAll();
+        QCOMPARE(tree->displayedNodes().size(), 9);
+        tree->collapseAll();
+        QCOMPARE(tree->displayedNodes().size(), 4);
+        TreeListNode* expenses = tree->nodeByKey(Value(1));
+        tree->setExpanded(expenses, true);
+        QCOMPARE(names(tree->displayedNodes(), nameCol),
+                 (QStringList{"expenses", "rent", "salary", "income", "orphan", "loop b"}));
+        QCOMPARE(names(tree->displayedNodes(expenses), nameCol), (QStringList{"expenses", "rent", "salary"}));
+        tree->setExpanded(expenses, false);
+        QCOMPARE(names(tree->displayedNodes(expenses), nameCol), (QStringList{"expenses"}));
+        // Making a deep node current opens its parents.
+        tree->setCurrentNode(tree->nodeByKey(Value(121)));
+        QVERIFY(tree->isExpanded(tree->nodeByKey(Value(12))));
+        QVERIFY(tree->isExpanded(expenses));
+    }
+
+    // Would catch a tree and a dataset that disagree on the current record.
+    void currentNodeFollowsDataSet() {
+        tree->setCurrentNode(tree->nodeByKey(Value(21)));
+        QCOMPARE(ds->fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("sales"));
+        QVERIFY(ds->locate(QStringLiteral("id"), Value(121)));
+        QCOMPARE(tree->currentNode(), tree->nodeByKey(Value(121)));
+    }
+
+    // Would catch a rebuild that forgets what the user opened or a footer that does not follow edits.
+    void followsDataSetChanges() {
+        TreeListNode* income = tree->nodeByKey(Value(2));
+        tree->setExpanded(income, true);
+        tree->setCurrentNode(tree->nodeByKey(Value(21)));
+        QCOMPARE(tree->footerValue(planCol).toDouble(), 1851.0); // leaves only: rent, bonus, sales, orphan
+        ds->append();
+        ds->fieldByName(QStringLiteral("id"))->setValue(Value(22));
+        ds->fieldByName(QStringLiteral("id_Parent"))->setValue(Value(2));
+        ds->fieldByName(QStringLiteral("Name"))->setValue(Value("grants"));
+        ds->fieldByName(QStringLiteral("Plan"))->setValue(Value(49.0));
+        ds->post();
+        QCOMPARE(tree->nodeByKey(Value(22))->parentNode(), tree->nodeByKey(Value(2)));
+        QVERIFY(tree->isExpanded(tree->nodeByKey(Value(2))));
+        QCOMPARE(tree->footerValue(planCol).toDouble(), 1900.0);
+        QCOMPARE(tree->footerText(planCol), QStringLiteral("1900.00"));
+        QCOMPARE(tree->footerValue(nameCol), Value());
+    }
+
+    void layoutRoundTrip() {
+        tree->setColumnWidth(nameCol, 210);
+        tree->setColumnVisible(planCol, false);
+        const QByteArray saved = tree->saveLayout();
+
+        TreeList other;
+        other.addBand(QStringLiteral("Бюджет"));
+        other.addColumn(QStringLiteral("План"), QStringLiteral("Plan"), 0, 80);
+        other.addColumn(QStringLiteral("Статья"), QStringLiteral("Name"), 0, 150);
+        QVERIFY(other.restoreLayout(saved));
+        QCOMPARE(other.columnWidth(other.columnByField(QStringLiteral("Name"))), 210);
+        QVERIFY(!other.isColumnVisible(other.columnByField(QStringLiteral("Plan"))));
+        tree->setColumnVisible(planCol, true);
+        other.setColumnVisible(0, true);
+        // The saved order puts "Name" first although it was added second.
+        QCOMPARE(other.visibleColumns().first(), other.columnByField(QStringLiteral("Name")));
+        QVERIFY(!other.restoreLayout("{"));
+    }
+
+    void manualNodes() {
+        TreeList t;
+        const int c = t.addColumn(QStringLiteral("A"));
+        TreeListNode* root = t.addNode(nullptr, {Value("root")}, 5);
+        TreeListNode* child = t.addNode(root, {Value("child")});
+        QCOMPARE(child->level(), 1);
+        QCOMPARE(t.cellText(child, c), QStringLiteral("child"));
+        QCOMPARE(root->userData().toInt(), 5);
+        t.deleteNode(child);
+        QCOMPARE(t.allNodes().size(), 1);
+    }
+};
+
+QTEST_MAIN(TestTreeList)
+#include "tst_treelist.moc"
