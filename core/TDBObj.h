@@ -4,7 +4,8 @@
 
 #include <QString>
 
-/// An object of the system handed between windows: its id and its name.
+/// An object of the system handed between windows as a list item: its id (Null until set) and its name.
+/// Lists of these do not own them: whoever fills a list frees its items.
 class TDBObj {
 public:
     TDBObj() = default;

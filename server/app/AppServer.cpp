@@ -40,8 +40,8 @@ void AppServer::prepareDatabase()
     Database db;
     db.open(m_config.dbPath);
     MigrationRunner(db).run();
-    if (m_options.demo)
-        DemoSeed::seed(db, m_options.passwordIterations);
+    if (m_options.demo && DemoSeed::seed(db, m_options.passwordIterations))
+        DemoSeed::seedCatalogs(db);
 }
 
 void AppServer::start(const QHostAddress& host, quint16 port)

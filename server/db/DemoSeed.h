@@ -27,6 +27,16 @@ public:
     /// Returns whether it wrote. The password hashes use `iterations` (tests pass a small count).
     static bool seed(Database& db, int iterations = 100000);
 
+    // Fixed catalog ids the client hard-codes (warehouses 33, 44, 99 are the costing business's price kinds).
+    static constexpr qint64 PieceMeasureId = 99; // "шт"
+    static constexpr qint64 OwnProductCategoryId = 1437;
+    static constexpr qint64 GoodsFromOperationsCategoryId = 3756;
+    static constexpr qint64 MainWarehouseId = 151;
+
+    /// Catalog rows (migration 0002) for the businesses of seed(), in one transaction; does nothing when
+    /// Acc_Acc already has rows. Returns whether it wrote.
+    static bool seedCatalogs(Database& db);
+
     /// INSERT of rows (values in columns order) into table; ids given explicitly are kept.
     static void insertRows(Database& db, const QString& table, const QStringList& columns,
                            const QVector<Row>& rows);

@@ -1,0 +1,37 @@
+#include "core/TDM.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/SilentAbort.h"
+
+#include <QApplication>
+
+namespace {
+const QString MethodUserRights = QStringLiteral("Rights_GetUserRights");
+const QString MethodFuncName = QStringLiteral("Rights_GetFuncName");
+const QString TxtNoRight = QStringLiteral("У вас нет прав на операцию ");
+const QString TxtInBusiness = QStringLiteral(" в бизнесе ");
+const QString CapNoRight = QStringLiteral("Нет прав!!!");
+} // namespace
+
+bool TDM::HasRight(int func, const ravel::Value& bsn) {
+    try {
+        return rsCA->call(MethodUserRights, {func, bsn, id_User}).toInt() >= 1;
+    } catch (const std::exception&) {
+        // Menus ask before anything is shown: a server that cannot answer simply grants nothing.
+        return false;
+    }
+}
+
+void TDM::CheckRight(int func, const ravel::Value& bsn, bool) {
+    if (HasRight(func, bsn))
+        return;
+    const QString funcName = rsCA->call(MethodFuncName, {func}).toString();
+    QString bsnName;
+    GetBsnName(bsn, bsnName);
+    QString text = TxtNoRight + QLatin1Char('"') + funcName + QLatin1Char('"');
+    if (!bsnName.isEmpty())
+        text += TxtInBusiness + bsnName;
+    ravel::DialogService::show(ravel::MessageKind::Error, CapNoRight, text, ravel::MessageButton::Ok,
+                               ravel::MessageButton::None, QApplication::activeWindow());
+    throw ravel::SilentAbort();
+}

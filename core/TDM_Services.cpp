@@ -1,0 +1,614 @@
+#include "core/OptionFlags.h"
+#include "core/TDM.h"
+#include "platform/data/Field.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/sheet/XlsxPackage.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/SilentAbort.h"
+
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QRegularExpression>
+#include <cmath>
+#include <pugixml.hpp>
+
+using ravel::ClientDataSet;
+using ravel::Field;
+using ravel::FieldType;
+using ravel::Value;
+
+namespace {
+
+const QString ParamReturn = QStringLiteral("@RETURN_VALUE");
+const QString ParamUser = QStringLiteral("@id_User");
+const QString ParamBuff = QStringLiteral("@id_Buff");
+const QString FieldIdOper = QStringLiteral("id_Oper");
+const QString FieldIdBuff = QStringLiteral("id_Buff");
+
+const QString TxtNotFilled = QStringLiteral("Введены не все данные. Заполните все неоходимые поля");
+const QString CapNotFilled = QStringLiteral("Введены не все данные");
+const QString TxtCopyRate = QStringLiteral("Скопировать курс ");
+const QString TxtSetRate = QStringLiteral("Установить курс ");
+const QString TxtRub = QStringLiteral(" руб)");
+
+// Columns of the local operation buffer: name, then type (I integer, F float, S text of n, B Boolean,
+// D date-time).
+const char* const LocalBufferColumns =
+    "id_Oper:I id_OperParent:I id_old_Oper:I DateCreate:D id_LC_Oper:I OperVid:I id_Replicator:I "
+    "ReplicatorShortName:S5 id_UserCreator:I CreatorFIO:S152 id_business:I Id_CurrencyBsn:I "
+    "BusinessName:S50 BusinessNum:S5 DateLocal:D Correct:B OperTypeIn:B Id_CurrencyOper:I "
+    "CurrencyOperName:S30 CurrencyOperShortName:S10 AmountOper:F AmountOper2:F PriceOper:F RateOper:F "
+    "id_Measure:I MeasureName:S10 RealKoef:F AmountOperBaseMS:F Id_CurrencySys:I CurrencySysName:S30 "
+    "CurrencySysShortName:S10 SummSys:F RateSys:F id_Acc:I id_Warehouse:I id_Manufact:I SrcName:S50 "
+    "SrcID_Main:I id_Repr:I id_CAWhouse:I id_Acc_Ext:I id_Warehouse_Ext:I id_Manufact_Ext:I "
+    "id_Equipment:I ReprName:S255 ReprID_Main:I ReprWHName:S50 ReprWHID_Main:I Id_CurrencyInv:I "
+    "PriceInv:F RateInv:F CurrencyInvName:S30 CurrencyInvShortName:S10 id_Goods:I WareName:S255 "
+    "WareID_Main:I Koeff:I KoeffName:S50 CheckDate:D id_UserChecker:I CheckerFIO:S152 id_FormalDistrib:I "
+    "FormalDistribName:S50 id_FuncDistrib:I FuncDistribName:S50 Deleted:B id_ContrAgent:I "
+    "ContrAgentName:S50 id_CAGroup:I SummOper:F TypeName:S30 OperNum:S255 OperDelta:F OperRateDelta:F "
+    "OperTotalDelta:F DTDiff:I HasViza:B OperState:I HidedOper:B OperSummSys:F RateMain:F id_Repr_Ex:I "
+    "id_DocType:I Imp_PayBasic:S1000 AccInv_PayAssignment:S1000 Contract:S1000 OperDeltaCrn:F "
+    "OperRateDeltaCrn:F OperTotalDeltaCrn:F OperCrnName:S10 OperSum_Offer:F OperSum_Inv:F "
+    "CRN_OLD_OperSum:F CRN_OLD_OperSum_Offer:F CRN_OperSum_Inv:F OperSumCalced:F OperSum_OfferCalced:F "
+    "Blocked:B CurrencyBsnName:S30 OperTypeSIGN:I HasChild:I Dig1:F Dig2:F Dig3:F Dig4:F Dig5:F Dig6:F "
+    "Dig7:F Dig8:F Dig9:F Dig10:F Dig11:F Dig12:F Dig13:F Dig14:F Dig15:F Str1:S100 Str2:S100 Str3:S100 "
+    "Str4:S100 Str5:S100 Str6:S100 Str7:S100 Str8:S100 Str9:S100 Str10:S100 Str11:S100 Str12:S100 "
+    "Str13:S100 Str14:S100 Str15:S100 OperVidName:S255 is_MIrr:B AutoGen:B VatIn:B";
+
+// Posts, stamps keyField on every row and sends the change log; false on any failure after the post.
+// Stands in for the shared ApplyDataSet until that routine exists.
+bool applyStamped(ClientDataSet& ds, const QString& keyField, const Value& keyValue, bool force) {
+    if (ds.state() == ravel::DataSetState::Edit || ds.state() == ravel::DataSetState::Insert)
+        ds.post();
+    if (ds.changeCount() == 0 && !force)
+        return true;
+    ClientDataSet::Handler afterPost = ds.afterPost;
+    try {
+        ds.setFiltered(false);
+        ds.afterPost = nullptr;
+        if (!keyField.isEmpty()) {
+            ravel::ControlsDisabler quiet(ds);
+            Field* key = ds.fieldByName(keyField);
+            for (ds.first(); !ds.eof(); ds.next()) {
+                ds.edit();
+                key->setValue(keyValue);
+                ds.post();
+            }
+        }
+        ds.afterPost = afterPost;
+        return ds.applyUpdates(0) == 0;
+    } catch (const std::exception&) {
+        ds.afterPost = afterPost;
+        return false;
+    }
+}
+
+void copyRow(const ClientDataSet& source, ClientDataSet& target, bool skipReadOnly) {
+    for (int i = 0; i < target.fieldCount(); ++i) {
+        Field* to = target.field(i);
+        if (to->isCalculated() || (skipReadOnly && to->readOnly()))
+            continue;
+        if (Field* from = source.findField(to->fieldName()))
+            to->setValue(from->value());
+    }
+}
+
+bool singleObject(ravel::SocketConnection* c, const QString& method, const Value& user, Value& name,
+                  Value& id, Value& bsnName, Value& bsn) {
+    QVector<Value> args{user, Value(), Value(), Value(), Value()};
+    if (c->call(method, args).toInt() != 1)
+        return false;
+    name = args[1];
+    id = args[2];
+    bsnName = args[3];
+    bsn = args[4];
+    return true;
+}
+
+// Closes a shared dataset on every way out.
+struct CloseAfter {
+    ClientDataSet& ds;
+    ~CloseAfter() {
+        try {
+            ds.close();
+        } catch (...) {
+        }
+    }
+};
+
+enum class RateItem { Copy, Set };
+
+} // namespace
+
+int LastPos(const QString& text, QChar ch) {
+    const int i = static_cast<int>(text.lastIndexOf(ch));
+    return i < 0 ? -1 : i + 1;
+}
+
+void CheckFilled(QWidget* owner, QWidget* control) {
+    bool empty = false;
+    if (auto* dateEdit = qobject_cast<QDateTimeEdit*>(control)) {
+        // The zero date of the original controls is 30.12.1899; nothing before it is a real entry.
+        const QDate d = dateEdit->date();
+        empty = !d.isValid() || d <= QDate(1899, 12, 30);
+    } else {
+        QVariant text = control->property("currentText");
+        if (!text.isValid())
+            text = control->property("plainText");
+        if (!text.isValid())
+            text = control->property("text");
+        empty = text.toString().trimmed().isEmpty();
+    }
+    if (!empty)
+        return;
+    control->setFocus();
+    ravel::DialogService::show(ravel::MessageKind::Error, CapNotFilled, TxtNotFilled,
+                               ravel::MessageButton::Ok, ravel::MessageButton::None, owner);
+    throw ravel::SilentAbort();
+}
+
+void ApplyHideMask(ObjKinds& kinds) {
+    const OptionFlags& o = Options();
+    const std::pair<bool, int> hidden[] = {
+        {o.HideFin, 2}, {o.HideWH, 3}, {o.HideMnf, 4}, {o.HideCA, 5}, {o.HideWare, 8}};
+    for (const auto& [hide, kind] : hidden) {
+        if (hide)
+            kinds &= static_cast<ObjKinds>(~(1u << kind));
+    }
+}
+
+void TDM::bindShared(ClientDataSet& ds, const QString& provider) {
+    if (ds.provider() != rsCA)
+        ds.setProvider(rsCA, provider);
+    if (ds.params().isEmpty() || ds.params().first().name != ParamReturn)
+        ds.params().prepend({ParamReturn, Value()});
+}
+
+void TDM::GetBsnName(const Value& bsn, QString& name) {
+    name.clear();
+    if (bsn.isNull())
+        return;
+    QVector<Value> args{bsn, Value()};
+    if (rsCA->call(QStringLiteral("BsnByID"), args).toInt() == 1)
+        name = args[1].toString();
+}
+
+void TDM::GetBsnNum(const Value& bsn, QString& num) {
+    num.clear();
+    if (bsn.isNull())
+        return;
+    QVector<Value> args{bsn, Value()};
+    if (rsCA->call(QStringLiteral("BsnNumByID"), args).toInt() == 1)
+        num = args[1].toString();
+}
+
+int TDM::GetDefPrice(qint64 id_Goods, const Value& warehouse, Value& price, Value& extra, double& amount) {
+    price = Value();
+    extra = Value();
+    if (warehouse.isNull())
+        return 0;
+    QVector<Value> args{id_Goods, warehouse, Value(), Value(), amount};
+    const int answer = static_cast<int>(rsCA->call(QStringLiteral("PL_GetDefPriceGoods"), args).toInt());
+    price = args[2].isNull() ? Value(0) : args[2];
+    extra = args[3];
+    amount = args[4].toDouble();
+    return answer;
+}
+
+bool TDM::SingleAcc(Value& name, Value& id, Value& bsnName, Value& bsn) {
+    return singleObject(rsCA, QStringLiteral("SnglObj_Acc"), id_User, name, id, bsnName, bsn);
+}
+
+bool TDM::SingleCA(Value& name, Value& id, Value& bsnName, Value& bsn) {
+    return singleObject(rsCA, QStringLiteral("SnglObj_CA"), id_User, name, id, bsnName, bsn);
+}
+
+bool TDM::SingleMN(Value& name, Value& id, Value& bsnName, Value& bsn) {
+    return singleObject(rsCA, QStringLiteral("SnglObj_MN"), id_User, name, id, bsnName, bsn);
+}
+
+bool TDM::SingleWH(Value& name, Value& id, Value& bsnName, Value& bsn) {
+    return singleObject(rsCA, QStringLiteral("SnglObj_wh"), id_User, name, id, bsnName, bsn);
+}
+
+bool TDM::GetDefOrg(qint64 bsn, DefOrg& org) {
+    QVector<Value> args{Value(bsn)};
+    args.resize(10);
+    if (rsCA->call(QStringLiteral("GetDefOrg"), args).toInt() != 1)
+        return false;
+    Value* out[] = {&org.id_Doc_Org, &org.Name, &org.INN,  &org.KPP,    &org.Chief,
+                    &org.Accountant, &org.OKPO, &org.OKPD, &org.Address};
+    for (int i = 0; i < 9; ++i)
+        *out[i] = args[i + 1];
+    return true;
+}
+
+bool TDM::GetOnlyAccount(qint64 bsn, qint64& id_Acc, QString& name) {
+    bindShared(cdsAccs, QStringLiteral("dsGetAccs"));
+    cdsAccs.close();
+    cdsAccs.setParam(QStringLiteral("@ID_Business"), bsn);
+    cdsAccs.setParam(QStringLiteral("@id_Group"), Value());
+    cdsAccs.setParam(ParamUser, id_User);
+    CloseAfter closer{cdsAccs};
+    cdsAccs.open();
+    if (cdsAccs.recordCount() != 1)
+        return false;
+    cdsAccs.first();
+    id_Acc = cdsAccs.fieldByName(QStringLiteral("id_Acc"))->asInteger();
+    name = cdsAccs.fieldByName(QStringLiteral("Name"))->asString();
+    return true;
+}
+
+void TDM::GetUnopenedDays(QString& names) {
+    names.clear();
+    try {
+        bindShared(cdsClsdDayList, QStringLiteral("dsClsdDayList"));
+        cdsClsdDayList.close();
+        cdsClsdDayList.setParam(ParamUser, id_User);
+        cdsClsdDayList.open();
+        Field* name = cdsClsdDayList.fieldByName(QStringLiteral("Name"));
+        QStringList lines;
+        for (cdsClsdDayList.first(); !cdsClsdDayList.eof(); cdsClsdDayList.next()) {
+            lines.append(name->asString());
+            names = lines.join(QStringLiteral("\r\n"));
+        }
+    } catch (const std::exception&) {
+        // A reminder only: whatever was read is enough.
+    }
+}
+
+void TDM::GetWorkDate(int, Value& date) {
+    date = ravel::DateTime::now().dayStart();
+}
+
+void TDM::createLocalBuffer() {
+    if (cdsLCBuff.fieldCount() > 0)
+        return;
+    static const QRegularExpression item(QStringLiteral("(\\w+):([IFSBD])(\\d*)"));
+    for (auto it = item.globalMatch(QLatin1String(LocalBufferColumns)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        FieldType type = FieldType::Integer;
+        switch (m.captured(2).at(0).unicode()) {
+        case 'F':
+            type = FieldType::Float;
+            break;
+        case 'S':
+            type = FieldType::String;
+            break;
+        case 'B':
+            type = FieldType::Boolean;
+            break;
+        case 'D':
+            type = FieldType::DateTime;
+            break;
+        default:
+            break;
+        }
+        cdsLCBuff.addField(m.captured(1), type, m.captured(3).toInt());
+    }
+    cdsLCBuff.createDataSet();
+}
+
+void TDM::AddToBuffer(ClientDataSet& source, qint64 id_Buff) {
+    if (id_Buff == LocalBuffer)
+        AddToLocalBuffer(source);
+    else
+        AddToServerBuffer(source, id_Buff);
+}
+
+void TDM::AddToLocalBuffer(ClientDataSet& source) {
+    createLocalBuffer();
+    if (!cdsLCBuff.active())
+        cdsLCBuff.createDataSet();
+    ravel::ControlsDisabler quiet(cdsLCBuff);
+    const Value oper = source.fieldByName(FieldIdOper)->value();
+    if (cdsLCBuff.locate(FieldIdOper, oper))
+        return;
+    cdsLCBuff.append();
+    copyRow(source, cdsLCBuff, false);
+    cdsLCBuff.post();
+}
+
+void TDM::AddToServerBuffer(ClientDataSet& source, qint64 id_Buff) {
+    bindShared(cdsOPBuff, QStringLiteral("dsOPBuff"));
+    if (cdsOPBuff.param(ParamBuff).toInt() != id_Buff || cdsOPBuff.param(ParamBuff).isNull()) {
+        cdsOPBuff.close();
+        cdsOPBuff.setParam(ParamBuff, id_Buff);
+    }
+    if (!cdsOPBuff.active())
+        cdsOPBuff.open();
+    const Value oper = source.fieldByName(FieldIdOper)->value();
+    if (cdsOPBuff.locate(FieldIdOper, oper))
+        return;
+    cdsOPBuff.append();
+    copyRow(source, cdsOPBuff, true);
+    cdsOPBuff.post();
+    if (!applyStamped(cdsOPBuff, FieldIdBuff, id_Buff, false))
+        throw ravel::Error(TxtBufferSaveError);
+}
+
+void TDM::DeleteFromBuffer(ClientDataSet& buffer) {
+    if (buffer.active() && !buffer.isEmpty())
+        buffer.deleteRecord();
+    if (&buffer == &cdsOPBuff && !applyStamped(cdsOPBuff, FieldIdBuff, cdsOPBuff.param(ParamBuff), false))
+        throw ravel::Error(TxtBufferSaveError);
+}
+
+void TDM::FillDocOrgCombo(int mode, QComboBox& combo, ClientDataSet* data, const QString& field,
+                          const Value& detailType, const Value& id_Doc_Org) {
+    bindShared(cdsDList, QStringLiteral("dsOrgDet"));
+    cdsDList.close();
+    cdsDList.setParam(QStringLiteral("@id_Doc_Org"), id_Doc_Org);
+    cdsDList.setParam(QStringLiteral("@DT"), detailType);
+    QStringList values;
+    Value defaultValue;
+    {
+        CloseAfter closer{cdsDList};
+        cdsDList.open();
+        Field* val = cdsDList.fieldByName(QStringLiteral("Val"));
+        Field* def = cdsDList.fieldByName(QStringLiteral("DefDet"));
+        for (cdsDList.first(); !cdsDList.eof(); cdsDList.next()) {
+            values.append(val->asString());
+            if (defaultValue.isNull() && def->asBoolean())
+                defaultValue = val->value();
+        }
+    }
+    combo.clear();
+    combo.addItems(values);
+    if (mode == -1 && data && data->active()) {
+        Field* target = data->fieldByName(field);
+        if (defaultValue.isNull() && target->asString().isEmpty() && !values.isEmpty())
+            defaultValue = values.first();
+        if (!defaultValue.isNull()) {
+            data->edit();
+            target->setValue(defaultValue);
+            data->post();
+        }
+    }
+    if (data && data->active())
+        combo.setCurrentIndex(combo.findText(data->fieldByName(field)->asString()));
+}
+
+QStringList TDM::FillDocOrgPickList(ClientDataSet* data, const QString& field, qint64 id_Doc_Org, int mode) {
+    bindShared(cdsDList, QStringLiteral("dsOrgDet"));
+    cdsDList.close();
+    cdsDList.setParam(QStringLiteral("@id_Doc_Org"), id_Doc_Org);
+    cdsDList.setParam(QStringLiteral("@DT"), 1);
+    QStringList values;
+    QString lastDefault;
+    {
+        CloseAfter closer{cdsDList};
+        cdsDList.open();
+        Field* val = cdsDList.fieldByName(QStringLiteral("Val"));
+        Field* def = cdsDList.fieldByName(QStringLiteral("DefDet"));
+        for (cdsDList.first(); !cdsDList.eof(); cdsDList.next()) {
+            values.append(val->asString());
+            if (def->asBoolean())
+                lastDefault = val->asString();
+        }
+    }
+    if (mode == -1 && data && data->active() && !values.isEmpty()) {
+        const QString defaultValue = lastDefault.isEmpty() ? values.first() : lastDefault;
+        Field* target = data->fieldByName(field);
+        for (data->first(); !data->eof(); data->next()) {
+            if (target->isNull() || target->asString().isEmpty()) {
+                data->edit();
+                target->setAsString(defaultValue);
+                data->post();
+            }
+        }
+        data->first();
+    }
+    return values;
+}
+
+void TDM::LocateDocCurrency(ClientDataSet& currencies, ClientDataSet* data, const QString& field, qint64 bsn,
+                            int mode, const Value& id_DocCur) {
+    currencies.close();
+    currencies.setParam(QStringLiteral("@id_bsn"), bsn);
+    currencies.open();
+    ravel::LocateOptions o;
+    o.caseInsensitive = true;
+    o.partialKey = true;
+    currencies.locate(QStringLiteral("id_DocCur"), id_DocCur, o);
+    if (mode == -1 && data && data->active()) {
+        data->edit();
+        data->fieldByName(field)->setValue(currencies.fieldByName(QStringLiteral("id_DocCur"))->value());
+        data->post();
+    }
+}
+
+void TDM::FillWordBookmark(const QString& document, const QString& bookmark, const QString& text) {
+    static const QString body = QStringLiteral("word/document.xml");
+    try {
+        ravel::XlsxPackage package = ravel::XlsxPackage::load(document);
+        if (!package.has(body))
+            return;
+        const QByteArray xml = package.entry(body);
+        pugi::xml_document doc;
+        if (!doc.load_buffer(xml.constData(), static_cast<size_t>(xml.size()), pugi::parse_full))
+            return;
+        const QByteArray name = bookmark.toUtf8();
+        pugi::xml_node start = doc.find_node([&](pugi::xml_node n) {
+            return !strcmp(n.name(), "w:bookmarkStart") && name == n.attribute("w:name").value();
+        });
+        if (!start)
+            return;
+        const std::string id = start.attribute("w:id").value();
+        pugi::xml_node end = doc.find_node([&](pugi::xml_node n) {
+            return !strcmp(n.name(), "w:bookmarkEnd") && id == n.attribute("w:id").value();
+        });
+        // The selection is the runs between the two marks; a bookmark across paragraphs keeps only the
+        // runs of its first paragraph's tail and of the following siblings up to the end mark.
+        pugi::xml_node firstRunProps;
+        std::vector<pugi::xml_node> doomed;
+        for (pugi::xml_node n = start.next_sibling(); n && n != end; n = n.next_sibling()) {
+            if (!strcmp(n.name(), "w:r")) {
+                if (!firstRunProps)
+                    firstRunProps = n.child("w:rPr");
+                doomed.push_back(n);
+            }
+        }
+        pugi::xml_node run = start.parent().insert_child_after("w:r", start);
+        if (firstRunProps)
+            run.append_copy(firstRunProps);
+        for (pugi::xml_node n : doomed)
+            n.parent().remove_child(n);
+        const QStringList lines =
+            QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n'));
+        for (int i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                run.append_child("w:br");
+            pugi::xml_node t = run.append_child("w:t");
+            t.append_attribute("xml:space") = "preserve";
+            t.text().set(lines[i].toUtf8().constData());
+        }
+        struct Writer : pugi::xml_writer {
+            QByteArray out;
+            void write(const void* data, size_t size) override {
+                out.append(static_cast<const char*>(data), static_cast<qsizetype>(size));
+            }
+        } writer;
+        doc.save(writer, "", pugi::format_raw);
+        package.setEntry(body, writer.out);
+        package.save(document);
+    } catch (...) {
+        // A document that cannot be filled is left as it was.
+    }
+}
+
+QString TDM::StripBracketPart(const QString& text) {
+    const int p = LastPos(text, QLatin1Char('('));
+    return p < 0 ? text : text.left(p - 1).trimmed();
+}
+
+QString TDM::BracketPart(const QString& text) {
+    const int p = LastPos(text, QLatin1Char('('));
+    if (p < 0)
+        return QString();
+    // The closing bracket of the last part, not the first one of the whole text: "A (x) B (y)" gives "y".
+    QString part = text.mid(p);
+    const int close = static_cast<int>(part.indexOf(QLatin1Char(')')));
+    if (close >= 0)
+        part.truncate(close);
+    return part.trimmed().left(255);
+}
+
+void TDM::ParseOperNum(const QString& text, Value& value) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        value = Value();
+        return;
+    }
+    bool ok = false;
+    const qint64 whole = trimmed.toLongLong(&ok);
+    if (ok) {
+        value = whole;
+        return;
+    }
+    const QStringList pieces = trimmed.split(QLatin1Char('-'));
+    for (int i = static_cast<int>(pieces.size()) - 1, tried = 0; i >= 0 && tried < 3; --i, ++tried) {
+        const qint64 n = pieces[i].trimmed().toLongLong(&ok);
+        if (ok) {
+            value = n;
+            return;
+        }
+    }
+    value = -1;
+}
+
+void TDM::DeleteZeroRows(Field& field) {
+    ClientDataSet* ds = field.dataSet();
+    for (int rec = ds->recordCount(); rec >= 1; --rec) {
+        ds->setRecNo(rec);
+        if (field.isNull() || std::fabs(field.asFloat()) < 0.005)
+            ds->deleteRecord();
+    }
+}
+
+void TDM::cdsOperWareCalcFields(ClientDataSet& ds) {
+    const double amount = ds.fieldByName(QStringLiteral("AmountOper"))->asFloat();
+    const double price = ds.fieldByName(QStringLiteral("PriceOper"))->asFloat();
+    ds.fieldByName(QStringLiteral("SummOper2"))->setValue(amount == 0 ? price : amount * price);
+}
+
+void TDM::cdsAPNGenCalcFields(ClientDataSet& ds) {
+    Field* rate = ds.fieldByName(QStringLiteral("APrc"));
+    Field* ar = ds.fieldByName(QStringLiteral("AR"));
+    Field* cur = ds.fieldByName(QStringLiteral("id_Cur"));
+    Field* arc = ds.fieldByName(QStringLiteral("ARC"));
+    if (rate->isNull()) {
+        ar->setValue(ds.fieldByName(QStringLiteral("ASumm"))->value());
+        cur->setValue(ds.fieldByName(QStringLiteral("Id_Currency"))->value());
+        arc->setValue(ds.fieldByName(QStringLiteral("CRNName"))->value());
+        return;
+    }
+    ar->setValue(rate->asFloat() * ds.fieldByName(QStringLiteral("APPP"))->asFloat() / 100.0);
+    const Value cur2 = ds.fieldByName(QStringLiteral("Id_Currency2"))->value();
+    cur->setValue(cur2);
+    arc->setValue(cdsCur.active()
+                      ? cdsCur.lookup(QStringLiteral("Id_Currency"), cur2, QStringLiteral("ShortName"))
+                      : Value());
+}
+
+void TDM::FillRateMenu(qint64 bsn, QMenu& menu) {
+    if (!menu.actions().isEmpty() || !menu.menuAction()->isVisible())
+        return;
+    menu.setProperty("tag", bsn);
+    bindShared(cdsCur, QStringLiteral("dsCur2"));
+    cdsCur.close();
+    cdsCur.setParam(QStringLiteral("@id_Bsn"), bsn);
+    cdsCur.setParam(QStringLiteral("@AvForPay"), true);
+    cdsCur.setParam(QStringLiteral("@FastAccess"), true);
+    cdsCur.open();
+    Field* rate = cdsCur.fieldByName(QStringLiteral("Rate"));
+    rate->setDisplayFormat(QStringLiteral("0.####"));
+    Field* base = cdsCur.fieldByName(QStringLiteral("Base"));
+    Field* shortName = cdsCur.fieldByName(QStringLiteral("ShortName"));
+    Field* id = cdsCur.fieldByName(QStringLiteral("Id_Currency"));
+    // The kind of an item travels with it, so a rate of 1 or a currency id above 10000 stays what it is.
+    auto add = [this, &menu](const QString& caption, RateItem kind, const QVariant& value) {
+        QAction* a = menu.addAction(caption);
+        a->setData(QVariantList{static_cast<int>(kind), value});
+        connect(a, &QAction::triggered, this, [this, a] { RateMenuAction(*a); });
+    };
+    for (cdsCur.first(); !cdsCur.eof(); cdsCur.next()) {
+        if (!base->asBoolean())
+            add(TxtCopyRate + shortName->asString() + QStringLiteral(" (") + rate->displayText() + TxtRub,
+                RateItem::Copy, qRound64(rate->asFloat() * 10000));
+    }
+    menu.addSeparator();
+    for (cdsCur.first(); !cdsCur.eof(); cdsCur.next()) {
+        if (!base->asBoolean())
+            add(TxtSetRate + shortName->asString(), RateItem::Set, id->asInteger());
+    }
+}
+
+void TDM::RateMenuAction(QAction& item) {
+    const QVariantList data = item.data().toList();
+    if (data.size() != 2)
+        return;
+    if (static_cast<RateItem>(data[0].toInt()) == RateItem::Copy) {
+        QString caption = item.text();
+        const int amp = static_cast<int>(caption.indexOf(QLatin1Char('&')));
+        if (amp >= 0)
+            caption.remove(amp, 1);
+        caption = caption.mid(caption.indexOf(QLatin1Char('(')) + 1).remove(TxtRub);
+        QGuiApplication::clipboard()->setText(caption);
+        return;
+    }
+    auto* menu = qobject_cast<QMenu*>(item.parent());
+    const qint64 bsn = menu ? menu->property("tag").toLongLong() : -1;
+    if (!ShowCurProp || !ShowCurProp(data[1].toLongLong(), bsn) || !menu)
+        return;
+    // Emptied now so the next FillRateMenu rebuilds it with the new rate; the running item goes later.
+    for (QAction* a : menu->actions()) {
+        menu->removeAction(a);
+        a->deleteLater();
+    }
+}

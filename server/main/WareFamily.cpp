@@ -1,0 +1,82 @@
+#include "server/main/WareFamily.h"
+
+#include "server/db/Database.h"
+#include "server/db/Statement.h"
+#include "server/main/RightsGuard.h"
+#include "server/main/ServiceRegistry.h"
+#include "server/main/Session.h"
+
+namespace ravel::server {
+
+namespace {
+
+// Stock within a hair of zero is empty: quantities are floats summed over many lines.
+constexpr double StockEpsilon = 1e-9;
+
+bool hasPostings(Database& db) {
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'v_Post'")).toInt() > 0;
+}
+
+// (id_Goods, warehouse, var Price, var Extra, var Amount): 1 with the average cost of one base unit, the
+// business currency and the stock in base units; -1 for a ware or warehouse the user cannot use.
+Value defPriceGoods(Session& s, QVector<Value>& a) {
+    const QVector<Row> ware = s.db().query(
+        QStringLiteral("SELECT g.id_business, b.Id_Currency FROM PL_Goods g "
+                       "JOIN Bsn_Business b ON b.id_business = g.id_business WHERE g.id_Goods = ?"),
+        {a[0].toInt()});
+    if (ware.size() != 1 || !RightsGuard::seesBusiness(s, ware.first()[0]))
+        return Value(-1);
+    const qint64 business = ware.first()[0].toInt();
+    if (!a[1].isNull() &&
+        RightsGuard::businessOf(s, QStringLiteral("WH_WareHouse"), QStringLiteral("id_Warehouse"), a[1])
+                .toInt() != business)
+        return Value(-1);
+    const WareStock st = WareFamily::stockOf(s.db(), a[0].toInt(), a[1], business, DateTime::now().ms);
+    a[2] = st.price;
+    a[3] = ware.first()[1];
+    a[4] = st.amount;
+    return Value(1);
+}
+
+} // namespace
+
+WareStock WareFamily::stockOf(Database& db, qint64 goods, const Value& warehouse, qint64 business,
+                              qint64 moment) {
+    WareStock out;
+    if (!hasPostings(db))
+        return out;
+    const QString place = warehouse.isNull() ? QStringLiteral("ObjKind IN ('W', 'M') AND id_business = :bsn")
+                                             : QStringLiteral("ObjKind = 'W' AND ObjId = :wh");
+    const QString where =
+        QStringLiteral(" FROM v_Post WHERE id_Goods = :g AND DateCreate <= :t AND ") + place;
+    auto bindAll = [&](Statement& st) {
+        st.bind(":g", Value(goods));
+        st.bind(":t", Value(moment));
+        if (warehouse.isNull())
+            st.bind(":bsn", Value(business));
+        else
+            st.bind(":wh", Value(warehouse.toInt()));
+    };
+    Statement sum = db.prepare(QStringLiteral("SELECT TOTAL(Qty), TOTAL(SummBsn_m4)") + where);
+    bindAll(sum);
+    sum.step();
+    out.amount = sum.columnDouble(0);
+    const double value = sum.columnDouble(1);
+    if (out.amount > StockEpsilon) {
+        out.price = value / out.amount / 10000.0;
+        return out;
+    }
+    Statement last =
+        db.prepare(QStringLiteral("SELECT SummBsn_m4, Qty") + where +
+                   QStringLiteral(" AND Qty > 0 ORDER BY DateCreate DESC, id_OperWare DESC LIMIT 1"));
+    bindAll(last);
+    if (last.step() && last.columnDouble(1) > StockEpsilon)
+        out.price = last.columnDouble(0) / last.columnDouble(1) / 10000.0;
+    return out;
+}
+
+void WareFamily::registerIn(ServiceRegistry& reg) {
+    reg.addMethod({"PL_GetDefPriceGoods", 5, 5, false, true, defPriceGoods});
+}
+
+} // namespace ravel::server

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/TDM.h"
+#include "platform/net/SocketConnection.h"
+#include "server/db/Database.h"
+#include "server/db/DemoSeed.h"
+#include "tests/support/TestServer.h"
+
+#include <QString>
+
+namespace ravel::test {
+
+/// Logs a data module in on the main connection only, as the login loop would leave it.
+inline bool logIn(TDM& dm, const TestServer& server, const QString& login, const QString& password) {
+    server.configure(*dm.rsCA);
+    dm.rsCA->open();
+    if (dm.rsCA->call(QStringLiteral("DoLogin"), {login, password}).toInt() != 1)
+        return false;
+    dm.UserID = login;
+    dm.id_User = dm.rsCA->call(QStringLiteral("id_User"));
+    return true;
+}
+
+/// Adds the demo catalogs to a running server's database.
+inline void seedCatalogs(const TestServer& server) {
+    server::Database db;
+    db.open(server.dbPath());
+    server::DemoSeed::seedCatalogs(db);
+}
+
+} // namespace ravel::test
