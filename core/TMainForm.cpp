@@ -1,21 +1,231 @@
 #include "core/TMainForm.h"
 
 #include "core/ErrorLog.h"
+#include "core/MainOpeners.h"
+#include "core/OptionFlags.h"
+#include "core/RegKeyPath.h"
 #include "core/TDM.h"
+#include "core/TSettings.h"
+#include "core/TSplashForm.h"
+#include "core/TTasks.h"
+#include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedApplication.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
-#include <QRegularExpression>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 TMainForm* MainWindowHandle = nullptr;
 
+using ravel::Value;
+
 namespace {
+
 constexpr int StatusPanels = 4;
+constexpr int AllBusinesses = -13;
+const QString PlacementKey = QStringLiteral("MainForm");
+
+struct CommandDef {
+    const char* name;
+    const char* caption;
+};
+
+// Every command of the menus and drop-downs; "-" in a menu list is a separator.
+const CommandDef Commands[] = {
+    {"aCatalogs", "Каталоги"},
+    {"aMeasures", "Единицы измерения"},
+    {"aFormalDict", "Формальные распределения"},
+    {"aFuncDict", "Функциональные распределения"},
+    {"aExtData", "Справочник дополнительных параметров"},
+    {"aCurrencyList", "Валюты"},
+    {"aURLList", "Настройка обновления курсов"},
+    {"aRateHist", "История изменения курсов"},
+    {"aUpdateRates", "Обновить курсы"},
+    {"aBusinesses", "Справочник бизнесов"},
+    {"aBsnImp", "Импорт данных в бизнес"},
+    {"aMessages", "Сообщения"},
+    {"aDocDict", "НСИ"},
+    {"aArcOper", "Архивация данных"},
+    {"aTasks", "Задачи"},
+    {"aBCImp", "Импорт данных из программы StoreHouse"},
+    {"aExit", "Выход"},
+
+    {"aCreateWare", "Создать складскую операцию"},
+    {"aCreateFin", "Создать финансовую операцию"},
+    {"aCreateOffset", "Создать взаимозачетную операцию"},
+    {"aCreateReserve", "Создать резерв"},
+    {"aCreateEmpty", "Создать пустую операцию"},
+    {"aCreateWareCorr", "Создать коррекционную складскую операцию"},
+    {"aCreateFinCorr", "Создать коррекционную финансовую операцию"},
+    {"aCreateOffsetCorr", "Создать коррекционную взаимозачетную операцию"},
+    {"aOperImp", "Импорт операций"},
+    {"aWizReVal", "Переоценка"},
+    {"aWizNoDeptCA", "Списание задолженности с контрагентов"},
+    {"aWizNoDeptAcc", "Списание остатков со счета"},
+    {"aWizReplaceWare", "Перевод остатков на другой склад"},
+    {"aOperImpSolmar", "Импорт из Солмара"},
+    {"aArc", "&Архив"},
+    {"aArc201", "Резервирования"},
+    {"aOperBuff", "Буфер операций"},
+    {"aOperFinFFF", "Операция по вводу финансовых остатков"},
+    {"aOperWareFFF", "Операция по вводу складских остатков"},
+    {"aDocList", "Документы"},
+    {"aAPList", "Генерация"},
+    {"aCnstItem", "Справочник параметров"},
+    {"aAPNList", "Начисление процентов"},
+    {"aBJList", "Бюджет"},
+    {"aUFForm", "Поиск операций"},
+    {"aFltList", "Сохраненные фильтры"},
+    {"aInvList", "Список заказов"},
+    {"aInvRepList", "Сравнительная таблица по себестоимости"},
+    {"aInvRep", "Отчет по убыточным заказам"},
+    {"aInvDict", "Справочник"},
+    {"aNewObj", "Визирование данных каталога"},
+    {"aOperDay", "Открытие/закрытие дня"},
+
+    {"aBalanceBsn", "Баланс"},
+    {"aCAState", "Состояние контрагентов"},
+    {"aBalanceArc", "Архив закрытия балансов"},
+    {"aBalance_v2", "Взаиморасчеты"},
+    {"aAccCard_v2", "Карточка счета"},
+    {"aAccCardAdvV2", "Расширенное движение по счетам"},
+    {"aMovWH", "Движение по складу"},
+    {"aMovWH_Adv", "Движение по складам - расширенное"},
+    {"aMovCA", "Движение по контрагенту"},
+    {"aOperListDel", "Удаленные операции"},
+    {"aOperListCorr", "Корректирующие операции"},
+    {"aOperListEmpty", "Пустые операции"},
+    {"aCAByDateLastBay", "Последние закупки клиентов"},
+    {"aCAPrfLoss", "Результат по контрагентам"},
+    {"aWarePrfLoss", "Результат по товарам и группам"},
+    {"aInvPrft", "Рентабельность по отгрузкам и заказам"},
+    {"aWHAvg", "Средние остатки на складах"},
+    {"aCA_W", "Отгрузки по контрагентам"},
+    {"aPL_W", "Отгрузки по товарам"},
+    {"aPL_VSP", "Расход вспомогательных материалов"},
+    {"aPL_RR", "Расход расходных материалов."},
+    {"aCust_DDD", "Отчет по Ворсе"},
+    {"aCust_V2", "Среднемесячные несырьевые затраты КРОНТ"},
+
+    {"aUserGroups", "Группы"},
+    {"aUsers", "Пользователи"},
+    {"aReplicators", "Репликаторы"},
+    {"aTableReIndex", "Переиндексация таблиц"},
+
+    {"aTile", "&Рядом"},
+    {"aCascade", "&Каскадом"},
+    {"aArrange", "&Упорядочить"},
+    {"aMinimizeAll", "&Свернуть все"},
+    {"aSettings", "Настройки"},
+    {"aAbout", "О программе"},
+};
+
+// Commands the main window carries out itself; every other one waits for its subsystem's routine.
+const char* const OwnCommands[] = {"aTasks",   "aExit",        "aTile",     "aCascade",
+                                   "aArrange", "aMinimizeAll", "aSettings", "aAbout"};
+
+const char* const ReportsMenu[] = {"aBalanceBsn",
+                                   "aCAState",
+                                   "aBalanceArc",
+                                   "-",
+                                   "aBalance_v2",
+                                   "-",
+                                   "aAccCard_v2",
+                                   "aAccCardAdvV2",
+                                   "-",
+                                   "aMovWH",
+                                   "aMovWH_Adv",
+                                   "-",
+                                   "aMovCA",
+                                   "-",
+                                   "aOperListDel",
+                                   "aOperListCorr",
+                                   "aOperListEmpty",
+                                   "-",
+                                   "aCAByDateLastBay",
+                                   "aCAPrfLoss",
+                                   "aWarePrfLoss",
+                                   "-",
+                                   "aInvPrft",
+                                   "aWHAvg",
+                                   "aCA_W",
+                                   "aPL_W",
+                                   "aPL_VSP",
+                                   "aPL_RR",
+                                   "-",
+                                   "aCust_DDD",
+                                   "aCust_V2"};
+
+const char* const CreateMenu[] = {"aCreateWare",       "aCreateFin", "aCreateOffset",   "aCreateReserve",
+                                  "aCreateEmpty",      "-",          "aCreateWareCorr", "aCreateFinCorr",
+                                  "aCreateOffsetCorr", "-",          "aOperImp",        "-",
+                                  "aWizReVal"};
+
+const char* const CreateDropDown[] = {"aCreateWare",
+                                      "aCreateFin",
+                                      "aCreateOffset",
+                                      "aCreateReserve",
+                                      "aCreateEmpty",
+                                      "-",
+                                      "aCreateWareCorr",
+                                      "aCreateFinCorr",
+                                      "aCreateOffsetCorr",
+                                      "-",
+                                      "aWizNoDeptCA",
+                                      "aWizNoDeptAcc",
+                                      "aWizReplaceWare",
+                                      "-",
+                                      "aOperImp",
+                                      "aOperImpSolmar",
+                                      "-",
+                                      "aWizReVal"};
+
+bool hasRight(int func, const Value& bsn) {
+    return DM && DM->HasRight(func, bsn);
 }
+
+// Form placement of the main window under RegKeyPath + "\MainForm".
+void loadPlacement(QWidget* w) {
+    ravel::RegistryKey reg;
+    if (!reg.openKey(RegKeyPath() + u'\\' + PlacementKey, false) || !reg.valueExists(QStringLiteral("Width")))
+        return;
+    const QRect r(static_cast<int>(reg.readInteger(QStringLiteral("Left"))),
+                  static_cast<int>(reg.readInteger(QStringLiteral("Top"))),
+                  static_cast<int>(reg.readInteger(QStringLiteral("Width"))),
+                  static_cast<int>(reg.readInteger(QStringLiteral("Height"))));
+    if (r.width() > 0 && r.height() > 0)
+        w->setGeometry(r);
+    if (reg.readInteger(QStringLiteral("WindowState")) == 2)
+        w->setWindowState(w->windowState() | Qt::WindowMaximized);
+}
+
+void savePlacement(QWidget* w) {
+    try {
+        ravel::RegistryKey reg;
+        if (!reg.openKey(RegKeyPath() + u'\\' + PlacementKey, true))
+            return;
+        const QRect r = w->isMaximized() ? w->normalGeometry() : w->geometry();
+        reg.writeInteger(QStringLiteral("Top"), r.top());
+        reg.writeInteger(QStringLiteral("Left"), r.left());
+        reg.writeInteger(QStringLiteral("Height"), r.height());
+        reg.writeInteger(QStringLiteral("Width"), r.width());
+        reg.writeInteger(QStringLiteral("WindowState"), w->isMaximized() ? 2 : 0);
+    } catch (const std::exception&) {
+        // The window closes whether or not its placement could be kept.
+    }
+}
+
+} // namespace
 
 QString TMainForm::CaptionFor(const QString& capt) {
     QString caption = MainCaption;
@@ -27,6 +237,7 @@ QString TMainForm::CaptionFor(const QString& capt) {
 TMainForm::TMainForm(QWidget* parent) : WindowMessageTarget<QMainWindow>(parent) {
     setObjectName(QStringLiteral("MainForm"));
     m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("MDIClient"));
     setCentralWidget(m_mdi);
 
     auto* bar = new QStatusBar(this);
@@ -40,6 +251,22 @@ TMainForm::TMainForm(QWidget* parent) : WindowMessageTarget<QMainWindow>(parent)
         m_panels.append(label);
     }
 
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("RxTimerEvent1"));
+    m_timer->setInterval(AccrualInterval);
+    connect(m_timer, &QTimer::timeout, this, &TMainForm::RxTimerEvent1Timer);
+
+    buildCommands();
+    buildMenus();
+    buildToolBar();
+
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            AppActivate();
+    });
+    applyRights();
+    bindOpeners();
+
     const QString caption = CaptionFor(DM ? DM->settings.Capt : QString());
     setWindowTitle(caption);
     ravel::setApplicationTitle(caption);
@@ -51,14 +278,236 @@ TMainForm::TMainForm(QWidget* parent) : WindowMessageTarget<QMainWindow>(parent)
 }
 
 TMainForm::~TMainForm() {
+    if (m_shown)
+        savePlacement(this);
     if (auto* app = qobject_cast<ravel::GuardedApplication*>(QCoreApplication::instance()))
         app->setExceptionHandler({});
     if (MainWindowHandle == this)
         MainWindowHandle = nullptr;
 }
 
+QAction* TMainForm::addCommand(const char* name, const QString& caption) {
+    auto* action = new QAction(caption, this);
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+QMenu* TMainForm::addMenu(QWidget* parent, const char* name, const QString& title) {
+    auto* m = new QMenu(title, parent);
+    m->setObjectName(QString::fromLatin1(name));
+    if (auto* owner = qobject_cast<QMenu*>(parent))
+        owner->addMenu(m);
+    else
+        menuBar()->addMenu(m);
+    return m;
+}
+
+QAction* TMainForm::command(const QString& name) const {
+    return findChild<QAction*>(name, Qt::FindDirectChildrenOnly);
+}
+
+QMenu* TMainForm::menu(const QString& name) const {
+    return findChild<QMenu*>(name);
+}
+
+void TMainForm::buildCommands() {
+    for (const CommandDef& c : Commands)
+        addCommand(c.name, QString::fromUtf8(c.caption));
+    command(QStringLiteral("aCatalogs"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    command(QStringLiteral("aArc"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    QAction* docDict = command(QStringLiteral("aDocDict"));
+    docDict->setToolTip(QStringLiteral("Справочные данные для документов"));
+    docDict->setStatusTip(docDict->toolTip());
+
+    connect(command(QStringLiteral("aExit")), &QAction::triggered, this, &QWidget::close);
+    connect(command(QStringLiteral("aTasks")), &QAction::triggered, this, [this] { ShowTasks(m_mdi); });
+    connect(command(QStringLiteral("aTile")), &QAction::triggered, m_mdi, &QMdiArea::tileSubWindows);
+    connect(command(QStringLiteral("aCascade")), &QAction::triggered, m_mdi, &QMdiArea::cascadeSubWindows);
+    connect(command(QStringLiteral("aArrange")), &QAction::triggered, this, &TMainForm::arrangeIcons);
+    connect(command(QStringLiteral("aMinimizeAll")), &QAction::triggered, this, &TMainForm::minimizeAll);
+    connect(command(QStringLiteral("aSettings")), &QAction::triggered, this, [this] {
+        if (DM)
+            ShowSettings(false, DM->settings, this);
+    });
+    connect(command(QStringLiteral("aAbout")), &QAction::triggered, this, [this] { ShowAbout(this); });
+}
+
+void TMainForm::buildMenus() {
+    const auto fill = [this](QMenu* m, std::initializer_list<const char*> names) {
+        for (const char* n : names) {
+            if (QByteArrayView(n) == "-")
+                m->addSeparator();
+            else
+                m->addAction(command(QString::fromLatin1(n)));
+        }
+    };
+
+    QMenu* data = addMenu(this, "mnData", QStringLiteral("&Данные"));
+    fill(data, {"aCatalogs", "aMeasures", "aFormalDict", "aFuncDict", "aExtData"});
+    QMenu* currency = addMenu(data, "mnCurrency", QStringLiteral("Валюта"));
+    fill(currency, {"aCurrencyList", "aURLList", "-", "aRateHist", "-", "aUpdateRates"});
+    QMenu* businesses = addMenu(data, "mnBusinesses", QStringLiteral("Бизнесы"));
+    fill(businesses, {"aBusinesses", "aBsnImp"});
+    fill(data, {"aMessages", "aDocDict", "aArcOper", "aTasks", "aBCImp", "-", "aExit"});
+
+    QMenu* oper = addMenu(this, "mnOper", QStringLiteral("О&перации"));
+    QMenu* create = addMenu(oper, "mnCreate", QStringLiteral("Создать"));
+    for (const char* n : CreateMenu)
+        fill(create, {n});
+    fill(oper, {"aArc", "aArc201", "aOperBuff"});
+    QMenu* balances = addMenu(oper, "mnFFF", QStringLiteral("&Ввод остатков"));
+    fill(balances, {"aOperFinFFF", "aOperWareFFF"});
+    fill(oper, {"aDocList"});
+    QMenu* gen = addMenu(oper, "mnGeneration", QStringLiteral("Генерация"));
+    fill(gen, {"aAPList", "aCnstItem"});
+    fill(oper, {"aAPNList", "aBJList", "-", "aUFForm", "aFltList", "-"});
+    QMenu* cost = addMenu(oper, "mnCost", QStringLiteral("Себестоимость"));
+    fill(cost, {"aInvList", "aInvRepList", "aInvRep", "-", "aInvDict"});
+    fill(oper, {"-", "aNewObj", "-", "aOperDay"});
+
+    QMenu* reports = addMenu(this, "mnReports", QStringLiteral("О&тчеты"));
+    for (const char* n : ReportsMenu)
+        fill(reports, {n});
+
+    QMenu* admin = addMenu(this, "mnAdmin", QStringLiteral("&Администрирование"));
+    fill(admin, {"aUserGroups", "aUsers", "aReplicators", "-", "aTableReIndex"});
+
+    m_windowMenu = addMenu(this, "mnWindows", QStringLiteral("&Окна"));
+    m_windowMenu->addSeparator()->setObjectName(QStringLiteral("WindowListEnd"));
+    fill(m_windowMenu, {"aTile", "aCascade", "aArrange", "aMinimizeAll"});
+    connect(m_windowMenu, &QMenu::aboutToShow, this, &TMainForm::fillWindowMenu);
+
+    QMenu* settings = addMenu(this, "mnSettings", QStringLiteral("Настройки"));
+    fill(settings, {"aSettings"});
+    QMenu* about = addMenu(this, "mnAbout", QStringLiteral("О программе"));
+    fill(about, {"aAbout"});
+
+    m_createDropDown = new QMenu(this);
+    m_createDropDown->setObjectName(QStringLiteral("pmCreate"));
+    for (const char* n : CreateDropDown)
+        fill(m_createDropDown, {n});
+}
+
+void TMainForm::buildToolBar() {
+    m_toolBar = addToolBar(QStringLiteral("ToolBar1"));
+    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolBar->setMovable(false);
+
+    auto* createButton = new QToolButton(m_toolBar);
+    createButton->setObjectName(QStringLiteral("tbCreate"));
+    createButton->setText(QStringLiteral("Создать"));
+    createButton->setMenu(m_createDropDown);
+    createButton->setPopupMode(QToolButton::InstantPopup);
+    m_toolBar->addWidget(createButton);
+
+    // Tool buttons with captions of their own that run a menu command and follow its state.
+    const auto mirror = [this](const char* name, const QString& caption) {
+        QAction* cmd = command(QString::fromLatin1(name));
+        auto* button = new QAction(caption, m_toolBar);
+        button->setObjectName(QStringLiteral("tb") + cmd->objectName().mid(1));
+        const auto follow = [button, cmd] {
+            button->setEnabled(cmd->isEnabled());
+            button->setVisible(cmd->isVisible());
+        };
+        follow();
+        connect(cmd, &QAction::changed, button, follow);
+        connect(button, &QAction::triggered, cmd, &QAction::trigger);
+        m_toolBar->addAction(button);
+    };
+    mirror("aArc", QStringLiteral("&Архив операций"));
+    mirror("aCatalogs", QStringLiteral("  Каталоги  "));
+    mirror("aArc201", QStringLiteral("Резервирования"));
+
+    m_reportsButton = new QToolButton(m_toolBar);
+    m_reportsButton->setObjectName(QStringLiteral("tbReports"));
+    m_reportsButton->setText(QStringLiteral("Отчеты"));
+    m_reportsButton->setPopupMode(QToolButton::InstantPopup);
+    m_toolBar->addWidget(m_reportsButton);
+}
+
+void TMainForm::applyRights() {
+    const auto cmd = [this](const char* name) { return command(QString::fromLatin1(name)); };
+    const auto show = [&](std::initializer_list<const char*> names, bool visible) {
+        for (const char* n : names)
+            cmd(n)->setVisible(visible);
+    };
+
+    // Creation order of the rights tests; each is asked once and holds for the whole run.
+    cmd("aCAState")->setVisible(DM && DM->settings.DBName == CAStateDBName);
+    show({"aArc201", "aCreateReserve"}, true);
+    menu(QStringLiteral("mnGeneration"))->menuAction()->setVisible(hasRight(2009, Value()));
+    menu(QStringLiteral("mnCost"))
+        ->menuAction()
+        ->setVisible(hasRight(1001, Value()) || hasRight(1002, Value()));
+    if (!hasRight(2007, Value()))
+        cmd("aWarePrfLoss")->setVisible(false);
+    if (!hasRight(2006, Value()))
+        cmd("aCAPrfLoss")->setVisible(false);
+    if (!hasRight(2005, Value()))
+        cmd("aCust_DDD")->setVisible(false);
+    if (!hasRight(2004, Value()))
+        cmd("aCust_V2")->setVisible(false);
+    if (!hasRight(2003, Value()))
+        show({"aInvPrft", "aWHAvg", "aCA_W", "aPL_W", "aPL_VSP", "aPL_RR"}, false);
+
+    menu(QStringLiteral("mnCurrency"))->menuAction()->setEnabled(hasRight(9, Value()));
+    const bool ware = hasRight(1, Value());
+    const bool fin = hasRight(2, Value());
+    const bool offset = hasRight(4, Value());
+    show({"aCreateWare", "aCreateWareCorr"}, ware);
+    show({"aCreateFin", "aCreateFinCorr"}, fin);
+    show({"aCreateOffset", "aCreateOffsetCorr"}, offset);
+    cmd("aCreateReserve")->setVisible(hasRight(25, Value()));
+    const bool openingBalances = hasRight(11, Value());
+    show({"aOperFinFFF", "aOperWareFFF"}, openingBalances);
+    menu(QStringLiteral("mnFFF"))->menuAction()->setVisible(openingBalances);
+    cmd("aWizReVal")->setVisible(hasRight(21, Value()));
+    const bool documents = hasRight(26, Value());
+    show({"aDocDict", "aDocList"}, documents);
+    cmd("aMessages")->setVisible(false);
+
+    // The "Отчеты" drop-down repeats the reports menu item by item.
+    QMenu* reports = menu(QStringLiteral("mnReports"));
+    m_reportsButton->setVisible(reports->menuAction()->isVisible());
+    m_reportsDropDown = new QMenu(this);
+    m_reportsDropDown->setObjectName(QStringLiteral("pmReports"));
+    for (QAction* item : reports->actions()) {
+        if (item->isSeparator())
+            m_reportsDropDown->addSeparator();
+        else
+            m_reportsDropDown->addAction(item);
+    }
+    m_reportsButton->setMenu(m_reportsDropDown);
+
+    const bool balance = hasRight(15, Value());
+    show({"aBalanceBsn", "aBalanceArc"}, balance);
+}
+
+void TMainForm::bindOpeners() {
+    QSet<QString> own;
+    for (const char* n : OwnCommands)
+        own.insert(QString::fromLatin1(n));
+    for (const CommandDef& c : Commands) {
+        const QString name = QString::fromLatin1(c.name);
+        if (own.contains(name))
+            continue;
+        QAction* action = command(name);
+        const MainOpeners::Command routine = MainOpeners::command(name);
+        action->setEnabled(static_cast<bool>(routine));
+        if (routine)
+            connect(action, &QAction::triggered, this, [this, routine] { routine(this); });
+    }
+    command(QStringLiteral("aSettings"))->setEnabled(DM != nullptr);
+}
+
 void TMainForm::AppException(const std::exception& error) {
     handleException(error, DM ? DM->FIO : QString(), this);
+}
+
+void TMainForm::AppActivate() {
+    if (QWidget* active = QApplication::activeWindow())
+        active->raise();
 }
 
 void TMainForm::SetStatusText(int panel, const QString& text) {
@@ -74,10 +523,164 @@ QString TMainForm::StatusText(int panel) const {
 
 void TMainForm::windowMessage(ravel::WindowMessage& message) {
     if (message.message() == WM_STATUS_TEXT) {
-        const auto* text = reinterpret_cast<const QString*>(message.wParam());
-        if (text)
-            SetStatusText(static_cast<int>(message.lParam()), *text);
+        try {
+            const auto* text = reinterpret_cast<const QString*>(message.wParam());
+            if (text)
+                SetStatusText(static_cast<int>(message.lParam()), *text);
+        } catch (...) {
+            // A status text never interrupts its sender.
+        }
+    } else if (message.message() == WM_REFRESH_ARC) {
+        if (const auto& refresh = MainOpeners::RefreshArc())
+            refresh(message.wParam(), 0);
     }
+}
+
+void TMainForm::SelectObjectHook(QWidget* owner, int& id, QString& name, bool& flag2, bool& selected,
+                                 const Value& objType, const Value& bsn) {
+    const Value business = bsn.isNull() ? Value(AllBusinesses) : bsn;
+    QString picker;
+    int arg = 0;
+    switch (objType.toInt()) {
+    case 1:
+        picker = QStringLiteral("SelectUnivObject"), arg = 1 << 2;
+        break;
+    case 2:
+        picker = QStringLiteral("SelectUnivObject"), arg = 1 << 3;
+        break;
+    case 3:
+        picker = QStringLiteral("SelectUnivObject"), arg = 1 << 4;
+        break;
+    case 5:
+        picker = QStringLiteral("SelectUnivObject"), arg = 1 << 8;
+        break;
+    case 9:
+        picker = QStringLiteral("SelectUnivObject"), arg = 1 << 5;
+        break;
+    case 14:
+        picker = QStringLiteral("SelectUnivObject"), arg = 1 << 7;
+        break;
+    case 4:
+        picker = QStringLiteral("ShowUsers");
+        break;
+    case 10:
+        picker = QStringLiteral("SelectCAGroup");
+        break;
+    case 12:
+        picker = QStringLiteral("SelectMesValue"), arg = 12;
+        break;
+    case 13:
+        picker = QStringLiteral("SelectMesValue"), arg = 13;
+        break;
+    case 15:
+        picker = QStringLiteral("SelectWareCtg");
+        break;
+    case 19:
+        picker = QStringLiteral("SelectUnGroup"), arg = 10;
+        break;
+    case 20:
+        picker = QStringLiteral("SelectUnGroup"), arg = 11;
+        break;
+    case 21:
+        picker = QStringLiteral("SelectUnGroup"), arg = 12;
+        break;
+    default:
+        return;
+    }
+    flag2 = false;
+    const MainOpeners::Picker routine = MainOpeners::picker(picker);
+    if (!routine)
+        return;
+    int chosenId = id;
+    QString chosenName = name;
+    selected = routine(owner ? owner : this, arg, business, chosenId, chosenName);
+    if (selected) {
+        id = chosenId;
+        name = chosenName;
+    }
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TMainForm::FormShow() {
+    loadPlacement(this);
+    if (Options().FOpenDay) {
+        try {
+            QString names;
+            if (DM)
+                DM->GetUnopenedDays(names);
+            CloseSplash(0);
+            if (!names.isEmpty()) {
+                const QString crlf = QStringLiteral("\r\n");
+                ravel::DialogService::show(ravel::MessageKind::Warning, CapOpenDay,
+                                           TxtDayNotOpened + crlf + names + crlf + TxtOpenDayAndRates,
+                                           ravel::MessageButton::Ok, ravel::MessageButton::Ok, this);
+            }
+        } catch (...) {
+            // The reminder is a courtesy; nothing it meets may stop the start.
+        }
+    }
+    const qint64 business = DM ? DM->settings.DefB_APN : -1;
+    const auto& accrual = MainOpeners::ShowAPNOper();
+    if (business > 0 && accrual)
+        accrual(nullptr, -1, business);
+    if (business > 0 && accrual && hasRight(FuncAccrual, business))
+        m_timer->start();
+}
+
+void TMainForm::RxTimerEvent1Timer() {
+    m_timer->stop();
+    try {
+        if (const auto& accrual = MainOpeners::ShowAPNOper(); accrual && DM)
+            accrual(nullptr, -1, DM->settings.DefB_APN);
+    } catch (...) {
+        // A failed run waits for the next one.
+    }
+    m_timer->start();
+}
+
+void TMainForm::fillWindowMenu() {
+    qDeleteAll(m_windowListActions);
+    m_windowListActions.clear();
+    QAction* end = m_windowMenu->actions().value(0);
+    const QList<QMdiSubWindow*> windows = m_mdi->subWindowList();
+    for (int i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow* w = windows[i];
+        auto* item = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(w->windowTitle()), m_windowMenu);
+        item->setCheckable(true);
+        item->setChecked(w == m_mdi->activeSubWindow());
+        connect(item, &QAction::triggered, this, [this, w] {
+            if (w->isMinimized())
+                w->showNormal();
+            m_mdi->setActiveSubWindow(w);
+        });
+        m_windowMenu->insertAction(end, item);
+        m_windowListActions.append(item);
+    }
+}
+
+void TMainForm::arrangeIcons() {
+    int x = 0;
+    for (QMdiSubWindow* w : m_mdi->subWindowList()) {
+        if (!w->isMinimized())
+            continue;
+        const QSize size = w->size();
+        if (x + size.width() > m_mdi->viewport()->width() && x > 0)
+            x = 0;
+        w->move(x, m_mdi->viewport()->height() - size.height());
+        x += size.width();
+    }
+}
+
+void TMainForm::minimizeAll() {
+    for (QMdiSubWindow* w : m_mdi->subWindowList())
+        w->showMinimized();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

@@ -1,14 +1,21 @@
 #pragma once
 
+#include "platform/data/Value.h"
 #include "platform/ui/WindowMessage.h"
 
 #include <QMainWindow>
 #include <exception>
 
+class QAction;
 class QLabel;
 class QMdiArea;
+class QMenu;
+class QTimer;
+class QToolBar;
+class QToolButton;
 
-/// The main window: the frame of the child windows, the status bar with the user, the error handler.
+/// The main window: the frame of the child windows, the menus, tool bar and status bar, the error handler,
+/// the accrual timer. Commands are hidden by the user's rights once, at creation.
 class TMainForm : public ravel::WindowMessageTarget<QMainWindow> {
     Q_OBJECT
 public:
@@ -24,13 +31,55 @@ public:
     QMdiArea* mdiArea() const { return m_mdi; }
     static QString CaptionFor(const QString& capt);
 
+    /// The command with this object name ("aArc", "aCreateWare"...), or nullptr.
+    QAction* command(const QString& name) const;
+    /// The menu with this object name ("mnData", "mnCurrency", "mnReports", "mnWindows"...), or nullptr.
+    QMenu* menu(const QString& name) const;
+    QToolBar* toolBar() const { return m_toolBar; }
+    /// The drop-downs of the tool buttons "Создать" and "Отчеты".
+    QMenu* createDropDown() const { return m_createDropDown; }
+    QMenu* reportsDropDown() const { return m_reportsDropDown; }
+    QToolButton* reportsButton() const { return m_reportsButton; }
+    QTimer* accrualTimer() const { return m_timer; }
+
+    /// Lets the user pick the value of a filter condition of type objType (see the pickers of MainOpeners);
+    /// a Null bsn means all businesses (-13).
+    void SelectObjectHook(QWidget* owner, int& id, QString& name, bool& flag2, bool& selected,
+                          const ravel::Value& objType, const ravel::Value& bsn);
+
+    /// Rebuilds the list of child windows at the top of "&Окна".
+    void fillWindowMenu();
+    /// Lines up the minimised child windows along the bottom of the frame.
+    void arrangeIcons();
+    void minimizeAll();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void windowMessage(ravel::WindowMessage& message) override;
 
 private:
+    void buildCommands();
+    void buildMenus();
+    void buildToolBar();
+    void applyRights();
+    void bindOpeners();
+    void FormShow();
+    void RxTimerEvent1Timer();
+    void AppActivate();
+    QAction* addCommand(const char* name, const QString& caption);
+    QMenu* addMenu(QWidget* parent, const char* name, const QString& title);
+
     QMdiArea* m_mdi = nullptr;
     QList<QLabel*> m_panels;
+    QToolBar* m_toolBar = nullptr;
+    QMenu* m_createDropDown = nullptr;
+    QMenu* m_reportsDropDown = nullptr;
+    QToolButton* m_reportsButton = nullptr;
+    QMenu* m_windowMenu = nullptr;
+    QList<QAction*> m_windowListActions;
+    QTimer* m_timer = nullptr;
+    bool m_shown = false;
 };
 
 /// The main window while it exists; the target of status texts and window messages.
@@ -40,7 +89,16 @@ inline const QString ProductCaption = QStringLiteral("Ravel Управленче
 inline const QString MainCaption = QStringLiteral("Ravel Управленческий учет. Версия от 2013-10-11");
 inline const QString TxtConfirmExit = QStringLiteral("Завершить работу с программой?");
 inline const QString TxtStatusUser = QStringLiteral("Пользователь: ");
+inline const QString CapOpenDay = QStringLiteral("Необходимо открыть день");
+inline const QString TxtDayNotOpened = QStringLiteral("Не открыт день в бизнесе ");
+inline const QString TxtOpenDayAndRates = QStringLiteral("Вам необходимо открыть день и задать курсы валют");
+/// The one database whose installation has the counterparty state report.
+inline const QString CAStateDBName = QStringLiteral("RavelCA");
 /// Window messages of the main window. WM_STATUS_TEXT is sent, not posted: its first parameter is the
 /// address of a QString that lives only during the call, its second the panel.
 constexpr int WM_REFRESH_ARC = ravel::WM_USER + 13;
 constexpr int WM_STATUS_TEXT = ravel::WM_USER + 26;
+/// Function numbers the main window asks for.
+constexpr int FuncAccrual = 5000;
+/// 20 minutes between accrual runs.
+constexpr int AccrualInterval = 1200000;

@@ -294,6 +294,7 @@ void tst_Login::mainWindowShowsTheUserAndAsksBeforeClosing()
     });
     TDM dm;
     QVERIFY(dm.DataModuleCreate());
+    Options().FOpenDay = false; // the unopened-day reminder has its own test
     TMainForm form;
     QCOMPARE(form.windowTitle(), QStringLiteral("Склад. Версия от 2013-10-11"));
     QCOMPARE(applicationTitle(), form.windowTitle());

@@ -1,0 +1,722 @@
+#include "core/InputBoxes.h"
+
+#include "core/RegKeyPath.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/settings/UserStore.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/WaitCursor.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QStringDecoder>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+using ravel::DialogService;
+using ravel::Value;
+
+namespace {
+
+const QString TxtNoBlanks = QStringLiteral("Не надо вводить пробелы, введите нормальное значение");
+const QString CapNoBlanks = QStringLiteral("Не пытайтесь обмануть программу!!!");
+const QString TxtNoValue = QStringLiteral("Не введено значение");
+const QString TxtNoNumber = QStringLiteral("Не введено число");
+const QString TxtNoDate = QStringLiteral("Не введена дата");
+const QString CapNoData = QStringLiteral("Не введены данные");
+const QString TxtCancel = QStringLiteral("Отмена");
+const QString TxtUseAsDefault = QStringLiteral("Использовать по умолчанию");
+const QString ParamObj = QStringLiteral("@id_Obj");
+const QString ParamName = QStringLiteral("@Name");
+const QString ParamID = QStringLiteral("@ID");
+// The date edit's earliest date is the "no date" of the box: the zero of the old date arithmetic.
+const QDate NoDate(1899, 12, 30);
+
+QChar decimalSeparator() {
+    const QString dp = QLocale().decimalPoint();
+    return dp.isEmpty() ? QChar(u'.') : dp.at(0);
+}
+
+// The number parsing of the box's initial value: either separator, 0 when it is not a number.
+double parseNumber(const QString& text) {
+    QString s = text.trimmed();
+    const QChar sep = decimalSeparator();
+    s.replace(sep == u'.' ? u',' : u'.', sep);
+    bool ok = false;
+    const double v = QLocale().toDouble(s, &ok);
+    return ok ? v : 0;
+}
+
+QString numberText(double v, int decimals) {
+    QString s = QLocale().toString(v, 'f', decimals);
+    s.remove(QLocale().groupSeparator());
+    if (s.contains(decimalSeparator())) {
+        while (s.endsWith(u'0'))
+            s.chop(1);
+        if (s.endsWith(decimalSeparator()))
+            s.chop(1);
+    }
+    return s;
+}
+
+void rejectInput(QWidget* dialog, QWidget* input, const QString& text, const QString& caption) {
+    input->setFocus();
+    DialogService::show(ravel::MessageKind::Error, caption, text, ravel::MessageButton::Ok,
+                        ravel::MessageButton::Ok, dialog);
+}
+
+QHBoxLayout* buttonStrip(QDialog* dialog, QPushButton** ok, QPushButton** cancel) {
+    auto* strip = new QHBoxLayout;
+    strip->addStretch();
+    *ok = new QPushButton(QStringLiteral("OK"), dialog);
+    (*ok)->setObjectName(QStringLiteral("btnOK"));
+    *cancel = new QPushButton(TxtCancel, dialog);
+    (*cancel)->setObjectName(QStringLiteral("btnCancel"));
+    strip->addWidget(*ok);
+    strip->addWidget(*cancel);
+    QObject::connect(*ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(*cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return strip;
+}
+
+// A prompt followed, 10 pixels to its right, by its input control; a long prompt widens the dialog.
+QHBoxLayout* promptRow(QLabel* label, QWidget* input) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    row->addWidget(label);
+    row->addWidget(input, 1);
+    return row;
+}
+
+void setIfGiven(QDialog* dialog, QLabel* label, const QString& caption, const QString& prompt) {
+    if (!caption.isEmpty())
+        dialog->setWindowTitle(caption);
+    if (!prompt.isEmpty())
+        label->setText(prompt);
+}
+
+// Form placement of the calculator boxes, which alone remember where they were.
+void loadPlacement(QWidget* w) {
+    ravel::RegistryKey reg;
+    if (!reg.openKey(RegKeyPath() + u'\\' + w->objectName(), false) ||
+        !reg.valueExists(QStringLiteral("Top")))
+        return;
+    w->move(static_cast<int>(reg.readInteger(QStringLiteral("Left"), w->x())),
+            static_cast<int>(reg.readInteger(QStringLiteral("Top"), w->y())));
+}
+
+void savePlacement(QWidget* w) {
+    try {
+        ravel::RegistryKey reg;
+        if (!reg.openKey(RegKeyPath() + u'\\' + w->objectName(), true))
+            return;
+        reg.writeInteger(QStringLiteral("Top"), w->y());
+        reg.writeInteger(QStringLiteral("Left"), w->x());
+        reg.writeInteger(QStringLiteral("Height"), w->height());
+        reg.writeInteger(QStringLiteral("Width"), w->width());
+    } catch (const std::exception&) {
+        // Losing a dialog's position is no reason to stop.
+    }
+}
+
+QWidget* activeWindowOr(QWidget* owner) {
+    return owner ? owner : QApplication::activeWindow();
+}
+
+} // namespace
+
+QString InputCharsAll() {
+    QByteArray bytes;
+    for (int c = 32; c < 256; ++c)
+        bytes.append(static_cast<char>(c));
+    QStringDecoder decoder("windows-1251");
+    return QString(decoder(bytes));
+}
+
+double RoundTo2(double x) {
+    return x > 0 ? std::trunc(x * 100 + 0.5) / 100 : std::trunc(x * 100 - 0.5) / 100;
+}
+
+// --- TFrmInputBox
+// --------------------------------------------------------------------------------------------
+
+TFrmInputBox::TFrmInputBox(QWidget* parent, bool numeric, const QString& allowedChars)
+    : QDialog(parent), m_numeric(numeric), m_allowed(allowedChars) {
+    setObjectName(QStringLiteral("FrmInputBox"));
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    RxCalcEdit1 = new QLineEdit(this);
+    RxCalcEdit1->setObjectName(QStringLiteral("RxCalcEdit1"));
+    RxCalcEdit1->setAlignment(Qt::AlignRight);
+    Edit1->setVisible(!numeric);
+    RxCalcEdit1->setVisible(numeric);
+    Edit1->installEventFilter(this);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* row = promptRow(Label1, numeric ? RxCalcEdit1 : Edit1);
+    layout->addLayout(row);
+    layout->addLayout(buttonStrip(this, &btnOK, &btnCancel));
+    btnOK->setDefault(true);
+    (numeric ? RxCalcEdit1 : Edit1)->setFocus();
+}
+
+QLineEdit* TFrmInputBox::input() const {
+    return m_numeric ? RxCalcEdit1 : Edit1;
+}
+
+bool TFrmInputBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        if (key->key() != Qt::Key_Backspace && text.size() == 1 && text.at(0).isPrint() &&
+            !m_allowed.contains(text.at(0))) {
+            QApplication::beep();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFrmInputBox::accept() {
+    const QString text = input()->text();
+    if (!text.isEmpty() && text.trimmed().isEmpty())
+        return rejectInput(this, input(), TxtNoBlanks, CapNoBlanks);
+    if (text.isEmpty())
+        return rejectInput(this, input(), TxtNoValue, QString());
+    QDialog::accept();
+}
+
+bool ShowInputBox(const QString& caption, const QString& prompt, QString& value, const QString& allowedChars,
+                  bool numeric, QWidget* owner) {
+    TFrmInputBox dialog(activeWindowOr(owner ? owner->window() : nullptr), numeric, allowedChars);
+    dialog.setWindowTitle(caption);
+    dialog.Label1->setText(prompt);
+    if (numeric)
+        dialog.RxCalcEdit1->setText(numberText(parseNumber(value), 4));
+    else
+        dialog.Edit1->setText(value);
+    if (ravel::runModal(dialog) != QDialog::Accepted)
+        return false;
+    value = dialog.input()->text();
+    return true;
+}
+
+// --- TCalculator
+// ---------------------------------------------------------------------------------------------
+
+TCalculator::TCalculator(QLineEdit* display, QWidget* parent) : QWidget(parent), m_display(display) {
+    setObjectName(QStringLiteral("dxCalculator"));
+    auto* grid = new QGridLayout(this);
+    grid->setSpacing(2);
+    const QStringList keys{QStringLiteral("7"), QStringLiteral("8"),         QStringLiteral("9"),
+                           QStringLiteral("/"), QStringLiteral("4"),         QStringLiteral("5"),
+                           QStringLiteral("6"), QStringLiteral("*"),         QStringLiteral("1"),
+                           QStringLiteral("2"), QStringLiteral("3"),         QStringLiteral("-"),
+                           QStringLiteral("0"), QString(decimalSeparator()), QStringLiteral("="),
+                           QStringLiteral("+"), QStringLiteral("C"),         QStringLiteral("±")};
+    for (int i = 0; i < keys.size(); ++i) {
+        auto* b = new QToolButton(this);
+        b->setText(keys[i]);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setMinimumSize(32, 28);
+        grid->addWidget(b, i / 4, i % 4);
+        connect(b, &QToolButton::clicked, this, [this, key = keys[i]] { press(key); });
+    }
+}
+
+double TCalculator::value() const {
+    return parseNumber(m_display->text());
+}
+
+void TCalculator::setValue(double v) {
+    m_display->setText(numberText(v, 10));
+    m_fresh = true;
+}
+
+void TCalculator::evaluate() {
+    if (m_op.isEmpty())
+        return;
+    const double b = value();
+    double r = b;
+    if (m_op == u"+")
+        r = m_acc + b;
+    else if (m_op == u"-")
+        r = m_acc - b;
+    else if (m_op == u"*")
+        r = m_acc * b;
+    else if (m_op == u"/")
+        r = b == 0 ? 0 : m_acc / b;
+    m_op.clear();
+    setValue(r);
+    Q_EMIT resultProduced(r);
+}
+
+void TCalculator::press(const QString& key) {
+    if (key.size() == 1 && key.at(0).isDigit()) {
+        m_display->setText(m_fresh ? key : m_display->text() + key);
+        m_fresh = false;
+    } else if (key == QString(decimalSeparator())) {
+        if (m_fresh)
+            m_display->setText(QStringLiteral("0"));
+        if (!m_display->text().contains(decimalSeparator()))
+            m_display->setText(m_display->text() + key);
+        m_fresh = false;
+    } else if (key == u"C") {
+        m_display->setText(QStringLiteral("0"));
+        m_op.clear();
+        m_fresh = true;
+    } else if (key == u"±") {
+        setValue(-value());
+    } else if (key == u"=") {
+        evaluate();
+    } else {
+        evaluate();
+        m_acc = value();
+        m_op = key;
+        m_fresh = true;
+    }
+}
+
+// --- TFrmInputBoxDigit
+// ---------------------------------------------------------------------------------------
+
+TFrmInputBoxDigit::TFrmInputBoxDigit(QWidget* parent, bool withDefault)
+    : QDialog(parent), m_withDefault(withDefault) {
+    setObjectName(withDefault ? QStringLiteral("FrmInputBoxDigit_Def") : QStringLiteral("FrmInputBoxDigit"));
+    setWindowTitle(QStringLiteral("Число"));
+    Label1 = new QLabel(QStringLiteral("Значение"), this);
+    RxCalcEdit1 = new QLineEdit(this);
+    RxCalcEdit1->setObjectName(QStringLiteral("RxCalcEdit1"));
+    RxCalcEdit1->setAlignment(Qt::AlignRight);
+    dxCalculator = new TCalculator(RxCalcEdit1, this);
+    dxCalculator->setValue(0);
+    connect(dxCalculator, &TCalculator::resultProduced, this,
+            [this](double r) { dxCalculator->setValue(RoundTo2(r)); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(promptRow(Label1, RxCalcEdit1));
+    layout->addWidget(dxCalculator);
+    if (withDefault) {
+        CheckBox1 = new QCheckBox(TxtUseAsDefault, this);
+        CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+        layout->addWidget(CheckBox1);
+    }
+    layout->addLayout(buttonStrip(this, &btnOK, &btnCancel));
+    RxCalcEdit1->installEventFilter(this);
+    dxCalculator->installEventFilter(this);
+    RxCalcEdit1->setFocus();
+}
+
+TFrmInputBoxDigit::~TFrmInputBoxDigit() {
+    savePlacement(this);
+}
+
+void TFrmInputBoxDigit::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        loadPlacement(this);
+    }
+}
+
+bool TFrmInputBoxDigit::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // Enter confirms at once, without the empty-display check.
+            dxCalculator->evaluate();
+            QDialog::accept();
+            return true;
+        }
+        if (!m_withDefault && watched == RxCalcEdit1 && (key->text() == u"." || key->text() == u",")) {
+            RxCalcEdit1->insert(QString(decimalSeparator()));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+double TFrmInputBoxDigit::result() const {
+    const double x = dxCalculator->value();
+    const double scaled = x * 100;
+    return scaled == std::trunc(scaled) ? x : RoundTo2(x);
+}
+
+void TFrmInputBoxDigit::accept() {
+    if (RxCalcEdit1->text().isEmpty())
+        return rejectInput(this, RxCalcEdit1, TxtNoNumber, CapNoData);
+    dxCalculator->evaluate();
+    QDialog::accept();
+}
+
+static bool runDigit(QWidget* owner, const QString& caption, const QString& prompt, Value& value,
+                     bool* useAsDefault) {
+    TFrmInputBoxDigit dialog(owner, useAsDefault != nullptr);
+    setIfGiven(&dialog, dialog.Label1, caption, prompt);
+    if (!value.isNull())
+        dialog.dxCalculator->setValue(value.toDouble());
+    if (useAsDefault)
+        dialog.CheckBox1->setChecked(*useAsDefault);
+    if (ravel::runModal(dialog) != QDialog::Accepted)
+        return false;
+    value = dialog.result();
+    if (useAsDefault)
+        *useAsDefault = dialog.CheckBox1->isChecked();
+    return true;
+}
+
+bool InputBoxDigit(QWidget* owner, const QString& caption, const QString& prompt, Value& value,
+                   const QString& displayFormat) {
+    Q_UNUSED(displayFormat);
+    return runDigit(owner, caption, prompt, value, nullptr);
+}
+
+bool InputBoxDigitDef(QWidget* owner, const QString& caption, const QString& prompt, Value& value,
+                      bool& useAsDefault, const QString& displayFormat) {
+    Q_UNUSED(displayFormat);
+    return runDigit(owner, caption, prompt, value, &useAsDefault);
+}
+
+// --- TFrmInputBoxStr
+// -----------------------------------------------------------------------------------------
+
+TFrmInputBoxStr::TFrmInputBoxStr(QWidget* parent, bool withDefault) : QDialog(parent) {
+    setObjectName(withDefault ? QStringLiteral("FrmInputBoxStr_Def") : QStringLiteral("FrmInputBoxStr"));
+    Label1 = new QLabel(QStringLiteral("Значение"), this);
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(promptRow(Label1, Edit1));
+    if (withDefault) {
+        CheckBox1 = new QCheckBox(TxtUseAsDefault, this);
+        CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+        layout->addWidget(CheckBox1);
+    }
+    layout->addLayout(buttonStrip(this, &btnOK, &btnCancel));
+    btnOK->setDefault(true);
+    Edit1->setFocus();
+}
+
+void TFrmInputBoxStr::accept() {
+    // Blanks are a value here.
+    if (Edit1->text().isEmpty())
+        return rejectInput(this, Edit1, TxtNoValue, CapNoData);
+    QDialog::accept();
+}
+
+static bool runStr(QWidget* owner, const QString& caption, const QString& prompt, Value& value,
+                   bool* useAsDefault, int maxLength, QChar passwordChar) {
+    TFrmInputBoxStr dialog(owner, useAsDefault != nullptr);
+    setIfGiven(&dialog, dialog.Label1, caption, prompt);
+    if (!value.isNull())
+        dialog.Edit1->setText(value.toString());
+    if (maxLength >= 0)
+        dialog.Edit1->setMaxLength(maxLength);
+    if (!passwordChar.isNull())
+        dialog.Edit1->setEchoMode(QLineEdit::Password);
+    if (useAsDefault)
+        dialog.CheckBox1->setChecked(*useAsDefault);
+    if (ravel::runModal(dialog) != QDialog::Accepted)
+        return false;
+    value = dialog.Edit1->text();
+    if (useAsDefault)
+        *useAsDefault = dialog.CheckBox1->isChecked();
+    return true;
+}
+
+bool InputBoxStr(QWidget* owner, const QString& caption, const QString& prompt, Value& value, int maxLength,
+                 QChar passwordChar) {
+    return runStr(owner, caption, prompt, value, nullptr, maxLength, passwordChar);
+}
+
+bool InputBoxStrDef(QWidget* owner, const QString& caption, const QString& prompt, Value& value,
+                    bool& useAsDefault, int maxLength) {
+    return runStr(owner, caption, prompt, value, &useAsDefault, maxLength, QChar());
+}
+
+// --- TfrmInputBoxDate
+// ----------------------------------------------------------------------------------------
+
+TfrmInputBoxDate::TfrmInputBoxDate(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmInputBoxDate"));
+    setWindowTitle(QStringLiteral("Введите дату"));
+    Label1 = new QLabel(QStringLiteral("Дата"), this);
+    DateEdit1 = new QDateEdit(this);
+    DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
+    DateEdit1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    DateEdit1->setCalendarPopup(true);
+    DateEdit1->setMinimumDate(NoDate);
+    DateEdit1->setSpecialValueText(QStringLiteral(" "));
+    clearDate();
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(promptRow(Label1, DateEdit1));
+    layout->addLayout(buttonStrip(this, &btnOK, &btnCancel));
+    btnOK->setDefault(true);
+    DateEdit1->setFocus();
+}
+
+bool TfrmInputBoxDate::hasDate() const {
+    return DateEdit1->date() != NoDate;
+}
+
+void TfrmInputBoxDate::setDate(const QDate& date) {
+    DateEdit1->setDate(date.isValid() ? date : NoDate);
+}
+
+void TfrmInputBoxDate::clearDate() {
+    DateEdit1->setDate(NoDate);
+}
+
+void TfrmInputBoxDate::accept() {
+    if (!hasDate())
+        return rejectInput(this, DateEdit1, TxtNoDate, CapNoData);
+    QDialog::accept();
+}
+
+namespace {
+
+// The date of a value that is meant to hold one; invalid when it does not.
+QDate dateOf(const Value& value) {
+    switch (value.kind()) {
+    case Value::Kind::DateTime:
+    case Value::Kind::Float:
+    case Value::Kind::Integer:
+        return value.toDateTime().date();
+    case Value::Kind::String: {
+        const QString s = value.asString().trimmed();
+        for (const char* fmt : {"dd.MM.yyyy", "d.M.yyyy", "dd.MM.yy", "yyyy-MM-dd", "dd.MM.yyyy HH:mm:ss",
+                                "dd.MM.yyyy H:mm:ss", "yyyy-MM-ddTHH:mm:ss"}) {
+            const QDateTime dt = QDateTime::fromString(s, QString::fromLatin1(fmt));
+            if (dt.isValid())
+                return dt.date();
+        }
+        return {};
+    }
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+bool InputBoxDate(QWidget* owner, const QString& caption, const QString& prompt, Value& value) {
+    TfrmInputBoxDate dialog(owner);
+    setIfGiven(&dialog, dialog.Label1, caption, prompt);
+    if (!value.isNull())
+        dialog.setDate(dateOf(value));
+    if (ravel::runModal(dialog) != QDialog::Accepted)
+        return false;
+    value = ravel::DateTime::fromQDate(dialog.DateEdit1->date());
+    return true;
+}
+
+// --- TFrmInputBoxAP
+// ------------------------------------------------------------------------------------------
+
+TFrmInputBoxAP::TFrmInputBoxAP(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FrmInputBoxAP"));
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    RxCalcEdit2 = new QLineEdit(this);
+    RxCalcEdit2->setObjectName(QStringLiteral("RxCalcEdit2"));
+    RxCalcEdit2->setAlignment(Qt::AlignRight);
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("Параметр"), this), 0, 0);
+    grid->addWidget(Edit1, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Значение"), this), 1, 0);
+    grid->addWidget(RxCalcEdit2, 1, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttonStrip(this, &btnOK, &btnCancel));
+    btnOK->setDefault(true);
+}
+
+double TFrmInputBoxAP::number() const {
+    return std::round(parseNumber(RxCalcEdit2->text()) * 10000) / 10000;
+}
+
+void TFrmInputBoxAP::accept() {
+    const QString text = Edit1->text();
+    if (!text.isEmpty() && text.trimmed().isEmpty())
+        return rejectInput(this, Edit1, TxtNoBlanks, CapNoBlanks);
+    if (text.isEmpty())
+        return rejectInput(this, Edit1, TxtNoValue, QString());
+    QDialog::accept();
+}
+
+bool InputBoxAP(const QString& caption, QString& name, double& value) {
+    TFrmInputBoxAP dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(caption);
+    dialog.Edit1->setText(name);
+    dialog.RxCalcEdit2->setText(numberText(value, 4));
+    if (ravel::runModal(dialog) != QDialog::Accepted)
+        return false;
+    name = dialog.Edit1->text();
+    value = dialog.number();
+    return true;
+}
+
+// --- TFrmInputBoxObj
+// -----------------------------------------------------------------------------------------
+
+TFrmInputBoxObj::TFrmInputBoxObj(QWidget* parent, ravel::DataProvider* connection, int objKind,
+                                 int minSearchLength, qint64 business)
+    : QDialog(parent), m_minLength(minSearchLength), m_business(business) {
+    setObjectName(QStringLiteral("FrmInputBoxObj"));
+    setWindowTitle(QStringLiteral("Выбор объекта"));
+
+    cdsObj = new ravel::ClientDataSet(this);
+    cdsObj->setObjectName(QStringLiteral("cdsObj"));
+    cdsObj->setProvider(connection, QStringLiteral("dsObj"));
+    cdsObj->addField(QStringLiteral("ID"), ravel::FieldType::Integer);
+    cdsObj->addField(QStringLiteral("Name"), ravel::FieldType::String, 255)
+        ->setDisplayLabel(QStringLiteral("Наименование"));
+    cdsObj->addField(QStringLiteral("id_bsn"), ravel::FieldType::Integer);
+    cdsObj->setParam(QStringLiteral("@RETURN_VALUE"), Value());
+    cdsObj->setParam(ParamObj, objKind);
+    cdsObj->setParam(ParamName, Value());
+    cdsObj->setParam(ParamID, Value());
+    cdsObj->onFilterRecord = [this](ravel::ClientDataSet& ds) {
+        if (m_business >= 0) {
+            const Value bsn = ds.fieldByName(QStringLiteral("id_bsn"))->value();
+            if (!bsn.isNull() && bsn.toInt() != m_business)
+                return false;
+        }
+        // The server search already matched the text; only a business restriction asks for it again.
+        if (m_minLength > 0 && m_business < 0)
+            return true;
+        const QString text = FilterEdit->text().trimmed().toUpper();
+        return text.isEmpty() || ds.fieldByName(QStringLiteral("Name"))->asString().toUpper().contains(text);
+    };
+
+    Label1 = new QLabel(
+        minSearchLength <= 0 ? QStringLiteral("Поиск") : TxtSearchTooShort.arg(minSearchLength), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    FilterEdit = new QLineEdit(this);
+    FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
+    SpeedButton1 = new QToolButton(this);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(QStringLiteral("..."));
+    SpeedButton1->setVisible(minSearchLength > 0);
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    RxDBGrid1 = new ravel::DataGrid(this);
+    RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
+    RxDBGrid1->setReadOnly(true);
+    RxDBGrid1->setDataSet(cdsObj);
+    ravel::DataGridColumn name;
+    name.fieldName = QStringLiteral("Name");
+    name.title = QStringLiteral("Наименование");
+    RxDBGrid1->setColumns({name});
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(Label1);
+    top->addWidget(FilterEdit, 1);
+    top->addWidget(SpeedButton1);
+    top->addWidget(Label2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(RxDBGrid1, 1);
+    layout->addLayout(buttonStrip(this, &btnOK, &btnCancel));
+    disconnect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnOK, &QPushButton::clicked, this, &TFrmInputBoxObj::aOk);
+    btnOK->setAutoDefault(false);
+    btnCancel->setAutoDefault(false);
+
+    connect(FilterEdit, &QLineEdit::textChanged, this, [this] {
+        if (m_minLength <= 0)
+            refilter();
+    });
+    connect(SpeedButton1, &QToolButton::clicked, this, &TFrmInputBoxObj::search);
+    connect(RxDBGrid1, &ravel::DataGrid::rowActivated, this, [this](int) { aOk(); });
+    for (QWidget* w : {static_cast<QWidget*>(FilterEdit), static_cast<QWidget*>(RxDBGrid1->view())})
+        w->installEventFilter(this);
+    FilterEdit->setFocus();
+    updateState();
+}
+
+void TFrmInputBoxObj::openFor(qint64 objId) {
+    cdsObj->close();
+    cdsObj->setParam(ParamID, objId == -1 || m_minLength <= 0 ? Value() : Value(objId));
+    if (m_minLength == 0 || objId != -1) {
+        cdsObj->open();
+        cdsObj->setFiltered(true);
+        if (objId != -1)
+            cdsObj->locate(QStringLiteral("ID"), {Value(objId)});
+    }
+    updateState();
+}
+
+void TFrmInputBoxObj::search() {
+    const QString text = FilterEdit->text().trimmed();
+    FilterEdit->setText(text);
+    if (text.size() < m_minLength)
+        throw ravel::Error(TxtSearchTooShort.arg(m_minLength));
+    ravel::WaitCursor wait;
+    cdsObj->close();
+    cdsObj->setParam(ParamName, text);
+    cdsObj->setParam(ParamID, Value());
+    cdsObj->open();
+    cdsObj->setFiltered(true);
+    updateState();
+}
+
+void TFrmInputBoxObj::refilter() {
+    if (cdsObj->active())
+        cdsObj->setFilter(cdsObj->filter());
+    updateState();
+}
+
+bool TFrmInputBoxObj::okEnabled() const {
+    return cdsObj->active() && cdsObj->recordCount() > 0;
+}
+
+void TFrmInputBoxObj::updateState() {
+    btnOK->setEnabled(okEnabled());
+    Label2->setText(cdsObj->active() ? QStringLiteral("Всего найдено %1").arg(cdsObj->recordCount())
+                                     : QString());
+}
+
+void TFrmInputBoxObj::aOk() {
+    if (okEnabled())
+        QDialog::accept();
+}
+
+bool TFrmInputBoxObj::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == FilterEdit && m_minLength > 0)
+                search();
+            else
+                aOk();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool InputBoxObj(const QString& caption, int objKind, qint64& objId, QString& objName,
+                 ravel::DataProvider* connection, int minSearchLength, qint64 business, QWidget* owner) {
+    TFrmInputBoxObj dialog(owner ? owner->window() : nullptr, connection, objKind, minSearchLength, business);
+    if (!caption.isEmpty())
+        dialog.setWindowTitle(caption);
+    dialog.openFor(objId);
+    if (ravel::runModal(dialog) != QDialog::Accepted)
+        return false;
+    objId = dialog.cdsObj->fieldByName(QStringLiteral("ID"))->asInteger();
+    objName = dialog.cdsObj->fieldByName(QStringLiteral("Name"))->asString();
+    return true;
+}

@@ -1,0 +1,205 @@
+#pragma once
+
+#include "platform/data/Value.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace ravel {
+class ClientDataSet;
+class DataGrid;
+class DataProvider;
+} // namespace ravel
+
+// The one-value dialogs. Each routine returns true only when the user confirmed with OK, and only then
+// writes its var arguments.
+
+/// Every character the text field of ShowInputBox may take when a caller restricts nothing.
+QString InputCharsAll();
+
+bool ShowInputBox(const QString& caption, const QString& prompt, QString& value, const QString& allowedChars,
+                  bool numeric, QWidget* owner);
+/// The value is the calculator's result rounded to two decimals; the display format has no effect.
+bool InputBoxDigit(QWidget* owner, const QString& caption, const QString& prompt, ravel::Value& value,
+                   const QString& displayFormat = {});
+bool InputBoxDigitDef(QWidget* owner, const QString& caption, const QString& prompt, ravel::Value& value,
+                      bool& useAsDefault, const QString& displayFormat = {});
+/// maxLength -1: none; a null passwordChar shows the text.
+bool InputBoxStr(QWidget* owner, const QString& caption, const QString& prompt, ravel::Value& value,
+                 int maxLength = -1, QChar passwordChar = QChar());
+bool InputBoxStrDef(QWidget* owner, const QString& caption, const QString& prompt, ravel::Value& value,
+                    bool& useAsDefault, int maxLength = -1);
+/// The value becomes a date without time; a text that is not a date opens the box without one.
+bool InputBoxDate(QWidget* owner, const QString& caption, const QString& prompt, ravel::Value& value);
+/// The name and value of an auto-posting constant.
+bool InputBoxAP(const QString& caption, QString& name, double& value);
+/// One object of kind objKind out of the provider "dsObj" of connection; objId -1: none; business -1: any.
+bool InputBoxObj(const QString& caption, int objKind, qint64& objId, QString& objName,
+                 ravel::DataProvider* connection, int minSearchLength, qint64 business, QWidget* owner);
+
+/// Rounds halves away from zero to two decimals, as the calculator boxes do.
+double RoundTo2(double x);
+
+/// The text-or-number box.
+class TFrmInputBox : public QDialog {
+    Q_OBJECT
+public:
+    TFrmInputBox(QWidget* parent, bool numeric, const QString& allowedChars);
+
+    QLabel* Label1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* RxCalcEdit1 = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+    QLineEdit* input() const;
+    void accept() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool m_numeric;
+    QString m_allowed;
+};
+
+/// A small four-function calculator over a display line.
+class TCalculator : public QWidget {
+    Q_OBJECT
+public:
+    TCalculator(QLineEdit* display, QWidget* parent);
+
+    double value() const;
+    void setValue(double v);
+    /// Presses a key of the calculator: a digit, the decimal separator, + - * / =, C or ±.
+    void press(const QString& key);
+    /// Finishes a pending operation, as "=" does.
+    void evaluate();
+
+Q_SIGNALS:
+    /// A result replaced the display; handlers may rewrite it.
+    void resultProduced(double result);
+
+private:
+    QLineEdit* m_display;
+    double m_acc = 0;
+    QString m_op;
+    bool m_fresh = true;
+};
+
+/// The calculator box, with the use-as-default check box in its Def form.
+class TFrmInputBoxDigit : public QDialog {
+    Q_OBJECT
+public:
+    TFrmInputBoxDigit(QWidget* parent, bool withDefault);
+    ~TFrmInputBoxDigit() override;
+
+    QLabel* Label1 = nullptr;
+    TCalculator* dxCalculator = nullptr;
+    QLineEdit* RxCalcEdit1 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+    /// The calculator's value with the rounding of OK.
+    double result() const;
+    void accept() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool m_withDefault;
+    bool m_placed = false;
+};
+
+/// The string box, with the use-as-default check box in its Def form.
+class TFrmInputBoxStr : public QDialog {
+    Q_OBJECT
+public:
+    TFrmInputBoxStr(QWidget* parent, bool withDefault);
+
+    QLabel* Label1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+    void accept() override;
+};
+
+/// The date box; the earliest date of DateEdit1 stands for no date.
+class TfrmInputBoxDate : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmInputBoxDate(QWidget* parent);
+
+    QLabel* Label1 = nullptr;
+    QDateEdit* DateEdit1 = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+    bool hasDate() const;
+    void setDate(const QDate& date);
+    void clearDate();
+    void accept() override;
+};
+
+/// The constant box: a name and a number.
+class TFrmInputBoxAP : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmInputBoxAP(QWidget* parent);
+
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* RxCalcEdit2 = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+    double number() const;
+    void accept() override;
+};
+
+/// The object choice over "dsObj": a local filter without a minimum search length, a server search with one.
+class TFrmInputBoxObj : public QDialog {
+    Q_OBJECT
+public:
+    TFrmInputBoxObj(QWidget* parent, ravel::DataProvider* connection, int objKind, int minSearchLength,
+                    qint64 business);
+
+    QLabel* Label1 = nullptr;
+    QLineEdit* FilterEdit = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QLabel* Label2 = nullptr;
+    ravel::DataGrid* RxDBGrid1 = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+    ravel::ClientDataSet* cdsObj = nullptr;
+
+    /// Opens the list for the object id (-1: none) and positions it there.
+    void openFor(qint64 objId);
+    /// The server search of the search field's text; raises the length error when it is too short.
+    void search();
+    bool okEnabled() const;
+    /// The OK action: closes with OK while the list holds rows.
+    void aOk();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refilter();
+    void updateState();
+
+    int m_minLength;
+    qint64 m_business;
+};
+
+inline const QString TxtSearchTooShort = QStringLiteral("Введите не менее %1 букв");

@@ -1,0 +1,117 @@
+#include "core/TBsnSelector.h"
+
+#include "core/TDM.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using ravel::Value;
+
+namespace {
+const QString FieldId = QStringLiteral("id_business");
+const QString FieldName = QStringLiteral("Name");
+} // namespace
+
+TBsnSelector::TBsnSelector(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("BsnSelector"));
+    setWindowTitle(CapSelectBusiness);
+
+    cdsBsn = new ravel::ClientDataSet(this);
+    cdsBsn->setObjectName(QStringLiteral("cdsBsn"));
+    if (DM)
+        cdsBsn->setProvider(DM->rsCA, QStringLiteral("dsBsnByFunc"));
+
+    DBGrid1 = new ravel::DataGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setReadOnly(true);
+    DBGrid1->setDataSet(cdsBsn);
+    DBGrid1->setKeyField(FieldId);
+
+    btnDetach = new QPushButton(QStringLiteral("Отцепить"), this);
+    btnDetach->setObjectName(QStringLiteral("btnDetach"));
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+
+    auto* strip = new QHBoxLayout;
+    strip->addWidget(btnDetach);
+    strip->addStretch();
+    strip->addWidget(btnOK);
+    strip->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(DBGrid1, 1);
+    layout->addLayout(strip);
+
+    connect(btnOK, &QPushButton::clicked, this, &TBsnSelector::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnDetach, &QPushButton::clicked, this, [this] {
+        m_detached = true;
+        QDialog::accept();
+    });
+    connect(DBGrid1, &ravel::DataGrid::rowActivated, this, [this](int) {
+        if (btnOK->isEnabled())
+            accept();
+    });
+    resize(420, 320);
+}
+
+void TBsnSelector::openList(const Value& uid) {
+    cdsBsn->close();
+    cdsBsn->setParam(QStringLiteral("@RETURN_VALUE"), Value());
+    cdsBsn->setParam(QStringLiteral("@id_User"), DM ? DM->id_User : Value());
+    cdsBsn->setParam(QStringLiteral("@UID"), uid);
+    cdsBsn->open();
+    DBGrid1->setFieldColumns();
+    updateOk();
+}
+
+Value TBsnSelector::currentId() const {
+    return cdsBsn->active() && !cdsBsn->isEmpty() ? cdsBsn->fieldByName(FieldId)->value() : Value();
+}
+
+QString TBsnSelector::currentName() const {
+    return cdsBsn->active() && !cdsBsn->isEmpty() ? cdsBsn->fieldByName(FieldName)->asString() : QString();
+}
+
+void TBsnSelector::updateOk() {
+    btnOK->setEnabled(cdsBsn->active() && !cdsBsn->isEmpty());
+}
+
+void TBsnSelector::accept() {
+    if (!btnOK->isEnabled())
+        return;
+    m_detached = false;
+    QDialog::accept();
+}
+
+bool SelectBusiness(Value& bsn, QString& name, const Value& uid, QWidget* owner, bool showDetach,
+                    bool autoPickSingle) {
+    TBsnSelector dialog(owner ? owner->window() : nullptr);
+    dialog.btnDetach->setVisible(showDetach);
+    dialog.openList(uid);
+    if (!bsn.isNull())
+        dialog.cdsBsn->locate(FieldId, {bsn});
+    if (autoPickSingle && dialog.cdsBsn->recordCount() == 1) {
+        bsn = dialog.currentId();
+        name = dialog.currentName();
+        return true;
+    }
+    if (ravel::runModal(dialog) != QDialog::Accepted)
+        return false;
+    if (dialog.detached()) {
+        bsn = Value();
+        name.clear();
+    } else {
+        bsn = dialog.currentId();
+        name = dialog.currentName();
+    }
+    return true;
+}

@@ -1,0 +1,424 @@
+#include "core/InputBoxes.h"
+#include "core/qdMyFunc.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataProvider.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace ravel;
+
+namespace {
+
+// "dsObj" as the client sees it: records what was asked and answers from a fixed list.
+class ObjProvider : public DataProvider {
+public:
+    QList<Params> opened;
+
+    DataPacket openProvider(const QString& provider, Params& params) override {
+        opened.append(params);
+        DataPacket p;
+        p.fields = {
+            {"ID", FieldType::Integer}, {"Name", FieldType::String, 255}, {"id_bsn", FieldType::Integer}};
+        const Value name = paramValue(params, "@Name");
+        const Value id = paramValue(params, "@ID");
+        const QVector<Row> all{{1, "Касса", 1},
+                               {2, "Расчетный счет", 1},
+                               {3, "Касса цеха", 2},
+                               {4, "Общий счет", Value()},
+                               {5, "Валютный счет", 2}};
+        for (const Row& r : all) {
+            if (!name.isNull() && !r[1].toString().toUpper().contains(name.toString().toUpper()))
+                continue;
+            if (!id.isNull() && r[0].toInt() != id.toInt())
+                continue;
+            p.rows.append(r);
+        }
+        Q_UNUSED(provider);
+        return p;
+    }
+    ApplyResult applyUpdates(const QString&, const Params&, const ChangePacket&) override { return {}; }
+};
+
+// Types one character into a widget as a key press.
+void typeChar(QWidget* w, QChar c, Qt::Key key = Qt::Key_unknown) {
+    QTest::sendKeyEvent(QTest::Press, w, key, QString(c), Qt::NoModifier);
+}
+
+} // namespace
+
+class tst_InputBoxes : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void digitRoundsToCents_data();
+    void digitRoundsToCents();
+    void digitCalculatorAndChecks();
+    void digitDefKeepsTheFlag();
+    void textBoxFiltersKeysAndRefusesBlanks();
+    void numberBoxParsesItsValue_data();
+    void numberBoxParsesItsValue();
+    void stringBoxAcceptsBlanks();
+    void dateBox_data();
+    void dateBox();
+    void apBox();
+    void objectBoxLocalSearch();
+    void objectBoxServerSearch();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_InputBoxes::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    qputenv("RAVEL_USER_STORE_DIR", m_dir->filePath("store").toUtf8());
+    setScriptFailureHandler([](const QString& what) { QFAIL(qPrintable(what)); });
+}
+
+void tst_InputBoxes::cleanup() {
+    setScriptFailureHandler({});
+    m_dir.reset();
+}
+
+void tst_InputBoxes::digitRoundsToCents_data() {
+    QTest::addColumn<double>("calculator");
+    QTest::addColumn<double>("result");
+    QTest::newRow("half up") << 2.125 << 2.13;
+    QTest::newRow("negative half away from zero") << -2.125 << -2.13;
+    QTest::newRow("cents kept") << 2.12 << 2.12;
+    QTest::newRow("below half") << 1.004 << 1.0;
+    QTest::newRow("zero") << 0.0 << 0.0;
+}
+
+void tst_InputBoxes::digitRoundsToCents() {
+    QFETCH(double, calculator);
+    QFETCH(double, result);
+    ModalScript dialogs;
+    dialogs.add([calculator](QDialog& d) {
+        auto* box = qobject_cast<TFrmInputBoxDigit*>(&d);
+        QVERIFY(box);
+        box->dxCalculator->setValue(calculator);
+        box->btnOK->click();
+    });
+    Value v = 7;
+    QVERIFY(InputBoxDigit(nullptr, QString(), QString(), v, "0.##"));
+    QCOMPARE(v.toDouble(), result);
+}
+
+void tst_InputBoxes::digitCalculatorAndChecks() {
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    ModalScript dialogs;
+    dialogs
+        .add([](QDialog& d) {
+            auto* box = qobject_cast<TFrmInputBoxDigit*>(&d);
+            QCOMPARE(box->windowTitle(), QStringLiteral("Сумма"));
+            QCOMPARE(box->Label1->text(), QStringLiteral("Значение")); // empty prompt keeps the form's
+            QCOMPARE(box->RxCalcEdit1->text(), QStringLiteral("10"));
+            box->RxCalcEdit1->clear();
+            box->btnOK->click();
+            QVERIFY(box->isVisible()); // refused: nothing entered
+            for (const char* key : {"1", "/", "8", "="})
+                box->dxCalculator->press(key);
+            QCOMPARE(box->RxCalcEdit1->text(), QStringLiteral("0.13")); // every result is rounded at once
+            box->dxCalculator->press("C");
+            // A typed comma becomes the decimal separator; Enter confirms at once.
+            box->RxCalcEdit1->clear();
+            typeChar(box->RxCalcEdit1, '3');
+            typeChar(box->RxCalcEdit1, ',');
+            typeChar(box->RxCalcEdit1, '5');
+            QCOMPARE(box->RxCalcEdit1->text(), QStringLiteral("3.5"));
+            QTest::keyClick(box->RxCalcEdit1, Qt::Key_Return);
+        })
+        .reject();
+    Value v = 10;
+    QVERIFY(InputBoxDigit(nullptr, "Сумма", QString(), v));
+    QCOMPARE(v.toDouble(), 3.5);
+    QCOMPARE(boxes.log().size(), 1);
+    QCOMPARE(boxes.log()[0].text, QStringLiteral("Не введено число"));
+    QCOMPARE(boxes.log()[0].caption, QStringLiteral("Не введены данные"));
+    QCOMPARE(boxes.log()[0].kind, MessageKind::Error);
+
+    // Cancel leaves the value as it was.
+    QVERIFY(!InputBoxDigit(nullptr, "Сумма", "Цена", v));
+    QCOMPARE(v.toDouble(), 3.5);
+}
+
+void tst_InputBoxes::digitDefKeepsTheFlag() {
+    ModalScript dialogs;
+    dialogs.add([](QDialog& d) {
+        auto* box = qobject_cast<TFrmInputBoxDigit*>(&d);
+        QCOMPARE(box->objectName(), QStringLiteral("FrmInputBoxDigit_Def"));
+        QVERIFY(box->CheckBox1->isChecked());
+        QCOMPARE(box->CheckBox1->text(), QStringLiteral("Использовать по умолчанию"));
+        box->CheckBox1->setChecked(false);
+        box->move(123, 45);
+        box->btnOK->click();
+    });
+    Value v; // Null leaves the calculator alone
+    bool def = true;
+    QVERIFY(InputBoxDigitDef(nullptr, QString(), QString(), v, def));
+    QVERIFY(!def);
+    QCOMPARE(v.toDouble(), 0.0);
+    // The box reopens where it was left.
+    dialogs.add([](QDialog& d) {
+        QCOMPARE(d.pos(), QPoint(123, 45));
+        d.reject();
+    });
+    QVERIFY(!InputBoxDigitDef(nullptr, QString(), QString(), v, def));
+}
+
+void tst_InputBoxes::textBoxFiltersKeysAndRefusesBlanks() {
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok).answer(MessageButton::Ok);
+    ModalScript dialogs;
+    dialogs.add([](QDialog& d) {
+        auto* box = qobject_cast<TFrmInputBox*>(&d);
+        QVERIFY(box->Edit1->isVisibleTo(box));
+        QCOMPARE(box->windowTitle(), QStringLiteral("Номер"));
+        QCOMPARE(box->Label1->text(), QStringLiteral("Введите номер"));
+        box->Edit1->clear();
+        typeChar(box->Edit1, '4');
+        typeChar(box->Edit1, 'a');
+        typeChar(box->Edit1, QChar(0x0436)); // ж
+        typeChar(box->Edit1, '2');
+        QCOMPARE(box->Edit1->text(), QStringLiteral("42"));
+        QTest::keyClick(box->Edit1, Qt::Key_Backspace);
+        QCOMPARE(box->Edit1->text(), QStringLiteral("4"));
+
+        box->Edit1->setText("   ");
+        box->btnOK->click();
+        box->Edit1->clear();
+        box->btnOK->click();
+        QVERIFY(box->isVisible());
+        box->Edit1->setText("4");
+        box->btnOK->click();
+    });
+    QString value = "1";
+    QVERIFY(InputBoxEx("Номер", "Введите номер", value, "0123456789", false, nullptr));
+    QCOMPARE(value, QStringLiteral("4"));
+    QCOMPARE(boxes.log().size(), 2);
+    QCOMPARE(boxes.log()[0].text, QStringLiteral("Не надо вводить пробелы, введите нормальное значение"));
+    QCOMPARE(boxes.log()[0].caption, QStringLiteral("Не пытайтесь обмануть программу!!!"));
+    QCOMPARE(boxes.log()[1].text, QStringLiteral("Не введено значение"));
+}
+
+void tst_InputBoxes::numberBoxParsesItsValue_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("comma") << " 12,5 "
+                           << "12.5";
+    QTest::newRow("point") << "0.1234"
+                           << "0.1234";
+    QTest::newRow("not a number") << "abc"
+                                  << "0";
+    QTest::newRow("empty") << ""
+                           << "0";
+}
+
+void tst_InputBoxes::numberBoxParsesItsValue() {
+    QFETCH(QString, value);
+    QFETCH(QString, shown);
+    QString seen;
+    ModalScript dialogs;
+    dialogs.add([&seen](QDialog& d) {
+        auto* box = qobject_cast<TFrmInputBox*>(&d);
+        QVERIFY(box->RxCalcEdit1->isVisibleTo(box));
+        QVERIFY(!box->Edit1->isVisibleTo(box));
+        seen = box->RxCalcEdit1->text();
+        box->btnOK->click();
+    });
+    QVERIFY(ShowInputBox("Курс", "Значение", value, InputCharsAll(), true, nullptr));
+    QCOMPARE(seen, shown);
+    QCOMPARE(value, shown);
+}
+
+void tst_InputBoxes::stringBoxAcceptsBlanks() {
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    ModalScript dialogs;
+    dialogs
+        .add([](QDialog& d) {
+            auto* box = qobject_cast<TFrmInputBoxStr*>(&d);
+            QCOMPARE(box->Edit1->text(), QStringLiteral("125"));
+            QCOMPARE(box->Edit1->maxLength(), 5);
+            QCOMPARE(box->Edit1->echoMode(), QLineEdit::Password);
+            box->Edit1->clear();
+            box->btnOK->click();
+            box->Edit1->setText("   ");
+            box->btnOK->click();
+        })
+        .add([](QDialog& d) {
+            auto* box = qobject_cast<TFrmInputBoxStr*>(&d);
+            QVERIFY(!box->CheckBox1->isChecked());
+            box->CheckBox1->setChecked(true);
+            box->Edit1->setText("Новое имя");
+            box->btnOK->click();
+        });
+    Value v = 125;
+    QVERIFY(InputBoxStr(nullptr, "Пароль", "Пароль", v, 5, '*'));
+    QCOMPARE(v, Value("   "));
+    QCOMPARE(boxes.texts(), QStringList{"Не введено значение"});
+    QCOMPARE(boxes.log()[0].caption, QStringLiteral("Не введены данные"));
+
+    bool def = false;
+    QVERIFY(InputBoxStrDef(nullptr, QString(), QString(), v, def));
+    QCOMPARE(v, Value("Новое имя"));
+    QVERIFY(def);
+}
+
+void tst_InputBoxes::dateBox_data() {
+    QTest::addColumn<Value>("initial");
+    QTest::addColumn<QDate>("shown");
+    QTest::newRow("date") << Value(DateTime::fromDate(2024, 3, 5, 14, 30)) << QDate(2024, 3, 5);
+    QTest::newRow("text of a date") << Value("05.03.2024") << QDate(2024, 3, 5);
+    QTest::newRow("text that is no date") << Value("31.02.2024") << QDate();
+    QTest::newRow("null") << Value() << QDate();
+}
+
+void tst_InputBoxes::dateBox() {
+    QFETCH(Value, initial);
+    QFETCH(QDate, shown);
+    MessageScript boxes;
+    if (!shown.isValid())
+        boxes.answer(MessageButton::Ok);
+    ModalScript dialogs;
+    dialogs.add([&](QDialog& d) {
+        auto* box = qobject_cast<TfrmInputBoxDate*>(&d);
+        QCOMPARE(box->windowTitle(), QStringLiteral("Введите дату"));
+        QCOMPARE(box->Label1->text(), QStringLiteral("Дата"));
+        QCOMPARE(box->hasDate(), shown.isValid());
+        if (shown.isValid()) {
+            QCOMPARE(box->DateEdit1->date(), shown);
+        } else {
+            box->btnOK->click();
+            QVERIFY(box->isVisible());
+            box->setDate(QDate(2023, 12, 31));
+        }
+        box->btnOK->click();
+    });
+    Value v = initial;
+    QVERIFY(InputBoxDate(nullptr, QString(), QString(), v));
+    QCOMPARE(v, Value(DateTime::fromQDate(shown.isValid() ? shown : QDate(2023, 12, 31))));
+    if (!shown.isValid())
+        QCOMPARE(boxes.texts(), QStringList{"Не введена дата"});
+}
+
+void tst_InputBoxes::apBox() {
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    ModalScript dialogs;
+    dialogs.add([](QDialog& d) {
+        auto* box = qobject_cast<TFrmInputBoxAP*>(&d);
+        QCOMPARE(box->windowTitle(), QStringLiteral("Константа"));
+        QCOMPARE(box->Edit1->text(), QStringLiteral("НДС"));
+        QCOMPARE(box->RxCalcEdit2->text(), QStringLiteral("18"));
+        box->Edit1->setText("  ");
+        box->btnOK->click();
+        box->Edit1->setText("НДС 2");
+        box->RxCalcEdit2->setText("20,12346");
+        box->btnOK->click();
+    });
+    QString name = "НДС";
+    double value = 18;
+    QVERIFY(InputBoxAP("Константа", name, value));
+    QCOMPARE(name, QStringLiteral("НДС 2"));
+    QCOMPARE(value, 20.1235);
+    QCOMPARE(boxes.log()[0].caption, QStringLiteral("Не пытайтесь обмануть программу!!!"));
+}
+
+void tst_InputBoxes::objectBoxLocalSearch() {
+    ObjProvider provider;
+    ModalScript dialogs;
+    dialogs.add([](QDialog& d) {
+        auto* box = qobject_cast<TFrmInputBoxObj*>(&d);
+        QCOMPARE(box->windowTitle(), QStringLiteral("Выбор объекта"));
+        QCOMPARE(box->Label1->text(), QStringLiteral("Поиск"));
+        QVERIFY(!box->SpeedButton1->isVisibleTo(box));
+        // Business 1: its own rows and the shared one.
+        QCOMPARE(box->cdsObj->recordCount(), 3);
+        QCOMPARE(box->Label2->text(), QStringLiteral("Всего найдено 3"));
+        QCOMPARE(box->cdsObj->fieldByName("ID")->asInteger(), 2); // the given id is located
+        for (QChar c : QStringLiteral("касс"))
+            typeChar(box->FilterEdit, c);
+        QCOMPARE(box->cdsObj->recordCount(), 1);
+        box->FilterEdit->setText("нет такого");
+        QCOMPARE(box->cdsObj->recordCount(), 0);
+        QVERIFY(!box->btnOK->isEnabled());
+        box->FilterEdit->setText(" ");
+        QCOMPARE(box->cdsObj->recordCount(), 3);
+        box->cdsObj->locate("ID", {Value(4)});
+        QTest::keyClick(box->FilterEdit, Qt::Key_Return); // Enter chooses the current row
+    });
+    qint64 id = 2;
+    QString name;
+    QVERIFY(InputBoxObj(QString(), 2, id, name, &provider, 0, 1, nullptr));
+    QCOMPARE(id, 4);
+    QCOMPARE(name, QStringLiteral("Общий счет"));
+    QCOMPARE(provider.opened.size(), 1);
+    QCOMPARE(paramValue(provider.opened[0], "@id_Obj").toInt(), 2);
+    QVERIFY(paramValue(provider.opened[0], "@Name").isNull());
+    QVERIFY(paramValue(provider.opened[0], "@ID").isNull()); // no minimum length: the whole list
+}
+
+void tst_InputBoxes::objectBoxServerSearch() {
+    ObjProvider provider;
+    ModalScript dialogs;
+    dialogs
+        .add([&provider](QDialog& d) {
+            auto* box = qobject_cast<TFrmInputBoxObj*>(&d);
+            QCOMPARE(box->Label1->text(), QStringLiteral("Введите не менее 3 букв"));
+            QVERIFY(box->SpeedButton1->isVisibleTo(box));
+            QVERIFY(!box->cdsObj->active()); // nothing asked before the first search
+            QVERIFY(box->Label2->text().isEmpty());
+            QVERIFY(!box->btnOK->isEnabled());
+            box->FilterEdit->setText(" ка ");
+            QVERIFY_THROWS_EXCEPTION(Error, box->search());
+            QCOMPARE(box->FilterEdit->text(), QStringLiteral("ка"));
+            QVERIFY(!box->cdsObj->active());
+            QVERIFY(provider.opened.isEmpty());
+            box->FilterEdit->setText("счет");
+            box->SpeedButton1->click();
+            QCOMPARE(box->Label2->text(), QStringLiteral("Всего найдено 3"));
+            box->btnOK->click();
+        })
+        .add([&provider](QDialog& d) {
+            // With an id the list opens on it at once; a business narrows the server's answer by name too.
+            auto* box = qobject_cast<TFrmInputBoxObj*>(&d);
+            QVERIFY(box->cdsObj->active());
+            QCOMPARE(paramValue(provider.opened.last(), "@ID").toInt(), 3);
+            QCOMPARE(box->cdsObj->recordCount(), 1);
+            box->FilterEdit->setText("касса");
+            QTest::keyClick(box->FilterEdit, Qt::Key_Return);
+            QCOMPARE(paramValue(provider.opened.last(), "@Name").toString(), QStringLiteral("касса"));
+            QVERIFY(paramValue(provider.opened.last(), "@ID").isNull());
+            QCOMPARE(box->cdsObj->recordCount(), 1); // "Касса" of business 1 is not shown
+            QCOMPARE(box->cdsObj->fieldByName("ID")->asInteger(), 3);
+            d.reject();
+        });
+    qint64 id = -1;
+    QString name;
+    QVERIFY(InputBoxObj("Счет", 2, id, name, &provider, 3, -1, nullptr));
+    QCOMPARE(name, QStringLiteral("Расчетный счет"));
+    QCOMPARE(paramValue(provider.opened.last(), "@Name").toString(), QStringLiteral("счет"));
+
+    id = 3;
+    name = "было";
+    QVERIFY(!InputBoxObj("Счет", 2, id, name, &provider, 3, 2, nullptr));
+    QCOMPARE(id, 3);
+    QCOMPARE(name, QStringLiteral("было"));
+}
+
+QTEST_MAIN(tst_InputBoxes)
+#include "tst_inputboxes.moc"

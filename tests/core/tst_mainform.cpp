@@ -1,0 +1,474 @@
+#include "core/AppSettings.h"
+#include "core/ErrorLog.h"
+#include "core/MainOpeners.h"
+#include "core/OptionFlags.h"
+#include "core/TDM.h"
+#include "core/TLogInForm.h"
+#include "core/TMainForm.h"
+#include "core/TTasks.h"
+#include "core/qdMyFunc.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/ui/DialogService.h"
+#include "server/db/Database.h"
+#include "tests/support/TestServer.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace ravel;
+
+class tst_MainForm : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void commandsFollowTheRightsOfEachUser_data();
+    void commandsFollowTheRightsOfEachUser();
+    void submenusFollowTheirRights();
+    void dropDownsRepeatTheMenus();
+    void commandsWithoutTheirWindowStayDisabled();
+    void refreshMessageReachesTheArchive();
+    void statusTextGoesIntoItsPanel();
+    void closingAsksFirst();
+    void reminderListsBusinessesWithoutAnOpenDay();
+    void accrualRunsOnceAndTheTimerNeedsItsRight_data();
+    void accrualRunsOnceAndTheTimerNeedsItsRight();
+    void selectObjectHookPicksByType_data();
+    void selectObjectHookPicksByType();
+    void windowMenuListsAndArrangesChildren();
+    void tasksWindowShowsThePageOrWhyNot();
+
+private:
+    std::unique_ptr<TDM> login(test::TestServer& server, const QString& user, const QString& extraIni = {});
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_MainForm::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    qputenv("RAVEL_USER_STORE_DIR", m_dir->filePath("store").toUtf8());
+    AppSettings::setIniFilePath(m_dir->filePath("ravel.ini"));
+    ErrorLog::setFolder(m_dir->path());
+    Options() = OptionFlags();
+    Options().ShowSplash = false;
+    Options().FOpenDay = false;
+    MainOpeners::clear();
+}
+
+void tst_MainForm::cleanup() {
+    MainOpeners::clear();
+    AppSettings::setIniFilePath(QString());
+    m_dir.reset();
+}
+
+std::unique_ptr<TDM> tst_MainForm::login(test::TestServer& server, const QString& user,
+                                         const QString& extraIni) {
+    QFile f(m_dir->filePath("ravel.ini"));
+    if (!f.open(QIODevice::WriteOnly))
+        return nullptr;
+    f.write(QStringLiteral("[AppServer]\r\nHostName=127.0.0.1\r\nPort=%1\r\n%2")
+                .arg(server.port())
+                .arg(extraIni)
+                .toUtf8());
+    f.close();
+    ModalScript dialogs;
+    dialogs.add([user](QDialog& d) {
+        auto* form = qobject_cast<TLogInForm*>(&d);
+        form->edName->setText(user);
+        form->edPassword->setText(user);
+        d.accept();
+    });
+    auto dm = std::make_unique<TDM>();
+    if (!dm->DataModuleCreate())
+        return nullptr;
+    // The login reads the flags from the store; the reminder has a test of its own.
+    Options().FOpenDay = false;
+    return dm;
+}
+
+void tst_MainForm::commandsFollowTheRightsOfEachUser_data() {
+    // The plain user holds 1, 2, 4, 11, 15, 25, 26 and 2003 but none of 21, 2004 to 2007.
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("admin");
+    QTest::addColumn<bool>("user");
+    const auto row = [](const char* name, bool admin, bool user) {
+        QTest::newRow(name) << name << admin << user;
+    };
+    row("aCreateWare", true, true);
+    row("aCreateWareCorr", true, true);
+    row("aCreateFin", true, true);
+    row("aCreateOffsetCorr", true, true);
+    row("aCreateReserve", true, true);
+    row("aCreateEmpty", true, true);
+    row("aWizReVal", true, false);
+    row("aOperFinFFF", true, true);
+    row("aDocDict", true, true);
+    row("aDocList", true, true);
+    row("aBalanceBsn", true, true);
+    row("aBalanceArc", true, true);
+    row("aCAState", false, false);
+    row("aMessages", false, false);
+    row("aCAPrfLoss", true, false);
+    row("aWarePrfLoss", true, false);
+    row("aInvPrft", true, true);
+    row("aPL_RR", true, true);
+    row("aCust_DDD", true, false);
+    row("aCust_V2", true, false);
+    row("aArc", true, true);
+    row("aArc201", true, true);
+    row("aBalance_v2", true, true);
+    row("aWizNoDeptCA", true, true);
+    row("aOperImpSolmar", true, true);
+}
+
+void tst_MainForm::commandsFollowTheRightsOfEachUser() {
+    QFETCH(QString, command);
+    QFETCH(bool, admin);
+    QFETCH(bool, user);
+    test::TestServer server;
+    for (const auto& [login, expected] :
+         {std::pair{QStringLiteral("admin"), admin}, {QStringLiteral("user"), user}}) {
+        auto dm = this->login(server, login);
+        QVERIFY(dm);
+        TMainForm form;
+        QAction* action = form.command(command);
+        QVERIFY2(action, qPrintable(command));
+        QVERIFY2(action->isVisible() == expected, qPrintable(login));
+    }
+}
+
+void tst_MainForm::submenusFollowTheirRights() {
+    test::TestServer server;
+    {
+        auto dm = login(server, "admin");
+        TMainForm form;
+        QVERIFY(form.menu("mnCurrency")->menuAction()->isEnabled());
+        QVERIFY(form.menu("mnGeneration")->menuAction()->isVisible());
+        QVERIFY(form.menu("mnCost")->menuAction()->isVisible());
+    }
+    {
+        auto dm = login(server, "user");
+        TMainForm form;
+        QVERIFY(!form.menu("mnCurrency")->menuAction()->isEnabled());
+        QVERIFY(form.menu("mnCurrency")->menuAction()->isVisible());
+        QVERIFY(!form.menu("mnGeneration")->menuAction()->isVisible());
+        QVERIFY(!form.menu("mnCost")->menuAction()->isVisible());
+    }
+    {
+        // Right 1002 alone is enough for the costing menu.
+        server::Database db;
+        db.open(server.dbPath());
+        db.execute("INSERT INTO Usr_GroupRight (id_Group, id_Business, id_Func) VALUES (2, 1, 1002)");
+        auto dm = login(server, "user");
+        TMainForm form;
+        QVERIFY(form.menu("mnCost")->menuAction()->isVisible());
+    }
+}
+
+void tst_MainForm::dropDownsRepeatTheMenus() {
+    test::TestServer server;
+    auto dm = login(server, "user");
+    TMainForm form;
+    const auto texts = [](QMenu* m, bool visibleOnly) {
+        QStringList out;
+        for (QAction* a : m->actions())
+            if (!visibleOnly || a->isVisible())
+                out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return out;
+    };
+    QCOMPARE(texts(form.reportsDropDown(), false), texts(form.menu("mnReports"), false));
+    QVERIFY(form.reportsButton()->isVisibleTo(&form));
+
+    const QStringList create = texts(form.createDropDown(), true);
+    QCOMPARE(create.first(), QStringLiteral("Создать складскую операцию"));
+    QVERIFY(create.contains("Списание задолженности с контрагентов"));
+    QVERIFY(create.contains("Импорт из Солмара"));
+    QVERIFY(!create.contains("Переоценка")); // right 21 missing
+    QCOMPARE(texts(form.createDropDown(), false).last(), QStringLiteral("Переоценка"));
+}
+
+void tst_MainForm::commandsWithoutTheirWindowStayDisabled() {
+    int opened = 0;
+    MainOpeners::setCommand("aArc", [&opened](QWidget* w) {
+        QVERIFY(qobject_cast<TMainForm*>(w));
+        ++opened;
+    });
+    TMainForm form;
+    QVERIFY(!form.command("aCatalogs")->isEnabled());
+    QVERIFY(!form.command("aCreateWare")->isEnabled());
+    QVERIFY(form.command("aTasks")->isEnabled());
+    QVERIFY(form.command("aAbout")->isEnabled());
+    QVERIFY(form.command("aTile")->isEnabled());
+    QVERIFY(form.command("aArc")->isEnabled());
+    form.command("aArc")->trigger();
+    QCOMPARE(opened, 1);
+    // The tool button "&Архив операций" runs the same command.
+    auto* button = form.toolBar()->findChild<QAction*>("tbArc");
+    QVERIFY(button);
+    QCOMPARE(button->text(), QStringLiteral("&Архив операций"));
+    button->trigger();
+    QCOMPARE(opened, 2);
+}
+
+void tst_MainForm::refreshMessageReachesTheArchive() {
+    QList<std::pair<qint64, int>> calls;
+    MainOpeners::RefreshArc() = [&calls](qint64 id, int mode) { calls.append({id, mode}); };
+    TMainForm form;
+    QVERIFY(postWindowMessage(&form, WM_REFRESH_ARC, 4711, 99));
+    QVERIFY(calls.isEmpty()); // posted, not sent
+    QCoreApplication::sendPostedEvents(&form);
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls[0].first, 4711);
+    QCOMPARE(calls[0].second, 0);
+
+    // Without an archive the message is dropped quietly.
+    MainOpeners::RefreshArc() = nullptr;
+    postWindowMessage(&form, WM_REFRESH_ARC, 1, 0);
+    QCoreApplication::sendPostedEvents(&form);
+}
+
+void tst_MainForm::statusTextGoesIntoItsPanel() {
+    ShowStatus("ignored", 1); // no main window: nothing happens
+    TMainForm form;
+    ShowStatus("Счет: Касса", 1);
+    ShowStatus("Склад", 3);
+    QCOMPARE(form.StatusText(1), QStringLiteral("Счет: Касса"));
+    QCOMPARE(form.StatusText(3), QStringLiteral("Склад"));
+    ShowStatus("x", 4);
+    ShowStatus("x", -1);
+    QCOMPARE(form.StatusText(0), QStringLiteral("Пользователь: "));
+}
+
+void tst_MainForm::closingAsksFirst() {
+    TMainForm form;
+    form.show();
+    MessageScript boxes;
+    boxes.answer(MessageButton::No).answer(MessageButton::Yes);
+    QVERIFY(!form.close());
+    QVERIFY(form.close());
+    QCOMPARE(boxes.log().size(), 2);
+    QCOMPARE(boxes.log()[0].text, QStringLiteral("Завершить работу с программой?"));
+    QCOMPARE(boxes.log()[0].defaultButton, MessageButton::No);
+}
+
+void tst_MainForm::reminderListsBusinessesWithoutAnOpenDay() {
+    test::TestServer server;
+    {
+        server::Database db;
+        db.open(server.dbPath());
+        db.execute("INSERT INTO DD_Day (id_business, DayDate, State) VALUES (2, 0, 1)");
+    }
+    auto dm = login(server, "admin");
+    Options().FOpenDay = true;
+    {
+        TMainForm form;
+        MessageScript boxes;
+        boxes.answer(MessageButton::Ok);
+        form.show();
+        QCOMPARE(boxes.log().size(), 1);
+        QCOMPARE(boxes.log()[0].caption, QStringLiteral("Необходимо открыть день"));
+        QCOMPARE(boxes.log()[0].kind, MessageKind::Warning);
+        QCOMPARE(boxes.log()[0].text,
+                 QStringLiteral("Не открыт день в бизнесе \r\nКалькуляция\r\nТорговый дом\r\n"
+                                "Вам необходимо открыть день и задать курсы валют"));
+        form.hide();
+        form.show(); // only the first showing reminds
+        QCOMPARE(boxes.log().size(), 1);
+    }
+    {
+        // A lost server leaves no trace: no box, no error.
+        server.dropSessions();
+        dm->rsCA->close();
+        TMainForm form;
+        MessageScript boxes;
+        form.show();
+        QVERIFY(boxes.log().isEmpty());
+    }
+}
+
+void tst_MainForm::accrualRunsOnceAndTheTimerNeedsItsRight_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<int>("business");
+    QTest::addColumn<bool>("registered");
+    QTest::addColumn<int>("runs");
+    QTest::addColumn<bool>("timer");
+    QTest::newRow("admin holds 5000") << "admin" << 1 << true << 1 << true;
+    QTest::newRow("user lacks 5000") << "user" << 1 << true << 1 << false;
+    QTest::newRow("no accrual business") << "admin" << -1 << true << 0 << false;
+    QTest::newRow("no accrual subsystem") << "admin" << 1 << false << 0 << false;
+}
+
+void tst_MainForm::accrualRunsOnceAndTheTimerNeedsItsRight() {
+    QFETCH(QString, user);
+    QFETCH(int, business);
+    QFETCH(bool, registered);
+    QFETCH(int, runs);
+    QFETCH(bool, timer);
+    test::TestServer server;
+    auto dm = login(server, user, QStringLiteral("DefB_APN=%1\r\n").arg(business));
+    QVector<qint64> seen;
+    if (registered) {
+        MainOpeners::ShowAPNOper() = [&seen](QWidget* owner, int mode, qint64 bsn) {
+            QVERIFY(!owner);
+            QCOMPARE(mode, -1);
+            seen.append(bsn);
+        };
+    }
+    TMainForm form;
+    QVERIFY(!form.accrualTimer()->isActive());
+    QCOMPARE(form.accrualTimer()->interval(), 1200000);
+    form.show();
+    QCOMPARE(seen.size(), runs);
+    if (runs)
+        QCOMPARE(seen[0], qint64(business));
+    QCOMPARE(form.accrualTimer()->isActive(), timer);
+
+    if (timer) {
+        // A failing run is swallowed and the timer goes on.
+        MainOpeners::ShowAPNOper() = [&seen](QWidget*, int, qint64 bsn) {
+            seen.append(bsn);
+            throw Error("accrual failed");
+        };
+        QMetaObject::invokeMethod(form.accrualTimer(), "timeout", Qt::DirectConnection);
+        QCOMPARE(seen.size(), 2);
+        QVERIFY(form.accrualTimer()->isActive());
+    }
+}
+
+void tst_MainForm::selectObjectHookPicksByType_data() {
+    QTest::addColumn<int>("objType");
+    QTest::addColumn<QString>("picker");
+    QTest::addColumn<int>("arg");
+    QTest::newRow("account") << 1 << "SelectUnivObject" << (1 << 2);
+    QTest::newRow("warehouse") << 2 << "SelectUnivObject" << (1 << 3);
+    QTest::newRow("ware") << 5 << "SelectUnivObject" << (1 << 8);
+    QTest::newRow("counterparty") << 9 << "SelectUnivObject" << (1 << 5);
+    QTest::newRow("representative") << 14 << "SelectUnivObject" << (1 << 7);
+    QTest::newRow("user") << 4 << "ShowUsers" << 0;
+    QTest::newRow("currency") << 13 << "SelectMesValue" << 13;
+    QTest::newRow("warehouse group") << 20 << "SelectUnGroup" << 11;
+    QTest::newRow("not a type") << 7 << "" << 0;
+}
+
+void tst_MainForm::selectObjectHookPicksByType() {
+    QFETCH(int, objType);
+    QFETCH(QString, picker);
+    QFETCH(int, arg);
+    QStringList calls;
+    for (const char* name : {"SelectUnivObject", "ShowUsers", "SelectMesValue", "SelectUnGroup"}) {
+        MainOpeners::setPicker(name, [&calls, name](QWidget*, int a, const Value& bsn, int& id, QString& n) {
+            calls << QStringLiteral("%1 %2 %3 %4").arg(name).arg(a).arg(bsn.toInt()).arg(id);
+            id = 77;
+            n = "Выбрано";
+            return true;
+        });
+    }
+    TMainForm form;
+    int id = 5;
+    QString name = "было";
+    bool flag2 = true;
+    bool selected = false;
+    form.SelectObjectHook(&form, id, name, flag2, selected, objType, Value());
+    if (picker.isEmpty()) {
+        QVERIFY(calls.isEmpty());
+        QVERIFY(flag2);
+        QCOMPARE(id, 5);
+        return;
+    }
+    QCOMPARE(calls, QStringList{QStringLiteral("%1 %2 -13 5").arg(picker).arg(arg)});
+    QVERIFY(!flag2);
+    QVERIFY(selected);
+    QCOMPARE(id, 77);
+    QCOMPARE(name, QStringLiteral("Выбрано"));
+
+    // A picker not built yet changes nothing but the flag.
+    MainOpeners::clear();
+    id = 5;
+    flag2 = true;
+    selected = false;
+    form.SelectObjectHook(&form, id, name, flag2, selected, objType, 3);
+    QCOMPARE(id, 5);
+    QVERIFY(!selected);
+    QVERIFY(!flag2);
+}
+
+void tst_MainForm::windowMenuListsAndArrangesChildren() {
+    TMainForm form;
+    form.resize(800, 600);
+    form.show();
+    for (const char* title : {"Архив", "Каталоги"}) {
+        auto* child = new QWidget;
+        child->setWindowTitle(title);
+        form.mdiArea()->addSubWindow(child)->show();
+    }
+    QMenu* windows = form.menu("mnWindows");
+    form.fillWindowMenu();
+    QStringList texts;
+    for (QAction* a : windows->actions())
+        texts << a->text();
+    QCOMPARE(texts.mid(0, 2), (QStringList{"&1 Архив", "&2 Каталоги"}));
+    QCOMPARE(texts.mid(3), (QStringList{"&Рядом", "&Каскадом", "&Упорядочить", "&Свернуть все"}));
+    form.fillWindowMenu(); // rebuilding does not pile up entries
+    QCOMPARE(windows->actions().size(), 7);
+
+    form.command("aMinimizeAll")->trigger();
+    for (QMdiSubWindow* w : form.mdiArea()->subWindowList())
+        QVERIFY(w->isMinimized());
+    form.command("aArrange")->trigger();
+    const QList<QMdiSubWindow*> subs = form.mdiArea()->subWindowList();
+    QCOMPARE(subs[0]->y(), subs[1]->y());
+    QVERIFY(subs[0]->x() != subs[1]->x());
+}
+
+void tst_MainForm::tasksWindowShowsThePageOrWhyNot() {
+    TMainForm form;
+    QFile page(m_dir->filePath("tasks.html"));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("<html><body><h1>Задачи отдела</h1></body></html>");
+    page.close();
+    QFile ini(m_dir->filePath("ravel.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Tasks]\r\nURL=%1\r\n")
+                  .arg(QUrl::fromLocalFile(page.fileName()).toString())
+                  .toUtf8());
+    ini.close();
+
+    form.command("aTasks")->trigger();
+    form.command("aTasks")->trigger(); // every call opens another window
+    QCOMPARE(form.mdiArea()->subWindowList().size(), 2);
+    auto* tasks = qobject_cast<TTasks*>(form.mdiArea()->subWindowList().first()->widget());
+    QVERIFY(tasks);
+    QCOMPARE(tasks->windowTitle(), QStringLiteral("Tasks"));
+    QVERIFY(tasks->WebBrowser1->isReadOnly());
+    QVERIFY(tasks->WebBrowser1->toPlainText().contains("Задачи отдела"));
+    QVERIFY(tasks->lastError().isEmpty());
+
+    TTasks missing;
+    missing.navigate(QUrl::fromLocalFile(m_dir->filePath("nowhere.html")));
+    QVERIFY(missing.WebBrowser1->toPlainText().startsWith("Страница задач недоступна: "));
+    QVERIFY(missing.WebBrowser1->toPlainText().contains("nowhere.html"));
+
+    // An intranet server that does not answer is reported in the window too.
+    TTasks unreachable;
+    QSignalSpy done(&unreachable, &TTasks::loadFinished);
+    unreachable.navigate(QUrl("http://127.0.0.1:1/tasks"));
+    QVERIFY(done.wait(10000));
+    QCOMPARE(done.first().first().toBool(), false);
+    QVERIFY(unreachable.WebBrowser1->toPlainText().startsWith(
+        "Страница задач недоступна: http://127.0.0.1:1/tasks"));
+}
+
+QTEST_MAIN(tst_MainForm)
+#include "tst_mainform.moc"
