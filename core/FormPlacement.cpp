@@ -1,0 +1,240 @@
+#include "core/FormPlacement.h"
+
+#include "core/RegKeyPath.h"
+#include "core/qdMyFunc.h"
+#include "platform/settings/UserStore.h"
+
+#include <QComboBox>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QSplitter>
+#include <QWidget>
+
+using ravel::RegistryKey;
+using ravel::RegValueType;
+using ravel::Value;
+
+namespace {
+
+const QString kWindowState = QStringLiteral("WindowState");
+const QString kTop = QStringLiteral("Top");
+const QString kLeft = QStringLiteral("Left");
+const QString kHeight = QStringLiteral("Height");
+const QString kWidth = QStringLiteral("Width");
+const QString kSplitterSuffix = QStringLiteral("_Val2");
+constexpr int kStoredStrings = 9;
+constexpr int kComboHistory = 10;
+
+// An MDI child's bounds belong to its sub-window.
+QWidget* placedWidget(QWidget* form) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
+        return sub;
+    return form;
+}
+
+QString shortClassName(const QObject* o) {
+    const QString name = QString::fromLatin1(o->metaObject()->className());
+    const int at = name.lastIndexOf(QLatin1String("::"));
+    return at < 0 ? name : name.mid(at + 2);
+}
+
+} // namespace
+
+void SaveFormPlacement(QWidget* form, const QString& keyPath) {
+    QWidget* w = placedWidget(form);
+    RegistryKey key(keyPath, true);
+    const Qt::WindowStates s = w->windowState();
+    const int state = s.testFlag(Qt::WindowMinimized) ? 1 : s.testFlag(Qt::WindowMaximized) ? 2 : 0;
+    key.writeInteger(kWindowState, state);
+    if (state != 2) {
+        const QRect g = w->geometry();
+        key.writeInteger(kTop, g.top());
+        key.writeInteger(kLeft, g.left());
+        key.writeInteger(kHeight, g.height());
+        key.writeInteger(kWidth, g.width());
+    }
+    key.closeKey();
+}
+
+void LoadFormPlacement(QWidget* form, const QString& keyPath) {
+    QWidget* w = placedWidget(form);
+    RegistryKey key;
+    if (!key.openKey(keyPath, false))
+        return;
+    QRect g = w->geometry();
+    if (key.valueExists(kTop))
+        g.moveTop(static_cast<int>(key.readInteger(kTop)));
+    if (key.valueExists(kLeft))
+        g.moveLeft(static_cast<int>(key.readInteger(kLeft)));
+    if (key.valueExists(kHeight))
+        g.setHeight(static_cast<int>(key.readInteger(kHeight)));
+    if (key.valueExists(kWidth))
+        g.setWidth(static_cast<int>(key.readInteger(kWidth)));
+    w->setGeometry(g);
+    if (key.valueExists(kWindowState)) {
+        switch (key.readInteger(kWindowState)) {
+        case 1:
+            w->setWindowState(Qt::WindowMinimized);
+            break;
+        case 2:
+            w->setWindowState(Qt::WindowMaximized);
+            break;
+        default:
+            w->setWindowState(Qt::WindowNoState);
+            break;
+        }
+    }
+}
+
+QWidget* SplitterControl(QSplitter* splitter, int pane) {
+    if (!splitter || pane < 0 || pane >= splitter->count())
+        return nullptr;
+    QWidget* w = splitter->widget(pane);
+    // A hidden pane has no size worth keeping, and a disabled one is not the user's to resize.
+    if (!w || w->isHidden() || !w->isEnabled())
+        return nullptr;
+    return w;
+}
+
+void SaveSplitter(QSplitter* splitter, const QString& keyPath, int pane) {
+    try {
+        QWidget* w = SplitterControl(splitter, pane);
+        if (!w)
+            return;
+        RegistryKey key(keyPath, true);
+        // sizes() run along the orientation: heights of a vertical splitter, widths of a horizontal one.
+        key.writeInteger(splitter->objectName() + kSplitterSuffix, splitter->sizes().at(pane));
+        key.closeKey();
+    } catch (const std::exception&) {
+    }
+}
+
+void LoadSplitter(QSplitter* splitter, const QString& keyPath, int pane) {
+    try {
+        if (!SplitterControl(splitter, pane))
+            return;
+        RegistryKey key;
+        const QString name = splitter->objectName() + kSplitterSuffix;
+        if (!key.openKey(keyPath, false) || !key.valueExists(name))
+            return;
+        QList<int> sizes = splitter->sizes();
+        const int wanted = static_cast<int>(key.readInteger(name));
+        // The neighbour after the pane gives or takes what the pane gains or loses.
+        const int delta = wanted - sizes[pane];
+        sizes[pane] = wanted;
+        if (pane + 1 < sizes.size())
+            sizes[pane + 1] = qMax(0, sizes[pane + 1] - delta);
+        splitter->setSizes(sizes);
+    } catch (const std::exception&) {
+    }
+}
+
+void SaveMenuChecks(QMenu* menu, const QString& keyPath) {
+    RegistryKey key(keyPath, true);
+    for (QAction* a : menu->actions()) {
+        if (!a->objectName().isEmpty())
+            key.writeBool(a->objectName(), a->isChecked());
+    }
+    key.closeKey();
+}
+
+void LoadMenuChecks(QMenu* menu, const QString& keyPath) {
+    RegistryKey key(keyPath, true);
+    for (QAction* a : menu->actions()) {
+        if (!a->objectName().isEmpty() && key.valueExists(a->objectName()))
+            a->setChecked(key.readBool(a->objectName()));
+    }
+}
+
+void SaveStrings(RegistryKey& key, const QStringList& strings, const QString& prefix) {
+    for (int i = 0; i < strings.size(); ++i)
+        key.writeString(prefix + QString::number(i), strings.at(i));
+}
+
+void LoadStrings(RegistryKey& key, QStringList& strings, const QString& prefix) {
+    for (int i = 0; i < kStoredStrings; ++i) {
+        const QString name = prefix + QString::number(i);
+        if (!key.valueExists(name))
+            break;
+        strings.append(key.readString(name));
+    }
+}
+
+void AddComboHistory(QComboBox* combo, const QString& text) {
+    if (text.isEmpty())
+        return;
+    const int found = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (found >= 0)
+        combo->removeItem(found);
+    if (combo->count() == kComboHistory)
+        combo->removeItem(kComboHistory - 1);
+    combo->insertItem(0, text);
+    combo->setCurrentIndex(0);
+}
+
+void WriteRegVariant(const Value& value, const QString& keyPath, const QString& valueName) {
+    try {
+        RegistryKey key(keyPath, true);
+        switch (value.kind()) {
+        case Value::Kind::Unassigned:
+        case Value::Kind::Null:
+            key.deleteValue(valueName);
+            break;
+        case Value::Kind::Integer:
+            key.writeInteger(valueName, value.asInt());
+            break;
+        case Value::Kind::Float:
+        case Value::Kind::Currency:
+            key.writeFloat(valueName, value.toDouble());
+            break;
+        case Value::Kind::DateTime:
+            key.writeFloat(valueName, value.asDateTime().toOle());
+            break;
+        default:
+            key.writeString(valueName, value.toString());
+            break;
+        }
+        key.closeKey();
+    } catch (const std::exception&) {
+    }
+}
+
+void ReadRegVariant(Value& value, const QString& keyPath, const QString& valueName) {
+    value = Value();
+    try {
+        RegistryKey key;
+        if (!key.openKey(keyPath, false) || !key.valueExists(valueName))
+            return;
+        switch (key.valueType(valueName)) {
+        case RegValueType::String:
+            value = key.readString(valueName);
+            break;
+        case RegValueType::Integer:
+            value = key.readInteger(valueName);
+            break;
+        default:
+            value = key.readFloat(valueName);
+            break;
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+QString SelectorKeyPath(QObject* component) {
+    QWidget* owner = component ? OwnerForm(component) : nullptr;
+    if (!owner)
+        return QString();
+    return RegKeyPath() + QLatin1Char('\\') + shortClassName(owner) + shortClassName(component);
+}
+
+void SaveSelectorValue(QObject* component, const Value& value, const QString& valueName) {
+    const QString path = SelectorKeyPath(component);
+    if (!path.isEmpty())
+        WriteRegVariant(value, path, valueName);
+}
+
+void LoadSelectorValue(QObject* component, Value& value, const QString& valueName) {
+    const QString path = SelectorKeyPath(component);
+    if (!path.isEmpty())
+        ReadRegVariant(value, path, valueName);
+}

@@ -1,0 +1,186 @@
+#include "core/GridLayout.h"
+
+#include "core/GridServices.h"
+#include "core/TDM.h"
+#include "platform/settings/UserStore.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/StringGrid.h"
+
+#include <QSignalBlocker>
+#include <map>
+
+using namespace ravel;
+
+namespace {
+
+const QString kColumn = QStringLiteral("Column_");
+const QString kVisibleColumn = QStringLiteral("VisibleColumn_");
+const QString kIndexColumn = QStringLiteral("IndexColumn_");
+const QString kIndexFields = QStringLiteral("IndexDefs_Fields");
+const QString kIndexDescending = QStringLiteral("IndexDefs_Descending");
+
+QString& designatedHost() {
+    static QString host;
+    return host;
+}
+
+// Columns by display position.
+QVector<int> displayOrder(const DataGrid& grid) {
+    QVector<int> order(grid.columnCount(), -1);
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        const int pos = grid.columnPosition(c);
+        if (pos >= 0 && pos < order.size())
+            order[pos] = c;
+    }
+    order.removeAll(-1);
+    return order;
+}
+
+void saveIndexDefs(RegistryKey& key, const ClientDataSet* ds) {
+    if (!ds)
+        return;
+    const QVector<IndexDef>& defs = ds->indexDefs();
+    for (int n = 0; n < defs.size(); ++n) {
+        key.writeString(kIndexFields + QString::number(n), defs[n].fields);
+        key.writeBool(kIndexDescending + QString::number(n), (defs[n].options & IndexDef::Descending) != 0);
+    }
+}
+
+// Each saved index that names a stored field of the dataset replaces the definitions in turn, so the last
+// usable one ends up current; a renamed or calculated field leaves the index as it was.
+void restoreIndexDefs(const RegistryKey& key, ClientDataSet* ds) {
+    if (!ds)
+        return;
+    for (int n = 0;; ++n) {
+        const QString fieldsName = kIndexFields + QString::number(n);
+        if (!key.valueExists(fieldsName))
+            break;
+        const QString fields = key.readString(fieldsName);
+        const QString descName = kIndexDescending + QString::number(n);
+        quint32 options = IndexDef::CaseInsensitive;
+        if (key.valueExists(descName) && key.readBool(descName))
+            options |= IndexDef::Descending;
+        const Field* f = ds->findField(fields);
+        if (!f || f->fieldName() != fields || f->isCalculated())
+            continue;
+        ds->setIndexName(QString());
+        ds->clearIndexes();
+        const QString name = QStringLiteral("ix") + fields;
+        ds->addIndex(name, fields, QString(), fields, options);
+        ds->setIndexName(name);
+    }
+}
+
+} // namespace
+
+void SaveGridLayout(DataGrid* grid, const QString& keyPath) {
+    RegistryKey key(keyPath, true);
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        const QString field = grid->column(c).fieldName;
+        if (!field.isEmpty())
+            key.writeInteger(kColumn + field, grid->columnWidth(c));
+    }
+    saveIndexDefs(key, grid->dataSet());
+    key.closeKey();
+}
+
+void LoadGridLayout(DataGrid* grid, const QString& keyPath) {
+    try {
+        RegistryKey key;
+        if (!key.openKey(keyPath, false))
+            return;
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const QString name = kColumn + grid->column(c).fieldName;
+            if (!grid->column(c).fieldName.isEmpty() && key.valueExists(name))
+                grid->setColumnWidth(c, static_cast<int>(key.readInteger(name)));
+        }
+        restoreIndexDefs(key, grid->dataSet());
+    } catch (const std::exception&) {
+    }
+}
+
+void SetEhGridLayoutHost(const QString& host) {
+    designatedHost() = host;
+}
+
+QString EhGridLayoutKey(const QString& keyPath) {
+    const QString host = designatedHost().toUpper();
+    if (host.isEmpty() || !DM || DM->settings.HostName.toUpper() != host)
+        return keyPath;
+    return keyPath + host;
+}
+
+void SaveEhGridLayout(DataGrid* grid, const QString& keyPath) {
+    RegistryKey key(EhGridLayoutKey(keyPath), true);
+    const QVector<int> order = displayOrder(*grid);
+    for (int pos = 0; pos < order.size(); ++pos) {
+        const int c = order[pos];
+        const QString title = grid->columnTitle(c);
+        key.writeInteger(kColumn + title, grid->columnWidth(c));
+        key.writeBool(kVisibleColumn + title, grid->isColumnVisible(c));
+        key.writeInteger(kIndexColumn + title, pos);
+    }
+    saveIndexDefs(key, grid->dataSet());
+    key.closeKey();
+}
+
+void LoadEhGridLayout(DataGrid* grid, const QString& keyPath) {
+    // Moving and resizing columns here must not look like the user's doing to the grid's listeners.
+    const QSignalBlocker quiet(grid);
+    try {
+        RegistryKey key;
+        if (!key.openKey(EhGridLayoutKey(keyPath), false))
+            return;
+        const QVector<int> order = displayOrder(*grid);
+        std::map<int, int> positions; // position -> column; a later column takes a shared position
+        for (int c : order) {
+            const QString title = grid->columnTitle(c);
+            if (key.valueExists(kColumn + title))
+                grid->setColumnWidth(c, static_cast<int>(key.readInteger(kColumn + title)));
+            if (key.valueExists(kIndexColumn + title)) {
+                const qint64 pos = key.readInteger(kIndexColumn + title);
+                if (pos >= 0 && pos < grid->columnCount())
+                    positions[static_cast<int>(pos)] = c;
+            }
+            if (key.valueExists(kVisibleColumn + title))
+                grid->setColumnVisible(c, key.readBool(kVisibleColumn + title));
+        }
+        for (const auto& [pos, c] : positions)
+            grid->moveColumn(c, pos);
+        ClientDataSet* ds = grid->dataSet();
+        restoreIndexDefs(key, ds);
+        if (ds && ds->indexDefs().size() == 1) {
+            const QString fields = ds->indexDefs().first().fields;
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                if (grid->column(c).fieldName != fields)
+                    continue;
+                const int marker = FieldSortMarker(grid->columnField(c));
+                if (marker != 0)
+                    grid->setSortKeys({DataGridSortKey{c, marker == 1}}, false);
+                break;
+            }
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+void SaveGridColWidths(StringGrid* grid, const QString& keyPath) {
+    RegistryKey key(keyPath, true);
+    for (int c = 0; c < grid->colCount(); ++c)
+        key.writeInteger(kColumn + QString::number(c), grid->colWidth(c));
+    key.closeKey();
+}
+
+void LoadGridColWidths(StringGrid* grid, const QString& keyPath) {
+    try {
+        RegistryKey key;
+        if (!key.openKey(keyPath, false))
+            return;
+        for (int c = 0; c < grid->colCount(); ++c) {
+            const QString name = kColumn + QString::number(c);
+            if (key.valueExists(name))
+                grid->setColWidth(c, static_cast<int>(key.readInteger(name)));
+        }
+    } catch (const std::exception&) {
+    }
+}

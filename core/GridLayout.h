@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+namespace ravel {
+class DataGrid;
+class StringGrid;
+} // namespace ravel
+
+// Grid layouts in the per-user store, under the full key path the window passes.
+
+/// "Column_" + field name: the width of each column; then the dataset's index definitions as
+/// "IndexDefs_Fields" + n and "IndexDefs_Descending" + n. Store errors reach the caller.
+void SaveGridLayout(ravel::DataGrid* grid, const QString& keyPath);
+/// Applies the widths found and restores the last saved index that names a data field of the dataset
+/// (as the toggled index "ix" + field). Errors are ignored.
+void LoadGridLayout(ravel::DataGrid* grid, const QString& keyPath);
+
+/// Width, visibility and position of every column under its title caption ("Column_", "VisibleColumn_",
+/// "IndexColumn_" + caption), then the index definitions as SaveGridLayout. Store errors reach the caller.
+void SaveEhGridLayout(ravel::DataGrid* grid, const QString& keyPath);
+/// Restores what SaveEhGridLayout wrote and shows the sort marker of a restored single-field index.
+/// Errors are ignored.
+void LoadEhGridLayout(ravel::DataGrid* grid, const QString& keyPath);
+/// The key the two routines above use: keyPath, followed by the designated host name in upper case when
+/// the configured server host is that host.
+QString EhGridLayoutKey(const QString& keyPath);
+/// The server host whose layouts are kept apart (compared in upper case); empty: none (the default).
+void SetEhGridLayoutHost(const QString& host);
+
+/// "Column_" + column index: the width of every column of a string grid.
+void SaveGridColWidths(ravel::StringGrid* grid, const QString& keyPath);
+void LoadGridColWidths(ravel::StringGrid* grid, const QString& keyPath);

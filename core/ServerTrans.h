@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/data/Value.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace ravel {
+class ClientDataSet;
+class SocketConnection;
+} // namespace ravel
+
+// Server transactions and the sending of a dataset's changes.
+
+/// "BeginTruns", "CommitTrans", "RollbackTrans" on the connection (the main server's); the answer is not
+/// read and an error of the call reaches the caller.
+void BeginServerTrans(ravel::SocketConnection* connection);
+void CommitServerTrans(ravel::SocketConnection* connection);
+void RollbackServerTrans(ravel::SocketConnection* connection);
+
+/// Begins a server transaction and rolls it back at the end of the scope unless Commit was called.
+/// A failing rollback during unwinding is swallowed: the first error is the one to report.
+class ServerTransGuard {
+public:
+    /// nullptr: DM->rsCA.
+    explicit ServerTransGuard(ravel::SocketConnection* connection = nullptr);
+    ~ServerTransGuard();
+    ServerTransGuard(const ServerTransGuard&) = delete;
+    ServerTransGuard& operator=(const ServerTransGuard&) = delete;
+
+    void Commit();
+    void Rollback();
+
+private:
+    ravel::SocketConnection* m_connection;
+    bool m_open = true;
+};
+
+/// Posts a pending edit; without changes and without force answers true at once. Otherwise sets keyField
+/// (when given) to keyValue on every row, hidden ones too, and sends the change log allowing no error:
+/// true when the provider stored it. Only a failing post raises; every later error gives false.
+/// The filter and the current record are as before when it returns.
+bool ApplyDataSet(ravel::ClientDataSet& ds, const QString& keyField, qint64 keyValue, bool force);
+
+/// Closes and opens the dataset again and goes back to the row whose keyField equals id (id <= 0: the
+/// current row's key), else to the same record number (or the last row).
+void ReopenKeepRecord(ravel::ClientDataSet& ds, const QString& keyField, qint64 id);
+/// Reopens the dataset with "@" + paramName = -888 (no parent) and appends its former rows as new ones,
+/// leaving out skippedField and read-only fields.
+void ReloadKeepingRows(ravel::ClientDataSet& ds, const QString& paramName, const QString& skippedField);
+/// Turn the loaded rows of an operation's extra data, ware lines and budget lines into new rows (the copy
+/// of an operation); only the fields the copy knows survive.
+void CopyExtData(ravel::ClientDataSet& ds);
+void CopyWareLines(ravel::ClientDataSet& ds);
+void CopyBJLines(ravel::ClientDataSet& ds);
+
+/// The text of a value in the change list: "не задано" for an empty value, "Да" / "Нет", numbers in the
+/// number format without quotes, anything else trimmed; quoted puts the texts in double quotes.
+QString ValueText(const ravel::Value& value, bool quoted, const QString& numberFormat);
+/// Adds "изменено " + caption [+ ": " + old + " -> " + new] when the trimmed texts of the values differ.
+void ChangeLine(const ravel::Value& oldValue, const ravel::Value& newValue, const QString& caption,
+                QStringList& list, bool showValues, const QString& numberFormat);
+/// ChangeLine for the current row's field as the change log holds it; nothing without pending changes.
+void LogFieldChange(ravel::ClientDataSet& ds, const QString& fieldName, const QString& caption,
+                    QStringList& list, bool showValues, const QString& numberFormat);

@@ -1,0 +1,131 @@
+#include "core/TASGProp.h"
+
+#include "core/FormPlacement.h"
+#include "core/RegKeyPath.h"
+#include "core/TGridDate.h"
+#include "platform/ui/DialogService.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kCaption = QStringLiteral("Настройка");
+
+QString placementKey() {
+    return RegKeyPath() + QStringLiteral("\\ASGProp");
+}
+
+} // namespace
+
+TASGProp::TASGProp(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("ASGProp"));
+    setWindowTitle(kCaption);
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowSystemMenuHint);
+    setMinimumSize(400, 250);
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    sbtTop = new QToolButton(this);
+    sbtTop->setObjectName(QStringLiteral("sbtTop"));
+    sbtTop->setArrowType(Qt::UpArrow);
+    sbtDown = new QToolButton(this);
+    sbtDown->setObjectName(QStringLiteral("sbtDown"));
+    sbtDown->setArrowType(Qt::DownArrow);
+    btnCheckAll = new QPushButton(QStringLiteral("Выделить все"), this);
+    btnUncheckAll = new QPushButton(QStringLiteral("Снять выделение"), this);
+    top->addWidget(sbtTop);
+    top->addWidget(sbtDown);
+    top->addWidget(btnCheckAll);
+    top->addWidget(btnUncheckAll);
+    top->addStretch();
+    layout->addLayout(top);
+    ListBox1 = new QListWidget(this);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setDragDropMode(QAbstractItemView::InternalMove);
+    ListBox1->setDefaultDropAction(Qt::MoveAction);
+    layout->addWidget(ListBox1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    bottom->addWidget(btnOk);
+    bottom->addWidget(btnCancel);
+    layout->addLayout(bottom);
+
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(sbtTop, &QToolButton::clicked, this, [this] { MoveSelected(-1); });
+    connect(sbtDown, &QToolButton::clicked, this, [this] { MoveSelected(1); });
+    auto checkAll = [this](Qt::CheckState state) {
+        for (int i = 0; i < ListBox1->count(); ++i)
+            ListBox1->item(i)->setCheckState(state);
+    };
+    connect(btnCheckAll, &QPushButton::clicked, this, [checkAll] { checkAll(Qt::Checked); });
+    connect(btnUncheckAll, &QPushButton::clicked, this, [checkAll] { checkAll(Qt::Unchecked); });
+    connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
+    connect(ListBox1->model(), &QAbstractItemModel::rowsMoved, this, [this] { UpdateButtons(); });
+    UpdateButtons();
+}
+
+TASGProp::~TASGProp() {
+    try {
+        SaveFormPlacement(this, placementKey());
+    } catch (const std::exception&) {
+    }
+}
+
+void TASGProp::showEvent(QShowEvent* event) {
+    if (!m_placed) {
+        m_placed = true;
+        LoadFormPlacement(this, placementKey());
+    }
+    QDialog::showEvent(event);
+}
+
+void TASGProp::MoveSelected(int delta) {
+    const int row = ListBox1->currentRow();
+    const int to = row + delta;
+    if (row < 0 || to < 0 || to >= ListBox1->count())
+        return;
+    QListWidgetItem* item = ListBox1->takeItem(row);
+    ListBox1->insertItem(to, item);
+    ListBox1->setCurrentRow(to);
+    UpdateButtons();
+}
+
+void TASGProp::UpdateButtons() {
+    const int n = ListBox1->count();
+    const int row = ListBox1->currentRow();
+    sbtDown->setEnabled(n > 0 && row != n - 1);
+    sbtTop->setEnabled(n > 0 && row != 0);
+}
+
+bool ShowASGProp(TGridDate* model, const QString& caption) {
+    TASGProp dialog(QApplication::activeWindow());
+    if (!caption.isEmpty())
+        dialog.setWindowTitle(caption);
+    model->SortColumns();
+    for (const auto& c : model->Columns) {
+        auto* item = new QListWidgetItem(c->Caption, dialog.ListBox1);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled);
+        item->setFlags(item->flags() & ~Qt::ItemIsDropEnabled);
+        item->setCheckState(c->Visible ? Qt::Checked : Qt::Unchecked);
+        item->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(c.get())));
+    }
+    dialog.UpdateButtons();
+    if (ravel::runModal(dialog) != QDialog::Accepted)
+        return false;
+    for (int i = 0; i < dialog.ListBox1->count(); ++i) {
+        QListWidgetItem* item = dialog.ListBox1->item(i);
+        auto* col = reinterpret_cast<TColObj*>(item->data(Qt::UserRole).value<quintptr>());
+        col->ColNum = i;
+        col->Visible = item->checkState() == Qt::Checked;
+    }
+    model->SortColumns();
+    return true;
+}

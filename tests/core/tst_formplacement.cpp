@@ -1,0 +1,253 @@
+#include "core/FormPlacement.h"
+#include "core/RegKeyPath.h"
+#include "platform/settings/UserStore.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ravel;
+
+namespace {
+
+const QString kKey = QStringLiteral("\\Test\\TFormUnderTest");
+
+// A restart: what is pending is written, and the next run reads the file afresh.
+void restart() {
+    QVERIFY(UserStore::current().flush());
+    UserStore::current().reload();
+}
+
+} // namespace
+
+// A frame-like component whose owner window is found through the parent chain.
+class TPickFrame : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+class TPickWindow : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+class tst_FormPlacement : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void maximisedWindowKeepsItsNormalBounds();
+    void absentKeyChangesNothing();
+    void splitterWithHiddenOrDisabledPaneIsNotKept();
+    void splitterSizeSurvivesARestart();
+    void menuChecks();
+    void stringListReadsAtMostNineItems();
+    void comboHistoryHoldsTenNewestFirst();
+    void regVariant_data();
+    void regVariant();
+    void nullRemovesTheValue();
+    void selectorValueIsKeptUnderBothClassNames();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_FormPlacement::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    UserStore::setCurrentDirectory(m_dir->path());
+}
+
+void tst_FormPlacement::cleanup() {
+    UserStore::setCurrentDirectory(QString());
+    m_dir.reset();
+}
+
+void tst_FormPlacement::maximisedWindowKeepsItsNormalBounds() {
+    {
+        QWidget w;
+        w.setGeometry(40, 50, 300, 200);
+        SaveFormPlacement(&w, kKey);
+        w.setWindowState(Qt::WindowMaximized);
+        SaveFormPlacement(&w, kKey);
+    }
+    restart();
+    RegistryKey key(kKey, false);
+    QCOMPARE(key.readInteger("WindowState"), 2);
+    QCOMPARE(key.readInteger("Width"), 300); // the maximised save left the bounds alone
+
+    QWidget again;
+    LoadFormPlacement(&again, kKey);
+    QVERIFY(again.windowState().testFlag(Qt::WindowMaximized));
+    again.setWindowState(Qt::WindowNoState);
+    QCOMPARE(again.geometry(), QRect(40, 50, 300, 200));
+}
+
+void tst_FormPlacement::absentKeyChangesNothing() {
+    QWidget w;
+    w.setGeometry(1, 2, 123, 45);
+    LoadFormPlacement(&w, kKey + "\\Missing");
+    QCOMPARE(w.geometry(), QRect(1, 2, 123, 45));
+    QVERIFY(!RegistryKey().keyExists(kKey + "\\Missing"));
+}
+
+void tst_FormPlacement::splitterWithHiddenOrDisabledPaneIsNotKept() {
+    QSplitter s(Qt::Horizontal);
+    s.setObjectName("spl");
+    auto* left = new QLabel("l", &s);
+    new QLabel("r", &s);
+    s.resize(400, 100);
+    left->hide();
+    SaveSplitter(&s, kKey);
+    left->show();
+    left->setEnabled(false);
+    SaveSplitter(&s, kKey);
+    QVERIFY(!RegistryKey().keyExists(kKey));
+
+    RegistryKey(kKey, true).writeInteger("spl_Val2", 77);
+    const QList<int> before = s.sizes();
+    LoadSplitter(&s, kKey);
+    QCOMPARE(s.sizes(), before);
+}
+
+void tst_FormPlacement::splitterSizeSurvivesARestart() {
+    int saved = 0;
+    {
+        QSplitter s(Qt::Vertical);
+        s.setObjectName("splTop");
+        new QLabel("t", &s);
+        new QLabel("b", &s);
+        s.resize(100, 400);
+        s.setSizes({150, 250});
+        saved = s.sizes().first();
+        SaveSplitter(&s, kKey);
+    }
+    restart();
+    QCOMPARE(RegistryKey(kKey, false).readInteger("splTop_Val2"), saved);
+    QSplitter s(Qt::Vertical);
+    s.setObjectName("splTop");
+    new QLabel("t", &s);
+    new QLabel("b", &s);
+    s.resize(100, 400);
+    s.setSizes({200, 200});
+    LoadSplitter(&s, kKey);
+    QCOMPARE(s.sizes().first(), saved);
+}
+
+void tst_FormPlacement::menuChecks() {
+    QMenu menu;
+    QAction* a = menu.addAction("a");
+    a->setObjectName("miShowAll");
+    a->setCheckable(true);
+    a->setChecked(true);
+    QAction* b = menu.addAction("b");
+    b->setObjectName("miHideOld");
+    b->setCheckable(true);
+    SaveMenuChecks(&menu, kKey);
+    a->setChecked(false);
+    b->setChecked(true);
+    QAction* c = menu.addAction("c");
+    c->setObjectName("miNew");
+    c->setCheckable(true);
+    c->setChecked(true);
+    LoadMenuChecks(&menu, kKey);
+    QVERIFY(a->isChecked());
+    QVERIFY(!b->isChecked());
+    QVERIFY(c->isChecked()); // no stored value: left as it is
+}
+
+void tst_FormPlacement::stringListReadsAtMostNineItems() {
+    QStringList twelve;
+    for (int i = 0; i < 12; ++i)
+        twelve << QStringLiteral("строка %1").arg(i);
+    {
+        RegistryKey key(kKey, true);
+        SaveStrings(key, twelve, "Hist");
+        SaveStrings(key, {"x", "y"}, "Hist"); // a shorter list leaves the later values in place
+    }
+    restart();
+    RegistryKey key(kKey, false);
+    QStringList read{"kept"};
+    LoadStrings(key, read, "Hist");
+    QCOMPARE(read.size(), 10);
+    QCOMPARE(read.mid(1, 3), (QStringList{"x", "y", "строка 2"}));
+    QCOMPARE(read.last(), QStringLiteral("строка 8"));
+}
+
+void tst_FormPlacement::comboHistoryHoldsTenNewestFirst() {
+    QComboBox combo;
+    for (int i = 0; i < 12; ++i)
+        AddComboHistory(&combo, QString::number(i));
+    QCOMPARE(combo.count(), 10);
+    QCOMPARE(combo.itemText(0), QStringLiteral("11"));
+    QCOMPARE(combo.itemText(9), QStringLiteral("2"));
+    AddComboHistory(&combo, "5"); // moved to the top, not repeated
+    QCOMPARE(combo.count(), 10);
+    QCOMPARE(combo.itemText(0), QStringLiteral("5"));
+    QCOMPARE(combo.findText("5"), 0);
+    QCOMPARE(combo.currentIndex(), 0);
+    AddComboHistory(&combo, QString());
+    QCOMPARE(combo.itemText(0), QStringLiteral("5"));
+}
+
+void tst_FormPlacement::regVariant_data() {
+    QTest::addColumn<Value>("written");
+    QTest::addColumn<int>("storedType");
+    QTest::addColumn<Value>("read");
+    QTest::newRow("integer") << Value(42) << int(RegValueType::Integer) << Value(qint64(42));
+    QTest::newRow("float") << Value(2.5) << int(RegValueType::Binary) << Value(2.5);
+    QTest::newRow("currency as float") << Value(Currency{15000}) << int(RegValueType::Binary) << Value(1.5);
+    QTest::newRow("date as float") << Value(DateTime::fromDate(1899, 12, 31)) << int(RegValueType::Binary)
+                                   << Value(1.0);
+    QTest::newRow("text") << Value("Текст") << int(RegValueType::String) << Value("Текст");
+    QTest::newRow("boolean as text") << Value(true) << int(RegValueType::String) << Value("True");
+}
+
+void tst_FormPlacement::regVariant() {
+    QFETCH(Value, written);
+    QFETCH(int, storedType);
+    QFETCH(Value, read);
+    WriteRegVariant(written, kKey, "V");
+    restart();
+    QCOMPARE(int(RegistryKey(kKey, false).valueType("V")), storedType);
+    Value v("stale");
+    ReadRegVariant(v, kKey, "V");
+    QVERIFY2(v == read, qPrintable(v.debugText()));
+}
+
+void tst_FormPlacement::nullRemovesTheValue() {
+    WriteRegVariant(Value(7), kKey, "V");
+    WriteRegVariant(Value(), kKey, "V");
+    QVERIFY(!RegistryKey(kKey, false).valueExists("V"));
+    Value v(5);
+    ReadRegVariant(v, kKey, "V");
+    QVERIFY(v.isNull());
+    ReadRegVariant(v, kKey + "\\Nowhere", "V");
+    QVERIFY(v.isNull());
+}
+
+void tst_FormPlacement::selectorValueIsKeptUnderBothClassNames() {
+    TPickWindow window;
+    auto* frame = new TPickFrame(&window);
+    SaveSelectorValue(frame, Value(1), "FollowArc");
+    QCOMPARE(SelectorKeyPath(frame), RegKeyPath() + "\\TPickWindowTPickFrame");
+    Value v;
+    LoadSelectorValue(frame, v, "FollowArc");
+    QCOMPARE(v.toInt(), 1);
+
+    QObject loose; // no owning window: nothing is kept
+    SaveSelectorValue(&loose, Value(1), "FollowArc");
+    QVERIFY(SelectorKeyPath(&loose).isEmpty());
+    Value none(3);
+    LoadSelectorValue(&loose, none, "FollowArc");
+    QCOMPARE(none.toInt(), 3);
+}
+
+QTEST_MAIN(tst_FormPlacement)
+#include "tst_formplacement.moc"

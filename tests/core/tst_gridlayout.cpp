@@ -1,0 +1,200 @@
+#include "core/GridLayout.h"
+#include "core/GridServices.h"
+#include "core/TDM.h"
+#include "platform/settings/UserStore.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/StringGrid.h"
+#include "tests/core/GridFixture.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ravel;
+using test::gridColumn;
+
+namespace {
+
+const QString kKey = QStringLiteral("\\Test\\TArcList\\grdList");
+
+void restart() {
+    QVERIFY(UserStore::current().flush());
+    UserStore::current().reload();
+}
+
+QVector<DataGridColumn> operationColumns() {
+    return {gridColumn("id_Oper", "Код", 50), gridColumn("Name", "Название", 120),
+            gridColumn("Summ", "Сумма", 80), gridColumn("DateOper", "Дата", 90)};
+}
+
+} // namespace
+
+class tst_GridLayout : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void ehLayoutSurvivesARestart();
+    void ehLayoutOfRepeatedCaptionsIsShared();
+    void laterColumnTakesASharedPosition();
+    void plainLayoutRestoresTheLastUsableIndex();
+    void ehLayoutKeyOfTheDesignatedHost();
+    void stringGridWidths();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_GridLayout::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    UserStore::setCurrentDirectory(m_dir->path());
+}
+
+void tst_GridLayout::cleanup() {
+    UserStore::setCurrentDirectory(QString());
+    SetEhGridLayoutHost(QString());
+    m_dir.reset();
+}
+
+void tst_GridLayout::ehLayoutSurvivesARestart() {
+    {
+        ClientDataSet ds;
+        test::fillOperations(ds);
+        DataGrid grid;
+        grid.setDataSet(&ds);
+        grid.setColumns(operationColumns());
+        grid.setColumnWidth(1, 211);
+        grid.setColumnVisible(0, false);
+        grid.moveColumn(3, 0); // the date first
+        SortByFieldClick(ds.fieldByName("Summ"));
+        SortByFieldClick(ds.fieldByName("Summ")); // descending
+        SaveEhGridLayout(&grid, kKey);
+    }
+    restart();
+    ClientDataSet ds;
+    test::fillOperations(ds);
+    DataGrid grid;
+    grid.setDataSet(&ds);
+    grid.setColumns(operationColumns());
+    LoadEhGridLayout(&grid, kKey);
+    QCOMPARE(grid.columnWidth(1), 211);
+    QVERIFY(!grid.isColumnVisible(0));
+    QCOMPARE(grid.columnPosition(3), 0);
+    QCOMPARE(grid.columnPosition(0), 1);
+    QCOMPARE(ds.indexName(), QStringLiteral("ixSumm"));
+    QCOMPARE(FieldSortState(ds.fieldByName("Summ")), 1);
+    ds.first();
+    QCOMPARE(ds.fieldByName("id_Oper")->asInteger(), 5);
+    QCOMPARE(grid.sortKeys(), (QVector<DataGridSortKey>{{2, true}}));
+}
+
+void tst_GridLayout::ehLayoutOfRepeatedCaptionsIsShared() {
+    ClientDataSet ds;
+    test::fillOperations(ds);
+    DataGrid grid;
+    grid.setDataSet(&ds);
+    grid.setColumns({gridColumn("id_Oper", "Сумма", 50), gridColumn("Summ", "Сумма", 90)});
+    SaveEhGridLayout(&grid, kKey);
+    QCOMPARE(RegistryKey(kKey, false).readInteger("Column_Сумма"), 90); // the last written wins
+
+    grid.setColumnWidth(0, 10);
+    grid.setColumnWidth(1, 20);
+    LoadEhGridLayout(&grid, kKey);
+    QCOMPARE(grid.columnWidth(0), 90);
+    QCOMPARE(grid.columnWidth(1), 90);
+}
+
+void tst_GridLayout::laterColumnTakesASharedPosition() {
+    {
+        RegistryKey key(kKey, true);
+        key.writeInteger("IndexColumn_Название", 0);
+        key.writeInteger("IndexColumn_Сумма", 0);
+        key.writeInteger("IndexColumn_Дата", 99); // beyond the columns: ignored
+    }
+    ClientDataSet ds;
+    test::fillOperations(ds);
+    DataGrid grid;
+    grid.setDataSet(&ds);
+    grid.setColumns(operationColumns());
+    LoadEhGridLayout(&grid, kKey);
+    QCOMPARE(grid.columnPosition(2), 0);
+    QCOMPARE(grid.columnPosition(3), 3);
+}
+
+void tst_GridLayout::plainLayoutRestoresTheLastUsableIndex() {
+    ClientDataSet ds;
+    test::fillOperations(ds);
+    DataGrid grid;
+    grid.setDataSet(&ds);
+    grid.setColumns(operationColumns());
+    grid.setColumnWidth(2, 133);
+    ds.addIndex("ixName", "Name", "Name");
+    ds.addIndex("ixCalc", "Calc");
+    ds.addIndex("ixGone", "Gone");
+    ds.addIndex("ixTwo", "Name;Summ");
+    SaveGridLayout(&grid, kKey);
+    {
+        RegistryKey key(kKey, false);
+        QCOMPARE(key.readInteger("Column_Summ"), 133);
+        QCOMPARE(key.readString("IndexDefs_Fields3"), QStringLiteral("Name;Summ"));
+        QVERIFY(!key.readBool("IndexDefs_Descending1"));
+    }
+    restart();
+
+    ClientDataSet other;
+    test::fillOperations(other);
+    other.addIndex("ixKept", "Summ");
+    DataGrid grid2;
+    grid2.setDataSet(&other);
+    grid2.setColumns(operationColumns());
+    LoadGridLayout(&grid2, kKey);
+    QCOMPARE(grid2.columnWidth(2), 133);
+    // A calculated, missing or two-field index is skipped; the name index replaces every definition.
+    QCOMPARE(other.indexDefs().size(), 1);
+    QCOMPARE(other.indexName(), QStringLiteral("ixName"));
+    QCOMPARE(FieldSortState(other.fieldByName("Name")), 2);
+
+    // Only unusable indexes saved: the current index stays.
+    {
+        RegistryKey key(kKey + "\\Other", true);
+        key.writeString("IndexDefs_Fields0", "Calc");
+    }
+    other.setIndexName("");
+    other.clearIndexes();
+    other.addIndex("ixKept", "Summ");
+    other.setIndexName("ixKept");
+    LoadGridLayout(&grid2, kKey + "\\Other");
+    QCOMPARE(other.indexName(), QStringLiteral("ixKept"));
+}
+
+void tst_GridLayout::ehLayoutKeyOfTheDesignatedHost() {
+    TDM dm;
+    dm.settings.HostName = "Srv-Main";
+    QCOMPARE(EhGridLayoutKey(kKey), kKey); // no designated host
+    SetEhGridLayoutHost("srv-main");
+    QCOMPARE(EhGridLayoutKey(kKey), kKey + "SRV-MAIN");
+    dm.settings.HostName = "other";
+    QCOMPARE(EhGridLayoutKey(kKey), kKey);
+}
+
+void tst_GridLayout::stringGridWidths() {
+    {
+        StringGrid grid;
+        grid.setColCount(3);
+        grid.setColWidth(0, 40);
+        grid.setColWidth(2, 140);
+        SaveGridColWidths(&grid, kKey);
+    }
+    restart();
+    StringGrid grid;
+    grid.setColCount(4);
+    grid.setColWidth(3, 55);
+    LoadGridColWidths(&grid, kKey);
+    QCOMPARE(grid.colWidth(0), 40);
+    QCOMPARE(grid.colWidth(2), 140);
+    QCOMPARE(grid.colWidth(3), 55);
+}
+
+QTEST_MAIN(tst_GridLayout)
+#include "tst_gridlayout.moc"

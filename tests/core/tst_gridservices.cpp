@@ -1,0 +1,276 @@
+#include "core/GridServices.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/StringGrid.h"
+#include "tests/core/GridFixture.h"
+
+#include <QScrollBar>
+#include <QTableView>
+#include <QtTest>
+
+using namespace ravel;
+using test::gridColumn;
+
+class tst_GridServices : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void titleClicksToggleTheDirection();
+    void sortStateOfATwoFieldIndexIsNone();
+    void sortingACalculatedFieldDropsTheIndex();
+    void sortGridByColumnKeepsTheRecordOnItsLine();
+
+    void columnSum_data();
+    void columnSum();
+    void columnSumOfTheCurrentCell();
+
+    void gridToText_data();
+    void gridToText();
+    void gridToTextOfEveryRecordWithFooters();
+    void advGridSumReadsDecimalCommas();
+    void mouseCell();
+    void selectionOfAMultiSelectGrid();
+};
+
+void tst_GridServices::titleClicksToggleTheDirection() {
+    ClientDataSet ds;
+    test::fillOperations(ds);
+    Field* name = ds.fieldByName("Name");
+    QVector<int> states;
+    for (int i = 0; i < 3; ++i) {
+        SortByFieldClick(name);
+        states << FieldSortState(name);
+    }
+    QCOMPARE(states, (QVector<int>{2, 1, 2}));
+    ds.first();
+    QCOMPARE(name->asString(), QStringLiteral("a"));
+    Field* summ = ds.fieldByName("Summ");
+    SortByFieldClick(summ);
+    QCOMPARE(FieldSortState(summ), 2);
+    QCOMPARE(FieldSortState(name), 0);
+    QCOMPARE(ds.indexDefs().size(), 1);
+    QCOMPARE(ds.indexDefs().first().name, QStringLiteral("ixSumm"));
+    SortByFieldClick(nullptr); // harmless
+}
+
+void tst_GridServices::sortStateOfATwoFieldIndexIsNone() {
+    ClientDataSet ds;
+    test::fillOperations(ds);
+    ds.addIndex("ix2", "Name;Summ");
+    ds.setIndexName("ix2");
+    QCOMPARE(FieldSortState(ds.fieldByName("Name")), 0);
+    QCOMPARE(FieldSortState(nullptr), 0);
+}
+
+void tst_GridServices::sortingACalculatedFieldDropsTheIndex() {
+    ClientDataSet ds;
+    test::fillOperations(ds);
+    SortByFieldClick(ds.fieldByName("Name"));
+    SortByFieldClick(ds.fieldByName("Calc"));
+    QVERIFY(ds.indexName().isEmpty());
+    QVERIFY(!ds.controlsDisabled());
+}
+
+void tst_GridServices::sortGridByColumnKeepsTheRecordOnItsLine() {
+    ClientDataSet ds;
+    test::fillOperations(ds, 60);
+    DataGrid grid;
+    grid.resize(400, 300);
+    grid.setDataSet(&ds);
+    grid.setColumns(
+        {gridColumn("id_Oper", "Код"), gridColumn("Name", "Название"), gridColumn("Summ", "Сумма")});
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    ds.setRecNo(30);
+    grid.view()->verticalScrollBar()->setValue(29); // the record on the top line
+    SortGridByColumn(&grid, 2, "id_Oper");
+    QCOMPARE(ds.fieldByName("id_Oper")->asInteger(), 30);
+    QCOMPARE(grid.view()->rowAt(0), ds.currentRow());
+    QCOMPARE(grid.sortKeys(), (QVector<DataGridSortKey>{{2, false}}));
+    SortGridByColumn(&grid, 2, "id_Oper");
+    QCOMPARE(ds.fieldByName("id_Oper")->asInteger(), 30);
+    QCOMPARE(ds.recNo(), 31);
+    QCOMPARE(grid.sortKeys(), (QVector<DataGridSortKey>{{2, true}}));
+    QCOMPARE(grid.view()->rowAt(0), ds.currentRow());
+}
+
+void tst_GridServices::columnSum_data() {
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<bool>("allowText");
+    QTest::addColumn<bool>("nullSumm");
+    QTest::addColumn<Value>("sum");
+    // Display positions: 0 id_Oper, 1 Summ, 2 Name, 3 Summ (hidden); rows 1..3 hold keys 2..4.
+    QTest::newRow("numbers") << 0 << 1 << false << false << Value(2 + 3 + 4 + 3.0 + 4.5 + 6.0);
+    QTest::newRow("text column: null") << 1 << 2 << false << false << Value();
+    QTest::newRow("text column skipped") << 1 << 2 << true << false << Value(13.5);
+    QTest::newRow("hidden column skipped") << 1 << 3 << true << false << Value(13.5);
+    QTest::newRow("beyond the columns keeps the sum so far") << 1 << 7 << true << false << Value(3.0);
+    QTest::newRow("all values null give 0") << 1 << 1 << false << true << Value(0.0);
+}
+
+void tst_GridServices::columnSum() {
+    QFETCH(int, left);
+    QFETCH(int, right);
+    QFETCH(bool, allowText);
+    QFETCH(bool, nullSumm);
+    QFETCH(Value, sum);
+    ClientDataSet ds;
+    test::fillOperations(ds);
+    if (nullSumm) {
+        for (ds.first(); !ds.eof(); ds.next()) {
+            ds.edit();
+            ds.fieldByName("Summ")->clear();
+            ds.post();
+        }
+    }
+    DataGrid grid;
+    grid.setDataSet(&ds);
+    DataGridColumn hidden = gridColumn("Summ", "Скрыто");
+    hidden.visible = false;
+    grid.setColumns({gridColumn("id_Oper"), gridColumn("Summ"), gridColumn("Name"), hidden});
+    GridSelection rect;
+    rect.kind = GridSelection::Kind::Rect;
+    rect.top = 1;
+    rect.bottom = 3;
+    rect.left = left;
+    rect.right = right;
+    Value result("stale");
+    EhGridColumnSum(&grid, rect, allowText, result);
+    QVERIFY2(Value::sameValue(result, sum) && result.isNull() == sum.isNull(),
+             qPrintable(result.debugText()));
+}
+
+void tst_GridServices::columnSumOfTheCurrentCell() {
+    ClientDataSet ds;
+    test::fillOperations(ds);
+    DataGrid grid;
+    grid.setDataSet(&ds);
+    grid.setColumns({gridColumn("Name"), gridColumn("Summ")});
+    ds.setRecNo(2);
+    grid.setCurrentColumn(1);
+    Value v;
+    EhGridColumnSum(&grid, false, v);
+    QCOMPARE(v.toDouble(), 3.0);
+    grid.setCurrentColumn(0);
+    EhGridColumnSum(&grid, false, v);
+    QVERIFY(v.isNull());
+    GridSelection records;
+    records.kind = GridSelection::Kind::Records;
+    records.rows = {0, 1};
+    EhGridColumnSum(&grid, records, true, v);
+    QVERIFY(v.isNull());
+}
+
+void tst_GridServices::gridToText_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<QVector<int>>("rows");
+    QTest::addColumn<QString>("text");
+    const int rect = int(GridSelection::Kind::Rect);
+    const int records = int(GridSelection::Kind::Records);
+    // Columns: Name, Summ, hidden id_Oper; the current cell is Summ of the second row.
+    QTest::newRow("current cell") << int(GridSelection::Kind::None) << 0 << 0 << QVector<int>{} << "3.00";
+    QTest::newRow("rectangle") << rect << 0 << 1 << QVector<int>{} << "d\t3.00\r\nc\t4.50";
+    QTest::newRow("rectangle with a hidden rightmost column")
+        << rect << 0 << 2 << QVector<int>{} << "d\t3.00\t\r\nc\t4.50\t";
+    QTest::newRow("records in the order of selection")
+        << records << 0 << 0 << QVector<int>{3, 0} << "b\t6.00\r\ne\t1.50\r\n";
+}
+
+void tst_GridServices::gridToText() {
+    QFETCH(int, kind);
+    QFETCH(int, left);
+    QFETCH(int, right);
+    QFETCH(QVector<int>, rows);
+    QFETCH(QString, text);
+    ClientDataSet ds;
+    test::fillOperations(ds);
+    ds.fieldByName("Summ")->setDisplayFormat("0.00");
+    DataGrid grid;
+    grid.setDataSet(&ds);
+    DataGridColumn hidden = gridColumn("id_Oper");
+    hidden.visible = false;
+    grid.setColumns({gridColumn("Name"), gridColumn("Summ"), hidden});
+    ds.setRecNo(2);
+    grid.setCurrentColumn(1);
+    GridSelection s;
+    s.kind = GridSelection::Kind(kind);
+    s.top = 1;
+    s.bottom = 2;
+    s.left = left;
+    s.right = right;
+    s.rows = rows;
+    QCOMPARE(GridToText(&grid, s), text);
+    QCOMPARE(ds.recNo(), 2);
+}
+
+void tst_GridServices::gridToTextOfEveryRecordWithFooters() {
+    ClientDataSet ds;
+    test::fillOperations(ds, 2);
+    DataGrid grid;
+    grid.setDataSet(&ds);
+    DataGridColumn summ = gridColumn("Summ", "Сумма");
+    summ.footers = {DataGridFooterCell{DataGridFooterCell::Kind::Sum, {}, {}, "0.0"}};
+    grid.setColumns({gridColumn("Name", "Название"), summ});
+    grid.setFooterRowCount(1);
+    GridSelection all;
+    all.kind = GridSelection::Kind::All;
+    QCOMPARE(GridToText(&grid, all), QStringLiteral("Название\tСумма\r\nb\t1.5\r\na\t3\r\n\t4.5\r\n"));
+}
+
+void tst_GridServices::advGridSumReadsDecimalCommas() {
+    StringGrid grid;
+    grid.setColCount(2);
+    grid.setRowCount(3);
+    grid.setCell(0, 0, "1 234,5");
+    grid.setCell(1, 0, "0.25");
+    grid.setCell(0, 1, "abc");
+    grid.setCell(1, 1, "2,25");
+    grid.setCell(0, 2, "100");
+    grid.selectRect(QRect(0, 0, 2, 2));
+    QCOMPARE(AdvGridColumnSum(&grid), 1234.5 + 0.25 + 2.25);
+}
+
+void tst_GridServices::mouseCell() {
+    ClientDataSet ds;
+    test::fillOperations(ds);
+    DataGrid grid;
+    grid.resize(400, 300);
+    grid.setDataSet(&ds);
+    grid.setColumns({gridColumn("Name"), gridColumn("Summ")});
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QTableView* view = grid.view();
+    const QRect cell = view->visualRect(grid.model()->index(2, 1));
+    const QPoint inGrid = view->viewport()->mapTo(&grid, cell.center());
+    int column = -5, row = -5;
+    GridMouseCell(&grid, inGrid.x(), inGrid.y(), column, row);
+    QCOMPARE(column, 1);
+    QCOMPARE(row, 2);
+    GridMouseCell(&grid, 399, 299, column, row);
+    QCOMPARE(column, -1);
+    QCOMPARE(row, -1);
+}
+
+void tst_GridServices::selectionOfAMultiSelectGrid() {
+    ClientDataSet ds;
+    test::fillOperations(ds);
+    DataGrid grid;
+    grid.setDataSet(&ds);
+    grid.setColumns({gridColumn("Name"), gridColumn("Summ")});
+    grid.setMultiSelect(true);
+    grid.selectRows({1});
+    ds.setRecNo(2);
+    grid.setCurrentColumn(0);
+    QCOMPARE(GridSelectionOf(&grid).kind, GridSelection::Kind::None); // the clicked row alone
+    QCOMPARE(GridToText(&grid), QStringLiteral("d"));
+    grid.selectRows({0, 3});
+    QCOMPARE(GridToText(&grid), QStringLiteral("e\t1.5\r\nb\t6\r\n"));
+    Value sum(1);
+    EhGridColumnSum(&grid, true, sum);
+    QVERIFY(sum.isNull());
+}
+
+QTEST_MAIN(tst_GridServices)
+#include "tst_gridservices.moc"

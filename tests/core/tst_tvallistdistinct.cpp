@@ -1,0 +1,137 @@
+#include "core/GridServices.h"
+#include "core/TValListDistinct.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace ravel;
+
+namespace {
+
+void fillColumn(ClientDataSet& ds, FieldType type, const QVector<Value>& values, const QString& format = {}) {
+    ds.close();
+    ds.clearFields();
+    ds.addField("id", FieldType::Integer);
+    ds.addField("V", type, type == FieldType::String ? 40 : 0)->setDisplayFormat(format);
+    ds.createDataSet();
+    int id = 0;
+    for (const Value& v : values) {
+        ds.append();
+        ds.fieldByName("id")->setValue(++id);
+        ds.fieldByName("V")->setValue(v);
+        ds.post();
+    }
+    ds.first();
+}
+
+QStringList listed(TValListDistinct* form) {
+    QStringList out;
+    ClientDataSet& ds = form->cdsList;
+    for (int r = 0; r < ds.visibleRowCount(); ++r)
+        out << ds.displayTextAt(r, 0);
+    return out;
+}
+
+} // namespace
+
+class tst_TValListDistinct : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup();
+
+    void distinctValues_data();
+    void distinctValues();
+    void numbersKeepTheirType();
+    void emptyDataSetOpensAnEmptyList();
+    void nothingWithoutAField();
+};
+
+void tst_TValListDistinct::cleanup() {
+    QList<QPointer<TValListDistinct>> forms;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<TValListDistinct*>(w))
+            forms.append(f);
+    for (const QPointer<TValListDistinct>& f : forms)
+        delete f.data();
+}
+
+void tst_TValListDistinct::distinctValues_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QVector<Value>>("values");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QStringList>("list");
+    const int text = int(FieldType::String);
+    const int number = int(FieldType::Float);
+    QTest::newRow("letter case ignored, sorted")
+        << text << QVector<Value>{"b", "a", "b", "A"} << QString() << QStringList{"a", "b"};
+    // Would catch a shorter text being taken for a longer one it begins.
+    QTest::newRow("a text another begins with stays")
+        << text << QVector<Value>{"abc", "ab", "a", "ab"} << QString() << QStringList{"a", "ab", "abc"};
+    QTest::newRow("empty text") << text << QVector<Value>{Value(), "x", Value()} << QString()
+                                << QStringList{"x", "пусто"};
+    QTest::newRow("amounts rounded to the format")
+        << number << QVector<Value>{1.004, 1.001, 2.5} << "0.00" << QStringList{"1.00", "2.50"};
+    QTest::newRow("no format: exact amounts")
+        << number << QVector<Value>{1.004, 1.001} << QString() << QStringList{"1.001", "1.004"};
+    // Would catch a Null number ending the window silently.
+    QTest::newRow("null number listed")
+        << number << QVector<Value>{3.0, Value(), 1.0} << "0.00" << QStringList{"", "1.00", "3.00"};
+}
+
+void tst_TValListDistinct::distinctValues() {
+    QFETCH(int, type);
+    QFETCH(QVector<Value>, values);
+    QFETCH(QString, format);
+    QFETCH(QStringList, list);
+    ClientDataSet ds;
+    fillColumn(ds, FieldType(type), values, format);
+    ds.setRecNo(2);
+    TValListDistinct* form = ShowValListDistinct(ds.fieldByName("V"), "Значения \"V\"");
+    QVERIFY(form);
+    QVERIFY(form->isVisible());
+    QCOMPARE(form->windowTitle(), QStringLiteral("Значения \"V\""));
+    QCOMPARE(listed(form), list);
+    QCOMPARE(ds.recNo(), 2);
+    QVERIFY(!ds.controlsDisabled());
+}
+
+void tst_TValListDistinct::numbersKeepTheirType() {
+    ClientDataSet ds;
+    fillColumn(ds, FieldType::Float, {10.0, 9.0, 100.0}, "0.00");
+    ds.fieldByName("V")->setDisplayLabel("Сумма");
+    TValListDistinct* form = ShowValListDistinct(ds.fieldByName("V"), "x");
+    QVERIFY(form);
+    Field* f = form->cdsList.fieldByName("V");
+    QCOMPARE(f->dataType(), FieldType::Float);
+    QCOMPARE(f->displayFormat(), QStringLiteral("0.00"));
+    QCOMPARE(listed(form), (QStringList{"9.00", "10.00", "100.00"})); // by value, not by text
+    QCOMPARE(form->grid->columnTitle(0), QStringLiteral("Значение"));
+    QVERIFY(form->grid->filterRowVisible());
+    // The list is in ascending order already, so the first title click turns it around.
+    SortGridByColumn(form->grid, 0, QString());
+    QCOMPARE(listed(form).first(), QStringLiteral("100.00"));
+    QCOMPARE(form->grid->sortKeys(), (QVector<DataGridSortKey>{{0, true}}));
+
+    QPointer<TValListDistinct> guard(form);
+    form->btnClose->click();
+    QTRY_VERIFY(guard.isNull());
+}
+
+void tst_TValListDistinct::emptyDataSetOpensAnEmptyList() {
+    ClientDataSet ds;
+    fillColumn(ds, FieldType::DateTime, {});
+    TValListDistinct* form = ShowValListDistinct(ds.fieldByName("V"), "x");
+    QVERIFY(form);
+    QVERIFY(form->cdsList.active());
+    QVERIFY(form->cdsList.isEmpty());
+}
+
+void tst_TValListDistinct::nothingWithoutAField() {
+    QVERIFY(!ShowValListDistinct(nullptr, "x"));
+}
+
+QTEST_MAIN(tst_TValListDistinct)
+#include "tst_tvallistdistinct.moc"
