@@ -1,6 +1,9 @@
+#include "core/ExcelExport.h"
+#include "core/TCDSDatasetFeaturesEh.h"
 #include "core/TDM.h"
 #include "core/TMainForm.h"
 #include "core/TSplashForm.h"
+#include "core/TValListDistinct.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedApplication.h"
 
@@ -13,6 +16,9 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("ravel"));
     ravel::setApplicationTitle(ProductCaption);
     app.setQuitOnLastWindowClosed(false);
+    TCDSDatasetFeaturesEh::Register();
+    TValListDistinct::setExporter(
+        [](ravel::DataGrid& grid, const QString& title) { ravel::ExportEhGridToExcel(grid, title); });
 
     auto dm = std::make_unique<TDM>();
     try {

@@ -1,5 +1,7 @@
 #include "core/OptionFlags.h"
 #include "core/TDM.h"
+
+#include "core/ServerTrans.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/sheet/XlsxPackage.h"
@@ -59,34 +61,6 @@ const char* const LocalBufferColumns =
     "Dig7:F Dig8:F Dig9:F Dig10:F Dig11:F Dig12:F Dig13:F Dig14:F Dig15:F Str1:S100 Str2:S100 Str3:S100 "
     "Str4:S100 Str5:S100 Str6:S100 Str7:S100 Str8:S100 Str9:S100 Str10:S100 Str11:S100 Str12:S100 "
     "Str13:S100 Str14:S100 Str15:S100 OperVidName:S255 is_MIrr:B AutoGen:B VatIn:B";
-
-// Posts, stamps keyField on every row and sends the change log; false on any failure after the post.
-// Stands in for the shared ApplyDataSet until that routine exists.
-bool applyStamped(ClientDataSet& ds, const QString& keyField, const Value& keyValue, bool force) {
-    if (ds.state() == ravel::DataSetState::Edit || ds.state() == ravel::DataSetState::Insert)
-        ds.post();
-    if (ds.changeCount() == 0 && !force)
-        return true;
-    ClientDataSet::Handler afterPost = ds.afterPost;
-    try {
-        ds.setFiltered(false);
-        ds.afterPost = nullptr;
-        if (!keyField.isEmpty()) {
-            ravel::ControlsDisabler quiet(ds);
-            Field* key = ds.fieldByName(keyField);
-            for (ds.first(); !ds.eof(); ds.next()) {
-                ds.edit();
-                key->setValue(keyValue);
-                ds.post();
-            }
-        }
-        ds.afterPost = afterPost;
-        return ds.applyUpdates(0) == 0;
-    } catch (const std::exception&) {
-        ds.afterPost = afterPost;
-        return false;
-    }
-}
 
 void copyRow(const ClientDataSet& source, ClientDataSet& target, bool skipReadOnly) {
     for (int i = 0; i < target.fieldCount(); ++i) {
@@ -328,14 +302,14 @@ void TDM::AddToServerBuffer(ClientDataSet& source, qint64 id_Buff) {
     cdsOPBuff.append();
     copyRow(source, cdsOPBuff, true);
     cdsOPBuff.post();
-    if (!applyStamped(cdsOPBuff, FieldIdBuff, id_Buff, false))
+    if (!ApplyDataSet(cdsOPBuff, FieldIdBuff, id_Buff, false))
         throw ravel::Error(TxtBufferSaveError);
 }
 
 void TDM::DeleteFromBuffer(ClientDataSet& buffer) {
     if (buffer.active() && !buffer.isEmpty())
         buffer.deleteRecord();
-    if (&buffer == &cdsOPBuff && !applyStamped(cdsOPBuff, FieldIdBuff, cdsOPBuff.param(ParamBuff), false))
+    if (&buffer == &cdsOPBuff && !ApplyDataSet(cdsOPBuff, FieldIdBuff, cdsOPBuff.param(ParamBuff).toInt(), false))
         throw ravel::Error(TxtBufferSaveError);
 }
 
