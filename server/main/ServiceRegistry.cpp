@@ -7,14 +7,17 @@ namespace ravel::server {
 void ServiceRegistry::addMethod(MethodDef def)
 {
     const QString key = def.name.toLower();
-    Q_ASSERT_X(!m_methods.contains(key), "ServiceRegistry", qPrintable(def.name));
+    // Two families claiming one name is a build fault: the second would silently win.
+    if (m_methods.contains(key))
+        qFatal("%s: method \"%s\" registered twice", qPrintable(m_objectName), qPrintable(def.name));
     m_methods.insert(key, std::move(def));
 }
 
 void ServiceRegistry::addProvider(ProviderDef def)
 {
     const QString key = def.name.toLower();
-    Q_ASSERT_X(!m_providers.contains(key), "ServiceRegistry", qPrintable(def.name));
+    if (m_providers.contains(key))
+        qFatal("%s: provider \"%s\" registered twice", qPrintable(m_objectName), qPrintable(def.name));
     m_providers.insert(key, std::move(def));
 }
 
