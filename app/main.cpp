@@ -1,3 +1,6 @@
+#include "catalogs/uFormApi_Admin.h"
+#include "catalogs/uFormApi_Catalogs.h"
+#include "catalogs/uFormApi_Crn.h"
 #include "core/ExcelExport.h"
 #include "core/TCDSDatasetFeaturesEh.h"
 #include "core/TDM.h"
@@ -28,6 +31,10 @@ int main(int argc, char** argv)
         ravel::GuardedApplication::showStandard(e);
         return 1;
     }
+
+    RegisterCatalogCommands();
+    RegisterAdminCommands();
+    RegisterCurrencyCommands();
 
     CloseSplash(0);
     auto mainForm = std::make_unique<TMainForm>();

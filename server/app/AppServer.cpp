@@ -40,8 +40,17 @@ void AppServer::prepareDatabase()
     Database db;
     db.open(m_config.dbPath);
     MigrationRunner(db).run();
-    if (m_options.demo && DemoSeed::seed(db, m_options.passwordIterations))
+    if (m_options.demo && DemoSeed::seed(db, m_options.passwordIterations)) {
         DemoSeed::seedCatalogs(db);
+        if (!m_options.demoExtras)
+            return;
+        DemoSeed::seedGroupTrees(db);
+        DemoSeed::seedWares(db);
+        DemoSeed::seedCounterparties(db);
+        DemoSeed::seedCurrencies(db);
+        DemoSeed::seedAdmin(db);
+        DemoSeed::seedNewObjects(db);
+    }
 }
 
 void AppServer::start(const QHostAddress& host, quint16 port)

@@ -26,6 +26,7 @@ public:
         QString dbPath;
         QString dbName;           // empty: the database file's base name
         bool demo = false;        // fill a fresh database with the demo rows
+        bool demoExtras = true;   // with demo: also the rows of every catalog area beyond the base catalogs
         int passwordIterations = PasswordHash::DefaultIterations;
         /// Extra providers and methods of the main object (tests).
         std::function<void(ServiceRegistry&)> extraMain;

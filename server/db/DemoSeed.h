@@ -37,9 +37,17 @@ public:
     /// Acc_Acc already has rows. Returns whether it wrote.
     static bool seedCatalogs(Database& db);
 
+    /// Currency rows of the demo: a currency of one business, rates per business, a second rate source.
+    static void seedCurrencies(Database& db);
+
     /// INSERT of rows (values in columns order) into table; ids given explicitly are kept.
     static void insertRows(Database& db, const QString& table, const QStringList& columns,
                            const QVector<Row>& rows);
+    static void seedWares(Database& db);
+    static void seedCounterparties(Database& db);
+    static void seedGroupTrees(Database& db);
+    static void seedAdmin(Database& db);
+    static void seedNewObjects(Database& db);
 };
 
 } // namespace ravel::server

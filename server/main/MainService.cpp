@@ -1,11 +1,21 @@
 #include "server/main/MainService.h"
 
 #include "server/main/AdminFamily.h"
+#include "server/main/CatalogDetailFamily.h"
 #include "server/main/CatalogObjectFamily.h"
+#include "server/main/CounterpartyFamily.h"
+#include "server/main/CurrencyCatalogFamily.h"
 #include "server/main/CurrencyFamily.h"
 #include "server/main/DdFamily.h"
+#include "server/main/DictionaryFamily.h"
 #include "server/main/LoginFamily.h"
+#include "server/main/MeasureFamily.h"
+#include "server/main/ObjectGroupFamily.h"
+#include "server/main/ReplicatorFamily.h"
 #include "server/main/RightsFamily.h"
+#include "server/main/UnSelFamily.h"
+#include "server/main/UserAdminFamily.h"
+#include "server/main/WareCatalogFamily.h"
 #include "server/main/WareFamily.h"
 
 namespace ravel::server {
@@ -14,10 +24,20 @@ void registerMainService(ServiceRegistry& reg) {
     LoginFamily::registerMain(reg);
     RightsFamily::registerIn(reg);
     AdminFamily::registerIn(reg);
+    UserAdminFamily::registerIn(reg);
+    ReplicatorFamily::registerIn(reg);
+    DictionaryFamily::registerIn(reg);
     CatalogObjectFamily::registerIn(reg);
+    CounterpartyFamily::registerIn(reg);
     CurrencyFamily::registerIn(reg);
+    CurrencyCatalogFamily::registerIn(reg);
     DdFamily::registerIn(reg);
     WareFamily::registerIn(reg);
+    ObjectGroupFamily::registerIn(reg);
+    CatalogDetailFamily::registerIn(reg);
+    MeasureFamily::registerIn(reg);
+    WareCatalogFamily::registerIn(reg);
+    UnSelFamily::registerIn(reg);
 }
 
 } // namespace ravel::server

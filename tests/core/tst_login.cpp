@@ -28,8 +28,7 @@ struct Seen {
 };
 
 // Answers the login dialog once with these texts.
-ModalScript::Handler typeLogin(const QString& name, const QString& password, QList<Seen>* seen = nullptr)
-{
+ModalScript::Handler typeLogin(const QString& name, const QString& password, QList<Seen>* seen = nullptr) {
     return [=](QDialog& d) {
         auto* form = qobject_cast<TLogInForm*>(&d);
         QVERIFY(form);
@@ -68,8 +67,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-void tst_Login::init()
-{
+void tst_Login::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     qputenv("RAVEL_USER_STORE_DIR", m_dir->filePath("store").toUtf8());
     AppSettings::setIniFilePath(m_dir->filePath("ravel.ini"));
@@ -78,21 +76,19 @@ void tst_Login::init()
     setApplicationTitle(ProductCaption);
 }
 
-void tst_Login::cleanup()
-{
+void tst_Login::cleanup() {
     AppSettings::setIniFilePath(QString());
     m_dir.reset();
 }
 
-void tst_Login::writeIni(quint16 port, const QString& extra)
-{
+void tst_Login::writeIni(quint16 port, const QString& extra) {
     QFile f(m_dir->filePath("ravel.ini"));
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral("[AppServer]\r\nHostName=127.0.0.1\r\nPort=%1\r\n%2").arg(port).arg(extra).toUtf8());
+    f.write(
+        QStringLiteral("[AppServer]\r\nHostName=127.0.0.1\r\nPort=%1\r\n%2").arg(port).arg(extra).toUtf8());
 }
 
-void tst_Login::wrongPasswordAsksAgainKeepingTheName()
-{
+void tst_Login::wrongPasswordAsksAgainKeepingTheName() {
     test::TestServer server;
     writeIni(server.port());
     MessageScript boxes;
@@ -127,11 +123,11 @@ void tst_Login::wrongPasswordAsksAgainKeepingTheName()
     QCOMPARE(seen.last().name, QStringLiteral("admin"));
 }
 
-void tst_Login::filterRefusalIsEnough()
-{
+void tst_Login::filterRefusalIsEnough() {
     server::AppServer::Options o = test::TestServer::defaultOptions();
     o.extraFilter = [](server::ServiceRegistry& reg) {
-        reg.replaceMethod({"DoLogin", 2, 2, true, true, [](server::Session&, QVector<Value>&) { return Value(0); }});
+        reg.replaceMethod(
+            {"DoLogin", 2, 2, true, true, [](server::Session&, QVector<Value>&) { return Value(0); }});
     };
     test::TestServer server(o);
     writeIni(server.port());
@@ -146,8 +142,7 @@ void tst_Login::filterRefusalIsEnough()
     QVERIFY(!dm.rsFlt->connected());
 }
 
-void tst_Login::unreachableFilterDoesNotStopTheLoginWithoutDBName()
-{
+void tst_Login::unreachableFilterDoesNotStopTheLoginWithoutDBName() {
     server::AppServer::Options o = test::TestServer::defaultOptions();
     o.serveFilter = false;
     test::TestServer server(o);
@@ -161,8 +156,7 @@ void tst_Login::unreachableFilterDoesNotStopTheLoginWithoutDBName()
     QCOMPARE(dm.BsnList.size(), 1);
 }
 
-void tst_Login::unreachableFilterWithDBNameEndsTheProgram()
-{
+void tst_Login::unreachableFilterWithDBNameEndsTheProgram() {
     server::AppServer::Options o = test::TestServer::defaultOptions();
     o.serveFilter = false;
     test::TestServer server(o);
@@ -174,14 +168,14 @@ void tst_Login::unreachableFilterWithDBNameEndsTheProgram()
         dm.DataModuleCreate();
         QFAIL("the login went on without the filter server");
     } catch (const Error& e) {
-        QVERIFY2(e.message().startsWith("Произошла ошибка при соединении с сервером. \r\n"), qPrintable(e.message()));
-        QVERIFY(e.message().endsWith(QStringLiteral("\r\nhost=127.0.0.1 dbName=%1\r\nПрограмма будет закрыта.")
-                                         .arg(server.dbName())));
+        QVERIFY2(e.message().startsWith("Произошла ошибка при соединении с сервером. \r\n"),
+                 qPrintable(e.message()));
+        QVERIFY(e.message().endsWith(
+            QStringLiteral("\r\nhost=127.0.0.1 dbName=%1\r\nПрограмма будет закрыта.").arg(server.dbName())));
     }
 }
 
-void tst_Login::refusedConnectionEndsWithTheComposedText()
-{
+void tst_Login::refusedConnectionEndsWithTheComposedText() {
     quint16 port = 0;
     {
         test::TestServer server;
@@ -205,8 +199,7 @@ void tst_Login::refusedConnectionEndsWithTheComposedText()
     QVERIFY(dm.NotConnected);
 }
 
-void tst_Login::cancelEndsQuietlyAndClosesBothConnections()
-{
+void tst_Login::cancelEndsQuietlyAndClosesBothConnections() {
     test::TestServer server;
     writeIni(server.port());
     MessageScript boxes;
@@ -219,16 +212,16 @@ void tst_Login::cancelEndsQuietlyAndClosesBothConnections()
     QVERIFY(!dm.rsCA->connected());
 }
 
-void tst_Login::userWithoutBusinessesLogsIn()
-{
+void tst_Login::userWithoutBusinessesLogsIn() {
     test::TestServer server;
     {
         server::Database db;
         db.open(server.dbPath());
         const auto h = server::PasswordHash::make("pw", 1000);
-        db.execute("INSERT INTO Usr_User (LastName, FirstName, MiddleName, Login, LoginKey, PwdHash, PwdSalt, "
-                   "PwdIter) VALUES ('Сидоров', 'Сидор', 'Сидорович', 'guest', 'GUEST', ?, ?, ?)",
-                   {h.hash, h.salt, h.iterations});
+        db.execute(
+            "INSERT INTO Usr_User (LastName, FirstName, MiddleName, Login, LoginKey, PwdHash, PwdSalt, "
+            "PwdIter) VALUES ('Сидоров', 'Сидор', 'Сидорович', 'guest', 'GUEST', ?, ?, ?)",
+            {h.hash, h.salt, h.iterations});
     }
     writeIni(server.port());
     ModalScript dialogs;
@@ -239,8 +232,7 @@ void tst_Login::userWithoutBusinessesLogsIn()
     QCOMPARE(dm.FIO, QStringLiteral("Сидоров Сидор Сидорович"));
 }
 
-void tst_Login::missingIniAsksForTheServer()
-{
+void tst_Login::missingIniAsksForTheServer() {
     test::TestServer server;
     ModalScript dialogs;
     bool connectionOnly = false;
@@ -268,8 +260,7 @@ void tst_Login::missingIniAsksForTheServer()
     QCOMPARE(written.DefB, -1);
 }
 
-void tst_Login::missingIniCancelledEndsWithItsMessage()
-{
+void tst_Login::missingIniCancelledEndsWithItsMessage() {
     MessageScript boxes;
     boxes.answer(MessageButton::Ok);
     ModalScript dialogs;
@@ -283,8 +274,7 @@ void tst_Login::missingIniCancelledEndsWithItsMessage()
     QCOMPARE(dialogs.log().size(), 1); // no login dialog
 }
 
-void tst_Login::mainWindowShowsTheUserAndAsksBeforeClosing()
-{
+void tst_Login::mainWindowShowsTheUserAndAsksBeforeClosing() {
     test::TestServer server;
     writeIni(server.port(), QStringLiteral("Capt=Склад\r\n"));
     ModalScript dialogs;
@@ -318,8 +308,7 @@ void tst_Login::mainWindowShowsTheUserAndAsksBeforeClosing()
     QCOMPARE(form.StatusText(2), QStringLiteral("x"));
 }
 
-void tst_Login::errorsAfterLoginGoToTheLog()
-{
+void tst_Login::errorsAfterLoginGoToTheLog() {
     test::TestServer server;
     writeIni(server.port());
     ModalScript dialogs;

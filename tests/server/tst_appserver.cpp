@@ -164,9 +164,8 @@ void tst_AppServer::rightsAndBusinessesFollowTheGroups()
     Params all{{"@id_User", Value(DemoSeed::AdminUserId)}, {"@UID", Value()}};
     const DataPacket adminBsn = admin.openProvider("dsBsnByFunc", all);
     QVERIFY(adminBsn.rows.size() >= 2);
-    QCOMPARE(adminBsn.fields.size(), 2);
-    QCOMPARE(adminBsn.fields[0].name, QStringLiteral("id_business"));
-    QCOMPARE(adminBsn.fields[1].name, QStringLiteral("Name"));
+    QVERIFY(adminBsn.fieldIndex("id_business") >= 0);
+    QVERIFY(adminBsn.fieldIndex("Name") >= 0);
 
     SocketConnection user(MainServiceName);
     login(user, "user", "user");

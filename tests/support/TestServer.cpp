@@ -15,6 +15,7 @@ server::AppServer::Options TestServer::defaultOptions()
 {
     server::AppServer::Options o;
     o.demo = true;
+    o.demoExtras = false; // tests add the rows of their own area
     o.passwordIterations = TestIterations;
     return o;
 }

@@ -295,3 +295,43 @@ INSERT INTO MSG_State (id_State, StateName, OrdNum) VALUES
     (2, 'В работе', 2),
     (3, 'Выполнено', 3),
     (4, 'Отклонено', 4);
+
+-- Every catalog object under the kind number the object pickers use: 1 business, 2 account, 3 warehouse,
+-- 4 manufacture, 5 counterparty, 6 counterparty group, 7 and 9 representative, 8 ware, 10 account group,
+-- 11 warehouse group, 12 manufacture group, 13 representative group, 15 ware category.
+CREATE VIEW v_Obj AS
+SELECT 1 AS id_Obj, id_business AS ID, Name, id_business AS id_bsn FROM Bsn_Business
+UNION ALL SELECT 2, id_Acc, Name, id_business FROM Acc_Acc
+UNION ALL SELECT 3, id_Warehouse, Name, id_business FROM WH_WareHouse
+UNION ALL SELECT 4, id_Manufact, Name, id_business FROM MN_Manufact
+UNION ALL SELECT 5, id_ContrAgent, Name, id_business FROM CA_ContrAgent
+UNION ALL SELECT 6, id_Group, Name, id_business FROM Obj_Group WHERE GrpKind = 5
+UNION ALL SELECT 7, id_Repr, Name, id_business FROM CA_Repr
+UNION ALL SELECT 8, id_Goods, Name, id_business FROM PL_Goods
+UNION ALL SELECT 9, id_Repr, Name, id_business FROM CA_Repr
+UNION ALL SELECT 10, id_Group, Name, id_business FROM Obj_Group WHERE GrpKind = 0
+UNION ALL SELECT 11, id_Group, Name, id_business FROM Obj_Group WHERE GrpKind = 3
+UNION ALL SELECT 12, id_Group, Name, id_business FROM Obj_Group WHERE GrpKind = 2
+UNION ALL SELECT 13, id_Group, Name, id_business FROM Obj_Group WHERE GrpKind = 1
+UNION ALL SELECT 15, id_Ctg_Goods, Name, id_business FROM PL_ctg_Goods;
+
+-- Catalog objects awaiting approval (ID_Main Null) under the approval window's kind numbers.
+CREATE VIEW v_NewObj AS
+SELECT 2 AS ObjID, 'Счет' AS ObjName, a.id_Acc AS ID, a.id_business, a.Name, NULL AS ShortName,
+       a.Bank AS ExtInfo
+FROM Acc_Acc a WHERE a.ID_Main IS NULL
+UNION ALL
+SELECT 4, 'Склад', w.id_Warehouse, w.id_business, w.Name, NULL, w.Addr
+FROM WH_WareHouse w WHERE w.ID_Main IS NULL
+UNION ALL
+SELECT 5, 'Представитель', r.id_Repr, r.id_business, r.Name, NULL, c.Name
+FROM CA_Repr r LEFT JOIN CA_ContrAgent c ON c.id_ContrAgent = r.id_ContrAgent WHERE r.ID_Main IS NULL
+UNION ALL
+SELECT 6, 'Производство', m.id_Manufact, m.id_business, m.Name, NULL, m.Addr
+FROM MN_Manufact m WHERE m.ID_Main IS NULL
+UNION ALL
+SELECT 8, 'Товар', g.id_Goods, g.id_business, g.Name, g.ShortName, cg.Name
+FROM PL_Goods g JOIN PL_ctg_Goods cg ON cg.id_Ctg_Goods = g.id_Ctg_Goods WHERE g.ID_Main IS NULL
+UNION ALL
+SELECT 12, 'Категория товаров', k.id_Ctg_Goods, k.id_business, k.Name, k.ShortName, p.Name
+FROM PL_ctg_Goods k LEFT JOIN PL_ctg_Goods p ON p.id_Ctg_Goods = k.id_BaseCtg_Goods WHERE k.ID_Main IS NULL;

@@ -1,0 +1,190 @@
+// The ware list of a category with 100,000 wares and the ware finder over 1,000,000 wares, over loopback,
+// beside the same statements run straight on SQLite in this process.
+#include "platform/net/ServerObjects.h"
+#include "platform/net/SocketConnection.h"
+#include "server/db/Database.h"
+#include "server/db/DemoSeed.h"
+#include "server/main/SqlProvider.h"
+#include "tests/support/TestServer.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+using namespace ravel;
+
+namespace {
+
+constexpr qint64 Business = 1;
+constexpr qint64 BigCategory = 900;
+constexpr int WaresInBigCategory = 100000;
+constexpr int WaresInBusiness = 1000000;
+constexpr int OtherCategories = 90;
+
+const char* const VisibleBusinesses = "(SELECT id_business FROM v_UserBsn WHERE id_User = :session_user)";
+
+// The statements the family runs for these parameters.
+QString listSql() {
+    return QStringLiteral(
+               "SELECT g.id_Goods, g.id_Ctg_Goods, g.Name, g.ShortName, g.BarCode, NULL, g.Disabled, "
+               "g.ver, g.ID_Main FROM PL_Goods g WHERE g.id_Ctg_Goods = :id_Ctg_Goods "
+               "AND (:id_business IS NULL OR g.id_business = :id_business) AND g.id_business IN ") +
+           QLatin1String(VisibleBusinesses) +
+           QStringLiteral(" AND (:Disabled = 1 OR g.Disabled = 0) ORDER BY g.NameKey, g.id_Goods");
+}
+
+QString findSql() {
+    return QStringLiteral("SELECT g.id_Goods, g.Name, g.ShortName, g.BarCode, c.Name FROM PL_Goods g "
+                          "LEFT JOIN PL_ctg_Goods c ON c.id_Ctg_Goods = g.id_Ctg_Goods "
+                          "WHERE g.id_business = :id_business AND g.id_business IN ") +
+           QLatin1String(VisibleBusinesses) +
+           QStringLiteral(" AND (:id_Ctg IS NULL OR g.id_Ctg_Goods = :id_Ctg) "
+                          "AND instr(g.NameKey, fold(:Name)) > 0 ORDER BY g.NameKey, g.id_Goods");
+}
+
+struct Fixture {
+    Fixture() {
+        server::Database db;
+        db.open(server.dbPath());
+        server::DemoSeed::seedCatalogs(db);
+        db.exec("BEGIN");
+        server::Statement ctg = db.prepare("INSERT INTO PL_ctg_Goods (id_Ctg_Goods, id_business, Name, "
+                                           "NameKey, ID_Main) VALUES (?, 1, ?, ?, ?)");
+        for (int c = 0; c <= OtherCategories; ++c) {
+            const qint64 id = BigCategory + c;
+            const QString name = QStringLiteral("Категория %1").arg(id);
+            ctg.bindAll({Value(id), Value(name), Value(name.toUpper()), Value(id)});
+            ctg.exec();
+            ctg.reset();
+        }
+        server::Statement ins =
+            db.prepare("INSERT INTO PL_Goods (id_business, id_Ctg_Goods, Name, NameKey, "
+                       "ShortName, BarCode, id_Measure, ID_Main) VALUES (1, ?, ?, ?, ?, ?, 1, 1)");
+        for (int w = 0; w < WaresInBusiness; ++w) {
+            const qint64 category =
+                w < WaresInBigCategory ? BigCategory : BigCategory + 1 + (w % OtherCategories);
+            const QString name = QStringLiteral("Товар номер %1 серия %2").arg(w).arg(w % 977);
+            ins.bindAll({Value(category), Value(name), Value(name.toUpper()),
+                         Value(QStringLiteral("Т%1").arg(w)), Value(QStringLiteral("BC%1").arg(w))});
+            ins.exec();
+            ins.reset();
+        }
+        db.exec("COMMIT");
+        db.exec("ANALYZE");
+        server.configure(connection);
+        connection.open();
+        connection.call("DoLogin", {"admin", "admin"});
+    }
+
+    test::TestServer server;
+    SocketConnection connection{MainServiceName};
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+const QVector<FieldDef>& listFields() {
+    static const QVector<FieldDef> f = server::fieldDefs({{"id_Goods", FieldType::AutoInc},
+                                                          {"id_Ctg_Goods", FieldType::Integer},
+                                                          {"Name", FieldType::String, 255},
+                                                          {"ShortName", FieldType::String, 100},
+                                                          {"BarCode", FieldType::String, 20},
+                                                          {"Price", FieldType::Float},
+                                                          {"Disabled", FieldType::Boolean},
+                                                          {"LastUpdated", FieldType::Integer},
+                                                          {"ID_Main", FieldType::Integer}});
+    return f;
+}
+
+const QVector<FieldDef>& findFields() {
+    static const QVector<FieldDef> f = server::fieldDefs({{"ID", FieldType::AutoInc},
+                                                          {"Name", FieldType::String, 255},
+                                                          {"ShortName", FieldType::String, 100},
+                                                          {"BarCode", FieldType::String, 20},
+                                                          {"CatName", FieldType::String, 255}});
+    return f;
+}
+
+QVector<Row> readDirect(server::Database& db, const QString& sql, const QVector<FieldDef>& fields,
+                        const Params& params) {
+    server::Statement st = db.prepare(sql);
+    for (const Param& p : params) {
+        const QString name = QLatin1Char(':') + p.name.mid(1);
+        if (st.parameterIndex(name) > 0)
+            st.bind(name, p.value);
+    }
+    st.bind(":session_user", Value(server::DemoSeed::AdminUserId));
+    QVector<Row> rows;
+    Row row(fields.size());
+    while (st.step()) {
+        for (int i = 0; i < fields.size(); ++i)
+            row[i] = server::wireValue(st.column(i), fields[i].type);
+        rows.append(row);
+    }
+    return rows;
+}
+
+Params listParams() {
+    return {
+        {"@id_Ctg_Goods", Value(BigCategory)}, {"@id_business", Value(Business)}, {"@Disabled", Value(true)}};
+}
+
+Params findParams() {
+    // A piece that matches one ware in a thousand, in another case than stored.
+    return {{"@id_business", Value(Business)},
+            {"@id_Ctg", Value()},
+            {"@Name", Value(QStringLiteral("серия 976"))}};
+}
+
+void BM_WareListOverLoopback(benchmark::State& state) {
+    SocketConnection& c = fixture().connection;
+    for (auto _ : state) {
+        Params p = listParams();
+        DataPacket packet = c.openProvider("dsGoods", p);
+        if (packet.rows.size() != WaresInBigCategory)
+            state.SkipWithError("wrong row count");
+        benchmark::DoNotOptimize(packet);
+    }
+    state.SetItemsProcessed(state.iterations() * WaresInBigCategory);
+}
+BENCHMARK(BM_WareListOverLoopback)->Unit(benchmark::kMillisecond);
+
+void BM_WareListDirectSqlite(benchmark::State& state) {
+    server::Database db;
+    db.open(fixture().server.dbPath());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readDirect(db, listSql(), listFields(), listParams()));
+    state.SetItemsProcessed(state.iterations() * WaresInBigCategory);
+}
+BENCHMARK(BM_WareListDirectSqlite)->Unit(benchmark::kMillisecond);
+
+void BM_FinderOverLoopback(benchmark::State& state) {
+    SocketConnection& c = fixture().connection;
+    for (auto _ : state) {
+        Params p = findParams();
+        DataPacket packet = c.openProvider("dsFindGoods", p);
+        if (packet.rows.isEmpty())
+            state.SkipWithError("nothing found");
+        benchmark::DoNotOptimize(packet);
+    }
+}
+BENCHMARK(BM_FinderOverLoopback)->Unit(benchmark::kMillisecond);
+
+void BM_FinderDirectSqlite(benchmark::State& state) {
+    server::Database db;
+    db.open(fixture().server.dbPath());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readDirect(db, findSql(), findFields(), findParams()));
+}
+BENCHMARK(BM_FinderDirectSqlite)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

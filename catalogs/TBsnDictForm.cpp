@@ -1,0 +1,83 @@
+#include "catalogs/TBsnDictForm.h"
+
+#include "core/FormPlacement.h"
+#include "core/RegKeyPath.h"
+#include "core/TDM.h"
+#include "core/TMainForm.h"
+#include "core/TfBsnSelector.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QVBoxLayout>
+
+using namespace ravel;
+
+namespace {
+
+constexpr int DictionaryFunc = 10;
+const QString BsnValue = QStringLiteral("id_Bsn");
+
+} // namespace
+
+TBsnDictForm::TBsnDictForm(QWidget* parent, const QString& caption, const QString& keyName,
+                           const QString& className)
+    : QWidget(parent), m_key(RegKeyPath() + QLatin1Char('\\') + keyName + QLatin1Char('\\') + className) {
+    setObjectName(className);
+    setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    fBsnSelector1 = new TfBsnSelector(this);
+    fBsnSelector1->SetUID(DictionaryFunc);
+    layout->addWidget(fBsnSelector1);
+    connect(fBsnSelector1, &TfBsnSelector::businessChanged, this, [this] {
+        if (load)
+            load(business());
+    });
+}
+
+TBsnDictForm::~TBsnDictForm() {
+    WriteRegVariant(fBsnSelector1->GetID_Bsn(), m_key, BsnValue);
+}
+
+void TBsnDictForm::setFrame(QWidget* f) {
+    frame = f;
+    static_cast<QVBoxLayout*>(layout())->addWidget(f, 1);
+}
+
+Value TBsnDictForm::business() const {
+    const Value bsn = fBsnSelector1->GetID_Bsn();
+    return bsn.isNull() ? Value(-1) : bsn;
+}
+
+void TBsnDictForm::Init() {
+    Value stored;
+    ReadRegVariant(stored, m_key, BsnValue);
+    if (!stored.isNull())
+        fBsnSelector1->SetID_Bsn(stored);
+    if (load)
+        load(business());
+}
+
+void ShowBsnDictWindow(QPointer<TBsnDictForm>& single, const std::function<TBsnDictForm*()>& create) {
+    DM->CheckRight(DictionaryFunc, Value());
+    if (single) {
+        QWidget* shown = single->parentWidget() ? single->parentWidget() : single.data();
+        shown->showMaximized();
+        shown->raise();
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(shown); sub && sub->mdiArea())
+            sub->mdiArea()->setActiveSubWindow(sub);
+        return;
+    }
+    TBsnDictForm* form = create();
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    single = form;
+    form->Init();
+    QMdiArea* area = MainWindowHandle ? MainWindowHandle->mdiArea() : nullptr;
+    if (!area) {
+        form->showMaximized();
+        return;
+    }
+    QMdiSubWindow* sub = area->addSubWindow(form);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->showMaximized();
+}

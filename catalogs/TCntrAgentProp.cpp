@@ -1,0 +1,73 @@
+#include "catalogs/TCntrAgentProp.h"
+
+#include "catalogs/CaTexts.h"
+#include "catalogs/TfCntrAgentProp.h"
+#include "catalogs/uFormApi_CA.h"
+#include "core/TDM.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/ui/DialogService.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using ravel::Value;
+
+TCntrAgentProp::TCntrAgentProp(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("CntrAgentProp"));
+    setWindowTitle(QStringLiteral("Контрагент"));
+    frame = new TfCntrAgentProp(this);
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(frame, 1);
+    layout->addLayout(buttons);
+    connect(btnOk, &QPushButton::clicked, this, &TCntrAgentProp::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TCntrAgentProp::accept() {
+    if (!frame->CheckAndConfirm())
+        return;
+    // Saved before closing, so that a refusal leaves the user's edits in front of him.
+    if (!frame->Save()) {
+        ravel::DialogService::error(frame->lastError(), QString(), this);
+        return;
+    }
+    m_saved = true;
+    QDialog::accept();
+}
+
+bool OpenCAProp(int& id, int& business, bool own, const Value& group) {
+    DM->CheckRight(10, Value());
+    TCntrAgentProp dlg(QApplication::activeWindow());
+    dlg.frame->Load(id);
+    if (id == -1) {
+        dlg.setWindowTitle(CapCaNewCA);
+        dlg.frame->SetBusiness(business);
+        QString name;
+        DM->GetBsnName(Value(business), name);
+        dlg.setWindowTitle(CapCaNewCA + QStringLiteral(" - бизнес \"") + name + QLatin1Char('"'));
+        dlg.frame->SetIsOwn(own);
+        dlg.frame->SetGroup(group);
+    } else {
+        dlg.setWindowTitle(dlg.frame->cdsCAProp->fieldByName(QStringLiteral("Name"))->asString() +
+                           CaTexts::CodeSuffix + QString::number(id));
+    }
+    dlg.frame->DBEdit1->setFocus();
+    ravel::runModal(dlg);
+    if (!dlg.saved())
+        return false;
+    id = dlg.frame->id();
+    business = dlg.frame->GetBusiness();
+    return true;
+}

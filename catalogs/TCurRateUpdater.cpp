@@ -1,0 +1,357 @@
+#include "catalogs/TCurRateUpdater.h"
+
+#include "catalogs/CrnTexts.h"
+#include "catalogs/TURLParser.h"
+#include "core/FormPlacement.h"
+#include "core/RegKeyPath.h"
+#include "core/ServerTrans.h"
+#include "core/TDM.h"
+#include "core/TfBsnSelector.h"
+#include "core/qdMyFunc.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/StringGrid.h"
+#include "platform/ui/WaitCursor.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace ravel;
+using namespace crn;
+
+namespace {
+
+const QString TickOn = QStringLiteral("☑");
+const QString TickOff = QStringLiteral("☐");
+
+QString rateText(const Value& v) {
+    return v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 4);
+}
+
+} // namespace
+
+bool TRate::HasNewRate() const {
+    if (NewRate.isNull())
+        return false;
+    return Rate.isNull() || qAbs(NewRate.toDouble() - Rate.toDouble()) > 1e-9;
+}
+
+TCurRateUpdater::TCurRateUpdater(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("CurRateUpdater"));
+    setWindowTitle(CapRateUpdater);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    auto* layout = new QVBoxLayout(this);
+    fBsnSelector = new TfBsnSelector(this);
+    fBsnSelector->SetUID(9);
+    layout->addWidget(fBsnSelector);
+    auto* bar = new QToolBar(this);
+    aReadRate = bar->addAction(QStringLiteral("Прочитать курс"));
+    aEditRate = bar->addAction(QStringLiteral("Редактировать курс"));
+    aSelectAll = bar->addAction(QStringLiteral("Выделить все"));
+    aUnselectAll = bar->addAction(QStringLiteral("Снять выделение"));
+    for (QAction* a : {aReadRate, aEditRate, aSelectAll, aUnselectAll})
+        a->setToolTip(a->text());
+    layout->addWidget(bar);
+    sgRates = new StringGrid(this);
+    sgRates->setFixedRows(1);
+    layout->addWidget(sgRates, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+    resize(900, 500);
+
+    m_cdsRates.setProvider(DM->rsCA, PrvRates2);
+    m_cdsUrl.setProvider(DM->rsCA, PrvUrl2);
+    ReadRegVariant(m_bsn, RegistryKey(), RegIdBsn);
+
+    connect(aReadRate, &QAction::triggered, this, [this] { ReadRates(); });
+    connect(aEditRate, &QAction::triggered, this, [this] { EditRate(); });
+    connect(aSelectAll, &QAction::triggered, this, [this] { SetAllTicks(true); });
+    connect(aUnselectAll, &QAction::triggered, this, [this] { SetAllTicks(false); });
+    connect(btnOk, &QPushButton::clicked, this, &TCurRateUpdater::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &TCurRateUpdater::reject);
+    connect(sgRates, &StringGrid::cellClicked, this, [this](int col, int row) {
+        if (col == 0 && row >= 1)
+            ToggleTick(row - 1);
+    });
+    connect(sgRates, &StringGrid::cellDoubleClicked, this, [this](int, int row) {
+        if (row >= 1)
+            EditRate();
+    });
+    connect(sgRates, &StringGrid::currentCellChanged, this, [this] { UpdateState(); });
+    connect(fBsnSelector, &TfBsnSelector::businessChanged, this, [this] {
+        m_bsn = fBsnSelector->GetID_Bsn();
+        FillRows();
+    });
+    sgRates->view()->installEventFilter(this);
+    UpdateState();
+}
+
+TCurRateUpdater::~TCurRateUpdater() {
+    WriteRegVariant(fBsnSelector->GetID_Bsn(), RegistryKey(), RegIdBsn);
+}
+
+QString TCurRateUpdater::RegistryKey() const {
+    return RegKeyPath() + QStringLiteral("\\CurRateUpdater\\TCurRateUpdater");
+}
+
+Value TCurRateUpdater::Business() const {
+    return m_bsn;
+}
+
+void TCurRateUpdater::SetBusiness(const Value& bsn) {
+    m_bsn = bsn;
+}
+
+void TCurRateUpdater::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_filled)
+        FillRows();
+}
+
+void TCurRateUpdater::FillRows() {
+    m_filled = true;
+    if (!m_bsn.isNull() && m_bsn.toInt() > -1) {
+        const QSignalBlocker block(fBsnSelector);
+        fBsnSelector->SetID_Bsn(m_bsn);
+    }
+    m_rates.clear();
+    m_cdsRates.close();
+    m_cdsRates.setParam(QStringLiteral("@id_Bsn"), fBsnSelector->GetID_Bsn());
+    m_cdsRates.open();
+    for (m_cdsRates.first(); !m_cdsRates.eof(); m_cdsRates.next()) {
+        auto r = std::make_unique<TRate>();
+        r->Id_Currency = m_cdsRates.fieldByName(QStringLiteral("Id_Currency"))->value();
+        r->Name = m_cdsRates.fieldByName(QStringLiteral("Name"))->asString();
+        r->ShortName = m_cdsRates.fieldByName(QStringLiteral("ShortName"))->asString();
+        r->ISOCode = m_cdsRates.fieldByName(QStringLiteral("ISOCode"))->asString().trimmed().toUpper();
+        r->NumberCode = m_cdsRates.fieldByName(QStringLiteral("NumberCode"))->asString();
+        r->Units = m_cdsRates.fieldByName(QStringLiteral("Value"))->asInteger();
+        r->Rate = m_cdsRates.fieldByName(QStringLiteral("Rate"))->value();
+        r->FastAccess = m_cdsRates.fieldByName(QStringLiteral("FastAccess"))->asBoolean();
+        r->AvForPay = m_cdsRates.fieldByName(QStringLiteral("AvForPay"))->asBoolean();
+        m_rates.push_back(std::move(r));
+    }
+    ShowRows();
+}
+
+// A page row names its currency by the exact ISO code: a short or empty code must not take the rate of
+// the first code that merely contains it.
+int TCurRateUpdater::RowOfISO(const QString& iso) const {
+    const QString key = iso.trimmed().toUpper();
+    if (key.isEmpty())
+        return -1;
+    for (size_t i = 0; i < m_rates.size(); ++i)
+        if (m_rates[i]->ISOCode == key)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void TCurRateUpdater::ReadRates() {
+    const Value bsn = fBsnSelector->GetID_Bsn();
+    if (bsn.isNull() || bsn.toInt() <= 0) {
+        DialogService::show(MessageKind::Warning, CapNoBusinessForRates, TxtNoBusinessForRates,
+                            MessageButton::Ok);
+        return;
+    }
+    QStringList sources;
+    for (auto& r : m_rates)
+        r->Texts.clear();
+    TURLParser parser;
+    try {
+        m_cdsUrl.close();
+        m_cdsUrl.setParam(QStringLiteral("@id_Bsn"), bsn);
+        m_cdsUrl.open();
+        for (m_cdsUrl.first(); !m_cdsUrl.eof(); m_cdsUrl.next()) {
+            const QString name = m_cdsUrl.fieldByName(QStringLiteral("Name"))->asString();
+            const Value idUrl = m_cdsUrl.fieldByName(QStringLiteral("Id_URL"))->value();
+            auto col = [this](const char* field) {
+                return static_cast<int>(m_cdsUrl.fieldByName(QLatin1String(field))->asInteger()) - 1;
+            };
+            const int cName = col("ColName"), cIso = col("ColISO"), cCode = col("ColCode"),
+                      cRate = col("ColRate"), cPieces = col("ColPieces");
+            if (!parser.Load(m_cdsUrl.fieldByName(QStringLiteral("URL"))->asString()))
+                throw Error(TxtPageLoadError + name);
+            const TTableGrid table = parser.GetTable(
+                static_cast<int>(m_cdsUrl.fieldByName(QStringLiteral("UseTable"))->asInteger()));
+            if (!table)
+                throw Error(TxtPageParseError + name);
+            const int width = table->isEmpty() ? 0 : static_cast<int>(table->first().size());
+            for (int c : {cName, cIso, cCode, cRate, cPieces})
+                if (c < 0 || c >= width)
+                    throw Error(TxtPageParseError + name);
+            sources << name;
+            for (int i = 1; i < table->size(); ++i) {
+                const QStringList& cells = table->at(i);
+                const QString iso = cells.at(cIso).trimmed().toUpper();
+                if (iso.isEmpty())
+                    continue;
+                int row = RowOfISO(iso);
+                if (row < 0) {
+                    m_rates.push_back(std::make_unique<TRate>());
+                    row = RowCount() - 1;
+                }
+                TRate& r = Row(row);
+                r.Texts << cells.at(cRate);
+                const int units = cells.at(cPieces).trimmed().toInt();
+                const double pageRate = TextToFloatLoose(cells.at(cRate));
+                if (!r.Id_Currency.isNull()) {
+                    m_cdsRates.locate(QStringLiteral("Id_Currency"), {r.Id_Currency});
+                    if (m_cdsRates.fieldByName(QStringLiteral("id_URL"))->value().toInt() == idUrl.toInt() &&
+                        pageRate > 0)
+                        // The page may quote another number of units than the currency keeps.
+                        r.NewRate = units > 0 && units != r.Units ? pageRate * r.Units / units : pageRate;
+                } else {
+                    r.Name = cells.at(cName);
+                    r.ShortName = cells.at(cIso);
+                    r.ISOCode = iso;
+                    r.NumberCode = cells.at(cCode);
+                    r.Units = units;
+                    r.NewRate = pageRate > 0 ? Value(pageRate) : Value();
+                }
+            }
+        }
+    } catch (...) {
+        m_sources = sources;
+        ShowRows();
+        throw;
+    }
+    m_sources = sources;
+    ShowRows();
+    DialogService::show(MessageKind::Information, CapRatesRead, TxtRatesRead, MessageButton::Ok);
+}
+
+void TCurRateUpdater::ShowRows() {
+    const QStringList headers{
+        QStringLiteral("   "),       QStringLiteral("Наименование"),    QStringLiteral("ISO"),
+        QStringLiteral("Цифр. код"), QStringLiteral("Единиц к обмену"), QStringLiteral("Тек. курс"),
+        QStringLiteral("Новый курс")};
+    sgRates->setColCount(FixedColumns + static_cast<int>(m_sources.size()));
+    sgRates->setRowCount(RowCount() + 1);
+    sgRates->setFixedRows(1);
+    sgRates->clearCells();
+    for (int c = 0; c < headers.size(); ++c)
+        AutoSizeGridCols(*sgRates, c, 0, -1, headers.at(c));
+    for (int c = 0; c < m_sources.size(); ++c)
+        AutoSizeGridCols(*sgRates, FixedColumns + c, 0, -1, m_sources.at(c));
+    for (int i = 0; i < RowCount(); ++i) {
+        const TRate& r = Row(i);
+        const int row = i + 1;
+        const QStringList cells{
+            r.Checked ? TickOn : TickOff, r.Name,           r.ISOCode,          r.NumberCode,
+            QString::number(r.Units),     rateText(r.Rate), rateText(r.NewRate)};
+        for (int c = 0; c < cells.size(); ++c)
+            AutoSizeGridCols(*sgRates, c, row, -1, cells.at(c));
+        for (int t = 0; t < r.Texts.size() && FixedColumns + t < sgRates->colCount(); ++t)
+            AutoSizeGridCols(*sgRates, FixedColumns + t, row, -1, r.Texts.at(t));
+        const QColor text = r.Id_Currency.isNull() ? QColor(Qt::gray) : QColor(Qt::black);
+        for (int c = 0; c < sgRates->colCount(); ++c)
+            sgRates->setCellFontColor(c, row, text);
+        if (r.HasNewRate())
+            sgRates->setCellFontColor(6, row, Qt::red);
+    }
+    UpdateState();
+}
+
+void TCurRateUpdater::ToggleTick(int row) {
+    if (row < 0 || row >= RowCount())
+        return;
+    Row(row).Checked = !Row(row).Checked;
+    sgRates->setCell(0, row + 1, Row(row).Checked ? TickOn : TickOff);
+    UpdateState();
+}
+
+void TCurRateUpdater::SetAllTicks(bool on) {
+    for (auto& r : m_rates)
+        r->Checked = on;
+    ShowRows();
+}
+
+void TCurRateUpdater::EditRate() {
+    const int row = sgRates->currentRow() - 1;
+    if (row < 0 || row >= RowCount())
+        return;
+    TRate& r = Row(row);
+    QString text = r.NewRate.isNull() ? QString() : QString::number(r.NewRate.toDouble(), 'g', 12);
+    if (!InputBoxEx(CapRateInput + r.Name, TxtRateLabel, text, QString(), true, this))
+        return;
+    r.NewRate = text.trimmed().isEmpty() ? Value() : Value(TextToFloatLoose(text));
+    ShowRows();
+}
+
+bool TCurRateUpdater::OkEnabled() const {
+    for (const auto& r : m_rates)
+        if (r->Checked && r->HasNewRate())
+            return true;
+    return false;
+}
+
+void TCurRateUpdater::UpdateState() {
+    btnOk->setEnabled(OkEnabled());
+    const int row = sgRates->currentRow() - 1;
+    aEditRate->setEnabled(row >= 0 && row < RowCount());
+}
+
+bool TCurRateUpdater::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+        ToggleTick(sgRates->currentRow() - 1);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TCurRateUpdater::accept() {
+    const MessageButton b =
+        DialogService::show(MessageKind::Confirmation, CapSaveNewRates, TxtSaveNewRates,
+                            MessageButton::Yes | MessageButton::No | MessageButton::Cancel);
+    if (b == MessageButton::Yes)
+        QDialog::accept();
+    else if (b == MessageButton::No)
+        QDialog::reject();
+}
+
+bool TCurRateUpdater::SaveRates() {
+    WaitCursor wait;
+    const Value bsn = fBsnSelector->GetID_Bsn();
+    try {
+        ServerTransGuard trans;
+        for (auto& r : m_rates) {
+            if (!r->Checked || !r->HasNewRate())
+                continue;
+            if (!r->Id_Currency.isNull()) {
+                // The business names whose rate of a shared currency this is.
+                QVector<Value> args{r->Id_Currency, r->NewRate.toDouble(), bsn};
+                if (DM->rsCA->call(MtdCurrencyEditRate, args).toInt() != 1)
+                    return false;
+            } else {
+                QVector<Value> args{r->Name,  r->ShortName,          r->ISOCode, r->NumberCode, false,
+                                    r->Units, r->NewRate.toDouble(), true,       Value(),       bsn};
+                const Value id = DM->rsCA->call(MtdCurrencyAdd, args);
+                if (id.toInt() == -1)
+                    return false;
+                r->Id_Currency = id;
+            }
+        }
+        trans.Commit();
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+void UpdateRates() {
+    DM->CheckRight(9, Value());
+    TCurRateUpdater w;
+    if (runModal(w) == QDialog::Accepted && w.SaveRates())
+        DialogService::show(MessageKind::Information, CapRatesSaved, TxtRatesSaved, MessageButton::Ok);
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "platform/data/ClientDataSet.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QPushButton;
+class TfBsnSelector;
+namespace ravel {
+class StringGrid;
+}
+
+/// One currency row of the rate update.
+struct TRate {
+    bool Checked = false;
+    ravel::Value NewRate;     // Null: none
+    ravel::Value Id_Currency; // Null: a currency the business lacks
+    QString Name;
+    QString ShortName;
+    QString ISOCode; // upper case
+    QString NumberCode;
+    qint64 Units = 1;
+    ravel::Value Rate;
+    bool FastAccess = false;
+    bool AvForPay = false;
+    QStringList Texts; // the rate texts of the sources, in the order read
+
+    /// A new rate that differs from the current one.
+    bool HasNewRate() const;
+};
+
+/// "Обновление курсов": the currencies of a business, the rates their sources publish today, and the save
+/// of the ticked new rates.
+class TCurRateUpdater : public QDialog {
+    Q_OBJECT
+public:
+    explicit TCurRateUpdater(QWidget* parent = nullptr);
+    ~TCurRateUpdater() override;
+
+    /// The window's business (-1 or Null: none).
+    ravel::Value Business() const;
+    void SetBusiness(const ravel::Value& bsn);
+    /// Reads "dsRates2" of the business into the rows.
+    void FillRows();
+    /// Reads every source of the business; errors propagate (the rows read before stay).
+    void ReadRates();
+    /// Saves the ticked new rates in one server transaction; false (nothing saved) on any refusal.
+    bool SaveRates();
+
+    int RowCount() const { return static_cast<int>(m_rates.size()); }
+    TRate& Row(int i) { return *m_rates.at(static_cast<size_t>(i)); }
+    int RowOfISO(const QString& iso) const;
+    void ToggleTick(int row);
+    void SetAllTicks(bool on);
+    /// The number box for the current row's new rate.
+    void EditRate();
+    bool OkEnabled() const;
+
+    ravel::StringGrid* sgRates = nullptr;
+    TfBsnSelector* fBsnSelector = nullptr;
+    QAction* aReadRate = nullptr;
+    QAction* aEditRate = nullptr;
+    QAction* aSelectAll = nullptr;
+    QAction* aUnselectAll = nullptr;
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+    void accept() override;
+
+    static constexpr int FixedColumns = 7;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ShowRows();
+    void UpdateState();
+    QString RegistryKey() const;
+
+    ravel::ClientDataSet m_cdsRates;
+    ravel::ClientDataSet m_cdsUrl;
+    std::vector<std::unique_ptr<TRate>> m_rates;
+    QStringList m_sources; // the names of the sources read, one column each
+    ravel::Value m_bsn;
+    bool m_filled = false;
+};
+
+/// Checks right 9, runs the window and, after OK and a successful save, reports it.
+void UpdateRates();

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "catalogs/TSelectedObj.h"
+
+#include <QWidget>
+
+class TfEForm;
+
+/// "Объекты системы" as the catalogs child window of the main window: the explorer over the accounts,
+/// warehouses, manufactures, counterparties and wares of all businesses.
+class TEForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TEForm(QWidget* parent = nullptr);
+    ~TEForm() override;
+
+    TfEForm* fEForm1 = nullptr;
+
+    void Init(const TSelectedObj& preselection, const ravel::Value& bsn);
+    /// The open window, nullptr when none.
+    static TEForm* instance();
+
+private:
+    ravel::Value m_bsn;
+};
+
+/// The kinds the system objects window always offers.
+constexpr quint16 EFormKinds = 0x4 | 0x8 | 0x10 | 0x20 | 0x100;

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "catalogs/TDetailForm.h"
+
+class QAction;
+class QCheckBox;
+class QLineEdit;
+class QTabWidget;
+class TPermitObjList;
+
+namespace ravel {
+class ClientDataSet;
+class DataGrid;
+} // namespace ravel
+
+/// A user group: its name and blocked mark, and per business the functions it holds and the accounts and
+/// counterparties it is permitted; "Редактировать" opens the rights dialog for the chosen business.
+class TGroupDetailForm : public TDetailForm {
+    Q_OBJECT
+public:
+    explicit TGroupDetailForm(QWidget* parent = nullptr);
+
+    QLineEdit* NameEdit = nullptr;
+    QCheckBox* DisabledCheckBox = nullptr;
+    QAction* aEditRights = nullptr;
+    ravel::DataGrid* gridBsn = nullptr;
+    ravel::DataGrid* gridRights = nullptr;
+    ravel::ClientDataSet* cdsBsn = nullptr;
+    ravel::ClientDataSet* cdsRights = nullptr;
+    ravel::ClientDataSet* cdsPermits = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    TPermitObjList* fObjListAcc = nullptr;
+    TPermitObjList* fObjListCA = nullptr;
+
+    void LoadData() override;
+    /// The rights of the current business.
+    void LoadRights();
+    /// The rights dialog for the current business; the rights are read again after it saved.
+    void EditRightsExecute();
+
+protected:
+    bool SaveData() override;
+
+private:
+    ravel::Value currentBusiness() const;
+};

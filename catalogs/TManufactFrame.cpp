@@ -1,0 +1,62 @@
+#include "catalogs/TManufactFrame.h"
+
+#include "catalogs/TfMNGroup.h"
+#include "catalogs/uFormApi_Catalogs.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QAction>
+#include <QToolBar>
+
+using namespace ravel;
+
+namespace {
+
+TGroupedListFrame::Kind manufacturesKind() {
+    return {QStringLiteral("TManufactFrame"),
+            QStringLiteral("id_Manufact"),
+            QStringLiteral("dsManufacts"),
+            false,
+            QStringLiteral("UNSel_ManufBsn"),
+            QStringLiteral("MN_Del"),
+            QStringLiteral("Удалить производство?"),
+            QStringLiteral(" производств?"),
+            QStringLiteral("Всего производств: "),
+            QStringLiteral("Производства"),
+            false};
+}
+
+} // namespace
+
+TManufactFrame::TManufactFrame(QWidget* parent)
+    : TGroupedListFrame(parent, new TfMNGroup, manufacturesKind()) {
+    fMNGroup1 = static_cast<TfMNGroup*>(tree);
+    ToolBar->setObjectName(QStringLiteral("ToolBar5"));
+    aExcelExp->setText(QStringLiteral("Экспортировать в Excel"));
+    QVector<DataGridColumn> columns(3);
+    const char* fields[] = {"Name", "GroupName", "BusinessName"};
+    const char* titles[] = {"Наименование", "Группа", "Бизнес"};
+    for (int i = 0; i < 3; ++i) {
+        columns[i].fieldName = QString::fromUtf8(fields[i]);
+        columns[i].title = QString::fromUtf8(titles[i]);
+    }
+    grid->setColumns(columns);
+    assembleMenu({aAdd, aDel, aExcelExp, nullptr, aSelAll, aSetGrp, nullptr, aEdit});
+    LoadState();
+    updateActions();
+}
+
+bool TManufactFrame::openDetails(Value& id, bool adding, const Value& group) {
+    if (adding)
+        return EditManufactDetails(id, readOnly(), m_business.toInt(), group);
+    return EditManufactDetails(id, readOnly(), -1, -1);
+}
+
+void TManufactFrame::mouseDoubleClickEvent(QMouseEvent*) {
+    EditExecute();
+}
+
+void TManufactFrame::filterChanged() {
+    // After a filter change a read-only frame still opens the details (read only).
+    aEdit->setEnabled(!listEmpty());
+    aDel->setEnabled(!listEmpty() && !readOnly());
+}

@@ -1,0 +1,119 @@
+#include "catalogs/TReplicatorDetailForm.h"
+
+#include "catalogs/TListPair.h"
+#include "catalogs/uFormApi_Admin.h"
+#include "core/ServerTrans.h"
+#include "core/TDM.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/net/SocketConnection.h"
+
+#include <QCheckBox>
+#include <QDoubleValidator>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace ravel;
+
+namespace {
+
+const QString Provider = QStringLiteral("dsGetReplicatorInfo");
+// Stands in the password edit of a stored replicator; it is never sent unless the user edits the field.
+const QString PasswordFiller(10, QLatin1Char('*'));
+
+QLineEdit* lineEdit(QWidget* parent, int maxLength) {
+    auto* e = new QLineEdit(parent);
+    e->setMaxLength(maxLength);
+    return e;
+}
+
+} // namespace
+
+TReplicatorDetailForm::TReplicatorDetailForm(QWidget* parent) : TDetailForm(parent) {
+    setObjectName(QStringLiteral("TReplicatorDetailForm"));
+    NameEdit = lineEdit(this, 50);
+    ShortNameEdit = lineEdit(this, 5);
+    LoginEdit = lineEdit(this, 20);
+    PasswordEdit = lineEdit(this, 20);
+    PasswordEdit->setEchoMode(QLineEdit::Password);
+    DelPeriodEdit = new QLineEdit(this);
+    auto* period = new QDoubleValidator(0, 1000000, 2, DelPeriodEdit);
+    period->setNotation(QDoubleValidator::StandardNotation);
+    period->setLocale(QLocale::c());
+    DelPeriodEdit->setValidator(period);
+    DisabledCheckBox = new QCheckBox(QStringLiteral("Заблокировано:"), this);
+    businesses = new TListPair(this);
+    fields->addRow(new QLabel(QStringLiteral("Общие данные:"), this));
+    fields->addRow(QStringLiteral("Имя:"), NameEdit);
+    fields->addRow(QStringLiteral("Кратк. имя:"), ShortNameEdit);
+    fields->addRow(QStringLiteral("Логин:"), LoginEdit);
+    fields->addRow(QStringLiteral("Пароль:"), PasswordEdit);
+    fields->addRow(QStringLiteral("Период очистки \r\nбазы, дней:"), DelPeriodEdit);
+    fields->addRow(DisabledCheckBox);
+    fields->addRow(new QLabel(QStringLiteral("Бизнесы репликатора:"), this));
+    auto* captions = new QWidget(this);
+    auto* cl = new QHBoxLayout(captions);
+    cl->setContentsMargins(0, 0, 0, 0);
+    cl->addWidget(new QLabel(QStringLiteral("Все бизнесы "), captions));
+    cl->addStretch(1);
+    cl->addWidget(new QLabel(QStringLiteral("Выбранные бизнесы "), captions));
+    fields->addRow(captions);
+    fields->addRow(businesses);
+    addRequired(DelPeriodEdit, QStringLiteral("Период очистки базы"));
+    addRequired(PasswordEdit, QStringLiteral("Пароль"));
+    addRequired(LoginEdit, QStringLiteral("Логин"));
+    addRequired(ShortNameEdit, QStringLiteral("Краткое наименование"));
+    addRequired(NameEdit, QStringLiteral("Наименование"));
+    connect(PasswordEdit, &QLineEdit::textEdited, this, [this](const QString& t) { FPassword = t; });
+}
+
+void TReplicatorDetailForm::LoadData() {
+    FPassword.clear();
+    PasswordEdit->clear();
+    if (id.toInt() != -1) {
+        ClientDataSet rec;
+        rec.setProvider(DM->rsCA, Provider);
+        rec.setParam(QStringLiteral("Id"), id);
+        rec.setParam(QStringLiteral("CallType"), 1);
+        rec.open();
+        auto value = [&rec](const char* name) {
+            Field* f = rec.findField(QLatin1String(name));
+            return f ? f->value() : Value();
+        };
+        NameEdit->setText(value("Name").toString());
+        ShortNameEdit->setText(value("ShortName").toString());
+        LoginEdit->setText(value("Login").toString());
+        const Value period = value("DelPeriod");
+        DelPeriodEdit->setText(period.isNull() ? QString() : QString::number(period.toDouble()));
+        DisabledCheckBox->setChecked(value("Disabled").toBool());
+        if (!rec.isEmpty())
+            PasswordEdit->setText(PasswordFiller);
+    }
+    businesses->Load(AdminMembers(Provider, id, 2, QStringLiteral("Id_Business")),
+                     AdminMembers(Provider, id, 3, QStringLiteral("Id_Business")));
+}
+
+bool TReplicatorDetailForm::SaveData() {
+    const bool isNew = id.toInt() == -1;
+    QVector<Value> args{isNew ? 0 : 1,
+                              id,
+                              NameEdit->text(),
+                              ShortNameEdit->text(),
+                              LoginEdit->text(),
+                              FPassword,
+                              QLocale::c().toDouble(DelPeriodEdit->text()),
+                              DisabledCheckBox->isChecked()};
+    // The record and its businesses together: a refused list leaves no half-saved replicator behind.
+    ServerTransGuard trans;
+    const Value answer = DM->rsCA->call(QStringLiteral("SetReplicatorDetail"), args);
+    if (!AdminCallDone(answer, TxtSaveFailed))
+        return false;
+    if (!AdminCallDone(
+            DM->rsCA->call(QStringLiteral("SetReplBusiness"), {answer, businesses->SelectedIdText()}),
+            TxtSaveFailed))
+        return false;
+    trans.Commit();
+    id = answer.toInt();
+    return true;
+}

@@ -1,0 +1,100 @@
+#include "catalogs/TReprProp.h"
+
+#include "catalogs/CaTexts.h"
+#include "catalogs/TfReprProp.h"
+#include "catalogs/uFormApi_CA.h"
+#include "core/FormPlacement.h"
+#include "core/RegKeyPath.h"
+#include "core/TDM.h"
+#include "platform/ui/DialogService.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using ravel::Value;
+
+namespace {
+QString placementKey() {
+    return RegKeyPath() + QStringLiteral("\\ReprProp");
+}
+} // namespace
+
+TReprProp::TReprProp(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("ReprProp"));
+    setWindowTitle(QStringLiteral("Представитель"));
+    frame = new TfReprProp(this);
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(frame, 1);
+    layout->addLayout(buttons);
+    connect(btnOk, &QPushButton::clicked, this, &TReprProp::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TReprProp::~TReprProp() {
+    if (!m_placed)
+        return;
+    try {
+        SaveFormPlacement(this, placementKey());
+    } catch (const std::exception&) {
+        // The placement is a convenience.
+    }
+}
+
+void TReprProp::showEvent(QShowEvent* event) {
+    if (!m_placed) {
+        m_placed = true;
+        LoadFormPlacement(this, placementKey());
+    }
+    QDialog::showEvent(event);
+}
+
+void TReprProp::accept() {
+    if (!frame->CheckAndConfirm())
+        return;
+    // Saved before closing, so that a refusal leaves the user's edits in front of him.
+    if (!frame->Save()) {
+        ravel::DialogService::error(frame->lastError(), QString(), this);
+        return;
+    }
+    m_saved = true;
+    QDialog::accept();
+}
+
+bool ShowReprProp(Value& repr, Value& counterparty, const Value& business, bool) {
+    DM->CheckRight(10, Value());
+    TReprProp dlg(QApplication::activeWindow());
+    const int id = repr.isNull() ? -1 : static_cast<int>(repr.toInt());
+    dlg.frame->Load(id);
+    if (id == -1) {
+        dlg.setWindowTitle(CapCaNewRepr);
+        dlg.frame->SetContrAgent(counterparty);
+        if (counterparty.isNull())
+            dlg.frame->setBusiness(business);
+    } else {
+        dlg.setWindowTitle(dlg.frame->GetDisplayName() + CaTexts::CodeSuffix + QString::number(id));
+    }
+    dlg.frame->DBEdit1->setFocus();
+    ravel::runModal(dlg);
+    // True only once the save went through.
+    if (!dlg.saved())
+        return false;
+    repr = Value(dlg.frame->id());
+    counterparty = dlg.frame->recordCounterparty();
+    return true;
+}
+
+bool OpenReprProp(Value& repr, Value& counterparty, const Value& business) {
+    return ShowReprProp(repr, counterparty, business);
+}

@@ -1,0 +1,163 @@
+#include "catalogs/TUserDetailsForm.h"
+
+#include "catalogs/TListPair.h"
+#include "catalogs/uFormApi_Admin.h"
+#include "core/ServerTrans.h"
+#include "core/TDM.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/ui/DialogService.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace ravel;
+
+namespace {
+
+QLineEdit* lineEdit(QWidget* parent, int maxLength) {
+    auto* e = new QLineEdit(parent);
+    e->setMaxLength(maxLength);
+    return e;
+}
+
+} // namespace
+
+TUserDetailsForm::TUserDetailsForm(QWidget* parent) : TDetailForm(parent) {
+    setObjectName(QStringLiteral("TUserDetailsForm"));
+    LastNameEdit = lineEdit(this, 50);
+    FirstNameEdit = lineEdit(this, 50);
+    MiddleNameEdit = lineEdit(this, 50);
+    cbisPPP = new QCheckBox(QStringLiteral("Ограничить доступ к счетам и контрагентам"), this);
+    cbid_UADM = new QCheckBox(QStringLiteral("Админ"), this);
+    PspSeriesEdit = lineEdit(this, 10);
+    pspNumberEdit = lineEdit(this, 10);
+    pspPlaceEdit = lineEdit(this, 255);
+    pspAddrEdit = lineEdit(this, 255);
+    pspDate = new QDateEdit(this);
+    pspDate->setCalendarPopup(true);
+    LoginEdit = lineEdit(this, 20);
+    PasswordEdit = lineEdit(this, 20);
+    PasswordEdit->setEchoMode(QLineEdit::Password);
+    AddrRealEdit = lineEdit(this, 255);
+    PhonesEdit = lineEdit(this, 255);
+    EmailsEdit = lineEdit(this, 255);
+    OrgPostEdit = lineEdit(this, 254);
+    DisabledCheckBox = new QCheckBox(QStringLiteral("Заблокирован:"), this);
+    cbisRelp = new QCheckBox(QStringLiteral("Передавать на места"), this);
+    groups = new TListPair(this);
+    fields->addRow(QStringLiteral("Фамилия:"), LastNameEdit);
+    fields->addRow(QStringLiteral("Имя:"), FirstNameEdit);
+    fields->addRow(QStringLiteral("Отчество:"), MiddleNameEdit);
+    fields->addRow(cbisPPP);
+    fields->addRow(cbid_UADM);
+    fields->addRow(QStringLiteral("Серия:"), PspSeriesEdit);
+    fields->addRow(QStringLiteral("Номер:"), pspNumberEdit);
+    fields->addRow(QStringLiteral("Выдан:"), pspPlaceEdit);
+    fields->addRow(QStringLiteral("Прописан:"), pspAddrEdit);
+    fields->addRow(QString(), pspDate);
+    fields->addRow(QStringLiteral("Логин:"), LoginEdit);
+    fields->addRow(QStringLiteral("Пароль:"), PasswordEdit);
+    fields->addRow(QStringLiteral("Адрес:"), AddrRealEdit);
+    fields->addRow(QStringLiteral("Телефон:"), PhonesEdit);
+    fields->addRow(QStringLiteral("eMail:"), EmailsEdit);
+    fields->addRow(QStringLiteral("Должность:"), OrgPostEdit);
+    fields->addRow(DisabledCheckBox);
+    fields->addRow(cbisRelp);
+    fields->addRow(groups);
+    addRequired(LastNameEdit, QStringLiteral("Фамилия"));
+    addRequired(FirstNameEdit, QStringLiteral("Имя"));
+    connect(PasswordEdit, &QLineEdit::textEdited, this, [this](const QString& t) { FPassword = t; });
+    connect(pspDate, &QDateEdit::dateChanged, this, [this] { pspDateSet = true; });
+    auto* action1 = new QAction(this);
+    action1->setObjectName(QStringLiteral("Action1"));
+    action1->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
+    addAction(action1);
+    connect(action1, &QAction::triggered, this, [this] { ShowAdminBox(); });
+}
+
+void TUserDetailsForm::ShowAdminBox() {
+    cbid_UADM->setVisible(true);
+}
+
+void TUserDetailsForm::LoadData() {
+    cbisPPP->setVisible(DM->settings.DefB_APN <= 0);
+    if (id.toInt() != -1) {
+        ClientDataSet rec;
+        rec.setProvider(DM->rsCA, QStringLiteral("dsGetUser"));
+        rec.setParam(QStringLiteral("Id"), id);
+        rec.setParam(QStringLiteral("CallType"), 1);
+        rec.open();
+        auto text = [&rec](const char* name) {
+            Field* f = rec.findField(QLatin1String(name));
+            return f ? f->value().toString() : QString();
+        };
+        auto flag = [&rec](const char* name) {
+            Field* f = rec.findField(QLatin1String(name));
+            return f && f->value().toBool();
+        };
+        LastNameEdit->setText(text("LastName"));
+        FirstNameEdit->setText(text("FirstName"));
+        MiddleNameEdit->setText(text("MiddleName"));
+        LoginEdit->setText(text("Login"));
+        PspSeriesEdit->setText(text("PspSeries"));
+        pspNumberEdit->setText(text("pspNumber"));
+        pspPlaceEdit->setText(text("pspPlace"));
+        pspAddrEdit->setText(text("pspAddr"));
+        if (Field* d = rec.findField(QStringLiteral("pspDate")); d && !d->value().isNull())
+            pspDate->setDate(d->value().toDateTime().toQDateTime().date());
+        AddrRealEdit->setText(text("AddrReal"));
+        PhonesEdit->setText(text("Phones"));
+        EmailsEdit->setText(text("Emails"));
+        OrgPostEdit->setText(text("OrgPost"));
+        DisabledCheckBox->setChecked(flag("Disabled"));
+        cbisRelp->setChecked(flag("isRelp"));
+        cbisPPP->setChecked(flag("isPPP"));
+        cbid_UADM->setChecked(flag("id_UADM"));
+    }
+    // The stored flag stays ticked while the box is hidden: the server keeps it for anyone but the
+    // administrator anyway, and a hidden box must not clear it.
+    cbid_UADM->setVisible(DM->HasRight(-13, -1));
+    pspDateSet = id.toInt() != -1 && pspDate->date().isValid();
+    groups->Load(AdminMembers(QStringLiteral("dsGetUser"), id, 2, QStringLiteral("Id_Group")),
+                 AdminMembers(QStringLiteral("dsGetUser"), id, 3, QStringLiteral("Id_Group")));
+}
+
+bool TUserDetailsForm::SaveData() {
+    const bool isNew = id.toInt() == -1;
+    QVector<Value> args{isNew ? 0 : 1,
+                        id,
+                        FirstNameEdit->text(),
+                        MiddleNameEdit->text(),
+                        LastNameEdit->text(),
+                        LoginEdit->text(),
+                        FPassword,
+                        PspSeriesEdit->text(),
+                        pspNumberEdit->text(),
+                        pspPlaceEdit->text(),
+                        pspDateSet ? Value(DateTime::fromQDate(pspDate->date())) : Value(),
+                        pspAddrEdit->text(),
+                        AddrRealEdit->text(),
+                        PhonesEdit->text(),
+                        EmailsEdit->text(),
+                        OrgPostEdit->text(),
+                        DisabledCheckBox->isChecked() ? 1 : 0,
+                        cbisRelp->isChecked(),
+                        cbisPPP->isChecked(),
+                        cbid_UADM->isChecked()};
+    // The record and its groups together: a refused membership leaves no half-saved user behind.
+    ServerTransGuard trans;
+    const Value answer = DM->rsCA->call(QStringLiteral("SetUserDetail_2"), args);
+    if (!AdminCallDone(answer, TxtSaveFailed) ||
+        !AdminCallDone(DM->rsCA->call(QStringLiteral("SetUserGroups"), {answer, groups->SelectedIdText()}),
+                       TxtSaveFailed))
+        return false;
+    trans.Commit();
+    id = answer.toInt();
+    return true;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/data/Value.h"
+
+#include <QDialog>
+
+class QPushButton;
+class QTreeWidgetItem;
+class TfWareCtgTree;
+
+/// "Выбор категории": the category tree with OK for a category the caller accepts, "Отмена" and
+/// "Отцепить" (no category).
+class TWareCtgSelector : public QDialog {
+    Q_OBJECT
+public:
+    explicit TWareCtgSelector(QWidget* parent = nullptr);
+
+    TfWareCtgTree* fWareCtgTree1 = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QPushButton* btnDetach = nullptr;
+
+    void setRules(const ravel::Value& current, bool onlyWithoutWares, bool onlyWithoutChildren,
+                  const ravel::Value& excluded, bool dblClickChooses);
+    /// Whether the node passes the caller's rules.
+    bool accepts(const QTreeWidgetItem* node) const;
+    bool detached() const { return m_detached; }
+
+private:
+    ravel::Value m_current;
+    bool m_onlyWithoutWares = false;
+    bool m_onlyWithoutChildren = false;
+    bool m_dblClick = false;
+    bool m_detached = false;
+};

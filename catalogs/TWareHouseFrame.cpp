@@ -1,0 +1,68 @@
+#include "catalogs/TWareHouseFrame.h"
+
+#include "catalogs/CatalogHooks.h"
+#include "catalogs/TfWHGroup.h"
+#include "catalogs/uFormApi_Catalogs.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QAction>
+#include <QLabel>
+
+using namespace ravel;
+
+namespace {
+
+TGroupedListFrame::Kind warehousesKind() {
+    return {QStringLiteral("TWareHouseFrame"),
+            QStringLiteral("id_Warehouse"),
+            QStringLiteral("dsGetWH"),
+            false,
+            QStringLiteral("UNSel_WHBsn"),
+            QStringLiteral("WH_Del"),
+            QStringLiteral("Удалить склад?"),
+            QStringLiteral(" складов?"),
+            QStringLiteral("Всего складов: "),
+            QStringLiteral("Склады"),
+            false};
+}
+
+} // namespace
+
+TWareHouseFrame::TWareHouseFrame(QWidget* parent)
+    : TGroupedListFrame(parent, new TfWHGroup, warehousesKind()) {
+    fWHGroup1 = static_cast<TfWHGroup*>(tree);
+    QVector<DataGridColumn> columns(3);
+    const char* fields[] = {"Name", "GroupName", "BusinessName"};
+    const char* titles[] = {"Наименование", "Группа", "Бизнес"};
+    for (int i = 0; i < 3; ++i) {
+        columns[i].fieldName = QString::fromUtf8(fields[i]);
+        columns[i].title = QString::fromUtf8(titles[i]);
+    }
+    grid->setColumns(columns);
+    aWHMow = new QAction(QStringLiteral("Движение по складу"), this);
+    aWHMow->setObjectName(QStringLiteral("aWHMow"));
+    aWHMow->setEnabled(false);
+    connect(aWHMow, &QAction::triggered, this, &TWareHouseFrame::WHMowExecute);
+    assembleMenu({aAdd, aDel, aExcelExp, aWHMow, nullptr, aSelAll, aSetGrp, nullptr, aEdit});
+    LoadState();
+    updateActions();
+}
+
+bool TWareHouseFrame::openDetails(Value& id, bool adding, const Value& group) {
+    return EditWareHouseDetails(id, readOnly(), m_business, adding ? group : Value(-1));
+}
+
+void TWareHouseFrame::updateActions() {
+    TGroupedListFrame::updateActions();
+    if (aWHMow)
+        aWHMow->setEnabled(!listEmpty() && bool(CatalogHooks::ShowMovWH()));
+}
+
+void TWareHouseFrame::WHMowExecute() {
+    if (listEmpty() || !CatalogHooks::ShowMovWH())
+        return;
+    TParamBlnc p;
+    InitParamBlnc(p);
+    p.id_Warehouse = currentId();
+    CatalogHooks::ShowMovWH()(p, true);
+}

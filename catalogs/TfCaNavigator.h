@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/data/Value.h"
+
+#include <QWidget>
+
+class QGroupBox;
+class QSplitter;
+class TfCAGroupList;
+class TfCntrAgentList;
+class TfReprList;
+
+/// The counterparty navigator: the group tree, the counterparties of the chosen group and the
+/// representatives of the current counterparty, following one another.
+class TfCaNavigator : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfCaNavigator(QWidget* parent = nullptr);
+    ~TfCaNavigator() override;
+
+    void InitByCA(const ravel::Value& counterparty, const ravel::Value& business,
+                  const ravel::Value& disabled, const ravel::Value& ownFilter, bool readOnly,
+                  bool showToolbar, int funcNumber, bool showAllRepr);
+    void InitByRepr(const ravel::Value& repr, bool readOnly, bool showToolbar, int funcNumber,
+                    bool showAllRepr);
+    void LocateCA(const ravel::Value& counterparty);
+    void LocateRepr(const ravel::Value& repr);
+    ravel::Value GetCAID() const;
+    QString GetCAName() const;
+    ravel::Value GetReprID() const;
+    QString GetReprName() const;
+    bool IsReprShown() const;
+    void SetReprVisible(bool visible);
+    ravel::Value GetSelBsnID() const;
+
+    void fCntrAgentList1dsCAgentDataChange();
+    void fCAGroupList1OrgTreeViewChange();
+
+    TfCAGroupList* fCAGroupList1 = nullptr;
+    QSplitter* Splitter2 = nullptr;
+    QWidget* Panel2 = nullptr;
+    TfCntrAgentList* fCntrAgentList1 = nullptr;
+    QSplitter* Splitter3 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    TfReprList* fReprList1 = nullptr;
+
+private:
+    QString stateKey() const;
+
+    ravel::Value m_disabled;
+    ravel::Value m_ownFilter;
+    bool m_readOnly = false;
+    bool m_showToolbar = true;
+    bool m_showAllRepr = false;
+};

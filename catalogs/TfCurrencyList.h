@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/data/ClientDataSet.h"
+
+#include <QWidget>
+
+class QAction;
+class TfBsnSelector;
+namespace ravel {
+class DataGrid;
+}
+
+/// The currencies of a business: the list, its business selector and the add and edit actions.
+class TfCurrencyList : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfCurrencyList(QWidget* parent = nullptr);
+    ~TfCurrencyList() override;
+
+    /// Opens the list with the filters (Null: no restriction) and locates the currency.
+    void Initialize(const ravel::Value& id, const ravel::Value& fastAccess, const ravel::Value& avForPay);
+    qint64 Business() const;
+    void AddCurrency();
+    void EditCurrency();
+    void Refresh();
+
+    TfBsnSelector* fBsnSelector = nullptr;
+    ravel::ClientDataSet cdsCur;
+    ravel::DataGrid* grCur = nullptr;
+    QAction* aAdd = nullptr;
+    QAction* aEdit = nullptr;
+    QAction* aRefresh = nullptr;
+
+private:
+    void UpdateActions();
+    QString LayoutKey() const;
+};
+
+/// "Валюты": the MDI child over TfCurrencyList.
+class TCurrencyList : public QWidget {
+    Q_OBJECT
+public:
+    explicit TCurrencyList(QWidget* parent = nullptr);
+    TfCurrencyList* fCurrencyList = nullptr;
+};
+
+/// Checks right 9; brings the open window to the front, or opens it with the currency and the filters.
+void ShowCurrencyList(const ravel::Value& id, const ravel::Value& fastAccess, const ravel::Value& avForPay);

@@ -1,0 +1,19 @@
+#include "catalogs/TfMNGroup.h"
+
+#include "catalogs/TFrmuInputQuery_Grp.h"
+
+using namespace ravel;
+
+TfMNGroup::TfMNGroup(QWidget* parent) : TfGroupTree(parent, 2, QStringLiteral("dsMNGroup")) {
+    setObjectName(QStringLiteral("fMNGroup1"));
+    assemble({aNew, aProperty, aDelete, aRefreshe}, {aNew, aDelete, nullptr, aProperty});
+    OrgTreeViewChange();
+}
+
+bool TfMNGroup::askNew(QString& name, bool& showInRoot, Value&, const Value&) {
+    return InputGroupName(CapGroup, name, showInRoot);
+}
+
+bool TfMNGroup::askEdit(QString& name, bool& showInRoot, Value&) {
+    return InputGroupName(CapGroup, name, showInRoot);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/data/Value.h"
+
+#include <QWidget>
+
+class QAction;
+class QMenu;
+class QToolBar;
+
+namespace ravel {
+class ClientDataSet;
+class DataGrid;
+} // namespace ravel
+
+/// The representatives selector frame of the representative selection dialog.
+class TfRepSelector : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfRepSelector(QWidget* parent = nullptr);
+    ~TfRepSelector() override;
+
+    void Init(int repr, const ravel::Value& locate);
+    void newRepr();
+    void editRepr();
+    void refresh();
+    ravel::Value currentId() const;
+
+    QToolBar* ToolBar1 = nullptr;
+    ravel::DataGrid* grid = nullptr;
+    QMenu* PopupMenu = nullptr;
+    ravel::ClientDataSet* cdsReprSelector = nullptr;
+    QAction* aNew = nullptr;
+    QAction* aProperty = nullptr;
+    QAction* aRefreshe = nullptr;
+
+private:
+    void updateActions();
+    QString stateKey() const;
+    bool m_stateLoaded = false;
+};

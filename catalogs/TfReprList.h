@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/data/Value.h"
+
+#include <QWidget>
+
+class QAction;
+class QLineEdit;
+class QMenu;
+class QToolBar;
+
+namespace ravel {
+class ClientDataSet;
+class DataGrid;
+} // namespace ravel
+
+/// The representatives of one counterparty, of a business, or those without a counterparty.
+class TfReprList : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfReprList(QWidget* parent = nullptr);
+    ~TfReprList() override;
+
+    void Init(const ravel::Value& locate, const ravel::Value& counterparty, const ravel::Value& disabled,
+              const ravel::Value& business, bool readOnly, bool showToolbar);
+    void LocateRepr(const ravel::Value& id);
+    ravel::Value GetReprID() const;
+    QString GetReprName() const;
+    void dsCAgentDataChange();
+
+    void newRepr();
+    void editRepr();
+    void refresh();
+    void deleteRepr();
+    const ravel::Value& counterparty() const { return m_counterparty; }
+
+    QToolBar* ToolBar1 = nullptr;
+    QWidget* FilterPanel = nullptr;
+    QLineEdit* FilterEdit = nullptr;
+    ravel::DataGrid* RxDBGrid1 = nullptr;
+    QMenu* PopupMenu = nullptr;
+    ravel::ClientDataSet* cdsPepr = nullptr;
+    QAction* aNew = nullptr;
+    QAction* aProperty = nullptr;
+    QAction* aDelete = nullptr;
+    QAction* aRefreshe = nullptr;
+    QAction* aExcelExp = nullptr;
+    QAction* aSelAll = nullptr;
+
+private:
+    QString stateKey() const;
+
+    ravel::Value m_counterparty;
+    ravel::Value m_disabled;
+    bool m_readOnly = false;
+    bool m_showToolbar = true;
+    QString m_filter;
+    bool m_stateLoaded = false;
+};

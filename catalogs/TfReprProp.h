@@ -1,0 +1,95 @@
+#pragma once
+
+#include "platform/data/Value.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class CaContactsComments;
+
+namespace ravel {
+class ClientDataSet;
+}
+
+/// A representative's properties, contacts and comments, saved together in one server transaction.
+class TfReprProp : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfReprProp(QWidget* parent = nullptr);
+
+    void Load(int id);
+    void SetContrAgent(const ravel::Value& counterparty);
+    void PutIsJurToRecord();
+    bool Validate();
+    bool CheckAndConfirm();
+    /// False after a rollback; the datasets then hold the user's edits as before the save.
+    bool Save();
+    QString GetDisplayName() const;
+    int id() const { return m_id; }
+    const ravel::Value& counterparty() const { return m_counterparty; }
+    /// The counterparty the record names now.
+    ravel::Value recordCounterparty() const;
+    void setBusiness(const ravel::Value& business) { m_business = business; }
+    const QString& lastError() const { return m_lastError; }
+    QStringList changeList();
+    /// Enables the name or the three person edits for the legal-person flag.
+    void applyIsJur();
+    void chooseCounterparty();
+
+    ravel::ClientDataSet* cdsReprProp = nullptr;
+    ravel::ClientDataSet* cdsReprComment = nullptr;
+    ravel::ClientDataSet* cdsReprContact = nullptr;
+    QTabWidget* pcCA = nullptr;
+    QWidget* pnCA = nullptr;
+    QLineEdit* DBEdit5 = nullptr; // counterparty
+    QPushButton* BitBtn4 = nullptr;
+    QComboBox* cbIsJur = nullptr;
+    QLineEdit* DBEdit1 = nullptr; // name
+    QPushButton* Button1 = nullptr;
+    QLineEdit* DBEdit4 = nullptr; // last name
+    QLineEdit* DBEdit2 = nullptr; // first name
+    QLineEdit* DBEdit3 = nullptr; // middle name
+    QCheckBox* cbDisabled = nullptr;
+    QCheckBox* cbNeedSend = nullptr;
+    QLineEdit* DBEdit6 = nullptr;  // BIK
+    QLineEdit* DBEdit9 = nullptr;  // OKPO
+    QLineEdit* DBEdit11 = nullptr; // INN
+    QLineEdit* DBEdit12 = nullptr; // KPP
+    QLineEdit* DBEdit7 = nullptr;  // bank
+    QLineEdit* DBEdit8 = nullptr;  // account
+    QLineEdit* DBEdit10 = nullptr; // correspondent account
+    QPlainTextEdit* mmAddr = nullptr;
+    QPlainTextEdit* mmDescr = nullptr;
+    CaContactsComments* pages = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Binding {
+        QLineEdit* edit;
+        QString field;
+    };
+    void setField(const QString& name, const ravel::Value& v);
+    ravel::Value field(const QString& name) const;
+    void recordToWidgets();
+    void widgetsToRecord();
+
+    int m_id = -1;
+    ravel::Value m_counterparty;
+    ravel::Value m_business;
+    QString m_lastError;
+    QList<Binding> m_bindings;
+    QList<QLineEdit*> m_digitEdits;
+};
+
+inline const QString TxtCaLegalPerson = QStringLiteral("Юридическое лицо");
+inline const QString TxtCaNaturalPerson = QStringLiteral("Физическое лицо");
+inline const QString TxtCaNoCAName = QStringLiteral("Не введено название контрагента.");
+inline const QString TxtCaNoPersonName =
+    QStringLiteral("Не введены фамилия, имя и отчество. Заполните хотя бы одно из этих полей.");

@@ -1,0 +1,603 @@
+#include "catalogs/TfWare.h"
+
+#include "catalogs/TfTreeChItem.h"
+#include "catalogs/TfWareCtgTree.h"
+#include "catalogs/TfWareFinder.h"
+#include "catalogs/uFormApi_Ware.h"
+#include "core/ExcelExport.h"
+#include "core/FormPlacement.h"
+#include "core/GridLayout.h"
+#include "core/RegKeyPath.h"
+#include "core/TDM.h"
+#include "core/qdMyFunc.h"
+#include "platform/data/Field.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/settings/UserStore.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/WaitCursor.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+using ravel::Value;
+
+namespace {
+
+ravel::DataGridColumn column(const char* field, const QString& title, bool visible = true) {
+    ravel::DataGridColumn c;
+    c.fieldName = QLatin1String(field);
+    c.title = title;
+    c.visible = visible;
+    return c;
+}
+
+QAction* action(QObject* owner, const char* name, const QString& caption) {
+    auto* a = new QAction(caption, owner);
+    a->setObjectName(QLatin1String(name));
+    return a;
+}
+
+// Stock within half a hundredth of zero is rounding, not goods.
+constexpr double StockTolerance = 0.005;
+
+} // namespace
+
+std::function<void(QWidget*, const Value&, qint64)>& TfWare::ShowWizReValForm() {
+    static std::function<void(QWidget*, const Value&, qint64)> f;
+    return f;
+}
+
+std::function<void(qint64, const Value&)>& TfWare::ShowRepRez() {
+    static std::function<void(qint64, const Value&)> f;
+    return f;
+}
+
+std::function<void(qint64, const Value&, qint64)>& TfWare::ShowMovWH() {
+    static std::function<void(qint64, const Value&, qint64)> f;
+    return f;
+}
+
+TfWare::TfWare(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("fWare"));
+    QWidget* owner = parent ? parent->window() : nullptr;
+    m_ownerClass = owner ? QString::fromLatin1(owner->metaObject()->className()) : QString();
+
+    aNewWare = action(this, "aNewWare", QStringLiteral("Новый товар"));
+    aPropWare = action(this, "aPropWare", QStringLiteral("Свойства товара"));
+    aDelWare = action(this, "aDelWare", QStringLiteral("Удалить товар"));
+    aRefresheWare = action(this, "aRefresheWare", QStringLiteral("Обновить"));
+    aGreedToExcel = action(this, "aGreedToExcel", QStringLiteral("Экспортировать в Excel"));
+    aNewWareMM = action(this, "aNewWareMM", QStringLiteral("Оптовое создание товаров"));
+    aReValWH = action(this, "aReValWH", QStringLiteral("Переоценить"));
+    aMov = action(this, "aMov", QStringLiteral("Движение по складу"));
+    aRepRez = action(this, "aRepRez", QStringLiteral("Детализация резервов"));
+    for (QAction* a : {aNewWare, aPropWare, aDelWare, aGreedToExcel, aNewWareMM, aReValWH, aMov, aRepRez})
+        a->setEnabled(false);
+
+    // Code search.
+    edFilter = new QComboBox(this);
+    edFilter->setObjectName(QStringLiteral("edFilter"));
+    edFilter->setEditable(true);
+    edFilter->setInsertPolicy(QComboBox::NoInsert);
+    SpeedButton12 = new QToolButton(this);
+    SpeedButton12->setObjectName(QStringLiteral("SpeedButton12"));
+    SpeedButton12->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    SpeedButton22 = new QToolButton(this);
+    SpeedButton22->setObjectName(QStringLiteral("SpeedButton22"));
+    SpeedButton22->setText(QStringLiteral("Поиск по названию"));
+    for (QToolButton* b : {SpeedButton12, SpeedButton22}) {
+        QFont f = b->font();
+        f.setBold(true);
+        b->setFont(f);
+    }
+    auto* codePanel = new QHBoxLayout;
+    codePanel->addWidget(new QLabel(QStringLiteral("Найти по коду:"), this));
+    codePanel->addWidget(edFilter, 1);
+    codePanel->addWidget(SpeedButton12);
+    codePanel->addWidget(SpeedButton22);
+
+    fWareCtgTree1 = new TfWareCtgTree(this);
+    fTreeChItem1 = new TfTreeChItem(this);
+
+    // The ware page.
+    tsWare = new QWidget(this);
+    auto* toolBar = new QToolBar(tsWare);
+    toolBar->addAction(aNewWare);
+    toolBar->addAction(aPropWare);
+    toolBar->addAction(aDelWare);
+    toolBar->addSeparator();
+    toolBar->addAction(aRefresheWare);
+    FilterEdit = new QLineEdit(tsWare);
+    FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
+    auto* filterPanel = new QHBoxLayout;
+    filterPanel->addWidget(new QLabel(QStringLiteral("Наименование:"), tsWare));
+    filterPanel->addWidget(FilterEdit, 1);
+    grdList = new ravel::DataGrid(tsWare);
+    grdList->setObjectName(QStringLiteral("grdList"));
+    pnAmount = new QWidget(tsWare);
+    auto* title = new QLabel(QStringLiteral("Остатки по складам"), pnAmount);
+    title->setAlignment(Qt::AlignCenter);
+    RxDBGrid1 = new ravel::DataGrid(pnAmount);
+    RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
+    auto* amountLayout = new QVBoxLayout(pnAmount);
+    amountLayout->setContentsMargins(0, 0, 0, 0);
+    amountLayout->addWidget(title);
+    amountLayout->addWidget(RxDBGrid1, 1);
+    spStock = new QSplitter(Qt::Vertical, tsWare);
+    spStock->addWidget(grdList);
+    spStock->addWidget(pnAmount);
+    auto* wareLayout = new QVBoxLayout(tsWare);
+    wareLayout->setContentsMargins(0, 0, 0, 0);
+    wareLayout->addWidget(toolBar);
+    wareLayout->addLayout(filterPanel);
+    wareLayout->addWidget(spStock, 1);
+
+    tsCtg = new QWidget(this);
+    auto* ctgLayout = new QVBoxLayout(tsCtg);
+    ctgLayout->setContentsMargins(0, 0, 0, 0);
+    ctgLayout->addWidget(fTreeChItem1);
+    pcCldObj = new QStackedWidget(this);
+    pcCldObj->addWidget(tsCtg);
+    pcCldObj->addWidget(tsWare);
+
+    pnFind = new QWidget(this);
+    fWareFinder1 = new TfWareFinder(pnFind);
+    auto* findLayout = new QVBoxLayout(pnFind);
+    findLayout->setContentsMargins(0, 0, 0, 0);
+    findLayout->addWidget(fWareFinder1);
+    pnFind->setVisible(false);
+
+    spTree = new QSplitter(Qt::Horizontal, this);
+    spTree->addWidget(fWareCtgTree1);
+    spFind3 = new QSplitter(Qt::Horizontal, spTree);
+    spFind3->addWidget(pcCldObj);
+    spFind3->addWidget(pnFind);
+    spTree->addWidget(spFind3);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(codePanel);
+    layout->addWidget(spTree, 1);
+
+    pmWares = new QMenu(this);
+    pmWares->addAction(aNewWare);
+    pmWares->addAction(aDelWare);
+    pmWares->addAction(aGreedToExcel);
+    pmWares->addSeparator();
+    pmWares->addAction(aNewWareMM);
+    pmWares->addSeparator();
+    pmWares->addAction(aPropWare);
+    pmRevalWH = new QMenu(this);
+    pmRevalWH->addAction(aReValWH);
+    pmRevalWH->addAction(aMov);
+    pmRevalWH->addAction(aRepRez);
+    grdList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grdList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { pmWares->popup(grdList->mapToGlobal(p)); });
+    RxDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(RxDBGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { pmRevalWH->popup(RxDBGrid1->mapToGlobal(p)); });
+
+    // Datasets.
+    cdsGoods.addField(QStringLiteral("BC"), ravel::FieldType::String, 20, ravel::FieldKind::InternalCalc);
+    cdsGoods.onCalcFields = [](ravel::ClientDataSet& ds) {
+        const QString code = ds.fieldByName(QStringLiteral("BarCode"))->asString();
+        if (!code.isEmpty())
+            ds.fieldByName(QStringLiteral("BC"))->setValue(Value(code));
+    };
+    for (const char* f : {"Flag"})
+        cdsPriceList_G.addField(QLatin1String(f), ravel::FieldType::Integer, 0,
+                                ravel::FieldKind::InternalCalc);
+    for (const char* f : {"DeltaRez", "Delta"})
+        cdsPriceList_G.addField(QLatin1String(f), ravel::FieldType::Float, 0, ravel::FieldKind::InternalCalc)
+            ->setDisplayFormat(QStringLiteral("0.00"));
+    cdsPriceList_G.addIndex(QStringLiteral("ixFLAG"), QStringLiteral("Flag"), QString(),
+                            QStringLiteral("Flag"));
+    cdsPriceList_G.setIndexName(QStringLiteral("ixFLAG"));
+    cdsPriceList_G.onCalcFields = [this](ravel::ClientDataSet& ds) { stockCalcFields(ds); };
+    if (DM) {
+        cdsGoods.setProvider(DM->rsCA, QStringLiteral("dsGoods"));
+        cdsPriceList_G.setProvider(DM->rsCA, QStringLiteral("dsPriceList_G"));
+    }
+    grdList->setDataSet(&cdsGoods);
+    grdList->setColumns({column("Name", QStringLiteral("Наименование")),
+                         column("ShortName", QStringLiteral("Короткое имя"), false),
+                         column("BC", QStringLiteral("Код"))});
+    grdList->setReadOnly(true);
+    grdList->setAutoSort(true);
+    grdList->setRowStyleFunction([this](int row, ravel::DataGridRowStyle& style) {
+        const int disabled = cdsGoods.fieldIndex(QStringLiteral("Disabled"));
+        const int main = cdsGoods.fieldIndex(QStringLiteral("ID_Main"));
+        if (disabled >= 0 && cdsGoods.valueAt(row, disabled).toBool()) {
+            style.foreground = Qt::gray;
+            style.strikeOut = true;
+        }
+        if (main >= 0 && cdsGoods.valueAt(row, main).isNull())
+            style.bold = true;
+    });
+    RxDBGrid1->setDataSet(&cdsPriceList_G);
+    RxDBGrid1->setColumns(
+        {column("WarehouseName", QStringLiteral("Склад")), column("TotalAmount", QStringLiteral("Кол-во")),
+         column("MeasureName", QStringLiteral("Ед. изм")), column("TotalSum", QStringLiteral("Сумма")),
+         column("Price", QStringLiteral("Цена")), column("TotalAmountRez", QStringLiteral("Рез. кол-во")),
+         column("TotalAmountSend", QStringLiteral("Рез. выдано")),
+         column("DeltaRez", QStringLiteral("Рез. осталось")), column("Delta", QStringLiteral("Разница"))});
+    for (int i = 1; i < RxDBGrid1->columnCount(); ++i) {
+        ravel::DataGridColumn c = RxDBGrid1->column(i);
+        if (c.fieldName != QLatin1String("MeasureName")) {
+            c.displayFormat = QStringLiteral("0.00");
+            RxDBGrid1->setColumn(i, c);
+        }
+    }
+    RxDBGrid1->setReadOnly(true);
+    RxDBGrid1->setRowStyleFunction([this](int row, ravel::DataGridRowStyle& style) {
+        const int delta = cdsPriceList_G.fieldIndex(QStringLiteral("Delta"));
+        const int flag = cdsPriceList_G.fieldIndex(QStringLiteral("Flag"));
+        if (delta >= 0 && !cdsPriceList_G.valueAt(row, delta).isNull() &&
+            cdsPriceList_G.valueAt(row, delta).toDouble() < 0)
+            style.background = Qt::red;
+        if (flag >= 0 && cdsPriceList_G.valueAt(row, flag).toInt() == 0)
+            style.bold = true;
+    });
+
+    Timer1.setInterval(200);
+    Timer1.setSingleShot(true);
+    connect(&Timer1, &QTimer::timeout, this, [this] {
+        Timer1.stop();
+        LoadStock();
+    });
+
+    connect(fWareCtgTree1, &TfWareCtgTree::nodeChanged, this, &TfWare::fWareCtgTree1TreeView1Change);
+    connect(&cdsGoods, &ravel::ClientDataSet::currentChanged, this, [this](int) { dsWaresListDataChange(); });
+    connect(&cdsGoods, &ravel::ClientDataSet::dataReset, this, &TfWare::dsWaresListDataChange);
+    connect(&cdsPriceList_G, &ravel::ClientDataSet::currentChanged, this, [this](int) { stockRowChange(); });
+    connect(&cdsPriceList_G, &ravel::ClientDataSet::dataReset, this, &TfWare::stockRowChange);
+    connect(FilterEdit, &QLineEdit::textChanged, this, &TfWare::FilterEditChange);
+    connect(SpeedButton12, &QToolButton::clicked, this, &TfWare::SpeedButton12Click);
+    connect(edFilter->lineEdit(), &QLineEdit::returnPressed, this, &TfWare::edFilterEnter);
+    connect(SpeedButton22, &QToolButton::clicked, this, &TfWare::SpeedButton22Click);
+    fWareFinder1->onClose = [this] { SpeedButton22Click(); };
+    connect(aNewWare, &QAction::triggered, this, &TfWare::aNewWareExecute);
+    connect(aPropWare, &QAction::triggered, this, &TfWare::aPropWareExecute);
+    connect(grdList, &ravel::DataGrid::rowActivated, this, [this](int) {
+        if (aPropWare->isEnabled())
+            aPropWareExecute();
+    });
+    connect(aNewWareMM, &QAction::triggered, this, &TfWare::aNewWareMMExecute);
+    connect(aDelWare, &QAction::triggered, this, &TfWare::aDelWareExecute);
+    connect(aRefresheWare, &QAction::triggered, this, &TfWare::aRefresheWareExecute);
+    connect(aGreedToExcel, &QAction::triggered, this, &TfWare::aGreedToExcelExecute);
+    connect(aReValWH, &QAction::triggered, this, [this] {
+        const Value wh = cdsPriceList_G.fieldByName(QStringLiteral("ID_Warehouse"))->value();
+        ShowWizReValForm()(window(), wh, GetWareID().toInt());
+        LoadStock();
+        cdsPriceList_G.locate(QStringLiteral("ID_Warehouse"), wh);
+    });
+    connect(aMov, &QAction::triggered, this, [this] {
+        ShowMovWH()(FBsn.toInt(), cdsPriceList_G.fieldByName(QStringLiteral("ID_Warehouse"))->value(),
+                    GetWareID().toInt());
+    });
+    connect(aRepRez, &QAction::triggered, this, [this] {
+        ShowRepRez()(GetWareID().toInt(),
+                     cdsPriceList_G.fieldByName(QStringLiteral("ID_Warehouse"))->value());
+    });
+
+    pcCldObj->setCurrentWidget(tsCtg);
+    restoreState();
+}
+
+TfWare::~TfWare() {
+    Timer1.stop();
+    try {
+        saveState();
+    } catch (const std::exception&) {
+        // Sizes and histories are a comfort; losing them must not stop the window closing.
+    }
+}
+
+QString TfWare::registryKey() const {
+    return RegKeyPath() + u'\\' + m_ownerClass + QStringLiteral("\\TfWare");
+}
+
+void TfWare::restoreState() {
+    if (!m_ownerClass.isEmpty()) {
+        ravel::RegistryKey reg;
+        if (reg.openKey(registryKey(), false)) {
+            if (reg.valueExists(QStringLiteral("TreeView1Width")))
+                spTree->setSizes({int(std::max<qint64>(reg.readInteger(QStringLiteral("TreeView1Width")),
+                                                       fWareCtgTree1->minimumWidth())),
+                                  width()});
+            if (reg.valueExists(QStringLiteral("RxDBGrid1Height")))
+                spStock->setSizes({height(), int(reg.readInteger(QStringLiteral("RxDBGrid1Height")))});
+            if (reg.valueExists(QStringLiteral("fWareFinder1Width")))
+                pnFind->resize(int(reg.readInteger(QStringLiteral("fWareFinder1Width"))), pnFind->height());
+            QStringList history;
+            LoadStrings(reg, history, QStringLiteral("WareValue"));
+            edFilter->addItems(history);
+            edFilter->setCurrentIndex(-1);
+        }
+    }
+    LoadGridLayout(grdList, RegKeyPath() + QStringLiteral("\\grdList"));
+    LoadGridLayout(RxDBGrid1, RegKeyPath() + QStringLiteral("\\RxDBGrid1"));
+}
+
+void TfWare::saveState() {
+    if (!m_ownerClass.isEmpty()) {
+        ravel::RegistryKey reg;
+        if (reg.openKey(registryKey(), true)) {
+            reg.writeInteger(QStringLiteral("TreeView1Width"), fWareCtgTree1->width());
+            reg.writeInteger(QStringLiteral("RxDBGrid1Height"), pnAmount->height());
+            reg.writeInteger(QStringLiteral("fWareFinder1Width"), pnFind->width());
+            // Only a frame that searched has a history of its own to write.
+            if (FCodeSearched)
+                SaveStrings(reg, FCodeHistory, QStringLiteral("WareValue"));
+        }
+    }
+    SaveGridLayout(grdList, RegKeyPath() + QStringLiteral("\\grdList"));
+    SaveGridLayout(RxDBGrid1, RegKeyPath() + QStringLiteral("\\RxDBGrid1"));
+}
+
+void TfWare::Init(const Value& ware, const Value& business, const Value& disabled) {
+    FBsn = business;
+    FDisabled = disabled;
+    fWareCtgTree1->Init(Value(), business, disabled);
+    fWareCtgTree1->aNew->setEnabled(!business.isNull() && business.toInt() >= 0);
+    LocateWare(ware);
+}
+
+void TfWare::InitWithWareHouse(const Value& ware, const Value& business, const Value& disabled,
+                               const Value& warehouse) {
+    FWareHouse = warehouse;
+    Init(ware, business, disabled);
+}
+
+Value TfWare::GetCtgID() const {
+    return FCtg.isNull() ? Value(-1) : FCtg;
+}
+
+Value TfWare::GetWareID() const {
+    if (!cdsGoods.active() || cdsGoods.isEmpty())
+        return Value();
+    return cdsGoods.fieldByName(QStringLiteral("id_Goods"))->value();
+}
+
+QString TfWare::GetWareName() const {
+    if (!cdsGoods.active() || cdsGoods.isEmpty())
+        return {};
+    return cdsGoods.fieldByName(QStringLiteral("Name"))->asString();
+}
+
+Value TfWare::GetBusiness() const {
+    return fWareCtgTree1->GetBusiness();
+}
+
+void TfWare::fWareCtgTree1TreeView1Change(QTreeWidgetItem* node) {
+    const TDBObjectParented* c = TfWareCtgTree::categoryData(node);
+    if (c && c->ChildCount == 0) {
+        fTreeChItem1->ShowChildren(nullptr);
+        pcCldObj->setCurrentWidget(tsWare);
+        LoadWares(Value(), c->id);
+    } else {
+        aNewWare->setEnabled(false);
+        pcCldObj->setCurrentWidget(tsCtg);
+        fTreeChItem1->ShowChildren(node);
+    }
+}
+
+void TfWare::LoadWares(const Value& locate, const Value& category) {
+    const Value before = GetWareID();
+    FCtg = category;
+    cdsGoods.close();
+    cdsGoods.setParam(QStringLiteral("@Disabled"), FDisabled);
+    cdsGoods.setParam(QStringLiteral("@id_business"), GetBusiness());
+    cdsGoods.setParam(QStringLiteral("@id_Ctg_Goods"), category);
+    cdsGoods.open();
+    const bool real = !category.isNull() && category.toInt() > 0;
+    aNewWare->setEnabled(real);
+    aNewWareMM->setEnabled(real);
+    const Value target = !locate.isNull() && locate.toInt() == -1 ? before : locate;
+    if (!target.isNull())
+        cdsGoods.locate(QStringLiteral("id_Goods"), target);
+}
+
+bool TfWare::LocateWare(const Value& id) {
+    if (id.isNull())
+        return false;
+    QVector<Value> args{id};
+    const Value category = DM->rsCA->call(QStringLiteral("UN_Sel_PL_GoodsCtg"), args);
+    if (!fWareCtgTree1->SelectCategory(category))
+        return false;
+    return cdsGoods.active() && cdsGoods.locate(QStringLiteral("id_Goods"), id);
+}
+
+qint64 TfWare::wareIdOfCode(const QString& code, qint64 serverAnswer) {
+    if (serverAnswer != -1 || code.size() <= 8)
+        return serverAnswer;
+    // Generated codes end in "-" and the ware id: five digits at least, more above 99999.
+    const int hyphen = int(code.lastIndexOf(QLatin1Char('-')));
+    const QString tail = hyphen >= 0 ? code.mid(hyphen + 1) : code.right(5);
+    bool ok = false;
+    const qint64 id = tail.toLongLong(&ok);
+    return ok && !tail.isEmpty() && tail.at(0).isDigit() ? id : -1;
+}
+
+bool TfWare::FindByCode(const QString& code) {
+    AddComboHistory(edFilter, edFilter->currentText());
+    FCodeHistory.clear();
+    for (int i = 0; i < edFilter->count(); ++i)
+        FCodeHistory.append(edFilter->itemText(i));
+    FCodeSearched = true;
+    QVector<Value> args{Value(code)};
+    const qint64 answer = DM->rsCA->call(QStringLiteral("CheckGoods"), args).toInt();
+    return LocateWare(Value(wareIdOfCode(code, answer)));
+}
+
+void TfWare::SpeedButton12Click() {
+    if (edFilter->currentText().trimmed().isEmpty()) {
+        edFilter->setFocus();
+        throw ravel::Error(TxtNoCode);
+    }
+    FilterEdit->clear();
+    FilterEditChange();
+    if (!FindByCode(edFilter->currentText()))
+        ravel::DialogService::show(ravel::MessageKind::Warning, QString(), TxtNothingFound,
+                                   ravel::MessageButton::Ok);
+}
+
+void TfWare::edFilterEnter() {
+    if (!FindByCode(edFilter->currentText()))
+        ravel::DialogService::show(ravel::MessageKind::Warning, QString(), TxtNothingFound,
+                                   ravel::MessageButton::Ok);
+}
+
+void TfWare::FilterEditChange() {
+    ravel::ControlsDisabler disabler(cdsGoods);
+    cdsGoods.setFiltered(false);
+    const QString text = FilterEdit->text().trimmed().toUpper();
+    cdsGoods.onFilterRecord = [text](ravel::ClientDataSet& ds) {
+        return ds.fieldByName(QStringLiteral("Name"))->asString().toUpper().contains(text);
+    };
+    if (!text.isEmpty() && cdsGoods.active())
+        cdsGoods.setFiltered(true);
+}
+
+void TfWare::dsWaresListDataChange() {
+    Timer1.stop();
+    Timer1.start();
+    const bool any = cdsGoods.active() && !cdsGoods.isEmpty();
+    aDelWare->setEnabled(any && !cdsGoods.fieldByName(QStringLiteral("Disabled"))->asBoolean());
+    aPropWare->setEnabled(any);
+    aGreedToExcel->setEnabled(any);
+    ShowStatus(QStringLiteral("Всего товаров: ") +
+                   QString::number(cdsGoods.active() ? cdsGoods.recordCount() : 0),
+               1);
+}
+
+void TfWare::LoadStock() {
+    cdsPriceList_G.close();
+    const Value ware = GetWareID();
+    cdsPriceList_G.setParam(QStringLiteral("@id_Goods"), ware.isNull() ? Value(-1) : ware);
+    ravel::WaitCursor wait(Qt::BusyCursor);
+    cdsPriceList_G.open();
+}
+
+void TfWare::stockCalcFields(ravel::ClientDataSet& ds) {
+    const Value wh = ds.fieldByName(QStringLiteral("ID_Warehouse"))->value();
+    const bool ofInterest = !FWareHouse.isNull() && !wh.isNull() && wh.toInt() == FWareHouse.toInt();
+    ds.fieldByName(QStringLiteral("Flag"))->setValue(Value(ofInterest ? 0 : 1));
+    const double rez = ds.fieldByName(QStringLiteral("TotalAmountRez"))->asFloat();
+    const double send = ds.fieldByName(QStringLiteral("TotalAmountSend"))->asFloat();
+    Value deltaRez;
+    if (rez >= send)
+        deltaRez = Value(rez - send);
+    ds.fieldByName(QStringLiteral("DeltaRez"))->setValue(deltaRez);
+    ds.fieldByName(QStringLiteral("Delta"))
+        ->setValue(Value(ds.fieldByName(QStringLiteral("TotalAmount"))->asFloat() - deltaRez.toDouble()));
+}
+
+void TfWare::stockRowChange() {
+    const bool any = cdsPriceList_G.active() && !cdsPriceList_G.isEmpty();
+    aReValWH->setEnabled(any && bool(ShowWizReValForm()));
+    aMov->setEnabled(any && bool(ShowMovWH()));
+    aRepRez->setEnabled(any && bool(ShowRepRez()) &&
+                        cdsPriceList_G.fieldByName(QStringLiteral("TotalAmountRez"))->asFloat() > 0);
+}
+
+void TfWare::FinderChosen(qint64 wareId, qint64 categoryId) {
+    FilterEdit->clear();
+    FilterEditChange();
+    if (wareId <= 0)
+        fWareCtgTree1->SelectCategory(Value(categoryId));
+    else
+        LocateWare(Value(wareId));
+}
+
+void TfWare::SpeedButton22Click() {
+    const bool show = !pnFind->isVisible();
+    pnFind->setVisible(show);
+    fWareFinder1->setVisible(show);
+    if (!show)
+        return;
+    InitWareFinder(*fWareFinder1, Value(), GetBusiness(),
+                   [this](qint64 ware, qint64 ctg) { FinderChosen(ware, ctg); });
+    const int findWidth = pnFind->width();
+    spFind3->setSizes({std::max(0, spFind3->width() - findWidth - 1), findWidth});
+}
+
+void TfWare::aNewWareExecute() {
+    qint64 id = -1;
+    const Value ctg = GetCtgID();
+    if (EditWare(ctg, id, GetBusiness()))
+        LoadWares(Value(id), ctg);
+}
+
+void TfWare::aPropWareExecute() {
+    qint64 id = GetWareID().toInt();
+    if (EditWare(GetCtgID(), id, GetBusiness()))
+        LoadWares(Value(id), FCtg);
+}
+
+void TfWare::aNewWareMMExecute() {
+    qint64 first = -1;
+    if (ShowWareMemo(GetBusiness().toInt(), GetCtgID().toInt(), first))
+        LoadWares(Value(first), FCtg);
+}
+
+void TfWare::aDelWareExecute() {
+    const Value id = GetWareID();
+    if (id.isNull())
+        return;
+    // Asked of the server for every place: a Null warehouse through the data module would ask nothing.
+    QVector<Value> args{id, Value(), Value(), Value(), Value(0.0)};
+    const qint64 result = DM->rsCA->call(QStringLiteral("PL_GetDefPriceGoods"), args).toInt();
+    if (result == -1) {
+        ravel::DialogService::show(ravel::MessageKind::Error, CapCannotDelete, TxtStockQueryFailed,
+                                   ravel::MessageButton::Ok);
+        return;
+    }
+    if (std::abs(args[4].toDouble()) > StockTolerance) {
+        ravel::DialogService::show(ravel::MessageKind::Error, CapCannotDelete, TxtStockNotZero,
+                                   ravel::MessageButton::Ok);
+        return;
+    }
+    if (ravel::DialogService::show(
+            ravel::MessageKind::Confirmation, TxtConfirmDelete, QStringLiteral("Удалить?"),
+            ravel::MessageButton::Yes | ravel::MessageButton::No) != ravel::MessageButton::Yes)
+        return;
+    QVector<Value> del{id};
+    if (DM->rsCA->call(QStringLiteral("PL_GoodsDel"), del).toInt() == 1)
+        reopenKeepRecord(id);
+}
+
+void TfWare::reopenKeepRecord(const Value& id) {
+    const int recNo = cdsGoods.active() ? cdsGoods.recNo() : -1;
+    cdsGoods.close();
+    cdsGoods.open();
+    if (cdsGoods.locate(QStringLiteral("id_Goods"), id))
+        return;
+    if (recNo > 0 && !cdsGoods.isEmpty())
+        cdsGoods.setRecNo(std::min(recNo, cdsGoods.recordCount()));
+}
+
+void TfWare::aRefresheWareExecute() {
+    LoadWares(Value(-1), FCtg);
+}
+
+void TfWare::aGreedToExcelExecute() {
+    ravel::DisabledWidgets off({this});
+    aGreedToExcel->setEnabled(false);
+    repaint();
+    ravel::ExportRxGridToExcel(*grdList, fWareCtgTree1->GetCategoryName());
+    aGreedToExcel->setEnabled(true);
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "platform/data/ClientDataSet.h"
+
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QSplitter;
+class QStackedWidget;
+class QToolButton;
+class QTreeWidgetItem;
+class TfTreeChItem;
+class TfWareCtgTree;
+class TfWareFinder;
+namespace ravel {
+class DataGrid;
+}
+
+/// The ware catalog of one business: the category tree, the wares of the chosen category with their stock
+/// per warehouse, a search by code and the ware finder.
+class TfWare : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfWare(QWidget* parent = nullptr);
+    ~TfWare() override;
+
+    QComboBox* edFilter = nullptr;
+    QToolButton* SpeedButton12 = nullptr;
+    QToolButton* SpeedButton22 = nullptr;
+    TfWareCtgTree* fWareCtgTree1 = nullptr;
+    QStackedWidget* pcCldObj = nullptr;
+    QWidget* tsCtg = nullptr;
+    QWidget* tsWare = nullptr;
+    TfTreeChItem* fTreeChItem1 = nullptr;
+    QLineEdit* FilterEdit = nullptr;
+    ravel::DataGrid* grdList = nullptr;
+    QWidget* pnAmount = nullptr;
+    ravel::DataGrid* RxDBGrid1 = nullptr;
+    QWidget* pnFind = nullptr;
+    TfWareFinder* fWareFinder1 = nullptr;
+    QSplitter* spTree = nullptr;
+    QSplitter* spStock = nullptr;
+    QSplitter* spFind3 = nullptr;
+    QTimer Timer1;
+
+    QAction* aNewWare = nullptr;
+    QAction* aPropWare = nullptr;
+    QAction* aDelWare = nullptr;
+    QAction* aRefresheWare = nullptr;
+    QAction* aGreedToExcel = nullptr;
+    QAction* aNewWareMM = nullptr;
+    QAction* aReValWH = nullptr;
+    QAction* aMov = nullptr;
+    QAction* aRepRez = nullptr;
+    QMenu* pmWares = nullptr;
+    QMenu* pmRevalWH = nullptr;
+
+    ravel::ClientDataSet cdsGoods;
+    ravel::ClientDataSet cdsPriceList_G;
+
+    void Init(const ravel::Value& ware, const ravel::Value& business, const ravel::Value& disabled);
+    void InitWithWareHouse(const ravel::Value& ware, const ravel::Value& business,
+                           const ravel::Value& disabled, const ravel::Value& warehouse);
+    /// The shown category, -1 when it is Null.
+    ravel::Value GetCtgID() const;
+    ravel::Value GetWareID() const;
+    QString GetWareName() const;
+    ravel::Value GetBusiness() const;
+
+    void FilterEditChange();
+    void fWareCtgTree1TreeView1Change(QTreeWidgetItem* node);
+    void dsWaresListDataChange();
+
+    void LoadWares(const ravel::Value& locate, const ravel::Value& category);
+    bool LocateWare(const ravel::Value& id);
+    bool FindByCode(const QString& code);
+    void LoadStock();
+    void FinderChosen(qint64 wareId, qint64 categoryId);
+
+    void SpeedButton12Click();
+    void edFilterEnter();
+    void SpeedButton22Click();
+    void aNewWareExecute();
+    void aPropWareExecute();
+    void aNewWareMMExecute();
+    void aDelWareExecute();
+    void aRefresheWareExecute();
+    void aGreedToExcelExecute();
+
+    /// The windows of later subsystems the stock menu opens; a command whose routine is unset stays disabled.
+    static std::function<void(QWidget* owner, const ravel::Value& warehouse, qint64 ware)>&
+    ShowWizReValForm();
+    static std::function<void(qint64 ware, const ravel::Value& warehouse)>& ShowRepRez();
+    static std::function<void(qint64 business, const ravel::Value& warehouse, qint64 ware)>& ShowMovWH();
+
+    /// The ware a code names: the server's answer, else, for a code longer than 8 characters, the number
+    /// after its last hyphen (or its last five characters without one); -1 when none.
+    static qint64 wareIdOfCode(const QString& code, qint64 serverAnswer);
+
+private:
+    void stockCalcFields(ravel::ClientDataSet& ds);
+    void stockRowChange();
+    void reopenKeepRecord(const ravel::Value& id);
+    QString registryKey() const;
+    void restoreState();
+    void saveState();
+
+    ravel::Value FBsn;
+    ravel::Value FCtg = ravel::Value(-1);
+    ravel::Value FDisabled;
+    ravel::Value FWareHouse;
+    QStringList FCodeHistory;
+    bool FCodeSearched = false;
+    QString m_ownerClass;
+};
+
+inline const QString TxtNoCode = QStringLiteral("Не введен код");
+inline const QString TxtNothingFound = QStringLiteral("Ничего не найдено");
+inline const QString TxtStockNotZero = QStringLiteral("Остаток товара не равен нулю. Товар удалить нельзя");
+inline const QString CapCannotDelete = QStringLiteral("Удаление невозможно");
+inline const QString TxtStockQueryFailed = QStringLiteral("Ошибка при подсчете себестоимости");

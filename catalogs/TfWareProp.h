@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/data/ClientDataSet.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+/// The ware's properties: checks them against the server, lists what changed and saves them in one server
+/// transaction.
+class TfWareProp : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfWareProp(QWidget* parent = nullptr);
+
+    QLineEdit* edName = nullptr;
+    QLineEdit* edShortName = nullptr;
+    QLineEdit* edBarCode = nullptr;
+    QLineEdit* edCategory = nullptr;
+    QPushButton* btnCategory = nullptr;
+    QCheckBox* chDisabled = nullptr;
+    QLineEdit* edMeasure = nullptr;
+    QPushButton* btnMeasure = nullptr;
+    QLineEdit* edGTD = nullptr;
+    QLineEdit* edCountry = nullptr;
+    QLineEdit* edDocNomCode = nullptr;
+    QLineEdit* edDocPriceCode = nullptr;
+    QLineEdit* edDocArt = nullptr;
+    QLineEdit* edDocNumber = nullptr;
+
+    ravel::ClientDataSet cdsGoodsProp;
+
+    void Init(const ravel::Value& category, qint64 id, qint64 business);
+    /// The OK check: false keeps the dialog open (a message was shown, the focus is on the culprit).
+    bool ConfirmChanges();
+    /// Stores the record; false after a failure, with nothing stored.
+    bool Save();
+    ravel::Value GetID() const { return FID; }
+    ravel::Value GetCategory() const { return FCategory; }
+    QString MakeCode();
+
+    void btnCategoryClick();
+    void btnMeasureClick();
+
+private:
+    void ensureEditing();
+    void writeControls();
+    bool setText(const QString& field, const QString& text);
+
+    qint64 FBsn = 0;
+    ravel::Value FID;
+    ravel::Value FCategory;
+};
+
+inline const QString TxtWareNameTaken = QStringLiteral("Такое название уже существует. Измените его");
+inline const QString CapWareNameTaken = QStringLiteral("Такое название уже существует");
+inline const QString CapCodeUnique = QStringLiteral("Код должен быть уникальным");

@@ -1,0 +1,234 @@
+#include "catalogs/uFormApi_Admin.h"
+
+#include "catalogs/CatalogHooks.h"
+#include "catalogs/TBusinessDetailForm.h"
+#include "catalogs/TBus_Func_Form.h"
+#include "catalogs/TBusinessesFrame.h"
+#include "catalogs/TCatalogForm.h"
+#include "catalogs/TGroupDetailForm.h"
+#include "catalogs/TGroupsFrame.h"
+#include "catalogs/TReplicatorDetailForm.h"
+#include "catalogs/TReplicatorsFrame.h"
+#include "catalogs/TTableReIndex.h"
+#include "catalogs/TUserDetailsForm.h"
+#include "catalogs/TUsersFrame.h"
+#include "core/MainOpeners.h"
+#include "core/TDM.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/ui/DialogService.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QToolBar>
+#include <memory>
+
+using namespace ravel;
+
+namespace {
+
+QPointer<TCatalogForm> BusinessesForm;
+QPointer<TCatalogForm> UsersForm;
+QPointer<TCatalogForm> ReplicatorsForm;
+QPointer<TCatalogForm> GroupsForm;
+
+// The detail openers: the dialog titled for adding or editing, loaded, OK disabled when read-only; the id
+// goes back also when the dialog was cancelled.
+bool runDetail(TDetailForm& form, Value& id, bool readOnly, const QString& editTitle,
+               const QString& addTitle) {
+    form.id = id;
+    form.setWindowTitle(id.toInt() == -1 ? addTitle : editTitle);
+    form.LoadData();
+    form.setReadOnlyMode(readOnly);
+    const bool ok = runModal(form) == QDialog::Accepted;
+    id = form.id;
+    return ok;
+}
+
+} // namespace
+
+bool ShowBusinesses(Value& id, QString& name, bool readOnly, bool toolBar, bool modal) {
+    CatalogOpenRequest r;
+    r.modal = modal;
+    r.centred = true;
+    r.create = [](QWidget* owner) {
+        auto* form = new TCatalogForm(owner, QStringLiteral("Бизнесы"));
+        form->setObjectName(QStringLiteral("TBusinessesForm"));
+        form->setFrame(new TBusinessesFrame(form));
+        return form;
+    };
+    r.init = [readOnly, toolBar, modal](TCatalogForm& form) {
+        form.setPicker(modal);
+        auto* frame = static_cast<TBusinessesFrame*>(form.frame());
+        frame->picker = modal;
+        frame->Init(readOnly, toolBar);
+    };
+    return ShowCatalogForm(BusinessesForm, r, id, name);
+}
+
+bool EditBusinessDetails(Value& id, bool readOnly) {
+    DM->CheckRight(10, Value());
+    TBusinessDetailForm form;
+    return runDetail(form, id, readOnly, QStringLiteral("Редактирование бизнеса"),
+                     QStringLiteral("Добавление нового бизнеса"));
+}
+
+bool ShowUsers(Value& id, QString& name, bool readOnly, bool toolBar, bool modal, QWidget*) {
+    DM->CheckRight(13, Value());
+    CatalogOpenRequest r;
+    r.modal = modal;
+    r.centred = true;
+    r.frontOnlyWhenOpen = true;
+    r.create = [](QWidget* owner) {
+        auto* form = new TUsersPickForm(owner);
+        form->setFrame(new TUsersFrame(form));
+        return form;
+    };
+    r.init = [readOnly, toolBar, modal](TCatalogForm& form) {
+        form.setPicker(modal);
+        auto* frame = static_cast<TUsersFrame*>(form.frame());
+        frame->setReadOnly(readOnly);
+        frame->ToolBar->setVisible(toolBar);
+        frame->Init(-1);
+    };
+    return ShowCatalogForm(UsersForm, r, id, name);
+}
+
+bool EditUserDetails(Value& id, bool readOnly) {
+    TUserDetailsForm form;
+    return runDetail(form, id, readOnly, QStringLiteral("Редактирование пользователя системы"),
+                     QStringLiteral("Добавление нового пользователя системы"));
+}
+
+bool ShowReplicators(const Value& bsn, Value& id, QString& name, bool readOnly, bool toolBar, bool modal) {
+    DM->CheckRight(14, Value());
+    CatalogOpenRequest r;
+    r.modal = modal;
+    r.centred = true;
+    r.create = [](QWidget* owner) {
+        auto* form = new TCatalogForm(owner, QStringLiteral("Репликаторы"));
+        form->setObjectName(QStringLiteral("TReplicatorsForm"));
+        form->btnOk->setText(QStringLiteral("Ok"));
+        form->setFrame(new TReplicatorsFrame(form));
+        return form;
+    };
+    r.init = [bsn, readOnly, toolBar, modal](TCatalogForm& form) {
+        form.setPicker(modal);
+        auto* frame = static_cast<TReplicatorsFrame*>(form.frame());
+        frame->setReadOnly(readOnly);
+        frame->ToolBar->setVisible(toolBar);
+        frame->Init(bsn);
+    };
+    return ShowCatalogForm(ReplicatorsForm, r, id, name);
+}
+
+bool EditReplicatorDetails(Value& id, bool readOnly, int) {
+    TReplicatorDetailForm form;
+    return runDetail(form, id, readOnly, QStringLiteral("Редактирование репликатора"),
+                     QStringLiteral("Добавление нового репликатора"));
+}
+
+bool ShowUserGroups(Value& id, QString& name, bool readOnly, bool toolBar, bool modal) {
+    DM->CheckRight(13, Value());
+    CatalogOpenRequest r;
+    r.modal = modal;
+    r.centred = true;
+    r.frontOnlyWhenOpen = true;
+    r.create = [](QWidget* owner) {
+        auto* form = new TCatalogForm(owner, QStringLiteral("Группы пользователей"));
+        form->setObjectName(QStringLiteral("TGroupsForm"));
+        form->okPanel->setObjectName(QStringLiteral("Panel2222"));
+        form->setFrame(new TGroupsFrame(form));
+        return form;
+    };
+    r.init = [readOnly, toolBar, modal](TCatalogForm& form) {
+        form.setPicker(modal);
+        auto* frame = static_cast<TGroupsFrame*>(form.frame());
+        frame->setReadOnly(readOnly);
+        frame->ToolBar->setVisible(toolBar);
+        frame->Init();
+    };
+    return ShowCatalogForm(GroupsForm, r, id, name);
+}
+
+bool EditGroupDetails(Value& id, bool readOnly) {
+    TGroupDetailForm form;
+    return runDetail(form, id, readOnly, QStringLiteral("Редактирование группы"),
+                     QStringLiteral("Добавление новой группы"));
+}
+
+bool EditGroupRights(int group, int business) {
+    // The dialog saves on OK and stays open while the server refuses.
+    TBus_Func_Form form;
+    form.Init(group, business);
+    return runModal(form) == QDialog::Accepted;
+}
+
+QVector<TLBItem> AdminMembers(const QString& provider, const Value& id, int callType, const QString& idField) {
+    ClientDataSet ds;
+    ds.setProvider(DM->rsCA, provider);
+    ds.setParam(QStringLiteral("Id"), id);
+    ds.setParam(QStringLiteral("CallType"), callType);
+    ds.open();
+    QVector<TLBItem> items;
+    for (ds.first(); !ds.eof(); ds.next())
+        items.append({static_cast<int>(ds.fieldByName(idField)->value().toInt()),
+                      ds.fieldByName(QStringLiteral("Name"))->value().toString()});
+    return items;
+}
+
+bool ConfirmDeleteRecord() {
+    return DialogService::show(MessageKind::Confirmation, QStringLiteral("Подтвердите удаление"),
+                               QStringLiteral("Вы действительно хотите удалить запись?"),
+                               MessageButton::Yes | MessageButton::No, MessageButton::No) == MessageButton::Yes;
+}
+
+bool AdminCallDone(const Value& answer, const QString& failText) {
+    if (!answer.isNull() && answer.toInt() >= 0)
+        return true;
+    DialogService::error(failText);
+    return false;
+}
+
+void ShowTableReIndex() {
+    // The server refuses the measuring and the rebuilding to anyone but the administrator.
+    TTableReIndex form;
+    form.FillTables();
+    runModal(form);
+}
+
+void RegisterAdminCommands() {
+    MainOpeners::setCommand(QStringLiteral("aBusinesses"), [](QWidget*) {
+        Value id;
+        QString name;
+        ShowBusinesses(id, name, false, true, false);
+    });
+    MainOpeners::setCommand(QStringLiteral("aUsers"), [](QWidget*) {
+        Value id;
+        QString name;
+        ShowUsers(id, name, false, true, false);
+    });
+    MainOpeners::setCommand(QStringLiteral("aUserGroups"), [](QWidget*) {
+        Value id;
+        QString name;
+        ShowUserGroups(id, name, false, true, false);
+    });
+    MainOpeners::setCommand(QStringLiteral("aReplicators"), [](QWidget*) {
+        Value id;
+        QString name;
+        ShowReplicators(Value(), id, name, false, true, false);
+    });
+    MainOpeners::setCommand(QStringLiteral("aTableReIndex"), [](QWidget*) { ShowTableReIndex(); });
+    MainOpeners::setPicker(QStringLiteral("ShowUsers"),
+                           [](QWidget* owner, int, const Value&, int& id, QString& name) {
+                               Value v = id;
+                               if (!ShowUsers(v, name, true, false, true, owner))
+                                   return false;
+                               id = static_cast<int>(v.toInt());
+                               return true;
+                           });
+    CatalogHooks::ShowBusinesses() = [](Value& id, QString& name, bool readOnly, bool toolBar, bool modal) {
+        return ShowBusinesses(id, name, readOnly, toolBar, modal);
+    };
+}

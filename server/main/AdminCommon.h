@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/data/Value.h"
+#include "server/main/ServiceRegistry.h"
+
+#include <QString>
+#include <QVector>
+
+namespace ravel::server {
+
+class Session;
+class Statement;
+
+/// Small pieces shared by the administration and dictionary families.
+namespace admin {
+
+inline constexpr int AdminFunc = -13;
+inline constexpr int UsersFunc = 13;
+inline constexpr int ReplicatorsFunc = 14;
+inline constexpr qint64 NoBusiness = -1;
+
+/// Call types of the "Set...Detail" methods.
+enum CallType { Add = 0, Edit = 1, Remove = 2, Restore = 3 };
+
+/// The call type an argument carries; -1 when it is none of the known ones.
+int callTypeOf(const Value& v);
+/// A text argument cut to size characters (Null gives "").
+QString text(const Value& v, int size);
+/// Null for an empty text, so that optional columns stay Null.
+Value textOrNull(const Value& v, int size);
+/// A positive integer id, or Null.
+Value idOrNull(const Value& v);
+/// "1"/0 and Booleans alike.
+bool flag(const Value& v);
+/// The version counter as the client's "LastUpdated": 8 bytes, big-endian.
+Value versionBytes(const Value& ver);
+
+/// The administrator of the installation: function -13 granted without a business.
+bool isAdministrator(Session& s);
+/// A holder of the users, groups and rights function (administrators hold it too).
+bool mayAdministerUsers(Session& s);
+
+/// A read-only provider whose parameters carry no "@" ("Id", "CallType"): every ":name" of the SQL is bound
+/// from the parameter "name", ":session_user" from the session.
+ProviderDef plainParamProvider(const QString& name, const QVector<FieldDef>& fields, const QString& sql);
+/// Streams the rows of a prepared statement, mapping columns to fields by position; "LastUpdated" is
+/// converted from the version counter.
+void streamWithVersion(Statement& st, const QVector<FieldDef>& fields, RowSink& sink);
+
+/// ",3,7," and "3,7": the integers in order; empty items are skipped, anything else is a server fault.
+QVector<qint64> parseIdList(const QString& text);
+
+} // namespace admin
+} // namespace ravel::server

@@ -1,0 +1,878 @@
+#include "server/main/CounterpartyFamily.h"
+
+#include "server/db/Database.h"
+#include "server/db/Statement.h"
+#include "server/main/PacketWriter.h"
+#include "server/main/RightsGuard.h"
+#include "server/main/ServerFault.h"
+#include "server/main/ServiceRegistry.h"
+#include "server/main/Session.h"
+#include "server/main/SqlProvider.h"
+
+namespace ravel::server {
+
+namespace {
+
+constexpr int CAGroupKind = 5;
+constexpr qint64 AllBusinesses = -13;
+constexpr qint64 NoCounterparty = -13;
+constexpr int NameSize = 50;
+constexpr int ReprNameSize = 255;
+constexpr int PersonNameSize = 30;
+constexpr int MemoSize = 2000;
+constexpr int RequisiteSize = 255;
+constexpr int CodeSize = 50;
+
+// Counterparties, their groups and representatives are written by the holders of these functions.
+const std::initializer_list<int> WriteFuncs{1, 2, 3, 25};
+
+const Value Failure(-1);
+const Value Success(1);
+
+// An isPPP user sees only the counterparties his permits name (v_UserObj); others every counterparty of
+// the businesses open to them.
+QString permitClause(const QString& idColumn) {
+    return QStringLiteral("((SELECT isPPP FROM Usr_User WHERE id_User = :session_user) = 0 OR EXISTS "
+                          "(SELECT 1 FROM v_UserObj uo WHERE uo.id_User = :session_user AND uo.ObjKind = 5 "
+                          "AND uo.ID = %1))")
+        .arg(idColumn);
+}
+
+// Texts are cut to their column's size; blank ones are stored as Null where the caller allows.
+Value text(const Value& v, int size) {
+    if (v.isNull())
+        return Value();
+    return Value(v.toString().left(size));
+}
+
+Value textOrNull(const Value& v, int size) {
+    if (v.isNull() || v.toString().trimmed().isEmpty())
+        return Value();
+    return text(v, size);
+}
+
+bool flag(const Value& v) {
+    return !v.isNull() && v.toBool();
+}
+
+QString folded(const QString& s) {
+    return s.trimmed().toUpper();
+}
+
+bool mayWrite(Session& s, const Value& business) {
+    return !business.isNull() && RightsGuard::requireRight(s, WriteFuncs, business);
+}
+
+bool isPPP(Session& s) {
+    return s.db()
+               .scalar(QStringLiteral("SELECT isPPP FROM Usr_User WHERE id_User = ?"), {s.userId()})
+               .toInt() != 0;
+}
+
+Value caBusiness(Session& s, const Value& ca) {
+    if (ca.isNull() || ca.toInt() <= 0)
+        return Value();
+    return RightsGuard::businessOf(s, QStringLiteral("CA_ContrAgent"), QStringLiteral("id_ContrAgent"), ca);
+}
+
+Value reprBusiness(Session& s, const Value& repr) {
+    if (repr.isNull() || repr.toInt() <= 0)
+        return Value();
+    return RightsGuard::businessOf(s, QStringLiteral("CA_Repr"), QStringLiteral("id_Repr"), repr);
+}
+
+// A counterparty group of the business; Null for "no group" (Null or any id of 0 and below).
+bool resolveGroup(Session& s, const Value& group, const Value& business, Value& out) {
+    out = Value();
+    if (group.isNull() || group.toInt() <= 0)
+        return true;
+    const Value bsn =
+        s.db().scalar(QStringLiteral("SELECT id_business FROM Obj_Group WHERE id_Group = ? AND GrpKind = ?"),
+                      {group.toInt(), CAGroupKind});
+    if (bsn.isNull() || bsn.toInt() != business.toInt())
+        return false;
+    out = Value(group.toInt());
+    return true;
+}
+
+bool groupNameTaken(Session& s, qint64 business, const QString& name, qint64 exceptId) {
+    return s.db()
+               .scalar(QStringLiteral("SELECT COUNT(*) FROM Obj_Group WHERE GrpKind = ? AND id_business = ? "
+                                      "AND NameKey = fold(?) AND id_Group <> ?"),
+                       {CAGroupKind, business, name, exceptId})
+               .toInt() > 0;
+}
+
+bool caNameTaken(Session& s, qint64 business, const QString& name, qint64 exceptId) {
+    return s.db()
+               .scalar(QStringLiteral("SELECT COUNT(*) FROM CA_ContrAgent WHERE id_business = ? "
+                                      "AND NameKey = fold(?) AND id_ContrAgent <> ?"),
+                       {business, name, exceptId})
+               .toInt() > 0;
+}
+
+// Representatives are unique per counterparty (per business among those without one), compared by the
+// name the client checks: the name of a legal person, first-middle-last of a natural one.
+bool reprNameTaken(Session& s, const Value& ca, const Value& business, const QString& name, qint64 exceptId) {
+    const QString key = folded(name);
+    if (key.isEmpty())
+        return false;
+    QVector<Row> rows;
+    if (!ca.isNull())
+        rows = s.db().query(QStringLiteral("SELECT isJur, Name, FirstName, MiddleName, LastName FROM CA_Repr "
+                                           "WHERE id_ContrAgent = ? AND id_Repr <> ?"),
+                            {ca.toInt(), exceptId});
+    else
+        rows =
+            s.db().query(QStringLiteral("SELECT isJur, Name, FirstName, MiddleName, LastName FROM CA_Repr "
+                                        "WHERE id_ContrAgent IS NULL AND id_business IS ? AND id_Repr <> ?"),
+                         {business, exceptId});
+    for (const Row& r : rows) {
+        const QString other =
+            r[0].toInt() != 0
+                ? r[1].toString()
+                : CounterpartyFamily::personCheckName(r[2].toString(), r[3].toString(), r[4].toString());
+        if (folded(other) == key)
+            return true;
+    }
+    return false;
+}
+
+bool tableExists(Database& db, const QString& name) {
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = ?"), {name}).toInt() > 0;
+}
+
+// Operations keep their objects: a referenced counterparty or representative is blocked, not deleted.
+bool usedByOperations(Database& db, const QString& column, qint64 id) {
+    if (!tableExists(db, QStringLiteral("op_Oper2")))
+        return false;
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM op_Oper2 WHERE %1 = ?").arg(column), {id}).toInt() >
+           0;
+}
+
+// --- groups -------------------------------------------------------------------------------------------
+
+// (business, var name, group id (-1 new)): -1 when another group of the business has that name.
+Value checkGroup(Session& s, QVector<Value>& a) {
+    if (!RightsGuard::seesBusiness(s, a[0]))
+        return Failure;
+    return groupNameTaken(s, a[0].toInt(), a[1].toString(), a[2].isNull() ? -1 : a[2].toInt()) ? Failure
+                                                                                               : Success;
+}
+
+// (business, var name, show-in-root): the new group's id, -1 on failure.
+Value addGroup(Session& s, QVector<Value>& a) {
+    const QString name = a[1].toString().trimmed();
+    if (name.isEmpty() || !mayWrite(s, a[0]) || groupNameTaken(s, a[0].toInt(), name, -1))
+        return Failure;
+    s.db().execute(QStringLiteral("INSERT INTO Obj_Group (GrpKind, id_business, Name, NameKey, ShowInRoot) "
+                                  "VALUES (?, ?, ?, fold(?), ?)"),
+                   {CAGroupKind, a[0].toInt(), name.left(NameSize), name, flag(a[2])});
+    return Value(s.db().lastInsertId());
+}
+
+Value groupBusiness(Session& s, const Value& group) {
+    if (group.isNull())
+        return Value();
+    return s.db().scalar(
+        QStringLiteral("SELECT id_business FROM Obj_Group WHERE id_Group = ? AND GrpKind = ?"),
+        {group.toInt(), CAGroupKind});
+}
+
+// (group id, var name, show-in-root): -1 on failure.
+Value editGroup(Session& s, QVector<Value>& a) {
+    const Value bsn = groupBusiness(s, a[0]);
+    const QString name = a[1].toString().trimmed();
+    if (name.isEmpty() || !mayWrite(s, bsn) || groupNameTaken(s, bsn.toInt(), name, a[0].toInt()))
+        return Failure;
+    s.db().execute(QStringLiteral("UPDATE Obj_Group SET Name = ?, NameKey = fold(?), ShowInRoot = ? "
+                                  "WHERE id_Group = ?"),
+                   {name.left(NameSize), name, flag(a[2]), a[0].toInt()});
+    return Success;
+}
+
+// (group id): -1 while counterparties are in it; permits naming it go with it.
+Value deleteGroup(Session& s, QVector<Value>& a) {
+    const Value bsn = groupBusiness(s, a[0]);
+    if (!mayWrite(s, bsn))
+        return Failure;
+    const qint64 id = a[0].toInt();
+    if (s.db()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM CA_ContrAgent WHERE id_CAGroup = ?"), {id})
+            .toInt() > 0)
+        return Failure;
+    s.db().execute(QStringLiteral("DELETE FROM Usr_Permit WHERE id_CAGroup = ?"), {id});
+    s.db().execute(QStringLiteral("DELETE FROM Obj_Group WHERE id_Group = ?"), {id});
+    return Success;
+}
+
+// (counterparty, var group): 1 on success. Every group of 0 and below, and Null, means "no group".
+Value setGroup(Session& s, QVector<Value>& a) {
+    const Value bsn = caBusiness(s, a[0]);
+    Value group;
+    if (!mayWrite(s, bsn) || !resolveGroup(s, a[1], bsn, group))
+        return Failure;
+    if (group.isNull() && isPPP(s))
+        return Failure;
+    s.db().execute(
+        QStringLiteral("UPDATE CA_ContrAgent SET id_CAGroup = ?, ver = ver + 1 WHERE id_ContrAgent = ?"),
+        {group, a[0].toInt()});
+    return Success;
+}
+
+// (var group): the group's name; the fixed nodes of the tree answer their captions.
+Value groupName(Session& s, QVector<Value>& a) {
+    if (a[0].isNull())
+        return Value(QString());
+    switch (a[0].toInt()) {
+    case -1:
+        return Value(QStringLiteral("Без группы"));
+    case -2:
+        return Value(QStringLiteral("Полный список контрагентов"));
+    case -3:
+        return Value(QStringLiteral("Все представители"));
+    case -13:
+        return Value(QStringLiteral("Контрагент не определен"));
+    default:
+        break;
+    }
+    const QVector<Row> rows = s.db().query(
+        QStringLiteral("SELECT Name, id_business FROM Obj_Group WHERE id_Group = ? AND GrpKind = ?"),
+        {a[0].toInt(), CAGroupKind});
+    if (rows.isEmpty() || !RightsGuard::seesBusiness(s, rows.first()[1]))
+        return Value(QString());
+    return Value(rows.first()[0].toString());
+}
+
+// --- counterparties -------------------------------------------------------------------------------------
+
+// (business, name, id (-1 new)): -1 when another counterparty of the business has that name. An existing
+// counterparty is checked in its own business, whatever business the client sent.
+Value checkCounterparty(Session& s, QVector<Value>& a) {
+    const qint64 id = a[2].isNull() ? -1 : a[2].toInt();
+    Value bsn = id > 0 ? caBusiness(s, Value(id)) : a[0];
+    if (bsn.isNull())
+        bsn = a[0];
+    if (!RightsGuard::seesBusiness(s, bsn))
+        return Failure;
+    return caNameTaken(s, bsn.toInt(), a[1].toString(), id) ? Failure : Success;
+}
+
+// (var name, var business, var group, var own, var currency, var address, var description, var
+// show-in-root): the new id, -1 on failure.
+Value addCounterparty(Session& s, QVector<Value>& a) {
+    const QString name = a[0].toString().trimmed();
+    const Value bsn = a[1];
+    Value group;
+    if (name.isEmpty() || !mayWrite(s, bsn) || !resolveGroup(s, a[2], bsn, group))
+        return Failure;
+    if (group.isNull() && isPPP(s))
+        return Failure;
+    if (caNameTaken(s, bsn.toInt(), name, -1))
+        return Failure;
+    s.db().execute(
+        QStringLiteral("INSERT INTO CA_ContrAgent (id_business, Name, NameKey, id_CAGroup, isOwn, "
+                       "Id_Currency, Addr, Descr, ShowInRoot) VALUES (?, ?, fold(?), ?, ?, ?, ?, ?, ?)"),
+        {bsn.toInt(), name.left(NameSize), name, group, flag(a[3]), a[4].isNull() ? Value() : a[4],
+         textOrNull(a[5], MemoSize), textOrNull(a[6], MemoSize), flag(a[7])});
+    const qint64 id = s.db().lastInsertId();
+    // A new object of a holder of the approval right is approved at once; others wait.
+    s.db().execute(QStringLiteral("UPDATE CA_ContrAgent SET ID_Main = ? WHERE id_ContrAgent = ?"),
+                   {RightsGuard::requireRight(s, {5}, bsn) ? Value(id) : Value(), id});
+    return Value(id);
+}
+
+// (var id, name, business, group, own, blocked, currency, address, description, show-in-root): 1 on
+// success. The counterparty stays in its business.
+Value editCounterparty(Session& s, QVector<Value>& a) {
+    const Value bsn = caBusiness(s, a[0]);
+    const QString name = a[1].toString().trimmed();
+    Value group;
+    if (name.isEmpty() || !mayWrite(s, bsn) || !resolveGroup(s, a[3], bsn, group))
+        return Failure;
+    if (group.isNull() && isPPP(s))
+        return Failure;
+    if (caNameTaken(s, bsn.toInt(), name, a[0].toInt()))
+        return Failure;
+    s.db().execute(
+        QStringLiteral("UPDATE CA_ContrAgent SET Name = ?, NameKey = fold(?), id_CAGroup = ?, "
+                       "isOwn = ?, Disabled = ?, Id_Currency = ?, Addr = ?, Descr = ?, ShowInRoot = ?, "
+                       "ver = ver + 1 WHERE id_ContrAgent = ?"),
+        {name.left(NameSize), name, group, flag(a[4]), flag(a[5]), a[6].isNull() ? Value() : a[6],
+         textOrNull(a[7], MemoSize), textOrNull(a[8], MemoSize), flag(a[9]), a[0].toInt()});
+    return Success;
+}
+
+// (id): a counterparty nothing refers to is deleted with its comments and contacts; one with
+// representatives, permits or operations is blocked instead.
+Value deleteCounterparty(Session& s, QVector<Value>& a) {
+    const Value bsn = caBusiness(s, a[0]);
+    if (!mayWrite(s, bsn))
+        return Failure;
+    const qint64 id = a[0].toInt();
+    Database& db = s.db();
+    const bool referenced =
+        db.scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM CA_Repr WHERE id_ContrAgent = ?) + "
+                                 "(SELECT COUNT(*) FROM Usr_Permit WHERE id_ContrAgent = ?)"),
+                  {id, id})
+                .toInt() > 0 ||
+        usedByOperations(db, QStringLiteral("id_ContrAgent"), id);
+    if (referenced) {
+        db.execute(
+            QStringLiteral("UPDATE CA_ContrAgent SET Disabled = 1, ver = ver + 1 WHERE id_ContrAgent = ?"),
+            {id});
+        return Success;
+    }
+    db.execute(QStringLiteral("DELETE FROM CA_Comment WHERE id_ContrAgent = ?"), {id});
+    db.execute(QStringLiteral("DELETE FROM CA_Contact WHERE id_ContrAgent = ?"), {id});
+    db.execute(QStringLiteral("DELETE FROM CA_ContrAgent WHERE id_ContrAgent = ?"), {id});
+    return Success;
+}
+
+// (var counterparty, var name (out), var business (out)).
+Value counterpartyProp(Session& s, QVector<Value>& a) {
+    const Value bsn = caBusiness(s, a[0]);
+    if (!RightsGuard::seesBusiness(s, bsn))
+        return Failure;
+    a[1] = s.db().scalar(QStringLiteral("SELECT Name FROM CA_ContrAgent WHERE id_ContrAgent = ?"),
+                         {a[0].toInt()});
+    a[2] = bsn;
+    return Success;
+}
+
+// (var counterparty, var Boolean (out), var group (out)): the counterparty's business; Null when the user
+// cannot see it.
+Value selCounterpartyBusiness(Session& s, QVector<Value>& a) {
+    const QVector<Row> rows = s.db().query(
+        QStringLiteral("SELECT id_business, id_CAGroup, isOwn FROM CA_ContrAgent WHERE id_ContrAgent = ?"),
+        {a[0].toInt()});
+    if (rows.isEmpty() || !RightsGuard::seesBusiness(s, rows.first()[0]))
+        return Value();
+    a[1] = Value(rows.first()[2].toInt() != 0);
+    a[2] = rows.first()[1];
+    return Value(rows.first()[0].toInt());
+}
+
+// (var representative, var Boolean (out), var group (out), var counterparty (out)): its business.
+Value selReprBusiness(Session& s, QVector<Value>& a) {
+    const QVector<Row> rows = s.db().query(
+        QStringLiteral("SELECT r.id_business, c.id_CAGroup, r.id_ContrAgent, r.isJur FROM CA_Repr r "
+                       "LEFT JOIN CA_ContrAgent c ON c.id_ContrAgent = r.id_ContrAgent "
+                       "WHERE r.id_Repr = ?"),
+        {a[0].toInt()});
+    if (rows.isEmpty() || !RightsGuard::seesBusiness(s, rows.first()[0]))
+        return Value();
+    a[1] = Value(rows.first()[3].toInt() != 0);
+    a[2] = rows.first()[1];
+    a[3] = rows.first()[2];
+    return Value(rows.first()[0].toInt());
+}
+
+// --- representatives -------------------------------------------------------------------------------------
+
+// (counterparty, name, id (-1 new)): -1 when a representative of that name exists beside it. An existing
+// representative is checked against its own counterparty, whatever the client sent.
+Value checkRepr(Session& s, QVector<Value>& a) {
+    const qint64 id = a[2].isNull() ? -1 : a[2].toInt();
+    Value ca = a[0];
+    Value bsn;
+    if (id > 0) {
+        const QVector<Row> rows = s.db().query(
+            QStringLiteral("SELECT id_ContrAgent, id_business FROM CA_Repr WHERE id_Repr = ?"), {id});
+        if (!rows.isEmpty()) {
+            ca = rows.first()[0];
+            bsn = rows.first()[1];
+        }
+    }
+    if (!ca.isNull() && ca.toInt() <= 0)
+        ca = Value();
+    if (!ca.isNull())
+        bsn = caBusiness(s, ca);
+    if (!bsn.isNull() && !RightsGuard::seesBusiness(s, bsn))
+        return Failure;
+    return reprNameTaken(s, ca, bsn, a[1].toString(), id) ? Failure : Success;
+}
+
+struct ReprValues {
+    Value ca, isJur, name, first, middle, last, currency, blocked, addr, descr, send, bik, bank, acc, corAcc,
+        okpo, inn, kpp;
+};
+
+QString storedReprName(const ReprValues& v) {
+    if (v.isJur.toBool())
+        return v.name.toString().trimmed();
+    return CounterpartyFamily::personStoredName(v.first.toString(), v.middle.toString(), v.last.toString());
+}
+
+QString checkedReprName(const ReprValues& v) {
+    if (v.isJur.toBool())
+        return v.name.toString().trimmed();
+    return CounterpartyFamily::personCheckName(v.first.toString(), v.middle.toString(), v.last.toString());
+}
+
+Row reprColumns(const ReprValues& v) {
+    const QString name = storedReprName(v);
+    return {flag(v.isJur),
+            Value(name.left(ReprNameSize)),
+            Value(name),
+            v.isJur.toBool() ? Value() : text(v.first, PersonNameSize),
+            v.isJur.toBool() ? Value() : text(v.middle, PersonNameSize),
+            v.isJur.toBool() ? Value() : text(v.last, PersonNameSize),
+            v.currency,
+            flag(v.blocked),
+            textOrNull(v.addr, MemoSize),
+            textOrNull(v.descr, MemoSize),
+            flag(v.send),
+            text(v.bik, RequisiteSize),
+            text(v.bank, RequisiteSize),
+            text(v.acc, RequisiteSize),
+            text(v.corAcc, RequisiteSize),
+            text(v.okpo, CodeSize),
+            text(v.inn, CodeSize),
+            text(v.kpp, CodeSize)};
+}
+
+const QString ReprSetColumns = QStringLiteral(
+    "isJur = ?, Name = ?, NameKey = fold(?), FirstName = ?, MiddleName = ?, LastName = ?, Id_Currency = ?, "
+    "Disabled = ?, Addr = ?, Descr = ?, NeedSend = ?, BIK = ?, Bank = ?, AccName = ?, CorAccNAme = ?, OKPO = "
+    "?, "
+    "INN = ?, KPP = ?");
+
+// A counterparty of 0 and below stands for none.
+Value counterpartyArg(const Value& v) {
+    return v.isNull() || v.toInt() <= 0 ? Value() : Value(v.toInt());
+}
+
+// (counterparty, legal, name, first, middle, last, currency, blocked, address, description, business, send,
+// BIK, bank, account, corr. account, OKPO, INN, KPP; all by reference): the new id, -1 on failure. The
+// business is the counterparty's when there is one.
+Value addRepr(Session& s, QVector<Value>& a) {
+    const ReprValues v{counterpartyArg(a[0]),
+                       a[1],
+                       a[2],
+                       a[3],
+                       a[4],
+                       a[5],
+                       a[6],
+                       a[7],
+                       a[8],
+                       a[9],
+                       a[11],
+                       a[12],
+                       a[13],
+                       a[14],
+                       a[15],
+                       a[16],
+                       a[17],
+                       a[18]};
+    const Value bsn = v.ca.isNull() ? a[10] : caBusiness(s, v.ca);
+    const QString checkName = checkedReprName(v);
+    if (checkName.isEmpty() || !mayWrite(s, bsn) || reprNameTaken(s, v.ca, bsn, checkName, -1))
+        return Failure;
+    Row values{v.ca, Value(bsn.toInt())};
+    values += reprColumns(v);
+    Statement st = s.db().prepare(QStringLiteral(
+        "INSERT INTO CA_Repr (id_ContrAgent, id_business, isJur, Name, NameKey, FirstName, "
+        "MiddleName, LastName, Id_Currency, Disabled, Addr, Descr, NeedSend, BIK, Bank, AccName, "
+        "CorAccNAme, OKPO, INN, KPP) VALUES (?, ?, ?, ?, fold(?), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+        "?, ?, ?)"));
+    st.bindAll(values);
+    st.exec();
+    const qint64 id = s.db().lastInsertId();
+    s.db().execute(QStringLiteral("UPDATE CA_Repr SET ID_Main = ? WHERE id_Repr = ?"),
+                   {RightsGuard::requireRight(s, {5}, bsn) ? Value(id) : Value(), id});
+    return Value(id);
+}
+
+// (var id, counterparty, legal, name, first, middle, last, currency, blocked, address, description, send,
+// BIK, bank, account, corr. account, OKPO, INN, KPP): 1 on success. A new counterparty must be of the
+// representative's business.
+Value editRepr(Session& s, QVector<Value>& a) {
+    const ReprValues v{counterpartyArg(a[1]),
+                       a[2],
+                       a[3],
+                       a[4],
+                       a[5],
+                       a[6],
+                       a[7],
+                       a[8],
+                       a[9],
+                       a[10],
+                       a[11],
+                       a[12],
+                       a[13],
+                       a[14],
+                       a[15],
+                       a[16],
+                       a[17],
+                       a[18]};
+    const qint64 id = a[0].toInt();
+    const Value bsn = reprBusiness(s, a[0]);
+    if (!mayWrite(s, bsn))
+        return Failure;
+    if (!v.ca.isNull() && caBusiness(s, v.ca).toInt() != bsn.toInt())
+        return Failure;
+    const QString checkName = checkedReprName(v);
+    if (checkName.isEmpty() || reprNameTaken(s, v.ca, bsn, checkName, id))
+        return Failure;
+    Row values{v.ca};
+    values += reprColumns(v);
+    values.append(Value(id));
+    Statement st = s.db().prepare(QStringLiteral("UPDATE CA_Repr SET id_ContrAgent = ?, ") + ReprSetColumns +
+                                  QStringLiteral(", ver = ver + 1 WHERE id_Repr = ?"));
+    st.bindAll(values);
+    st.exec();
+    return Success;
+}
+
+// (id): deleted with its comments and contacts unless operations refer to it; then blocked.
+Value deleteRepr(Session& s, QVector<Value>& a) {
+    const Value bsn = reprBusiness(s, a[0]);
+    if (!mayWrite(s, bsn))
+        return Failure;
+    const qint64 id = a[0].toInt();
+    Database& db = s.db();
+    if (usedByOperations(db, QStringLiteral("id_Repr"), id) ||
+        usedByOperations(db, QStringLiteral("id_Repr_Ex"), id)) {
+        db.execute(QStringLiteral("UPDATE CA_Repr SET Disabled = 1, ver = ver + 1 WHERE id_Repr = ?"), {id});
+        return Success;
+    }
+    db.execute(QStringLiteral("DELETE FROM CA_Comment WHERE id_Repr = ?"), {id});
+    db.execute(QStringLiteral("DELETE FROM CA_Contact WHERE id_Repr = ?"), {id});
+    db.execute(QStringLiteral("DELETE FROM CA_Repr WHERE id_Repr = ?"), {id});
+    return Success;
+}
+
+// --- comments and contacts --------------------------------------------------------------------------
+
+enum class Owner { Counterparty, Representative };
+
+QString ownerColumn(Owner o) {
+    return o == Owner::Counterparty ? QStringLiteral("id_ContrAgent") : QStringLiteral("id_Repr");
+}
+
+// Rows of an owner the session user may read: the owner's business is open to him.
+QString ownerVisible(Owner o, const QString& alias) {
+    return o == Owner::Counterparty
+               ? QStringLiteral(
+                     "EXISTS (SELECT 1 FROM CA_ContrAgent o JOIN v_UserBsn ub ON ub.id_business = "
+                     "o.id_business AND ub.id_User = :session_user WHERE o.id_ContrAgent = %1.id_ContrAgent)")
+                     .arg(alias)
+               : QStringLiteral("EXISTS (SELECT 1 FROM CA_Repr o JOIN v_UserBsn ub ON ub.id_business = "
+                                "o.id_business AND ub.id_User = :session_user WHERE o.id_Repr = %1.id_Repr)")
+                     .arg(alias);
+}
+
+std::function<void(Session&, const Value&)> ownerCheck(Owner o) {
+    return [o](Session& s, const Value& owner) {
+        const Value bsn = o == Owner::Counterparty ? caBusiness(s, owner) : reprBusiness(s, owner);
+        if (!mayWrite(s, bsn))
+            throw ServerFault(QStringLiteral("Нет прав на изменение записи %1").arg(owner.toInt()));
+    };
+}
+
+// The packet's rows with their values as they would be stored (inserts and modifies).
+QVector<const Row*> writtenRows(const ChangePacket& p) {
+    QVector<const Row*> out;
+    for (const RowChange& c : p.changes) {
+        if (c.kind != RowChange::Kind::Delete)
+            out.append(&c.newValues);
+    }
+    return out;
+}
+
+int packetField(const ChangePacket& p, const QString& name) {
+    for (int i = 0; i < p.fields.size(); ++i) {
+        if (p.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QString cell(const Row& row, int i) {
+    return i < 0 || i >= row.size() ? QString() : row[i].toString().trimmed();
+}
+
+ProviderDef commentProvider(const QString& name, Owner o) {
+    const QString col = ownerColumn(o);
+    ProviderDef def = sqlProvider(
+        name,
+        {{"id_comment", FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
+         {col, FieldType::Integer, 0, 0},
+         {"Comment", FieldType::String, 255, 0},
+         {"CommentType", FieldType::Integer, 0, 0},
+         {"DateCreate", FieldType::DateTime, 0, 0},
+         {"id_User", FieldType::Integer, 0, 0}},
+        QStringLiteral("SELECT c.id_comment, c.%1, c.Comment, c.CommentType, c.DateCreate, c.id_User "
+                       "FROM CA_Comment c WHERE c.%1 = :%1 AND %2 ORDER BY c.id_comment")
+            .arg(col, ownerVisible(o, QStringLiteral("c"))));
+    PacketSpec spec;
+    spec.table = QStringLiteral("CA_Comment");
+    spec.keyField = QStringLiteral("id_comment");
+    spec.stampField = col;
+    spec.writable = {QStringLiteral("Comment"), QStringLiteral("CommentType")};
+    spec.checkParent = ownerCheck(o);
+    // The author and the date are the server's: an edit keeps both.
+    spec.onInsert = [](Session& s, QStringList& columns, Row& values) {
+        columns << QStringLiteral("DateCreate") << QStringLiteral("id_User");
+        values << Value(DateTime::now().ms) << Value(s.userId());
+    };
+    auto writer = packetWriter(spec);
+    def.apply = [writer](Session& s, const Params& params, const ChangePacket& p) {
+        const int text = packetField(p, QStringLiteral("Comment"));
+        const int type = packetField(p, QStringLiteral("CommentType"));
+        const QVector<const Row*> rows = writtenRows(p);
+        for (int i = 0; i < rows.size(); ++i) {
+            const Row& r = *rows[i];
+            const qint64 t = type < 0 || r[type].isNull() ? 0 : r[type].toInt();
+            if (cell(r, text).isEmpty() || t < -1 || t > 1) {
+                ApplyResult refused;
+                refused.errors.append({i, QStringLiteral("Пустой комментарий или неизвестный тип")});
+                return refused;
+            }
+        }
+        return writer(s, params, p);
+    };
+    return def;
+}
+
+ProviderDef contactProvider(const QString& name, Owner o) {
+    const QString col = ownerColumn(o);
+    ProviderDef def = sqlProvider(
+        name,
+        {{"id_Contact", FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
+         {col, FieldType::Integer, 0, 0},
+         {"FIO", FieldType::String, 255, 0},
+         {"Post", FieldType::String, 50, 0},
+         {"Phone", FieldType::String, 50, 0},
+         {"email", FieldType::String, 50, 0}},
+        QStringLiteral("SELECT c.id_Contact, c.%1, c.FIO, c.Post, c.Phone, c.email FROM CA_Contact c "
+                       "WHERE c.%1 = :%1 AND %2 ORDER BY c.id_Contact")
+            .arg(col, ownerVisible(o, QStringLiteral("c"))));
+    PacketSpec spec;
+    spec.table = QStringLiteral("CA_Contact");
+    spec.keyField = QStringLiteral("id_Contact");
+    spec.stampField = col;
+    spec.writable = {QStringLiteral("FIO"), QStringLiteral("Post"), QStringLiteral("Phone"),
+                     QStringLiteral("email")};
+    spec.checkParent = ownerCheck(o);
+    auto writer = packetWriter(spec);
+    // The contact dialog's own check, made again: a person and a phone or an e-mail.
+    def.apply = [writer](Session& s, const Params& params, const ChangePacket& p) {
+        const int fio = packetField(p, QStringLiteral("FIO"));
+        const int phone = packetField(p, QStringLiteral("Phone"));
+        const int mail = packetField(p, QStringLiteral("email"));
+        const QVector<const Row*> rows = writtenRows(p);
+        for (int i = 0; i < rows.size(); ++i) {
+            const Row& r = *rows[i];
+            if (cell(r, fio).isEmpty() || (cell(r, phone).isEmpty() && cell(r, mail).isEmpty())) {
+                ApplyResult refused;
+                refused.errors.append({i, QStringLiteral("Контакт без лица или без телефона и e-mail")});
+                return refused;
+            }
+        }
+        return writer(s, params, p);
+    };
+    return def;
+}
+
+} // namespace
+
+QString CounterpartyFamily::personCheckName(const QString& first, const QString& middle,
+                                            const QString& last) {
+    QString out = first;
+    if (!out.isEmpty())
+        out += QLatin1Char(' ');
+    out += middle;
+    if (!out.isEmpty())
+        out += QLatin1Char(' ');
+    out += last;
+    return out.trimmed();
+}
+
+QString CounterpartyFamily::personStoredName(const QString& first, const QString& middle,
+                                             const QString& last) {
+    QStringList parts;
+    for (const QString& p : {last, first, middle}) {
+        if (!p.trimmed().isEmpty())
+            parts << p.trimmed();
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+void CounterpartyFamily::registerIn(ServiceRegistry& reg) {
+    // "@id_business" -13: every business open to the user.
+    reg.addProvider(sqlProvider(
+        QStringLiteral("dsCAGroup"),
+        {{"id_CAGroup", FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
+         {"Name", FieldType::String, 50, 0},
+         {"Cnt", FieldType::Integer},
+         {"ShowInRoot", FieldType::Boolean, 0, 0}},
+        QStringLiteral(
+            "SELECT g.id_Group, g.Name, (SELECT COUNT(*) FROM CA_ContrAgent c WHERE c.id_CAGroup = "
+            "g.id_Group AND (:isOwn IS NULL OR c.isOwn = :isOwn)), g.ShowInRoot FROM Obj_Group g "
+            "JOIN v_UserBsn ub ON ub.id_business = g.id_business AND ub.id_User = :session_user "
+            "WHERE g.GrpKind = 5 AND (:id_business = -13 OR g.id_business = :id_business) "
+            "ORDER BY g.NameKey, g.id_Group")));
+
+    // "@id_CAGroup" Null (the full list) or -2/-3: every group; -1: no group. Business -5 (a business node)
+    // matches nothing.
+    reg.addProvider(sqlProvider(
+        QStringLiteral("dsCAgent"),
+        {{"id_ContrAgent", FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
+         {"Name", FieldType::String, 50, 0},
+         {"id_business", FieldType::Integer, 0, 0},
+         {"id_CAGroup", FieldType::Integer, 0, 0},
+         {"isOwn", FieldType::Boolean, 0, 0},
+         {"Disabled", FieldType::Boolean, 0, 0},
+         {"BusinessName", FieldType::String, 50, 0},
+         {"CAGroupName", FieldType::String, 50, 0}},
+        QStringLiteral(
+            "SELECT c.id_ContrAgent, c.Name, c.id_business, c.id_CAGroup, c.isOwn, c.Disabled, b.Name, "
+            "g.Name FROM CA_ContrAgent c JOIN Bsn_Business b ON b.id_business = c.id_business "
+            "JOIN v_UserBsn ub ON ub.id_business = c.id_business AND ub.id_User = :session_user "
+            "LEFT JOIN Obj_Group g ON g.id_Group = c.id_CAGroup "
+            "WHERE (:id_business = -13 OR c.id_business = :id_business) "
+            "AND (:Disabled IS NULL OR c.Disabled = :Disabled) AND (:isOwn IS NULL OR c.isOwn = :isOwn) "
+            "AND (:id_CAGroup IS NULL OR :id_CAGroup IN (-2, -3) OR (:id_CAGroup = -1 AND "
+            "c.id_CAGroup IS NULL) OR c.id_CAGroup = :id_CAGroup) AND ") +
+            permitClause(QStringLiteral("c.id_ContrAgent")) +
+            QStringLiteral(" ORDER BY c.NameKey, c.id_ContrAgent")));
+
+    reg.addProvider(sqlProvider(
+        QStringLiteral("dsCAProp"),
+        {{"id_ContrAgent", FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
+         {"Name", FieldType::String, 50, 0},
+         {"id_business", FieldType::Integer, 0, 0},
+         {"id_CAGroup", FieldType::Integer, 0, 0},
+         {"isOwn", FieldType::Boolean, 0, 0},
+         {"Disabled", FieldType::Boolean, 0, 0},
+         {"BusinessName", FieldType::String, 50, 0},
+         {"CAGroupName", FieldType::String, 50, 0},
+         {"Id_Currency", FieldType::Integer, 0, 0},
+         {"CurrencyName", FieldType::String, 30, 0},
+         {"Addr", FieldType::String, 2000, 0},
+         {"Descr", FieldType::String, 2000, 0},
+         {"ShowInRoot", FieldType::Boolean, 0, 0}},
+        QStringLiteral(
+            "SELECT c.id_ContrAgent, c.Name, c.id_business, c.id_CAGroup, c.isOwn, c.Disabled, b.Name, "
+            "g.Name, c.Id_Currency, cr.Name, c.Addr, c.Descr, c.ShowInRoot FROM CA_ContrAgent c "
+            "JOIN Bsn_Business b ON b.id_business = c.id_business "
+            "JOIN v_UserBsn ub ON ub.id_business = c.id_business AND ub.id_User = :session_user "
+            "LEFT JOIN Obj_Group g ON g.id_Group = c.id_CAGroup "
+            "LEFT JOIN Crn_Currency cr ON cr.Id_Currency = c.Id_Currency "
+            "WHERE c.id_ContrAgent = :id_ContrAgent AND ") +
+            permitClause(QStringLiteral("c.id_ContrAgent"))));
+
+    reg.addProvider(commentProvider(QStringLiteral("dsCAComment"), Owner::Counterparty));
+    reg.addProvider(contactProvider(QStringLiteral("dsCAContact"), Owner::Counterparty));
+    reg.addProvider(commentProvider(QStringLiteral("dsReprComment"), Owner::Representative));
+    reg.addProvider(contactProvider(QStringLiteral("dsReprContact"), Owner::Representative));
+
+    // "@id_ContrAgent" Null: every representative of "@id_Bsn" (Null or -13: of every business open to the
+    // user); -13: those without a counterparty; -1 (a counterparty not saved yet): none.
+    reg.addProvider(sqlProvider(
+        QStringLiteral("dsPepr"),
+        {{"id_Repr", FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
+         {"id_ContrAgent", FieldType::Integer, 0, 0},
+         {"isJur", FieldType::Boolean, 0, 0},
+         {"Name", FieldType::String, 255},
+         {"CAName", FieldType::String, 50, 0},
+         {"Disabled", FieldType::Boolean, 0, 0},
+         {"Id_Currency", FieldType::Integer, 0, 0},
+         {"CurrencyName", FieldType::String, 30, 0},
+         {"id_business", FieldType::Integer},
+         {"ID_Main", FieldType::Integer, 0, 0},
+         {"NeedSend", FieldType::Boolean, 0, 0}},
+        QStringLiteral(
+            "SELECT r.id_Repr, r.id_ContrAgent, r.isJur, r.Name, c.Name, r.Disabled, r.Id_Currency, "
+            "cr.Name, r.id_business, r.ID_Main, r.NeedSend FROM CA_Repr r "
+            "JOIN v_UserBsn ub ON ub.id_business = r.id_business AND ub.id_User = :session_user "
+            "LEFT JOIN CA_ContrAgent c ON c.id_ContrAgent = r.id_ContrAgent "
+            "LEFT JOIN Crn_Currency cr ON cr.Id_Currency = r.Id_Currency "
+            "WHERE ((:id_ContrAgent IS NULL AND (:id_Bsn IS NULL OR :id_Bsn = -13 OR r.id_business = "
+            ":id_Bsn)) OR (:id_ContrAgent = -13 AND r.id_ContrAgent IS NULL AND (:id_Bsn IS NULL OR "
+            ":id_Bsn = -13 OR r.id_business = :id_Bsn)) OR (:id_ContrAgent > 0 AND r.id_ContrAgent = "
+            ":id_ContrAgent)) AND (:Disabled IS NULL OR r.Disabled = :Disabled) "
+            "AND (:id_Group IS NULL OR r.id_Repr_Group = :id_Group) AND (r.id_ContrAgent IS NULL OR ") +
+            permitClause(QStringLiteral("r.id_ContrAgent")) +
+            QStringLiteral(") ORDER BY r.NameKey, r.id_Repr")));
+
+    reg.addProvider(sqlProvider(
+        QStringLiteral("dsReprProp"),
+        {{"Name", FieldType::String, 255, 0},
+         {"Disabled", FieldType::Boolean, 0, 0},
+         {"Addr", FieldType::String, 2000, 0},
+         {"Descr", FieldType::String, 2000, 0},
+         {"id_Repr", FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
+         {"id_ContrAgent", FieldType::Integer, 0, 0},
+         {"isJur", FieldType::Boolean, 0, 0},
+         {"FirstName", FieldType::String, 30, 0},
+         {"MiddleName", FieldType::String, 30, 0},
+         {"LastName", FieldType::String, 30, 0},
+         {"CAName", FieldType::String, 50, 0},
+         {"Id_Currency", FieldType::Integer, 0, 0},
+         {"CurrencyName", FieldType::String, 30, 0},
+         {"NeedSend", FieldType::Boolean, 0, 0},
+         {"GroupName", FieldType::String, 255, 0},
+         {"id_Repr_Group", FieldType::Integer, 0, 0},
+         {"id_Bsn", FieldType::Integer},
+         {"BIK", FieldType::String, 255, 0},
+         {"Bank", FieldType::String, 255, 0},
+         {"AccName", FieldType::String, 255, 0},
+         {"CorAccNAme", FieldType::String, 255, 0},
+         {"OKPO", FieldType::String, 50, 0},
+         {"INN", FieldType::String, 50, 0},
+         {"KPP", FieldType::String, 50, 0}},
+        QStringLiteral(
+            "SELECT r.Name, r.Disabled, r.Addr, r.Descr, r.id_Repr, r.id_ContrAgent, r.isJur, "
+            "r.FirstName, r.MiddleName, r.LastName, c.Name, r.Id_Currency, cr.Name, r.NeedSend, g.Name, "
+            "r.id_Repr_Group, r.id_business, r.BIK, r.Bank, r.AccName, r.CorAccNAme, r.OKPO, r.INN, "
+            "r.KPP FROM CA_Repr r "
+            "JOIN v_UserBsn ub ON ub.id_business = r.id_business AND ub.id_User = :session_user "
+            "LEFT JOIN CA_ContrAgent c ON c.id_ContrAgent = r.id_ContrAgent "
+            "LEFT JOIN Crn_Currency cr ON cr.Id_Currency = r.Id_Currency "
+            "LEFT JOIN Obj_Group g ON g.id_Group = r.id_Repr_Group WHERE r.id_Repr = :id_Repr")));
+
+    // "@id_Repr" of 0 and below (or Null): every representative open to the user; a representative: those
+    // of its business.
+    reg.addProvider(sqlProvider(
+        QStringLiteral("dsReprSelector"),
+        {{"id_Repr", FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
+         {"id_ContrAgent", FieldType::Integer, 0, 0},
+         {"isJur", FieldType::Boolean, 0, 0},
+         {"Disabled", FieldType::Boolean, 0, 0},
+         {"Name", FieldType::String, 255},
+         {"CAName", FieldType::String, 50, 0},
+         {"id_Bsn", FieldType::Integer},
+         {"BsnName", FieldType::String, 255}},
+        QStringLiteral(
+            "SELECT r.id_Repr, r.id_ContrAgent, r.isJur, r.Disabled, r.Name, c.Name, r.id_business, "
+            "b.Name FROM CA_Repr r JOIN Bsn_Business b ON b.id_business = r.id_business "
+            "JOIN v_UserBsn ub ON ub.id_business = r.id_business AND ub.id_User = :session_user "
+            "LEFT JOIN CA_ContrAgent c ON c.id_ContrAgent = r.id_ContrAgent "
+            "WHERE (:id_Repr IS NULL OR :id_Repr <= 0 OR r.id_business = (SELECT x.id_business FROM "
+            "CA_Repr x WHERE x.id_Repr = :id_Repr)) AND (r.id_ContrAgent IS NULL OR ") +
+            permitClause(QStringLiteral("r.id_ContrAgent")) +
+            QStringLiteral(") ORDER BY r.NameKey, r.id_Repr")));
+
+    reg.addMethod({"UN_Check_CAGroup", 3, 3, false, true, checkGroup});
+    reg.addMethod({"CAGroup_Add", 3, 3, false, true, addGroup});
+    reg.addMethod({"CAGroup_Edit", 3, 3, false, true, editGroup});
+    reg.addMethod({"CAGroup_Del", 1, 1, false, true, deleteGroup});
+    reg.addMethod({"ContrAgentSetGrp", 2, 2, false, true, setGroup});
+    reg.addMethod({"CA_CAGroupGetProp", 1, 1, false, true, groupName});
+    reg.addMethod({"UN_Check_CA_ContrAgent", 3, 3, false, true, checkCounterparty});
+    reg.addMethod({"ContrAgentAdd", 8, 8, false, true, addCounterparty});
+    reg.addMethod({"ContrAgentEdit", 10, 10, false, true, editCounterparty});
+    reg.addMethod({"CA_ContrAgentDel", 1, 1, false, true, deleteCounterparty});
+    reg.addMethod({"CA_CAGetProp", 3, 3, false, true, counterpartyProp});
+    reg.addMethod({"UNSel_CABsn", 3, 3, false, true, selCounterpartyBusiness});
+    reg.addMethod({"UNSel_ReprBsn", 4, 4, false, true, selReprBusiness});
+    reg.addMethod({"UN_Check_CA_Repr", 3, 3, false, true, checkRepr});
+    reg.addMethod({"ReprAdd", 19, 19, false, true, addRepr});
+    reg.addMethod({"ReprEdit", 19, 19, false, true, editRepr});
+    reg.addMethod({"CA_ReprDel", 1, 1, false, true, deleteRepr});
+}
+
+} // namespace ravel::server

@@ -1,0 +1,286 @@
+#include "server/main/MeasureFamily.h"
+
+#include "server/db/Database.h"
+#include "server/db/DbError.h"
+#include "server/db/Statement.h"
+#include "server/db/Transaction.h"
+#include "server/main/CatalogObjectFamily.h"
+#include "server/main/RightsGuard.h"
+#include "server/main/ServerFault.h"
+#include "server/main/ServiceRegistry.h"
+#include "server/main/Session.h"
+#include "server/main/SqlProvider.h"
+
+#include <QStringList>
+
+namespace ravel::server {
+
+namespace {
+
+const Value Failed(-1);
+constexpr int MeasureFunc = 10;
+// "id_Business" of "dsMeasures": the measures that belong to no business.
+constexpr qint64 NoBusiness = -333;
+constexpr qint64 NoBaseMeasure = -13;
+
+enum CallType { Add = 0, Edit = 1, Delete = 2 };
+
+QString text(const Value& v, int size) {
+    return v.isNull() ? QString() : v.toString().trimmed().left(size);
+}
+
+bool mayWriteIn(Session& s, const Value& business) {
+    if (business.isNull())
+        return RightsGuard::requireRight(s, {MeasureFunc}, Value());
+    return RightsGuard::seesBusiness(s, business) && RightsGuard::requireRight(s, {MeasureFunc}, business);
+}
+
+// A measure used by no business may be changed by anyone holding the right somewhere; one used by businesses
+// needs the right in one of those the user sees.
+bool mayWriteMeasure(Session& s, qint64 id) {
+    const QVector<Row> rows =
+        s.db().query(QStringLiteral("SELECT id_business FROM PL_MeasureBsn WHERE id_Measure = ?"), {id});
+    if (rows.isEmpty())
+        return mayWriteIn(s, Value());
+    for (const Row& r : rows)
+        if (mayWriteIn(s, r[0]))
+            return true;
+    return false;
+}
+
+// A base measure has no base itself; a derived one counts in base units, so its base must be a base measure.
+bool resolveBase(Session& s, const Value& requested, const Value& self, Value& base) {
+    base = Value();
+    if (requested.isNull() || !requested.isNumeric() || requested.toInt() <= 0)
+        return true;
+    if (!self.isNull() && requested.toInt() == self.toInt())
+        return false;
+    const QVector<Row> rows = s.db().query(
+        QStringLiteral("SELECT id_BaseMeasure FROM PL_Measure WHERE id_Measure = ?"), {requested.toInt()});
+    if (rows.size() != 1 || !rows.first()[0].isNull())
+        return false;
+    base = requested.toInt();
+    return true;
+}
+
+bool nameTakenIn(Session& s, const Value& business, const QString& name, const Value& except) {
+    if (business.isNull() || business.toInt() <= 0)
+        return false;
+    return s.db()
+               .scalar(QStringLiteral(
+                           "SELECT COUNT(*) FROM PL_Measure m JOIN PL_MeasureBsn mb ON mb.id_Measure = "
+                           "m.id_Measure WHERE mb.id_business = ? AND m.NameKey = fold(?) "
+                           "AND (? IS NULL OR m.id_Measure <> ?)"),
+                       {business.toInt(), name, except, except})
+               .toInt() > 0;
+}
+
+Value removeMeasure(Session& s, qint64 id) {
+    if (!mayWriteMeasure(s, id))
+        return Failed;
+    const qint64 users =
+        s.db().scalar(QStringLiteral("SELECT COUNT(*) FROM PL_Goods WHERE id_Measure = ?"), {id}).toInt() +
+        s.db()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM PL_Measure WHERE id_BaseMeasure = ?"), {id})
+            .toInt();
+    if (users > 0)
+        return Failed;
+    Transaction tr(s.db());
+    try {
+        s.db().execute(QStringLiteral("DELETE FROM PL_MeasureBsn WHERE id_Measure = ?"), {id});
+        s.db().execute(QStringLiteral("DELETE FROM PL_Measure WHERE id_Measure = ?"), {id});
+    } catch (const DbError&) {
+        return Failed; // lines of later subsystems still use it
+    }
+    tr.commit();
+    return Value(id);
+}
+
+// (var call type, var id, name, short name, var base, var business, coefficient, disabled, code): the
+// measure's id, -1 when refused. Delete (2) takes the id alone and refuses a measure that wares or lines use.
+Value setMeasureDetail(Session& s, QVector<Value>& a) {
+    const qint64 callType = a[0].isNull() ? -1 : a[0].toInt();
+    const bool existing = !a[1].isNull() && a[1].isNumeric() && a[1].toInt() > 0;
+    const Value self = existing ? Value(a[1].toInt()) : Value();
+    if (callType == Delete)
+        return existing ? removeMeasure(s, a[1].toInt()) : Failed;
+    if (callType != Add && callType != Edit)
+        throw ServerFault(QStringLiteral("Неверный тип вызова: %1").arg(callType));
+    if (callType == Edit &&
+        (!existing || s.db().scalar(QStringLiteral("SELECT COUNT(*) FROM PL_Measure WHERE "
+                                                   "id_Measure = ?"),
+                                    {a[1].toInt()})
+                              .toInt() == 0))
+        return Failed;
+    const QString name = text(a[2], 50);
+    const Value business =
+        a[5].isNull() || !a[5].isNumeric() || a[5].toInt() <= 0 ? Value() : Value(a[5].toInt());
+    if (name.isEmpty())
+        return Failed;
+    if (callType == Add ? !mayWriteIn(s, business) : !mayWriteMeasure(s, a[1].toInt()))
+        return Failed;
+    Value base;
+    if (!resolveBase(s, a[4], self, base))
+        return Failed;
+    if (nameTakenIn(s, business, name, self))
+        return Failed;
+    // A base measure is its own unit.
+    const double koef = base.isNull() ? 1.0 : (a[6].isNull() ? 0.0 : a[6].toDouble());
+    if (koef <= 0)
+        return Failed;
+    const Value shortName = text(a[3], 10), okei = text(a[8], 50);
+    const bool disabled = a[7].isNull() ? false : a[7].toBool();
+    if (callType == Add) {
+        s.db().execute(
+            QStringLiteral("INSERT INTO PL_Measure (Name, NameKey, ShortName, id_BaseMeasure, Koef, OKEI, "
+                           "Disabled) VALUES (?, fold(?), ?, ?, ?, ?, ?)"),
+            {name, name, shortName, base, koef, okei, disabled});
+        const qint64 id = s.db().lastInsertId();
+        s.db().execute(QStringLiteral("UPDATE PL_Measure SET ID_Main = id_Measure WHERE id_Measure = ?"),
+                       {id});
+        if (!business.isNull())
+            s.db().execute(
+                QStringLiteral("INSERT INTO PL_MeasureBsn (id_Measure, id_business) VALUES (?, ?)"),
+                {id, business});
+        return Value(id);
+    }
+    s.db().execute(QStringLiteral("UPDATE PL_Measure SET Name = ?, NameKey = fold(?), ShortName = ?, "
+                                  "id_BaseMeasure = ?, Koef = ?, OKEI = ?, Disabled = ?, ver = ver + 1 "
+                                  "WHERE id_Measure = ?"),
+                   {name, name, shortName, base, koef, okei, disabled, a[1].toInt()});
+    return Value(a[1].toInt());
+}
+
+// (var id, var list "5,"): ties the measure to every business of the list. Links to other businesses stay:
+// the dialog sends only the business it was opened in, and a measure is shared between businesses.
+Value setMeasureBusiness(Session& s, QVector<Value>& a) {
+    if (a[0].isNull() || !a[0].isNumeric())
+        return Failed;
+    const qint64 id = a[0].toInt();
+    if (s.db().scalar(QStringLiteral("SELECT COUNT(*) FROM PL_Measure WHERE id_Measure = ?"), {id}).toInt() ==
+        0)
+        return Failed;
+    QVector<qint64> businesses;
+    const QStringList items = (a[1].isNull() ? QString() : a[1].toString()).split(QLatin1Char(','));
+    for (const QString& raw : items) {
+        const QString item = raw.trimmed();
+        if (item.isEmpty())
+            continue;
+        bool ok = false;
+        const qint64 b = item.toLongLong(&ok);
+        if (!ok)
+            throw ServerFault(QStringLiteral("Неверный список: \"%1\"").arg(a[1].toString()));
+        businesses.append(b);
+    }
+    for (qint64 b : businesses)
+        if (b > 0 && !mayWriteIn(s, b))
+            return Failed;
+    for (qint64 b : businesses)
+        if (b > 0)
+            s.db().execute(QStringLiteral("INSERT OR IGNORE INTO PL_MeasureBsn (id_Measure, id_business) "
+                                          "VALUES (?, ?)"),
+                           {id, b});
+    return Value(1);
+}
+
+ProviderDef measureList() {
+    ProviderDef def;
+    def.name = QStringLiteral("dsMeasures");
+    const QVector<FieldDef> fields{{"id_Measure", FieldType::AutoInc, 0, FieldReadOnly},
+                                   {"id_business", FieldType::Integer, 0, 0},
+                                   {"Name", FieldType::String, 50, 0},
+                                   {"ShortName", FieldType::String, 10, 0},
+                                   {"id_BaseMeasure", FieldType::Integer, 0, 0},
+                                   {"Koef", FieldType::Float, 0, 0},
+                                   {"Disabled", FieldType::Boolean, 0, 0},
+                                   {"LastUpdated", FieldType::Bytes, 8, FieldReadOnly},
+                                   {"ID_Main", FieldType::Integer, 0, 0},
+                                   {"OKEI", FieldType::String, 50, 0}};
+    // "id_Business" is a text parameter holding a number; "id_Base" -1 lists the base measures.
+    const QString sql = QStringLiteral(
+        "SELECT m.id_Measure, :bsn, m.Name, m.ShortName, m.id_BaseMeasure, m.Koef, m.Disabled, m.ver, "
+        "m.ID_Main, "
+        "m.OKEI FROM PL_Measure m WHERE "
+        "((:bsn = -333 AND NOT EXISTS (SELECT 1 FROM PL_MeasureBsn x WHERE x.id_Measure = m.id_Measure)) "
+        " OR EXISTS (SELECT 1 FROM PL_MeasureBsn x JOIN v_UserBsn ub ON ub.id_business = x.id_business "
+        "            AND ub.id_User = :u WHERE x.id_Measure = m.id_Measure AND x.id_business = :bsn)) "
+        "AND ((:base = -1 AND m.id_BaseMeasure IS NULL) OR (:base > 0 AND m.id_BaseMeasure = :base)) "
+        "ORDER BY m.Name, m.id_Measure");
+    def.open = [fields, sql](Session& s, Params& params, RowSink& sink) {
+        auto number = [&](const QString& name, qint64 missing) {
+            const Value v = paramValue(params, name);
+            if (v.isNull())
+                return missing;
+            bool ok = false;
+            const qint64 n = v.toString().trimmed().toLongLong(&ok);
+            if (!ok)
+                throw ServerFault(QStringLiteral("Неверное значение параметра %1").arg(name));
+            return n;
+        };
+        Statement st = s.db().prepare(sql);
+        st.bind(":bsn", Value(number(QStringLiteral("id_Business"), NoBusiness)));
+        st.bind(":base", Value(number(QStringLiteral("id_Base"), NoBaseMeasure)));
+        st.bind(":u", Value(s.userId()));
+        sink.fields(fields);
+        Row row(fields.size());
+        constexpr int verColumn = 7;
+        while (st.step()) {
+            for (int i = 0; i < fields.size(); ++i)
+                row[i] =
+                    i == verColumn ? lastUpdatedBytes(st.column(i)) : wireValue(st.column(i), fields[i].type);
+            sink.row(row);
+        }
+    };
+    return def;
+}
+
+ProviderDef measureRecord() {
+    ProviderDef def;
+    def.name = QStringLiteral("dsGetMeasure");
+    const QVector<FieldDef> fields = fieldDefs({{"Name", FieldType::String, 50},
+                                                {"ShortName", FieldType::String, 10},
+                                                {"BaseName", FieldType::String, 50},
+                                                {"id_BaseMeasure", FieldType::Integer},
+                                                {"Koef", FieldType::Float},
+                                                {"Disabled", FieldType::Boolean},
+                                                {"OKEI", FieldType::String, 50},
+                                                {"id_Business", FieldType::Integer}});
+    // The business is the first one of the user that uses the measure, 0 for a measure of no business.
+    const QString sql = QStringLiteral(
+        "SELECT m.Name, m.ShortName, b.Name, m.id_BaseMeasure, m.Koef, m.Disabled, m.OKEI, "
+        "COALESCE((SELECT MIN(x.id_business) FROM PL_MeasureBsn x JOIN v_UserBsn ub ON ub.id_business = "
+        "x.id_business AND ub.id_User = :u WHERE x.id_Measure = m.id_Measure), 0) "
+        "FROM PL_Measure m LEFT JOIN PL_Measure b ON b.id_Measure = m.id_BaseMeasure "
+        "WHERE m.id_Measure = :id AND :callType = 1 AND (NOT EXISTS (SELECT 1 FROM PL_MeasureBsn x WHERE "
+        "x.id_Measure = m.id_Measure) OR EXISTS (SELECT 1 FROM PL_MeasureBsn x JOIN v_UserBsn ub ON "
+        "ub.id_business = x.id_business AND ub.id_User = :u WHERE x.id_Measure = m.id_Measure))");
+    def.open = [fields, sql](Session& s, Params& params, RowSink& sink) {
+        Statement st = s.db().prepare(sql);
+        st.bind(":id", paramValue(params, QStringLiteral("Id")));
+        st.bind(":callType", paramValue(params, QStringLiteral("CallType")));
+        st.bind(":u", Value(s.userId()));
+        streamRows(st, fields, sink);
+    };
+    return def;
+}
+
+} // namespace
+
+void MeasureFamily::registerIn(ServiceRegistry& reg) {
+    reg.addProvider(measureList());
+    reg.addProvider(measureRecord());
+    reg.addProvider(sqlProvider(QStringLiteral("dsMeasureGetList"),
+                                {{"id_Measure", FieldType::AutoInc},
+                                 {"Name", FieldType::String, 50},
+                                 {"ShortName", FieldType::String, 10}},
+                                QStringLiteral("SELECT m.id_Measure, m.Name, m.ShortName FROM PL_Measure m "
+                                               "JOIN PL_MeasureBsn x ON x.id_Measure = m.id_Measure "
+                                               "JOIN v_UserBsn ub ON ub.id_business = x.id_business "
+                                               "AND ub.id_User = :session_user "
+                                               "WHERE x.id_business = :id_Business AND m.Disabled = 0 "
+                                               "ORDER BY m.Name, m.id_Measure")));
+    reg.addMethod({"SetMeasureDetail", 9, 9, false, true, setMeasureDetail});
+    reg.addMethod({"SetMeasureBusiness", 2, 2, false, true, setMeasureBusiness});
+}
+
+} // namespace ravel::server

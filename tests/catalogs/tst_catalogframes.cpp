@@ -1,0 +1,374 @@
+#include "catalogs/TAccDetailsForm.h"
+#include "catalogs/TAccsFrame.h"
+#include "catalogs/TManufactDetailForm.h"
+#include "catalogs/TManufactFrame.h"
+#include "catalogs/TWareHouseDetailForm.h"
+#include "catalogs/TWareHouseFrame.h"
+#include "catalogs/TfAccGroup.h"
+#include "catalogs/uFormApi_Catalogs.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/SilentAbort.h"
+#include "tests/catalogs/GroupCatalogFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QtTest>
+
+using namespace ravel;
+
+namespace {
+
+QStringList names(const ClientDataSet& ds) {
+    QStringList out;
+    const int f = ds.fieldIndex("Name");
+    for (int i = 0; i < ds.recordCount(); ++i)
+        out << ds.valueAt(i, f).toString();
+    return out;
+}
+
+QColor baseOf(const QWidget* w) {
+    return w->palette().color(QPalette::Base);
+}
+
+} // namespace
+
+class tst_CatalogFrames : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        setScriptFailureHandler([](const QString& what) { QFAIL(qPrintable(what)); });
+    }
+
+    void accountsOpenOnTheirGroupAndFilterUpperCases();
+    void disabledRowsAreGreyAndStruckOut();
+    void accountCreatedEditedDeletedThroughItsForm();
+    void requiredFieldsAreListedPaintedAndFocused_data();
+    void requiredFieldsAreListedPaintedAndFocused();
+    void refusedSaveKeepsTheFormOpenWithTheInput();
+    void warehouseAndManufactureThroughTheirForms();
+    void deletingMarkedRowsAsksThePluralAndReportsRefusals();
+    void regroupSendsNullForNoGroup();
+    void restrictedUserAddsOnlyInsideGroups();
+    void layoutsAreKeptAcrossARestart();
+};
+
+void tst_CatalogFrames::accountsOpenOnTheirGroupAndFilterUpperCases() {
+    test::CatalogSession s;
+    QWidget window;
+    window.setObjectName("EForm");
+    TAccsFrame frame(&window);
+    // No account: the accounts without a group, not the full list.
+    frame.Init(Value(), 1, false, true);
+    QCOMPARE(frame.tree->GetSelectedGroupId().toInt(), -1);
+    QVERIFY(frame.cds->isEmpty());
+    // An account: its group is selected and the list placed on it.
+    frame.Init(2, Value(), false, true);
+    QCOMPARE(frame.tree->GetSelectedGroupId().toInt(), 1);
+    QCOMPARE(frame.currentId().toInt(), 2);
+
+    frame.tree->SelectGroup(-2);
+    QCOMPARE(names(*frame.cds), (QStringList{"Касса", "Расчетный счет"}));
+    test::typeText(frame.FilterEdit, "касс");
+    QCOMPARE(frame.FilterEdit->text(), QStringLiteral("КАСС"));
+    QCOMPARE(names(*frame.cds), QStringList{"Касса"});
+    frame.FilterEdit->setText("   ");
+    QCOMPARE(frame.cds->recordCount(), 2);
+    // A title click sorts by that column, a second one the other way.
+    const int nameColumn = frame.grid->columnOfField("Name");
+    Q_EMIT frame.grid->titleClicked(nameColumn, Qt::NoModifier);
+    Q_EMIT frame.grid->titleClicked(nameColumn, Qt::NoModifier);
+    QCOMPARE(names(*frame.cds), (QStringList{"Расчетный счет", "Касса"}));
+}
+
+void tst_CatalogFrames::disabledRowsAreGreyAndStruckOut() {
+    test::CatalogSession s;
+    s.execute("UPDATE WH_WareHouse SET Disabled = 1 WHERE id_Warehouse = 152");
+    TManufactFrame manufactures;
+    TWareHouseFrame frame;
+    frame.Init(Value(), 2, false, true);
+    frame.tree->SelectGroup(-2);
+    QCOMPARE(frame.cds->recordCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        const QModelIndex cell = frame.grid->model()->index(row, 0);
+        const bool disabled = frame.grid->model()->data(cell, Qt::DisplayRole).toString() == "Склад сырья";
+        const QFont font = frame.grid->model()->data(cell, Qt::FontRole).value<QFont>();
+        QCOMPARE(font.strikeOut(), disabled);
+        const QColor colour = frame.grid->model()->data(cell, Qt::ForegroundRole).value<QBrush>().color();
+        QCOMPARE(colour == QColor(Qt::gray), disabled);
+    }
+}
+
+void tst_CatalogFrames::accountCreatedEditedDeletedThroughItsForm() {
+    test::CatalogSession s;
+    TAccsFrame frame;
+    frame.Init(Value(), 1, false, true);
+    frame.tree->SelectGroup(2);
+    MessageScript boxes;
+    ModalScript dialogs;
+    dialogs.add([](QDialog& d) {
+        auto* form = qobject_cast<TAccDetailsForm*>(&d);
+        QVERIFY(form);
+        QCOMPARE(form->windowTitle(), QStringLiteral("Добавление нового счета - бизнес \"Торговый дом\""));
+        QCOMPARE(form->GroupEdit->text(), QStringLiteral("Кассы"));
+        QVERIFY(form->cbNeedSend->isChecked());
+        QVERIFY(!form->BusinessEdit->isEnabled());
+        form->NameEdit->setText("Касса №2");
+        form->INNEdit->setText("7701000009");
+        form->OkClick();
+    });
+    frame.aAdd->trigger();
+    QCOMPARE(boxes.log().size(), 0);
+    const Value id = s.scalar("SELECT id_Acc FROM Acc_Acc WHERE Name = 'Касса №2'");
+    QCOMPARE(s.scalar("SELECT id_Acc_Group FROM Acc_Acc WHERE id_Acc = ?", {id}).toInt(), 2);
+    QCOMPARE(frame.currentId().toInt(), id.toInt());
+
+    dialogs.add([](QDialog& d) {
+        auto* form = qobject_cast<TAccDetailsForm*>(&d);
+        QCOMPARE(form->windowTitle(), QStringLiteral("Редактирование счета"));
+        QCOMPARE(form->NameEdit->text(), QStringLiteral("Касса №2"));
+        QCOMPARE(form->INNEdit->text(), QStringLiteral("7701000009"));
+        form->BankEdit->setText("Банк");
+        form->OkClick();
+    });
+    frame.aEdit->trigger();
+    QCOMPARE(s.scalar("SELECT Bank FROM Acc_Acc WHERE id_Acc = ?", {id}).toString(), QStringLiteral("Банк"));
+
+    boxes.answer(MessageButton::Yes);
+    frame.aDel->trigger();
+    QCOMPARE(boxes.texts(), QStringList{"Удалить счет?"});
+    QVERIFY(s.scalar("SELECT id_Acc FROM Acc_Acc WHERE id_Acc = ?", {id}).isNull());
+    QCOMPARE(names(*frame.cds), QStringList{"Касса"});
+}
+
+void tst_CatalogFrames::requiredFieldsAreListedPaintedAndFocused_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QColor>("highlight");
+    QTest::newRow("account") << 0 << QColor(255, 255, 159);
+    QTest::newRow("warehouse") << 3 << QColor(Qt::red);
+    QTest::newRow("manufacture") << 2 << QColor(255, 255, 159);
+}
+
+void tst_CatalogFrames::requiredFieldsAreListedPaintedAndFocused() {
+    QFETCH(int, kind);
+    QFETCH(QColor, highlight);
+    test::CatalogSession s;
+    std::unique_ptr<TDetailForm> form;
+    QLineEdit* name = nullptr;
+    if (kind == 0) {
+        auto* f = new TAccDetailsForm;
+        name = f->NameEdit;
+        form.reset(f);
+    } else {
+        auto* f = kind == 3 ? static_cast<TPlaceDetailForm*>(new TWareHouseDetailForm)
+                            : static_cast<TPlaceDetailForm*>(new TManufactDetailForm);
+        name = f->NameEdit;
+        form.reset(f);
+    }
+    // A new object without a business: both fields are missing.
+    form->business = -1;
+    form->LoadData();
+    QVERIFY(form->BusinessEdit->isEnabled());
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    form->OkClick();
+    QCOMPARE(boxes.texts(), QStringList{"Не заполнены следующие поля: \r\n\"Бизнес\"\r\n\"Наименование\""});
+    QCOMPARE(form->result(), 0);
+    QCOMPARE(baseOf(name), highlight);
+    QCOMPARE(baseOf(form->BusinessEdit), highlight);
+    QCOMPARE(QApplication::focusWidget(), name);
+
+    // Filled fields go back to the window colour; a business still missing stays listed alone.
+    name->setText("Объект");
+    boxes.answer(MessageButton::Ok);
+    form->OkClick();
+    QCOMPARE(boxes.texts().last(), QStringLiteral("Не заполнены следующие поля: \r\n\"Бизнес\""));
+    QCOMPARE(baseOf(name), QApplication::palette(name).color(QPalette::Base));
+    QCOMPARE(s.scalar("SELECT COUNT(*) FROM WH_WareHouse WHERE Name = 'Объект'").toInt(), 0);
+}
+
+void tst_CatalogFrames::refusedSaveKeepsTheFormOpenWithTheInput() {
+    test::CatalogSession s;
+    TWareHouseFrame frame;
+    frame.Init(Value(), 1, false, true);
+    frame.tree->SelectGroup(3);
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    ModalScript dialogs;
+    dialogs.add([&](QDialog& d) {
+        auto* form = qobject_cast<TWareHouseDetailForm*>(&d);
+        QCOMPARE(form->GroupCombo->currentText(), QStringLiteral("Основные склады"));
+        form->NameEdit->setText("основной склад"); // taken in the business, whatever the case
+        form->AddrEdit->setPlainText("Адрес");
+        form->OkClick();
+        QCOMPARE(boxes.texts(), QStringList{"Ошибка при сохранении"});
+        QVERIFY(d.isVisible());
+        QCOMPARE(form->NameEdit->text(), QStringLiteral("основной склад"));
+        QCOMPARE(form->id.toInt(), -1);
+        d.reject();
+    });
+    Value id = -1;
+    QVERIFY(!EditWareHouseDetails(id, false, 1, 3));
+    QCOMPARE(id.toInt(), -1);
+    QCOMPARE(s.scalar("SELECT COUNT(*) FROM WH_WareHouse WHERE id_business = 1").toInt(), 1);
+}
+
+void tst_CatalogFrames::warehouseAndManufactureThroughTheirForms() {
+    test::CatalogSession s;
+    ModalScript dialogs;
+    // A new warehouse: the opener's group, two address lines joined by one line feed.
+    dialogs.add([](QDialog& d) {
+        auto* form = qobject_cast<TWareHouseDetailForm*>(&d);
+        QCOMPARE(form->windowTitle(), QStringLiteral("Добавление нового склада - бизнес \"Торговый дом\""));
+        form->NameEdit->setText("Склад №2");
+        form->AddrEdit->setPlainText("ул. Новая, 1\nкорпус 2");
+        form->OkClick();
+    });
+    Value id = -1;
+    QVERIFY(EditWareHouseDetails(id, false, 1, 203));
+    QCOMPARE(s.scalar("SELECT Addr FROM WH_WareHouse WHERE id_Warehouse = ?", {id}).toString(),
+             QStringLiteral("ул. Новая, 1\nкорпус 2"));
+    QCOMPARE(s.scalar("SELECT id_Warehouse_Group FROM WH_WareHouse WHERE id_Warehouse = ?", {id}).toInt(),
+             203);
+    // Editing: "без группы" goes as Null; the business shown is the record's own, locked.
+    dialogs.add([](QDialog& d) {
+        auto* form = qobject_cast<TWareHouseDetailForm*>(&d);
+        QCOMPARE(form->windowTitle(), QStringLiteral("Редактирование склада"));
+        QCOMPARE(form->BusinessEdit->text(), QStringLiteral("Торговый дом"));
+        QVERIFY(!form->BusinessEdit->isEnabled());
+        QCOMPARE(form->AddrEdit->toPlainText(), QStringLiteral("ул. Новая, 1\nкорпус 2"));
+        form->GroupCombo->setCurrentIndex(0);
+        form->OkClick();
+    });
+    QVERIFY(EditWareHouseDetails(id, false, 2, -1));
+    QVERIFY(s.scalar("SELECT id_Warehouse_Group FROM WH_WareHouse WHERE id_Warehouse = ?", {id}).isNull());
+    QCOMPARE(s.scalar("SELECT id_business FROM WH_WareHouse WHERE id_Warehouse = ?", {id}).toInt(), 1);
+
+    // A manufacture created, renamed and deleted from its frame; read only shows it with OK disabled.
+    TManufactFrame frame;
+    frame.Init(Value(), 2, false, true);
+    frame.tree->SelectGroup(205);
+    dialogs.add([](QDialog& d) {
+        auto* form = qobject_cast<TManufactDetailForm*>(&d);
+        QCOMPARE(form->GroupCombo->currentText(), QStringLiteral("Вспомогательное"));
+        form->NameEdit->setText("Цех №3");
+        form->OkClick();
+    });
+    frame.aAdd->trigger();
+    QCOMPARE(frame.currentName(), QStringLiteral("Цех №3"));
+    const Value mn = frame.currentId();
+    dialogs.add([](QDialog& d) {
+        auto* form = qobject_cast<TManufactDetailForm*>(&d);
+        QVERIFY(!form->btnOk->isEnabled());
+        QCOMPARE(form->NameEdit->text(), QStringLiteral("Цех №3"));
+        d.reject();
+    });
+    Value same = mn;
+    QVERIFY(!EditManufactDetails(same, true, -1, -1));
+    QCOMPARE(same.toInt(), mn.toInt());
+    MessageScript boxes;
+    boxes.answer(MessageButton::Yes);
+    frame.aDel->trigger();
+    QCOMPARE(boxes.texts(), QStringList{"Удалить производство?"});
+    QVERIFY(s.scalar("SELECT id_Manufact FROM MN_Manufact WHERE id_Manufact = ?", {mn}).isNull());
+    QVERIFY(frame.cds->isEmpty());
+}
+
+void tst_CatalogFrames::deletingMarkedRowsAsksThePluralAndReportsRefusals() {
+    test::CatalogSession s;
+    // A permit still names the settlement account: the server keeps it.
+    s.execute("INSERT INTO Usr_Permit (id_Group, id_business, id_Acc) VALUES (2, 1, 2)");
+    s.execute("INSERT INTO Acc_Acc (id_business, Name, NameKey) VALUES (1, 'Лишний', 'ЛИШНИЙ')");
+    TAccsFrame frame;
+    frame.Init(Value(), 1, false, true);
+    frame.tree->SelectGroup(-2);
+    QCOMPARE(frame.cds->recordCount(), 3);
+    frame.grid->selectAllRows();
+    MessageScript boxes;
+    boxes.answer(MessageButton::Yes).answer(MessageButton::Ok);
+    frame.aDel->trigger();
+    QCOMPARE(boxes.texts().first(), QStringLiteral("Удалить 3 счетов?"));
+    QCOMPARE(boxes.texts().last(), TxtDeleteRefused);
+    QCOMPARE(names(*frame.cds), QStringList{"Расчетный счет"});
+}
+
+void tst_CatalogFrames::regroupSendsNullForNoGroup() {
+    test::CatalogSession s;
+    QList<int> kinds;
+    CatalogHooks::SelectUnGroup() = [&](int kind, const Value& bsn, Value& group, QString& name, bool full,
+                                        bool noGroup, int) {
+        kinds << kind;
+        [&] { QVERIFY(!full && noGroup && bsn.toInt() == 1 && group.toInt() == -1); }();
+        group = -1;
+        name = "Без группы";
+        return true;
+    };
+    TAccsFrame frame;
+    frame.Init(Value(), 1, false, true);
+    frame.tree->SelectGroup(1);
+    QVERIFY(frame.aSetGrp->isEnabled());
+    frame.aSetGrp->trigger();
+    QCOMPARE(kinds, QList<int>{10});
+    QVERIFY(s.scalar("SELECT id_Acc_Group FROM Acc_Acc WHERE id_Acc = 2").isNull());
+    // The tree was rebuilt on the same group, whose list is now empty.
+    QCOMPARE(frame.tree->GetSelectedGroupId().toInt(), 1);
+    QVERIFY(frame.cds->isEmpty());
+}
+
+void tst_CatalogFrames::restrictedUserAddsOnlyInsideGroups() {
+    test::CatalogSession s("user");
+    s.execute("UPDATE Usr_User SET isPPP = 1 WHERE id_User = 2");
+    s.dm->isPPP = true;
+    s.execute("INSERT INTO Usr_Permit (id_Group, id_business, id_Acc_Group) VALUES (2, 1, 2)");
+    TAccsFrame frame;
+    frame.Init(Value(), 1, false, true);
+    frame.tree->SelectGroup(-2);
+    QCOMPARE(names(*frame.cds), QStringList{"Касса"});
+    try {
+        frame.aAdd->trigger();
+        QFAIL("added outside the groups");
+    } catch (const Error& e) {
+        QCOMPARE(e.message(), TxtOnlyOwnGroups);
+    }
+    // The server refuses it as well.
+    QCOMPARE(s.dm->rsCA->call("Acc_Edit", {-1, "Вне группы", "", 1, "", "", "", "", false, true, -1, false})
+                 .toInt(),
+             -1);
+    // A missing right stops the detail opener before any window opens.
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    s.execute("DELETE FROM Usr_GroupRight WHERE id_Group = 2 AND id_Func = 10");
+    Value id = -1;
+    QVERIFY_THROWS_EXCEPTION(SilentAbort, EditAccDetails(id, false, 1, 2));
+    QCOMPARE(boxes.log().size(), 1);
+}
+
+void tst_CatalogFrames::layoutsAreKeptAcrossARestart() {
+    test::CatalogSession s;
+    {
+        QWidget window;
+        window.setObjectName("EForm");
+        auto* frame = new TWareHouseFrame(&window);
+        frame->Init(Value(), 1, false, true);
+        frame->grid->setColumnWidth(frame->grid->columnOfField("GroupName"), 177);
+        frame->setPanel2Width(233);
+    }
+    QWidget window;
+    window.setObjectName("EForm");
+    auto* frame = new TWareHouseFrame(&window);
+    QCOMPARE(frame->grid->columnWidth(frame->grid->columnOfField("GroupName")), 177);
+    QCOMPARE(frame->Panel2Width(), 233);
+}
+
+QTEST_MAIN(tst_CatalogFrames)
+#include "tst_catalogframes.moc"

@@ -1,0 +1,461 @@
+#include "catalogs/CaContactsComments.h"
+#include "catalogs/TCAContact.h"
+#include "catalogs/TfCAGroupList.h"
+#include "catalogs/TfCAGroupSelect.h"
+#include "catalogs/TfCaNavigator.h"
+#include "catalogs/TfCntrAgentList.h"
+#include "catalogs/TfCntrAgentProp.h"
+#include "catalogs/TfReprList.h"
+#include "catalogs/TfReprProp.h"
+#include "catalogs/uFormApi_CA.h"
+#include "core/TDM.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/settings/UserStore.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+#include "server/db/Database.h"
+#include "server/db/DemoSeed.h"
+#include "tests/core/DmFixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace ravel;
+
+namespace {
+
+constexpr qint64 Trade = server::DemoSeed::TradeBusinessId;
+
+qint64 scalar(const test::TestServer& srv, const QString& sql, std::initializer_list<Value> args = {}) {
+    server::Database db;
+    db.open(srv.dbPath());
+    return db.scalar(sql, args).toInt();
+}
+
+QStringList columnValues(ClientDataSet* ds, const QString& field) {
+    QStringList out;
+    const int f = ds->fieldIndex(field);
+    for (int i = 0; i < ds->visibleRowCount(); ++i)
+        out << ds->valueAt(i, f).toString();
+    return out;
+}
+
+void selectNode(TfCAGroupList* tree, int id) {
+    QTreeWidgetItem* item = tree->findNode(id);
+    QVERIFY2(item, qPrintable(QString::number(id)));
+    tree->OrgTreeView->setCurrentItem(item);
+}
+
+} // namespace
+
+class tst_Counterparties : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void navigatorFollowsTreeListAndRepresentatives();
+    void navigatorByRepresentativeWithoutCounterparty();
+    void newCounterpartyWithContactsAndCommentInOneTransaction();
+    void failedThirdCallLeavesNothingAndKeepsEdits();
+    void editedCommentKeepsItsAuthor();
+    void duplicateCounterpartyName_data();
+    void duplicateCounterpartyName();
+    void duplicateRepresentativeName_data();
+    void duplicateRepresentativeName();
+    void regroupByDropAndByMenuStoreTheSame_data();
+    void regroupByDropAndByMenuStoreTheSame();
+    void dropRefusedOnFixedNodesAndOtherBusiness();
+    void commentGridFollowsShowComm_data();
+    void commentGridFollowsShowComm();
+
+private:
+    qint64 groupId(const QString& name);
+
+    QTemporaryDir m_store;
+    std::unique_ptr<test::TestServer> m_server;
+    std::unique_ptr<TDM> m_dm;
+};
+
+void tst_Counterparties::initTestCase() {
+    UserStore::setCurrentDirectory(m_store.path());
+}
+
+void tst_Counterparties::init() {
+    m_server = std::make_unique<test::TestServer>();
+    {
+        server::Database db;
+        db.open(m_server->dbPath());
+        server::DemoSeed::seedCatalogs(db);
+        server::DemoSeed::seedCounterparties(db);
+    }
+    m_dm = std::make_unique<TDM>();
+    QVERIFY(test::logIn(*m_dm, *m_server, "admin", "admin"));
+}
+
+void tst_Counterparties::cleanup() {
+    CaHooks::selectCAGroup() = nullptr;
+    m_dm.reset();
+    m_server.reset();
+}
+
+qint64 tst_Counterparties::groupId(const QString& name) {
+    return scalar(*m_server, "SELECT id_Group FROM Obj_Group WHERE GrpKind = 5 AND Name = ?", {name});
+}
+
+// The three panes must follow one another: a tree selection reloads the list, a list row the
+// representatives; the fixed representative nodes hide the list.
+void tst_Counterparties::navigatorFollowsTreeListAndRepresentatives() {
+    QWidget host;
+    host.setObjectName("NavHost");
+    auto* nav = new TfCaNavigator(&host);
+    nav->InitByCA(Value(), Value(Trade), Value(), Value(), false, true, -1, true);
+
+    // The first node, "Без группы", is selected: the counterparties without a group.
+    QCOMPARE(nav->fCAGroupList1->GetSelectedGroupId(), Value(TfCAGroupList::NoGroup));
+    QCOMPARE(columnValues(nav->fCntrAgentList1->cdsCAgent, "Name"), QStringList{"ИП Сидоров"});
+    QCOMPARE(columnValues(nav->fReprList1->cdsPepr, "Name"), QStringList{"Сидоров Семен Семенович"});
+
+    // A group with counterparties shows its count and cannot be deleted; the empty one can.
+    const qint64 customers = groupId("Покупатели");
+    QCOMPARE(nav->fCAGroupList1->findNode(int(customers))->text(0), QString("Покупатели (2)"));
+    QCOMPARE(nav->fCAGroupList1->findNode(int(groupId("Прочие")))->text(0), QString("Прочие"));
+    selectNode(nav->fCAGroupList1, int(customers));
+    QVERIFY(!nav->fCAGroupList1->aDelete->isEnabled());
+    QVERIFY(nav->fCAGroupList1->aProperty->isEnabled());
+    QCOMPARE(columnValues(nav->fCntrAgentList1->cdsCAgent, "Name"),
+             (QStringList{"ООО «Василек»", "ООО «Ромашка»"}));
+    nav->LocateCA(Value(1));
+    QCOMPARE(nav->GetCAID(), Value(1));
+    QCOMPARE(nav->GetCAName(), QString("ООО «Ромашка»"));
+    QCOMPARE(columnValues(nav->fReprList1->cdsPepr, "Name"), QStringList{"ООО «Ромашка»"});
+    QVERIFY(nav->fReprList1->aNew->isEnabled());
+
+    // Every representative of the business; the counterparty list is hidden and gives no id.
+    selectNode(nav->fCAGroupList1, TfCAGroupList::AllRepr);
+    QVERIFY(!nav->fCntrAgentList1->isVisibleTo(nav));
+    QVERIFY(nav->GetCAID().isNull());
+    QCOMPARE(nav->fReprList1->cdsPepr->recordCount(), 5);
+    QVERIFY(!nav->fReprList1->aNew->isEnabled());
+    QVERIFY(!nav->fCAGroupList1->aProperty->isEnabled());
+    QVERIFY(!nav->fCAGroupList1->aDelete->isEnabled());
+
+    selectNode(nav->fCAGroupList1, TfCAGroupList::Undefined);
+    QCOMPARE(columnValues(nav->fReprList1->cdsPepr, "Name"), QStringList{"Кузнецов Кузьма"});
+
+    // The full list shows the list again.
+    selectNode(nav->fCAGroupList1, TfCAGroupList::FullList);
+    QVERIFY(nav->fCntrAgentList1->isVisibleTo(nav));
+    QCOMPARE(nav->fCntrAgentList1->cdsCAgent->recordCount(), 4);
+}
+
+void tst_Counterparties::navigatorByRepresentativeWithoutCounterparty() {
+    QWidget host;
+    host.setObjectName("NavHost");
+    auto* nav = new TfCaNavigator(&host);
+    const qint64 kuznetsov = scalar(*m_server, "SELECT id_Repr FROM CA_Repr WHERE LastName = 'Кузнецов'");
+    nav->InitByRepr(Value(kuznetsov), false, true, -1, true);
+    QCOMPARE(nav->fCAGroupList1->GetSelectedGroupId(), Value(TfCAGroupList::Undefined));
+    QCOMPARE(nav->GetReprID(), Value(kuznetsov));
+
+    // And by a counterparty: its group is selected and its row current.
+    nav->InitByCA(Value(2), Value(), Value(), Value(), false, true, -1, true);
+    QCOMPARE(nav->fCAGroupList1->GetSelectedGroupId(), Value(groupId("Поставщики")));
+    QCOMPARE(nav->GetCAID(), Value(2));
+}
+
+// The record, its two contacts and its comment reach the server together.
+void tst_Counterparties::newCounterpartyWithContactsAndCommentInOneTransaction() {
+    QWidget host;
+    host.setObjectName("CntrAgentProp");
+    auto* frame = new TfCntrAgentProp(&host);
+    frame->Load(-1);
+    frame->SetBusiness(int(Trade));
+    frame->SetIsOwn(false);
+    frame->SetGroup(Value(groupId("Прочие")));
+    QCOMPARE(frame->fCAGroupSelect1->GetGroupName(), QString("Прочие"));
+    frame->DBEdit1->setText("ООО «Новый»");
+    frame->DBMemo1->setPlainText("   "); // a blank address goes as Null
+
+    ModalScript dialogs;
+    dialogs.add([](QDialog& d) {
+        auto& c = static_cast<TCAContact&>(d);
+        c.edFIO->setText("Первый Контакт");
+        c.edMail->setText("first@example.ru"); // an e-mail without a phone is enough
+        d.accept();
+    });
+    dialogs.add([](QDialog& d) {
+        auto& c = static_cast<TCAContact&>(d);
+        c.edFIO->setText("Второй Контакт");
+        c.edPhone->setText("123");
+        d.accept();
+    });
+    frame->pages->newContact();
+    frame->pages->newContact();
+    frame->cdsCAComment->append();
+    frame->cdsCAComment->fieldByName("Comment")->setValue(Value("Новый клиент"));
+    frame->cdsCAComment->fieldByName("CommentType")->setValue(Value(1));
+    frame->cdsCAComment->post();
+
+    MessageScript boxes;
+    QVERIFY(frame->CheckAndConfirm());
+    QVERIFY2(frame->Save(), qPrintable(frame->lastError()));
+    QVERIFY(frame->id() > 0);
+    QCOMPARE(boxes.log().size(), 0);
+
+    const qint64 id = frame->id();
+    QCOMPARE(scalar(*m_server,
+                    "SELECT COUNT(*) FROM CA_ContrAgent WHERE id_ContrAgent = ? AND Name = 'ООО «Новый»' "
+                    "AND id_business = ? AND id_CAGroup = ? AND Addr IS NULL",
+                    {id, Trade, groupId("Прочие")}),
+             1);
+    QCOMPARE(scalar(*m_server, "SELECT COUNT(*) FROM CA_Contact WHERE id_ContrAgent = ?", {id}), 2);
+    QCOMPARE(scalar(*m_server, "SELECT id_User FROM CA_Comment WHERE id_ContrAgent = ?", {id}),
+             server::DemoSeed::AdminUserId);
+}
+
+// The third call (the contacts) is refused: the counterparty and the comment sent before it must not stay,
+// and the user's edits must still be there to correct and send again.
+void tst_Counterparties::failedThirdCallLeavesNothingAndKeepsEdits() {
+    QWidget host;
+    host.setObjectName("CntrAgentProp");
+    auto* frame = new TfCntrAgentProp(&host);
+    frame->Load(-1);
+    frame->SetBusiness(int(Trade));
+    frame->SetGroup(Value(-1));
+    frame->DBEdit1->setText("ООО «Неудачное»");
+    for (const char* fio : {"Полный Контакт", "Без Телефона"}) {
+        frame->cdsCAContact->append();
+        frame->cdsCAContact->fieldByName("FIO")->setValue(Value(fio));
+        if (QString(fio) == "Полный Контакт")
+            frame->cdsCAContact->fieldByName("Phone")->setValue(Value("1"));
+        frame->cdsCAContact->post();
+    }
+    frame->cdsCAComment->append();
+    frame->cdsCAComment->fieldByName("Comment")->setValue(Value("Комментарий"));
+    frame->cdsCAComment->post();
+
+    const qint64 cas = scalar(*m_server, "SELECT COUNT(*) FROM CA_ContrAgent");
+    const qint64 comments = scalar(*m_server, "SELECT COUNT(*) FROM CA_Comment");
+    QVERIFY(!frame->Save());
+    QCOMPARE(frame->lastError(), QString("Ошибка при сохранении контактных данных"));
+    QCOMPARE(frame->id(), -1);
+    QCOMPARE(scalar(*m_server, "SELECT COUNT(*) FROM CA_ContrAgent"), cas);
+    QCOMPARE(scalar(*m_server, "SELECT COUNT(*) FROM CA_Comment"), comments);
+    QCOMPARE(scalar(*m_server, "SELECT COUNT(*) FROM CA_Contact WHERE FIO = 'Полный Контакт'"), 0);
+
+    QCOMPARE(frame->cdsCAContact->changeCount(), 2);
+    QCOMPARE(frame->cdsCAComment->changeCount(), 1);
+    QCOMPARE(frame->cdsCAProp->fieldByName("Name")->asString(), QString("ООО «Неудачное»"));
+
+    // Corrected, the same window saves everything once.
+    frame->cdsCAContact->last();
+    frame->cdsCAContact->edit();
+    frame->cdsCAContact->fieldByName("email")->setValue(Value("x@example.ru"));
+    frame->cdsCAContact->post();
+    QVERIFY2(frame->Save(), qPrintable(frame->lastError()));
+    QCOMPARE(scalar(*m_server, "SELECT COUNT(*) FROM CA_Contact WHERE id_ContrAgent = ?", {frame->id()}), 2);
+    QCOMPARE(scalar(*m_server, "SELECT COUNT(*) FROM CA_Comment WHERE id_ContrAgent = ?", {frame->id()}), 1);
+}
+
+// A comment written by the plain user and edited by the administrator keeps its author.
+void tst_Counterparties::editedCommentKeepsItsAuthor() {
+    QWidget host;
+    host.setObjectName("CntrAgentProp");
+    auto* frame = new TfCntrAgentProp(&host);
+    frame->Load(1);
+    QVERIFY(frame->cdsCAComment->locate("id_User", Value(server::DemoSeed::PlainUserId)));
+    ModalScript dialogs;
+    dialogs.add([](QDialog& d) {
+        auto* memo = d.findChild<QPlainTextEdit*>("Memo1");
+        memo->setPlainText("Отсрочка погашена");
+        d.accept();
+    });
+    frame->pages->editComment();
+    MessageScript boxes;
+    boxes.answer(MessageButton::Yes);
+    QVERIFY(frame->CheckAndConfirm());
+    QVERIFY(boxes.texts().first().endsWith("изменены комментарии"));
+    QVERIFY2(frame->Save(), qPrintable(frame->lastError()));
+    QCOMPARE(scalar(*m_server, "SELECT id_User FROM CA_Comment WHERE Comment = 'Отсрочка погашена'"),
+             server::DemoSeed::PlainUserId);
+}
+
+void tst_Counterparties::duplicateCounterpartyName_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("new, taken in the business") << -1 << "зао «поставщик» " << false;
+    QTest::newRow("new, taken only in another business") << -1 << "ООО «Снаб»" << true;
+    QTest::newRow("existing, taken in its business") << 3 << "ООО «Ромашка»" << false;
+    QTest::newRow("existing, its own name") << 3 << "ИП Сидоров" << true;
+    QTest::newRow("existing, taken only in another business") << 3 << "ООО «Заказчик»" << true;
+}
+
+// An existing counterparty must be checked in its own business (business 0 found no duplicate).
+void tst_Counterparties::duplicateCounterpartyName() {
+    QFETCH(int, id);
+    QFETCH(QString, name);
+    QFETCH(bool, valid);
+    QWidget host;
+    host.setObjectName("CntrAgentProp");
+    auto* frame = new TfCntrAgentProp(&host);
+    frame->Load(id);
+    if (id == -1) {
+        frame->SetBusiness(int(Trade));
+        frame->SetGroup(Value(-1));
+    }
+    frame->DBEdit1->setText(name);
+    MessageScript boxes;
+    if (!valid)
+        boxes.answer(MessageButton::Ok);
+    QCOMPARE(frame->Validate(), valid);
+    if (!valid) {
+        QCOMPARE(boxes.log().size(), 1);
+        QCOMPARE(boxes.log().first().text,
+                 QString("Контрагент с таким названием уже существует. Измените его"));
+        QCOMPARE(boxes.log().first().caption, QString("Такое название категории уже существует"));
+    }
+}
+
+void tst_Counterparties::duplicateRepresentativeName_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<bool>("legal");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("new, taken at the counterparty") << -1 << true << "ООО «РОМАШКА»" << false;
+    QTest::newRow("new, free") << -1 << true << "Филиал" << true;
+    QTest::newRow("new person, taken at the counterparty") << -1 << false << "Иван||Иванов" << false;
+    QTest::newRow("existing, taken at its counterparty") << 1 << false << "Иван||Иванов" << false;
+    QTest::newRow("existing, its own name") << 1 << true << "ООО «Ромашка»" << true;
+}
+
+// An existing representative must be checked against its own counterparty (an empty one found none).
+void tst_Counterparties::duplicateRepresentativeName() {
+    QFETCH(int, id);
+    QFETCH(bool, legal);
+    QFETCH(QString, name);
+    QFETCH(bool, valid);
+    // A second, natural representative of counterparty 1; checked by first, middle and last name.
+    QVector<Value> add{1,       false, Value(), "Иван", Value(), "Иванов", Value(), false, Value(), Value(),
+                       Value(), true,  "",      "",     "",      "",       "",      "",    ""};
+    QVERIFY(m_dm->rsCA->call("ReprAdd", add).toInt() > 0);
+
+    QWidget host;
+    host.setObjectName("ReprProp");
+    auto* frame = new TfReprProp(&host);
+    frame->Load(id);
+    if (id == -1)
+        frame->SetContrAgent(Value(1));
+    frame->cbIsJur->setCurrentIndex(legal ? 0 : 1);
+    if (legal) {
+        frame->DBEdit1->setText(name);
+    } else {
+        const QStringList parts = name.split('|');
+        frame->DBEdit2->setText(parts[0]);
+        frame->DBEdit3->setText(parts[1]);
+        frame->DBEdit4->setText(parts[2]);
+    }
+    MessageScript boxes;
+    if (!valid)
+        boxes.answer(MessageButton::Ok);
+    QCOMPARE(frame->Validate(), valid);
+    if (!valid)
+        QCOMPARE(boxes.log().first().text,
+                 QString("Представитель с таким названием у контрагента \"ООО «Ромашка»\" уже существует. "
+                         "Измените его"));
+}
+
+void tst_Counterparties::regroupByDropAndByMenuStoreTheSame_data() {
+    QTest::addColumn<bool>("toGroup");
+    QTest::newRow("to a group") << true;
+    QTest::newRow("to Без группы") << false;
+}
+
+// Drag and drop and the menu must store the same value for the same target; "Без группы" is no group.
+void tst_Counterparties::regroupByDropAndByMenuStoreTheSame() {
+    QFETCH(bool, toGroup);
+    const qint64 other = groupId("Прочие");
+    QWidget host;
+    host.setObjectName("NavHost");
+    auto* nav = new TfCaNavigator(&host);
+    nav->InitByCA(Value(1), Value(), Value(), Value(), false, true, -1, true);
+    TfCntrAgentList* list = nav->fCntrAgentList1;
+    QCOMPARE(list->currentId(), Value(1));
+
+    // By drop: counterparty 1.
+    QTreeWidgetItem* target = nav->fCAGroupList1->findNode(toGroup ? int(other) : TfCAGroupList::NoGroup);
+    QVERIFY(nav->fCAGroupList1->OrgTreeViewDragOver(target, list));
+    QVERIFY(nav->fCAGroupList1->OrgTreeViewDragDrop(target, list));
+
+    // By menu: counterparty 2, through the group chooser.
+    nav->InitByCA(Value(2), Value(), Value(), Value(), false, true, -1, true);
+    QCOMPARE(list->currentId(), Value(2));
+    Value offered;
+    CaHooks::selectCAGroup() = [&](const Value& bsn, Value& group, QString& name, bool, bool, bool) {
+        offered = bsn;
+        group = toGroup ? Value(other) : Value(TfCAGroupList::NoGroup);
+        name = toGroup ? "Прочие" : "Без группы";
+        return true;
+    };
+    list->setGroup();
+    QCOMPARE(offered, Value(Trade));
+
+    const QString sql = "SELECT COUNT(*) FROM CA_ContrAgent WHERE id_ContrAgent IN (1, 2) AND ";
+    if (toGroup)
+        QCOMPARE(scalar(*m_server, sql + "id_CAGroup = ?", {other}), 2);
+    else
+        QCOMPARE(scalar(*m_server, sql + "id_CAGroup IS NULL"), 2);
+}
+
+void tst_Counterparties::dropRefusedOnFixedNodesAndOtherBusiness() {
+    QWidget host;
+    host.setObjectName("NavHost");
+    auto* nav = new TfCaNavigator(&host);
+    nav->InitByCA(Value(1), Value(), Value(), Value(), false, true, -1, true);
+    for (int fixed : {TfCAGroupList::FullList, TfCAGroupList::AllRepr, TfCAGroupList::Undefined})
+        QVERIFY(!nav->fCAGroupList1->OrgTreeViewDragOver(nav->fCAGroupList1->findNode(fixed),
+                                                         nav->fCntrAgentList1));
+
+    // All businesses: a group of business 1 accepts, the "Без группы" of business 2 does not.
+    nav->fCAGroupList1->Init(Value(), Value(-13), Value(), false, true, true, true, true, -1, true);
+    QVERIFY(nav->fCAGroupList1->OrgTreeView->topLevelItemCount() == 3);
+    QTreeWidgetItem* production = nav->fCAGroupList1->OrgTreeView->topLevelItem(1);
+    QCOMPARE(production->text(0), QString("Производство"));
+    QVERIFY(!nav->fCAGroupList1->OrgTreeViewDragOver(production->child(0), nav->fCntrAgentList1));
+    QVERIFY(nav->fCAGroupList1->OrgTreeViewDragOver(nav->fCAGroupList1->findNode(int(groupId("Прочие"))),
+                                                    nav->fCntrAgentList1));
+}
+
+void tst_Counterparties::commentGridFollowsShowComm_data() {
+    QTest::addColumn<bool>("showComm");
+    QTest::newRow("on") << true;
+    QTest::newRow("off") << false;
+}
+
+// With "ShowComm" off the grid is absent and no comment is ever asked for.
+void tst_Counterparties::commentGridFollowsShowComm() {
+    QFETCH(bool, showComm);
+    m_dm->settings.ShowComm = showComm;
+    QWidget host;
+    host.setObjectName("ListHost");
+    auto* list = new TfCntrAgentList(&host);
+    list->Init(Value(1), Value(Trade), Value(), Value(), Value(), false, true);
+    QCOMPARE(list->dbgComment->isVisibleTo(&host), showComm);
+    QCOMPARE(list->cdsCAComment->active(), showComm);
+    if (showComm) {
+        QCOMPARE(columnValues(list->cdsCAComment, "Comment"),
+                 (QStringList{"Платит в срок", "Просил отсрочку в марте"}));
+        list->locate(Value(3));
+        QCOMPARE(list->cdsCAComment->recordCount(), 0);
+    }
+}
+
+QTEST_MAIN(tst_Counterparties)
+#include "tst_counterparties.moc"

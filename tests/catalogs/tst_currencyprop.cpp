@@ -1,0 +1,282 @@
+#include "catalogs/CrnTexts.h"
+#include "catalogs/TCurProp.h"
+#include "catalogs/TURLList.h"
+#include "catalogs/TfCurSelector.h"
+#include "core/TDM.h"
+#include "platform/data/Field.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/ui/DialogService.h"
+#include "server/db/Database.h"
+#include "server/db/DemoSeed.h"
+#include "tests/core/DmFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ravel;
+using namespace crn;
+
+class tst_CurrencyProp : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void createdAndEditedWithItsFlags();
+    void inputChecks_data();
+    void inputChecks();
+    void baseCurrencyKeepsItsRate();
+    void userWithoutTheRightSavesNothing();
+    void chooserLists();
+    void sourceInUseIsKeptAndRatesNeedTheRight();
+
+private:
+    void login(const QString& name);
+    Row stored(qint64 id);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<test::TestServer> m_server;
+    std::unique_ptr<TDM> m_dm;
+};
+
+void tst_CurrencyProp::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    qputenv("RAVEL_USER_STORE_DIR", m_dir->filePath("store").toUtf8());
+    m_server = std::make_unique<test::TestServer>();
+    server::Database db;
+    db.open(m_server->dbPath());
+    server::DemoSeed::seedCurrencies(db);
+}
+
+void tst_CurrencyProp::cleanup() {
+    m_dm.reset();
+    m_server.reset();
+}
+
+void tst_CurrencyProp::login(const QString& name) {
+    m_dm = std::make_unique<TDM>();
+    QVERIFY(test::logIn(*m_dm, *m_server, name, name));
+}
+
+Row tst_CurrencyProp::stored(qint64 id) {
+    server::Database db;
+    db.open(m_server->dbPath());
+    return db
+        .query("SELECT Name, ShortName, ISOCode, FastAccess, AvForPay, Value, Rate, Id_URL, id_Bsn, "
+               "DocCurPartName FROM Crn_Currency WHERE Id_Currency = ?",
+               {id})
+        .value(0);
+}
+
+// The user's choice of the two flags is what the server keeps, on add and on edit.
+void tst_CurrencyProp::createdAndEditedWithItsFlags() {
+    login("admin");
+    qint64 id = -1;
+    {
+        ModalScript modal;
+        modal.add([](QDialog& d) {
+            auto* p = qobject_cast<TCurProp*>(&d);
+            QVERIFY(p);
+            QCOMPARE(p->windowTitle(), CapNewCurrency);
+            QCOMPARE(p->edValue->text(), QStringLiteral("1"));
+            QVERIFY(!p->chFastAccess->isChecked());
+            QVERIFY(!p->chAvForPay->isChecked());
+            p->edName->setText(QStringLiteral("Швейцарский франк"));
+            p->edShortName->setText(QStringLiteral("CHF"));
+            p->edISO->setText(QStringLiteral("CHF"));
+            p->edNumberCode->setText(QStringLiteral("756"));
+            p->edRate->setText(QStringLiteral("101,5"));
+            p->chAvForPay->setChecked(true);
+            p->cbURL->setCurrentIndex(p->cbURL->findText(QStringLiteral("Центральный банк")));
+            p->edPartName->setText(QStringLiteral("сантим"));
+            p->accept();
+        });
+        QVERIFY(ShowCurProp(id, 1));
+    }
+    QVERIFY(id > 0);
+    Row r = stored(id);
+    QCOMPARE(r[0].toString(), QStringLiteral("Швейцарский франк"));
+    QCOMPARE(r[3].toInt(), 0); // fast access stays off
+    QCOMPARE(r[4].toInt(), 1);
+    QCOMPARE(r[6].toDouble(), 101.5);
+    QCOMPARE(r[7].toInt(), 1);
+    QCOMPARE(r[8].toInt(), 1);
+    QCOMPARE(r[9].toString(), QStringLiteral("сантим"));
+
+    {
+        ModalScript modal;
+        MessageScript msgs;
+        msgs.answer(MessageButton::Yes);
+        modal.add([](QDialog& d) {
+            auto* p = qobject_cast<TCurProp*>(&d);
+            QCOMPARE(p->windowTitle(), QStringLiteral("Валюта - Швейцарский франк"));
+            QVERIFY(p->chAvForPay->isChecked());
+            p->chFastAccess->setChecked(true);
+            p->chAvForPay->setChecked(false);
+            p->edRate->setText(QStringLiteral("102"));
+            p->accept();
+        });
+        QVERIFY(ShowCurProp(id, 1));
+        QCOMPARE(msgs.log().size(), 1);
+        QCOMPARE(msgs.log().first().caption, CapConfirmChanges);
+        QVERIFY(msgs.log().first().text.startsWith(TxtChangedData + "\n"));
+        QVERIFY(msgs.log().first().text.contains(QStringLiteral("изменено курс: 101.5000 -> 102.0000")));
+        QVERIFY2(
+            msgs.log().first().text.contains(QStringLiteral("изменено быстрый доступ: \"Нет\" -> \"Да\"")),
+            qPrintable(msgs.log().first().text));
+    }
+    r = stored(id);
+    QCOMPARE(r[3].toInt(), 1);
+    QCOMPARE(r[4].toInt(), 0);
+    QCOMPARE(r[6].toDouble(), 102.0);
+
+    // Confirming without changes saves without asking.
+    {
+        ModalScript modal;
+        MessageScript msgs;
+        modal.accept();
+        QVERIFY(ShowCurProp(id, 1));
+        QVERIFY(msgs.log().isEmpty());
+    }
+    QCOMPARE(stored(id)[3].toInt(), 1);
+}
+
+void tst_CurrencyProp::inputChecks_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shortName");
+    QTest::addColumn<QString>("units");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("blank name") << "  "
+                                << "X"
+                                << "1"
+                                << "1" << TxtNoName;
+    QTest::newRow("blank short name") << "Икс"
+                                      << " "
+                                      << "1"
+                                      << "1" << TxtNoShortName;
+    QTest::newRow("no units") << "Икс"
+                              << "X"
+                              << ""
+                              << "1" << TxtNoUnits;
+    QTest::newRow("zero units") << "Икс"
+                                << "X"
+                                << "0"
+                                << "1" << TxtUnitsPositive;
+    QTest::newRow("no rate") << "Икс"
+                             << "X"
+                             << "1"
+                             << "" << TxtNoRate;
+}
+
+void tst_CurrencyProp::inputChecks() {
+    QFETCH(QString, name);
+    QFETCH(QString, shortName);
+    QFETCH(QString, units);
+    QFETCH(QString, rate);
+    QFETCH(QString, message);
+    login("admin");
+    TCurProp p(-1, 1);
+    p.edName->setText(name);
+    p.edShortName->setText(shortName);
+    p.edValue->setText(units);
+    p.edRate->setText(rate);
+    MessageScript msgs;
+    msgs.answer(MessageButton::Ok);
+    p.accept();
+    QCOMPARE(msgs.texts(), QStringList{message});
+    QCOMPARE(msgs.log().first().caption, CapInputIncomplete);
+    QCOMPARE(p.result(), 0);
+}
+
+void tst_CurrencyProp::baseCurrencyKeepsItsRate() {
+    login("admin");
+    TCurProp p(server::DemoSeed::BaseCurrencyId, 1);
+    QVERIFY(p.IsBase());
+    QVERIFY(!p.edValue->isEnabled());
+    QVERIFY(!p.edRate->isEnabled());
+    QVERIFY(!p.cbURL->isEnabled());
+    p.edName->setText(QStringLiteral("Рубль"));
+    MessageScript msgs;
+    msgs.answer(MessageButton::Yes);
+    p.accept();
+    QCOMPARE(p.result(), int(QDialog::Accepted));
+    QVERIFY(p.Save());
+    const Row r = stored(server::DemoSeed::BaseCurrencyId);
+    QCOMPARE(r[0].toString(), QStringLiteral("Рубль"));
+    QVERIFY(r[6].isNull());
+}
+
+void tst_CurrencyProp::userWithoutTheRightSavesNothing() {
+    login("user");
+    qint64 id = -1;
+    ModalScript modal;
+    modal.add([](QDialog& d) {
+        auto* p = qobject_cast<TCurProp*>(&d);
+        p->edName->setText(QStringLiteral("Иена"));
+        p->edShortName->setText(QStringLiteral("JPY"));
+        p->edRate->setText(QStringLiteral("0,6"));
+        p->accept();
+    });
+    QVERIFY(!ShowCurProp(id, 1));
+    QCOMPARE(id, qint64(-1));
+    server::Database db;
+    db.open(m_server->dbPath());
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM Crn_Currency WHERE ShortName = 'JPY'").toInt(), 0);
+}
+
+void tst_CurrencyProp::chooserLists() {
+    login("admin");
+    TfCurSelector s;
+    s.SetBusiness(1, true, false);
+    // "Выбрать..." and the two fast-access currencies available for payment (the euro is not).
+    QCOMPARE(s.cbCur->count(), 3);
+    QCOMPARE(s.cbCur->itemText(0), TxtChoose);
+    QCOMPARE(s.cbCur->currentIndex(), -1);
+    QVERIFY(s.GetCurID().isNull());
+    s.SetCurID(Value(2));
+    QCOMPARE(s.GetCurName().toString(), QStringLiteral("USD"));
+    QCOMPARE(s.GetCurRate(), 90.5);
+    s.SetCurID(Value(4)); // not in the list: fetched and put first
+    QCOMPARE(s.cbCur->currentIndex(), 1);
+    QCOMPARE(s.GetCurName().toString(), QStringLiteral("KZT"));
+    QCOMPARE(s.GetCurRate(), 19.5);
+    s.SetCurID(Value());
+    QVERIFY(s.GetCurID().isNull());
+    QCOMPARE(s.GetCurRate(), 0.0);
+    s.SetBusiness(1, false, true); // the same business: nothing changes
+    QCOMPARE(s.cbCur->count(), 4);
+}
+
+void tst_CurrencyProp::sourceInUseIsKeptAndRatesNeedTheRight() {
+    login("admin");
+    {
+        TURLList list;
+        QCOMPARE(list.cdsURLList.recordCount(), 2);
+        QVERIFY(list.cdsURLList.locate("Id_URL", {Value(1)}));
+        MessageScript msgs;
+        msgs.answer(MessageButton::Ok).answer(MessageButton::Ok);
+        list.DeleteSource(); // the demo currencies still name it
+        QCOMPARE(msgs.texts(), (QStringList{TxtDeleteValue, TxtChangesNotSaved}));
+        QCOMPARE(list.cdsURLList.recordCount(), 2);
+        QVERIFY(list.cdsURLList.locate("Id_URL", {Value(2)}));
+        msgs.answer(MessageButton::Ok);
+        list.DeleteSource(); // unused: gone
+        QCOMPARE(list.cdsURLList.recordCount(), 1);
+    }
+    // Admin sets the production business's dollar; the plain user may not touch rates at all.
+    QCOMPARE(m_dm->rsCA->call(MtdCurrencyEditRate, {Value(2), Value(95.0), Value(2)}).toInt(), 1);
+    login("user"); // rights in the trading business only, and not right 9
+    QCOMPARE(m_dm->rsCA->call(MtdCurrencyEditRate, {Value(2), Value(1.0), Value(1)}).toInt(), -1);
+    QCOMPARE(m_dm->rsCA->call(MtdURLDel, {Value(1)}).toInt(), 0);
+    QVector<Value> args{Value(2), Value(), Value(), Value()};
+    QCOMPARE(m_dm->rsCA->call(MtdCurByID, args).toInt(), 1);
+    QCOMPARE(args[2].toString(), QStringLiteral("USD"));
+    QVector<Value> gbp{Value(5), Value(), Value(), Value()}; // the production business's own currency
+    QCOMPARE(m_dm->rsCA->call(MtdCurByID, gbp).toInt(), 0);
+}
+
+QTEST_MAIN(tst_CurrencyProp)
+#include "tst_currencyprop.moc"

@@ -1,0 +1,312 @@
+#include "catalogs/TAccGrp.h"
+#include "catalogs/TFrmuInputQuery_Grp.h"
+#include "catalogs/TWareHouseFrame.h"
+#include "catalogs/TfAccGroup.h"
+#include "catalogs/TfMNGroup.h"
+#include "catalogs/TfReprGroup.h"
+#include "catalogs/TfWHGroup.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+#include "tests/catalogs/GroupCatalogFixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace ravel;
+
+namespace {
+
+// The captions of the tree as an indented outline, one node per line.
+QStringList outline(QTreeWidget* tree) {
+    QStringList lines;
+    std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
+        lines << QString(depth * 2, QLatin1Char(' ')) + item->text(0);
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i), depth + 1);
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        walk(tree->topLevelItem(i), 0);
+    return lines;
+}
+
+std::unique_ptr<TfGroupTree> makeTree(int kind) {
+    switch (kind) {
+    case 0:
+        return std::make_unique<TfAccGroup>();
+    case 1:
+        return std::make_unique<TfReprGroup>();
+    case 2:
+        return std::make_unique<TfMNGroup>();
+    default:
+        return std::make_unique<TfWHGroup>();
+    }
+}
+
+// Answers whichever group dialog the tree opens with a name.
+ModalScript::Handler nameGroup(const QString& name) {
+    return [name](QDialog& d) {
+        if (auto* acc = qobject_cast<TAccGrp*>(&d))
+            acc->Edit1->setText(name);
+        else if (auto* grp = qobject_cast<TFrmuInputQuery_Grp*>(&d))
+            grp->Edit1->setText(name);
+        else if (auto* query = qobject_cast<QInputDialog*>(&d))
+            query->setTextValue(name);
+        else
+            QFAIL("unexpected dialog");
+        d.accept();
+    };
+}
+
+} // namespace
+
+class tst_GroupTrees : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void accountTreeNestsGroupsAndDropsOrphans();
+    void sameBusinessOnlyMovesTheSelection();
+    void createRenameDelete_data();
+    void createRenameDelete();
+    void duplicateNameIsRefusedWithItsMessage();
+    void accountGroupCannotBecomeItsOwnAncestor();
+    void deletionTheDataNeedsIsRefused();
+    void emptyNameKeepsTheDialogOpen();
+    void dropMovesTheCurrentRowAndNoGroupIsNull();
+    void rightsOfTheSessionUserApply();
+};
+
+void tst_GroupTrees::accountTreeNestsGroupsAndDropsOrphans() {
+    test::CatalogSession s;
+    // A group whose parent is missing never shows, nor do the groups below it; parents come after children.
+    s.execute("INSERT INTO Obj_Group (id_Group, GrpKind, id_business, Name, NameKey, PID) VALUES "
+              "(300, 0, 1, 'Аа дочерняя', 'АА ДОЧЕРНЯЯ', 302), (301, 0, 1, 'Сирота', 'СИРОТА', 301), "
+              "(302, 0, 1, 'Яя родитель', 'ЯЯ РОДИТЕЛЬ', NULL)");
+    TfAccGroup tree;
+    tree.Init(nullptr, Value(), 1, true, true, true, 201);
+    QCOMPARE(outline(tree.OrgTreeView),
+             (QStringList{"Без группы", "Банки", "  Валютные", "    Доллары", "Кассы", "Яя родитель",
+                          "  Аа дочерняя", "Полный список"}));
+    // Null selects "Без группы"; the excluded group and those below it are greyed.
+    QCOMPARE(tree.GetSelectedGroupId().toInt(), -1);
+    tree.SelectGroup(202);
+    QVERIFY(tree.IsSelectedExcluded());
+    QCOMPARE(tree.GetParentGroupId().toInt(), 201);
+    tree.SelectGroup(2);
+    QVERIFY(!tree.IsSelectedExcluded());
+    QVERIFY(tree.aNewCh->isEnabled());
+    tree.SelectGroup(999);
+    QCOMPARE(tree.GetSelectedGroupId().toInt(), -2);
+    QVERIFY(!tree.aProperty->isEnabled());
+    QCOMPARE(tree.GetSelBsnID(), 1);
+}
+
+void tst_GroupTrees::sameBusinessOnlyMovesTheSelection() {
+    test::CatalogSession s;
+    TfWHGroup tree;
+    // The first Init for business -1 builds nothing: the frame starts with -1 stored.
+    tree.Init(nullptr, Value(), -1, true, true, true);
+    QCOMPARE(tree.OrgTreeView->topLevelItemCount(), 0);
+    tree.Init(nullptr, Value(), 1, true, false, false);
+    QCOMPARE(outline(tree.OrgTreeView), (QStringList{"Основные склады (1)", "Удаленные склады"}));
+    s.execute("INSERT INTO Obj_Group (GrpKind, id_business, Name, NameKey) VALUES (3, 1, 'Новая', 'НОВАЯ')");
+    tree.Init(nullptr, 3, 1, true, true, true);
+    QCOMPARE(tree.OrgTreeView->topLevelItemCount(), 2);
+    QCOMPARE(tree.GetSelectedGroupId().toInt(), 3);
+    // A warehouse group with warehouses cannot be deleted; an empty one can.
+    QVERIFY(!tree.aDelete->isEnabled());
+    // The refresh rebuilds with both special nodes.
+    tree.RefresheExecute();
+    QCOMPARE(outline(tree.OrgTreeView).first(), QStringLiteral("Без группы"));
+    QCOMPARE(outline(tree.OrgTreeView).size(), 5);
+    QCOMPARE(tree.GetSelectedGroupId().toInt(), 3);
+}
+
+void tst_GroupTrees::createRenameDelete_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("business");
+    QTest::newRow("accounts") << 0 << 1;
+    QTest::newRow("representatives") << 1 << 1;
+    QTest::newRow("manufactures") << 2 << 2;
+    QTest::newRow("warehouses") << 3 << 1;
+}
+
+void tst_GroupTrees::createRenameDelete() {
+    QFETCH(int, kind);
+    QFETCH(int, business);
+    test::CatalogSession s;
+    std::unique_ptr<TfGroupTree> tree = makeTree(kind);
+    tree->Init(nullptr, Value(), business, true, true, true);
+
+    ModalScript dialogs;
+    dialogs.add(nameGroup("Новая группа"));
+    tree->aNew->trigger();
+    QCOMPARE(dialogs.pending(), 0);
+    const Value id =
+        s.scalar("SELECT id_Group FROM Obj_Group WHERE GrpKind = ? AND Name = 'Новая группа'", {kind});
+    QVERIFY(!id.isNull());
+    QCOMPARE(tree->GetSelectedGroupId().toInt(), id.toInt());
+    QCOMPARE(tree->GetSelectedGroupName(), QStringLiteral("Новая группа"));
+
+    dialogs.add(nameGroup("Переименованная"));
+    tree->aProperty->trigger();
+    QCOMPARE(s.scalar("SELECT Name FROM Obj_Group WHERE id_Group = ?", {id}).toString(),
+             QStringLiteral("Переименованная"));
+    QVERIFY(tree->findGroup(static_cast<int>(id.toInt())));
+
+    tree->SelectGroup(id);
+    MessageScript boxes;
+    boxes.answer(MessageButton::Yes);
+    tree->aDelete->trigger();
+    QCOMPARE(boxes.texts(), QStringList{"Удалить группу \"Переименованная\"?"});
+    QCOMPARE(boxes.log().first().caption, QStringLiteral("Подтвердите удаление"));
+    QCOMPARE(boxes.log().first().defaultButton, MessageButton::No);
+    QVERIFY(s.scalar("SELECT id_Group FROM Obj_Group WHERE id_Group = ?", {id}).isNull());
+    QVERIFY(!tree->findGroup(static_cast<int>(id.toInt())));
+}
+
+void tst_GroupTrees::duplicateNameIsRefusedWithItsMessage() {
+    test::CatalogSession s;
+    TfWHGroup tree;
+    tree.Init(nullptr, Value(), 1, true, true, true);
+    ModalScript dialogs;
+    dialogs.add(nameGroup("основные СКЛАДЫ"));
+    try {
+        tree.aNew->trigger();
+        QFAIL("a duplicate was accepted");
+    } catch (const Error& e) {
+        QCOMPARE(e.message(), QStringLiteral("Группа с таким название уже существует"));
+    }
+    QCOMPARE(s.scalar("SELECT COUNT(*) FROM Obj_Group WHERE GrpKind = 3 AND id_business = 1").toInt(), 2);
+}
+
+void tst_GroupTrees::accountGroupCannotBecomeItsOwnAncestor() {
+    test::CatalogSession s;
+    SocketConnection* ca = s.dm->rsCA;
+    // "Банки" (1) holds "Валютные" (201) which holds "Доллары" (202).
+    QCOMPARE(ca->call("xxx_Group_Edit_v2", {0, 1, "Банки", false, 202}).toInt(), -1);
+    QCOMPARE(ca->call("xxx_Group_Edit_v2", {0, 1, "Банки", false, 1}).toInt(), -1);
+    QVERIFY(s.scalar("SELECT PID FROM Obj_Group WHERE id_Group = 1").isNull());
+    // Moving under another branch, or to the base level with -1, is fine.
+    QCOMPARE(ca->call("xxx_Group_Edit_v2", {0, 202, "Доллары", false, 2}).toInt(), 202);
+    QCOMPARE(s.scalar("SELECT PID FROM Obj_Group WHERE id_Group = 202").toInt(), 2);
+    QCOMPARE(ca->call("xxx_Group_Edit_v2", {0, 202, "Доллары", true, -1}).toInt(), 202);
+    QVERIFY(s.scalar("SELECT PID FROM Obj_Group WHERE id_Group = 202").isNull());
+    // A parent of another business is refused; the parent argument exists for accounts only.
+    QCOMPARE(ca->call("xxx_Group_Add_v2", {0, 1, "Чужая", false, 6}).toInt(), -1);
+    QVERIFY_THROWS_EXCEPTION(ServerError, ca->call("xxx_Group_Add_v2", {3, 1, "Склад", false, Value()}));
+
+    // Through the tree: the dialog's parent becomes the new parent.
+    TfAccGroup tree;
+    tree.Init(nullptr, 201, 1, true, true, true);
+    ModalScript dialogs;
+    dialogs.add([](QDialog& d) {
+        auto* form = qobject_cast<TAccGrp*>(&d);
+        QCOMPARE(form->Edit2->text(), QStringLiteral("Банки"));
+        form->parentGroup = 2;
+        d.accept();
+    });
+    tree.aProperty->trigger();
+    QCOMPARE(s.scalar("SELECT PID FROM Obj_Group WHERE id_Group = 201").toInt(), 2);
+    tree.SelectGroup(201);
+    QCOMPARE(tree.GetParentGroupId().toInt(), 2);
+}
+
+void tst_GroupTrees::deletionTheDataNeedsIsRefused() {
+    test::CatalogSession s;
+    SocketConnection* ca = s.dm->rsCA;
+    QCOMPARE(ca->call("xxx_Group_Del_v2", {3, 3}).toInt(), -1);   // warehouses in it
+    QCOMPARE(ca->call("xxx_Group_Del_v2", {0, 201}).toInt(), -1); // a child group below it
+    s.execute("INSERT INTO Usr_Permit (id_Group, id_business, id_Acc_Group) VALUES (2, 1, 202)");
+    QCOMPARE(ca->call("xxx_Group_Del_v2", {0, 202}).toInt(), -1); // a permit names it
+    QCOMPARE(ca->call("xxx_Group_Del_v2", {2, 1}).toInt(), -1);   // kind and id disagree
+
+    // An account group with accounts is offered for deletion; the refusal reaches the user as an error.
+    TfAccGroup tree;
+    tree.Init(nullptr, 2, 1, true, true, true);
+    QVERIFY(tree.aDelete->isEnabled());
+    MessageScript boxes;
+    boxes.answer(MessageButton::Yes);
+    QVERIFY_THROWS_EXCEPTION(Error, tree.aDelete->trigger());
+    QVERIFY(tree.findGroup(2));
+}
+
+void tst_GroupTrees::emptyNameKeepsTheDialogOpen() {
+    test::CatalogSession s;
+    TFrmuInputQuery_Grp dialog;
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    dialog.accept();
+    QCOMPARE(boxes.texts(), QStringList{"Не введено название"});
+    QCOMPARE(dialog.result(), 0);
+    QString name;
+    bool flag = true;
+    Value parent = 5;
+    ModalScript dialogs;
+    dialogs.reject();
+    QVERIFY(!InputAccGroup(0, "Группа", 1, name, flag, parent));
+    QCOMPARE(parent.toInt(), 5);
+    QVERIFY(flag);
+}
+
+void tst_GroupTrees::dropMovesTheCurrentRowAndNoGroupIsNull() {
+    test::CatalogSession s;
+    TWareHouseFrame frame;
+    frame.Init(Value(), 1, false, true);
+    TfGroupTree* tree = frame.tree;
+    // The list opens on the warehouses without a group: none in the trade business.
+    QCOMPARE(tree->GetSelectedGroupId().toInt(), -1);
+    QVERIFY(frame.cds->isEmpty());
+    tree->SelectGroup(3);
+    QCOMPARE(frame.cds->recordCount(), 1);
+    QTreeWidgetItem* remote = tree->findGroup(203);
+    QTreeWidgetItem* noGroup = tree->findGroup(-1);
+    QTreeWidgetItem* full = tree->findGroup(-2);
+    QVERIFY(tree->OrgTreeViewDragOver(remote, frame.grid));
+    QVERIFY(!tree->OrgTreeViewDragOver(full, frame.grid));
+    QVERIFY(!tree->OrgTreeViewDragOver(remote, frame.FilterEdit)); // not the drop source
+
+    QCOMPARE(tree->OrgTreeViewDragDrop(remote, frame.grid), 1);
+    QCOMPARE(s.scalar("SELECT id_Warehouse_Group FROM WH_WareHouse WHERE id_Warehouse = 151").toInt(), 203);
+    // The tree was refreshed: the counts moved with the warehouse, the selection stayed.
+    QVERIFY(tree->findGroup(203)->text(0).endsWith("(1)"));
+    QCOMPARE(tree->GetSelectedGroupId().toInt(), 3);
+    QVERIFY(frame.cds->isEmpty());
+
+    tree->SelectGroup(203);
+    QCOMPARE(tree->OrgTreeViewDragDrop(tree->findGroup(-1), frame.grid), 1);
+    QVERIFY(s.scalar("SELECT id_Warehouse_Group FROM WH_WareHouse WHERE id_Warehouse = 151").isNull());
+    Q_UNUSED(noGroup);
+
+    // A row of another business is refused while dragging (the all-businesses tree).
+    TWareHouseFrame all;
+    all.Init(Value(), -13, false, true);
+    all.tree->SelectGroup(-1);
+    QVERIFY(!all.cds->isEmpty());
+    all.cds->locate("id_Warehouse", 151);
+    QTreeWidgetItem* otherBusiness = nullptr;
+    QTreeWidgetItemIterator it(all.tree->OrgTreeView);
+    for (; *it; ++it)
+        if (TfGroupTree::nodeOf(*it) && TfGroupTree::nodeOf(*it)->business.toInt() == 2)
+            otherBusiness = *it;
+    QVERIFY(otherBusiness);
+    QVERIFY(!all.tree->OrgTreeViewDragOver(otherBusiness, all.grid));
+}
+
+void tst_GroupTrees::rightsOfTheSessionUserApply() {
+    test::CatalogSession s("user");
+    SocketConnection* ca = s.dm->rsCA;
+    // The plain user works in the trading business only.
+    QVERIFY(ca->call("xxx_Group_Add_v2", {3, 1, "Своя", false}).toInt() > 0);
+    QCOMPARE(ca->call("xxx_Group_Add_v2", {2, 2, "Чужая", false}).toInt(), -1);
+    QCOMPARE(ca->call("xxx_Group_Del_v2", {2, 204}).toInt(), -1);
+    QCOMPARE(ca->call("xxx_SetGrp", {2, 1, Value()}).toInt(), -1);
+    QCOMPARE(ca->call("xxx_SetGrp", {3, 151, 6}).toInt(), -1); // an account group
+    QCOMPARE(s.scalar("SELECT id_Manufact_Group FROM MN_Manufact WHERE id_Manufact = 1").toInt(), 204);
+}
+
+QTEST_MAIN(tst_GroupTrees)
+#include "tst_grouptrees.moc"

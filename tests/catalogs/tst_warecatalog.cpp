@@ -1,0 +1,427 @@
+#include "catalogs/TWareMemo.h"
+#include "catalogs/TWareProp.h"
+#include "catalogs/TfWare.h"
+#include "catalogs/TfWareCtgTree.h"
+#include "catalogs/TfWareFinder.h"
+#include "catalogs/TfWareProp.h"
+#include "catalogs/uFormApi_Ware.h"
+#include "core/TDM.h"
+#include "platform/data/Field.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/ui/DialogService.h"
+#include "server/db/Database.h"
+#include "server/db/DemoSeed.h"
+#include "server/main/ServiceRegistry.h"
+#include "tests/core/DmFixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace ravel;
+
+namespace {
+
+constexpr qint64 Trade = 1;
+constexpr qint64 Products = 1;  // "Продукты": holds categories
+constexpr qint64 Groceries = 2; // "Бакалея": holds wares
+constexpr qint64 Sweets = 101;  // "Кондитерские изделия": holds two categories
+constexpr qint64 Biscuits = 103;
+
+QTreeWidgetItem* childNamed(QTreeWidgetItem* parent, QTreeWidget* tree, const QString& text) {
+    const int n = parent ? parent->childCount() : tree->topLevelItemCount();
+    for (int i = 0; i < n; ++i) {
+        QTreeWidgetItem* item = parent ? parent->child(i) : tree->topLevelItem(i);
+        if (item->text(0) == text)
+            return item;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class tst_WareCatalog : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void treeReadsALevelOnlyWhenOpened();
+    void refusedCategoryDeletionKeepsTheCounts();
+    void categoryHoldsWaresOrCategoriesNeverBoth();
+    void wareIsCreatedFoundAndEditedWithTheChangeList();
+    void unchangedWareSavesWithoutAsking();
+    void codeOfAWare_data();
+    void codeOfAWare();
+    void generatedCodeAbove99999IsFoundAgain();
+    void wareWithStockIsNotDeleted();
+    void bulkCreationMakesOneWarePerLine();
+    void bulkCreationFailureLeavesNone();
+
+private:
+    void start(std::function<void(server::ServiceRegistry&)> extra = {});
+    Value call(const QString& method, QVector<Value> args) { return m_dm->rsCA->call(method, args); }
+    qint64 count(const QString& sql);
+    void exec(const QString& sql);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<test::TestServer> m_server;
+    std::unique_ptr<TDM> m_dm;
+};
+
+void tst_WareCatalog::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    qputenv("RAVEL_USER_STORE_DIR", m_dir->filePath("store").toUtf8());
+    setScriptFailureHandler([](const QString& what) { QFAIL(qPrintable(what)); });
+    wareMeasurePicker() = [](QWidget*, qint64, Value& id, QString& name) {
+        id = Value(1);
+        name = QStringLiteral("кг");
+        return true;
+    };
+}
+
+void tst_WareCatalog::cleanup() {
+    m_dm.reset();
+    m_server.reset();
+    wareMeasurePicker() = [](QWidget*, qint64, Value&, QString&) { return false; };
+}
+
+void tst_WareCatalog::start(std::function<void(server::ServiceRegistry&)> extra) {
+    m_server = std::make_unique<test::TestServer>(std::move(extra));
+    server::Database db;
+    db.open(m_server->dbPath());
+    server::DemoSeed::seedCatalogs(db);
+    server::DemoSeed::seedWares(db);
+    m_dm = std::make_unique<TDM>();
+    QVERIFY(test::logIn(*m_dm, *m_server, "admin", "admin"));
+}
+
+qint64 tst_WareCatalog::count(const QString& sql) {
+    server::Database db;
+    db.open(m_server->dbPath());
+    return db.scalar(sql).toInt();
+}
+
+void tst_WareCatalog::exec(const QString& sql) {
+    server::Database db;
+    db.open(m_server->dbPath());
+    db.exec(sql);
+}
+
+// Catches a tree that reads the whole hierarchy at once, or one that never reads the deeper levels.
+void tst_WareCatalog::treeReadsALevelOnlyWhenOpened() {
+    start();
+    TfWareCtgTree tree;
+    tree.Init(Value(), Value(Trade), Value(false));
+    QTreeWidget* tv = tree.TreeView1;
+    QStringList roots;
+    for (int i = 0; i < tv->topLevelItemCount(); ++i)
+        roots << tv->topLevelItem(i)->text(0);
+    QCOMPARE(roots, (QStringList{"Отоваренные операции", "Продукты", "Не проверенные", "Все товары"}));
+    QTreeWidgetItem* products = childNamed(nullptr, tv, "Продукты");
+    QCOMPARE(TfWareCtgTree::categoryData(products)->ChildCount, 3);
+    QCOMPARE(products->childCount(), 0);
+    QCOMPARE(products->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+
+    products->setExpanded(true);
+    QCOMPARE(products->childCount(), 3);
+    QTreeWidgetItem* sweets = childNamed(products, tv, "Кондитерские изделия");
+    QVERIFY(sweets);
+    QCOMPARE(sweets->childCount(), 0);
+
+    // A search down a path opens the levels on the way.
+    QVERIFY(tree.SelectCategory(Value(Biscuits)));
+    QCOMPARE(sweets->childCount(), 2);
+    QCOMPARE(tree.GetCategoryName(), QStringLiteral("Печенье"));
+    QVERIFY(!tree.SelectCategory(Value(999)));
+}
+
+// Catches the parent's child count lowered before the server answered (it refuses here: the category
+// still holds a disabled ware that the client's check does not see).
+void tst_WareCatalog::refusedCategoryDeletionKeepsTheCounts() {
+    start();
+    exec("UPDATE PL_Goods SET Disabled = 1 WHERE id_Ctg_Goods = 103");
+    TfWareCtgTree tree;
+    tree.Init(Value(Biscuits), Value(Trade), Value(false));
+    QTreeWidgetItem* node = tree.TreeView1->currentItem();
+    QTreeWidgetItem* parent = node->parent();
+    QCOMPARE(TfWareCtgTree::categoryData(parent)->ChildCount, 2);
+    QVERIFY(tree.aDel->isEnabled());
+    {
+        MessageScript boxes;
+        boxes.answer(MessageButton::Yes);
+        tree.aDelExecute();
+        QCOMPARE(boxes.texts(), QStringList{"Удалить категорию?"});
+    }
+    QCOMPARE(TfWareCtgTree::categoryData(parent)->ChildCount, 2);
+    QCOMPARE(parent->childCount(), 2);
+    QCOMPARE(count("SELECT COUNT(*) FROM PL_ctg_Goods WHERE id_Ctg_Goods = 103"), 1);
+
+    // With wares the client stops before asking.
+    tree.SelectCategory(Value(Groceries));
+    try {
+        tree.aDelExecute();
+        QFAIL("no error");
+    } catch (const Error& e) {
+        QCOMPARE(e.message(), TxtCategoryHasWares);
+    }
+}
+
+// Catches a server that lets a category hold both wares and child categories.
+void tst_WareCatalog::categoryHoldsWaresOrCategoriesNeverBoth() {
+    start();
+    QCOMPARE(call("Ctg_GoodsAdd", {Trade, Groceries, "Крупы", "", false}).toInt(), -1);
+    QCOMPARE(call("WareAdd", {0, Products, "Рис", Value(), Value(), false, 1, Value(), Value(), Value(),
+                              Value(), Value(), Value()})
+                 .toInt(),
+             -1);
+    const qint64 leaf = call("Ctg_GoodsAdd", {Trade, Products, "Крупы", "", false}).toInt();
+    QVERIFY(leaf > 0);
+    // Moving a category under one that holds wares, or under itself, is refused too.
+    QCOMPARE(call("Ctg_GoodsEdit", {leaf, Trade, Groceries, "Крупы", "", false}).toInt(), -1);
+    QCOMPARE(call("Ctg_GoodsEdit", {Sweets, Trade, Biscuits, "Кондитерские изделия", "", false}).toInt(), -1);
+    QCOMPARE(call("Ctg_GoodsAdd", {Trade, Products, "Крупы/Каши", "", false}).toInt(), -1);
+
+    TfWareCtgTree tree;
+    tree.Init(Value(Groceries), Value(Trade), Value(false));
+    QVERIFY(!tree.aNewChild->isEnabled());
+    QVERIFY(tree.aProp->isEnabled());
+    tree.SelectCategory(Value(leaf));
+    QVERIFY(tree.aNewChild->isEnabled());
+
+    // The plain user may read but not write the ware catalog of business 1 without right 10.
+    TDM other;
+    QVERIFY(test::logIn(other, *m_server, "user", "user"));
+    QVector<Value> args{Trade, Products, "Чужая", "", false};
+    const qint64 expected = [&] {
+        QVector<Value> r{10, Trade, other.id_User};
+        return other.rsCA->call("Rights_GetUserRights", r).toInt() >= 1 ? 1 : -1;
+    }();
+    const qint64 answer = other.rsCA->call("Ctg_GoodsAdd", args).toInt();
+    QCOMPARE(answer > 0 ? 1 : -1, expected);
+    m_dm->rsCA->close();
+    DM = m_dm.get();
+}
+
+// Catches a finder that misses a piece of the name in another case, and a change list that is not asked.
+void tst_WareCatalog::wareIsCreatedFoundAndEditedWithTheChangeList() {
+    start();
+    qint64 id = -1;
+    {
+        ModalScript dialogs;
+        dialogs.add([](QDialog& d) {
+            auto* w = qobject_cast<TWareProp*>(&d);
+            QVERIFY(w);
+            QCOMPARE(w->windowTitle(), QStringLiteral("Новый товар"));
+            QVERIFY(!w->btnCode->isEnabled());
+            QCOMPARE(w->fWareProp1->edCategory->text(), QStringLiteral("Бакалея"));
+            w->fWareProp1->edName->setText("Рис длиннозерный");
+            w->fWareProp1->btnMeasureClick();
+            d.accept();
+        });
+        QVERIFY(EditWare(Value(Groceries), id, Value(Trade)));
+    }
+    QVERIFY(id > 0);
+
+    TfWareFinder finder;
+    qint64 chosenWare = 0, chosenCtg = 0;
+    InitWareFinder(finder, Value(), Value(Trade), [&](qint64 w, qint64 c) {
+        chosenWare = w;
+        chosenCtg = c;
+    });
+    finder.Search("ЗЕРН");
+    QCOMPARE(finder.cdsFindGoods.recordCount(), 1);
+    QCOMPARE(finder.cdsFindGoods.fieldByName("CatName")->asString(), QStringLiteral("Бакалея"));
+    finder.Choose();
+    QCOMPARE(chosenWare, id);
+    QCOMPARE(chosenCtg, UnverifiedWares);
+    QVERIFY_THROWS_EXCEPTION(Error, finder.Search("  "));
+
+    // A duplicate name keeps the dialog open with its message.
+    {
+        ModalScript dialogs;
+        MessageScript boxes;
+        boxes.answer(MessageButton::Ok);
+        qint64 other = -1;
+        dialogs.add([](QDialog& d) {
+            auto* w = qobject_cast<TWareProp*>(&d);
+            w->fWareProp1->edName->setText("рис ДЛИННОЗЕРНЫЙ");
+            w->fWareProp1->btnMeasureClick();
+            d.accept();
+            QVERIFY(d.isVisible());
+            d.reject();
+        });
+        QVERIFY(!EditWare(Value(Groceries), other, Value(Trade)));
+        QCOMPARE(boxes.texts(), QStringList{TxtWareNameTaken});
+    }
+
+    {
+        ModalScript dialogs;
+        MessageScript boxes;
+        boxes.answer(MessageButton::Yes);
+        dialogs.add([](QDialog& d) {
+            auto* w = qobject_cast<TWareProp*>(&d);
+            QCOMPARE(w->windowTitle(), QStringLiteral("Товар: Рис длиннозерный"));
+            w->fWareProp1->edName->setText("Рис круглый");
+            w->fWareProp1->edCountry->setText("Вьетнам");
+            d.accept();
+        });
+        QVERIFY(EditWare(Value(Groceries), id, Value(Trade)));
+        QCOMPARE(boxes.log().size(), 1);
+        QCOMPARE(boxes.log().first().caption, TxtConfirmChanges);
+        QCOMPARE(boxes.log().first().text,
+                 QStringLiteral("Были изменены следующие данные:\nизменено Название: \"Рис длиннозерный\" -> "
+                                "\"Рис круглый\"\nизменено Страна: \"не задано\" -> \"Вьетнам\""));
+    }
+    QCOMPARE(count(QStringLiteral(
+                       "SELECT COUNT(*) FROM PL_Goods WHERE Name = 'Рис круглый' AND Country = 'Вьетнам' "
+                       "AND id_Goods = %1")
+                       .arg(id)),
+             1);
+}
+
+// Catches a save that sends an untouched record.
+void tst_WareCatalog::unchangedWareSavesWithoutAsking() {
+    start();
+    const qint64 before = count("SELECT ver FROM PL_Goods WHERE id_Goods = 1");
+    qint64 id = 1;
+    ModalScript dialogs;
+    MessageScript boxes;
+    dialogs.accept();
+    QVERIFY(EditWare(Value(Groceries), id, Value(Trade)));
+    QCOMPARE(boxes.log().size(), 0);
+    QCOMPARE(count("SELECT ver FROM PL_Goods WHERE id_Goods = 1"), before);
+}
+
+void tst_WareCatalog::codeOfAWare_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<qint64>("server");
+    QTest::addColumn<qint64>("expected");
+    QTest::newRow("known to the server") << "4600000000011" << qint64(1) << qint64(1);
+    QTest::newRow("generated, five digits") << "01-1-00104" << qint64(-1) << qint64(104);
+    QTest::newRow("generated above 99999") << "01-1-123456" << qint64(-1) << qint64(123456);
+    QTest::newRow("eight characters") << "1-1-0104" << qint64(-1) << qint64(-1);
+    QTest::newRow("no hyphen, last five") << "4600000000104" << qint64(-1) << qint64(104);
+    QTest::newRow("not a number") << "01-1-00A04" << qint64(-1) << qint64(-1);
+}
+
+// Catches the fallback that read only the last five characters of a generated code.
+void tst_WareCatalog::codeOfAWare() {
+    QFETCH(QString, code);
+    QFETCH(qint64, server);
+    QFETCH(qint64, expected);
+    QCOMPARE(TfWare::wareIdOfCode(code, server), expected);
+}
+
+void tst_WareCatalog::generatedCodeAbove99999IsFoundAgain() {
+    start();
+    exec("UPDATE sqlite_sequence SET seq = 123455 WHERE name = 'PL_Goods'");
+    const qint64 id = call("WareAdd", {0, Groceries, "Пшено", Value(), Value(), false, 1, Value(), Value(),
+                                       Value(), Value(), Value(), Value()})
+                          .toInt();
+    QCOMPARE(id, qint64(123456));
+    TfWareProp prop;
+    prop.Init(Value(Groceries), id, Trade);
+    const QString code = prop.MakeCode();
+    QCOMPARE(code, QStringLiteral("01-1-123456"));
+
+    TfWare frame;
+    frame.Init(Value(), Value(Trade), Value(false));
+    frame.edFilter->setEditText(code);
+    QVERIFY(frame.FindByCode(code));
+    QCOMPARE(frame.GetWareID().toInt(), id);
+    QCOMPARE(frame.GetCtgID().toInt(), Groceries);
+}
+
+// Catches the stock guard that never asked for the stock.
+void tst_WareCatalog::wareWithStockIsNotDeleted() {
+    start();
+    // The movements of a later migration, as the postings view will give them.
+    exec(
+        "CREATE TABLE v_Post (id_Oper INTEGER, id_OperWare INTEGER, id_business INTEGER, DateCreate INTEGER, "
+        "Visa INTEGER, ObjKind TEXT, ObjId INTEGER, id_Goods INTEGER, Qty REAL, Id_Currency INTEGER, "
+        "Summ_m4 INTEGER, SummBsn_m4 INTEGER);"
+        "INSERT INTO v_Post VALUES (1, 1, 1, 0, 0, 'W', 151, 1, 5.0, 1, 0, 500000);");
+    TfWare frame;
+    frame.Init(Value(1), Value(Trade), Value(false));
+    QCOMPARE(frame.GetWareID().toInt(), 1);
+    QVERIFY(frame.aDelWare->isEnabled());
+    frame.LoadStock();
+    QCOMPARE(frame.cdsPriceList_G.recordCount(), 1);
+    QCOMPARE(frame.cdsPriceList_G.fieldByName("TotalAmount")->asFloat(), 5.0);
+    QCOMPARE(frame.cdsPriceList_G.fieldByName("Delta")->asFloat(), 5.0);
+    {
+        MessageScript boxes;
+        boxes.answer(MessageButton::Ok);
+        frame.aDelWareExecute();
+        QCOMPARE(boxes.texts(), QStringList{TxtStockNotZero});
+        QCOMPARE(boxes.log().first().caption, CapCannotDelete);
+    }
+    QCOMPARE(count("SELECT COUNT(*) FROM PL_Goods WHERE id_Goods = 1"), 1);
+    // The server holds the same line when a client skips the question.
+    QCOMPARE(call("PL_GoodsDel", {1}).toInt(), -1);
+
+    exec("DELETE FROM v_Post");
+    {
+        MessageScript boxes;
+        boxes.answer(MessageButton::Yes);
+        frame.aDelWareExecute();
+        QCOMPARE(boxes.texts(), QStringList{"Удалить?"});
+    }
+    QCOMPARE(count("SELECT COUNT(*) FROM PL_Goods WHERE id_Goods = 1"), 0);
+    QCOMPARE(frame.cdsGoods.locate("id_Goods", Value(1)), false);
+}
+
+// Catches names turned into several wares per line, blank lines made into wares, and a refused name that
+// stops the run.
+void tst_WareCatalog::bulkCreationMakesOneWarePerLine() {
+    start();
+    const qint64 before = count("SELECT COUNT(*) FROM PL_Goods WHERE id_Ctg_Goods = 2");
+    qint64 first = -1;
+    ModalScript dialogs;
+    MessageScript boxes;
+    boxes.answer(MessageButton::Yes);
+    dialogs.add([](QDialog& d) {
+        auto* memo = qobject_cast<TWareMemo*>(&d);
+        QVERIFY(memo);
+        memo->btnMeasureClick();
+        memo->Memo1->setPlainText("Паста\n\nСахар\nСоль  \n");
+        d.accept();
+    });
+    QVERIFY(ShowWareMemo(Trade, Groceries, first));
+    QCOMPARE(boxes.texts(), QStringList{"Добавить5 товаров в категорию Бакалея?"});
+    QCOMPARE(count("SELECT COUNT(*) FROM PL_Goods WHERE id_Ctg_Goods = 2"), before + 2);
+    QCOMPARE(count("SELECT id_Goods FROM PL_Goods WHERE Name = 'Паста'"), first);
+    QCOMPARE(count("SELECT COUNT(*) FROM PL_Goods WHERE Name = 'Соль' AND id_Measure = 1"), 1);
+}
+
+// Catches a run that keeps the wares made before a failure.
+void tst_WareCatalog::bulkCreationFailureLeavesNone() {
+    start([](server::ServiceRegistry& reg) {
+        server::MethodDef def = *reg.method("WareAdd");
+        auto original = def.handler;
+        def.handler = [original](server::Session& s, QVector<Value>& a) {
+            return a[2].toString() == QStringLiteral("Сбой") ? Value(-1) : original(s, a);
+        };
+        reg.replaceMethod(def);
+    });
+    qint64 first = -1;
+    ModalScript dialogs;
+    MessageScript boxes;
+    boxes.answer(MessageButton::Yes);
+    dialogs.add([](QDialog& d) {
+        auto* memo = qobject_cast<TWareMemo*>(&d);
+        memo->btnMeasureClick();
+        memo->Memo1->setPlainText("Первый\nСбой\nТретий");
+        d.accept();
+    });
+    QVERIFY(!ShowWareMemo(Trade, Groceries, first));
+    QCOMPARE(count("SELECT COUNT(*) FROM PL_Goods WHERE Name IN ('Первый', 'Третий')"), 0);
+}
+
+QTEST_MAIN(tst_WareCatalog)
+#include "tst_warecatalog.moc"
