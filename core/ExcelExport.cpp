@@ -80,8 +80,8 @@ void writeTitle(WorkbookWriter& wb, int row, const QString& title) {
 }
 
 void fitColumns(WorkbookWriter& wb, int columns) {
-    for (int c = 1; c <= columns; ++c)
-        wb.autoFitColumn(c, kMaxColumnWidth);
+    if (columns > 0)
+        wb.autoFitColumns(1, columns, kMaxColumnWidth);
 }
 
 QString saveAndOpen(const WorkbookWriter& wb, const QString& title) {
@@ -259,17 +259,18 @@ QString buildEhGrid(WorkbookWriter& wb, DataGrid& grid, const QString& title) {
         if (f && f->fieldName().toLower() == kWorkSumField)
             workSumCol = k + 1;
     }
+    CellFormat bordered;
+    bordered.border = true;
+    CellFormat workSum = bordered;
+    workSum.numberFormat = kWorkSumColumnFormat;
     const int rows = ds.visibleRowCount();
     for (int r = 0; r < rows; ++r) {
         progress(grid.window(), r + 1, rows, exportingText());
-        for (int k = 0; k < n; ++k)
-            wb.setValue(dataRow + r, k + 1, ehCellValue(ds, r, fields[k], k + 1 == workSumCol));
-    }
-    if (rows > 0 && n > 0) {
-        wb.formatRange({dataRow, 1, dataRow + rows - 1, n}, [](CellFormat& f) { f.border = true; });
-        if (workSumCol > 0)
-            wb.formatRange({dataRow, workSumCol, dataRow + rows - 1, workSumCol},
-                           [](CellFormat& f) { f.numberFormat = kWorkSumColumnFormat; });
+        for (int k = 0; k < n; ++k) {
+            const bool isWorkSum = k + 1 == workSumCol;
+            wb.setCell(dataRow + r, k + 1, ehCellValue(ds, r, fields[k], isWorkSum),
+                       isWorkSum ? workSum : bordered);
+        }
     }
     fitColumns(wb, n);
     writeTitle(wb, 1, title);

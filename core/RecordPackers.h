@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/data/PackedLayout.h"
 #include "platform/data/Value.h"
 
 #include <QByteArray>
@@ -15,38 +16,35 @@ class ClientDataSet;
 /// empty (type 0).
 class PackedRecord {
 public:
-    enum class Slot { Integer, Variant, ShortString };
-    struct FieldSlot {
-        const char* name;
-        int offset;
-        Slot slot;
-        int capacity; // characters of a short string
-    };
+    using Slot = PackedField::Slot;
+    using FieldSlot = PackedField;
 
     int size() const { return static_cast<int>(m_bytes.size()); }
     const QByteArray& bytes() const { return m_bytes; }
-    const std::vector<FieldSlot>& layout() const { return *m_layout; }
-    bool hasField(const QString& name) const;
+    const std::vector<FieldSlot>& layout() const { return m_layout->fields(); }
+    bool hasField(const QString& name) const { return m_layout->find(name) != nullptr; }
 
     /// Writes a value into the named field by the field's slot: an integer slot takes the value's integer,
     /// a short string its text (cut to capacity), a Variant the value with its own type. Throws Error on a
     /// name the layout does not have.
-    void set(const QString& name, const Value& v);
+    void set(const QString& name, const Value& v) { m_layout->set(m_bytes, name, v); }
     /// Copies every field of the layout that the dataset's current record has (case-insensitive).
     void fillFrom(const ClientDataSet& ds);
 
-    void setInteger(int offset, qint32 v);
+    void setInteger(int offset, qint32 v) { PackedLayout::writeInteger(m_bytes.data() + offset, v); }
     /// Null gives type 1, Unassigned type 0; Boolean 11, Integer 3 (6 beyond 32 bits), Float 5, Currency 6,
     /// DateTime 7. A text that reads as a number goes in as that number; any other text as Null.
-    void setVariant(int offset, const Value& v);
-    void setShortString(int offset, int capacity, const QString& text);
+    void setVariant(int offset, const Value& v) { PackedLayout::writeVariant(m_bytes.data() + offset, v); }
+    void setShortString(int offset, int capacity, const QString& text) {
+        PackedLayout::writeShortString(m_bytes.data() + offset, capacity, text);
+    }
 
 protected:
-    PackedRecord(int size, const std::vector<FieldSlot>& layout);
+    explicit PackedRecord(const PackedLayout& layout) : m_bytes(layout.blank()), m_layout(&layout) {}
 
 private:
     QByteArray m_bytes;
-    const std::vector<FieldSlot>* m_layout;
+    const PackedLayout* m_layout;
 };
 
 /// One archived operation (2603 bytes).

@@ -59,22 +59,6 @@ uint8_t lxwVAlign(VAlign a) {
     return LXW_ALIGN_NONE;
 }
 
-QString formatKey(const CellFormat& f) {
-    return QStringList{f.numberFormat,
-                       f.fontName,
-                       QString::number(f.fontSize),
-                       QString::number(int(f.bold)),
-                       QString::number(int(f.italic)),
-                       f.fontColor.isValid() ? f.fontColor.name() : QString(),
-                       f.fillColor.isValid() ? f.fillColor.name() : QString(),
-                       QString::number(int(f.border)),
-                       QString::number(int(f.hAlign)),
-                       QString::number(int(f.vAlign)),
-                       QString::number(int(f.wrap)),
-                       QString::number(f.rotation)}
-        .join(QChar(0x1f));
-}
-
 // Formats are owned by the workbook; one per distinct look.
 class FormatCache {
 public:
@@ -82,10 +66,15 @@ public:
     lxw_format* get(const CellFormat& f) {
         if (f == CellFormat())
             return nullptr;
-        const QString key = formatKey(f);
-        auto it = m_formats.find(key);
-        if (it != m_formats.end())
-            return it->second;
+        // Neighbouring cells mostly share a look, and a workbook has few looks: a linear search beats
+        // building a key per cell.
+        if (m_last < m_formats.size() && m_formats[m_last].first == f)
+            return m_formats[m_last].second;
+        for (size_t i = 0; i < m_formats.size(); ++i)
+            if (m_formats[i].first == f) {
+                m_last = i;
+                return m_formats[i].second;
+            }
         lxw_format* x = workbook_add_format(m_wb);
         if (!f.numberFormat.isEmpty())
             format_set_num_format(x, f.numberFormat.toUtf8().constData());
@@ -113,13 +102,15 @@ public:
             format_set_text_wrap(x);
         if (f.rotation != 0)
             format_set_rotation(x, static_cast<int16_t>(f.rotation));
-        m_formats.emplace(key, x);
+        m_last = m_formats.size();
+        m_formats.emplace_back(f, x);
         return x;
     }
 
 private:
     lxw_workbook* m_wb;
-    std::map<QString, lxw_format*> m_formats;
+    std::vector<std::pair<CellFormat, lxw_format*>> m_formats;
+    size_t m_last = 0;
 };
 
 } // namespace
@@ -148,9 +139,24 @@ QString WorkbookWriter::sheetName(int index) const {
     return index >= 0 && index < sheetCount() ? m_sheets[static_cast<size_t>(index)].name : QString();
 }
 
-void WorkbookWriter::setValue(int row, int col, const Value& v) {
+WorkbookWriter::Cell& WorkbookWriter::cellAt(int row, int col) {
     checkCell(row, col);
-    sheet().cells[{row, col}].value = v;
+    auto& cells = sheet().cells;
+    const std::pair<int, int> key{row, col};
+    // Exports write in order: appending with a hint skips the search.
+    if (cells.empty() || cells.rbegin()->first < key)
+        return cells.emplace_hint(cells.end(), key, Cell{})->second;
+    return cells[key];
+}
+
+void WorkbookWriter::setValue(int row, int col, const Value& v) {
+    cellAt(row, col).value = v;
+}
+
+void WorkbookWriter::setCell(int row, int col, const Value& v, const CellFormat& format) {
+    Cell& c = cellAt(row, col);
+    c.value = v;
+    c.format = format;
 }
 
 Value WorkbookWriter::value(int row, int col) const {
@@ -159,8 +165,7 @@ Value WorkbookWriter::value(int row, int col) const {
 }
 
 CellFormat& WorkbookWriter::format(int row, int col) {
-    checkCell(row, col);
-    return sheet().cells[{row, col}].format;
+    return cellAt(row, col).format;
 }
 
 CellFormat WorkbookWriter::formatAt(int row, int col) const {
@@ -250,22 +255,32 @@ double WorkbookWriter::textWidth(const QString& text, const CellFormat& format) 
 }
 
 void WorkbookWriter::autoFitColumn(int col, double maxWidth) {
-    checkCell(1, col);
-    double width = 0;
+    autoFitColumns(col, col, maxWidth);
+}
+
+void WorkbookWriter::autoFitColumns(int firstCol, int lastCol, double maxWidth) {
+    checkCell(1, firstCol);
+    checkCell(1, lastCol);
+    // One pass over the cells for all the columns: a sheet of a hundred thousand rows is walked once.
+    std::vector<double> widths(static_cast<size_t>(std::max(0, lastCol - firstCol + 1)), 0.0);
     for (const auto& [key, cell] : sheet().cells) {
-        if (key.second != col)
+        if (key.second < firstCol || key.second > lastCol)
             continue;
         const bool merged = std::any_of(sheet().merges.begin(), sheet().merges.end(),
                                         [&](const Range& m) { return m.contains(key.first, key.second); });
         if (merged || cell.format.rotation != 0)
             continue;
-        width = std::max(width, textWidth(displayText(cell), cell.format));
+        double& w = widths[static_cast<size_t>(key.second - firstCol)];
+        w = std::max(w, textWidth(displayText(cell), cell.format));
     }
-    if (width <= 0)
-        return; // the spreadsheet leaves an empty column as it is
-    if (maxWidth > 0)
-        width = std::min(width, maxWidth);
-    sheet().widths[col] = width;
+    for (int col = firstCol; col <= lastCol; ++col) {
+        double width = widths[static_cast<size_t>(col - firstCol)];
+        if (width <= 0)
+            continue; // the spreadsheet leaves an empty column as it is
+        if (maxWidth > 0)
+            width = std::min(width, maxWidth);
+        sheet().widths[col] = width;
+    }
 }
 
 void WorkbookWriter::setRowHeight(int row, double points) {

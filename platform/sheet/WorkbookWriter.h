@@ -39,6 +39,8 @@ public:
     /// a number format), Boolean a logical value, String a text; Null clears the value, keeping the format.
     void setValue(int row, int col, const Value& v);
     Value value(int row, int col) const;
+    /// Value and format at once; cheapest when cells come row by row, left to right.
+    void setCell(int row, int col, const Value& v, const CellFormat& format);
     /// The format of a cell, created when the cell is new.
     CellFormat& format(int row, int col);
     CellFormat formatAt(int row, int col) const;
@@ -53,6 +55,8 @@ public:
     double columnWidth(int col) const; // 0 when not set
     /// Sets the width that the column's unmerged cells need, no wider than maxWidth (0 = no cap).
     void autoFitColumn(int col, double maxWidth = 0);
+    /// The same for a block of columns at once.
+    void autoFitColumns(int firstCol, int lastCol, double maxWidth = 0);
     void setRowHeight(int row, double points);
     double rowHeight(int row) const; // 0 when not set
 
@@ -76,6 +80,7 @@ private:
     Sheet& sheet() { return m_sheets[static_cast<size_t>(m_current)]; }
     const Sheet& sheet() const { return m_sheets[static_cast<size_t>(m_current)]; }
     static QString displayText(const Cell& c);
+    Cell& cellAt(int row, int col);
 
     std::vector<Sheet> m_sheets;
     int m_current = 0;

@@ -200,6 +200,11 @@ struct XlsxTemplate::Impl {
     pugi::xml_document sheetDoc;
     bool rowsInserted = false;
     QString stylesPartName;
+    // Indexes kept beside the XML so that filling thousands of rows never rescans the sheet per row.
+    std::vector<pugi::xml_node> rows;         // the sheet's rows in order
+    std::vector<pugi::xml_node> formulaCells; // every cell that has held a formula
+    std::vector<CellRange> mergeRanges;       // by last row; the XML gets them back on store
+    int tallestMerge = 0;                     // rows a merge reaches below its first, at most
 
     pugi::xml_node worksheet() const { return sheetDoc.child("worksheet"); }
     pugi::xml_node sheetData() const { return worksheet().child("sheetData"); }
@@ -215,6 +220,8 @@ struct XlsxTemplate::Impl {
         CellRef::parse(u(c.attribute("r").value()), &r, &col);
         return col;
     }
+    size_t rowIndex(int row) const;   // of the first row numbered row or more
+    size_t mergeIndex(int row) const; // of the first merge reaching down to row or more
     pugi::xml_node findRow(int row, bool create);
     pugi::xml_node findCell(int row, int col, bool create);
     int styleOf(int row, int col) const;
@@ -300,6 +307,16 @@ void XlsxTemplate::Impl::storeSheet() {
             lastR = std::max(lastR, rowOf(row));
             lastC = std::max(lastC, colOf(c));
         }
+    if (pugi::xml_node mc = worksheet().child("mergeCells")) {
+        while (pugi::xml_node m = mc.first_child())
+            mc.remove_child(m);
+        mc.remove_attribute("count");
+        mc.append_attribute("count").set_value(static_cast<int>(mergeRanges.size()));
+        for (const CellRange& r : mergeRanges)
+            mc.append_child("mergeCell").append_attribute("ref").set_value(r.toString().toUtf8().constData());
+        if (mergeRanges.empty())
+            worksheet().remove_child(mc);
+    }
     pugi::xml_node dim = worksheet().child("dimension");
     if (dim)
         dim.attribute("ref").set_value(
@@ -319,6 +336,10 @@ void XlsxTemplate::Impl::loadSheet(int index) {
     if (!sheetData())
         throw SheetError(QStringLiteral("Книга повреждена: в листе %1 нет данных").arg(part));
     current = index;
+    rows.clear();
+    formulaCells.clear();
+    mergeRanges.clear();
+    tallestMerge = 0;
     // Rows and cells may leave out their references; give every one its own so edits can address them.
     int nextRow = 1;
     for (pugi::xml_node row : sheetData().children("row")) {
@@ -331,25 +352,44 @@ void XlsxTemplate::Impl::loadSheet(int index) {
             if (!c.attribute("r"))
                 c.prepend_attribute("r").set_value(CellRef::make(rowOf(row), nextCol).toUtf8().constData());
             nextCol = colOf(c) + 1;
+            if (c.child("f"))
+                formulaCells.push_back(c);
+        }
+        rows.push_back(row);
+    }
+    for (pugi::xml_node m : worksheet().child("mergeCells").children("mergeCell")) {
+        const CellRange r = CellRange::parse(u(m.attribute("ref").value()));
+        if (r.isValid()) {
+            mergeRanges.push_back(r);
+            tallestMerge = std::max(tallestMerge, r.lastRow - r.firstRow);
         }
     }
+    std::stable_sort(mergeRanges.begin(), mergeRanges.end(),
+                     [](const CellRange& a, const CellRange& b) { return a.lastRow < b.lastRow; });
+}
+
+size_t XlsxTemplate::Impl::rowIndex(int row) const {
+    return static_cast<size_t>(std::lower_bound(rows.begin(), rows.end(), row,
+                                                [](pugi::xml_node r, int n) { return rowOf(r) < n; }) -
+                               rows.begin());
+}
+
+size_t XlsxTemplate::Impl::mergeIndex(int row) const {
+    return static_cast<size_t>(std::lower_bound(mergeRanges.begin(), mergeRanges.end(), row,
+                                                [](const CellRange& r, int n) { return r.lastRow < n; }) -
+                               mergeRanges.begin());
 }
 
 pugi::xml_node XlsxTemplate::Impl::findRow(int row, bool create) {
-    pugi::xml_node data = sheetData();
-    pugi::xml_node after;
-    for (pugi::xml_node r : data.children("row")) {
-        const int n = rowOf(r);
-        if (n == row)
-            return r;
-        if (n > row)
-            break;
-        after = r;
-    }
+    const size_t i = rowIndex(row);
+    if (i < rows.size() && rowOf(rows[i]) == row)
+        return rows[i];
     if (!create)
         return {};
-    pugi::xml_node r = after ? data.insert_child_after("row", after) : data.prepend_child("row");
+    pugi::xml_node data = sheetData();
+    pugi::xml_node r = i < rows.size() ? data.insert_child_before("row", rows[i]) : data.append_child("row");
     r.append_attribute("r").set_value(row);
+    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(i), r);
     return r;
 }
 
@@ -509,12 +549,13 @@ std::optional<std::pair<int, int>> XlsxTemplate::findCell(const QString& text) c
 
 std::optional<std::pair<int, int>> XlsxTemplate::findCell(const QString& text,
                                                           const CellRange& within) const {
-    for (pugi::xml_node row : d->sheetData().children("row"))
-        for (pugi::xml_node c : row.children("c"))
+    for (size_t i = d->rowIndex(within.firstRow);
+         i < d->rows.size() && Impl::rowOf(d->rows[i]) <= within.lastRow; ++i)
+        for (pugi::xml_node c : d->rows[i].children("c"))
             if ((!c.child("v").empty() || !c.child("is").empty()) &&
-                within.contains(Impl::rowOf(row), Impl::colOf(c)))
+                within.contains(Impl::rowOf(d->rows[i]), Impl::colOf(c)))
                 if (d->text(c).compare(text, Qt::CaseInsensitive) == 0)
-                    return std::make_pair(Impl::rowOf(row), Impl::colOf(c));
+                    return std::make_pair(Impl::rowOf(d->rows[i]), Impl::colOf(c));
     return std::nullopt;
 }
 
@@ -612,19 +653,14 @@ void XlsxTemplate::setValue(int row, int col, const Value& v) {
 }
 
 QVector<CellRange> XlsxTemplate::merges() const {
-    QVector<CellRange> out;
-    for (pugi::xml_node m : d->worksheet().child("mergeCells").children("mergeCell")) {
-        const CellRange r = CellRange::parse(u(m.attribute("ref").value()));
-        if (r.isValid())
-            out.append(r);
-    }
-    return out;
+    return QVector<CellRange>(d->mergeRanges.begin(), d->mergeRanges.end());
 }
 
 std::optional<CellRange> XlsxTemplate::mergedArea(int row, int col) const {
-    for (const CellRange& r : merges())
-        if (r.contains(row, col))
-            return r;
+    const auto& ms = d->mergeRanges;
+    for (size_t i = d->mergeIndex(row); i < ms.size() && ms[i].lastRow <= row + d->tallestMerge; ++i)
+        if (ms[i].contains(row, col))
+            return ms[i];
     return std::nullopt;
 }
 
@@ -743,48 +779,45 @@ void XlsxTemplate::insertRowCopy(int row) {
         }
     }
 
-    // Everything at or below the row moves down.
-    for (pugi::xml_node r : d->sheetData().children("row")) {
-        const int n = Impl::rowOf(r);
-        for (pugi::xml_node c : r.children("c")) {
-            if (pugi::xml_node f = c.child("f")) {
-                f.text().set(
-                    shiftFormula(u(f.child_value()), row, sheetName, true, false).toUtf8().constData());
-                if (f.attribute("ref"))
-                    setAttr(f, "ref", shiftSqref(u(f.attribute("ref").value()), row));
-            }
-            if (n >= row)
-                setAttr(c, "r", CellRef::make(n + 1, Impl::colOf(c)));
+    // Formulas anywhere may point below the row.
+    for (pugi::xml_node c : d->formulaCells) {
+        if (pugi::xml_node f = c.child("f")) {
+            f.text().set(shiftFormula(u(f.child_value()), row, sheetName, true, false).toUtf8().constData());
+            if (f.attribute("ref"))
+                setAttr(f, "ref", shiftSqref(u(f.attribute("ref").value()), row));
         }
-        if (n >= row)
-            r.attribute("r").set_value(n + 1);
+    }
+    // Everything at or below the row moves down.
+    for (size_t i = d->rowIndex(row); i < d->rows.size(); ++i) {
+        pugi::xml_node r = d->rows[i];
+        const int n = Impl::rowOf(r);
+        for (pugi::xml_node c : r.children("c"))
+            setAttr(c, "r", CellRef::make(n + 1, Impl::colOf(c)));
+        r.attribute("r").set_value(n + 1);
     }
     if (copy) {
         copy.attribute("r").set_value(row);
         for (pugi::xml_node c : copy.children("c"))
             setAttr(c, "r", CellRef::make(row, Impl::colOf(c)));
-        d->sheetData().insert_copy_before(copy, d->findRow(row + 1, false));
+        const size_t at = d->rowIndex(row + 1); // the copied row, moved down
+        pugi::xml_node added = d->sheetData().insert_copy_before(copy, d->rows[at]);
+        d->rows.insert(d->rows.begin() + static_cast<std::ptrdiff_t>(at), added);
+        for (pugi::xml_node c : added.children("c"))
+            if (c.child("f"))
+                d->formulaCells.push_back(c);
     }
 
-    pugi::xml_node mergeCells = d->worksheet().child("mergeCells");
-    QVector<CellRange> rowMerges;
-    for (pugi::xml_node m : mergeCells.children("mergeCell")) {
-        const CellRange r = CellRange::parse(u(m.attribute("ref").value()));
-        if (!r.isValid())
-            continue;
-        if (r.firstRow == row && r.lastRow == row)
-            rowMerges.append(r);
-        setAttr(m, "ref", shiftRange(r, row).toString());
+    // Merges reaching the row move; those of the row alone are copied. The order by last row holds: the
+    // copies end at the row, the moved ones below it, the rest above.
+    auto& ms = d->mergeRanges;
+    const size_t tail = d->mergeIndex(row);
+    std::vector<CellRange> rowMerges;
+    for (size_t i = tail; i < ms.size(); ++i) {
+        if (ms[i].firstRow == row && ms[i].lastRow == row)
+            rowMerges.push_back(ms[i]);
+        ms[i] = shiftRange(ms[i], row);
     }
-    for (const CellRange& r : rowMerges)
-        mergeCells.append_child("mergeCell")
-            .append_attribute("ref")
-            .set_value(r.toString().toUtf8().constData());
-    if (mergeCells) {
-        mergeCells.remove_attribute("count");
-        mergeCells.prepend_attribute("count").set_value(static_cast<int>(
-            std::distance(mergeCells.children("mergeCell").begin(), mergeCells.children("mergeCell").end())));
-    }
+    ms.insert(ms.begin() + static_cast<std::ptrdiff_t>(tail), rowMerges.begin(), rowMerges.end());
 
     for (pugi::xml_node cf : d->worksheet().children("conditionalFormatting"))
         setAttr(cf, "sqref", shiftSqref(u(cf.attribute("sqref").value()), row));

@@ -2,6 +2,8 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/sheet/XlsxTemplate.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -37,6 +39,7 @@ private Q_SLOTS:
     void rowGrowsToWrappedText();
     void formatDateRu_data();
     void formatDateRu();
+    void filledWorkbookConvertsToPdf();
 };
 
 // Catches the apostrophe, BIK padding and VAT texts going wrong.
@@ -181,6 +184,47 @@ void TestExcelTemplate::formatDateRu() {
         FormatDateRu(format, Value(DateTime::fromQDate(date)), QLocale(QLocale::Russian, QLocale::Russia)),
         expected);
     QCOMPARE(FormatDateRu(format, Value()), QString());
+}
+
+// Catches a workbook that our own reader accepts but a spreadsheet program rejects or repairs: the
+// template filled with a header and 50 lines goes through a headless office conversion.
+void TestExcelTemplate::filledWorkbookConvertsToPdf() {
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
+    if (office.isEmpty())
+        QSKIP("libreoffice is not on PATH: the PDF conversion is not checked (apt-get install "
+              "libreoffice-calc-nogui to run it)");
+    QTemporaryDir dir;
+    XlsxTemplate t(kTemplate);
+    ClientDataSet header;
+    header.addField(QStringLiteral("Title"), FieldType::String, 50);
+    header.addField(QStringLiteral("Date"), FieldType::DateTime);
+    header.createDataSet();
+    header.append();
+    header.fieldByName(QStringLiteral("Title"))->setValue(Value(QStringLiteral("Накладная № 7")));
+    header.fieldByName(QStringLiteral("Date"))->setValue(Value(DateTime::fromDate(2024, 3, 15)));
+    header.post();
+    FillMarkersFromRecord(header, {t, {}});
+    ClientDataSet lines;
+    makeLines(lines, 50);
+    FillTemplateLines(lines, {t, {}}, QStringLiteral("^Numb"), true);
+    const QString xlsx = dir.filePath(QStringLiteral("filled.xlsx"));
+    t.save(xlsx);
+
+    QProcess p;
+    // A profile of its own, so an office the user has open does not take the job over.
+    p.start(office, {QStringLiteral("-env:UserInstallation=") +
+                         QUrl::fromLocalFile(dir.filePath("profile")).toString(),
+                     QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                     QStringLiteral("--outdir"), dir.path(), xlsx});
+    QVERIFY2(p.waitForFinished(180000), "the conversion did not finish");
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(p.exitCode() == 0, qPrintable(err));
+    QVERIFY2(!err.contains(QLatin1String("error"), Qt::CaseInsensitive), qPrintable(err));
+    QFile pdf(dir.filePath(QStringLiteral("filled.pdf")));
+    QVERIFY2(pdf.open(QIODevice::ReadOnly), qPrintable(err));
+    QVERIFY(pdf.read(5) == "%PDF-");
+    QVERIFY(pdf.size() > 1000);
 }
 
 QTEST_MAIN(TestExcelTemplate)

@@ -24,6 +24,28 @@ int slotWidth(const PackedRecord::FieldSlot& f) {
     }
     return 0;
 }
+
+// The value the full golden records hold in a field: see make_packed_golden.py.
+Value filled(const PackedRecord::FieldSlot& f) {
+    const QString name = QLatin1String(f.name);
+    qint64 code = 0;
+    for (int k = 0; k < name.size(); ++k)
+        code += (k + 1) * name[k].unicode();
+    if (f.slot == PackedRecord::Slot::ShortString)
+        return Value(name);
+    if (f.slot == PackedRecord::Slot::Variant && name.contains(QLatin1String("Date")))
+        return Value(DateTime::fromOle(40000.0 + static_cast<double>(code)));
+    return Value(code);
+}
+
+template <class Rec, void (*Pack)(const Rec&, Value&)> QByteArray packEveryField() {
+    Rec rec;
+    for (const auto& f : rec.layout())
+        rec.set(QLatin1String(f.name), filled(f));
+    Value packed;
+    Pack(rec, packed);
+    return packed.asBytes();
+}
 } // namespace
 
 class TestRecordPackers : public QObject {
@@ -35,6 +57,8 @@ private Q_SLOTS:
     void wareLineGolden();
     void invoiceHeaderGolden();
     void arcOperFromArchiveRow();
+    void everyFieldGolden_data();
+    void everyFieldGolden();
 };
 
 void TestRecordPackers::layoutsArePacked_data() {
@@ -195,6 +219,28 @@ void TestRecordPackers::arcOperFromArchiveRow() {
     V_Arc_OP_Oper plain;
     plain.fillFromArchiveRow(ds);
     QCOMPARE(static_cast<int>(plain.bytes()[224]), 6); // currency
+}
+
+void TestRecordPackers::everyFieldGolden_data() {
+    QTest::addColumn<QByteArray>("packed");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("V_Arc_OP_Oper") << packEveryField<V_Arc_OP_Oper, PackArcOper>() << "arc_oper_all.bin";
+    QTest::newRow("V_Arc_OP_Oper_Ware")
+        << packEveryField<V_Arc_OP_Oper_Ware, PackArcOperWare>() << "arc_oper_ware_all.bin";
+    QTest::newRow("V_WBill") << packEveryField<V_WBill, PackWBill>() << "wbill_all.bin";
+    QTest::newRow("V_Inv") << packEveryField<V_Inv, PackInv>() << "inv_all.bin";
+    QTest::newRow("V_AF") << packEveryField<V_AF, PackAF>() << "af_all.bin";
+}
+
+// Catches a field at the wrong offset or under the wrong name: every field set, the record compared with
+// the one the server's tests read back.
+void TestRecordPackers::everyFieldGolden() {
+    QFETCH(QByteArray, packed);
+    QFETCH(QString, file);
+    const QByteArray expected = golden(qPrintable(file));
+    QCOMPARE(packed.size(), expected.size());
+    for (int i = 0; i < packed.size(); ++i)
+        QVERIFY2(packed[i] == expected[i], qPrintable(QStringLiteral("first difference at byte %1").arg(i)));
 }
 
 QTEST_GUILESS_MAIN(TestRecordPackers)

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void dateGetsADateFormat();
     void insertRowCopyShiftsEverythingBelow();
     void insertedRowsRepeat();
+    void fiftyLinesKeepTheLayout();
     void rowHeights();
     void widthsAndFonts();
     void corruptTemplate_data();
@@ -190,6 +191,51 @@ void TestXlsxTemplate::insertedRowsRepeat() {
     QCOMPARE(t.mergedArea(6, 3), (CellRange{6, 2, 6, 3}));
     QCOMPARE(t.mergedArea(8, 2), (CellRange{8, 1, 8, 3}));
     QVERIFY(!t.mergedArea(6, 4));
+}
+
+// Catches drift that only shows after many inserts: a merge of the line row or the one below that stops
+// moving, doubles or widens, a dimension, print area or name that falls behind, a formula that loses its row.
+// The line row is copied the way the document lines are filled: always at the original, which moves down.
+void TestXlsxTemplate::fiftyLinesKeepTheLayout() {
+    XlsxTemplate t(kTemplate);
+    for (int k = 1; k <= 50; ++k) {
+        t.insertRowCopy(4 + k);
+        t.setNumber(4 + k, 1, k);
+        if (k % 10 != 0)
+            continue;
+        const QString path = m_dir.filePath(QStringLiteral("lines%1.xlsx").arg(k));
+        t.save(path);
+        auto sheet = xmlPart(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+        pugi::xml_node ws = sheet->child("worksheet");
+        QStringList merges{QStringLiteral("A1:D1"), QStringLiteral("A%1:C%1").arg(6 + k)};
+        for (int row = 5; row <= 5 + k; ++row)
+            merges.append(QStringLiteral("B%1:C%1").arg(row));
+        merges.sort();
+        QCOMPARE(mergeRefs(ws), merges);
+        QCOMPARE(attr(ws.child("mergeCells"), "count"), QString::number(merges.size()));
+        QCOMPARE(attr(ws.child("dimension"), "ref"), QStringLiteral("A1:D%1").arg(9 + k));
+        QCOMPARE(
+            QString::fromUtf8(cellNode(ws, qPrintable(QStringLiteral("D%1").arg(6 + k))).child_value("f")),
+            QStringLiteral("SUM(D%1:D%1)+Other!A5+D$2").arg(5 + k));
+        QCOMPARE(attr(ws.child("rowBreaks").child("brk"), "id"), QString::number(7 + k));
+
+        auto wb = xmlPart(path, QStringLiteral("xl/workbook.xml"));
+        QCOMPARE(definedName(*wb, "_xlnm.Print_Area"), QStringLiteral("'Лист1'!$A$1:$D$%1").arg(9 + k));
+        QCOMPARE(definedName(*wb, "_xlnm.Print_Titles"), QStringLiteral("'Лист1'!$4:$4"));
+        QCOMPARE(definedName(*wb, "Lines"), QStringLiteral("Лист1!$A$%1:$D$%1").arg(5 + k));
+        QCOMPARE(definedName(*wb, "OtherArea"), QStringLiteral("Other!$A$1:$A$9"));
+
+        XlsxTemplate back(path);
+        for (int row = 5; row < 5 + k; ++row) {
+            QCOMPARE(back.cellValue(row, 1), Value(double(row - 4)));
+            QCOMPARE(back.cellText(row, 4), QStringLiteral("^Summ"));
+            QCOMPARE(back.rowHeight(row), 15.0);
+        }
+        QCOMPARE(back.cellText(5 + k, 2), QStringLiteral("^WareName"));
+        QCOMPARE(back.cellText(6 + k, 1), QStringLiteral("^Total"));
+        QCOMPARE(back.cellText(9 + k, 1), QStringLiteral("^Name3"));
+        QCOMPARE(back.mergedArea(1, 4), (CellRange{1, 1, 1, 4}));
+    }
 }
 
 void TestXlsxTemplate::rowHeights() {

@@ -1,0 +1,192 @@
+// Spreadsheet output at scale. The export of a 100,000-row x 15-column data grid runs beside libxlsxwriter
+// writing the same cells from a plain array (the floor, target within 1.5x); "x_floor" is the ratio. The
+// template fill reports the time per line row at 1,000 and 10,000 rows (target: within 1.5x of each other).
+#include "core/ExcelExport.h"
+#include "core/ExcelTemplate.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/sheet/SpreadsheetOpener.h"
+#include "platform/sheet/XlsxTemplate.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <xlsxwriter.h>
+
+using namespace ravel;
+
+namespace {
+
+constexpr int kExportRows = 100000;
+constexpr int kColumns = 15;
+
+// Five kinds of column, three of each: integers, texts, floats, currency, dates.
+FieldType columnType(int c) {
+    static const FieldType types[] = {FieldType::Integer, FieldType::String, FieldType::Float,
+                                      FieldType::Currency, FieldType::DateTime};
+    return types[c % 5];
+}
+
+Value cellValue(int row, int c) {
+    switch (columnType(c)) {
+    case FieldType::Integer:
+        return Value(row * 7 + c);
+    case FieldType::String:
+        return Value(QStringLiteral("Товар %1-%2").arg(row % 5003).arg(c));
+    case FieldType::Float:
+        return Value(row * 0.25 + c);
+    case FieldType::Currency:
+        return Value(Currency{row * 12345LL + c});
+    default:
+        return Value(DateTime::fromDate(2024, 1 + row % 12, 1 + row % 28));
+    }
+}
+
+ClientDataSet& exportDataSet() {
+    static std::unique_ptr<ClientDataSet> ds;
+    if (!ds) {
+        DataPacket p;
+        for (int c = 0; c < kColumns; ++c)
+            p.fields.append({QStringLiteral("F%1").arg(c), columnType(c),
+                             columnType(c) == FieldType::String ? 40 : 0, 0});
+        p.rows.reserve(kExportRows);
+        for (int r = 0; r < kExportRows; ++r) {
+            Row row;
+            for (int c = 0; c < kColumns; ++c)
+                row.append(cellValue(r, c));
+            p.rows.append(row);
+        }
+        ds = std::make_unique<ClientDataSet>();
+        ds->setData(p);
+    }
+    return *ds;
+}
+
+QTemporaryDir& outDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+double floorSeconds = 0; // per iteration of the floor, for the exporter's ratio
+
+// What the floor writes: the cells as the exporter writes them, already converted.
+struct PlainCell {
+    double number = 0;
+    QByteArray text; // empty for a number
+    bool date = false;
+};
+
+void BM_ExportFloor_libxlsxwriter(benchmark::State& state) {
+    ClientDataSet& ds = exportDataSet();
+    std::vector<PlainCell> cells(static_cast<size_t>(kExportRows) * kColumns);
+    for (int r = 0; r < kExportRows; ++r)
+        for (int c = 0; c < kColumns; ++c) {
+            const Value v = ds.valueAt(r, c);
+            PlainCell& p = cells[static_cast<size_t>(r) * kColumns + c];
+            if (v.kind() == Value::Kind::String)
+                p.text = v.asString().toUtf8();
+            else if (v.kind() == Value::Kind::DateTime)
+                p = {v.asDateTime().toOle(), {}, true};
+            else
+                p.number = v.toDouble();
+        }
+    const QByteArray path = QDir(outDir().path()).filePath(QStringLiteral("floor.xlsx")).toUtf8();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        lxw_workbook* wb = workbook_new(path.constData());
+        lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+        lxw_format* border = workbook_add_format(wb);
+        format_set_border(border, LXW_BORDER_THIN);
+        lxw_format* date = workbook_add_format(wb);
+        format_set_border(date, LXW_BORDER_THIN);
+        format_set_num_format(date, "dd.mm.yyyy");
+        for (int c = 0; c < kColumns; ++c)
+            worksheet_write_string(ws, 0, static_cast<lxw_col_t>(c), "Заголовок", border);
+        for (int r = 0; r < kExportRows; ++r)
+            for (int c = 0; c < kColumns; ++c) {
+                const PlainCell& p = cells[static_cast<size_t>(r) * kColumns + c];
+                const auto row = static_cast<lxw_row_t>(r + 1);
+                const auto col = static_cast<lxw_col_t>(c);
+                if (!p.text.isEmpty())
+                    worksheet_write_string(ws, row, col, p.text.constData(), border);
+                else
+                    worksheet_write_number(ws, row, col, p.number, p.date ? date : border);
+            }
+        workbook_close(wb);
+    }
+    floorSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                   static_cast<double>(state.iterations());
+    state.counters["cells"] = static_cast<double>(kExportRows) * kColumns;
+}
+
+void BM_ExportEhGridToExcel(benchmark::State& state) {
+    ClientDataSet& ds = exportDataSet();
+    DataGrid grid;
+    grid.setDataSet(&ds);
+    SpreadsheetOpener::setDocumentsFolder(outDir().path());
+    SpreadsheetOpener::setAvailableOverride(true);
+    SpreadsheetOpener::setOpenHook([](const QString& path) { QFile::remove(path); });
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ExportEhGridToExcel(grid, QString()));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                           static_cast<double>(state.iterations());
+    state.counters["cells"] = static_cast<double>(kExportRows) * kColumns;
+    if (floorSeconds > 0)
+        state.counters["x_floor"] = seconds / floorSeconds;
+    SpreadsheetOpener::setOpenHook({});
+    SpreadsheetOpener::setAvailableOverride(std::nullopt);
+    SpreadsheetOpener::setDocumentsFolder({});
+}
+
+QString templatePath() {
+    return QFileInfo(QStringLiteral(__FILE__))
+        .dir()
+        .filePath(QStringLiteral("../tests/platform/sheet/data/template.xlsx"));
+}
+
+void BM_FillTemplateLines(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    ClientDataSet lines;
+    lines.addField(QStringLiteral("Numb"), FieldType::Integer);
+    lines.addField(QStringLiteral("WareName"), FieldType::String, 200);
+    lines.addField(QStringLiteral("Summ"), FieldType::Currency, 2);
+    lines.createDataSet();
+    for (int i = 1; i <= rows; ++i) {
+        lines.append();
+        lines.fieldByName(QStringLiteral("Numb"))->setValue(Value(i));
+        lines.fieldByName(QStringLiteral("WareName"))->setValue(Value(QStringLiteral("Товар %1").arg(i)));
+        lines.fieldByName(QStringLiteral("Summ"))->setValue(Value(Currency{i * 15000LL}));
+        lines.post();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        XlsxTemplate t(templatePath());
+        state.ResumeTiming();
+        FillTemplateLines(lines, {t, {}}, QStringLiteral("^Numb"), false);
+        benchmark::DoNotOptimize(t.lastRow());
+    }
+    state.counters["per_row"] =
+        benchmark::Counter(static_cast<double>(rows),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+} // namespace
+
+BENCHMARK(BM_ExportFloor_libxlsxwriter)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportEhGridToExcel)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FillTemplateLines)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
