@@ -1,6 +1,7 @@
 #include "catalogs/uFormApi_Admin.h"
 #include "catalogs/uFormApi_Catalogs.h"
 #include "catalogs/uFormApi_Crn.h"
+#include "catalogs/uFormApi_Obj.h"
 #include "core/ExcelExport.h"
 #include "core/TCDSDatasetFeaturesEh.h"
 #include "core/TDM.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     RegisterCatalogCommands();
     RegisterAdminCommands();
     RegisterCurrencyCommands();
+    RegisterObjectCommands();
 
     CloseSplash(0);
     auto mainForm = std::make_unique<TMainForm>();

@@ -58,26 +58,34 @@ void TBsnDictForm::Init() {
         load(business());
 }
 
+void ShowAsMdiChild(QWidget* window) {
+    QMdiArea* area = MainWindowHandle ? MainWindowHandle->mdiArea() : nullptr;
+    if (!area) {
+        window->showMaximized();
+        return;
+    }
+    QMdiSubWindow* sub = area->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->showMaximized();
+}
+
+void BringToFront(QWidget* window) {
+    QWidget* shown = window->parentWidget() ? window->parentWidget() : window;
+    shown->showMaximized();
+    shown->raise();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(shown); sub && sub->mdiArea())
+        sub->mdiArea()->setActiveSubWindow(sub);
+}
+
 void ShowBsnDictWindow(QPointer<TBsnDictForm>& single, const std::function<TBsnDictForm*()>& create) {
     DM->CheckRight(DictionaryFunc, Value());
     if (single) {
-        QWidget* shown = single->parentWidget() ? single->parentWidget() : single.data();
-        shown->showMaximized();
-        shown->raise();
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(shown); sub && sub->mdiArea())
-            sub->mdiArea()->setActiveSubWindow(sub);
+        BringToFront(single);
         return;
     }
     TBsnDictForm* form = create();
     form->setAttribute(Qt::WA_DeleteOnClose);
     single = form;
     form->Init();
-    QMdiArea* area = MainWindowHandle ? MainWindowHandle->mdiArea() : nullptr;
-    if (!area) {
-        form->showMaximized();
-        return;
-    }
-    QMdiSubWindow* sub = area->addSubWindow(form);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->showMaximized();
+    ShowAsMdiChild(form);
 }

@@ -1,6 +1,7 @@
 #include "catalogs/TBus_Func_Form.h"
 
-#include "catalogs/TPermitObjList.h"
+#include "catalogs/GroupRights.h"
+#include "catalogs/TfObjList.h"
 #include "catalogs/uFormApi_Admin.h"
 #include "core/ServerTrans.h"
 #include "core/TDM.h"
@@ -98,21 +99,12 @@ TBus_Func_Form::TBus_Func_Form(QWidget* parent) : QDialog(parent) {
     fl->addLayout(middle);
     fl->addLayout(right, 1);
     PageControl1->addTab(functions, QStringLiteral("Функции"));
-    fObjListAcc = new TPermitObjList(PageControl1);
-    fObjListCA = new TPermitObjList(PageControl1);
+    fObjListAcc = new TfObjList(PageControl1);
+    fObjListCA = new TfObjList(PageControl1);
     PageControl1->addTab(fObjListAcc, QStringLiteral("Счета"));
     PageControl1->addTab(fObjListCA, QStringLiteral("Контрагенты"));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* ok = new QPushButton(QStringLiteral("Ok"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    ok->setDefault(true);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addLayout(OkCancelButtons(this, QStringLiteral("Ok")));
 
     connect(btnRight, &QToolButton::clicked, this, [this] { MoveRight(); });
     connect(btnLeft, &QToolButton::clicked, this, [this] { MoveLeft(); });
@@ -146,8 +138,8 @@ void TBus_Func_Form::Init(int group, int business) {
     updateButtons();
     if (!permits)
         return;
-    fObjListAcc->Init({KindAcc, KindAccGroup}, business, 40);
-    fObjListCA->Init({KindCA, KindCAGroup}, business, 40);
+    fObjListAcc->Init(AccKinds, business, PermitListMax, false);
+    fObjListCA->Init(CAKinds, business, PermitListMax, false);
     LoadPermits(*cdsPermitGetListAcc, group, business, fObjListAcc, fObjListCA);
 }
 
@@ -272,15 +264,15 @@ void TBus_Func_Form::syncPermits() {
     permits.first();
     while (!permits.eof()) {
         const int kind = PermitKind(permits);
-        TPermitObjList* list = kind == KindAcc || kind == KindAccGroup ? fObjListAcc : fObjListCA;
+        TfObjList* list = kind == KindAcc || kind == KindAccGroup ? fObjListAcc : fObjListCA;
         const Value id = kind ? permits.fieldByName(PermitField(kind))->value() : Value();
-        if (kind && list->Contains(kind, id.toInt()))
+        if (kind && list->Contains(kind, id))
             permits.next();
         else
             permits.deleteRecord();
     }
-    for (TPermitObjList* list : {fObjListAcc, fObjListCA}) {
-        for (const auto& [kind, id] : list->Objects()) {
+    for (TfObjList* list : {fObjListAcc, fObjListCA}) {
+        for (const auto& [kind, id] : ListedObjects(*list)) {
             const QString field = PermitField(kind);
             if (field.isEmpty() || !permits.lookup(field, id, field).isNull())
                 continue;

@@ -4,7 +4,7 @@
 
 class QTabWidget;
 class QToolButton;
-class TPermitObjList;
+class TfObjList;
 class TfBsnSelector;
 
 namespace ravel {
@@ -29,8 +29,8 @@ public:
     ravel::ClientDataSet* ClientDataSet2 = nullptr;
     ravel::ClientDataSet* cdsPermitGetListAcc = nullptr;
     QToolButton *btnRight, *btnLeft, *btnAllRight, *btnAllLeft;
-    TPermitObjList* fObjListAcc = nullptr;
-    TPermitObjList* fObjListCA = nullptr;
+    TfObjList* fObjListAcc = nullptr;
+    TfObjList* fObjListCA = nullptr;
 
     void Init(int group, int business);
     /// ">", "<", ">>", "<<".

@@ -1,6 +1,7 @@
 #include "catalogs/TGroupDetailForm.h"
 
-#include "catalogs/TPermitObjList.h"
+#include "catalogs/GroupRights.h"
+#include "catalogs/TfObjList.h"
 #include "catalogs/uFormApi_Admin.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
@@ -10,11 +11,13 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -49,8 +52,14 @@ TGroupDetailForm::TGroupDetailForm(QWidget* parent) : TDetailForm(parent) {
     gridRights->setReadOnly(true);
     gridRights->setDataSet(cdsRights);
     gridRights->setColumns({AdminColumn("FuncName", "Функция")});
-    fObjListAcc = new TPermitObjList(PageControl1);
-    fObjListCA = new TPermitObjList(PageControl1);
+    fObjListAcc = new TfObjList(PageControl1);
+    fObjListCA = new TfObjList(PageControl1);
+    // Here the lists only show the permits: no tool bar, no pop-up menu, no double click.
+    for (TfObjList* list : {fObjListAcc, fObjListCA}) {
+        list->ToolBar->setVisible(false);
+        list->RxDBGrid1->setContextMenuPolicy(Qt::NoContextMenu);
+        list->RxDBGrid1->view()->viewport()->installEventFilter(this);
+    }
     PageControl1->addTab(gridRights, QStringLiteral("Доступные функции"));
     PageControl1->addTab(fObjListAcc, QStringLiteral("Счета"));
     PageControl1->addTab(fObjListCA, QStringLiteral("Контрагенты"));
@@ -105,12 +114,10 @@ void TGroupDetailForm::LoadRights() {
     OpenGroupRights(*cdsRights, group, business, 1);
     if (DM->settings.DefB_APN > 0)
         return;
-    for (TPermitObjList* list : {fObjListAcc, fObjListCA}) {
-        list->Init({}, -1, 40);
-        list->setEditable(false);
-    }
-    fObjListAcc->Init({KindAcc, KindAccGroup}, business, 40);
-    fObjListCA->Init({KindCA, KindCAGroup}, business, 40);
+    for (TfObjList* list : {fObjListAcc, fObjListCA})
+        list->Init(0, -1, PermitListMax, false);
+    fObjListAcc->Init(AccKinds, business, PermitListMax, false);
+    fObjListCA->Init(CAKinds, business, PermitListMax, false);
     LoadPermits(*cdsPermits, group, business, fObjListAcc, fObjListCA);
 }
 
@@ -120,6 +127,14 @@ void TGroupDetailForm::EditRightsExecute() {
         return;
     if (EditGroupRights(static_cast<int>(id.toInt()), static_cast<int>(business.toInt())))
         LoadRights();
+}
+
+bool TGroupDetailForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        (watched == fObjListAcc->RxDBGrid1->view()->viewport() ||
+         watched == fObjListCA->RxDBGrid1->view()->viewport()))
+        return true;
+    return TDetailForm::eventFilter(watched, event);
 }
 
 bool TGroupDetailForm::SaveData() {

@@ -6,7 +6,7 @@ class QAction;
 class QCheckBox;
 class QLineEdit;
 class QTabWidget;
-class TPermitObjList;
+class TfObjList;
 
 namespace ravel {
 class ClientDataSet;
@@ -29,8 +29,8 @@ public:
     ravel::ClientDataSet* cdsRights = nullptr;
     ravel::ClientDataSet* cdsPermits = nullptr;
     QTabWidget* PageControl1 = nullptr;
-    TPermitObjList* fObjListAcc = nullptr;
-    TPermitObjList* fObjListCA = nullptr;
+    TfObjList* fObjListAcc = nullptr;
+    TfObjList* fObjListCA = nullptr;
 
     void LoadData() override;
     /// The rights of the current business.
@@ -40,6 +40,7 @@ public:
 
 protected:
     bool SaveData() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     ravel::Value currentBusiness() const;

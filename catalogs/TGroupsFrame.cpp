@@ -67,7 +67,8 @@ void TGroupsFrame::Init() {
         if (!top.isNull() && top.toInt() > 0) {
             const QList<int> sizes = Splitter1->sizes();
             const int total = sizes.value(0) + sizes.value(1);
-            Splitter1->setSizes({static_cast<int>(top.toInt()), qMax(total - static_cast<int>(top.toInt()), 0)});
+            Splitter1->setSizes(
+                {static_cast<int>(top.toInt()), qMax(total - static_cast<int>(top.toInt()), 0)});
         }
     }
     afterOpen();

@@ -97,13 +97,13 @@ void TReplicatorDetailForm::LoadData() {
 bool TReplicatorDetailForm::SaveData() {
     const bool isNew = id.toInt() == -1;
     QVector<Value> args{isNew ? 0 : 1,
-                              id,
-                              NameEdit->text(),
-                              ShortNameEdit->text(),
-                              LoginEdit->text(),
-                              FPassword,
-                              QLocale::c().toDouble(DelPeriodEdit->text()),
-                              DisabledCheckBox->isChecked()};
+                        id,
+                        NameEdit->text(),
+                        ShortNameEdit->text(),
+                        LoginEdit->text(),
+                        FPassword,
+                        QLocale::c().toDouble(DelPeriodEdit->text()),
+                        DisabledCheckBox->isChecked()};
     // The record and its businesses together: a refused list leaves no half-saved replicator behind.
     ServerTransGuard trans;
     const Value answer = DM->rsCA->call(QStringLiteral("SetReplicatorDetail"), args);

@@ -27,7 +27,7 @@ TUsersFrame::TUsersFrame(QWidget* parent)
         cds->onCalcFields = [](ClientDataSet& ds) {
             Field* flag = ds.findField(QStringLiteral("id_UADM"));
             ds.fieldByName(AdminText)->setValue(flag && flag->value().toBool() ? QStringLiteral("Да")
-                                                                                : QString());
+                                                                               : QString());
         };
         columns.append(AdminColumn(AdminText, "Админ"));
     }

@@ -35,7 +35,8 @@ const DistribDictKind FuncDictKind{"TFuncDict",
                                    "Функциональные распределения бизнеса "};
 
 TfDistribDict::TfDistribDict(QWidget* parent, const DistribDictKind& kind)
-    : TCatalogFrame(parent, QString::fromUtf8(kind.frameClass), QString::fromUtf8(kind.keyField)), m_kind(kind) {
+    : TCatalogFrame(parent, QString::fromUtf8(kind.frameClass), QString::fromUtf8(kind.keyField)),
+      m_kind(kind) {
     aExport = new QAction(QStringLiteral("Экспорт в Excel"), this);
     aSelectAll = new QAction(QStringLiteral("Выделить все"), this);
     aSelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
@@ -111,7 +112,8 @@ void TfDistribDict::DelExecute() {
                                  : QStringLiteral("Удалить ") + QString::number(selected.size()) +
                                        QStringLiteral(" распределений?");
     if (DialogService::show(MessageKind::Confirmation, QStringLiteral("Подтвердите удаление"), question,
-                            MessageButton::Yes | MessageButton::No, MessageButton::No, this) != MessageButton::Yes)
+                            MessageButton::Yes | MessageButton::No, MessageButton::No,
+                            this) != MessageButton::Yes)
         return;
     const QVector<Value> ids = selected.isEmpty() ? QVector<Value>{currentId()} : selected;
     bool refused = false;

@@ -564,7 +564,9 @@ void TfEForm::TrChange() {
                     !(used.isNumeric() && used.toInt() == -1))
                     fCaNavigator->InitByRepr(used, false, true, -1, true);
                 else
-                    fCaNavigator->InitByCA(used, bsn, m_disabled, Value(true), false, true, -1, true);
+                    // No own-counterparty filter: the catalogs and the choosers offer every counterparty, not
+                    // only the firm's own ones.
+                    fCaNavigator->InitByCA(used, bsn, m_disabled, Value(), false, true, -1, true);
             }
             break;
         case 8:

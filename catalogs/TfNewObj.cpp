@@ -103,26 +103,13 @@ TfNewObj::EditorFn& TfNewObj::editor() {
 }
 
 int TfNewObj::KindImage(int objId) {
-    switch (objId) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-        return objId == 4 ? 2 : objId - 1;
-    case 11:
-    case 12:
-    case 13:
-    case 14:
+    if (objId >= 1 && objId <= 3)
+        return objId - 1;
+    if (objId >= 4 && objId <= 10)
+        return objId - 2;
+    if (objId >= 11 && objId <= 14)
         return 9;
-    default:
-        return -1;
-    }
+    return -1;
 }
 
 quint8 TfNewObj::RelinkKind(int objId) {
@@ -318,7 +305,8 @@ void TfNewObj::RefreshExecute() {
     cdsNewObj->close();
     const Value bsn = fBsnSelector1->GetID_Bsn();
     cdsNewObj->setParam(QStringLiteral("@id_business"), bsn);
-    if (!bsn.isNull()) {
+    // The chooser answers -1 when no business is chosen.
+    if (bsn.isNumeric() && bsn.toInt() > 0) {
         cdsNewObj->open();
         locatePair(objId, id);
     }

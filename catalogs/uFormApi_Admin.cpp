@@ -1,17 +1,19 @@
 #include "catalogs/uFormApi_Admin.h"
 
 #include "catalogs/CatalogHooks.h"
-#include "catalogs/TBusinessDetailForm.h"
 #include "catalogs/TBus_Func_Form.h"
+#include "catalogs/TBusinessDetailForm.h"
 #include "catalogs/TBusinessesFrame.h"
 #include "catalogs/TCatalogForm.h"
 #include "catalogs/TGroupDetailForm.h"
 #include "catalogs/TGroupsFrame.h"
 #include "catalogs/TReplicatorDetailForm.h"
 #include "catalogs/TReplicatorsFrame.h"
+#include "catalogs/TSMGList.h"
 #include "catalogs/TTableReIndex.h"
 #include "catalogs/TUserDetailsForm.h"
 #include "catalogs/TUsersFrame.h"
+#include "catalogs/uFormApi_Dict.h"
 #include "core/MainOpeners.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
@@ -19,9 +21,11 @@
 #include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
 
+#include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolBar>
+#include <functional>
 #include <memory>
 
 using namespace ravel;
@@ -46,6 +50,31 @@ bool runDetail(TDetailForm& form, Value& id, bool readOnly, const QString& editT
     return ok;
 }
 
+// The users, replicators and groups windows: the frame takes the read-only flag and the tool bar, then its
+// own initialisation.
+template <class Frame>
+bool showAdminCatalog(QPointer<TCatalogForm>& single, CatalogOpenRequest r, bool readOnly, bool toolBar,
+                      const std::function<void(Frame&)>& init, Value& id, QString& name) {
+    r.centred = true;
+    const bool modal = r.modal;
+    r.init = [=](TCatalogForm& form) {
+        form.setPicker(modal);
+        auto* frame = static_cast<Frame*>(form.frame());
+        frame->setReadOnly(readOnly);
+        frame->ToolBar->setVisible(toolBar);
+        init(*frame);
+    };
+    return ShowCatalogForm(single, r, id, name);
+}
+
+template <class Frame>
+TCatalogForm* catalogForm(QWidget* owner, const QString& caption, const QString& name) {
+    auto* form = new TCatalogForm(owner, caption);
+    form->setObjectName(name);
+    form->setFrame(new Frame(form));
+    return form;
+}
+
 } // namespace
 
 bool ShowBusinesses(Value& id, QString& name, bool readOnly, bool toolBar, bool modal) {
@@ -53,10 +82,8 @@ bool ShowBusinesses(Value& id, QString& name, bool readOnly, bool toolBar, bool 
     r.modal = modal;
     r.centred = true;
     r.create = [](QWidget* owner) {
-        auto* form = new TCatalogForm(owner, QStringLiteral("Бизнесы"));
-        form->setObjectName(QStringLiteral("TBusinessesForm"));
-        form->setFrame(new TBusinessesFrame(form));
-        return form;
+        return catalogForm<TBusinessesFrame>(owner, QStringLiteral("Бизнесы"),
+                                             QStringLiteral("TBusinessesForm"));
     };
     r.init = [readOnly, toolBar, modal](TCatalogForm& form) {
         form.setPicker(modal);
@@ -78,21 +105,14 @@ bool ShowUsers(Value& id, QString& name, bool readOnly, bool toolBar, bool modal
     DM->CheckRight(13, Value());
     CatalogOpenRequest r;
     r.modal = modal;
-    r.centred = true;
     r.frontOnlyWhenOpen = true;
     r.create = [](QWidget* owner) {
         auto* form = new TUsersPickForm(owner);
         form->setFrame(new TUsersFrame(form));
         return form;
     };
-    r.init = [readOnly, toolBar, modal](TCatalogForm& form) {
-        form.setPicker(modal);
-        auto* frame = static_cast<TUsersFrame*>(form.frame());
-        frame->setReadOnly(readOnly);
-        frame->ToolBar->setVisible(toolBar);
-        frame->Init(-1);
-    };
-    return ShowCatalogForm(UsersForm, r, id, name);
+    return showAdminCatalog<TUsersFrame>(
+        UsersForm, r, readOnly, toolBar, [](TUsersFrame& frame) { frame.Init(-1); }, id, name);
 }
 
 bool EditUserDetails(Value& id, bool readOnly) {
@@ -105,22 +125,15 @@ bool ShowReplicators(const Value& bsn, Value& id, QString& name, bool readOnly, 
     DM->CheckRight(14, Value());
     CatalogOpenRequest r;
     r.modal = modal;
-    r.centred = true;
     r.create = [](QWidget* owner) {
-        auto* form = new TCatalogForm(owner, QStringLiteral("Репликаторы"));
-        form->setObjectName(QStringLiteral("TReplicatorsForm"));
+        TCatalogForm* form = catalogForm<TReplicatorsFrame>(owner, QStringLiteral("Репликаторы"),
+                                                            QStringLiteral("TReplicatorsForm"));
         form->btnOk->setText(QStringLiteral("Ok"));
-        form->setFrame(new TReplicatorsFrame(form));
         return form;
     };
-    r.init = [bsn, readOnly, toolBar, modal](TCatalogForm& form) {
-        form.setPicker(modal);
-        auto* frame = static_cast<TReplicatorsFrame*>(form.frame());
-        frame->setReadOnly(readOnly);
-        frame->ToolBar->setVisible(toolBar);
-        frame->Init(bsn);
-    };
-    return ShowCatalogForm(ReplicatorsForm, r, id, name);
+    return showAdminCatalog<TReplicatorsFrame>(
+        ReplicatorsForm, r, readOnly, toolBar, [bsn](TReplicatorsFrame& frame) { frame.Init(bsn); }, id,
+        name);
 }
 
 bool EditReplicatorDetails(Value& id, bool readOnly, int) {
@@ -133,23 +146,15 @@ bool ShowUserGroups(Value& id, QString& name, bool readOnly, bool toolBar, bool 
     DM->CheckRight(13, Value());
     CatalogOpenRequest r;
     r.modal = modal;
-    r.centred = true;
     r.frontOnlyWhenOpen = true;
     r.create = [](QWidget* owner) {
-        auto* form = new TCatalogForm(owner, QStringLiteral("Группы пользователей"));
-        form->setObjectName(QStringLiteral("TGroupsForm"));
+        TCatalogForm* form = catalogForm<TGroupsFrame>(owner, QStringLiteral("Группы пользователей"),
+                                                       QStringLiteral("TGroupsForm"));
         form->okPanel->setObjectName(QStringLiteral("Panel2222"));
-        form->setFrame(new TGroupsFrame(form));
         return form;
     };
-    r.init = [readOnly, toolBar, modal](TCatalogForm& form) {
-        form.setPicker(modal);
-        auto* frame = static_cast<TGroupsFrame*>(form.frame());
-        frame->setReadOnly(readOnly);
-        frame->ToolBar->setVisible(toolBar);
-        frame->Init();
-    };
-    return ShowCatalogForm(GroupsForm, r, id, name);
+    return showAdminCatalog<TGroupsFrame>(
+        GroupsForm, r, readOnly, toolBar, [](TGroupsFrame& frame) { frame.Init(); }, id, name);
 }
 
 bool EditGroupDetails(Value& id, bool readOnly) {
@@ -165,7 +170,8 @@ bool EditGroupRights(int group, int business) {
     return runModal(form) == QDialog::Accepted;
 }
 
-QVector<TLBItem> AdminMembers(const QString& provider, const Value& id, int callType, const QString& idField) {
+QVector<TLBItem> AdminMembers(const QString& provider, const Value& id, int callType,
+                              const QString& idField) {
     ClientDataSet ds;
     ds.setProvider(DM->rsCA, provider);
     ds.setParam(QStringLiteral("Id"), id);
@@ -178,10 +184,24 @@ QVector<TLBItem> AdminMembers(const QString& provider, const Value& id, int call
     return items;
 }
 
+QHBoxLayout* OkCancelButtons(QDialog* dialog, const QString& okText) {
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto* ok = new QPushButton(okText, dialog);
+    auto* cancel = new QPushButton(QStringLiteral("Отмена"), dialog);
+    ok->setDefault(true);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return row;
+}
+
 bool ConfirmDeleteRecord() {
     return DialogService::show(MessageKind::Confirmation, QStringLiteral("Подтвердите удаление"),
                                QStringLiteral("Вы действительно хотите удалить запись?"),
-                               MessageButton::Yes | MessageButton::No, MessageButton::No) == MessageButton::Yes;
+                               MessageButton::Yes | MessageButton::No,
+                               MessageButton::No) == MessageButton::Yes;
 }
 
 bool AdminCallDone(const Value& answer, const QString& failText) {
@@ -220,6 +240,10 @@ void RegisterAdminCommands() {
         ShowReplicators(Value(), id, name, false, true, false);
     });
     MainOpeners::setCommand(QStringLiteral("aTableReIndex"), [](QWidget*) { ShowTableReIndex(); });
+    MainOpeners::setCommand(QStringLiteral("aMessages"), [](QWidget*) { ShowMSGList(); });
+    MainOpeners::setCommand(QStringLiteral("aFormalDict"), [](QWidget*) { ShowFormalDict(); });
+    MainOpeners::setCommand(QStringLiteral("aFuncDict"), [](QWidget*) { ShowFuncDict(); });
+    MainOpeners::setCommand(QStringLiteral("aExtData"), [](QWidget*) { ShowExtData(); });
     MainOpeners::setPicker(QStringLiteral("ShowUsers"),
                            [](QWidget* owner, int, const Value&, int& id, QString& name) {
                                Value v = id;

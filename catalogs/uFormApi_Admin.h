@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+class QDialog;
+class QHBoxLayout;
 class QWidget;
 
 // Openers of the administration windows: businesses, replicators, users, user groups and their rights, table
@@ -37,6 +39,10 @@ QVector<TLBItem> AdminMembers(const QString& provider, const ravel::Value& id, i
 bool ConfirmDeleteRecord();
 /// A write method's answer: false (and failText shown) for Null or a negative answer.
 bool AdminCallDone(const ravel::Value& answer, const QString& failText);
+
+/// The OK and "Отмена" buttons of a dialog at the right of a row: OK accepts (the dialog's own accept),
+/// Отмена rejects.
+QHBoxLayout* OkCancelButtons(QDialog* dialog, const QString& okText);
 
 /// The text of a membership: a comma first and after every id (",3,7,"; "," for none).
 inline const QString TxtSaveFailed = QStringLiteral("Ошибка при сохранении");

@@ -13,12 +13,13 @@ void DemoSeed::seedAdmin(Database& db) {
         return;
     Transaction tr(db);
     const PasswordHash h = PasswordHash::make(QStringLiteral("repl"), 1000);
+    db.execute(QStringLiteral(
+        "INSERT OR IGNORE INTO Rpl_Replicator (id_Replicator, Name, ShortName, Login, DelPeriod, "
+        "Disabled) VALUES (1, 'Филиал', 'ФЛ', 'filial', 30, 0)"));
     db.execute(
-        QStringLiteral("INSERT OR IGNORE INTO Rpl_Replicator (id_Replicator, Name, ShortName, Login, DelPeriod, "
-                       "Disabled) VALUES (1, 'Филиал', 'ФЛ', 'filial', 30, 0)"));
-    db.execute(QStringLiteral("UPDATE Rpl_Replicator SET PwdHash = ?, PwdSalt = ? WHERE id_Replicator = 1 AND "
-                              "PwdHash IS NULL"),
-               {h.hash, h.salt});
+        QStringLiteral("UPDATE Rpl_Replicator SET PwdHash = ?, PwdSalt = ? WHERE id_Replicator = 1 AND "
+                       "PwdHash IS NULL"),
+        {h.hash, h.salt});
     db.execute(
         QStringLiteral("INSERT OR IGNORE INTO Rpl_ReplBusiness (id_Replicator, id_business) VALUES (1, ?)"),
         {TradeBusinessId});

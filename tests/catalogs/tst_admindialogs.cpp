@@ -5,6 +5,7 @@
 #include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
 #include "server/db/Database.h"
+#include "tests/catalogs/AdminFixture.h"
 #include "tests/core/DmFixture.h"
 
 #include <QCheckBox>
@@ -19,9 +20,7 @@ using namespace ravel;
 namespace {
 
 qint64 scalar(const test::TestServer& server, const QString& sql, std::initializer_list<Value> args = {}) {
-    server::Database db;
-    db.open(server.dbPath());
-    return db.scalar(sql, args).toInt();
+    return admintest::scalar(server, sql, args).toInt();
 }
 
 } // namespace

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/data/Value.h"
+#include "platform/ui/WindowMessage.h"
+
+#include <QWidget>
+
+class QAction;
+class QDateEdit;
+class QMenu;
+class QToolBar;
+class QToolButton;
+
+namespace ravel {
+class ClientDataSet;
+class DataGrid;
+} // namespace ravel
+
+/// The internal messages of a period, filtered by read, author and closed; unread ones in bold.
+class TfMSG : public ravel::WindowMessageTarget<QWidget> {
+    Q_OBJECT
+public:
+    explicit TfMSG(QWidget* parent = nullptr);
+    ~TfMSG() override;
+
+    ravel::ClientDataSet* cdsMSG = nullptr;
+    ravel::DataGrid* grid = nullptr;
+    QToolBar* ToolBar = nullptr;
+    QAction *aNew, *aEdit, *aDel, *aRefresh, *aWasRead;
+    QDateEdit* DateFrom = nullptr;
+    QDateEdit* DateTo = nullptr;
+    QToolButton *btnRead, *btnAuthor, *btnClosed;
+    QMenu *pmRead, *pmAuthor, *pmClosed;
+    QAction *miNotRead, *miRead, *miAll_Read, *miSelf, *miAllUser, *miClosed, *miNonClised, *miAll_Closed;
+
+    /// Reloads keeping the message id (-1: the current one), else the same row number or the last row.
+    void Refresh(const ravel::Value& keepId = -1);
+    void NewExecute();
+    void EditExecute();
+    void WasReadExecute();
+    /// The key combination the window does not show: the responder's actions.
+    void ShowResponderFunctions();
+    /// The registry owner name: the class of the window holding the frame.
+    void LoadState();
+
+protected:
+    void windowMessage(ravel::WindowMessage& message) override;
+
+private:
+    void updateActions();
+    void updateCaptions();
+    QString ownerKey() const;
+
+    QString m_key;
+    QString m_filterKey;
+};

@@ -1,0 +1,330 @@
+#include "catalogs/TBsnDictForm.h"
+#include "catalogs/TExtDataName.h"
+#include "catalogs/TExtDataSort.h"
+#include "catalogs/TMSGProp.h"
+#include "catalogs/TSMGList.h"
+#include "catalogs/TfDistribDict.h"
+#include "catalogs/TfExtData.h"
+#include "catalogs/TfMSG.h"
+#include "catalogs/TfMSGProp.h"
+#include "catalogs/uFormApi_Dict.h"
+#include "core/InputBoxes.h"
+#include "core/TDM.h"
+#include "core/TfBsnSelector.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/settings/UserStore.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+#include "server/db/Database.h"
+#include "tests/catalogs/AdminFixture.h"
+#include "tests/core/DmFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace ravel;
+using namespace admintest;
+
+namespace {
+
+// The input box of a name: types it and confirms.
+ModalScript::Handler nameBox(const QString& caption, const QString& start, const QString& name) {
+    return [=](QDialog& d) {
+        auto& box = static_cast<TFrmInputBoxStr&>(d);
+        QCOMPARE(box.windowTitle(), caption);
+        QCOMPARE(box.Edit1->text(), start);
+        box.Edit1->setText(name);
+        box.accept();
+    };
+}
+
+constexpr int Trade = 1;
+
+} // namespace
+
+class tst_AdminDicts : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_store;
+
+private Q_SLOTS:
+    // A store of our own: windows keep their business and layouts there between runs.
+    void initTestCase() { UserStore::setCurrentDirectory(m_store.path()); }
+    void cleanup() { closeWindows<TBsnDictForm, TSMGList, TMSGProp>(); }
+    void distributionsKeptThroughTheWindow_data();
+    void distributionsKeptThroughTheWindow();
+    void extDataParameterTexts_data();
+    void extDataParameterTexts();
+    void extDataRenamedFilteredAndOrdered();
+    void messageSentReadAnsweredAndClosed();
+    void messageRefusedSaveKeepsTheDialogOpen();
+};
+
+void tst_AdminDicts::distributionsKeptThroughTheWindow_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("formal") << 0 << "OP_FormalDistrib";
+    QTest::newRow("functional") << 1 << "OP_FuncDistrib";
+}
+
+void tst_AdminDicts::distributionsKeptThroughTheWindow() {
+    QFETCH(int, kind);
+    QFETCH(QString, table);
+    const DistribDictKind& k = kind == 0 ? FormalDictKind : FuncDictKind;
+    test::TestServer server;
+    seed(server);
+    TDM dm;
+    QVERIFY(test::logIn(dm, server, "admin", "admin"));
+    kind == 0 ? ShowFormalDict() : ShowFuncDict();
+    auto* form = topLevel<TBsnDictForm>(QString::fromUtf8(k.windowClass));
+    QVERIFY(form);
+    QCOMPARE(form->windowTitle(), QString::fromUtf8(k.caption));
+    auto* frame = static_cast<TfDistribDict*>(form->frame);
+    // No business: nothing listed, nothing to add.
+    QVERIFY(!frame->aAdd->isEnabled());
+    QVERIFY(frame->listEmpty());
+    form->fBsnSelector1->SetID_Bsn(Trade);
+    QVERIFY(frame->aAdd->isEnabled());
+    const int before = frame->cds->recordCount();
+    QVERIFY(before >= 2);
+
+    ModalScript modal;
+    modal.add(nameBox("Новое распределения", "", "Аренда"));
+    frame->aAdd->trigger();
+    QCOMPARE(frame->cds->recordCount(), before + 1);
+    QCOMPARE(frame->currentName(), QStringLiteral("Аренда"));
+    const Value id = frame->currentId();
+
+    modal.add(nameBox("Название распределения", "Аренда", "Аренда помещений"));
+    frame->aEdit->trigger();
+    QCOMPARE(scalar(server, QStringLiteral("SELECT Name FROM %1 WHERE %2 = ?").arg(table, k.keyField), {id})
+                 .toString(),
+             QStringLiteral("Аренда помещений"));
+
+    // A name another row has is refused: the box comes back with it, and cancelling leaves the row.
+    frame->cds->last();
+    const QString taken = frame->currentName();
+    QVERIFY(taken != QStringLiteral("Аренда помещений"));
+    QVERIFY(frame->cds->locate(k.keyField, id));
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    modal.add(nameBox("Название распределения", "Аренда помещений", taken));
+    modal.add([taken](QDialog& d) {
+        QCOMPARE(static_cast<TFrmInputBoxStr&>(d).Edit1->text(), taken);
+        d.reject();
+    });
+    frame->aEdit->trigger();
+    QCOMPARE(boxes.texts(), QStringList{"Ошибка при сохранении"});
+    QCOMPARE(scalar(server, QStringLiteral("SELECT Name FROM %1 WHERE %2 = ?").arg(table, k.keyField), {id})
+                 .toString(),
+             QStringLiteral("Аренда помещений"));
+    QCOMPARE(frame->currentId(), id);
+
+    // The filter upper-cases what is typed and matches any part of the name.
+    type(frame->FilterEdit, "ренд");
+    QCOMPARE(frame->FilterEdit->text(), QStringLiteral("РЕНД"));
+    QCOMPARE(frame->cds->recordCount(), 1);
+    frame->FilterEdit->clear();
+    QCOMPARE(frame->cds->recordCount(), before + 1);
+
+    // Two selected rows are deleted after one question, then the list is read again.
+    boxes.clear();
+    boxes.answer(MessageButton::Yes);
+    frame->grid->selectRows({0, 1});
+    frame->aDel->trigger();
+    QCOMPARE(boxes.log().first().text, QStringLiteral("Удалить 2 распределений?"));
+    QCOMPARE(boxes.log().first().caption, QStringLiteral("Подтвердите удаление"));
+    QCOMPARE(frame->cds->recordCount(), before - 1);
+}
+
+void tst_AdminDicts::extDataParameterTexts_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("string 3") << 2 << 3 << "Строка   3";
+    QTest::newRow("number 12") << 1 << 12 << "Число  12";
+    QTest::newRow("date 9") << 3 << 9 << "Дата   9";
+    QTest::newRow("unknown type") << 7 << 1 << "  1";
+}
+
+void tst_AdminDicts::extDataParameterTexts() {
+    QFETCH(int, type);
+    QFETCH(int, number);
+    QFETCH(QString, text);
+    QCOMPARE(ExtDataParamText(type, number), text);
+    // Number 9 sorts before number 10 as text.
+    QVERIFY(ExtDataParamText(1, 9) < ExtDataParamText(1, 10));
+}
+
+void tst_AdminDicts::extDataRenamedFilteredAndOrdered() {
+    test::TestServer server;
+    seed(server);
+    TDM dm;
+    QVERIFY(test::logIn(dm, server, "admin", "admin"));
+    ShowExtData();
+    auto* form = topLevel<TBsnDictForm>("TExtData");
+    QVERIFY(form);
+    auto* frame = static_cast<TfExtData*>(form->frame);
+    form->fBsnSelector1->SetID_Bsn(Trade);
+    QCOMPARE(frame->cds->recordCount(), 45);
+    QVERIFY(frame->miShowAll->isChecked());
+    frame->miVisibleOnly->trigger();
+    QCOMPARE(frame->cds->recordCount(), 2);
+
+    // Renaming: an empty name is refused inside the dialog; a name of blanks is a name.
+    QVERIFY(frame->cds->locate("ParName", "Срок оплаты"));
+    ModalScript modal;
+    MessageScript boxes;
+    boxes.answer(MessageButton::Yes);
+    modal.add([](QDialog& d) {
+        auto& f = static_cast<TExtDataName&>(d);
+        QCOMPARE(f.NameEdit->text(), QStringLiteral("Срок оплаты"));
+        QVERIFY(f.cbVisible->isChecked());
+        f.NameEdit->clear();
+        f.accept();
+        QVERIFY(f.result() != QDialog::Accepted);
+        f.NameEdit->setText("Дата оплаты");
+        f.cbNeedSend->setChecked(true);
+        f.accept();
+    });
+    frame->aEdit->trigger();
+    QCOMPARE(boxes.log().first().caption, QStringLiteral("Не введены данные"));
+    QCOMPARE(boxes.log().first().text, QStringLiteral("Не введено название"));
+    QCOMPARE(frame->cds->fieldByName("ParName")->value().toString(), QStringLiteral("Дата оплаты"));
+    QCOMPARE(scalar(server, "SELECT NeedSend FROM OP_Oper_ExtDataNames WHERE id_business = 1 AND ParName = "
+                            "'Дата оплаты'")
+                 .toInt(),
+             1);
+
+    // The sort dialog lists the visible parameters only and numbers them from 0 in list order.
+    modal.add([](QDialog& d) {
+        auto& f = static_cast<TExtDataSort&>(d);
+        QCOMPARE(f.ListBox1->count(), 2);
+        QCOMPARE(f.ListBox1->item(0)->text(), QStringLiteral("Номер договора"));
+        f.ListBox1->item(1)->setSelected(true);
+        QVERIFY(!f.btnDown->isEnabled());
+        f.MoveUp();
+        QCOMPARE(f.ListBox1->item(0)->text(), QStringLiteral("Дата оплаты"));
+        QVERIFY(f.ListBox1->item(0)->isSelected());
+        QVERIFY(!f.btnUp->isEnabled());
+        f.accept();
+    });
+    frame->aSort->trigger();
+    QCOMPARE(scalar(server, "SELECT OrdNum FROM OP_Oper_ExtDataNames WHERE ParName = 'Дата оплаты'").toInt(),
+             0);
+    QCOMPARE(
+        scalar(server, "SELECT OrdNum FROM OP_Oper_ExtDataNames WHERE ParName = 'Номер договора'").toInt(),
+        1);
+
+    // Loading the business again shows every parameter with "Показывать все" ticked.
+    form->fBsnSelector1->SetID_Bsn(Trade);
+    QVERIFY(frame->miShowAll->isChecked());
+    QCOMPARE(frame->cds->recordCount(), 45);
+}
+
+void tst_AdminDicts::messageSentReadAnsweredAndClosed() {
+    test::TestServer server;
+    seed(server);
+    Value id;
+    {
+        TDM dm;
+        QVERIFY(test::logIn(dm, server, "user", "user"));
+        ShowMSGList();
+        auto* list = topLevel<TSMGList>("SMGList");
+        QVERIFY(list);
+        TfMSG* frame = list->fMSG;
+        frame->aNew->trigger();
+        auto* dialog = topLevel<TMSGProp>("MSGProp");
+        QVERIFY(dialog);
+        QVERIFY(dialog->btnOk->isEnabled());
+        MessageScript boxes;
+        boxes.answer(MessageButton::Ok);
+        dialog->fMSGProp->memBody->setPlainText("   ");
+        QVERIFY(!dialog->OkClick());
+        QCOMPARE(boxes.texts(), QStringList{"Не введено сообщение"});
+        dialog->fMSGProp->memBody->setPlainText("Нет курса евро");
+        QVERIFY(dialog->OkClick());
+        id = dialog->fMSGProp->id();
+        QVERIFY(id.toInt() > 0);
+        // The list was told and stands on the new message.
+        QCOMPARE(frame->cdsMSG->fieldByName("id_Msg")->value().toInt(), id.toInt());
+        QVERIFY(!frame->cdsMSG->fieldByName("WasRead")->value().toBool());
+        QApplication::processEvents();
+    }
+    closeWindows<TBsnDictForm, TSMGList, TMSGProp>();
+    TDM dm;
+    QVERIFY(test::logIn(dm, server, "admin", "admin"));
+    TMSGProp* dialog = ShowMSGProp(nullptr, id);
+    QVERIFY(dialog);
+    QVERIFY(!dialog->btnVisa->isVisible());
+    dialog->ShowResponderFunctions();
+    QVERIFY(dialog->btnVisa->isVisibleTo(dialog));
+    QVERIFY(dialog->btnRead->isEnabled());
+    MessageScript boxes;
+    boxes.answer(MessageButton::Yes);
+    dialog->ReadClick();
+    QCOMPARE(boxes.log().first().caption, QStringLiteral("Подтвердите прочтение"));
+    QCOMPARE(scalar(server, "SELECT WasRead FROM MSG_Msg WHERE id_Msg = ?", {id}).toInt(), 1);
+    dialog->fMSGProp->memReply->setPlainText("Курс загружен");
+    dialog->fMSGProp->cbState->setCurrentIndex(dialog->fMSGProp->cbState->count() - 1);
+    dialog->VisaClick();
+    QCOMPARE(scalar(server, "SELECT RepBody FROM MSG_Msg WHERE id_Msg = ?", {id}).toString(),
+             QStringLiteral("Курс загружен"));
+    QVERIFY(!scalar(server, "SELECT DateClose FROM MSG_Msg WHERE id_Msg = ?", {id}).isNull());
+    QApplication::processEvents();
+
+    // Closed: everything read-only, the combination only offers "Прочитано".
+    TMSGProp* closed = ShowMSGProp(nullptr, id);
+    QVERIFY(!closed->btnOk->isEnabled());
+    QVERIFY(closed->fMSGProp->memBody->isReadOnly());
+    closed->ShowResponderFunctions();
+    QVERIFY(!closed->btnOk->isEnabled());
+    QVERIFY(!closed->btnVisa->isVisibleTo(closed));
+    QVERIFY(closed->btnRead->isVisibleTo(closed));
+    QVERIFY(!closed->btnRead->isEnabled());
+    QVERIFY(closed->fMSGProp->PrintLines().contains(QStringLiteral("Курс загружен")));
+
+    // The list filtered to closed messages asks with "@Closed" False.
+    ShowMSGList();
+    TfMSG* frame = topLevel<TSMGList>("SMGList")->fMSG;
+    frame->miClosed->trigger();
+    frame->miSelf->trigger();
+    frame->Refresh();
+    QCOMPARE(frame->cdsMSG->param("@Closed"), Value(false));
+    QCOMPARE(frame->cdsMSG->recordCount(), 0);
+    frame->miAllUser->trigger();
+    frame->Refresh();
+    QCOMPARE(frame->cdsMSG->recordCount(), 1);
+}
+
+// The message was read by a responder while its author still had it open: the server refuses the edit and the
+// dialog keeps the text.
+void tst_AdminDicts::messageRefusedSaveKeepsTheDialogOpen() {
+    test::TestServer server;
+    seed(server);
+    TDM dm;
+    QVERIFY(test::logIn(dm, server, "user", "user"));
+    const Value id = scalar(server, "SELECT MIN(id_Msg) FROM MSG_Msg WHERE id_User = 2");
+    TMSGProp* dialog = ShowMSGProp(nullptr, id);
+    QVERIFY(dialog);
+    QVERIFY(dialog->btnOk->isEnabled());
+    exec(server, "UPDATE MSG_Msg SET WasRead = 1 WHERE id_Msg = ?", {id});
+    dialog->fMSGProp->memBody->setPlainText("Не печатается счет-фактура");
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    QVERIFY(!dialog->OkClick());
+    QCOMPARE(boxes.texts(), QStringList{"Ошибка при сохранении свойств"});
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->fMSGProp->memBody->toPlainText(), QStringLiteral("Не печатается счет-фактура"));
+}
+
+QTEST_MAIN(tst_AdminDicts)
+#include "tst_admindicts.moc"

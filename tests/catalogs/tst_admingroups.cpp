@@ -1,0 +1,408 @@
+#include "catalogs/GroupRights.h"
+#include "catalogs/TBus_Func_Form.h"
+#include "catalogs/TCatalogForm.h"
+#include "catalogs/TGroupDetailForm.h"
+#include "catalogs/TGroupsFrame.h"
+#include "catalogs/TListPair.h"
+#include "catalogs/TReplicatorDetailForm.h"
+#include "catalogs/TReplicatorsFrame.h"
+#include "catalogs/TUsersFrame.h"
+#include "catalogs/TfObjList.h"
+#include "catalogs/uFormApi_Admin.h"
+#include "core/TDM.h"
+#include "core/TfBsnSelector.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/settings/UserStore.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+#include "server/db/Database.h"
+#include "tests/catalogs/AdminFixture.h"
+#include "tests/core/DmFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace ravel;
+using namespace admintest;
+
+namespace {
+
+// The open child window of a catalog opener, found by its name.
+template <class Frame> Frame* openFrame(const QString& formName) {
+    auto* form = topLevel<TCatalogForm>(formName);
+    return form ? static_cast<Frame*>(form->frame()) : nullptr;
+}
+
+bool locateFunc(ClientDataSet& ds, int func) {
+    return ds.locate(QStringLiteral("id_Func"), func);
+}
+
+constexpr int UsersGroup = 2;
+constexpr int Trade = 1;
+
+} // namespace
+
+class tst_AdminGroups : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_store;
+
+private Q_SLOTS:
+    // A store of our own: windows keep their business and layouts there between runs.
+    void initTestCase() { UserStore::setCurrentDirectory(m_store.path()); }
+    void cleanup() { closeWindows<TCatalogForm>(); }
+    void replicatorsAddedEditedAndDeletedThroughTheWindow();
+    void replicatorRefusedSaveKeepsTheDialogOpen();
+    void usersWindowShowsTheAdministratorColumnAsText();
+    void groupsWindowAddsAndDeletesGroups();
+    void groupDetailFormShowsRightsOfTheChosenBusiness();
+    void rightsDialogSavesFunctionsAndPermitsTogether();
+    void rightsDialogFailureLeavesFunctionsAndPermitsUnchanged();
+    void rightsDialogMovesByButtonsDoubleClicksAndDrops();
+};
+
+void tst_AdminGroups::replicatorsAddedEditedAndDeletedThroughTheWindow() {
+    test::TestServer server;
+    seed(server);
+    TDM dm;
+    QVERIFY(test::logIn(dm, server, "admin", "admin"));
+    Value none;
+    QString name;
+    ShowReplicators(Value(), none, name, false, true, false);
+    auto* frame = openFrame<TReplicatorsFrame>("TReplicatorsForm");
+    QVERIFY(frame);
+    QCOMPARE(frame->cds->recordCount(), 1);
+
+    ModalScript modal;
+    modal.add([](QDialog& d) {
+        auto& f = static_cast<TReplicatorDetailForm&>(d);
+        QCOMPARE(f.windowTitle(), QStringLiteral("Добавление нового репликатора"));
+        QCOMPARE(f.PasswordEdit->text(), QString());
+        f.NameEdit->setText("Склад на Лесной");
+        f.ShortNameEdit->setText("СЛ");
+        f.LoginEdit->setText("lesnaya");
+        QTest::keyClicks(f.PasswordEdit, "pw7");
+        f.DelPeriodEdit->setText("15");
+        f.businesses->AFListBox->item(0)->setSelected(true);
+        f.businesses->btnAdd->click();
+        f.OkClick();
+    });
+    frame->aAdd->trigger();
+    QCOMPARE(frame->cds->recordCount(), 2);
+    const Value id = frame->currentId();
+    QCOMPARE(scalar(server, "SELECT Name FROM Rpl_Replicator WHERE id_Replicator = ?", {id}).toString(),
+             QStringLiteral("Склад на Лесной"));
+    QCOMPARE(scalar(server, "SELECT COUNT(*) FROM Rpl_ReplBusiness WHERE id_Replicator = ?", {id}).toInt(),
+             1);
+    const Value hash = scalar(server, "SELECT PwdHash FROM Rpl_Replicator WHERE id_Replicator = ?", {id});
+    QVERIFY(!hash.isNull());
+
+    // Edited without touching the password: the stored one stays; the businesses are cleared to ",".
+    modal.add([](QDialog& d) {
+        auto& f = static_cast<TReplicatorDetailForm&>(d);
+        QCOMPARE(f.windowTitle(), QStringLiteral("Редактирование репликатора"));
+        QVERIFY(!f.PasswordEdit->text().isEmpty());
+        QCOMPARE(f.DelPeriodEdit->text(), QStringLiteral("15"));
+        f.DelPeriodEdit->setText("20");
+        f.businesses->btnRemoveAll->click();
+        f.OkClick();
+    });
+    frame->aEdit->trigger();
+    QCOMPARE(scalar(server, "SELECT DelPeriod FROM Rpl_Replicator WHERE id_Replicator = ?", {id}).toDouble(),
+             20.0);
+    QCOMPARE(scalar(server, "SELECT PwdHash FROM Rpl_Replicator WHERE id_Replicator = ?", {id}), hash);
+    QCOMPARE(scalar(server, "SELECT COUNT(*) FROM Rpl_ReplBusiness WHERE id_Replicator = ?", {id}).toInt(),
+             0);
+
+    // A cleared password is a missing field.
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    modal.add([](QDialog& d) {
+        auto& f = static_cast<TReplicatorDetailForm&>(d);
+        f.PasswordEdit->clear();
+        f.OkClick();
+        QVERIFY(f.result() != QDialog::Accepted);
+        f.reject();
+    });
+    frame->aEdit->trigger();
+    QCOMPARE(boxes.texts(), QStringList{"Не заполнены следующие поля: \r\n\"Пароль\""});
+
+    boxes.clear();
+    boxes.answer(MessageButton::Yes);
+    frame->aDel->trigger();
+    QCOMPARE(boxes.log().first().caption, QStringLiteral("Подтвердите удаление"));
+    QCOMPARE(scalar(server, "SELECT COUNT(*) FROM Rpl_Replicator WHERE id_Replicator = ?", {id}).toInt(), 0);
+    QCOMPARE(frame->cds->recordCount(), 1);
+}
+
+// A user without the replicators' function: the server refuses, the dialog stays with what was typed.
+void tst_AdminGroups::replicatorRefusedSaveKeepsTheDialogOpen() {
+    test::TestServer server;
+    seed(server);
+    TDM dm;
+    QVERIFY(test::logIn(dm, server, "user", "user"));
+    TReplicatorDetailForm form;
+    form.id = -1;
+    form.LoadData();
+    form.NameEdit->setText("Чужой");
+    form.ShortNameEdit->setText("Ч");
+    form.LoginEdit->setText("alien");
+    QTest::keyClicks(form.PasswordEdit, "x");
+    form.DelPeriodEdit->setText("1");
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    form.OkClick();
+    QCOMPARE(boxes.texts(), QStringList{"Ошибка при сохранении"});
+    QVERIFY(form.result() != QDialog::Accepted);
+    QCOMPARE(form.NameEdit->text(), QStringLiteral("Чужой"));
+    QCOMPARE(scalar(server, "SELECT COUNT(*) FROM Rpl_Replicator").toInt(), 1);
+}
+
+void tst_AdminGroups::usersWindowShowsTheAdministratorColumnAsText() {
+    test::TestServer server;
+    TDM dm;
+    QVERIFY(test::logIn(dm, server, "admin", "admin"));
+    Value none;
+    QString name;
+    ShowUsers(none, name, false, true, false);
+    auto* frame = openFrame<TUsersFrame>("TUsersForm");
+    QVERIFY(frame);
+    const int column = frame->grid->columnOfField(AdminText);
+    QVERIFY(column >= 0);
+    QCOMPARE(frame->grid->columnTitle(column), QStringLiteral("Админ"));
+    QVERIFY(frame->cds->locate("Login", "admin"));
+    QCOMPARE(frame->grid->model()->cellText(frame->cds->currentRow(), column), QStringLiteral("Да"));
+    QVERIFY(frame->cds->locate("Login", "user"));
+    QCOMPARE(frame->grid->model()->cellText(frame->cds->currentRow(), column), QString());
+}
+
+void tst_AdminGroups::groupsWindowAddsAndDeletesGroups() {
+    test::TestServer server;
+    TDM dm;
+    QVERIFY(test::logIn(dm, server, "admin", "admin"));
+    Value none;
+    QString name;
+    ShowUserGroups(none, name, false, true, false);
+    auto* frame = openFrame<TGroupsFrame>("TGroupsForm");
+    QVERIFY(frame);
+    QCOMPARE(frame->cds->recordCount(), 2);
+    QVERIFY(frame->cds->locate("id_Group", UsersGroup));
+    // The users below follow the group.
+    QCOMPARE(frame->UsersFrame1->cds->recordCount(), 1);
+    QCOMPARE(frame->UsersFrame1->cds->fieldByName("Login")->value().toString(), QStringLiteral("user"));
+    QVERIFY(!frame->UsersFrame1->aAdd->isVisible());
+
+    ModalScript modal;
+    modal.add([](QDialog& d) {
+        auto& f = static_cast<TGroupDetailForm&>(d);
+        QCOMPARE(f.windowTitle(), QStringLiteral("Добавление новой группы"));
+        QVERIFY(!f.aEditRights->isEnabled());
+        f.NameEdit->setText("Кладовщики");
+        f.OkClick();
+    });
+    frame->aAdd->trigger();
+    const Value id = frame->currentId();
+    QCOMPARE(scalar(server, "SELECT Name FROM Usr_Group WHERE id_Group = ?", {id}).toString(),
+             QStringLiteral("Кладовщики"));
+    QCOMPARE(frame->UsersFrame1->cds->recordCount(), 0);
+
+    // A name the server refuses keeps the dialog open.
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    modal.add([](QDialog& d) {
+        auto& f = static_cast<TGroupDetailForm&>(d);
+        QVERIFY(f.aEditRights->isEnabled());
+        f.NameEdit->setText("Пользователи");
+        f.OkClick();
+        QVERIFY(f.result() != QDialog::Accepted);
+        QCOMPARE(f.NameEdit->text(), QStringLiteral("Пользователи"));
+        f.reject();
+    });
+    frame->aEdit->trigger();
+    QCOMPARE(boxes.texts(), QStringList{"Ошибка при сохранении"});
+
+    // A group with users is not deleted; an empty one is.
+    boxes.clear();
+    boxes.answer(MessageButton::Ok);
+    QVERIFY(frame->cds->locate("id_Group", UsersGroup));
+    frame->aDel->trigger();
+    QCOMPARE(boxes.texts(),
+             QStringList{"В группе существуют неудаленные пользователи.\n\rГруппу можно удалить "
+                         "только после их удаления!"});
+    boxes.clear();
+    boxes.answer(MessageButton::Yes);
+    QVERIFY(frame->cds->locate("id_Group", id));
+    frame->aDel->trigger();
+    QCOMPARE(scalar(server, "SELECT COUNT(*) FROM Usr_Group WHERE id_Group = ?", {id}).toInt(), 0);
+    QCOMPARE(frame->cds->recordCount(), 2);
+}
+
+void tst_AdminGroups::groupDetailFormShowsRightsOfTheChosenBusiness() {
+    test::TestServer server;
+    seed(server);
+    exec(server, "INSERT INTO Usr_Permit (id_Group, id_business, id_Acc) VALUES (?, ?, 2)",
+         {UsersGroup, Trade});
+    TDM dm;
+    QVERIFY(test::logIn(dm, server, "admin", "admin"));
+    TGroupDetailForm form;
+    form.id = UsersGroup;
+    form.LoadData();
+    QCOMPARE(form.NameEdit->text(), QStringLiteral("Пользователи"));
+    QVERIFY(form.cdsBsn->locate("id_business", Trade));
+    QVERIFY(locateFunc(*form.cdsRights, 2001));
+    QCOMPARE(ListedObjects(*form.fObjListAcc), (QVector<QPair<int, qint64>>{{KindAcc, 2}}));
+    QVERIFY(!form.fObjListAcc->ToolBar->isVisibleTo(form.fObjListAcc));
+    QVERIFY(form.cdsBsn->locate("id_business", 2));
+    QCOMPARE(form.cdsRights->recordCount(), 0);
+    QCOMPARE(form.fObjListAcc->Count(), 0);
+}
+
+void tst_AdminGroups::rightsDialogSavesFunctionsAndPermitsTogether() {
+    test::TestServer server;
+    seed(server);
+    exec(server, "INSERT INTO Usr_Permit (id_Group, id_business, id_Acc) VALUES (?, ?, 1)",
+         {UsersGroup, Trade});
+    const int granted =
+        scalar(server, "SELECT MIN(id_Func) FROM Usr_Func WHERE id_Func > 0 AND id_Func NOT IN "
+                       "(SELECT id_Func FROM Usr_GroupRight WHERE id_Group = 2 AND id_Business = 1)")
+            .toInt();
+    const int heldRights = scalar(server, "SELECT COUNT(*) FROM Usr_GroupRight WHERE id_Group = 2").toInt();
+    TDM dm;
+    QVERIFY(test::logIn(dm, server, "admin", "admin"));
+    ModalScript modal;
+    MessageScript boxes;
+    boxes.answer(MessageButton::Yes);
+    modal.add([granted](QDialog& d) {
+        auto& f = static_cast<TBus_Func_Form&>(d);
+        QCOMPARE(f.windowTitle(), QStringLiteral("Выбор бизнеса и функции"));
+        QVERIFY(!f.fBsnSelector1->isEnabled());
+        QVERIFY(f.fObjListAcc->Contains(KindAcc, 1));
+        QVERIFY(locateFunc(*f.ClientDataSet1, granted));
+        f.MoveRight();
+        QVERIFY(locateFunc(*f.ClientDataSet2, 2001));
+        f.MoveLeft();
+        // There and back: nothing to send for it.
+        QVERIFY(locateFunc(*f.ClientDataSet2, 2002));
+        f.MoveLeft();
+        QVERIFY(locateFunc(*f.ClientDataSet1, 2002));
+        f.MoveRight();
+        f.fObjListAcc->AddObject(KindAccGroup, 1);
+        QVERIFY(f.fObjListAcc->mtList->locate("IDType;ID", {KindAcc, 1}));
+        f.fObjListAcc->DelExecute();
+        QVERIFY(!f.fObjListAcc->Contains(KindAcc, 1));
+        f.accept();
+    });
+    QVERIFY(EditGroupRights(UsersGroup, Trade));
+    QCOMPARE(boxes.log().first().text, QStringLiteral("Удалить группу Счет \"Касса\"?"));
+    auto has = [&server](int func) {
+        return scalar(server,
+                      "SELECT COUNT(*) FROM Usr_GroupRight WHERE id_Group = 2 AND id_Business = 1 AND "
+                      "id_Func = ?",
+                      {func})
+            .toInt();
+    };
+    QCOMPARE(has(granted), 1);
+    QCOMPARE(has(2001), 0);
+    QCOMPARE(has(2002), 1);
+    QCOMPARE(scalar(server, "SELECT COUNT(*) FROM Usr_GroupRight WHERE id_Group = 2").toInt(), heldRights);
+    QCOMPARE(scalar(server, "SELECT COUNT(*) FROM Usr_Permit WHERE id_Group = 2 AND id_Acc = 1").toInt(), 0);
+    QCOMPARE(scalar(server, "SELECT COUNT(*) FROM Usr_Permit WHERE id_Group = 2 AND id_business = 1 AND "
+                            "id_Acc_Group = 1 AND id_Acc IS NULL")
+                 .toInt(),
+             1);
+
+    // Revoking everything with "<<" deletes every held row of the group in that business.
+    modal.add([](QDialog& d) {
+        auto& f = static_cast<TBus_Func_Form&>(d);
+        f.MoveAllLeft();
+        QVERIFY(!f.btnLeft->isEnabled());
+        QVERIFY(!f.btnAllLeft->isEnabled());
+        f.accept();
+    });
+    QVERIFY(EditGroupRights(UsersGroup, Trade));
+    QCOMPARE(
+        scalar(server, "SELECT COUNT(*) FROM Usr_GroupRight WHERE id_Group = 2 AND id_Business = 1").toInt(),
+        0);
+}
+
+// The permits fail after the functions went through: the transaction takes both back and the dialog stays
+// open with the choices the user made.
+void tst_AdminGroups::rightsDialogFailureLeavesFunctionsAndPermitsUnchanged() {
+    test::TestServer server;
+    seed(server);
+    exec(server, "INSERT INTO Usr_Permit (id_Group, id_business, id_Acc) VALUES (?, ?, 1)",
+         {UsersGroup, Trade});
+    const int before = scalar(server, "SELECT COUNT(*) FROM Usr_GroupRight WHERE id_Group = 2").toInt();
+    TDM dm;
+    QVERIFY(test::logIn(dm, server, "admin", "admin"));
+    TBus_Func_Form form;
+    form.Init(UsersGroup, Trade);
+    form.ClientDataSet1->first();
+    const int granted = static_cast<int>(form.ClientDataSet1->fieldByName("id_Func")->value().toInt());
+    form.MoveRight();
+    form.fObjListAcc->AddObject(KindAcc, 2);
+    QVERIFY(form.fObjListAcc->mtList->locate("IDType;ID", {KindAcc, 1}));
+    MessageScript boxes;
+    boxes.answer(MessageButton::Yes).answer(MessageButton::Ok);
+    form.fObjListAcc->DelExecute();
+    // Someone else removed the permit meanwhile: its delete is refused.
+    const Value permit = scalar(server, "SELECT id_Permit FROM Usr_Permit WHERE id_Group = 2");
+    exec(server, "DELETE FROM Usr_Permit WHERE id_Group = 2");
+    form.accept();
+    QCOMPARE(boxes.texts().last(), QStringLiteral("Ошибка при сохранении"));
+    QVERIFY(form.result() != QDialog::Accepted);
+    QCOMPARE(scalar(server, "SELECT COUNT(*) FROM Usr_GroupRight WHERE id_Group = 2").toInt(), before);
+    QCOMPARE(scalar(server, "SELECT COUNT(*) FROM Usr_Permit WHERE id_Group = 2").toInt(), 0);
+    QVERIFY(locateFunc(*form.ClientDataSet2, granted));
+    QCOMPARE(form.ClientDataSet2->updateStatus(), UpdateStatus::Inserted);
+    QVERIFY(form.fObjListAcc->Contains(KindAcc, 2));
+
+    // Once the permit is back, the same OK stores everything the dialog still holds.
+    exec(server, "INSERT INTO Usr_Permit (id_Permit, id_Group, id_business, id_Acc) VALUES (?, 2, 1, 1)",
+         {permit});
+    form.accept();
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    QCOMPARE(scalar(server, "SELECT COUNT(*) FROM Usr_GroupRight WHERE id_Group = 2").toInt(), before + 1);
+    QCOMPARE(scalar(server, "SELECT id_Acc FROM Usr_Permit WHERE id_Group = 2").toInt(), 2);
+}
+
+void tst_AdminGroups::rightsDialogMovesByButtonsDoubleClicksAndDrops() {
+    test::TestServer server;
+    TDM dm;
+    QVERIFY(test::logIn(dm, server, "admin", "admin"));
+    TBus_Func_Form form;
+    form.Init(UsersGroup, Trade);
+    const int left = form.ClientDataSet1->recordCount();
+    const int right = form.ClientDataSet2->recordCount();
+    QVERIFY(left > 0 && right > 0);
+    QVERIFY(form.acceptsDrop(form.DBGrid2, form.DBGrid1));
+    QVERIFY(form.acceptsDrop(form.DBGrid1, form.DBGrid2));
+    QVERIFY(!form.acceptsDrop(form.DBGrid1, form.DBGrid1));
+    QVERIFY(!form.acceptsDrop(form.DBGrid2, form.fObjListAcc->RxDBGrid1));
+    form.dropOn(form.DBGrid2);
+    QCOMPARE(form.ClientDataSet2->recordCount(), right + 1);
+    Q_EMIT form.DBGrid2->rowActivated(0);
+    Q_EMIT form.DBGrid2->rowActivated(0);
+    QCOMPARE(form.ClientDataSet1->recordCount(), left + 1);
+    Q_EMIT form.DBGrid1->rowActivated(0);
+    QCOMPARE(form.ClientDataSet2->recordCount(), right);
+    form.MoveAllRight();
+    QCOMPARE(form.ClientDataSet1->recordCount(), 0);
+    QVERIFY(!form.btnRight->isEnabled());
+    QVERIFY(form.btnLeft->isEnabled());
+    // Both lists stay sorted by name.
+    QString previous;
+    for (form.ClientDataSet2->first(); !form.ClientDataSet2->eof(); form.ClientDataSet2->next()) {
+        const QString name = form.ClientDataSet2->fieldByName("FuncName")->value().toString();
+        QVERIFY2(previous <= name, qPrintable(previous + " > " + name));
+        previous = name;
+    }
+}
+
+QTEST_MAIN(tst_AdminGroups)
+#include "tst_admingroups.moc"

@@ -1,0 +1,256 @@
+#include "catalogs/TNewObj.h"
+#include "catalogs/TReLink.h"
+#include "catalogs/TUnivSelector.h"
+#include "catalogs/TWareHouseFrame.h"
+#include "catalogs/TfEForm.h"
+#include "catalogs/TfNewObj.h"
+#include "catalogs/uFormApi_Obj.h"
+#include "core/MainOpeners.h"
+#include "core/TDM.h"
+#include "core/TfBsnSelector.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/settings/UserStore.h"
+#include "platform/ui/DialogService.h"
+#include "server/db/Database.h"
+#include "server/db/DemoSeed.h"
+#include "tests/catalogs/ObjTestEnv.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ravel;
+
+namespace {
+
+constexpr qint64 Trade = server::DemoSeed::TradeBusinessId;
+
+QStringList column(const ClientDataSet* ds, const QString& field) {
+    QStringList out;
+    for (int i = 0; i < ds->recordCount(); ++i)
+        out << ds->valueAt(i, ds->fieldIndex(field)).toString();
+    return out;
+}
+
+} // namespace
+
+// The approval window against the real server: marks and their approval, deletion, relinking, the kinds
+// acted on, and the business remembered between openings.
+class tst_Approval : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void listsNewObjectsOfChosenBusiness();
+    void marksAndSaveApproveOnlyMarkedRows();
+    void deleteAsksThenRemovesRow();
+    void relinkThroughSelector();
+    void relinkWithoutChoiceCallsNothing();
+    void kindsWithoutRelinkOrEditor_data();
+    void kindsWithoutRelinkOrEditor();
+    void businessRemembered();
+    void opensThroughMainWindowCommand();
+
+private:
+    qint64 scalar(const QString& sql, std::initializer_list<Value> args = {}) {
+        return m_env.scalar(sql, args);
+    }
+    void chooseTrade(TfNewObj& frame) {
+        frame.fBsnSelector1->SetID_Bsn(Value(Trade));
+        frame.Refresh();
+    }
+
+    QTemporaryDir m_store;
+    test::ObjTestEnv m_env;
+};
+
+void tst_Approval::initTestCase() {
+    UserStore::setCurrentDirectory(m_store.path());
+}
+
+void tst_Approval::init() {
+    QVERIFY(m_env.start("user", {server::DemoSeed::seedCounterparties, server::DemoSeed::seedNewObjects}));
+}
+
+void tst_Approval::cleanup() {
+    m_env.stop();
+}
+
+void tst_Approval::listsNewObjectsOfChosenBusiness() {
+    TNewObj form;
+    QCOMPARE(form.windowTitle(), QString("Визирование объектов"));
+    QCOMPARE(form.fNewObj1->aSelAll->text(), QString("Выбрать все"));
+    TfNewObj& f = *form.fNewObj1;
+    f.fBsnSelector1->SetID_Bsn(Value());
+    f.Refresh();
+    QVERIFY(!f.cdsNewObj->active()); // no business: the list stays closed
+    QVERIFY(!f.aEdit->isEnabled());
+    chooseTrade(f);
+    QCOMPARE(column(f.cdsNewObj, "Name"), (QStringList{"Касса 2", "Склад на Заречной", "Ромашка ООО",
+                                                       "Сахар-песок", "Кондитерские изделия"}));
+    for (QAction* a : {f.aEdit, f.aDel, f.aReLink, f.aSelOne, f.aUnSelOne})
+        QVERIFY(a->isEnabled());
+    f.FilterEdit->setText("САХ");
+    f.FilterEditChange();
+    QCOMPARE(column(f.cdsNewObj, "Name"), QStringList{"Сахар-песок"});
+    QCOMPARE(TfNewObj::KindImage(8), 6);
+    QCOMPARE(TfNewObj::KindImage(4), 2);
+    QCOMPARE(TfNewObj::KindImage(13), 9);
+    QCOMPARE(TfNewObj::KindImage(20), -1);
+}
+
+// Marks live in the client; saving sends one approval per marked row, in list order, and approved
+// objects do not come back. The current row keeps its number after marking all.
+void tst_Approval::marksAndSaveApproveOnlyMarkedRows() {
+    TfNewObj f;
+    chooseTrade(f);
+    f.cdsNewObj->setRecNo(2);
+    f.aSelOne->trigger();
+    f.aSelOne->trigger(); // twice: unmarked again
+    QVERIFY(!f.cdsNewObj->fieldByName("Flag")->asBoolean());
+    f.aSelAll->trigger();
+    QCOMPARE(f.cdsNewObj->recNo(), 2);
+    QCOMPARE(column(f.cdsNewObj, "Flag"), (QStringList{"True", "True", "True", "True", "True"}));
+    f.aUnSelAll->trigger();
+    f.cdsNewObj->setRecNo(1);
+    f.ToggleFlag();
+    f.cdsNewObj->setRecNo(4);
+    f.ToggleFlag();
+    f.cdsNewObj->setRecNo(3);
+    f.aSave->trigger();
+    QCOMPARE(column(f.cdsNewObj, "Name"),
+             (QStringList{"Склад на Заречной", "Ромашка ООО", "Кондитерские изделия"}));
+    QCOMPARE(f.cdsNewObj->fieldByName("Name")->asString(), QString("Ромашка ООО")); // the pair is found again
+    QCOMPARE(scalar("SELECT COUNT(*) FROM Acc_Acc WHERE ID_Main IS NULL"), 0);
+    QCOMPARE(scalar("SELECT COUNT(*) FROM PL_Goods WHERE ID_Main IS NULL"), 0);
+
+    // Nothing marked: nothing is approved and the list is read again.
+    f.aSave->trigger();
+    QCOMPARE(f.cdsNewObj->recordCount(), 3);
+}
+
+void tst_Approval::deleteAsksThenRemovesRow() {
+    TfNewObj f;
+    chooseTrade(f);
+    f.cdsNewObj->setRecNo(2);
+    {
+        MessageScript msg;
+        msg.answer(MessageButton::No);
+        f.aDel->trigger();
+        QCOMPARE(msg.log()[0].text, QString("Удалить \"Склад на Заречной \"?"));
+        QCOMPARE(msg.log()[0].caption, QString("Подтвердите удаление"));
+    }
+    QCOMPARE(f.cdsNewObj->recordCount(), 5);
+    MessageScript msg;
+    msg.answer(MessageButton::Yes);
+    f.aDel->trigger();
+    QCOMPARE(f.cdsNewObj->recordCount(), 4);
+    QCOMPARE(scalar("SELECT COUNT(*) FROM WH_WareHouse WHERE Name = 'Склад на Заречной'"), 0);
+}
+
+// "Переназначить" on the new warehouse: the dialog's "..." opens the selector limited to warehouses; the
+// chosen warehouse takes over and the row leaves the list.
+void tst_Approval::relinkThroughSelector() {
+    TfNewObj f;
+    chooseTrade(f);
+    f.cdsNewObj->setRecNo(2);
+    const qint64 newWh = f.cdsNewObj->fieldByName("ID")->asInteger();
+    ModalScript script;
+    script.add([&](QDialog& d) {
+        auto& relink = static_cast<TReLink&>(d);
+        QCOMPARE(relink.windowTitle(), QString("Переназначение"));
+        QCOMPARE(relink.Edit2->text(), QString("Склад на Заречной"));
+        relink.BitBtn3->click();
+        QCOMPARE(relink.edNew->text(), QString("Основной склад"));
+        relink.btnOk->click();
+    });
+    script.add([&](QDialog& d) {
+        auto& sel = static_cast<TUnivSelector&>(d);
+        QCOMPARE(sel.fEForm1->mask(), ObjKinds(0x8));
+        QCOMPARE(sel.fEForm1->GetSelectedID(), Value(newWh)); // starts on the object itself
+        // The list shows the new warehouse's group; the frame moves to the main warehouse's one.
+        sel.fEForm1->fWareHouse->Init(Value(server::DemoSeed::MainWarehouseId), Value(Trade), false, true);
+        QCOMPARE(sel.fEForm1->GetSelectedID(), Value(server::DemoSeed::MainWarehouseId));
+        sel.updateActions();
+        sel.btnOk->click();
+    });
+    f.aReLink->trigger();
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(f.cdsNewObj->recordCount(), 4);
+    QCOMPARE(scalar("SELECT COUNT(*) FROM WH_WareHouse WHERE id_Warehouse = ?", {newWh}), 0);
+}
+
+void tst_Approval::relinkWithoutChoiceCallsNothing() {
+    TfNewObj f;
+    chooseTrade(f);
+    f.cdsNewObj->setRecNo(1);
+    ModalScript script;
+    script.accept(); // OK at once: the object itself
+    f.aReLink->trigger();
+    QCOMPARE(f.cdsNewObj->recordCount(), 5);
+    QCOMPARE(scalar("SELECT COUNT(*) FROM Acc_Acc WHERE Name = 'Касса 2'"), 1);
+}
+
+void tst_Approval::kindsWithoutRelinkOrEditor_data() {
+    QTest::addColumn<int>("objId");
+    QTest::addColumn<int>("relinkKind");
+    QTest::addColumn<QString>("method");
+    QTest::newRow("account") << 2 << 2 << "LNK_Acc";
+    QTest::newRow("warehouse") << 4 << 3 << "LNK_Warehouse";
+    QTest::newRow("representative") << 5 << 7 << "LNK_Repr";
+    QTest::newRow("manufacture") << 6 << 4 << "LNK_Manufact";
+    QTest::newRow("ware") << 8 << 8 << "LNK_Goods";
+    QTest::newRow("kind 1") << 1 << 0 << "";
+    QTest::newRow("kind 3") << 3 << 0 << "";
+    QTest::newRow("ware category") << 12 << 0 << "";
+}
+
+void tst_Approval::kindsWithoutRelinkOrEditor() {
+    QFETCH(int, objId);
+    QFETCH(int, relinkKind);
+    QFETCH(QString, method);
+    QCOMPARE(int(TfNewObj::RelinkKind(objId)), relinkKind);
+    QCOMPARE(TReLink::RelinkMethod(static_cast<quint8>(relinkKind)), method);
+}
+
+// The last business chosen is offered again next time; 0 or less is not stored.
+void tst_Approval::businessRemembered() {
+    {
+        TfNewObj f;
+        chooseTrade(f);
+    }
+    {
+        TfNewObj f;
+        QCOMPARE(f.fBsnSelector1->GetID_Bsn(), Value(Trade));
+        f.fBsnSelector1->SetID_Bsn(Value(0));
+    }
+    TfNewObj f;
+    QCOMPARE(f.fBsnSelector1->GetID_Bsn(), Value(Trade));
+}
+
+// "Визирование данных каталога" of the main window opens the window on the last business, list loaded.
+void tst_Approval::opensThroughMainWindowCommand() {
+    {
+        TfNewObj f;
+        chooseTrade(f);
+    }
+    RegisterObjectCommands();
+    int rows = -1;
+    ModalScript script;
+    script.add([&](QDialog& d) {
+        auto& form = static_cast<TNewObj&>(d);
+        rows = form.fNewObj1->cdsNewObj->recordCount();
+        QCOMPARE(form.btnSave->text(), QString("Сохранить и обновить"));
+        d.reject();
+    });
+    MainOpeners::command("aNewObj")(nullptr);
+    MainOpeners::clear();
+    QCOMPARE(rows, 5);
+}
+
+QTEST_MAIN(tst_Approval)
+#include "tst_approval.moc"

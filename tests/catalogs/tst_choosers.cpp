@@ -1,0 +1,217 @@
+#include "catalogs/CatalogHooks.h"
+#include "catalogs/TCAGroupSelect.h"
+#include "catalogs/TCASelector.h"
+#include "catalogs/TUnGroupSelect.h"
+#include "catalogs/TfAccGroup.h"
+#include "catalogs/TfCAGroupList.h"
+#include "catalogs/TfCaNavigator.h"
+#include "catalogs/TfCntrAgentList.h"
+#include "catalogs/uFormApi_CA.h"
+#include "catalogs/uFormApi_Obj.h"
+#include "core/MainOpeners.h"
+#include "core/TDM.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/settings/UserStore.h"
+#include "platform/ui/DialogService.h"
+#include "server/db/Database.h"
+#include "server/db/DemoSeed.h"
+#include "tests/catalogs/ObjTestEnv.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace ravel;
+
+namespace {
+
+constexpr qint64 Trade = server::DemoSeed::TradeBusinessId;
+
+QTreeWidgetItem* findText(QTreeWidget* tree, const QString& text) {
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if ((*it)->text(0) == text || (*it)->text(0).startsWith(text + " ("))
+            return *it;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The counterparty chooser, the counterparty group chooser and the group chooser of the other kinds.
+class tst_Choosers : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void counterpartyStartsOnPreselection();
+    void counterpartyCancelKeepsRecord();
+    void counterpartyGroupChoices_data();
+    void counterpartyGroupChoices();
+    void accountGroupExcludedKeepsOkDisabled();
+    void unknownGroupKind();
+    void hooksReachTheChoosers();
+
+private:
+    QTemporaryDir m_store;
+    test::ObjTestEnv m_env;
+};
+
+void tst_Choosers::initTestCase() {
+    UserStore::setCurrentDirectory(m_store.path());
+}
+
+void tst_Choosers::init() {
+    QVERIFY(m_env.start("admin", {server::DemoSeed::seedCounterparties, server::DemoSeed::seedGroupTrees}));
+}
+
+void tst_Choosers::cleanup() {
+    CatalogHooks::clear();
+    CaHooks::selectCA() = nullptr;
+    CaHooks::selectCAGroup() = nullptr;
+    MainOpeners::clear();
+    m_env.stop();
+}
+
+// A preselected counterparty: its business and group are found, its row is current, OK at once returns it.
+void tst_Choosers::counterpartyStartsOnPreselection() {
+    TSelectedObj obj;
+    obj.ID = Value(2);
+    obj.BsnName = "не трогать";
+    ModalScript script;
+    script.add([](QDialog& d) {
+        auto& dlg = static_cast<TCASelector&>(d);
+        QCOMPARE(dlg.windowTitle(), QString("Выбор контрагента"));
+        QCOMPARE(dlg.Label2->text(), QString("Выберите контрагента"));
+        QTRY_VERIFY(dlg.btnOk->isEnabled());
+        QCOMPARE(dlg.lbCA->text(), QString("Выбран контрагент ЗАО «Поставщик»"));
+        dlg.btnOk->click();
+    });
+    QVERIFY(SelectCA(nullptr, obj, Value(), Value(), -1));
+    QCOMPARE(obj.ID, Value(2));
+    QCOMPARE(obj.Name, QString("ЗАО «Поставщик»"));
+    QCOMPARE(obj.id_Bsn, Value(Trade));
+    QCOMPARE(obj.ObjType, quint8(5));
+    QCOMPARE(obj.BsnName, QString("не трогать"));
+}
+
+void tst_Choosers::counterpartyCancelKeepsRecord() {
+    TSelectedObj obj;
+    obj.ID = Value();
+    obj.Name = "прежнее";
+    ModalScript script;
+    script.reject();
+    QVERIFY(!SelectCA(nullptr, obj, Value(), Value(Trade), -1));
+    QVERIFY(obj.ID.isNull());
+    QCOMPARE(obj.Name, QString("прежнее"));
+    QCOMPARE(obj.ObjType, quint8(0));
+}
+
+void tst_Choosers::counterpartyGroupChoices_data() {
+    QTest::addColumn<QVariant>("business");
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<int>("group");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("no group") << QVariant(int(Trade)) << "Без группы" << -1 << "Без группы";
+    QTest::newRow("a group") << QVariant(int(Trade)) << "Поставщики" << 5 << "Поставщики";
+    QTest::newRow("business node") << QVariant(-13) << "" << -2 << "";
+}
+
+void tst_Choosers::counterpartyGroupChoices() {
+    QFETCH(QVariant, business);
+    QFETCH(QString, node);
+    QFETCH(int, group);
+    QFETCH(QString, name);
+    Value chosen;
+    QString chosenName = "прежнее";
+    ModalScript script;
+    script.add([&](QDialog& d) {
+        auto& dlg = static_cast<TCAGroupSelect&>(d);
+        QCOMPARE(dlg.windowTitle(), QString("Выбор категории"));
+        QTreeWidget* tree = dlg.fCAGroupList1->OrgTreeView;
+        tree->setCurrentItem(nullptr);
+        dlg.selectionChanged();
+        QVERIFY(!dlg.btnOk->isEnabled());
+        QTreeWidgetItem* item = node.isEmpty() ? tree->topLevelItem(0) : findText(tree, node);
+        QVERIFY(item);
+        tree->setCurrentItem(item);
+        QTRY_VERIFY(dlg.btnOk->isEnabled());
+        dlg.btnOk->click();
+    });
+    QVERIFY(SelectCAGroup(Value(business.toInt()), chosen, chosenName, true, true, true));
+    QCOMPARE(chosen, Value(group));
+    QCOMPARE(chosenName, name);
+}
+
+// The excluded account group and the groups below it can never be confirmed.
+void tst_Choosers::accountGroupExcludedKeepsOkDisabled() {
+    server::Database db;
+    db.open(m_env.server->dbPath());
+    const qint64 banks = db.scalar("SELECT id_Group FROM Obj_Group WHERE GrpKind = 0 AND id_business = ? AND "
+                                   "Name = 'Банки'",
+                                   {Trade})
+                             .toInt();
+    db.execute("INSERT INTO Obj_Group (GrpKind, id_business, Name, NameKey, PID) VALUES (0, ?, 'Валютные', "
+               "'ВАЛЮТНЫЕ', ?)",
+               {Trade, banks});
+    Value group;
+    QString name;
+    ModalScript script;
+    script.add([&](QDialog& d) {
+        auto& dlg = static_cast<TUnGroupSelect&>(d);
+        QCOMPARE(dlg.windowTitle(), QString("Выбор группы"));
+        QVERIFY(qobject_cast<TfAccGroup*>(dlg.tree));
+        QTreeWidget* tree = dlg.tree->OrgTreeView;
+        for (const QString text : {"Банки", "Валютные"}) {
+            QTreeWidgetItem* item = findText(tree, text);
+            QVERIFY2(item, qPrintable(text));
+            tree->setCurrentItem(item);
+            dlg.treeChanged();
+            QVERIFY2(!dlg.btnOk->isEnabled(), qPrintable(text));
+        }
+        tree->setCurrentItem(findText(tree, "Кассы"));
+        dlg.treeChanged();
+        QVERIFY(dlg.btnOk->isEnabled());
+        dlg.btnOk->click();
+    });
+    QVERIFY(SelectUnGroup(10, Value(Trade), group, name, true, true, int(banks)));
+    QCOMPARE(name, QString("Кассы"));
+    QCOMPARE(group, Value(2));
+}
+
+void tst_Choosers::unknownGroupKind() {
+    Value group(7);
+    QString name = "x";
+    ModalScript script;
+    script.accept();
+    QVERIFY(SelectUnGroup(14, Value(Trade), group, name, true, true));
+    QCOMPARE(group, Value(0));
+    QVERIFY(name.isEmpty());
+}
+
+// The catalog windows and the main window reach the choosers through their hooks once registered.
+void tst_Choosers::hooksReachTheChoosers() {
+    RegisterObjectCommands();
+    QVERIFY(CatalogHooks::SelectUnGroup());
+    QVERIFY(CaHooks::selectCAGroup());
+    QVERIFY(CaHooks::selectCA());
+    QVERIFY(MainOpeners::command("aCatalogs"));
+    QVERIFY(MainOpeners::command("aNewObj"));
+    QVERIFY(MainOpeners::picker("SelectUnivObject"));
+    Value group(-1);
+    QString name;
+    ModalScript script;
+    script.add([](QDialog& d) {
+        auto& dlg = static_cast<TUnGroupSelect&>(d);
+        QCOMPARE(dlg.kind(), quint8(11));
+        d.reject();
+    });
+    QVERIFY(!CatalogHooks::SelectUnGroup()(11, Value(Trade), group, name, true, true, -1));
+    QCOMPARE(group, Value(-1));
+}
+
+QTEST_MAIN(tst_Choosers)
+#include "tst_choosers.moc"

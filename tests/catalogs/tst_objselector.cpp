@@ -1,0 +1,396 @@
+#include "catalogs/TAccsFrame.h"
+#include "catalogs/TEForm.h"
+#include "catalogs/TEObj.h"
+#include "catalogs/TUnivSelector.h"
+#include "catalogs/TWareHouseFrame.h"
+#include "catalogs/TfCAGroupList.h"
+#include "catalogs/TfCaNavigator.h"
+#include "catalogs/TfCntrAgentList.h"
+#include "catalogs/TfEForm.h"
+#include "catalogs/TfReprList.h"
+#include "catalogs/uFormApi_Obj.h"
+#include "core/MainOpeners.h"
+#include "core/OptionFlags.h"
+#include "core/TDM.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/settings/UserStore.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+#include "server/db/Database.h"
+#include "server/db/DemoSeed.h"
+#include "tests/catalogs/ObjTestEnv.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace ravel;
+
+namespace {
+
+constexpr qint64 Trade = server::DemoSeed::TradeBusinessId;
+constexpr qint64 Production = server::DemoSeed::ProductionBusinessId;
+
+QStringList topTexts(const QTreeWidget* tree) {
+    QStringList out;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        out << tree->topLevelItem(i)->text(0);
+    return out;
+}
+
+QStringList childTexts(const QTreeWidgetItem* item) {
+    QStringList out;
+    for (int i = 0; i < item->childCount(); ++i)
+        out << item->child(i)->text(0);
+    return out;
+}
+
+} // namespace
+
+// The universal object selector and the explorer it hosts, against the real server: masks, hidden kinds,
+// preselection, the record handed back, cancel, rights per kind node, and the system objects window.
+class tst_ObjSelector : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void prompt_data();
+    void prompt();
+    void returnsPreselectedObjectOfEachKind_data();
+    void returnsPreselectedObjectOfEachKind();
+    void cancelLeavesRecordUnchanged();
+    void doubleClickOnListGridConfirms();
+    void hiddenKindsNeverAppear();
+    void treeOfSeveralBusinesses();
+    void singleNodeHidesTreeAndToolBar();
+    void okFollowsKindMask();
+    void noRightsPageForForbiddenKind();
+    void listNotReloadedForSameBusiness();
+    void refreshKeepsChosenObject();
+    void systemObjectsWindowIsSingle();
+
+private:
+    void logInAs(const QString& login);
+
+    QTemporaryDir m_store;
+    test::ObjTestEnv m_env;
+};
+
+void tst_ObjSelector::initTestCase() {
+    UserStore::setCurrentDirectory(m_store.path());
+}
+
+void tst_ObjSelector::init() {
+    QVERIFY(m_env.start("admin", {server::DemoSeed::seedCounterparties}));
+    Options() = OptionFlags{};
+}
+
+void tst_ObjSelector::logInAs(const QString& login) {
+    QVERIFY(m_env.relogIn(login));
+}
+
+void tst_ObjSelector::cleanup() {
+    if (TEForm* form = TEForm::instance())
+        delete form;
+    m_env.stop();
+    Options() = OptionFlags{};
+}
+
+void tst_ObjSelector::prompt_data() {
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("one kind") << 0x4 << "Выберите счет";
+    QTest::newRow("two kinds") << 0x84 << "Выберите счет или представителя контрагента";
+    QTest::newRow("three kinds") << (0x4 | 0x8 | 0x100) << "Выберите счет, склад или товар";
+    QTest::newRow("counterparty keeps its spelling") << 0x20 << "Выберите конитрагента";
+    QTest::newRow("representatives list has no word") << 0x200 << "Выберите ";
+}
+
+void tst_ObjSelector::prompt() {
+    QFETCH(int, mask);
+    QFETCH(QString, expected);
+    QCOMPARE(SelectorPrompt(static_cast<quint16>(mask)), expected);
+}
+
+void tst_ObjSelector::returnsPreselectedObjectOfEachKind_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<qint64>("id");
+    QTest::addColumn<qint64>("business");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("state");
+    QTest::newRow("account") << 2 << 0x4 << qint64(3) << Production << "Расчетный счет производства"
+                             << "Выбран счет Расчетный счет производства";
+    QTest::newRow("warehouse") << 3 << 0x8 << qint64(152) << Production << "Склад сырья"
+                               << "Выбран склад Склад сырья";
+    QTest::newRow("manufacture") << 4 << 0x10 << qint64(2) << Production << "Цех №2"
+                                 << "Выбрано производство Цех №2";
+    QTest::newRow("counterparty") << 5 << 0x20 << qint64(2) << Trade << "ЗАО «Поставщик»"
+                                  << "Выбран контрагент ЗАО «Поставщик»";
+    QTest::newRow("ware") << 8 << 0x100 << qint64(3) << Trade << "Сок яблочный"
+                          << "Выбран товар Сок яблочный";
+    QTest::newRow("representative of a counterparty") << 7 << 0x80 << qint64(4) << Production << "ООО «Снаб»"
+                                                      << "Выбран представитель контрагента ООО «Снаб»";
+    QTest::newRow("representative") << 9 << 0x200 << qint64(4) << Production << "ООО «Снаб»"
+                                    << "Выбран представитель ООО «Снаб»";
+}
+
+// Each kind alone: the selector opens on the preselected object in its business's node, OK at once hands
+// back the business, id, kind and name.
+void tst_ObjSelector::returnsPreselectedObjectOfEachKind() {
+    QFETCH(int, kind);
+    QFETCH(int, mask);
+    QFETCH(qint64, id);
+    QFETCH(qint64, business);
+    QFETCH(QString, name);
+    QFETCH(QString, state);
+    logInAs("admin");
+    TSelectedObj obj;
+    obj.ID = Value(id);
+    obj.ObjType = static_cast<quint8>(kind);
+    QString shownState, prompt;
+    ModalScript script;
+    script.add([&](QDialog& d) {
+        auto& sel = static_cast<TUnivSelector&>(d);
+        // The navigator's group tree settles after a short delay; the idle update follows it.
+        QTRY_VERIFY_WITH_TIMEOUT((sel.updateActions(), sel.btnOk->isEnabled()), 3000);
+        shownState = sel.Label1->text();
+        prompt = sel.Label2->text();
+        sel.btnOk->click();
+    });
+    QVERIFY(SelectUnivObject(nullptr, AllUserBusinesses, obj, Value(), static_cast<quint16>(mask)));
+    QCOMPARE(shownState, state);
+    QCOMPARE(prompt, SelectorPrompt(static_cast<quint16>(mask)));
+    QCOMPARE(obj.ObjType, quint8(kind));
+    QCOMPARE(obj.ID, Value(id));
+    QCOMPARE(obj.Name, name);
+    QCOMPARE(obj.id_Bsn, Value(business));
+    QVERIFY(!obj.BsnName.isEmpty());
+    if (kind == 7) {
+        QCOMPARE(obj.CAName, Value("ООО «Снаб»"));
+        QCOMPARE(obj.id_ContrAgent, Value(4));
+    } else {
+        QVERIFY(obj.CAName.isNull());
+        QVERIFY(obj.id_ContrAgent.isNull());
+    }
+    if (kind == 8)
+        QCOMPARE(obj.id_Ctg_Goods, 3); // the ware's category is the one shown
+}
+
+void tst_ObjSelector::cancelLeavesRecordUnchanged() {
+    logInAs("admin");
+    TSelectedObj obj;
+    obj.ID = Value(2);
+    obj.ObjType = 2;
+    obj.Name = QStringLiteral("до");
+    obj.id_Ctg_Goods = 77;
+    ModalScript script;
+    script.reject();
+    QVERIFY(!SelectUnivObject(nullptr, AllUserBusinesses, obj, Value(), 0x4));
+    QCOMPARE(obj.ID, Value(2));
+    QCOMPARE(obj.Name, QString("до"));
+    QCOMPARE(obj.id_Ctg_Goods, 77);
+    QVERIFY(obj.id_Bsn.isNull());
+    QVERIFY(obj.BsnName.isEmpty());
+}
+
+// A double click confirms only on the list grid of the chosen kind, never on the tree.
+void tst_ObjSelector::doubleClickOnListGridConfirms() {
+    logInAs("admin");
+    TSelectedObj obj;
+    obj.ID = Value(2);
+    obj.ObjType = 2;
+    ModalScript script;
+    script.add([](QDialog& d) {
+        auto& sel = static_cast<TUnivSelector&>(d);
+        d.activateWindow();
+        QTreeWidget* tree = sel.fEForm1->TreeView1;
+        tree->setFocus();
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton);
+        QVERIFY(d.isVisible());
+        QTableView* grid = sel.fEForm1->fAccs->grid->view();
+        grid->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), grid);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, QPoint(20, 30));
+    });
+    QVERIFY(SelectUnivObject(nullptr, AllUserBusinesses, obj, Value(), 0x4));
+    QCOMPARE(obj.ID, Value(2));
+}
+
+// Kinds hidden in the settings never appear, even when asked for; the prompt leaves their words out.
+void tst_ObjSelector::hiddenKindsNeverAppear() {
+    logInAs("user");
+    Options().HideWH = true;
+    Options().HideWare = true;
+    QStringList nodes;
+    QString prompt;
+    ModalScript script;
+    script.add([&](QDialog& d) {
+        auto& sel = static_cast<TUnivSelector&>(d);
+        nodes = topTexts(sel.fEForm1->TreeView1);
+        prompt = sel.Label2->text();
+        QCOMPARE(sel.fEForm1->mask(), ObjKinds(0x4 | 0x10));
+        QVERIFY(!sel.fEForm1->fWareHouse);
+        QVERIFY(!sel.fEForm1->fWare);
+        d.reject();
+    });
+    TSelectedObj obj;
+    QVERIFY(!SelectUnivObject(nullptr, AllUserBusinesses, obj, Value(), 0x4 | 0x8 | 0x10 | 0x100));
+    // The plain user sees one business: its kind nodes stand at the root.
+    QCOMPARE(nodes, (QStringList{"Счета", "Производство"}));
+    QCOMPARE(prompt, QString("Выберите счет или производство"));
+}
+
+void tst_ObjSelector::treeOfSeveralBusinesses() {
+    logInAs("admin");
+    TfEForm explorer;
+    TSelectedObj none;
+    explorer.Init(none, Value(AllUserBusinesses), Value(0), 0x4 | 0x20 | 0x200 | 0x100);
+    const QStringList roots = topTexts(explorer.TreeView1);
+    QVERIFY(roots.size() >= 3);
+    QVERIFY(roots.first().startsWith(TxtBusinessNode));
+    QCOMPARE(childTexts(explorer.TreeView1->topLevelItem(0)),
+             (QStringList{"Счета", "Контрагенты", "Представители", "Товар"}));
+    QCOMPARE(explorer.PageControl1->currentWidget(), explorer.tsEmpty);
+    QVERIFY(!explorer.Image1->pixmap().isNull()); // the JPEG picture decodes
+    QVERIFY(explorer.TreeView1->isVisible() || !explorer.TreeView1->isHidden());
+    QCOMPARE(explorer.GetSelectedKind(), quint8(0));
+    QCOMPARE(explorer.GetSelectedBsn(), Value(-1));
+
+    // A business node shows its page and the edit action; a kind node carries its business.
+    explorer.TreeView1->setCurrentItem(explorer.TreeView1->topLevelItem(1));
+    QCOMPARE(explorer.PageControl1->currentWidget(), explorer.tsBsn);
+    QVERIFY(explorer.aBsnProp->isEnabled());
+    QCOMPARE(explorer.lbBsn->text(), roots[1]);
+    QVERIFY(!explorer.IsObjectSelected());
+    QVERIFY(explorer.SelectKindNode(Value(Production), 2));
+    QCOMPARE(explorer.GetSelectedBsn(), Value(Production));
+    QCOMPARE(explorer.PageControl1->currentWidget(), explorer.tsFin);
+    QVERIFY(!explorer.aBsnProp->isEnabled());
+    QCOMPARE(TfEForm::pageTag(explorer.tsFin), int(Production));
+    QVERIFY(!explorer.SelectKindNode(Value(9999), 2));
+}
+
+// A single business with a single kind: that node is chosen at once, the tree and (through a function)
+// the tool bar hide, both business actions are disabled and the list is open.
+void tst_ObjSelector::singleNodeHidesTreeAndToolBar() {
+    logInAs("user");
+    TfEForm explorer;
+    TSelectedObj none;
+    explorer.InitForFunction(none, Value(1), Value(0), 0x8);
+    QCOMPARE(explorer.TreeView1->topLevelItemCount(), 1);
+    QVERIFY(explorer.TreeView1->isHidden());
+    QVERIFY(explorer.ToolBar1->isHidden());
+    QVERIFY(!explorer.aShowTree->isChecked());
+    QVERIFY(!explorer.aNewBsn->isEnabled());
+    QVERIFY(!explorer.aBsnProp->isEnabled());
+    QCOMPARE(explorer.PageControl1->currentWidget(), explorer.tsWH);
+    QCOMPARE(explorer.GetSelectedKind(), quint8(3));
+    QCOMPARE(TfEForm::pageTag(explorer.tsWH), int(Trade));
+    QVERIFY(explorer.fWareHouse->cds->active());
+}
+
+// Counterparties and their representatives share a node: with 0x80 alone a counterparty row is never a
+// choice; with the representatives box shown the kind becomes 7.
+void tst_ObjSelector::okFollowsKindMask() {
+    logInAs("admin");
+    TfEForm explorer;
+    TSelectedObj pre;
+    pre.ID = Value(1);
+    pre.ObjType = 5;
+    explorer.Init(pre, Value(Trade), Value(0), 0x80);
+    QVERIFY(explorer.fCaNavigator);
+    explorer.fCaNavigator->SetReprVisible(false);
+    QCOMPARE(explorer.GetSelectedKind(), quint8(5));
+    QVERIFY(!explorer.IsObjectSelected());
+    explorer.fCaNavigator->SetReprVisible(true);
+    QCOMPARE(explorer.GetSelectedKind(), quint8(7));
+    QVERIFY(explorer.IsObjectSelected());
+    QCOMPARE(explorer.GetSelectedName(), explorer.fCaNavigator->GetReprName());
+}
+
+// A kind node whose rights the user lacks shows the no-rights page and never hands out the object of the
+// list shown before.
+void tst_ObjSelector::noRightsPageForForbiddenKind() {
+    {
+        server::Database db;
+        db.open(m_env.server->dbPath());
+        db.execute("DELETE FROM Usr_GroupRight WHERE id_Group = ? AND id_Func IN (2, 6)",
+                   {server::DemoSeed::UserGroupId});
+    }
+    logInAs("user");
+    TfEForm explorer;
+    TSelectedObj none;
+    explorer.Init(none, Value(Trade), Value(0), 0x4 | 0x8);
+    QVERIFY(explorer.SelectKindNode(Value(Trade), 3));
+    QCOMPARE(explorer.PageControl1->currentWidget(), explorer.tsWH);
+    QVERIFY(explorer.SelectKindNode(Value(Trade), 2));
+    QCOMPARE(explorer.PageControl1->currentWidget(), explorer.tsNoRights);
+    QCOMPARE(TfEForm::pageTag(explorer.tsFin), -26); // never initialised
+    QVERIFY(!explorer.IsObjectSelected());
+    QVERIFY(explorer.GetSelectedID().isNull());
+}
+
+void tst_ObjSelector::listNotReloadedForSameBusiness() {
+    logInAs("admin");
+    TfEForm explorer;
+    TSelectedObj none;
+    explorer.Init(none, Value(AllUserBusinesses), Value(0), 0x4 | 0x8);
+    QVERIFY(explorer.SelectKindNode(Value(Trade), 2));
+    explorer.fAccs->Init(Value(2), Value(Trade), false, true);
+    QCOMPARE(explorer.GetSelectedID(), Value(2));
+    QVERIFY(explorer.SelectKindNode(Value(Trade), 3));
+    QVERIFY(explorer.SelectKindNode(Value(Trade), 2));
+    QCOMPARE(explorer.GetSelectedID(), Value(2)); // the list kept its group and row
+    QVERIFY(explorer.SelectKindNode(Value(Production), 2));
+    QCOMPARE(explorer.fAccs->business(), Value(Production));
+    QCOMPARE(TfEForm::pageTag(explorer.tsFin), int(Production));
+}
+
+void tst_ObjSelector::refreshKeepsChosenObject() {
+    logInAs("admin");
+    TfEForm explorer;
+    TSelectedObj none;
+    explorer.Init(none, Value(AllUserBusinesses), Value(0), 0x8);
+    QVERIFY(explorer.SelectKindNode(Value(Production), 3));
+    QVERIFY(explorer.fWareHouse->cds->locate("id_Warehouse", Value(153)));
+    explorer.aRefresheBsn->trigger();
+    QCOMPARE(explorer.GetSelectedBsn(), Value(Production));
+    QCOMPARE(explorer.GetSelectedID(), Value(153));
+}
+
+// The main window's catalogs command opens one system objects window; asking again with no preselection
+// only brings it forward.
+void tst_ObjSelector::systemObjectsWindowIsSingle() {
+    logInAs("admin");
+    RegisterObjectCommands();
+    MainOpeners::command("aCatalogs")(nullptr);
+    TEForm* form = TEForm::instance();
+    QVERIFY(form);
+    QCOMPARE(form->windowTitle(), QString("Объекты системы"));
+    QCOMPARE(form->fEForm1->mask(), ObjKinds(EFormKinds));
+    form->fEForm1->TreeView1->setCurrentItem(form->fEForm1->TreeView1->topLevelItem(0));
+    QTreeWidgetItem* chosen = form->fEForm1->TreeView1->currentItem();
+    TSelectedObj none;
+    ShowEForm(none, Value(AllUserBusinesses), 0);
+    QCOMPARE(TEForm::instance(), form);
+    QCOMPARE(form->fEForm1->TreeView1->currentItem(), chosen); // not rebuilt
+    TSelectedObj pre;
+    pre.ID = Value(3);
+    pre.ObjType = 8;
+    ShowEForm(pre, Value(AllUserBusinesses), 0);
+    QCOMPARE(form->fEForm1->GetSelectedKind(), quint8(8));
+    QCOMPARE(form->fEForm1->GetSelectedID(), Value(3));
+    MainOpeners::clear();
+}
+
+QTEST_MAIN(tst_ObjSelector)
+#include "tst_objselector.moc"

@@ -1,0 +1,292 @@
+#include "platform/net/ServerObjects.h"
+#include "platform/net/SocketConnection.h"
+#include "server/db/Database.h"
+#include "server/db/DemoSeed.h"
+#include "tests/support/TestServer.h"
+
+#include <QtTest>
+
+using namespace ravel;
+
+namespace {
+
+constexpr qint64 Trade = server::DemoSeed::TradeBusinessId;
+
+QStringList names(const DataPacket& p, int column = 1) {
+    QStringList out;
+    for (const Row& r : p.rows)
+        out << r[column].toString();
+    return out;
+}
+
+} // namespace
+
+// The object list, object names, and the approval window's server side: approving, deleting and relinking
+// objects awaiting approval, with the rights of the session user.
+class tst_ObjServer : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void objectListOnBothServers_data();
+    void objectListOnBothServers();
+    void objectNames_data();
+    void objectNames();
+    void newObjectsOnlyForApprovers();
+    void approveAndDelete();
+    void deleteKeepsReferencedObject();
+    void relinkMovesEveryUseAndNothingElse();
+    void relinkRefusals_data();
+    void relinkRefusals();
+
+private:
+    server::Database& db() { return m_db; }
+    qint64 scalar(const QString& sql, std::initializer_list<Value> args = {}) {
+        return m_db.scalar(sql, args).toInt();
+    }
+    qint64 newId(const QString& table, const QString& key, const QString& name) {
+        return scalar(QStringLiteral("SELECT %1 FROM %2 WHERE Name = ?").arg(key, table), {name});
+    }
+    std::unique_ptr<SocketConnection> connect(const QString& object, const QString& login);
+    DataPacket open(SocketConnection& c, const QString& provider, Params params) {
+        return c.openProvider(provider, params);
+    }
+
+    std::unique_ptr<test::TestServer> m_server;
+    server::Database m_db;
+};
+
+void tst_ObjServer::init() {
+    m_server = std::make_unique<test::TestServer>();
+    m_db.open(m_server->dbPath());
+    server::DemoSeed::seedCatalogs(m_db);
+    server::DemoSeed::seedCounterparties(m_db);
+    server::DemoSeed::seedNewObjects(m_db);
+}
+
+void tst_ObjServer::cleanup() {
+    m_db.close();
+    m_server.reset();
+}
+
+std::unique_ptr<SocketConnection> tst_ObjServer::connect(const QString& object, const QString& login) {
+    auto c = std::make_unique<SocketConnection>(object);
+    m_server->configure(*c);
+    c->open();
+    if (c->call("DoLogin", {login, login}).toInt() != 1)
+        return nullptr;
+    return c;
+}
+
+void tst_ObjServer::objectListOnBothServers_data() {
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<Value>("name");
+    QTest::addColumn<Value>("id");
+    QTest::addColumn<QStringList>("expected");
+    const QString main = MainServiceName, flt = FilterServiceName;
+    QTest::newRow("accounts, admin") << main << "admin" << 2 << Value() << Value()
+                                     << QStringList{"Касса", "Касса 2", "Касса калькуляции", "Расчетный счет",
+                                                    "Расчетный счет производства"};
+    QTest::newRow("accounts, user: own business")
+        << main << "user" << 2 << Value() << Value() << QStringList{"Касса", "Касса 2", "Расчетный счет"};
+    QTest::newRow("name search folds case") << flt << "admin" << 3 << Value("СКЛАД") << Value()
+                                            << QStringList{"Основной склад", "Склад готовой продукции",
+                                                           "Склад на Заречной", "Склад сырья", "Склад тары"};
+    QTest::newRow("one id") << flt << "user" << 5 << Value() << Value(2) << QStringList{"ЗАО «Поставщик»"};
+    QTest::newRow("id of another business") << main << "user" << 5 << Value() << Value(4) << QStringList{};
+    QTest::newRow("counterparty groups")
+        << main << "user" << 6 << Value() << Value() << QStringList{"Покупатели", "Поставщики", "Прочие"};
+    QTest::newRow("ware categories") << main << "user" << 15 << Value("ИЯ") << Value()
+                                     << QStringList{"Кондитерские изделия"};
+}
+
+// "dsObj" must answer the same on the filter server (the filter frames' input boxes) and see only the
+// businesses of the session user; "@Name" is a contained text, "@ID" a single object.
+void tst_ObjServer::objectListOnBothServers() {
+    QFETCH(QString, object);
+    QFETCH(QString, login);
+    QFETCH(int, kind);
+    QFETCH(Value, name);
+    QFETCH(Value, id);
+    QFETCH(QStringList, expected);
+    auto c = connect(object, login);
+    QVERIFY(c);
+    const DataPacket p = open(*c, "dsObj", {{"@id_Obj", kind}, {"@Name", name}, {"@ID", id}});
+    QCOMPARE(p.fields.size(), 3);
+    QCOMPARE(p.fields[0].name, QString("ID"));
+    QCOMPARE(p.fields[2].name, QString("id_bsn"));
+    QCOMPARE(names(p), expected);
+}
+
+void tst_ObjServer::objectNames_data() {
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("account") << "GetAccName" << 2 << "user"
+                             << "Расчетный счет";
+    QTest::newRow("account of another business") << "GetAccName" << 3 << "user"
+                                                 << "";
+    QTest::newRow("account of another business, admin") << "GetAccName" << 3 << "admin"
+                                                        << "Расчетный счет производства";
+    QTest::newRow("warehouse") << "GetWHName" << 151 << "user"
+                               << "Основной склад";
+    QTest::newRow("counterparty") << "GetCAName" << 1 << "user"
+                                  << "ООО «Ромашка»";
+    QTest::newRow("counterparty group") << "GetCAGroupName" << 4 << "user"
+                                        << "Покупатели";
+    QTest::newRow("account group") << "GetAccGroupName" << 2 << "user"
+                                   << "Кассы";
+    QTest::newRow("warehouse group") << "GetWHGroupName" << 3 << "user"
+                                     << "Основные склады";
+    QTest::newRow("a counterparty group is no account group") << "GetAccGroupName" << 4 << "user"
+                                                              << "";
+    QTest::newRow("unknown") << "GetWHName" << 9999 << "admin"
+                             << "";
+}
+
+void tst_ObjServer::objectNames() {
+    QFETCH(QString, method);
+    QFETCH(int, id);
+    QFETCH(QString, login);
+    QFETCH(QString, expected);
+    auto c = connect(MainServiceName, login);
+    QVector<Value> args{id};
+    QCOMPARE(c->call(method, args).toString(), expected);
+}
+
+// A user without the approval function in a business gets an empty list there, with the field list.
+void tst_ObjServer::newObjectsOnlyForApprovers() {
+    auto user = connect(MainServiceName, "user");
+    const DataPacket trade = open(*user, "dsNewObj", {{"@id_business", Trade}});
+    QCOMPARE(trade.fields.size(), 8);
+    QCOMPARE(trade.fields[7].name, QString("Flag"));
+    QVERIFY(!(trade.fields[7].flags & FieldReadOnly));
+    QCOMPARE(names(trade, 4), (QStringList{"Касса 2", "Склад на Заречной", "Ромашка ООО", "Сахар-песок",
+                                           "Кондитерские изделия"}));
+    QCOMPARE(names(trade, 0), (QStringList{"2", "4", "5", "8", "12"}));
+    QCOMPARE(names(trade, 6),
+             (QStringList{"ПАО «Северный банк»", "ул. Заречная, 3", "ООО «Ромашка»", "Бакалея", "Продукты"}));
+    const DataPacket production =
+        open(*user, "dsNewObj", {{"@id_business", server::DemoSeed::ProductionBusinessId}});
+    QCOMPARE(production.fields.size(), 8);
+    QVERIFY(production.rows.isEmpty());
+    auto admin = connect(MainServiceName, "admin");
+    QCOMPARE(names(open(*admin, "dsNewObj", {{"@id_business", server::DemoSeed::ProductionBusinessId}}), 4),
+             QStringList{"Склад тары"});
+    QVERIFY(open(*admin, "dsNewObj", {{"@id_business", Value()}}).rows.isEmpty());
+}
+
+void tst_ObjServer::approveAndDelete() {
+    auto user = connect(MainServiceName, "user");
+    const qint64 account = newId("Acc_Acc", "id_Acc", "Касса 2");
+    const qint64 repr = newId("CA_Repr", "id_Repr", "Ромашка ООО");
+    const qint64 tare = newId("WH_WareHouse", "id_Warehouse", "Склад тары");
+    db().execute("INSERT INTO CA_Contact (id_Repr, FIO) VALUES (?, 'Иванов')", {repr});
+
+    // Wrong kind for the id, and a business without the right: nothing happens.
+    QCOMPARE(user->call("CH_Checked", {account, 4}).toInt(), 0);
+    QCOMPARE(user->call("CH_Checked", {tare, 4}).toInt(), 0);
+    QCOMPARE(user->call("CH_Deleted", {tare, 4}).toInt(), 0);
+    QVERIFY(scalar("SELECT ID_Main IS NULL FROM WH_WareHouse WHERE id_Warehouse = ?", {tare}));
+
+    QCOMPARE(user->call("CH_Checked", {account, 2}).toInt(), 1);
+    QCOMPARE(scalar("SELECT ID_Main FROM Acc_Acc WHERE id_Acc = ?", {account}), account);
+    // An approved object is no longer new: neither approved again nor deleted through the approval window.
+    QCOMPARE(user->call("CH_Deleted", {account, 2}).toInt(), 0);
+    QCOMPARE(scalar("SELECT COUNT(*) FROM Acc_Acc WHERE id_Acc = ?", {account}), 1);
+
+    QCOMPARE(user->call("CH_Deleted", {repr, 5}).toInt(), 1);
+    QCOMPARE(scalar("SELECT COUNT(*) FROM CA_Repr WHERE id_Repr = ?", {repr}), 0);
+    QCOMPARE(scalar("SELECT COUNT(*) FROM CA_Contact WHERE id_Repr = ?", {repr}), 0);
+}
+
+// A new object some other row refers to stays: a deletion never leaves a dangling reference.
+void tst_ObjServer::deleteKeepsReferencedObject() {
+    auto admin = connect(MainServiceName, "admin");
+    const qint64 category = newId("PL_ctg_Goods", "id_Ctg_Goods", "Кондитерские изделия");
+    db().execute("INSERT INTO PL_Goods (id_business, id_Ctg_Goods, Name, NameKey, ID_Main) "
+                 "VALUES (?, ?, 'Зефир', 'ЗЕФИР', 100)",
+                 {Trade, category});
+    QCOMPARE(admin->call("CH_Deleted", {category, 12}).toInt(), 0);
+    QCOMPARE(scalar("SELECT COUNT(*) FROM PL_ctg_Goods WHERE id_Ctg_Goods = ?", {category}), 1);
+}
+
+// Operations (a table of a later migration, found through its foreign keys), permits and comments of the
+// new object point at the target afterwards and raise their versions; rows of other objects stay as they
+// were.
+void tst_ObjServer::relinkMovesEveryUseAndNothingElse() {
+    db().exec("CREATE TABLE tst_Oper (id_Oper INTEGER PRIMARY KEY, id_Acc INTEGER REFERENCES Acc_Acc, "
+              "id_Acc_Ext INTEGER REFERENCES Acc_Acc, id_Repr INTEGER REFERENCES CA_Repr, "
+              "ver INTEGER NOT NULL DEFAULT 1)");
+    const qint64 account = newId("Acc_Acc", "id_Acc", "Касса 2");
+    const qint64 repr = newId("CA_Repr", "id_Repr", "Ромашка ООО");
+    db().execute("INSERT INTO tst_Oper (id_Oper, id_Acc, id_Acc_Ext, id_Repr) VALUES (1, ?, 2, ?), "
+                 "(2, 2, ?, 1), (3, 2, NULL, 1)",
+                 {account, repr, account});
+    db().execute("INSERT INTO Usr_Permit (id_Group, id_business, id_Acc) VALUES (2, ?, ?)", {Trade, account});
+    db().execute("INSERT INTO CA_Comment (id_Repr, Comment, CommentType) VALUES (?, 'новый', 0)", {repr});
+
+    auto user = connect(MainServiceName, "user");
+    QVector<Value> args{account, 1}; // onto "Касса"
+    QCOMPARE(user->call("LNK_Acc", args).toInt(), 1);
+    QCOMPARE(scalar("SELECT COUNT(*) FROM Acc_Acc WHERE id_Acc = ?", {account}), 0);
+    const QVector<Row> opers =
+        db().query("SELECT id_Oper, id_Acc, id_Acc_Ext, id_Repr, ver FROM tst_Oper ORDER BY 1");
+    const QVector<Row> expected{{1, 1, 2, repr, 2}, {2, 2, 1, 1, 2}, {3, 2, Value(), 1, 1}};
+    QCOMPARE(opers, expected);
+    QCOMPARE(scalar("SELECT id_Acc FROM Usr_Permit WHERE id_Group = 2"), 1);
+
+    QCOMPARE(user->call("LNK_Repr", {repr, 1}).toInt(), 1);
+    QCOMPARE(scalar("SELECT id_Repr FROM tst_Oper WHERE id_Oper = 1"), 1);
+    QCOMPARE(scalar("SELECT id_Repr FROM CA_Comment WHERE Comment = 'новый'"), 1);
+    QCOMPARE(scalar("SELECT COUNT(*) FROM CA_Repr WHERE id_Repr = ?", {repr}), 0);
+    QCOMPARE(scalar("SELECT COUNT(*) FROM CA_Comment WHERE id_Repr = 1"), 2);
+}
+
+void tst_ObjServer::relinkRefusals_data() {
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("oldName");
+    QTest::addColumn<qint64>("target");
+    QTest::newRow("same object") << "admin"
+                                 << "LNK_Warehouse"
+                                 << "Склад на Заречной" << qint64(-1);
+    QTest::newRow("target of another business") << "admin"
+                                                << "LNK_Warehouse"
+                                                << "Склад на Заречной" << qint64(152);
+    QTest::newRow("target does not exist") << "admin"
+                                           << "LNK_Warehouse"
+                                           << "Склад на Заречной" << qint64(9999);
+    QTest::newRow("old one approved already") << "admin"
+                                              << "LNK_Warehouse"
+                                              << "Основной склад" << qint64(-1);
+    QTest::newRow("no approval right there") << "user"
+                                             << "LNK_Warehouse"
+                                             << "Склад тары" << qint64(152);
+    QTest::newRow("kind of another table") << "admin"
+                                           << "LNK_Goods"
+                                           << "Склад на Заречной" << qint64(1);
+}
+
+// A refused relink answers false and changes nothing.
+void tst_ObjServer::relinkRefusals() {
+    QFETCH(QString, login);
+    QFETCH(QString, method);
+    QFETCH(QString, oldName);
+    QFETCH(qint64, target);
+    const qint64 old = newId("WH_WareHouse", "id_Warehouse", oldName);
+    if (target == -1)
+        target = old;
+    const qint64 before = scalar("SELECT COUNT(*) FROM WH_WareHouse");
+    auto c = connect(MainServiceName, login);
+    QCOMPARE(c->call(method, {old, target}).toInt(), 0);
+    QCOMPARE(scalar("SELECT COUNT(*) FROM WH_WareHouse"), before);
+    QCOMPARE(scalar("SELECT COUNT(*) FROM PL_Goods WHERE id_Goods = 1"), 1);
+}
+
+QTEST_GUILESS_MAIN(tst_ObjServer)
+#include "tst_objserver.moc"
