@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace ravel {
@@ -122,15 +123,71 @@ std::optional<double> readFormatted(const QString& text) {
     return ok ? std::optional<double>(v) : std::nullopt;
 }
 
-// A number rounded the way its display text rounds it; the text itself when it is no number.
-Value roundThrough(double v, const QString& format) {
+// Decimals of a "0", "0.00" or "0.##" style format, whose text is the number rounded and nothing else;
+// -1 for any other format.
+int plainDecimals(const QString& format) {
+    if (!format.startsWith(QLatin1Char('0')))
+        return -1;
+    if (format.size() == 1)
+        return 0;
+    if (format[1] != QLatin1Char('.') || format.size() > 17)
+        return -1;
+    for (qsizetype i = 2; i < format.size(); ++i)
+        if (format[i] != QLatin1Char('0') && format[i] != QLatin1Char('#'))
+            return -1;
+    return static_cast<int>(format.size()) - 2;
+}
+
+// What formatting to `decimals` places and reading back gives, worked out arithmetically: the text holds
+// round(|v| * 10^decimals) / 10^decimals, and reading it back lands on the double nearest to that, which is
+// what the one correctly rounded division gives too. nullopt where the rounding is too close to call, the
+// number too large to scale exactly, or the separators could make the text read differently.
+std::optional<double> roundArithmetic(double v, int decimals) {
+    static const double pow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double p = std::fabs(v) * pow10[decimals];
+    if (!(p < 1e15)) // also NaN
+        return std::nullopt;
+    const double whole = std::floor(p);
+    const double frac = p - whole;
+    // The product is off the exact one by at most half a unit in its last place.
+    if (std::fabs(frac - 0.5) <= 4 * std::max(std::nextafter(p, 2e15) - p, 1e-300))
+        return std::nullopt;
+    const double k = whole + (frac > 0.5 ? 1 : 0);
+    if (k == 0)
+        return 0.0; // "0" carries no sign
+    const double r = k / pow10[decimals];
+    return v < 0 ? -r : r;
+}
+
+bool separatorsReadPlainly() {
+    const DisplayFormat::Settings s = DisplayFormat::settings();
+    const auto plain = [](QChar c) {
+        return !c.isDigit() && c != QLatin1Char('-') && c != QLatin1Char(' ') && c != QChar(0xA0);
+    };
+    return plain(s.decimalSeparator) &&
+           (s.thousandSeparator == s.decimalSeparator || plain(s.thousandSeparator));
+}
+
+// A number rounded the way its display text rounds it; the text itself when it is no number. decimals is
+// plainDecimals(format), passed in by callers that round many numbers through one format.
+Value roundThrough(double v, const QString& format, int decimals) {
+    if (decimals >= 0 && separatorsReadPlainly())
+        if (const auto r = roundArithmetic(v, decimals))
+            return Value(*r);
     const QString text = DisplayFormat::formatFloat(v, format);
     if (const auto d = readFormatted(text))
         return Value(*d);
     return SheetTextValue(text);
 }
 
+Value roundThrough(double v, const QString& format) {
+    return roundThrough(v, format, plainDecimals(format));
+}
+
 QString oneLine(const QString& text, const QString& separator) {
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
     QString t = text;
     t.replace(QStringLiteral("\r\n"), separator);
     t.replace(QLatin1Char('\n'), separator);
@@ -223,8 +280,16 @@ Value ehCellValue(const ClientDataSet& ds, int row, const Field* f, bool workSum
         return Value(yesNo(v.toBool()));
     case FieldType::Float:
     case FieldType::Currency:
-        return v.isNull() ? Value()
-                          : roundThrough(v.toDouble(), workSum ? kWorkSumRoundFormat : kRoundFormat);
+        if (v.isNull())
+            return Value();
+        if (workSum) {
+            static const QString format = kWorkSumRoundFormat;
+            static const int decimals = plainDecimals(format);
+            return roundThrough(v.toDouble(), format, decimals);
+        }
+        static const QString format = kRoundFormat;
+        static const int decimals = plainDecimals(format);
+        return roundThrough(v.toDouble(), format, decimals);
     case FieldType::Integer:
     case FieldType::AutoInc:
         return v.isNull() ? Value() : Value(v.toInt());
@@ -263,13 +328,15 @@ QString buildEhGrid(WorkbookWriter& wb, DataGrid& grid, const QString& title) {
     bordered.border = true;
     CellFormat workSum = bordered;
     workSum.numberFormat = kWorkSumColumnFormat;
+    const int borderedIndex = wb.addFormat(bordered);
+    const int workSumIndex = wb.addFormat(workSum);
     const int rows = ds.visibleRowCount();
     for (int r = 0; r < rows; ++r) {
         progress(grid.window(), r + 1, rows, exportingText());
         for (int k = 0; k < n; ++k) {
             const bool isWorkSum = k + 1 == workSumCol;
             wb.setCell(dataRow + r, k + 1, ehCellValue(ds, r, fields[k], isWorkSum),
-                       isWorkSum ? workSum : bordered);
+                       isWorkSum ? workSumIndex : borderedIndex);
         }
     }
     fitColumns(wb, n);
@@ -396,6 +463,14 @@ QString buildTree(WorkbookWriter& wb, TreeList& tree, const QString& title, Tree
     }
     ++row;
 
+    // Shared looks: a node row writes indices, not formats.
+    CellFormat nodeLook;
+    nodeLook.border = true;
+    CellFormat topLook = nodeLook;
+    topLook.bold = true;
+    topLook.fillColor = topNodeFill();
+    const int nodeIndex = wb.addFormat(nodeLook);
+    const int topIndex = wb.addFormat(topLook);
     const QVector<TreeListNode*> nodes = tree.displayedNodes(branch);
     const int count = static_cast<int>(nodes.size());
     for (int i = 0; i < count; ++i, ++row) {
@@ -412,13 +487,7 @@ QString buildTree(WorkbookWriter& wb, TreeList& tree, const QString& title, Tree
             } else if (v.kind() == Value::Kind::String) {
                 v = SheetTextValue(v.asString());
             }
-            wb.setValue(row, k + 1, v);
-            CellFormat& f = wb.format(row, k + 1);
-            f.border = true;
-            if (top) {
-                f.bold = true;
-                f.fillColor = topNodeFill();
-            }
+            wb.setCell(row, k + 1, v, top ? topIndex : nodeIndex);
         }
     }
     fitColumns(wb, n);
@@ -481,7 +550,8 @@ QString buildAdvGrid(WorkbookWriter& wb, StringGrid& grid, const QString& title,
                 v = SheetTextValue(v.asString());
             wb.setValue(row, rg.firstCol, v);
             if (v.kind() == Value::Kind::Float)
-                wb.format(row, rg.firstCol).numberFormat = kAdvNumberFormat;
+                wb.formatRange({row, rg.firstCol, row, rg.firstCol},
+                               [](CellFormat& f) { f.numberFormat = kAdvNumberFormat; });
         }
         const int h = r < t.rowHeights.size() ? t.rowHeights[r] : t.defaultRowHeight;
         if (h != t.defaultRowHeight && h != kAdvPlainRowHeight && h > 0)
@@ -611,6 +681,9 @@ Value SheetTextValue(const QString& text) {
     if (text.startsWith(QLatin1Char('\'')))
         return text.size() > 1 ? Value(text.mid(1)) : Value();
     const QString t = text.trimmed();
+    // Both patterns start with a sign or a digit; most texts are turned away here, before any matching.
+    if (t.isEmpty() || !(t[0].isDigit() || t[0] == QLatin1Char('-') || t[0] == QLatin1Char('+')))
+        return Value(text);
     static const QRegularExpression number(
         QStringLiteral("^([-+]?)(\\d{1,3}(?:[ \\x{00A0}]\\d{3})+|\\d+)(?:[.,](\\d+))?$"));
     if (const auto m = number.match(t); m.hasMatch()) {

@@ -113,9 +113,68 @@ private:
     size_t m_last = 0;
 };
 
+// Equal formats hash equally; QColor gives no hash of its own.
+size_t formatHash(const CellFormat& f) {
+    size_t h = qHashMulti(0, f.numberFormat, f.fontName, f.fontSize, f.bold, f.italic, f.border,
+                          static_cast<int>(f.hAlign), static_cast<int>(f.vAlign), f.wrap, f.rotation);
+    return qHashMulti(h, f.fontColor.isValid() ? f.fontColor.rgba() : 0u,
+                      f.fillColor.isValid() ? f.fillColor.rgba() : 0u);
+}
+
+qsizetype longestLine(QStringView text) {
+    qsizetype longest = 0;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype nl = text.indexOf(QLatin1Char('\n'), start);
+        const qsizetype end = nl < 0 ? text.size() : nl;
+        longest = std::max(longest, end - start);
+        if (nl < 0)
+            return longest;
+        start = nl + 1;
+    }
+}
+
+// Length of QString::number(d, 'g', 11) for the common plain numbers, worked out without the text;
+// -1 when the digits would need the text to settle (exponent form, a rounding that is too close to call).
+int generalLength(double d) {
+    static const double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11};
+    const double a = std::fabs(d);
+    if (!(a >= 1 && a < 1e11))
+        return -1;
+    int x = 0;
+    while (a >= pow10[x + 1])
+        ++x;
+    const int places = 10 - x; // eleven significant digits
+    const double p = a * pow10[places];
+    const double whole = std::floor(p);
+    const double frac = p - whole;
+    // p is off the exact product by far less than this; only a near half leaves the rounding open.
+    if (std::fabs(frac - 0.5) < 1e-3)
+        return -1;
+    auto n = static_cast<qint64>(whole) + (frac > 0.5 ? 1 : 0);
+    if (n >= 100000000000LL)
+        return -1; // rounded up to one more integer digit
+    int decimals = places;
+    while (decimals > 0 && n % 10 == 0) {
+        n /= 10;
+        --decimals;
+    }
+    return (d < 0 ? 1 : 0) + x + 1 + (decimals > 0 ? decimals + 1 : 0);
+}
+
+double widthOf(qsizetype longest, const CellFormat& format) {
+    if (longest == 0)
+        return 0;
+    const double size = format.fontSize > 0 ? format.fontSize : 11.0;
+    const double scale = size / 11.0 * (format.bold ? 1.1 : 1.0);
+    return std::ceil((static_cast<double>(longest) * scale + 0.71) * 100.0) / 100.0;
+}
+
 } // namespace
 
 WorkbookWriter::WorkbookWriter() {
+    m_formats.push_back({CellFormat(), true});
+    m_formatIndex.emplace(formatHash(CellFormat()), 0);
     addSheet();
 }
 
@@ -139,14 +198,47 @@ QString WorkbookWriter::sheetName(int index) const {
     return index >= 0 && index < sheetCount() ? m_sheets[static_cast<size_t>(index)].name : QString();
 }
 
+int WorkbookWriter::addFormat(const CellFormat& format) {
+    const FormatEntry& last = m_formats[static_cast<size_t>(m_lastFormat)];
+    if (last.shared && last.format == format)
+        return m_lastFormat;
+    const size_t h = formatHash(format);
+    for (auto [it, end] = m_formatIndex.equal_range(h); it != end; ++it)
+        if (m_formats[static_cast<size_t>(it->second)].format == format)
+            return m_lastFormat = it->second;
+    m_formats.push_back({format, true});
+    m_lastFormat = static_cast<int>(m_formats.size()) - 1;
+    m_formatIndex.emplace(h, m_lastFormat);
+    return m_lastFormat;
+}
+
+const WorkbookWriter::Cell* WorkbookWriter::findCell(int row, int col) const {
+    const auto& rows = sheet().rows;
+    if (row < 1 || col < 1 || static_cast<size_t>(row) > rows.size())
+        return nullptr;
+    const auto& cells = rows[static_cast<size_t>(row - 1)];
+    return static_cast<size_t>(col) > cells.size() ? nullptr : &cells[static_cast<size_t>(col - 1)];
+}
+
 WorkbookWriter::Cell& WorkbookWriter::cellAt(int row, int col) {
     checkCell(row, col);
-    auto& cells = sheet().cells;
-    const std::pair<int, int> key{row, col};
-    // Exports write in order: appending with a hint skips the search.
-    if (cells.empty() || cells.rbegin()->first < key)
-        return cells.emplace_hint(cells.end(), key, Cell{})->second;
-    return cells[key];
+    auto& rows = sheet().rows;
+    if (rows.size() < static_cast<size_t>(row))
+        rows.resize(static_cast<size_t>(row));
+    auto& cells = rows[static_cast<size_t>(row - 1)];
+    if (cells.size() < static_cast<size_t>(col))
+        cells.resize(static_cast<size_t>(col));
+    return cells[static_cast<size_t>(col - 1)];
+}
+
+// A cell that format() handed a reference out for keeps its own entry, so that the reference sees later
+// edits.
+void WorkbookWriter::assignFormat(Cell& c, const CellFormat& format) {
+    FormatEntry& e = m_formats[static_cast<size_t>(c.format)];
+    if (e.shared)
+        c.format = addFormat(format);
+    else
+        e.format = format;
 }
 
 void WorkbookWriter::setValue(int row, int col, const Value& v) {
@@ -156,29 +248,55 @@ void WorkbookWriter::setValue(int row, int col, const Value& v) {
 void WorkbookWriter::setCell(int row, int col, const Value& v, const CellFormat& format) {
     Cell& c = cellAt(row, col);
     c.value = v;
-    c.format = format;
+    assignFormat(c, format);
+}
+
+void WorkbookWriter::setCell(int row, int col, const Value& v, int formatIndex) {
+    if (formatIndex < 0 || static_cast<size_t>(formatIndex) >= m_formats.size() ||
+        !m_formats[static_cast<size_t>(formatIndex)].shared)
+        throw SheetError(QStringLiteral("No format number %1").arg(formatIndex));
+    Cell& c = cellAt(row, col);
+    c.value = v;
+    if (m_formats[static_cast<size_t>(c.format)].shared)
+        c.format = formatIndex;
+    else
+        m_formats[static_cast<size_t>(c.format)].format = m_formats[static_cast<size_t>(formatIndex)].format;
 }
 
 Value WorkbookWriter::value(int row, int col) const {
-    auto it = sheet().cells.find({row, col});
-    return it == sheet().cells.end() ? Value() : it->second.value;
+    const Cell* c = findCell(row, col);
+    return c ? c->value : Value();
 }
 
 CellFormat& WorkbookWriter::format(int row, int col) {
-    return cellAt(row, col).format;
+    Cell& c = cellAt(row, col);
+    if (m_formats[static_cast<size_t>(c.format)].shared) {
+        m_formats.push_back({m_formats[static_cast<size_t>(c.format)].format, false});
+        c.format = static_cast<int>(m_formats.size()) - 1;
+    }
+    return m_formats[static_cast<size_t>(c.format)].format;
 }
 
 CellFormat WorkbookWriter::formatAt(int row, int col) const {
-    auto it = sheet().cells.find({row, col});
-    return it == sheet().cells.end() ? CellFormat() : it->second.format;
+    const Cell* c = findCell(row, col);
+    return c ? m_formats[static_cast<size_t>(c->format)].format : CellFormat();
 }
 
 void WorkbookWriter::formatRange(const Range& r, const std::function<void(CellFormat&)>& edit) {
     checkCell(r.firstRow, r.firstCol);
     checkCell(r.lastRow, r.lastCol);
     for (int row = r.firstRow; row <= r.lastRow; ++row)
-        for (int col = r.firstCol; col <= r.lastCol; ++col)
-            edit(format(row, col));
+        for (int col = r.firstCol; col <= r.lastCol; ++col) {
+            Cell& c = cellAt(row, col);
+            FormatEntry& e = m_formats[static_cast<size_t>(c.format)];
+            if (!e.shared) {
+                edit(e.format);
+                continue;
+            }
+            CellFormat f = e.format;
+            edit(f);
+            c.format = addFormat(f);
+        }
 }
 
 void WorkbookWriter::merge(const Range& r) {
@@ -213,8 +331,7 @@ double WorkbookWriter::columnWidth(int col) const {
     return it == sheet().widths.end() ? 0 : it->second;
 }
 
-QString WorkbookWriter::displayText(const Cell& c) {
-    const Value& v = c.value;
+QString WorkbookWriter::displayText(const Value& v, const CellFormat& format) {
     switch (v.kind()) {
     case Value::Kind::Unassigned:
     case Value::Kind::Null:
@@ -223,17 +340,16 @@ QString WorkbookWriter::displayText(const Cell& c) {
     case Value::Kind::Boolean:
         return v.asBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     case Value::Kind::DateTime:
-        return c.format.numberFormat.isEmpty() ? QStringLiteral("00.00.0000") : c.format.numberFormat;
+        return format.numberFormat.isEmpty() ? QStringLiteral("00.00.0000") : format.numberFormat;
     case Value::Kind::Integer:
     case Value::Kind::Float:
     case Value::Kind::Currency: {
         const double d = v.toDouble();
         // A format with grouping or fixed decimals widens the number roughly by what it adds.
-        QString t = QString::number(d, 'f', c.format.numberFormat.contains(QLatin1Char('0')) ? 2 : 0);
-        if (c.format.numberFormat.isEmpty())
+        QString t = QString::number(d, 'f', format.numberFormat.contains(QLatin1Char('0')) ? 2 : 0);
+        if (format.numberFormat.isEmpty())
             t = QString::number(d, 'g', 11);
-        if (c.format.numberFormat.contains(QLatin1Char(' ')) ||
-            c.format.numberFormat.contains(QLatin1Char(',')))
+        if (format.numberFormat.contains(QLatin1Char(' ')) || format.numberFormat.contains(QLatin1Char(',')))
             t += QString(static_cast<int>(t.size()) / 3, QLatin1Char(' '));
         return t;
     }
@@ -243,15 +359,30 @@ QString WorkbookWriter::displayText(const Cell& c) {
     return {};
 }
 
-double WorkbookWriter::textWidth(const QString& text, const CellFormat& format) {
-    qsizetype longest = 0;
-    for (const QString& line : text.split(QLatin1Char('\n')))
-        longest = std::max(longest, line.size());
-    if (longest == 0)
+// The longest line of displayText(), without building the text where that is cheap.
+qsizetype WorkbookWriter::displayLength(const Value& v, const CellFormat& format) {
+    switch (v.kind()) {
+    case Value::Kind::Unassigned:
+    case Value::Kind::Null:
+    case Value::Kind::Bytes:
         return 0;
-    const double size = format.fontSize > 0 ? format.fontSize : 11.0;
-    const double scale = size / 11.0 * (format.bold ? 1.1 : 1.0);
-    return std::ceil((static_cast<double>(longest) * scale + 0.71) * 100.0) / 100.0;
+    case Value::Kind::String:
+        return longestLine(v.asString());
+    case Value::Kind::Integer:
+    case Value::Kind::Float:
+    case Value::Kind::Currency:
+        if (format.numberFormat.isEmpty())
+            if (const int n = generalLength(v.toDouble()); n >= 0)
+                return n;
+        break;
+    default:
+        break;
+    }
+    return longestLine(displayText(v, format));
+}
+
+double WorkbookWriter::textWidth(const QString& text, const CellFormat& format) {
+    return widthOf(longestLine(text), format);
 }
 
 void WorkbookWriter::autoFitColumn(int col, double maxWidth) {
@@ -261,17 +392,37 @@ void WorkbookWriter::autoFitColumn(int col, double maxWidth) {
 void WorkbookWriter::autoFitColumns(int firstCol, int lastCol, double maxWidth) {
     checkCell(1, firstCol);
     checkCell(1, lastCol);
-    // One pass over the cells for all the columns: a sheet of a hundred thousand rows is walked once.
+    // One pass over the cells for all the columns: a sheet of a hundred thousand rows is walked once. Merges
+    // are swept down the rows, so a cell is checked against the merges of its own row only.
     std::vector<double> widths(static_cast<size_t>(std::max(0, lastCol - firstCol + 1)), 0.0);
-    for (const auto& [key, cell] : sheet().cells) {
-        if (key.second < firstCol || key.second > lastCol)
-            continue;
-        const bool merged = std::any_of(sheet().merges.begin(), sheet().merges.end(),
-                                        [&](const Range& m) { return m.contains(key.first, key.second); });
-        if (merged || cell.format.rotation != 0)
-            continue;
-        double& w = widths[static_cast<size_t>(key.second - firstCol)];
-        w = std::max(w, textWidth(displayText(cell), cell.format));
+    std::vector<Range> pending(sheet().merges.begin(), sheet().merges.end());
+    std::sort(pending.begin(), pending.end(),
+              [](const Range& a, const Range& b) { return a.firstRow > b.firstRow; });
+    std::vector<Range> active;
+    const auto& rows = sheet().rows;
+    for (size_t ri = 0; ri < rows.size(); ++ri) {
+        const int row = static_cast<int>(ri) + 1;
+        while (!pending.empty() && pending.back().firstRow <= row) {
+            active.push_back(pending.back());
+            pending.pop_back();
+        }
+        active.erase(
+            std::remove_if(active.begin(), active.end(), [row](const Range& m) { return m.lastRow < row; }),
+            active.end());
+        const auto& cells = rows[ri];
+        const int last = std::min(lastCol, static_cast<int>(cells.size()));
+        for (int col = firstCol; col <= last; ++col) {
+            const Cell& cell = cells[static_cast<size_t>(col - 1)];
+            const CellFormat& f = m_formats[static_cast<size_t>(cell.format)].format;
+            if (f.rotation != 0)
+                continue;
+            const bool merged = std::any_of(active.begin(), active.end(),
+                                            [&](const Range& m) { return m.contains(row, col); });
+            if (merged)
+                continue;
+            double& w = widths[static_cast<size_t>(col - firstCol)];
+            w = std::max(w, widthOf(displayLength(cell.value, f), f));
+        }
     }
     for (int col = firstCol; col <= lastCol; ++col) {
         double width = widths[static_cast<size_t>(col - firstCol)];
@@ -294,9 +445,7 @@ double WorkbookWriter::rowHeight(int row) const {
 }
 
 int WorkbookWriter::lastRow() const {
-    int r = 0;
-    for (const auto& [key, cell] : sheet().cells)
-        r = std::max(r, key.first);
+    int r = static_cast<int>(sheet().rows.size());
     for (const Range& m : sheet().merges)
         r = std::max(r, m.lastRow);
     return r;
@@ -304,8 +453,8 @@ int WorkbookWriter::lastRow() const {
 
 int WorkbookWriter::lastColumn() const {
     int c = 0;
-    for (const auto& [key, cell] : sheet().cells)
-        c = std::max(c, key.second);
+    for (const auto& cells : sheet().rows)
+        c = std::max(c, static_cast<int>(cells.size()));
     for (const Range& m : sheet().merges)
         c = std::max(c, m.lastCol);
     return c;
@@ -333,61 +482,85 @@ void WorkbookWriter::save(const QString& path) const {
         for (const auto& [row, height] : s.heights)
             worksheet_set_row(ws, static_cast<lxw_row_t>(row - 1), height, nullptr);
 
+        // Resolved once per format and per default date look: variant 1 the day, 2 the day and time.
+        std::vector<lxw_format*> resolved(m_formats.size() * 3, nullptr);
+        std::vector<char> done(m_formats.size() * 3, 0);
         auto cellFormat = [&](const Cell& c) -> lxw_format* {
-            if (c.value.kind() == Value::Kind::DateTime && c.format.numberFormat.isEmpty()) {
-                CellFormat f = c.format;
-                f.numberFormat = QString::fromLatin1(
-                    c.value.asDateTime().ms % 86400000 == 0 ? kDefaultDateFormat : kDefaultDateTimeFormat);
-                return formats.get(f);
+            const CellFormat& f = m_formats[static_cast<size_t>(c.format)].format;
+            int variant = 0;
+            if (c.value.kind() == Value::Kind::DateTime && f.numberFormat.isEmpty())
+                variant = c.value.asDateTime().ms % 86400000 == 0 ? 1 : 2;
+            const size_t slot = static_cast<size_t>(c.format) * 3 + static_cast<size_t>(variant);
+            if (!done[slot]) {
+                if (variant == 0) {
+                    resolved[slot] = formats.get(f);
+                } else {
+                    CellFormat dated = f;
+                    dated.numberFormat =
+                        QString::fromLatin1(variant == 1 ? kDefaultDateFormat : kDefaultDateTimeFormat);
+                    resolved[slot] = formats.get(dated);
+                }
+                done[slot] = 1;
             }
-            return formats.get(c.format);
+            return resolved[slot];
         };
 
         // Merged blocks first: the library fills them with blanks of the top-left cell's format.
         for (const Range& m : s.merges) {
-            auto it = s.cells.find({m.firstRow, m.firstCol});
-            const CellFormat f = it == s.cells.end() ? CellFormat() : it->second.format;
-            lxw_format* x = formats.get(f);
+            const auto& rows = s.rows;
+            const Cell* c =
+                static_cast<size_t>(m.firstRow) <= rows.size() &&
+                        static_cast<size_t>(m.firstCol) <= rows[static_cast<size_t>(m.firstRow - 1)].size()
+                    ? &rows[static_cast<size_t>(m.firstRow - 1)][static_cast<size_t>(m.firstCol - 1)]
+                    : nullptr;
+            lxw_format* x = formats.get(c ? m_formats[static_cast<size_t>(c->format)].format : CellFormat());
             worksheet_merge_range(
                 ws, static_cast<lxw_row_t>(m.firstRow - 1), static_cast<lxw_col_t>(m.firstCol - 1),
                 static_cast<lxw_row_t>(m.lastRow - 1), static_cast<lxw_col_t>(m.lastCol - 1), "", x);
         }
 
-        for (const auto& [key, cell] : s.cells) {
-            const auto row = static_cast<lxw_row_t>(key.first - 1);
-            const auto col = static_cast<lxw_col_t>(key.second - 1);
-            lxw_format* x = cellFormat(cell);
-            const Value& v = cell.value;
-            lxw_error err = LXW_NO_ERROR;
-            switch (v.kind()) {
-            case Value::Kind::Unassigned:
-            case Value::Kind::Null:
-            case Value::Kind::Bytes:
-                err = worksheet_write_blank(ws, row, col, x);
-                break;
-            case Value::Kind::Boolean:
-                err = worksheet_write_boolean(ws, row, col, v.asBool() ? 1 : 0, x);
-                break;
-            case Value::Kind::Integer:
-            case Value::Kind::Float:
-            case Value::Kind::Currency:
-                err = worksheet_write_number(ws, row, col, v.toDouble(), x);
-                break;
-            case Value::Kind::DateTime:
-                err = worksheet_write_number(ws, row, col, v.asDateTime().toOle(), x);
-                break;
-            case Value::Kind::String:
-                if (v.asString().isEmpty())
+        for (size_t ri = 0; ri < s.rows.size(); ++ri) {
+            const auto& cells = s.rows[ri];
+            for (size_t ci = 0; ci < cells.size(); ++ci) {
+                const Cell& cell = cells[ci];
+                const Value& v = cell.value;
+                // An untouched cell of a row's gap writes nothing, as a blank without a format would.
+                if (cell.format == 0 && v.isNull())
+                    continue;
+                const auto row = static_cast<lxw_row_t>(ri);
+                const auto col = static_cast<lxw_col_t>(ci);
+                lxw_format* x = cellFormat(cell);
+                lxw_error err = LXW_NO_ERROR;
+                switch (v.kind()) {
+                case Value::Kind::Unassigned:
+                case Value::Kind::Null:
+                case Value::Kind::Bytes:
                     err = worksheet_write_blank(ws, row, col, x);
-                else
-                    err = worksheet_write_string(ws, row, col, v.asString().toUtf8().constData(), x);
-                break;
+                    break;
+                case Value::Kind::Boolean:
+                    err = worksheet_write_boolean(ws, row, col, v.asBool() ? 1 : 0, x);
+                    break;
+                case Value::Kind::Integer:
+                case Value::Kind::Float:
+                case Value::Kind::Currency:
+                    err = worksheet_write_number(ws, row, col, v.toDouble(), x);
+                    break;
+                case Value::Kind::DateTime:
+                    err = worksheet_write_number(ws, row, col, v.asDateTime().toOle(), x);
+                    break;
+                case Value::Kind::String:
+                    if (v.asString().isEmpty())
+                        err = worksheet_write_blank(ws, row, col, x);
+                    else
+                        err = worksheet_write_string(ws, row, col, v.asString().toUtf8().constData(), x);
+                    break;
+                }
+                if (err != LXW_NO_ERROR)
+                    throw SheetError(QStringLiteral("Cannot write cell %1,%2: %3")
+                                         .arg(ri + 1)
+                                         .arg(ci + 1)
+                                         .arg(QString::fromUtf8(lxw_strerror(err))));
             }
-            if (err != LXW_NO_ERROR)
-                throw SheetError(QStringLiteral("Cannot write cell %1,%2: %3")
-                                     .arg(key.first)
-                                     .arg(key.second)
-                                     .arg(QString::fromUtf8(lxw_strerror(err))));
         }
     }
 

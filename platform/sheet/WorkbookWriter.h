@@ -6,9 +6,11 @@
 
 #include <QString>
 #include <QVector>
+#include <deque>
 #include <functional>
 #include <map>
-#include <utility>
+#include <unordered_map>
+#include <vector>
 
 namespace ravel {
 
@@ -17,10 +19,6 @@ namespace ravel {
 /// values first and border or embolden it afterwards.
 class WorkbookWriter {
 public:
-    struct Cell {
-        Value value;
-        CellFormat format;
-    };
     using Range = CellRange;
 
     WorkbookWriter(); // starts with one sheet "Лист1"
@@ -41,6 +39,10 @@ public:
     Value value(int row, int col) const;
     /// Value and format at once; cheapest when cells come row by row, left to right.
     void setCell(int row, int col, const Value& v, const CellFormat& format);
+    /// The same with a format from addFormat(): no comparison of formats per cell.
+    void setCell(int row, int col, const Value& v, int formatIndex);
+    /// A shared format for setCell(); equal formats give the same index.
+    int addFormat(const CellFormat& format);
     /// The format of a cell, created when the cell is new.
     CellFormat& format(int row, int col);
     CellFormat formatAt(int row, int col) const;
@@ -70,20 +72,36 @@ public:
     static double textWidth(const QString& text, const CellFormat& format);
 
 private:
+    struct Cell {
+        Value value;
+        int format = 0; // index into m_formats
+    };
+    struct FormatEntry {
+        CellFormat format;
+        bool shared = true; // false: owned by the one cell format() handed it out for
+    };
     struct Sheet {
         QString name;
-        std::map<std::pair<int, int>, Cell> cells;
+        std::vector<std::vector<Cell>> rows; // [row - 1][col - 1]; a row is as long as its last cell
         QVector<Range> merges;
         std::map<int, double> widths;
         std::map<int, double> heights;
     };
     Sheet& sheet() { return m_sheets[static_cast<size_t>(m_current)]; }
     const Sheet& sheet() const { return m_sheets[static_cast<size_t>(m_current)]; }
-    static QString displayText(const Cell& c);
+    static QString displayText(const Value& v, const CellFormat& format);
+    static qsizetype displayLength(const Value& v, const CellFormat& format);
+    const Cell* findCell(int row, int col) const;
     Cell& cellAt(int row, int col);
+    void assignFormat(Cell& c, const CellFormat& format);
 
     std::vector<Sheet> m_sheets;
     int m_current = 0;
+    // Shared formats are interned, so a sheet of a hundred thousand rows keeps a handful of looks. A deque
+    // keeps the references format() hands out valid.
+    std::deque<FormatEntry> m_formats;
+    std::unordered_multimap<size_t, int> m_formatIndex; // hash of a shared format -> index
+    int m_lastFormat = 0;
 };
 
 } // namespace ravel
