@@ -1,5 +1,6 @@
 #include "catalogs/TCntrAgentProp.h"
 
+#include "catalogs/CaFormCommon.h"
 #include "catalogs/CaTexts.h"
 #include "catalogs/TfCntrAgentProp.h"
 #include "catalogs/uFormApi_CA.h"
@@ -8,10 +9,8 @@
 #include "platform/ui/DialogService.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 using ravel::Value;
 
@@ -19,30 +18,12 @@ TCntrAgentProp::TCntrAgentProp(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("CntrAgentProp"));
     setWindowTitle(QStringLiteral("Контрагент"));
     frame = new TfCntrAgentProp(this);
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(frame, 1);
-    layout->addLayout(buttons);
-    connect(btnOk, &QPushButton::clicked, this, &TCntrAgentProp::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    CaForm::addOkCancel(this, frame, btnOk, btnCancel);
 }
 
 void TCntrAgentProp::accept() {
-    if (!frame->CheckAndConfirm())
+    if (!CaForm::checkAndSave(frame, this))
         return;
-    // Saved before closing, so that a refusal leaves the user's edits in front of him.
-    if (!frame->Save()) {
-        ravel::DialogService::error(frame->lastError(), QString(), this);
-        return;
-    }
     m_saved = true;
     QDialog::accept();
 }

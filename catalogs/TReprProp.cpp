@@ -1,5 +1,6 @@
 #include "catalogs/TReprProp.h"
 
+#include "catalogs/CaFormCommon.h"
 #include "catalogs/CaTexts.h"
 #include "catalogs/TfReprProp.h"
 #include "catalogs/uFormApi_CA.h"
@@ -9,10 +10,8 @@
 #include "platform/ui/DialogService.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 using ravel::Value;
 
@@ -26,20 +25,7 @@ TReprProp::TReprProp(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ReprProp"));
     setWindowTitle(QStringLiteral("Представитель"));
     frame = new TfReprProp(this);
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(frame, 1);
-    layout->addLayout(buttons);
-    connect(btnOk, &QPushButton::clicked, this, &TReprProp::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    CaForm::addOkCancel(this, frame, btnOk, btnCancel);
 }
 
 TReprProp::~TReprProp() {
@@ -61,13 +47,8 @@ void TReprProp::showEvent(QShowEvent* event) {
 }
 
 void TReprProp::accept() {
-    if (!frame->CheckAndConfirm())
+    if (!CaForm::checkAndSave(frame, this))
         return;
-    // Saved before closing, so that a refusal leaves the user's edits in front of him.
-    if (!frame->Save()) {
-        ravel::DialogService::error(frame->lastError(), QString(), this);
-        return;
-    }
     m_saved = true;
     QDialog::accept();
 }

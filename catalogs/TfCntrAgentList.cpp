@@ -1,6 +1,7 @@
 #include "catalogs/TfCntrAgentList.h"
 
 #include "catalogs/CaContactsComments.h"
+#include "catalogs/CaFormCommon.h"
 #include "catalogs/CaTexts.h"
 #include "catalogs/CatalogHooks.h"
 #include "catalogs/uFormApi_CA.h"
@@ -30,18 +31,12 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+using CaForm::makeAction;
 using ravel::Value;
 
 namespace {
 
 const QString FId = QStringLiteral("id_ContrAgent");
-
-QAction* makeAction(QObject* owner, const char* name, const QString& caption, bool enabled) {
-    auto* a = new QAction(caption, owner);
-    a->setObjectName(QLatin1String(name));
-    a->setEnabled(enabled);
-    return a;
-}
 
 } // namespace
 
@@ -70,39 +65,18 @@ TfCntrAgentList::TfCntrAgentList(QWidget* parent) : QWidget(parent) {
     aB2 = makeAction(this, "aB2", QStringLiteral("Взаиморасчеты"), false);
     aSetGrp = makeAction(this, "aSetGrp", QStringLiteral("Поместить в группу"), false);
     aSelAll = makeAction(this, "aSelAll", QStringLiteral("Выделить все"), true);
-    aSelAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    aSelAll->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(aSelAll);
+    CaForm::addSelectAllShortcut(this, aSelAll);
     aExcelExp = makeAction(this, "aExcelExp", CaTexts::aExcelExp, false);
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    ToolBar1->addAction(aNew);
-    ToolBar1->addAction(aProperty);
-    ToolBar1->addSeparator();
-    ToolBar1->addAction(aDelete);
-    ToolBar1->addSeparator();
-    ToolBar1->addAction(aRefreshe);
+    ToolBar1 = CaForm::listToolBar(this, aNew, aProperty, aDelete, aRefreshe);
     ToolBar1->addSeparator();
     ToolBar1->addAction(aB2);
 
-    FilterPanel = new QWidget(this);
+    FilterPanel = CaForm::filterPanel(this, FilterEdit);
     FilterPanel->setObjectName(QStringLiteral("FilterPanel"));
-    FilterEdit = new QLineEdit(FilterPanel);
-    FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
-    auto* fl = new QHBoxLayout(FilterPanel);
-    fl->setContentsMargins(2, 2, 2, 2);
-    fl->addWidget(new QLabel(QStringLiteral("Наименование:"), FilterPanel));
-    fl->addWidget(FilterEdit, 1);
 
     RxDBGrid1 = new ravel::DataGrid(this);
-    RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
-    RxDBGrid1->setReadOnly(true);
-    RxDBGrid1->setMultiSelect(true);
-    RxDBGrid1->setAutoSort(false);
-    RxDBGrid1->setKeyField(FId);
-    RxDBGrid1->setDataSet(cdsCAgent);
+    CaForm::setupListGrid(RxDBGrid1, cdsCAgent, FId);
     RxDBGrid1->setColumns(
         {CaContactsComments::gridColumn(QStringLiteral("Name"), QStringLiteral("Наименование"), 220),
          CaContactsComments::gridColumn(QStringLiteral("CAGroupName"), QStringLiteral("Группа"), 140)});
@@ -124,9 +98,7 @@ TfCntrAgentList::TfCntrAgentList(QWidget* parent) : QWidget(parent) {
     PopupMenu->addAction(aB2);
     PopupMenu->addSeparator();
     PopupMenu->addAction(aProperty);
-    RxDBGrid1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(RxDBGrid1->view(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu->popup(RxDBGrid1->view()->viewport()->mapToGlobal(p)); });
+    CaForm::popupMenuOnGrid(this, RxDBGrid1, PopupMenu);
 
     dbgComment = new ravel::DataGrid(this);
     dbgComment->setObjectName(QStringLiteral("dbgComment"));
@@ -170,34 +142,14 @@ TfCntrAgentList::TfCntrAgentList(QWidget* parent) : QWidget(parent) {
     connect(aRefreshe, &QAction::triggered, this, &TfCntrAgentList::refresh);
     connect(aSetGrp, &QAction::triggered, this, &TfCntrAgentList::setGroup);
     connect(aB2, &QAction::triggered, this, &TfCntrAgentList::settlements);
-    connect(aSelAll, &QAction::triggered, this, [this] { RxDBGrid1->selectAllRows(); });
-    connect(aExcelExp, &QAction::triggered, this, [this] {
-        if (CatalogHooks::ExportRxGridToExcel())
-            CatalogHooks::ExportRxGridToExcel()(RxDBGrid1, QStringLiteral("Контрагенты"));
-    });
-    connect(RxDBGrid1, &ravel::DataGrid::rowActivated, this, [this](int) {
-        if (aProperty->isEnabled())
-            editCA();
-    });
-    connect(RxDBGrid1, &ravel::DataGrid::titleClicked, this, [this](int column, Qt::KeyboardModifiers) {
-        ravel::Field* f = RxDBGrid1->columnField(column);
-        if (f && f->dataType() != ravel::FieldType::Bytes) {
-            SortByFieldClick(f);
-            RxDBGrid1->sortMarkersFromIndex();
-        }
-    });
+    CaForm::connectGridActions(this, RxDBGrid1, aSelAll, aExcelExp, QStringLiteral("Контрагенты"), aProperty,
+                               [this] { editCA(); });
 }
 
 TfCntrAgentList::~TfCntrAgentList() {
     if (!m_stateLoaded)
         return;
-    try {
-        SaveGridLayout(RxDBGrid1, stateKey());
-        ravel::RegistryKey key(stateKey(), true);
-        key.writeInteger(QStringLiteral("Height"), height());
-    } catch (const std::exception&) {
-        // The layout is a convenience; a store that cannot be written loses it.
-    }
+    CaForm::saveListState(this, RxDBGrid1, stateKey());
 }
 
 QString TfCntrAgentList::stateKey() const {
@@ -224,10 +176,7 @@ void TfCntrAgentList::Init(const Value& locate, const Value& business, const Val
                            const Value& ownFilter, const Value& group, bool readOnly, bool showToolbar) {
     if (!m_stateLoaded && window() != this) {
         m_stateLoaded = true;
-        LoadGridLayout(RxDBGrid1, stateKey());
-        ravel::RegistryKey key(stateKey(), true);
-        if (key.valueExists(QStringLiteral("Height")))
-            resize(width(), static_cast<int>(key.readInteger(QStringLiteral("Height"))));
+        CaForm::loadListState(this, RxDBGrid1, stateKey());
     }
     m_business = business;
     m_disabled = disabled;
@@ -329,23 +278,10 @@ void TfCntrAgentList::refresh() {
 void TfCntrAgentList::deleteCA() {
     if (!cdsCAgent->active() || cdsCAgent->isEmpty())
         return;
-    const QVector<int> marked = RxDBGrid1->selectedRows();
-    const QString text = marked.size() <= 1 ? QStringLiteral("Удалить контрагента?")
-                                            : QStringLiteral("Удалить ") + QString::number(marked.size()) +
-                                                  QStringLiteral(" контрагентов?");
-    if (ravel::DialogService::show(ravel::MessageKind::Confirmation, CaTexts::CapConfirmDelete, text,
-                                   ravel::MessageButton::Yes | ravel::MessageButton::No) !=
-        ravel::MessageButton::Yes)
+    if (!CaForm::confirmDelete(static_cast<int>(RxDBGrid1->selectedRows().size()),
+                               QStringLiteral("контрагента"), QStringLiteral("контрагентов")))
         return;
-    const QVector<Value> ids = targetIds();
-    try {
-        for (const Value& id : ids)
-            DM->rsCA->call(CaTexts::mCADel, {id});
-    } catch (...) {
-        refresh();
-        throw;
-    }
-    refresh();
+    CaForm::callForEach(CaTexts::mCADel, targetIds(), [this] { refresh(); });
 }
 
 void TfCntrAgentList::setGroup() {

@@ -1,6 +1,7 @@
 #include "catalogs/TfCntrAgentProp.h"
 
 #include "catalogs/CaContactsComments.h"
+#include "catalogs/CaFormCommon.h"
 #include "catalogs/CaServerTransaction.h"
 #include "catalogs/CaTexts.h"
 #include "catalogs/TfCAGroupSelect.h"
@@ -28,6 +29,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using CaForm::fieldValue;
+using CaForm::trimmedOrNull;
 using ravel::Value;
 
 namespace {
@@ -36,35 +39,6 @@ const QString FName = QStringLiteral("Name");
 const QString FGroup = QStringLiteral("id_CAGroup");
 const QString FGroupName = QStringLiteral("CAGroupName");
 const QString FBusiness = QStringLiteral("id_business");
-
-Value fieldValue(ravel::ClientDataSet* ds, const QString& name) {
-    return ds->active() && !ds->isEmpty() ? ds->fieldByName(name)->value() : Value();
-}
-
-Value trimmedOrNull(const Value& v) {
-    return v.isNull() || v.toString().trimmed().isEmpty() ? Value() : v;
-}
-
-// Restores the local datasets when a save is rolled back, so that the user's edits survive it.
-struct Snapshot {
-    explicit Snapshot(const QList<ravel::ClientDataSet*>& sets) : sets(sets) {
-        for (ravel::ClientDataSet* ds : sets)
-            bytes.append(ds->saveToBytes());
-    }
-    void restore() {
-        for (int i = 0; i < sets.size(); ++i) {
-            ravel::DataProvider* provider = sets[i]->provider();
-            const QString name = sets[i]->providerName();
-            const ravel::Params params = sets[i]->params();
-            sets[i]->close();
-            sets[i]->loadFromBytes(bytes[i]);
-            sets[i]->setProvider(provider, name);
-            sets[i]->params() = params;
-        }
-    }
-    QList<ravel::ClientDataSet*> sets;
-    QList<QByteArray> bytes;
-};
 
 } // namespace
 
@@ -162,11 +136,7 @@ QString TfCntrAgentProp::gridKey(const QString& grid) const {
 }
 
 void TfCntrAgentProp::setField(const QString& name, const Value& v) {
-    if (cdsCAProp->isEmpty())
-        cdsCAProp->append();
-    else if (cdsCAProp->state() == ravel::DataSetState::Browse)
-        cdsCAProp->edit();
-    cdsCAProp->fieldByName(name)->setValue(v);
+    CaForm::setField(cdsCAProp, name, v);
 }
 
 void TfCntrAgentProp::Load(int id) {
@@ -192,12 +162,7 @@ void TfCntrAgentProp::Load(int id) {
                                    fieldValue(cdsCAProp, FGroupName).toString());
         fCAGroupSelect1->SetBusiness(static_cast<int>(fieldValue(cdsCAProp, FBusiness).toInt()));
     }
-    for (ravel::ClientDataSet* ds : {cdsCAComment, cdsCAContact}) {
-        ds->close();
-        ds->setParam(CaTexts::ParReturn, Value());
-        ds->setParam(CaTexts::ParContrAgent, Value(id));
-        ds->open();
-    }
+    CaForm::reopenOwned({cdsCAComment, cdsCAContact}, CaTexts::ParContrAgent, id);
     pages->updateActions();
     fReprList1->Init(Value(), Value(id), Value(0), Value(), false, true);
     recordToWidgets();
@@ -238,15 +203,7 @@ void TfCntrAgentProp::recordToWidgets() {
 
 void TfCntrAgentProp::widgetsToRecord() {
     // Only what differs is written, so an untouched field stays out of the change list.
-    auto put = [this](const QString& field, const Value& v) {
-        const Value old = fieldValue(cdsCAProp, field);
-        if (old == v)
-            return;
-        const bool blank = v.kind() == Value::Kind::Boolean ? !v.asBool() : v.toString().isEmpty();
-        if (old.isNull() && blank)
-            return;
-        setField(field, v);
-    };
+    auto put = [this](const QString& field, const Value& v) { CaForm::putChanged(cdsCAProp, field, v); };
     put(FName, DBEdit1->text());
     put(QStringLiteral("ShowInRoot"), DBCheckBox1->isChecked());
     put(QStringLiteral("Disabled"), cbDisabled->isChecked());
@@ -308,12 +265,7 @@ QStringList TfCntrAgentProp::changeList() {
     for (const Item& i : items)
         CaServerTransaction::logFieldChange(*cdsCAProp, QString::fromUtf8(i.field),
                                             QString::fromUtf8(i.caption), lines, i.values);
-    cdsCAComment->checkBrowseMode();
-    cdsCAContact->checkBrowseMode();
-    if (cdsCAComment->changeCount() > 0)
-        lines << CaTexts::TxtCommentsChanged;
-    if (cdsCAContact->changeCount() > 0)
-        lines << CaTexts::TxtContactsChanged;
+    CaForm::appendPageChanges(cdsCAComment, cdsCAContact, lines);
     return lines;
 }
 
@@ -323,62 +275,38 @@ bool TfCntrAgentProp::CheckAndConfirm() {
     PutGroupToRecord();
     if (m_id == -1)
         return true;
-    const QStringList lines = changeList();
-    if (lines.isEmpty())
-        return true;
-    return ravel::DialogService::show(
-               ravel::MessageKind::Confirmation, CaTexts::CapConfirmChanges,
-               CaTexts::TxtChangedData + QLatin1Char('\n') + lines.join(QLatin1Char('\n')),
-               ravel::MessageButton::Yes | ravel::MessageButton::No) == ravel::MessageButton::Yes;
+    return CaForm::confirmChanges(changeList());
 }
 
 bool TfCntrAgentProp::Save() {
     ravel::WaitCursor wait;
-    m_lastError.clear();
-    const int idBefore = m_id;
     widgetsToRecord();
-    cdsCAComment->checkBrowseMode();
-    cdsCAContact->checkBrowseMode();
-    Snapshot snapshot({cdsCAProp, cdsCAComment, cdsCAContact});
-    try {
-        CaServerTransaction trans(DM->rsCA);
-        const Value name = fieldValue(cdsCAProp, FName);
-        const Value business = m_id == -1 ? Value(m_business) : fieldValue(cdsCAProp, FBusiness);
-        Value group = fieldValue(cdsCAProp, FGroup);
-        if (!group.isNull() && group.toInt() < 0)
-            group = Value();
-        const Value own(fieldValue(cdsCAProp, QStringLiteral("isOwn")).toBool());
-        const Value blocked(fieldValue(cdsCAProp, QStringLiteral("Disabled")).toBool());
-        const Value showInRoot(fieldValue(cdsCAProp, QStringLiteral("ShowInRoot")).toBool());
-        const Value addr = trimmedOrNull(fieldValue(cdsCAProp, QStringLiteral("Addr")));
-        const Value descr = trimmedOrNull(fieldValue(cdsCAProp, QStringLiteral("Descr")));
-        const Value currency = fieldValue(cdsCAProp, QStringLiteral("Id_Currency"));
-        if (m_id == -1) {
-            QVector<Value> args{name, business, group, own, currency, addr, descr, showInRoot};
-            const qint64 id = DM->rsCA->call(CaTexts::mCAAdd, args).toInt();
-            if (id == -1)
-                throw ravel::Error(CaTexts::TxtPropSaveError);
-            m_id = static_cast<int>(id);
-        } else {
-            QVector<Value> args{Value(m_id), name,     business, group, own,
-                                blocked,     currency, addr,     descr, showInRoot};
-            if (DM->rsCA->call(CaTexts::mCAEdit, args).toInt() != 1)
-                throw ravel::Error(CaTexts::TxtPropSaveError);
-        }
-        if (!CaServerTransaction::applyStamped(*cdsCAComment, QStringLiteral("id_ContrAgent"), Value(m_id)))
-            throw ravel::Error(CaTexts::TxtCommentsSaveError);
-        if (!CaServerTransaction::applyStamped(*cdsCAContact, QStringLiteral("id_ContrAgent"), Value(m_id)))
-            throw ravel::Error(CaTexts::TxtContactsSaveError);
-        trans.commit();
-        cdsCAProp->mergeChangeLog();
-        return true;
-    } catch (const std::exception& e) {
-        const auto* own = dynamic_cast<const ravel::Error*>(&e);
-        m_lastError = own ? own->message() : QString::fromUtf8(e.what());
-        m_id = idBefore;
-        snapshot.restore();
-        return false;
-    }
+    return CaForm::saveWithPages(
+        cdsCAProp, cdsCAComment, cdsCAContact, QStringLiteral("id_ContrAgent"), m_id, m_lastError, [this] {
+            const Value name = fieldValue(cdsCAProp, FName);
+            const Value business = m_id == -1 ? Value(m_business) : fieldValue(cdsCAProp, FBusiness);
+            Value group = fieldValue(cdsCAProp, FGroup);
+            if (!group.isNull() && group.toInt() < 0)
+                group = Value();
+            const Value own(fieldValue(cdsCAProp, QStringLiteral("isOwn")).toBool());
+            const Value blocked(fieldValue(cdsCAProp, QStringLiteral("Disabled")).toBool());
+            const Value showInRoot(fieldValue(cdsCAProp, QStringLiteral("ShowInRoot")).toBool());
+            const Value addr = trimmedOrNull(fieldValue(cdsCAProp, QStringLiteral("Addr")));
+            const Value descr = trimmedOrNull(fieldValue(cdsCAProp, QStringLiteral("Descr")));
+            const Value currency = fieldValue(cdsCAProp, QStringLiteral("Id_Currency"));
+            if (m_id == -1) {
+                QVector<Value> args{name, business, group, own, currency, addr, descr, showInRoot};
+                const qint64 id = DM->rsCA->call(CaTexts::mCAAdd, args).toInt();
+                if (id == -1)
+                    throw ravel::Error(CaTexts::TxtPropSaveError);
+                m_id = static_cast<int>(id);
+            } else {
+                QVector<Value> args{Value(m_id), name,     business, group, own,
+                                    blocked,     currency, addr,     descr, showInRoot};
+                if (DM->rsCA->call(CaTexts::mCAEdit, args).toInt() != 1)
+                    throw ravel::Error(CaTexts::TxtPropSaveError);
+            }
+        });
 }
 
 QStringList TfCntrAgentProp::insertItems(const QString& groupName, const QString& clipboard) {

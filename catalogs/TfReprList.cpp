@@ -1,6 +1,7 @@
 #include "catalogs/TfReprList.h"
 
 #include "catalogs/CaContactsComments.h"
+#include "catalogs/CaFormCommon.h"
 #include "catalogs/CaTexts.h"
 #include "catalogs/CatalogHooks.h"
 #include "catalogs/uFormApi_CA.h"
@@ -40,47 +41,20 @@ TfReprList::TfReprList(QWidget* parent) : QWidget(parent) {
         const QString f = m_filter.trimmed().toUpper();
         return f.isEmpty() || ds.fieldByName(QStringLiteral("Name"))->asString().toUpper().contains(f);
     };
-    auto make = [this](const char* name, const QString& caption, bool enabled) {
-        auto* a = new QAction(caption, this);
-        a->setObjectName(QLatin1String(name));
-        a->setEnabled(enabled);
-        return a;
-    };
-    aNew = make("aNew", CaTexts::aNew, false);
-    aProperty = make("aProperty", CaTexts::aProperty, false);
-    aDelete = make("aDelete", CaTexts::aDelete, false);
-    aRefreshe = make("aRefreshe", CaTexts::aRefreshe, true);
-    aExcelExp = make("aExcelExp", CaTexts::aExcelExp, false);
-    aSelAll = make("aSelAll", QStringLiteral("Выбрать все"), true);
-    aSelAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    aSelAll->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(aSelAll);
+    aNew = CaForm::makeAction(this, "aNew", CaTexts::aNew, false);
+    aProperty = CaForm::makeAction(this, "aProperty", CaTexts::aProperty, false);
+    aDelete = CaForm::makeAction(this, "aDelete", CaTexts::aDelete, false);
+    aRefreshe = CaForm::makeAction(this, "aRefreshe", CaTexts::aRefreshe, true);
+    aExcelExp = CaForm::makeAction(this, "aExcelExp", CaTexts::aExcelExp, false);
+    aSelAll = CaForm::makeAction(this, "aSelAll", QStringLiteral("Выбрать все"), true);
+    CaForm::addSelectAllShortcut(this, aSelAll);
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    ToolBar1->addAction(aNew);
-    ToolBar1->addAction(aProperty);
-    ToolBar1->addSeparator();
-    ToolBar1->addAction(aDelete);
-    ToolBar1->addSeparator();
-    ToolBar1->addAction(aRefreshe);
+    ToolBar1 = CaForm::listToolBar(this, aNew, aProperty, aDelete, aRefreshe);
 
-    FilterPanel = new QWidget(this);
-    FilterEdit = new QLineEdit(FilterPanel);
-    FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
-    auto* fl = new QHBoxLayout(FilterPanel);
-    fl->setContentsMargins(2, 2, 2, 2);
-    fl->addWidget(new QLabel(QStringLiteral("Наименование:"), FilterPanel));
-    fl->addWidget(FilterEdit, 1);
+    FilterPanel = CaForm::filterPanel(this, FilterEdit);
 
     RxDBGrid1 = new ravel::DataGrid(this);
-    RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
-    RxDBGrid1->setReadOnly(true);
-    RxDBGrid1->setMultiSelect(true);
-    RxDBGrid1->setAutoSort(false);
-    RxDBGrid1->setKeyField(FId);
-    RxDBGrid1->setDataSet(cdsPepr);
+    CaForm::setupListGrid(RxDBGrid1, cdsPepr, FId);
     RxDBGrid1->setColumns(
         {CaContactsComments::gridColumn(QStringLiteral("Name"), QStringLiteral("Наименование"), 220),
          CaContactsComments::gridColumn(QStringLiteral("CAName"), QStringLiteral("Контрагент"), 160)});
@@ -100,9 +74,7 @@ TfReprList::TfReprList(QWidget* parent) : QWidget(parent) {
     PopupMenu->addActions({aNew, aDelete, aExcelExp, aSelAll});
     PopupMenu->addSeparator();
     PopupMenu->addAction(aProperty);
-    RxDBGrid1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(RxDBGrid1->view(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu->popup(RxDBGrid1->view()->viewport()->mapToGlobal(p)); });
+    CaForm::popupMenuOnGrid(this, RxDBGrid1, PopupMenu);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -123,34 +95,14 @@ TfReprList::TfReprList(QWidget* parent) : QWidget(parent) {
     connect(aProperty, &QAction::triggered, this, &TfReprList::editRepr);
     connect(aDelete, &QAction::triggered, this, &TfReprList::deleteRepr);
     connect(aRefreshe, &QAction::triggered, this, &TfReprList::refresh);
-    connect(aSelAll, &QAction::triggered, this, [this] { RxDBGrid1->selectAllRows(); });
-    connect(aExcelExp, &QAction::triggered, this, [this] {
-        if (CatalogHooks::ExportRxGridToExcel())
-            CatalogHooks::ExportRxGridToExcel()(RxDBGrid1, QStringLiteral("Представители"));
-    });
-    connect(RxDBGrid1, &ravel::DataGrid::rowActivated, this, [this](int) {
-        if (aProperty->isEnabled())
-            editRepr();
-    });
-    connect(RxDBGrid1, &ravel::DataGrid::titleClicked, this, [this](int column, Qt::KeyboardModifiers) {
-        ravel::Field* f = RxDBGrid1->columnField(column);
-        if (f && f->dataType() != ravel::FieldType::Bytes) {
-            SortByFieldClick(f);
-            RxDBGrid1->sortMarkersFromIndex();
-        }
-    });
+    CaForm::connectGridActions(this, RxDBGrid1, aSelAll, aExcelExp, QStringLiteral("Представители"),
+                               aProperty, [this] { editRepr(); });
 }
 
 TfReprList::~TfReprList() {
     if (!m_stateLoaded)
         return;
-    try {
-        SaveGridLayout(RxDBGrid1, stateKey());
-        ravel::RegistryKey key(stateKey(), true);
-        key.writeInteger(QStringLiteral("Height"), height());
-    } catch (const std::exception&) {
-        // The layout is a convenience; a store that cannot be written loses it.
-    }
+    CaForm::saveListState(this, RxDBGrid1, stateKey());
 }
 
 QString TfReprList::stateKey() const {
@@ -161,10 +113,7 @@ void TfReprList::Init(const Value& locate, const Value& counterparty, const Valu
                       const Value& business, bool readOnly, bool showToolbar) {
     if (!m_stateLoaded && window() != this) {
         m_stateLoaded = true;
-        LoadGridLayout(RxDBGrid1, stateKey());
-        ravel::RegistryKey key(stateKey(), true);
-        if (key.valueExists(QStringLiteral("Height")))
-            resize(width(), static_cast<int>(key.readInteger(QStringLiteral("Height"))));
+        CaForm::loadListState(this, RxDBGrid1, stateKey());
     }
     m_counterparty = counterparty;
     m_disabled = disabled;
@@ -244,12 +193,8 @@ void TfReprList::deleteRepr() {
     if (!cdsPepr->active() || cdsPepr->isEmpty())
         return;
     const QVector<int> marked = RxDBGrid1->selectedRows();
-    const QString text = marked.size() <= 1 ? QStringLiteral("Удалить представителя?")
-                                            : QStringLiteral("Удалить ") + QString::number(marked.size()) +
-                                                  QStringLiteral(" представителей?");
-    if (ravel::DialogService::show(ravel::MessageKind::Confirmation, CaTexts::CapConfirmDelete, text,
-                                   ravel::MessageButton::Yes | ravel::MessageButton::No) !=
-        ravel::MessageButton::Yes)
+    if (!CaForm::confirmDelete(static_cast<int>(marked.size()), QStringLiteral("представителя"),
+                               QStringLiteral("представителей")))
         return;
     QVector<Value> ids;
     if (marked.size() <= 1) {
@@ -259,12 +204,5 @@ void TfReprList::deleteRepr() {
         for (int row : marked)
             ids.append(cdsPepr->valueAt(row, f));
     }
-    try {
-        for (const Value& id : ids)
-            DM->rsCA->call(CaTexts::mReprDel, {id});
-    } catch (...) {
-        refresh();
-        throw;
-    }
-    refresh();
+    CaForm::callForEach(CaTexts::mReprDel, ids, [this] { refresh(); });
 }

@@ -1,6 +1,7 @@
 #include "catalogs/TfReprProp.h"
 
 #include "catalogs/CaContactsComments.h"
+#include "catalogs/CaFormCommon.h"
 #include "catalogs/CaServerTransaction.h"
 #include "catalogs/CaTexts.h"
 #include "catalogs/TfCntrAgentProp.h"
@@ -28,13 +29,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using CaForm::trimmedOrNull;
 using ravel::Value;
 
 namespace {
-
-Value trimmedOrNull(const Value& v) {
-    return v.isNull() || v.toString().trimmed().isEmpty() ? Value() : v;
-}
 
 QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength = 255) {
     auto* e = new QLineEdit(parent);
@@ -42,27 +40,6 @@ QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength = 255) {
     e->setMaxLength(maxLength);
     return e;
 }
-
-// The datasets as they were before a save, put back when the save is rolled back.
-struct Snapshot {
-    explicit Snapshot(const QList<ravel::ClientDataSet*>& sets) : sets(sets) {
-        for (ravel::ClientDataSet* ds : sets)
-            bytes.append(ds->saveToBytes());
-    }
-    void restore() {
-        for (int i = 0; i < sets.size(); ++i) {
-            ravel::DataProvider* provider = sets[i]->provider();
-            const QString name = sets[i]->providerName();
-            const ravel::Params params = sets[i]->params();
-            sets[i]->close();
-            sets[i]->loadFromBytes(bytes[i]);
-            sets[i]->setProvider(provider, name);
-            sets[i]->params() = params;
-        }
-    }
-    QList<ravel::ClientDataSet*> sets;
-    QList<QByteArray> bytes;
-};
 
 } // namespace
 
@@ -197,8 +174,7 @@ bool TfReprProp::eventFilter(QObject* watched, QEvent* event) {
 }
 
 Value TfReprProp::field(const QString& name) const {
-    return cdsReprProp->active() && !cdsReprProp->isEmpty() ? cdsReprProp->fieldByName(name)->value()
-                                                            : Value();
+    return CaForm::fieldValue(cdsReprProp, name);
 }
 
 Value TfReprProp::recordCounterparty() const {
@@ -206,11 +182,7 @@ Value TfReprProp::recordCounterparty() const {
 }
 
 void TfReprProp::setField(const QString& name, const Value& v) {
-    if (cdsReprProp->isEmpty())
-        cdsReprProp->append();
-    else if (cdsReprProp->state() == ravel::DataSetState::Browse)
-        cdsReprProp->edit();
-    cdsReprProp->fieldByName(name)->setValue(v);
+    CaForm::setField(cdsReprProp, name, v);
 }
 
 void TfReprProp::Load(int id) {
@@ -233,12 +205,7 @@ void TfReprProp::Load(int id) {
     }
     recordToWidgets();
     applyIsJur();
-    for (ravel::ClientDataSet* ds : {cdsReprComment, cdsReprContact}) {
-        ds->close();
-        ds->setParam(CaTexts::ParReturn, Value());
-        ds->setParam(CaTexts::ParRepr, Value(id));
-        ds->open();
-    }
+    CaForm::reopenOwned({cdsReprComment, cdsReprContact}, CaTexts::ParRepr, id);
     pages->updateActions();
 }
 
@@ -265,15 +232,7 @@ void TfReprProp::recordToWidgets() {
 }
 
 void TfReprProp::widgetsToRecord() {
-    auto put = [this](const QString& name, const Value& v) {
-        const Value old = field(name);
-        if (old == v)
-            return;
-        const bool blank = v.kind() == Value::Kind::Boolean ? !v.asBool() : v.toString().isEmpty();
-        if (old.isNull() && blank)
-            return;
-        setField(name, v);
-    };
+    auto put = [this](const QString& name, const Value& v) { CaForm::putChanged(cdsReprProp, name, v); };
     for (const Binding& b : std::as_const(m_bindings))
         put(b.field, b.edit->text());
     put(QStringLiteral("Disabled"), cbDisabled->isChecked());
@@ -380,12 +339,7 @@ QStringList TfReprProp::changeList() {
                                         false);
     CaServerTransaction::logFieldChange(*cdsReprProp, QStringLiteral("Descr"), QStringLiteral("описание"),
                                         lines, false);
-    cdsReprComment->checkBrowseMode();
-    cdsReprContact->checkBrowseMode();
-    if (cdsReprComment->changeCount() > 0)
-        lines << CaTexts::TxtCommentsChanged;
-    if (cdsReprContact->changeCount() > 0)
-        lines << CaTexts::TxtContactsChanged;
+    CaForm::appendPageChanges(cdsReprComment, cdsReprContact, lines);
     return lines;
 }
 
@@ -395,69 +349,45 @@ bool TfReprProp::CheckAndConfirm() {
     PutIsJurToRecord();
     if (m_id == -1)
         return true;
-    const QStringList lines = changeList();
-    if (lines.isEmpty())
-        return true;
-    return ravel::DialogService::show(
-               ravel::MessageKind::Confirmation, CaTexts::CapConfirmChanges,
-               CaTexts::TxtChangedData + QLatin1Char('\n') + lines.join(QLatin1Char('\n')),
-               ravel::MessageButton::Yes | ravel::MessageButton::No) == ravel::MessageButton::Yes;
+    return CaForm::confirmChanges(changeList());
 }
 
 bool TfReprProp::Save() {
     ravel::WaitCursor wait;
-    m_lastError.clear();
-    const int idBefore = m_id;
     widgetsToRecord();
-    cdsReprComment->checkBrowseMode();
-    cdsReprContact->checkBrowseMode();
-    Snapshot snapshot({cdsReprProp, cdsReprComment, cdsReprContact});
-    try {
-        CaServerTransaction trans(DM->rsCA);
-        const bool legal = field(QStringLiteral("isJur")).toBool();
-        const Value ca = recordCounterparty();
-        const Value name = legal ? field(QStringLiteral("Name")) : Value();
-        const Value first = legal ? Value() : field(QStringLiteral("FirstName"));
-        const Value middle = legal ? Value() : field(QStringLiteral("MiddleName"));
-        const Value last = legal ? Value() : field(QStringLiteral("LastName"));
-        const Value currency = field(QStringLiteral("Id_Currency"));
-        const Value blocked(field(QStringLiteral("Disabled")).toBool());
-        const Value addr = trimmedOrNull(field(QStringLiteral("Addr")));
-        const Value descr = trimmedOrNull(field(QStringLiteral("Descr")));
-        const Value send(field(QStringLiteral("NeedSend")).toBool());
-        const Value business = ca.isNull() ? m_business : Value();
-        auto req = [this](const char* f) { return field(QLatin1String(f)); };
-        if (m_id == -1) {
-            QVector<Value> args{ca,          Value(legal), name,           first,
-                                middle,      last,         currency,       blocked,
-                                addr,        descr,        business,       send,
-                                req("BIK"),  req("Bank"),  req("AccName"), req("CorAccNAme"),
-                                req("OKPO"), req("INN"),   req("KPP")};
-            const qint64 id = DM->rsCA->call(CaTexts::mReprAdd, args).toInt();
-            if (id == -1)
-                throw ravel::Error(CaTexts::TxtPropSaveError);
-            m_id = static_cast<int>(id);
-        } else {
-            QVector<Value> args{Value(m_id), ca,          Value(legal),   name,
-                                first,       middle,      last,           currency,
-                                blocked,     addr,        descr,          send,
-                                req("BIK"),  req("Bank"), req("AccName"), req("CorAccNAme"),
-                                req("OKPO"), req("INN"),  req("KPP")};
-            if (DM->rsCA->call(CaTexts::mReprEdit, args).toInt() != 1)
-                throw ravel::Error(CaTexts::TxtPropSaveError);
-        }
-        if (!CaServerTransaction::applyStamped(*cdsReprComment, QStringLiteral("id_Repr"), Value(m_id)))
-            throw ravel::Error(CaTexts::TxtCommentsSaveError);
-        if (!CaServerTransaction::applyStamped(*cdsReprContact, QStringLiteral("id_Repr"), Value(m_id)))
-            throw ravel::Error(CaTexts::TxtContactsSaveError);
-        trans.commit();
-        cdsReprProp->mergeChangeLog();
-        return true;
-    } catch (const std::exception& e) {
-        const auto* own = dynamic_cast<const ravel::Error*>(&e);
-        m_lastError = own ? own->message() : QString::fromUtf8(e.what());
-        m_id = idBefore;
-        snapshot.restore();
-        return false;
-    }
+    return CaForm::saveWithPages(
+        cdsReprProp, cdsReprComment, cdsReprContact, QStringLiteral("id_Repr"), m_id, m_lastError, [this] {
+            const bool legal = field(QStringLiteral("isJur")).toBool();
+            const Value ca = recordCounterparty();
+            const Value name = legal ? field(QStringLiteral("Name")) : Value();
+            const Value first = legal ? Value() : field(QStringLiteral("FirstName"));
+            const Value middle = legal ? Value() : field(QStringLiteral("MiddleName"));
+            const Value last = legal ? Value() : field(QStringLiteral("LastName"));
+            const Value currency = field(QStringLiteral("Id_Currency"));
+            const Value blocked(field(QStringLiteral("Disabled")).toBool());
+            const Value addr = trimmedOrNull(field(QStringLiteral("Addr")));
+            const Value descr = trimmedOrNull(field(QStringLiteral("Descr")));
+            const Value send(field(QStringLiteral("NeedSend")).toBool());
+            const Value business = ca.isNull() ? m_business : Value();
+            auto req = [this](const char* f) { return field(QLatin1String(f)); };
+            if (m_id == -1) {
+                QVector<Value> args{ca,          Value(legal), name,           first,
+                                    middle,      last,         currency,       blocked,
+                                    addr,        descr,        business,       send,
+                                    req("BIK"),  req("Bank"),  req("AccName"), req("CorAccNAme"),
+                                    req("OKPO"), req("INN"),   req("KPP")};
+                const qint64 id = DM->rsCA->call(CaTexts::mReprAdd, args).toInt();
+                if (id == -1)
+                    throw ravel::Error(CaTexts::TxtPropSaveError);
+                m_id = static_cast<int>(id);
+            } else {
+                QVector<Value> args{Value(m_id), ca,          Value(legal),   name,
+                                    first,       middle,      last,           currency,
+                                    blocked,     addr,        descr,          send,
+                                    req("BIK"),  req("Bank"), req("AccName"), req("CorAccNAme"),
+                                    req("OKPO"), req("INN"),  req("KPP")};
+                if (DM->rsCA->call(CaTexts::mReprEdit, args).toInt() != 1)
+                    throw ravel::Error(CaTexts::TxtPropSaveError);
+            }
+        });
 }

@@ -267,20 +267,7 @@ ProviderDef objectList(const QString& name, const ObjectTable& t, bool groupFirs
                        "AND (:grp IS NULL OR :grp IN (-2, -3) OR (:grp = -1 AND o.%3 IS NULL) "
                        "OR o.%3 = :grp) ORDER BY o.Name, o.%4")
             .arg(columns, t.table, t.groupColumn, t.idColumn);
-    def.open = [fields, sql, verColumn](Session& s, Params& params, RowSink& sink) {
-        Statement st = s.db().prepare(sql);
-        st.bind(":u", Value(s.userId()));
-        st.bind(":bsn", paramValue(params, QStringLiteral("@ID_Business")));
-        st.bind(":grp", paramValue(params, QStringLiteral("@id_Group")));
-        sink.fields(fields);
-        Row row(fields.size());
-        while (st.step()) {
-            for (int i = 0; i < fields.size(); ++i)
-                row[i] =
-                    i == verColumn ? lastUpdatedBytes(st.column(i)) : wireValue(st.column(i), fields[i].type);
-            sink.row(row);
-        }
-    };
+    def.open = groupedListOpen(fields, sql, verColumn);
     return def;
 }
 

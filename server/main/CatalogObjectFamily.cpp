@@ -67,6 +67,28 @@ Value lastUpdatedBytes(const Value& ver) {
     return Value(b);
 }
 
+void sinkRowsWithVersion(Statement& st, const QVector<FieldDef>& fields, int verColumn, RowSink& sink) {
+    sink.fields(fields);
+    Row row(fields.size());
+    while (st.step()) {
+        for (int i = 0; i < fields.size(); ++i)
+            row[i] =
+                i == verColumn ? lastUpdatedBytes(st.column(i)) : wireValue(st.column(i), fields[i].type);
+        sink.row(row);
+    }
+}
+
+std::function<void(Session&, Params&, RowSink&)> groupedListOpen(const QVector<FieldDef>& fields,
+                                                                 const QString& sql, int verColumn) {
+    return [fields, sql, verColumn](Session& s, Params& params, RowSink& sink) {
+        Statement st = s.db().prepare(sql);
+        st.bind(":u", Value(s.userId()));
+        st.bind(":bsn", paramValue(params, QStringLiteral("@ID_Business")));
+        st.bind(":grp", paramValue(params, QStringLiteral("@id_Group")));
+        sinkRowsWithVersion(st, fields, verColumn, sink);
+    };
+}
+
 void CatalogObjectFamily::registerIn(ServiceRegistry& reg) {
     for (const SingleObjectSource& src :
          {SingleObjectSource{"SnglObj_Acc", "Acc_Acc", "id_Acc", 2},
@@ -107,20 +129,7 @@ void CatalogObjectFamily::registerIn(ServiceRegistry& reg) {
                        "OR a.id_Acc_Group = :grp) AND ") +
         permitClause(2, QStringLiteral("a.id_Acc")) + QStringLiteral(" ORDER BY a.Name, a.id_Acc");
     const int verColumn = 9;
-    accs.open = [fields, sql, verColumn](Session& s, Params& params, RowSink& sink) {
-        Statement st = s.db().prepare(sql);
-        st.bind(":u", Value(s.userId()));
-        st.bind(":bsn", paramValue(params, QStringLiteral("@ID_Business")));
-        st.bind(":grp", paramValue(params, QStringLiteral("@id_Group")));
-        sink.fields(fields);
-        Row row(fields.size());
-        while (st.step()) {
-            for (int i = 0; i < fields.size(); ++i)
-                row[i] =
-                    i == verColumn ? lastUpdatedBytes(st.column(i)) : wireValue(st.column(i), fields[i].type);
-            sink.row(row);
-        }
-    };
+    accs.open = groupedListOpen(fields, sql, verColumn);
     reg.addProvider(accs);
 }
 

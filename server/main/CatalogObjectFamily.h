@@ -1,10 +1,17 @@
 #pragma once
 
+#include "platform/data/DataPacket.h"
 #include "platform/data/Value.h"
+
+#include <QVector>
+#include <functional>
 
 namespace ravel::server {
 
 class ServiceRegistry;
+class Statement;
+class RowSink;
+class Session;
 
 /// Accounts, warehouses, manufactures and their groups; the single-object lookups behind the automatic
 /// pre-filling of editors.
@@ -14,5 +21,13 @@ struct CatalogObjectFamily {
 
 /// A row version as the providers send "LastUpdated": 8 bytes, big-endian.
 Value lastUpdatedBytes(const Value& ver);
+
+/// Sends the fields, then every row the statement steps through; column verColumn goes out as
+/// lastUpdatedBytes, the others as their field types want.
+void sinkRowsWithVersion(Statement& st, const QVector<FieldDef>& fields, int verColumn, RowSink& sink);
+
+/// The open of a list of objects by "@ID_Business" (:bsn) and "@id_Group" (:grp) for the user (:u).
+std::function<void(Session&, Params&, RowSink&)> groupedListOpen(const QVector<FieldDef>& fields,
+                                                                 const QString& sql, int verColumn);
 
 } // namespace ravel::server

@@ -443,28 +443,38 @@ Value counterpartyArg(const Value& v) {
     return v.isNull() || v.toInt() <= 0 ? Value() : Value(v.toInt());
 }
 
+// The method's arguments from the counterparty at 'first' on, the one at 'skip' left out.
+ReprValues reprValues(const QVector<Value>& a, int first, int skip) {
+    QVector<Value> x;
+    for (int i = first + 1; i < a.size(); ++i) {
+        if (i != skip)
+            x.append(a[i]);
+    }
+    return {counterpartyArg(a[first]),
+            x[0],
+            x[1],
+            x[2],
+            x[3],
+            x[4],
+            x[5],
+            x[6],
+            x[7],
+            x[8],
+            x[9],
+            x[10],
+            x[11],
+            x[12],
+            x[13],
+            x[14],
+            x[15],
+            x[16]};
+}
+
 // (counterparty, legal, name, first, middle, last, currency, blocked, address, description, business, send,
 // BIK, bank, account, corr. account, OKPO, INN, KPP; all by reference): the new id, -1 on failure. The
 // business is the counterparty's when there is one.
 Value addRepr(Session& s, QVector<Value>& a) {
-    const ReprValues v{counterpartyArg(a[0]),
-                       a[1],
-                       a[2],
-                       a[3],
-                       a[4],
-                       a[5],
-                       a[6],
-                       a[7],
-                       a[8],
-                       a[9],
-                       a[11],
-                       a[12],
-                       a[13],
-                       a[14],
-                       a[15],
-                       a[16],
-                       a[17],
-                       a[18]};
+    const ReprValues v = reprValues(a, 0, 10);
     const Value bsn = v.ca.isNull() ? a[10] : caBusiness(s, v.ca);
     const QString checkName = checkedReprName(v);
     if (checkName.isEmpty() || !mayWrite(s, bsn) || reprNameTaken(s, v.ca, bsn, checkName, -1))
@@ -488,24 +498,7 @@ Value addRepr(Session& s, QVector<Value>& a) {
 // BIK, bank, account, corr. account, OKPO, INN, KPP): 1 on success. A new counterparty must be of the
 // representative's business.
 Value editRepr(Session& s, QVector<Value>& a) {
-    const ReprValues v{counterpartyArg(a[1]),
-                       a[2],
-                       a[3],
-                       a[4],
-                       a[5],
-                       a[6],
-                       a[7],
-                       a[8],
-                       a[9],
-                       a[10],
-                       a[11],
-                       a[12],
-                       a[13],
-                       a[14],
-                       a[15],
-                       a[16],
-                       a[17],
-                       a[18]};
+    const ReprValues v = reprValues(a, 1, -1);
     const qint64 id = a[0].toInt();
     const Value bsn = reprBusiness(s, a[0]);
     if (!mayWrite(s, bsn))
@@ -593,41 +586,45 @@ QString cell(const Row& row, int i) {
     return i < 0 || i >= row.size() ? QString() : row[i].toString().trimmed();
 }
 
-ProviderDef commentProvider(const QString& name, Owner o) {
+// Rows of a table hanging off a counterparty or a representative (comments, contacts): read by the owner,
+// written through the owner's rights; rowError refuses a written row with a text, an empty one passes.
+struct OwnedTable {
+    QString table;
+    QString keyField;
+    QVector<SqlField> fields; // after the key and the owner column
+    QStringList writable;
+    std::function<void(Session&, QStringList&, Row&)> onInsert;
+    std::function<QString(const ChangePacket&, const Row&)> rowError;
+};
+
+ProviderDef ownedProvider(const QString& name, Owner o, const OwnedTable& t) {
     const QString col = ownerColumn(o);
-    ProviderDef def = sqlProvider(
-        name,
-        {{"id_comment", FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
-         {col, FieldType::Integer, 0, 0},
-         {"Comment", FieldType::String, 255, 0},
-         {"CommentType", FieldType::Integer, 0, 0},
-         {"DateCreate", FieldType::DateTime, 0, 0},
-         {"id_User", FieldType::Integer, 0, 0}},
-        QStringLiteral("SELECT c.id_comment, c.%1, c.Comment, c.CommentType, c.DateCreate, c.id_User "
-                       "FROM CA_Comment c WHERE c.%1 = :%1 AND %2 ORDER BY c.id_comment")
-            .arg(col, ownerVisible(o, QStringLiteral("c"))));
+    QVector<SqlField> fields{{t.keyField, FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
+                             {col, FieldType::Integer, 0, 0}};
+    fields += t.fields;
+    QStringList columns;
+    for (const SqlField& f : fields)
+        columns << QStringLiteral("c.") + f.name;
+    ProviderDef def = sqlProvider(name, fields,
+                                  QStringLiteral("SELECT %1 FROM %2 c WHERE c.%3 = :%3 AND %4 ORDER BY c.%5")
+                                      .arg(columns.join(QStringLiteral(", ")), t.table, col,
+                                           ownerVisible(o, QStringLiteral("c")), t.keyField));
     PacketSpec spec;
-    spec.table = QStringLiteral("CA_Comment");
-    spec.keyField = QStringLiteral("id_comment");
+    spec.table = t.table;
+    spec.keyField = t.keyField;
     spec.stampField = col;
-    spec.writable = {QStringLiteral("Comment"), QStringLiteral("CommentType")};
+    spec.writable = t.writable;
     spec.checkParent = ownerCheck(o);
-    // The author and the date are the server's: an edit keeps both.
-    spec.onInsert = [](Session& s, QStringList& columns, Row& values) {
-        columns << QStringLiteral("DateCreate") << QStringLiteral("id_User");
-        values << Value(DateTime::now().ms) << Value(s.userId());
-    };
+    if (t.onInsert)
+        spec.onInsert = t.onInsert;
     auto writer = packetWriter(spec);
-    def.apply = [writer](Session& s, const Params& params, const ChangePacket& p) {
-        const int text = packetField(p, QStringLiteral("Comment"));
-        const int type = packetField(p, QStringLiteral("CommentType"));
+    def.apply = [writer, rowError = t.rowError](Session& s, const Params& params, const ChangePacket& p) {
         const QVector<const Row*> rows = writtenRows(p);
         for (int i = 0; i < rows.size(); ++i) {
-            const Row& r = *rows[i];
-            const qint64 t = type < 0 || r[type].isNull() ? 0 : r[type].toInt();
-            if (cell(r, text).isEmpty() || t < -1 || t > 1) {
+            const QString error = rowError(p, *rows[i]);
+            if (!error.isEmpty()) {
                 ApplyResult refused;
-                refused.errors.append({i, QStringLiteral("Пустой комментарий или неизвестный тип")});
+                refused.errors.append({i, error});
                 return refused;
             }
         }
@@ -636,44 +633,51 @@ ProviderDef commentProvider(const QString& name, Owner o) {
     return def;
 }
 
-ProviderDef contactProvider(const QString& name, Owner o) {
-    const QString col = ownerColumn(o);
-    ProviderDef def = sqlProvider(
-        name,
-        {{"id_Contact", FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
-         {col, FieldType::Integer, 0, 0},
-         {"FIO", FieldType::String, 255, 0},
-         {"Post", FieldType::String, 50, 0},
-         {"Phone", FieldType::String, 50, 0},
-         {"email", FieldType::String, 50, 0}},
-        QStringLiteral("SELECT c.id_Contact, c.%1, c.FIO, c.Post, c.Phone, c.email FROM CA_Contact c "
-                       "WHERE c.%1 = :%1 AND %2 ORDER BY c.id_Contact")
-            .arg(col, ownerVisible(o, QStringLiteral("c"))));
-    PacketSpec spec;
-    spec.table = QStringLiteral("CA_Contact");
-    spec.keyField = QStringLiteral("id_Contact");
-    spec.stampField = col;
-    spec.writable = {QStringLiteral("FIO"), QStringLiteral("Post"), QStringLiteral("Phone"),
-                     QStringLiteral("email")};
-    spec.checkParent = ownerCheck(o);
-    auto writer = packetWriter(spec);
+OwnedTable comments() {
+    OwnedTable t;
+    t.table = QStringLiteral("CA_Comment");
+    t.keyField = QStringLiteral("id_comment");
+    t.fields = {{"Comment", FieldType::String, 255, 0},
+                {"CommentType", FieldType::Integer, 0, 0},
+                {"DateCreate", FieldType::DateTime, 0, 0},
+                {"id_User", FieldType::Integer, 0, 0}};
+    t.writable = {QStringLiteral("Comment"), QStringLiteral("CommentType")};
+    // The author and the date are the server's: an edit keeps both.
+    t.onInsert = [](Session& s, QStringList& columns, Row& values) {
+        columns << QStringLiteral("DateCreate") << QStringLiteral("id_User");
+        values << Value(DateTime::now().ms) << Value(s.userId());
+    };
+    t.rowError = [](const ChangePacket& p, const Row& r) {
+        const int text = packetField(p, QStringLiteral("Comment"));
+        const int type = packetField(p, QStringLiteral("CommentType"));
+        const qint64 kind = type < 0 || r[type].isNull() ? 0 : r[type].toInt();
+        return cell(r, text).isEmpty() || kind < -1 || kind > 1
+                   ? QStringLiteral("Пустой комментарий или неизвестный тип")
+                   : QString();
+    };
+    return t;
+}
+
+OwnedTable contacts() {
+    OwnedTable t;
+    t.table = QStringLiteral("CA_Contact");
+    t.keyField = QStringLiteral("id_Contact");
+    t.fields = {{"FIO", FieldType::String, 255, 0},
+                {"Post", FieldType::String, 50, 0},
+                {"Phone", FieldType::String, 50, 0},
+                {"email", FieldType::String, 50, 0}};
+    t.writable = {QStringLiteral("FIO"), QStringLiteral("Post"), QStringLiteral("Phone"),
+                  QStringLiteral("email")};
     // The contact dialog's own check, made again: a person and a phone or an e-mail.
-    def.apply = [writer](Session& s, const Params& params, const ChangePacket& p) {
+    t.rowError = [](const ChangePacket& p, const Row& r) {
         const int fio = packetField(p, QStringLiteral("FIO"));
         const int phone = packetField(p, QStringLiteral("Phone"));
         const int mail = packetField(p, QStringLiteral("email"));
-        const QVector<const Row*> rows = writtenRows(p);
-        for (int i = 0; i < rows.size(); ++i) {
-            const Row& r = *rows[i];
-            if (cell(r, fio).isEmpty() || (cell(r, phone).isEmpty() && cell(r, mail).isEmpty())) {
-                ApplyResult refused;
-                refused.errors.append({i, QStringLiteral("Контакт без лица или без телефона и e-mail")});
-                return refused;
-            }
-        }
-        return writer(s, params, p);
+        return cell(r, fio).isEmpty() || (cell(r, phone).isEmpty() && cell(r, mail).isEmpty())
+                   ? QStringLiteral("Контакт без лица или без телефона и e-mail")
+                   : QString();
     };
-    return def;
+    return t;
 }
 
 } // namespace
@@ -715,59 +719,51 @@ void CounterpartyFamily::registerIn(ServiceRegistry& reg) {
             "WHERE g.GrpKind = 5 AND (:id_business = -13 OR g.id_business = :id_business) "
             "ORDER BY g.NameKey, g.id_Group")));
 
+    // The columns of the list and of the properties, from the counterparty, its business and its group.
+    const QVector<SqlField> caFields{{"id_ContrAgent", FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
+                                     {"Name", FieldType::String, 50, 0},
+                                     {"id_business", FieldType::Integer, 0, 0},
+                                     {"id_CAGroup", FieldType::Integer, 0, 0},
+                                     {"isOwn", FieldType::Boolean, 0, 0},
+                                     {"Disabled", FieldType::Boolean, 0, 0},
+                                     {"BusinessName", FieldType::String, 50, 0},
+                                     {"CAGroupName", FieldType::String, 50, 0}};
+    const QString caColumns = QStringLiteral(
+        "SELECT c.id_ContrAgent, c.Name, c.id_business, c.id_CAGroup, c.isOwn, c.Disabled, b.Name, g.Name");
+    const QString caJoins =
+        QStringLiteral(" FROM CA_ContrAgent c JOIN Bsn_Business b ON b.id_business = c.id_business "
+                       "JOIN v_UserBsn ub ON ub.id_business = c.id_business AND ub.id_User = :session_user "
+                       "LEFT JOIN Obj_Group g ON g.id_Group = c.id_CAGroup ");
+
     // "@id_CAGroup" Null (the full list) or -2/-3: every group; -1: no group. Business -5 (a business node)
     // matches nothing.
     reg.addProvider(sqlProvider(
-        QStringLiteral("dsCAgent"),
-        {{"id_ContrAgent", FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
-         {"Name", FieldType::String, 50, 0},
-         {"id_business", FieldType::Integer, 0, 0},
-         {"id_CAGroup", FieldType::Integer, 0, 0},
-         {"isOwn", FieldType::Boolean, 0, 0},
-         {"Disabled", FieldType::Boolean, 0, 0},
-         {"BusinessName", FieldType::String, 50, 0},
-         {"CAGroupName", FieldType::String, 50, 0}},
-        QStringLiteral(
-            "SELECT c.id_ContrAgent, c.Name, c.id_business, c.id_CAGroup, c.isOwn, c.Disabled, b.Name, "
-            "g.Name FROM CA_ContrAgent c JOIN Bsn_Business b ON b.id_business = c.id_business "
-            "JOIN v_UserBsn ub ON ub.id_business = c.id_business AND ub.id_User = :session_user "
-            "LEFT JOIN Obj_Group g ON g.id_Group = c.id_CAGroup "
-            "WHERE (:id_business = -13 OR c.id_business = :id_business) "
-            "AND (:Disabled IS NULL OR c.Disabled = :Disabled) AND (:isOwn IS NULL OR c.isOwn = :isOwn) "
-            "AND (:id_CAGroup IS NULL OR :id_CAGroup IN (-2, -3) OR (:id_CAGroup = -1 AND "
-            "c.id_CAGroup IS NULL) OR c.id_CAGroup = :id_CAGroup) AND ") +
+        QStringLiteral("dsCAgent"), caFields,
+        caColumns + caJoins +
+            QStringLiteral(
+                "WHERE (:id_business = -13 OR c.id_business = :id_business) "
+                "AND (:Disabled IS NULL OR c.Disabled = :Disabled) AND (:isOwn IS NULL OR c.isOwn = :isOwn) "
+                "AND (:id_CAGroup IS NULL OR :id_CAGroup IN (-2, -3) OR (:id_CAGroup = -1 AND "
+                "c.id_CAGroup IS NULL) OR c.id_CAGroup = :id_CAGroup) AND ") +
             permitClause(QStringLiteral("c.id_ContrAgent")) +
             QStringLiteral(" ORDER BY c.NameKey, c.id_ContrAgent")));
 
     reg.addProvider(sqlProvider(
         QStringLiteral("dsCAProp"),
-        {{"id_ContrAgent", FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
-         {"Name", FieldType::String, 50, 0},
-         {"id_business", FieldType::Integer, 0, 0},
-         {"id_CAGroup", FieldType::Integer, 0, 0},
-         {"isOwn", FieldType::Boolean, 0, 0},
-         {"Disabled", FieldType::Boolean, 0, 0},
-         {"BusinessName", FieldType::String, 50, 0},
-         {"CAGroupName", FieldType::String, 50, 0},
-         {"Id_Currency", FieldType::Integer, 0, 0},
-         {"CurrencyName", FieldType::String, 30, 0},
-         {"Addr", FieldType::String, 2000, 0},
-         {"Descr", FieldType::String, 2000, 0},
-         {"ShowInRoot", FieldType::Boolean, 0, 0}},
-        QStringLiteral(
-            "SELECT c.id_ContrAgent, c.Name, c.id_business, c.id_CAGroup, c.isOwn, c.Disabled, b.Name, "
-            "g.Name, c.Id_Currency, cr.Name, c.Addr, c.Descr, c.ShowInRoot FROM CA_ContrAgent c "
-            "JOIN Bsn_Business b ON b.id_business = c.id_business "
-            "JOIN v_UserBsn ub ON ub.id_business = c.id_business AND ub.id_User = :session_user "
-            "LEFT JOIN Obj_Group g ON g.id_Group = c.id_CAGroup "
-            "LEFT JOIN Crn_Currency cr ON cr.Id_Currency = c.Id_Currency "
-            "WHERE c.id_ContrAgent = :id_ContrAgent AND ") +
+        caFields + QVector<SqlField>{{"Id_Currency", FieldType::Integer, 0, 0},
+                                     {"CurrencyName", FieldType::String, 30, 0},
+                                     {"Addr", FieldType::String, 2000, 0},
+                                     {"Descr", FieldType::String, 2000, 0},
+                                     {"ShowInRoot", FieldType::Boolean, 0, 0}},
+        caColumns + QStringLiteral(", c.Id_Currency, cr.Name, c.Addr, c.Descr, c.ShowInRoot") + caJoins +
+            QStringLiteral("LEFT JOIN Crn_Currency cr ON cr.Id_Currency = c.Id_Currency "
+                           "WHERE c.id_ContrAgent = :id_ContrAgent AND ") +
             permitClause(QStringLiteral("c.id_ContrAgent"))));
 
-    reg.addProvider(commentProvider(QStringLiteral("dsCAComment"), Owner::Counterparty));
-    reg.addProvider(contactProvider(QStringLiteral("dsCAContact"), Owner::Counterparty));
-    reg.addProvider(commentProvider(QStringLiteral("dsReprComment"), Owner::Representative));
-    reg.addProvider(contactProvider(QStringLiteral("dsReprContact"), Owner::Representative));
+    reg.addProvider(ownedProvider(QStringLiteral("dsCAComment"), Owner::Counterparty, comments()));
+    reg.addProvider(ownedProvider(QStringLiteral("dsCAContact"), Owner::Counterparty, contacts()));
+    reg.addProvider(ownedProvider(QStringLiteral("dsReprComment"), Owner::Representative, comments()));
+    reg.addProvider(ownedProvider(QStringLiteral("dsReprContact"), Owner::Representative, contacts()));
 
     // "@id_ContrAgent" Null: every representative of "@id_Bsn" (Null or -13: of every business open to the
     // user); -13: those without a counterparty; -1 (a counterparty not saved yet): none.

@@ -41,14 +41,7 @@ void CurrencyFamily::registerIn(ServiceRegistry& reg) {
         st.bind(":bsn", paramValue(params, QStringLiteral("@id_Bsn")));
         st.bind(":fast", paramValue(params, QStringLiteral("@FastAccess")));
         st.bind(":pay", paramValue(params, QStringLiteral("@AvForPay")));
-        sink.fields(fields);
-        Row row(fields.size());
-        while (st.step()) {
-            for (int i = 0; i < fields.size(); ++i)
-                row[i] =
-                    i == verColumn ? lastUpdatedBytes(st.column(i)) : wireValue(st.column(i), fields[i].type);
-            sink.row(row);
-        }
+        sinkRowsWithVersion(st, fields, verColumn, sink);
     };
     reg.addProvider(cur);
 }
