@@ -1,7 +1,7 @@
 #include "catalogs/TWareMemo.h"
 
-#include "catalogs/WareServerTransaction.h"
 #include "catalogs/uFormApi_Ware.h"
+#include "core/ServerTrans.h"
 #include "core/TDM.h"
 #include "core/TPrgForm.h"
 #include "platform/net/SocketConnection.h"
@@ -89,7 +89,7 @@ bool TWareMemo::CreateWares() {
     ravel::WaitCursor wait;
     PrgFormCloser closer;
     try {
-        WareServerTransaction tr;
+        ServerTransGuard tr;
         Memo1->setPlainText(Memo1->toPlainText().trimmed());
         const QStringList lines = Memo1->toPlainText().split(QLatin1Char('\n'));
         const Value category = FCategory == UnverifiedWares ? Value() : Value(FCategory);
@@ -110,7 +110,7 @@ bool TWareMemo::CreateWares() {
             if (FFirstID == -1)
                 FFirstID = id;
         }
-        tr.commit();
+        tr.Commit();
         return true;
     } catch (const std::exception&) {
         return false;

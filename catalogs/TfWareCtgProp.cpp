@@ -1,8 +1,7 @@
 #include "catalogs/TfWareCtgProp.h"
 
-#include "catalogs/WareChangeList.h"
-#include "catalogs/WareServerTransaction.h"
 #include "catalogs/uFormApi_Ware.h"
+#include "core/ServerTrans.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
@@ -136,12 +135,12 @@ bool TfWareCtgProp::ConfirmChanges() {
     if (FID.toInt() == -1)
         return true;
     QStringList list;
-    WareChangeList::logFieldChange(cdsCtgGoodsProp, QStringLiteral("Name"), QStringLiteral("Название"), list,
-                                   true);
-    WareChangeList::logFieldChange(cdsCtgGoodsProp, QStringLiteral("ShortName"),
-                                   QStringLiteral("Короткое название"), list, true);
-    WareChangeList::logFieldChange(cdsCtgGoodsProp, QStringLiteral("Disabled"),
-                                   QStringLiteral("Заблокировать"), list, false);
+    LogFieldChange(cdsCtgGoodsProp, QStringLiteral("Name"), QStringLiteral("Название"), list, true,
+                   QStringLiteral("0.##"));
+    LogFieldChange(cdsCtgGoodsProp, QStringLiteral("ShortName"), QStringLiteral("Короткое название"), list,
+                   true, QStringLiteral("0.##"));
+    LogFieldChange(cdsCtgGoodsProp, QStringLiteral("Disabled"), QStringLiteral("Заблокировать"), list, false,
+                   QStringLiteral("0.##"));
     if (list.isEmpty())
         return true;
     return DialogService::show(MessageKind::Confirmation, TxtConfirmChanges,
@@ -153,7 +152,7 @@ bool TfWareCtgProp::ConfirmChanges() {
 bool TfWareCtgProp::Save() {
     ravel::WaitCursor wait;
     try {
-        WareServerTransaction tr;
+        ServerTransGuard tr;
         auto v = [this](const char* f) { return cdsCtgGoodsProp.fieldByName(QLatin1String(f))->value(); };
         const Value business = v("id_business");
         const Value parent = v("id_BaseCtg_Goods");
@@ -171,7 +170,7 @@ bool TfWareCtgProp::Save() {
             if (DM->rsCA->call(QStringLiteral("Ctg_GoodsEdit"), args).toInt() != 1)
                 return false;
         }
-        tr.commit();
+        tr.Commit();
         return true;
     } catch (const std::exception&) {
         return false;

@@ -1,8 +1,7 @@
 #include "catalogs/TfWareProp.h"
 
-#include "catalogs/WareChangeList.h"
-#include "catalogs/WareServerTransaction.h"
 #include "catalogs/uFormApi_Ware.h"
+#include "core/ServerTrans.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
@@ -211,8 +210,8 @@ bool TfWareProp::ConfirmChanges() {
         {"DocNumber", "№ по складской картотеке"},
     };
     for (const auto& [field, caption] : fields)
-        WareChangeList::logFieldChange(cdsGoodsProp, QString::fromUtf8(field), QString::fromUtf8(caption),
-                                       list, true);
+        LogFieldChange(cdsGoodsProp, QString::fromUtf8(field), QString::fromUtf8(caption), list, true,
+                       QStringLiteral("0.##"));
     if (list.isEmpty())
         return true;
     return DialogService::show(MessageKind::Confirmation, TxtConfirmChanges,
@@ -226,7 +225,7 @@ bool TfWareProp::Save() {
         return true;
     ravel::WaitCursor wait;
     try {
-        WareServerTransaction tr;
+        ServerTransGuard tr;
         auto v = [this](const char* f) { return cdsGoodsProp.fieldByName(QLatin1String(f))->value(); };
         const Value ctg = !FCategory.isNull() && FCategory.toInt() == UnverifiedWares ? Value() : FCategory;
         ravel::Field* measure = cdsGoodsProp.findField(QStringLiteral("id_Measure"));
@@ -255,7 +254,7 @@ bool TfWareProp::Save() {
                 return false;
             FID = Value(id);
         }
-        tr.commit();
+        tr.Commit();
         return true;
     } catch (const std::exception&) {
         return false;
