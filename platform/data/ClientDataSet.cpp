@@ -733,17 +733,7 @@ void ClientDataSet::insert() {
     const int nat = cp < 0 ? static_cast<int>(m_natural.size()) : static_cast<int>(m_natural.indexOf(cp));
     m_natural.insert(nat < 0 ? m_natural.size() : nat, p);
     m_view.insert(pos, p);
-    invalidatePos();
-    m_cur = pos;
-    m_bof = m_eof = false;
-    m_editPhys = p;
-    m_buffer = blankRow();
-    setState(DataSetState::Insert);
-    if (m_disableCount == 0)
-        Q_EMIT rowInserted(pos);
-    notifyCurrent();
-    call(onNewRecord, *this);
-    call(afterInsert, *this);
+    startInsert(pos, p);
 }
 
 void ClientDataSet::append() {
@@ -756,14 +746,19 @@ void ClientDataSet::append() {
     m_meta.push_back(RowMeta{});
     m_natural.push_back(p);
     m_view.push_back(p);
+    startInsert(static_cast<int>(m_view.size()) - 1, p);
+}
+
+// The new row p stands at view position pos: it becomes the current row in Insert state.
+void ClientDataSet::startInsert(int pos, int p) {
     invalidatePos();
-    m_cur = static_cast<int>(m_view.size()) - 1;
+    m_cur = pos;
     m_bof = m_eof = false;
     m_editPhys = p;
     m_buffer = blankRow();
     setState(DataSetState::Insert);
     if (m_disableCount == 0)
-        Q_EMIT rowInserted(m_cur);
+        Q_EMIT rowInserted(pos);
     notifyCurrent();
     call(onNewRecord, *this);
     call(afterInsert, *this);

@@ -235,6 +235,7 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
+    void startInsert(int pos, int physicalRow);
     struct RowMeta {
         UpdateStatus status = UpdateStatus::Unmodified;
         bool dead = false; // deleted (and logged, if needed) or never posted; kept so bookmarks stay stable
