@@ -50,6 +50,8 @@ void AppServer::prepareDatabase()
         DemoSeed::seedCurrencies(db);
         DemoSeed::seedAdmin(db);
         DemoSeed::seedNewObjects(db);
+        DemoSeed::seedDocuments(db);
+        DemoSeed::seedOperations(db);
     }
 }
 

@@ -48,6 +48,10 @@ public:
     static void seedGroupTrees(Database& db);
     static void seedAdmin(Database& db);
     static void seedNewObjects(Database& db);
+    /// Document organisations of the demo businesses with their banks and details.
+    static void seedDocuments(Database& db);
+    /// A few operations of the demo businesses (finance, ware, offset) and a buffer of the administrator.
+    static void seedOperations(Database& db);
 };
 
 } // namespace ravel::server

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <mutex>
 
@@ -102,10 +103,18 @@ int MigrationRunner::run(QVector<Migration> migrations) {
         if (migrations[i].version == migrations[i - 1].version)
             throw DbError(QStringLiteral("Two migrations with version %1").arg(migrations[i].version));
     }
-    const int current = currentVersion();
+    // Subsystems are not built in number order: a step is due when it is missing, not when it is above the
+    // highest one applied (a database at 8 still needs a 4 shipped later).
+    QSet<int> done;
+    {
+        ensureVersionTable();
+        Statement st = m_db.prepare(QStringLiteral("SELECT version FROM schema_version"));
+        while (st.step())
+            done.insert(static_cast<int>(st.columnInt(0)));
+    }
     int applied = 0;
     for (const Migration& m : std::as_const(migrations)) {
-        if (m.version <= current)
+        if (done.contains(m.version))
             continue;
         try {
             Transaction tr(m_db);

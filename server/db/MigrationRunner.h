@@ -31,7 +31,7 @@ public:
 
     /// Highest applied version, 0 for a fresh database.
     int currentVersion();
-    /// Applies the embedded migrations above currentVersion(); returns how many ran.
+    /// Applies the embedded migrations not yet recorded, in version order; returns how many ran.
     int run();
     /// Same with an explicit list (tests, tools); the list need not be sorted.
     int run(QVector<Migration> migrations);

@@ -574,14 +574,6 @@ QVector<const Row*> writtenRows(const ChangePacket& p) {
     return out;
 }
 
-int packetField(const ChangePacket& p, const QString& name) {
-    for (int i = 0; i < p.fields.size(); ++i) {
-        if (p.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
-}
-
 QString cell(const Row& row, int i) {
     return i < 0 || i >= row.size() ? QString() : row[i].toString().trimmed();
 }

@@ -7,9 +7,11 @@
 #include "server/main/CurrencyCatalogFamily.h"
 #include "server/main/CurrencyFamily.h"
 #include "server/main/DdFamily.h"
+#include "server/main/DocFamily.h"
 #include "server/main/DictionaryFamily.h"
 #include "server/main/LoginFamily.h"
 #include "server/main/MeasureFamily.h"
+#include "server/main/OpBuffFamily.h"
 #include "server/main/ObjectGroupFamily.h"
 #include "server/main/ReplicatorFamily.h"
 #include "server/main/RightsFamily.h"
@@ -38,6 +40,8 @@ void registerMainService(ServiceRegistry& reg) {
     MeasureFamily::registerIn(reg);
     WareCatalogFamily::registerIn(reg);
     UnSelFamily::registerIn(reg);
+    DocFamily::registerIn(reg);
+    OpBuffFamily::registerIn(reg);
 }
 
 } // namespace ravel::server

@@ -13,56 +13,47 @@ struct RowRefused {
     QString message;
 };
 
-QString quoted(const QString& column)
-{
+QString quoted(const QString& column) {
     return QLatin1Char('"') + column + QLatin1Char('"');
-}
-
-int indexOf(const ChangePacket& p, const QString& name)
-{
-    for (int i = 0; i < p.fields.size(); ++i) {
-        if (p.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
 }
 
 class Writer {
 public:
-    Writer(const PacketSpec& spec, Session& s, const ChangePacket& p) : m_spec(spec), m_s(s), m_p(p)
-    {
-        m_key = indexOf(p, spec.keyField);
+    Writer(const PacketSpec& spec, Session& s, const ChangePacket& p) : m_spec(spec), m_s(s), m_p(p) {
+        m_key = packetField(p, spec.keyField);
         if (m_key < 0)
             throw ServerFault(QStringLiteral("В пакете нет ключа \"%1\"").arg(spec.keyField));
         if (!spec.stampField.isEmpty()) {
-            m_stamp = indexOf(p, spec.stampField);
+            m_stamp = packetField(p, spec.stampField);
             if (m_stamp < 0)
                 throw ServerFault(QStringLiteral("В пакете нет поля \"%1\"").arg(spec.stampField));
         }
         for (const QString& w : spec.writable) {
-            const int i = indexOf(p, w);
+            const int i = packetField(p, w);
             if (i >= 0)
                 m_writable.append(i);
         }
     }
 
-    Row apply(const RowChange& c)
-    {
+    Row apply(const RowChange& c) {
         const int width = m_p.fields.size();
-        if ((c.kind != RowChange::Kind::Insert && c.oldValues.size() != width)
-            || (c.kind != RowChange::Kind::Delete && c.newValues.size() != width))
+        if ((c.kind != RowChange::Kind::Insert && c.oldValues.size() != width) ||
+            (c.kind != RowChange::Kind::Delete && c.newValues.size() != width))
             throw RowRefused{QStringLiteral("Строка пакета не соответствует полям")};
         switch (c.kind) {
-        case RowChange::Kind::Insert: return insert(c);
-        case RowChange::Kind::Modify: return modify(c);
-        case RowChange::Kind::Delete: remove(c); return {};
+        case RowChange::Kind::Insert:
+            return insert(c);
+        case RowChange::Kind::Modify:
+            return modify(c);
+        case RowChange::Kind::Delete:
+            remove(c);
+            return {};
         }
         return {};
     }
 
 private:
-    void checkStamp(const Value& stamp)
-    {
+    void checkStamp(const Value& stamp) {
         if (m_stamp < 0)
             return;
         if (stamp.isNull())
@@ -72,8 +63,7 @@ private:
     }
 
     // The stored row must still belong to the same parent; a row moved or deleted meanwhile is refused.
-    QString whereKey(QVector<Value>& binds, const Row& old)
-    {
+    QString whereKey(QVector<Value>& binds, const Row& old) {
         QString where = quoted(m_spec.keyField) + QStringLiteral(" = ?");
         binds.append(old[m_key]);
         if (m_stamp >= 0) {
@@ -83,8 +73,7 @@ private:
         return where;
     }
 
-    Row insert(const RowChange& c)
-    {
+    Row insert(const RowChange& c) {
         if (m_stamp >= 0)
             checkStamp(c.newValues[m_stamp]);
         QStringList columns;
@@ -115,8 +104,7 @@ private:
         return applied;
     }
 
-    Row modify(const RowChange& c)
-    {
+    Row modify(const RowChange& c) {
         checkStamp(c.oldValues.value(m_stamp));
         QStringList sets;
         QVector<Value> binds;
@@ -148,8 +136,7 @@ private:
         return c.newValues;
     }
 
-    void remove(const RowChange& c)
-    {
+    void remove(const RowChange& c) {
         checkStamp(c.oldValues.value(m_stamp));
         QVector<Value> binds;
         const QString where = whereKey(binds, c.oldValues);
@@ -170,8 +157,15 @@ private:
 
 } // namespace
 
-std::function<ApplyResult(Session&, const Params&, const ChangePacket&)> packetWriter(PacketSpec spec)
-{
+int packetField(const ChangePacket& packet, const QString& name) {
+    for (int i = 0; i < packet.fields.size(); ++i) {
+        if (packet.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+std::function<ApplyResult(Session&, const Params&, const ChangePacket&)> packetWriter(PacketSpec spec) {
     return [spec](Session& s, const Params&, const ChangePacket& packet) {
         ApplyResult result;
         Writer w(spec, s, packet);

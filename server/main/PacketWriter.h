@@ -18,6 +18,9 @@ struct PacketSpec {
     std::function<void(Session&, QStringList& columns, Row& values)> onInsert;
 };
 
+/// The column of a packet by name, ignoring case; -1 when the packet has none.
+int packetField(const ChangePacket& packet, const QString& name);
+
 /// The apply handler of a provider writing through spec: inserts and updates set only the writable
 /// columns; a changed column outside them, a row of another parent, or a row changed by someone else since it
 /// was read refuses the packet, which then stores nothing.

@@ -125,14 +125,10 @@ ProviderDef goods() {
         else
             where = QStringLiteral("g.id_Ctg_Goods = :id_Ctg_Goods "
                                    "AND (:id_business IS NULL OR g.id_business = :id_business)");
-        // The average cost over every place, once operations post.
-        const QString price =
-            tableExists(s.db(), QStringLiteral("v_Post"))
-                ? QStringLiteral(
-                      "(SELECT CASE WHEN TOTAL(p.Qty) > 1e-9 THEN TOTAL(p.SummBsn_m4) / TOTAL(p.Qty) "
-                      "/ 10000.0 END FROM v_Post p WHERE p.id_Goods = g.id_Goods "
-                      "AND p.ObjKind IN ('W', 'M'))")
-                : QStringLiteral("NULL");
+        // The average cost over every place.
+        const QString price = QStringLiteral(
+            "(SELECT CASE WHEN TOTAL(p.Qty) > 1e-9 THEN TOTAL(p.SummBsn_m4) / TOTAL(p.Qty) / 10000.0 END "
+            "FROM v_PostWare p WHERE p.id_Goods = g.id_Goods)");
         Statement st = s.db().prepare(
             QStringLiteral("SELECT g.id_Goods, g.id_Ctg_Goods, g.Name, g.ShortName, g.BarCode, ") + price +
             QStringLiteral(", g.Disabled, g.ver, g.ID_Main FROM PL_Goods g WHERE ") + where +
@@ -158,17 +154,12 @@ ProviderDef priceListG() {
                                                 {"TotalAmountSend", FieldType::Currency},
                                                 {"Id_Currency", FieldType::Integer}});
     def.open = [fields](Session& s, Params& params, RowSink& sink) {
-        if (!tableExists(s.db(), QStringLiteral("v_Post"))) {
-            // No operations yet: nothing is in stock anywhere.
-            sink.fields(fields);
-            return;
-        }
         // Quantities are floats; the fixed-point fields carry them in ten-thousandths like money.
         Statement st = s.db().prepare(
             QStringLiteral(
                 "SELECT w.id_Warehouse, m.Name, w.Name, "
                 "CASE WHEN p.q > 1e-9 THEN p.s / p.q / 10000.0 END, p.q * 10000.0, p.s, 0, 0, 0, "
-                "b.Id_Currency FROM (SELECT ObjId, TOTAL(Qty) AS q, TOTAL(SummBsn_m4) AS s FROM v_Post "
+                "b.Id_Currency FROM (SELECT ObjId, TOTAL(Qty) AS q, TOTAL(SummBsn_m4) AS s FROM v_PostWare "
                 "WHERE id_Goods = :id_Goods AND ObjKind = 'W' GROUP BY ObjId) p "
                 "JOIN WH_WareHouse w ON w.id_Warehouse = p.ObjId "
                 "JOIN PL_Goods g ON g.id_Goods = :id_Goods "

@@ -13,10 +13,6 @@ namespace {
 // Stock within a hair of zero is empty: quantities are floats summed over many lines.
 constexpr double StockEpsilon = 1e-9;
 
-bool hasPostings(Database& db) {
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'v_Post'")).toInt() > 0;
-}
-
 // (id_Goods, warehouse, var Price, var Extra, var Amount): 1 with the average cost of one base unit, the
 // business currency and the stock in base units; -1 for a ware or warehouse the user cannot use.
 Value defPriceGoods(Session& s, QVector<Value>& a) {
@@ -43,12 +39,10 @@ Value defPriceGoods(Session& s, QVector<Value>& a) {
 WareStock WareFamily::stockOf(Database& db, qint64 goods, const Value& warehouse, qint64 business,
                               qint64 moment) {
     WareStock out;
-    if (!hasPostings(db))
-        return out;
     const QString place = warehouse.isNull() ? QStringLiteral("ObjKind IN ('W', 'M') AND id_business = :bsn")
                                              : QStringLiteral("ObjKind = 'W' AND ObjId = :wh");
     const QString where =
-        QStringLiteral(" FROM v_Post WHERE id_Goods = :g AND DateCreate <= :t AND ") + place;
+        QStringLiteral(" FROM v_PostWare WHERE id_Goods = :g AND DateCreate <= :t AND ") + place;
     auto bindAll = [&](Statement& st) {
         st.bind(":g", Value(goods));
         st.bind(":t", Value(moment));

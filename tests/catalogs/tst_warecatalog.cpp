@@ -340,12 +340,13 @@ void tst_WareCatalog::generatedCodeAbove99999IsFoundAgain() {
 // Catches the stock guard that never asked for the stock.
 void tst_WareCatalog::wareWithStockIsNotDeleted() {
     start();
-    // The movements of a later migration, as the postings view will give them.
+    // An opening balance of 5 at the main warehouse.
     exec(
-        "CREATE TABLE v_Post (id_Oper INTEGER, id_OperWare INTEGER, id_business INTEGER, DateCreate INTEGER, "
-        "Visa INTEGER, ObjKind TEXT, ObjId INTEGER, id_Goods INTEGER, Qty REAL, Id_Currency INTEGER, "
-        "Summ_m4 INTEGER, SummBsn_m4 INTEGER);"
-        "INSERT INTO v_Post VALUES (1, 1, 1, 0, 0, 'W', 151, 1, 5.0, 1, 0, 500000);");
+        "INSERT INTO op_Oper2 (id_Oper, id_business, OperVid, OperTypeIn, DateCreate, Id_CurrencyOper, "
+        "Id_CurrencyInv, RateOper, RateInv, RateMain, id_Warehouse) VALUES (900, 1, 101, 1, 0, 1, 1, 1, 1, "
+        "1, 151);"
+        "INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, AmountOper, AmountOperBaseMS, PriceOper_m4, "
+        "PriceInv_m4) VALUES (900, 1, 1, 5, 5, 1000000, 1000000);");
     TfWare frame;
     frame.Init(Value(1), Value(Trade), Value(false));
     QCOMPARE(frame.GetWareID().toInt(), 1);
@@ -365,7 +366,7 @@ void tst_WareCatalog::wareWithStockIsNotDeleted() {
     // The server holds the same line when a client skips the question.
     QCOMPARE(call("PL_GoodsDel", {1}).toInt(), -1);
 
-    exec("DELETE FROM v_Post");
+    exec("DELETE FROM op_OperWare WHERE id_Oper = 900; DELETE FROM op_Oper2 WHERE id_Oper = 900;");
     {
         MessageScript boxes;
         boxes.answer(MessageButton::Yes);

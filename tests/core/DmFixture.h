@@ -28,4 +28,12 @@ inline void seedCatalogs(const TestServer& server) {
     server::DemoSeed::seedCatalogs(db);
 }
 
+/// Adds the demo catalogs and operations to a running server's database.
+inline void seedOperations(const TestServer& server) {
+    server::Database db;
+    db.open(server.dbPath());
+    server::DemoSeed::seedCatalogs(db);
+    server::DemoSeed::seedOperations(db);
+}
+
 } // namespace ravel::test

@@ -7,9 +7,6 @@
 #include "platform/sheet/XlsxPackage.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
-#include "server/main/ServiceRegistry.h"
-#include "server/main/Session.h"
-#include "server/main/SqlProvider.h"
 #include "tests/core/DmFixture.h"
 
 #include <QAction>
@@ -19,7 +16,6 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMutex>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -27,58 +23,32 @@ using namespace ravel;
 
 namespace {
 
-// What the stand-in buffer provider received.
-struct BufferLog {
-    QMutex lock;
-    QVector<ChangePacket> packets;
-    bool refuse = false;
-};
-
-// "dsOPBuff" as the operations migration will serve it: a few archive columns plus the buffer keys.
-void addBufferProvider(server::ServiceRegistry& reg, BufferLog* log) {
-    server::ProviderDef p;
-    p.name = "dsOPBuff";
-    const QVector<FieldDef> fields{{"id_BuffItem", FieldType::AutoInc, 0, FieldReadOnly},
-                                   {"id_Buff", FieldType::Integer},
-                                   {"id_Oper", FieldType::Integer},
-                                   {"id_Oper2", FieldType::Integer},
-                                   {"WareName", FieldType::String, 255, FieldReadOnly},
-                                   {"PriceOper", FieldType::Float}};
-    p.open = [fields](server::Session&, Params&, server::RowSink& sink) {
-        sink.fields(fields);
-        sink.row({Value(1), Value(7), Value(500), Value(500), Value("Сахар"), Value(10.0)});
-    };
-    p.apply = [log](server::Session&, const Params&, const ChangePacket& packet) {
-        QMutexLocker l(&log->lock);
-        log->packets.append(packet);
-        ApplyResult r;
-        if (log->refuse)
-            r.errors.append({0, "refused"});
-        else
-            for (const RowChange& c : packet.changes)
-                r.applied.append(c.newValues);
-        return r;
-    };
-    reg.addProvider(p);
-}
-
-ClientDataSet* operations(QObject* parent) {
+// Archive-like rows of the given operations.
+ClientDataSet* operations(QObject* parent, std::initializer_list<int> ids = {501, 502}) {
     auto* ds = new ClientDataSet(parent);
     ds->addField("id_Oper", FieldType::Integer);
     ds->addField("WareName", FieldType::String, 255);
     ds->addField("PriceOper", FieldType::Float);
+    ds->addField("is_Mirr", FieldType::Boolean);
     ds->addField("NotInBuffer", FieldType::String, 10);
     ds->createDataSet();
-    for (int id : {501, 502}) {
+    for (int id : ids) {
         ds->append();
         ds->fieldByName("id_Oper")->setValue(id);
         ds->fieldByName("WareName")->setValue(QStringLiteral("Товар %1").arg(id));
         ds->fieldByName("PriceOper")->setValue(id / 10.0);
+        ds->fieldByName("is_Mirr")->setValue(false);
         ds->fieldByName("NotInBuffer")->setValue("x");
         ds->post();
     }
     ds->first();
     return ds;
+}
+
+qint64 count(const test::TestServer& server, const char* sql, std::initializer_list<Value> args = {}) {
+    server::Database db;
+    db.open(server.dbPath());
+    return db.scalar(QString::fromUtf8(sql), args).toInt();
 }
 
 } // namespace
@@ -417,33 +387,32 @@ void tst_DmServices::defPrice() {
 }
 
 // Stock and average cost come from the postings: value / stock while there is stock, else the cost of
-// the last incoming line.
+// the last incoming line. The demo has 90 kg of sugar at 60 and sold no flour (200 kg at 40).
 void tst_DmServices::defPriceFromPostings() {
     test::TestServer server;
-    test::seedCatalogs(server);
+    test::seedOperations(server);
     {
         server::Database db;
         db.open(server.dbPath());
-        db.exec("CREATE TABLE t_Post (id_OperWare INTEGER, id_business INTEGER, DateCreate INTEGER, ObjKind "
-                "TEXT, "
-                "ObjId INTEGER, id_Goods INTEGER, Qty REAL, SummBsn_m4 INTEGER);"
-                "CREATE VIEW v_Post AS SELECT * FROM t_Post;");
-        const qint64 d1 = DateTime::fromDate(2024, 1, 10).ms, d2 = DateTime::fromDate(2024, 1, 11).ms;
-        db.execute(
-            "INSERT INTO t_Post VALUES (1, 1, ?, 'W', 151, 1, 10, 1000000), (2, 1, ?, 'W', 151, 1, 30, "
-            "3600000), (3, 1, ?, 'W', 151, 2, 5, 100000), (4, 1, ?, 'W', 151, 2, -5, -100000)",
-            {d1, d2, d1, d2});
+        // 30 kg more sugar at 80, and all the flour sold.
+        db.exec(
+            "INSERT INTO op_Oper2 (id_Oper, id_business, OperVid, OperTypeIn, DateCreate, Id_CurrencyOper, "
+            "Id_CurrencyInv, RateOper, RateInv, RateMain, id_Warehouse) VALUES "
+            "(100, 1, 1, 1, 1710000000000, 1, 1, 1, 1, 1, 151), (101, 1, 1, 0, 1710000000000, 1, 1, 1, 1, 1, "
+            "151);"
+            "INSERT INTO op_OperWare (id_Oper, id_Goods, AmountOper, AmountOperBaseMS, PriceOper_m4, "
+            "PriceInv_m4) VALUES (100, 1, 30, 30, 800000, 800000), (101, 2, 200, 200, 500000, 400000);");
     }
     TDM dm;
     QVERIFY(test::logIn(dm, server, "user", "user"));
     Value price, extra;
     double amount = 0;
     QCOMPARE(dm.GetDefPrice(1, Value(151), price, extra, amount), 1);
-    QCOMPARE(amount, 40.0);
-    QCOMPARE(price.toDouble(), 11.5); // (100 + 360) / 40
+    QCOMPARE(amount, 120.0);
+    QCOMPARE(price.toDouble(), 65.0); // (5 400 + 2 400) / 120
     QCOMPARE(dm.GetDefPrice(2, Value(151), price, extra, amount), 1);
     QCOMPARE(amount, 0.0);
-    QCOMPARE(price.toDouble(), 2.0); // sold out: the last incoming line's cost
+    QCOMPARE(price.toDouble(), 40.0); // sold out: the last incoming line's cost
 }
 
 void tst_DmServices::unopenedDays() {
@@ -483,79 +452,69 @@ void tst_DmServices::localBufferKeepsOneRowPerOperation() {
     QCOMPARE(dm.cdsLCBuff.recordCount(), 1);
 }
 
+// The demo operations: 5 is a sale of two lines, 6 a receipt.
 void tst_DmServices::serverBufferStampsAndSends() {
-    BufferLog log;
-    test::TestServer server([&log](server::ServiceRegistry& reg) { addBufferProvider(reg, &log); });
+    test::TestServer server;
+    test::seedOperations(server);
     TDM dm;
     QVERIFY(test::logIn(dm, server, "user", "user"));
-    ClientDataSet* src = operations(this);
-    dm.AddToServerBuffer(*src, 7);
-    dm.AddToBuffer(*src, 7); // already there
-    QCOMPARE(dm.cdsOPBuff.param("@id_Buff"), Value(7));
+    const qint64 buff = dm.rsCA->call("OP_BuffAdd", {"Проверка"}).toInt();
+    QVERIFY(buff > 0);
+    ClientDataSet* src = operations(this, {5, 6});
+    dm.AddToServerBuffer(*src, buff);
+    dm.AddToBuffer(*src, buff); // already there
+    src->next();
+    dm.AddToBuffer(*src, buff);
+    QCOMPARE(dm.cdsOPBuff.param("@id_Buff"), Value(buff));
     QCOMPARE(dm.cdsOPBuff.recordCount(), 2);
-    QMutexLocker l(&log.lock);
-    QCOMPARE(log.packets.size(), 1);
-    const ChangePacket& p = log.packets.first();
-    QCOMPARE(p.changes.size(), 1);
-    const RowChange& c = p.changes.first();
-    QCOMPARE(c.kind, RowChange::Kind::Insert);
-    auto col = [&](const char* name) {
-        for (int i = 0; i < p.fields.size(); ++i)
-            if (p.fields[i].name == QLatin1String(name))
-                return c.newValues.value(i);
-        return Value("missing");
-    };
-    QCOMPARE(col("id_Buff"), Value(7));
-    QCOMPARE(col("id_Oper"), Value(501));
-    QCOMPARE(col("WareName"), Value()); // read-only in the buffer: not copied
-    l.unlock();
+    QCOMPARE(dm.cdsOPBuff.fieldByName("WareName")->value(), Value()); // read-only: not copied
+    QCOMPARE(count(server, "SELECT COUNT(*) FROM OP_BuffItem WHERE id_Buff = ?", {buff}), 2);
 
-    dm.cdsOPBuff.first();
+    // Reopened, the buffer shows the operations' archive rows: one per ware line.
+    dm.cdsOPBuff.close();
+    dm.cdsOPBuff.open();
+    QCOMPARE(dm.cdsOPBuff.recordCount(), 3);
+    QVERIFY(dm.cdsOPBuff.locate("id_Oper", Value(6)));
+    QCOMPARE(dm.cdsOPBuff.fieldByName("SummOper")->asFloat(), 1000.0);
+    QCOMPARE(dm.cdsOPBuff.fieldByName("id_Oper2")->value(), Value(6));
     dm.DeleteFromBuffer(dm.cdsOPBuff);
-    l.relock();
-    QCOMPARE(log.packets.size(), 2);
-    QCOMPARE(log.packets.last().changes.first().kind, RowChange::Kind::Delete);
+    QCOMPARE(count(server, "SELECT COUNT(*) FROM OP_BuffItem WHERE id_Buff = ? AND id_Oper = 6", {buff}), 0);
+    QCOMPARE(count(server, "SELECT COUNT(*) FROM OP_BuffItem WHERE id_Buff = ?", {buff}), 1);
 }
 
+// Another user's buffer (the demo's buffer 1 is the administrator's) takes nothing.
 void tst_DmServices::serverBufferFailureIsReported() {
-    BufferLog log;
-    log.refuse = true;
-    test::TestServer server([&log](server::ServiceRegistry& reg) { addBufferProvider(reg, &log); });
+    test::TestServer server;
+    test::seedOperations(server);
     TDM dm;
     QVERIFY(test::logIn(dm, server, "user", "user"));
-    ClientDataSet* src = operations(this);
+    ClientDataSet* src = operations(this, {6});
     try {
-        dm.AddToServerBuffer(*src, 7);
+        dm.AddToServerBuffer(*src, 1);
         QFAIL("no error");
     } catch (const Error& e) {
         QCOMPARE(e.message(), QStringLiteral("Ошибка при сохранении буфера"));
     }
-    QCOMPARE(dm.cdsOPBuff.recordCount(), 2); // the row stays locally
+    QCOMPARE(dm.cdsOPBuff.recordCount(), 1); // the row stays locally
+    QCOMPARE(count(server, "SELECT COUNT(*) FROM OP_BuffItem WHERE id_Buff = 1"), 2);
 }
 
+// The demo's trade business has organisation 1 with VAT rates "18" (default), "10", "0" and one default
+// cashier; user/user does not see the production business.
 void tst_DmServices::defOrgAndOrgDetails() {
-    test::TestServer server([](server::ServiceRegistry& reg) {
-        reg.addMethod({"GetDefOrg", 10, 10, false, true, [](server::Session&, QVector<Value>& a) {
-                           if (a[0].toInt() != 1)
-                               return Value(0);
-                           for (int i = 1; i < 10; ++i)
-                               a[i] = QStringLiteral("v%1").arg(i);
-                           return Value(1);
-                       }});
-        reg.addProvider(server::sqlProvider(
-            "dsOrgDet",
-            {{"id_OrgDet", FieldType::Integer},
-             {"Val", FieldType::String, 255},
-             {"DefDet", FieldType::Boolean}},
-            "SELECT 1, '0%', 0 WHERE :DT = 1 UNION ALL SELECT 2, '10%', 1 WHERE :DT = 1 "
-            "UNION ALL SELECT 3, '20%', 1 WHERE :DT = 1 UNION ALL SELECT 4, 'Кассир', 0 WHERE :DT = 2"));
-    });
+    test::TestServer server;
+    {
+        server::Database db;
+        db.open(server.dbPath());
+        server::DemoSeed::seedDocuments(db);
+    }
     TDM dm;
     QVERIFY(test::logIn(dm, server, "user", "user"));
     TDM::DefOrg org;
     QVERIFY(dm.GetDefOrg(1, org));
-    QCOMPARE(org.id_Doc_Org, Value("v1"));
-    QCOMPARE(org.Address, Value("v9"));
+    QCOMPARE(org.id_Doc_Org, Value(1));
+    QCOMPARE(org.Name.toString(), QStringLiteral("ООО «Торговый дом «Северный»"));
+    QVERIFY(!org.Address.toString().isEmpty());
     TDM::DefOrg none;
     QVERIFY(!dm.GetDefOrg(2, none));
     QVERIFY(none.Name.isNull());
@@ -569,14 +528,14 @@ void tst_DmServices::defOrgAndOrgDetails() {
         lines.post();
     }
     lines.last();
-    // The last default of the list fills the empty lines of a new document.
+    // The default of the list fills the empty lines of a new document.
     const QStringList pick = dm.FillDocOrgPickList(&lines, "VAT", 1, -1);
-    QCOMPARE(pick, (QStringList{"0%", "10%", "20%"}));
+    QCOMPARE(pick, (QStringList{"18", "10", "0"}));
     QCOMPARE(lines.recNo(), 1);
     QStringList vats;
     for (lines.first(); !lines.eof(); lines.next())
         vats << lines.fieldByName("VAT")->asString();
-    QCOMPARE(vats, (QStringList{"20%", "0%", "20%"}));
+    QCOMPARE(vats, (QStringList{"18", "0%", "18"}));
 
     QComboBox combo;
     ClientDataSet header;
@@ -586,7 +545,7 @@ void tst_DmServices::defOrgAndOrgDetails() {
     header.post();
     dm.FillDocOrgCombo(-1, combo, &header, "Casser", Value(2), Value(1));
     QCOMPARE(combo.count(), 1);
-    QCOMPARE(header.fieldByName("Casser")->asString(), QStringLiteral("Кассир")); // no default: the first
+    QCOMPARE(header.fieldByName("Casser")->asString(), QStringLiteral("Кузьмина Ольга Сергеевна"));
     QVERIFY(!dm.cdsDList.active());
 }
 

@@ -20,6 +20,7 @@ private Q_SLOTS:
     void coreConstraints();
     void brokenMigrationKeepsPreviousVersion();
     void duplicateVersionsRefused();
+    void laterShippedEarlierStepIsApplied();
 };
 
 void TestDbMigrations::expand_data() {
@@ -164,6 +165,21 @@ void TestDbMigrations::duplicateVersionsRefused() {
                                    {1, "0001_b", "CREATE TABLE b (x INTEGER);"}};
     QVERIFY_THROWS_EXCEPTION(DbError, MigrationRunner(db).run(twice));
     QCOMPARE(db.scalar("SELECT COUNT(*) FROM sqlite_master WHERE name IN ('a', 'b')"), Value(qint64(0)));
+}
+
+// Subsystems land out of number order: a database already at 8 still gets the 4 shipped after it.
+void TestDbMigrations::laterShippedEarlierStepIsApplied() {
+    Database db;
+    db.open(":memory:");
+    MigrationRunner runner(db);
+    const Migration one{1, "0001_a", "CREATE TABLE a (id {id});"};
+    const Migration eight{8, "0008_h", "CREATE TABLE h (id {id}, a {fk a});"};
+    const Migration four{4, "0004_d", "CREATE TABLE d (id {id}); INSERT INTO d (id) VALUES (1);"};
+    QCOMPARE(runner.run({one, eight}), 2);
+    QCOMPARE(runner.run({one, four, eight}), 1);
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM d"), Value(qint64(1)));
+    QCOMPARE(runner.run({one, four, eight}), 0);
+    QCOMPARE(runner.currentVersion(), 8);
 }
 
 QTEST_GUILESS_MAIN(TestDbMigrations)

@@ -1,0 +1,204 @@
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/net/ServerObjects.h"
+#include "platform/net/SocketConnection.h"
+#include "server/db/Database.h"
+#include "server/db/DemoSeed.h"
+#include "tests/support/TestServer.h"
+
+#include <QtTest>
+
+using namespace ravel;
+using namespace ravel::server;
+
+// Buffers over the demo operations: the administrator's buffer 1 holds the sale 5 and the mirrored side of
+// the transfer 8; user/user sees business 1 only.
+class tst_OpBuff : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void buffersAreTheirOwnersOnly();
+    void addItemTakesVisibleOperationsOnce();
+    void addItemRefuses_data();
+    void addItemRefuses();
+    void rowsAreArchiveRowsOfTheStoredSide();
+    void packetAddsAndRemovesButNeverMovesItems();
+
+private:
+    std::unique_ptr<SocketConnection> login(const char* user);
+    qint64 count(const QString& sql, std::initializer_list<Value> args = {});
+    void exec(const QString& sql);
+    void openBuffer(ClientDataSet& ds, SocketConnection& c, qint64 buff);
+
+    std::unique_ptr<test::TestServer> m_server;
+};
+
+void tst_OpBuff::init() {
+    m_server = std::make_unique<test::TestServer>();
+    Database db;
+    db.open(m_server->dbPath());
+    DemoSeed::seedOperations(db);
+    // An operation of the production business, which user/user does not see.
+    db.exec("INSERT INTO op_Oper2 (id_Oper, id_business, OperVid, OperTypeIn, DateCreate, Id_CurrencyOper, "
+            "PriceOper_m4, RateOper, RateMain, id_Acc) VALUES (50, 2, 2, 1, 0, 1, 10000, 1, 1, 3)");
+}
+
+void tst_OpBuff::cleanup() {
+    m_server.reset();
+}
+
+std::unique_ptr<SocketConnection> tst_OpBuff::login(const char* user) {
+    auto c = std::make_unique<SocketConnection>(MainServiceName);
+    m_server->configure(*c);
+    c->open();
+    if (c->call("DoLogin", {user, user}).toInt() != 1)
+        return nullptr;
+    return c;
+}
+
+qint64 tst_OpBuff::count(const QString& sql, std::initializer_list<Value> args) {
+    Database db;
+    db.open(m_server->dbPath());
+    return db.scalar(sql, args).toInt();
+}
+
+void tst_OpBuff::exec(const QString& sql) {
+    Database db;
+    db.open(m_server->dbPath());
+    db.exec(sql);
+}
+
+void tst_OpBuff::openBuffer(ClientDataSet& ds, SocketConnection& c, qint64 buff) {
+    ds.close();
+    ds.setProvider(&c, "dsOPBuff");
+    ds.setParam("@id_Buff", Value(buff));
+    ds.open();
+}
+
+void tst_OpBuff::buffersAreTheirOwnersOnly() {
+    auto user = login("user");
+    QVERIFY(user);
+    QCOMPARE(user->call("OP_BuffAdd", {"   "}).toInt(), qint64(-1));
+    const qint64 mine = user->call("OP_BuffAdd", {"  Мои  "}).toInt();
+    QVERIFY(mine > 1);
+
+    ClientDataSet list;
+    list.setProvider(user.get(), "dsBuffList");
+    list.setParam("@id_User", user->call("id_User"));
+    list.open();
+    QCOMPARE(list.recordCount(), 1);
+    QCOMPARE(list.fieldByName("Name")->asString(), QStringLiteral("Мои"));
+    QVERIFY(!list.fieldByName("DateCreate")->value().isNull());
+    list.close();
+    list.setParam("@id_User", Value(DemoSeed::AdminUserId));
+    QVERIFY_THROWS_EXCEPTION(Error, list.open());
+
+    // The administrator's buffer can be neither renamed nor deleted by someone else.
+    QCOMPARE(user->call("OP_BuffEdit", {1, "Чужой"}).toInt(), qint64(-1));
+    QCOMPARE(user->call("OP_BuffDel", {1}).toInt(), qint64(-1));
+    QCOMPARE(count("SELECT COUNT(*) FROM OP_Buff WHERE id_Buff = 1 AND Name = 'Проверить'"), qint64(1));
+    QCOMPARE(count("SELECT COUNT(*) FROM OP_BuffItem WHERE id_Buff = 1"), qint64(2));
+
+    QCOMPARE(user->call("OP_BuffEdit", {mine, "Новые"}).toInt(), qint64(1));
+    QCOMPARE(user->call("OP_BuffAddItem", {mine, 6}).toInt(), qint64(1));
+    QCOMPARE(user->call("OP_BuffDel", {mine}).toInt(), qint64(1));
+    QCOMPARE(count("SELECT COUNT(*) FROM OP_Buff WHERE id_Buff = ?", {mine}), qint64(0));
+    QCOMPARE(count("SELECT COUNT(*) FROM OP_BuffItem WHERE id_Buff = ?", {mine}), qint64(0));
+}
+
+void tst_OpBuff::addItemTakesVisibleOperationsOnce() {
+    auto user = login("user");
+    const qint64 buff = user->call("OP_BuffAdd", {"Б"}).toInt();
+    QCOMPARE(user->call("OP_BuffAddItem", {buff, 6}).toInt(), qint64(1));
+    QCOMPARE(user->call("OP_BuffAddItem", {buff, " 6 "}).toInt(), qint64(1)); // a line of a list
+    QCOMPARE(count("SELECT COUNT(*) FROM OP_BuffItem WHERE id_Buff = ?", {buff}), qint64(1));
+    // Text that is no number is a broken call, not a silent zero.
+    QVERIFY_THROWS_EXCEPTION(Error, user->call("OP_BuffAddItem", {buff, "6a"}));
+    QCOMPARE(count("SELECT COUNT(*) FROM OP_BuffItem WHERE id_Buff = ?", {buff}), qint64(1));
+}
+
+void tst_OpBuff::addItemRefuses_data() {
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<qint64>("oper");
+    QTest::addColumn<qint64>("answer");
+    QTest::newRow("business not seen") << QString() << qint64(50) << qint64(-1);
+    QTest::newRow("no such operation") << QString() << qint64(4242) << qint64(-1);
+    QTest::newRow("pending revision")
+        << "UPDATE op_Oper2 SET HidedOper = 1 WHERE id_Oper = 6" << qint64(6) << qint64(-1);
+    // An isPPP user without permits sees no account and no counterparty: only the empty operation.
+    QTest::newRow("isPPP: account not permitted")
+        << "UPDATE Usr_User SET isPPP = 1 WHERE id_User = 2" << qint64(7) << qint64(-1);
+    QTest::newRow("isPPP: nothing to permit")
+        << "UPDATE Usr_User SET isPPP = 1 WHERE id_User = 2" << qint64(9) << qint64(1);
+    QTest::newRow("isPPP: account permitted")
+        << "UPDATE Usr_User SET isPPP = 1 WHERE id_User = 2; INSERT INTO Usr_Permit (id_Group, id_business, "
+           "id_Acc) VALUES (2, 1, 1)"
+        << qint64(7) << qint64(1);
+}
+
+void tst_OpBuff::addItemRefuses() {
+    QFETCH(QString, setup);
+    QFETCH(qint64, oper);
+    if (!setup.isEmpty())
+        exec(setup);
+    auto user = login("user");
+    const qint64 buff = user->call("OP_BuffAdd", {"Б"}).toInt();
+    QTEST(user->call("OP_BuffAddItem", {buff, oper}).toInt(), "answer");
+    QCOMPARE(user->call("OP_BuffAddItem", {1, 6}).toInt(), qint64(-1)); // never into another's buffer
+}
+
+void tst_OpBuff::rowsAreArchiveRowsOfTheStoredSide() {
+    auto admin = login("admin");
+    ClientDataSet ds;
+    openBuffer(ds, *admin, 1);
+    QCOMPARE(ds.recordCount(), 3); // two lines of the sale, the transfer's mirrored side
+    QVERIFY(ds.locate("id_Oper", Value(8)));
+    QCOMPARE(ds.fieldByName("is_Mirr")->asBoolean(), true);
+    QCOMPARE(ds.fieldByName("id_Acc")->value(), Value(1));
+    QCOMPARE(ds.fieldByName("SrcName")->asString(), QStringLiteral("Касса"));
+    QCOMPARE(ds.fieldByName("OperTypeIn")->asBoolean(), true);
+    QCOMPARE(ds.fieldByName("id_Buff")->value(), Value(1));
+    QVERIFY(ds.fieldByName("WareName")->readOnly());
+    QVERIFY(!ds.fieldByName("id_Oper")->readOnly());
+
+    // Someone else opening the administrator's buffer gets nothing.
+    auto user = login("user");
+    ClientDataSet other;
+    openBuffer(other, *user, 1);
+    QCOMPARE(other.recordCount(), 0);
+}
+
+void tst_OpBuff::packetAddsAndRemovesButNeverMovesItems() {
+    auto admin = login("admin");
+    ClientDataSet ds;
+    openBuffer(ds, *admin, 1);
+    ds.append();
+    ds.fieldByName("id_Buff")->setValue(1);
+    ds.fieldByName("id_Oper")->setValue(3);
+    ds.fieldByName("id_Oper2")->setValue(4); // the buffer's own name for the operation wins
+    ds.fieldByName("is_Mirr")->setValue(false);
+    ds.post();
+    QCOMPARE(ds.applyUpdates(0), 0);
+    QCOMPARE(count("SELECT COUNT(*) FROM OP_BuffItem WHERE id_Buff = 1 AND id_Oper = 4"), qint64(1));
+    QCOMPARE(count("SELECT COUNT(*) FROM OP_BuffItem WHERE id_Buff = 1 AND id_Oper = 3"), qint64(0));
+
+    const qint64 second = admin->call("OP_BuffAdd", {"Второй"}).toInt();
+    openBuffer(ds, *admin, 1);
+    QVERIFY(ds.locate("id_Oper", Value(4)));
+    ds.edit();
+    ds.fieldByName("id_Buff")->setValue(second);
+    ds.post();
+    QVERIFY(ds.applyUpdates(0) > 0);
+    QCOMPARE(count("SELECT COUNT(*) FROM OP_BuffItem WHERE id_Buff = ?", {second}), qint64(0));
+
+    openBuffer(ds, *admin, 1);
+    QVERIFY(ds.locate("id_Oper", Value(4)));
+    ds.deleteRecord();
+    QCOMPARE(ds.applyUpdates(0), 0);
+    QCOMPARE(count("SELECT COUNT(*) FROM OP_BuffItem WHERE id_Buff = 1"), qint64(2));
+}
+
+QTEST_GUILESS_MAIN(tst_OpBuff)
+#include "tst_opbuff.moc"
