@@ -122,6 +122,12 @@ Value relink(Session& s, QVector<Value>& a, const CatalogTable& t) {
         return Value(0);
     Transaction tr(s.db());
     try {
+        // Operations keep a copy of their representative's counterparty; a relinked one takes the target's.
+        if (QLatin1String(t.table) == QLatin1String("CA_Repr"))
+            s.db().execute(
+                QStringLiteral("UPDATE op_Oper2 SET id_ContrAgent = (SELECT id_ContrAgent FROM CA_Repr "
+                               "WHERE id_Repr = ?) WHERE id_Repr = ?"),
+                {a[1].toInt(), a[0].toInt()});
         for (const Reference& r : referencesTo(s.db(), t.table)) {
             const QString bump = r.versioned ? QStringLiteral(", ver = ver + 1") : QString();
             s.db().execute(QStringLiteral("UPDATE %1 SET %2 = ?%3 WHERE %2 = ?").arg(r.table, r.column, bump),

@@ -238,8 +238,8 @@ void tst_CurrencyProp::chooserLists() {
     QVERIFY(s.GetCurID().isNull());
     s.SetCurID(Value(2));
     QCOMPARE(s.GetCurName().toString(), QStringLiteral("USD"));
-    QCOMPARE(s.GetCurRate(), 90.5);
-    s.SetCurID(Value(4)); // not in the list: fetched and put first
+    QCOMPARE(s.GetCurRate(), 91.0); // the business's own rate, newer than the shared 90.5
+    s.SetCurID(Value(4));           // not in the list: fetched and put first
     QCOMPARE(s.cbCur->currentIndex(), 1);
     QCOMPARE(s.GetCurName().toString(), QStringLiteral("KZT"));
     QCOMPARE(s.GetCurRate(), 19.5);
@@ -268,6 +268,21 @@ void tst_CurrencyProp::sourceInUseIsKeptAndRatesNeedTheRight() {
     }
     // Admin sets the production business's dollar; the plain user may not touch rates at all.
     QCOMPARE(m_dm->rsCA->call(MtdCurrencyEditRate, {Value(2), Value(95.0), Value(2)}).toInt(), 1);
+    // The rate list of that business shows its own rate; the others keep the shared one.
+    auto dollarRate = [this](qint64 business) {
+        Params p;
+        setParam(p, "@FastAccess", Value());
+        setParam(p, "@AvForPay", Value());
+        setParam(p, "@id_Bsn", Value(business));
+        const DataPacket rows = m_dm->rsCA->openProvider("dsCur2", p);
+        for (const Row& r : rows.rows)
+            if (r[0] == Value(2))
+                return r[7].toDouble();
+        return -1.0;
+    };
+    QCOMPARE(dollarRate(2), 95.0);
+    QCOMPARE(dollarRate(1), 91.0);
+    QCOMPARE(dollarRate(server::DemoSeed::CostingBusinessId), 90.5);
     login("user"); // rights in the trading business only, and not right 9
     QCOMPARE(m_dm->rsCA->call(MtdCurrencyEditRate, {Value(2), Value(1.0), Value(1)}).toInt(), -1);
     QCOMPARE(m_dm->rsCA->call(MtdURLDel, {Value(1)}).toInt(), 0);

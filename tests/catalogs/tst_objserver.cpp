@@ -37,6 +37,7 @@ private Q_SLOTS:
     void approveAndDelete();
     void deleteKeepsReferencedObject();
     void relinkMovesEveryUseAndNothingElse();
+    void relinkedRepresentativeBringsItsCounterparty();
     void relinkRefusals_data();
     void relinkRefusals();
 
@@ -245,6 +246,22 @@ void tst_ObjServer::relinkMovesEveryUseAndNothingElse() {
     QCOMPARE(scalar("SELECT id_Repr FROM CA_Comment WHERE Comment = 'новый'"), 1);
     QCOMPARE(scalar("SELECT COUNT(*) FROM CA_Repr WHERE id_Repr = ?", {repr}), 0);
     QCOMPARE(scalar("SELECT COUNT(*) FROM CA_Comment WHERE id_Repr = 1"), 2);
+}
+
+// Operations of the old representative now settle with the target's counterparty; those that were already
+// the target's keep what they were saved with.
+void tst_ObjServer::relinkedRepresentativeBringsItsCounterparty() {
+    const qint64 repr = newId("CA_Repr", "id_Repr", "Ромашка ООО");
+    db().execute(
+        "INSERT INTO op_Oper2 (id_Oper, id_business, OperVid, OperTypeIn, DateCreate, id_Acc, id_Repr, "
+        "id_ContrAgent) VALUES (700, ?, 2, 1, 0, 1, ?, 1), (701, ?, 2, 1, 0, 1, 2, 3)",
+        {Trade, repr, Trade});
+    auto user = connect(MainServiceName, "user");
+    QCOMPARE(user->call("LNK_Repr", {repr, 2}).toInt(), 1);
+    const QVector<Row> opers = db().query("SELECT id_Oper, id_Repr, id_ContrAgent, ver FROM op_Oper2 "
+                                          "WHERE id_Oper IN (700, 701) ORDER BY 1");
+    const QVector<Row> expected{{700, 2, 2, 2}, {701, 2, 3, 1}};
+    QCOMPARE(opers, expected);
 }
 
 void tst_ObjServer::relinkRefusals_data() {
