@@ -135,8 +135,9 @@ void tst_AdminServer::newBusinessHiddenRestoredErased() {
     QCOMPARE(count(server, "SELECT COUNT(*) FROM Crn_Currency WHERE Id_Currency IN (?, ?)", {usd, eur}), 0);
 }
 
-// The cascade follows the schema: catalogs, their groups, comments, rights, permits and replicator links of
-// the erased business go, the other business keeps all of its rows.
+// The cascade follows the schema: catalogs, their groups, comments, rights, permits, replicator links,
+// operations with their lines and buffer items, and document organisations of the erased business go; the
+// other business keeps all of its rows.
 void tst_AdminServer::eraseRemovesEveryRowOfTheBusinessOnly() {
     test::TestServer server;
     {
@@ -147,19 +148,34 @@ void tst_AdminServer::eraseRemovesEveryRowOfTheBusinessOnly() {
         server::DemoSeed::seedWares(db);
         server::DemoSeed::seedCounterparties(db);
         server::DemoSeed::seedAdmin(db);
+        server::DemoSeed::seedOperations(db);
+        server::DemoSeed::seedDocuments(db);
+        // An operation of the other business, in the administrator's buffer beside the erased ones.
+        db.exec("INSERT INTO op_Oper2 (id_Oper, id_business, OperVid, OperTypeIn, DateCreate, id_Acc) "
+                "VALUES (60, 2, 2, 1, 0, 3); INSERT INTO OP_BuffItem (id_Buff, id_Oper) VALUES (1, 60);");
     }
     const int before2 = count(server, "SELECT COUNT(*) FROM Acc_Acc WHERE id_business = 2") +
-                        count(server, "SELECT COUNT(*) FROM CA_ContrAgent WHERE id_business = 2");
+                        count(server, "SELECT COUNT(*) FROM CA_ContrAgent WHERE id_business = 2") +
+                        count(server, "SELECT COUNT(*) FROM Doc_OrgDet d JOIN Doc_Org o ON "
+                                      "o.id_Doc_Org = d.id_Doc_Org WHERE o.id_business = 2");
     auto admin = connectAs(server, "admin", "admin");
     QVERIFY(admin);
     QCOMPARE(callWith(*admin, "Bsn_DellAll", {1}), 1);
     for (const char* table : {"Acc_Acc", "CA_ContrAgent", "CA_Repr", "PL_Goods", "PL_ctg_Goods", "Obj_Group",
-                              "WH_WareHouse", "OP_Oper_ExtDataNames", "OP_FormalDistrib", "Rpl_ReplBusiness"})
+                              "WH_WareHouse", "OP_Oper_ExtDataNames", "OP_FormalDistrib", "Rpl_ReplBusiness",
+                              "op_Oper2", "Doc_Org"})
         QCOMPARE(count(server, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id_business = 1").arg(table)),
                  0);
     QCOMPARE(count(server, "SELECT COUNT(*) FROM Usr_GroupRight WHERE id_Business = 1"), 0);
+    QCOMPARE(count(server, "SELECT COUNT(*) FROM op_OperWare"), 0);
+    QCOMPARE(count(server, "SELECT COUNT(*) FROM Doc_OrgDet d WHERE NOT EXISTS (SELECT 1 FROM Doc_Org o "
+                           "WHERE o.id_Doc_Org = d.id_Doc_Org)"),
+             0);
+    QCOMPARE(count(server, "SELECT id_Oper FROM OP_BuffItem"), 60); // the buffer keeps the other business's
     QCOMPARE(count(server, "SELECT COUNT(*) FROM Acc_Acc WHERE id_business = 2") +
-                 count(server, "SELECT COUNT(*) FROM CA_ContrAgent WHERE id_business = 2"),
+                 count(server, "SELECT COUNT(*) FROM CA_ContrAgent WHERE id_business = 2") +
+                 count(server, "SELECT COUNT(*) FROM Doc_OrgDet d JOIN Doc_Org o ON "
+                               "o.id_Doc_Org = d.id_Doc_Org WHERE o.id_business = 2"),
              before2);
     QCOMPARE(count(server, "SELECT COUNT(*) FROM Bsn_Business WHERE id_business = 2"), 1);
 }
