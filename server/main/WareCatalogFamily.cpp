@@ -154,13 +154,19 @@ ProviderDef priceListG() {
                                                 {"TotalAmountSend", FieldType::Currency},
                                                 {"Id_Currency", FieldType::Integer}});
     def.open = [fields](Session& s, Params& params, RowSink& sink) {
-        // Quantities are floats; the fixed-point fields carry them in ten-thousandths like money.
+        // Quantities are floats; the fixed-point fields carry them in ten-thousandths like money. Reserved
+        // and issued against reservations per warehouse; the issued amount also fills the "sum" of
+        // reservations.
         Statement st = s.db().prepare(
             QStringLiteral(
                 "SELECT w.id_Warehouse, m.Name, w.Name, "
-                "CASE WHEN p.q > 1e-9 THEN p.s / p.q / 10000.0 END, p.q * 10000.0, p.s, 0, 0, 0, "
+                "CASE WHEN p.q > 1e-9 THEN p.s / p.q / 10000.0 END, p.q * 10000.0, p.s, "
+                "COALESCE(z.rq, 0) * 10000.0, COALESCE(z.iq, 0) * 10000.0, COALESCE(z.iq, 0) * 10000.0, "
                 "b.Id_Currency FROM (SELECT ObjId, TOTAL(Qty) AS q, TOTAL(SummBsn_m4) AS s FROM v_PostWare "
                 "WHERE id_Goods = :id_Goods AND ObjKind = 'W' GROUP BY ObjId) p "
+                "LEFT JOIN (SELECT id_Warehouse, TOTAL(AmountOperBaseMS) AS rq, TOTAL(AmountOperBaseMS_1) AS "
+                "iq "
+                "FROM v_Rez WHERE id_Goods = :id_Goods GROUP BY id_Warehouse) z ON z.id_Warehouse = p.ObjId "
                 "JOIN WH_WareHouse w ON w.id_Warehouse = p.ObjId "
                 "JOIN PL_Goods g ON g.id_Goods = :id_Goods "
                 "JOIN Bsn_Business b ON b.id_business = g.id_business "

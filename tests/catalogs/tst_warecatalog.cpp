@@ -355,6 +355,15 @@ void tst_WareCatalog::wareWithStockIsNotDeleted() {
     QCOMPARE(frame.cdsPriceList_G.recordCount(), 1);
     QCOMPARE(frame.cdsPriceList_G.fieldByName("TotalAmount")->asFloat(), 5.0);
     QCOMPARE(frame.cdsPriceList_G.fieldByName("Delta")->asFloat(), 5.0);
+    // 2 of the 5 reserved, nothing issued yet.
+    exec("INSERT INTO op_Oper2 (id_Oper, id_business, OperVid, OperTypeIn, DateCreate, id_Warehouse) "
+         "VALUES (901, 1, 201, 0, 1, 151);"
+         "INSERT INTO op_OperWare (id_Oper, id_Goods, AmountOper, AmountOperBaseMS) VALUES (901, 1, 2, 2);");
+    frame.LoadStock();
+    QCOMPARE(frame.cdsPriceList_G.fieldByName("TotalAmount")->asFloat(), 5.0);
+    QCOMPARE(frame.cdsPriceList_G.fieldByName("TotalAmountRez")->asFloat(), 2.0);
+    QCOMPARE(frame.cdsPriceList_G.fieldByName("TotalAmountSend")->asFloat(), 0.0);
+    exec("DELETE FROM op_OperWare WHERE id_Oper = 901; DELETE FROM op_Oper2 WHERE id_Oper = 901;");
     {
         MessageScript boxes;
         boxes.answer(MessageButton::Ok);

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void deletedRevisionAndEmptyOperationsPostNothing();
     void blockedAfterTheDayIsClosed();
     void extraDataPivotsIntoColumns();
+    void reservationsCountWhatIsWrittenAndIssued();
     void everyShapeColumnComesFromTheView();
 
 private:
@@ -200,6 +201,32 @@ void tst_OperationsSchema::extraDataPivotsIntoColumns() {
     QCOMPARE(st.columnText(1), QStringLiteral("договор 7"));
     QVERIFY(st.isNull(2));
     QVERIFY(st.isNull(3));
+}
+
+// A reservation of 15 juice: a visaed child issues 10, an unvisaed one writes out 3 more, a deleted one and a
+// child line of another ware count nothing. The reservation itself moves no stock.
+void tst_OperationsSchema::reservationsCountWhatIsWrittenAndIssued() {
+    const double stock = WareFamily::stockOf(m_db, 3, Value(), 1, DateTime::fromDate(2025, 1, 1).ms).amount;
+    m_db.exec(
+        "INSERT INTO op_Oper2 (id_Oper, id_business, OperVid, OperTypeIn, DateCreate, id_Warehouse, id_Repr, "
+        "id_ContrAgent, CheckDate, Deleted) VALUES "
+        "(20, 1, 201, 0, 1709000000000, 151, 1, 1, NULL, 0), (21, 1, 1, 0, 1709100000000, 151, 1, 1, 1, 0), "
+        "(22, 1, 1, 0, 1709200000000, 151, 1, 1, NULL, 0), (23, 1, 1, 0, 1709300000000, 151, 1, 1, 1, 1);"
+        "UPDATE op_Oper2 SET id_OperParent = 20 WHERE id_Oper IN (21, 22, 23);"
+        "INSERT INTO op_OperWare (id_Oper, id_Goods, AmountOper, AmountOperBaseMS, PriceOper_m4) VALUES "
+        "(20, 3, 15, 15, 1200000), (21, 3, 10, 10, 1200000), (21, 1, 4, 4, 950000), "
+        "(22, 3, 3, 3, 1200000), (23, 3, 2, 2, 1200000);");
+    Statement st =
+        m_db.prepare("SELECT AmountOperBaseMS, AmountOperBaseMS_2, AmountOperBaseMS_1, WareDept, HasDept "
+                     "FROM v_Rez WHERE id_Oper = 20");
+    QVERIFY(st.step());
+    QCOMPARE(st.columnDouble(0), 15.0);
+    QCOMPARE(st.columnDouble(1), 13.0);
+    QCOMPARE(st.columnDouble(2), 10.0);
+    QCOMPARE(st.columnDouble(3), 5.0);
+    QCOMPARE(st.columnInt(4), qint64(1));
+    QVERIFY(!st.step());
+    QCOMPARE(WareFamily::stockOf(m_db, 3, Value(), 1, DateTime::fromDate(2025, 1, 1).ms).amount, stock - 13);
 }
 
 void tst_OperationsSchema::everyShapeColumnComesFromTheView() {

@@ -469,6 +469,27 @@ LEFT JOIN Rpl_Replicator rp ON rp.id_Replicator = p.id_Replicator
 LEFT JOIN v_UserName uc ON uc.id_User = p.id_UserCreator
 LEFT JOIN v_UserName uk ON uk.id_User = p.id_UserChecker;
 
+-- Reservations (kind 201) line by line: what child ware operations wrote out against them ("Выписано") and,
+-- of that, what is visaed ("Выдано"); the debt is what is reserved and not yet issued.
+CREATE VIEW v_Rez AS
+SELECT r.id_OperWare, r.id_Oper, r.id_business, r.DateCreate, r.id_Warehouse, r.id_Repr, r.id_ContrAgent,
+       r.id_Goods, r.id_Measure, r.AmountOper, r.AmountOperBaseMS, r.CheckDate,
+       c.Written AS AmountOperBaseMS_2, c.Issued AS AmountOperBaseMS_1,
+       r.AmountOperBaseMS - c.Issued AS WareDept,
+       CASE WHEN r.AmountOperBaseMS - c.Issued > 1e-9 THEN 1 ELSE 0 END AS HasDept
+FROM v_OpLine r
+-- Children are found through their parent's index; "+" keeps the planner off the ware index, which for a
+-- common ware would walk all of its lines for every reservation.
+JOIN (SELECT p.id_OperWare,
+             (SELECT TOTAL(w.AmountOperBaseMS) FROM op_Oper2 k JOIN op_OperWare w ON w.id_Oper = k.id_Oper
+              WHERE k.id_OperParent = p.id_Oper AND k.HidedOper = 0 AND k.Deleted = 0 AND k.OperVid = 1
+                  AND +w.id_Goods = p.id_Goods) AS Written,
+             (SELECT TOTAL(w.AmountOperBaseMS) FROM op_Oper2 k JOIN op_OperWare w ON w.id_Oper = k.id_Oper
+              WHERE k.id_OperParent = p.id_Oper AND k.HidedOper = 0 AND k.Deleted = 0 AND k.OperVid = 1
+                  AND k.CheckDate IS NOT NULL AND +w.id_Goods = p.id_Goods) AS Issued
+      FROM op_OperWare p) c ON c.id_OperWare = r.id_OperWare
+WHERE r.OperVid = 201 AND r.Deleted = 0;
+
 -- A line's measure against the ware's: every measure sharing the ware measure's base, with its factor.
 CREATE VIEW v_WareMeasure AS
 SELECT g.id_Goods, m.id_Measure, COALESCE(m.Koef, 1) AS Koef
