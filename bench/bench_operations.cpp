@@ -1,4 +1,5 @@
-// Operation rows and postings over 200,000 operations (every other one a ware operation of two lines):
+// Operation rows and postings over 200,000 operations (every other one a ware operation of two lines, two in
+// three incoming, so stock stays positive):
 // a buffer of 100 operations opened over loopback beside the same rows read straight from the tables, and
 // the stock of one ware beside a direct sum over its lines. Every fourth operation has two extra values.
 #include "platform/data/DataPacket.h"
@@ -36,7 +37,7 @@ struct Fixture {
         const qint64 start = DateTime::fromDate(2020, 1, 1).ms;
         for (int i = 1; i <= Operations; ++i) {
             const bool ware = i % 2 == 0;
-            op.bindAll({Value(i), Value(ware ? 1 : 2), Value(i % 3 == 0), Value(start + qint64(i) * 60000),
+            op.bindAll({Value(i), Value(ware ? 1 : 2), Value(i % 3 != 0), Value(start + qint64(i) * 60000),
                         ware ? Value() : Value(qint64(1000000)), ware ? Value() : Value(2),
                         ware ? Value(server::DemoSeed::MainWarehouseId) : Value()});
             op.exec();
