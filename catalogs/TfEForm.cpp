@@ -296,6 +296,8 @@ void TfEForm::build(const TSelectedObj& preselection, const Value& bsn, const Va
     m_mask = mask;
     ApplyHideMask(m_mask);
     createFrames();
+    // A frame created behind the empty page reports its empty list; no page shows yet.
+    ShowStatus(QString(), 1);
     m_preselection = preselection;
 
     const bool blocked = TreeView1->blockSignals(true);

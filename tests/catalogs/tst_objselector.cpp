@@ -7,6 +7,7 @@
 #include "catalogs/TfCaNavigator.h"
 #include "catalogs/TfCntrAgentList.h"
 #include "catalogs/TfEForm.h"
+#include "core/TMainForm.h"
 #include "catalogs/TfReprList.h"
 #include "catalogs/uFormApi_Obj.h"
 #include "core/MainOpeners.h"
@@ -251,9 +252,12 @@ void tst_ObjSelector::hiddenKindsNeverAppear() {
 
 void tst_ObjSelector::treeOfSeveralBusinesses() {
     logInAs("admin");
+    TMainForm mainForm;
     TfEForm explorer;
     TSelectedObj none;
     explorer.Init(none, Value(AllUserBusinesses), Value(0), 0x4 | 0x20 | 0x200 | 0x100);
+    // The frames made behind the empty page leave no list count in the status bar.
+    QCOMPARE(mainForm.StatusText(1), QString());
     const QStringList roots = topTexts(explorer.TreeView1);
     QVERIFY(roots.size() >= 3);
     QVERIFY(roots.first().startsWith(TxtBusinessNode));
