@@ -25,6 +25,8 @@ private Q_SLOTS:
     void addItemRefuses();
     void rowsAreArchiveRowsOfTheStoredSide();
     void packetAddsAndRemovesButNeverMovesItems();
+    void brokenPacketsStoreNothing_data();
+    void brokenPacketsStoreNothing();
 
 private:
     std::unique_ptr<SocketConnection> login(const char* user);
@@ -198,6 +200,51 @@ void tst_OpBuff::packetAddsAndRemovesButNeverMovesItems() {
     ds.deleteRecord();
     QCOMPARE(ds.applyUpdates(0), 0);
     QCOMPARE(count("SELECT COUNT(*) FROM OP_BuffItem WHERE id_Buff = 1"), qint64(2));
+}
+
+// Packets no client of ours sends: each is refused as a whole, with a message, and the buffer stays as it
+// was.
+void tst_OpBuff::brokenPacketsStoreNothing_data() {
+    QTest::addColumn<ChangePacket>("packet");
+    const FieldDef item{"id_BuffItem", FieldType::AutoInc};
+    const FieldDef buff{"id_Buff", FieldType::Integer};
+    const FieldDef oper{"id_Oper", FieldType::Integer};
+    auto insert = [](Row values) {
+        RowChange c;
+        c.kind = RowChange::Kind::Insert;
+        c.newValues = std::move(values);
+        return c;
+    };
+    // A good first row followed by the broken one: the good one must not stay either.
+    const RowChange good = insert({Value(), Value(1), Value(6)});
+    QTest::newRow("no buffer key") << ChangePacket{{item, oper}, {insert({Value(), Value(6)})}};
+    QTest::newRow("row narrower than its fields")
+        << ChangePacket{{item, buff, oper}, {good, insert({Value()})}};
+    QTest::newRow("no operation") << ChangePacket{{item, buff, oper},
+                                                  {good, insert({Value(), Value(1), Value()})}};
+    QTest::newRow("another user's buffer")
+        << ChangePacket{{item, buff, oper}, {good, insert({Value(), Value(999), Value(6)})}};
+    RowChange gone;
+    gone.kind = RowChange::Kind::Delete;
+    gone.oldValues = {Value(1), Value(999), Value(5)};
+    QTest::newRow("delete from a buffer not one's own") << ChangePacket{{item, buff, oper}, {good, gone}};
+}
+
+void tst_OpBuff::brokenPacketsStoreNothing() {
+    QFETCH(ChangePacket, packet);
+    exec("INSERT INTO OP_Buff (id_Buff, id_User, Name) VALUES (999, 2, 'Чужой')");
+    auto admin = login("admin");
+    Params params;
+    setParam(params, "@id_Buff", Value(1));
+    const qint64 before = count("SELECT COUNT(*) FROM OP_BuffItem");
+    try {
+        const ApplyResult r = admin->applyUpdates("dsOPBuff", params, packet);
+        QVERIFY(!r.ok());
+        QVERIFY(!r.errors.first().message.isEmpty());
+    } catch (const Error& e) {
+        QVERIFY(!e.message().isEmpty());
+    }
+    QCOMPARE(count("SELECT COUNT(*) FROM OP_BuffItem"), before);
 }
 
 QTEST_GUILESS_MAIN(tst_OpBuff)
