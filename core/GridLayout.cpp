@@ -124,7 +124,27 @@ void SaveEhGridLayout(DataGrid* grid, const QString& keyPath) {
     key.closeKey();
 }
 
+namespace {
+
+// Columns move freely only while none are frozen; the count comes back however the load ends.
+class FrozenColumnsReleased {
+public:
+    explicit FrozenColumnsReleased(DataGrid* grid) : m_grid(grid), m_count(grid->frozenColumns()) {
+        grid->setFrozenColumns(0);
+    }
+    ~FrozenColumnsReleased() { m_grid->setFrozenColumns(m_count); }
+    FrozenColumnsReleased(const FrozenColumnsReleased&) = delete;
+    FrozenColumnsReleased& operator=(const FrozenColumnsReleased&) = delete;
+
+private:
+    DataGrid* m_grid;
+    int m_count;
+};
+
+} // namespace
+
 void LoadEhGridLayout(DataGrid* grid, const QString& keyPath) {
+    const FrozenColumnsReleased unfrozen(grid);
     // Moving and resizing columns here must not look like the user's doing to the grid's listeners.
     const QSignalBlocker quiet(grid);
     try {

@@ -30,6 +30,15 @@ QString cellText(const DataGrid& grid, int row, int column) {
 
 GridSelection GridSelectionOf(const DataGrid* grid) {
     GridSelection s;
+    if (grid && grid->selectionRect().isValid()) {
+        const QRect r = grid->selectionRect();
+        s.kind = GridSelection::Kind::Rect;
+        s.top = r.top();
+        s.bottom = r.bottom();
+        s.left = r.left();
+        s.right = r.right();
+        return s;
+    }
     // A click selects the row it lands on; only a choice of several rows is a selection of records.
     if (grid && grid->multiSelect()) {
         s.rows = grid->selectedRows();

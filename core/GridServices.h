@@ -24,7 +24,8 @@ struct GridSelection {
     QVector<int> rows;                                // Records, in the order of selection
     QVector<int> columns;                             // Columns
 };
-/// Records when several rows of a multi-select grid are selected, else None.
+/// Rect for a rectangle of cells dragged in the grid, Records when several rows of a multi-select grid are
+/// selected, else None.
 GridSelection GridSelectionOf(const ravel::DataGrid* grid);
 
 /// The sum of the selected numeric cells: the current cell without a selection, the cells of a rectangle

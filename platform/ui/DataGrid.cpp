@@ -1,6 +1,7 @@
 #include "platform/ui/DataGrid.h"
 
 #include "platform/ui/DataGridFooter.h"
+#include "platform/ui/DataGridFrozenView.h"
 #include "platform/ui/DataGridHeader.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
@@ -126,7 +128,7 @@ private:
 
 DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
     m_model = new DataSetModel(this);
-    m_view = new QTableView(this);
+    m_view = new DataGridView(this);
     m_header = new DataGridHeader(m_view);
     m_header->setSectionsMovable(true);
     m_header->setStretchLastSection(false);
@@ -142,6 +144,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
     m_view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
     m_view->installEventFilter(this);
+    m_view->viewport()->installEventFilter(this);
 
     m_footer = new DataGridFooter(m_header, this);
     m_footer->setTextFunction([this](int col, int row) { return footerText(col, row); });
@@ -179,7 +182,11 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
             m_savedOrder.append(m_header->logicalIndex(c));
         }
     });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { applyColumnGeometry(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        m_rect = QRect();
+        m_rectAnchor = QPoint(-1, -1);
+        applyColumnGeometry();
+    });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& cur) {
                 if (m_syncing || !cur.isValid())
@@ -196,13 +203,17 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
                 }
                 Q_EMIT currentRowChanged(cur.row());
             });
-    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { Q_EMIT selectionChanged(); });
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        // Any selection but the one a drag makes replaces the rectangle.
+        if (!m_selectingRect)
+            m_rect = QRect();
+        Q_EMIT selectionChanged();
+    });
     connect(m_view, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
         if (i.isValid())
             Q_EMIT rowActivated(i.row());
     });
-    const auto relayout = [this] { layoutFilterCells(); };
+    const auto relayout = [this] { relayoutColumns(); };
     connect(m_header, &QHeaderView::sectionResized, this, relayout);
     connect(m_header, &QHeaderView::sectionMoved, this, relayout);
     connect(m_header, &QHeaderView::geometriesChanged, this, relayout);
@@ -219,6 +230,7 @@ DataGrid::~DataGrid() {
     m_model->disconnect(this);
     qDeleteAll(m_filterCells);
     m_filterCells.clear();
+    delete m_frozen;
 }
 
 DataGridFeatures& DataGrid::features() const {
@@ -300,7 +312,7 @@ void DataGrid::setColumn(int i, const DataGridColumn& column) {
         m_header->resizeSection(i, column.width);
     if (i < m_filterCells.size())
         m_filterCells[i]->showText(column.filter.toText());
-    layoutFilterCells();
+    relayoutColumns();
 }
 
 int DataGrid::defaultWidth(int column) const {
@@ -328,7 +340,7 @@ void DataGrid::applyColumnGeometry() {
     m_savedOrder.clear();
     m_columnsReplaced = false;
     m_header->updateGeometry();
-    layoutFilterCells();
+    relayoutColumns();
 }
 
 void DataGrid::setColumnVisible(int i, bool visible) {
@@ -338,7 +350,7 @@ void DataGrid::setColumnVisible(int i, bool visible) {
     c.visible = visible;
     m_model->setColumn(i, c);
     m_header->setSectionHidden(i, !visible);
-    layoutFilterCells();
+    relayoutColumns();
 }
 
 bool DataGrid::isColumnVisible(int i) const {
@@ -377,6 +389,50 @@ QVector<int> DataGrid::visibleColumns() const {
 
 int DataGrid::titleLevelCount() const {
     return m_header->levelCount();
+}
+
+void DataGrid::setFrozenColumns(int n) {
+    m_frozenCount = qMax(0, n);
+    if (m_frozenCount == 0) {
+        if (!m_frozen)
+            return;
+        DataGridFrozenView* gone = m_frozen;
+        m_frozen = nullptr;
+        m_view->setFrozenView(nullptr);
+        m_footer->setFrozenHeader(nullptr);
+        layoutFilterCells(); // the filter cells go back to the main title row before it dies
+        delete gone;
+        m_footer->update();
+        return;
+    }
+    if (!m_frozen) {
+        m_frozen = new DataGridFrozenView(m_view, m_header);
+        m_view->setFrozenView(m_frozen);
+        m_footer->setFrozenHeader(m_frozen->titles());
+        connect(m_frozen->titles(), &DataGridHeader::titleClicked, this, &DataGrid::onTitleClicked);
+        connect(m_frozen, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+            if (i.isValid())
+                Q_EMIT rowActivated(i.row());
+        });
+        connect(m_frozen, &DataGridFrozenView::columnsSynced, this, [this] {
+            layoutFilterCells();
+            m_footer->update();
+        });
+        m_frozen->viewport()->installEventFilter(this);
+    }
+    m_frozen->setFrozenCount(m_frozenCount);
+}
+
+QTableView* DataGrid::frozenView() const {
+    return m_frozen;
+}
+
+void DataGrid::relayoutColumns() {
+    // The frozen part lays the filter cells out once it has followed the columns.
+    if (m_frozen)
+        m_frozen->syncColumns();
+    else
+        layoutFilterCells();
 }
 
 // --- current row and selection ----------------------------------------------------------------------
@@ -424,11 +480,16 @@ void DataGrid::followDataSetRow(int row) {
 
 void DataGrid::setMultiSelect(bool on) {
     m_multiSelect = on;
-    m_view->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    const auto mode = on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection;
+    m_view->setSelectionMode(mode);
+    if (m_frozen)
+        m_frozen->setSelectionMode(mode);
 }
 
 QVector<int> DataGrid::selectedRows() const {
     QVector<int> rows;
+    if (m_rect.isValid())
+        return rows;
     for (const QItemSelectionRange& r : m_view->selectionModel()->selection()) {
         for (int row = r.top(); row <= r.bottom(); ++row)
             rows.append(row);
@@ -469,7 +530,97 @@ void DataGrid::selectAllRows() {
 }
 
 void DataGrid::clearSelection() {
+    m_rect = QRect();
     m_view->selectionModel()->clearSelection();
+}
+
+QPoint DataGrid::cellAt(const QPoint& global) const {
+    for (QTableView* v : {static_cast<QTableView*>(m_frozen), static_cast<QTableView*>(m_view)}) {
+        if (!v || v->isHidden())
+            continue;
+        const QPoint p = v->viewport()->mapFromGlobal(global);
+        if (!v->viewport()->rect().contains(p))
+            continue;
+        const QModelIndex i = v->indexAt(p);
+        return i.isValid() ? QPoint(m_header->visualIndex(i.column()), i.row()) : QPoint(-1, -1);
+    }
+    return {-1, -1};
+}
+
+void DataGrid::selectRectangle(const QPoint& anchor, const QPoint& end) {
+    const int logicalEnd = m_header->logicalIndex(end.x());
+    if (logicalEnd < 0 || end.y() < 0 || end.y() >= m_model->rowCount())
+        return;
+    m_rectEnd = end;
+    const QModelIndex endIndex = m_model->index(end.y(), logicalEnd);
+    m_selectingRect = true;
+    if (end == anchor) {
+        // Back on the cell the drag began in: a click on it after all.
+        m_rect = QRect();
+        m_view->selectionModel()->setCurrentIndex(endIndex, QItemSelectionModel::ClearAndSelect |
+                                                                QItemSelectionModel::Rows);
+    } else {
+        m_rect = QRect(QPoint(qMin(anchor.x(), end.x()), qMin(anchor.y(), end.y())),
+                       QPoint(qMax(anchor.x(), end.x()), qMax(anchor.y(), end.y())));
+        QItemSelection cells;
+        for (int pos = m_rect.left(); pos <= m_rect.right(); ++pos) {
+            const int c = m_header->logicalIndex(pos);
+            cells.select(m_model->index(m_rect.top(), c), m_model->index(m_rect.bottom(), c));
+        }
+        m_view->selectionModel()->select(cells, QItemSelectionModel::ClearAndSelect);
+        m_view->selectionModel()->setCurrentIndex(endIndex, QItemSelectionModel::NoUpdate);
+    }
+    m_selectingRect = false;
+    m_view->scrollTo(endIndex);
+}
+
+bool DataGrid::rectangleMouseEvent(QEvent* event) {
+    const auto* me = static_cast<QMouseEvent*>(event);
+    const QPoint global = me->globalPosition().toPoint();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        m_rectAnchor = QPoint(-1, -1);
+        // A right click in the rectangle keeps it for the context menu's copy and sum.
+        if (me->button() != Qt::LeftButton)
+            return m_rect.isValid() && m_rect.contains(cellAt(global));
+        if (m_rect.isValid())
+            clearSelection();
+        // Ctrl and Shift clicks pick records; a plain press may begin a rectangle.
+        if (!(me->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)))
+            m_rectAnchor = m_rectEnd = cellAt(global);
+        return false;
+    case QEvent::MouseMove: {
+        if (m_rectAnchor.x() < 0 || !(me->buttons() & Qt::LeftButton))
+            return false;
+        QPoint end = cellAt(global);
+        if (end.x() < 0) {
+            // Beyond the cells: the rectangle stretches one cell further that way and the view follows.
+            const QRect area(m_view->viewport()->mapToGlobal(QPoint(0, 0)), m_view->viewport()->size());
+            const QPoint inside(qBound(area.left(), global.x(), area.right()),
+                                qBound(area.top(), global.y(), area.bottom()));
+            end = cellAt(inside);
+            if (end.x() < 0)
+                end = m_rectEnd;
+            if (global.y() > area.bottom())
+                end.ry() = qMin(end.y() + 1, m_model->rowCount() - 1);
+            else if (global.y() < area.top())
+                end.ry() = qMax(end.y() - 1, 0);
+            if (global.x() > area.right())
+                end.rx() = qMin(end.x() + 1, columnCount() - 1);
+        }
+        if (end != m_rectEnd)
+            selectRectangle(m_rectAnchor, end);
+        return true; // the view's own drag would select rows
+    }
+    case QEvent::MouseButtonRelease: {
+        // The view would settle its own selection at the release, beyond the cells or on the end row.
+        const bool dragged = m_rectAnchor.x() >= 0 && m_rect.isValid();
+        m_rectAnchor = QPoint(-1, -1);
+        return dragged;
+    }
+    default:
+        return false;
+    }
 }
 
 Value DataGrid::currentKey() const {
@@ -493,9 +644,16 @@ bool DataGrid::locateKey(const Value& key) {
 
 void DataGrid::setReadOnly(bool on) {
     m_model->setReadOnly(on);
-    m_view->setEditTriggers(on ? QAbstractItemView::NoEditTriggers
-                               : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                     QAbstractItemView::AnyKeyPressed);
+    const auto triggers = on ? QAbstractItemView::NoEditTriggers
+                             : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                   QAbstractItemView::AnyKeyPressed;
+    m_view->setEditTriggers(triggers);
+    if (m_frozen)
+        m_frozen->setEditTriggers(triggers);
+}
+
+bool DataGrid::isGridViewport(const QObject* o) const {
+    return o == m_view->viewport() || (m_frozen && o == m_frozen->viewport());
 }
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
@@ -504,6 +662,22 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
         if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && currentRow() >= 0) {
             Q_EMIT rowActivated(currentRow());
             return true;
+        }
+        static const int kMoves[] = {Qt::Key_Up,     Qt::Key_Down,     Qt::Key_Left, Qt::Key_Right,
+                                     Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End,
+                                     Qt::Key_Tab,    Qt::Key_Backtab};
+        if (m_rect.isValid() &&
+            std::find(std::begin(kMoves), std::end(kMoves), ke->key()) != std::end(kMoves))
+            clearSelection();
+    }
+    if (isGridViewport(watched)) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+            return rectangleMouseEvent(event);
+        default:
+            break;
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -583,7 +757,7 @@ void DataGrid::rebuildFilterCells() {
     const int h = m_filterCells.isEmpty() ? m_header->fontMetrics().height() + 8
                                           : m_filterCells.first()->sizeHint().height();
     m_header->setBottomReserve(h);
-    layoutFilterCells();
+    relayoutColumns();
 }
 
 void DataGrid::layoutFilterCells() {
@@ -593,11 +767,15 @@ void DataGrid::layoutFilterCells() {
     const int h = m_header->bottomReserve();
     for (int c = 0; c < m_filterCells.size(); ++c) {
         DataGridFilterCell* cell = m_filterCells[c];
+        // A frozen column's cell sits in the frozen title row, which covers the main one there.
+        DataGridHeader* titles = m_frozen && m_frozen->isFrozen(c) ? m_frozen->titles() : m_header;
+        if (cell->parentWidget() != titles->viewport())
+            cell->setParent(titles->viewport());
         if (c >= m_header->count() || m_header->isSectionHidden(c)) {
             cell->hide();
             continue;
         }
-        cell->setGeometry(m_header->sectionViewportPosition(c), top, m_header->sectionSize(c), h);
+        cell->setGeometry(titles->sectionViewportPosition(c), top, titles->sectionSize(c), h);
         cell->show();
     }
 }
@@ -858,7 +1036,7 @@ bool DataGrid::restoreLayout(const QByteArray& layout) {
             setSortKeys(keys, canApply);
         }
     }
-    layoutFilterCells();
+    relayoutColumns();
     return true;
 }
 

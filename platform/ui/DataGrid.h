@@ -2,8 +2,10 @@
 
 #include "platform/ui/DataGridColumn.h"
 #include "platform/ui/DataGridFeatures.h"
+#include "platform/ui/DataGridView.h"
 #include "platform/ui/DataSetModel.h"
 
+#include <QRect>
 #include <QWidget>
 #include <memory>
 
@@ -12,12 +14,14 @@ class QTableView;
 namespace ravel {
 
 class DataGridFooter;
+class DataGridFrozenView;
 class DataGridHeader;
 class DataGridFilterCell;
 
 /// The data grid over a ClientDataSet: multi-level titles with sort markers, a title-filter row, footer
 /// rows, a key field that keeps the current record through sorting and filtering, multi-select, per-row
-/// styles, a read-only mode and a column layout that the caller persists.
+/// styles, a read-only mode, a rectangle of cells dragged with the mouse, frozen leading columns and a
+/// column layout that the caller persists.
 class DataGrid : public QWidget {
     Q_OBJECT
 public:
@@ -52,6 +56,12 @@ public:
     QVector<int> visibleColumns() const;
     /// Caption levels of the deepest title.
     int titleLevelCount() const;
+    /// The first n columns in display order (hidden ones counting) stay at the left while the others
+    /// scroll; n <= 0 freezes none. The layout JSON leaves the count to the caller.
+    void setFrozenColumns(int n);
+    int frozenColumns() const { return m_frozenCount; }
+    /// The view showing the frozen columns over the left edge; nullptr while none are frozen.
+    QTableView* frozenView() const;
 
     // --- current row, selection -------------------------------------------------------------------------
     int currentRow() const;
@@ -60,8 +70,12 @@ public:
     void setCurrentColumn(int column);
     void setMultiSelect(bool on);
     bool multiSelect() const { return m_multiSelect; }
-    /// Selected visible rows, ascending.
+    /// Selected visible rows, ascending; none while a rectangle of cells is selected.
     QVector<int> selectedRows() const;
+    /// The rectangle of cells dragged with the mouse: x are display positions (hidden columns counting),
+    /// y visible rows; invalid when there is none. A click, a keyboard move, a new row selection or a
+    /// reset of the rows drops it.
+    QRect selectionRect() const { return m_rect; }
     /// Key field values of the selected rows; empty without a key field.
     QVector<Value> selectedKeys() const;
     void selectRows(const QVector<int>& visibleRows);
@@ -155,9 +169,22 @@ private:
     void layoutFilterCells();
     void updateFooterOffset();
     int defaultWidth(int column) const;
+    void relayoutColumns();
+    bool isGridViewport(const QObject* o) const;
+    /// The cell (display position, visible row) under a global point, from the frozen part or the main
+    /// view; invalid outside the cells.
+    QPoint cellAt(const QPoint& global) const;
+    bool rectangleMouseEvent(QEvent* event);
+    void selectRectangle(const QPoint& anchor, const QPoint& end);
 
     DataSetModel* m_model = nullptr;
-    QTableView* m_view = nullptr;
+    DataGridView* m_view = nullptr;
+    DataGridFrozenView* m_frozen = nullptr;
+    int m_frozenCount = 0;
+    QRect m_rect;
+    QPoint m_rectAnchor{-1, -1};
+    QPoint m_rectEnd{-1, -1};
+    bool m_selectingRect = false;
     DataGridHeader* m_header = nullptr;
     DataGridFooter* m_footer = nullptr;
     QVector<DataGridFilterCell*> m_filterCells;

@@ -35,32 +35,51 @@ QSize DataGridFooter::sizeHint() const {
     return QSize(100, m_rows * lineHeight() + 1);
 }
 
+void DataGridFooter::setFrozenHeader(QHeaderView* frozen) {
+    m_frozen = frozen;
+    update();
+}
+
 void DataGridFooter::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), palette().window());
-    const int lineH = lineHeight();
-    const QColor grid = palette().mid().color();
+    const auto frozen = [this](int logical) { return m_frozen && !m_frozen->isSectionHidden(logical); };
+    const int frozenRight = m_frozen ? m_left + m_frozen->length() : 0;
+    p.save();
+    p.setClipRect(QRect(frozenRight, 0, width() - frozenRight, height()));
     for (int v = 0; v < m_header->count(); ++v) {
         const int logical = m_header->logicalIndex(v);
-        if (logical < 0 || m_header->isSectionHidden(logical))
+        if (logical < 0 || m_header->isSectionHidden(logical) || frozen(logical))
             continue;
-        const int x = m_left + m_header->sectionViewportPosition(logical);
-        const int w = m_header->sectionSize(logical);
-        if (x + w < 0 || x > width())
+        paintColumn(p, logical, m_left + m_header->sectionViewportPosition(logical),
+                    m_header->sectionSize(logical));
+    }
+    p.restore();
+    for (int v = 0; m_frozen && v < m_frozen->count(); ++v) {
+        const int logical = m_frozen->logicalIndex(v);
+        if (logical >= 0 && frozen(logical))
+            paintColumn(p, logical, m_left + m_frozen->sectionViewportPosition(logical),
+                        m_frozen->sectionSize(logical));
+    }
+}
+
+void DataGridFooter::paintColumn(QPainter& p, int logical, int x, int w) {
+    if (x + w < 0 || x > width())
+        return;
+    const int lineH = lineHeight();
+    const QColor grid = palette().mid().color();
+    const Qt::Alignment align = m_align ? m_align(logical) : Qt::Alignment(Qt::AlignLeft);
+    for (int row = 0; row < m_rows; ++row) {
+        const QRect r(x, row * lineH, w, lineH);
+        p.setPen(grid);
+        p.drawRect(r.adjusted(0, 0, -1, 0));
+        if (!m_text)
             continue;
-        const Qt::Alignment align = m_align ? m_align(logical) : Qt::Alignment(Qt::AlignLeft);
-        for (int row = 0; row < m_rows; ++row) {
-            const QRect r(x, row * lineH, w, lineH);
-            p.setPen(grid);
-            p.drawRect(r.adjusted(0, 0, -1, 0));
-            if (!m_text)
-                continue;
-            p.setPen(palette().windowText().color());
-            const QString text = m_text(logical, row);
-            p.drawText(r.adjusted(3, 0, -4, 0),
-                       static_cast<int>((align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter),
-                       fontMetrics().elidedText(text, Qt::ElideRight, w - 7));
-        }
+        p.setPen(palette().windowText().color());
+        const QString text = m_text(logical, row);
+        p.drawText(r.adjusted(3, 0, -4, 0),
+                   static_cast<int>((align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter),
+                   fontMetrics().elidedText(text, Qt::ElideRight, w - 7));
     }
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
 class QHeaderView;
+class QPainter;
 
 namespace ravel {
 
@@ -23,6 +25,9 @@ public:
     void setAlignFunction(AlignFn fn) { m_align = std::move(fn); }
     /// Pixels between this widget's left edge and the header's left edge.
     void setLeftOffset(int px);
+    /// The title row of a grid's frozen part: the columns it shows keep their place at the left and the
+    /// others scroll beneath them. nullptr: none.
+    void setFrozenHeader(QHeaderView* frozen);
     int lineHeight() const;
 
     QSize sizeHint() const override;
@@ -32,7 +37,10 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    void paintColumn(QPainter& p, int logical, int x, int w);
+
     QHeaderView* m_header;
+    QPointer<QHeaderView> m_frozen;
     TextFn m_text;
     AlignFn m_align;
     int m_rows = 0;

@@ -24,7 +24,14 @@ QStringList DataGridHeader::captionLevels(int logical) const {
     return parts;
 }
 
+void DataGridHeader::followLevelsOf(const DataGridHeader* other) {
+    m_levelSource = other;
+    titlesChanged();
+}
+
 int DataGridHeader::levelCount() const {
+    if (m_levelSource)
+        return m_levelSource->levelCount();
     int levels = 1;
     for (int i = 0; i < count(); ++i) {
         if (!isSectionHidden(i))

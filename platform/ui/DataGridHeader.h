@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHeaderView>
+#include <QPointer>
 #include <QStringList>
 
 namespace ravel {
@@ -21,8 +22,12 @@ public:
 
     explicit DataGridHeader(QWidget* parent = nullptr);
 
-    /// Number of caption levels among the visible sections, at least 1.
+    /// Number of caption levels among the visible sections, at least 1; a header that follows another
+    /// answers that header's count.
     int levelCount() const;
+    /// Takes the caption depth from another header over the same columns, so that a header showing some
+    /// of the columns stays as tall as the one showing all.
+    void followLevelsOf(const DataGridHeader* other);
     int lineHeight() const;
     /// Height of the caption rows, without the reserve.
     int titleHeight() const { return levelCount() * lineHeight(); }
@@ -48,6 +53,7 @@ private:
     void titlesChanged();
 
     int m_reserve = 0;
+    QPointer<const DataGridHeader> m_levelSource;
     int m_pressSection = -1;
     Qt::KeyboardModifiers m_pressMods;
     QPoint m_pressPos;

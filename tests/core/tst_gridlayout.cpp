@@ -6,6 +6,7 @@
 #include "platform/ui/StringGrid.h"
 #include "tests/core/GridFixture.h"
 
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -40,6 +41,8 @@ private Q_SLOTS:
     void laterColumnTakesASharedPosition();
     void plainLayoutRestoresTheLastUsableIndex();
     void ehLayoutKeyOfTheDesignatedHost();
+    void ehLayoutKeepsTheFrozenCount_data();
+    void ehLayoutKeepsTheFrozenCount();
     void stringGridWidths();
 
 private:
@@ -166,6 +169,39 @@ void tst_GridLayout::plainLayoutRestoresTheLastUsableIndex() {
     other.setIndexName("ixKept");
     LoadGridLayout(&grid2, kKey + "\\Other");
     QCOMPARE(other.indexName(), QStringLiteral("ixKept"));
+}
+
+void tst_GridLayout::ehLayoutKeepsTheFrozenCount_data() {
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("layout moves the columns") << true;
+    QTest::newRow("no layout saved") << false;
+}
+
+// Would catch a load that leaves the grid unfrozen, or frozen over the columns that stood first before
+// the move.
+void tst_GridLayout::ehLayoutKeepsTheFrozenCount() {
+    QFETCH(bool, saved);
+    if (saved) {
+        RegistryKey key(kKey, true);
+        key.writeInteger("IndexColumn_Дата", 0);
+        key.writeInteger("IndexColumn_Сумма", 1);
+    }
+    ClientDataSet ds;
+    test::fillOperations(ds);
+    DataGrid grid;
+    grid.setDataSet(&ds);
+    grid.setColumns(operationColumns());
+    grid.setFrozenColumns(2);
+    LoadEhGridLayout(&grid, kKey);
+    QCOMPARE(grid.frozenColumns(), 2);
+    QTableView* frozen = grid.frozenView();
+    QVERIFY(frozen);
+    QVector<int> shown;
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        if (!frozen->isColumnHidden(c))
+            shown.append(c);
+    }
+    QCOMPARE(shown, saved ? (QVector<int>{2, 3}) : (QVector<int>{0, 1}));
 }
 
 void tst_GridLayout::ehLayoutKeyOfTheDesignatedHost() {

@@ -29,6 +29,8 @@ private Q_SLOTS:
     void advGridSumReadsDecimalCommas();
     void mouseCell();
     void selectionOfAMultiSelectGrid();
+    void draggedRectangle_data();
+    void draggedRectangle();
 };
 
 void tst_GridServices::titleClicksToggleTheDirection() {
@@ -270,6 +272,61 @@ void tst_GridServices::selectionOfAMultiSelectGrid() {
     Value sum(1);
     EhGridColumnSum(&grid, true, sum);
     QVERIFY(sum.isNull());
+}
+
+void tst_GridServices::draggedRectangle_data() {
+    QTest::addColumn<bool>("multiSelect");
+    QTest::newRow("single-select grid") << false;
+    QTest::newRow("multi-select grid") << true;
+}
+
+// Would catch a dragged rectangle that the services read as records or as the current cell, a hidden
+// column inside it that adds a cell, or a click that leaves it in force.
+void tst_GridServices::draggedRectangle() {
+    QFETCH(bool, multiSelect);
+    ClientDataSet ds;
+    test::fillOperations(ds);
+    DataGrid grid;
+    grid.resize(500, 300);
+    grid.setDataSet(&ds);
+    DataGridColumn hidden = gridColumn("id_Oper");
+    hidden.visible = false;
+    grid.setColumns({gridColumn("Name"), hidden, gridColumn("Summ"), gridColumn("DateOper")});
+    grid.setMultiSelect(multiSelect);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QTableView* view = grid.view();
+    QWidget* vp = view->viewport();
+    const auto cell = [&](int row, int column) {
+        return view->visualRect(grid.model()->index(row, column)).center();
+    };
+
+    QTest::mousePress(vp, Qt::LeftButton, {}, cell(2, 2));
+    QTest::mouseMove(vp, cell(1, 2));
+    QTest::mouseMove(vp, cell(1, 0));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, cell(1, 0));
+    const GridSelection s = GridSelectionOf(&grid);
+    QCOMPARE(int(s.kind), int(GridSelection::Kind::Rect));
+    QCOMPARE(QRect(QPoint(s.left, s.top), QPoint(s.right, s.bottom)), QRect(QPoint(0, 1), QPoint(2, 2)));
+    QVERIFY(grid.selectedRows().isEmpty());
+    QVERIFY(grid.selectedKeys().isEmpty());
+    QCOMPARE(GridToText(&grid), QStringLiteral("d\t3\r\nc\t4.5"));
+    Value sum;
+    EhGridColumnSum(&grid, true, sum);
+    QCOMPARE(sum.toDouble(), 7.5);
+    EhGridColumnSum(&grid, false, sum);
+    QVERIFY(sum.isNull()); // the name column is text
+
+    QTest::mouseClick(vp, Qt::LeftButton, {}, cell(3, 0));
+    QCOMPARE(int(GridSelectionOf(&grid).kind), int(GridSelection::Kind::None));
+    QCOMPARE(GridToText(&grid), QStringLiteral("b"));
+    if (!multiSelect)
+        return;
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::ControlModifier, cell(0, 2));
+    const GridSelection records = GridSelectionOf(&grid);
+    QCOMPARE(int(records.kind), int(GridSelection::Kind::Records));
+    QCOMPARE(records.rows, (QVector<int>{0, 3}));
+    QCOMPARE(GridToText(&grid), QStringLiteral("e\t1.5\t01.01.2024\r\nb\t6\t04.01.2024\r\n"));
 }
 
 QTEST_MAIN(tst_GridServices)

@@ -3,7 +3,9 @@
 #include "platform/ui/DataGridHeader.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -37,10 +39,34 @@ QVector<qint64> idsInOrder(const ClientDataSet& ds) {
     return ids;
 }
 
-void clickTitle(DataGrid& grid, int column, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    DataGridHeader* h = grid.header();
+void clickTitle(DataGridHeader* h, int column, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     const QPoint p(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->titleHeight() - 4);
     QTest::mouseClick(h->viewport(), Qt::LeftButton, mods, p);
+}
+
+void clickTitle(DataGrid& grid, int column, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    clickTitle(grid.header(), column, mods);
+}
+
+QPoint cellCenter(const QTableView* view, int row, int column) {
+    return view->visualRect(view->model()->index(row, column)).center();
+}
+
+// Where a cell of a view shows in the grid.
+QPoint cellInGrid(const DataGrid& grid, const QTableView* view, int row, int column) {
+    return view->viewport()->mapTo(&grid, view->visualRect(view->model()->index(row, column)).topLeft());
+}
+
+// A left-button drag from a cell of one view to a cell of another (or the same) view; as with a real
+// mouse, every event goes to the view the press landed in.
+void dragCells(QTableView* from, int fromRow, int fromColumn, const QTableView* to, int toRow, int toColumn) {
+    QWidget* vp = from->viewport();
+    const QPoint start = cellCenter(from, fromRow, fromColumn);
+    const QPoint end = vp->mapFromGlobal(to->viewport()->mapToGlobal(cellCenter(to, toRow, toColumn)));
+    QTest::mousePress(vp, Qt::LeftButton, {}, start);
+    QTest::mouseMove(vp, start + QPoint(2, 1));
+    QTest::mouseMove(vp, end);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, end);
 }
 
 QLineEdit* filterEditor(DataGrid& grid, int column) {
@@ -345,6 +371,244 @@ private Q_SLOTS:
         QCOMPARE(grid->model()->data(styled, Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::gray));
         QVERIFY(grid->model()->data(styled, Qt::FontRole).value<QFont>().strikeOut());
         QVERIFY(!grid->model()->data(grid->model()->index(0, 0), Qt::FontRole).isValid());
+    }
+
+    // Would catch a drag that selects rows instead of cells, a rectangle that leaks into selectedRows(),
+    // cells selected but not painted so, or a current row left at the drag's start.
+    void dragSelectsARectangleOfCells_data() {
+        QTest::addColumn<bool>("multiSelect");
+        QTest::newRow("single-select") << false;
+        QTest::newRow("multi-select") << true;
+    }
+    void dragSelectsARectangleOfCells() {
+        QFETCH(bool, multiSelect);
+        grid->setMultiSelect(multiSelect);
+        grid->moveColumn(col("Dt"), 1); // display order: Name, Dt, id_Oper, Summ
+        QTableView* view = grid->view();
+        QSignalSpy changed(grid.get(), &DataGrid::selectionChanged);
+        dragCells(view, 3, col("Dt"), view, 1, col("id_Oper"));
+        QCOMPARE(grid->selectionRect(), QRect(QPoint(1, 1), QPoint(2, 3)));
+        QVERIFY(grid->selectedRows().isEmpty());
+        QCOMPARE(ds->currentRow(), 1);
+        QVERIFY(!changed.isEmpty());
+
+        const QItemSelectionModel* sel = view->selectionModel();
+        const auto selected = [&](int row, const char* field) {
+            return sel->isSelected(grid->model()->index(row, col(field)));
+        };
+        QVERIFY(selected(2, "Dt") && selected(3, "id_Oper"));
+        QVERIFY(!selected(2, "Name") && !selected(2, "Summ") && !selected(0, "Dt") && !selected(4, "Dt"));
+        const QImage shot = view->viewport()->grab().toImage();
+        const auto background = [&](int row, const char* field) {
+            const QRect r = view->visualRect(grid->model()->index(row, col(field)));
+            return shot.pixelColor(r.left() + 2, r.top() + 2);
+        };
+        QCOMPARE(background(2, "Dt"), background(3, "id_Oper"));
+        QVERIFY(background(2, "Dt") != background(2, "Name"));
+        QVERIFY(background(2, "Dt") != background(0, "Dt"));
+
+        // The context menu of the rectangle must find it still there.
+        QTest::mouseClick(view->viewport(), Qt::RightButton, {}, cellCenter(view, 2, col("id_Oper")));
+        QCOMPARE(grid->selectionRect(), QRect(QPoint(1, 1), QPoint(2, 3)));
+        QTest::mouseClick(view->viewport(), Qt::RightButton, {}, cellCenter(view, 0, col("Summ")));
+        QVERIFY(!grid->selectionRect().isValid());
+    }
+
+    // Would catch a rectangle that outlives what replaces it, so that a later copy or sum would act on
+    // cells the user no longer sees selected.
+    void rectangleEndsWithEveryOtherSelection_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QVector<int>>("rowsAfter");
+        QTest::newRow("click") << "click" << QVector<int>{0};
+        QTest::newRow("ctrl-click") << "ctrl-click" << QVector<int>{0};
+        QTest::newRow("key move") << "key down" << QVector<int>{4};
+        QTest::newRow("drag back to the first cell") << "drag back" << QVector<int>{1};
+        QTest::newRow("clearSelection") << "clear" << QVector<int>{};
+        QTest::newRow("selectRows") << "select rows" << QVector<int>{2, 4};
+        QTest::newRow("selectAllRows") << "select all" << QVector<int>{0, 1, 2, 3, 4};
+        QTest::newRow("refilter") << "refilter" << QVector<int>{};
+    }
+    void rectangleEndsWithEveryOtherSelection() {
+        QFETCH(QString, action);
+        QFETCH(QVector<int>, rowsAfter);
+        grid->setMultiSelect(true); // a multi-select grid keeps a selection through most of these
+        QTableView* view = grid->view();
+        QWidget* vp = view->viewport();
+        if (action == QLatin1String("drag back")) {
+            const QPoint start = cellCenter(view, 1, col("Name"));
+            QTest::mousePress(vp, Qt::LeftButton, {}, start);
+            QTest::mouseMove(vp, cellCenter(view, 3, col("Summ")));
+            QVERIFY(grid->selectionRect().isValid());
+            QTest::mouseMove(vp, start + QPoint(3, 0));
+            QTest::mouseRelease(vp, Qt::LeftButton, {}, start + QPoint(3, 0));
+        } else {
+            dragCells(view, 1, col("Name"), view, 3, col("Summ"));
+            QVERIFY(grid->selectionRect().isValid());
+        }
+        if (action == QLatin1String("click")) {
+            QTest::mouseClick(vp, Qt::LeftButton, {}, cellCenter(view, 0, col("Summ")));
+        } else if (action == QLatin1String("ctrl-click")) {
+            QTest::mouseClick(vp, Qt::LeftButton, Qt::ControlModifier, cellCenter(view, 0, col("Summ")));
+        } else if (action == QLatin1String("key down")) {
+            view->setFocus();
+            QTest::keyClick(view, Qt::Key_Down);
+        } else if (action == QLatin1String("clear")) {
+            grid->clearSelection();
+        } else if (action == QLatin1String("select rows")) {
+            grid->selectRows({2, 4});
+        } else if (action == QLatin1String("select all")) {
+            grid->selectAllRows();
+        } else if (action == QLatin1String("refilter")) {
+            ds->setFilter(QStringLiteral("id_Oper > 0"));
+            ds->setFiltered(true);
+        }
+        QVERIFY(!grid->selectionRect().isValid());
+        QCOMPARE(grid->selectedRows(), rowsAfter);
+        if (action != QLatin1String("select all") && action != QLatin1String("select rows"))
+            QVERIFY(!view->selectionModel()->isSelected(grid->model()->index(2, col("Name"))));
+    }
+
+    // Would catch frozen columns that scroll away with the others, or an overlay that the scrolled
+    // columns paint over.
+    void frozenColumnsStayWhileOthersScroll() {
+        for (int c = 0; c < grid->columnCount(); ++c)
+            grid->setColumnWidth(c, 220);
+        grid->setFrozenColumns(1);
+        QTableView* frozen = grid->frozenView();
+        QVERIFY(frozen);
+        QTableView* view = grid->view();
+        const QPoint frozenCell = cellInGrid(*grid, frozen, 0, col("Name"));
+        const QPoint scrolledCell = cellInGrid(*grid, view, 0, col("Dt"));
+        QCoreApplication::processEvents(); // the view lays its scroll range out after the new widths
+        QScrollBar* bar = view->horizontalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QVERIFY(cellInGrid(*grid, view, 0, col("Dt")).x() < scrolledCell.x());
+        QCOMPARE(cellInGrid(*grid, frozen, 0, col("Name")), frozenCell);
+        QCOMPARE(frozenCell, view->viewport()->mapTo(grid.get(), QPoint(0, 0)));
+        QWidget* onTop = grid->childAt(frozenCell + QPoint(5, 5));
+        QVERIFY(onTop == frozen->viewport() || frozen->viewport()->isAncestorOf(onTop));
+        // Only the frozen column shows there; the others are hidden in the frozen part.
+        QVERIFY(!frozen->isColumnHidden(col("Name")));
+        QVERIFY(frozen->isColumnHidden(col("id_Oper")) && frozen->isColumnHidden(col("Dt")));
+        QCOMPARE(frozen->width(), 220);
+
+        // A cell under the overlay is never scrolled to in the main view: moving onto a scrolling column
+        // brings it out beside the frozen part.
+        ds->setCurrentRow(0);
+        grid->setCurrentColumn(col("id_Oper"));
+        view->scrollTo(grid->model()->index(0, col("id_Oper")));
+        QVERIFY(view->visualRect(grid->model()->index(0, col("id_Oper"))).left() >= frozen->width());
+    }
+
+    // Would catch the two parts drifting apart by rows when either one is scrolled.
+    void frozenPartScrollsWithTheRows() {
+        QTableView* view = grid->view();
+        // Room for two rows: three more lie below.
+        grid->resize(700, 2 * view->frameWidth() + grid->header()->height() + 2 * view->rowHeight(0) +
+                              view->horizontalScrollBar()->sizeHint().height());
+        grid->setFrozenColumns(2);
+        QTableView* frozen = grid->frozenView();
+        QCoreApplication::processEvents();
+        QScrollBar* bar = view->verticalScrollBar();
+        QVERIFY(bar->maximum() >= 2);
+        bar->setValue(2);
+        QCOMPARE(frozen->rowAt(0), view->rowAt(0));
+        QCOMPARE(cellInGrid(*grid, frozen, 2, col("Name")).y(), cellInGrid(*grid, view, 2, col("Summ")).y());
+        frozen->verticalScrollBar()->setValue(1); // the wheel over the frozen part
+        QCOMPARE(bar->value(), 1);
+        QCOMPARE(view->rowAt(0), frozen->rowAt(0));
+        QCOMPARE(frozen->horizontalHeader()->height(), view->horizontalHeader()->height());
+    }
+
+    // Would catch a frozen part that keeps old widths, misses a moved or hidden column, leaves the filter
+    // cells under the scrolling titles, or whose titles do not sort and whose rows do not activate.
+    void frozenPartFollowsTheColumns() {
+        grid->setFilterRowVisible(true);
+        grid->setFrozenColumns(2); // Name, id_Oper
+        QTableView* frozen = grid->frozenView();
+        auto* titles = static_cast<DataGridHeader*>(frozen->horizontalHeader());
+        QCOMPARE(frozen->horizontalHeader()->height(), grid->header()->height());
+
+        grid->setColumnWidth(col("Name"), 77);
+        QCOMPARE(frozen->columnWidth(col("Name")), 77);
+        QCOMPARE(frozen->width(), 77 + grid->columnWidth(col("id_Oper")));
+        titles->resizeSection(col("id_Oper"), 66); // dragged on the frozen titles
+        QCOMPARE(grid->columnWidth(col("id_Oper")), 66);
+        QCOMPARE(frozen->width(), 77 + 66);
+
+        grid->moveColumn(col("Summ"), 0);
+        QVERIFY(!frozen->isColumnHidden(col("Summ")) && !frozen->isColumnHidden(col("Name")));
+        QVERIFY(frozen->isColumnHidden(col("id_Oper")));
+        QCOMPARE(titles->visualIndex(col("Summ")), 0);
+        grid->setColumnVisible(col("Summ"), false);
+        QVERIFY(frozen->isColumnHidden(col("Summ")));
+        QCOMPARE(frozen->width(), 77);
+
+        // The filter cell of a frozen column stays over its column when the others scroll.
+        QLineEdit* nameFilter = nullptr;
+        for (QComboBox* e : titles->viewport()->findChildren<QComboBox*>()) {
+            if (e->isVisible())
+                nameFilter = e->lineEdit();
+        }
+        QVERIFY(nameFilter);
+        QCOMPARE(nameFilter->parentWidget()->parentWidget()->mapTo(grid.get(), QPoint(0, 0)).x(),
+                 cellInGrid(*grid, frozen, 0, col("Name")).x());
+        grid->view()->horizontalScrollBar()->setValue(grid->view()->horizontalScrollBar()->maximum());
+        QCOMPARE(nameFilter->parentWidget()->parentWidget()->mapTo(grid.get(), QPoint(0, 0)).x(),
+                 cellInGrid(*grid, frozen, 0, col("Name")).x());
+
+        clickTitle(titles, col("Name"));
+        QCOMPARE(grid->sortKeys(), (QVector<DataGridSortKey>{{col("Name"), false}}));
+        QCOMPARE(titles->visualIndex(col("Name")), grid->columnPosition(col("Name"))); // after the reset
+        QVERIFY(!frozen->isColumnHidden(col("Name")));
+
+        grid->setReadOnly(true); // an editable cell opens its editor on a double click instead
+        QSignalSpy activated(grid.get(), &DataGrid::rowActivated);
+        const QPoint cell = cellCenter(frozen, 2, col("Name"));
+        QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(frozen->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseRelease(frozen->viewport(), Qt::LeftButton, {}, cell);
+        QCOMPARE(activated.size(), 1);
+        QCOMPARE(activated.first().first().toInt(), 2);
+        QCOMPARE(ds->currentRow(), 2);
+    }
+
+    // Would catch an editor opened by the keyboard under the frozen part, where nobody sees it.
+    void keyboardEditsAFrozenCellInTheFrozenPart() {
+        grid->setFrozenColumns(1);
+        ds->setCurrentRow(1);
+        grid->setCurrentColumn(col("Name"));
+        grid->view()->setFocus();
+        QTest::keyClick(grid->view(), Qt::Key_F2);
+        QTableView* frozen = grid->frozenView();
+        QVERIFY(!frozen->viewport()->findChildren<QLineEdit*>().isEmpty());
+        QVERIFY(grid->view()->viewport()->findChildren<QLineEdit*>().isEmpty());
+    }
+
+    // Would catch a drag that cannot cross from the frozen part into the scrolling one.
+    void rectangleAcrossTheFrozenPart() {
+        grid->setFrozenColumns(1);
+        dragCells(grid->frozenView(), 0, col("Name"), grid->view(), 2, col("Summ"));
+        QCOMPARE(grid->selectionRect(), QRect(QPoint(0, 0), QPoint(2, 2)));
+        QVERIFY(grid->frozenView()->selectionModel()->isSelected(grid->model()->index(1, col("Name"))));
+    }
+
+    // Would catch an overlay left behind by 0, a negative count taken literally, or a count leaking into
+    // the layout text.
+    void unfreezingRemovesTheOverlay() {
+        grid->setFilterRowVisible(true);
+        const QByteArray layout = grid->saveLayout();
+        grid->setFrozenColumns(2);
+        QCOMPARE(grid->frozenColumns(), 2);
+        QCOMPARE(grid->saveLayout(), layout);
+        grid->setFrozenColumns(-3);
+        QCOMPARE(grid->frozenColumns(), 0);
+        QVERIFY(!grid->frozenView());
+        QCOMPARE(grid->view()->findChildren<QTableView*>().size(), 0);
+        // Every filter cell is back on the grid's own title row.
+        QCOMPARE(grid->header()->viewport()->findChildren<QComboBox*>().size(), grid->columnCount());
+        QVERIFY(!grid->grab().isNull());
     }
 
     // Would catch a model that reads stale rows after the dataset reopens with other fields.

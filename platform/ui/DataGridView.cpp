@@ -1,0 +1,48 @@
+#include "platform/ui/DataGridView.h"
+
+#include "platform/ui/DataGridFrozenView.h"
+
+#include <QScrollBar>
+
+namespace ravel {
+
+bool DataGridView::frozenColumn(const QModelIndex& index) const {
+    return m_frozen && !m_frozen->isHidden() && index.isValid() && m_frozen->isFrozen(index.column());
+}
+
+void DataGridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    const int covered = m_frozen ? m_frozen->coveredWidth() : 0;
+    if (covered <= 0 || !index.isValid()) {
+        QTableView::scrollTo(index, hint);
+        return;
+    }
+    QScrollBar* bar = horizontalScrollBar();
+    const int before = bar->value();
+    QTableView::scrollTo(index, hint);
+    // A frozen cell is always in sight; only the rows scroll for it.
+    if (frozenColumn(index)) {
+        bar->setValue(before);
+        return;
+    }
+    while (visualRect(index).left() < covered && bar->value() > bar->minimum()) {
+        if (horizontalScrollMode() == ScrollPerPixel) {
+            bar->setValue(bar->value() - (covered - visualRect(index).left()));
+            break;
+        }
+        bar->setValue(bar->value() - 1);
+        // Stepping further back would push the cell's right edge out of sight.
+        if (visualRect(index).right() > viewport()->width()) {
+            bar->setValue(bar->value() + 1);
+            break;
+        }
+    }
+}
+
+bool DataGridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    // The frozen part covers this cell here; its editor must open where the cell is seen.
+    if (trigger != NoEditTriggers && frozenColumn(index))
+        return m_frozen->editCell(index, trigger, event);
+    return QTableView::edit(index, trigger, event);
+}
+
+} // namespace ravel
