@@ -11,6 +11,8 @@ namespace ravel {
 /// Reads worksheets of .xlsx and .xls files (told apart by their content, not their name) into rows of
 /// values: numbers as Float, texts as String, date-formatted cells as DateTime, empty cells as Null.
 /// Rows are as wide as the widest row of the sheet. Throws SheetError on a missing or damaged file.
+/// From .xls files formula results and Boolean cells cannot be read (they come back Null), and a
+/// date-formatted cell gives the date it shows without its time.
 class SheetReader {
 public:
     static QStringList sheetNames(const QString& path);

@@ -12,6 +12,7 @@ class TestSheetReader : public QObject {
 private Q_SLOTS:
     void readsEveryCellKind();
     void readsAnotherSheet();
+    void readsTheOldBinaryFormat();
     void corruptFiles_data();
     void corruptFiles();
 };
@@ -42,6 +43,28 @@ void TestSheetReader::readsAnotherSheet() {
     QCOMPARE(rows[4], (Row{Value(0.0)}));
     QVERIFY_THROWS_EXCEPTION(SheetError,
                              SheetReader::read(QStringLiteral(RAVEL_TEST_DATA "/template.xlsx"), 2));
+}
+
+// The same workbook saved in the old binary format: texts, numbers, dates and sheet names come through (a
+// date-formatted cell as the date it shows); formula results and Booleans read as empty.
+void TestSheetReader::readsTheOldBinaryFormat() {
+    const QString path = QStringLiteral(RAVEL_TEST_DATA "/template.xls");
+    const QVector<Row> rows = SheetReader::read(path);
+    const QVector<Row> modern = SheetReader::read(QStringLiteral(RAVEL_TEST_DATA "/template.xlsx"));
+    QCOMPARE(rows.size(), modern.size());
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < 4; ++c) {
+            Value expected = modern[r][c];
+            if ((r == 5 && c == 3) || (r == 8 && c == 1)) // a formula, a Boolean
+                expected = Value();
+            else if (r == 1 && c == 2) // date-formatted: the date the cell shows
+                expected = Value(DateTime::fromDate(2023, 3, 15));
+            QVERIFY2(rows[r].value(c) == expected,
+                     qPrintable(QStringLiteral("%1,%2: %3").arg(r).arg(c).arg(rows[r].value(c).debugText())));
+        }
+    }
+    QCOMPARE(SheetReader::sheetNames(path), (QStringList{"Лист1", "Other"}));
+    QCOMPARE(SheetReader::read(path, 1).last(), (Row{Value(0.0)}));
 }
 
 void TestSheetReader::corruptFiles_data() {

@@ -75,3 +75,6 @@ with open('not_a_workbook.xlsx', 'w') as f:
 # An OLE header with nothing behind it: looks like .xls, is not one.
 with open('damaged.xls', 'wb') as f:
     f.write(bytes.fromhex('d0cf11e0a1b11ae1') + b'\0' * 120)
+
+# template.xls is template.xlsx saved in the old binary format by an office suite:
+#   soffice --headless --convert-to xls template.xlsx
