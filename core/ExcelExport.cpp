@@ -238,6 +238,8 @@ int writeGridHeader(WorkbookWriter& wb, const DataGrid& grid, const QVector<int>
             const QString& text = levels[lvl];
             wb.setValue(row, col, Value(text));
             wb.format(row, col).border = true;
+            if (grid.column(cols[k]).verticalTitle)
+                wb.format(row, col).rotation = 90; // reads upwards, as the grid draws it
             if (levels.size() < 2 || text.isEmpty() || col == 1 || mergedDown(levels, lvl))
                 continue;
             // Passes over the blanks an earlier merge of this row left. Equal texts join only under the

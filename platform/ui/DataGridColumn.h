@@ -81,6 +81,7 @@ struct DataGridColumn {
     bool readOnly = false;
     QColor color; // cell background; invalid: the grid's
     QColor fontColor;
+    bool verticalTitle = false;          // the caption's last level reads upwards (narrow flag columns)
     int tag = 0;                         // free for the owner; ContainsTag: the cells hold "a;b;c" lists
     QVector<DataGridFooterCell> footers; // by footer row
     DataGridFilter filter;

@@ -40,6 +40,25 @@ int DataGridHeader::levelCount() const {
     return levels;
 }
 
+bool DataGridHeader::isVertical(int logical) const {
+    return model() && model()->headerData(logical, Qt::Horizontal, VerticalTitleRole).toBool();
+}
+
+int DataGridHeader::titleHeight() const {
+    if (m_levelSource)
+        return m_levelSource->titleHeight();
+    const int lineH = lineHeight();
+    int h = levelCount() * lineH;
+    for (int i = 0; i < count(); ++i) {
+        if (isSectionHidden(i) || !isVertical(i))
+            continue;
+        const QStringList parts = captionLevels(i);
+        h = qMax(h, static_cast<int>(parts.size() - 1) * lineH +
+                        fontMetrics().horizontalAdvance(parts.last()) + 16);
+    }
+    return h;
+}
+
 int DataGridHeader::lineHeight() const {
     return fontMetrics().height() + 8;
 }
@@ -52,7 +71,7 @@ void DataGridHeader::setBottomReserve(int px) {
 }
 
 void DataGridHeader::titlesChanged() {
-    m_levels = levelCount();
+    m_height = titleHeight();
     updateGeometry();
     Q_EMIT geometriesChanged();
     viewport()->update();
@@ -79,9 +98,10 @@ QSize DataGridHeader::sizeHint() const {
 
 void DataGridHeader::paintEvent(QPaintEvent*) {
     // Captions and hidden sections change without telling the header's size; follow them here.
-    if (levelCount() != m_levels) {
-        const bool known = m_levels >= 0;
-        m_levels = levelCount();
+    const int height = titleHeight();
+    if (height != m_height) {
+        const bool known = m_height >= 0;
+        m_height = height;
         if (known) {
             updateGeometry();
             Q_EMIT geometriesChanged();
@@ -114,10 +134,10 @@ void DataGridHeader::paintEvent(QPaintEvent*) {
                 continue;
             }
             if (level == n - 1) {
-                const QRect r(s.x, level * lineH, s.w, (levels - level) * lineH);
+                const QRect r(s.x, level * lineH, s.w, height - level * lineH);
                 const int marker = model()->headerData(s.logical, Qt::Horizontal, SortMarkerRole).toInt();
                 const int sortLevel = model()->headerData(s.logical, Qt::Horizontal, SortLevelRole).toInt();
-                paintCell(p, r, s.parts[level], marker, sortLevel);
+                paintCell(p, r, s.parts[level], marker, sortLevel, isVertical(s.logical));
                 ++i;
                 continue;
             }
@@ -133,19 +153,30 @@ void DataGridHeader::paintEvent(QPaintEvent*) {
         }
     }
     if (m_reserve > 0)
-        p.fillRect(QRect(0, levels * lineH, viewport()->width(), m_reserve), palette().window());
+        p.fillRect(QRect(0, height, viewport()->width(), m_reserve), palette().window());
 }
 
-void DataGridHeader::paintCell(QPainter& p, const QRect& r, const QString& text, int marker,
-                               int level) const {
+void DataGridHeader::paintCell(QPainter& p, const QRect& r, const QString& text, int marker, int level,
+                               bool vertical) const {
     QStyleOptionHeader opt;
     initStyleOption(&opt);
     opt.rect = r;
-    opt.text = text;
+    opt.text = vertical ? QString() : text;
     opt.textAlignment = Qt::AlignCenter;
     opt.position = QStyleOptionHeader::Middle;
     opt.sortIndicator = QStyleOptionHeader::None;
+    // The style may leave its own clip behind.
+    p.save();
     style()->drawControl(QStyle::CE_Header, &opt, &p, this);
+    p.restore();
+    if (vertical) {
+        p.save();
+        p.translate(r.left(), r.bottom());
+        p.rotate(-90);
+        p.setPen(palette().color(QPalette::ButtonText));
+        p.drawText(QRect(0, 0, r.height(), r.width()), Qt::AlignCenter, text);
+        p.restore();
+    }
     if (marker != 1 && marker != 2)
         return;
     const int h = 5;

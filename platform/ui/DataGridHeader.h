@@ -18,6 +18,8 @@ public:
         SortMarkerRole = Qt::UserRole + 100,
         /// int: 1-based position of the column among several sort columns; 0 hides the number.
         SortLevelRole,
+        /// bool: the caption's last level is drawn upwards; the title row grows to hold it.
+        VerticalTitleRole,
     };
 
     explicit DataGridHeader(QWidget* parent = nullptr);
@@ -29,8 +31,9 @@ public:
     /// of the columns stays as tall as the one showing all.
     void followLevelsOf(const DataGridHeader* other);
     int lineHeight() const;
-    /// Height of the caption rows, without the reserve.
-    int titleHeight() const { return levelCount() * lineHeight(); }
+    /// Height of the caption rows, without the reserve: a line per level, or more for an upward caption.
+    /// A header that follows another answers that header's height.
+    int titleHeight() const;
     void setBottomReserve(int px);
     int bottomReserve() const { return m_reserve; }
     /// Caption parts of a section: its title split at "|", each trimmed.
@@ -49,7 +52,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
-    void paintCell(QPainter& p, const QRect& r, const QString& text, int marker, int level) const;
+    void paintCell(QPainter& p, const QRect& r, const QString& text, int marker, int level,
+                   bool vertical = false) const;
+    bool isVertical(int logical) const;
     void titlesChanged();
 
     int m_reserve = 0;
@@ -57,7 +62,7 @@ private:
     int m_pressSection = -1;
     Qt::KeyboardModifiers m_pressMods;
     QPoint m_pressPos;
-    mutable int m_levels = -1;
+    mutable int m_height = -1;
 };
 
 } // namespace ravel

@@ -272,6 +272,8 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
                 return k.descending ? 1 : 2;
         }
         return 0;
+    case DataGridHeader::VerticalTitleRole:
+        return section >= 0 && section < m_columns.size() && m_columns[section].verticalTitle;
     case DataGridHeader::SortLevelRole:
         if (m_sortKeys.size() < 2)
             return 0;

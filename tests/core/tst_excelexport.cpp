@@ -287,6 +287,7 @@ private Q_SLOTS:
     void ehGridGolden();
     void ehGridHeaderMerges_data();
     void ehGridHeaderMerges();
+    void ehGridVerticalTitleReadsUpwards();
     void ehGridEmptyDataSetKeepsHeaderAndTotals();
     void ehGridCapsWideColumnsAndLeavesCursor();
     void ehGridClosedDataSetDoesNothing();
@@ -420,6 +421,26 @@ void TestExcelExport::ehGridHeaderMerges() {
     written.sort();
     merges.sort();
     QCOMPARE(written, merges);
+}
+
+// Would catch an upward grid caption exported lying down, or every caption turned.
+void TestExcelExport::ehGridVerticalTitleReadsUpwards() {
+    auto ds = goods();
+    DataGrid grid;
+    grid.setDataSet(ds.get());
+    QVector<DataGridColumn> cols{column("Name", "Наименование"), column("Name", "Виза")};
+    cols[1].verticalTitle = true;
+    grid.setColumns(cols);
+    const QStringList lines = dumpWorkbook(ExportEhGridToExcel(grid, QString()));
+    const auto cell = [&](const QString& ref) {
+        for (const QString& l : lines)
+            if (l.startsWith(ref + ' '))
+                return l;
+        return QString();
+    };
+    QVERIFY2(cell("B1").contains("rot=90"), qPrintable(cell("B1")));
+    QVERIFY2(!cell("A1").contains("rot="), qPrintable(cell("A1")));
+    QVERIFY2(!cell("B2").contains("rot="), qPrintable(cell("B2")));
 }
 
 // Would catch a totals row placed over the header or dropped when there are no rows.

@@ -309,6 +309,65 @@ private Q_SLOTS:
         QVERIFY(!grid->grab().isNull());
     }
 
+    // An upward caption makes the title row as tall as its text; hidden, it no longer counts, and the
+    // frozen part's title row keeps the same height.
+    void verticalTitleGrowsTheTitleRow() {
+        QVector<DataGridColumn> cols(3);
+        cols[0].fieldName = QStringLiteral("Name");
+        cols[1].fieldName = QStringLiteral("id_Oper");
+        cols[1].title = QStringLiteral("Проверено бухгалтером");
+        cols[1].verticalTitle = true;
+        cols[1].width = 30;
+        cols[2].fieldName = QStringLiteral("Summ");
+        grid->setColumns(cols);
+        DataGridHeader* h = grid->header();
+        const int text = h->fontMetrics().horizontalAdvance(QStringLiteral("Проверено бухгалтером"));
+        QVERIFY(h->titleHeight() > text);
+        QCOMPARE(h->sizeHint().height(), h->titleHeight());
+        QVERIFY(grid->model()->headerData(1, Qt::Horizontal, DataGridHeader::VerticalTitleRole).toBool());
+        QVERIFY(!grid->model()->headerData(0, Qt::Horizontal, DataGridHeader::VerticalTitleRole).toBool());
+        grid->setFrozenColumns(2);
+        auto* frozenHeader =
+            qobject_cast<DataGridHeader*>(static_cast<QTableView*>(grid->frozenView())->horizontalHeader());
+        QVERIFY(frozenHeader);
+        QCOMPARE(frozenHeader->titleHeight(), h->titleHeight());
+        QVERIFY(!grid->grab().isNull());
+        grid->setFrozenColumns(0);
+        grid->setColumnVisible(1, false);
+        QCOMPARE(h->titleHeight(), h->lineHeight());
+    }
+
+    // The style leaves a clip behind after drawing a title's frame: markers and upward captions drawn
+    // after it vanished. Counts dark pixels where each must be.
+    void markersAndUpwardCaptionsArePainted() {
+        QVector<DataGridColumn> cols(3);
+        cols[0].fieldName = QStringLiteral("Name");
+        cols[1].fieldName = QStringLiteral("id_Oper");
+        cols[1].title = QStringLiteral("Проверено");
+        cols[1].verticalTitle = true;
+        cols[1].width = 30;
+        cols[2].fieldName = QStringLiteral("Summ");
+        grid->setColumns(cols);
+        grid->resize(400, 250);
+        grid->show();
+        grid->setSortKeys({{2, true}});
+        QCoreApplication::processEvents();
+        DataGridHeader* h = grid->header();
+        const QImage img = h->viewport()->grab().toImage();
+        const auto dark = [&](int column, int fromRight, int width) {
+            const int x0 = h->sectionViewportPosition(column) + h->sectionSize(column) - fromRight;
+            int n = 0;
+            for (int x = x0; x < x0 + width; ++x)
+                for (int y = 0; y < h->titleHeight(); ++y)
+                    if (qGray(img.pixel(x, y)) < 100)
+                        ++n;
+            return n;
+        };
+        QVERIFY(dark(2, 14, 12) > 5);                     // the sort marker
+        QVERIFY(dark(1, h->sectionSize(1) - 2, 26) > 20); // the upward caption
+        QCOMPARE(dark(0, 14, 12), 0);                     // no marker on an unsorted column
+    }
+
     // Would catch a layout that loses order, widths, hidden columns or the sort on the way back.
     void layoutRoundTrip() {
         grid->setColumnWidth(col("Name"), 123);
