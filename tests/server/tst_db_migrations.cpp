@@ -1,5 +1,6 @@
 #include "server/db/Database.h"
 #include "server/db/DbError.h"
+#include "server/db/DemoSeed.h"
 #include "server/db/MigrationRunner.h"
 
 #include <QtTest>
@@ -21,6 +22,7 @@ private Q_SLOTS:
     void brokenMigrationKeepsPreviousVersion();
     void duplicateVersionsRefused();
     void laterShippedEarlierStepIsApplied();
+    void databaseOfTheCatalogsOnlyUpgrades();
 };
 
 void TestDbMigrations::expand_data() {
@@ -180,6 +182,27 @@ void TestDbMigrations::laterShippedEarlierStepIsApplied() {
     QCOMPARE(db.scalar("SELECT COUNT(*) FROM d"), Value(qint64(1)));
     QCOMPARE(runner.run({one, four, eight}), 0);
     QCOMPARE(runner.currentVersion(), 8);
+}
+
+// A database made before operations and documents existed, with its catalog rows, takes the later steps and
+// then holds operations over those rows.
+void TestDbMigrations::databaseOfTheCatalogsOnlyUpgrades() {
+    Database db;
+    db.open(":memory:");
+    QVector<Migration> early;
+    for (const Migration& m : MigrationRunner::embedded())
+        if (m.version <= 2)
+            early.append(m);
+    MigrationRunner runner(db);
+    QCOMPARE(runner.run(early), 2);
+    QVERIFY(DemoSeed::seed(db, 1));
+    QVERIFY(DemoSeed::seedCatalogs(db));
+    QVERIFY(runner.run() >= 2);
+    DemoSeed::seedOperations(db);
+    DemoSeed::seedDocuments(db);
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM v_ArcRow WHERE id_Oper = 5"), Value(qint64(2)));
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM Doc_Org WHERE DefOrg = 1 AND id_business = 1"),
+             Value(qint64(1)));
 }
 
 QTEST_GUILESS_MAIN(TestDbMigrations)
