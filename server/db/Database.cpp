@@ -287,4 +287,10 @@ void Database::registerFunction(const QString& name, int argCount, Function fn, 
     m_functions.append(holder);
 }
 
+bool Database::hasTable(const QString& name) {
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                  {name})
+               .toInt() > 0;
+}
+
 } // namespace ravel::server

@@ -44,6 +44,8 @@ public:
     int changes() const;
     /// True while any transaction (guard, session or plain BEGIN) is open on the connection.
     bool inTransaction() const;
+    /// A table of that name exists (tables of subsystems not installed yet do not).
+    bool hasTable(const QString& name);
 
     /// The session-held transaction ("BeginTruns"/"CommitTrans"/"RollbackTrans"): the first begin() starts
     /// BEGIN IMMEDIATE, each further one a savepoint; commit() and rollback() end the innermost level.

@@ -168,19 +168,12 @@ QString maintainedTable(const Value& name) {
     throw ServerFault(QStringLiteral("Таблица \"%1\" не обслуживается").arg(wanted));
 }
 
-bool tableExists(Session& s, const QString& table) {
-    return s.db()
-               .scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
-                       {table})
-               .toInt() == 1;
-}
-
 // (table): 1000000 less the damaged share in percent: the client shows the difference as fragmentation.
 Value showContig(Session& s, QVector<Value>& a) {
     const QString table = maintainedTable(a[0]);
     if (!isAdministrator(s))
         throw ServerFault(QStringLiteral("Нет права на обслуживание таблиц"));
-    if (!tableExists(s, table))
+    if (!s.db().hasTable(table))
         return Value(qint64(1000000)); // its subsystem is not installed yet: nothing to check
     const QVector<Row> rows = s.db().query(QStringLiteral("PRAGMA integrity_check(\"%1\")").arg(table));
     const bool ok = rows.size() == 1 && rows.first().value(0).toString() == QLatin1String("ok");
@@ -191,7 +184,7 @@ Value dbReindex(Session& s, QVector<Value>& a) {
     const QString table = maintainedTable(a[0]);
     if (!isAdministrator(s))
         throw ServerFault(QStringLiteral("Нет права на обслуживание таблиц"));
-    if (tableExists(s, table))
+    if (s.db().hasTable(table))
         s.db().exec(QStringLiteral("REINDEX \"%1\"").arg(table));
     return Value(1);
 }

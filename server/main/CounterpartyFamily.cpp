@@ -138,14 +138,8 @@ bool reprNameTaken(Session& s, const Value& ca, const Value& business, const QSt
     return false;
 }
 
-bool tableExists(Database& db, const QString& name) {
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = ?"), {name}).toInt() > 0;
-}
-
 // Operations keep their objects: a referenced counterparty or representative is blocked, not deleted.
 bool usedByOperations(Database& db, const QString& column, qint64 id) {
-    if (!tableExists(db, QStringLiteral("op_Oper2")))
-        return false;
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM op_Oper2 WHERE %1 = ?").arg(column), {id}).toInt() >
            0;
 }

@@ -32,9 +32,9 @@ void CurrencyFamily::registerIn(ServiceRegistry& reg) {
     // counts, its own on the same date.
     const QString sql = QStringLiteral(
         "SELECT c.Id_Currency, c.Name, c.ShortName, c.ISOCode, c.NumberCode, c.FastAccess, c.Value, "
-        "COALESCE((SELECT r.Rate FROM Crn_Rate r WHERE r.Id_Currency = c.Id_Currency AND (r.id_business = "
-        ":bsn "
-        "OR r.id_business IS NULL) ORDER BY r.DateAssign DESC, r.id_business IS NULL LIMIT 1), c.Rate), "
+        "COALESCE((SELECT r.Rate FROM Crn_Rate r WHERE r.Id_Currency = c.Id_Currency "
+        "AND (r.id_business = :bsn OR r.id_business IS NULL) "
+        "ORDER BY r.DateAssign DESC, r.id_business IS NULL LIMIT 1), c.Rate), "
         "c.AvForPay, c.Base, c.ver, c.Id_URL FROM Crn_Currency c "
         "WHERE (c.id_Bsn IS NULL OR (c.id_Bsn = :bsn AND EXISTS (SELECT 1 FROM v_UserBsn ub "
         "WHERE ub.id_User = :u AND ub.id_business = c.id_Bsn))) "

@@ -24,10 +24,6 @@ constexpr double StockTolerance = 0.005;
 
 const QString Visible = QStringLiteral("(SELECT id_business FROM v_UserBsn WHERE id_User = :session_user)");
 
-bool tableExists(Database& db, const QString& name) {
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = ?"), {name}).toInt() > 0;
-}
-
 // Texts are stored trimmed and cut to their column; an empty text is stored as Null.
 Value storedText(const Value& v, int size) {
     if (v.isNull())
@@ -510,7 +506,7 @@ Value goodsDel(Session& s, QVector<Value>& a) {
     if (std::abs(stock.amount) > StockTolerance)
         return Value(-1);
     for (const auto& [table, column] : wareReferences()) {
-        if (tableExists(db, table) &&
+        if (db.hasTable(table) &&
             db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, column), {id})
                     .toInt() > 0)
             return Value(-1);
