@@ -15,16 +15,12 @@ namespace admintest {
 
 inline ravel::Value scalar(const ravel::test::TestServer& server, const QString& sql,
                            std::initializer_list<ravel::Value> args = {}) {
-    ravel::server::Database db;
-    db.open(server.dbPath());
-    return db.scalar(sql, args);
+    return server.scalar(sql, args);
 }
 
 inline void exec(const ravel::test::TestServer& server, const QString& sql,
                  std::initializer_list<ravel::Value> args = {}) {
-    ravel::server::Database db;
-    db.open(server.dbPath());
-    db.execute(sql, args);
+    server.execute(sql, args);
 }
 
 /// The catalogs (accounts, distributions, a replicator) and the administration rows (extra-data names,

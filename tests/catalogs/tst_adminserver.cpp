@@ -22,9 +22,7 @@ std::unique_ptr<SocketConnection> connectAs(const test::TestServer& server, cons
 }
 
 Value scalar(const test::TestServer& server, const QString& sql, std::initializer_list<Value> args = {}) {
-    server::Database db;
-    db.open(server.dbPath());
-    return db.scalar(sql, args);
+    return server.scalar(sql, args);
 }
 
 QVector<Value> userArgs(int callType, const Value& id, const QString& last, const QString& login,

@@ -32,9 +32,7 @@ namespace {
 constexpr qint64 Trade = server::DemoSeed::TradeBusinessId;
 
 qint64 scalar(const test::TestServer& srv, const QString& sql, std::initializer_list<Value> args = {}) {
-    server::Database db;
-    db.open(srv.dbPath());
-    return db.scalar(sql, args).toInt();
+    return srv.scalar(sql, args).toInt();
 }
 
 QStringList columnValues(ClientDataSet* ds, const QString& field) {

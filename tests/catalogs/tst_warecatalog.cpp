@@ -101,15 +101,11 @@ void tst_WareCatalog::start(std::function<void(server::ServiceRegistry&)> extra)
 }
 
 qint64 tst_WareCatalog::count(const QString& sql) {
-    server::Database db;
-    db.open(m_server->dbPath());
-    return db.scalar(sql).toInt();
+    return m_server->scalar(sql).toInt();
 }
 
 void tst_WareCatalog::exec(const QString& sql) {
-    server::Database db;
-    db.open(m_server->dbPath());
-    db.exec(sql);
+    m_server->exec(sql);
 }
 
 // Catches a tree that reads the whole hierarchy at once, or one that never reads the deeper levels.

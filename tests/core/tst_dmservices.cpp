@@ -46,9 +46,7 @@ ClientDataSet* operations(QObject* parent, std::initializer_list<int> ids = {501
 }
 
 qint64 count(const test::TestServer& server, const char* sql, std::initializer_list<Value> args = {}) {
-    server::Database db;
-    db.open(server.dbPath());
-    return db.scalar(QString::fromUtf8(sql), args).toInt();
+    return server.scalar(QString::fromUtf8(sql), args).toInt();
 }
 
 } // namespace

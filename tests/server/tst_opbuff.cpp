@@ -61,15 +61,11 @@ std::unique_ptr<SocketConnection> tst_OpBuff::login(const char* user) {
 }
 
 qint64 tst_OpBuff::count(const QString& sql, std::initializer_list<Value> args) {
-    Database db;
-    db.open(m_server->dbPath());
-    return db.scalar(sql, args).toInt();
+    return m_server->scalar(sql, args).toInt();
 }
 
 void tst_OpBuff::exec(const QString& sql) {
-    Database db;
-    db.open(m_server->dbPath());
-    db.exec(sql);
+    m_server->exec(sql);
 }
 
 void tst_OpBuff::openBuffer(ClientDataSet& ds, SocketConnection& c, qint64 buff) {

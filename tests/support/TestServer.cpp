@@ -1,6 +1,7 @@
 #include "tests/support/TestServer.h"
 
 #include "platform/net/SocketConnection.h"
+#include "server/db/Database.h"
 
 #include <QThread>
 
@@ -11,8 +12,7 @@ namespace {
 constexpr int TestIterations = 1000;
 } // namespace
 
-server::AppServer::Options TestServer::defaultOptions()
-{
+server::AppServer::Options TestServer::defaultOptions() {
     server::AppServer::Options o;
     o.demo = true;
     o.demoExtras = false; // tests add the rows of their own area
@@ -20,20 +20,17 @@ server::AppServer::Options TestServer::defaultOptions()
     return o;
 }
 
-TestServer::TestServer(std::function<void(server::ServiceRegistry&)> extraMain)
-{
+TestServer::TestServer(std::function<void(server::ServiceRegistry&)> extraMain) {
     server::AppServer::Options o = defaultOptions();
     o.extraMain = std::move(extraMain);
     startWith(std::move(o));
 }
 
-TestServer::TestServer(server::AppServer::Options options)
-{
+TestServer::TestServer(server::AppServer::Options options) {
     startWith(std::move(options));
 }
 
-void TestServer::startWith(server::AppServer::Options o)
-{
+void TestServer::startWith(server::AppServer::Options o) {
     Q_ASSERT(m_dir.isValid());
     m_dbPath = m_dir.filePath(QStringLiteral("ravel-test.db"));
     o.dbPath = m_dbPath;
@@ -57,27 +54,24 @@ void TestServer::startWith(server::AppServer::Options o)
         qFatal("test server: %s", qPrintable(error));
 }
 
-TestServer::~TestServer()
-{
-    QMetaObject::invokeMethod(m_server, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+TestServer::~TestServer() {
+    QMetaObject::invokeMethod(
+        m_server, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
     delete m_thread;
 }
 
-QString TestServer::dbName() const
-{
+QString TestServer::dbName() const {
     return QStringLiteral("ravel-test");
 }
 
-void TestServer::configure(SocketConnection& c) const
-{
+void TestServer::configure(SocketConnection& c) const {
     c.setHost(QStringLiteral("127.0.0.1"));
     c.setPort(m_port);
 }
 
-void TestServer::dropSessions()
-{
+void TestServer::dropSessions() {
     QMetaObject::invokeMethod(
         m_server,
         [this] {
@@ -87,11 +81,29 @@ void TestServer::dropSessions()
         Qt::BlockingQueuedConnection);
 }
 
-int TestServer::sessionCount() const
-{
+int TestServer::sessionCount() const {
     int n = 0;
-    QMetaObject::invokeMethod(m_server, [this, &n] { n = m_server->sessionCount(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_server, [this, &n] { n = m_server->sessionCount(); }, Qt::BlockingQueuedConnection);
     return n;
+}
+
+Value TestServer::scalar(const QString& sql, std::initializer_list<Value> args) const {
+    server::Database db;
+    db.open(m_dbPath);
+    return db.scalar(sql, args);
+}
+
+void TestServer::execute(const QString& sql, std::initializer_list<Value> args) const {
+    server::Database db;
+    db.open(m_dbPath);
+    db.execute(sql, args);
+}
+
+void TestServer::exec(const QString& script) const {
+    server::Database db;
+    db.open(m_dbPath);
+    db.exec(script);
 }
 
 } // namespace ravel::test

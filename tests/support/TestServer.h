@@ -28,6 +28,11 @@ public:
     QString dir() const { return m_dir.path(); }
     /// Points a connection at this server.
     void configure(SocketConnection& c) const;
+    /// Straight to the database on a connection of the test's own: a first value, one statement with
+    /// arguments, a script of statements.
+    Value scalar(const QString& sql, std::initializer_list<Value> args = {}) const;
+    void execute(const QString& sql, std::initializer_list<Value> args = {}) const;
+    void exec(const QString& script) const;
     /// Ends every session now, as a server restart would.
     void dropSessions();
     int sessionCount() const;
