@@ -42,31 +42,39 @@ Value setBaseNameChecked(Session& s, QVector<Value>& a)
 
 void addLogin(ServiceRegistry& reg)
 {
-    reg.addMethod({"DoLogin", 2, 2, true, true, doLogin});
-    reg.addMethod({"LC_SetBaseName", 1, 1, true, false, setBaseNameChecked});
+    // Hashing holds no lock: a login never waits for a writer, nor a writer for a login.
+    reg.addMethod({.name = "DoLogin", .minArgs = 2, .maxArgs = 2, .beforeLogin = true, .handler = doLogin,
+                   .access = Access::unbracketed()});
+    reg.addMethod({.name = "LC_SetBaseName", .minArgs = 1, .maxArgs = 1, .beforeLogin = true,
+                   .handler = setBaseNameChecked, .access = Access::unbracketed()});
     // One database per server here: the service account it names is not ours to use.
-    reg.addMethod({"SetBaseName", 0, 3, true, false, [](Session&, QVector<Value>&) { return Value(1); }});
+    reg.addMethod({.name = "SetBaseName", .minArgs = 0, .maxArgs = 3, .beforeLogin = true,
+                   .handler = [](Session&, QVector<Value>&) { return Value(1); },
+                   .access = Access::unbracketed()});
 }
 
 void addTransactions(ServiceRegistry& reg, const char* begin)
 {
-    reg.addMethod({begin, 0, 0, false, false, [](Session& s, QVector<Value>&) {
+    reg.addMethod({.name = begin, .handler = [](Session& s, QVector<Value>&) {
                        s.db().begin();
                        return Value(1);
-                   }});
-    reg.addMethod({"CommitTrans", 0, 0, false, false, [](Session& s, QVector<Value>&) {
+                   },
+                   .access = Access::unbracketed()});
+    reg.addMethod({.name = "CommitTrans", .handler = [](Session& s, QVector<Value>&) {
                        if (s.db().sessionDepth() == 0)
                            throw ServerFault(QStringLiteral("Нет открытой транзакции"));
                        s.db().commit();
                        return Value(1);
-                   }});
+                   },
+                   .access = Access::unbracketed()});
     // Rolling back nothing is harmless: error paths call it without knowing whether the begin went through.
-    reg.addMethod({"RollbackTrans", 0, 0, false, false, [](Session& s, QVector<Value>&) {
+    reg.addMethod({.name = "RollbackTrans", .handler = [](Session& s, QVector<Value>&) {
                        if (s.db().sessionDepth() == 0)
                            return Value(0);
                        s.db().rollback();
                        return Value(1);
-                   }});
+                   },
+                   .access = Access::unbracketed()});
 }
 
 } // namespace
@@ -74,14 +82,17 @@ void addTransactions(ServiceRegistry& reg, const char* begin)
 void LoginFamily::registerMain(ServiceRegistry& reg)
 {
     addLogin(reg);
-    reg.addMethod({"FIO", 0, 0, false, true, [](Session& s, QVector<Value>&) {
+    reg.addMethod({.name = "FIO", .handler = [](Session& s, QVector<Value>&) {
                        return s.db().scalar("SELECT FIO FROM v_UserName WHERE id_User = ?", {s.userId()});
-                   }});
-    reg.addMethod({"id_User", 0, 0, false, true, [](Session& s, QVector<Value>&) { return Value(s.userId()); }});
-    reg.addMethod({"isPPP", 0, 0, false, true, [](Session& s, QVector<Value>&) {
+                   },
+                   .access = Access::read()});
+    reg.addMethod({.name = "id_User", .handler = [](Session& s, QVector<Value>&) { return Value(s.userId()); },
+                   .access = Access::read()});
+    reg.addMethod({.name = "isPPP", .handler = [](Session& s, QVector<Value>&) {
                        return Value(s.db().scalar("SELECT isPPP FROM Usr_User WHERE id_User = ?", {s.userId()})
                                         .toInt() != 0);
-                   }});
+                   },
+                   .access = Access::read()});
     addTransactions(reg, "BeginTruns");
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/data/DataPacket.h"
+#include "server/main/Access.h"
 
 #include <QHash>
 #include <QString>
@@ -24,8 +25,10 @@ struct MethodDef {
     int minArgs = 0;
     int maxArgs = 0; // -1: any number
     bool beforeLogin = false;     // callable on a connection that has not logged in
-    bool ownTransaction = true;   // run inside an all-or-nothing bracket of its own
+    bool ownTransaction = true;   // undeclared methods only: run inside an all-or-nothing bracket
     std::function<Value(Session&, QVector<Value>&)> handler;
+    /// The rights, business and lock the session enforces before the handler runs.
+    Access access;
 };
 
 struct ProviderDef {
@@ -33,6 +36,8 @@ struct ProviderDef {
     std::function<void(Session&, Params&, RowSink&)> open;
     /// Empty for read-only providers; a packet sent to one is refused.
     std::function<ApplyResult(Session&, const Params&, const ChangePacket&)> apply;
+    /// What applying a packet needs (opening is a read whose rows the provider's SQL limits).
+    Access applyAccess;
 };
 
 /// The providers and methods of one server object ("svc_Dict.Dic", "UNFilterApp.UnFilter").

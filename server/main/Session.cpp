@@ -1,6 +1,8 @@
 #include "server/main/Session.h"
 
+#include "server/db/ReadTransaction.h"
 #include "server/db/Transaction.h"
+#include "server/main/AccessCheck.h"
 #include "server/main/ServerFault.h"
 #include "server/main/ServiceRegistry.h"
 
@@ -207,14 +209,44 @@ void Session::doCall(const ServiceRegistry& reg, const net::Request& request)
     reply.id = request.id;
     reply.kind = net::Reply::Kind::Done;
     reply.args = request.args;
-    if (def->ownTransaction) {
-        Transaction t(m_db);
-        reply.result = def->handler(*this, reply.args);
-        t.commit();
-    } else {
-        reply.result = def->handler(*this, reply.args);
-    }
+    reply.result = runMethod(*def, reply.args);
     send(reply);
+}
+
+Value Session::runMethod(const MethodDef& def, QVector<Value>& args)
+{
+    const Access& access = def.access;
+    if (!access.declared) {
+        if (!def.ownTransaction)
+            return def.handler(*this, args);
+        Transaction t(m_db);
+        Value result = def.handler(*this, args);
+        t.commit();
+        return result;
+    }
+    auto checked = [&]() -> Value {
+        if (!loggedIn())
+            return def.handler(*this, args);
+        if (std::optional<Value> refused = AccessCheck::call(*this, def.name, access, args))
+            return *refused;
+        return def.handler(*this, args);
+    };
+    switch (access.lock) {
+    case Lock::None:
+        return checked();
+    case Lock::Read: {
+        ReadTransaction snapshot(m_db);
+        Value result = checked();
+        snapshot.finish();
+        return result;
+    }
+    case Lock::Write:
+        break;
+    }
+    Transaction t(m_db);
+    Value result = checked();
+    t.commit();
+    return result;
 }
 
 void Session::doOpen(const ServiceRegistry& reg, const net::Request& request)
@@ -226,14 +258,13 @@ void Session::doOpen(const ServiceRegistry& reg, const net::Request& request)
     Params params = request.params;
     checkUserParams(params);
     ChunkSink sink(request.id, [this](const net::Reply& r) { send(r); });
-    try {
-        def->open(*this, params, sink);
-        if (!sink.haveFields())
-            throw ServerFault(QStringLiteral("Провайдер \"%1\" не вернул полей").arg(def->name));
-        sink.flush();
-    } catch (...) {
-        throw; // the client drops the rows it got so far when the error follows them
-    }
+    // The client drops the rows it got so far when an error follows them.
+    ReadTransaction snapshot(m_db);
+    def->open(*this, params, sink);
+    if (!sink.haveFields())
+        throw ServerFault(QStringLiteral("Провайдер \"%1\" не вернул полей").arg(def->name));
+    sink.flush();
+    snapshot.finish();
     setParam(params, ReturnParam, Value(0));
     net::Reply done;
     done.id = request.id;
@@ -255,7 +286,14 @@ void Session::doApply(const ServiceRegistry& reg, const net::Request& request)
     done.id = request.id;
     done.kind = net::Reply::Kind::Done;
     Transaction t(m_db);
-    done.apply = def->apply(*this, request.params, request.packet);
+    const QString refused = def->applyAccess.declared
+                                ? AccessCheck::packet(*this, def->name, def->applyAccess, request.packet,
+                                                      request.params)
+                                : QString();
+    if (refused.isEmpty())
+        done.apply = def->apply(*this, request.params, request.packet);
+    else
+        done.apply.errors.append({0, refused});
     if (done.apply.ok())
         t.commit();
     else

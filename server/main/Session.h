@@ -13,6 +13,7 @@ class QTcpSocket;
 namespace ravel::server {
 
 class ServiceRegistry;
+struct MethodDef;
 
 /// One client connection: its own database connection, its logged-in user and its held transaction.
 /// Lives in a thread of its own so that a session waiting for a lock never stalls the others.
@@ -48,6 +49,7 @@ private:
     void send(const net::Reply& reply);
     void sendError(quint64 id, const QString& cls, const QString& message);
     void doCall(const ServiceRegistry& reg, const net::Request& request);
+    Value runMethod(const MethodDef& def, QVector<Value>& args);
     void doOpen(const ServiceRegistry& reg, const net::Request& request);
     void doApply(const ServiceRegistry& reg, const net::Request& request);
     void checkUserParams(const Params& params) const;
