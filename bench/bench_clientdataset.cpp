@@ -1,12 +1,13 @@
 // The client-dataset engine on 1,000,000 rows x 10 fields, each operation beside a plain C++ baseline on
 // the same rows in the same run. Targets: sorting and filtering within 2x of the baseline.
 //
-// BM_Build_DataSet times setData() of a packet (the rows copied into the dataset and its view built) against
-// BM_Build_Baseline, the same rows copied into new row arrays (strings shared, as the dataset shares them). Its "bytes_per_row" is the heap the dataset holds
-// once loaded from a packet that is then dropped: row arrays, values and every string's own storage, large
-// blocks mapped outside the heap included. "packet_bytes_per_row" is the same count for the packet alone,
-// the floor any row store starts from. Every string in the packet has heap storage of its own, as strings
-// decoded from the network do.
+// BM_Build_DataSet times setData() of a packet (the rows copied into the dataset and its view built)
+// against BM_Build_Baseline, the same rows copied into new row arrays (strings shared, as the dataset
+// shares them). Its "bytes_per_row" is the heap the dataset holds once loaded from a packet that is then
+// dropped: row arrays, values and every string's own storage, large blocks mapped outside the heap
+// included. "packet_bytes_per_row" is the same count for the packet alone, the floor any row store starts
+// from. Every string in the packet has heap storage of its own, as strings decoded from the network do.
+//
 // The other pairs time one operation on the loaded dataset (sort, filter, aggregate, locate) against the
 // same result computed by a loop over the packet's rows.
 #include "platform/data/ClientDataSet.h"

@@ -166,8 +166,8 @@ void BM_StockOfAWare(benchmark::State& state) {
     server::Database db;
     db.open(f.server.dbPath());
     for (auto _ : state) {
-        const server::WareStock s = server::WareFamily::stockOf(
-            db, 1, Value(server::DemoSeed::MainWarehouseId), 1, stockMoment());
+        const server::WareStock s =
+            server::WareFamily::stockOf(db, 1, Value(server::DemoSeed::MainWarehouseId), 1, stockMoment());
         benchmark::DoNotOptimize(s.amount);
         benchmark::DoNotOptimize(s.price);
     }

@@ -6,8 +6,8 @@
 // BM_FillTemplateLines: a document template filled with 1,000 and 10,000 line rows as a printed form is
 //   made: the template opened, the line row repeated and filled from a dataset, the workbook saved. The
 //   iteration time is the whole; "open_ms", "fill_ms" and "save_ms" split it. "per_row" is the whole per
-//   line row, "fill_per_row_us" the fill's alone (target: within 1.5x between the two sizes, so the fill stays
-//   linear). The dataset of lines is built before the timing.
+//   line row, "fill_per_row_us" the fill's alone (target: within 1.5x between the two sizes, so the fill
+//   stays linear). The dataset of lines is built before the timing.
 #include "core/ExcelExport.h"
 #include "core/ExcelTemplate.h"
 #include "platform/data/ClientDataSet.h"
@@ -183,7 +183,9 @@ void BM_FillTemplateLines(benchmark::State& state) {
         save += t3 - t2;
     }
     const double n = static_cast<double>(state.iterations());
-    const auto ms = [n](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count() / n; };
+    const auto ms = [n](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count() / n;
+    };
     state.counters["open_ms"] = ms(open);
     state.counters["fill_ms"] = ms(fill);
     state.counters["save_ms"] = ms(save);
