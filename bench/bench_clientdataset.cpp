@@ -1,5 +1,15 @@
 // The client-dataset engine on 1,000,000 rows x 10 fields, each operation beside a plain C++ baseline on
 // the same rows in the same run. Targets: sorting and filtering within 2x of the baseline.
+//
+// BM_Build_DataSet times setData() of a packet (the rows copied into the dataset and its view built)
+// against BM_Build_Baseline, the same rows copied into new row arrays (strings shared, as the dataset
+// shares them). Its "bytes_per_row" is the heap the dataset holds once loaded from a packet that is then
+// dropped: row arrays, values and every string's own storage, large blocks mapped outside the heap
+// included. "packet_bytes_per_row" is the same count for the packet alone, the floor any row store starts
+// from. Every string in the packet has heap storage of its own, as strings decoded from the network do.
+//
+// The other pairs time one operation on the loaded dataset (sort, filter, aggregate, locate) against the
+// same result computed by a loop over the packet's rows.
 #include "platform/data/ClientDataSet.h"
 
 #include <algorithm>
@@ -41,20 +51,31 @@ DataPacket makePacket() {
             << Value(static_cast<double>(rng() % 100000) / 100.0)
             << (rng() % 10 == 0 ? Value() : Value(Currency{static_cast<qint64>(rng() % 100000000)}))
             << Value(DateTime::fromDate(2020, 1, 1).ms + static_cast<qint64>(rng() % 1500) * 86400000)
-            << Value(rng() % 2 == 0) << (rng() % 3 == 0 ? Value() : Value(QStringLiteral("note")));
+            << Value(rng() % 2 == 0) << (rng() % 3 == 0 ? Value() : Value(QString::fromLatin1("note")));
         p.rows.push_back(std::move(row));
     }
     return p;
 }
 
+// Bytes allocated and not yet freed: small blocks in the heap and the large ones malloc maps on its own.
+double heapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd);
+}
+
 struct Shared {
-    DataPacket packet = makePacket();
+    DataPacket packet;
     ClientDataSet ds;
+    double packetBytesPerRow = 0;
     double bytesPerRow = 0;
     Shared() {
-        const size_t before = mallinfo2().uordblks;
-        ds.setData(packet);
-        bytesPerRow = static_cast<double>(mallinfo2().uordblks - before) / kRows;
+        double before = heapInUse();
+        packet = makePacket();
+        packetBytesPerRow = (heapInUse() - before) / kRows;
+        // A packet of its own that dies at once, so that nothing the dataset holds is shared with it.
+        before = heapInUse();
+        ds.setData(makePacket());
+        bytesPerRow = (heapInUse() - before) / kRows;
     }
 };
 
@@ -88,6 +109,7 @@ void BM_Build_DataSet(benchmark::State& state) {
         benchmark::DoNotOptimize(ds.recordCount());
     }
     state.counters["bytes_per_row"] = shared().bytesPerRow;
+    state.counters["packet_bytes_per_row"] = shared().packetBytesPerRow;
 }
 
 // --- sort

@@ -1,6 +1,14 @@
 // Opening and scrolling a data grid over up to 1,000,000 rows: the work must follow the rows on screen,
-// not the rows in the dataset. Counters report the model reads per iteration; the dataset load of the same
-// rows is the baseline.
+// not the rows in the dataset. Counters report the model reads per iteration.
+//
+// BM_DataSetLoad: setData() of the rows into a dataset, the baseline the opens are read against (an open
+//   that grew with the rows would come near it).
+// BM_ModelOpen: a plain table view over the dataset model, created, shown and painted once.
+// BM_GridScrollPage: one page down in a shown view and its repaint.
+// BM_DataGridOpen: the data grid created over a loaded dataset, shown and painted once; no footer.
+// BM_DataGridFooterSum: on a grid already open, one footer sum set and computed over every row (the work
+//   that does follow the rows), against BM_FooterSum_Baseline, a loop summing the same column of the
+//   dataset's rows.
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSetModel.h"
@@ -102,9 +110,37 @@ void BM_DataGridOpen(benchmark::State& state) {
         DataGrid grid;
         grid.resize(800, 600);
         grid.setDataSet(&ds);
-        grid.setFooter(2, 0, {DataGridFooterCell::Kind::Sum, {}, {}, {}});
         grid.show();
         benchmark::DoNotOptimize(grid.grab());
+    }
+    state.counters["rows"] = static_cast<double>(state.range(0));
+}
+
+void BM_DataGridFooterSum(benchmark::State& state) {
+    ClientDataSet& ds = dataSet(static_cast<int>(state.range(0)));
+    DataGrid grid;
+    grid.resize(800, 600);
+    grid.setDataSet(&ds);
+    grid.show();
+    grid.grab();
+    for (auto _ : state) {
+        grid.setFooter(2, 0, {DataGridFooterCell::Kind::Sum, {}, {}, {}});
+        benchmark::DoNotOptimize(grid.footerValue(2, 0));
+    }
+    state.counters["rows"] = static_cast<double>(state.range(0));
+}
+
+void BM_FooterSum_Baseline(benchmark::State& state) {
+    ClientDataSet& ds = dataSet(static_cast<int>(state.range(0)));
+    const int rows = ds.visibleRowCount();
+    for (auto _ : state) {
+        double sum = 0;
+        for (int r = 0; r < rows; ++r) {
+            const Value& v = ds.valueRef(r, 2);
+            if (!v.isNull())
+                sum += v.asFloat();
+        }
+        benchmark::DoNotOptimize(sum);
     }
     state.counters["rows"] = static_cast<double>(state.range(0));
 }
@@ -115,6 +151,8 @@ BENCHMARK(BM_DataSetLoad)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark:
 BENCHMARK(BM_ModelOpen)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridScrollPage)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DataGridOpen)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataGridFooterSum)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FooterSum_Baseline)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -1,12 +1,24 @@
 // Operation rows and postings over 200,000 operations (every other one a ware operation of two lines, two in
-// three incoming, so stock stays positive):
-// a buffer of 100 operations opened over loopback beside the same rows read straight from the tables, and
-// the stock of one ware beside a direct sum over its lines. Every fourth operation has two extra values.
+// three incoming, so stock stays positive); every fourth operation has two extra values.
+//
+// BM_BufferOverLoopback: one "dsOPBuff" open of a buffer of 100 operations (150 archive rows) on a logged-in
+//   connection: request, the provider's statement over the row views, conversion to wire values, encoding,
+//   loopback transfer and decoding into a DataPacket.
+// BM_BufferDirect, its baseline: the same statement with the same bindings run in this process and every
+//   cell converted to the same wire value into the same rows; no session, encoding or socket. The rows are
+//   checked once against the provider's, so the ratio is the cost of the server and the network.
+// BM_StockOfAWare: WareFamily::stockOf for one ware in one warehouse (amount and value over the postings
+//   view up to now, the price from them), in this process.
+// BM_StockDirect, its baseline: the same two totals, the same lines and conditions, written straight over
+//   the operation and line tables instead of the postings views, with the same price rule; checked once
+//   against stockOf, so the ratio is the cost of the views.
 #include "platform/data/DataPacket.h"
 #include "platform/net/ServerObjects.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
+#include "server/main/ArcRowShape.h"
+#include "server/main/SqlProvider.h"
 #include "server/main/WareFamily.h"
 #include "tests/support/TestServer.h"
 
@@ -77,12 +89,51 @@ Fixture& fixture() {
     return f;
 }
 
+// The statement and the fields of "dsOPBuff", as the family builds them.
+QString bufferSql() {
+    return QStringLiteral("SELECT ") + server::ArcRowShape::columns(QStringLiteral("a")) +
+           QStringLiteral(
+               ", bi.id_BuffItem, bi.id_Buff, bi.id_Oper FROM v_ArcRow a "
+               "JOIN OP_BuffItem bi ON bi.id_Oper = a.id_Oper AND bi.is_Mirr = a.is_Mirr "
+               "JOIN OP_Buff b ON b.id_Buff = bi.id_Buff AND b.id_User = :u "
+               "WHERE bi.id_Buff = :b AND a.id_Oper IN (SELECT id_Oper FROM OP_BuffItem WHERE id_Buff = :b) "
+               "AND ") +
+           server::ArcRowShape::visibleTo(QStringLiteral("a"), QStringLiteral(":u")) +
+           QStringLiteral(" ORDER BY a.DateCreate, a.id_Oper, a.is_Mirr, a.id_OperWare");
+}
+
+QVector<FieldDef> bufferFields() {
+    QVector<server::SqlField> fields = server::ArcRowShape::fields();
+    fields.append({QStringLiteral("id_BuffItem"), FieldType::AutoInc});
+    fields.append({QStringLiteral("id_Buff"), FieldType::Integer});
+    fields.append({QStringLiteral("id_Oper2"), FieldType::Integer});
+    return server::fieldDefs(fields);
+}
+
+QVector<Row> readBufferDirect(server::Database& db, const QString& sql, const QVector<FieldDef>& fields) {
+    server::Statement st = db.prepare(sql);
+    st.bind(":u", Value(server::DemoSeed::AdminUserId));
+    st.bind(":b", Value(Buffer));
+    QVector<Row> rows;
+    Row row(fields.size());
+    while (st.step()) {
+        for (int i = 0; i < fields.size(); ++i)
+            row[i] = server::wireValue(st.column(i), fields[i].type);
+        rows.append(row);
+    }
+    return rows;
+}
+
+DataPacket openBuffer(SocketConnection& conn) {
+    Params params;
+    setParam(params, "@id_Buff", Value(Buffer));
+    return conn.openProvider("dsOPBuff", params);
+}
+
 void BM_BufferOverLoopback(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
-        Params params;
-        setParam(params, "@id_Buff", Value(Buffer));
-        DataPacket packet = f.conn.openProvider("dsOPBuff", params);
+        DataPacket packet = openBuffer(f.conn);
         benchmark::DoNotOptimize(packet.rows.size());
         if (packet.rows.size() != 150)
             state.SkipWithError("wrong row count");
@@ -93,17 +144,21 @@ void BM_BufferDirect(benchmark::State& state) {
     Fixture& f = fixture();
     server::Database db;
     db.open(f.server.dbPath());
-    for (auto _ : state) {
-        server::Statement st = db.prepare(
-            "SELECT o.*, w.*, b.Name, a.Name, g.Name FROM OP_BuffItem bi JOIN op_Oper2 o ON o.id_Oper = "
-            "bi.id_Oper "
-            "LEFT JOIN op_OperWare w ON w.id_Oper = o.id_Oper JOIN Bsn_Business b ON b.id_business = "
-            "o.id_business "
-            "LEFT JOIN Acc_Acc a ON a.id_Acc = o.id_Acc LEFT JOIN PL_Goods g ON g.id_Goods = w.id_Goods "
-            "WHERE bi.id_Buff = ?");
-        st.bindAll({Value(Buffer)});
-        benchmark::DoNotOptimize(st.all().size());
+    const QString sql = bufferSql();
+    const QVector<FieldDef> fields = bufferFields();
+    const DataPacket served = openBuffer(f.conn);
+    if (served.fields.size() != fields.size() || readBufferDirect(db, sql, fields) != served.rows) {
+        state.SkipWithError("the baseline no longer reads what dsOPBuff sends");
+        return;
     }
+    for (auto _ : state) {
+        QVector<Row> rows = readBufferDirect(db, sql, fields);
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+
+qint64 stockMoment() {
+    return DateTime::now().ms;
 }
 
 void BM_StockOfAWare(benchmark::State& state) {
@@ -111,23 +166,75 @@ void BM_StockOfAWare(benchmark::State& state) {
     server::Database db;
     db.open(f.server.dbPath());
     for (auto _ : state) {
-        const server::WareStock s = server::WareFamily::stockOf(
-            db, 1, Value(server::DemoSeed::MainWarehouseId), 1, DateTime::now().ms);
+        const server::WareStock s =
+            server::WareFamily::stockOf(db, 1, Value(server::DemoSeed::MainWarehouseId), 1, stockMoment());
         benchmark::DoNotOptimize(s.amount);
+        benchmark::DoNotOptimize(s.price);
     }
+}
+
+// The postings of one ware in one warehouse without the views: a line moves its own warehouse (side 0,
+// purchases and inner moves) and, for a transfer, its second warehouse the other way (side 1).
+const char* const DirectLines =
+    " FROM op_OperWare w JOIN op_Oper2 o ON o.id_Oper = w.id_Oper "
+    "JOIN (SELECT 0 AS m, 1 AS sg UNION ALL SELECT 1, -1) side "
+    "ON (side.m = 0 AND o.OperVid IN (1, 101) AND o.id_Warehouse = :wh) "
+    "OR (side.m = 1 AND o.OperVid = 1 AND o.id_Warehouse_Ext = :wh) "
+    "WHERE w.id_Goods = :g AND o.DateCreate <= :t AND o.Deleted = 0 AND o.HidedOper = 0";
+
+const char* const DirectQty = "side.sg * (CASE WHEN o.OperTypeIn = 1 THEN 1 ELSE -1 END) * "
+                              "COALESCE(w.AmountOperBaseMS, w.AmountOper * COALESCE(w.RealKoef, 1))";
+
+const char* const DirectValue =
+    "CAST(ROUND(side.sg * (CASE WHEN o.OperTypeIn = 1 THEN 1 ELSE -1 END) * COALESCE(w.AmountOper * "
+    "w.PriceInv_m4 / 10000.0 * COALESCE(o.RateInv, 1) / COALESCE(NULLIF(o.RateMain, 0), 1), 0) * 10000) "
+    "AS INTEGER)";
+
+server::WareStock stockDirect(server::Database& db, qint64 moment) {
+    auto bind = [moment](server::Statement& st) {
+        st.bind(":g", Value(qint64(1)));
+        st.bind(":wh", Value(server::DemoSeed::MainWarehouseId));
+        st.bind(":t", Value(moment));
+    };
+    server::WareStock out;
+    server::Statement sum = db.prepare(QStringLiteral("SELECT TOTAL(%1), TOTAL(%2)")
+                                           .arg(QLatin1String(DirectQty), QLatin1String(DirectValue)) +
+                                       QLatin1String(DirectLines));
+    bind(sum);
+    sum.step();
+    out.amount = sum.columnDouble(0);
+    if (out.amount > 1e-9) {
+        out.price = sum.columnDouble(1) / out.amount / 10000.0;
+        return out;
+    }
+    server::Statement last =
+        db.prepare(QStringLiteral("SELECT %2, %1").arg(QLatin1String(DirectQty), QLatin1String(DirectValue)) +
+                   QLatin1String(DirectLines) +
+                   QStringLiteral(" AND %1 > 0 ORDER BY o.DateCreate DESC, w.id_OperWare DESC LIMIT 1")
+                       .arg(QLatin1String(DirectQty)));
+    bind(last);
+    if (last.step() && last.columnDouble(1) > 1e-9)
+        out.price = last.columnDouble(0) / last.columnDouble(1) / 10000.0;
+    return out;
 }
 
 void BM_StockDirect(benchmark::State& state) {
     Fixture& f = fixture();
     server::Database db;
     db.open(f.server.dbPath());
+    const qint64 now = stockMoment();
+    const server::WareStock viaView =
+        server::WareFamily::stockOf(db, 1, Value(server::DemoSeed::MainWarehouseId), 1, now);
+    const server::WareStock direct = stockDirect(db, now);
+    if (viaView.amount != direct.amount || viaView.price.isNull() != direct.price.isNull() ||
+        qAbs(viaView.price.toDouble() - direct.price.toDouble()) > 1e-9) {
+        state.SkipWithError("the baseline no longer sums what stockOf sums");
+        return;
+    }
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            db.scalar("SELECT TOTAL(CASE WHEN o.OperTypeIn = 1 THEN w.AmountOperBaseMS ELSE "
-                      "-w.AmountOperBaseMS END) "
-                      "FROM op_OperWare w JOIN op_Oper2 o ON o.id_Oper = w.id_Oper WHERE w.id_Goods = 1 AND "
-                      "o.id_Warehouse = 151 AND o.Deleted = 0 AND o.HidedOper = 0")
-                .toDouble());
+        const server::WareStock s = stockDirect(db, stockMoment());
+        benchmark::DoNotOptimize(s.amount);
+        benchmark::DoNotOptimize(s.price);
     }
 }
 

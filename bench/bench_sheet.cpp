@@ -1,6 +1,13 @@
-// Spreadsheet output at scale. The export of a 100,000-row x 15-column data grid runs beside libxlsxwriter
-// writing the same cells from a plain array (the floor, target within 1.5x); "x_floor" is the ratio. The
-// template fill reports the time per line row at 1,000 and 10,000 rows (target: within 1.5x of each other).
+// Spreadsheet output at scale.
+//
+// BM_ExportEhGridToExcel: the export of a 100,000-row x 15-column data grid to a workbook file, against
+//   BM_ExportFloor_libxlsxwriter, libxlsxwriter writing the same cells, already converted, from a plain
+//   array (the floor, target within 1.5x); "x_floor" is the ratio.
+// BM_FillTemplateLines: a document template filled with 1,000 and 10,000 line rows as a printed form is
+//   made: the template opened, the line row repeated and filled from a dataset, the workbook saved. The
+//   iteration time is the whole; "open_ms", "fill_ms" and "save_ms" split it. "per_row" is the whole per
+//   line row, "fill_per_row_us" the fill's alone (target: within 1.5x between the two sizes, so the fill
+//   stays linear). The dataset of lines is built before the timing.
 #include "core/ExcelExport.h"
 #include "core/ExcelTemplate.h"
 #include "platform/data/ClientDataSet.h"
@@ -11,7 +18,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -144,9 +150,7 @@ void BM_ExportEhGridToExcel(benchmark::State& state) {
 }
 
 QString templatePath() {
-    return QFileInfo(QStringLiteral(__FILE__))
-        .dir()
-        .filePath(QStringLiteral("../tests/platform/sheet/data/template.xlsx"));
+    return QStringLiteral(RAVEL_SOURCE_DIR "/tests/platform/sheet/data/template.xlsx");
 }
 
 void BM_FillTemplateLines(benchmark::State& state) {
@@ -163,13 +167,29 @@ void BM_FillTemplateLines(benchmark::State& state) {
         lines.fieldByName(QStringLiteral("Summ"))->setValue(Value(Currency{i * 15000LL}));
         lines.post();
     }
+    const QString out = QDir(outDir().path()).filePath(QStringLiteral("filled.xlsx"));
+    using Clock = std::chrono::steady_clock;
+    Clock::duration open{}, fill{}, save{};
     for (auto _ : state) {
-        state.PauseTiming();
+        const auto t0 = Clock::now();
         XlsxTemplate t(templatePath());
-        state.ResumeTiming();
+        const auto t1 = Clock::now();
         FillTemplateLines(lines, {t, {}}, QStringLiteral("^Numb"), false);
-        benchmark::DoNotOptimize(t.lastRow());
+        const auto t2 = Clock::now();
+        t.save(out);
+        const auto t3 = Clock::now();
+        open += t1 - t0;
+        fill += t2 - t1;
+        save += t3 - t2;
     }
+    const double n = static_cast<double>(state.iterations());
+    const auto ms = [n](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count() / n;
+    };
+    state.counters["open_ms"] = ms(open);
+    state.counters["fill_ms"] = ms(fill);
+    state.counters["save_ms"] = ms(save);
+    state.counters["fill_per_row_us"] = ms(fill) * 1000.0 / rows;
     state.counters["per_row"] =
         benchmark::Counter(static_cast<double>(rows),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

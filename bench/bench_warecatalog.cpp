@@ -1,9 +1,19 @@
-// The ware list of a category with 100,000 wares and the ware finder over 1,000,000 wares, over loopback,
-// beside the same statements run straight on SQLite in this process.
+// The ware list of a category with 100,000 wares and the ware finder over 1,000,000 wares.
+//
+// BM_WareListOverLoopback: one "dsGoods" open of the big category on a logged-in connection: the family's
+//   statement (with each ware's average cost from the postings), conversion to wire values (the row version
+//   as bytes), encoding, loopback transfer and decoding into a DataPacket.
+// BM_WareListDirectSqlite, its baseline: the same statement with the same bindings in this process and the
+//   same conversions into the same rows; no session, encoding or socket.
+// BM_FinderOverLoopback / BM_FinderDirectSqlite: the same pair for "dsFindGoods" (a piece of the name that
+//   one ware in a thousand holds).
+// Each baseline is checked once against the provider's rows, so a ratio is the cost of the server and the
+// network and nothing else.
 #include "platform/net/ServerObjects.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
+#include "server/main/CatalogObjectFamily.h"
 #include "server/main/SqlProvider.h"
 #include "tests/support/TestServer.h"
 
@@ -22,10 +32,12 @@ constexpr int OtherCategories = 90;
 
 const char* const VisibleBusinesses = "(SELECT id_business FROM v_UserBsn WHERE id_User = :session_user)";
 
-// The statements the family runs for these parameters.
+// The statements the family runs for these parameters; the baselines check that they still match.
 QString listSql() {
     return QStringLiteral(
-               "SELECT g.id_Goods, g.id_Ctg_Goods, g.Name, g.ShortName, g.BarCode, NULL, g.Disabled, "
+               "SELECT g.id_Goods, g.id_Ctg_Goods, g.Name, g.ShortName, g.BarCode, "
+               "(SELECT CASE WHEN TOTAL(p.Qty) > 1e-9 THEN TOTAL(p.SummBsn_m4) / TOTAL(p.Qty) / 10000.0 END "
+               "FROM v_PostWare p WHERE p.id_Goods = g.id_Goods), g.Disabled, "
                "g.ver, g.ID_Main FROM PL_Goods g WHERE g.id_Ctg_Goods = :id_Ctg_Goods "
                "AND (:id_business IS NULL OR g.id_business = :id_business) AND g.id_business IN ") +
            QLatin1String(VisibleBusinesses) +
@@ -92,7 +104,7 @@ const QVector<FieldDef>& listFields() {
                                                           {"BarCode", FieldType::String, 20},
                                                           {"Price", FieldType::Float},
                                                           {"Disabled", FieldType::Boolean},
-                                                          {"LastUpdated", FieldType::Integer},
+                                                          {"LastUpdated", FieldType::Bytes, 8},
                                                           {"ID_Main", FieldType::Integer}});
     return f;
 }
@@ -106,8 +118,11 @@ const QVector<FieldDef>& findFields() {
     return f;
 }
 
+constexpr int ListVersionColumn = 7;
+
+// verColumn: the column sent as the row version's bytes, -1 for none.
 QVector<Row> readDirect(server::Database& db, const QString& sql, const QVector<FieldDef>& fields,
-                        const Params& params) {
+                        const Params& params, int verColumn = -1) {
     server::Statement st = db.prepare(sql);
     for (const Param& p : params) {
         const QString name = QLatin1Char(':') + p.name.mid(1);
@@ -119,7 +134,8 @@ QVector<Row> readDirect(server::Database& db, const QString& sql, const QVector<
     Row row(fields.size());
     while (st.step()) {
         for (int i = 0; i < fields.size(); ++i)
-            row[i] = server::wireValue(st.column(i), fields[i].type);
+            row[i] = i == verColumn ? server::lastUpdatedBytes(st.column(i))
+                                    : server::wireValue(st.column(i), fields[i].type);
         rows.append(row);
     }
     return rows;
@@ -137,11 +153,13 @@ Params findParams() {
             {"@Name", Value(QStringLiteral("серия 976"))}};
 }
 
+DataPacket served(const char* provider, Params params) {
+    return fixture().connection.openProvider(QLatin1String(provider), params);
+}
+
 void BM_WareListOverLoopback(benchmark::State& state) {
-    SocketConnection& c = fixture().connection;
     for (auto _ : state) {
-        Params p = listParams();
-        DataPacket packet = c.openProvider("dsGoods", p);
+        DataPacket packet = served("dsGoods", listParams());
         if (packet.rows.size() != WaresInBigCategory)
             state.SkipWithError("wrong row count");
         benchmark::DoNotOptimize(packet);
@@ -153,17 +171,20 @@ BENCHMARK(BM_WareListOverLoopback)->Unit(benchmark::kMillisecond);
 void BM_WareListDirectSqlite(benchmark::State& state) {
     server::Database db;
     db.open(fixture().server.dbPath());
+    if (readDirect(db, listSql(), listFields(), listParams(), ListVersionColumn) !=
+        served("dsGoods", listParams()).rows) {
+        state.SkipWithError("the baseline no longer reads what dsGoods sends");
+        return;
+    }
     for (auto _ : state)
-        benchmark::DoNotOptimize(readDirect(db, listSql(), listFields(), listParams()));
+        benchmark::DoNotOptimize(readDirect(db, listSql(), listFields(), listParams(), ListVersionColumn));
     state.SetItemsProcessed(state.iterations() * WaresInBigCategory);
 }
 BENCHMARK(BM_WareListDirectSqlite)->Unit(benchmark::kMillisecond);
 
 void BM_FinderOverLoopback(benchmark::State& state) {
-    SocketConnection& c = fixture().connection;
     for (auto _ : state) {
-        Params p = findParams();
-        DataPacket packet = c.openProvider("dsFindGoods", p);
+        DataPacket packet = served("dsFindGoods", findParams());
         if (packet.rows.isEmpty())
             state.SkipWithError("nothing found");
         benchmark::DoNotOptimize(packet);
@@ -174,6 +195,10 @@ BENCHMARK(BM_FinderOverLoopback)->Unit(benchmark::kMillisecond);
 void BM_FinderDirectSqlite(benchmark::State& state) {
     server::Database db;
     db.open(fixture().server.dbPath());
+    if (readDirect(db, findSql(), findFields(), findParams()) != served("dsFindGoods", findParams()).rows) {
+        state.SkipWithError("the baseline no longer reads what dsFindGoods sends");
+        return;
+    }
     for (auto _ : state)
         benchmark::DoNotOptimize(readDirect(db, findSql(), findFields(), findParams()));
 }
@@ -184,6 +209,7 @@ BENCHMARK(BM_FinderDirectSqlite)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    fixture(); // built once, outside every timing
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -1,0 +1,341 @@
+// The application server under load from many clients at once. The server runs in this process on a
+// loopback port with a fresh demo database in a temporary folder; every client is a thread of its own with
+// its own socket connection, as separate workstations would be. Each run lasts a fixed time
+// (RAVEL_BENCH_SECONDS, 3 seconds by default) and reports what the clients saw; the benchmark time is that
+// wall time, so the figures to read are the counters.
+//
+// BM_Logins/clients:N (1 and 8 clients): each client repeats a whole login until the time is up: a new
+//   connection, "DoLogin" as the demo administrator, the connection closed. The server hashes with the real
+//   password iteration count, since the hashing is what is measured. "logins_per_second" counts every
+//   client's logins; "login_p50_ms"/"login_p99_ms" is one login as its client waits for it. The baseline is
+//   the 1-client run: 8 clients can reach at most 8 times its rate (cores permitting), and reach no more than
+//   its rate while logins queue for the database's write lock one by one.
+// BM_Mix/clients:N (1, 10, 50, 200 clients): every client connects and logs in first, outside the time, on
+//   a second server whose passwords use the tests' small iteration count. Then each repeats one cycle:
+//   read "dsGetAccs" (every account the administrator sees), read "FIO", write "MSG_Add" (a new message),
+//   read "dsGoods" (the wares of the trade business), read "Rights_GetUserRights", write "MSG_Edit" (that
+//   message's text). Each call is timed from the request to its whole answer. Counters: "read_p50_us",
+//   "read_p99_us" over the four reads and "write_p50_us", "write_p99_us" over the two one-row writes of
+//   every client, "open_p99_us" over the two provider opens alone (a method call, read or not, runs in a
+//   bracket of its own that takes the write lock; an open takes none), "calls_per_second" in all, and with
+//   more than one client "read_p99_x1", its read p99 over the 1-client read p99. The baseline is the
+//   1-client run: the same calls with nobody else on the server. The ratio of read p99 at 50 clients to
+//   1 client is printed at the end.
+#include "platform/net/ServerObjects.h"
+#include "platform/net/SocketConnection.h"
+#include "server/db/DemoSeed.h"
+#include "server/db/PasswordHash.h"
+#include "tests/support/TestServer.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <latch>
+#include <map>
+#include <memory>
+#include <sys/resource.h>
+#include <thread>
+#include <vector>
+
+using namespace ravel;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double runSeconds() {
+    const int s = qEnvironmentVariableIntValue("RAVEL_BENCH_SECONDS");
+    return s > 0 ? s : 3.0;
+}
+
+// The login server hashes as production does; the mix server keeps the tests' count, so that logging 200
+// clients in before a run takes no time. Each is started on first use and shut down before the program ends.
+struct Servers {
+    std::unique_ptr<test::TestServer> login;
+    std::unique_ptr<test::TestServer> mix;
+};
+
+Servers& servers() {
+    static Servers s;
+    return s;
+}
+
+test::TestServer& started(std::unique_ptr<test::TestServer>& s, int passwordIterations) {
+    if (!s) {
+        server::AppServer::Options o = test::TestServer::defaultOptions();
+        o.demoExtras = true;
+        o.passwordIterations = passwordIterations;
+        s = std::make_unique<test::TestServer>(o);
+    }
+    return *s;
+}
+
+test::TestServer& loginServer() {
+    return started(servers().login, server::PasswordHash::DefaultIterations);
+}
+
+test::TestServer& mixServer() {
+    return started(servers().mix, test::TestServer::defaultOptions().passwordIterations);
+}
+
+double percentile(std::vector<qint64>& ns, double q) {
+    if (ns.empty())
+        return 0;
+    std::sort(ns.begin(), ns.end());
+    const auto rank = static_cast<size_t>(std::ceil(q * static_cast<double>(ns.size())));
+    return static_cast<double>(ns[std::clamp<size_t>(rank, 1, ns.size()) - 1]);
+}
+
+qint64 nsSince(Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t).count();
+}
+
+// What one client saw.
+struct ClientRun {
+    std::vector<qint64> readNs;
+    std::vector<qint64> writeNs; // for logins: each whole login
+    std::vector<qint64> openNs;  // the provider opens among the reads
+    QString error;
+};
+
+// Starts `clients` threads that each make a Client (connected, maybe logged in) and then, all at once, call
+// its step() until the time is up; returns the wall time from that start to the last client's end.
+template <typename Client> double runClients(int clients, std::vector<ClientRun>& runs) {
+    runs.assign(static_cast<size_t>(clients), {});
+    std::latch ready(clients);
+    std::latch go(1);
+    std::atomic<qint64> endNs{0};
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<size_t>(clients));
+    for (int i = 0; i < clients; ++i)
+        threads.emplace_back([&, i] {
+            ClientRun& run = runs[static_cast<size_t>(i)];
+            bool counted = false;
+            try {
+                Client c(i);
+                counted = true;
+                ready.count_down();
+                go.wait();
+                const Clock::time_point end{Clock::duration(endNs.load())};
+                while (Clock::now() < end)
+                    c.step(run);
+            } catch (const std::exception& e) {
+                run.error = QString::fromUtf8(e.what());
+                if (!counted)
+                    ready.count_down();
+            }
+        });
+    ready.wait();
+    const Clock::time_point start = Clock::now();
+    endNs = (start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(runSeconds())))
+                .time_since_epoch()
+                .count();
+    go.count_down();
+    for (std::thread& t : threads)
+        t.join();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+bool reportErrors(benchmark::State& state, const std::vector<ClientRun>& runs) {
+    for (const ClientRun& r : runs)
+        if (!r.error.isEmpty()) {
+            state.SkipWithError(r.error.toStdString().c_str());
+            return true;
+        }
+    return false;
+}
+
+std::vector<qint64> merged(const std::vector<ClientRun>& runs, std::vector<qint64> ClientRun::*part) {
+    std::vector<qint64> all;
+    for (const ClientRun& r : runs)
+        all.insert(all.end(), (r.*part).begin(), (r.*part).end());
+    return all;
+}
+
+Value adminLogin(SocketConnection& c) {
+    return c.call("DoLogin", {"admin", "admin"});
+}
+
+// --- logins -----------------------------------------------------------------------------------------------
+
+struct LoginClient {
+    explicit LoginClient(int) {}
+    void step(ClientRun& run) {
+        const Clock::time_point t = Clock::now();
+        SocketConnection c(MainServiceName);
+        loginServer().configure(c);
+        c.open();
+        if (adminLogin(c).toInt() != 1)
+            throw std::runtime_error("login refused");
+        c.close();
+        run.writeNs.push_back(nsSince(t));
+    }
+};
+
+void BM_Logins(benchmark::State& state) {
+    const int clients = static_cast<int>(state.range(0));
+    loginServer();
+    std::vector<ClientRun> runs;
+    for (auto _ : state) {
+        const double seconds = runClients<LoginClient>(clients, runs);
+        state.SetIterationTime(seconds);
+        if (reportErrors(state, runs))
+            return;
+        std::vector<qint64> logins = merged(runs, &ClientRun::writeNs);
+        state.counters["logins_per_second"] = static_cast<double>(logins.size()) / seconds;
+        state.counters["login_p50_ms"] = percentile(logins, 0.50) / 1e6;
+        state.counters["login_p99_ms"] = percentile(logins, 0.99) / 1e6;
+    }
+}
+BENCHMARK(BM_Logins)->ArgName("clients")->Arg(1)->Arg(8)->Iterations(1)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
+
+// --- the mix ----------------------------------------------------------------------------------------------
+
+class MixClient {
+public:
+    explicit MixClient(int index) : m_index(index), m_conn(MainServiceName) {
+        mixServer().configure(m_conn);
+        m_conn.open();
+        if (adminLogin(m_conn).toInt() != 1)
+            throw std::runtime_error("login refused");
+    }
+
+    void step(ClientRun& run) {
+        switch (m_next++ % 6) {
+        case 0:
+            open(run, "dsGetAccs", accountParams());
+            break;
+        case 1:
+            read(run, [this] { return !m_conn.call("FIO").isNull(); });
+            break;
+        case 2:
+            write(run, [this] { return addMessage(); });
+            break;
+        case 3:
+            open(run, "dsGoods", wareParams());
+            break;
+        case 4:
+            read(run, [this] { return hasWareRight(); });
+            break;
+        case 5:
+            write(run, [this] { return editMessage(); });
+            break;
+        }
+    }
+
+private:
+    void open(ClientRun& run, const char* provider, Params params) {
+        run.openNs.push_back(timed(run.readNs, [&] {
+            return !m_conn.openProvider(QLatin1String(provider), params).rows.isEmpty();
+        }));
+    }
+    template <typename Call> void read(ClientRun& run, Call call) { timed(run.readNs, call); }
+    template <typename Call> void write(ClientRun& run, Call call) { timed(run.writeNs, call); }
+    template <typename Call> qint64 timed(std::vector<qint64>& into, Call call) {
+        const Clock::time_point t = Clock::now();
+        const bool ok = call();
+        into.push_back(nsSince(t));
+        if (!ok)
+            throw std::runtime_error("unexpected answer");
+        return into.back();
+    }
+
+    static Params accountParams() { return {{"@ID_Business", Value(-13)}, {"@id_Group", Value()}}; }
+    static Params wareParams() {
+        return {{"@id_Ctg_Goods", Value()},
+                {"@id_business", Value(server::DemoSeed::TradeBusinessId)},
+                {"@Disabled", Value(true)}};
+    }
+    bool hasWareRight() {
+        constexpr int WareRight = 10;
+        return m_conn.call("Rights_GetUserRights", {WareRight, server::DemoSeed::TradeBusinessId}).toInt() ==
+               1;
+    }
+    bool addMessage() {
+        const QString body = QStringLiteral("Клиент %1, сообщение %2").arg(m_index).arg(m_next);
+        m_message = m_conn.call("MSG_Add", {body, Value(), false, Value(), Value(), Value()});
+        return m_message.toInt() > 0;
+    }
+    bool editMessage() {
+        const QString body = QStringLiteral("Клиент %1, сообщение исправлено %2").arg(m_index).arg(m_next);
+        return m_conn.call("MSG_Edit", {m_message, body, Value(), false, Value(), Value(), Value()})
+                   .toInt() == 1;
+    }
+
+    int m_index;
+    SocketConnection m_conn;
+    int m_next = 0;
+    Value m_message;
+};
+
+std::map<int, double>& readP99ByClients() {
+    static std::map<int, double> m;
+    return m;
+}
+
+void BM_Mix(benchmark::State& state) {
+    const int clients = static_cast<int>(state.range(0));
+    mixServer();
+    std::vector<ClientRun> runs;
+    for (auto _ : state) {
+        const double seconds = runClients<MixClient>(clients, runs);
+        state.SetIterationTime(seconds);
+        if (reportErrors(state, runs))
+            return;
+        std::vector<qint64> reads = merged(runs, &ClientRun::readNs);
+        std::vector<qint64> writes = merged(runs, &ClientRun::writeNs);
+        std::vector<qint64> opens = merged(runs, &ClientRun::openNs);
+        const double readP99 = percentile(reads, 0.99) / 1e3;
+        state.counters["read_p50_us"] = percentile(reads, 0.50) / 1e3;
+        state.counters["read_p99_us"] = readP99;
+        state.counters["write_p50_us"] = percentile(writes, 0.50) / 1e3;
+        state.counters["write_p99_us"] = percentile(writes, 0.99) / 1e3;
+        state.counters["open_p99_us"] = percentile(opens, 0.99) / 1e3;
+        state.counters["calls_per_second"] = static_cast<double>(reads.size() + writes.size()) / seconds;
+        readP99ByClients()[clients] = readP99;
+        const auto one = readP99ByClients().find(1);
+        if (clients > 1 && one != readP99ByClients().end() && one->second > 0)
+            state.counters["read_p99_x1"] = readP99 / one->second;
+    }
+}
+BENCHMARK(BM_Mix)
+    ->ArgName("clients")
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(50)
+    ->Arg(200)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// 200 clients and their sessions hold several descriptors each.
+void raiseDescriptorLimit() {
+    rlimit r{};
+    if (getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur < r.rlim_max) {
+        r.rlim_cur = r.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &r);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    raiseDescriptorLimit();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    servers() = {}; // the servers stop while the application object still exists
+    const auto& p99 = readP99ByClients();
+    if (p99.count(1) && p99.count(50) && p99.at(1) > 0)
+        std::printf("Read p99, 50 clients over 1 client: %.1fx (%.0f us over %.0f us)\n",
+                    p99.at(50) / p99.at(1), p99.at(50), p99.at(1));
+    return 0;
+}
