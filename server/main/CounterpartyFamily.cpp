@@ -2,6 +2,7 @@
 
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
+#include "server/main/PacketRow.h"
 #include "server/main/PacketWriter.h"
 #include "server/main/RightsGuard.h"
 #include "server/main/ServerFault.h"
@@ -558,29 +559,14 @@ std::function<void(Session&, const Value&)> ownerCheck(Owner o) {
     };
 }
 
-// The packet's rows with their values as they would be stored (inserts and modifies).
-QVector<const Row*> writtenRows(const ChangePacket& p) {
-    QVector<const Row*> out;
-    for (const RowChange& c : p.changes) {
-        if (c.kind != RowChange::Kind::Delete)
-            out.append(&c.newValues);
-    }
-    return out;
-}
-
-QString cell(const Row& row, int i) {
-    return i < 0 || i >= row.size() ? QString() : row[i].toString().trimmed();
-}
-
 // Rows of a table hanging off a counterparty or a representative (comments, contacts): read by the owner,
-// written through the owner's rights; rowError refuses a written row with a text, an empty one passes.
+// written through the owner's rights; check refuses a row before it is stored.
 struct OwnedTable {
     QString table;
     QString keyField;
     QVector<SqlField> fields; // after the key and the owner column
     QStringList writable;
-    std::function<void(Session&, QStringList&, Row&)> onInsert;
-    std::function<QString(const ChangePacket&, const Row&)> rowError;
+    std::function<void(PacketRow&)> check;
 };
 
 ProviderDef ownedProvider(const QString& name, Owner o, const OwnedTable& t) {
@@ -597,26 +583,18 @@ ProviderDef ownedProvider(const QString& name, Owner o, const OwnedTable& t) {
                                            ownerVisible(o, QStringLiteral("c")), t.keyField));
     PacketSpec spec;
     spec.table = t.table;
-    spec.keyField = t.keyField;
+    spec.fields = fields;
+    spec.keyFields = {t.keyField};
     spec.stampField = col;
     spec.writable = t.writable;
     spec.checkParent = ownerCheck(o);
-    if (t.onInsert)
-        spec.onInsert = t.onInsert;
-    auto writer = packetWriter(spec);
-    def.apply = [writer, rowError = t.rowError](Session& s, const Params& params, const ChangePacket& p) {
-        const QVector<const Row*> rows = writtenRows(p);
-        for (int i = 0; i < rows.size(); ++i) {
-            const QString error = rowError(p, *rows[i]);
-            if (!error.isEmpty()) {
-                ApplyResult refused;
-                refused.errors.append({i, error});
-                return refused;
-            }
-        }
-        return writer(s, params, p);
-    };
+    spec.before = t.check;
+    def.apply = packetWriter(spec);
     return def;
+}
+
+QString trimmedText(const PacketRow& row, const char* field) {
+    return row.value(QLatin1String(field)).toString().trimmed();
 }
 
 OwnedTable comments() {
@@ -628,18 +606,18 @@ OwnedTable comments() {
                 {"DateCreate", FieldType::DateTime, 0, 0},
                 {"id_User", FieldType::Integer, 0, 0}};
     t.writable = {QStringLiteral("Comment"), QStringLiteral("CommentType")};
-    // The author and the date are the server's: an edit keeps both.
-    t.onInsert = [](Session& s, QStringList& columns, Row& values) {
-        columns << QStringLiteral("DateCreate") << QStringLiteral("id_User");
-        values << Value(DateTime::now().ms) << Value(s.userId());
-    };
-    t.rowError = [](const ChangePacket& p, const Row& r) {
-        const int text = packetField(p, QStringLiteral("Comment"));
-        const int type = packetField(p, QStringLiteral("CommentType"));
-        const qint64 kind = type < 0 || r[type].isNull() ? 0 : r[type].toInt();
-        return cell(r, text).isEmpty() || kind < -1 || kind > 1
-                   ? QStringLiteral("Пустой комментарий или неизвестный тип")
-                   : QString();
+    t.check = [](PacketRow& row) {
+        if (row.kind() == RowChange::Kind::Delete)
+            return;
+        const Value type = row.value(QStringLiteral("CommentType"));
+        const qint64 kind = type.isNull() ? 0 : type.toInt();
+        if (trimmedText(row, "Comment").isEmpty() || kind < -1 || kind > 1)
+            row.refuse(QStringLiteral("Пустой комментарий или неизвестный тип"));
+        // The author and the date are the server's: an edit keeps both.
+        if (row.kind() == RowChange::Kind::Insert) {
+            row.set(QStringLiteral("DateCreate"), Value(DateTime::now()));
+            row.set(QStringLiteral("id_User"), Value(row.session().userId()));
+        }
     };
     return t;
 }
@@ -655,13 +633,12 @@ OwnedTable contacts() {
     t.writable = {QStringLiteral("FIO"), QStringLiteral("Post"), QStringLiteral("Phone"),
                   QStringLiteral("email")};
     // The contact dialog's own check, made again: a person and a phone or an e-mail.
-    t.rowError = [](const ChangePacket& p, const Row& r) {
-        const int fio = packetField(p, QStringLiteral("FIO"));
-        const int phone = packetField(p, QStringLiteral("Phone"));
-        const int mail = packetField(p, QStringLiteral("email"));
-        return cell(r, fio).isEmpty() || (cell(r, phone).isEmpty() && cell(r, mail).isEmpty())
-                   ? QStringLiteral("Контакт без лица или без телефона и e-mail")
-                   : QString();
+    t.check = [](PacketRow& row) {
+        if (row.kind() == RowChange::Kind::Delete)
+            return;
+        if (trimmedText(row, "FIO").isEmpty() ||
+            (trimmedText(row, "Phone").isEmpty() && trimmedText(row, "email").isEmpty()))
+            row.refuse(QStringLiteral("Контакт без лица или без телефона и e-mail"));
     };
     return t;
 }

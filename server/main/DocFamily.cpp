@@ -1,14 +1,13 @@
 #include "server/main/DocFamily.h"
 
 #include "server/db/Database.h"
+#include "server/main/PacketRow.h"
 #include "server/main/PacketWriter.h"
 #include "server/main/RightsGuard.h"
 #include "server/main/ServerFault.h"
 #include "server/main/ServiceRegistry.h"
 #include "server/main/Session.h"
 #include "server/main/SqlProvider.h"
-
-#include <algorithm>
 
 namespace ravel::server {
 
@@ -27,10 +26,6 @@ const QString DetailDefault = QStringLiteral("DefDet");
 
 bool flag(const Value& v) {
     return !v.isNull() && v.toBool();
-}
-
-bool fieldChanged(const RowChange& c, int i) {
-    return i < c.changed.size() ? c.changed[i] : !(c.newValues.value(i) == c.oldValues.value(i));
 }
 
 Value orgBusiness(Session& s, const Value& org) {
@@ -62,67 +57,46 @@ Value defaultOrg(Session& s, QVector<Value>& a) {
     return Value(1);
 }
 
-// The packet as it will be stored: texts cut to their column, an unset default stored as False. A kind
-// other than a VAT rate or a cashier would leave the row in no list, so it refuses the row.
-ChangePacket normalisedDetails(const ChangePacket& p, ApplyResult& refused) {
-    ChangePacket out = p;
-    const int val = packetField(p, DetailValue);
-    const int kind = packetField(p, DetailKind);
-    const int def = packetField(p, DetailDefault);
-    for (int i = 0; i < out.changes.size(); ++i) {
-        RowChange& c = out.changes[i];
-        if (c.kind == RowChange::Kind::Delete || c.newValues.size() != out.fields.size())
-            continue;
-        if (val >= 0 && !c.newValues[val].isNull())
-            c.newValues[val] = Value(c.newValues[val].toString().left(DetailSize));
-        if (def >= 0 && c.newValues[def].isNull())
-            c.newValues[def] = Value(false);
-        if (c.kind == RowChange::Kind::Modify && (kind < 0 || !fieldChanged(c, kind)))
-            continue;
-        const qint64 dt = kind < 0 || c.newValues[kind].isNull() ? 0 : c.newValues[kind].toInt();
-        if (dt != VatRateDetail && dt != CashierDetail) {
-            refused.errors.append({i, QStringLiteral("Неизвестный вид реквизита")});
-            return out;
-        }
-    }
-    return out;
+// A kind other than a VAT rate or a cashier would leave the row in no list.
+void checkDetailKind(PacketRow& row) {
+    if (row.kind() == RowChange::Kind::Delete ||
+        (row.kind() == RowChange::Kind::Modify && !row.changed(DetailKind)))
+        return;
+    const Value kind = row.value(DetailKind);
+    const qint64 dt = kind.isNull() ? 0 : kind.toInt();
+    if (dt != VatRateDetail && dt != CashierDetail)
+        row.refuse(QStringLiteral("Неизвестный вид реквизита"));
 }
 
 // A row the packet marked as its list's default leaves the organisation's other rows of that kind
 // unmarked; run once the whole packet is stored so that the client's own unmarking of the old default
 // still finds the value it read. The last marked row of a list wins.
-void clearOtherDefaults(Session& s, const ChangePacket& p, const ApplyResult& stored) {
-    const int key = packetField(p, DetailKey);
-    const int kind = packetField(p, DetailKind);
-    const int def = packetField(p, DetailDefault);
-    if (def < 0)
-        return;
+void clearOtherDefaults(Session& s, const std::vector<PacketRow>& rows) {
     // Backwards: the last mark unmarks the earlier ones, which then unmark nothing.
-    for (int i = static_cast<int>(std::min(p.changes.size(), stored.applied.size())) - 1; i >= 0; --i) {
-        const RowChange& c = p.changes[i];
-        if (c.kind == RowChange::Kind::Delete || !flag(c.newValues[def]))
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        const PacketRow& row = *it;
+        if (row.kind() == RowChange::Kind::Delete || !flag(row.value(DetailDefault)))
             continue;
-        if (c.kind == RowChange::Kind::Modify && !fieldChanged(c, def) &&
-            (kind < 0 || !fieldChanged(c, kind)))
+        if (row.kind() == RowChange::Kind::Modify && !row.changed(DetailDefault) && !row.changed(DetailKind))
             continue;
         s.db().execute(
             QStringLiteral("UPDATE Doc_OrgDet SET DefDet = 0 WHERE DefDet <> 0 AND id_OrgDet <> ?1 "
                            "AND EXISTS (SELECT 1 FROM Doc_OrgDet d WHERE d.id_OrgDet = ?1 "
                            "AND d.DefDet <> 0 AND d.id_Doc_Org = Doc_OrgDet.id_Doc_Org "
                            "AND d.DT = Doc_OrgDet.DT)"),
-            {stored.applied[i].value(key)});
+            {row.key()});
     }
 }
 
 ProviderDef orgDetails() {
     // "@DT" Null: details of every kind.
+    const QVector<SqlField> fields{{DetailKey, FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
+                                   {OrgKey, FieldType::Integer, 0, 0},
+                                   {DetailValue, FieldType::String, DetailSize, 0},
+                                   {DetailKind, FieldType::Integer, 0, 0},
+                                   {DetailDefault, FieldType::Boolean, 0, 0}};
     ProviderDef def = sqlProvider(
-        QStringLiteral("dsOrgDet"),
-        {{DetailKey, FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
-         {OrgKey, FieldType::Integer, 0, 0},
-         {DetailValue, FieldType::String, DetailSize, 0},
-         {DetailKind, FieldType::Integer, 0, 0},
-         {DetailDefault, FieldType::Boolean, 0, 0}},
+        QStringLiteral("dsOrgDet"), fields,
         QStringLiteral(
             "SELECT d.id_OrgDet, d.id_Doc_Org, d.Val, d.DT, d.DefDet FROM Doc_OrgDet d "
             "JOIN Doc_Org o ON o.id_Doc_Org = d.id_Doc_Org "
@@ -130,21 +104,14 @@ ProviderDef orgDetails() {
             "WHERE d.id_Doc_Org = :id_Doc_Org AND (:DT IS NULL OR d.DT = :DT) ORDER BY d.id_OrgDet"));
     PacketSpec spec;
     spec.table = QStringLiteral("Doc_OrgDet");
-    spec.keyField = DetailKey;
+    spec.fields = fields;
+    spec.keyFields = {DetailKey};
     spec.stampField = OrgKey;
     spec.writable = {DetailValue, DetailKind, DetailDefault};
     spec.checkParent = checkOrgWritable;
-    auto writer = packetWriter(spec);
-    def.apply = [writer](Session& s, const Params& params, const ChangePacket& p) {
-        ApplyResult refused;
-        const ChangePacket packet = normalisedDetails(p, refused);
-        if (!refused.ok())
-            return refused;
-        ApplyResult result = writer(s, params, packet);
-        if (result.ok())
-            clearOtherDefaults(s, packet, result);
-        return result;
-    };
+    spec.before = checkDetailKind;
+    spec.afterPacket = clearOtherDefaults;
+    def.apply = packetWriter(spec);
     return def;
 }
 

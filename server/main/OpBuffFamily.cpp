@@ -2,6 +2,7 @@
 
 #include "server/db/Database.h"
 #include "server/main/ArcRowShape.h"
+#include "server/main/PacketRow.h"
 #include "server/main/PacketWriter.h"
 #include "server/main/ServerFault.h"
 #include "server/main/ServiceRegistry.h"
@@ -97,65 +98,26 @@ Value addBufferItem(Session& s, QVector<Value>& a) {
     return 1;
 }
 
-struct Refused {
-    QString message;
-};
-
-// Items are added and removed, never edited: an edit would silently move an operation between buffers.
-ApplyResult applyItems(Session& s, const Params&, const ChangePacket& p) {
-    const int key = packetField(p, QStringLiteral("id_BuffItem"));
-    const int buff = packetField(p, QStringLiteral("id_Buff"));
-    const int oper2 = packetField(p, QStringLiteral("id_Oper2"));
-    const int oper = packetField(p, QStringLiteral("id_Oper"));
-    const int mirr = packetField(p, QStringLiteral("is_Mirr"));
-    if (key < 0 || buff < 0)
-        throw ServerFault(QStringLiteral("В пакете нет полей \"id_BuffItem\" и \"id_Buff\""));
-    ApplyResult result;
-    for (int i = 0; i < p.changes.size(); ++i) {
-        const RowChange& c = p.changes[i];
-        try {
-            const Row& row = c.kind == RowChange::Kind::Delete ? c.oldValues : c.newValues;
-            if (row.size() != p.fields.size())
-                throw Refused{QStringLiteral("Строка пакета не соответствует полям")};
-            if (!ownsBuffer(s, row[buff]))
-                throw Refused{QStringLiteral("Буфер не найден")};
-            switch (c.kind) {
-            case RowChange::Kind::Insert: {
-                Value id = oper2 >= 0 ? row[oper2] : Value();
-                if (id.isNull() && oper >= 0)
-                    id = row[oper];
-                if (id.isNull() || !seesOperation(s, id.toInt()))
-                    throw Refused{QStringLiteral("Операция не найдена")};
-                Row applied = row;
-                applied[key] = addItem(s, row[buff].toInt(), id.toInt(), mirr >= 0 && row[mirr].toBool());
-                result.applied.append(applied);
-                break;
-            }
-            case RowChange::Kind::Delete:
-                // Already gone is what was asked for.
-                s.db().execute(
-                    QStringLiteral("DELETE FROM OP_BuffItem WHERE id_BuffItem = ? AND id_Buff = ?"),
-                    {row[key].toInt(), row[buff].toInt()});
-                result.applied.append(Row());
-                break;
-            case RowChange::Kind::Modify:
-                for (int f = 0; f < p.fields.size(); ++f)
-                    if (c.oldValues.value(f) != c.newValues.value(f) &&
-                        (f == key || f == buff || f == oper2 || f == oper || f == mirr))
-                        throw Refused{QStringLiteral("Поле \"%1\" нельзя изменить").arg(p.fields[f].name)};
-                result.applied.append(c.newValues);
-                break;
-            }
-        } catch (const Refused& r) {
-            result.errors.append({i, r.message});
-            result.applied.clear();
-            break; // the session rolls the packet back
-        }
-    }
-    return result;
+// A new item names its operation by the buffer's own "id_Oper2", else by "id_Oper"; one already in the
+// buffer is answered, not added twice.
+void resolveItem(PacketRow& row) {
+    if (row.kind() != RowChange::Kind::Insert)
+        return;
+    Value oper = row.value(QStringLiteral("id_Oper2"));
+    if (oper.isNull())
+        oper = row.value(QStringLiteral("id_Oper"));
+    if (oper.isNull() || !seesOperation(row.session(), oper.toInt()))
+        row.refuse(QStringLiteral("Операция не найдена"));
+    row.set(QStringLiteral("id_Oper"), oper);
+    const Value existing = row.session().db().scalar(
+        QStringLiteral(
+            "SELECT id_BuffItem FROM OP_BuffItem WHERE id_Buff = ? AND id_Oper = ? AND is_Mirr = ?"),
+        {row.stamp(), oper, row.value(QStringLiteral("is_Mirr")).toBool() ? 1 : 0});
+    if (!existing.isNull())
+        row.useStored(existing);
 }
 
-QVector<FieldDef> bufferRowFields() {
+QVector<SqlField> bufferRowFields() {
     QVector<SqlField> fields = ArcRowShape::fields();
     fields.append({QStringLiteral("id_BuffItem"), FieldType::AutoInc, 0, FieldKey | FieldReadOnly});
     fields.append({QStringLiteral("id_Buff"), FieldType::Integer, 0, 0});
@@ -164,13 +126,14 @@ QVector<FieldDef> bufferRowFields() {
     for (SqlField& f : fields)
         if (f.name == u"id_Oper" || f.name == u"is_Mirr")
             f.flags = 0;
-    return fieldDefs(fields);
+    return fields;
 }
 
 ProviderDef bufferRows() {
     ProviderDef def;
     def.name = QStringLiteral("dsOPBuff");
-    const QVector<FieldDef> fields = bufferRowFields();
+    const QVector<SqlField> declared = bufferRowFields();
+    const QVector<FieldDef> fields = fieldDefs(declared);
     const QString sql =
         QStringLiteral("SELECT ") + ArcRowShape::columns(QStringLiteral("a")) +
         QStringLiteral(
@@ -187,7 +150,21 @@ ProviderDef bufferRows() {
         st.bind(":b", paramValue(params, QStringLiteral("@id_Buff")));
         streamRows(st, fields, sink);
     };
-    def.apply = applyItems;
+    // Items are added and removed, never edited: an edit would silently move an operation between buffers.
+    PacketSpec spec;
+    spec.table = QStringLiteral("OP_BuffItem");
+    spec.fields = declared;
+    spec.keyFields = {QStringLiteral("id_BuffItem")};
+    spec.stampField = QStringLiteral("id_Buff");
+    spec.insertOnly = {QStringLiteral("id_Oper"), QStringLiteral("is_Mirr")};
+    spec.checkParent = [](Session& s, const Value& buff) {
+        if (!ownsBuffer(s, buff))
+            throw ServerFault(QStringLiteral("Буфер не найден"));
+    };
+    spec.before = resolveItem;
+    // One item shows as a row per line of its operation: the second of them finds it gone.
+    spec.goneIsDeleted = true;
+    def.apply = packetWriter(spec);
     return def;
 }
 

@@ -3,6 +3,7 @@
 #include "server/db/PasswordHash.h"
 #include "server/db/Statement.h"
 #include "server/main/AdminCommon.h"
+#include "server/main/PacketRow.h"
 #include "server/main/PacketWriter.h"
 #include "server/main/ServerFault.h"
 #include "server/main/ServiceRegistry.h"
@@ -355,12 +356,16 @@ Value setGroupDetail(Session& s, QVector<Value>& a) {
     return Value(newId);
 }
 
+QVector<SqlField> rightSqlFields() {
+    return {{"id_Func", FieldType::Integer, 0, 0},
+            {"FuncName", FieldType::String, 255},
+            {"Has", FieldType::Boolean, 0, 0},
+            {"id_Business", FieldType::Integer, 0, 0},
+            {"id_Group", FieldType::Integer, 0, 0}};
+}
+
 const QVector<FieldDef>& rightFields() {
-    static const QVector<FieldDef> fields = fieldDefs({{"id_Func", FieldType::Integer, 0, 0},
-                                                       {"FuncName", FieldType::String, 255},
-                                                       {"Has", FieldType::Boolean, 0, 0},
-                                                       {"id_Business", FieldType::Integer, 0, 0},
-                                                       {"id_Group", FieldType::Integer, 0, 0}});
+    static const QVector<FieldDef> fields = fieldDefs(rightSqlFields());
     return fields;
 }
 
@@ -400,60 +405,59 @@ QString refusalOf(Session& s, const RightRow& r) {
 }
 
 // Grants are inserted rows, revokes deleted rows; the three ids identify a right.
-ApplyResult applyGroupRights(Session& s, const Params&, const ChangePacket& p) {
-    ApplyResult result;
-    const int group = DataPacket{p.fields, {}}.fieldIndex(QStringLiteral("id_Group"));
-    const int business = DataPacket{p.fields, {}}.fieldIndex(QStringLiteral("id_Business"));
-    const int func = DataPacket{p.fields, {}}.fieldIndex(QStringLiteral("id_Func"));
-    if (group < 0 || business < 0 || func < 0)
-        throw ServerFault(QStringLiteral("В пакете прав нет группы, бизнеса или функции"));
-    auto refuse = [&result](int i, const QString& message) {
-        result.errors.append({i, message});
-        result.applied.clear();
-        return result;
-    };
+void checkRightChange(PacketRow& row) {
+    Session& s = row.session();
     if (!mayAdministerUsers(s))
-        return refuse(0, QStringLiteral("Нет права на изменение прав групп"));
-    for (int i = 0; i < p.changes.size(); ++i) {
-        const RowChange& c = p.changes[i];
-        if (c.kind == RowChange::Kind::Modify)
-            return refuse(i, QStringLiteral("Право можно только выдать или отнять"));
-        const Row& v = c.kind == RowChange::Kind::Insert ? c.newValues : c.oldValues;
-        if (v.size() != p.fields.size() || v[group].isNull() || v[business].isNull() || v[func].isNull())
-            return refuse(i, QStringLiteral("Строка пакета не соответствует полям"));
-        const RightRow r{v[group].toInt(), v[business].toInt(), v[func].toInt()};
-        const QString why = refusalOf(s, r);
-        if (!why.isEmpty())
-            return refuse(i, why);
-        if (c.kind == RowChange::Kind::Insert) {
-            s.db().execute(
-                QStringLiteral("INSERT OR IGNORE INTO Usr_GroupRight (id_Group, id_Business, id_Func) "
-                               "VALUES (?, ?, ?)"),
-                {r.group, r.business, r.func});
-            result.applied.append(c.newValues);
-        } else {
-            if (s.db().execute(
-                    QStringLiteral("DELETE FROM Usr_GroupRight WHERE id_Group = ? AND id_Business = ? "
-                                   "AND id_Func = ?"),
-                    {r.group, r.business, r.func}) != 1)
-                return refuse(i, QStringLiteral("Запись изменена или удалена другим пользователем"));
-            result.applied.append(Row{});
-        }
-    }
-    return result;
+        row.refuse(QStringLiteral("Нет права на изменение прав групп"));
+    if (row.kind() == RowChange::Kind::Modify)
+        row.refuse(QStringLiteral("Право можно только выдать или отнять"));
+    const Value group = row.value(QStringLiteral("id_Group"));
+    const Value business = row.value(QStringLiteral("id_Business"));
+    const Value func = row.value(QStringLiteral("id_Func"));
+    if (group.isNull() || business.isNull() || func.isNull())
+        row.refuse(QStringLiteral("Строка пакета не соответствует полям"));
+    const RightRow r{group.toInt(), business.toInt(), func.toInt()};
+    const QString why = refusalOf(s, r);
+    if (!why.isEmpty())
+        row.refuse(why);
+    // A right granted twice is granted.
+    if (row.kind() == RowChange::Kind::Insert &&
+        s.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Usr_GroupRight WHERE id_Group = ? AND "
+                                     "id_Business = ? AND id_Func = ?"),
+                      {r.group, r.business, r.func})
+                .toInt() > 0)
+        row.useStored(Value());
+}
+
+PacketSpec groupRightsSpec() {
+    const QStringList ids{QStringLiteral("id_Group"), QStringLiteral("id_Business"),
+                          QStringLiteral("id_Func")};
+    PacketSpec spec;
+    spec.table = QStringLiteral("Usr_GroupRight");
+    spec.fields = rightSqlFields();
+    spec.keyFields = ids;
+    spec.insertOnly = ids;
+    spec.before = checkRightChange;
+    return spec;
+}
+
+ApplyResult applyGroupRights(Session& s, const Params& params, const ChangePacket& p) {
+    static const auto writer = packetWriter(groupRightsSpec());
+    return writer(s, params, p);
 }
 
 ProviderDef permitList() {
     ProviderDef def;
     def.name = QStringLiteral("dsPermitGetList");
-    const QVector<FieldDef> fields = fieldDefs({{"id_Permit", FieldType::AutoInc, 0, FieldKey},
-                                                {"id_Group", FieldType::Integer, 0, 0},
-                                                {"id_Acc", FieldType::Integer, 0, 0},
-                                                {"id_Acc_Group", FieldType::Integer, 0, 0},
-                                                {"id_ContrAgent", FieldType::Integer, 0, 0},
-                                                {"id_CAGroup", FieldType::Integer, 0, 0},
-                                                {"Name", FieldType::String, 255},
-                                                {"id_business", FieldType::Integer, 0, 0}});
+    const QVector<SqlField> declared{{"id_Permit", FieldType::AutoInc, 0, FieldKey},
+                                     {"id_Group", FieldType::Integer, 0, 0},
+                                     {"id_Acc", FieldType::Integer, 0, 0},
+                                     {"id_Acc_Group", FieldType::Integer, 0, 0},
+                                     {"id_ContrAgent", FieldType::Integer, 0, 0},
+                                     {"id_CAGroup", FieldType::Integer, 0, 0},
+                                     {"Name", FieldType::String, 255},
+                                     {"id_business", FieldType::Integer, 0, 0}};
+    const QVector<FieldDef> fields = fieldDefs(declared);
     def.open = [fields](Session& s, Params& params, RowSink& sink) {
         if (!mayAdministerUsers(s))
             return emptyAnswer(fields, sink);
@@ -475,7 +479,8 @@ ProviderDef permitList() {
     };
     PacketSpec spec;
     spec.table = QStringLiteral("Usr_Permit");
-    spec.keyField = QStringLiteral("id_Permit");
+    spec.fields = declared;
+    spec.keyFields = {QStringLiteral("id_Permit")};
     spec.stampField = QStringLiteral("id_Group");
     spec.writable = {"id_business", "id_Acc", "id_Acc_Group", "id_ContrAgent", "id_CAGroup"};
     spec.checkParent = [](Session& s, const Value& group) {

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void newCounterpartyWithContactsAndCommentInOneTransaction();
     void failedThirdCallLeavesNothingAndKeepsEdits();
     void editedCommentKeepsItsAuthor();
+    void refusedCommentIsReportedAtItsOwnRow();
     void duplicateCounterpartyName_data();
     void duplicateCounterpartyName();
     void duplicateRepresentativeName_data();
@@ -283,6 +284,30 @@ void tst_Counterparties::editedCommentKeepsItsAuthor() {
     QVERIFY2(frame->Save(), qPrintable(frame->lastError()));
     QCOMPARE(scalar(*m_server, "SELECT id_User FROM CA_Comment WHERE Comment = 'Отсрочка погашена'"),
              server::DemoSeed::PlainUserId);
+}
+
+// The server's check of a comment names the row it refuses by its place in the whole packet, deletes
+// counted, so that the client can point the user at it; the delete before it is taken back too.
+void tst_Counterparties::refusedCommentIsReportedAtItsOwnRow() {
+    Params params{{"@id_ContrAgent", Value(1)}};
+    const DataPacket comments = m_dm->rsCA->openProvider("dsCAComment", params);
+    QVERIFY(!comments.rows.isEmpty());
+    RowChange gone;
+    gone.kind = RowChange::Kind::Delete;
+    gone.oldValues = comments.rows[0];
+    RowChange blank;
+    blank.kind = RowChange::Kind::Insert;
+    for (const FieldDef& f : comments.fields)
+        blank.newValues.append(f.name == u"id_ContrAgent" ? Value(1)
+                               : f.name == u"Comment"     ? Value("   ")
+                                                          : Value());
+    const ApplyResult r =
+        m_dm->rsCA->applyUpdates("dsCAComment", params, ChangePacket{comments.fields, {gone, blank}});
+    QCOMPARE(r.errors.size(), 1);
+    QCOMPARE(r.errors[0].change, 1);
+    QCOMPARE(r.errors[0].message, QStringLiteral("Пустой комментарий или неизвестный тип"));
+    QCOMPARE(scalar(*m_server, "SELECT COUNT(*) FROM CA_Comment WHERE id_ContrAgent = 1"),
+             qint64(comments.rows.size()));
 }
 
 void tst_Counterparties::duplicateCounterpartyName_data() {

@@ -72,7 +72,13 @@ void addLinesProvider(server::ServiceRegistry& reg) {
     server::ProviderDef def = server::sqlProvider(
         "dsTestLines", fields,
         "SELECT id_Line, id_Doc, Name FROM TestLines WHERE id_Doc = :id_Doc ORDER BY id_Line");
-    def.apply = server::packetWriter(server::PacketSpec{"TestLines", "id_Line", "id_Doc", {"Name"}, {}, {}});
+    server::PacketSpec spec;
+    spec.table = "TestLines";
+    spec.fields = fields;
+    spec.keyFields = {"id_Line"};
+    spec.stampField = "id_Doc";
+    spec.writable = {"Name"};
+    def.apply = server::packetWriter(spec);
     reg.addProvider(def);
 }
 

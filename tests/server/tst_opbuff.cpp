@@ -25,6 +25,7 @@ private Q_SLOTS:
     void addItemRefuses();
     void rowsAreArchiveRowsOfTheStoredSide();
     void packetAddsAndRemovesButNeverMovesItems();
+    void packetAnswersItemsAlreadyThereAndGoneAlready();
     void brokenPacketsStoreNothing_data();
     void brokenPacketsStoreNothing();
 
@@ -195,6 +196,37 @@ void tst_OpBuff::packetAddsAndRemovesButNeverMovesItems() {
     QVERIFY(ds.locate("id_Oper", Value(4)));
     ds.deleteRecord();
     QCOMPARE(ds.applyUpdates(0), 0);
+    QCOMPARE(count("SELECT COUNT(*) FROM OP_BuffItem WHERE id_Buff = 1"), qint64(2));
+}
+
+// An operation is in a buffer once whatever the packet repeats: an insert of one already there is answered
+// with its item, and the rows of one item (a row per line of the operation) all delete it.
+void tst_OpBuff::packetAnswersItemsAlreadyThereAndGoneAlready() {
+    auto admin = login("admin");
+    const qint64 sale = count("SELECT id_BuffItem FROM OP_BuffItem WHERE id_Buff = 1 AND id_Oper = 5");
+    auto insert = [](qint64 oper) {
+        RowChange c;
+        c.kind = RowChange::Kind::Insert;
+        c.newValues = {Value(), Value(1), Value(oper), Value(false)};
+        return c;
+    };
+    const ChangePacket p{{{"id_BuffItem", FieldType::AutoInc},
+                          {"id_Buff", FieldType::Integer},
+                          {"id_Oper", FieldType::Integer},
+                          {"is_Mirr", FieldType::Boolean}},
+                         {insert(5), insert(4), insert(4)}};
+    const ApplyResult r = admin->applyUpdates("dsOPBuff", {{"@id_Buff", Value(1)}}, p);
+    QVERIFY2(r.ok(), qPrintable(r.errors.value(0).message));
+    QCOMPARE(r.applied[0][0], Value(sale));
+    QCOMPARE(r.applied[2][0], r.applied[1][0]);
+    QCOMPARE(count("SELECT COUNT(*) FROM OP_BuffItem WHERE id_Buff = 1"), qint64(3));
+
+    ClientDataSet ds;
+    openBuffer(ds, *admin, 1);
+    while (ds.locate("id_Oper", Value(5)))
+        ds.deleteRecord(); // both lines of the sale
+    QCOMPARE(ds.applyUpdates(0), 0);
+    QCOMPARE(count("SELECT COUNT(*) FROM OP_BuffItem WHERE id_Buff = 1 AND id_Oper = 5"), qint64(0));
     QCOMPARE(count("SELECT COUNT(*) FROM OP_BuffItem WHERE id_Buff = 1"), qint64(2));
 }
 

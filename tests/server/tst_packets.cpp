@@ -3,6 +3,7 @@
 #include "platform/net/ServerObjects.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
+#include "server/main/PacketRow.h"
 #include "server/main/PacketWriter.h"
 #include "server/main/ServerFault.h"
 #include "server/main/ServiceRegistry.h"
@@ -22,28 +23,29 @@ constexpr qint64 ForbiddenOwner = 666;
 // Contacts of an owner: FIO, Phone and Sum are writable, Note is the server's own.
 void addContacts(ServiceRegistry& reg)
 {
+    const QVector<SqlField> fields{{"id_Contact", FieldType::AutoInc, 0, FieldKey},
+                                   {"id_Owner", FieldType::Integer, 0, 0},
+                                   {"FIO", FieldType::String, 50, 0},
+                                   {"Phone", FieldType::String, 20, 0},
+                                   {"Sum", FieldType::Currency, 0, 0},
+                                   {"Note", FieldType::String, 50, FieldReadOnly}};
     ProviderDef def = sqlProvider(
-        "dsTestContacts",
-        {{"id_Contact", FieldType::AutoInc, 0, FieldKey},
-         {"id_Owner", FieldType::Integer, 0, 0},
-         {"FIO", FieldType::String, 50, 0},
-         {"Phone", FieldType::String, 20, 0},
-         {"Sum", FieldType::Currency, 0, 0},
-         {"Note", FieldType::String, 50, FieldReadOnly}},
+        "dsTestContacts", fields,
         "SELECT id_Contact, id_Owner, FIO, Phone, Sum, Note FROM t_contact WHERE id_Owner = :id_Owner "
         "ORDER BY id_Contact");
     PacketSpec spec;
     spec.table = "t_contact";
-    spec.keyField = "id_Contact";
+    spec.fields = fields;
+    spec.keyFields = {"id_Contact"};
     spec.stampField = "id_Owner";
     spec.writable = {"FIO", "Phone", "Sum"};
     spec.checkParent = [](Session&, const Value& owner) {
         if (owner.toInt() == ForbiddenOwner)
             throw ServerFault("Нет прав на запись владельца");
     };
-    spec.onInsert = [](Session&, QStringList& columns, Row& values) {
-        columns << "Note";
-        values << Value(QStringLiteral("создано сервером"));
+    spec.before = [](PacketRow& row) {
+        if (row.kind() == RowChange::Kind::Insert)
+            row.set("Note", Value(QStringLiteral("создано сервером")));
     };
     def.apply = packetWriter(spec);
     reg.addProvider(def);
