@@ -15,6 +15,9 @@ constexpr quint64 TagDateTime = 40002;
 // Guards against a length field that would make us reserve absurd amounts before reading anything.
 constexpr qint64 MaxReserve = 4096;
 
+// A frame reader's buffer kept between frames; beyond this it is released.
+constexpr qsizetype RetainedBufferBytes = 256 * 1024;
+
 [[noreturn]] void fail(const QString& what)
 {
     throw ProtocolError(QStringLiteral("Нарушен протокол обмена с сервером: %1").arg(what));
@@ -567,19 +570,37 @@ QByteArray frame(const QByteArray& payload)
     return out;
 }
 
+FrameTooLarge::FrameTooLarge(quint32 length, quint32 limit)
+    : ProtocolError(
+          QStringLiteral("Нарушен протокол обмена с сервером: кадр длиной %1 байт больше допустимых %2")
+              .arg(length)
+              .arg(limit)),
+      m_length(length), m_limit(limit)
+{
+}
+
 bool FrameReader::next(QByteArray* payload)
 {
     if (pending() < FrameHeaderSize)
         return false;
     const quint32 len = qFromBigEndian<quint32>(m_buffer.constData() + m_pos);
-    if (len == 0 || len > m_max)
+    if (len == 0)
         fail(QStringLiteral("недопустимая длина кадра %1").arg(len));
+    if (len > m_max)
+        throw FrameTooLarge(len, m_max);
     if (pending() < FrameHeaderSize + qsizetype(len))
         return false;
     *payload = m_buffer.mid(m_pos + FrameHeaderSize, len);
     m_pos += FrameHeaderSize + len;
-    // Compact once the consumed part dominates, so a long session does not grow the buffer forever.
-    if (m_pos > 65536 && m_pos * 2 > m_buffer.size()) {
+    if (m_pos == m_buffer.size()) {
+        // Between frames: a big request's buffer is given back instead of being kept for the session's life.
+        if (m_buffer.capacity() > RetainedBufferBytes)
+            m_buffer = QByteArray();
+        else
+            m_buffer.truncate(0);
+        m_pos = 0;
+    } else if (m_pos > 65536 && m_pos * 2 > m_buffer.size()) {
+        // Compact once the consumed part dominates, so a long session does not grow the buffer forever.
         m_buffer.remove(0, m_pos);
         m_pos = 0;
     }

@@ -22,6 +22,18 @@ public:
     QString className() const override { return QStringLiteral("EProtocolError"); }
 };
 
+/// A frame header announcing more than the reader accepts; thrown before any of the body is kept.
+class FrameTooLarge : public ProtocolError {
+public:
+    FrameTooLarge(quint32 length, quint32 limit);
+    quint32 length() const { return m_length; }
+    quint32 limit() const { return m_limit; }
+
+private:
+    quint32 m_length;
+    quint32 m_limit;
+};
+
 enum class RequestOp { Open = 1, Apply = 2, Call = 3 };
 
 struct Request {
@@ -65,10 +77,13 @@ class FrameReader {
 public:
     explicit FrameReader(quint32 maxFrameSize = MaxFrameSize) : m_max(maxFrameSize) {}
     void feed(const QByteArray& bytes) { m_buffer.append(bytes); }
-    /// Takes the next whole payload; false when more bytes are needed. Throws ProtocolError on a length that
-    /// is zero or over the limit.
+    /// Takes the next whole payload; false when more bytes are needed. Throws FrameTooLarge on a length
+    /// over the limit (checked as soon as the header is in), ProtocolError on a zero length.
     bool next(QByteArray* payload);
+    /// Bytes of a frame not yet complete (0 between frames).
     qsizetype pending() const { return m_buffer.size() - m_pos; }
+    quint32 maxFrameSize() const { return m_max; }
+    void setMaxFrameSize(quint32 max) { m_max = max; }
 
 private:
     QByteArray m_buffer;

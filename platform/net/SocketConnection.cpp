@@ -90,20 +90,42 @@ net::Reply SocketConnection::readReply()
     }
 }
 
+QString SocketConnection::refusalOr(const QString& fallback)
+{
+    // A server that refuses the connection says why in a last frame before it closes; that beats the
+    // socket's own error text.
+    m_reader.feed(m_socket->readAll());
+    QByteArray payload;
+    try {
+        while (m_reader.next(&payload)) {
+            const net::Reply r = net::decodeReply(payload);
+            if (r.id == 0 && r.kind == net::Reply::Kind::Error)
+                return r.errorMessage;
+        }
+    } catch (const net::ProtocolError&) {
+    }
+    return fallback;
+}
+
 net::Reply SocketConnection::exchange(const net::Request& request,
                                       const std::function<void(net::Reply&&)>& onPartial)
 {
     ensureOpen();
     const QByteArray bytes = net::frame(net::encodeRequest(request));
     if (m_socket->write(bytes) != bytes.size())
-        dropWith(QStringLiteral("Socket error: не удалось отправить запрос"));
+        dropWith(refusalOr(QStringLiteral("Socket error: не удалось отправить запрос")));
     QDeadlineTimer deadline(m_timeoutMs);
     while (m_socket->bytesToWrite() > 0) {
         if (!m_socket->waitForBytesWritten(int(deadline.remainingTime())))
-            dropWith(QStringLiteral("Socket error: не удалось отправить запрос (%1)").arg(m_socket->errorString()));
+            dropWith(refusalOr(QStringLiteral("Socket error: не удалось отправить запрос (%1)")
+                                   .arg(m_socket->errorString())));
     }
     for (;;) {
         net::Reply reply = readReply();
+        // Request id 0: the server refuses the connection as a whole (overloaded, request too large,
+        // time-out) and closes it.
+        if (reply.id == 0 && reply.kind == net::Reply::Kind::Error)
+            dropWith(reply.errorMessage);
         if (reply.id != request.id)
             dropWith(QStringLiteral("Нарушен протокол обмена с сервером: ответ на чужой запрос"));
         switch (reply.kind) {

@@ -14,7 +14,8 @@ class QTcpSocket;
 
 namespace ravel {
 
-/// The connection could not be made, was lost, or the server did not answer in time.
+/// The connection could not be made, was lost or refused by the server, or the server did not answer in
+/// time.
 class ConnectionError : public Error {
 public:
     using Error::Error;
@@ -71,6 +72,7 @@ private:
     net::Reply exchange(const net::Request& request, const std::function<void(net::Reply&&)>& onPartial);
     net::Reply readReply();
     [[noreturn]] void dropWith(const QString& message);
+    QString refusalOr(const QString& fallback);
     void ensureOpen();
 
     QString m_serverName;

@@ -1,19 +1,34 @@
 #include "server/app/AppServer.h"
 
+#include "server/app/DescriptorBudget.h"
 #include "server/db/DemoSeed.h"
 #include "server/db/MigrationRunner.h"
 #include "server/filter/FilterService.h"
+#include "server/main/LingeringClose.h"
 #include "server/main/MainService.h"
 #include "server/main/ServerFault.h"
 #include "server/main/Session.h"
 
 #include <QFileInfo>
+#include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
+
+#include <unistd.h>
 
 namespace ravel::server {
 
+namespace {
+// After an accept error (out of descriptors) the server pauses accepting this long, then tries again.
+constexpr int AcceptRetryMs = 500;
+// Refusals delivered at once; beyond this a connection is closed without a word (a flood).
+constexpr int MaxRefusing = 32;
+} // namespace
+
 AppServer::AppServer(Options options, QObject* parent)
-    : QTcpServer(parent), m_options(std::move(options)), m_main(MainServiceName), m_filter(FilterServiceName)
+    : QTcpServer(parent), m_options(std::move(options)), m_throttle(m_options.loginThrottle),
+      m_sessionCap(qMax(1, m_options.limits.maxConnections)), m_main(MainServiceName),
+      m_filter(FilterServiceName)
 {
     registerMainService(m_main);
     if (m_options.extraMain)
@@ -25,9 +40,13 @@ AppServer::AppServer(Options options, QObject* parent)
     m_config.dbName =
         m_options.dbName.isEmpty() ? QFileInfo(m_options.dbPath).completeBaseName() : m_options.dbName;
     m_config.passwordIterations = m_options.passwordIterations;
+    m_config.limits = m_options.limits;
+    m_config.loginThrottle = &m_throttle;
+    m_config.counters = &m_counters;
     m_config.objects.insert(m_main.objectName().toLower(), &m_main);
     if (m_options.serveFilter)
         m_config.objects.insert(m_filter.objectName().toLower(), &m_filter);
+    connect(this, &QTcpServer::acceptError, this, &AppServer::onAcceptError);
 }
 
 AppServer::~AppServer()
@@ -57,13 +76,56 @@ void AppServer::prepareDatabase()
 
 void AppServer::start(const QHostAddress& host, quint16 port)
 {
+    m_sessionCap =
+        DescriptorBudget::sessionCap(m_options.limits.maxConnections, DescriptorBudget::raiseLimit());
+    if (m_sessionCap < m_options.limits.maxConnections)
+        qWarning("appserver: the descriptor limit allows %d sessions, not %d", m_sessionCap,
+                 m_options.limits.maxConnections);
     prepareDatabase();
     if (!listen(host, port))
         throw ServerFault(QStringLiteral("Не удалось открыть порт %1: %2").arg(port).arg(errorString()));
 }
 
+void AppServer::onAcceptError(QAbstractSocket::SocketError error)
+{
+    // Out of descriptors, most likely: the sessions that have them go on, accepting resumes shortly.
+    qWarning("appserver: accepting a connection failed (%d): %s", int(error), qPrintable(errorString()));
+    pauseAccepting();
+    QTimer::singleShot(AcceptRetryMs, this, [this] {
+        if (isListening())
+            resumeAccepting();
+    });
+}
+
+void AppServer::refuse(qintptr socketDescriptor, const QString& message)
+{
+    ++m_counters.connectionsRefused;
+    if (m_refusing >= MaxRefusing) {
+        ::close(static_cast<int>(socketDescriptor));
+        return;
+    }
+    auto* socket = new QTcpSocket;
+    if (!socket->setSocketDescriptor(socketDescriptor)) {
+        delete socket;
+        ::close(static_cast<int>(socketDescriptor));
+        return;
+    }
+    ++m_refusing;
+    auto* linger =
+        new LingeringClose(socket, LingeringClose::errorFrame(message), m_config.limits.lingerMs, this);
+    socket->setParent(linger);
+    connect(linger, &LingeringClose::done, this, [this, linger] {
+        --m_refusing;
+        linger->deleteLater();
+    });
+}
+
 void AppServer::incomingConnection(qintptr socketDescriptor)
 {
+    if (m_threads.size() >= m_sessionCap) {
+        refuse(socketDescriptor, QStringLiteral("Сервер перегружен: слишком много подключений"));
+        return;
+    }
     auto* thread = new QThread(this);
     auto* session = new Session(m_config, socketDescriptor);
     session->moveToThread(thread);
@@ -85,6 +147,15 @@ void AppServer::incomingConnection(qintptr socketDescriptor)
     m_threads.append(thread);
     m_sessions.insert(thread, session);
     thread->start();
+    if (!thread->isRunning() && !thread->isFinished()) {
+        // No thread to be had: the session never ran, and its destructor closes the descriptor.
+        qWarning("appserver: no thread for a new session");
+        disconnect(thread, nullptr, this, nullptr);
+        m_threads.removeOne(thread);
+        m_sessions.remove(thread);
+        delete session;
+        delete thread;
+    }
 }
 
 void AppServer::stop()

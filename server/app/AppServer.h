@@ -1,6 +1,8 @@
 #pragma once
 
+#include "server/main/LoginThrottle.h"
 #include "server/main/ServerConfig.h"
+#include "server/main/ServerCounters.h"
 #include "server/main/ServiceRegistry.h"
 
 #include <QHash>
@@ -19,6 +21,7 @@ namespace ravel::server {
 class Session;
 
 /// The stand-in application server: both server objects on one port, a session thread per connection.
+/// Connections over the session limit are answered with a refusal and closed; the others go on.
 class AppServer : public QTcpServer {
     Q_OBJECT
 public:
@@ -32,6 +35,8 @@ public:
         std::function<void(ServiceRegistry&)> extraMain;
         std::function<void(ServiceRegistry&)> extraFilter;
         bool serveFilter = true; // false: the filter object is missing, as on a server without it
+        ServerLimits limits;
+        LoginThrottle::Settings loginThrottle;
     };
 
     explicit AppServer(Options options, QObject* parent = nullptr);
@@ -44,13 +49,25 @@ public:
     /// Ends every session (open transactions roll back) and stops listening.
     void stop();
     int sessionCount() const;
+    /// Sessions allowed at once: the configured limit, lowered to fit the descriptor limit by start().
+    int sessionCap() const { return m_sessionCap; }
+    /// Safe from any thread.
+    const LoginThrottle& loginThrottle() const { return m_throttle; }
+    const ServerCounters& counters() const { return m_counters; }
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
 private:
+    void refuse(qintptr socketDescriptor, const QString& message);
+    void onAcceptError(QAbstractSocket::SocketError error);
+
     Options m_options;
     ServerConfig m_config;
+    LoginThrottle m_throttle;
+    ServerCounters m_counters;
+    int m_sessionCap;
+    int m_refusing = 0; // refusals still being delivered
     ServiceRegistry m_main;
     ServiceRegistry m_filter;
     QList<QThread*> m_threads;

@@ -8,12 +8,26 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
 void quitOnSignal(int)
 {
     QCoreApplication::quit();
+}
+
+// A whole number in [min, max] or the process ends with a message naming the option.
+qint64 boundedOption(const QCommandLineParser& parser, const QCommandLineOption& opt, qint64 min, qint64 max)
+{
+    bool ok = false;
+    const qint64 v = parser.value(opt).toLongLong(&ok);
+    if (!ok || v < min || v > max) {
+        std::fprintf(stderr, "ravel-appserver: bad --%s %s (%lld..%lld)\n", qPrintable(opt.names().first()),
+                     qPrintable(parser.value(opt)), static_cast<long long>(min), static_cast<long long>(max));
+        std::exit(2);
+    }
+    return v;
 }
 
 } // namespace
@@ -35,7 +49,28 @@ int main(int argc, char** argv)
                                QStringLiteral("Database name the clients may ask for (the file's base name)."),
                                QStringLiteral("name"));
     QCommandLineOption demoOpt(QStringLiteral("demo"), QStringLiteral("Fill a new database with demo data."));
-    parser.addOptions({dbOpt, hostOpt, portOpt, nameOpt, demoOpt});
+    const ravel::server::ServerLimits defaults;
+    auto number = [](const char* name, const char* help, qint64 value) {
+        return QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(help), QStringLiteral("n"),
+                                  QString::number(value));
+    };
+    const QCommandLineOption maxConnOpt = number("max-connections", "Sessions at once (500).",
+                                                 defaults.maxConnections);
+    const QCommandLineOption loginTimeOpt =
+        number("login-timeout", "Seconds a connection may take to log in (120, 0: no limit).",
+               defaults.loginTimeoutMs / 1000);
+    const QCommandLineOption requestTimeOpt =
+        number("request-timeout", "Seconds a request begun may take to arrive whole (60, 0: no limit).",
+               defaults.frameTimeoutMs / 1000);
+    const QCommandLineOption sendTimeOpt =
+        number("send-timeout", "Seconds a client may leave an answer unread before it is dropped (120).",
+               defaults.sendTimeoutMs / 1000);
+    const QCommandLineOption loginFrameOpt = number(
+        "max-login-request", "Largest request before the login, KiB (64).", defaults.loginFrameBytes / 1024);
+    const QCommandLineOption frameOpt = number("max-request", "Largest request after the login, MiB (64).",
+                                               defaults.frameBytes / (1024 * 1024));
+    parser.addOptions({dbOpt, hostOpt, portOpt, nameOpt, demoOpt, maxConnOpt, loginTimeOpt, requestTimeOpt,
+                       sendTimeOpt, loginFrameOpt, frameOpt});
     parser.process(app);
 
     QString db = parser.value(dbOpt);
@@ -60,6 +95,14 @@ int main(int argc, char** argv)
     options.dbPath = QFileInfo(db).absoluteFilePath();
     options.dbName = parser.value(nameOpt);
     options.demo = parser.isSet(demoOpt);
+    constexpr qint64 Day = 24 * 3600;
+    ravel::server::ServerLimits& limits = options.limits;
+    limits.maxConnections = static_cast<int>(boundedOption(parser, maxConnOpt, 1, 100000));
+    limits.loginTimeoutMs = static_cast<int>(boundedOption(parser, loginTimeOpt, 0, Day) * 1000);
+    limits.frameTimeoutMs = static_cast<int>(boundedOption(parser, requestTimeOpt, 0, Day) * 1000);
+    limits.sendTimeoutMs = static_cast<int>(boundedOption(parser, sendTimeOpt, 0, Day) * 1000);
+    limits.loginFrameBytes = static_cast<quint32>(boundedOption(parser, loginFrameOpt, 1, 1024) * 1024);
+    limits.frameBytes = static_cast<quint32>(boundedOption(parser, frameOpt, 1, 1024) * 1024 * 1024);
     ravel::server::AppServer server(options);
     try {
         server.start(host, static_cast<quint16>(port));
@@ -67,8 +110,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ravel-appserver: %s\n", e.what());
         return 1;
     }
-    std::printf("ravel-appserver: %s on %s:%d\n", qPrintable(options.dbPath), qPrintable(host.toString()),
-                server.serverPort());
+    std::printf("ravel-appserver: %s on %s:%d, at most %d sessions\n", qPrintable(options.dbPath),
+                qPrintable(host.toString()), server.serverPort(), server.sessionCap());
     std::fflush(stdout);
     std::signal(SIGINT, quitOnSignal);
     std::signal(SIGTERM, quitOnSignal);

@@ -82,20 +82,4 @@ void streamWithVersion(Statement& st, const QVector<FieldDef>& fields, RowSink& 
     }
 }
 
-QVector<qint64> parseIdList(const QString& text) {
-    QVector<qint64> ids;
-    for (const QString& part : text.split(QLatin1Char(','))) {
-        const QString item = part.trimmed();
-        if (item.isEmpty())
-            continue;
-        bool ok = false;
-        const qint64 id = item.toLongLong(&ok);
-        if (!ok)
-            throw ServerFault(QStringLiteral("Неверный элемент списка: \"%1\"").arg(item));
-        if (!ids.contains(id))
-            ids.append(id);
-    }
-    return ids;
-}
-
 } // namespace ravel::server::admin

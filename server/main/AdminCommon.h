@@ -47,8 +47,5 @@ ProviderDef plainParamProvider(const QString& name, const QVector<FieldDef>& fie
 /// converted from the version counter.
 void streamWithVersion(Statement& st, const QVector<FieldDef>& fields, RowSink& sink);
 
-/// ",3,7," and "3,7": the integers in order; empty items are skipped, anything else is a server fault.
-QVector<qint64> parseIdList(const QString& text);
-
 } // namespace admin
 } // namespace ravel::server

@@ -1,34 +1,53 @@
 #include "server/main/LoginFamily.h"
 
 #include "server/db/PasswordHash.h"
+#include "server/main/LoginThrottle.h"
 #include "server/main/ServerFault.h"
 #include "server/main/ServiceRegistry.h"
 #include "server/main/Session.h"
+
+#include <QThread>
 
 namespace ravel::server {
 
 namespace {
 
 // Answers 1 and binds the connection to the user when the name and password match an active user.
-// A connection already bound only re-checks its own user's password.
+// A connection already bound only re-checks its own user's password. Needs no transaction: the row is read
+// and its statement finished before the slow hash, which must not hold the database.
 Value doLogin(Session& s, QVector<Value>& a)
 {
+    const QString login = a[0].toString();
+    // Slowed by the name alone, before anything about it is looked up: an unknown name waits the same.
+    LoginThrottle* throttle = s.config().loginThrottle;
+    if (throttle) {
+        if (const int wait = throttle->delayMs(login); wait > 0)
+            QThread::msleep(static_cast<unsigned long>(wait));
+    }
     const QVector<Row> rows = s.db().query(
         "SELECT id_User, PwdHash, PwdSalt, PwdIter FROM Usr_User "
         "WHERE LoginKey = fold(?) AND Disabled = 0 AND Deleted = 0",
-        {a[0].toString()});
+        {login});
+    qint64 id = 0;
+    bool ok = false;
     if (rows.size() != 1) {
         // Same work as a real check, so a missing name cannot be told from a wrong password by the time.
         PasswordHash::verify(a[1].toString(), QByteArray(PasswordHash::HashBytes, 0),
                              QByteArray(PasswordHash::SaltBytes, 0), s.config().passwordIterations);
+    } else {
+        const Row& r = rows.first();
+        id = r[0].toInt();
+        ok = PasswordHash::verify(a[1].toString(), r[1].toBytes(), r[2].toBytes(),
+                                  static_cast<int>(r[3].toInt()))
+             && !(s.loggedIn() && s.userId() != id);
+    }
+    if (!ok) {
+        if (throttle)
+            throttle->recordFailure(login);
         return Value(0);
     }
-    const Row& r = rows.first();
-    const qint64 id = r[0].toInt();
-    if (s.loggedIn() && s.userId() != id)
-        return Value(0);
-    if (!PasswordHash::verify(a[1].toString(), r[1].toBytes(), r[2].toBytes(), static_cast<int>(r[3].toInt())))
-        return Value(0);
+    if (throttle)
+        throttle->recordSuccess(login);
     s.bindUser(id);
     return Value(1);
 }

@@ -5,6 +5,7 @@
 #include "server/db/Statement.h"
 #include "server/db/Transaction.h"
 #include "server/main/CatalogObjectFamily.h"
+#include "server/main/IdList.h"
 #include "server/main/RightsGuard.h"
 #include "server/main/ServerFault.h"
 #include "server/main/ServiceRegistry.h"
@@ -160,18 +161,7 @@ Value setMeasureBusiness(Session& s, QVector<Value>& a) {
     if (s.db().scalar(QStringLiteral("SELECT COUNT(*) FROM PL_Measure WHERE id_Measure = ?"), {id}).toInt() ==
         0)
         return Failed;
-    QVector<qint64> businesses;
-    const QStringList items = (a[1].isNull() ? QString() : a[1].toString()).split(QLatin1Char(','));
-    for (const QString& raw : items) {
-        const QString item = raw.trimmed();
-        if (item.isEmpty())
-            continue;
-        bool ok = false;
-        const qint64 b = item.toLongLong(&ok);
-        if (!ok)
-            throw ServerFault(QStringLiteral("Неверный список: \"%1\"").arg(a[1].toString()));
-        businesses.append(b);
-    }
+    const QVector<qint64> businesses = IdList::parse(a[1]);
     for (qint64 b : businesses)
         if (b > 0 && !mayWriteIn(s, b))
             return Failed;

@@ -3,6 +3,7 @@
 #include "server/db/Database.h"
 #include "server/main/ArcRowShape.h"
 #include "server/main/PacketRow.h"
+#include "server/main/IdList.h"
 #include "server/main/PacketWriter.h"
 #include "server/main/ServerFault.h"
 #include "server/main/ServiceRegistry.h"
@@ -31,22 +32,6 @@ bool seesOperation(Session& s, qint64 oper) {
     st.bind(":op", Value(oper));
     st.bind(":u", Value(s.userId()));
     return st.scalar().toInt() > 0;
-}
-
-// Ids arrive as whatever the caller typed into a list; anything but a whole number is a broken call.
-qint64 wholeNumber(const Value& v, const char* what) {
-    if (v.kind() == Value::Kind::Integer)
-        return v.asInt();
-    if (v.kind() == Value::Kind::String) {
-        bool ok = false;
-        const qint64 i = v.asString().trimmed().toLongLong(&ok);
-        if (ok)
-            return i;
-    }
-    if (v.kind() == Value::Kind::Float &&
-        v.asFloat() == static_cast<double>(static_cast<qint64>(v.asFloat())))
-        return static_cast<qint64>(v.asFloat());
-    throw ServerFault(QStringLiteral("%1: не целое число \"%2\"").arg(QLatin1String(what), v.toString()));
 }
 
 QString bufferName(const Value& v) {
@@ -91,7 +76,7 @@ qint64 addItem(Session& s, qint64 buff, qint64 oper, bool mirr) {
 }
 
 Value addBufferItem(Session& s, QVector<Value>& a) {
-    const qint64 oper = wholeNumber(a[1], "Операция");
+    const qint64 oper = IdList::wholeNumber(a[1], QStringLiteral("Операция"));
     if (!ownsBuffer(s, a[0]) || !seesOperation(s, oper))
         return -1;
     addItem(s, a[0].toInt(), oper, false);

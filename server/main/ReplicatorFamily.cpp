@@ -3,6 +3,7 @@
 #include "server/db/PasswordHash.h"
 #include "server/db/Statement.h"
 #include "server/main/AdminCommon.h"
+#include "server/main/IdList.h"
 #include "server/main/RightsGuard.h"
 #include "server/main/ServerFault.h"
 #include "server/main/ServiceRegistry.h"
@@ -141,7 +142,7 @@ Value setReplicatorDetail(Session& s, QVector<Value>& a) {
 Value setReplicatorBusinesses(Session& s, QVector<Value>& a) {
     if (!mayKeepReplicators(s) || !replicatorExists(s, a[0]))
         return Failed;
-    const QVector<qint64> businesses = parseIdList(a[1].isNull() ? QString() : a[1].toString());
+    const QVector<qint64> businesses = IdList::parse(a[1]);
     for (qint64 b : businesses)
         if (s.db()
                 .scalar(QStringLiteral("SELECT COUNT(*) FROM Bsn_Business WHERE id_business = ?"), {b})

@@ -3,11 +3,18 @@
 #include "server/db/ReadTransaction.h"
 #include "server/db/Transaction.h"
 #include "server/main/AccessCheck.h"
+#include "server/main/LingeringClose.h"
+#include "server/main/ServerCounters.h"
 #include "server/main/ServerFault.h"
 #include "server/main/ServiceRegistry.h"
 
+#include <QDeadlineTimer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
+
+#include <climits>
+#include <unistd.h>
 
 namespace ravel::server {
 
@@ -15,6 +22,30 @@ namespace {
 
 const QString UserParam = QStringLiteral("@id_User");
 const QString ReturnParam = QStringLiteral("@RETURN_VALUE");
+const QString UserGoneText = QStringLiteral("Пользователь отключен или удален");
+
+// Socket bytes taken in per read: with the frame limit this bounds what a peer can make the server hold.
+constexpr qint64 ReadChunkBytes = 64 * 1024;
+// A chunk of a streamed answer is cut at this many bytes too, so wide rows cannot make one huge frame.
+constexpr qsizetype ChunkBytes = 1024 * 1024;
+
+qsizetype approxBytes(const Row& row)
+{
+    qsizetype n = 0;
+    for (const Value& v : row) {
+        switch (v.kind()) {
+        case Value::Kind::String: n += 2 * v.asString().size() + 9; break;
+        case Value::Kind::Bytes: n += v.asBytes().size() + 9; break;
+        default: n += 9; break;
+        }
+    }
+    return n;
+}
+
+QString seconds(int ms)
+{
+    return QString::number(ms / 1000.0);
+}
 
 // Sends a provider's rows in chunks as they are read, so a big answer never sits whole in memory twice.
 class ChunkSink : public RowSink {
@@ -40,7 +71,8 @@ public:
     {
         Q_ASSERT(m_haveFields && row.size() == m_width);
         m_chunk.rows.append(row);
-        if (m_chunk.rows.size() >= net::RowsPerChunk)
+        m_bytes += approxBytes(row);
+        if (m_chunk.rows.size() >= net::RowsPerChunk || m_bytes >= ChunkBytes)
             flush();
     }
     void flush()
@@ -49,6 +81,7 @@ public:
             return;
         m_send(m_chunk);
         m_chunk.rows.clear();
+        m_bytes = 0;
     }
     bool haveFields() const { return m_haveFields; }
 
@@ -57,6 +90,7 @@ private:
     std::function<void(const net::Reply&)> m_send;
     bool m_haveFields = false;
     int m_width = 0;
+    qsizetype m_bytes = 0;
     net::Reply m_chunk;
 };
 
@@ -73,28 +107,73 @@ Session::~Session()
         m_db.rollbackAll();
     } catch (...) {
     }
+    // A session that never took its connection over still owns the descriptor.
+    if (m_descriptor >= 0)
+        ::close(static_cast<int>(m_descriptor));
 }
 
 void Session::start()
 {
-    m_db.open(m_config.dbPath);
-    if (m_descriptor < 0)
-        return;
-    m_socket = new QTcpSocket(this);
-    connect(m_socket, &QTcpSocket::readyRead, this, &Session::onReadyRead);
-    connect(m_socket, &QTcpSocket::disconnected, this, &Session::onDisconnected);
-    if (!m_socket->setSocketDescriptor(m_descriptor)) {
-        onDisconnected();
+    if (m_descriptor < 0) {
+        m_db.open(m_config.dbPath);
         return;
     }
+    // The socket first: whatever fails after, the connection is answered and closed, never leaked.
+    m_socket = new QTcpSocket(this);
+    if (!m_socket->setSocketDescriptor(m_descriptor)) {
+        qWarning("session: cannot take the connection over: %s", qPrintable(m_socket->errorString()));
+        endSession();
+        return;
+    }
+    m_descriptor = -1;
+    m_socket->setReadBufferSize(ReadChunkBytes);
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    connect(m_socket, &QTcpSocket::readyRead, this, &Session::onReadyRead);
+    connect(m_socket, &QTcpSocket::disconnected, this, &Session::onDisconnected);
+    m_frameTimer = new QTimer(this);
+    m_frameTimer->setSingleShot(true);
+    connect(m_frameTimer, &QTimer::timeout, this, [this] {
+        closeWith(QStringLiteral("Запрос не получен полностью за %1 с: соединение закрыто")
+                      .arg(seconds(m_config.limits.frameTimeoutMs)));
+    });
+    m_loginTimer = new QTimer(this);
+    m_loginTimer->setSingleShot(true);
+    connect(m_loginTimer, &QTimer::timeout, this, [this] {
+        if (!loggedIn())
+            closeWith(QStringLiteral("Вход не выполнен за %1 с: соединение закрыто")
+                          .arg(seconds(m_config.limits.loginTimeoutMs)));
+    });
+    try {
+        m_db.open(m_config.dbPath);
+    } catch (const std::exception& e) {
+        qWarning("session: cannot open the database: %s", e.what());
+        const auto* own = dynamic_cast<const Error*>(&e);
+        closeWith(QStringLiteral("Сервер не может открыть базу данных: %1")
+                      .arg(own ? own->message() : QString::fromUtf8(e.what())));
+        return;
+    }
+    startLoginTimer();
 }
 
 void Session::onDisconnected()
 {
+    // A request still running finishes first: its statements must not lose their transaction under them.
+    if (m_inRequest) {
+        m_peerGone = true;
+        return;
+    }
+    endSession();
+}
+
+void Session::endSession()
+{
     if (m_closing)
         return;
     m_closing = true;
+    if (m_frameTimer)
+        m_frameTimer->stop();
+    if (m_loginTimer)
+        m_loginTimer->stop();
     // A dropped client leaves nothing half-written behind.
     try {
         m_db.rollbackAll();
@@ -103,16 +182,82 @@ void Session::onDisconnected()
     Q_EMIT finished();
 }
 
+void Session::closeWith(const QString& message)
+{
+    if (m_closing || m_linger || !m_socket)
+        return;
+    m_frameTimer->stop();
+    m_loginTimer->stop();
+    try {
+        m_db.rollbackAll();
+    } catch (...) {
+    }
+    qInfo("session: closing a connection: %s", qPrintable(message));
+    disconnect(m_socket, nullptr, this, nullptr);
+    m_linger =
+        new LingeringClose(m_socket, LingeringClose::errorFrame(message), m_config.limits.lingerMs, this);
+    connect(m_linger, &LingeringClose::done, this, &Session::endSession);
+}
+
+void Session::startLoginTimer()
+{
+    if (m_loginTimer && m_config.limits.loginTimeoutMs > 0)
+        m_loginTimer->start(m_config.limits.loginTimeoutMs);
+}
+
+void Session::updateFrameTimer(bool frameCompleted)
+{
+    if (m_reader.pending() == 0 || m_config.limits.frameTimeoutMs <= 0) {
+        m_frameTimer->stop();
+        return;
+    }
+    // The clock runs from a request's first bytes: trickling it in slowly does not keep a connection alive.
+    if (frameCompleted || !m_frameTimer->isActive())
+        m_frameTimer->start(m_config.limits.frameTimeoutMs);
+}
+
+bool Session::userStillActive(quint64 requestId)
+{
+    if (!m_userId)
+        return true;
+    try {
+        if (!m_userCheck.isValid())
+            m_userCheck = m_db.prepare(
+                QStringLiteral("SELECT 1 FROM Usr_User WHERE id_User = ? AND Disabled = 0 AND Deleted = 0"));
+        m_userCheck.bindAll({Value(*m_userId)});
+        if (!m_userCheck.scalar().isNull())
+            return true;
+    } catch (const Error& e) {
+        sendError(requestId, e.className(), e.message());
+        return false;
+    }
+    // Disabled or deleted while connected: nothing more runs in the user's name, and a held transaction
+    // must not keep the database locked.
+    try {
+        m_db.rollbackAll();
+    } catch (...) {
+    }
+    m_userId.reset();
+    m_userRevoked = true;
+    startLoginTimer();
+    const ServerFault refusal(UserGoneText);
+    sendError(requestId, refusal.className(), refusal.message());
+    return false;
+}
+
 qint64 Session::userId() const
 {
     if (!m_userId)
-        throw ServerFault(QStringLiteral("Пользователь не вошел в систему"));
+        throw ServerFault(m_userRevoked ? UserGoneText : QStringLiteral("Пользователь не вошел в систему"));
     return *m_userId;
 }
 
 void Session::bindUser(qint64 userId)
 {
     m_userId = userId;
+    m_userRevoked = false;
+    if (m_loginTimer)
+        m_loginTimer->stop();
 }
 
 qint64 Session::checkUserArg(const Value& v) const
@@ -138,14 +283,29 @@ void Session::checkUserParams(const Params& params) const
 
 void Session::onReadyRead()
 {
-    m_reader.feed(m_socket->readAll());
+    // Bytes that come while a request runs (a streamed answer waiting for the client) are read after it.
+    if (m_inRequest || m_closing || m_linger)
+        return;
+    const ServerLimits& limits = m_config.limits;
     QByteArray payload;
+    bool completed = false;
     for (;;) {
+        // The socket holds at most ReadChunkBytes, so an announced length over the limit is refused before
+        // more than that of its body is kept.
+        if (m_socket->bytesAvailable() > 0)
+            m_reader.feed(m_socket->readAll());
+        m_reader.setMaxFrameSize(loggedIn() ? limits.frameBytes : limits.loginFrameBytes);
         net::Request request;
         try {
             if (!m_reader.next(&payload))
-                return;
+                break;
+            completed = true;
             request = net::decodeRequest(payload);
+        } catch (const net::FrameTooLarge& e) {
+            closeWith(QStringLiteral("Слишком большой запрос: %1 байт, допускается не более %2")
+                          .arg(e.length())
+                          .arg(e.limit()));
+            return;
         } catch (const net::ProtocolError& e) {
             // A peer that breaks the framing cannot be answered reliably: drop it.
             qWarning("session: %s", e.what());
@@ -153,18 +313,63 @@ void Session::onReadyRead()
             onDisconnected();
             return;
         }
-        handle(request);
+        payload.clear();
+        m_inRequest = true;
+        if (userStillActive(request.id))
+            handle(request);
+        m_inRequest = false;
+        if (m_sendFailed) {
+            qWarning("session: the client read nothing for %d ms: dropped", limits.sendTimeoutMs);
+            if (m_config.counters)
+                ++m_config.counters->slowClientsDropped;
+            m_socket->abort();
+            endSession();
+            return;
+        }
+        if (m_peerGone) {
+            endSession();
+            return;
+        }
         if (m_closing)
             return;
     }
+    updateFrameTimer(completed);
+}
+
+bool Session::waitForRoom()
+{
+    const qint64 bound = m_config.limits.unsentBytes;
+    if (m_config.counters)
+        m_config.counters->notePeakUnsent(m_socket->bytesToWrite());
+    if (bound <= 0 || m_socket->bytesToWrite() <= bound)
+        return true;
+    if (m_config.counters)
+        ++m_config.counters->sendPauses;
+    const int timeout = m_config.limits.sendTimeoutMs;
+    const QDeadlineTimer deadline =
+        timeout > 0 ? QDeadlineTimer(timeout) : QDeadlineTimer(QDeadlineTimer::Forever);
+    // The session's own thread waits here, so the rows behind stay unread in the database, not in memory.
+    while (m_socket->bytesToWrite() > bound) {
+        if (m_socket->state() != QAbstractSocket::ConnectedState || deadline.hasExpired())
+            return false;
+        const qint64 left = deadline.remainingTime();
+        m_socket->waitForBytesWritten(left < 0 ? -1 : static_cast<int>(qMin<qint64>(left, INT_MAX)));
+    }
+    return true;
 }
 
 void Session::send(const net::Reply& reply)
 {
-    if (!m_socket)
+    if (!m_socket || m_closing || m_linger || m_sendFailed)
         return;
     m_socket->write(net::frame(net::encodeReply(reply)));
     m_socket->flush();
+    if (waitForRoom())
+        return;
+    m_sendFailed = true;
+    // Stops the provider reading further rows; the final answer of a request is never thrown from.
+    if (reply.kind == net::Reply::Kind::Fields || reply.kind == net::Reply::Kind::Rows)
+        throw ServerFault(QStringLiteral("Клиент не принимает ответ: соединение закрыто"));
 }
 
 void Session::sendError(quint64 id, const QString& cls, const QString& message)

@@ -2,6 +2,7 @@
 
 #include "platform/net/Protocol.h"
 #include "server/db/Database.h"
+#include "server/db/Statement.h"
 #include "server/main/ServerConfig.h"
 
 #include <QObject>
@@ -9,14 +10,18 @@
 #include <optional>
 
 class QTcpSocket;
+class QTimer;
 
 namespace ravel::server {
 
+class LingeringClose;
 class ServiceRegistry;
 struct MethodDef;
 
 /// One client connection: its own database connection, its logged-in user and its held transaction.
-/// Lives in a thread of its own so that a session waiting for a lock never stalls the others.
+/// Lives in a thread of its own so that a session waiting for a lock never stalls the others, and so that
+/// it may block while a slow client drains a streamed answer. Bounded by config().limits: request size
+/// (smaller before the login), time to complete a request and to log in, bytes waiting unsent.
 class Session : public QObject {
     Q_OBJECT
 public:
@@ -46,6 +51,16 @@ Q_SIGNALS:
 private:
     void onReadyRead();
     void onDisconnected();
+    /// Ends the session now: rolls back and lets the thread go.
+    void endSession();
+    /// Refuses the connection as a whole: one error frame (request id 0), then the close.
+    void closeWith(const QString& message);
+    /// A logged-in user disabled or deleted since is refused (and unbound) before the request runs.
+    bool userStillActive(quint64 requestId);
+    void startLoginTimer();
+    void updateFrameTimer(bool frameCompleted);
+    /// Blocks while more than the limit waits unsent; false when the client took nothing in time.
+    bool waitForRoom();
     void send(const net::Reply& reply);
     void sendError(quint64 id, const QString& cls, const QString& message);
     void doCall(const ServiceRegistry& reg, const net::Request& request);
@@ -55,12 +70,20 @@ private:
     void checkUserParams(const Params& params) const;
 
     const ServerConfig& m_config;
-    qintptr m_descriptor;
+    qintptr m_descriptor; // -1 once the socket owns it
     QTcpSocket* m_socket = nullptr;
     net::FrameReader m_reader;
     Database m_db;
+    Statement m_userCheck;
     std::optional<qint64> m_userId;
+    bool m_userRevoked = false;
     bool m_closing = false;
+    QTimer* m_frameTimer = nullptr;
+    QTimer* m_loginTimer = nullptr;
+    LingeringClose* m_linger = nullptr;
+    bool m_inRequest = false;
+    bool m_peerGone = false;   // the client vanished while a request ran
+    bool m_sendFailed = false; // the client read nothing within the send time-out
 };
 
 } // namespace ravel::server

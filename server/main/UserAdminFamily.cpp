@@ -4,6 +4,7 @@
 #include "server/db/Statement.h"
 #include "server/main/AdminCommon.h"
 #include "server/main/PacketRow.h"
+#include "server/main/IdList.h"
 #include "server/main/PacketWriter.h"
 #include "server/main/ServerFault.h"
 #include "server/main/ServiceRegistry.h"
@@ -253,7 +254,7 @@ Value setUserGroups(Session& s, QVector<Value>& a) {
     if (!mayAdministerUsers(s) || !userExists(s, a[0]))
         return Failed;
     const qint64 user = a[0].toInt();
-    const QVector<qint64> wanted = parseIdList(a[1].isNull() ? QString() : a[1].toString());
+    const QVector<qint64> wanted = IdList::parse(a[1]);
     QSet<qint64> before;
     for (const Row& r :
          s.db().query(QStringLiteral("SELECT id_Group FROM Usr_UserGroup WHERE id_User = ?"), {user}))

@@ -36,6 +36,9 @@ public:
     /// Ends every session now, as a server restart would.
     void dropSessions();
     int sessionCount() const;
+    /// Thread-safe parts of the server the limit tests look into.
+    const server::LoginThrottle& loginThrottle() const { return m_server->loginThrottle(); }
+    const server::ServerCounters& counters() const { return m_server->counters(); }
 
 private:
     void startWith(server::AppServer::Options o);

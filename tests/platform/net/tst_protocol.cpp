@@ -20,6 +20,7 @@ private Q_SLOTS:
     void framesArriveInPieces();
     void badFrameLengthsAreRefused_data();
     void badFrameLengthsAreRefused();
+    void limitIsCheckedFromTheHeaderAlone();
 };
 
 static Row allKinds()
@@ -267,6 +268,27 @@ void tst_Protocol::badFrameLengthsAreRefused()
     reader.feed(header);
     QByteArray payload;
     QVERIFY_THROWS_EXCEPTION(ProtocolError, reader.next(&payload));
+}
+
+// A server sets a small limit before the login: the header alone must trip it, before any of the body is
+// waited for, and the exception must tell the announced length from the limit.
+void tst_Protocol::limitIsCheckedFromTheHeaderAlone()
+{
+    FrameReader reader(1000);
+    QByteArray payload;
+    reader.feed(frame(QByteArray(1000, 'a')));
+    QVERIFY(reader.next(&payload));
+    QCOMPARE(payload.size(), 1000);
+
+    reader.setMaxFrameSize(100);
+    reader.feed(frame(QByteArray(1000, 'b')).left(FrameHeaderSize));
+    try {
+        reader.next(&payload);
+        QFAIL("a frame over the limit was waited for");
+    } catch (const FrameTooLarge& e) {
+        QCOMPARE(e.length(), 1000u);
+        QCOMPARE(e.limit(), 100u);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Protocol)

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QTimer>
+
+class QTcpSocket;
+
+namespace ravel::server {
+
+/// Ends a connection after one last frame without losing that frame to a reset: closing a socket with
+/// unread input resets the connection, which can destroy what the peer has not read yet. So the frame is
+/// sent, whatever the peer still sends is read and dropped, and the socket closes when the peer closes or
+/// the grace period ends. The socket stays the caller's; done() says it is closed and may go.
+class LingeringClose : public QObject {
+    Q_OBJECT
+public:
+    LingeringClose(QTcpSocket* socket, const QByteArray& lastFrame, int graceMs, QObject* parent = nullptr);
+
+    /// A whole error answer frame about the connection as such (request id 0).
+    static QByteArray errorFrame(const QString& message);
+
+Q_SIGNALS:
+    void done();
+
+private:
+    void finish();
+
+    QTcpSocket* m_socket;
+    QTimer m_grace;
+    bool m_done = false;
+};
+
+} // namespace ravel::server

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QtGlobal>
+#include <atomic>
+
+namespace ravel::server {
+
+/// Counters every session of one server updates; read from any thread (diagnostics and tests).
+struct ServerCounters {
+    /// The most bytes one session ever had waiting unsent after a write.
+    std::atomic<qint64> peakUnsentBytes{0};
+    /// How often a streamed answer paused for a client to read.
+    std::atomic<qint64> sendPauses{0};
+    /// Clients dropped for not reading an answer within the send time-out.
+    std::atomic<qint64> slowClientsDropped{0};
+    /// Connections refused because the server was full.
+    std::atomic<qint64> connectionsRefused{0};
+
+    void notePeakUnsent(qint64 bytes) {
+        qint64 seen = peakUnsentBytes.load();
+        while (bytes > seen && !peakUnsentBytes.compare_exchange_weak(seen, bytes)) {
+        }
+    }
+};
+
+} // namespace ravel::server

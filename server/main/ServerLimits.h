@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace ravel::server {
+
+/// What one connection may cost the server. A time-out of 0 means none.
+struct ServerLimits {
+    /// A request before the login: nothing an anonymous peer sends needs more.
+    quint32 loginFrameBytes = 64 * 1024;
+    /// A request after the login (the largest change packets).
+    quint32 frameBytes = 64 * 1024 * 1024;
+    /// A request whose first bytes came must be whole within this.
+    int frameTimeoutMs = 60 * 1000;
+    /// A connection must log in within this (the client connects only once the login dialog is confirmed).
+    int loginTimeoutMs = 120 * 1000;
+    /// Sessions at once; the server keeps it under what the descriptor limit allows.
+    int maxConnections = 500;
+    /// A streamed answer pauses while more than this waits unsent for the client.
+    qint64 unsentBytes = 4 * 1024 * 1024;
+    /// A client that takes none of a paused answer for this long is dropped.
+    int sendTimeoutMs = 120 * 1000;
+    /// After a last error frame, how long the peer may keep sending before the connection is cut.
+    int lingerMs = 2000;
+};
+
+} // namespace ravel::server
