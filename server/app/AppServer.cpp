@@ -25,6 +25,7 @@ AppServer::AppServer(Options options, QObject* parent)
     m_config.dbName =
         m_options.dbName.isEmpty() ? QFileInfo(m_options.dbPath).completeBaseName() : m_options.dbName;
     m_config.passwordIterations = m_options.passwordIterations;
+    m_config.transactions = m_options.transactions;
     m_config.objects.insert(m_main.objectName().toLower(), &m_main);
     if (m_options.serveFilter)
         m_config.objects.insert(m_filter.objectName().toLower(), &m_filter);

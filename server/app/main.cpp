@@ -35,7 +35,14 @@ int main(int argc, char** argv)
                                QStringLiteral("Database name the clients may ask for (the file's base name)."),
                                QStringLiteral("name"));
     QCommandLineOption demoOpt(QStringLiteral("demo"), QStringLiteral("Fill a new database with demo data."));
-    parser.addOptions({dbOpt, hostOpt, portOpt, nameOpt, demoOpt});
+    QCommandLineOption busyOpt(QStringLiteral("busy-timeout"),
+                               QStringLiteral("Seconds a write waits for another session's lock (60)."),
+                               QStringLiteral("seconds"), QStringLiteral("60"));
+    QCommandLineOption idleOpt(QStringLiteral("idle-transaction"),
+                               QStringLiteral("Seconds a held transaction may stay idle before it is rolled "
+                                              "back (300)."),
+                               QStringLiteral("seconds"), QStringLiteral("300"));
+    parser.addOptions({dbOpt, hostOpt, portOpt, nameOpt, demoOpt, busyOpt, idleOpt});
     parser.process(app);
 
     QString db = parser.value(dbOpt);
@@ -50,6 +57,20 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ravel-appserver: bad port %s\n", qPrintable(parser.value(portOpt)));
         return 2;
     }
+    // Seconds as a positive number that stays within an int of milliseconds.
+    auto seconds = [&parser](const QCommandLineOption& opt, int* ms) {
+        bool ok = false;
+        const int s = parser.value(opt).toInt(&ok);
+        if (!ok || s <= 0 || s > 24 * 3600)
+            return false;
+        *ms = s * 1000;
+        return true;
+    };
+    ravel::server::TransactionSettings transactions;
+    if (!seconds(busyOpt, &transactions.busyTimeoutMs) || !seconds(idleOpt, &transactions.idleLimitMs)) {
+        std::fprintf(stderr, "ravel-appserver: bad number of seconds (1..86400)\n");
+        return 2;
+    }
     QHostAddress host;
     if (!host.setAddress(parser.value(hostOpt))) {
         std::fprintf(stderr, "ravel-appserver: bad address %s\n", qPrintable(parser.value(hostOpt)));
@@ -60,6 +81,7 @@ int main(int argc, char** argv)
     options.dbPath = QFileInfo(db).absoluteFilePath();
     options.dbName = parser.value(nameOpt);
     options.demo = parser.isSet(demoOpt);
+    options.transactions = transactions;
     ravel::server::AppServer server(options);
     try {
         server.start(host, static_cast<quint16>(port));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/db/PasswordHash.h"
+#include "server/main/TransactionSettings.h"
 
 #include <QHash>
 #include <QString>
@@ -14,6 +15,7 @@ struct ServerConfig {
     QString dbPath;
     QString dbName; // the name "LC_SetBaseName" must give
     int passwordIterations = PasswordHash::DefaultIterations;
+    TransactionSettings transactions;
     QHash<QString, const ServiceRegistry*> objects; // by lower-case object name
 };
 
