@@ -3,6 +3,7 @@
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DisplayFormat.h"
+#include "platform/net/ServerObjects.h"
 #include "platform/net/SocketConnection.h"
 
 #include <utility>
@@ -11,9 +12,6 @@ using namespace ravel;
 
 namespace {
 
-const QString kBeginTrans = QStringLiteral("BeginTruns");
-const QString kCommitTrans = QStringLiteral("CommitTrans");
-const QString kRollbackTrans = QStringLiteral("RollbackTrans");
 constexpr qint64 kNoParent = -888;
 
 SocketConnection* mainConnection(SocketConnection* c) {
@@ -130,15 +128,15 @@ QString formatNumber(const Value& v, const QString& format) {
 } // namespace
 
 void BeginServerTrans(SocketConnection* connection) {
-    callTrans(connection, kBeginTrans);
+    callTrans(connection, BeginTransMain);
 }
 
 void CommitServerTrans(SocketConnection* connection) {
-    callTrans(connection, kCommitTrans);
+    callTrans(connection, CommitTransMethod);
 }
 
 void RollbackServerTrans(SocketConnection* connection) {
-    callTrans(connection, kRollbackTrans);
+    callTrans(connection, RollbackTransMethod);
 }
 
 ServerTransGuard::ServerTransGuard(SocketConnection* connection) : m_connection(mainConnection(connection)) {

@@ -58,8 +58,10 @@ bool TDM::DataModuleCreate() {
 
 // One attempt after the dialog was confirmed; throws on a connection error.
 void TDM::attemptLogin(TLogInForm& form, bool* refused) {
-    for (ravel::SocketConnection* c : {rsCA, rsFlt})
+    for (ravel::SocketConnection* c : {rsCA, rsFlt}) {
+        c->setSessionRestore({});
         c->setHost(settings.HostName);
+    }
     quint16 port = 0;
     if (!settings.portNumber(&port))
         throw ravel::Error(QStringLiteral("'%1' is not a valid integer value").arg(settings.Port));
@@ -116,6 +118,21 @@ void TDM::attemptLogin(TLogInForm& form, bool* refused) {
     } catch (const std::exception&) {
     }
     WriteUserID(UserID);
+    for (ravel::SocketConnection* c : {rsCA, rsFlt})
+        c->setSessionRestore([this](ravel::SocketConnection& conn) { restoreSession(conn); });
+}
+
+void TDM::restoreSession(ravel::SocketConnection& c) const {
+    if (!settings.DBName.isEmpty())
+        c.call(QStringLiteral("LC_SetBaseName"), {settings.DBName});
+    if (!settings.SVCName.isEmpty()) {
+        try {
+            c.call(QStringLiteral("SetBaseName"), {settings.SVCName, settings.SAName, settings.SAP});
+        } catch (const std::exception&) {
+        }
+    }
+    if (c.call(QStringLiteral("DoLogin"), {UserID, Password}).toInt() != 1)
+        throw ravel::ConnectionError(QStringLiteral("Socket error: сервер не принял повторный вход"));
 }
 
 bool TDM::Connect() {

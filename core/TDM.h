@@ -128,6 +128,8 @@ public:
 
 private:
     void attemptLogin(class TLogInForm& form, bool* refused);
+    /// Logs a new connection in as the login did, so that a lost connection resumes (throws when refused).
+    void restoreSession(ravel::SocketConnection& c) const;
     void bindShared(ravel::ClientDataSet& ds, const QString& provider);
     void createLocalBuffer();
 };

@@ -214,6 +214,14 @@ public:
         return b;
     }
 
+    QByteArray bytes(const char* what)
+    {
+        expectNext(what);
+        if (!m_r.isByteArray())
+            fail(QStringLiteral("ожидались байты (%1)").arg(QString::fromUtf8(what)));
+        return readBytes();
+    }
+
     QString string(const char* what)
     {
         expectNext(what);
@@ -451,7 +459,8 @@ QByteArray encodeRequest(const Request& r)
 {
     QByteArray out;
     QCborStreamWriter w(&out);
-    const int n = r.op == RequestOp::Call ? 5 : r.op == RequestOp::Open ? 5 : 6;
+    const bool keyed = r.op != RequestOp::Open && !r.retryKey.isEmpty();
+    const int n = (r.op == RequestOp::Apply ? 6 : 5) + (keyed ? 1 : 0);
     w.startArray(n);
     w.append(static_cast<qint64>(r.op));
     w.append(static_cast<qint64>(r.id));
@@ -465,6 +474,8 @@ QByteArray encodeRequest(const Request& r)
         break;
     case RequestOp::Call: writeValues(w, r.args); break;
     }
+    if (keyed)
+        w.appendByteString(r.retryKey.constData(), r.retryKey.size());
     w.endArray();
     return out;
 }
@@ -488,6 +499,12 @@ Request decodeRequest(const QByteArray& cbor)
         r.packet = rd.packet();
         break;
     case RequestOp::Call: r.args = rd.values(); break;
+    }
+    // Only writes carry a key, and only one of the agreed size: anything else is a broken peer.
+    if (r.op != RequestOp::Open && rd.hasNext()) {
+        r.retryKey = rd.bytes("ключ повтора");
+        if (r.retryKey.size() != RetryKeySize)
+            fail(QStringLiteral("ключ повтора длиной %1 байт").arg(r.retryKey.size()));
     }
     rd.leaveArray();
     rd.finish();

@@ -14,6 +14,8 @@ constexpr int FrameHeaderSize = 4;
 constexpr quint32 MaxFrameSize = 256u * 1024u * 1024u;
 /// Rows per streamed chunk of a provider answer.
 constexpr int RowsPerChunk = 2000;
+/// Bytes of a retry key (see Request::retryKey).
+constexpr int RetryKeySize = 16;
 
 /// A frame or message that does not follow the protocol; the connection it came on is not trusted further.
 class ProtocolError : public Error {
@@ -44,6 +46,10 @@ struct Request {
     Params params;  // Open, Apply
     QVector<Value> args; // Call
     ChangePacket packet; // Apply
+    /// Call, Apply: RetryKeySize random bytes made once per logical write and sent again unchanged when the
+    /// request is retried; the server answers a key it has seen with the answer it stored, without applying
+    /// the write twice. Empty: no key (not sent).
+    QByteArray retryKey;
     bool operator==(const Request&) const = default;
 };
 

@@ -1,6 +1,10 @@
 #include "platform/net/SocketConnection.h"
 
+#include "platform/net/ServerObjects.h"
+
 #include <QDeadlineTimer>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTcpSocket>
 
 namespace ravel {
@@ -50,18 +54,40 @@ void SocketConnection::close()
     s->abort();
     s->deleteLater();
     m_reader = net::FrameReader();
+    // The server rolls a dropped session's transaction back.
+    m_held = 0;
     Q_EMIT disconnected();
 }
 
 void SocketConnection::ensureOpen()
 {
-    if (!connected())
+    if (!m_socket)
         throw ConnectionError(QStringLiteral("Socket error: нет соединения с сервером %1").arg(m_serverName));
+    // Not closed by us: the server went away between two requests.
+    if (!connected())
+        dropLost(QStringLiteral("Socket error: соединение с сервером %1 потеряно").arg(m_serverName));
 }
 
 void SocketConnection::dropWith(const QString& message)
 {
+    m_lost = false;
     close();
+    throw ConnectionError(message);
+}
+
+void SocketConnection::sendFailed(const QString& fallback, bool expired)
+{
+    // A server that refused the connection must not be asked again; a connection merely lost may be.
+    const QString why = refusalOr(fallback);
+    if (expired || why != fallback)
+        dropWith(why);
+    dropLost(why);
+}
+
+void SocketConnection::dropLost(const QString& message)
+{
+    close();
+    m_lost = true;
     throw ConnectionError(message);
 }
 
@@ -78,12 +104,12 @@ net::Reply SocketConnection::readReply()
             dropWith(e.message());
         }
         if (m_socket->state() != QAbstractSocket::ConnectedState && m_socket->bytesAvailable() == 0)
-            dropWith(QStringLiteral("Socket error: соединение с сервером потеряно"));
+            dropLost(QStringLiteral("Socket error: соединение с сервером потеряно"));
         if (m_socket->bytesAvailable() == 0 && !m_socket->waitForReadyRead(int(deadline.remainingTime()))) {
             if (deadline.hasExpired())
                 dropWith(QStringLiteral("Socket error: сервер не ответил за %1 с").arg(m_timeoutMs / 1000));
             if (m_socket->bytesAvailable() == 0)
-                dropWith(QStringLiteral("Socket error: соединение с сервером потеряно (%1)")
+                dropLost(QStringLiteral("Socket error: соединение с сервером потеряно (%1)")
                              .arg(m_socket->errorString()));
         }
         m_reader.feed(m_socket->readAll());
@@ -110,15 +136,16 @@ QString SocketConnection::refusalOr(const QString& fallback)
 net::Reply SocketConnection::exchange(const net::Request& request,
                                       const std::function<void(net::Reply&&)>& onPartial)
 {
+    m_lost = false;
     ensureOpen();
     const QByteArray bytes = net::frame(net::encodeRequest(request));
     if (m_socket->write(bytes) != bytes.size())
-        dropWith(refusalOr(QStringLiteral("Socket error: не удалось отправить запрос")));
+        sendFailed(QStringLiteral("Socket error: не удалось отправить запрос"), false);
     QDeadlineTimer deadline(m_timeoutMs);
     while (m_socket->bytesToWrite() > 0) {
         if (!m_socket->waitForBytesWritten(int(deadline.remainingTime())))
-            dropWith(refusalOr(QStringLiteral("Socket error: не удалось отправить запрос (%1)")
-                                   .arg(m_socket->errorString())));
+            sendFailed(QStringLiteral("Socket error: не удалось отправить запрос (%1)").arg(m_socket->errorString()),
+                       deadline.hasExpired());
     }
     for (;;) {
         net::Reply reply = readReply();
@@ -141,7 +168,60 @@ net::Reply SocketConnection::exchange(const net::Request& request,
     }
 }
 
-Value SocketConnection::call(const QString& method, QVector<Value>& args)
+QByteArray SocketConnection::newRetryKey()
+{
+    QByteArray key(net::RetryKeySize, Qt::Uninitialized);
+    QRandomGenerator::global()->generate(reinterpret_cast<quint32*>(key.data()),
+                                         reinterpret_cast<quint32*>(key.data() + key.size()));
+    return key;
+}
+
+net::Reply SocketConnection::exchangeResending(net::Request& request,
+                                               const std::function<void(net::Reply&&)>& onPartial)
+{
+    // A held transaction dies with its session: a resend would apply the write outside it. Rows already
+    // handed on would come twice.
+    const bool mayResend = m_restore && !m_restoring && m_held == 0;
+    bool delivered = false;
+    const auto partial = [&](net::Reply&& part) {
+        delivered = true;
+        onPartial(std::move(part));
+    };
+    try {
+        return exchange(request, partial);
+    } catch (const ConnectionError& e) {
+        if (!mayResend || !m_lost || delivered)
+            throw;
+        const ConnectionError lost = e;
+        try {
+            m_restoring = true;
+            const auto done = qScopeGuard([this] { m_restoring = false; });
+            open();
+            m_restore(*this);
+        } catch (const std::exception&) {
+            close();
+            throw lost;
+        }
+    }
+    request.id = m_nextId++;
+    return exchange(request, onPartial);
+}
+
+void SocketConnection::noteTransactionCall(const QString& method, bool began)
+{
+    if (method.compare(BeginTransMain, Qt::CaseInsensitive) == 0
+        || method.compare(BeginTransFilter, Qt::CaseInsensitive) == 0) {
+        if (began)
+            ++m_held;
+    } else if (method.compare(CommitTransMethod, Qt::CaseInsensitive) == 0
+               || method.compare(RollbackTransMethod, Qt::CaseInsensitive) == 0) {
+        // An end that the server refused still ends the level for the caller's guard.
+        if (m_held > 0)
+            --m_held;
+    }
+}
+
+Value SocketConnection::call(const QString& method, QVector<Value>& args, const QByteArray& retryKey)
 {
     net::Request req;
     req.id = m_nextId++;
@@ -149,11 +229,24 @@ Value SocketConnection::call(const QString& method, QVector<Value>& args)
     req.object = m_serverName;
     req.name = method;
     req.args = args;
-    net::Reply reply = exchange(req, {});
+    req.retryKey = retryKey;
+    net::Reply reply;
+    try {
+        reply = exchangeResending(req, {});
+    } catch (const ServerError&) {
+        noteTransactionCall(method, false);
+        throw;
+    }
+    noteTransactionCall(method, true);
     // The server sends every argument back; only as many as were passed are taken.
     for (int i = 0; i < args.size() && i < reply.args.size(); ++i)
         args[i] = reply.args[i];
     return reply.result;
+}
+
+Value SocketConnection::call(const QString& method, QVector<Value>& args)
+{
+    return call(method, args, newRetryKey());
 }
 
 Value SocketConnection::call(const QString& method, std::initializer_list<Value> args)
@@ -173,7 +266,7 @@ void SocketConnection::openProvider(const QString& provider, Params& params,
     req.name = provider;
     req.params = params;
     bool haveFields = false;
-    net::Reply done = exchange(req, [&](net::Reply&& part) {
+    net::Reply done = exchangeResending(req, [&](net::Reply&& part) {
         if (part.kind == net::Reply::Kind::Fields) {
             if (haveFields)
                 dropWith(QStringLiteral("Нарушен протокол обмена с сервером: поля переданы дважды"));
@@ -210,6 +303,12 @@ DataPacket SocketConnection::openProvider(const QString& provider, Params& param
 ApplyResult SocketConnection::applyUpdates(const QString& provider, const Params& params,
                                            const ChangePacket& changes)
 {
+    return applyUpdates(provider, params, changes, newRetryKey());
+}
+
+ApplyResult SocketConnection::applyUpdates(const QString& provider, const Params& params,
+                                           const ChangePacket& changes, const QByteArray& retryKey)
+{
     net::Request req;
     req.id = m_nextId++;
     req.op = net::RequestOp::Apply;
@@ -217,7 +316,8 @@ ApplyResult SocketConnection::applyUpdates(const QString& provider, const Params
     req.name = provider;
     req.params = params;
     req.packet = changes;
-    return exchange(req, {}).apply;
+    req.retryKey = retryKey;
+    return exchangeResending(req, {}).apply;
 }
 
 } // namespace ravel

@@ -36,9 +36,18 @@ private:
 
 /// A socket connection to one server object of the application server: late-bound method calls, provider
 /// reads and change packets. Calls are synchronous; each waits at most timeout() for the answer.
+///
+/// Every call and change packet carries a retry key, so that the server applies a write at most once. When
+/// the connection turns out lost during a request (the server went away, or the answer never came), no held
+/// transaction is open, no rows were handed on yet and a session restore is set, the connection reconnects,
+/// restores the session and sends the request once more with the same key: a write the server had applied is
+/// answered from its store, not applied again. A new session has none of the old one's state but the login.
 class SocketConnection : public QObject, public DataProvider {
     Q_OBJECT
 public:
+    /// Logs a fresh connection in as the lost one was (the caller's own login calls); throws when it cannot.
+    using SessionRestore = std::function<void(SocketConnection&)>;
+
     explicit SocketConnection(QString serverName, QObject* parent = nullptr);
     ~SocketConnection() override;
 
@@ -57,6 +66,17 @@ public:
     /// Calls a server method; arguments the method fills come back in args.
     Value call(const QString& method, QVector<Value>& args);
     Value call(const QString& method, std::initializer_list<Value> args = {});
+    /// The same with the caller's retry key: a caller that retries a write itself (after a ConnectionError)
+    /// sends the key it used the first time.
+    Value call(const QString& method, QVector<Value>& args, const QByteArray& retryKey);
+    /// A new random key of net::RetryKeySize bytes for one logical write.
+    static QByteArray newRetryKey();
+
+    /// Set after a successful login; empty (the default): a lost connection is reported, never resumed.
+    void setSessionRestore(SessionRestore restore) { m_restore = std::move(restore); }
+    /// Levels of the held transaction this connection began and has not yet ended; a reconnect would lose
+    /// them, so no request is resent while one is open.
+    int heldTransactions() const { return m_held; }
 
     DataPacket openProvider(const QString& provider, Params& params) override;
     /// Streams the rows: onFields once, then onRows per chunk as they arrive.
@@ -64,15 +84,23 @@ public:
                       const std::function<void(const QVector<FieldDef>&)>& onFields,
                       const std::function<void(QVector<Row>&&)>& onRows);
     ApplyResult applyUpdates(const QString& provider, const Params& params, const ChangePacket& changes) override;
+    ApplyResult applyUpdates(const QString& provider, const Params& params, const ChangePacket& changes,
+                             const QByteArray& retryKey);
 
 Q_SIGNALS:
     void disconnected();
 
 private:
     net::Reply exchange(const net::Request& request, const std::function<void(net::Reply&&)>& onPartial);
+    /// exchange(), resent once after a lost connection when that is safe.
+    net::Reply exchangeResending(net::Request& request, const std::function<void(net::Reply&&)>& onPartial);
+    void noteTransactionCall(const QString& method, bool began);
     net::Reply readReply();
     [[noreturn]] void dropWith(const QString& message);
     QString refusalOr(const QString& fallback);
+    /// The connection itself went away (not a time-out, not a broken stream).
+    [[noreturn]] void dropLost(const QString& message);
+    [[noreturn]] void sendFailed(const QString& fallback, bool expired);
     void ensureOpen();
 
     QString m_serverName;
@@ -82,6 +110,10 @@ private:
     QTcpSocket* m_socket = nullptr;
     net::FrameReader m_reader;
     quint64 m_nextId = 1;
+    SessionRestore m_restore;
+    bool m_restoring = false;
+    bool m_lost = false; // the last drop was a lost connection
+    int m_held = 0;
 };
 
 } // namespace ravel

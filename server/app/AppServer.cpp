@@ -43,6 +43,7 @@ AppServer::AppServer(Options options, QObject* parent)
     m_config.limits = m_options.limits;
     m_config.loginThrottle = &m_throttle;
     m_config.counters = &m_counters;
+    m_config.transactions = m_options.transactions;
     m_config.objects.insert(m_main.objectName().toLower(), &m_main);
     if (m_options.serveFilter)
         m_config.objects.insert(m_filter.objectName().toLower(), &m_filter);

@@ -31,6 +31,7 @@ public:
         bool demo = false;        // fill a fresh database with the demo rows
         bool demoExtras = true;   // with demo: also the rows of every catalog area beyond the base catalogs
         int passwordIterations = PasswordHash::DefaultIterations;
+        TransactionSettings transactions;
         /// Extra providers and methods of the main object (tests).
         std::function<void(ServiceRegistry&)> extraMain;
         std::function<void(ServiceRegistry&)> extraFilter;

@@ -69,8 +69,15 @@ int main(int argc, char** argv)
         "max-login-request", "Largest request before the login, KiB (64).", defaults.loginFrameBytes / 1024);
     const QCommandLineOption frameOpt = number("max-request", "Largest request after the login, MiB (64).",
                                                defaults.frameBytes / (1024 * 1024));
+    QCommandLineOption busyOpt(QStringLiteral("busy-timeout"),
+                               QStringLiteral("Seconds a write waits for another session's lock (60)."),
+                               QStringLiteral("seconds"), QStringLiteral("60"));
+    QCommandLineOption idleOpt(QStringLiteral("idle-transaction"),
+                               QStringLiteral("Seconds a held transaction may stay idle before it is rolled "
+                                              "back (300)."),
+                               QStringLiteral("seconds"), QStringLiteral("300"));
     parser.addOptions({dbOpt, hostOpt, portOpt, nameOpt, demoOpt, maxConnOpt, loginTimeOpt, requestTimeOpt,
-                       sendTimeOpt, loginFrameOpt, frameOpt});
+                       sendTimeOpt, loginFrameOpt, frameOpt, busyOpt, idleOpt});
     parser.process(app);
 
     QString db = parser.value(dbOpt);
@@ -83,6 +90,20 @@ int main(int argc, char** argv)
     const int port = parser.value(portOpt).toInt(&portOk);
     if (!portOk || port < 0 || port > 65535) {
         std::fprintf(stderr, "ravel-appserver: bad port %s\n", qPrintable(parser.value(portOpt)));
+        return 2;
+    }
+    // Seconds as a positive number that stays within an int of milliseconds.
+    auto seconds = [&parser](const QCommandLineOption& opt, int* ms) {
+        bool ok = false;
+        const int s = parser.value(opt).toInt(&ok);
+        if (!ok || s <= 0 || s > 24 * 3600)
+            return false;
+        *ms = s * 1000;
+        return true;
+    };
+    ravel::server::TransactionSettings transactions;
+    if (!seconds(busyOpt, &transactions.busyTimeoutMs) || !seconds(idleOpt, &transactions.idleLimitMs)) {
+        std::fprintf(stderr, "ravel-appserver: bad number of seconds (1..86400)\n");
         return 2;
     }
     QHostAddress host;
@@ -103,6 +124,7 @@ int main(int argc, char** argv)
     limits.sendTimeoutMs = static_cast<int>(boundedOption(parser, sendTimeOpt, 0, Day) * 1000);
     limits.loginFrameBytes = static_cast<quint32>(boundedOption(parser, loginFrameOpt, 1, 1024) * 1024);
     limits.frameBytes = static_cast<quint32>(boundedOption(parser, frameOpt, 1, 1024) * 1024 * 1024);
+    options.transactions = transactions;
     ravel::server::AppServer server(options);
     try {
         server.start(host, static_cast<quint16>(port));

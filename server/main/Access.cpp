@@ -94,6 +94,13 @@ Access Access::unbracketed() {
     return a;
 }
 
+Access Access::held() {
+    Access a;
+    a.declared = true;
+    a.lock = Lock::Held;
+    return a;
+}
+
 Access Access::write(std::initializer_list<int> funcs, BusinessOf where) {
     Access a;
     a.declared = true;

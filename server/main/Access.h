@@ -70,9 +70,10 @@ struct IdRef {
 
 /// How a method or change packet touches the database.
 enum class Lock {
-    None,  // no bracket: session transaction control and the login, whose hashing must hold no lock
+    None,  // no bracket: the login, whose hashing must hold no lock
     Read,  // a read snapshot, never the write lock
     Write, // all-or-nothing under the write lock
+    Held,  // no bracket: begins or ends the session's held transaction (callable after the server lost it)
 };
 
 /// What a method or change packet needs of the session user. Every method and packet provider declares it;
@@ -89,6 +90,8 @@ struct Access {
     static Access read();
     /// No bracket at all (see Lock::None).
     static Access unbracketed();
+    /// The held transaction's own methods (see Lock::Held).
+    static Access held();
     /// Writes needing one of funcs in the business given by where.
     static Access write(std::initializer_list<int> funcs, BusinessOf where = BusinessOf::any());
     /// Writes of the user's own rows (his buffers, messages): no function right; the handler keeps to his rows.

@@ -1,5 +1,6 @@
 #include "server/main/LoginFamily.h"
 
+#include "platform/net/ServerObjects.h"
 #include "server/db/PasswordHash.h"
 #include "server/main/LoginThrottle.h"
 #include "server/main/ServerFault.h"
@@ -72,28 +73,22 @@ void addLogin(ServiceRegistry& reg)
                    .access = Access::unbracketed()});
 }
 
-void addTransactions(ServiceRegistry& reg, const char* begin)
+void addTransactions(ServiceRegistry& reg, const QString& begin)
 {
     reg.addMethod({.name = begin, .handler = [](Session& s, QVector<Value>&) {
-                       s.db().begin();
+                       s.held().begin();
                        return Value(1);
                    },
-                   .access = Access::unbracketed()});
-    reg.addMethod({.name = "CommitTrans", .handler = [](Session& s, QVector<Value>&) {
-                       if (s.db().sessionDepth() == 0)
-                           throw ServerFault(QStringLiteral("Нет открытой транзакции"));
-                       s.db().commit();
+                   .access = Access::held()});
+    reg.addMethod({.name = CommitTransMethod, .handler = [](Session& s, QVector<Value>&) {
+                       s.held().commit();
                        return Value(1);
                    },
-                   .access = Access::unbracketed()});
+                   .access = Access::held()});
     // Rolling back nothing is harmless: error paths call it without knowing whether the begin went through.
-    reg.addMethod({.name = "RollbackTrans", .handler = [](Session& s, QVector<Value>&) {
-                       if (s.db().sessionDepth() == 0)
-                           return Value(0);
-                       s.db().rollback();
-                       return Value(1);
-                   },
-                   .access = Access::unbracketed()});
+    reg.addMethod({.name = RollbackTransMethod,
+                   .handler = [](Session& s, QVector<Value>&) { return Value(s.held().rollback()); },
+                   .access = Access::held()});
 }
 
 } // namespace
@@ -112,13 +107,13 @@ void LoginFamily::registerMain(ServiceRegistry& reg)
                                         .toInt() != 0);
                    },
                    .access = Access::read()});
-    addTransactions(reg, "BeginTruns");
+    addTransactions(reg, BeginTransMain);
 }
 
 void LoginFamily::registerFilter(ServiceRegistry& reg)
 {
     addLogin(reg);
-    addTransactions(reg, "BeginTrans");
+    addTransactions(reg, BeginTransFilter);
 }
 
 } // namespace ravel::server

@@ -15,10 +15,10 @@ void RightsFamily::registerIn(ServiceRegistry& reg)
     reg.addMethod({"Rights_GetUserRights", 2, 3, false, true, [](Session& s, QVector<Value>& a) {
                        const qint64 user = s.checkUserArg(a.value(2));
                        return Value(RightsCheck::holds(s.db(), user, static_cast<int>(a[0].toInt()), a[1]) ? 1 : 0);
-                   }});
+                   }, Access::read()});
     reg.addMethod({"Rights_GetFuncName", 1, 1, false, true, [](Session& s, QVector<Value>& a) {
                        return Value(RightsCheck::funcName(s.db(), static_cast<int>(a[0].toInt())));
-                   }});
+                   }, Access::read()});
 
     // The businesses open to the user, with the columns the businesses window shows too.
     reg.addProvider(AdminFamily::businessListProvider());

@@ -2,6 +2,7 @@
 
 #include "server/db/PasswordHash.h"
 #include "server/main/ServerLimits.h"
+#include "server/main/TransactionSettings.h"
 
 #include <QHash>
 #include <QString>
@@ -18,6 +19,7 @@ struct ServerConfig {
     QString dbPath;
     QString dbName; // the name "LC_SetBaseName" must give
     int passwordIterations = PasswordHash::DefaultIterations;
+    TransactionSettings transactions;
     QHash<QString, const ServiceRegistry*> objects; // by lower-case object name
     ServerLimits limits;
     LoginThrottle* loginThrottle = nullptr; // none: failed logins are not slowed

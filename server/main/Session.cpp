@@ -1,10 +1,12 @@
 #include "server/main/Session.h"
 
+#include "server/db/DbError.h"
 #include "server/db/ReadTransaction.h"
 #include "server/db/Transaction.h"
 #include "server/main/AccessCheck.h"
 #include "server/main/LingeringClose.h"
 #include "server/main/ServerCounters.h"
+#include "server/main/RequestLog.h"
 #include "server/main/ServerFault.h"
 #include "server/main/ServiceRegistry.h"
 
@@ -15,6 +17,8 @@
 
 #include <climits>
 #include <unistd.h>
+
+#include <sqlite3.h>
 
 namespace ravel::server {
 
@@ -45,6 +49,12 @@ qsizetype approxBytes(const Row& row)
 QString seconds(int ms)
 {
     return QString::number(ms / 1000.0);
+}
+
+// A method that runs inside a write bracket: its answer is stored under the request's retry key.
+bool writes(const MethodDef& def)
+{
+    return def.access.declared ? def.access.lock == Lock::Write : def.ownTransaction;
 }
 
 // Sends a provider's rows in chunks as they are read, so a big answer never sits whole in memory twice.
@@ -97,7 +107,7 @@ private:
 } // namespace
 
 Session::Session(const ServerConfig& config, qintptr socketDescriptor)
-    : m_config(config), m_descriptor(socketDescriptor)
+    : m_config(config), m_descriptor(socketDescriptor), m_held(m_db, config.transactions.idleLimitMs, this)
 {
 }
 
@@ -116,6 +126,7 @@ void Session::start()
 {
     if (m_descriptor < 0) {
         m_db.open(m_config.dbPath);
+        m_db.setBusyTimeout(m_config.transactions.busyTimeoutMs);
         return;
     }
     // The socket first: whatever fails after, the connection is answered and closed, never leaked.
@@ -145,6 +156,7 @@ void Session::start()
     });
     try {
         m_db.open(m_config.dbPath);
+        m_db.setBusyTimeout(m_config.transactions.busyTimeoutMs);
     } catch (const std::exception& e) {
         qWarning("session: cannot open the database: %s", e.what());
         const auto* own = dynamic_cast<const Error*>(&e);
@@ -382,22 +394,42 @@ void Session::sendError(quint64 id, const QString& cls, const QString& message)
     send(r);
 }
 
+bool Session::endsHeldTransaction(const ServiceRegistry& reg, const net::Request& request) const
+{
+    if (request.op != net::RequestOp::Call)
+        return false;
+    const MethodDef* def = reg.method(request.name);
+    return def && def->access.declared && def->access.lock == Lock::Held;
+}
+
 void Session::handle(const net::Request& request)
 {
     try {
         const ServiceRegistry* reg = m_config.objects.value(request.object.toLower());
         if (!reg)
             throw ServerFault(QStringLiteral("Объект сервера \"%1\" не найден").arg(request.object));
+        // Nothing goes on in a session whose transaction the server rolled back until the client ended it.
+        if (!endsHeldTransaction(*reg, request))
+            m_held.checkNotLost();
         switch (request.op) {
         case net::RequestOp::Call: doCall(*reg, request); break;
         case net::RequestOp::Open: doOpen(*reg, request); break;
         case net::RequestOp::Apply: doApply(*reg, request); break;
         }
+    } catch (const DbError& e) {
+        if (e.code() == SQLITE_BUSY)
+            sendError(request.id, e.className(),
+                      QStringLiteral("База данных занята транзакцией другого пользователя: "
+                                     "ожидание дольше %1; запрос не выполнен, повторите позже")
+                          .arg(TransactionSettings::durationText(m_config.transactions.busyTimeoutMs)));
+        else
+            sendError(request.id, e.className(), e.message());
     } catch (const Error& e) {
         sendError(request.id, e.className(), e.message());
     } catch (const std::exception& e) {
         sendError(request.id, QStringLiteral("Exception"), QString::fromUtf8(e.what()));
     }
+    m_held.requestDone();
 }
 
 void Session::doCall(const ServiceRegistry& reg, const net::Request& request)
@@ -414,7 +446,21 @@ void Session::doCall(const ServiceRegistry& reg, const net::Request& request)
     reply.id = request.id;
     reply.kind = net::Reply::Kind::Done;
     reply.args = request.args;
+    if (request.retryKey.isEmpty() || !writes(*def) || !loggedIn()) {
+        reply.result = runMethod(*def, reply.args);
+        send(reply);
+        return;
+    }
+    Transaction t(m_db);
+    RequestLog log(m_db, userId(), request, m_config.transactions.retryKeyLifeMs);
+    if (std::optional<net::Reply> stored = log.find()) {
+        t.commit();
+        send(*stored);
+        return;
+    }
     reply.result = runMethod(*def, reply.args);
+    log.store(reply);
+    t.commit();
     send(reply);
 }
 
@@ -438,6 +484,7 @@ Value Session::runMethod(const MethodDef& def, QVector<Value>& args)
     };
     switch (access.lock) {
     case Lock::None:
+    case Lock::Held:
         return checked();
     case Lock::Read: {
         ReadTransaction snapshot(m_db);
@@ -491,6 +538,15 @@ void Session::doApply(const ServiceRegistry& reg, const net::Request& request)
     done.id = request.id;
     done.kind = net::Reply::Kind::Done;
     Transaction t(m_db);
+    std::optional<RequestLog> log;
+    if (!request.retryKey.isEmpty()) {
+        log.emplace(m_db, userId(), request, m_config.transactions.retryKeyLifeMs);
+        if (std::optional<net::Reply> stored = log->find()) {
+            t.commit();
+            send(*stored);
+            return;
+        }
+    }
     const QString refused = def->applyAccess.declared
                                 ? AccessCheck::packet(*this, def->name, def->applyAccess, request.packet,
                                                       request.params)
@@ -499,11 +555,14 @@ void Session::doApply(const ServiceRegistry& reg, const net::Request& request)
         done.apply = def->apply(*this, request.params, request.packet);
     else
         done.apply.errors.append({0, refused});
-    if (done.apply.ok())
-        t.commit();
-    else
-        t.rollback();
     done.params = request.params;
+    if (done.apply.ok()) {
+        if (log)
+            log->store(done);
+        t.commit();
+    } else {
+        t.rollback();
+    }
     send(done);
 }
 

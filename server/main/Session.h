@@ -3,6 +3,7 @@
 #include "platform/net/Protocol.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
+#include "server/main/HeldTransaction.h"
 #include "server/main/ServerConfig.h"
 
 #include <QObject>
@@ -29,6 +30,8 @@ public:
     ~Session() override;
 
     Database& db() { return m_db; }
+    /// The transaction the client holds across requests ("BeginTruns" .. "CommitTrans").
+    HeldTransaction& held() { return m_held; }
     const ServerConfig& config() const { return m_config; }
 
     bool loggedIn() const { return m_userId.has_value(); }
@@ -65,6 +68,7 @@ private:
     void sendError(quint64 id, const QString& cls, const QString& message);
     void doCall(const ServiceRegistry& reg, const net::Request& request);
     Value runMethod(const MethodDef& def, QVector<Value>& args);
+    bool endsHeldTransaction(const ServiceRegistry& reg, const net::Request& request) const;
     void doOpen(const ServiceRegistry& reg, const net::Request& request);
     void doApply(const ServiceRegistry& reg, const net::Request& request);
     void checkUserParams(const Params& params) const;
@@ -75,6 +79,7 @@ private:
     net::FrameReader m_reader;
     Database m_db;
     Statement m_userCheck;
+    HeldTransaction m_held;
     std::optional<qint64> m_userId;
     bool m_userRevoked = false;
     bool m_closing = false;

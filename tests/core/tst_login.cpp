@@ -60,6 +60,7 @@ private Q_SLOTS:
     void missingIniCancelledEndsWithItsMessage();
     void mainWindowShowsTheUserAndAsksBeforeClosing();
     void errorsAfterLoginGoToTheLog();
+    void lostConnectionResumesWithTheLogin();
 
 private:
     void writeIni(quint16 port, const QString& extra = {});
@@ -323,6 +324,8 @@ void tst_Login::errorsAfterLoginGoToTheLog() {
     } catch (const std::exception& e) {
         form.AppException(e);
     }
+    // The server restarts and no longer lets him in: the lost connection cannot be resumed.
+    server.execute("UPDATE Usr_User SET Disabled = 1 WHERE Login = 'admin'");
     server.dropSessions();
     try {
         dm.rsCA->call("FIO");
@@ -338,6 +341,26 @@ void tst_Login::errorsAfterLoginGoToTheLog() {
     QVERIFY(content.startsWith("EServerError "));
     QVERIFY(content.contains("\r\nESocketError "));
     QVERIFY(content.contains(" - Иванов Иван Иванович - "));
+}
+
+// A connection the server dropped between two calls (a restart) is opened again and logged in as the login
+// did, the database name included; the call is answered on the new session.
+void tst_Login::lostConnectionResumesWithTheLogin() {
+    test::TestServer server;
+    writeIni(server.port(), QStringLiteral("DBName=%1\r\n").arg(server.dbName()));
+    ModalScript dialogs;
+    dialogs.add(typeLogin("user", "user"));
+    TDM dm;
+    QVERIFY(dm.DataModuleCreate());
+    server.dropSessions();
+    QCOMPARE(dm.rsCA->call("id_User").toInt(), dm.id_User.toInt());
+    QCOMPARE(dm.rsFlt->call("DoLogin", {"user", "user"}).toInt(), 1);
+    QCOMPARE(server.sessionCount(), 2);
+
+    // Inside a held transaction the loss is reported: the server rolled it back with the session.
+    dm.rsCA->call("BeginTruns");
+    server.dropSessions();
+    QVERIFY_THROWS_EXCEPTION(ConnectionError, dm.rsCA->call("id_User"));
 }
 
 QTEST_MAIN(tst_Login)

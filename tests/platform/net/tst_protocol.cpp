@@ -72,6 +72,23 @@ void tst_Protocol::requestsRoundTrip()
     del.oldValues = {Value(4), Value(QStringLiteral("x"))};
     apply.packet.changes = {ins, mod, del};
     QCOMPARE(decodeRequest(encodeRequest(apply)), apply);
+
+    // Writes carry their retry key through; a request without one is encoded as before keys existed.
+    const QByteArray key = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    Request keyedApply = apply;
+    keyedApply.retryKey = key;
+    QCOMPARE(decodeRequest(encodeRequest(keyedApply)), keyedApply);
+    Request call;
+    call.id = 2;
+    call.object = QStringLiteral("svc_Dict.Dic");
+    call.name = QStringLiteral("MSG_Edit");
+    call.args = {Value(1)};
+    const QByteArray plain = encodeRequest(call);
+    QCOMPARE(decodeRequest(plain), call);
+    call.retryKey = key;
+    const QByteArray keyed = encodeRequest(call);
+    QCOMPARE(decodeRequest(keyed), call);
+    QCOMPARE(keyed.size(), plain.size() + 1 + RetryKeySize);
 }
 
 void tst_Protocol::repliesRoundTrip()
@@ -203,6 +220,42 @@ void tst_Protocol::malformedMessagesAreRefused_data()
         w.endArray();
         w.endArray();
         w.append(0);
+    });
+    const auto keyedCall = [](int elements, const std::function<void(QCborStreamWriter&)>& key) {
+        return cbor([&](QCborStreamWriter& w) {
+            w.startArray(elements);
+            w.append(3);
+            w.append(1);
+            w.append(QLatin1String("o"));
+            w.append(QLatin1String("n"));
+            w.startArray(0);
+            w.endArray();
+            key(w);
+            w.endArray();
+        });
+    };
+    QTest::newRow("retry key one byte short") << keyedCall(6, [](QCborStreamWriter& w) {
+        w.appendByteString(QByteArray(RetryKeySize - 1, 'k').constData(), RetryKeySize - 1);
+    });
+    QTest::newRow("empty retry key")
+        << keyedCall(6, [](QCborStreamWriter& w) { w.appendByteString("", 0); });
+    QTest::newRow("retry key as text") << keyedCall(6, [](QCborStreamWriter& w) {
+        w.append(QLatin1String("0123456789abcdef"));
+    });
+    QTest::newRow("two retry keys") << keyedCall(7, [](QCborStreamWriter& w) {
+        w.appendByteString(QByteArray(RetryKeySize, 'k').constData(), RetryKeySize);
+        w.appendByteString(QByteArray(RetryKeySize, 'k').constData(), RetryKeySize);
+    });
+    QTest::newRow("retry key on an open") << cbor([](QCborStreamWriter& w) {
+        w.startArray(6);
+        w.append(1);
+        w.append(1);
+        w.append(QLatin1String("o"));
+        w.append(QLatin1String("n"));
+        w.startArray(0);
+        w.endArray();
+        w.appendByteString(QByteArray(RetryKeySize, 'k').constData(), RetryKeySize);
+        w.endArray();
     });
     QTest::newRow("huge declared array") << QByteArray::fromHex("9b00ffffffffffffff03");
 }

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "server/db/Database.h"
+
+#include <QString>
+
+namespace ravel::server {
+
+/// How long the server lets transactions wait and be held, and how long it remembers a write's answer.
+struct TransactionSettings {
+    /// A write waits this long for another session's transaction, then fails with a clear message.
+    int busyTimeoutMs = Database::DefaultBusyTimeoutMs;
+    /// A held transaction ("BeginTruns") without a request from its session for this long is rolled back.
+    int idleLimitMs = 5 * 60 * 1000;
+    /// Answers of keyed writes older than this are forgotten; a retry comes well within it.
+    qint64 retryKeyLifeMs = 24LL * 60 * 60 * 1000;
+
+    /// A duration for messages: "5 мин.", "30 с", "250 мс".
+    static QString durationText(qint64 ms);
+};
+
+} // namespace ravel::server

@@ -1,0 +1,509 @@
+#include "platform/net/ServerObjects.h"
+#include "platform/net/SocketConnection.h"
+#include "server/db/Database.h"
+#include "server/db/DemoSeed.h"
+#include "server/main/ServerFault.h"
+#include "server/main/ServiceRegistry.h"
+#include "server/main/Session.h"
+#include "tests/support/AnswerLosingProxy.h"
+#include "tests/support/TestServer.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QtTest>
+#include <atomic>
+#include <memory>
+
+using namespace ravel;
+using namespace ravel::server;
+
+namespace {
+
+// A hang shows as a failure after this long instead of the 60 s busy wait; no speed is asserted.
+constexpr qint64 HangMs = 10000;
+
+const QString LostText = QStringLiteral("Транзакция отменена сервером");
+
+// What the test methods saw; shared with the server's threads.
+struct Probe {
+    std::atomic<bool> loginInTransaction = false;
+    std::atomic<int> failOnceRuns = 0;
+};
+
+// A keyed write whose answer differs on every run (the new row's id, an output argument), a read of the
+// committed rows, a write that fails on its first run, and a provider that takes packets.
+void addProbeFamily(ServiceRegistry& reg, const std::shared_ptr<Probe>& probe) {
+    reg.addMethod(
+        {.name = "Test_Write",
+         .minArgs = 2,
+         .maxArgs = 2,
+         .handler =
+             [](Session& s, QVector<Value>& a) {
+                 s.db().execute("INSERT INTO t_probe (v, id_User) VALUES (?, ?)", {a[0], s.userId()});
+                 const qint64 id = s.db().lastInsertId();
+                 a[1] = Value(QStringLiteral("строка %1").arg(id));
+                 return Value(id);
+             },
+         .access = Access::own()});
+    reg.addMethod(
+        {.name = "Test_Count",
+         .minArgs = 0,
+         .maxArgs = 0,
+         .handler = [](Session& s, QVector<Value>&) { return s.db().scalar("SELECT COUNT(*) FROM t_probe"); },
+         .access = Access::read()});
+    reg.addMethod({.name = "Test_FailOnce",
+                   .minArgs = 1,
+                   .maxArgs = 1,
+                   .handler =
+                       [probe](Session& s, QVector<Value>& a) {
+                           s.db().execute("INSERT INTO t_probe (v) VALUES (?)", {a[0]});
+                           if (probe->failOnceRuns++ == 0)
+                               throw ServerFault(QStringLiteral("первый раз не вышло"));
+                           return Value(1);
+                       },
+                   .access = Access::own()});
+    ProviderDef rows;
+    rows.name = "dsTestProbe";
+    rows.open = [](Session&, Params&, RowSink& sink) {
+        sink.fields({{"id", FieldType::Integer}, {"v", FieldType::String, 50}});
+    };
+    rows.apply = [](Session& s, const Params&, const ChangePacket& packet) {
+        ApplyResult result;
+        for (const RowChange& c : packet.changes) {
+            s.db().execute("INSERT INTO t_probe (v) VALUES (?)", {c.newValues.value(1)});
+            result.applied.append({Value(s.db().lastInsertId())});
+        }
+        return result;
+    };
+    rows.applyAccess = Access::own();
+    reg.addProvider(rows);
+
+    // The real login, watched: the session must run it outside any transaction.
+    MethodDef login = *reg.method("DoLogin");
+    login.handler = [probe, inner = login.handler](Session& s, QVector<Value>& a) {
+        if (s.db().inTransaction())
+            probe->loginInTransaction = true;
+        Value answer = inner(s, a);
+        if (s.db().inTransaction())
+            probe->loginInTransaction = true;
+        return answer;
+    };
+    reg.replaceMethod(login);
+}
+
+ChangePacket insertPacket(const QString& text) {
+    ChangePacket p;
+    p.fields = {{"id", FieldType::Integer}, {"v", FieldType::String, 50}};
+    RowChange ins;
+    ins.kind = RowChange::Kind::Insert;
+    ins.newValues = {Value(), Value(text)};
+    ins.changed = {false, true};
+    p.changes = {ins};
+    return p;
+}
+
+} // namespace
+
+class tst_Transactions : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup();
+
+    void idleTransactionIsRolledBackAndReported_data();
+    void idleTransactionIsRolledBackAndReported();
+    void everyLostLevelIsOwed();
+    void requestsKeepATransactionAlive();
+    void waitingWriterGetsAClearMessage();
+    void readsAndLoginsDoNotWaitForAWriter();
+
+    void keyedWriteIsAppliedOnce();
+    void keyedPacketIsAppliedOnce();
+    void keyIsKeptOnlyWithItsWrite();
+    void oldKeysExpire();
+    void lostAnswerIsResentWithTheSameKey_data();
+    void lostAnswerIsResentWithTheSameKey();
+
+private:
+    void start(const TransactionSettings& settings = {});
+    void login(SocketConnection& c, const char* name);
+    qint64 rows(const QString& text) const;
+    bool writeLockFree() const;
+    void expectLost(const std::function<void()>& request);
+
+    std::shared_ptr<Probe> m_probe;
+    std::unique_ptr<test::TestServer> m_server;
+};
+
+void tst_Transactions::start(const TransactionSettings& settings) {
+    m_probe = std::make_shared<Probe>();
+    AppServer::Options o = test::TestServer::defaultOptions();
+    o.transactions = settings;
+    o.extraMain = [probe = m_probe](ServiceRegistry& reg) { addProbeFamily(reg, probe); };
+    m_server = std::make_unique<test::TestServer>(o);
+    m_server->exec("CREATE TABLE t_probe (id INTEGER PRIMARY KEY, v TEXT, id_User INTEGER)");
+}
+
+void tst_Transactions::cleanup() {
+    m_server.reset();
+}
+
+void tst_Transactions::login(SocketConnection& c, const char* name) {
+    m_server->configure(c);
+    c.open();
+    QCOMPARE(c.call("DoLogin", {name, name}).toInt(), 1);
+}
+
+qint64 tst_Transactions::rows(const QString& text) const {
+    return m_server->scalar("SELECT COUNT(*) FROM t_probe WHERE v = ?", {text}).toInt();
+}
+
+bool tst_Transactions::writeLockFree() const {
+    Database db;
+    db.open(m_server->dbPath());
+    db.setBusyTimeout(0);
+    try {
+        db.exec("BEGIN IMMEDIATE");
+    } catch (const std::exception&) {
+        return false;
+    }
+    db.exec("ROLLBACK");
+    return true;
+}
+
+void tst_Transactions::expectLost(const std::function<void()>& request) {
+    try {
+        request();
+        QFAIL("the session went on after the server rolled its transaction back");
+    } catch (const ServerError& e) {
+        QCOMPARE(e.className(), QStringLiteral("EServerError"));
+        QVERIFY2(e.message().startsWith(LostText), qPrintable(e.message()));
+        QVERIFY2(e.message().contains("изменения не сохранены"), qPrintable(e.message()));
+    }
+}
+
+void tst_Transactions::idleTransactionIsRolledBackAndReported_data() {
+    QTest::addColumn<QString>("first");
+    QTest::newRow("a write") << "write";
+    QTest::newRow("a read") << "read";
+    QTest::newRow("a provider open") << "open";
+    QTest::newRow("a change packet") << "packet";
+    QTest::newRow("the commit") << "commit";
+}
+
+// A transaction left open without requests must not keep the write lock from everyone, and its owner must
+// learn of the loss from whatever he sends next, a commit included, instead of storing half his work.
+void tst_Transactions::idleTransactionIsRolledBackAndReported() {
+    QFETCH(QString, first);
+    start({.idleLimitMs = 300});
+    SocketConnection c(MainServiceName);
+    login(c, "admin");
+    c.call("BeginTruns");
+    QVector<Value> out{Value("брошено"), Value()};
+    c.call("Test_Write", out);
+
+    // The server lets go of the lock by itself.
+    QTRY_VERIFY_WITH_TIMEOUT(writeLockFree(), int(HangMs));
+    SocketConnection other(MainServiceName);
+    login(other, "user");
+    QVector<Value> mine{Value("чужое"), Value()};
+    other.call("Test_Write", mine);
+
+    expectLost([&] {
+        if (first == "write") {
+            QVector<Value> more{Value("после"), Value()};
+            c.call("Test_Write", more);
+        } else if (first == "read") {
+            c.call("FIO");
+        } else if (first == "open") {
+            Params p;
+            c.openProvider("dsTestProbe", p);
+        } else if (first == "packet") {
+            c.applyUpdates("dsTestProbe", {}, insertPacket("после"));
+        } else {
+            c.call("CommitTrans");
+        }
+    });
+    if (first != "commit") {
+        expectLost([&] { c.call("Test_Count"); }); // still owed
+        QCOMPARE(c.call("RollbackTrans").toInt(), 1);
+    }
+    QCOMPARE(c.heldTransactions(), 0);
+    QCOMPARE(c.call("Test_Count").toInt(), 1);
+    QCOMPARE(rows("брошено"), 0);
+    QCOMPARE(rows("после"), 0);
+    QCOMPARE(rows("чужое"), 1);
+}
+
+// Nested levels are rolled back together and each must be ended by the client: a write in an outer level
+// after the inner one was acknowledged must not run on its own as if the transaction were there.
+void tst_Transactions::everyLostLevelIsOwed() {
+    start({.idleLimitMs = 300});
+    SocketConnection c(MainServiceName);
+    login(c, "admin");
+    c.call("BeginTruns");
+    c.call("BeginTruns");
+    QVector<Value> out{Value("вложено"), Value()};
+    c.call("Test_Write", out);
+    QTRY_VERIFY_WITH_TIMEOUT(writeLockFree(), int(HangMs));
+
+    expectLost([&] { c.call("BeginTruns"); });
+    QCOMPARE(c.call("RollbackTrans").toInt(), 1);
+    expectLost([&] { c.call("Test_Write", out); });
+    expectLost([&] { c.call("CommitTrans"); });
+    QCOMPARE(c.heldTransactions(), 0);
+
+    QCOMPARE(c.call("RollbackTrans").toInt(), 0); // nothing is owed or open now
+    c.call("Test_Write", out);
+    QCOMPARE(rows("вложено"), 1);
+}
+
+// The idle time counts from the last request, not from the begin.
+void tst_Transactions::requestsKeepATransactionAlive() {
+    start({.idleLimitMs = 1500});
+    SocketConnection c(MainServiceName);
+    login(c, "admin");
+    c.call("BeginTruns");
+    QElapsedTimer held;
+    held.start();
+    int writes = 0;
+    while (held.elapsed() < 3000) {
+        QVector<Value> out{Value("живое"), Value()};
+        c.call("Test_Write", out);
+        ++writes;
+        QThread::msleep(100);
+    }
+    QCOMPARE(c.call("CommitTrans").toInt(), 1);
+    QCOMPARE(rows("живое"), writes);
+}
+
+// A write queued behind another session's transaction ends with a message the user can act on, and the
+// session stays usable.
+void tst_Transactions::waitingWriterGetsAClearMessage() {
+    start({.busyTimeoutMs = 300});
+    SocketConnection holder(MainServiceName);
+    login(holder, "admin");
+    holder.call("BeginTruns");
+    QVector<Value> out{Value("держит"), Value()};
+    holder.call("Test_Write", out);
+
+    SocketConnection waiter(MainServiceName);
+    login(waiter, "user");
+    const std::function<void()> waits[] = {
+        [&] {
+            QVector<Value> a{Value("ждёт"), Value()};
+            waiter.call("Test_Write", a);
+        },
+        [&] { waiter.call("BeginTruns"); },
+        [&] { waiter.applyUpdates("dsTestProbe", {}, insertPacket("ждёт")); },
+    };
+    for (const auto& wait : waits) {
+        try {
+            wait();
+            QFAIL("a write went through another session's transaction");
+        } catch (const ServerError& e) {
+            QCOMPARE(e.className(), QStringLiteral("EDatabaseError"));
+            QVERIFY2(e.message().startsWith("База данных занята"), qPrintable(e.message()));
+            QVERIFY2(e.message().contains("300 мс"), qPrintable(e.message()));
+            QVERIFY2(!e.message().contains("locked"), qPrintable(e.message()));
+        }
+    }
+    QCOMPARE(waiter.heldTransactions(), 0);
+    QCOMPARE(waiter.call("Test_Count").toInt(), 0);
+
+    holder.call("CommitTrans");
+    QVector<Value> a{Value("ждёт"), Value()};
+    waiter.call("Test_Write", a);
+    QCOMPARE(rows("ждёт"), 1);
+}
+
+// Reads, rights checks, provider opens and logins go on while another session holds uncommitted writes:
+// none of them may queue for the write lock (the default busy wait is 60 s, the bound here 10 s).
+void tst_Transactions::readsAndLoginsDoNotWaitForAWriter() {
+    start();
+    SocketConnection holder(MainServiceName);
+    login(holder, "admin");
+    holder.call("BeginTruns");
+    QVector<Value> out{Value("не видно"), Value()};
+    holder.call("Test_Write", out);
+
+    QElapsedTimer bound;
+    bound.start();
+    SocketConnection reader(MainServiceName);
+    m_server->configure(reader);
+    reader.open();
+    try {
+        QCOMPARE(reader.call("DoLogin", {"user", "user"}).toInt(), 1);
+        QVERIFY(!m_probe->loginInTransaction);
+        QVERIFY(!reader.call("FIO").toString().isEmpty());
+        QCOMPARE(reader.call("Rights_GetUserRights", {-13, Value(), Value(DemoSeed::PlainUserId)}).toInt(),
+                 0);
+        Params p{{"@id_User", Value(DemoSeed::PlainUserId)}, {"@UID", Value()}};
+        QCOMPARE(reader.openProvider("dsBsnByFunc", p).rows.size(), 1);
+        QCOMPARE(reader.call("Test_Count").toInt(), 0); // the snapshot does not see uncommitted rows
+        SocketConnection filter(FilterServiceName);
+        m_server->configure(filter);
+        filter.open();
+        QCOMPARE(filter.call("DoLogin", {"admin", "admin"}).toInt(), 1);
+    } catch (const Error& e) {
+        QFAIL(qPrintable(e.message()));
+    }
+    QVERIFY2(bound.elapsed() < HangMs, "a read waited for the writer");
+
+    holder.call("CommitTrans");
+    QCOMPARE(reader.call("Test_Count").toInt(), 1);
+}
+
+// The same key sent again, on a fresh connection of the same user, is answered with the first answer and
+// writes nothing; another user's equal key is his own; a key reused for another request is refused.
+void tst_Transactions::keyedWriteIsAppliedOnce() {
+    start();
+    const QByteArray key = SocketConnection::newRetryKey();
+    SocketConnection first(MainServiceName);
+    login(first, "admin");
+    QVector<Value> a1{Value("однажды"), Value()};
+    const Value r1 = first.call("Test_Write", a1, key);
+
+    SocketConnection again(MainServiceName);
+    login(again, "admin");
+    QVector<Value> a2{Value("однажды"), Value()};
+    const Value r2 = again.call("Test_Write", a2, key);
+    QCOMPARE(r2, r1);
+    QCOMPARE(a2, a1);
+    QCOMPARE(rows("однажды"), 1);
+
+    SocketConnection stranger(MainServiceName);
+    login(stranger, "user");
+    QVector<Value> a3{Value("однажды"), Value()};
+    const Value r3 = stranger.call("Test_Write", a3, key);
+    QVERIFY(r3 != r1);
+    QVERIFY(a3[1] != a1[1]);
+    QCOMPARE(rows("однажды"), 2);
+    QCOMPARE(m_server->scalar("SELECT id_User FROM t_probe WHERE id = ?", {r3}).toInt(),
+             DemoSeed::PlainUserId);
+
+    QVector<Value> other{Value("другое"), Value()};
+    QVERIFY_THROWS_EXCEPTION(ServerError, again.call("Test_Write", other, key));
+    QCOMPARE(rows("другое"), 0);
+}
+
+void tst_Transactions::keyedPacketIsAppliedOnce() {
+    start();
+    const QByteArray key = SocketConnection::newRetryKey();
+    SocketConnection first(MainServiceName);
+    login(first, "admin");
+    const ApplyResult r1 = first.applyUpdates("dsTestProbe", {}, insertPacket("пакет"), key);
+    QVERIFY(r1.ok());
+    SocketConnection again(MainServiceName);
+    login(again, "admin");
+    const ApplyResult r2 = again.applyUpdates("dsTestProbe", {}, insertPacket("пакет"), key);
+    QCOMPARE(r2, r1);
+    QCOMPARE(rows("пакет"), 1);
+    // Without a shared key the same packet is a new write.
+    QVERIFY(again.applyUpdates("dsTestProbe", {}, insertPacket("пакет")).ok());
+    QCOMPARE(rows("пакет"), 2);
+}
+
+// An answer is stored with its write or not at all: a failed write and a write whose held transaction was
+// rolled back leave no answer behind, so their retry runs.
+void tst_Transactions::keyIsKeptOnlyWithItsWrite() {
+    start();
+    SocketConnection c(MainServiceName);
+    login(c, "admin");
+    const QByteArray failing = SocketConnection::newRetryKey();
+    QVector<Value> a{Value("со второго раза")};
+    QVERIFY_THROWS_EXCEPTION(ServerError, c.call("Test_FailOnce", a, failing));
+    QCOMPARE(c.call("Test_FailOnce", a, failing).toInt(), 1);
+    QCOMPARE(c.call("Test_FailOnce", a, failing).toInt(), 1);
+    QCOMPARE(m_probe->failOnceRuns.load(), 2);
+    QCOMPARE(rows("со второго раза"), 1);
+
+    const QByteArray undone = SocketConnection::newRetryKey();
+    c.call("BeginTruns");
+    QVector<Value> b{Value("отменено"), Value()};
+    c.call("Test_Write", b, undone);
+    c.call("RollbackTrans");
+    QVector<Value> b2{Value("отменено"), Value()};
+    c.call("Test_Write", b2, undone);
+    QCOMPARE(rows("отменено"), 1);
+}
+
+void tst_Transactions::oldKeysExpire() {
+    start();
+    SocketConnection c(MainServiceName);
+    login(c, "admin");
+    const QByteArray key = SocketConnection::newRetryKey();
+    QVector<Value> a{Value("давно"), Value()};
+    c.call("Test_Write", a, key);
+    QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM srv_Request").toInt(), 1);
+    const qint64 dayAndMore = TransactionSettings().retryKeyLifeMs + 60000;
+    m_server->execute("UPDATE srv_Request SET Created = Created - ?", {dayAndMore});
+
+    // Any keyed write clears what aged out; the old key is then new again.
+    QVector<Value> b{Value("сейчас"), Value()};
+    c.call("Test_Write", b);
+    QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM srv_Request WHERE RetryKey = ?", {key}).toInt(), 0);
+    QVector<Value> a2{Value("давно"), Value()};
+    c.call("Test_Write", a2, key);
+    QCOMPARE(rows("давно"), 2);
+}
+
+void tst_Transactions::lostAnswerIsResentWithTheSameKey_data() {
+    QTest::addColumn<bool>("restore");
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<bool>("resent");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("logged in again and resent") << true << false << true << 1;
+    QTest::newRow("no way to log in again") << false << false << false << 1;
+    QTest::newRow("inside a held transaction") << true << true << false << 0;
+}
+
+// The server applies a write and its answer is lost on the way back. With a way to log in again and no held
+// transaction the client resends it once with its key and gets the stored answer; the row is written once.
+// Otherwise the loss is reported: the write stands alone and the caller may resend the key himself, or it
+// went with the held transaction the server rolled back.
+void tst_Transactions::lostAnswerIsResentWithTheSameKey() {
+    QFETCH(bool, restore);
+    QFETCH(bool, held);
+    QFETCH(bool, resent);
+    QFETCH(int, stored);
+    start();
+    test::AnswerLosingProxy proxy(m_server->port());
+    SocketConnection c(MainServiceName);
+    proxy.configure(c);
+    c.open();
+    QCOMPARE(c.call("DoLogin", {"admin", "admin"}).toInt(), 1);
+    if (restore) {
+        c.setSessionRestore([](SocketConnection& conn) {
+            if (conn.call("DoLogin", {"admin", "admin"}).toInt() != 1)
+                throw ConnectionError("вход не удался");
+        });
+    }
+    if (held)
+        c.call("BeginTruns");
+
+    const QByteArray key = SocketConnection::newRetryKey();
+    proxy.loseNextAnswer();
+    QVector<Value> a{Value("потерян ответ"), Value()};
+    if (resent) {
+        const Value id = c.call("Test_Write", a, key);
+        QCOMPARE(proxy.connections(), 2);
+        QCOMPARE(a[1].toString(), QStringLiteral("строка %1").arg(id.toInt()));
+    } else {
+        QVERIFY_THROWS_EXCEPTION(ConnectionError, c.call("Test_Write", a, key));
+        QCOMPARE(proxy.connections(), 1);
+        QVERIFY(!c.connected());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->sessionCount(), resent ? 1 : 0, int(HangMs));
+    QCOMPARE(rows("потерян ответ"), stored);
+
+    // The caller's own retry with the key: answered from the store when the write stands.
+    c.open();
+    QCOMPARE(c.call("DoLogin", {"admin", "admin"}).toInt(), 1);
+    QVector<Value> again{Value("потерян ответ"), Value()};
+    c.call("Test_Write", again, key);
+    QCOMPARE(rows("потерян ответ"), 1);
+}
+
+QTEST_GUILESS_MAIN(tst_Transactions)
+#include "tst_transactions.moc"
