@@ -1,5 +1,6 @@
 #include "catalogs/TBsnDictForm.h"
 
+#include "common/Funcs.h"
 #include "core/FormPlacement.h"
 #include "core/RegKeyPath.h"
 #include "core/TDM.h"
@@ -14,7 +15,7 @@ using namespace ravel;
 
 namespace {
 
-constexpr int DictionaryFunc = 10;
+constexpr int DictionaryFunc = ravel::func::WaresArchiving;
 const QString BsnValue = QStringLiteral("id_Bsn");
 
 } // namespace

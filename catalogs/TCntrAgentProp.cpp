@@ -4,6 +4,7 @@
 #include "catalogs/CaTexts.h"
 #include "catalogs/TfCntrAgentProp.h"
 #include "catalogs/uFormApi_CA.h"
+#include "common/Funcs.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DialogService.h"
@@ -29,7 +30,7 @@ void TCntrAgentProp::accept() {
 }
 
 bool OpenCAProp(int& id, int& business, bool own, const Value& group) {
-    DM->CheckRight(10, Value());
+    DM->CheckRight(ravel::func::WaresArchiving, Value());
     TCntrAgentProp dlg(QApplication::activeWindow());
     dlg.frame->Load(id);
     if (id == -1) {

@@ -4,6 +4,7 @@
 #include "catalogs/CaTexts.h"
 #include "catalogs/TfReprProp.h"
 #include "catalogs/uFormApi_CA.h"
+#include "common/Funcs.h"
 #include "core/FormPlacement.h"
 #include "core/RegKeyPath.h"
 #include "core/TDM.h"
@@ -54,7 +55,7 @@ void TReprProp::accept() {
 }
 
 bool ShowReprProp(Value& repr, Value& counterparty, const Value& business, bool) {
-    DM->CheckRight(10, Value());
+    DM->CheckRight(ravel::func::WaresArchiving, Value());
     TReprProp dlg(QApplication::activeWindow());
     const int id = repr.isNull() ? -1 : static_cast<int>(repr.toInt());
     dlg.frame->Load(id);

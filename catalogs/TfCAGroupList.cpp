@@ -3,6 +3,7 @@
 #include "catalogs/CaTexts.h"
 #include "catalogs/TFrmuInputQuery_Grp.h"
 #include "catalogs/TfCntrAgentList.h"
+#include "common/Funcs.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Error.h"
@@ -401,7 +402,7 @@ bool TfCAGroupList::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfCAGroupList::newGroup() {
-    DM->CheckRight(10, Value());
+    DM->CheckRight(ravel::func::WaresArchiving, Value());
     QString name;
     bool showInRoot = false;
     if (!inputGroupName()(CapCAGroup, name, showInRoot))
@@ -419,7 +420,7 @@ void TfCAGroupList::newGroup() {
 }
 
 void TfCAGroupList::editGroup() {
-    DM->CheckRight(10, Value());
+    DM->CheckRight(ravel::func::WaresArchiving, Value());
     const auto node = nodeObj(selectedItem());
     if (!node || isFixedId(node->id))
         return;

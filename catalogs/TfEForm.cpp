@@ -11,6 +11,7 @@
 #include "catalogs/TfTreeChItem.h"
 #include "catalogs/TfWare.h"
 #include "catalogs/uFormApi_Admin.h"
+#include "common/Funcs.h"
 #include "core/GridLayout.h"
 #include "core/RegKeyPath.h"
 #include "core/qdMyFunc.h"
@@ -67,9 +68,10 @@ QList<int> viewRights(quint8 kind) {
         return {1, 25};
     case 5:
     case 9:
-        return {1, 2, 3, 25};
+        return {ravel::func::WareOps, ravel::func::FinanceOps, ravel::func::Counterparties,
+                ravel::func::Reservation};
     case 8:
-        return {1, 25};
+        return {ravel::func::WareOps, ravel::func::Reservation};
     default:
         return {};
     }

@@ -4,6 +4,7 @@
 #include "catalogs/uFormApi_Catalogs.h"
 #include "catalogs/uFormApi_Obj.h"
 #include "catalogs/uFormApi_Ware.h"
+#include "common/Funcs.h"
 #include "core/FormPlacement.h"
 #include "core/GridLayout.h"
 #include "core/GridServices.h"
@@ -38,7 +39,7 @@ const QString FObjID = QStringLiteral("ObjID");
 const QString FID = QStringLiteral("ID");
 const QString FName = QStringLiteral("Name");
 const QString FFlag = QStringLiteral("Flag");
-constexpr int ApprovalFunc = 5;
+constexpr int ApprovalFunc = ravel::func::CatalogApproval;
 
 // Draws the kind icon of "ObjID" and the mark of "Flag" instead of their values.
 class ImageDelegate : public QStyledItemDelegate {

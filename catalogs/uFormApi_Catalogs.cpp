@@ -8,6 +8,7 @@
 #include "catalogs/TMeasuresFrame.h"
 #include "catalogs/TWareHouseDetailForm.h"
 #include "catalogs/TfGroupTree.h"
+#include "common/Funcs.h"
 #include "core/MainOpeners.h"
 #include "core/TDM.h"
 #include "core/TMainForm.h"
@@ -75,7 +76,7 @@ bool EditManufactDetails(Value& id, bool readOnly, const Value& business, const 
 }
 
 bool EditMeasureDetails(Value& id, bool readOnly, int baseMeasure, const QString& baseName, int business) {
-    DM->CheckRight(FuncCatalogEdit, Value());
+    DM->CheckRight(func::WaresArchiving, Value());
     TMeasureDetailForm form;
     form.setWindowTitle(isNew(id) ? CapMeasureAdd : CapMeasureEdit);
     form.baseMeasure = baseMeasure == -1 ? Value() : Value(baseMeasure);
@@ -86,7 +87,7 @@ bool EditMeasureDetails(Value& id, bool readOnly, int baseMeasure, const QString
 
 bool ShowMeasures(const Value& business, Value& id, QString& name, bool readOnly, bool toolBar, bool modal,
                   bool hideSecondList) {
-    DM->CheckRight(FuncCatalogEdit, Value());
+    DM->CheckRight(func::WaresArchiving, Value());
     CatalogOpenRequest request;
     request.modal = modal;
     request.create = [](QWidget* owner) { return new TMeasuresForm(owner ? owner : MainWindowHandle); };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Funcs.h"
 #include "platform/data/Value.h"
 
 #include <QString>
@@ -36,7 +37,7 @@ WareMeasurePicker& wareMeasurePicker();
 /// The fixed id of the node of wares awaiting approval.
 inline constexpr qint64 UnverifiedWares = -13;
 /// The right that creating and editing wares and categories needs.
-inline constexpr int WareRight = 10;
+inline constexpr int WareRight = ravel::func::WaresArchiving;
 
 inline const QString TxtNotAllData = QStringLiteral("Введены не все данные");
 inline const QString TxtNoName = QStringLiteral("Не выбрано наименование");

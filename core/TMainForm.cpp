@@ -1,5 +1,6 @@
 #include "core/TMainForm.h"
 
+#include "common/Funcs.h"
 #include "core/ErrorLog.h"
 #include "core/MainOpeners.h"
 #include "core/OptionFlags.h"
@@ -463,7 +464,7 @@ void TMainForm::applyRights() {
     show({"aOperFinFFF", "aOperWareFFF"}, openingBalances);
     menu(QStringLiteral("mnFFF"))->menuAction()->setVisible(openingBalances);
     cmd("aWizReVal")->setVisible(hasRight(21, Value()));
-    const bool documents = hasRight(26, Value());
+    const bool documents = hasRight(ravel::func::Documents, Value());
     show({"aDocDict", "aDocList"}, documents);
     cmd("aMessages")->setVisible(false);
 

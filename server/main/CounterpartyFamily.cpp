@@ -1,14 +1,19 @@
 #include "server/main/CounterpartyFamily.h"
 
+#include "common/Funcs.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/main/PacketRow.h"
+#include "server/db/Transaction.h"
 #include "server/main/PacketWriter.h"
+#include "server/main/References.h"
 #include "server/main/RightsGuard.h"
 #include "server/main/ServerFault.h"
 #include "server/main/ServiceRegistry.h"
 #include "server/main/Session.h"
 #include "server/main/SqlProvider.h"
+
+#include <tuple>
 
 namespace ravel::server {
 
@@ -25,7 +30,8 @@ constexpr int RequisiteSize = 255;
 constexpr int CodeSize = 50;
 
 // Counterparties, their groups and representatives are written by the holders of these functions.
-const std::initializer_list<int> WriteFuncs{1, 2, 3, 25};
+const std::initializer_list<int> WriteFuncs{func::WareOps, func::FinanceOps, func::Counterparties,
+                                            func::Reservation};
 
 const Value Failure(-1);
 const Value Success(1);
@@ -54,6 +60,11 @@ Value textOrNull(const Value& v, int size) {
 
 bool flag(const Value& v) {
     return !v.isNull() && v.toBool();
+}
+
+// A currency of 0 and below stands for none.
+Value currencyArg(const Value& v) {
+    return v.isNull() || v.toInt() <= 0 ? Value() : Value(v.toInt());
 }
 
 QString folded(const QString& s) {
@@ -139,10 +150,21 @@ bool reprNameTaken(Session& s, const Value& ca, const Value& business, const QSt
     return false;
 }
 
-// Operations keep their objects: a referenced counterparty or representative is blocked, not deleted.
-bool usedByOperations(Database& db, const QString& column, qint64 id) {
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM op_Oper2 WHERE %1 = ?").arg(column), {id}).toInt() >
-           0;
+// Deletes a counterparty or representative with its comments and contacts; one that anything else still
+// names (representatives, permits, operations, documents) is blocked instead, as operations keep their
+// objects.
+void deleteOrBlock(Database& db, const QString& table, const QString& key, qint64 id) {
+    Transaction tr(db);
+    db.execute(QStringLiteral("DELETE FROM CA_Comment WHERE %1 = ?").arg(key), {id});
+    db.execute(QStringLiteral("DELETE FROM CA_Contact WHERE %1 = ?").arg(key), {id});
+    if (References::to(db, table, id).isEmpty()) {
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, key), {id});
+        tr.commit();
+        return;
+    }
+    tr.rollback();
+    db.execute(QStringLiteral("UPDATE %1 SET Disabled = 1, ver = ver + 1 WHERE %2 = ?").arg(table, key),
+               {id});
 }
 
 // --- groups -------------------------------------------------------------------------------------------
@@ -158,7 +180,7 @@ Value checkGroup(Session& s, QVector<Value>& a) {
 // (business, var name, show-in-root): the new group's id, -1 on failure.
 Value addGroup(Session& s, QVector<Value>& a) {
     const QString name = a[1].toString().trimmed();
-    if (name.isEmpty() || !mayWrite(s, a[0]) || groupNameTaken(s, a[0].toInt(), name, -1))
+    if (name.isEmpty() || groupNameTaken(s, a[0].toInt(), name, -1))
         return Failure;
     s.db().execute(QStringLiteral("INSERT INTO Obj_Group (GrpKind, id_business, Name, NameKey, ShowInRoot) "
                                   "VALUES (?, ?, ?, fold(?), ?)"),
@@ -178,7 +200,7 @@ Value groupBusiness(Session& s, const Value& group) {
 Value editGroup(Session& s, QVector<Value>& a) {
     const Value bsn = groupBusiness(s, a[0]);
     const QString name = a[1].toString().trimmed();
-    if (name.isEmpty() || !mayWrite(s, bsn) || groupNameTaken(s, bsn.toInt(), name, a[0].toInt()))
+    if (name.isEmpty() || bsn.isNull() || groupNameTaken(s, bsn.toInt(), name, a[0].toInt()))
         return Failure;
     s.db().execute(QStringLiteral("UPDATE Obj_Group SET Name = ?, NameKey = fold(?), ShowInRoot = ? "
                                   "WHERE id_Group = ?"),
@@ -188,8 +210,7 @@ Value editGroup(Session& s, QVector<Value>& a) {
 
 // (group id): -1 while counterparties are in it; permits naming it go with it.
 Value deleteGroup(Session& s, QVector<Value>& a) {
-    const Value bsn = groupBusiness(s, a[0]);
-    if (!mayWrite(s, bsn))
+    if (groupBusiness(s, a[0]).isNull())
         return Failure;
     const qint64 id = a[0].toInt();
     if (s.db()
@@ -205,7 +226,7 @@ Value deleteGroup(Session& s, QVector<Value>& a) {
 Value setGroup(Session& s, QVector<Value>& a) {
     const Value bsn = caBusiness(s, a[0]);
     Value group;
-    if (!mayWrite(s, bsn) || !resolveGroup(s, a[1], bsn, group))
+    if (bsn.isNull() || !resolveGroup(s, a[1], bsn, group))
         return Failure;
     if (group.isNull() && isPPP(s))
         return Failure;
@@ -259,7 +280,7 @@ Value addCounterparty(Session& s, QVector<Value>& a) {
     const QString name = a[0].toString().trimmed();
     const Value bsn = a[1];
     Value group;
-    if (name.isEmpty() || !mayWrite(s, bsn) || !resolveGroup(s, a[2], bsn, group))
+    if (name.isEmpty() || !resolveGroup(s, a[2], bsn, group))
         return Failure;
     if (group.isNull() && isPPP(s))
         return Failure;
@@ -268,7 +289,7 @@ Value addCounterparty(Session& s, QVector<Value>& a) {
     s.db().execute(
         QStringLiteral("INSERT INTO CA_ContrAgent (id_business, Name, NameKey, id_CAGroup, isOwn, "
                        "Id_Currency, Addr, Descr, ShowInRoot) VALUES (?, ?, fold(?), ?, ?, ?, ?, ?, ?)"),
-        {bsn.toInt(), name.left(NameSize), name, group, flag(a[3]), a[4].isNull() ? Value() : a[4],
+        {bsn.toInt(), name.left(NameSize), name, group, flag(a[3]), currencyArg(a[4]),
          textOrNull(a[5], MemoSize), textOrNull(a[6], MemoSize), flag(a[7])});
     const qint64 id = s.db().lastInsertId();
     // A new object of a holder of the approval right is approved at once; others wait.
@@ -283,7 +304,7 @@ Value editCounterparty(Session& s, QVector<Value>& a) {
     const Value bsn = caBusiness(s, a[0]);
     const QString name = a[1].toString().trimmed();
     Value group;
-    if (name.isEmpty() || !mayWrite(s, bsn) || !resolveGroup(s, a[3], bsn, group))
+    if (name.isEmpty() || bsn.isNull() || !resolveGroup(s, a[3], bsn, group))
         return Failure;
     if (group.isNull() && isPPP(s))
         return Failure;
@@ -293,34 +314,17 @@ Value editCounterparty(Session& s, QVector<Value>& a) {
         QStringLiteral("UPDATE CA_ContrAgent SET Name = ?, NameKey = fold(?), id_CAGroup = ?, "
                        "isOwn = ?, Disabled = ?, Id_Currency = ?, Addr = ?, Descr = ?, ShowInRoot = ?, "
                        "ver = ver + 1 WHERE id_ContrAgent = ?"),
-        {name.left(NameSize), name, group, flag(a[4]), flag(a[5]), a[6].isNull() ? Value() : a[6],
+        {name.left(NameSize), name, group, flag(a[4]), flag(a[5]), currencyArg(a[6]),
          textOrNull(a[7], MemoSize), textOrNull(a[8], MemoSize), flag(a[9]), a[0].toInt()});
     return Success;
 }
 
 // (id): a counterparty nothing refers to is deleted with its comments and contacts; one with
-// representatives, permits or operations is blocked instead.
+// representatives, permits, operations or documents is blocked instead.
 Value deleteCounterparty(Session& s, QVector<Value>& a) {
-    const Value bsn = caBusiness(s, a[0]);
-    if (!mayWrite(s, bsn))
+    if (caBusiness(s, a[0]).isNull())
         return Failure;
-    const qint64 id = a[0].toInt();
-    Database& db = s.db();
-    const bool referenced =
-        db.scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM CA_Repr WHERE id_ContrAgent = ?) + "
-                                 "(SELECT COUNT(*) FROM Usr_Permit WHERE id_ContrAgent = ?)"),
-                  {id, id})
-                .toInt() > 0 ||
-        usedByOperations(db, QStringLiteral("id_ContrAgent"), id);
-    if (referenced) {
-        db.execute(
-            QStringLiteral("UPDATE CA_ContrAgent SET Disabled = 1, ver = ver + 1 WHERE id_ContrAgent = ?"),
-            {id});
-        return Success;
-    }
-    db.execute(QStringLiteral("DELETE FROM CA_Comment WHERE id_ContrAgent = ?"), {id});
-    db.execute(QStringLiteral("DELETE FROM CA_Contact WHERE id_ContrAgent = ?"), {id});
-    db.execute(QStringLiteral("DELETE FROM CA_ContrAgent WHERE id_ContrAgent = ?"), {id});
+    deleteOrBlock(s.db(), QStringLiteral("CA_ContrAgent"), QStringLiteral("id_ContrAgent"), a[0].toInt());
     return Success;
 }
 
@@ -413,7 +417,7 @@ Row reprColumns(const ReprValues& v) {
             v.isJur.toBool() ? Value() : text(v.first, PersonNameSize),
             v.isJur.toBool() ? Value() : text(v.middle, PersonNameSize),
             v.isJur.toBool() ? Value() : text(v.last, PersonNameSize),
-            v.currency,
+            currencyArg(v.currency),
             flag(v.blocked),
             textOrNull(v.addr, MemoSize),
             textOrNull(v.descr, MemoSize),
@@ -472,7 +476,7 @@ Value addRepr(Session& s, QVector<Value>& a) {
     const ReprValues v = reprValues(a, 0, 10);
     const Value bsn = v.ca.isNull() ? a[10] : caBusiness(s, v.ca);
     const QString checkName = checkedReprName(v);
-    if (checkName.isEmpty() || !mayWrite(s, bsn) || reprNameTaken(s, v.ca, bsn, checkName, -1))
+    if (checkName.isEmpty() || bsn.isNull() || reprNameTaken(s, v.ca, bsn, checkName, -1))
         return Failure;
     Row values{v.ca, Value(bsn.toInt())};
     values += reprColumns(v);
@@ -496,9 +500,7 @@ Value editRepr(Session& s, QVector<Value>& a) {
     const ReprValues v = reprValues(a, 1, -1);
     const qint64 id = a[0].toInt();
     const Value bsn = reprBusiness(s, a[0]);
-    if (!mayWrite(s, bsn))
-        return Failure;
-    if (!v.ca.isNull() && caBusiness(s, v.ca).toInt() != bsn.toInt())
+    if (bsn.isNull())
         return Failure;
     const QString checkName = checkedReprName(v);
     if (checkName.isEmpty() || reprNameTaken(s, v.ca, bsn, checkName, id))
@@ -513,21 +515,11 @@ Value editRepr(Session& s, QVector<Value>& a) {
     return Success;
 }
 
-// (id): deleted with its comments and contacts unless operations refer to it; then blocked.
+// (id): deleted with its comments and contacts unless operations or documents refer to it; then blocked.
 Value deleteRepr(Session& s, QVector<Value>& a) {
-    const Value bsn = reprBusiness(s, a[0]);
-    if (!mayWrite(s, bsn))
+    if (reprBusiness(s, a[0]).isNull())
         return Failure;
-    const qint64 id = a[0].toInt();
-    Database& db = s.db();
-    if (usedByOperations(db, QStringLiteral("id_Repr"), id) ||
-        usedByOperations(db, QStringLiteral("id_Repr_Ex"), id)) {
-        db.execute(QStringLiteral("UPDATE CA_Repr SET Disabled = 1, ver = ver + 1 WHERE id_Repr = ?"), {id});
-        return Success;
-    }
-    db.execute(QStringLiteral("DELETE FROM CA_Comment WHERE id_Repr = ?"), {id});
-    db.execute(QStringLiteral("DELETE FROM CA_Contact WHERE id_Repr = ?"), {id});
-    db.execute(QStringLiteral("DELETE FROM CA_Repr WHERE id_Repr = ?"), {id});
+    deleteOrBlock(s.db(), QStringLiteral("CA_Repr"), QStringLiteral("id_Repr"), a[0].toInt());
     return Success;
 }
 
@@ -723,10 +715,22 @@ void CounterpartyFamily::registerIn(ServiceRegistry& reg) {
                            "WHERE c.id_ContrAgent = :id_ContrAgent AND ") +
             permitClause(QStringLiteral("c.id_ContrAgent"))));
 
-    reg.addProvider(ownedProvider(QStringLiteral("dsCAComment"), Owner::Counterparty, comments()));
-    reg.addProvider(ownedProvider(QStringLiteral("dsCAContact"), Owner::Counterparty, contacts()));
-    reg.addProvider(ownedProvider(QStringLiteral("dsReprComment"), Owner::Representative, comments()));
-    reg.addProvider(ownedProvider(QStringLiteral("dsReprContact"), Owner::Representative, contacts()));
+    // Comments and contacts are written through their owner's business.
+    const QString caTable = QStringLiteral("CA_ContrAgent"), caKey = QStringLiteral("id_ContrAgent");
+    const QString reprTable = QStringLiteral("CA_Repr"), reprKey = QStringLiteral("id_Repr");
+    const Access caOwned = Access::write(WriteFuncs, BusinessOf::stamp(caKey, caTable, caKey));
+    const Access reprOwned = Access::write(WriteFuncs, BusinessOf::stamp(reprKey, reprTable, reprKey));
+    const std::tuple<const char*, Owner, OwnedTable, Access> owned[] = {
+        {"dsCAComment", Owner::Counterparty, comments(), caOwned},
+        {"dsCAContact", Owner::Counterparty, contacts(), caOwned},
+        {"dsReprComment", Owner::Representative, comments(), reprOwned},
+        {"dsReprContact", Owner::Representative, contacts(), reprOwned},
+    };
+    for (const auto& [name, owner, table, access] : owned) {
+        ProviderDef def = ownedProvider(QLatin1String(name), owner, table);
+        def.applyAccess = access;
+        reg.addProvider(def);
+    }
 
     // "@id_ContrAgent" Null: every representative of "@id_Bsn" (Null or -13: of every business open to the
     // user); -13: those without a counterparty; -1 (a counterparty not saved yet): none.
@@ -815,23 +819,54 @@ void CounterpartyFamily::registerIn(ServiceRegistry& reg) {
             permitClause(QStringLiteral("r.id_ContrAgent")) +
             QStringLiteral(") ORDER BY r.NameKey, r.id_Repr")));
 
-    reg.addMethod({"UN_Check_CAGroup", 3, 3, false, true, checkGroup});
-    reg.addMethod({"CAGroup_Add", 3, 3, false, true, addGroup});
-    reg.addMethod({"CAGroup_Edit", 3, 3, false, true, editGroup});
-    reg.addMethod({"CAGroup_Del", 1, 1, false, true, deleteGroup});
-    reg.addMethod({"ContrAgentSetGrp", 2, 2, false, true, setGroup});
-    reg.addMethod({"CA_CAGroupGetProp", 1, 1, false, true, groupName});
-    reg.addMethod({"UN_Check_CA_ContrAgent", 3, 3, false, true, checkCounterparty});
-    reg.addMethod({"ContrAgentAdd", 8, 8, false, true, addCounterparty});
-    reg.addMethod({"ContrAgentEdit", 10, 10, false, true, editCounterparty});
-    reg.addMethod({"CA_ContrAgentDel", 1, 1, false, true, deleteCounterparty});
-    reg.addMethod({"CA_CAGetProp", 3, 3, false, true, counterpartyProp});
-    reg.addMethod({"UNSel_CABsn", 3, 3, false, true, selCounterpartyBusiness});
-    reg.addMethod({"UNSel_ReprBsn", 4, 4, false, true, selReprBusiness});
-    reg.addMethod({"UN_Check_CA_Repr", 3, 3, false, true, checkRepr});
-    reg.addMethod({"ReprAdd", 19, 19, false, true, addRepr});
-    reg.addMethod({"ReprEdit", 19, 19, false, true, editRepr});
-    reg.addMethod({"CA_ReprDel", 1, 1, false, true, deleteRepr});
+    const QString groupTable = QStringLiteral("Obj_Group"), groupKey = QStringLiteral("id_Group");
+    const QString currencyTable = QStringLiteral("Crn_Currency"), currencyKey = QStringLiteral("Id_Currency");
+    const QString bsn = QStringLiteral("id_business"), currencyBsn = QStringLiteral("id_Bsn");
+    const QString group = QStringLiteral("Группа контрагентов"), currency = QStringLiteral("Валюта");
+    auto read = [&reg](const char* name, int args, auto handler) {
+        reg.addMethod(
+            {.name = name, .minArgs = args, .maxArgs = args, .handler = handler, .access = Access::read()});
+    };
+    auto write = [&reg](const char* name, int args, auto handler, const Access& access) {
+        reg.addMethod({.name = name,
+                       .minArgs = args,
+                       .maxArgs = args,
+                       .handler = handler,
+                       .access = access.refusedWith(Failure)});
+    };
+    const Access caRow = Access::write(WriteFuncs, BusinessOf::row(0, caTable, caKey));
+    const Access groupRow = Access::write(WriteFuncs, BusinessOf::row(0, groupTable, groupKey));
+    const Access reprRow = Access::write(WriteFuncs, BusinessOf::row(0, reprTable, reprKey));
+
+    read("UN_Check_CAGroup", 3, checkGroup);
+    write("CAGroup_Add", 3, addGroup, Access::write(WriteFuncs, BusinessOf::arg(0)));
+    write("CAGroup_Edit", 3, editGroup, groupRow);
+    write("CAGroup_Del", 1, deleteGroup, groupRow);
+    write("ContrAgentSetGrp", 2, setGroup, caRow.withRef(1, groupTable, groupKey, group, bsn, true));
+    read("CA_CAGroupGetProp", 1, groupName);
+    read("UN_Check_CA_ContrAgent", 3, checkCounterparty);
+    // Shared currencies (of no business) suit every counterparty; another business's currency none.
+    write("ContrAgentAdd", 8, addCounterparty,
+          Access::write(WriteFuncs, BusinessOf::arg(1))
+              .withRef(2, groupTable, groupKey, group, bsn, true)
+              .withRef(4, currencyTable, currencyKey, currency, currencyBsn, true));
+    write("ContrAgentEdit", 10, editCounterparty,
+          caRow.withRef(3, groupTable, groupKey, group, bsn, true)
+              .withRef(6, currencyTable, currencyKey, currency, currencyBsn, true));
+    write("CA_ContrAgentDel", 1, deleteCounterparty, caRow);
+    read("CA_CAGetProp", 3, counterpartyProp);
+    read("UNSel_CABsn", 3, selCounterpartyBusiness);
+    read("UNSel_ReprBsn", 4, selReprBusiness);
+    read("UN_Check_CA_Repr", 3, checkRepr);
+    // A representative belongs to its counterparty's business, one without a counterparty to the business
+    // argument.
+    write("ReprAdd", 19, addRepr,
+          Access::write(WriteFuncs, BusinessOf::row(0, caTable, caKey).orArg(10))
+              .withRef(6, currencyTable, currencyKey, currency, currencyBsn, true));
+    write("ReprEdit", 19, editRepr,
+          reprRow.withRef(1, caTable, caKey, QStringLiteral("Контрагент"), bsn, true)
+              .withRef(7, currencyTable, currencyKey, currency, currencyBsn, true));
+    write("CA_ReprDel", 1, deleteRepr, reprRow);
 }
 
 } // namespace ravel::server

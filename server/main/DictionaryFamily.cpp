@@ -1,10 +1,9 @@
 #include "server/main/DictionaryFamily.h"
 
 #include "server/db/Database.h"
-#include "server/db/DbError.h"
 #include "server/db/Statement.h"
-#include "server/db/Transaction.h"
 #include "server/main/AdminCommon.h"
+#include "server/main/References.h"
 #include "server/main/RightsGuard.h"
 #include "server/main/ServiceRegistry.h"
 #include "server/main/Session.h"
@@ -18,11 +17,6 @@ namespace {
 
 const Value Failed(-1);
 constexpr int ExtDataSlots = 15;
-
-bool mayWriteIn(Session& s, const Value& business) {
-    return !business.isNull() && business.isNumeric() && RightsGuard::seesBusiness(s, business) &&
-           RightsGuard::requireRight(s, {DictionaryFamily::DictionaryFunc}, Value(business.toInt()));
-}
 
 struct Distribution {
     const char* provider;
@@ -58,51 +52,62 @@ void addDistribution(ServiceRegistry& reg, const Distribution& d) {
                            {business, name, except})
                    .toInt() > 0;
     };
+    const Access inBusiness =
+        Access::write({DictionaryFamily::DictionaryFunc}, BusinessOf::arg(1)).refusedWith(Failed);
+    const Access ofRow =
+        Access::write({DictionaryFamily::DictionaryFunc}, BusinessOf::row(0, table, key)).refusedWith(Failed);
     // (var name, var business): the new id, -1 for an empty or repeated name or without the right.
     reg.addMethod(
-        {QLatin1String(d.add), 2, 2, false, true, [table, nameTaken](Session& s, QVector<Value>& a) {
-             const QString name = text(a[0], 50);
-             if (name.isEmpty() || !mayWriteIn(s, a[1]) || nameTaken(s, a[1].toInt(), name, 0))
-                 return Failed;
-             s.db().execute(
-                 QStringLiteral("INSERT INTO %1 (id_business, Name, NameKey) VALUES (?, ?, fold(?))")
-                     .arg(table),
-                 {a[1].toInt(), name, name});
-             return Value(s.db().lastInsertId());
-         }});
+        {.name = QLatin1String(d.add),
+         .minArgs = 2,
+         .maxArgs = 2,
+         .handler =
+             [table, nameTaken](Session& s, QVector<Value>& a) {
+                 const QString name = text(a[0], 50);
+                 if (name.isEmpty() || nameTaken(s, a[1].toInt(), name, 0))
+                     return Failed;
+                 s.db().execute(
+                     QStringLiteral("INSERT INTO %1 (id_business, Name, NameKey) VALUES (?, ?, fold(?))")
+                         .arg(table),
+                     {a[1].toInt(), name, name});
+                 return Value(s.db().lastInsertId());
+             },
+         .access = inBusiness});
     auto businessOf = [table, key](Session& s, const Value& id) {
         return RightsGuard::businessOf(s, table, key, id.isNumeric() ? id : Value());
     };
     // (var id, var name): 1, or -1 when refused.
     reg.addMethod(
-        {QLatin1String(d.edit), 2, 2, false, true,
-         [table, key, nameTaken, businessOf](Session& s, QVector<Value>& a) {
-             const Value business = businessOf(s, a[0]);
-             const QString name = text(a[1], 50);
-             if (name.isEmpty() || !mayWriteIn(s, business) || nameTaken(s, business, name, a[0].toInt()))
-                 return Failed;
-             s.db().execute(
-                 QStringLiteral("UPDATE %1 SET Name = ?, NameKey = fold(?) WHERE %2 = ?").arg(table, key),
-                 {name, name, a[0].toInt()});
-             return Value(1);
-         }});
+        {.name = QLatin1String(d.edit),
+         .minArgs = 2,
+         .maxArgs = 2,
+         .handler =
+             [table, key, nameTaken, businessOf](Session& s, QVector<Value>& a) {
+                 const Value business = businessOf(s, a[0]);
+                 const QString name = text(a[1], 50);
+                 if (name.isEmpty() || business.isNull() || nameTaken(s, business, name, a[0].toInt()))
+                     return Failed;
+                 s.db().execute(
+                     QStringLiteral("UPDATE %1 SET Name = ?, NameKey = fold(?) WHERE %2 = ?").arg(table, key),
+                     {name, name, a[0].toInt()});
+                 return Value(1);
+             },
+         .access = ofRow});
     // (id): 1; a distribution that operations still name is only marked deleted.
-    reg.addMethod(
-        {QLatin1String(d.del), 1, 1, false, true, [table, key, businessOf](Session& s, QVector<Value>& a) {
-             if (!mayWriteIn(s, businessOf(s, a[0])))
-                 return Failed;
-             Transaction tr(s.db());
-             try {
-                 s.db().execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, key),
-                                {a[0].toInt()});
-                 tr.commit();
-             } catch (const DbError&) {
-                 tr.rollback();
-                 s.db().execute(QStringLiteral("UPDATE %1 SET Deleted = 1 WHERE %2 = ?").arg(table, key),
-                                {a[0].toInt()});
-             }
-             return Value(1);
-         }});
+    reg.addMethod({.name = QLatin1String(d.del),
+                   .minArgs = 1,
+                   .maxArgs = 1,
+                   .handler =
+                       [table, key, businessOf](Session& s, QVector<Value>& a) {
+                           if (businessOf(s, a[0]).isNull())
+                               return Failed;
+                           const QString sql = References::to(s.db(), table, a[0].toInt()).isEmpty()
+                                                   ? QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                                                   : QStringLiteral("UPDATE %1 SET Deleted = 1 WHERE %2 = ?");
+                           s.db().execute(sql.arg(table, key), {a[0].toInt()});
+                           return Value(1);
+                       },
+                   .access = ofRow});
 }
 
 void addExtData(ServiceRegistry& reg) {
@@ -125,26 +130,35 @@ void addExtData(ServiceRegistry& reg) {
     // (var id, var business, var type, var number, var name, visible, passed on, place or Null): 1, -1 when
     // refused. Id -1 names the parameter by business, type and number.
     reg.addMethod(
-        {"OP_Oper_ExtDataNamesEdit", 8, 8, false, true, [](Session& s, QVector<Value>& a) {
-             if (!mayWriteIn(s, a[1]))
-                 return Failed;
-             const qint64 business = a[1].toInt();
-             Value id = a[0].isNumeric() && a[0].toInt() > 0 ? Value(a[0].toInt()) : Value();
-             if (id.isNull())
-                 id = s.db().scalar(QStringLiteral("SELECT id_Oper_ExtDataNames FROM OP_Oper_ExtDataNames "
-                                                   "WHERE id_business = ? AND Type = ? AND NumPrm = ?"),
-                                    {business, a[2].toInt(), a[3].toInt()});
-             if (id.isNull())
-                 return Failed;
-             const int changed = s.db().execute(
-                 QStringLiteral("UPDATE OP_Oper_ExtDataNames SET ParName = ?, Visible = ?, NeedSend = ?, "
-                                "OrdNum = COALESCE(?, OrdNum) WHERE id_Oper_ExtDataNames = ? AND "
-                                "id_business = ?"),
-                 {text(a[4], 100), flag(a[5]), flag(a[6]), a[7].isNull() ? Value() : Value(a[7].toInt()),
-                  id.toInt(), business});
-             a[0] = id;
-             return changed == 1 ? Value(1) : Failed;
-         }});
+        {.name = "OP_Oper_ExtDataNamesEdit",
+         .minArgs = 8,
+         .maxArgs = 8,
+         .handler =
+             [](Session& s, QVector<Value>& a) {
+                 const qint64 business = a[1].toInt();
+                 Value id = a[0].isNumeric() && a[0].toInt() > 0 ? Value(a[0].toInt()) : Value();
+                 if (id.isNull())
+                     id =
+                         s.db().scalar(QStringLiteral("SELECT id_Oper_ExtDataNames FROM OP_Oper_ExtDataNames "
+                                                      "WHERE id_business = ? AND Type = ? AND NumPrm = ?"),
+                                       {business, a[2].toInt(), a[3].toInt()});
+                 if (id.isNull())
+                     return Failed;
+                 const int changed = s.db().execute(
+                     QStringLiteral("UPDATE OP_Oper_ExtDataNames SET ParName = ?, Visible = ?, NeedSend = ?, "
+                                    "OrdNum = COALESCE(?, OrdNum) WHERE id_Oper_ExtDataNames = ? AND "
+                                    "id_business = ?"),
+                     {text(a[4], 100), flag(a[5]), flag(a[6]), a[7].isNull() ? Value() : Value(a[7].toInt()),
+                      id.toInt(), business});
+                 a[0] = id;
+                 return changed == 1 ? Value(1) : Failed;
+             },
+         .access =
+             Access::write({DictionaryFamily::DictionaryFunc}, BusinessOf::arg(1))
+                 .refusedWith(Failed)
+                 .withRef(0, QStringLiteral("OP_Oper_ExtDataNames"), QStringLiteral("id_Oper_ExtDataNames"),
+                          QStringLiteral("Поле дополнительных данных"), QStringLiteral("id_business"),
+                          true)});
 }
 
 bool isResponder(Session& s) {
@@ -177,6 +191,7 @@ void addMessageList(ServiceRegistry& reg, const QString& name, const QString& wh
                          bindParams(s, st, p);
                          streamRows(st, fields, sink);
                      },
+                     {},
                      {}});
 }
 
@@ -226,61 +241,85 @@ void addMessages(ServiceRegistry& reg) {
     // (body, author, read, close date, reply, status): the new id, -1 when refused. Only a responder writes a
     // message already read, closed or answered.
     reg.addMethod(
-        {"MSG_Add", 6, 6, false, true, [](Session& s, QVector<Value>& a) {
-             const qint64 author = s.checkUserArg(a[1]);
-             const QString body = text(a[0], 8000);
-             if (body.isEmpty())
-                 return Failed;
-             const bool responder = isResponder(s);
-             s.db().execute(
-                 QStringLiteral("INSERT INTO MSG_Msg (id_User, Body, DateCreate, WasRead, DateClose, "
-                                "RepBody, id_State) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                 {author, body, DateTime::now().ms, responder && flag(a[2]),
-                  responder ? dateOrNull(a[3]) : Value(), responder ? textOrNull(a[4], 8000) : Value(),
-                  responder ? idOrNull(a[5]) : Value()});
-             return Value(s.db().lastInsertId());
-         }});
+        {.name = "MSG_Add",
+         .minArgs = 6,
+         .maxArgs = 6,
+         .handler =
+             [](Session& s, QVector<Value>& a) {
+                 const qint64 author = s.checkUserArg(a[1]);
+                 const QString body = text(a[0], 8000);
+                 if (body.isEmpty())
+                     return Failed;
+                 const bool responder = isResponder(s);
+                 s.db().execute(
+                     QStringLiteral("INSERT INTO MSG_Msg (id_User, Body, DateCreate, WasRead, DateClose, "
+                                    "RepBody, id_State) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                     {author, body, DateTime::now().ms, responder && flag(a[2]),
+                      responder ? dateOrNull(a[3]) : Value(), responder ? textOrNull(a[4], 8000) : Value(),
+                      responder ? idOrNull(a[5]) : Value()});
+                 return Value(s.db().lastInsertId());
+             },
+         .access = Access::own()});
     // (id, body, author, read, close date, reply, status): 1, -1 when refused. A closed message stays as it
     // is; its author may change the text until it is read, a responder answers it.
-    reg.addMethod({"MSG_Edit", 7, 7, false, true, [](Session& s, QVector<Value>& a) {
-                       const Message m = messageOf(s, a[0]);
-                       const QString body = text(a[1], 8000);
-                       if (!m.found || m.closed || body.isEmpty())
-                           return Failed;
-                       const bool own = m.author == s.userId();
-                       if (isResponder(s)) {
-                           s.db().execute(
-                               QStringLiteral("UPDATE MSG_Msg SET Body = CASE WHEN ? THEN ? ELSE Body END, "
-                                              "WasRead = ?, DateClose = ?, RepBody = ?, id_State = ?, "
-                                              "id_UserReply = ? WHERE id_Msg = ?"),
-                               {own && !m.read, body, flag(a[3]), dateOrNull(a[4]), textOrNull(a[5], 8000),
-                                idOrNull(a[6]), s.userId(), a[0].toInt()});
-                           return Value(1);
-                       }
-                       if (!own || m.read)
-                           return Failed;
-                       s.db().execute(QStringLiteral("UPDATE MSG_Msg SET Body = ? WHERE id_Msg = ?"),
-                                      {body, a[0].toInt()});
-                       return Value(1);
-                   }});
-    reg.addMethod({"MSG_SetWasRead", 2, 2, false, true, [](Session& s, QVector<Value>& a) {
-                       const Message m = messageOf(s, a[0]);
-                       if (!m.found || !isResponder(s))
-                           return Value(0);
-                       s.db().execute(QStringLiteral("UPDATE MSG_Msg SET WasRead = ? WHERE id_Msg = ?"),
-                                      {a[1].isNull() || flag(a[1]), a[0].toInt()});
-                       return Value(1);
-                   }});
     reg.addMethod(
-        {"MSG_SetClosed", 2, 2, false, true, [](Session& s, QVector<Value>& a) {
-             const Message m = messageOf(s, a[0]);
-             if (!m.found || m.closed || !isResponder(s))
-                 return Value(0);
-             s.db().execute(
-                 QStringLiteral("UPDATE MSG_Msg SET DateClose = ?, id_UserReply = ? WHERE id_Msg = ?"),
-                 {a[1].isNull() ? DateTime::now().ms : a[1].toInt(), s.userId(), a[0].toInt()});
-             return Value(1);
-         }});
+        {.name = "MSG_Edit",
+         .minArgs = 7,
+         .maxArgs = 7,
+         .handler =
+             [](Session& s, QVector<Value>& a) {
+                 const Message m = messageOf(s, a[0]);
+                 const QString body = text(a[1], 8000);
+                 if (!m.found || m.closed || body.isEmpty())
+                     return Failed;
+                 const bool own = m.author == s.userId();
+                 if (isResponder(s)) {
+                     s.db().execute(
+                         QStringLiteral("UPDATE MSG_Msg SET Body = CASE WHEN ? THEN ? ELSE Body END, "
+                                        "WasRead = ?, DateClose = ?, RepBody = ?, id_State = ?, "
+                                        "id_UserReply = ? WHERE id_Msg = ?"),
+                         {own && !m.read, body, flag(a[3]), dateOrNull(a[4]), textOrNull(a[5], 8000),
+                          idOrNull(a[6]), s.userId(), a[0].toInt()});
+                     return Value(1);
+                 }
+                 if (!own || m.read)
+                     return Failed;
+                 s.db().execute(QStringLiteral("UPDATE MSG_Msg SET Body = ? WHERE id_Msg = ?"),
+                                {body, a[0].toInt()});
+                 return Value(1);
+             },
+         .access = Access::own()});
+    // Responders only: the declaration asks for the coarse right, the handler for a responder's.
+    const Access responder =
+        Access::write({func::Admin, DictionaryFamily::ResponderFunc}).refusedWith(Value(0));
+    reg.addMethod({.name = "MSG_SetWasRead",
+                   .minArgs = 2,
+                   .maxArgs = 2,
+                   .handler =
+                       [](Session& s, QVector<Value>& a) {
+                           const Message m = messageOf(s, a[0]);
+                           if (!m.found || !isResponder(s))
+                               return Value(0);
+                           s.db().execute(QStringLiteral("UPDATE MSG_Msg SET WasRead = ? WHERE id_Msg = ?"),
+                                          {a[1].isNull() || flag(a[1]), a[0].toInt()});
+                           return Value(1);
+                       },
+                   .access = responder});
+    reg.addMethod(
+        {.name = "MSG_SetClosed",
+         .minArgs = 2,
+         .maxArgs = 2,
+         .handler =
+             [](Session& s, QVector<Value>& a) {
+                 const Message m = messageOf(s, a[0]);
+                 if (!m.found || m.closed || !isResponder(s))
+                     return Value(0);
+                 s.db().execute(
+                     QStringLiteral("UPDATE MSG_Msg SET DateClose = ?, id_UserReply = ? WHERE id_Msg = ?"),
+                     {a[1].isNull() ? DateTime::now().ms : a[1].toInt(), s.userId(), a[0].toInt()});
+                 return Value(1);
+             },
+         .access = responder});
 }
 
 } // namespace

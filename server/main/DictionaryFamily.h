@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Funcs.h"
+
 #include <QtGlobal>
 
 namespace ravel::server {
@@ -18,8 +20,8 @@ struct DictionaryFamily {
     static void createExtDataNames(Database& db, qint64 business);
 
     /// Messages are answered by the holders of the users function (administrators hold it too).
-    static constexpr int ResponderFunc = 13;
-    static constexpr int DictionaryFunc = 10;
+    static constexpr int ResponderFunc = func::Users;
+    static constexpr int DictionaryFunc = func::WaresArchiving;
 };
 
 } // namespace ravel::server

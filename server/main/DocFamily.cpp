@@ -1,5 +1,6 @@
 #include "server/main/DocFamily.h"
 
+#include "common/Funcs.h"
 #include "server/db/Database.h"
 #include "server/main/PacketRow.h"
 #include "server/main/PacketWriter.h"
@@ -13,7 +14,7 @@ namespace ravel::server {
 
 namespace {
 
-constexpr int DocumentsFunc = 26;
+constexpr int DocumentsFunc = func::Documents;
 constexpr int DetailSize = 255;
 constexpr qint64 VatRateDetail = 1;
 constexpr qint64 CashierDetail = 2;
@@ -118,8 +119,12 @@ ProviderDef orgDetails() {
 } // namespace
 
 void DocFamily::registerIn(ServiceRegistry& reg) {
-    reg.addMethod({"GetDefOrg", 10, 10, false, true, defaultOrg});
-    reg.addProvider(orgDetails());
+    reg.addMethod(
+        {.name = "GetDefOrg", .minArgs = 10, .maxArgs = 10, .handler = defaultOrg, .access = Access::read()});
+    ProviderDef details = orgDetails();
+    details.applyAccess =
+        Access::write({DocumentsFunc}, BusinessOf::stamp(OrgKey, QStringLiteral("Doc_Org"), OrgKey));
+    reg.addProvider(details);
 }
 
 } // namespace ravel::server

@@ -1,11 +1,12 @@
 #include "server/main/MeasureFamily.h"
 
+#include "common/Funcs.h"
 #include "server/db/Database.h"
-#include "server/db/DbError.h"
 #include "server/db/Statement.h"
 #include "server/db/Transaction.h"
 #include "server/main/CatalogObjectFamily.h"
 #include "server/main/IdList.h"
+#include "server/main/References.h"
 #include "server/main/RightsGuard.h"
 #include "server/main/ServerFault.h"
 #include "server/main/ServiceRegistry.h"
@@ -19,7 +20,7 @@ namespace ravel::server {
 namespace {
 
 const Value Failed(-1);
-constexpr int MeasureFunc = 10;
+constexpr int MeasureFunc = func::WaresArchiving;
 // "id_Business" of "dsMeasures": the measures that belong to no business.
 constexpr qint64 NoBusiness = -333;
 constexpr qint64 NoBaseMeasure = -13;
@@ -34,19 +35,6 @@ bool mayWriteIn(Session& s, const Value& business) {
     if (business.isNull())
         return RightsGuard::requireRight(s, {MeasureFunc}, Value());
     return RightsGuard::seesBusiness(s, business) && RightsGuard::requireRight(s, {MeasureFunc}, business);
-}
-
-// A measure used by no business may be changed by anyone holding the right somewhere; one used by businesses
-// needs the right in one of those the user sees.
-bool mayWriteMeasure(Session& s, qint64 id) {
-    const QVector<Row> rows =
-        s.db().query(QStringLiteral("SELECT id_business FROM PL_MeasureBsn WHERE id_Measure = ?"), {id});
-    if (rows.isEmpty())
-        return mayWriteIn(s, Value());
-    for (const Row& r : rows)
-        if (mayWriteIn(s, r[0]))
-            return true;
-    return false;
 }
 
 // A base measure has no base itself; a derived one counts in base units, so its base must be a base measure.
@@ -76,23 +64,37 @@ bool nameTakenIn(Session& s, const Value& business, const QString& name, const V
                .toInt() > 0;
 }
 
+// A derived measure counts in its base's units wherever it is used, so the base must be used there too
+// (or be a measure of no business). Where: the new measure's business, else the businesses using it.
+void checkBaseUsable(Session& s, qint64 base, const Value& self, const Value& business) {
+    const auto businessesOf = [&](qint64 measure) {
+        QVector<qint64> out;
+        for (const Row& r : s.db().query(
+                 QStringLiteral("SELECT id_business FROM PL_MeasureBsn WHERE id_Measure = ?"), {measure}))
+            out.append(r[0].toInt());
+        return out;
+    };
+    const QVector<qint64> baseIn = businessesOf(base);
+    if (baseIn.isEmpty())
+        return;
+    const QVector<qint64> usedIn =
+        !self.isNull() ? businessesOf(self.toInt())
+                       : (business.isNull() ? QVector<qint64>() : QVector<qint64>{business.toInt()});
+    for (qint64 b : usedIn)
+        if (!baseIn.contains(b))
+            throw ServerFault(QStringLiteral("Базовая единица измерения с кодом %1 не используется в бизнесе "
+                                             "с кодом %2")
+                                  .arg(base)
+                                  .arg(b));
+}
+
+// Wares, derived measures, operation and document lines: a measure anything still uses stays.
 Value removeMeasure(Session& s, qint64 id) {
-    if (!mayWriteMeasure(s, id))
-        return Failed;
-    const qint64 users =
-        s.db().scalar(QStringLiteral("SELECT COUNT(*) FROM PL_Goods WHERE id_Measure = ?"), {id}).toInt() +
-        s.db()
-            .scalar(QStringLiteral("SELECT COUNT(*) FROM PL_Measure WHERE id_BaseMeasure = ?"), {id})
-            .toInt();
-    if (users > 0)
-        return Failed;
     Transaction tr(s.db());
-    try {
-        s.db().execute(QStringLiteral("DELETE FROM PL_MeasureBsn WHERE id_Measure = ?"), {id});
-        s.db().execute(QStringLiteral("DELETE FROM PL_Measure WHERE id_Measure = ?"), {id});
-    } catch (const DbError&) {
-        return Failed; // lines of later subsystems still use it
-    }
+    s.db().execute(QStringLiteral("DELETE FROM PL_MeasureBsn WHERE id_Measure = ?"), {id});
+    if (!References::to(s.db(), QStringLiteral("PL_Measure"), id).isEmpty())
+        return Failed;
+    s.db().execute(QStringLiteral("DELETE FROM PL_Measure WHERE id_Measure = ?"), {id});
     tr.commit();
     return Value(id);
 }
@@ -118,11 +120,14 @@ Value setMeasureDetail(Session& s, QVector<Value>& a) {
         a[5].isNull() || !a[5].isNumeric() || a[5].toInt() <= 0 ? Value() : Value(a[5].toInt());
     if (name.isEmpty())
         return Failed;
-    if (callType == Add ? !mayWriteIn(s, business) : !mayWriteMeasure(s, a[1].toInt()))
+    // A change of a measure in use is checked by the declaration in every business using it.
+    if (callType == Add && !mayWriteIn(s, business))
         return Failed;
     Value base;
     if (!resolveBase(s, a[4], self, base))
         return Failed;
+    if (!base.isNull())
+        checkBaseUsable(s, base.toInt(), self, business);
     if (nameTakenIn(s, business, name, self))
         return Failed;
     // A base measure is its own unit.
@@ -162,9 +167,16 @@ Value setMeasureBusiness(Session& s, QVector<Value>& a) {
         0)
         return Failed;
     const QVector<qint64> businesses = IdList::parse(a[1]);
-    for (qint64 b : businesses)
-        if (b > 0 && !mayWriteIn(s, b))
+    for (qint64 b : businesses) {
+        if (b <= 0)
+            continue;
+        if (s.db()
+                .scalar(QStringLiteral("SELECT COUNT(*) FROM Bsn_Business WHERE id_business = ?"), {b})
+                .toInt() == 0)
+            throw ServerFault(QStringLiteral("Бизнес с кодом %1 не существует").arg(b));
+        if (!mayWriteIn(s, b))
             return Failed;
+    }
     for (qint64 b : businesses)
         if (b > 0)
             s.db().execute(QStringLiteral("INSERT OR IGNORE INTO PL_MeasureBsn (id_Measure, id_business) "
@@ -269,8 +281,31 @@ void MeasureFamily::registerIn(ServiceRegistry& reg) {
                                                "AND ub.id_User = :session_user "
                                                "WHERE x.id_business = :id_Business AND m.Disabled = 0 "
                                                "ORDER BY m.Name, m.id_Measure")));
-    reg.addMethod({"SetMeasureDetail", 9, 9, false, true, setMeasureDetail});
-    reg.addMethod({"SetMeasureBusiness", 2, 2, false, true, setMeasureBusiness});
+    // A measure is shared: it changes only for a user who may write in every business using it. A new one
+    // (no id) needs the right somewhere; the handler checks it in the business it is made for.
+    const BusinessOf everyUser =
+        BusinessOf::row(1, QStringLiteral("PL_MeasureBsn"), QStringLiteral("id_Measure")).everyRow();
+    reg.addMethod({.name = "SetMeasureDetail",
+                   .minArgs = 9,
+                   .maxArgs = 9,
+                   .handler = setMeasureDetail,
+                   .access = Access::write({MeasureFunc}, everyUser)
+                                 .refusedWith(Failed)
+                                 .withRef(1, QStringLiteral("PL_Measure"), QStringLiteral("id_Measure"),
+                                          QStringLiteral("Единица измерения"))
+                                 .withRef(4, QStringLiteral("PL_Measure"), QStringLiteral("id_Measure"),
+                                          QStringLiteral("Базовая единица измерения"))});
+    // The handler also needs the right in each business the list adds.
+    reg.addMethod({.name = "SetMeasureBusiness",
+                   .minArgs = 2,
+                   .maxArgs = 2,
+                   .handler = setMeasureBusiness,
+                   .access = Access::write({MeasureFunc}, BusinessOf::row(0, QStringLiteral("PL_MeasureBsn"),
+                                                                          QStringLiteral("id_Measure"))
+                                                              .everyRow())
+                                 .refusedWith(Failed)
+                                 .withRef(0, QStringLiteral("PL_Measure"), QStringLiteral("id_Measure"),
+                                          QStringLiteral("Единица измерения"))});
 }
 
 } // namespace ravel::server

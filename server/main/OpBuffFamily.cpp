@@ -173,12 +173,22 @@ ProviderDef bufferList() {
 } // namespace
 
 void OpBuffFamily::registerIn(ServiceRegistry& reg) {
+    // Buffers are their owner's rows: no function right, the handlers keep to the session user's buffers.
     reg.addProvider(bufferList());
-    reg.addProvider(bufferRows());
-    reg.addMethod({"OP_BuffAdd", 1, 1, false, true, addBuffer});
-    reg.addMethod({"OP_BuffEdit", 2, 2, false, true, editBuffer});
-    reg.addMethod({"OP_BuffDel", 1, 1, false, true, deleteBuffer});
-    reg.addMethod({"OP_BuffAddItem", 2, 2, false, true, addBufferItem});
+    ProviderDef rows = bufferRows();
+    rows.applyAccess = Access::own();
+    reg.addProvider(rows);
+    reg.addMethod(
+        {.name = "OP_BuffAdd", .minArgs = 1, .maxArgs = 1, .handler = addBuffer, .access = Access::own()});
+    reg.addMethod(
+        {.name = "OP_BuffEdit", .minArgs = 2, .maxArgs = 2, .handler = editBuffer, .access = Access::own()});
+    reg.addMethod(
+        {.name = "OP_BuffDel", .minArgs = 1, .maxArgs = 1, .handler = deleteBuffer, .access = Access::own()});
+    reg.addMethod({.name = "OP_BuffAddItem",
+                   .minArgs = 2,
+                   .maxArgs = 2,
+                   .handler = addBufferItem,
+                   .access = Access::own()});
 }
 
 } // namespace ravel::server

@@ -1,10 +1,13 @@
 #include "server/main/UnSelFamily.h"
 
+#include "common/Funcs.h"
 #include "server/db/Database.h"
 #include "server/db/DbError.h"
 #include "server/db/Statement.h"
 #include "server/db/Transaction.h"
+#include "server/main/References.h"
 #include "server/main/RightsGuard.h"
+#include "server/main/ServerFault.h"
 #include "server/main/ServiceRegistry.h"
 #include "server/main/Session.h"
 #include "server/main/SqlProvider.h"
@@ -13,20 +16,21 @@ namespace ravel::server {
 
 namespace {
 
-constexpr int ApprovalFunc = 5;
+constexpr int ApprovalFunc = func::CatalogApproval;
 
 // A catalog table as the approval window and the relink methods number it.
 struct CatalogTable {
     int objId; // "ObjID" of "dsNewObj"; 0 when the table is only relinked
     const char* table;
     const char* key;
+    const char* label; // what a row is, for messages
 };
 
 // Objects that wait for approval, by "ObjID".
 constexpr CatalogTable ApprovalTables[] = {
-    {2, "Acc_Acc", "id_Acc"},    {4, "WH_WareHouse", "id_Warehouse"},
-    {5, "CA_Repr", "id_Repr"},   {6, "MN_Manufact", "id_Manufact"},
-    {8, "PL_Goods", "id_Goods"}, {12, "PL_ctg_Goods", "id_Ctg_Goods"},
+    {2, "Acc_Acc", "id_Acc", "Счет"},           {4, "WH_WareHouse", "id_Warehouse", "Склад"},
+    {5, "CA_Repr", "id_Repr", "Представитель"}, {6, "MN_Manufact", "id_Manufact", "Производство"},
+    {8, "PL_Goods", "id_Goods", "Товар"},       {12, "PL_ctg_Goods", "id_Ctg_Goods", "Категория товаров"},
 };
 
 const CatalogTable* approvalTable(const Value& objId) {
@@ -42,22 +46,34 @@ bool isId(const Value& v) {
     return v.isNumeric() && v.toInt() > 0;
 }
 
-// The business of a row awaiting approval in which the session user may approve; Null otherwise.
-Value approvableBusiness(Session& s, const CatalogTable& t, const Value& id) {
+// The business of a row awaiting approval; Null otherwise. The right to approve there is declared.
+Value awaitingBusiness(Session& s, const CatalogTable& t, const Value& id) {
     if (!isId(id))
         return Value();
     const QVector<Row> rows = s.db().query(
         QStringLiteral("SELECT id_business FROM %1 WHERE %2 = ? AND ID_Main IS NULL").arg(t.table, t.key),
         {id.toInt()});
-    if (rows.size() != 1 || !RightsGuard::requireRight(s, {ApprovalFunc}, rows.first()[0]))
-        return Value();
-    return rows.first()[0];
+    return rows.size() == 1 ? rows.first()[0] : Value();
+}
+
+// "CH_Checked", "CH_Deleted": the table comes from the "ObjID" argument, so no fixed table names the
+// business; an unknown kind is left to the handler, which answers 0.
+QVector<Value> approvalBusiness(Session& s, const QVector<Value>& a) {
+    const CatalogTable* t = approvalTable(a[1]);
+    if (!t || !isId(a[0]))
+        return {Value()};
+    const QVector<Row> rows = s.db().query(
+        QStringLiteral("SELECT id_business FROM %1 WHERE %2 = ?").arg(t->table, t->key), {a[0].toInt()});
+    if (rows.isEmpty())
+        throw ServerFault(
+            QStringLiteral("%1 с кодом %2 не существует").arg(QString::fromUtf8(t->label)).arg(a[0].toInt()));
+    return {rows.first()[0]};
 }
 
 // "CH_Checked" (id, ObjID): 1 when the object was approved.
 Value approve(Session& s, QVector<Value>& a) {
     const CatalogTable* t = approvalTable(a[1]);
-    if (!t || approvableBusiness(s, *t, a[0]).isNull())
+    if (!t || awaitingBusiness(s, *t, a[0]).isNull())
         return Value(0);
     s.db().execute(
         QStringLiteral("UPDATE %1 SET ID_Main = %2, ver = ver + 1 WHERE %2 = ?").arg(t->table, t->key),
@@ -66,21 +82,19 @@ Value approve(Session& s, QVector<Value>& a) {
 }
 
 // "CH_Deleted" (id, ObjID): 1 when the new object was deleted. A representative takes its own comments and
-// contacts along; anything else still referring to the object keeps it (the foreign key refuses).
+// contacts along; anything else still referring to the object keeps it.
 Value deleteNew(Session& s, QVector<Value>& a) {
     const CatalogTable* t = approvalTable(a[1]);
-    if (!t || approvableBusiness(s, *t, a[0]).isNull())
+    if (!t || awaitingBusiness(s, *t, a[0]).isNull())
         return Value(0);
     Transaction tr(s.db());
-    try {
-        if (t->objId == 5) {
-            s.db().execute(QStringLiteral("DELETE FROM CA_Comment WHERE id_Repr = ?"), {a[0].toInt()});
-            s.db().execute(QStringLiteral("DELETE FROM CA_Contact WHERE id_Repr = ?"), {a[0].toInt()});
-        }
-        s.db().execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(t->table, t->key), {a[0].toInt()});
-    } catch (const DbError&) {
-        return Value(0);
+    if (t->objId == 5) {
+        s.db().execute(QStringLiteral("DELETE FROM CA_Comment WHERE id_Repr = ?"), {a[0].toInt()});
+        s.db().execute(QStringLiteral("DELETE FROM CA_Contact WHERE id_Repr = ?"), {a[0].toInt()});
     }
+    if (!References::to(s.db(), QLatin1String(t->table), a[0].toInt()).isEmpty())
+        return Value(0);
+    s.db().execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(t->table, t->key), {a[0].toInt()});
     tr.commit();
     return Value(1);
 }
@@ -114,7 +128,7 @@ QVector<Reference> referencesTo(Database& db, const QString& table) {
 Value relink(Session& s, QVector<Value>& a, const CatalogTable& t) {
     if (!isId(a[0]) || !isId(a[1]) || a[0].toInt() == a[1].toInt())
         return Value(0);
-    const Value business = approvableBusiness(s, t, a[0]);
+    const Value business = awaitingBusiness(s, t, a[0]);
     if (business.isNull())
         return Value(0);
     const Value target = RightsGuard::businessOf(s, t.table, t.key, a[1]);
@@ -199,18 +213,32 @@ ProviderDef newObjects() {
 void UnSelFamily::registerIn(ServiceRegistry& reg) {
     reg.addProvider(objectList());
     reg.addProvider(newObjects());
-    reg.addMethod({"CH_Checked", 2, 2, false, true, approve});
-    reg.addMethod({"CH_Deleted", 2, 2, false, true, deleteNew});
+    const Access approval =
+        Access::write({ApprovalFunc}, BusinessOf::computed(approvalBusiness)).refusedWith(Value(0));
+    reg.addMethod({.name = "CH_Checked", .minArgs = 2, .maxArgs = 2, .handler = approve, .access = approval});
+    reg.addMethod(
+        {.name = "CH_Deleted", .minArgs = 2, .maxArgs = 2, .handler = deleteNew, .access = approval});
 
     static const CatalogTable Relinked[] = {
-        {0, "Acc_Acc", "id_Acc"},  {0, "WH_WareHouse", "id_Warehouse"}, {0, "MN_Manufact", "id_Manufact"},
-        {0, "CA_Repr", "id_Repr"}, {0, "PL_Goods", "id_Goods"},
+        {0, "Acc_Acc", "id_Acc", "Счет"},
+        {0, "WH_WareHouse", "id_Warehouse", "Склад"},
+        {0, "MN_Manufact", "id_Manufact", "Производство"},
+        {0, "CA_Repr", "id_Repr", "Представитель"},
+        {0, "PL_Goods", "id_Goods", "Товар"},
     };
     const char* relinkNames[] = {"LNK_Acc", "LNK_Warehouse", "LNK_Manufact", "LNK_Repr", "LNK_Goods"};
     for (int i = 0; i < 5; ++i) {
         const CatalogTable& t = Relinked[i];
-        reg.addMethod({relinkNames[i], 2, 2, false, true,
-                       [&t](Session& s, QVector<Value>& a) { return relink(s, a, t); }});
+        const QString table = QLatin1String(t.table), key = QLatin1String(t.key);
+        // The target must exist in the same business: an operation never names an object of another one.
+        reg.addMethod({.name = relinkNames[i],
+                       .minArgs = 2,
+                       .maxArgs = 2,
+                       .handler = [&t](Session& s, QVector<Value>& a) { return relink(s, a, t); },
+                       .access = Access::write({ApprovalFunc}, BusinessOf::row(0, table, key))
+                                     .refusedWith(Value(0))
+                                     .withRef(1, table, key, QString::fromUtf8(t.label),
+                                              QStringLiteral("id_business"), true)});
     }
 
     const std::pair<const char*, int> names[] = {{"GetAccName", 2},       {"GetWHName", 3},
@@ -218,8 +246,11 @@ void UnSelFamily::registerIn(ServiceRegistry& reg) {
                                                  {"GetAccGroupName", 10}, {"GetWHGroupName", 11}};
     for (const auto& [name, kind] : names) {
         const int k = kind;
-        reg.addMethod(
-            {name, 1, 1, false, true, [k](Session& s, QVector<Value>& a) { return objectName(s, a, k); }});
+        reg.addMethod({.name = name,
+                       .minArgs = 1,
+                       .maxArgs = 1,
+                       .handler = [k](Session& s, QVector<Value>& a) { return objectName(s, a, k); },
+                       .access = Access::read()});
     }
 }
 

@@ -1,9 +1,12 @@
 #include "server/main/WareCatalogFamily.h"
 
+#include "common/Funcs.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/main/CatalogObjectFamily.h"
+#include "server/main/References.h"
 #include "server/main/RightsGuard.h"
+#include "server/main/ServerFault.h"
 #include "server/main/ServiceRegistry.h"
 #include "server/main/Session.h"
 #include "server/main/SqlProvider.h"
@@ -16,8 +19,8 @@ namespace ravel::server {
 
 namespace {
 
-constexpr int WareRight = 10;
-constexpr int ApprovalRight = 5;
+constexpr int WareRight = func::WaresArchiving;
+constexpr int ApprovalRight = func::CatalogApproval;
 constexpr qint64 Unverified = -13;
 // Stock below half a hundredth is rounding left over from many lines, not goods on a shelf.
 constexpr double StockTolerance = 0.005;
@@ -321,7 +324,7 @@ struct WareValues {
 std::optional<WareValues> checkWare(Session& s, const Value* v, const Value& self) {
     // The category column is NOT NULL: a ware without a category cannot be stored.
     const std::optional<CategoryRow> ctg = categoryOf(s, v[0]);
-    if (!ctg || !RightsGuard::requireRight(s, {WareRight}, ctg->business))
+    if (!ctg)
         return std::nullopt;
     Database& db = s.db();
     if (hasChildCategories(db, ctg->id))
@@ -346,6 +349,15 @@ std::optional<WareValues> checkWare(Session& s, const Value* v, const Value& sel
                 .toInt() == 0)
         return std::nullopt;
     w.measure = v[5].isNull() ? Value() : Value(v[5].toInt());
+    // The picker offers the measures of the ware's business and those of no business, nothing else.
+    if (!w.measure.isNull() &&
+        db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM PL_MeasureBsn WHERE id_Measure = ?1) AND NOT "
+                                 "EXISTS (SELECT 1 FROM PL_MeasureBsn WHERE id_Measure = ?1 AND "
+                                 "id_business = ?2)"),
+                  {w.measure, w.business})
+                .toInt() != 0)
+        throw ServerFault(QStringLiteral("Единица измерения с кодом %1 не используется в бизнесе товара")
+                              .arg(w.measure.toInt()));
     w.gtd = storedText(v[6], 50);
     w.country = storedText(v[7], 255);
     w.nomCode = storedText(v[8], 50);
@@ -380,7 +392,7 @@ Value wareAdd(Session& s, QVector<Value>& a) {
 Value wareEdit(Session& s, QVector<Value>& a) {
     const Value bsn =
         RightsGuard::businessOf(s, QStringLiteral("PL_Goods"), QStringLiteral("id_Goods"), a[1]);
-    if (bsn.isNull() || !RightsGuard::seesBusiness(s, bsn))
+    if (bsn.isNull())
         return Value(-1);
     const std::optional<WareValues> w = checkWare(s, a.constData() + 2, a[1]);
     // A ware moves between categories of its own business only.
@@ -436,8 +448,7 @@ bool validParent(Session& s, qint64 business, const Value& parent, const Value& 
 
 // (business, parent id, name, short name, disabled): the new category id, -1 when refused.
 Value ctgAdd(Session& s, QVector<Value>& a) {
-    if (a[0].isNull() || !RightsGuard::seesBusiness(s, a[0]) ||
-        !RightsGuard::requireRight(s, {WareRight}, a[0]))
+    if (a[0].isNull())
         return Value(-1);
     const qint64 business = a[0].toInt();
     const Value parent = a[1].isNull() ? Value() : Value(a[1].toInt());
@@ -461,8 +472,7 @@ Value ctgAdd(Session& s, QVector<Value>& a) {
 // (category id, business, parent id, name, short name, disabled): 1 when stored, -1 when refused.
 Value ctgEdit(Session& s, QVector<Value>& a) {
     const std::optional<CategoryRow> ctg = categoryOf(s, a[0]);
-    if (!ctg || a[1].isNull() || a[1].toInt() != ctg->business ||
-        !RightsGuard::requireRight(s, {WareRight}, ctg->business))
+    if (!ctg || a[1].isNull() || a[1].toInt() != ctg->business)
         return Value(-1);
     const Value parent = a[2].isNull() ? Value() : Value(a[2].toInt());
     if (!validCategoryName(a[3]) || !validParent(s, ctg->business, parent, Value(ctg->id)))
@@ -484,43 +494,28 @@ Value checkCtgName(Session& s, QVector<Value>& a) {
     return Value(ctgNameTaken(s.db(), a[1].toInt(), a[2], a[3].toString(), a[4]) ? -1 : 1);
 }
 
-// Rows that still name a ware, in the tables of the subsystems built so far.
-const QVector<QPair<QString, QString>>& wareReferences() {
-    static const QVector<QPair<QString, QString>> refs{
-        {"op_OperWare", "id_Goods"}, {"AP_Obj", "id_Goods"},   {"AP_Goods", "id_Goods"},
-        {"Inv_Project", "id_Goods"}, {"Inv_Ware", "id_Goods"}, {"Inv_Ware", "PLLid_Goods"},
-        {"SH_Item", "id_Goods"},
-    };
-    return refs;
-}
-
-// (var ware id): 1 when deleted; -1 while it has stock anywhere or something still refers to it.
+// (var ware id): 1 when deleted; -1 while it has stock anywhere or anything still refers to it.
 Value goodsDel(Session& s, QVector<Value>& a) {
     const Value bsn =
         RightsGuard::businessOf(s, QStringLiteral("PL_Goods"), QStringLiteral("id_Goods"), a[0]);
-    if (bsn.isNull() || !RightsGuard::seesBusiness(s, bsn) || !RightsGuard::requireRight(s, {WareRight}, bsn))
+    if (bsn.isNull())
         return Value(-1);
     Database& db = s.db();
     const qint64 id = a[0].toInt();
     const WareStock stock = WareFamily::stockOf(db, id, Value(), bsn.toInt(), DateTime::now().ms);
     if (std::abs(stock.amount) > StockTolerance)
         return Value(-1);
-    for (const auto& [table, column] : wareReferences()) {
-        if (db.hasTable(table) &&
-            db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, column), {id})
-                    .toInt() > 0)
-            return Value(-1);
-    }
+    // Every table of every subsystem that names a ware, read from the schema.
+    if (!References::to(db, QStringLiteral("PL_Goods"), id).isEmpty())
+        return Value(-1);
     db.execute(QStringLiteral("DELETE FROM PL_Goods WHERE id_Goods = ?"), {id});
     return Value(1);
 }
 
-// (var category id): 1 when deleted; -1 while it holds wares or child categories.
+// (var category id): 1 when deleted; -1 while it holds wares or child categories or anything refers to it.
 Value ctgDel(Session& s, QVector<Value>& a) {
     const std::optional<CategoryRow> ctg = categoryOf(s, a[0]);
-    if (!ctg || !RightsGuard::requireRight(s, {WareRight}, ctg->business))
-        return Value(-1);
-    if (hasWares(s.db(), ctg->id) || hasChildCategories(s.db(), ctg->id))
+    if (!ctg || !References::to(s.db(), QStringLiteral("PL_ctg_Goods"), ctg->id).isEmpty())
         return Value(-1);
     s.db().execute(QStringLiteral("DELETE FROM PL_ctg_Goods WHERE id_Ctg_Goods = ?"), {ctg->id});
     return Value(1);
@@ -553,65 +548,147 @@ void WareCatalogFamily::registerIn(ServiceRegistry& reg) {
     reg.addProvider(findCtgWare());
     reg.addProvider(ctgGetGoods());
 
-    reg.addMethod({"WareAdd", 13, 13, false, true, wareAdd});
-    reg.addMethod({"WareEdit", 14, 14, false, true, wareEdit});
-    reg.addMethod({"UN_Check_Ware", 4, 4, false, true, checkWareName});
-    reg.addMethod({"Ctg_GoodsAdd", 5, 5, false, true, ctgAdd});
-    reg.addMethod({"Ctg_GoodsEdit", 6, 6, false, true, ctgEdit});
-    reg.addMethod({"UN_Check_Ctg_Ware", 5, 5, false, true, checkCtgName});
-    reg.addMethod({"PL_GoodsDel", 1, 1, false, true, goodsDel});
-    reg.addMethod({"PL_Ctg_GoodsDel", 1, 1, false, true, ctgDel});
+    const QString goodsTable = QStringLiteral("PL_Goods"), goodsKey = QStringLiteral("id_Goods");
+    const QString ctgTable = QStringLiteral("PL_ctg_Goods"), ctgKey = QStringLiteral("id_Ctg_Goods");
+    const QString bsn = QStringLiteral("id_business");
+    const QString measureTable = QStringLiteral("PL_Measure"), measureKey = QStringLiteral("id_Measure");
+    const QString measure = QStringLiteral("Единица измерения");
+    const QString category = QStringLiteral("Категория товаров");
+    const Value failed(-1);
+    // A new ware belongs to its category's business.
+    reg.addMethod({.name = "WareAdd",
+                   .minArgs = 13,
+                   .maxArgs = 13,
+                   .handler = wareAdd,
+                   .access = Access::write({WareRight}, BusinessOf::row(1, ctgTable, ctgKey))
+                                 .refusedWith(failed)
+                                 .withRef(6, measureTable, measureKey, measure)});
+    reg.addMethod({.name = "WareEdit",
+                   .minArgs = 14,
+                   .maxArgs = 14,
+                   .handler = wareEdit,
+                   .access = Access::write({WareRight}, BusinessOf::row(1, goodsTable, goodsKey))
+                                 .refusedWith(failed)
+                                 .withRef(2, ctgTable, ctgKey, category, bsn, true)
+                                 .withRef(7, measureTable, measureKey, measure)});
+    reg.addMethod({.name = "UN_Check_Ware",
+                   .minArgs = 4,
+                   .maxArgs = 4,
+                   .handler = checkWareName,
+                   .access = Access::read()});
+    reg.addMethod({.name = "Ctg_GoodsAdd",
+                   .minArgs = 5,
+                   .maxArgs = 5,
+                   .handler = ctgAdd,
+                   .access = Access::write({WareRight}, BusinessOf::arg(0))
+                                 .refusedWith(failed)
+                                 .withRef(1, ctgTable, ctgKey, category, bsn, true)});
+    reg.addMethod({.name = "Ctg_GoodsEdit",
+                   .minArgs = 6,
+                   .maxArgs = 6,
+                   .handler = ctgEdit,
+                   .access = Access::write({WareRight}, BusinessOf::row(0, ctgTable, ctgKey))
+                                 .refusedWith(failed)
+                                 .withRef(2, ctgTable, ctgKey, category, bsn, true)});
+    reg.addMethod({.name = "UN_Check_Ctg_Ware",
+                   .minArgs = 5,
+                   .maxArgs = 5,
+                   .handler = checkCtgName,
+                   .access = Access::read()});
+    reg.addMethod(
+        {.name = "PL_GoodsDel",
+         .minArgs = 1,
+         .maxArgs = 1,
+         .handler = goodsDel,
+         .access = Access::write({WareRight}, BusinessOf::row(0, goodsTable, goodsKey)).refusedWith(failed)});
+    reg.addMethod(
+        {.name = "PL_Ctg_GoodsDel",
+         .minArgs = 1,
+         .maxArgs = 1,
+         .handler = ctgDel,
+         .access = Access::write({WareRight}, BusinessOf::row(0, ctgTable, ctgKey)).refusedWith(failed)});
 
     // (var code): the id of the ware with that code in the user's businesses, -1 when none.
-    reg.addMethod({"CheckGoods", 1, 1, false, true, [](Session& s, QVector<Value>& a) {
-                       const QString code = a[0].toString().trimmed();
-                       if (code.isEmpty())
-                           return Value(-1);
-                       const Value id =
-                           s.db().scalar(QStringLiteral("SELECT id_Goods FROM PL_Goods WHERE BarCode = ? "
-                                                        "AND id_business IN (SELECT id_business FROM "
-                                                        "v_UserBsn WHERE id_User = ?) "
-                                                        "ORDER BY id_Goods LIMIT 1"),
-                                         {code, s.userId()});
-                       return id.isNull() ? Value(-1) : Value(id.toInt());
-                   }});
+    reg.addMethod({.name = "CheckGoods",
+                   .minArgs = 1,
+                   .maxArgs = 1,
+                   .handler =
+                       [](Session& s, QVector<Value>& a) {
+                           const QString code = a[0].toString().trimmed();
+                           if (code.isEmpty())
+                               return Value(-1);
+                           const Value id =
+                               s.db().scalar(QStringLiteral("SELECT id_Goods FROM PL_Goods WHERE BarCode = ? "
+                                                            "AND id_business IN (SELECT id_business FROM "
+                                                            "v_UserBsn WHERE id_User = ?) "
+                                                            "ORDER BY id_Goods LIMIT 1"),
+                                             {code, s.userId()});
+                           return id.isNull() ? Value(-1) : Value(id.toInt());
+                       },
+                   .access = Access::read()});
     // (var ware id): its category, -1 when there is no such ware.
-    reg.addMethod({"UN_Sel_PL_GoodsCtg", 1, 1, false, true, [](Session& s, QVector<Value>& a) {
-                       const QVector<Row> w = visibleWare(s, a[0], QStringLiteral("g.id_Ctg_Goods"));
-                       return w.isEmpty() ? Value(-1) : Value(w.first()[1].toInt());
-                   }});
+    reg.addMethod({.name = "UN_Sel_PL_GoodsCtg",
+                   .minArgs = 1,
+                   .maxArgs = 1,
+                   .handler =
+                       [](Session& s, QVector<Value>& a) {
+                           const QVector<Row> w = visibleWare(s, a[0], QStringLiteral("g.id_Ctg_Goods"));
+                           return w.isEmpty() ? Value(-1) : Value(w.first()[1].toInt());
+                       },
+                   .access = Access::read()});
     // (var ware id): its business, -1 when there is no such ware.
-    reg.addMethod({"UNSel_PL_GoodsInf", 1, 1, false, true, [](Session& s, QVector<Value>& a) {
-                       const QVector<Row> w = visibleWare(s, a[0], QStringLiteral("g.id_business"));
-                       return w.isEmpty() ? Value(-1) : Value(w.first()[1].toInt());
-                   }});
+    reg.addMethod({.name = "UNSel_PL_GoodsInf",
+                   .minArgs = 1,
+                   .maxArgs = 1,
+                   .handler =
+                       [](Session& s, QVector<Value>& a) {
+                           const QVector<Row> w = visibleWare(s, a[0], QStringLiteral("g.id_business"));
+                           return w.isEmpty() ? Value(-1) : Value(w.first()[1].toInt());
+                       },
+                   .access = Access::read()});
     // (0, var category id, var name): True and the name when the category exists.
-    reg.addMethod({"CtgByID", 3, 3, false, true, [](Session& s, QVector<Value>& a) {
-                       if (!categoryOf(s, a[1]))
-                           return Value(false);
-                       a[2] = s.db().scalar(
-                           QStringLiteral("SELECT Name FROM PL_ctg_Goods WHERE id_Ctg_Goods = ?"),
-                           {a[1].toInt()});
-                       return Value(true);
-                   }});
+    reg.addMethod({.name = "CtgByID",
+                   .minArgs = 3,
+                   .maxArgs = 3,
+                   .handler =
+                       [](Session& s, QVector<Value>& a) {
+                           if (!categoryOf(s, a[1]))
+                               return Value(false);
+                           a[2] = s.db().scalar(
+                               QStringLiteral("SELECT Name FROM PL_ctg_Goods WHERE id_Ctg_Goods = ?"),
+                               {a[1].toInt()});
+                           return Value(true);
+                       },
+                   .access = Access::read()});
     // (ware id, var measure id, var measure name): 1 when the ware has a measure.
-    reg.addMethod({"PL_WareMeasureGet", 3, 3, false, true, [](Session& s, QVector<Value>& a) {
-                       const QVector<Row> w = visibleWare(s, a[0], QStringLiteral("g.id_Measure, m.Name"));
-                       if (w.isEmpty() || w.first()[1].isNull())
-                           return Value(0);
-                       a[1] = w.first()[1];
-                       a[2] = w.first()[2];
-                       return Value(1);
-                   }});
+    reg.addMethod({.name = "PL_WareMeasureGet",
+                   .minArgs = 3,
+                   .maxArgs = 3,
+                   .handler =
+                       [](Session& s, QVector<Value>& a) {
+                           const QVector<Row> w =
+                               visibleWare(s, a[0], QStringLiteral("g.id_Measure, m.Name"));
+                           if (w.isEmpty() || w.first()[1].isNull())
+                               return Value(0);
+                           a[1] = w.first()[1];
+                           a[2] = w.first()[2];
+                           return Value(1);
+                       },
+                   .access = Access::read()});
     // (ware id, var name, var short name): 1 when found.
-    reg.addMethod({"PL_WareNameGet", 3, 3, false, true, [](Session& s, QVector<Value>& a) {
-                       const QVector<Row> w = visibleWare(s, a[0], QStringLiteral("g.Name, g.ShortName"));
-                       if (w.isEmpty())
-                           return Value(0);
-                       a[1] = w.first()[1];
-                       a[2] = w.first()[2];
-                       return Value(1);
-                   }});
+    reg.addMethod({.name = "PL_WareNameGet",
+                   .minArgs = 3,
+                   .maxArgs = 3,
+                   .handler =
+                       [](Session& s, QVector<Value>& a) {
+                           const QVector<Row> w = visibleWare(s, a[0], QStringLiteral("g.Name, g.ShortName"));
+                           if (w.isEmpty())
+                               return Value(0);
+                           a[1] = w.first()[1];
+                           a[2] = w.first()[2];
+                           return Value(1);
+                       },
+                   .access = Access::read()});
 }
 
 } // namespace ravel::server

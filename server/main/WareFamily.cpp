@@ -70,7 +70,11 @@ WareStock WareFamily::stockOf(Database& db, qint64 goods, const Value& warehouse
 }
 
 void WareFamily::registerIn(ServiceRegistry& reg) {
-    reg.addMethod({"PL_GetDefPriceGoods", 5, 5, false, true, defPriceGoods});
+    reg.addMethod({.name = "PL_GetDefPriceGoods",
+                   .minArgs = 5,
+                   .maxArgs = 5,
+                   .handler = defPriceGoods,
+                   .access = Access::read()});
 }
 
 } // namespace ravel::server

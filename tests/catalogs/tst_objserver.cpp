@@ -188,8 +188,10 @@ void tst_ObjServer::approveAndDelete() {
     const qint64 tare = newId("WH_WareHouse", "id_Warehouse", "Склад тары");
     db().execute("INSERT INTO CA_Contact (id_Repr, FIO) VALUES (?, 'Иванов')", {repr});
 
-    // Wrong kind for the id, and a business without the right: nothing happens.
-    QCOMPARE(user->call("CH_Checked", {account, 4}).toInt(), 0);
+    // Wrong kind for the id (no such warehouse) is named; a business without the right answers 0. Nothing
+    // happens.
+    QVERIFY_THROWS_EXCEPTION(Error, user->call("CH_Checked", {account, 4}));
+    QVERIFY(scalar("SELECT ID_Main IS NULL FROM Acc_Acc WHERE id_Acc = ?", {account}));
     QCOMPARE(user->call("CH_Checked", {tare, 4}).toInt(), 0);
     QCOMPARE(user->call("CH_Deleted", {tare, 4}).toInt(), 0);
     QVERIFY(scalar("SELECT ID_Main IS NULL FROM WH_WareHouse WHERE id_Warehouse = ?", {tare}));
@@ -269,38 +271,51 @@ void tst_ObjServer::relinkRefusals_data() {
     QTest::addColumn<QString>("method");
     QTest::addColumn<QString>("oldName");
     QTest::addColumn<qint64>("target");
+    QTest::addColumn<QString>("error"); // empty: the answer is false
     QTest::newRow("same object") << "admin"
                                  << "LNK_Warehouse"
-                                 << "Склад на Заречной" << qint64(-1);
+                                 << "Склад на Заречной" << qint64(-1) << QString();
     QTest::newRow("target of another business") << "admin"
                                                 << "LNK_Warehouse"
-                                                << "Склад на Заречной" << qint64(152);
+                                                << "Склад на Заречной" << qint64(152)
+                                                << "Склад с кодом 152 принадлежит другому бизнесу";
     QTest::newRow("target does not exist") << "admin"
                                            << "LNK_Warehouse"
-                                           << "Склад на Заречной" << qint64(9999);
+                                           << "Склад на Заречной" << qint64(9999)
+                                           << "Склад с кодом 9999 не существует";
     QTest::newRow("old one approved already") << "admin"
                                               << "LNK_Warehouse"
-                                              << "Основной склад" << qint64(-1);
+                                              << "Основной склад" << qint64(-1) << QString();
     QTest::newRow("no approval right there") << "user"
                                              << "LNK_Warehouse"
-                                             << "Склад тары" << qint64(152);
+                                             << "Склад тары" << qint64(152) << QString();
     QTest::newRow("kind of another table") << "admin"
                                            << "LNK_Goods"
-                                           << "Склад на Заречной" << qint64(1);
+                                           << "Склад на Заречной" << qint64(1) << "не существует";
 }
 
-// A refused relink answers false and changes nothing.
+// A refused relink answers false, or names the id it cannot use, and changes nothing.
 void tst_ObjServer::relinkRefusals() {
     QFETCH(QString, login);
     QFETCH(QString, method);
     QFETCH(QString, oldName);
     QFETCH(qint64, target);
+    QFETCH(QString, error);
     const qint64 old = newId("WH_WareHouse", "id_Warehouse", oldName);
     if (target == -1)
         target = old;
     const qint64 before = scalar("SELECT COUNT(*) FROM WH_WareHouse");
     auto c = connect(MainServiceName, login);
-    QCOMPARE(c->call(method, {old, target}).toInt(), 0);
+    if (error.isEmpty()) {
+        QCOMPARE(c->call(method, {old, target}).toInt(), 0);
+    } else {
+        try {
+            c->call(method, {old, target});
+            QFAIL("the relink was not refused");
+        } catch (const Error& e) {
+            QVERIFY2(e.message().contains(error), qPrintable(e.message()));
+        }
+    }
     QCOMPARE(scalar("SELECT COUNT(*) FROM WH_WareHouse"), before);
     QCOMPARE(scalar("SELECT COUNT(*) FROM PL_Goods WHERE id_Goods = 1"), 1);
 }
