@@ -7,6 +7,7 @@
 #include "core/ExcelExport.h"
 #include "core/FormPlacement.h"
 #include "core/GridLayout.h"
+#include "core/Openers.h"
 #include "core/RegKeyPath.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
@@ -53,21 +54,6 @@ QAction* action(QObject* owner, const char* name, const QString& caption) {
 constexpr double StockTolerance = 0.005;
 
 } // namespace
-
-std::function<void(QWidget*, const Value&, qint64)>& TfWare::ShowWizReValForm() {
-    static std::function<void(QWidget*, const Value&, qint64)> f;
-    return f;
-}
-
-std::function<void(qint64, const Value&)>& TfWare::ShowRepRez() {
-    static std::function<void(qint64, const Value&)> f;
-    return f;
-}
-
-std::function<void(qint64, const Value&, qint64)>& TfWare::ShowMovWH() {
-    static std::function<void(qint64, const Value&, qint64)> f;
-    return f;
-}
 
 TfWare::TfWare(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("fWare"));
@@ -280,16 +266,16 @@ TfWare::TfWare(QWidget* parent) : QWidget(parent) {
     connect(aGreedToExcel, &QAction::triggered, this, &TfWare::aGreedToExcelExecute);
     connect(aReValWH, &QAction::triggered, this, [this] {
         const Value wh = cdsPriceList_G.fieldByName(QStringLiteral("ID_Warehouse"))->value();
-        ShowWizReValForm()(window(), wh, GetWareID().toInt());
+        Openers::get().ShowWizReValForm(window(), wh, GetWareID().toInt());
         LoadStock();
         cdsPriceList_G.locate(QStringLiteral("ID_Warehouse"), wh);
     });
     connect(aMov, &QAction::triggered, this, [this] {
-        ShowMovWH()(FBsn.toInt(), cdsPriceList_G.fieldByName(QStringLiteral("ID_Warehouse"))->value(),
+        Openers::get().ShowWareMovWH(FBsn.toInt(), cdsPriceList_G.fieldByName(QStringLiteral("ID_Warehouse"))->value(),
                     GetWareID().toInt());
     });
     connect(aRepRez, &QAction::triggered, this, [this] {
-        ShowRepRez()(GetWareID().toInt(),
+        Openers::get().ShowRepRez(GetWareID().toInt(),
                      cdsPriceList_G.fieldByName(QStringLiteral("ID_Warehouse"))->value());
     });
 
@@ -508,9 +494,9 @@ void TfWare::stockCalcFields(ravel::ClientDataSet& ds) {
 
 void TfWare::stockRowChange() {
     const bool any = cdsPriceList_G.active() && !cdsPriceList_G.isEmpty();
-    aReValWH->setEnabled(any && bool(ShowWizReValForm()));
-    aMov->setEnabled(any && bool(ShowMovWH()));
-    aRepRez->setEnabled(any && bool(ShowRepRez()) &&
+    aReValWH->setEnabled(any && bool(Openers::get().ShowWizReValForm));
+    aMov->setEnabled(any && bool(Openers::get().ShowWareMovWH));
+    aRepRez->setEnabled(any && bool(Openers::get().ShowRepRez) &&
                         cdsPriceList_G.fieldByName(QStringLiteral("TotalAmountRez"))->asFloat() > 0);
 }
 

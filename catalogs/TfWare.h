@@ -93,12 +93,6 @@ public:
     void aRefresheWareExecute();
     void aGreedToExcelExecute();
 
-    /// The windows of later subsystems the stock menu opens; a command whose routine is unset stays disabled.
-    static std::function<void(QWidget* owner, const ravel::Value& warehouse, qint64 ware)>&
-    ShowWizReValForm();
-    static std::function<void(qint64 ware, const ravel::Value& warehouse)>& ShowRepRez();
-    static std::function<void(qint64 business, const ravel::Value& warehouse, qint64 ware)>& ShowMovWH();
-
     /// The ware a code names: the server's answer, else, for a code longer than 8 characters, the number
     /// after its last hyphen (or its last five characters without one); -1 when none.
     static qint64 wareIdOfCode(const QString& code, qint64 serverAnswer);
