@@ -11,10 +11,10 @@ void RegisterCurrencyCommands()
     openers.command(MainCommand::aRateHist).set([](QWidget*) { ShowRateHist(); });
     openers.command(MainCommand::aUpdateRates).set([](QWidget*) { UpdateRates(); });
     // The filter's measure (12) and currency (13) conditions.
-    openers.picker(MainPicker::SelectMesValue).set([](QWidget*, int kind, const ravel::Value& bsn, int& id,
-                                                      QString& name) {
-        const int business = bsn.isNumeric() ? static_cast<int>(bsn.toInt()) : -13;
-        return SelectMesValue(kind == 12, false, false, kind == 13, business, id, name);
-    });
+    openers.picker(MainPicker::SelectMesValue)
+        .set([](QWidget*, int kind, const ravel::Value& bsn, int& id, QString& name) {
+            const int business = bsn.isNumeric() ? static_cast<int>(bsn.toInt()) : -13;
+            return SelectMesValue(kind == 12, false, false, kind == 13, business, id, name);
+        });
     openers.ShowCurProp.set([](qint64 id, qint64 bsn) { return ShowCurProp(id, bsn); });
 }

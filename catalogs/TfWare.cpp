@@ -47,7 +47,6 @@ QAction* action(QObject* owner, const char* name, const QString& caption) {
     return a;
 }
 
-
 } // namespace
 
 TfWare::TfWare(QWidget* parent) : QWidget(parent) {

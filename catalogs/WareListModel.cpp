@@ -155,7 +155,8 @@ Value WareListModel::stockWarehouse() const {
 }
 
 QString WareListModel::countText() const {
-    return QStringLiteral("Всего товаров: ") + QString::number(cdsGoods.active() ? cdsGoods.recordCount() : 0);
+    return QStringLiteral("Всего товаров: ") +
+           QString::number(cdsGoods.active() ? cdsGoods.recordCount() : 0);
 }
 
 ModelCheck WareListModel::checkDelete() {

@@ -18,10 +18,14 @@ Value textOrNull(const QString& text) {
 
 // The optional texts in the order of the change list's neighbours.
 const std::pair<const char*, QString WareFields::*> TextFields[] = {
-    {"ShortName", &WareFields::shortName},       {"BarCode", &WareFields::barCode},
-    {"GTD", &WareFields::gtd},                   {"Country", &WareFields::country},
-    {"DocNomCode", &WareFields::docNomCode},     {"DocPriceCode", &WareFields::docPriceCode},
-    {"DocArt", &WareFields::docArt},             {"DocNumber", &WareFields::docNumber},
+    {"ShortName", &WareFields::shortName},
+    {"BarCode", &WareFields::barCode},
+    {"GTD", &WareFields::gtd},
+    {"Country", &WareFields::country},
+    {"DocNomCode", &WareFields::docNomCode},
+    {"DocPriceCode", &WareFields::docPriceCode},
+    {"DocArt", &WareFields::docArt},
+    {"DocNumber", &WareFields::docNumber},
 };
 
 } // namespace
@@ -173,7 +177,8 @@ bool WarePropModel::save() {
     try {
         ServerTransGuard tr;
         auto v = [this](const char* f) { return cdsGoodsProp.fieldByName(QLatin1String(f))->value(); };
-        const Value ctg = !m_category.isNull() && m_category.toInt() == UnverifiedWares ? Value() : m_category;
+        const Value ctg =
+            !m_category.isNull() && m_category.toInt() == UnverifiedWares ? Value() : m_category;
         ravel::Field* measure = cdsGoodsProp.findField(QStringLiteral("id_Measure"));
         QVector<Value> values{ctg,
                               Value(v("Name").toString()),

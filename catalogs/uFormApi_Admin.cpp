@@ -243,13 +243,15 @@ void RegisterAdminCommands() {
     Openers::get().command(MainCommand::aFormalDict).set([](QWidget*) { ShowFormalDict(); });
     Openers::get().command(MainCommand::aFuncDict).set([](QWidget*) { ShowFuncDict(); });
     Openers::get().command(MainCommand::aExtData).set([](QWidget*) { ShowExtData(); });
-    Openers::get().picker(MainPicker::ShowUsers).set([](QWidget* owner, int, const Value&, int& id, QString& name) {
-                               Value v = id;
-                               if (!ShowUsers(v, name, true, false, true, owner))
-                                   return false;
-                               id = static_cast<int>(v.toInt());
-                               return true;
-                           });
+    Openers::get()
+        .picker(MainPicker::ShowUsers)
+        .set([](QWidget* owner, int, const Value&, int& id, QString& name) {
+            Value v = id;
+            if (!ShowUsers(v, name, true, false, true, owner))
+                return false;
+            id = static_cast<int>(v.toInt());
+            return true;
+        });
     Openers::get().ShowBusinesses.set([](Value& id, QString& name, bool readOnly, bool toolBar, bool modal) {
         return ShowBusinesses(id, name, readOnly, toolBar, modal);
     });

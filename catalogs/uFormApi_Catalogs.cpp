@@ -114,8 +114,9 @@ void RegisterCatalogCommands()
         QString name;
         ShowMeasures(Value(), id, name, false, true, false, false);
     });
-    Openers::get().picker(MainPicker::SelectWareCtg).set(
-        [](QWidget*, int, const Value& bsn, int& id, QString& name) {
+    Openers::get()
+        .picker(MainPicker::SelectWareCtg)
+        .set([](QWidget*, int, const Value& bsn, int& id, QString& name) {
             Value category = id > 0 ? Value(id) : Value();
             if (!SelectWareCtg(bsn, category, name, false, false, Value(), true))
                 return false;

@@ -201,38 +201,45 @@ void RegisterObjectCommands() {
         ShowEForm(pre, Value(AllUserBusinesses), EFormKinds);
     });
     Openers::get().command(MainCommand::aNewObj).set([](QWidget*) { ShowNewObj(); });
-    Openers::get().picker(MainPicker::SelectUnivObject).set([](QWidget* owner, int mask, const Value& bsn,
-                                                                  int& id, QString& name) {
-        TSelectedObj obj;
-        obj.ID = Value();
-        const int business = bsn.isNumeric() ? static_cast<int>(bsn.toInt()) : -13;
-        if (!SelectUnivObject(owner, business, obj, Value(), static_cast<quint16>(mask)))
-            return false;
-        id = static_cast<int>(obj.ID.toInt());
-        name = obj.Name;
-        return true;
-    });
-    Openers::get().picker(MainPicker::SelectCAGroup).set([](QWidget*, int, const Value& bsn, int& id, QString& name) {
-                               Value group(id);
-                               if (!SelectCAGroup(bsn, group, name, true, true, true))
-                                   return false;
-                               id = static_cast<int>(group.toInt());
-                               return true;
-                           });
-    Openers::get().picker(MainPicker::SelectUnGroup).set([](QWidget*, int kind, const Value& bsn, int& id, QString& name) {
-                               Value group(id);
-                               if (!SelectUnGroup(static_cast<quint8>(kind), bsn, group, name, true, true))
-                                   return false;
-                               id = static_cast<int>(group.toInt());
-                               return true;
-                           });
+    Openers::get()
+        .picker(MainPicker::SelectUnivObject)
+        .set([](QWidget* owner, int mask, const Value& bsn, int& id, QString& name) {
+            TSelectedObj obj;
+            obj.ID = Value();
+            const int business = bsn.isNumeric() ? static_cast<int>(bsn.toInt()) : -13;
+            if (!SelectUnivObject(owner, business, obj, Value(), static_cast<quint16>(mask)))
+                return false;
+            id = static_cast<int>(obj.ID.toInt());
+            name = obj.Name;
+            return true;
+        });
+    Openers::get()
+        .picker(MainPicker::SelectCAGroup)
+        .set([](QWidget*, int, const Value& bsn, int& id, QString& name) {
+            Value group(id);
+            if (!SelectCAGroup(bsn, group, name, true, true, true))
+                return false;
+            id = static_cast<int>(group.toInt());
+            return true;
+        });
+    Openers::get()
+        .picker(MainPicker::SelectUnGroup)
+        .set([](QWidget*, int kind, const Value& bsn, int& id, QString& name) {
+            Value group(id);
+            if (!SelectUnGroup(static_cast<quint8>(kind), bsn, group, name, true, true))
+                return false;
+            id = static_cast<int>(group.toInt());
+            return true;
+        });
     Openers& openers = Openers::get();
-    openers.SelectUnGroup.set([](int kind, const Value& bsn, Value& group, QString& name, bool full,
-                                 bool noGroup, int excluded) {
-        return SelectUnGroup(static_cast<quint8>(kind), bsn, group, name, full, noGroup, excluded);
-    });
-    openers.SelectCAGroup.set([](const Value& bsn, Value& group, QString& name, bool full, bool noGroup,
-                                 bool undefined) { return SelectCAGroup(bsn, group, name, full, noGroup, undefined); });
+    openers.SelectUnGroup.set(
+        [](int kind, const Value& bsn, Value& group, QString& name, bool full, bool noGroup, int excluded) {
+            return SelectUnGroup(static_cast<quint8>(kind), bsn, group, name, full, noGroup, excluded);
+        });
+    openers.SelectCAGroup.set(
+        [](const Value& bsn, Value& group, QString& name, bool full, bool noGroup, bool undefined) {
+            return SelectCAGroup(bsn, group, name, full, noGroup, undefined);
+        });
     openers.SelectCA.set([](Value& id, QString& name, const Value& disabled, const Value& bsn, int func) {
         TSelectedObj obj;
         obj.ID = id;

@@ -27,8 +27,7 @@ Openers& Openers::get() {
     return registry;
 }
 
-template <typename O>
-void Openers::enrol(O& opener, const QString& name) {
+template <typename O> void Openers::enrol(O& opener, const QString& name) {
     m_slots.append(
         {name, opener.owner(), [&opener] { return opener.isSet(); }, [&opener] { opener.reset(); }});
 }

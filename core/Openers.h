@@ -17,89 +17,89 @@ class DataGrid;
 
 // The main window's commands that a subsystem opens, each with its owner. The key is the command's object
 // name, spelled here once; the main window's own commands (aExit, aTile...) are not among them.
-#define RAVEL_MAIN_COMMANDS(X)                                                                              \
-    X(aCatalogs, Catalogs)                                                                                  \
-    X(aMeasures, Catalogs)                                                                                  \
-    X(aFormalDict, Catalogs)                                                                                \
-    X(aFuncDict, Catalogs)                                                                                  \
-    X(aExtData, Catalogs)                                                                                   \
-    X(aCurrencyList, Catalogs)                                                                              \
-    X(aURLList, Catalogs)                                                                                   \
-    X(aRateHist, Catalogs)                                                                                  \
-    X(aUpdateRates, Catalogs)                                                                               \
-    X(aBusinesses, Catalogs)                                                                                \
-    X(aMessages, Catalogs)                                                                                  \
-    X(aNewObj, Catalogs)                                                                                    \
-    X(aUserGroups, Catalogs)                                                                                \
-    X(aUsers, Catalogs)                                                                                     \
-    X(aReplicators, Catalogs)                                                                               \
-    X(aTableReIndex, Catalogs)                                                                              \
-    X(aCreateWare, Operations)                                                                              \
-    X(aCreateFin, Operations)                                                                               \
-    X(aCreateOffset, Operations)                                                                            \
-    X(aCreateReserve, Operations)                                                                           \
-    X(aCreateEmpty, Operations)                                                                             \
-    X(aCreateWareCorr, Operations)                                                                          \
-    X(aCreateFinCorr, Operations)                                                                           \
-    X(aCreateOffsetCorr, Operations)                                                                        \
-    X(aWizReVal, Operations)                                                                                \
-    X(aWizNoDeptCA, Operations)                                                                             \
-    X(aWizNoDeptAcc, Operations)                                                                            \
-    X(aWizReplaceWare, Operations)                                                                          \
-    X(aOperFinFFF, Operations)                                                                              \
-    X(aOperWareFFF, Operations)                                                                             \
-    X(aOperDay, Operations)                                                                                 \
-    X(aArc, Archive)                                                                                        \
-    X(aArc201, Archive)                                                                                     \
-    X(aOperBuff, Archive)                                                                                   \
-    X(aArcOper, Archive)                                                                                    \
-    X(aBsnImp, Archive)                                                                                     \
-    X(aBCImp, Archive)                                                                                      \
-    X(aOperImp, Archive)                                                                                    \
-    X(aOperImpSolmar, Archive)                                                                              \
-    X(aOperListDel, Archive)                                                                                \
-    X(aOperListCorr, Archive)                                                                               \
-    X(aOperListEmpty, Archive)                                                                              \
-    X(aUFForm, Filter)                                                                                      \
-    X(aFltList, Filter)                                                                                     \
-    X(aBalanceBsn, Balances)                                                                                \
-    X(aCAState, Balances)                                                                                   \
-    X(aBalanceArc, Balances)                                                                                \
-    X(aBalance_v2, Balances)                                                                                \
-    X(aAccCard_v2, Balances)                                                                                \
-    X(aAccCardAdvV2, Balances)                                                                              \
-    X(aMovWH, Balances)                                                                                     \
-    X(aMovWH_Adv, Balances)                                                                                 \
-    X(aMovCA, Balances)                                                                                     \
-    X(aBJList, Balances)                                                                                    \
-    X(aAPList, Autoposting)                                                                                 \
-    X(aCnstItem, Autoposting)                                                                               \
-    X(aAPNList, Autoposting)                                                                                \
-    X(aDocDict, Documents)                                                                                  \
-    X(aDocList, Documents)                                                                                  \
-    X(aInvList, Costing)                                                                                    \
-    X(aInvRepList, Costing)                                                                                 \
-    X(aInvRep, Costing)                                                                                     \
-    X(aInvDict, Costing)                                                                                    \
-    X(aCAByDateLastBay, Costing)                                                                            \
-    X(aCAPrfLoss, Costing)                                                                                  \
-    X(aWarePrfLoss, Costing)                                                                                \
-    X(aInvPrft, Costing)                                                                                    \
-    X(aWHAvg, Costing)                                                                                      \
-    X(aCA_W, Costing)                                                                                       \
-    X(aPL_W, Costing)                                                                                       \
-    X(aPL_VSP, Costing)                                                                                     \
-    X(aPL_RR, Costing)                                                                                      \
-    X(aCust_DDD, Costing)                                                                                   \
+#define RAVEL_MAIN_COMMANDS(X)                                                                               \
+    X(aCatalogs, Catalogs)                                                                                   \
+    X(aMeasures, Catalogs)                                                                                   \
+    X(aFormalDict, Catalogs)                                                                                 \
+    X(aFuncDict, Catalogs)                                                                                   \
+    X(aExtData, Catalogs)                                                                                    \
+    X(aCurrencyList, Catalogs)                                                                               \
+    X(aURLList, Catalogs)                                                                                    \
+    X(aRateHist, Catalogs)                                                                                   \
+    X(aUpdateRates, Catalogs)                                                                                \
+    X(aBusinesses, Catalogs)                                                                                 \
+    X(aMessages, Catalogs)                                                                                   \
+    X(aNewObj, Catalogs)                                                                                     \
+    X(aUserGroups, Catalogs)                                                                                 \
+    X(aUsers, Catalogs)                                                                                      \
+    X(aReplicators, Catalogs)                                                                                \
+    X(aTableReIndex, Catalogs)                                                                               \
+    X(aCreateWare, Operations)                                                                               \
+    X(aCreateFin, Operations)                                                                                \
+    X(aCreateOffset, Operations)                                                                             \
+    X(aCreateReserve, Operations)                                                                            \
+    X(aCreateEmpty, Operations)                                                                              \
+    X(aCreateWareCorr, Operations)                                                                           \
+    X(aCreateFinCorr, Operations)                                                                            \
+    X(aCreateOffsetCorr, Operations)                                                                         \
+    X(aWizReVal, Operations)                                                                                 \
+    X(aWizNoDeptCA, Operations)                                                                              \
+    X(aWizNoDeptAcc, Operations)                                                                             \
+    X(aWizReplaceWare, Operations)                                                                           \
+    X(aOperFinFFF, Operations)                                                                               \
+    X(aOperWareFFF, Operations)                                                                              \
+    X(aOperDay, Operations)                                                                                  \
+    X(aArc, Archive)                                                                                         \
+    X(aArc201, Archive)                                                                                      \
+    X(aOperBuff, Archive)                                                                                    \
+    X(aArcOper, Archive)                                                                                     \
+    X(aBsnImp, Archive)                                                                                      \
+    X(aBCImp, Archive)                                                                                       \
+    X(aOperImp, Archive)                                                                                     \
+    X(aOperImpSolmar, Archive)                                                                               \
+    X(aOperListDel, Archive)                                                                                 \
+    X(aOperListCorr, Archive)                                                                                \
+    X(aOperListEmpty, Archive)                                                                               \
+    X(aUFForm, Filter)                                                                                       \
+    X(aFltList, Filter)                                                                                      \
+    X(aBalanceBsn, Balances)                                                                                 \
+    X(aCAState, Balances)                                                                                    \
+    X(aBalanceArc, Balances)                                                                                 \
+    X(aBalance_v2, Balances)                                                                                 \
+    X(aAccCard_v2, Balances)                                                                                 \
+    X(aAccCardAdvV2, Balances)                                                                               \
+    X(aMovWH, Balances)                                                                                      \
+    X(aMovWH_Adv, Balances)                                                                                  \
+    X(aMovCA, Balances)                                                                                      \
+    X(aBJList, Balances)                                                                                     \
+    X(aAPList, Autoposting)                                                                                  \
+    X(aCnstItem, Autoposting)                                                                                \
+    X(aAPNList, Autoposting)                                                                                 \
+    X(aDocDict, Documents)                                                                                   \
+    X(aDocList, Documents)                                                                                   \
+    X(aInvList, Costing)                                                                                     \
+    X(aInvRepList, Costing)                                                                                  \
+    X(aInvRep, Costing)                                                                                      \
+    X(aInvDict, Costing)                                                                                     \
+    X(aCAByDateLastBay, Costing)                                                                             \
+    X(aCAPrfLoss, Costing)                                                                                   \
+    X(aWarePrfLoss, Costing)                                                                                 \
+    X(aInvPrft, Costing)                                                                                     \
+    X(aWHAvg, Costing)                                                                                       \
+    X(aCA_W, Costing)                                                                                        \
+    X(aPL_W, Costing)                                                                                        \
+    X(aPL_VSP, Costing)                                                                                      \
+    X(aPL_RR, Costing)                                                                                       \
+    X(aCust_DDD, Costing)                                                                                    \
     X(aCust_V2, Costing)
 
 // The pickers of the main window's SelectObjectHook, all of the catalogs.
-#define RAVEL_MAIN_PICKERS(X)                                                                               \
-    X(SelectUnivObject, Catalogs)                                                                           \
-    X(ShowUsers, Catalogs)                                                                                  \
-    X(SelectCAGroup, Catalogs)                                                                              \
-    X(SelectMesValue, Catalogs)                                                                             \
-    X(SelectWareCtg, Catalogs)                                                                              \
+#define RAVEL_MAIN_PICKERS(X)                                                                                \
+    X(SelectUnivObject, Catalogs)                                                                            \
+    X(ShowUsers, Catalogs)                                                                                   \
+    X(SelectCAGroup, Catalogs)                                                                               \
+    X(SelectMesValue, Catalogs)                                                                              \
+    X(SelectWareCtg, Catalogs)                                                                               \
     X(SelectUnGroup, Catalogs)
 
 #define RAVEL_OPENER_KEY(key, owner) key,
@@ -191,8 +191,7 @@ private:
         std::function<bool()> isSet;
         std::function<void()> reset;
     };
-    template <typename O>
-    void enrol(O& opener, const QString& name);
+    template <typename O> void enrol(O& opener, const QString& name);
 
     std::vector<std::unique_ptr<Opener<Command>>> m_commands;
     std::vector<std::unique_ptr<Opener<Picker>>> m_pickers;

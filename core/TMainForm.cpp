@@ -505,8 +505,7 @@ void TMainForm::bindOpeners() {
         const Opener<Openers::Command>& opener = Openers::get().command(*key);
         action->setEnabled(opener.isSet());
         if (opener.isSet()) {
-            connect(action, &QAction::triggered, this,
-                    [this, routine = opener.routine()] { routine(this); });
+            connect(action, &QAction::triggered, this, [this, routine = opener.routine()] { routine(this); });
         }
     }
     command(QStringLiteral("aSettings"))->setEnabled(DM != nullptr);

@@ -31,8 +31,7 @@ void tst_Openers::aForgottenCatalogOpenerIsNamed() {
     RegisterCatalogOpeners();
     Openers::get().picker(MainPicker::SelectMesValue).reset();
     Openers::get().SelectCA.reset();
-    QCOMPARE(Openers::get().missing(),
-             (QStringList{"SelectObjectHook: SelectMesValue", "SelectCA"}));
+    QCOMPARE(Openers::get().missing(), (QStringList{"SelectObjectHook: SelectMesValue", "SelectCA"}));
 }
 
 QTEST_MAIN(tst_Openers)

@@ -1,3 +1,4 @@
+#include "catalogs/WareCtgPropModel.h"
 #include "catalogs/WareListModel.h"
 #include "catalogs/WarePropModel.h"
 #include "catalogs/uFormApi_Ware.h"
@@ -39,6 +40,9 @@ private Q_SLOTS:
     void checkNamesTheFirstBrokenRule();
     void changeListNamesEachChangedValue();
     void newWareIsSavedOrNothingIs();
+    void categoryCheckNamesTheFirstBrokenRule_data();
+    void categoryCheckNamesTheFirstBrokenRule();
+    void categoryChangesAreListedAndSaved();
 
 private:
     void start(std::function<void(server::ServiceRegistry&)> extra = {});
@@ -65,23 +69,25 @@ void tst_WareModel::cleanup() {
 }
 
 void tst_WareModel::addStock(double amount, double reserved) {
-    m_server->exec(QStringLiteral(
-                       "INSERT INTO op_Oper2 (id_Oper, id_business, OperVid, OperTypeIn, DateCreate, "
-                       "Id_CurrencyOper, Id_CurrencyInv, RateOper, RateInv, RateMain, id_Warehouse) VALUES "
-                       "(900, 1, 101, 1, 0, 1, 1, 1, 1, 1, %2);"
-                       "INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, AmountOper, AmountOperBaseMS, "
-                       "PriceOper_m4, PriceInv_m4) VALUES (900, %1, 1, %3, %3, 1000000, 1000000);")
-                       .arg(Buckwheat)
-                       .arg(MainWarehouse)
-                       .arg(amount));
+    m_server->exec(
+        QStringLiteral(
+            "INSERT INTO op_Oper2 (id_Oper, id_business, OperVid, OperTypeIn, DateCreate, "
+            "Id_CurrencyOper, Id_CurrencyInv, RateOper, RateInv, RateMain, id_Warehouse) VALUES "
+            "(900, 1, 101, 1, 0, 1, 1, 1, 1, 1, %2);"
+            "INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, AmountOper, AmountOperBaseMS, "
+            "PriceOper_m4, PriceInv_m4) VALUES (900, %1, 1, %3, %3, 1000000, 1000000);")
+            .arg(Buckwheat)
+            .arg(MainWarehouse)
+            .arg(amount));
     if (reserved > 0)
-        m_server->exec(QStringLiteral("INSERT INTO op_Oper2 (id_Oper, id_business, OperVid, OperTypeIn, "
-                                      "DateCreate, id_Warehouse) VALUES (901, 1, 201, 0, 1, %2);"
-                                      "INSERT INTO op_OperWare (id_Oper, id_Goods, AmountOper, AmountOperBaseMS) "
-                                      "VALUES (901, %1, %3, %3);")
-                           .arg(Buckwheat)
-                           .arg(MainWarehouse)
-                           .arg(reserved));
+        m_server->exec(
+            QStringLiteral("INSERT INTO op_Oper2 (id_Oper, id_business, OperVid, OperTypeIn, "
+                           "DateCreate, id_Warehouse) VALUES (901, 1, 201, 0, 1, %2);"
+                           "INSERT INTO op_OperWare (id_Oper, id_Goods, AmountOper, AmountOperBaseMS) "
+                           "VALUES (901, %1, %3, %3);")
+                .arg(Buckwheat)
+                .arg(MainWarehouse)
+                .arg(reserved));
 }
 
 // Catches a list that ignores its category, a filter that is case-sensitive, and creation allowed on a node.
@@ -201,14 +207,21 @@ void tst_WareModel::checkNamesTheFirstBrokenRule_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("field");
-    QTest::newRow("blank name") << "  " << "" << true << TxtNotAllData << TxtNoName << "Name";
+    QTest::newRow("blank name") << "  "
+                                << "" << true << TxtNotAllData << TxtNoName << "Name";
     QTest::newRow("name taken in another case")
-        << "КРУПА гречневая" << "" << true << CapWareNameTaken << TxtWareNameTaken << "Name";
-    QTest::newRow("code of another ware")
-        << "Пшено" << "4600000001018" << true << CapCodeUnique
-        << "Код 4600000001018 уже используется! Введите уникальный код." << "BarCode";
-    QTest::newRow("no measure") << "Пшено" << "" << false << TxtNotAllData << TxtNoMeasure << "MeasureName";
-    QTest::newRow("all given") << "Пшено" << "4600000009999" << true << "" << "" << "";
+        << "КРУПА гречневая"
+        << "" << true << CapWareNameTaken << TxtWareNameTaken << "Name";
+    QTest::newRow("code of another ware") << "Пшено"
+                                          << "4600000001018" << true << CapCodeUnique
+                                          << "Код 4600000001018 уже используется! Введите уникальный код."
+                                          << "BarCode";
+    QTest::newRow("no measure") << "Пшено"
+                                << "" << false << TxtNotAllData << TxtNoMeasure << "MeasureName";
+    QTest::newRow("all given") << "Пшено"
+                               << "4600000009999" << true << ""
+                               << ""
+                               << "";
 }
 
 // Catches a rule skipped, checked in another order, or a message that is not the one the user must see.
@@ -261,15 +274,15 @@ void tst_WareModel::changeListNamesEachChangedValue() {
     w.country = QStringLiteral("Россия");
     model.setFields(w);
     QVERIFY(model.check().passed());
-    QCOMPARE(model.changeList(),
-             (QStringList{"изменено Название: \"Крупа гречневая\" -> \"Крупа ядрица\"",
-                          "изменено Короткое название: \"Гречка\" -> \"не задано\"",
-                          "изменено Страна: \"не задано\" -> \"Россия\""}));
+    QCOMPARE(model.changeList(), (QStringList{"изменено Название: \"Крупа гречневая\" -> \"Крупа ядрица\"",
+                                              "изменено Короткое название: \"Гречка\" -> \"не задано\"",
+                                              "изменено Страна: \"не задано\" -> \"Россия\""}));
     QVERIFY(model.save());
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PL_Goods WHERE id_Goods = %1 AND Name = 'Крупа ядрица' "
-                                  "AND ShortName IS NULL AND Country = 'Россия'")
-                       .arg(Buckwheat)),
-             1);
+    QCOMPARE(
+        count(QStringLiteral("SELECT COUNT(*) FROM PL_Goods WHERE id_Goods = %1 AND Name = 'Крупа ядрица' "
+                             "AND ShortName IS NULL AND Country = 'Россия'")
+                  .arg(Buckwheat)),
+        1);
     QCOMPARE(model.makeCode(), QStringLiteral("01-1-00104"));
 }
 
@@ -302,6 +315,62 @@ void tst_WareModel::newWareIsSavedOrNothingIs() {
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PL_Goods WHERE id_Goods = %1 AND Name = 'Сахар' AND "
                                   "id_Measure = 1 AND id_Ctg_Goods = 2 AND BarCode = '4600000009999'")
                        .arg(model.id().toInt())),
+             1);
+}
+
+void tst_WareModel::categoryCheckNamesTheFirstBrokenRule_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("slash");
+    QTest::newRow("blank") << " " << TxtNotAllData << TxtNoName << -1;
+    QTest::newRow("slash") << "Крупы/Каши" << CapSlashInName << TxtSlashInName << 5;
+    QTest::newRow("taken under the same parent") << "бакалея" << CapCtgNameTaken << TxtCtgNameTaken << -1;
+    QTest::newRow("free") << "Крупы"
+                          << ""
+                          << "" << -1;
+}
+
+// Catches a "/" let through (it separates the levels of a category path) and a duplicate name.
+void tst_WareModel::categoryCheckNamesTheFirstBrokenRule() {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    QFETCH(int, slash);
+    start();
+    WareCtgPropModel model;
+    model.load(-1, Trade, Value(Products));
+    QVERIFY(model.isNew());
+    QCOMPARE(model.parentName(), QStringLiteral("Продукты"));
+    model.setValues(name, QString(), false);
+    const ModelCheck check = model.check();
+    QCOMPARE(check.caption, caption);
+    QCOMPARE(check.text, text);
+    QCOMPARE(model.slashPosition(), slash);
+}
+
+// Catches a change list that misses the name or shows the blocked flag's values, and a refused save that
+// leaves a row behind.
+void tst_WareModel::categoryChangesAreListedAndSaved() {
+    start();
+    {
+        WareCtgPropModel model;
+        model.load(-1, Trade, Value(Groceries)); // holds wares: no categories under it
+        model.setValues(QStringLiteral("Крупы"), QString(), false);
+        QVERIFY(!model.save());
+        QCOMPARE(count("SELECT COUNT(*) FROM PL_ctg_Goods WHERE Name = 'Крупы'"), 0);
+    }
+    WareCtgPropModel model;
+    model.load(Groceries, Trade, Value());
+    QVERIFY(model.isStored());
+    model.setValues(model.name(), model.shortName(), model.disabled());
+    QCOMPARE(model.changeList(), QStringList());
+    model.setValues(QStringLiteral("Бакалея и крупы"), model.shortName(), true);
+    QVERIFY(model.check().passed());
+    QCOMPARE(model.changeList(), (QStringList{"изменено Название: \"Бакалея\" -> \"Бакалея и крупы\"",
+                                              "изменено Заблокировать"}));
+    QVERIFY(model.save());
+    QCOMPARE(count("SELECT COUNT(*) FROM PL_ctg_Goods WHERE id_Ctg_Goods = 2 AND Name = 'Бакалея и крупы'"),
              1);
 }
 
