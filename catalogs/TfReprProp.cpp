@@ -155,7 +155,7 @@ TfReprProp::TfReprProp(QWidget* parent) : QWidget(parent) {
             items << CaTexts::ItemInsert + QLatin1Char('"') + clip + QLatin1Char('"');
         for (const QString& item : items)
             menu->addAction(item, this,
-                            [this, item] { DBEdit1->setText(TfCntrAgentProp::insertItemText(item)); });
+                            [this, item] { DBEdit1->setText(CounterpartyPropModel::insertItemText(item)); });
         menu->popup(QCursor::pos());
     });
 }
