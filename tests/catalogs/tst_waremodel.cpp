@@ -294,7 +294,7 @@ void tst_WareModel::newWareIsSavedOrNothingIs() {
         WarePropModel model;
         model.load(Value(Products), -1, Trade);
         WareFields w;
-        w.name = QStringLiteral("Сахар");
+        w.name = QStringLiteral("Пшено");
         model.setFields(w);
         model.setMeasure(Value(1), QStringLiteral("кг"));
         QVERIFY(!model.save());
@@ -304,7 +304,7 @@ void tst_WareModel::newWareIsSavedOrNothingIs() {
     WarePropModel model;
     model.load(Value(Groceries), -1, Trade);
     WareFields w;
-    w.name = QStringLiteral("Сахар");
+    w.name = QStringLiteral("Пшено");
     w.barCode = QStringLiteral("4600000009999");
     model.setFields(w);
     model.setMeasure(Value(1), QStringLiteral("кг"));
@@ -312,7 +312,7 @@ void tst_WareModel::newWareIsSavedOrNothingIs() {
     QCOMPARE(model.changeList(), QStringList()); // a new ware is not confirmed line by line
     QVERIFY(model.save());
     QVERIFY(model.id().toInt() > 0);
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PL_Goods WHERE id_Goods = %1 AND Name = 'Сахар' AND "
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PL_Goods WHERE id_Goods = %1 AND Name = 'Пшено' AND "
                                   "id_Measure = 1 AND id_Ctg_Goods = 2 AND BarCode = '4600000009999'")
                        .arg(model.id().toInt())),
              1);

@@ -18,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
@@ -247,7 +248,7 @@ void tst_MainForm::startupCheckNamesMissingOpenersOfLinkedSubsystems() {
     QCOMPARE(openers.checkAtStartup(QStringLiteral("Иванов И.И.")), missing);
     QFile log(ErrorLog::filePath());
     QVERIFY(log.open(QIODevice::ReadOnly));
-    const QString logged = QString::fromUtf8(log.readAll());
+    const QString logged = QStringDecoder("windows-1251").decode(log.readAll()); // the log's code page
     QVERIFY2(logged.contains(QStringLiteral("Не задан обработчик: aArc")), qPrintable(logged));
     QVERIFY(logged.contains(QStringLiteral("Иванов И.И.")));
 
