@@ -1,8 +1,6 @@
-#include "catalogs/uFormApi_Admin.h"
-#include "catalogs/uFormApi_Catalogs.h"
-#include "catalogs/uFormApi_Crn.h"
-#include "catalogs/uFormApi_Obj.h"
+#include "catalogs/CatalogOpeners.h"
 #include "core/ExcelExport.h"
+#include "core/Openers.h"
 #include "core/TCDSDatasetFeaturesEh.h"
 #include "core/TDM.h"
 #include "core/TMainForm.h"
@@ -33,10 +31,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    RegisterCatalogCommands();
-    RegisterAdminCommands();
-    RegisterCurrencyCommands();
-    RegisterObjectCommands();
+    // Each linked subsystem sets its openers; what is still missing then is logged before the window shows.
+    RegisterCoreOpeners();
+    RegisterCatalogOpeners();
+    Openers::get().checkAtStartup(dm->FIO);
 
     CloseSplash(0);
     auto mainForm = std::make_unique<TMainForm>();

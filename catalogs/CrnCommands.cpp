@@ -1,15 +1,20 @@
 #include "catalogs/uFormApi_Crn.h"
-#include "core/MainOpeners.h"
-#include "core/TDM.h"
+#include "core/Openers.h"
 
 void RegisterCurrencyCommands()
 {
-    MainOpeners::setCommand(QStringLiteral("aCurrencyList"), [](QWidget*) {
+    Openers& openers = Openers::get();
+    openers.command(MainCommand::aCurrencyList).set([](QWidget*) {
         ShowCurrencyList(ravel::Value(), ravel::Value(), ravel::Value());
     });
-    MainOpeners::setCommand(QStringLiteral("aURLList"), [](QWidget*) { ShowURLList(); });
-    MainOpeners::setCommand(QStringLiteral("aRateHist"), [](QWidget*) { ShowRateHist(); });
-    MainOpeners::setCommand(QStringLiteral("aUpdateRates"), [](QWidget*) { UpdateRates(); });
-    if (DM)
-        DM->ShowCurProp = [](qint64 id, qint64 bsn) { return ShowCurProp(id, bsn); };
+    openers.command(MainCommand::aURLList).set([](QWidget*) { ShowURLList(); });
+    openers.command(MainCommand::aRateHist).set([](QWidget*) { ShowRateHist(); });
+    openers.command(MainCommand::aUpdateRates).set([](QWidget*) { UpdateRates(); });
+    // The filter's measure (12) and currency (13) conditions.
+    openers.picker(MainPicker::SelectMesValue)
+        .set([](QWidget*, int kind, const ravel::Value& bsn, int& id, QString& name) {
+            const int business = bsn.isNumeric() ? static_cast<int>(bsn.toInt()) : -13;
+            return SelectMesValue(kind == 12, false, false, kind == 13, business, id, name);
+        });
+    openers.ShowCurProp.set([](qint64 id, qint64 bsn) { return ShowCurProp(id, bsn); });
 }

@@ -1,6 +1,6 @@
 #include "catalogs/TAccDetailsForm.h"
 
-#include "catalogs/CatalogHooks.h"
+#include "core/Openers.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/SocketConnection.h"
@@ -109,7 +109,7 @@ void TAccDetailsForm::LoadData() {
 }
 
 void TAccDetailsForm::GroupButtonClick() {
-    const CatalogHooks::SelectUnGroupFn& choose = CatalogHooks::SelectUnGroup();
+    const auto& choose = Openers::get().SelectUnGroup;
     if (!choose)
         return;
     Value chosen = group.isNull() ? Value(-1) : group;

@@ -1,6 +1,6 @@
 #include "catalogs/TAccGrp.h"
 
-#include "catalogs/CatalogHooks.h"
+#include "core/Openers.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/SocketConnection.h"
@@ -56,7 +56,7 @@ void TAccGrp::showParent() {
 }
 
 void TAccGrp::Button1Click() {
-    const CatalogHooks::SelectUnGroupFn& choose = CatalogHooks::SelectUnGroup();
+    const auto& choose = Openers::get().SelectUnGroup;
     if (!choose)
         return;
     Value group = parentGroup.isNull() ? Value(-1) : parentGroup;

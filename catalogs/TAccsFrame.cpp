@@ -1,8 +1,8 @@
 #include "catalogs/TAccsFrame.h"
 
-#include "catalogs/CatalogHooks.h"
 #include "catalogs/TfAccGroup.h"
 #include "catalogs/uFormApi_Catalogs.h"
+#include "core/Openers.h"
 #include "core/TDM.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DataGrid.h"
@@ -64,14 +64,14 @@ void TAccsFrame::checkAdd(const Value& group) {
 void TAccsFrame::updateActions() {
     TGroupedListFrame::updateActions();
     if (aA2)
-        aA2->setEnabled(!listEmpty() && bool(CatalogHooks::ShowAccCard_v2()));
+        aA2->setEnabled(!listEmpty() && bool(Openers::get().ShowAccCard_v2));
 }
 
 void TAccsFrame::A2Execute() {
-    if (listEmpty() || !CatalogHooks::ShowAccCard_v2())
+    if (listEmpty() || !Openers::get().ShowAccCard_v2)
         return;
     TParamBlnc p;
     InitParamBlnc(p);
     p.id_Acc = currentId();
-    CatalogHooks::ShowAccCard_v2()(p);
+    Openers::get().ShowAccCard_v2(p);
 }

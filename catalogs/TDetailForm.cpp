@@ -1,6 +1,6 @@
 #include "catalogs/TDetailForm.h"
 
-#include "catalogs/CatalogHooks.h"
+#include "core/Openers.h"
 #include "platform/ui/DialogService.h"
 
 #include <QApplication>
@@ -113,7 +113,7 @@ void TDetailForm::lockBusinessIfSet() {
 }
 
 void TDetailForm::chooseBusiness() {
-    const CatalogHooks::ShowBusinessesFn& pick = CatalogHooks::ShowBusinesses();
+    const auto& pick = Openers::get().ShowBusinesses;
     if (!pick || !BusinessEdit->isEnabled())
         return;
     Value chosen = business;

@@ -1,8 +1,8 @@
 #include "catalogs/TGroupedListFrame.h"
 
-#include "catalogs/CatalogHooks.h"
 #include "catalogs/TMeasuresFrame.h"
 #include "catalogs/TfGroupTree.h"
+#include "core/Openers.h"
 #include "core/RegKeyPath.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
@@ -157,7 +157,7 @@ void TGroupedListFrame::LoadList() {
 
 void TGroupedListFrame::updateActions() {
     const bool any = !listEmpty();
-    aExcelExp->setEnabled(any && bool(CatalogHooks::ExportRxGridToExcel()));
+    aExcelExp->setEnabled(any && bool(Openers::get().ExportRxGridToExcel));
     aEdit->setEnabled(any && !readOnly());
     aDel->setEnabled(any && !readOnly());
     aSetGrp->setEnabled(any && !readOnly());
@@ -247,7 +247,7 @@ void TGroupedListFrame::RefreshKeepRow() {
 }
 
 void TGroupedListFrame::SetGrpExecute() {
-    const CatalogHooks::SelectUnGroupFn& choose = CatalogHooks::SelectUnGroup();
+    const auto& choose = Openers::get().SelectUnGroup;
     if (!choose)
         return;
     Value group = -1;
@@ -278,8 +278,8 @@ void TGroupedListFrame::SelAllExecute() {
 }
 
 void TGroupedListFrame::ExcelExpExecute() {
-    if (CatalogHooks::ExportRxGridToExcel())
-        CatalogHooks::ExportRxGridToExcel()(grid, m_kind.excelTitle);
+    if (Openers::get().ExportRxGridToExcel)
+        Openers::get().ExportRxGridToExcel(grid, m_kind.excelTitle);
 }
 
 void TGroupedListFrame::startDrag() {

@@ -1,8 +1,8 @@
 #include "catalogs/TWareHouseFrame.h"
 
-#include "catalogs/CatalogHooks.h"
 #include "catalogs/TfWHGroup.h"
 #include "catalogs/uFormApi_Catalogs.h"
+#include "core/Openers.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QAction>
@@ -55,14 +55,14 @@ bool TWareHouseFrame::openDetails(Value& id, bool adding, const Value& group) {
 void TWareHouseFrame::updateActions() {
     TGroupedListFrame::updateActions();
     if (aWHMow)
-        aWHMow->setEnabled(!listEmpty() && bool(CatalogHooks::ShowMovWH()));
+        aWHMow->setEnabled(!listEmpty() && bool(Openers::get().ShowMovWH));
 }
 
 void TWareHouseFrame::WHMowExecute() {
-    if (listEmpty() || !CatalogHooks::ShowMovWH())
+    if (listEmpty() || !Openers::get().ShowMovWH)
         return;
     TParamBlnc p;
     InitParamBlnc(p);
     p.id_Warehouse = currentId();
-    CatalogHooks::ShowMovWH()(p, true);
+    Openers::get().ShowMovWH(p, true);
 }

@@ -2,6 +2,7 @@
 
 #include "catalogs/CaTexts.h"
 #include "catalogs/uFormApi_CA.h"
+#include "core/Openers.h"
 #include "core/TDM.h"
 #include "platform/net/SocketConnection.h"
 
@@ -49,10 +50,10 @@ void TfCAGroupSelect::setChoice(const Value& group, const QString& name) {
 }
 
 void TfCAGroupSelect::choose() {
-    if (!CaHooks::selectCAGroup())
+    if (!Openers::get().SelectCAGroup)
         return;
     Value group = m_group;
     QString name = edName->text();
-    if (CaHooks::selectCAGroup()(Value(m_business), group, name, true, true, true))
+    if (Openers::get().SelectCAGroup(Value(m_business), group, name, true, true, true))
         setChoice(group, name);
 }

@@ -3,10 +3,10 @@
 #include "catalogs/CaContactsComments.h"
 #include "catalogs/CaFormCommon.h"
 #include "catalogs/CaTexts.h"
-#include "catalogs/CatalogHooks.h"
 #include "catalogs/uFormApi_CA.h"
 #include "core/GridLayout.h"
 #include "core/GridServices.h"
+#include "core/Openers.h"
 #include "core/RegKeyPath.h"
 #include "core/TDM.h"
 #include "core/TParamBlnc.h"
@@ -285,11 +285,11 @@ void TfCntrAgentList::deleteCA() {
 }
 
 void TfCntrAgentList::setGroup() {
-    if (!cdsCAgent->active() || cdsCAgent->isEmpty() || !CaHooks::selectCAGroup())
+    if (!cdsCAgent->active() || cdsCAgent->isEmpty() || !Openers::get().SelectCAGroup)
         return;
     Value chosen(-1);
     QString name;
-    if (!CaHooks::selectCAGroup()(m_business, chosen, name, true, true, true))
+    if (!Openers::get().SelectCAGroup(m_business, chosen, name, true, true, true))
         return;
     // A group, or "Без группы" sent as Null as the drop sends it; the other fixed nodes and business
     // nodes are no group to move into.
@@ -312,10 +312,10 @@ void TfCntrAgentList::setGroup() {
 }
 
 void TfCntrAgentList::settlements() {
-    if (!CaHooks::showBalance() || currentId().isNull())
+    if (!Openers::get().ShowBalance || currentId().isNull())
         return;
     TParamBlnc p;
     InitParamBlnc(p);
     p.id_ContrAgent = currentId();
-    CaHooks::showBalance()(p);
+    Openers::get().ShowBalance(p);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/data/Value.h"
+#include "catalogs/CounterpartyPropModel.h"
 
 #include <QWidget>
 
@@ -14,17 +14,16 @@ class CaContactsComments;
 class TfCAGroupSelect;
 class TfReprList;
 
-namespace ravel {
-class ClientDataSet;
-}
-
-/// The counterparty's properties, contacts, comments and representatives. Edits stay local until Save
-/// sends the record, its comments and its contacts in one server transaction.
+/// The counterparty's properties, contacts, comments and representatives: a view over
+/// CounterpartyPropModel. Edits stay local until Save sends the record, its comments and its contacts in
+/// one server transaction.
 class TfCntrAgentProp : public QWidget {
     Q_OBJECT
 public:
     explicit TfCntrAgentProp(QWidget* parent = nullptr);
     ~TfCntrAgentProp() override;
+
+    CounterpartyPropModel model;
 
     void Load(int id);
     void SetBusiness(int business);
@@ -37,21 +36,17 @@ public:
     bool CheckAndConfirm();
     /// False after a rollback; the datasets then hold the user's edits as before the save.
     bool Save();
-    int id() const { return m_id; }
+    int id() const { return model.id(); }
     /// The text of the step that failed in the last Save.
-    const QString& lastError() const { return m_lastError; }
+    const QString& lastError() const { return model.lastError(); }
 
     /// The changes of an existing counterparty as the confirmation lists them.
-    QStringList changeList();
-    /// The items of the insert menu for the group name and a clipboard text.
-    static QStringList insertItems(const QString& groupName, const QString& clipboard);
-    /// The name an insert item puts into "Name".
-    static QString insertItemText(const QString& caption);
+    QStringList changeList() { return model.changeList(); }
     void insertName(const QString& caption);
 
-    ravel::ClientDataSet* cdsCAProp = nullptr;
-    ravel::ClientDataSet* cdsCAComment = nullptr;
-    ravel::ClientDataSet* cdsCAContact = nullptr;
+    ravel::ClientDataSet* cdsCAProp = &model.cdsCAProp;
+    ravel::ClientDataSet* cdsCAComment = &model.cdsCAComment;
+    ravel::ClientDataSet* cdsCAContact = &model.cdsCAContact;
     QTabWidget* pcCA = nullptr;
     TfCAGroupSelect* fCAGroupSelect1 = nullptr;
     QLineEdit* DBEdit1 = nullptr;
@@ -65,14 +60,11 @@ public:
     TfReprList* fReprList1 = nullptr;
 
 private:
-    void setField(const QString& name, const ravel::Value& v);
     void recordToWidgets();
     void widgetsToRecord();
     QString gridKey(const QString& grid) const;
 
-    int m_id = -1;
     int m_business = 0;
-    QString m_lastError;
     bool m_loading = false;
     bool m_layoutLoaded = false;
 };

@@ -1,8 +1,8 @@
 #include "catalogs/TfDistribDict.h"
 
-#include "catalogs/CatalogHooks.h"
 #include "catalogs/TDetailForm.h"
 #include "core/InputBoxes.h"
+#include "core/Openers.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/SocketConnection.h"
@@ -69,7 +69,7 @@ void TfDistribDict::updateActions() {
     aAdd->setEnabled(m_business.toInt() > 0);
     aEdit->setEnabled(!empty);
     aDel->setEnabled(!empty);
-    aExport->setEnabled(!empty && static_cast<bool>(CatalogHooks::ExportRxGridToExcel()));
+    aExport->setEnabled(!empty && static_cast<bool>(Openers::get().ExportRxGridToExcel));
 }
 
 Value TfDistribDict::askAndSave(const QString& caption, const QString& start, const Value& id) {
@@ -130,7 +130,7 @@ void TfDistribDict::DelExecute() {
 }
 
 void TfDistribDict::ExportExecute() {
-    const CatalogHooks::ExportGridFn& exportGrid = CatalogHooks::ExportRxGridToExcel();
+    const auto& exportGrid = Openers::get().ExportRxGridToExcel;
     if (!exportGrid || listEmpty())
         return;
     QString name;

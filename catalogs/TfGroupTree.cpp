@@ -1,6 +1,6 @@
 #include "catalogs/TfGroupTree.h"
 
-#include "catalogs/CatalogHooks.h"
+#include "core/Openers.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
@@ -316,7 +316,7 @@ void TfGroupTree::OrgTreeViewChange() {
     aRefreshe->setEnabled(item != nullptr);
     if (aArc) {
         const bool routine =
-            m_kind == 0 ? bool(CatalogHooks::ShowAccCard_Adv()) : bool(CatalogHooks::ShowMovWH_Adv());
+            m_kind == 0 ? bool(Openers::get().ShowAccCard_Adv) : bool(Openers::get().ShowMovWH_Adv);
         const bool fits = node && node->id != TNodeObj::FullList &&
                           node->id != (m_kind == 0 ? TNodeObj::NoNode : TNodeObj::NoGroup);
         aArc->setEnabled(routine && fits);
@@ -451,12 +451,12 @@ void TfGroupTree::ArcExecute() {
     p.id_business = GetSelBsnID();
     if (m_kind == 0) {
         p.id_AccGroup = GetSelectedGroupId();
-        if (CatalogHooks::ShowAccCard_Adv())
-            CatalogHooks::ShowAccCard_Adv()(p);
+        if (Openers::get().ShowAccCard_Adv)
+            Openers::get().ShowAccCard_Adv(p);
     } else {
         p.id_WHGroup = GetSelectedGroupId();
-        if (CatalogHooks::ShowMovWH_Adv())
-            CatalogHooks::ShowMovWH_Adv()(p);
+        if (Openers::get().ShowMovWH_Adv)
+            Openers::get().ShowMovWH_Adv(p);
     }
 }
 

@@ -3,7 +3,6 @@
 #include "catalogs/CaContactsComments.h"
 #include "catalogs/CaFormCommon.h"
 #include "catalogs/CaTexts.h"
-#include "catalogs/CatalogHooks.h"
 #include "catalogs/uFormApi_CA.h"
 #include "core/GridLayout.h"
 #include "core/GridServices.h"

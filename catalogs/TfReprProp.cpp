@@ -6,6 +6,7 @@
 #include "catalogs/CaTexts.h"
 #include "catalogs/TfCntrAgentProp.h"
 #include "catalogs/uFormApi_CA.h"
+#include "core/Openers.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
 #include "platform/data/ClientDataSet.h"
@@ -154,7 +155,7 @@ TfReprProp::TfReprProp(QWidget* parent) : QWidget(parent) {
             items << CaTexts::ItemInsert + QLatin1Char('"') + clip + QLatin1Char('"');
         for (const QString& item : items)
             menu->addAction(item, this,
-                            [this, item] { DBEdit1->setText(TfCntrAgentProp::insertItemText(item)); });
+                            [this, item] { DBEdit1->setText(CounterpartyPropModel::insertItemText(item)); });
         menu->popup(QCursor::pos());
     });
 }
@@ -255,11 +256,11 @@ void TfReprProp::SetContrAgent(const Value& counterparty) {
 }
 
 void TfReprProp::chooseCounterparty() {
-    if (!CaHooks::selectCA())
+    if (!Openers::get().SelectCA)
         return;
     Value id = recordCounterparty();
     QString name;
-    if (!CaHooks::selectCA()(id, name, Value(), m_business, -1))
+    if (!Openers::get().SelectCA(id, name, Value(), m_business, -1))
         return;
     setField(QStringLiteral("id_ContrAgent"), id);
     setField(QStringLiteral("CAName"), name);

@@ -7,11 +7,10 @@
 #include "core/ExcelExport.h"
 #include "core/FormPlacement.h"
 #include "core/GridLayout.h"
+#include "core/Openers.h"
 #include "core/RegKeyPath.h"
-#include "core/TDM.h"
 #include "core/qdMyFunc.h"
 #include "platform/data/Field.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
@@ -29,7 +28,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <cmath>
 
 using ravel::Value;
 
@@ -49,25 +47,7 @@ QAction* action(QObject* owner, const char* name, const QString& caption) {
     return a;
 }
 
-// Stock within half a hundredth of zero is rounding, not goods.
-constexpr double StockTolerance = 0.005;
-
 } // namespace
-
-std::function<void(QWidget*, const Value&, qint64)>& TfWare::ShowWizReValForm() {
-    static std::function<void(QWidget*, const Value&, qint64)> f;
-    return f;
-}
-
-std::function<void(qint64, const Value&)>& TfWare::ShowRepRez() {
-    static std::function<void(qint64, const Value&)> f;
-    return f;
-}
-
-std::function<void(qint64, const Value&, qint64)>& TfWare::ShowMovWH() {
-    static std::function<void(qint64, const Value&, qint64)> f;
-    return f;
-}
 
 TfWare::TfWare(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("fWare"));
@@ -189,27 +169,6 @@ TfWare::TfWare(QWidget* parent) : QWidget(parent) {
     connect(RxDBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { pmRevalWH->popup(RxDBGrid1->mapToGlobal(p)); });
 
-    // Datasets.
-    cdsGoods.addField(QStringLiteral("BC"), ravel::FieldType::String, 20, ravel::FieldKind::InternalCalc);
-    cdsGoods.onCalcFields = [](ravel::ClientDataSet& ds) {
-        const QString code = ds.fieldByName(QStringLiteral("BarCode"))->asString();
-        if (!code.isEmpty())
-            ds.fieldByName(QStringLiteral("BC"))->setValue(Value(code));
-    };
-    for (const char* f : {"Flag"})
-        cdsPriceList_G.addField(QLatin1String(f), ravel::FieldType::Integer, 0,
-                                ravel::FieldKind::InternalCalc);
-    for (const char* f : {"DeltaRez", "Delta"})
-        cdsPriceList_G.addField(QLatin1String(f), ravel::FieldType::Float, 0, ravel::FieldKind::InternalCalc)
-            ->setDisplayFormat(QStringLiteral("0.00"));
-    cdsPriceList_G.addIndex(QStringLiteral("ixFLAG"), QStringLiteral("Flag"), QString(),
-                            QStringLiteral("Flag"));
-    cdsPriceList_G.setIndexName(QStringLiteral("ixFLAG"));
-    cdsPriceList_G.onCalcFields = [this](ravel::ClientDataSet& ds) { stockCalcFields(ds); };
-    if (DM) {
-        cdsGoods.setProvider(DM->rsCA, QStringLiteral("dsGoods"));
-        cdsPriceList_G.setProvider(DM->rsCA, QStringLiteral("dsPriceList_G"));
-    }
     grdList->setDataSet(&cdsGoods);
     grdList->setColumns({column("Name", QStringLiteral("Наименование")),
                          column("ShortName", QStringLiteral("Короткое имя"), false),
@@ -279,19 +238,16 @@ TfWare::TfWare(QWidget* parent) : QWidget(parent) {
     connect(aRefresheWare, &QAction::triggered, this, &TfWare::aRefresheWareExecute);
     connect(aGreedToExcel, &QAction::triggered, this, &TfWare::aGreedToExcelExecute);
     connect(aReValWH, &QAction::triggered, this, [this] {
-        const Value wh = cdsPriceList_G.fieldByName(QStringLiteral("ID_Warehouse"))->value();
-        ShowWizReValForm()(window(), wh, GetWareID().toInt());
+        const Value wh = model.stockWarehouse();
+        Openers::get().ShowWizReValForm(window(), wh, GetWareID().toInt());
         LoadStock();
         cdsPriceList_G.locate(QStringLiteral("ID_Warehouse"), wh);
     });
     connect(aMov, &QAction::triggered, this, [this] {
-        ShowMovWH()(FBsn.toInt(), cdsPriceList_G.fieldByName(QStringLiteral("ID_Warehouse"))->value(),
-                    GetWareID().toInt());
+        Openers::get().ShowWareMovWH(model.business().toInt(), model.stockWarehouse(), GetWareID().toInt());
     });
-    connect(aRepRez, &QAction::triggered, this, [this] {
-        ShowRepRez()(GetWareID().toInt(),
-                     cdsPriceList_G.fieldByName(QStringLiteral("ID_Warehouse"))->value());
-    });
+    connect(aRepRez, &QAction::triggered, this,
+            [this] { Openers::get().ShowRepRez(GetWareID().toInt(), model.stockWarehouse()); });
 
     pcCldObj->setCurrentWidget(tsCtg);
     restoreState();
@@ -349,8 +305,7 @@ void TfWare::saveState() {
 }
 
 void TfWare::Init(const Value& ware, const Value& business, const Value& disabled) {
-    FBsn = business;
-    FDisabled = disabled;
+    model.setScope(business, disabled, m_warehouse);
     fWareCtgTree1->Init(Value(), business, disabled);
     fWareCtgTree1->aNew->setEnabled(!business.isNull() && business.toInt() >= 0);
     LocateWare(ware);
@@ -358,24 +313,20 @@ void TfWare::Init(const Value& ware, const Value& business, const Value& disable
 
 void TfWare::InitWithWareHouse(const Value& ware, const Value& business, const Value& disabled,
                                const Value& warehouse) {
-    FWareHouse = warehouse;
+    m_warehouse = warehouse;
     Init(ware, business, disabled);
 }
 
 Value TfWare::GetCtgID() const {
-    return FCtg.isNull() ? Value(-1) : FCtg;
+    return model.category();
 }
 
 Value TfWare::GetWareID() const {
-    if (!cdsGoods.active() || cdsGoods.isEmpty())
-        return Value();
-    return cdsGoods.fieldByName(QStringLiteral("id_Goods"))->value();
+    return model.wareId();
 }
 
 QString TfWare::GetWareName() const {
-    if (!cdsGoods.active() || cdsGoods.isEmpty())
-        return {};
-    return cdsGoods.fieldByName(QStringLiteral("Name"))->asString();
+    return model.wareName();
 }
 
 Value TfWare::GetBusiness() const {
@@ -396,40 +347,17 @@ void TfWare::fWareCtgTree1TreeView1Change(QTreeWidgetItem* node) {
 }
 
 void TfWare::LoadWares(const Value& locate, const Value& category) {
-    const Value before = GetWareID();
-    FCtg = category;
-    cdsGoods.close();
-    cdsGoods.setParam(QStringLiteral("@Disabled"), FDisabled);
-    cdsGoods.setParam(QStringLiteral("@id_business"), GetBusiness());
-    cdsGoods.setParam(QStringLiteral("@id_Ctg_Goods"), category);
-    cdsGoods.open();
-    const bool real = !category.isNull() && category.toInt() > 0;
-    aNewWare->setEnabled(real);
-    aNewWareMM->setEnabled(real);
-    const Value target = !locate.isNull() && locate.toInt() == -1 ? before : locate;
-    if (!target.isNull())
-        cdsGoods.locate(QStringLiteral("id_Goods"), target);
+    model.loadWares(locate, category, GetBusiness());
+    aNewWare->setEnabled(model.canCreate());
+    aNewWareMM->setEnabled(model.canCreate());
 }
 
 bool TfWare::LocateWare(const Value& id) {
     if (id.isNull())
         return false;
-    QVector<Value> args{id};
-    const Value category = DM->rsCA->call(QStringLiteral("UN_Sel_PL_GoodsCtg"), args);
-    if (!fWareCtgTree1->SelectCategory(category))
+    if (!fWareCtgTree1->SelectCategory(model.categoryOf(id)))
         return false;
-    return cdsGoods.active() && cdsGoods.locate(QStringLiteral("id_Goods"), id);
-}
-
-qint64 TfWare::wareIdOfCode(const QString& code, qint64 serverAnswer) {
-    if (serverAnswer != -1 || code.size() <= 8)
-        return serverAnswer;
-    // Generated codes end in "-" and the ware id: five digits at least, more above 99999.
-    const int hyphen = int(code.lastIndexOf(QLatin1Char('-')));
-    const QString tail = hyphen >= 0 ? code.mid(hyphen + 1) : code.right(5);
-    bool ok = false;
-    const qint64 id = tail.toLongLong(&ok);
-    return ok && !tail.isEmpty() && tail.at(0).isDigit() ? id : -1;
+    return model.locate(id);
 }
 
 bool TfWare::FindByCode(const QString& code) {
@@ -438,9 +366,7 @@ bool TfWare::FindByCode(const QString& code) {
     for (int i = 0; i < edFilter->count(); ++i)
         FCodeHistory.append(edFilter->itemText(i));
     FCodeSearched = true;
-    QVector<Value> args{Value(code)};
-    const qint64 answer = DM->rsCA->call(QStringLiteral("CheckGoods"), args).toInt();
-    return LocateWare(Value(wareIdOfCode(code, answer)));
+    return LocateWare(Value(model.wareOfCode(code)));
 }
 
 void TfWare::SpeedButton12Click() {
@@ -462,56 +388,28 @@ void TfWare::edFilterEnter() {
 }
 
 void TfWare::FilterEditChange() {
-    ravel::ControlsDisabler disabler(cdsGoods);
-    cdsGoods.setFiltered(false);
-    const QString text = FilterEdit->text().trimmed().toUpper();
-    cdsGoods.onFilterRecord = [text](ravel::ClientDataSet& ds) {
-        return ds.fieldByName(QStringLiteral("Name"))->asString().toUpper().contains(text);
-    };
-    if (!text.isEmpty() && cdsGoods.active())
-        cdsGoods.setFiltered(true);
+    model.setNameFilter(FilterEdit->text());
 }
 
 void TfWare::dsWaresListDataChange() {
     Timer1.stop();
     Timer1.start();
-    const bool any = cdsGoods.active() && !cdsGoods.isEmpty();
-    aDelWare->setEnabled(any && !cdsGoods.fieldByName(QStringLiteral("Disabled"))->asBoolean());
-    aPropWare->setEnabled(any);
-    aGreedToExcel->setEnabled(any);
-    ShowStatus(QStringLiteral("Всего товаров: ") +
-                   QString::number(cdsGoods.active() ? cdsGoods.recordCount() : 0),
-               1);
+    aDelWare->setEnabled(model.canDelete());
+    aPropWare->setEnabled(model.hasWares());
+    aGreedToExcel->setEnabled(model.hasWares());
+    ShowStatus(model.countText(), 1);
 }
 
 void TfWare::LoadStock() {
-    cdsPriceList_G.close();
-    const Value ware = GetWareID();
-    cdsPriceList_G.setParam(QStringLiteral("@id_Goods"), ware.isNull() ? Value(-1) : ware);
     ravel::WaitCursor wait(Qt::BusyCursor);
-    cdsPriceList_G.open();
-}
-
-void TfWare::stockCalcFields(ravel::ClientDataSet& ds) {
-    const Value wh = ds.fieldByName(QStringLiteral("ID_Warehouse"))->value();
-    const bool ofInterest = !FWareHouse.isNull() && !wh.isNull() && wh.toInt() == FWareHouse.toInt();
-    ds.fieldByName(QStringLiteral("Flag"))->setValue(Value(ofInterest ? 0 : 1));
-    const double rez = ds.fieldByName(QStringLiteral("TotalAmountRez"))->asFloat();
-    const double send = ds.fieldByName(QStringLiteral("TotalAmountSend"))->asFloat();
-    Value deltaRez;
-    if (rez >= send)
-        deltaRez = Value(rez - send);
-    ds.fieldByName(QStringLiteral("DeltaRez"))->setValue(deltaRez);
-    ds.fieldByName(QStringLiteral("Delta"))
-        ->setValue(Value(ds.fieldByName(QStringLiteral("TotalAmount"))->asFloat() - deltaRez.toDouble()));
+    model.loadStock();
 }
 
 void TfWare::stockRowChange() {
-    const bool any = cdsPriceList_G.active() && !cdsPriceList_G.isEmpty();
-    aReValWH->setEnabled(any && bool(ShowWizReValForm()));
-    aMov->setEnabled(any && bool(ShowMovWH()));
-    aRepRez->setEnabled(any && bool(ShowRepRez()) &&
-                        cdsPriceList_G.fieldByName(QStringLiteral("TotalAmountRez"))->asFloat() > 0);
+    const Openers& openers = Openers::get();
+    aReValWH->setEnabled(model.hasStock() && openers.ShowWizReValForm.isSet());
+    aMov->setEnabled(model.hasStock() && openers.ShowWareMovWH.isSet());
+    aRepRez->setEnabled(model.stockHasReserve() && openers.ShowRepRez.isSet());
 }
 
 void TfWare::FinderChosen(qint64 wareId, qint64 categoryId) {
@@ -545,29 +443,21 @@ void TfWare::aNewWareExecute() {
 void TfWare::aPropWareExecute() {
     qint64 id = GetWareID().toInt();
     if (EditWare(GetCtgID(), id, GetBusiness()))
-        LoadWares(Value(id), FCtg);
+        LoadWares(Value(id), model.category());
 }
 
 void TfWare::aNewWareMMExecute() {
     qint64 first = -1;
     if (ShowWareMemo(GetBusiness().toInt(), GetCtgID().toInt(), first))
-        LoadWares(Value(first), FCtg);
+        LoadWares(Value(first), model.category());
 }
 
 void TfWare::aDelWareExecute() {
-    const Value id = GetWareID();
-    if (id.isNull())
+    if (GetWareID().isNull())
         return;
-    // Asked of the server for every place: a Null warehouse through the data module would ask nothing.
-    QVector<Value> args{id, Value(), Value(), Value(), Value(0.0)};
-    const qint64 result = DM->rsCA->call(QStringLiteral("PL_GetDefPriceGoods"), args).toInt();
-    if (result == -1) {
-        ravel::DialogService::show(ravel::MessageKind::Error, CapCannotDelete, TxtStockQueryFailed,
-                                   ravel::MessageButton::Ok);
-        return;
-    }
-    if (std::abs(args[4].toDouble()) > StockTolerance) {
-        ravel::DialogService::show(ravel::MessageKind::Error, CapCannotDelete, TxtStockNotZero,
+    const ModelCheck check = model.checkDelete();
+    if (!check.passed()) {
+        ravel::DialogService::show(ravel::MessageKind::Error, check.caption, check.text,
                                    ravel::MessageButton::Ok);
         return;
     }
@@ -575,23 +465,11 @@ void TfWare::aDelWareExecute() {
             ravel::MessageKind::Confirmation, TxtConfirmDelete, QStringLiteral("Удалить?"),
             ravel::MessageButton::Yes | ravel::MessageButton::No) != ravel::MessageButton::Yes)
         return;
-    QVector<Value> del{id};
-    if (DM->rsCA->call(QStringLiteral("PL_GoodsDel"), del).toInt() == 1)
-        reopenKeepRecord(id);
-}
-
-void TfWare::reopenKeepRecord(const Value& id) {
-    const int recNo = cdsGoods.active() ? cdsGoods.recNo() : -1;
-    cdsGoods.close();
-    cdsGoods.open();
-    if (cdsGoods.locate(QStringLiteral("id_Goods"), id))
-        return;
-    if (recNo > 0 && !cdsGoods.isEmpty())
-        cdsGoods.setRecNo(std::min(recNo, cdsGoods.recordCount()));
+    model.deleteWare();
 }
 
 void TfWare::aRefresheWareExecute() {
-    LoadWares(Value(-1), FCtg);
+    LoadWares(Value(-1), model.category());
 }
 
 void TfWare::aGreedToExcelExecute() {

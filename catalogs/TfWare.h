@@ -1,10 +1,9 @@
 #pragma once
 
-#include "platform/data/ClientDataSet.h"
+#include "catalogs/WareListModel.h"
 
 #include <QTimer>
 #include <QWidget>
-#include <functional>
 
 class QAction;
 class QComboBox;
@@ -23,12 +22,15 @@ class DataGrid;
 }
 
 /// The ware catalog of one business: the category tree, the wares of the chosen category with their stock
-/// per warehouse, a search by code and the ware finder.
+/// per warehouse, a search by code and the ware finder. A view over WareListModel, which holds the data,
+/// the server calls and the rules.
 class TfWare : public QWidget {
     Q_OBJECT
 public:
     explicit TfWare(QWidget* parent = nullptr);
     ~TfWare() override;
+
+    WareListModel model;
 
     QComboBox* edFilter = nullptr;
     QToolButton* SpeedButton12 = nullptr;
@@ -61,8 +63,8 @@ public:
     QMenu* pmWares = nullptr;
     QMenu* pmRevalWH = nullptr;
 
-    ravel::ClientDataSet cdsGoods;
-    ravel::ClientDataSet cdsPriceList_G;
+    ravel::ClientDataSet& cdsGoods = model.cdsGoods;
+    ravel::ClientDataSet& cdsPriceList_G = model.cdsPriceList_G;
 
     void Init(const ravel::Value& ware, const ravel::Value& business, const ravel::Value& disabled);
     void InitWithWareHouse(const ravel::Value& ware, const ravel::Value& business,
@@ -93,35 +95,14 @@ public:
     void aRefresheWareExecute();
     void aGreedToExcelExecute();
 
-    /// The windows of later subsystems the stock menu opens; a command whose routine is unset stays disabled.
-    static std::function<void(QWidget* owner, const ravel::Value& warehouse, qint64 ware)>&
-    ShowWizReValForm();
-    static std::function<void(qint64 ware, const ravel::Value& warehouse)>& ShowRepRez();
-    static std::function<void(qint64 business, const ravel::Value& warehouse, qint64 ware)>& ShowMovWH();
-
-    /// The ware a code names: the server's answer, else, for a code longer than 8 characters, the number
-    /// after its last hyphen (or its last five characters without one); -1 when none.
-    static qint64 wareIdOfCode(const QString& code, qint64 serverAnswer);
-
 private:
-    void stockCalcFields(ravel::ClientDataSet& ds);
     void stockRowChange();
-    void reopenKeepRecord(const ravel::Value& id);
     QString registryKey() const;
     void restoreState();
     void saveState();
 
-    ravel::Value FBsn;
-    ravel::Value FCtg = ravel::Value(-1);
-    ravel::Value FDisabled;
-    ravel::Value FWareHouse;
+    ravel::Value m_warehouse;
     QStringList FCodeHistory;
     bool FCodeSearched = false;
     QString m_ownerClass;
 };
-
-inline const QString TxtNoCode = QStringLiteral("Не введен код");
-inline const QString TxtNothingFound = QStringLiteral("Ничего не найдено");
-inline const QString TxtStockNotZero = QStringLiteral("Остаток товара не равен нулю. Товар удалить нельзя");
-inline const QString CapCannotDelete = QStringLiteral("Удаление невозможно");
-inline const QString TxtStockQueryFailed = QStringLiteral("Ошибка при подсчете себестоимости");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/data/ClientDataSet.h"
+#include "catalogs/WareCtgPropModel.h"
 
 #include <QWidget>
 
@@ -8,11 +8,14 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
-/// The category's properties: parent, name (no "/"), short name; saved in one server transaction.
+/// The category's properties: a view over WareCtgPropModel (parent, name without "/", short name; saved in
+/// one server transaction).
 class TfWareCtgProp : public QWidget {
     Q_OBJECT
 public:
     explicit TfWareCtgProp(QWidget* parent = nullptr);
+
+    WareCtgPropModel model;
 
     QLineEdit* edParent = nullptr;
     QPushButton* btnParent = nullptr;
@@ -20,12 +23,12 @@ public:
     QLineEdit* edShortName = nullptr;
     QCheckBox* chDisabled = nullptr;
 
-    ravel::ClientDataSet cdsCtgGoodsProp;
+    ravel::ClientDataSet& cdsCtgGoodsProp = model.cdsCtgGoodsProp;
 
     void Init(qint64 id, qint64 business, const ravel::Value& parent);
     bool ConfirmChanges();
     bool Save();
-    ravel::Value GetID() const { return FID; }
+    ravel::Value GetID() const { return model.id(); }
     void btnParentClick();
 
 protected:
@@ -33,16 +36,4 @@ protected:
 
 private:
     void writeControls();
-
-    ravel::Value FID;
-    qint64 FBsn = 0;
-    ravel::Value FParent;
 };
-
-inline const QString TxtSlashInName =
-    QStringLiteral("В названиях категорий недопустимо использовать символ \"/\" - "
-                   "знак деления. Замените его на другой символ.");
-inline const QString CapSlashInName = QStringLiteral("Ошибка в названии");
-inline const QString TxtCtgNameTaken =
-    QStringLiteral("Такое название категории уже существует. Измените его");
-inline const QString CapCtgNameTaken = QStringLiteral("Такое название категории уже существует");

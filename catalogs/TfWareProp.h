@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/data/ClientDataSet.h"
+#include "catalogs/WarePropModel.h"
 
 #include <QWidget>
 
@@ -8,12 +8,14 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
-/// The ware's properties: checks them against the server, lists what changed and saves them in one server
-/// transaction.
+/// The ware's properties: a view over WarePropModel, which checks them against the server, lists what
+/// changed and saves them in one server transaction.
 class TfWareProp : public QWidget {
     Q_OBJECT
 public:
     explicit TfWareProp(QWidget* parent = nullptr);
+
+    WarePropModel model;
 
     QLineEdit* edName = nullptr;
     QLineEdit* edShortName = nullptr;
@@ -30,30 +32,20 @@ public:
     QLineEdit* edDocArt = nullptr;
     QLineEdit* edDocNumber = nullptr;
 
-    ravel::ClientDataSet cdsGoodsProp;
+    ravel::ClientDataSet& cdsGoodsProp = model.cdsGoodsProp;
 
     void Init(const ravel::Value& category, qint64 id, qint64 business);
     /// The OK check: false keeps the dialog open (a message was shown, the focus is on the culprit).
     bool ConfirmChanges();
     /// Stores the record; false after a failure, with nothing stored.
     bool Save();
-    ravel::Value GetID() const { return FID; }
-    ravel::Value GetCategory() const { return FCategory; }
-    QString MakeCode();
+    ravel::Value GetID() const { return model.id(); }
+    ravel::Value GetCategory() const { return model.category(); }
+    QString MakeCode() { return model.makeCode(); }
 
     void btnCategoryClick();
     void btnMeasureClick();
 
 private:
-    void ensureEditing();
     void writeControls();
-    bool setText(const QString& field, const QString& text);
-
-    qint64 FBsn = 0;
-    ravel::Value FID;
-    ravel::Value FCategory;
 };
-
-inline const QString TxtWareNameTaken = QStringLiteral("Такое название уже существует. Измените его");
-inline const QString CapWareNameTaken = QStringLiteral("Такое название уже существует");
-inline const QString CapCodeUnique = QStringLiteral("Код должен быть уникальным");

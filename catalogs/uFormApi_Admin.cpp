@@ -1,6 +1,5 @@
 #include "catalogs/uFormApi_Admin.h"
 
-#include "catalogs/CatalogHooks.h"
 #include "catalogs/TBus_Func_Form.h"
 #include "catalogs/TBusinessDetailForm.h"
 #include "catalogs/TBusinessesFrame.h"
@@ -14,7 +13,7 @@
 #include "catalogs/TUserDetailsForm.h"
 #include "catalogs/TUsersFrame.h"
 #include "catalogs/uFormApi_Dict.h"
-#include "core/MainOpeners.h"
+#include "core/Openers.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -219,40 +218,41 @@ void ShowTableReIndex() {
 }
 
 void RegisterAdminCommands() {
-    MainOpeners::setCommand(QStringLiteral("aBusinesses"), [](QWidget*) {
+    Openers::get().command(MainCommand::aBusinesses).set([](QWidget*) {
         Value id;
         QString name;
         ShowBusinesses(id, name, false, true, false);
     });
-    MainOpeners::setCommand(QStringLiteral("aUsers"), [](QWidget*) {
+    Openers::get().command(MainCommand::aUsers).set([](QWidget*) {
         Value id;
         QString name;
         ShowUsers(id, name, false, true, false);
     });
-    MainOpeners::setCommand(QStringLiteral("aUserGroups"), [](QWidget*) {
+    Openers::get().command(MainCommand::aUserGroups).set([](QWidget*) {
         Value id;
         QString name;
         ShowUserGroups(id, name, false, true, false);
     });
-    MainOpeners::setCommand(QStringLiteral("aReplicators"), [](QWidget*) {
+    Openers::get().command(MainCommand::aReplicators).set([](QWidget*) {
         Value id;
         QString name;
         ShowReplicators(Value(), id, name, false, true, false);
     });
-    MainOpeners::setCommand(QStringLiteral("aTableReIndex"), [](QWidget*) { ShowTableReIndex(); });
-    MainOpeners::setCommand(QStringLiteral("aMessages"), [](QWidget*) { ShowMSGList(); });
-    MainOpeners::setCommand(QStringLiteral("aFormalDict"), [](QWidget*) { ShowFormalDict(); });
-    MainOpeners::setCommand(QStringLiteral("aFuncDict"), [](QWidget*) { ShowFuncDict(); });
-    MainOpeners::setCommand(QStringLiteral("aExtData"), [](QWidget*) { ShowExtData(); });
-    MainOpeners::setPicker(QStringLiteral("ShowUsers"),
-                           [](QWidget* owner, int, const Value&, int& id, QString& name) {
-                               Value v = id;
-                               if (!ShowUsers(v, name, true, false, true, owner))
-                                   return false;
-                               id = static_cast<int>(v.toInt());
-                               return true;
-                           });
-    CatalogHooks::ShowBusinesses() = [](Value& id, QString& name, bool readOnly, bool toolBar, bool modal) {
+    Openers::get().command(MainCommand::aTableReIndex).set([](QWidget*) { ShowTableReIndex(); });
+    Openers::get().command(MainCommand::aMessages).set([](QWidget*) { ShowMSGList(); });
+    Openers::get().command(MainCommand::aFormalDict).set([](QWidget*) { ShowFormalDict(); });
+    Openers::get().command(MainCommand::aFuncDict).set([](QWidget*) { ShowFuncDict(); });
+    Openers::get().command(MainCommand::aExtData).set([](QWidget*) { ShowExtData(); });
+    Openers::get()
+        .picker(MainPicker::ShowUsers)
+        .set([](QWidget* owner, int, const Value&, int& id, QString& name) {
+            Value v = id;
+            if (!ShowUsers(v, name, true, false, true, owner))
+                return false;
+            id = static_cast<int>(v.toInt());
+            return true;
+        });
+    Openers::get().ShowBusinesses.set([](Value& id, QString& name, bool readOnly, bool toolBar, bool modal) {
         return ShowBusinesses(id, name, readOnly, toolBar, modal);
-    };
+    });
 }

@@ -9,7 +9,8 @@
 #include "catalogs/TWareHouseDetailForm.h"
 #include "catalogs/TfGroupTree.h"
 #include "common/Funcs.h"
-#include "core/MainOpeners.h"
+#include "catalogs/uFormApi_Ware.h"
+#include "core/Openers.h"
 #include "core/TDM.h"
 #include "core/TMainForm.h"
 #include "platform/ui/DialogService.h"
@@ -109,9 +110,18 @@ bool SelectMeasure(int business, Value& id, QString& name) {
 
 void RegisterCatalogCommands()
 {
-    MainOpeners::setCommand(QStringLiteral("aMeasures"), [](QWidget*) {
+    Openers::get().command(MainCommand::aMeasures).set([](QWidget*) {
         Value id;
         QString name;
         ShowMeasures(Value(), id, name, false, true, false, false);
     });
+    Openers::get()
+        .picker(MainPicker::SelectWareCtg)
+        .set([](QWidget*, int, const Value& bsn, int& id, QString& name) {
+            Value category = id > 0 ? Value(id) : Value();
+            if (!SelectWareCtg(bsn, category, name, false, false, Value(), true))
+                return false;
+            id = category.isNull() ? 0 : static_cast<int>(category.toInt());
+            return true;
+        });
 }

@@ -23,7 +23,8 @@ bool ShowMeasures(const ravel::Value& business, ravel::Value& id, QString& name,
 /// The measure picker of the ware dialogs; true on OK with the chosen id and name.
 bool SelectMeasure(int business, ravel::Value& id, QString& name);
 
-/// Sets the main window's command "aMeasures" (call once at start-up, before the main window exists).
+/// Sets the main window's command "aMeasures" and the category picker of its object hook (call once at
+/// start-up, before the main window exists).
 void RegisterCatalogCommands();
 
 inline const QString CapAccEdit = QStringLiteral("Редактирование счета");

@@ -1,6 +1,5 @@
 #include "catalogs/uFormApi_Obj.h"
 
-#include "catalogs/CatalogHooks.h"
 #include "catalogs/TCAGroupSelect.h"
 #include "catalogs/TCASelector.h"
 #include "catalogs/TEForm.h"
@@ -16,7 +15,7 @@
 #include "catalogs/TfReprList.h"
 #include "catalogs/TfWare.h"
 #include "catalogs/uFormApi_CA.h"
-#include "core/MainOpeners.h"
+#include "core/Openers.h"
 #include "core/TMainForm.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DialogService.h"
@@ -196,48 +195,52 @@ bool ShowReLink(int id, const QString& name, quint8 kind) {
 }
 
 void RegisterObjectCommands() {
-    MainOpeners::setCommand(QStringLiteral("aCatalogs"), [](QWidget*) {
+    Openers::get().command(MainCommand::aCatalogs).set([](QWidget*) {
         TSelectedObj pre;
         pre.ID = Value();
         ShowEForm(pre, Value(AllUserBusinesses), EFormKinds);
     });
-    MainOpeners::setCommand(QStringLiteral("aNewObj"), [](QWidget*) { ShowNewObj(); });
-    MainOpeners::setPicker(QStringLiteral("SelectUnivObject"), [](QWidget* owner, int mask, const Value& bsn,
-                                                                  int& id, QString& name) {
-        TSelectedObj obj;
-        obj.ID = Value();
-        const int business = bsn.isNumeric() ? static_cast<int>(bsn.toInt()) : -13;
-        if (!SelectUnivObject(owner, business, obj, Value(), static_cast<quint16>(mask)))
-            return false;
-        id = static_cast<int>(obj.ID.toInt());
-        name = obj.Name;
-        return true;
-    });
-    MainOpeners::setPicker(QStringLiteral("SelectCAGroup"),
-                           [](QWidget*, int, const Value& bsn, int& id, QString& name) {
-                               Value group(id);
-                               if (!SelectCAGroup(bsn, group, name, true, true, true))
-                                   return false;
-                               id = static_cast<int>(group.toInt());
-                               return true;
-                           });
-    MainOpeners::setPicker(QStringLiteral("SelectUnGroup"),
-                           [](QWidget*, int kind, const Value& bsn, int& id, QString& name) {
-                               Value group(id);
-                               if (!SelectUnGroup(static_cast<quint8>(kind), bsn, group, name, true, true))
-                                   return false;
-                               id = static_cast<int>(group.toInt());
-                               return true;
-                           });
-    CatalogHooks::SelectUnGroup() = [](int kind, const Value& bsn, Value& group, QString& name, bool full,
-                                       bool noGroup, int excluded) {
-        return SelectUnGroup(static_cast<quint8>(kind), bsn, group, name, full, noGroup, excluded);
-    };
-    CaHooks::selectCAGroup() = [](const Value& bsn, Value& group, QString& name, bool full, bool noGroup,
-                                  bool undefined) {
-        return SelectCAGroup(bsn, group, name, full, noGroup, undefined);
-    };
-    CaHooks::selectCA() = [](Value& id, QString& name, const Value& disabled, const Value& bsn, int func) {
+    Openers::get().command(MainCommand::aNewObj).set([](QWidget*) { ShowNewObj(); });
+    Openers::get()
+        .picker(MainPicker::SelectUnivObject)
+        .set([](QWidget* owner, int mask, const Value& bsn, int& id, QString& name) {
+            TSelectedObj obj;
+            obj.ID = Value();
+            const int business = bsn.isNumeric() ? static_cast<int>(bsn.toInt()) : -13;
+            if (!SelectUnivObject(owner, business, obj, Value(), static_cast<quint16>(mask)))
+                return false;
+            id = static_cast<int>(obj.ID.toInt());
+            name = obj.Name;
+            return true;
+        });
+    Openers::get()
+        .picker(MainPicker::SelectCAGroup)
+        .set([](QWidget*, int, const Value& bsn, int& id, QString& name) {
+            Value group(id);
+            if (!SelectCAGroup(bsn, group, name, true, true, true))
+                return false;
+            id = static_cast<int>(group.toInt());
+            return true;
+        });
+    Openers::get()
+        .picker(MainPicker::SelectUnGroup)
+        .set([](QWidget*, int kind, const Value& bsn, int& id, QString& name) {
+            Value group(id);
+            if (!SelectUnGroup(static_cast<quint8>(kind), bsn, group, name, true, true))
+                return false;
+            id = static_cast<int>(group.toInt());
+            return true;
+        });
+    Openers& openers = Openers::get();
+    openers.SelectUnGroup.set(
+        [](int kind, const Value& bsn, Value& group, QString& name, bool full, bool noGroup, int excluded) {
+            return SelectUnGroup(static_cast<quint8>(kind), bsn, group, name, full, noGroup, excluded);
+        });
+    openers.SelectCAGroup.set(
+        [](const Value& bsn, Value& group, QString& name, bool full, bool noGroup, bool undefined) {
+            return SelectCAGroup(bsn, group, name, full, noGroup, undefined);
+        });
+    openers.SelectCA.set([](Value& id, QString& name, const Value& disabled, const Value& bsn, int func) {
         TSelectedObj obj;
         obj.ID = id;
         if (!SelectCA(nullptr, obj, disabled, bsn, func))
@@ -245,5 +248,5 @@ void RegisterObjectCommands() {
         id = obj.ID;
         name = obj.Name;
         return true;
-    };
+    });
 }

@@ -110,9 +110,6 @@ public:
     void FillRateMenu(qint64 bsn, QMenu& menu);
     /// Copies the rate of a copy item to the clipboard, or opens the currency of a set item.
     void RateMenuAction(QAction& item);
-    /// Opens the currency properties (subsystem 2); true when a change was saved. Unset: nothing opens.
-    std::function<bool(qint64 id_Currency, qint64 bsn)> ShowCurProp;
-
     /// The open archive window's business (-1: none) and frame; set by the archive window.
     std::function<int()> CurrentArcBusiness = [] { return -1; };
     std::function<QWidget*()> CurrentArcHandle = [] { return nullptr; };

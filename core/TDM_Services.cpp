@@ -1,6 +1,7 @@
 #include "core/OptionFlags.h"
 #include "core/TDM.h"
 
+#include "core/Openers.h"
 #include "core/ServerTrans.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
@@ -578,7 +579,8 @@ void TDM::RateMenuAction(QAction& item) {
     }
     auto* menu = qobject_cast<QMenu*>(item.parent());
     const qint64 bsn = menu ? menu->property("tag").toLongLong() : -1;
-    if (!ShowCurProp || !ShowCurProp(data[1].toLongLong(), bsn) || !menu)
+    const auto& showCurProp = Openers::get().ShowCurProp;
+    if (!showCurProp || !showCurProp(data[1].toLongLong(), bsn) || !menu)
         return;
     // Emptied now so the next FillRateMenu rebuilds it with the new rate; the running item goes later.
     for (QAction* a : menu->actions()) {

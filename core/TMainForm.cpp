@@ -2,7 +2,7 @@
 
 #include "common/Funcs.h"
 #include "core/ErrorLog.h"
-#include "core/MainOpeners.h"
+#include "core/Openers.h"
 #include "core/OptionFlags.h"
 #include "core/RegKeyPath.h"
 #include "core/TDM.h"
@@ -489,15 +489,25 @@ void TMainForm::bindOpeners() {
     QSet<QString> own;
     for (const char* n : OwnCommands)
         own.insert(QString::fromLatin1(n));
+    QHash<QString, MainCommand> keys;
+    for (int i = 0; i < MainCommandCount; ++i)
+        keys.insert(Openers::commandName(MainCommand(i)), MainCommand(i));
     for (const CommandDef& c : Commands) {
         const QString name = QString::fromLatin1(c.name);
         if (own.contains(name))
             continue;
         QAction* action = command(name);
-        const MainOpeners::Command routine = MainOpeners::command(name);
-        action->setEnabled(static_cast<bool>(routine));
-        if (routine)
-            connect(action, &QAction::triggered, this, [this, routine] { routine(this); });
+        const auto key = keys.constFind(name);
+        if (key == keys.cend()) {
+            qWarning("%s", qUtf8Printable(Openers::missingText(name)));
+            action->setEnabled(false);
+            continue;
+        }
+        const Opener<Openers::Command>& opener = Openers::get().command(*key);
+        action->setEnabled(opener.isSet());
+        if (opener.isSet()) {
+            connect(action, &QAction::triggered, this, [this, routine = opener.routine()] { routine(this); });
+        }
     }
     command(QStringLiteral("aSettings"))->setEnabled(DM != nullptr);
 }
@@ -532,7 +542,7 @@ void TMainForm::windowMessage(ravel::WindowMessage& message) {
             // A status text never interrupts its sender.
         }
     } else if (message.message() == WM_REFRESH_ARC) {
-        if (const auto& refresh = MainOpeners::RefreshArc())
+        if (const auto& refresh = Openers::get().RefreshArc)
             refresh(message.wParam(), 0);
     }
 }
@@ -540,56 +550,56 @@ void TMainForm::windowMessage(ravel::WindowMessage& message) {
 void TMainForm::SelectObjectHook(QWidget* owner, int& id, QString& name, bool& flag2, bool& selected,
                                  const Value& objType, const Value& bsn) {
     const Value business = bsn.isNull() ? Value(AllBusinesses) : bsn;
-    QString picker;
+    MainPicker picker = MainPicker::SelectUnivObject;
     int arg = 0;
     switch (objType.toInt()) {
     case 1:
-        picker = QStringLiteral("SelectUnivObject"), arg = 1 << 2;
+        picker = MainPicker::SelectUnivObject, arg = 1 << 2;
         break;
     case 2:
-        picker = QStringLiteral("SelectUnivObject"), arg = 1 << 3;
+        picker = MainPicker::SelectUnivObject, arg = 1 << 3;
         break;
     case 3:
-        picker = QStringLiteral("SelectUnivObject"), arg = 1 << 4;
+        picker = MainPicker::SelectUnivObject, arg = 1 << 4;
         break;
     case 5:
-        picker = QStringLiteral("SelectUnivObject"), arg = 1 << 8;
+        picker = MainPicker::SelectUnivObject, arg = 1 << 8;
         break;
     case 9:
-        picker = QStringLiteral("SelectUnivObject"), arg = 1 << 5;
+        picker = MainPicker::SelectUnivObject, arg = 1 << 5;
         break;
     case 14:
-        picker = QStringLiteral("SelectUnivObject"), arg = 1 << 7;
+        picker = MainPicker::SelectUnivObject, arg = 1 << 7;
         break;
     case 4:
-        picker = QStringLiteral("ShowUsers");
+        picker = MainPicker::ShowUsers;
         break;
     case 10:
-        picker = QStringLiteral("SelectCAGroup");
+        picker = MainPicker::SelectCAGroup;
         break;
     case 12:
-        picker = QStringLiteral("SelectMesValue"), arg = 12;
+        picker = MainPicker::SelectMesValue, arg = 12;
         break;
     case 13:
-        picker = QStringLiteral("SelectMesValue"), arg = 13;
+        picker = MainPicker::SelectMesValue, arg = 13;
         break;
     case 15:
-        picker = QStringLiteral("SelectWareCtg");
+        picker = MainPicker::SelectWareCtg;
         break;
     case 19:
-        picker = QStringLiteral("SelectUnGroup"), arg = 10;
+        picker = MainPicker::SelectUnGroup, arg = 10;
         break;
     case 20:
-        picker = QStringLiteral("SelectUnGroup"), arg = 11;
+        picker = MainPicker::SelectUnGroup, arg = 11;
         break;
     case 21:
-        picker = QStringLiteral("SelectUnGroup"), arg = 12;
+        picker = MainPicker::SelectUnGroup, arg = 12;
         break;
     default:
         return;
     }
     flag2 = false;
-    const MainOpeners::Picker routine = MainOpeners::picker(picker);
+    const Opener<Openers::Picker>& routine = Openers::get().picker(picker);
     if (!routine)
         return;
     int chosenId = id;
@@ -628,7 +638,7 @@ void TMainForm::FormShow() {
         }
     }
     const qint64 business = DM ? DM->settings.DefB_APN : -1;
-    const auto& accrual = MainOpeners::ShowAPNOper();
+    const auto& accrual = Openers::get().ShowAPNOper;
     if (business > 0 && accrual)
         accrual(nullptr, -1, business);
     if (business > 0 && accrual && hasRight(FuncAccrual, business))
@@ -638,7 +648,7 @@ void TMainForm::FormShow() {
 void TMainForm::RxTimerEvent1Timer() {
     m_timer->stop();
     try {
-        if (const auto& accrual = MainOpeners::ShowAPNOper(); accrual && DM)
+        if (const auto& accrual = Openers::get().ShowAPNOper; accrual && DM)
             accrual(nullptr, -1, DM->settings.DefB_APN);
     } catch (...) {
         // A failed run waits for the next one.

@@ -42,7 +42,7 @@ public:
     QToolButton* reportsButton() const { return m_reportsButton; }
     QTimer* accrualTimer() const { return m_timer; }
 
-    /// Lets the user pick the value of a filter condition of type objType (see the pickers of MainOpeners);
+    /// Lets the user pick the value of a filter condition of type objType (see MainPicker);
     /// a Null bsn means all businesses (-13).
     void SelectObjectHook(QWidget* owner, int& id, QString& name, bool& flag2, bool& selected,
                           const ravel::Value& objType, const ravel::Value& bsn);

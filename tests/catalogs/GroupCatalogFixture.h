@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogs/CatalogHooks.h"
+#include "core/Openers.h"
 #include "core/TDM.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/settings/UserStore.h"
@@ -20,7 +20,7 @@ class CatalogSession {
 public:
     explicit CatalogSession(const QString& login = QStringLiteral("admin")) {
         UserStore::setCurrentDirectory(storeDir.path());
-        CatalogHooks::clear();
+        Openers::get().clear();
         {
             server::Database db;
             db.open(server.dbPath());
@@ -36,7 +36,7 @@ public:
         dm->id_User = dm->rsCA->call(QStringLiteral("id_User"));
         dm->isPPP = dm->rsCA->call(QStringLiteral("isPPP")).toBool();
     }
-    ~CatalogSession() { CatalogHooks::clear(); }
+    ~CatalogSession() { Openers::get().clear(); }
 
     /// Runs SQL on the server's database from outside the sessions.
     Value scalar(const QString& sql, std::initializer_list<Value> args = {}) {

@@ -5,7 +5,7 @@
 #include "catalogs/TfEForm.h"
 #include "catalogs/TfNewObj.h"
 #include "catalogs/uFormApi_Obj.h"
-#include "core/MainOpeners.h"
+#include "core/Openers.h"
 #include "core/TDM.h"
 #include "core/TfBsnSelector.h"
 #include "platform/data/ClientDataSet.h"
@@ -247,8 +247,8 @@ void tst_Approval::opensThroughMainWindowCommand() {
         QCOMPARE(form.btnSave->text(), QString("Сохранить и обновить"));
         d.reject();
     });
-    MainOpeners::command("aNewObj")(nullptr);
-    MainOpeners::clear();
+    Openers::get().command(MainCommand::aNewObj)(nullptr);
+    Openers::get().clear();
     QCOMPARE(rows, 5);
 }
 

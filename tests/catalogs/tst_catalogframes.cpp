@@ -305,14 +305,14 @@ void tst_CatalogFrames::deletingMarkedRowsAsksThePluralAndReportsRefusals() {
 void tst_CatalogFrames::regroupSendsNullForNoGroup() {
     test::CatalogSession s;
     QList<int> kinds;
-    CatalogHooks::SelectUnGroup() = [&](int kind, const Value& bsn, Value& group, QString& name, bool full,
-                                        bool noGroup, int) {
-        kinds << kind;
-        [&] { QVERIFY(!full && noGroup && bsn.toInt() == 1 && group.toInt() == -1); }();
-        group = -1;
-        name = "Без группы";
-        return true;
-    };
+    Openers::get().SelectUnGroup.set(
+        [&](int kind, const Value& bsn, Value& group, QString& name, bool full, bool noGroup, int) {
+            kinds << kind;
+            [&] { QVERIFY(!full && noGroup && bsn.toInt() == 1 && group.toInt() == -1); }();
+            group = -1;
+            name = "Без группы";
+            return true;
+        });
     TAccsFrame frame;
     frame.Init(Value(), 1, false, true);
     frame.tree->SelectGroup(1);

@@ -1,4 +1,3 @@
-#include "catalogs/CatalogHooks.h"
 #include "catalogs/TCAGroupSelect.h"
 #include "catalogs/TCASelector.h"
 #include "catalogs/TUnGroupSelect.h"
@@ -8,7 +7,7 @@
 #include "catalogs/TfCntrAgentList.h"
 #include "catalogs/uFormApi_CA.h"
 #include "catalogs/uFormApi_Obj.h"
-#include "core/MainOpeners.h"
+#include "core/Openers.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/settings/UserStore.h"
@@ -69,10 +68,7 @@ void tst_Choosers::init() {
 }
 
 void tst_Choosers::cleanup() {
-    CatalogHooks::clear();
-    CaHooks::selectCA() = nullptr;
-    CaHooks::selectCAGroup() = nullptr;
-    MainOpeners::clear();
+    Openers::get().clear();
     m_env.stop();
 }
 
@@ -195,12 +191,12 @@ void tst_Choosers::unknownGroupKind() {
 // The catalog windows and the main window reach the choosers through their hooks once registered.
 void tst_Choosers::hooksReachTheChoosers() {
     RegisterObjectCommands();
-    QVERIFY(CatalogHooks::SelectUnGroup());
-    QVERIFY(CaHooks::selectCAGroup());
-    QVERIFY(CaHooks::selectCA());
-    QVERIFY(MainOpeners::command("aCatalogs"));
-    QVERIFY(MainOpeners::command("aNewObj"));
-    QVERIFY(MainOpeners::picker("SelectUnivObject"));
+    QVERIFY(Openers::get().SelectUnGroup);
+    QVERIFY(Openers::get().SelectCAGroup);
+    QVERIFY(Openers::get().SelectCA);
+    QVERIFY(Openers::get().command(MainCommand::aCatalogs));
+    QVERIFY(Openers::get().command(MainCommand::aNewObj));
+    QVERIFY(Openers::get().picker(MainPicker::SelectUnivObject));
     Value group(-1);
     QString name;
     ModalScript script;
@@ -209,7 +205,7 @@ void tst_Choosers::hooksReachTheChoosers() {
         QCOMPARE(dlg.kind(), quint8(11));
         d.reject();
     });
-    QVERIFY(!CatalogHooks::SelectUnGroup()(11, Value(Trade), group, name, true, true, -1));
+    QVERIFY(!Openers::get().SelectUnGroup(11, Value(Trade), group, name, true, true, -1));
     QCOMPARE(group, Value(-1));
 }
 

@@ -8,6 +8,7 @@
 #include "catalogs/TfReprList.h"
 #include "catalogs/TfReprProp.h"
 #include "catalogs/uFormApi_CA.h"
+#include "core/Openers.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/SocketConnection.h"
@@ -99,7 +100,7 @@ void tst_Counterparties::init() {
 }
 
 void tst_Counterparties::cleanup() {
-    CaHooks::selectCAGroup() = nullptr;
+    Openers::get().SelectCAGroup.reset();
     m_dm.reset();
     m_server.reset();
 }
@@ -421,12 +422,12 @@ void tst_Counterparties::regroupByDropAndByMenuStoreTheSame() {
     nav->InitByCA(Value(2), Value(), Value(), Value(), false, true, -1, true);
     QCOMPARE(list->currentId(), Value(2));
     Value offered;
-    CaHooks::selectCAGroup() = [&](const Value& bsn, Value& group, QString& name, bool, bool, bool) {
+    Openers::get().SelectCAGroup.set([&](const Value& bsn, Value& group, QString& name, bool, bool, bool) {
         offered = bsn;
         group = toGroup ? Value(other) : Value(TfCAGroupList::NoGroup);
         name = toGroup ? "Прочие" : "Без группы";
         return true;
-    };
+    });
     list->setGroup();
     QCOMPARE(offered, Value(Trade));
 

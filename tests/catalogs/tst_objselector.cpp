@@ -10,7 +10,7 @@
 #include "core/TMainForm.h"
 #include "catalogs/TfReprList.h"
 #include "catalogs/uFormApi_Obj.h"
-#include "core/MainOpeners.h"
+#include "core/Openers.h"
 #include "core/OptionFlags.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
@@ -376,7 +376,7 @@ void tst_ObjSelector::refreshKeepsChosenObject() {
 void tst_ObjSelector::systemObjectsWindowIsSingle() {
     logInAs("admin");
     RegisterObjectCommands();
-    MainOpeners::command("aCatalogs")(nullptr);
+    Openers::get().command(MainCommand::aCatalogs)(nullptr);
     TEForm* form = TEForm::instance();
     QVERIFY(form);
     QCOMPARE(form->windowTitle(), QString("Объекты системы"));
@@ -393,7 +393,7 @@ void tst_ObjSelector::systemObjectsWindowIsSingle() {
     ShowEForm(pre, Value(AllUserBusinesses), 0);
     QCOMPARE(form->fEForm1->GetSelectedKind(), quint8(8));
     QCOMPARE(form->fEForm1->GetSelectedID(), Value(3));
-    MainOpeners::clear();
+    Openers::get().clear();
 }
 
 QTEST_MAIN(tst_ObjSelector)

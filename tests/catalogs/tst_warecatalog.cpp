@@ -310,7 +310,7 @@ void tst_WareCatalog::codeOfAWare() {
     QFETCH(QString, code);
     QFETCH(qint64, server);
     QFETCH(qint64, expected);
-    QCOMPARE(TfWare::wareIdOfCode(code, server), expected);
+    QCOMPARE(WareListModel::wareIdOfCode(code, server), expected);
 }
 
 void tst_WareCatalog::generatedCodeAbove99999IsFoundAgain() {

@@ -1,3 +1,4 @@
+#include "core/Openers.h"
 #include "core/OptionFlags.h"
 #include "core/TBlnDetailData.h"
 #include "core/TIDList.h"
@@ -553,10 +554,11 @@ void tst_DmServices::rateMenu() {
     QVERIFY(test::logIn(dm, server, "admin", "admin"));
     QMenu menu;
     QList<std::pair<qint64, qint64>> opened;
-    dm.ShowCurProp = [&](qint64 cur, qint64 bsn) {
+    Openers::get().ShowCurProp.set([&](qint64 cur, qint64 bsn) {
         opened.append({cur, bsn});
         return true;
-    };
+    });
+    const auto forget = qScopeGuard([] { Openers::get().ShowCurProp.reset(); });
     dm.FillRateMenu(1, menu);
     QStringList captions;
     for (QAction* a : menu.actions())

@@ -1,6 +1,6 @@
 #include "core/AppSettings.h"
 #include "core/ErrorLog.h"
-#include "core/MainOpeners.h"
+#include "core/Openers.h"
 #include "core/OptionFlags.h"
 #include "core/TDM.h"
 #include "core/TLogInForm.h"
@@ -18,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
@@ -39,6 +40,8 @@ private Q_SLOTS:
     void submenusFollowTheirRights();
     void dropDownsRepeatTheMenus();
     void commandsWithoutTheirWindowStayDisabled();
+    void startupCheckNamesMissingOpenersOfLinkedSubsystems();
+    void everyCommandOfTheWindowHasItsOpenerKey();
     void refreshMessageReachesTheArchive();
     void statusTextGoesIntoItsPanel();
     void closingAsksFirst();
@@ -64,11 +67,11 @@ void tst_MainForm::init() {
     Options() = OptionFlags();
     Options().ShowSplash = false;
     Options().FOpenDay = false;
-    MainOpeners::clear();
+    Openers::get().clear();
 }
 
 void tst_MainForm::cleanup() {
-    MainOpeners::clear();
+    Openers::get().clear();
     AppSettings::setIniFilePath(QString());
     m_dir.reset();
 }
@@ -201,7 +204,7 @@ void tst_MainForm::dropDownsRepeatTheMenus() {
 
 void tst_MainForm::commandsWithoutTheirWindowStayDisabled() {
     int opened = 0;
-    MainOpeners::setCommand("aArc", [&opened](QWidget* w) {
+    Openers::get().command(MainCommand::aArc).set([&opened](QWidget* w) {
         QVERIFY(qobject_cast<TMainForm*>(w));
         ++opened;
     });
@@ -222,9 +225,59 @@ void tst_MainForm::commandsWithoutTheirWindowStayDisabled() {
     QCOMPARE(opened, 2);
 }
 
+// Catches a forgotten opener that only disables its command silently, and a check that also blames the
+// subsystems not built yet.
+void tst_MainForm::startupCheckNamesMissingOpenersOfLinkedSubsystems() {
+    Openers& openers = Openers::get();
+    openers.markLinked(Subsystem::Archive);
+    openers.RefreshArc.set([](qint64, int) {});
+    openers.command(MainCommand::aArc201).set([](QWidget*) {});
+    openers.command(MainCommand::aOperBuff).set([](QWidget*) {});
+
+    const QStringList missing = openers.missing();
+    QVERIFY(missing.contains("aArc"));
+    QVERIFY(missing.contains("ShowRepRez"));
+    QVERIFY(!missing.contains("aArc201"));
+    QVERIFY(!missing.contains("RefreshArc"));
+    QVERIFY(!missing.contains("aCatalogs")); // the catalogs are not linked here
+    QVERIFY(openers.pending().contains("aCatalogs"));
+    QVERIFY(!openers.pending().contains("aArc"));
+
+    for (const QString& name : missing)
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(Openers::missingText(name)));
+    QCOMPARE(openers.checkAtStartup(QStringLiteral("Иванов И.И.")), missing);
+    QFile log(ErrorLog::filePath());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString logged = QStringDecoder("windows-1251").decode(log.readAll()); // the log's code page
+    QVERIFY2(logged.contains(QStringLiteral("Не задан обработчик: aArc")), qPrintable(logged));
+    QVERIFY(logged.contains(QStringLiteral("Иванов И.И.")));
+
+    // Set, the opener is no longer named and its command is enabled.
+    int opened = 0;
+    openers.command(MainCommand::aArc).set([&opened](QWidget*) { ++opened; });
+    QVERIFY(!openers.missing().contains("aArc"));
+    TMainForm form;
+    QVERIFY(form.command("aArc")->isEnabled());
+    QVERIFY(!form.command("aArcOper")->isEnabled());
+    form.command("aArc")->trigger();
+    QCOMPARE(opened, 1);
+}
+
+// Catches a command of the main window that no opener key names (it would stay disabled for good) and a
+// key whose name no command of the window carries.
+void tst_MainForm::everyCommandOfTheWindowHasItsOpenerKey() {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^") + TxtOpenerMissing));
+    TMainForm form;
+    for (int i = 0; i < MainCommandCount; ++i) {
+        const QString name = Openers::commandName(MainCommand(i));
+        QVERIFY2(form.command(name), qPrintable(name));
+        QCOMPARE(QString::fromLatin1(Openers::get().command(MainCommand(i)).name()), name);
+    }
+}
+
 void tst_MainForm::refreshMessageReachesTheArchive() {
     QList<std::pair<qint64, int>> calls;
-    MainOpeners::RefreshArc() = [&calls](qint64 id, int mode) { calls.append({id, mode}); };
+    Openers::get().RefreshArc.set([&calls](qint64 id, int mode) { calls.append({id, mode}); });
     TMainForm form;
     QVERIFY(postWindowMessage(&form, WM_REFRESH_ARC, 4711, 99));
     QVERIFY(calls.isEmpty()); // posted, not sent
@@ -234,7 +287,7 @@ void tst_MainForm::refreshMessageReachesTheArchive() {
     QCOMPARE(calls[0].second, 0);
 
     // Without an archive the message is dropped quietly.
-    MainOpeners::RefreshArc() = nullptr;
+    Openers::get().RefreshArc.reset();
     postWindowMessage(&form, WM_REFRESH_ARC, 1, 0);
     QCoreApplication::sendPostedEvents(&form);
 }
@@ -320,11 +373,11 @@ void tst_MainForm::accrualRunsOnceAndTheTimerNeedsItsRight() {
     auto dm = login(server, user, QStringLiteral("DefB_APN=%1\r\n").arg(business));
     QVector<qint64> seen;
     if (registered) {
-        MainOpeners::ShowAPNOper() = [&seen](QWidget* owner, int mode, qint64 bsn) {
+        Openers::get().ShowAPNOper.set([&seen](QWidget* owner, int mode, qint64 bsn) {
             QVERIFY(!owner);
             QCOMPARE(mode, -1);
             seen.append(bsn);
-        };
+        });
     }
     TMainForm form;
     QVERIFY(!form.accrualTimer()->isActive());
@@ -337,10 +390,10 @@ void tst_MainForm::accrualRunsOnceAndTheTimerNeedsItsRight() {
 
     if (timer) {
         // A failing run is swallowed and the timer goes on.
-        MainOpeners::ShowAPNOper() = [&seen](QWidget*, int, qint64 bsn) {
+        Openers::get().ShowAPNOper.set([&seen](QWidget*, int, qint64 bsn) {
             seen.append(bsn);
             throw Error("accrual failed");
-        };
+        });
         QMetaObject::invokeMethod(form.accrualTimer(), "timeout", Qt::DirectConnection);
         QCOMPARE(seen.size(), 2);
         QVERIFY(form.accrualTimer()->isActive());
@@ -357,7 +410,10 @@ void tst_MainForm::selectObjectHookPicksByType_data() {
     QTest::newRow("counterparty") << 9 << "SelectUnivObject" << (1 << 5);
     QTest::newRow("representative") << 14 << "SelectUnivObject" << (1 << 7);
     QTest::newRow("user") << 4 << "ShowUsers" << 0;
+    QTest::newRow("measure") << 12 << "SelectMesValue" << 12;
     QTest::newRow("currency") << 13 << "SelectMesValue" << 13;
+    QTest::newRow("counterparty group") << 10 << "SelectCAGroup" << 0;
+    QTest::newRow("ware category") << 15 << "SelectWareCtg" << 0;
     QTest::newRow("warehouse group") << 20 << "SelectUnGroup" << 11;
     QTest::newRow("not a type") << 7 << "" << 0;
 }
@@ -367,9 +423,11 @@ void tst_MainForm::selectObjectHookPicksByType() {
     QFETCH(QString, picker);
     QFETCH(int, arg);
     QStringList calls;
-    for (const char* name : {"SelectUnivObject", "ShowUsers", "SelectMesValue", "SelectUnGroup"}) {
-        MainOpeners::setPicker(name, [&calls, name](QWidget*, int a, const Value& bsn, int& id, QString& n) {
-            calls << QStringLiteral("%1 %2 %3 %4").arg(name).arg(a).arg(bsn.toInt()).arg(id);
+    for (int i = 0; i < MainPickerCount; ++i) {
+        Opener<Openers::Picker>& opener = Openers::get().picker(MainPicker(i));
+        const QString pickerName = QString::fromLatin1(opener.name());
+        opener.set([&calls, pickerName](QWidget*, int a, const Value& bsn, int& id, QString& n) {
+            calls << QStringLiteral("%1 %2 %3 %4").arg(pickerName).arg(a).arg(bsn.toInt()).arg(id);
             id = 77;
             n = "Выбрано";
             return true;
@@ -394,7 +452,7 @@ void tst_MainForm::selectObjectHookPicksByType() {
     QCOMPARE(name, QStringLiteral("Выбрано"));
 
     // A picker not built yet changes nothing but the flag.
-    MainOpeners::clear();
+    Openers::get().clear();
     id = 5;
     flag2 = true;
     selected = false;

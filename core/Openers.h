@@ -1,0 +1,205 @@
+#pragma once
+
+#include "core/Opener.h"
+#include "core/TParamBlnc.h"
+#include "platform/data/Value.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class QWidget;
+namespace ravel {
+class DataGrid;
+}
+
+// The main window's commands that a subsystem opens, each with its owner. The key is the command's object
+// name, spelled here once; the main window's own commands (aExit, aTile...) are not among them.
+#define RAVEL_MAIN_COMMANDS(X)                                                                               \
+    X(aCatalogs, Catalogs)                                                                                   \
+    X(aMeasures, Catalogs)                                                                                   \
+    X(aFormalDict, Catalogs)                                                                                 \
+    X(aFuncDict, Catalogs)                                                                                   \
+    X(aExtData, Catalogs)                                                                                    \
+    X(aCurrencyList, Catalogs)                                                                               \
+    X(aURLList, Catalogs)                                                                                    \
+    X(aRateHist, Catalogs)                                                                                   \
+    X(aUpdateRates, Catalogs)                                                                                \
+    X(aBusinesses, Catalogs)                                                                                 \
+    X(aMessages, Catalogs)                                                                                   \
+    X(aNewObj, Catalogs)                                                                                     \
+    X(aUserGroups, Catalogs)                                                                                 \
+    X(aUsers, Catalogs)                                                                                      \
+    X(aReplicators, Catalogs)                                                                                \
+    X(aTableReIndex, Catalogs)                                                                               \
+    X(aCreateWare, Operations)                                                                               \
+    X(aCreateFin, Operations)                                                                                \
+    X(aCreateOffset, Operations)                                                                             \
+    X(aCreateReserve, Operations)                                                                            \
+    X(aCreateEmpty, Operations)                                                                              \
+    X(aCreateWareCorr, Operations)                                                                           \
+    X(aCreateFinCorr, Operations)                                                                            \
+    X(aCreateOffsetCorr, Operations)                                                                         \
+    X(aWizReVal, Operations)                                                                                 \
+    X(aWizNoDeptCA, Operations)                                                                              \
+    X(aWizNoDeptAcc, Operations)                                                                             \
+    X(aWizReplaceWare, Operations)                                                                           \
+    X(aOperFinFFF, Operations)                                                                               \
+    X(aOperWareFFF, Operations)                                                                              \
+    X(aOperDay, Operations)                                                                                  \
+    X(aArc, Archive)                                                                                         \
+    X(aArc201, Archive)                                                                                      \
+    X(aOperBuff, Archive)                                                                                    \
+    X(aArcOper, Archive)                                                                                     \
+    X(aBsnImp, Archive)                                                                                      \
+    X(aBCImp, Archive)                                                                                       \
+    X(aOperImp, Archive)                                                                                     \
+    X(aOperImpSolmar, Archive)                                                                               \
+    X(aOperListDel, Archive)                                                                                 \
+    X(aOperListCorr, Archive)                                                                                \
+    X(aOperListEmpty, Archive)                                                                               \
+    X(aUFForm, Filter)                                                                                       \
+    X(aFltList, Filter)                                                                                      \
+    X(aBalanceBsn, Balances)                                                                                 \
+    X(aCAState, Balances)                                                                                    \
+    X(aBalanceArc, Balances)                                                                                 \
+    X(aBalance_v2, Balances)                                                                                 \
+    X(aAccCard_v2, Balances)                                                                                 \
+    X(aAccCardAdvV2, Balances)                                                                               \
+    X(aMovWH, Balances)                                                                                      \
+    X(aMovWH_Adv, Balances)                                                                                  \
+    X(aMovCA, Balances)                                                                                      \
+    X(aBJList, Balances)                                                                                     \
+    X(aAPList, Autoposting)                                                                                  \
+    X(aCnstItem, Autoposting)                                                                                \
+    X(aAPNList, Autoposting)                                                                                 \
+    X(aDocDict, Documents)                                                                                   \
+    X(aDocList, Documents)                                                                                   \
+    X(aInvList, Costing)                                                                                     \
+    X(aInvRepList, Costing)                                                                                  \
+    X(aInvRep, Costing)                                                                                      \
+    X(aInvDict, Costing)                                                                                     \
+    X(aCAByDateLastBay, Costing)                                                                             \
+    X(aCAPrfLoss, Costing)                                                                                   \
+    X(aWarePrfLoss, Costing)                                                                                 \
+    X(aInvPrft, Costing)                                                                                     \
+    X(aWHAvg, Costing)                                                                                       \
+    X(aCA_W, Costing)                                                                                        \
+    X(aPL_W, Costing)                                                                                        \
+    X(aPL_VSP, Costing)                                                                                      \
+    X(aPL_RR, Costing)                                                                                       \
+    X(aCust_DDD, Costing)                                                                                    \
+    X(aCust_V2, Costing)
+
+// The pickers of the main window's SelectObjectHook, all of the catalogs.
+#define RAVEL_MAIN_PICKERS(X)                                                                                \
+    X(SelectUnivObject, Catalogs)                                                                            \
+    X(ShowUsers, Catalogs)                                                                                   \
+    X(SelectCAGroup, Catalogs)                                                                               \
+    X(SelectMesValue, Catalogs)                                                                              \
+    X(SelectWareCtg, Catalogs)                                                                               \
+    X(SelectUnGroup, Catalogs)
+
+#define RAVEL_OPENER_KEY(key, owner) key,
+enum class MainCommand { RAVEL_MAIN_COMMANDS(RAVEL_OPENER_KEY) };
+enum class MainPicker { RAVEL_MAIN_PICKERS(RAVEL_OPENER_KEY) };
+#undef RAVEL_OPENER_KEY
+#define RAVEL_OPENER_ONE(key, owner) +1
+inline constexpr int MainCommandCount = 0 RAVEL_MAIN_COMMANDS(RAVEL_OPENER_ONE);
+inline constexpr int MainPickerCount = 0 RAVEL_MAIN_PICKERS(RAVEL_OPENER_ONE);
+#undef RAVEL_OPENER_ONE
+
+/// The one registry of openers: the routines a subsystem owns and core or another subsystem calls. Each
+/// owner sets its openers at start-up, before the main window is created; an opener left unset disables
+/// what calls it. checkAtStartup() then names every opener of a linked subsystem that is still unset.
+class Openers {
+public:
+    using Command = void(QWidget* mainWindow);
+    /// arg is the picker's kind set, page or group kind; id is in and out.
+    using Picker = bool(QWidget* owner, int arg, const ravel::Value& bsn, int& id, QString& name);
+
+    static Openers& get();
+
+    Opener<Command>& command(MainCommand key);
+    Opener<Picker>& picker(MainPicker key);
+    static QString commandName(MainCommand key);
+
+    // Called by core.
+    /// The archive refreshes its open window on the operation (WM_REFRESH_ARC).
+    Opener<void(qint64 id, int mode)> RefreshArc{"RefreshArc", Subsystem::Archive};
+    /// The interest accrual run, at start-up and on the main window's timer.
+    Opener<void(QWidget* owner, int mode, qint64 business)> ShowAPNOper{"ShowAPNOper",
+                                                                        Subsystem::Autoposting};
+    /// The currency properties from the archive's rates menu; true when a change was saved.
+    Opener<bool(qint64 id_Currency, qint64 bsn)> ShowCurProp{"ShowCurProp", Subsystem::Catalogs};
+
+    // Called by the catalog windows.
+    Opener<void(ravel::DataGrid* grid, const QString& title)> ExportRxGridToExcel{"ExportRxGridToExcel",
+                                                                                  Subsystem::Core};
+    /// (kind 10..13, business, var group, var name, show full list, show no-group, excluded).
+    Opener<bool(int kind, const ravel::Value& bsn, ravel::Value& group, QString& name, bool showFull,
+                bool showNoGroup, int excluded)>
+        SelectUnGroup{"SelectUnGroup", Subsystem::Catalogs};
+    /// (var id, var name, read-only, tool bar visible, modal).
+    Opener<bool(ravel::Value& id, QString& name, bool readOnly, bool toolBar, bool modal)> ShowBusinesses{
+        "ShowBusinesses", Subsystem::Catalogs};
+    /// (business, var group, var name, show full list, show no-group, show undefined).
+    Opener<bool(const ravel::Value& business, ravel::Value& group, QString& name, bool showFullList,
+                bool showNoGroup, bool showUndefined)>
+        SelectCAGroup{"SelectCAGroup", Subsystem::Catalogs};
+    /// (var id and name, id in: the preselection; Disabled; business; function number).
+    Opener<bool(ravel::Value& id, QString& name, const ravel::Value& disabled, const ravel::Value& business,
+                int funcNumber)>
+        SelectCA{"SelectCA", Subsystem::Catalogs};
+    Opener<void(const TParamBlnc& params)> ShowBalance{"ShowBalance", Subsystem::Balances};
+    Opener<void(const TParamBlnc& params)> ShowAccCard_v2{"ShowAccCard_v2", Subsystem::Balances};
+    Opener<void(const TParamBlnc& params)> ShowAccCard_Adv{"ShowAccCard_Adv", Subsystem::Balances};
+    Opener<void(const TParamBlnc& params)> ShowMovWH_Adv{"ShowMovWH_Adv", Subsystem::Balances};
+    Opener<void(const TParamBlnc& params, bool flag)> ShowMovWH{"ShowMovWH", Subsystem::Balances};
+    /// The stock menu of the ware catalog.
+    Opener<void(QWidget* owner, const ravel::Value& warehouse, qint64 ware)> ShowWizReValForm{
+        "ShowWizReValForm", Subsystem::Operations};
+    Opener<void(qint64 ware, const ravel::Value& warehouse)> ShowRepRez{"ShowRepRez", Subsystem::Archive};
+    Opener<void(qint64 business, const ravel::Value& warehouse, qint64 ware)> ShowWareMovWH{
+        "ShowWareMovWH", Subsystem::Balances};
+
+    /// A subsystem whose library is linked into this program: its openers are expected to be set.
+    void markLinked(Subsystem subsystem);
+    bool isLinked(Subsystem subsystem) const;
+
+    /// Names of the unset openers of linked subsystems: forgotten, or a command without its routine.
+    QStringList missing() const;
+    /// Names of the unset openers of subsystems not linked: not built yet.
+    QStringList pending() const;
+    /// The start-up check: logs each missing opener by name (qWarning and "Error.log" with the user's
+    /// full name) and returns them.
+    QStringList checkAtStartup(const QString& fio);
+
+    /// Forgets every routine and every linked subsystem (tests).
+    void clear();
+
+    /// The log text of a missing opener.
+    static QString missingText(const QString& name);
+
+private:
+    Openers();
+    struct Slot {
+        QString name;
+        Subsystem owner;
+        std::function<bool()> isSet;
+        std::function<void()> reset;
+    };
+    template <typename O> void enrol(O& opener, const QString& name);
+
+    std::vector<std::unique_ptr<Opener<Command>>> m_commands;
+    std::vector<std::unique_ptr<Opener<Picker>>> m_pickers;
+    QList<Slot> m_slots;
+    QList<Subsystem> m_linked;
+};
+
+/// Sets the openers core owns and marks core linked.
+void RegisterCoreOpeners();
+
+inline const QString TxtOpenerMissing = QStringLiteral("Не задан обработчик: ");

@@ -1,0 +1,38 @@
+#include "catalogs/CatalogOpeners.h"
+#include "core/Openers.h"
+
+#include <QtTest>
+
+// The catalogs set every opener they own: one left out would disable its command or chooser silently.
+class tst_Openers : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { Openers::get().clear(); }
+
+    void catalogsLeaveNothingOfTheirsMissing();
+    void aForgottenCatalogOpenerIsNamed();
+};
+
+void tst_Openers::catalogsLeaveNothingOfTheirsMissing() {
+    QVERIFY(Openers::get().missing().isEmpty()); // nothing linked yet
+    RegisterCatalogOpeners();
+    QVERIFY(Openers::get().isLinked(Subsystem::Catalogs));
+    QCOMPARE(Openers::get().missing(), QStringList());
+    // The later subsystems' openers wait, the catalogs' do not.
+    const QStringList pending = Openers::get().pending();
+    QVERIFY(pending.contains("aArc"));
+    QVERIFY(pending.contains("ShowBalance"));
+    QVERIFY(!pending.contains("aCatalogs"));
+    QVERIFY(!pending.contains("SelectObjectHook: SelectWareCtg"));
+}
+
+void tst_Openers::aForgottenCatalogOpenerIsNamed() {
+    RegisterCatalogOpeners();
+    Openers::get().picker(MainPicker::SelectMesValue).reset();
+    Openers::get().SelectCA.reset();
+    QCOMPARE(Openers::get().missing(), (QStringList{"SelectObjectHook: SelectMesValue", "SelectCA"}));
+}
+
+QTEST_MAIN(tst_Openers)
+#include "tst_openers.moc"
