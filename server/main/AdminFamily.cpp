@@ -1,9 +1,9 @@
 #include "server/main/AdminFamily.h"
 
-#include "server/db/RightsCheck.h"
 #include "server/db/Statement.h"
 #include "server/main/AdminCommon.h"
 #include "server/main/DictionaryFamily.h"
+#include "server/main/RightsCheck.h"
 #include "server/main/RightsGuard.h"
 #include "server/main/ServerFault.h"
 #include "server/main/Session.h"

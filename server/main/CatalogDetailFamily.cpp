@@ -2,7 +2,6 @@
 
 #include "server/db/Database.h"
 #include "server/db/DbError.h"
-#include "server/db/RightsCheck.h"
 #include "server/db/Statement.h"
 #include "server/db/Transaction.h"
 #include "server/main/CatalogObjectFamily.h"

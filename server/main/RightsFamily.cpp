@@ -2,7 +2,7 @@
 
 #include "server/main/AdminFamily.h"
 
-#include "server/db/RightsCheck.h"
+#include "server/main/RightsCheck.h"
 #include "server/main/ServiceRegistry.h"
 #include "server/main/Session.h"
 #include "server/main/SqlProvider.h"

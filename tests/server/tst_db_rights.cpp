@@ -2,7 +2,7 @@
 #include "server/db/DemoSeed.h"
 #include "server/db/MigrationRunner.h"
 #include "server/db/PasswordHash.h"
-#include "server/db/RightsCheck.h"
+#include "server/main/RightsCheck.h"
 
 #include <QtTest>
 
