@@ -1,6 +1,7 @@
 #include "catalogs/TBusinessesFrame.h"
 
 #include "catalogs/uFormApi_Admin.h"
+#include "common/Funcs.h"
 #include "core/InputBoxes.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
@@ -63,7 +64,7 @@ void TBusinessesFrame::updateActions() {
     aEdit->setEnabled(editable);
     aHide->setEnabled(editable && !currentDisabled());
     aRestore->setEnabled(editable && currentDisabled());
-    aErase->setEnabled(editable && DM->HasRight(-13, currentId()));
+    aErase->setEnabled(editable && DM->HasRight(func::Admin, currentId()));
 }
 
 void TBusinessesFrame::AddExecute() {
@@ -138,7 +139,7 @@ void TBusinessesFrame::EraseExecute() {
         QApplication::exit(1);
         throw SilentAbort();
     }
-    DM->CheckRight(-13, id);
+    DM->CheckRight(func::Admin, id);
     {
         WaitCursor wait;
         DM->rsCA->call(QStringLiteral("Bsn_DellAll"), {id});

@@ -2,6 +2,7 @@
 
 #include "catalogs/CrnTexts.h"
 #include "catalogs/TURLParser.h"
+#include "common/Funcs.h"
 #include "core/FormPlacement.h"
 #include "core/RegKeyPath.h"
 #include "core/ServerTrans.h"
@@ -350,7 +351,7 @@ bool TCurRateUpdater::SaveRates() {
 }
 
 void UpdateRates() {
-    DM->CheckRight(9, Value());
+    DM->CheckRight(func::Currencies, Value());
     TCurRateUpdater w;
     if (runModal(w) == QDialog::Accepted && w.SaveRates())
         DialogService::show(MessageKind::Information, CapRatesSaved, TxtRatesSaved, MessageButton::Ok);

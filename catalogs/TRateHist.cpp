@@ -1,6 +1,7 @@
 #include "catalogs/TRateHist.h"
 
 #include "catalogs/CrnTexts.h"
+#include "common/Funcs.h"
 #include "core/ExcelExport.h"
 #include "core/FormPlacement.h"
 #include "core/RegKeyPath.h"
@@ -227,7 +228,7 @@ void TRateHist::keyPressEvent(QKeyEvent* event) {
 }
 
 void ShowRateHist() {
-    DM->CheckRight(6, Value());
+    DM->CheckRight(func::AccountsWarehouses, Value());
     auto* w = new TRateHist;
     try {
         w->show();

@@ -2,6 +2,7 @@
 
 #include "catalogs/CrnTexts.h"
 #include "catalogs/TFormParser.h"
+#include "common/Funcs.h"
 #include "core/GridLayout.h"
 #include "core/RegKeyPath.h"
 #include "core/ServerTrans.h"
@@ -150,7 +151,7 @@ void TURLList::Refresh() {
 }
 
 void ShowURLList() {
-    DM->CheckRight(9, Value());
+    DM->CheckRight(func::Currencies, Value());
     QPointer<TURLList>& list = openList();
     if (list) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(list->parentWidget()))

@@ -2,6 +2,7 @@
 
 #include "catalogs/TListPair.h"
 #include "catalogs/uFormApi_Admin.h"
+#include "common/Funcs.h"
 #include "core/ServerTrans.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
@@ -122,7 +123,7 @@ void TUserDetailsForm::LoadData() {
     }
     // The stored flag stays ticked while the box is hidden: the server keeps it for anyone but the
     // administrator anyway, and a hidden box must not clear it.
-    cbid_UADM->setVisible(DM->HasRight(-13, -1));
+    cbid_UADM->setVisible(DM->HasRight(func::Admin, func::NoBusiness));
     pspDateSet = id.toInt() != -1 && pspDate->date().isValid();
     groups->Load(AdminMembers(QStringLiteral("dsGetUser"), id, 2, QStringLiteral("Id_Group")),
                  AdminMembers(QStringLiteral("dsGetUser"), id, 3, QStringLiteral("Id_Group")));

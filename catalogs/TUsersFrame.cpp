@@ -1,6 +1,7 @@
 #include "catalogs/TUsersFrame.h"
 
 #include "catalogs/uFormApi_Admin.h"
+#include "common/Funcs.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -21,7 +22,7 @@ TUsersFrame::TUsersFrame(QWidget* parent)
     cds->setParam(QStringLiteral("Id_Group"), -1);
     QVector<DataGridColumn> columns{AdminColumn("LastName", "Фамилия"), AdminColumn("FirstName", "Имя"),
                                     AdminColumn("MiddleName", "Отчество"), AdminColumn("Login", "Логин")};
-    if (DM->HasRight(-13, -1)) {
+    if (DM->HasRight(func::Admin, func::NoBusiness)) {
         // The flag reads "Да" for an administrator and nothing otherwise.
         cds->addField(AdminText, FieldType::String, 3, FieldKind::Calculated);
         cds->onCalcFields = [](ClientDataSet& ds) {

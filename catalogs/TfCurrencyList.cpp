@@ -2,6 +2,7 @@
 
 #include "catalogs/CrnTexts.h"
 #include "catalogs/TCurProp.h"
+#include "common/Funcs.h"
 #include "core/FormPlacement.h"
 #include "core/GridLayout.h"
 #include "core/GridServices.h"
@@ -172,7 +173,7 @@ TCurrencyList::TCurrencyList(QWidget* parent) : QWidget(parent) {
 }
 
 void ShowCurrencyList(const Value& id, const Value& fastAccess, const Value& avForPay) {
-    DM->CheckRight(9, Value());
+    DM->CheckRight(func::Currencies, Value());
     QPointer<TCurrencyList>& list = openList();
     if (list) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(list->parentWidget()))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogs/TNodeObj.h"
+#include "common/Funcs.h"
 #include "core/TDBObj.h"
 #include "platform/data/ClientDataSet.h"
 
@@ -161,6 +162,6 @@ inline const QString MtdGroupEdit = QStringLiteral("xxx_Group_Edit_v2");
 inline const QString MtdGroupDel = QStringLiteral("xxx_Group_Del_v2");
 inline const QString MtdSetGrp = QStringLiteral("xxx_SetGrp");
 /// The function that guards creating and renaming groups.
-constexpr int FuncCatalogEdit = 10;
+constexpr int FuncCatalogEdit = ravel::func::WaresArchiving;
 /// The mime type of dragged catalog rows.
 inline const QString MimeCatalogRows = QStringLiteral("application/x-ravel-catalog-rows");

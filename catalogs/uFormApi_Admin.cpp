@@ -13,6 +13,7 @@
 #include "catalogs/TUserDetailsForm.h"
 #include "catalogs/TUsersFrame.h"
 #include "catalogs/uFormApi_Dict.h"
+#include "common/Funcs.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
@@ -94,14 +95,14 @@ bool ShowBusinesses(Value& id, QString& name, bool readOnly, bool toolBar, bool 
 }
 
 bool EditBusinessDetails(Value& id, bool readOnly) {
-    DM->CheckRight(10, Value());
+    DM->CheckRight(func::WaresArchiving, Value());
     TBusinessDetailForm form;
     return runDetail(form, id, readOnly, QStringLiteral("Редактирование бизнеса"),
                      QStringLiteral("Добавление нового бизнеса"));
 }
 
 bool ShowUsers(Value& id, QString& name, bool readOnly, bool toolBar, bool modal, QWidget*) {
-    DM->CheckRight(13, Value());
+    DM->CheckRight(func::Users, Value());
     CatalogOpenRequest r;
     r.modal = modal;
     r.frontOnlyWhenOpen = true;
@@ -121,7 +122,7 @@ bool EditUserDetails(Value& id, bool readOnly) {
 }
 
 bool ShowReplicators(const Value& bsn, Value& id, QString& name, bool readOnly, bool toolBar, bool modal) {
-    DM->CheckRight(14, Value());
+    DM->CheckRight(func::Replicators, Value());
     CatalogOpenRequest r;
     r.modal = modal;
     r.create = [](QWidget* owner) {
@@ -142,7 +143,7 @@ bool EditReplicatorDetails(Value& id, bool readOnly, int) {
 }
 
 bool ShowUserGroups(Value& id, QString& name, bool readOnly, bool toolBar, bool modal) {
-    DM->CheckRight(13, Value());
+    DM->CheckRight(func::Users, Value());
     CatalogOpenRequest r;
     r.modal = modal;
     r.frontOnlyWhenOpen = true;

@@ -47,7 +47,11 @@ bool isAdministrator(Session& s) {
 }
 
 bool mayAdministerUsers(Session& s) {
-    return isAdministrator(s) || RightsGuard::requireRight(s, {UsersFunc}, Value());
+    return isAdministrator(s) || RightsGuard::requireRight(s, {func::Users}, Value());
+}
+
+Access usersAccess() {
+    return Access::write({func::Users, func::Admin}).refusedWith(Value(-1));
 }
 
 ProviderDef plainParamProvider(const QString& name, const QVector<FieldDef>& fields, const QString& sql) {

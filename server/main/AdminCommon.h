@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Funcs.h"
 #include "platform/data/Value.h"
 #include "server/main/ServiceRegistry.h"
 
@@ -14,10 +15,8 @@ class Statement;
 /// Small pieces shared by the administration and dictionary families.
 namespace admin {
 
-inline constexpr int AdminFunc = -13;
-inline constexpr int UsersFunc = 13;
-inline constexpr int ReplicatorsFunc = 14;
-inline constexpr qint64 NoBusiness = -1;
+inline constexpr int AdminFunc = func::Admin;
+inline constexpr qint64 NoBusiness = func::NoBusiness;
 
 /// Call types of the "Set...Detail" methods.
 enum CallType { Add = 0, Edit = 1, Remove = 2, Restore = 3 };
@@ -39,6 +38,9 @@ Value versionBytes(const Value& ver);
 bool isAdministrator(Session& s);
 /// A holder of the users, groups and rights function (administrators hold it too).
 bool mayAdministerUsers(Session& s);
+/// What the users, groups and rights methods declare: the function in any business or the administrator's.
+/// The handlers keep the finer rule of mayAdministerUsers (the administrator's function without a business).
+Access usersAccess();
 
 /// A read-only provider whose parameters carry no "@" ("Id", "CallType"): every ":name" of the SQL is bound
 /// from the parameter "name", ":session_user" from the session.

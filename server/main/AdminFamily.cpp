@@ -1,9 +1,9 @@
 #include "server/main/AdminFamily.h"
 
-#include "server/db/RightsCheck.h"
 #include "server/db/Statement.h"
 #include "server/main/AdminCommon.h"
 #include "server/main/DictionaryFamily.h"
+#include "server/main/RightsCheck.h"
 #include "server/main/RightsGuard.h"
 #include "server/main/ServerFault.h"
 #include "server/main/Session.h"
@@ -24,12 +24,17 @@ const Value Failed(-1);
 MethodDef businessText(const char* method, const char* column) {
     const QString sql =
         QStringLiteral("SELECT %1 FROM Bsn_Business WHERE id_business = ?").arg(QLatin1String(column));
-    return {QLatin1String(method), 2, 2, false, true, [sql](Session& s, QVector<Value>& a) {
-                if (!RightsGuard::seesBusiness(s, a[0]))
-                    return Value(0);
-                a[1] = s.db().scalar(sql, {a[0].toInt()}).toString();
-                return Value(1);
-            }};
+    return {.name = QLatin1String(method),
+            .minArgs = 2,
+            .maxArgs = 2,
+            .handler =
+                [sql](Session& s, QVector<Value>& a) {
+                    if (!RightsGuard::seesBusiness(s, a[0]))
+                        return Value(0);
+                    a[1] = s.db().scalar(sql, {a[0].toInt()}).toString();
+                    return Value(1);
+                },
+            .access = Access::read()};
 }
 
 bool businessExists(Session& s, const Value& id) {
@@ -61,13 +66,11 @@ bool nameTaken(Session& s, const QString& name, const Value& except) {
 }
 
 // (var call type, var id, name, short name, var currency, code, flag): the business id, -1 when refused.
-// Hide (2) and restore (3) take the id alone. Every call needs the administrator.
+// Hide (2) and restore (3) take the id alone.
 Value setBusinessDetail(Session& s, QVector<Value>& a) {
     const int type = callTypeOf(a[0]);
     if (type < 0)
         throw ServerFault(QStringLiteral("Неверный тип вызова"));
-    if (!isAdministrator(s))
-        return Failed;
     if (type == Remove || type == Restore) {
         if (!businessExists(s, a[1]))
             return Failed;
@@ -107,7 +110,7 @@ Value setBusinessDetail(Session& s, QVector<Value>& a) {
 // (var currency, var business): ties a currency of no business to a business; 1, or -1 when refused.
 // Only a currency no other business uses can be taken: a shared one in use stays shared.
 Value setCurrencyBusiness(Session& s, QVector<Value>& a) {
-    if (!isAdministrator(s) || !businessExists(s, a[1]) || a[0].isNull() || !a[0].isNumeric())
+    if (!businessExists(s, a[1]) || a[0].isNull() || !a[0].isNumeric())
         return Failed;
     const qint64 currency = a[0].toInt();
     const qint64 business = a[1].toInt();
@@ -139,9 +142,9 @@ Value setCurrencyBusiness(Session& s, QVector<Value>& a) {
     return Value(1);
 }
 
-// (var business): 1 when erased, 0 when refused. Needs the administrator's function in that business.
+// (var business): 1 when erased, 0 when refused.
 Value eraseAll(Session& s, QVector<Value>& a) {
-    if (!businessExists(s, a[0]) || !RightsGuard::requireRight(s, {AdminFunc}, Value(a[0].toInt())))
+    if (!businessExists(s, a[0]))
         return Value(0);
     AdminFamily::eraseBusiness(s.db(), a[0].toInt());
     return Value(1);
@@ -171,8 +174,6 @@ QString maintainedTable(const Value& name) {
 // (table): 1000000 less the damaged share in percent: the client shows the difference as fragmentation.
 Value showContig(Session& s, QVector<Value>& a) {
     const QString table = maintainedTable(a[0]);
-    if (!isAdministrator(s))
-        throw ServerFault(QStringLiteral("Нет права на обслуживание таблиц"));
     if (!s.db().hasTable(table))
         return Value(qint64(1000000)); // its subsystem is not installed yet: nothing to check
     const QVector<Row> rows = s.db().query(QStringLiteral("PRAGMA integrity_check(\"%1\")").arg(table));
@@ -182,8 +183,6 @@ Value showContig(Session& s, QVector<Value>& a) {
 
 Value dbReindex(Session& s, QVector<Value>& a) {
     const QString table = maintainedTable(a[0]);
-    if (!isAdministrator(s))
-        throw ServerFault(QStringLiteral("Нет права на обслуживание таблиц"));
     if (s.db().hasTable(table))
         s.db().exec(QStringLiteral("REINDEX \"%1\"").arg(table));
     return Value(1);
@@ -315,11 +314,35 @@ void AdminFamily::registerIn(ServiceRegistry& reg) {
     reg.addMethod(businessText("BsnByID", "Name"));
     reg.addMethod(businessText("BsnNumByID", "Num"));
     reg.addProvider(businessRecord());
-    reg.addMethod({"SetBusinessDetail", 7, 7, false, true, setBusinessDetail});
-    reg.addMethod({"SetCurid_Bsn", 2, 2, false, true, setCurrencyBusiness});
-    reg.addMethod({"Bsn_DellAll", 1, 1, false, true, eraseAll});
-    reg.addMethod({"SHOWCONTIG", 1, 1, false, true, showContig});
-    reg.addMethod({"DBREINDEX", 1, 1, false, true, dbReindex});
+    // Businesses are the administrator's: his function granted without a business.
+    const Access administrator = Access::write({func::Admin}, BusinessOf::global());
+    reg.addMethod({.name = "SetBusinessDetail",
+                   .minArgs = 7,
+                   .maxArgs = 7,
+                   .handler = setBusinessDetail,
+                   .access = administrator.refusedWith(Failed)
+                                 .withRef(1, "Bsn_Business", "id_business", "Бизнес", "id_business")
+                                 .withRef(4, "Crn_Currency", "Id_Currency", "Валюта", "id_Bsn")});
+    reg.addMethod({.name = "SetCurid_Bsn",
+                   .minArgs = 2,
+                   .maxArgs = 2,
+                   .handler = setCurrencyBusiness,
+                   .access = administrator.refusedWith(Failed)
+                                 .withRef(0, "Crn_Currency", "Id_Currency", "Валюта", "id_Bsn")
+                                 .withRef(1, "Bsn_Business", "id_business", "Бизнес", "id_business")});
+    // Erasing is granted per business: the administrator's function in the business erased.
+    reg.addMethod({.name = "Bsn_DellAll",
+                   .minArgs = 1,
+                   .maxArgs = 1,
+                   .handler = eraseAll,
+                   .access = Access::write({func::Admin}, BusinessOf::arg(0))
+                                 .refusedWith(Value(0))
+                                 .withRef(0, "Bsn_Business", "id_business", "Бизнес", "id_business")});
+    // SHOWCONTIG only reads, but it is the administrator's alone and the bracket is short.
+    reg.addMethod(
+        {.name = "SHOWCONTIG", .minArgs = 1, .maxArgs = 1, .handler = showContig, .access = administrator});
+    reg.addMethod(
+        {.name = "DBREINDEX", .minArgs = 1, .maxArgs = 1, .handler = dbReindex, .access = administrator});
 }
 
 } // namespace ravel::server

@@ -1,12 +1,11 @@
 #include "server/main/CatalogDetailFamily.h"
 
+#include "common/Funcs.h"
 #include "server/db/Database.h"
-#include "server/db/DbError.h"
-#include "server/db/RightsCheck.h"
 #include "server/db/Statement.h"
-#include "server/db/Transaction.h"
 #include "server/main/CatalogObjectFamily.h"
 #include "server/main/ObjectGroupFamily.h"
+#include "server/main/References.h"
 #include "server/main/RightsGuard.h"
 #include "server/main/ServiceRegistry.h"
 #include "server/main/Session.h"
@@ -176,7 +175,7 @@ Value saveAccount(Session& s, QVector<Value>& a) {
 
 // "Acc_Del", "WH_Del", "MN_Del" (id): 1 when deleted, -1 when refused. The lists delete without asking for a
 // right; the right that guards creating the object is checked here. A row still referred to (a permit, an
-// operation) stays: the foreign key refuses the delete.
+// operation) stays: the lists answer -1 for it.
 Value deleteObject(Session& s, QVector<Value>& a, const ObjectTable& t) {
     if (a[0].isNull() || !a[0].isNumeric())
         return Failed;
@@ -185,14 +184,9 @@ Value deleteObject(Session& s, QVector<Value>& a, const ObjectTable& t) {
         return Failed;
     if (t.groupKind == 0 && !accountPermitted(s, a[0]))
         return Failed;
-    Transaction tr(s.db());
-    try {
-        s.db().execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(t.table, t.idColumn),
-                       {a[0].toInt()});
-    } catch (const DbError&) {
+    if (!References::to(s.db(), t.table, a[0].toInt()).isEmpty())
         return Failed;
-    }
-    tr.commit();
+    s.db().execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(t.table, t.idColumn), {a[0].toInt()});
     return Value(1);
 }
 
@@ -290,6 +284,20 @@ ProviderDef placeRecord(const QString& name, const ObjectTable& t, const QString
             .arg(t.groupColumn, t.table, t.idColumn));
 }
 
+// The save methods (id, ..., business at businessArg, ..., group at groupArg): an existing object is
+// changed in its own business, a new one (id Null or -1) lands in the business given. The group function
+// of the kind stays the handler's (ObjectGroupFamily::mayWrite).
+Access saveAccess(const ObjectTable& t, int businessArg, int groupArg) {
+    return Access::write({func::WaresArchiving}, BusinessOf::row(0, t.table, t.idColumn).orArg(businessArg))
+        .refusedWith(Failed)
+        .withRef(businessArg, "Bsn_Business", "id_business", "Бизнес", "id_business")
+        .withRef(groupArg, "Obj_Group", "id_Group", "Группа", "id_business", true);
+}
+
+Access deleteAccess(const ObjectTable& t) {
+    return Access::write({func::WaresArchiving}, BusinessOf::row(0, t.table, t.idColumn)).refusedWith(Failed);
+}
+
 } // namespace
 
 void CatalogDetailFamily::registerIn(ServiceRegistry& reg) {
@@ -322,23 +330,56 @@ void CatalogDetailFamily::registerIn(ServiceRegistry& reg) {
             "WHERE a.id_Acc = :id AND ((SELECT isPPP FROM Usr_User WHERE id_User = :u) = 0 OR EXISTS "
             "(SELECT 1 FROM v_UserObj uo WHERE uo.id_User = :u AND uo.ObjKind = 2 AND uo.ID = a.id_Acc))")));
 
-    reg.addMethod({"WH_Edit", 8, 8, false, true,
-                   [](Session& s, QVector<Value>& a) { return saveWithAddress(s, a, warehouses()); }});
-    reg.addMethod({"MN_Edit", 8, 8, false, true,
-                   [](Session& s, QVector<Value>& a) { return saveWithAddress(s, a, manufactures()); }});
-    reg.addMethod({"Acc_Edit", 12, 12, false, true, saveAccount});
-    reg.addMethod({"Acc_Del", 1, 1, false, true,
-                   [](Session& s, QVector<Value>& a) { return deleteObject(s, a, accounts()); }});
-    reg.addMethod({"WH_Del", 1, 1, false, true,
-                   [](Session& s, QVector<Value>& a) { return deleteObject(s, a, warehouses()); }});
-    reg.addMethod({"MN_Del", 1, 1, false, true,
-                   [](Session& s, QVector<Value>& a) { return deleteObject(s, a, manufactures()); }});
-    reg.addMethod({"UNSel_AccBsn", 3, 3, false, true,
-                   [](Session& s, QVector<Value>& a) { return objectBusiness(s, a, accounts()); }});
-    reg.addMethod({"UNSel_WHBsn", 3, 3, false, true,
-                   [](Session& s, QVector<Value>& a) { return objectBusiness(s, a, warehouses()); }});
-    reg.addMethod({"UNSel_ManufBsn", 3, 3, false, true,
-                   [](Session& s, QVector<Value>& a) { return objectBusiness(s, a, manufactures()); }});
+    reg.addMethod(
+        {.name = "WH_Edit",
+         .minArgs = 8,
+         .maxArgs = 8,
+         .handler = [](Session& s, QVector<Value>& a) { return saveWithAddress(s, a, warehouses()); },
+         .access = saveAccess(warehouses(), 2, 6)});
+    reg.addMethod(
+        {.name = "MN_Edit",
+         .minArgs = 8,
+         .maxArgs = 8,
+         .handler = [](Session& s, QVector<Value>& a) { return saveWithAddress(s, a, manufactures()); },
+         .access = saveAccess(manufactures(), 2, 6)});
+    reg.addMethod({.name = "Acc_Edit",
+                   .minArgs = 12,
+                   .maxArgs = 12,
+                   .handler = saveAccount,
+                   .access = saveAccess(accounts(), 3, 10)});
+    reg.addMethod({.name = "Acc_Del",
+                   .minArgs = 1,
+                   .maxArgs = 1,
+                   .handler = [](Session& s, QVector<Value>& a) { return deleteObject(s, a, accounts()); },
+                   .access = deleteAccess(accounts())});
+    reg.addMethod({.name = "WH_Del",
+                   .minArgs = 1,
+                   .maxArgs = 1,
+                   .handler = [](Session& s, QVector<Value>& a) { return deleteObject(s, a, warehouses()); },
+                   .access = deleteAccess(warehouses())});
+    reg.addMethod(
+        {.name = "MN_Del",
+         .minArgs = 1,
+         .maxArgs = 1,
+         .handler = [](Session& s, QVector<Value>& a) { return deleteObject(s, a, manufactures()); },
+         .access = deleteAccess(manufactures())});
+    reg.addMethod({.name = "UNSel_AccBsn",
+                   .minArgs = 3,
+                   .maxArgs = 3,
+                   .handler = [](Session& s, QVector<Value>& a) { return objectBusiness(s, a, accounts()); },
+                   .access = Access::read()});
+    reg.addMethod(
+        {.name = "UNSel_WHBsn",
+         .minArgs = 3,
+         .maxArgs = 3,
+         .handler = [](Session& s, QVector<Value>& a) { return objectBusiness(s, a, warehouses()); },
+         .access = Access::read()});
+    reg.addMethod(
+        {.name = "UNSel_ManufBsn",
+         .minArgs = 3,
+         .maxArgs = 3,
+         .handler = [](Session& s, QVector<Value>& a) { return objectBusiness(s, a, manufactures()); },
+         .access = Access::read()});
 }
 
 } // namespace ravel::server

@@ -56,6 +56,7 @@ MethodDef singleObject(const SingleObjectSource& src) {
         a[4] = r[3];
         return Value(1);
     };
+    def.access = Access::read();
     return def;
 }
 

@@ -1,8 +1,10 @@
 #include "server/main/CurrencyCatalogFamily.h"
 
+#include "common/Funcs.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/main/CatalogObjectFamily.h"
+#include "server/main/References.h"
 #include "server/main/RightsGuard.h"
 #include "server/main/ServiceRegistry.h"
 #include "server/main/Session.h"
@@ -14,7 +16,7 @@ namespace ravel::server {
 
 namespace {
 
-constexpr int CurrencyRight = 9;
+constexpr int CurrencyRight = func::Currencies;
 const Value NoBusiness(qint64(-1));
 
 // A currency the session user may see: a shared one, or one of a business open to him.
@@ -258,7 +260,7 @@ bool mayChangeSource(Session& s, qint64 id) {
 
 Value urlAdd(Session& s, QVector<Value>& a) {
     Source src;
-    if (!readSource(a, 0, src) || !RightsGuard::requireRight(s, {CurrencyRight}, Value()))
+    if (!readSource(a, 0, src))
         return Value(-1);
     s.db().execute(
         QStringLiteral("INSERT INTO Crn_URL (Name, URL, UseTable, ColName, ColISO, ColCode, ColPieces, "
@@ -284,9 +286,7 @@ Value urlEdit(Session& s, QVector<Value>& a) {
 // Answers 0 while a currency still names the source.
 Value urlDel(Session& s, QVector<Value>& a) {
     const qint64 id = a[0].toInt();
-    if (s.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Crn_Currency WHERE Id_URL = ?"), {id}).toInt() >
-            0 ||
-        !RightsGuard::requireRight(s, {CurrencyRight}, Value()))
+    if (!References::to(s.db(), QStringLiteral("Crn_URL"), id).isEmpty())
         return Value(0);
     return Value(s.db().execute(QStringLiteral("DELETE FROM Crn_URL WHERE Id_URL = ?"), {id}));
 }
@@ -474,13 +474,59 @@ void CurrencyCatalogFamily::registerIn(ServiceRegistry& reg) {
     hist.open = openRateHist;
     reg.addProvider(hist);
 
-    reg.addMethod({QStringLiteral("CurByID"), 4, 4, false, true, curByID});
-    reg.addMethod({QStringLiteral("CurrencyAdd_2"), 10, 11, false, true, currencyAdd});
-    reg.addMethod({QStringLiteral("CurrencyEdit_2"), 12, 12, false, true, currencyEdit});
-    reg.addMethod({QStringLiteral("CurrencyEditRate"), 2, 3, false, true, currencyEditRate});
-    reg.addMethod({QStringLiteral("Crn_URLAdd"), 8, 8, false, true, urlAdd});
-    reg.addMethod({QStringLiteral("Crn_URLEdit"), 9, 9, false, true, urlEdit});
-    reg.addMethod({QStringLiteral("Crn_URLDel"), 1, 1, false, true, urlDel});
+    reg.addMethod({.name = QStringLiteral("CurByID"),
+                   .minArgs = 4,
+                   .maxArgs = 4,
+                   .handler = curByID,
+                   .access = Access::read()});
+    // The handlers keep the finer rule of mayWrite: a shared currency's definition needs the function
+    // without a business, its rate in a business the function there.
+    const QString source = QStringLiteral("Источник курсов");
+    const QString business = QStringLiteral("Бизнес");
+    const Access writeCurrency =
+        Access::write({func::Currencies}, BusinessOf::row(0, "Crn_Currency", "Id_Currency", "id_Bsn"))
+            .refusedWith(Value(-1));
+    reg.addMethod({.name = QStringLiteral("CurrencyAdd_2"),
+                   .minArgs = 10,
+                   .maxArgs = 11,
+                   .handler = currencyAdd,
+                   .access = Access::write({func::Currencies}, BusinessOf::arg(9))
+                                 .refusedWith(Value(-1))
+                                 .withRef(8, "Crn_URL", "Id_URL", source)
+                                 .withRef(9, "Bsn_Business", "id_business", business, "id_business")});
+    reg.addMethod({.name = QStringLiteral("CurrencyEdit_2"),
+                   .minArgs = 12,
+                   .maxArgs = 12,
+                   .handler = currencyEdit,
+                   .access = writeCurrency.withRef(9, "Crn_URL", "Id_URL", source)
+                                 .withRef(10, "Bsn_Business", "id_business", business, "id_business")});
+    reg.addMethod(
+        {.name = QStringLiteral("CurrencyEditRate"),
+         .minArgs = 2,
+         .maxArgs = 3,
+         .handler = currencyEditRate,
+         .access = writeCurrency.withRef(2, "Bsn_Business", "id_business", business, "id_business")});
+    reg.addMethod({.name = QStringLiteral("Crn_URLAdd"),
+                   .minArgs = 8,
+                   .maxArgs = 8,
+                   .handler = urlAdd,
+                   .access = Access::write({func::Currencies}).refusedWith(Value(-1))});
+    // A source serves every currency naming it: the function is needed in each of their businesses.
+    reg.addMethod({.name = QStringLiteral("Crn_URLEdit"),
+                   .minArgs = 9,
+                   .maxArgs = 9,
+                   .handler = urlEdit,
+                   .access = Access::write({func::Currencies},
+                                           BusinessOf::row(0, "Crn_Currency", "Id_URL", "id_Bsn").everyRow())
+                                 .refusedWith(Value(-1))
+                                 .withRef(0, "Crn_URL", "Id_URL", source)});
+    reg.addMethod({.name = QStringLiteral("Crn_URLDel"),
+                   .minArgs = 1,
+                   .maxArgs = 1,
+                   .handler = urlDel,
+                   .access = Access::write({func::Currencies})
+                                 .refusedWith(Value(0))
+                                 .withRef(0, "Crn_URL", "Id_URL", source)});
 }
 
 } // namespace ravel::server

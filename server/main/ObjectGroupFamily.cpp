@@ -1,9 +1,10 @@
 #include "server/main/ObjectGroupFamily.h"
 
+#include "common/Funcs.h"
 #include "server/db/Database.h"
-#include "server/db/DbError.h"
 #include "server/db/Statement.h"
-#include "server/db/Transaction.h"
+#include "server/main/AccessCheck.h"
+#include "server/main/References.h"
 #include "server/main/RightsGuard.h"
 #include "server/main/ServerFault.h"
 #include "server/main/ServiceRegistry.h"
@@ -21,8 +22,9 @@ const Value Failed(-1);
 
 // Function 10 guards the group dialogs of the account, warehouse and manufacture trees; the representative
 // tree checks nothing on the client, so its groups take the rights that let a user work with counterparties.
-constexpr std::initializer_list<int> CatalogFuncs{10};
-constexpr std::initializer_list<int> CounterpartyFuncs{1, 2, 3, 25};
+constexpr std::initializer_list<int> CatalogFuncs{func::WaresArchiving};
+constexpr std::initializer_list<int> CounterpartyFuncs{func::WareOps, func::FinanceOps, func::Counterparties,
+                                                       func::Reservation};
 
 ObjectGroupFamily::KindInfo requireKind(const Value& kind) {
     if (kind.isNull() || !kind.isNumeric())
@@ -151,28 +153,18 @@ Value groupEdit(Session& s, QVector<Value>& a) {
     return Value(id);
 }
 
-// (kind, group id): 1 when deleted; -1 while objects, child groups or permits still need the group.
-// The trees delete without asking for a right; the right that guards creating the group is checked here.
+// (kind, group id): 1 when deleted; -1 while objects, child groups, permits or anything else still need the
+// group. The trees delete without asking for a right; the right that guards creating the group is checked
+// here.
 Value groupDel(Session& s, QVector<Value>& a) {
     const ObjectGroupFamily::KindInfo k = requireKind(a[0]);
     const GroupRow g = groupOf(s, k.kind, a[1]);
     if (!g.found || !ObjectGroupFamily::mayWrite(s, k.kind, g.business))
         return Failed;
     const qint64 id = a[1].toInt();
-    const qint64 members =
-        s.db()
-            .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(k.table, k.groupColumn), {id})
-            .toInt() +
-        s.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Obj_Group WHERE PID = ?"), {id}).toInt();
-    if (members > 0)
+    if (!References::to(s.db(), QStringLiteral("Obj_Group"), id).isEmpty())
         return Failed;
-    Transaction tr(s.db());
-    try {
-        s.db().execute(QStringLiteral("DELETE FROM Obj_Group WHERE id_Group = ?"), {id});
-    } catch (const DbError&) {
-        return Failed; // a permit or a later table still refers to it
-    }
-    tr.commit();
+    s.db().execute(QStringLiteral("DELETE FROM Obj_Group WHERE id_Group = ?"), {id});
     return Value(1);
 }
 
@@ -222,6 +214,21 @@ ProviderDef groupList(const QString& name, const ObjectGroupFamily::KindInfo& k,
                            .arg(k.kind));
 }
 
+// Which function a kind needs stays the handlers' (mayWrite); the declaration asks for any of them in the
+// business written.
+Access groupWrite(BusinessOf where) {
+    return Access::write({func::WaresArchiving, func::WareOps, func::FinanceOps, func::Counterparties,
+                          func::Reservation},
+                         std::move(where))
+        .refusedWith(Failed);
+}
+
+// "xxx_SetGrp" names its object's table by the kind argument.
+QVector<Value> objectBusiness(Session& s, const QVector<Value>& a) {
+    const ObjectGroupFamily::KindInfo k = requireKind(a[0]);
+    return AccessCheck::businessesOf(s, BusinessOf::row(1, k.table, k.idColumn), a);
+}
+
 } // namespace
 
 ObjectGroupFamily::KindInfo ObjectGroupFamily::kindInfo(qint64 kind) {
@@ -255,11 +262,36 @@ void ObjectGroupFamily::registerIn(ServiceRegistry& reg) {
     reg.addProvider(groupList(QStringLiteral("dsMNGroup"), kindInfo(2), true, false));
     reg.addProvider(groupList(QStringLiteral("dsWHGroup"), kindInfo(3), true, false));
 
-    reg.addMethod({"xxx_Group_Check_v2", 4, 5, false, true, groupCheck});
-    reg.addMethod({"xxx_Group_Add_v2", 4, 5, false, true, groupAdd});
-    reg.addMethod({"xxx_Group_Edit_v2", 4, 5, false, true, groupEdit});
-    reg.addMethod({"xxx_Group_Del_v2", 2, 2, false, true, groupDel});
-    reg.addMethod({"xxx_SetGrp", 3, 3, false, true, setGroup});
+    const QString group = QStringLiteral("Группа");
+    reg.addMethod({.name = "xxx_Group_Check_v2",
+                   .minArgs = 4,
+                   .maxArgs = 5,
+                   .handler = groupCheck,
+                   .access = Access::read()});
+    reg.addMethod({.name = "xxx_Group_Add_v2",
+                   .minArgs = 4,
+                   .maxArgs = 5,
+                   .handler = groupAdd,
+                   .access = groupWrite(BusinessOf::arg(1))
+                                 .withRef(1, "Bsn_Business", "id_business", "Бизнес", "id_business")
+                                 .withRef(4, "Obj_Group", "id_Group", group, "id_business", true)});
+    reg.addMethod({.name = "xxx_Group_Edit_v2",
+                   .minArgs = 4,
+                   .maxArgs = 5,
+                   .handler = groupEdit,
+                   .access = groupWrite(BusinessOf::row(1, "Obj_Group", "id_Group"))
+                                 .withRef(4, "Obj_Group", "id_Group", group, "id_business", true)});
+    reg.addMethod({.name = "xxx_Group_Del_v2",
+                   .minArgs = 2,
+                   .maxArgs = 2,
+                   .handler = groupDel,
+                   .access = groupWrite(BusinessOf::row(1, "Obj_Group", "id_Group"))});
+    reg.addMethod({.name = "xxx_SetGrp",
+                   .minArgs = 3,
+                   .maxArgs = 3,
+                   .handler = setGroup,
+                   .access = groupWrite(BusinessOf::computed(objectBusiness))
+                                 .withRef(2, "Obj_Group", "id_Group", group, "id_business", true)});
 }
 
 } // namespace ravel::server

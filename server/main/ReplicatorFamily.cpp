@@ -4,11 +4,14 @@
 #include "server/db/Statement.h"
 #include "server/main/AdminCommon.h"
 #include "server/main/IdList.h"
+#include "server/main/References.h"
 #include "server/main/RightsGuard.h"
 #include "server/main/ServerFault.h"
 #include "server/main/ServiceRegistry.h"
 #include "server/main/Session.h"
 #include "server/main/SqlProvider.h"
+
+#include <QSet>
 
 namespace ravel::server {
 
@@ -19,7 +22,7 @@ namespace {
 const Value Failed(-1);
 
 bool mayKeepReplicators(Session& s) {
-    return RightsGuard::requireRight(s, {ReplicatorsFunc}, Value());
+    return RightsGuard::requireRight(s, {func::Replicators}, Value());
 }
 
 bool replicatorExists(Session& s, const Value& id) {
@@ -100,14 +103,15 @@ Value setReplicatorDetail(Session& s, QVector<Value>& a) {
     const int type = callTypeOf(a[0]);
     if (type < 0 || type == Restore)
         throw ServerFault(QStringLiteral("Неверный тип вызова"));
-    if (!mayKeepReplicators(s))
-        return Failed;
     const bool existing = type != Add;
     if (existing && !replicatorExists(s, a[1]))
         return Failed;
     const qint64 id = existing ? a[1].toInt() : 0;
     if (type == Remove) {
         s.db().execute(QStringLiteral("DELETE FROM Rpl_ReplBusiness WHERE id_Replicator = ?"), {id});
+        // Operations it brought keep naming it.
+        References::refuseIfReferenced(s.db(), QStringLiteral("Rpl_Replicator"), id,
+                                       QStringLiteral("Репликатор"));
         s.db().execute(QStringLiteral("DELETE FROM Rpl_Replicator WHERE id_Replicator = ?"), {id});
         return Value(id);
     }
@@ -140,7 +144,7 @@ Value setReplicatorDetail(Session& s, QVector<Value>& a) {
 
 // (var replicator, var ",id,id,"): replaces its businesses; 1, or -1 when refused.
 Value setReplicatorBusinesses(Session& s, QVector<Value>& a) {
-    if (!mayKeepReplicators(s) || !replicatorExists(s, a[0]))
+    if (!replicatorExists(s, a[0]))
         return Failed;
     const QVector<qint64> businesses = IdList::parse(a[1]);
     for (qint64 b : businesses)
@@ -156,13 +160,44 @@ Value setReplicatorBusinesses(Session& s, QVector<Value>& a) {
     return Value(1);
 }
 
+// A replicator carries the data of the businesses it is given to another base: adding or taking away a
+// business needs the function in that business, not just anywhere.
+QVector<Value> changedBusinesses(Session& s, const QVector<Value>& a) {
+    QSet<qint64> before;
+    if (a[0].isNumeric())
+        for (const Row& r :
+             s.db().query(QStringLiteral("SELECT id_business FROM Rpl_ReplBusiness WHERE id_Replicator = ?"),
+                          {a[0].toInt()}))
+            before.insert(r[0].toInt());
+    const QVector<qint64> wanted = parseIdList(a[1].isNull() ? QString() : a[1].toString());
+    const QSet<qint64> after(wanted.begin(), wanted.end());
+    QVector<Value> out;
+    for (qint64 b : (before - after) + (after - before))
+        out.append(Value(b));
+    if (out.isEmpty())
+        out.append(Value()); // nothing changes hands: the function anywhere
+    return out;
+}
+
 } // namespace
 
 void ReplicatorFamily::registerIn(ServiceRegistry& reg) {
     reg.addProvider(replicatorList());
     reg.addProvider(replicatorRecord());
-    reg.addMethod({"SetReplicatorDetail", 8, 8, false, true, setReplicatorDetail});
-    reg.addMethod({"SetReplBusiness", 2, 2, false, true, setReplicatorBusinesses});
+    reg.addMethod({.name = "SetReplicatorDetail",
+                   .minArgs = 8,
+                   .maxArgs = 8,
+                   .handler = setReplicatorDetail,
+                   .access = Access::write({func::Replicators})
+                                 .refusedWith(Failed)
+                                 .withRef(1, "Rpl_Replicator", "id_Replicator", "Репликатор")});
+    reg.addMethod({.name = "SetReplBusiness",
+                   .minArgs = 2,
+                   .maxArgs = 2,
+                   .handler = setReplicatorBusinesses,
+                   .access = Access::write({func::Replicators}, BusinessOf::computed(changedBusinesses))
+                                 .refusedWith(Failed)
+                                 .withRef(0, "Rpl_Replicator", "id_Replicator", "Репликатор")});
 }
 
 } // namespace ravel::server

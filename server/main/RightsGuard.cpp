@@ -1,6 +1,6 @@
 #include "server/main/RightsGuard.h"
 
-#include "server/db/RightsCheck.h"
+#include "server/main/RightsCheck.h"
 #include "server/main/Session.h"
 
 namespace ravel::server {

@@ -501,13 +501,32 @@ ProviderDef permitList() {
 void UserAdminFamily::registerIn(ServiceRegistry& reg) {
     reg.addProvider(usersList());
     reg.addProvider(userRecord());
-    reg.addMethod({"SetUserDetail_2", 20, 20, false, true, setUserDetail});
-    reg.addMethod({"SetUserGroups", 2, 2, false, true, setUserGroups});
+    reg.addMethod({.name = "SetUserDetail_2",
+                   .minArgs = 20,
+                   .maxArgs = 20,
+                   .handler = setUserDetail,
+                   .access = usersAccess().withRef(1, "Usr_User", "id_User", "Пользователь")});
+    reg.addMethod({.name = "SetUserGroups",
+                   .minArgs = 2,
+                   .maxArgs = 2,
+                   .handler = setUserGroups,
+                   .access = usersAccess().withRef(0, "Usr_User", "id_User", "Пользователь")});
     reg.addProvider(groupsList());
     reg.addProvider(groupRecord());
-    reg.addMethod({"SetGroupDetail", 4, 4, false, true, setGroupDetail});
-    reg.addProvider({QStringLiteral("dsGroupRights"), openGroupRights, applyGroupRights});
-    reg.addProvider(permitList());
+    reg.addMethod({.name = "SetGroupDetail",
+                   .minArgs = 4,
+                   .maxArgs = 4,
+                   .handler = setGroupDetail,
+                   .access = usersAccess().withRef(1, "Usr_Group", "id_Group", "Группа")});
+    // A right or a permit is granted in its own business: the function is needed there (-1: without one).
+    reg.addProvider(
+        {.name = QStringLiteral("dsGroupRights"),
+         .open = openGroupRights,
+         .apply = applyGroupRights,
+         .applyAccess = Access::write({func::Users, func::Admin}, BusinessOf::rowField("id_Business"))});
+    ProviderDef permits = permitList();
+    permits.applyAccess = Access::write({func::Users, func::Admin}, BusinessOf::rowField("id_business"));
+    reg.addProvider(permits);
 }
 
 } // namespace ravel::server

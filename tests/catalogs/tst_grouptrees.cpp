@@ -5,6 +5,7 @@
 #include "catalogs/TfMNGroup.h"
 #include "catalogs/TfReprGroup.h"
 #include "catalogs/TfWHGroup.h"
+#include "common/Funcs.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
@@ -77,6 +78,8 @@ private Q_SLOTS:
     void emptyNameKeepsTheDialogOpen();
     void dropMovesTheCurrentRowAndNoGroupIsNull();
     void rightsOfTheSessionUserApply();
+    void eachKindNeedsItsOwnFunction_data();
+    void eachKindNeedsItsOwnFunction();
 };
 
 void tst_GroupTrees::accountTreeNestsGroupsAndDropsOrphans() {
@@ -195,8 +198,9 @@ void tst_GroupTrees::accountGroupCannotBecomeItsOwnAncestor() {
     QCOMPARE(s.scalar("SELECT PID FROM Obj_Group WHERE id_Group = 202").toInt(), 2);
     QCOMPARE(ca->call("xxx_Group_Edit_v2", {0, 202, "Доллары", true, -1}).toInt(), 202);
     QVERIFY(s.scalar("SELECT PID FROM Obj_Group WHERE id_Group = 202").isNull());
-    // A parent of another business is refused; the parent argument exists for accounts only.
-    QCOMPARE(ca->call("xxx_Group_Add_v2", {0, 1, "Чужая", false, 6}).toInt(), -1);
+    // A parent of another business is refused with its reason; the parent argument exists for accounts only.
+    QVERIFY_THROWS_EXCEPTION(ServerError, ca->call("xxx_Group_Add_v2", {0, 1, "Чужая", false, 6}));
+    QCOMPARE(s.scalar("SELECT COUNT(*) FROM Obj_Group WHERE Name = 'Чужая'").toInt(), 0);
     QVERIFY_THROWS_EXCEPTION(ServerError, ca->call("xxx_Group_Add_v2", {3, 1, "Склад", false, Value()}));
 
     // Through the tree: the dialog's parent becomes the new parent.
@@ -304,8 +308,45 @@ void tst_GroupTrees::rightsOfTheSessionUserApply() {
     QCOMPARE(ca->call("xxx_Group_Add_v2", {2, 2, "Чужая", false}).toInt(), -1);
     QCOMPARE(ca->call("xxx_Group_Del_v2", {2, 204}).toInt(), -1);
     QCOMPARE(ca->call("xxx_SetGrp", {2, 1, Value()}).toInt(), -1);
-    QCOMPARE(ca->call("xxx_SetGrp", {3, 151, 6}).toInt(), -1); // an account group
+    // An account group of the other business: refused with its reason.
+    QVERIFY_THROWS_EXCEPTION(ServerError, ca->call("xxx_SetGrp", {3, 151, 6}));
+    QCOMPARE(ca->call("xxx_SetGrp", {3, 151, 1}).toInt(), -1); // an account group of the same business
     QCOMPARE(s.scalar("SELECT id_Manufact_Group FROM MN_Manufact WHERE id_Manufact = 1").toInt(), 204);
+    QCOMPARE(s.scalar("SELECT id_Warehouse_Group FROM WH_WareHouse WHERE id_Warehouse = 151").toInt(), 3);
+}
+
+void tst_GroupTrees::eachKindNeedsItsOwnFunction_data() {
+    QTest::addColumn<QList<int>>("taken");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("allowed");
+    const QList<int> catalog{func::WaresArchiving};
+    const QList<int> counterparties{func::WareOps, func::FinanceOps, func::Counterparties, func::Reservation};
+    QTest::newRow("warehouse group without the catalog function") << catalog << 3 << false;
+    QTest::newRow("account group without the catalog function") << catalog << 0 << false;
+    QTest::newRow("manufacture group without the catalog function") << catalog << 2 << false;
+    QTest::newRow("representative group on counterparty functions") << catalog << 1 << true;
+    QTest::newRow("representative group without counterparty functions") << counterparties << 1 << false;
+    QTest::newRow("warehouse group on the catalog function") << counterparties << 3 << true;
+}
+
+// The declaration lets any group function through; the function of the kind is the handler's to check.
+void tst_GroupTrees::eachKindNeedsItsOwnFunction() {
+    QFETCH(QList<int>, taken);
+    QFETCH(int, kind);
+    QFETCH(bool, allowed);
+    test::CatalogSession s("user");
+    for (int f : taken)
+        s.execute("DELETE FROM Usr_GroupRight WHERE id_Group = ? AND id_Func = ?",
+                  {server::DemoSeed::UserGroupId, f});
+    QVector<Value> args{kind, server::DemoSeed::TradeBusinessId, "Новая", false};
+    if (kind == 0)
+        args.append(Value());
+    const qint64 before = s.scalar("SELECT COUNT(*) FROM Obj_Group").toInt();
+    const qint64 id = s.dm->rsCA->call("xxx_Group_Add_v2", args).toInt();
+    QCOMPARE(id > 0, allowed);
+    QCOMPARE(s.scalar("SELECT COUNT(*) FROM Obj_Group").toInt(), before + (allowed ? 1 : 0));
+    if (allowed)
+        QCOMPARE(s.dm->rsCA->call("xxx_Group_Del_v2", {kind, id}).toInt(), 1);
 }
 
 QTEST_MAIN(tst_GroupTrees)

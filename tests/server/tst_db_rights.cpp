@@ -1,8 +1,9 @@
+#include "common/Funcs.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "server/db/MigrationRunner.h"
 #include "server/db/PasswordHash.h"
-#include "server/db/RightsCheck.h"
+#include "server/main/RightsCheck.h"
 
 #include <QtTest>
 
@@ -39,6 +40,9 @@ private Q_SLOTS:
     void isAdmin();
     void visibleBusinesses();
     void funcName();
+    void funcTableMatchesTheSeed_data();
+    void funcTableMatchesTheSeed();
+    void seedHoldsNoUnnamedFunction();
     void demoSeed();
 };
 
@@ -128,6 +132,33 @@ void TestDbRights::funcName() {
     QCOMPARE(RightsCheck::funcName(m_db, -13), QString("Администрирование"));
     QCOMPARE(RightsCheck::funcName(m_db, 9), QString("Валюты и курсы"));
     QCOMPARE(RightsCheck::funcName(m_db, 424242), QString());
+}
+
+// Client and server ask for rights by the names of common/Funcs.h; a number or name that drifted from the
+// seeded table would grant or show the wrong function.
+void TestDbRights::funcTableMatchesTheSeed_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("name");
+    for (const func::FuncInfo& f : func::All)
+        QTest::newRow(QByteArray::number(f.id).constData()) << f.id << QString::fromUtf8(f.name);
+}
+
+void TestDbRights::funcTableMatchesTheSeed() {
+    QFETCH(int, id);
+    QFETCH(QString, name);
+    QCOMPARE(m_db.scalar("SELECT FuncName FROM Usr_Func WHERE id_Func = ?", {id}), Value(name));
+}
+
+void TestDbRights::seedHoldsNoUnnamedFunction() {
+    QSet<qint64> named;
+    for (const func::FuncInfo& f : func::All)
+        named.insert(f.id);
+    QStringList unnamed;
+    for (const Row& r : m_db.query("SELECT id_Func, FuncName FROM Usr_Func ORDER BY id_Func"))
+        if (!named.contains(r[0].toInt()))
+            unnamed << r[0].toString() + " " + r[1].toString();
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+    QCOMPARE(qsizetype(named.size()), qsizetype(std::size(func::All)));
 }
 
 void TestDbRights::demoSeed() {

@@ -1,4 +1,4 @@
-#include "server/db/RightsCheck.h"
+#include "server/main/RightsCheck.h"
 
 #include "server/db/Database.h"
 

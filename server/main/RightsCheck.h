@@ -9,12 +9,10 @@ namespace ravel::server {
 
 class Database;
 
-/// Function rights as the groups grant them (Usr_User, Usr_UserGroup, Usr_Group, Usr_GroupRight).
+/// Function rights as the groups grant them (Usr_User, Usr_UserGroup, Usr_Group, Usr_GroupRight), asked of
+/// any database connection; RightsGuard asks it for the session user.
 class RightsCheck {
 public:
-    static constexpr int AdminFunc = -13;
-    static constexpr qint64 NoBusiness = -1;
-
     /// The user is neither Disabled nor Deleted and is id_UADM, or belongs to a group that is not Disabled
     /// and is isAdmin or has a right row for func in business: Null = any row of func, -1 = rows of -1,
     /// otherwise rows of that business.
