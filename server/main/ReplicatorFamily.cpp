@@ -169,7 +169,7 @@ QVector<Value> changedBusinesses(Session& s, const QVector<Value>& a) {
              s.db().query(QStringLiteral("SELECT id_business FROM Rpl_ReplBusiness WHERE id_Replicator = ?"),
                           {a[0].toInt()}))
             before.insert(r[0].toInt());
-    const QVector<qint64> wanted = parseIdList(a[1].isNull() ? QString() : a[1].toString());
+    const QVector<qint64> wanted = IdList::parse(a[1]);
     const QSet<qint64> after(wanted.begin(), wanted.end());
     QVector<Value> out;
     for (qint64 b : (before - after) + (after - before))

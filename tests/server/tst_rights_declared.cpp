@@ -36,11 +36,12 @@ struct Service {
     const ServiceRegistry* registry;
 };
 
-// Per table: its row count and a digest of its rows taken in an order of their own.
+// Per table: its row count and a digest of its rows taken in an order of their own. The answers kept for
+// retried writes are left out: a refusal is answered again on a retry, so keeping it is no leak.
 QMap<QString, QByteArray> fingerprint(Database& db) {
     QMap<QString, QByteArray> out;
-    const QVector<Row> tables =
-        db.query(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name"));
+    const QVector<Row> tables = db.query(QStringLiteral(
+        "SELECT name FROM sqlite_schema WHERE type = 'table' AND name <> 'srv_Request' ORDER BY name"));
     for (const Row& t : tables) {
         const QString table = t[0].toString();
         QStringList lines;
@@ -263,6 +264,16 @@ QVector<QVector<Value>> tst_RightsDeclared::customCalls(const QString& name, QSt
     if (name == QLatin1String("SetReplBusiness")) {
         const Value replicator = m_db.scalar(QStringLiteral("SELECT MIN(id_Replicator) FROM Rpl_Replicator"));
         return {{replicator, QStringLiteral(",%1,%2,").arg(BusinessA).arg(BusinessB)}};
+    }
+    if (name == QLatin1String("CH_Checked") || name == QLatin1String("CH_Deleted")) {
+        // The approval methods take their business from a ware that still awaits approval.
+        const Value ware = rowOfA(QStringLiteral("PL_Goods"), QStringLiteral("id_Goods"),
+                                  QStringLiteral("id_business"), why);
+        if (ware.isNull())
+            return {};
+        m_db.execute(QStringLiteral("UPDATE PL_Goods SET ID_Main = NULL WHERE id_Goods = ?"), {ware});
+        m_print = fingerprint(m_db);
+        return {{ware, Value(8)}};
     }
     why = QStringLiteral("its business is computed: add a call aimed at business A to customCalls()");
     return {};
