@@ -3,6 +3,7 @@
 #include "core/InputBoxes.h"
 #include "core/TMainForm.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/TextOrder.h"
 #include "platform/ui/DialogService.h"
 
 #include <QApplication>
@@ -175,12 +176,12 @@ bool OperHasCA(const ravel::ClientDataSet& ds) {
 }
 
 void SortStrings(QStringList& strings, bool caseSensitiveFlag) {
-    const auto less = [caseSensitiveFlag](const QString& a, const QString& b) {
-        if (!caseSensitiveFlag)
-            return QString::localeAwareCompare(a.toUpper(), b.toUpper()) < 0;
-        return QString::localeAwareCompare(a.toLower(), b.toLower()) < 0;
-    };
-    std::sort(strings.begin(), strings.end(), less);
+    // Both branches of the flag compared folded texts, so case never counted; the client's one text order
+    // keeps the list in the order the grids show.
+    Q_UNUSED(caseSensitiveFlag);
+    std::stable_sort(strings.begin(), strings.end(), [](const QString& a, const QString& b) {
+        return ravel::TextOrder::less(a, b, Qt::CaseInsensitive);
+    });
 }
 
 bool InputBoxEx(const QString& caption, const QString& prompt, QString& value, const QString& allowedChars,

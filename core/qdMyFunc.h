@@ -49,7 +49,7 @@ void GridEndUpdate(QWidget* control);
 
 /// Whether the operation row under the cursor is complete enough for a visa.
 bool OperHasCA(const ravel::ClientDataSet& ds);
-/// Sorts in place by the locale's case-insensitive comparison; the flag changes nothing in the order.
+/// Sorts in place by the client's case-insensitive text order; the flag changes nothing in the order.
 void SortStrings(QStringList& strings, bool caseSensitiveFlag);
 /// The text-or-number input box; true and the entered text in value after OK.
 bool InputBoxEx(const QString& caption, const QString& prompt, QString& value, const QString& allowedChars,

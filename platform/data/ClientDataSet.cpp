@@ -2,6 +2,7 @@
 
 #include "platform/data/DataSetFile.h"
 #include "platform/data/FilterExpression.h"
+#include "platform/data/TextOrder.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -142,7 +143,7 @@ inline int compareCells(const Cell& a, const Cell& b, const SortKey& k) {
             r = a.d < b.d ? -1 : (b.d < a.d ? 1 : 0);
             break;
         case CellClass::Text:
-            r = QString::compare(*a.s, *b.s, k.ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
+            r = TextOrder::compare(*a.s, *b.s, k.ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
             break;
         default:
             r = a.b->compare(*b.b);
@@ -237,7 +238,7 @@ void sortText(QVector<int>& view, const QVector<Row>& rows, const SortKey& key) 
         if (!a.s || !b.s)
             r = a.s == b.s ? 0 : (a.s ? 1 : -1);
         else
-            r = QString::compare(*a.s, *b.s, cs);
+            r = TextOrder::compare(*a.s, *b.s, cs);
         if (r != 0)
             return desc ? r > 0 : r < 0;
         return a.seq < b.seq;

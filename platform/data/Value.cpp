@@ -1,5 +1,7 @@
 #include "platform/data/Value.h"
 
+#include "platform/data/TextOrder.h"
+
 #include <QLocale>
 #include <QTimeZone>
 #include <cmath>
@@ -399,9 +401,8 @@ int Value::compare(const Value& a, const Value& b, bool caseInsensitive) {
     case 3:
         return cmp3(a.asDateTime().ms, b.asDateTime().ms);
     case 4: {
-        const int c = QString::compare(a.asString(), b.asString(),
-                                       caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+        return TextOrder::compare(a.asString(), b.asString(),
+                                  caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
     }
     case 5:
         return cmp3(a.asBytes(), b.asBytes());

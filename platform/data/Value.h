@@ -94,7 +94,7 @@ public:
     /// Strict equality: same kind and same value (Integer 1 != Float 1.0).
     bool operator==(const Value& o) const;
     bool operator!=(const Value& o) const { return !(*this == o); }
-    /// Total order for sorting: Null first, numbers compared by value across kinds, texts by code points.
+    /// Total order for sorting: Null first, numbers compared by value across kinds, texts by TextOrder.
     static int compare(const Value& a, const Value& b, bool caseInsensitive = false);
     /// Equality as a user sees it: numbers across kinds, texts optionally without case.
     static bool sameValue(const Value& a, const Value& b, bool caseInsensitive = false);

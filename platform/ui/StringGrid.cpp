@@ -1,6 +1,7 @@
 #include "platform/ui/StringGrid.h"
 
-#include <QCollator>
+#include "platform/data/TextOrder.h"
+
 #include <QDate>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -301,8 +302,6 @@ void StringGrid::sortByColumn(int col, Qt::SortOrder order) {
     QVector<SortKey> keys(n);
     for (int i = 0; i < n; ++i)
         keys[i] = sortKeyOf(cell(col, first + i));
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
     QVector<int> order_(n);
     std::iota(order_.begin(), order_.end(), 0);
     const auto less = [&](int a, int b) {
@@ -312,7 +311,7 @@ void StringGrid::sortByColumn(int col, Qt::SortOrder order) {
             return x.kind < y.kind;
         if (x.kind != 2)
             return x.number < y.number;
-        return collator.compare(x.text, y.text) < 0;
+        return TextOrder::less(x.text, y.text, Qt::CaseInsensitive);
     };
     if (order == Qt::AscendingOrder)
         std::stable_sort(order_.begin(), order_.end(), less);
