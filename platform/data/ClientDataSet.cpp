@@ -1400,6 +1400,7 @@ Value ClientDataSet::aggregate(const QString& expression) const {
 
     qint64 count = 0;
     qint64 isum = 0;
+    Currency csum;
     double dsum = 0;
     const Value* best = nullptr;
     const bool wantMin = fn == QLatin1String("MIN");
@@ -1416,10 +1417,12 @@ Value ClientDataSet::aggregate(const QString& expression) const {
         }
         switch (x.kind()) {
         case Value::Kind::Integer:
-            isum += x.asInt();
+            if (__builtin_add_overflow(isum, x.asInt(), &isum))
+                throw DataSetError(
+                    QStringLiteral("Сумма поля '%1' вне допустимого диапазона").arg(f->m_name));
             break;
         case Value::Kind::Currency:
-            isum += x.asCurrency().units;
+            csum += x.asCurrency(); // checked: an overflow names the amounts
             break;
         default:
             dsum += x.toDouble();
@@ -1435,11 +1438,10 @@ Value ClientDataSet::aggregate(const QString& expression) const {
         if (t == FieldType::Integer || t == FieldType::AutoInc)
             return Value(isum);
         if (t == FieldType::Currency)
-            return Value(Currency{isum});
-        return Value(dsum + static_cast<double>(isum));
+            return Value(csum);
+        return Value(dsum + static_cast<double>(isum) + csum.toDouble());
     }
-    const double total =
-        t == FieldType::Currency ? static_cast<double>(isum) / 10000.0 : dsum + static_cast<double>(isum);
+    const double total = dsum + static_cast<double>(isum) + csum.toDouble();
     return Value(total / static_cast<double>(count));
 }
 
