@@ -24,10 +24,10 @@ ravel::DateTime WeekStart(const ravel::DateTime& dt);
 /// The Russian name of the weekday.
 QString DayName(const QDate& date);
 
-/// A number typed with blanks as thousands separators and either decimal separator; 0 when it is none.
+/// A number read by NumberParser (blanks between thousands, either decimal separator); 0 when it is none.
 double TextToFloatLoose(const QString& text);
-/// The clipboard's text read as a number, both "," and "." taken as the decimal separator; 0 when it is
-/// none or the clipboard cannot be read.
+/// The clipboard's text read as a number by TextToFloatLoose; 0 when it is none or the clipboard cannot be
+/// read.
 double ClipboardAsFloat();
 /// ClipboardAsFloat's reading of a text.
 double ClipboardTextToFloat(const QString& text);

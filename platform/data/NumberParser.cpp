@@ -114,9 +114,17 @@ NumberParser::Status NumberParser::split(QStringView text, bool allowExponent, P
     return i == end ? Status::Number : Status::NotANumber;
 }
 
+NumberParser::Status NumberParser::splitAny(QStringView text, bool allowExponent, Parts* parts) const {
+    const Status s = split(text, allowExponent, parts);
+    if (s != Status::NotANumber || m_group.isNull())
+        return s;
+    *parts = Parts();
+    return NumberParser().split(text, allowExponent, parts);
+}
+
 NumberParser::Status NumberParser::readDouble(QStringView text, double* out) const {
     Parts p;
-    const Status s = split(text, true, &p);
+    const Status s = splitAny(text, true, &p);
     if (s != Status::Number)
         return s;
     QString c = p.negative ? QStringLiteral("-") : QString();
@@ -137,7 +145,7 @@ NumberParser::Status NumberParser::readDouble(QStringView text, double* out) con
 
 NumberParser::Status NumberParser::readInteger(QStringView text, qint64* out) const {
     Parts p;
-    const Status s = split(text, false, &p);
+    const Status s = splitAny(text, false, &p);
     if (s != Status::Number)
         return s;
     if (p.point)
@@ -157,7 +165,7 @@ NumberParser::Status NumberParser::readInteger(QStringView text, qint64* out) co
 
 NumberParser::Status NumberParser::readCurrency(QStringView text, Currency* out) const {
     Parts p;
-    const Status s = split(text, false, &p);
+    const Status s = splitAny(text, false, &p);
     if (s != Status::Number)
         return s;
     const quint64 limit = p.negative ? quint64(1) << 63 : (quint64(1) << 63) - 1;

@@ -1,5 +1,6 @@
 #include "platform/ui/StringGrid.h"
 
+#include "platform/data/NumberParser.h"
 #include "platform/data/TextOrder.h"
 
 #include <QDate>
@@ -18,15 +19,7 @@ namespace ravel {
 namespace {
 
 bool readNumber(const QString& text, double* out) {
-    QString t = text.trimmed();
-    if (t.isEmpty())
-        return false;
-    t.remove(QLatin1Char(' '));
-    t.remove(QChar(0x00A0));
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    *out = t.toDouble(&ok);
-    return ok;
+    return NumberParser::forDisplayedText().readDouble(text, out) == NumberParser::Status::Number;
 }
 
 // Sort key kinds order numbers before dates before texts, so a mixed column stays grouped.

@@ -179,8 +179,11 @@ void TestNumberParser::displayedTextReadsBack_data() {
         << QChar(u'.') << QChar(u',') << "1,234,567.5" << Status::Number << 1234567.5;
     QTest::newRow("C: blank thousands still read")
         << QChar(u'.') << QChar(u',') << "1 234.5" << Status::Number << 1234.5;
-    QTest::newRow("C: a comma no longer separates decimals")
-        << QChar(u'.') << QChar(u',') << "1,23" << Status::NotANumber << 0.0;
+    QTest::newRow("C: comma thousands win")
+        << QChar(u'.') << QChar(u',') << "1,234" << Status::Number << 1234.0;
+    QTest::newRow("C: a comma that cannot be thousands separates decimals")
+        << QChar(u'.') << QChar(u',') << "12,5" << Status::Number << 12.5;
+    QTest::newRow("C: still no number") << QChar(u'.') << QChar(u',') << "1,2,3" << Status::NotANumber << 0.0;
     QTest::newRow("Russian") << QChar(u',') << QChar(0x00A0) << "1" + Nbsp + "234,5" << Status::Number
                              << 1234.5;
     QTest::newRow("Russian: a point still separates decimals")
