@@ -5,6 +5,7 @@
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
 #include "platform/data/Field.h"
+#include "platform/data/NumberParser.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WaitCursor.h"
@@ -27,6 +28,19 @@ namespace {
 
 Field* f(ClientDataSet& ds, const char* name) {
     return ds.fieldByName(QLatin1String(name));
+}
+
+// The units and the rate as typed; the checks in accept() have refused text that is no number.
+qint64 unitsOf(const QString& text) {
+    qint64 v = 0;
+    NumberParser().readInteger(text, &v);
+    return v;
+}
+
+double rateOf(const QString& text) {
+    double v = 0;
+    NumberParser().readDouble(text, &v);
+    return v;
 }
 
 QString rateText(double v) {
@@ -146,9 +160,8 @@ void TCurProp::StoreControls() {
     setIfChanged("ShortName", edShortName->text());
     setIfChanged("ISOCode", edISO->text());
     setIfChanged("NumberCode", edNumberCode->text());
-    setIfChanged("Value", edValue->text().isEmpty() ? Value() : Value(edValue->text().toLongLong()));
-    setIfChanged("Rate",
-                 edRate->text().trimmed().isEmpty() ? Value() : Value(TextToFloatLoose(edRate->text())));
+    setIfChanged("Value", edValue->text().isEmpty() ? Value() : Value(unitsOf(edValue->text())));
+    setIfChanged("Rate", edRate->text().trimmed().isEmpty() ? Value() : Value(rateOf(edRate->text())));
     setIfChanged("FastAccess", chFastAccess->isChecked());
     setIfChanged("AvForPay", chAvForPay->isChecked());
     setIfChanged("Id_URL", cbURL->currentIndex() > 0 ? Value::fromVariant(cbURL->currentData()) : Value());
@@ -171,10 +184,17 @@ void TCurProp::accept() {
         return void(Fail(TxtNoShortName, edShortName));
     if (edValue->text().isEmpty())
         return void(Fail(TxtNoUnits, edValue));
-    if (edValue->isEnabled() && edValue->text().toLongLong() <= 0)
+    const NumberParser numbers;
+    const NumberParser::Status units = numbers.readInteger(edValue->text(), nullptr);
+    if (edValue->isEnabled() && units != NumberParser::Status::Number && units != NumberParser::Status::Empty)
+        return void(Fail(NumberParser::message(units, edValue->text()), edValue));
+    if (edValue->isEnabled() && unitsOf(edValue->text()) <= 0)
         return void(Fail(TxtUnitsPositive, edValue));
     if (edRate->isEnabled() && edRate->text().trimmed().isEmpty())
         return void(Fail(TxtNoRate, edRate));
+    const NumberParser::Status rate = numbers.readDouble(edRate->text(), nullptr);
+    if (edRate->isEnabled() && rate != NumberParser::Status::Number)
+        return void(Fail(NumberParser::message(rate, edRate->text()), edRate));
     StoreControls();
     if (m_id != -1 && cdsCurProp.changeCount() > 0) {
         QStringList lines;

@@ -9,6 +9,7 @@
 #include "core/TDM.h"
 #include "core/TfBsnSelector.h"
 #include "core/qdMyFunc.h"
+#include "platform/data/NumberParser.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/StringGrid.h"
@@ -204,7 +205,9 @@ void TCurRateUpdater::ReadRates() {
                 }
                 TRate& r = Row(row);
                 r.Texts << cells.at(cRate);
-                const int units = cells.at(cPieces).trimmed().toInt();
+                // Pages group large unit counts ("10 000"); a cell that is no number counts as none.
+                qint64 units = 0;
+                NumberParser().readInteger(cells.at(cPieces), &units);
                 const double pageRate = TextToFloatLoose(cells.at(cRate));
                 if (!r.Id_Currency.isNull()) {
                     m_cdsRates.locate(QStringLiteral("Id_Currency"), {r.Id_Currency});

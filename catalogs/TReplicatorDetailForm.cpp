@@ -6,13 +6,15 @@
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/data/NumberParser.h"
 #include "platform/net/SocketConnection.h"
+#include "platform/ui/DialogService.h"
 
 #include <QCheckBox>
-#include <QDoubleValidator>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 
 using namespace ravel;
 
@@ -38,10 +40,9 @@ TReplicatorDetailForm::TReplicatorDetailForm(QWidget* parent) : TDetailForm(pare
     PasswordEdit = lineEdit(this, 20);
     PasswordEdit->setEchoMode(QLineEdit::Password);
     DelPeriodEdit = new QLineEdit(this);
-    auto* period = new QDoubleValidator(0, 1000000, 2, DelPeriodEdit);
-    period->setNotation(QDoubleValidator::StandardNotation);
-    period->setLocale(QLocale::c());
-    DelPeriodEdit->setValidator(period);
+    // Days with up to two decimals, "." or "," whatever the locale; SaveData reads them with NumberParser.
+    DelPeriodEdit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9 \u00A0]{0,9}([.,][0-9]{0,2})?")), DelPeriodEdit));
     DisabledCheckBox = new QCheckBox(QStringLiteral("Заблокировано:"), this);
     businesses = new TListPair(this);
     fields->addRow(new QLabel(QStringLiteral("Общие данные:"), this));
@@ -95,15 +96,17 @@ void TReplicatorDetailForm::LoadData() {
 }
 
 bool TReplicatorDetailForm::SaveData() {
+    double period = 0;
+    const NumberParser::Status read = NumberParser().readDouble(DelPeriodEdit->text(), &period);
+    if (read != NumberParser::Status::Number && read != NumberParser::Status::Empty) {
+        DelPeriodEdit->setFocus();
+        DialogService::show(MessageKind::Error, QString(), NumberParser::message(read, DelPeriodEdit->text()),
+                            MessageButton::Ok, MessageButton::Ok, this);
+        return false;
+    }
     const bool isNew = id.toInt() == -1;
-    QVector<Value> args{isNew ? 0 : 1,
-                        id,
-                        NameEdit->text(),
-                        ShortNameEdit->text(),
-                        LoginEdit->text(),
-                        FPassword,
-                        QLocale::c().toDouble(DelPeriodEdit->text()),
-                        DisabledCheckBox->isChecked()};
+    QVector<Value> args{isNew ? 0 : 1,     id,        NameEdit->text(), ShortNameEdit->text(),
+                        LoginEdit->text(), FPassword, period,           DisabledCheckBox->isChecked()};
     // The record and its businesses together: a refused list leaves no half-saved replicator behind.
     ServerTransGuard trans;
     const Value answer = DM->rsCA->call(QStringLiteral("SetReplicatorDetail"), args);

@@ -1,5 +1,6 @@
 #include "core/ErrorLog.h"
 
+#include "platform/data/Cp1251.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
@@ -8,13 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 namespace {
 
 const QString Eol = QStringLiteral("\r\n");
-const char* const Codepage = "windows-1251";
 
 QString& folderOverride() {
     static QString folder;
@@ -57,8 +55,7 @@ bool ErrorLog::append(const QString& entry) {
             // Another copy of the program holding the file keeps us from rewriting it.
             if (!file.open(QIODevice::ReadWrite))
                 return false;
-            QStringDecoder decode(Codepage);
-            QString text = decode(file.readAll());
+            QString text = ravel::Cp1251::decode(file.readAll());
             if (text.endsWith(u'\n'))
                 text.chop(text.endsWith(Eol) ? 2 : 1);
             if (!text.isEmpty())
@@ -72,8 +69,10 @@ bool ErrorLog::append(const QString& entry) {
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return false;
-    QStringEncoder encode(Codepage, QStringConverter::Flag::Default);
-    out.write(encode(lines.join(Eol) + Eol));
+    // The log stays in the code page it has always been read in. Refusing a character there would lose
+    // the very error being reported, and a "?" would hide what the message said, so a character the code
+    // page lacks is written as its code, "<U+1F600>", and the reader still sees what it was.
+    out.write(ravel::Cp1251::encodeMarked(QString(lines.join(Eol) + Eol)));
     return out.commit();
 }
 

@@ -4,6 +4,7 @@
 #include "core/qdMyFunc.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DisplayFormat.h"
+#include "platform/data/NumberParser.h"
 #include "platform/sheet/SpreadsheetOpener.h"
 #include "platform/sheet/WorkbookWriter.h"
 #include "platform/ui/DataGrid.h"
@@ -111,16 +112,10 @@ void progress(QWidget* owner, int position, int maximum, const QString& text) {
 
 // The number a formatted text stands for; nullopt when it does not read as one.
 std::optional<double> readFormatted(const QString& text) {
-    const DisplayFormat::Settings s = DisplayFormat::settings();
-    QString t = text.trimmed();
-    if (s.thousandSeparator != s.decimalSeparator)
-        t.remove(s.thousandSeparator);
-    t.remove(QLatin1Char(' '));
-    t.remove(QChar(0xA0));
-    t.replace(s.decimalSeparator, QLatin1Char('.'));
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
+    double v = 0;
+    if (NumberParser::forDisplayedText().readDouble(text, &v) != NumberParser::Status::Number)
+        return std::nullopt;
+    return v;
 }
 
 // Decimals of a "0", "0.00" or "0.##" style format, whose text is the number rounded and nothing else;
@@ -353,12 +348,7 @@ QString buildEhGrid(WorkbookWriter& wb, DataGrid& grid, const QString& title) {
             if (c.footers.isEmpty() || c.footers.first().kind != DataGridFooterCell::Kind::Sum)
                 continue;
             try {
-                QString text = grid.footerText(cols[k], 0);
-                const DisplayFormat::Settings s = DisplayFormat::settings();
-                // The loose reading knows blanks as group separators only.
-                if (s.thousandSeparator != s.decimalSeparator)
-                    text.remove(s.thousandSeparator);
-                wb.setValue(row, k + 1, Value(TextToFloatLoose(text)));
+                wb.setValue(row, k + 1, Value(readFormatted(grid.footerText(cols[k], 0)).value_or(0)));
                 CellFormat& f = wb.format(row, k + 1);
                 f.bold = true;
                 f.numberFormat = kTotalFormat;
@@ -654,9 +644,9 @@ Value DxCellValue(const Value& v) {
         break;
     }
     const QString text = QString::fromUtf8(v.toBytes()).trimmed();
-    bool ok = false;
-    const double d = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    return ok ? roundThrough(d, kRoundFormat) : Value(text);
+    double d = 0;
+    return NumberParser().readDouble(text, &d) == NumberParser::Status::Number ? roundThrough(d, kRoundFormat)
+                                                                               : Value(text);
 }
 
 Value AdvCellValue(const Value& cell, const QString& numberFormat) {
@@ -668,13 +658,8 @@ Value AdvCellValue(const Value& cell, const QString& numberFormat) {
     const QString text = oneLine(cell.toString(), QStringLiteral(" ")).trimmed();
     if (text.isEmpty())
         return Value();
-    QString number = text;
-    number.replace(QLatin1Char(','), QLatin1Char('.'));
-    number.remove(QLatin1Char(' '));
-    number.remove(QChar(0xA0));
-    bool ok = false;
-    const double d = number.toDouble(&ok);
-    return ok ? Value(d) : Value(text);
+    const std::optional<double> d = readFormatted(text);
+    return d ? Value(*d) : Value(text);
 }
 
 Value SheetTextValue(const QString& text) {

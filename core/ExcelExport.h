@@ -37,8 +37,8 @@ QString ExportAdvGridToExcel(StringGrid& grid, const QString& title, const QStri
 /// numbers rounded to two decimals, anything else a number when it reads as one, else its trimmed text.
 Value DxCellValue(const Value& v);
 
-/// A string grid cell as the sheet gets it: a number when the text reads as one (blanks dropped, "." or
-/// "," as the decimal separator), otherwise the text; Null for an empty text. A number value is rounded
+/// A string grid cell as the sheet gets it: a number when NumberParser reads the text as one as shown or
+/// as typed, otherwise the text; Null for an empty text. A number value is rounded
 /// through numberFormat ("0.##" when empty).
 Value AdvCellValue(const Value& cell, const QString& numberFormat = {});
 

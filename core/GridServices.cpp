@@ -1,6 +1,7 @@
 #include "core/GridServices.h"
 
 #include "core/TValListDistinct.h"
+#include "platform/data/NumberParser.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/StringGrid.h"
 
@@ -97,15 +98,12 @@ void EhGridColumnSum(DataGrid* grid, const GridSelection& selection, bool allowN
 }
 
 double AdvGridColumnSum(const StringGrid* grid) {
+    // The cells hold texts as shown or as typed; those that are no number count for nothing.
+    const NumberParser numbers = NumberParser::forDisplayedText();
     double sum = 0;
     for (const QPoint& p : grid->selectedCells()) {
-        QString text = grid->cell(p.x(), p.y());
-        text.replace(QLatin1Char(','), QLatin1Char('.'));
-        text.remove(QLatin1Char(' '));
-        text.remove(QChar(0x00A0));
-        bool ok = false;
-        const double v = text.toDouble(&ok);
-        if (ok)
+        double v = 0;
+        if (numbers.readDouble(grid->cell(p.x(), p.y()), &v) == NumberParser::Status::Number)
             sum += v;
     }
     return sum;

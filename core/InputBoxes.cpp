@@ -2,6 +2,7 @@
 
 #include "core/RegKeyPath.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/NumberParser.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
@@ -47,14 +48,15 @@ QChar decimalSeparator() {
     return dp.isEmpty() ? QChar(u'.') : dp.at(0);
 }
 
-// The number parsing of the box's initial value: either separator, 0 when it is not a number.
+// The number in a box's text, 0 when it is none; accept() refuses a text that is no number.
 double parseNumber(const QString& text) {
-    QString s = text.trimmed();
-    const QChar sep = decimalSeparator();
-    s.replace(sep == u'.' ? u',' : u'.', sep);
-    bool ok = false;
-    const double v = QLocale().toDouble(s, &ok);
-    return ok ? v : 0;
+    double v = 0;
+    return ravel::NumberParser().readDouble(text, &v) == ravel::NumberParser::Status::Number ? v : 0;
+}
+
+// The message refusing a text where a number is required; empty when the text is one.
+QString numberProblem(const QString& text) {
+    return ravel::NumberParser::message(ravel::NumberParser().readDouble(text, nullptr), text);
 }
 
 QString numberText(double v, int decimals) {
@@ -195,6 +197,8 @@ void TFrmInputBox::accept() {
         return rejectInput(this, input(), TxtNoBlanks, CapNoBlanks);
     if (text.isEmpty())
         return rejectInput(this, input(), TxtNoValue, QString());
+    if (m_numeric && !numberProblem(text).isEmpty())
+        return rejectInput(this, input(), numberProblem(text), CapNoData);
     QDialog::accept();
 }
 
@@ -335,7 +339,13 @@ bool TFrmInputBoxDigit::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            // Enter confirms at once, without the empty-display check.
+            // Enter confirms at once, without the empty-display check; a text that is no number is still
+            // refused rather than taken as 0.
+            const QString text = RxCalcEdit1->text();
+            if (!text.isEmpty() && !numberProblem(text).isEmpty()) {
+                rejectInput(this, RxCalcEdit1, numberProblem(text), CapNoData);
+                return true;
+            }
             dxCalculator->evaluate();
             QDialog::accept();
             return true;
@@ -357,6 +367,8 @@ double TFrmInputBoxDigit::result() const {
 void TFrmInputBoxDigit::accept() {
     if (RxCalcEdit1->text().isEmpty())
         return rejectInput(this, RxCalcEdit1, TxtNoNumber, CapNoData);
+    if (!numberProblem(RxCalcEdit1->text()).isEmpty())
+        return rejectInput(this, RxCalcEdit1, numberProblem(RxCalcEdit1->text()), CapNoData);
     dxCalculator->evaluate();
     QDialog::accept();
 }
@@ -553,6 +565,8 @@ void TFrmInputBoxAP::accept() {
         return rejectInput(this, Edit1, TxtNoBlanks, CapNoBlanks);
     if (text.isEmpty())
         return rejectInput(this, Edit1, TxtNoValue, QString());
+    if (!numberProblem(RxCalcEdit2->text()).isEmpty())
+        return rejectInput(this, RxCalcEdit2, numberProblem(RxCalcEdit2->text()), CapNoData);
     QDialog::accept();
 }
 

@@ -184,6 +184,14 @@ const PackedLayout& afLayout() {
 
 } // namespace
 
+void PackedRecord::setShortString(int offset, int capacity, const QString& text) {
+    QString name = QStringLiteral("@%1").arg(offset);
+    for (const FieldSlot& f : layout())
+        if (f.offset == offset)
+            name = QLatin1String(f.name);
+    PackedLayout::writeShortString(m_bytes.data() + offset, capacity, text, name);
+}
+
 void PackedRecord::fillFrom(const ClientDataSet& ds) {
     for (const FieldSlot& f : layout())
         if (Field* field = ds.findField(QLatin1String(f.name)))

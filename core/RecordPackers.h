@@ -26,7 +26,7 @@ public:
 
     /// Writes a value into the named field by the field's slot: an integer slot takes the value's integer,
     /// a short string its text (cut to capacity), a Variant the value with its own type. Throws Error on a
-    /// name the layout does not have.
+    /// name the layout does not have and on a text with a character cp1251 cannot hold.
     void set(const QString& name, const Value& v) { m_layout->set(m_bytes, name, v); }
     /// Copies every field of the layout that the dataset's current record has (case-insensitive).
     void fillFrom(const ClientDataSet& ds);
@@ -35,9 +35,8 @@ public:
     /// Null gives type 1, Unassigned type 0; Boolean 11, Integer 3 (6 beyond 32 bits), Float 5, Currency 6,
     /// DateTime 7. A text that reads as a number goes in as that number; any other text as Null.
     void setVariant(int offset, const Value& v) { PackedLayout::writeVariant(m_bytes.data() + offset, v); }
-    void setShortString(int offset, int capacity, const QString& text) {
-        PackedLayout::writeShortString(m_bytes.data() + offset, capacity, text);
-    }
+    /// Throws Error naming the character and the field when cp1251 cannot hold the text.
+    void setShortString(int offset, int capacity, const QString& text);
 
 protected:
     explicit PackedRecord(const PackedLayout& layout) : m_bytes(layout.blank()), m_layout(&layout) {}

@@ -86,10 +86,20 @@ void TDM::attemptLogin(TLogInForm& form, bool* refused) {
 
     if (!settings.DBName.isEmpty()) {
         rsCA->call(QStringLiteral("LC_SetBaseName"), {settings.DBName});
-        rsFlt->call(QStringLiteral("LC_SetBaseName"), {settings.DBName});
+        // A filter connection that did not open has no base to choose; one that cannot choose it is closed,
+        // so that the universal filter reports the lost connection instead of reading another base.
+        if (rsFlt->connected()) {
+            try {
+                rsFlt->call(QStringLiteral("LC_SetBaseName"), {settings.DBName});
+            } catch (const std::exception&) {
+                rsFlt->close();
+            }
+        }
     }
     if (!settings.SVCName.isEmpty()) {
         for (ravel::SocketConnection* c : {rsCA, rsFlt}) {
+            if (!c->connected())
+                continue;
             try {
                 c->call(QStringLiteral("SetBaseName"), {settings.SVCName, settings.SAName, settings.SAP});
             } catch (const std::exception&) {
@@ -101,7 +111,7 @@ void TDM::attemptLogin(TLogInForm& form, bool* refused) {
     // after the login could work.
     const bool mainRefused = rsCA->call(QStringLiteral("DoLogin"), {UserID, Password}).toInt() != 1;
     bool filterRefused = false;
-    if (!mainRefused) {
+    if (!mainRefused && rsFlt->connected()) {
         try {
             filterRefused = rsFlt->call(QStringLiteral("DoLogin"), {UserID, Password}).toInt() != 1;
         } catch (const std::exception&) {

@@ -3,6 +3,8 @@
 #include "core/InputBoxes.h"
 #include "core/TMainForm.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/NumberParser.h"
+#include "platform/data/TextOrder.h"
 #include "platform/ui/DialogService.h"
 
 #include <QApplication>
@@ -10,7 +12,6 @@
 #include <QComboBox>
 #include <QFont>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -22,20 +23,6 @@ using ravel::Value;
 namespace {
 
 constexpr qint64 MsPerDay = 86400000;
-
-// Converts with the locale; anything that is not a whole number text gives 0.
-double toDoubleOrZero(const QString& text) {
-    if (text.isEmpty())
-        return 0;
-    bool ok = false;
-    const double v = QLocale().toDouble(text, &ok);
-    return ok ? v : 0;
-}
-
-QChar decimalSeparator() {
-    const QString dp = QLocale().decimalPoint();
-    return dp.isEmpty() ? QChar(u'.') : dp.at(0);
-}
 
 void paintInactive(QWidget* control, bool inactive) {
     if (!qobject_cast<QLineEdit*>(control) && !qobject_cast<QComboBox*>(control))
@@ -75,26 +62,12 @@ QString DayName(const QDate& date) {
 }
 
 double TextToFloatLoose(const QString& text) {
-    QString s = text.trimmed();
-    s.remove(u' ');
-    s.remove(QChar(0xA0));
-    if (s.isEmpty())
-        return 0;
-    const QChar sep = decimalSeparator();
-    if (sep == u'.')
-        s.replace(u',', u'.');
-    else if (sep == u',')
-        s.replace(u'.', u',');
-    return toDoubleOrZero(s);
+    double v = 0;
+    return ravel::NumberParser().readDouble(text, &v) == ravel::NumberParser::Status::Number ? v : 0;
 }
 
 double ClipboardTextToFloat(const QString& text) {
-    QString s = text;
-    s.remove(u' ');
-    const QChar sep = decimalSeparator();
-    s.replace(u',', sep);
-    s.replace(u'.', sep);
-    return toDoubleOrZero(s);
+    return TextToFloatLoose(text);
 }
 
 double ClipboardAsFloat() {
@@ -175,12 +148,12 @@ bool OperHasCA(const ravel::ClientDataSet& ds) {
 }
 
 void SortStrings(QStringList& strings, bool caseSensitiveFlag) {
-    const auto less = [caseSensitiveFlag](const QString& a, const QString& b) {
-        if (!caseSensitiveFlag)
-            return QString::localeAwareCompare(a.toUpper(), b.toUpper()) < 0;
-        return QString::localeAwareCompare(a.toLower(), b.toLower()) < 0;
-    };
-    std::sort(strings.begin(), strings.end(), less);
+    // Both branches of the flag compared folded texts, so case never counted; the client's one text order
+    // keeps the list in the order the grids show.
+    Q_UNUSED(caseSensitiveFlag);
+    std::stable_sort(strings.begin(), strings.end(), [](const QString& a, const QString& b) {
+        return ravel::TextOrder::less(a, b, Qt::CaseInsensitive);
+    });
 }
 
 bool InputBoxEx(const QString& caption, const QString& prompt, QString& value, const QString& allowedChars,

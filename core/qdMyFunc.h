@@ -24,10 +24,10 @@ ravel::DateTime WeekStart(const ravel::DateTime& dt);
 /// The Russian name of the weekday.
 QString DayName(const QDate& date);
 
-/// A number typed with blanks as thousands separators and either decimal separator; 0 when it is none.
+/// A number read by NumberParser (blanks between thousands, either decimal separator); 0 when it is none.
 double TextToFloatLoose(const QString& text);
-/// The clipboard's text read as a number, both "," and "." taken as the decimal separator; 0 when it is
-/// none or the clipboard cannot be read.
+/// The clipboard's text read as a number by TextToFloatLoose; 0 when it is none or the clipboard cannot be
+/// read.
 double ClipboardAsFloat();
 /// ClipboardAsFloat's reading of a text.
 double ClipboardTextToFloat(const QString& text);
@@ -49,7 +49,7 @@ void GridEndUpdate(QWidget* control);
 
 /// Whether the operation row under the cursor is complete enough for a visa.
 bool OperHasCA(const ravel::ClientDataSet& ds);
-/// Sorts in place by the locale's case-insensitive comparison; the flag changes nothing in the order.
+/// Sorts in place by the client's case-insensitive text order; the flag changes nothing in the order.
 void SortStrings(QStringList& strings, bool caseSensitiveFlag);
 /// The text-or-number input box; true and the entered text in value after OK.
 bool InputBoxEx(const QString& caption, const QString& prompt, QString& value, const QString& allowedChars,

@@ -2,6 +2,7 @@
 
 #include "platform/data/DataSetFile.h"
 #include "platform/data/FilterExpression.h"
+#include "platform/data/TextOrder.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -142,7 +143,7 @@ inline int compareCells(const Cell& a, const Cell& b, const SortKey& k) {
             r = a.d < b.d ? -1 : (b.d < a.d ? 1 : 0);
             break;
         case CellClass::Text:
-            r = QString::compare(*a.s, *b.s, k.ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
+            r = TextOrder::compare(*a.s, *b.s, k.ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
             break;
         default:
             r = a.b->compare(*b.b);
@@ -237,7 +238,7 @@ void sortText(QVector<int>& view, const QVector<Row>& rows, const SortKey& key) 
         if (!a.s || !b.s)
             r = a.s == b.s ? 0 : (a.s ? 1 : -1);
         else
-            r = QString::compare(*a.s, *b.s, cs);
+            r = TextOrder::compare(*a.s, *b.s, cs);
         if (r != 0)
             return desc ? r > 0 : r < 0;
         return a.seq < b.seq;
@@ -1399,6 +1400,7 @@ Value ClientDataSet::aggregate(const QString& expression) const {
 
     qint64 count = 0;
     qint64 isum = 0;
+    Currency csum;
     double dsum = 0;
     const Value* best = nullptr;
     const bool wantMin = fn == QLatin1String("MIN");
@@ -1415,10 +1417,12 @@ Value ClientDataSet::aggregate(const QString& expression) const {
         }
         switch (x.kind()) {
         case Value::Kind::Integer:
-            isum += x.asInt();
+            if (__builtin_add_overflow(isum, x.asInt(), &isum))
+                throw DataSetError(
+                    QStringLiteral("Сумма поля '%1' вне допустимого диапазона").arg(f->m_name));
             break;
         case Value::Kind::Currency:
-            isum += x.asCurrency().units;
+            csum += x.asCurrency(); // checked: an overflow names the amounts
             break;
         default:
             dsum += x.toDouble();
@@ -1434,11 +1438,10 @@ Value ClientDataSet::aggregate(const QString& expression) const {
         if (t == FieldType::Integer || t == FieldType::AutoInc)
             return Value(isum);
         if (t == FieldType::Currency)
-            return Value(Currency{isum});
-        return Value(dsum + static_cast<double>(isum));
+            return Value(csum);
+        return Value(dsum + static_cast<double>(isum) + csum.toDouble());
     }
-    const double total =
-        t == FieldType::Currency ? static_cast<double>(isum) / 10000.0 : dsum + static_cast<double>(isum);
+    const double total = dsum + static_cast<double>(isum) + csum.toDouble();
     return Value(total / static_cast<double>(count));
 }
 

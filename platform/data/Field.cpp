@@ -2,6 +2,7 @@
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DisplayFormat.h"
+#include "platform/data/NumberParser.h"
 
 namespace ravel {
 
@@ -81,20 +82,26 @@ void Field::setAsString(const QString& s) {
     }
     bool ok = true;
     Value v;
+    // Numbers are read as the user types them, the same under every locale.
+    const NumberParser numbers;
+    NumberParser::Status read = NumberParser::Status::Number;
     switch (m_type) {
     case FieldType::Integer:
-    case FieldType::AutoInc:
-        v = Value(static_cast<qint64>(t.toLongLong(&ok)));
+    case FieldType::AutoInc: {
+        qint64 i = 0;
+        read = numbers.readInteger(t, &i);
+        v = Value(i);
         break;
+    }
     case FieldType::Float: {
-        QString n = t;
-        n.replace(QLatin1Char(','), QLatin1Char('.'));
-        v = Value(n.toDouble(&ok));
+        double d = 0;
+        read = numbers.readDouble(t, &d);
+        v = Value(d);
         break;
     }
     case FieldType::Currency: {
         Currency c;
-        ok = Currency::parse(t, &c);
+        read = numbers.readCurrency(t, &c);
         v = Value(c);
         break;
     }
@@ -119,7 +126,10 @@ void Field::setAsString(const QString& s) {
     case FieldType::String:
         break;
     }
-    if (!ok)
+    if (read == NumberParser::Status::OutOfRange)
+        throw DataSetError(
+            QStringLiteral("Значение '%1' поля '%2' вне допустимого диапазона").arg(t, m_name));
+    if (!ok || read != NumberParser::Status::Number)
         throw DataSetError(QStringLiteral("'%1' is not a valid %2 value for field '%3'")
                                .arg(s, fieldTypeName(m_type), m_name));
     setValue(v);

@@ -1,6 +1,7 @@
 #include "platform/data/FilterExpression.h"
 
 #include "platform/data/DataSetError.h"
+#include "platform/data/NumberParser.h"
 
 #include <cmath>
 #include <optional>
@@ -612,11 +613,9 @@ private:
         case FieldType::AutoInc:
         case FieldType::Float:
         case FieldType::Currency: {
-            QString s = c.asString().trimmed();
-            s.replace(QLatin1Char(','), QLatin1Char('.'));
-            bool ok = false;
-            const double d = s.toDouble(&ok);
-            if (!ok)
+            // A quoted number is what a user typed into a grid's filter row.
+            double d = 0;
+            if (NumberParser().readDouble(c.asString(), &d) != NumberParser::Status::Number)
                 fail(QStringLiteral("'%1' is not a number").arg(c.asString()), pos);
             return Value(d);
         }

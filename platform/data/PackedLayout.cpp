@@ -1,9 +1,8 @@
 #include "platform/data/PackedLayout.h"
 
+#include "platform/data/Cp1251.h"
 #include "platform/data/Error.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -110,7 +109,7 @@ void PackedLayout::write(char* record, const PackedField& f, const Value& v) {
         writeVariant(p, v);
         return;
     case Slot::ShortString:
-        writeShortString(p, f.capacity, v.toString());
+        writeShortString(p, f.capacity, v.toString(), QString::fromLatin1(f.name));
         return;
     }
 }
@@ -225,11 +224,15 @@ Value PackedLayout::readVariant(const char* p) {
     throw Error(QStringLiteral("Variant type %1 is not expected in a packed record").arg(vt));
 }
 
-void PackedLayout::writeShortString(char* p, int capacity, const QString& text) {
-    QStringEncoder enc("windows-1251");
-    QByteArray b = enc.encode(text.left(capacity));
-    if (b.size() > capacity)
-        b.truncate(capacity);
+void PackedLayout::writeShortString(char* p, int capacity, const QString& text, QStringView fieldName) {
+    // The server stores what the record holds; a "?" in place of a character it cannot hold would be a
+    // silent change of the user's text, so the record is refused before any byte of the field is touched.
+    const QStringView kept = QStringView(text).left(capacity);
+    const qsizetype bad = Cp1251::firstUnencodable(kept);
+    if (bad >= 0)
+        throw Error(QStringLiteral("Символ %1 поля \"%2\" нельзя записать в кодировке windows-1251")
+                        .arg(Cp1251::describe(text, bad), fieldName.toString()));
+    const QByteArray b = Cp1251::encode(kept);
     std::memset(p, 0, static_cast<size_t>(capacity) + 1);
     p[0] = static_cast<char>(b.size());
     std::memcpy(p + 1, b.constData(), static_cast<size_t>(b.size()));
@@ -239,8 +242,7 @@ QString PackedLayout::readShortString(const char* p, int capacity) {
     const int length = static_cast<uchar>(p[0]);
     if (length > capacity)
         throw Error(QStringLiteral("Text length %1 exceeds its capacity %2").arg(length).arg(capacity));
-    QStringDecoder dec("windows-1251");
-    return dec.decode(QByteArrayView(p + 1, length));
+    return Cp1251::decode(QByteArrayView(p + 1, length));
 }
 
 } // namespace ravel

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <map>
 #include <vector>
 
@@ -51,8 +52,8 @@ public:
     /// what it holds.
     std::map<QString, Value> unpack(const Value& packed) const;
 
-    /// An integer slot takes the value's integer, a short string its text (cut to capacity), a Variant
-    /// the value by its own kind.
+    /// An integer slot takes the value's integer, a short string its text (cut to capacity, refused with
+    /// a message when cp1251 cannot hold it), a Variant the value by its own kind.
     static void write(char* record, const PackedField& f, const Value& v);
     static Value read(const char* record, const PackedField& f);
 
@@ -61,8 +62,9 @@ public:
     /// so long codes stay exact), Float 5, Currency 6, DateTime 7 (an OLE date). A text that reads as a
     /// number goes in as that number, any other text and bytes as Null.
     static void writeVariant(char* p, const Value& v);
-    /// Cut to its first capacity characters.
-    static void writeShortString(char* p, int capacity, const QString& text);
+    /// Cut to its first capacity characters. Throws Error naming the character and the field when the kept
+    /// text has a character cp1251 cannot hold; the slot is then left as it was.
+    static void writeShortString(char* p, int capacity, const QString& text, QStringView fieldName);
     static qint32 readInteger(const char* p);
     /// Throws Error on a type code that writeVariant() never writes.
     static Value readVariant(const char* p);

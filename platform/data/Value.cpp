@@ -1,8 +1,12 @@
 #include "platform/data/Value.h"
 
-#include <QLocale>
+#include "platform/data/Error.h"
+#include "platform/data/NumberParser.h"
+#include "platform/data/TextOrder.h"
+
 #include <QTimeZone>
 #include <cmath>
+#include <limits>
 
 namespace ravel {
 
@@ -19,64 +23,73 @@ qint64 floorDiv(qint64 a, qint64 b) {
 }
 } // namespace
 
+namespace {
+
+[[noreturn]] void outOfRange(const QString& what) {
+    throw Error(QStringLiteral("Денежная сумма вне допустимого диапазона: %1").arg(what));
+}
+
+// Half away from zero, the way amounts have always been rounded here.
+qint64 roundedQuotient(__int128 n, qint64 d, const QString& what) {
+    __int128 q = n / d;
+    const __int128 r = n % d;
+    if (2 * (r < 0 ? -r : r) >= d)
+        q += n < 0 ? -1 : 1;
+    if (q < std::numeric_limits<qint64>::min() || q > std::numeric_limits<qint64>::max())
+        outOfRange(what);
+    return static_cast<qint64>(q);
+}
+
+} // namespace
+
 Currency Currency::fromDouble(double v) {
-    return Currency{static_cast<qint64>(std::llround(v * 10000.0))};
+    const double scaled = std::round(v * 10000.0);
+    // 2^63 is exact in a double; every double below it converts without overflow.
+    constexpr double limit = 9223372036854775808.0;
+    if (!(scaled >= -limit && scaled < limit))
+        outOfRange(QString::number(v, 'g', 17));
+    return Currency{static_cast<qint64>(scaled)};
+}
+
+Currency Currency::fromInteger(qint64 v) {
+    qint64 units = 0;
+    if (__builtin_mul_overflow(v, qint64(10000), &units))
+        outOfRange(QString::number(v));
+    return Currency{units};
 }
 
 bool Currency::parse(const QString& text, Currency* out) {
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    t.remove(QChar(0x00A0));
-    t.remove(QLatin1Char(' '));
-    if (t.isEmpty())
-        return false;
-    bool neg = false;
-    int i = 0;
-    if (t[0] == QLatin1Char('-') || t[0] == QLatin1Char('+')) {
-        neg = t[0] == QLatin1Char('-');
-        i = 1;
-    }
-    qint64 whole = 0;
-    qint64 frac = 0;
-    int fracDigits = 0;
-    bool seenDot = false;
-    bool seenDigit = false;
-    for (; i < t.size(); ++i) {
-        const QChar c = t[i];
-        if (c == QLatin1Char('.')) {
-            if (seenDot)
-                return false;
-            seenDot = true;
-            continue;
-        }
-        if (!c.isDigit())
-            return false;
-        seenDigit = true;
-        const int d = c.digitValue();
-        if (!seenDot) {
-            if (whole > (std::numeric_limits<qint64>::max() / 10000 - d) / 10)
-                return false;
-            whole = whole * 10 + d;
-        } else if (fracDigits < 4) {
-            frac = frac * 10 + d;
-            ++fracDigits;
-        } else if (fracDigits == 4) {
-            // round half away from zero on the fifth digit
-            if (d >= 5)
-                frac += 1;
-            ++fracDigits;
-        }
-    }
-    if (!seenDigit)
-        return false;
-    while (fracDigits < 4) {
-        frac *= 10;
-        ++fracDigits;
-    }
-    const qint64 units = whole * 10000 + frac;
-    if (out)
-        out->units = neg ? -units : units;
-    return true;
+    return NumberParser().readCurrency(text, out) == NumberParser::Status::Number;
+}
+
+Currency Currency::operator+(Currency o) const {
+    Currency r;
+    if (__builtin_add_overflow(units, o.units, &r.units))
+        outOfRange(toString() + QStringLiteral(" + ") + o.toString());
+    return r;
+}
+
+Currency Currency::operator-(Currency o) const {
+    Currency r;
+    if (__builtin_sub_overflow(units, o.units, &r.units))
+        outOfRange(toString() + QStringLiteral(" - ") + o.toString());
+    return r;
+}
+
+Currency Currency::operator-() const {
+    return Currency{} - *this;
+}
+
+Currency Currency::operator*(qint64 n) const {
+    Currency r;
+    if (__builtin_mul_overflow(units, n, &r.units))
+        outOfRange(toString() + QStringLiteral(" * ") + QString::number(n));
+    return r;
+}
+
+Currency Currency::operator*(Currency o) const {
+    const __int128 product = static_cast<__int128>(units) * o.units;
+    return Currency{roundedQuotient(product, 10000, toString() + QStringLiteral(" * ") + o.toString())};
 }
 
 QString Currency::toString() const {
@@ -158,9 +171,8 @@ bool Value::toBool() const {
         const QString s = asString().trimmed();
         if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
             return true;
-        bool ok = false;
-        const double d = s.toDouble(&ok);
-        return ok && d != 0.0;
+        double d = 0;
+        return NumberParser().readDouble(s, &d) == NumberParser::Status::Number && d != 0.0;
     }
     default:
         return false;
@@ -180,12 +192,15 @@ qint64 Value::toInt() const {
     case Kind::DateTime:
         return asDateTime().ms;
     case Kind::String: {
-        bool ok = false;
-        const qint64 i = asString().trimmed().toLongLong(&ok);
-        if (ok)
+        const NumberParser parser;
+        qint64 i = 0;
+        if (parser.readInteger(asString(), &i) == NumberParser::Status::Number)
             return i;
-        const double d = asString().trimmed().toDouble(&ok);
-        return ok ? static_cast<qint64>(std::llround(d)) : 0;
+        double d = 0;
+        if (parser.readDouble(asString(), &d) != NumberParser::Status::Number)
+            return 0;
+        // Beyond the integer range a variant conversion has nothing sensible to give either.
+        return std::fabs(d) < 9.2e18 ? static_cast<qint64>(std::llround(d)) : 0;
     }
     default:
         return 0;
@@ -205,9 +220,8 @@ double Value::toDouble() const {
     case Kind::DateTime:
         return asDateTime().toOle();
     case Kind::String: {
-        QString s = asString().trimmed();
-        s.replace(QLatin1Char(','), QLatin1Char('.'));
-        return s.toDouble();
+        double d = 0;
+        return NumberParser().readDouble(asString(), &d) == NumberParser::Status::Number ? d : 0.0;
     }
     default:
         return 0.0;
@@ -219,14 +233,19 @@ Currency Value::toCurrency() const {
     case Kind::Currency:
         return asCurrency();
     case Kind::Integer:
-        return Currency{asInt() * 10000};
+        return Currency::fromInteger(asInt());
     case Kind::Boolean:
         return Currency{asBool() ? 10000 : 0};
     case Kind::Float:
         return Currency::fromDouble(asFloat());
     case Kind::String: {
+        // Text that is no number converts to zero as a variant would; a number too large is an error.
+        const QString& text = asString();
         Currency c;
-        return Currency::parse(asString(), &c) ? c : Currency{};
+        const NumberParser::Status s = NumberParser().readCurrency(text, &c);
+        if (s == NumberParser::Status::OutOfRange)
+            outOfRange(text.trimmed());
+        return s == NumberParser::Status::Number ? c : Currency{};
     }
     default:
         return Currency{};
@@ -399,9 +418,8 @@ int Value::compare(const Value& a, const Value& b, bool caseInsensitive) {
     case 3:
         return cmp3(a.asDateTime().ms, b.asDateTime().ms);
     case 4: {
-        const int c = QString::compare(a.asString(), b.asString(),
-                                       caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+        return TextOrder::compare(a.asString(), b.asString(),
+                                  caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
     }
     case 5:
         return cmp3(a.asBytes(), b.asBytes());

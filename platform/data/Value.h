@@ -9,16 +9,32 @@
 
 namespace ravel {
 
-/// Money as a fixed-point count of ten-thousandths; never a double on the way through.
+/// Money as a fixed-point count of ten-thousandths; never a double on the way through. Every conversion
+/// and operation that would leave the range (about +-922 337 203 685 477.5807) throws Error instead of
+/// wrapping round.
 struct Currency {
     qint64 units = 0; // value * 10000
 
+    /// Rounded half away from zero to four decimals; throws Error on NaN, infinity or out of range.
     static Currency fromDouble(double v);
+    /// Throws Error out of range.
+    static Currency fromInteger(qint64 v);
     double toDouble() const { return static_cast<double>(units) / 10000.0; }
-    /// "12.5" -> 125000; accepts "," as the decimal separator; false on anything else.
+    /// Reads text by NumberParser's rules ("12.5", "12,5", "1 234,5"); false on blank text, on anything
+    /// that is not a number and on a number out of range.
     static bool parse(const QString& text, Currency* out);
     QString toString() const; // shortest text: "12.5", "-0.0001", "3"
     auto operator<=>(const Currency&) const = default;
+
+    // Checked arithmetic: Error naming the operation when the result is out of range.
+    Currency operator+(Currency o) const;
+    Currency operator-(Currency o) const;
+    Currency operator-() const;
+    Currency operator*(qint64 n) const;
+    /// The product rounded half away from zero to four decimals (an amount times a rate or quantity).
+    Currency operator*(Currency o) const;
+    Currency& operator+=(Currency o) { return *this = *this + o; }
+    Currency& operator-=(Currency o) { return *this = *this - o; }
 };
 
 /// Wall-clock date and time in milliseconds since 1970-01-01 00:00:00.000, no time zone.
@@ -94,7 +110,7 @@ public:
     /// Strict equality: same kind and same value (Integer 1 != Float 1.0).
     bool operator==(const Value& o) const;
     bool operator!=(const Value& o) const { return !(*this == o); }
-    /// Total order for sorting: Null first, numbers compared by value across kinds, texts by code points.
+    /// Total order for sorting: Null first, numbers compared by value across kinds, texts by TextOrder.
     static int compare(const Value& a, const Value& b, bool caseInsensitive = false);
     /// Equality as a user sees it: numbers across kinds, texts optionally without case.
     static bool sameValue(const Value& a, const Value& b, bool caseInsensitive = false);

@@ -1,5 +1,6 @@
 #include "platform/sheet/WorkbookWriter.h"
 
+#include "platform/sheet/CNumericLocale.h"
 #include "platform/sheet/SheetError.h"
 
 #include <QFileInfo>
@@ -461,6 +462,7 @@ int WorkbookWriter::lastColumn() const {
 }
 
 void WorkbookWriter::save(const QString& path) const {
+    const CNumericLocale numbers; // outlives the workbook, whose closing writes the numbers
     const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
     lxw_workbook* wb = workbook_new(file.constData());
     if (!wb)

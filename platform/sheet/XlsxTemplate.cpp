@@ -68,6 +68,14 @@ bool isBuiltinDateFormat(int id) {
            (id >= 50 && id <= 58);
 }
 
+// pugixml reads numbers with strtod, which follows the C library's locale and stops at the "." of "12.75"
+// under a Russian one; the file's numbers always have a point.
+double numberAttr(const pugi::xml_attribute& a, double def = 0) {
+    bool ok = false;
+    const double v = QByteArray(a.value()).trimmed().toDouble(&ok);
+    return ok ? v : def;
+}
+
 QString formatNumber(double d) {
     return QString::number(d, 'g', 17).length() > QString::number(d, 'g', 15).length() &&
                    QString::number(d, 'g', 15).toDouble() == d
@@ -286,7 +294,7 @@ void XlsxTemplate::Impl::loadStyles() {
     for (pugi::xml_node f : ss.child("fonts").children("font")) {
         Font font;
         font.name = u(f.child("name").attribute("val").value());
-        font.size = f.child("sz").attribute("val").as_double(11);
+        font.size = numberAttr(f.child("sz").attribute("val"), 11);
         const pugi::xml_node b = f.child("b");
         font.bold = b && b.attribute("val").as_bool(true);
         const pugi::xml_node i = f.child("i");
@@ -694,8 +702,8 @@ QString XlsxTemplate::numberFormat(int row, int col) const {
 double XlsxTemplate::rowHeight(int row) const {
     pugi::xml_node r = d->findRow(row, false);
     if (r && r.attribute("ht"))
-        return r.attribute("ht").as_double();
-    return d->worksheet().child("sheetFormatPr").attribute("defaultRowHeight").as_double(15);
+        return numberAttr(r.attribute("ht"));
+    return numberAttr(d->worksheet().child("sheetFormatPr").attribute("defaultRowHeight"), 15);
 }
 
 void XlsxTemplate::setRowHeight(int row, double points) {
@@ -716,12 +724,12 @@ void XlsxTemplate::raiseRowHeight(int row, double points) {
 double XlsxTemplate::columnWidth(int col) const {
     for (pugi::xml_node c : d->worksheet().child("cols").children("col"))
         if (col >= c.attribute("min").as_int() && col <= c.attribute("max").as_int() && c.attribute("width"))
-            return c.attribute("hidden").as_bool() ? 0 : c.attribute("width").as_double();
+            return c.attribute("hidden").as_bool() ? 0 : numberAttr(c.attribute("width"));
     const pugi::xml_node pr = d->worksheet().child("sheetFormatPr");
     if (pr.attribute("defaultColWidth"))
-        return pr.attribute("defaultColWidth").as_double();
+        return numberAttr(pr.attribute("defaultColWidth"));
     // The base width in digits plus padding, rounded up to whole 8 pixels as the spreadsheet does.
-    const double px = pr.attribute("baseColWidth").as_double(8) * kMaxDigitWidthPx + 5;
+    const double px = numberAttr(pr.attribute("baseColWidth"), 8) * kMaxDigitWidthPx + 5;
     return std::ceil(px / 8) * 8 / kMaxDigitWidthPx;
 }
 

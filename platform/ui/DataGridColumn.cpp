@@ -1,5 +1,7 @@
 #include "platform/ui/DataGridColumn.h"
 
+#include "platform/data/NumberParser.h"
+
 #include <QDate>
 #include <QRegularExpression>
 
@@ -38,18 +40,15 @@ Value readOperand(QString text, FieldType type) {
     if (text.size() >= 2 && text.startsWith(QLatin1Char('\'')) && text.endsWith(QLatin1Char('\'')))
         text = text.mid(1, text.size() - 2);
     if (isNumeric(type)) {
-        QString t = text;
-        t.remove(QLatin1Char(' '));
-        t.remove(QChar(0x00A0));
-        t.replace(QLatin1Char(','), QLatin1Char('.'));
-        bool ok = false;
+        // Typed by the user or picked from the drop-down, where values are shown in the display format.
+        const NumberParser numbers = NumberParser::forDisplayedText();
         if (type == FieldType::Integer || type == FieldType::AutoInc) {
-            const qint64 i = t.toLongLong(&ok);
-            if (ok)
+            qint64 i = 0;
+            if (numbers.readInteger(text, &i) == NumberParser::Status::Number)
                 return Value(i);
         }
-        const double d = t.toDouble(&ok);
-        if (ok)
+        double d = 0;
+        if (numbers.readDouble(text, &d) == NumberParser::Status::Number)
             return Value(d);
         return Value(text);
     }

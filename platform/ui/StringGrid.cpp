@@ -1,6 +1,8 @@
 #include "platform/ui/StringGrid.h"
 
-#include <QCollator>
+#include "platform/data/NumberParser.h"
+#include "platform/data/TextOrder.h"
+
 #include <QDate>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -17,15 +19,7 @@ namespace ravel {
 namespace {
 
 bool readNumber(const QString& text, double* out) {
-    QString t = text.trimmed();
-    if (t.isEmpty())
-        return false;
-    t.remove(QLatin1Char(' '));
-    t.remove(QChar(0x00A0));
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    *out = t.toDouble(&ok);
-    return ok;
+    return NumberParser::forDisplayedText().readDouble(text, out) == NumberParser::Status::Number;
 }
 
 // Sort key kinds order numbers before dates before texts, so a mixed column stays grouped.
@@ -301,8 +295,6 @@ void StringGrid::sortByColumn(int col, Qt::SortOrder order) {
     QVector<SortKey> keys(n);
     for (int i = 0; i < n; ++i)
         keys[i] = sortKeyOf(cell(col, first + i));
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
     QVector<int> order_(n);
     std::iota(order_.begin(), order_.end(), 0);
     const auto less = [&](int a, int b) {
@@ -312,7 +304,7 @@ void StringGrid::sortByColumn(int col, Qt::SortOrder order) {
             return x.kind < y.kind;
         if (x.kind != 2)
             return x.number < y.number;
-        return collator.compare(x.text, y.text) < 0;
+        return TextOrder::less(x.text, y.text, Qt::CaseInsensitive);
     };
     if (order == Qt::AscendingOrder)
         std::stable_sort(order_.begin(), order_.end(), less);

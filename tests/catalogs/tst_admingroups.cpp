@@ -108,13 +108,13 @@ void tst_AdminGroups::replicatorsAddedEditedAndDeletedThroughTheWindow() {
         QCOMPARE(f.windowTitle(), QStringLiteral("Редактирование репликатора"));
         QVERIFY(!f.PasswordEdit->text().isEmpty());
         QCOMPARE(f.DelPeriodEdit->text(), QStringLiteral("15"));
-        f.DelPeriodEdit->setText("20");
+        f.DelPeriodEdit->setText("20,5"); // a decimal comma under any locale
         f.businesses->btnRemoveAll->click();
         f.OkClick();
     });
     frame->aEdit->trigger();
     QCOMPARE(scalar(server, "SELECT DelPeriod FROM Rpl_Replicator WHERE id_Replicator = ?", {id}).toDouble(),
-             20.0);
+             20.5);
     QCOMPARE(scalar(server, "SELECT PwdHash FROM Rpl_Replicator WHERE id_Replicator = ?", {id}), hash);
     QCOMPARE(scalar(server, "SELECT COUNT(*) FROM Rpl_ReplBusiness WHERE id_Replicator = ?", {id}).toInt(),
              0);

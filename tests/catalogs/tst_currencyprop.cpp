@@ -169,6 +169,15 @@ void tst_CurrencyProp::inputChecks_data() {
                              << "X"
                              << "1"
                              << "" << TxtNoRate;
+    // Used to be stored as a rate of 0.
+    QTest::newRow("rate no number") << "Икс"
+                                    << "X"
+                                    << "1"
+                                    << "91 руб" << QStringLiteral("\"91 руб\" не является числом");
+    QTest::newRow("rate with two commas") << "Икс"
+                                          << "X"
+                                          << "1"
+                                          << "1,2,3" << QStringLiteral("\"1,2,3\" не является числом");
 }
 
 void tst_CurrencyProp::inputChecks() {

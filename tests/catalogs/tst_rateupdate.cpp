@@ -44,7 +44,7 @@ QString ratesTable() {
     return QStringLiteral("<p>Курсы на сегодня</p><table class=rates>") +
            row({"Цифр. код", "Букв. код", "Единиц", "Валюта", "Курс"}) +
            row({"840", "USD", "1", "Доллар США", "92,5"}) + row({"978", "EUR", "1", "Евро", "99,10"}) +
-           row({"398", "KZT", "10", "Тенге", "2,1"}) + row({"826", "GBP", "1", "Фунт", "116"}) +
+           row({"398", "KZT", "1 000", "Тенге", "210"}) + row({"826", "GBP", "1", "Фунт", "116"}) +
            row({"1", "US", "1", "Часть", "5"}) + row({"2", "", "1", "Без кода", "7"}) +
            QStringLiteral("</table>");
 }
@@ -132,7 +132,7 @@ void tst_RateUpdate::readsSourcesAndSavesTickedRates() {
     QCOMPARE(w->sgRates->cell(TCurRateUpdater::FixedColumns, 0), QStringLiteral("Центральный банк"));
     QCOMPARE(w->Row(w->RowOfISO("USD")).NewRate.toDouble(), 92.5);
     QCOMPARE(w->Row(w->RowOfISO("EUR")).NewRate.toDouble(), 99.1);
-    // Ten tenge on the page, a hundred in the catalog.
+    // A thousand tenge on the page (its units grouped as pages group them), a hundred in the catalog.
     QCOMPARE(w->Row(w->RowOfISO("KZT")).NewRate.toDouble(), 21.0);
     // A page code that is only part of a known one, and an empty one, take no known currency's rate.
     QCOMPARE(w->RowCount(), 5);

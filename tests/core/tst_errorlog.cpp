@@ -75,6 +75,17 @@ private Q_SLOTS:
                             "\xce\xf8\xe8\xe1\xea\xe0\r\n"));
     }
 
+    // Catches a character the code page lacks turned silently into "?": it is written as its code, and the
+    // line read back says which character it was.
+    void charactersTheCodePageLacksAreMarked() {
+        QVERIFY(ErrorLog::append(QStringLiteral("Exception - Петров - \"Ёлка \U0001F384\" ≠ 中 № 5")));
+        QCOMPARE(contents(ErrorLog::filePath()),
+                 QByteArray("Exception - \xcf\xe5\xf2\xf0\xee\xe2 - \"\xa8\xeb\xea\xe0 <U+1F384>\" "
+                            "<U+2260> <U+4E2D> \xb9 5\r\n"));
+        QCOMPARE(logLines(ErrorLog::filePath()),
+                 QStringList{"Exception - Петров - \"Ёлка <U+1F384>\" <U+2260> <U+4E2D> № 5"});
+    }
+
     void keepsTheLastHundredLines_data() {
         QTest::addColumn<int>("existing");
         QTest::addColumn<QString>("entry");

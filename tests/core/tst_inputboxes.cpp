@@ -69,6 +69,8 @@ private Q_SLOTS:
     void textBoxFiltersKeysAndRefusesBlanks();
     void numberBoxParsesItsValue_data();
     void numberBoxParsesItsValue();
+    void numberBoxesRefuseTextThatIsNoNumber_data();
+    void numberBoxesRefuseTextThatIsNoNumber();
     void stringBoxAcceptsBlanks();
     void dateBox_data();
     void dateBox();
@@ -242,6 +244,71 @@ void tst_InputBoxes::numberBoxParsesItsValue() {
     QVERIFY(ShowInputBox("Курс", "Значение", value, InputCharsAll(), true, nullptr));
     QCOMPARE(seen, shown);
     QCOMPARE(value, shown);
+}
+
+void tst_InputBoxes::numberBoxesRefuseTextThatIsNoNumber_data() {
+    QTest::addColumn<int>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<double>("result");
+    const QString noNumber = QStringLiteral("\"%1\" не является числом");
+    // 0: the number box, 1: the calculator box by OK, 2: by Enter, 3: the name and value box.
+    for (int box = 0; box < 4; ++box) {
+        QTest::addRow("%d letters", box) << box << "12 руб" << noNumber.arg("12 руб") << 1234.5;
+        QTest::addRow("%d two commas", box) << box << "1,2,3" << noNumber.arg("1,2,3") << 1234.5;
+        QTest::addRow("%d a group of two", box) << box << "12 34" << noNumber.arg("12 34") << 1234.5;
+    }
+    QTest::newRow("3 no value") << 3 << "" << QStringLiteral("Не введено число") << 1234.5;
+}
+
+// Would catch a text that is no number taken as 0 instead of the box staying open with a message; the
+// corrected text is then read under either decimal separator.
+void tst_InputBoxes::numberBoxesRefuseTextThatIsNoNumber() {
+    QFETCH(int, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(double, result);
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    ModalScript dialogs;
+    dialogs.add([&](QDialog& d) {
+        QLineEdit* edit = box == 0   ? qobject_cast<TFrmInputBox*>(&d)->RxCalcEdit1
+                          : box == 3 ? qobject_cast<TFrmInputBoxAP*>(&d)->RxCalcEdit2
+                                     : qobject_cast<TFrmInputBoxDigit*>(&d)->RxCalcEdit1;
+        const auto confirm = [&] {
+            if (box == 2)
+                QTest::keyClick(edit, Qt::Key_Return);
+            else
+                d.accept();
+        };
+        edit->setText(typed);
+        confirm();
+        QVERIFY(d.isVisible());
+        QCOMPARE(boxes.texts(), QStringList{message});
+        QCOMPARE(boxes.log().first().caption, QStringLiteral("Не введены данные"));
+        edit->setText(QStringLiteral("1\u00A0234.5"));
+        confirm();
+    });
+    switch (box) {
+    case 0: {
+        QString value = "7";
+        QVERIFY(ShowInputBox("Курс", "Значение", value, InputCharsAll(), true, nullptr));
+        QCOMPARE(value, QStringLiteral("1\u00A0234.5"));
+        break;
+    }
+    case 3: {
+        QString name = "НДС";
+        double value = 18;
+        QVERIFY(InputBoxAP("Константа", name, value));
+        QCOMPARE(value, result);
+        break;
+    }
+    default: {
+        Value v = 7;
+        QVERIFY(InputBoxDigit(nullptr, "Сумма", QString(), v));
+        QCOMPARE(v.toDouble(), result);
+    }
+    }
 }
 
 void tst_InputBoxes::stringBoxAcceptsBlanks() {

@@ -9,6 +9,7 @@
 #include "platform/ui/DialogService.h"
 #include "server/db/Database.h"
 #include "server/db/PasswordHash.h"
+#include "server/main/ServerFault.h"
 #include "server/main/ServiceRegistry.h"
 #include "tests/support/TestServer.h"
 
@@ -16,6 +17,8 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <memory>
 
 using namespace ravel;
 
@@ -52,7 +55,9 @@ private Q_SLOTS:
     void wrongPasswordAsksAgainKeepingTheName();
     void filterRefusalIsEnough();
     void unreachableFilterDoesNotStopTheLoginWithoutDBName();
-    void unreachableFilterWithDBNameEndsTheProgram();
+    void missingFilterWithDBNameStillLogsIn();
+    void filterRefusingTheBaseStillLogsIn();
+    void wrongDBNameEndsTheProgram();
     void refusedConnectionEndsWithTheComposedText();
     void cancelEndsQuietlyAndClosesBothConnections();
     void userWithoutBusinessesLogsIn();
@@ -157,22 +162,67 @@ void tst_Login::unreachableFilterDoesNotStopTheLoginWithoutDBName() {
     QCOMPARE(dm.BsnList.size(), 1);
 }
 
-void tst_Login::unreachableFilterWithDBNameEndsTheProgram() {
+// "DBName" set and no filter object: the base is chosen on the main connection only, the user logs in and
+// the filter connection stays closed (choosing the base on it used to end the program).
+void tst_Login::missingFilterWithDBNameStillLogsIn() {
     server::AppServer::Options o = test::TestServer::defaultOptions();
     o.serveFilter = false;
     test::TestServer server(o);
     writeIni(server.port(), QStringLiteral("DBName=%1\r\n").arg(server.dbName()));
+    MessageScript boxes;
+    ModalScript dialogs;
+    dialogs.add(typeLogin("user", "user"));
+    TDM dm;
+    QVERIFY(dm.DataModuleCreate());
+    QVERIFY(boxes.log().isEmpty());
+    QVERIFY(dm.rsCA->connected());
+    QVERIFY(!dm.rsFlt->connected());
+    QCOMPARE(dm.BsnList.size(), 1);
+}
+
+// A filter server that refuses the base: the main login goes on, the filter connection is closed rather
+// than left on another base.
+void tst_Login::filterRefusingTheBaseStillLogsIn() {
+    server::AppServer::Options o = test::TestServer::defaultOptions();
+    // Counted on the server's session thread, read here after the login's round trips.
+    auto filterBaseCalls = std::make_shared<std::atomic<int>>(0);
+    o.extraFilter = [filterBaseCalls](server::ServiceRegistry& reg) {
+        reg.replaceMethod(
+            {"LC_SetBaseName", 1, 1, true, false, [filterBaseCalls](server::Session&, QVector<Value>&) {
+                 ++*filterBaseCalls;
+                 throw server::ServerFault(QStringLiteral("unknown base"));
+                 return Value();
+             }});
+    };
+    test::TestServer server(o);
+    writeIni(server.port(), QStringLiteral("DBName=%1\r\n").arg(server.dbName()));
+    MessageScript boxes;
+    ModalScript dialogs;
+    dialogs.add(typeLogin("admin", "admin"));
+    TDM dm;
+    QVERIFY(dm.DataModuleCreate());
+    QVERIFY(boxes.log().isEmpty());
+    QCOMPARE(filterBaseCalls->load(), 1);
+    QVERIFY(dm.rsCA->connected());
+    QVERIFY(!dm.rsFlt->connected());
+    QCOMPARE(dm.FIO, QStringLiteral("Иванов Иван Иванович"));
+}
+
+// A wrong "DBName" is still the main server's refusal and ends the program with the composed text.
+void tst_Login::wrongDBNameEndsTheProgram() {
+    test::TestServer server;
+    writeIni(server.port(), QStringLiteral("DBName=no_such_base\r\n"));
     ModalScript dialogs;
     dialogs.add(typeLogin("user", "user"));
     TDM dm;
     try {
         dm.DataModuleCreate();
-        QFAIL("the login went on without the filter server");
+        QFAIL("the login went on with a base the server does not have");
     } catch (const Error& e) {
         QVERIFY2(e.message().startsWith("Произошла ошибка при соединении с сервером. \r\n"),
                  qPrintable(e.message()));
         QVERIFY(e.message().endsWith(
-            QStringLiteral("\r\nhost=127.0.0.1 dbName=%1\r\nПрограмма будет закрыта.").arg(server.dbName())));
+            QStringLiteral("\r\nhost=127.0.0.1 dbName=no_such_base\r\nПрограмма будет закрыта.")));
     }
 }
 

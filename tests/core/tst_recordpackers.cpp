@@ -1,5 +1,6 @@
 #include "core/RecordPackers.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/Error.h"
 
 #include <QFile>
 #include <QtTest>
@@ -59,6 +60,9 @@ private Q_SLOTS:
     void arcOperFromArchiveRow();
     void everyFieldGolden_data();
     void everyFieldGolden();
+    void textsCp1251CannotHoldAreRefused_data();
+    void textsCp1251CannotHoldAreRefused();
+    void cp1251CharactersBeyondCyrillicArePacked();
 };
 
 void TestRecordPackers::layoutsArePacked_data() {
@@ -175,6 +179,68 @@ void TestRecordPackers::invoiceHeaderGolden() {
     QCOMPARE(packed.asBytes().size(), 3055);
     QCOMPARE(packed.asBytes(), golden("af.bin"));
     QCOMPARE(static_cast<int>(packed.asBytes()[24]), 50); // the 60-character number arrives cut to 50
+}
+
+void TestRecordPackers::textsCp1251CannotHoldAreRefused_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("character");
+    QTest::newRow("emoji") << QStringLiteral("ООО \"Ромашка\" \U0001F600")
+                           << QStringLiteral("\"\U0001F600\" (U+1F600)");
+    QTest::newRow("Chinese") << QStringLiteral("Поставщик 中") << QStringLiteral("\"中\" (U+4E2D)");
+    QTest::newRow("Latin letter with a hook") << QStringLiteral("Štěpán") << QStringLiteral("\"Š\" (U+0160)");
+    QTest::newRow("not equal sign") << QStringLiteral("a ≠ b") << QStringLiteral("\"≠\" (U+2260)");
+}
+
+// Catches a character silently sent to the server as "?": the record is refused, naming the character and
+// the field, and the field's bytes stay as they were.
+void TestRecordPackers::textsCp1251CannotHoldAreRefused() {
+    QFETCH(QString, text);
+    QFETCH(QString, character);
+    const QString message = QStringLiteral("Символ %1 поля \"%2\" нельзя записать в кодировке windows-1251");
+    V_WBill rec;
+    rec.set(QStringLiteral("OrgName"), Value(QStringLiteral("Прежнее")));
+    const QByteArray before = rec.bytes();
+    try {
+        rec.set(QStringLiteral("OrgName"), Value(text));
+        QFAIL("the text went into the record");
+    } catch (const Error& e) {
+        QCOMPARE(e.message(), message.arg(character, QStringLiteral("OrgName")));
+    }
+    QCOMPARE(rec.bytes(), before);
+
+    // The same by offset, and from a dataset's row.
+    try {
+        rec.setShortString(91, 255, text);
+        QFAIL("the text went into the record");
+    } catch (const Error& e) {
+        QCOMPARE(e.message(), message.arg(character, QStringLiteral("OrgName")));
+    }
+    ClientDataSet ds;
+    ds.addField(QStringLiteral("Doc_Num"), FieldType::String, 50);
+    ds.addField(QStringLiteral("Payer_Name"), FieldType::String, 255);
+    ds.createDataSet();
+    ds.append();
+    ds.fieldByName(QStringLiteral("Doc_Num"))->setValue(Value(QStringLiteral("15")));
+    ds.fieldByName(QStringLiteral("Payer_Name"))->setValue(Value(text));
+    ds.post();
+    V_WBill fromRow;
+    QVERIFY_THROWS_EXCEPTION(Error, fromRow.fillFrom(ds));
+    try {
+        fromRow.fillFrom(ds);
+    } catch (const Error& e) {
+        QCOMPARE(e.message(), message.arg(character, QStringLiteral("Payer_Name")));
+    }
+}
+
+// Catches a check so strict that the code page's own signs ("№", "€", quotes, dashes) are refused, or a
+// character cut off by the capacity still counted against the text.
+void TestRecordPackers::cp1251CharactersBeyondCyrillicArePacked() {
+    V_WBill rec;
+    rec.set(QStringLiteral("Doc_Num"), Value(QStringLiteral("№ 5 — «€» Ёё")));
+    const QByteArray b = rec.bytes();
+    QCOMPARE(b.mid(24, 13), QByteArray("\x0c\xb9 5 \x97 \xab\x88\xbb \xa8\xb8"));
+    rec.set(QStringLiteral("OKPO"), Value(QString(20, QLatin1Char('1')) + QStringLiteral("\U0001F600")));
+    QCOMPARE(static_cast<int>(rec.bytes()[1387]), 20);
 }
 
 // Catches the goods rule not applied, and the unset Variants not left empty.

@@ -1,4 +1,5 @@
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataGridHeader.h"
 
@@ -167,6 +168,14 @@ private Q_SLOTS:
         QTest::newRow("greater on a float") << "Summ"
                                             << ">100"
                                             << " [Summ] > 100 " << QVector<qint64>{1, 2, 5};
+        QTest::newRow("decimal comma") << "Summ"
+                                       << "<5,6"
+                                       << " [Summ] < 5.6 " << QVector<qint64>{4};
+        // Picked from the drop-down, which shows values in the display format of the locale.
+        QTest::newRow("a value as shown")
+            << "Summ"
+            << "<" + DisplayFormat::formatFloat(1000.5, QStringLiteral("#,##0.0")) << " [Summ] < 1000.5 "
+            << QVector<qint64>{1, 2, 3, 4, 5};
         QTest::newRow("text without operator matches by containment")
             << "Name"
             << "ALP"

@@ -1,0 +1,198 @@
+#include "platform/data/NumberParser.h"
+
+#include "platform/data/DisplayFormat.h"
+
+#include <cmath>
+#include <limits>
+
+namespace ravel {
+
+struct NumberParser::Parts {
+    bool negative = false;
+    bool point = false;
+    QString whole;    // digits only
+    QString fraction; // digits only
+    QString exponent; // sign and digits, empty without one
+};
+
+namespace {
+
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t' || c == QChar(0x00A0) || c == QChar(0x202F) || c == QChar(0x2007);
+}
+
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// The magnitude of digits scaled by 10^4 plus four decimals, or false beyond limit.
+bool scaled(const QString& whole, const QString& fraction, quint64 limit, quint64* out) {
+    unsigned __int128 v = 0;
+    for (const QChar c : whole) {
+        v = v * 10 + static_cast<unsigned>(c.unicode() - u'0');
+        if (v > limit)
+            return false;
+    }
+    v *= 10000;
+    unsigned __int128 frac = 0;
+    for (int i = 0; i < 4; ++i)
+        frac = frac * 10 + (i < fraction.size() ? static_cast<unsigned>(fraction[i].unicode() - u'0') : 0u);
+    // Half away from zero on the fifth decimal, whatever follows it.
+    if (fraction.size() > 4 && fraction[4] >= u'5')
+        ++frac;
+    v += frac;
+    if (v > limit)
+        return false;
+    *out = static_cast<quint64>(v);
+    return true;
+}
+
+} // namespace
+
+NumberParser NumberParser::forDisplayedText() {
+    NumberParser p;
+    const DisplayFormat::Settings s = DisplayFormat::settings();
+    if (s.thousandSeparator != s.decimalSeparator && !isBlank(s.thousandSeparator))
+        p.m_group = s.thousandSeparator;
+    return p;
+}
+
+NumberParser::Status NumberParser::split(QStringView text, bool allowExponent, Parts* p) const {
+    qsizetype i = 0;
+    qsizetype end = text.size();
+    while (i < end && isBlank(text[i]))
+        ++i;
+    while (end > i && isBlank(text[end - 1]))
+        --end;
+    if (i == end)
+        return Status::Empty;
+    if (text[i] == u'+' || text[i] == u'-') {
+        p->negative = text[i] == u'-';
+        ++i;
+    }
+    // The whole part: groups of three after the first, each separator between digits.
+    int group = 0;
+    bool grouped = false;
+    while (i < end) {
+        const QChar c = text[i];
+        if (isDigit(c)) {
+            p->whole += c;
+            ++group;
+            ++i;
+            continue;
+        }
+        if (!isBlank(c) && (m_group.isNull() || c != m_group))
+            break;
+        if (group == 0 || (group > 3 && !grouped) || (grouped && group != 3))
+            return Status::NotANumber;
+        if (i + 1 >= end || !isDigit(text[i + 1]))
+            return Status::NotANumber;
+        grouped = true;
+        group = 0;
+        ++i;
+    }
+    if (grouped && group != 3)
+        return Status::NotANumber;
+    if (i < end && (text[i] == u'.' || text[i] == u',') && text[i] != m_group) {
+        p->point = true;
+        ++i;
+        while (i < end && isDigit(text[i]))
+            p->fraction += text[i++];
+    }
+    if (p->whole.isEmpty() && p->fraction.isEmpty())
+        return Status::NotANumber;
+    if (allowExponent && i < end && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        if (i < end && (text[i] == u'+' || text[i] == u'-'))
+            p->exponent += text[i++];
+        const qsizetype digits = i;
+        while (i < end && isDigit(text[i]))
+            p->exponent += text[i++];
+        if (i == digits)
+            return Status::NotANumber;
+    }
+    return i == end ? Status::Number : Status::NotANumber;
+}
+
+NumberParser::Status NumberParser::splitAny(QStringView text, bool allowExponent, Parts* parts) const {
+    const Status s = split(text, allowExponent, parts);
+    if (s != Status::NotANumber || m_group.isNull())
+        return s;
+    *parts = Parts();
+    return NumberParser().split(text, allowExponent, parts);
+}
+
+NumberParser::Status NumberParser::readDouble(QStringView text, double* out) const {
+    Parts p;
+    const Status s = splitAny(text, true, &p);
+    if (s != Status::Number)
+        return s;
+    QString c = p.negative ? QStringLiteral("-") : QString();
+    c += p.whole.isEmpty() ? QStringLiteral("0") : p.whole;
+    if (!p.fraction.isEmpty())
+        c += u'.' + p.fraction;
+    if (!p.exponent.isEmpty())
+        c += u'e' + p.exponent;
+    bool ok = false;
+    const double v = c.toDouble(&ok);
+    // The text was read by the rules, so a refusal here can only be a magnitude a double cannot hold.
+    if (!std::isfinite(v) || (!ok && v != 0))
+        return Status::OutOfRange;
+    if (out)
+        *out = ok ? v : 0.0;
+    return Status::Number;
+}
+
+NumberParser::Status NumberParser::readInteger(QStringView text, qint64* out) const {
+    Parts p;
+    const Status s = splitAny(text, false, &p);
+    if (s != Status::Number)
+        return s;
+    if (p.point)
+        return Status::NotANumber;
+    const quint64 limit = p.negative ? quint64(1) << 63 : (quint64(1) << 63) - 1;
+    quint64 v = 0;
+    for (const QChar c : p.whole) {
+        const unsigned d = c.unicode() - u'0';
+        if (v > (limit - d) / 10)
+            return Status::OutOfRange;
+        v = v * 10 + d;
+    }
+    if (out)
+        *out = p.negative ? static_cast<qint64>(0 - v) : static_cast<qint64>(v);
+    return Status::Number;
+}
+
+NumberParser::Status NumberParser::readCurrency(QStringView text, Currency* out) const {
+    Parts p;
+    const Status s = splitAny(text, false, &p);
+    if (s != Status::Number)
+        return s;
+    const quint64 limit = p.negative ? quint64(1) << 63 : (quint64(1) << 63) - 1;
+    quint64 v = 0;
+    if (!scaled(p.whole, p.fraction, limit, &v))
+        return Status::OutOfRange;
+    if (out)
+        out->units = p.negative ? static_cast<qint64>(0 - v) : static_cast<qint64>(v);
+    return Status::Number;
+}
+
+bool NumberParser::isNumber(QStringView text) const {
+    return readDouble(text, nullptr) == Status::Number;
+}
+
+QString NumberParser::message(Status status, const QString& text) {
+    switch (status) {
+    case Status::Number:
+        return QString();
+    case Status::Empty:
+        return QStringLiteral("Не введено число");
+    case Status::NotANumber:
+        return QStringLiteral("\"%1\" не является числом").arg(text.trimmed());
+    case Status::OutOfRange:
+        return QStringLiteral("Число \"%1\" вне допустимого диапазона").arg(text.trimmed());
+    }
+    return QString();
+}
+
+} // namespace ravel

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/data/Value.h"
+
+#include <QChar>
+#include <QString>
+#include <QStringView>
+
+namespace ravel {
+
+/// The one reading of numbers that people type, paste or see on the client, the same under every locale:
+/// - blanks around the number are ignored (space, tab, no-break spaces);
+/// - an optional sign, "+" or "-", comes first;
+/// - the whole part may be grouped by thousands with a space or a no-break space ("1 234 567"); every
+///   group after the first has exactly three digits;
+/// - one decimal separator, "." or ",", whichever the keyboard gives; either part may be missing but not
+///   both (",5", "12.");
+/// - an exponent ("1.5E+10") only where a floating number is read;
+/// - nothing else: "abc", "1,2,3", "1.2.3", "12 34", "--1" and blank text are not numbers.
+/// A parser made for displayed text first takes the display format's thousands separator as a group separator
+/// as well, so that "1,234.56" shown under a C locale reads back; text that does not read so is read by the
+/// plain rules, so that a typed "12,5" is still 12.5.
+class NumberParser {
+public:
+    enum class Status {
+        Number,     // the text is a number in range; the value was stored
+        Empty,      // blank text: no number given
+        NotANumber, // text that the rules above do not read
+        OutOfRange  // a number too large for the type read
+    };
+
+    NumberParser() = default;
+    /// The parser for texts formatted by DisplayFormat with its current settings.
+    static NumberParser forDisplayedText();
+
+    Status readDouble(QStringView text, double* out) const;
+    /// No decimal separator and no exponent.
+    Status readInteger(QStringView text, qint64* out) const;
+    /// Four decimals; a fifth rounds half away from zero, later ones are ignored.
+    Status readCurrency(QStringView text, Currency* out) const;
+    bool isNumber(QStringView text) const;
+
+    /// A short Russian sentence for a status other than Number, naming the text.
+    static QString message(Status status, const QString& text);
+
+private:
+    struct Parts;
+    Status split(QStringView text, bool allowExponent, Parts* parts) const;
+    Status splitAny(QStringView text, bool allowExponent, Parts* parts) const;
+
+    QChar m_group; // a separator of thousands besides the blanks; it then no longer separates decimals
+};
+
+} // namespace ravel

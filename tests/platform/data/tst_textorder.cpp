@@ -1,0 +1,137 @@
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/TextOrder.h"
+
+#include <QtTest>
+
+using namespace ravel;
+
+namespace {
+
+// Names as they arrive; the server's Russian collation puts "Ё" beside "Е", not after "Я".
+const QStringList Arrival{"Яблоко", "Ёлка", "Жук", "ёж", "Ель", "Дом", "елка", "Еж"};
+
+QStringList sortedBy(const QString& descFields, const QString& caseInsFields) {
+    ClientDataSet ds;
+    ds.addField(QStringLiteral("Name"), FieldType::String, 50);
+    ds.createDataSet();
+    for (const QString& name : Arrival) {
+        ds.append();
+        ds.field(0)->setValue(name);
+        ds.post();
+    }
+    ds.addIndex(QStringLiteral("ix"), QStringLiteral("Name"), descFields, caseInsFields);
+    ds.setIndexName(QStringLiteral("ix"));
+    QStringList out;
+    for (ds.first(); !ds.eof(); ds.next())
+        out << ds.field(0)->asString();
+    return out;
+}
+
+QStringList reversed(QStringList l) {
+    std::reverse(l.begin(), l.end());
+    return l;
+}
+
+} // namespace
+
+class TestTextOrder : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void indexOrder_data();
+    void indexOrder();
+    void comparisons_data();
+    void comparisons();
+    void filterRangeTakesYoWithYe();
+};
+
+void TestTextOrder::indexOrder_data() {
+    QTest::addColumn<QString>("desc");
+    QTest::addColumn<QString>("caseIns");
+    QTest::addColumn<QStringList>("expected");
+
+    // Capitals first as before; within them and within small letters "Ё" sorts as "Е".
+    const QStringList cs{"Дом", "Еж", "Ёлка", "Ель", "Жук", "Яблоко", "ёж", "елка"};
+    // Case folded; of two names equal but for "Ё", the one with "Е" first.
+    const QStringList ci{"Дом", "Еж", "ёж", "елка", "Ёлка", "Ель", "Жук", "Яблоко"};
+    QTest::newRow("ascending") << ""
+                               << "" << cs;
+    QTest::newRow("descending") << "Name"
+                                << "" << reversed(cs);
+    QTest::newRow("case-insensitive ascending") << ""
+                                                << "Name" << ci;
+    QTest::newRow("case-insensitive descending") << "Name"
+                                                 << "Name" << reversed(ci);
+}
+
+// Would catch "Ёлка" sorted after "Яблоко" (code-point order) in an index or a grid's title sort.
+void TestTextOrder::indexOrder() {
+    QFETCH(QString, desc);
+    QFETCH(QString, caseIns);
+    QFETCH(QStringList, expected);
+    QCOMPARE(sortedBy(desc, caseIns), expected);
+}
+
+void TestTextOrder::comparisons_data() {
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("caseSensitive");
+    QTest::addColumn<int>("caseInsensitive");
+
+    QTest::newRow("yo beside ye") << "Ёлка"
+                                  << "Ель" << -1 << -1;
+    QTest::newRow("yo before zhe") << "Ёж"
+                                   << "Жук" << -1 << -1;
+    QTest::newRow("small yo before ya") << "ёж"
+                                        << "я" << -1 << -1;
+    QTest::newRow("ye first when equal but for yo") << "Елка"
+                                                    << "Ёлка" << -1 << -1;
+    QTest::newRow("case only") << "ЕЛЬ"
+                               << "ель" << -1 << 0;
+    QTest::newRow("yo and case") << "ЁЖ"
+                                 << "ёж" << -1 << 0;
+    QTest::newRow("prefix first") << "Ел"
+                                  << "Ёлка" << -1 << -1;
+    QTest::newRow("same") << "Ёлка"
+                          << "Ёлка" << 0 << 0;
+    QTest::newRow("latin untouched") << "Zebra"
+                                     << "apple" << -1 << 1;
+    QTest::newRow("empty first") << ""
+                                 << "Ё" << -1 << -1;
+}
+
+// Would catch the comparison that filters, locate and sorts share disagreeing with itself.
+void TestTextOrder::comparisons() {
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, caseSensitive);
+    QFETCH(int, caseInsensitive);
+    QCOMPARE(TextOrder::compare(a, b), caseSensitive);
+    QCOMPARE(TextOrder::compare(b, a), -caseSensitive);
+    QCOMPARE(TextOrder::compare(a, b, Qt::CaseInsensitive), caseInsensitive);
+    QCOMPARE(TextOrder::compare(b, a, Qt::CaseInsensitive), -caseInsensitive);
+    QCOMPARE(Value::compare(Value(a), Value(b)), caseSensitive);
+    QCOMPARE(Value::compare(Value(a), Value(b), true), caseInsensitive);
+    QCOMPARE(Value::sameValue(Value(a), Value(b), true), caseInsensitive == 0);
+}
+
+// Would catch a filter on a range of letters that loses the names starting with "Ё".
+void TestTextOrder::filterRangeTakesYoWithYe() {
+    ClientDataSet ds;
+    ds.addField(QStringLiteral("Name"), FieldType::String, 50);
+    ds.createDataSet();
+    for (const QString& name : Arrival) {
+        ds.append();
+        ds.field(0)->setValue(name);
+        ds.post();
+    }
+    ds.setFilter(QStringLiteral("[Name] >= 'Е' AND [Name] < 'Ж'"));
+    ds.setFiltered(true);
+    QStringList seen;
+    for (ds.first(); !ds.eof(); ds.next())
+        seen << ds.field(0)->asString();
+    QCOMPARE(seen, (QStringList{"Ёлка", "Ель", "Еж"}));
+}
+
+QTEST_GUILESS_MAIN(TestTextOrder)
+#include "tst_textorder.moc"
