@@ -1,6 +1,7 @@
 #include "core/ExcelTemplate.h"
 
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/NumberParser.h"
 #include "platform/sheet/XlsxTemplate.h"
 
 #include <QFont>
@@ -40,10 +41,11 @@ void writeCell(XlsxTemplate& sheet, int row, int col, const Value& v) {
         sheet.setText(row, col, s.mid(1));
         return;
     }
+    // Only a plain number ("-12,5") becomes a number cell; codes with blanks or groups stay texts.
     static const QRegularExpression number(QStringLiteral("^\\s*-?\\d+([.,]\\d+)?\\s*$"));
-    if (number.match(s).hasMatch()) {
-        sheet.setNumber(row, col,
-                        QString(s).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble());
+    double d = 0;
+    if (number.match(s).hasMatch() && NumberParser().readDouble(s, &d) == NumberParser::Status::Number) {
+        sheet.setNumber(row, col, d);
         return;
     }
     sheet.setText(row, col, s);

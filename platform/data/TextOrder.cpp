@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <algorithm>
+#include <cstring>
 
 namespace ravel {
 
@@ -31,6 +32,23 @@ bool isYo(char16_t c) {
     return c == CapitalYo || c == SmallYo;
 }
 
+// The first position from `from` on where the units differ, or n; four units at a time, since sorts spend
+// most of their comparisons walking equal prefixes.
+qsizetype mismatchFrom(const char16_t* a, const char16_t* b, qsizetype from, qsizetype n) {
+    qsizetype i = from;
+    for (; i + 4 <= n; i += 4) {
+        quint64 x;
+        quint64 y;
+        std::memcpy(&x, a + i, sizeof x);
+        std::memcpy(&y, b + i, sizeof y);
+        if (x != y)
+            break;
+    }
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
+}
+
 } // namespace
 
 int TextOrder::compare(QStringView a, QStringView b, Qt::CaseSensitivity cs) {
@@ -42,7 +60,7 @@ int TextOrder::compare(QStringView a, QStringView b, Qt::CaseSensitivity cs) {
     qsizetype i = 0;
     qsizetype firstTie = -1;
     for (;;) {
-        i = std::mismatch(pa + i, pa + n, pb + i).first - pa;
+        i = mismatchFrom(pa, pb, i, n);
         if (i == n)
             break;
         const char16_t x = primary(pa[i], ci);

@@ -21,9 +21,6 @@ qint64 floorDiv(qint64 a, qint64 b) {
         --q;
     return q;
 }
-} // namespace
-
-namespace {
 
 [[noreturn]] void outOfRange(const QString& what) {
     throw Error(QStringLiteral("Денежная сумма вне допустимого диапазона: %1").arg(what));

@@ -9,6 +9,7 @@
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "tests/core/DmFixture.h"
+#include "tests/support/ShownNumber.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -122,7 +123,8 @@ void tst_CurrencyProp::createdAndEditedWithItsFlags() {
         QCOMPARE(msgs.log().size(), 1);
         QCOMPARE(msgs.log().first().caption, CapConfirmChanges);
         QVERIFY(msgs.log().first().text.startsWith(TxtChangedData + "\n"));
-        QVERIFY(msgs.log().first().text.contains(QStringLiteral("изменено курс: 101.5000 -> 102.0000")));
+        QVERIFY(msgs.log().first().text.contains(
+            QStringLiteral("изменено курс: %1 -> %2").arg(test::shown("101.5000"), test::shown("102.0000"))));
         QVERIFY2(
             msgs.log().first().text.contains(QStringLiteral("изменено быстрый доступ: \"Нет\" -> \"Да\"")),
             qPrintable(msgs.log().first().text));

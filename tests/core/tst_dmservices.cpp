@@ -4,11 +4,13 @@
 #include "core/TIDList.h"
 #include "core/TOperParamz.h"
 #include "core/TParamBlnc.h"
+#include "core/qdMyFunc.h"
 #include "platform/data/Field.h"
 #include "platform/sheet/XlsxPackage.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
 #include "tests/core/DmFixture.h"
+#include "tests/support/ShownNumber.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -564,12 +566,14 @@ void tst_DmServices::rateMenu() {
     for (QAction* a : menu.actions())
         captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
     // Fast-access currencies open for payment, the base one left out (EUR is not open for payment).
-    QCOMPARE(captions, (QStringList{"Скопировать курс USD (90.5 руб)", "-", "Установить курс USD"}));
+    QCOMPARE(captions, (QStringList{"Скопировать курс USD (" + test::shown("90.5") + " руб)", "-",
+                                    "Установить курс USD"}));
     dm.FillRateMenu(1, menu); // built once
     QCOMPARE(menu.actions().size(), 3);
 
     menu.actions().at(0)->trigger();
-    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("90.5"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), test::shown("90.5"));
+    QCOMPARE(ClipboardAsFloat(), 90.5); // the rate pastes back into the currency's form under any locale
     menu.actions().at(2)->trigger();
     QCOMPARE(opened, (QList<std::pair<qint64, qint64>>{{2, 1}}));
     QVERIFY(menu.actions().isEmpty()); // the next fill rebuilds it

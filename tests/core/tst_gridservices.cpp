@@ -2,6 +2,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/StringGrid.h"
 #include "tests/core/GridFixture.h"
+#include "tests/support/ShownNumber.h"
 
 #include <QScrollBar>
 #include <QTableView>
@@ -172,12 +173,16 @@ void tst_GridServices::gridToText_data() {
     const int rect = int(GridSelection::Kind::Rect);
     const int records = int(GridSelection::Kind::Records);
     // Columns: Name, Summ, hidden id_Oper; the current cell is Summ of the second row.
-    QTest::newRow("current cell") << int(GridSelection::Kind::None) << 0 << 0 << QVector<int>{} << "3.00";
-    QTest::newRow("rectangle") << rect << 0 << 1 << QVector<int>{} << "d\t3.00\r\nc\t4.50";
+    QTest::newRow("current cell") << int(GridSelection::Kind::None) << 0 << 0 << QVector<int>{}
+                                  << test::shown("3.00");
+    QTest::newRow("rectangle") << rect << 0 << 1 << QVector<int>{}
+                               << "d\t" + test::shown("3.00") + "\r\nc\t" + test::shown("4.50");
     QTest::newRow("rectangle with a hidden rightmost column")
-        << rect << 0 << 2 << QVector<int>{} << "d\t3.00\t\r\nc\t4.50\t";
+        << rect << 0 << 2 << QVector<int>{}
+        << "d\t" + test::shown("3.00") + "\t\r\nc\t" + test::shown("4.50") + "\t";
     QTest::newRow("records in the order of selection")
-        << records << 0 << 0 << QVector<int>{3, 0} << "b\t6.00\r\ne\t1.50\r\n";
+        << records << 0 << 0 << QVector<int>{3, 0}
+        << "b\t" + test::shown("6.00") + "\r\ne\t" + test::shown("1.50") + "\r\n";
 }
 
 void tst_GridServices::gridToText() {
@@ -218,7 +223,9 @@ void tst_GridServices::gridToTextOfEveryRecordWithFooters() {
     grid.setFooterRowCount(1);
     GridSelection all;
     all.kind = GridSelection::Kind::All;
-    QCOMPARE(GridToText(&grid, all), QStringLiteral("Название\tСумма\r\nb\t1.5\r\na\t3\r\n\t4.5\r\n"));
+    // Values without a format are written as they are; the footer in the display format.
+    QCOMPARE(GridToText(&grid, all),
+             QStringLiteral("Название\tСумма\r\nb\t1.5\r\na\t3\r\n\t") + test::shown("4.5") + "\r\n");
 }
 
 void tst_GridServices::advGridSumReadsDecimalCommas() {

@@ -4,6 +4,7 @@
 #include "platform/data/DataProvider.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "tests/support/ShownNumber.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -133,14 +134,14 @@ void tst_InputBoxes::digitCalculatorAndChecks() {
             QVERIFY(box->isVisible()); // refused: nothing entered
             for (const char* key : {"1", "/", "8", "="})
                 box->dxCalculator->press(key);
-            QCOMPARE(box->RxCalcEdit1->text(), QStringLiteral("0.13")); // every result is rounded at once
+            QCOMPARE(box->RxCalcEdit1->text(), test::shown("0.13")); // every result is rounded at once
             box->dxCalculator->press("C");
             // A typed comma becomes the decimal separator; Enter confirms at once.
             box->RxCalcEdit1->clear();
             typeChar(box->RxCalcEdit1, '3');
             typeChar(box->RxCalcEdit1, ',');
             typeChar(box->RxCalcEdit1, '5');
-            QCOMPARE(box->RxCalcEdit1->text(), QStringLiteral("3.5"));
+            QCOMPARE(box->RxCalcEdit1->text(), test::shown("3.5"));
             QTest::keyClick(box->RxCalcEdit1, Qt::Key_Return);
         })
         .reject();
@@ -219,10 +220,8 @@ void tst_InputBoxes::textBoxFiltersKeysAndRefusesBlanks() {
 void tst_InputBoxes::numberBoxParsesItsValue_data() {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("comma") << " 12,5 "
-                           << "12.5";
-    QTest::newRow("point") << "0.1234"
-                           << "0.1234";
+    QTest::newRow("comma") << " 12,5 " << test::shown("12.5");
+    QTest::newRow("point") << "0.1234" << test::shown("0.1234");
     QTest::newRow("not a number") << "abc"
                                   << "0";
     QTest::newRow("empty") << ""

@@ -6,6 +6,7 @@
 #include "server/main/PacketWriter.h"
 #include "server/main/SqlProvider.h"
 #include "tests/core/DmFixture.h"
+#include "tests/support/ShownNumber.h"
 #include "tests/support/TestServer.h"
 
 #include <QtTest>
@@ -128,12 +129,9 @@ void tst_ServerTrans::valueText_data() {
                                    << "Да";
     QTest::newRow("false quoted") << Value(false) << true << ""
                                   << "\"Нет\"";
-    QTest::newRow("integer in format, never quoted") << Value(3) << true << "0.00"
-                                                     << "3.00";
-    QTest::newRow("float in format") << Value(2.5) << true << "0.00"
-                                     << "2.50";
-    QTest::newRow("currency") << Value(Currency{12345}) << true << "0.00"
-                              << "1.23";
+    QTest::newRow("integer in format, never quoted") << Value(3) << true << "0.00" << test::shown("3.00");
+    QTest::newRow("float in format") << Value(2.5) << true << "0.00" << test::shown("2.50");
+    QTest::newRow("currency") << Value(Currency{12345}) << true << "0.00" << test::shown("1.23");
     QTest::newRow("text trimmed and quoted") << Value("  abc ") << true << "0.00"
                                              << "\"abc\"";
     QTest::newRow("date as text") << Value(DateTime::fromDate(2024, 3, 5)) << true << ""
@@ -159,7 +157,8 @@ void tst_ServerTrans::changeLine_data() {
     QTest::newRow("null to text") << Value() << Value("Новое") << true
                                   << QStringList{"изменено Имя: \"не задано\" -> \"Новое\""};
     QTest::newRow("numbers formatted")
-        << Value(1.5) << Value(2) << true << QStringList{"изменено Имя: 1.50 -> 2.00"};
+        << Value(1.5) << Value(2) << true
+        << QStringList{"изменено Имя: " + test::shown("1.50") + " -> " + test::shown("2.00")};
     QTest::newRow("boolean") << Value(false) << Value(true) << true
                              << QStringList{"изменено Имя: \"Нет\" -> \"Да\""};
     QTest::newRow("without values") << Value("a") << Value("b") << false << QStringList{"изменено Имя"};
@@ -191,7 +190,8 @@ void tst_ServerTrans::logFieldChangeReportsTheEditsOfTheCurrentRow() {
     LogFieldChange(ds, "Name", "Название", list, true, "0.00");
     LogFieldChange(ds, "id_Doc", "Документ", list, true, "0.00");
     LogFieldChange(ds, "NoSuchField", "Нет", list, true, "0.00");
-    QCOMPARE(list, (QStringList{"изменено Сумма: 2.50 -> 4.00", "изменено Название: \"b\" -> \"bb\""}));
+    QCOMPARE(list, (QStringList{"изменено Сумма: " + test::shown("2.50") + " -> " + test::shown("4.00"),
+                                "изменено Название: \"b\" -> \"bb\""}));
 }
 
 void tst_ServerTrans::applyWithoutChangesDoesNotCallTheServer() {

@@ -2,6 +2,7 @@
 #include "core/TPrgForm.h"
 #include "platform/ui/DataGrid.h"
 #include "tests/core/GridFixture.h"
+#include "tests/support/ShownNumber.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -235,7 +236,8 @@ void tst_TCDSDatasetFeaturesEh::valueListOfAListColumnSplitsItsTexts() {
     m_features->FillFilterValueList(grid, 0, items);
     QCOMPARE(items, (QStringList{"(Все)", "-", "a", "b", "c", "d"}));
     // A number without a display format is listed with two decimals.
-    QCOMPARE(grid.filterValues(1), (QStringList{"-", "1.49", "1.50", "1.51"}));
+    QCOMPARE(grid.filterValues(1),
+             (QStringList{"-", test::shown("1.49"), test::shown("1.50"), test::shown("1.51")}));
 }
 
 void tst_TCDSDatasetFeaturesEh::valueListIsCachedOnlyWithoutOtherFilters() {
@@ -316,8 +318,8 @@ void tst_TCDSDatasetFeaturesEh::longListsShowTheirProgress() {
     QCOMPARE(seen, QStringLiteral("Идет формирование списка значений для фильтра Код 50 из 120"));
     QVERIFY(!PrgForm());
     QCOMPARE(items.size(), 121);
-    QCOMPARE(items.at(1), QStringLiteral("1.00"));
-    QCOMPARE(items.last(), QStringLiteral("120.00"));
+    QCOMPARE(items.at(1), test::shown("1.00"));
+    QCOMPARE(items.last(), test::shown("120.00"));
 }
 
 void tst_TCDSDatasetFeaturesEh::setupGivesTheStandardLook() {

@@ -1,6 +1,7 @@
 #include "core/GridServices.h"
 #include "core/TValListDistinct.h"
 #include "platform/ui/DataGrid.h"
+#include "tests/support/ShownNumber.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -72,13 +73,13 @@ void tst_TValListDistinct::distinctValues_data() {
         << text << QVector<Value>{"abc", "ab", "a", "ab"} << QString() << QStringList{"a", "ab", "abc"};
     QTest::newRow("empty text") << text << QVector<Value>{Value(), "x", Value()} << QString()
                                 << QStringList{"x", "пусто"};
-    QTest::newRow("amounts rounded to the format")
-        << number << QVector<Value>{1.004, 1.001, 2.5} << "0.00" << QStringList{"1.00", "2.50"};
+    QTest::newRow("amounts rounded to the format") << number << QVector<Value>{1.004, 1.001, 2.5} << "0.00"
+                                                   << QStringList{test::shown("1.00"), test::shown("2.50")};
     QTest::newRow("no format: exact amounts")
         << number << QVector<Value>{1.004, 1.001} << QString() << QStringList{"1.001", "1.004"};
     // Would catch a Null number ending the window silently.
-    QTest::newRow("null number listed")
-        << number << QVector<Value>{3.0, Value(), 1.0} << "0.00" << QStringList{"", "1.00", "3.00"};
+    QTest::newRow("null number listed") << number << QVector<Value>{3.0, Value(), 1.0} << "0.00"
+                                        << QStringList{"", test::shown("1.00"), test::shown("3.00")};
 }
 
 void tst_TValListDistinct::distinctValues() {
@@ -107,12 +108,13 @@ void tst_TValListDistinct::numbersKeepTheirType() {
     Field* f = form->cdsList.fieldByName("V");
     QCOMPARE(f->dataType(), FieldType::Float);
     QCOMPARE(f->displayFormat(), QStringLiteral("0.00"));
-    QCOMPARE(listed(form), (QStringList{"9.00", "10.00", "100.00"})); // by value, not by text
+    // by value, not by text
+    QCOMPARE(listed(form), (QStringList{test::shown("9.00"), test::shown("10.00"), test::shown("100.00")}));
     QCOMPARE(form->grid->columnTitle(0), QStringLiteral("Значение"));
     QVERIFY(form->grid->filterRowVisible());
     // The list is in ascending order already, so the first title click turns it around.
     SortGridByColumn(form->grid, 0, QString());
-    QCOMPARE(listed(form).first(), QStringLiteral("100.00"));
+    QCOMPARE(listed(form).first(), test::shown("100.00"));
     QCOMPARE(form->grid->sortKeys(), (QVector<DataGridSortKey>{{0, true}}));
 
     QPointer<TValListDistinct> guard(form);

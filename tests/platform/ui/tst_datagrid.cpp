@@ -2,6 +2,7 @@
 #include "platform/data/DisplayFormat.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataGridHeader.h"
+#include "tests/support/ShownNumber.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -262,7 +263,7 @@ private Q_SLOTS:
         grid->setFooter(col("Name"), 0, {DataGridFooterCell::Kind::Count, {}, {}, {}});
         grid->setFooter(col("Name"), 1, {DataGridFooterCell::Kind::Text, QStringLiteral("Итого"), {}, {}});
         QCOMPARE(grid->footerRowCount(), 2);
-        QCOMPARE(grid->footerText(col("Summ"), 0), QStringLiteral("555.51"));
+        QCOMPARE(grid->footerText(col("Summ"), 0), test::shown("555.51"));
         QCOMPARE(grid->footerText(col("Name"), 0), QStringLiteral("5"));
         QCOMPARE(grid->footerText(col("Name"), 1), QStringLiteral("Итого"));
 
@@ -270,13 +271,13 @@ private Q_SLOTS:
         QVERIFY(grid->model()->setData(grid->model()->index(3, col("Summ")), QStringLiteral("10.5"),
                                        Qt::EditRole));
         QCOMPARE(ds->state(), DataSetState::Browse);
-        QCOMPARE(grid->footerText(col("Summ"), 0), QStringLiteral("560.51"));
+        QCOMPARE(grid->footerText(col("Summ"), 0), test::shown("560.51"));
 
         // Rows appended and deleted through the dataset.
         ds->append();
         ds->fieldByName(QStringLiteral("Summ"))->setValue(Value(1.0));
         ds->post();
-        QCOMPARE(grid->footerText(col("Summ"), 0), QStringLiteral("561.51"));
+        QCOMPARE(grid->footerText(col("Summ"), 0), test::shown("561.51"));
         QCOMPARE(grid->footerText(col("Name"), 0), QStringLiteral("6"));
         ds->deleteRecord();
         QCOMPARE(grid->footerText(col("Name"), 0), QStringLiteral("5"));

@@ -114,6 +114,21 @@ private Q_SLOTS:
         QCOMPARE(g.cell(1, g.currentRow()), QStringLiteral("b"));
     }
 
+    // Would catch the grid's own sort putting "Ёлка" after "Яблоко", or following the locale's collation
+    // and so sorting one way under one locale and another under the next.
+    void cyrillicTextsSortWithYoBesideYe() {
+        StringGrid g;
+        g.setColCount(1);
+        const QStringList names{"Яблоко", "ель", "Ёлка", "еж", "Дом"};
+        g.setRowCount(static_cast<int>(names.size()));
+        for (int r = 0; r < names.size(); ++r)
+            g.setCell(0, r, names[r]);
+        g.sortByColumn(0, Qt::AscendingOrder);
+        QCOMPARE(column(g, 0), (QStringList{"Дом", "еж", "Ёлка", "ель", "Яблоко"}));
+        g.sortByColumn(0, Qt::DescendingOrder);
+        QCOMPARE(column(g, 0), (QStringList{"Яблоко", "ель", "Ёлка", "еж", "Дом"}));
+    }
+
     void titleClickToggles() {
         StringGrid g;
         fill(g);
