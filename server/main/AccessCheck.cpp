@@ -75,6 +75,13 @@ Value businessArg(const Value& v) {
     return id ? Value(*id) : Value(v.toInt());
 }
 
+// Why the session user may not act in business b: the same words for a method and a packet.
+QString refusalText(const QString& name, const QVector<int>& funcs, const Value& b) {
+    if (funcs.isEmpty())
+        return QStringLiteral("Бизнес с кодом %1 недоступен пользователю").arg(b.toInt());
+    return QStringLiteral("Недостаточно прав для \"%1\": нужно право %2").arg(name, funcNames(funcs));
+}
+
 void checkRefs(Session& s, const Access& access, const QVector<Value>& args, const Params& params,
                const QVector<Value>& businesses) {
     for (const IdRef& ref : access.refs) {
@@ -166,10 +173,7 @@ std::optional<Value> AccessCheck::call(Session& s, const QString& method, const 
             continue;
         if (access.refused)
             return access.refused;
-        if (access.funcs.isEmpty())
-            throw ServerFault(QStringLiteral("Бизнес с кодом %1 недоступен пользователю").arg(b.toInt()));
-        throw ServerFault(QStringLiteral("Недостаточно прав для \"%1\": нужно право %2")
-                              .arg(method, funcNames(access.funcs)));
+        throw ServerFault(refusalText(method, access.funcs, b));
     }
     checkRefs(s, access, args, {}, businesses);
     return std::nullopt;
@@ -210,10 +214,7 @@ QString AccessCheck::packet(Session& s, const QString& provider, const Access& a
     }
     for (const Value& b : businesses) {
         if (!allowed(s, access.funcs, b))
-            return access.funcs.isEmpty()
-                       ? QStringLiteral("Бизнес с кодом %1 недоступен пользователю").arg(b.toInt())
-                       : QStringLiteral("Недостаточно прав для \"%1\": нужно право %2")
-                             .arg(provider, funcNames(access.funcs));
+            return refusalText(provider, access.funcs, b);
     }
     try {
         checkRefs(s, access, {}, params, businesses);
