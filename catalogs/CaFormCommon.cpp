@@ -1,6 +1,5 @@
 #include "catalogs/CaFormCommon.h"
 
-#include "catalogs/CaServerTransaction.h"
 #include "catalogs/CaTexts.h"
 #include "core/GridLayout.h"
 #include "core/GridServices.h"

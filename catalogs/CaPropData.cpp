@@ -1,7 +1,7 @@
 #include "catalogs/CaPropData.h"
 
-#include "catalogs/CaServerTransaction.h"
 #include "catalogs/CaTexts.h"
+#include "core/ServerTrans.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Error.h"
@@ -12,8 +12,10 @@ using ravel::Value;
 namespace CaForm {
 
 Snapshot::Snapshot(const QList<ravel::ClientDataSet*>& sets) : sets(sets) {
-    for (ravel::ClientDataSet* ds : sets)
+    for (ravel::ClientDataSet* ds : sets) {
         bytes.append(ds->saveToBytes());
+        recNos.append(ds->recNo());
+    }
 }
 
 void Snapshot::restore() {
@@ -25,6 +27,9 @@ void Snapshot::restore() {
         sets[i]->loadFromBytes(bytes[i]);
         sets[i]->setProvider(provider, name);
         sets[i]->params() = params;
+        // The user stays on the row he was on (the filter outlives the reload, so the order is the same).
+        if (recNos[i] > 0)
+            sets[i]->setRecNo(recNos[i]);
     }
 }
 
@@ -74,9 +79,9 @@ void appendPageChanges(ravel::ClientDataSet* comments, ravel::ClientDataSet* con
 
 void applyOwned(ravel::ClientDataSet* comments, ravel::ClientDataSet* contacts, const QString& ownerColumn,
                 int id) {
-    if (!CaServerTransaction::applyStamped(*comments, ownerColumn, Value(id)))
+    if (!ApplyDataSet(*comments, ownerColumn, id, false))
         throw ravel::Error(CaTexts::TxtCommentsSaveError);
-    if (!CaServerTransaction::applyStamped(*contacts, ownerColumn, Value(id)))
+    if (!ApplyDataSet(*contacts, ownerColumn, id, false))
         throw ravel::Error(CaTexts::TxtContactsSaveError);
 }
 
@@ -94,10 +99,10 @@ bool saveWithPages(ravel::ClientDataSet* record, ravel::ClientDataSet* comments,
     contacts->checkBrowseMode();
     Snapshot snapshot({record, comments, contacts});
     try {
-        CaServerTransaction trans(DM->rsCA);
+        ServerTransGuard trans(DM->rsCA);
         saveRecord();
         applyOwned(comments, contacts, ownerColumn, id);
-        trans.commit();
+        trans.Commit();
         record->mergeChangeLog();
         return true;
     } catch (const std::exception& e) {

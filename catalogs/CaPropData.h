@@ -19,12 +19,13 @@ class ClientDataSet;
 namespace CaForm {
 
 /// The datasets as they were before a save, put back when the save is rolled back, so that the user's
-/// edits survive it.
+/// edits and current rows survive it.
 struct Snapshot {
     explicit Snapshot(const QList<ravel::ClientDataSet*>& sets);
     void restore();
     QList<ravel::ClientDataSet*> sets;
     QList<QByteArray> bytes;
+    QList<int> recNos;
 };
 
 ravel::Value trimmedOrNull(const ravel::Value& v);

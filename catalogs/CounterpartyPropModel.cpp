@@ -1,8 +1,8 @@
 #include "catalogs/CounterpartyPropModel.h"
 
 #include "catalogs/CaPropData.h"
-#include "catalogs/CaServerTransaction.h"
 #include "catalogs/CaTexts.h"
+#include "core/ServerTrans.h"
 #include "core/TDM.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
@@ -125,8 +125,8 @@ QStringList CounterpartyPropModel::changeList() {
                                  {"Addr", "адрес", false},
                                  {"Descr", "описание", false}};
     for (const Item& i : items)
-        CaServerTransaction::logFieldChange(cdsCAProp, QString::fromUtf8(i.field),
-                                            QString::fromUtf8(i.caption), lines, i.values);
+        LogFieldChange(cdsCAProp, QString::fromUtf8(i.field), QString::fromUtf8(i.caption), lines, i.values,
+                       QString());
     CaForm::appendPageChanges(&cdsCAComment, &cdsCAContact, lines);
     return lines;
 }

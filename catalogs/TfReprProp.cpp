@@ -2,11 +2,11 @@
 
 #include "catalogs/CaContactsComments.h"
 #include "catalogs/CaFormCommon.h"
-#include "catalogs/CaServerTransaction.h"
 #include "catalogs/CaTexts.h"
 #include "catalogs/TfCntrAgentProp.h"
 #include "catalogs/uFormApi_CA.h"
 #include "core/Openers.h"
+#include "core/ServerTrans.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
 #include "platform/data/ClientDataSet.h"
@@ -332,14 +332,12 @@ bool TfReprProp::Validate() {
 
 QStringList TfReprProp::changeList() {
     QStringList lines;
-    CaServerTransaction::logFieldChange(*cdsReprProp, QStringLiteral("Name"), QStringLiteral("Наименование"),
-                                        lines, true);
-    CaServerTransaction::logFieldChange(*cdsReprProp, QStringLiteral("Disabled"),
-                                        QStringLiteral("Заблокировать"), lines, false);
-    CaServerTransaction::logFieldChange(*cdsReprProp, QStringLiteral("Addr"), QStringLiteral("адрес"), lines,
-                                        false);
-    CaServerTransaction::logFieldChange(*cdsReprProp, QStringLiteral("Descr"), QStringLiteral("описание"),
-                                        lines, false);
+    const QString plain; // texts and flags only: no number format
+    LogFieldChange(*cdsReprProp, QStringLiteral("Name"), QStringLiteral("Наименование"), lines, true, plain);
+    LogFieldChange(*cdsReprProp, QStringLiteral("Disabled"), QStringLiteral("Заблокировать"), lines, false,
+                   plain);
+    LogFieldChange(*cdsReprProp, QStringLiteral("Addr"), QStringLiteral("адрес"), lines, false, plain);
+    LogFieldChange(*cdsReprProp, QStringLiteral("Descr"), QStringLiteral("описание"), lines, false, plain);
     CaForm::appendPageChanges(cdsReprComment, cdsReprContact, lines);
     return lines;
 }

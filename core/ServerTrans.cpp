@@ -153,8 +153,10 @@ ServerTransGuard::~ServerTransGuard() {
 }
 
 void ServerTransGuard::Commit() {
-    m_open = false;
+    // A commit the server refused keeps its level there: the guard still rolls it back, or the next
+    // transaction would nest inside it and never be stored.
     CommitServerTrans(m_connection);
+    m_open = false;
 }
 
 void ServerTransGuard::Rollback() {
@@ -177,9 +179,12 @@ bool ApplyDataSet(ClientDataSet& ds, const QString& keyField, qint64 keyValue, b
         if (!keyField.isEmpty()) {
             ControlsDisabler quiet(ds);
             Field* key = ds.fieldByName(keyField);
+            const Value stamp(keyValue);
             for (ds.first(); !ds.eof(); ds.next()) {
+                if (key->value() == stamp)
+                    continue;
                 ds.edit();
-                key->setValue(Value(keyValue));
+                key->setValue(stamp);
                 ds.post();
             }
         }

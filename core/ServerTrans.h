@@ -18,8 +18,9 @@ void BeginServerTrans(ravel::SocketConnection* connection);
 void CommitServerTrans(ravel::SocketConnection* connection);
 void RollbackServerTrans(ravel::SocketConnection* connection);
 
-/// Begins a server transaction and rolls it back at the end of the scope unless Commit was called.
-/// A failing rollback during unwinding is swallowed: the first error is the one to report.
+/// Begins a server transaction and rolls it back at the end of the scope unless Commit succeeded (a
+/// refused commit leaves the level open on the server). A failing rollback during unwinding is swallowed:
+/// the first error is the one to report. Every save in one server transaction goes through it.
 class ServerTransGuard {
 public:
     /// nullptr: DM->rsCA.
@@ -37,7 +38,8 @@ private:
 };
 
 /// Posts a pending edit; without changes and without force answers true at once. Otherwise sets keyField
-/// (when given) to keyValue on every row, hidden ones too, and sends the change log allowing no error:
+/// (when given) to keyValue on every row not holding it yet, hidden ones too, and sends the change log
+/// allowing no error:
 /// true when the provider stored it. Only a failing post raises; every later error gives false.
 /// The filter and the current record are as before when it returns.
 bool ApplyDataSet(ravel::ClientDataSet& ds, const QString& keyField, qint64 keyValue, bool force);

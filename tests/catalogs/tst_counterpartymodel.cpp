@@ -28,6 +28,8 @@ private Q_SLOTS:
     void changeListNamesTheRecordAndItsPages();
     void newCounterpartyIsSavedWithItsPages();
     void refusedPageRollsBackAndKeepsEdits();
+    void filterAndCurrentRowOutliveTheSave_data();
+    void filterAndCurrentRowOutliveTheSave();
     void insertItemGivesTheQuotedText_data();
     void insertItemGivesTheQuotedText();
 
@@ -175,6 +177,49 @@ void tst_CounterpartyModel::refusedPageRollsBackAndKeepsEdits() {
     QCOMPARE(scalar("SELECT COUNT(*) FROM CA_ContrAgent"), before);
     QCOMPARE(model.fields().name, QStringLiteral("ООО «Неудачное»"));
     QCOMPARE(model.cdsCAContact.changeCount(), 1);
+}
+
+void tst_CounterpartyModel::filterAndCurrentRowOutliveTheSave_data() {
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("stored") << false;
+    QTest::newRow("refused by the server") << true;
+}
+
+// Catches a save that leaves the user's filter of a page switched off or moves him to another row, and
+// one that stamps only the rows the filter shows.
+void tst_CounterpartyModel::filterAndCurrentRowOutliveTheSave() {
+    QFETCH(bool, refused);
+    CounterpartyPropModel model;
+    model.load(-1);
+    model.setBusiness(int(Trade));
+    CounterpartyFields f;
+    f.name = QStringLiteral("ООО «Фильтр»");
+    model.setFields(f);
+    model.setGroup(Value(-1), QString());
+    ClientDataSet& contacts = model.cdsCAContact;
+    for (const char* fio : {"Анна", "Борис", "Вера", "Галина"}) {
+        contacts.append();
+        contacts.fieldByName("FIO")->setValue(Value(fio));
+        // Without a phone the server refuses the contact, here the one the filter hides.
+        if (!refused || QByteArray(fio) != "Борис")
+            contacts.fieldByName("Phone")->setValue(Value("1"));
+        contacts.post();
+    }
+    contacts.setFilter("[FIO] <> 'Борис'");
+    contacts.setFiltered(true);
+    QVERIFY(contacts.locate("FIO", Value("Вера")));
+    QCOMPARE(contacts.recNo(), 2);
+
+    QCOMPARE(model.save(), !refused);
+    QVERIFY(contacts.filtered());
+    QCOMPARE(contacts.recordCount(), 3);
+    QCOMPARE(contacts.fieldByName("FIO")->asString(), QStringLiteral("Вера"));
+    if (refused) {
+        QCOMPARE(model.lastError(), CaTexts::TxtContactsSaveError);
+        QCOMPARE(contacts.changeCount(), 4);
+    } else {
+        QCOMPARE(scalar("SELECT COUNT(*) FROM CA_Contact WHERE id_ContrAgent = ?", {model.id()}), 4);
+    }
 }
 
 void tst_CounterpartyModel::insertItemGivesTheQuotedText_data() {

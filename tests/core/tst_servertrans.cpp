@@ -89,6 +89,16 @@ void createLinesTable(const test::TestServer& srv) {
     db.exec("CREATE TABLE TestLines (id_Line INTEGER PRIMARY KEY, id_Doc INTEGER NOT NULL, Name TEXT)");
 }
 
+// Lines whose document is checked only at the commit, so that the server refuses the commit itself.
+void createCheckedLinesTable(const test::TestServer& srv) {
+    server::Database db;
+    db.open(srv.dbPath());
+    db.exec("CREATE TABLE TestDocs (id_Doc INTEGER PRIMARY KEY);"
+            "INSERT INTO TestDocs (id_Doc) VALUES (7);"
+            "CREATE TABLE TestLines (id_Line INTEGER PRIMARY KEY, id_Doc INTEGER NOT NULL "
+            "REFERENCES TestDocs (id_Doc) DEFERRABLE INITIALLY DEFERRED, Name TEXT)");
+}
+
 } // namespace
 
 class tst_ServerTrans : public QObject {
@@ -114,6 +124,8 @@ private Q_SLOTS:
     void copyExtDataEmptiesTheLogAndAppends();
 
     void transactionCommitsAndRollsBackChangePackets();
+    void refusedCommitIsRolledBackByTheGuard();
+    void failingRollbackDoesNotHideTheFirstError();
 };
 
 void tst_ServerTrans::valueText_data() {
@@ -430,6 +442,49 @@ void tst_ServerTrans::transactionCommitsAndRollsBackChangePackets() {
     ds.post();
     QVERIFY(!ApplyDataSet(ds, QString(), 0, false));
     QCOMPARE(ds.changeCount(), 1);
+}
+
+// A refused commit keeps its level on the server. Catches a guard that takes the refusal for the end of
+// the transaction: the next save would nest inside the dead one and never be stored.
+void tst_ServerTrans::refusedCommitIsRolledBackByTheGuard() {
+    test::TestServer srv(addLinesProvider);
+    createCheckedLinesTable(srv);
+    TDM dm;
+    QVERIFY(test::logIn(dm, srv, "admin", "admin"));
+    auto saveLine = [&dm](const QString& name, qint64 doc) {
+        ClientDataSet ds;
+        ds.setProvider(dm.rsCA, "dsTestLines");
+        ds.setParam("@id_Doc", -1);
+        ds.open();
+        ds.append();
+        ds.fieldByName("Name")->setValue(name);
+        ds.post();
+        ServerTransGuard trans(dm.rsCA);
+        QVERIFY(ApplyDataSet(ds, "id_Doc", doc, false));
+        trans.Commit();
+    };
+    QVERIFY_THROWS_EXCEPTION(ServerError, saveLine("без документа", 99));
+    QCOMPARE(dm.rsCA->heldTransactions(), 0);
+
+    saveLine("с документом", 7);
+    QCOMPARE(srv.scalar("SELECT COUNT(*) FROM TestLines WHERE Name = 'с документом'").toInt(), 1);
+    QCOMPARE(srv.scalar("SELECT COUNT(*) FROM TestLines WHERE id_Doc = 99").toInt(), 0);
+}
+
+// Catches a guard whose failing rollback replaces the error that unwound it, or ends the program.
+void tst_ServerTrans::failingRollbackDoesNotHideTheFirstError() {
+    test::TestServer srv;
+    TDM dm;
+    QVERIFY(test::logIn(dm, srv, "admin", "admin"));
+    QString caught;
+    try {
+        ServerTransGuard trans(dm.rsCA);
+        srv.dropSessions(); // the rollback cannot reach the server now
+        throw Error(QStringLiteral("первая ошибка"));
+    } catch (const Error& e) {
+        caught = e.message();
+    }
+    QCOMPARE(caught, QStringLiteral("первая ошибка"));
 }
 
 QTEST_MAIN(tst_ServerTrans)
