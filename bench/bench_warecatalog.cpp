@@ -13,7 +13,6 @@
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
-#include "server/main/CatalogObjectFamily.h"
 #include "server/main/SqlProvider.h"
 #include "tests/support/TestServer.h"
 
@@ -134,7 +133,7 @@ QVector<Row> readDirect(server::Database& db, const QString& sql, const QVector<
     Row row(fields.size());
     while (st.step()) {
         for (int i = 0; i < fields.size(); ++i)
-            row[i] = i == verColumn ? server::lastUpdatedBytes(st.column(i))
+            row[i] = i == verColumn ? server::versionBytes(st.column(i))
                                     : server::wireValue(st.column(i), fields[i].type);
         rows.append(row);
     }

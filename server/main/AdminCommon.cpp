@@ -5,7 +5,6 @@
 #include "server/main/Session.h"
 #include "server/main/SqlProvider.h"
 
-#include <QtEndian>
 #include <sqlite3.h>
 
 namespace ravel::server::admin {
@@ -15,31 +14,6 @@ int callTypeOf(const Value& v) {
         return -1;
     const qint64 t = v.toInt();
     return t >= Add && t <= Restore ? static_cast<int>(t) : -1;
-}
-
-QString text(const Value& v, int size) {
-    return v.isNull() ? QString() : v.toString().trimmed().left(size);
-}
-
-Value textOrNull(const Value& v, int size) {
-    const QString t = text(v, size);
-    return t.isEmpty() ? Value() : Value(t);
-}
-
-Value idOrNull(const Value& v) {
-    if (v.isNull() || !v.isNumeric() || v.toInt() <= 0)
-        return Value();
-    return Value(v.toInt());
-}
-
-bool flag(const Value& v) {
-    return !v.isNull() && v.toBool();
-}
-
-Value versionBytes(const Value& ver) {
-    QByteArray bytes(8, '\0');
-    qToBigEndian<qint64>(ver.isNull() ? 0 : ver.toInt(), bytes.data());
-    return Value(bytes);
 }
 
 bool isAdministrator(Session& s) {
@@ -77,13 +51,7 @@ void streamWithVersion(Statement& st, const QVector<FieldDef>& fields, RowSink& 
     for (int i = 0; i < fields.size(); ++i)
         if (fields[i].name == QLatin1String("LastUpdated"))
             version = i;
-    sink.fields(fields);
-    Row row(fields.size());
-    while (st.step()) {
-        for (int i = 0; i < fields.size(); ++i)
-            row[i] = i == version ? versionBytes(st.column(i)) : wireValue(st.column(i), fields[i].type);
-        sink.row(row);
-    }
+    streamRowsWithVersion(st, fields, version, sink);
 }
 
 } // namespace ravel::server::admin

@@ -23,16 +23,6 @@ enum CallType { Add = 0, Edit = 1, Remove = 2, Restore = 3 };
 
 /// The call type an argument carries; -1 when it is none of the known ones.
 int callTypeOf(const Value& v);
-/// A text argument cut to size characters (Null gives "").
-QString text(const Value& v, int size);
-/// Null for an empty text, so that optional columns stay Null.
-Value textOrNull(const Value& v, int size);
-/// A positive integer id, or Null.
-Value idOrNull(const Value& v);
-/// "1"/0 and Booleans alike.
-bool flag(const Value& v);
-/// The version counter as the client's "LastUpdated": 8 bytes, big-endian.
-Value versionBytes(const Value& ver);
 
 /// The administrator of the installation: function -13 granted without a business.
 bool isAdministrator(Session& s);
@@ -45,8 +35,8 @@ Access usersAccess();
 /// A read-only provider whose parameters carry no "@" ("Id", "CallType"): every ":name" of the SQL is bound
 /// from the parameter "name", ":session_user" from the session.
 ProviderDef plainParamProvider(const QString& name, const QVector<FieldDef>& fields, const QString& sql);
-/// Streams the rows of a prepared statement, mapping columns to fields by position; "LastUpdated" is
-/// converted from the version counter.
+/// Streams the rows of a prepared statement, mapping columns to fields by position; the field
+/// "LastUpdated" goes out as versionBytes.
 void streamWithVersion(Statement& st, const QVector<FieldDef>& fields, RowSink& sink);
 
 } // namespace admin

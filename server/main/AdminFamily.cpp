@@ -2,6 +2,7 @@
 
 #include "server/db/Statement.h"
 #include "server/main/AdminCommon.h"
+#include "server/main/ArgValue.h"
 #include "server/main/DictionaryFamily.h"
 #include "server/main/RightsCheck.h"
 #include "server/main/RightsGuard.h"
@@ -79,9 +80,9 @@ Value setBusinessDetail(Session& s, QVector<Value>& a) {
             {type == Remove ? 1 : 0, a[1].toInt()});
         return Value(a[1].toInt());
     }
-    const QString name = text(a[2], 50);
-    const QString shortName = text(a[3], 5);
-    const QString code = text(a[5], 5);
+    const QString name = arg::text(a[2], 50);
+    const QString shortName = arg::text(a[3], 5);
+    const QString code = arg::text(a[5], 5);
     if (name.isEmpty() || shortName.isEmpty() || code.isEmpty())
         return Failed;
     if (type == Edit) {
@@ -116,7 +117,7 @@ Value setCurrencyBusiness(Session& s, QVector<Value>& a) {
     const qint64 business = a[1].toInt();
     const QVector<Row> rows = s.db().query(
         QStringLiteral("SELECT id_Bsn, Base FROM Crn_Currency WHERE Id_Currency = ?"), {currency});
-    if (rows.size() != 1 || flag(rows.first()[1]))
+    if (rows.size() != 1 || arg::flag(rows.first()[1]))
         return Failed;
     if (!rows.first()[0].isNull())
         return rows.first()[0].toInt() == business ? Value(1) : Failed;
@@ -265,7 +266,7 @@ ProviderDef AdminFamily::businessListProvider() {
             const Row r = st.row();
             const qint64 b = r[0].toInt();
             if (!everything) {
-                if (!seen.contains(b) || flag(r[5]))
+                if (!seen.contains(b) || arg::flag(r[5]))
                     continue;
                 if (!uid.isNull() &&
                     !RightsCheck::holds(s.db(), user, static_cast<int>(uid.toInt()), Value(b)))

@@ -3,6 +3,7 @@
 #include "common/Funcs.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
+#include "server/main/ArgValue.h"
 #include "server/main/CatalogObjectFamily.h"
 #include "server/main/ObjectGroupFamily.h"
 #include "server/main/References.h"
@@ -35,10 +36,6 @@ ObjectTable warehouses() {
 ObjectTable manufactures() {
     return {QStringLiteral("MN_Manufact"), QStringLiteral("id_Manufact"), QStringLiteral("id_Manufact_Group"),
             2};
-}
-
-QString text(const Value& v, int size) {
-    return v.isNull() ? QString() : v.toString().trimmed().left(size);
 }
 
 bool isPPP(Session& s) {
@@ -105,7 +102,7 @@ void stampApproval(Session& s, const ObjectTable& t, qint64 id, const Value& bus
 Value saveWithAddress(Session& s, QVector<Value>& a, const ObjectTable& t) {
     const bool adding = addsNew(a[0]);
     const Value business = targetBusiness(s, t, adding, a[0], a[2]);
-    const QString name = text(a[1], 50);
+    const QString name = arg::text(a[1], 50);
     if (name.isEmpty() || !ObjectGroupFamily::mayWrite(s, t.groupKind, business))
         return Failed;
     Value group;
@@ -139,7 +136,7 @@ Value saveAccount(Session& s, QVector<Value>& a) {
     const ObjectTable t = accounts();
     const bool adding = addsNew(a[0]);
     const Value business = targetBusiness(s, t, adding, a[0], a[3]);
-    const QString name = text(a[1], 50);
+    const QString name = arg::text(a[1], 50);
     if (name.isEmpty() || !ObjectGroupFamily::mayWrite(s, t.groupKind, business))
         return Failed;
     if (!adding && !accountPermitted(s, a[0]))
@@ -152,8 +149,8 @@ Value saveAccount(Session& s, QVector<Value>& a) {
     const Value self = adding ? Value() : Value(a[0].toInt());
     if (nameTaken(s, t, business, name, self))
         return Failed;
-    const Value bank = text(a[2], 50), prsn = text(a[4], 50), corr = text(a[5], 50), inn = text(a[6], 20),
-                bik = text(a[7], 20);
+    const Value bank = arg::text(a[2], 50), prsn = arg::text(a[4], 50), corr = arg::text(a[5], 50),
+                inn = arg::text(a[6], 20), bik = arg::text(a[7], 20);
     if (adding) {
         s.db().execute(QStringLiteral("INSERT INTO Acc_Acc (id_business, Name, NameKey, Bank, PrsnAccName, "
                                       "CorrAccName, INN, BIK, Disabled, NeedSend, ShowInRoot, id_Acc_Group) "

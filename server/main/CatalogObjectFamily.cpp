@@ -5,8 +5,6 @@
 #include "server/main/Session.h"
 #include "server/main/SqlProvider.h"
 
-#include <QtEndian>
-
 namespace ravel::server {
 
 namespace {
@@ -62,23 +60,6 @@ MethodDef singleObject(const SingleObjectSource& src) {
 
 } // namespace
 
-Value lastUpdatedBytes(const Value& ver) {
-    QByteArray b(8, '\0');
-    qToBigEndian<qint64>(ver.toInt(), b.data());
-    return Value(b);
-}
-
-void sinkRowsWithVersion(Statement& st, const QVector<FieldDef>& fields, int verColumn, RowSink& sink) {
-    sink.fields(fields);
-    Row row(fields.size());
-    while (st.step()) {
-        for (int i = 0; i < fields.size(); ++i)
-            row[i] =
-                i == verColumn ? lastUpdatedBytes(st.column(i)) : wireValue(st.column(i), fields[i].type);
-        sink.row(row);
-    }
-}
-
 std::function<void(Session&, Params&, RowSink&)> groupedListOpen(const QVector<FieldDef>& fields,
                                                                  const QString& sql, int verColumn) {
     return [fields, sql, verColumn](Session& s, Params& params, RowSink& sink) {
@@ -86,7 +67,7 @@ std::function<void(Session&, Params&, RowSink&)> groupedListOpen(const QVector<F
         st.bind(":u", Value(s.userId()));
         st.bind(":bsn", paramValue(params, QStringLiteral("@ID_Business")));
         st.bind(":grp", paramValue(params, QStringLiteral("@id_Group")));
-        sinkRowsWithVersion(st, fields, verColumn, sink);
+        streamRowsWithVersion(st, fields, verColumn, sink);
     };
 }
 

@@ -19,13 +19,6 @@ struct CatalogObjectFamily {
     static void registerIn(ServiceRegistry& reg);
 };
 
-/// A row version as the providers send "LastUpdated": 8 bytes, big-endian.
-Value lastUpdatedBytes(const Value& ver);
-
-/// Sends the fields, then every row the statement steps through; column verColumn goes out as
-/// lastUpdatedBytes, the others as their field types want.
-void sinkRowsWithVersion(Statement& st, const QVector<FieldDef>& fields, int verColumn, RowSink& sink);
-
 /// The open of a list of objects by "@ID_Business" (:bsn) and "@id_Group" (:grp) for the user (:u).
 std::function<void(Session&, Params&, RowSink&)> groupedListOpen(const QVector<FieldDef>& fields,
                                                                  const QString& sql, int verColumn);

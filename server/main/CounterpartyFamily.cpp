@@ -3,8 +3,9 @@
 #include "common/Funcs.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
-#include "server/main/PacketRow.h"
 #include "server/db/Transaction.h"
+#include "server/main/ArgValue.h"
+#include "server/main/PacketRow.h"
 #include "server/main/PacketWriter.h"
 #include "server/main/References.h"
 #include "server/main/RightsGuard.h"
@@ -43,23 +44,6 @@ QString permitClause(const QString& idColumn) {
                           "(SELECT 1 FROM v_UserObj uo WHERE uo.id_User = :session_user AND uo.ObjKind = 5 "
                           "AND uo.ID = %1))")
         .arg(idColumn);
-}
-
-// Texts are cut to their column's size; blank ones are stored as Null where the caller allows.
-Value text(const Value& v, int size) {
-    if (v.isNull())
-        return Value();
-    return Value(v.toString().left(size));
-}
-
-Value textOrNull(const Value& v, int size) {
-    if (v.isNull() || v.toString().trimmed().isEmpty())
-        return Value();
-    return text(v, size);
-}
-
-bool flag(const Value& v) {
-    return !v.isNull() && v.toBool();
 }
 
 // A currency of 0 and below stands for none.
@@ -184,7 +168,7 @@ Value addGroup(Session& s, QVector<Value>& a) {
         return Failure;
     s.db().execute(QStringLiteral("INSERT INTO Obj_Group (GrpKind, id_business, Name, NameKey, ShowInRoot) "
                                   "VALUES (?, ?, ?, fold(?), ?)"),
-                   {CAGroupKind, a[0].toInt(), name.left(NameSize), name, flag(a[2])});
+                   {CAGroupKind, a[0].toInt(), arg::cut(name, NameSize), name, arg::flag(a[2])});
     return Value(s.db().lastInsertId());
 }
 
@@ -204,7 +188,7 @@ Value editGroup(Session& s, QVector<Value>& a) {
         return Failure;
     s.db().execute(QStringLiteral("UPDATE Obj_Group SET Name = ?, NameKey = fold(?), ShowInRoot = ? "
                                   "WHERE id_Group = ?"),
-                   {name.left(NameSize), name, flag(a[2]), a[0].toInt()});
+                   {arg::cut(name, NameSize), name, arg::flag(a[2]), a[0].toInt()});
     return Success;
 }
 
@@ -289,8 +273,8 @@ Value addCounterparty(Session& s, QVector<Value>& a) {
     s.db().execute(
         QStringLiteral("INSERT INTO CA_ContrAgent (id_business, Name, NameKey, id_CAGroup, isOwn, "
                        "Id_Currency, Addr, Descr, ShowInRoot) VALUES (?, ?, fold(?), ?, ?, ?, ?, ?, ?)"),
-        {bsn.toInt(), name.left(NameSize), name, group, flag(a[3]), currencyArg(a[4]),
-         textOrNull(a[5], MemoSize), textOrNull(a[6], MemoSize), flag(a[7])});
+        {bsn.toInt(), arg::cut(name, NameSize), name, group, arg::flag(a[3]), currencyArg(a[4]),
+         arg::textOrNull(a[5], MemoSize), arg::textOrNull(a[6], MemoSize), arg::flag(a[7])});
     const qint64 id = s.db().lastInsertId();
     // A new object of a holder of the approval right is approved at once; others wait.
     s.db().execute(QStringLiteral("UPDATE CA_ContrAgent SET ID_Main = ? WHERE id_ContrAgent = ?"),
@@ -314,8 +298,8 @@ Value editCounterparty(Session& s, QVector<Value>& a) {
         QStringLiteral("UPDATE CA_ContrAgent SET Name = ?, NameKey = fold(?), id_CAGroup = ?, "
                        "isOwn = ?, Disabled = ?, Id_Currency = ?, Addr = ?, Descr = ?, ShowInRoot = ?, "
                        "ver = ver + 1 WHERE id_ContrAgent = ?"),
-        {name.left(NameSize), name, group, flag(a[4]), flag(a[5]), currencyArg(a[6]),
-         textOrNull(a[7], MemoSize), textOrNull(a[8], MemoSize), flag(a[9]), a[0].toInt()});
+        {arg::cut(name, NameSize), name, group, arg::flag(a[4]), arg::flag(a[5]), currencyArg(a[6]),
+         arg::textOrNull(a[7], MemoSize), arg::textOrNull(a[8], MemoSize), arg::flag(a[9]), a[0].toInt()});
     return Success;
 }
 
@@ -411,24 +395,24 @@ QString checkedReprName(const ReprValues& v) {
 
 Row reprColumns(const ReprValues& v) {
     const QString name = storedReprName(v);
-    return {flag(v.isJur),
-            Value(name.left(ReprNameSize)),
+    return {arg::flag(v.isJur),
+            Value(arg::cut(name, ReprNameSize)),
             Value(name),
-            v.isJur.toBool() ? Value() : text(v.first, PersonNameSize),
-            v.isJur.toBool() ? Value() : text(v.middle, PersonNameSize),
-            v.isJur.toBool() ? Value() : text(v.last, PersonNameSize),
+            v.isJur.toBool() ? Value() : arg::textOrNull(v.first, PersonNameSize),
+            v.isJur.toBool() ? Value() : arg::textOrNull(v.middle, PersonNameSize),
+            v.isJur.toBool() ? Value() : arg::textOrNull(v.last, PersonNameSize),
             currencyArg(v.currency),
-            flag(v.blocked),
-            textOrNull(v.addr, MemoSize),
-            textOrNull(v.descr, MemoSize),
-            flag(v.send),
-            text(v.bik, RequisiteSize),
-            text(v.bank, RequisiteSize),
-            text(v.acc, RequisiteSize),
-            text(v.corAcc, RequisiteSize),
-            text(v.okpo, CodeSize),
-            text(v.inn, CodeSize),
-            text(v.kpp, CodeSize)};
+            arg::flag(v.blocked),
+            arg::textOrNull(v.addr, MemoSize),
+            arg::textOrNull(v.descr, MemoSize),
+            arg::flag(v.send),
+            arg::textOrNull(v.bik, RequisiteSize),
+            arg::textOrNull(v.bank, RequisiteSize),
+            arg::textOrNull(v.acc, RequisiteSize),
+            arg::textOrNull(v.corAcc, RequisiteSize),
+            arg::textOrNull(v.okpo, CodeSize),
+            arg::textOrNull(v.inn, CodeSize),
+            arg::textOrNull(v.kpp, CodeSize)};
 }
 
 const QString ReprSetColumns = QStringLiteral(

@@ -3,7 +3,7 @@
 #include "common/Funcs.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
-#include "server/main/CatalogObjectFamily.h"
+#include "server/main/ArgValue.h"
 #include "server/main/References.h"
 #include "server/main/RightsGuard.h"
 #include "server/main/ServiceRegistry.h"
@@ -30,10 +30,6 @@ const char* const RateInBusiness =
     "CASE WHEN c.Base = 1 THEN NULL ELSE COALESCE((SELECT r.Rate FROM Crn_Rate r WHERE "
     "r.Id_Currency = c.Id_Currency AND c.id_Bsn IS NULL AND r.id_business = :bsn "
     "ORDER BY r.DateAssign DESC, r.id_Rate DESC LIMIT 1), c.Rate) END";
-
-QString cut(const Value& v, int n) {
-    return v.isNull() ? QString() : v.toString().trimmed().left(n);
-}
 
 qint64 now() {
     return DateTime::now().ms;
@@ -103,17 +99,17 @@ struct Definition {
 
 Definition definitionFrom(const QVector<Value>& a, int first) {
     Definition d;
-    d.name = cut(a[first], 30);
-    d.shortName = cut(a[first + 1], 10);
-    d.iso = cut(a[first + 2], 3).toUpper();
-    d.code = cut(a[first + 3], 3);
+    d.name = arg::text(a[first], 30);
+    d.shortName = arg::text(a[first + 1], 10);
+    d.iso = arg::text(a[first + 2], 3).toUpper();
+    d.code = arg::text(a[first + 3], 3);
     d.fast = a[first + 4].toBool();
     d.units = a[first + 5].isNull() ? 0 : a[first + 5].toInt();
     d.rate = a[first + 6].isNull() ? Value() : Value(a[first + 6].toDouble());
     d.pay = a[first + 7].toBool();
     d.url = a[first + 8].isNull() || a[first + 8].toInt() <= 0 ? Value() : Value(a[first + 8].toInt());
     if (a.size() > first + 10)
-        d.partName = cut(a[first + 10], 50);
+        d.partName = arg::text(a[first + 10], 50);
     return d;
 }
 
@@ -231,8 +227,8 @@ struct Source {
 
 // The eight values from first: name, template, table, then the columns of name, ISO, code, units, rate.
 bool readSource(const QVector<Value>& a, int first, Source& src) {
-    src.name = cut(a[first], 255);
-    src.url = cut(a[first + 1], 255);
+    src.name = arg::text(a[first], 255);
+    src.url = arg::text(a[first + 1], 255);
     src.table = a[first + 2].toInt();
     src.colName = a[first + 3].toInt();
     src.colIso = a[first + 4].toInt();
@@ -301,14 +297,7 @@ ProviderDef userProvider(const QString& name, const QVector<SqlField>& fields, c
         Statement st =
             s.db().prepare(QString(sql).replace(QLatin1String(":u"), QLatin1String(":session_user")));
         bindParams(s, st, params);
-        sink.fields(defs);
-        Row row(defs.size());
-        while (st.step()) {
-            for (int i = 0; i < defs.size(); ++i)
-                row[i] =
-                    i == verColumn ? lastUpdatedBytes(st.column(i)) : wireValue(st.column(i), defs[i].type);
-            sink.row(row);
-        }
+        streamRowsWithVersion(st, defs, verColumn, sink);
     };
     return def;
 }

@@ -1,7 +1,6 @@
 #include "server/main/CurrencyFamily.h"
 
 #include "server/db/Statement.h"
-#include "server/main/CatalogObjectFamily.h"
 #include "server/main/ServiceRegistry.h"
 #include "server/main/Session.h"
 #include "server/main/SqlProvider.h"
@@ -46,7 +45,7 @@ void CurrencyFamily::registerIn(ServiceRegistry& reg) {
         st.bind(":bsn", paramValue(params, QStringLiteral("@id_Bsn")));
         st.bind(":fast", paramValue(params, QStringLiteral("@FastAccess")));
         st.bind(":pay", paramValue(params, QStringLiteral("@AvForPay")));
-        sinkRowsWithVersion(st, fields, verColumn, sink);
+        streamRowsWithVersion(st, fields, verColumn, sink);
     };
     reg.addProvider(cur);
 }

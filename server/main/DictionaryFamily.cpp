@@ -3,6 +3,7 @@
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/main/AdminCommon.h"
+#include "server/main/ArgValue.h"
 #include "server/main/References.h"
 #include "server/main/RightsGuard.h"
 #include "server/main/ServiceRegistry.h"
@@ -63,7 +64,7 @@ void addDistribution(ServiceRegistry& reg, const Distribution& d) {
          .maxArgs = 2,
          .handler =
              [table, nameTaken](Session& s, QVector<Value>& a) {
-                 const QString name = text(a[0], 50);
+                 const QString name = arg::text(a[0], 50);
                  if (name.isEmpty() || nameTaken(s, a[1].toInt(), name, 0))
                      return Failed;
                  s.db().execute(
@@ -84,7 +85,7 @@ void addDistribution(ServiceRegistry& reg, const Distribution& d) {
          .handler =
              [table, key, nameTaken, businessOf](Session& s, QVector<Value>& a) {
                  const Value business = businessOf(s, a[0]);
-                 const QString name = text(a[1], 50);
+                 const QString name = arg::text(a[1], 50);
                  if (name.isEmpty() || business.isNull() || nameTaken(s, business, name, a[0].toInt()))
                      return Failed;
                  s.db().execute(
@@ -148,8 +149,8 @@ void addExtData(ServiceRegistry& reg) {
                      QStringLiteral("UPDATE OP_Oper_ExtDataNames SET ParName = ?, Visible = ?, NeedSend = ?, "
                                     "OrdNum = COALESCE(?, OrdNum) WHERE id_Oper_ExtDataNames = ? AND "
                                     "id_business = ?"),
-                     {text(a[4], 100), flag(a[5]), flag(a[6]), a[7].isNull() ? Value() : Value(a[7].toInt()),
-                      id.toInt(), business});
+                     {arg::text(a[4], 100), arg::flag(a[5]), arg::flag(a[6]),
+                      a[7].isNull() ? Value() : Value(a[7].toInt()), id.toInt(), business});
                  a[0] = id;
                  return changed == 1 ? Value(1) : Failed;
              },
@@ -212,7 +213,7 @@ Message messageOf(Session& s, const Value& id) {
         return m;
     m.found = true;
     m.author = rows.first()[0].toInt();
-    m.read = flag(rows.first()[1]);
+    m.read = arg::flag(rows.first()[1]);
     m.closed = !rows.first()[2].isNull();
     return m;
 }
@@ -247,16 +248,17 @@ void addMessages(ServiceRegistry& reg) {
          .handler =
              [](Session& s, QVector<Value>& a) {
                  const qint64 author = s.checkUserArg(a[1]);
-                 const QString body = text(a[0], 8000);
+                 const QString body = arg::text(a[0], 8000);
                  if (body.isEmpty())
                      return Failed;
                  const bool responder = isResponder(s);
                  s.db().execute(
                      QStringLiteral("INSERT INTO MSG_Msg (id_User, Body, DateCreate, WasRead, DateClose, "
                                     "RepBody, id_State) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                     {author, body, DateTime::now().ms, responder && flag(a[2]),
-                      responder ? dateOrNull(a[3]) : Value(), responder ? textOrNull(a[4], 8000) : Value(),
-                      responder ? idOrNull(a[5]) : Value()});
+                     {author, body, DateTime::now().ms, responder && arg::flag(a[2]),
+                      responder ? dateOrNull(a[3]) : Value(),
+                      responder ? arg::textOrNull(a[4], 8000) : Value(),
+                      responder ? arg::idOrNull(a[5]) : Value()});
                  return Value(s.db().lastInsertId());
              },
          .access = Access::own()});
@@ -269,7 +271,7 @@ void addMessages(ServiceRegistry& reg) {
          .handler =
              [](Session& s, QVector<Value>& a) {
                  const Message m = messageOf(s, a[0]);
-                 const QString body = text(a[1], 8000);
+                 const QString body = arg::text(a[1], 8000);
                  if (!m.found || m.closed || body.isEmpty())
                      return Failed;
                  const bool own = m.author == s.userId();
@@ -278,8 +280,8 @@ void addMessages(ServiceRegistry& reg) {
                          QStringLiteral("UPDATE MSG_Msg SET Body = CASE WHEN ? THEN ? ELSE Body END, "
                                         "WasRead = ?, DateClose = ?, RepBody = ?, id_State = ?, "
                                         "id_UserReply = ? WHERE id_Msg = ?"),
-                         {own && !m.read, body, flag(a[3]), dateOrNull(a[4]), textOrNull(a[5], 8000),
-                          idOrNull(a[6]), s.userId(), a[0].toInt()});
+                         {own && !m.read, body, arg::flag(a[3]), dateOrNull(a[4]),
+                          arg::textOrNull(a[5], 8000), arg::idOrNull(a[6]), s.userId(), a[0].toInt()});
                      return Value(1);
                  }
                  if (!own || m.read)
@@ -301,7 +303,7 @@ void addMessages(ServiceRegistry& reg) {
                            if (!m.found || !isResponder(s))
                                return Value(0);
                            s.db().execute(QStringLiteral("UPDATE MSG_Msg SET WasRead = ? WHERE id_Msg = ?"),
-                                          {a[1].isNull() || flag(a[1]), a[0].toInt()});
+                                          {a[1].isNull() || arg::flag(a[1]), a[0].toInt()});
                            return Value(1);
                        },
                    .access = responder});

@@ -2,6 +2,7 @@
 
 #include "common/Funcs.h"
 #include "server/db/Database.h"
+#include "server/main/ArgValue.h"
 #include "server/main/PacketRow.h"
 #include "server/main/PacketWriter.h"
 #include "server/main/RightsGuard.h"
@@ -24,10 +25,6 @@ const QString DetailKey = QStringLiteral("id_OrgDet");
 const QString DetailValue = QStringLiteral("Val");
 const QString DetailKind = QStringLiteral("DT");
 const QString DetailDefault = QStringLiteral("DefDet");
-
-bool flag(const Value& v) {
-    return !v.isNull() && v.toBool();
-}
 
 Value orgBusiness(Session& s, const Value& org) {
     return RightsGuard::businessOf(s, QStringLiteral("Doc_Org"), OrgKey, org);
@@ -76,7 +73,7 @@ void clearOtherDefaults(Session& s, const std::vector<PacketRow>& rows) {
     // Backwards: the last mark unmarks the earlier ones, which then unmark nothing.
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         const PacketRow& row = *it;
-        if (row.kind() == RowChange::Kind::Delete || !flag(row.value(DetailDefault)))
+        if (row.kind() == RowChange::Kind::Delete || !arg::flag(row.value(DetailDefault)))
             continue;
         if (row.kind() == RowChange::Kind::Modify && !row.changed(DetailDefault) && !row.changed(DetailKind))
             continue;

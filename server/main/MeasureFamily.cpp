@@ -4,7 +4,7 @@
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/db/Transaction.h"
-#include "server/main/CatalogObjectFamily.h"
+#include "server/main/ArgValue.h"
 #include "server/main/IdList.h"
 #include "server/main/References.h"
 #include "server/main/RightsGuard.h"
@@ -26,10 +26,6 @@ constexpr qint64 NoBusiness = -333;
 constexpr qint64 NoBaseMeasure = -13;
 
 enum CallType { Add = 0, Edit = 1, Delete = 2 };
-
-QString text(const Value& v, int size) {
-    return v.isNull() ? QString() : v.toString().trimmed().left(size);
-}
 
 bool mayWriteIn(Session& s, const Value& business) {
     if (business.isNull())
@@ -115,7 +111,7 @@ Value setMeasureDetail(Session& s, QVector<Value>& a) {
                                     {a[1].toInt()})
                               .toInt() == 0))
         return Failed;
-    const QString name = text(a[2], 50);
+    const QString name = arg::text(a[2], 50);
     const Value business =
         a[5].isNull() || !a[5].isNumeric() || a[5].toInt() <= 0 ? Value() : Value(a[5].toInt());
     if (name.isEmpty())
@@ -134,7 +130,7 @@ Value setMeasureDetail(Session& s, QVector<Value>& a) {
     const double koef = base.isNull() ? 1.0 : (a[6].isNull() ? 0.0 : a[6].toDouble());
     if (koef <= 0)
         return Failed;
-    const Value shortName = text(a[3], 10), okei = text(a[8], 50);
+    const Value shortName = arg::text(a[3], 10), okei = arg::text(a[8], 50);
     const bool disabled = a[7].isNull() ? false : a[7].toBool();
     if (callType == Add) {
         s.db().execute(
@@ -223,15 +219,8 @@ ProviderDef measureList() {
         st.bind(":bsn", Value(number(QStringLiteral("id_Business"), NoBusiness)));
         st.bind(":base", Value(number(QStringLiteral("id_Base"), NoBaseMeasure)));
         st.bind(":u", Value(s.userId()));
-        sink.fields(fields);
-        Row row(fields.size());
         constexpr int verColumn = 7;
-        while (st.step()) {
-            for (int i = 0; i < fields.size(); ++i)
-                row[i] =
-                    i == verColumn ? lastUpdatedBytes(st.column(i)) : wireValue(st.column(i), fields[i].type);
-            sink.row(row);
-        }
+        streamRowsWithVersion(st, fields, verColumn, sink);
     };
     return def;
 }

@@ -4,6 +4,7 @@
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/main/AccessCheck.h"
+#include "server/main/ArgValue.h"
 #include "server/main/References.h"
 #include "server/main/RightsGuard.h"
 #include "server/main/ServerFault.h"
@@ -40,10 +41,6 @@ void checkArity(const ObjectGroupFamily::KindInfo& k, const QVector<Value>& a, i
     const int expected = k.kind == AccKind ? withoutParent + 1 : withoutParent;
     if (a.size() != expected)
         throw ServerFault(QStringLiteral("Неверное число аргументов: %1").arg(a.size()));
-}
-
-QString cleanName(const Value& v) {
-    return v.isNull() ? QString() : v.toString().trimmed().left(NameSize);
 }
 
 struct GroupRow {
@@ -107,7 +104,8 @@ Value groupCheck(Session& s, QVector<Value>& a) {
     checkArity(k, a, 4);
     if (!RightsGuard::seesBusiness(s, a[1]))
         return Failed;
-    return nameTaken(s, k.kind, a[1].toInt(), cleanName(a[2]), a[3].isNull() ? Value() : Value(a[3].toInt()))
+    return nameTaken(s, k.kind, a[1].toInt(), arg::text(a[2], NameSize),
+                     a[3].isNull() ? Value() : Value(a[3].toInt()))
                ? Failed
                : Value(1);
 }
@@ -116,7 +114,7 @@ Value groupCheck(Session& s, QVector<Value>& a) {
 Value groupAdd(Session& s, QVector<Value>& a) {
     const ObjectGroupFamily::KindInfo k = requireKind(a[0]);
     checkArity(k, a, 4);
-    const QString name = cleanName(a[2]);
+    const QString name = arg::text(a[2], NameSize);
     if (name.isEmpty() || !ObjectGroupFamily::mayWrite(s, k.kind, a[1]))
         return Failed;
     const qint64 business = a[1].toInt();
@@ -137,7 +135,7 @@ Value groupEdit(Session& s, QVector<Value>& a) {
     const ObjectGroupFamily::KindInfo k = requireKind(a[0]);
     checkArity(k, a, 4);
     const GroupRow g = groupOf(s, k.kind, a[1]);
-    const QString name = cleanName(a[2]);
+    const QString name = arg::text(a[2], NameSize);
     if (!g.found || name.isEmpty() || !ObjectGroupFamily::mayWrite(s, k.kind, g.business))
         return Failed;
     const qint64 id = a[1].toInt();

@@ -2,6 +2,7 @@
 
 #include "server/db/Database.h"
 #include "server/main/ArcRowShape.h"
+#include "server/main/ArgValue.h"
 #include "server/main/PacketRow.h"
 #include "server/main/IdList.h"
 #include "server/main/PacketWriter.h"
@@ -34,12 +35,8 @@ bool seesOperation(Session& s, qint64 oper) {
     return st.scalar().toInt() > 0;
 }
 
-QString bufferName(const Value& v) {
-    return v.toString().trimmed().left(NameLength);
-}
-
 Value addBuffer(Session& s, QVector<Value>& a) {
-    const QString name = bufferName(a[0]);
+    const QString name = arg::text(a[0], NameLength);
     if (name.isEmpty())
         return -1;
     s.db().execute(QStringLiteral("INSERT INTO OP_Buff (id_User, Name, DateCreate) VALUES (?, ?, ?)"),
@@ -48,7 +45,7 @@ Value addBuffer(Session& s, QVector<Value>& a) {
 }
 
 Value editBuffer(Session& s, QVector<Value>& a) {
-    const QString name = bufferName(a[1]);
+    const QString name = arg::text(a[1], NameLength);
     if (!ownsBuffer(s, a[0]) || name.isEmpty())
         return -1;
     s.db().execute(QStringLiteral("UPDATE OP_Buff SET Name = ? WHERE id_Buff = ?"), {name, a[0].toInt()});

@@ -1,5 +1,7 @@
 #include "server/main/PacketValue.h"
 
+#include "server/main/ArgValue.h"
+
 #include <cmath>
 #include <limits>
 
@@ -10,16 +12,6 @@ namespace {
 // Beyond this a double no longer fits a 64-bit integer.
 constexpr double IntegerLimit = 9.2e18;
 constexpr qint64 UnitsPerMoney = 10000;
-
-QString cut(const QString& text, int size) {
-    if (size <= 0 || text.size() <= size)
-        return text;
-    QString out = text.left(size);
-    // Never leave half of a character outside the basic plane.
-    if (out.back().isHighSurrogate())
-        out.chop(1);
-    return out;
-}
 
 bool parseDouble(const QString& text, double* out) {
     QString t = text.trimmed();
@@ -171,8 +163,8 @@ Value PacketValue::declared(const Value& sent, const SqlField& field, QString* e
         out = toBoolean(sent);
         break;
     case FieldType::String:
-        out =
-            sent.kind() == Value::Kind::Bytes ? Value::unassigned() : Value(cut(sent.toString(), field.size));
+        out = sent.kind() == Value::Kind::Bytes ? Value::unassigned()
+                                                : Value(arg::cut(sent.toString(), field.size));
         break;
     case FieldType::Bytes:
         out = sent.kind() == Value::Kind::Bytes || sent.kind() == Value::Kind::String ? Value(sent.toBytes())

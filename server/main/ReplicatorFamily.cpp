@@ -3,6 +3,7 @@
 #include "server/db/PasswordHash.h"
 #include "server/db/Statement.h"
 #include "server/main/AdminCommon.h"
+#include "server/main/ArgValue.h"
 #include "server/main/IdList.h"
 #include "server/main/References.h"
 #include "server/main/RightsGuard.h"
@@ -115,20 +116,20 @@ Value setReplicatorDetail(Session& s, QVector<Value>& a) {
         s.db().execute(QStringLiteral("DELETE FROM Rpl_Replicator WHERE id_Replicator = ?"), {id});
         return Value(id);
     }
-    const QString name = text(a[2], 50);
-    if (name.isEmpty() || text(a[4], 20).isEmpty())
+    const QString name = arg::text(a[2], 50);
+    if (name.isEmpty() || arg::text(a[4], 20).isEmpty())
         return Failed;
     const Value period = a[6].isNull() ? Value(0.0) : Value(a[6].toDouble());
     if (existing) {
         s.db().execute(
             QStringLiteral("UPDATE Rpl_Replicator SET Name = ?, ShortName = ?, Login = ?, DelPeriod = ?, "
                            "Disabled = ? WHERE id_Replicator = ?"),
-            {name, textOrNull(a[3], 5), text(a[4], 20), period, flag(a[7]), id});
+            {name, arg::textOrNull(a[3], 5), arg::text(a[4], 20), period, arg::flag(a[7]), id});
     } else {
         s.db().execute(
             QStringLiteral("INSERT INTO Rpl_Replicator (Name, ShortName, Login, DelPeriod, Disabled) "
                            "VALUES (?, ?, ?, ?, ?)"),
-            {name, textOrNull(a[3], 5), text(a[4], 20), period, flag(a[7])});
+            {name, arg::textOrNull(a[3], 5), arg::text(a[4], 20), period, arg::flag(a[7])});
     }
     const qint64 replicator = existing ? id : s.db().lastInsertId();
     const QString password = a[5].isNull() ? QString() : a[5].toString();

@@ -3,6 +3,7 @@
 #include "server/db/Statement.h"
 #include "server/main/Session.h"
 
+#include <QtEndian>
 #include <sqlite3.h>
 
 namespace ravel::server {
@@ -51,14 +52,23 @@ void bindParams(Session& session, Statement& st, const Params& params)
     }
 }
 
-void streamRows(Statement& st, const QVector<FieldDef>& fields, RowSink& sink)
-{
+Value versionBytes(const Value& ver) {
+    QByteArray bytes(8, '\0');
+    qToBigEndian<qint64>(ver.isNull() ? 0 : ver.toInt(), bytes.data());
+    return Value(bytes);
+}
+
+void streamRows(Statement& st, const QVector<FieldDef>& fields, RowSink& sink) {
+    streamRowsWithVersion(st, fields, -1, sink);
+}
+
+void streamRowsWithVersion(Statement& st, const QVector<FieldDef>& fields, int verColumn, RowSink& sink) {
     sink.fields(fields);
     const int width = fields.size();
     Row row(width);
     while (st.step()) {
         for (int i = 0; i < width; ++i)
-            row[i] = wireValue(st.column(i), fields[i].type);
+            row[i] = i == verColumn ? versionBytes(st.column(i)) : wireValue(st.column(i), fields[i].type);
         sink.row(row);
     }
 }

@@ -24,8 +24,13 @@ Value wireValue(const Value& stored, FieldType type);
 /// is the logged-in user.
 void bindParams(Session& session, Statement& st, const Params& params);
 
+/// The row version ("ver") as providers send "LastUpdated": 8 bytes, big-endian; Null counts as 0.
+Value versionBytes(const Value& ver);
+
 /// Runs the statement and streams its rows, columns mapped to the fields by position.
 void streamRows(Statement& st, const QVector<FieldDef>& fields, RowSink& sink);
+/// streamRows, with column verColumn sent as versionBytes (-1: none).
+void streamRowsWithVersion(Statement& st, const QVector<FieldDef>& fields, int verColumn, RowSink& sink);
 
 /// A read-only provider answering one SELECT.
 ProviderDef sqlProvider(const QString& name, const QVector<SqlField>& fields, const QString& sql);

@@ -3,8 +3,9 @@
 #include "server/db/PasswordHash.h"
 #include "server/db/Statement.h"
 #include "server/main/AdminCommon.h"
-#include "server/main/PacketRow.h"
+#include "server/main/ArgValue.h"
 #include "server/main/IdList.h"
+#include "server/main/PacketRow.h"
 #include "server/main/PacketWriter.h"
 #include "server/main/ServerFault.h"
 #include "server/main/ServiceRegistry.h"
@@ -171,9 +172,9 @@ Value setUserDetail(Session& s, QVector<Value>& a) {
             {id});
         return Value(id);
     }
-    const QString first = text(a[2], 50);
-    const QString last = text(a[4], 50);
-    const QString login = text(a[5], 20);
+    const QString first = arg::text(a[2], 50);
+    const QString last = arg::text(a[4], 50);
+    const QString login = arg::text(a[5], 20);
     if (first.isEmpty() || last.isEmpty())
         return Failed;
     if (!login.isEmpty() &&
@@ -184,8 +185,8 @@ Value setUserDetail(Session& s, QVector<Value>& a) {
         return Failed;
     // The flags that widen what a user may do stay as stored unless the administrator changes them; nobody
     // below him lifts his own restriction.
-    Value uadm = flag(a[19]);
-    Value ppp = flag(a[18]);
+    Value uadm = arg::flag(a[19]);
+    Value ppp = arg::flag(a[18]);
     if (existing) {
         const Row stored =
             s.db()
@@ -199,23 +200,23 @@ Value setUserDetail(Session& s, QVector<Value>& a) {
     } else if (!admin) {
         uadm = false;
     }
-    const Value blocked = self ? Value(false) : Value(flag(a[16]));
+    const Value blocked = self ? Value(false) : Value(arg::flag(a[16]));
     const QVector<Value> values{first,
-                                textOrNull(a[3], 50),
+                                arg::textOrNull(a[3], 50),
                                 last,
-                                textOrNull(a[5], 20),
+                                arg::textOrNull(a[5], 20),
                                 loginKey(login),
-                                textOrNull(a[7], 10),
-                                textOrNull(a[8], 10),
-                                textOrNull(a[9], 255),
+                                arg::textOrNull(a[7], 10),
+                                arg::textOrNull(a[8], 10),
+                                arg::textOrNull(a[9], 255),
                                 a[10].isNull() ? Value() : Value(a[10].toInt()),
-                                textOrNull(a[11], 255),
-                                textOrNull(a[12], 255),
-                                textOrNull(a[13], 255),
-                                textOrNull(a[14], 255),
-                                textOrNull(a[15], 254),
+                                arg::textOrNull(a[11], 255),
+                                arg::textOrNull(a[12], 255),
+                                arg::textOrNull(a[13], 255),
+                                arg::textOrNull(a[14], 255),
+                                arg::textOrNull(a[15], 254),
                                 blocked,
-                                flag(a[17]),
+                                arg::flag(a[17]),
                                 ppp,
                                 uadm};
     Statement st = s.db().prepare(
@@ -336,7 +337,7 @@ Value setGroupDetail(Session& s, QVector<Value>& a) {
         s.db().execute(QStringLiteral("DELETE FROM Usr_Group WHERE id_Group = ?"), {id});
         return Value(id);
     }
-    const QString name = text(a[2], 50);
+    const QString name = arg::text(a[2], 50);
     if (name.isEmpty() ||
         s.db().scalar(
                   QStringLiteral("SELECT COUNT(*) FROM Usr_Group WHERE NameKey = fold(?) AND id_Group <> ?"),
@@ -347,11 +348,11 @@ Value setGroupDetail(Session& s, QVector<Value>& a) {
         s.db().execute(
             QStringLiteral("UPDATE Usr_Group SET Name = ?, NameKey = fold(?), Disabled = ?, ver = ver + 1 "
                            "WHERE id_Group = ?"),
-            {name, name, flag(a[3]), id});
+            {name, name, arg::flag(a[3]), id});
         return Value(id);
     }
     s.db().execute(QStringLiteral("INSERT INTO Usr_Group (Name, NameKey, Disabled) VALUES (?, fold(?), ?)"),
-                   {name, name, flag(a[3])});
+                   {name, name, arg::flag(a[3])});
     const qint64 newId = s.db().lastInsertId();
     s.db().execute(QStringLiteral("UPDATE Usr_Group SET id_Main = id_Group WHERE id_Group = ?"), {newId});
     return Value(newId);
@@ -374,7 +375,7 @@ const QVector<FieldDef>& rightFields() {
 void openGroupRights(Session& s, Params& params, RowSink& sink) {
     if (!mayAdministerUsers(s))
         return emptyAnswer(rightFields(), sink);
-    const bool held = flag(paramValue(params, "@Has"));
+    const bool held = arg::flag(paramValue(params, "@Has"));
     Statement st = s.db().prepare(QStringLiteral(
         "SELECT f.id_Func, f.FuncName, ?3, ?2, ?1 FROM Usr_Func f WHERE EXISTS (SELECT 1 FROM Usr_GroupRight "
         "r "
@@ -475,7 +476,7 @@ ProviderDef permitList() {
             "AND (?3 OR (p.id_ContrAgent IS NULL AND p.id_CAGroup IS NULL)) "
             "AND (?4 OR (p.id_Acc IS NULL AND p.id_Acc_Group IS NULL)) ORDER BY p.id_Permit"));
         st.bindAll({paramValue(params, "@id_Group"), paramValue(params, "@id_business"),
-                    ca.isNull() || flag(ca), acc.isNull() || flag(acc)});
+                    ca.isNull() || arg::flag(ca), acc.isNull() || arg::flag(acc)});
         streamWithVersion(st, fields, sink);
     };
     PacketSpec spec;

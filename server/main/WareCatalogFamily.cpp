@@ -3,7 +3,7 @@
 #include "common/Funcs.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
-#include "server/main/CatalogObjectFamily.h"
+#include "server/main/ArgValue.h"
 #include "server/main/References.h"
 #include "server/main/RightsGuard.h"
 #include "server/main/ServerFault.h"
@@ -27,26 +27,6 @@ constexpr double StockTolerance = 0.005;
 
 const QString Visible = QStringLiteral("(SELECT id_business FROM v_UserBsn WHERE id_User = :session_user)");
 
-// Texts are stored trimmed and cut to their column; an empty text is stored as Null.
-Value storedText(const Value& v, int size) {
-    if (v.isNull())
-        return Value();
-    const QString t = v.toString().trimmed().left(size);
-    return t.isEmpty() ? Value() : Value(t);
-}
-
-// Streams a SELECT whose column verColumn is the row version ("LastUpdated").
-void streamWithVersion(Statement& st, const QVector<FieldDef>& fields, int verColumn, RowSink& sink) {
-    sink.fields(fields);
-    Row row(fields.size());
-    while (st.step()) {
-        for (int i = 0; i < fields.size(); ++i)
-            row[i] =
-                i == verColumn ? lastUpdatedBytes(st.column(i)) : wireValue(st.column(i), fields[i].type);
-        sink.row(row);
-    }
-}
-
 ProviderDef versionedProvider(const QString& name, const QVector<SqlField>& fields, const QString& sql,
                               int verColumn) {
     ProviderDef def;
@@ -55,7 +35,7 @@ ProviderDef versionedProvider(const QString& name, const QVector<SqlField>& fiel
     def.open = [defs, sql, verColumn](Session& s, Params& params, RowSink& sink) {
         Statement st = s.db().prepare(sql);
         bindParams(s, st, params);
-        streamWithVersion(st, defs, verColumn, sink);
+        streamRowsWithVersion(st, defs, verColumn, sink);
     };
     return def;
 }
@@ -134,7 +114,7 @@ ProviderDef goods() {
             QStringLiteral(" AND g.id_business IN ") + Visible +
             QStringLiteral(" AND (:Disabled = 1 OR g.Disabled = 0) ORDER BY g.NameKey, g.id_Goods"));
         bindParams(s, st, params);
-        streamWithVersion(st, fields, 7, sink);
+        streamRowsWithVersion(st, fields, 7, sink);
     };
     return def;
 }
@@ -332,11 +312,11 @@ std::optional<WareValues> checkWare(Session& s, const Value* v, const Value& sel
     WareValues w;
     w.category = ctg->id;
     w.business = ctg->business;
-    w.name = storedText(v[1], 255);
+    w.name = arg::textOrNull(v[1], 255);
     if (w.name.isNull() || wareNameTaken(db, w.business, w.name.toString(), self))
         return std::nullopt;
-    w.shortName = storedText(v[2], 100);
-    w.code = storedText(v[3], 20);
+    w.shortName = arg::textOrNull(v[2], 100);
+    w.code = arg::textOrNull(v[3], 20);
     if (!w.code.isNull() &&
         db.scalar(QStringLiteral("SELECT COUNT(*) FROM PL_Goods WHERE id_business = ? AND BarCode = ? "
                                  "AND id_Goods IS NOT ?"),
@@ -358,12 +338,12 @@ std::optional<WareValues> checkWare(Session& s, const Value* v, const Value& sel
                 .toInt() != 0)
         throw ServerFault(QStringLiteral("Единица измерения с кодом %1 не используется в бизнесе товара")
                               .arg(w.measure.toInt()));
-    w.gtd = storedText(v[6], 50);
-    w.country = storedText(v[7], 255);
-    w.nomCode = storedText(v[8], 50);
-    w.priceCode = storedText(v[9], 50);
-    w.art = storedText(v[10], 50);
-    w.number = storedText(v[11], 50);
+    w.gtd = arg::textOrNull(v[6], 50);
+    w.country = arg::textOrNull(v[7], 255);
+    w.nomCode = arg::textOrNull(v[8], 50);
+    w.priceCode = arg::textOrNull(v[9], 50);
+    w.art = arg::textOrNull(v[10], 50);
+    w.number = arg::textOrNull(v[11], 50);
     return w;
 }
 
@@ -454,14 +434,14 @@ Value ctgAdd(Session& s, QVector<Value>& a) {
     const Value parent = a[1].isNull() ? Value() : Value(a[1].toInt());
     if (!validCategoryName(a[2]) || !validParent(s, business, parent, Value()))
         return Value(-1);
-    const Value name = storedText(a[2], 255);
+    const Value name = arg::textOrNull(a[2], 255);
     if (ctgNameTaken(s.db(), business, parent, name.toString(), Value()))
         return Value(-1);
     Database& db = s.db();
     db.execute(
         QStringLiteral("INSERT INTO PL_ctg_Goods (id_business, id_BaseCtg_Goods, Name, NameKey, ShortName, "
                        "Disabled) VALUES (?, ?, ?, fold(?), ?, ?)"),
-        {business, parent, name, name, storedText(a[3], 100), Value(a[4].toBool())});
+        {business, parent, name, name, arg::textOrNull(a[3], 100), Value(a[4].toBool())});
     const qint64 id = db.lastInsertId();
     if (RightsGuard::requireRight(s, {ApprovalRight}, business))
         db.execute(QStringLiteral("UPDATE PL_ctg_Goods SET ID_Main = id_Ctg_Goods WHERE id_Ctg_Goods = ?"),
@@ -477,13 +457,13 @@ Value ctgEdit(Session& s, QVector<Value>& a) {
     const Value parent = a[2].isNull() ? Value() : Value(a[2].toInt());
     if (!validCategoryName(a[3]) || !validParent(s, ctg->business, parent, Value(ctg->id)))
         return Value(-1);
-    const Value name = storedText(a[3], 255);
+    const Value name = arg::textOrNull(a[3], 255);
     if (ctgNameTaken(s.db(), ctg->business, parent, name.toString(), Value(ctg->id)))
         return Value(-1);
     s.db().execute(
         QStringLiteral("UPDATE PL_ctg_Goods SET id_BaseCtg_Goods = ?, Name = ?, NameKey = fold(?), "
                        "ShortName = ?, Disabled = ?, ver = ver + 1 WHERE id_Ctg_Goods = ?"),
-        {parent, name, name, storedText(a[4], 100), Value(a[5].toBool()), ctg->id});
+        {parent, name, name, arg::textOrNull(a[4], 100), Value(a[5].toBool()), ctg->id});
     return Value(1);
 }
 
