@@ -3,6 +3,7 @@
 #include "common/Funcs.h"
 #include "server/db/Database.h"
 #include "server/main/RightsGuard.h"
+#include "server/main/SentNumber.h"
 #include "server/main/ServerFault.h"
 #include "server/main/Session.h"
 
@@ -12,28 +13,17 @@ namespace {
 
 // A positive whole id, or nullopt for Null, the special values (<= 0) and anything that is no whole number.
 std::optional<qint64> idOf(const Value& v) {
-    if (v.isNull())
-        return std::nullopt;
     qint64 id = 0;
-    switch (v.kind()) {
-    case Value::Kind::Integer:
-        id = v.asInt();
-        break;
-    case Value::Kind::Float:
-    case Value::Kind::Currency:
-    case Value::Kind::String: {
-        bool ok = false;
-        const double d = v.kind() == Value::Kind::String ? v.asString().trimmed().toDouble(&ok)
-                                                          : (ok = true, v.toDouble());
-        if (!ok || d != static_cast<double>(static_cast<qint64>(d)) || d > 9e18 || d < -9e18)
-            throw ServerFault(QStringLiteral("Неверный код записи: \"%1\"").arg(v.toString()));
-        id = static_cast<qint64>(d);
-        break;
-    }
+    switch (SentNumber::wholeOf(v, &id)) {
+    case SentNumber::Status::Number:
+        return id > 0 ? std::optional<qint64>(id) : std::nullopt;
+    case SentNumber::Status::Empty:
+        if (v.isNull())
+            return std::nullopt;
+        [[fallthrough]];
     default:
-        throw ServerFault(QStringLiteral("Неверный код записи: \"%1\"").arg(v.toString()));
+        throw ServerFault(QStringLiteral("Неверный код записи: \"%1\"").arg(SentNumber::shown(v.toString())));
     }
-    return id > 0 ? std::optional<qint64>(id) : std::nullopt;
 }
 
 Value requestValue(const QVector<Value>& args, const Params& params, int arg, const QString& param) {

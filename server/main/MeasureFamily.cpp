@@ -8,6 +8,7 @@
 #include "server/main/IdList.h"
 #include "server/main/References.h"
 #include "server/main/RightsGuard.h"
+#include "server/main/SentNumber.h"
 #include "server/main/ServerFault.h"
 #include "server/main/ServiceRegistry.h"
 #include "server/main/Session.h"
@@ -209,9 +210,8 @@ ProviderDef measureList() {
             const Value v = paramValue(params, name);
             if (v.isNull())
                 return missing;
-            bool ok = false;
-            const qint64 n = v.toString().trimmed().toLongLong(&ok);
-            if (!ok)
+            qint64 n = 0;
+            if (SentNumber::wholeOf(v, &n) != SentNumber::Status::Number)
                 throw ServerFault(QStringLiteral("Неверное значение параметра %1").arg(name));
             return n;
         };

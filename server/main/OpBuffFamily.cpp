@@ -4,8 +4,8 @@
 #include "server/main/ArcRowShape.h"
 #include "server/main/ArgValue.h"
 #include "server/main/PacketRow.h"
-#include "server/main/IdList.h"
 #include "server/main/PacketWriter.h"
+#include "server/main/SentNumber.h"
 #include "server/main/ServerFault.h"
 #include "server/main/ServiceRegistry.h"
 #include "server/main/Session.h"
@@ -73,7 +73,7 @@ qint64 addItem(Session& s, qint64 buff, qint64 oper, bool mirr) {
 }
 
 Value addBufferItem(Session& s, QVector<Value>& a) {
-    const qint64 oper = IdList::wholeNumber(a[1], QStringLiteral("Операция"));
+    const qint64 oper = SentNumber::whole(a[1], QStringLiteral("Операция"));
     if (!ownsBuffer(s, a[0]) || !seesOperation(s, oper))
         return -1;
     addItem(s, a[0].toInt(), oper, false);

@@ -1,6 +1,7 @@
 #include "server/main/PacketValue.h"
 
 #include "server/main/ArgValue.h"
+#include "server/main/SentNumber.h"
 
 #include <cmath>
 #include <limits>
@@ -13,54 +14,16 @@ namespace {
 constexpr double IntegerLimit = 9.2e18;
 constexpr qint64 UnitsPerMoney = 10000;
 
-bool parseDouble(const QString& text, double* out) {
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    *out = t.toDouble(&ok);
-    return ok && std::isfinite(*out);
-}
-
 Value toInteger(const Value& v) {
-    switch (v.kind()) {
-    case Value::Kind::Integer:
-        return v;
-    case Value::Kind::Boolean:
+    if (v.kind() == Value::Kind::Boolean)
         return Value(qint64(v.asBool() ? 1 : 0));
-    case Value::Kind::Float: {
-        const double d = v.asFloat();
-        if (std::isfinite(d) && std::abs(d) < IntegerLimit && d == std::trunc(d))
-            return Value(static_cast<qint64>(d));
-        return Value::unassigned();
-    }
-    case Value::Kind::Currency:
-        return v.asCurrency().units % UnitsPerMoney == 0 ? Value(v.asCurrency().units / UnitsPerMoney)
-                                                         : Value::unassigned();
-    case Value::Kind::String: {
-        bool ok = false;
-        const qint64 i = v.asString().trimmed().toLongLong(&ok);
-        return ok ? Value(i) : Value::unassigned();
-    }
-    default:
-        return Value::unassigned();
-    }
+    qint64 i = 0;
+    return SentNumber::wholeOf(v, &i) == SentNumber::Status::Number ? Value(i) : Value::unassigned();
 }
 
 Value toFloat(const Value& v) {
-    switch (v.kind()) {
-    case Value::Kind::Integer:
-        return Value(static_cast<double>(v.asInt()));
-    case Value::Kind::Float:
-        return std::isfinite(v.asFloat()) ? v : Value::unassigned();
-    case Value::Kind::Currency:
-        return Value(v.asCurrency().toDouble());
-    case Value::Kind::String: {
-        double d = 0;
-        return parseDouble(v.asString(), &d) ? Value(d) : Value::unassigned();
-    }
-    default:
-        return Value::unassigned();
-    }
+    double d = 0;
+    return SentNumber::floatOf(v, &d) == SentNumber::Status::Number ? Value(d) : Value::unassigned();
 }
 
 Value toCurrency(const Value& v) {
@@ -78,7 +41,8 @@ Value toCurrency(const Value& v) {
     }
     case Value::Kind::String: {
         Currency c;
-        return Currency::parse(v.asString(), &c) ? Value(c) : Value::unassigned();
+        return SentNumber::readMoney(v.asString(), &c) == SentNumber::Status::Number ? Value(c)
+                                                                                     : Value::unassigned();
     }
     default:
         return Value::unassigned();

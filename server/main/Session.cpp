@@ -5,8 +5,9 @@
 #include "server/db/Transaction.h"
 #include "server/main/AccessCheck.h"
 #include "server/main/LingeringClose.h"
-#include "server/main/ServerCounters.h"
 #include "server/main/RequestLog.h"
+#include "server/main/SentNumber.h"
+#include "server/main/ServerCounters.h"
 #include "server/main/ServerFault.h"
 #include "server/main/ServiceRegistry.h"
 
@@ -277,10 +278,8 @@ qint64 Session::checkUserArg(const Value& v) const
     const qint64 me = userId();
     if (v.isNull())
         return me;
-    bool numeric = v.kind() == Value::Kind::Integer || v.kind() == Value::Kind::Float
-                   || v.kind() == Value::Kind::Currency || v.kind() == Value::Kind::String;
-    const qint64 id = numeric ? v.toInt() : 0;
-    if (!numeric || (id != me && id != -me))
+    qint64 id = 0;
+    if (SentNumber::wholeOf(v, &id) != SentNumber::Status::Number || (id != me && id != -me))
         throw ServerFault(QStringLiteral("Доступ запрещен: указан другой пользователь"));
     return me;
 }

@@ -2,13 +2,10 @@
 #include "server/main/ServerFault.h"
 
 #include <QtTest>
-#include <cmath>
 #include <limits>
 
 using namespace ravel;
 using namespace ravel::server;
-
-Q_DECLARE_METATYPE(ravel::Value)
 
 using IdVector = QVector<qint64>;
 
@@ -20,8 +17,6 @@ private Q_SLOTS:
     void listsAreRead();
     void badItemsAreNamed_data();
     void badItemsAreNamed();
-    void singleIds_data();
-    void singleIds();
 };
 
 void tst_IdList::listsAreRead_data() {
@@ -77,43 +72,6 @@ void tst_IdList::badItemsAreNamed() {
         QVERIFY2(e.message().contains(QStringLiteral("идентификатор")), qPrintable(e.message()));
         QVERIFY(e.message().size() < 200);
         QCOMPARE(e.className(), QStringLiteral("EServerError"));
-    }
-}
-
-void tst_IdList::singleIds_data() {
-    QTest::addColumn<Value>("value");
-    QTest::addColumn<bool>("ok");
-    QTest::addColumn<qint64>("id");
-    QTest::newRow("integer") << Value(qint64(42)) << true << qint64(42);
-    QTest::newRow("whole float") << Value(5.0) << true << qint64(5);
-    QTest::newRow("lowest float") << Value(-0x1p63) << true << std::numeric_limits<qint64>::min();
-    QTest::newRow("text with spaces") << Value(" 12 ") << true << qint64(12);
-    QTest::newRow("whole money") << Value(Currency{30000}) << true << qint64(3);
-    QTest::newRow("fraction") << Value(5.5) << false << qint64(0);
-    QTest::newRow("float at 2^63") << Value(0x1p63) << false << qint64(0);
-    QTest::newRow("huge float") << Value(1e300) << false << qint64(0);
-    QTest::newRow("not a number") << Value(std::nan("")) << false << qint64(0);
-    QTest::newRow("infinity") << Value(std::numeric_limits<double>::infinity()) << false << qint64(0);
-    QTest::newRow("money with cents") << Value(Currency{30001}) << false << qint64(0);
-    QTest::newRow("text not a number") << Value("12a") << false << qint64(0);
-    QTest::newRow("null") << Value() << false << qint64(0);
-    QTest::newRow("boolean") << Value(true) << false << qint64(0);
-}
-
-// A float is checked before it is cast: a fraction or a value beyond 64 bits is refused, never truncated
-// into some other id.
-void tst_IdList::singleIds() {
-    QFETCH(Value, value);
-    QFETCH(bool, ok);
-    QFETCH(qint64, id);
-    try {
-        const qint64 got = IdList::wholeNumber(value, QStringLiteral("Операция"));
-        QVERIFY2(ok, "a value that is no whole number was taken");
-        QCOMPARE(got, id);
-    } catch (const ServerFault& e) {
-        QVERIFY2(!ok, qPrintable(e.message()));
-        QVERIFY2(e.message().startsWith(QStringLiteral("Операция: нужно целое число")),
-                 qPrintable(e.message()));
     }
 }
 

@@ -182,6 +182,9 @@ void tst_PacketWriter::valuesAreStoredAsTheirColumnsDeclare_data() {
     QTest::newRow("money typed with a comma")
         << "Total"
         << "Total_m4" << Value("1,5") << Value(15000) << Value(Currency{15000});
+    QTest::newRow("money typed with thousands")
+        << "Price"
+        << "Price_m4" << Value("1\u00a0234,5") << Value(12345000) << Value(1234.5);
     const DateTime day = DateTime::fromDate(2024, 3, 1, 10, 30);
     QTest::newRow("date in milliseconds") << "Day"
                                           << "Day" << Value(day) << Value(day.ms) << Value(day);
