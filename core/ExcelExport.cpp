@@ -678,12 +678,11 @@ Value SheetTextValue(const QString& text) {
         digits.remove(QLatin1Char(' '));
         digits.remove(QChar(0xA0));
         const bool leadingZero = digits.size() > 1 && digits.startsWith(QLatin1Char('0'));
-        if (!leadingZero && digits.size() + m.captured(3).size() <= 15) {
-            QString plain = m.captured(1) + digits;
-            if (m.hasCaptured(3))
-                plain += QLatin1Char('.') + m.captured(3);
-            return Value(plain.toDouble());
-        }
+        double d = 0;
+        // Codes with leading zeros and numbers beyond a double's digits stay texts.
+        if (!leadingZero && digits.size() + m.captured(3).size() <= 15 &&
+            NumberParser().readDouble(t, &d) == NumberParser::Status::Number)
+            return Value(d);
         return Value(text);
     }
     static const QRegularExpression date(

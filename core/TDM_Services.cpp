@@ -4,6 +4,7 @@
 #include "core/Openers.h"
 #include "core/ServerTrans.h"
 #include "platform/data/Field.h"
+#include "platform/data/NumberParser.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/sheet/XlsxPackage.h"
 #include "platform/ui/DialogService.h"
@@ -23,6 +24,7 @@
 using ravel::ClientDataSet;
 using ravel::Field;
 using ravel::FieldType;
+using ravel::NumberParser;
 using ravel::Value;
 
 namespace {
@@ -480,16 +482,15 @@ void TDM::ParseOperNum(const QString& text, Value& value) {
         value = Value();
         return;
     }
-    bool ok = false;
-    const qint64 whole = trimmed.toLongLong(&ok);
-    if (ok) {
-        value = whole;
+    const NumberParser numbers;
+    qint64 n = 0;
+    if (numbers.readInteger(trimmed, &n) == NumberParser::Status::Number) {
+        value = n;
         return;
     }
     const QStringList pieces = trimmed.split(QLatin1Char('-'));
     for (int i = static_cast<int>(pieces.size()) - 1, tried = 0; i >= 0 && tried < 3; --i, ++tried) {
-        const qint64 n = pieces[i].trimmed().toLongLong(&ok);
-        if (ok) {
+        if (numbers.readInteger(pieces[i], &n) == NumberParser::Status::Number) {
             value = n;
             return;
         }

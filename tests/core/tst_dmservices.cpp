@@ -122,6 +122,8 @@ void tst_DmServices::parseOperNum_data() {
     QTest::newRow("empty") << "" << Value();
     QTest::newRow("blank") << "   " << Value();
     QTest::newRow("number") << "125" << Value(125);
+    QTest::newRow("typed with thousands") << " 1\u00a0234 " << Value(1234);
+    QTest::newRow("piece typed with thousands") << "01-12 345" << Value(12345);
     QTest::newRow("last piece") << "12-A-7" << Value(7);
     QTest::newRow("piece before") << "12-345-X" << Value(345);
     QTest::newRow("third from the end") << "01-77-X-Y" << Value(77);

@@ -52,6 +52,7 @@ void TestNumberParser::readDouble_data() {
     QTest::newRow("millions") << "-1 234 567.5" << Status::Number << -1234567.5;
     QTest::newRow("blanks around") << " \t-12,5" + Nbsp + " " << Status::Number << -12.5;
     QTest::newRow("plus sign") << "+7" << Status::Number << 7.0;
+    QTest::newRow("negative fraction") << "-0,5" << Status::Number << -0.5;
     QTest::newRow("no whole part") << ",5" << Status::Number << 0.5;
     QTest::newRow("no decimals") << "12." << Status::Number << 12.0;
     QTest::newRow("exponent") << "1.5E+10" << Status::Number << 1.5e10;
