@@ -1,7 +1,6 @@
 #include "catalogs/TfEForm.h"
 
 #include "catalogs/TAccsFrame.h"
-#include "catalogs/TEObj.h"
 #include "catalogs/TManufactFrame.h"
 #include "catalogs/TWareHouseFrame.h"
 #include "catalogs/TfCAGroupList.h"
@@ -11,12 +10,10 @@
 #include "catalogs/TfTreeChItem.h"
 #include "catalogs/TfWare.h"
 #include "catalogs/uFormApi_Admin.h"
-#include "common/Funcs.h"
 #include "core/GridLayout.h"
 #include "core/RegKeyPath.h"
 #include "core/qdMyFunc.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 
@@ -32,7 +29,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <memory>
 
 using ravel::Value;
 
@@ -42,51 +38,13 @@ static void initExplorerResources() {
 
 namespace {
 
-const char* const TagProperty = "Tag";
-constexpr int TagNever = -26;
+using Page = ExplorerModel::Page;
 
 const QString ClassKey = QStringLiteral("TfEForm");
 const QString WareGridKey = QStringLiteral("fWare\\grdList");
 
-// Kind nodes in the order the tree shows them, with the mask bits that ask for them.
-struct KindNode {
-    quint8 kind;
-    ObjKinds bits;
-};
-constexpr KindNode KindOrder[] = {
-    {2, 0x4}, {3, 0x8}, {4, 0x10}, {5, 0x20 | 0x80}, {9, 0x200}, {8, 0x100},
-};
-
-// The function rights that open a kind node, asked in this order.
-QList<int> viewRights(quint8 kind) {
-    switch (kind) {
-    case 2:
-        return {2, 6};
-    case 3:
-        return {1, 6, 25};
-    case 4:
-        return {1, 25};
-    case 5:
-    case 9:
-        return {ravel::func::WareOps, ravel::func::FinanceOps, ravel::func::Counterparties,
-                ravel::func::Reservation};
-    case 8:
-        return {ravel::func::WareOps, ravel::func::Reservation};
-    default:
-        return {};
-    }
-}
-
-// A tree node owning its data.
-class TEItem : public QTreeWidgetItem {
-public:
-    explicit TEItem(TEObj* obj) : data(obj) { setText(0, obj->Text); }
-    std::unique_ptr<TEObj> data;
-};
-
-int businessTag(const Value& bsn) {
-    return bsn.isNull() || !bsn.isNumeric() ? -1 : static_cast<int>(bsn.toInt());
-}
+// The model node an item stands for.
+constexpr int NodeRole = Qt::UserRole;
 
 QWidget* fillingPage(QWidget* page) {
     auto* layout = new QVBoxLayout(page);
@@ -176,7 +134,6 @@ TfEForm::TfEForm(QWidget* parent) : QWidget(parent) {
     auto page = [this](const char* name) {
         auto* w = fillingPage(new QWidget(PageControl1));
         w->setObjectName(QString::fromLatin1(name));
-        w->setProperty(TagProperty, TagNever);
         PageControl1->addWidget(w);
         return w;
     };
@@ -232,7 +189,6 @@ TfEForm::~TfEForm() {
     }
     TreeView1->blockSignals(true);
     clearTree();
-    qDeleteAll(m_bsnList);
 }
 
 void TfEForm::saveState() {
@@ -243,20 +199,25 @@ void TfEForm::saveState() {
     key.writeBool(QStringLiteral("TreeView1Visible"), !TreeView1->isHidden());
     const Value bsn = GetSelectedBsn();
     key.writeInteger(QStringLiteral("ID_Bsn"), bsn.isNumeric() ? bsn.toInt() : -1);
-    const TEObj* obj = nodeObj(TreeView1->currentItem());
+    const TEObj* obj = m_model.currentObj();
     key.writeInteger(QStringLiteral("ObjType"), obj ? obj->Kind : 0);
     key.closeKey();
     if (fWare)
         SaveGridLayout(fWare->grdList, RegKeyPath() + WareGridKey);
 }
 
-TEObj* TfEForm::nodeObj(const QTreeWidgetItem* item) {
-    const auto* node = dynamic_cast<const TEItem*>(item);
-    return node ? node->data.get() : nullptr;
+int TfEForm::nodeIndex(const QTreeWidgetItem* item) const {
+    const QVariant node = item ? item->data(0, NodeRole) : QVariant();
+    return node.isValid() ? node.toInt() : -1;
 }
 
-int TfEForm::pageTag(const QWidget* page) {
-    return page ? page->property(TagProperty).toInt() : TagNever;
+int TfEForm::pageTag(const QWidget* page) const {
+    for (Page p : {Page::Empty, Page::Business, Page::Accounts, Page::Warehouses, Page::Manufactures,
+                   Page::Counterparties, Page::Wares, Page::Representatives, Page::NoRights}) {
+        if (pageWidget(p) == page)
+            return m_model.pageTag(p);
+    }
+    return ExplorerModel::TagNever;
 }
 
 void TfEForm::Init(const TSelectedObj& preselection, const Value& bsn, const Value& disabled, ObjKinds mask) {
@@ -266,59 +227,32 @@ void TfEForm::Init(const TSelectedObj& preselection, const Value& bsn, const Val
 void TfEForm::InitForFunction(const TSelectedObj& preselection, const Value& func, const Value& disabled,
                               ObjKinds mask) {
     build(preselection, Value(AllUserBusinesses), disabled, mask, func);
-    if (nodeCount() == 1)
+    if (m_model.nodes().size() == 1)
         ToolBar1->hide();
 }
 
 void TfEForm::InitWithWareHouse(const TSelectedObj& preselection, const Value& bsn, const Value& warehouse,
                                 const Value& disabled, ObjKinds mask) {
-    m_wareHouse = warehouse;
+    m_model.setWareHouse(warehouse);
     build(preselection, bsn, disabled, mask, Value());
 }
 
 void TfEForm::clearTree() {
     const bool blocked = TreeView1->blockSignals(true);
     TreeView1->clear();
+    m_items.clear();
     TreeView1->blockSignals(blocked);
-}
-
-int TfEForm::nodeCount() const {
-    int n = 0;
-    for (QTreeWidgetItemIterator it(TreeView1); *it; ++it)
-        ++n;
-    return n;
 }
 
 void TfEForm::build(const TSelectedObj& preselection, const Value& bsn, const Value& disabled, ObjKinds mask,
                     const Value& func) {
     fTreeChItem1->ShowChildren(nullptr);
     clearTree();
-    m_bsn = bsn;
-    m_disabled = disabled;
-    m_mask = mask;
-    ApplyHideMask(m_mask);
+    m_model.build(preselection, bsn, disabled, mask, func);
     createFrames();
     // A frame created behind the empty page reports its empty list; no page shows yet.
     ShowStatus(QString(), 1);
-    m_preselection = preselection;
-
-    const bool blocked = TreeView1->blockSignals(true);
-    if (!(bsn.isNumeric() && bsn.toInt() == AllUserBusinesses)) {
-        addKindNodes(nullptr, bsn);
-    } else {
-        DM->LoadBusinesses(m_bsnList, DM->id_User, func);
-        if (m_bsnList.size() == 1) {
-            addKindNodes(nullptr, m_bsnList.first()->id);
-        } else {
-            for (const TBsnObj* b : m_bsnList) {
-                auto* obj = new TEObj(1, b->id);
-                obj->Text = TxtBusinessNode + b->name;
-                addKindNodes(addNode(nullptr, obj), b->id);
-            }
-        }
-    }
-    TreeView1->setCurrentItem(nullptr);
-    TreeView1->blockSignals(blocked);
+    fillTree();
 
     try {
         locatePreselection();
@@ -326,7 +260,7 @@ void TfEForm::build(const TSelectedObj& preselection, const Value& bsn, const Va
         // A preselection that cannot be found leaves the tree as built.
     }
 
-    if (nodeCount() == 1) {
+    if (m_model.nodes().size() == 1) {
         TreeView1->setCurrentItem(TreeView1->topLevelItem(0));
         aNewBsn->setEnabled(false);
         aBsnProp->setEnabled(false);
@@ -337,286 +271,218 @@ void TfEForm::build(const TSelectedObj& preselection, const Value& bsn, const Va
     lbBsn->clear();
 }
 
+void TfEForm::fillTree() {
+    const bool blocked = TreeView1->blockSignals(true);
+    for (const ExplorerModel::Node& node : m_model.nodes()) {
+        auto* item = new QTreeWidgetItem;
+        item->setText(0, node.obj.Text);
+        item->setData(0, NodeRole, int(m_items.size()));
+        item->setIcon(0, kindIcon(node.obj.Kind, style()));
+        if (node.parent >= 0)
+            m_items[node.parent]->addChild(item);
+        else
+            TreeView1->addTopLevelItem(item);
+        m_items.append(item);
+    }
+    TreeView1->setCurrentItem(nullptr);
+    TreeView1->blockSignals(blocked);
+}
+
 void TfEForm::createFrames() {
     auto place = [](QWidget* frame, QWidget* page) {
         page->layout()->addWidget(frame);
         return frame;
     };
-    if ((m_mask & 0x4) && !fAccs) {
+    const ObjKinds mask = m_model.mask();
+    if ((mask & 0x4) && !fAccs) {
         fAccs = new TAccsFrame(tsFin);
         fAccs->setObjectName(QStringLiteral("fAccs"));
         place(fAccs, tsFin);
     }
-    if ((m_mask & (0x20 | 0x80)) && !fCaNavigator) {
+    if ((mask & (0x20 | 0x80)) && !fCaNavigator) {
         fCaNavigator = new TfCaNavigator(tsCA);
         fCaNavigator->setObjectName(QStringLiteral("fCaNavigator"));
         place(fCaNavigator, tsCA);
     }
-    if ((m_mask & 0x100) && !fWare) {
+    if ((mask & 0x100) && !fWare) {
         fWare = new TfWare(tsGoods);
         fWare->setObjectName(QStringLiteral("fWare"));
         place(fWare, tsGoods);
         LoadGridLayout(fWare->grdList, RegKeyPath() + WareGridKey);
     }
-    if ((m_mask & 0x8) && !fWareHouse) {
+    if ((mask & 0x8) && !fWareHouse) {
         fWareHouse = new TWareHouseFrame(tsWH);
         fWareHouse->setObjectName(QStringLiteral("fWareHouse"));
         place(fWareHouse, tsWH);
     }
-    if ((m_mask & 0x10) && !fManufact) {
+    if ((mask & 0x10) && !fManufact) {
         fManufact = new TManufactFrame(tsManuf);
         fManufact->setObjectName(QStringLiteral("fManufact"));
         place(fManufact, tsManuf);
     }
-    if ((m_mask & 0x200) && !fReprList) {
+    if ((mask & 0x200) && !fReprList) {
         fReprList = new TfReprList(tsRepr);
         fReprList->setObjectName(QStringLiteral("fReprList"));
         place(fReprList, tsRepr);
     }
 }
 
-QTreeWidgetItem* TfEForm::addNode(QTreeWidgetItem* parent, TEObj* obj) {
-    auto* item = new TEItem(obj);
-    item->setIcon(0, kindIcon(obj->Kind, style()));
-    if (parent)
-        parent->addChild(item);
-    else
-        TreeView1->addTopLevelItem(item);
-    return item;
-}
-
-void TfEForm::addKindNodes(QTreeWidgetItem* parent, const Value& bsn) {
-    for (const KindNode& k : KindOrder) {
-        if (m_mask & k.bits)
-            addNode(parent, new TEObj(k.kind, bsn));
-    }
-}
-
 void TfEForm::locatePreselection() {
-    const Value id = m_preselection.ID;
-    switch (m_preselection.ObjType) {
-    case 0:
-        showPage(tsEmpty);
-        break;
+    const ExplorerModel::Preselection found = m_model.locatePreselection();
+    if (found.kind == 0) {
+        PageControl1->setCurrentWidget(pageWidget(m_model.page()));
+        return;
+    }
+    if (!SelectKindNode(found.business, found.kind))
+        return;
+    const Value id = m_model.preselection().ID;
+    switch (m_model.preselection().ObjType) {
     case 2:
     case 3:
     case 4: {
-        static const char* const methods[] = {"UNSel_AccBsn", "UNSel_WHBsn", "UNSel_ManufBsn"};
-        const quint8 kind = m_preselection.ObjType;
-        QVector<Value> args{id, Value(), Value()};
-        if (DM->rsCA->call(QString::fromLatin1(methods[kind - 2]), args).toInt() != 1)
-            break;
-        const Value bsn = args[1];
-        if (!SelectKindNode(bsn, kind))
-            break;
-        if (PageControl1->currentWidget() != pageOf(kind))
+        if (!m_model.listShown(found.kind))
             break; // no right to see the list
-        if (kind == 2 && fAccs)
-            fAccs->Init(id, bsn, false, true);
-        else if (kind == 3 && fWareHouse)
-            fWareHouse->Init(id, bsn, false, true);
-        else if (kind == 4 && fManufact)
-            fManufact->Init(id, bsn, false, true);
+        if (found.kind == 2 && fAccs)
+            fAccs->Init(id, found.business, false, true);
+        else if (found.kind == 3 && fWareHouse)
+            fWareHouse->Init(id, found.business, false, true);
+        else if (found.kind == 4 && fManufact)
+            fManufact->Init(id, found.business, false, true);
         break;
     }
-    case 5: {
-        Value bsn = m_bsn;
-        Value group;
-        if (!(id.isNumeric() && id.toInt() == -1)) {
-            QVector<Value> args{id, Value(false), Value()};
-            bsn = DM->rsCA->call(QStringLiteral("UNSel_CABsn"), args);
-            group = args[2];
-        }
-        if (bsn.isNull() || (bsn.isNumeric() && bsn.toInt() == -1) || !SelectKindNode(bsn, 5))
-            break;
-        if (fCaNavigator && PageControl1->currentWidget() == tsCA) {
-            fCaNavigator->fCAGroupList1->SelectGroup(group);
+    case 5:
+        if (fCaNavigator && m_model.listShown(5)) {
+            fCaNavigator->fCAGroupList1->SelectGroup(found.group);
             fCaNavigator->LocateCA(id);
         }
         break;
-    }
-    case 7:
-    case 9: {
-        QVector<Value> args{id, Value(false), Value(), Value()};
-        const Value bsn = DM->rsCA->call(QStringLiteral("UNSel_ReprBsn"), args);
-        const quint8 kind = m_preselection.ObjType == 7 ? 5 : 9;
-        if (SelectKindNode(bsn, kind) && kind == 9 && fReprList && PageControl1->currentWidget() == tsRepr)
+    case 9:
+        if (fReprList && m_model.listShown(9))
             fReprList->LocateRepr(id);
         break;
-    }
-    case 8: {
-        QVector<Value> args{id};
-        const Value bsn = DM->rsCA->call(QStringLiteral("UNSel_PL_GoodsInf"), args);
-        SelectKindNode(bsn, 8);
-        break;
-    }
     default:
         break;
     }
 }
 
 bool TfEForm::SelectKindNode(const Value& bsn, quint8 kind) {
-    auto sameBusiness = [](const Value& a, const Value& b) {
-        return a.isNumeric() && b.isNumeric() && a.toInt() == b.toInt();
-    };
-    if ((m_bsnList.size() == 1 && sameBusiness(m_bsnList.first()->id, bsn)) || sameBusiness(m_bsn, bsn)) {
-        for (QTreeWidgetItemIterator it(TreeView1); *it; ++it) {
-            const TEObj* obj = nodeObj(*it);
-            if (obj && obj->Kind == kind) {
-                TreeView1->setCurrentItem(*it);
-                return true;
-            }
-        }
+    const int node = m_model.kindNode(bsn, kind);
+    if (node < 0)
         return false;
-    }
-    for (int i = 0; i < TreeView1->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* node = TreeView1->topLevelItem(i);
-        const TEObj* obj = nodeObj(node);
-        if (!obj || obj->Kind != 1 || !sameBusiness(obj->ID, bsn))
-            continue;
-        TreeView1->setCurrentItem(node);
-        for (int c = 0; c < node->childCount(); ++c) {
-            const TEObj* child = nodeObj(node->child(c));
-            if (child && child->Kind == kind) {
-                TreeView1->setCurrentItem(node->child(c));
-                break;
-            }
-        }
-        return true;
-    }
-    return false;
+    // Through the business node, so that its page settles before the kind's.
+    const int parent = m_model.nodes()[node].parent;
+    if (parent >= 0)
+        TreeView1->setCurrentItem(m_items[parent]);
+    TreeView1->setCurrentItem(m_items[node]);
+    return true;
 }
 
-bool TfEForm::mayView(quint8 kind, const Value& bsn) const {
-    if (kind == 1)
-        return true;
-    for (int func : viewRights(kind)) {
-        if (DM->HasRight(func, bsn))
-            return true;
-    }
-    return false;
-}
-
-QWidget* TfEForm::pageOf(quint8 kind) const {
-    switch (kind) {
-    case 1:
+QWidget* TfEForm::pageWidget(Page page) const {
+    switch (page) {
+    case Page::Empty:
+        return tsEmpty;
+    case Page::Business:
         return tsBsn;
-    case 2:
+    case Page::Accounts:
         return tsFin;
-    case 3:
+    case Page::Warehouses:
         return tsWH;
-    case 4:
+    case Page::Manufactures:
         return tsManuf;
-    case 5:
-    case 7:
+    case Page::Counterparties:
         return tsCA;
-    case 8:
+    case Page::Wares:
         return tsGoods;
-    case 9:
+    case Page::Representatives:
         return tsRepr;
-    default:
-        return nullptr;
+    case Page::NoRights:
+        return tsNoRights;
     }
-}
-
-void TfEForm::showPage(QWidget* page) {
-    PageControl1->setCurrentWidget(page);
+    return tsEmpty;
 }
 
 void TfEForm::TrChange() {
-    QTreeWidgetItem* node = TreeView1->currentItem();
-    const TEObj* obj = nodeObj(node);
-    const Value bsn = obj ? obj->ID : Value(-1);
-    if (obj && !mayView(obj->Kind, bsn)) {
-        showPage(tsNoRights);
+    chooseNode(nodeIndex(TreeView1->currentItem()));
+}
+
+void TfEForm::chooseNode(int index) {
+    const ExplorerModel::NodeView view = m_model.choose(index);
+    const TEObj* obj = m_model.currentObj();
+    PageControl1->setCurrentWidget(pageWidget(view.page));
+    if (!obj) {
+        fTreeChItem1->ShowChildren(nullptr);
+        lbBsn->clear();
+        aBsnProp->setEnabled(false);
+        return;
+    }
+    if (view.page == Page::NoRights) {
         ShowStatus(QString(), 1);
         ShowStatus(QString(), 2);
         aBsnProp->setEnabled(false);
         return;
     }
-    Value used;
-    if (obj && !m_preselection.ID.isUnassigned() && !m_preselection.ID.isNull() &&
-        (obj->Kind == m_preselection.ObjType || (m_preselection.ObjType == 7 && obj->Kind == 5)))
-        used = m_preselection.ID;
-
-    if (obj) {
-        lbBsn->setText(obj->Text);
-        QWidget* page = pageOf(obj->Kind);
-        const bool fresh = page && pageTag(page) != businessTag(bsn);
-        switch (obj->Kind) {
-        case 1:
-            showPage(tsBsn);
-            fTreeChItem1->ShowChildren(node);
-            ShowStatus(QString(), 1);
-            ShowStatus(QString(), 2);
-            break;
-        case 2:
-        case 3:
-        case 4: {
-            showPage(page);
-            TGroupedListFrame* frame = obj->Kind == 2   ? static_cast<TGroupedListFrame*>(fAccs)
-                                       : obj->Kind == 3 ? static_cast<TGroupedListFrame*>(fWareHouse)
-                                                        : static_cast<TGroupedListFrame*>(fManufact);
-            if (fresh && frame)
-                frame->Init(Value(), bsn, false, true);
-            break;
-        }
-        case 5:
-            showPage(tsCA);
-            if (fresh && fCaNavigator) {
-                if (m_preselection.ObjType == 7 && !used.isNull() &&
-                    !(used.isNumeric() && used.toInt() == -1))
-                    fCaNavigator->InitByRepr(used, false, true, -1, true);
-                else
-                    // No own-counterparty filter: the catalogs and the choosers offer every counterparty, not
-                    // only the firm's own ones.
-                    fCaNavigator->InitByCA(used, bsn, m_disabled, Value(), false, true, -1, true);
-            }
-            break;
-        case 8:
-            showPage(tsGoods);
-            if (fresh && fWare) {
-                if (!m_wareHouse.isNull() && !m_wareHouse.isUnassigned())
-                    fWare->InitWithWareHouse(used, bsn, m_disabled, m_wareHouse);
-                else
-                    fWare->Init(used, bsn, m_disabled);
-            }
-            break;
-        case 9:
-            showPage(tsRepr);
-            if (fReprList)
-                fReprList->Init(Value(), Value(), m_disabled, bsn, false, true);
-            break;
-        default:
-            break;
-        }
-        if (QWidget* shown = PageControl1->currentWidget())
-            shown->setProperty(TagProperty, businessTag(bsn));
-    } else {
-        fTreeChItem1->ShowChildren(nullptr);
-        lbBsn->clear();
+    const Value& bsn = view.business;
+    lbBsn->setText(obj->Text);
+    switch (obj->Kind) {
+    case 1:
+        fTreeChItem1->ShowChildren(m_items[index]);
+        ShowStatus(QString(), 1);
+        ShowStatus(QString(), 2);
+        break;
+    case 2:
+    case 3:
+    case 4: {
+        TGroupedListFrame* frame = obj->Kind == 2   ? static_cast<TGroupedListFrame*>(fAccs)
+                                   : obj->Kind == 3 ? static_cast<TGroupedListFrame*>(fWareHouse)
+                                                    : static_cast<TGroupedListFrame*>(fManufact);
+        if (view.readList && frame)
+            frame->Init(Value(), bsn, false, true);
+        break;
     }
-    aBsnProp->setEnabled(obj && obj->Kind == 1);
+    case 5:
+        if (view.readList && fCaNavigator) {
+            if (view.byRepresentative)
+                fCaNavigator->InitByRepr(view.preselected, false, true, -1, true);
+            else
+                // No own-counterparty filter: the catalogs and the choosers offer every counterparty, not
+                // only the firm's own ones.
+                fCaNavigator->InitByCA(view.preselected, bsn, m_model.disabled(), Value(), false, true, -1,
+                                       true);
+        }
+        break;
+    case 8:
+        if (view.readList && fWare) {
+            const Value& warehouse = m_model.wareHouse();
+            if (!warehouse.isNull() && !warehouse.isUnassigned())
+                fWare->InitWithWareHouse(view.preselected, bsn, m_model.disabled(), warehouse);
+            else
+                fWare->Init(view.preselected, bsn, m_model.disabled());
+        }
+        break;
+    case 9:
+        if (view.readList && fReprList)
+            fReprList->Init(Value(), Value(), m_model.disabled(), bsn, false, true);
+        break;
+    default:
+        break;
+    }
+    m_model.listRead(view);
+    aBsnProp->setEnabled(obj->Kind == 1);
 }
 
 quint8 TfEForm::GetSelectedKind() const {
-    const TEObj* obj = nodeObj(TreeView1->currentItem());
-    if (!obj)
-        return 0;
-    if (obj->Kind == 5 && (m_mask & 0x80) && fCaNavigator && fCaNavigator->IsReprShown())
-        return 7;
-    return obj->Kind;
+    return m_model.selectedKind(fCaNavigator && fCaNavigator->IsReprShown());
 }
 
 bool TfEForm::IsObjectSelected() const {
     const quint8 kind = GetSelectedKind();
-    return kind > 0 && (m_mask & (1u << kind)) && !GetSelectedID().isNull();
+    return m_model.isObjectSelected(kind, kind > 0 ? GetSelectedID() : Value());
 }
 
 Value TfEForm::GetSelectedID() const {
     const quint8 kind = GetSelectedKind();
     // A page the user may not see still holds the list of the business shown before.
-    if (kind <= 1 || PageControl1->currentWidget() != pageOf(kind))
+    if (!m_model.listShown(kind))
         return Value();
     switch (kind) {
     case 2:
@@ -640,7 +506,7 @@ Value TfEForm::GetSelectedID() const {
 
 QString TfEForm::GetSelectedName() const {
     const quint8 kind = GetSelectedKind();
-    if (kind <= 1 || PageControl1->currentWidget() != pageOf(kind))
+    if (!m_model.listShown(kind))
         return {};
     switch (kind) {
     case 2:
@@ -663,14 +529,11 @@ QString TfEForm::GetSelectedName() const {
 }
 
 Value TfEForm::GetSelectedBsn() const {
-    const TEObj* obj = nodeObj(TreeView1->currentItem());
-    return obj ? obj->ID : Value(-1);
+    return m_model.selectedBusiness();
 }
 
 QString TfEForm::GetSelectedBsnName() const {
-    QString name;
-    DM->GetBsnName(GetSelectedBsn(), name);
-    return name;
+    return m_model.selectedBusinessName();
 }
 
 bool TfEForm::isCurrentKindGrid(const QWidget* widget) const {
@@ -707,18 +570,14 @@ void TfEForm::NewBsnExecute() {
 }
 
 void TfEForm::BsnPropExecute() {
-    QTreeWidgetItem* node = TreeView1->currentItem();
-    TEObj* obj = nodeObj(node);
+    const TEObj* obj = m_model.currentObj();
     if (!obj || obj->Kind != 1)
         return;
     Value id = obj->ID;
     if (!EditBusinessDetails(id, false))
         return;
-    QVector<Value> args{obj->ID, Value()};
-    if (DM->rsCA->call(QStringLiteral("BsnByID"), args).toInt() == 1) {
-        obj->Text = TxtBusinessNode + args[1].toString();
-        node->setText(0, obj->Text);
-    }
+    if (m_model.reloadBusinessName())
+        m_items[m_model.current()]->setText(0, m_model.currentObj()->Text);
 }
 
 void TfEForm::ShowTreeExecute() {
@@ -727,12 +586,11 @@ void TfEForm::ShowTreeExecute() {
 }
 
 void TfEForm::RefresheBsnExecute() {
-    TSelectedObj pre;
-    pre.ObjType = 0;
-    pre.ID = Value();
-    if (IsObjectSelected()) {
-        pre.ObjType = GetSelectedKind();
-        pre.ID = GetSelectedID();
-    }
-    Init(pre, m_bsn, m_disabled, m_mask);
+    const bool selected = IsObjectSelected();
+    const TSelectedObj pre =
+        ExplorerModel::refreshPreselection(selected, GetSelectedKind(), selected ? GetSelectedID() : Value());
+    // Copies: the build replaces what the model holds.
+    const Value bsn = m_model.business();
+    const Value disabled = m_model.disabled();
+    Init(pre, bsn, disabled, m_model.mask());
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "catalogs/TSelectedObj.h"
-#include "core/TDM.h"
+#include "catalogs/ExplorerModel.h"
 
-#include <QList>
+#include <QVector>
 #include <QWidget>
 
 class QAction;
@@ -16,7 +15,6 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TAccsFrame;
-class TEObj;
 class TManufactFrame;
 class TWareHouseFrame;
 class TfCaNavigator;
@@ -25,8 +23,9 @@ class TfTreeChItem;
 class TfWare;
 
 /// The business-objects explorer: a tree of the user's businesses and object kinds on the left, the list
-/// frame of the chosen kind on the right, initialised for the business of the chosen node. The list frames
-/// are created once, when a kind mask first asks for them.
+/// frame of the chosen kind on the right, initialised for the business of the chosen node. The tree, the
+/// rights and the choice are the model's; the list frames are created once, when a kind mask first asks for
+/// them.
 class TfEForm : public QWidget {
     Q_OBJECT
 public:
@@ -85,14 +84,13 @@ public:
     /// Chooses the kind node of a business; false when there is none.
     bool SelectKindNode(const ravel::Value& bsn, quint8 kind);
 
-    ObjKinds mask() const { return m_mask; }
-    const ravel::Value& business() const { return m_bsn; }
+    const ExplorerModel& model() const { return m_model; }
+    ObjKinds mask() const { return m_model.mask(); }
+    const ravel::Value& business() const { return m_model.business(); }
     /// The business the page's frame was last initialised for: -26 never, -1 a Null business.
-    static int pageTag(const QWidget* page);
+    int pageTag(const QWidget* page) const;
     /// The list grid of the chosen kind (kind 7: the navigator's representatives or counterparty grid).
     bool isCurrentKindGrid(const QWidget* widget) const;
-    /// The node data of an item; nullptr for none.
-    static TEObj* nodeObj(const QTreeWidgetItem* item);
 
     void NewBsnExecute();
     void BsnPropExecute();
@@ -103,27 +101,18 @@ private:
     void build(const TSelectedObj& preselection, const ravel::Value& bsn, const ravel::Value& disabled,
                ObjKinds mask, const ravel::Value& func);
     void createFrames();
-    void addKindNodes(QTreeWidgetItem* parent, const ravel::Value& bsn);
-    QTreeWidgetItem* addNode(QTreeWidgetItem* parent, TEObj* obj);
+    void fillTree();
     void locatePreselection();
     void clearTree();
-    int nodeCount() const;
-    bool mayView(quint8 kind, const ravel::Value& bsn) const;
-    QWidget* pageOf(quint8 kind) const;
-    void showPage(QWidget* page);
+    void chooseNode(int node);
+    int nodeIndex(const QTreeWidgetItem* item) const;
+    QWidget* pageWidget(ExplorerModel::Page page) const;
     void saveState();
 
-    QList<TBsnObj*> m_bsnList; // owned
-    ravel::Value m_bsn;
-    ravel::Value m_disabled;
-    ObjKinds m_mask = 0;
-    TSelectedObj m_preselection;
-    ravel::Value m_wareHouse;
+    ExplorerModel m_model;
+    QVector<QTreeWidgetItem*> m_items; // by model node
 };
 
 inline const QString TxtEmptyPage = QStringLiteral("Система автоматизированного учета\r\n\r\n\r\nВыберите "
                                                    "интересующий вас объект\r\nв дереве для просмотра");
 inline const QString TxtNoRightsPage = QStringLiteral("У вас нет прав на просмотр данного раздела");
-inline const QString TxtBusinessNode = QStringLiteral("Бизнес: ");
-/// Every business of the user.
-constexpr int AllUserBusinesses = -13;

@@ -1,13 +1,11 @@
 #include "catalogs/TfObjList.h"
 
+#include "catalogs/CaTexts.h"
 #include "catalogs/uFormApi_Obj.h"
 #include "catalogs/uFormApi_Ware.h"
 #include "core/GridLayout.h"
 #include "core/RegKeyPath.h"
-#include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/net/SocketConnection.h"
-#include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 
@@ -24,65 +22,13 @@ using ravel::Value;
 
 namespace {
 
-const QString FID = QStringLiteral("ID");
 const QString FName = QStringLiteral("Name");
-const QString FIDType = QStringLiteral("IDType");
 const QString FTypeName = QStringLiteral("TypeName");
-
-// The add menu's order.
-constexpr int MenuOrder[] = {2, 10, 3, 11, 4, 12, 5, 6, 8, 15, 7};
-
-// The server methods naming one object or group; other kinds have none.
-QString nameMethod(int kind) {
-    switch (kind) {
-    case 2:
-        return QStringLiteral("GetAccName");
-    case 3:
-        return QStringLiteral("GetWHName");
-    case 5:
-        return QStringLiteral("GetCAName");
-    case 6:
-        return QStringLiteral("GetCAGroupName");
-    case 10:
-        return QStringLiteral("GetAccGroupName");
-    case 11:
-        return QStringLiteral("GetWHGroupName");
-    default:
-        return {};
-    }
-}
-
-bool sameId(const Value& a, const Value& b) {
-    return a.isNumeric() && b.isNumeric() && a.toInt() == b.toInt();
-}
 
 } // namespace
 
 QString TfObjList::KindName(int kind) {
-    switch (kind) {
-    case 2:
-        return QStringLiteral("Счет");
-    case 10:
-        return QStringLiteral("Группа счетов");
-    case 3:
-        return QStringLiteral("Склад");
-    case 11:
-        return QStringLiteral("Группа складов");
-    case 4:
-        return QStringLiteral("Производство");
-    case 12:
-        return QStringLiteral("Группа производств");
-    case 5:
-        return QStringLiteral("Контрагент");
-    case 6:
-        return QStringLiteral("Группа контрагентов");
-    case 8:
-        return QStringLiteral("Товар");
-    case 15:
-        return QStringLiteral("Категория товаров");
-    default:
-        return {};
-    }
+    return ObjListModel::kindName(kind);
 }
 
 TfObjList::ChooserFn& TfObjList::chooser() {
@@ -143,18 +89,8 @@ TfObjList::TfObjList(QWidget* parent) : QWidget(parent) {
     ToolBar->addAction(aDel);
     root->addWidget(ToolBar);
 
-    mtType = new ravel::ClientDataSet(this);
-    mtType->addField(FIDType, ravel::FieldType::Integer);
-    mtType->addField(FName, ravel::FieldType::String, 255);
-    mtList = new ravel::ClientDataSet(this);
-    mtList->addField(QStringLiteral("NN"), ravel::FieldType::Integer, 0, ravel::FieldKind::Calculated);
-    mtList->addField(FID, ravel::FieldType::Integer);
-    mtList->addField(FName, ravel::FieldType::String, 255);
-    mtList->addField(FIDType, ravel::FieldType::Integer);
-    mtList->addField(FTypeName, ravel::FieldType::String, 100);
-    mtList->onCalcFields = [](ravel::ClientDataSet& ds) {
-        ds.fieldByName(QStringLiteral("NN"))->setValue(ds.recNo());
-    };
+    mtType = &m_model.mtType;
+    mtList = &m_model.mtList;
 
     RxDBGrid1 = new ravel::DataGrid(this);
     RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
@@ -192,105 +128,38 @@ QString TfObjList::layoutKey() const {
 
 QString TfObjList::listKey() const {
     return RegKeyPath() + QLatin1Char('\\') + window()->objectName() + objectName() +
-           QString::number(m_bsn.toInt());
+           QString::number(m_model.business().toInt());
 }
 
 void TfObjList::Init(quint16 kinds, const Value& bsn, int maxCount, bool saveInRegistry) {
-    const bool sameBusiness = bsn.isNull() ? m_bsn.isNull() : sameId(bsn, m_bsn);
-    if (sameBusiness && kinds == m_kinds && RxSpeedButton1->isEnabled())
+    if (!m_model.init(kinds, bsn, maxCount, saveInRegistry))
         return;
-    mtType->close();
-    mtList->close();
-    m_maxCount = maxCount;
-    m_kinds = kinds;
-    m_bsn = bsn;
-    m_saveInRegistry = saveInRegistry;
-    mtType->createDataSet();
-    mtList->createDataSet();
     PopupMenu1->clear();
-    for (int kind : MenuOrder) {
-        if (!(kinds & (1u << kind)))
-            continue;
-        mtType->append();
-        mtType->fieldByName(FIDType)->setValue(kind);
-        mtType->fieldByName(FName)->setValue(KindName(kind));
-        mtType->post();
-        if (!KindName(kind).isEmpty())
-            PopupMenu1->addAction(KindName(kind), this, [this, kind] { AddByChooser(kind); });
-    }
-    updateState();
-    RxSpeedButton1->setEnabled(m_kinds != 0 && m_bsn.isNumeric() && m_bsn.toInt() > 0);
-}
-
-QString TfObjList::typeName(int kind) const {
-    if (!mtType->active())
-        return {};
-    for (int i = 0; i < mtType->recordCount(); ++i) {
-        if (mtType->valueAt(i, mtType->fieldIndex(FIDType)).toInt() == kind)
-            return mtType->valueAt(i, mtType->fieldIndex(FName)).toString();
-    }
-    return {};
-}
-
-void TfObjList::appendRow(const Value& id, int kind, const QString& name, const QString& kindName) {
-    if (!mtList->active())
-        mtList->createDataSet();
-    mtList->append();
-    mtList->fieldByName(FID)->setValue(id);
-    mtList->fieldByName(FIDType)->setValue(kind);
-    mtList->fieldByName(FName)->setValue(name);
-    mtList->fieldByName(FTypeName)->setValue(kindName);
-    mtList->post();
+    for (int kind : m_model.menuKinds())
+        PopupMenu1->addAction(KindName(kind), this, [this, kind] { AddByChooser(kind); });
     updateState();
 }
 
 bool TfObjList::Contains(int kind, const Value& id) {
-    if (!mtList->active())
-        mtList->createDataSet();
-    return mtList->locate(FIDType + QLatin1Char(';') + FID, {Value(kind), id});
+    return m_model.contains(kind, id);
 }
 
 void TfObjList::AddObject(int kind, const Value& id) {
-    if (Contains(kind, id))
-        return;
-    const QString method = nameMethod(kind);
-    if (method.isEmpty())
-        return;
-    QVector<Value> args{Value(id.toInt())};
-    const QString name = DM->rsCA->call(method, args).toString();
-    if (name.isEmpty())
-        return;
-    appendRow(id, kind, name, typeName(kind));
+    if (m_model.addObject(kind, id))
+        updateState();
 }
 
 void TfObjList::FillFromParamBlnc(const TParamBlnc& p) {
-    m_bsn = p.id_business;
-    const std::pair<int, const Value*> members[] = {{2, &p.id_Acc},        {10, &p.id_AccGroup},
-                                                    {3, &p.id_Warehouse},  {11, &p.id_WHGroup},
-                                                    {5, &p.id_ContrAgent}, {6, &p.id_CAGroup}};
-    for (const auto& [kind, value] : members) {
-        if (!value->isNull())
-            AddObject(kind, *value);
-    }
+    m_model.fillFromParamBlnc(p);
+    updateState();
 }
 
 void TfObjList::GetIDList(int kind, Value& list) const {
-    list = Value();
-    if (!mtList->active())
-        return;
-    QStringList ids;
-    const int idCol = mtList->fieldIndex(FID);
-    const int typeCol = mtList->fieldIndex(FIDType);
-    for (int i = 0; i < mtList->recordCount(); ++i) {
-        if (mtList->valueAt(i, typeCol).toInt() == kind)
-            ids << QString::number(mtList->valueAt(i, idCol).toInt());
-    }
-    if (!ids.isEmpty())
-        list = ids.join(QLatin1Char(','));
+    list = m_model.idList(kind);
 }
 
 int TfObjList::Count() const {
-    return mtList->active() ? mtList->recordCount() : 0;
+    return m_model.count();
 }
 
 void TfObjList::AddByChooser(int kind) {
@@ -301,44 +170,34 @@ void TfObjList::AddByChooser(int kind) {
     } enable{this};
     Value id;
     QString name;
-    const Value bsn = m_bsn.isNull() ? Value(-13) : m_bsn;
-    if (!chooser()(kind, bsn, id, name))
+    if (!chooser()(kind, m_model.chooserBusiness(), id, name))
         return;
-    if (Contains(kind, id))
-        return;
-    appendRow(id, kind, name, typeName(kind));
+    if (m_model.addChosen(kind, id, name))
+        updateState();
 }
 
 void TfObjList::EditCurrent() {
     if (Count() == 0)
         return;
-    const int kind = static_cast<int>(mtList->fieldByName(FIDType)->asInteger());
-    Value id = mtList->fieldByName(FID)->value();
+    const int kind = m_model.currentKind();
+    Value id = m_model.currentId();
     QString name;
-    const Value bsn = m_bsn.isNull() ? Value(-13) : m_bsn;
-    const int recNo = mtList->recNo();
-    if (!chooser()(kind, bsn, id, name) || Contains(kind, id)) {
+    const int recNo = m_model.currentRow();
+    if (!chooser()(kind, m_model.chooserBusiness(), id, name)) {
         mtList->setRecNo(recNo);
         return;
     }
-    mtList->setRecNo(recNo);
-    mtList->edit();
-    mtList->fieldByName(FID)->setValue(id);
-    mtList->fieldByName(FName)->setValue(name);
-    mtList->post();
+    m_model.replaceRow(recNo, id, name);
 }
 
 void TfObjList::DelExecute() {
     if (Count() == 0)
         return;
-    const QString text = QStringLiteral("Удалить группу ") + mtList->fieldByName(FTypeName)->asString() +
-                         QStringLiteral(" \"") + mtList->fieldByName(FName)->asString() +
-                         QStringLiteral("\"?");
-    if (ravel::DialogService::confirm(text, ravel::MessageButton::Yes | ravel::MessageButton::No,
-                                      ravel::MessageButton::No,
-                                      QStringLiteral("Подтвердите удаление")) != ravel::MessageButton::Yes)
+    if (ravel::DialogService::confirm(
+            m_model.deleteQuestion(), ravel::MessageButton::Yes | ravel::MessageButton::No,
+            ravel::MessageButton::No, CaTexts::CapConfirmDelete) != ravel::MessageButton::Yes)
         return;
-    mtList->deleteRecord();
+    m_model.deleteCurrent();
     updateState();
 }
 
@@ -346,49 +205,21 @@ void TfObjList::updateState() {
     const int count = Count();
     aDel->setEnabled(count > 0);
     aEdit->setEnabled(count > 0);
-    if (m_kinds != 0 && m_bsn.isNumeric() && m_bsn.toInt() > 0)
-        RxSpeedButton1->setEnabled(m_maxCount == -1 || count < m_maxCount);
+    RxSpeedButton1->setEnabled(m_model.canAdd());
 }
 
 void TfObjList::SaveList() {
-    if (!m_bsn.isNumeric() || m_bsn.toInt() <= 0 || !hasOwnerForm() || !m_saveInRegistry)
+    if (!m_model.keepsInStore() || !hasOwnerForm())
         return;
     SaveGridLayout(RxDBGrid1, layoutKey());
-    ravel::RegistryKey key;
-    key.deleteKey(listKey());
-    if (!key.openKey(listKey(), true))
-        return;
-    const int idCol = mtList->fieldIndex(FID);
-    const int typeCol = mtList->fieldIndex(FIDType);
-    const int nameCol = mtList->fieldIndex(FName);
-    for (int n = 0; n < Count(); ++n) {
-        const QString suffix = QString::number(n);
-        key.writeInteger(FID + suffix, mtList->valueAt(n, idCol).toInt());
-        key.writeInteger(FIDType + suffix, mtList->valueAt(n, typeCol).toInt());
-        key.writeString(FName + suffix, mtList->valueAt(n, nameCol).toString());
-    }
-    key.closeKey();
+    m_model.saveTo(listKey());
 }
 
 void TfObjList::RestoreList() {
-    if (!m_bsn.isNumeric() || m_bsn.toInt() <= 0 || Count() > 0 || !hasOwnerForm() || !m_saveInRegistry)
+    if (!hasOwnerForm())
         return;
-    ravel::RegistryKey key;
-    if (!key.openKey(listKey(), false)) {
-        mtList->close();
-        mtList->createDataSet();
-        updateState();
-        return;
-    }
-    for (int n = 0; key.valueExists(FID + QString::number(n)); ++n) {
-        const QString suffix = QString::number(n);
-        const int kind = static_cast<int>(key.readInteger(FIDType + suffix));
-        if (!(m_kinds & (1u << kind)))
-            continue;
-        appendRow(Value(key.readInteger(FID + suffix)), kind, key.readString(FName + suffix), typeName(kind));
-    }
-    if (mtList->active())
-        mtList->first();
+    m_model.restoreFrom(listKey());
+    updateState();
 }
 
 bool TfObjList::eventFilter(QObject* watched, QEvent* event) {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/TParamBlnc.h"
-#include "platform/data/Value.h"
+#include "catalogs/ObjListModel.h"
 
 #include <QWidget>
 #include <functional>
@@ -16,7 +15,8 @@ class DataGrid;
 } // namespace ravel
 
 /// A list of catalog objects and groups of several kinds that a report is limited to; the host reads the
-/// ids back per kind. The list can be kept per window and business in the per-user store.
+/// ids back per kind. The list can be kept per window and business in the per-user store. The rows and
+/// their rules are the model's; the frame runs the choosers, asks before deleting and keeps the grid.
 class TfObjList : public QWidget {
     Q_OBJECT
 public:
@@ -29,8 +29,8 @@ public:
     QAction* aEdit = nullptr;
     QAction* aDel = nullptr;
     ravel::DataGrid* RxDBGrid1 = nullptr;
-    ravel::ClientDataSet* mtType = nullptr;
-    ravel::ClientDataSet* mtList = nullptr;
+    ravel::ClientDataSet* mtType = nullptr; // the model's
+    ravel::ClientDataSet* mtList = nullptr; // the model's
 
     void Init(quint16 kinds, const ravel::Value& bsn, int maxCount, bool saveInRegistry);
     void RestoreList();
@@ -48,9 +48,10 @@ public:
     void EditCurrent();
     void DelExecute();
 
-    quint16 kinds() const { return m_kinds; }
-    const ravel::Value& business() const { return m_bsn; }
-    int maxCount() const { return m_maxCount; }
+    const ObjListModel& model() const { return m_model; }
+    quint16 kinds() const { return m_model.kinds(); }
+    const ravel::Value& business() const { return m_model.business(); }
+    int maxCount() const { return m_model.maxCount(); }
 
     /// A chooser of a kind: id in (Null or the current), id and name out; false on cancel.
     using ChooserFn = std::function<bool(int kind, const ravel::Value& bsn, ravel::Value& id, QString& name)>;
@@ -64,14 +65,9 @@ protected:
 
 private:
     void updateState();
-    void appendRow(const ravel::Value& id, int kind, const QString& name, const QString& typeName);
-    QString typeName(int kind) const;
     bool hasOwnerForm() const;
     QString layoutKey() const;
     QString listKey() const;
 
-    quint16 m_kinds = 0;
-    ravel::Value m_bsn = ravel::Value(-1);
-    int m_maxCount = -1;
-    bool m_saveInRegistry = false;
+    ObjListModel m_model;
 };

@@ -279,7 +279,7 @@ void tst_ObjSelector::treeOfSeveralBusinesses() {
     QCOMPARE(explorer.GetSelectedBsn(), Value(Production));
     QCOMPARE(explorer.PageControl1->currentWidget(), explorer.tsFin);
     QVERIFY(!explorer.aBsnProp->isEnabled());
-    QCOMPARE(TfEForm::pageTag(explorer.tsFin), int(Production));
+    QCOMPARE(explorer.pageTag(explorer.tsFin), int(Production));
     QVERIFY(!explorer.SelectKindNode(Value(9999), 2));
 }
 
@@ -298,7 +298,7 @@ void tst_ObjSelector::singleNodeHidesTreeAndToolBar() {
     QVERIFY(!explorer.aBsnProp->isEnabled());
     QCOMPARE(explorer.PageControl1->currentWidget(), explorer.tsWH);
     QCOMPARE(explorer.GetSelectedKind(), quint8(3));
-    QCOMPARE(TfEForm::pageTag(explorer.tsWH), int(Trade));
+    QCOMPARE(explorer.pageTag(explorer.tsWH), int(Trade));
     QVERIFY(explorer.fWareHouse->cds->active());
 }
 
@@ -338,7 +338,7 @@ void tst_ObjSelector::noRightsPageForForbiddenKind() {
     QCOMPARE(explorer.PageControl1->currentWidget(), explorer.tsWH);
     QVERIFY(explorer.SelectKindNode(Value(Trade), 2));
     QCOMPARE(explorer.PageControl1->currentWidget(), explorer.tsNoRights);
-    QCOMPARE(TfEForm::pageTag(explorer.tsFin), -26); // never initialised
+    QCOMPARE(explorer.pageTag(explorer.tsFin), -26); // never initialised
     QVERIFY(!explorer.IsObjectSelected());
     QVERIFY(explorer.GetSelectedID().isNull());
 }
@@ -356,7 +356,7 @@ void tst_ObjSelector::listNotReloadedForSameBusiness() {
     QCOMPARE(explorer.GetSelectedID(), Value(2)); // the list kept its group and row
     QVERIFY(explorer.SelectKindNode(Value(Production), 2));
     QCOMPARE(explorer.fAccs->business(), Value(Production));
-    QCOMPARE(TfEForm::pageTag(explorer.tsFin), int(Production));
+    QCOMPARE(explorer.pageTag(explorer.tsFin), int(Production));
 }
 
 void tst_ObjSelector::refreshKeepsChosenObject() {
