@@ -25,7 +25,6 @@ inline const QString MtdURLAdd = QStringLiteral("Crn_URLAdd");
 inline const QString MtdURLEdit = QStringLiteral("Crn_URLEdit");
 inline const QString MtdURLDel = QStringLiteral("Crn_URLDel");
 
-inline const QString RegIdBsn = QStringLiteral("id_Bsn");
 inline const QString RegOldCrnId = QStringLiteral("OldCrnId");
 
 // Rate update.

@@ -1,9 +1,9 @@
 #include "catalogs/TCurRateUpdater.h"
 
+#include "catalogs/BusinessWindowState.h"
 #include "catalogs/CrnTexts.h"
 #include "catalogs/TURLParser.h"
 #include "common/Funcs.h"
-#include "core/FormPlacement.h"
 #include "core/RegKeyPath.h"
 #include "core/ServerTrans.h"
 #include "core/TDM.h"
@@ -74,7 +74,9 @@ TCurRateUpdater::TCurRateUpdater(QWidget* parent) : QDialog(parent) {
 
     m_cdsRates.setProvider(DM->rsCA, PrvRates2);
     m_cdsUrl.setProvider(DM->rsCA, PrvUrl2);
-    ReadRegVariant(m_bsn, RegistryKey(), RegIdBsn);
+    // The grid is built with every filling; the rows follow the chosen business.
+    m_state = new BusinessWindowState(fBsnSelector, RegistryKey(),
+                                      {{}, [this](const Value&) { LoadRows(); }, [this] { UpdateState(); }});
 
     connect(aReadRate, &QAction::triggered, this, [this] { ReadRates(); });
     connect(aEditRate, &QAction::triggered, this, [this] { EditRate(); });
@@ -91,24 +93,20 @@ TCurRateUpdater::TCurRateUpdater(QWidget* parent) : QDialog(parent) {
             EditRate();
     });
     connect(sgRates, &StringGrid::currentCellChanged, this, [this] { UpdateState(); });
-    connect(fBsnSelector, &TfBsnSelector::businessChanged, this, [this] {
-        m_bsn = fBsnSelector->GetID_Bsn();
-        FillRows();
-    });
     sgRates->view()->installEventFilter(this);
     UpdateState();
 }
 
-TCurRateUpdater::~TCurRateUpdater() {
-    WriteRegVariant(fBsnSelector->GetID_Bsn(), RegistryKey(), RegIdBsn);
-}
+TCurRateUpdater::~TCurRateUpdater() = default;
 
 QString TCurRateUpdater::RegistryKey() const {
     return RegKeyPath() + QStringLiteral("\\CurRateUpdater\\TCurRateUpdater");
 }
 
 Value TCurRateUpdater::Business() const {
-    return m_bsn;
+    if (m_state->restored())
+        return m_state->business();
+    return m_bsn.isNull() ? m_state->stored() : m_bsn;
 }
 
 void TCurRateUpdater::SetBusiness(const Value& bsn) {
@@ -122,11 +120,14 @@ void TCurRateUpdater::showEvent(QShowEvent* event) {
 }
 
 void TCurRateUpdater::FillRows() {
+    if (m_state->restored())
+        LoadRows();
+    else
+        m_state->restore(m_bsn);
+}
+
+void TCurRateUpdater::LoadRows() {
     m_filled = true;
-    if (!m_bsn.isNull() && m_bsn.toInt() > -1) {
-        const QSignalBlocker block(fBsnSelector);
-        fBsnSelector->SetID_Bsn(m_bsn);
-    }
     m_rates.clear();
     m_cdsRates.close();
     m_cdsRates.setParam(QStringLiteral("@id_Bsn"), fBsnSelector->GetID_Bsn());

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+class BusinessWindowState;
 class QAction;
 class QPushButton;
 class TfBsnSelector;
@@ -43,8 +44,9 @@ public:
 
     /// The window's business (-1 or Null: none).
     ravel::Value Business() const;
+    /// The business the first filling shows instead of the stored one.
     void SetBusiness(const ravel::Value& bsn);
-    /// Reads "dsRates2" of the business into the rows.
+    /// Reads "dsRates2" of the business into the rows (the first time after restoring the business).
     void FillRows();
     /// Reads every source of the business; errors propagate (the rows read before stay).
     void ReadRates();
@@ -78,6 +80,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void LoadRows();
     void ShowRows();
     void UpdateState();
     QString RegistryKey() const;
@@ -88,6 +91,7 @@ private:
     QStringList m_sources; // the names of the sources read, one column each
     ravel::Value m_bsn;
     bool m_filled = false;
+    BusinessWindowState* m_state = nullptr;
 };
 
 /// Checks right 9, runs the window and, after OK and a successful save, reports it.
