@@ -42,6 +42,13 @@ inline const QString TxtSaveNewRates = QStringLiteral("Сохранить нов
 inline const QString CapSaveNewRates = QStringLiteral("Сохранить данные?");
 inline const QString CapRateInput = QStringLiteral("Курс валюты ");
 inline const QString TxtRateLabel = QStringLiteral("Курс");
+inline const QString TxtRateNotPositive = QStringLiteral("Курс должен быть больше нуля");
+inline const QString CapRatesNotSaved = QStringLiteral("Курсы не сохранены");
+inline const QString TxtRatesNotSaved = QStringLiteral("Новые курсы валют не сохранены: ");
+inline const QString TxtRateRefused = QStringLiteral(
+    "Новые курсы валют не сохранены: сервер не принял курс валюты \"%1\". Ничего не изменено.");
+inline const QString TxtCurrencyRefused = QStringLiteral(
+    "Новые курсы валют не сохранены: сервер не добавил валюту \"%1\" в бизнес. Ничего не изменено.");
 
 // Rate sources.
 inline const QString CapURLList = QStringLiteral("Сайты обновления курсов валют");

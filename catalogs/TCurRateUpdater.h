@@ -50,15 +50,17 @@ public:
     void FillRows();
     /// Reads every source of the business; errors propagate (the rows read before stay).
     void ReadRates();
-    /// Saves the ticked new rates in one server transaction; false (nothing saved) on any refusal.
+    /// Saves the ticked new rates in one server transaction; false (nothing saved) on any refusal, with
+    /// saveError() saying why.
     bool SaveRates();
+    const QString& saveError() const { return m_saveError; }
 
     int RowCount() const { return static_cast<int>(m_rates.size()); }
     TRate& Row(int i) { return *m_rates.at(static_cast<size_t>(i)); }
     int RowOfISO(const QString& iso) const;
     void ToggleTick(int row);
     void SetAllTicks(bool on);
-    /// The number box for the current row's new rate.
+    /// The number box for the current row's new rate; a text that is no rate above zero is refused.
     void EditRate();
     bool OkEnabled() const;
 
@@ -71,6 +73,7 @@ public:
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
 
+    /// "OK": asks, saves and closes; a refused save is told and the window stays open on the row.
     void accept() override;
 
     static constexpr int FixedColumns = 7;
@@ -92,7 +95,9 @@ private:
     ravel::Value m_bsn;
     bool m_filled = false;
     BusinessWindowState* m_state = nullptr;
+    QString m_saveError;
+    int m_failedRow = -1;
 };
 
-/// Checks right 9, runs the window and, after OK and a successful save, reports it.
+/// Checks right 9, runs the window (OK saves) and, after a successful save, reports it.
 void UpdateRates();
