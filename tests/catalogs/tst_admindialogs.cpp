@@ -1,12 +1,14 @@
 #include "catalogs/TBusinessDetailForm.h"
 #include "catalogs/TListPair.h"
 #include "catalogs/TUserDetailsForm.h"
+#include "catalogs/uFormApi_Admin.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/SilentAbort.h"
 #include "server/db/Database.h"
 #include "tests/catalogs/AdminFixture.h"
 #include "tests/core/DmFixture.h"
@@ -66,6 +68,8 @@ private Q_SLOTS:
     void userSavedWithGroupAndTypedPasswordOnly();
     void userLeftAsLoadedIsNotWritten_data();
     void userLeftAsLoadedIsNotWritten();
+    void businessFormRefusedBeforeItOpensWithoutTheRight_data();
+    void businessFormRefusedBeforeItOpensWithoutTheRight();
 };
 
 void tst_AdminDialogs::newBusinessWithDollarTiesBothCurrencies() {
@@ -213,6 +217,52 @@ void tst_AdminDialogs::userLeftAsLoadedIsNotWritten() {
     QCOMPARE(test::logIn(user, server, "user", "pw9"), action == "password");
     TDM same;
     QCOMPARE(test::logIn(same, server, "user", "user"), action != "password");
+}
+
+void tst_AdminDialogs::businessFormRefusedBeforeItOpensWithoutTheRight_data() {
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<qint64>("id");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("new business, no administrator") << "user" << qint64(-1) << false << true;
+    QTest::newRow("editing, no administrator") << "user" << qint64(1) << false << true;
+    QTest::newRow("showing read-only, no administrator") << "user" << qint64(1) << true << false;
+    QTest::newRow("new business, administrator") << "admin" << qint64(-1) << false << false;
+}
+
+// Catches a business form that lets a user fill everything in and only then fails on the server's refusal.
+void tst_AdminDialogs::businessFormRefusedBeforeItOpensWithoutTheRight() {
+    QFETCH(QString, login);
+    QFETCH(qint64, id);
+    QFETCH(bool, readOnly);
+    QFETCH(bool, refused);
+    test::TestServer server;
+    TDM dm;
+    QVERIFY(test::logIn(dm, server, login, login));
+    MessageScript boxes;
+    ModalScript dialogs;
+    bool opened = false;
+    if (refused) {
+        boxes.answer(MessageButton::Ok);
+    } else {
+        dialogs.add([&](QDialog& d) {
+            opened = qobject_cast<TBusinessDetailForm*>(&d) != nullptr;
+            d.reject();
+        });
+    }
+    Value business = id;
+    bool aborted = false;
+    try {
+        EditBusinessDetails(business, readOnly);
+    } catch (const SilentAbort&) {
+        aborted = true;
+    }
+    QCOMPARE(aborted, refused);
+    QCOMPARE(opened, !refused);
+    if (refused) {
+        QCOMPARE(boxes.texts(), QStringList{"У вас нет прав на операцию \"Администрирование\""});
+        QCOMPARE(boxes.log().first().caption, QStringLiteral("Нет прав!!!"));
+    }
 }
 
 QTEST_MAIN(tst_AdminDialogs)
