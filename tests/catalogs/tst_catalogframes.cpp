@@ -16,10 +16,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace ravel;
@@ -59,6 +64,8 @@ private Q_SLOTS:
     void regroupSendsNullForNoGroup();
     void restrictedUserAddsOnlyInsideGroups();
     void layoutsAreKeptAcrossARestart();
+    void groupToolBarShowsEveryButton_data();
+    void groupToolBarShowsEveryButton();
 };
 
 void tst_CatalogFrames::accountsOpenOnTheirGroupAndFilterUpperCases() {
@@ -368,6 +375,44 @@ void tst_CatalogFrames::layoutsAreKeptAcrossARestart() {
     auto* frame = new TWareHouseFrame(&window);
     QCOMPARE(frame->grid->columnWidth(frame->grid->columnOfField("GroupName")), 177);
     QCOMPARE(frame->Panel2Width(), 233);
+}
+
+void tst_CatalogFrames::groupToolBarShowsEveryButton_data() {
+    QTest::addColumn<int>("kind");
+    QTest::newRow("accounts") << 0;
+    QTest::newRow("warehouses") << 3;
+    QTest::newRow("manufactures") << 2;
+}
+
+// Catches a group tool bar wider than its tree panel: buttons hidden behind the tool bar's extension arrow
+// even with the window maximised.
+void tst_CatalogFrames::groupToolBarShowsEveryButton() {
+    QFETCH(int, kind);
+    test::CatalogSession s;
+    QWidget window;
+    window.setObjectName("EForm");
+    auto* layout = new QVBoxLayout(&window);
+    TGroupedListFrame* frame = kind == 0   ? static_cast<TGroupedListFrame*>(new TAccsFrame(&window))
+                               : kind == 3 ? static_cast<TGroupedListFrame*>(new TWareHouseFrame(&window))
+                                           : static_cast<TGroupedListFrame*>(new TManufactFrame(&window));
+    layout->addWidget(frame);
+    frame->Init(Value(), 1, false, true);
+    window.resize(1280, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QToolBar* bar = frame->tree->ToolBar1;
+    const auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    QVERIFY(!more || !more->isVisible());
+    int buttons = 0;
+    for (QAction* a : bar->actions()) {
+        if (a->isSeparator())
+            continue;
+        const QWidget* button = bar->widgetForAction(a);
+        QVERIFY(button && button->isVisible());
+        QVERIFY(!button->toolTip().isEmpty());
+        ++buttons;
+    }
+    QCOMPARE(buttons, 4);
 }
 
 QTEST_MAIN(tst_CatalogFrames)
