@@ -159,14 +159,17 @@ void tst_CatalogFrames::accountCreatedEditedDeletedThroughItsForm() {
 void tst_CatalogFrames::requiredFieldsAreListedPaintedAndFocused_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QColor>("highlight");
-    QTest::newRow("account") << 0 << QColor(255, 255, 159);
-    QTest::newRow("warehouse") << 3 << QColor(Qt::red);
-    QTest::newRow("manufacture") << 2 << QColor(255, 255, 159);
+    QTest::addColumn<QString>("nameLabel");
+    QTest::newRow("account") << 0 << QColor(255, 255, 159) << "Название";
+    QTest::newRow("warehouse") << 3 << QColor(Qt::red) << "Наименование";
+    QTest::newRow("manufacture") << 2 << QColor(255, 255, 159) << "Наименование";
 }
 
+// The message names an empty field by the label the form shows beside it.
 void tst_CatalogFrames::requiredFieldsAreListedPaintedAndFocused() {
     QFETCH(int, kind);
     QFETCH(QColor, highlight);
+    QFETCH(QString, nameLabel);
     test::CatalogSession s;
     std::unique_ptr<TDetailForm> form;
     QLineEdit* name = nullptr;
@@ -180,6 +183,9 @@ void tst_CatalogFrames::requiredFieldsAreListedPaintedAndFocused() {
         name = f->NameEdit;
         form.reset(f);
     }
+    auto* label = qobject_cast<QLabel*>(form->fields->labelForField(name));
+    QVERIFY(label);
+    QCOMPARE(label->text(), nameLabel + QLatin1Char(':'));
     // A new object without a business: both fields are missing.
     form->business = -1;
     form->LoadData();
@@ -189,7 +195,8 @@ void tst_CatalogFrames::requiredFieldsAreListedPaintedAndFocused() {
     MessageScript boxes;
     boxes.answer(MessageButton::Ok);
     form->OkClick();
-    QCOMPARE(boxes.texts(), QStringList{"Не заполнены следующие поля: \r\n\"Бизнес\"\r\n\"Наименование\""});
+    QCOMPARE(boxes.texts(),
+             QStringList{"Не заполнены следующие поля: \r\n\"Бизнес\"\r\n\"" + nameLabel + "\""});
     QCOMPARE(form->result(), 0);
     QCOMPARE(baseOf(name), highlight);
     QCOMPARE(baseOf(form->BusinessEdit), highlight);
