@@ -1,9 +1,9 @@
 #include "catalogs/CaFormCommon.h"
 
 #include "catalogs/CaTexts.h"
+#include "core/ExcelExport.h"
 #include "core/GridLayout.h"
 #include "core/GridServices.h"
-#include "core/Openers.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Error.h"
@@ -115,10 +115,8 @@ void popupMenuOnGrid(QWidget* owner, ravel::DataGrid* grid, QMenu* menu) {
 void connectGridActions(QWidget* owner, ravel::DataGrid* grid, QAction* aSelAll, QAction* aExcelExp,
                         const QString& excelCaption, QAction* aProperty, const std::function<void()>& edit) {
     QObject::connect(aSelAll, &QAction::triggered, owner, [grid] { grid->selectAllRows(); });
-    QObject::connect(aExcelExp, &QAction::triggered, owner, [grid, excelCaption] {
-        if (Openers::get().ExportRxGridToExcel)
-            Openers::get().ExportRxGridToExcel(grid, excelCaption);
-    });
+    QObject::connect(aExcelExp, &QAction::triggered, owner,
+                     [grid, excelCaption] { ravel::ExportRxGridToExcel(*grid, excelCaption); });
     QObject::connect(grid, &ravel::DataGrid::rowActivated, owner, [aProperty, edit](int) {
         if (aProperty->isEnabled())
             edit();

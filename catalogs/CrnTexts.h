@@ -25,7 +25,6 @@ inline const QString MtdURLAdd = QStringLiteral("Crn_URLAdd");
 inline const QString MtdURLEdit = QStringLiteral("Crn_URLEdit");
 inline const QString MtdURLDel = QStringLiteral("Crn_URLDel");
 
-inline const QString RegIdBsn = QStringLiteral("id_Bsn");
 inline const QString RegOldCrnId = QStringLiteral("OldCrnId");
 
 // Rate update.
@@ -43,6 +42,13 @@ inline const QString TxtSaveNewRates = QStringLiteral("Сохранить нов
 inline const QString CapSaveNewRates = QStringLiteral("Сохранить данные?");
 inline const QString CapRateInput = QStringLiteral("Курс валюты ");
 inline const QString TxtRateLabel = QStringLiteral("Курс");
+inline const QString TxtRateNotPositive = QStringLiteral("Курс должен быть больше нуля");
+inline const QString CapRatesNotSaved = QStringLiteral("Курсы не сохранены");
+inline const QString TxtRatesNotSaved = QStringLiteral("Новые курсы валют не сохранены: ");
+inline const QString TxtRateRefused = QStringLiteral(
+    "Новые курсы валют не сохранены: сервер не принял курс валюты \"%1\". Ничего не изменено.");
+inline const QString TxtCurrencyRefused = QStringLiteral(
+    "Новые курсы валют не сохранены: сервер не добавил валюту \"%1\" в бизнес. Ничего не изменено.");
 
 // Rate sources.
 inline const QString CapURLList = QStringLiteral("Сайты обновления курсов валют");

@@ -58,7 +58,7 @@ TAccDetailsForm::TAccDetailsForm(QWidget* parent) : TDetailForm(parent) {
     fields->addRow(cbShowInRoot);
     connect(GroupButton, &QToolButton::clicked, this, &TAccDetailsForm::GroupButtonClick);
     addRequired(BusinessEdit, QStringLiteral("Бизнес"));
-    addRequired(NameEdit, QStringLiteral("Наименование"));
+    addRequired(NameEdit, QStringLiteral("Название"));
     NameEdit->setFocus();
 }
 

@@ -1,7 +1,7 @@
 #include "catalogs/TBsnDictForm.h"
 
+#include "catalogs/BusinessWindowState.h"
 #include "common/Funcs.h"
-#include "core/FormPlacement.h"
 #include "core/RegKeyPath.h"
 #include "core/TDM.h"
 #include "core/TMainForm.h"
@@ -16,13 +16,12 @@ using namespace ravel;
 namespace {
 
 constexpr int DictionaryFunc = ravel::func::WaresArchiving;
-const QString BsnValue = QStringLiteral("id_Bsn");
 
 } // namespace
 
 TBsnDictForm::TBsnDictForm(QWidget* parent, const QString& caption, const QString& keyName,
                            const QString& className)
-    : QWidget(parent), m_key(RegKeyPath() + QLatin1Char('\\') + keyName + QLatin1Char('\\') + className) {
+    : QWidget(parent) {
     setObjectName(className);
     setWindowTitle(caption);
     auto* layout = new QVBoxLayout(this);
@@ -30,15 +29,18 @@ TBsnDictForm::TBsnDictForm(QWidget* parent, const QString& caption, const QStrin
     fBsnSelector1 = new TfBsnSelector(this);
     fBsnSelector1->SetUID(DictionaryFunc);
     layout->addWidget(fBsnSelector1);
-    connect(fBsnSelector1, &TfBsnSelector::businessChanged, this, [this] {
-        if (load)
-            load(business());
-    });
+    // The frame sets its grid up when it is made and its actions when it loads.
+    m_state = new BusinessWindowState(
+        fBsnSelector1, RegKeyPath() + QLatin1Char('\\') + keyName + QLatin1Char('\\') + className,
+        {{},
+         [this](const Value& bsn) {
+             if (load)
+                 load(bsn);
+         },
+         {}});
 }
 
-TBsnDictForm::~TBsnDictForm() {
-    WriteRegVariant(fBsnSelector1->GetID_Bsn(), m_key, BsnValue);
-}
+TBsnDictForm::~TBsnDictForm() = default;
 
 void TBsnDictForm::setFrame(QWidget* f) {
     frame = f;
@@ -46,17 +48,11 @@ void TBsnDictForm::setFrame(QWidget* f) {
 }
 
 Value TBsnDictForm::business() const {
-    const Value bsn = fBsnSelector1->GetID_Bsn();
-    return bsn.isNull() ? Value(-1) : bsn;
+    return m_state->business();
 }
 
 void TBsnDictForm::Init() {
-    Value stored;
-    ReadRegVariant(stored, m_key, BsnValue);
-    if (!stored.isNull())
-        fBsnSelector1->SetID_Bsn(stored);
-    if (load)
-        load(business());
+    m_state->restore();
 }
 
 void ShowAsMdiChild(QWidget* window) {

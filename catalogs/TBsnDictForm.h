@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 
+class BusinessWindowState;
 class TfBsnSelector;
 
 /// A dictionary window of one business: the business selector (businesses where the user holds function 10)
@@ -29,7 +30,7 @@ public:
     ravel::Value business() const;
 
 private:
-    QString m_key;
+    BusinessWindowState* m_state = nullptr;
 };
 
 /// Shows a window as a maximised child of the main window (maximised on its own without a main window).

@@ -1,9 +1,9 @@
 #include "catalogs/TCurRateUpdater.h"
 
+#include "catalogs/BusinessWindowState.h"
 #include "catalogs/CrnTexts.h"
 #include "catalogs/TURLParser.h"
 #include "common/Funcs.h"
-#include "core/FormPlacement.h"
 #include "core/RegKeyPath.h"
 #include "core/ServerTrans.h"
 #include "core/TDM.h"
@@ -74,7 +74,9 @@ TCurRateUpdater::TCurRateUpdater(QWidget* parent) : QDialog(parent) {
 
     m_cdsRates.setProvider(DM->rsCA, PrvRates2);
     m_cdsUrl.setProvider(DM->rsCA, PrvUrl2);
-    ReadRegVariant(m_bsn, RegistryKey(), RegIdBsn);
+    // The grid is built with every filling; the rows follow the chosen business.
+    m_state = new BusinessWindowState(fBsnSelector, RegistryKey(),
+                                      {{}, [this](const Value&) { LoadRows(); }, [this] { UpdateState(); }});
 
     connect(aReadRate, &QAction::triggered, this, [this] { ReadRates(); });
     connect(aEditRate, &QAction::triggered, this, [this] { EditRate(); });
@@ -91,24 +93,20 @@ TCurRateUpdater::TCurRateUpdater(QWidget* parent) : QDialog(parent) {
             EditRate();
     });
     connect(sgRates, &StringGrid::currentCellChanged, this, [this] { UpdateState(); });
-    connect(fBsnSelector, &TfBsnSelector::businessChanged, this, [this] {
-        m_bsn = fBsnSelector->GetID_Bsn();
-        FillRows();
-    });
     sgRates->view()->installEventFilter(this);
     UpdateState();
 }
 
-TCurRateUpdater::~TCurRateUpdater() {
-    WriteRegVariant(fBsnSelector->GetID_Bsn(), RegistryKey(), RegIdBsn);
-}
+TCurRateUpdater::~TCurRateUpdater() = default;
 
 QString TCurRateUpdater::RegistryKey() const {
     return RegKeyPath() + QStringLiteral("\\CurRateUpdater\\TCurRateUpdater");
 }
 
 Value TCurRateUpdater::Business() const {
-    return m_bsn;
+    if (m_state->restored())
+        return m_state->business();
+    return m_bsn.isNull() ? m_state->stored() : m_bsn;
 }
 
 void TCurRateUpdater::SetBusiness(const Value& bsn) {
@@ -122,11 +120,14 @@ void TCurRateUpdater::showEvent(QShowEvent* event) {
 }
 
 void TCurRateUpdater::FillRows() {
+    if (m_state->restored())
+        LoadRows();
+    else
+        m_state->restore(m_bsn);
+}
+
+void TCurRateUpdater::LoadRows() {
     m_filled = true;
-    if (!m_bsn.isNull() && m_bsn.toInt() > -1) {
-        const QSignalBlocker block(fBsnSelector);
-        fBsnSelector->SetID_Bsn(m_bsn);
-    }
     m_rates.clear();
     m_cdsRates.close();
     m_cdsRates.setParam(QStringLiteral("@id_Bsn"), fBsnSelector->GetID_Bsn());
@@ -287,10 +288,28 @@ void TCurRateUpdater::EditRate() {
         return;
     TRate& r = Row(row);
     QString text = r.NewRate.isNull() ? QString() : QString::number(r.NewRate.toDouble(), 'g', 12);
-    if (!InputBoxEx(CapRateInput + r.Name, TxtRateLabel, text, QString(), true, this))
-        return;
-    r.NewRate = text.trimmed().isEmpty() ? Value() : Value(TextToFloatLoose(text));
+    // The box comes back with what was typed until it reads as a rate the server takes, or the user gives up.
+    for (;;) {
+        if (!InputBoxEx(CapRateInput + r.Name, TxtRateLabel, text, QString(), true, this))
+            return;
+        if (text.trimmed().isEmpty()) {
+            r.NewRate = Value();
+            break;
+        }
+        double rate = 0;
+        const NumberParser::Status status = NumberParser().readDouble(text, &rate);
+        const QString problem = status != NumberParser::Status::Number ? NumberParser::message(status, text)
+                                : rate <= 0                            ? TxtRateNotPositive
+                                                                       : QString();
+        if (problem.isEmpty()) {
+            r.NewRate = rate;
+            break;
+        }
+        DialogService::show(MessageKind::Error, CapRateInput + r.Name, problem, MessageButton::Ok,
+                            MessageButton::Ok, this);
+    }
     ShowRows();
+    sgRates->setCurrentCell(6, row + 1);
 }
 
 bool TCurRateUpdater::OkEnabled() const {
@@ -318,44 +337,69 @@ void TCurRateUpdater::accept() {
     const MessageButton b =
         DialogService::show(MessageKind::Confirmation, CapSaveNewRates, TxtSaveNewRates,
                             MessageButton::Yes | MessageButton::No | MessageButton::Cancel);
-    if (b == MessageButton::Yes)
-        QDialog::accept();
-    else if (b == MessageButton::No)
+    if (b == MessageButton::No) {
         QDialog::reject();
+        return;
+    }
+    if (b != MessageButton::Yes)
+        return;
+    // Saved while the rows are still on screen: a refusal is told and the user can mend the row.
+    if (SaveRates()) {
+        QDialog::accept();
+        return;
+    }
+    if (m_failedRow >= 0)
+        sgRates->setCurrentCell(6, m_failedRow + 1);
+    DialogService::show(MessageKind::Error, CapRatesNotSaved, m_saveError, MessageButton::Ok,
+                        MessageButton::Ok, this);
 }
 
 bool TCurRateUpdater::SaveRates() {
     WaitCursor wait;
+    m_saveError.clear();
+    m_failedRow = -1;
     const Value bsn = fBsnSelector->GetID_Bsn();
+    // The ids of added currencies count only once the whole transaction is committed.
+    std::vector<std::pair<TRate*, Value>> added;
     try {
         ServerTransGuard trans;
-        for (auto& r : m_rates) {
-            if (!r->Checked || !r->HasNewRate())
+        for (size_t i = 0; i < m_rates.size(); ++i) {
+            TRate& r = *m_rates[i];
+            if (!r.Checked || !r.HasNewRate())
                 continue;
-            if (!r->Id_Currency.isNull()) {
+            m_failedRow = static_cast<int>(i);
+            if (!r.Id_Currency.isNull()) {
                 // The business names whose rate of a shared currency this is.
-                QVector<Value> args{r->Id_Currency, r->NewRate.toDouble(), bsn};
-                if (DM->rsCA->call(MtdCurrencyEditRate, args).toInt() != 1)
+                QVector<Value> args{r.Id_Currency, r.NewRate.toDouble(), bsn};
+                if (DM->rsCA->call(MtdCurrencyEditRate, args).toInt() != 1) {
+                    m_saveError = TxtRateRefused.arg(r.Name);
                     return false;
+                }
             } else {
-                QVector<Value> args{r->Name,  r->ShortName,          r->ISOCode, r->NumberCode, false,
-                                    r->Units, r->NewRate.toDouble(), true,       Value(),       bsn};
+                QVector<Value> args{r.Name,  r.ShortName,          r.ISOCode, r.NumberCode, false,
+                                    r.Units, r.NewRate.toDouble(), true,      Value(),      bsn};
                 const Value id = DM->rsCA->call(MtdCurrencyAdd, args);
-                if (id.toInt() == -1)
+                if (id.isNull() || id.toInt() <= 0) {
+                    m_saveError = TxtCurrencyRefused.arg(r.Name);
                     return false;
-                r->Id_Currency = id;
+                }
+                added.emplace_back(&r, id);
             }
         }
+        m_failedRow = -1;
         trans.Commit();
-        return true;
-    } catch (const Error&) {
+    } catch (const Error& e) {
+        m_saveError = TxtRatesNotSaved + e.message();
         return false;
     }
+    for (auto& [r, id] : added)
+        r->Id_Currency = id;
+    return true;
 }
 
 void UpdateRates() {
     DM->CheckRight(func::Currencies, Value());
     TCurRateUpdater w;
-    if (runModal(w) == QDialog::Accepted && w.SaveRates())
+    if (runModal(w) == QDialog::Accepted)
         DialogService::show(MessageKind::Information, CapRatesSaved, TxtRatesSaved, MessageButton::Ok);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+class BusinessWindowState;
 class QAction;
 class QPushButton;
 class TfBsnSelector;
@@ -43,20 +44,23 @@ public:
 
     /// The window's business (-1 or Null: none).
     ravel::Value Business() const;
+    /// The business the first filling shows instead of the stored one.
     void SetBusiness(const ravel::Value& bsn);
-    /// Reads "dsRates2" of the business into the rows.
+    /// Reads "dsRates2" of the business into the rows (the first time after restoring the business).
     void FillRows();
     /// Reads every source of the business; errors propagate (the rows read before stay).
     void ReadRates();
-    /// Saves the ticked new rates in one server transaction; false (nothing saved) on any refusal.
+    /// Saves the ticked new rates in one server transaction; false (nothing saved) on any refusal, with
+    /// saveError() saying why.
     bool SaveRates();
+    const QString& saveError() const { return m_saveError; }
 
     int RowCount() const { return static_cast<int>(m_rates.size()); }
     TRate& Row(int i) { return *m_rates.at(static_cast<size_t>(i)); }
     int RowOfISO(const QString& iso) const;
     void ToggleTick(int row);
     void SetAllTicks(bool on);
-    /// The number box for the current row's new rate.
+    /// The number box for the current row's new rate; a text that is no rate above zero is refused.
     void EditRate();
     bool OkEnabled() const;
 
@@ -69,6 +73,7 @@ public:
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
 
+    /// "OK": asks, saves and closes; a refused save is told and the window stays open on the row.
     void accept() override;
 
     static constexpr int FixedColumns = 7;
@@ -78,6 +83,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void LoadRows();
     void ShowRows();
     void UpdateState();
     QString RegistryKey() const;
@@ -88,7 +94,10 @@ private:
     QStringList m_sources; // the names of the sources read, one column each
     ravel::Value m_bsn;
     bool m_filled = false;
+    BusinessWindowState* m_state = nullptr;
+    QString m_saveError;
+    int m_failedRow = -1;
 };
 
-/// Checks right 9, runs the window and, after OK and a successful save, reports it.
+/// Checks right 9, runs the window (OK saves) and, after a successful save, reports it.
 void UpdateRates();

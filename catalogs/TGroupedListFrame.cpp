@@ -2,6 +2,7 @@
 
 #include "catalogs/TMeasuresFrame.h"
 #include "catalogs/TfGroupTree.h"
+#include "core/ExcelExport.h"
 #include "core/Openers.h"
 #include "core/RegKeyPath.h"
 #include "core/TDM.h"
@@ -157,7 +158,7 @@ void TGroupedListFrame::LoadList() {
 
 void TGroupedListFrame::updateActions() {
     const bool any = !listEmpty();
-    aExcelExp->setEnabled(any && bool(Openers::get().ExportRxGridToExcel));
+    aExcelExp->setEnabled(any);
     aEdit->setEnabled(any && !readOnly());
     aDel->setEnabled(any && !readOnly());
     aSetGrp->setEnabled(any && !readOnly());
@@ -278,8 +279,8 @@ void TGroupedListFrame::SelAllExecute() {
 }
 
 void TGroupedListFrame::ExcelExpExecute() {
-    if (Openers::get().ExportRxGridToExcel)
-        Openers::get().ExportRxGridToExcel(grid, m_kind.excelTitle);
+    if (!listEmpty())
+        ravel::ExportRxGridToExcel(*grid, m_kind.excelTitle);
 }
 
 void TGroupedListFrame::startDrag() {

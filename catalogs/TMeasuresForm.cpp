@@ -1,5 +1,6 @@
 #include "catalogs/TMeasuresForm.h"
 
+#include "catalogs/BusinessWindowState.h"
 #include "catalogs/TMeasuresFrame.h"
 #include "core/TfBsnSelector.h"
 #include "platform/ui/DataGrid.h"
@@ -16,20 +17,24 @@ TMeasuresForm::TMeasuresForm(QWidget* parent) : TCatalogForm(parent, CapMeasures
     fMeasures = new TMeasuresFrame(this);
     setFrame(fMeasures);
     btnOk->setText(QStringLiteral("Ok"));
-    // The window does not follow the business it was opened with; the chooser names the one to list.
-    connect(fBsnSelector1, &TfBsnSelector::businessChanged, this, [this] {
-        const Value bsn = fBsnSelector1->GetID_Bsn();
-        fMeasures->Load(bsn.isNull() ? Value(-1) : bsn);
-    });
+    // The frame's own key: a picker and the child window are one kind and share the last business.
+    m_state = new BusinessWindowState(
+        fBsnSelector1, fMeasures->layoutKey(),
+        {[this] {
+             const int koef = fMeasures->grid->columnOfField(QStringLiteral("Koef"));
+             if (koef >= 0)
+                 fMeasures->grid->setColumnVisible(koef, false);
+         },
+         // No business chosen lists the measures of none.
+         [this](const Value& bsn) { fMeasures->Load(bsn.toInt() > 0 ? bsn : Value()); },
+         {}});
 }
 
 void TMeasuresForm::Init(const Value& business, bool readOnly, bool toolBar, bool) {
     fMeasures->setReadOnly(readOnly);
     fMeasures->ToolBar->setVisible(toolBar);
     okPanel->setVisible(isPicker());
-    const int koef = fMeasures->grid->columnOfField(QStringLiteral("Koef"));
-    if (koef >= 0)
-        fMeasures->grid->setColumnVisible(koef, false);
     fMeasures->baseMeasure = -1;
-    fMeasures->Load(business);
+    // The chooser shows the business the list is of: the opener's, else the last one of the window.
+    m_state->restore(business);
 }

@@ -2,10 +2,11 @@
 
 #include "catalogs/TCatalogForm.h"
 
+class BusinessWindowState;
 class TMeasuresFrame;
 class TfBsnSelector;
 
-/// "Единицы измерения": the measures of the business chosen above the list.
+/// "Единицы измерения": the measures of the business chosen above the list, which the window remembers.
 class TMeasuresForm : public TCatalogForm {
     Q_OBJECT
 public:
@@ -16,6 +17,9 @@ public:
 
     /// The fourth flag concerns a list the window never shows.
     void Init(const ravel::Value& business, bool readOnly, bool toolBar, bool hideSecondList);
+
+private:
+    BusinessWindowState* m_state = nullptr;
 };
 
 inline const QString CapMeasures = QStringLiteral("Единицы измерения");

@@ -9,10 +9,10 @@
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/OptionalDateEdit.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +25,19 @@ QLineEdit* lineEdit(QWidget* parent, int maxLength) {
     auto* e = new QLineEdit(parent);
     e->setMaxLength(maxLength);
     return e;
+}
+
+// What an edit of `before` that gave `after` typed: `after` without the part it shares with `before` at
+// either end.
+QString typedOver(const QString& before, const QString& after) {
+    qsizetype head = 0;
+    while (head < before.size() && head < after.size() && before[head] == after[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < before.size() - head && tail < after.size() - head &&
+           before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    return after.mid(head, after.size() - head - tail);
 }
 
 } // namespace
@@ -40,11 +53,12 @@ TUserDetailsForm::TUserDetailsForm(QWidget* parent) : TDetailForm(parent) {
     pspNumberEdit = lineEdit(this, 10);
     pspPlaceEdit = lineEdit(this, 255);
     pspAddrEdit = lineEdit(this, 255);
-    pspDate = new QDateEdit(this);
-    pspDate->setCalendarPopup(true);
+    pspDate = new OptionalDateEdit(this);
+    pspDate->setObjectName(QStringLiteral("pspDate"));
     LoginEdit = lineEdit(this, 20);
     PasswordEdit = lineEdit(this, 20);
     PasswordEdit->setEchoMode(QLineEdit::Password);
+    PasswordEdit->setObjectName(QStringLiteral("PasswordEdit"));
     AddrRealEdit = lineEdit(this, 255);
     PhonesEdit = lineEdit(this, 255);
     EmailsEdit = lineEdit(this, 255);
@@ -61,7 +75,7 @@ TUserDetailsForm::TUserDetailsForm(QWidget* parent) : TDetailForm(parent) {
     fields->addRow(QStringLiteral("Номер:"), pspNumberEdit);
     fields->addRow(QStringLiteral("Выдан:"), pspPlaceEdit);
     fields->addRow(QStringLiteral("Прописан:"), pspAddrEdit);
-    fields->addRow(QString(), pspDate);
+    fields->addRow(TxtPspDateLabel, pspDate);
     fields->addRow(QStringLiteral("Логин:"), LoginEdit);
     fields->addRow(QStringLiteral("Пароль:"), PasswordEdit);
     fields->addRow(QStringLiteral("Адрес:"), AddrRealEdit);
@@ -73,8 +87,16 @@ TUserDetailsForm::TUserDetailsForm(QWidget* parent) : TDetailForm(parent) {
     fields->addRow(groups);
     addRequired(LastNameEdit, QStringLiteral("Фамилия"));
     addRequired(FirstNameEdit, QStringLiteral("Имя"));
-    connect(PasswordEdit, &QLineEdit::textEdited, this, [this](const QString& t) { FPassword = t; });
-    connect(pspDate, &QDateEdit::dateChanged, this, [this] { pspDateSet = true; });
+    connect(PasswordEdit, &QLineEdit::textEdited, this, [this](const QString& t) {
+        QString typed = t;
+        // The first edit of the filler starts a new password: the filler's characters never get into it.
+        if (!m_passwordEdited && m_fillerShown) {
+            typed = typedOver(PasswordFiller, t);
+            PasswordEdit->setText(typed);
+        }
+        FPassword = typed;
+        m_passwordEdited = true;
+    });
     auto* action1 = new QAction(this);
     action1->setObjectName(QStringLiteral("Action1"));
     action1->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
@@ -106,12 +128,15 @@ void TUserDetailsForm::LoadData() {
         FirstNameEdit->setText(text("FirstName"));
         MiddleNameEdit->setText(text("MiddleName"));
         LoginEdit->setText(text("Login"));
+        // The stored password never comes back; the filler only shows that there is one.
+        PasswordEdit->setText(PasswordFiller);
+        m_fillerShown = true;
         PspSeriesEdit->setText(text("PspSeries"));
         pspNumberEdit->setText(text("pspNumber"));
         pspPlaceEdit->setText(text("pspPlace"));
         pspAddrEdit->setText(text("pspAddr"));
-        if (Field* d = rec.findField(QStringLiteral("pspDate")); d && !d->value().isNull())
-            pspDate->setDate(d->value().toDateTime().toQDateTime().date());
+        const Field* d = rec.findField(QStringLiteral("pspDate"));
+        pspDate->setOptionalDate(d && !d->value().isNull() ? d->value().toDateTime().date() : QDate());
         AddrRealEdit->setText(text("AddrReal"));
         PhonesEdit->setText(text("Phones"));
         EmailsEdit->setText(text("Emails"));
@@ -124,33 +149,41 @@ void TUserDetailsForm::LoadData() {
     // The stored flag stays ticked while the box is hidden: the server keeps it for anyone but the
     // administrator anyway, and a hidden box must not clear it.
     cbid_UADM->setVisible(DM->HasRight(func::Admin, func::NoBusiness));
-    pspDateSet = id.toInt() != -1 && pspDate->date().isValid();
     groups->Load(AdminMembers(QStringLiteral("dsGetUser"), id, 2, QStringLiteral("Id_Group")),
                  AdminMembers(QStringLiteral("dsGetUser"), id, 3, QStringLiteral("Id_Group")));
+    m_loaded = shownValues();
+    m_passwordEdited = false;
+}
+
+QVector<Value> TUserDetailsForm::shownValues() const {
+    const QDate date = pspDate->optionalDate();
+    return {
+        FirstNameEdit->text(),  MiddleNameEdit->text(),
+        LastNameEdit->text(),   LoginEdit->text(),
+        PspSeriesEdit->text(),  pspNumberEdit->text(),
+        pspPlaceEdit->text(),   date.isValid() ? Value(DateTime::fromQDate(date)) : Value(),
+        pspAddrEdit->text(),    AddrRealEdit->text(),
+        PhonesEdit->text(),     EmailsEdit->text(),
+        OrgPostEdit->text(),    DisabledCheckBox->isChecked() ? 1 : 0,
+        cbisRelp->isChecked(),  cbisPPP->isChecked(),
+        cbid_UADM->isChecked(), groups->SelectedIdText(),
+    };
+}
+
+bool TUserDetailsForm::Changed() const {
+    return id.toInt() == -1 || m_passwordEdited || shownValues() != m_loaded;
 }
 
 bool TUserDetailsForm::SaveData() {
+    // A user left as loaded is not written: a save would still stamp the record as changed.
+    if (!Changed())
+        return true;
     const bool isNew = id.toInt() == -1;
-    QVector<Value> args{isNew ? 0 : 1,
-                        id,
-                        FirstNameEdit->text(),
-                        MiddleNameEdit->text(),
-                        LastNameEdit->text(),
-                        LoginEdit->text(),
-                        FPassword,
-                        PspSeriesEdit->text(),
-                        pspNumberEdit->text(),
-                        pspPlaceEdit->text(),
-                        pspDateSet ? Value(DateTime::fromQDate(pspDate->date())) : Value(),
-                        pspAddrEdit->text(),
-                        AddrRealEdit->text(),
-                        PhonesEdit->text(),
-                        EmailsEdit->text(),
-                        OrgPostEdit->text(),
-                        DisabledCheckBox->isChecked() ? 1 : 0,
-                        cbisRelp->isChecked(),
-                        cbisPPP->isChecked(),
-                        cbid_UADM->isChecked()};
+    const QVector<Value> shown = shownValues();
+    QVector<Value> args{isNew ? 0 : 1, id};
+    args += shown.mid(0, 4);
+    args.append(FPassword);
+    args += shown.mid(4, 13);
     // The record and its groups together: a refused membership leaves no half-saved user behind.
     ServerTransGuard trans;
     const Value answer = DM->rsCA->call(QStringLiteral("SetUserDetail_2"), args);

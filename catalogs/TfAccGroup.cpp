@@ -26,8 +26,12 @@ TfAccGroup::TfAccGroup(QWidget* parent) : TfGroupTree(parent, 0, QStringLiteral(
     pmServiceType->addAction(aDelete);
     auto* drop = new QToolButton(ToolBar1);
     drop->setMenu(pmServiceType);
+    drop->setObjectName(QStringLiteral("btnServiceType"));
     drop->setPopupMode(QToolButton::InstantPopup);
+    drop->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    drop->setIcon(aNew->icon());
     drop->setText(aNew->text());
+    drop->setToolTip(aNew->text());
     ToolBar1->addWidget(drop);
     assemble({aProperty, aDelete, aRefreshe}, {aNew, aNewCh, aDelete, nullptr, aArc, nullptr, aProperty});
     connect(this, &TfGroupTree::changed, this, &TfAccGroup::paintNodes);

@@ -1,5 +1,6 @@
 #include "catalogs/TfCurrencyList.h"
 
+#include "catalogs/BusinessWindowState.h"
 #include "catalogs/CrnTexts.h"
 #include "catalogs/TCurProp.h"
 #include "common/Funcs.h"
@@ -35,6 +36,9 @@ QPointer<TCurrencyList>& openList() {
 } // namespace
 
 TfCurrencyList::TfCurrencyList(QWidget* parent) : QWidget(parent) {
+    // The owner window's class, taken before the window moves into the main window's MDI area.
+    m_key = RegKeyPath() + QLatin1Char('\\') + QString::fromLatin1(window()->metaObject()->className()) +
+            QStringLiteral("\\TfCurrencyList");
     auto* layout = new QVBoxLayout(this);
     fBsnSelector = new TfBsnSelector(this);
     fBsnSelector->SetUID(9);
@@ -62,74 +66,70 @@ TfCurrencyList::TfCurrencyList(QWidget* parent) : QWidget(parent) {
     connect(grCur, &DataGrid::rowActivated, this, [this] { EditCurrency(); });
     connect(grCur, &DataGrid::titleClicked, this,
             [this](int column, Qt::KeyboardModifiers) { SortByFieldClick(grCur->columnField(column)); });
-    connect(fBsnSelector, &TfBsnSelector::businessChanged, this, [this] {
-        cdsCur.setParam(QStringLiteral("@id_Bsn"), Business());
-        Refresh();
-    });
     connect(&cdsCur, &ClientDataSet::dataReset, this, &TfCurrencyList::UpdateActions);
+    m_state = new BusinessWindowState(
+        fBsnSelector, m_key,
+        {[this] { SetUpGrid(); }, [this](const Value& bsn) { OpenFor(bsn); }, [this] { UpdateActions(); }});
 }
 
 TfCurrencyList::~TfCurrencyList() {
     try {
-        SaveGridLayout(grCur, LayoutKey());
-        WriteRegVariant(Value(Business()), LayoutKey(), RegIdBsn);
+        SaveGridLayout(grCur, m_key);
     } catch (const Error&) {
     }
 }
 
-QString TfCurrencyList::LayoutKey() const {
-    const QWidget* owner = window();
-    return RegKeyPath() + QLatin1Char('\\') + QString::fromLatin1(owner->metaObject()->className()) +
-           QStringLiteral("\\TfCurrencyList");
-}
-
 qint64 TfCurrencyList::Business() const {
-    const Value bsn = fBsnSelector->GetID_Bsn();
-    return !bsn.isNull() && bsn.toInt() > 0 ? bsn.toInt() : -1;
+    return m_state->business().toInt();
 }
 
 void TfCurrencyList::Initialize(const Value& id, const Value& fastAccess, const Value& avForPay) {
-    // The last business comes back, as the dictionary windows do.
-    Value stored;
-    ReadRegVariant(stored, LayoutKey(), RegIdBsn);
-    if (!stored.isNull() && stored.toInt() > 0 && fBsnSelector->GetID_Bsn().toInt() <= 0)
-        fBsnSelector->SetID_Bsn(stored);
-    if (!cdsCur.active()) {
+    if (!m_state->restored()) {
         cdsCur.setParam(QStringLiteral("@FastAccess"), fastAccess);
         cdsCur.setParam(QStringLiteral("@AvForPay"), avForPay);
-        cdsCur.setParam(QStringLiteral("@id_Bsn"), Business());
-        cdsCur.open();
-        grCur->setDataSet(&cdsCur);
-        QVector<DataGridColumn> cols;
-        const QList<QPair<QString, QString>> spec{{"Name", "Наименование"},
-                                                  {"ShortName", "Кор. наименование"},
-                                                  {"Rate", "Курс"},
-                                                  {"Value", "Единиц к обмену"},
-                                                  {"ISOCode", "Код ISO"},
-                                                  {"NumberCode", "Код"},
-                                                  {"AvForPay", "Используется"},
-                                                  {"FastAccess", "Быстрый доступ"}};
-        for (const auto& [field, title] : spec) {
-            DataGridColumn c;
-            c.fieldName = field;
-            c.title = title;
-            if (field == QLatin1String("Rate"))
-                c.displayFormat = QStringLiteral("0.0000");
-            cols.append(c);
-        }
-        grCur->setColumns(cols);
-        // A currency not available for payment reads as struck out.
-        grCur->setRowStyleFunction([this](int row, DataGridRowStyle& style) {
-            if (!cdsCur.valueAt(row, cdsCur.fieldIndex(QStringLiteral("AvForPay"))).toBool()) {
-                style.foreground = Qt::gray;
-                style.strikeOut = true;
-            }
-        });
-        LoadGridLayout(grCur, LayoutKey());
+        m_state->restore();
     }
     if (!id.isNull())
         cdsCur.locate(QStringLiteral("Id_Currency"), {id});
     UpdateActions();
+}
+
+void TfCurrencyList::SetUpGrid() {
+    grCur->setDataSet(&cdsCur);
+    QVector<DataGridColumn> cols;
+    const QList<QPair<QString, QString>> spec{{"Name", "Наименование"},
+                                              {"ShortName", "Кор. наименование"},
+                                              {"Rate", "Курс"},
+                                              {"Value", "Единиц к обмену"},
+                                              {"ISOCode", "Код ISO"},
+                                              {"NumberCode", "Код"},
+                                              {"AvForPay", "Используется"},
+                                              {"FastAccess", "Быстрый доступ"}};
+    for (const auto& [field, title] : spec) {
+        DataGridColumn c;
+        c.fieldName = field;
+        c.title = title;
+        if (field == QLatin1String("Rate"))
+            c.displayFormat = QStringLiteral("0.0000");
+        cols.append(c);
+    }
+    grCur->setColumns(cols);
+    // A currency not available for payment reads as struck out.
+    grCur->setRowStyleFunction([this](int row, DataGridRowStyle& style) {
+        if (!cdsCur.valueAt(row, cdsCur.fieldIndex(QStringLiteral("AvForPay"))).toBool()) {
+            style.foreground = Qt::gray;
+            style.strikeOut = true;
+        }
+    });
+    LoadGridLayout(grCur, m_key);
+}
+
+void TfCurrencyList::OpenFor(const Value& bsn) {
+    cdsCur.setParam(QStringLiteral("@id_Bsn"), bsn);
+    const qint64 id = cdsCur.active() && !cdsCur.isEmpty()
+                          ? cdsCur.fieldByName(QStringLiteral("Id_Currency"))->asInteger()
+                          : 0;
+    ReopenKeepRecord(cdsCur, QStringLiteral("Id_Currency"), id);
 }
 
 void TfCurrencyList::UpdateActions() {

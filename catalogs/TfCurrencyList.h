@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class BusinessWindowState;
 class QAction;
 class TfBsnSelector;
 namespace ravel {
@@ -17,7 +18,8 @@ public:
     explicit TfCurrencyList(QWidget* parent = nullptr);
     ~TfCurrencyList() override;
 
-    /// Opens the list with the filters (Null: no restriction) and locates the currency.
+    /// Restores the grid and the last business, opens the list with the filters (Null: no restriction) and
+    /// locates the currency.
     void Initialize(const ravel::Value& id, const ravel::Value& fastAccess, const ravel::Value& avForPay);
     qint64 Business() const;
     void AddCurrency();
@@ -32,8 +34,12 @@ public:
     QAction* aRefresh = nullptr;
 
 private:
+    void SetUpGrid();
+    void OpenFor(const ravel::Value& bsn);
     void UpdateActions();
-    QString LayoutKey() const;
+
+    QString m_key;
+    BusinessWindowState* m_state = nullptr;
 };
 
 /// "Валюты": the MDI child over TfCurrencyList.

@@ -1,8 +1,8 @@
 #include "catalogs/TfDistribDict.h"
 
 #include "catalogs/TDetailForm.h"
+#include "core/ExcelExport.h"
 #include "core/InputBoxes.h"
-#include "core/Openers.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/SocketConnection.h"
@@ -69,7 +69,7 @@ void TfDistribDict::updateActions() {
     aAdd->setEnabled(m_business.toInt() > 0);
     aEdit->setEnabled(!empty);
     aDel->setEnabled(!empty);
-    aExport->setEnabled(!empty && static_cast<bool>(Openers::get().ExportRxGridToExcel));
+    aExport->setEnabled(!empty);
 }
 
 Value TfDistribDict::askAndSave(const QString& caption, const QString& start, const Value& id) {
@@ -130,10 +130,9 @@ void TfDistribDict::DelExecute() {
 }
 
 void TfDistribDict::ExportExecute() {
-    const auto& exportGrid = Openers::get().ExportRxGridToExcel;
-    if (!exportGrid || listEmpty())
+    if (listEmpty())
         return;
     QString name;
     DM->GetBsnName(m_business, name);
-    exportGrid(grid, QString::fromUtf8(m_kind.exportTitle) + name);
+    ravel::ExportRxGridToExcel(*grid, QString::fromUtf8(m_kind.exportTitle) + name);
 }

@@ -61,6 +61,8 @@ TfGroupTree::TfGroupTree(QWidget* parent, int serverKind, const QString& provide
     layout->setContentsMargins(0, 0, 0, 0);
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    // Pictures with the captions as hints: captions in words do not fit the narrow tree panel.
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
     layout->addWidget(ToolBar1);
     OrgTreeView = new TGroupTreeView(this);
     OrgTreeView->setObjectName(QStringLiteral("OrgTreeView"));
@@ -77,6 +79,10 @@ TfGroupTree::TfGroupTree(QWidget* parent, int serverKind, const QString& provide
     aProperty = action("aProperty", QStringLiteral("Редактировать"), &TfGroupTree::PropertyExecute);
     aDelete = action("aDelete", QStringLiteral("Удалить"), &TfGroupTree::DeleteExecute);
     aRefreshe = action("aRefreshe", QStringLiteral("Обновить"), &TfGroupTree::RefresheExecute);
+    aNew->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    aProperty->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    aDelete->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    aRefreshe->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
 
     OrgTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(OrgTreeView, &QWidget::customContextMenuRequested, this,

@@ -1,11 +1,11 @@
 #include "catalogs/TfNewObj.h"
 
+#include "catalogs/BusinessWindowState.h"
 #include "catalogs/uFormApi_CA.h"
 #include "catalogs/uFormApi_Catalogs.h"
 #include "catalogs/uFormApi_Obj.h"
 #include "catalogs/uFormApi_Ware.h"
 #include "common/Funcs.h"
-#include "core/FormPlacement.h"
 #include "core/GridLayout.h"
 #include "core/GridServices.h"
 #include "core/RegKeyPath.h"
@@ -258,19 +258,15 @@ TfNewObj::TfNewObj(QWidget* parent) : QWidget(parent) {
     m_layoutKey = RegKeyPath() + QLatin1Char('\\') +
                   QString::fromLatin1(parent ? parent->metaObject()->className() : "TfNewObj") +
                   QStringLiteral("\\TfNewObj");
-    LoadGridLayout(RxDBGrid1, m_layoutKey);
-    connect(fBsnSelector1, &TfBsnSelector::businessChanged, this, [this] { RefreshExecute(); });
-    Value bsn;
-    ReadRegVariant(bsn, stateKey(), QStringLiteral("id_Bsn"));
-    fBsnSelector1->SetID_Bsn(bsn);
+    auto* state = new BusinessWindowState(
+        fBsnSelector1, stateKey(),
+        {[this] { LoadGridLayout(RxDBGrid1, m_layoutKey); }, [this](const Value&) { RefreshExecute(); }, {}});
+    state->restore();
 }
 
 TfNewObj::~TfNewObj() {
     try {
         SaveGridLayout(RxDBGrid1, m_layoutKey);
-        const Value bsn = fBsnSelector1->GetID_Bsn();
-        if (bsn.isNumeric() && bsn.toInt() > 0)
-            WriteRegVariant(bsn, stateKey(), QStringLiteral("id_Bsn"));
     } catch (...) {
         // State that cannot be written is lost, never the window.
     }

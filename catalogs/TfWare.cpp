@@ -144,7 +144,14 @@ TfWare::TfWare(QWidget* parent) : QWidget(parent) {
     spFind3 = new QSplitter(Qt::Horizontal, spTree);
     spFind3->addWidget(pcCldObj);
     spFind3->addWidget(pnFind);
+    // A finder dragged to nothing would come back as nothing.
+    spFind3->setCollapsible(1, false);
     spTree->addWidget(spFind3);
+    // Width gained or lost goes to the lists: the tree and the finder keep the widths they were given.
+    spTree->setStretchFactor(0, 0);
+    spTree->setStretchFactor(1, 1);
+    spFind3->setStretchFactor(0, 1);
+    spFind3->setStretchFactor(1, 0);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(codePanel);
@@ -277,7 +284,7 @@ void TfWare::restoreState() {
             if (reg.valueExists(QStringLiteral("RxDBGrid1Height")))
                 spStock->setSizes({height(), int(reg.readInteger(QStringLiteral("RxDBGrid1Height")))});
             if (reg.valueExists(QStringLiteral("fWareFinder1Width")))
-                pnFind->resize(int(reg.readInteger(QStringLiteral("fWareFinder1Width"))), pnFind->height());
+                m_finderWidth = int(reg.readInteger(QStringLiteral("fWareFinder1Width")));
             QStringList history;
             LoadStrings(reg, history, QStringLiteral("WareValue"));
             edFilter->addItems(history);
@@ -294,7 +301,9 @@ void TfWare::saveState() {
         if (reg.openKey(registryKey(), true)) {
             reg.writeInteger(QStringLiteral("TreeView1Width"), fWareCtgTree1->width());
             reg.writeInteger(QStringLiteral("RxDBGrid1Height"), pnAmount->height());
-            reg.writeInteger(QStringLiteral("fWareFinder1Width"), pnFind->width());
+            const int finderWidth = pnFind->isHidden() ? m_finderWidth : pnFind->width();
+            if (finderWidth > 0)
+                reg.writeInteger(QStringLiteral("fWareFinder1Width"), finderWidth);
             // Only a frame that searched has a history of its own to write.
             if (FCodeSearched)
                 SaveStrings(reg, FCodeHistory, QStringLiteral("WareValue"));
@@ -422,15 +431,36 @@ void TfWare::FinderChosen(qint64 wareId, qint64 categoryId) {
 }
 
 void TfWare::SpeedButton22Click() {
-    const bool show = !pnFind->isVisible();
+    const bool show = pnFind->isHidden();
+    if (!show)
+        m_finderWidth = pnFind->width();
     pnFind->setVisible(show);
     fWareFinder1->setVisible(show);
     if (!show)
         return;
     InitWareFinder(*fWareFinder1, Value(), GetBusiness(),
                    [this](qint64 ware, qint64 ctg) { FinderChosen(ware, ctg); });
-    const int findWidth = pnFind->width();
-    spFind3->setSizes({std::max(0, spFind3->width() - findWidth - 1), findWidth});
+    const int findWidth = FinderWidth();
+    spFind3->setSizes({std::max(0, spFind3->width() - spFind3->handleWidth() - findWidth), findWidth});
+}
+
+void TfWare::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    // A tree stored wider than half the frame (a smaller screen, an older layout) leaves no room for the
+    // lists.
+    const int half = spTree->width() / 2;
+    if (spTree->sizes().value(0) > half && half >= fWareCtgTree1->minimumWidth())
+        spTree->setSizes({half, spTree->width() - half});
+}
+
+int TfWare::FinderWidth() const {
+    const int least = std::max(pnFind->minimumSizeHint().width(), fWareFinder1->minimumSizeHint().width());
+    const int most = std::max(least, spFind3->width() * 2 / 3);
+    const int wanted = m_finderWidth >= least ? m_finderWidth : std::max(least, pnFind->sizeHint().width());
+    return std::min(wanted, most);
 }
 
 void TfWare::aNewWareExecute() {

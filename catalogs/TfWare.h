@@ -87,13 +87,20 @@ public:
 
     void SpeedButton12Click();
     void edFilterEnter();
+    /// "Поиск по названию": shows or hides the finder, shown at least as wide as it needs.
     void SpeedButton22Click();
+    /// The width the finder opens with: the last one, but never narrower than the finder needs nor so wide
+    /// that the list beside it vanishes.
+    int FinderWidth() const;
     void aNewWareExecute();
     void aPropWareExecute();
     void aNewWareMMExecute();
     void aDelWareExecute();
     void aRefresheWareExecute();
     void aGreedToExcelExecute();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void stockRowChange();
@@ -105,4 +112,6 @@ private:
     QStringList FCodeHistory;
     bool FCodeSearched = false;
     QString m_ownerClass;
+    int m_finderWidth = 0;
+    bool m_shown = false;
 };

@@ -96,6 +96,9 @@ bool ShowBusinesses(Value& id, QString& name, bool readOnly, bool toolBar, bool 
 
 bool EditBusinessDetails(Value& id, bool readOnly) {
     DM->CheckRight(func::WaresArchiving, Value());
+    // Businesses are saved by the administrator alone: ask before the user fills the form in, not after.
+    if (!readOnly)
+        DM->CheckRight(func::Admin, func::NoBusiness);
     TBusinessDetailForm form;
     return runDetail(form, id, readOnly, QStringLiteral("Редактирование бизнеса"),
                      QStringLiteral("Добавление нового бизнеса"));

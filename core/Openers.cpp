@@ -1,7 +1,6 @@
 #include "core/Openers.h"
 
 #include "core/ErrorLog.h"
-#include "core/ExcelExport.h"
 
 #include <QDateTime>
 #include <QtGlobal>
@@ -45,7 +44,6 @@ Openers::Openers() {
     named(RefreshArc);
     named(ShowAPNOper);
     named(ShowCurProp);
-    named(ExportRxGridToExcel);
     named(SelectUnGroup);
     named(ShowBusinesses);
     named(SelectCAGroup);
@@ -115,10 +113,7 @@ QStringList Openers::checkAtStartup(const QString& fio) {
 }
 
 void RegisterCoreOpeners() {
-    Openers& openers = Openers::get();
-    openers.ExportRxGridToExcel.set(
-        [](ravel::DataGrid* grid, const QString& title) { ravel::ExportRxGridToExcel(*grid, title); });
-    openers.markLinked(Subsystem::Core);
+    Openers::get().markLinked(Subsystem::Core);
 }
 
 void Openers::clear() {

@@ -11,9 +11,6 @@
 #include <vector>
 
 class QWidget;
-namespace ravel {
-class DataGrid;
-}
 
 // The main window's commands that a subsystem opens, each with its owner. The key is the command's object
 // name, spelled here once; the main window's own commands (aExit, aTile...) are not among them.
@@ -136,8 +133,6 @@ public:
     Opener<bool(qint64 id_Currency, qint64 bsn)> ShowCurProp{"ShowCurProp", Subsystem::Catalogs};
 
     // Called by the catalog windows.
-    Opener<void(ravel::DataGrid* grid, const QString& title)> ExportRxGridToExcel{"ExportRxGridToExcel",
-                                                                                  Subsystem::Core};
     /// (kind 10..13, business, var group, var name, show full list, show no-group, excluded).
     Opener<bool(int kind, const ravel::Value& bsn, ravel::Value& group, QString& name, bool showFull,
                 bool showNoGroup, int excluded)>

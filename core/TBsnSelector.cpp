@@ -16,6 +16,7 @@ using ravel::Value;
 namespace {
 const QString FieldId = QStringLiteral("id_business");
 const QString FieldName = QStringLiteral("Name");
+const QString CaptionName = QStringLiteral("Наименование");
 } // namespace
 
 TBsnSelector::TBsnSelector(QWidget* parent) : QDialog(parent) {
@@ -32,6 +33,11 @@ TBsnSelector::TBsnSelector(QWidget* parent) : QDialog(parent) {
     DBGrid1->setReadOnly(true);
     DBGrid1->setDataSet(cdsBsn);
     DBGrid1->setKeyField(FieldId);
+    // The list answers ids, codes and currencies too; the user chooses by the name alone.
+    ravel::DataGridColumn name;
+    name.fieldName = FieldName;
+    name.title = CaptionName;
+    DBGrid1->setColumns({name});
 
     btnDetach = new QPushButton(QStringLiteral("Отцепить"), this);
     btnDetach->setObjectName(QStringLiteral("btnDetach"));
@@ -69,7 +75,6 @@ void TBsnSelector::openList(const Value& uid) {
     cdsBsn->setParam(QStringLiteral("@id_User"), DM ? DM->id_User : Value());
     cdsBsn->setParam(QStringLiteral("@UID"), uid);
     cdsBsn->open();
-    DBGrid1->setFieldColumns();
     updateOk();
 }
 

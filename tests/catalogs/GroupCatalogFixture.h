@@ -27,16 +27,16 @@ public:
             server::DemoSeed::seedCatalogs(db);
             server::DemoSeed::seedGroupTrees(db);
         }
-        dm = std::make_unique<TDM>();
-        server.configure(*dm->rsCA);
-        dm->rsCA->open();
-        if (dm->rsCA->call(QStringLiteral("DoLogin"), {login, login}).toInt() != 1)
-            qFatal("login refused");
-        dm->UserID = login;
-        dm->id_User = dm->rsCA->call(QStringLiteral("id_User"));
-        dm->isPPP = dm->rsCA->call(QStringLiteral("isPPP")).toBool();
+        logIn(login);
     }
     ~CatalogSession() { Openers::get().clear(); }
+
+    /// Ends the data module and logs in again, as the next run of the program does; the per-user store
+    /// and the database stay.
+    void restart(const QString& login = QStringLiteral("admin")) {
+        dm.reset();
+        logIn(login);
+    }
 
     /// Runs SQL on the server's database from outside the sessions.
     Value scalar(const QString& sql, std::initializer_list<Value> args = {}) {
@@ -53,6 +53,18 @@ public:
     QTemporaryDir storeDir;
     TestServer server;
     std::unique_ptr<TDM> dm;
+
+private:
+    void logIn(const QString& login) {
+        dm = std::make_unique<TDM>();
+        server.configure(*dm->rsCA);
+        dm->rsCA->open();
+        if (dm->rsCA->call(QStringLiteral("DoLogin"), {login, login}).toInt() != 1)
+            qFatal("login refused");
+        dm->UserID = login;
+        dm->id_User = dm->rsCA->call(QStringLiteral("id_User"));
+        dm->isPPP = dm->rsCA->call(QStringLiteral("isPPP")).toBool();
+    }
 };
 
 /// Types text into a widget one character at a time (keyClicks aborts on Cyrillic).

@@ -1,15 +1,22 @@
 #include "catalogs/TBusinessDetailForm.h"
 #include "catalogs/TListPair.h"
 #include "catalogs/TUserDetailsForm.h"
+#include "catalogs/uFormApi_Admin.h"
 #include "core/TDM.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/SilentAbort.h"
 #include "server/db/Database.h"
 #include "tests/catalogs/AdminFixture.h"
 #include "tests/core/DmFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QToolButton>
@@ -23,15 +30,46 @@ qint64 scalar(const test::TestServer& server, const QString& sql, std::initializ
     return admintest::scalar(server, sql, args).toInt();
 }
 
+constexpr qint64 PlainUser = 2;
+
+// A user record as the client reads it back: its version stamp and its passport date.
+struct StoredUser {
+    Value version;
+    QDate pspDate;
+};
+
+StoredUser readUser(TDM& dm, qint64 id) {
+    ClientDataSet rec;
+    rec.setProvider(dm.rsCA, QStringLiteral("dsGetUser"));
+    rec.setParam(QStringLiteral("Id"), id);
+    rec.setParam(QStringLiteral("CallType"), 1);
+    rec.open();
+    const Value date = rec.fieldByName(QStringLiteral("pspDate"))->value();
+    return {rec.fieldByName(QStringLiteral("LastUpdated"))->value(),
+            date.isNull() ? QDate() : date.toDateTime().date()};
+}
+
+QString labelOf(const QFormLayout* fields, QWidget* control) {
+    auto* label = qobject_cast<QLabel*>(fields->labelForField(control));
+    return label ? label->text() : QString();
+}
+
 } // namespace
 
 class tst_AdminDialogs : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() {
+        setScriptFailureHandler([](const QString& what) { QFAIL(qPrintable(what)); });
+    }
     void newBusinessWithDollarTiesBothCurrencies();
     void refusedBusinessSaveKeepsTheDialogAndLeavesNoCurrency();
     void userSavedWithGroupAndTypedPasswordOnly();
+    void userLeftAsLoadedIsNotWritten_data();
+    void userLeftAsLoadedIsNotWritten();
+    void businessFormRefusedBeforeItOpensWithoutTheRight_data();
+    void businessFormRefusedBeforeItOpensWithoutTheRight();
 };
 
 void tst_AdminDialogs::newBusinessWithDollarTiesBothCurrencies() {
@@ -109,17 +147,122 @@ void tst_AdminDialogs::userSavedWithGroupAndTypedPasswordOnly() {
     const qint64 id = form.id.toInt();
     QCOMPARE(scalar(server, "SELECT id_Group FROM Usr_UserGroup WHERE id_User = ?", {id}), 2);
 
-    // Reopened: the password edit is empty and an untouched one keeps the stored password.
+    // Reopened: the password edit shows the filler and an untouched one keeps the stored password.
     TUserDetailsForm edit;
     edit.id = id;
     edit.LoadData();
-    QCOMPARE(edit.PasswordEdit->text(), QString());
+    QCOMPARE(edit.PasswordEdit->text(), PasswordFiller);
     QCOMPARE(edit.groups->SFListBox->count(), 1);
     edit.OrgPostEdit->setText("Кладовщик");
     edit.OkClick();
     QCOMPARE(edit.result(), int(QDialog::Accepted));
     TDM other;
     QVERIFY(test::logIn(other, server, "sidorov", "pw1"));
+}
+
+void tst_AdminDialogs::userLeftAsLoadedIsNotWritten_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QDate>("before");
+    QTest::addColumn<QDate>("after");
+    QTest::addColumn<bool>("written");
+    const QDate stored(2001, 2, 3);
+    QTest::newRow("untouched, no date") << "" << QDate() << QDate() << false;
+    QTest::newRow("untouched, with a date") << "" << stored << stored << false;
+    QTest::newRow("date emptied with Delete") << "delete" << stored << QDate() << true;
+    QTest::newRow("date chosen") << "choose" << QDate() << QDate(2020, 5, 6) << true;
+    QTest::newRow("password typed over the filler") << "password" << QDate() << QDate() << true;
+}
+
+// Catches an OK that rewrites an unchanged user (an empty passport date coming back as 2000-01-01), a date
+// edit that cannot stay empty, and a password filler that gets into the password typed after it.
+void tst_AdminDialogs::userLeftAsLoadedIsNotWritten() {
+    QFETCH(QString, action);
+    QFETCH(QDate, before);
+    QFETCH(QDate, after);
+    QFETCH(bool, written);
+    test::TestServer server;
+    TDM dm;
+    QVERIFY(test::logIn(dm, server, "admin", "admin"));
+    if (before.isValid()) {
+        TUserDetailsForm setUp;
+        setUp.id = PlainUser;
+        setUp.LoadData();
+        setUp.pspDate->setOptionalDate(before);
+        setUp.OkClick();
+        QCOMPARE(setUp.result(), int(QDialog::Accepted));
+    }
+    const StoredUser stored = readUser(dm, PlainUser);
+    QCOMPARE(stored.pspDate, before);
+
+    TUserDetailsForm form;
+    form.id = PlainUser;
+    form.LoadData();
+    QCOMPARE(labelOf(form.fields, form.pspDate), TxtPspDateLabel);
+    QCOMPARE(form.pspDate->text().trimmed(), before.isValid() ? QStringLiteral("03.02.2001") : QString());
+    QCOMPARE(form.PasswordEdit->text(), PasswordFiller);
+    if (action == "delete")
+        QTest::keyClick(form.pspDate, Qt::Key_Delete);
+    else if (action == "choose")
+        form.pspDate->setOptionalDate(after);
+    else if (action == "password")
+        QTest::keyClicks(form.PasswordEdit, "pw9");
+    QCOMPARE(form.Changed(), written);
+    form.OkClick();
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+
+    const StoredUser now = readUser(dm, PlainUser);
+    QCOMPARE(now.pspDate, after);
+    QCOMPARE(now.version == stored.version, !written);
+    TDM user;
+    QCOMPARE(test::logIn(user, server, "user", "pw9"), action == "password");
+    TDM same;
+    QCOMPARE(test::logIn(same, server, "user", "user"), action != "password");
+}
+
+void tst_AdminDialogs::businessFormRefusedBeforeItOpensWithoutTheRight_data() {
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<qint64>("id");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("new business, no administrator") << "user" << qint64(-1) << false << true;
+    QTest::newRow("editing, no administrator") << "user" << qint64(1) << false << true;
+    QTest::newRow("showing read-only, no administrator") << "user" << qint64(1) << true << false;
+    QTest::newRow("new business, administrator") << "admin" << qint64(-1) << false << false;
+}
+
+// Catches a business form that lets a user fill everything in and only then fails on the server's refusal.
+void tst_AdminDialogs::businessFormRefusedBeforeItOpensWithoutTheRight() {
+    QFETCH(QString, login);
+    QFETCH(qint64, id);
+    QFETCH(bool, readOnly);
+    QFETCH(bool, refused);
+    test::TestServer server;
+    TDM dm;
+    QVERIFY(test::logIn(dm, server, login, login));
+    MessageScript boxes;
+    ModalScript dialogs;
+    bool opened = false;
+    if (refused) {
+        boxes.answer(MessageButton::Ok);
+    } else {
+        dialogs.add([&](QDialog& d) {
+            opened = qobject_cast<TBusinessDetailForm*>(&d) != nullptr;
+            d.reject();
+        });
+    }
+    Value business = id;
+    bool aborted = false;
+    try {
+        EditBusinessDetails(business, readOnly);
+    } catch (const SilentAbort&) {
+        aborted = true;
+    }
+    QCOMPARE(aborted, refused);
+    QCOMPARE(opened, !refused);
+    if (refused) {
+        QCOMPARE(boxes.texts(), QStringList{"У вас нет прав на операцию \"Администрирование\""});
+        QCOMPARE(boxes.log().first().caption, QStringLiteral("Нет прав!!!"));
+    }
 }
 
 QTEST_MAIN(tst_AdminDialogs)

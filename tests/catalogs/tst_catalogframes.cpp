@@ -16,10 +16,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace ravel;
@@ -59,6 +64,8 @@ private Q_SLOTS:
     void regroupSendsNullForNoGroup();
     void restrictedUserAddsOnlyInsideGroups();
     void layoutsAreKeptAcrossARestart();
+    void groupToolBarShowsEveryButton_data();
+    void groupToolBarShowsEveryButton();
 };
 
 void tst_CatalogFrames::accountsOpenOnTheirGroupAndFilterUpperCases() {
@@ -152,14 +159,17 @@ void tst_CatalogFrames::accountCreatedEditedDeletedThroughItsForm() {
 void tst_CatalogFrames::requiredFieldsAreListedPaintedAndFocused_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QColor>("highlight");
-    QTest::newRow("account") << 0 << QColor(255, 255, 159);
-    QTest::newRow("warehouse") << 3 << QColor(Qt::red);
-    QTest::newRow("manufacture") << 2 << QColor(255, 255, 159);
+    QTest::addColumn<QString>("nameLabel");
+    QTest::newRow("account") << 0 << QColor(255, 255, 159) << "Название";
+    QTest::newRow("warehouse") << 3 << QColor(Qt::red) << "Наименование";
+    QTest::newRow("manufacture") << 2 << QColor(255, 255, 159) << "Наименование";
 }
 
+// The message names an empty field by the label the form shows beside it.
 void tst_CatalogFrames::requiredFieldsAreListedPaintedAndFocused() {
     QFETCH(int, kind);
     QFETCH(QColor, highlight);
+    QFETCH(QString, nameLabel);
     test::CatalogSession s;
     std::unique_ptr<TDetailForm> form;
     QLineEdit* name = nullptr;
@@ -173,6 +183,9 @@ void tst_CatalogFrames::requiredFieldsAreListedPaintedAndFocused() {
         name = f->NameEdit;
         form.reset(f);
     }
+    auto* label = qobject_cast<QLabel*>(form->fields->labelForField(name));
+    QVERIFY(label);
+    QCOMPARE(label->text(), nameLabel + QLatin1Char(':'));
     // A new object without a business: both fields are missing.
     form->business = -1;
     form->LoadData();
@@ -182,7 +195,8 @@ void tst_CatalogFrames::requiredFieldsAreListedPaintedAndFocused() {
     MessageScript boxes;
     boxes.answer(MessageButton::Ok);
     form->OkClick();
-    QCOMPARE(boxes.texts(), QStringList{"Не заполнены следующие поля: \r\n\"Бизнес\"\r\n\"Наименование\""});
+    QCOMPARE(boxes.texts(),
+             QStringList{"Не заполнены следующие поля: \r\n\"Бизнес\"\r\n\"" + nameLabel + "\""});
     QCOMPARE(form->result(), 0);
     QCOMPARE(baseOf(name), highlight);
     QCOMPARE(baseOf(form->BusinessEdit), highlight);
@@ -368,6 +382,44 @@ void tst_CatalogFrames::layoutsAreKeptAcrossARestart() {
     auto* frame = new TWareHouseFrame(&window);
     QCOMPARE(frame->grid->columnWidth(frame->grid->columnOfField("GroupName")), 177);
     QCOMPARE(frame->Panel2Width(), 233);
+}
+
+void tst_CatalogFrames::groupToolBarShowsEveryButton_data() {
+    QTest::addColumn<int>("kind");
+    QTest::newRow("accounts") << 0;
+    QTest::newRow("warehouses") << 3;
+    QTest::newRow("manufactures") << 2;
+}
+
+// Catches a group tool bar wider than its tree panel: buttons hidden behind the tool bar's extension arrow
+// even with the window maximised.
+void tst_CatalogFrames::groupToolBarShowsEveryButton() {
+    QFETCH(int, kind);
+    test::CatalogSession s;
+    QWidget window;
+    window.setObjectName("EForm");
+    auto* layout = new QVBoxLayout(&window);
+    TGroupedListFrame* frame = kind == 0   ? static_cast<TGroupedListFrame*>(new TAccsFrame(&window))
+                               : kind == 3 ? static_cast<TGroupedListFrame*>(new TWareHouseFrame(&window))
+                                           : static_cast<TGroupedListFrame*>(new TManufactFrame(&window));
+    layout->addWidget(frame);
+    frame->Init(Value(), 1, false, true);
+    window.resize(1280, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QToolBar* bar = frame->tree->ToolBar1;
+    const auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    QVERIFY(!more || !more->isVisible());
+    int buttons = 0;
+    for (QAction* a : bar->actions()) {
+        if (a->isSeparator())
+            continue;
+        const QWidget* button = bar->widgetForAction(a);
+        QVERIFY(button && button->isVisible());
+        QVERIFY(!button->toolTip().isEmpty());
+        ++buttons;
+    }
+    QCOMPARE(buttons, 4);
 }
 
 QTEST_MAIN(tst_CatalogFrames)

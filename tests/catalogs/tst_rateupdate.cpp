@@ -2,8 +2,10 @@
 #include "catalogs/CrnTexts.h"
 #include "catalogs/TCurRateUpdater.h"
 #include "catalogs/TFormParser.h"
+#include "core/InputBoxes.h"
 #include "core/RegKeyPath.h"
 #include "core/TDM.h"
+#include "platform/data/NumberParser.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/StringGrid.h"
@@ -67,6 +69,9 @@ private Q_SLOTS:
     void failingPageChangesNoRate();
     void okNeedsATickedNewRate();
     void answeringNoClosesWithoutSaving();
+    void typedRateThatIsNoRateIsRefused_data();
+    void typedRateThatIsNoRateIsRefused();
+    void refusedSaveSaysWhyKeepsTheWindowAndWritesNothing();
     void sourceSetUpByTheWizardFeedsTheUpdate();
     void wizardRefusesUnreadableTablesAndEqualColumns();
 
@@ -259,6 +264,106 @@ void tst_RateUpdate::answeringNoClosesWithoutSaving() {
 }
 
 // A source made in the wizard is stored as the user set it up and is what the next update reads.
+void tst_RateUpdate::typedRateThatIsNoRateIsRefused_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<Value>("rate");
+    const auto notANumber = [](const QString& text) {
+        return NumberParser::message(NumberParser::Status::NotANumber, text);
+    };
+    QTest::newRow("letters") << "abc" << notANumber("abc") << Value();
+    QTest::newRow("two decimal commas") << "1,2,3" << notANumber("1,2,3") << Value();
+    QTest::newRow("zero") << "0" << TxtRateNotPositive << Value();
+    QTest::newRow("negative") << "-5" << TxtRateNotPositive << Value();
+    QTest::newRow("grouped, decimal comma") << "1 234,5" << QString() << Value(1234.5);
+}
+
+// Catches a rate box that takes "abc" as 0.0000 (or a rate the server refuses) into a row the user may
+// then tick and save.
+void tst_RateUpdate::typedRateThatIsNoRateIsRefused() {
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(Value, rate);
+    setScriptFailureHandler([](const QString& what) { QFAIL(qPrintable(what)); });
+    std::unique_ptr<TCurRateUpdater> w(openUpdater());
+    const int usd = w->RowOfISO("USD");
+    w->sgRates->setCurrentCell(1, usd + 1);
+    const QVector<Row> before = rateRows(*m_server);
+
+    // The user types into the box and presses OK once; a refused text leaves him cancelling the box.
+    int boxesShown = 0;
+    const ModalScript::Handler typeOnce = [&](QDialog& d) {
+        auto* box = qobject_cast<TFrmInputBox*>(&d);
+        QVERIFY(box);
+        if (++boxesShown == 1) {
+            box->RxCalcEdit1->setText(typed);
+            box->btnOK->click();
+        }
+        if (box->isVisible())
+            box->btnCancel->click();
+    };
+    ModalScript dialogs;
+    dialogs.add(typeOnce).add(typeOnce);
+    MessageScript msgs;
+    if (!message.isEmpty())
+        msgs.answer(MessageButton::Ok);
+    w->EditRate();
+    QCOMPARE(msgs.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(w->Row(usd).NewRate, rate);
+    QCOMPARE(w->OkEnabled(), false); // nothing ticked yet
+    w->ToggleTick(usd);
+    QCOMPARE(w->OkEnabled(), !rate.isNull());
+    QCOMPARE(rateRows(*m_server), before);
+    setScriptFailureHandler({});
+}
+
+// Catches a save refused half-way that closes the window without a word, keeps what was written before the
+// refusal, or leaves a row holding the id of a currency that the rollback took back.
+void tst_RateUpdate::refusedSaveSaysWhyKeepsTheWindowAndWritesNothing() {
+    const QString path = BuildRateURL(QString::fromLatin1(CbTemplatePath), QDate::currentDate());
+    m_web->setPage(path.toLatin1(), cp1251Page(ratesTable()));
+    std::unique_ptr<TCurRateUpdater> w(openUpdater());
+    {
+        MessageScript msgs;
+        msgs.answer(MessageButton::Ok);
+        w->ReadRates();
+    }
+    const int usd = w->RowOfISO("USD"), gbp = w->RowOfISO("GBP"), part = w->RowOfISO("US");
+    QVERIFY(usd < gbp && gbp < part); // saved in this order
+    for (int row : {usd, gbp, part})
+        w->ToggleTick(row);
+    w->Row(part).NewRate = -1.0; // a currency the server does not add
+    const QVector<Row> rates = rateRows(*m_server);
+    const qint64 currencies = m_server->scalar("SELECT COUNT(*) FROM Crn_Currency").toInt();
+    w->show();
+
+    MessageScript msgs;
+    msgs.answer(MessageButton::Yes).answer(MessageButton::Ok);
+    w->accept();
+    QCOMPARE(msgs.texts(), (QStringList{TxtSaveNewRates, TxtCurrencyRefused.arg("Часть")}));
+    QCOMPARE(msgs.log().last().caption, CapRatesNotSaved);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->sgRates->currentRow(), part + 1);
+    QCOMPARE(rateRows(*m_server), rates);
+    QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM Crn_Currency").toInt(), currencies);
+    QVERIFY(w->Row(gbp).Id_Currency.isNull());
+
+    // Without the refused row the rest is saved and the window closes.
+    w->ToggleTick(part);
+    msgs.answer(MessageButton::Yes);
+    w->accept();
+    QCOMPARE(w->result(), int(QDialog::Accepted));
+    QVERIFY(!w->Row(gbp).Id_Currency.isNull());
+    QCOMPARE(
+        m_server->scalar("SELECT COUNT(*) FROM Crn_Currency WHERE ISOCode = 'GBP' AND id_Bsn = 1").toInt(),
+        1);
+    QCOMPARE(m_server
+                 ->scalar("SELECT Rate FROM Crn_Rate WHERE Id_Currency = 2 AND id_business = 1 "
+                          "ORDER BY DateAssign DESC, id_Rate DESC LIMIT 1")
+                 .toDouble(),
+             92.5);
+}
+
 void tst_RateUpdate::sourceSetUpByTheWizardFeedsTheUpdate() {
     const QString html = QStringLiteral("<table><tr><td>x</td></tr></table>") + ratesTable();
     m_web->setPage("/kz", QStringLiteral("<meta charset=utf-8>%1").arg(html).toUtf8());

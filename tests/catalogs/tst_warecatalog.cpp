@@ -5,9 +5,11 @@
 #include "catalogs/TfWareFinder.h"
 #include "catalogs/TfWareProp.h"
 #include "catalogs/uFormApi_Ware.h"
+#include "core/RegKeyPath.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
+#include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
@@ -18,7 +20,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace ravel;
@@ -61,6 +67,8 @@ private Q_SLOTS:
     void wareWithStockIsNotDeleted();
     void bulkCreationMakesOneWarePerLine();
     void bulkCreationFailureLeavesNone();
+    void finderOpensWideEnoughToUse_data();
+    void finderOpensWideEnoughToUse();
 
 private:
     void start(std::function<void(server::ServiceRegistry&)> extra = {});
@@ -427,6 +435,60 @@ void tst_WareCatalog::bulkCreationFailureLeavesNone() {
     });
     QVERIFY(!ShowWareMemo(Trade, Groceries, first));
     QCOMPARE(count("SELECT COUNT(*) FROM PL_Goods WHERE Name IN ('Первый', 'Третий')"), 0);
+}
+
+void tst_WareCatalog::finderOpensWideEnoughToUse_data() {
+    QTest::addColumn<int>("stored"); // the finder's width left by an earlier run; -1: none
+    QTest::newRow("never opened") << -1;
+    QTest::newRow("stored as nothing") << 0;
+    QTest::newRow("stored wider than the frame") << 5000;
+    QTest::newRow("stored as the user left it") << 320;
+}
+
+// Catches "Поиск по названию" opening the finder 0 px wide (or so wide that the list beside it vanishes), a
+// finder that loses its width when shown again, and a tree that grows with every run until it squeezes the
+// lists and the finder out.
+void tst_WareCatalog::finderOpensWideEnoughToUse() {
+    QFETCH(int, stored);
+    start();
+    if (stored >= 0) {
+        RegistryKey reg;
+        QVERIFY(reg.openKey(RegKeyPath() + QStringLiteral("\\QWidget\\TfWare"), true));
+        reg.writeInteger(QStringLiteral("fWareFinder1Width"), stored);
+    }
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* frame = new TfWare(&host);
+    layout->addWidget(frame);
+    frame->Init(Value(), Value(Trade), Value(false));
+    host.resize(1200, 700);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+
+    frame->SpeedButton22->click();
+    QCoreApplication::processEvents();
+    QVERIFY(frame->pnFind->isVisible());
+    const int width = frame->pnFind->width();
+    QVERIFY(width >= frame->fWareFinder1->minimumSizeHint().width());
+    QVERIFY(frame->pcCldObj->width() >= frame->spFind3->width() / 4);
+    if (stored == 320)
+        QCOMPARE(width, 320);
+
+    frame->SpeedButton22->click();
+    QVERIFY(frame->pnFind->isHidden());
+    frame->SpeedButton22->click();
+    QCoreApplication::processEvents();
+    QCOMPARE(frame->pnFind->width(), width);
+
+    // The next run: the tree beside the lists comes back as wide as it was, not wider each time.
+    const int treeWidth = frame->fWareCtgTree1->width();
+    delete frame;
+    frame = new TfWare(&host);
+    layout->addWidget(frame);
+    frame->Init(Value(), Value(Trade), Value(false));
+    frame->show();
+    QCoreApplication::processEvents();
+    QCOMPARE(frame->fWareCtgTree1->width(), treeWidth);
 }
 
 QTEST_MAIN(tst_WareCatalog)

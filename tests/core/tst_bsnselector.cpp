@@ -7,6 +7,7 @@
 #include "core/TfBsnSelector.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/settings/UserStore.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "tests/support/TestServer.h"
 
@@ -96,6 +97,7 @@ void tst_BsnSelector::dialogOffersBusinessesWithTheFunction() {
     auto dm = login(user);
     QVERIFY(dm);
     QStringList shown;
+    QStringList titles;
     bool okEnabled = true;
     bool detachShown = false;
     ModalScript dialogs;
@@ -103,6 +105,8 @@ void tst_BsnSelector::dialogOffersBusinessesWithTheFunction() {
         auto* dialog = qobject_cast<TBsnSelector*>(&d);
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Выберите бизнес"));
+        for (int c : dialog->DBGrid1->visibleColumns())
+            titles << dialog->DBGrid1->columnTitle(c);
         const int positioned = dialog->cdsBsn->recNo();
         for (dialog->cdsBsn->first(); !dialog->cdsBsn->eof(); dialog->cdsBsn->next())
             shown << dialog->cdsBsn->fieldByName("Name")->asString();
@@ -118,6 +122,8 @@ void tst_BsnSelector::dialogOffersBusinessesWithTheFunction() {
     QString name = "Производство";
     QVERIFY(!SelectBusiness(bsn, name, uid, nullptr, true, false) || !names.isEmpty());
     QCOMPARE(shown, names);
+    // The business by its name alone: no ids, codes or field names of the list's other columns.
+    QCOMPARE(titles, QStringList{"Наименование"});
     QCOMPARE(okEnabled, !names.isEmpty());
     QVERIFY(detachShown);
     if (names.isEmpty()) {
