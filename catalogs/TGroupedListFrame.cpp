@@ -2,6 +2,7 @@
 
 #include "catalogs/TMeasuresFrame.h"
 #include "catalogs/TfGroupTree.h"
+#include "core/FormPlacement.h"
 #include "core/Openers.h"
 #include "core/RegKeyPath.h"
 #include "core/TDM.h"
@@ -102,7 +103,7 @@ void TGroupedListFrame::assembleMenu(const QList<QAction*>& actions) {
 void TGroupedListFrame::setPanel2Width(int width) {
     m_panel2Width = width;
     Panel2->resize(width, Panel2->height());
-    splitter->setSizes({width, qMax(splitter->width() - width, width)});
+    RestorePaneSize(splitter, 0, width);
 }
 
 QString TGroupedListFrame::ownerKeyName() const {
