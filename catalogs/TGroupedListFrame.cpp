@@ -162,7 +162,7 @@ void TGroupedListFrame::updateActions() {
     aEdit->setEnabled(any && !readOnly());
     aDel->setEnabled(any && !readOnly());
     aSetGrp->setEnabled(any && !readOnly());
-    ShowStatus(m_kind.statusHead + QString::number(cds->active() ? cds->recordCount() : 0), 1);
+    ShowStatus(m_kind.statusHead + QString::number(cds->active() ? cds->recordCount() : 0), 1, this);
 }
 
 void TGroupedListFrame::styleRow(int visibleRow, DataGridRowStyle& style) {

@@ -395,7 +395,7 @@ void TfWare::dsWaresListDataChange() {
     aDelWare->setEnabled(model.canDelete());
     aPropWare->setEnabled(model.hasWares());
     aGreedToExcel->setEnabled(model.hasWares());
-    ShowStatus(model.countText(), 1);
+    ShowStatus(model.countText(), 1, this);
 }
 
 void TfWare::LoadStock() {
