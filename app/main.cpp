@@ -1,4 +1,5 @@
 #include "catalogs/CatalogOpeners.h"
+#include "core/AppLook.h"
 #include "core/ExcelExport.h"
 #include "core/Openers.h"
 #include "core/TCDSDatasetFeaturesEh.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("ravel"));
     ravel::setApplicationTitle(ProductCaption);
     app.setQuitOnLastWindowClosed(false);
+    AppLook::install(app);
     TCDSDatasetFeaturesEh::Register();
     TValListDistinct::setExporter(
         [](ravel::DataGrid& grid, const QString& title) { ravel::ExportEhGridToExcel(grid, title); });

@@ -3,6 +3,7 @@
 #include "catalogs/TMeasuresFrame.h"
 #include "catalogs/TfGroupTree.h"
 #include "core/ExcelExport.h"
+#include "core/FormPlacement.h"
 #include "core/Openers.h"
 #include "core/RegKeyPath.h"
 #include "core/TDM.h"
@@ -103,7 +104,7 @@ void TGroupedListFrame::assembleMenu(const QList<QAction*>& actions) {
 void TGroupedListFrame::setPanel2Width(int width) {
     m_panel2Width = width;
     Panel2->resize(width, Panel2->height());
-    splitter->setSizes({width, qMax(splitter->width() - width, width)});
+    RestorePaneSize(splitter, 0, width);
 }
 
 QString TGroupedListFrame::ownerKeyName() const {
@@ -162,7 +163,7 @@ void TGroupedListFrame::updateActions() {
     aEdit->setEnabled(any && !readOnly());
     aDel->setEnabled(any && !readOnly());
     aSetGrp->setEnabled(any && !readOnly());
-    ShowStatus(m_kind.statusHead + QString::number(cds->active() ? cds->recordCount() : 0), 1);
+    ShowStatus(m_kind.statusHead + QString::number(cds->active() ? cds->recordCount() : 0), 1, this);
 }
 
 void TGroupedListFrame::styleRow(int visibleRow, DataGridRowStyle& style) {

@@ -64,12 +64,8 @@ void TGroupsFrame::Init() {
     if (!m_splitterKey.isEmpty()) {
         Value top;
         ReadRegVariant(top, m_splitterKey, SplitterValue);
-        if (!top.isNull() && top.toInt() > 0) {
-            const QList<int> sizes = Splitter1->sizes();
-            const int total = sizes.value(0) + sizes.value(1);
-            Splitter1->setSizes(
-                {static_cast<int>(top.toInt()), qMax(total - static_cast<int>(top.toInt()), 0)});
-        }
+        if (!top.isNull())
+            RestorePaneSize(Splitter1, 0, top.toInt());
     }
     afterOpen();
 }

@@ -4,6 +4,7 @@
 #include "catalogs/TfCAGroupList.h"
 #include "catalogs/TfCntrAgentList.h"
 #include "catalogs/TfReprList.h"
+#include "core/FormPlacement.h"
 #include "core/RegKeyPath.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
@@ -67,14 +68,14 @@ TfCaNavigator::TfCaNavigator(QWidget* parent) : QWidget(parent) {
     ravel::RegistryKey key(stateKey(), true);
     if (key.valueExists(KeyTreeWidth)) {
         const int w = static_cast<int>(key.readInteger(KeyTreeWidth));
-        Splitter2->setSizes({w, qMax(1, width() - w)});
+        RestorePaneSize(Splitter2, 0, w);
     }
     if (key.valueExists(KeyCommentHeight))
         fCntrAgentList1->dbgComment->resize(fCntrAgentList1->dbgComment->width(),
                                             static_cast<int>(key.readInteger(KeyCommentHeight)));
     if (key.valueExists(KeyListHeight)) {
         const int h = static_cast<int>(key.readInteger(KeyListHeight));
-        Splitter3->setSizes({h, qMax(1, height() - h)});
+        RestorePaneSize(Splitter3, 0, h);
     }
 }
 

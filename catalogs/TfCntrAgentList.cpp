@@ -219,7 +219,7 @@ void TfCntrAgentList::dsCAgentDataChange() {
                         !cdsCAgent->fieldByName(QStringLiteral("Disabled"))->asBoolean());
     ShowStatus(QStringLiteral("Всего контрагентов: ") +
                    QString::number(cdsCAgent->active() ? cdsCAgent->recordCount() : 0),
-               1);
+               1, this);
     if (m_showComments) {
         cdsCAComment->close();
         cdsCAComment->setParam(CaTexts::ParContrAgent, rows ? currentId() : Value(-1));

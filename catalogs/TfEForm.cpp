@@ -10,6 +10,7 @@
 #include "catalogs/TfTreeChItem.h"
 #include "catalogs/TfWare.h"
 #include "catalogs/uFormApi_Admin.h"
+#include "core/FormPlacement.h"
 #include "core/GridLayout.h"
 #include "core/RegKeyPath.h"
 #include "core/qdMyFunc.h"
@@ -172,7 +173,7 @@ TfEForm::TfEForm(QWidget* parent) : QWidget(parent) {
     if (key.openKey(RegKeyPath() + QLatin1Char('\\') + ClassKey, true) &&
         key.valueExists(QStringLiteral("TreeView1Width"))) {
         const int width = static_cast<int>(key.readInteger(QStringLiteral("TreeView1Width")));
-        Splitter1->setSizes({width, qMax(1, 800 - width)});
+        RestorePaneSize(Splitter1, 0, width, 200);
     } else {
         Splitter1->setSizes({200, 600});
     }

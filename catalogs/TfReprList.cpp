@@ -157,7 +157,7 @@ void TfReprList::dsCAgentDataChange() {
                         !cdsPepr->fieldByName(QStringLiteral("Disabled"))->asBoolean());
     ShowStatus(QStringLiteral("Всего представителей: ") +
                    QString::number(cdsPepr->active() ? cdsPepr->recordCount() : 0),
-               2);
+               2, this);
 }
 
 void TfReprList::newRepr() {

@@ -278,11 +278,9 @@ void TfWare::restoreState() {
         ravel::RegistryKey reg;
         if (reg.openKey(registryKey(), false)) {
             if (reg.valueExists(QStringLiteral("TreeView1Width")))
-                spTree->setSizes({int(std::max<qint64>(reg.readInteger(QStringLiteral("TreeView1Width")),
-                                                       fWareCtgTree1->minimumWidth())),
-                                  width()});
+                RestorePaneSize(spTree, 0, reg.readInteger(QStringLiteral("TreeView1Width")));
             if (reg.valueExists(QStringLiteral("RxDBGrid1Height")))
-                spStock->setSizes({height(), int(reg.readInteger(QStringLiteral("RxDBGrid1Height")))});
+                RestorePaneSize(spStock, 1, reg.readInteger(QStringLiteral("RxDBGrid1Height")));
             if (reg.valueExists(QStringLiteral("fWareFinder1Width")))
                 m_finderWidth = int(reg.readInteger(QStringLiteral("fWareFinder1Width")));
             QStringList history;
@@ -406,7 +404,7 @@ void TfWare::dsWaresListDataChange() {
     aDelWare->setEnabled(model.canDelete());
     aPropWare->setEnabled(model.hasWares());
     aGreedToExcel->setEnabled(model.hasWares());
-    ShowStatus(model.countText(), 1);
+    ShowStatus(model.countText(), 1, this);
 }
 
 void TfWare::LoadStock() {

@@ -190,6 +190,25 @@ QString oneLine(const QString& text, const QString& separator) {
     return t;
 }
 
+// A text field's value as a cell: a text whatever it holds, so that codes, barcodes and account numbers
+// keep every digit and are never shown as numbers ("4.6E+12"). A leading apostrophe is dropped, as the
+// spreadsheet does with one typed.
+Value textCell(const QString& text) {
+    const QString t = text.startsWith(QLatin1Char('\'')) ? text.mid(1) : text;
+    return t.isEmpty() ? Value() : Value(t);
+}
+
+// A number text the sheet could not hold as it reads: more than 15 digits, or leading zeros.
+bool losesDigits(const QString& text) {
+    int digits = 0;
+    for (const QChar c : text)
+        digits += c.isDigit() ? 1 : 0;
+    const QString t = text.trimmed();
+    const qsizetype at = t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+')) ? 1 : 0;
+    const bool leadingZero = t.size() > at + 1 && t[at] == QLatin1Char('0') && t[at + 1].isDigit();
+    return digits > 15 || leadingZero;
+}
+
 bool isFloating(FieldType t) {
     return t == FieldType::Float || t == FieldType::Currency;
 }
@@ -298,7 +317,7 @@ Value ehCellValue(const ClientDataSet& ds, int row, const Field* f, bool workSum
         return Value(ds.displayTextAt(row, f->index()).contains(QLatin1Char(':')) ? dt : dt.dayStart());
     }
     case FieldType::String:
-        return SheetTextValue(oneLine(ds.displayTextAt(row, f->index()).trimmed(), QStringLiteral("; ")));
+        return textCell(oneLine(ds.displayTextAt(row, f->index()).trimmed(), QStringLiteral("; ")));
     case FieldType::Bytes:
         return Value();
     }
@@ -384,7 +403,7 @@ Value rxCellValue(const ClientDataSet& ds, int row, const Field* f, const QStrin
         return roundThrough(v.toDouble(), fmt.isEmpty() ? QString(kRoundFormat) : fmt);
     }
     if (v.kind() == Value::Kind::String)
-        return SheetTextValue(v.asString());
+        return textCell(v.asString());
     if (v.kind() == Value::Kind::Bytes)
         return Value();
     return v;
@@ -659,7 +678,7 @@ Value AdvCellValue(const Value& cell, const QString& numberFormat) {
     if (text.isEmpty())
         return Value();
     const std::optional<double> d = readFormatted(text);
-    return d ? Value(*d) : Value(text);
+    return d && !losesDigits(text) ? Value(*d) : Value(text);
 }
 
 Value SheetTextValue(const QString& text) {

@@ -16,8 +16,9 @@ class TreeListNode;
 void CheckExcel();
 
 /// The data grid as it shows: multi-level titles (equal neighbouring groups merged), the visible rows, the
-/// totals row of a single footer row. Does nothing (answers "") when the grid's dataset is not open;
-/// otherwise answers the path of the workbook it wrote and opened. Errors reach the caller with the
+/// totals row of a single footer row. Text fields are written as texts whatever they hold (codes keep
+/// their digits); a leading apostrophe is dropped. Does nothing (answers "") when the grid's dataset is not
+/// open; otherwise answers the path of the workbook it wrote and opened. Errors reach the caller with the
 /// export's own prefix.
 QString ExportEhGridToExcel(DataGrid& grid, const QString& title);
 
@@ -38,8 +39,8 @@ QString ExportAdvGridToExcel(StringGrid& grid, const QString& title, const QStri
 Value DxCellValue(const Value& v);
 
 /// A string grid cell as the sheet gets it: a number when NumberParser reads the text as one as shown or
-/// as typed, otherwise the text; Null for an empty text. A number value is rounded
-/// through numberFormat ("0.##" when empty).
+/// as typed and the sheet can hold every digit of it (at most 15, no leading zeros), otherwise the text;
+/// Null for an empty text. A number value is rounded through numberFormat ("0.##" when empty).
 Value AdvCellValue(const Value& cell, const QString& numberFormat = {});
 
 /// What the spreadsheet makes of a text put into a cell: a leading apostrophe keeps the rest a text;

@@ -3,8 +3,13 @@
 #include "core/RegKeyPath.h"
 #include "core/qdMyFunc.h"
 #include "platform/settings/UserStore.h"
+#include "platform/ui/ScreenFit.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHash>
+#include <QPointer>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QSplitter>
@@ -70,7 +75,7 @@ void LoadFormPlacement(QWidget* form, const QString& keyPath) {
         g.setHeight(static_cast<int>(key.readInteger(kHeight)));
     if (key.valueExists(kWidth))
         g.setWidth(static_cast<int>(key.readInteger(kWidth)));
-    w->setGeometry(g);
+    PlaceWindow(w, g);
     if (key.valueExists(kWindowState)) {
         switch (key.readInteger(kWindowState)) {
         case 1:
@@ -84,6 +89,17 @@ void LoadFormPlacement(QWidget* form, const QString& keyPath) {
             break;
         }
     }
+}
+
+bool PlaceWindow(QWidget* window, const QRect& bounds) {
+    QWidget* w = placedWidget(window);
+    const QRect area = ravel::ScreenFit::areaFor(w, bounds);
+    // Bounds kept from another screen, a collapsed window or a mistyped value would hide the window or
+    // leave it unusable; the placement it has is the better choice.
+    if (!ravel::ScreenFit::fits(bounds, area))
+        return false;
+    w->setGeometry(ravel::ScreenFit::clamped(bounds, area));
+    return true;
 }
 
 QWidget* SplitterControl(QSplitter* splitter, int pane) {
@@ -117,16 +133,115 @@ void LoadSplitter(QSplitter* splitter, const QString& keyPath, int pane) {
         const QString name = splitter->objectName() + kSplitterSuffix;
         if (!key.openKey(keyPath, false) || !key.valueExists(name))
             return;
-        QList<int> sizes = splitter->sizes();
-        const int wanted = static_cast<int>(key.readInteger(name));
-        // The neighbour after the pane gives or takes what the pane gains or loses.
-        const int delta = wanted - sizes[pane];
-        sizes[pane] = wanted;
-        if (pane + 1 < sizes.size())
-            sizes[pane + 1] = qMax(0, sizes[pane + 1] - delta);
-        splitter->setSizes(sizes);
+        RestorePaneSize(splitter, pane, key.readInteger(name));
     } catch (const std::exception&) {
     }
+}
+
+namespace {
+
+// Sizes a pane once its splitter has the size it is shown with: before that the splitter reads sizes as
+// shares of a size it does not have yet.
+class PaneSizeRestorer : public QObject {
+public:
+    // Not the splitter's child: a splitter takes every child for a pane of its own.
+    PaneSizeRestorer(QSplitter* splitter, int pane, int wanted, int fallback)
+        : QObject(QCoreApplication::instance()), m_splitter(splitter), m_key(splitter), m_pane(pane),
+          m_wanted(wanted), m_fallback(fallback) {
+        splitter->installEventFilter(this);
+        connect(splitter, &QObject::destroyed, this, &QObject::deleteLater);
+        waiting().insert(m_key, this);
+    }
+    ~PaneSizeRestorer() override {
+        if (m_splitter)
+            m_splitter->removeEventFilter(this);
+        if (waiting().value(m_key) == this)
+            waiting().remove(m_key);
+    }
+
+    // The restorer still waiting for the splitter, if any.
+    static PaneSizeRestorer* pending(const QSplitter* splitter) { return waiting().value(splitter); }
+
+    // False when the splitter has no size to go by yet.
+    bool apply() {
+        if (!m_splitter || !m_splitter->isVisible())
+            return false;
+        const QList<int> sizes = m_splitter->sizes();
+        int total = 0;
+        for (int s : sizes)
+            total += s;
+        if (total <= 0 || m_pane >= sizes.size())
+            return false;
+        for (const int candidate : {m_wanted, m_fallback}) {
+            const QList<int> next = resized(sizes, candidate);
+            if (!next.isEmpty()) {
+                m_splitter->setSizes(next);
+                break;
+            }
+        }
+        return true;
+    }
+
+    // The splitter lays its panes out while it handles the event: they are measured after it.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_splitter && !m_queued &&
+            (event->type() == QEvent::Show || event->type() == QEvent::Resize)) {
+            m_queued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_queued = false;
+                    if (apply())
+                        deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    // The sizes with the pane at wanted: the nearest shown pane after it (before it, for the last one)
+    // gives or takes the difference. Empty when either would end below MinPaneSize.
+    QList<int> resized(QList<int> sizes, int wanted) const {
+        if (wanted < MinPaneSize)
+            return {};
+        int other = -1;
+        for (int i = m_pane + 1; i < sizes.size() && other < 0; ++i)
+            other = sizes[i] > 0 ? i : -1;
+        for (int i = m_pane - 1; i >= 0 && other < 0; --i)
+            other = sizes[i] > 0 ? i : -1;
+        if (other < 0)
+            return {};
+        sizes[other] -= wanted - sizes[m_pane];
+        sizes[m_pane] = wanted;
+        return sizes[other] < MinPaneSize ? QList<int>() : sizes;
+    }
+
+    static QHash<const QSplitter*, PaneSizeRestorer*>& waiting() {
+        static QHash<const QSplitter*, PaneSizeRestorer*> restorers;
+        return restorers;
+    }
+
+    QPointer<QSplitter> m_splitter;
+    const QSplitter* m_key;
+    int m_pane;
+    int m_wanted;
+    int m_fallback;
+    bool m_queued = false;
+};
+
+} // namespace
+
+void RestorePaneSize(QSplitter* splitter, int pane, qint64 wanted, int fallback) {
+    if (!splitter || pane < 0 || pane >= splitter->count())
+        return;
+    const int size = static_cast<int>(qBound(qint64(0), wanted, qint64(1) << 20));
+    if (size < MinPaneSize && fallback <= 0)
+        return;
+    delete PaneSizeRestorer::pending(splitter);
+    auto* restorer = new PaneSizeRestorer(splitter, pane, size, fallback);
+    if (restorer->apply())
+        delete restorer;
 }
 
 void SaveMenuChecks(QMenu* menu, const QString& keyPath) {

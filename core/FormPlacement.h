@@ -8,6 +8,7 @@
 class QComboBox;
 class QMenu;
 class QObject;
+class QRect;
 class QSplitter;
 class QWidget;
 
@@ -22,7 +23,19 @@ class RegistryKey;
 /// "Width". An MDI child is placed by its sub-window. Store errors reach the caller.
 void SaveFormPlacement(QWidget* form, const QString& keyPath);
 /// Applies the values that exist, the state last, so a window saved maximised keeps its normal bounds.
+/// Bounds that no longer fit (see PlaceWindow) leave the window where it is.
 void LoadFormPlacement(QWidget* form, const QString& keyPath);
+/// Gives the window (an MDI child: its sub-window) these bounds moved into the screen's free area, or the
+/// MDI area's; false, changing nothing, when they are smaller than a usable window, larger than that area
+/// or wholly outside it.
+bool PlaceWindow(QWidget* window, const QRect& bounds);
+
+/// A pane restored smaller than this, or leaving its neighbour smaller, is as good as gone.
+constexpr int MinPaneSize = 100;
+/// Gives the pane this size in pixels once the splitter is shown with its own size. A size below
+/// MinPaneSize, or one leaving the neighbour below it, is refused: fallback applies instead when it is
+/// positive, else the splitter keeps its sizes.
+void RestorePaneSize(QSplitter* splitter, int pane, qint64 wanted, int fallback = 0);
 
 /// The pane a splitter resizes: the pane before its first handle (index 0 unless given), when it is
 /// visible and enabled; nullptr otherwise.
@@ -30,6 +43,7 @@ QWidget* SplitterControl(QSplitter* splitter, int pane = 0);
 /// Writes the splitter's object name + "_Val2": the pane's height (vertical) or width (horizontal).
 /// Errors are ignored.
 void SaveSplitter(QSplitter* splitter, const QString& keyPath, int pane = 0);
+/// Restores the size through RestorePaneSize.
 void LoadSplitter(QSplitter* splitter, const QString& keyPath, int pane = 0);
 
 /// The check marks of the menu's top-level actions under their object names.

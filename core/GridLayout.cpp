@@ -19,6 +19,15 @@ const QString kIndexColumn = QStringLiteral("IndexColumn_");
 const QString kIndexFields = QStringLiteral("IndexDefs_Fields");
 const QString kIndexDescending = QStringLiteral("IndexDefs_Descending");
 
+// A stored width outside these is a collapsed or garbled column, not a choice: the column keeps the width
+// it has (fitted to its texts unless the window set one).
+constexpr qint64 MinStoredWidth = 16;
+constexpr qint64 MaxStoredWidth = 4000;
+
+bool usableWidth(qint64 width) {
+    return width >= MinStoredWidth && width <= MaxStoredWidth;
+}
+
 QString& designatedHost() {
     static QString host;
     return host;
@@ -91,7 +100,8 @@ void LoadGridLayout(DataGrid* grid, const QString& keyPath) {
             return;
         for (int c = 0; c < grid->columnCount(); ++c) {
             const QString name = kColumn + grid->column(c).fieldName;
-            if (!grid->column(c).fieldName.isEmpty() && key.valueExists(name))
+            if (!grid->column(c).fieldName.isEmpty() && key.valueExists(name) &&
+                usableWidth(key.readInteger(name)))
                 grid->setColumnWidth(c, static_cast<int>(key.readInteger(name)));
         }
         restoreIndexDefs(key, grid->dataSet());
@@ -155,7 +165,7 @@ void LoadEhGridLayout(DataGrid* grid, const QString& keyPath) {
         std::map<int, int> positions; // position -> column; a later column takes a shared position
         for (int c : order) {
             const QString title = grid->columnTitle(c);
-            if (key.valueExists(kColumn + title))
+            if (key.valueExists(kColumn + title) && usableWidth(key.readInteger(kColumn + title)))
                 grid->setColumnWidth(c, static_cast<int>(key.readInteger(kColumn + title)));
             if (key.valueExists(kIndexColumn + title)) {
                 const qint64 pos = key.readInteger(kIndexColumn + title);
@@ -198,8 +208,10 @@ void LoadGridColWidths(StringGrid* grid, const QString& keyPath) {
             return;
         for (int c = 0; c < grid->colCount(); ++c) {
             const QString name = kColumn + QString::number(c);
-            if (key.valueExists(name))
-                grid->setColWidth(c, static_cast<int>(key.readInteger(name)));
+            // 0 is a string grid's hidden column and stays one.
+            const qint64 width = key.valueExists(name) ? key.readInteger(name) : -1;
+            if (width == 0 || usableWidth(width))
+                grid->setColWidth(c, static_cast<int>(width));
         }
     } catch (const std::exception&) {
     }

@@ -43,8 +43,9 @@ const QString ParamID = QStringLiteral("@ID");
 // The date edit's earliest date is the "no date" of the box: the zero of the old date arithmetic.
 const QDate NoDate(1899, 12, 30);
 
+// Numbers keep the system's separators, as every grid shows them; the default locale is Russian for dates.
 QChar decimalSeparator() {
-    const QString dp = QLocale().decimalPoint();
+    const QString dp = QLocale::system().decimalPoint();
     return dp.isEmpty() ? QChar(u'.') : dp.at(0);
 }
 
@@ -60,8 +61,8 @@ QString numberProblem(const QString& text) {
 }
 
 QString numberText(double v, int decimals) {
-    QString s = QLocale().toString(v, 'f', decimals);
-    s.remove(QLocale().groupSeparator());
+    QString s = QLocale::system().toString(v, 'f', decimals);
+    s.remove(QLocale::system().groupSeparator());
     if (s.contains(decimalSeparator())) {
         while (s.endsWith(u'0'))
             s.chop(1);

@@ -142,7 +142,7 @@ void TDM::restoreSession(ravel::SocketConnection& c) const {
         }
     }
     if (c.call(QStringLiteral("DoLogin"), {UserID, Password}).toInt() != 1)
-        throw ravel::ConnectionError(QStringLiteral("Socket error: сервер не принял повторный вход"));
+        throw ravel::ConnectionError(QStringLiteral("Сервер приложений не принял повторный вход"));
 }
 
 bool TDM::Connect() {

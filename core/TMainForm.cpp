@@ -1,7 +1,9 @@
 #include "core/TMainForm.h"
 
 #include "common/Funcs.h"
+#include "core/AppLook.h"
 #include "core/ErrorLog.h"
+#include "core/FormPlacement.h"
 #include "core/Openers.h"
 #include "core/OptionFlags.h"
 #include "core/RegKeyPath.h"
@@ -12,6 +14,7 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedApplication.h"
+#include "platform/ui/ScreenFit.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -22,9 +25,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <cmath>
 
 TMainForm* MainWindowHandle = nullptr;
 
@@ -33,6 +38,8 @@ using ravel::Value;
 namespace {
 
 constexpr int StatusPanels = 4;
+// The part of the screen a main window without a usable stored placement takes.
+constexpr double DefaultScreenShare = 0.8;
 constexpr int AllBusinesses = -13;
 const QString PlacementKey = QStringLiteral("MainForm");
 
@@ -195,18 +202,25 @@ bool hasRight(int func, const Value& bsn) {
     return DM && DM->HasRight(func, bsn);
 }
 
-// Form placement of the main window under RegKeyPath + "\MainForm".
+// Form placement of the main window under RegKeyPath + "\MainForm". Bounds that no longer fit the screen
+// give way to the default: most of the screen, centred.
 void loadPlacement(QWidget* w) {
     ravel::RegistryKey reg;
-    if (!reg.openKey(RegKeyPath() + u'\\' + PlacementKey, false) || !reg.valueExists(QStringLiteral("Width")))
-        return;
-    const QRect r(static_cast<int>(reg.readInteger(QStringLiteral("Left"))),
-                  static_cast<int>(reg.readInteger(QStringLiteral("Top"))),
-                  static_cast<int>(reg.readInteger(QStringLiteral("Width"))),
-                  static_cast<int>(reg.readInteger(QStringLiteral("Height"))));
-    if (r.width() > 0 && r.height() > 0)
-        w->setGeometry(r);
-    if (reg.readInteger(QStringLiteral("WindowState")) == 2)
+    bool placed = false;
+    if (reg.openKey(RegKeyPath() + u'\\' + PlacementKey, false) && reg.valueExists(QStringLiteral("Width"))) {
+        const QRect r(static_cast<int>(reg.readInteger(QStringLiteral("Left"))),
+                      static_cast<int>(reg.readInteger(QStringLiteral("Top"))),
+                      static_cast<int>(reg.readInteger(QStringLiteral("Width"))),
+                      static_cast<int>(reg.readInteger(QStringLiteral("Height"))));
+        placed = PlaceWindow(w, r);
+    }
+    if (!placed) {
+        const QRect area = ravel::ScreenFit::areaFor(w, w->frameGeometry());
+        const QSize size = (QSizeF(area.size()) * DefaultScreenShare).toSize();
+        w->setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, area));
+    }
+    if (reg.isOpen() && reg.valueExists(QStringLiteral("WindowState")) &&
+        reg.readInteger(QStringLiteral("WindowState")) == 2)
         w->setWindowState(w->windowState() | Qt::WindowMaximized);
 }
 
@@ -240,6 +254,8 @@ TMainForm::TMainForm(QWidget* parent) : WindowMessageTarget<QMainWindow>(parent)
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("MDIClient"));
     setCentralWidget(m_mdi);
+    setWindowIcon(AppLook::applicationIcon());
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { showStatusOf(activeStatusOwner()); });
 
     auto* bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("MainStatusBar"));
@@ -322,8 +338,8 @@ void TMainForm::buildCommands() {
 
     connect(command(QStringLiteral("aExit")), &QAction::triggered, this, &QWidget::close);
     connect(command(QStringLiteral("aTasks")), &QAction::triggered, this, [this] { ShowTasks(m_mdi); });
-    connect(command(QStringLiteral("aTile")), &QAction::triggered, m_mdi, &QMdiArea::tileSubWindows);
-    connect(command(QStringLiteral("aCascade")), &QAction::triggered, m_mdi, &QMdiArea::cascadeSubWindows);
+    connect(command(QStringLiteral("aTile")), &QAction::triggered, this, &TMainForm::tileChildren);
+    connect(command(QStringLiteral("aCascade")), &QAction::triggered, this, &TMainForm::cascadeChildren);
     connect(command(QStringLiteral("aArrange")), &QAction::triggered, this, &TMainForm::arrangeIcons);
     connect(command(QStringLiteral("aMinimizeAll")), &QAction::triggered, this, &TMainForm::minimizeAll);
     connect(command(QStringLiteral("aSettings")), &QAction::triggered, this, [this] {
@@ -524,8 +540,80 @@ void TMainForm::AppActivate() {
 void TMainForm::SetStatusText(int panel, const QString& text) {
     if (panel < 0 || panel >= m_panels.size())
         return;
+    if (panel == 0) {
+        m_panels[0]->setText(text);
+        m_panels[0]->repaint();
+        return;
+    }
+    storeStatusText(activeStatusOwner(), panel, text);
+}
+
+void TMainForm::SetStatusTextFrom(QObject* from, int panel, const QString& text) {
+    if (panel < 1 || panel >= m_panels.size()) {
+        SetStatusText(panel, text);
+        return;
+    }
+    storeStatusText(statusOwner(from), panel, text);
+}
+
+// The window a status text belongs to: the form inside a child window, or the top-level window holding
+// `from`; null for the main window itself.
+QWidget* TMainForm::statusOwner(QObject* from) const {
+    for (QObject* o = from; o; o = o->parent()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w)
+            continue;
+        if (qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+            return w;
+        if (w->isWindow())
+            return w == this ? nullptr : w;
+    }
+    return nullptr;
+}
+
+QWidget* TMainForm::activeStatusOwner() const {
+    // While a dialog has the focus no child is active, yet the current one is still the one worked in.
+    const QMdiSubWindow* sub = m_mdi->currentSubWindow();
+    return sub ? sub->widget() : nullptr;
+}
+
+bool TMainForm::isChildWindow(const QWidget* owner) const {
+    const auto* sub = owner ? qobject_cast<const QMdiSubWindow*>(owner->parentWidget()) : nullptr;
+    return sub && sub->mdiArea() == m_mdi;
+}
+
+void TMainForm::storeStatusText(QWidget* owner, int panel, const QString& text) {
+    StatusTexts* entry = nullptr;
+    for (qsizetype i = m_statusTexts.size() - 1; i >= 0; --i) {
+        StatusTexts& t = m_statusTexts[i];
+        if (owner ? t.owner == owner : !t.ofWindow)
+            entry = &t;
+    }
+    if (!entry) {
+        m_statusTexts.append({owner, owner != nullptr, QStringList(m_panels.size(), QString())});
+        entry = &m_statusTexts.last();
+    }
+    entry->texts[panel] = text;
+    // A child window that is not the active one keeps its texts for later; any other window shows them.
+    if (isChildWindow(owner) && owner != activeStatusOwner())
+        return;
+    m_statusShown = owner;
     m_panels[panel]->setText(text);
     m_panels[panel]->repaint();
+}
+
+void TMainForm::showStatusOf(QWidget* owner) {
+    // Windows gone take their texts with them.
+    m_statusTexts.removeIf([](const StatusTexts& t) { return t.ofWindow && t.owner.isNull(); });
+    if (owner && owner == m_statusShown)
+        return;
+    const StatusTexts* found = nullptr;
+    for (const StatusTexts& t : m_statusTexts)
+        if (owner && t.owner == owner)
+            found = &t;
+    for (int panel = 1; panel < m_panels.size(); ++panel)
+        m_panels[panel]->setText(found ? found->texts.value(panel) : QString());
+    m_statusShown = owner;
 }
 
 QString TMainForm::StatusText(int panel) const {
@@ -676,16 +764,84 @@ void TMainForm::fillWindowMenu() {
     }
 }
 
+QList<QMdiSubWindow*> TMainForm::arrangedChildren() const {
+    QList<QMdiSubWindow*> out;
+    for (QMdiSubWindow* w : m_mdi->subWindowList()) {
+        if (w->isVisible() && !w->isMinimized())
+            out.append(w);
+    }
+    return out;
+}
+
+// The toolkit's own tiling grows the whole main window until every child gets its minimum size; here the
+// area is shared out and a child that cannot shrink to its cell overlaps its neighbours inside the area.
+void TMainForm::tileChildren() {
+    const QList<QMdiSubWindow*> children = arrangedChildren();
+    const QRect area = m_mdi->viewport()->rect();
+    if (children.isEmpty() || area.isEmpty())
+        return;
+    const int n = static_cast<int>(children.size());
+    const int columns = static_cast<int>(std::ceil(std::sqrt(double(n))));
+    const int rows = (n + columns - 1) / columns;
+    for (int i = 0; i < n; ++i) {
+        const int row = i / columns;
+        // The last row's windows share its whole width.
+        const int inRow = row == rows - 1 ? n - row * columns : columns;
+        const int col = i % columns;
+        const QRect cell(area.left() + area.width() * col / inRow, area.top() + area.height() * row / rows,
+                         area.width() * (col + 1) / inRow - area.width() * col / inRow,
+                         area.height() * (row + 1) / rows - area.height() * row / rows);
+        QMdiSubWindow* w = children[i];
+        if (w->isMaximized())
+            w->showNormal();
+        const QSize size = cell.size().expandedTo(w->minimumSizeHint()).expandedTo(w->minimumSize());
+        w->setGeometry(ravel::ScreenFit::clamped(QRect(cell.topLeft(), size), area));
+    }
+}
+
+// Each child a title bar lower and to the right of the one before, sized to leave the cascade inside the
+// area; a cascade that reaches the bottom starts again at the top.
+void TMainForm::cascadeChildren() {
+    const QList<QMdiSubWindow*> children = arrangedChildren();
+    const QRect area = m_mdi->viewport()->rect();
+    if (children.isEmpty() || area.isEmpty())
+        return;
+    const int step = qMax(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, m_mdi), 16) + 4;
+    const QSize size(area.width() * 3 / 4, area.height() * 3 / 4);
+    int k = 0;
+    for (QMdiSubWindow* w : children) {
+        if (w->isMaximized())
+            w->showNormal();
+        const QSize own = size.expandedTo(w->minimumSizeHint()).expandedTo(w->minimumSize());
+        QPoint at(area.left() + k * step, area.top() + k * step);
+        if (k > 0 && (at.x() + own.width() > area.right() + 1 || at.y() + own.height() > area.bottom() + 1)) {
+            k = 0;
+            at = area.topLeft();
+        }
+        w->setGeometry(ravel::ScreenFit::clamped(QRect(at, own), area));
+        w->raise();
+        ++k;
+    }
+}
+
 void TMainForm::arrangeIcons() {
-    int x = 0;
+    const QRect area = m_mdi->viewport()->rect();
+    int x = area.left();
+    int bottom = area.bottom() + 1;
+    int rowHeight = 0;
     for (QMdiSubWindow* w : m_mdi->subWindowList()) {
         if (!w->isMinimized())
             continue;
         const QSize size = w->size();
-        if (x + size.width() > m_mdi->viewport()->width() && x > 0)
-            x = 0;
-        w->move(x, m_mdi->viewport()->height() - size.height());
+        // A full row continues above the one before, never over it.
+        if (x + size.width() > area.right() + 1 && x > area.left()) {
+            x = area.left();
+            bottom -= rowHeight;
+            rowHeight = 0;
+        }
+        w->move(x, bottom - size.height());
         x += size.width();
+        rowHeight = qMax(rowHeight, size.height());
     }
 }
 

@@ -4,11 +4,14 @@
 #include "platform/ui/WindowMessage.h"
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
 #include <exception>
 
 class QAction;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QTimer;
 class QToolBar;
@@ -24,8 +27,12 @@ public:
 
     /// The application's error handler: logs to "Error.log" and shows the error.
     void AppException(const std::exception& error);
-    /// Puts a text into a status bar panel; an index beyond the last panel is ignored.
+    /// Puts a text into a status bar panel; an index beyond the last panel is ignored. Texts of panels 1 to 3
+    /// belong to the active child window: another child's activation shows that child's texts instead.
     void SetStatusText(int panel, const QString& text);
+    /// The same for the window that holds `from`: kept with that window, shown while it is the active child
+    /// window (at once when it is no child window).
+    void SetStatusTextFrom(QObject* from, int panel, const QString& text);
     QString StatusText(int panel) const;
 
     QMdiArea* mdiArea() const { return m_mdi; }
@@ -49,7 +56,11 @@ public:
 
     /// Rebuilds the list of child windows at the top of "&Окна".
     void fillWindowMenu();
-    /// Lines up the minimised child windows along the bottom of the frame.
+    /// The child windows side by side in a grid that fills the area and never grows past it.
+    void tileChildren();
+    /// The child windows one over the other, each a step lower and to the right, all inside the area.
+    void cascadeChildren();
+    /// Lines up the minimised child windows in rows along the bottom of the frame, upwards.
     void arrangeIcons();
     void minimizeAll();
 
@@ -68,10 +79,23 @@ private:
     void RxTimerEvent1Timer();
     void AppActivate();
     QAction* addCommand(const char* name, const QString& caption);
+    QList<QMdiSubWindow*> arrangedChildren() const;
+    QWidget* statusOwner(QObject* from) const;
+    QWidget* activeStatusOwner() const;
+    bool isChildWindow(const QWidget* owner) const;
+    void storeStatusText(QWidget* owner, int panel, const QString& text);
+    void showStatusOf(QWidget* owner);
     QMenu* addMenu(QWidget* parent, const char* name, const QString& title);
 
     QMdiArea* m_mdi = nullptr;
     QList<QLabel*> m_panels;
+    struct StatusTexts {
+        QPointer<QWidget> owner;
+        bool ofWindow = false; // false: texts of no window in particular
+        QStringList texts;
+    };
+    QList<StatusTexts> m_statusTexts;
+    QPointer<QWidget> m_statusShown;
     QToolBar* m_toolBar = nullptr;
     QMenu* m_createDropDown = nullptr;
     QMenu* m_reportsDropDown = nullptr;

@@ -89,8 +89,12 @@ void CopyWideToClipboard(const QString& text) {
     QGuiApplication::clipboard()->setText(text);
 }
 
-void ShowStatus(const QString& text, int panel) {
+void ShowStatus(const QString& text, int panel, QObject* from) {
     try {
+        if (from && MainWindowHandle) {
+            MainWindowHandle->SetStatusTextFrom(from, panel, text);
+            return;
+        }
         ravel::sendWindowMessage(MainWindowHandle, WM_STATUS_TEXT, reinterpret_cast<qint64>(&text), panel);
     } catch (...) {
         // A status text must never interrupt the work that shows it.

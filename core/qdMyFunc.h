@@ -36,8 +36,10 @@ double VarToFloatDef0(const ravel::Value& value);
 /// Puts a non-empty text on the clipboard.
 void CopyWideToClipboard(const QString& text);
 
-/// Puts text into a panel of the main window's status bar; never raises.
-void ShowStatus(const QString& text, int panel);
+/// Puts text into a panel of the main window's status bar; never raises. Given the object that shows it,
+/// the text stays with that object's window: another child window's activation replaces it, and it comes
+/// back with its own window.
+void ShowStatus(const QString& text, int panel, QObject* from = nullptr);
 /// The window that holds object: itself when it is one, else the first window up the parent chain.
 QWidget* OwnerForm(QObject* object);
 /// Disables control and everything inside it; edits and combo boxes also look inactive.

@@ -215,7 +215,8 @@ QString DisplayFormat::formatDateTime(DateTime v, const QString& format) {
     const QDateTime dt = v.toQDateTime();
     const QDate date = dt.date();
     const QTime time = dt.time();
-    const QLocale loc = QLocale::system();
+    // Day and month names speak the client's language (the default locale), not the system's.
+    const QLocale loc;
     QString out;
     bool afterHour = false;
     int i = 0;

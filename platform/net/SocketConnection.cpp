@@ -9,6 +9,16 @@
 
 namespace ravel {
 
+namespace {
+
+// Messages name the server by the address the user set up; the server objects' names are the program's own.
+QString address(const QString& host, int port)
+{
+    return host + u':' + QString::number(port);
+}
+
+} // namespace
+
 SocketConnection::SocketConnection(QString serverName, QObject* parent)
     : QObject(parent), m_serverName(std::move(serverName))
 {
@@ -37,10 +47,8 @@ void SocketConnection::open()
     if (!m_socket->waitForConnected(m_timeoutMs)) {
         const QString reason = m_socket->errorString();
         close();
-        throw ConnectionError(QStringLiteral("Socket error: не удалось соединиться с %1:%2 (%3)")
-                                  .arg(m_host)
-                                  .arg(m_port)
-                                  .arg(reason));
+        throw ConnectionError(QStringLiteral("Не удалось соединиться с сервером приложений %1 (%2)")
+                                  .arg(address(m_host, m_port), reason));
     }
     m_reader = net::FrameReader();
 }
@@ -62,10 +70,11 @@ void SocketConnection::close()
 void SocketConnection::ensureOpen()
 {
     if (!m_socket)
-        throw ConnectionError(QStringLiteral("Socket error: нет соединения с сервером %1").arg(m_serverName));
+        throw ConnectionError(
+            QStringLiteral("Нет соединения с сервером приложений %1").arg(address(m_host, m_port)));
     // Not closed by us: the server went away between two requests.
     if (!connected())
-        dropLost(QStringLiteral("Socket error: соединение с сервером %1 потеряно").arg(m_serverName));
+        dropLost(QStringLiteral("Соединение с сервером приложений %1 потеряно").arg(address(m_host, m_port)));
 }
 
 void SocketConnection::dropWith(const QString& message)
@@ -104,13 +113,16 @@ net::Reply SocketConnection::readReply()
             dropWith(e.message());
         }
         if (m_socket->state() != QAbstractSocket::ConnectedState && m_socket->bytesAvailable() == 0)
-            dropLost(QStringLiteral("Socket error: соединение с сервером потеряно"));
+            dropLost(
+                QStringLiteral("Соединение с сервером приложений %1 потеряно").arg(address(m_host, m_port)));
         if (m_socket->bytesAvailable() == 0 && !m_socket->waitForReadyRead(int(deadline.remainingTime()))) {
             if (deadline.hasExpired())
-                dropWith(QStringLiteral("Socket error: сервер не ответил за %1 с").arg(m_timeoutMs / 1000));
+                dropWith(QStringLiteral("Сервер приложений %1 не ответил за %2 с")
+                             .arg(address(m_host, m_port))
+                             .arg(m_timeoutMs / 1000));
             if (m_socket->bytesAvailable() == 0)
-                dropLost(QStringLiteral("Socket error: соединение с сервером потеряно (%1)")
-                             .arg(m_socket->errorString()));
+                dropLost(QStringLiteral("Соединение с сервером приложений %1 потеряно (%2)")
+                             .arg(address(m_host, m_port), m_socket->errorString()));
         }
         m_reader.feed(m_socket->readAll());
     }
@@ -140,11 +152,14 @@ net::Reply SocketConnection::exchange(const net::Request& request,
     ensureOpen();
     const QByteArray bytes = net::frame(net::encodeRequest(request));
     if (m_socket->write(bytes) != bytes.size())
-        sendFailed(QStringLiteral("Socket error: не удалось отправить запрос"), false);
+        sendFailed(
+            QStringLiteral("Не удалось отправить запрос серверу приложений %1").arg(address(m_host, m_port)),
+            false);
     QDeadlineTimer deadline(m_timeoutMs);
     while (m_socket->bytesToWrite() > 0) {
         if (!m_socket->waitForBytesWritten(int(deadline.remainingTime())))
-            sendFailed(QStringLiteral("Socket error: не удалось отправить запрос (%1)").arg(m_socket->errorString()),
+            sendFailed(QStringLiteral("Не удалось отправить запрос серверу приложений %1 (%2)")
+                           .arg(address(m_host, m_port), m_socket->errorString()),
                        deadline.hasExpired());
     }
     for (;;) {

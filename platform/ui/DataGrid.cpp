@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -214,6 +215,10 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
             Q_EMIT rowActivated(i.row());
     });
     const auto relayout = [this] { relayoutColumns(); };
+    connect(m_header, &QHeaderView::sectionResized, this, [this](int logical) {
+        if (!m_resizing && logical >= 0 && logical < m_widthFixed.size())
+            m_widthFixed[logical] = true;
+    });
     connect(m_header, &QHeaderView::sectionResized, this, relayout);
     connect(m_header, &QHeaderView::sectionMoved, this, relayout);
     connect(m_header, &QHeaderView::geometriesChanged, this, relayout);
@@ -309,28 +314,54 @@ void DataGrid::setColumn(int i, const DataGridColumn& column) {
     m_model->setColumn(i, column);
     m_header->setSectionHidden(i, !column.visible);
     if (column.width > 0 && column.width != oldWidth)
-        m_header->resizeSection(i, column.width);
+        setColumnWidth(i, column.width);
     if (i < m_filterCells.size())
         m_filterCells[i]->showText(column.filter.toText());
     relayoutColumns();
 }
 
-int DataGrid::defaultWidth(int column) const {
-    const Field* f = m_model->field(column);
-    const int chars = f ? qBound(4, f->displayWidth(), 40) : 10;
-    const int title =
-        m_view->fontMetrics().horizontalAdvance(m_model->title(column).section(QLatin1Char('|'), -1));
-    return qMax(chars * m_view->fontMetrics().averageCharWidth() + 12, qMin(title + 24, 300));
+int DataGrid::fittedWidth(int column) const {
+    const QFontMetrics fm = m_view->fontMetrics();
+    constexpr int padding = 12;  // the cell's text margins and grid line
+    constexpr int titleExtra = 24; // the sort marker beside the title
+    int width = fm.horizontalAdvance(m_model->title(column).section(QLatin1Char('|'), -1)) + titleExtra;
+    if (m_model->isCheckColumn(column)) {
+        width = qMax(width, style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_view) + padding);
+    } else {
+        // The rows a user sees first: from the top row of the view, a screenful at most.
+        constexpr int fitRows = 50;
+        const int first = qMax(0, m_view->rowAt(0));
+        const int last = qMin(m_model->rowCount(), first + fitRows);
+        for (int r = first; r < last && width < MaxFittedWidth; ++r)
+            width = qMax(width, fm.horizontalAdvance(m_model->cellText(r, column)) + padding);
+    }
+    return qBound(fm.averageCharWidth() * 4 + padding, width, MaxFittedWidth);
+}
+
+void DataGrid::resizeSection(int column, int width) {
+    const bool was = m_resizing;
+    m_resizing = true;
+    m_header->resizeSection(column, width);
+    m_resizing = was;
 }
 
 void DataGrid::applyColumnGeometry() {
     // A reset of the rows (sorting, filtering, reopening) resets the header too; the user's widths and
-    // order come back from what was saved just before.
+    // order come back from what was saved just before. Fitted columns widen to longer texts that came.
     const bool keep = m_savedWidths.size() == columnCount() && !m_columnsReplaced;
+    if (!keep || m_widthFixed.size() != columnCount()) {
+        m_widthFixed.resize(columnCount());
+        for (int c = 0; c < columnCount(); ++c)
+            m_widthFixed[c] = m_model->column(c).width > 0;
+    }
     for (int c = 0; c < columnCount(); ++c) {
         const DataGridColumn& col = m_model->column(c);
         m_header->setSectionHidden(c, !col.visible);
-        m_header->resizeSection(c, keep ? m_savedWidths[c] : col.width > 0 ? col.width : defaultWidth(c));
+        int width = keep ? m_savedWidths[c] : col.width > 0 ? col.width : 0;
+        if (!m_widthFixed[c] && col.visible)
+            width = qMax(width, fittedWidth(c));
+        if (width > 0)
+            resizeSection(c, width);
     }
     if (keep) {
         for (int v = 0; v < m_savedOrder.size(); ++v)
@@ -350,6 +381,8 @@ void DataGrid::setColumnVisible(int i, bool visible) {
     c.visible = visible;
     m_model->setColumn(i, c);
     m_header->setSectionHidden(i, !visible);
+    if (visible && i < m_widthFixed.size() && !m_widthFixed[i])
+        resizeSection(i, qMax(m_header->sectionSize(i), fittedWidth(i)));
     relayoutColumns();
 }
 
@@ -360,7 +393,9 @@ bool DataGrid::isColumnVisible(int i) const {
 void DataGrid::setColumnWidth(int i, int width) {
     if (i < 0 || i >= columnCount())
         return;
-    m_header->resizeSection(i, width);
+    resizeSection(i, width);
+    if (i < m_widthFixed.size())
+        m_widthFixed[i] = true;
 }
 
 int DataGrid::columnWidth(int i) const {

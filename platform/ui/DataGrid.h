@@ -46,8 +46,12 @@ public:
     QString columnTitle(int i) const { return m_model->title(i); }
     void setColumnVisible(int i, bool visible);
     bool isColumnVisible(int i) const;
+    /// A width set here, by the owner's column definition or by the user stays; a column without one is
+    /// fitted to its title and the texts of its rows on screen (never beyond MaxFittedWidth), and widens
+    /// when rows with longer texts come.
     void setColumnWidth(int i, int width);
     int columnWidth(int i) const;
+    static constexpr int MaxFittedWidth = 320;
     /// Display position of a column, from 0.
     int columnPosition(int i) const;
     /// Moves a column to a display position.
@@ -168,7 +172,8 @@ private:
     void rebuildFilterCells();
     void layoutFilterCells();
     void updateFooterOffset();
-    int defaultWidth(int column) const;
+    int fittedWidth(int column) const;
+    void resizeSection(int column, int width);
     void relayoutColumns();
     bool isGridViewport(const QObject* o) const;
     /// The cell (display position, visible row) under a global point, from the frozen part or the main
@@ -196,6 +201,8 @@ private:
     bool m_syncing = false;
     bool m_columnsReplaced = false;
     bool m_autoColumns = false; // columns made from the fields, not given by the owner
+    QVector<bool> m_widthFixed; // by column: the width was given, restored or dragged, never fitted
+    bool m_resizing = false;
     QVector<int> m_savedWidths;
     QVector<int> m_savedOrder; // logical index by visual position
     int m_footerRows = 0;

@@ -157,6 +157,12 @@ QString DataSetModel::cellText(int visibleRow, int column) const {
     return v.isNull() ? QString() : m_ds->field(fi)->formatText(v, fmt);
 }
 
+bool DataSetModel::isCheckColumn(int column) const {
+    const Field* f = field(column);
+    return f && f->dataType() == FieldType::Boolean && m_columns[column].displayFormat.isEmpty() &&
+           f->displayFormat().isEmpty();
+}
+
 int DataSetModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_rowCount;
 }
@@ -173,7 +179,12 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
     const DataGridColumn& c = m_columns[col];
     switch (role) {
     case Qt::DisplayRole:
-        return cellText(row, col);
+        return isCheckColumn(col) ? QVariant() : QVariant(cellText(row, col));
+    case Qt::CheckStateRole: {
+        if (!isCheckColumn(col))
+            return {};
+        return m_ds->valueRef(row, fieldIndex(col)).toBool() ? Qt::Checked : Qt::Unchecked;
+    }
     case Qt::EditRole: {
         const int fi = fieldIndex(col);
         if (fi < 0)
@@ -224,7 +235,10 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
 }
 
 bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+    if (!index.isValid())
+        return false;
+    const bool check = role == Qt::CheckStateRole && (flags(index) & Qt::ItemIsUserCheckable);
+    if (!check && (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)))
         return false;
     Field* f = field(index.column());
     try {
@@ -232,7 +246,9 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
             m_ds->setCurrentRow(index.row());
         if (m_ds->state() != DataSetState::Edit && m_ds->state() != DataSetState::Insert)
             m_ds->edit();
-        if (value.typeId() == QMetaType::QString)
+        if (check)
+            f->setValue(Value(value.toInt() == Qt::Checked));
+        else if (value.typeId() == QMetaType::QString)
             f->setAsString(value.toString());
         else
             f->setValue(Value::fromVariant(value));
@@ -254,7 +270,7 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const {
     const Field* f = field(index.column());
     if (!m_readOnly && f && !m_columns[index.column()].readOnly && !f->readOnly() && !f->isCalculated() &&
         m_ds && !m_ds->readOnly())
-        fl |= Qt::ItemIsEditable;
+        fl |= isCheckColumn(index.column()) ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
     return fl;
 }
 

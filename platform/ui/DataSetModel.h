@@ -66,6 +66,9 @@ public:
 
     /// The cell text as shown: the column's display format, else the field's.
     QString cellText(int visibleRow, int column) const;
+    /// A Boolean field without a display format of its own or of the column: the cell is a check box
+    /// (the check state role) with no text, one the user can tick only where the cell is editable.
+    bool isCheckColumn(int column) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

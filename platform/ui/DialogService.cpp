@@ -18,6 +18,12 @@ ModalScript*& activeModalScript() {
     return script;
 }
 
+// Not the toolkit's display name: the window system would append that to every window's caption.
+QString& titleText() {
+    static QString title;
+    return title;
+}
+
 ScriptFailureHandler& failureHandler() {
     static ScriptFailureHandler handler;
     return handler;
@@ -84,11 +90,11 @@ QString describe(const QDialog& dialog) {
 } // namespace
 
 QString applicationTitle() {
-    return QGuiApplication::applicationDisplayName();
+    return titleText().isEmpty() ? QCoreApplication::applicationName() : titleText();
 }
 
 void setApplicationTitle(const QString& title) {
-    QGuiApplication::setApplicationDisplayName(title);
+    titleText() = title;
 }
 
 void setScriptFailureHandler(ScriptFailureHandler handler) {

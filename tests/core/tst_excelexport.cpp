@@ -297,6 +297,8 @@ private Q_SLOTS:
     void dxTreeGolden();
     void dxTreeBranch();
     void advGridGolden();
+    void codesInTextFieldsStayTexts_data();
+    void codesInTextFieldsStayTexts();
 
     void checkExcelWithoutApplication_data();
     void checkExcelWithoutApplication();
@@ -365,6 +367,9 @@ void TestExcelExport::advCellValue_data() {
     QTest::newRow("line break") << Value(" итого\r\nза месяц ") << "" << Value("итого за месяц");
     QTest::newRow("empty") << Value("  ") << "" << Value();
     QTest::newRow("number value rounded") << Value(2.345) << "0.0" << Value(2.3);
+    QTest::newRow("more digits than the sheet keeps")
+        << Value("4600000000000123") << "" << Value("4600000000000123");
+    QTest::newRow("leading zeros") << Value("0012") << "" << Value("0012");
 }
 
 void TestExcelExport::advCellValue() {
@@ -622,6 +627,40 @@ void TestExcelExport::advGridGolden() {
     const QString path = ExportAdvGridToExcel(grid, QStringLiteral("Отчет"));
     QCOMPARE(opened, QStringList{path});
     compareWithGolden(dumpWorkbook(path), "export_advgrid.txt");
+}
+
+// Would catch a barcode or an account number held in a text field written as a number: the sheet shows
+// 4.6E+12 and drops the digits past the fifteenth.
+void TestExcelExport::codesInTextFieldsStayTexts_data() {
+    QTest::addColumn<Exporter>("exporter");
+    QTest::newRow("data grid") << Exporter::Eh;
+    QTest::newRow("plain grid") << Exporter::Rx;
+}
+
+void TestExcelExport::codesInTextFieldsStayTexts() {
+    QFETCH(Exporter, exporter);
+    ClientDataSet ds;
+    ds.addField("Barcode", FieldType::String, 30);
+    ds.addField("Qty", FieldType::Integer);
+    ds.createDataSet();
+    const QStringList codes{"4600000000000", "40702810900000001234", "'0012", "12,5"};
+    for (const QString& code : codes) {
+        ds.append();
+        ds.fieldByName("Barcode")->setValue(Value(code));
+        ds.fieldByName("Qty")->setValue(Value(4600000000000LL));
+        ds.post();
+    }
+    DataGrid grid;
+    grid.setDataSet(&ds);
+    const QString path = exporter == Exporter::Eh ? ExportEhGridToExcel(grid, QString())
+                                                  : ExportRxGridToExcel(grid, QString());
+    const XlsxTemplate sheet(path);
+    for (int i = 0; i < codes.size(); ++i) {
+        const Value cell = sheet.cellValue(2 + i, 1);
+        QCOMPARE(cell.kind(), Value::Kind::String);
+        QCOMPARE(cell.asString(), codes[i].startsWith(u'\'') ? codes[i].mid(1) : codes[i]);
+        QCOMPARE(sheet.cellValue(2 + i, 2).toDouble(), 4600000000000.0); // a number field stays one
+    }
 }
 
 void TestExcelExport::checkExcelWithoutApplication_data() {

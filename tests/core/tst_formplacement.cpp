@@ -3,7 +3,9 @@
 #include "platform/settings/UserStore.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QMenu>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -47,6 +49,10 @@ private Q_SLOTS:
     void absentKeyChangesNothing();
     void splitterWithHiddenOrDisabledPaneIsNotKept();
     void splitterSizeSurvivesARestart();
+    void degenerateSplitterSizeIsRefused_data();
+    void degenerateSplitterSizeIsRefused();
+    void placementThatNoLongerFitsIsRefused_data();
+    void placementThatNoLongerFitsIsRefused();
     void menuChecks();
     void stringListReadsAtMostNineItems();
     void comboHistoryHoldsTenNewestFirst();
@@ -124,6 +130,7 @@ void tst_FormPlacement::splitterSizeSurvivesARestart() {
         new QLabel("t", &s);
         new QLabel("b", &s);
         s.resize(100, 400);
+        s.show();
         s.setSizes({150, 250});
         saved = s.sizes().first();
         SaveSplitter(&s, kKey);
@@ -136,8 +143,82 @@ void tst_FormPlacement::splitterSizeSurvivesARestart() {
     new QLabel("b", &s);
     s.resize(100, 400);
     s.setSizes({200, 200});
-    LoadSplitter(&s, kKey);
-    QCOMPARE(s.sizes().first(), saved);
+    LoadSplitter(&s, kKey); // before the splitter has its size: applied once it is shown
+    s.show();
+    QTRY_COMPARE(s.sizes().first(), saved);
+}
+
+// Would catch a collapsed pane coming back on every start: a list of 0 px, a tree of 70 px, or a pane so
+// wide that its neighbour vanishes.
+void tst_FormPlacement::degenerateSplitterSizeIsRefused_data() {
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("fallback");
+    QTest::addColumn<int>("expected"); // -1: the sizes the splitter had
+    QTest::newRow("usable") << 150 << 0 << 150;
+    QTest::newRow("collapsed") << 0 << 0 << -1;
+    QTest::newRow("a sliver") << 48 << 0 << -1;
+    QTest::newRow("narrow tree") << 70 << 0 << -1;
+    QTest::newRow("neighbour gone") << 590 << 0 << -1;
+    QTest::newRow("negative") << -20 << 0 << -1;
+    QTest::newRow("refused, the window's default instead") << 70 << 200 << 200;
+}
+
+void tst_FormPlacement::degenerateSplitterSizeIsRefused() {
+    QFETCH(int, stored);
+    QFETCH(int, fallback);
+    QFETCH(int, expected);
+    QSplitter s(Qt::Horizontal);
+    s.setObjectName("spl");
+    new QLabel("l", &s);
+    new QLabel("r", &s);
+    s.resize(600, 100);
+    s.show();
+    s.setSizes({300, 300});
+    QCoreApplication::processEvents();
+    const int before = s.sizes().first();
+    QVERIFY(before > 250);
+    RegistryKey(kKey, true).writeInteger("spl_Val2", stored);
+    if (fallback > 0)
+        RestorePaneSize(&s, 0, stored, fallback);
+    else
+        LoadSplitter(&s, kKey);
+    QCoreApplication::processEvents();
+    QCOMPARE(s.sizes().first(), expected < 0 ? before : expected);
+}
+
+// Would catch bounds kept from a larger or a removed screen, or a collapsed window, being applied: the
+// window would come up off the screen, past its edges or too small to use.
+void tst_FormPlacement::placementThatNoLongerFitsIsRefused_data() {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect start(area.left() + 10, area.top() + 10, 200, 150);
+    QTest::addColumn<QRect>("stored");
+    QTest::addColumn<QRect>("expected");
+    const QRect usable(area.left() + 40, area.top() + 50, 300, 200);
+    QTest::newRow("fits") << usable << usable;
+    QTest::newRow("larger than the screen") << QRect(area.topLeft(), area.size() + QSize(400, 300)) << start;
+    QTest::newRow("off every screen") << QRect(area.left() - 6000, area.top() - 5000, 300, 200) << start;
+    QTest::newRow("collapsed") << QRect(area.left() + 40, area.top() + 50, 30, 12) << start;
+    QTest::newRow("partly below the screen")
+        << QRect(area.left() + 40, area.bottom() - 50, 300, 200)
+        << QRect(area.left() + 40, area.bottom() + 1 - 200, 300, 200);
+}
+
+void tst_FormPlacement::placementThatNoLongerFitsIsRefused() {
+    QFETCH(QRect, stored);
+    QFETCH(QRect, expected);
+    {
+        RegistryKey key(kKey, true);
+        key.writeInteger("Left", stored.left());
+        key.writeInteger("Top", stored.top());
+        key.writeInteger("Width", stored.width());
+        key.writeInteger("Height", stored.height());
+        key.writeInteger("WindowState", 0);
+    }
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget w;
+    w.setGeometry(area.left() + 10, area.top() + 10, 200, 150);
+    LoadFormPlacement(&w, kKey);
+    QCOMPARE(w.geometry(), expected);
 }
 
 void tst_FormPlacement::menuChecks() {

@@ -368,7 +368,7 @@ void tst_Login::errorsAfterLoginGoToTheLog() {
     QVERIFY(dm.DataModuleCreate());
     TMainForm form;
     MessageScript boxes;
-    boxes.answer(MessageButton::Ok).answer(MessageButton::Ok);
+    boxes.answer(MessageButton::Ok).answer(MessageButton::Ok).answer(MessageButton::Ok);
     try {
         dm.rsCA->call("NoSuchMethod");
     } catch (const std::exception& e) {
@@ -382,9 +382,21 @@ void tst_Login::errorsAfterLoginGoToTheLog() {
     } catch (const std::exception& e) {
         form.AppException(e);
     }
-    QCOMPARE(boxes.log().size(), 2);
+    // Every later action is told the same in words a user reads: no socket jargon, no internal names.
+    try {
+        dm.rsCA->call("FIO");
+    } catch (const std::exception& e) {
+        form.AppException(e);
+    }
+    QCOMPARE(boxes.log().size(), 3);
     QVERIFY(boxes.log()[0].text.contains("NoSuchMethod"));
-    QVERIFY2(boxes.log()[1].text.startsWith("Ошибка связи с сервером\r\n"), qPrintable(boxes.log()[1].text));
+    const QString address = QStringLiteral("приложений 127.0.0.1:%1").arg(server.port());
+    for (int i : {1, 2}) {
+        const QString& text = boxes.log()[i].text;
+        QVERIFY2(text.startsWith("Ошибка связи с сервером\r\n") && text.contains(address) &&
+                     !text.contains("Socket") && !text.contains("svc_Dict.Dic"),
+                 qPrintable(text));
+    }
     QFile log(ErrorLog::filePath());
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QString content = QStringDecoder("windows-1251").decode(log.readAll());

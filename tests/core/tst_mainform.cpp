@@ -1,22 +1,27 @@
+#include "core/AppLook.h"
 #include "core/AppSettings.h"
 #include "core/ErrorLog.h"
 #include "core/Openers.h"
 #include "core/OptionFlags.h"
+#include "core/RegKeyPath.h"
 #include "core/TDM.h"
 #include "core/TLogInForm.h"
 #include "core/TMainForm.h"
 #include "core/TTasks.h"
 #include "core/qdMyFunc.h"
 #include "platform/net/SocketConnection.h"
+#include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
 #include "server/db/Database.h"
 #include "tests/support/TestServer.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -51,6 +56,11 @@ private Q_SLOTS:
     void selectObjectHookPicksByType_data();
     void selectObjectHookPicksByType();
     void windowMenuListsAndArrangesChildren();
+    void arrangingElevenChildrenKeepsThemInsideTheArea();
+    void statusTextsFollowTheActiveChild();
+    void captionIsNotDoubledAndChildrenShowTheIcon();
+    void mainWindowPlacementThatNoLongerFitsGivesWayToTheDefault_data();
+    void mainWindowPlacementThatNoLongerFitsGivesWayToTheDefault();
     void tasksWindowShowsThePageOrWhyNot();
 
 private:
@@ -488,6 +498,155 @@ void tst_MainForm::windowMenuListsAndArrangesChildren() {
     const QList<QMdiSubWindow*> subs = form.mdiArea()->subWindowList();
     QCOMPARE(subs[0]->y(), subs[1]->y());
     QVERIFY(subs[0]->x() != subs[1]->x());
+}
+
+namespace {
+
+// A child window that cannot be made smaller than a small catalog window.
+QMdiSubWindow* addChild(TMainForm& form, const QString& title) {
+    auto* child = new QWidget;
+    child->setWindowTitle(title);
+    child->setMinimumSize(220, 160);
+    QMdiSubWindow* sub = form.mdiArea()->addSubWindow(child);
+    sub->show();
+    return sub;
+}
+
+} // namespace
+
+// Would catch the toolkit's tiling growing the main window past the screen for eleven children, a cascade
+// running off the area, and minimised windows arranged over one another in one row.
+void tst_MainForm::arrangingElevenChildrenKeepsThemInsideTheArea() {
+    TMainForm form;
+    form.show();
+    form.resize(700, 500);
+    for (int i = 0; i < 11; ++i)
+        addChild(form, QStringLiteral("Окно %1").arg(i + 1));
+    QCoreApplication::processEvents();
+    const QSize frame = form.size();
+    const QRect area = form.mdiArea()->viewport()->rect();
+    const auto subs = form.mdiArea()->subWindowList();
+
+    for (const char* command : {"aTile", "aCascade"}) {
+        form.command(command)->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(form.size(), frame);
+        for (QMdiSubWindow* w : subs)
+            QVERIFY2(area.contains(w->geometry()), qPrintable(QStringLiteral("%1: %2 %3,%4 %5x%6")
+                                                                   .arg(command, w->windowTitle())
+                                                                   .arg(w->x())
+                                                                   .arg(w->y())
+                                                                   .arg(w->width())
+                                                                   .arg(w->height())));
+    }
+
+    form.command("aMinimizeAll")->trigger();
+    form.command("aArrange")->trigger();
+    for (int i = 0; i < subs.size(); ++i) {
+        QVERIFY(subs[i]->isMinimized());
+        QVERIFY2(area.contains(subs[i]->geometry()), qPrintable(subs[i]->windowTitle()));
+        for (int j = i + 1; j < subs.size(); ++j)
+            QVERIFY2(!subs[i]->geometry().intersects(subs[j]->geometry()),
+                     qPrintable(subs[i]->windowTitle() + " / " + subs[j]->windowTitle()));
+    }
+}
+
+// Would catch a count of one window left in the status bar over another, lost when its window comes back,
+// or kept after its window closed.
+void tst_MainForm::statusTextsFollowTheActiveChild() {
+    TMainForm form;
+    form.show();
+    QMdiSubWindow* wares = addChild(form, "Товары");
+    auto* waresFrame = new QWidget(wares->widget());
+    form.mdiArea()->setActiveSubWindow(wares);
+    ShowStatus("Всего товаров: 9", 1, waresFrame);
+    QCOMPARE(form.StatusText(1), QStringLiteral("Всего товаров: 9"));
+
+    // A window that counts while it is being built, before it is a child window at all.
+    auto* counterparties = new QWidget;
+    counterparties->setWindowTitle("Контрагенты");
+    auto* caFrame = new QWidget(counterparties);
+    ShowStatus("Всего контрагентов: 3", 1, caFrame);
+    QMdiSubWindow* caSub = form.mdiArea()->addSubWindow(counterparties);
+    caSub->show();
+    form.mdiArea()->setActiveSubWindow(caSub);
+    QCOMPARE(form.StatusText(1), QStringLiteral("Всего контрагентов: 3"));
+
+    QMdiSubWindow* currencies = addChild(form, "Валюты");
+    form.mdiArea()->setActiveSubWindow(currencies);
+    QCOMPARE(form.StatusText(1), QString());
+    ShowStatus("Курс", 2); // the old way, without the window: it goes with the active child
+    QCOMPARE(form.StatusText(2), QStringLiteral("Курс"));
+
+    form.mdiArea()->setActiveSubWindow(wares);
+    QCOMPARE(form.StatusText(1), QStringLiteral("Всего товаров: 9"));
+    QCOMPARE(form.StatusText(2), QString());
+    form.mdiArea()->setActiveSubWindow(currencies);
+    QCOMPARE(form.StatusText(2), QStringLiteral("Курс"));
+
+    form.mdiArea()->setActiveSubWindow(wares);
+    wares->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(form.StatusText(1) != QStringLiteral("Всего товаров: 9"));
+    form.mdiArea()->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (int panel = 1; panel < 4; ++panel)
+        QCOMPARE(form.StatusText(panel), QString());
+    QCOMPARE(form.StatusText(0), QStringLiteral("Пользователь: "));
+}
+
+// Would catch the caption handed to the toolkit as the application's display name, which the window
+// system appends to every window's caption, and child windows showing the toolkit's logo.
+void tst_MainForm::captionIsNotDoubledAndChildrenShowTheIcon() {
+    TMainForm form;
+    QCOMPARE(form.windowTitle(), MainCaption);
+    QCOMPARE(ravel::applicationTitle(), MainCaption);
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    QMdiSubWindow* child = addChild(form, "Валюты");
+    QCOMPARE(child->windowTitle(), QStringLiteral("Валюты"));
+    const QImage expected = AppLook::applicationIcon().pixmap(16, 16).toImage();
+    QVERIFY(!expected.isNull());
+    QCOMPARE(child->windowIcon().pixmap(16, 16).toImage(), expected);
+}
+
+// Would catch a stored placement from a larger screen, off every screen or collapsed being applied, and a
+// main window without one coming up at the toolkit's small default size.
+void tst_MainForm::mainWindowPlacementThatNoLongerFitsGivesWayToTheDefault_data() {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect fits(area.left() + 20, area.top() + 30, area.width() / 2, area.height() / 2);
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QRect>("bounds");
+    QTest::addColumn<bool>("applied");
+    QTest::newRow("nothing stored") << false << QRect() << false;
+    QTest::newRow("fits the screen") << true << fits << true;
+    QTest::newRow("larger than the screen") << true << QRect(area.topLeft(), area.size() * 2) << false;
+    QTest::newRow("off every screen") << true << fits.translated(-10000, 0) << false;
+    QTest::newRow("collapsed") << true << QRect(fits.topLeft(), QSize(40, 20)) << false;
+}
+
+void tst_MainForm::mainWindowPlacementThatNoLongerFitsGivesWayToTheDefault() {
+    QFETCH(bool, stored);
+    QFETCH(QRect, bounds);
+    QFETCH(bool, applied);
+    ravel::RegistryKey().deleteKey(RegKeyPath() + "\\MainForm"); // kept by an earlier main window
+    if (stored) {
+        ravel::RegistryKey key(RegKeyPath() + "\\MainForm", true);
+        key.writeInteger("Left", bounds.left());
+        key.writeInteger("Top", bounds.top());
+        key.writeInteger("Width", bounds.width());
+        key.writeInteger("Height", bounds.height());
+        key.writeInteger("WindowState", 0);
+    }
+    TMainForm form;
+    form.show();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    if (applied) {
+        QCOMPARE(form.geometry(), bounds);
+        return;
+    }
+    QVERIFY(area.contains(form.geometry()));
+    QVERIFY2(form.width() >= area.width() * 3 / 4 && form.height() >= area.height() * 3 / 4,
+             qPrintable(QStringLiteral("%1x%2").arg(form.width()).arg(form.height())));
 }
 
 void tst_MainForm::tasksWindowShowsThePageOrWhyNot() {

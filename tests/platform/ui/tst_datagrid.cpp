@@ -681,6 +681,94 @@ private Q_SLOTS:
     }
 
     // Would catch a model that reads stale rows after the dataset reopens with other fields.
+    // Would catch Boolean cells read as "True"/"False" texts, a Null one shown ticked, a read-only grid
+    // letting the user tick, or a tick not reaching the dataset.
+    void booleanCellsAreCheckBoxes_data() {
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("columnFormat");
+        QTest::newRow("editable") << false << QString();
+        QTest::newRow("read-only") << true << QString();
+        QTest::newRow("a column showing words") << false << QStringLiteral("Да;Нет");
+    }
+    void booleanCellsAreCheckBoxes() {
+        QFETCH(bool, readOnly);
+        QFETCH(QString, columnFormat);
+        DataPacket p;
+        p.fields = {{QStringLiteral("Name"), FieldType::String, 20, 0},
+                    {QStringLiteral("FastAccess"), FieldType::Boolean, 0, 0}};
+        p.rows = {{Value("Рубль"), Value(true)}, {Value("Доллар"), Value(false)}, {Value("Евро"), Value()}};
+        ClientDataSet currencies;
+        currencies.setData(p);
+        DataGrid g;
+        g.setDataSet(&currencies);
+        DataGridColumn name;
+        name.fieldName = QStringLiteral("Name");
+        DataGridColumn flag;
+        flag.fieldName = QStringLiteral("FastAccess");
+        flag.displayFormat = columnFormat;
+        g.setColumns({name, flag});
+        g.setReadOnly(readOnly);
+        QAbstractItemModel* m = g.model();
+        const auto cell = [&](int row) { return m->index(row, 1); };
+        if (!columnFormat.isEmpty()) {
+            QVERIFY(!m->data(cell(0), Qt::CheckStateRole).isValid());
+            QVERIFY(!m->flags(cell(0)).testFlag(Qt::ItemIsUserCheckable));
+            return;
+        }
+        QCOMPARE(m->data(cell(0), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(m->data(cell(1), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        QCOMPARE(m->data(cell(2), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        for (int r = 0; r < 3; ++r)
+            QCOMPARE(m->data(cell(r), Qt::DisplayRole).toString(), QString());
+        QCOMPARE(m->flags(cell(1)).testFlag(Qt::ItemIsUserCheckable), !readOnly);
+        QVERIFY(!m->flags(cell(1)).testFlag(Qt::ItemIsEditable)); // no text editor over a check box
+        QCOMPARE(m->setData(cell(1), Qt::Checked, Qt::CheckStateRole), !readOnly);
+        QCOMPARE(currencies.valueAt(1, 1), readOnly ? Value(false) : Value(true));
+        QCOMPARE(m->data(m->index(1, 0), Qt::DisplayRole).toString(), QStringLiteral("Доллар"));
+    }
+
+    // Would catch a column cut to "ПАО «С…" beside empty space, a fitted column wider than its cap, and a
+    // width the window or the saved layout set being fitted over.
+    void columnsFitTheirTexts() {
+        const QString longName = QStringLiteral("ПАО «Сбербанк России»");
+        DataPacket p;
+        p.fields = {{QStringLiteral("Name"), FieldType::String, 8, 0},
+                    {QStringLiteral("Note"), FieldType::String, 8, 0},
+                    {QStringLiteral("Code"), FieldType::String, 8, 0},
+                    {QStringLiteral("Memo"), FieldType::String, 8, 0}};
+        p.rows = {{Value("Касса"), Value(QString(200, QChar(u'ш'))), Value("01"), Value("x")}};
+        ClientDataSet accounts;
+        accounts.setData(p);
+        DataGrid g;
+        g.resize(900, 300);
+        g.setDataSet(&accounts);
+        DataGridColumn name, note, code, memo;
+        name.fieldName = QStringLiteral("Name");
+        name.title = QStringLiteral("Наименование");
+        note.fieldName = QStringLiteral("Note");
+        code.fieldName = QStringLiteral("Code");
+        code.width = 40; // set by the window on purpose
+        memo.fieldName = QStringLiteral("Memo");
+        memo.title = QStringLiteral("Визирование документов");
+        g.setColumns({name, note, code, memo});
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        const QFontMetrics fm = g.view()->fontMetrics();
+        QVERIFY(g.columnWidth(3) > fm.horizontalAdvance(memo.title)); // the title, not the one letter
+        QCOMPARE(g.columnWidth(1), DataGrid::MaxFittedWidth);
+        QCOMPARE(g.columnWidth(2), 40);
+
+        g.setColumnWidth(3, 150); // as a saved layout does
+
+        // Rows with a longer text arrive: the fitted column widens to show it whole.
+        p.rows.append({Value(longName), Value("y"), Value("0000000001"), Value("x")});
+        accounts.close();
+        accounts.setData(p);
+        QVERIFY(g.columnWidth(0) > fm.horizontalAdvance(longName));
+        QCOMPARE(g.columnWidth(2), 40);
+        QCOMPARE(g.columnWidth(3), 150);
+    }
+
     void datasetReopenResetsModel() {
         DataPacket p;
         p.fields = {{QStringLiteral("X"), FieldType::Integer, 0, 0}};
