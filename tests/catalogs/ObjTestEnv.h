@@ -3,7 +3,7 @@
 #include "core/TDM.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
-#include "tests/core/DmFixture.h"
+#include "tests/support/DmFixture.h"
 
 #include <QtTest>
 #include <functional>

@@ -11,7 +11,7 @@
 #include "platform/ui/SilentAbort.h"
 #include "server/db/Database.h"
 #include "tests/catalogs/AdminFixture.h"
-#include "tests/core/DmFixture.h"
+#include "tests/support/DmFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>

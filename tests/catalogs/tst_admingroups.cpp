@@ -18,7 +18,7 @@
 #include "platform/ui/DialogService.h"
 #include "server/db/Database.h"
 #include "tests/catalogs/AdminFixture.h"
-#include "tests/core/DmFixture.h"
+#include "tests/support/DmFixture.h"
 
 #include <QAction>
 #include <QApplication>

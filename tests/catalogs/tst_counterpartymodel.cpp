@@ -2,7 +2,7 @@
 #include "catalogs/CounterpartyPropModel.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
-#include "tests/core/DmFixture.h"
+#include "tests/support/DmFixture.h"
 
 #include <QtTest>
 

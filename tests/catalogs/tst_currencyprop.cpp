@@ -8,7 +8,7 @@
 #include "platform/ui/DialogService.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
-#include "tests/core/DmFixture.h"
+#include "tests/support/DmFixture.h"
 #include "tests/support/ShownNumber.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "platform/ui/StringGrid.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
-#include "tests/core/DmFixture.h"
+#include "tests/support/DmFixture.h"
 
 #include <QDateEdit>
 #include <QTemporaryDir>

@@ -11,8 +11,8 @@
 #include "platform/ui/StringGrid.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
-#include "tests/core/DmFixture.h"
-#include "tests/platform/web/LocalHttpServer.h"
+#include "tests/support/DmFixture.h"
+#include "tests/support/LocalHttpServer.h"
 
 #include <QComboBox>
 #include <QLabel>

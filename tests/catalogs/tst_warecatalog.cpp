@@ -14,7 +14,7 @@
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "server/main/ServiceRegistry.h"
-#include "tests/core/DmFixture.h"
+#include "tests/support/DmFixture.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -5,7 +5,7 @@
 #include "core/TDM.h"
 #include "platform/data/Field.h"
 #include "server/main/ServiceRegistry.h"
-#include "tests/core/DmFixture.h"
+#include "tests/support/DmFixture.h"
 
 #include <QtTest>
 

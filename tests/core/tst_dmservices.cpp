@@ -9,7 +9,7 @@
 #include "platform/sheet/XlsxPackage.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
-#include "tests/core/DmFixture.h"
+#include "tests/support/DmFixture.h"
 #include "tests/support/ShownNumber.h"
 
 #include <QAction>

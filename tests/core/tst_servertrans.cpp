@@ -5,7 +5,7 @@
 #include "server/db/Database.h"
 #include "server/main/PacketWriter.h"
 #include "server/main/SqlProvider.h"
-#include "tests/core/DmFixture.h"
+#include "tests/support/DmFixture.h"
 #include "tests/support/ShownNumber.h"
 #include "tests/support/TestServer.h"
 

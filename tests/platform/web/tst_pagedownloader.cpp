@@ -1,5 +1,5 @@
 #include "platform/web/PageDownloader.h"
-#include "tests/platform/web/LocalHttpServer.h"
+#include "tests/support/LocalHttpServer.h"
 
 #include <QStringEncoder>
 #include <QTemporaryDir>
