@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Names.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "platform/net/SocketConnection.h"
@@ -30,11 +31,11 @@ public:
         dm = std::make_unique<TDM>();
         server.configure(*dm->rsCA);
         dm->rsCA->open();
-        if (dm->rsCA->call(QStringLiteral("DoLogin"), {login, login}).toInt() != 1)
+        if (dm->rsCA->call(ravel::names::method::DoLogin, {login, login}).toInt() != 1)
             qFatal("login refused");
         dm->UserID = login;
-        dm->id_User = dm->rsCA->call(QStringLiteral("id_User"));
-        dm->isPPP = dm->rsCA->call(QStringLiteral("isPPP")).toBool();
+        dm->id_User = dm->rsCA->call(ravel::names::method::id_User);
+        dm->isPPP = dm->rsCA->call(ravel::names::method::isPPP).toBool();
     }
     ~CatalogSession() { Openers::get().clear(); }
 
