@@ -1,12 +1,14 @@
 #include "catalogs/CaServerTransaction.h"
 
+#include "common/Names.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/SocketConnection.h"
 
 using ravel::Value;
+namespace names = ravel::names;
 
 CaServerTransaction::CaServerTransaction(ravel::SocketConnection* connection) : m_connection(connection) {
-    m_connection->call(QStringLiteral("BeginTruns"));
+    m_connection->call(names::method::BeginTruns);
     m_open = true;
 }
 
@@ -14,14 +16,14 @@ CaServerTransaction::~CaServerTransaction() {
     if (!m_open)
         return;
     try {
-        m_connection->call(QStringLiteral("RollbackTrans"));
+        m_connection->call(names::method::RollbackTrans);
     } catch (const std::exception&) {
         // A lost connection rolls the transaction back on the server anyway.
     }
 }
 
 void CaServerTransaction::commit() {
-    m_connection->call(QStringLiteral("CommitTrans"));
+    m_connection->call(names::method::CommitTrans);
     m_open = false;
 }
 

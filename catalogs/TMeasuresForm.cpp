@@ -1,6 +1,7 @@
 #include "catalogs/TMeasuresForm.h"
 
 #include "catalogs/TMeasuresFrame.h"
+#include "common/Names.h"
 #include "core/TfBsnSelector.h"
 #include "platform/ui/DataGrid.h"
 
@@ -30,6 +31,6 @@ void TMeasuresForm::Init(const Value& business, bool readOnly, bool toolBar, boo
     const int koef = fMeasures->grid->columnOfField(QStringLiteral("Koef"));
     if (koef >= 0)
         fMeasures->grid->setColumnVisible(koef, false);
-    fMeasures->baseMeasure = -1;
+    fMeasures->baseMeasure = names::id::BaseMeasures;
     fMeasures->Load(business);
 }

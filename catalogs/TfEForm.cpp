@@ -12,6 +12,7 @@
 #include "catalogs/TfWare.h"
 #include "catalogs/uFormApi_Admin.h"
 #include "common/Funcs.h"
+#include "common/Names.h"
 #include "core/GridLayout.h"
 #include "core/RegKeyPath.h"
 #include "core/qdMyFunc.h"
@@ -35,6 +36,7 @@
 #include <memory>
 
 using ravel::Value;
+namespace names = ravel::names;
 
 static void initExplorerResources() {
     Q_INIT_RESOURCE(explorer);
@@ -401,10 +403,11 @@ void TfEForm::locatePreselection() {
     case 2:
     case 3:
     case 4: {
-        static const char* const methods[] = {"UNSel_AccBsn", "UNSel_WHBsn", "UNSel_ManufBsn"};
+        static constexpr QLatin1StringView methods[] = {
+            names::method::UNSel_AccBsn, names::method::UNSel_WHBsn, names::method::UNSel_ManufBsn};
         const quint8 kind = m_preselection.ObjType;
         QVector<Value> args{id, Value(), Value()};
-        if (DM->rsCA->call(QString::fromLatin1(methods[kind - 2]), args).toInt() != 1)
+        if (DM->rsCA->call(methods[kind - 2], args).toInt() != 1)
             break;
         const Value bsn = args[1];
         if (!SelectKindNode(bsn, kind))
@@ -424,7 +427,7 @@ void TfEForm::locatePreselection() {
         Value group;
         if (!(id.isNumeric() && id.toInt() == -1)) {
             QVector<Value> args{id, Value(false), Value()};
-            bsn = DM->rsCA->call(QStringLiteral("UNSel_CABsn"), args);
+            bsn = DM->rsCA->call(names::method::UNSel_CABsn, args);
             group = args[2];
         }
         if (bsn.isNull() || (bsn.isNumeric() && bsn.toInt() == -1) || !SelectKindNode(bsn, 5))
@@ -438,7 +441,7 @@ void TfEForm::locatePreselection() {
     case 7:
     case 9: {
         QVector<Value> args{id, Value(false), Value(), Value()};
-        const Value bsn = DM->rsCA->call(QStringLiteral("UNSel_ReprBsn"), args);
+        const Value bsn = DM->rsCA->call(names::method::UNSel_ReprBsn, args);
         const quint8 kind = m_preselection.ObjType == 7 ? 5 : 9;
         if (SelectKindNode(bsn, kind) && kind == 9 && fReprList && PageControl1->currentWidget() == tsRepr)
             fReprList->LocateRepr(id);
@@ -446,7 +449,7 @@ void TfEForm::locatePreselection() {
     }
     case 8: {
         QVector<Value> args{id};
-        const Value bsn = DM->rsCA->call(QStringLiteral("UNSel_PL_GoodsInf"), args);
+        const Value bsn = DM->rsCA->call(names::method::UNSel_PL_GoodsInf, args);
         SelectKindNode(bsn, 8);
         break;
     }
@@ -715,7 +718,7 @@ void TfEForm::BsnPropExecute() {
     if (!EditBusinessDetails(id, false))
         return;
     QVector<Value> args{obj->ID, Value()};
-    if (DM->rsCA->call(QStringLiteral("BsnByID"), args).toInt() == 1) {
+    if (DM->rsCA->call(names::method::BsnByID, args).toInt() == 1) {
         obj->Text = TxtBusinessNode + args[1].toString();
         node->setText(0, obj->Text);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogs/TSelectedObj.h"
+#include "common/Names.h"
 #include "core/TDM.h"
 
 #include <QList>
@@ -126,4 +127,4 @@ inline const QString TxtEmptyPage = QStringLiteral("Система автома�
 inline const QString TxtNoRightsPage = QStringLiteral("У вас нет прав на просмотр данного раздела");
 inline const QString TxtBusinessNode = QStringLiteral("Бизнес: ");
 /// Every business of the user.
-constexpr int AllUserBusinesses = -13;
+constexpr int AllUserBusinesses = ravel::names::id::AllBusinesses;

@@ -2,6 +2,7 @@
 
 #include "catalogs/uFormApi_Obj.h"
 #include "catalogs/uFormApi_Ware.h"
+#include "common/Names.h"
 #include "core/GridLayout.h"
 #include "core/RegKeyPath.h"
 #include "core/TDM.h"
@@ -21,6 +22,7 @@
 #include <QVBoxLayout>
 
 using ravel::Value;
+namespace names = ravel::names;
 
 namespace {
 
@@ -36,17 +38,17 @@ constexpr int MenuOrder[] = {2, 10, 3, 11, 4, 12, 5, 6, 8, 15, 7};
 QString nameMethod(int kind) {
     switch (kind) {
     case 2:
-        return QStringLiteral("GetAccName");
+        return names::method::GetAccName;
     case 3:
-        return QStringLiteral("GetWHName");
+        return names::method::GetWHName;
     case 5:
-        return QStringLiteral("GetCAName");
+        return names::method::GetCAName;
     case 6:
-        return QStringLiteral("GetCAGroupName");
+        return names::method::GetCAGroupName;
     case 10:
-        return QStringLiteral("GetAccGroupName");
+        return names::method::GetAccGroupName;
     case 11:
-        return QStringLiteral("GetWHGroupName");
+        return names::method::GetWHGroupName;
     default:
         return {};
     }
@@ -97,7 +99,7 @@ TfObjList::ChooserFn& TfObjList::chooser() {
             TSelectedObj obj;
             obj.ID = id;
             obj.ObjType = static_cast<quint8>(id.isNull() ? 0 : kind);
-            const int business = bsn.isNumeric() ? static_cast<int>(bsn.toInt()) : -13;
+            const int business = bsn.isNumeric() ? static_cast<int>(bsn.toInt()) : names::id::AllBusinesses;
             if (!SelectUnivObject(nullptr, business, obj, Value(), static_cast<quint16>(1u << kind)))
                 return false;
             id = obj.ID;
@@ -301,7 +303,7 @@ void TfObjList::AddByChooser(int kind) {
     } enable{this};
     Value id;
     QString name;
-    const Value bsn = m_bsn.isNull() ? Value(-13) : m_bsn;
+    const Value bsn = m_bsn.isNull() ? Value(names::id::AllBusinesses) : m_bsn;
     if (!chooser()(kind, bsn, id, name))
         return;
     if (Contains(kind, id))
@@ -315,7 +317,7 @@ void TfObjList::EditCurrent() {
     const int kind = static_cast<int>(mtList->fieldByName(FIDType)->asInteger());
     Value id = mtList->fieldByName(FID)->value();
     QString name;
-    const Value bsn = m_bsn.isNull() ? Value(-13) : m_bsn;
+    const Value bsn = m_bsn.isNull() ? Value(names::id::AllBusinesses) : m_bsn;
     const int recNo = mtList->recNo();
     if (!chooser()(kind, bsn, id, name) || Contains(kind, id)) {
         mtList->setRecNo(recNo);

@@ -1,6 +1,7 @@
 #include "core/TMainForm.h"
 
 #include "common/Funcs.h"
+#include "common/Names.h"
 #include "core/ErrorLog.h"
 #include "core/Openers.h"
 #include "core/OptionFlags.h"
@@ -29,11 +30,11 @@
 TMainForm* MainWindowHandle = nullptr;
 
 using ravel::Value;
+namespace names = ravel::names;
 
 namespace {
 
 constexpr int StatusPanels = 4;
-constexpr int AllBusinesses = -13;
 const QString PlacementKey = QStringLiteral("MainForm");
 
 struct CommandDef {
@@ -549,7 +550,7 @@ void TMainForm::windowMessage(ravel::WindowMessage& message) {
 
 void TMainForm::SelectObjectHook(QWidget* owner, int& id, QString& name, bool& flag2, bool& selected,
                                  const Value& objType, const Value& bsn) {
-    const Value business = bsn.isNull() ? Value(AllBusinesses) : bsn;
+    const Value business = bsn.isNull() ? Value(names::id::AllBusinesses) : bsn;
     MainPicker picker = MainPicker::SelectUnivObject;
     int arg = 0;
     switch (objType.toInt()) {
