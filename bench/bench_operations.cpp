@@ -12,8 +12,8 @@
 // BM_StockDirect, its baseline: the same two totals, the same lines and conditions, written straight over
 //   the operation and line tables instead of the postings views, with the same price rule; checked once
 //   against stockOf, so the ratio is the cost of the views.
+#include "common/Names.h"
 #include "platform/data/DataPacket.h"
-#include "platform/net/ServerObjects.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
@@ -77,11 +77,11 @@ struct Fixture {
         conn.setPort(server.port());
         server.configure(conn);
         conn.open();
-        conn.call("DoLogin", {"admin", "admin"});
+        conn.call(names::method::DoLogin, {"admin", "admin"});
     }
 
     test::TestServer server;
-    SocketConnection conn{MainServiceName};
+    SocketConnection conn{names::MainObject};
 };
 
 Fixture& fixture() {
@@ -127,7 +127,7 @@ QVector<Row> readBufferDirect(server::Database& db, const QString& sql, const QV
 DataPacket openBuffer(SocketConnection& conn) {
     Params params;
     setParam(params, "@id_Buff", Value(Buffer));
-    return conn.openProvider("dsOPBuff", params);
+    return conn.openProvider(names::provider::dsOPBuff, params);
 }
 
 void BM_BufferOverLoopback(benchmark::State& state) {

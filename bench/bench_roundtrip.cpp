@@ -1,5 +1,5 @@
 // Method round trip and provider reads over loopback, beside the same rows read straight from SQLite.
-#include "platform/net/ServerObjects.h"
+#include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/main/ServiceRegistry.h"
@@ -64,11 +64,11 @@ struct Fixture {
         db.exec("COMMIT");
         server.configure(connection);
         connection.open();
-        connection.call("DoLogin", {"admin", "admin"});
+        connection.call(names::method::DoLogin, {"admin", "admin"});
     }
 
     test::TestServer server;
-    SocketConnection connection{MainServiceName};
+    SocketConnection connection{names::MainObject};
 };
 
 Fixture& fixture()
@@ -81,7 +81,7 @@ void BM_MethodRoundTrip(benchmark::State& state)
 {
     SocketConnection& c = fixture().connection;
     for (auto _ : state)
-        benchmark::DoNotOptimize(c.call("id_User"));
+        benchmark::DoNotOptimize(c.call(names::method::id_User));
 }
 BENCHMARK(BM_MethodRoundTrip);
 

@@ -21,7 +21,7 @@
 //   more than one client "read_p99_x1", its read p99 over the 1-client read p99. The baseline is the
 //   1-client run: the same calls with nobody else on the server. The ratio of read p99 at 50 clients to
 //   1 client is printed at the end.
-#include "platform/net/ServerObjects.h"
+#include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/DemoSeed.h"
 #include "server/db/PasswordHash.h"
@@ -157,7 +157,7 @@ std::vector<qint64> merged(const std::vector<ClientRun>& runs, std::vector<qint6
 }
 
 Value adminLogin(SocketConnection& c) {
-    return c.call("DoLogin", {"admin", "admin"});
+    return c.call(names::method::DoLogin, {"admin", "admin"});
 }
 
 // --- logins -----------------------------------------------------------------------------------------------
@@ -166,7 +166,7 @@ struct LoginClient {
     explicit LoginClient(int) {}
     void step(ClientRun& run) {
         const Clock::time_point t = Clock::now();
-        SocketConnection c(MainServiceName);
+        SocketConnection c(names::MainObject);
         loginServer().configure(c);
         c.open();
         if (adminLogin(c).toInt() != 1)
@@ -198,7 +198,7 @@ BENCHMARK(BM_Logins)->ArgName("clients")->Arg(1)->Arg(8)->Iterations(1)->UseManu
 
 class MixClient {
 public:
-    explicit MixClient(int index) : m_index(index), m_conn(MainServiceName) {
+    explicit MixClient(int index) : m_index(index), m_conn(names::MainObject) {
         mixServer().configure(m_conn);
         m_conn.open();
         if (adminLogin(m_conn).toInt() != 1)
@@ -208,16 +208,16 @@ public:
     void step(ClientRun& run) {
         switch (m_next++ % 6) {
         case 0:
-            open(run, "dsGetAccs", accountParams());
+            open(run, names::provider::dsGetAccs, accountParams());
             break;
         case 1:
-            read(run, [this] { return !m_conn.call("FIO").isNull(); });
+            read(run, [this] { return !m_conn.call(names::method::FIO).isNull(); });
             break;
         case 2:
             write(run, [this] { return addMessage(); });
             break;
         case 3:
-            open(run, "dsGoods", wareParams());
+            open(run, names::provider::dsGoods, wareParams());
             break;
         case 4:
             read(run, [this] { return hasWareRight(); });
@@ -229,10 +229,9 @@ public:
     }
 
 private:
-    void open(ClientRun& run, const char* provider, Params params) {
-        run.openNs.push_back(timed(run.readNs, [&] {
-            return !m_conn.openProvider(QLatin1String(provider), params).rows.isEmpty();
-        }));
+    void open(ClientRun& run, QLatin1StringView provider, Params params) {
+        run.openNs.push_back(
+            timed(run.readNs, [&] { return !m_conn.openProvider(provider, params).rows.isEmpty(); }));
     }
     template <typename Call> void read(ClientRun& run, Call call) { timed(run.readNs, call); }
     template <typename Call> void write(ClientRun& run, Call call) { timed(run.writeNs, call); }
@@ -253,17 +252,20 @@ private:
     }
     bool hasWareRight() {
         constexpr int WareRight = 10;
-        return m_conn.call("Rights_GetUserRights", {WareRight, server::DemoSeed::TradeBusinessId}).toInt() ==
-               1;
+        return m_conn
+                   .call(names::method::Rights_GetUserRights, {WareRight, server::DemoSeed::TradeBusinessId})
+                   .toInt() == 1;
     }
     bool addMessage() {
         const QString body = QStringLiteral("Клиент %1, сообщение %2").arg(m_index).arg(m_next);
-        m_message = m_conn.call("MSG_Add", {body, Value(), false, Value(), Value(), Value()});
+        m_message = m_conn.call(names::method::MSG_Add, {body, Value(), false, Value(), Value(), Value()});
         return m_message.toInt() > 0;
     }
     bool editMessage() {
         const QString body = QStringLiteral("Клиент %1, сообщение исправлено %2").arg(m_index).arg(m_next);
-        return m_conn.call("MSG_Edit", {m_message, body, Value(), false, Value(), Value(), Value()})
+        return m_conn
+                   .call(names::method::MSG_Edit,
+                         {m_message, body, Value(), false, Value(), Value(), Value()})
                    .toInt() == 1;
     }
 

@@ -9,7 +9,7 @@
 //   one ware in a thousand holds).
 // Each baseline is checked once against the provider's rows, so a ratio is the cost of the server and the
 // network and nothing else.
-#include "platform/net/ServerObjects.h"
+#include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
@@ -83,11 +83,11 @@ struct Fixture {
         db.exec("ANALYZE");
         server.configure(connection);
         connection.open();
-        connection.call("DoLogin", {"admin", "admin"});
+        connection.call(names::method::DoLogin, {"admin", "admin"});
     }
 
     test::TestServer server;
-    SocketConnection connection{MainServiceName};
+    SocketConnection connection{names::MainObject};
 };
 
 Fixture& fixture() {
@@ -152,13 +152,13 @@ Params findParams() {
             {"@Name", Value(QStringLiteral("серия 976"))}};
 }
 
-DataPacket served(const char* provider, Params params) {
-    return fixture().connection.openProvider(QLatin1String(provider), params);
+DataPacket served(QLatin1StringView provider, Params params) {
+    return fixture().connection.openProvider(provider, params);
 }
 
 void BM_WareListOverLoopback(benchmark::State& state) {
     for (auto _ : state) {
-        DataPacket packet = served("dsGoods", listParams());
+        DataPacket packet = served(names::provider::dsGoods, listParams());
         if (packet.rows.size() != WaresInBigCategory)
             state.SkipWithError("wrong row count");
         benchmark::DoNotOptimize(packet);
@@ -171,7 +171,7 @@ void BM_WareListDirectSqlite(benchmark::State& state) {
     server::Database db;
     db.open(fixture().server.dbPath());
     if (readDirect(db, listSql(), listFields(), listParams(), ListVersionColumn) !=
-        served("dsGoods", listParams()).rows) {
+        served(names::provider::dsGoods, listParams()).rows) {
         state.SkipWithError("the baseline no longer reads what dsGoods sends");
         return;
     }
@@ -183,7 +183,7 @@ BENCHMARK(BM_WareListDirectSqlite)->Unit(benchmark::kMillisecond);
 
 void BM_FinderOverLoopback(benchmark::State& state) {
     for (auto _ : state) {
-        DataPacket packet = served("dsFindGoods", findParams());
+        DataPacket packet = served(names::provider::dsFindGoods, findParams());
         if (packet.rows.isEmpty())
             state.SkipWithError("nothing found");
         benchmark::DoNotOptimize(packet);
@@ -194,7 +194,8 @@ BENCHMARK(BM_FinderOverLoopback)->Unit(benchmark::kMillisecond);
 void BM_FinderDirectSqlite(benchmark::State& state) {
     server::Database db;
     db.open(fixture().server.dbPath());
-    if (readDirect(db, findSql(), findFields(), findParams()) != served("dsFindGoods", findParams()).rows) {
+    if (readDirect(db, findSql(), findFields(), findParams()) !=
+        served(names::provider::dsFindGoods, findParams()).rows) {
         state.SkipWithError("the baseline no longer reads what dsFindGoods sends");
         return;
     }

@@ -5,17 +5,7 @@
 // Names and user texts of the counterparty windows, each spelt once.
 namespace CaTexts {
 
-// Providers and parameters.
-inline const QString dsCAGroup = QStringLiteral("dsCAGroup");
-inline const QString dsCAgent = QStringLiteral("dsCAgent");
-inline const QString dsCAComment = QStringLiteral("dsCAComment");
-inline const QString dsCAContact = QStringLiteral("dsCAContact");
-inline const QString dsCAProp = QStringLiteral("dsCAProp");
-inline const QString dsPepr = QStringLiteral("dsPepr");
-inline const QString dsReprProp = QStringLiteral("dsReprProp");
-inline const QString dsReprComment = QStringLiteral("dsReprComment");
-inline const QString dsReprContact = QStringLiteral("dsReprContact");
-inline const QString dsReprSelector = QStringLiteral("dsReprSelector");
+// Parameters.
 inline const QString ParBusiness = QStringLiteral("@id_business");
 inline const QString ParBsn = QStringLiteral("@id_Bsn");
 inline const QString ParIsOwn = QStringLiteral("@isOwn");
@@ -26,25 +16,6 @@ inline const QString ParContrAgent = QStringLiteral("@id_ContrAgent");
 inline const QString ParRepr = QStringLiteral("@id_Repr");
 inline const QString ParGroup = QStringLiteral("@id_Group");
 inline const QString ParReturn = QStringLiteral("@RETURN_VALUE");
-
-// Methods.
-inline const QString mCheckGroup = QStringLiteral("UN_Check_CAGroup");
-inline const QString mGroupAdd = QStringLiteral("CAGroup_Add");
-inline const QString mGroupEdit = QStringLiteral("CAGroup_Edit");
-inline const QString mGroupDel = QStringLiteral("CAGroup_Del");
-inline const QString mSetGroup = QStringLiteral("ContrAgentSetGrp");
-inline const QString mSelCABsn = QStringLiteral("UNSel_CABsn");
-inline const QString mSelReprBsn = QStringLiteral("UNSel_ReprBsn");
-inline const QString mCADel = QStringLiteral("CA_ContrAgentDel");
-inline const QString mCheckCA = QStringLiteral("UN_Check_CA_ContrAgent");
-inline const QString mCAAdd = QStringLiteral("ContrAgentAdd");
-inline const QString mCAEdit = QStringLiteral("ContrAgentEdit");
-inline const QString mGroupGetProp = QStringLiteral("CA_CAGroupGetProp");
-inline const QString mCheckRepr = QStringLiteral("UN_Check_CA_Repr");
-inline const QString mReprAdd = QStringLiteral("ReprAdd");
-inline const QString mReprEdit = QStringLiteral("ReprEdit");
-inline const QString mCAGetProp = QStringLiteral("CA_CAGetProp");
-inline const QString mReprDel = QStringLiteral("CA_ReprDel");
 
 // Fixed nodes of the group tree.
 inline const QString NodeNoGroup = QStringLiteral("Без группы");

@@ -2,6 +2,7 @@
 
 #include "catalogs/CaPropData.h"
 #include "catalogs/CaTexts.h"
+#include "common/Names.h"
 #include "core/ServerTrans.h"
 #include "core/TDM.h"
 #include "platform/data/Error.h"
@@ -13,6 +14,7 @@
 using CaForm::fieldValue;
 using CaForm::trimmedOrNull;
 using ravel::Value;
+namespace names = ravel::names;
 
 namespace {
 
@@ -25,9 +27,9 @@ const QString FBusiness = QStringLiteral("id_business");
 
 CounterpartyPropModel::CounterpartyPropModel() {
     if (DM) {
-        cdsCAProp.setProvider(DM->rsCA, CaTexts::dsCAProp);
-        cdsCAComment.setProvider(DM->rsCA, CaTexts::dsCAComment);
-        cdsCAContact.setProvider(DM->rsCA, CaTexts::dsCAContact);
+        cdsCAProp.setProvider(DM->rsCA, names::provider::dsCAProp);
+        cdsCAComment.setProvider(DM->rsCA, names::provider::dsCAComment);
+        cdsCAContact.setProvider(DM->rsCA, names::provider::dsCAContact);
     }
 }
 
@@ -104,7 +106,7 @@ ModelCheck CounterpartyPropModel::check() {
         return ModelCheck::fail(CaTexts::CapNotAllData, CaTexts::TxtNoName, FName);
     // An existing counterparty is checked in its own business.
     QVector<Value> args{Value(business()), name, Value(m_id)};
-    if (DM->rsCA->call(CaTexts::mCheckCA, args).toInt() == -1)
+    if (DM->rsCA->call(names::method::UN_Check_CA_ContrAgent, args).toInt() == -1)
         return ModelCheck::fail(CaTexts::CapNameExists, TxtCANameTaken, FName);
     return ModelCheck::ok();
 }
@@ -147,14 +149,14 @@ bool CounterpartyPropModel::save() {
             const Value currency = fieldValue(&cdsCAProp, QStringLiteral("Id_Currency"));
             if (m_id == -1) {
                 QVector<Value> args{name, business, group, own, currency, addr, descr, showInRoot};
-                const qint64 id = DM->rsCA->call(CaTexts::mCAAdd, args).toInt();
+                const qint64 id = DM->rsCA->call(names::method::ContrAgentAdd, args).toInt();
                 if (id == -1)
                     throw ravel::Error(CaTexts::TxtPropSaveError);
                 m_id = static_cast<int>(id);
             } else {
                 QVector<Value> args{Value(m_id), name,     business, group, own,
                                     blocked,     currency, addr,     descr, showInRoot};
-                if (DM->rsCA->call(CaTexts::mCAEdit, args).toInt() != 1)
+                if (DM->rsCA->call(names::method::ContrAgentEdit, args).toInt() != 1)
                     throw ravel::Error(CaTexts::TxtPropSaveError);
             }
         });

@@ -1,4 +1,5 @@
 #include "catalogs/uFormApi_Crn.h"
+#include "common/Names.h"
 #include "core/Openers.h"
 
 void RegisterCurrencyCommands()
@@ -13,7 +14,8 @@ void RegisterCurrencyCommands()
     // The filter's measure (12) and currency (13) conditions.
     openers.picker(MainPicker::SelectMesValue)
         .set([](QWidget*, int kind, const ravel::Value& bsn, int& id, QString& name) {
-            const int business = bsn.isNumeric() ? static_cast<int>(bsn.toInt()) : -13;
+            const int business =
+                bsn.isNumeric() ? static_cast<int>(bsn.toInt()) : ravel::names::id::AllBusinesses;
             return SelectMesValue(kind == 12, false, false, kind == 13, business, id, name);
         });
     openers.ShowCurProp.set([](qint64 id, qint64 bsn) { return ShowCurProp(id, bsn); });

@@ -2,29 +2,11 @@
 
 #include <QString>
 
-// Provider, method and registry names and the user texts of the currency windows, defined once.
+// Registry names and the user texts of the currency windows, defined once.
 
 namespace crn {
 
-inline const QString PrvCur2 = QStringLiteral("dsCur2");
-inline const QString PrvCurProp = QStringLiteral("dsCurProp");
-inline const QString PrvURLList = QStringLiteral("dsURLList");
-inline const QString PrvURLProp = QStringLiteral("dsURLProp");
-inline const QString PrvUrl2 = QStringLiteral("dsUrl2");
-inline const QString PrvRates2 = QStringLiteral("dsRates2");
-inline const QString PrvCrnNames = QStringLiteral("dsCrnNames");
-inline const QString PrvRateHist = QStringLiteral("dsRateHist");
-inline const QString PrvFormal = QStringLiteral("dsFormal");
-inline const QString PrvFunc = QStringLiteral("dsFunc");
-
-inline const QString MtdCurByID = QStringLiteral("CurByID");
-inline const QString MtdCurrencyAdd = QStringLiteral("CurrencyAdd_2");
-inline const QString MtdCurrencyEdit = QStringLiteral("CurrencyEdit_2");
-inline const QString MtdCurrencyEditRate = QStringLiteral("CurrencyEditRate");
-inline const QString MtdURLAdd = QStringLiteral("Crn_URLAdd");
-inline const QString MtdURLEdit = QStringLiteral("Crn_URLEdit");
-inline const QString MtdURLDel = QStringLiteral("Crn_URLDel");
-
+inline const QString RegIdBsn = QStringLiteral("id_Bsn");
 inline const QString RegOldCrnId = QStringLiteral("OldCrnId");
 
 // Rate update.

@@ -1,6 +1,7 @@
 #include "catalogs/GroupRights.h"
 
 #include "catalogs/TfObjList.h"
+#include "common/Names.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -48,7 +49,7 @@ QVector<QPair<int, qint64>> ListedObjects(const TfObjList& list) {
 
 void LoadPermits(ClientDataSet& permits, int group, const Value& business, TfObjList* acc, TfObjList* ca) {
     permits.close();
-    permits.setProvider(DM->rsCA, QStringLiteral("dsPermitGetList"));
+    permits.setProvider(DM->rsCA, names::provider::dsPermitGetList);
     permits.setParam(QStringLiteral("@id_Group"), group);
     permits.setParam(QStringLiteral("@id_business"), business);
     permits.setParam(QStringLiteral("@CA"), true);
@@ -66,7 +67,7 @@ void LoadPermits(ClientDataSet& permits, int group, const Value& business, TfObj
 
 void OpenGroupRights(ClientDataSet& rights, int group, const Value& business, int has) {
     rights.close();
-    rights.setProvider(DM->rsCA, QStringLiteral("dsGroupRights"));
+    rights.setProvider(DM->rsCA, names::provider::dsGroupRights);
     rights.setParam(QStringLiteral("@id_Group"), group);
     rights.setParam(QStringLiteral("@id_Business"), business);
     rights.setParam(QStringLiteral("@Has"), has);

@@ -1,5 +1,6 @@
 #include "catalogs/TAccDetailsForm.h"
 
+#include "common/Names.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
@@ -69,7 +70,7 @@ void TAccDetailsForm::LoadData() {
     const bool existing = !id.isNull() && id.toInt() != -1;
     if (existing) {
         ClientDataSet rec;
-        rec.setProvider(DM->rsCA, QStringLiteral("dsGetAccInfo"));
+        rec.setProvider(DM->rsCA, names::provider::dsGetAccInfo);
         rec.setParam(QStringLiteral("CallType"), 1);
         rec.setParam(QStringLiteral("Id"), id);
         rec.open();
@@ -96,7 +97,7 @@ void TAccDetailsForm::LoadData() {
         cbNeedSend->setChecked(true);
     }
     ClientDataSet groups;
-    groups.setProvider(DM->rsCA, QStringLiteral("dsAccGroup"));
+    groups.setProvider(DM->rsCA, names::provider::dsAccGroup);
     groups.setParam(QStringLiteral("@RETURN_VALUE"), Value());
     groups.setParam(QStringLiteral("@id_business"), business);
     groups.open();
@@ -134,7 +135,7 @@ bool TAccDetailsForm::SaveData() {
                         cbNeedSend->isChecked(),
                         sentGroup,
                         cbShowInRoot->isChecked()};
-    const Value answer = DM->rsCA->call(MtdAccEdit, args);
+    const Value answer = DM->rsCA->call(names::method::Acc_Edit, args);
     // A refused save keeps the form open with what the user typed, instead of handing back -1 as an id.
     if (answer.isNull() || answer.toInt() <= 0) {
         DialogService::error(TxtSaveRefused, {}, this);

@@ -35,5 +35,3 @@ public:
 protected:
     bool SaveData() override;
 };
-
-inline const QString MtdAccEdit = QStringLiteral("Acc_Edit");

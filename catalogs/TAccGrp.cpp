@@ -1,5 +1,6 @@
 #include "catalogs/TAccGrp.h"
 
+#include "common/Names.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
@@ -47,7 +48,7 @@ void TAccGrp::showParent() {
     if (parentGroup.isNull())
         return;
     ClientDataSet groups;
-    groups.setProvider(DM->rsCA, QStringLiteral("dsAccGroup"));
+    groups.setProvider(DM->rsCA, names::provider::dsAccGroup);
     groups.setParam(QStringLiteral("@RETURN_VALUE"), Value());
     groups.setParam(QStringLiteral("@id_business"), business);
     groups.open();

@@ -2,6 +2,7 @@
 
 #include "catalogs/TfAccGroup.h"
 #include "catalogs/uFormApi_Catalogs.h"
+#include "common/Names.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "platform/data/Error.h"
@@ -17,10 +18,10 @@ namespace {
 TGroupedListFrame::Kind accountsKind() {
     return {QStringLiteral("TAccsFrame"),
             QStringLiteral("id_Acc"),
-            QStringLiteral("dsGetAccs"),
+            names::provider::dsGetAccs,
             true,
-            QStringLiteral("UNSel_AccBsn"),
-            QStringLiteral("Acc_Del"),
+            names::method::UNSel_AccBsn,
+            names::method::Acc_Del,
             QStringLiteral("Удалить счет?"),
             QStringLiteral(" счетов?"),
             QStringLiteral("Всего счетов: "),

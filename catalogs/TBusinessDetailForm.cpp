@@ -1,6 +1,7 @@
 #include "catalogs/TBusinessDetailForm.h"
 
 #include "catalogs/uFormApi_Admin.h"
+#include "common/Names.h"
 #include "core/ServerTrans.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
@@ -44,7 +45,7 @@ qint64 addCurrency(const NewCurrency& c) {
                         Value(),
                         -1,
                         QString::fromUtf8(c.partName)};
-    return DM->rsCA->call(QStringLiteral("CurrencyAdd_2"), args).toInt();
+    return DM->rsCA->call(names::method::CurrencyAdd_2, args).toInt();
 }
 
 } // namespace
@@ -72,7 +73,7 @@ TBusinessDetailForm::TBusinessDetailForm(QWidget* parent) : TDetailForm(parent) 
 
 void TBusinessDetailForm::LoadData() {
     ClientDataSet rec;
-    rec.setProvider(DM->rsCA, QStringLiteral("dsGetBusiness"));
+    rec.setProvider(DM->rsCA, names::provider::dsGetBusiness);
     rec.setParam(QStringLiteral("Id"), id);
     rec.open();
     const bool isNew = id.toInt() == -1;
@@ -84,7 +85,7 @@ void TBusinessDetailForm::LoadData() {
     }
     if (!isNew) {
         ClientDataSet cur;
-        cur.setProvider(DM->rsCA, QStringLiteral("dsCur2"));
+        cur.setProvider(DM->rsCA, names::provider::dsCur2);
         cur.setParam(QStringLiteral("@FastAccess"), Value());
         cur.setParam(QStringLiteral("@AvForPay"), true);
         cur.setParam(QStringLiteral("@id_Bsn"), id);
@@ -135,7 +136,7 @@ bool TBusinessDetailForm::SaveData() {
         switch (cbCrn->currentIndex()) {
         case 0: {
             ClientDataSet cur;
-            cur.setProvider(DM->rsCA, QStringLiteral("dsCur2"));
+            cur.setProvider(DM->rsCA, names::provider::dsCur2);
             cur.setParam(QStringLiteral("@FastAccess"), Value());
             cur.setParam(QStringLiteral("@AvForPay"), true);
             cur.setParam(QStringLiteral("@id_Bsn"), -1);
@@ -155,7 +156,7 @@ bool TBusinessDetailForm::SaveData() {
     }
     QVector<Value> args{isNew ? 0 : 1,   id,   NameEdit->text(), ShortNameEdit->text(), currency,
                         NumEdit->text(), false};
-    const Value answer = DM->rsCA->call(QStringLiteral("SetBusinessDetail"), args);
+    const Value answer = DM->rsCA->call(names::method::SetBusinessDetail, args);
     if (answer.isNull() || answer.toInt() < 0) {
         trans.Rollback();
         DialogService::error(TxtSaveFailed);
@@ -164,7 +165,7 @@ bool TBusinessDetailForm::SaveData() {
     id = answer.toInt();
     if (isNew) {
         for (qint64 c : {dollar, euro})
-            DM->rsCA->call(QStringLiteral("SetCurid_Bsn"), {c, id});
+            DM->rsCA->call(names::method::SetCurid_Bsn, {c, id});
     }
     trans.Commit();
     if (isNew)

@@ -2,6 +2,7 @@
 
 #include "catalogs/uFormApi_Admin.h"
 #include "common/Funcs.h"
+#include "common/Names.h"
 #include "core/InputBoxes.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
@@ -33,7 +34,7 @@ TBusinessesFrame::TBusinessesFrame(QWidget* parent)
     connect(aHide, &QAction::triggered, this, [this] { HideExecute(); });
     connect(aRestore, &QAction::triggered, this, [this] { RestoreExecute(); });
     connect(aErase, &QAction::triggered, this, [this] { EraseExecute(); });
-    cds->setProvider(DM->rsCA, QStringLiteral("dsBsnByFunc"));
+    cds->setProvider(DM->rsCA, names::provider::dsBsnByFunc);
 }
 
 void TBusinessesFrame::Init(bool readOnly, bool toolBar) {
@@ -95,7 +96,7 @@ void TBusinessesFrame::setHidden(int callType, const QString& question, const QS
         return;
     QVector<Value> args{callType, currentId(), Value(), Value(), Value(), Value(), Value()};
     // The server refuses without the administrator's right; the list then shows the unchanged mark.
-    if (DM->rsCA->call(QStringLiteral("SetBusinessDetail"), args).toInt() < 0)
+    if (DM->rsCA->call(names::method::SetBusinessDetail, args).toInt() < 0)
         DialogService::error(TxtSaveFailed);
     Refresh();
     DM->ReloadBusinesses();
@@ -131,7 +132,7 @@ void TBusinessesFrame::EraseExecute() {
                      QLatin1Char('*')))
         return;
     // The bound session only re-checks its own user's password: a wrong one logs nobody out.
-    if (DM->rsCA->call(QStringLiteral("DoLogin"), {DM->UserID, password}).toInt() != 1) {
+    if (DM->rsCA->call(names::method::DoLogin, {DM->UserID, password}).toInt() != 1) {
         for (int i = 0; i < 4; ++i)
             QApplication::beep();
         DialogService::show(MessageKind::Error, QString(),
@@ -142,7 +143,7 @@ void TBusinessesFrame::EraseExecute() {
     DM->CheckRight(func::Admin, id);
     {
         WaitCursor wait;
-        DM->rsCA->call(QStringLiteral("Bsn_DellAll"), {id});
+        DM->rsCA->call(names::method::Bsn_DellAll, {id});
     }
     Refresh();
     // The list of the data module must not keep offering the erased business.

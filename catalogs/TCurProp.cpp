@@ -1,6 +1,7 @@
 #include "catalogs/TCurProp.h"
 
 #include "catalogs/CrnTexts.h"
+#include "common/Names.h"
 #include "core/ServerTrans.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
@@ -97,13 +98,13 @@ TCurProp::TCurProp(qint64 id, qint64 bsn, QWidget* parent) : QDialog(parent), m_
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);
 
-    cdsURLList.setProvider(DM->rsCA, PrvURLList);
+    cdsURLList.setProvider(DM->rsCA, names::provider::dsURLList);
     cdsURLList.open();
     cbURL->addItem(QString(), QVariant());
     for (cdsURLList.first(); !cdsURLList.eof(); cdsURLList.next())
         cbURL->addItem(f(cdsURLList, "Name")->asString(), f(cdsURLList, "Id_URL")->value().toVariant());
 
-    cdsCurProp.setProvider(DM->rsCA, PrvCurProp);
+    cdsCurProp.setProvider(DM->rsCA, names::provider::dsCurProp);
     cdsCurProp.setParam(QStringLiteral("@Id_Currency"), id);
     cdsCurProp.open();
     if (m_id == -1) {
@@ -239,13 +240,13 @@ bool TCurProp::Save() {
                             m_bsn,
                             f(cdsCurProp, "DocCurPartName")->value()};
         if (m_id == -1) {
-            const Value id = DM->rsCA->call(MtdCurrencyAdd, args);
+            const Value id = DM->rsCA->call(names::method::CurrencyAdd_2, args);
             if (id.toInt() == -1)
                 return false;
             m_id = id.toInt();
         } else {
             args.prepend(m_id);
-            if (DM->rsCA->call(MtdCurrencyEdit, args).toInt() != 1)
+            if (DM->rsCA->call(names::method::CurrencyEdit_2, args).toInt() != 1)
                 return false;
         }
         trans.Commit();

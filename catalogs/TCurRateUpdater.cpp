@@ -4,6 +4,8 @@
 #include "catalogs/CrnTexts.h"
 #include "catalogs/TURLParser.h"
 #include "common/Funcs.h"
+#include "common/Names.h"
+#include "core/FormPlacement.h"
 #include "core/RegKeyPath.h"
 #include "core/ServerTrans.h"
 #include "core/TDM.h"
@@ -72,8 +74,8 @@ TCurRateUpdater::TCurRateUpdater(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
     resize(900, 500);
 
-    m_cdsRates.setProvider(DM->rsCA, PrvRates2);
-    m_cdsUrl.setProvider(DM->rsCA, PrvUrl2);
+    m_cdsRates.setProvider(DM->rsCA, names::provider::dsRates2);
+    m_cdsUrl.setProvider(DM->rsCA, names::provider::dsUrl2);
     // The grid is built with every filling; the rows follow the chosen business.
     m_state = new BusinessWindowState(fBsnSelector, RegistryKey(),
                                       {{}, [this](const Value&) { LoadRows(); }, [this] { UpdateState(); }});
@@ -371,14 +373,14 @@ bool TCurRateUpdater::SaveRates() {
             if (!r.Id_Currency.isNull()) {
                 // The business names whose rate of a shared currency this is.
                 QVector<Value> args{r.Id_Currency, r.NewRate.toDouble(), bsn};
-                if (DM->rsCA->call(MtdCurrencyEditRate, args).toInt() != 1) {
+                if (DM->rsCA->call(names::method::CurrencyEditRate, args).toInt() != 1) {
                     m_saveError = TxtRateRefused.arg(r.Name);
                     return false;
                 }
             } else {
                 QVector<Value> args{r.Name,  r.ShortName,          r.ISOCode, r.NumberCode, false,
                                     r.Units, r.NewRate.toDouble(), true,      Value(),      bsn};
-                const Value id = DM->rsCA->call(MtdCurrencyAdd, args);
+                const Value id = DM->rsCA->call(names::method::CurrencyAdd_2, args);
                 if (id.isNull() || id.toInt() <= 0) {
                     m_saveError = TxtCurrencyRefused.arg(r.Name);
                     return false;

@@ -3,6 +3,7 @@
 #include "catalogs/TDetailForm.h"
 #include "catalogs/TfExtData.h"
 #include "catalogs/uFormApi_Admin.h"
+#include "common/Names.h"
 #include "core/ServerTrans.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
@@ -54,7 +55,7 @@ TExtDataSort::TExtDataSort(QWidget* parent) : QDialog(parent) {
 void TExtDataSort::Load(const Value& business) {
     m_business = business;
     ClientDataSet ds;
-    ds.setProvider(DM->rsCA, QStringLiteral("dsExtDataDict"));
+    ds.setProvider(DM->rsCA, names::provider::dsExtDataDict);
     ds.setParam(QStringLiteral("@id_business"), business);
     ds.setParam(QStringLiteral("@Visible"), true);
     ds.open();
@@ -158,7 +159,7 @@ bool TExtDataSort::Save() {
     for (int i = 0; i < ListBox1->count(); ++i) {
         const TEDP& p = item(i);
         const Value answer =
-            DM->rsCA->call(QStringLiteral("OP_Oper_ExtDataNamesEdit"),
+            DM->rsCA->call(names::method::OP_Oper_ExtDataNamesEdit,
                            {p.id, m_business, p.type, p.number, p.name, true, p.passedOn, i});
         if (answer.toInt() != 1) {
             trans.Rollback();

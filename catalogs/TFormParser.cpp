@@ -2,6 +2,7 @@
 
 #include "catalogs/CrnCommon.h"
 #include "catalogs/CrnTexts.h"
+#include "common/Names.h"
 #include "core/ServerTrans.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
@@ -151,7 +152,7 @@ TFormParser::TFormParser(QWidget* parent) : QDialog(parent) {
 void TFormParser::LoadSource(int id) {
     m_id = id;
     ClientDataSet ds;
-    ds.setProvider(DM->rsCA, PrvURLProp);
+    ds.setProvider(DM->rsCA, names::provider::dsURLProp);
     ds.setParam(QStringLiteral("@id_Url"), id);
     ds.open();
     auto num = [&ds](const char* f) {
@@ -306,13 +307,13 @@ bool TFormParser::SaveSource() {
         QVector<Value> args{edName->text(), edURL->text(), m_chosen,  m_cols[0],
                             m_cols[1],      m_cols[2],     m_cols[3], m_cols[4]};
         if (m_id == -1) {
-            const Value id = DM->rsCA->call(MtdURLAdd, args);
+            const Value id = DM->rsCA->call(names::method::Crn_URLAdd, args);
             if (id.toInt() == -1)
                 return false;
             m_id = static_cast<int>(id.toInt());
         } else {
             args.prepend(m_id);
-            if (DM->rsCA->call(MtdURLEdit, args).toInt() != 1)
+            if (DM->rsCA->call(names::method::Crn_URLEdit, args).toInt() != 1)
                 return false;
         }
         trans.Commit();

@@ -3,6 +3,7 @@
 #include "catalogs/GroupRights.h"
 #include "catalogs/TfObjList.h"
 #include "catalogs/uFormApi_Admin.h"
+#include "common/Names.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -91,7 +92,7 @@ void TGroupDetailForm::LoadData() {
     aEditRights->setEnabled(existing);
     if (existing) {
         ClientDataSet rec;
-        rec.setProvider(DM->rsCA, QStringLiteral("dsGetGroup"));
+        rec.setProvider(DM->rsCA, names::provider::dsGetGroup);
         rec.setParam(QStringLiteral("Id"), id);
         rec.setParam(QStringLiteral("CallType"), 1);
         rec.open();
@@ -101,7 +102,7 @@ void TGroupDetailForm::LoadData() {
         }
     }
     cdsBsn->close();
-    cdsBsn->setProvider(DM->rsCA, QStringLiteral("dsBsnByFunc"));
+    cdsBsn->setProvider(DM->rsCA, names::provider::dsBsnByFunc);
     cdsBsn->setParam(QStringLiteral("@id_User"), Value());
     cdsBsn->setParam(QStringLiteral("@UID"), Value());
     cdsBsn->open();
@@ -139,7 +140,7 @@ bool TGroupDetailForm::eventFilter(QObject* watched, QEvent* event) {
 
 bool TGroupDetailForm::SaveData() {
     const bool isNew = id.toInt() == -1;
-    const Value answer = DM->rsCA->call(QStringLiteral("SetGroupDetail"),
+    const Value answer = DM->rsCA->call(names::method::SetGroupDetail,
                                         {isNew ? 0 : 1, id, NameEdit->text(), DisabledCheckBox->isChecked()});
     if (!AdminCallDone(answer, TxtSaveFailed))
         return false;

@@ -2,6 +2,7 @@
 
 #include "catalogs/TMeasuresFrame.h"
 #include "catalogs/TfGroupTree.h"
+#include "common/Names.h"
 #include "core/ExcelExport.h"
 #include "core/FormPlacement.h"
 #include "core/Openers.h"
@@ -267,7 +268,7 @@ void TGroupedListFrame::SetGrpExecute() {
         GridBeginUpdate(grid);
         Finally painting{[this] { GridEndUpdate(grid); }};
         for (const Value& id : rowsToTouch()) {
-            if (DM->rsCA->call(MtdSetGrp, {tree->serverKind(), id, sent}).toInt() != 1)
+            if (DM->rsCA->call(names::method::xxx_SetGrp, {tree->serverKind(), id, sent}).toInt() != 1)
                 ++refused;
         }
     }

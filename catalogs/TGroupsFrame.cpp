@@ -2,6 +2,7 @@
 
 #include "catalogs/TUsersFrame.h"
 #include "catalogs/uFormApi_Admin.h"
+#include "common/Names.h"
 #include "core/FormPlacement.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
@@ -27,7 +28,7 @@ TGroupsFrame::TGroupsFrame(QWidget* parent)
     FilterLabel->setText(QStringLiteral("Группа:"));
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     grid->addActions({aAdd, aEdit, aDel, aRefresh});
-    cds->setProvider(DM->rsCA, QStringLiteral("dsGroups"));
+    cds->setProvider(DM->rsCA, names::provider::dsGroups);
     grid->setColumns({AdminColumn("Name", "Группа")});
 
     Splitter1 = new QSplitter(Qt::Vertical, Panel1);
@@ -105,7 +106,7 @@ void TGroupsFrame::DelExecute() {
     }
     if (!ConfirmDeleteRecord())
         return;
-    AdminCallDone(DM->rsCA->call(QStringLiteral("SetGroupDetail"), {2, currentId(), Value(), true}),
+    AdminCallDone(DM->rsCA->call(names::method::SetGroupDetail, {2, currentId(), Value(), true}),
                   TxtDeleteRefused);
     Refresh();
 }

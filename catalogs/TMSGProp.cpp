@@ -1,6 +1,7 @@
 #include "catalogs/TMSGProp.h"
 
 #include "catalogs/TfMSGProp.h"
+#include "common/Names.h"
 #include "core/FormPlacement.h"
 #include "core/RegKeyPath.h"
 #include "core/TDM.h"
@@ -90,7 +91,7 @@ void TMSGProp::VisaClick() {
     if (!btnOk->isEnabled() || !fMSGProp->Validate() || !fMSGProp->Save())
         return;
     notify();
-    if (DM->rsCA->call(QStringLiteral("MSG_SetClosed"), {fMSGProp->id(), DateTime::now()}).toInt() == 1)
+    if (DM->rsCA->call(names::method::MSG_SetClosed, {fMSGProp->id(), DateTime::now()}).toInt() == 1)
         notify();
     close();
 }
@@ -101,7 +102,7 @@ void TMSGProp::ReadClick() {
                             MessageButton::Yes | MessageButton::No, MessageButton::None,
                             this) != MessageButton::Yes)
         return;
-    DM->rsCA->call(QStringLiteral("MSG_SetWasRead"), {fMSGProp->id(), true});
+    DM->rsCA->call(names::method::MSG_SetWasRead, {fMSGProp->id(), true});
     fMSGProp->markRead();
     btnRead->setEnabled(false);
 }

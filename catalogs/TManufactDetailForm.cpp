@@ -1,6 +1,10 @@
 #include "catalogs/TManufactDetailForm.h"
 
+#include "common/Names.h"
+
+namespace names = ravel::names;
+
 TManufactDetailForm::TManufactDetailForm(QWidget* parent)
-    : TPlaceDetailForm(parent, {QStringLiteral("dsGetManufact"), QStringLiteral("Id_Business"),
-                                QStringLiteral("id_Manufact_Group"), QStringLiteral("dsMNGroup"),
-                                QStringLiteral("MN_Edit")}) {}
+    : TPlaceDetailForm(parent, {names::provider::dsGetManufact, QStringLiteral("Id_Business"),
+                                QStringLiteral("id_Manufact_Group"), names::provider::dsMNGroup,
+                                names::method::MN_Edit}) {}

@@ -2,6 +2,7 @@
 
 #include "catalogs/TfMNGroup.h"
 #include "catalogs/uFormApi_Catalogs.h"
+#include "common/Names.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QAction>
@@ -14,10 +15,10 @@ namespace {
 TGroupedListFrame::Kind manufacturesKind() {
     return {QStringLiteral("TManufactFrame"),
             QStringLiteral("id_Manufact"),
-            QStringLiteral("dsManufacts"),
+            names::provider::dsManufacts,
             false,
-            QStringLiteral("UNSel_ManufBsn"),
-            QStringLiteral("MN_Del"),
+            names::method::UNSel_ManufBsn,
+            names::method::MN_Del,
             QStringLiteral("Удалить производство?"),
             QStringLiteral(" производств?"),
             QStringLiteral("Всего производств: "),

@@ -1,5 +1,6 @@
 #include "catalogs/TMeasureDetailForm.h"
 
+#include "common/Names.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
 #include "platform/data/ClientDataSet.h"
@@ -60,7 +61,7 @@ void TMeasureDetailForm::LoadData() {
         DisableControlTree(KoefEdit);
     if (!id.isNull() && id.toInt() != -1) {
         ClientDataSet rec;
-        rec.setProvider(DM->rsCA, QStringLiteral("dsGetMeasure"));
+        rec.setProvider(DM->rsCA, names::provider::dsGetMeasure);
         rec.setParam(QStringLiteral("Id"), id);
         rec.setParam(QStringLiteral("CallType"), 1);
         rec.open();
@@ -85,7 +86,7 @@ bool TMeasureDetailForm::SaveData() {
     QVector<Value> args{adding ? 0 : 1,  id,       NameEdit->text(),  ShortNameEdit->text(),
                         baseMeasure,     business, KoefEdit->value(), DisabledCheckBox->isChecked(),
                         OKEIEdit->text()};
-    const Value answer = DM->rsCA->call(MtdSetMeasureDetail, args);
+    const Value answer = DM->rsCA->call(names::method::SetMeasureDetail, args);
     // A refused save keeps the dialog open; nothing is tied to a business then.
     if (answer.isNull() || answer.toInt() <= 0) {
         DialogService::error(TxtSaveRefused, {}, this);
@@ -93,7 +94,7 @@ bool TMeasureDetailForm::SaveData() {
     }
     const QString businesses = QString::number(business.isNull() ? -1 : business.toInt()) + QLatin1Char(',');
     QVector<Value> link{answer, businesses};
-    DM->rsCA->call(MtdSetMeasureBusiness, link);
+    DM->rsCA->call(names::method::SetMeasureBusiness, link);
     id = answer;
     return true;
 }

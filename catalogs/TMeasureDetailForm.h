@@ -31,6 +31,3 @@ public:
 protected:
     bool SaveData() override;
 };
-
-inline const QString MtdSetMeasureDetail = QStringLiteral("SetMeasureDetail");
-inline const QString MtdSetMeasureBusiness = QStringLiteral("SetMeasureBusiness");

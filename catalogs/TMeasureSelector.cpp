@@ -1,6 +1,7 @@
 #include "catalogs/TMeasureSelector.h"
 
 #include "catalogs/uFormApi_Catalogs.h"
+#include "common/Names.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/SocketConnection.h"
@@ -15,7 +16,7 @@ using namespace ravel;
 TMeasureSelector::TMeasureSelector(QWidget* parent) : QDialog(parent) {
     setWindowTitle(CapMeasureSelector);
     cdsMeasureGetList = new ClientDataSet(this);
-    cdsMeasureGetList->setProvider(DM->rsCA, QStringLiteral("dsMeasureGetList"));
+    cdsMeasureGetList->setProvider(DM->rsCA, names::provider::dsMeasureGetList);
     auto* layout = new QVBoxLayout(this);
     grid = new DataGrid(this);
     grid->setReadOnly(true);

@@ -2,6 +2,7 @@
 
 #include "catalogs/BusinessWindowState.h"
 #include "catalogs/TMeasuresFrame.h"
+#include "common/Names.h"
 #include "core/TfBsnSelector.h"
 #include "platform/ui/DataGrid.h"
 
@@ -34,7 +35,7 @@ void TMeasuresForm::Init(const Value& business, bool readOnly, bool toolBar, boo
     fMeasures->setReadOnly(readOnly);
     fMeasures->ToolBar->setVisible(toolBar);
     okPanel->setVisible(isPicker());
-    fMeasures->baseMeasure = -1;
+    fMeasures->baseMeasure = names::id::BaseMeasures;
     // The chooser shows the business the list is of: the opener's, else the last one of the window.
     m_state->restore(business);
 }

@@ -3,6 +3,7 @@
 #include "catalogs/TMeasureDetailForm.h"
 #include "catalogs/TfGroupTree.h"
 #include "catalogs/uFormApi_Catalogs.h"
+#include "common/Names.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/SocketConnection.h"
@@ -15,7 +16,7 @@ using namespace ravel;
 
 TMeasuresFrame::TMeasuresFrame(QWidget* parent)
     : TCatalogFrame(parent, QStringLiteral("TMeasuresFrame"), QStringLiteral("id_Measure")) {
-    cds->setProvider(DM->rsCA, QStringLiteral("dsMeasures"));
+    cds->setProvider(DM->rsCA, names::provider::dsMeasures);
     QVector<DataGridColumn> columns(3);
     columns[0].fieldName = QStringLiteral("Name");
     columns[0].title = QStringLiteral("Наименование");
@@ -38,14 +39,14 @@ void TMeasuresFrame::reopen() {
 }
 
 void TMeasuresFrame::Load(const Value& bsn) {
-    business = bsn.isNull() ? Value(NoBusiness) : Value(bsn.toInt());
+    business = bsn.isNull() ? Value(names::id::MeasuresOfNoBusiness) : Value(bsn.toInt());
     if (readOnly()) {
         aAdd->setEnabled(false);
         aDel->setEnabled(false);
     }
     reopen();
     afterOpen();
-    aAdd->setEnabled(!readOnly() && baseMeasure != -13 && business.toInt() > 0);
+    aAdd->setEnabled(!readOnly() && baseMeasure != names::id::NoBaseMeasure && business.toInt() > 0);
 }
 
 void TMeasuresFrame::currentRowChanged() {
@@ -79,7 +80,7 @@ void TMeasuresFrame::DelExecute() {
                             this) != MessageButton::Yes)
         return;
     QVector<Value> args{2, id, Value(), Value(), Value(), Value(), Value(), Value(), Value()};
-    const Value answer = DM->rsCA->call(MtdSetMeasureDetail, args);
+    const Value answer = DM->rsCA->call(names::method::SetMeasureDetail, args);
     Refresh();
     // The server keeps a measure that wares still use; say so instead of leaving it silently in the list.
     if (answer.isNull() || answer.toInt() <= 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogs/TCatalogFrame.h"
+#include "common/Names.h"
 
 /// The list of measures of a business (the base measures in the catalog window).
 class TMeasuresFrame : public TCatalogFrame {
@@ -8,20 +9,18 @@ class TMeasuresFrame : public TCatalogFrame {
 public:
     explicit TMeasuresFrame(QWidget* parent);
 
-    /// -333 stands for no business.
-    ravel::Value business = NoBusiness;
-    /// -1: the base measures; -13: no base measure at all (adding disabled).
-    int baseMeasure = -1;
+    /// The measures of no business by default.
+    ravel::Value business = ravel::names::id::MeasuresOfNoBusiness;
+    /// The base measures, the measures derived from one, or none at all (adding disabled).
+    int baseMeasure = ravel::names::id::BaseMeasures;
     QString baseName;
 
-    /// Reopens the list for the business (Null becomes -333).
+    /// Reopens the list for the business (Null: of no business).
     void Load(const ravel::Value& bsn);
 
     void AddExecute() override;
     void EditExecute() override;
     void DelExecute() override;
-
-    static constexpr int NoBusiness = -333;
 
 protected:
     void currentRowChanged() override;

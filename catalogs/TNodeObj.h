@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Names.h"
 #include "platform/data/Value.h"
 
 #include <QString>
@@ -16,9 +17,9 @@ public:
     ravel::Value parentId;
     bool excluded = false;
 
-    /// -1 "Без группы", -2 "Полный список", -13 no group node.
-    static constexpr int NoGroup = -1;
-    static constexpr int FullList = -2;
-    static constexpr int NoNode = -13;
+    /// "Без группы", "Полный список", no group node.
+    static constexpr int NoGroup = ravel::names::id::NoGroup;
+    static constexpr int FullList = ravel::names::id::FullListNode;
+    static constexpr int NoNode = ravel::names::id::NoGroupNode;
     bool isSpecial() const { return id == NoGroup || id == FullList || id == NoNode; }
 };

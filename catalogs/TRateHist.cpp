@@ -2,6 +2,7 @@
 
 #include "catalogs/CrnTexts.h"
 #include "common/Funcs.h"
+#include "common/Names.h"
 #include "core/ExcelExport.h"
 #include "core/FormPlacement.h"
 #include "core/RegKeyPath.h"
@@ -72,8 +73,8 @@ TRateHist::TRateHist(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->addWidget(sgHist, 1);
     resize(800, 500);
 
-    cdsCrnNames.setProvider(DM->rsCA, PrvCrnNames);
-    cdsRateHist.setProvider(DM->rsCA, PrvRateHist);
+    cdsCrnNames.setProvider(DM->rsCA, names::provider::dsCrnNames);
+    cdsRateHist.setProvider(DM->rsCA, names::provider::dsRateHist);
     Value stored;
     ReadRegVariant(stored, RegistryKey(), RegOldCrnId);
     if (!stored.isNull() && !stored.toString().isEmpty())

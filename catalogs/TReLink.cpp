@@ -1,6 +1,7 @@
 #include "catalogs/TReLink.h"
 
 #include "catalogs/uFormApi_Obj.h"
+#include "common/Names.h"
 #include "core/TDM.h"
 #include "platform/net/SocketConnection.h"
 
@@ -12,19 +13,20 @@
 #include <QVBoxLayout>
 
 using ravel::Value;
+namespace names = ravel::names;
 
 QString TReLink::RelinkMethod(quint8 kind) {
     switch (kind) {
     case 2:
-        return QStringLiteral("LNK_Acc");
+        return names::method::LNK_Acc;
     case 3:
-        return QStringLiteral("LNK_Warehouse");
+        return names::method::LNK_Warehouse;
     case 4:
-        return QStringLiteral("LNK_Manufact");
+        return names::method::LNK_Manufact;
     case 7:
-        return QStringLiteral("LNK_Repr");
+        return names::method::LNK_Repr;
     case 8:
-        return QStringLiteral("LNK_Goods");
+        return names::method::LNK_Goods;
     default:
         return {};
     }

@@ -2,6 +2,7 @@
 
 #include "catalogs/TListPair.h"
 #include "catalogs/uFormApi_Admin.h"
+#include "common/Names.h"
 #include "core/ServerTrans.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
@@ -20,7 +21,6 @@ using namespace ravel;
 
 namespace {
 
-const QString Provider = QStringLiteral("dsGetReplicatorInfo");
 // Stands in the password edit of a stored replicator; it is never sent unless the user edits the field.
 const QString PasswordFiller(10, QLatin1Char('*'));
 
@@ -74,7 +74,7 @@ void TReplicatorDetailForm::LoadData() {
     PasswordEdit->clear();
     if (id.toInt() != -1) {
         ClientDataSet rec;
-        rec.setProvider(DM->rsCA, Provider);
+        rec.setProvider(DM->rsCA, names::provider::dsGetReplicatorInfo);
         rec.setParam(QStringLiteral("Id"), id);
         rec.setParam(QStringLiteral("CallType"), 1);
         rec.open();
@@ -91,8 +91,9 @@ void TReplicatorDetailForm::LoadData() {
         if (!rec.isEmpty())
             PasswordEdit->setText(PasswordFiller);
     }
-    businesses->Load(AdminMembers(Provider, id, 2, QStringLiteral("Id_Business")),
-                     AdminMembers(Provider, id, 3, QStringLiteral("Id_Business")));
+    businesses->Load(
+        AdminMembers(names::provider::dsGetReplicatorInfo, id, 2, QStringLiteral("Id_Business")),
+        AdminMembers(names::provider::dsGetReplicatorInfo, id, 3, QStringLiteral("Id_Business")));
 }
 
 bool TReplicatorDetailForm::SaveData() {
@@ -109,12 +110,11 @@ bool TReplicatorDetailForm::SaveData() {
                         LoginEdit->text(), FPassword, period,           DisabledCheckBox->isChecked()};
     // The record and its businesses together: a refused list leaves no half-saved replicator behind.
     ServerTransGuard trans;
-    const Value answer = DM->rsCA->call(QStringLiteral("SetReplicatorDetail"), args);
+    const Value answer = DM->rsCA->call(names::method::SetReplicatorDetail, args);
     if (!AdminCallDone(answer, TxtSaveFailed))
         return false;
-    if (!AdminCallDone(
-            DM->rsCA->call(QStringLiteral("SetReplBusiness"), {answer, businesses->SelectedIdText()}),
-            TxtSaveFailed))
+    if (!AdminCallDone(DM->rsCA->call(names::method::SetReplBusiness, {answer, businesses->SelectedIdText()}),
+                       TxtSaveFailed))
         return false;
     trans.Commit();
     id = answer.toInt();

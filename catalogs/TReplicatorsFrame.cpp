@@ -1,6 +1,7 @@
 #include "catalogs/TReplicatorsFrame.h"
 
 #include "catalogs/uFormApi_Admin.h"
+#include "common/Names.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/SocketConnection.h"
@@ -16,7 +17,7 @@ TReplicatorsFrame::TReplicatorsFrame(QWidget* parent)
     FilterLabel->setText(QStringLiteral("Имя:"));
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     grid->addActions({aAdd, aEdit, aDel, aRefresh});
-    cds->setProvider(DM->rsCA, QStringLiteral("dsReplicators"));
+    cds->setProvider(DM->rsCA, names::provider::dsReplicators);
     cds->setParam(QStringLiteral("id_Business"), QStringLiteral("-1"));
     grid->setColumns({AdminColumn("Name", "Имя"), AdminColumn("ShortName", "Кратк. имя"),
                       AdminColumn("Login", "Логин"), AdminColumn("DelPeriod", "Период очистки базы, дн.")});
@@ -52,6 +53,6 @@ void TReplicatorsFrame::DelExecute() {
         return;
     QVector<Value> args{2, currentId()};
     args.resize(8);
-    AdminCallDone(DM->rsCA->call(QStringLiteral("SetReplicatorDetail"), args), TxtDeleteRefused);
+    AdminCallDone(DM->rsCA->call(names::method::SetReplicatorDetail, args), TxtDeleteRefused);
     Refresh();
 }

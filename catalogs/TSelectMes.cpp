@@ -2,6 +2,7 @@
 
 #include "catalogs/CrnTexts.h"
 #include "catalogs/TfCurSelector.h"
+#include "common/Names.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
@@ -66,8 +67,8 @@ TSelectMes::TSelectMes(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    cdsFormal.setProvider(DM->rsCA, PrvFormal);
-    cdsFunc.setProvider(DM->rsCA, PrvFunc);
+    cdsFormal.setProvider(DM->rsCA, names::provider::dsFormal);
+    cdsFunc.setProvider(DM->rsCA, names::provider::dsFunc);
     ShowPage(tsFormal);
 }
 

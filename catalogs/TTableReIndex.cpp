@@ -1,6 +1,7 @@
 #include "catalogs/TTableReIndex.h"
 
 #include "catalogs/uFormApi_Admin.h"
+#include "common/Names.h"
 #include "core/TDM.h"
 #include "core/TPrgForm.h"
 #include "platform/data/ClientDataSet.h"
@@ -81,7 +82,7 @@ void TTableReIndex::CheckTables() {
         ShowPrgForm(this, i + 1, n, QStringLiteral("Проверка таблиц..."));
         cds->edit();
         try {
-            const Value answer = DM->rsCA->call(QStringLiteral("SHOWCONTIG"),
+            const Value answer = DM->rsCA->call(names::method::SHOWCONTIG,
                                                 {cds->fieldByName(QStringLiteral("TableName"))->value()});
             const double density = 1000000.0 - answer.toDouble();
             cds->fieldByName(QStringLiteral("ScanDensity"))->setValue(density);
@@ -102,7 +103,7 @@ void TTableReIndex::ReIndex() {
             cds->setRecNo(i + 1);
             ShowPrgForm(this, i + 1, n, QStringLiteral("Переиндексация таблиц..."));
             if (cds->fieldByName(QStringLiteral("Check"))->value().toBool())
-                DM->rsCA->call(QStringLiteral("DBREINDEX"),
+                DM->rsCA->call(names::method::DBREINDEX,
                                {cds->fieldByName(QStringLiteral("TableName"))->value()});
         }
     }

@@ -3,6 +3,7 @@
 #include "catalogs/CrnTexts.h"
 #include "catalogs/TFormParser.h"
 #include "common/Funcs.h"
+#include "common/Names.h"
 #include "core/GridLayout.h"
 #include "core/RegKeyPath.h"
 #include "core/ServerTrans.h"
@@ -60,7 +61,7 @@ TURLList::TURLList(QWidget* parent) : QWidget(parent) {
     grURLs->setContextMenuPolicy(Qt::ActionsContextMenu);
     layout->addWidget(grURLs, 1);
 
-    cdsURLList.setProvider(DM->rsCA, PrvURLList);
+    cdsURLList.setProvider(DM->rsCA, names::provider::dsURLList);
     cdsURLList.open();
     grURLs->setDataSet(&cdsURLList);
     grURLs->setColumns({column(QStringLiteral("Name"), QStringLiteral("Наименование")),
@@ -132,7 +133,7 @@ void TURLList::DeleteSource() {
                             MessageButton::Ok | MessageButton::Cancel) != MessageButton::Ok)
         return;
     QVector<Value> args{cdsURLList.fieldByName(QStringLiteral("Id_URL"))->value()};
-    if (DM->rsCA->call(MtdURLDel, args).toInt() > 0) {
+    if (DM->rsCA->call(names::method::Crn_URLDel, args).toInt() > 0) {
         cdsURLList.setLogChanges(false);
         cdsURLList.deleteRecord();
         cdsURLList.setLogChanges(true);

@@ -3,6 +3,7 @@
 #include "catalogs/TListPair.h"
 #include "catalogs/uFormApi_Admin.h"
 #include "common/Funcs.h"
+#include "common/Names.h"
 #include "core/ServerTrans.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
@@ -112,7 +113,7 @@ void TUserDetailsForm::LoadData() {
     cbisPPP->setVisible(DM->settings.DefB_APN <= 0);
     if (id.toInt() != -1) {
         ClientDataSet rec;
-        rec.setProvider(DM->rsCA, QStringLiteral("dsGetUser"));
+        rec.setProvider(DM->rsCA, names::provider::dsGetUser);
         rec.setParam(QStringLiteral("Id"), id);
         rec.setParam(QStringLiteral("CallType"), 1);
         rec.open();
@@ -149,8 +150,8 @@ void TUserDetailsForm::LoadData() {
     // The stored flag stays ticked while the box is hidden: the server keeps it for anyone but the
     // administrator anyway, and a hidden box must not clear it.
     cbid_UADM->setVisible(DM->HasRight(func::Admin, func::NoBusiness));
-    groups->Load(AdminMembers(QStringLiteral("dsGetUser"), id, 2, QStringLiteral("Id_Group")),
-                 AdminMembers(QStringLiteral("dsGetUser"), id, 3, QStringLiteral("Id_Group")));
+    groups->Load(AdminMembers(names::provider::dsGetUser, id, 2, QStringLiteral("Id_Group")),
+                 AdminMembers(names::provider::dsGetUser, id, 3, QStringLiteral("Id_Group")));
     m_loaded = shownValues();
     m_passwordEdited = false;
 }
@@ -186,9 +187,9 @@ bool TUserDetailsForm::SaveData() {
     args += shown.mid(4, 13);
     // The record and its groups together: a refused membership leaves no half-saved user behind.
     ServerTransGuard trans;
-    const Value answer = DM->rsCA->call(QStringLiteral("SetUserDetail_2"), args);
+    const Value answer = DM->rsCA->call(names::method::SetUserDetail_2, args);
     if (!AdminCallDone(answer, TxtSaveFailed) ||
-        !AdminCallDone(DM->rsCA->call(QStringLiteral("SetUserGroups"), {answer, groups->SelectedIdText()}),
+        !AdminCallDone(DM->rsCA->call(names::method::SetUserGroups, {answer, groups->SelectedIdText()}),
                        TxtSaveFailed))
         return false;
     trans.Commit();

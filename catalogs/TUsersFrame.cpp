@@ -2,6 +2,7 @@
 
 #include "catalogs/uFormApi_Admin.h"
 #include "common/Funcs.h"
+#include "common/Names.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -17,7 +18,7 @@ using namespace ravel;
 TUsersFrame::TUsersFrame(QWidget* parent)
     : TCatalogFrame(parent, QStringLiteral("TUsersFrame"), QStringLiteral("id_User")) {
     FilterLabel->setText(QStringLiteral("Фамилия:"));
-    cds->setProvider(DM->rsCA, QStringLiteral("dsUsers"));
+    cds->setProvider(DM->rsCA, names::provider::dsUsers);
     cds->setParam(QStringLiteral("CallType"), 1);
     cds->setParam(QStringLiteral("Id_Group"), -1);
     QVector<DataGridColumn> columns{AdminColumn("LastName", "Фамилия"), AdminColumn("FirstName", "Имя"),
@@ -66,7 +67,7 @@ void TUsersFrame::DelExecute() {
     QVector<Value> args{2, currentId()};
     args.resize(17);
     args += {true, true, true};
-    AdminCallDone(DM->rsCA->call(QStringLiteral("SetUserDetail_2"), args), TxtDeleteRefused);
+    AdminCallDone(DM->rsCA->call(names::method::SetUserDetail_2, args), TxtDeleteRefused);
     Refresh();
 }
 

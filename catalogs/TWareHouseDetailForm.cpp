@@ -1,8 +1,12 @@
 #include "catalogs/TWareHouseDetailForm.h"
 
+#include "common/Names.h"
+
+namespace names = ravel::names;
+
 TWareHouseDetailForm::TWareHouseDetailForm(QWidget* parent)
-    : TPlaceDetailForm(parent, {QStringLiteral("dsGetWareHouse"), QStringLiteral("id_Business"),
-                                QStringLiteral("id_Warehouse_Group"), QStringLiteral("dsWHGroup"),
-                                QStringLiteral("WH_Edit")}) {
+    : TPlaceDetailForm(parent, {names::provider::dsGetWareHouse, QStringLiteral("id_Business"),
+                                QStringLiteral("id_Warehouse_Group"), names::provider::dsWHGroup,
+                                names::method::WH_Edit}) {
     requiredColor = QColor(Qt::red);
 }

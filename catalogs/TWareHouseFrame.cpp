@@ -2,6 +2,7 @@
 
 #include "catalogs/TfWHGroup.h"
 #include "catalogs/uFormApi_Catalogs.h"
+#include "common/Names.h"
 #include "core/Openers.h"
 #include "platform/ui/DataGrid.h"
 
@@ -15,10 +16,10 @@ namespace {
 TGroupedListFrame::Kind warehousesKind() {
     return {QStringLiteral("TWareHouseFrame"),
             QStringLiteral("id_Warehouse"),
-            QStringLiteral("dsGetWH"),
+            names::provider::dsGetWH,
             false,
-            QStringLiteral("UNSel_WHBsn"),
-            QStringLiteral("WH_Del"),
+            names::method::UNSel_WHBsn,
+            names::method::WH_Del,
             QStringLiteral("Удалить склад?"),
             QStringLiteral(" складов?"),
             QStringLiteral("Всего складов: "),

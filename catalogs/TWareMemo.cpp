@@ -1,6 +1,7 @@
 #include "catalogs/TWareMemo.h"
 
 #include "catalogs/uFormApi_Ware.h"
+#include "common/Names.h"
 #include "core/ServerTrans.h"
 #include "core/TDM.h"
 #include "core/TPrgForm.h"
@@ -16,6 +17,7 @@
 #include <QVBoxLayout>
 
 using ravel::Value;
+namespace names = ravel::names;
 
 TWareMemo::TWareMemo(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Список товаров"));
@@ -73,7 +75,7 @@ void TWareMemo::accept() {
         return;
     }
     QVector<Value> args{Value(0), Value(FCategory), Value()};
-    if (DM->rsCA->call(QStringLiteral("CtgByID"), args).toBool()) {
+    if (DM->rsCA->call(names::method::CtgByID, args).toBool()) {
         const QString text = QStringLiteral("Добавить") + QString::number(lines) +
                              QStringLiteral(" товаров в категорию ") + args[2].toString() + QLatin1Char('?');
         if (DialogService::show(
@@ -99,12 +101,12 @@ bool TWareMemo::CreateWares() {
             if (name.isEmpty())
                 continue;
             QVector<Value> check{Value(0), category, Value(name), Value()};
-            if (DM->rsCA->call(QStringLiteral("UN_Check_Ware"), check).toInt() != 1)
+            if (DM->rsCA->call(names::method::UN_Check_Ware, check).toInt() != 1)
                 continue;
             QVector<Value> add{Value(0),     category,        Value(name), Value(), Value(),
                                Value(false), Value(FMeasure), Value(),     Value(), Value(),
                                Value(),      Value(),         Value()};
-            const qint64 id = DM->rsCA->call(QStringLiteral("WareAdd"), add).toInt();
+            const qint64 id = DM->rsCA->call(names::method::WareAdd, add).toInt();
             if (id == -1)
                 return false;
             if (FFirstID == -1)

@@ -1,6 +1,7 @@
 #include "catalogs/TfAccGroup.h"
 
 #include "catalogs/TAccGrp.h"
+#include "common/Names.h"
 
 #include <QAction>
 #include <QMenu>
@@ -9,7 +10,7 @@
 
 using namespace ravel;
 
-TfAccGroup::TfAccGroup(QWidget* parent) : TfGroupTree(parent, 0, QStringLiteral("dsAccGroup")) {
+TfAccGroup::TfAccGroup(QWidget* parent) : TfGroupTree(parent, 0, names::provider::dsAccGroup) {
     setObjectName(QStringLiteral("fAccGroup1"));
     aNew->setText(QStringLiteral("Создать базовую группу"));
     aNewCh = new QAction(QStringLiteral("Создать группу"), this);

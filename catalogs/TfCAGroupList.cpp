@@ -4,6 +4,7 @@
 #include "catalogs/TFrmuInputQuery_Grp.h"
 #include "catalogs/TfCntrAgentList.h"
 #include "common/Funcs.h"
+#include "common/Names.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Error.h"
@@ -30,6 +31,7 @@
 #include <QVBoxLayout>
 
 using ravel::Value;
+namespace names = ravel::names;
 
 namespace {
 
@@ -69,7 +71,7 @@ TfCAGroupList::TfCAGroupList(QWidget* parent, int changeDelayMs) : QWidget(paren
     cdsCAGroup = new ravel::ClientDataSet(this);
     cdsCAGroup->setObjectName(QStringLiteral("cdsCAGroup"));
     if (DM)
-        cdsCAGroup->setProvider(DM->rsCA, CaTexts::dsCAGroup);
+        cdsCAGroup->setProvider(DM->rsCA, names::provider::dsCAGroup);
 
     auto makeAction = [this](const char* name, const QString& caption) {
         auto* a = new QAction(caption, this);
@@ -361,7 +363,7 @@ bool TfCAGroupList::OrgTreeViewDragDrop(QTreeWidgetItem* target, TfCntrAgentList
     const auto node = nodeObj(target);
     QVector<Value> args{source->cdsCAgent->fieldByName(QStringLiteral("id_ContrAgent"))->value(),
                         node->id == NoGroup ? Value() : Value(node->id)};
-    if (DM->rsCA->call(CaTexts::mSetGroup, args).toInt() != 1)
+    if (DM->rsCA->call(names::method::ContrAgentSetGrp, args).toInt() != 1)
         return false;
     refresh();
     return true;
@@ -409,10 +411,10 @@ void TfCAGroupList::newGroup() {
         return;
     const Value bsn(GetSelBsnID());
     QVector<Value> check{bsn, name, -1};
-    if (DM->rsCA->call(CaTexts::mCheckGroup, check).toInt() == -1)
+    if (DM->rsCA->call(names::method::UN_Check_CAGroup, check).toInt() == -1)
         throw ravel::Error(CaTexts::TxtGroupExists);
     QVector<Value> add{bsn, name, showInRoot};
-    const Value id = DM->rsCA->call(CaTexts::mGroupAdd, add);
+    const Value id = DM->rsCA->call(names::method::CAGroup_Add, add);
     if (id.toInt() == -1)
         throw ravel::Error(CaTexts::TxtSaveError);
     refresh();
@@ -429,10 +431,10 @@ void TfCAGroupList::editGroup() {
     if (!inputGroupName()(CapCAGroup, name, showInRoot))
         return;
     QVector<Value> check{Value(GetSelBsnID()), name, node->id};
-    if (DM->rsCA->call(CaTexts::mCheckGroup, check).toInt() == -1)
+    if (DM->rsCA->call(names::method::UN_Check_CAGroup, check).toInt() == -1)
         throw ravel::Error(CaTexts::TxtGroupExists);
     QVector<Value> edit{node->id, name, showInRoot};
-    if (DM->rsCA->call(CaTexts::mGroupEdit, edit).toInt() == -1)
+    if (DM->rsCA->call(names::method::CAGroup_Edit, edit).toInt() == -1)
         throw ravel::Error(CaTexts::TxtSaveError);
     refresh();
 }
@@ -447,7 +449,7 @@ void TfCAGroupList::deleteGroup() {
                                    ravel::MessageButton::Yes | ravel::MessageButton::No,
                                    ravel::MessageButton::No) != ravel::MessageButton::Yes)
         return;
-    if (DM->rsCA->call(CaTexts::mGroupDel, {node->id}).toInt() == -1)
+    if (DM->rsCA->call(names::method::CAGroup_Del, {node->id}).toInt() == -1)
         throw ravel::Error(CaTexts::TxtDeleteError);
     delete item;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Names.h"
 #include "core/TDBObj.h"
 #include "platform/data/Value.h"
 
@@ -35,10 +36,10 @@ public:
         ravel::Value business;
         bool showInRoot = false;
     };
-    static constexpr int NoGroup = -1;
-    static constexpr int FullList = -2;
-    static constexpr int AllRepr = -3;
-    static constexpr int Undefined = -13;
+    static constexpr int NoGroup = ravel::names::id::NoGroup;
+    static constexpr int FullList = ravel::names::id::FullListNode;
+    static constexpr int AllRepr = ravel::names::id::AllRepresentativesNode;
+    static constexpr int Undefined = ravel::names::id::NoGroupNode;
 
     /// changeDelayMs: how long a selection change waits before selectionChanged (0: at once).
     explicit TfCAGroupList(QWidget* parent = nullptr, int changeDelayMs = 50);

@@ -2,6 +2,7 @@
 
 #include "catalogs/CaTexts.h"
 #include "catalogs/uFormApi_CA.h"
+#include "common/Names.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "platform/net/SocketConnection.h"
@@ -12,6 +13,7 @@
 #include <QPushButton>
 
 using ravel::Value;
+namespace names = ravel::names;
 
 TfCAGroupSelect::TfCAGroupSelect(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("fCAGroupSelect"));
@@ -35,7 +37,7 @@ TfCAGroupSelect::TfCAGroupSelect(QWidget* parent) : QWidget(parent) {
 void TfCAGroupSelect::SetGroupId(const Value& group) {
     m_group = group;
     QVector<Value> args{group};
-    edName->setText(DM->rsCA->call(CaTexts::mGroupGetProp, args).toString());
+    edName->setText(DM->rsCA->call(names::method::CA_CAGroupGetProp, args).toString());
     Q_EMIT groupChanged();
 }
 

@@ -4,6 +4,7 @@
 #include "catalogs/TfCAGroupList.h"
 #include "catalogs/TfCntrAgentList.h"
 #include "catalogs/TfReprList.h"
+#include "common/Names.h"
 #include "core/FormPlacement.h"
 #include "core/RegKeyPath.h"
 #include "core/TDM.h"
@@ -19,6 +20,7 @@
 #include <QVBoxLayout>
 
 using ravel::Value;
+namespace names = ravel::names;
 
 namespace {
 const QString KeyTreeWidth = QStringLiteral("fCAGroupList1Width");
@@ -106,7 +108,7 @@ void TfCaNavigator::InitByCA(const Value& counterparty, const Value& business, c
     Value bsn = business;
     if (!counterparty.isNull() && counterparty.toInt() > 0) {
         QVector<Value> args{counterparty, Value(), Value()};
-        bsn = DM->rsCA->call(CaTexts::mSelCABsn, args);
+        bsn = DM->rsCA->call(names::method::UNSel_CABsn, args);
         group = args[2];
     }
     fCAGroupList1->Init(group, bsn, ownFilter, readOnly, showToolbar, true, true, true, funcNumber,
@@ -121,7 +123,7 @@ void TfCaNavigator::InitByRepr(const Value& repr, bool readOnly, bool showToolba
     m_showAllRepr = showAllRepr;
     m_disabled = false;
     QVector<Value> args{repr, Value(), Value(), Value()};
-    const Value bsn = DM->rsCA->call(CaTexts::mSelReprBsn, args);
+    const Value bsn = DM->rsCA->call(names::method::UNSel_ReprBsn, args);
     Value group = args[2];
     Value ca = args[3];
     if (ca.isNull() || ca.toString().isEmpty())
@@ -185,8 +187,8 @@ void TfCaNavigator::fCAGroupList1OrgTreeViewChange() {
     QTreeWidgetItem* item = fCAGroupList1->selectedItem();
     const auto node = TfCAGroupList::nodeObj(item);
     if (!node) {
-        fCntrAgentList1->Init(Value(), Value(-5), m_disabled, m_ownFilter, Value(), m_readOnly,
-                              m_showToolbar);
+        fCntrAgentList1->Init(Value(), Value(names::id::BusinessNode), m_disabled, m_ownFilter, Value(),
+                              m_readOnly, m_showToolbar);
         return;
     }
     const Value group = node->id == TfCAGroupList::FullList ? Value() : Value(node->id);

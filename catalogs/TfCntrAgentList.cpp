@@ -4,6 +4,7 @@
 #include "catalogs/CaFormCommon.h"
 #include "catalogs/CaTexts.h"
 #include "catalogs/uFormApi_CA.h"
+#include "common/Names.h"
 #include "core/GridLayout.h"
 #include "core/GridServices.h"
 #include "core/Openers.h"
@@ -33,6 +34,7 @@
 
 using CaForm::makeAction;
 using ravel::Value;
+namespace names = ravel::names;
 
 namespace {
 
@@ -47,8 +49,8 @@ TfCntrAgentList::TfCntrAgentList(QWidget* parent) : QWidget(parent) {
     cdsCAComment = new ravel::ClientDataSet(this);
     cdsCAComment->setObjectName(QStringLiteral("cdsCAComment"));
     if (DM) {
-        cdsCAgent->setProvider(DM->rsCA, CaTexts::dsCAgent);
-        cdsCAComment->setProvider(DM->rsCA, CaTexts::dsCAComment);
+        cdsCAgent->setProvider(DM->rsCA, names::provider::dsCAgent);
+        cdsCAComment->setProvider(DM->rsCA, names::provider::dsCAComment);
     }
     // Case-insensitive containment of the typed text in the name.
     cdsCAgent->onFilterRecord = [this](ravel::ClientDataSet& ds) {
@@ -281,7 +283,7 @@ void TfCntrAgentList::deleteCA() {
     if (!CaForm::confirmDelete(static_cast<int>(RxDBGrid1->selectedRows().size()),
                                QStringLiteral("контрагента"), QStringLiteral("контрагентов")))
         return;
-    CaForm::callForEach(CaTexts::mCADel, targetIds(), [this] { refresh(); });
+    CaForm::callForEach(names::method::CA_ContrAgentDel, targetIds(), [this] { refresh(); });
 }
 
 void TfCntrAgentList::setGroup() {
@@ -302,7 +304,7 @@ void TfCntrAgentList::setGroup() {
         ravel::ControlsDisabler quiet(*cdsCAgent);
         for (const Value& ca : ids) {
             QVector<Value> args{ca, group};
-            DM->rsCA->call(CaTexts::mSetGroup, args);
+            DM->rsCA->call(names::method::ContrAgentSetGrp, args);
         }
     } catch (...) {
         refresh();

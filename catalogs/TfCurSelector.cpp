@@ -1,6 +1,7 @@
 #include "catalogs/TfCurSelector.h"
 
 #include "catalogs/CrnTexts.h"
+#include "common/Names.h"
 #include "core/GridServices.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
@@ -39,7 +40,7 @@ TfCurSelector::TfCurSelector(QWidget* parent) : QWidget(parent) {
     cbCur->setEditable(false);
     layout->addWidget(lblCur);
     layout->addWidget(cbCur, 1);
-    m_cdsCur.setProvider(DM->rsCA, PrvCur2);
+    m_cdsCur.setProvider(DM->rsCA, names::provider::dsCur2);
     cbCur->installEventFilter(this);
     connect(cbCur, &QComboBox::activated, this, [this] { cbCurChange(); });
     connect(cbCur, &QComboBox::currentIndexChanged, this, &TfCurSelector::currencyChanged);
@@ -113,7 +114,7 @@ void TfCurSelector::SetCurID(const Value& id) {
         }
     }
     QVector<Value> args{key, Value(), Value(), Value()};
-    if (DM->rsCA->call(MtdCurByID, args).toInt() != 1) {
+    if (DM->rsCA->call(names::method::CurByID, args).toInt() != 1) {
         cbCur->setCurrentIndex(-1);
     } else {
         auto obj = std::make_unique<TCurObj>(key, (m_shortNames ? args[2] : args[1]).toString());
@@ -189,7 +190,7 @@ TCurSelectorForm::TCurSelectorForm(int bsn, QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
     resize(600, 400);
 
-    cdsCur.setProvider(DM->rsCA, PrvCur2);
+    cdsCur.setProvider(DM->rsCA, names::provider::dsCur2);
     cdsCur.setParam(QStringLiteral("@FastAccess"), Value());
     cdsCur.setParam(QStringLiteral("@AvForPay"), true);
     cdsCur.setParam(QStringLiteral("@id_Bsn"), bsn);

@@ -4,6 +4,7 @@
 #include "catalogs/CrnTexts.h"
 #include "catalogs/TCurProp.h"
 #include "common/Funcs.h"
+#include "common/Names.h"
 #include "core/FormPlacement.h"
 #include "core/GridLayout.h"
 #include "core/GridServices.h"
@@ -58,7 +59,7 @@ TfCurrencyList::TfCurrencyList(QWidget* parent) : QWidget(parent) {
     for (QAction* a : {aAdd, aEdit, aRefresh})
         grCur->addAction(a);
     layout->addWidget(grCur, 1);
-    cdsCur.setProvider(DM->rsCA, PrvCur2);
+    cdsCur.setProvider(DM->rsCA, names::provider::dsCur2);
 
     connect(aAdd, &QAction::triggered, this, &TfCurrencyList::AddCurrency);
     connect(aEdit, &QAction::triggered, this, &TfCurrencyList::EditCurrency);

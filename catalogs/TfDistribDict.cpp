@@ -1,6 +1,7 @@
 #include "catalogs/TfDistribDict.h"
 
 #include "catalogs/TDetailForm.h"
+#include "common/Names.h"
 #include "core/ExcelExport.h"
 #include "core/InputBoxes.h"
 #include "core/TDM.h"
@@ -17,21 +18,21 @@ const DistribDictKind FormalDictKind{"TFormalDict",
                                      "TfFormalDict",
                                      "Формальное распределение",
                                      "FormalDict",
-                                     "dsFormal",
+                                     names::provider::dsFormal,
                                      "id_FormalDistrib",
-                                     "OP_FormalDistribAdd",
-                                     "OP_FormalDistribEdit",
-                                     "OP_FormalDistribDel",
+                                     names::method::OP_FormalDistribAdd,
+                                     names::method::OP_FormalDistribEdit,
+                                     names::method::OP_FormalDistribDel,
                                      "Формальные распределения бизнеса "};
 const DistribDictKind FuncDictKind{"TFuncDict",
                                    "TfFuncDict",
                                    "Функциональное распределение",
                                    "FuncDict",
-                                   "dsFunc",
+                                   names::provider::dsFunc,
                                    "id_FuncDistrib",
-                                   "OP_FuncDistribAdd",
-                                   "OP_FuncDistribEdit",
-                                   "OP_FuncDistribDel",
+                                   names::method::OP_FuncDistribAdd,
+                                   names::method::OP_FuncDistribEdit,
+                                   names::method::OP_FuncDistribDel,
                                    "Функциональные распределения бизнеса "};
 
 TfDistribDict::TfDistribDict(QWidget* parent, const DistribDictKind& kind)
@@ -51,7 +52,7 @@ TfDistribDict::TfDistribDict(QWidget* parent, const DistribDictKind& kind)
     name.fieldName = QStringLiteral("Name");
     name.title = QStringLiteral("Название");
     grid->setColumns({name});
-    cds->setProvider(DM->rsCA, QString::fromUtf8(kind.provider));
+    cds->setProvider(DM->rsCA, kind.provider);
 }
 
 void TfDistribDict::Load(const Value& business) {
@@ -76,9 +77,8 @@ Value TfDistribDict::askAndSave(const QString& caption, const QString& start, co
     Value name = start;
     while (InputBoxStr(this, caption, QStringLiteral("Название"), name)) {
         const bool adding = id.isNull();
-        const Value answer =
-            adding ? DM->rsCA->call(QString::fromUtf8(m_kind.addMethod), {name.toString(), m_business})
-                   : DM->rsCA->call(QString::fromUtf8(m_kind.editMethod), {id, name.toString()});
+        const Value answer = adding ? DM->rsCA->call(m_kind.addMethod, {name.toString(), m_business})
+                                    : DM->rsCA->call(m_kind.editMethod, {id, name.toString()});
         if (adding ? answer.toInt() != -1 && !answer.isNull() : answer.toInt() == 1)
             return adding ? answer : id;
         // The box comes back with what was typed, so that a refused name can be corrected.
@@ -119,7 +119,7 @@ void TfDistribDict::DelExecute() {
     bool refused = false;
     try {
         for (const Value& id : ids)
-            refused |= DM->rsCA->call(QString::fromUtf8(m_kind.delMethod), {id}).toInt() != 1;
+            refused |= DM->rsCA->call(m_kind.delMethod, {id}).toInt() != 1;
     } catch (...) {
         Refresh();
         throw;

@@ -8,11 +8,11 @@ struct DistribDictKind {
     const char* frameClass;
     const char* caption;
     const char* keyName;
-    const char* provider;
+    QLatin1StringView provider;
     const char* keyField;
-    const char* addMethod;
-    const char* editMethod;
-    const char* delMethod;
+    QLatin1StringView addMethod;
+    QLatin1StringView editMethod;
+    QLatin1StringView delMethod;
     const char* exportTitle;
 };
 

@@ -10,6 +10,8 @@
 #include "catalogs/TfTreeChItem.h"
 #include "catalogs/TfWare.h"
 #include "catalogs/uFormApi_Admin.h"
+#include "common/Funcs.h"
+#include "common/Names.h"
 #include "core/FormPlacement.h"
 #include "core/GridLayout.h"
 #include "core/RegKeyPath.h"
@@ -32,6 +34,7 @@
 #include <QVBoxLayout>
 
 using ravel::Value;
+namespace names = ravel::names;
 
 static void initExplorerResources() {
     Q_INIT_RESOURCE(explorer);

@@ -4,6 +4,7 @@
 #include "catalogs/TExtDataName.h"
 #include "catalogs/TExtDataSort.h"
 #include "catalogs/uFormApi_Admin.h"
+#include "common/Names.h"
 #include "core/GridServices.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
@@ -58,7 +59,7 @@ TfExtData::TfExtData(QWidget* parent)
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     grid->addAction(aEdit);
 
-    cds->setProvider(DM->rsCA, QStringLiteral("dsExtDataDict"));
+    cds->setProvider(DM->rsCA, names::provider::dsExtDataDict);
     cds->addField(ParamField, FieldType::String, 255, FieldKind::Calculated)
         ->setDisplayLabel(QStringLiteral("Параметр"));
     cds->onCalcFields = [](ClientDataSet& ds) {
@@ -111,7 +112,7 @@ void TfExtData::EditExecute() {
     bool visible = value("Visible").toBool();
     bool passedOn = value("NeedSend").toBool();
     while (EditExtDataName(name, visible, passedOn)) {
-        const Value answer = DM->rsCA->call(QStringLiteral("OP_Oper_ExtDataNamesEdit"),
+        const Value answer = DM->rsCA->call(names::method::OP_Oper_ExtDataNamesEdit,
                                             {value("id_Oper_ExtDataNames"), m_business, value("Type"),
                                              value("NumPrm"), name, visible, passedOn, Value()});
         if (answer.toInt() == 1) {

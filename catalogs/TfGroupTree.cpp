@@ -1,5 +1,6 @@
 #include "catalogs/TfGroupTree.h"
 
+#include "common/Names.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
@@ -396,10 +397,10 @@ void TfGroupTree::NewGroup(const Value& parentGroup) {
         return;
     const int bsn = GetSelBsnID();
     QVector<Value> check = groupArgs({m_kind, bsn, name, Value()}, parent);
-    if (DM->rsCA->call(MtdGroupCheck, check).toInt() == -1)
+    if (DM->rsCA->call(names::method::xxx_Group_Check_v2, check).toInt() == -1)
         throw Error(TxtGroupExists);
     QVector<Value> add = groupArgs({m_kind, bsn, name, showInRoot}, parent);
-    const Value id = DM->rsCA->call(MtdGroupAdd, add);
+    const Value id = DM->rsCA->call(names::method::xxx_Group_Add_v2, add);
     if (id.isNull() || id.toInt() == -1)
         throw Error(TxtGroupSaveError);
     RefresheExecute();
@@ -419,10 +420,10 @@ void TfGroupTree::PropertyExecute() {
     if (!askEdit(name, showInRoot, parent))
         return;
     QVector<Value> check = groupArgs({m_kind, GetSelBsnID(), name, groupId}, parent);
-    if (DM->rsCA->call(MtdGroupCheck, check).toInt() == -1)
+    if (DM->rsCA->call(names::method::xxx_Group_Check_v2, check).toInt() == -1)
         throw Error(TxtGroupExists);
     QVector<Value> edit = groupArgs({m_kind, groupId, name, showInRoot}, parent);
-    if (DM->rsCA->call(MtdGroupEdit, edit).toInt() == -1)
+    if (DM->rsCA->call(names::method::xxx_Group_Edit_v2, edit).toInt() == -1)
         throw Error(TxtGroupSaveError);
     RefresheExecute();
 }
@@ -437,7 +438,7 @@ void TfGroupTree::DeleteExecute() {
                             MessageButton::Yes | MessageButton::No, MessageButton::No,
                             this) != MessageButton::Yes)
         return;
-    if (DM->rsCA->call(MtdGroupDel, {m_kind, node->id}).toInt() == -1)
+    if (DM->rsCA->call(names::method::xxx_Group_Del_v2, {m_kind, node->id}).toInt() == -1)
         throw Error(TxtGroupDelError);
     delete item;
     emitChange();
@@ -495,7 +496,8 @@ int TfGroupTree::OrgTreeViewDragDrop(QTreeWidgetItem* item, QObject* source) {
     // "Без группы" goes as Null; the list's regrouping sends the same.
     const Value group = node->id >= 0 ? Value(node->id) : Value();
     const Value object = ds->fieldByName(objectIdField())->value();
-    const int answer = static_cast<int>(DM->rsCA->call(MtdSetGrp, {m_kind, object, group}).toInt());
+    const int answer =
+        static_cast<int>(DM->rsCA->call(names::method::xxx_SetGrp, {m_kind, object, group}).toInt());
     if (answer == 1)
         RefresheExecute();
     return answer;

@@ -155,12 +155,6 @@ inline const QString TxtGroupExists = QStringLiteral("Группа с таким
 inline const QString TxtGroupSaveError = QStringLiteral("Ошибка при сохранении");
 inline const QString TxtGroupDelError = QStringLiteral("Ошибка при удалении");
 inline const QString CapConfirmDelete = QStringLiteral("Подтвердите удаление");
-/// The server's group methods.
-inline const QString MtdGroupCheck = QStringLiteral("xxx_Group_Check_v2");
-inline const QString MtdGroupAdd = QStringLiteral("xxx_Group_Add_v2");
-inline const QString MtdGroupEdit = QStringLiteral("xxx_Group_Edit_v2");
-inline const QString MtdGroupDel = QStringLiteral("xxx_Group_Del_v2");
-inline const QString MtdSetGrp = QStringLiteral("xxx_SetGrp");
 /// The function that guards creating and renaming groups.
 constexpr int FuncCatalogEdit = ravel::func::WaresArchiving;
 /// The mime type of dragged catalog rows.

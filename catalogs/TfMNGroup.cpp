@@ -1,10 +1,11 @@
 #include "catalogs/TfMNGroup.h"
 
 #include "catalogs/TFrmuInputQuery_Grp.h"
+#include "common/Names.h"
 
 using namespace ravel;
 
-TfMNGroup::TfMNGroup(QWidget* parent) : TfGroupTree(parent, 2, QStringLiteral("dsMNGroup")) {
+TfMNGroup::TfMNGroup(QWidget* parent) : TfGroupTree(parent, 2, names::provider::dsMNGroup) {
     setObjectName(QStringLiteral("fMNGroup1"));
     assemble({aNew, aProperty, aDelete, aRefreshe}, {aNew, aDelete, nullptr, aProperty});
     OrgTreeViewChange();

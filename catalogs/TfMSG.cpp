@@ -2,6 +2,7 @@
 
 #include "catalogs/TMSGProp.h"
 #include "catalogs/TfMSGProp.h"
+#include "common/Names.h"
 #include "core/FormPlacement.h"
 #include "core/GridLayout.h"
 #include "core/GridServices.h"
@@ -61,7 +62,7 @@ Value menuValue(const QAction* first, const Value& firstValue, const QAction* se
 TfMSG::TfMSG(QWidget* parent) : WindowMessageTarget<QWidget>(parent) {
     setObjectName(QStringLiteral("TfMSG"));
     cdsMSG = new ClientDataSet(this);
-    cdsMSG->setProvider(DM->rsCA, QStringLiteral("dsMSG"));
+    cdsMSG->setProvider(DM->rsCA, names::provider::dsMSG);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     ToolBar = new QToolBar(this);
@@ -244,7 +245,7 @@ void TfMSG::WasReadExecute() {
                             this) != MessageButton::Yes)
         return;
     const Value id = cdsMSG->fieldByName(QStringLiteral("id_Msg"))->value();
-    if (DM->rsCA->call(QStringLiteral("MSG_SetWasRead"), {id, true}).toInt() == 1)
+    if (DM->rsCA->call(names::method::MSG_SetWasRead, {id, true}).toInt() == 1)
         Refresh(id);
 }
 

@@ -1,5 +1,6 @@
 #include "catalogs/TfMSGProp.h"
 
+#include "common/Names.h"
 #include "core/ServerTrans.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
@@ -80,7 +81,7 @@ void TfMSGProp::setMemoReadOnly(QPlainTextEdit* memo, bool readOnly) {
 void TfMSGProp::Load(const Value& id) {
     m_id = id;
     cdsState->close();
-    cdsState->setProvider(DM->rsCA, QStringLiteral("dsMSGState"));
+    cdsState->setProvider(DM->rsCA, names::provider::dsMSGState);
     cdsState->open();
     cbState->clear();
     cbState->addItem(QString(), QVariant());
@@ -89,7 +90,7 @@ void TfMSGProp::Load(const Value& id) {
             cdsState->fieldByName(QStringLiteral("StateName"))->value().toString(),
             QVariant::fromValue(cdsState->fieldByName(QStringLiteral("id_State"))->value().toInt()));
     cdsMSGPr->close();
-    cdsMSGPr->setProvider(DM->rsCA, QStringLiteral("dsMSGPr"));
+    cdsMSGPr->setProvider(DM->rsCA, names::provider::dsMSGPr);
     cdsMSGPr->setParam(QStringLiteral("@id_MSG"), id);
     cdsMSGPr->open();
     m_read = false;
@@ -131,15 +132,15 @@ bool TfMSGProp::Save() {
     bool done = false;
     if (isNew()) {
         const Value answer =
-            DM->rsCA->call(QStringLiteral("MSG_Add"), {memBody->toPlainText(), DM->id_User, m_read,
-                                                       m_closeDate, textOrNull(memReply), state});
+            DM->rsCA->call(names::method::MSG_Add, {memBody->toPlainText(), DM->id_User, m_read, m_closeDate,
+                                                    textOrNull(memReply), state});
         done = !answer.isNull() && answer.toInt() != -1;
         if (done)
             m_id = answer;
     } else {
         done = DM->rsCA
-                   ->call(QStringLiteral("MSG_Edit"), {m_id, memBody->toPlainText(), m_author, m_read,
-                                                       m_closeDate, textOrNull(memReply), state})
+                   ->call(names::method::MSG_Edit, {m_id, memBody->toPlainText(), m_author, m_read,
+                                                    m_closeDate, textOrNull(memReply), state})
                    .toInt() == 1;
     }
     if (!done) {

@@ -6,6 +6,8 @@
 #include "catalogs/uFormApi_Obj.h"
 #include "catalogs/uFormApi_Ware.h"
 #include "common/Funcs.h"
+#include "common/Names.h"
+#include "core/FormPlacement.h"
 #include "core/GridLayout.h"
 #include "core/GridServices.h"
 #include "core/RegKeyPath.h"
@@ -32,6 +34,7 @@
 #include <QVBoxLayout>
 
 using ravel::Value;
+namespace names = ravel::names;
 
 namespace {
 
@@ -190,7 +193,7 @@ TfNewObj::TfNewObj(QWidget* parent) : QWidget(parent) {
 
     cdsNewObj = new ravel::ClientDataSet(this);
     cdsNewObj->setObjectName(QStringLiteral("cdsNewObj"));
-    cdsNewObj->setProvider(DM->rsCA, QStringLiteral("dsNewObj"));
+    cdsNewObj->setProvider(DM->rsCA, names::provider::dsNewObj);
     cdsNewObj->setParam(QStringLiteral("@id_business"), Value());
     cdsNewObj->setLogChanges(false);
     cdsNewObj->onFilterRecord = [this](ravel::ClientDataSet& ds) {
@@ -339,7 +342,7 @@ void TfNewObj::SaveExecute() {
     for (cdsNewObj->first(); !cdsNewObj->eof(); cdsNewObj->next()) {
         ShowPrgForm(this, ++n, count, TxtUpdatingData, -1, -1);
         if (cdsNewObj->fieldByName(FFlag)->asBoolean())
-            DM->rsCA->call(QStringLiteral("CH_Checked"),
+            DM->rsCA->call(names::method::CH_Checked,
                            {cdsNewObj->fieldByName(FID)->value(), cdsNewObj->fieldByName(FObjID)->value()});
     }
 }
@@ -384,9 +387,8 @@ void TfNewObj::DelExecute() {
                                    text, ravel::MessageButton::Yes | ravel::MessageButton::No) !=
         ravel::MessageButton::Yes)
         return;
-    const Value answer =
-        DM->rsCA->call(QStringLiteral("CH_Deleted"),
-                       {cdsNewObj->fieldByName(FID)->value(), cdsNewObj->fieldByName(FObjID)->value()});
+    const Value answer = DM->rsCA->call(names::method::CH_Deleted, {cdsNewObj->fieldByName(FID)->value(),
+                                                                    cdsNewObj->fieldByName(FObjID)->value()});
     if (answer.isNumeric() && answer.toInt() == 1)
         cdsNewObj->deleteRecord();
     updateActions();

@@ -3,6 +3,7 @@
 #include "catalogs/CaTexts.h"
 #include "catalogs/uFormApi_Obj.h"
 #include "catalogs/uFormApi_Ware.h"
+#include "common/Names.h"
 #include "core/GridLayout.h"
 #include "core/RegKeyPath.h"
 #include "platform/data/ClientDataSet.h"
@@ -19,6 +20,7 @@
 #include <QVBoxLayout>
 
 using ravel::Value;
+namespace names = ravel::names;
 
 namespace {
 
@@ -43,7 +45,7 @@ TfObjList::ChooserFn& TfObjList::chooser() {
             TSelectedObj obj;
             obj.ID = id;
             obj.ObjType = static_cast<quint8>(id.isNull() ? 0 : kind);
-            const int business = bsn.isNumeric() ? static_cast<int>(bsn.toInt()) : -13;
+            const int business = bsn.isNumeric() ? static_cast<int>(bsn.toInt()) : names::id::AllBusinesses;
             if (!SelectUnivObject(nullptr, business, obj, Value(), static_cast<quint16>(1u << kind)))
                 return false;
             id = obj.ID;

@@ -3,6 +3,7 @@
 #include "catalogs/CaContactsComments.h"
 #include "catalogs/CaTexts.h"
 #include "catalogs/uFormApi_CA.h"
+#include "common/Names.h"
 #include "core/GridLayout.h"
 #include "core/GridServices.h"
 #include "core/RegKeyPath.h"
@@ -18,6 +19,7 @@
 #include <QVBoxLayout>
 
 using ravel::Value;
+namespace names = ravel::names;
 
 namespace {
 const QString FId = QStringLiteral("id_Repr");
@@ -27,7 +29,7 @@ TfRepSelector::TfRepSelector(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("fRepSelector"));
     cdsReprSelector = new ravel::ClientDataSet(this);
     if (DM)
-        cdsReprSelector->setProvider(DM->rsCA, CaTexts::dsReprSelector);
+        cdsReprSelector->setProvider(DM->rsCA, names::provider::dsReprSelector);
     aNew = new QAction(CaTexts::aNew, this);
     aNew->setObjectName(QStringLiteral("aNew"));
     aProperty = new QAction(CaTexts::aProperty, this);

@@ -1,12 +1,13 @@
 #include "catalogs/TfReprGroup.h"
 
+#include "common/Names.h"
 #include "platform/ui/DialogService.h"
 
 #include <QInputDialog>
 
 using namespace ravel;
 
-TfReprGroup::TfReprGroup(QWidget* parent) : TfGroupTree(parent, 1, QStringLiteral("dsReprGroup")) {
+TfReprGroup::TfReprGroup(QWidget* parent) : TfGroupTree(parent, 1, names::provider::dsReprGroup) {
     setObjectName(QStringLiteral("fReprGroup1"));
     assemble({aNew, aProperty, aDelete, aRefreshe}, {aNew, aDelete, nullptr, aProperty});
     OrgTreeViewChange();

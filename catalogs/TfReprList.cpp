@@ -4,6 +4,7 @@
 #include "catalogs/CaFormCommon.h"
 #include "catalogs/CaTexts.h"
 #include "catalogs/uFormApi_CA.h"
+#include "common/Names.h"
 #include "core/GridLayout.h"
 #include "core/GridServices.h"
 #include "core/RegKeyPath.h"
@@ -25,6 +26,7 @@
 #include <QVBoxLayout>
 
 using ravel::Value;
+namespace names = ravel::names;
 
 namespace {
 const QString FId = QStringLiteral("id_Repr");
@@ -35,7 +37,7 @@ TfReprList::TfReprList(QWidget* parent) : QWidget(parent) {
     cdsPepr = new ravel::ClientDataSet(this);
     cdsPepr->setObjectName(QStringLiteral("cdsPepr"));
     if (DM)
-        cdsPepr->setProvider(DM->rsCA, CaTexts::dsPepr);
+        cdsPepr->setProvider(DM->rsCA, names::provider::dsPepr);
     cdsPepr->onFilterRecord = [this](ravel::ClientDataSet& ds) {
         const QString f = m_filter.trimmed().toUpper();
         return f.isEmpty() || ds.fieldByName(QStringLiteral("Name"))->asString().toUpper().contains(f);
@@ -203,5 +205,5 @@ void TfReprList::deleteRepr() {
         for (int row : marked)
             ids.append(cdsPepr->valueAt(row, f));
     }
-    CaForm::callForEach(CaTexts::mReprDel, ids, [this] { refresh(); });
+    CaForm::callForEach(names::method::CA_ReprDel, ids, [this] { refresh(); });
 }

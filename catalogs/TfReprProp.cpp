@@ -5,6 +5,7 @@
 #include "catalogs/CaTexts.h"
 #include "catalogs/TfCntrAgentProp.h"
 #include "catalogs/uFormApi_CA.h"
+#include "common/Names.h"
 #include "core/Openers.h"
 #include "core/ServerTrans.h"
 #include "core/TDM.h"
@@ -32,6 +33,7 @@
 
 using CaForm::trimmedOrNull;
 using ravel::Value;
+namespace names = ravel::names;
 
 namespace {
 
@@ -51,9 +53,9 @@ TfReprProp::TfReprProp(QWidget* parent) : QWidget(parent) {
     cdsReprComment = new ravel::ClientDataSet(this);
     cdsReprContact = new ravel::ClientDataSet(this);
     if (DM) {
-        cdsReprProp->setProvider(DM->rsCA, CaTexts::dsReprProp);
-        cdsReprComment->setProvider(DM->rsCA, CaTexts::dsReprComment);
-        cdsReprContact->setProvider(DM->rsCA, CaTexts::dsReprContact);
+        cdsReprProp->setProvider(DM->rsCA, names::provider::dsReprProp);
+        cdsReprComment->setProvider(DM->rsCA, names::provider::dsReprComment);
+        cdsReprContact->setProvider(DM->rsCA, names::provider::dsReprContact);
     }
     pcCA = new QTabWidget(this);
     pcCA->setObjectName(QStringLiteral("pcCA"));
@@ -248,7 +250,7 @@ void TfReprProp::SetContrAgent(const Value& counterparty) {
     if (m_id != -1)
         return;
     QVector<Value> args{counterparty, Value(), Value()};
-    DM->rsCA->call(CaTexts::mCAGetProp, args);
+    DM->rsCA->call(names::method::CA_CAGetProp, args);
     setField(QStringLiteral("id_ContrAgent"), counterparty);
     setField(QStringLiteral("CAName"), args[1]);
     cdsReprProp->post();
@@ -320,7 +322,7 @@ bool TfReprProp::Validate() {
     }
     // The counterparty the record names: a new one's, or an existing one's own.
     QVector<Value> args{recordCounterparty(), name.trimmed(), Value(m_id)};
-    if (DM->rsCA->call(CaTexts::mCheckRepr, args).toInt() == -1) {
+    if (DM->rsCA->call(names::method::UN_Check_CA_Repr, args).toInt() == -1) {
         ravel::DialogService::error(QStringLiteral("Представитель с таким названием у контрагента \"") +
                                         DBEdit5->text() + QStringLiteral("\" уже существует. Измените его"),
                                     CaTexts::CapNameExists, this);
@@ -375,7 +377,7 @@ bool TfReprProp::Save() {
                                     addr,        descr,        business,       send,
                                     req("BIK"),  req("Bank"),  req("AccName"), req("CorAccNAme"),
                                     req("OKPO"), req("INN"),   req("KPP")};
-                const qint64 id = DM->rsCA->call(CaTexts::mReprAdd, args).toInt();
+                const qint64 id = DM->rsCA->call(names::method::ReprAdd, args).toInt();
                 if (id == -1)
                     throw ravel::Error(CaTexts::TxtPropSaveError);
                 m_id = static_cast<int>(id);
@@ -385,7 +387,7 @@ bool TfReprProp::Save() {
                                     blocked,     addr,        descr,          send,
                                     req("BIK"),  req("Bank"), req("AccName"), req("CorAccNAme"),
                                     req("OKPO"), req("INN"),  req("KPP")};
-                if (DM->rsCA->call(CaTexts::mReprEdit, args).toInt() != 1)
+                if (DM->rsCA->call(names::method::ReprEdit, args).toInt() != 1)
                     throw ravel::Error(CaTexts::TxtPropSaveError);
             }
         });

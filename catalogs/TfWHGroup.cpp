@@ -1,12 +1,13 @@
 #include "catalogs/TfWHGroup.h"
 
 #include "catalogs/TFrmuInputQuery_Grp.h"
+#include "common/Names.h"
 
 #include <QAction>
 
 using namespace ravel;
 
-TfWHGroup::TfWHGroup(QWidget* parent) : TfGroupTree(parent, 3, QStringLiteral("dsWHGroup")) {
+TfWHGroup::TfWHGroup(QWidget* parent) : TfGroupTree(parent, 3, names::provider::dsWHGroup) {
     setObjectName(QStringLiteral("fWHGroup1"));
     aArc = new QAction(QStringLiteral("Движение по складам - расширенное"), this);
     aArc->setObjectName(QStringLiteral("aArc"));

@@ -1,6 +1,7 @@
 #include "catalogs/TfWareCtgTree.h"
 
 #include "catalogs/uFormApi_Ware.h"
+#include "common/Names.h"
 #include "core/OptionFlags.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
@@ -18,6 +19,7 @@
 #include <memory>
 
 using ravel::Value;
+namespace names = ravel::names;
 
 namespace {
 
@@ -115,9 +117,9 @@ TfWareCtgTree::TfWareCtgTree(QWidget* parent) : QWidget(parent) {
     connect(aRefreshe, &QAction::triggered, this, &TfWareCtgTree::aRefresheExecute);
 
     if (DM) {
-        cdsCtg_Goods2.setProvider(DM->rsCA, QStringLiteral("dsCtg_Goods"));
-        cdsUnGoods.setProvider(DM->rsCA, QStringLiteral("dsUnGoods"));
-        cdsGoods.setProvider(DM->rsCA, QStringLiteral("dsGoods"));
+        cdsCtg_Goods2.setProvider(DM->rsCA, names::provider::dsCtg_Goods);
+        cdsUnGoods.setProvider(DM->rsCA, names::provider::dsUnGoods);
+        cdsGoods.setProvider(DM->rsCA, names::provider::dsGoods);
     }
 }
 
@@ -178,7 +180,7 @@ void TfWareCtgTree::Init(const Value& category, const Value& business, const Val
         qDeleteAll(FBsnList);
         FBsnList.clear();
         try {
-            if (business.isNull() || business.toInt() != -13) {
+            if (business.isNull() || business.toInt() != names::id::AllBusinesses) {
                 LoadLevel(nullptr, business, Value());
             } else {
                 DM->LoadBusinesses(FBsnList, DM->id_User, Value(1));
@@ -435,7 +437,7 @@ void TfWareCtgTree::aDelExecute() {
             ravel::MessageButton::Yes | ravel::MessageButton::No) != ravel::MessageButton::Yes)
         return;
     QVector<Value> args{id};
-    const Value answer = DM->rsCA->call(QStringLiteral("PL_Ctg_GoodsDel"), args);
+    const Value answer = DM->rsCA->call(names::method::PL_Ctg_GoodsDel, args);
     // Only a deletion the server made changes the parent's count.
     if (answer.toInt() != 1)
         return;

@@ -1,12 +1,14 @@
 #include "catalogs/WareCtgPropModel.h"
 
 #include "catalogs/uFormApi_Ware.h"
+#include "common/Names.h"
 #include "core/ServerTrans.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
 
 using ravel::Value;
+namespace names = ravel::names;
 
 namespace {
 const QChar Slash(u'/');
@@ -14,7 +16,7 @@ const QChar Slash(u'/');
 
 WareCtgPropModel::WareCtgPropModel() {
     if (DM)
-        cdsCtgGoodsProp.setProvider(DM->rsCA, QStringLiteral("dsCtgGoodsProp"));
+        cdsCtgGoodsProp.setProvider(DM->rsCA, names::provider::dsCtgGoodsProp);
 }
 
 void WareCtgPropModel::load(qint64 id, qint64 business, const Value& parent) {
@@ -33,7 +35,7 @@ void WareCtgPropModel::load(qint64 id, qint64 business, const Value& parent) {
     cdsCtgGoodsProp.fieldByName(QStringLiteral("id_BaseCtg_Goods"))->setValue(m_parent);
     if (!m_parent.isNull()) {
         QVector<Value> args{Value(0), m_parent, Value()};
-        if (DM->rsCA->call(QStringLiteral("CtgByID"), args).toBool())
+        if (DM->rsCA->call(names::method::CtgByID, args).toBool())
             cdsCtgGoodsProp.fieldByName(QStringLiteral("ParentName"))->setValue(args[2]);
     }
     cdsCtgGoodsProp.post();
@@ -96,7 +98,7 @@ ModelCheck WareCtgPropModel::check() {
     QVector<Value> unique{Value(1), Value(m_business),
                           cdsCtgGoodsProp.fieldByName(QStringLiteral("id_BaseCtg_Goods"))->value(),
                           Value(text), m_id};
-    if (DM->rsCA->call(QStringLiteral("UN_Check_Ctg_Ware"), unique).toInt() == -1)
+    if (DM->rsCA->call(names::method::UN_Check_Ctg_Ware, unique).toInt() == -1)
         return ModelCheck::fail(CapCtgNameTaken, TxtCtgNameTaken, QStringLiteral("Name"));
     return ModelCheck::ok();
 }
@@ -125,13 +127,13 @@ bool WareCtgPropModel::save() {
         const Value disabled(v("Disabled").toBool());
         if (isNew()) {
             QVector<Value> args{business, parent, name, shortName, disabled};
-            const qint64 id = DM->rsCA->call(QStringLiteral("Ctg_GoodsAdd"), args).toInt();
+            const qint64 id = DM->rsCA->call(names::method::Ctg_GoodsAdd, args).toInt();
             if (id == -1)
                 return false;
             m_id = Value(id);
         } else {
             QVector<Value> args{m_id, business, parent, name, shortName, disabled};
-            if (DM->rsCA->call(QStringLiteral("Ctg_GoodsEdit"), args).toInt() != 1)
+            if (DM->rsCA->call(names::method::Ctg_GoodsEdit, args).toInt() != 1)
                 return false;
         }
         tr.Commit();

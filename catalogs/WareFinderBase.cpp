@@ -1,5 +1,6 @@
 #include "catalogs/WareFinderBase.h"
 
+#include "common/Names.h"
 #include "core/FormPlacement.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
@@ -17,6 +18,7 @@
 #include <QVBoxLayout>
 
 using ravel::Value;
+namespace names = ravel::names;
 
 namespace {
 
@@ -53,8 +55,8 @@ WareFinderBase::WareFinderBase(QWidget* parent, bool withCategoryColumn) : QWidg
     btnChoose->setEnabled(false);
 
     if (DM) {
-        cdsFindGoods.setProvider(DM->rsCA, QStringLiteral("dsFindGoods"));
-        cdsFind_Ctg_Ware.setProvider(DM->rsCA, QStringLiteral("dsFind_Ctg_Ware"));
+        cdsFindGoods.setProvider(DM->rsCA, names::provider::dsFindGoods);
+        cdsFind_Ctg_Ware.setProvider(DM->rsCA, names::provider::dsFind_Ctg_Ware);
     }
     grdWare->setDataSet(&cdsFindGoods);
     grdCtg->setDataSet(&cdsFind_Ctg_Ware);

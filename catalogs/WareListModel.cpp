@@ -1,5 +1,6 @@
 #include "catalogs/WareListModel.h"
 
+#include "common/Names.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
@@ -8,6 +9,7 @@
 #include <cmath>
 
 using ravel::Value;
+namespace names = ravel::names;
 
 namespace {
 
@@ -33,8 +35,8 @@ WareListModel::WareListModel() {
     cdsPriceList_G.setIndexName(QStringLiteral("ixFLAG"));
     cdsPriceList_G.onCalcFields = [this](ravel::ClientDataSet& ds) { stockCalcFields(ds); };
     if (DM) {
-        cdsGoods.setProvider(DM->rsCA, QStringLiteral("dsGoods"));
-        cdsPriceList_G.setProvider(DM->rsCA, QStringLiteral("dsPriceList_G"));
+        cdsGoods.setProvider(DM->rsCA, names::provider::dsGoods);
+        cdsPriceList_G.setProvider(DM->rsCA, names::provider::dsPriceList_G);
     }
 }
 
@@ -79,7 +81,7 @@ void WareListModel::loadWares(const Value& locate, const Value& category, const 
 
 Value WareListModel::categoryOf(const Value& ware) {
     QVector<Value> args{ware};
-    return DM->rsCA->call(QStringLiteral("UN_Sel_PL_GoodsCtg"), args);
+    return DM->rsCA->call(names::method::UN_Sel_PL_GoodsCtg, args);
 }
 
 bool WareListModel::locate(const Value& ware) {
@@ -110,7 +112,7 @@ qint64 WareListModel::wareIdOfCode(const QString& code, qint64 serverAnswer) {
 
 qint64 WareListModel::wareOfCode(const QString& code) {
     QVector<Value> args{Value(code)};
-    return wareIdOfCode(code, DM->rsCA->call(QStringLiteral("CheckGoods"), args).toInt());
+    return wareIdOfCode(code, DM->rsCA->call(names::method::CheckGoods, args).toInt());
 }
 
 void WareListModel::loadStock() {
@@ -165,7 +167,7 @@ ModelCheck WareListModel::checkDelete() {
         return ModelCheck::ok();
     // Asked of the server for every place: a Null warehouse through the data module would ask nothing.
     QVector<Value> args{id, Value(), Value(), Value(), Value(0.0)};
-    const qint64 result = DM->rsCA->call(QStringLiteral("PL_GetDefPriceGoods"), args).toInt();
+    const qint64 result = DM->rsCA->call(names::method::PL_GetDefPriceGoods, args).toInt();
     if (result == -1)
         return ModelCheck::fail(CapCannotDelete, TxtStockQueryFailed);
     if (std::abs(args[4].toDouble()) > StockTolerance)
@@ -178,7 +180,7 @@ bool WareListModel::deleteWare() {
     if (id.isNull())
         return false;
     QVector<Value> args{id};
-    if (DM->rsCA->call(QStringLiteral("PL_GoodsDel"), args).toInt() != 1)
+    if (DM->rsCA->call(names::method::PL_GoodsDel, args).toInt() != 1)
         return false;
     reopenKeepRecord(id);
     return true;

@@ -1,6 +1,7 @@
 #include "catalogs/WarePropModel.h"
 
 #include "catalogs/uFormApi_Ware.h"
+#include "common/Names.h"
 #include "core/ServerTrans.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
@@ -9,6 +10,7 @@
 #include <utility>
 
 using ravel::Value;
+namespace names = ravel::names;
 
 namespace {
 
@@ -32,7 +34,7 @@ const std::pair<const char*, QString WareFields::*> TextFields[] = {
 
 WarePropModel::WarePropModel() {
     if (DM)
-        cdsGoodsProp.setProvider(DM->rsCA, QStringLiteral("dsGoodsProp"));
+        cdsGoodsProp.setProvider(DM->rsCA, names::provider::dsGoodsProp);
 }
 
 void WarePropModel::load(const Value& category, qint64 id, qint64 business) {
@@ -54,7 +56,7 @@ void WarePropModel::load(const Value& category, qint64 id, qint64 business) {
     }
     if (!unverified && !m_category.isNull() && m_category.toInt() > 0) {
         QVector<Value> args{Value(0), m_category, Value()};
-        if (DM->rsCA->call(QStringLiteral("CtgByID"), args).toBool())
+        if (DM->rsCA->call(names::method::CtgByID, args).toBool())
             m_categoryName = args[2].toString();
     }
 }
@@ -132,12 +134,12 @@ ModelCheck WarePropModel::check() {
     if (name.trimmed().isEmpty())
         return ModelCheck::fail(TxtNotAllData, TxtNoName, QStringLiteral("Name"));
     QVector<Value> unique{Value(1), m_category, Value(name), m_id};
-    if (DM->rsCA->call(QStringLiteral("UN_Check_Ware"), unique).toInt() == -1)
+    if (DM->rsCA->call(names::method::UN_Check_Ware, unique).toInt() == -1)
         return ModelCheck::fail(CapWareNameTaken, TxtWareNameTaken, QStringLiteral("Name"));
     const QString code = cdsGoodsProp.fieldByName(QStringLiteral("BarCode"))->asString();
     if (!code.trimmed().isEmpty()) {
         QVector<Value> args{Value(code.trimmed())};
-        const qint64 owner = DM->rsCA->call(QStringLiteral("CheckGoods"), args).toInt();
+        const qint64 owner = DM->rsCA->call(names::method::CheckGoods, args).toInt();
         if (owner != -1 && owner != m_id.toInt())
             return ModelCheck::fail(CapCodeUnique,
                                     QStringLiteral("Код ") + code +
@@ -195,12 +197,12 @@ bool WarePropModel::save() {
         if (!isNew()) {
             QVector<Value> args{Value(0), m_id};
             args += values;
-            if (DM->rsCA->call(QStringLiteral("WareEdit"), args).toInt() != 1)
+            if (DM->rsCA->call(names::method::WareEdit, args).toInt() != 1)
                 return false;
         } else {
             QVector<Value> args{Value(0)};
             args += values;
-            const qint64 id = DM->rsCA->call(QStringLiteral("WareAdd"), args).toInt();
+            const qint64 id = DM->rsCA->call(names::method::WareAdd, args).toInt();
             if (id == -1)
                 return false;
             m_id = Value(id);
@@ -214,7 +216,7 @@ bool WarePropModel::save() {
 
 QString WarePropModel::makeCode() {
     QVector<Value> args{m_id};
-    const Value business = DM->rsCA->call(QStringLiteral("UNSel_PL_GoodsInf"), args);
+    const Value business = DM->rsCA->call(names::method::UNSel_PL_GoodsInf, args);
     QString num;
     DM->GetBsnNum(business, num);
     return num + QStringLiteral("-1-") + QStringLiteral("%1").arg(m_id.toInt(), 5, 10, QLatin1Char('0'));

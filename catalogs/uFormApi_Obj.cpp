@@ -15,6 +15,7 @@
 #include "catalogs/TfReprList.h"
 #include "catalogs/TfWare.h"
 #include "catalogs/uFormApi_CA.h"
+#include "common/Names.h"
 #include "core/Openers.h"
 #include "core/TMainForm.h"
 #include "platform/data/ClientDataSet.h"
@@ -29,6 +30,7 @@
 #include <QPushButton>
 
 using ravel::Value;
+namespace names = ravel::names;
 
 namespace {
 
@@ -206,7 +208,7 @@ void RegisterObjectCommands() {
         .set([](QWidget* owner, int mask, const Value& bsn, int& id, QString& name) {
             TSelectedObj obj;
             obj.ID = Value();
-            const int business = bsn.isNumeric() ? static_cast<int>(bsn.toInt()) : -13;
+            const int business = bsn.isNumeric() ? static_cast<int>(bsn.toInt()) : names::id::AllBusinesses;
             if (!SelectUnivObject(owner, business, obj, Value(), static_cast<quint16>(mask)))
                 return false;
             id = static_cast<int>(obj.ID.toInt());

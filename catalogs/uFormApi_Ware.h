@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Funcs.h"
+#include "common/Names.h"
 #include "platform/data/Value.h"
 
 #include <QString>
@@ -35,7 +36,7 @@ using WareMeasurePicker =
 WareMeasurePicker& wareMeasurePicker();
 
 /// The fixed id of the node of wares awaiting approval.
-inline constexpr qint64 UnverifiedWares = -13;
+inline constexpr qint64 UnverifiedWares = ravel::names::id::UnverifiedWares;
 /// The right that creating and editing wares and categories needs.
 inline constexpr int WareRight = ravel::func::WaresArchiving;
 

@@ -1,5 +1,6 @@
 #include "core/InputBoxes.h"
 
+#include "common/Names.h"
 #include "core/RegKeyPath.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/NumberParser.h"
@@ -26,6 +27,7 @@
 
 using ravel::DialogService;
 using ravel::Value;
+namespace names = ravel::names;
 
 namespace {
 
@@ -594,7 +596,7 @@ TFrmInputBoxObj::TFrmInputBoxObj(QWidget* parent, ravel::DataProvider* connectio
 
     cdsObj = new ravel::ClientDataSet(this);
     cdsObj->setObjectName(QStringLiteral("cdsObj"));
-    cdsObj->setProvider(connection, QStringLiteral("dsObj"));
+    cdsObj->setProvider(connection, names::provider::dsObj);
     cdsObj->addField(QStringLiteral("ID"), ravel::FieldType::Integer);
     cdsObj->addField(QStringLiteral("Name"), ravel::FieldType::String, 255)
         ->setDisplayLabel(QStringLiteral("Наименование"));

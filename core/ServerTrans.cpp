@@ -1,9 +1,9 @@
 #include "core/ServerTrans.h"
 
+#include "common/Names.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DisplayFormat.h"
-#include "platform/net/ServerObjects.h"
 #include "platform/net/SocketConnection.h"
 
 #include <utility>
@@ -11,8 +11,6 @@
 using namespace ravel;
 
 namespace {
-
-constexpr qint64 kNoParent = -888;
 
 SocketConnection* mainConnection(SocketConnection* c) {
     return c ? c : DM ? DM->rsCA : nullptr;
@@ -128,15 +126,15 @@ QString formatNumber(const Value& v, const QString& format) {
 } // namespace
 
 void BeginServerTrans(SocketConnection* connection) {
-    callTrans(connection, BeginTransMain);
+    callTrans(connection, names::method::BeginTruns);
 }
 
 void CommitServerTrans(SocketConnection* connection) {
-    callTrans(connection, CommitTransMethod);
+    callTrans(connection, names::method::CommitTrans);
 }
 
 void RollbackServerTrans(SocketConnection* connection) {
-    callTrans(connection, RollbackTransMethod);
+    callTrans(connection, names::method::RollbackTrans);
 }
 
 ServerTransGuard::ServerTransGuard(SocketConnection* connection) : m_connection(mainConnection(connection)) {
@@ -247,7 +245,7 @@ void ReloadKeepingRows(ClientDataSet& ds, const QString& paramName, const QStrin
         }
     }
     ds.close();
-    ds.setParam(QStringLiteral("@") + paramName, Value(kNoParent));
+    ds.setParam(QStringLiteral("@") + paramName, Value(names::id::NoParent));
     ds.open();
     while (!ds.isEmpty()) {
         ds.first();

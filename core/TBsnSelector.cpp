@@ -1,5 +1,6 @@
 #include "core/TBsnSelector.h"
 
+#include "common/Names.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/SocketConnection.h"
@@ -12,6 +13,7 @@
 #include <QVBoxLayout>
 
 using ravel::Value;
+namespace names = ravel::names;
 
 namespace {
 const QString FieldId = QStringLiteral("id_business");
@@ -26,7 +28,7 @@ TBsnSelector::TBsnSelector(QWidget* parent) : QDialog(parent) {
     cdsBsn = new ravel::ClientDataSet(this);
     cdsBsn->setObjectName(QStringLiteral("cdsBsn"));
     if (DM)
-        cdsBsn->setProvider(DM->rsCA, QStringLiteral("dsBsnByFunc"));
+        cdsBsn->setProvider(DM->rsCA, names::provider::dsBsnByFunc);
 
     DBGrid1 = new ravel::DataGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));

@@ -1,13 +1,15 @@
 #include "core/TDM.h"
 
+#include "common/Names.h"
 #include "core/OptionFlags.h"
 #include "core/TLogInForm.h"
 #include "core/TSettings.h"
 #include "core/TSplashForm.h"
-#include "platform/net/ServerObjects.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WaitCursor.h"
+
+namespace names = ravel::names;
 
 TDM* DM = nullptr;
 
@@ -24,8 +26,11 @@ QString ComposeConnectionError(const QString& message, const QString& host, cons
 }
 
 TDM::TDM(QObject* parent) : QObject(parent) {
-    rsCA = new ravel::SocketConnection(ravel::MainServiceName, this);
-    rsFlt = new ravel::SocketConnection(ravel::FilterServiceName, this);
+    namespace method = ravel::names::method;
+    rsCA = new ravel::SocketConnection(ravel::names::MainObject, this);
+    rsCA->setTransactionMethods({method::BeginTruns}, {method::CommitTrans, method::RollbackTrans});
+    rsFlt = new ravel::SocketConnection(ravel::names::FilterObject, this);
+    rsFlt->setTransactionMethods({method::BeginTrans}, {method::CommitTrans, method::RollbackTrans});
     DM = this;
 }
 
@@ -85,12 +90,12 @@ void TDM::attemptLogin(TLogInForm& form, bool* refused) {
     Password = form.password();
 
     if (!settings.DBName.isEmpty()) {
-        rsCA->call(QStringLiteral("LC_SetBaseName"), {settings.DBName});
+        rsCA->call(names::method::LC_SetBaseName, {settings.DBName});
         // A filter connection that did not open has no base to choose; one that cannot choose it is closed,
         // so that the universal filter reports the lost connection instead of reading another base.
         if (rsFlt->connected()) {
             try {
-                rsFlt->call(QStringLiteral("LC_SetBaseName"), {settings.DBName});
+                rsFlt->call(names::method::LC_SetBaseName, {settings.DBName});
             } catch (const std::exception&) {
                 rsFlt->close();
             }
@@ -101,7 +106,7 @@ void TDM::attemptLogin(TLogInForm& form, bool* refused) {
             if (!c->connected())
                 continue;
             try {
-                c->call(QStringLiteral("SetBaseName"), {settings.SVCName, settings.SAName, settings.SAP});
+                c->call(names::method::SetBaseName, {settings.SVCName, settings.SAName, settings.SAP});
             } catch (const std::exception&) {
             }
         }
@@ -109,11 +114,11 @@ void TDM::attemptLogin(TLogInForm& form, bool* refused) {
 
     // An error of the main server's own login is a connection error: without the main server nothing
     // after the login could work.
-    const bool mainRefused = rsCA->call(QStringLiteral("DoLogin"), {UserID, Password}).toInt() != 1;
+    const bool mainRefused = rsCA->call(names::method::DoLogin, {UserID, Password}).toInt() != 1;
     bool filterRefused = false;
     if (!mainRefused && rsFlt->connected()) {
         try {
-            filterRefused = rsFlt->call(QStringLiteral("DoLogin"), {UserID, Password}).toInt() != 1;
+            filterRefused = rsFlt->call(names::method::DoLogin, {UserID, Password}).toInt() != 1;
         } catch (const std::exception&) {
         }
     }
@@ -121,10 +126,10 @@ void TDM::attemptLogin(TLogInForm& form, bool* refused) {
     if (*refused)
         return;
 
-    FIO = rsCA->call(QStringLiteral("FIO")).toString();
-    id_User = rsCA->call(QStringLiteral("id_User"));
+    FIO = rsCA->call(names::method::FIO).toString();
+    id_User = rsCA->call(names::method::id_User);
     try {
-        isPPP = rsCA->call(QStringLiteral("isPPP")).toBool();
+        isPPP = rsCA->call(names::method::isPPP).toBool();
     } catch (const std::exception&) {
     }
     WriteUserID(UserID);
@@ -134,14 +139,14 @@ void TDM::attemptLogin(TLogInForm& form, bool* refused) {
 
 void TDM::restoreSession(ravel::SocketConnection& c) const {
     if (!settings.DBName.isEmpty())
-        c.call(QStringLiteral("LC_SetBaseName"), {settings.DBName});
+        c.call(names::method::LC_SetBaseName, {settings.DBName});
     if (!settings.SVCName.isEmpty()) {
         try {
-            c.call(QStringLiteral("SetBaseName"), {settings.SVCName, settings.SAName, settings.SAP});
+            c.call(names::method::SetBaseName, {settings.SVCName, settings.SAName, settings.SAP});
         } catch (const std::exception&) {
         }
     }
-    if (c.call(QStringLiteral("DoLogin"), {UserID, Password}).toInt() != 1)
+    if (c.call(names::method::DoLogin, {UserID, Password}).toInt() != 1)
         throw ravel::ConnectionError(QStringLiteral("Сервер приложений не принял повторный вход"));
 }
 
@@ -186,7 +191,7 @@ void TDM::LoadBusinesses(QList<TBsnObj*>& list, const ravel::Value& userId, cons
         delete list.takeLast();
     ravel::Params params{
         {QStringLiteral("@RETURN_VALUE"), ravel::Value()}, {ParamUser, userId}, {ParamUID, uid}};
-    const ravel::DataPacket packet = rsCA->openProvider(QStringLiteral("dsBsnByFunc"), params);
+    const ravel::DataPacket packet = rsCA->openProvider(names::provider::dsBsnByFunc, params);
     const int idCol = packet.fieldIndex(QStringLiteral("id_business"));
     const int nameCol = packet.fieldIndex(QStringLiteral("Name"));
     for (const ravel::Row& r : packet.rows)

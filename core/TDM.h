@@ -75,8 +75,7 @@ public:
     void GetUnopenedDays(QString& names);
     void GetWorkDate(int mode, ravel::Value& date);
 
-    // Operation buffers: -13 is the local one.
-    static constexpr qint64 LocalBuffer = -13;
+    // Operation buffers: ravel::names::id::LocalBuffer is the local one.
     void AddToBuffer(ravel::ClientDataSet& source, qint64 id_Buff);
     void AddToLocalBuffer(ravel::ClientDataSet& source);
     void AddToServerBuffer(ravel::ClientDataSet& source, qint64 id_Buff);

@@ -1,13 +1,15 @@
 #include "core/TDM.h"
+
+#include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
 
 #include <QApplication>
 
+namespace names = ravel::names;
+
 namespace {
-const QString MethodUserRights = QStringLiteral("Rights_GetUserRights");
-const QString MethodFuncName = QStringLiteral("Rights_GetFuncName");
 const QString TxtNoRight = QStringLiteral("У вас нет прав на операцию ");
 const QString TxtInBusiness = QStringLiteral(" в бизнесе ");
 const QString CapNoRight = QStringLiteral("Нет прав!!!");
@@ -15,7 +17,7 @@ const QString CapNoRight = QStringLiteral("Нет прав!!!");
 
 bool TDM::HasRight(int func, const ravel::Value& bsn) {
     try {
-        return rsCA->call(MethodUserRights, {func, bsn, id_User}).toInt() >= 1;
+        return rsCA->call(names::method::Rights_GetUserRights, {func, bsn, id_User}).toInt() >= 1;
     } catch (const std::exception&) {
         // Menus ask before anything is shown: a server that cannot answer simply grants nothing.
         return false;
@@ -25,7 +27,7 @@ bool TDM::HasRight(int func, const ravel::Value& bsn) {
 void TDM::CheckRight(int func, const ravel::Value& bsn, bool) {
     if (HasRight(func, bsn))
         return;
-    const QString funcName = rsCA->call(MethodFuncName, {func}).toString();
+    const QString funcName = rsCA->call(names::method::Rights_GetFuncName, {func}).toString();
     QString bsnName;
     GetBsnName(bsn, bsnName);
     QString text = TxtNoRight + QLatin1Char('"') + funcName + QLatin1Char('"');

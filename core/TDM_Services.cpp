@@ -1,6 +1,7 @@
 #include "core/OptionFlags.h"
 #include "core/TDM.h"
 
+#include "common/Names.h"
 #include "core/Openers.h"
 #include "core/ServerTrans.h"
 #include "platform/data/Field.h"
@@ -26,6 +27,7 @@ using ravel::Field;
 using ravel::FieldType;
 using ravel::NumberParser;
 using ravel::Value;
+namespace names = ravel::names;
 
 namespace {
 
@@ -151,7 +153,7 @@ void TDM::GetBsnName(const Value& bsn, QString& name) {
     if (bsn.isNull())
         return;
     QVector<Value> args{bsn, Value()};
-    if (rsCA->call(QStringLiteral("BsnByID"), args).toInt() == 1)
+    if (rsCA->call(names::method::BsnByID, args).toInt() == 1)
         name = args[1].toString();
 }
 
@@ -160,7 +162,7 @@ void TDM::GetBsnNum(const Value& bsn, QString& num) {
     if (bsn.isNull())
         return;
     QVector<Value> args{bsn, Value()};
-    if (rsCA->call(QStringLiteral("BsnNumByID"), args).toInt() == 1)
+    if (rsCA->call(names::method::BsnNumByID, args).toInt() == 1)
         num = args[1].toString();
 }
 
@@ -170,7 +172,7 @@ int TDM::GetDefPrice(qint64 id_Goods, const Value& warehouse, Value& price, Valu
     if (warehouse.isNull())
         return 0;
     QVector<Value> args{id_Goods, warehouse, Value(), Value(), amount};
-    const int answer = static_cast<int>(rsCA->call(QStringLiteral("PL_GetDefPriceGoods"), args).toInt());
+    const int answer = static_cast<int>(rsCA->call(names::method::PL_GetDefPriceGoods, args).toInt());
     price = args[2].isNull() ? Value(0) : args[2];
     extra = args[3];
     amount = args[4].toDouble();
@@ -178,25 +180,25 @@ int TDM::GetDefPrice(qint64 id_Goods, const Value& warehouse, Value& price, Valu
 }
 
 bool TDM::SingleAcc(Value& name, Value& id, Value& bsnName, Value& bsn) {
-    return singleObject(rsCA, QStringLiteral("SnglObj_Acc"), id_User, name, id, bsnName, bsn);
+    return singleObject(rsCA, names::method::SnglObj_Acc, id_User, name, id, bsnName, bsn);
 }
 
 bool TDM::SingleCA(Value& name, Value& id, Value& bsnName, Value& bsn) {
-    return singleObject(rsCA, QStringLiteral("SnglObj_CA"), id_User, name, id, bsnName, bsn);
+    return singleObject(rsCA, names::method::SnglObj_CA, id_User, name, id, bsnName, bsn);
 }
 
 bool TDM::SingleMN(Value& name, Value& id, Value& bsnName, Value& bsn) {
-    return singleObject(rsCA, QStringLiteral("SnglObj_MN"), id_User, name, id, bsnName, bsn);
+    return singleObject(rsCA, names::method::SnglObj_MN, id_User, name, id, bsnName, bsn);
 }
 
 bool TDM::SingleWH(Value& name, Value& id, Value& bsnName, Value& bsn) {
-    return singleObject(rsCA, QStringLiteral("SnglObj_wh"), id_User, name, id, bsnName, bsn);
+    return singleObject(rsCA, names::method::SnglObj_wh, id_User, name, id, bsnName, bsn);
 }
 
 bool TDM::GetDefOrg(qint64 bsn, DefOrg& org) {
     QVector<Value> args{Value(bsn)};
     args.resize(10);
-    if (rsCA->call(QStringLiteral("GetDefOrg"), args).toInt() != 1)
+    if (rsCA->call(names::method::GetDefOrg, args).toInt() != 1)
         return false;
     Value* out[] = {&org.id_Doc_Org, &org.Name, &org.INN,  &org.KPP,    &org.Chief,
                     &org.Accountant, &org.OKPO, &org.OKPD, &org.Address};
@@ -206,7 +208,7 @@ bool TDM::GetDefOrg(qint64 bsn, DefOrg& org) {
 }
 
 bool TDM::GetOnlyAccount(qint64 bsn, qint64& id_Acc, QString& name) {
-    bindShared(cdsAccs, QStringLiteral("dsGetAccs"));
+    bindShared(cdsAccs, names::provider::dsGetAccs);
     cdsAccs.close();
     cdsAccs.setParam(QStringLiteral("@ID_Business"), bsn);
     cdsAccs.setParam(QStringLiteral("@id_Group"), Value());
@@ -224,7 +226,7 @@ bool TDM::GetOnlyAccount(qint64 bsn, qint64& id_Acc, QString& name) {
 void TDM::GetUnopenedDays(QString& names) {
     names.clear();
     try {
-        bindShared(cdsClsdDayList, QStringLiteral("dsClsdDayList"));
+        bindShared(cdsClsdDayList, names::provider::dsClsdDayList);
         cdsClsdDayList.close();
         cdsClsdDayList.setParam(ParamUser, id_User);
         cdsClsdDayList.open();
@@ -272,7 +274,7 @@ void TDM::createLocalBuffer() {
 }
 
 void TDM::AddToBuffer(ClientDataSet& source, qint64 id_Buff) {
-    if (id_Buff == LocalBuffer)
+    if (id_Buff == names::id::LocalBuffer)
         AddToLocalBuffer(source);
     else
         AddToServerBuffer(source, id_Buff);
@@ -292,7 +294,7 @@ void TDM::AddToLocalBuffer(ClientDataSet& source) {
 }
 
 void TDM::AddToServerBuffer(ClientDataSet& source, qint64 id_Buff) {
-    bindShared(cdsOPBuff, QStringLiteral("dsOPBuff"));
+    bindShared(cdsOPBuff, names::provider::dsOPBuff);
     if (cdsOPBuff.param(ParamBuff).toInt() != id_Buff || cdsOPBuff.param(ParamBuff).isNull()) {
         cdsOPBuff.close();
         cdsOPBuff.setParam(ParamBuff, id_Buff);
@@ -318,7 +320,7 @@ void TDM::DeleteFromBuffer(ClientDataSet& buffer) {
 
 void TDM::FillDocOrgCombo(int mode, QComboBox& combo, ClientDataSet* data, const QString& field,
                           const Value& detailType, const Value& id_Doc_Org) {
-    bindShared(cdsDList, QStringLiteral("dsOrgDet"));
+    bindShared(cdsDList, names::provider::dsOrgDet);
     cdsDList.close();
     cdsDList.setParam(QStringLiteral("@id_Doc_Org"), id_Doc_Org);
     cdsDList.setParam(QStringLiteral("@DT"), detailType);
@@ -352,7 +354,7 @@ void TDM::FillDocOrgCombo(int mode, QComboBox& combo, ClientDataSet* data, const
 }
 
 QStringList TDM::FillDocOrgPickList(ClientDataSet* data, const QString& field, qint64 id_Doc_Org, int mode) {
-    bindShared(cdsDList, QStringLiteral("dsOrgDet"));
+    bindShared(cdsDList, names::provider::dsOrgDet);
     cdsDList.close();
     cdsDList.setParam(QStringLiteral("@id_Doc_Org"), id_Doc_Org);
     cdsDList.setParam(QStringLiteral("@DT"), 1);
@@ -536,7 +538,7 @@ void TDM::FillRateMenu(qint64 bsn, QMenu& menu) {
     if (!menu.actions().isEmpty() || !menu.menuAction()->isVisible())
         return;
     menu.setProperty("tag", bsn);
-    bindShared(cdsCur, QStringLiteral("dsCur2"));
+    bindShared(cdsCur, names::provider::dsCur2);
     cdsCur.close();
     cdsCur.setParam(QStringLiteral("@id_Bsn"), bsn);
     cdsCur.setParam(QStringLiteral("@AvForPay"), true);

@@ -1,6 +1,7 @@
 #include "core/TMainForm.h"
 
 #include "common/Funcs.h"
+#include "common/Names.h"
 #include "core/AppLook.h"
 #include "core/ErrorLog.h"
 #include "core/FormPlacement.h"
@@ -34,13 +35,13 @@
 TMainForm* MainWindowHandle = nullptr;
 
 using ravel::Value;
+namespace names = ravel::names;
 
 namespace {
 
 constexpr int StatusPanels = 4;
 // The part of the screen a main window without a usable stored placement takes.
 constexpr double DefaultScreenShare = 0.8;
-constexpr int AllBusinesses = -13;
 const QString PlacementKey = QStringLiteral("MainForm");
 
 struct CommandDef {
@@ -637,7 +638,7 @@ void TMainForm::windowMessage(ravel::WindowMessage& message) {
 
 void TMainForm::SelectObjectHook(QWidget* owner, int& id, QString& name, bool& flag2, bool& selected,
                                  const Value& objType, const Value& bsn) {
-    const Value business = bsn.isNull() ? Value(AllBusinesses) : bsn;
+    const Value business = bsn.isNull() ? Value(names::id::AllBusinesses) : bsn;
     MainPicker picker = MainPicker::SelectUnivObject;
     int arg = 0;
     switch (objType.toInt()) {

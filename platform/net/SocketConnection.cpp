@@ -1,7 +1,5 @@
 #include "platform/net/SocketConnection.h"
 
-#include "platform/net/ServerObjects.h"
-
 #include <QDeadlineTimer>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -194,9 +192,9 @@ QByteArray SocketConnection::newRetryKey()
 net::Reply SocketConnection::exchangeResending(net::Request& request,
                                                const std::function<void(net::Reply&&)>& onPartial)
 {
-    // A held transaction dies with its session: a resend would apply the write outside it. Rows already
-    // handed on would come twice.
-    const bool mayResend = m_restore && !m_restoring && m_held == 0;
+    // A held transaction dies with its session: a resend would apply the write outside it, and without the
+    // transaction methods there is no telling whether one is open. Rows already handed on would come twice.
+    const bool mayResend = m_restore && !m_restoring && !m_beginMethods.isEmpty() && m_held == 0;
     bool delivered = false;
     const auto partial = [&](net::Reply&& part) {
         delivered = true;
@@ -222,14 +220,18 @@ net::Reply SocketConnection::exchangeResending(net::Request& request,
     return exchange(request, onPartial);
 }
 
+void SocketConnection::setTransactionMethods(QStringList begin, QStringList end)
+{
+    m_beginMethods = std::move(begin);
+    m_endMethods = std::move(end);
+}
+
 void SocketConnection::noteTransactionCall(const QString& method, bool began)
 {
-    if (method.compare(BeginTransMain, Qt::CaseInsensitive) == 0
-        || method.compare(BeginTransFilter, Qt::CaseInsensitive) == 0) {
+    if (m_beginMethods.contains(method, Qt::CaseInsensitive)) {
         if (began)
             ++m_held;
-    } else if (method.compare(CommitTransMethod, Qt::CaseInsensitive) == 0
-               || method.compare(RollbackTransMethod, Qt::CaseInsensitive) == 0) {
+    } else if (m_endMethods.contains(method, Qt::CaseInsensitive)) {
         // An end that the server refused still ends the level for the caller's guard.
         if (m_held > 0)
             --m_held;

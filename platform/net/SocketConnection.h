@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <initializer_list>
@@ -74,6 +75,10 @@ public:
 
     /// Set after a successful login; empty (the default): a lost connection is reported, never resumed.
     void setSessionRestore(SessionRestore restore) { m_restore = std::move(restore); }
+    /// The server object's methods that begin a level of a held transaction and that end one (names are
+    /// compared without regard to case). Until they are set the connection cannot tell whether a
+    /// transaction is open, and so never resends.
+    void setTransactionMethods(QStringList begin, QStringList end);
     /// Levels of the held transaction this connection began and has not yet ended; a reconnect would lose
     /// them, so no request is resent while one is open.
     int heldTransactions() const { return m_held; }
@@ -111,6 +116,8 @@ private:
     net::FrameReader m_reader;
     quint64 m_nextId = 1;
     SessionRestore m_restore;
+    QStringList m_beginMethods;
+    QStringList m_endMethods;
     bool m_restoring = false;
     bool m_lost = false; // the last drop was a lost connection
     int m_held = 0;

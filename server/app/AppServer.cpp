@@ -1,5 +1,6 @@
 #include "server/app/AppServer.h"
 
+#include "common/Names.h"
 #include "server/app/DescriptorBudget.h"
 #include "server/db/DemoSeed.h"
 #include "server/db/MigrationRunner.h"
@@ -27,8 +28,8 @@ constexpr int MaxRefusing = 32;
 
 AppServer::AppServer(Options options, QObject* parent)
     : QTcpServer(parent), m_options(std::move(options)), m_throttle(m_options.loginThrottle),
-      m_sessionCap(qMax(1, m_options.limits.maxConnections)), m_main(MainServiceName),
-      m_filter(FilterServiceName)
+      m_sessionCap(qMax(1, m_options.limits.maxConnections)), m_main(names::MainObject),
+      m_filter(names::FilterObject)
 {
     registerMainService(m_main);
     if (m_options.extraMain)

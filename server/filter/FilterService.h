@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/net/ServerObjects.h"
-
 namespace ravel::server {
 
 class ServiceRegistry;

@@ -1,5 +1,6 @@
 #include "server/main/AdminFamily.h"
 
+#include "common/Names.h"
 #include "server/db/Statement.h"
 #include "server/main/AdminCommon.h"
 #include "server/main/ArgValue.h"
@@ -22,10 +23,10 @@ namespace {
 const Value Failed(-1);
 
 // (business, var text): 1 and the column's text for a business the user sees, else 0.
-MethodDef businessText(const char* method, const char* column) {
+MethodDef businessText(QLatin1StringView method, const char* column) {
     const QString sql =
         QStringLiteral("SELECT %1 FROM Bsn_Business WHERE id_business = ?").arg(QLatin1String(column));
-    return {.name = QLatin1String(method),
+    return {.name = method,
             .minArgs = 2,
             .maxArgs = 2,
             .handler =
@@ -153,7 +154,7 @@ Value eraseAll(Session& s, QVector<Value>& a) {
 
 ProviderDef businessRecord() {
     return plainParamProvider(
-        QStringLiteral("dsGetBusiness"),
+        names::provider::dsGetBusiness,
         fieldDefs({{"Name", FieldType::String, 50},
                    {"ShortName", FieldType::String, 5},
                    {"Num", FieldType::String, 5},
@@ -234,7 +235,7 @@ void deleteWithDependants(Database& db, const QHash<QString, QVector<ChildLink>>
 
 ProviderDef AdminFamily::businessListProvider() {
     ProviderDef def;
-    def.name = QStringLiteral("dsBsnByFunc");
+    def.name = names::provider::dsBsnByFunc;
     const QVector<FieldDef> fields = fieldDefs({{"id_business", FieldType::AutoInc},
                                                 {"Id_Currency", FieldType::Integer},
                                                 {"Name", FieldType::String, 50},
@@ -312,19 +313,19 @@ void AdminFamily::eraseBusiness(Database& db, qint64 business) {
 }
 
 void AdminFamily::registerIn(ServiceRegistry& reg) {
-    reg.addMethod(businessText("BsnByID", "Name"));
-    reg.addMethod(businessText("BsnNumByID", "Num"));
+    reg.addMethod(businessText(names::method::BsnByID, "Name"));
+    reg.addMethod(businessText(names::method::BsnNumByID, "Num"));
     reg.addProvider(businessRecord());
     // Businesses are the administrator's: his function granted without a business.
     const Access administrator = Access::write({func::Admin}, BusinessOf::global());
-    reg.addMethod({.name = "SetBusinessDetail",
+    reg.addMethod({.name = names::method::SetBusinessDetail,
                    .minArgs = 7,
                    .maxArgs = 7,
                    .handler = setBusinessDetail,
                    .access = administrator.refusedWith(Failed)
                                  .withRef(1, "Bsn_Business", "id_business", "Бизнес", "id_business")
                                  .withRef(4, "Crn_Currency", "Id_Currency", "Валюта", "id_Bsn")});
-    reg.addMethod({.name = "SetCurid_Bsn",
+    reg.addMethod({.name = names::method::SetCurid_Bsn,
                    .minArgs = 2,
                    .maxArgs = 2,
                    .handler = setCurrencyBusiness,
@@ -332,7 +333,7 @@ void AdminFamily::registerIn(ServiceRegistry& reg) {
                                  .withRef(0, "Crn_Currency", "Id_Currency", "Валюта", "id_Bsn")
                                  .withRef(1, "Bsn_Business", "id_business", "Бизнес", "id_business")});
     // Erasing is granted per business: the administrator's function in the business erased.
-    reg.addMethod({.name = "Bsn_DellAll",
+    reg.addMethod({.name = names::method::Bsn_DellAll,
                    .minArgs = 1,
                    .maxArgs = 1,
                    .handler = eraseAll,
@@ -340,10 +341,16 @@ void AdminFamily::registerIn(ServiceRegistry& reg) {
                                  .refusedWith(Value(0))
                                  .withRef(0, "Bsn_Business", "id_business", "Бизнес", "id_business")});
     // SHOWCONTIG only reads, but it is the administrator's alone and the bracket is short.
-    reg.addMethod(
-        {.name = "SHOWCONTIG", .minArgs = 1, .maxArgs = 1, .handler = showContig, .access = administrator});
-    reg.addMethod(
-        {.name = "DBREINDEX", .minArgs = 1, .maxArgs = 1, .handler = dbReindex, .access = administrator});
+    reg.addMethod({.name = names::method::SHOWCONTIG,
+                   .minArgs = 1,
+                   .maxArgs = 1,
+                   .handler = showContig,
+                   .access = administrator});
+    reg.addMethod({.name = names::method::DBREINDEX,
+                   .minArgs = 1,
+                   .maxArgs = 1,
+                   .handler = dbReindex,
+                   .access = administrator});
 }
 
 } // namespace ravel::server

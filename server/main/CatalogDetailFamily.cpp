@@ -1,6 +1,7 @@
 #include "server/main/CatalogDetailFamily.h"
 
 #include "common/Funcs.h"
+#include "common/Names.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/main/ArgValue.h"
@@ -254,10 +255,12 @@ ProviderDef objectList(const QString& name, const ObjectTable& t, bool groupFirs
         QStringLiteral("SELECT %1 FROM %2 o JOIN Bsn_Business b ON b.id_business = o.id_business "
                        "JOIN v_UserBsn ub ON ub.id_business = o.id_business AND ub.id_User = :u "
                        "LEFT JOIN Obj_Group g ON g.id_Group = o.%3 "
-                       "WHERE (:bsn = -13 OR o.id_business = :bsn) "
-                       "AND (:grp IS NULL OR :grp IN (-2, -3) OR (:grp = -1 AND o.%3 IS NULL) "
+                       "WHERE (:bsn = %5 OR o.id_business = :bsn) "
+                       "AND (:grp IS NULL OR :grp IN (%6, %7) OR (:grp = %8 AND o.%3 IS NULL) "
                        "OR o.%3 = :grp) ORDER BY o.Name, o.%4")
-            .arg(columns, t.table, t.groupColumn, t.idColumn);
+            .arg(columns, t.table, t.groupColumn, t.idColumn, QString::number(names::id::AllBusinesses),
+                 QString::number(names::id::FullListNode), QString::number(names::id::AllRepresentativesNode),
+                 QString::number(names::id::NoGroup));
     def.open = groupedListOpen(fields, sql, verColumn);
     return def;
 }
@@ -298,15 +301,15 @@ Access deleteAccess(const ObjectTable& t) {
 } // namespace
 
 void CatalogDetailFamily::registerIn(ServiceRegistry& reg) {
-    reg.addProvider(objectList(QStringLiteral("dsGetWH"), warehouses(), true));
-    reg.addProvider(objectList(QStringLiteral("dsManufacts"), manufactures(), false));
+    reg.addProvider(objectList(names::provider::dsGetWH, warehouses(), true));
+    reg.addProvider(objectList(names::provider::dsManufacts, manufactures(), false));
     reg.addProvider(
-        placeRecord(QStringLiteral("dsGetWareHouse"), warehouses(), QStringLiteral("id_Business")));
+        placeRecord(names::provider::dsGetWareHouse, warehouses(), QStringLiteral("id_Business")));
     reg.addProvider(
-        placeRecord(QStringLiteral("dsGetManufact"), manufactures(), QStringLiteral("Id_Business")));
+        placeRecord(names::provider::dsGetManufact, manufactures(), QStringLiteral("Id_Business")));
     // "CallType" is always 1 (the record).
     reg.addProvider(recordProvider(
-        QStringLiteral("dsGetAccInfo"),
+        names::provider::dsGetAccInfo,
         {{"Name", FieldType::String, 50},
          {"Bank", FieldType::String, 50},
          {"PrsnAccName", FieldType::String, 50},
@@ -328,51 +331,51 @@ void CatalogDetailFamily::registerIn(ServiceRegistry& reg) {
             "(SELECT 1 FROM v_UserObj uo WHERE uo.id_User = :u AND uo.ObjKind = 2 AND uo.ID = a.id_Acc))")));
 
     reg.addMethod(
-        {.name = "WH_Edit",
+        {.name = names::method::WH_Edit,
          .minArgs = 8,
          .maxArgs = 8,
          .handler = [](Session& s, QVector<Value>& a) { return saveWithAddress(s, a, warehouses()); },
          .access = saveAccess(warehouses(), 2, 6)});
     reg.addMethod(
-        {.name = "MN_Edit",
+        {.name = names::method::MN_Edit,
          .minArgs = 8,
          .maxArgs = 8,
          .handler = [](Session& s, QVector<Value>& a) { return saveWithAddress(s, a, manufactures()); },
          .access = saveAccess(manufactures(), 2, 6)});
-    reg.addMethod({.name = "Acc_Edit",
+    reg.addMethod({.name = names::method::Acc_Edit,
                    .minArgs = 12,
                    .maxArgs = 12,
                    .handler = saveAccount,
                    .access = saveAccess(accounts(), 3, 10)});
-    reg.addMethod({.name = "Acc_Del",
+    reg.addMethod({.name = names::method::Acc_Del,
                    .minArgs = 1,
                    .maxArgs = 1,
                    .handler = [](Session& s, QVector<Value>& a) { return deleteObject(s, a, accounts()); },
                    .access = deleteAccess(accounts())});
-    reg.addMethod({.name = "WH_Del",
+    reg.addMethod({.name = names::method::WH_Del,
                    .minArgs = 1,
                    .maxArgs = 1,
                    .handler = [](Session& s, QVector<Value>& a) { return deleteObject(s, a, warehouses()); },
                    .access = deleteAccess(warehouses())});
     reg.addMethod(
-        {.name = "MN_Del",
+        {.name = names::method::MN_Del,
          .minArgs = 1,
          .maxArgs = 1,
          .handler = [](Session& s, QVector<Value>& a) { return deleteObject(s, a, manufactures()); },
          .access = deleteAccess(manufactures())});
-    reg.addMethod({.name = "UNSel_AccBsn",
+    reg.addMethod({.name = names::method::UNSel_AccBsn,
                    .minArgs = 3,
                    .maxArgs = 3,
                    .handler = [](Session& s, QVector<Value>& a) { return objectBusiness(s, a, accounts()); },
                    .access = Access::read()});
     reg.addMethod(
-        {.name = "UNSel_WHBsn",
+        {.name = names::method::UNSel_WHBsn,
          .minArgs = 3,
          .maxArgs = 3,
          .handler = [](Session& s, QVector<Value>& a) { return objectBusiness(s, a, warehouses()); },
          .access = Access::read()});
     reg.addMethod(
-        {.name = "UNSel_ManufBsn",
+        {.name = names::method::UNSel_ManufBsn,
          .minArgs = 3,
          .maxArgs = 3,
          .handler = [](Session& s, QVector<Value>& a) { return objectBusiness(s, a, manufactures()); },

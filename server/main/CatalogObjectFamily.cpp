@@ -1,5 +1,6 @@
 #include "server/main/CatalogObjectFamily.h"
 
+#include "common/Names.h"
 #include "server/db/Statement.h"
 #include "server/main/ServiceRegistry.h"
 #include "server/main/Session.h"
@@ -19,7 +20,7 @@ QString permitClause(int objKind, const QString& idColumn) {
 }
 
 struct SingleObjectSource {
-    const char* method;
+    QLatin1StringView method;
     const char* table;
     const char* idColumn;
     int permitKind; // 0: not limited by permits
@@ -37,7 +38,7 @@ MethodDef singleObject(const SingleObjectSource& src) {
         sql += QStringLiteral(" AND ") + permitClause(src.permitKind, QStringLiteral("o.") + src.idColumn);
     sql += QStringLiteral(" LIMIT 2");
     MethodDef def;
-    def.name = QLatin1String(src.method);
+    def.name = src.method;
     def.minArgs = 5;
     def.maxArgs = 5;
     def.handler = [sql](Session& s, QVector<Value>& a) {
@@ -73,16 +74,16 @@ std::function<void(Session&, Params&, RowSink&)> groupedListOpen(const QVector<F
 
 void CatalogObjectFamily::registerIn(ServiceRegistry& reg) {
     for (const SingleObjectSource& src :
-         {SingleObjectSource{"SnglObj_Acc", "Acc_Acc", "id_Acc", 2},
-          SingleObjectSource{"SnglObj_CA", "CA_ContrAgent", "id_ContrAgent", 5},
-          SingleObjectSource{"SnglObj_MN", "MN_Manufact", "id_Manufact", 0},
-          SingleObjectSource{"SnglObj_wh", "WH_WareHouse", "id_Warehouse", 0}})
+         {SingleObjectSource{names::method::SnglObj_Acc, "Acc_Acc", "id_Acc", 2},
+          SingleObjectSource{names::method::SnglObj_CA, "CA_ContrAgent", "id_ContrAgent", 5},
+          SingleObjectSource{names::method::SnglObj_MN, "MN_Manufact", "id_Manufact", 0},
+          SingleObjectSource{names::method::SnglObj_wh, "WH_WareHouse", "id_Warehouse", 0}})
         reg.addMethod(singleObject(src));
 
     // "@ID_Business" -13: every business open to the user. "@id_Group" Null (or the -2/-3 nodes): every
     // group, -1: accounts without a group.
     ProviderDef accs;
-    accs.name = QStringLiteral("dsGetAccs");
+    accs.name = names::provider::dsGetAccs;
     const QVector<FieldDef> fields = fieldDefs({
         {"id_Acc", FieldType::AutoInc},
         {"id_business", FieldType::Integer, 0, 0},
@@ -106,9 +107,13 @@ void CatalogObjectFamily::registerIn(ServiceRegistry& reg) {
                        "FROM Acc_Acc a JOIN Bsn_Business b ON b.id_business = a.id_business "
                        "JOIN v_UserBsn ub ON ub.id_business = a.id_business AND ub.id_User = :u "
                        "LEFT JOIN Obj_Group g ON g.id_Group = a.id_Acc_Group "
-                       "WHERE (:bsn = -13 OR a.id_business = :bsn) "
-                       "AND (:grp IS NULL OR :grp IN (-2, -3) OR (:grp = -1 AND a.id_Acc_Group IS NULL) "
-                       "OR a.id_Acc_Group = :grp) AND ") +
+                       "WHERE (:bsn = %1 OR a.id_business = :bsn) "
+                       "AND (:grp IS NULL OR :grp IN (%2, %3) OR (:grp = %4 AND a.id_Acc_Group IS NULL) "
+                       "OR a.id_Acc_Group = :grp) AND ")
+            .arg(names::id::AllBusinesses)
+            .arg(names::id::FullListNode)
+            .arg(names::id::AllRepresentativesNode)
+            .arg(names::id::NoGroup) +
         permitClause(2, QStringLiteral("a.id_Acc")) + QStringLiteral(" ORDER BY a.Name, a.id_Acc");
     const int verColumn = 9;
     accs.open = groupedListOpen(fields, sql, verColumn);

@@ -1,6 +1,7 @@
 #include "server/main/CounterpartyFamily.h"
 
 #include "common/Funcs.h"
+#include "common/Names.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/db/Transaction.h"
@@ -21,8 +22,6 @@ namespace ravel::server {
 namespace {
 
 constexpr int CAGroupKind = 5;
-constexpr qint64 AllBusinesses = -13;
-constexpr qint64 NoCounterparty = -13;
 constexpr int NameSize = 50;
 constexpr int ReprNameSize = 255;
 constexpr int PersonNameSize = 30;
@@ -225,13 +224,13 @@ Value groupName(Session& s, QVector<Value>& a) {
     if (a[0].isNull())
         return Value(QString());
     switch (a[0].toInt()) {
-    case -1:
+    case names::id::NoGroup:
         return Value(QStringLiteral("Без группы"));
-    case -2:
+    case names::id::FullListNode:
         return Value(QStringLiteral("Полный список контрагентов"));
-    case -3:
+    case names::id::AllRepresentativesNode:
         return Value(QStringLiteral("Все представители"));
-    case -13:
+    case names::id::NoGroupNode:
         return Value(QStringLiteral("Контрагент не определен"));
     default:
         break;
@@ -646,7 +645,7 @@ QString CounterpartyFamily::personStoredName(const QString& first, const QString
 void CounterpartyFamily::registerIn(ServiceRegistry& reg) {
     // "@id_business" -13: every business open to the user.
     reg.addProvider(sqlProvider(
-        QStringLiteral("dsCAGroup"),
+        names::provider::dsCAGroup,
         {{"id_CAGroup", FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
          {"Name", FieldType::String, 50, 0},
          {"Cnt", FieldType::Integer},
@@ -655,8 +654,9 @@ void CounterpartyFamily::registerIn(ServiceRegistry& reg) {
             "SELECT g.id_Group, g.Name, (SELECT COUNT(*) FROM CA_ContrAgent c WHERE c.id_CAGroup = "
             "g.id_Group AND (:isOwn IS NULL OR c.isOwn = :isOwn)), g.ShowInRoot FROM Obj_Group g "
             "JOIN v_UserBsn ub ON ub.id_business = g.id_business AND ub.id_User = :session_user "
-            "WHERE g.GrpKind = 5 AND (:id_business = -13 OR g.id_business = :id_business) "
-            "ORDER BY g.NameKey, g.id_Group")));
+            "WHERE g.GrpKind = 5 AND (:id_business = %1 OR g.id_business = :id_business) "
+            "ORDER BY g.NameKey, g.id_Group")
+            .arg(names::id::AllBusinesses)));
 
     // The columns of the list and of the properties, from the counterparty, its business and its group.
     const QVector<SqlField> caFields{{"id_ContrAgent", FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
@@ -677,18 +677,22 @@ void CounterpartyFamily::registerIn(ServiceRegistry& reg) {
     // "@id_CAGroup" Null (the full list) or -2/-3: every group; -1: no group. Business -5 (a business node)
     // matches nothing.
     reg.addProvider(sqlProvider(
-        QStringLiteral("dsCAgent"), caFields,
+        names::provider::dsCAgent, caFields,
         caColumns + caJoins +
             QStringLiteral(
-                "WHERE (:id_business = -13 OR c.id_business = :id_business) "
+                "WHERE (:id_business = %1 OR c.id_business = :id_business) "
                 "AND (:Disabled IS NULL OR c.Disabled = :Disabled) AND (:isOwn IS NULL OR c.isOwn = :isOwn) "
-                "AND (:id_CAGroup IS NULL OR :id_CAGroup IN (-2, -3) OR (:id_CAGroup = -1 AND "
-                "c.id_CAGroup IS NULL) OR c.id_CAGroup = :id_CAGroup) AND ") +
+                "AND (:id_CAGroup IS NULL OR :id_CAGroup IN (%2, %3) OR (:id_CAGroup = %4 AND "
+                "c.id_CAGroup IS NULL) OR c.id_CAGroup = :id_CAGroup) AND ")
+                .arg(names::id::AllBusinesses)
+                .arg(names::id::FullListNode)
+                .arg(names::id::AllRepresentativesNode)
+                .arg(names::id::NoGroup) +
             permitClause(QStringLiteral("c.id_ContrAgent")) +
             QStringLiteral(" ORDER BY c.NameKey, c.id_ContrAgent")));
 
     reg.addProvider(sqlProvider(
-        QStringLiteral("dsCAProp"),
+        names::provider::dsCAProp,
         caFields + QVector<SqlField>{{"Id_Currency", FieldType::Integer, 0, 0},
                                      {"CurrencyName", FieldType::String, 30, 0},
                                      {"Addr", FieldType::String, 2000, 0},
@@ -704,14 +708,14 @@ void CounterpartyFamily::registerIn(ServiceRegistry& reg) {
     const QString reprTable = QStringLiteral("CA_Repr"), reprKey = QStringLiteral("id_Repr");
     const Access caOwned = Access::write(WriteFuncs, BusinessOf::stamp(caKey, caTable, caKey));
     const Access reprOwned = Access::write(WriteFuncs, BusinessOf::stamp(reprKey, reprTable, reprKey));
-    const std::tuple<const char*, Owner, OwnedTable, Access> owned[] = {
-        {"dsCAComment", Owner::Counterparty, comments(), caOwned},
-        {"dsCAContact", Owner::Counterparty, contacts(), caOwned},
-        {"dsReprComment", Owner::Representative, comments(), reprOwned},
-        {"dsReprContact", Owner::Representative, contacts(), reprOwned},
+    const std::tuple<QLatin1StringView, Owner, OwnedTable, Access> owned[] = {
+        {names::provider::dsCAComment, Owner::Counterparty, comments(), caOwned},
+        {names::provider::dsCAContact, Owner::Counterparty, contacts(), caOwned},
+        {names::provider::dsReprComment, Owner::Representative, comments(), reprOwned},
+        {names::provider::dsReprContact, Owner::Representative, contacts(), reprOwned},
     };
     for (const auto& [name, owner, table, access] : owned) {
-        ProviderDef def = ownedProvider(QLatin1String(name), owner, table);
+        ProviderDef def = ownedProvider(name, owner, table);
         def.applyAccess = access;
         reg.addProvider(def);
     }
@@ -719,7 +723,7 @@ void CounterpartyFamily::registerIn(ServiceRegistry& reg) {
     // "@id_ContrAgent" Null: every representative of "@id_Bsn" (Null or -13: of every business open to the
     // user); -13: those without a counterparty; -1 (a counterparty not saved yet): none.
     reg.addProvider(sqlProvider(
-        QStringLiteral("dsPepr"),
+        names::provider::dsPepr,
         {{"id_Repr", FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
          {"id_ContrAgent", FieldType::Integer, 0, 0},
          {"isJur", FieldType::Boolean, 0, 0},
@@ -737,16 +741,18 @@ void CounterpartyFamily::registerIn(ServiceRegistry& reg) {
             "JOIN v_UserBsn ub ON ub.id_business = r.id_business AND ub.id_User = :session_user "
             "LEFT JOIN CA_ContrAgent c ON c.id_ContrAgent = r.id_ContrAgent "
             "LEFT JOIN Crn_Currency cr ON cr.Id_Currency = r.Id_Currency "
-            "WHERE ((:id_ContrAgent IS NULL AND (:id_Bsn IS NULL OR :id_Bsn = -13 OR r.id_business = "
-            ":id_Bsn)) OR (:id_ContrAgent = -13 AND r.id_ContrAgent IS NULL AND (:id_Bsn IS NULL OR "
-            ":id_Bsn = -13 OR r.id_business = :id_Bsn)) OR (:id_ContrAgent > 0 AND r.id_ContrAgent = "
+            "WHERE ((:id_ContrAgent IS NULL AND (:id_Bsn IS NULL OR :id_Bsn = %1 OR r.id_business = "
+            ":id_Bsn)) OR (:id_ContrAgent = %2 AND r.id_ContrAgent IS NULL AND (:id_Bsn IS NULL OR "
+            ":id_Bsn = %1 OR r.id_business = :id_Bsn)) OR (:id_ContrAgent > 0 AND r.id_ContrAgent = "
             ":id_ContrAgent)) AND (:Disabled IS NULL OR r.Disabled = :Disabled) "
-            "AND (:id_Group IS NULL OR r.id_Repr_Group = :id_Group) AND (r.id_ContrAgent IS NULL OR ") +
+            "AND (:id_Group IS NULL OR r.id_Repr_Group = :id_Group) AND (r.id_ContrAgent IS NULL OR ")
+                .arg(names::id::AllBusinesses)
+                .arg(names::id::NoCounterparty) +
             permitClause(QStringLiteral("r.id_ContrAgent")) +
             QStringLiteral(") ORDER BY r.NameKey, r.id_Repr")));
 
     reg.addProvider(sqlProvider(
-        QStringLiteral("dsReprProp"),
+        names::provider::dsReprProp,
         {{"Name", FieldType::String, 255, 0},
          {"Disabled", FieldType::Boolean, 0, 0},
          {"Addr", FieldType::String, 2000, 0},
@@ -784,7 +790,7 @@ void CounterpartyFamily::registerIn(ServiceRegistry& reg) {
     // "@id_Repr" of 0 and below (or Null): every representative open to the user; a representative: those
     // of its business.
     reg.addProvider(sqlProvider(
-        QStringLiteral("dsReprSelector"),
+        names::provider::dsReprSelector,
         {{"id_Repr", FieldType::AutoInc, 0, FieldKey | FieldReadOnly},
          {"id_ContrAgent", FieldType::Integer, 0, 0},
          {"isJur", FieldType::Boolean, 0, 0},
@@ -807,11 +813,11 @@ void CounterpartyFamily::registerIn(ServiceRegistry& reg) {
     const QString currencyTable = QStringLiteral("Crn_Currency"), currencyKey = QStringLiteral("Id_Currency");
     const QString bsn = QStringLiteral("id_business"), currencyBsn = QStringLiteral("id_Bsn");
     const QString group = QStringLiteral("Группа контрагентов"), currency = QStringLiteral("Валюта");
-    auto read = [&reg](const char* name, int args, auto handler) {
+    auto read = [&reg](QLatin1StringView name, int args, auto handler) {
         reg.addMethod(
             {.name = name, .minArgs = args, .maxArgs = args, .handler = handler, .access = Access::read()});
     };
-    auto write = [&reg](const char* name, int args, auto handler, const Access& access) {
+    auto write = [&reg](QLatin1StringView name, int args, auto handler, const Access& access) {
         reg.addMethod({.name = name,
                        .minArgs = args,
                        .maxArgs = args,
@@ -822,35 +828,36 @@ void CounterpartyFamily::registerIn(ServiceRegistry& reg) {
     const Access groupRow = Access::write(WriteFuncs, BusinessOf::row(0, groupTable, groupKey));
     const Access reprRow = Access::write(WriteFuncs, BusinessOf::row(0, reprTable, reprKey));
 
-    read("UN_Check_CAGroup", 3, checkGroup);
-    write("CAGroup_Add", 3, addGroup, Access::write(WriteFuncs, BusinessOf::arg(0)));
-    write("CAGroup_Edit", 3, editGroup, groupRow);
-    write("CAGroup_Del", 1, deleteGroup, groupRow);
-    write("ContrAgentSetGrp", 2, setGroup, caRow.withRef(1, groupTable, groupKey, group, bsn, true));
-    read("CA_CAGroupGetProp", 1, groupName);
-    read("UN_Check_CA_ContrAgent", 3, checkCounterparty);
+    read(names::method::UN_Check_CAGroup, 3, checkGroup);
+    write(names::method::CAGroup_Add, 3, addGroup, Access::write(WriteFuncs, BusinessOf::arg(0)));
+    write(names::method::CAGroup_Edit, 3, editGroup, groupRow);
+    write(names::method::CAGroup_Del, 1, deleteGroup, groupRow);
+    write(names::method::ContrAgentSetGrp, 2, setGroup,
+          caRow.withRef(1, groupTable, groupKey, group, bsn, true));
+    read(names::method::CA_CAGroupGetProp, 1, groupName);
+    read(names::method::UN_Check_CA_ContrAgent, 3, checkCounterparty);
     // Shared currencies (of no business) suit every counterparty; another business's currency none.
-    write("ContrAgentAdd", 8, addCounterparty,
+    write(names::method::ContrAgentAdd, 8, addCounterparty,
           Access::write(WriteFuncs, BusinessOf::arg(1))
               .withRef(2, groupTable, groupKey, group, bsn, true)
               .withRef(4, currencyTable, currencyKey, currency, currencyBsn, true));
-    write("ContrAgentEdit", 10, editCounterparty,
+    write(names::method::ContrAgentEdit, 10, editCounterparty,
           caRow.withRef(3, groupTable, groupKey, group, bsn, true)
               .withRef(6, currencyTable, currencyKey, currency, currencyBsn, true));
-    write("CA_ContrAgentDel", 1, deleteCounterparty, caRow);
-    read("CA_CAGetProp", 3, counterpartyProp);
-    read("UNSel_CABsn", 3, selCounterpartyBusiness);
-    read("UNSel_ReprBsn", 4, selReprBusiness);
-    read("UN_Check_CA_Repr", 3, checkRepr);
+    write(names::method::CA_ContrAgentDel, 1, deleteCounterparty, caRow);
+    read(names::method::CA_CAGetProp, 3, counterpartyProp);
+    read(names::method::UNSel_CABsn, 3, selCounterpartyBusiness);
+    read(names::method::UNSel_ReprBsn, 4, selReprBusiness);
+    read(names::method::UN_Check_CA_Repr, 3, checkRepr);
     // A representative belongs to its counterparty's business, one without a counterparty to the business
     // argument.
-    write("ReprAdd", 19, addRepr,
+    write(names::method::ReprAdd, 19, addRepr,
           Access::write(WriteFuncs, BusinessOf::row(0, caTable, caKey).orArg(10))
               .withRef(6, currencyTable, currencyKey, currency, currencyBsn, true));
-    write("ReprEdit", 19, editRepr,
+    write(names::method::ReprEdit, 19, editRepr,
           reprRow.withRef(1, caTable, caKey, QStringLiteral("Контрагент"), bsn, true)
               .withRef(7, currencyTable, currencyKey, currency, currencyBsn, true));
-    write("CA_ReprDel", 1, deleteRepr, reprRow);
+    write(names::method::CA_ReprDel, 1, deleteRepr, reprRow);
 }
 
 } // namespace ravel::server

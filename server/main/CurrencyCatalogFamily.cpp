@@ -1,6 +1,7 @@
 #include "server/main/CurrencyCatalogFamily.h"
 
 #include "common/Funcs.h"
+#include "common/Names.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/main/ArgValue.h"
@@ -361,7 +362,7 @@ void CurrencyCatalogFamily::registerIn(ServiceRegistry& reg) {
     const QString rateIn = QLatin1String(RateInBusiness);
 
     reg.addProvider(userProvider(
-        QStringLiteral("dsCurProp"),
+        names::provider::dsCurProp,
         {{"Id_Currency", FieldType::AutoInc},
          {"Name", FieldType::String, 30, 0},
          {"ShortName", FieldType::String, 10, 0},
@@ -389,7 +390,7 @@ void CurrencyCatalogFamily::registerIn(ServiceRegistry& reg) {
         11));
 
     reg.addProvider(userProvider(
-        QStringLiteral("dsURLList"),
+        names::provider::dsURLList,
         {{"Id_URL", FieldType::AutoInc},
          {"UseTable", FieldType::Integer},
          {"Name", FieldType::String, 255},
@@ -397,7 +398,7 @@ void CurrencyCatalogFamily::registerIn(ServiceRegistry& reg) {
         QStringLiteral("SELECT Id_URL, UseTable, Name, URL FROM Crn_URL ORDER BY Name, Id_URL")));
 
     reg.addProvider(userProvider(
-        QStringLiteral("dsURLProp"),
+        names::provider::dsURLProp,
         {{"Id_URL", FieldType::AutoInc},
          {"Name", FieldType::String, 255},
          {"URL", FieldType::String, 255},
@@ -413,7 +414,7 @@ void CurrencyCatalogFamily::registerIn(ServiceRegistry& reg) {
 
     // The sources named by the currencies the business uses.
     reg.addProvider(userProvider(
-        QStringLiteral("dsUrl2"),
+        names::provider::dsUrl2,
         {{"Id_URL", FieldType::AutoInc},
          {"Name", FieldType::String, 255},
          {"URL", FieldType::String, 255},
@@ -431,7 +432,7 @@ void CurrencyCatalogFamily::registerIn(ServiceRegistry& reg) {
 
     // The currencies of the business whose rate can change (the base currency's cannot).
     reg.addProvider(userProvider(
-        QStringLiteral("dsRates2"),
+        names::provider::dsRates2,
         {{"Id_Currency", FieldType::AutoInc},
          {"Name", FieldType::String, 30},
          {"ISOCode", FieldType::String, 3},
@@ -452,18 +453,18 @@ void CurrencyCatalogFamily::registerIn(ServiceRegistry& reg) {
                 "ORDER BY c.Id_Currency")));
 
     reg.addProvider(userProvider(
-        QStringLiteral("dsCrnNames"), {{"Name", FieldType::String, 30}, {"id_Currency", FieldType::Integer}},
+        names::provider::dsCrnNames, {{"Name", FieldType::String, 30}, {"id_Currency", FieldType::Integer}},
         QStringLiteral("SELECT c.Name, c.Id_Currency FROM Crn_Currency c WHERE ") + visible +
             QStringLiteral(
                 " AND (:FastAccess IS NULL OR c.FastAccess = :FastAccess) AND (:AvForPay IS NULL OR "
                 "c.AvForPay = :AvForPay) ORDER BY c.Name, c.Id_Currency")));
 
     ProviderDef hist;
-    hist.name = QStringLiteral("dsRateHist");
+    hist.name = names::provider::dsRateHist;
     hist.open = openRateHist;
     reg.addProvider(hist);
 
-    reg.addMethod({.name = QStringLiteral("CurByID"),
+    reg.addMethod({.name = names::method::CurByID,
                    .minArgs = 4,
                    .maxArgs = 4,
                    .handler = curByID,
@@ -475,7 +476,7 @@ void CurrencyCatalogFamily::registerIn(ServiceRegistry& reg) {
     const Access writeCurrency =
         Access::write({func::Currencies}, BusinessOf::row(0, "Crn_Currency", "Id_Currency", "id_Bsn"))
             .refusedWith(Value(-1));
-    reg.addMethod({.name = QStringLiteral("CurrencyAdd_2"),
+    reg.addMethod({.name = names::method::CurrencyAdd_2,
                    .minArgs = 10,
                    .maxArgs = 11,
                    .handler = currencyAdd,
@@ -483,25 +484,25 @@ void CurrencyCatalogFamily::registerIn(ServiceRegistry& reg) {
                                  .refusedWith(Value(-1))
                                  .withRef(8, "Crn_URL", "Id_URL", source)
                                  .withRef(9, "Bsn_Business", "id_business", business, "id_business")});
-    reg.addMethod({.name = QStringLiteral("CurrencyEdit_2"),
+    reg.addMethod({.name = names::method::CurrencyEdit_2,
                    .minArgs = 12,
                    .maxArgs = 12,
                    .handler = currencyEdit,
                    .access = writeCurrency.withRef(9, "Crn_URL", "Id_URL", source)
                                  .withRef(10, "Bsn_Business", "id_business", business, "id_business")});
     reg.addMethod(
-        {.name = QStringLiteral("CurrencyEditRate"),
+        {.name = names::method::CurrencyEditRate,
          .minArgs = 2,
          .maxArgs = 3,
          .handler = currencyEditRate,
          .access = writeCurrency.withRef(2, "Bsn_Business", "id_business", business, "id_business")});
-    reg.addMethod({.name = QStringLiteral("Crn_URLAdd"),
+    reg.addMethod({.name = names::method::Crn_URLAdd,
                    .minArgs = 8,
                    .maxArgs = 8,
                    .handler = urlAdd,
                    .access = Access::write({func::Currencies}).refusedWith(Value(-1))});
     // A source serves every currency naming it: the function is needed in each of their businesses.
-    reg.addMethod({.name = QStringLiteral("Crn_URLEdit"),
+    reg.addMethod({.name = names::method::Crn_URLEdit,
                    .minArgs = 9,
                    .maxArgs = 9,
                    .handler = urlEdit,
@@ -509,7 +510,7 @@ void CurrencyCatalogFamily::registerIn(ServiceRegistry& reg) {
                                            BusinessOf::row(0, "Crn_Currency", "Id_URL", "id_Bsn").everyRow())
                                  .refusedWith(Value(-1))
                                  .withRef(0, "Crn_URL", "Id_URL", source)});
-    reg.addMethod({.name = QStringLiteral("Crn_URLDel"),
+    reg.addMethod({.name = names::method::Crn_URLDel,
                    .minArgs = 1,
                    .maxArgs = 1,
                    .handler = urlDel,

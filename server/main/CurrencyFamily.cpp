@@ -1,5 +1,6 @@
 #include "server/main/CurrencyFamily.h"
 
+#include "common/Names.h"
 #include "server/db/Statement.h"
 #include "server/main/ServiceRegistry.h"
 #include "server/main/Session.h"
@@ -11,7 +12,7 @@ void CurrencyFamily::registerIn(ServiceRegistry& reg) {
     // The shared currencies and those of "@id_Bsn" (-1: the shared ones only; a business the user does not
     // see adds nothing). "@FastAccess" and "@AvForPay" restrict when they are not Null.
     ProviderDef cur;
-    cur.name = QStringLiteral("dsCur2");
+    cur.name = names::provider::dsCur2;
     const QVector<FieldDef> fields = fieldDefs({
         {"Id_Currency", FieldType::AutoInc},
         {"Name", FieldType::String, 30},

@@ -1,5 +1,6 @@
 #include "server/main/DdFamily.h"
 
+#include "common/Names.h"
 #include "server/main/ServiceRegistry.h"
 #include "server/main/SqlProvider.h"
 
@@ -7,7 +8,7 @@ namespace ravel::server {
 
 void DdFamily::registerIn(ServiceRegistry& reg) {
     // The user's businesses that have no open operating day.
-    reg.addProvider(sqlProvider(QStringLiteral("dsClsdDayList"),
+    reg.addProvider(sqlProvider(names::provider::dsClsdDayList,
                                 {{"id_business", FieldType::Integer}, {"Name", FieldType::String, 50}},
                                 QStringLiteral("SELECT b.id_business, b.Name FROM Bsn_Business b "
                                                "JOIN v_UserBsn ub ON ub.id_business = b.id_business "

@@ -1,5 +1,6 @@
 #include "server/main/DictionaryFamily.h"
 
+#include "common/Names.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/main/AdminCommon.h"
@@ -20,30 +21,30 @@ const Value Failed(-1);
 constexpr int ExtDataSlots = 15;
 
 struct Distribution {
-    const char* provider;
+    QLatin1StringView provider;
     const char* table;
     const char* key;
-    const char* add;
-    const char* edit;
-    const char* del;
+    QLatin1StringView add;
+    QLatin1StringView edit;
+    QLatin1StringView del;
 };
 
 const Distribution Distributions[] = {
-    {"dsFormal", "OP_FormalDistrib", "id_FormalDistrib", "OP_FormalDistribAdd", "OP_FormalDistribEdit",
-     "OP_FormalDistribDel"},
-    {"dsFunc", "OP_FuncDistrib", "id_FuncDistrib", "OP_FuncDistribAdd", "OP_FuncDistribEdit",
-     "OP_FuncDistribDel"},
+    {names::provider::dsFormal, "OP_FormalDistrib", "id_FormalDistrib", names::method::OP_FormalDistribAdd,
+     names::method::OP_FormalDistribEdit, names::method::OP_FormalDistribDel},
+    {names::provider::dsFunc, "OP_FuncDistrib", "id_FuncDistrib", names::method::OP_FuncDistribAdd,
+     names::method::OP_FuncDistribEdit, names::method::OP_FuncDistribDel},
 };
 
 void addDistribution(ServiceRegistry& reg, const Distribution& d) {
     const QString table = QLatin1String(d.table);
     const QString key = QLatin1String(d.key);
-    reg.addProvider(sqlProvider(
-        QLatin1String(d.provider), {{key, FieldType::AutoInc}, {"Name", FieldType::String, 50, 0}},
-        QStringLiteral("SELECT t.%1, t.Name FROM %2 t JOIN v_UserBsn u ON u.id_business = "
-                       "t.id_business AND u.id_User = :session_user WHERE t.id_business = "
-                       ":id_Bsn AND t.Deleted = 0 ORDER BY t.Name")
-            .arg(key, table)));
+    reg.addProvider(
+        sqlProvider(d.provider, {{key, FieldType::AutoInc}, {"Name", FieldType::String, 50, 0}},
+                    QStringLiteral("SELECT t.%1, t.Name FROM %2 t JOIN v_UserBsn u ON u.id_business = "
+                                   "t.id_business AND u.id_User = :session_user WHERE t.id_business = "
+                                   ":id_Bsn AND t.Deleted = 0 ORDER BY t.Name")
+                        .arg(key, table)));
     auto nameTaken = [table, key](Session& s, const Value& business, const QString& name, qint64 except) {
         return s.db()
                    .scalar(QStringLiteral(
@@ -59,7 +60,7 @@ void addDistribution(ServiceRegistry& reg, const Distribution& d) {
         Access::write({DictionaryFamily::DictionaryFunc}, BusinessOf::row(0, table, key)).refusedWith(Failed);
     // (var name, var business): the new id, -1 for an empty or repeated name or without the right.
     reg.addMethod(
-        {.name = QLatin1String(d.add),
+        {.name = d.add,
          .minArgs = 2,
          .maxArgs = 2,
          .handler =
@@ -79,7 +80,7 @@ void addDistribution(ServiceRegistry& reg, const Distribution& d) {
     };
     // (var id, var name): 1, or -1 when refused.
     reg.addMethod(
-        {.name = QLatin1String(d.edit),
+        {.name = d.edit,
          .minArgs = 2,
          .maxArgs = 2,
          .handler =
@@ -95,7 +96,7 @@ void addDistribution(ServiceRegistry& reg, const Distribution& d) {
              },
          .access = ofRow});
     // (id): 1; a distribution that operations still name is only marked deleted.
-    reg.addMethod({.name = QLatin1String(d.del),
+    reg.addMethod({.name = d.del,
                    .minArgs = 1,
                    .maxArgs = 1,
                    .handler =
@@ -113,7 +114,7 @@ void addDistribution(ServiceRegistry& reg, const Distribution& d) {
 
 void addExtData(ServiceRegistry& reg) {
     reg.addProvider(sqlProvider(
-        QStringLiteral("dsExtDataDict"),
+        names::provider::dsExtDataDict,
         {{"id_Oper_ExtDataNames", FieldType::Integer},
          {"id_business", FieldType::Integer},
          {"Type", FieldType::Integer},
@@ -131,7 +132,7 @@ void addExtData(ServiceRegistry& reg) {
     // (var id, var business, var type, var number, var name, visible, passed on, place or Null): 1, -1 when
     // refused. Id -1 names the parameter by business, type and number.
     reg.addMethod(
-        {.name = "OP_Oper_ExtDataNamesEdit",
+        {.name = names::method::OP_Oper_ExtDataNamesEdit,
          .minArgs = 8,
          .maxArgs = 8,
          .handler =
@@ -224,7 +225,7 @@ Value dateOrNull(const Value& v) {
 
 void addMessages(ServiceRegistry& reg) {
     reg.addProvider(
-        sqlProvider(QStringLiteral("dsMSGState"),
+        sqlProvider(names::provider::dsMSGState,
                     {{"id_State", FieldType::Integer},
                      {"StateName", FieldType::String, 50},
                      {"OrdNum", FieldType::Integer}},
@@ -232,17 +233,17 @@ void addMessages(ServiceRegistry& reg) {
     // "@Closed" pairs the other way round from "@WasRead": False lists the closed messages, True the open
     // ones.
     addMessageList(
-        reg, QStringLiteral("dsMSG"),
+        reg, names::provider::dsMSG,
         QStringLiteral("AND (:DateFrom IS NULL OR m.DateCreate >= :DateFrom) AND (:DateTo IS NULL OR "
                        "m.DateCreate <= :DateTo) AND (:WasRead IS NULL OR m.WasRead = (:WasRead <> 0)) "
                        "AND (:Closed IS NULL OR (m.DateClose IS NULL) = (:Closed <> 0)) AND (:id_User IS "
                        "NULL OR m.id_User = :id_User) ORDER BY m.DateCreate, m.id_Msg"));
-    addMessageList(reg, QStringLiteral("dsMSGPr"), QStringLiteral("AND m.id_Msg = :id_MSG"));
+    addMessageList(reg, names::provider::dsMSGPr, QStringLiteral("AND m.id_Msg = :id_MSG"));
 
     // (body, author, read, close date, reply, status): the new id, -1 when refused. Only a responder writes a
     // message already read, closed or answered.
     reg.addMethod(
-        {.name = "MSG_Add",
+        {.name = names::method::MSG_Add,
          .minArgs = 6,
          .maxArgs = 6,
          .handler =
@@ -265,7 +266,7 @@ void addMessages(ServiceRegistry& reg) {
     // (id, body, author, read, close date, reply, status): 1, -1 when refused. A closed message stays as it
     // is; its author may change the text until it is read, a responder answers it.
     reg.addMethod(
-        {.name = "MSG_Edit",
+        {.name = names::method::MSG_Edit,
          .minArgs = 7,
          .maxArgs = 7,
          .handler =
@@ -294,7 +295,7 @@ void addMessages(ServiceRegistry& reg) {
     // Responders only: the declaration asks for the coarse right, the handler for a responder's.
     const Access responder =
         Access::write({func::Admin, DictionaryFamily::ResponderFunc}).refusedWith(Value(0));
-    reg.addMethod({.name = "MSG_SetWasRead",
+    reg.addMethod({.name = names::method::MSG_SetWasRead,
                    .minArgs = 2,
                    .maxArgs = 2,
                    .handler =
@@ -308,7 +309,7 @@ void addMessages(ServiceRegistry& reg) {
                        },
                    .access = responder});
     reg.addMethod(
-        {.name = "MSG_SetClosed",
+        {.name = names::method::MSG_SetClosed,
          .minArgs = 2,
          .maxArgs = 2,
          .handler =

@@ -1,6 +1,7 @@
 #include "server/main/DocFamily.h"
 
 #include "common/Funcs.h"
+#include "common/Names.h"
 #include "server/db/Database.h"
 #include "server/main/ArgValue.h"
 #include "server/main/PacketRow.h"
@@ -94,7 +95,7 @@ ProviderDef orgDetails() {
                                    {DetailKind, FieldType::Integer, 0, 0},
                                    {DetailDefault, FieldType::Boolean, 0, 0}};
     ProviderDef def = sqlProvider(
-        QStringLiteral("dsOrgDet"), fields,
+        names::provider::dsOrgDet, fields,
         QStringLiteral(
             "SELECT d.id_OrgDet, d.id_Doc_Org, d.Val, d.DT, d.DefDet FROM Doc_OrgDet d "
             "JOIN Doc_Org o ON o.id_Doc_Org = d.id_Doc_Org "
@@ -116,8 +117,11 @@ ProviderDef orgDetails() {
 } // namespace
 
 void DocFamily::registerIn(ServiceRegistry& reg) {
-    reg.addMethod(
-        {.name = "GetDefOrg", .minArgs = 10, .maxArgs = 10, .handler = defaultOrg, .access = Access::read()});
+    reg.addMethod({.name = names::method::GetDefOrg,
+                   .minArgs = 10,
+                   .maxArgs = 10,
+                   .handler = defaultOrg,
+                   .access = Access::read()});
     ProviderDef details = orgDetails();
     details.applyAccess =
         Access::write({DocumentsFunc}, BusinessOf::stamp(OrgKey, QStringLiteral("Doc_Org"), OrgKey));

@@ -1,6 +1,6 @@
 #include "server/main/LoginFamily.h"
 
-#include "platform/net/ServerObjects.h"
+#include "common/Names.h"
 #include "server/db/PasswordHash.h"
 #include "server/main/LoginThrottle.h"
 #include "server/main/ServerFault.h"
@@ -63,12 +63,23 @@ Value setBaseNameChecked(Session& s, QVector<Value>& a)
 void addLogin(ServiceRegistry& reg)
 {
     // Hashing holds no lock: a login never waits for a writer, nor a writer for a login.
-    reg.addMethod({.name = "DoLogin", .minArgs = 2, .maxArgs = 2, .beforeLogin = true, .handler = doLogin,
+    reg.addMethod({.name = names::method::DoLogin,
+                   .minArgs = 2,
+                   .maxArgs = 2,
+                   .beforeLogin = true,
+                   .handler = doLogin,
                    .access = Access::unbracketed()});
-    reg.addMethod({.name = "LC_SetBaseName", .minArgs = 1, .maxArgs = 1, .beforeLogin = true,
-                   .handler = setBaseNameChecked, .access = Access::unbracketed()});
+    reg.addMethod({.name = names::method::LC_SetBaseName,
+                   .minArgs = 1,
+                   .maxArgs = 1,
+                   .beforeLogin = true,
+                   .handler = setBaseNameChecked,
+                   .access = Access::unbracketed()});
     // One database per server here: the service account it names is not ours to use.
-    reg.addMethod({.name = "SetBaseName", .minArgs = 0, .maxArgs = 3, .beforeLogin = true,
+    reg.addMethod({.name = names::method::SetBaseName,
+                   .minArgs = 0,
+                   .maxArgs = 3,
+                   .beforeLogin = true,
                    .handler = [](Session&, QVector<Value>&) { return Value(1); },
                    .access = Access::unbracketed()});
 }
@@ -80,13 +91,15 @@ void addTransactions(ServiceRegistry& reg, const QString& begin)
                        return Value(1);
                    },
                    .access = Access::held()});
-    reg.addMethod({.name = CommitTransMethod, .handler = [](Session& s, QVector<Value>&) {
-                       s.held().commit();
-                       return Value(1);
-                   },
+    reg.addMethod({.name = names::method::CommitTrans,
+                   .handler =
+                       [](Session& s, QVector<Value>&) {
+                           s.held().commit();
+                           return Value(1);
+                       },
                    .access = Access::held()});
     // Rolling back nothing is harmless: error paths call it without knowing whether the begin went through.
-    reg.addMethod({.name = RollbackTransMethod,
+    reg.addMethod({.name = names::method::RollbackTrans,
                    .handler = [](Session& s, QVector<Value>&) { return Value(s.held().rollback()); },
                    .access = Access::held()});
 }
@@ -96,24 +109,31 @@ void addTransactions(ServiceRegistry& reg, const QString& begin)
 void LoginFamily::registerMain(ServiceRegistry& reg)
 {
     addLogin(reg);
-    reg.addMethod({.name = "FIO", .handler = [](Session& s, QVector<Value>&) {
-                       return s.db().scalar("SELECT FIO FROM v_UserName WHERE id_User = ?", {s.userId()});
-                   },
+    reg.addMethod({.name = names::method::FIO,
+                   .handler =
+                       [](Session& s, QVector<Value>&) {
+                           return s.db().scalar("SELECT FIO FROM v_UserName WHERE id_User = ?", {s.userId()});
+                       },
                    .access = Access::read()});
-    reg.addMethod({.name = "id_User", .handler = [](Session& s, QVector<Value>&) { return Value(s.userId()); },
+    reg.addMethod({.name = names::method::id_User,
+                   .handler = [](Session& s, QVector<Value>&) { return Value(s.userId()); },
                    .access = Access::read()});
-    reg.addMethod({.name = "isPPP", .handler = [](Session& s, QVector<Value>&) {
-                       return Value(s.db().scalar("SELECT isPPP FROM Usr_User WHERE id_User = ?", {s.userId()})
-                                        .toInt() != 0);
-                   },
-                   .access = Access::read()});
-    addTransactions(reg, BeginTransMain);
+    reg.addMethod(
+        {.name = names::method::isPPP,
+         .handler =
+             [](Session& s, QVector<Value>&) {
+                 return Value(
+                     s.db().scalar("SELECT isPPP FROM Usr_User WHERE id_User = ?", {s.userId()}).toInt() !=
+                     0);
+             },
+         .access = Access::read()});
+    addTransactions(reg, names::method::BeginTruns);
 }
 
 void LoginFamily::registerFilter(ServiceRegistry& reg)
 {
     addLogin(reg);
-    addTransactions(reg, BeginTransFilter);
+    addTransactions(reg, names::method::BeginTrans);
 }
 
 } // namespace ravel::server

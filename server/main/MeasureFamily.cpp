@@ -1,6 +1,7 @@
 #include "server/main/MeasureFamily.h"
 
 #include "common/Funcs.h"
+#include "common/Names.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/db/Transaction.h"
@@ -22,9 +23,6 @@ namespace {
 
 const Value Failed(-1);
 constexpr int MeasureFunc = func::WaresArchiving;
-// "id_Business" of "dsMeasures": the measures that belong to no business.
-constexpr qint64 NoBusiness = -333;
-constexpr qint64 NoBaseMeasure = -13;
 
 enum CallType { Add = 0, Edit = 1, Delete = 2 };
 
@@ -184,7 +182,7 @@ Value setMeasureBusiness(Session& s, QVector<Value>& a) {
 
 ProviderDef measureList() {
     ProviderDef def;
-    def.name = QStringLiteral("dsMeasures");
+    def.name = names::provider::dsMeasures;
     const QVector<FieldDef> fields{{"id_Measure", FieldType::AutoInc, 0, FieldReadOnly},
                                    {"id_business", FieldType::Integer, 0, 0},
                                    {"Name", FieldType::String, 50, 0},
@@ -196,15 +194,18 @@ ProviderDef measureList() {
                                    {"ID_Main", FieldType::Integer, 0, 0},
                                    {"OKEI", FieldType::String, 50, 0}};
     // "id_Business" is a text parameter holding a number; "id_Base" -1 lists the base measures.
-    const QString sql = QStringLiteral(
-        "SELECT m.id_Measure, :bsn, m.Name, m.ShortName, m.id_BaseMeasure, m.Koef, m.Disabled, m.ver, "
-        "m.ID_Main, "
-        "m.OKEI FROM PL_Measure m WHERE "
-        "((:bsn = -333 AND NOT EXISTS (SELECT 1 FROM PL_MeasureBsn x WHERE x.id_Measure = m.id_Measure)) "
-        " OR EXISTS (SELECT 1 FROM PL_MeasureBsn x JOIN v_UserBsn ub ON ub.id_business = x.id_business "
-        "            AND ub.id_User = :u WHERE x.id_Measure = m.id_Measure AND x.id_business = :bsn)) "
-        "AND ((:base = -1 AND m.id_BaseMeasure IS NULL) OR (:base > 0 AND m.id_BaseMeasure = :base)) "
-        "ORDER BY m.Name, m.id_Measure");
+    const QString sql =
+        QStringLiteral(
+            "SELECT m.id_Measure, :bsn, m.Name, m.ShortName, m.id_BaseMeasure, m.Koef, m.Disabled, m.ver, "
+            "m.ID_Main, "
+            "m.OKEI FROM PL_Measure m WHERE "
+            "((:bsn = %1 AND NOT EXISTS (SELECT 1 FROM PL_MeasureBsn x WHERE x.id_Measure = m.id_Measure)) "
+            " OR EXISTS (SELECT 1 FROM PL_MeasureBsn x JOIN v_UserBsn ub ON ub.id_business = x.id_business "
+            "            AND ub.id_User = :u WHERE x.id_Measure = m.id_Measure AND x.id_business = :bsn)) "
+            "AND ((:base = %2 AND m.id_BaseMeasure IS NULL) OR (:base > 0 AND m.id_BaseMeasure = :base)) "
+            "ORDER BY m.Name, m.id_Measure")
+            .arg(names::id::MeasuresOfNoBusiness)
+            .arg(names::id::BaseMeasures);
     def.open = [fields, sql](Session& s, Params& params, RowSink& sink) {
         auto number = [&](const QString& name, qint64 missing) {
             const Value v = paramValue(params, name);
@@ -216,8 +217,8 @@ ProviderDef measureList() {
             return n;
         };
         Statement st = s.db().prepare(sql);
-        st.bind(":bsn", Value(number(QStringLiteral("id_Business"), NoBusiness)));
-        st.bind(":base", Value(number(QStringLiteral("id_Base"), NoBaseMeasure)));
+        st.bind(":bsn", Value(number(QStringLiteral("id_Business"), names::id::MeasuresOfNoBusiness)));
+        st.bind(":base", Value(number(QStringLiteral("id_Base"), names::id::NoBaseMeasure)));
         st.bind(":u", Value(s.userId()));
         constexpr int verColumn = 7;
         streamRowsWithVersion(st, fields, verColumn, sink);
@@ -227,7 +228,7 @@ ProviderDef measureList() {
 
 ProviderDef measureRecord() {
     ProviderDef def;
-    def.name = QStringLiteral("dsGetMeasure");
+    def.name = names::provider::dsGetMeasure;
     const QVector<FieldDef> fields = fieldDefs({{"Name", FieldType::String, 50},
                                                 {"ShortName", FieldType::String, 10},
                                                 {"BaseName", FieldType::String, 50},
@@ -260,7 +261,7 @@ ProviderDef measureRecord() {
 void MeasureFamily::registerIn(ServiceRegistry& reg) {
     reg.addProvider(measureList());
     reg.addProvider(measureRecord());
-    reg.addProvider(sqlProvider(QStringLiteral("dsMeasureGetList"),
+    reg.addProvider(sqlProvider(names::provider::dsMeasureGetList,
                                 {{"id_Measure", FieldType::AutoInc},
                                  {"Name", FieldType::String, 50},
                                  {"ShortName", FieldType::String, 10}},
@@ -274,7 +275,7 @@ void MeasureFamily::registerIn(ServiceRegistry& reg) {
     // (no id) needs the right somewhere; the handler checks it in the business it is made for.
     const BusinessOf everyUser =
         BusinessOf::row(1, QStringLiteral("PL_MeasureBsn"), QStringLiteral("id_Measure")).everyRow();
-    reg.addMethod({.name = "SetMeasureDetail",
+    reg.addMethod({.name = names::method::SetMeasureDetail,
                    .minArgs = 9,
                    .maxArgs = 9,
                    .handler = setMeasureDetail,
@@ -285,7 +286,7 @@ void MeasureFamily::registerIn(ServiceRegistry& reg) {
                                  .withRef(4, QStringLiteral("PL_Measure"), QStringLiteral("id_Measure"),
                                           QStringLiteral("Базовая единица измерения"))});
     // The handler also needs the right in each business the list adds.
-    reg.addMethod({.name = "SetMeasureBusiness",
+    reg.addMethod({.name = names::method::SetMeasureBusiness,
                    .minArgs = 2,
                    .maxArgs = 2,
                    .handler = setMeasureBusiness,

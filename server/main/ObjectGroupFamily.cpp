@@ -1,6 +1,7 @@
 #include "server/main/ObjectGroupFamily.h"
 
 #include "common/Funcs.h"
+#include "common/Names.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/main/AccessCheck.h"
@@ -255,36 +256,36 @@ bool ObjectGroupFamily::mayWrite(Session& s, int kind, const Value& business) {
 }
 
 void ObjectGroupFamily::registerIn(ServiceRegistry& reg) {
-    reg.addProvider(groupList(QStringLiteral("dsAccGroup"), kindInfo(0), true, true));
-    reg.addProvider(groupList(QStringLiteral("dsReprGroup"), kindInfo(1), false, false));
-    reg.addProvider(groupList(QStringLiteral("dsMNGroup"), kindInfo(2), true, false));
-    reg.addProvider(groupList(QStringLiteral("dsWHGroup"), kindInfo(3), true, false));
+    reg.addProvider(groupList(names::provider::dsAccGroup, kindInfo(0), true, true));
+    reg.addProvider(groupList(names::provider::dsReprGroup, kindInfo(1), false, false));
+    reg.addProvider(groupList(names::provider::dsMNGroup, kindInfo(2), true, false));
+    reg.addProvider(groupList(names::provider::dsWHGroup, kindInfo(3), true, false));
 
     const QString group = QStringLiteral("Группа");
-    reg.addMethod({.name = "xxx_Group_Check_v2",
+    reg.addMethod({.name = names::method::xxx_Group_Check_v2,
                    .minArgs = 4,
                    .maxArgs = 5,
                    .handler = groupCheck,
                    .access = Access::read()});
-    reg.addMethod({.name = "xxx_Group_Add_v2",
+    reg.addMethod({.name = names::method::xxx_Group_Add_v2,
                    .minArgs = 4,
                    .maxArgs = 5,
                    .handler = groupAdd,
                    .access = groupWrite(BusinessOf::arg(1))
                                  .withRef(1, "Bsn_Business", "id_business", "Бизнес", "id_business")
                                  .withRef(4, "Obj_Group", "id_Group", group, "id_business", true)});
-    reg.addMethod({.name = "xxx_Group_Edit_v2",
+    reg.addMethod({.name = names::method::xxx_Group_Edit_v2,
                    .minArgs = 4,
                    .maxArgs = 5,
                    .handler = groupEdit,
                    .access = groupWrite(BusinessOf::row(1, "Obj_Group", "id_Group"))
                                  .withRef(4, "Obj_Group", "id_Group", group, "id_business", true)});
-    reg.addMethod({.name = "xxx_Group_Del_v2",
+    reg.addMethod({.name = names::method::xxx_Group_Del_v2,
                    .minArgs = 2,
                    .maxArgs = 2,
                    .handler = groupDel,
                    .access = groupWrite(BusinessOf::row(1, "Obj_Group", "id_Group"))});
-    reg.addMethod({.name = "xxx_SetGrp",
+    reg.addMethod({.name = names::method::xxx_SetGrp,
                    .minArgs = 3,
                    .maxArgs = 3,
                    .handler = setGroup,

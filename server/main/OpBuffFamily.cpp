@@ -1,5 +1,6 @@
 #include "server/main/OpBuffFamily.h"
 
+#include "common/Names.h"
 #include "server/db/Database.h"
 #include "server/main/ArcRowShape.h"
 #include "server/main/ArgValue.h"
@@ -113,7 +114,7 @@ QVector<SqlField> bufferRowFields() {
 
 ProviderDef bufferRows() {
     ProviderDef def;
-    def.name = QStringLiteral("dsOPBuff");
+    def.name = names::provider::dsOPBuff;
     const QVector<SqlField> declared = bufferRowFields();
     const QVector<FieldDef> fields = fieldDefs(declared);
     const QString sql =
@@ -152,7 +153,7 @@ ProviderDef bufferRows() {
 
 ProviderDef bufferList() {
     ProviderDef def;
-    def.name = QStringLiteral("dsBuffList");
+    def.name = names::provider::dsBuffList;
     const QVector<FieldDef> fields = fieldDefs({{"id_Buff", FieldType::AutoInc},
                                                 {"id_User", FieldType::Integer},
                                                 {"Name", FieldType::String, NameLength},
@@ -175,13 +176,22 @@ void OpBuffFamily::registerIn(ServiceRegistry& reg) {
     ProviderDef rows = bufferRows();
     rows.applyAccess = Access::own();
     reg.addProvider(rows);
-    reg.addMethod(
-        {.name = "OP_BuffAdd", .minArgs = 1, .maxArgs = 1, .handler = addBuffer, .access = Access::own()});
-    reg.addMethod(
-        {.name = "OP_BuffEdit", .minArgs = 2, .maxArgs = 2, .handler = editBuffer, .access = Access::own()});
-    reg.addMethod(
-        {.name = "OP_BuffDel", .minArgs = 1, .maxArgs = 1, .handler = deleteBuffer, .access = Access::own()});
-    reg.addMethod({.name = "OP_BuffAddItem",
+    reg.addMethod({.name = names::method::OP_BuffAdd,
+                   .minArgs = 1,
+                   .maxArgs = 1,
+                   .handler = addBuffer,
+                   .access = Access::own()});
+    reg.addMethod({.name = names::method::OP_BuffEdit,
+                   .minArgs = 2,
+                   .maxArgs = 2,
+                   .handler = editBuffer,
+                   .access = Access::own()});
+    reg.addMethod({.name = names::method::OP_BuffDel,
+                   .minArgs = 1,
+                   .maxArgs = 1,
+                   .handler = deleteBuffer,
+                   .access = Access::own()});
+    reg.addMethod({.name = names::method::OP_BuffAddItem,
                    .minArgs = 2,
                    .maxArgs = 2,
                    .handler = addBufferItem,

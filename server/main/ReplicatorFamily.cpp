@@ -1,5 +1,6 @@
 #include "server/main/ReplicatorFamily.h"
 
+#include "common/Names.h"
 #include "server/db/PasswordHash.h"
 #include "server/db/Statement.h"
 #include "server/main/AdminCommon.h"
@@ -36,7 +37,7 @@ bool replicatorExists(Session& s, const Value& id) {
 // "id_Business" (a text): "-1" every replicator, else those receiving that business.
 ProviderDef replicatorList() {
     ProviderDef def;
-    def.name = QStringLiteral("dsReplicators");
+    def.name = names::provider::dsReplicators;
     const QVector<FieldDef> fields = fieldDefs({{"id_Replicator", FieldType::AutoInc},
                                                 {"Name", FieldType::String, 50},
                                                 {"ShortName", FieldType::String, 5},
@@ -65,7 +66,7 @@ ProviderDef replicatorList() {
 // "Id", "CallType": 1 the record (an empty "Password"), 2 its businesses, 3 every business.
 ProviderDef replicatorRecord() {
     ProviderDef def;
-    def.name = QStringLiteral("dsGetReplicatorInfo");
+    def.name = names::provider::dsGetReplicatorInfo;
     def.open = [](Session& s, Params& params, RowSink& sink) {
         const qint64 type = paramValue(params, "CallType").toInt();
         const Value id = paramValue(params, "Id");
@@ -185,14 +186,14 @@ QVector<Value> changedBusinesses(Session& s, const QVector<Value>& a) {
 void ReplicatorFamily::registerIn(ServiceRegistry& reg) {
     reg.addProvider(replicatorList());
     reg.addProvider(replicatorRecord());
-    reg.addMethod({.name = "SetReplicatorDetail",
+    reg.addMethod({.name = names::method::SetReplicatorDetail,
                    .minArgs = 8,
                    .maxArgs = 8,
                    .handler = setReplicatorDetail,
                    .access = Access::write({func::Replicators})
                                  .refusedWith(Failed)
                                  .withRef(1, "Rpl_Replicator", "id_Replicator", "Репликатор")});
-    reg.addMethod({.name = "SetReplBusiness",
+    reg.addMethod({.name = names::method::SetReplBusiness,
                    .minArgs = 2,
                    .maxArgs = 2,
                    .handler = setReplicatorBusinesses,

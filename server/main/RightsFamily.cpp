@@ -1,5 +1,6 @@
 #include "server/main/RightsFamily.h"
 
+#include "common/Names.h"
 #include "server/main/AdminFamily.h"
 #include "server/main/RightsCheck.h"
 #include "server/main/ServiceRegistry.h"
@@ -11,7 +12,7 @@ namespace ravel::server {
 void RightsFamily::registerIn(ServiceRegistry& reg)
 {
     // (function, business or Null, user)
-    reg.addMethod({.name = "Rights_GetUserRights",
+    reg.addMethod({.name = names::method::Rights_GetUserRights,
                    .minArgs = 2,
                    .maxArgs = 3,
                    .handler =
@@ -21,7 +22,7 @@ void RightsFamily::registerIn(ServiceRegistry& reg)
                            return Value(RightsCheck::holds(s.db(), user, func, a[1]) ? 1 : 0);
                        },
                    .access = Access::read()});
-    reg.addMethod({.name = "Rights_GetFuncName",
+    reg.addMethod({.name = names::method::Rights_GetFuncName,
                    .minArgs = 1,
                    .maxArgs = 1,
                    .handler =

@@ -1,6 +1,7 @@
 #include "server/main/UnSelFamily.h"
 
 #include "common/Funcs.h"
+#include "common/Names.h"
 #include "server/db/Database.h"
 #include "server/db/DbError.h"
 #include "server/db/Statement.h"
@@ -171,7 +172,7 @@ Value objectName(Session& s, QVector<Value>& a, int kind) {
 // permits name.
 ProviderDef objectList() {
     return sqlProvider(
-        QStringLiteral("dsObj"),
+        names::provider::dsObj,
         {{"ID", FieldType::Integer}, {"Name", FieldType::String, 255}, {"id_bsn", FieldType::Integer}},
         QStringLiteral(
             "SELECT o.ID, o.Name, o.id_bsn FROM v_Obj o "
@@ -187,7 +188,7 @@ ProviderDef objectList() {
 // "dsNewObj": "@id_business"; the objects awaiting approval there, for a holder of the approval function.
 ProviderDef newObjects() {
     ProviderDef def;
-    def.name = QStringLiteral("dsNewObj");
+    def.name = names::provider::dsNewObj;
     const QVector<FieldDef> fields = fieldDefs({{"ObjID", FieldType::Integer},
                                                 {"ObjName", FieldType::String, 50},
                                                 {"ID", FieldType::Integer},
@@ -215,9 +216,16 @@ void UnSelFamily::registerIn(ServiceRegistry& reg) {
     reg.addProvider(newObjects());
     const Access approval =
         Access::write({ApprovalFunc}, BusinessOf::computed(approvalBusiness)).refusedWith(Value(0));
-    reg.addMethod({.name = "CH_Checked", .minArgs = 2, .maxArgs = 2, .handler = approve, .access = approval});
-    reg.addMethod(
-        {.name = "CH_Deleted", .minArgs = 2, .maxArgs = 2, .handler = deleteNew, .access = approval});
+    reg.addMethod({.name = names::method::CH_Checked,
+                   .minArgs = 2,
+                   .maxArgs = 2,
+                   .handler = approve,
+                   .access = approval});
+    reg.addMethod({.name = names::method::CH_Deleted,
+                   .minArgs = 2,
+                   .maxArgs = 2,
+                   .handler = deleteNew,
+                   .access = approval});
 
     static const CatalogTable Relinked[] = {
         {0, "Acc_Acc", "id_Acc", "Счет"},
@@ -226,7 +234,9 @@ void UnSelFamily::registerIn(ServiceRegistry& reg) {
         {0, "CA_Repr", "id_Repr", "Представитель"},
         {0, "PL_Goods", "id_Goods", "Товар"},
     };
-    const char* relinkNames[] = {"LNK_Acc", "LNK_Warehouse", "LNK_Manufact", "LNK_Repr", "LNK_Goods"};
+    const QLatin1StringView relinkNames[] = {names::method::LNK_Acc, names::method::LNK_Warehouse,
+                                             names::method::LNK_Manufact, names::method::LNK_Repr,
+                                             names::method::LNK_Goods};
     for (int i = 0; i < 5; ++i) {
         const CatalogTable& t = Relinked[i];
         const QString table = QLatin1String(t.table), key = QLatin1String(t.key);
@@ -241,10 +251,11 @@ void UnSelFamily::registerIn(ServiceRegistry& reg) {
                                               QStringLiteral("id_business"), true)});
     }
 
-    const std::pair<const char*, int> names[] = {{"GetAccName", 2},       {"GetWHName", 3},
-                                                 {"GetCAName", 5},        {"GetCAGroupName", 6},
-                                                 {"GetAccGroupName", 10}, {"GetWHGroupName", 11}};
-    for (const auto& [name, kind] : names) {
+    const std::pair<QLatin1StringView, int> nameMethods[] = {
+        {names::method::GetAccName, 2},       {names::method::GetWHName, 3},
+        {names::method::GetCAName, 5},        {names::method::GetCAGroupName, 6},
+        {names::method::GetAccGroupName, 10}, {names::method::GetWHGroupName, 11}};
+    for (const auto& [name, kind] : nameMethods) {
         const int k = kind;
         reg.addMethod({.name = name,
                        .minArgs = 1,

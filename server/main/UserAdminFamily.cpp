@@ -1,5 +1,6 @@
 #include "server/main/UserAdminFamily.h"
 
+#include "common/Names.h"
 #include "server/db/PasswordHash.h"
 #include "server/db/Statement.h"
 #include "server/main/AdminCommon.h"
@@ -85,7 +86,7 @@ void emptyAnswer(const QVector<FieldDef>& fields, RowSink& sink) {
 // "CallType" 1 every user, 2 the users of "Id_Group".
 ProviderDef usersList() {
     ProviderDef def;
-    def.name = QStringLiteral("dsUsers");
+    def.name = names::provider::dsUsers;
     def.open = [](Session& s, Params& params, RowSink& sink) {
         if (!mayAdministerUsers(s))
             return emptyAnswer(userFields(), sink);
@@ -113,7 +114,7 @@ const QVector<FieldDef>& memberFields(const char* idName) {
 // "Id", "CallType": 1 the record, 2 the user's groups, 3 every group.
 ProviderDef userRecord() {
     ProviderDef def;
-    def.name = QStringLiteral("dsGetUser");
+    def.name = names::provider::dsGetUser;
     def.open = [](Session& s, Params& params, RowSink& sink) {
         const qint64 type = paramValue(params, "CallType").toInt();
         const Value id = paramValue(params, "Id");
@@ -280,7 +281,7 @@ Value setUserGroups(Session& s, QVector<Value>& a) {
 
 ProviderDef groupsList() {
     ProviderDef def;
-    def.name = QStringLiteral("dsGroups");
+    def.name = names::provider::dsGroups;
     const QVector<FieldDef> fields = fieldDefs({{"id_Group", FieldType::AutoInc},
                                                 {"Name", FieldType::String, 50},
                                                 {"Disabled", FieldType::Boolean},
@@ -299,7 +300,7 @@ ProviderDef groupsList() {
 
 ProviderDef groupRecord() {
     ProviderDef def;
-    def.name = QStringLiteral("dsGetGroup");
+    def.name = names::provider::dsGetGroup;
     const QVector<FieldDef> fields =
         fieldDefs({{"Name", FieldType::String, 50}, {"Disabled", FieldType::Boolean}});
     def.open = [fields](Session& s, Params& params, RowSink& sink) {
@@ -450,7 +451,7 @@ ApplyResult applyGroupRights(Session& s, const Params& params, const ChangePacke
 
 ProviderDef permitList() {
     ProviderDef def;
-    def.name = QStringLiteral("dsPermitGetList");
+    def.name = names::provider::dsPermitGetList;
     const QVector<SqlField> declared{{"id_Permit", FieldType::AutoInc, 0, FieldKey},
                                      {"id_Group", FieldType::Integer, 0, 0},
                                      {"id_Acc", FieldType::Integer, 0, 0},
@@ -502,26 +503,26 @@ ProviderDef permitList() {
 void UserAdminFamily::registerIn(ServiceRegistry& reg) {
     reg.addProvider(usersList());
     reg.addProvider(userRecord());
-    reg.addMethod({.name = "SetUserDetail_2",
+    reg.addMethod({.name = names::method::SetUserDetail_2,
                    .minArgs = 20,
                    .maxArgs = 20,
                    .handler = setUserDetail,
                    .access = usersAccess().withRef(1, "Usr_User", "id_User", "Пользователь")});
-    reg.addMethod({.name = "SetUserGroups",
+    reg.addMethod({.name = names::method::SetUserGroups,
                    .minArgs = 2,
                    .maxArgs = 2,
                    .handler = setUserGroups,
                    .access = usersAccess().withRef(0, "Usr_User", "id_User", "Пользователь")});
     reg.addProvider(groupsList());
     reg.addProvider(groupRecord());
-    reg.addMethod({.name = "SetGroupDetail",
+    reg.addMethod({.name = names::method::SetGroupDetail,
                    .minArgs = 4,
                    .maxArgs = 4,
                    .handler = setGroupDetail,
                    .access = usersAccess().withRef(1, "Usr_Group", "id_Group", "Группа")});
     // A right or a permit is granted in its own business: the function is needed there (-1: without one).
     reg.addProvider(
-        {.name = QStringLiteral("dsGroupRights"),
+        {.name = names::provider::dsGroupRights,
          .open = openGroupRights,
          .apply = applyGroupRights,
          .applyAccess = Access::write({func::Users, func::Admin}, BusinessOf::rowField("id_Business"))});

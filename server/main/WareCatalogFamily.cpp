@@ -1,6 +1,7 @@
 #include "server/main/WareCatalogFamily.h"
 
 #include "common/Funcs.h"
+#include "common/Names.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/main/ArgValue.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr int WareRight = func::WaresArchiving;
 constexpr int ApprovalRight = func::CatalogApproval;
-constexpr qint64 Unverified = -13;
 // Stock below half a hundredth is rounding left over from many lines, not goods on a shelf.
 constexpr double StockTolerance = 0.005;
 
@@ -44,7 +44,7 @@ ProviderDef versionedProvider(const QString& name, const QVector<SqlField>& fiel
 
 ProviderDef ctgGoods() {
     return sqlProvider(
-        QStringLiteral("dsCtg_Goods"),
+        names::provider::dsCtg_Goods,
         {{"id_Ctg_Goods", FieldType::Integer},
          {"id_BaseCtg_Goods", FieldType::Integer},
          {"id_business", FieldType::Integer},
@@ -68,7 +68,7 @@ ProviderDef ctgGoods() {
 
 ProviderDef unGoods() {
     return sqlProvider(
-        QStringLiteral("dsUnGoods"),
+        names::provider::dsUnGoods,
         {{"ID", FieldType::AutoInc}, {"id_Ctg", FieldType::Integer}, {"Name", FieldType::String, 255}},
         QStringLiteral("WITH RECURSIVE path(id, pid, name, depth) AS ("
                        "SELECT id_Ctg_Goods, id_BaseCtg_Goods, Name, 0 FROM PL_ctg_Goods "
@@ -83,7 +83,7 @@ ProviderDef unGoods() {
 
 ProviderDef goods() {
     ProviderDef def;
-    def.name = QStringLiteral("dsGoods");
+    def.name = names::provider::dsGoods;
     const QVector<FieldDef> fields = fieldDefs({{"id_Goods", FieldType::AutoInc},
                                                 {"id_Ctg_Goods", FieldType::Integer, 0, 0},
                                                 {"Name", FieldType::String, 255, 0},
@@ -99,7 +99,7 @@ ProviderDef goods() {
         QString where;
         if (ctg.isNull())
             where = QStringLiteral("g.id_business = :id_business");
-        else if (ctg.toInt() == Unverified)
+        else if (ctg.toInt() == names::id::UnverifiedWares)
             where = QStringLiteral("g.id_business = :id_business AND g.ID_Main IS NULL");
         else
             where = QStringLiteral("g.id_Ctg_Goods = :id_Ctg_Goods "
@@ -121,7 +121,7 @@ ProviderDef goods() {
 
 ProviderDef priceListG() {
     ProviderDef def;
-    def.name = QStringLiteral("dsPriceList_G");
+    def.name = names::provider::dsPriceList_G;
     const QVector<FieldDef> fields = fieldDefs({{"ID_Warehouse", FieldType::AutoInc},
                                                 {"MeasureName", FieldType::String, 50},
                                                 {"WarehouseName", FieldType::String, 50},
@@ -159,7 +159,7 @@ ProviderDef priceListG() {
 
 ProviderDef goodsProp() {
     return versionedProvider(
-        QStringLiteral("dsGoodsProp"),
+        names::provider::dsGoodsProp,
         {{"id_Goods", FieldType::AutoInc},
          {"id_Ctg_Goods", FieldType::Integer, 0, 0},
          {"Name", FieldType::String, 255, 0},
@@ -187,7 +187,7 @@ ProviderDef goodsProp() {
 
 ProviderDef ctgGoodsProp() {
     return versionedProvider(
-        QStringLiteral("dsCtgGoodsProp"),
+        names::provider::dsCtgGoodsProp,
         {{"id_Ctg_Goods", FieldType::AutoInc},
          {"id_business", FieldType::Integer, 0, 0},
          {"id_BaseCtg_Goods", FieldType::Integer, 0, 0},
@@ -213,7 +213,7 @@ ProviderDef findGoods() {
     // A piece of the name anywhere, without regard to case; the business index carries the folded names,
     // so the scan never reads a table row that does not match.
     return sqlProvider(
-        QStringLiteral("dsFindGoods"),
+        names::provider::dsFindGoods,
         {{"ID", FieldType::AutoInc},
          {"Name", FieldType::String, 255},
          {"ShortName", FieldType::String, 100},
@@ -229,7 +229,7 @@ ProviderDef findGoods() {
 
 ProviderDef findCtgWare() {
     return sqlProvider(
-        QStringLiteral("dsFind_Ctg_Ware"),
+        names::provider::dsFind_Ctg_Ware,
         {{"ID", FieldType::Integer}, {"Name", FieldType::String, 255}, {"ShortName", FieldType::String, 100}},
         QStringLiteral("SELECT c.id_Ctg_Goods, c.Name, c.ShortName FROM PL_ctg_Goods c "
                        "WHERE c.id_business = :id_business AND c.id_business IN ") +
@@ -238,7 +238,7 @@ ProviderDef findCtgWare() {
 }
 
 ProviderDef ctgGetGoods() {
-    return sqlProvider(QStringLiteral("dsCtg_GetGoods"),
+    return sqlProvider(names::provider::dsCtg_GetGoods,
                        {{"Id", FieldType::AutoInc}, {"Name", FieldType::String, 255}},
                        QStringLiteral("SELECT g.id_Goods, g.Name FROM PL_Goods g WHERE g.id_Ctg_Goods = :ID "
                                       "AND g.id_business IN ") +
@@ -536,14 +536,14 @@ void WareCatalogFamily::registerIn(ServiceRegistry& reg) {
     const QString category = QStringLiteral("Категория товаров");
     const Value failed(-1);
     // A new ware belongs to its category's business.
-    reg.addMethod({.name = "WareAdd",
+    reg.addMethod({.name = names::method::WareAdd,
                    .minArgs = 13,
                    .maxArgs = 13,
                    .handler = wareAdd,
                    .access = Access::write({WareRight}, BusinessOf::row(1, ctgTable, ctgKey))
                                  .refusedWith(failed)
                                  .withRef(6, measureTable, measureKey, measure)});
-    reg.addMethod({.name = "WareEdit",
+    reg.addMethod({.name = names::method::WareEdit,
                    .minArgs = 14,
                    .maxArgs = 14,
                    .handler = wareEdit,
@@ -551,45 +551,45 @@ void WareCatalogFamily::registerIn(ServiceRegistry& reg) {
                                  .refusedWith(failed)
                                  .withRef(2, ctgTable, ctgKey, category, bsn, true)
                                  .withRef(7, measureTable, measureKey, measure)});
-    reg.addMethod({.name = "UN_Check_Ware",
+    reg.addMethod({.name = names::method::UN_Check_Ware,
                    .minArgs = 4,
                    .maxArgs = 4,
                    .handler = checkWareName,
                    .access = Access::read()});
-    reg.addMethod({.name = "Ctg_GoodsAdd",
+    reg.addMethod({.name = names::method::Ctg_GoodsAdd,
                    .minArgs = 5,
                    .maxArgs = 5,
                    .handler = ctgAdd,
                    .access = Access::write({WareRight}, BusinessOf::arg(0))
                                  .refusedWith(failed)
                                  .withRef(1, ctgTable, ctgKey, category, bsn, true)});
-    reg.addMethod({.name = "Ctg_GoodsEdit",
+    reg.addMethod({.name = names::method::Ctg_GoodsEdit,
                    .minArgs = 6,
                    .maxArgs = 6,
                    .handler = ctgEdit,
                    .access = Access::write({WareRight}, BusinessOf::row(0, ctgTable, ctgKey))
                                  .refusedWith(failed)
                                  .withRef(2, ctgTable, ctgKey, category, bsn, true)});
-    reg.addMethod({.name = "UN_Check_Ctg_Ware",
+    reg.addMethod({.name = names::method::UN_Check_Ctg_Ware,
                    .minArgs = 5,
                    .maxArgs = 5,
                    .handler = checkCtgName,
                    .access = Access::read()});
     reg.addMethod(
-        {.name = "PL_GoodsDel",
+        {.name = names::method::PL_GoodsDel,
          .minArgs = 1,
          .maxArgs = 1,
          .handler = goodsDel,
          .access = Access::write({WareRight}, BusinessOf::row(0, goodsTable, goodsKey)).refusedWith(failed)});
     reg.addMethod(
-        {.name = "PL_Ctg_GoodsDel",
+        {.name = names::method::PL_Ctg_GoodsDel,
          .minArgs = 1,
          .maxArgs = 1,
          .handler = ctgDel,
          .access = Access::write({WareRight}, BusinessOf::row(0, ctgTable, ctgKey)).refusedWith(failed)});
 
     // (var code): the id of the ware with that code in the user's businesses, -1 when none.
-    reg.addMethod({.name = "CheckGoods",
+    reg.addMethod({.name = names::method::CheckGoods,
                    .minArgs = 1,
                    .maxArgs = 1,
                    .handler =
@@ -607,7 +607,7 @@ void WareCatalogFamily::registerIn(ServiceRegistry& reg) {
                        },
                    .access = Access::read()});
     // (var ware id): its category, -1 when there is no such ware.
-    reg.addMethod({.name = "UN_Sel_PL_GoodsCtg",
+    reg.addMethod({.name = names::method::UN_Sel_PL_GoodsCtg,
                    .minArgs = 1,
                    .maxArgs = 1,
                    .handler =
@@ -617,7 +617,7 @@ void WareCatalogFamily::registerIn(ServiceRegistry& reg) {
                        },
                    .access = Access::read()});
     // (var ware id): its business, -1 when there is no such ware.
-    reg.addMethod({.name = "UNSel_PL_GoodsInf",
+    reg.addMethod({.name = names::method::UNSel_PL_GoodsInf,
                    .minArgs = 1,
                    .maxArgs = 1,
                    .handler =
@@ -627,7 +627,7 @@ void WareCatalogFamily::registerIn(ServiceRegistry& reg) {
                        },
                    .access = Access::read()});
     // (0, var category id, var name): True and the name when the category exists.
-    reg.addMethod({.name = "CtgByID",
+    reg.addMethod({.name = names::method::CtgByID,
                    .minArgs = 3,
                    .maxArgs = 3,
                    .handler =
@@ -641,7 +641,7 @@ void WareCatalogFamily::registerIn(ServiceRegistry& reg) {
                        },
                    .access = Access::read()});
     // (ware id, var measure id, var measure name): 1 when the ware has a measure.
-    reg.addMethod({.name = "PL_WareMeasureGet",
+    reg.addMethod({.name = names::method::PL_WareMeasureGet,
                    .minArgs = 3,
                    .maxArgs = 3,
                    .handler =
@@ -656,7 +656,7 @@ void WareCatalogFamily::registerIn(ServiceRegistry& reg) {
                        },
                    .access = Access::read()});
     // (ware id, var name, var short name): 1 when found.
-    reg.addMethod({.name = "PL_WareNameGet",
+    reg.addMethod({.name = names::method::PL_WareNameGet,
                    .minArgs = 3,
                    .maxArgs = 3,
                    .handler =

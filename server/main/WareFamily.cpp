@@ -1,5 +1,6 @@
 #include "server/main/WareFamily.h"
 
+#include "common/Names.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/main/RightsGuard.h"
@@ -70,7 +71,7 @@ WareStock WareFamily::stockOf(Database& db, qint64 goods, const Value& warehouse
 }
 
 void WareFamily::registerIn(ServiceRegistry& reg) {
-    reg.addMethod({.name = "PL_GetDefPriceGoods",
+    reg.addMethod({.name = names::method::PL_GetDefPriceGoods,
                    .minArgs = 5,
                    .maxArgs = 5,
                    .handler = defPriceGoods,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Names.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "platform/net/SocketConnection.h"

@@ -1,4 +1,4 @@
-#include "platform/net/ServerObjects.h"
+#include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
@@ -13,10 +13,10 @@ namespace {
 
 std::unique_ptr<SocketConnection> connectAs(const test::TestServer& server, const QString& login,
                                             const QString& password) {
-    auto c = std::make_unique<SocketConnection>(MainServiceName);
+    auto c = std::make_unique<SocketConnection>(names::MainObject);
     server.configure(*c);
     c->open();
-    if (c->call("DoLogin", {login, password}).toInt() != 1)
+    if (c->call(names::method::DoLogin, {login, password}).toInt() != 1)
         return nullptr;
     return c;
 }
@@ -95,40 +95,41 @@ void tst_AdminServer::newBusinessHiddenRestoredErased() {
     auto user = connectAs(server, "user", "user");
     QVERIFY(admin && user);
     const qint64 usd = admin
-                           ->call("CurrencyAdd_2", {"Доллар США", "долл", "USD", "840", true, 1, 27.0, true,
-                                                    Value(), -1, "цент"})
+                           ->call(names::method::CurrencyAdd_2, {"Доллар США", "долл", "USD", "840", true, 1,
+                                                                 27.0, true, Value(), -1, "цент"})
                            .toInt();
     const qint64 eur = admin
-                           ->call("CurrencyAdd_2", {"Евро", "евро", "EUR", "978", true, 1, 35.0, true,
-                                                    Value(), -1, "евроцент"})
+                           ->call(names::method::CurrencyAdd_2, {"Евро", "евро", "EUR", "978", true, 1, 35.0,
+                                                                 true, Value(), -1, "евроцент"})
                            .toInt();
     QVERIFY(usd > 0 && eur > 0);
     // A currency of -1 (its own save failed) is refused instead of making a business without a currency.
-    QCOMPARE(callWith(*admin, "SetBusinessDetail", {0, -1, "Новый", "НВ", -1, "77", false}), -1);
-    QCOMPARE(callWith(*user, "SetBusinessDetail", {0, -1, "Новый", "НВ", usd, "77", false}), -1);
-    const int id = callWith(*admin, "SetBusinessDetail", {0, -1, "Новый", "НВ", usd, "77", false});
+    QCOMPARE(callWith(*admin, names::method::SetBusinessDetail, {0, -1, "Новый", "НВ", -1, "77", false}), -1);
+    QCOMPARE(callWith(*user, names::method::SetBusinessDetail, {0, -1, "Новый", "НВ", usd, "77", false}), -1);
+    const int id =
+        callWith(*admin, names::method::SetBusinessDetail, {0, -1, "Новый", "НВ", usd, "77", false});
     QVERIFY(id > 0);
-    QCOMPARE(callWith(*admin, "SetCurid_Bsn", {usd, id}), 1);
-    QCOMPARE(callWith(*admin, "SetCurid_Bsn", {eur, id}), 1);
+    QCOMPARE(callWith(*admin, names::method::SetCurid_Bsn, {usd, id}), 1);
+    QCOMPARE(callWith(*admin, names::method::SetCurid_Bsn, {eur, id}), 1);
     QCOMPARE(count(server, "SELECT COUNT(*) FROM Crn_Currency WHERE id_Bsn = ?", {id}), 2);
     QCOMPARE(count(server, "SELECT Id_Currency FROM Bsn_Business WHERE id_business = ?", {id}), int(usd));
     // The base currency shared by every business cannot be taken by one.
-    QCOMPARE(callWith(*admin, "SetCurid_Bsn", {server::DemoSeed::BaseCurrencyId, id}), -1);
+    QCOMPARE(callWith(*admin, names::method::SetCurid_Bsn, {server::DemoSeed::BaseCurrencyId, id}), -1);
 
     const QVector<Value> none{Value(), Value(), Value(), Value(), Value()};
-    QCOMPARE(callWith(*user, "SetBusinessDetail", QVector<Value>{2, id} + none), -1);
-    QCOMPARE(callWith(*admin, "SetBusinessDetail", QVector<Value>{2, id} + none), id);
+    QCOMPARE(callWith(*user, names::method::SetBusinessDetail, QVector<Value>{2, id} + none), -1);
+    QCOMPARE(callWith(*admin, names::method::SetBusinessDetail, QVector<Value>{2, id} + none), id);
     QCOMPARE(count(server, "SELECT Disabled FROM Bsn_Business WHERE id_business = ?", {id}), 1);
-    QCOMPARE(callWith(*admin, "SetBusinessDetail", QVector<Value>{3, id} + none), id);
+    QCOMPARE(callWith(*admin, names::method::SetBusinessDetail, QVector<Value>{3, id} + none), id);
     QCOMPARE(count(server, "SELECT Disabled FROM Bsn_Business WHERE id_business = ?", {id}), 0);
 
     // A wrong password during the erase answers 0 and leaves the session logged in as before.
-    QCOMPARE(callWith(*admin, "DoLogin", {"admin", "wrong"}), 0);
-    QCOMPARE(admin->call("id_User").toInt(), server::DemoSeed::AdminUserId);
-    QCOMPARE(callWith(*admin, "DoLogin", {"admin", "admin"}), 1);
-    QCOMPARE(callWith(*user, "Bsn_DellAll", {id}), 0);
+    QCOMPARE(callWith(*admin, names::method::DoLogin, {"admin", "wrong"}), 0);
+    QCOMPARE(admin->call(names::method::id_User).toInt(), server::DemoSeed::AdminUserId);
+    QCOMPARE(callWith(*admin, names::method::DoLogin, {"admin", "admin"}), 1);
+    QCOMPARE(callWith(*user, names::method::Bsn_DellAll, {id}), 0);
     QCOMPARE(count(server, "SELECT COUNT(*) FROM Bsn_Business WHERE id_business = ?", {id}), 1);
-    QCOMPARE(callWith(*admin, "Bsn_DellAll", {id}), 1);
+    QCOMPARE(callWith(*admin, names::method::Bsn_DellAll, {id}), 1);
     QCOMPARE(count(server, "SELECT COUNT(*) FROM Bsn_Business WHERE id_business = ?", {id}), 0);
     QCOMPARE(count(server, "SELECT COUNT(*) FROM Crn_Currency WHERE Id_Currency IN (?, ?)", {usd, eur}), 0);
 }
@@ -158,7 +159,7 @@ void tst_AdminServer::eraseRemovesEveryRowOfTheBusinessOnly() {
                                       "o.id_Doc_Org = d.id_Doc_Org WHERE o.id_business = 2");
     auto admin = connectAs(server, "admin", "admin");
     QVERIFY(admin);
-    QCOMPARE(callWith(*admin, "Bsn_DellAll", {1}), 1);
+    QCOMPARE(callWith(*admin, names::method::Bsn_DellAll, {1}), 1);
     for (const char* table : {"Acc_Acc", "CA_ContrAgent", "CA_Repr", "PL_Goods", "PL_ctg_Goods", "Obj_Group",
                               "WH_WareHouse", "OP_Oper_ExtDataNames", "OP_FormalDistrib", "Rpl_ReplBusiness",
                               "op_Oper2", "Doc_Org"})
@@ -182,29 +183,34 @@ void tst_AdminServer::userCreatedWithGroupsLogsInAndChangesPassword() {
     test::TestServer server;
     auto admin = connectAs(server, "admin", "admin");
     QVERIFY(admin);
-    const int id =
-        callWith(*admin, "SetUserDetail_2", userArgs(0, -1, "Сидоров", "sidorov", "secret1", false));
+    const int id = callWith(*admin, names::method::SetUserDetail_2,
+                            userArgs(0, -1, "Сидоров", "sidorov", "secret1", false));
     QVERIFY(id > 0);
-    QCOMPARE(callWith(*admin, "SetUserGroups", {id, ",2,"}), 1);
+    QCOMPARE(callWith(*admin, names::method::SetUserGroups, {id, ",2,"}), 1);
     Params p{{"Id", id}, {"CallType", 2}};
-    const DataPacket groups = admin->openProvider("dsGetUser", p);
+    const DataPacket groups = admin->openProvider(names::provider::dsGetUser, p);
     QCOMPARE(groups.rows.size(), 1);
     QCOMPARE(groups.rows[0][0].toInt(), server::DemoSeed::UserGroupId);
     QVERIFY(connectAs(server, "sidorov", "secret1"));
     // A login already taken is refused.
-    QCOMPARE(callWith(*admin, "SetUserDetail_2", userArgs(0, -1, "Другой", "SIDOROV", "x", false)), -1);
+    QCOMPARE(
+        callWith(*admin, names::method::SetUserDetail_2, userArgs(0, -1, "Другой", "SIDOROV", "x", false)),
+        -1);
 
     // An edit without a typed password keeps the stored one.
-    QCOMPARE(callWith(*admin, "SetUserDetail_2", userArgs(1, id, "Сидоров", "sidorov", "", false)), id);
+    QCOMPARE(
+        callWith(*admin, names::method::SetUserDetail_2, userArgs(1, id, "Сидоров", "sidorov", "", false)),
+        id);
     QVERIFY(connectAs(server, "sidorov", "secret1"));
-    QCOMPARE(callWith(*admin, "SetUserDetail_2", userArgs(1, id, "Сидоров", "sidorov", "secret2", false)),
+    QCOMPARE(callWith(*admin, names::method::SetUserDetail_2,
+                      userArgs(1, id, "Сидоров", "sidorov", "secret2", false)),
              id);
     QVERIFY(!connectAs(server, "sidorov", "secret1"));
     auto sidorov = connectAs(server, "sidorov", "secret2");
     QVERIFY(sidorov);
     // His group's rights are his: the trading business only.
-    QCOMPARE(sidorov->call("Rights_GetUserRights", {6, 1, Value()}).toInt(), 1);
-    QCOMPARE(sidorov->call("Rights_GetUserRights", {6, 2, Value()}).toInt(), 0);
+    QCOMPARE(sidorov->call(names::method::Rights_GetUserRights, {6, 1, Value()}).toInt(), 1);
+    QCOMPARE(sidorov->call(names::method::Rights_GetUserRights, {6, 2, Value()}).toInt(), 0);
 }
 
 void tst_AdminServer::passwordsNeverComeBack() {
@@ -217,16 +223,16 @@ void tst_AdminServer::passwordsNeverComeBack() {
     auto admin = connectAs(server, "admin", "admin");
     QVERIFY(admin);
     Params users{{"CallType", 1}, {"Id_Group", -1}};
-    const DataPacket list = admin->openProvider("dsUsers", users);
+    const DataPacket list = admin->openProvider(names::provider::dsUsers, users);
     QVERIFY(list.rows.size() >= 2);
     const int pwd = list.fieldIndex("Password");
     for (const Row& r : list.rows)
         QCOMPARE(r[pwd].toString(), QString());
     Params one{{"Id", 1}, {"CallType", 1}};
-    const DataPacket user = admin->openProvider("dsGetUser", one);
+    const DataPacket user = admin->openProvider(names::provider::dsGetUser, one);
     QCOMPARE(user.rows.size(), 1);
     QCOMPARE(user.rows[0][user.fieldIndex("Password")].toString(), QString());
-    const DataPacket repl = admin->openProvider("dsGetReplicatorInfo", one);
+    const DataPacket repl = admin->openProvider(names::provider::dsGetReplicatorInfo, one);
     QCOMPARE(repl.rows.size(), 1);
     QCOMPARE(repl.rows[0][repl.fieldIndex("Password")].toString(), QString());
 }
@@ -246,26 +252,37 @@ void tst_AdminServer::nobodyRaisesHimselfToAdministrator() {
     if (holdsUsersFunction) {
         auto admin = connectAs(server, "admin", "admin");
         QVERIFY(admin);
-        QVERIFY(admin->applyUpdates("dsGroupRights", {}, grant(server::DemoSeed::UserGroupId, 1, 13)).ok());
+        QVERIFY(admin
+                    ->applyUpdates(names::provider::dsGroupRights, {},
+                                   grant(server::DemoSeed::UserGroupId, 1, 13))
+                    .ok());
         // A group of his own making that he could grant to.
-        QVERIFY(callWith(*admin, "SetGroupDetail", {0, -1, "Свободная", false}) > 0);
+        QVERIFY(callWith(*admin, names::method::SetGroupDetail, {0, -1, "Свободная", false}) > 0);
     }
     auto user = connectAs(server, "user", "user");
     QVERIFY(user);
     const qint64 self = server::DemoSeed::PlainUserId;
-    QCOMPARE(callWith(*user, "SetUserDetail_2", userArgs(1, self, "Петров", "user", "", true)) == self,
+    QCOMPARE(callWith(*user, names::method::SetUserDetail_2, userArgs(1, self, "Петров", "user", "", true)) ==
+                 self,
              holdsUsersFunction); // the save itself may pass...
-    QCOMPARE(callWith(*user, "SetUserGroups", {self, ",1,2,"}), -1);
-    QVERIFY(!user->applyUpdates("dsGroupRights", {}, grant(server::DemoSeed::UserGroupId, -1, -13)).ok());
-    QVERIFY(!user->applyUpdates("dsGroupRights", {}, grant(server::DemoSeed::UserGroupId, 2, 9)).ok());
-    QVERIFY(!user->applyUpdates("dsPermitGetList", {}, permit(server::DemoSeed::UserGroupId, 1, 1, Value()))
+    QCOMPARE(callWith(*user, names::method::SetUserGroups, {self, ",1,2,"}), -1);
+    QVERIFY(
+        !user->applyUpdates(names::provider::dsGroupRights, {}, grant(server::DemoSeed::UserGroupId, -1, -13))
+             .ok());
+    QVERIFY(
+        !user->applyUpdates(names::provider::dsGroupRights, {}, grant(server::DemoSeed::UserGroupId, 2, 9))
+             .ok());
+    QVERIFY(!user->applyUpdates(names::provider::dsPermitGetList, {},
+                                permit(server::DemoSeed::UserGroupId, 1, 1, Value()))
                  .ok());
     // Administrators' accounts and groups stay out of reach.
-    QCOMPARE(callWith(*user, "SetUserDetail_2", userArgs(1, 1, "Иванов", "admin", "hijack", false)), -1);
-    QCOMPARE(callWith(*user, "SetGroupDetail", {1, 1, "Админы", true}), -1);
+    QCOMPARE(
+        callWith(*user, names::method::SetUserDetail_2, userArgs(1, 1, "Иванов", "admin", "hijack", false)),
+        -1);
+    QCOMPARE(callWith(*user, names::method::SetGroupDetail, {1, 1, "Админы", true}), -1);
     QVERIFY(!connectAs(server, "admin", "hijack"));
     // ...but leaves him what he was.
-    QCOMPARE(user->call("Rights_GetUserRights", {-13, -1, Value()}).toInt(), 0);
+    QCOMPARE(user->call(names::method::Rights_GetUserRights, {-13, -1, Value()}).toInt(), 0);
     QCOMPARE(count(server, "SELECT id_UADM FROM Usr_User WHERE id_User = ?", {self}), 0);
     QCOMPARE(count(server, "SELECT COUNT(*) FROM Usr_UserGroup WHERE id_User = ?", {self}), 1);
 }
@@ -290,24 +307,24 @@ void tst_AdminServer::rightsAndPermitsAreSavedTogether() {
                count(server, "SELECT COUNT(*) FROM Usr_Permit WHERE id_Group = ?", {group});
     };
 
-    admin->call("BeginTruns");
-    QVERIFY(admin->applyUpdates("dsGroupRights", {}, grant(group, 2, 9)).ok());
+    admin->call(names::method::BeginTruns);
+    QVERIFY(admin->applyUpdates(names::provider::dsGroupRights, {}, grant(group, 2, 9)).ok());
     ChangePacket bad = permit(group, 2, acc, ca.isNull() ? acc : ca); // two objects in one permit
-    QVERIFY(!admin->applyUpdates("dsPermitGetList", {}, bad).ok());
-    admin->call("RollbackTrans");
+    QVERIFY(!admin->applyUpdates(names::provider::dsPermitGetList, {}, bad).ok());
+    admin->call(names::method::RollbackTrans);
     QCOMPARE(saved(), 0);
 
-    admin->call("BeginTruns");
-    QVERIFY(admin->applyUpdates("dsGroupRights", {}, grant(group, 2, 9)).ok());
-    QVERIFY(admin->applyUpdates("dsPermitGetList", {}, permit(group, 2, acc, Value())).ok());
-    admin->call("CommitTrans");
+    admin->call(names::method::BeginTruns);
+    QVERIFY(admin->applyUpdates(names::provider::dsGroupRights, {}, grant(group, 2, 9)).ok());
+    QVERIFY(admin->applyUpdates(names::provider::dsPermitGetList, {}, permit(group, 2, acc, Value())).ok());
+    admin->call(names::method::CommitTrans);
     QCOMPARE(saved(), 2);
     Params p{{"@id_Group", group}, {"@id_Business", 2}, {"@Has", true}};
-    const DataPacket held = admin->openProvider("dsGroupRights", p);
+    const DataPacket held = admin->openProvider(names::provider::dsGroupRights, p);
     QCOMPARE(held.rows.size(), 1);
     QCOMPARE(held.rows[0][0].toInt(), 9);
     Params pp{{"@id_Group", group}, {"@id_business", 2}, {"@CA", true}, {"@ACC", true}};
-    const DataPacket permits = admin->openProvider("dsPermitGetList", pp);
+    const DataPacket permits = admin->openProvider(names::provider::dsPermitGetList, pp);
     QCOMPARE(permits.rows.size(), 1);
     QVERIFY(!permits.rows[0][permits.fieldIndex("Name")].toString().isEmpty());
 }
@@ -319,7 +336,7 @@ void tst_AdminServer::messageSentReadAnsweredAndClosed() {
     QVERIFY(admin && user);
     // The author cannot mark, answer or close his own message: those are the responder's.
     const int id =
-        callWith(*user, "MSG_Add",
+        callWith(*user, names::method::MSG_Add,
                  {"Не печатается счет", server::DemoSeed::PlainUserId, true, DateTime::now(), "ответ", 3});
     QVERIFY(id > 0);
     QCOMPARE(count(server,
@@ -327,27 +344,28 @@ void tst_AdminServer::messageSentReadAnsweredAndClosed() {
                    "WHERE id_Msg = ?",
                    {id}),
              0);
-    QCOMPARE(callWith(*user, "MSG_SetWasRead", {id, true}), 0);
-    QCOMPARE(callWith(*user, "MSG_SetClosed", {id, DateTime::now()}), 0);
+    QCOMPARE(callWith(*user, names::method::MSG_SetWasRead, {id, true}), 0);
+    QCOMPARE(callWith(*user, names::method::MSG_SetClosed, {id, DateTime::now()}), 0);
     // Another author's id is not accepted.
-    QVERIFY_THROWS_EXCEPTION(ServerError, user->call("MSG_Add", {"x", server::DemoSeed::AdminUserId, false,
-                                                                 Value(), Value(), Value()}));
+    QVERIFY_THROWS_EXCEPTION(
+        ServerError, user->call(names::method::MSG_Add,
+                                {"x", server::DemoSeed::AdminUserId, false, Value(), Value(), Value()}));
 
     Params list{{"@DateFrom", Value()},
                 {"@DateTo", Value()},
                 {"@WasRead", false},
                 {"@Closed", Value()},
                 {"@id_User", Value()}};
-    QCOMPARE(admin->openProvider("dsMSG", list).rows.size(), 1);
-    QCOMPARE(callWith(*admin, "MSG_SetWasRead", {id, true}), 1);
-    QCOMPARE(admin->openProvider("dsMSG", list).rows.size(), 0);
+    QCOMPARE(admin->openProvider(names::provider::dsMSG, list).rows.size(), 1);
+    QCOMPARE(callWith(*admin, names::method::MSG_SetWasRead, {id, true}), 1);
+    QCOMPARE(admin->openProvider(names::provider::dsMSG, list).rows.size(), 0);
     QCOMPARE(
-        callWith(*admin, "MSG_Edit",
+        callWith(*admin, names::method::MSG_Edit,
                  {id, "Не печатается счет", server::DemoSeed::PlainUserId, true, Value(), "Исправлено", 3}),
         1);
-    QCOMPARE(callWith(*admin, "MSG_SetClosed", {id, DateTime::now()}), 1);
+    QCOMPARE(callWith(*admin, names::method::MSG_SetClosed, {id, DateTime::now()}), 1);
     // Closed: nobody edits it any more; "@Closed" False lists the closed ones.
-    QCOMPARE(callWith(*user, "MSG_Edit",
+    QCOMPARE(callWith(*user, names::method::MSG_Edit,
                       {id, "другое", server::DemoSeed::PlainUserId, false, Value(), Value(), Value()}),
              -1);
     Params closed{{"@DateFrom", Value()},
@@ -355,7 +373,7 @@ void tst_AdminServer::messageSentReadAnsweredAndClosed() {
                   {"@WasRead", Value()},
                   {"@Closed", false},
                   {"@id_User", server::DemoSeed::PlainUserId}};
-    const DataPacket mine = user->openProvider("dsMSG", closed);
+    const DataPacket mine = user->openProvider(names::provider::dsMSG, closed);
     QCOMPARE(mine.rows.size(), 1);
     QCOMPARE(mine.rows[0][mine.fieldIndex("RepBody")].toString(), QStringLiteral("Исправлено"));
     QCOMPARE(mine.rows[0][mine.fieldIndex("StateName")].toString(), QStringLiteral("Выполнено"));
@@ -366,11 +384,11 @@ void tst_AdminServer::reindexOnlyTheListedTables() {
     auto admin = connectAs(server, "admin", "admin");
     auto user = connectAs(server, "user", "user");
     QVERIFY(admin && user);
-    QCOMPARE(admin->call("SHOWCONTIG", {"PL_Goods"}).toInt(), 1000000);
-    QCOMPARE(admin->call("DBREINDEX", {"PL_Goods"}).toInt(), 1);
+    QCOMPARE(admin->call(names::method::SHOWCONTIG, {"PL_Goods"}).toInt(), 1000000);
+    QCOMPARE(admin->call(names::method::DBREINDEX, {"PL_Goods"}).toInt(), 1);
     for (const char* name : {"Usr_User", "PL_Goods\"; DROP TABLE PL_Goods; --", ""})
-        QVERIFY_THROWS_EXCEPTION(ServerError, admin->call("DBREINDEX", {name}));
-    QVERIFY_THROWS_EXCEPTION(ServerError, user->call("SHOWCONTIG", {"PL_Goods"}));
+        QVERIFY_THROWS_EXCEPTION(ServerError, admin->call(names::method::DBREINDEX, {name}));
+    QVERIFY_THROWS_EXCEPTION(ServerError, user->call(names::method::SHOWCONTIG, {"PL_Goods"}));
     QCOMPARE(count(server, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'PL_Goods'"), 1);
 }
 

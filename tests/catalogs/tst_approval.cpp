@@ -5,6 +5,7 @@
 #include "catalogs/TfEForm.h"
 #include "catalogs/TfNewObj.h"
 #include "catalogs/uFormApi_Obj.h"
+#include "common/Names.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "core/TfBsnSelector.h"
@@ -199,11 +200,11 @@ void tst_Approval::kindsWithoutRelinkOrEditor_data() {
     QTest::addColumn<int>("objId");
     QTest::addColumn<int>("relinkKind");
     QTest::addColumn<QString>("method");
-    QTest::newRow("account") << 2 << 2 << "LNK_Acc";
-    QTest::newRow("warehouse") << 4 << 3 << "LNK_Warehouse";
-    QTest::newRow("representative") << 5 << 7 << "LNK_Repr";
-    QTest::newRow("manufacture") << 6 << 4 << "LNK_Manufact";
-    QTest::newRow("ware") << 8 << 8 << "LNK_Goods";
+    QTest::newRow("account") << 2 << 2 << QString(names::method::LNK_Acc);
+    QTest::newRow("warehouse") << 4 << 3 << QString(names::method::LNK_Warehouse);
+    QTest::newRow("representative") << 5 << 7 << QString(names::method::LNK_Repr);
+    QTest::newRow("manufacture") << 6 << 4 << QString(names::method::LNK_Manufact);
+    QTest::newRow("ware") << 8 << 8 << QString(names::method::LNK_Goods);
     QTest::newRow("kind 1") << 1 << 0 << "";
     QTest::newRow("kind 3") << 3 << 0 << "";
     QTest::newRow("ware category") << 12 << 0 << "";

@@ -6,6 +6,7 @@
 #include "catalogs/TWareHouseFrame.h"
 #include "catalogs/TfAccGroup.h"
 #include "catalogs/uFormApi_Catalogs.h"
+#include "common/Names.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
@@ -355,9 +356,11 @@ void tst_CatalogFrames::restrictedUserAddsOnlyInsideGroups() {
         QCOMPARE(e.message(), TxtOnlyOwnGroups);
     }
     // The server refuses it as well.
-    QCOMPARE(s.dm->rsCA->call("Acc_Edit", {-1, "Вне группы", "", 1, "", "", "", "", false, true, -1, false})
-                 .toInt(),
-             -1);
+    QCOMPARE(
+        s.dm->rsCA
+            ->call(names::method::Acc_Edit, {-1, "Вне группы", "", 1, "", "", "", "", false, true, -1, false})
+            .toInt(),
+        -1);
     // A missing right stops the detail opener before any window opens.
     MessageScript boxes;
     boxes.answer(MessageButton::Ok);

@@ -8,6 +8,7 @@
 #include "catalogs/TfReprList.h"
 #include "catalogs/TfReprProp.h"
 #include "catalogs/uFormApi_CA.h"
+#include "common/Names.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
@@ -291,7 +292,7 @@ void tst_Counterparties::editedCommentKeepsItsAuthor() {
 // counted, so that the client can point the user at it; the delete before it is taken back too.
 void tst_Counterparties::refusedCommentIsReportedAtItsOwnRow() {
     Params params{{"@id_ContrAgent", Value(1)}};
-    const DataPacket comments = m_dm->rsCA->openProvider("dsCAComment", params);
+    const DataPacket comments = m_dm->rsCA->openProvider(names::provider::dsCAComment, params);
     QVERIFY(!comments.rows.isEmpty());
     RowChange gone;
     gone.kind = RowChange::Kind::Delete;
@@ -302,8 +303,8 @@ void tst_Counterparties::refusedCommentIsReportedAtItsOwnRow() {
         blank.newValues.append(f.name == u"id_ContrAgent" ? Value(1)
                                : f.name == u"Comment"     ? Value("   ")
                                                           : Value());
-    const ApplyResult r =
-        m_dm->rsCA->applyUpdates("dsCAComment", params, ChangePacket{comments.fields, {gone, blank}});
+    const ApplyResult r = m_dm->rsCA->applyUpdates(names::provider::dsCAComment, params,
+                                                   ChangePacket{comments.fields, {gone, blank}});
     QCOMPARE(r.errors.size(), 1);
     QCOMPARE(r.errors[0].change, 1);
     QCOMPARE(r.errors[0].message, QStringLiteral("Пустой комментарий или неизвестный тип"));
@@ -369,7 +370,7 @@ void tst_Counterparties::duplicateRepresentativeName() {
     // A second, natural representative of counterparty 1; checked by first, middle and last name.
     QVector<Value> add{1,       false, Value(), "Иван", Value(), "Иванов", Value(), false, Value(), Value(),
                        Value(), true,  "",      "",     "",      "",       "",      "",    ""};
-    QVERIFY(m_dm->rsCA->call("ReprAdd", add).toInt() > 0);
+    QVERIFY(m_dm->rsCA->call(names::method::ReprAdd, add).toInt() > 0);
 
     QWidget host;
     host.setObjectName("ReprProp");

@@ -2,6 +2,7 @@
 #include "catalogs/TCurProp.h"
 #include "catalogs/TURLList.h"
 #include "catalogs/TfCurSelector.h"
+#include "common/Names.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
@@ -278,14 +279,14 @@ void tst_CurrencyProp::sourceInUseIsKeptAndRatesNeedTheRight() {
         QCOMPARE(list.cdsURLList.recordCount(), 1);
     }
     // Admin sets the production business's dollar; the plain user may not touch rates at all.
-    QCOMPARE(m_dm->rsCA->call(MtdCurrencyEditRate, {Value(2), Value(95.0), Value(2)}).toInt(), 1);
+    QCOMPARE(m_dm->rsCA->call(names::method::CurrencyEditRate, {Value(2), Value(95.0), Value(2)}).toInt(), 1);
     // The rate list of that business shows its own rate; the others keep the shared one.
     auto dollarRate = [this](qint64 business) {
         Params p;
         setParam(p, "@FastAccess", Value());
         setParam(p, "@AvForPay", Value());
         setParam(p, "@id_Bsn", Value(business));
-        const DataPacket rows = m_dm->rsCA->openProvider("dsCur2", p);
+        const DataPacket rows = m_dm->rsCA->openProvider(names::provider::dsCur2, p);
         for (const Row& r : rows.rows)
             if (r[0] == Value(2))
                 return r[7].toDouble();
@@ -295,13 +296,13 @@ void tst_CurrencyProp::sourceInUseIsKeptAndRatesNeedTheRight() {
     QCOMPARE(dollarRate(1), 91.0);
     QCOMPARE(dollarRate(server::DemoSeed::CostingBusinessId), 90.5);
     login("user"); // rights in the trading business only, and not right 9
-    QCOMPARE(m_dm->rsCA->call(MtdCurrencyEditRate, {Value(2), Value(1.0), Value(1)}).toInt(), -1);
-    QCOMPARE(m_dm->rsCA->call(MtdURLDel, {Value(1)}).toInt(), 0);
+    QCOMPARE(m_dm->rsCA->call(names::method::CurrencyEditRate, {Value(2), Value(1.0), Value(1)}).toInt(), -1);
+    QCOMPARE(m_dm->rsCA->call(names::method::Crn_URLDel, {Value(1)}).toInt(), 0);
     QVector<Value> args{Value(2), Value(), Value(), Value()};
-    QCOMPARE(m_dm->rsCA->call(MtdCurByID, args).toInt(), 1);
+    QCOMPARE(m_dm->rsCA->call(names::method::CurByID, args).toInt(), 1);
     QCOMPARE(args[2].toString(), QStringLiteral("USD"));
     QVector<Value> gbp{Value(5), Value(), Value(), Value()}; // the production business's own currency
-    QCOMPARE(m_dm->rsCA->call(MtdCurByID, gbp).toInt(), 0);
+    QCOMPARE(m_dm->rsCA->call(names::method::CurByID, gbp).toInt(), 0);
 }
 
 QTEST_MAIN(tst_CurrencyProp)

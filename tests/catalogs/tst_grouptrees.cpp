@@ -6,6 +6,7 @@
 #include "catalogs/TfReprGroup.h"
 #include "catalogs/TfWHGroup.h"
 #include "common/Funcs.h"
+#include "common/Names.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
@@ -190,18 +191,20 @@ void tst_GroupTrees::accountGroupCannotBecomeItsOwnAncestor() {
     test::CatalogSession s;
     SocketConnection* ca = s.dm->rsCA;
     // "Банки" (1) holds "Валютные" (201) which holds "Доллары" (202).
-    QCOMPARE(ca->call("xxx_Group_Edit_v2", {0, 1, "Банки", false, 202}).toInt(), -1);
-    QCOMPARE(ca->call("xxx_Group_Edit_v2", {0, 1, "Банки", false, 1}).toInt(), -1);
+    QCOMPARE(ca->call(names::method::xxx_Group_Edit_v2, {0, 1, "Банки", false, 202}).toInt(), -1);
+    QCOMPARE(ca->call(names::method::xxx_Group_Edit_v2, {0, 1, "Банки", false, 1}).toInt(), -1);
     QVERIFY(s.scalar("SELECT PID FROM Obj_Group WHERE id_Group = 1").isNull());
     // Moving under another branch, or to the base level with -1, is fine.
-    QCOMPARE(ca->call("xxx_Group_Edit_v2", {0, 202, "Доллары", false, 2}).toInt(), 202);
+    QCOMPARE(ca->call(names::method::xxx_Group_Edit_v2, {0, 202, "Доллары", false, 2}).toInt(), 202);
     QCOMPARE(s.scalar("SELECT PID FROM Obj_Group WHERE id_Group = 202").toInt(), 2);
-    QCOMPARE(ca->call("xxx_Group_Edit_v2", {0, 202, "Доллары", true, -1}).toInt(), 202);
+    QCOMPARE(ca->call(names::method::xxx_Group_Edit_v2, {0, 202, "Доллары", true, -1}).toInt(), 202);
     QVERIFY(s.scalar("SELECT PID FROM Obj_Group WHERE id_Group = 202").isNull());
     // A parent of another business is refused with its reason; the parent argument exists for accounts only.
-    QVERIFY_THROWS_EXCEPTION(ServerError, ca->call("xxx_Group_Add_v2", {0, 1, "Чужая", false, 6}));
+    QVERIFY_THROWS_EXCEPTION(ServerError,
+                             ca->call(names::method::xxx_Group_Add_v2, {0, 1, "Чужая", false, 6}));
     QCOMPARE(s.scalar("SELECT COUNT(*) FROM Obj_Group WHERE Name = 'Чужая'").toInt(), 0);
-    QVERIFY_THROWS_EXCEPTION(ServerError, ca->call("xxx_Group_Add_v2", {3, 1, "Склад", false, Value()}));
+    QVERIFY_THROWS_EXCEPTION(ServerError,
+                             ca->call(names::method::xxx_Group_Add_v2, {3, 1, "Склад", false, Value()}));
 
     // Through the tree: the dialog's parent becomes the new parent.
     TfAccGroup tree;
@@ -222,11 +225,11 @@ void tst_GroupTrees::accountGroupCannotBecomeItsOwnAncestor() {
 void tst_GroupTrees::deletionTheDataNeedsIsRefused() {
     test::CatalogSession s;
     SocketConnection* ca = s.dm->rsCA;
-    QCOMPARE(ca->call("xxx_Group_Del_v2", {3, 3}).toInt(), -1);   // warehouses in it
-    QCOMPARE(ca->call("xxx_Group_Del_v2", {0, 201}).toInt(), -1); // a child group below it
+    QCOMPARE(ca->call(names::method::xxx_Group_Del_v2, {3, 3}).toInt(), -1);   // warehouses in it
+    QCOMPARE(ca->call(names::method::xxx_Group_Del_v2, {0, 201}).toInt(), -1); // a child group below it
     s.execute("INSERT INTO Usr_Permit (id_Group, id_business, id_Acc_Group) VALUES (2, 1, 202)");
-    QCOMPARE(ca->call("xxx_Group_Del_v2", {0, 202}).toInt(), -1); // a permit names it
-    QCOMPARE(ca->call("xxx_Group_Del_v2", {2, 1}).toInt(), -1);   // kind and id disagree
+    QCOMPARE(ca->call(names::method::xxx_Group_Del_v2, {0, 202}).toInt(), -1); // a permit names it
+    QCOMPARE(ca->call(names::method::xxx_Group_Del_v2, {2, 1}).toInt(), -1);   // kind and id disagree
 
     // An account group with accounts is offered for deletion; the refusal reaches the user as an error.
     TfAccGroup tree;
@@ -304,13 +307,14 @@ void tst_GroupTrees::rightsOfTheSessionUserApply() {
     test::CatalogSession s("user");
     SocketConnection* ca = s.dm->rsCA;
     // The plain user works in the trading business only.
-    QVERIFY(ca->call("xxx_Group_Add_v2", {3, 1, "Своя", false}).toInt() > 0);
-    QCOMPARE(ca->call("xxx_Group_Add_v2", {2, 2, "Чужая", false}).toInt(), -1);
-    QCOMPARE(ca->call("xxx_Group_Del_v2", {2, 204}).toInt(), -1);
-    QCOMPARE(ca->call("xxx_SetGrp", {2, 1, Value()}).toInt(), -1);
+    QVERIFY(ca->call(names::method::xxx_Group_Add_v2, {3, 1, "Своя", false}).toInt() > 0);
+    QCOMPARE(ca->call(names::method::xxx_Group_Add_v2, {2, 2, "Чужая", false}).toInt(), -1);
+    QCOMPARE(ca->call(names::method::xxx_Group_Del_v2, {2, 204}).toInt(), -1);
+    QCOMPARE(ca->call(names::method::xxx_SetGrp, {2, 1, Value()}).toInt(), -1);
     // An account group of the other business: refused with its reason.
-    QVERIFY_THROWS_EXCEPTION(ServerError, ca->call("xxx_SetGrp", {3, 151, 6}));
-    QCOMPARE(ca->call("xxx_SetGrp", {3, 151, 1}).toInt(), -1); // an account group of the same business
+    QVERIFY_THROWS_EXCEPTION(ServerError, ca->call(names::method::xxx_SetGrp, {3, 151, 6}));
+    // An account group of the same business.
+    QCOMPARE(ca->call(names::method::xxx_SetGrp, {3, 151, 1}).toInt(), -1);
     QCOMPARE(s.scalar("SELECT id_Manufact_Group FROM MN_Manufact WHERE id_Manufact = 1").toInt(), 204);
     QCOMPARE(s.scalar("SELECT id_Warehouse_Group FROM WH_WareHouse WHERE id_Warehouse = 151").toInt(), 3);
 }
@@ -342,11 +346,11 @@ void tst_GroupTrees::eachKindNeedsItsOwnFunction() {
     if (kind == 0)
         args.append(Value());
     const qint64 before = s.scalar("SELECT COUNT(*) FROM Obj_Group").toInt();
-    const qint64 id = s.dm->rsCA->call("xxx_Group_Add_v2", args).toInt();
+    const qint64 id = s.dm->rsCA->call(names::method::xxx_Group_Add_v2, args).toInt();
     QCOMPARE(id > 0, allowed);
     QCOMPARE(s.scalar("SELECT COUNT(*) FROM Obj_Group").toInt(), before + (allowed ? 1 : 0));
     if (allowed)
-        QCOMPARE(s.dm->rsCA->call("xxx_Group_Del_v2", {kind, id}).toInt(), 1);
+        QCOMPARE(s.dm->rsCA->call(names::method::xxx_Group_Del_v2, {kind, id}).toInt(), 1);
 }
 
 QTEST_MAIN(tst_GroupTrees)

@@ -4,6 +4,7 @@
 #include "catalogs/TMeasuresForm.h"
 #include "catalogs/TMeasuresFrame.h"
 #include "catalogs/uFormApi_Catalogs.h"
+#include "common/Names.h"
 #include "core/TfBsnSelector.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
@@ -129,15 +130,18 @@ void tst_Measures::usedMeasureIsKeptAndTheUserTold() {
     other.execute(
         "INSERT INTO PL_Measure (id_Measure, Name, NameKey, Koef) VALUES (500, 'тонна', 'ТОННА', 1)");
     other.execute("INSERT INTO PL_MeasureBsn (id_Measure, id_business) VALUES (500, 2)");
-    QCOMPARE(other.dm->rsCA->call("SetMeasureDetail", {1, 500, "т", "т", Value(), 2, 1.0, false, ""}).toInt(),
-             -1);
+    QCOMPARE(
+        other.dm->rsCA->call(names::method::SetMeasureDetail, {1, 500, "т", "т", Value(), 2, 1.0, false, ""})
+            .toInt(),
+        -1);
     QCOMPARE(other.dm->rsCA
-                 ->call("SetMeasureDetail",
+                 ->call(names::method::SetMeasureDetail,
                         {2, 500, Value(), Value(), Value(), Value(), Value(), Value(), Value()})
                  .toInt(),
              -1);
-    QCOMPARE(other.dm->rsCA->call("SetMeasureBusiness", {3, "2,"}).toInt(), -1);
-    QVERIFY_THROWS_EXCEPTION(ServerError, other.dm->rsCA->call("SetMeasureBusiness", {3, "1;DROP"}));
+    QCOMPARE(other.dm->rsCA->call(names::method::SetMeasureBusiness, {3, "2,"}).toInt(), -1);
+    QVERIFY_THROWS_EXCEPTION(ServerError,
+                             other.dm->rsCA->call(names::method::SetMeasureBusiness, {3, "1;DROP"}));
 }
 
 void tst_Measures::childWindowIsSingleAndPickerSeparate() {

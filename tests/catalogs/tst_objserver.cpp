@@ -1,4 +1,4 @@
-#include "platform/net/ServerObjects.h"
+#include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
@@ -75,7 +75,7 @@ std::unique_ptr<SocketConnection> tst_ObjServer::connect(const QString& object, 
     auto c = std::make_unique<SocketConnection>(object);
     m_server->configure(*c);
     c->open();
-    if (c->call("DoLogin", {login, login}).toInt() != 1)
+    if (c->call(names::method::DoLogin, {login, login}).toInt() != 1)
         return nullptr;
     return c;
 }
@@ -87,7 +87,7 @@ void tst_ObjServer::objectListOnBothServers_data() {
     QTest::addColumn<Value>("name");
     QTest::addColumn<Value>("id");
     QTest::addColumn<QStringList>("expected");
-    const QString main = MainServiceName, flt = FilterServiceName;
+    const QString main = names::MainObject, flt = names::FilterObject;
     QTest::newRow("accounts, admin") << main << "admin" << 2 << Value() << Value()
                                      << QStringList{"Касса", "Касса 2", "Касса калькуляции", "Расчетный счет",
                                                     "Расчетный счет производства"};
@@ -115,7 +115,7 @@ void tst_ObjServer::objectListOnBothServers() {
     QFETCH(QStringList, expected);
     auto c = connect(object, login);
     QVERIFY(c);
-    const DataPacket p = open(*c, "dsObj", {{"@id_Obj", kind}, {"@Name", name}, {"@ID", id}});
+    const DataPacket p = open(*c, names::provider::dsObj, {{"@id_Obj", kind}, {"@Name", name}, {"@ID", id}});
     QCOMPARE(p.fields.size(), 3);
     QCOMPARE(p.fields[0].name, QString("ID"));
     QCOMPARE(p.fields[2].name, QString("id_bsn"));
@@ -127,25 +127,26 @@ void tst_ObjServer::objectNames_data() {
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("login");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("account") << "GetAccName" << 2 << "user"
+    QTest::newRow("account") << QString(names::method::GetAccName) << 2 << "user"
                              << "Расчетный счет";
-    QTest::newRow("account of another business") << "GetAccName" << 3 << "user"
+    QTest::newRow("account of another business") << QString(names::method::GetAccName) << 3 << "user"
                                                  << "";
-    QTest::newRow("account of another business, admin") << "GetAccName" << 3 << "admin"
+    QTest::newRow("account of another business, admin") << QString(names::method::GetAccName) << 3 << "admin"
                                                         << "Расчетный счет производства";
-    QTest::newRow("warehouse") << "GetWHName" << 151 << "user"
+    QTest::newRow("warehouse") << QString(names::method::GetWHName) << 151 << "user"
                                << "Основной склад";
-    QTest::newRow("counterparty") << "GetCAName" << 1 << "user"
+    QTest::newRow("counterparty") << QString(names::method::GetCAName) << 1 << "user"
                                   << "ООО «Ромашка»";
-    QTest::newRow("counterparty group") << "GetCAGroupName" << 4 << "user"
+    QTest::newRow("counterparty group") << QString(names::method::GetCAGroupName) << 4 << "user"
                                         << "Покупатели";
-    QTest::newRow("account group") << "GetAccGroupName" << 2 << "user"
+    QTest::newRow("account group") << QString(names::method::GetAccGroupName) << 2 << "user"
                                    << "Кассы";
-    QTest::newRow("warehouse group") << "GetWHGroupName" << 3 << "user"
+    QTest::newRow("warehouse group") << QString(names::method::GetWHGroupName) << 3 << "user"
                                      << "Основные склады";
-    QTest::newRow("a counterparty group is no account group") << "GetAccGroupName" << 4 << "user"
-                                                              << "";
-    QTest::newRow("unknown") << "GetWHName" << 9999 << "admin"
+    QTest::newRow("a counterparty group is no account group")
+        << QString(names::method::GetAccGroupName) << 4 << "user"
+        << "";
+    QTest::newRow("unknown") << QString(names::method::GetWHName) << 9999 << "admin"
                              << "";
 }
 
@@ -154,15 +155,15 @@ void tst_ObjServer::objectNames() {
     QFETCH(int, id);
     QFETCH(QString, login);
     QFETCH(QString, expected);
-    auto c = connect(MainServiceName, login);
+    auto c = connect(names::MainObject, login);
     QVector<Value> args{id};
     QCOMPARE(c->call(method, args).toString(), expected);
 }
 
 // A user without the approval function in a business gets an empty list there, with the field list.
 void tst_ObjServer::newObjectsOnlyForApprovers() {
-    auto user = connect(MainServiceName, "user");
-    const DataPacket trade = open(*user, "dsNewObj", {{"@id_business", Trade}});
+    auto user = connect(names::MainObject, "user");
+    const DataPacket trade = open(*user, names::provider::dsNewObj, {{"@id_business", Trade}});
     QCOMPARE(trade.fields.size(), 8);
     QCOMPARE(trade.fields[7].name, QString("Flag"));
     QVERIFY(!(trade.fields[7].flags & FieldReadOnly));
@@ -172,17 +173,19 @@ void tst_ObjServer::newObjectsOnlyForApprovers() {
     QCOMPARE(names(trade, 6),
              (QStringList{"ПАО «Северный банк»", "ул. Заречная, 3", "ООО «Ромашка»", "Бакалея", "Продукты"}));
     const DataPacket production =
-        open(*user, "dsNewObj", {{"@id_business", server::DemoSeed::ProductionBusinessId}});
+        open(*user, names::provider::dsNewObj, {{"@id_business", server::DemoSeed::ProductionBusinessId}});
     QCOMPARE(production.fields.size(), 8);
     QVERIFY(production.rows.isEmpty());
-    auto admin = connect(MainServiceName, "admin");
-    QCOMPARE(names(open(*admin, "dsNewObj", {{"@id_business", server::DemoSeed::ProductionBusinessId}}), 4),
+    auto admin = connect(names::MainObject, "admin");
+    QCOMPARE(names(open(*admin, names::provider::dsNewObj,
+                        {{"@id_business", server::DemoSeed::ProductionBusinessId}}),
+                   4),
              QStringList{"Склад тары"});
-    QVERIFY(open(*admin, "dsNewObj", {{"@id_business", Value()}}).rows.isEmpty());
+    QVERIFY(open(*admin, names::provider::dsNewObj, {{"@id_business", Value()}}).rows.isEmpty());
 }
 
 void tst_ObjServer::approveAndDelete() {
-    auto user = connect(MainServiceName, "user");
+    auto user = connect(names::MainObject, "user");
     const qint64 account = newId("Acc_Acc", "id_Acc", "Касса 2");
     const qint64 repr = newId("CA_Repr", "id_Repr", "Ромашка ООО");
     const qint64 tare = newId("WH_WareHouse", "id_Warehouse", "Склад тары");
@@ -190,31 +193,31 @@ void tst_ObjServer::approveAndDelete() {
 
     // Wrong kind for the id (no such warehouse) is named; a business without the right answers 0. Nothing
     // happens.
-    QVERIFY_THROWS_EXCEPTION(Error, user->call("CH_Checked", {account, 4}));
+    QVERIFY_THROWS_EXCEPTION(Error, user->call(names::method::CH_Checked, {account, 4}));
     QVERIFY(scalar("SELECT ID_Main IS NULL FROM Acc_Acc WHERE id_Acc = ?", {account}));
-    QCOMPARE(user->call("CH_Checked", {tare, 4}).toInt(), 0);
-    QCOMPARE(user->call("CH_Deleted", {tare, 4}).toInt(), 0);
+    QCOMPARE(user->call(names::method::CH_Checked, {tare, 4}).toInt(), 0);
+    QCOMPARE(user->call(names::method::CH_Deleted, {tare, 4}).toInt(), 0);
     QVERIFY(scalar("SELECT ID_Main IS NULL FROM WH_WareHouse WHERE id_Warehouse = ?", {tare}));
 
-    QCOMPARE(user->call("CH_Checked", {account, 2}).toInt(), 1);
+    QCOMPARE(user->call(names::method::CH_Checked, {account, 2}).toInt(), 1);
     QCOMPARE(scalar("SELECT ID_Main FROM Acc_Acc WHERE id_Acc = ?", {account}), account);
     // An approved object is no longer new: neither approved again nor deleted through the approval window.
-    QCOMPARE(user->call("CH_Deleted", {account, 2}).toInt(), 0);
+    QCOMPARE(user->call(names::method::CH_Deleted, {account, 2}).toInt(), 0);
     QCOMPARE(scalar("SELECT COUNT(*) FROM Acc_Acc WHERE id_Acc = ?", {account}), 1);
 
-    QCOMPARE(user->call("CH_Deleted", {repr, 5}).toInt(), 1);
+    QCOMPARE(user->call(names::method::CH_Deleted, {repr, 5}).toInt(), 1);
     QCOMPARE(scalar("SELECT COUNT(*) FROM CA_Repr WHERE id_Repr = ?", {repr}), 0);
     QCOMPARE(scalar("SELECT COUNT(*) FROM CA_Contact WHERE id_Repr = ?", {repr}), 0);
 }
 
 // A new object some other row refers to stays: a deletion never leaves a dangling reference.
 void tst_ObjServer::deleteKeepsReferencedObject() {
-    auto admin = connect(MainServiceName, "admin");
+    auto admin = connect(names::MainObject, "admin");
     const qint64 category = newId("PL_ctg_Goods", "id_Ctg_Goods", "Кондитерские изделия");
     db().execute("INSERT INTO PL_Goods (id_business, id_Ctg_Goods, Name, NameKey, ID_Main) "
                  "VALUES (?, ?, 'Зефир', 'ЗЕФИР', 100)",
                  {Trade, category});
-    QCOMPARE(admin->call("CH_Deleted", {category, 12}).toInt(), 0);
+    QCOMPARE(admin->call(names::method::CH_Deleted, {category, 12}).toInt(), 0);
     QCOMPARE(scalar("SELECT COUNT(*) FROM PL_ctg_Goods WHERE id_Ctg_Goods = ?", {category}), 1);
 }
 
@@ -233,9 +236,9 @@ void tst_ObjServer::relinkMovesEveryUseAndNothingElse() {
     db().execute("INSERT INTO Usr_Permit (id_Group, id_business, id_Acc) VALUES (2, ?, ?)", {Trade, account});
     db().execute("INSERT INTO CA_Comment (id_Repr, Comment, CommentType) VALUES (?, 'новый', 0)", {repr});
 
-    auto user = connect(MainServiceName, "user");
+    auto user = connect(names::MainObject, "user");
     QVector<Value> args{account, 1}; // onto "Касса"
-    QCOMPARE(user->call("LNK_Acc", args).toInt(), 1);
+    QCOMPARE(user->call(names::method::LNK_Acc, args).toInt(), 1);
     QCOMPARE(scalar("SELECT COUNT(*) FROM Acc_Acc WHERE id_Acc = ?", {account}), 0);
     const QVector<Row> opers =
         db().query("SELECT id_Oper, id_Acc, id_Acc_Ext, id_Repr, ver FROM tst_Oper ORDER BY 1");
@@ -243,7 +246,7 @@ void tst_ObjServer::relinkMovesEveryUseAndNothingElse() {
     QCOMPARE(opers, expected);
     QCOMPARE(scalar("SELECT id_Acc FROM Usr_Permit WHERE id_Group = 2"), 1);
 
-    QCOMPARE(user->call("LNK_Repr", {repr, 1}).toInt(), 1);
+    QCOMPARE(user->call(names::method::LNK_Repr, {repr, 1}).toInt(), 1);
     QCOMPARE(scalar("SELECT id_Repr FROM tst_Oper WHERE id_Oper = 1"), 1);
     QCOMPARE(scalar("SELECT id_Repr FROM CA_Comment WHERE Comment = 'новый'"), 1);
     QCOMPARE(scalar("SELECT COUNT(*) FROM CA_Repr WHERE id_Repr = ?", {repr}), 0);
@@ -258,8 +261,8 @@ void tst_ObjServer::relinkedRepresentativeBringsItsCounterparty() {
         "INSERT INTO op_Oper2 (id_Oper, id_business, OperVid, OperTypeIn, DateCreate, id_Acc, id_Repr, "
         "id_ContrAgent) VALUES (700, ?, 2, 1, 0, 1, ?, 1), (701, ?, 2, 1, 0, 1, 2, 3)",
         {Trade, repr, Trade});
-    auto user = connect(MainServiceName, "user");
-    QCOMPARE(user->call("LNK_Repr", {repr, 2}).toInt(), 1);
+    auto user = connect(names::MainObject, "user");
+    QCOMPARE(user->call(names::method::LNK_Repr, {repr, 2}).toInt(), 1);
     const QVector<Row> opers = db().query("SELECT id_Oper, id_Repr, id_ContrAgent, ver FROM op_Oper2 "
                                           "WHERE id_Oper IN (700, 701) ORDER BY 1");
     const QVector<Row> expected{{700, 2, 2, 2}, {701, 2, 3, 1}};
@@ -272,25 +275,19 @@ void tst_ObjServer::relinkRefusals_data() {
     QTest::addColumn<QString>("oldName");
     QTest::addColumn<qint64>("target");
     QTest::addColumn<QString>("error"); // empty: the answer is false
-    QTest::newRow("same object") << "admin"
-                                 << "LNK_Warehouse"
-                                 << "Склад на Заречной" << qint64(-1) << QString();
-    QTest::newRow("target of another business") << "admin"
-                                                << "LNK_Warehouse"
-                                                << "Склад на Заречной" << qint64(152)
-                                                << "Склад с кодом 152 принадлежит другому бизнесу";
-    QTest::newRow("target does not exist") << "admin"
-                                           << "LNK_Warehouse"
-                                           << "Склад на Заречной" << qint64(9999)
-                                           << "Склад с кодом 9999 не существует";
-    QTest::newRow("old one approved already") << "admin"
-                                              << "LNK_Warehouse"
-                                              << "Основной склад" << qint64(-1) << QString();
-    QTest::newRow("no approval right there") << "user"
-                                             << "LNK_Warehouse"
-                                             << "Склад тары" << qint64(152) << QString();
-    QTest::newRow("kind of another table") << "admin"
-                                           << "LNK_Goods"
+    QTest::newRow("same object") << "admin" << QString(names::method::LNK_Warehouse) << "Склад на Заречной"
+                                 << qint64(-1) << QString();
+    QTest::newRow("target of another business")
+        << "admin" << QString(names::method::LNK_Warehouse) << "Склад на Заречной" << qint64(152)
+        << "Склад с кодом 152 принадлежит другому бизнесу";
+    QTest::newRow("target does not exist")
+        << "admin" << QString(names::method::LNK_Warehouse) << "Склад на Заречной" << qint64(9999)
+        << "Склад с кодом 9999 не существует";
+    QTest::newRow("old one approved already")
+        << "admin" << QString(names::method::LNK_Warehouse) << "Основной склад" << qint64(-1) << QString();
+    QTest::newRow("no approval right there")
+        << "user" << QString(names::method::LNK_Warehouse) << "Склад тары" << qint64(152) << QString();
+    QTest::newRow("kind of another table") << "admin" << QString(names::method::LNK_Goods)
                                            << "Склад на Заречной" << qint64(1) << "не существует";
 }
 
@@ -305,7 +302,7 @@ void tst_ObjServer::relinkRefusals() {
     if (target == -1)
         target = old;
     const qint64 before = scalar("SELECT COUNT(*) FROM WH_WareHouse");
-    auto c = connect(MainServiceName, login);
+    auto c = connect(names::MainObject, login);
     if (error.isEmpty()) {
         QCOMPARE(c->call(method, {old, target}).toInt(), 0);
     } else {

@@ -5,6 +5,7 @@
 #include "catalogs/TfWareFinder.h"
 #include "catalogs/TfWareProp.h"
 #include "catalogs/uFormApi_Ware.h"
+#include "common/Names.h"
 #include "core/RegKeyPath.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
@@ -178,17 +179,19 @@ void tst_WareCatalog::refusedCategoryDeletionKeepsTheCounts() {
 // Catches a server that lets a category hold both wares and child categories.
 void tst_WareCatalog::categoryHoldsWaresOrCategoriesNeverBoth() {
     start();
-    QCOMPARE(call("Ctg_GoodsAdd", {Trade, Groceries, "Крупы", "", false}).toInt(), -1);
-    QCOMPARE(call("WareAdd", {0, Products, "Рис", Value(), Value(), false, 1, Value(), Value(), Value(),
-                              Value(), Value(), Value()})
+    QCOMPARE(call(names::method::Ctg_GoodsAdd, {Trade, Groceries, "Крупы", "", false}).toInt(), -1);
+    QCOMPARE(call(names::method::WareAdd, {0, Products, "Рис", Value(), Value(), false, 1, Value(), Value(),
+                                           Value(), Value(), Value(), Value()})
                  .toInt(),
              -1);
-    const qint64 leaf = call("Ctg_GoodsAdd", {Trade, Products, "Крупы", "", false}).toInt();
+    const qint64 leaf = call(names::method::Ctg_GoodsAdd, {Trade, Products, "Крупы", "", false}).toInt();
     QVERIFY(leaf > 0);
     // Moving a category under one that holds wares, or under itself, is refused too.
-    QCOMPARE(call("Ctg_GoodsEdit", {leaf, Trade, Groceries, "Крупы", "", false}).toInt(), -1);
-    QCOMPARE(call("Ctg_GoodsEdit", {Sweets, Trade, Biscuits, "Кондитерские изделия", "", false}).toInt(), -1);
-    QCOMPARE(call("Ctg_GoodsAdd", {Trade, Products, "Крупы/Каши", "", false}).toInt(), -1);
+    QCOMPARE(call(names::method::Ctg_GoodsEdit, {leaf, Trade, Groceries, "Крупы", "", false}).toInt(), -1);
+    QCOMPARE(call(names::method::Ctg_GoodsEdit, {Sweets, Trade, Biscuits, "Кондитерские изделия", "", false})
+                 .toInt(),
+             -1);
+    QCOMPARE(call(names::method::Ctg_GoodsAdd, {Trade, Products, "Крупы/Каши", "", false}).toInt(), -1);
 
     TfWareCtgTree tree;
     tree.Init(Value(Groceries), Value(Trade), Value(false));
@@ -203,9 +206,9 @@ void tst_WareCatalog::categoryHoldsWaresOrCategoriesNeverBoth() {
     QVector<Value> args{Trade, Products, "Чужая", "", false};
     const qint64 expected = [&] {
         QVector<Value> r{10, Trade, other.id_User};
-        return other.rsCA->call("Rights_GetUserRights", r).toInt() >= 1 ? 1 : -1;
+        return other.rsCA->call(names::method::Rights_GetUserRights, r).toInt() >= 1 ? 1 : -1;
     }();
-    const qint64 answer = other.rsCA->call("Ctg_GoodsAdd", args).toInt();
+    const qint64 answer = other.rsCA->call(names::method::Ctg_GoodsAdd, args).toInt();
     QCOMPARE(answer > 0 ? 1 : -1, expected);
     m_dm->rsCA->close();
     DM = m_dm.get();
@@ -324,8 +327,8 @@ void tst_WareCatalog::codeOfAWare() {
 void tst_WareCatalog::generatedCodeAbove99999IsFoundAgain() {
     start();
     exec("UPDATE sqlite_sequence SET seq = 123455 WHERE name = 'PL_Goods'");
-    const qint64 id = call("WareAdd", {0, Groceries, "Пшено", Value(), Value(), false, 1, Value(), Value(),
-                                       Value(), Value(), Value(), Value()})
+    const qint64 id = call(names::method::WareAdd, {0, Groceries, "Пшено", Value(), Value(), false, 1,
+                                                    Value(), Value(), Value(), Value(), Value(), Value()})
                           .toInt();
     QCOMPARE(id, qint64(123456));
     TfWareProp prop;
@@ -377,7 +380,7 @@ void tst_WareCatalog::wareWithStockIsNotDeleted() {
     }
     QCOMPARE(count("SELECT COUNT(*) FROM PL_Goods WHERE id_Goods = 1"), 1);
     // The server holds the same line when a client skips the question.
-    QCOMPARE(call("PL_GoodsDel", {1}).toInt(), -1);
+    QCOMPARE(call(names::method::PL_GoodsDel, {1}).toInt(), -1);
 
     exec("DELETE FROM op_OperWare WHERE id_Oper = 900; DELETE FROM op_Oper2 WHERE id_Oper = 900;");
     {
@@ -416,7 +419,7 @@ void tst_WareCatalog::bulkCreationMakesOneWarePerLine() {
 // Catches a run that keeps the wares made before a failure.
 void tst_WareCatalog::bulkCreationFailureLeavesNone() {
     start([](server::ServiceRegistry& reg) {
-        server::MethodDef def = *reg.method("WareAdd");
+        server::MethodDef def = *reg.method(names::method::WareAdd);
         auto original = def.handler;
         def.handler = [original](server::Session& s, QVector<Value>& a) {
             return a[2].toString() == QStringLiteral("Сбой") ? Value(-1) : original(s, a);

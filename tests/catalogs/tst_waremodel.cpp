@@ -2,6 +2,7 @@
 #include "catalogs/WareListModel.h"
 #include "catalogs/WarePropModel.h"
 #include "catalogs/uFormApi_Ware.h"
+#include "common/Names.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
 #include "server/main/ServiceRegistry.h"
@@ -188,7 +189,7 @@ void tst_WareModel::deletionNeedsZeroStockAndKeepsANeighbour() {
 // Catches a failed stock query taken for zero stock.
 void tst_WareModel::deletionStopsWhenTheStockCannotBeRead() {
     start([](server::ServiceRegistry& reg) {
-        server::MethodDef def = *reg.method("PL_GetDefPriceGoods");
+        server::MethodDef def = *reg.method(names::method::PL_GetDefPriceGoods);
         def.handler = [](server::Session&, QVector<Value>&) { return Value(-1); };
         reg.replaceMethod(def);
     });

@@ -1,3 +1,4 @@
+#include "common/Names.h"
 #include "core/Openers.h"
 #include "core/OptionFlags.h"
 #include "core/TBlnDetailData.h"
@@ -442,8 +443,8 @@ void tst_DmServices::unopenedDays() {
 void tst_DmServices::localBufferKeepsOneRowPerOperation() {
     TDM dm;
     ClientDataSet* src = operations(this);
-    dm.AddToBuffer(*src, TDM::LocalBuffer);
-    dm.AddToBuffer(*src, TDM::LocalBuffer);
+    dm.AddToBuffer(*src, names::id::LocalBuffer);
+    dm.AddToBuffer(*src, names::id::LocalBuffer);
     src->next();
     dm.AddToLocalBuffer(*src);
     QCOMPARE(dm.cdsLCBuff.recordCount(), 2);
@@ -461,7 +462,7 @@ void tst_DmServices::serverBufferStampsAndSends() {
     test::seedOperations(server);
     TDM dm;
     QVERIFY(test::logIn(dm, server, "user", "user"));
-    const qint64 buff = dm.rsCA->call("OP_BuffAdd", {"Проверка"}).toInt();
+    const qint64 buff = dm.rsCA->call(names::method::OP_BuffAdd, {"Проверка"}).toInt();
     QVERIFY(buff > 0);
     ClientDataSet* src = operations(this, {5, 6});
     dm.AddToServerBuffer(*src, buff);

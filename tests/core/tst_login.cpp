@@ -1,3 +1,4 @@
+#include "common/Names.h"
 #include "core/AppSettings.h"
 #include "core/ErrorLog.h"
 #include "core/OptionFlags.h"
@@ -132,8 +133,8 @@ void tst_Login::wrongPasswordAsksAgainKeepingTheName() {
 void tst_Login::filterRefusalIsEnough() {
     server::AppServer::Options o = test::TestServer::defaultOptions();
     o.extraFilter = [](server::ServiceRegistry& reg) {
-        reg.replaceMethod(
-            {"DoLogin", 2, 2, true, true, [](server::Session&, QVector<Value>&) { return Value(0); }});
+        reg.replaceMethod({names::method::DoLogin, 2, 2, true, true,
+                           [](server::Session&, QVector<Value>&) { return Value(0); }});
     };
     test::TestServer server(o);
     writeIni(server.port());
@@ -187,12 +188,12 @@ void tst_Login::filterRefusingTheBaseStillLogsIn() {
     // Counted on the server's session thread, read here after the login's round trips.
     auto filterBaseCalls = std::make_shared<std::atomic<int>>(0);
     o.extraFilter = [filterBaseCalls](server::ServiceRegistry& reg) {
-        reg.replaceMethod(
-            {"LC_SetBaseName", 1, 1, true, false, [filterBaseCalls](server::Session&, QVector<Value>&) {
-                 ++*filterBaseCalls;
-                 throw server::ServerFault(QStringLiteral("unknown base"));
-                 return Value();
-             }});
+        reg.replaceMethod({names::method::LC_SetBaseName, 1, 1, true, false,
+                           [filterBaseCalls](server::Session&, QVector<Value>&) {
+                               ++*filterBaseCalls;
+                               throw server::ServerFault(QStringLiteral("unknown base"));
+                               return Value();
+                           }});
     };
     test::TestServer server(o);
     writeIni(server.port(), QStringLiteral("DBName=%1\r\n").arg(server.dbName()));
@@ -378,7 +379,7 @@ void tst_Login::errorsAfterLoginGoToTheLog() {
     server.execute("UPDATE Usr_User SET Disabled = 1 WHERE Login = 'admin'");
     server.dropSessions();
     try {
-        dm.rsCA->call("FIO");
+        dm.rsCA->call(names::method::FIO);
     } catch (const std::exception& e) {
         form.AppException(e);
     }
@@ -415,14 +416,14 @@ void tst_Login::lostConnectionResumesWithTheLogin() {
     TDM dm;
     QVERIFY(dm.DataModuleCreate());
     server.dropSessions();
-    QCOMPARE(dm.rsCA->call("id_User").toInt(), dm.id_User.toInt());
-    QCOMPARE(dm.rsFlt->call("DoLogin", {"user", "user"}).toInt(), 1);
+    QCOMPARE(dm.rsCA->call(names::method::id_User).toInt(), dm.id_User.toInt());
+    QCOMPARE(dm.rsFlt->call(names::method::DoLogin, {"user", "user"}).toInt(), 1);
     QCOMPARE(server.sessionCount(), 2);
 
     // Inside a held transaction the loss is reported: the server rolled it back with the session.
-    dm.rsCA->call("BeginTruns");
+    dm.rsCA->call(names::method::BeginTruns);
     server.dropSessions();
-    QVERIFY_THROWS_EXCEPTION(ConnectionError, dm.rsCA->call("id_User"));
+    QVERIFY_THROWS_EXCEPTION(ConnectionError, dm.rsCA->call(names::method::id_User));
 }
 
 QTEST_MAIN(tst_Login)

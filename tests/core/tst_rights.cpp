@@ -1,3 +1,4 @@
+#include "common/Names.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
 #include "server/main/RightsGuard.h"
@@ -56,7 +57,7 @@ void tst_Rights::heldRightAnswers() {
     QFETCH(bool, held);
     QVector<Value> seen;
     test::TestServer server([answer](server::ServiceRegistry& reg) {
-        reg.replaceMethod({"Rights_GetUserRights", 3, 3, false, true,
+        reg.replaceMethod({names::method::Rights_GetUserRights, 3, 3, false, true,
                            [answer](server::Session&, QVector<Value>&) { return Value(answer); }});
     });
     TDM dm;

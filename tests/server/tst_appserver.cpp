@@ -1,5 +1,5 @@
+#include "common/Names.h"
 #include "platform/net/Protocol.h"
-#include "platform/net/ServerObjects.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
@@ -89,49 +89,49 @@ void tst_AppServer::login(SocketConnection& c, const char* name, const char* pas
 {
     m_server->configure(c);
     c.open();
-    QCOMPARE(c.call("DoLogin", {name, password}).toInt(), 1);
+    QCOMPARE(c.call(names::method::DoLogin, {name, password}).toInt(), 1);
 }
 
 void tst_AppServer::loginBindsTheSessionToTheUser()
 {
-    SocketConnection c(MainServiceName);
+    SocketConnection c(names::MainObject);
     m_server->configure(c);
     c.open();
-    QCOMPARE(c.call("DoLogin", {"admin", "wrong"}).toInt(), 0);
-    QCOMPARE(c.call("DoLogin", {"nobody", "admin"}).toInt(), 0);
-    QCOMPARE(c.call("DoLogin", {"ADMIN", "admin"}).toInt(), 1); // names compare without case
-    QCOMPARE(c.call("FIO").toString(), QStringLiteral("Иванов Иван Иванович"));
-    QCOMPARE(c.call("id_User").toInt(), DemoSeed::AdminUserId);
-    QCOMPARE(c.call("isPPP").toBool(), false);
+    QCOMPARE(c.call(names::method::DoLogin, {"admin", "wrong"}).toInt(), 0);
+    QCOMPARE(c.call(names::method::DoLogin, {"nobody", "admin"}).toInt(), 0);
+    QCOMPARE(c.call(names::method::DoLogin, {"ADMIN", "admin"}).toInt(), 1); // names compare without case
+    QCOMPARE(c.call(names::method::FIO).toString(), QStringLiteral("Иванов Иван Иванович"));
+    QCOMPARE(c.call(names::method::id_User).toInt(), DemoSeed::AdminUserId);
+    QCOMPARE(c.call(names::method::isPPP).toBool(), false);
     // A bound connection cannot switch to another user, even with the right password.
-    QCOMPARE(c.call("DoLogin", {"user", "user"}).toInt(), 0);
-    QCOMPARE(c.call("id_User").toInt(), DemoSeed::AdminUserId);
+    QCOMPARE(c.call(names::method::DoLogin, {"user", "user"}).toInt(), 0);
+    QCOMPARE(c.call(names::method::id_User).toInt(), DemoSeed::AdminUserId);
 
-    SocketConnection f(FilterServiceName);
+    SocketConnection f(names::FilterObject);
     m_server->configure(f);
     f.open();
-    QCOMPARE(f.call("DoLogin", {"user", "user"}).toInt(), 1);
+    QCOMPARE(f.call(names::method::DoLogin, {"user", "user"}).toInt(), 1);
 }
 
 void tst_AppServer::callsBeforeLoginAreRefused()
 {
-    SocketConnection c(MainServiceName);
+    SocketConnection c(names::MainObject);
     m_server->configure(c);
     c.open();
-    QVERIFY_THROWS_EXCEPTION(ServerError, c.call("FIO"));
+    QVERIFY_THROWS_EXCEPTION(ServerError, c.call(names::method::FIO));
     Params p{{"@id_User", Value()}, {"@UID", Value()}};
-    QVERIFY_THROWS_EXCEPTION(ServerError, c.openProvider("dsBsnByFunc", p));
-    QCOMPARE(c.call("SetBaseName", {"svc", "SA", ""}).toInt(), 1);
+    QVERIFY_THROWS_EXCEPTION(ServerError, c.openProvider(names::provider::dsBsnByFunc, p));
+    QCOMPARE(c.call(names::method::SetBaseName, {"svc", "SA", ""}).toInt(), 1);
 }
 
 void tst_AppServer::databaseNameIsChecked()
 {
-    SocketConnection c(MainServiceName);
+    SocketConnection c(names::MainObject);
     m_server->configure(c);
     c.open();
-    QCOMPARE(c.call("LC_SetBaseName", {m_server->dbName()}).toInt(), 1);
+    QCOMPARE(c.call(names::method::LC_SetBaseName, {m_server->dbName()}).toInt(), 1);
     try {
-        c.call("LC_SetBaseName", {"other"});
+        c.call(names::method::LC_SetBaseName, {"other"});
         QFAIL("accepted a database the server does not serve");
     } catch (const ServerError& e) {
         QCOMPARE(e.className(), QStringLiteral("EServerError"));
@@ -141,80 +141,85 @@ void tst_AppServer::databaseNameIsChecked()
 
 void tst_AppServer::anotherUsersIdIsRefused()
 {
-    SocketConnection c(MainServiceName);
+    SocketConnection c(names::MainObject);
     login(c, "user", "user");
     Params mine{{"@RETURN_VALUE", Value()}, {"@id_User", Value(DemoSeed::PlainUserId)}, {"@UID", Value()}};
-    QCOMPARE(c.openProvider("dsBsnByFunc", mine).rows.size(), 1);
+    QCOMPARE(c.openProvider(names::provider::dsBsnByFunc, mine).rows.size(), 1);
     QCOMPARE(paramValue(mine, "@RETURN_VALUE").toInt(), 0);
 
     Params theirs{{"@id_User", Value(DemoSeed::AdminUserId)}, {"@UID", Value()}};
-    QVERIFY_THROWS_EXCEPTION(ServerError, c.openProvider("dsBsnByFunc", theirs));
-    QVERIFY_THROWS_EXCEPTION(ServerError,
-                             c.call("Rights_GetUserRights", {-13, Value(), Value(DemoSeed::AdminUserId)}));
+    QVERIFY_THROWS_EXCEPTION(ServerError, c.openProvider(names::provider::dsBsnByFunc, theirs));
+    QVERIFY_THROWS_EXCEPTION(ServerError, c.call(names::method::Rights_GetUserRights,
+                                                 {-13, Value(), Value(DemoSeed::AdminUserId)}));
     // The session is still usable after the refusals.
-    QCOMPARE(c.call("id_User").toInt(), DemoSeed::PlainUserId);
+    QCOMPARE(c.call(names::method::id_User).toInt(), DemoSeed::PlainUserId);
 }
 
 void tst_AppServer::rightsAndBusinessesFollowTheGroups()
 {
-    SocketConnection admin(MainServiceName);
+    SocketConnection admin(names::MainObject);
     login(admin, "admin", "admin");
-    QCOMPARE(admin.call("Rights_GetUserRights", {15, Value(), Value(DemoSeed::AdminUserId)}).toInt(), 1);
-    QVERIFY(!admin.call("Rights_GetFuncName", {-13}).toString().isEmpty());
+    QCOMPARE(
+        admin.call(names::method::Rights_GetUserRights, {15, Value(), Value(DemoSeed::AdminUserId)}).toInt(),
+        1);
+    QVERIFY(!admin.call(names::method::Rights_GetFuncName, {-13}).toString().isEmpty());
     Params all{{"@id_User", Value(DemoSeed::AdminUserId)}, {"@UID", Value()}};
-    const DataPacket adminBsn = admin.openProvider("dsBsnByFunc", all);
+    const DataPacket adminBsn = admin.openProvider(names::provider::dsBsnByFunc, all);
     QVERIFY(adminBsn.rows.size() >= 2);
     QVERIFY(adminBsn.fieldIndex("id_business") >= 0);
     QVERIFY(adminBsn.fieldIndex("Name") >= 0);
 
-    SocketConnection user(MainServiceName);
+    SocketConnection user(names::MainObject);
     login(user, "user", "user");
-    QCOMPARE(user.call("Rights_GetUserRights", {-13, Value(), Value(DemoSeed::PlainUserId)}).toInt(), 0);
+    QCOMPARE(
+        user.call(names::method::Rights_GetUserRights, {-13, Value(), Value(DemoSeed::PlainUserId)}).toInt(),
+        0);
     Params own{{"@id_User", Value(DemoSeed::PlainUserId)}, {"@UID", Value()}};
-    const DataPacket userBsn = user.openProvider("dsBsnByFunc", own);
+    const DataPacket userBsn = user.openProvider(names::provider::dsBsnByFunc, own);
     QCOMPARE(userBsn.rows.size(), 1);
     const Value bsn = userBsn.rows[0][0];
-    QCOMPARE(user.call("Rights_GetUserRights", {-13, bsn, Value(DemoSeed::PlainUserId)}).toInt(), 0);
+    QCOMPARE(user.call(names::method::Rights_GetUserRights, {-13, bsn, Value(DemoSeed::PlainUserId)}).toInt(),
+             0);
     Params byFunc{{"@id_User", Value(DemoSeed::PlainUserId)}, {"@UID", Value(-13)}};
-    QCOMPARE(user.openProvider("dsBsnByFunc", byFunc).rows.size(), 0);
+    QCOMPARE(user.openProvider(names::provider::dsBsnByFunc, byFunc).rows.size(), 0);
 }
 
 void tst_AppServer::droppedSessionLeavesNothingWritten()
 {
     {
-        SocketConnection c(MainServiceName);
+        SocketConnection c(names::MainObject);
         login(c, "admin", "admin");
-        c.call("BeginTruns");
+        c.call(names::method::BeginTruns);
         QCOMPARE(c.call("Test_Write", {"половина"}).toInt(), 1);
         c.close(); // the client vanishes before committing
     }
     QTRY_COMPARE(m_server->sessionCount(), 0);
-    SocketConnection c(MainServiceName);
+    SocketConnection c(names::MainObject);
     login(c, "admin", "admin");
     QCOMPARE(c.call("Test_Count").toInt(), 0);
 }
 
 void tst_AppServer::committedTransactionIsKept()
 {
-    SocketConnection c(MainServiceName);
+    SocketConnection c(names::MainObject);
     login(c, "admin", "admin");
-    c.call("BeginTruns");
+    c.call(names::method::BeginTruns);
     c.call("Test_Write", {"a"});
-    c.call("BeginTruns"); // nested: a savepoint
+    c.call(names::method::BeginTruns); // nested: a savepoint
     c.call("Test_Write", {"b"});
-    c.call("RollbackTrans");
-    c.call("CommitTrans");
-    QCOMPARE(c.call("RollbackTrans").toInt(), 0); // nothing open: harmless
-    QVERIFY_THROWS_EXCEPTION(ServerError, c.call("CommitTrans"));
+    c.call(names::method::RollbackTrans);
+    c.call(names::method::CommitTrans);
+    QCOMPARE(c.call(names::method::RollbackTrans).toInt(), 0); // nothing open: harmless
+    QVERIFY_THROWS_EXCEPTION(ServerError, c.call(names::method::CommitTrans));
 
-    SocketConnection other(MainServiceName);
+    SocketConnection other(names::MainObject);
     login(other, "user", "user");
     QCOMPARE(other.call("Test_Count").toInt(), 1);
 }
 
 void tst_AppServer::outputArgumentsComeBack()
 {
-    SocketConnection c(MainServiceName);
+    SocketConnection c(names::MainObject);
     login(c, "admin", "admin");
     QVector<Value> args{Value(21), Value()};
     QCOMPARE(c.call("Test_Out", args).toString(), QStringLiteral("готово"));
@@ -224,7 +229,7 @@ void tst_AppServer::outputArgumentsComeBack()
 
 void tst_AppServer::bigProviderStreamsInChunks()
 {
-    SocketConnection c(MainServiceName);
+    SocketConnection c(names::MainObject);
     login(c, "admin", "admin");
     const int n = net::RowsPerChunk * 2 + 17;
     Params p{{"@N", Value(n)}};
@@ -253,7 +258,7 @@ void tst_AppServer::bigProviderStreamsInChunks()
 
 void tst_AppServer::serverErrorKeepsTheConnection()
 {
-    SocketConnection c(MainServiceName);
+    SocketConnection c(names::MainObject);
     login(c, "admin", "admin");
     try {
         c.call("NoSuchMethod");
@@ -264,12 +269,12 @@ void tst_AppServer::serverErrorKeepsTheConnection()
     }
     QVERIFY_THROWS_EXCEPTION(ServerError, c.call("Test_Out", {1}));
     QVERIFY(c.connected());
-    QCOMPARE(c.call("id_User").toInt(), DemoSeed::AdminUserId);
+    QCOMPARE(c.call(names::method::id_User).toInt(), DemoSeed::AdminUserId);
 }
 
 void tst_AppServer::timeOutIsAConnectionError()
 {
-    SocketConnection c(MainServiceName);
+    SocketConnection c(names::MainObject);
     login(c, "admin", "admin");
     c.setTimeout(200);
     QVERIFY_THROWS_EXCEPTION(ConnectionError, c.call("Test_Sleep", {1500}));
@@ -280,7 +285,7 @@ void tst_AppServer::timeOutIsAConnectionError()
 
 void tst_AppServer::malformedFrameDropsOnlyThatPeer()
 {
-    SocketConnection good(MainServiceName);
+    SocketConnection good(names::MainObject);
     login(good, "admin", "admin");
 
     QTcpSocket raw;
@@ -295,14 +300,14 @@ void tst_AppServer::malformedFrameDropsOnlyThatPeer()
     hostile.write(QByteArray("\xff\xff\xff\xff", 4)); // a 4 GB frame announced
     QVERIFY(hostile.waitForDisconnected(5000));
 
-    QCOMPARE(good.call("id_User").toInt(), DemoSeed::AdminUserId);
+    QCOMPARE(good.call(names::method::id_User).toInt(), DemoSeed::AdminUserId);
 }
 
 void tst_AppServer::refusedConnectionIsAConnectionError()
 {
     quint16 port = m_server->port();
     m_server.reset(); // nothing listens there now
-    SocketConnection c(MainServiceName);
+    SocketConnection c(names::MainObject);
     c.setHost("127.0.0.1");
     c.setPort(port);
     try {

@@ -1,6 +1,6 @@
+#include "common/Names.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
-#include "platform/net/ServerObjects.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
@@ -68,10 +68,10 @@ void tst_DocOrg::cleanup() {
 }
 
 SocketConnection& tst_DocOrg::login(const QString& name) {
-    auto c = std::make_unique<SocketConnection>(MainServiceName);
+    auto c = std::make_unique<SocketConnection>(names::MainObject);
     m_server->configure(*c);
     c->open();
-    if (c->call("DoLogin", {name, name}).toInt() != 1)
+    if (c->call(names::method::DoLogin, {name, name}).toInt() != 1)
         qFatal("login %s failed", qPrintable(name));
     m_conns.push_back(std::move(c));
     return *m_conns.back();
@@ -79,7 +79,7 @@ SocketConnection& tst_DocOrg::login(const QString& name) {
 
 void tst_DocOrg::openDetails(ClientDataSet& ds, SocketConnection& c, const Value& org, const Value& kind) {
     ds.close();
-    ds.setProvider(&c, "dsOrgDet");
+    ds.setProvider(&c, names::provider::dsOrgDet);
     ds.setParam("@id_Doc_Org", org);
     ds.setParam("@DT", kind);
     ds.open();
@@ -136,7 +136,7 @@ static QVector<Value> defOrgArgs(qint64 business) {
 void tst_DocOrg::defaultOrgAnswersEveryStoredField() {
     SocketConnection& c = login("user");
     QVector<Value> args = defOrgArgs(DemoSeed::TradeBusinessId);
-    QCOMPARE(c.call("GetDefOrg", args).toInt(), 1);
+    QCOMPARE(c.call(names::method::GetDefOrg, args).toInt(), 1);
     const Row stored = db().query("SELECT id_Doc_Org, OrgName, INN, KPP, Chif, Buh, OKPO, OKPD, Address "
                                   "FROM Doc_Org WHERE id_Doc_Org = ?",
                                   {TradeOrg})
@@ -179,7 +179,7 @@ void tst_DocOrg::defaultOrgAnswer() {
         db().exec(change);
     SocketConnection& c = login(user);
     QVector<Value> args = defOrgArgs(business);
-    const int answer = static_cast<int>(c.call("GetDefOrg", args).toInt());
+    const int answer = static_cast<int>(c.call(names::method::GetDefOrg, args).toInt());
     if (expectedOrg.isNull()) {
         QCOMPARE(answer, 0);
         QCOMPARE(args, defOrgArgs(business)); // the client's outputs stay as they were

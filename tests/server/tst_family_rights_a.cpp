@@ -1,4 +1,4 @@
-#include "platform/net/ServerObjects.h"
+#include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
@@ -161,10 +161,10 @@ void tst_FamilyRightsA::cleanup() {
 }
 
 SocketConnection& tst_FamilyRightsA::login(const char* name) {
-    auto c = std::make_unique<SocketConnection>(MainServiceName);
+    auto c = std::make_unique<SocketConnection>(names::MainObject);
     m_server->configure(*c);
     c->open();
-    if (c->call("DoLogin", {name, name}).toInt() != 1)
+    if (c->call(names::method::DoLogin, {name, name}).toInt() != 1)
         qFatal("login %s failed", name);
     m_conns.push_back(std::move(c));
     return *m_conns.back();
@@ -175,14 +175,15 @@ void tst_FamilyRightsA::sharedMeasureNeedsTheRightInEveryBusiness_data() {
     QTest::addColumn<Args>("args");
     QTest::addColumn<qint64>("granted");
     QTest::addColumn<QString>("check");
-    QTest::newRow("rename") << "SetMeasureDetail"
+    QTest::newRow("rename") << QString(names::method::SetMeasureDetail)
                             << Args{1, SharedMeasure, "коробка", "кор", Value(), Trade, 1.0, false, ""}
                             << SharedMeasure << "SELECT COUNT(*) FROM PL_Measure WHERE Name = 'коробка'";
-    QTest::newRow("delete") << "SetMeasureDetail" << Args{2,       SharedMeasure, Value(), Value(), Value(),
-                                                          Value(), Value(),       Value(), Value()}
+    QTest::newRow("delete") << QString(names::method::SetMeasureDetail)
+                            << Args{2,       SharedMeasure, Value(), Value(), Value(),
+                                    Value(), Value(),       Value(), Value()}
                             << SharedMeasure << "SELECT COUNT(*) = 0 FROM PL_Measure WHERE id_Measure = 70";
     QTest::newRow("link into the own business")
-        << "SetMeasureBusiness" << Args{ProductionMeasure, "1,"} << qint64(1)
+        << QString(names::method::SetMeasureBusiness) << Args{ProductionMeasure, "1,"} << qint64(1)
         << "SELECT COUNT(*) FROM PL_MeasureBsn WHERE id_Measure = 71 AND id_business = 1";
 }
 
@@ -214,54 +215,56 @@ void tst_FamilyRightsA::crossBusinessReferencesAreRefused_data() {
     QTest::addColumn<QString>("state");
     const QString otherCurrency = "Валюта с кодом 50 принадлежит другому бизнесу";
     QTest::newRow("counterparty added with a currency of another business")
-        << "ContrAgentAdd"
+        << QString(names::method::ContrAgentAdd)
         << Args{"ООО «Новое»", Trade, Value(), false, ProductionCurrency, Value(), Value(), false}
         << otherCurrency << "SELECT COUNT(*) FROM CA_ContrAgent";
     QTest::newRow("counterparty given a currency of another business")
-        << "ContrAgentEdit"
+        << QString(names::method::ContrAgentEdit)
         << Args{1, "ООО «Ромашка»", Trade, 4, false, false, ProductionCurrency, Value(), Value(), false}
         << otherCurrency << "SELECT Id_Currency FROM CA_ContrAgent WHERE id_ContrAgent = 1";
     QTest::newRow("counterparty added to a group of another business")
-        << "ContrAgentAdd"
+        << QString(names::method::ContrAgentAdd)
         << Args{"ООО «Новое»", Trade, ProductionCAGroup, false, Value(), Value(), Value(), false}
         << "Группа контрагентов с кодом 60 принадлежит другому бизнесу"
         << "SELECT COUNT(*) FROM CA_ContrAgent";
     QTest::newRow("counterparty moved to a group of another business")
-        << "ContrAgentSetGrp" << Args{1, ProductionCAGroup}
+        << QString(names::method::ContrAgentSetGrp) << Args{1, ProductionCAGroup}
         << "Группа контрагентов с кодом 60 принадлежит другому бизнесу"
         << "SELECT id_CAGroup FROM CA_ContrAgent WHERE id_ContrAgent = 1";
     QTest::newRow("representative added with a currency of another business")
-        << "ReprAdd" << reprAdd(1, "ООО «Ромашка-2»", ProductionCurrency, Value()) << otherCurrency
-        << "SELECT COUNT(*) FROM CA_Repr";
+        << QString(names::method::ReprAdd) << reprAdd(1, "ООО «Ромашка-2»", ProductionCurrency, Value())
+        << otherCurrency << "SELECT COUNT(*) FROM CA_Repr";
     QTest::newRow("representative moved to a counterparty of another business")
-        << "ReprEdit" << reprEdit(1, 4, "ООО «Ромашка»", 1)
+        << QString(names::method::ReprEdit) << reprEdit(1, 4, "ООО «Ромашка»", 1)
         << "Контрагент с кодом 4 принадлежит другому бизнесу"
         << "SELECT id_ContrAgent FROM CA_Repr WHERE id_Repr = 1";
     QTest::newRow("ware moved to a category of another business")
-        << "WareEdit" << wareEdit(1, 4, "Сахар", 1)
+        << QString(names::method::WareEdit) << wareEdit(1, 4, "Сахар", 1)
         << "Категория товаров с кодом 4 принадлежит другому бизнесу"
         << "SELECT id_Ctg_Goods FROM PL_Goods WHERE id_Goods = 1";
     QTest::newRow("ware given a measure only another business uses")
-        << "WareAdd" << wareAdd(2, "Рис", ProductionMeasure)
+        << QString(names::method::WareAdd) << wareAdd(2, "Рис", ProductionMeasure)
         << "Единица измерения с кодом 71 не используется в бизнесе товара"
         << "SELECT COUNT(*) FROM PL_Goods";
     QTest::newRow("category under a parent of another business")
-        << "Ctg_GoodsAdd" << Args{Trade, 4, "Крупы", Value(), false}
+        << QString(names::method::Ctg_GoodsAdd) << Args{Trade, 4, "Крупы", Value(), false}
         << "Категория товаров с кодом 4 принадлежит другому бизнесу"
         << "SELECT COUNT(*) FROM PL_ctg_Goods";
     QTest::newRow("category moved under a parent of another business")
-        << "Ctg_GoodsEdit" << Args{2, Trade, 4, "Бакалея", "Бак", false}
+        << QString(names::method::Ctg_GoodsEdit) << Args{2, Trade, 4, "Бакалея", "Бак", false}
         << "Категория товаров с кодом 4 принадлежит другому бизнесу"
         << "SELECT id_BaseCtg_Goods FROM PL_ctg_Goods WHERE id_Ctg_Goods = 2";
     QTest::newRow("derived measure on a base only another business uses")
-        << "SetMeasureDetail" << Args{0, -1, "полрулона", "пр", ProductionMeasure, Trade, 0.5, false, ""}
+        << QString(names::method::SetMeasureDetail)
+        << Args{0, -1, "полрулона", "пр", ProductionMeasure, Trade, 0.5, false, ""}
         << "Базовая единица измерения с кодом 71 не используется в бизнесе с кодом 1"
         << "SELECT COUNT(*) FROM PL_Measure";
     QTest::newRow("new object relinked onto one of another business")
-        << "LNK_Warehouse" << Args{NewTradeWarehouse, 152} << "Склад с кодом 152 принадлежит другому бизнесу"
+        << QString(names::method::LNK_Warehouse) << Args{NewTradeWarehouse, 152}
+        << "Склад с кодом 152 принадлежит другому бизнесу"
         << "SELECT COUNT(*) FROM WH_WareHouse";
     QTest::newRow("extra-data field of another business")
-        << "OP_Oper_ExtDataNamesEdit"
+        << QString(names::method::OP_Oper_ExtDataNamesEdit)
         << Args{ProductionExtField, Trade, 1, 1, "Договор", true, false, Value()}
         << "Поле дополнительных данных с кодом 97 принадлежит другому бизнесу"
         << "SELECT group_concat(ParName, '|') FROM OP_Oper_ExtDataNames";
@@ -284,15 +287,16 @@ void tst_FamilyRightsA::crossBusinessReferencesAreRefused() {
 void tst_FamilyRightsA::sharedCurrencySuitsEveryBusiness() {
     constexpr qint64 Usd = 2;
     SocketConnection& user = login("user");
-    const qint64 id =
-        ask(user, "ContrAgentAdd", {"ООО «Новое»", Trade, Value(), false, Usd, Value(), Value(), false})
-            .value.toInt();
+    const qint64 id = ask(user, names::method::ContrAgentAdd,
+                          {"ООО «Новое»", Trade, Value(), false, Usd, Value(), Value(), false})
+                          .value.toInt();
     QVERIFY(id > 0);
-    QCOMPARE(ask(user, "ContrAgentEdit",
+    QCOMPARE(ask(user, names::method::ContrAgentEdit,
                  {1, "ООО «Ромашка»", Trade, 4, false, false, Usd, Value(), Value(), false})
                  .value.toInt(),
              qint64(1));
-    QCOMPARE(ask(user, "ReprEdit", reprEdit(1, 1, "ООО «Ромашка»", Usd)).value.toInt(), qint64(1));
+    QCOMPARE(ask(user, names::method::ReprEdit, reprEdit(1, 1, "ООО «Ромашка»", Usd)).value.toInt(),
+             qint64(1));
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CA_ContrAgent WHERE Id_Currency = 2 AND "
                                    "id_ContrAgent IN (1, %1)")
                         .arg(id))
@@ -306,36 +310,41 @@ void tst_FamilyRightsA::missingIdsAreNamed_data() {
     QTest::addColumn<Args>("args");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("state");
-    QTest::newRow("counterparty") << "ContrAgentEdit" << Args{Missing, "Х",     Trade,   Value(), false,
-                                                              false,   Value(), Value(), Value(), false}
+    QTest::newRow("counterparty") << QString(names::method::ContrAgentEdit)
+                                  << Args{Missing, "Х",     Trade,   Value(), false,
+                                          false,   Value(), Value(), Value(), false}
                                   << "Запись с кодом 9999 не существует"
                                   << "SELECT COUNT(*) FROM CA_ContrAgent";
     QTest::newRow("currency of a counterparty")
-        << "ContrAgentAdd" << Args{"ООО «Новое»", Trade, Value(), false, Missing, Value(), Value(), false}
+        << QString(names::method::ContrAgentAdd)
+        << Args{"ООО «Новое»", Trade, Value(), false, Missing, Value(), Value(), false}
         << "Валюта с кодом 9999 не существует"
         << "SELECT COUNT(*) FROM CA_ContrAgent";
     QTest::newRow("group of a counterparty")
-        << "ContrAgentSetGrp" << Args{1, Missing} << "Группа контрагентов с кодом 9999 не существует"
+        << QString(names::method::ContrAgentSetGrp) << Args{1, Missing}
+        << "Группа контрагентов с кодом 9999 не существует"
         << "SELECT id_CAGroup FROM CA_ContrAgent WHERE id_ContrAgent = 1";
     QTest::newRow("counterparty of a representative")
-        << "ReprEdit" << reprEdit(1, Missing, "ООО «Ромашка»", 1) << "Контрагент с кодом 9999 не существует"
+        << QString(names::method::ReprEdit) << reprEdit(1, Missing, "ООО «Ромашка»", 1)
+        << "Контрагент с кодом 9999 не существует"
         << "SELECT id_ContrAgent FROM CA_Repr WHERE id_Repr = 1";
-    QTest::newRow("category of a ware")
-        << "WareAdd" << wareAdd(Missing, "Рис", 1) << "Запись с кодом 9999 не существует"
-        << "SELECT COUNT(*) FROM PL_Goods";
-    QTest::newRow("measure of a ware")
-        << "WareAdd" << wareAdd(2, "Рис", Missing) << "Единица измерения с кодом 9999 не существует"
-        << "SELECT COUNT(*) FROM PL_Goods";
-    QTest::newRow("measure") << "SetMeasureDetail"
+    QTest::newRow("category of a ware") << QString(names::method::WareAdd) << wareAdd(Missing, "Рис", 1)
+                                        << "Запись с кодом 9999 не существует"
+                                        << "SELECT COUNT(*) FROM PL_Goods";
+    QTest::newRow("measure of a ware") << QString(names::method::WareAdd) << wareAdd(2, "Рис", Missing)
+                                       << "Единица измерения с кодом 9999 не существует"
+                                       << "SELECT COUNT(*) FROM PL_Goods";
+    QTest::newRow("measure") << QString(names::method::SetMeasureDetail)
                              << Args{1, Missing, "м", "м", Value(), Trade, 1.0, false, ""}
                              << "Единица измерения с кодом 9999 не существует"
                              << "SELECT COUNT(*) FROM PL_Measure";
-    QTest::newRow("ware to approve") << "CH_Checked" << Args{Missing, 8} << "Товар с кодом 9999 не существует"
+    QTest::newRow("ware to approve") << QString(names::method::CH_Checked) << Args{Missing, 8}
+                                     << "Товар с кодом 9999 не существует"
                                      << "SELECT COUNT(*) FROM PL_Goods WHERE ID_Main IS NULL";
-    QTest::newRow("relink target") << "LNK_Goods" << Args{NewWare, Missing}
+    QTest::newRow("relink target") << QString(names::method::LNK_Goods) << Args{NewWare, Missing}
                                    << "Товар с кодом 9999 не существует"
                                    << "SELECT COUNT(*) FROM PL_Goods";
-    QTest::newRow("distribution") << "OP_FormalDistribEdit" << Args{Missing, "Х"}
+    QTest::newRow("distribution") << QString(names::method::OP_FormalDistribEdit) << Args{Missing, "Х"}
                                   << "Запись с кодом 9999 не существует"
                                   << "SELECT group_concat(Name) FROM OP_FormalDistrib";
 }
@@ -357,25 +366,26 @@ void tst_FamilyRightsA::referencedRowsAreKeptWithoutForeignKeyText_data() {
     QTest::addColumn<Args>("args");
     QTest::addColumn<qint64>("answer");
     QTest::addColumn<QString>("kept");
-    QTest::newRow("ware") << "PL_GoodsDel" << Args{2} << qint64(-1)
+    QTest::newRow("ware") << QString(names::method::PL_GoodsDel) << Args{2} << qint64(-1)
                           << "SELECT COUNT(*) FROM PL_Goods WHERE id_Goods = 2";
-    QTest::newRow("category") << "PL_Ctg_GoodsDel" << Args{EmptyCategory} << qint64(-1)
+    QTest::newRow("category") << QString(names::method::PL_Ctg_GoodsDel) << Args{EmptyCategory} << qint64(-1)
                               << "SELECT COUNT(*) FROM PL_ctg_Goods WHERE id_Ctg_Goods = 90";
     // Blocked with its comments, as with operations.
     QTest::newRow("counterparty")
-        << "CA_ContrAgentDel" << Args{LoneCounterparty} << qint64(1)
+        << QString(names::method::CA_ContrAgentDel) << Args{LoneCounterparty} << qint64(1)
         << "SELECT COUNT(*) FROM CA_ContrAgent c JOIN CA_Comment m ON "
            "m.id_ContrAgent = c.id_ContrAgent WHERE c.id_ContrAgent = 91 AND c.Disabled = 1";
-    QTest::newRow("representative") << "CA_ReprDel" << Args{LoneRepr} << qint64(1)
+    QTest::newRow("representative") << QString(names::method::CA_ReprDel) << Args{LoneRepr} << qint64(1)
                                     << "SELECT COUNT(*) FROM CA_Repr WHERE id_Repr = 92 AND Disabled = 1";
     QTest::newRow("measure, with its businesses")
-        << "SetMeasureDetail"
+        << QString(names::method::SetMeasureDetail)
         << Args{2, SharedMeasure, Value(), Value(), Value(), Value(), Value(), Value(), Value()} << qint64(-1)
         << "SELECT COUNT(*) = 2 FROM PL_MeasureBsn WHERE id_Measure = 70";
-    QTest::newRow("distribution") << "OP_FormalDistribDel" << Args{1} << qint64(1)
+    QTest::newRow("distribution") << QString(names::method::OP_FormalDistribDel) << Args{1} << qint64(1)
                                   << "SELECT Deleted FROM OP_FormalDistrib WHERE id_FormalDistrib = 1";
-    QTest::newRow("new ware in the approval window") << "CH_Deleted" << Args{NewWare, 8} << qint64(0)
-                                                     << "SELECT COUNT(*) FROM PL_Goods WHERE id_Goods = 93";
+    QTest::newRow("new ware in the approval window")
+        << QString(names::method::CH_Deleted) << Args{NewWare, 8} << qint64(0)
+        << "SELECT COUNT(*) FROM PL_Goods WHERE id_Goods = 93";
 }
 
 // A row that a table of a later subsystem still names keeps its documented answer; the foreign key's own
@@ -398,31 +408,35 @@ void tst_FamilyRightsA::rightsComeFromTheDeclaration_data() {
     QTest::addColumn<Args>("production");
     QTest::addColumn<Args>("trade");
     QTest::addColumn<qint64>("refusal");
-    QTest::newRow("counterparty") << "ContrAgentEdit"
+    QTest::newRow("counterparty") << QString(names::method::ContrAgentEdit)
                                   << Args{4, "ООО «Снаб»", Production, Value(), false, false,
                                           1, Value(),      Value(),    false}
                                   << Args{1, "ООО «Ромашка»", Trade,   4,    false, false,
                                           1, Value(),         Value(), false}
                                   << qint64(-1);
     QTest::newRow("counterparty group")
-        << "CAGroup_Edit" << Args{ProductionCAGroup, "Х", false} << Args{4, "Х", false} << qint64(-1);
-    QTest::newRow("representative without counterparty")
-        << "ReprAdd" << reprAdd(Value(), "ИП Новый", 1, Production) << reprAdd(Value(), "ИП Новый", 1, Trade)
+        << QString(names::method::CAGroup_Edit) << Args{ProductionCAGroup, "Х", false} << Args{4, "Х", false}
         << qint64(-1);
-    QTest::newRow("ware") << "WareEdit" << wareEdit(6, 5, "Коробка", 99) << wareEdit(3, 3, "Сок", 99)
-                          << qint64(-1);
-    QTest::newRow("ware category") << "PL_Ctg_GoodsDel" << Args{4} << Args{2} << qint64(-1);
-    QTest::newRow("measure") << "SetMeasureDetail"
+    QTest::newRow("representative without counterparty")
+        << QString(names::method::ReprAdd) << reprAdd(Value(), "ИП Новый", 1, Production)
+        << reprAdd(Value(), "ИП Новый", 1, Trade) << qint64(-1);
+    QTest::newRow("ware") << QString(names::method::WareEdit) << wareEdit(6, 5, "Коробка", 99)
+                          << wareEdit(3, 3, "Сок", 99) << qint64(-1);
+    QTest::newRow("ware category") << QString(names::method::PL_Ctg_GoodsDel) << Args{4} << Args{2}
+                                   << qint64(-1);
+    QTest::newRow("measure") << QString(names::method::SetMeasureDetail)
                              << Args{1, ProductionMeasure, "рулон", "рул", Value(), Production, 1.0, false,
                                      ""}
                              << Args{1, 3, "л", "л", Value(), Trade, 1.0, false, ""} << qint64(-1);
-    QTest::newRow("approval") << "CH_Checked" << Args{NewProductionWarehouse, 4} << Args{NewTradeWarehouse, 4}
-                              << qint64(0);
-    QTest::newRow("relink") << "LNK_Warehouse" << Args{NewProductionWarehouse, 153}
+    QTest::newRow("approval") << QString(names::method::CH_Checked) << Args{NewProductionWarehouse, 4}
+                              << Args{NewTradeWarehouse, 4} << qint64(0);
+    QTest::newRow("relink") << QString(names::method::LNK_Warehouse) << Args{NewProductionWarehouse, 153}
                             << Args{NewTradeWarehouse, 151} << qint64(0);
-    QTest::newRow("distribution") << "OP_FormalDistribEdit" << Args{2, "Х"} << Args{1, "Х"} << qint64(-1);
+    QTest::newRow("distribution") << QString(names::method::OP_FormalDistribEdit) << Args{2, "Х"}
+                                  << Args{1, "Х"} << qint64(-1);
     QTest::newRow("extra-data field")
-        << "OP_Oper_ExtDataNamesEdit" << Args{ProductionExtField, Production, 1, 1, "Х", true, false, Value()}
+        << QString(names::method::OP_Oper_ExtDataNamesEdit)
+        << Args{ProductionExtField, Production, 1, 1, "Х", true, false, Value()}
         << Args{TradeExtField, Trade, 1, 1, "Х", true, false, Value()} << qint64(-1);
 }
 
@@ -458,23 +472,19 @@ void tst_FamilyRightsA::packetRefusals_data() {
         "«Складские операции» или «Финансовые операции» или «Работа с контрагентами» или "
         "«Резервирование»";
     QTest::newRow("comment of a counterparty of another business")
-        << "dsCAComment"
-        << "id_ContrAgent" << qint64(4) << "user"
+        << QString(names::provider::dsCAComment) << "id_ContrAgent" << qint64(4) << "user"
         << "Недостаточно прав для \"dsCAComment\": нужно право " + caRights
         << "SELECT COUNT(*) FROM CA_Comment";
     QTest::newRow("contact of a representative of another business")
-        << "dsReprContact"
-        << "id_Repr" << qint64(4) << "user"
+        << QString(names::provider::dsReprContact) << "id_Repr" << qint64(4) << "user"
         << "Недостаточно прав для \"dsReprContact\": нужно право " + caRights
         << "SELECT COUNT(*) FROM CA_Contact";
     QTest::newRow("detail of an organisation of another business")
-        << "dsOrgDet"
-        << "id_Doc_Org" << qint64(2) << "user"
+        << QString(names::provider::dsOrgDet) << "id_Doc_Org" << qint64(2) << "user"
         << "Недостаточно прав для \"dsOrgDet\": нужно право «Документы»"
         << "SELECT COUNT(*) FROM Doc_OrgDet";
     QTest::newRow("comment of a counterparty that does not exist")
-        << "dsCAComment"
-        << "id_ContrAgent" << Missing << "admin"
+        << QString(names::provider::dsCAComment) << "id_ContrAgent" << Missing << "admin"
         << "Владелец записи с кодом 9999 не существует"
         << "SELECT COUNT(*) FROM CA_Comment";
 }

@@ -1,6 +1,6 @@
+#include "common/Names.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
-#include "platform/net/ServerObjects.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
@@ -53,10 +53,10 @@ void tst_OpBuff::cleanup() {
 }
 
 std::unique_ptr<SocketConnection> tst_OpBuff::login(const char* user) {
-    auto c = std::make_unique<SocketConnection>(MainServiceName);
+    auto c = std::make_unique<SocketConnection>(names::MainObject);
     m_server->configure(*c);
     c->open();
-    if (c->call("DoLogin", {user, user}).toInt() != 1)
+    if (c->call(names::method::DoLogin, {user, user}).toInt() != 1)
         return nullptr;
     return c;
 }
@@ -71,7 +71,7 @@ void tst_OpBuff::exec(const QString& sql) {
 
 void tst_OpBuff::openBuffer(ClientDataSet& ds, SocketConnection& c, qint64 buff) {
     ds.close();
-    ds.setProvider(&c, "dsOPBuff");
+    ds.setProvider(&c, names::provider::dsOPBuff);
     ds.setParam("@id_Buff", Value(buff));
     ds.open();
 }
@@ -79,13 +79,13 @@ void tst_OpBuff::openBuffer(ClientDataSet& ds, SocketConnection& c, qint64 buff)
 void tst_OpBuff::buffersAreTheirOwnersOnly() {
     auto user = login("user");
     QVERIFY(user);
-    QCOMPARE(user->call("OP_BuffAdd", {"   "}).toInt(), qint64(-1));
-    const qint64 mine = user->call("OP_BuffAdd", {"  Мои  "}).toInt();
+    QCOMPARE(user->call(names::method::OP_BuffAdd, {"   "}).toInt(), qint64(-1));
+    const qint64 mine = user->call(names::method::OP_BuffAdd, {"  Мои  "}).toInt();
     QVERIFY(mine > 1);
 
     ClientDataSet list;
-    list.setProvider(user.get(), "dsBuffList");
-    list.setParam("@id_User", user->call("id_User"));
+    list.setProvider(user.get(), names::provider::dsBuffList);
+    list.setParam("@id_User", user->call(names::method::id_User));
     list.open();
     QCOMPARE(list.recordCount(), 1);
     QCOMPARE(list.fieldByName("Name")->asString(), QStringLiteral("Мои"));
@@ -95,26 +95,26 @@ void tst_OpBuff::buffersAreTheirOwnersOnly() {
     QVERIFY_THROWS_EXCEPTION(Error, list.open());
 
     // The administrator's buffer can be neither renamed nor deleted by someone else.
-    QCOMPARE(user->call("OP_BuffEdit", {1, "Чужой"}).toInt(), qint64(-1));
-    QCOMPARE(user->call("OP_BuffDel", {1}).toInt(), qint64(-1));
+    QCOMPARE(user->call(names::method::OP_BuffEdit, {1, "Чужой"}).toInt(), qint64(-1));
+    QCOMPARE(user->call(names::method::OP_BuffDel, {1}).toInt(), qint64(-1));
     QCOMPARE(count("SELECT COUNT(*) FROM OP_Buff WHERE id_Buff = 1 AND Name = 'Проверить'"), qint64(1));
     QCOMPARE(count("SELECT COUNT(*) FROM OP_BuffItem WHERE id_Buff = 1"), qint64(2));
 
-    QCOMPARE(user->call("OP_BuffEdit", {mine, "Новые"}).toInt(), qint64(1));
-    QCOMPARE(user->call("OP_BuffAddItem", {mine, 6}).toInt(), qint64(1));
-    QCOMPARE(user->call("OP_BuffDel", {mine}).toInt(), qint64(1));
+    QCOMPARE(user->call(names::method::OP_BuffEdit, {mine, "Новые"}).toInt(), qint64(1));
+    QCOMPARE(user->call(names::method::OP_BuffAddItem, {mine, 6}).toInt(), qint64(1));
+    QCOMPARE(user->call(names::method::OP_BuffDel, {mine}).toInt(), qint64(1));
     QCOMPARE(count("SELECT COUNT(*) FROM OP_Buff WHERE id_Buff = ?", {mine}), qint64(0));
     QCOMPARE(count("SELECT COUNT(*) FROM OP_BuffItem WHERE id_Buff = ?", {mine}), qint64(0));
 }
 
 void tst_OpBuff::addItemTakesVisibleOperationsOnce() {
     auto user = login("user");
-    const qint64 buff = user->call("OP_BuffAdd", {"Б"}).toInt();
-    QCOMPARE(user->call("OP_BuffAddItem", {buff, 6}).toInt(), qint64(1));
-    QCOMPARE(user->call("OP_BuffAddItem", {buff, " 6 "}).toInt(), qint64(1)); // a line of a list
+    const qint64 buff = user->call(names::method::OP_BuffAdd, {"Б"}).toInt();
+    QCOMPARE(user->call(names::method::OP_BuffAddItem, {buff, 6}).toInt(), qint64(1));
+    QCOMPARE(user->call(names::method::OP_BuffAddItem, {buff, " 6 "}).toInt(), qint64(1)); // a line of a list
     QCOMPARE(count("SELECT COUNT(*) FROM OP_BuffItem WHERE id_Buff = ?", {buff}), qint64(1));
     // Text that is no number is a broken call, not a silent zero.
-    QVERIFY_THROWS_EXCEPTION(Error, user->call("OP_BuffAddItem", {buff, "6a"}));
+    QVERIFY_THROWS_EXCEPTION(Error, user->call(names::method::OP_BuffAddItem, {buff, "6a"}));
     QCOMPARE(count("SELECT COUNT(*) FROM OP_BuffItem WHERE id_Buff = ?", {buff}), qint64(1));
 }
 
@@ -143,9 +143,10 @@ void tst_OpBuff::addItemRefuses() {
     if (!setup.isEmpty())
         exec(setup);
     auto user = login("user");
-    const qint64 buff = user->call("OP_BuffAdd", {"Б"}).toInt();
-    QTEST(user->call("OP_BuffAddItem", {buff, oper}).toInt(), "answer");
-    QCOMPARE(user->call("OP_BuffAddItem", {1, 6}).toInt(), qint64(-1)); // never into another's buffer
+    const qint64 buff = user->call(names::method::OP_BuffAdd, {"Б"}).toInt();
+    QTEST(user->call(names::method::OP_BuffAddItem, {buff, oper}).toInt(), "answer");
+    // Never into another's buffer.
+    QCOMPARE(user->call(names::method::OP_BuffAddItem, {1, 6}).toInt(), qint64(-1));
 }
 
 void tst_OpBuff::rowsAreArchiveRowsOfTheStoredSide() {
@@ -183,7 +184,7 @@ void tst_OpBuff::packetAddsAndRemovesButNeverMovesItems() {
     QCOMPARE(count("SELECT COUNT(*) FROM OP_BuffItem WHERE id_Buff = 1 AND id_Oper = 4"), qint64(1));
     QCOMPARE(count("SELECT COUNT(*) FROM OP_BuffItem WHERE id_Buff = 1 AND id_Oper = 3"), qint64(0));
 
-    const qint64 second = admin->call("OP_BuffAdd", {"Второй"}).toInt();
+    const qint64 second = admin->call(names::method::OP_BuffAdd, {"Второй"}).toInt();
     openBuffer(ds, *admin, 1);
     QVERIFY(ds.locate("id_Oper", Value(4)));
     ds.edit();
@@ -215,7 +216,7 @@ void tst_OpBuff::packetAnswersItemsAlreadyThereAndGoneAlready() {
                           {"id_Oper", FieldType::Integer},
                           {"is_Mirr", FieldType::Boolean}},
                          {insert(5), insert(4), insert(4)}};
-    const ApplyResult r = admin->applyUpdates("dsOPBuff", {{"@id_Buff", Value(1)}}, p);
+    const ApplyResult r = admin->applyUpdates(names::provider::dsOPBuff, {{"@id_Buff", Value(1)}}, p);
     QVERIFY2(r.ok(), qPrintable(r.errors.value(0).message));
     QCOMPARE(r.applied[0][0], Value(sale));
     QCOMPARE(r.applied[2][0], r.applied[1][0]);
@@ -266,7 +267,7 @@ void tst_OpBuff::brokenPacketsStoreNothing() {
     setParam(params, "@id_Buff", Value(1));
     const qint64 before = count("SELECT COUNT(*) FROM OP_BuffItem");
     try {
-        const ApplyResult r = admin->applyUpdates("dsOPBuff", params, packet);
+        const ApplyResult r = admin->applyUpdates(names::provider::dsOPBuff, params, packet);
         QVERIFY(!r.ok());
         QVERIFY(!r.errors.first().message.isEmpty());
     } catch (const Error& e) {

@@ -1,6 +1,6 @@
+#include "common/Names.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
-#include "platform/net/ServerObjects.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/main/PacketRow.h"
@@ -83,10 +83,10 @@ void tst_Packets::init()
     db.execute("INSERT INTO t_contact (id_Owner, FIO, Phone, Sum, Note) VALUES (1, 'Петров', '222', 20000, 'y')");
     db.execute("INSERT INTO t_contact (id_Owner, FIO, Phone, Sum, Note) VALUES (?, 'Чужой', '3', 0, 'z')",
                {ForbiddenOwner});
-    m_conn = std::make_unique<SocketConnection>(MainServiceName);
+    m_conn = std::make_unique<SocketConnection>(names::MainObject);
     m_server->configure(*m_conn);
     m_conn->open();
-    QCOMPARE(m_conn->call("DoLogin", {"admin", "admin"}).toInt(), 1);
+    QCOMPARE(m_conn->call(names::method::DoLogin, {"admin", "admin"}).toInt(), 1);
 }
 
 void tst_Packets::cleanup()
@@ -189,10 +189,10 @@ void tst_Packets::refusedRowLeavesNothingWritten()
 
 void tst_Packets::concurrentEditIsRefused()
 {
-    SocketConnection other(MainServiceName);
+    SocketConnection other(names::MainObject);
     m_server->configure(other);
     other.open();
-    QCOMPARE(other.call("DoLogin", {"user", "user"}).toInt(), 1);
+    QCOMPARE(other.call(names::method::DoLogin, {"user", "user"}).toInt(), 1);
 
     ClientDataSet mine;
     ClientDataSet theirs;

@@ -1,4 +1,4 @@
-#include "platform/net/ServerObjects.h"
+#include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/main/PacketRow.h"
 #include "server/main/PacketWriter.h"
@@ -134,10 +134,10 @@ void tst_PacketWriter::init() {
         "INSERT INTO t_owner VALUES (1, 'Склад', 1);"
         "INSERT INTO t_item (id_Owner, Price_m4, Total_m4, Day, Flag, Name, Qty) VALUES "
         "(1, 15000, 20000, 0, 0, 'Первый', 1), (1, 25000, 30000, 0, 1, 'Второй', 2);");
-    m_conn = std::make_unique<SocketConnection>(MainServiceName);
+    m_conn = std::make_unique<SocketConnection>(names::MainObject);
     m_server->configure(*m_conn);
     m_conn->open();
-    QCOMPARE(m_conn->call("DoLogin", {"admin", "admin"}).toInt(), 1);
+    QCOMPARE(m_conn->call(names::method::DoLogin, {"admin", "admin"}).toInt(), 1);
 }
 
 void tst_PacketWriter::cleanup() {
@@ -287,7 +287,7 @@ void tst_PacketWriter::hooksRunOncePerStoredRow() {
     QCOMPARE(scalar("SELECT ver FROM t_hist WHERE id_Item = 1"), 3);
     QCOMPARE(scalar("SELECT ver FROM t_hist WHERE id_Item = 2"), 4);
     QCOMPARE(scalar("SELECT Creator FROM t_item WHERE id_Item = ?", {newKey}),
-             m_conn->call("id_User", {}).toInt());
+             m_conn->call(names::method::id_User, {}).toInt());
 }
 
 void tst_PacketWriter::refusingHookStoresNothingOfThePacket() {

@@ -1,5 +1,5 @@
 #include "common/Funcs.h"
-#include "platform/net/ServerObjects.h"
+#include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
@@ -107,11 +107,13 @@ class tst_RightsDeclared : public QObject {
 private:
     std::unique_ptr<test::TestServer> m_server;
     Database m_db;
-    ServiceRegistry m_main{MainServiceName};
-    ServiceRegistry m_filter{FilterServiceName};
+    ServiceRegistry m_main{names::MainObject};
+    ServiceRegistry m_filter{names::FilterObject};
     QMap<QString, QByteArray> m_print;
 
-    QVector<Service> services() const { return {{MainServiceName, &m_main}, {FilterServiceName, &m_filter}}; }
+    QVector<Service> services() const {
+        return {{names::MainObject, &m_main}, {names::FilterObject, &m_filter}};
+    }
     std::unique_ptr<SocketConnection> connectAs(const QString& object, const QString& login);
     qint64 createUser(const QString& login);
     Value rowOfA(const QString& table, const QString& key, const QString& column, QString& why);
@@ -132,7 +134,7 @@ std::unique_ptr<SocketConnection> tst_RightsDeclared::connectAs(const QString& o
     auto c = std::make_unique<SocketConnection>(object);
     m_server->configure(*c);
     c->open();
-    if (c->call(QStringLiteral("DoLogin"), {login, Password}).toInt() != 1)
+    if (c->call(names::method::DoLogin, {login, Password}).toInt() != 1)
         return nullptr;
     return c;
 }
@@ -170,17 +172,15 @@ void tst_RightsDeclared::initTestCase() {
         m_db.execute(QStringLiteral("INSERT INTO Rpl_Replicator (Name, Login) VALUES ('Филиал', 'filial')"));
 
     // The sessions are what the test means them to be; otherwise every call would be "refused" for nothing.
-    auto none = connectAs(MainServiceName, NoRightsLogin);
-    auto some = connectAs(MainServiceName, OtherBusinessLogin);
+    auto none = connectAs(names::MainObject, NoRightsLogin);
+    auto some = connectAs(names::MainObject, OtherBusinessLogin);
     QVERIFY(none && some);
-    QCOMPARE(none->call(QStringLiteral("id_User")).toInt(), plain);
-    QCOMPARE(
-        some->call(QStringLiteral("Rights_GetUserRights"), {func::Currencies, BusinessB, Value()}).toInt(),
-        1);
-    QCOMPARE(
-        some->call(QStringLiteral("Rights_GetUserRights"), {func::Currencies, BusinessA, Value()}).toInt(),
-        0);
-    QCOMPARE(some->call(QStringLiteral("Rights_GetUserRights"), {func::Admin, -1, Value()}).toInt(), 0);
+    QCOMPARE(none->call(names::method::id_User).toInt(), plain);
+    QCOMPARE(some->call(names::method::Rights_GetUserRights, {func::Currencies, BusinessB, Value()}).toInt(),
+             1);
+    QCOMPARE(some->call(names::method::Rights_GetUserRights, {func::Currencies, BusinessA, Value()}).toInt(),
+             0);
+    QCOMPARE(some->call(names::method::Rights_GetUserRights, {func::Admin, -1, Value()}).toInt(), 0);
     m_print = fingerprint(m_db);
 }
 
@@ -253,7 +253,7 @@ Value tst_RightsDeclared::rowOfA(const QString& table, const QString& key, const
 
 // The businesses of these methods are computed from their arguments; each is aimed at A by hand.
 QVector<QVector<Value>> tst_RightsDeclared::customCalls(const QString& name, QString& why) {
-    if (name == QLatin1String("xxx_SetGrp")) {
+    if (name == names::method::xxx_SetGrp) {
         QVector<QVector<Value>> calls;
         for (int kind : {0, 1, 2, 3}) {
             const ObjectGroupFamily::KindInfo k = ObjectGroupFamily::kindInfo(kind);
@@ -261,11 +261,11 @@ QVector<QVector<Value>> tst_RightsDeclared::customCalls(const QString& name, QSt
         }
         return calls;
     }
-    if (name == QLatin1String("SetReplBusiness")) {
+    if (name == names::method::SetReplBusiness) {
         const Value replicator = m_db.scalar(QStringLiteral("SELECT MIN(id_Replicator) FROM Rpl_Replicator"));
         return {{replicator, QStringLiteral(",%1,%2,").arg(BusinessA).arg(BusinessB)}};
     }
-    if (name == QLatin1String("CH_Checked") || name == QLatin1String("CH_Deleted")) {
+    if (name == names::method::CH_Checked || name == names::method::CH_Deleted) {
         // The approval methods take their business from a ware that still awaits approval.
         const Value ware = rowOfA(QStringLiteral("PL_Goods"), QStringLiteral("id_Goods"),
                                   QStringLiteral("id_business"), why);

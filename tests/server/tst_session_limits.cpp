@@ -1,5 +1,5 @@
+#include "common/Names.h"
 #include "platform/net/Protocol.h"
-#include "platform/net/ServerObjects.h"
 #include "platform/net/SocketConnection.h"
 #include "server/app/DescriptorBudget.h"
 #include "server/db/DemoSeed.h"
@@ -61,7 +61,7 @@ public:
         net::Request r;
         r.id = m_nextId++;
         r.op = op;
-        r.object = MainServiceName;
+        r.object = names::MainObject;
         r.name = name;
         r.args = args;
         write(net::frame(net::encodeRequest(r)));
@@ -83,7 +83,7 @@ public:
         }
     }
     bool login(const char* name, const char* password) {
-        send(net::RequestOp::Call, QStringLiteral("DoLogin"), {Value(name), Value(password)});
+        send(net::RequestOp::Call, names::method::DoLogin, {Value(name), Value(password)});
         const net::Reply r = next();
         return r.kind == net::Reply::Kind::Done && r.result.toInt() == 1;
     }
@@ -162,7 +162,7 @@ void tst_SessionLimits::start(const std::function<void(AppServer::Options&)>& ad
 void tst_SessionLimits::login(SocketConnection& c, const char* name, const char* password) {
     m_server->configure(c);
     c.open();
-    QCOMPARE(c.call("DoLogin", {name, password}).toInt(), 1);
+    QCOMPARE(c.call(names::method::DoLogin, {name, password}).toInt(), 1);
 }
 
 void tst_SessionLimits::requestSizeIsCappedByLogin_data() {
@@ -182,10 +182,10 @@ void tst_SessionLimits::requestSizeIsCappedByLogin() {
     QFETCH(int, bytes);
     QFETCH(bool, refused);
     start([](AppServer::Options& o) { o.limits.frameBytes = 1024 * 1024; });
-    SocketConnection other(MainServiceName);
+    SocketConnection other(names::MainObject);
     login(other, "user", "user");
 
-    SocketConnection c(MainServiceName);
+    SocketConnection c(names::MainObject);
     if (loggedIn)
         login(c, "admin", "admin");
     else {
@@ -193,7 +193,7 @@ void tst_SessionLimits::requestSizeIsCappedByLogin() {
         c.open();
     }
     const QString big(bytes, QLatin1Char('x'));
-    const char* method = loggedIn ? "Test_Echo" : "LC_SetBaseName";
+    const QString method = loggedIn ? QStringLiteral("Test_Echo") : QString(names::method::LC_SetBaseName);
     try {
         const Value answer = c.call(method, {big});
         QVERIFY2(!refused, "an over-cap request was carried out");
@@ -207,14 +207,14 @@ void tst_SessionLimits::requestSizeIsCappedByLogin() {
         QVERIFY2(!refused && !loggedIn, qPrintable(e.message().left(200)));
         QVERIFY(c.connected());
     }
-    QCOMPARE(other.call("id_User").toInt(), DemoSeed::PlainUserId);
+    QCOMPARE(other.call(names::method::id_User).toInt(), DemoSeed::PlainUserId);
 }
 
 // A flood over the session cap gets a clear refusal and is closed; the logged-in session never notices,
 // and a place that frees up is taken again.
 void tst_SessionLimits::connectionsOverTheCapAreRefused() {
     start([](AppServer::Options& o) { o.limits.maxConnections = 3; });
-    SocketConnection good(MainServiceName);
+    SocketConnection good(names::MainObject);
     login(good, "admin", "admin");
     std::vector<std::unique_ptr<RawPeer>> fillers;
     for (int i = 2; i <= 3; ++i) {
@@ -237,13 +237,13 @@ void tst_SessionLimits::connectionsOverTheCapAreRefused() {
         ++toldWhy;
     }
     QVERIFY(toldWhy > 0);
-    QCOMPARE(good.call("id_User").toInt(), DemoSeed::AdminUserId);
+    QCOMPARE(good.call(names::method::id_User).toInt(), DemoSeed::AdminUserId);
 
-    SocketConnection late(MainServiceName);
+    SocketConnection late(names::MainObject);
     m_server->configure(late);
     late.open();
     try {
-        late.call("LC_SetBaseName", {m_server->dbName()});
+        late.call(names::method::LC_SetBaseName, {m_server->dbName()});
         QFAIL("a connection over the cap was served");
     } catch (const ConnectionError& e) {
         QCOMPARE(e.message(), QStringLiteral("Сервер перегружен: слишком много подключений"));
@@ -251,15 +251,15 @@ void tst_SessionLimits::connectionsOverTheCapAreRefused() {
 
     fillers.pop_back();
     QTRY_COMPARE_WITH_TIMEOUT(m_server->sessionCount(), 2, 10000);
-    SocketConnection again(MainServiceName);
+    SocketConnection again(names::MainObject);
     login(again, "user", "user");
-    QCOMPARE(good.call("id_User").toInt(), DemoSeed::AdminUserId);
+    QCOMPARE(good.call(names::method::id_User).toInt(), DemoSeed::AdminUserId);
 }
 
 // Half a request ties a session up no longer than the request time-out, however patient the login limit.
 void tst_SessionLimits::halfRequestIsClosedAfterItsTimeOut() {
     start([](AppServer::Options& o) { o.limits.frameTimeoutMs = 300; });
-    SocketConnection good(MainServiceName);
+    SocketConnection good(names::MainObject);
     login(good, "admin", "admin");
 
     RawPeer half(m_server->port());
@@ -271,20 +271,20 @@ void tst_SessionLimits::halfRequestIsClosedAfterItsTimeOut() {
     QVERIFY2(why.contains(QStringLiteral("не получен полностью")), qPrintable(why));
 
     QTRY_COMPARE_WITH_TIMEOUT(m_server->sessionCount(), 1, 10000);
-    QCOMPARE(good.call("id_User").toInt(), DemoSeed::AdminUserId);
+    QCOMPARE(good.call(names::method::id_User).toInt(), DemoSeed::AdminUserId);
 }
 
 // Connections that never log in are closed, whether silent or talking; the logged-in session, older than
 // the time-out, stays.
 void tst_SessionLimits::connectionThatDoesNotLogInIsClosed() {
     start([](AppServer::Options& o) { o.limits.loginTimeoutMs = 1000; });
-    SocketConnection good(MainServiceName);
+    SocketConnection good(names::MainObject);
     login(good, "admin", "admin");
 
-    SocketConnection talking(MainServiceName);
+    SocketConnection talking(names::MainObject);
     m_server->configure(talking);
     talking.open();
-    QCOMPARE(talking.call("LC_SetBaseName", {m_server->dbName()}).toInt(), 1);
+    QCOMPARE(talking.call(names::method::LC_SetBaseName, {m_server->dbName()}).toInt(), 1);
 
     RawPeer silent(m_server->port());
     QVERIFY(silent.connected());
@@ -292,8 +292,9 @@ void tst_SessionLimits::connectionThatDoesNotLogInIsClosed() {
     QVERIFY2(why.contains(QStringLiteral("Вход не выполнен")), qPrintable(why));
 
     QTRY_COMPARE_WITH_TIMEOUT(m_server->sessionCount(), 1, 10000);
-    QVERIFY_THROWS_EXCEPTION(ConnectionError, talking.call("LC_SetBaseName", {m_server->dbName()}));
-    QCOMPARE(good.call("id_User").toInt(), DemoSeed::AdminUserId);
+    QVERIFY_THROWS_EXCEPTION(ConnectionError,
+                             talking.call(names::method::LC_SetBaseName, {m_server->dbName()}));
+    QCOMPARE(good.call(names::method::id_User).toInt(), DemoSeed::AdminUserId);
 }
 
 void tst_SessionLimits::disabledOrDeletedUserIsRefusedAtTheNextCall_data() {
@@ -306,17 +307,17 @@ void tst_SessionLimits::disabledOrDeletedUserIsRefusedAtTheNextCall_data() {
 void tst_SessionLimits::disabledOrDeletedUserIsRefusedAtTheNextCall() {
     QFETCH(QString, column);
     start([](AppServer::Options&) {});
-    SocketConnection admin(MainServiceName);
+    SocketConnection admin(names::MainObject);
     login(admin, "admin", "admin");
-    SocketConnection user(MainServiceName);
+    SocketConnection user(names::MainObject);
     login(user, "user", "user");
-    QCOMPARE(user.call("id_User").toInt(), DemoSeed::PlainUserId);
+    QCOMPARE(user.call(names::method::id_User).toInt(), DemoSeed::PlainUserId);
 
     m_server->execute(QStringLiteral("UPDATE Usr_User SET %1 = 1 WHERE id_User = ?").arg(column),
                       {Value(DemoSeed::PlainUserId)});
     for (int i = 0; i < 2; ++i) {
         try {
-            user.call("id_User");
+            user.call(names::method::id_User);
             QFAIL("a switched-off user's call was carried out");
         } catch (const ServerError& e) {
             QCOMPARE(e.className(), QStringLiteral("EServerError"));
@@ -324,14 +325,14 @@ void tst_SessionLimits::disabledOrDeletedUserIsRefusedAtTheNextCall() {
         }
     }
     Params own{{"@id_User", Value(DemoSeed::PlainUserId)}, {"@UID", Value()}};
-    QVERIFY_THROWS_EXCEPTION(ServerError, user.openProvider("dsBsnByFunc", own));
-    QCOMPARE(user.call("DoLogin", {"user", "user"}).toInt(), 0);
-    QCOMPARE(admin.call("id_User").toInt(), DemoSeed::AdminUserId);
+    QVERIFY_THROWS_EXCEPTION(ServerError, user.openProvider(names::provider::dsBsnByFunc, own));
+    QCOMPARE(user.call(names::method::DoLogin, {"user", "user"}).toInt(), 0);
+    QCOMPARE(admin.call(names::method::id_User).toInt(), DemoSeed::AdminUserId);
 
     m_server->execute(QStringLiteral("UPDATE Usr_User SET %1 = 0 WHERE id_User = ?").arg(column),
                       {Value(DemoSeed::PlainUserId)});
-    QCOMPARE(user.call("DoLogin", {"user", "user"}).toInt(), 1);
-    QCOMPARE(user.call("id_User").toInt(), DemoSeed::PlainUserId);
+    QCOMPARE(user.call(names::method::DoLogin, {"user", "user"}).toInt(), 1);
+    QCOMPARE(user.call(names::method::id_User).toInt(), DemoSeed::PlainUserId);
 }
 
 // Guessing is slowed per name, the same for a name that exists and one that does not, the name folded as
@@ -343,20 +344,20 @@ void tst_SessionLimits::repeatedWrongPasswordsAreSlowedPerName() {
         o.loginThrottle.maxDelayMs = 40;
     });
     const LoginThrottle& throttle = m_server->loginThrottle();
-    SocketConnection c(MainServiceName);
+    SocketConnection c(names::MainObject);
     m_server->configure(c);
     c.open();
     const QList<int> expected{0, 0, 0, 0, 10, 20, 40, 40};
     for (int delay : expected) {
         QCOMPARE(throttle.delayMs("admin"), delay);
         QCOMPARE(throttle.delayMs("nobody"), delay);
-        QCOMPARE(c.call("DoLogin", {" Admin ", "wrong"}).toInt(), 0);
-        QCOMPARE(c.call("DoLogin", {"nobody", "wrong"}).toInt(), 0);
+        QCOMPARE(c.call(names::method::DoLogin, {" Admin ", "wrong"}).toInt(), 0);
+        QCOMPARE(c.call(names::method::DoLogin, {"nobody", "wrong"}).toInt(), 0);
     }
     QCOMPARE(throttle.delayMs("ADMIN"), 40);
     QCOMPARE(throttle.delayMs("user"), 0);
 
-    QCOMPARE(c.call("DoLogin", {"admin", "admin"}).toInt(), 1);
+    QCOMPARE(c.call(names::method::DoLogin, {"admin", "admin"}).toInt(), 1);
     QCOMPARE(throttle.delayMs("admin"), 0);
     QCOMPARE(throttle.delayMs("nobody"), 40);
 }
@@ -366,7 +367,7 @@ void tst_SessionLimits::repeatedWrongPasswordsAreSlowedPerName() {
 void tst_SessionLimits::unreadAnswerStaysBoundedInTheServer() {
     constexpr qint64 Bound = 256 * 1024;
     start([](AppServer::Options& o) { o.limits.unsentBytes = Bound; });
-    SocketConnection good(MainServiceName);
+    SocketConnection good(names::MainObject);
     login(good, "admin", "admin");
 
     RawPeer slow(m_server->port(), true);
@@ -374,7 +375,7 @@ void tst_SessionLimits::unreadAnswerStaysBoundedInTheServer() {
     QVERIFY(slow.login("user", "user"));
     slow.send(net::RequestOp::Open, QStringLiteral("dsTestWide"));
     QTRY_VERIFY_WITH_TIMEOUT(m_server->counters().sendPauses.load() > 0, 20000);
-    QCOMPARE(good.call("id_User").toInt(), DemoSeed::AdminUserId);
+    QCOMPARE(good.call(names::method::id_User).toInt(), DemoSeed::AdminUserId);
 
     slow.socket().setReadBufferSize(0);
     int rows = 0;
@@ -400,7 +401,7 @@ void tst_SessionLimits::clientThatNeverReadsIsDropped() {
         o.limits.unsentBytes = 256 * 1024;
         o.limits.sendTimeoutMs = 300;
     });
-    SocketConnection good(MainServiceName);
+    SocketConnection good(names::MainObject);
     login(good, "admin", "admin");
     RawPeer stuck(m_server->port(), true);
     QVERIFY(stuck.connected());
@@ -408,7 +409,7 @@ void tst_SessionLimits::clientThatNeverReadsIsDropped() {
     stuck.send(net::RequestOp::Open, QStringLiteral("dsTestWide"));
     QTRY_COMPARE_WITH_TIMEOUT(m_server->counters().slowClientsDropped.load(), qint64(1), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(m_server->sessionCount(), 1, 10000);
-    QCOMPARE(good.call("id_User").toInt(), DemoSeed::AdminUserId);
+    QCOMPARE(good.call(names::method::id_User).toInt(), DemoSeed::AdminUserId);
 }
 
 // A session that cannot open the database tells the client and closes the connection instead of

@@ -1,4 +1,4 @@
-#include "platform/net/ServerObjects.h"
+#include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
@@ -79,7 +79,7 @@ void addProbeFamily(ServiceRegistry& reg, const std::shared_ptr<Probe>& probe) {
     reg.addProvider(rows);
 
     // The real login, watched: the session must run it outside any transaction.
-    MethodDef login = *reg.method("DoLogin");
+    MethodDef login = *reg.method(names::method::DoLogin);
     login.handler = [probe, inner = login.handler](Session& s, QVector<Value>& a) {
         if (s.db().inTransaction())
             probe->loginInTransaction = true;
@@ -100,6 +100,12 @@ ChangePacket insertPacket(const QString& text) {
     ins.changed = {false, true};
     p.changes = {ins};
     return p;
+}
+
+// As the client sets up its main connection: the connection counts the levels of its held transaction.
+void knowTransactions(SocketConnection& c) {
+    c.setTransactionMethods({names::method::BeginTruns},
+                            {names::method::CommitTrans, names::method::RollbackTrans});
 }
 
 } // namespace
@@ -149,9 +155,10 @@ void tst_Transactions::cleanup() {
 }
 
 void tst_Transactions::login(SocketConnection& c, const char* name) {
+    knowTransactions(c);
     m_server->configure(c);
     c.open();
-    QCOMPARE(c.call("DoLogin", {name, name}).toInt(), 1);
+    QCOMPARE(c.call(names::method::DoLogin, {name, name}).toInt(), 1);
 }
 
 qint64 tst_Transactions::rows(const QString& text) const {
@@ -196,15 +203,15 @@ void tst_Transactions::idleTransactionIsRolledBackAndReported_data() {
 void tst_Transactions::idleTransactionIsRolledBackAndReported() {
     QFETCH(QString, first);
     start({.idleLimitMs = 300});
-    SocketConnection c(MainServiceName);
+    SocketConnection c(names::MainObject);
     login(c, "admin");
-    c.call("BeginTruns");
+    c.call(names::method::BeginTruns);
     QVector<Value> out{Value("брошено"), Value()};
     c.call("Test_Write", out);
 
     // The server lets go of the lock by itself.
     QTRY_VERIFY_WITH_TIMEOUT(writeLockFree(), int(HangMs));
-    SocketConnection other(MainServiceName);
+    SocketConnection other(names::MainObject);
     login(other, "user");
     QVector<Value> mine{Value("чужое"), Value()};
     other.call("Test_Write", mine);
@@ -214,19 +221,19 @@ void tst_Transactions::idleTransactionIsRolledBackAndReported() {
             QVector<Value> more{Value("после"), Value()};
             c.call("Test_Write", more);
         } else if (first == "read") {
-            c.call("FIO");
+            c.call(names::method::FIO);
         } else if (first == "open") {
             Params p;
             c.openProvider("dsTestProbe", p);
         } else if (first == "packet") {
             c.applyUpdates("dsTestProbe", {}, insertPacket("после"));
         } else {
-            c.call("CommitTrans");
+            c.call(names::method::CommitTrans);
         }
     });
     if (first != "commit") {
         expectLost([&] { c.call("Test_Count"); }); // still owed
-        QCOMPARE(c.call("RollbackTrans").toInt(), 1);
+        QCOMPARE(c.call(names::method::RollbackTrans).toInt(), 1);
     }
     QCOMPARE(c.heldTransactions(), 0);
     QCOMPARE(c.call("Test_Count").toInt(), 1);
@@ -239,21 +246,21 @@ void tst_Transactions::idleTransactionIsRolledBackAndReported() {
 // after the inner one was acknowledged must not run on its own as if the transaction were there.
 void tst_Transactions::everyLostLevelIsOwed() {
     start({.idleLimitMs = 300});
-    SocketConnection c(MainServiceName);
+    SocketConnection c(names::MainObject);
     login(c, "admin");
-    c.call("BeginTruns");
-    c.call("BeginTruns");
+    c.call(names::method::BeginTruns);
+    c.call(names::method::BeginTruns);
     QVector<Value> out{Value("вложено"), Value()};
     c.call("Test_Write", out);
     QTRY_VERIFY_WITH_TIMEOUT(writeLockFree(), int(HangMs));
 
-    expectLost([&] { c.call("BeginTruns"); });
-    QCOMPARE(c.call("RollbackTrans").toInt(), 1);
+    expectLost([&] { c.call(names::method::BeginTruns); });
+    QCOMPARE(c.call(names::method::RollbackTrans).toInt(), 1);
     expectLost([&] { c.call("Test_Write", out); });
-    expectLost([&] { c.call("CommitTrans"); });
+    expectLost([&] { c.call(names::method::CommitTrans); });
     QCOMPARE(c.heldTransactions(), 0);
 
-    QCOMPARE(c.call("RollbackTrans").toInt(), 0); // nothing is owed or open now
+    QCOMPARE(c.call(names::method::RollbackTrans).toInt(), 0); // nothing is owed or open now
     c.call("Test_Write", out);
     QCOMPARE(rows("вложено"), 1);
 }
@@ -261,9 +268,9 @@ void tst_Transactions::everyLostLevelIsOwed() {
 // The idle time counts from the last request, not from the begin.
 void tst_Transactions::requestsKeepATransactionAlive() {
     start({.idleLimitMs = 1500});
-    SocketConnection c(MainServiceName);
+    SocketConnection c(names::MainObject);
     login(c, "admin");
-    c.call("BeginTruns");
+    c.call(names::method::BeginTruns);
     QElapsedTimer held;
     held.start();
     int writes = 0;
@@ -273,7 +280,7 @@ void tst_Transactions::requestsKeepATransactionAlive() {
         ++writes;
         QThread::msleep(100);
     }
-    QCOMPARE(c.call("CommitTrans").toInt(), 1);
+    QCOMPARE(c.call(names::method::CommitTrans).toInt(), 1);
     QCOMPARE(rows("живое"), writes);
 }
 
@@ -281,20 +288,20 @@ void tst_Transactions::requestsKeepATransactionAlive() {
 // session stays usable.
 void tst_Transactions::waitingWriterGetsAClearMessage() {
     start({.busyTimeoutMs = 300});
-    SocketConnection holder(MainServiceName);
+    SocketConnection holder(names::MainObject);
     login(holder, "admin");
-    holder.call("BeginTruns");
+    holder.call(names::method::BeginTruns);
     QVector<Value> out{Value("держит"), Value()};
     holder.call("Test_Write", out);
 
-    SocketConnection waiter(MainServiceName);
+    SocketConnection waiter(names::MainObject);
     login(waiter, "user");
     const std::function<void()> waits[] = {
         [&] {
             QVector<Value> a{Value("ждёт"), Value()};
             waiter.call("Test_Write", a);
         },
-        [&] { waiter.call("BeginTruns"); },
+        [&] { waiter.call(names::method::BeginTruns); },
         [&] { waiter.applyUpdates("dsTestProbe", {}, insertPacket("ждёт")); },
     };
     for (const auto& wait : waits) {
@@ -311,7 +318,7 @@ void tst_Transactions::waitingWriterGetsAClearMessage() {
     QCOMPARE(waiter.heldTransactions(), 0);
     QCOMPARE(waiter.call("Test_Count").toInt(), 0);
 
-    holder.call("CommitTrans");
+    holder.call(names::method::CommitTrans);
     QVector<Value> a{Value("ждёт"), Value()};
     waiter.call("Test_Write", a);
     QCOMPARE(rows("ждёт"), 1);
@@ -321,36 +328,38 @@ void tst_Transactions::waitingWriterGetsAClearMessage() {
 // none of them may queue for the write lock (the default busy wait is 60 s, the bound here 10 s).
 void tst_Transactions::readsAndLoginsDoNotWaitForAWriter() {
     start();
-    SocketConnection holder(MainServiceName);
+    SocketConnection holder(names::MainObject);
     login(holder, "admin");
-    holder.call("BeginTruns");
+    holder.call(names::method::BeginTruns);
     QVector<Value> out{Value("не видно"), Value()};
     holder.call("Test_Write", out);
 
     QElapsedTimer bound;
     bound.start();
-    SocketConnection reader(MainServiceName);
+    SocketConnection reader(names::MainObject);
     m_server->configure(reader);
     reader.open();
     try {
-        QCOMPARE(reader.call("DoLogin", {"user", "user"}).toInt(), 1);
+        QCOMPARE(reader.call(names::method::DoLogin, {"user", "user"}).toInt(), 1);
         QVERIFY(!m_probe->loginInTransaction);
-        QVERIFY(!reader.call("FIO").toString().isEmpty());
-        QCOMPARE(reader.call("Rights_GetUserRights", {-13, Value(), Value(DemoSeed::PlainUserId)}).toInt(),
-                 0);
+        QVERIFY(!reader.call(names::method::FIO).toString().isEmpty());
+        QCOMPARE(
+            reader.call(names::method::Rights_GetUserRights, {-13, Value(), Value(DemoSeed::PlainUserId)})
+                .toInt(),
+            0);
         Params p{{"@id_User", Value(DemoSeed::PlainUserId)}, {"@UID", Value()}};
-        QCOMPARE(reader.openProvider("dsBsnByFunc", p).rows.size(), 1);
+        QCOMPARE(reader.openProvider(names::provider::dsBsnByFunc, p).rows.size(), 1);
         QCOMPARE(reader.call("Test_Count").toInt(), 0); // the snapshot does not see uncommitted rows
-        SocketConnection filter(FilterServiceName);
+        SocketConnection filter(names::FilterObject);
         m_server->configure(filter);
         filter.open();
-        QCOMPARE(filter.call("DoLogin", {"admin", "admin"}).toInt(), 1);
+        QCOMPARE(filter.call(names::method::DoLogin, {"admin", "admin"}).toInt(), 1);
     } catch (const Error& e) {
         QFAIL(qPrintable(e.message()));
     }
     QVERIFY2(bound.elapsed() < HangMs, "a read waited for the writer");
 
-    holder.call("CommitTrans");
+    holder.call(names::method::CommitTrans);
     QCOMPARE(reader.call("Test_Count").toInt(), 1);
 }
 
@@ -359,12 +368,12 @@ void tst_Transactions::readsAndLoginsDoNotWaitForAWriter() {
 void tst_Transactions::keyedWriteIsAppliedOnce() {
     start();
     const QByteArray key = SocketConnection::newRetryKey();
-    SocketConnection first(MainServiceName);
+    SocketConnection first(names::MainObject);
     login(first, "admin");
     QVector<Value> a1{Value("однажды"), Value()};
     const Value r1 = first.call("Test_Write", a1, key);
 
-    SocketConnection again(MainServiceName);
+    SocketConnection again(names::MainObject);
     login(again, "admin");
     QVector<Value> a2{Value("однажды"), Value()};
     const Value r2 = again.call("Test_Write", a2, key);
@@ -372,7 +381,7 @@ void tst_Transactions::keyedWriteIsAppliedOnce() {
     QCOMPARE(a2, a1);
     QCOMPARE(rows("однажды"), 1);
 
-    SocketConnection stranger(MainServiceName);
+    SocketConnection stranger(names::MainObject);
     login(stranger, "user");
     QVector<Value> a3{Value("однажды"), Value()};
     const Value r3 = stranger.call("Test_Write", a3, key);
@@ -390,11 +399,11 @@ void tst_Transactions::keyedWriteIsAppliedOnce() {
 void tst_Transactions::keyedPacketIsAppliedOnce() {
     start();
     const QByteArray key = SocketConnection::newRetryKey();
-    SocketConnection first(MainServiceName);
+    SocketConnection first(names::MainObject);
     login(first, "admin");
     const ApplyResult r1 = first.applyUpdates("dsTestProbe", {}, insertPacket("пакет"), key);
     QVERIFY(r1.ok());
-    SocketConnection again(MainServiceName);
+    SocketConnection again(names::MainObject);
     login(again, "admin");
     const ApplyResult r2 = again.applyUpdates("dsTestProbe", {}, insertPacket("пакет"), key);
     QCOMPARE(r2, r1);
@@ -408,7 +417,7 @@ void tst_Transactions::keyedPacketIsAppliedOnce() {
 // rolled back leave no answer behind, so their retry runs.
 void tst_Transactions::keyIsKeptOnlyWithItsWrite() {
     start();
-    SocketConnection c(MainServiceName);
+    SocketConnection c(names::MainObject);
     login(c, "admin");
     const QByteArray failing = SocketConnection::newRetryKey();
     QVector<Value> a{Value("со второго раза")};
@@ -419,10 +428,10 @@ void tst_Transactions::keyIsKeptOnlyWithItsWrite() {
     QCOMPARE(rows("со второго раза"), 1);
 
     const QByteArray undone = SocketConnection::newRetryKey();
-    c.call("BeginTruns");
+    c.call(names::method::BeginTruns);
     QVector<Value> b{Value("отменено"), Value()};
     c.call("Test_Write", b, undone);
-    c.call("RollbackTrans");
+    c.call(names::method::RollbackTrans);
     QVector<Value> b2{Value("отменено"), Value()};
     c.call("Test_Write", b2, undone);
     QCOMPARE(rows("отменено"), 1);
@@ -430,7 +439,7 @@ void tst_Transactions::keyIsKeptOnlyWithItsWrite() {
 
 void tst_Transactions::oldKeysExpire() {
     start();
-    SocketConnection c(MainServiceName);
+    SocketConnection c(names::MainObject);
     login(c, "admin");
     const QByteArray key = SocketConnection::newRetryKey();
     QVector<Value> a{Value("давно"), Value()};
@@ -451,36 +460,42 @@ void tst_Transactions::oldKeysExpire() {
 void tst_Transactions::lostAnswerIsResentWithTheSameKey_data() {
     QTest::addColumn<bool>("restore");
     QTest::addColumn<bool>("held");
+    QTest::addColumn<bool>("transactionsKnown");
     QTest::addColumn<bool>("resent");
     QTest::addColumn<int>("stored");
-    QTest::newRow("logged in again and resent") << true << false << true << 1;
-    QTest::newRow("no way to log in again") << false << false << false << 1;
-    QTest::newRow("inside a held transaction") << true << true << false << 0;
+    QTest::newRow("logged in again and resent") << true << false << true << true << 1;
+    QTest::newRow("no way to log in again") << false << false << true << false << 1;
+    QTest::newRow("inside a held transaction") << true << true << true << false << 0;
+    QTest::newRow("no telling whether a transaction is open") << true << false << false << false << 1;
 }
 
 // The server applies a write and its answer is lost on the way back. With a way to log in again and no held
 // transaction the client resends it once with its key and gets the stored answer; the row is written once.
 // Otherwise the loss is reported: the write stands alone and the caller may resend the key himself, or it
-// went with the held transaction the server rolled back.
+// went with the held transaction the server rolled back. A connection that was not told its object's
+// transaction methods cannot know it holds none, so it never resends.
 void tst_Transactions::lostAnswerIsResentWithTheSameKey() {
     QFETCH(bool, restore);
     QFETCH(bool, held);
+    QFETCH(bool, transactionsKnown);
     QFETCH(bool, resent);
     QFETCH(int, stored);
     start();
     test::AnswerLosingProxy proxy(m_server->port());
-    SocketConnection c(MainServiceName);
+    SocketConnection c(names::MainObject);
+    if (transactionsKnown)
+        knowTransactions(c);
     proxy.configure(c);
     c.open();
-    QCOMPARE(c.call("DoLogin", {"admin", "admin"}).toInt(), 1);
+    QCOMPARE(c.call(names::method::DoLogin, {"admin", "admin"}).toInt(), 1);
     if (restore) {
         c.setSessionRestore([](SocketConnection& conn) {
-            if (conn.call("DoLogin", {"admin", "admin"}).toInt() != 1)
+            if (conn.call(names::method::DoLogin, {"admin", "admin"}).toInt() != 1)
                 throw ConnectionError("вход не удался");
         });
     }
     if (held)
-        c.call("BeginTruns");
+        c.call(names::method::BeginTruns);
 
     const QByteArray key = SocketConnection::newRetryKey();
     proxy.loseNextAnswer();
@@ -499,7 +514,7 @@ void tst_Transactions::lostAnswerIsResentWithTheSameKey() {
 
     // The caller's own retry with the key: answered from the store when the write stands.
     c.open();
-    QCOMPARE(c.call("DoLogin", {"admin", "admin"}).toInt(), 1);
+    QCOMPARE(c.call(names::method::DoLogin, {"admin", "admin"}).toInt(), 1);
     QVector<Value> again{Value("потерян ответ"), Value()};
     c.call("Test_Write", again, key);
     QCOMPARE(rows("потерян ответ"), 1);

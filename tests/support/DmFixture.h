@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Names.h"
 #include "core/TDM.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
@@ -14,10 +15,10 @@ namespace ravel::test {
 inline bool logIn(TDM& dm, const TestServer& server, const QString& login, const QString& password) {
     server.configure(*dm.rsCA);
     dm.rsCA->open();
-    if (dm.rsCA->call(QStringLiteral("DoLogin"), {login, password}).toInt() != 1)
+    if (dm.rsCA->call(ravel::names::method::DoLogin, {login, password}).toInt() != 1)
         return false;
     dm.UserID = login;
-    dm.id_User = dm.rsCA->call(QStringLiteral("id_User"));
+    dm.id_User = dm.rsCA->call(ravel::names::method::id_User);
     return true;
 }
 

@@ -1,0 +1,292 @@
+#pragma once
+
+#include <QLatin1StringView>
+
+// The names the client and the server share, each spelt once: the two server objects, every provider and
+// method they serve, and the ids that carry a special meaning on the wire. Function (right) numbers are in
+// common/Funcs.h.
+//
+// One list per kind makes both the constants (names::provider::dsCur2, names::method::DoLogin) and the table
+// of all names with the objects that serve each (names::Providers, names::Methods), so no name is in one and
+// not the other. tests/server/tst_names holds the tables against what the server registers: a name misspelt
+// here or missing on either side fails there, one misspelt at a use site does not compile.
+
+namespace ravel::names {
+
+/// The two server objects of the application server, served on one host and port.
+inline constexpr QLatin1StringView MainObject{"svc_Dict.Dic"};
+inline constexpr QLatin1StringView FilterObject{"UNFilterApp.UnFilter"};
+
+/// The server objects that serve a name.
+enum class Served { Main, Filter, Both };
+
+struct NameEntry {
+    QLatin1StringView name;
+    Served by;
+};
+
+} // namespace ravel::names
+
+// X(name, served by), by area.
+// clang-format off
+#define RAVEL_PROVIDER_NAMES(X) \
+    /* The filter object's object lists; new objects awaiting approval */ \
+    X(dsObj, Both) \
+    X(dsNewObj, Main) \
+    /* Rights, businesses, users and groups */ \
+    X(dsBsnByFunc, Main) \
+    X(dsGroupRights, Main) \
+    X(dsPermitGetList, Main) \
+    X(dsGetBusiness, Main) \
+    X(dsUsers, Main) \
+    X(dsGetUser, Main) \
+    X(dsGroups, Main) \
+    X(dsGetGroup, Main) \
+    /* Replicators */ \
+    X(dsReplicators, Main) \
+    X(dsGetReplicatorInfo, Main) \
+    /* Dictionaries, messages, operating days */ \
+    X(dsExtDataDict, Main) \
+    X(dsFormal, Main) \
+    X(dsFunc, Main) \
+    X(dsMSG, Main) \
+    X(dsMSGPr, Main) \
+    X(dsMSGState, Main) \
+    X(dsClsdDayList, Main) \
+    /* Accounts, warehouses, manufactures and their groups */ \
+    X(dsGetAccs, Main) \
+    X(dsGetAccInfo, Main) \
+    X(dsGetWH, Main) \
+    X(dsGetWareHouse, Main) \
+    X(dsManufacts, Main) \
+    X(dsGetManufact, Main) \
+    X(dsAccGroup, Main) \
+    X(dsWHGroup, Main) \
+    X(dsMNGroup, Main) \
+    X(dsReprGroup, Main) \
+    /* Counterparties and representatives */ \
+    X(dsCAGroup, Main) \
+    X(dsCAgent, Main) \
+    X(dsCAProp, Main) \
+    X(dsCAComment, Main) \
+    X(dsCAContact, Main) \
+    X(dsPepr, Main) \
+    X(dsReprProp, Main) \
+    X(dsReprComment, Main) \
+    X(dsReprContact, Main) \
+    X(dsReprSelector, Main) \
+    /* Currencies, rates and rate sources */ \
+    X(dsCur2, Main) \
+    X(dsCurProp, Main) \
+    X(dsRates2, Main) \
+    X(dsRateHist, Main) \
+    X(dsCrnNames, Main) \
+    X(dsURLList, Main) \
+    X(dsURLProp, Main) \
+    X(dsUrl2, Main) \
+    /* Wares, categories and measures */ \
+    X(dsGoods, Main) \
+    X(dsGoodsProp, Main) \
+    X(dsFindGoods, Main) \
+    X(dsUnGoods, Main) \
+    X(dsPriceList_G, Main) \
+    X(dsCtg_Goods, Main) \
+    X(dsCtg_GetGoods, Main) \
+    X(dsCtgGoodsProp, Main) \
+    X(dsFind_Ctg_Ware, Main) \
+    X(dsMeasures, Main) \
+    X(dsGetMeasure, Main) \
+    X(dsMeasureGetList, Main) \
+    /* Operation buffers, documents */ \
+    X(dsOPBuff, Main) \
+    X(dsBuffList, Main) \
+    X(dsOrgDet, Main)
+
+#define RAVEL_METHOD_NAMES(X) \
+    /* Login and the session user */ \
+    X(DoLogin, Both) \
+    X(LC_SetBaseName, Both) \
+    X(SetBaseName, Both) \
+    X(FIO, Main) \
+    X(id_User, Main) \
+    X(isPPP, Main) \
+    /* The held transaction: each object begins its own way, both end alike */ \
+    X(BeginTruns, Main) \
+    X(BeginTrans, Filter) \
+    X(CommitTrans, Both) \
+    X(RollbackTrans, Both) \
+    /* Rights */ \
+    X(Rights_GetUserRights, Main) \
+    X(Rights_GetFuncName, Main) \
+    /* Businesses and database upkeep */ \
+    X(BsnByID, Main) \
+    X(BsnNumByID, Main) \
+    X(SetBusinessDetail, Main) \
+    X(SetCurid_Bsn, Main) \
+    X(Bsn_DellAll, Main) \
+    X(SHOWCONTIG, Main) \
+    X(DBREINDEX, Main) \
+    /* Users, groups, replicators */ \
+    X(SetUserDetail_2, Main) \
+    X(SetUserGroups, Main) \
+    X(SetGroupDetail, Main) \
+    X(SetReplicatorDetail, Main) \
+    X(SetReplBusiness, Main) \
+    /* Dictionaries and messages */ \
+    X(OP_FormalDistribAdd, Main) \
+    X(OP_FormalDistribEdit, Main) \
+    X(OP_FormalDistribDel, Main) \
+    X(OP_FuncDistribAdd, Main) \
+    X(OP_FuncDistribEdit, Main) \
+    X(OP_FuncDistribDel, Main) \
+    X(OP_Oper_ExtDataNamesEdit, Main) \
+    X(MSG_Add, Main) \
+    X(MSG_Edit, Main) \
+    X(MSG_SetWasRead, Main) \
+    X(MSG_SetClosed, Main) \
+    /* Accounts, warehouses, manufactures */ \
+    X(SnglObj_Acc, Main) \
+    X(SnglObj_CA, Main) \
+    X(SnglObj_MN, Main) \
+    X(SnglObj_wh, Main) \
+    X(Acc_Edit, Main) \
+    X(Acc_Del, Main) \
+    X(WH_Edit, Main) \
+    X(WH_Del, Main) \
+    X(MN_Edit, Main) \
+    X(MN_Del, Main) \
+    X(UNSel_AccBsn, Main) \
+    X(UNSel_WHBsn, Main) \
+    X(UNSel_ManufBsn, Main) \
+    /* Object groups of every kind */ \
+    X(xxx_Group_Check_v2, Main) \
+    X(xxx_Group_Add_v2, Main) \
+    X(xxx_Group_Edit_v2, Main) \
+    X(xxx_Group_Del_v2, Main) \
+    X(xxx_SetGrp, Main) \
+    /* Counterparties, their groups and representatives */ \
+    X(UN_Check_CAGroup, Main) \
+    X(CAGroup_Add, Main) \
+    X(CAGroup_Edit, Main) \
+    X(CAGroup_Del, Main) \
+    X(CA_CAGroupGetProp, Main) \
+    X(ContrAgentSetGrp, Main) \
+    X(UN_Check_CA_ContrAgent, Main) \
+    X(ContrAgentAdd, Main) \
+    X(ContrAgentEdit, Main) \
+    X(CA_ContrAgentDel, Main) \
+    X(CA_CAGetProp, Main) \
+    X(UNSel_CABsn, Main) \
+    X(UNSel_ReprBsn, Main) \
+    X(UN_Check_CA_Repr, Main) \
+    X(ReprAdd, Main) \
+    X(ReprEdit, Main) \
+    X(CA_ReprDel, Main) \
+    /* Currencies, rates and rate sources */ \
+    X(CurByID, Main) \
+    X(CurrencyAdd_2, Main) \
+    X(CurrencyEdit_2, Main) \
+    X(CurrencyEditRate, Main) \
+    X(Crn_URLAdd, Main) \
+    X(Crn_URLEdit, Main) \
+    X(Crn_URLDel, Main) \
+    /* Wares, categories and measures */ \
+    X(WareAdd, Main) \
+    X(WareEdit, Main) \
+    X(UN_Check_Ware, Main) \
+    X(PL_GoodsDel, Main) \
+    X(CheckGoods, Main) \
+    X(PL_GetDefPriceGoods, Main) \
+    X(PL_WareMeasureGet, Main) \
+    X(PL_WareNameGet, Main) \
+    X(UNSel_PL_GoodsInf, Main) \
+    X(Ctg_GoodsAdd, Main) \
+    X(Ctg_GoodsEdit, Main) \
+    X(UN_Check_Ctg_Ware, Main) \
+    X(PL_Ctg_GoodsDel, Main) \
+    X(UN_Sel_PL_GoodsCtg, Main) \
+    X(CtgByID, Main) \
+    X(SetMeasureDetail, Main) \
+    X(SetMeasureBusiness, Main) \
+    /* Approval of new objects, relinking, object names */ \
+    X(CH_Checked, Main) \
+    X(CH_Deleted, Main) \
+    X(LNK_Acc, Main) \
+    X(LNK_Warehouse, Main) \
+    X(LNK_Manufact, Main) \
+    X(LNK_Repr, Main) \
+    X(LNK_Goods, Main) \
+    X(GetAccName, Main) \
+    X(GetWHName, Main) \
+    X(GetCAName, Main) \
+    X(GetCAGroupName, Main) \
+    X(GetAccGroupName, Main) \
+    X(GetWHGroupName, Main) \
+    /* Operation buffers, documents */ \
+    X(OP_BuffAdd, Main) \
+    X(OP_BuffEdit, Main) \
+    X(OP_BuffDel, Main) \
+    X(OP_BuffAddItem, Main) \
+    X(GetDefOrg, Main)
+// clang-format on
+
+#define RAVEL_NAME_CONSTANT(name, served) inline constexpr QLatin1StringView name{#name};
+
+namespace ravel::names::provider {
+RAVEL_PROVIDER_NAMES(RAVEL_NAME_CONSTANT)
+} // namespace ravel::names::provider
+
+namespace ravel::names::method {
+RAVEL_METHOD_NAMES(RAVEL_NAME_CONSTANT)
+} // namespace ravel::names::method
+
+#define RAVEL_PROVIDER_ENTRY(name, served) NameEntry{provider::name, Served::served},
+#define RAVEL_METHOD_ENTRY(name, served) NameEntry{method::name, Served::served},
+
+namespace ravel::names {
+
+inline constexpr NameEntry Providers[] = {RAVEL_PROVIDER_NAMES(RAVEL_PROVIDER_ENTRY)};
+inline constexpr NameEntry Methods[] = {RAVEL_METHOD_NAMES(RAVEL_METHOD_ENTRY)};
+
+} // namespace ravel::names
+
+#undef RAVEL_METHOD_ENTRY
+#undef RAVEL_PROVIDER_ENTRY
+#undef RAVEL_NAME_CONSTANT
+#undef RAVEL_METHOD_NAMES
+#undef RAVEL_PROVIDER_NAMES
+
+// Ids that mean something other than a row, in a parameter or an argument the client sends.
+namespace ravel::names::id {
+
+/// A business: every business open to the user.
+inline constexpr int AllBusinesses = -13;
+
+/// A group: objects without a group; the list nodes "Полный список" and "Все представители", which the
+/// client sends as Null; the tree's node of no group at all.
+inline constexpr int NoGroup = -1;
+inline constexpr int FullListNode = -2;
+inline constexpr int AllRepresentativesNode = -3;
+inline constexpr int NoGroupNode = -13;
+
+/// "@id_business" of "dsCAgent": a business node of the navigator, an empty list.
+inline constexpr int BusinessNode = -5;
+
+/// "@id_ContrAgent" of "dsPepr": the representatives without a counterparty.
+inline constexpr int NoCounterparty = -13;
+
+/// "@id_Ctg_Goods": the wares awaiting approval.
+inline constexpr int UnverifiedWares = -13;
+
+/// "id_Business" of "dsMeasures": the measures of no business. "id_Base": the base measures, or none at all.
+inline constexpr int MeasuresOfNoBusiness = -333;
+inline constexpr int BaseMeasures = -1;
+inline constexpr int NoBaseMeasure = -13;
+
+/// An operation buffer: the client's own, kept locally.
+inline constexpr int LocalBuffer = -13;
+
+/// A parent-key parameter of a line provider ("@id_Project", ...): no rows, the field list only.
+inline constexpr int NoParent = -888;
+
+} // namespace ravel::names::id
