@@ -584,6 +584,15 @@ void tst_MainForm::statusTextsFollowTheActiveChild() {
     form.mdiArea()->setActiveSubWindow(currencies);
     QCOMPARE(form.StatusText(2), QStringLiteral("Курс"));
 
+    // A picker over the child shows its own count while it is open and takes it along when it closes.
+    {
+        QWidget picker;
+        auto* pickerFrame = new QWidget(&picker);
+        ShowStatus("Всего товаров: 2", 2, pickerFrame);
+        QCOMPARE(form.StatusText(2), QStringLiteral("Всего товаров: 2"));
+    }
+    QCOMPARE(form.StatusText(2), QStringLiteral("Курс"));
+
     form.mdiArea()->setActiveSubWindow(wares);
     wares->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
