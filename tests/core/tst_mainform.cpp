@@ -533,11 +533,11 @@ void tst_MainForm::arrangingElevenChildrenKeepsThemInsideTheArea() {
         QCOMPARE(form.size(), frame);
         for (QMdiSubWindow* w : subs)
             QVERIFY2(area.contains(w->geometry()), qPrintable(QStringLiteral("%1: %2 %3,%4 %5x%6")
-                                                                   .arg(command, w->windowTitle())
-                                                                   .arg(w->x())
-                                                                   .arg(w->y())
-                                                                   .arg(w->width())
-                                                                   .arg(w->height())));
+                                                                  .arg(command, w->windowTitle())
+                                                                  .arg(w->x())
+                                                                  .arg(w->y())
+                                                                  .arg(w->width())
+                                                                  .arg(w->height())));
     }
 
     form.command("aMinimizeAll")->trigger();
