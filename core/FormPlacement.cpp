@@ -9,9 +9,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHash>
-#include <QPointer>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QSplitter>
 #include <QWidget>
 

@@ -593,6 +593,15 @@ void TMainForm::storeStatusText(QWidget* owner, int panel, const QString& text) 
     if (!entry) {
         m_statusTexts.append({owner, owner != nullptr, QStringList(m_panels.size(), QString())});
         entry = &m_statusTexts.last();
+        // A dialog or top-level window that closes takes its texts along: the active child's come back.
+        if (owner && !isChildWindow(owner)) {
+            connect(owner, &QObject::destroyed, this, [this](QObject* gone) {
+                if (m_statusShown == gone) {
+                    m_statusShown = nullptr;
+                    showStatusOf(activeStatusOwner());
+                }
+            });
+        }
     }
     entry->texts[panel] = text;
     // A child window that is not the active one keeps its texts for later; any other window shows them.

@@ -322,7 +322,7 @@ void DataGrid::setColumn(int i, const DataGridColumn& column) {
 
 int DataGrid::fittedWidth(int column) const {
     const QFontMetrics fm = m_view->fontMetrics();
-    constexpr int padding = 12;  // the cell's text margins and grid line
+    constexpr int padding = 12;    // the cell's text margins and grid line
     constexpr int titleExtra = 24; // the sort marker beside the title
     int width = fm.horizontalAdvance(m_model->title(column).section(QLatin1Char('|'), -1)) + titleExtra;
     if (m_model->isCheckColumn(column)) {

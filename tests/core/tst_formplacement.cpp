@@ -5,8 +5,8 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QMenu>
+#include <QScreen>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -198,9 +198,8 @@ void tst_FormPlacement::placementThatNoLongerFitsIsRefused_data() {
     QTest::newRow("larger than the screen") << QRect(area.topLeft(), area.size() + QSize(400, 300)) << start;
     QTest::newRow("off every screen") << QRect(area.left() - 6000, area.top() - 5000, 300, 200) << start;
     QTest::newRow("collapsed") << QRect(area.left() + 40, area.top() + 50, 30, 12) << start;
-    QTest::newRow("partly below the screen")
-        << QRect(area.left() + 40, area.bottom() - 50, 300, 200)
-        << QRect(area.left() + 40, area.bottom() + 1 - 200, 300, 200);
+    QTest::newRow("partly below the screen") << QRect(area.left() + 40, area.bottom() - 50, 300, 200)
+                                             << QRect(area.left() + 40, area.bottom() + 1 - 200, 300, 200);
 }
 
 void tst_FormPlacement::placementThatNoLongerFitsIsRefused() {

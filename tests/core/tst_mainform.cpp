@@ -533,11 +533,11 @@ void tst_MainForm::arrangingElevenChildrenKeepsThemInsideTheArea() {
         QCOMPARE(form.size(), frame);
         for (QMdiSubWindow* w : subs)
             QVERIFY2(area.contains(w->geometry()), qPrintable(QStringLiteral("%1: %2 %3,%4 %5x%6")
-                                                                   .arg(command, w->windowTitle())
-                                                                   .arg(w->x())
-                                                                   .arg(w->y())
-                                                                   .arg(w->width())
-                                                                   .arg(w->height())));
+                                                                  .arg(command, w->windowTitle())
+                                                                  .arg(w->x())
+                                                                  .arg(w->y())
+                                                                  .arg(w->width())
+                                                                  .arg(w->height())));
     }
 
     form.command("aMinimizeAll")->trigger();
@@ -582,6 +582,15 @@ void tst_MainForm::statusTextsFollowTheActiveChild() {
     QCOMPARE(form.StatusText(1), QStringLiteral("Всего товаров: 9"));
     QCOMPARE(form.StatusText(2), QString());
     form.mdiArea()->setActiveSubWindow(currencies);
+    QCOMPARE(form.StatusText(2), QStringLiteral("Курс"));
+
+    // A picker over the child shows its own count while it is open and takes it along when it closes.
+    {
+        QWidget picker;
+        auto* pickerFrame = new QWidget(&picker);
+        ShowStatus("Всего товаров: 2", 2, pickerFrame);
+        QCOMPARE(form.StatusText(2), QStringLiteral("Всего товаров: 2"));
+    }
     QCOMPARE(form.StatusText(2), QStringLiteral("Курс"));
 
     form.mdiArea()->setActiveSubWindow(wares);
