@@ -98,15 +98,15 @@ void TfCurrencyList::Initialize(const Value& id, const Value& fastAccess, const 
 void TfCurrencyList::SetUpGrid() {
     grCur->setDataSet(&cdsCur);
     QVector<DataGridColumn> cols;
-    const QList<QPair<QString, QString>> spec{{"Name", "Наименование"},
-                                              {"ShortName", "Кор. наименование"},
-                                              {"Rate", "Курс"},
-                                              {"Value", "Единиц к обмену"},
-                                              {"ISOCode", "Код ISO"},
-                                              {"NumberCode", "Код"},
-                                              {"AvForPay", "Используется"},
-                                              {"FastAccess", "Быстрый доступ"}};
-    for (const auto& [field, title] : spec) {
+    const QList<QPair<QString, QString>> captions{{"Name", "Наименование"},
+                                                  {"ShortName", "Кор. наименование"},
+                                                  {"Rate", "Курс"},
+                                                  {"Value", "Единиц к обмену"},
+                                                  {"ISOCode", "Код ISO"},
+                                                  {"NumberCode", "Код"},
+                                                  {"AvForPay", "Используется"},
+                                                  {"FastAccess", "Быстрый доступ"}};
+    for (const auto& [field, title] : captions) {
         DataGridColumn c;
         c.fieldName = field;
         c.title = title;
