@@ -5,7 +5,7 @@
 #include "platform/net/SocketConnection.h"
 #include "server/main/ServerFault.h"
 #include "server/main/ServiceRegistry.h"
-#include "tests/core/DmFixture.h"
+#include "tests/support/DmFixture.h"
 
 #include <QtTest>
 

@@ -6,7 +6,7 @@
 #include "platform/settings/UserStore.h"
 #include "server/main/ServerFault.h"
 #include "server/main/ServiceRegistry.h"
-#include "tests/core/DmFixture.h"
+#include "tests/support/DmFixture.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
