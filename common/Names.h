@@ -278,8 +278,9 @@ inline constexpr int NoCounterparty = -13;
 /// "@id_Ctg_Goods": the wares awaiting approval.
 inline constexpr int UnverifiedWares = -13;
 
-/// "id_Business" of "dsMeasures": the measures of no business. "id_Base": the base measures, or none at all.
+/// "id_Business" of "dsMeasures": the measures of no business.
 inline constexpr int MeasuresOfNoBusiness = -333;
+/// "id_Base" of "dsMeasures": the base measures; none at all.
 inline constexpr int BaseMeasures = -1;
 inline constexpr int NoBaseMeasure = -13;
 

@@ -91,12 +91,10 @@ void addTransactions(ServiceRegistry& reg, const QString& begin)
                        return Value(1);
                    },
                    .access = Access::held()});
-    reg.addMethod({.name = names::method::CommitTrans,
-                   .handler =
-                       [](Session& s, QVector<Value>&) {
-                           s.held().commit();
-                           return Value(1);
-                       },
+    reg.addMethod({.name = names::method::CommitTrans, .handler = [](Session& s, QVector<Value>&) {
+                       s.held().commit();
+                       return Value(1);
+                   },
                    .access = Access::held()});
     // Rolling back nothing is harmless: error paths call it without knowing whether the begin went through.
     reg.addMethod({.name = names::method::RollbackTrans,
@@ -109,24 +107,18 @@ void addTransactions(ServiceRegistry& reg, const QString& begin)
 void LoginFamily::registerMain(ServiceRegistry& reg)
 {
     addLogin(reg);
-    reg.addMethod({.name = names::method::FIO,
-                   .handler =
-                       [](Session& s, QVector<Value>&) {
-                           return s.db().scalar("SELECT FIO FROM v_UserName WHERE id_User = ?", {s.userId()});
-                       },
+    reg.addMethod({.name = names::method::FIO, .handler = [](Session& s, QVector<Value>&) {
+                       return s.db().scalar("SELECT FIO FROM v_UserName WHERE id_User = ?", {s.userId()});
+                   },
                    .access = Access::read()});
     reg.addMethod({.name = names::method::id_User,
                    .handler = [](Session& s, QVector<Value>&) { return Value(s.userId()); },
                    .access = Access::read()});
-    reg.addMethod(
-        {.name = names::method::isPPP,
-         .handler =
-             [](Session& s, QVector<Value>&) {
-                 return Value(
-                     s.db().scalar("SELECT isPPP FROM Usr_User WHERE id_User = ?", {s.userId()}).toInt() !=
-                     0);
-             },
-         .access = Access::read()});
+    reg.addMethod({.name = names::method::isPPP, .handler = [](Session& s, QVector<Value>&) {
+                       return Value(s.db().scalar("SELECT isPPP FROM Usr_User WHERE id_User = ?", {s.userId()})
+                                        .toInt() != 0);
+                   },
+                   .access = Access::read()});
     addTransactions(reg, names::method::BeginTruns);
 }
 

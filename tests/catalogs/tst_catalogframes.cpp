@@ -32,7 +32,7 @@ using namespace ravel;
 
 namespace {
 
-QStringList names(const ClientDataSet& ds) {
+QStringList shownNames(const ClientDataSet& ds) {
     QStringList out;
     const int f = ds.fieldIndex("Name");
     for (int i = 0; i < ds.recordCount(); ++i)
@@ -84,17 +84,17 @@ void tst_CatalogFrames::accountsOpenOnTheirGroupAndFilterUpperCases() {
     QCOMPARE(frame.currentId().toInt(), 2);
 
     frame.tree->SelectGroup(-2);
-    QCOMPARE(names(*frame.cds), (QStringList{"Касса", "Расчетный счет"}));
+    QCOMPARE(shownNames(*frame.cds), (QStringList{"Касса", "Расчетный счет"}));
     test::typeText(frame.FilterEdit, "касс");
     QCOMPARE(frame.FilterEdit->text(), QStringLiteral("КАСС"));
-    QCOMPARE(names(*frame.cds), QStringList{"Касса"});
+    QCOMPARE(shownNames(*frame.cds), QStringList{"Касса"});
     frame.FilterEdit->setText("   ");
     QCOMPARE(frame.cds->recordCount(), 2);
     // A title click sorts by that column, a second one the other way.
     const int nameColumn = frame.grid->columnOfField("Name");
     Q_EMIT frame.grid->titleClicked(nameColumn, Qt::NoModifier);
     Q_EMIT frame.grid->titleClicked(nameColumn, Qt::NoModifier);
-    QCOMPARE(names(*frame.cds), (QStringList{"Расчетный счет", "Касса"}));
+    QCOMPARE(shownNames(*frame.cds), (QStringList{"Расчетный счет", "Касса"}));
 }
 
 void tst_CatalogFrames::disabledRowsAreGreyAndStruckOut() {
@@ -154,7 +154,7 @@ void tst_CatalogFrames::accountCreatedEditedDeletedThroughItsForm() {
     frame.aDel->trigger();
     QCOMPARE(boxes.texts(), QStringList{"Удалить счет?"});
     QVERIFY(s.scalar("SELECT id_Acc FROM Acc_Acc WHERE id_Acc = ?", {id}).isNull());
-    QCOMPARE(names(*frame.cds), QStringList{"Касса"});
+    QCOMPARE(shownNames(*frame.cds), QStringList{"Касса"});
 }
 
 void tst_CatalogFrames::requiredFieldsAreListedPaintedAndFocused_data() {
@@ -314,7 +314,7 @@ void tst_CatalogFrames::deletingMarkedRowsAsksThePluralAndReportsRefusals() {
     frame.aDel->trigger();
     QCOMPARE(boxes.texts().first(), QStringLiteral("Удалить 3 счетов?"));
     QCOMPARE(boxes.texts().last(), TxtDeleteRefused);
-    QCOMPARE(names(*frame.cds), QStringList{"Расчетный счет"});
+    QCOMPARE(shownNames(*frame.cds), QStringList{"Расчетный счет"});
 }
 
 void tst_CatalogFrames::regroupSendsNullForNoGroup() {
@@ -348,7 +348,7 @@ void tst_CatalogFrames::restrictedUserAddsOnlyInsideGroups() {
     TAccsFrame frame;
     frame.Init(Value(), 1, false, true);
     frame.tree->SelectGroup(-2);
-    QCOMPARE(names(*frame.cds), QStringList{"Касса"});
+    QCOMPARE(shownNames(*frame.cds), QStringList{"Касса"});
     try {
         frame.aAdd->trigger();
         QFAIL("added outside the groups");

@@ -12,7 +12,7 @@ namespace {
 
 constexpr qint64 Trade = server::DemoSeed::TradeBusinessId;
 
-QStringList names(const DataPacket& p, int column = 1) {
+QStringList columnTexts(const DataPacket& p, int column = 1) {
     QStringList out;
     for (const Row& r : p.rows)
         out << r[column].toString();
@@ -119,7 +119,7 @@ void tst_ObjServer::objectListOnBothServers() {
     QCOMPARE(p.fields.size(), 3);
     QCOMPARE(p.fields[0].name, QString("ID"));
     QCOMPARE(p.fields[2].name, QString("id_bsn"));
-    QCOMPARE(names(p), expected);
+    QCOMPARE(columnTexts(p), expected);
 }
 
 void tst_ObjServer::objectNames_data() {
@@ -167,17 +167,17 @@ void tst_ObjServer::newObjectsOnlyForApprovers() {
     QCOMPARE(trade.fields.size(), 8);
     QCOMPARE(trade.fields[7].name, QString("Flag"));
     QVERIFY(!(trade.fields[7].flags & FieldReadOnly));
-    QCOMPARE(names(trade, 4), (QStringList{"Касса 2", "Склад на Заречной", "Ромашка ООО", "Сахар-песок",
+    QCOMPARE(columnTexts(trade, 4), (QStringList{"Касса 2", "Склад на Заречной", "Ромашка ООО", "Сахар-песок",
                                            "Кондитерские изделия"}));
-    QCOMPARE(names(trade, 0), (QStringList{"2", "4", "5", "8", "12"}));
-    QCOMPARE(names(trade, 6),
+    QCOMPARE(columnTexts(trade, 0), (QStringList{"2", "4", "5", "8", "12"}));
+    QCOMPARE(columnTexts(trade, 6),
              (QStringList{"ПАО «Северный банк»", "ул. Заречная, 3", "ООО «Ромашка»", "Бакалея", "Продукты"}));
     const DataPacket production =
         open(*user, names::provider::dsNewObj, {{"@id_business", server::DemoSeed::ProductionBusinessId}});
     QCOMPARE(production.fields.size(), 8);
     QVERIFY(production.rows.isEmpty());
     auto admin = connect(names::MainObject, "admin");
-    QCOMPARE(names(open(*admin, names::provider::dsNewObj,
+    QCOMPARE(columnTexts(open(*admin, names::provider::dsNewObj,
                         {{"@id_business", server::DemoSeed::ProductionBusinessId}}),
                    4),
              QStringList{"Склад тары"});
