@@ -23,6 +23,24 @@ using T = FieldType;
 const QStringList LineWritable = {"id_Goods",  "id_Measure", "RealKoef", "AmountOper",
                                   "PriceOper", "SummSys",    "PriceInv"};
 
+// The client edits every field of a line but its key (the names go with the ware and measure chosen).
+QVector<SqlField> editable(QVector<SqlField> fields) {
+    for (SqlField& f : fields)
+        if (!(f.flags & FieldKey))
+            f.flags = 0;
+    return fields;
+}
+
+// What a line packet stores; the names and the server's own figures of the provider are left out, so that
+// a name changed along with its ware is ignored rather than refused.
+QVector<SqlField> storedLineFields(const QVector<SqlField>& fields) {
+    QVector<SqlField> out;
+    for (const SqlField& f : fields)
+        if (f.name == u"id_OperWare" || f.name == u"id_Oper" || LineWritable.contains(f.name))
+            out.append(f);
+    return out;
+}
+
 QVector<SqlField> lineFields() {
     return {{"id_OperWare", T::AutoInc, 0, FieldKey | FieldReadOnly},
             {"id_Oper", T::Integer, 0, 0},
@@ -187,17 +205,19 @@ void checkLine(PacketRow& row) {
         row.refuse(QStringLiteral("Единица измерения с кодом %1 не существует").arg(measure.toInt()));
     const Value amount = row.value(QStringLiteral("AmountOper"));
     const Value koef = row.value(QStringLiteral("RealKoef"));
+    // Not a field of the packet: stored as the column keeps it.
     row.set(QStringLiteral("AmountOperBaseMS"),
             amount.isNull() ? Value() : Value(amount.toDouble() * (koef.isNull() ? 1.0 : koef.toDouble())));
     if (row.value(QStringLiteral("PriceInv")).isNull())
         row.set(QStringLiteral("PriceInv"), costOf(row, op));
 }
 
-ProviderDef linesProvider(const QString& name, const QVector<SqlField>& fields, const QString& sql) {
+ProviderDef linesProvider(const QString& name, const QVector<SqlField>& declared, const QString& sql) {
+    const QVector<SqlField> fields = editable(declared);
     ProviderDef def = sqlProvider(name, fields, sql);
     PacketSpec spec;
     spec.table = QStringLiteral("op_OperWare");
-    spec.fields = fields;
+    spec.fields = storedLineFields(fields);
     spec.keyFields = {QStringLiteral("id_OperWare")};
     spec.stampField = QStringLiteral("id_Oper");
     spec.writable = LineWritable;
@@ -230,7 +250,7 @@ QVector<SqlField> extDataFields() {
 ProviderDef extDataProvider() {
     ProviderDef def;
     def.name = QStringLiteral("dsExtData_v2");
-    const QVector<FieldDef> fields = fieldDefs(extDataFields());
+    const QVector<FieldDef> fields = fieldDefs(editable(extDataFields()));
     def.open = [fields](Session& s, Params& params, RowSink& sink) {
         Value oper = paramValue(params, QStringLiteral("@id_Oper"));
         Value business = paramValue(params, QStringLiteral("@id_business"));

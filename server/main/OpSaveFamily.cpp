@@ -204,6 +204,9 @@ QVector<SqlField> headerFields() {
               {"id_Manufact_Group", T::Integer},
               {"OperNum", T::String, 255},
               {"VatIn", T::Boolean}});
+    // The editors fill every field of a new header themselves; nothing of it returns as a packet.
+    for (SqlField& field : f)
+        field.flags = 0;
     return f;
 }
 

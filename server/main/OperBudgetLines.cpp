@@ -19,8 +19,8 @@ QVector<SqlField> budgetFields() {
             {"id_BJ_Obj", T::AutoInc, 0, 0},
             {"NotUse", T::Boolean, 0, 0},
             {"id_BJ_Item", T::Integer, 0, 0},
-            {"Name", T::String, 255},
-            {"BJ_Name", T::String, 255},
+            {"Name", T::String, 255, 0},
+            {"BJ_Name", T::String, 255, 0},
             {"id_Oper", T::Integer, 0, 0}};
 }
 

@@ -171,9 +171,12 @@ OperHeaderArgs::OperHeaderArgs(Session& s, const QVector<Value>& args, int offse
     if (m_values[1].isNull())
         throw ServerFault(QStringLiteral("Не указан бизнес"));
     m_business = m_values[1].toInt();
-    // The creator is the session user; another user's id is refused.
-    const int creator = columns().indexOf(QStringLiteral("id_UserCreator"));
-    m_values[creator] = Value(s.checkUserArg(args.value(offset + creator)));
+    // A new operation's creator is the session user (another user's id is refused); a change keeps the
+    // stored creator, whoever changes it.
+    if (offset == 0) {
+        const int creator = columns().indexOf(QStringLiteral("id_UserCreator"));
+        m_values[creator] = Value(s.checkUserArg(args.value(creator)));
+    }
     const int tail = offset + HeaderCount + ExtraCount + (offset > 0 ? 1 : 0);
     const Value vat = args.value(tail);
     m_values[HeaderCount] =

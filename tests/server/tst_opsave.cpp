@@ -351,6 +351,12 @@ void tst_OpSave::changeAfterSomeoneElsesSaveIsRefused() {
     QCOMPARE(fx.edit(*second, id, args), qint64(1));
     QCOMPARE(fx.count("SELECT COUNT(*) FROM op_OperWare WHERE id_Oper = ?", {id}), qint64(1));
     QCOMPARE(fx.edit(*first, id, args), qint64(-2));
+    // Whoever changes it, the operation keeps its creator (the argument names him, not the session user).
+    args[23] = server::DemoSeed::AdminUserId;
+    Fx::readHeader(b, *second, id);
+    QCOMPARE(fx.edit(*second, id, args), qint64(1));
+    QCOMPARE(fx.count("SELECT id_UserCreator FROM op_Oper2 WHERE id_Oper = ?", {id}),
+             server::DemoSeed::AdminUserId);
 }
 
 // Catches a new operation dated into a day already closed.
