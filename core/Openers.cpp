@@ -56,6 +56,7 @@ Openers::Openers() {
     named(ShowWizReValForm);
     named(ShowRepRez);
     named(ShowWareMovWH);
+    named(SelectBJTreeNode);
 }
 
 Opener<Openers::Command>& Openers::command(MainCommand key) {

@@ -159,6 +159,11 @@ public:
     Opener<void(qint64 ware, const ravel::Value& warehouse)> ShowRepRez{"ShowRepRez", Subsystem::Archive};
     Opener<void(qint64 business, const ravel::Value& warehouse, qint64 ware)> ShowWareMovWH{
         "ShowWareMovWH", Subsystem::Balances};
+    /// The budget tree chooser of an operation's budget lines: (var node: in, the current item negated; out,
+    /// the chosen node, Null when the chooser's delete button was used; var name; budget; business); true
+    /// on OK or delete.
+    Opener<bool(ravel::Value& node, QString& name, qint64 budget, const ravel::Value& business)>
+        SelectBJTreeNode{"SelectBJTreeNode", Subsystem::Balances};
 
     /// A subsystem whose library is linked into this program: its openers are expected to be set.
     void markLinked(Subsystem subsystem);

@@ -12,6 +12,8 @@
 #include "server/main/LoginFamily.h"
 #include "server/main/MeasureFamily.h"
 #include "server/main/OpBuffFamily.h"
+#include "server/main/OpDataFamily.h"
+#include "server/main/OpSaveFamily.h"
 #include "server/main/ObjectGroupFamily.h"
 #include "server/main/ReplicatorFamily.h"
 #include "server/main/RightsFamily.h"
@@ -42,6 +44,8 @@ void registerMainService(ServiceRegistry& reg) {
     UnSelFamily::registerIn(reg);
     DocFamily::registerIn(reg);
     OpBuffFamily::registerIn(reg);
+    OpSaveFamily::registerIn(reg);
+    OpDataFamily::registerIn(reg);
 }
 
 } // namespace ravel::server

@@ -34,6 +34,7 @@ void TestServer::startWith(server::AppServer::Options o) {
     Q_ASSERT(m_dir.isValid());
     m_dbPath = m_dir.filePath(QStringLiteral("ravel-test.db"));
     o.dbPath = m_dbPath;
+    m_options = o;
     m_thread = new QThread;
     m_thread->start();
     m_server = new server::AppServer(o);
@@ -55,11 +56,24 @@ void TestServer::startWith(server::AppServer::Options o) {
 }
 
 TestServer::~TestServer() {
+    stopServer();
+}
+
+void TestServer::stopServer() {
     QMetaObject::invokeMethod(
         m_server, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+    m_server = nullptr;
     m_thread->quit();
     m_thread->wait();
     delete m_thread;
+    m_thread = nullptr;
+}
+
+void TestServer::restart() {
+    stopServer();
+    server::AppServer::Options o = m_options;
+    o.demo = false; // the file is there already
+    startWith(std::move(o));
 }
 
 QString TestServer::dbName() const {

@@ -35,6 +35,9 @@ public:
     void exec(const QString& script) const;
     /// Ends every session now, as a server restart would.
     void dropSessions();
+    /// Stops the server as a crash would leave the file (sessions end, their transactions roll back) and
+    /// starts a new one on the same database file; the port may change.
+    void restart();
     int sessionCount() const;
     /// Thread-safe parts of the server the limit tests look into.
     const server::LoginThrottle& loginThrottle() const { return m_server->loginThrottle(); }
@@ -42,9 +45,11 @@ public:
 
 private:
     void startWith(server::AppServer::Options o);
+    void stopServer();
 
     QTemporaryDir m_dir;
     QString m_dbPath;
+    server::AppServer::Options m_options;
     QThread* m_thread = nullptr;
     server::AppServer* m_server = nullptr;
     quint16 m_port = 0;

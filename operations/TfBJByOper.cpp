@@ -1,0 +1,90 @@
+#include "operations/TfBJByOper.h"
+
+#include "core/GridLayout.h"
+#include "core/Openers.h"
+#include "core/RegKeyPath.h"
+#include "operations/OperTexts.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QAction>
+#include <QPalette>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using ravel::Value;
+
+namespace {
+constexpr int ItemColumn = 2;
+} // namespace
+
+TfBJByOper::TfBJByOper(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("fBJByOper1"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    ToolBar1 = new QToolBar(this);
+    aChooseItem =
+        ToolBar1->addAction(OperTexts::ColItem + QStringLiteral("..."), this, &TfBJByOper::ChooseItem);
+    layout->addWidget(ToolBar1);
+
+    grdBJ = new ravel::DataGrid(this);
+    grdBJ->setDataSet(&model.cdsBJ_ByOper);
+    ravel::DataGridColumn budget;
+    budget.fieldName = QStringLiteral("BJ_Name");
+    budget.title = OperTexts::ColBudget;
+    budget.readOnly = true;
+    ravel::DataGridColumn notUse;
+    notUse.fieldName = QStringLiteral("NotUse");
+    notUse.title = OperTexts::ColNotUse;
+    ravel::DataGridColumn item;
+    item.fieldName = QStringLiteral("Name");
+    item.title = OperTexts::ColItem;
+    item.readOnly = true;
+    grdBJ->setColumns({budget, notUse, item});
+    grdBJ->setRowStyleFunction([this](int row, ravel::DataGridRowStyle& style) {
+        if (model.notUseAt(row))
+            style.foreground = palette().color(QPalette::Disabled, QPalette::Text);
+    });
+    layout->addWidget(grdBJ);
+    connect(grdBJ, &ravel::DataGrid::rowActivated, this, [this] {
+        if (grdBJ->currentColumn() == ItemColumn)
+            ChooseItem();
+    });
+    connect(&model.cdsBJ_ByOper, &ravel::ClientDataSet::currentChanged, this, [this] { updateActions(); });
+    connect(&model.cdsBJ_ByOper, &ravel::ClientDataSet::dataReset, this, [this] { updateActions(); });
+    if (parent)
+        LoadEhGridLayout(grdBJ, layoutKey());
+    updateActions();
+}
+
+TfBJByOper::~TfBJByOper() {
+    try {
+        if (parentWidget())
+            SaveEhGridLayout(grdBJ, layoutKey());
+    } catch (...) {
+    }
+}
+
+QString TfBJByOper::layoutKey() const {
+    return RegKeyPath() + QLatin1Char('\\') + QString::fromLatin1(window()->metaObject()->className()) +
+           QStringLiteral("\\TfBJByOper");
+}
+
+void TfBJByOper::Load(qint64 oper, qint64 business, qint64 oldOper) {
+    model.Load(oper, business, oldOper);
+    updateActions();
+}
+
+void TfBJByOper::updateActions() {
+    // Without the budget tree (its subsystem not linked) the item cannot be chosen.
+    aChooseItem->setEnabled(Openers::get().SelectBJTreeNode.isSet() && model.canChooseItem());
+}
+
+void TfBJByOper::ChooseItem() {
+    const auto& chooser = Openers::get().SelectBJTreeNode;
+    if (!chooser.isSet() || !model.canChooseItem())
+        return;
+    Value node = Value(-model.currentItem().toInt());
+    QString name;
+    if (chooser(node, name, model.currentBudget().toInt(), Value(model.business())))
+        model.setItem(node, name);
+}

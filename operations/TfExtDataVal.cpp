@@ -1,0 +1,124 @@
+#include "operations/TfExtDataVal.h"
+
+#include "core/GridLayout.h"
+#include "core/InputBoxes.h"
+#include "core/RegKeyPath.h"
+#include "operations/OperTexts.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using ravel::Value;
+
+namespace {
+constexpr int TextLength = 100;
+} // namespace
+
+TfExtDataVal::TfExtDataVal(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("fExtDataVal1"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    ToolBar1 = new QToolBar(this);
+    aEdit = ToolBar1->addAction(OperTexts::CapEdit, this, &TfExtDataVal::EditExecute);
+    Action1 = ToolBar1->addAction(OperTexts::CapClear, this, &TfExtDataVal::ClearExecute);
+    aPost = ToolBar1->addAction(OperTexts::CapPasteButton, this, &TfExtDataVal::PostExecute);
+    aPost->setToolTip(OperTexts::CapPaste);
+    layout->addWidget(ToolBar1);
+
+    grdExtData = new ravel::DataGrid(this);
+    grdExtData->setDataSet(&model.cdsExtData);
+    ravel::DataGridColumn param;
+    param.fieldName = QStringLiteral("ParName");
+    param.title = OperTexts::ColParam;
+    param.readOnly = true;
+    ravel::DataGridColumn value;
+    value.fieldName = OperExtDataModel::ValueTextField;
+    value.title = OperTexts::ColValue;
+    value.readOnly = true;
+    value.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    grdExtData->setColumns({param, value});
+    grdExtData->setReadOnly(true);
+    layout->addWidget(grdExtData);
+    connect(grdExtData, &ravel::DataGrid::rowActivated, this, [this] {
+        if (aEdit->isVisible())
+            EditExecute();
+    });
+
+    pmExtData = new QMenu(this);
+    pmExtData->addAction(aEdit);
+    pmExtData->addAction(aPost);
+    grdExtData->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grdExtData, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { pmExtData->popup(grdExtData->mapToGlobal(at)); });
+    connect(&model.cdsExtData, &ravel::ClientDataSet::dataReset, this, [this] { updateActions(); });
+    if (parent)
+        LoadGridLayout(grdExtData, layoutKey());
+    updateActions();
+}
+
+TfExtDataVal::~TfExtDataVal() {
+    try {
+        if (parentWidget())
+            SaveGridLayout(grdExtData, layoutKey());
+    } catch (...) {
+    }
+}
+
+QString TfExtDataVal::layoutKey() const {
+    return RegKeyPath() + QLatin1Char('\\') + QString::fromLatin1(window()->metaObject()->className()) +
+           QStringLiteral("\\TfExtDataVal");
+}
+
+void TfExtDataVal::LoadExtDataVal(const Value& oper, const Value& business) {
+    model.LoadExtDataVal(oper, business);
+    updateActions();
+}
+
+void TfExtDataVal::setEditable(bool on) {
+    ToolBar1->setVisible(on);
+    aEdit->setVisible(on);
+    Action1->setVisible(on);
+}
+
+void TfExtDataVal::updateActions() {
+    const bool rows = model.canEdit();
+    aEdit->setEnabled(rows);
+    aPost->setEnabled(rows);
+}
+
+void TfExtDataVal::EditExecute() {
+    if (!model.canEdit())
+        return;
+    const QString caption = model.editCaption();
+    Value v = model.currentValue();
+    bool ok = false;
+    switch (model.currentType()) {
+    case 1:
+        ok = InputBoxDigit(this, caption, OperTexts::PromptValue, v, QStringLiteral("0.##"));
+        break;
+    case 2:
+        ok = InputBoxStr(this, caption, OperTexts::PromptValue, v, TextLength);
+        break;
+    case 3:
+        ok = InputBoxDate(this, caption, OperTexts::PromptValue, v);
+        break;
+    default:
+        break;
+    }
+    if (ok)
+        model.setCurrentValue(v);
+}
+
+void TfExtDataVal::ClearExecute() {
+    model.clearCurrent();
+}
+
+void TfExtDataVal::PostExecute() {
+    if (model.canEdit())
+        model.pasteText(QGuiApplication::clipboard()->text());
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "operations/OperExtDataModel.h"
+
+#include <QWidget>
+
+class QAction;
+class QMenu;
+class QToolBar;
+namespace ravel {
+class DataGrid;
+}
+
+/// The extra-data values of an operation as a two-column list (parameter, value) inside the editors, with
+/// editing, clearing and pasting of one value. The rows and their rules are the model's.
+class TfExtDataVal : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfExtDataVal(QWidget* parent = nullptr);
+    ~TfExtDataVal() override;
+
+    OperExtDataModel model;
+
+    QToolBar* ToolBar1 = nullptr;
+    QAction* aEdit = nullptr;
+    QAction* Action1 = nullptr; // "Очистить"
+    QAction* aPost = nullptr;   // "Вставить"
+    ravel::DataGrid* grdExtData = nullptr;
+    QMenu* pmExtData = nullptr;
+
+    void LoadExtDataVal(const ravel::Value& oper, const ravel::Value& business);
+    /// An editor that must not change the operation hides the tool bar and the edit and clear actions.
+    void setEditable(bool on);
+
+    void EditExecute();
+    void ClearExecute();
+    void PostExecute();
+
+private:
+    void updateActions();
+    QString layoutKey() const;
+};

@@ -1,0 +1,168 @@
+#include "server/main/OperRecord.h"
+
+#include "common/Funcs.h"
+#include "server/db/Database.h"
+#include "server/main/ArcRowShape.h"
+#include "server/main/Figures.h"
+#include "server/main/RightsGuard.h"
+#include "server/main/Session.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace ravel::server {
+
+namespace {
+
+// Per connection and so per session; TEMP rows roll back with the transaction that wrote them, so a
+// save rolled back leaves the version the session had seen before it.
+void ensureSeenTable(Database& db) {
+    db.exec(QStringLiteral(
+        "CREATE TEMP TABLE IF NOT EXISTS tmp_OperSeen (id_Oper INTEGER PRIMARY KEY, ver INTEGER NOT NULL)"));
+}
+
+QJsonValue jsonOf(const Value& v) {
+    switch (v.kind()) {
+    case Value::Kind::Unassigned:
+    case Value::Kind::Null:
+        return QJsonValue();
+    case Value::Kind::Boolean:
+        return v.asBool();
+    case Value::Kind::Integer:
+        return v.asInt();
+    case Value::Kind::Float:
+        return v.asFloat();
+    default:
+        return v.toString();
+    }
+}
+
+QJsonArray rowsOf(Database& db, const QString& sql, qint64 id) {
+    Statement st = db.prepare(sql);
+    st.bindAll({id});
+    QJsonArray out;
+    while (st.step()) {
+        QJsonObject o;
+        for (int i = 0; i < st.columnCount(); ++i)
+            o.insert(st.columnName(i), jsonOf(st.column(i)));
+        out.append(o);
+    }
+    return out;
+}
+
+void history(Session& s, qint64 id, qint64 ver, const QString& action, const QString& before) {
+    s.db().execute(
+        QStringLiteral("INSERT INTO op_OperHist (id_Oper, ver, DateChange, id_User, Action, Snapshot) "
+                       "VALUES (?, ?, ?, ?, ?, ?)"),
+        {id, ver, DateTime::now().ms, s.userId(), action, before.isEmpty() ? Value() : Value(before)});
+}
+
+} // namespace
+
+Access OperRecord::access(BusinessOf where) {
+    return Access::write(
+        {func::WareOps, func::FinanceOps, func::OffsetOps, func::OpeningBalances, func::Reservation},
+        std::move(where));
+}
+
+QString OperRecord::refusalText(int refusal) {
+    switch (refusal) {
+    case Stale:
+        return QStringLiteral("Операция изменена другим пользователем после того, как была прочитана");
+    case Closed:
+        return QStringLiteral("Операция завизирована, удалена или лежит в закрытом дне: изменить ее нельзя");
+    default:
+        return QStringLiteral("Недостаточно прав для изменения операции");
+    }
+}
+
+std::optional<OperRecord::Head> OperRecord::load(Database& db, qint64 id) {
+    const QVector<Row> rows = db.query(
+        QStringLiteral(
+            "SELECT id_business, OperVid, DateCreate, ver, CheckDate IS NOT NULL, Deleted, HidedOper "
+            "FROM op_Oper2 WHERE id_Oper = ?"),
+        {id});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const Row& r = rows.first();
+    Head h;
+    h.id = id;
+    h.business = r[0].toInt();
+    h.kind = static_cast<int>(r[1].toInt());
+    h.moment = r[2].toInt();
+    h.ver = r[3].toInt();
+    h.visaed = r[4].toInt() != 0;
+    h.deleted = r[5].toInt() != 0;
+    h.revision = r[6].toInt() != 0;
+    return h;
+}
+
+bool OperRecord::mayWrite(Session& s, int kind, qint64 business) {
+    const Value func = s.db().scalar(QStringLiteral("SELECT FuncNew FROM op_Vid WHERE OperVid = ?"), {kind});
+    if (func.isNull())
+        return false;
+    return RightsGuard::requireRight(s, {static_cast<int>(func.toInt())}, Value(business));
+}
+
+int OperRecord::writable(Session& s, const Head& head) {
+    if (!sees(s, head.id) || !mayWrite(s, head.kind, head.business))
+        return Refused;
+    if (head.visaed || head.deleted || head.revision || Figures::blocked(s.db(), head.business, head.moment))
+        return Closed;
+    ensureSeenTable(s.db());
+    const Value seen =
+        s.db().scalar(QStringLiteral("SELECT ver FROM temp.tmp_OperSeen WHERE id_Oper = ?"), {head.id});
+    // An operation this session never read is written as sent: a client that reconnected has a new session.
+    if (!seen.isNull() && seen.toInt() != head.ver)
+        return Stale;
+    return 0;
+}
+
+bool OperRecord::sees(Session& s, qint64 id) {
+    Statement st =
+        s.db().prepare(QStringLiteral("SELECT COUNT(*) FROM op_Oper2 o WHERE o.id_Oper = :op AND ") +
+                       ArcRowShape::visibleTo(QStringLiteral("o"), QStringLiteral(":u")));
+    st.bind(":op", Value(id));
+    st.bind(":u", Value(s.userId()));
+    return st.scalar().toInt() > 0;
+}
+
+void OperRecord::recordSeen(Database& db, qint64 id, qint64 ver) {
+    ensureSeenTable(db);
+    db.execute(QStringLiteral("INSERT OR REPLACE INTO temp.tmp_OperSeen (id_Oper, ver) VALUES (?, ?)"),
+               {id, ver});
+}
+
+QString OperRecord::snapshot(Database& db, qint64 id) {
+    QJsonObject o;
+    o.insert(QStringLiteral("header"),
+             rowsOf(db, QStringLiteral("SELECT * FROM op_Oper2 WHERE id_Oper = ?"), id));
+    o.insert(
+        QStringLiteral("lines"),
+        rowsOf(db, QStringLiteral("SELECT * FROM op_OperWare WHERE id_Oper = ? ORDER BY id_OperWare"), id));
+    o.insert(QStringLiteral("extra"),
+             rowsOf(db,
+                    QStringLiteral("SELECT * FROM op_OperExtData WHERE id_Oper = ? ORDER BY Type, NumPrm"),
+                    id));
+    o.insert(QStringLiteral("budget"),
+             rowsOf(db, QStringLiteral("SELECT * FROM BJ_OperRel WHERE id_Oper = ? ORDER BY id_BJ_Obj"), id));
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+void OperRecord::changed(Session& s, qint64 id, const QString& action, const QString& before) {
+    s.db().execute(QStringLiteral("UPDATE op_Oper2 SET ver = ver + 1 WHERE id_Oper = ?"), {id});
+    const qint64 ver =
+        s.db().scalar(QStringLiteral("SELECT ver FROM op_Oper2 WHERE id_Oper = ?"), {id}).toInt();
+    history(s, id, ver, action, before);
+    recordSeen(s.db(), id, ver);
+}
+
+void OperRecord::created(Session& s, qint64 id) {
+    const qint64 ver =
+        s.db().scalar(QStringLiteral("SELECT ver FROM op_Oper2 WHERE id_Oper = ?"), {id}).toInt();
+    history(s, id, ver, QStringLiteral("add"), QString());
+    recordSeen(s.db(), id, ver);
+}
+
+} // namespace ravel::server

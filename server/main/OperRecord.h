@@ -1,0 +1,59 @@
+#pragma once
+
+#include "server/main/Access.h"
+
+#include <QString>
+#include <optional>
+
+namespace ravel::server {
+
+class Database;
+class Session;
+
+/// What every write of an operation (its header, lines, extra data, budget lines) asks and does first:
+/// the right of its kind, its state, the version this session read, and after the write a new version with
+/// a history row.
+class OperRecord {
+public:
+    /// Answers of the operation writes the client tells apart.
+    static constexpr int Refused = -1; // no right for the kind, closed day for a new one, unknown kind
+    static constexpr int Stale = -2;   // someone else saved the operation since this session read it
+    static constexpr int Closed = -3;  // visaed, in a closed day, deleted or a pending revision
+
+    struct Head {
+        qint64 id = 0;
+        qint64 business = 0;
+        int kind = 0;
+        qint64 moment = 0;
+        qint64 ver = 0;
+        bool visaed = false;
+        bool deleted = false;
+        bool revision = false;
+    };
+
+    /// What changing an operation or its lines needs: a right to write operations, in the operation's
+    /// business (the right of its kind is mayWrite's, asked by the handler).
+    static Access access(BusinessOf where);
+    /// The words of a refusal (Refused, Stale, Closed) where a packet is refused with a text.
+    static QString refusalText(int refusal);
+
+    static std::optional<Head> load(Database& db, qint64 id);
+    /// The session user may create and change operations of the kind in the business (the kind's right;
+    /// an unknown kind or one nobody creates: never).
+    static bool mayWrite(Session& s, int kind, qint64 business);
+    /// Refused, Closed, Stale or 0 when the session may change the operation now.
+    static int writable(Session& s, const Head& head);
+    /// The operation is one the session user sees (its business, and for a restricted user its objects).
+    static bool sees(Session& s, qint64 id);
+
+    /// Remembers the version this session has seen (read or written); rolled back with the transaction.
+    static void recordSeen(Database& db, qint64 id, qint64 ver);
+    /// The operation's header, lines and extra data as JSON: the history row's picture of the state before.
+    static QString snapshot(Database& db, qint64 id);
+    /// After a change: one more version, the history row, and the session's note of the new version.
+    static void changed(Session& s, qint64 id, const QString& action, const QString& before);
+    /// After the creation: the history row of version 1.
+    static void created(Session& s, qint64 id);
+};
+
+} // namespace ravel::server
