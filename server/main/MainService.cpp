@@ -12,6 +12,7 @@
 #include "server/main/LoginFamily.h"
 #include "server/main/MeasureFamily.h"
 #include "server/main/OpBuffFamily.h"
+#include "server/main/OpStateFamily.h"
 #include "server/main/ObjectGroupFamily.h"
 #include "server/main/ReplicatorFamily.h"
 #include "server/main/RightsFamily.h"
@@ -42,6 +43,7 @@ void registerMainService(ServiceRegistry& reg) {
     UnSelFamily::registerIn(reg);
     DocFamily::registerIn(reg);
     OpBuffFamily::registerIn(reg);
+    OpStateFamily::registerIn(reg);
 }
 
 } // namespace ravel::server
