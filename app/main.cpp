@@ -6,6 +6,7 @@
 #include "core/TMainForm.h"
 #include "core/TSplashForm.h"
 #include "core/TValListDistinct.h"
+#include "operations/OperationOpeners.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedApplication.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     // Each linked subsystem sets its openers; what is still missing then is logged before the window shows.
     RegisterCoreOpeners();
     RegisterCatalogOpeners();
+    RegisterOperationOpeners();
     Openers::get().checkAtStartup(dm->FIO);
 
     CloseSplash(0);
