@@ -70,9 +70,9 @@ constexpr int visaOperFunc(int kind, bool typeIn, bool hasRepr, bool hasWarehous
 }
 
 /// Every right visaOperFunc can answer: a declaration that must let any of them through.
-inline constexpr int AllVisaFuncs[] = {func::VisaWareIn,         func::VisaWareOut,      func::VisaWareOpening,
-                                       func::VisaFinance,        func::VisaFinanceOpening, func::VisaCounterparty,
-                                       func::VisaOffset,         func::CatalogApproval,  func::WareOps};
+inline constexpr int AllVisaFuncs[] = {func::VisaWareIn,  func::VisaWareOut,        func::VisaWareOpening,
+                                       func::VisaFinance, func::VisaFinanceOpening, func::VisaCounterparty,
+                                       func::VisaOffset,  func::CatalogApproval,    func::WareOps};
 /// Every right newOperFunc can answer.
 inline constexpr int AllNewFuncs[] = {func::WareOps, func::FinanceOps, func::OffsetOps, func::OpeningBalances,
                                       func::Reservation};

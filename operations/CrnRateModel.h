@@ -6,7 +6,7 @@
 struct CrnRateSide {
     bool found = false; // the currency is in the list; else the side stays empty
     QString shortName;
-    double rate = 0; // of one unit
+    double rate = 0;       // of one unit
     bool editable = false; // the base currency's rate is fixed at 1
 };
 

@@ -22,7 +22,8 @@ bool failed(QWidget* owner, const M::Failure& f) {
     if (!f.failed())
         return false;
     DialogService::show(MessageKind::Error, f.caption, f.text,
-                        f.yesNo ? (MessageButton::Yes | MessageButton::No) : MessageButtons(MessageButton::Ok),
+                        f.yesNo ? (MessageButton::Yes | MessageButton::No)
+                                : MessageButtons(MessageButton::Ok),
                         MessageButton::None, owner);
     return true;
 }
@@ -38,7 +39,8 @@ bool AskVisaOper(QWidget* owner, const ClientDataSet& row) {
                                parent) == MessageButton::Yes;
 }
 
-void DoOperAction(QWidget* owner, ClientDataSet* header, const TOperParamz& params, int action, bool mayVisa) {
+void DoOperAction(QWidget* owner, ClientDataSet* header, const TOperParamz& params, int action,
+                  bool mayVisa) {
     const int id = params.id_Oper;
     switch (action) {
     case M::Delete:
@@ -60,7 +62,8 @@ void DoOperAction(QWidget* owner, ClientDataSet* header, const TOperParamz& para
         break;
     }
     case M::Ok:
-        if (M::visaQuestionDue(header, mayVisa) && AskVisaOper(owner, *header) && failed(owner, M::setVisa(id)))
+        if (M::visaQuestionDue(header, mayVisa) && AskVisaOper(owner, *header) &&
+            failed(owner, M::setVisa(id)))
             return;
         break;
     default:

@@ -35,8 +35,8 @@ bool OperCloseModel::countsAsSaved(int result, bool saved, int id_Oper) {
 
 int OperCloseModel::visaRight(const ClientDataSet& row) {
     return visaOperFunc(static_cast<int>(fieldValue(row, "OperVid").toInt()),
-                       fieldValue(row, "OperTypeIn").toBool(), !fieldValue(row, "id_Repr").isNull(),
-                       !fieldValue(row, "id_WareHouse").isNull());
+                        fieldValue(row, "OperTypeIn").toBool(), !fieldValue(row, "id_Repr").isNull(),
+                        !fieldValue(row, "id_WareHouse").isNull());
 }
 
 bool OperCloseModel::hasVisaRight(const ClientDataSet& row) {

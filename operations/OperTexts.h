@@ -35,7 +35,8 @@ inline const QString CapUnvisaFailed = QStringLiteral("Произошла оши
 inline const QString TxtVisaFailed = QStringLiteral("Ошибка при визировании");
 inline const QString CapVisaFailed = QStringLiteral("Произошла ошибка при визировании операции");
 inline const QString TxtMarkFailed = QStringLiteral("Произошла ошибка");
-inline const QString TxtAskVisa = QStringLiteral("Данные по операции введены полностью.\r\nЗавизировать операцию?");
+inline const QString TxtAskVisa =
+    QStringLiteral("Данные по операции введены полностью.\r\nЗавизировать операцию?");
 inline const QString CapAskVisa = QStringLiteral("Завизировать операцию?");
 inline const QString TxtNotSaved =
     QStringLiteral("Операция не сохранена, поэтому она не завизирована, не помечена и не отгружена.");

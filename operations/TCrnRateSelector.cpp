@@ -28,7 +28,8 @@ QDoubleSpinBox* rateEdit(QWidget* parent) {
 
 TCrnRateSelector::TCrnRateSelector(QWidget* parent)
     : QDialog(parent), edOperCur(new QLineEdit(this)), edSysCur(new QLineEdit(this)),
-      edOperRate(rateEdit(this)), edSysRate(rateEdit(this)), btnPasteOper(new QPushButton(OperTexts::BtnPaste, this)),
+      edOperRate(rateEdit(this)), edSysRate(rateEdit(this)),
+      btnPasteOper(new QPushButton(OperTexts::BtnPaste, this)),
       btnPasteSys(new QPushButton(OperTexts::BtnPaste, this)), btnOk(new QPushButton(OperTexts::BtnOk, this)),
       btnCancel(new QPushButton(OperTexts::BtnCancel, this)) {
     setWindowTitle(OperTexts::CapRates);

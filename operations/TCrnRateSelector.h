@@ -14,7 +14,8 @@ class TCrnRateSelector : public QDialog {
 public:
     explicit TCrnRateSelector(QWidget* parent = nullptr);
     /// Shows the two currencies of the business as the list holds them.
-    void load(const ravel::Value& business, const ravel::Value& operCurrency, const ravel::Value& sysCurrency);
+    void load(const ravel::Value& business, const ravel::Value& operCurrency,
+              const ravel::Value& sysCurrency);
     /// "<<--": the clipboard's number becomes that side's rate unless it is 0 or no number.
     void paste(QDoubleSpinBox* rate);
 

@@ -12,7 +12,8 @@ using namespace ravel;
 
 TOperMesSelector::TOperMesSelector(QWidget* parent)
     : QDialog(parent), grid(new DataGrid(this)), btnOk(new QPushButton(OperTexts::BtnOk, this)),
-      btnCancel(new QPushButton(OperTexts::BtnCancel, this)), btnClear(new QPushButton(OperTexts::BtnClear, this)) {
+      btnCancel(new QPushButton(OperTexts::BtnCancel, this)),
+      btnClear(new QPushButton(OperTexts::BtnClear, this)) {
     setWindowTitle(OperTexts::CapMesSelector);
     grid->setObjectName(QStringLiteral("grid"));
     grid->setReadOnly(true);

@@ -19,7 +19,8 @@ constexpr quint8 KindRepresentative = 7;
 
 TRepSelector::TRepSelector(const TSelectedObj& obj, const Value& preselected, const Value& business,
                            const Value& passedOn, quint16 mask, QWidget* parent)
-    : QDialog(parent), frame(new TfRepSelector(this)), btnSearch(new QPushButton(OperTexts::BtnExtSearch, this)),
+    : QDialog(parent), frame(new TfRepSelector(this)),
+      btnSearch(new QPushButton(OperTexts::BtnExtSearch, this)),
       btnOk(new QPushButton(OperTexts::BtnOk, this)), btnCancel(new QPushButton(OperTexts::BtnCancel, this)),
       found(obj), m_preselected(preselected), m_business(business), m_passedOn(passedOn), m_mask(mask) {
     setWindowTitle(OperTexts::CapRepSelector);

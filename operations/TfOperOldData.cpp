@@ -34,7 +34,8 @@ void TfOperOldData::setRows(const QVector<OperPropRow>& rows) {
         for (int col = 0; col < 2; ++col) {
             m_grid->setCellAlignment(col, row, Qt::AlignLeft | Qt::AlignVCenter);
             m_grid->setCellBold(col, row, rows[i].highlighted);
-            m_grid->setCellFontColor(col, row, rows[i].highlighted ? QColor(Qt::red) : palette().text().color());
+            m_grid->setCellFontColor(col, row,
+                                     rows[i].highlighted ? QColor(Qt::red) : palette().text().color());
         }
     }
     m_grid->setFixedRows(1);

@@ -139,7 +139,8 @@ Value deleteOper(Session& s, QVector<Value>& a) {
         return 0;
     OperHist::record(s, o->id, QStringLiteral("delete"));
     s.db().execute(
-        QStringLiteral("UPDATE op_Oper2 SET Deleted = 1, DateDeleted = ?, id_UserDeleted = ? WHERE id_Oper = ?"),
+        QStringLiteral(
+            "UPDATE op_Oper2 SET Deleted = 1, DateDeleted = ?, id_UserDeleted = ? WHERE id_Oper = ?"),
         {now(), s.userId(), o->id});
     return 1;
 }
@@ -191,13 +192,39 @@ void dropRevision(Session& s, qint64 rev) {
 
 // What a revision brings: the operation's content. Identity, creator, visa, mark, deletion, origin and
 // version stay the operation's.
-const char* const RevisedColumns[] = {
-    "OperTypeIn",   "Correct",     "DateCreate",   "DateLocal",       "Id_CurrencyOper",  "PriceOper_m4",
-    "RateOper",     "Id_CurrencySys", "SummSys_m4", "RateSys",        "Id_CurrencyInv",   "RateInv",
-    "RateMain",     "id_Acc",      "id_Acc_Ext",   "id_Warehouse",    "id_Warehouse_Ext", "id_Manufact",
-    "id_Manufact_Ext", "id_Repr",  "id_Repr_Ex",   "id_ContrAgent",   "Koeff",            "id_FormalDistrib",
-    "id_FuncDistrib", "id_OperParent", "id_DocType", "Imp_PayBasic",  "AccInv_PayAssignment", "Contract",
-    "OpComment",    "VatIn",       "AutoGen"};
+const char* const RevisedColumns[] = {"OperTypeIn",
+                                      "Correct",
+                                      "DateCreate",
+                                      "DateLocal",
+                                      "Id_CurrencyOper",
+                                      "PriceOper_m4",
+                                      "RateOper",
+                                      "Id_CurrencySys",
+                                      "SummSys_m4",
+                                      "RateSys",
+                                      "Id_CurrencyInv",
+                                      "RateInv",
+                                      "RateMain",
+                                      "id_Acc",
+                                      "id_Acc_Ext",
+                                      "id_Warehouse",
+                                      "id_Warehouse_Ext",
+                                      "id_Manufact",
+                                      "id_Manufact_Ext",
+                                      "id_Repr",
+                                      "id_Repr_Ex",
+                                      "id_ContrAgent",
+                                      "Koeff",
+                                      "id_FormalDistrib",
+                                      "id_FuncDistrib",
+                                      "id_OperParent",
+                                      "id_DocType",
+                                      "Imp_PayBasic",
+                                      "AccInv_PayAssignment",
+                                      "Contract",
+                                      "OpComment",
+                                      "VatIn",
+                                      "AutoGen"};
 
 Value acceptRevision(Session& s, QVector<Value>& a) {
     const auto pair = loadRevision(s, a[0]);
@@ -213,14 +240,16 @@ Value acceptRevision(Session& s, QVector<Value>& a) {
         columns << QLatin1String(c);
         revised << QStringLiteral("r.") + QLatin1String(c);
     }
-    s.db().execute(QStringLiteral("UPDATE op_Oper2 SET (%1) = (SELECT %2 FROM op_Oper2 r WHERE r.id_Oper = ?) "
-                                  "WHERE id_Oper = ?")
-                       .arg(columns.join(QStringLiteral(", ")), revised.join(QStringLiteral(", "))),
-                   {rev.id, o.id});
+    s.db().execute(
+        QStringLiteral("UPDATE op_Oper2 SET (%1) = (SELECT %2 FROM op_Oper2 r WHERE r.id_Oper = ?) "
+                       "WHERE id_Oper = ?")
+            .arg(columns.join(QStringLiteral(", ")), revised.join(QStringLiteral(", "))),
+        {rev.id, o.id});
     for (const char* table : {"op_OperWare", "op_OperExtData"}) {
         s.db().execute(QStringLiteral("DELETE FROM %1 WHERE id_Oper = ?").arg(QLatin1String(table)), {o.id});
-        s.db().execute(QStringLiteral("UPDATE %1 SET id_Oper = ? WHERE id_Oper = ?").arg(QLatin1String(table)),
-                       {o.id, rev.id});
+        s.db().execute(
+            QStringLiteral("UPDATE %1 SET id_Oper = ? WHERE id_Oper = ?").arg(QLatin1String(table)),
+            {o.id, rev.id});
     }
     dropRevision(s, rev.id);
     return 1;
@@ -268,45 +297,47 @@ ProviderDef operProp() {
     };
     // One row per operation, revisions included: the first ware line stands for the lines, the sums are
     // the operation's.
-    const QString sql = QStringLiteral(
-        "SELECT o.id_Oper, o.id_business, b.Name, o.OperVid, o.DateLocal, "
-        "CASE WHEN o.OperTypeIn = 1 THEN v.TypeNameIn ELSE v.TypeNameOut END, o.Correct, "
-        "COALESCE(a1.Name, w1.Name, m1.Name), "
-        "CASE WHEN o.id_Acc IS NOT NULL THEN a1.ID_Main WHEN o.id_Warehouse IS NOT NULL THEN w1.ID_Main "
-        "     ELSE m1.ID_Main END, "
-        "COALESCE(r.Name, a2.Name, w2.Name, m2.Name), "
-        "CASE WHEN o.id_Repr IS NOT NULL THEN r.ID_Main WHEN o.id_Acc_Ext IS NOT NULL THEN a2.ID_Main "
-        "     WHEN o.id_Warehouse_Ext IS NOT NULL THEN w2.ID_Main ELSE m2.ID_Main END, "
-        "CASE WHEN o.id_Repr IS NOT NULL THEN w2.Name END, CASE WHEN o.id_Repr IS NOT NULL THEN w2.ID_Main END, "
-        "g.Name, g.ID_Main, w.AmountOper, COALESCE(m.ShortName, m.Name), "
-        "COALESCE(w.PriceOper_m4, o.PriceOper_m4) / 10000.0, co.ShortName, w.PriceInv_m4 / 10000.0, "
-        "ci.ShortName, "
-        "CASE WHEN w.id_OperWare IS NULL THEN o.PriceOper_m4 / 10000.0 ELSE "
-        "    (SELECT TOTAL(CASE WHEN COALESCE(x.AmountOper, 0) = 0 THEN x.PriceOper_m4 "
-        "                  ELSE ROUND(x.AmountOper * x.PriceOper_m4) END) / 10000.0 "
-        "     FROM op_OperWare x WHERE x.id_Oper = o.id_Oper) END, "
-        "CASE WHEN w.id_OperWare IS NULL THEN o.SummSys_m4 / 10000.0 ELSE "
-        "    (SELECT SUM(x.SummSys_m4) / 10000.0 FROM op_OperWare x WHERE x.id_Oper = o.id_Oper) END, "
-        "cs.ShortName, uc.FIO, o.Imp_PayBasic, o.AccInv_PayAssignment, o.Contract, o.HidedOper "
-        "FROM op_Oper2 o "
-        "JOIN Bsn_Business b ON b.id_business = o.id_business "
-        "JOIN op_Vid v ON v.OperVid = o.OperVid "
-        "LEFT JOIN op_OperWare w ON w.id_OperWare = "
-        "    (SELECT MIN(x.id_OperWare) FROM op_OperWare x WHERE x.id_Oper = o.id_Oper) "
-        "LEFT JOIN PL_Goods g ON g.id_Goods = w.id_Goods "
-        "LEFT JOIN PL_Measure m ON m.id_Measure = w.id_Measure "
-        "LEFT JOIN Crn_Currency co ON co.Id_Currency = o.Id_CurrencyOper "
-        "LEFT JOIN Crn_Currency cs ON cs.Id_Currency = o.Id_CurrencySys "
-        "LEFT JOIN Crn_Currency ci ON ci.Id_Currency = o.Id_CurrencyInv "
-        "LEFT JOIN Acc_Acc a1 ON a1.id_Acc = o.id_Acc "
-        "LEFT JOIN WH_WareHouse w1 ON w1.id_Warehouse = o.id_Warehouse "
-        "LEFT JOIN MN_Manufact m1 ON m1.id_Manufact = o.id_Manufact "
-        "LEFT JOIN CA_Repr r ON r.id_Repr = o.id_Repr "
-        "LEFT JOIN Acc_Acc a2 ON a2.id_Acc = o.id_Acc_Ext "
-        "LEFT JOIN WH_WareHouse w2 ON w2.id_Warehouse = o.id_Warehouse_Ext "
-        "LEFT JOIN MN_Manufact m2 ON m2.id_Manufact = o.id_Manufact_Ext "
-        "LEFT JOIN v_UserName uc ON uc.id_User = o.id_UserCreator "
-        "WHERE o.id_Oper = :id_Oper AND ") +
+    const QString sql =
+        QStringLiteral(
+            "SELECT o.id_Oper, o.id_business, b.Name, o.OperVid, o.DateLocal, "
+            "CASE WHEN o.OperTypeIn = 1 THEN v.TypeNameIn ELSE v.TypeNameOut END, o.Correct, "
+            "COALESCE(a1.Name, w1.Name, m1.Name), "
+            "CASE WHEN o.id_Acc IS NOT NULL THEN a1.ID_Main WHEN o.id_Warehouse IS NOT NULL THEN w1.ID_Main "
+            "     ELSE m1.ID_Main END, "
+            "COALESCE(r.Name, a2.Name, w2.Name, m2.Name), "
+            "CASE WHEN o.id_Repr IS NOT NULL THEN r.ID_Main WHEN o.id_Acc_Ext IS NOT NULL THEN a2.ID_Main "
+            "     WHEN o.id_Warehouse_Ext IS NOT NULL THEN w2.ID_Main ELSE m2.ID_Main END, "
+            "CASE WHEN o.id_Repr IS NOT NULL THEN w2.Name END, CASE WHEN o.id_Repr IS NOT NULL THEN "
+            "w2.ID_Main END, "
+            "g.Name, g.ID_Main, w.AmountOper, COALESCE(m.ShortName, m.Name), "
+            "COALESCE(w.PriceOper_m4, o.PriceOper_m4) / 10000.0, co.ShortName, w.PriceInv_m4 / 10000.0, "
+            "ci.ShortName, "
+            "CASE WHEN w.id_OperWare IS NULL THEN o.PriceOper_m4 / 10000.0 ELSE "
+            "    (SELECT TOTAL(CASE WHEN COALESCE(x.AmountOper, 0) = 0 THEN x.PriceOper_m4 "
+            "                  ELSE ROUND(x.AmountOper * x.PriceOper_m4) END) / 10000.0 "
+            "     FROM op_OperWare x WHERE x.id_Oper = o.id_Oper) END, "
+            "CASE WHEN w.id_OperWare IS NULL THEN o.SummSys_m4 / 10000.0 ELSE "
+            "    (SELECT SUM(x.SummSys_m4) / 10000.0 FROM op_OperWare x WHERE x.id_Oper = o.id_Oper) END, "
+            "cs.ShortName, uc.FIO, o.Imp_PayBasic, o.AccInv_PayAssignment, o.Contract, o.HidedOper "
+            "FROM op_Oper2 o "
+            "JOIN Bsn_Business b ON b.id_business = o.id_business "
+            "JOIN op_Vid v ON v.OperVid = o.OperVid "
+            "LEFT JOIN op_OperWare w ON w.id_OperWare = "
+            "    (SELECT MIN(x.id_OperWare) FROM op_OperWare x WHERE x.id_Oper = o.id_Oper) "
+            "LEFT JOIN PL_Goods g ON g.id_Goods = w.id_Goods "
+            "LEFT JOIN PL_Measure m ON m.id_Measure = w.id_Measure "
+            "LEFT JOIN Crn_Currency co ON co.Id_Currency = o.Id_CurrencyOper "
+            "LEFT JOIN Crn_Currency cs ON cs.Id_Currency = o.Id_CurrencySys "
+            "LEFT JOIN Crn_Currency ci ON ci.Id_Currency = o.Id_CurrencyInv "
+            "LEFT JOIN Acc_Acc a1 ON a1.id_Acc = o.id_Acc "
+            "LEFT JOIN WH_WareHouse w1 ON w1.id_Warehouse = o.id_Warehouse "
+            "LEFT JOIN MN_Manufact m1 ON m1.id_Manufact = o.id_Manufact "
+            "LEFT JOIN CA_Repr r ON r.id_Repr = o.id_Repr "
+            "LEFT JOIN Acc_Acc a2 ON a2.id_Acc = o.id_Acc_Ext "
+            "LEFT JOIN WH_WareHouse w2 ON w2.id_Warehouse = o.id_Warehouse_Ext "
+            "LEFT JOIN MN_Manufact m2 ON m2.id_Manufact = o.id_Manufact_Ext "
+            "LEFT JOIN v_UserName uc ON uc.id_User = o.id_UserCreator "
+            "WHERE o.id_Oper = :id_Oper AND ") +
         ArcRowShape::visibleTo(QStringLiteral("o"), QStringLiteral(":session_user"));
     return sqlProvider(QStringLiteral("dsOperProp"), fields, sql);
 }

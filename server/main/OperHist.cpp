@@ -32,9 +32,9 @@ QString OperHist::snapshot(Database& db, qint64 oper) {
     QJsonObject all;
     const QJsonArray header = rowsOf(db, QStringLiteral("SELECT * FROM op_Oper2 WHERE id_Oper = ?"), oper);
     all.insert(QStringLiteral("header"), header.isEmpty() ? QJsonValue() : header.first());
-    all.insert(QStringLiteral("lines"),
-               rowsOf(db, QStringLiteral("SELECT * FROM op_OperWare WHERE id_Oper = ? ORDER BY id_OperWare"),
-                      oper));
+    all.insert(
+        QStringLiteral("lines"),
+        rowsOf(db, QStringLiteral("SELECT * FROM op_OperWare WHERE id_Oper = ? ORDER BY id_OperWare"), oper));
     all.insert(QStringLiteral("extData"),
                rowsOf(db,
                       QStringLiteral("SELECT * FROM op_OperExtData WHERE id_Oper = ? ORDER BY Type, NumPrm"),
@@ -46,7 +46,8 @@ qint64 OperHist::record(Session& s, qint64 oper, const QString& action) {
     Database& db = s.db();
     const QString before = snapshot(db, oper);
     db.execute(QStringLiteral("UPDATE op_Oper2 SET ver = ver + 1 WHERE id_Oper = ?"), {oper});
-    const qint64 ver = db.scalar(QStringLiteral("SELECT ver FROM op_Oper2 WHERE id_Oper = ?"), {oper}).toInt();
+    const qint64 ver =
+        db.scalar(QStringLiteral("SELECT ver FROM op_Oper2 WHERE id_Oper = ?"), {oper}).toInt();
     db.execute(QStringLiteral("INSERT INTO op_OperHist (id_Oper, ver, DateChange, id_User, Action, Snapshot) "
                               "VALUES (?, ?, ?, ?, ?, ?)"),
                {oper, ver, DateTime::now().ms, s.userId(), action, before});

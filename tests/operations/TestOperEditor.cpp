@@ -22,8 +22,8 @@ void TestOperEditor::registerForAllKinds() {
 TestOperEditor::TestOperEditor(OperEditorKind kind) : m_kind(kind) {
     ++script().alive;
     script().made.append(kind);
-    for (const char* name : {"id_Oper", "OperVid", "id_Business", "id_Repr", "id_Repr_Ex", "id_WareHouse",
-                             "OperState"})
+    for (const char* name :
+         {"id_Oper", "OperVid", "id_Business", "id_Repr", "id_Repr_Ex", "id_WareHouse", "OperState"})
         m_header.addField(QString::fromLatin1(name), FieldType::Integer);
     m_header.addField("OperTypeIn", FieldType::Boolean);
     m_header.addField("CheckDate", FieldType::DateTime);

@@ -134,37 +134,37 @@ void tst_CloseCycle::closingActions_data() {
     const int deleted = WM_USER + 17;
     const QStringList none;
     const QStringList ask{OperTexts::CapAskVisa};
-    QTest::newRow("OK offers the visa, Yes visas") << 4ll << Setup::None << 0 << int(M::Ok)
-                                                   << "id_UserChecker=2" << ask << saved;
+    QTest::newRow("OK offers the visa, Yes visas")
+        << 4ll << Setup::None << 0 << int(M::Ok) << "id_UserChecker=2" << ask << saved;
     QTest::newRow("OK without the visa right asks nothing")
         << 4ll << Setup::NoRight << 16 << int(M::Ok) << "" << none << saved;
     QTest::newRow("OK on a visaed operation asks nothing")
         << 5ll << Setup::None << 0 << int(M::Ok) << "" << none << saved;
-    QTest::newRow("visa with the right") << 4ll << Setup::None << 0 << int(M::Visa) << "id_UserChecker=2"
-                                         << none << saved;
-    QTest::newRow("visa without the right") << 9ll << Setup::NoRight << 5 << int(M::Visa) << ""
-                                            << QStringList{OperTexts::CapVisaFailed} << 0;
-    QTest::newRow("visa in a closed day") << 4ll << Setup::Blocked << 0 << int(M::Visa) << ""
-                                          << QStringList{OperTexts::CapVisaFailed} << 0;
+    QTest::newRow("visa with the right")
+        << 4ll << Setup::None << 0 << int(M::Visa) << "id_UserChecker=2" << none << saved;
+    QTest::newRow("visa without the right")
+        << 9ll << Setup::NoRight << 5 << int(M::Visa) << "" << QStringList{OperTexts::CapVisaFailed} << 0;
+    QTest::newRow("visa in a closed day")
+        << 4ll << Setup::Blocked << 0 << int(M::Visa) << "" << QStringList{OperTexts::CapVisaFailed} << 0;
     QTest::newRow("visa button on a visaed operation unvisas")
         << 5ll << Setup::None << 0 << int(M::Visa) << "CheckDate=" << none << saved;
     QTest::newRow("unvisa without the shipment right")
         << 5ll << Setup::NoRight << 18 << int(M::Visa) << "" << QStringList{OperTexts::CapUnvisaFailed} << 0;
-    QTest::newRow("unvisa in a closed day") << 5ll << Setup::Blocked << 0 << int(M::Visa) << ""
-                                            << QStringList{OperTexts::CapUnvisaFailed} << 0;
+    QTest::newRow("unvisa in a closed day")
+        << 5ll << Setup::Blocked << 0 << int(M::Visa) << "" << QStringList{OperTexts::CapUnvisaFailed} << 0;
     QTest::newRow("mark") << 4ll << Setup::None << 0 << int(M::Mark) << "OperState=-1" << none << saved;
     QTest::newRow("unmark") << 4ll << Setup::Marked << 0 << int(M::Mark) << "OperState=0" << none << saved;
     QTest::newRow("mark without the visa right")
         << 9ll << Setup::NoRight << 5 << int(M::Mark) << "" << QStringList{OperTexts::TxtMarkFailed} << 0;
-    QTest::newRow("mark in a closed day") << 4ll << Setup::Blocked << 0 << int(M::Mark) << ""
-                                          << QStringList{OperTexts::TxtMarkFailed} << 0;
+    QTest::newRow("mark in a closed day")
+        << 4ll << Setup::Blocked << 0 << int(M::Mark) << "" << QStringList{OperTexts::TxtMarkFailed} << 0;
     QTest::newRow("delete") << 4ll << Setup::None << 0 << int(M::Delete) << "Deleted=1" << none << deleted;
-    QTest::newRow("delete without the kind's right") << 4ll << Setup::NoRight << 2 << int(M::Delete) << ""
-                                                     << QStringList{OperTexts::CapDeleteFailed} << 0;
-    QTest::newRow("delete a visaed operation") << 5ll << Setup::None << 0 << int(M::Delete) << ""
-                                               << QStringList{OperTexts::CapDeleteFailed} << 0;
-    QTest::newRow("delete in a closed day") << 4ll << Setup::Blocked << 0 << int(M::Delete) << ""
-                                            << QStringList{OperTexts::CapDeleteFailed} << 0;
+    QTest::newRow("delete without the kind's right")
+        << 4ll << Setup::NoRight << 2 << int(M::Delete) << "" << QStringList{OperTexts::CapDeleteFailed} << 0;
+    QTest::newRow("delete a visaed operation")
+        << 5ll << Setup::None << 0 << int(M::Delete) << "" << QStringList{OperTexts::CapDeleteFailed} << 0;
+    QTest::newRow("delete in a closed day")
+        << 4ll << Setup::Blocked << 0 << int(M::Delete) << "" << QStringList{OperTexts::CapDeleteFailed} << 0;
     QTest::newRow("cancel") << 4ll << Setup::None << 0 << int(M::Cancel) << "" << none << 0;
 }
 
@@ -179,9 +179,10 @@ void tst_CloseCycle::closingActions() {
     QFETCH(QStringList, boxes);
     QFETCH(int, message);
     apply(setup, oper, right);
-    const QString before = m_server->scalar("SELECT COALESCE(CheckDate, '') || '|' || OperState || '|' || "
-                                            "Deleted FROM op_Oper2 WHERE id_Oper = ?",
-                                            {oper})
+    const QString before = m_server
+                               ->scalar("SELECT COALESCE(CheckDate, '') || '|' || OperState || '|' || "
+                                        "Deleted FROM op_Oper2 WHERE id_Oper = ?",
+                                        {oper})
                                .toString();
     MessageScript boxesScript;
     for (const QString& caption : boxes)
@@ -201,13 +202,13 @@ void tst_CloseCycle::closingActions() {
     for (const MessageRecord& r : boxesScript.log())
         captions << r.caption;
     QCOMPARE(captions, boxes);
-    QCOMPARE(TestOperEditor::script().saves, result == OperCloseModel::Cancel || result == OperCloseModel::Delete
-                                                 ? 0
-                                                 : 1);
+    QCOMPARE(TestOperEditor::script().saves,
+             result == OperCloseModel::Cancel || result == OperCloseModel::Delete ? 0 : 1);
     if (changed.isEmpty()) {
-        QCOMPARE(m_server->scalar("SELECT COALESCE(CheckDate, '') || '|' || OperState || '|' || Deleted "
-                                  "FROM op_Oper2 WHERE id_Oper = ?",
-                                  {oper})
+        QCOMPARE(m_server
+                     ->scalar("SELECT COALESCE(CheckDate, '') || '|' || OperState || '|' || Deleted "
+                              "FROM op_Oper2 WHERE id_Oper = ?",
+                              {oper})
                      .toString(),
                  before);
     } else {
@@ -234,8 +235,8 @@ void tst_CloseCycle::ownerHearsTheRightId_data() {
     // Operation 6 is opened; a copy is saved as 77.
     QTest::newRow("plain save") << 0 << false << false << int(M::Ok) << WM_USER + 13 << 6ll;
     QTest::newRow("generated list: negated") << 3 << false << false << int(M::Ok) << WM_USER + 13 << -6ll;
-    QTest::newRow("generated list, deletion: negated") << 3 << false << false << int(M::Delete) << WM_USER + 17
-                                                       << -6ll;
+    QTest::newRow("generated list, deletion: negated")
+        << 3 << false << false << int(M::Delete) << WM_USER + 17 << -6ll;
     QTest::newRow("copy: the new operation") << 0 << true << false << int(M::Ok) << WM_USER + 13 << 77ll;
     QTest::newRow("copy staying on the source") << 0 << true << true << int(M::Ok) << WM_USER + 13 << 6ll;
     QTest::newRow("copy from a generated list") << 3 << true << true << int(M::Ok) << WM_USER + 13 << -77ll;

@@ -163,7 +163,8 @@ void tst_LineSelectors::rateDialogPastesOnlyNumbers() {
         dialog.btnPasteSys->click();
         dialog.btnOk->click();
     });
-    QVERIFY(SelectCrnRates(Value(server::DemoSeed::TradeBusinessId), Value(1), Value(2), operRate, offsetRate));
+    QVERIFY(
+        SelectCrnRates(Value(server::DemoSeed::TradeBusinessId), Value(1), Value(2), operRate, offsetRate));
     QCOMPARE(operRate, 1.0);
     QCOMPARE(offsetRate, sysRate);
 }

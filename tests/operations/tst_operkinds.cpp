@@ -73,8 +73,8 @@ void tst_OperKinds::cleanup() {
 void tst_OperKinds::openerChecksTheKindsRight_data() {
     QTest::addColumn<int>("opener");
     QTest::addColumn<Mode>("mode");
-    const char* names[] = {"empty", "ware", "reservation", "finance", "offset", "ware opening",
-                           "finance opening", "rate difference"};
+    const char* names[] = {"empty",  "ware",         "reservation",     "finance",
+                           "offset", "ware opening", "finance opening", "rate difference"};
     for (int i = 0; i < 8; ++i) {
         for (auto [mode, modeName] : {std::pair{Mode::New, "new"}, std::pair{Mode::Correct, "correction"},
                                       std::pair{Mode::Copy, "copy"}, std::pair{Mode::Existing, "existing"}})
@@ -88,10 +88,14 @@ void tst_OperKinds::openerChecksTheKindsRight() {
     QFETCH(int, opener);
     QFETCH(Mode, mode);
     const OpenerCase cases[] = {
-        {ShowOperEmpty, false, OperEditorKind::Empty, 1},  {ShowOperWare, false, OperEditorKind::Ware, 1},
-        {ShowOperWare, true, OperEditorKind::Ware, 25},    {ShowOperFin, false, OperEditorKind::Fin, 2},
-        {ShowOperOffset, false, OperEditorKind::Offset, 4}, {ShowOperWare_FFF, false, OperEditorKind::WareFFF, 11},
-        {ShowOperFin_FFF, false, OperEditorKind::FinFFF, 11}, {ShowOperCrnCh, false, OperEditorKind::CrnCh, 1},
+        {ShowOperEmpty, false, OperEditorKind::Empty, 1},
+        {ShowOperWare, false, OperEditorKind::Ware, 1},
+        {ShowOperWare, true, OperEditorKind::Ware, 25},
+        {ShowOperFin, false, OperEditorKind::Fin, 2},
+        {ShowOperOffset, false, OperEditorKind::Offset, 4},
+        {ShowOperWare_FFF, false, OperEditorKind::WareFFF, 11},
+        {ShowOperFin_FFF, false, OperEditorKind::FinFFF, 11},
+        {ShowOperCrnCh, false, OperEditorKind::CrnCh, 1},
     };
     const OpenerCase& c = cases[opener];
     QCOMPARE(OperKinds::newRight(c.editor, c.isRez), c.right);
@@ -185,9 +189,10 @@ void tst_OperKinds::mainWindowCommandsOpenTheirEditors_data() {
                                     << true;
     QTest::newRow("aCreateFinCorr") << int(MainCommand::aCreateFinCorr) << OperEditorKind::Fin << true
                                     << false;
-    QTest::newRow("aCreateOffsetCorr") << int(MainCommand::aCreateOffsetCorr) << OperEditorKind::Offset
-                                       << true << false;
-    QTest::newRow("aCreateEmpty") << int(MainCommand::aCreateEmpty) << OperEditorKind::Empty << false << false;
+    QTest::newRow("aCreateOffsetCorr")
+        << int(MainCommand::aCreateOffsetCorr) << OperEditorKind::Offset << true << false;
+    QTest::newRow("aCreateEmpty") << int(MainCommand::aCreateEmpty) << OperEditorKind::Empty << false
+                                  << false;
     QTest::newRow("aOperWareFFF") << int(MainCommand::aOperWareFFF) << OperEditorKind::WareFFF << false
                                   << false;
 }

@@ -74,11 +74,11 @@ void tst_Revisions::propertyLinesFollowTheKind_data() {
     QTest::newRow("account awaiting approval is highlighted")
         << 4ll << "UPDATE Acc_Acc SET ID_Main = NULL WHERE id_Acc = 2" << QStringList{"Счет=Расчетный счет*"};
     QTest::newRow("ware: warehouse, ware, amount, price and cost")
-        << 5ll << ""
-        << QStringList{"Вид=Складская", "Склад=Основной склад", "Наименование=Сахар", "Кол-во=10 кг",
-                       "за единицу=95 RUB", "Себестоимость единицы=60 RUB"};
+        << 5ll << "" << QStringList{"Вид=Складская", "Склад=Основной склад", "Наименование=Сахар",
+                                    "Кол-во=10 кг",  "за единицу=95 RUB",    "Себестоимость единицы=60 RUB"};
     QTest::newRow("blank contract shows, missing contract does not")
-        << 4ll << "UPDATE op_Oper2 SET Contract = '   ' WHERE id_Oper = 4" << QStringList{"Договор=не задано"};
+        << 4ll << "UPDATE op_Oper2 SET Contract = '   ' WHERE id_Oper = 4"
+        << QStringList{"Договор=не задано"};
 }
 
 // Catches a line shown for a kind it does not belong to, a wrong source label, a missing highlight of an
@@ -100,8 +100,8 @@ void tst_Revisions::propertyLinesFollowTheKind() {
     QCOMPARE(labels.value(0), OperTexts::LblBusiness);
     for (const QString& line : lines)
         QVERIFY2(got.contains(line), qPrintable(line + " not in " + got.join(" | ")));
-    const int kind = static_cast<int>(m_server->scalar("SELECT OperVid FROM op_Oper2 WHERE id_Oper = ?",
-                                                       {oper}).toInt());
+    const int kind =
+        static_cast<int>(m_server->scalar("SELECT OperVid FROM op_Oper2 WHERE id_Oper = ?", {oper}).toInt());
     QCOMPARE(labels.contains(OperTexts::LblCorrect), kind != 0);
     QCOMPARE(labels.contains(OperTexts::LblSumm), kind != 0);
     QCOMPARE(labels.contains(OperTexts::LblAmount), kind == 1);
@@ -157,8 +157,9 @@ void tst_Revisions::dialogButtonsDecide() {
         auto* dialog = qobject_cast<TChangeOper*>(&d);
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), OperTexts::CapChangeOper);
-        QPushButton* b = button == "btnOk" ? dialog->btnOk : button == "btnCancel" ? dialog->btnCancel
-                                                                                   : dialog->btnClose;
+        QPushButton* b = button == "btnOk"       ? dialog->btnOk
+                         : button == "btnCancel" ? dialog->btnCancel
+                                                 : dialog->btnClose;
         b->click();
     });
     QCOMPARE(ShowChangeOper(4), answer);

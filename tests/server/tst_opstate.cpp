@@ -123,46 +123,59 @@ void tst_OpState::actionsAnswerAndLeaveHistory_data() {
     const QString mark = "OP_OperSetOperState_v2";
     const QString del = "OP_OperDel";
     const Value user(DemoSeed::PlainUserId);
-    QTest::newRow("visa with the right") << "user" << visa << 4ll << user << Setup::None << 1ll
-                                         << "id_UserChecker=2" << "visa";
+    QTest::newRow("visa with the right")
+        << "user" << visa << 4ll << user << Setup::None << 1ll << "id_UserChecker=2"
+        << "visa";
     QTest::newRow("visa of an empty operation without right 5")
-        << "user" << visa << 9ll << user << Setup::NoRight5 << 0ll << "" << "";
-    QTest::newRow("visa by the administrator") << "admin" << visa << 9ll << Value() << Setup::None << 1ll
-                                               << "id_UserChecker=1" << "visa";
+        << "user" << visa << 9ll << user << Setup::NoRight5 << 0ll << ""
+        << "";
+    QTest::newRow("visa by the administrator")
+        << "admin" << visa << 9ll << Value() << Setup::None << 1ll << "id_UserChecker=1"
+        << "visa";
     QTest::newRow("visa in a closed day") << "admin" << visa << 4ll << Value() << Setup::Blocked << 0ll << ""
                                           << "";
     QTest::newRow("visa of a deleted operation")
-        << "admin" << visa << 4ll << Value() << Setup::Deleted << 0ll << "" << "";
+        << "admin" << visa << 4ll << Value() << Setup::Deleted << 0ll << ""
+        << "";
     QTest::newRow("visa of an operation never created")
-        << "admin" << visa << -1ll << Value() << Setup::None << 0ll << "" << "";
+        << "admin" << visa << -1ll << Value() << Setup::None << 0ll << ""
+        << "";
     QTest::newRow("visa again keeps the first") << "user" << visa << 5ll << user << Setup::None << 1ll << ""
                                                 << "";
     QTest::newRow("unvisa of a shipment with right 18")
-        << "user" << unvisa << 5ll << one << Setup::None << 1ll << "CheckDate=" << "unvisa";
+        << "user" << unvisa << 5ll << one << Setup::None << 1ll << "CheckDate="
+        << "unvisa";
     QTest::newRow("unvisa of a shipment without right 18")
-        << "user" << unvisa << 5ll << one << Setup::NoRight18 << 0ll << "" << "";
+        << "user" << unvisa << 5ll << one << Setup::NoRight18 << 0ll << ""
+        << "";
     QTest::newRow("unvisa in a closed day") << "admin" << unvisa << 5ll << one << Setup::Blocked << 0ll << ""
                                             << "";
-    QTest::newRow("mark with the visa right") << "user" << mark << 4ll << Value(-1) << Setup::None << 1ll
-                                              << "OperState=-1" << "state";
+    QTest::newRow("mark with the visa right")
+        << "user" << mark << 4ll << Value(-1) << Setup::None << 1ll << "OperState=-1"
+        << "state";
     QTest::newRow("unmark") << "user" << mark << 4ll << Value(0) << Setup::Marked << 1ll << "OperState=0"
                             << "state";
-    QTest::newRow("mark a visaed operation") << "user" << mark << 5ll << Value(-1) << Setup::None << 1ll
-                                             << "OperState=-1" << "state";
+    QTest::newRow("mark a visaed operation")
+        << "user" << mark << 5ll << Value(-1) << Setup::None << 1ll << "OperState=-1"
+        << "state";
     QTest::newRow("mark without the visa right")
-        << "user" << mark << 9ll << Value(-1) << Setup::NoRight5 << 0ll << "" << "";
-    QTest::newRow("mark in a closed day") << "admin" << mark << 4ll << Value(-1) << Setup::Blocked << 0ll
-                                          << "" << "";
-    QTest::newRow("delete with the right") << "user" << del << 4ll << one << Setup::None << 1ll
-                                           << "Deleted=1" << "delete";
+        << "user" << mark << 9ll << Value(-1) << Setup::NoRight5 << 0ll << ""
+        << "";
+    QTest::newRow("mark in a closed day")
+        << "admin" << mark << 4ll << Value(-1) << Setup::Blocked << 0ll << ""
+        << "";
+    QTest::newRow("delete with the right") << "user" << del << 4ll << one << Setup::None << 1ll << "Deleted=1"
+                                           << "delete";
     QTest::newRow("delete without the kind's right")
-        << "user" << del << 4ll << one << Setup::NoRight2 << 0ll << "" << "";
+        << "user" << del << 4ll << one << Setup::NoRight2 << 0ll << ""
+        << "";
     QTest::newRow("delete a visaed operation") << "admin" << del << 5ll << one << Setup::None << 0ll << ""
                                                << "";
     QTest::newRow("delete in a closed day") << "admin" << del << 4ll << one << Setup::Blocked << 0ll << ""
                                             << "";
     QTest::newRow("delete an operation visaed since")
-        << "admin" << del << 4ll << one << Setup::Visaed << 0ll << "" << "";
+        << "admin" << del << 4ll << one << Setup::Visaed << 0ll << ""
+        << "";
 }
 
 // Catches a missing right check per kind, a state method acting on a visaed, closed or deleted operation,
@@ -180,9 +193,10 @@ void tst_OpState::actionsAnswerAndLeaveHistory() {
     auto c = this->login(login);
     QVERIFY(c);
     const auto rowText = [this](qint64 id) {
-        return m_server->scalar("SELECT CheckDate || '|' || id_UserChecker || '|' || OperState || '|' || "
-                                "Deleted || '|' || DateCreate FROM op_Oper2 WHERE id_Oper = ?",
-                                {id})
+        return m_server
+            ->scalar("SELECT CheckDate || '|' || id_UserChecker || '|' || OperState || '|' || "
+                     "Deleted || '|' || DateCreate FROM op_Oper2 WHERE id_Oper = ?",
+                     {id})
             .toString();
     };
     const QString before = rowText(oper);
@@ -205,12 +219,12 @@ void tst_OpState::actionsAnswerAndLeaveHistory() {
              value);
     QCOMPARE(num("SELECT ver FROM op_Oper2 WHERE id_Oper = ?", {oper}), ver + 1);
     QCOMPARE(history, 1ll);
-    QCOMPARE(m_server->scalar("SELECT Action || ':' || ver FROM op_OperHist WHERE id_Oper = ?", {oper})
-                 .toString(),
-             action + ':' + QString::number(ver + 1));
+    QCOMPARE(
+        m_server->scalar("SELECT Action || ':' || ver FROM op_OperHist WHERE id_Oper = ?", {oper}).toString(),
+        action + ':' + QString::number(ver + 1));
     // The history keeps the state before the change.
-    const QString snapshot = m_server->scalar("SELECT Snapshot FROM op_OperHist WHERE id_Oper = ?", {oper})
-                                 .toString();
+    const QString snapshot =
+        m_server->scalar("SELECT Snapshot FROM op_OperHist WHERE id_Oper = ?", {oper}).toString();
     QVERIFY(snapshot.contains(QStringLiteral("\"ver\":%1").arg(ver)));
 }
 
@@ -236,7 +250,8 @@ void tst_OpState::movedOperationKeepsItsTimeOfDay() {
                       {DateTime::fromDate(2024, 3, 10).ms});
     QCOMPARE(c->call("OP_ReplaceDate_CH", {6, DateTime::fromDate(2024, 3, 10)}).toInt(), 0ll);
     QCOMPARE(c->call("OP_ReplaceDate_CH", {6, Value()}).toInt(), 0ll);
-    QCOMPARE(num("SELECT DateCreate FROM op_Oper2 WHERE id_Oper = 6"), DateTime::fromDate(2024, 2, 13, 10).ms);
+    QCOMPARE(num("SELECT DateCreate FROM op_Oper2 WHERE id_Oper = 6"),
+             DateTime::fromDate(2024, 2, 13, 10).ms);
     // Operation 4 now lies in the closed day: it stays where it is.
     QCOMPARE(c->call("OP_ReplaceDate_CH", {4, DateTime::fromDate(2024, 4, 1)}).toInt(), 0ll);
 }
