@@ -7,6 +7,7 @@
 #include "core/TMainForm.h"
 #include "core/TSplashForm.h"
 #include "core/TValListDistinct.h"
+#include "operations/OperationOpeners.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedApplication.h"
 
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     // Each linked subsystem sets its openers; what is still missing then is logged before the window shows.
     RegisterCoreOpeners();
     RegisterCatalogOpeners();
+    RegisterOperationOpeners();
     Openers::get().checkAtStartup(dm->FIO);
 
     CloseSplash(0);

@@ -32,4 +32,11 @@ public:
     /// False, with the account balance in available, when the amount taken from the account exceeds it.
     virtual bool CheckAmount(double& available) = 0;
     virtual bool GetbtnVisaEn() = 0;
+
+    /// The closing result the editor's buttons chose (the closing cycle's action codes); 0 for none.
+    int ModalResult() const { return m_modalResult; }
+    void SetModalResult(int result) { m_modalResult = result; }
+
+private:
+    int m_modalResult = 0;
 };

@@ -2,27 +2,26 @@
 
 #include "platform/data/Value.h"
 
-/// How an operation editor opens.
+/// How an operation editor opens; passed and copied by value.
 struct TOperParamz {
-    int id_Oper = -1; // -1: a new operation
-    int id_OperSrc = -1;
+    int id_Oper = -1;    // -1: a new operation; the closing editor writes the saved id back
+    int id_OperSrc = -1; // in copy mode, the copied operation
     bool is_Mirr = false;
-    bool is_MirrSrc = false;
+    bool ReadOnly = false;
     ravel::Value id_OperParent;
-    bool IsCorrection = false;
+    bool Correct = false;
     bool IsCopy = false;
-    bool ReplaceDate = false;
-    bool CreatePayment = false;
-    bool IsDelete = false;
-    bool IsReservation = false;
-    bool AutoVisa = false;
-    int NotifyNegated = 0; // positive: the owner is told the negated id
-    bool ExtraFlag = false;
-    bool OneLineService = false;
-    // A payment to create.
-    ravel::Value id_Currency;
-    ravel::Value OperTypeIn;
-    ravel::Value Summ;
+    bool OffSameDay = false; // with IsCopy: the new offset takes the source's date
+    bool MakePay = false;    // with IsCopy: a payment for the source from the three Pay members
+    bool DelMode = false;
+    bool IsRez = false;
+    bool AutoViza = false; // visa without showing the editor
+    int OwnerTag = 0;      // positive: the owner is told the negated id
+    bool FromGen = false;
+    bool OneWare = false; // with IsCopy: a one-line ware operation for the source
+    ravel::Value PayCurrency;
+    ravel::Value PayTypeIn;
+    ravel::Value PaySumm;
 };
 
 inline void InitOperParamz(TOperParamz& p) {

@@ -37,4 +37,91 @@ inline const QString ColBudget = QStringLiteral("Бюджет");
 inline const QString ColNotUse = QStringLiteral("Не выводить в бюджет");
 inline const QString ColItem = QStringLiteral("Статья");
 
+// Server names and user texts of the operation openers, the closing cycle, the revisions and the line
+// selectors, spelled once.
+
+
+// Server methods and providers.
+inline const QString MethodSetVisa = QStringLiteral("OP_OperSetCheckDate_v2");
+inline const QString MethodDelVisa = QStringLiteral("OP_OperDelCheckDate_v2");
+inline const QString MethodSetState = QStringLiteral("OP_OperSetOperState_v2");
+inline const QString MethodDelete = QStringLiteral("OP_OperDel");
+inline const QString MethodReplaceDate = QStringLiteral("OP_ReplaceDate_CH");
+inline const QString MethodEditId = QStringLiteral("OP_OperGetEditID");
+inline const QString MethodDoOk = QStringLiteral("OP_DoOk");
+inline const QString MethodDoCancel = QStringLiteral("OP_DoCancel");
+inline const QString ProviderOperProp = QStringLiteral("dsOperProp");
+inline const QString ProviderWMes = QStringLiteral("dsWMes");
+inline const QString ProviderCur2 = QStringLiteral("dsCur2");
+
+// Opening an editor.
+inline const QString TxtCannotVisa = QStringLiteral("Невозможно завизировать операцию");
+inline const QString CapCannotVisa = QStringLiteral("!!!");
+inline const QString TxtEditorMissing = QStringLiteral("Окно «%1» пока не входит в программу: операцию этого "
+                                                       "вида открыть нельзя.");
+inline const QString CapEditorMissing = QStringLiteral("Операция не открыта");
+
+// The closing cycle.
+inline const QString TxtDeleteFailed = QStringLiteral("Ошибка при удалении");
+inline const QString CapDeleteFailed = QStringLiteral("Произошла ошибка при удалении операции");
+inline const QString TxtUnvisaFailed = QStringLiteral("Ошибка при снятии визы");
+inline const QString CapUnvisaFailed = QStringLiteral("Произошла ошибка при снятии визы");
+inline const QString TxtVisaFailed = QStringLiteral("Ошибка при визировании");
+inline const QString CapVisaFailed = QStringLiteral("Произошла ошибка при визировании операции");
+inline const QString TxtMarkFailed = QStringLiteral("Произошла ошибка");
+inline const QString TxtAskVisa =
+    QStringLiteral("Данные по операции введены полностью.\r\nЗавизировать операцию?");
+inline const QString CapAskVisa = QStringLiteral("Завизировать операцию?");
+inline const QString TxtNotSaved =
+    QStringLiteral("Операция не сохранена, поэтому она не завизирована, не помечена и не отгружена.");
+inline const QString CapNotSaved = QStringLiteral("Операция не сохранена");
+
+// Kind names of the property list; the reservation's is ours.
+inline const QString KindEmpty = QStringLiteral("Пустая");
+inline const QString KindWare = QStringLiteral("Складская");
+inline const QString KindFin = QStringLiteral("Финансовая");
+inline const QString KindService = QStringLiteral("Услуга");
+inline const QString KindOffset = QStringLiteral("Взаимозачет");
+inline const QString KindReservation = QStringLiteral("Резерв");
+
+// The property list and the revisions dialog.
+inline const QString LblBusiness = QStringLiteral("Бизнес");
+inline const QString LblKind = QStringLiteral("Вид");
+inline const QString LblDateCreate = QStringLiteral("Дата создания");
+inline const QString LblType = QStringLiteral("Тип");
+inline const QString LblCorrect = QStringLiteral("Коррекция");
+inline const QString LblWarehouse = QStringLiteral("Склад");
+inline const QString LblAccount = QStringLiteral("Счет");
+inline const QString LblRepr = QStringLiteral("Представитель");
+inline const QString LblReprWH = QStringLiteral("Склад представителя");
+inline const QString LblWare = QStringLiteral("Наименование");
+inline const QString LblAmount = QStringLiteral("Кол-во");
+inline const QString LblPrice = QStringLiteral("за единицу");
+inline const QString LblPriceInv = QStringLiteral("Себестоимость единицы");
+inline const QString LblSumm = QStringLiteral("Сумма");
+inline const QString LblSummSys = QStringLiteral("Зачетная сумма");
+inline const QString LblCreator = QStringLiteral("Создал");
+inline const QString LblPayBasic = QStringLiteral("Основание платежа");
+inline const QString LblPayAssignment = QStringLiteral("Платежное поручение");
+inline const QString LblContract = QStringLiteral("Договор");
+inline const QString CapChangeOper = QStringLiteral("Редакции операций");
+inline const QString BtnAccept = QStringLiteral("Принять изменения");
+inline const QString BtnReject = QStringLiteral("Оставить без изменений");
+inline const QString BtnClose = QStringLiteral("Закрыть");
+
+// The line selectors.
+inline const QString CapMesSelector = QStringLiteral("Выбор единицы измерения");
+inline const QString ColMesName = QStringLiteral("Наименование");
+inline const QString ColMesShort = QStringLiteral("Короткое наименование");
+inline const QString BtnOk = QStringLiteral("OK");
+inline const QString BtnCancel = QStringLiteral("Отмена");
+inline const QString BtnClear = QStringLiteral("Очистить");
+inline const QString CapRates = QStringLiteral("Курсы валют");
+inline const QString LblOperCurrency = QStringLiteral("Валюта операции");
+inline const QString LblSysCurrency = QStringLiteral("Валюта зачета");
+inline const QString LblRate = QStringLiteral("курс");
+inline const QString BtnPaste = QStringLiteral("<<--");
+inline const QString CapRepSelector = QStringLiteral("Выбрать контрагента");
+inline const QString BtnExtSearch = QStringLiteral("Расширенный поиск");
+
 } // namespace OperTexts

@@ -14,6 +14,7 @@
 #include "server/main/OpBuffFamily.h"
 #include "server/main/OpDataFamily.h"
 #include "server/main/OpSaveFamily.h"
+#include "server/main/OpStateFamily.h"
 #include "server/main/ObjectGroupFamily.h"
 #include "server/main/ReplicatorFamily.h"
 #include "server/main/RightsFamily.h"
@@ -46,6 +47,7 @@ void registerMainService(ServiceRegistry& reg) {
     OpBuffFamily::registerIn(reg);
     OpSaveFamily::registerIn(reg);
     OpDataFamily::registerIn(reg);
+    OpStateFamily::registerIn(reg);
 }
 
 } // namespace ravel::server

@@ -232,12 +232,12 @@ void tst_DmServices::initialisersForgetOldValues() {
     TOperParamz o;
     o.id_Oper = 77;
     o.IsCopy = true;
-    o.Summ = 1.5;
-    o.NotifyNegated = 3;
+    o.PaySumm = 1.5;
+    o.OwnerTag = 3;
     InitOperParamz(o);
     QCOMPARE(o.id_Oper, -1);
     QCOMPARE(o.id_OperSrc, -1);
-    QVERIFY(!o.IsCopy && o.Summ.isNull() && o.NotifyNegated == 0 && o.id_OperParent.isNull());
+    QVERIFY(!o.IsCopy && o.PaySumm.isNull() && o.OwnerTag == 0 && o.id_OperParent.isNull());
 
     TBlnDetailData b;
     b.isCRN = true;

@@ -1,0 +1,103 @@
+#include "operations/OperCloseCycle.h"
+
+#include "core/IOper.h"
+#include "core/OptionFlags.h"
+#include "core/TDM.h"
+#include "operations/OperCloseModel.h"
+#include "operations/OperTexts.h"
+#include "operations/uFormApi_Oper.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/WindowMessage.h"
+
+#include <QApplication>
+
+using namespace ravel;
+
+namespace {
+
+using M = OperCloseModel;
+
+// Shows the failure of a server action; true when there was one.
+bool failed(QWidget* owner, const M::Failure& f) {
+    if (!f.failed())
+        return false;
+    DialogService::show(MessageKind::Error, f.caption, f.text,
+                        f.yesNo ? (MessageButton::Yes | MessageButton::No)
+                                : MessageButtons(MessageButton::Ok),
+                        MessageButton::None, owner);
+    return true;
+}
+
+} // namespace
+
+bool AskVisaOper(QWidget* owner, const ClientDataSet& row) {
+    if (!M::mayOfferVisa(row))
+        return false;
+    QWidget* parent = QApplication::activeWindow() ? QApplication::activeWindow() : owner;
+    return DialogService::show(MessageKind::Confirmation, OperTexts::CapAskVisa, OperTexts::TxtAskVisa,
+                               MessageButton::Yes | MessageButton::No, MessageButton::No,
+                               parent) == MessageButton::Yes;
+}
+
+void DoOperAction(QWidget* owner, ClientDataSet* header, const TOperParamz& params, int action,
+                  bool mayVisa) {
+    const int id = params.id_Oper;
+    switch (action) {
+    case M::Delete:
+        if (failed(owner, M::deleteOper(id)))
+            return;
+        break;
+    case M::Visa:
+        if (failed(owner, M::removesVisa(header) ? M::delVisa(id) : M::setVisa(id)))
+            return;
+        break;
+    case M::Mark:
+        if (failed(owner, M::setState(id, M::newState(header))))
+            return;
+        break;
+    case M::Ship: {
+        TOperParamz ship;
+        ship.id_Oper = id;
+        ShowOperWare(owner, ship);
+        break;
+    }
+    case M::Ok:
+        if (M::visaQuestionDue(header, mayVisa) && AskVisaOper(owner, *header) &&
+            failed(owner, M::setVisa(id)))
+            return;
+        break;
+    default:
+        break;
+    }
+    postWindowMessage(owner, M::noticeMessage(action), M::noticeId(params, Options().FStayHere_Copy), 0);
+    if (owner) {
+        QWidget* form = owner->window();
+        form->raise();
+        form->activateWindow();
+    }
+}
+
+void OperEditorClosed(QWidget* owner, TOperParamz params, IOper* editor) {
+    const int result = editor->ModalResult();
+    ClientDataSet* header = editor->GetOperCDS();
+    if (result == M::Delete) {
+        DoOperAction(owner, header, params, M::Delete, true);
+        return;
+    }
+    if (!M::savesFirst(result))
+        return;
+    const bool saved = editor->SaveProp();
+    params.id_Oper = editor->GetID_Oper();
+    if (params.OffSameDay && params.id_Oper > 0)
+        M::replaceDate(params.id_Oper, Value(DM->ReplaceDateBuf));
+    if (!M::countsAsSaved(result, saved, params.id_Oper)) {
+        // A visa, a mark or a shipment asked for an operation the server never received.
+        if (result != M::Ok && params.id_Oper <= 0)
+            DialogService::show(MessageKind::Error, OperTexts::CapNotSaved, OperTexts::TxtNotSaved,
+                                MessageButton::Ok, MessageButton::None, owner);
+        return;
+    }
+    double available = 0;
+    const bool mayVisa = editor->CheckAmount(available);
+    DoOperAction(owner, header, params, result, mayVisa);
+}

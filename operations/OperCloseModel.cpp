@@ -1,0 +1,112 @@
+#include "operations/OperCloseModel.h"
+
+#include "common/OperRights.h"
+#include "core/TDM.h"
+#include "core/qdMyFunc.h"
+#include "operations/OperTexts.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/ui/WindowMessage.h"
+
+using namespace ravel;
+using namespace ravel::opright;
+
+namespace {
+
+Value fieldValue(const ClientDataSet& row, const char* name) {
+    const Field* f = row.findField(QString::fromLatin1(name));
+    return f ? f->value() : Value();
+}
+
+bool answered(const QString& method, std::initializer_list<Value> args, qint64 success) {
+    return DM->rsCA->call(method, args).toInt() == success;
+}
+
+} // namespace
+
+bool OperCloseModel::savesFirst(int result) {
+    return result == Ok || result == Ship || result == Visa || result == Mark;
+}
+
+bool OperCloseModel::countsAsSaved(int result, bool saved, int id_Oper) {
+    return id_Oper > 0 && (saved || result == Visa || result == Ship || result == Mark);
+}
+
+int OperCloseModel::visaRight(const ClientDataSet& row) {
+    return visaOperFunc(static_cast<int>(fieldValue(row, "OperVid").toInt()),
+                        fieldValue(row, "OperTypeIn").toBool(), !fieldValue(row, "id_Repr").isNull(),
+                        !fieldValue(row, "id_WareHouse").isNull());
+}
+
+bool OperCloseModel::hasVisaRight(const ClientDataSet& row) {
+    const int right = visaRight(row);
+    return right != 0 && DM->HasRight(right, fieldValue(row, "id_Business"));
+}
+
+bool OperCloseModel::mayOfferVisa(const ClientDataSet& row) {
+    switch (fieldValue(row, "OperVid").toInt()) {
+    case KindWare:
+    case KindWareOpening:
+    case KindFinance:
+    case KindFinanceOpening:
+    case KindService:
+    case KindServiceOpening:
+    case KindOffset:
+        return hasVisaRight(row) && OperHasCA(row);
+    default:
+        return false;
+    }
+}
+
+bool OperCloseModel::visaQuestionDue(const ClientDataSet* row, bool mayVisa) {
+    return row && fieldValue(*row, "CheckDate").isNull() && mayVisa && mayOfferVisa(*row);
+}
+
+bool OperCloseModel::removesVisa(const ClientDataSet* row) {
+    return row && !fieldValue(*row, "CheckDate").isNull();
+}
+
+int OperCloseModel::newState(const ClientDataSet* row) {
+    return row && fieldValue(*row, "OperState").toInt() == -1 ? 0 : -1;
+}
+
+int OperCloseModel::noticeMessage(int action) {
+    return WM_USER + (action == Delete ? 17 : 13);
+}
+
+qint64 OperCloseModel::noticeId(const TOperParamz& p, bool stayHereCopy) {
+    if (p.OwnerTag > 0)
+        return -qint64(p.id_Oper);
+    if (p.IsCopy && stayHereCopy)
+        return p.id_OperSrc;
+    return p.id_Oper;
+}
+
+OperCloseModel::Failure OperCloseModel::setVisa(int id_Oper) {
+    if (answered(OperTexts::MethodSetVisa, {id_Oper, DM->id_User}, 1))
+        return {};
+    return {OperTexts::TxtVisaFailed, OperTexts::CapVisaFailed};
+}
+
+OperCloseModel::Failure OperCloseModel::delVisa(int id_Oper) {
+    if (answered(OperTexts::MethodDelVisa, {id_Oper}, 1))
+        return {};
+    return {OperTexts::TxtUnvisaFailed, OperTexts::CapUnvisaFailed};
+}
+
+OperCloseModel::Failure OperCloseModel::setState(int id_Oper, int state) {
+    if (answered(OperTexts::MethodSetState, {id_Oper, state}, 1))
+        return {};
+    return {OperTexts::TxtMarkFailed, OperTexts::TxtMarkFailed, true};
+}
+
+OperCloseModel::Failure OperCloseModel::deleteOper(int id_Oper) {
+    if (!answered(OperTexts::MethodDelete, {id_Oper}, 0))
+        return {};
+    return {OperTexts::TxtDeleteFailed, OperTexts::CapDeleteFailed};
+}
+
+void OperCloseModel::replaceDate(int id_Oper, const Value& date) {
+    DM->rsCA->call(OperTexts::MethodReplaceDate, {id_Oper, date});
+}

@@ -1,0 +1,51 @@
+#include "operations/TChangeOper.h"
+
+#include "operations/OperTexts.h"
+#include "operations/TfOperOldData.h"
+#include "platform/ui/DialogService.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+TChangeOper::TChangeOper(QWidget* parent)
+    : QDialog(parent), fDataOld(new TfOperOldData), fDataNew(new TfOperOldData),
+      btnOk(new QPushButton(OperTexts::BtnAccept)), btnCancel(new QPushButton(OperTexts::BtnReject)),
+      btnClose(new QPushButton(OperTexts::BtnClose)) {
+    setWindowTitle(OperTexts::CapChangeOper);
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->addWidget(fDataOld);
+    splitter->addWidget(fDataNew);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* b : {btnOk, btnCancel, btnClose})
+        buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(splitter, 1);
+    layout->addLayout(buttons);
+    connect(btnOk, &QPushButton::clicked, this, [this] { done(Accept); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { done(Reject); });
+    connect(btnClose, &QPushButton::clicked, this, [this] { done(CloseOnly); });
+    resize(660, 420);
+}
+
+void TChangeOper::InitChangeOper(int id_Oper) {
+    model.InitChangeOper(id_Oper);
+    fDataOld->setRows(model.fDataOld.rows());
+    fDataNew->setRows(model.fDataNew.rows());
+}
+
+bool ShowChangeOper(int id_Oper) {
+    TChangeOper dialog(QApplication::activeWindow());
+    dialog.InitChangeOper(id_Oper);
+    switch (ravel::runModal(dialog)) {
+    case TChangeOper::Accept:
+        return dialog.model.ChangeOperOk();
+    case TChangeOper::Reject:
+        return dialog.model.ChangeOperCancel();
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,80 @@
+#include "operations/TCrnRateSelector.h"
+
+#include "operations/OperTexts.h"
+
+#include <QClipboard>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace ravel;
+
+namespace {
+
+QDoubleSpinBox* rateEdit(QWidget* parent) {
+    auto* e = new QDoubleSpinBox(parent);
+    e->setDecimals(4);
+    e->setRange(0, 1e12);
+    e->setGroupSeparatorShown(true);
+    return e;
+}
+
+} // namespace
+
+TCrnRateSelector::TCrnRateSelector(QWidget* parent)
+    : QDialog(parent), edOperCur(new QLineEdit(this)), edSysCur(new QLineEdit(this)),
+      edOperRate(rateEdit(this)), edSysRate(rateEdit(this)),
+      btnPasteOper(new QPushButton(OperTexts::BtnPaste, this)),
+      btnPasteSys(new QPushButton(OperTexts::BtnPaste, this)), btnOk(new QPushButton(OperTexts::BtnOk, this)),
+      btnCancel(new QPushButton(OperTexts::BtnCancel, this)) {
+    setWindowTitle(OperTexts::CapRates);
+    edOperCur->setReadOnly(true);
+    edSysCur->setReadOnly(true);
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(OperTexts::LblOperCurrency, this), 0, 0);
+    grid->addWidget(edOperCur, 0, 1);
+    grid->addWidget(new QLabel(OperTexts::LblRate, this), 0, 2);
+    grid->addWidget(edOperRate, 0, 3);
+    grid->addWidget(btnPasteOper, 0, 4);
+    grid->addWidget(new QLabel(OperTexts::LblSysCurrency, this), 1, 0);
+    grid->addWidget(edSysCur, 1, 1);
+    grid->addWidget(new QLabel(OperTexts::LblRate, this), 1, 2);
+    grid->addWidget(edSysRate, 1, 3);
+    grid->addWidget(btnPasteSys, 1, 4);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    btnOk->setDefault(true);
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnPasteOper, &QPushButton::clicked, this, [this] { paste(edOperRate); });
+    connect(btnPasteSys, &QPushButton::clicked, this, [this] { paste(edSysRate); });
+}
+
+void TCrnRateSelector::showSide(const CrnRateSide& side, QLineEdit* name, QDoubleSpinBox* rate) {
+    name->setText(side.shortName);
+    rate->setValue(side.found ? side.rate : 0);
+    rate->setEnabled(side.editable);
+}
+
+void TCrnRateSelector::load(const Value& business, const Value& operCurrency, const Value& sysCurrency) {
+    model.open(business);
+    showSide(model.side(operCurrency), edOperCur, edOperRate);
+    showSide(model.side(sysCurrency), edSysCur, edSysRate);
+}
+
+void TCrnRateSelector::paste(QDoubleSpinBox* rate) {
+    double value = 0;
+    if (rate->isEnabled() && CrnRateModel::pastedRate(QGuiApplication::clipboard()->text(), value))
+        rate->setValue(value);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "operations/CrnRateModel.h"
+
+#include <QDialog>
+
+class QDoubleSpinBox;
+class QLineEdit;
+class QPushButton;
+
+/// "Курсы валют": the rates of one unit of the operation's and of the offset currency.
+class TCrnRateSelector : public QDialog {
+    Q_OBJECT
+public:
+    explicit TCrnRateSelector(QWidget* parent = nullptr);
+    /// Shows the two currencies of the business as the list holds them.
+    void load(const ravel::Value& business, const ravel::Value& operCurrency,
+              const ravel::Value& sysCurrency);
+    /// "<<--": the clipboard's number becomes that side's rate unless it is 0 or no number.
+    void paste(QDoubleSpinBox* rate);
+
+    CrnRateModel model;
+    QLineEdit* edOperCur;
+    QLineEdit* edSysCur;
+    QDoubleSpinBox* edOperRate;
+    QDoubleSpinBox* edSysRate;
+    QPushButton* btnPasteOper;
+    QPushButton* btnPasteSys;
+    QPushButton* btnOk;
+    QPushButton* btnCancel;
+
+private:
+    void showSide(const CrnRateSide& side, QLineEdit* name, QDoubleSpinBox* rate);
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/IOper.h"
+
+#include <QPointer>
+
+/// The window part every operation editor shares: a top-level window that keeps its opener (the owner,
+/// which may be gone) and parameters; its buttons only choose a closing result and close, and closing runs
+/// the closing cycle (OperEditorClosed) and frees the window.
+class TOperEditor : public IOper {
+    Q_OBJECT
+public:
+    explicit TOperEditor(QWidget* parent = nullptr);
+
+    /// Keeps the owner and parameters, then loads through InitEditor.
+    void Initialize(QWidget* owner, const TOperParamz& params) final;
+    QWidget* GetSelf() override { return this; }
+    bool GetbtnVisaEn() override { return false; }
+
+    /// What a button does: choose the result and close.
+    void closeWith(int result);
+    QWidget* owner() const { return m_owner.data(); }
+    const TOperParamz& params() const { return m_params; }
+
+protected:
+    /// Loads the operation the parameters name and sets the window up.
+    virtual void InitEditor(const TOperParamz& params) = 0;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QPointer<QWidget> m_owner;
+    TOperParamz m_params;
+    bool m_closed = false;
+};

@@ -1,0 +1,49 @@
+#include "operations/TOperMesSelector.h"
+
+#include "core/GridServices.h"
+#include "operations/OperTexts.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace ravel;
+
+TOperMesSelector::TOperMesSelector(QWidget* parent)
+    : QDialog(parent), grid(new DataGrid(this)), btnOk(new QPushButton(OperTexts::BtnOk, this)),
+      btnCancel(new QPushButton(OperTexts::BtnCancel, this)),
+      btnClear(new QPushButton(OperTexts::BtnClear, this)) {
+    setWindowTitle(OperTexts::CapMesSelector);
+    grid->setObjectName(QStringLiteral("grid"));
+    grid->setReadOnly(true);
+    grid->setAutoSort(false);
+    grid->setDataSet(&model.cdsWMes);
+    DataGridColumn name;
+    name.fieldName = QStringLiteral("Name");
+    name.title = OperTexts::ColMesName;
+    name.width = 160;
+    DataGridColumn shortName;
+    shortName.fieldName = QStringLiteral("ShortName");
+    shortName.title = OperTexts::ColMesShort;
+    shortName.width = 140;
+    grid->setColumns({name, shortName});
+    btnOk->setDefault(true);
+    btnClear->hide();
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnClear);
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(grid, 1);
+    layout->addLayout(buttons);
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(grid, &DataGrid::rowActivated, this, [this](int) { accept(); });
+    connect(grid, &DataGrid::titleClicked, this, [this](int column, Qt::KeyboardModifiers) {
+        Field* f = grid->columnField(column);
+        if (f && f->dataType() != FieldType::Bytes)
+            SortByFieldClick(f);
+    });
+}

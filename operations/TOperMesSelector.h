@@ -1,0 +1,23 @@
+#pragma once
+
+#include "operations/OperMeasureModel.h"
+
+#include <QDialog>
+
+class QPushButton;
+namespace ravel {
+class DataGrid;
+}
+
+/// "Выбор единицы измерения": the measures of a ware; a double click chooses.
+class TOperMesSelector : public QDialog {
+    Q_OBJECT
+public:
+    explicit TOperMesSelector(QWidget* parent = nullptr);
+
+    OperMeasureModel model;
+    ravel::DataGrid* grid;
+    QPushButton* btnOk;
+    QPushButton* btnCancel;
+    QPushButton* btnClear; // hidden
+};

@@ -1,0 +1,67 @@
+#include "operations/TRepSelector.h"
+
+#include "catalogs/TfRepSelector.h"
+#include "catalogs/uFormApi_Obj.h"
+#include "operations/OperTexts.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace ravel;
+
+namespace {
+constexpr quint8 KindRepresentative = 7;
+}
+
+TRepSelector::TRepSelector(const TSelectedObj& obj, const Value& preselected, const Value& business,
+                           const Value& passedOn, quint16 mask, QWidget* parent)
+    : QDialog(parent), frame(new TfRepSelector(this)),
+      btnSearch(new QPushButton(OperTexts::BtnExtSearch, this)),
+      btnOk(new QPushButton(OperTexts::BtnOk, this)), btnCancel(new QPushButton(OperTexts::BtnCancel, this)),
+      found(obj), m_preselected(preselected), m_business(business), m_passedOn(passedOn), m_mask(mask) {
+    setWindowTitle(OperTexts::CapRepSelector);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnSearch);
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(frame, 1);
+    layout->addLayout(buttons);
+    btnOk->setDefault(true);
+    connect(btnOk, &QPushButton::clicked, this, [this] {
+        if (!frame->cdsReprSelector->isEmpty())
+            done(Chosen);
+    });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnSearch, &QPushButton::clicked, this, &TRepSelector::extendedSearch);
+    connect(frame->grid, &DataGrid::rowActivated, this, [this](int) { btnOk->click(); });
+    resize(560, 400);
+}
+
+TSelectedObj TRepSelector::chosen() const {
+    const ClientDataSet& ds = *frame->cdsReprSelector;
+    const auto v = [&ds](const char* name) { return ds.fieldByName(QString::fromLatin1(name))->value(); };
+    TSelectedObj obj;
+    obj.ObjType = KindRepresentative;
+    obj.ID = v("id_Repr");
+    obj.Name = v("Name").toString();
+    obj.CAName = v("CAName");
+    obj.id_ContrAgent = v("id_ContrAgent");
+    obj.id_Bsn = v("id_Bsn");
+    obj.BsnName = v("BsnName").toString();
+    return obj;
+}
+
+void TRepSelector::extendedSearch() {
+    const bool chose = !m_preselected.isNull()
+                           ? SelectUnivObjectEx(this, m_preselected, found, m_passedOn, m_mask, true)
+                           : SelectUnivObject(this, static_cast<int>(m_business.toInt()), found, m_passedOn,
+                                              m_mask, true, -1);
+    if (chose)
+        done(Searched);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "catalogs/TSelectedObj.h"
+
+#include <QDialog>
+
+class QPushButton;
+class TfRepSelector;
+
+/// "Выбрать контрагента": a representative with its counterparty, or through the extended search any
+/// object of the mask. Its result Yes means the extended search chose.
+class TRepSelector : public QDialog {
+    Q_OBJECT
+public:
+    enum Result { Cancelled = 0, Chosen = 1, Searched = 6 };
+
+    TRepSelector(const TSelectedObj& obj, const ravel::Value& preselected, const ravel::Value& business,
+                 const ravel::Value& passedOn, quint16 mask, QWidget* parent = nullptr);
+    /// The chosen representative row as the caller's record (kind 7).
+    TSelectedObj chosen() const;
+    /// "Расширенный поиск".
+    void extendedSearch();
+
+    TfRepSelector* frame;
+    QPushButton* btnSearch;
+    QPushButton* btnOk;
+    QPushButton* btnCancel;
+    TSelectedObj found; // the dialog's copy, filled by the extended search
+
+private:
+    ravel::Value m_preselected;
+    ravel::Value m_business;
+    ravel::Value m_passedOn;
+    quint16 m_mask;
+};

@@ -1,0 +1,150 @@
+#include "operations/uFormApi_Oper.h"
+
+#include "core/IOper.h"
+#include "core/Openers.h"
+#include "core/TDM.h"
+#include "operations/OperCloseCycle.h"
+#include "operations/OperCloseModel.h"
+#include "operations/OperEditorFactory.h"
+#include "operations/OperKinds.h"
+#include "operations/OperTexts.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/SilentAbort.h"
+#include "platform/ui/WaitCursor.h"
+#include "platform/ui/WindowMessage.h"
+
+#include <QPointer>
+
+using namespace ravel;
+
+namespace {
+
+// Every opener alike. An error while opening frees the editor and goes on unchanged: a silent abort stays
+// silent, any other error keeps its own type for the application's handler.
+void openEditor(OperEditorKind kind, QWidget* owner, const TOperParamz& params) {
+    const TOperParamz p = params;
+    if (p.id_Oper == -1 || p.Correct || p.IsCopy)
+        DM->CheckRight(OperKinds::newRight(kind, p.IsRez), Value());
+    if (!OperEditorFactory::has(kind)) {
+        DialogService::show(MessageKind::Warning, OperTexts::CapEditorMissing,
+                            OperTexts::TxtEditorMissing.arg(OperKinds::caption(kind)), MessageButton::Ok,
+                            MessageButton::None, owner);
+        return;
+    }
+    IOper* editor = OperEditorFactory::create(kind);
+    QPointer<QWidget> guard(editor);
+    try {
+        ShowOperEditor(owner, p, editor);
+    } catch (...) {
+        delete guard.data();
+        throw;
+    }
+}
+
+Value rowValue(const ClientDataSet& row, const char* name) {
+    const Field* f = row.findField(QString::fromLatin1(name));
+    return f ? f->value() : Value();
+}
+
+} // namespace
+
+void ShowOperWare(QWidget* owner, const TOperParamz& params) {
+    openEditor(OperEditorKind::Ware, owner, params);
+}
+
+void ShowOperFin(QWidget* owner, const TOperParamz& params) {
+    openEditor(OperEditorKind::Fin, owner, params);
+}
+
+void ShowOperOffset(QWidget* owner, const TOperParamz& params) {
+    openEditor(OperEditorKind::Offset, owner, params);
+}
+
+void ShowOperEmpty(QWidget* owner, const TOperParamz& params) {
+    openEditor(OperEditorKind::Empty, owner, params);
+}
+
+void ShowOperCrnCh(QWidget* owner, const TOperParamz& params) {
+    openEditor(OperEditorKind::CrnCh, owner, params);
+}
+
+void ShowOperWare_FFF(QWidget* owner, const TOperParamz& params) {
+    openEditor(OperEditorKind::WareFFF, owner, params);
+}
+
+void ShowOperFin_FFF(QWidget* owner, const TOperParamz& params) {
+    openEditor(OperEditorKind::FinFFF, owner, params);
+}
+
+void ShowOperEditor(QWidget* owner, const TOperParamz& params, IOper* editor) {
+    TOperParamz p = params;
+    if (p.IsCopy) {
+        p.ReadOnly = false;
+        p.id_OperSrc = p.id_Oper;
+    }
+    {
+        WaitCursor wait;
+        editor->Initialize(owner, p);
+    }
+    if (!p.AutoViza) {
+        editor->show();
+        return;
+    }
+    // The visa button may be offered where the server would refuse: the visa right is asked here as well.
+    ClientDataSet* header = editor->GetOperCDS();
+    if (!editor->GetbtnVisaEnabled() || !header || !OperCloseModel::hasVisaRight(*header)) {
+        DialogService::show(MessageKind::Error, OperTexts::CapCannotVisa, OperTexts::TxtCannotVisa,
+                            MessageButton::Ok, MessageButton::None, owner);
+        throw SilentAbort();
+    }
+    QString text;
+    QString caption;
+    if (editor->PrevViza(text, caption)) {
+        editor->SetModalResult(OperCloseModel::Visa);
+        TOperParamz closing = p;
+        closing.id_Oper = editor->GetID_Oper();
+        OperEditorClosed(owner, closing, editor);
+        delete editor;
+        return;
+    }
+    editor->show();
+    if (text.isEmpty())
+        return;
+    postWindowMessage(owner, WM_USER + 14, p.id_Oper, p.is_Mirr ? 1 : 0);
+    DialogService::show(MessageKind::Error, caption, text, MessageButton::Ok, MessageButton::None, editor);
+}
+
+void CopyOperFromRow(const ClientDataSet& row) {
+    OperEditorKind kind;
+    if (!OperKinds::editorOfRow(static_cast<int>(rowValue(row, "OperVid").toInt()), kind))
+        return;
+    TOperParamz p;
+    p.id_Oper = static_cast<int>(rowValue(row, "id_Oper").toInt());
+    p.is_Mirr = rowValue(row, "is_Mirr").toBool();
+    p.IsCopy = true;
+    openEditor(kind, DM->CurrentArcHandle(), p);
+}
+
+void ShowCABalanceFromRow(const ClientDataSet& row) {
+    Openers& o = Openers::get();
+    if (!o.ShowBalance)
+        return;
+    TParamBlnc p;
+    InitParamBlnc(p);
+    p.id_ContrAgent = rowValue(row, "id_ContrAgent");
+    p.DateFrom = p.DateTo = rowValue(row, "DateCreate");
+    o.ShowBalance(p);
+}
+
+void ShowAccCardFromRow(const ClientDataSet& row) {
+    Openers& o = Openers::get();
+    if (!o.ShowAccCard_v2)
+        return;
+    TParamBlnc p;
+    InitParamBlnc(p);
+    p.id_Acc = rowValue(row, "id_Acc");
+    p.DateFrom = p.DateTo = rowValue(row, "DateCreate");
+    o.ShowAccCard_v2(p);
+}
