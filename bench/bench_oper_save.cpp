@@ -17,7 +17,7 @@
 #include "operations/SaveOperRecord.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
-#include "platform/net/ServerObjects.h"
+#include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"

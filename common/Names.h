@@ -97,6 +97,14 @@ struct NameEntry {
     X(dsMeasures, Main) \
     X(dsGetMeasure, Main) \
     X(dsMeasureGetList, Main) \
+    /* Operations: header, lines, extra data, budget lines, properties, measures of a ware */ \
+    X(dsOperProp_v2, Main) \
+    X(dsOperProp, Main) \
+    X(dsOperWare, Main) \
+    X(dsOperWare201, Main) \
+    X(dsExtData_v2, Main) \
+    X(dsBJ_ByOper, Main) \
+    X(dsWMes, Main) \
     /* Operation buffers, documents */ \
     X(dsOPBuff, Main) \
     X(dsBuffList, Main) \
@@ -222,6 +230,17 @@ struct NameEntry {
     X(GetCAGroupName, Main) \
     X(GetAccGroupName, Main) \
     X(GetWHGroupName, Main) \
+    /* Operations: save, visa, state, deletion, date move, revisions */ \
+    X(OP_OperAdd_v2, Main) \
+    X(OP_OperEdit_v2, Main) \
+    X(OP_OperSetCheckDate_v2, Main) \
+    X(OP_OperDelCheckDate_v2, Main) \
+    X(OP_OperSetOperState_v2, Main) \
+    X(OP_OperDel, Main) \
+    X(OP_ReplaceDate_CH, Main) \
+    X(OP_OperGetEditID, Main) \
+    X(OP_DoOk, Main) \
+    X(OP_DoCancel, Main) \
     /* Operation buffers, documents */ \
     X(OP_BuffAdd, Main) \
     X(OP_BuffEdit, Main) \

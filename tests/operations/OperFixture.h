@@ -6,7 +6,7 @@
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
-#include "tests/core/DmFixture.h"
+#include "tests/support/DmFixture.h"
 #include "tests/support/TestServer.h"
 
 #include <QtTest>

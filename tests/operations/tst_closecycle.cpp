@@ -7,7 +7,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/WindowMessage.h"
-#include "tests/core/DmFixture.h"
+#include "tests/support/DmFixture.h"
 #include "tests/operations/TestOperEditor.h"
 
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "operations/TRepSelector.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DialogService.h"
-#include "tests/core/DmFixture.h"
+#include "tests/support/DmFixture.h"
 
 #include <QClipboard>
 #include <QDoubleSpinBox>

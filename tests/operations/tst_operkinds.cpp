@@ -6,7 +6,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
-#include "tests/core/DmFixture.h"
+#include "tests/support/DmFixture.h"
 #include "tests/operations/TestOperEditor.h"
 
 #include <QApplication>

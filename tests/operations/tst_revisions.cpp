@@ -5,7 +5,7 @@
 #include "operations/TfOperOldData.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/StringGrid.h"
-#include "tests/core/DmFixture.h"
+#include "tests/support/DmFixture.h"
 
 #include <QPushButton>
 #include <QTableView>

@@ -2,7 +2,7 @@
 #include "operations/OperExtDataModel.h"
 #include "operations/OperTexts.h"
 #include "operations/SaveOperRecord.h"
-#include "platform/net/ServerObjects.h"
+#include "common/Names.h"
 #include "tests/operations/OperFixture.h"
 
 using namespace ravel;
@@ -236,7 +236,7 @@ void tst_SaveOperRecord::editAfterSomeoneElsesSaveIsRefused() {
     QVERIFY(SaveOperRecord(id, header, nullptr, nullptr, nullptr, true));
     Fx::loadHeader(header, id);
 
-    SocketConnection other(MainServiceName);
+    SocketConnection other{QString(names::MainObject)};
     fx.server->configure(other);
     other.open();
     QCOMPARE(other.call("DoLogin", {"user", "user"}).toInt(), qint64(1));

@@ -2,7 +2,7 @@
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
-#include "platform/net/ServerObjects.h"
+#include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
@@ -53,7 +53,7 @@ public:
     }
 
     std::unique_ptr<SocketConnection> login(const QString& user, const QString& password) const {
-        auto c = std::make_unique<SocketConnection>(MainServiceName);
+        auto c = std::make_unique<SocketConnection>(QString(names::MainObject));
         server->configure(*c);
         c->open();
         if (c->call("DoLogin", {user, password}).toInt() != 1)

@@ -1,6 +1,6 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
-#include "platform/net/ServerObjects.h"
+#include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
@@ -70,7 +70,7 @@ void tst_OpState::cleanup() {
 }
 
 std::unique_ptr<SocketConnection> tst_OpState::login(const QString& user) {
-    auto c = std::make_unique<SocketConnection>(MainServiceName);
+    auto c = std::make_unique<SocketConnection>(QString(names::MainObject));
     m_server->configure(*c);
     c->open();
     if (c->call("DoLogin", {user, user}).toInt() != 1)
