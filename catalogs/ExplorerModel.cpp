@@ -1,6 +1,7 @@
 #include "catalogs/ExplorerModel.h"
 
 #include "common/Funcs.h"
+#include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 
 using ravel::Value;
@@ -197,10 +198,12 @@ ExplorerModel::Preselection ExplorerModel::locatePreselection() {
     case 2:
     case 3:
     case 4: {
-        static const char* const methods[] = {"UNSel_AccBsn", "UNSel_WHBsn", "UNSel_ManufBsn"};
+        static constexpr QLatin1StringView methods[] = {ravel::names::method::UNSel_AccBsn,
+                                                        ravel::names::method::UNSel_WHBsn,
+                                                        ravel::names::method::UNSel_ManufBsn};
         const quint8 kind = m_preselection.ObjType;
         QVector<Value> args{id, Value(), Value()};
-        if (DM->rsCA->call(QString::fromLatin1(methods[kind - 2]), args).toInt() != 1)
+        if (DM->rsCA->call(methods[kind - 2], args).toInt() != 1)
             break;
         found.kind = kind;
         found.business = args[1];
@@ -210,7 +213,7 @@ ExplorerModel::Preselection ExplorerModel::locatePreselection() {
         Value bsn = m_bsn;
         if (!isMinusOne(id)) {
             QVector<Value> args{id, Value(false), Value()};
-            bsn = DM->rsCA->call(QStringLiteral("UNSel_CABsn"), args);
+            bsn = DM->rsCA->call(ravel::names::method::UNSel_CABsn, args);
             found.group = args[2];
         }
         if (bsn.isNull() || isMinusOne(bsn))
@@ -222,13 +225,13 @@ ExplorerModel::Preselection ExplorerModel::locatePreselection() {
     case 7:
     case 9: {
         QVector<Value> args{id, Value(false), Value(), Value()};
-        found.business = DM->rsCA->call(QStringLiteral("UNSel_ReprBsn"), args);
+        found.business = DM->rsCA->call(ravel::names::method::UNSel_ReprBsn, args);
         found.kind = m_preselection.ObjType == 7 ? 5 : 9;
         break;
     }
     case 8: {
         QVector<Value> args{id};
-        found.business = DM->rsCA->call(QStringLiteral("UNSel_PL_GoodsInf"), args);
+        found.business = DM->rsCA->call(ravel::names::method::UNSel_PL_GoodsInf, args);
         found.kind = 8;
         break;
     }
@@ -271,7 +274,7 @@ bool ExplorerModel::reloadBusinessName() {
     if (!obj || obj->Kind != 1)
         return false;
     QVector<Value> args{obj->ID, Value()};
-    if (DM->rsCA->call(QStringLiteral("BsnByID"), args).toInt() != 1)
+    if (DM->rsCA->call(ravel::names::method::BsnByID, args).toInt() != 1)
         return false;
     m_nodes[m_current].obj.Text = TxtBusinessNode + args[1].toString();
     return true;

@@ -2,6 +2,7 @@
 
 #include "catalogs/TEObj.h"
 #include "catalogs/TSelectedObj.h"
+#include "common/Names.h"
 #include "core/TDM.h"
 
 #include <QList>
@@ -128,4 +129,4 @@ private:
 
 inline const QString TxtBusinessNode = QStringLiteral("Бизнес: ");
 /// Every business of the user.
-constexpr int AllUserBusinesses = -13;
+constexpr int AllUserBusinesses = ravel::names::id::AllBusinesses;

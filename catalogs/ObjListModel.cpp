@@ -1,5 +1,6 @@
 #include "catalogs/ObjListModel.h"
 
+#include "common/Names.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
@@ -24,17 +25,17 @@ constexpr int MenuOrder[] = {2, 10, 3, 11, 4, 12, 5, 6, 8, 15, 7};
 QString nameMethod(int kind) {
     switch (kind) {
     case 2:
-        return QStringLiteral("GetAccName");
+        return ravel::names::method::GetAccName;
     case 3:
-        return QStringLiteral("GetWHName");
+        return ravel::names::method::GetWHName;
     case 5:
-        return QStringLiteral("GetCAName");
+        return ravel::names::method::GetCAName;
     case 6:
-        return QStringLiteral("GetCAGroupName");
+        return ravel::names::method::GetCAGroupName;
     case 10:
-        return QStringLiteral("GetAccGroupName");
+        return ravel::names::method::GetAccGroupName;
     case 11:
-        return QStringLiteral("GetWHGroupName");
+        return ravel::names::method::GetWHGroupName;
     default:
         return {};
     }
@@ -240,7 +241,7 @@ bool ObjListModel::canAdd() const {
 }
 
 Value ObjListModel::chooserBusiness() const {
-    return m_bsn.isNull() ? Value(-13) : m_bsn;
+    return m_bsn.isNull() ? Value(ravel::names::id::AllBusinesses) : m_bsn;
 }
 
 bool ObjListModel::keepsInStore() const {
