@@ -1,5 +1,6 @@
 #include "operations/CrnRateModel.h"
 
+#include "common/Names.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
 #include "operations/OperTexts.h"
@@ -9,7 +10,7 @@
 using namespace ravel;
 
 CrnRateModel::CrnRateModel() {
-    cdsCur.setProvider(DM->rsCA, OperTexts::ProviderCur2);
+    cdsCur.setProvider(DM->rsCA, names::provider::dsCur2);
 }
 
 void CrnRateModel::open(const Value& business) {

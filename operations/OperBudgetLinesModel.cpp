@@ -1,10 +1,13 @@
 #include "operations/OperBudgetLinesModel.h"
 
+#include "common/Names.h"
 #include "core/ServerTrans.h"
 #include "core/TDM.h"
 #include "operations/OperTexts.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
+
+namespace names = ravel::names;
 
 using ravel::Value;
 
@@ -20,7 +23,7 @@ const QString FOper = QStringLiteral("id_Oper");
 
 OperBudgetLinesModel::OperBudgetLinesModel() {
     if (DM)
-        cdsBJ_ByOper.setProvider(DM->rsCA, OperTexts::dsBJByOper);
+        cdsBJ_ByOper.setProvider(DM->rsCA, names::provider::dsBJ_ByOper);
 }
 
 void OperBudgetLinesModel::Load(qint64 oper, qint64 business, qint64 oldOper) {

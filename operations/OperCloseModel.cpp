@@ -1,5 +1,6 @@
 #include "operations/OperCloseModel.h"
 
+#include "common/Names.h"
 #include "common/OperRights.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
@@ -84,29 +85,29 @@ qint64 OperCloseModel::noticeId(const TOperParamz& p, bool stayHereCopy) {
 }
 
 OperCloseModel::Failure OperCloseModel::setVisa(int id_Oper) {
-    if (answered(OperTexts::MethodSetVisa, {id_Oper, DM->id_User}, 1))
+    if (answered(names::method::OP_OperSetCheckDate_v2, {id_Oper, DM->id_User}, 1))
         return {};
     return {OperTexts::TxtVisaFailed, OperTexts::CapVisaFailed};
 }
 
 OperCloseModel::Failure OperCloseModel::delVisa(int id_Oper) {
-    if (answered(OperTexts::MethodDelVisa, {id_Oper}, 1))
+    if (answered(names::method::OP_OperDelCheckDate_v2, {id_Oper}, 1))
         return {};
     return {OperTexts::TxtUnvisaFailed, OperTexts::CapUnvisaFailed};
 }
 
 OperCloseModel::Failure OperCloseModel::setState(int id_Oper, int state) {
-    if (answered(OperTexts::MethodSetState, {id_Oper, state}, 1))
+    if (answered(names::method::OP_OperSetOperState_v2, {id_Oper, state}, 1))
         return {};
     return {OperTexts::TxtMarkFailed, OperTexts::TxtMarkFailed, true};
 }
 
 OperCloseModel::Failure OperCloseModel::deleteOper(int id_Oper) {
-    if (!answered(OperTexts::MethodDelete, {id_Oper}, 0))
+    if (!answered(names::method::OP_OperDel, {id_Oper}, 0))
         return {};
     return {OperTexts::TxtDeleteFailed, OperTexts::CapDeleteFailed};
 }
 
 void OperCloseModel::replaceDate(int id_Oper, const Value& date) {
-    DM->rsCA->call(OperTexts::MethodReplaceDate, {id_Oper, date});
+    DM->rsCA->call(names::method::OP_ReplaceDate_CH, {id_Oper, date});
 }

@@ -1,11 +1,14 @@
 #include "operations/OperExtDataModel.h"
 
+#include "common/Names.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
 #include "operations/OperTexts.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
+
+namespace names = ravel::names;
 
 using ravel::Value;
 
@@ -37,7 +40,7 @@ const QString& valueField(int type) {
 
 OperExtDataModel::OperExtDataModel() {
     if (DM)
-        cdsExtData.setProvider(DM->rsCA, OperTexts::dsExtData);
+        cdsExtData.setProvider(DM->rsCA, names::provider::dsExtData_v2);
     // The value column shows the value of the row's own type.
     cdsExtData.addField(ValueTextField, ravel::FieldType::String, 100, ravel::FieldKind::Calculated);
     cdsExtData.onCalcFields = [](ravel::ClientDataSet& ds) {

@@ -1,5 +1,6 @@
 #include "operations/OperMeasureModel.h"
 
+#include "common/Names.h"
 #include "core/TDM.h"
 #include "operations/OperTexts.h"
 #include "platform/data/Field.h"
@@ -8,7 +9,7 @@
 using namespace ravel;
 
 OperMeasureModel::OperMeasureModel() {
-    cdsWMes.setProvider(DM->rsCA, OperTexts::ProviderWMes);
+    cdsWMes.setProvider(DM->rsCA, names::provider::dsWMes);
 }
 
 void OperMeasureModel::open(const Value& id_Goods, const Value& id_Measure) {

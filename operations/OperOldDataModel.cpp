@@ -1,5 +1,6 @@
 #include "operations/OperOldDataModel.h"
 
+#include "common/Names.h"
 #include "common/OperRights.h"
 #include "core/ServerTrans.h"
 #include "core/TDM.h"
@@ -46,7 +47,7 @@ QString sourceLabel(int kind) {
 } // namespace
 
 OperOldDataModel::OperOldDataModel() {
-    cdsOperNewData.setProvider(DM->rsCA, OperTexts::ProviderOperProp);
+    cdsOperNewData.setProvider(DM->rsCA, names::provider::dsOperProp);
 }
 
 void OperOldDataModel::LoadOperOldData(int id_Oper) {

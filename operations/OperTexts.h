@@ -2,13 +2,10 @@
 
 #include <QString>
 
-// The names and texts of saving an operation and of its extra data and budget lines.
+// Parameter names and user texts of the operation routines: saving, extra data, budget lines, the openers,
+// the closing cycle, the revisions and the line selectors. Server names are in common/Names.h.
 namespace OperTexts {
 
-inline const QString OperAdd = QStringLiteral("OP_OperAdd_v2");
-inline const QString OperEdit = QStringLiteral("OP_OperEdit_v2");
-inline const QString dsExtData = QStringLiteral("dsExtData_v2");
-inline const QString dsBJByOper = QStringLiteral("dsBJ_ByOper");
 inline const QString ParOper = QStringLiteral("@id_Oper");
 inline const QString ParBusiness = QStringLiteral("@id_business");
 inline const QString ParOperOld = QStringLiteral("@id_Oper_OLD");
@@ -36,23 +33,6 @@ inline const QString PromptValue = QStringLiteral("Значение");
 inline const QString ColBudget = QStringLiteral("Бюджет");
 inline const QString ColNotUse = QStringLiteral("Не выводить в бюджет");
 inline const QString ColItem = QStringLiteral("Статья");
-
-// Server names and user texts of the operation openers, the closing cycle, the revisions and the line
-// selectors, spelled once.
-
-
-// Server methods and providers.
-inline const QString MethodSetVisa = QStringLiteral("OP_OperSetCheckDate_v2");
-inline const QString MethodDelVisa = QStringLiteral("OP_OperDelCheckDate_v2");
-inline const QString MethodSetState = QStringLiteral("OP_OperSetOperState_v2");
-inline const QString MethodDelete = QStringLiteral("OP_OperDel");
-inline const QString MethodReplaceDate = QStringLiteral("OP_ReplaceDate_CH");
-inline const QString MethodEditId = QStringLiteral("OP_OperGetEditID");
-inline const QString MethodDoOk = QStringLiteral("OP_DoOk");
-inline const QString MethodDoCancel = QStringLiteral("OP_DoCancel");
-inline const QString ProviderOperProp = QStringLiteral("dsOperProp");
-inline const QString ProviderWMes = QStringLiteral("dsWMes");
-inline const QString ProviderCur2 = QStringLiteral("dsCur2");
 
 // Opening an editor.
 inline const QString TxtCannotVisa = QStringLiteral("Невозможно завизировать операцию");

@@ -1,5 +1,6 @@
 #include "operations/SaveOperRecord.h"
 
+#include "common/Names.h"
 #include "core/ServerTrans.h"
 #include "core/TDM.h"
 #include "operations/OperBudgetLinesModel.h"
@@ -13,6 +14,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <optional>
+
+namespace names = ravel::names;
 
 using ravel::ClientDataSet;
 using ravel::Value;
@@ -92,7 +95,7 @@ void saveInTransaction(qint64& id, ClientDataSet& header, ClientDataSet* lines, 
         edit.reserve(OperArg::EditCount);
         edit << Value(id) << args.mid(0, OperArg::VatIn) << field(header, "CheckDate") << args[OperArg::VatIn]
              << args[OperArg::Generated];
-        const qint64 answer = connection()->call(OperTexts::OperEdit, edit).toInt();
+        const qint64 answer = connection()->call(names::method::OP_OperEdit_v2, edit).toInt();
         if (answer != 1)
             throw ravel::Error(refusalText(answer));
     }
@@ -137,7 +140,7 @@ QVector<Value> OperAddArgs(const ClientDataSet& header, const OperExtDataModel* 
 }
 
 qint64 AddOperRecord(QVector<Value>& args) {
-    return connection()->call(OperTexts::OperAdd, args).toInt();
+    return connection()->call(names::method::OP_OperAdd_v2, args).toInt();
 }
 
 bool SaveOperRecord(qint64& id, ClientDataSet& header, ClientDataSet* lines, OperExtDataModel* ext,

@@ -1,5 +1,6 @@
 #include "server/main/OpDataFamily.h"
 
+#include "common/Names.h"
 #include "server/db/Database.h"
 #include "server/main/Access.h"
 #include "server/main/ArcRowShape.h"
@@ -249,7 +250,7 @@ QVector<SqlField> extDataFields() {
 // from the list is sent unassigned on saving and keeps what is stored.
 ProviderDef extDataProvider() {
     ProviderDef def;
-    def.name = QStringLiteral("dsExtData_v2");
+    def.name = names::provider::dsExtData_v2;
     const QVector<FieldDef> fields = fieldDefs(editable(extDataFields()));
     def.open = [fields](Session& s, Params& params, RowSink& sink) {
         Value oper = paramValue(params, QStringLiteral("@id_Oper"));
@@ -283,8 +284,8 @@ ProviderDef extDataProvider() {
 } // namespace
 
 void OpDataFamily::registerIn(ServiceRegistry& reg) {
-    reg.addProvider(linesProvider(QStringLiteral("dsOperWare"), lineFields(), linesSql()));
-    reg.addProvider(linesProvider(QStringLiteral("dsOperWare201"), reservationFields(), reservationSql()));
+    reg.addProvider(linesProvider(QString(names::provider::dsOperWare), lineFields(), linesSql()));
+    reg.addProvider(linesProvider(QString(names::provider::dsOperWare201), reservationFields(), reservationSql()));
     reg.addProvider(extDataProvider());
     reg.addProvider(OperBudgetLines::provider());
 }

@@ -1,6 +1,7 @@
 #include "server/main/OpSaveFamily.h"
 
 #include "common/Funcs.h"
+#include "common/Names.h"
 #include "server/db/Database.h"
 #include "server/main/Access.h"
 #include "server/main/ArcRowShape.h"
@@ -284,7 +285,7 @@ QString headerSql() {
 
 ProviderDef headerProvider() {
     ProviderDef def;
-    def.name = QStringLiteral("dsOperProp_v2");
+    def.name = names::provider::dsOperProp_v2;
     const QVector<FieldDef> fields = fieldDefs(headerFields());
     const QString sql = headerSql();
     def.open = [fields, sql](Session& s, Params& params, RowSink& sink) {
@@ -304,14 +305,14 @@ ProviderDef headerProvider() {
 } // namespace
 
 void OpSaveFamily::registerIn(ServiceRegistry& reg) {
-    reg.addMethod({.name = "OP_OperAdd_v2",
+    reg.addMethod({.name = names::method::OP_OperAdd_v2,
                    .minArgs = AddArgs,
                    .maxArgs = AddArgs,
                    .handler = addOper,
                    .access = OperHeaderArgs::withRefs(
                        OperRecord::access(BusinessOf::arg(1)).refusedWith(OperRecord::Refused), 0)});
     reg.addMethod(
-        {.name = "OP_OperEdit_v2",
+        {.name = names::method::OP_OperEdit_v2,
          .minArgs = EditArgs,
          .maxArgs = EditArgs,
          .handler = editOper,

@@ -1,9 +1,11 @@
 #include "server/main/OpStateFamily.h"
 
 #include "common/OperRights.h"
+#include "common/Names.h"
 #include "server/db/Database.h"
 #include "server/main/ArcRowShape.h"
-#include "server/main/OperHist.h"
+#include "server/main/Figures.h"
+#include "server/main/OperRecord.h"
 #include "server/main/RightsGuard.h"
 #include "server/main/ServerFault.h"
 #include "server/main/ServiceRegistry.h"
@@ -33,9 +35,6 @@ struct Oper {
     Value editOf; // the operation a revision belongs to
 };
 
-const QString LastClosedDay = QStringLiteral(
-    "(SELECT MAX(d.DayDate) FROM DD_Day d WHERE d.id_business = o.id_business AND d.State = 2)");
-
 // The operation when it exists and the session user may see it; nothing otherwise (the caller answers its
 // refusal, as for a right he lacks).
 std::optional<Oper> loadOper(Session& s, const Value& idArg) {
@@ -43,9 +42,7 @@ std::optional<Oper> loadOper(Session& s, const Value& idArg) {
         return std::nullopt;
     Statement st = s.db().prepare(
         QStringLiteral("SELECT o.id_Oper, o.id_business, o.OperVid, o.OperTypeIn, o.id_Repr, o.id_Warehouse, "
-                       "o.CheckDate, o.Deleted, CASE WHEN day_of(o.DateCreate) <= day_of(") +
-        LastClosedDay +
-        QStringLiteral(") THEN 1 ELSE 0 END, o.HidedOper, o.DateCreate, o.OperState, o.id_OperEdit "
+                       "o.CheckDate, o.Deleted, o.HidedOper, o.DateCreate, o.OperState, o.id_OperEdit "
                        "FROM op_Oper2 o WHERE o.id_Oper = :op AND ") +
         ArcRowShape::visibleTo(QStringLiteral("o"), QStringLiteral(":u")));
     st.bind(":op", Value(idArg.toInt()));
@@ -61,11 +58,11 @@ std::optional<Oper> loadOper(Session& s, const Value& idArg) {
     o.hasWarehouse = !st.isNull(5);
     o.visaed = !st.isNull(6);
     o.deleted = st.columnInt(7) != 0;
-    o.blocked = st.columnInt(8) != 0;
-    o.revision = st.columnInt(9) != 0;
-    o.dateCreate = st.columnInt(10);
-    o.state = static_cast<int>(st.columnInt(11));
-    o.editOf = st.column(12);
+    o.revision = st.columnInt(8) != 0;
+    o.dateCreate = st.columnInt(9);
+    o.state = static_cast<int>(st.columnInt(10));
+    o.editOf = st.column(11);
+    o.blocked = Figures::blocked(s.db(), Value(o.business), o.dateCreate);
     return o;
 }
 
@@ -97,7 +94,7 @@ Value setVisa(Session& s, QVector<Value>& a) {
         return 0;
     if (o->visaed)
         return 1; // the first visa stands
-    OperHist::record(s, o->id, QStringLiteral("visa"));
+    OperRecord::record(s, o->id, QStringLiteral("visa"));
     s.db().execute(QStringLiteral("UPDATE op_Oper2 SET CheckDate = ?, id_UserChecker = ? WHERE id_Oper = ?"),
                    {now(), user, o->id});
     return 1;
@@ -109,7 +106,7 @@ Value delVisa(Session& s, QVector<Value>& a) {
         return 0;
     if (!o->visaed)
         return 1;
-    OperHist::record(s, o->id, QStringLiteral("unvisa"));
+    OperRecord::record(s, o->id, QStringLiteral("unvisa"));
     s.db().execute(QStringLiteral("UPDATE op_Oper2 SET CheckDate = NULL WHERE id_Oper = ?"), {o->id});
     return 1;
 }
@@ -124,7 +121,7 @@ Value setState(Session& s, QVector<Value>& a) {
         return 0;
     if (o->state == state)
         return 1;
-    OperHist::record(s, o->id, QStringLiteral("state"));
+    OperRecord::record(s, o->id, QStringLiteral("state"));
     s.db().execute(QStringLiteral("UPDATE op_Oper2 SET OperState = ? WHERE id_Oper = ?"), {state, o->id});
     return 1;
 }
@@ -137,7 +134,7 @@ Value deleteOper(Session& s, QVector<Value>& a) {
         return 1;
     if (o->visaed || o->blocked)
         return 0;
-    OperHist::record(s, o->id, QStringLiteral("delete"));
+    OperRecord::record(s, o->id, QStringLiteral("delete"));
     s.db().execute(
         QStringLiteral(
             "UPDATE op_Oper2 SET Deleted = 1, DateDeleted = ?, id_UserDeleted = ? WHERE id_Oper = ?"),
@@ -153,13 +150,11 @@ Value replaceDate(Session& s, QVector<Value>& a) {
     const DateTime target = a[1].toDateTime();
     const qint64 timeOfDay = o->dateCreate - DateTime{o->dateCreate}.dayStart().ms;
     const qint64 moved = target.dayStart().ms + timeOfDay;
-    const Value lastClosed = s.db().scalar(
-        QStringLiteral("SELECT MAX(DayDate) FROM DD_Day WHERE id_business = ? AND State = 2"), {o->business});
-    if (!lastClosed.isNull() && DateTime{moved}.day() <= DateTime{lastClosed.toInt()}.day())
+    if (Figures::blocked(s.db(), Value(o->business), moved))
         return 0;
     if (moved == o->dateCreate)
         return 1;
-    OperHist::record(s, o->id, QStringLiteral("move"));
+    OperRecord::record(s, o->id, QStringLiteral("move"));
     s.db().execute(QStringLiteral("UPDATE op_Oper2 SET DateCreate = ? WHERE id_Oper = ?"), {moved, o->id});
     return 1;
 }
@@ -233,7 +228,7 @@ Value acceptRevision(Session& s, QVector<Value>& a) {
     const auto& [rev, o] = *pair;
     if (o.deleted || o.blocked || !mayChange(s, o))
         return -1;
-    OperHist::record(s, o.id, QStringLiteral("revision"));
+    OperRecord::record(s, o.id, QStringLiteral("revision"));
     QStringList columns;
     QStringList revised;
     for (const char* c : RevisedColumns) {
@@ -339,13 +334,13 @@ ProviderDef operProp() {
             "LEFT JOIN v_UserName uc ON uc.id_User = o.id_UserCreator "
             "WHERE o.id_Oper = :id_Oper AND ") +
         ArcRowShape::visibleTo(QStringLiteral("o"), QStringLiteral(":session_user"));
-    return sqlProvider(QStringLiteral("dsOperProp"), fields, sql);
+    return sqlProvider(QString(names::provider::dsOperProp), fields, sql);
 }
 
 // The measures a line of the ware may take: its own and those sharing its base.
 ProviderDef wareMeasures() {
     return sqlProvider(
-        QStringLiteral("dsWMes"),
+        QString(names::provider::dsWMes),
         {{"id_Measure", FieldType::Integer},
          {"Name", FieldType::String, 50},
          {"ShortName", FieldType::String, 10},
@@ -379,39 +374,39 @@ Access changeAccess(const Value& refused) {
 // The declarations let through whoever holds a right of the family in the operation's business; the
 // handlers then ask for the very right of the operation's kind (common/OperRights.h).
 void OpStateFamily::registerIn(ServiceRegistry& reg) {
-    reg.addMethod({.name = "OP_OperSetCheckDate_v2",
+    reg.addMethod({.name = names::method::OP_OperSetCheckDate_v2,
                    .minArgs = 2,
                    .maxArgs = 2,
                    .handler = setVisa,
                    .access = visaAccess()});
-    reg.addMethod({.name = "OP_OperDelCheckDate_v2",
+    reg.addMethod({.name = names::method::OP_OperDelCheckDate_v2,
                    .minArgs = 1,
                    .maxArgs = 1,
                    .handler = delVisa,
                    .access = visaAccess()});
-    reg.addMethod({.name = "OP_OperSetOperState_v2",
+    reg.addMethod({.name = names::method::OP_OperSetOperState_v2,
                    .minArgs = 2,
                    .maxArgs = 2,
                    .handler = setState,
                    .access = visaAccess()});
     reg.addMethod(
-        {.name = "OP_OperDel", .minArgs = 1, .maxArgs = 1, .handler = deleteOper, .access = changeAccess(0)});
-    reg.addMethod({.name = "OP_ReplaceDate_CH",
+        {.name = names::method::OP_OperDel, .minArgs = 1, .maxArgs = 1, .handler = deleteOper, .access = changeAccess(0)});
+    reg.addMethod({.name = names::method::OP_ReplaceDate_CH,
                    .minArgs = 2,
                    .maxArgs = 2,
                    .handler = replaceDate,
                    .access = changeAccess(0)});
-    reg.addMethod({.name = "OP_OperGetEditID",
+    reg.addMethod({.name = names::method::OP_OperGetEditID,
                    .minArgs = 1,
                    .maxArgs = 1,
                    .handler = editId,
                    .access = Access::read()});
-    reg.addMethod({.name = "OP_DoOk",
+    reg.addMethod({.name = names::method::OP_DoOk,
                    .minArgs = 1,
                    .maxArgs = 1,
                    .handler = acceptRevision,
                    .access = changeAccess(-1)});
-    reg.addMethod({.name = "OP_DoCancel",
+    reg.addMethod({.name = names::method::OP_DoCancel,
                    .minArgs = 1,
                    .maxArgs = 1,
                    .handler = rejectRevision,

@@ -1,5 +1,6 @@
 #include "server/main/OperBudgetLines.h"
 
+#include "common/Names.h"
 #include "server/db/Database.h"
 #include "server/main/ArcRowShape.h"
 #include "server/main/OperRecord.h"
@@ -180,7 +181,7 @@ ApplyResult applyBudgetLines(Session& s, const Params& params, const ChangePacke
 
 ProviderDef OperBudgetLines::provider() {
     ProviderDef def;
-    def.name = QStringLiteral("dsBJ_ByOper");
+    def.name = names::provider::dsBJ_ByOper;
     const QVector<FieldDef> fields = fieldDefs(budgetFields());
     def.open = [fields](Session& s, Params& params, RowSink& sink) {
         openBudgetLines(s, params, sink, fields);

@@ -158,6 +158,10 @@ void OperRecord::changed(Session& s, qint64 id, const QString& action, const QSt
     recordSeen(s.db(), id, ver);
 }
 
+void OperRecord::record(Session& s, qint64 id, const QString& action) {
+    changed(s, id, action, snapshot(s.db(), id));
+}
+
 void OperRecord::created(Session& s, qint64 id) {
     const qint64 ver =
         s.db().scalar(QStringLiteral("SELECT ver FROM op_Oper2 WHERE id_Oper = ?"), {id}).toInt();

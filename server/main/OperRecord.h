@@ -52,6 +52,9 @@ public:
     static QString snapshot(Database& db, qint64 id);
     /// After a change: one more version, the history row, and the session's note of the new version.
     static void changed(Session& s, qint64 id, const QString& action, const QString& before);
+    /// Before a change that needs no snapshot of its own: the history row of the state now and one more
+    /// version (snapshot then changed).
+    static void record(Session& s, qint64 id, const QString& action);
     /// After the creation: the history row of version 1.
     static void created(Session& s, qint64 id);
 };
