@@ -3,13 +3,13 @@
 //
 // BM_SaveOperRecord: one SaveOperRecord of a ware operation (header through "OP_OperAdd_v2", 10 ware lines
 //   through "dsOperWare", two extra-data values, one budget line through "dsBJ_ByOper") inside one server
-//   transaction: 5 server calls ("BeginTruns", "OP_OperAdd_v2", two change packets, "CommitTrans"),
-//   counted once from the server's request log. Timed: the save alone, from reading the header row into
-//   the arguments to the commit's answer; the datasets it sends are filled beforehand, outside the timing
-//   (that is the editor's loading and typing). No visa: "OP_OperSetCheckDate_v2" is not served yet.
+//   transaction, then its visa through "OP_OperSetCheckDate_v2": 6 server calls ("BeginTruns",
+//   "OP_OperAdd_v2", two change packets, "CommitTrans", the visa), counted once from the server's request
+//   log. Timed: from reading the header row into the arguments to the visa's answer; the datasets it sends
+//   are filled beforehand, outside the timing (that is the editor's loading and typing).
 // BM_SaveDirect, its baseline: the same rows (header, 10 lines, 2 extra values, the budget line, the three
-//   history rows and two version raises the server writes) inserted straight into SQLite in one
-//   transaction on a connection of this process; no session, rights, checks, encoding or socket.
+//   history rows and two version raises the server writes, then the visa with its history row) inserted
+//   straight into SQLite in one transaction on a connection of this process; no session, rights, checks, encoding or socket.
 // Both report p50_ms and p99_ms over their iterations (1,000 each) beside the mean; target p50 <= 5 ms.
 #include "core/TDM.h"
 #include "operations/OperBudgetLinesModel.h"
@@ -35,7 +35,7 @@ namespace {
 constexpr int Saves = 1000;
 constexpr int Lines = 10;
 constexpr qint64 Trade = server::DemoSeed::TradeBusinessId;
-constexpr int CallsPerSave = 5;
+constexpr int CallsPerSave = 6;
 
 struct Fixture {
     Fixture() {
@@ -138,11 +138,13 @@ void BM_SaveOperRecord(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         qint64 id = -1;
         SaveOperRecord(id, editor.header, &editor.lines, &editor.ext, &editor.budget, true);
+        if (f.dm.rsCA->call(names::method::OP_OperSetCheckDate_v2, {id, f.dm.id_User}).toInt() != 1)
+            state.SkipWithError("the visa was refused");
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(took.count());
         ms.push_back(took.count() * 1000);
-        if (ms.size() == 1 && f.server.scalar("SELECT COUNT(*) FROM srv_Request").toInt() - logged != 3)
-            state.SkipWithError("the save no longer makes three writes besides its transaction");
+        if (ms.size() == 1 && f.server.scalar("SELECT COUNT(*) FROM srv_Request").toInt() - logged != 4)
+            state.SkipWithError("the save and visa no longer make four writes besides the transaction");
     }
     percentiles(state, ms);
     state.counters["calls_per_save"] = CallsPerSave;
@@ -181,11 +183,12 @@ void BM_SaveDirect(benchmark::State& state) {
                    {id, now});
         db.execute("INSERT INTO BJ_OperRel (id_Oper, id_BJ_Obj, id_BJ_Item, NotUse) VALUES (?, 1, 1, 0)",
                    {id});
-        for (const char* action : {"add", "lines", "budget"})
+        for (const char* action : {"add", "lines", "budget", "visa"})
             db.execute(
                 "INSERT INTO op_OperHist (id_Oper, ver, DateChange, id_User, Action) VALUES (?, 1, ?, 1, ?)",
                 {id, now, action});
-        db.execute("UPDATE op_Oper2 SET ver = ver + 2 WHERE id_Oper = ?", {id});
+        db.execute("UPDATE op_Oper2 SET ver = ver + 3, CheckDate = ?, id_UserChecker = 1 WHERE id_Oper = ?",
+                   {now, id});
         db.exec("COMMIT");
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(took.count());
