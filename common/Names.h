@@ -105,6 +105,9 @@ struct NameEntry {
     X(dsExtData_v2, Main) \
     X(dsBJ_ByOper, Main) \
     X(dsWMes, Main) \
+    /* The archive of operations */ \
+    X(dsArc2, Main) \
+    X(dsArcBy_Ones, Main) \
     /* Operation buffers, documents */ \
     X(dsOPBuff, Main) \
     X(dsBuffList, Main) \

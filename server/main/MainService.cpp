@@ -1,6 +1,7 @@
 #include "server/main/MainService.h"
 
 #include "server/main/AdminFamily.h"
+#include "server/main/ArcFamily.h"
 #include "server/main/CatalogDetailFamily.h"
 #include "server/main/CatalogObjectFamily.h"
 #include "server/main/CounterpartyFamily.h"
@@ -48,6 +49,7 @@ void registerMainService(ServiceRegistry& reg) {
     OpSaveFamily::registerIn(reg);
     OpDataFamily::registerIn(reg);
     OpStateFamily::registerIn(reg);
+    ArcFamily::registerIn(reg);
 }
 
 } // namespace ravel::server
