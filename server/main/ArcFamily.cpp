@@ -56,7 +56,8 @@ ProviderDef arcRowsOfOperations() {
     def.open = [](Session& s, Params& params, RowSink& sink) {
         const QVector<qint64> listed = IdList::parse(paramValue(params, QStringLiteral("@id_OperList")));
         if (listed.size() > MaxListedOperations)
-            throw ServerFault(QStringLiteral("@id_OperList: не более %1 операций").arg(MaxListedOperations));
+            throw ServerFault(
+                QStringLiteral("@id_OperList: не более %1 операций").arg(MaxListedOperations));
         const ArcRowFilter filter(params);
         QStringList marks;
         for (int i = 0; i < listed.size(); ++i)
