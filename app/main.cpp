@@ -1,3 +1,4 @@
+#include "archive/uFormApi_Arc.h"
 #include "catalogs/CatalogOpeners.h"
 #include "core/AppLook.h"
 #include "core/ExcelExport.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
     RegisterCoreOpeners();
     RegisterCatalogOpeners();
     RegisterOperationOpeners();
+    RegisterArchiveOpeners();
     Openers::get().checkAtStartup(dm->FIO);
 
     CloseSplash(0);

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/data/ClientDataSet.h"
+
+#include <QHash>
+#include <QStringList>
+#include <QVector>
+
+/// The analysis window's snapshot of an archive grid: the rows copied once into a table of their own, and
+/// their grouping by any columns with the sums of every group.
+class ArcAnalizModel {
+public:
+    /// A visible column of the source grid: its title ("band|caption") and field.
+    struct SourceColumn {
+        QString title;
+        QString field;
+    };
+    /// A column of the copy under its band.
+    struct Column {
+        QString band;
+        QString caption;
+        QString field;
+        bool isFloat = false;
+    };
+    struct Group {
+        QString field;
+        ravel::Value value;
+        QString text; // the value as shown
+        QHash<QString, double> sums;
+        QVector<int> rows; // rows of the copy, leaves only
+        QVector<Group> children;
+    };
+
+    ravel::ClientDataSet cdsData2;
+
+    /// Copies every row of source: the key "id_Oper", "is_Mirr" and "OperVid" as integers, then one field
+    /// per column that has a field not copied yet; date-times cut to whole minutes.
+    void copyFrom(const ravel::ClientDataSet& source, const QVector<SourceColumn>& columns);
+    const QVector<Column>& columns() const { return m_columns; }
+    /// The rows grouped by the fields in turn (no fields: one group of all rows); sums of the float columns.
+    QVector<Group> groupBy(const QStringList& fields) const;
+    /// The sum of a float field over every row.
+    double total(const QString& field) const;
+    /// "[Кол-во=10.00, Сумма=950.00]": the labelled sums of a group, in the columns' order.
+    QString summaryText(const QHash<QString, double>& sums) const;
+    /// The label of a field's group sum; empty when it has none.
+    static QString summaryLabel(const QString& field);
+
+private:
+    void addSums(QHash<QString, double>& sums, int row) const;
+
+    QVector<Column> m_columns;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// The archive's user texts, each spelt once.
+
+inline const QString CapArc = QStringLiteral("Архив операций");
+inline const QString TxtRecordCount = QStringLiteral("Всего записей: ");
+inline const QString TxtCellValue = QStringLiteral("Значение: ");
+inline const QString TxtSelectionSum = QStringLiteral("Сумма: ");
+inline const QString TxtBudgetGroup = QStringLiteral("Бюджет|");
+inline const QString TxtColumnValues = QStringLiteral("Значения ");
+
+// Menus of the frame.
+inline const QString CapOperFilter = QStringLiteral("Тип операций");
+inline const QString CapUserFilter = QStringLiteral("Обработчик");
+inline const QString CapVisaFilter = QStringLiteral("Визирование");
+inline const QString CapDateMenu = QStringLiteral("Дата");
+inline const QString CapRates = QStringLiteral("Курсы валют");
+
+// The settings dialog, the analysis and the sums windows.
+inline const QString CapArcProp = QStringLiteral("Настройка списка операций");
+inline const QString CapArcAnaliz = QStringLiteral("Суммы операций");
+inline const QString TxtExcelExportError = QStringLiteral("Произошла ошибка при выгрузке данных в Excel");

@@ -1,0 +1,202 @@
+#include "archive/TArc.h"
+
+#include "archive/ArcTexts.h"
+#include "archive/TfArc.h"
+#include "core/Openers.h"
+#include "core/TDM.h"
+#include "core/TfBsnSelector.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace ravel;
+
+namespace {
+
+QPointer<TArc>& single() {
+    static QPointer<TArc> window;
+    return window;
+}
+
+// The object types of the combo with their chooser kinds.
+const QPair<const char*, int> Types[] = {
+    {"Все...", 0},     {"Счет", 2},          {"Склад", 3}, {"Производство", 4}, {"Группа контрагентов", 6},
+    {"Контрагент", 5}, {"Представитель", 7},
+};
+
+// The chooser's kind bit of an object type, as SelectUnivObject takes it.
+int kindMask(int kind) {
+    switch (kind) {
+    case 2:
+        return 1 << 2;
+    case 3:
+        return 1 << 3;
+    case 4:
+        return 1 << 4;
+    case 5:
+        return 1 << 5;
+    case 7:
+        return 1 << 7;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+TArc* TArc::instance() {
+    return single().data();
+}
+
+TArc::TArc(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Arc"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(CapArc);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* top = new QHBoxLayout;
+    fBsnSelector1 = new TfBsnSelector(this);
+    fBsnSelector1->SetShowDetach(false);
+    top->addWidget(fBsnSelector1);
+    auto* label = new QLabel(QStringLiteral("Объект"), this);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    top->addWidget(label);
+    cbType = new QComboBox(this);
+    for (const auto& [caption, kind] : Types)
+        cbType->addItem(QString::fromUtf8(caption), kind);
+    cbType->setCurrentIndex(-1);
+    top->addWidget(cbType);
+    edObjName = new QLineEdit(this);
+    edObjName->setReadOnly(true);
+    top->addWidget(edObjName, 1);
+    BitBtn1 = new QPushButton(QStringLiteral("..."), this);
+    BitBtn1->setFont(bold);
+    BitBtn1->setMaximumWidth(30);
+    top->addWidget(BitBtn1);
+    layout->addLayout(top);
+    fArc1 = new TfArc(this);
+    fArc1->StatusBar1->hide();
+    layout->addWidget(fArc1, 1);
+    InitParamBlnc(FArcParams);
+    single() = this;
+
+    connect(cbType, &QComboBox::currentIndexChanged, this, [this] { cbTypeChange(); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(fBsnSelector1, &TfBsnSelector::businessChanged, this, [this] { businessChanged(); });
+    if (DM) {
+        DM->CurrentArcHandle = [] { return single() ? static_cast<QWidget*>(single()->fArc1) : nullptr; };
+        DM->CurrentArcBusiness = [] {
+            return single() && !single()->fArc1->model().FBusiness.isNull()
+                       ? static_cast<int>(single()->fArc1->model().FBusiness.toInt())
+                       : -1;
+        };
+    }
+}
+
+TArc::~TArc() {
+    if (single() == this || single().isNull())
+        single() = nullptr;
+}
+
+void TArc::SetParams(const TParamBlnc& params) {
+    fBsnSelector1->blockSignals(true);
+    fBsnSelector1->SetID_Bsn(params.id_business);
+    fBsnSelector1->blockSignals(false);
+    // The record's object, when it names one, becomes the window's choice.
+    const std::pair<int, const Value*> objects[] = {{2, &params.id_Acc},        {3, &params.id_Warehouse},
+                                                    {4, &params.id_Manufact},   {6, &params.id_CAGroup},
+                                                    {5, &params.id_ContrAgent}, {7, &params.id_Repr}};
+    for (const auto& [kind, id] : objects) {
+        if (id->isNull())
+            continue;
+        FSelObj = {kind, *id, QString()};
+        cbType->blockSignals(true);
+        cbType->setCurrentIndex(cbType->findData(kind));
+        cbType->blockSignals(false);
+        break;
+    }
+    if (!params.DateFrom.isNull())
+        fArc1->model().dtFrom = params.DateFrom.toDateTime().date();
+    if (!params.DateTo.isNull())
+        fArc1->model().dtTo = params.DateTo.toDateTime().date();
+    ApplyParams();
+    fArc1->action("aBuffAdd")->setVisible(true);
+}
+
+void TArc::ApplyParams() {
+    InitParamBlnc(FArcParams);
+    FArcParams.id_business = fBsnSelector1->GetID_Bsn();
+    Value* members[] = {nullptr,
+                        nullptr,
+                        &FArcParams.id_Acc,
+                        &FArcParams.id_Warehouse,
+                        &FArcParams.id_Manufact,
+                        &FArcParams.id_ContrAgent,
+                        &FArcParams.id_CAGroup,
+                        &FArcParams.id_Repr};
+    if (FSelObj.ObjType >= 2 && FSelObj.ObjType <= 7)
+        *members[FSelObj.ObjType] = FSelObj.ID;
+    FArcParams.DateFrom = Value(DateTime::fromQDate(fArc1->model().dtFrom));
+    FArcParams.DateTo = Value(DateTime::fromQDate(fArc1->model().dtTo));
+    fArc1->SetParams(FArcParams);
+}
+
+void TArc::cbTypeChange() {
+    if (cbType->currentData().toInt() == FSelObj.ObjType)
+        return;
+    FSelObj = {};
+    edObjName->clear();
+    ApplyParams();
+}
+
+void TArc::BitBtn1Click() {
+    const int kind = cbType->currentIndex() < 0 ? 0 : cbType->currentData().toInt();
+    if (kind == 0)
+        return;
+    const Value bsn = fBsnSelector1->GetID_Bsn();
+    bool chosen = false;
+    if (kind == 6) {
+        auto& pick = Openers::get().SelectCAGroup;
+        Value group;
+        QString name;
+        if (pick && pick(bsn, group, name, false, false, false)) {
+            FSelObj = {6, group, name};
+            chosen = true;
+        }
+    } else {
+        auto& pick = Openers::get().picker(MainPicker::SelectUnivObject);
+        int id = -1;
+        QString name;
+        if (pick && pick(this, kindMask(kind), bsn, id, name)) {
+            FSelObj = {kind, Value(qint64(id)), name};
+            chosen = true;
+        }
+    }
+    if (!chosen)
+        return;
+    edObjName->setText(FSelObj.Name);
+    ApplyParams();
+}
+
+void TArc::businessChanged() {
+    cbType->blockSignals(true);
+    cbType->setCurrentIndex(-1);
+    cbType->blockSignals(false);
+    FSelObj = {};
+    edObjName->clear();
+    fArc1->model().dataSet()->close();
+    try {
+        fArc1->SetBusiness(fBsnSelector1->GetID_Bsn());
+        ApplyParams();
+    } catch (...) {
+        // The rows stay closed until "Обновить"; the choice itself stands.
+    }
+}

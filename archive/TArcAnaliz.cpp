@@ -1,0 +1,205 @@
+#include "archive/TArcAnaliz.h"
+
+#include "archive/ArcTexts.h"
+#include "core/FormPlacement.h"
+#include "core/RegKeyPath.h"
+#include "core/TOperParamz.h"
+#include "operations/uFormApi_Oper.h"
+#include "platform/data/Field.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/TreeList.h"
+#include "platform/ui/WaitCursor.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace ravel;
+
+namespace {
+constexpr int LeafRole = 1; // user data of a leaf: its row of the copy + LeafRole
+constexpr int MaxColumnWidth = 180;
+} // namespace
+
+TArcAnaliz::TArcAnaliz(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("TArcAnaliz"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(CapArcAnaliz);
+    auto* layout = new QVBoxLayout(this);
+    auto* groupPanel = new QHBoxLayout;
+    groupPanel->addWidget(new QLabel(QStringLiteral("Группировать по:"), this));
+    cbGroup = new QComboBox(this);
+    groupPanel->addWidget(cbGroup, 1);
+    auto* add = new QPushButton(QStringLiteral("Добавить"), this);
+    auto* reset = new QPushButton(QStringLiteral("Сбросить"), this);
+    groupPanel->addWidget(add);
+    groupPanel->addWidget(reset);
+    layout->addLayout(groupPanel);
+    m_groupText = new QLabel(this);
+    layout->addWidget(m_groupText);
+    dxDBGrid1 = new TreeList(this);
+    dxDBGrid1->setFooterVisible(true);
+    layout->addWidget(dxDBGrid1, 1);
+    auto* bottom = new QHBoxLayout;
+    m_status = new QLabel(this);
+    m_status->setMinimumWidth(120);
+    bottom->addWidget(m_status);
+    bottom->addStretch();
+    auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
+    bottom->addWidget(close);
+    layout->addLayout(bottom);
+
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(add, &QPushButton::clicked, this, [this] {
+        const QString field = cbGroup->currentData().toString();
+        if (!field.isEmpty() && !m_grouping.contains(field))
+            setGrouping(m_grouping + QStringList{field});
+    });
+    connect(reset, &QPushButton::clicked, this, [this] { setGrouping({}); });
+    connect(dxDBGrid1, &TreeList::nodeDoubleClicked, this, [this](TreeListNode* node) {
+        if (node && node->userData().isValid())
+            openRow(node->userData().toInt() - LeafRole);
+    });
+    LoadFormPlacement(this, RegKeyPath() + QStringLiteral("\\TArcAnaliz"));
+}
+
+TArcAnaliz::~TArcAnaliz() {
+    SaveFormPlacement(this, RegKeyPath() + QStringLiteral("\\TArcAnaliz"));
+}
+
+void TArcAnaliz::BuildFromGrid(DataGrid& grid) {
+    WaitCursor wait;
+    ClientDataSet* ds = grid.dataSet();
+    if (!ds || !ds->active())
+        return;
+    QVector<ArcAnalizModel::SourceColumn> columns;
+    for (int c : grid.visibleColumns())
+        if (grid.columnField(c))
+            columns.append({grid.columnTitle(c), grid.column(c).fieldName});
+    {
+        ControlsDisabler disabled(*ds);
+        m_model.copyFrom(*ds, columns);
+    }
+    dxDBGrid1->clear();
+    QString lastBand = QStringLiteral("\x01");
+    int band = -1;
+    for (const ArcAnalizModel::Column& c : m_model.columns()) {
+        if (c.band != lastBand) {
+            band = dxDBGrid1->addBand(c.band);
+            lastBand = c.band;
+        }
+        TreeListColumn col;
+        col.caption = c.caption;
+        col.fieldName = c.field;
+        col.band = band;
+        col.width = qMin(MaxColumnWidth, qMax(40, c.caption.size() * 8));
+        if (c.isFloat) {
+            col.footer = TreeListColumn::Footer::Sum;
+            col.displayFormat = QStringLiteral("0.00");
+        }
+        dxDBGrid1->addColumn(col);
+        cbGroup->addItem((c.band.isEmpty() ? QString() : c.band + QStringLiteral(" | ")) + c.caption,
+                         c.field);
+    }
+    fill();
+}
+
+void TArcAnaliz::setGrouping(const QStringList& fields) {
+    m_grouping = fields;
+    QStringList names;
+    for (const QString& f : fields)
+        names << cbGroup->itemText(cbGroup->findData(f));
+    m_groupText->setText(names.join(QStringLiteral(" → ")));
+    fill();
+}
+
+void TArcAnaliz::fill() {
+    dxDBGrid1->clear();
+    const ClientDataSet& ds = m_model.cdsData2;
+    const auto& cols = m_model.columns();
+    auto rowValues = [&](int row) {
+        QVector<Value> values;
+        for (const ArcAnalizModel::Column& c : cols) {
+            const int fi = ds.fieldIndex(c.field);
+            Value v = ds.valueAt(row, fi);
+            if (v.kind() == Value::Kind::Boolean)
+                v = Value(v.asBool() ? QStringLiteral("Да") : QStringLiteral("Нет"));
+            values.append(v);
+        }
+        return values;
+    };
+    std::function<void(TreeListNode*, const QVector<ArcAnalizModel::Group>&)> add =
+        [&](TreeListNode* parent, const QVector<ArcAnalizModel::Group>& groups) {
+            for (const ArcAnalizModel::Group& g : groups) {
+                TreeListNode* node = parent;
+                if (!m_grouping.isEmpty()) {
+                    QVector<Value> values(cols.size());
+                    values[0] = Value(g.text + QLatin1Char(' ') + m_model.summaryText(g.sums));
+                    for (int i = 0; i < cols.size(); ++i)
+                        if (cols[i].isFloat && i > 0)
+                            values[i] = Value(g.sums.value(cols[i].field));
+                    node = dxDBGrid1->addNode(parent, values);
+                }
+                add(node, g.children);
+                for (int row : g.rows)
+                    dxDBGrid1->addNode(node, rowValues(row), row + LeafRole);
+            }
+        };
+    add(nullptr, m_model.groupBy(m_grouping));
+    m_status->setText(statusText());
+}
+
+QString TArcAnaliz::statusText() const {
+    return TxtRecordCount + QString::number(m_model.cdsData2.visibleRowCount());
+}
+
+void TArcAnaliz::openRow(int row) {
+    const ClientDataSet& ds = m_model.cdsData2;
+    if (row < 0 || row >= ds.visibleRowCount())
+        return;
+    TOperParamz p;
+    InitOperParamz(p);
+    p.id_Oper = static_cast<int>(ds.valueAt(row, ds.fieldIndex(QStringLiteral("id_Oper"))).toInt());
+    p.is_Mirr = ds.valueAt(row, ds.fieldIndex(QStringLiteral("is_Mirr"))).toInt() != 0;
+    p.ReadOnly = true;
+    switch (ds.valueAt(row, ds.fieldIndex(QStringLiteral("OperVid"))).toInt()) {
+    case 0:
+        ShowOperEmpty(this, p);
+        break;
+    case 1:
+        ShowOperWare(this, p);
+        break;
+    case 2:
+        ShowOperFin(this, p);
+        break;
+    case 4:
+        ShowOperOffset(this, p);
+        break;
+    case 101:
+        ShowOperWare_FFF(this, p);
+        break;
+    case 102:
+        ShowOperFin_FFF(this, p);
+        break;
+    case -1:
+        ShowOperCrnCh(this, p);
+        break;
+    default:
+        break; // reservations and other kinds open nothing here
+    }
+}
+
+TArcAnaliz* ShowArcAnaliz(DataGrid& grid, const QString& name) {
+    Q_UNUSED(name);
+    auto* window = new TArcAnaliz;
+    try {
+        window->BuildFromGrid(grid);
+    } catch (...) {
+        delete window;
+        throw;
+    }
+    window->show();
+    return window;
+}

@@ -1,0 +1,806 @@
+#include "archive/TfArc.h"
+
+#include "archive/ArcCellDelegate.h"
+#include "archive/ArcColumns.h"
+#include "archive/ArcDates.h"
+#include "archive/ArcTexts.h"
+#include "archive/TArcAnaliz.h"
+#include "archive/TArcProp.h"
+#include "archive/TArcSumm.h"
+#include "core/ExcelExport.h"
+#include "core/FormPlacement.h"
+#include "core/GridLayout.h"
+#include "core/GridServices.h"
+#include "core/OptionFlags.h"
+#include "core/RegKeyPath.h"
+#include "core/TCDSDatasetFeaturesEh.h"
+#include "core/TDM.h"
+#include "core/qdMyFunc.h"
+#include "operations/uFormApi_Oper.h"
+#include "platform/data/DisplayFormat.h"
+#include "platform/settings/UserStore.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/WaitCursor.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace ravel;
+
+namespace {
+
+constexpr int MsgOperChanged = WM_USER + 13;
+constexpr int MsgStopBatch = WM_USER + 14;
+constexpr int MsgClearChanged = WM_USER + 15;
+constexpr int MsgRefresh = WM_USER + 16;
+constexpr int MsgOperDeleted = WM_USER + 17;
+
+const QString FrameKey = QStringLiteral("TfArc");
+const QString MenuKeyName = QStringLiteral("pmOperFilter");
+const QString ValPnParamWidth = QStringLiteral("pnParamWidth");
+const QString ValFrozenColCnt = QStringLiteral("FrozenColCnt");
+
+// The actions of the frame; those the archive does not offer yet stay disabled.
+struct ActionDef {
+    const char* name;
+    const char* caption;
+};
+const ActionDef Actions[] = {
+    {"aNewWH", "Создать складскую операцию"},
+    {"aNewFin", "Создать финансовую операцию"},
+    {"aNewService", "Создать операцию по услугам"},
+    {"aNewZac", "Создать взаимозачет"},
+    {"aNewEmpty", "Создать пустую операцию"},
+    {"aNewCorHW", "Создать коррекционную складскую операцию"},
+    {"aNewCorFin", "Создать коррекционную финансовую операцию"},
+    {"aNewCorOffset", "Создать коррекционную взаимозачетную операцию"},
+    {"aNewRez", "Создать резерв"},
+    {"aProperty", "Открыть"},
+    {"aRefreshe", "Обновить"},
+    {"aDelete", "Удалить"},
+    {"aNewCopyOper2", "Копировать"},
+    {"aNewCor", "Создать корректирующую операцию"},
+    {"aMakeRez", "Резервировать по операции"},
+    {"aOperByRez", "Отгрузить"},
+    {"aCrOff", "Зачесть сумму тем днем"},
+    {"Action2", "Отоварить"},
+    {"aDoChangeOper", "Изменения"},
+    {"aSetViza", "Визировать"},
+    {"aVizaSelected", "Визировать выделенное"},
+    {"aUnViza", "Снять визу"},
+    {"aUnVizaSel", "Развизировать выделенные"},
+    {"ADelSel", "Удалить выделенные"},
+    {"aSetError", "Пометить"},
+    {"aUnSetError", "Снять метку"},
+    {"aGetMi", "Взять в обработку"},
+    {"aCancelSeted", "Отказаться от обработки"},
+    {"aSetUser", "Назначить"},
+    {"aUnSetUser", "Снять назначение"},
+    {"aLCBuffAdd", "Поместить во временный буфер"},
+    {"aBuffAdd", "Поместить в буфер"},
+    {"aBuffDel", "Убрать из буфера"},
+    {"aKoeff0", "Расчет с контрагентом"},
+    {"aKoeff1", "Прибыль"},
+    {"aKoeffn1", "Затрата"},
+    {"aSetBJItem", "Выбрать статью бюджета"},
+    {"aShowOperRepl", "Перенести операции"},
+    {"aBackToCA", "Возврат контрагенту"},
+    {"aBackFromCA", "Возврат отгрузки"},
+    {"aA2", "Карточка счета"},
+    {"aB2", "Взаиморасчеты с контрагентом"},
+    {"aWHRep", "Движение по складу"},
+    {"aExportAll", "Экспортировать все"},
+    {"aExportSelected", "Экспортировать выделенное"},
+    {"aImport", "Импорт"},
+    {"aShowArcAnaliz", "Анализ"},
+    {"aGreedToExcel", "В Excel"},
+    {"aValList", "Перечень значений столбца"},
+    {"aCopySel", "Копировать значения"},
+    {"aSelectAll", "Выделить все"},
+    {"aSettings", "Настройка"},
+    {"Action1", "Посчитать"},
+    {"aParams", "Параметры"},
+    {"aFirst", "В начало"},
+    {"aGen", "ГЕНЕРАЦИЯ"},
+};
+
+// What this frame does today: open, create, refresh, and the grid's own actions.
+const char* const Offered[] = {
+    "aNewWH",        "aNewFin",    "aNewZac",   "aNewEmpty",      "aNewCorHW",     "aNewCorFin",
+    "aNewCorOffset", "aProperty",  "aRefreshe", "aShowArcAnaliz", "aGreedToExcel", "aValList",
+    "aCopySel",      "aSelectAll", "aSettings", "Action1",        "aParams",       "aFirst",
+};
+
+} // namespace
+
+TfArc::TfArc(QWidget* parent) : WindowMessageTarget<QWidget>(parent) {
+    setObjectName(FrameKey);
+    buildActions();
+    buildMenus();
+    buildGrid();
+    buildToolBars();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->addWidget(ToolBar1);
+    top->addWidget(pnDate);
+    top->addWidget(ToolBar2);
+    top->addStretch();
+    layout->addLayout(top);
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    pnParam = new QWidget(m_splitter);
+    pnParam->setObjectName(QStringLiteral("pnParam"));
+    pnParam->hide();
+    m_splitter->addWidget(pnParam);
+    m_splitter->addWidget(RxDBGrid1);
+    m_splitter->setStretchFactor(1, 1);
+    layout->addWidget(m_splitter, 1);
+    StatusBar1 = new QWidget(this);
+    auto* status = new QHBoxLayout(StatusBar1);
+    status->setContentsMargins(2, 1, 2, 1);
+    const int widths[] = {120, 400, 120};
+    for (int i = 0; i < 3; ++i) {
+        m_status[i] = new QLabel(StatusBar1);
+        m_status[i]->setMinimumWidth(widths[i]);
+        status->addWidget(m_status[i], i == 1 ? 1 : 0);
+    }
+    layout->addWidget(StatusBar1);
+
+    Value width;
+    ReadRegVariant(width, RegKeyPath() + QLatin1Char('\\') + FrameKey, ValPnParamWidth);
+    if (!width.isNull())
+        pnParam->resize(static_cast<int>(width.toInt()), pnParam->height());
+    if (DM)
+        action("aGen")->setVisible(DM->HasRight(2008, Value()) || DM->HasRight(2009, Value()));
+    applyExtColumnsVisible();
+    const QDate today = QDate::currentDate();
+    dtFrom->setDate(today);
+    dtTo->setDate(today);
+
+    connect(&m_model, &ArcModel::afterRefresh, this, [this](qint64 id) { doAfterRefresh(id); });
+    // The menus' marks of the owning window; read once, written with every layout save.
+    if (OwnerForm(parentWidget())) {
+        RegistryKey key;
+        if (key.openKey(menuKey(), false)) {
+            for (QMenu* menu : {pmOperFilter, pmUser, pmViza})
+                for (QAction* a : menu->actions())
+                    if (!a->objectName().isEmpty() && key.valueExists(a->objectName()))
+                        a->setChecked(key.readBool(a->objectName()));
+        }
+    }
+    for (QAction* a : pmOperFilter->actions())
+        Q_EMIT a->toggled(a->isChecked());
+    for (QMenu* menu : {pmUser, pmViza})
+        for (QAction* a : menu->actions())
+            if (a->isChecked())
+                Q_EMIT a->toggled(true);
+    UpdateFilterButtons();
+    dsArcDataChange();
+}
+
+TfArc::~TfArc() {
+    try {
+        WriteRegVariant(Value(qint64(pnParam->width())), RegKeyPath() + QLatin1Char('\\') + FrameKey,
+                        ValPnParamWidth);
+        for (int panel = 1; panel <= 3; ++panel)
+            ShowStatus(QString(), panel, this);
+        SaveGridLayout();
+    } catch (...) {
+        // A store that cannot be written loses the layout, never the window's closing.
+    }
+}
+
+QAction* TfArc::addAction(const QString& name, const QString& caption) {
+    auto* a = new QAction(caption, this);
+    a->setObjectName(name);
+    m_actions.insert(name, a);
+    return a;
+}
+
+void TfArc::buildActions() {
+    for (const ActionDef& d : Actions)
+        addAction(QString::fromLatin1(d.name), QString::fromUtf8(d.caption))->setEnabled(false);
+    for (const char* name : Offered)
+        action(QString::fromLatin1(name))->setEnabled(true);
+    for (const char* hidden : {"aDoChangeOper", "Action2", "aBuffDel", "aSetError", "aUnSetError", "aSetUser",
+                               "aUnSetUser", "Action1"})
+        action(QString::fromLatin1(hidden))->setVisible(false);
+    action("aCopySel")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    action("aSelectAll")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    for (const char* shortcut : {"aCopySel", "aSelectAll"}) {
+        action(QString::fromLatin1(shortcut))->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        QWidget::addAction(action(QString::fromLatin1(shortcut)));
+    }
+
+    connect(action("aNewWH"), &QAction::triggered, this, [this] { createOperation(1, false); });
+    connect(action("aNewFin"), &QAction::triggered, this, [this] { createOperation(2, false); });
+    connect(action("aNewZac"), &QAction::triggered, this, [this] { createOperation(4, false); });
+    connect(action("aNewEmpty"), &QAction::triggered, this, [this] { createOperation(0, false); });
+    connect(action("aNewCorHW"), &QAction::triggered, this, [this] { createOperation(1, true); });
+    connect(action("aNewCorFin"), &QAction::triggered, this, [this] { createOperation(2, true); });
+    connect(action("aNewCorOffset"), &QAction::triggered, this, [this] { createOperation(4, true); });
+    connect(action("aProperty"), &QAction::triggered, this, [this] {
+        ClientDataSet* ds = m_model.dataSet();
+        if (!ds->active() || ds->isEmpty())
+            return;
+        const int kind = ds->fieldByName("OperVid")->value().toInt();
+        OpenOperation(!ds->fieldByName("CheckDate")->value().isNull(), false, false, false,
+                      ds->fieldByName("id_Oper")->value().toInt(),
+                      ds->fieldByName("is_Mirr")->value().toBool(), kind == 201, false);
+    });
+    connect(action("aRefreshe"), &QAction::triggered, this, [this] {
+        ClientDataSet* ds = m_model.dataSet();
+        const bool rows = ds->active() && !ds->isEmpty();
+        Refresh(rows ? ds->fieldByName("id_Oper")->value().toInt() : -1,
+                rows && ds->fieldByName("is_Mirr")->value().toBool());
+    });
+    connect(action("aGreedToExcel"), &QAction::triggered, this, [this] {
+        DisabledWidgets off({this});
+        ExportEhGridToExcel(*RxDBGrid1, CapArc);
+    });
+    connect(action("aShowArcAnaliz"), &QAction::triggered, this,
+            [this] { ShowArcAnaliz(*RxDBGrid1, QString()); });
+    connect(action("Action1"), &QAction::triggered, this, [this] { ShowArcSumm(*RxDBGrid1); });
+    connect(action("aSettings"), &QAction::triggered, this, [this] {
+        if (ShowArcGridSettings(*RxDBGrid1, FFrozenCols, FShowExtColumns, QString(), FSettingsLoadButton,
+                                true)) {
+            frozenColumns(FFrozenCols);
+            SaveGridLayout();
+        }
+    });
+    connect(action("aValList"), &QAction::triggered, this, [this] {
+        if (FColIndex <= 0 || FColIndex > RxDBGrid1->columnCount())
+            return;
+        Field* f = RxDBGrid1->columnField(FColIndex - 1);
+        if (f)
+            ShowColumnValues(f, TxtColumnValues + QLatin1Char('"') + RxDBGrid1->columnTitle(FColIndex - 1) +
+                                    QLatin1Char('"'));
+    });
+    connect(action("aCopySel"), &QAction::triggered, this,
+            [this] { QApplication::clipboard()->setText(GridToWideText(RxDBGrid1)); });
+    connect(action("aSelectAll"), &QAction::triggered, this, [this] { RxDBGrid1->selectAllRows(); });
+    connect(action("aParams"), &QAction::triggered, this,
+            [this] { pnParam->setVisible(!pnParam->isVisible()); });
+    connect(action("aFirst"), &QAction::triggered, this, [this] {
+        if (m_model.dataSet()->active())
+            m_model.dataSet()->first();
+    });
+}
+
+void TfArc::buildMenus() {
+    auto radio = [this](QMenu* menu, const QList<QPair<const char*, const char*>>& items, int checked) {
+        auto* group = new QActionGroup(menu);
+        for (int i = 0; i < items.size(); ++i) {
+            QAction* a = addAction(QString::fromLatin1(items[i].first), QString::fromUtf8(items[i].second));
+            a->setCheckable(true);
+            a->setChecked(i == checked);
+            group->addAction(a);
+            menu->addAction(a);
+            connect(a, &QAction::triggered, this, [this] { UpdateFilterButtons(); });
+        }
+    };
+    pmOperFilter = new QMenu(this);
+    pmOperFilter->setObjectName(MenuKeyName);
+    const QList<QPair<const char*, bool ArcMenuState::*>> types{
+        {"miWH", &ArcMenuState::miWH},
+        {"miFin", &ArcMenuState::miFin},
+        {"miOffer", &ArcMenuState::miOffer},
+        {"miEmpty", &ArcMenuState::miEmpty},
+        {"miRateCH", &ArcMenuState::miRateCH},
+        {"miOper201", &ArcMenuState::miOper201},
+        {"N45", nullptr},
+        {"miMirr", &ArcMenuState::miMirr},
+    };
+    const QHash<QString, QString> typeCaptions{
+        {"miWH", "Складские операции"},         {"miFin", "Финансовые операции"},
+        {"miOffer", "Взаимозачетные операции"}, {"miEmpty", "Пустые операции"},
+        {"miRateCH", "Курсовые изменения"},     {"miOper201", "Резервирования"},
+        {"miMirr", "Дополнительные операции"},
+    };
+    for (const auto& [name, member] : types) {
+        if (!member) {
+            pmOperFilter->addSeparator()->setObjectName(QString::fromLatin1(name));
+            continue;
+        }
+        QAction* a = addAction(QString::fromLatin1(name), typeCaptions.value(QString::fromLatin1(name)));
+        a->setCheckable(true);
+        a->setChecked(true);
+        pmOperFilter->addAction(a);
+        connect(a, &QAction::toggled, this, [this, m = member](bool on) { m_model.menus.*m = on; });
+        connect(a, &QAction::triggered, this, [this] { UpdateFilterButtons(); });
+    }
+    pmUser = new QMenu(this);
+    radio(pmUser,
+          {{"miSelf", "Только свои"},
+           {"miNonUser", "Неназначеные"},
+           {"miSeted", "Назначенные"},
+           {"miAllUser", "Все операции"}},
+          3);
+    const ArcMenuState::User users[] = {ArcMenuState::User::Self, ArcMenuState::User::NonUser,
+                                        ArcMenuState::User::Seted, ArcMenuState::User::All};
+    for (int i = 0; i < 4; ++i)
+        connect(pmUser->actions()[i], &QAction::toggled, this, [this, u = users[i]](bool on) {
+            if (on)
+                m_model.menus.user = u;
+        });
+    pmViza = new QMenu(this);
+    radio(pmViza, {{"miViza", "Завизированные"}, {"miNonViza", "Незавизированные"}, {"miAll", "Все"}}, 2);
+    const ArcMenuState::Visa visas[] = {ArcMenuState::Visa::Viza, ArcMenuState::Visa::NonViza,
+                                        ArcMenuState::Visa::All};
+    for (int i = 0; i < 3; ++i)
+        connect(pmViza->actions()[i], &QAction::toggled, this, [this, v = visas[i]](bool on) {
+            if (on)
+                m_model.menus.visa = v;
+        });
+
+    pmSetDate = new QMenu(this);
+    for (int i = 0; i < ArcDates::captions().size(); ++i)
+        connect(pmSetDate->addAction(ArcDates::captions()[i]), &QAction::triggered, this,
+                [this, i] { applyDateItem(i); });
+
+    PopupMenu1 = new QMenu(this);
+    for (const char* name :
+         {"aNewWH", "aNewFin", "aNewZac", "aNewEmpty", "-", "aNewCorHW", "aNewCorFin", "aNewCorOffset"})
+        *name == '-' ? void(PopupMenu1->addSeparator())
+                     : PopupMenu1->addAction(action(QString::fromLatin1(name)));
+
+    mpGrid = new QMenu(this);
+    QMenu* create = mpGrid->addMenu(QStringLiteral("Создать"));
+    for (const char* name : {"aNewWH", "aNewFin", "aNewRez", "-", "aNewZac", "aNewEmpty"})
+        *name == '-' ? void(create->addSeparator()) : create->addAction(action(QString::fromLatin1(name)));
+    miRates = mpGrid->addMenu(CapRates);
+    connect(mpGrid, &QMenu::aboutToShow, this, [this] {
+        if (miRates->menuAction()->isVisible() && !m_model.FBusiness.isNull() && DM)
+            DM->FillRateMenu(m_model.FBusiness.toInt(), *miRates);
+    });
+    connect(miRates, &QMenu::triggered, this, [](QAction* a) {
+        if (DM)
+            DM->RateMenuAction(*a);
+    });
+    for (const char* name :
+         {"-",           "aA2", "aB2",           "aWHRep",  "-",          "aNewCor",  "aBackToCA",
+          "aBackFromCA", "-",   "aNewCopyOper2", "-",       "aUnViza",    "-",        "aValList",
+          "aCopySel",    "-",   "aSetBJItem",    "aDelete", "aSelectAll", "aProperty"})
+        *name == '-' ? void(mpGrid->addSeparator()) : mpGrid->addAction(action(QString::fromLatin1(name)));
+}
+
+void TfArc::buildGrid() {
+    RxDBGrid1 = new DataGrid(this);
+    RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
+    RxDBGrid1->setKeyField(QStringLiteral("id_Oper"));
+    RxDBGrid1->setMultiSelect(true);
+    RxDBGrid1->setReadOnly(true);
+    RxDBGrid1->setColumns(ArcColumns());
+    RxDBGrid1->setFooterRowCount(1);
+    RxDBGrid1->setDataSet(m_model.dataSet());
+    RxDBGrid1->view()->setItemDelegate(new ArcCellDelegate(RxDBGrid1, RxDBGrid1));
+    RxDBGrid1->setFilterRowVisible(true);
+    RxDBGrid1->setAutoSort(true);
+    RxDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(RxDBGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { mpGrid->popup(RxDBGrid1->mapToGlobal(at)); });
+    RxDBGrid1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(RxDBGrid1->view(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { mpGrid->popup(RxDBGrid1->view()->viewport()->mapToGlobal(at)); });
+    connect(RxDBGrid1, &DataGrid::rowActivated, this, [this] { action("aProperty")->trigger(); });
+    connect(RxDBGrid1, &DataGrid::currentRowChanged, this, [this] { currentRowChanged(); });
+    connect(RxDBGrid1, &DataGrid::selectionChanged, this, [this] { selectionChanged(); });
+    connect(RxDBGrid1->view(), &QAbstractItemView::pressed, this,
+            [this](const QModelIndex& index) { ShowCellValue(index.column() + 1); });
+    // Dates and numbers as the archive shows them, whenever the rows arrive anew.
+    connect(&m_model.cdsArc, &ClientDataSet::dataReset, this, [this] {
+        ClientDataSet& ds = m_model.cdsArc;
+        if (!ds.active())
+            return;
+        for (int i = 0; i < ds.fieldCount(); ++i) {
+            Field* f = ds.field(i);
+            if (f->isNumeric() && f->dataType() != FieldType::Integer) {
+                f->setDisplayFormat(QStringLiteral("### ### ##0.00"));
+                f->setEditFormat(QStringLiteral("0"));
+            } else if (f->dataType() == FieldType::DateTime) {
+                f->setDisplayFormat(QStringLiteral("yyyy-mm-dd"));
+            }
+        }
+        for (const char* name : {"DateCreate", "RealDataCreate"})
+            if (Field* f = ds.findField(QString::fromLatin1(name)))
+                f->setDisplayFormat(QStringLiteral("dd-mm-yyyy hh:nn"));
+    });
+}
+
+void TfArc::buildToolBars() {
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto* createButton = new QToolButton(ToolBar1);
+    createButton->setText(QStringLiteral("Создать"));
+    createButton->setMenu(PopupMenu1);
+    createButton->setPopupMode(QToolButton::InstantPopup);
+    m_createButton = ToolBar1->addWidget(createButton);
+    m_createButton->setVisible(false);
+    for (const char* name :
+         {"aNewCopyOper2", "aProperty", "-", "aDelete", "-", "aRefreshe", "-", "aGreedToExcel", "aExportAll",
+          "aShowArcAnaliz", "aSetViza", "aSettings", "Action1", "aParams", "aFirst", "aGen"})
+        *name == '-' ? void(ToolBar1->addSeparator())
+                     : ToolBar1->addAction(action(QString::fromLatin1(name)));
+
+    pnDate = new QWidget(this);
+    pnDate->setObjectName(QStringLiteral("pnDate"));
+    auto* dates = new QHBoxLayout(pnDate);
+    dates->setContentsMargins(4, 0, 4, 0);
+    auto* dateButton = new QToolButton(pnDate);
+    dateButton->setText(CapDateMenu);
+    dateButton->setMenu(pmSetDate);
+    dateButton->setPopupMode(QToolButton::InstantPopup);
+    dtFrom = new QDateEdit(pnDate);
+    dtTo = new QDateEdit(pnDate);
+    for (QDateEdit* e : {dtFrom, dtTo}) {
+        e->setCalendarPopup(true);
+        e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        e->setMinimumDate(ArcDates::earliest());
+    }
+    connect(dtFrom, &QDateEdit::dateChanged, this, [this](const QDate& d) { m_model.dtFrom = d; });
+    connect(dtTo, &QDateEdit::dateChanged, this, [this](const QDate& d) { m_model.dtTo = d; });
+    dates->addWidget(dateButton);
+    dates->addWidget(dtFrom);
+    dates->addWidget(dtTo);
+
+    ToolBar2 = new QToolBar(this);
+    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    const QPair<QString, QMenu*> filters[] = {
+        {CapOperFilter, pmOperFilter}, {CapUserFilter, pmUser}, {CapVisaFilter, pmViza}};
+    for (const auto& [caption, menu] : filters) {
+        auto* b = new QToolButton(ToolBar2);
+        b->setText(caption);
+        b->setMenu(menu);
+        b->setPopupMode(QToolButton::InstantPopup);
+        ToolBar2->addWidget(b);
+        m_filterButtons.append(b);
+    }
+}
+
+QString TfArc::statusText(int panel) const {
+    return panel >= 1 && panel <= 3 ? m_status[panel - 1]->text() : QString();
+}
+
+void TfArc::setStatus(int panel, const QString& text) {
+    m_status[panel - 1]->setText(text);
+    ShowStatus(text, panel, this);
+}
+
+QString TfArc::formClassName() const {
+    QWidget* form = OwnerForm(parentWidget());
+    return form ? QString::fromLatin1(form->metaObject()->className()) : QString();
+}
+
+QString TfArc::layoutKey() const {
+    const Value& b = m_model.FBusiness;
+    return RegKeyPath() + QLatin1Char('\\') + formClassName() + QLatin1Char('\\') + FrameKey +
+           (b.isNull() ? QString() : b.toString());
+}
+
+QString TfArc::menuKey() const {
+    return RegKeyPath() + QLatin1Char('\\') + formClassName() + QLatin1Char('\\') + MenuKeyName;
+}
+
+void TfArc::frozenColumns(int n) {
+    FFrozenCols = qMax(0, n);
+    RxDBGrid1->setFrozenColumns(FFrozenCols);
+}
+
+void TfArc::LoadGridLayout() {
+    if (!formClassName().isEmpty()) {
+        LoadEhGridLayout(RxDBGrid1, layoutKey());
+        RegistryKey key;
+        if (key.openKey(menuKey(), false) && key.valueExists(ValFrozenColCnt))
+            FFrozenCols = static_cast<int>(key.readInteger(ValFrozenColCnt));
+    }
+    applyExtColumnsVisible();
+    frozenColumns(FFrozenCols);
+}
+
+void TfArc::SaveGridLayout() {
+    if (formClassName().isEmpty())
+        return;
+    SaveEhGridLayout(RxDBGrid1, layoutKey());
+    RegistryKey key(menuKey(), true);
+    key.writeInteger(ValFrozenColCnt, FFrozenCols);
+    for (QMenu* menu : {pmOperFilter, pmUser, pmViza})
+        for (QAction* a : menu->actions())
+            if (!a->objectName().isEmpty())
+                key.writeBool(a->objectName(), a->isChecked());
+    key.closeKey();
+}
+
+void TfArc::SetParams(const TParamBlnc& params) {
+    m_model.SetParams(params);
+    dtFrom->setDate(m_model.dtFrom);
+    dtTo->setDate(m_model.dtTo);
+    applyDictionary();
+}
+
+void TfArc::SetBusiness(const Value& business) {
+    const Value old = m_model.FBusiness;
+    if (old != business || m_model.dictionary().isEmpty())
+        SaveGridLayout();
+    bool changed = false;
+    {
+        WaitCursor wait;
+        changed = m_model.SetBusiness(business);
+    }
+    if (changed)
+        applyDictionary();
+    dsArcDataChange();
+    if (!DM)
+        return;
+    const std::pair<const char*, int> rights[] = {{"aNewWH", 1},  {"aNewFin", 2},  {"aNewService", 3},
+                                                  {"aNewZac", 4}, {"aNewRez", 25}, {"aMakeRez", 25}};
+    for (const auto& [name, func] : rights)
+        action(QString::fromLatin1(name))->setVisible(DM->HasRight(func, business));
+    action("aNewCorHW")->setVisible(action("aNewWH")->isVisible());
+    action("aNewCorFin")->setVisible(action("aNewFin")->isVisible());
+    action("aNewCorOffset")->setVisible(action("aNewZac")->isVisible());
+    UpdateRateMenu();
+}
+
+// The dictionary's titles and visibility, then the business's own layout.
+void TfArc::applyDictionary() {
+    BeginGridLayout(RxDBGrid1);
+    for (const ArcModel::ExtColumn& e : m_model.dictionary()) {
+        for (int c = RxDBGrid1->columnCount() - 1; c >= 0; --c) {
+            DataGridColumn col = RxDBGrid1->column(c);
+            if (col.fieldName.compare(e.field, Qt::CaseInsensitive) != 0)
+                continue;
+            col.visible = e.visible;
+            if (e.visible)
+                col.title = e.title;
+            RxDBGrid1->setColumn(c, col);
+            break;
+        }
+    }
+    LoadGridLayout();
+    EndGridLayout(RxDBGrid1);
+}
+
+void TfArc::SetShowExtColumns(bool value) {
+    FShowExtColumns = value;
+    applyExtColumnsVisible();
+}
+
+void TfArc::applyExtColumnsVisible() {
+    for (int c = 0; c < RxDBGrid1->columnCount(); ++c) {
+        if (!IsExtColumn(RxDBGrid1->column(c)))
+            continue;
+        bool visible = FShowExtColumns;
+        // A dictionary field the business hides stays hidden.
+        for (const ArcModel::ExtColumn& e : m_model.dictionary())
+            if (visible && e.field.compare(RxDBGrid1->column(c).fieldName, Qt::CaseInsensitive) == 0)
+                visible = e.visible;
+        RxDBGrid1->setColumnVisible(c, visible);
+    }
+}
+
+void TfArc::Refresh(qint64 id_Oper, bool is_Mirr) {
+    UpdateFilterButtons();
+    BeginGridLayout(RxDBGrid1);
+    DisabledWidgets off({this});
+    WaitCursor wait;
+    try {
+        m_model.Refresh(id_Oper, is_Mirr);
+    } catch (...) {
+        EndGridLayout(RxDBGrid1);
+        throw;
+    }
+    EndGridLayout(RxDBGrid1);
+}
+
+void TfArc::Reopen(qint64 id_Oper, bool is_Mirr) {
+    UpdateFilterButtons();
+    UpdateRateMenu();
+    BeginGridLayout(RxDBGrid1);
+    DisabledWidgets off({this});
+    WaitCursor wait;
+    try {
+        m_model.Reopen(id_Oper, is_Mirr);
+    } catch (...) {
+        EndGridLayout(RxDBGrid1);
+        throw;
+    }
+    EndGridLayout(RxDBGrid1);
+}
+
+QString TfArc::ApplyLocalFilter() {
+    return m_model.ApplyLocalFilter();
+}
+
+void TfArc::doAfterRefresh(qint64 id_Oper) {
+    currentRowChanged();
+    if (!OnAfterRefresh)
+        return;
+    try {
+        OnAfterRefresh(id_Oper);
+    } catch (...) {
+        // The host's own work after a refresh never breaks the frame's.
+    }
+}
+
+void TfArc::SetReadOnly(bool value) {
+    m_model.FReadOnly = value;
+    m_createButton->setVisible(!value);
+}
+
+void TfArc::HideEditActions() {
+    for (const char* name : {"aDelete", "aNewWH", "aNewFin", "aNewService", "aNewZac", "aNewEmpty", "aGetMi",
+                             "aCancelSeted", "aSetUser", "aUnSetUser", "aNewCor", "aNewCorHW", "aNewCorFin",
+                             "aNewCorOffset", "aUnSetError", "aSetError", "aDoChangeOper"})
+        action(QString::fromLatin1(name))->setVisible(false);
+}
+
+void TfArc::SetViewOnly() {
+    HideEditActions();
+    SetReadOnly(true);
+    pnDate->hide();
+    action("aRefreshe")->setVisible(false);
+    ToolBar2->hide();
+}
+
+void TfArc::OpenOperation(bool readOnly, bool correction, bool copy, bool deleteRequest, qint64 id_Oper,
+                          bool is_Mirr, bool reservation, bool autoViza, int kind) {
+    ClientDataSet* ds = m_model.dataSet();
+    const bool rows = ds->active() && !ds->isEmpty();
+    TOperParamz p;
+    InitOperParamz(p);
+    p.id_Oper = static_cast<int>(id_Oper);
+    p.is_Mirr = is_Mirr;
+    p.ReadOnly = (readOnly || m_model.FReadOnly) && !copy;
+    p.AutoViza = autoViza;
+    p.IsRez = reservation;
+    p.DelMode = deleteRequest && rows && ds->fieldByName("CheckDate")->value().isNull();
+    p.Correct = correction;
+    p.IsCopy = copy;
+    p.OwnerTag = 0;
+    if (kind == -1)
+        kind = rows ? static_cast<int>(ds->fieldByName("OperVid")->value().toInt()) : -2;
+    switch (kind) {
+    case 0:
+        ShowOperEmpty(this, p);
+        break;
+    case 1:
+    case 201:
+        ShowOperWare(this, p);
+        break;
+    case 2:
+        ShowOperFin(this, p);
+        break;
+    case 4:
+        ShowOperOffset(this, p);
+        break;
+    case 101:
+        ShowOperWare_FFF(this, p);
+        break;
+    case 102:
+        ShowOperFin_FFF(this, p);
+        break;
+    case -1:
+        ShowOperCrnCh(this, p);
+        break;
+    default:
+        break;
+    }
+}
+
+void TfArc::createOperation(int kind, bool correct) {
+    TOperParamz p;
+    InitOperParamz(p);
+    p.Correct = correct;
+    if (kind != 0)
+        p.id_OperParent = m_model.FParentOper;
+    switch (kind) {
+    case 0:
+        ShowOperEmpty(this, p);
+        break;
+    case 1:
+        ShowOperWare(this, p);
+        break;
+    case 2:
+        ShowOperFin(this, p);
+        break;
+    case 4:
+        ShowOperOffset(this, p);
+        break;
+    default:
+        break;
+    }
+}
+
+void TfArc::windowMessage(WindowMessage& m) {
+    switch (m.message()) {
+    case MsgOperChanged:
+        if (m_model.OperChanged(m.wParam(), m.lParam()))
+            RxDBGrid1->clearSelection();
+        break;
+    case MsgStopBatch:
+        m_model.StopBatch();
+        break;
+    case MsgClearChanged:
+        m_model.ClearChanged();
+        break;
+    case MsgRefresh:
+        m_model.RefreshRequested(m.wParam(), m.lParam());
+        break;
+    case MsgOperDeleted:
+        m_model.OperDeleted(m.wParam());
+        break;
+    default:
+        break;
+    }
+}
+
+void TfArc::currentRowChanged() {
+    setStatus(1, m_model.recordCountText());
+    FColIndex = -1;
+    setStatus(2, QString());
+    dsArcDataChange();
+}
+
+void TfArc::selectionChanged() {
+    Value sum;
+    EhGridColumnSum(RxDBGrid1, true, sum);
+    setStatus(3, sum.isNull() ? QString()
+                              : TxtSelectionSum + DisplayFormat::formatFloat(sum.toDouble(), "0.##"));
+    dsArcDataChange();
+}
+
+void TfArc::ShowCellValue(int column) {
+    FColIndex = column;
+    QString text;
+    if (column > 0 && column <= RxDBGrid1->columnCount()) {
+        Field* f = RxDBGrid1->columnField(column - 1);
+        if (f && m_model.dataSet()->active())
+            text = TxtCellValue + f->displayText();
+    }
+    setStatus(2, text);
+}
+
+void TfArc::dsArcDataChange() {
+    ClientDataSet* ds = m_model.dataSet();
+    const bool rows = ds->active() && !ds->isEmpty();
+    action("aProperty")->setEnabled(rows);
+}
+
+void TfArc::UpdateFilterButtons() {
+    auto paint = [](QToolButton* b, bool red) {
+        QPalette pal = b->palette();
+        pal.setColor(QPalette::ButtonText,
+                     red ? QColor(Qt::red) : QApplication::palette().color(QPalette::ButtonText));
+        b->setPalette(pal);
+    };
+    paint(m_filterButtons[0], m_model.menus.typeNarrowed());
+    paint(m_filterButtons[1], m_model.menus.user != ArcMenuState::User::All);
+    paint(m_filterButtons[2], m_model.menus.visa != ArcMenuState::Visa::All);
+}
+
+void TfArc::UpdateRateMenu() {
+    miRates->clear();
+    const bool shown =
+        DM && !m_model.FBusiness.isNull() && Options().CrnInArc && DM->HasRight(9, m_model.FBusiness);
+    miRates->menuAction()->setVisible(shown);
+}
+
+void TfArc::applyDateItem(int item) {
+    const auto [from, to] = ArcDates::range(static_cast<ArcDates::Item>(item), QDate::currentDate());
+    dtFrom->setDate(from);
+    dtTo->setDate(to);
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "archive/ArcModel.h"
+#include "core/TParamBlnc.h"
+#include "platform/ui/WindowMessage.h"
+
+#include <QHash>
+#include <QWidget>
+#include <functional>
+
+class QAction;
+class QDateEdit;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QToolBar;
+class QToolButton;
+namespace ravel {
+class DataGrid;
+}
+
+/// The archive frame: the grid of archive rows that the archive window and other windows embed, with its
+/// date panel, parameter menus, actions and status texts. A view over ArcModel; the editors it opens get it
+/// as their owner and report back with window messages.
+class TfArc : public ravel::WindowMessageTarget<QWidget> {
+    Q_OBJECT
+public:
+    explicit TfArc(QWidget* parent = nullptr);
+    ~TfArc() override;
+
+    ArcModel& model() { return m_model; }
+    ravel::DataGrid* RxDBGrid1 = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QWidget* pnDate = nullptr;
+    QDateEdit* dtFrom = nullptr;
+    QDateEdit* dtTo = nullptr;
+    QToolBar* ToolBar2 = nullptr;
+    QWidget* StatusBar1 = nullptr;
+    QWidget* pnParam = nullptr;
+    QMenu* mpGrid = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QMenu* pmOperFilter = nullptr;
+    QMenu* pmUser = nullptr;
+    QMenu* pmViza = nullptr;
+    QMenu* pmSetDate = nullptr;
+    QMenu* miRates = nullptr;
+    /// An action or menu item by its component name ("aProperty", "miWH" ...); nullptr when none.
+    QAction* action(const QString& name) const { return m_actions.value(name); }
+    QToolButton* filterButton(int i) const { return m_filterButtons.value(i); }
+    QString statusText(int panel) const;
+
+    std::function<void(qint64 id_Oper)> OnAfterRefresh;
+    bool FSettingsLoadButton = true;
+    int FFrozenCols = -1;
+    bool FShowExtColumns = false;
+    int FColIndex = -1;
+
+    void SetParams(const TParamBlnc& params);
+    void SetBusiness(const ravel::Value& business);
+    void Refresh(qint64 id_Oper, bool is_Mirr);
+    void Reopen(qint64 id_Oper, bool is_Mirr);
+    QString ApplyLocalFilter();
+    void SetReadOnly(bool value);
+    void HideEditActions();
+    void SetViewOnly();
+    void SetShowExtColumns(bool value);
+    void LoadGridLayout();
+    void SaveGridLayout();
+    /// Opens one operation in the editor of its kind (-1: the current row's), this frame its owner.
+    void OpenOperation(bool readOnly, bool correction, bool copy, bool deleteRequest, qint64 id_Oper,
+                       bool is_Mirr, bool reservation, bool autoViza, int kind = -1);
+    /// The value text of the cell column (grid columns counting the indicator as 0).
+    void ShowCellValue(int column);
+    void UpdateFilterButtons();
+    void UpdateRateMenu();
+    /// The actions' states for the current row.
+    void dsArcDataChange();
+
+protected:
+    void windowMessage(ravel::WindowMessage& message) override;
+
+private:
+    void buildActions();
+    void buildToolBars();
+    void buildMenus();
+    void buildGrid();
+    QAction* addAction(const QString& name, const QString& caption);
+    void setStatus(int panel, const QString& text);
+    void doAfterRefresh(qint64 id_Oper);
+    void applyDictionary();
+    void applyExtColumnsVisible();
+    void createOperation(int kind, bool correct);
+    void currentRowChanged();
+    void selectionChanged();
+    void applyDateItem(int item);
+    QString formClassName() const;
+    QString layoutKey() const;
+    QString menuKey() const;
+    void frozenColumns(int n);
+
+    ArcModel m_model;
+    QHash<QString, QAction*> m_actions;
+    QVector<QToolButton*> m_filterButtons;
+    QLabel* m_status[3] = {};
+    QSplitter* m_splitter = nullptr;
+    QAction* m_createButton = nullptr;
+    bool m_inRefresh = false;
+};

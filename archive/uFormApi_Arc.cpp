@@ -1,0 +1,91 @@
+#include "archive/uFormApi_Arc.h"
+
+#include "archive/ArcTexts.h"
+#include "archive/TArc.h"
+#include "archive/TfArc.h"
+#include "core/Openers.h"
+#include "core/TBsnSelector.h"
+#include "core/TDM.h"
+#include "core/TMainForm.h"
+#include "platform/ui/SilentAbort.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+
+constexpr int ArchiveRight = 7;
+
+// The archive window as a maximised child of the main window; a top-level window without one.
+void place(TArc* arc) {
+    QMdiArea* area = MainWindowHandle ? MainWindowHandle->mdiArea() : nullptr;
+    if (area) {
+        QMdiSubWindow* sub = area->addSubWindow(arc);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->showMaximized();
+    } else {
+        arc->showMaximized();
+    }
+}
+
+bool bringToFront() {
+    TArc* arc = TArc::instance();
+    if (!arc)
+        return false;
+    QWidget* frame = arc->parentWidget() ? arc->parentWidget() : arc;
+    frame->showMaximized();
+    frame->raise();
+    frame->activateWindow();
+    return true;
+}
+
+void openWith(const TParamBlnc& params) {
+    auto* arc = new TArc;
+    try {
+        arc->SetParams(params);
+        arc->fArc1->Refresh(-1, false);
+        arc->fArc1->FSettingsLoadButton = false;
+    } catch (...) {
+        delete arc;
+        throw;
+    }
+    place(arc);
+}
+
+} // namespace
+
+void ShowArc(const ravel::Value& unused, const ravel::Value& visaState) {
+    Q_UNUSED(unused);
+    DM->CheckRight(ArchiveRight, ravel::Value());
+    if (bringToFront())
+        return;
+    ravel::Value bsn;
+    QString name;
+    if (!SelectBusiness(bsn, name, ravel::Value(ArchiveRight), QApplication::activeWindow(), false, true))
+        throw ravel::SilentAbort();
+    TParamBlnc params;
+    InitParamBlnc(params);
+    params.id_business = bsn;
+    params.HasViza = visaState;
+    openWith(params);
+}
+
+void ShowArcWithParams(const TParamBlnc& params) {
+    if (bringToFront())
+        return;
+    // The archive shows a business's operations to those who hold the archive right there.
+    DM->CheckRight(ArchiveRight, params.id_business);
+    openWith(params);
+}
+
+void RefreshArc(qint64 id_Oper, bool is_Mirr) {
+    if (TArc* arc = TArc::instance())
+        arc->fArc1->Reopen(id_Oper, is_Mirr);
+}
+
+void RegisterArchiveOpeners() {
+    Openers::get().command(MainCommand::aArc).set([](QWidget*) { ShowArc(ravel::Value(), ravel::Value()); });
+    Openers::get().RefreshArc.set([](qint64 id, int mode) { RefreshArc(id, mode == 1); });
+    Openers::get().markLinked(Subsystem::Archive);
+}

@@ -1,0 +1,320 @@
+#include "archive/ArcColumns.h"
+#include "archive/TArc.h"
+#include "archive/TArcAnaliz.h"
+#include "archive/TArcProp.h"
+#include "archive/TArcSumm.h"
+#include "archive/TfArc.h"
+#include "archive/uFormApi_Arc.h"
+#include "common/Names.h"
+#include "core/OptionFlags.h"
+#include "core/TDM.h"
+#include "operations/OperCloseModel.h"
+#include "platform/data/Field.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/SilentAbort.h"
+#include "platform/ui/TreeList.h"
+#include "platform/ui/WindowMessage.h"
+#include "server/db/DemoSeed.h"
+#include "tests/archive/PriceEditor.h"
+#include "tests/support/DmFixture.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace ravel;
+
+// The archive's windows offscreen against the test server and the demo operations of the trade business
+// (see tst_arcmodel). Operations open in PriceEditor, which saves the price it is told through
+// SaveOperRecord; the closing cycle then tells its owner, the frame, with WM_USER+13.
+namespace {
+
+class Host : public QWidget {
+    Q_OBJECT
+};
+
+TParamBlnc yearOfTrade() {
+    TParamBlnc p;
+    InitParamBlnc(p);
+    p.id_business = server::DemoSeed::TradeBusinessId;
+    p.DateFrom = Value(DateTime::fromDate(2024, 1, 1));
+    p.DateTo = Value(DateTime::fromDate(2024, 12, 31));
+    return p;
+}
+
+PriceEditor* openEditor() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* e = qobject_cast<PriceEditor*>(w); e && e->isVisible())
+            return e;
+    return nullptr;
+}
+
+double summOf(ClientDataSet& ds, qint64 oper) {
+    double sum = 0;
+    for (int row = 0; row < ds.visibleRowCount(); ++row)
+        if (ds.valueAt(row, ds.fieldIndex("id_Oper")).toInt() == oper)
+            sum += ds.valueAt(row, ds.fieldIndex("SummOper")).toDouble();
+    return sum;
+}
+
+} // namespace
+
+class tst_ArcWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void openEditSaveAndSeeTheRowChange_data();
+    void openEditSaveAndSeeTheRowChange();
+    void operationSavedElsewhereReachesTheArchive();
+    void changeOfAnotherClientAppearsAfterRefresh();
+    void sortingTitleFiltersAndFooterSums();
+    void analysisWindowAgreesWithTheSumsWindow();
+    void archiveNeedsItsRightAndTheBusiness();
+    void settingsDialogChangesTheGridOnOkOnly();
+
+private:
+    TfArc* openFrame();
+
+    std::unique_ptr<test::TestServer> m_server;
+    std::unique_ptr<TDM> m_dm;
+    Host* m_host = nullptr;
+};
+
+void tst_ArcWindow::init() {
+    m_server = std::make_unique<test::TestServer>();
+    test::seedOperations(*m_server);
+    m_dm = std::make_unique<TDM>();
+    QVERIFY(test::logIn(*m_dm, *m_server, "admin", "admin"));
+    Options() = OptionFlags{};
+    PriceEditor::registerForAllKinds();
+    PriceEditor::made() = 0;
+    m_host = new Host;
+}
+
+void tst_ArcWindow::cleanup() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<PriceEditor*>(w) || qobject_cast<TArcAnaliz*>(w) || qobject_cast<TArcSumm*>(w) ||
+            qobject_cast<TArc*>(w))
+            delete w;
+    delete m_host;
+    m_dm.reset();
+    m_server.reset();
+}
+
+TfArc* tst_ArcWindow::openFrame() {
+    auto* frame = new TfArc(m_host);
+    auto* layout = new QVBoxLayout(m_host);
+    layout->addWidget(frame);
+    m_host->resize(1200, 600);
+    m_host->show();
+    frame->SetParams(yearOfTrade());
+    frame->Refresh(-1, false);
+    return frame;
+}
+
+void tst_ArcWindow::openEditSaveAndSeeTheRowChange_data() {
+    QTest::addColumn<qint64>("oper");
+    QTest::addColumn<bool>("optimised");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<double>("summ");
+    QTest::newRow("a payment, the whole archive read again") << qint64(4) << false << 4321.0 << 4321.0;
+    QTest::newRow("a payment, its rows alone fetched") << qint64(4) << true << 4321.0 << 4321.0;
+    QTest::newRow("a purchase line, its rows alone fetched") << qint64(3) << true << 90.0 << 4500.0;
+}
+
+void tst_ArcWindow::openEditSaveAndSeeTheRowChange() {
+    QFETCH(qint64, oper);
+    QFETCH(bool, optimised);
+    QFETCH(double, price);
+    QFETCH(double, summ);
+    Options().FArcOptim = optimised;
+    TfArc* frame = openFrame();
+    ClientDataSet& ds = *frame->model().dataSet();
+    const int rows = ds.recordCount();
+    QVERIFY(ds.locate("id_Oper", Value(oper)));
+    const int current = frame->RxDBGrid1->currentRow();
+    QTableView* view = frame->RxDBGrid1->view();
+    const QRect cell = view->visualRect(view->model()->index(current, 4));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, cell.center());
+    PriceEditor* editor = openEditor();
+    QVERIFY2(editor, qPrintable(QString::number(PriceEditor::made())));
+    QCOMPARE(editor->params().id_Oper, int(oper));
+    QCOMPARE(editor->owner(), frame);
+
+    PriceEditor::newPrice() = price;
+    MessageScript boxes;
+    boxes.answer(MessageButton::No); // no visa after saving
+    editor->closeWith(OperCloseModel::Ok);
+    QTRY_COMPARE(summOf(ds, oper), summ);
+    QCOMPARE(boxes.pending(), 0);
+    QCOMPARE(ds.recordCount(), rows);
+    QCOMPARE(ds.fieldByName("id_Oper")->value().toInt(), oper);
+    QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM op_OperHist WHERE id_Oper = ?", {oper}).toInt() > 0,
+             true);
+}
+
+void tst_ArcWindow::operationSavedElsewhereReachesTheArchive() {
+    TfArc* frame = openFrame();
+    ClientDataSet& ds = *frame->model().dataSet();
+    QVERIFY(ds.locate("id_Oper", Value(3)));
+    m_server->exec("UPDATE op_Oper2 SET PriceOper_m4 = 3330000 WHERE id_Oper = 7");
+    QCOMPARE(summOf(ds, 7), 300.0);
+    postWindowMessage(frame, WM_USER + 13, 7, 0);
+    QTRY_COMPARE(summOf(ds, 7), 333.0);
+    QCOMPARE(ds.fieldByName("id_Oper")->value().toInt(), qint64(7));
+    QCOMPARE(frame->statusText(1), QString("Всего записей: 12"));
+}
+
+void tst_ArcWindow::changeOfAnotherClientAppearsAfterRefresh() {
+    TfArc* frame = openFrame();
+    ClientDataSet& ds = *frame->model().dataSet();
+    QVERIFY(ds.locate("id_Oper", Value(4)));
+    QVERIFY(!ds.fieldByName("HasViza")->value().toBool());
+
+    SocketConnection other(names::MainObject);
+    m_server->configure(other);
+    other.open();
+    QCOMPARE(other.call(names::method::DoLogin, {"user", "user"}).toInt(), qint64(1));
+    QCOMPARE(other.call("OP_OperSetCheckDate_v2", {4, 2}).toInt(), qint64(1));
+
+    QVERIFY(!ds.fieldByName("HasViza")->value().toBool());
+    frame->action("aRefreshe")->trigger();
+    QCOMPARE(ds.fieldByName("id_Oper")->value().toInt(), qint64(4));
+    QVERIFY(ds.fieldByName("HasViza")->value().toBool());
+    QCOMPARE(ds.fieldByName("CheckerFIO")->value().toString(), QString("Петров Пётр Петрович"));
+}
+
+void tst_ArcWindow::sortingTitleFiltersAndFooterSums() {
+    TfArc* frame = openFrame();
+    DataGrid* grid = frame->RxDBGrid1;
+    ClientDataSet& ds = *grid->dataSet();
+    const int summ = grid->columnOfField("SummOper");
+    const int counterparty = grid->columnOfField("ContrAgentName");
+    QCOMPARE(grid->columnCount(), 83);
+    QCOMPARE(grid->footerValue(summ, 0).toDouble(), ds.aggregate("SUM(SummOper)").toDouble());
+
+    grid->setSortKeys({{summ, true}});
+    double previous = 1e300;
+    for (int row = 0; row < ds.visibleRowCount(); ++row) {
+        const double v = ds.valueAt(row, ds.fieldIndex("SummOper")).toDouble();
+        QVERIFY(v <= previous);
+        previous = v;
+    }
+    QVERIFY(ds.locate("id_Oper", Value(6)));
+    const QString buyer = ds.fieldByName("ContrAgentName")->value().toString();
+    grid->setFilterText(counterparty, buyer);
+    QCOMPARE(ds.recordCount(), 3); // the sale's two lines and the payment
+    QCOMPARE(grid->footerValue(summ, 0).toDouble(), 950.0 + 2400.0 + 1000.0);
+    // The user menu's filter stands beside the title filter.
+    frame->action("miSeted")->trigger();
+    frame->Refresh(-1, false);
+    QCOMPARE(ds.recordCount(), 2);
+    QCOMPARE(frame->filterButton(1)->palette().color(QPalette::ButtonText), QColor(Qt::red));
+}
+
+void tst_ArcWindow::analysisWindowAgreesWithTheSumsWindow() {
+    TfArc* frame = openFrame();
+    frame->action("aShowArcAnaliz")->trigger();
+    frame->action("Action1")->trigger();
+    TArcAnaliz* analysis = nullptr;
+    TArcSumm* sums = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* a = qobject_cast<TArcAnaliz*>(w))
+            analysis = a;
+        if (auto* s = qobject_cast<TArcSumm*>(w))
+            sums = s;
+    }
+    QVERIFY(analysis && sums);
+    analysis->setGrouping({"OperVid"});
+    QCOMPARE(analysis->statusText(), QString("Всего записей: 12"));
+    TreeList* tree = analysis->dxDBGrid1;
+    for (const char* field : {"SummOper", "AmountOper", "SummSys"}) {
+        const int col = tree->columnByField(field);
+        double groups = 0;
+        for (int i = 0; i < tree->topNodeCount(); ++i)
+            groups += tree->topNode(i)->value(col).toDouble();
+        double total = std::nan("");
+        const QString title = frame->RxDBGrid1->columnTitle(frame->RxDBGrid1->columnOfField(field));
+        for (const ArcSummModel::ColumnTotal& t : sums->totals())
+            if (t.title == title)
+                total = t.sum;
+        QCOMPARE(groups, total);
+        QCOMPARE(tree->footerValue(col).toDouble(), total);
+    }
+    QCOMPARE(sums->grdTotals->rowCount(), int(sums->totals().size()));
+}
+
+void tst_ArcWindow::archiveNeedsItsRightAndTheBusiness() {
+    m_dm.reset();
+    m_dm = std::make_unique<TDM>();
+    QVERIFY(test::logIn(*m_dm, *m_server, "user", "user"));
+    // Business 2 is not the plain user's: nothing of it opens.
+    {
+        MessageScript boxes;
+        boxes.answer(MessageButton::Ok);
+        TParamBlnc other = yearOfTrade();
+        other.id_business = 2;
+        QVERIFY_THROWS_EXCEPTION(SilentAbort, ShowArcWithParams(other));
+        QCOMPARE(boxes.log().first().caption, QString("Нет прав!!!"));
+        QVERIFY(!TArc::instance());
+    }
+    // With the right in his business the archive opens on it at once, its rows only his business's.
+    ShowArcWithParams(yearOfTrade());
+    QVERIFY(TArc::instance());
+    ClientDataSet& ds = *TArc::instance()->fArc1->model().dataSet();
+    QCOMPARE(ds.recordCount(), 12);
+    QCOMPARE(ds.aggregate("MIN(id_business)").toInt(), qint64(1));
+    QCOMPARE(ds.aggregate("MAX(id_business)").toInt(), qint64(1));
+    delete TArc::instance();
+    QVERIFY(!TArc::instance());
+    // Without the archive right the command says so and opens nothing.
+    m_server->exec("DELETE FROM Usr_GroupRight WHERE id_Group = 2 AND id_Func = 7");
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    QVERIFY_THROWS_EXCEPTION(SilentAbort, ShowArc(Value(), Value()));
+    QVERIFY(boxes.log().first().text.startsWith("У вас нет прав на операцию "));
+    QVERIFY(!TArc::instance());
+    boxes.answer(MessageButton::Ok);
+    QVERIFY_THROWS_EXCEPTION(SilentAbort, ShowArcWithParams(yearOfTrade()));
+    QVERIFY(!TArc::instance());
+}
+
+void tst_ArcWindow::settingsDialogChangesTheGridOnOkOnly() {
+    TfArc* frame = openFrame();
+    DataGrid* grid = frame->RxDBGrid1;
+    TArcProp dialog;
+    dialog.LoadColumns(*grid);
+    QCOMPARE(dialog.ListBox1->count(), 83);
+    dialog.spFrozen->setValue(3);
+    QVERIFY(dialog.ListBox1->item(2)->font().bold());
+    QVERIFY(!dialog.ListBox1->item(3)->font().bold());
+    dialog.ListBox1->item(0)->setSelected(true);
+    QVERIFY(!dialog.sbtTop->isEnabled());
+    dialog.ListBox1->item(2)->setSelected(true);
+    dialog.moveSelected(1);
+    QCOMPARE(dialog.ListBox1->item(1)->text(), QString("Виза"));
+    QCOMPARE(dialog.ListBox1->item(3)->text(), QString("Автомат."));
+    dialog.ListBox1->item(0)->setCheckState(Qt::Unchecked); // "Тип"
+    // Nothing reaches the grid before OK.
+    QCOMPARE(grid->columnPosition(grid->columnOfField("OperState")), 0);
+    QVERIFY(grid->isColumnVisible(grid->columnOfField("OperVidName")));
+    dialog.spFrozen->setValue(-1);
+    QCOMPARE(dialog.ApplyToGrid(*grid), 0);
+    QCOMPARE(grid->columnPosition(grid->columnOfField("OperState")), 1);
+    QVERIFY(!grid->isColumnVisible(grid->columnOfField("OperVidName")));
+    QCOMPARE(grid->frozenColumns(), 0);
+}
+
+QTEST_MAIN(tst_ArcWindow)
+#include "tst_arcwindow.moc"
