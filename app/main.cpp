@@ -9,6 +9,7 @@
 #include "core/TSplashForm.h"
 #include "core/TValListDistinct.h"
 #include "operations/OperationOpeners.h"
+#include "operations/WareEditors.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedApplication.h"
 
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
     RegisterCatalogOpeners();
     RegisterOperationOpeners();
     RegisterArchiveOpeners();
+    RegisterWareEditors();
     Openers::get().checkAtStartup(dm->FIO);
 
     CloseSplash(0);

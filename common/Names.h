@@ -208,6 +208,7 @@ struct NameEntry {
     X(PL_GoodsDel, Main) \
     X(CheckGoods, Main) \
     X(PL_GetDefPriceGoods, Main) \
+    X(GetBsnCur, Main) \
     X(PL_WareMeasureGet, Main) \
     X(PL_WareNameGet, Main) \
     X(UNSel_PL_GoodsInf, Main) \

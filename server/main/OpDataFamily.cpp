@@ -14,6 +14,9 @@
 #include "server/main/Session.h"
 #include "server/main/SqlProvider.h"
 #include "server/main/WareFamily.h"
+#include "server/main/WareStockRule.h"
+
+#include <set>
 
 namespace ravel::server {
 
@@ -227,6 +230,14 @@ ProviderDef linesProvider(const QString& name, const QVector<SqlField>& declared
                     {QStringLiteral("PriceInv"), QStringLiteral("PriceInv_m4")}};
     spec.checkParent = checkLinesParent;
     spec.before = checkLine;
+    // The stock rule over the lines as stored, once per operation of the packet.
+    spec.afterPacket = [](Session& s, const std::vector<PacketRow>& rows) {
+        std::set<qint64> opers;
+        for (const PacketRow& r : rows)
+            opers.insert(r.stamp().toInt());
+        for (qint64 id : opers)
+            WareStockRule::check(s, id);
+    };
     def.apply = packetWriter(spec);
     def.applyAccess = OperRecord::access(
         BusinessOf::stamp(QStringLiteral("id_Oper"), QStringLiteral("op_Oper2"), QStringLiteral("id_Oper")));

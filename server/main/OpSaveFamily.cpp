@@ -13,6 +13,7 @@
 #include "server/main/ServiceRegistry.h"
 #include "server/main/Session.h"
 #include "server/main/SqlProvider.h"
+#include "server/main/WareStockRule.h"
 
 namespace ravel::server {
 
@@ -102,6 +103,8 @@ Value editOper(Session& s, QVector<Value>& a) {
     st.bindAll(values);
     st.exec();
     h.writeExtra(db, head->id);
+    // A changed direction or place moves the stored lines with it.
+    WareStockRule::check(s, head->id);
     OperRecord::changed(s, head->id, QStringLiteral("edit"), before);
     return 1;
 }

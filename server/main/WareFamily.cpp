@@ -35,6 +35,15 @@ Value defPriceGoods(Session& s, QVector<Value>& a) {
     return Value(1);
 }
 
+// (business): the business's base currency; -1 for a business the user does not see.
+Value businessCurrency(Session& s, QVector<Value>& a) {
+    if (a[0].isNull() || !RightsGuard::seesBusiness(s, Value(a[0].toInt())))
+        return Value(-1);
+    const Value cur = s.db().scalar(
+        QStringLiteral("SELECT Id_Currency FROM Bsn_Business WHERE id_business = ?"), {Value(a[0].toInt())});
+    return cur.isNull() ? Value(-1) : cur;
+}
+
 } // namespace
 
 WareStock WareFamily::stockOf(Database& db, qint64 goods, const Value& warehouse, qint64 business,
@@ -75,6 +84,11 @@ void WareFamily::registerIn(ServiceRegistry& reg) {
                    .minArgs = 5,
                    .maxArgs = 5,
                    .handler = defPriceGoods,
+                   .access = Access::read()});
+    reg.addMethod({.name = names::method::GetBsnCur,
+                   .minArgs = 1,
+                   .maxArgs = 1,
+                   .handler = businessCurrency,
                    .access = Access::read()});
 }
 

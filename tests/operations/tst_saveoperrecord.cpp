@@ -168,7 +168,10 @@ void tst_SaveOperRecord::failedStepRollsBackAndRestoresTheId_data() {
     QTest::addColumn<QString>("step");
     QTest::addColumn<QString>("message");
     QTest::newRow("header refused") << "header" << OperTexts::TxtSavePropError;
-    QTest::newRow("lines refused") << "lines" << OperTexts::TxtSaveWareError;
+    // The server's reason follows, so that the user learns which line and why.
+    QTest::newRow("lines refused") << "lines"
+                                   << OperTexts::TxtSaveWareError +
+                                          QStringLiteral(":\nТовар с кодом 5 принадлежит другому бизнесу");
     QTest::newRow("budget lines refused") << "budget" << OperTexts::TxtSaveBudgetError;
     QTest::newRow("visaed meanwhile") << "visa" << OperTexts::TxtOperClosed;
 }

@@ -1,0 +1,882 @@
+#include "operations/OperWareModel.h"
+
+#include "common/Names.h"
+#include "core/OptionFlags.h"
+#include "core/ServerTrans.h"
+#include "core/TDM.h"
+#include "core/qdMyFunc.h"
+#include "operations/SaveOperRecord.h"
+#include "operations/WareTexts.h"
+#include "platform/data/DisplayFormat.h"
+#include "platform/data/Error.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/ui/SilentAbort.h"
+
+#include <cmath>
+#include <optional>
+
+using namespace ravel;
+
+namespace {
+
+constexpr double StockEpsilon = 1e-9;
+
+QString name(const char* n) {
+    return QString::fromLatin1(n);
+}
+
+Value fieldValue(const ClientDataSet& ds, const char* n) {
+    const Field* f = ds.findField(name(n));
+    return f ? f->value() : Value();
+}
+
+// Sets a field of a row being edited only when the value changes, so that a pass over unchanged data
+// leaves no change behind.
+bool setIfDiffers(ClientDataSet& ds, const char* n, const Value& v) {
+    Field* f = ds.findField(name(n));
+    if (!f || Value::sameValue(f->value(), v))
+        return false;
+    f->setValue(v);
+    return true;
+}
+
+double koefOf(const Value& realKoef) {
+    return realKoef.isNull() ? 1.0 : realKoef.toDouble();
+}
+
+Value bsnCur(const Value& business) {
+    if (business.isNull())
+        return Value();
+    return DM->rsCA->call(names::method::GetBsnCur, {Value(business.toInt())});
+}
+
+} // namespace
+
+OperWareModel::OperWareModel() {
+    if (DM) {
+        cdsOperFin.setProvider(DM->rsCA, names::provider::dsOperProp_v2);
+        cdsOperWare.setProvider(DM->rsCA, names::provider::dsOperWare);
+        cdsOperWare201.setProvider(DM->rsCA, names::provider::dsOperWare201);
+        cdsFormal.setProvider(DM->rsCA, names::provider::dsFormal);
+        cdsFunc.setProvider(DM->rsCA, names::provider::dsFunc);
+    }
+    setupLines(cdsOperWare, false);
+    setupLines(cdsOperWare201, true);
+    cdsOperFin.afterPost = [this](ClientDataSet&) { RefreshState(); };
+    oneWare = OneWareSettings::read();
+}
+
+void OperWareModel::setupLines(ClientDataSet& ds, bool reservation) {
+    ds.addField(QStringLiteral("SummOper2"), FieldType::Float, 0, FieldKind::Calculated);
+    ds.addField(QStringLiteral("Numb"), FieldType::Integer, 0, FieldKind::Calculated);
+    if (reservation)
+        ds.addField(QStringLiteral("delta"), FieldType::Float, 0, FieldKind::Calculated);
+    ds.onCalcFields = [reservation](ClientDataSet& d) {
+        const Value amount = d.fieldByName(QStringLiteral("AmountOper"))->value();
+        const Value price = d.fieldByName(QStringLiteral("PriceOper"))->value();
+        // A line without an amount counts its price as its sum.
+        const bool noAmount = amount.isNull() || amount.toDouble() == 0;
+        d.fieldByName(QStringLiteral("SummOper2"))
+            ->setValue(noAmount ? price : (price.isNull() ? Value() : Value(amount.toDouble() * price.toDouble())));
+        if (reservation)
+            d.fieldByName(QStringLiteral("delta"))
+                ->setValue(Value(amount.toDouble() -
+                                 d.fieldByName(QStringLiteral("AmountOperBaseMS_1"))->value().toDouble()));
+    };
+    ds.beforeInsert = [this](ClientDataSet&) {
+        if (insertGuard)
+            throw SilentAbort();
+    };
+    ds.afterPost = [this](ClientDataSet&) { CheckSameMeasure(); };
+    ds.afterDelete = [this](ClientDataSet&) { CheckSameMeasure(); };
+}
+
+bool OperWareModel::isRezHeader() const {
+    return header("OperVid").toInt() == 201;
+}
+
+Value OperWareModel::header(const char* n) const {
+    if (!cdsOperFin.active() || cdsOperFin.isEmpty())
+        return Value();
+    return fieldValue(cdsOperFin, n);
+}
+
+void OperWareModel::setHeader(const char* n, const Value& value) {
+    editHeader();
+    setIfDiffers(cdsOperFin, n, value);
+}
+
+void OperWareModel::editHeader() {
+    if (cdsOperFin.state() == DataSetState::Edit || cdsOperFin.state() == DataSetState::Insert)
+        return;
+    if (cdsOperFin.isEmpty())
+        cdsOperFin.append();
+    else
+        cdsOperFin.edit();
+}
+
+void OperWareModel::postHeader() {
+    if (cdsOperFin.state() == DataSetState::Edit || cdsOperFin.state() == DataSetState::Insert)
+        cdsOperFin.post();
+}
+
+void OperWareModel::reopenLines(qint64 id) {
+    m_lines->close();
+    m_lines->setParam(WareTexts::ParOper, Value(id));
+    if (m_lines == &cdsOperWare201)
+        m_lines->setParam(WareTexts::ParMode, Value(0));
+    m_lines->open();
+    CheckSameMeasure();
+}
+
+void OperWareModel::reopenDistribs() {
+    const Value bsn = header("id_business");
+    for (ClientDataSet* ds : {&cdsFormal, &cdsFunc}) {
+        ds->close();
+        ds->setParam(WareTexts::ParBsn, bsn.isNull() ? Value() : Value(bsn.toInt()));
+        ds->open();
+    }
+}
+
+void OperWareModel::LoadOper(const TOperParamz& params) {
+    FParamz = params;
+    FOperVid = FParamz.IsRez ? 201 : 1;
+    FHighlight = FParamz.id_Oper != -1;
+    m_pendingWare = false;
+    m_inState = true;
+    cdsOperFin.close();
+    cdsOperFin.setParam(WareTexts::ParOper, Value(FParamz.id_Oper));
+    cdsOperFin.setParam(WareTexts::ParMirr, Value(FParamz.is_Mirr));
+    cdsOperFin.open();
+    FSrcOperVid = FParamz.IsCopy || cdsOperFin.isEmpty() ? FOperVid : static_cast<int>(header("OperVid").toInt());
+
+    if (FParamz.id_Oper == -1) {
+        typeIndex = -1;
+        offsetChecked = false;
+        editHeader();
+        cdsOperFin.fieldByName(QStringLiteral("VatIn"))->setValue(Value(Options().FVatIn));
+        setIfDiffers(cdsOperFin, "Correct", Value(false));
+        setIfDiffers(cdsOperFin, "id_UserCreator", DM->id_User);
+        setIfDiffers(cdsOperFin, "CreatorFIO", Value(DM->FIO));
+        setIfDiffers(cdsOperFin, "id_OperParent", FParamz.id_OperParent);
+        setIfDiffers(cdsOperFin, "OperVid", Value(FOperVid));
+        if (Options().ReadOneObj) {
+            Value whName, whId, whBsnName, whBsn, mnName, mnId, mnBsnName, mnBsn;
+            const bool wh = DM->SingleWH(whName, whId, whBsnName, whBsn);
+            const bool mn = DM->SingleMN(mnName, mnId, mnBsnName, mnBsn);
+            if (wh != mn) {
+                setIfDiffers(cdsOperFin, "id_business", wh ? whBsn : mnBsn);
+                setIfDiffers(cdsOperFin, "BusinessName", wh ? whBsnName : mnBsnName);
+                setIfDiffers(cdsOperFin, wh ? "id_Warehouse" : "id_Manufact", wh ? whId : mnId);
+                setIfDiffers(cdsOperFin, "SrcName", wh ? whName : mnName);
+                FBsnCur = bsnCur(header("id_business"));
+            }
+        }
+        postHeader();
+        ext.LoadExtDataVal(Value(), header("id_business"));
+        reopenDistribs();
+        distribEnabled = true;
+    } else {
+        if (FOperVid != 201)
+            reopenDistribs();
+        operCur = header("Id_CurrencyOper");
+        operCurName = header("CurrencyOperShortName").toString();
+        sysCur = header("Id_CurrencySys");
+        sysCurName = header("CurrencySysShortName").toString();
+        FBsnCur = bsnCur(header("id_business"));
+        offsetChecked = !sysCur.isNull();
+        typeIndex = header("OperTypeIn").toBool() ? 0 : 1;
+        SetKoeff(static_cast<int>(header("Koeff").toInt()));
+    }
+
+    // A reservation opened in the ware editor becomes the shipment of its remainders.
+    if (header("OperVid").toInt() != FOperVid) {
+        editHeader();
+        if (header("OperVid").toInt() == 201 && FOperVid == 1) {
+            setIfDiffers(cdsOperFin, "id_OperParent", Value(FParamz.id_Oper));
+            FParamz.id_OperParent = Value(FParamz.id_Oper);
+            FParamz.IsCopy = true;
+        }
+        setIfDiffers(cdsOperFin, "OperVid", Value(FOperVid));
+        postHeader();
+    }
+
+    m_lines = header("OperVid").toInt() == 201 ? &cdsOperWare201 : &cdsOperWare;
+    reopenLines(FParamz.id_Oper);
+    if (FSrcOperVid == 201 && !header("id_OperParent").isNull() && m_lines == &cdsOperWare)
+        shipReservation();
+    if (FParamz.OneWare)
+        makeOneWare();
+    if (FOperVid != 201)
+        ext.LoadExtDataVal(Value(FParamz.id_Oper), header("id_business"));
+
+    if (FParamz.Correct || FParamz.IsCopy) {
+        FParamz.id_Oper = -1;
+        if (ext.cdsExtData.active())
+            CopyExtData(ext.cdsExtData);
+        CopyWareLines(lines());
+        editHeader();
+        setIfDiffers(cdsOperFin, "OperVid", Value(FOperVid));
+        setIfDiffers(cdsOperFin, "Correct", Value(FParamz.Correct));
+        setIfDiffers(cdsOperFin, "id_OperParent", FParamz.id_OperParent);
+        setIfDiffers(cdsOperFin, "CreatorFIO", Value(DM->FIO));
+        setIfDiffers(cdsOperFin, "id_UserCreator", DM->id_User);
+        setIfDiffers(cdsOperFin, "DateLocal", Value());
+        setIfDiffers(cdsOperFin, "OperState", Value(0));
+        setIfDiffers(cdsOperFin, "CheckDate", Value());
+        setIfDiffers(cdsOperFin, "HasViza", Value(false));
+        if (FParamz.Correct && !header("OperNum").toString().isEmpty())
+            setIfDiffers(cdsOperFin, "OpComment", Value(WareTexts::TxtCorrection + header("OperNum").toString()));
+        postHeader();
+    }
+
+    if (isRezHeader()) {
+        typeEnabled = false;
+        typeIndex = 1;
+        clearReservationSides();
+    } else {
+        typeEnabled = true;
+    }
+    m_inState = false;
+    RefreshState();
+    const bool takePrices = FParamz.FromGen && header("id_Repr").isNull();
+    RepriceLines(takePrices);
+    // What the load itself refreshed (cost prices, the cost currency) is no edit of the user's.
+    if (FParamz.id_Oper != -1) {
+        lines().mergeChangeLog();
+        cdsOperFin.mergeChangeLog();
+    }
+    rememberStored();
+    if (changed)
+        changed();
+}
+
+void OperWareModel::clearReservationSides() {
+    editHeader();
+    if (!header("id_Manufact").isNull()) {
+        setIfDiffers(cdsOperFin, "id_Manufact", Value());
+        setIfDiffers(cdsOperFin, "SrcName", Value());
+    }
+    if (!header("id_Warehouse_Ext").isNull()) {
+        setIfDiffers(cdsOperFin, "id_Warehouse_Ext", Value());
+        setIfDiffers(cdsOperFin, "ReprName", Value());
+    }
+    postHeader();
+}
+
+void OperWareModel::shipReservation() {
+    ClientDataSet rez;
+    rez.setProvider(DM->rsCA, names::provider::dsOperWare201);
+    rez.setParam(WareTexts::ParOper, Value(FParamz.id_Oper));
+    rez.setParam(WareTexts::ParMode, Value(0));
+    rez.open();
+    QHash<qint64, double> remaining;
+    for (int r = 0; r < rez.visibleRowCount(); ++r) {
+        const qint64 goods = rez.valueAt(r, rez.fieldIndex(QStringLiteral("id_Goods"))).toInt();
+        const double delta = rez.valueAt(r, rez.fieldIndex(QStringLiteral("AmountOper"))).toDouble() -
+                             rez.valueAt(r, rez.fieldIndex(QStringLiteral("AmountOperBaseMS_1"))).toDouble();
+        if (!remaining.contains(goods))
+            remaining.insert(goods, delta);
+    }
+    ClientDataSet& ds = cdsOperWare;
+    ControlsDisabler quiet(ds);
+    for (ds.first(); !ds.eof(); ds.next()) {
+        const qint64 goods = ds.fieldByName(QStringLiteral("id_Goods"))->value().toInt();
+        if (!remaining.contains(goods))
+            continue;
+        ds.edit();
+        const double delta = remaining.value(goods);
+        ds.fieldByName(QStringLiteral("AmountOper"))->setValue(delta > StockEpsilon ? Value(delta) : Value());
+        ds.post();
+    }
+    QVector<Bookmark> empty;
+    const int amount = ds.fieldIndex(QStringLiteral("AmountOper"));
+    for (int r = ds.visibleRowCount() - 1; r >= 0; --r)
+        if (ds.valueAt(r, amount).isNull())
+            empty.append(ds.bookmarkAt(r));
+    for (Bookmark b : empty) {
+        ds.gotoBookmark(b);
+        ds.deleteRecord();
+    }
+}
+
+void OperWareModel::makeOneWare() {
+    editHeader();
+    setIfDiffers(cdsOperFin, "id_Warehouse", Value(oneWare.Warehouse));
+    setIfDiffers(cdsOperFin, "OperTypeIn", Value(true));
+    postHeader();
+    typeIndex = 0;
+    insertGuard = false;
+    try {
+        cdsOperWare.append();
+    } catch (...) {
+        insertGuard = true;
+        throw;
+    }
+    insertGuard = true;
+    // The ware itself is made with the save, in its transaction: loading writes nothing.
+    cdsOperWare.fieldByName(QStringLiteral("WareName"))->setValue(header("OpComment"));
+    cdsOperWare.fieldByName(QStringLiteral("MeasureName"))->setValue(Value(WareTexts::PieceName));
+    cdsOperWare.fieldByName(QStringLiteral("RealKoef"))->setValue(Value(1.0));
+    cdsOperWare.fieldByName(QStringLiteral("AmountOper"))->setValue(Value(1.0));
+    cdsOperWare.fieldByName(QStringLiteral("PriceOper"))->setValue(header("PriceOper"));
+    cdsOperWare.fieldByName(QStringLiteral("id_Measure"))->setValue(Value(oneWare.Measure));
+    cdsOperWare.post();
+    m_pendingWare = true;
+}
+
+// --- header --------------------------------------------------------------------------------------------
+
+ModelCheck OperWareModel::needTypeAndOwn() const {
+    if (typeIndex < 0)
+        return ModelCheck::fail(WareTexts::CapNoType, WareTexts::TxtNoType, QStringLiteral("cbOperTypeIn"));
+    if (header("SrcName").toString().trimmed().isEmpty())
+        return ModelCheck::fail(WareTexts::CapNoOwn, WareTexts::TxtNoOwn, QStringLiteral("SrcName"));
+    return ModelCheck::ok();
+}
+
+void OperWareModel::setOwnObject(const TSelectedObj& sel) {
+    editHeader();
+    setIfDiffers(cdsOperFin, "id_Warehouse", Value());
+    setIfDiffers(cdsOperFin, "id_Manufact", Value());
+    if (!Value::sameValue(Value(sel.id_Bsn.toInt()), Value(header("id_business").toInt())) ||
+        header("id_business").isNull()) {
+        for (const char* f : {"id_Repr", "id_Warehouse_Ext", "id_Manufact_Ext", "ReprName", "ContrAgentName",
+                              "Id_CurrencyInv"})
+            setIfDiffers(cdsOperFin, f, Value());
+        postHeader();
+        reopenLines(-1);
+        editHeader();
+    }
+    setIfDiffers(cdsOperFin, "id_business", Value(sel.id_Bsn.toInt()));
+    setIfDiffers(cdsOperFin, "BusinessName", Value(sel.BsnName));
+    FBsnCur = bsnCur(header("id_business"));
+    if (sel.ObjType == 3) {
+        setIfDiffers(cdsOperFin, "id_Warehouse", sel.ID);
+    } else if (sel.ObjType == 4) {
+        setIfDiffers(cdsOperFin, "id_Manufact", sel.ID);
+    } else {
+        cdsOperFin.cancel();
+        throw Error(WareTexts::TxtBadKind);
+    }
+    setIfDiffers(cdsOperFin, "SrcName", Value(sel.Name));
+    if (!header("id_Manufact").isNull() && !header("id_Warehouse_Ext").isNull())
+        for (const char* f : {"id_Warehouse_Ext", "ReprName", "ContrAgentName"})
+            setIfDiffers(cdsOperFin, f, Value());
+    postHeader();
+    if (FOperVid != 201)
+        ext.LoadExtDataVal(Value(), header("id_business"));
+    reopenDistribs();
+    distribEnabled = true;
+    RefreshState();
+    RepriceLines(false);
+}
+
+void OperWareModel::otherPreset(TSelectedObj& sel) const {
+    sel.ID = Value();
+    sel.ObjType = 0;
+    if (!header("id_Repr").isNull()) {
+        sel.ID = header("id_Repr");
+        sel.ObjType = 7;
+    }
+    if (!header("id_Warehouse_Ext").isNull()) {
+        sel.ID = header("id_Warehouse_Ext");
+        sel.ObjType = 3;
+    }
+    if (!header("id_Manufact_Ext").isNull()) {
+        sel.ID = header("id_Manufact_Ext");
+        sel.ObjType = 4;
+    }
+    if (!header("id_Repr_Ex").isNull() && header("id_Repr").isNull()) {
+        sel.ID = header("id_Repr_Ex");
+        sel.ObjType = 7;
+    }
+}
+
+quint16 OperWareModel::otherMask() const {
+    const bool ownWarehouse = !header("id_Warehouse").isNull();
+    return ownWarehouse && !FParamz.IsRez ? 144 | 8 : 144;
+}
+
+bool OperWareModel::setOtherObject(const TSelectedObj& sel, bool& askReprice) {
+    askReprice = false;
+    TSelectedObj preset;
+    otherPreset(preset);
+    const bool isRepr = sel.ObjType == 7 || sel.ObjType == 9;
+    const bool wasRepr = preset.ObjType == 7;
+    const bool differs = sel.ObjType != preset.ObjType || !Value::sameValue(sel.ID, preset.ID) ||
+                         !header("id_Repr_Ex").isNull();
+    if (!differs) {
+        RepriceLines(false);
+        return false;
+    }
+    editHeader();
+    for (const char* f : {"id_Repr", "id_Warehouse_Ext", "id_Manufact_Ext", "id_Repr_Ex"})
+        setIfDiffers(cdsOperFin, f, Value());
+    if (sel.ObjType == 3) {
+        setIfDiffers(cdsOperFin, "id_Warehouse_Ext", sel.ID);
+    } else if (sel.ObjType == 4) {
+        setIfDiffers(cdsOperFin, "id_Manufact_Ext", sel.ID);
+    } else if (isRepr) {
+        setIfDiffers(cdsOperFin, "id_Repr", sel.ID);
+    } else {
+        cdsOperFin.cancel();
+        throw Error(WareTexts::TxtBadKind);
+    }
+    setIfDiffers(cdsOperFin, "ContrAgentName", sel.CAName);
+    setIfDiffers(cdsOperFin, "ReprName", Value(sel.Name));
+    postHeader();
+    askReprice = outgoing() && isRepr && !wasRepr && !lines().isEmpty();
+    if (!askReprice)
+        RepriceLines(false);
+    return true;
+}
+
+void OperWareModel::setType(int index) {
+    typeIndex = index;
+    RefreshState();
+}
+
+void OperWareModel::setOffset(bool checked) {
+    offsetChecked = checked;
+    RefreshState();
+}
+
+int OperWareModel::GetKoeff() const {
+    return koeffIndex == 1 ? 1 : koeffIndex == 2 ? -1 : 0;
+}
+
+void OperWareModel::SetKoeff(int koeff) {
+    koeffIndex = koeff == -1 ? 2 : koeff == 1 ? 1 : 0;
+    distribEnabled = true;
+    RefreshState();
+}
+
+void OperWareModel::setFormal(const Value& id) {
+    setHeader("id_FormalDistrib", id);
+    postHeader();
+}
+
+void OperWareModel::setFunc(const Value& id) {
+    setHeader("id_FuncDistrib", id);
+    postHeader();
+}
+
+void OperWareModel::RefreshState() {
+    if (m_inState || !cdsOperFin.active())
+        return;
+    const bool noRepr = header("id_Repr").isNull() && header("id_Repr_Ex").isNull();
+    const bool production = (outgoing() && !header("id_Manufact").isNull() &&
+                             !header("id_Warehouse_Ext").isNull()) ||
+                            (typeIndex == 0 && !header("id_Manufact_Ext").isNull());
+    if (noRepr && !production) {
+        FInnerMove = true;
+        currencyPanelEnabled = false;
+        otherPanelEnabled = false;
+    } else {
+        FInnerMove = false;
+        currencyPanelEnabled = true;
+        otherPanelEnabled = !(noRepr || (outgoing() && !header("id_Repr").isNull()) ||
+                              (!header("id_Repr_Ex").isNull() && !header("id_Warehouse").isNull()));
+    }
+    if (changed)
+        changed();
+}
+
+bool OperWareModel::ownUnlinked() const {
+    return header("SrcID_Main").isNull();
+}
+
+bool OperWareModel::otherUnlinked() const {
+    return header("ReprID_Main").isNull();
+}
+
+// --- prices --------------------------------------------------------------------------------------------
+
+void OperWareModel::LinePrice(bool reprice) {
+    ClientDataSet& ds = lines();
+    if (ds.isEmpty() || ds.fieldByName(QStringLiteral("id_Goods"))->value().isNull())
+        return;
+    const bool started = ds.state() == DataSetState::Browse;
+    if (started)
+        ds.edit();
+    const bool repr = !header("id_Repr").isNull() || !header("id_Repr_Ex").isNull();
+    const bool production = (outgoing() && !header("id_Manufact").isNull() &&
+                             !header("id_Warehouse_Ext").isNull()) ||
+                            (typeIndex == 0 && !header("id_Manufact_Ext").isNull());
+    const bool inner = !repr && !production;
+    const bool costed = outgoing() && !header("id_Warehouse").isNull() && repr;
+    double price = 0;
+    // The server is asked only where its price is used: a repriced line, an inner move, a cost price.
+    if (reprice || inner || costed) {
+        const Value warehouse = header("id_Warehouse");
+        if (!warehouse.isNull()) {
+            Value base, extra;
+            double stock = 0;
+            const int answer =
+                DM->GetDefPrice(ds.fieldByName(QStringLiteral("id_Goods"))->value().toInt(), warehouse, base,
+                                extra, stock);
+            if (answer == -1) {
+                if (started)
+                    ds.post();
+                return;
+            }
+            // A line without a coefficient holds one base unit.
+            price = base.toDouble() * koefOf(ds.fieldByName(QStringLiteral("RealKoef"))->value());
+        }
+    }
+    if (reprice) {
+        if (operCur.isNull()) {
+            operCur = FBsnCur;
+            operCurName.clear();
+        }
+        setIfDiffers(ds, "PriceOper", Value::sameValue(operCur, FBsnCur) ? Value(price) : Value());
+    }
+    if (inner) {
+        FInnerMove = true;
+        currencyPanelEnabled = false;
+        otherPanelEnabled = false;
+        if (!Value::sameValue(operCur, FBsnCur)) {
+            operCur = FBsnCur;
+            operCurName.clear();
+        }
+        setIfDiffers(ds, "PriceOper", Value(price));
+    }
+    const Value cost = costed ? Value(price) : Value();
+    const Value costCur = costed ? FBsnCur : Value();
+    setIfDiffers(ds, "PriceInv", cost);
+    if (!Value::sameValue(header("Id_CurrencyInv"), costCur)) {
+        setHeader("Id_CurrencyInv", costCur);
+        postHeader();
+    }
+    if (started)
+        ds.post();
+}
+
+void OperWareModel::RepriceLines(bool reprice) {
+    if (FParamz.ReadOnly || (!reprice && isRezHeader()))
+        return;
+    ClientDataSet& ds = lines();
+    if (ds.isEmpty())
+        return;
+    const Bookmark mark = ds.bookmark();
+    {
+        ControlsDisabler quiet(ds);
+        for (ds.first(); !ds.eof(); ds.next())
+            LinePrice(reprice);
+        if (ds.bookmarkValid(mark))
+            ds.gotoBookmark(mark);
+    }
+    if (changed)
+        changed();
+}
+
+void OperWareModel::CheckSameMeasure() {
+    const ClientDataSet& ds = lines();
+    FSameMeasure = true;
+    if (!ds.active() || ds.isEmpty())
+        return;
+    const int f = ds.fieldIndex(QStringLiteral("id_Measure"));
+    const qint64 first = ds.valueAt(0, f).toInt();
+    for (int r = 1; r < ds.visibleRowCount(); ++r)
+        if (ds.valueAt(r, f).toInt() != first) {
+            FSameMeasure = false;
+            return;
+        }
+}
+
+// --- check and store -----------------------------------------------------------------------------------
+
+ModelCheck OperWareModel::CheckData(const std::function<bool(const QString&)>& ask) {
+    FHighlight = true;
+    StoreControls();
+    const QString cap = WareTexts::CapNotAll;
+    if (typeIndex < 0)
+        return ModelCheck::fail(cap, WareTexts::TxtNoType, QStringLiteral("cbOperTypeIn"));
+    if (header("SrcName").toString().trimmed().isEmpty())
+        return ModelCheck::fail(cap, WareTexts::TxtNoOwn, QStringLiteral("SrcName"));
+    if (header("ReprName").toString().trimmed().isEmpty())
+        return ModelCheck::fail(cap, WareTexts::TxtNoOther, QStringLiteral("ReprName"));
+    if (header("ContrAgentName").isNull() && (!header("id_Repr").isNull() || !header("id_Repr_Ex").isNull()))
+        return ModelCheck::fail(cap, WareTexts::TxtReprCA, QStringLiteral("ReprName"));
+    if (lines().isEmpty())
+        return ModelCheck::fail(cap, WareTexts::TxtNoWares, QStringLiteral("grid"));
+    const Value ss = GetPaySumm();
+    if (!ss.isNull() && std::abs(ss.toDouble()) > StockEpsilon && operCur.isNull())
+        return ModelCheck::fail(cap, WareTexts::TxtNoOperCur, QStringLiteral("operCur"));
+    if (GetKoeff() != 0) {
+        if (!header("id_Warehouse").isNull() && !header("id_Warehouse_Ext").isNull())
+            return ModelCheck::fail(WareTexts::CapError, WareTexts::TxtWHToWH, QStringLiteral("cbKoef"));
+        // Yes: the user goes to choose it; the check ends without another message.
+        if (!cdsFormal.isEmpty() && header("id_FormalDistrib").isNull() && ask(WareTexts::TxtAskFormal))
+            return ModelCheck::fail(QString(), QString(), QStringLiteral("lcFormalDistrib"));
+        if (!cdsFunc.isEmpty() && header("id_FuncDistrib").isNull() && ask(WareTexts::TxtAskFunc))
+            return ModelCheck::fail(QString(), QString(), QStringLiteral("lcFuncDistrib"));
+    }
+    ClientDataSet& ds = lines();
+    const int price = ds.fieldIndex(QStringLiteral("PriceOper"));
+    const int measure = ds.fieldIndex(QStringLiteral("id_Measure"));
+    const int sys = ds.fieldIndex(QStringLiteral("SummSys"));
+    const bool offset = offsetting();
+    for (int r = 0; r < ds.visibleRowCount(); ++r) {
+        if (ds.valueAt(r, price).isNull())
+            return ModelCheck::fail(cap, WareTexts::TxtNoPrice, QStringLiteral("PriceOper"));
+        if (ds.valueAt(r, measure).isNull())
+            return ModelCheck::fail(cap, WareTexts::TxtNoMeasure, QStringLiteral("MeasureName"));
+        if (offset && ds.valueAt(r, sys).isNull())
+            return ModelCheck::fail(cap, WareTexts::TxtNoSummSys, QStringLiteral("SummSys"));
+    }
+    if (offset && sysCur.isNull())
+        return ModelCheck::fail(cap, WareTexts::TxtNoSysCur, QStringLiteral("sysCur"));
+    return ModelCheck::ok();
+}
+
+void OperWareModel::StoreControls() {
+    ClientDataSet& ds = lines();
+    if (ds.state() == DataSetState::Edit || ds.state() == DataSetState::Insert)
+        ds.post();
+    editHeader();
+    bool any = false;
+    auto set = [&](const char* n, const Value& v) { any = setIfDiffers(cdsOperFin, n, v) || any; };
+    set("Id_CurrencyOper", operCur);
+    set("CurrencyOperShortName", operCur.isNull() ? Value() : Value(operCurName));
+    if (offsetting()) {
+        set("Id_CurrencySys", sysCur);
+        set("CurrencySysShortName", sysCur.isNull() ? Value() : Value(sysCurName));
+        set("RateSys", Value());
+    } else {
+        for (const char* f : {"Id_CurrencySys", "CurrencySysShortName", "SummSys", "RateSys"})
+            set(f, Value());
+    }
+    set("Koeff", Value(GetKoeff()));
+    const QString koeffNames[] = {WareTexts::KoefSettle, WareTexts::KoefProfit, WareTexts::KoefCost};
+    set("KoeffName", Value(koeffNames[koeffIndex]));
+    if (typeIndex >= 0 || header("OperTypeIn").isNull())
+        set("OperTypeIn", Value(typeIndex == 0));
+    auto distribName = [](const ClientDataSet& list, const char* key, const Value& id) {
+        return id.isNull() || !list.active() ? Value() : list.lookup(name(key), id, QStringLiteral("Name"));
+    };
+    set("FormalDistribName", distribName(cdsFormal, "id_FormalDistrib", header("id_FormalDistrib")));
+    set("FuncDistribName", distribName(cdsFunc, "id_FuncDistrib", header("id_FuncDistrib")));
+    if (any || cdsOperFin.state() == DataSetState::Insert)
+        cdsOperFin.post();
+    else
+        cdsOperFin.cancel();
+}
+
+QStringList OperWareModel::changeList() {
+    QStringList list;
+    const QString fmt = QStringLiteral("0.##");
+    if (cdsOperFin.changeCount() > 0) {
+        struct Item {
+            const char* field;
+            const QString& caption;
+            bool values;
+        };
+        const Item before[] = {{"Correct", WareTexts::ChgCorrect, true},
+                               {"SrcName", WareTexts::ChgSrc, true},
+                               {"ReprName", WareTexts::ChgRepr, true},
+                               {"BusinessName", WareTexts::ChgBusiness, true}};
+        for (const Item& i : before)
+            LogFieldChange(cdsOperFin, name(i.field), i.caption, list, i.values, fmt);
+        if (lines().changeCount() > 0)
+            list << WareTexts::TxtLinesChanged;
+        const Item after[] = {{"CurrencyOperShortName", WareTexts::ChgCurrency, true},
+                              {"CurrencyInvShortName", WareTexts::ChgCurrencyInv, true},
+                              {"FormalDistribName", WareTexts::ChgFormal, true},
+                              {"FuncDistribName", WareTexts::ChgFunc, true},
+                              {"Koeff", WareTexts::ChgKoeff, false},
+                              {"Imp_PayBasic", WareTexts::ChgPayBasic, true},
+                              {"AccInv_PayAssignment", WareTexts::ChgPayAssignment, true},
+                              {"Contract", WareTexts::ChgContract, true},
+                              {"OpComment", WareTexts::ChgComment, false}};
+        for (const Item& i : after)
+            LogFieldChange(cdsOperFin, name(i.field), i.caption, list, i.values, fmt);
+    } else if (lines().changeCount() > 0) {
+        // Changed lines under an unchanged header are still a change the user confirms.
+        list << WareTexts::TxtLinesChanged;
+    }
+    return list;
+}
+
+bool OperWareModel::IsModified() const {
+    return FParamz.id_Oper == -1 || cdsOperFin.changeCount() > 0 || lines().changeCount() > 0 ||
+           (ext.cdsExtData.active() && ext.cdsExtData.changeCount() > 0);
+}
+
+void OperWareModel::clearOffsetSums() {
+    ClientDataSet& ds = lines();
+    if (ds.isEmpty())
+        return;
+    const int sys = ds.fieldIndex(QStringLiteral("SummSys"));
+    const Bookmark mark = ds.bookmark();
+    ControlsDisabler quiet(ds);
+    for (int r = 0; r < ds.visibleRowCount(); ++r) {
+        if (ds.valueAt(r, sys).isNull())
+            continue;
+        ds.setCurrentRow(r);
+        ds.edit();
+        ds.field(sys)->setValue(Value());
+        ds.post();
+    }
+    if (ds.bookmarkValid(mark))
+        ds.gotoBookmark(mark);
+}
+
+bool OperWareModel::StoreOper() {
+    // The controls' choices reach the header whatever path led here (only what differs is written).
+    StoreControls();
+    if (!offsetting())
+        clearOffsetSums();
+    if (!IsModified())
+        return false;
+    ClientDataSet& ds = lines();
+    qint64 id = FParamz.id_Oper;
+    OperExtDataModel* extra = ext.cdsExtData.active() && FOperVid != 201 ? &ext : nullptr;
+    ClientDataSet* sent = FParamz.ReadOnly ? nullptr : &ds;
+    if (!m_pendingWare) {
+        SaveOperRecord(id, cdsOperFin, sent, extra, nullptr, true);
+    } else {
+        // "Отоварить": the ware is born with the operation or not at all.
+        const int goods = ds.fieldIndex(QStringLiteral("id_Goods"));
+        std::optional<Bookmark> line;
+        for (int r = 0; r < ds.visibleRowCount(); ++r)
+            if (ds.valueAt(r, goods).isNull())
+                line = ds.bookmarkAt(r);
+        ServerTransGuard trans;
+        try {
+            if (line) {
+                QVector<Value> args{Value(0),
+                                    Value(oneWare.WareCategory),
+                                    header("OpComment"),
+                                    Value(QString()),
+                                    Value(QString()),
+                                    Value(0),
+                                    Value(oneWare.Measure),
+                                    Value(), Value(), Value(), Value(), Value(), Value()};
+                const Value ware = DM->rsCA->call(names::method::WareAdd, args);
+                if (ware.isNull() || ware.toInt() <= 0)
+                    throw Error(WareTexts::TxtBadKind);
+                ds.gotoBookmark(*line);
+                ds.edit();
+                ds.field(goods)->setValue(Value(ware.toInt()));
+                ds.post();
+            }
+            SaveOperRecord(id, cdsOperFin, sent, extra, nullptr, true);
+            trans.Commit();
+        } catch (...) {
+            if (line && ds.bookmarkValid(*line)) {
+                ds.gotoBookmark(*line);
+                ds.edit();
+                ds.field(goods)->setValue(Value());
+                ds.post();
+            }
+            throw;
+        }
+        m_pendingWare = false;
+    }
+    FParamz.id_Oper = static_cast<int>(id);
+    cdsOperFin.mergeChangeLog();
+    if (extra)
+        ext.cdsExtData.mergeChangeLog();
+    rememberStored();
+    return true;
+}
+
+// --- stock ---------------------------------------------------------------------------------------------
+
+Value OperWareModel::stockSource() const {
+    if (header("HasViza").toBool() || !header("CheckDate").isNull())
+        return Value();
+    return typeIndex == 0 ? header("id_Warehouse_Ext") : header("id_Warehouse");
+}
+
+void OperWareModel::rememberStored() {
+    m_storedTake.clear();
+    m_storedSource = Value();
+    if (FParamz.id_Oper == -1 || isRezHeader() || !lines().active())
+        return;
+    m_storedSource = stockSource();
+    if (m_storedSource.isNull())
+        return;
+    const ClientDataSet& ds = lines();
+    const int goods = ds.fieldIndex(QStringLiteral("id_Goods"));
+    const int amount = ds.fieldIndex(QStringLiteral("AmountOper"));
+    const int koef = ds.fieldIndex(QStringLiteral("RealKoef"));
+    for (int r = 0; r < ds.visibleRowCount(); ++r)
+        m_storedTake[ds.valueAt(r, goods).toInt()] +=
+            ds.valueAt(r, amount).toDouble() * koefOf(ds.valueAt(r, koef));
+}
+
+bool OperWareModel::CheckWareStock(double& available, double& required) {
+    if (isRezHeader())
+        return true;
+    ClientDataSet& ds = lines();
+    const Value source = stockSource();
+    const qint64 goods = ds.fieldByName(QStringLiteral("id_Goods"))->value().toInt();
+    const double koef = koefOf(ds.fieldByName(QStringLiteral("RealKoef"))->value());
+    const int fGoods = ds.fieldIndex(QStringLiteral("id_Goods"));
+    const int fAmount = ds.fieldIndex(QStringLiteral("AmountOper"));
+    const int fKoef = ds.fieldIndex(QStringLiteral("RealKoef"));
+    required = 0;
+    for (int r = 0; r < ds.visibleRowCount(); ++r)
+        if (ds.valueAt(r, fGoods).toInt() == goods)
+            required += ds.valueAt(r, fAmount).toDouble() * koefOf(ds.valueAt(r, fKoef));
+    if (source.isNull())
+        return true;
+    Value price, extra;
+    double stock = 0;
+    if (DM->GetDefPrice(goods, source, price, extra, stock) == -1)
+        return true;
+    // While this operation is stored and not visaed, the server's stock already lacks what it takes.
+    if (Value::sameValue(source, m_storedSource))
+        stock += m_storedTake.value(goods);
+    available = stock / koef;
+    required /= koef;
+    return available - required >= -StockEpsilon;
+}
+
+bool OperWareModel::CheckAmount(double* available, double* required) {
+    ClientDataSet& ds = lines();
+    if (ds.isEmpty())
+        return true;
+    const Bookmark mark = ds.bookmark();
+    bool ok = true;
+    {
+        ControlsDisabler quiet(ds);
+        for (ds.first(); !ds.eof(); ds.next()) {
+            double a = available ? *available : 0;
+            double r = 0;
+            if (!CheckWareStock(a, r)) {
+                if (available)
+                    *available = a;
+                if (required)
+                    *required = r;
+                ok = false;
+                break;
+            }
+        }
+        if (ok && ds.bookmarkValid(mark))
+            ds.gotoBookmark(mark);
+    }
+    return ok;
+}
+
+QString OperWareModel::stockMessage(double available, double required) const {
+    const QString fmt = QStringLiteral("0.##");
+    const QString measure = lines().fieldByName(QStringLiteral("MeasureName"))->value().toString();
+    const QString ware = lines().fieldByName(QStringLiteral("WareName"))->value().toString();
+    return WareTexts::TxtStock1 + QLatin1Char('"') + ware + QLatin1Char('"') + QLatin1Char(' ') +
+           DisplayFormat::formatFloat(available, fmt) + QLatin1Char(' ') + measure + QStringLiteral("\r\n") +
+           WareTexts::TxtStock2 + DisplayFormat::formatFloat(required, fmt) + QLatin1Char(' ') + measure;
+}
+
+Value OperWareModel::GetPaySumm() const {
+    return lines().active() ? lines().aggregate(QStringLiteral("SUM(SummOper2)")) : Value();
+}
+
+Value OperWareModel::GetPaySummSys() const {
+    if (!offsetChecked)
+        return Value(-1);
+    return lines().aggregate(QStringLiteral("SUM(SummSys)"));
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "operations/TOperEditor.h"
+
+class QMenu;
+class QPushButton;
+class TfOperWare;
+
+/// "Складская операция": the editor window of ware operations and reservations over the frame
+/// TfOperWare; adds the closing buttons, the visa check with the stock check, and the extra functions.
+class TOperWare : public TOperEditor {
+    Q_OBJECT
+public:
+    explicit TOperWare(QWidget* parent = nullptr);
+    ~TOperWare() override;
+
+    bool PrevViza(QString& message, QString& caption) override;
+    bool SaveProp() override;
+    int GetID_Oper() override;
+    bool GetbtnVisaEnabled() override;
+    ravel::ClientDataSet* GetOperCDS() override;
+    bool CheckAmount(double& available) override;
+
+    /// The visa right of the operation in its business (the closing cycle's rule); false with the
+    /// button hidden.
+    bool HasVisaRight();
+
+    void btnOkClick();
+    void btnVisaClick();
+    void advMarkExecute();
+    void advUnVizaExecute();
+    void advCopyExecute();
+    void advOffExecute();
+    void advPayExecute(bool offsetSum);
+    void advAPGenExecute();
+    /// Rebuilds the extra-function menu's states and captions, as its drop-down does.
+    void updateAdvMenu();
+
+    TfOperWare* fOperWare1 = nullptr;
+    QPushButton* btnVisa = nullptr;
+    QPushButton* btnDel = nullptr;
+    QPushButton* sbDocForm = nullptr;
+    QPushButton* btnAdvMenu = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QPushButton* btnOk = nullptr;
+    QMenu* pmAdv = nullptr;
+    QMenu* pmDoc = nullptr;
+    QAction* advMark = nullptr;
+    QAction* advUnViza = nullptr;
+    QAction* advCopy = nullptr;
+    QAction* advOff = nullptr;
+    QAction* advPay = nullptr;
+    QAction* advPay_SYS = nullptr;
+    QAction* advAPGen = nullptr;
+    QAction* advBalance = nullptr;
+    QAction* advCard = nullptr;
+
+protected:
+    void InitEditor(const TOperParamz& params) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    TOperParamz m_p;
+    bool m_placed = false;
+};

@@ -1,0 +1,881 @@
+#include "operations/TfOperWare.h"
+
+#include "catalogs/TfCurSelector.h"
+#include "catalogs/uFormApi_Obj.h"
+#include "common/Names.h"
+#include "core/GridLayout.h"
+#include "core/InputBoxes.h"
+#include "core/RegKeyPath.h"
+#include "core/TDM.h"
+#include "core/qdMyFunc.h"
+#include "operations/OperSelectors.h"
+#include "operations/TfExtDataVal.h"
+#include "operations/WareTexts.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/WaitCursor.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace ravel;
+
+namespace {
+
+// The pale yellow of an empty required field.
+const QColor RequiredFieldColor(0xFF, 0xFF, 0x9F);
+
+TfOperWare::RelatedList& relatedMaker() {
+    static TfOperWare::RelatedList maker;
+    return maker;
+}
+
+QLineEdit* readOnlyEdit(QWidget* parent) {
+    auto* e = new QLineEdit(parent);
+    e->setReadOnly(true);
+    return e;
+}
+
+void paint(QWidget* w, bool required) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, required ? RequiredFieldColor : QGuiApplication::palette().color(QPalette::Base));
+    w->setPalette(p);
+}
+
+QString quoted(const QString& text) {
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+void markCaption(QLabel* label) {
+    label->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+}
+
+} // namespace
+
+void TfOperWare::setRelatedListMaker(RelatedList maker) {
+    relatedMaker() = std::move(maker);
+}
+
+TfOperWare::TfOperWare(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("fOperWare1"));
+    pickObject = [](QWidget* owner, TSelectedObj& sel, quint16 mask, int bsn, int func, int warehouse) {
+        if (func != 0)
+            return SelectUnivObjectEx(owner, Value(func), sel, Value(0), mask, true);
+        return SelectUnivObject(owner, bsn, sel, Value(false), mask, true, warehouse);
+    };
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    PageControl1 = new QTabWidget(this);
+    layout->addWidget(PageControl1);
+    tsData = new QWidget;
+    tsComment = new QWidget;
+    tsOperList = new QWidget;
+    tsOperList_Off = new QWidget;
+    PageControl1->addTab(tsData, WareTexts::TabData);
+    PageControl1->addTab(tsComment, WareTexts::TabComment);
+    PageControl1->addTab(tsOperList, WareTexts::TabOpers);
+    PageControl1->addTab(tsOperList_Off, WareTexts::TabGenOpers);
+    auto* data = new QVBoxLayout(tsData);
+    buildHeader(tsData);
+    buildGrid(tsData);
+    buildBottom(tsData);
+    data->addWidget(P1);
+    data->addWidget(DBGridEh1->parentWidget(), 1);
+    data->addWidget(P4);
+    data->addWidget(P_FF);
+    data->addWidget(pnForSize);
+    buildInfo(tsComment);
+    for (int mode : {1, 2}) {
+        QWidget* tab = mode == 1 ? tsOperList : tsOperList_Off;
+        auto* l = new QVBoxLayout(tab);
+        auto* b = new QPushButton(mode == 1 ? WareTexts::BtnRezOpers : WareTexts::BtnShowOpers, tab);
+        l->addWidget(b, 0, Qt::AlignLeft);
+        l->addStretch(1);
+        connect(b, &QPushButton::clicked, this, [this, mode] { showRelated(mode); });
+    }
+    model.changed = [this] { refresh(); };
+    if (parent)
+        LoadEhGridLayout(DBGridEh1, RegKeyPath() + QLatin1Char('\\') +
+                                        QString::fromLatin1(parent->metaObject()->className()) +
+                                        QStringLiteral("\\qTfOperWare"));
+}
+
+TfOperWare::~TfOperWare() {
+    model.changed = nullptr;
+    if (parentWidget())
+        try {
+            SaveEhGridLayout(DBGridEh1, RegKeyPath() + QLatin1Char('\\') +
+                                            QString::fromLatin1(parentWidget()->metaObject()->className()) +
+                                            QStringLiteral("\\qTfOperWare"));
+        } catch (...) {
+        }
+}
+
+void TfOperWare::buildHeader(QWidget* page) {
+    P1 = new QWidget(page);
+    auto* form = new QFormLayout(P1);
+    cbOperTypeIn = new QComboBox(P1);
+    cbOperTypeIn->setObjectName(QStringLiteral("cbOperTypeIn"));
+    cbOperTypeIn->addItems({WareTexts::TypeIn, WareTexts::TypeOut});
+    cbOperTypeIn->setCurrentIndex(-1);
+    chkVatIn = new QCheckBox(WareTexts::LblVatIn, P1);
+    auto* typeRow = new QHBoxLayout;
+    typeRow->addWidget(cbOperTypeIn, 1);
+    typeRow->addWidget(chkVatIn);
+    form->addRow(WareTexts::LblType, typeRow);
+    edCorrect = readOnlyEdit(P1);
+    form->addRow(WareTexts::LblCorrect, edCorrect);
+    auto objectRow = [&](QLabel*& label, const QString& caption, QLineEdit*& edit, QPushButton*& button) {
+        label = new QLabel(caption, P1);
+        edit = readOnlyEdit(P1);
+        button = new QPushButton(QStringLiteral("..."), P1);
+        button->setFixedWidth(28);
+        auto* row = new QHBoxLayout;
+        row->addWidget(edit, 1);
+        row->addWidget(button);
+        form->addRow(label, row);
+    };
+    objectRow(lblSrc, WareTexts::LblOwn, edSrcName, BitBtn1);
+    objectRow(lblRepr, WareTexts::LblOther, edReprName, BitBtn4);
+    edCAName = readOnlyEdit(P1);
+    form->addRow(WareTexts::LblCA, edCAName);
+    edBusinessName = readOnlyEdit(P1);
+    form->addRow(WareTexts::LblBusiness, edBusinessName);
+    connect(BitBtn1, &QPushButton::clicked, this, &TfOperWare::BitBtn1Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &TfOperWare::BitBtn4Click);
+    connect(cbOperTypeIn, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_syncing)
+            return;
+        model.setType(index);
+        askReprice();
+    });
+    connect(chkVatIn, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_syncing)
+            return;
+        model.setHeader("VatIn", Value(on));
+        model.postHeader();
+    });
+}
+
+void TfOperWare::buildGrid(QWidget* page) {
+    auto* box = new QGroupBox(WareTexts::GrpWares, page);
+    auto* row = new QHBoxLayout(box);
+    DBGridEh1 = new DataGrid(box);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    DBGridEh1->setMultiSelect(true);
+    row->addWidget(DBGridEh1, 1);
+    tbWare = new QToolBar(box);
+    tbWare->setOrientation(Qt::Vertical);
+    tbWare->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    aAddWare = tbWare->addAction(WareTexts::ActAddWare, this, &TfOperWare::aAddWareExecute);
+    aDelWare = tbWare->addAction(WareTexts::ActDelWare, this, &TfOperWare::aDelWareExecute);
+    tbWare->addSeparator();
+    aSumm = tbWare->addAction(WareTexts::ActSumm, this, &TfOperWare::aSummExecute);
+    aCalcSys = tbWare->addAction(WareTexts::ActCalcSys, this, [this] { CalcOffset(false); });
+    aCalcOper = tbWare->addAction(WareTexts::ActCalcOper, this, [this] { CalcOffset(true); });
+    aCalcAmount = tbWare->addAction(WareTexts::ActCalcAmount, this, &TfOperWare::EditCellValue);
+    aClearWare = tbWare->addAction(WareTexts::ActClear, this, &TfOperWare::aClearWareExecute);
+    for (QAction* a : {aDelWare, aSumm, aCalcSys, aCalcOper, aCalcAmount, aClearWare})
+        a->setEnabled(false);
+    row->addWidget(tbWare);
+    DBGridEh1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    DBGridEh1->addActions({aAddWare, aDelWare, aSumm, aCalcSys, aCalcOper, aCalcAmount});
+    // The "..." of a column: the ware, the measure, the amount and the offset sum.
+    connect(DBGridEh1, &DataGrid::rowActivated, this, [this] {
+        if (model.lines().isEmpty() ||
+            model.lines().fieldByName(QStringLiteral("WareName"))->value().toString().isEmpty())
+            return;
+        const QString col = currentColumnField();
+        if (col == u"WareName") {
+            SelectWare(true);
+            return;
+        }
+        if (model.readOnly())
+            return;
+        if (col == u"MeasureName")
+            ChangeMeasure();
+        else if (col == u"AmountOper")
+            EditCellValue();
+        else if (col == u"SummSys")
+            CalcOffset(false);
+    });
+    connect(DBGridEh1, &DataGrid::currentRowChanged, this, [this] { refreshActions(); });
+}
+
+void TfOperWare::buildBottom(QWidget* page) {
+    P4 = new QWidget(page);
+    auto* cur = new QHBoxLayout(P4);
+    fCurSelector1 = new TfCurSelector(P4);
+    cur->addWidget(fCurSelector1);
+    POther = new QWidget(P4);
+    auto* other = new QHBoxLayout(POther);
+    CheckBox1 = new QCheckBox(WareTexts::LblOffset, POther);
+    fCurSelector2 = new TfCurSelector(POther);
+    other->addWidget(CheckBox1);
+    other->addWidget(fCurSelector2);
+    cur->addWidget(POther);
+    connect(fCurSelector1, &TfCurSelector::currencyChanged, this, [this] {
+        if (m_syncing)
+            return;
+        model.operCur = fCurSelector1->GetCurID();
+        model.operCurName = fCurSelector1->GetCurName().toString();
+        model.RefreshState();
+    });
+    connect(fCurSelector2, &TfCurSelector::currencyChanged, this, [this] {
+        if (m_syncing)
+            return;
+        model.sysCur = fCurSelector2->GetCurID();
+        model.sysCurName = fCurSelector2->GetCurName().toString();
+        model.RefreshState();
+    });
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_syncing)
+            model.setOffset(on);
+    });
+
+    P_FF = new QWidget(page);
+    auto* ff = new QHBoxLayout(P_FF);
+    cbKoef = new QComboBox(P_FF);
+    cbKoef->setObjectName(QStringLiteral("cbKoef"));
+    cbKoef->addItems({WareTexts::KoefSettle, WareTexts::KoefProfit, WareTexts::KoefCost});
+    lcFormalDistrib = new QComboBox(P_FF);
+    lcFormalDistrib->setObjectName(QStringLiteral("lcFormalDistrib"));
+    lcFuncDistrib = new QComboBox(P_FF);
+    lcFuncDistrib->setObjectName(QStringLiteral("lcFuncDistrib"));
+    sbForm = new QPushButton(QStringLiteral("+"), P_FF);
+    sbForm->setToolTip(WareTexts::HintAddFormal);
+    sbForm->setEnabled(false);
+    sbFunc = new QPushButton(QStringLiteral("+"), P_FF);
+    sbFunc->setToolTip(WareTexts::HintAddFunc);
+    sbFunc->setEnabled(false);
+    ff->addWidget(new QLabel(WareTexts::LblKoef, P_FF));
+    ff->addWidget(cbKoef);
+    ff->addWidget(new QLabel(WareTexts::LblFormal, P_FF));
+    ff->addWidget(lcFormalDistrib, 1);
+    ff->addWidget(sbForm);
+    ff->addWidget(new QLabel(WareTexts::LblFunc, P_FF));
+    ff->addWidget(lcFuncDistrib, 1);
+    ff->addWidget(sbFunc);
+    connect(cbKoef, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_syncing)
+            return;
+        model.koeffIndex = std::max(0, index);
+        model.distribEnabled = true;
+        model.RefreshState();
+    });
+    auto distrib = [this](QComboBox* combo, bool formal) {
+        connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, formal](int index) {
+            if (m_syncing)
+                return;
+            const Value id = index < 0 ? Value() : Value::fromVariant(combo->itemData(index));
+            formal ? model.setFormal(id) : model.setFunc(id);
+        });
+    };
+    distrib(lcFormalDistrib, true);
+    distrib(lcFuncDistrib, false);
+    connect(sbForm, &QPushButton::clicked, this, &TfOperWare::sbFormClick);
+    connect(sbFunc, &QPushButton::clicked, this, &TfOperWare::sbFuncClick);
+
+    auto* split = new QSplitter(Qt::Vertical, page);
+    pnForSize = split;
+    auto* comment = new QGroupBox(WareTexts::GrpComment, split);
+    auto* cl = new QVBoxLayout(comment);
+    mmComment = new QPlainTextEdit(comment);
+    cl->addWidget(mmComment);
+    fExtDataVal1 = new TfExtDataVal(split);
+    split->addWidget(comment);
+    split->addWidget(fExtDataVal1);
+    connect(mmComment, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_syncing)
+            return;
+        model.setHeader("OpComment", Value(mmComment->toPlainText()));
+        model.postHeader();
+    });
+}
+
+void TfOperWare::buildInfo(QWidget* page) {
+    auto* form = new QFormLayout(page);
+    edCreator = readOnlyEdit(page);
+    edDateLocal = readOnlyEdit(page);
+    edChecker = readOnlyEdit(page);
+    edCheckDate = readOnlyEdit(page);
+    form->addRow(WareTexts::LblCreator, edCreator);
+    form->addRow(WareTexts::LblDateLocal, edDateLocal);
+    form->addRow(WareTexts::LblChecker, edChecker);
+    form->addRow(WareTexts::LblCheckDate, edCheckDate);
+    auto* box = new QGroupBox(WareTexts::GrpDocument, page);
+    GroupBox3 = box;
+    auto* doc = new QFormLayout(box);
+    edPayBasic = new QLineEdit(box);
+    edPayAssignment = new QLineEdit(box);
+    edContract = new QLineEdit(box);
+    doc->addRow(WareTexts::LblPayBasic, edPayBasic);
+    doc->addRow(WareTexts::LblPayAssignment, edPayAssignment);
+    doc->addRow(WareTexts::LblContract, edContract);
+    form->addRow(box);
+    const std::pair<QLineEdit*, const char*> docs[] = {
+        {edPayBasic, "Imp_PayBasic"}, {edPayAssignment, "AccInv_PayAssignment"}, {edContract, "Contract"}};
+    for (const auto& [edit, field] : docs)
+        connect(edit, &QLineEdit::textEdited, this, [this, edit = edit, field = field](const QString& text) {
+            model.setHeader(field, text.isEmpty() && model.header(field).isNull() ? Value() : Value(edit->text()));
+            model.postHeader();
+        });
+}
+
+// --- loading and state ---------------------------------------------------------------------------------
+
+void TfOperWare::LoadOper(const TOperParamz& params) {
+    model.LoadOper(params);
+    afterLoad();
+}
+
+void TfOperWare::afterLoad() {
+    ClientDataSet& ds = model.lines();
+    DBGridEh1->setDataSet(&ds);
+    struct Col {
+        const char* field;
+        const QString& title;
+        bool readOnly;
+        bool sum;
+    };
+    const Col cols[] = {{"Numb", WareTexts::ColNumb, true, false},
+                        {"WareName", WareTexts::ColName, true, false},
+                        {"AmountOper", WareTexts::ColAmount, false, true},
+                        {"MeasureName", WareTexts::ColMeasure, true, false},
+                        {"PriceOper", WareTexts::ColPrice, false, false},
+                        {"SummOper2", WareTexts::ColSumm, true, true},
+                        {"SummSys", WareTexts::ColSummSys, false, true},
+                        {"PriceInv", WareTexts::ColPriceInv, true, false},
+                        {"AmountOperBaseMS_2", WareTexts::ColWritten, true, false},
+                        {"AmountOperBaseMS_1", WareTexts::ColIssued, false, false},
+                        {"delta", WareTexts::ColDelta, true, false}};
+    QVector<DataGridColumn> columns;
+    for (const Col& c : cols) {
+        DataGridColumn col;
+        col.fieldName = QString::fromLatin1(c.field);
+        col.title = c.title;
+        col.readOnly = c.readOnly;
+        const bool has = ds.findField(col.fieldName) != nullptr;
+        const bool rezOnly = col.fieldName.startsWith(QStringLiteral("AmountOperBaseMS_")) || col.fieldName == u"delta";
+        col.visible = has && (col.fieldName == u"PriceInv" ? !model.IsRez() : rezOnly ? model.IsRez() : true);
+        if (c.sum)
+            col.footers = {DataGridFooterCell{DataGridFooterCell::Kind::Sum, {}, {}, {}}};
+        columns.append(col);
+    }
+    for (const char* money : {"PriceOper", "SummSys", "PriceInv"})
+        if (Field* f = ds.findField(QString::fromLatin1(money)))
+            f->setDisplayFormat(QStringLiteral("0.00"));
+    if (Field* f = ds.findField(QStringLiteral("SummOper2")))
+        f->setDisplayFormat(QStringLiteral("#,##0.00"));
+    DBGridEh1->setColumns(columns);
+    DBGridEh1->setFooterRowCount(1);
+    DBGridEh1->setReadOnly(model.readOnly());
+    connect(&ds, &ClientDataSet::dataReset, this, &TfOperWare::refreshActions, Qt::UniqueConnection);
+    connect(&ds, &ClientDataSet::rowChanged, this, &TfOperWare::refreshActions, Qt::UniqueConnection);
+    connect(&ds, &ClientDataSet::rowRemoved, this, &TfOperWare::refreshActions, Qt::UniqueConnection);
+    connect(&ds, &ClientDataSet::rowInserted, this, &TfOperWare::refreshActions, Qt::UniqueConnection);
+
+    fExtDataVal1->model.cdsExtData.close();
+    if (model.ext.cdsExtData.active())
+        fExtDataVal1->LoadExtDataVal(Value(model.GetOperID() == -1 ? Value() : Value(model.GetOperID())),
+                                     model.header("id_business"));
+    const bool rez = model.IsRez();
+    tsOperList->setEnabled(rez);
+    PageControl1->setTabVisible(PageControl1->indexOf(tsOperList), rez);
+    P_FF->setVisible(!rez);
+    fExtDataVal1->setVisible(!rez);
+    GroupBox3->setVisible(!rez);
+    PageControl1->setCurrentWidget(tsData);
+    if (model.GetOperID() != -1) {
+        if (model.ownUnlinked())
+            markCaption(lblSrc);
+        if (model.otherUnlinked())
+            markCaption(lblRepr);
+    }
+    refresh();
+}
+
+void TfOperWare::fillDistribs() {
+    for (auto [combo, ds, key] :
+         {std::tuple{lcFormalDistrib, &model.cdsFormal, "id_FormalDistrib"},
+          std::tuple{lcFuncDistrib, &model.cdsFunc, "id_FuncDistrib"}}) {
+        const Value current = model.header(key);
+        combo->clear();
+        if (ds->active())
+            for (int r = 0; r < ds->visibleRowCount(); ++r)
+                combo->addItem(ds->valueAt(r, ds->fieldIndex(QStringLiteral("Name"))).toString(),
+                               ds->valueAt(r, ds->fieldIndex(QString::fromLatin1(key))).toVariant());
+        combo->setCurrentIndex(current.isNull() ? -1 : combo->findData(current.toVariant()));
+    }
+    sbForm->setEnabled(!model.header("id_business").isNull());
+    sbFunc->setEnabled(!model.header("id_business").isNull());
+}
+
+void TfOperWare::refresh() {
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    const bool ro = model.readOnly();
+    cbOperTypeIn->setCurrentIndex(model.typeIndex);
+    cbOperTypeIn->setEnabled(model.typeEnabled);
+    chkVatIn->setChecked(model.header("VatIn").toBool());
+    edCorrect->setText(model.header("Correct").isNull()
+                           ? QString()
+                           : (model.header("Correct").toBool() ? WareTexts::Yes : WareTexts::No));
+    edSrcName->setText(model.header("SrcName").toString());
+    edReprName->setText(model.header("ReprName").toString());
+    edCAName->setText(model.header("ContrAgentName").toString());
+    edBusinessName->setText(model.header("BusinessName").toString());
+    const Value bsn = model.header("id_business");
+    if (!bsn.isNull()) {
+        fCurSelector1->SetBusiness(static_cast<int>(bsn.toInt()), true, false);
+        fCurSelector2->SetBusiness(static_cast<int>(bsn.toInt()), true, false);
+    }
+    if (!Value::sameValue(fCurSelector1->GetCurID(), model.operCur))
+        fCurSelector1->SetCurID(model.operCur);
+    if (!model.operCur.isNull() && model.operCurName.isEmpty())
+        model.operCurName = fCurSelector1->GetCurName().toString();
+    if (!Value::sameValue(fCurSelector2->GetCurID(), model.sysCur))
+        fCurSelector2->SetCurID(model.sysCur);
+    if (!model.sysCur.isNull() && model.sysCurName.isEmpty())
+        model.sysCurName = fCurSelector2->GetCurName().toString();
+    CheckBox1->setChecked(model.offsetChecked);
+    cbKoef->setCurrentIndex(model.koeffIndex);
+    if (lcFormalDistrib->count() != (model.cdsFormal.active() ? model.cdsFormal.recordCount() : 0) ||
+        lcFuncDistrib->count() != (model.cdsFunc.active() ? model.cdsFunc.recordCount() : 0))
+        fillDistribs();
+    lcFormalDistrib->setCurrentIndex(lcFormalDistrib->findData(model.header("id_FormalDistrib").toVariant()));
+    lcFuncDistrib->setCurrentIndex(lcFuncDistrib->findData(model.header("id_FuncDistrib").toVariant()));
+    lcFormalDistrib->setEnabled(model.distribEnabled);
+    lcFuncDistrib->setEnabled(model.distribEnabled);
+    if (mmComment->toPlainText() != model.header("OpComment").toString())
+        mmComment->setPlainText(model.header("OpComment").toString());
+    for (auto [edit, field] : {std::pair{edPayBasic, "Imp_PayBasic"},
+                               std::pair{edPayAssignment, "AccInv_PayAssignment"}, std::pair{edContract, "Contract"}})
+        if (edit->text() != model.header(field).toString())
+            edit->setText(model.header(field).toString());
+    edCreator->setText(model.header("CreatorFIO").toString());
+    edDateLocal->setText(model.header("DateLocal").toString());
+    edChecker->setText(model.header("CheckerFIO").toString());
+    edCheckDate->setText(model.header("CheckDate").toString());
+
+    P1->setEnabled(!ro);
+    P4->setEnabled(!ro && model.currencyPanelEnabled);
+    POther->setEnabled(!ro && model.otherPanelEnabled);
+    fCurSelector2->SetCurEnabled(model.offsetting());
+    cbKoef->setEnabled(!ro);
+    // Inner move: the prices are the default ones; the offset sum only while offsetting.
+    const int price = DBGridEh1->columnOfField(QStringLiteral("PriceOper"));
+    const int sys = DBGridEh1->columnOfField(QStringLiteral("SummSys"));
+    if (price >= 0) {
+        DataGridColumn c = DBGridEh1->column(price);
+        c.readOnly = model.FInnerMove;
+        DBGridEh1->setColumn(price, c);
+    }
+    if (sys >= 0) {
+        DataGridColumn c = DBGridEh1->column(sys);
+        c.readOnly = model.FInnerMove || !model.offsetting();
+        DBGridEh1->setColumn(sys, c);
+    }
+    if (model.FHighlight && !ro) {
+        paint(cbOperTypeIn, model.typeIndex < 0);
+        paint(edReprName, edReprName->text().isEmpty());
+        paint(fCurSelector1->cbCur, model.operCur.isNull());
+        paint(lcFormalDistrib, lcFormalDistrib->isEnabled() && lcFormalDistrib->currentIndex() < 0);
+        paint(lcFuncDistrib, lcFuncDistrib->isEnabled() && lcFuncDistrib->currentIndex() < 0);
+        if (model.offsetting())
+            paint(fCurSelector2->cbCur, model.sysCur.isNull());
+    }
+    m_syncing = false;
+    refreshActions();
+}
+
+void TfOperWare::refreshActions() {
+    tbWare->setEnabled(!model.readOnly());
+    aAddWare->setEnabled(rules.canAdd());
+    aDelWare->setEnabled(rules.canDelete());
+    aSumm->setEnabled(rules.canSumm());
+    aCalcSys->setEnabled(rules.canCalcOffset());
+    aCalcOper->setEnabled(rules.canCalcOffset());
+    aCalcAmount->setEnabled(rules.canCalcAmount(currentColumnField()));
+    aClearWare->setEnabled(rules.canClear());
+}
+
+QString TfOperWare::currentColumnField() const {
+    const int c = DBGridEh1->currentColumn();
+    return c >= 0 && c < DBGridEh1->columnCount() ? DBGridEh1->column(c).fieldName : QString();
+}
+
+QWidget* TfOperWare::controlOf(const QString& field) const {
+    if (field == u"cbOperTypeIn")
+        return cbOperTypeIn;
+    if (field == u"SrcName")
+        return BitBtn1;
+    if (field == u"ReprName")
+        return BitBtn4;
+    if (field == u"operCur")
+        return fCurSelector1->cbCur;
+    if (field == u"sysCur")
+        return fCurSelector2->cbCur;
+    if (field == u"cbKoef")
+        return cbKoef;
+    if (field == u"lcFormalDistrib")
+        return lcFormalDistrib;
+    if (field == u"lcFuncDistrib")
+        return lcFuncDistrib;
+    return DBGridEh1;
+}
+
+void TfOperWare::showCheck(const ModelCheck& c) {
+    QWidget* control = controlOf(c.field);
+    if (control == DBGridEh1) {
+        const int col = DBGridEh1->columnOfField(c.field);
+        if (col >= 0)
+            DBGridEh1->setCurrentColumn(col);
+    }
+    if (!c.text.isEmpty())
+        DialogService::show(MessageKind::Error, c.caption, c.text, MessageButton::Ok, MessageButton::None,
+                            this);
+    control->setFocus();
+}
+
+// --- checking and storing ------------------------------------------------------------------------------
+
+void TfOperWare::StoreControls() {
+    model.StoreControls();
+}
+
+bool TfOperWare::SaveWithConfirm() {
+    const ModelCheck c = model.CheckData([this](const QString& text) {
+        return DialogService::show(MessageKind::Warning, WareTexts::CapNotAll, text,
+                                   MessageButton::Yes | MessageButton::No, MessageButton::No,
+                                   this) == MessageButton::Yes;
+    });
+    if (model.ownUnlinked() && !model.header("SrcName").isNull())
+        markCaption(lblSrc);
+    if (model.otherUnlinked() && !model.header("ReprName").isNull())
+        markCaption(lblRepr);
+    refresh();
+    if (OperWareModel::stops(c)) {
+        showCheck(c);
+        return false;
+    }
+    if (window() != this && !window()->isVisible())
+        return true;
+    model.StoreControls();
+    if (model.GetOperID() == -1)
+        return true;
+    const QStringList list = model.changeList();
+    if (list.isEmpty())
+        return true;
+    QString text = WareTexts::TxtChanged;
+    for (const QString& line : list)
+        text += line + QStringLiteral("\r\n");
+    return DialogService::show(MessageKind::Confirmation, WareTexts::CapConfirm, text,
+                               MessageButton::Yes | MessageButton::No, MessageButton::None,
+                               this) == MessageButton::Yes;
+}
+
+bool TfOperWare::IsModified() {
+    return model.IsModified();
+}
+
+bool TfOperWare::StoreOper() {
+    return model.StoreOper();
+}
+
+bool TfOperWare::CheckAmount(double& available, double& required) {
+    return model.CheckAmount(&available, &required);
+}
+
+// --- header handlers -----------------------------------------------------------------------------------
+
+void TfOperWare::BitBtn1Click() {
+    TSelectedObj sel;
+    if (!model.header("id_Warehouse").isNull()) {
+        sel.ID = model.header("id_Warehouse");
+        sel.ObjType = 3;
+    } else if (!model.header("id_Manufact").isNull()) {
+        sel.ID = model.header("id_Manufact");
+        sel.ObjType = 4;
+    }
+    const bool rez = model.IsRez();
+    if (!pickObject(this, sel, rez ? 8 : 24, -1, rez ? 25 : 1, -1))
+        return;
+    model.setOwnObject(sel);
+    fExtDataVal1->LoadExtDataVal(Value(), model.header("id_business"));
+    fillDistribs();
+    refresh();
+}
+
+void TfOperWare::BitBtn4Click() {
+    const ModelCheck c = model.needTypeAndOwn();
+    if (!c.passed()) {
+        DialogService::show(MessageKind::Error, c.caption, c.text, MessageButton::Ok, MessageButton::None,
+                            this);
+        controlOf(c.field)->setFocus();
+        return;
+    }
+    TSelectedObj sel;
+    model.otherPreset(sel);
+    const quint16 mask = model.otherMask();
+    const int bsn = static_cast<int>(model.header("id_business").toInt());
+    bool ok;
+    if (!model.header("id_Repr_Ex").isNull() && model.header("id_Repr").isNull())
+        ok = SelectRepr(this, model.header("id_Repr"), Value(bsn), sel, Value(0), mask, model.header("id_Repr"));
+    else
+        ok = pickObject(this, sel, mask, bsn, 0, -1);
+    if (!ok)
+        return;
+    bool ask = false;
+    model.setOtherObject(sel, ask);
+    if (ask) {
+        const bool yes = DialogService::show(MessageKind::Confirmation, WareTexts::CapAskReprice,
+                                             WareTexts::TxtAskReprice, MessageButton::Yes | MessageButton::No,
+                                             MessageButton::None, this) == MessageButton::Yes;
+        model.RepriceLines(yes);
+    }
+    refresh();
+}
+
+void TfOperWare::askReprice() {
+    if (model.lines().isEmpty()) {
+        model.RepriceLines(false);
+        return;
+    }
+    const bool yes = DialogService::show(MessageKind::Confirmation, WareTexts::CapAskReprice,
+                                         WareTexts::TxtAskReprice, MessageButton::Yes | MessageButton::No,
+                                         MessageButton::None, this) == MessageButton::Yes;
+    model.RepriceLines(yes);
+}
+
+void TfOperWare::sbFormClick() {
+    if (model.header("SrcName").toString().trimmed().isEmpty()) {
+        DialogService::show(MessageKind::Error, WareTexts::CapNoOwn, WareTexts::TxtNoOwn, MessageButton::Ok,
+                            MessageButton::None, this);
+        BitBtn1->setFocus();
+        return;
+    }
+    QString name;
+    if (!InputBoxEx(WareTexts::CapNewFormal, WareTexts::PromptName, name, QString(), false, this))
+        return;
+    QVector<Value> args{Value(name), Value(model.header("id_business").toInt())};
+    const Value id = DM->rsCA->call(names::method::OP_FormalDistribAdd, args);
+    if (id.toInt() == -1)
+        return;
+    model.reopenDistribs();
+    fillDistribs();
+    model.setFormal(id);
+}
+
+void TfOperWare::sbFuncClick() {
+    if (model.header("SrcName").toString().trimmed().isEmpty()) {
+        DialogService::show(MessageKind::Error, WareTexts::CapNoOwn, WareTexts::TxtNoOwn, MessageButton::Ok,
+                            MessageButton::None, this);
+        BitBtn1->setFocus();
+        return;
+    }
+    QString name;
+    if (!InputBoxEx(WareTexts::CapNewFunc, WareTexts::PromptName, name, QString(), false, this))
+        return;
+    QVector<Value> args{Value(name), Value(model.header("id_business").toInt())};
+    const Value id = DM->rsCA->call(names::method::OP_FuncDistribAdd, args);
+    if (id.toInt() == -1)
+        return;
+    model.reopenDistribs();
+    fillDistribs();
+    model.setFunc(id);
+}
+
+// --- line handlers -------------------------------------------------------------------------------------
+
+void TfOperWare::aAddWareExecute() {
+    SelectWare(false);
+}
+
+void TfOperWare::SelectWare(bool replace) {
+    const ModelCheck c = rules.selectGuard();
+    if (!c.passed()) {
+        DialogService::show(MessageKind::Error, c.caption, c.text, MessageButton::Ok, MessageButton::None,
+                            this);
+        controlOf(c.field)->setFocus();
+        return;
+    }
+    ClientDataSet& ds = model.lines();
+    TSelectedObj sel;
+    if (replace && !ds.isEmpty() && !ds.fieldByName(QStringLiteral("id_Goods"))->value().isNull()) {
+        sel.ID = ds.fieldByName(QStringLiteral("id_Goods"))->value();
+        sel.ObjType = 8;
+    }
+    if (!pickObject(this, sel, 256, static_cast<int>(model.header("id_business").toInt()), 0,
+                    rules.selectorWarehouse()) ||
+        model.readOnly())
+        return;
+    const Bookmark back = ds.isEmpty() ? -1 : ds.bookmark();
+    const int amountCol = DBGridEh1->columnOfField(QStringLiteral("AmountOper"));
+    switch (rules.findDuplicate(sel.ID, replace)) {
+    case OperWareLines::Duplicate::Refused:
+        DialogService::show(MessageKind::Warning, WareTexts::CapWareChosen, WareTexts::TxtWareInRez,
+                            MessageButton::Ok, MessageButton::None, this);
+        DBGridEh1->setCurrentColumn(amountCol);
+        return;
+    case OperWareLines::Duplicate::Ask:
+        if (DialogService::show(MessageKind::Warning, WareTexts::CapWareChosen, WareTexts::TxtWareAgain,
+                                MessageButton::Yes | MessageButton::No, MessageButton::No,
+                                this) != MessageButton::Yes) {
+            DBGridEh1->setCurrentColumn(amountCol);
+            return;
+        }
+        if (back >= 0 && ds.bookmarkValid(back))
+            ds.gotoBookmark(back);
+        break;
+    case OperWareLines::Duplicate::None:
+        break;
+    }
+    rules.putWare(sel.ID, sel.Name, replace);
+    DBGridEh1->setCurrentColumn(amountCol);
+    refresh();
+}
+
+void TfOperWare::ChangeMeasure() {
+    ClientDataSet& ds = model.lines();
+    Value id = ds.fieldByName(QStringLiteral("id_Measure"))->value();
+    QString name;
+    double koef = 1;
+    if (!SelectOperMeasure(this, ds.fieldByName(QStringLiteral("id_Goods"))->value(), id, name, koef))
+        return;
+    double price = 0;
+    if (rules.setMeasure(id, name, koef, price) &&
+        DialogService::show(MessageKind::Confirmation, WareTexts::CapMeasureAsk,
+                            WareTexts::TxtMeasureAsk1 + quoted(WareTexts::TxtMeasureAsk2) + QLatin1Char('?'),
+                            MessageButton::Yes | MessageButton::No, MessageButton::None,
+                            this) == MessageButton::Yes)
+        rules.applyMeasurePrice(price);
+}
+
+void TfOperWare::CalcOffset(bool toPrice) {
+    const ModelCheck c = rules.offsetGuard();
+    if (!c.passed()) {
+        DialogService::show(MessageKind::Error, c.caption, c.text, MessageButton::Ok, MessageButton::None,
+                            this);
+        controlOf(c.field)->setFocus();
+        return;
+    }
+    double rate1 = 0;
+    double rate2 = 0;
+    if (!SelectCrnRates(model.header("id_business"), model.operCur, model.sysCur, rate1, rate2) || rate2 == 0)
+        return;
+    const double k = rate1 / rate2;
+    ClientDataSet& ds = model.lines();
+    if (ds.recordCount() < 2) {
+        rules.calcOffsetLine(k, toPrice);
+        return;
+    }
+    const QString text = WareTexts::TxtCalcAll1 +
+                         quoted(ds.fieldByName(QStringLiteral("WareName"))->value().toString()) +
+                         WareTexts::TxtCalcAll2;
+    if (DialogService::show(MessageKind::Confirmation, QString(), text, MessageButton::Yes | MessageButton::No,
+                            MessageButton::No, this) == MessageButton::Yes)
+        rules.calcOffsetAll(k, toPrice);
+    else
+        rules.calcOffsetLine(k, toPrice);
+}
+
+void TfOperWare::aSummExecute() {
+    if (!rules.canEnterSum())
+        return;
+    ClientDataSet& ds = model.lines();
+    Value v = ds.fieldByName(QStringLiteral("SummOper2"))->value();
+    if (!InputBoxDigit(this, WareTexts::CapWareSum + quoted(ds.fieldByName(QStringLiteral("WareName"))->value().toString()),
+                       WareTexts::ColSumm, v, QStringLiteral("0.##")))
+        return;
+    rules.setWareSum(v.toDouble());
+}
+
+void TfOperWare::EditCellValue() {
+    const QString col = currentColumnField();
+    if (col == u"SummOper2") {
+        aSummExecute();
+        return;
+    }
+    ClientDataSet& ds = model.lines();
+    if (ds.isEmpty() || col.isEmpty() || !ds.findField(col))
+        return;
+    QString prompt = col == u"AmountOper" ? WareTexts::PromptAmount
+                     : col == u"PriceOper" ? WareTexts::PromptPrice
+                                           : WareTexts::PromptSummSys;
+    prompt += QLatin1Char(' ') + quoted(ds.fieldByName(QStringLiteral("WareName"))->value().toString());
+    Value v = ds.fieldByName(col)->value();
+    if (!InputBoxDigit(this, prompt, DBGridEh1->columnTitle(DBGridEh1->currentColumn()), v, QStringLiteral("0.##")))
+        return;
+    rules.setCell(col, v);
+}
+
+void TfOperWare::aDelWareExecute() {
+    ClientDataSet& ds = model.lines();
+    if (ds.isEmpty())
+        return;
+    const QVector<int> marked = DBGridEh1->selectedRows();
+    const QString text =
+        marked.size() <= 1
+            ? QString(WareTexts::TxtAskDelete +
+                      quoted(ds.fieldByName(QStringLiteral("WareName"))->value().toString()) + QLatin1Char('?'))
+            : QString(WareTexts::TxtAskDeleteMany + QString::number(marked.size()) + WareTexts::TxtAskDeleteMany2);
+    if (DialogService::show(MessageKind::Confirmation, WareTexts::CapAskDelete, text,
+                            MessageButton::Yes | MessageButton::No, MessageButton::None,
+                            this) != MessageButton::Yes)
+        return;
+    if (marked.size() <= 1) {
+        rules.deleteCurrent();
+    } else {
+        QVector<Bookmark> marks;
+        for (int r : marked)
+            marks.append(ds.bookmarkAt(r));
+        for (Bookmark b : marks)
+            if (ds.bookmarkValid(b)) {
+                ds.gotoBookmark(b);
+                rules.deleteCurrent();
+            }
+        DBGridEh1->clearSelection();
+    }
+    refreshActions();
+}
+
+void TfOperWare::aClearWareExecute() {
+    if (DialogService::show(MessageKind::Warning, WareTexts::CapAskClear, WareTexts::TxtAskClear,
+                            MessageButton::Yes | MessageButton::No, MessageButton::No,
+                            this) != MessageButton::Yes)
+        return;
+    rules.clear();
+    refreshActions();
+}
+
+void TfOperWare::showRelated(int mode) {
+    const RelatedList& maker = relatedMaker();
+    if (!maker || model.GetOperID() == -1)
+        return;
+    WaitCursor wait;
+    QWidget* tab = mode == 1 ? tsOperList : tsOperList_Off;
+    delete m_related[mode - 1];
+    m_related[mode - 1] = maker(tab, model.GetOperID(), mode);
+    if (m_related[mode - 1])
+        tab->layout()->addWidget(m_related[mode - 1]);
+    if (mode == 1 && model.lines().active()) {
+        model.lines().close();
+        model.lines().open();
+    }
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "catalogs/TSelectedObj.h"
+#include "operations/OperWareLines.h"
+#include "operations/OperWareModel.h"
+
+#include <QWidget>
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class QToolBar;
+class TfCurSelector;
+class TfExtDataVal;
+namespace ravel {
+class DataGrid;
+}
+
+/// The ware operation frame of the editor window: header controls, the ware grid with its actions, the
+/// currencies, the distributions, the comment, the document fields and the extra data. Every rule is the
+/// model's (OperWareModel, OperWareLines); the frame shows, asks and focuses.
+class TfOperWare : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfOperWare(QWidget* parent = nullptr);
+    ~TfOperWare() override;
+
+    OperWareModel model;
+    OperWareLines rules{model};
+
+    /// The universal object selector: over one business (bsn) or, with func set, over the businesses in
+    /// which the user holds func. Replaceable so that a test can answer it.
+    using ObjectPicker = std::function<bool(QWidget* owner, TSelectedObj& sel, quint16 mask, int bsn, int func,
+                                            int warehouse)>;
+    ObjectPicker pickObject;
+    /// The list of operations hanging off a saved one (mode 1 "Операции", 2 generated); set by the archive.
+    using RelatedList = std::function<QWidget*(QWidget* parent, qint64 id_Oper, int mode)>;
+    static void setRelatedListMaker(RelatedList maker);
+
+    void LoadOper(const TOperParamz& params);
+    int GetOperID() const { return model.GetOperID(); }
+    /// The check, then for an existing operation the list of changes for confirmation.
+    bool SaveWithConfirm();
+    bool IsModified();
+    bool StoreOper();
+    bool CheckAmount(double& available, double& required);
+    void StoreControls();
+
+    // Handlers.
+    void BitBtn1Click();
+    void BitBtn4Click();
+    void aAddWareExecute();
+    void SelectWare(bool replace);
+    void aDelWareExecute();
+    void aClearWareExecute();
+    void aSummExecute();
+    void CalcOffset(bool toPrice);
+    void EditCellValue();
+    void ChangeMeasure();
+    void sbFormClick();
+    void sbFuncClick();
+    void showRelated(int mode);
+
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* tsData = nullptr;
+    QWidget* tsComment = nullptr;
+    QWidget* tsOperList = nullptr;
+    QWidget* tsOperList_Off = nullptr;
+    QWidget* P1 = nullptr;
+    QComboBox* cbOperTypeIn = nullptr;
+    QCheckBox* chkVatIn = nullptr;
+    QLineEdit* edCorrect = nullptr;
+    QLabel* lblSrc = nullptr;
+    QLineEdit* edSrcName = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QLabel* lblRepr = nullptr;
+    QLineEdit* edReprName = nullptr;
+    QPushButton* BitBtn4 = nullptr;
+    QLineEdit* edCAName = nullptr;
+    QLineEdit* edBusinessName = nullptr;
+    ravel::DataGrid* DBGridEh1 = nullptr;
+    QToolBar* tbWare = nullptr;
+    QAction* aAddWare = nullptr;
+    QAction* aDelWare = nullptr;
+    QAction* aSumm = nullptr;
+    QAction* aCalcSys = nullptr;
+    QAction* aCalcOper = nullptr;
+    QAction* aCalcAmount = nullptr;
+    QAction* aClearWare = nullptr;
+    QWidget* P4 = nullptr;
+    TfCurSelector* fCurSelector1 = nullptr;
+    QWidget* POther = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    TfCurSelector* fCurSelector2 = nullptr;
+    QWidget* P_FF = nullptr;
+    QComboBox* cbKoef = nullptr;
+    QComboBox* lcFormalDistrib = nullptr;
+    QPushButton* sbForm = nullptr;
+    QComboBox* lcFuncDistrib = nullptr;
+    QPushButton* sbFunc = nullptr;
+    QSplitter* pnForSize = nullptr;
+    QPlainTextEdit* mmComment = nullptr;
+    TfExtDataVal* fExtDataVal1 = nullptr;
+    QWidget* GroupBox3 = nullptr;
+    QLineEdit* edPayBasic = nullptr;
+    QLineEdit* edPayAssignment = nullptr;
+    QLineEdit* edContract = nullptr;
+    QLineEdit* edCreator = nullptr;
+    QLineEdit* edDateLocal = nullptr;
+    QLineEdit* edChecker = nullptr;
+    QLineEdit* edCheckDate = nullptr;
+
+private:
+    void buildHeader(QWidget* page);
+    void buildGrid(QWidget* page);
+    void buildBottom(QWidget* page);
+    void buildInfo(QWidget* page);
+    /// Controls from the model after every change of its state.
+    void refresh();
+    void refreshActions();
+    void fillDistribs();
+    void afterLoad();
+    void showCheck(const ModelCheck& c);
+    QWidget* controlOf(const QString& field) const;
+    void askReprice();
+    QString currentColumnField() const;
+
+    bool m_syncing = false;
+    QWidget* m_related[2] = {nullptr, nullptr};
+};

@@ -1,0 +1,449 @@
+#include "core/OptionFlags.h"
+#include "core/TDM.h"
+#include "operations/OperWareLines.h"
+#include "operations/OperWareModel.h"
+#include "operations/WareTexts.h"
+#include "tests/operations/OperFixture.h"
+
+#include <QtTest>
+
+using namespace ravel;
+using namespace ravel::test;
+
+// The ware operation without its window, against the stand-in server with the demo catalogs: stock at the
+// main warehouse is sugar 90 kg, flour 200 kg, juice 30 pieces, water none; representative 2 is the
+// supplier, 1 the buyer; currency 2 is the dollar.
+namespace {
+
+constexpr qint64 Sugar = 1;
+constexpr qint64 Flour = 2;
+constexpr qint64 Juice = 3;
+constexpr qint64 Water = 4;
+constexpr qint64 Buyer = 1;
+constexpr qint64 Supplier = 2;
+constexpr qint64 Usd = 2;
+constexpr qint64 Eur = 3;
+
+TSelectedObj mainWarehouse() {
+    TSelectedObj s;
+    s.id_Bsn = Value(OperFixture::Trade);
+    s.BsnName = QStringLiteral("Торговый дом");
+    s.ID = Value(OperFixture::Warehouse);
+    s.ObjType = 3;
+    s.Name = QStringLiteral("Основной склад");
+    return s;
+}
+
+TSelectedObj repr(qint64 id, bool withCounterparty = true) {
+    TSelectedObj s;
+    s.ID = Value(id);
+    s.ObjType = 7;
+    s.Name = id == Supplier ? QStringLiteral("ЗАО «Поставщик»") : QStringLiteral("ООО «Ромашка»");
+    s.CAName = withCounterparty ? Value(s.Name) : Value();
+    return s;
+}
+
+bool noQuestion(const QString&) {
+    return false;
+}
+
+struct Ware {
+    qint64 goods;
+    const char* name;
+    double amount;
+    double price;
+};
+
+// A new ware operation of the main warehouse with a representative and lines, the currency chosen.
+void fill(OperWareModel& m, bool incoming, qint64 other, const QVector<Ware>& wares, const Value& currency,
+          const QString& currencyName) {
+    TOperParamz p;
+    m.LoadOper(p);
+    m.setType(incoming ? 0 : 1);
+    m.setOwnObject(mainWarehouse());
+    bool ask = false;
+    m.setOtherObject(repr(other), ask);
+    OperWareLines rules(m);
+    for (const Ware& w : wares) {
+        rules.putWare(Value(w.goods), QString::fromUtf8(w.name), false);
+        rules.setCell(QStringLiteral("AmountOper"), Value(w.amount));
+        rules.setCell(QStringLiteral("PriceOper"), Value(w.price));
+    }
+    m.operCur = currency;
+    m.operCurName = currencyName;
+}
+
+double serverStock(qint64 goods) {
+    Value price, extra;
+    double stock = 0;
+    DM->GetDefPrice(goods, Value(OperFixture::Warehouse), price, extra, stock);
+    return stock;
+}
+
+} // namespace
+
+class tst_OperWareModel : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { f.start(); }
+    void cleanup() { f.stop(); }
+
+    void receiptInForeignCurrencySavedReopenedCopiedCorrected();
+    void checkDataMessagesInOrder_data();
+    void checkDataMessagesInOrder();
+    void changeListNamesExactlyTheChangedFields();
+    void saleRefusedByStockThenAcceptedAfterReceipt();
+    void reservationAndItsShipment();
+    void postingsEqualWhatTheEditorShowed();
+    void emptyCoefficientCountsAsOne();
+    void offsetPriceOfALineWithoutAmount();
+    void oneWareIsCreatedWithTheSaveOnly();
+
+private:
+    OperFixture f;
+};
+
+// A receipt of three wares priced in dollars: what the editor stores is what it reads back, a copy is a new
+// operation with the same lines, a correction carries the flag and the comment naming the source.
+void tst_OperWareModel::receiptInForeignCurrencySavedReopenedCopiedCorrected() {
+    qint64 id = -1;
+    {
+        OperWareModel m;
+        fill(m, true, Supplier, {{Sugar, "Сахар", 10, 1.5}, {Flour, "Мука пшеничная", 20, 0.75}, {Juice, "Сок яблочный", 6, 2.25}},
+             Value(Usd), QStringLiteral("USD"));
+        QVERIFY(!OperWareModel::stops(m.CheckData(noQuestion)));
+        QCOMPARE(m.GetPaySumm().toDouble(), 10 * 1.5 + 20 * 0.75 + 6 * 2.25);
+        QVERIFY(m.StoreOper());
+        id = m.GetOperID();
+        QVERIFY(id > 0);
+    }
+    QCOMPARE(f.count("SELECT Id_CurrencyOper FROM op_Oper2 WHERE id_Oper = ?", {id}), Usd);
+    QCOMPARE(f.count("SELECT COUNT(*) FROM op_OperWare WHERE id_Oper = ?", {id}), qint64(3));
+
+    OperWareModel reopened;
+    TOperParamz p;
+    p.id_Oper = static_cast<int>(id);
+    reopened.LoadOper(p);
+    QCOMPARE(reopened.typeIndex, 0);
+    QCOMPARE(reopened.operCur.toInt(), Usd);
+    QCOMPARE(reopened.header("SrcName").toString(), QStringLiteral("Основной склад"));
+    QCOMPARE(reopened.header("ReprName").toString(), QStringLiteral("ЗАО «Поставщик»"));
+    QCOMPARE(reopened.lines().recordCount(), 3);
+    QCOMPARE(reopened.GetPaySumm().toDouble(), 43.5);
+    // Loading alone changes nothing: storing it sends nothing.
+    QVERIFY(!reopened.IsModified());
+    QVERIFY(!reopened.StoreOper());
+
+    OperWareModel copy;
+    p.IsCopy = true;
+    copy.LoadOper(p);
+    QCOMPARE(copy.GetOperID(), -1);
+    QCOMPARE(copy.lines().recordCount(), 3);
+    QVERIFY(copy.header("CheckDate").isNull());
+    QVERIFY(copy.StoreOper());
+    QVERIFY(copy.GetOperID() != id);
+    QCOMPARE(f.count("SELECT COUNT(*) FROM op_OperWare WHERE id_Oper = ?", {copy.GetOperID()}), qint64(3));
+
+    OperWareModel correction;
+    p.IsCopy = false;
+    p.Correct = true;
+    correction.LoadOper(p);
+    QVERIFY(correction.header("Correct").toBool());
+    QCOMPARE(correction.header("OpComment").toString(),
+             WareTexts::TxtCorrection + reopened.header("OperNum").toString());
+    QVERIFY(correction.StoreOper());
+    QCOMPARE(f.count("SELECT Correct FROM op_Oper2 WHERE id_Oper = ?", {correction.GetOperID()}), qint64(1));
+    QCOMPARE(f.count("SELECT COUNT(*) FROM op_Oper2 WHERE OperVid = 1 AND id_Oper >= ?", {id}), qint64(3));
+}
+
+enum class Missing {
+    Type,
+    Own,
+    Other,
+    Counterparty,
+    Lines,
+    Currency,
+    Price,
+    Measure,
+    OffsetSum,
+    OffsetCurrency,
+    ProfitOnTransfer
+};
+Q_DECLARE_METATYPE(Missing)
+
+void tst_OperWareModel::checkDataMessagesInOrder_data() {
+    QTest::addColumn<Missing>("missing");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");
+    const QString cap = WareTexts::CapNotAll;
+    QTest::newRow("type") << Missing::Type << cap << WareTexts::TxtNoType;
+    QTest::newRow("own object") << Missing::Own << cap << WareTexts::TxtNoOwn;
+    QTest::newRow("other object") << Missing::Other << cap << WareTexts::TxtNoOther;
+    QTest::newRow("counterparty") << Missing::Counterparty << cap << WareTexts::TxtReprCA;
+    QTest::newRow("lines") << Missing::Lines << cap << WareTexts::TxtNoWares;
+    QTest::newRow("currency") << Missing::Currency << cap << WareTexts::TxtNoOperCur;
+    QTest::newRow("price") << Missing::Price << cap << WareTexts::TxtNoPrice;
+    QTest::newRow("measure") << Missing::Measure << cap << WareTexts::TxtNoMeasure;
+    QTest::newRow("offset sum") << Missing::OffsetSum << cap << WareTexts::TxtNoSummSys;
+    QTest::newRow("offset currency") << Missing::OffsetCurrency << cap << WareTexts::TxtNoSysCur;
+    QTest::newRow("profit on a transfer") << Missing::ProfitOnTransfer << WareTexts::CapError << WareTexts::TxtWHToWH;
+}
+
+// Each input left out in turn, everything before it filled: the check names exactly that one.
+void tst_OperWareModel::checkDataMessagesInOrder() {
+    QFETCH(Missing, missing);
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    OperWareModel m;
+    OperWareLines rules(m);
+    TOperParamz p;
+    m.LoadOper(p);
+    auto reached = [&](Missing step) { return static_cast<int>(missing) > static_cast<int>(step); };
+    if (reached(Missing::Type))
+        m.setType(0);
+    if (reached(Missing::Own))
+        m.setOwnObject(mainWarehouse());
+    bool ask = false;
+    if (missing == Missing::ProfitOnTransfer) {
+        TSelectedObj other = mainWarehouse();
+        other.ObjType = 3;
+        m.setOtherObject(other, ask);
+    } else if (missing == Missing::Counterparty) {
+        m.setOtherObject(repr(Supplier, false), ask);
+    } else if (reached(Missing::Other)) {
+        m.setOtherObject(repr(Supplier), ask);
+    }
+    if (reached(Missing::Lines)) {
+        rules.putWare(Value(Sugar), QStringLiteral("Сахар"), false);
+        rules.setCell(QStringLiteral("AmountOper"), Value(2.0));
+        rules.setCell(QStringLiteral("PriceOper"), Value(3.0));
+    }
+    if (reached(Missing::Currency) || missing == Missing::ProfitOnTransfer) {
+        m.operCur = Value(Usd);
+        m.operCurName = QStringLiteral("USD");
+    }
+    if (missing == Missing::Currency)
+        m.operCur = Value(); // adding a ware chose the business currency
+    if (missing == Missing::Price)
+        rules.setCell(QStringLiteral("PriceOper"), Value());
+    if (missing == Missing::Measure)
+        rules.setCell(QStringLiteral("id_Measure"), Value());
+    if (missing == Missing::OffsetSum || missing == Missing::OffsetCurrency)
+        m.setOffset(true);
+    if (missing == Missing::OffsetCurrency)
+        rules.setCell(QStringLiteral("SummSys"), Value(100.0));
+    if (missing == Missing::ProfitOnTransfer)
+        m.SetKoeff(1);
+    const ModelCheck c = m.CheckData(noQuestion);
+    QCOMPARE(c.caption, caption);
+    QCOMPARE(c.text, text);
+}
+
+// The confirmation of an existing operation lists the changed fields only, in the editor's order, with
+// values where the list shows them.
+void tst_OperWareModel::changeListNamesExactlyTheChangedFields() {
+    qint64 id;
+    {
+        OperWareModel m;
+        fill(m, true, Supplier, {{Sugar, "Сахар", 1, 2}}, Value(Usd), QStringLiteral("USD"));
+        QVERIFY(m.StoreOper());
+        id = m.GetOperID();
+    }
+    OperWareModel m;
+    TOperParamz p;
+    p.id_Oper = static_cast<int>(id);
+    m.LoadOper(p);
+    m.StoreControls();
+    QCOMPARE(m.changeList(), QStringList());
+    OperWareLines(m).setCell(QStringLiteral("AmountOper"), Value(5.0));
+    m.operCur = Value(Eur);
+    m.operCurName = QStringLiteral("EUR");
+    m.SetKoeff(-1);
+    m.setHeader("Contract", Value(QStringLiteral("Д-1")));
+    m.setHeader("OpComment", Value(QStringLiteral("Другой")));
+    m.postHeader();
+    m.StoreControls();
+    QCOMPARE(m.changeList(), QStringList({QStringLiteral("изменен список товаров"),
+                                          QStringLiteral("изменено Валюта: \"USD\" -> \"EUR\""),
+                                          QStringLiteral("изменено Суть операции"),
+                                          QStringLiteral("изменено Договор: \"не задано\" -> \"Д-1\""),
+                                          QStringLiteral("изменено Комментарии")}));
+}
+
+// An outgoing operation of more than the warehouse holds is refused by the editor's check and by the
+// server; after a receipt the same sale passes both.
+void tst_OperWareModel::saleRefusedByStockThenAcceptedAfterReceipt() {
+    OperWareModel sale;
+    fill(sale, false, Buyer, {{Juice, "Сок яблочный", 40, 100}}, Value(1), QStringLiteral("RUB"));
+    double available = 0;
+    double required = 0;
+    QVERIFY(!sale.CheckAmount(&available, &required));
+    QCOMPARE(available, 30.0);
+    QCOMPARE(required, 40.0);
+    QCOMPARE(sale.stockMessage(available, required),
+             WareTexts::TxtStock1 + "\"Сок яблочный\" 30 шт\r\n" + WareTexts::TxtStock2 + "40 шт");
+    QVERIFY_THROWS_EXCEPTION(Error, sale.StoreOper());
+    QCOMPARE(sale.GetOperID(), -1);
+    QCOMPARE(f.count("SELECT COUNT(*) FROM op_Oper2 WHERE OperVid = 1 AND OperTypeIn = 0 AND id_Oper > 9"),
+             qint64(0));
+
+    OperWareModel receipt;
+    fill(receipt, true, Supplier, {{Juice, "Сок яблочный", 10, 80}}, Value(1), QStringLiteral("RUB"));
+    QVERIFY(receipt.StoreOper());
+    QVERIFY(sale.CheckAmount(&available, &required));
+    QVERIFY(sale.StoreOper());
+    QCOMPARE(serverStock(Juice), 0.0);
+    // Saved and not visaed, the sale's own lines are not counted twice.
+    QVERIFY(sale.CheckAmount(&available, &required));
+}
+
+// A reservation holds its wares; opened in the ware editor it becomes the shipment of its remainders with
+// the reservation as parent.
+void tst_OperWareModel::reservationAndItsShipment() {
+    qint64 rez;
+    {
+        OperWareModel m;
+        TOperParamz p;
+        p.IsRez = true;
+        m.LoadOper(p);
+        QCOMPARE(m.typeIndex, 1);
+        QVERIFY(!m.typeEnabled);
+        m.setOwnObject(mainWarehouse());
+        bool ask = false;
+        m.setOtherObject(repr(Buyer), ask);
+        OperWareLines rules(m);
+        rules.putWare(Value(Sugar), QStringLiteral("Сахар"), false);
+        rules.setCell(QStringLiteral("AmountOper"), Value(50.0));
+        rules.putWare(Value(Flour), QStringLiteral("Мука пшеничная"), false);
+        rules.setCell(QStringLiteral("AmountOper"), Value(20.0));
+        // A ware stands once in a reservation.
+        QCOMPARE(rules.findDuplicate(Value(Sugar), false), OperWareLines::Duplicate::Refused);
+        m.operCur = Value(1);
+        m.operCurName = QStringLiteral("RUB");
+        QVERIFY(!OperWareModel::stops(m.CheckData(noQuestion)));
+        double a = 0, r = 0;
+        QVERIFY(m.CheckAmount(&a, &r));
+        QVERIFY(m.StoreOper());
+        rez = m.GetOperID();
+    }
+    QCOMPARE(f.count("SELECT OperVid FROM op_Oper2 WHERE id_Oper = ?", {rez}), qint64(201));
+    // What the reservation holds is not for sale to anybody else.
+    OperWareModel other;
+    fill(other, false, Supplier, {{Sugar, "Сахар", 41, 100}}, Value(1), QStringLiteral("RUB"));
+    QVERIFY_THROWS_EXCEPTION(Error, other.StoreOper());
+
+    OperWareModel ship;
+    TOperParamz p;
+    p.id_Oper = static_cast<int>(rez);
+    ship.LoadOper(p);
+    QCOMPARE(ship.GetOperID(), -1);
+    QCOMPARE(ship.header("OperVid").toInt(), 1);
+    QCOMPARE(ship.header("id_OperParent").toInt(), rez);
+    QCOMPARE(ship.lines().recordCount(), 2);
+    QCOMPARE(ship.lines().aggregate("SUM(AmountOper)").toDouble(), 70.0);
+    ship.operCur = Value(1);
+    ship.operCurName = QStringLiteral("RUB");
+    QVERIFY(ship.StoreOper());
+    ClientDataSet rezLines;
+    rezLines.setProvider(DM->rsCA, "dsOperWare201");
+    rezLines.setParam("@id_Oper", Value(rez));
+    rezLines.setParam("@Mode", Value(0));
+    rezLines.open();
+    QCOMPARE(rezLines.aggregate("SUM(AmountOperBaseMS_2)").toDouble(), 70.0);
+    QCOMPARE(serverStock(Sugar), 40.0);
+}
+
+// What the editor showed as the receipt's sum and as the stock it adds is what the server's postings hold.
+void tst_OperWareModel::postingsEqualWhatTheEditorShowed() {
+    const double before = serverStock(Water);
+    OperWareModel m;
+    fill(m, true, Supplier, {{Water, "Вода минеральная", 12, 35.5}, {Water, "Вода минеральная", 3, 30}}, Value(1),
+         QStringLiteral("RUB"));
+    const double shownSum = m.GetPaySumm().toDouble();
+    const double shownAmount = m.lines().aggregate("SUM(AmountOper)").toDouble();
+    QVERIFY(m.StoreOper());
+    QCOMPARE(serverStock(Water) - before, shownAmount);
+    const double posted =
+        f.server->scalar("SELECT -TOTAL(Summ_m4) / 10000.0 FROM v_PostMoney WHERE id_Oper = ? AND ObjKind = 'C'",
+                         {Value(m.GetOperID())})
+            .toDouble();
+    QCOMPARE(posted, shownSum);
+}
+
+// A line without a coefficient holds one base unit: its default price is the base unit's, not 0.
+void tst_OperWareModel::emptyCoefficientCountsAsOne() {
+    OperWareModel m;
+    TOperParamz p;
+    m.LoadOper(p);
+    m.setType(1);
+    m.setOwnObject(mainWarehouse());
+    TSelectedObj other = mainWarehouse();
+    bool ask = false;
+    m.setOtherObject(other, ask); // a transfer: an inner move at default prices
+    OperWareLines rules(m);
+    rules.putWare(Value(Sugar), QStringLiteral("Сахар"), false);
+    rules.setCell(QStringLiteral("RealKoef"), Value());
+    m.LinePrice(false);
+    QVERIFY(m.FInnerMove);
+    QCOMPARE(m.lines().fieldByName("PriceOper")->value().toDouble(), 60.0);
+}
+
+// "Рассчитать сумму операции" on a line without an amount gives the line the sum as its price instead of
+// dividing by zero.
+void tst_OperWareModel::offsetPriceOfALineWithoutAmount() {
+    OperWareModel m;
+    fill(m, true, Supplier, {{Sugar, "Сахар", 0, 1}, {Flour, "Мука пшеничная", 4, 1}}, Value(Usd),
+         QStringLiteral("USD"));
+    OperWareLines rules(m);
+    m.lines().first();
+    rules.setCell(QStringLiteral("SummSys"), Value(25.0));
+    m.lines().last();
+    rules.setCell(QStringLiteral("SummSys"), Value(25.0));
+    // Settlement rate 2, offset rate 4: k = 0.5; a line's price = round(SummSys / k) / amount.
+    rules.calcOffsetAll(0.5, true);
+    m.lines().first();
+    QCOMPARE(m.lines().fieldByName("PriceOper")->value().toDouble(), 50.0);
+    m.lines().last();
+    QCOMPARE(m.lines().fieldByName("PriceOper")->value().toDouble(), 12.5);
+    // And the other way, halves to even: 0.25 * 0.5 = 0.125 -> 0.12.
+    rules.setCell(QStringLiteral("PriceOper"), Value(0.0625));
+    rules.calcOffsetLine(0.5, false);
+    QCOMPARE(m.lines().fieldByName("SummSys")->value().toDouble(), 0.12);
+}
+
+// "Отоварить" loads without writing; the ware is made with the save, in its transaction, and a refused
+// save leaves no ware behind.
+void tst_OperWareModel::oneWareIsCreatedWithTheSaveOnly() {
+    const qint64 wares = f.count("SELECT COUNT(*) FROM PL_Goods");
+    auto load = [](OperWareModel& m) {
+        TOperParamz p;
+        p.id_Oper = 4; // the payment to the supplier, 40 roubles
+        p.IsCopy = true;
+        p.OneWare = true;
+        m.LoadOper(p);
+    };
+    {
+        OperWareModel m;
+        load(m);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM PL_Goods"), wares);
+        QCOMPARE(m.lines().recordCount(), 1);
+        QCOMPARE(m.header("id_Warehouse").toInt(), OperFixture::Warehouse);
+        // The server refuses a line whose ware belongs to another business: nothing stays.
+        m.oneWare.WareCategory = 4;
+        QVERIFY_THROWS_EXCEPTION(Error, m.StoreOper());
+        QCOMPARE(f.count("SELECT COUNT(*) FROM PL_Goods"), wares);
+        QVERIFY(m.lines().fieldByName("id_Goods")->value().isNull());
+    }
+    OperWareModel m;
+    load(m);
+    QVERIFY(m.StoreOper());
+    QCOMPARE(f.count("SELECT COUNT(*) FROM PL_Goods"), wares + 1);
+    QCOMPARE(f.count("SELECT COUNT(*) FROM op_OperWare w JOIN PL_Goods g ON g.id_Goods = w.id_Goods "
+                     "WHERE w.id_Oper = ? AND g.id_Ctg_Goods = 3756 AND g.id_Measure = 99",
+                     {m.GetOperID()}),
+             qint64(1));
+}
+
+QTEST_GUILESS_MAIN(tst_OperWareModel)
+#include "tst_operwaremodel.moc"

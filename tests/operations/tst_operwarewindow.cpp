@@ -1,0 +1,190 @@
+#include "core/TDM.h"
+#include "operations/OperCloseModel.h"
+#include "operations/OperTexts.h"
+#include "operations/OperWareLines.h"
+#include "operations/TOperWare.h"
+#include "operations/TfOperWare.h"
+#include "operations/WareEditors.h"
+#include "operations/WareTexts.h"
+#include "operations/uFormApi_Oper.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/WindowMessage.h"
+#include "tests/operations/OperFixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPointer>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace ravel;
+using namespace ravel::test;
+
+// The ware editor window opened by its opener, driven through its buttons against the stand-in server;
+// the object selector answers from a script.
+namespace {
+
+class Owner : public WindowMessageTarget<QWidget> {
+public:
+    QList<QPair<int, qint64>> heard;
+
+protected:
+    void windowMessage(WindowMessage& m) override { heard.append({m.message(), m.wParam()}); }
+};
+
+TOperWare* editor() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* e = qobject_cast<TOperWare*>(w); e && !e->testAttribute(Qt::WA_DeleteOnClose))
+            return e;
+    return nullptr;
+}
+
+// Answers the selector with the given objects in turn.
+TfOperWare::ObjectPicker picker(QList<TSelectedObj> answers) {
+    auto queue = std::make_shared<QList<TSelectedObj>>(std::move(answers));
+    return [queue](QWidget*, TSelectedObj& sel, quint16, int, int, int) {
+        if (queue->isEmpty())
+            return false;
+        sel = queue->takeFirst();
+        return true;
+    };
+}
+
+TSelectedObj obj(quint8 kind, qint64 id, const QString& name, const Value& ca = Value()) {
+    TSelectedObj s;
+    s.id_Bsn = Value(OperFixture::Trade);
+    s.BsnName = QStringLiteral("Торговый дом");
+    s.ID = Value(id);
+    s.ObjType = kind;
+    s.Name = name;
+    s.CAName = ca;
+    return s;
+}
+
+} // namespace
+
+class tst_OperWareWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { RegisterWareEditors(); }
+    void init() { f.start(); }
+    void cleanup() {
+        QList<QPointer<QWidget>> open;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TOperWare*>(w))
+                open.append(w);
+        qDeleteAll(open);
+        f.stop();
+    }
+
+    void newReceiptSavedThroughOk();
+    void okWithNothingEnteredNamesTheFirstGap();
+    void changedOperationAsksForConfirmation();
+    void visaRefusedByStockTellsTheOwner();
+
+private:
+    OperFixture f;
+};
+
+// A receipt made in the window: own warehouse, supplier, one ware; OK saves it, the visa question comes
+// (answered No) and the owner hears of the new operation.
+void tst_OperWareWindow::newReceiptSavedThroughOk() {
+    Owner owner;
+    TOperParamz p;
+    ShowOperWare(&owner, p);
+    TOperWare* w = editor();
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), WareTexts::CapNewWare);
+    TfOperWare* fr = w->fOperWare1;
+    fr->pickObject = picker({obj(3, OperFixture::Warehouse, "Основной склад"),
+                             obj(7, 2, "ЗАО «Поставщик»", "ЗАО «Поставщик»"), obj(8, 3, "Сок яблочный")});
+    fr->cbOperTypeIn->setCurrentIndex(0);
+    fr->BitBtn1->click();
+    fr->BitBtn4->click();
+    fr->aAddWare->trigger();
+    QCOMPARE(fr->model.lines().recordCount(), 1);
+    fr->rules.setCell("AmountOper", Value(12.0));
+    fr->rules.setCell("PriceOper", Value(80.0));
+    MessageScript boxes;
+    boxes.answer(MessageButton::No);
+    w->btnOk->click();
+    QCOMPARE(boxes.texts(), QStringList({OperTexts::TxtAskVisa}));
+    QTRY_VERIFY(!editor());
+    const qint64 id = f.count("SELECT MAX(id_Oper) FROM op_Oper2");
+    QCOMPARE(f.count("SELECT OperTypeIn FROM op_Oper2 WHERE id_Oper = ?", {id}), qint64(1));
+    QCOMPARE(f.count("SELECT COUNT(*) FROM op_OperWare WHERE id_Oper = ? AND id_Goods = 3 AND AmountOper = 12",
+                     {id}),
+             qint64(1));
+    QTRY_COMPARE(owner.heard.size(), 1);
+    QCOMPARE(owner.heard.first(), qMakePair(WM_USER + 13, id));
+}
+
+void tst_OperWareWindow::okWithNothingEnteredNamesTheFirstGap() {
+    TOperParamz p;
+    ShowOperWare(nullptr, p);
+    TOperWare* w = editor();
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    w->btnOk->click();
+    QCOMPARE(boxes.log().size(), 1);
+    QCOMPARE(boxes.log().first().caption, WareTexts::CapNotAll);
+    QCOMPARE(boxes.log().first().text, WareTexts::TxtNoType);
+    QVERIFY(editor() == w);
+}
+
+// An existing operation with a changed comment asks with the list of changes; No keeps the window and
+// stores nothing, Yes stores.
+void tst_OperWareWindow::changedOperationAsksForConfirmation() {
+    TOperParamz p;
+    p.id_Oper = 3; // the purchase of juice
+    ShowOperWare(nullptr, p);
+    TOperWare* w = editor();
+    QCOMPARE(w->windowTitle(), WareTexts::CapWareNo + "3");
+    w->fOperWare1->mmComment->setPlainText(QStringLiteral("Закупка сока, партия 2"));
+    MessageScript boxes;
+    boxes.answer(MessageButton::No);
+    w->btnOk->click();
+    QCOMPARE(boxes.log().size(), 1);
+    QCOMPARE(boxes.log().first().caption, WareTexts::CapConfirm);
+    QCOMPARE(boxes.log().first().text, QStringLiteral("Были изменены следующие данные:\r\nизменено Комментарии\r\n"));
+    QVERIFY(editor() == w);
+    QCOMPARE(f.server->scalar("SELECT OpComment FROM op_Oper2 WHERE id_Oper = 3").toString(),
+             QStringLiteral("Закупка сока"));
+    boxes.clear();
+    boxes.answer(MessageButton::Yes).answer(MessageButton::No);
+    w->btnOk->click();
+    QTRY_VERIFY(!editor());
+    QCOMPARE(f.server->scalar("SELECT OpComment FROM op_Oper2 WHERE id_Oper = 3").toString(),
+             QStringLiteral("Закупка сока, партия 2"));
+}
+
+// The visa of a sale of more juice than the warehouse holds is refused with the stock message, the owner
+// (a batch visa) hears WM_USER+14, and the window stays.
+void tst_OperWareWindow::visaRefusedByStockTellsTheOwner() {
+    Owner owner;
+    TOperParamz p;
+    ShowOperWare(&owner, p);
+    TOperWare* w = editor();
+    TfOperWare* fr = w->fOperWare1;
+    fr->pickObject = picker({obj(3, OperFixture::Warehouse, "Основной склад"),
+                             obj(7, 1, "ООО «Ромашка»", "ООО «Ромашка»"), obj(8, 3, "Сок яблочный")});
+    fr->cbOperTypeIn->setCurrentIndex(1);
+    fr->BitBtn1->click();
+    fr->BitBtn4->click();
+    fr->aAddWare->trigger();
+    fr->rules.setCell("AmountOper", Value(31.0));
+    fr->rules.setCell("PriceOper", Value(120.0));
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    w->btnVisa->click();
+    QCOMPARE(boxes.texts(), QStringList({WareTexts::TxtStock1 + "\"Сок яблочный\" 30 шт\r\n" +
+                                         WareTexts::TxtStock2 + "31 шт"}));
+    QCOMPARE(owner.heard, (QList<QPair<int, qint64>>{{WM_USER + 14, -1}}));
+    QVERIFY(editor() == w);
+    QCOMPARE(f.count("SELECT COUNT(*) FROM op_Oper2 WHERE id_Oper > 9"), qint64(0));
+}
+
+QTEST_MAIN(tst_OperWareWindow)
+#include "tst_operwarewindow.moc"
