@@ -95,7 +95,7 @@ void ArcModel::writeSetParam(const QString& name, const Value& v) {
     m_ds->setParam(name, v);
 }
 
-void ArcModel::SetParams(const TParamBlnc& p) {
+bool ArcModel::SetParams(const TParamBlnc& p) {
     if (!p.DateFrom.isNull())
         dtFrom = p.DateFrom.toDateTime().date();
     if (!p.DateTo.isNull())
@@ -126,7 +126,7 @@ void ArcModel::SetParams(const TParamBlnc& p) {
     writeSetParam(QStringLiteral("@CANone"), noGroup ? Value(true) : Value());
     if (noGroup)
         writeSetParam(QStringLiteral("@id_CAGroup"), Value());
-    SetBusiness(p.id_business);
+    return SetBusiness(p.id_business);
 }
 
 bool ArcModel::SetBusiness(const Value& business) {

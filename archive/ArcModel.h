@@ -42,11 +42,13 @@ public:
     QDate dtFrom = QDate::currentDate();
     QDate dtTo = QDate::currentDate();
 
-    /// Copies the record into the dates and the parameters, then SetBusiness; opens nothing.
-    void SetParams(const TParamBlnc& params);
+    /// Copies the record into the dates and the parameters, then SetBusiness (its answer); opens nothing.
+    bool SetParams(const TParamBlnc& params);
     /// Sets the business; on a change loads its dictionary into dictionary() and answers true.
     bool SetBusiness(const ravel::Value& business);
     const QVector<ExtColumn>& dictionary() const { return m_dictionary; }
+    /// Whether a business was ever set (the first SetBusiness always loads).
+    bool businessSet() const { return m_businessSet; }
     /// Writes the menus into the parameters, then Reopen.
     void Refresh(qint64 id_Oper, bool is_Mirr);
     /// Reads the rows again and stands on (id_Oper, is_Mirr), -1 the current row's operation; else on the

@@ -63,6 +63,7 @@ TArc::TArc(QWidget* parent) : QWidget(parent) {
     auto* top = new QHBoxLayout;
     fBsnSelector1 = new TfBsnSelector(this);
     fBsnSelector1->SetShowDetach(false);
+    fBsnSelector1->SetUID(Value(7));
     top->addWidget(fBsnSelector1);
     auto* label = new QLabel(QStringLiteral("Объект"), this);
     QFont bold = label->font();

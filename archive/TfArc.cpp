@@ -525,26 +525,37 @@ void TfArc::SaveGridLayout() {
 }
 
 void TfArc::SetParams(const TParamBlnc& params) {
-    m_model.SetParams(params);
+    // The layout of the business being left is kept under its own key.
+    if (m_model.businessSet() && params.id_business != m_model.FBusiness)
+        SaveGridLayout();
+    bool changed = false;
+    {
+        WaitCursor wait;
+        changed = m_model.SetParams(params);
+    }
     dtFrom->setDate(m_model.dtFrom);
     dtTo->setDate(m_model.dtTo);
-    applyDictionary();
+    businessApplied(changed);
 }
 
 void TfArc::SetBusiness(const Value& business) {
-    const Value old = m_model.FBusiness;
-    if (old != business || m_model.dictionary().isEmpty())
+    if (m_model.businessSet() && business != m_model.FBusiness)
         SaveGridLayout();
     bool changed = false;
     {
         WaitCursor wait;
         changed = m_model.SetBusiness(business);
     }
+    businessApplied(changed);
+}
+
+void TfArc::businessApplied(bool changed) {
     if (changed)
         applyDictionary();
     dsArcDataChange();
     if (!DM)
         return;
+    const Value& business = m_model.FBusiness;
     const std::pair<const char*, int> rights[] = {{"aNewWH", 1},  {"aNewFin", 2},  {"aNewService", 3},
                                                   {"aNewZac", 4}, {"aNewRez", 25}, {"aMakeRez", 25}};
     for (const auto& [name, func] : rights)

@@ -88,6 +88,8 @@ private:
     void setStatus(int panel, const QString& text);
     void doAfterRefresh(qint64 id_Oper);
     void applyDictionary();
+    /// What SetBusiness does beside the model: the business's layout when it changed, the actions.
+    void businessApplied(bool changed);
     void applyExtColumnsVisible();
     void createOperation(int kind, bool correct);
     void currentRowChanged();

@@ -8,6 +8,7 @@
 #include "platform/data/Field.h"
 #include "server/db/DemoSeed.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/ShownNumber.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -337,7 +338,7 @@ void tst_ArcModel::analysisGroupSumsEqualTheSumsWindowTotals() {
         if (g.value.toInt() == 1)
             QVERIFY2(analysis.summaryText(g.sums).contains("Сумма=7350.00"),
                      qPrintable(analysis.summaryText(g.sums)));
-    QCOMPARE(ArcSummModel::totalText(-1234567.5), QString("-1 234 567.50"));
+    QCOMPARE(ArcSummModel::totalText(-1234567.5), test::shown("-1 234 567.50"));
 }
 
 QTEST_GUILESS_MAIN(tst_ArcModel)
