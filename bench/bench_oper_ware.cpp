@@ -1,0 +1,215 @@
+// Opening and saving a ware operation of 1,000 lines in the editor, on loopback against an in-process
+// server over the demo database with 1,000 more wares; the operation is a receipt from the supplier into
+// the main warehouse, one line per ware.
+//
+// BM_OpenWareOper: the frame TfOperWare loads the operation as the editor does (header "dsOperProp_v2",
+//   "GetBsnCur", the two distribution lists, the lines "dsOperWare", the extra data "dsExtData_v2", the
+//   line pass over prices, the grid set up) and paints itself once offscreen. Timed: from LoadOper to the
+//   end of the paint.
+// BM_OpenDirect, its baseline: the same header row and the same 1,000 lines with their ware and measure
+//   names read straight from SQLite on a connection of this process, every cell turned into a Value.
+// BM_SaveWareOper: one line's price changed, then OperWareModel::StoreOper ("BeginTruns", "OP_OperEdit_v2",
+//   the lines packet with one changed row, "CommitTrans"). The load before it is not timed.
+// BM_SaveDirect, its baseline: the same writes straight into SQLite in one transaction (the header's version
+//   and history row, the line's price).
+// Each reports p50_ms beside the mean; target: each within 3x its baseline.
+#include "core/TDM.h"
+#include "operations/OperWareModel.h"
+#include "operations/TfOperWare.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/net/SocketConnection.h"
+#include "server/db/Database.h"
+#include "server/db/DemoSeed.h"
+#include "server/db/Statement.h"
+#include "tests/support/TestServer.h"
+
+#include <QApplication>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+
+using namespace ravel;
+
+namespace {
+
+constexpr int Lines = 1000;
+constexpr int Rounds = 30;
+constexpr qint64 Trade = server::DemoSeed::TradeBusinessId;
+
+struct Fixture {
+    Fixture() {
+        server::Database db;
+        db.open(server.dbPath());
+        server::DemoSeed::seedCatalogs(db);
+        server::DemoSeed::seedCurrencies(db);
+        server::DemoSeed::seedAdmin(db);
+        server::DemoSeed::seedOperations(db);
+        db.exec("BEGIN");
+        const qint64 now = DateTime::now().ms;
+        db.execute("INSERT INTO op_Oper2 (id_business, OperVid, Correct, OperTypeIn, Id_CurrencyOper, RateOper, "
+                   "id_Warehouse, id_Repr, id_ContrAgent, Koeff, OperState, id_UserCreator, OpComment, VatIn, "
+                   "DateCreate, DateLocal, RealDataCreate, RateMain, AutoGen) VALUES (1, 1, 0, 1, 1, 1, 151, 2, "
+                   "2, 0, 0, 1, 'Большая закупка', 1, ?, ?, ?, 1, 0)",
+                   {now, now, now});
+        id = db.lastInsertId();
+        server::Statement ware = db.prepare("INSERT INTO PL_Goods (id_business, id_Ctg_Goods, Name, NameKey, "
+                                            "id_Measure, ID_Main) VALUES (1, 2, ?, ?, 99, 1)");
+        server::Statement line = db.prepare("INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, RealKoef, "
+                                            "AmountOper, AmountOperBaseMS, PriceOper_m4, PriceInv_m4) "
+                                            "VALUES (?, ?, 99, 1, ?, ?, ?, ?)");
+        for (int i = 0; i < Lines; ++i) {
+            const QString name = QStringLiteral("Товар %1").arg(i, 4, 10, QLatin1Char('0'));
+            ware.bindAll({name, name.toUpper()});
+            ware.exec();
+            ware.reset();
+            const qint64 goods = db.lastInsertId();
+            line.bindAll({id, goods, 1.0 + i % 7, 1.0 + i % 7, qint64((10 + i % 50) * 10000),
+                          qint64((10 + i % 50) * 10000)});
+            line.exec();
+            line.reset();
+        }
+        db.exec("COMMIT");
+        server.configure(*dm.rsCA);
+        dm.rsCA->open();
+        dm.rsCA->call("DoLogin", {"admin", "admin"});
+        dm.id_User = dm.rsCA->call("id_User");
+    }
+
+    test::TestServer server;
+    TDM dm;
+    qint64 id = 0;
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+void p50(benchmark::State& state, std::vector<double>& ms) {
+    if (ms.empty())
+        return;
+    std::sort(ms.begin(), ms.end());
+    state.counters["p50_ms"] = ms[ms.size() / 2];
+}
+
+template <class F>
+void timed(benchmark::State& state, std::vector<double>& ms, F&& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(took.count());
+    ms.push_back(took.count() * 1000);
+}
+
+void BM_OpenWareOper(benchmark::State& state) {
+    Fixture& f = fixture();
+    std::vector<double> ms;
+    for (auto _ : state) {
+        TfOperWare frame;
+        frame.resize(1000, 700);
+        TOperParamz p;
+        p.id_Oper = static_cast<int>(f.id);
+        timed(state, ms, [&] {
+            frame.LoadOper(p);
+            benchmark::DoNotOptimize(frame.grab());
+        });
+        if (frame.model.lines().recordCount() != Lines)
+            state.SkipWithError("the editor did not load every line");
+    }
+    p50(state, ms);
+}
+BENCHMARK(BM_OpenWareOper)->Iterations(Rounds)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_OpenDirect(benchmark::State& state) {
+    Fixture& f = fixture();
+    server::Database db;
+    db.open(f.server.dbPath());
+    std::vector<double> ms;
+    for (auto _ : state) {
+        timed(state, ms, [&] {
+            QVector<Row> rows;
+            server::Statement head = db.prepare(
+                "SELECT o.*, b.Name, w.Name, r.Name, c.Name, cu.ShortName FROM op_Oper2 o "
+                "JOIN Bsn_Business b ON b.id_business = o.id_business "
+                "LEFT JOIN WH_WareHouse w ON w.id_Warehouse = o.id_Warehouse "
+                "LEFT JOIN CA_Repr r ON r.id_Repr = o.id_Repr LEFT JOIN CA_ContrAgent c ON "
+                "c.id_ContrAgent = o.id_ContrAgent LEFT JOIN Crn_Currency cu ON cu.Id_Currency = "
+                "o.Id_CurrencyOper WHERE o.id_Oper = ?");
+            head.bindAll({f.id});
+            while (head.step())
+                rows.append(head.row());
+            server::Statement lines = db.prepare(
+                "SELECT w.id_OperWare, w.id_Oper, w.id_Measure, w.id_Goods, COALESCE(m.ShortName, m.Name), "
+                "w.RealKoef, w.AmountOperBaseMS, g.Name, g.ID_Main, w.AmountOper, w.PriceOper_m4 / 10000.0, "
+                "w.SummSys_m4 / 10000.0, w.PriceInv_m4 / 10000.0 FROM op_OperWare w "
+                "LEFT JOIN PL_Goods g ON g.id_Goods = w.id_Goods LEFT JOIN PL_Measure m ON "
+                "m.id_Measure = w.id_Measure WHERE w.id_Oper = ? ORDER BY w.id_OperWare");
+            lines.bindAll({f.id});
+            while (lines.step())
+                rows.append(lines.row());
+            if (rows.size() != Lines + 1)
+                state.SkipWithError("the baseline read other rows");
+        });
+    }
+    p50(state, ms);
+}
+BENCHMARK(BM_OpenDirect)->Iterations(Rounds)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_SaveWareOper(benchmark::State& state) {
+    Fixture& f = fixture();
+    std::vector<double> ms;
+    int round = 0;
+    for (auto _ : state) {
+        OperWareModel m;
+        TOperParamz p;
+        p.id_Oper = static_cast<int>(f.id);
+        m.LoadOper(p);
+        m.lines().setRecNo(1 + (round++ * 37) % Lines);
+        m.lines().edit();
+        m.lines().fieldByName("PriceOper")->setValue(Value(1000.5 + round));
+        m.lines().post();
+        timed(state, ms, [&] {
+            if (!m.StoreOper())
+                state.SkipWithError("nothing was saved");
+        });
+    }
+    p50(state, ms);
+}
+BENCHMARK(BM_SaveWareOper)->Iterations(Rounds)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_SaveDirect(benchmark::State& state) {
+    Fixture& f = fixture();
+    server::Database db;
+    db.open(f.server.dbPath());
+    const qint64 first = db.scalar("SELECT MIN(id_OperWare) FROM op_OperWare WHERE id_Oper = ?", {f.id}).toInt();
+    std::vector<double> ms;
+    int round = 0;
+    for (auto _ : state) {
+        timed(state, ms, [&] {
+            const qint64 now = DateTime::now().ms;
+            db.exec("BEGIN IMMEDIATE");
+            db.execute("UPDATE op_Oper2 SET ver = ver + 1 WHERE id_Oper = ?", {f.id});
+            db.execute("INSERT INTO op_OperHist (id_Oper, ver, DateChange, id_User, Action) VALUES (?, 1, ?, 1, "
+                       "'lines')",
+                       {f.id, now});
+            db.execute("UPDATE op_OperWare SET PriceOper_m4 = ? WHERE id_OperWare = ?",
+                       {qint64((12 + round) * 10000), first + (round * 37) % Lines});
+            db.exec("COMMIT");
+        });
+        ++round;
+    }
+    p50(state, ms);
+}
+BENCHMARK(BM_SaveDirect)->Iterations(Rounds)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

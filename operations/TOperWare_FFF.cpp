@@ -1,0 +1,167 @@
+#include "operations/TOperWare_FFF.h"
+
+#include "common/Funcs.h"
+#include "core/FormPlacement.h"
+#include "core/RegKeyPath.h"
+#include "core/TDM.h"
+#include "core/qdMyFunc.h"
+#include "operations/OperCloseModel.h"
+#include "operations/TfOperWare_FFF.h"
+#include "operations/WareTexts.h"
+#include "platform/ui/DialogService.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace ravel;
+
+namespace {
+
+QString placementKey(const QWidget* w) {
+    return RegKeyPath() + QStringLiteral("\\qz26") + QString::fromLatin1(w->metaObject()->className());
+}
+
+} // namespace
+
+TOperWare_FFF::TOperWare_FFF(QWidget* parent) : TOperEditor(parent) {
+    setObjectName(QStringLiteral("OperWare_FFF"));
+    setWindowTitle(WareTexts::CapWareOper);
+    auto* layout = new QVBoxLayout(this);
+    lblHidden = new QLabel(this);
+    lblHidden->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    lblHidden->hide();
+    layout->addWidget(lblHidden);
+    fOperWare1 = new TfOperWare_FFF(this);
+    layout->addWidget(fOperWare1, 1);
+    auto* bottom = new QHBoxLayout;
+    btnVisa = new QPushButton(WareTexts::BtnVisa, this);
+    btnError = new QPushButton(WareTexts::BtnMark, this);
+    btnDel = new QPushButton(WareTexts::BtnDelete, this);
+    btnCancel = new QPushButton(WareTexts::BtnCancel, this);
+    btnOk = new QPushButton(WareTexts::BtnOk, this);
+    for (QPushButton* b : {btnVisa, btnError, btnDel})
+        bottom->addWidget(b);
+    bottom->addStretch(1);
+    bottom->addWidget(btnCancel);
+    bottom->addWidget(btnOk);
+    layout->addLayout(bottom);
+    connect(btnOk, &QPushButton::clicked, this, [this] {
+        if (fOperWare1->SaveWithConfirm())
+            closeWith(OperCloseModel::Ok);
+    });
+    connect(btnVisa, &QPushButton::clicked, this, [this] {
+        QString text;
+        QString caption;
+        if (PrevViza(text, caption)) {
+            closeWith(OperCloseModel::Visa);
+            return;
+        }
+        if (!text.isEmpty())
+            DialogService::show(MessageKind::Error, caption, text, MessageButton::Ok, MessageButton::None, this);
+    });
+    connect(btnError, &QPushButton::clicked, this, [this] {
+        if (fOperWare1->SaveWithConfirm())
+            closeWith(OperCloseModel::Mark);
+    });
+    connect(btnDel, &QPushButton::clicked, this, [this] { closeWith(OperCloseModel::Delete); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { closeWith(OperCloseModel::Cancel); });
+}
+
+TOperWare_FFF::~TOperWare_FFF() {
+    if (m_placed)
+        try {
+            SaveFormPlacement(this, placementKey(this));
+        } catch (...) {
+        }
+}
+
+void TOperWare_FFF::showEvent(QShowEvent* event) {
+    TOperEditor::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        LoadFormPlacement(this, placementKey(this));
+    }
+}
+
+void TOperWare_FFF::InitEditor(const TOperParamz& params) {
+    TOperParamz p = params;
+    m_noRights = false;
+    if (p.id_Oper == -1 || p.Correct || p.IsCopy) {
+        setWindowTitle(WareTexts::CapNewWare);
+    } else {
+        setWindowTitle(WareTexts::CapWareNo + QString::number(p.id_Oper));
+        m_noRights = !DM->HasRight(func::WareOps, Value()) && DM->HasRight(func::ArchiveView, Value());
+    }
+    if (m_noRights) {
+        setWindowTitle(windowTitle() + WareTexts::CapReadOnly);
+        p.ReadOnly = true;
+    }
+    btnOk->setEnabled(!m_noRights);
+    btnVisa->setEnabled(!m_noRights);
+    btnError->setEnabled(!m_noRights);
+    btnDel->setVisible(p.id_Oper != -1 && p.DelMode);
+    btnVisa->setVisible(!p.DelMode && !m_noRights);
+    btnError->setVisible(!p.DelMode && !m_noRights);
+    btnOk->setVisible(!p.DelMode);
+    fOperWare1->LoadOper(p);
+    const OperWareFFFModel& m = fOperWare1->model;
+    if (m.header("HasViza").toBool() || !m.header("CheckDate").isNull())
+        btnVisa->setVisible(false);
+    if (m.header("OperState").toInt() == -1)
+        btnError->setText(WareTexts::BtnUnmark);
+    if (!DM->HasRight(func::VisaWareOpening, Value()))
+        btnVisa->setVisible(false);
+    btnError->setVisible(!btnVisa->isHidden());
+}
+
+bool TOperWare_FFF::PrevViza(QString& message, QString& caption) {
+    caption = WareTexts::CapVisaImpossible;
+    message.clear();
+    const OperWareFFFModel& m = fOperWare1->model;
+    if ((!m.header("id_Repr").isNull() || !m.header("id_Repr_Ex").isNull()) &&
+        m.header("ContrAgentName").toString().isEmpty()) {
+        message = WareTexts::TxtReprNoCA;
+        fOperWare1->BitBtn4->setFocus();
+        return false;
+    }
+    if (!fOperWare1->SaveWithConfirm())
+        return false;
+    if (!OperHasCA(m.cdsOperFin)) {
+        message = WareTexts::TxtIncomplete;
+        return false;
+    }
+    return true;
+}
+
+bool TOperWare_FFF::SaveProp() {
+    return fOperWare1->model.StoreOper();
+}
+
+int TOperWare_FFF::GetID_Oper() {
+    return fOperWare1->GetOperID();
+}
+
+ClientDataSet* TOperWare_FFF::GetOperCDS() {
+    return &fOperWare1->model.cdsOperFin;
+}
+
+void TOperWare_FFF::closeEvent(QCloseEvent* event) {
+    const int result = ModalResult();
+    if ((result == OperCloseModel::None || result == OperCloseModel::Cancel) && fOperWare1->model.IsModified()) {
+        const MessageButton answer = DialogService::show(
+            MessageKind::Confirmation, WareTexts::CapNotSaved, WareTexts::TxtAskSave,
+            MessageButton::Yes | MessageButton::No | MessageButton::Cancel, MessageButton::Cancel, this);
+        if (answer == MessageButton::Cancel || answer == MessageButton::Yes) {
+            SetModalResult(OperCloseModel::None);
+            event->ignore();
+            if (answer == MessageButton::Yes)
+                QTimer::singleShot(0, btnOk, &QPushButton::click);
+            return;
+        }
+    }
+    TOperEditor::closeEvent(event);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "operations/TOperEditor.h"
+
+class QLabel;
+class QPushButton;
+class TfOperWare_FFF;
+
+/// "Складская операция" of kind 101: the ware opening-balance editor window. It is never visaed without
+/// being shown, and after OK no visa is offered.
+class TOperWare_FFF : public TOperEditor {
+    Q_OBJECT
+public:
+    explicit TOperWare_FFF(QWidget* parent = nullptr);
+    ~TOperWare_FFF() override;
+
+    bool PrevViza(QString& message, QString& caption) override;
+    bool SaveProp() override;
+    int GetID_Oper() override;
+    bool GetbtnVisaEnabled() override { return false; }
+    ravel::ClientDataSet* GetOperCDS() override;
+    bool CheckAmount(double&) override { return false; }
+
+    TfOperWare_FFF* fOperWare1 = nullptr;
+    QLabel* lblHidden = nullptr;
+    QPushButton* btnVisa = nullptr;
+    QPushButton* btnError = nullptr;
+    QPushButton* btnDel = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QPushButton* btnOk = nullptr;
+
+protected:
+    void InitEditor(const TOperParamz& params) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool m_noRights = false;
+    bool m_placed = false;
+};

@@ -1,0 +1,336 @@
+#include "operations/TfOperWare_FFF.h"
+
+#include "catalogs/TfCurSelector.h"
+#include "catalogs/uFormApi_Obj.h"
+#include "core/GridLayout.h"
+#include "core/RegKeyPath.h"
+#include "core/qdMyFunc.h"
+#include "operations/OperSelectors.h"
+#include "operations/WareTexts.h"
+#include "platform/data/NumberParser.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace ravel;
+
+namespace {
+
+QLineEdit* readOnlyEdit(QWidget* parent) {
+    auto* e = new QLineEdit(parent);
+    e->setReadOnly(true);
+    return e;
+}
+
+QString quoted(const QString& text) {
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+} // namespace
+
+TfOperWare_FFF::TfOperWare_FFF(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("fOperWare1"));
+    pickObject = [](QWidget* owner, TSelectedObj& sel, quint16 mask, int bsn, int func, int warehouse) {
+        if (func != 0)
+            return SelectUnivObjectEx(owner, Value(func), sel, Value(0), mask, true);
+        return SelectUnivObject(owner, bsn, sel, Value(false), mask, true, warehouse);
+    };
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    PageControl1 = new QTabWidget(this);
+    layout->addWidget(PageControl1);
+    PageControl1->addTab(new QWidget, WareTexts::TabSource);
+    auto* data = new QWidget;
+    PageControl1->addTab(data, WareTexts::TabData);
+    auto* info = new QWidget;
+    PageControl1->addTab(info, WareTexts::TabComment);
+    auto* dl = new QVBoxLayout(data);
+
+    P1 = new QWidget(data);
+    auto* form = new QFormLayout(P1);
+    lblSrc = new QLabel(WareTexts::LblWarehouse, P1);
+    edSrcName = readOnlyEdit(P1);
+    BitBtn4 = new QPushButton(QStringLiteral("..."), P1);
+    BitBtn4->setFixedWidth(28);
+    auto* row = new QHBoxLayout;
+    row->addWidget(edSrcName, 1);
+    row->addWidget(BitBtn4);
+    form->addRow(lblSrc, row);
+    edBusinessName = readOnlyEdit(P1);
+    form->addRow(WareTexts::LblBusiness, edBusinessName);
+    cbOperTypeIn = new QComboBox(P1);
+    cbOperTypeIn->addItems({WareTexts::TypeIn, WareTexts::TypeOut});
+    form->addRow(WareTexts::LblType, cbOperTypeIn);
+    edCAName = readOnlyEdit(P1);
+    form->addRow(WareTexts::LblCA, edCAName);
+    edCorrect = readOnlyEdit(P1);
+    form->addRow(WareTexts::LblCorrect, edCorrect);
+    dl->addWidget(P1);
+
+    auto* box = new QGroupBox(WareTexts::GrpWares, data);
+    auto* gl = new QHBoxLayout(box);
+    DBGridEh1 = new DataGrid(box);
+    DBGridEh1->setMultiSelect(true);
+    DBGridEh1->setDataSet(&model.cdsOperWare);
+    gl->addWidget(DBGridEh1, 1);
+    tbWare = new QToolBar(box);
+    tbWare->setOrientation(Qt::Vertical);
+    tbWare->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    aAddWare = tbWare->addAction(WareTexts::ActAddWare, this, [this] { SelectWare(false); });
+    aDelWare = tbWare->addAction(WareTexts::ActDelWare, this, &TfOperWare_FFF::aDelWareExecute);
+    tbWare->addSeparator();
+    aSumm = tbWare->addAction(WareTexts::ActSumm, this, &TfOperWare_FFF::EnterWareSum);
+    aClearWare = tbWare->addAction(WareTexts::ActClear, this, &TfOperWare_FFF::aClearWareExecute);
+    // It exists for the twin frame's sake and does nothing here.
+    aCalcSys = new QAction(WareTexts::ActCalcSys, this);
+    aCalcSys->setEnabled(false);
+    gl->addWidget(tbWare);
+    dl->addWidget(box, 1);
+    auto* comment = new QGroupBox(WareTexts::GrpComment, data);
+    auto* cl = new QVBoxLayout(comment);
+    mmComment = new QPlainTextEdit(comment);
+    cl->addWidget(mmComment);
+    dl->addWidget(comment);
+    P4 = new QWidget(data);
+    auto* pl = new QHBoxLayout(P4);
+    fCurSelector1 = new TfCurSelector(P4);
+    pl->addWidget(fCurSelector1);
+    dl->addWidget(P4);
+    new QFormLayout(info);
+
+    connect(BitBtn4, &QPushButton::clicked, this, &TfOperWare_FFF::BitBtn4Click);
+    connect(fCurSelector1, &TfCurSelector::currencyChanged, this, [this] {
+        if (m_syncing)
+            return;
+        model.operCur = fCurSelector1->GetCurID();
+        model.operCurName = fCurSelector1->GetCurName().toString();
+    });
+    connect(mmComment, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_syncing)
+            model.setHeader("OpComment", Value(mmComment->toPlainText()));
+    });
+    connect(DBGridEh1, &DataGrid::rowActivated, this, [this] {
+        const int c = DBGridEh1->currentColumn();
+        const QString col = c >= 0 ? DBGridEh1->column(c).fieldName : QString();
+        if (col == u"WareName")
+            SelectWare(true);
+        else if (col == u"MeasureName")
+            ChangeMeasure();
+    });
+    for (auto sig : {&ClientDataSet::dataReset, &ClientDataSet::stateChanged})
+        connect(&model.cdsOperWare, sig, this, [this] { refresh(); });
+    connect(&model.cdsOperWare, &ClientDataSet::rowRemoved, this, [this] { refresh(); });
+    if (parent)
+        LoadEhGridLayout(DBGridEh1, layoutKey());
+}
+
+TfOperWare_FFF::~TfOperWare_FFF() {
+    if (parentWidget())
+        try {
+            SaveEhGridLayout(DBGridEh1, layoutKey());
+        } catch (...) {
+        }
+}
+
+QString TfOperWare_FFF::layoutKey() const {
+    return RegKeyPath() + QLatin1Char('\\') + QString::fromLatin1(parentWidget()->metaObject()->className()) +
+           QStringLiteral("\\TfOperWare_FFF");
+}
+
+void TfOperWare_FFF::LoadOper(const TOperParamz& params) {
+    model.LoadOper(params);
+    struct Col {
+        const char* field;
+        const QString& title;
+        bool readOnly;
+        bool sum;
+    };
+    const Col cols[] = {{"Numb", WareTexts::ColNumb, true, false},          {"WareName", WareTexts::ColName, true, false},
+                        {"AmountOper", WareTexts::ColAmount, false, true},  {"MeasureName", WareTexts::ColMeasure, true, false},
+                        {"PriceOper", WareTexts::ColPrice, false, false},   {"SummOper2", WareTexts::ColSumm, true, true}};
+    QVector<DataGridColumn> columns;
+    for (const Col& c : cols) {
+        DataGridColumn col;
+        col.fieldName = QString::fromLatin1(c.field);
+        col.title = c.title;
+        col.readOnly = c.readOnly;
+        if (c.sum)
+            col.footers = {DataGridFooterCell{DataGridFooterCell::Kind::Sum, {}, {}, {}}};
+        columns.append(col);
+    }
+    for (const char* n : {"AmountOper", "PriceOper", "SummSys", "PriceInv"})
+        if (Field* f = model.cdsOperWare.findField(QString::fromLatin1(n)))
+            f->setDisplayFormat(QStringLiteral("0.##"));
+    DBGridEh1->setColumns(columns);
+    DBGridEh1->setFooterRowCount(1);
+    P1->setEnabled(!model.readOnly());
+    P4->setEnabled(!model.readOnly());
+    DBGridEh1->setReadOnly(model.readOnly());
+    cbOperTypeIn->setEnabled(false);
+    if (!model.header("id_business").isNull()) {
+        fCurSelector1->SetBusiness(static_cast<int>(model.header("id_business").toInt()), true, false);
+        fCurSelector1->SetCurID(model.operCur);
+    }
+    PageControl1->setCurrentIndex(1);
+    if (model.GetOperID() != -1 && model.header("ReprID_Main").isNull())
+        lblSrc->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    refresh();
+}
+
+void TfOperWare_FFF::refresh() {
+    m_syncing = true;
+    cbOperTypeIn->setCurrentIndex(model.typeIndex);
+    edSrcName->setText(model.header("SrcName").toString());
+    edBusinessName->setText(model.header("BusinessName").toString());
+    edCAName->setText(model.header("ContrAgentName").toString());
+    edCorrect->setText(model.header("Correct").toBool() ? WareTexts::Yes : WareTexts::No);
+    if (mmComment->toPlainText() != model.header("OpComment").toString())
+        mmComment->setPlainText(model.header("OpComment").toString());
+    const bool lines = !model.cdsOperWare.isEmpty();
+    // Read only: the tool bar cannot change the lines either.
+    aAddWare->setEnabled(model.canChangeLines());
+    aDelWare->setEnabled(lines && model.canChangeLines());
+    aSumm->setEnabled(lines && model.canChangeLines());
+    aClearWare->setEnabled(lines && model.canChangeLines());
+    m_syncing = false;
+}
+
+void TfOperWare_FFF::showCheck(const ModelCheck& c) {
+    DialogService::show(MessageKind::Error, c.caption, c.text, MessageButton::Ok, MessageButton::None, this);
+    if (c.field == u"cbOperTypeIn")
+        cbOperTypeIn->setFocus();
+    else if (c.field == u"SrcName")
+        BitBtn4->setFocus();
+    else if (c.field == u"operCur")
+        fCurSelector1->setFocus();
+    else
+        DBGridEh1->setFocus();
+}
+
+bool TfOperWare_FFF::SaveWithConfirm() {
+    model.operCur = fCurSelector1->GetCurID();
+    model.operCurName = fCurSelector1->GetCurName().toString();
+    const ModelCheck c = model.CheckData();
+    if (!c.passed()) {
+        showCheck(c);
+        return false;
+    }
+    if (window() != this && !window()->isVisible())
+        return true;
+    if (model.GetOperID() == -1)
+        return true;
+    const QStringList list = model.changeList();
+    if (list.isEmpty())
+        return true;
+    QString text = WareTexts::TxtChanged;
+    for (const QString& line : list)
+        text += line + QStringLiteral("\r\n");
+    return DialogService::show(MessageKind::Confirmation, WareTexts::CapConfirm, text,
+                               MessageButton::Yes | MessageButton::No, MessageButton::None,
+                               this) == MessageButton::Yes;
+}
+
+void TfOperWare_FFF::BitBtn4Click() {
+    if (model.typeIndex < 0) {
+        DialogService::show(MessageKind::Error, WareTexts::CapNoType, WareTexts::TxtNoType, MessageButton::Ok,
+                            MessageButton::None, this);
+        cbOperTypeIn->setFocus();
+        return;
+    }
+    TSelectedObj sel;
+    sel.ID = model.header("id_Warehouse");
+    sel.ObjType = 3;
+    if (!pickObject(this, sel, 8, -1, 1, -1))
+        return;
+    model.setWarehouse(sel);
+    fCurSelector1->SetBusiness(static_cast<int>(model.header("id_business").toInt()), true, false);
+    refresh();
+}
+
+void TfOperWare_FFF::SelectWare(bool replace) {
+    if (model.typeIndex < 0 || model.header("SrcName").toString().trimmed().isEmpty()) {
+        const bool type = model.typeIndex < 0;
+        DialogService::show(MessageKind::Error, type ? WareTexts::CapNoType : WareTexts::CapNoOther,
+                            type ? WareTexts::TxtNoType : WareTexts::TxtNoOther, MessageButton::Ok,
+                            MessageButton::None, this);
+        return;
+    }
+    TSelectedObj sel;
+    if (replace && !model.cdsOperWare.isEmpty()) {
+        sel.ID = model.cdsOperWare.fieldByName(QStringLiteral("id_Goods"))->value();
+        sel.ObjType = 8;
+    }
+    const Value wh = model.typeIndex == 1 ? model.header("id_Warehouse") : model.header("id_Warehouse_Ext");
+    if (!pickObject(this, sel, 256, static_cast<int>(model.header("id_business").toInt()), 0,
+                    wh.isNull() ? -1 : static_cast<int>(wh.toInt())))
+        return;
+    if (!model.putWare(sel.ID, sel.Name, replace)) {
+        DialogService::show(MessageKind::Warning, WareTexts::CapWareChosen, WareTexts::TxtWareAgainFFF,
+                            MessageButton::Ok, MessageButton::None, this);
+        DBGridEh1->setCurrentColumn(DBGridEh1->columnOfField(QStringLiteral("WareName")));
+        return;
+    }
+    DBGridEh1->setCurrentColumn(DBGridEh1->columnOfField(QStringLiteral("WareName")));
+    refresh();
+}
+
+void TfOperWare_FFF::ChangeMeasure() {
+    ClientDataSet& ds = model.cdsOperWare;
+    if (ds.isEmpty() || !model.canChangeLines())
+        return;
+    Value id = ds.fieldByName(QStringLiteral("id_Measure"))->value();
+    QString name;
+    double koef = 1;
+    if (!SelectOperMeasure(this, ds.fieldByName(QStringLiteral("id_Goods"))->value(), id, name, koef))
+        return;
+    if (model.setMeasure(id, name, koef) &&
+        DialogService::show(MessageKind::Confirmation, WareTexts::CapMeasureAsk,
+                            WareTexts::TxtMeasureAsk1 + quoted(WareTexts::TxtMeasureAsk2) + QLatin1Char('?'),
+                            MessageButton::Yes | MessageButton::No, MessageButton::None,
+                            this) == MessageButton::Yes)
+        model.applyMeasureRatio();
+}
+
+void TfOperWare_FFF::EnterWareSum() {
+    ClientDataSet& ds = model.cdsOperWare;
+    if (ds.isEmpty() || ds.fieldByName(QStringLiteral("AmountOper"))->value().toDouble() == 0)
+        return;
+    QString text = ds.fieldByName(QStringLiteral("SummOper2"))->value().toString();
+    if (!InputBoxEx(WareTexts::CapWareSum + quoted(ds.fieldByName(QStringLiteral("WareName"))->value().toString()),
+                    WareTexts::ColSumm, text, QString(), true, this))
+        return;
+    double sum = 0;
+    if (NumberParser().readDouble(text, &sum) == NumberParser::Status::Number)
+        model.setWareSum(sum);
+}
+
+void TfOperWare_FFF::aDelWareExecute() {
+    ClientDataSet& ds = model.cdsOperWare;
+    if (!model.canDelete())
+        return;
+    const QString text = WareTexts::TxtAskDelete +
+                         quoted(ds.fieldByName(QStringLiteral("WareName"))->value().toString()) + QLatin1Char('?');
+    if (DialogService::show(MessageKind::Confirmation, WareTexts::CapAskDelete, text,
+                            MessageButton::Yes | MessageButton::No, MessageButton::None,
+                            this) == MessageButton::Yes)
+        model.deleteCurrent();
+}
+
+void TfOperWare_FFF::aClearWareExecute() {
+    if (DialogService::show(MessageKind::Warning, WareTexts::CapAskClear, WareTexts::TxtAskClear,
+                            MessageButton::Yes | MessageButton::No, MessageButton::No,
+                            this) == MessageButton::Yes)
+        model.clear();
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "catalogs/TSelectedObj.h"
+#include "operations/OperWareFFFModel.h"
+
+#include <QWidget>
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QToolBar;
+class TfCurSelector;
+namespace ravel {
+class DataGrid;
+}
+
+/// The frame of the ware opening balance: the warehouse, the lines, the comment and the currency over
+/// OperWareFFFModel.
+class TfOperWare_FFF : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfOperWare_FFF(QWidget* parent = nullptr);
+    ~TfOperWare_FFF() override;
+
+    OperWareFFFModel model;
+    /// The universal object selector (warehouses over the businesses of a right, or wares of a business).
+    using ObjectPicker = std::function<bool(QWidget* owner, TSelectedObj& sel, quint16 mask, int bsn, int func,
+                                            int warehouse)>;
+    ObjectPicker pickObject;
+
+    void LoadOper(const TOperParamz& params);
+    bool SaveWithConfirm();
+    int GetOperID() const { return model.GetOperID(); }
+
+    void BitBtn4Click();
+    void SelectWare(bool replace);
+    void ChangeMeasure();
+    void EnterWareSum();
+    void aDelWareExecute();
+    void aClearWareExecute();
+
+    QTabWidget* PageControl1 = nullptr;
+    QComboBox* cbOperTypeIn = nullptr;
+    QLabel* lblSrc = nullptr;
+    QLineEdit* edSrcName = nullptr;
+    QPushButton* BitBtn4 = nullptr;
+    QLineEdit* edBusinessName = nullptr;
+    QLineEdit* edCAName = nullptr;
+    QLineEdit* edCorrect = nullptr;
+    ravel::DataGrid* DBGridEh1 = nullptr;
+    QToolBar* tbWare = nullptr;
+    QAction* aAddWare = nullptr;
+    QAction* aDelWare = nullptr;
+    QAction* aSumm = nullptr;
+    QAction* aCalcSys = nullptr;
+    QAction* aClearWare = nullptr;
+    QPlainTextEdit* mmComment = nullptr;
+    QWidget* P1 = nullptr;
+    QWidget* P4 = nullptr;
+    TfCurSelector* fCurSelector1 = nullptr;
+
+private:
+    void refresh();
+    void showCheck(const ModelCheck& c);
+    QString layoutKey() const;
+    bool m_syncing = false;
+};

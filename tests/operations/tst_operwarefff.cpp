@@ -1,0 +1,163 @@
+#include "catalogs/TfCurSelector.h"
+#include "core/TDM.h"
+#include "operations/TOperWare_FFF.h"
+#include "operations/TfOperWare_FFF.h"
+#include "operations/WareEditors.h"
+#include "operations/WareTexts.h"
+#include "operations/uFormApi_Oper.h"
+#include "platform/ui/DialogService.h"
+#include "tests/operations/OperFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace ravel;
+using namespace ravel::test;
+
+// The ware opening balance in its window against the stand-in server; the object selector answers from a
+// script.
+namespace {
+
+TOperWare_FFF* editor() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* e = qobject_cast<TOperWare_FFF*>(w); e && !e->testAttribute(Qt::WA_DeleteOnClose))
+            return e;
+    return nullptr;
+}
+
+TfOperWare_FFF::ObjectPicker picker(QList<TSelectedObj> answers) {
+    auto queue = std::make_shared<QList<TSelectedObj>>(std::move(answers));
+    return [queue](QWidget*, TSelectedObj& sel, quint16, int, int, int) {
+        if (queue->isEmpty())
+            return false;
+        sel = queue->takeFirst();
+        return true;
+    };
+}
+
+TSelectedObj obj(quint8 kind, qint64 id, const QString& name) {
+    TSelectedObj s;
+    s.id_Bsn = Value(OperFixture::Trade);
+    s.BsnName = QStringLiteral("Торговый дом");
+    s.ID = Value(id);
+    s.ObjType = kind;
+    s.Name = name;
+    return s;
+}
+
+} // namespace
+
+class tst_OperWareFFF : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { RegisterWareEditors(); }
+    void init() { f.start(); }
+    void cleanup() {
+        QList<QPointer<QWidget>> open;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TOperWare_FFF*>(w))
+                open.append(w);
+        qDeleteAll(open);
+        f.stop();
+    }
+
+    void openingBalanceOfTwoLines();
+    void aWareStandsOnceAndACurrencyIsNeeded();
+    void readOnlyCannotChangeOrSendLines();
+
+private:
+    OperFixture f;
+};
+
+// Two wares into the main warehouse: saved by OK with no visa question, read back as entered.
+void tst_OperWareFFF::openingBalanceOfTwoLines() {
+    TOperParamz p;
+    ShowOperWare_FFF(nullptr, p);
+    TOperWare_FFF* w = editor();
+    QVERIFY(w);
+    TfOperWare_FFF* fr = w->fOperWare1;
+    QCOMPARE(fr->cbOperTypeIn->currentText(), WareTexts::TypeIn);
+    QVERIFY(!fr->cbOperTypeIn->isEnabled());
+    fr->pickObject = picker({obj(3, OperFixture::Warehouse, "Основной склад"), obj(8, 4, "Вода минеральная"),
+                             obj(8, 2, "Мука пшеничная")});
+    fr->BitBtn4->click();
+    fr->aAddWare->trigger();
+    fr->model.setCell("AmountOper", Value(24.0));
+    fr->model.setCell("PriceOper", Value(30.0));
+    fr->aAddWare->trigger();
+    fr->model.setCell("AmountOper", Value(5.5));
+    fr->model.setCell("PriceOper", Value(42.0));
+    fr->fCurSelector1->SetCurID(Value(1));
+    MessageScript boxes;
+    w->btnOk->click();
+    QCOMPARE(boxes.log().size(), 0);
+    QTRY_VERIFY(!editor());
+    const qint64 id = f.count("SELECT MAX(id_Oper) FROM op_Oper2");
+    QCOMPARE(f.count("SELECT OperVid FROM op_Oper2 WHERE id_Oper = ?", {id}), qint64(101));
+    QCOMPARE(f.server->scalar("SELECT TOTAL(AmountOper * PriceOper_m4) / 10000 FROM op_OperWare WHERE id_Oper = ?",
+                              {id})
+                 .toDouble(),
+             24 * 30 + 5.5 * 42.0);
+
+    p.id_Oper = static_cast<int>(id);
+    ShowOperWare_FFF(nullptr, p);
+    w = editor();
+    QCOMPARE(w->windowTitle(), WareTexts::CapWareNo + QString::number(id));
+    QCOMPARE(w->fOperWare1->model.cdsOperWare.recordCount(), 2);
+    QCOMPARE(w->fOperWare1->edSrcName->text(), QStringLiteral("Основной склад"));
+    QVERIFY(!w->fOperWare1->model.IsModified());
+}
+
+void tst_OperWareFFF::aWareStandsOnceAndACurrencyIsNeeded() {
+    TOperParamz p;
+    ShowOperWare_FFF(nullptr, p);
+    TOperWare_FFF* w = editor();
+    TfOperWare_FFF* fr = w->fOperWare1;
+    fr->pickObject = picker({obj(3, OperFixture::Warehouse, "Основной склад"), obj(8, 4, "Вода минеральная"),
+                             obj(8, 4, "Вода минеральная")});
+    fr->BitBtn4->click();
+    fr->aAddWare->trigger();
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok).answer(MessageButton::Ok);
+    fr->aAddWare->trigger();
+    QCOMPARE(fr->model.cdsOperWare.recordCount(), 1);
+    fr->model.setCell("AmountOper", Value(1.0));
+    fr->model.setCell("PriceOper", Value(0.0));
+    w->btnOk->click();
+    QCOMPARE(boxes.texts(), QStringList({WareTexts::TxtWareAgainFFF, WareTexts::TxtNoOperCur}));
+    QCOMPARE(boxes.log().at(1).caption, WareTexts::CapNotAll);
+    QVERIFY(editor() == w);
+}
+
+// An opening balance opened read only: neither the tool bar nor the model changes its lines, and a saved
+// comment leaves the stored lines as they were.
+void tst_OperWareFFF::readOnlyCannotChangeOrSendLines() {
+    TOperParamz p;
+    p.id_Oper = 2; // the demo opening balance: sugar and flour
+    p.ReadOnly = true;
+    ShowOperWare_FFF(nullptr, p);
+    TOperWare_FFF* w = editor();
+    TfOperWare_FFF* fr = w->fOperWare1;
+    QVERIFY(!fr->aAddWare->isEnabled());
+    QVERIFY(!fr->aDelWare->isEnabled());
+    QVERIFY(!fr->aClearWare->isEnabled());
+    fr->model.clear();
+    fr->model.setCell("AmountOper", Value(1.0));
+    QCOMPARE(fr->model.cdsOperWare.recordCount(), 2);
+    QCOMPARE(fr->model.cdsOperWare.changeCount(), 0);
+    fr->model.operCur = Value(1);
+    fr->model.operCurName = QStringLiteral("RUB");
+    fr->model.setHeader("OpComment", Value(QStringLiteral("Остаток на складе, сверено")));
+    QVERIFY(fr->model.StoreOper());
+    QCOMPARE(f.count("SELECT COUNT(*) FROM op_OperWare WHERE id_Oper = 2"), qint64(2));
+    QCOMPARE(f.server->scalar("SELECT TOTAL(AmountOper) FROM op_OperWare WHERE id_Oper = 2").toDouble(), 300.0);
+}
+
+QTEST_MAIN(tst_OperWareFFF)
+#include "tst_operwarefff.moc"
