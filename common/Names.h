@@ -105,6 +105,9 @@ struct NameEntry {
     X(dsExtData_v2, Main) \
     X(dsBJ_ByOper, Main) \
     X(dsWMes, Main) \
+    /* The empty operation and its children */ \
+    X(dsEOp, Main) \
+    X(dsEOpArc, Main) \
     /* Operation buffers, documents */ \
     X(dsOPBuff, Main) \
     X(dsBuffList, Main) \
@@ -241,6 +244,12 @@ struct NameEntry {
     X(OP_OperGetEditID, Main) \
     X(OP_DoOk, Main) \
     X(OP_DoCancel, Main) \
+    X(OP_EmptyAdd, Main) \
+    X(OP_EmptyEdit, Main) \
+    /* Balances of accounts and counterparties */ \
+    X(UN_AccSumm, Main) \
+    X(UN_AccSummByCur, Main) \
+    X(GetCASumm, Main) \
     /* Operation buffers, documents */ \
     X(OP_BuffAdd, Main) \
     X(OP_BuffEdit, Main) \
