@@ -18,7 +18,8 @@ const char* const Live = "o.Deleted = 0 AND o.HidedOper = 0 AND (:t IS NULL OR o
 const char* const Sign = "(CASE WHEN o.OperTypeIn = 1 THEN 1 ELSE -1 END)";
 const char* const NegSign = "(CASE WHEN o.OperTypeIn = 1 THEN -1 ELSE 1 END)";
 const char* const SettleCurrency = "COALESCE(o.Id_CurrencySys, o.Id_CurrencyOper)";
-const char* const Settle = "(CASE WHEN o.Id_CurrencySys IS NOT NULL THEN o.SummSys_m4 ELSE o.PriceOper_m4 END)";
+const char* const Settle =
+    "(CASE WHEN o.Id_CurrencySys IS NOT NULL THEN o.SummSys_m4 ELSE o.PriceOper_m4 END)";
 const char* const OperBsn =
     "(o.PriceOper_m4 / 10000.0 * COALESCE(o.RateOper, 1) / COALESCE(NULLIF(o.RateMain, 0), 1))";
 const char* const SettleBsn =
@@ -27,7 +28,8 @@ const char* const SettleBsn =
     "ELSE o.PriceOper_m4 / 10000.0 * COALESCE(o.RateOper, 1) / COALESCE(NULLIF(o.RateMain, 0), 1) END)";
 
 QString bsnSum(const char* sign, const char* figure) {
-    return QStringLiteral("CAST(ROUND(%1 * %2 * 10000) AS INTEGER)").arg(QLatin1String(sign), QLatin1String(figure));
+    return QStringLiteral("CAST(ROUND(%1 * %2 * 10000) AS INTEGER)")
+        .arg(QLatin1String(sign), QLatin1String(figure));
 }
 
 // The account's own side (kinds 2 and 102 in the operation currency, rate differences in the business
@@ -35,11 +37,11 @@ QString bsnSum(const char* sign, const char* figure) {
 QString accountSql(bool inBusinessCurrency) {
     const QString live = QLatin1String(Live);
     if (inBusinessCurrency)
-        return QStringLiteral(
-                   "SELECT (SELECT TOTAL(%1) FROM op_Oper2 o WHERE o.id_Acc = :a AND o.OperVid IN (2, 102, -1) "
-                   "AND %3) + (SELECT TOTAL(%2) FROM op_Oper2 o WHERE o.id_Acc_Ext = :a AND o.OperVid = 2 AND %3)")
-            .arg(bsnSum(Sign, OperBsn), bsnSum(NegSign, SettleBsn),
-                 live);
+        return QStringLiteral("SELECT (SELECT TOTAL(%1) FROM op_Oper2 o WHERE o.id_Acc = :a AND o.OperVid IN "
+                              "(2, 102, -1) "
+                              "AND %3) + (SELECT TOTAL(%2) FROM op_Oper2 o WHERE o.id_Acc_Ext = :a AND "
+                              "o.OperVid = 2 AND %3)")
+            .arg(bsnSum(Sign, OperBsn), bsnSum(NegSign, SettleBsn), live);
     return QStringLiteral("SELECT (SELECT TOTAL(%1 * o.PriceOper_m4) FROM op_Oper2 o WHERE o.id_Acc = :a "
                           "AND o.OperVid IN (2, 102) AND o.Id_CurrencyOper = :c AND %4) + "
                           "(SELECT TOTAL(-%1 * %2) FROM op_Oper2 o WHERE o.id_Acc_Ext = :a AND o.OperVid = 2 "
@@ -53,7 +55,8 @@ QString accountSql(bool inBusinessCurrency) {
 QString counterpartySql() {
     return QStringLiteral(
                "SELECT TOTAL(CASE "
-               "WHEN o.OperVid IN (1, 3) AND COALESCE(o.Koeff, 0) = 0 THEN %1 * CASE WHEN o.Id_CurrencySys IS NOT NULL "
+               "WHEN o.OperVid IN (1, 3) AND COALESCE(o.Koeff, 0) = 0 THEN %1 * CASE WHEN o.Id_CurrencySys "
+               "IS NOT NULL "
                "    THEN CASE WHEN w.id_OperWare IS NULL THEN o.SummSys_m4 ELSE w.SummSys_m4 END "
                "    ELSE CASE WHEN w.id_OperWare IS NULL THEN o.PriceOper_m4 "
                "              WHEN COALESCE(w.AmountOper, 0) = 0 THEN w.PriceOper_m4 "
@@ -119,17 +122,23 @@ qint64 AccountFamily::counterpartyDebt(Database& db, qint64 counterparty, const 
 void AccountFamily::registerIn(ServiceRegistry& reg) {
     const Access account = Access::read().withRef(0, QStringLiteral("Acc_Acc"), QStringLiteral("id_Acc"),
                                                   QStringLiteral("Счет"), QStringLiteral("id_business"));
-    reg.addMethod({.name = names::method::UN_AccSumm, .minArgs = 2, .maxArgs = 2, .handler = accSumm,
-                   .access = account});
-    reg.addMethod({.name = names::method::UN_AccSummByCur, .minArgs = 3, .maxArgs = 3,
-                   .handler = accSummByCur, .access = account});
-    reg.addMethod({.name = names::method::GetCASumm,
+    reg.addMethod({.name = names::method::UN_AccSumm,
                    .minArgs = 2,
                    .maxArgs = 2,
-                   .handler = caSumm,
-                   .access = Access::read().withRef(1, QStringLiteral("CA_ContrAgent"),
-                                                    QStringLiteral("id_ContrAgent"),
-                                                    QStringLiteral("Контрагент"), QStringLiteral("id_business"))});
+                   .handler = accSumm,
+                   .access = account});
+    reg.addMethod({.name = names::method::UN_AccSummByCur,
+                   .minArgs = 3,
+                   .maxArgs = 3,
+                   .handler = accSummByCur,
+                   .access = account});
+    reg.addMethod(
+        {.name = names::method::GetCASumm,
+         .minArgs = 2,
+         .maxArgs = 2,
+         .handler = caSumm,
+         .access = Access::read().withRef(1, QStringLiteral("CA_ContrAgent"), QStringLiteral("id_ContrAgent"),
+                                          QStringLiteral("Контрагент"), QStringLiteral("id_business"))});
 }
 
 } // namespace ravel::server

@@ -30,12 +30,13 @@ Value addEmpty(Session& s, QVector<Value>& a) {
     const std::optional<qint64> moment = Figures::newOperationMoment(db, business);
     if (!moment)
         return OperRecord::Refused;
-    db.execute(QStringLiteral("INSERT INTO op_Oper2 (id_business, OperVid, OperTypeIn, DateCreate, DateLocal, "
-                              "RealDataCreate, id_UserCreator, Contract, OpComment, Imp_PayBasic, "
-                              "AccInv_PayAssignment, RateMain) VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"),
-               {business, arg::flag(a[1]) ? 1 : 0, *moment, DateTime::now().ms, *moment, user,
-                arg::textOrNull(a[3], TextSize), arg::textOrNull(a[4], TextSize), arg::textOrNull(a[6], TextSize),
-                arg::textOrNull(a[7], TextSize)});
+    db.execute(
+        QStringLiteral("INSERT INTO op_Oper2 (id_business, OperVid, OperTypeIn, DateCreate, DateLocal, "
+                       "RealDataCreate, id_UserCreator, Contract, OpComment, Imp_PayBasic, "
+                       "AccInv_PayAssignment, RateMain) VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"),
+        {business, arg::flag(a[1]) ? 1 : 0, *moment, DateTime::now().ms, *moment, user,
+         arg::textOrNull(a[3], TextSize), arg::textOrNull(a[4], TextSize), arg::textOrNull(a[6], TextSize),
+         arg::textOrNull(a[7], TextSize)});
     const qint64 id = db.lastInsertId();
     OperRecord::created(s, id);
     return id;
@@ -58,8 +59,8 @@ Value editEmpty(Session& s, QVector<Value>& a) {
     const QString before = OperRecord::snapshot(db, head->id);
     db.execute(QStringLiteral("UPDATE op_Oper2 SET Contract = ?, OpComment = ?, Imp_PayBasic = ?, "
                               "AccInv_PayAssignment = ? WHERE id_Oper = ?"),
-               {arg::textOrNull(a[3], TextSize), arg::textOrNull(a[4], TextSize), arg::textOrNull(a[6], TextSize),
-                arg::textOrNull(a[7], TextSize), head->id});
+               {arg::textOrNull(a[3], TextSize), arg::textOrNull(a[4], TextSize),
+                arg::textOrNull(a[6], TextSize), arg::textOrNull(a[7], TextSize), head->id});
     OperRecord::changed(s, head->id, QStringLiteral("edit"), before);
     return 1;
 }
@@ -93,13 +94,14 @@ ProviderDef header() {
     def.name = names::provider::dsEOp;
     const QVector<FieldDef> fields = fieldDefs(headerFields());
     const QString sql =
-        QStringLiteral("SELECT o.OperVid, o.id_UserCreator, uc.FIO, o.OperTypeIn, o.DateLocal, o.id_DocType, "
-                       "dt.DocTypeName, o.Contract, o.OpComment, o.id_Oper, o.id_business, b.Name, o.CheckDate, "
-                       "o.Imp_PayBasic, o.AccInv_PayAssignment FROM op_Oper2 o "
-                       "JOIN Bsn_Business b ON b.id_business = o.id_business "
-                       "LEFT JOIN op_DocType dt ON dt.id_DocType = o.id_DocType "
-                       "LEFT JOIN v_UserName uc ON uc.id_User = o.id_UserCreator "
-                       "WHERE o.id_Oper = :id_Oper AND o.OperVid = 0 AND o.HidedOper = 0 AND ") +
+        QStringLiteral(
+            "SELECT o.OperVid, o.id_UserCreator, uc.FIO, o.OperTypeIn, o.DateLocal, o.id_DocType, "
+            "dt.DocTypeName, o.Contract, o.OpComment, o.id_Oper, o.id_business, b.Name, o.CheckDate, "
+            "o.Imp_PayBasic, o.AccInv_PayAssignment FROM op_Oper2 o "
+            "JOIN Bsn_Business b ON b.id_business = o.id_business "
+            "LEFT JOIN op_DocType dt ON dt.id_DocType = o.id_DocType "
+            "LEFT JOIN v_UserName uc ON uc.id_User = o.id_UserCreator "
+            "WHERE o.id_Oper = :id_Oper AND o.OperVid = 0 AND o.HidedOper = 0 AND ") +
         ArcRowShape::visibleTo(QStringLiteral("o"), QStringLiteral(":session_user"));
     def.open = [fields, sql](Session& s, Params& params, RowSink& sink) {
         Statement st = s.db().prepare(sql);
@@ -120,8 +122,9 @@ ProviderDef children() {
     return sqlProvider(
         QString(names::provider::dsEOpArc), ArcRowShape::fields(),
         QStringLiteral("SELECT ") + ArcRowShape::columns(QStringLiteral("a")) +
-            QStringLiteral(" FROM v_ArcRow a WHERE a.id_Oper IN (SELECT k.id_Oper FROM op_Oper2 k "
-                           "WHERE k.id_OperParent = :id_OperParent AND k.HidedOper = 0 AND k.Deleted = 0) AND ") +
+            QStringLiteral(
+                " FROM v_ArcRow a WHERE a.id_Oper IN (SELECT k.id_Oper FROM op_Oper2 k "
+                "WHERE k.id_OperParent = :id_OperParent AND k.HidedOper = 0 AND k.Deleted = 0) AND ") +
             ArcRowShape::visibleTo(QStringLiteral("a"), QStringLiteral(":session_user")) +
             QStringLiteral(" ORDER BY a.DateCreate, a.id_Oper, a.is_Mirr, a.id_OperWare"));
 }
@@ -134,13 +137,13 @@ void EmptyOperFamily::registerIn(ServiceRegistry& reg) {
                    .maxArgs = 8,
                    .handler = addEmpty,
                    .access = OperRecord::access(BusinessOf::arg(5)).refusedWith(OperRecord::Refused)});
-    reg.addMethod(
-        {.name = names::method::OP_EmptyEdit,
-         .minArgs = 8,
-         .maxArgs = 8,
-         .handler = editEmpty,
-         .access = OperRecord::access(BusinessOf::row(0, QStringLiteral("op_Oper2"), QStringLiteral("id_Oper")))
-                       .refusedWith(OperRecord::Refused)});
+    reg.addMethod({.name = names::method::OP_EmptyEdit,
+                   .minArgs = 8,
+                   .maxArgs = 8,
+                   .handler = editEmpty,
+                   .access = OperRecord::access(
+                                 BusinessOf::row(0, QStringLiteral("op_Oper2"), QStringLiteral("id_Oper")))
+                                 .refusedWith(OperRecord::Refused)});
     reg.addProvider(header());
     reg.addProvider(children());
 }

@@ -1,8 +1,8 @@
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
-#include "server/db/Statement.h"
 #include "server/db/DemoSeed.h"
+#include "server/db/Statement.h"
 #include "tests/support/TestServer.h"
 
 #include <QtTest>
@@ -55,28 +55,78 @@ void tst_Balances::init() {
     DemoSeed::seedCurrencies(db);
     DemoSeed::seedOperations(db);
     // Transfer of 100 dollars from the bank to the cash desk.
-    addOper({{"OperVid", 2}, {"OperTypeIn", 0}, {"DateCreate", at(3, 1)}, {"Id_CurrencyOper", Usd},
-             {"PriceOper_m4", 1000000}, {"RateOper", 91.0}, {"id_Acc", Bank}, {"id_Acc_Ext", Cash}});
+    addOper({{"OperVid", 2},
+             {"OperTypeIn", 0},
+             {"DateCreate", at(3, 1)},
+             {"Id_CurrencyOper", Usd},
+             {"PriceOper_m4", 1000000},
+             {"RateOper", 91.0},
+             {"id_Acc", Bank},
+             {"id_Acc_Ext", Cash}});
     // 50 dollars paid to the buyer from the cash desk, settled as 4550 roubles.
-    addOper({{"OperVid", 2}, {"OperTypeIn", 0}, {"DateCreate", at(3, 2)}, {"Id_CurrencyOper", Usd},
-             {"PriceOper_m4", 500000}, {"RateOper", 91.0}, {"Id_CurrencySys", Rub}, {"SummSys_m4", 45500000},
-             {"RateSys", 1.0}, {"id_Acc", Cash}, {"id_Repr", 1}, {"id_ContrAgent", 1}, {"Koeff", 0}});
+    addOper({{"OperVid", 2},
+             {"OperTypeIn", 0},
+             {"DateCreate", at(3, 2)},
+             {"Id_CurrencyOper", Usd},
+             {"PriceOper_m4", 500000},
+             {"RateOper", 91.0},
+             {"Id_CurrencySys", Rub},
+             {"SummSys_m4", 45500000},
+             {"RateSys", 1.0},
+             {"id_Acc", Cash},
+             {"id_Repr", 1},
+             {"id_ContrAgent", 1},
+             {"Koeff", 0}});
     // An incoming offset of 300 roubles with the supplier.
-    addOper({{"OperVid", 4}, {"OperTypeIn", 1}, {"DateCreate", at(3, 3)}, {"Id_CurrencyOper", Rub},
-             {"PriceOper_m4", 3000000}, {"id_Repr", 2}, {"id_ContrAgent", 2}, {"Koeff", 0}});
+    addOper({{"OperVid", 4},
+             {"OperTypeIn", 1},
+             {"DateCreate", at(3, 3)},
+             {"Id_CurrencyOper", Rub},
+             {"PriceOper_m4", 3000000},
+             {"id_Repr", 2},
+             {"id_ContrAgent", 2},
+             {"Koeff", 0}});
     // What Sidorov owed when the books started.
-    addOper({{"OperVid", 102}, {"OperTypeIn", 1}, {"DateCreate", at(1, 10)}, {"Id_CurrencyOper", Rub},
-             {"PriceOper_m4", 7000000}, {"id_Repr", 3}, {"id_ContrAgent", 3}});
+    addOper({{"OperVid", 102},
+             {"OperTypeIn", 1},
+             {"DateCreate", at(1, 10)},
+             {"Id_CurrencyOper", Rub},
+             {"PriceOper_m4", 7000000},
+             {"id_Repr", 3},
+             {"id_ContrAgent", 3}});
     // A rate difference on the bank account: business currency only.
-    addOper({{"OperVid", -1}, {"OperTypeIn", 1}, {"DateCreate", at(3, 4)}, {"Id_CurrencyOper", Usd},
-             {"PriceOper_m4", 12345}, {"RateOper", 91.0}, {"id_Acc", Bank}});
+    addOper({{"OperVid", -1},
+             {"OperTypeIn", 1},
+             {"DateCreate", at(3, 4)},
+             {"Id_CurrencyOper", Usd},
+             {"PriceOper_m4", 12345},
+             {"RateOper", 91.0},
+             {"id_Acc", Bank}});
     // Interest received from the buyer: a profit, not a settlement.
-    addOper({{"OperVid", 2}, {"OperTypeIn", 1}, {"DateCreate", at(3, 5)}, {"Id_CurrencyOper", Rub},
-             {"PriceOper_m4", 11100000}, {"id_Acc", Bank}, {"id_Repr", 1}, {"id_ContrAgent", 1}, {"Koeff", 1}});
-    addOper({{"OperVid", 2}, {"OperTypeIn", 1}, {"DateCreate", at(3, 6)}, {"Id_CurrencyOper", Rub},
-             {"PriceOper_m4", 99990000}, {"id_Acc", Bank}, {"Deleted", 1}});
-    addOper({{"OperVid", 2}, {"OperTypeIn", 1}, {"DateCreate", at(3, 6)}, {"Id_CurrencyOper", Rub},
-             {"PriceOper_m4", 88880000}, {"id_Acc", Bank}, {"HidedOper", 1}, {"id_OperEdit", 4}});
+    addOper({{"OperVid", 2},
+             {"OperTypeIn", 1},
+             {"DateCreate", at(3, 5)},
+             {"Id_CurrencyOper", Rub},
+             {"PriceOper_m4", 11100000},
+             {"id_Acc", Bank},
+             {"id_Repr", 1},
+             {"id_ContrAgent", 1},
+             {"Koeff", 1}});
+    addOper({{"OperVid", 2},
+             {"OperTypeIn", 1},
+             {"DateCreate", at(3, 6)},
+             {"Id_CurrencyOper", Rub},
+             {"PriceOper_m4", 99990000},
+             {"id_Acc", Bank},
+             {"Deleted", 1}});
+    addOper({{"OperVid", 2},
+             {"OperTypeIn", 1},
+             {"DateCreate", at(3, 6)},
+             {"Id_CurrencyOper", Rub},
+             {"PriceOper_m4", 88880000},
+             {"id_Acc", Bank},
+             {"HidedOper", 1},
+             {"id_OperEdit", 4}});
 }
 
 void tst_Balances::cleanup() {

@@ -76,15 +76,16 @@ void tst_EmptyOper::addThenEditKeepsHistoryAndCreator() {
     QCOMPARE(header.fieldByName("BusinessName")->asString(), QStringLiteral("Торговый дом"));
     QCOMPARE(header.fieldByName("CreatorFIO")->asString(), QStringLiteral("Петров Пётр Петрович"));
 
-    QCOMPARE(c->call(names::method::OP_EmptyEdit, {id, 2, Value::unassigned(), "Договор 8", "Встреча перенесена", 1,
-                                                    "Основание", Value()})
+    QCOMPARE(c->call(names::method::OP_EmptyEdit,
+                     {id, 2, Value::unassigned(), "Договор 8", "Встреча перенесена", 1, "Основание", Value()})
                  .toInt(),
              1ll);
     QCOMPARE(column("Contract", id), QStringLiteral("Договор 8"));
     QCOMPARE(column("Imp_PayBasic", id), QStringLiteral("Основание"));
     QCOMPARE(column("ver", id), QStringLiteral("2"));
-    QCOMPARE(m_server->scalar("SELECT group_concat(Action) FROM op_OperHist WHERE id_Oper = ?", {id}).toString(),
-             QStringLiteral("add,edit"));
+    QCOMPARE(
+        m_server->scalar("SELECT group_concat(Action) FROM op_OperHist WHERE id_Oper = ?", {id}).toString(),
+        QStringLiteral("add,edit"));
 }
 
 void tst_EmptyOper::refusals_data() {
@@ -93,7 +94,8 @@ void tst_EmptyOper::refusals_data() {
     QTest::addColumn<qint64>("business");
     QTest::addColumn<qint64>("answer"); // 0: a server error
     QTest::newRow("not an empty operation") << QString() << 4ll << 1ll << -1ll;
-    QTest::newRow("visaed") << "UPDATE op_Oper2 SET CheckDate = DateCreate WHERE id_Oper = ?" << 9ll << 1ll << -3ll;
+    QTest::newRow("visaed") << "UPDATE op_Oper2 SET CheckDate = DateCreate WHERE id_Oper = ?" << 9ll << 1ll
+                            << -3ll;
     QTest::newRow("changed by someone else since read")
         << "UPDATE op_Oper2 SET ver = ver + 1 WHERE id_Oper = ?" << 9ll << 1ll << -2ll;
     QTest::newRow("without the right of the kind")
@@ -116,7 +118,8 @@ void tst_EmptyOper::refusals() {
     if (!setup.isEmpty())
         m_server->execute(setup, {oper});
     const QString before = column("COALESCE(OpComment, '')", oper);
-    QVector<Value> args{oper, 2, Value::unassigned(), "Договор", "Другое описание", business, Value(), Value()};
+    QVector<Value> args{oper,    2,      Value::unassigned(), "Договор", "Другое описание", business,
+                        Value(), Value()};
     if (answer == 0)
         QVERIFY_THROWS_EXCEPTION(std::exception, c->call(names::method::OP_EmptyEdit, args));
     else
