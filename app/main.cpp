@@ -8,6 +8,7 @@
 #include "core/TSplashForm.h"
 #include "core/TValListDistinct.h"
 #include "operations/OperationOpeners.h"
+#include "operations/finance/FinanceEditors.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedApplication.h"
 
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
     RegisterCoreOpeners();
     RegisterCatalogOpeners();
     RegisterOperationOpeners();
+    RegisterFinanceEditors();
     Openers::get().checkAtStartup(dm->FIO);
 
     CloseSplash(0);
