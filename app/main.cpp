@@ -10,6 +10,7 @@
 #include "core/TValListDistinct.h"
 #include "operations/OperationOpeners.h"
 #include "operations/WareEditors.h"
+#include "operations/finance/FinanceEditors.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedApplication.h"
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
     RegisterOperationOpeners();
     RegisterArchiveOpeners();
     RegisterWareEditors();
+    RegisterFinanceEditors();
     Openers::get().checkAtStartup(dm->FIO);
 
     CloseSplash(0);

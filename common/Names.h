@@ -108,6 +108,9 @@ struct NameEntry {
     /* The archive of operations */ \
     X(dsArc2, Main) \
     X(dsArcBy_Ones, Main) \
+    /* The empty operation and its children */ \
+    X(dsEOp, Main) \
+    X(dsEOpArc, Main) \
     /* Operation buffers, documents */ \
     X(dsOPBuff, Main) \
     X(dsBuffList, Main) \
@@ -245,6 +248,12 @@ struct NameEntry {
     X(OP_OperGetEditID, Main) \
     X(OP_DoOk, Main) \
     X(OP_DoCancel, Main) \
+    X(OP_EmptyAdd, Main) \
+    X(OP_EmptyEdit, Main) \
+    /* Balances of accounts and counterparties */ \
+    X(UN_AccSumm, Main) \
+    X(UN_AccSummByCur, Main) \
+    X(GetCASumm, Main) \
     /* Operation buffers, documents */ \
     X(OP_BuffAdd, Main) \
     X(OP_BuffEdit, Main) \

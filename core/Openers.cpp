@@ -57,6 +57,9 @@ Openers::Openers() {
     named(ShowRepRez);
     named(ShowWareMovWH);
     named(SelectBJTreeNode);
+    named(GenerateAPOperations);
+    named(ShowPayInForOper);
+    named(ShowActCLForOper);
 }
 
 Opener<Openers::Command>& Openers::command(MainCommand key) {

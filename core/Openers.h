@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Opener.h"
+#include "core/TDocPrintParams.h"
 #include "core/TParamBlnc.h"
 #include "platform/data/Value.h"
 
@@ -11,6 +12,9 @@
 #include <vector>
 
 class QWidget;
+namespace ravel {
+class ClientDataSet;
+}
 
 // The main window's commands that a subsystem opens, each with its owner. The key is the command's object
 // name, spelled here once; the main window's own commands (aExit, aTile...) are not among them.
@@ -164,6 +168,16 @@ public:
     /// on OK or delete.
     Opener<bool(ravel::Value& node, QString& name, qint64 budget, const ravel::Value& business)>
         SelectBJTreeNode{"SelectBJTreeNode", Subsystem::Balances};
+
+    // Called by the money editors.
+    /// The auto-posting run for a saved operation (owner, operation id, mode 0).
+    Opener<void(QWidget* owner, qint64 id_Oper, int mode)> GenerateAPOperations{"GenerateAPOperations",
+                                                                                Subsystem::Autoposting};
+    /// Documents of an operation: (owner, print parameters, header or none, ware lines or none).
+    using DocOpener = void(QWidget* owner, const TDocPrintParams& params, ravel::ClientDataSet* header,
+                           ravel::ClientDataSet* lines);
+    Opener<DocOpener> ShowPayInForOper{"ShowPayInForOper", Subsystem::Documents};
+    Opener<DocOpener> ShowActCLForOper{"ShowActCLForOper", Subsystem::Documents};
 
     /// A subsystem whose library is linked into this program: its openers are expected to be set.
     void markLinked(Subsystem subsystem);

@@ -120,7 +120,6 @@ public:
     ravel::ClientDataSet cdsClsdDayList;
     ravel::ClientDataSet cdsDList;
     ravel::ClientDataSet cdsCur;
-    ravel::DateTime ReplaceDateBuf;
 
 private:
     void attemptLogin(class TLogInForm& form, bool* refused);

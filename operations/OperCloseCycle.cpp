@@ -88,8 +88,6 @@ void OperEditorClosed(QWidget* owner, TOperParamz params, IOper* editor) {
         return;
     const bool saved = editor->SaveProp();
     params.id_Oper = editor->GetID_Oper();
-    if (params.OffSameDay && params.id_Oper > 0)
-        M::replaceDate(params.id_Oper, Value(DM->ReplaceDateBuf));
     if (!M::countsAsSaved(result, saved, params.id_Oper)) {
         // A visa, a mark or a shipment asked for an operation the server never received.
         if (result != M::Ok && params.id_Oper <= 0)

@@ -107,7 +107,3 @@ OperCloseModel::Failure OperCloseModel::deleteOper(int id_Oper) {
         return {};
     return {OperTexts::TxtDeleteFailed, OperTexts::CapDeleteFailed};
 }
-
-void OperCloseModel::replaceDate(int id_Oper, const Value& date) {
-    DM->rsCA->call(names::method::OP_ReplaceDate_CH, {id_Oper, date});
-}

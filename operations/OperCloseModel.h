@@ -52,6 +52,4 @@ public:
     static Failure delVisa(int id_Oper);
     static Failure setState(int id_Oper, int state);
     static Failure deleteOper(int id_Oper);
-    /// The answer is not examined: a refused move leaves the date the operation was saved with.
-    static void replaceDate(int id_Oper, const ravel::Value& date);
 };

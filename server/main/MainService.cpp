@@ -1,5 +1,6 @@
 #include "server/main/MainService.h"
 
+#include "server/main/AccountFamily.h"
 #include "server/main/AdminFamily.h"
 #include "server/main/ArcFamily.h"
 #include "server/main/CatalogDetailFamily.h"
@@ -9,6 +10,7 @@
 #include "server/main/CurrencyFamily.h"
 #include "server/main/DdFamily.h"
 #include "server/main/DocFamily.h"
+#include "server/main/EmptyOperFamily.h"
 #include "server/main/DictionaryFamily.h"
 #include "server/main/LoginFamily.h"
 #include "server/main/MeasureFamily.h"
@@ -50,6 +52,8 @@ void registerMainService(ServiceRegistry& reg) {
     OpDataFamily::registerIn(reg);
     OpStateFamily::registerIn(reg);
     ArcFamily::registerIn(reg);
+    EmptyOperFamily::registerIn(reg);
+    AccountFamily::registerIn(reg);
 }
 
 } // namespace ravel::server

@@ -1,0 +1,149 @@
+#include "operations/finance/FinFFFModel.h"
+
+#include "core/TDM.h"
+#include "operations/finance/FinTexts.h"
+#include "platform/data/Error.h"
+#include "platform/data/Field.h"
+
+using namespace ravel;
+namespace C = MoneyControl;
+
+FinFFFModel::FinFFFModel() : MoneyOperModel(nullptr, nullptr) {}
+
+void FinFFFModel::LoadOper(const TOperParamz& params) {
+    m_params = params;
+    m_loadedNew = m_params.id_Oper == -1;
+    m_highlight = !m_loadedNew;
+    openHeader(m_params.id_Oper, false);
+    if (!m_loadedNew && value("OperVid").toInt() != 102)
+        throw Error(FinTexts::TxtNotFinance);
+    if (m_loadedNew)
+        set({{"Correct", false},
+             {"id_Replicator", Value()},
+             {"id_UserCreator", DM->id_User},
+             {"CreatorFIO", DM->FIO},
+             {"id_OperParent", m_params.id_OperParent},
+             {"OperVid", 102},
+             {"VatIn", true}}); // this editor has no VAT flag: the save sends True
+    if (m_params.Correct || m_params.IsCopy)
+        turnIntoNew(true);
+}
+
+MoneyControls FinFFFModel::loadedControls() const {
+    MoneyControls c;
+    c.typeIndex = m_loadedNew ? -1 : (value("OperTypeIn").toBool() ? 0 : 1);
+    c.currency = value("Id_CurrencyOper");
+    return c;
+}
+
+QString FinFFFModel::objectText() const {
+    const QString repr = text("ReprName");
+    return repr.isEmpty() ? text("SrcName") : repr;
+}
+
+void FinFFFModel::recipientPreselection(TSelectedObj& obj) const {
+    obj.ID = Value();
+    obj.ObjType = 0;
+    if (!value("id_Acc").isNull()) {
+        obj.ID = value("id_Acc");
+        obj.ObjType = 2;
+    }
+    if (!value("id_Repr").isNull()) {
+        obj.ID = value("id_Repr");
+        obj.ObjType = 7;
+    }
+}
+
+void FinFFFModel::chooseObject(const TSelectedObj& obj) {
+    cdsOperFin.edit();
+    auto put = [this](const char* name, const Value& v) {
+        cdsOperFin.fieldByName(QString::fromLatin1(name))->setValue(v);
+    };
+    put("id_business", obj.id_Bsn);
+    put("BusinessName", obj.BsnName);
+    put("id_Repr", Value());
+    put("ReprName", Value());
+    put("id_Acc", Value());
+    put("ContrAgentName", obj.ObjType == 7 && !obj.CAName.isNull() ? obj.CAName : Value(QString()));
+    if (obj.ObjType == 2) {
+        put("id_Acc", obj.ID);
+    } else if (obj.ObjType == 7) {
+        put("id_Repr", obj.ID);
+    } else {
+        cdsOperFin.post();
+        throw Error(FinTexts::TxtBadKind);
+    }
+    put("ReprName", obj.Name);
+    cdsOperFin.post();
+}
+
+void FinFFFModel::StoreControls(const MoneyControls& c) {
+    cdsOperFin.edit();
+    auto putIfDiffers = [this](const char* name, const Value& v) {
+        if (!Value::sameValue(value(name), v))
+            cdsOperFin.fieldByName(QString::fromLatin1(name))->setValue(v);
+    };
+    putIfDiffers("Id_CurrencyOper", c.currency);
+    putIfDiffers("CurrencyOperShortName", c.currency.isNull() ? Value() : Value(c.currencyText));
+    for (const char* f : {"Id_CurrencySys", "CurrencySysShortName", "SummSys", "RateSys", "id_FormalDistrib",
+                          "id_FuncDistrib"})
+        putIfDiffers(f, Value());
+    putIfDiffers("Koeff", 0);
+    if (c.typeIndex >= 0)
+        putIfDiffers("OperTypeIn", c.typeIndex == 0);
+    cdsOperFin.post();
+}
+
+ModelCheck FinFFFModel::CheckData(const MoneyControls& c) {
+    m_highlight = true;
+    StoreControls(c);
+    const QString& cap = FinTexts::CapNotAll;
+    if (c.typeIndex < 0)
+        return ModelCheck::fail(cap, FinTexts::TxtNoType, C::Type);
+    if (objectText().isEmpty())
+        return ModelCheck::fail(cap, FinTexts::TxtNoAccount, C::Account);
+    if (value("PriceOper").isNull())
+        return ModelCheck::fail(cap, FinTexts::TxtNoSum, C::Sum);
+    if (c.currency.isNull())
+        return ModelCheck::fail(cap, FinTexts::TxtNoSettleCurrency, C::Currency);
+    return ModelCheck::ok();
+}
+
+QStringList FinFFFModel::changeList(const MoneyControls& c) {
+    StoreControls(c);
+    namespace F = FinTexts;
+    return changeLines({{"Correct", F::ChgCorrect},
+                        {"BusinessName", F::ChgBusiness},
+                        {"PriceOper", F::ChgSum},
+                        {"CurrencyOperName", F::ChgCurrency},
+                        {"FormalDistribName", F::ChgFormal},
+                        {"FuncDistribName", F::ChgFunc},
+                        {"Koeff", F::ChgKoeff, false},
+                        {"Imp_PayBasic", F::ChgPayBasic},
+                        {"AccInv_PayAssignment", F::ChgPayAssignment},
+                        {"Contract", F::ChgContract},
+                        {"OpComment", F::ChgComments, false}});
+}
+
+bool FinFFFModel::IsModified() const {
+    return isNew() || headerChanged();
+}
+
+bool FinFFFModel::StoreOper() {
+    return IsModified() && storeHeader(false, false);
+}
+
+QSet<QString> FinFFFModel::requiredMissing(const MoneyControls& c) const {
+    QSet<QString> out;
+    if (!m_highlight)
+        return out;
+    if (c.typeIndex < 0)
+        out << C::Type;
+    if (objectText().isEmpty())
+        out << C::Account;
+    if (value("PriceOper").isNull() || value("PriceOper").toDouble() == 0)
+        out << C::Sum;
+    if (c.currency.isNull())
+        out << C::Currency;
+    return out;
+}

@@ -1,0 +1,53 @@
+#include "operations/finance/MoneyEdit.h"
+
+#include "platform/data/DisplayFormat.h"
+#include "platform/data/NumberParser.h"
+
+#include <QPalette>
+
+using namespace ravel;
+
+namespace {
+
+const QColor RequiredFieldColor(0xFF, 0xFF, 0x9F); // $009FFFFF
+
+} // namespace
+
+void paintRequired(QWidget* control, bool missing) {
+    QPalette p = control->palette();
+    p.setColor(QPalette::Base, missing ? RequiredFieldColor : QPalette().color(QPalette::Base));
+    control->setPalette(p);
+    control->setAutoFillBackground(missing);
+}
+
+MoneyEdit::MoneyEdit(QWidget* parent) : QLineEdit(parent) {}
+
+void MoneyEdit::setValue(const Value& v) {
+    setText(v.isNull() || v.isUnassigned()
+                ? QString()
+                : DisplayFormat::formatFloat(v.toDouble(), QStringLiteral("0.##")));
+}
+
+bool MoneyEdit::readValue(Value& value) const {
+    double d = 0;
+    switch (NumberParser::forDisplayedText().readDouble(text(), &d)) {
+    case NumberParser::Status::Empty:
+        value = Value();
+        return true;
+    case NumberParser::Status::Number:
+        value = Value(d);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MoneyEdit::setRequired(bool missing) {
+    paintRequired(this, missing);
+}
+
+// A click into the sum selects it, ready to be typed over.
+void MoneyEdit::mousePressEvent(QMouseEvent* event) {
+    QLineEdit::mousePressEvent(event);
+    selectAll();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/data/Value.h"
+
+#include <QLineEdit>
+
+/// The sum edit of the money editors: shows a number with up to two decimals and reads what people type
+/// (either decimal separator, blanks between thousands). Blank text is no sum (Null).
+class MoneyEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit MoneyEdit(QWidget* parent = nullptr);
+
+    void setValue(const ravel::Value& v);
+    /// False when the text is not a number; value then keeps what it was.
+    bool readValue(ravel::Value& value) const;
+    /// The required-field colour, or the normal one.
+    void setRequired(bool missing);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+/// The required-field colour of any control.
+void paintRequired(QWidget* control, bool missing);

@@ -1,0 +1,229 @@
+#include "operations/finance/OffsetModel.h"
+
+#include "common/Names.h"
+#include "core/ServerTrans.h"
+#include "core/TDM.h"
+#include "operations/OperBudgetLinesModel.h"
+#include "operations/OperExtDataModel.h"
+#include "operations/finance/FinTexts.h"
+#include "platform/data/DisplayFormat.h"
+#include "platform/data/Error.h"
+#include "platform/data/Field.h"
+#include "platform/net/SocketConnection.h"
+
+using namespace ravel;
+namespace C = MoneyControl;
+
+OffsetModel::OffsetModel(OperExtDataModel* ext, OperBudgetLinesModel* budget) : MoneyOperModel(ext, budget) {}
+
+void OffsetModel::LoadOper(const TOperParamz& params) {
+    m_params = params;
+    m_loadedNew = m_params.id_Oper == -1;
+    m_highlight = !m_loadedNew;
+    m_offDate = Value();
+    openHeader(m_params.id_Oper, m_params.is_Mirr);
+    if (m_loadedNew)
+        set({{"Correct", false},
+             {"CreatorFIO", DM->FIO},
+             {"id_UserCreator", DM->id_User},
+             {"id_OperParent", m_params.id_OperParent},
+             {"OperVid", 4},
+             {"VatIn", true}}); // this editor has no VAT flag: the save sends True
+    else
+        openDistributions();
+    if (m_ext)
+        m_ext->LoadExtDataVal(m_loadedNew ? Value() : Value(m_params.id_Oper), business());
+    if (m_budget) {
+        m_budget->Load(m_params.id_Oper, businessId(), -1);
+        if (m_loadedNew)
+            m_budget->MarkAllNotUse();
+    }
+    if (!m_params.Correct && !m_params.IsCopy)
+        return;
+    if (m_params.OffSameDay) {
+        m_offDate = value("DateCreate");
+        set({{"OperTypeIn", !value("OperTypeIn").toBool()}, {"id_Acc", Value()}, {"Koeff", 0}});
+    }
+    set({{"OperVid", 4}});
+    turnIntoNew(false);
+}
+
+MoneyControls OffsetModel::loadedControls() const {
+    MoneyControls c;
+    c.typeIndex = m_loadedNew ? -1 : (value("OperTypeIn").toBool() ? 0 : 1);
+    c.currency = value("Id_CurrencyOper");
+    return c;
+}
+
+void OffsetModel::reprPreselection(TSelectedObj& obj) const {
+    obj.ObjType = 7;
+    obj.ID = !value("id_Repr").isNull() ? value("id_Repr") : value("id_Repr_Ex");
+}
+
+bool OffsetModel::reprThroughReprSelector() const {
+    return !value("id_Repr_Ex").isNull() && value("id_Repr").isNull();
+}
+
+void OffsetModel::chooseRepr(const TSelectedObj& obj) {
+    const bool otherBusiness = !Value::sameValue(obj.id_Bsn, business());
+    set({{"id_Repr_Ex", Value()},
+         {"id_business", obj.id_Bsn},
+         {"BusinessName", obj.BsnName},
+         {"id_Repr", obj.ID},
+         {"id_ContrAgent", obj.id_ContrAgent},
+         {"ContrAgentName", obj.CAName.isNull() ? Value(QString()) : obj.CAName},
+         {"ReprName", obj.Name}});
+    if (m_ext)
+        m_ext->LoadExtDataVal(Value(), business());
+    // Another representative of the same business keeps the budget lines the user has chosen.
+    if (m_budget && (otherBusiness || !m_budget->cdsBJ_ByOper.active())) {
+        m_budget->Load(-1, businessId(), -1);
+        if (isNew())
+            m_budget->MarkAllNotUse();
+    }
+    openDistributions();
+}
+
+ModelCheck OffsetModel::SumFromDebt(const MoneyControls& c) {
+    if (text("ReprName").isEmpty())
+        return ModelCheck::fail(FinTexts::CapNotAll, FinTexts::TxtNoRepr, C::Recipient);
+    if (c.currency.isNull())
+        return ModelCheck::fail(QString(), FinTexts::TxtNoCurrency, C::Currency);
+    QVector<Value> args{c.currency, Value(value("id_ContrAgent").toInt())};
+    const double debt = DM->rsCA->call(names::method::GetCASumm, args).toDouble();
+    double sum = 0;
+    if (debt > 0) {
+        if (c.typeIndex != 1)
+            return ModelCheck::fail(QString(), FinTexts::TxtNoDebtsTo + c.currencyText, C::Currency);
+        sum = debt;
+    } else {
+        if (c.typeIndex != 0)
+            return ModelCheck::fail(QString(), FinTexts::TxtNoDebts + c.currencyText, C::Currency);
+        sum = -debt + 0.0;
+    }
+    set({{"PriceOper", sum}});
+    return ModelCheck::ok();
+}
+
+void OffsetModel::StoreControls(const MoneyControls& c) {
+    cdsOperFin.edit();
+    auto putIfDiffers = [this](const char* name, const Value& v) {
+        if (!Value::sameValue(value(name), v))
+            cdsOperFin.fieldByName(QString::fromLatin1(name))->setValue(v);
+    };
+    putIfDiffers("Id_CurrencyOper", c.currency);
+    putIfDiffers("CurrencyOperShortName", c.currency.isNull() ? Value() : Value(c.currencyText));
+    putIfDiffers("Koeff", 0);
+    if (c.typeIndex >= 0)
+        putIfDiffers("OperTypeIn", c.typeIndex == 0);
+    for (bool formal : {true, false}) {
+        const QString name = distributionName(formal);
+        putIfDiffers(formal ? "FormalDistribName" : "FuncDistribName",
+                     name.isEmpty() ? Value() : Value(name));
+    }
+    cdsOperFin.post();
+}
+
+ModelCheck OffsetModel::CheckData(const MoneyControls& c) {
+    m_highlight = true;
+    StoreControls(c);
+    const QString& cap = FinTexts::CapNotAll;
+    if (c.typeIndex < 0)
+        return ModelCheck::fail(cap, FinTexts::TxtNoType, C::Type);
+    if (text("ReprName").isEmpty())
+        return ModelCheck::fail(cap, FinTexts::TxtNoRepr, C::Recipient);
+    if (text("ContrAgentName").isEmpty() && (!value("id_Repr").isNull() || !value("id_Repr_Ex").isNull()))
+        return ModelCheck::fail(cap, FinTexts::TxtNoCounterparty, C::Recipient);
+    if (value("PriceOper").isNull())
+        return ModelCheck::fail(cap, FinTexts::TxtNoSum, C::Sum);
+    if (c.currency.isNull())
+        return ModelCheck::fail(cap, FinTexts::TxtNoSettleCurrency, C::Currency);
+    return ModelCheck::ok();
+}
+
+QStringList OffsetModel::changeList(const MoneyControls& c) {
+    StoreControls(c);
+    namespace F = FinTexts;
+    return changeLines({{"Correct", F::ChgCorrect},
+                        {"SrcName", F::ChgAccount},
+                        {"ReprName", F::ChgRecipient},
+                        {"BusinessName", F::ChgBusiness},
+                        {"PriceOper", F::ChgSum},
+                        {"CurrencyOperShortName", F::ChgCurrency},
+                        {"CurrencyInvName", F::ChgInvCurrency},
+                        {"FormalDistribName", F::ChgFormal},
+                        {"FuncDistribName", F::ChgFunc},
+                        {"Koeff", F::ChgKoeff, false},
+                        {"Imp_PayBasic", F::ChgPayBasic},
+                        {"AccInv_PayAssignment", F::ChgPayAssignment},
+                        {"Contract", F::ChgContract},
+                        {"OpComment", F::ChgComments, false}});
+}
+
+bool OffsetModel::IsModified() const {
+    return isNew() || headerChanged() ||
+           (m_ext && m_ext->cdsExtData.active() && m_ext->cdsExtData.changeCount() > 0) ||
+           (m_budget && m_budget->PostAndGetChanges() > 0);
+}
+
+bool OffsetModel::StoreOper() {
+    if (!IsModified())
+        return false;
+    const bool moves = m_params.OffSameDay && isNew() && !m_offDate.isNull();
+    if (!moves)
+        return storeHeader(true, true);
+    const int before = m_params.id_Oper;
+    ClientDataSet* lines = m_budget && m_budget->cdsBJ_ByOper.active() ? &m_budget->cdsBJ_ByOper : nullptr;
+    const QByteArray linesBefore = lines ? lines->saveToBytes() : QByteArray();
+    try {
+        ServerTransGuard trans;
+        storeHeader(true, true);
+        if (DM->rsCA->call(names::method::OP_ReplaceDate_CH, {m_params.id_Oper, m_offDate}).toInt() != 1)
+            throw Error(FinTexts::TxtDateNotMoved);
+        trans.Commit();
+    } catch (...) {
+        m_params.id_Oper = before;
+        if (lines)
+            lines->loadFromBytes(linesBefore);
+        throw;
+    }
+    return true;
+}
+
+QSet<QString> OffsetModel::requiredMissing(const MoneyControls& c) const {
+    QSet<QString> out;
+    if (!m_highlight)
+        return out;
+    if (c.typeIndex < 0)
+        out << C::Type;
+    if (text("ReprName").isEmpty())
+        out << C::Recipient;
+    if (value("PriceOper").isNull() || value("PriceOper").toDouble() == 0)
+        out << C::Sum;
+    if (c.currency.isNull())
+        out << C::Currency;
+    if (cdsFormal.active() && distributionName(true).isEmpty())
+        out << C::Formal;
+    if (cdsFunc.active() && distributionName(false).isEmpty())
+        out << C::Func;
+    return out;
+}
+
+TOperParamz OffsetModel::payParams() const {
+    TOperParamz p;
+    p.id_Oper = m_params.id_Oper;
+    p.MakePay = true;
+    p.IsCopy = true;
+    p.PayCurrency = value("Id_CurrencyOper");
+    // The payment settles the offset to the cent: rounding it to whole units would leave a debt behind.
+    p.PaySumm = value("PriceOper");
+    p.PayTypeIn = !value("OperTypeIn").toBool();
+    return p;
+}
+
+QString OffsetModel::payCaption(const QString& currencyText) const {
+    const QString direction = value("OperTypeIn").toBool() ? FinTexts::TypeOut : FinTexts::TypeIn;
+    return FinTexts::MnuPayCaption + direction + QLatin1Char(' ') +
+           DisplayFormat::formatFloat(value("PriceOper").toDouble(), FinTexts::PayFormat).trimmed() +
+           QLatin1Char(' ') + currencyText;
+}

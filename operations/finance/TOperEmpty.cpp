@@ -1,0 +1,105 @@
+#include "operations/finance/TOperEmpty.h"
+
+#include "common/Funcs.h"
+#include "core/TDM.h"
+#include "operations/OperCloseModel.h"
+#include "operations/finance/EditorChrome.h"
+#include "operations/finance/FinTexts.h"
+#include "operations/finance/TfOperEmpty.h"
+#include "platform/data/Error.h"
+#include "platform/ui/DialogService.h"
+
+#include <QCloseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace ravel;
+namespace F = FinTexts;
+using M = OperCloseModel;
+
+TOperEmpty::TOperEmpty(QWidget* parent) : TOperEditor(parent) {
+    setWindowTitle(F::CapEmpty);
+    auto* layout = new QVBoxLayout(this);
+    fOperEmpty1 = new TfOperEmpty(this);
+    layout->addWidget(fOperEmpty1, 1);
+    EditorChrome chrome(this, layout);
+    btnVisa = chrome.button(F::BtnVisa);
+    btnDelete = chrome.button(F::BtnDelete);
+    btnOk = chrome.button(F::BtnOk);
+    btnCancel = chrome.button(F::BtnCancel);
+    connect(btnVisa, &QPushButton::clicked, this, &TOperEmpty::visaClicked);
+    connect(btnOk, &QPushButton::clicked, this, &TOperEmpty::okClicked);
+    connect(btnDelete, &QPushButton::clicked, this, [this] { closeWith(M::Delete); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { closeWith(M::Cancel); });
+}
+
+void TOperEmpty::InitEditor(const TOperParamz& params) {
+    QString caption =
+        params.id_Oper == -1 ? F::CapEmptyNew : F::CapEmptyNum + QString::number(params.id_Oper);
+    if (params.ReadOnly)
+        caption += F::CapReadOnly;
+    setWindowTitle(caption);
+    btnVisa->setEnabled(!params.ReadOnly);
+    btnDelete->setVisible(params.id_Oper != -1 && params.DelMode);
+    btnOk->setVisible(!params.DelMode);
+    fOperEmpty1->LoadOper(params);
+    btnVisa->setVisible(!(params.DelMode || params.ReadOnly) && DM->HasRight(func::CatalogApproval, Value()));
+}
+
+bool TOperEmpty::PrevViza(QString& message, QString& caption) {
+    message.clear();
+    caption.clear();
+    return true;
+}
+
+bool TOperEmpty::storeInWindow() {
+    try {
+        fOperEmpty1->StoreOper();
+    } catch (const Error& e) {
+        DialogService::show(MessageKind::Error, F::CapNotSaved, F::TxtEmptySaveFailed + e.message(),
+                            MessageButton::Ok, MessageButton::None, this);
+        return false;
+    }
+    m_stored = true;
+    return true;
+}
+
+bool TOperEmpty::SaveProp() {
+    if (m_stored)
+        return true;
+    return fOperEmpty1->StoreOper();
+}
+
+int TOperEmpty::GetID_Oper() {
+    return fOperEmpty1->GetOperID();
+}
+
+bool TOperEmpty::GetbtnVisaEnabled() {
+    return btnVisa->isEnabled() && !btnVisa->isHidden();
+}
+
+ClientDataSet* TOperEmpty::GetOperCDS() {
+    return &fOperEmpty1->model->cdsEmptyProp;
+}
+
+bool TOperEmpty::CheckAmount(double&) {
+    return true;
+}
+
+// The visa asks for no check, but only a stored operation is visaed.
+void TOperEmpty::visaClicked() {
+    if (storeInWindow())
+        closeWith(M::Visa);
+}
+
+void TOperEmpty::okClicked() {
+    if (fOperEmpty1->SaveWithConfirm() && storeInWindow())
+        closeWith(M::Ok);
+}
+
+void TOperEmpty::closeEvent(QCloseEvent* event) {
+    if (!EditorChrome::closeQuery(
+            this, event, [this] { return fOperEmpty1->IsModified(); }, [this] { okClicked(); }))
+        return;
+    TOperEditor::closeEvent(event);
+}

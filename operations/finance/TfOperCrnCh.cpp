@@ -1,0 +1,138 @@
+#include "operations/finance/TfOperCrnCh.h"
+
+#include "catalogs/TfCurSelector.h"
+#include "operations/TfBJByOper.h"
+#include "operations/TfExtDataVal.h"
+#include "operations/finance/FinTexts.h"
+#include "operations/finance/MoneyControls.h"
+#include "operations/finance/MoneyEdit.h"
+#include "platform/data/DisplayFormat.h"
+#include "platform/ui/DialogService.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using namespace ravel;
+namespace F = FinTexts;
+
+TfOperCrnCh::TfOperCrnCh(QWidget* parent) : QWidget(parent) {
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(0, 0, 0, 0);
+    pages = new QTabWidget(this);
+    top->addWidget(pages);
+    auto* data = new QWidget;
+    auto* dl = new QVBoxLayout(data);
+    pnlHeader = new QWidget(data);
+    auto* hl = new QGridLayout(pnlHeader);
+    hl->setContentsMargins(0, 0, 0, 0);
+    cbType = new QComboBox(pnlHeader);
+    cbType->addItems({F::TypeIn, F::TypeOut});
+    lblObject = new QLabel(F::LblCounterparty, pnlHeader);
+    edObject = new QLineEdit(pnlHeader);
+    edObject->setReadOnly(true);
+    edBusiness = new QLineEdit(pnlHeader);
+    edBusiness->setReadOnly(true);
+    hl->addWidget(new QLabel(F::LblType, pnlHeader), 0, 0);
+    hl->addWidget(cbType, 0, 1);
+    hl->addWidget(lblObject, 1, 0);
+    hl->addWidget(edObject, 1, 1);
+    hl->addWidget(new QLabel(F::LblBusiness, pnlHeader), 2, 0);
+    hl->addWidget(edBusiness, 2, 1);
+    dl->addWidget(pnlHeader);
+    pnlSum = new QWidget(data);
+    auto* sl = new QHBoxLayout(pnlSum);
+    sl->setContentsMargins(0, 0, 0, 0);
+    edSum = new MoneyEdit(pnlSum);
+    fCurSelector1 = new TfCurSelector(pnlSum);
+    sl->addWidget(new QLabel(F::LblSum, pnlSum));
+    sl->addWidget(edSum, 1);
+    sl->addWidget(fCurSelector1, 1);
+    dl->addWidget(pnlSum);
+    // The distributions of a rate difference are never shown.
+    pnlDistrib = new QWidget(data);
+    pnlDistrib->setVisible(false);
+    dl->addWidget(pnlDistrib);
+    auto* comment = new QGroupBox(F::GrpComment, data);
+    auto* cl = new QVBoxLayout(comment);
+    memComment = new QPlainTextEdit(comment);
+    cl->addWidget(memComment);
+    dl->addWidget(comment, 1);
+    pages->addTab(data, F::PageData);
+    auto* info = new QWidget;
+    auto* il = new QVBoxLayout(info);
+    auto* dateRow = new QHBoxLayout;
+    edDateLocal = new QLineEdit(info);
+    edDateLocal->setReadOnly(true);
+    dateRow->addWidget(new QLabel(F::LblDateLocal, info));
+    dateRow->addWidget(edDateLocal, 1);
+    il->addLayout(dateRow);
+    fExtDataVal1 = new TfExtDataVal(info);
+    il->addWidget(fExtDataVal1, 1);
+    fBJByOper1 = new TfBJByOper(info);
+    il->addWidget(fBJByOper1, 1);
+    pages->addTab(info, F::PageInfo);
+    model = std::make_unique<CrnChModel>(&fExtDataVal1->model, &fBJByOper1->model);
+    model->cdsOperFin.afterPost = [this](ClientDataSet&) { RefreshState(); };
+}
+
+TfOperCrnCh::~TfOperCrnCh() = default;
+
+void TfOperCrnCh::LoadOper(const TOperParamz& params) {
+    for (QWidget* w : {pnlHeader, pnlSum, pnlDistrib})
+        w->setEnabled(false);
+    model->LoadOper(params);
+    fCurSelector1->SetBusiness(static_cast<int>(model->businessId()), true, false);
+    fCurSelector1->SetCurID(model->value("Id_CurrencyOper"));
+    if (model->onAccount())
+        lblObject->setText(F::LblAccount);
+    edObject->setText(model->objectText());
+    edBusiness->setText(model->text("BusinessName"));
+    edSum->setValue(model->value("PriceOper"));
+    memComment->setPlainText(model->text("OpComment"));
+    edDateLocal->setText(model->value("DateLocal").isNull()
+                             ? QString()
+                             : DisplayFormat::formatDateTime(model->value("DateLocal").toDateTime(),
+                                                             QStringLiteral("dd.mm.yyyy hh:nn")));
+    cbType->setCurrentIndex(model->value("OperTypeIn").toBool() ? 0 : 1);
+    pages->setCurrentIndex(0);
+    RefreshState();
+}
+
+void TfOperCrnCh::StoreControls() {
+    if (!model->cdsOperFin.active() || model->cdsOperFin.isEmpty())
+        return;
+    const QString comment = memComment->toPlainText();
+    if (comment != model->text("OpComment"))
+        model->set({{"OpComment", comment}});
+}
+
+void TfOperCrnCh::RefreshState() {
+    // The rate difference's required fields show red, not the pale yellow of the other editors.
+    const QSet<QString> missing = model->requiredMissing();
+    const std::pair<QWidget*, QString> controls[] = {{edSum, MoneyControl::Sum},
+                                                     {fCurSelector1->cbCur, MoneyControl::Currency}};
+    for (const auto& [w, name] : controls) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base,
+                   missing.contains(name) ? QColor(Qt::red) : QPalette().color(QPalette::Base));
+        w->setPalette(p);
+    }
+}
+
+bool TfOperCrnCh::SaveWithConfirm() {
+    StoreControls();
+    model->CheckData();
+    const QStringList lines = model->changeList();
+    if (lines.isEmpty())
+        return true;
+    return DialogService::show(MessageKind::Confirmation, F::CapConfirmChanges,
+                               MoneyOperModel::changeQuestion(lines), MessageButton::Yes | MessageButton::No,
+                               MessageButton::None, this) == MessageButton::Yes;
+}

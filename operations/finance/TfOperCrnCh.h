@@ -1,0 +1,53 @@
+#pragma once
+
+#include "operations/finance/CrnChModel.h"
+
+#include <QWidget>
+#include <memory>
+
+class MoneyEdit;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTabWidget;
+class TfBJByOper;
+class TfCurSelector;
+class TfExtDataVal;
+
+/// The rate difference's frame over CrnChModel: the figures read-only, the comment, extra data and budget
+/// lines editable.
+class TfOperCrnCh : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfOperCrnCh(QWidget* parent = nullptr);
+    ~TfOperCrnCh() override;
+
+    void LoadOper(const TOperParamz& params);
+    int GetOperID() const { return model->GetOperID(); }
+    /// The comment into the header.
+    void StoreControls();
+    bool SaveWithConfirm();
+    bool IsModified() {
+        StoreControls();
+        return model->IsModified();
+    }
+    bool StoreOper() { return model->StoreOper(); }
+    void RefreshState();
+
+    TfExtDataVal* fExtDataVal1 = nullptr;
+    TfBJByOper* fBJByOper1 = nullptr;
+    std::unique_ptr<CrnChModel> model;
+    QTabWidget* pages = nullptr;
+    QWidget* pnlHeader = nullptr;
+    QWidget* pnlSum = nullptr;
+    QWidget* pnlDistrib = nullptr;
+    QComboBox* cbType = nullptr;
+    QLabel* lblObject = nullptr;
+    QLineEdit* edObject = nullptr;
+    QLineEdit* edBusiness = nullptr;
+    MoneyEdit* edSum = nullptr;
+    TfCurSelector* fCurSelector1 = nullptr;
+    QPlainTextEdit* memComment = nullptr;
+    QLineEdit* edDateLocal = nullptr;
+};

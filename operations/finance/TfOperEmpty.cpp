@@ -1,0 +1,142 @@
+#include "operations/finance/TfOperEmpty.h"
+
+#include "core/TfBsnSelector.h"
+#include "operations/finance/FinTexts.h"
+#include "operations/finance/MoneyControls.h"
+#include "operations/finance/MoneyOperModel.h"
+#include "platform/data/DisplayFormat.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using namespace ravel;
+namespace F = FinTexts;
+
+TfOperEmpty::TfOperEmpty(QWidget* parent) : QWidget(parent), model(std::make_unique<EmptyOperModel>()) {
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(0, 0, 0, 0);
+    pages = new QTabWidget(this);
+    top->addWidget(pages);
+    auto* source = new QWidget;
+    auto* sl = new QVBoxLayout(source);
+    fBsnSelector1 = new TfBsnSelector(source);
+    sl->addWidget(fBsnSelector1);
+    auto* who = new QGridLayout;
+    edCreator = new QLineEdit(source);
+    edCreator->setReadOnly(true);
+    edDateLocal = new QLineEdit(source);
+    edDateLocal->setReadOnly(true);
+    who->addWidget(new QLabel(F::LblCreator, source), 0, 0);
+    who->addWidget(edCreator, 0, 1);
+    who->addWidget(new QLabel(F::LblDateLocal, source), 0, 2);
+    who->addWidget(edDateLocal, 0, 3);
+    sl->addLayout(who);
+    auto* doc = new QGroupBox(F::GrpDocument, source);
+    auto* dl = new QGridLayout(doc);
+    edPayBasic = new QLineEdit(doc);
+    edPayAssignment = new QLineEdit(doc);
+    edContract = new QLineEdit(doc);
+    dl->addWidget(new QLabel(F::LblPayBasic, doc), 0, 0);
+    dl->addWidget(edPayBasic, 0, 1);
+    dl->addWidget(new QLabel(F::LblPayAssignment, doc), 1, 0);
+    dl->addWidget(edPayAssignment, 1, 1);
+    dl->addWidget(new QLabel(F::LblContract, doc), 2, 0);
+    dl->addWidget(edContract, 2, 1);
+    sl->addWidget(doc);
+    auto* desc = new QGroupBox(F::GrpDescription, source);
+    auto* ml = new QVBoxLayout(desc);
+    memDescription = new QPlainTextEdit(desc);
+    ml->addWidget(memDescription);
+    sl->addWidget(desc, 1);
+    pages->addTab(source, F::PageSource);
+    auto* children = new QWidget;
+    auto* cl = new QVBoxLayout(children);
+    grdChildren = new DataGrid(children);
+    grdChildren->setDataSet(&model->cdsEOpArc);
+    cl->addWidget(grdChildren);
+    pages->addTab(children, F::PageChildren);
+}
+
+TfOperEmpty::~TfOperEmpty() = default;
+
+void TfOperEmpty::LoadOper(const TOperParamz& params) {
+    model->LoadOper(params);
+    memDescription->setReadOnly(false);
+    memDescription->setPalette(QPalette());
+    if (params.id_Oper != -1) {
+        pages->setCurrentIndex(1);
+        if (!model->value("id_business").isNull())
+            fBsnSelector1->SetID_Bsn(model->value("id_business"));
+    } else {
+        pages->setCurrentIndex(0);
+        memDescription->setFocus();
+    }
+    edCreator->setText(model->text("CreatorFIO"));
+    const Value local = model->value("DateLocal");
+    edDateLocal->setText(local.isNull() ? QString()
+                                        : DisplayFormat::formatDateTime(local.toDateTime(),
+                                                                        QStringLiteral("dd.mm.yyyy hh:nn")));
+    edPayBasic->setText(model->text("Imp_PayBasic"));
+    edPayAssignment->setText(model->text("AccInv_PayAssignment"));
+    edContract->setText(model->text("Contract"));
+    memDescription->setPlainText(model->text("OpComment"));
+}
+
+void TfOperEmpty::syncEdits() {
+    const std::pair<QString, const char*> texts[] = {{edPayBasic->text(), "Imp_PayBasic"},
+                                                     {edPayAssignment->text(), "AccInv_PayAssignment"},
+                                                     {edContract->text(), "Contract"},
+                                                     {memDescription->toPlainText(), "OpComment"}};
+    for (const auto& [t, field] : texts)
+        if (t != model->text(field))
+            model->set({{field, t}});
+}
+
+void TfOperEmpty::StoreControls() {
+    syncEdits();
+    const Value bsn = fBsnSelector1->GetID_Bsn();
+    model->StoreControls(bsn.isNull() || bsn.toInt() == -1 ? Value() : bsn, fBsnSelector1->GetBsnName());
+}
+
+bool TfOperEmpty::CheckData() {
+    syncEdits();
+    const ModelCheck check = model->CheckData(fBsnSelector1->GetID_Bsn(), fBsnSelector1->GetBsnName());
+    if (check.passed())
+        return true;
+    DialogService::show(MessageKind::Error, check.caption, check.text, MessageButton::Ok, MessageButton::None,
+                        this);
+    if (check.field == MoneyControl::Business)
+        fBsnSelector1->setFocus();
+    else
+        memDescription->setFocus();
+    return false;
+}
+
+bool TfOperEmpty::SaveWithConfirm() {
+    if (!CheckData())
+        return false;
+    StoreControls();
+    const QStringList lines = model->changeList(fBsnSelector1->GetID_Bsn(), fBsnSelector1->GetBsnName());
+    if (lines.isEmpty())
+        return true;
+    return DialogService::show(MessageKind::Confirmation, F::CapConfirmChanges,
+                               MoneyOperModel::changeQuestion(lines), MessageButton::Yes | MessageButton::No,
+                               MessageButton::None, this) == MessageButton::Yes;
+}
+
+bool TfOperEmpty::StoreOper() {
+    StoreControls();
+    return model->StoreOper(fBsnSelector1->GetID_Bsn());
+}
+
+Value TfOperEmpty::parentForChildren() const {
+    return model->GetOperID() > 0 ? Value(model->GetOperID()) : Value();
+}

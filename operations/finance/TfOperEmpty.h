@@ -1,0 +1,49 @@
+#pragma once
+
+#include "operations/finance/EmptyOperModel.h"
+
+#include <QWidget>
+#include <memory>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QTabWidget;
+class TfBsnSelector;
+namespace ravel {
+class DataGrid;
+}
+
+/// The empty operation's frame over EmptyOperModel: business, document texts, description, and the list of
+/// the operations created under it.
+class TfOperEmpty : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfOperEmpty(QWidget* parent = nullptr);
+    ~TfOperEmpty() override;
+
+    void LoadOper(const TOperParamz& params);
+    int GetOperID() const { return model->GetOperID(); }
+    void StoreControls();
+    bool CheckData();
+    bool SaveWithConfirm();
+    bool IsModified() const { return model->IsModified(); }
+    /// Raises the refusal's reason; nothing stored then.
+    bool StoreOper();
+    /// The parent a child created under this operation gets: the operation itself once it is saved.
+    ravel::Value parentForChildren() const;
+
+    std::unique_ptr<EmptyOperModel> model;
+    QTabWidget* pages = nullptr;
+    TfBsnSelector* fBsnSelector1 = nullptr;
+    QLineEdit* edCreator = nullptr;
+    QLineEdit* edDateLocal = nullptr;
+    QLineEdit* edPayBasic = nullptr;
+    QLineEdit* edPayAssignment = nullptr;
+    QLineEdit* edContract = nullptr;
+    QPlainTextEdit* memDescription = nullptr;
+    /// Where the archive frame of the children stands: the rows of "dsEOpArc".
+    ravel::DataGrid* grdChildren = nullptr;
+
+private:
+    void syncEdits();
+};

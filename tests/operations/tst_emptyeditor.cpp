@@ -1,0 +1,172 @@
+#include "catalogs/TfCurSelector.h"
+#include "core/TfBsnSelector.h"
+#include "operations/OperTexts.h"
+#include "operations/finance/FinTexts.h"
+#include "operations/finance/MoneyEdit.h"
+#include "operations/finance/TOperEmpty.h"
+#include "operations/finance/TOperFin.h"
+#include "operations/finance/TfOperEmpty.h"
+#include "operations/finance/TfOperFin.h"
+#include "operations/uFormApi_Oper.h"
+#include "platform/ui/DialogService.h"
+#include "tests/operations/MoneyFixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace ravel;
+namespace F = FinTexts;
+using Fx = test::MoneyFixture;
+
+// The empty operation editor through its window, as user/user of the trade business (9 is the demo's
+// empty operation).
+class tst_EmptyEditor : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { m_fx.start(QStringLiteral("user")); }
+    void cleanup() { m_fx.stop(); }
+    void newOperationIsStored();
+    void checks_data();
+    void checks();
+    void refusedStoreKeepsTheWindowAndText_data();
+    void refusedStoreKeepsTheWindowAndText();
+    void childOperationsAreListed();
+
+private:
+    TOperEmpty* openNew();
+
+    test::MoneyFixture m_fx;
+};
+
+TOperEmpty* tst_EmptyEditor::openNew() {
+    ShowOperEmpty(m_fx.owner.get(), TOperParamz{});
+    return Fx::editor<TOperEmpty>();
+}
+
+// Catches a text, business or creator lost on the way to the server.
+void tst_EmptyEditor::newOperationIsStored() {
+    TOperEmpty* e = openNew();
+    QVERIFY(e);
+    TfOperEmpty* f = e->fOperEmpty1;
+    f->fBsnSelector1->SetID_Bsn(Fx::Trade);
+    f->edContract->setText("Договор 5");
+    f->memDescription->setPlainText("Переговоры о поставке");
+    e->btnOk->click();
+    Fx::settle();
+    QVERIFY(!Fx::editor<TOperEmpty>());
+    const qint64 id = m_fx.lastOper();
+    QCOMPARE(
+        m_fx.column(
+            "OperVid || '|' || id_business || '|' || Contract || '|' || OpComment || '|' || id_UserCreator",
+            id),
+        QStringLiteral("0|1|Договор 5|Переговоры о поставке|2"));
+    QCOMPARE(m_fx.owner->messages(), QList<int>{WM_USER + 13});
+}
+
+void tst_EmptyEditor::checks_data() {
+    QTest::addColumn<bool>("business");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no business") << false << "Описание" << F::TxtNoBusiness;
+    QTest::newRow("no description") << true << "" << F::TxtNoDescription;
+}
+
+// Catches a check missing or with other words, and anything stored past it.
+void tst_EmptyEditor::checks() {
+    QFETCH(bool, business);
+    QFETCH(QString, description);
+    QFETCH(QString, text);
+    TOperEmpty* e = openNew();
+    if (business)
+        e->fOperEmpty1->fBsnSelector1->SetID_Bsn(Fx::Trade);
+    e->fOperEmpty1->memDescription->setPlainText(description);
+    const qint64 before = m_fx.lastOper();
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    e->btnOk->click();
+    Fx::settle();
+    QCOMPARE(boxes.texts(), QStringList{text});
+    QCOMPARE(boxes.log()[0].caption, F::CapNotAll);
+    QCOMPARE(Fx::editor<TOperEmpty>(), e);
+    QCOMPARE(m_fx.lastOper(), before);
+}
+
+void tst_EmptyEditor::refusedStoreKeepsTheWindowAndText_data() {
+    QTest::addColumn<qint64>("oper");
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<bool>("visa");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("new, without the right of the kind, visa button")
+        << -1ll << "DELETE FROM Usr_GroupRight WHERE id_Group = 2 AND id_Func = 1" << true
+        << OperTexts::TxtSavePropError;
+    QTest::newRow("visaed meanwhile, OK")
+        << 9ll << "UPDATE op_Oper2 SET CheckDate = DateCreate WHERE id_Oper = 9" << false
+        << OperTexts::TxtOperClosed;
+}
+
+// Catches the user's work lost on a refused store, the refusal kept silent, and a visa tried for an
+// operation that was never created.
+void tst_EmptyEditor::refusedStoreKeepsTheWindowAndText() {
+    QFETCH(qint64, oper);
+    QFETCH(QString, setup);
+    QFETCH(bool, visa);
+    QFETCH(QString, reason);
+    TOperParamz p;
+    p.id_Oper = static_cast<int>(oper);
+    ShowOperEmpty(m_fx.owner.get(), p);
+    TOperEmpty* e = Fx::editor<TOperEmpty>();
+    QVERIFY(e);
+    m_fx.server->execute(setup);
+    e->fOperEmpty1->fBsnSelector1->SetID_Bsn(Fx::Trade);
+    e->fOperEmpty1->memDescription->setPlainText("Очень важный текст");
+    const qint64 before = m_fx.lastOper();
+    MessageScript boxes;
+    if (oper > 0)
+        boxes.answer(MessageButton::Yes); // the change confirmation
+    boxes.answer(MessageButton::Ok);
+    (visa ? e->btnVisa : e->btnOk)->click();
+    Fx::settle();
+    QCOMPARE(boxes.log().last().text, F::TxtEmptySaveFailed + reason);
+    QCOMPARE(Fx::editor<TOperEmpty>(), e);
+    QCOMPARE(e->fOperEmpty1->memDescription->toPlainText(), QStringLiteral("Очень важный текст"));
+    QCOMPARE(m_fx.lastOper(), before);
+    QVERIFY(m_fx.owner->heard.isEmpty());
+}
+
+// Catches children missing from their parent's list, and a child created from the editor without its
+// parent.
+void tst_EmptyEditor::childOperationsAreListed() {
+    m_fx.server->execute("UPDATE op_Oper2 SET id_OperParent = 9 WHERE id_Oper IN (4, 6)");
+    TOperParamz p;
+    p.id_Oper = 9;
+    ShowOperEmpty(m_fx.owner.get(), p);
+    TOperEmpty* e = Fx::editor<TOperEmpty>();
+    QVERIFY(e);
+    QCOMPARE(e->fOperEmpty1->model->cdsEOpArc.recordCount(), 2);
+
+    TOperParamz child;
+    child.id_OperParent = e->fOperEmpty1->parentForChildren();
+    ShowOperFin(m_fx.owner.get(), child);
+    TOperFin* fin = Fx::editor<TOperFin>();
+    QVERIFY(fin);
+    TfOperFin* f = fin->fOperFin1;
+    f->cbType->setCurrentIndex(1);
+    f->applyAccount(Fx::account(Fx::Cash, "Касса"));
+    f->applyRecipient(Fx::supplier());
+    f->edSum->setText("10");
+    f->fCurSelector1->SetCurID(Fx::Rub);
+    MessageScript boxes;
+    boxes.answer(MessageButton::No); // no visa now
+    fin->btnOk->click();
+    Fx::settle();
+    QCOMPARE(m_fx.column("id_OperParent", m_fx.lastOper()), QStringLiteral("9"));
+    e->fOperEmpty1->model->refreshChildren();
+    QCOMPARE(e->fOperEmpty1->model->cdsEOpArc.recordCount(), 3);
+}
+
+QTEST_MAIN(tst_EmptyEditor)
+#include "tst_emptyeditor.moc"

@@ -1,0 +1,316 @@
+#include "catalogs/TfCurSelector.h"
+#include "operations/OperBudgetLinesModel.h"
+#include "operations/TCrnRateSelector.h"
+#include "operations/TfBJByOper.h"
+#include "operations/finance/FinTexts.h"
+#include "operations/finance/MoneyEdit.h"
+#include "operations/finance/TOperFin.h"
+#include "operations/finance/TfOperFin.h"
+#include "operations/uFormApi_Oper.h"
+#include "platform/data/Field.h"
+#include "platform/ui/DialogService.h"
+#include "tests/operations/MoneyFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace ravel;
+namespace F = FinTexts;
+using Fx = test::MoneyFixture;
+
+// The finance operation editor driven through its window against the stand-in server.
+namespace {
+
+enum class Break {
+    Type,
+    Account,
+    Recipient,
+    CounterpartyName,
+    Sum,
+    Currency,
+    OffsetOnTransfer,
+    OffsetSum,
+    OffsetCurrency,
+    ProfitOnTransfer
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Break)
+
+class tst_FinOper : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { m_fx.start(); }
+    void cleanup() { m_fx.stop(); }
+    void paymentInTwoCurrenciesWithBudgetLines();
+    void paymentOverTheBalanceAsksFirst();
+    void checks_data();
+    void checks();
+    void changeListNamesAccountRecipientAndCurrency();
+    void anotherAccountKeepsTheBudgetLines();
+    void visaedOperationIsNotEditable();
+    void paymentFromAnOffsetKeepsItsCents();
+
+private:
+    TOperFin* openNew();
+    /// A complete outgoing payment of sum roubles from the bank to the supplier.
+    void fill(TfOperFin* f, const QString& sum);
+
+    test::MoneyFixture m_fx;
+};
+
+TOperFin* tst_FinOper::openNew() {
+    ShowOperFin(m_fx.owner.get(), TOperParamz{});
+    return Fx::editor<TOperFin>();
+}
+
+void tst_FinOper::fill(TfOperFin* f, const QString& sum) {
+    f->cbType->setCurrentIndex(1);
+    f->applyAccount(Fx::account(Fx::Bank, "Расчетный счет"));
+    f->applyRecipient(Fx::supplier());
+    f->edSum->setText(sum);
+    f->fCurSelector1->SetCurID(Fx::Rub);
+}
+
+// Catches a wrong conversion (rate ratio, rounding), a payment stored with the wrong sides or currencies,
+// budget lines lost, and balances that do not move by the operation's sums.
+void tst_FinOper::paymentInTwoCurrenciesWithBudgetLines() {
+    const double debtBefore = m_fx.debt(Fx::Supplier, Fx::Rub);
+    TOperFin* e = openNew();
+    QVERIFY(e && e->isVisible());
+    TfOperFin* f = e->fOperFin1;
+    fill(f, "100");
+    f->fCurSelector1->SetCurID(Fx::Usd);
+    f->chkOtherCurrency->setChecked(true);
+    f->fCurSelector2->SetCurID(Fx::Rub);
+    {
+        ModalScript rates;
+        rates.add([](QDialog& d) {
+            auto& r = static_cast<TCrnRateSelector&>(d);
+            r.edOperRate->setValue(91.37);
+            r.edSysRate->setValue(1);
+            r.accept();
+        });
+        f->ConvertSums(0);
+    }
+    QCOMPARE(f->model->value("SummSys").toDouble(), 9137.0);
+    OperBudgetLinesModel& bj = f->fBJByOper1->model;
+    QVERIFY(bj.cdsBJ_ByOper.locate("id_BJ_Obj", Value(1)));
+    bj.setItem(Value(2), "Зарплата");
+
+    MessageScript boxes; // the dollars are not on the account: no visa question
+    e->btnOk->click();
+    Fx::settle();
+    QCOMPARE(boxes.log().size(), 0);
+    QVERIFY(!Fx::editor<TOperFin>());
+    const qint64 id = m_fx.lastOper();
+    QCOMPARE(
+        m_fx.column(
+            "OperVid || '|' || OperTypeIn || '|' || id_Acc || '|' || id_Repr || '|' || id_ContrAgent || "
+            "'|' || Id_CurrencyOper || '|' || PriceOper_m4 || '|' || Id_CurrencySys || '|' || SummSys_m4",
+            id),
+        QStringLiteral("2|0|2|2|2|2|1000000|1|91370000"));
+    QCOMPARE(
+        m_fx.server->scalar("SELECT id_BJ_Item FROM BJ_OperRel WHERE id_Oper = ? AND id_BJ_Obj = 1", {id})
+            .toInt(),
+        2ll);
+    QCOMPARE(m_fx.owner->messages(), QList<int>{WM_USER + 13});
+    QCOMPARE(m_fx.accountBalance(Fx::Bank, Fx::Usd), -100.0);
+    QCOMPARE(m_fx.debt(Fx::Supplier, Fx::Rub), debtBefore - 9137.0);
+}
+
+// Catches the visa of a sum above the balance without the question, the question's words, the owner not
+// told of a refusal, and an operation stored while the user chose to correct it.
+void tst_FinOper::paymentOverTheBalanceAsksFirst() {
+    const double held = m_fx.accountBalance(Fx::Bank, Fx::Rub);
+    QCOMPARE(held, 494000.0);
+    TOperFin* e = openNew();
+    fill(e->fOperFin1, "600000");
+    const qint64 before = m_fx.lastOper();
+    const QString question = F::TxtOverBalance.arg("Расчетный счет", Value(held).toString());
+    {
+        MessageScript boxes;
+        boxes.answer(MessageButton::Yes); // correct the sum
+        e->btnVisa->click();
+        Fx::settle();
+        QCOMPARE(boxes.texts(), QStringList{question});
+    }
+    QCOMPARE(Fx::editor<TOperFin>(), e);
+    QCOMPARE(m_fx.lastOper(), before);
+    QCOMPARE(m_fx.owner->heard.size(), 1);
+    QCOMPARE(m_fx.owner->heard[0].message, WM_USER + 14);
+    {
+        MessageScript boxes;
+        boxes.answer(MessageButton::No); // visa it all the same
+        e->btnVisa->click();
+        Fx::settle();
+        QCOMPARE(boxes.texts(), QStringList{question});
+    }
+    QVERIFY(!Fx::editor<TOperFin>());
+    const qint64 id = m_fx.lastOper();
+    QVERIFY(id > before);
+    QVERIFY(!m_fx.server->scalar("SELECT CheckDate FROM op_Oper2 WHERE id_Oper = ?", {id}).isNull());
+    QCOMPARE(m_fx.accountBalance(Fx::Bank, Fx::Rub), held - 600000);
+}
+
+void tst_FinOper::checks_data() {
+    QTest::addColumn<Break>("broken");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");
+    const QString all = F::CapNotAll;
+    QTest::newRow("no type") << Break::Type << all << F::TxtNoType;
+    QTest::newRow("no account") << Break::Account << all << F::TxtNoAccount;
+    QTest::newRow("no recipient") << Break::Recipient << all << F::TxtNoRecipient;
+    QTest::newRow("representative without counterparty")
+        << Break::CounterpartyName << all << F::TxtNoCounterparty;
+    QTest::newRow("no sum") << Break::Sum << all << F::TxtNoSum;
+    QTest::newRow("no currency") << Break::Currency << all << F::TxtNoSettleCurrency;
+    QTest::newRow("offset currency on a transfer")
+        << Break::OffsetOnTransfer << F::CapError << F::TxtOffsetBetweenOwn;
+    QTest::newRow("no offset sum") << Break::OffsetSum << all << F::TxtNoSum;
+    QTest::newRow("no offset currency") << Break::OffsetCurrency << all << F::TxtNoSettleCurrency;
+    QTest::newRow("profit on a transfer") << Break::ProfitOnTransfer << F::CapError << F::TxtKoeffBetweenOwn;
+}
+
+// Catches a check missing, out of its order or with other words, and anything stored past a failed check.
+void tst_FinOper::checks() {
+    QFETCH(Break, broken);
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    TOperFin* e = openNew();
+    TfOperFin* f = e->fOperFin1;
+    fill(f, "100");
+    switch (broken) {
+    case Break::Type:
+        f->cbType->setCurrentIndex(-1);
+        break;
+    case Break::Account:
+        f->model->set({{"SrcName", Value()}});
+        break;
+    case Break::Recipient:
+        f->model->set({{"ReprName", Value()}});
+        break;
+    case Break::CounterpartyName:
+        f->model->set({{"ContrAgentName", Value()}});
+        break;
+    case Break::Sum:
+        f->edSum->clear();
+        break;
+    case Break::Currency:
+        f->fCurSelector1->SetCurID(Value());
+        break;
+    case Break::OffsetOnTransfer:
+        f->applyRecipient(Fx::account(Fx::Cash, "Касса"));
+        f->chkOtherCurrency->setChecked(true);
+        break;
+    case Break::OffsetSum:
+        f->chkOtherCurrency->setChecked(true);
+        f->fCurSelector2->SetCurID(Fx::Usd);
+        break;
+    case Break::OffsetCurrency:
+        f->chkOtherCurrency->setChecked(true);
+        f->edSysSum->setText("5");
+        break;
+    case Break::ProfitOnTransfer:
+        f->applyRecipient(Fx::account(Fx::Cash, "Касса"));
+        f->cbKoeff->setCurrentIndex(1);
+        break;
+    }
+    const qint64 before = m_fx.lastOper();
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    e->btnOk->click();
+    Fx::settle();
+    QCOMPARE(boxes.log().size(), 1);
+    QCOMPARE(boxes.log()[0].caption, caption);
+    QCOMPARE(boxes.log()[0].text, text);
+    QCOMPARE(Fx::editor<TOperFin>(), e);
+    QCOMPARE(m_fx.lastOper(), before);
+}
+
+// Catches changes of the account, the recipient and the currency left out of the confirmation.
+void tst_FinOper::changeListNamesAccountRecipientAndCurrency() {
+    TOperParamz p;
+    p.id_Oper = 4;
+    ShowOperFin(m_fx.owner.get(), p);
+    TOperFin* e = Fx::editor<TOperFin>();
+    QVERIFY(e);
+    TfOperFin* f = e->fOperFin1;
+    f->applyAccount(Fx::account(Fx::Cash, "Касса"));
+    f->applyRecipient(Fx::buyer());
+    f->fCurSelector1->SetCurID(Fx::Usd);
+    f->edSum->setText("4500");
+    MessageScript boxes;
+    boxes.answer(MessageButton::No); // the changes are not confirmed
+    e->btnOk->click();
+    Fx::settle();
+    QCOMPARE(boxes.log().size(), 1);
+    QCOMPARE(boxes.log()[0].caption, F::CapConfirmChanges);
+    QCOMPARE(boxes.log()[0].text, F::TxtChanged +
+                                      "\nизменено Счет: \"Расчетный счет\" -> \"Касса\""
+                                      "\nизменено Получатель: \"ЗАО «Поставщик»\" -> \"ООО «Ромашка»\""
+                                      "\nизменено Сумма: 4000 -> 4500"
+                                      "\nизменено Валюта: \"RUB\" -> \"USD\"");
+    QCOMPARE(Fx::editor<TOperFin>(), e);
+    QCOMPARE(m_fx.column("id_Acc || '|' || PriceOper_m4", 4), QStringLiteral("2|40000000"));
+}
+
+// Catches the budget lines wiped by the choice of another account of the same business.
+void tst_FinOper::anotherAccountKeepsTheBudgetLines() {
+    TOperFin* e = openNew();
+    TfOperFin* f = e->fOperFin1;
+    fill(f, "100");
+    OperBudgetLinesModel& bj = f->fBJByOper1->model;
+    QVERIFY(bj.cdsBJ_ByOper.locate("id_BJ_Obj", Value(1)));
+    bj.setItem(Value(1), "Аренда");
+    f->applyAccount(Fx::account(Fx::Cash, "Касса"));
+    QVERIFY(bj.cdsBJ_ByOper.locate("id_BJ_Obj", Value(1)));
+    QCOMPARE(bj.currentItem().toInt(), 1ll);
+    QCOMPARE(f->model->text("ReprName"), QStringLiteral("ЗАО «Поставщик»"));
+}
+
+// Catches a visaed operation whose sum, sides and nature can still be edited.
+void tst_FinOper::visaedOperationIsNotEditable() {
+    m_fx.server->execute("UPDATE op_Oper2 SET CheckDate = DateCreate, id_UserChecker = 1 WHERE id_Oper = 4");
+    TOperParamz p;
+    p.id_Oper = 4;
+    ShowOperFin(m_fx.owner.get(), p);
+    TOperFin* e = Fx::editor<TOperFin>();
+    QVERIFY(e);
+    QVERIFY(e->btnVisa->isHidden());
+    QVERIFY(!e->fOperFin1->pnlHeader->isEnabled());
+    QVERIFY(!e->fOperFin1->pnlSum->isEnabled());
+    QVERIFY(!e->fOperFin1->cbKoeff->isEnabled());
+    e->updateMenu();
+    QVERIFY(e->aUnvisa->isEnabled());
+    QVERIFY(!e->aMark->isEnabled());
+}
+
+// Catches a payment built from another operation that loses the payment's sum, currency or direction.
+void tst_FinOper::paymentFromAnOffsetKeepsItsCents() {
+    TOperParamz p;
+    p.id_Oper = 4;
+    p.IsCopy = true;
+    p.MakePay = true;
+    p.PayCurrency = Fx::Usd;
+    p.PaySumm = 99.6;
+    p.PayTypeIn = true;
+    ShowOperFin(m_fx.owner.get(), p);
+    TOperFin* e = Fx::editor<TOperFin>();
+    QVERIFY(e);
+    TfOperFin* f = e->fOperFin1;
+    QCOMPARE(f->GetOperID(), -1);
+    QCOMPARE(f->cbType->currentIndex(), 0);
+    QCOMPARE(f->fCurSelector1->GetCurID().toInt(), Fx::Usd);
+    QCOMPARE(f->model->value("PriceOper").toDouble(), 99.6);
+    QVERIFY(!f->chkOtherCurrency->isChecked());
+    QCOMPARE(f->model->text("ReprName"), QStringLiteral("ЗАО «Поставщик»"));
+}
+
+QTEST_MAIN(tst_FinOper)
+#include "tst_finoper.moc"

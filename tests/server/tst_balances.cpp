@@ -1,0 +1,241 @@
+#include "common/Names.h"
+#include "platform/net/SocketConnection.h"
+#include "server/db/Database.h"
+#include "server/db/DemoSeed.h"
+#include "server/db/Statement.h"
+#include "tests/support/TestServer.h"
+
+#include <QtTest>
+
+using namespace ravel;
+using namespace ravel::server;
+
+// The money of accounts and counterparties as "UN_AccSumm", "UN_AccSummByCur" and "GetCASumm" answer it,
+// held against the posting view of the data model (v_PostMoney) over the demo operations of the trade
+// business and a set of further rows chosen for their edges: a transfer between own accounts in dollars, a
+// payment offset in another currency, an offset, a counterparty's opening balance, a rate difference, a
+// profit, and rows that must not count (deleted, a pending revision, an empty operation).
+namespace {
+
+constexpr qint64 Cash = 1;
+constexpr qint64 Bank = 2;
+constexpr qint64 Rub = 1;
+constexpr qint64 Usd = 2;
+
+qint64 at(int month, int day) {
+    return DateTime::fromDate(2024, month, day, 12).ms;
+}
+
+} // namespace
+
+class tst_Balances : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void balancesEqualThePostings();
+    void knownBalances_data();
+    void knownBalances();
+    void balanceOnADateLeavesLaterOperationsOut();
+    void objectsOfAnUnseenBusinessAreRefused();
+
+private:
+    std::unique_ptr<SocketConnection> login(const QString& user);
+    void addOper(std::initializer_list<std::pair<const char*, Value>> values);
+
+    std::unique_ptr<test::TestServer> m_server;
+};
+
+void tst_Balances::init() {
+    m_server = std::make_unique<test::TestServer>();
+    Database db;
+    db.open(m_server->dbPath());
+    DemoSeed::seedCatalogs(db);
+    DemoSeed::seedCurrencies(db);
+    DemoSeed::seedOperations(db);
+    // Transfer of 100 dollars from the bank to the cash desk.
+    addOper({{"OperVid", 2},
+             {"OperTypeIn", 0},
+             {"DateCreate", at(3, 1)},
+             {"Id_CurrencyOper", Usd},
+             {"PriceOper_m4", 1000000},
+             {"RateOper", 91.0},
+             {"id_Acc", Bank},
+             {"id_Acc_Ext", Cash}});
+    // 50 dollars paid to the buyer from the cash desk, settled as 4550 roubles.
+    addOper({{"OperVid", 2},
+             {"OperTypeIn", 0},
+             {"DateCreate", at(3, 2)},
+             {"Id_CurrencyOper", Usd},
+             {"PriceOper_m4", 500000},
+             {"RateOper", 91.0},
+             {"Id_CurrencySys", Rub},
+             {"SummSys_m4", 45500000},
+             {"RateSys", 1.0},
+             {"id_Acc", Cash},
+             {"id_Repr", 1},
+             {"id_ContrAgent", 1},
+             {"Koeff", 0}});
+    // An incoming offset of 300 roubles with the supplier.
+    addOper({{"OperVid", 4},
+             {"OperTypeIn", 1},
+             {"DateCreate", at(3, 3)},
+             {"Id_CurrencyOper", Rub},
+             {"PriceOper_m4", 3000000},
+             {"id_Repr", 2},
+             {"id_ContrAgent", 2},
+             {"Koeff", 0}});
+    // What Sidorov owed when the books started.
+    addOper({{"OperVid", 102},
+             {"OperTypeIn", 1},
+             {"DateCreate", at(1, 10)},
+             {"Id_CurrencyOper", Rub},
+             {"PriceOper_m4", 7000000},
+             {"id_Repr", 3},
+             {"id_ContrAgent", 3}});
+    // A rate difference on the bank account: business currency only.
+    addOper({{"OperVid", -1},
+             {"OperTypeIn", 1},
+             {"DateCreate", at(3, 4)},
+             {"Id_CurrencyOper", Usd},
+             {"PriceOper_m4", 12345},
+             {"RateOper", 91.0},
+             {"id_Acc", Bank}});
+    // Interest received from the buyer: a profit, not a settlement.
+    addOper({{"OperVid", 2},
+             {"OperTypeIn", 1},
+             {"DateCreate", at(3, 5)},
+             {"Id_CurrencyOper", Rub},
+             {"PriceOper_m4", 11100000},
+             {"id_Acc", Bank},
+             {"id_Repr", 1},
+             {"id_ContrAgent", 1},
+             {"Koeff", 1}});
+    addOper({{"OperVid", 2},
+             {"OperTypeIn", 1},
+             {"DateCreate", at(3, 6)},
+             {"Id_CurrencyOper", Rub},
+             {"PriceOper_m4", 99990000},
+             {"id_Acc", Bank},
+             {"Deleted", 1}});
+    addOper({{"OperVid", 2},
+             {"OperTypeIn", 1},
+             {"DateCreate", at(3, 6)},
+             {"Id_CurrencyOper", Rub},
+             {"PriceOper_m4", 88880000},
+             {"id_Acc", Bank},
+             {"HidedOper", 1},
+             {"id_OperEdit", 4}});
+}
+
+void tst_Balances::cleanup() {
+    m_server.reset();
+}
+
+void tst_Balances::addOper(std::initializer_list<std::pair<const char*, Value>> values) {
+    QStringList columns{QStringLiteral("id_business"), QStringLiteral("RateMain")};
+    QStringList marks{QStringLiteral("1"), QStringLiteral("1")};
+    Database db;
+    db.open(m_server->dbPath());
+    Row row;
+    for (const auto& [name, v] : values) {
+        columns << QString::fromLatin1(name);
+        marks << QStringLiteral("?");
+        row << v;
+    }
+    Statement st = db.prepare(QStringLiteral("INSERT INTO op_Oper2 (%1) VALUES (%2)")
+                                  .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    st.bindAll(row);
+    st.exec();
+}
+
+std::unique_ptr<SocketConnection> tst_Balances::login(const QString& user) {
+    auto c = std::make_unique<SocketConnection>(QString(names::MainObject));
+    m_server->configure(*c);
+    c->open();
+    if (c->call(names::method::DoLogin, {user, user}).toInt() != 1)
+        return nullptr;
+    return c;
+}
+
+// Catches a posting rule the methods read differently from the data model: a side, a sign, a currency, a
+// kind that counts or not, a row that should be left out.
+void tst_Balances::balancesEqualThePostings() {
+    auto c = login("admin");
+    QVERIFY(c);
+    auto view = [this](const char* sql, std::initializer_list<Value> args) {
+        return m_server->scalar(QString::fromLatin1(sql), args).toDouble() / 10000.0;
+    };
+    for (qint64 acc : {Cash, Bank}) {
+        for (qint64 cur : {Rub, Usd, qint64(3)})
+            QCOMPARE(c->call(names::method::UN_AccSummByCur, {acc, Value(), cur}).toDouble(),
+                     view("SELECT TOTAL(Summ_m4) FROM v_PostMoney WHERE ObjKind = 'A' AND ObjId = ? AND "
+                          "Id_Currency = ?",
+                          {acc, cur}));
+        QCOMPARE(c->call(names::method::UN_AccSumm, {acc, Value()}).toDouble(),
+                 view("SELECT TOTAL(SummBsn_m4) FROM v_PostMoney WHERE ObjKind = 'A' AND ObjId = ?", {acc}));
+    }
+    for (qint64 ca : {1, 2, 3})
+        for (qint64 cur : {Rub, Usd})
+            QCOMPARE(c->call(names::method::GetCASumm, {cur, ca}).toDouble(),
+                     -view("SELECT TOTAL(Summ_m4) FROM v_PostMoney WHERE ObjKind = 'C' AND ObjId = ? AND "
+                           "Id_Currency = ?",
+                           {ca, cur}));
+}
+
+void tst_Balances::knownBalances_data() {
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<qint64>("object");
+    QTest::addColumn<qint64>("currency"); // 0: the business currency
+    QTest::addColumn<double>("expected");
+    // The bank: 500000 opening, 4000 to the supplier, 2000 to the cash desk, 1110 interest; 100 dollars out.
+    QTest::newRow("bank in roubles") << "UN_AccSummByCur" << Bank << Rub << 495110.0;
+    QTest::newRow("bank in dollars") << "UN_AccSummByCur" << Bank << Usd << -100.0;
+    // The cash desk: 1000 from the buyer, 300 office supplies, 2000 from the bank; 100 dollars in, 50 out.
+    QTest::newRow("cash in roubles") << "UN_AccSummByCur" << Cash << Rub << 2700.0;
+    QTest::newRow("cash in dollars") << "UN_AccSummByCur" << Cash << Usd << 50.0;
+    QTest::newRow("cash in the business currency") << "UN_AccSumm" << Cash << 0ll << 2700.0 + 50 * 91;
+    // Sidorov owes 700 from the opening balance: the business owes him -700.
+    QTest::newRow("opening balance of a counterparty") << "GetCASumm" << qint64(3) << Rub << -700.0;
+}
+
+// Catches a sign turned round (the offset editor reads what the business owes as positive) and a wrong
+// side of a transfer.
+void tst_Balances::knownBalances() {
+    QFETCH(QString, method);
+    QFETCH(qint64, object);
+    QFETCH(qint64, currency);
+    QFETCH(double, expected);
+    auto c = login("user");
+    QVERIFY(c);
+    Value answer;
+    if (method == u"UN_AccSummByCur")
+        answer = c->call(method, {object, Value(), currency});
+    else if (method == u"UN_AccSumm")
+        answer = c->call(method, {object, Value()});
+    else
+        answer = c->call(method, {currency, object});
+    QCOMPARE(answer.toDouble(), expected);
+}
+
+// Catches the moment argument ignored.
+void tst_Balances::balanceOnADateLeavesLaterOperationsOut() {
+    auto c = login("user");
+    QVERIFY(c);
+    QCOMPARE(c->call(names::method::UN_AccSummByCur, {Bank, DateTime::fromDate(2024, 2, 1), Rub}).toDouble(),
+             500000.0);
+    QCOMPARE(c->call(names::method::UN_AccSummByCur, {Bank, DateTime::fromDate(2024, 2, 7), Rub}).toDouble(),
+             496000.0);
+}
+
+// Catches money of another business handed to a user who does not see it.
+void tst_Balances::objectsOfAnUnseenBusinessAreRefused() {
+    auto c = login("user");
+    QVERIFY(c);
+    QVERIFY_THROWS_EXCEPTION(std::exception, c->call(names::method::UN_AccSumm, {qint64(3), Value()}));
+    QVERIFY_THROWS_EXCEPTION(std::exception, c->call(names::method::GetCASumm, {Rub, qint64(4)}));
+}
+
+QTEST_GUILESS_MAIN(tst_Balances)
+#include "tst_balances.moc"
