@@ -7,7 +7,7 @@
 // BM_ArcStatement: the archive select itself (v_ArcRow of the business, live operations, the period, the
 //   user's visibility, in list order) run in this process with the same conversion, one row at a time as a
 //   provider streams them. Checked once against the floor cell by cell. "x_floor" is the ratio to the
-//   floor (target: within 1.5x).
+//   floor (target: within 1.5x); "x_floor_cpu" the same of processor time, steadier on a busy machine.
 // BM_ArcOverLoopback: the same select as a provider on a logged-in connection: request, statement,
 //   conversion, encoding, loopback transfer and decoding into a DataPacket. Its "x_floor" includes the
 //   client's rows; a run without the memory the whole packet needs is skipped with a message.
@@ -28,7 +28,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
-#include <map>
+#include <ctime>
 #include <memory>
 
 using namespace ravel;
@@ -123,6 +123,7 @@ struct Fixture {
     SocketConnection conn{names::MainObject};
     qint64 rows = 0;
     double floorSeconds = 0;
+    double floorCpuSeconds = 0;
 };
 
 // One database at a time: the next size replaces it.
@@ -137,9 +138,33 @@ Fixture& fixture(int operations) {
     return *f;
 }
 
-double secondsPerIteration(const benchmark::State& state, std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-           static_cast<double>(state.iterations());
+// Wall and processor time of the process (the server's threads too) since a start.
+struct Clock {
+    static double processSeconds() {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+    }
+    std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+    double cpu = processSeconds();
+
+    double wallPer(const benchmark::State& state) const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count() /
+               static_cast<double>(state.iterations());
+    }
+    double cpuPer(const benchmark::State& state) const {
+        return (processSeconds() - cpu) / static_cast<double>(state.iterations());
+    }
+};
+
+// The ratios to the floor: of wall time, and of processor time, which a machine busy with other work
+// disturbs less.
+void ratios(benchmark::State& state, const Clock& clock, const Fixture& f) {
+    if (f.floorSeconds > 0)
+        state.counters["x_floor"] = clock.wallPer(state) / f.floorSeconds;
+    if (f.floorCpuSeconds > 0)
+        state.counters["x_floor_cpu"] = clock.cpuPer(state) / f.floorCpuSeconds;
+    state.counters["rows"] = static_cast<double>(f.rows);
 }
 
 server::Statement floorStatement(Fixture& f) {
@@ -148,14 +173,15 @@ server::Statement floorStatement(Fixture& f) {
 
 void BM_ArcFloor(benchmark::State& state) {
     Fixture& f = fixture(static_cast<int>(state.range(0)));
-    const auto start = std::chrono::steady_clock::now();
+    const Clock clock;
     for (auto _ : state) {
         server::Statement st = floorStatement(f);
         const qint64 n = readRows(st, [](const Row& r) { benchmark::DoNotOptimize(r.data()); });
         if (n != f.rows)
             state.SkipWithError("wrong row count");
     }
-    f.floorSeconds = secondsPerIteration(state, start);
+    f.floorSeconds = clock.wallPer(state);
+    f.floorCpuSeconds = clock.cpuPer(state);
     state.counters["rows"] = static_cast<double>(f.rows);
 }
 
@@ -186,7 +212,7 @@ void BM_ArcStatement(benchmark::State& state) {
             return;
         }
     }
-    const auto start = std::chrono::steady_clock::now();
+    const Clock clock;
     for (auto _ : state) {
         server::Statement st = f.db.prepare(sql);
         bindArchive(st);
@@ -194,16 +220,15 @@ void BM_ArcStatement(benchmark::State& state) {
         if (n != f.rows)
             state.SkipWithError("wrong row count");
     }
-    if (f.floorSeconds > 0)
-        state.counters["x_floor"] = secondsPerIteration(state, start) / f.floorSeconds;
-    state.counters["rows"] = static_cast<double>(f.rows);
+    ratios(state, clock, f);
 }
 
 void BM_ArcOverLoopback(benchmark::State& state) {
     Fixture& f = fixture(static_cast<int>(state.range(0)));
+    // Half of what is free at most: the machine is shared, and swapping would time the disk.
     const qint64 need = f.rows * ClientBytesPerRow;
-    if (availableMemory() < need) {
-        const std::string why = QStringLiteral("the client's packet needs about %1 MB; %2 MB available")
+    if (availableMemory() / 2 < need) {
+        const std::string why = QStringLiteral("the client's packet needs about %1 MB, more than half of the %2 MB available")
                                     .arg(need >> 20)
                                     .arg(availableMemory() >> 20)
                                     .toStdString();
@@ -214,15 +239,13 @@ void BM_ArcOverLoopback(benchmark::State& state) {
     setParam(params, "@id_business", Value(Business));
     setParam(params, "@DateFrom", Value(PeriodFrom));
     setParam(params, "@DateTo", Value(PeriodTo));
-    const auto start = std::chrono::steady_clock::now();
+    const Clock clock;
     for (auto _ : state) {
         DataPacket packet = f.conn.openProvider(Provider, params);
         if (packet.rows.size() != f.rows)
             state.SkipWithError("wrong row count");
     }
-    if (f.floorSeconds > 0)
-        state.counters["x_floor"] = secondsPerIteration(state, start) / f.floorSeconds;
-    state.counters["rows"] = static_cast<double>(f.rows);
+    ratios(state, clock, f);
 }
 
 } // namespace
