@@ -1,0 +1,166 @@
+#include "bench/ArcSeed.h"
+
+#include "platform/data/Value.h"
+#include "server/db/Database.h"
+#include "server/db/DemoSeed.h"
+#include "server/db/Transaction.h"
+
+namespace ravel::bench {
+
+namespace {
+
+constexpr int Accounts = 20;
+constexpr int Warehouses = 10;
+constexpr int Counterparties = 500;
+constexpr int Wares = 2000;
+
+// The first of `count` rows a series insert has just added (AUTOINCREMENT hands out consecutive ids).
+qint64 firstOf(server::Database& db, int count) {
+    return db.lastInsertId() - count + 1;
+}
+
+QString series(int count) {
+    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
+        .arg(count - 1);
+}
+
+} // namespace
+
+ArcSeedCounts ArcSeed::fill(server::Database& db, qint64 business, int operations) {
+    using server::DemoSeed;
+    // The indexes of a million operations do not fit the default page cache.
+    db.exec(QStringLiteral("PRAGMA cache_size = -262144"));
+    server::Transaction tr(db);
+    const Value bsn(business);
+
+    db.execute(series(Accounts) + QStringLiteral("INSERT INTO Acc_Acc (id_business, Name, NameKey, ID_Main) "
+                                                 "SELECT ?, 'Счет ' || i, 'СЧЕТ ' || i, 0 FROM n"),
+               {bsn});
+    const qint64 acc = firstOf(db, Accounts);
+    db.execute(series(Warehouses) +
+                   QStringLiteral("INSERT INTO WH_WareHouse (id_business, Name, NameKey, ID_Main) "
+                                  "SELECT ?, 'Склад ' || i, 'СКЛАД ' || i, 0 FROM n"),
+               {bsn});
+    const qint64 wh = firstOf(db, Warehouses);
+    db.execute(series(Counterparties) +
+                   QStringLiteral("INSERT INTO CA_ContrAgent (id_business, Name, NameKey, Id_Currency, ID_Main) "
+                                  "SELECT ?, 'Контрагент ' || i, 'КОНТРАГЕНТ ' || i, ?, 0 FROM n"),
+               {bsn, DemoSeed::BaseCurrencyId});
+    const qint64 ca = firstOf(db, Counterparties);
+    db.execute(series(Counterparties) +
+                   QStringLiteral("INSERT INTO CA_Repr (id_ContrAgent, id_business, isJur, Name, NameKey, "
+                                  "Id_Currency, ID_Main) SELECT ? + i, ?, 1, 'Представитель ' || i, "
+                                  "'ПРЕДСТАВИТЕЛЬ ' || i, ?, 0 FROM n"),
+               {ca, bsn, DemoSeed::BaseCurrencyId});
+    const qint64 repr = firstOf(db, Counterparties);
+    db.execute(QStringLiteral("INSERT INTO PL_ctg_Goods (id_business, Name, NameKey, ID_Main) "
+                              "VALUES (?, 'Товары', 'ТОВАРЫ', 0)"),
+               {bsn});
+    const qint64 ctg = db.lastInsertId();
+    db.execute(series(Wares) +
+                   QStringLiteral("INSERT INTO PL_Goods (id_business, id_Ctg_Goods, Name, NameKey, "
+                                  "id_Measure, ID_Main) SELECT ?, ?, 'Товар ' || i, 'ТОВАР ' || i, ?, 0 FROM n"),
+               {bsn, ctg, DemoSeed::PieceMeasureId});
+    const qint64 ware = firstOf(db, Wares);
+
+    // The kept rows are made once at the end instead of by the triggers at every written row.
+    const QVector<Row> triggers = db.query(QStringLiteral(
+        "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'tr\\_keep\\_%' ESCAPE '\\'"));
+    for (const Row& t : triggers)
+        db.exec(QStringLiteral("DROP TRIGGER ") + t[0].toString());
+
+    ArcSeedCounts out;
+    out.firstOperation =
+        db.scalar(QStringLiteral("SELECT COALESCE(MAX(id_Oper), 0) + 1 FROM op_Oper2")).toInt();
+    out.operations = operations;
+    const qint64 start = DateTime::fromDate(2021, 1, 1).ms;
+    const qint64 step = (DateTime::fromDate(2024, 1, 1).ms - start) / qMax(operations, 1);
+    // k = i % 20: 0..9 ware (9 a move between warehouses), 10..15 finance (15 between accounts),
+    // 16..17 offsets, 18 an incoming ware opening balance, 19 empty.
+    const QString kind = QStringLiteral(
+        "CASE WHEN i % 20 < 10 THEN 1 WHEN i % 20 < 16 THEN 2 WHEN i % 20 < 18 THEN 4 "
+        "WHEN i % 20 = 18 THEN 101 ELSE 0 END");
+    server::Statement op = db.prepare(
+        series(operations) +
+        QStringLiteral(
+            "INSERT INTO op_Oper2 (id_Oper, id_business, OperVid, OperTypeIn, Correct, DateCreate, "
+            "DateLocal, RealDataCreate, id_UserCreator, Id_CurrencyOper, PriceOper_m4, RateOper, "
+            "Id_CurrencySys, SummSys_m4, RateSys, Id_CurrencyInv, RateInv, RateMain, id_Acc, id_Acc_Ext, "
+            "id_Warehouse, id_Warehouse_Ext, id_Repr, id_ContrAgent, Koeff, id_OperParent, OpComment, "
+            "CheckDate, id_UserChecker, Deleted, DateDeleted, id_UserDeleted) "
+            "SELECT :first + i, :bsn, k, i % 3 <> 0, i % 97 = 0, :start + i * :step, "
+            "  :start + i * :step + (i % 5) * 86400000, :start + i * :step, :user, "
+            "  CASE WHEN i % 11 = 0 THEN 2 ELSE 1 END, "
+            "  CASE WHEN k IN (2, 4) THEN 10000 * (100 + i % 5000) END, "
+            "  CASE WHEN i % 11 = 0 THEN 90.5 ELSE 1 END, "
+            "  CASE WHEN k = 4 AND i % 11 = 0 THEN 1 END, "
+            "  CASE WHEN k = 4 AND i % 11 = 0 THEN 905000 * (100 + i % 5000) END, "
+            "  CASE WHEN k = 4 AND i % 11 = 0 THEN 1 END, "
+            "  CASE WHEN k IN (1, 101) THEN 1 END, CASE WHEN k IN (1, 101) THEN 1 END, 1, "
+            "  CASE WHEN k = 2 THEN :acc + i % :accs END, "
+            "  CASE WHEN i % 20 = 15 THEN :acc + (i + 1) % :accs END, "
+            "  CASE WHEN k IN (1, 101) THEN :wh + i % :whs END, "
+            "  CASE WHEN i % 20 = 9 THEN :wh + (i + 1) % :whs END, "
+            "  CASE WHEN k IN (1, 2, 4) AND i % 20 NOT IN (9, 15) THEN :repr + i % :cas END, "
+            "  CASE WHEN k IN (1, 2, 4) AND i % 20 NOT IN (9, 15) THEN :ca + i % :cas END, "
+            "  CASE WHEN k = 2 THEN i % 3 - 1 WHEN k IN (1, 4) THEN 0 END, "
+            "  CASE WHEN i % 40 = 1 THEN :first + i - 1 END, "
+            "  'Операция ' || i, "
+            "  CASE WHEN i % 3 = 0 THEN :start + i * :step + 3600000 END, "
+            "  CASE WHEN i % 3 = 0 THEN :user END, "
+            "  i % 50 = 7, CASE WHEN i % 50 = 7 THEN :start + i * :step END, "
+            "  CASE WHEN i % 50 = 7 THEN :user END "
+            "FROM (SELECT i, ") +
+        kind + QStringLiteral(" AS k FROM n)"));
+    op.bind(":first", Value(out.firstOperation));
+    op.bind(":bsn", bsn);
+    op.bind(":start", Value(start));
+    op.bind(":step", Value(step));
+    op.bind(":user", Value(DemoSeed::AdminUserId));
+    op.bind(":acc", Value(acc));
+    op.bind(":accs", Value(Accounts));
+    op.bind(":wh", Value(wh));
+    op.bind(":whs", Value(Warehouses));
+    op.bind(":repr", Value(repr));
+    op.bind(":ca", Value(ca));
+    op.bind(":cas", Value(Counterparties));
+    op.exec();
+
+    // One to three lines per ware operation, cost below price.
+    out.lines = db.execute(
+        QStringLiteral(
+            "INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, RealKoef, AmountOper, AmountOperBaseMS, "
+            "PriceOper_m4, SummSys_m4, PriceInv_m4) "
+            "SELECT o.id_Oper, ?1 + (o.id_Oper * 7 + l.n * 13) % ?2, ?3, 1, 1 + o.id_Oper % 9, "
+            "1 + o.id_Oper % 9, 10000 * (50 + (o.id_Oper + l.n) % 400), NULL, "
+            "10000 * (30 + (o.id_Oper + l.n) % 300) "
+            "FROM op_Oper2 o JOIN (SELECT 1 AS n UNION ALL SELECT 2 UNION ALL SELECT 3) l "
+            "ON l.n <= 1 + o.id_Oper % 3 WHERE o.id_Oper >= ?4 AND o.OperVid IN (1, 101)"),
+        {ware, Wares, DemoSeed::PieceMeasureId, out.firstOperation});
+
+    // A quarter of the operations carry a number, a text and a date; one in eight two more.
+    const QString extra = QStringLiteral(
+        "INSERT INTO op_OperExtData (id_Oper, Type, NumPrm, DigVal, StrVal, DateVal) "
+        "SELECT id_Oper, %1, %2, %3, %4, %5 FROM op_Oper2 WHERE id_Oper >= ?1 AND id_Oper % %6 = 0");
+    const char* const values[][6] = {
+        {"1", "1", "id_Oper * 1.5", "NULL", "NULL", "4"},
+        {"2", "2", "NULL", "'Договор ' || id_Oper", "NULL", "4"},
+        {"3", "3", "NULL", "NULL", "DateCreate + 86400000", "4"},
+        {"1", "7", "id_Oper % 1000", "NULL", "NULL", "8"},
+        {"2", "15", "NULL", "'Счет ' || (id_Oper % 500)", "NULL", "8"},
+    };
+    for (const auto& v : values)
+        out.extraValues += db.execute(extra.arg(QLatin1String(v[0]), QLatin1String(v[1]), QLatin1String(v[2]),
+                                                QLatin1String(v[3]), QLatin1String(v[4]), QLatin1String(v[5])),
+                                      {out.firstOperation});
+    db.execute(QStringLiteral("INSERT INTO op_ArcLine SELECT * FROM v_ArcLine WHERE id_Oper >= ?"),
+               {out.firstOperation});
+    db.execute(QStringLiteral("INSERT INTO op_OperExtRow SELECT * FROM v_OperExt WHERE id_Oper >= ?"),
+               {out.firstOperation});
+    for (const Row& t : triggers)
+        db.exec(t[1].toString());
+    tr.commit();
+    return out;
+}
+
+} // namespace ravel::bench

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace ravel::server {
+class Database;
+}
+
+namespace ravel::bench {
+
+/// What ArcSeed::fill wrote.
+struct ArcSeedCounts {
+    qint64 operations = 0;
+    qint64 lines = 0;
+    qint64 extraValues = 0;
+    qint64 firstOperation = 0;
+};
+
+/// Operations of the usual mix in one business, for benchmarks at scale: half ware operations of one to
+/// three lines (one in ten of them a move between two warehouses), finance operations (one in six between
+/// two accounts), offsets, ware opening balances and empty ones, over three years; a third visaed, one in
+/// fifty deleted, one in forty a child of the one before, a quarter with extra values of all three kinds.
+/// Its own accounts, warehouses, counterparties with representatives and wares come first. Straight SQL in
+/// one transaction; the kept rows are made once at the end (their triggers are dropped meanwhile and put
+/// back in the same transaction).
+class ArcSeed {
+public:
+    /// Needs the core and catalog demo rows (DemoSeed::seed, seedCatalogs) in the database.
+    static ArcSeedCounts fill(server::Database& db, qint64 business, int operations);
+};
+
+} // namespace ravel::bench
