@@ -47,17 +47,19 @@ struct Fixture {
         server::DemoSeed::seedOperations(db);
         db.exec("BEGIN");
         const qint64 now = DateTime::now().ms;
-        db.execute("INSERT INTO op_Oper2 (id_business, OperVid, Correct, OperTypeIn, Id_CurrencyOper, RateOper, "
-                   "id_Warehouse, id_Repr, id_ContrAgent, Koeff, OperState, id_UserCreator, OpComment, VatIn, "
-                   "DateCreate, DateLocal, RealDataCreate, RateMain, AutoGen) VALUES (1, 1, 0, 1, 1, 1, 151, 2, "
-                   "2, 0, 0, 1, 'Большая закупка', 1, ?, ?, ?, 1, 0)",
-                   {now, now, now});
+        db.execute(
+            "INSERT INTO op_Oper2 (id_business, OperVid, Correct, OperTypeIn, Id_CurrencyOper, RateOper, "
+            "id_Warehouse, id_Repr, id_ContrAgent, Koeff, OperState, id_UserCreator, OpComment, VatIn, "
+            "DateCreate, DateLocal, RealDataCreate, RateMain, AutoGen) VALUES (1, 1, 0, 1, 1, 1, 151, 2, "
+            "2, 0, 0, 1, 'Большая закупка', 1, ?, ?, ?, 1, 0)",
+            {now, now, now});
         id = db.lastInsertId();
         server::Statement ware = db.prepare("INSERT INTO PL_Goods (id_business, id_Ctg_Goods, Name, NameKey, "
                                             "id_Measure, ID_Main) VALUES (1, 2, ?, ?, 99, 1)");
-        server::Statement line = db.prepare("INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, RealKoef, "
-                                            "AmountOper, AmountOperBaseMS, PriceOper_m4, PriceInv_m4) "
-                                            "VALUES (?, ?, 99, 1, ?, ?, ?, ?)");
+        server::Statement line =
+            db.prepare("INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, RealKoef, "
+                       "AmountOper, AmountOperBaseMS, PriceOper_m4, PriceInv_m4) "
+                       "VALUES (?, ?, 99, 1, ?, ?, ?, ?)");
         for (int i = 0; i < Lines; ++i) {
             const QString name = QStringLiteral("Товар %1").arg(i, 4, 10, QLatin1Char('0'));
             ware.bindAll({name, name.toUpper()});
@@ -93,8 +95,7 @@ void p50(benchmark::State& state, std::vector<double>& ms) {
     state.counters["p50_ms"] = ms[ms.size() / 2];
 }
 
-template <class F>
-void timed(benchmark::State& state, std::vector<double>& ms, F&& work) {
+template <class F> void timed(benchmark::State& state, std::vector<double>& ms, F&& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
@@ -129,13 +130,13 @@ void BM_OpenDirect(benchmark::State& state) {
     for (auto _ : state) {
         timed(state, ms, [&] {
             QVector<Row> rows;
-            server::Statement head = db.prepare(
-                "SELECT o.*, b.Name, w.Name, r.Name, c.Name, cu.ShortName FROM op_Oper2 o "
-                "JOIN Bsn_Business b ON b.id_business = o.id_business "
-                "LEFT JOIN WH_WareHouse w ON w.id_Warehouse = o.id_Warehouse "
-                "LEFT JOIN CA_Repr r ON r.id_Repr = o.id_Repr LEFT JOIN CA_ContrAgent c ON "
-                "c.id_ContrAgent = o.id_ContrAgent LEFT JOIN Crn_Currency cu ON cu.Id_Currency = "
-                "o.Id_CurrencyOper WHERE o.id_Oper = ?");
+            server::Statement head =
+                db.prepare("SELECT o.*, b.Name, w.Name, r.Name, c.Name, cu.ShortName FROM op_Oper2 o "
+                           "JOIN Bsn_Business b ON b.id_business = o.id_business "
+                           "LEFT JOIN WH_WareHouse w ON w.id_Warehouse = o.id_Warehouse "
+                           "LEFT JOIN CA_Repr r ON r.id_Repr = o.id_Repr LEFT JOIN CA_ContrAgent c ON "
+                           "c.id_ContrAgent = o.id_ContrAgent LEFT JOIN Crn_Currency cu ON cu.Id_Currency = "
+                           "o.Id_CurrencyOper WHERE o.id_Oper = ?");
             head.bindAll({f.id});
             while (head.step())
                 rows.append(head.row());
@@ -182,7 +183,8 @@ void BM_SaveDirect(benchmark::State& state) {
     Fixture& f = fixture();
     server::Database db;
     db.open(f.server.dbPath());
-    const qint64 first = db.scalar("SELECT MIN(id_OperWare) FROM op_OperWare WHERE id_Oper = ?", {f.id}).toInt();
+    const qint64 first =
+        db.scalar("SELECT MIN(id_OperWare) FROM op_OperWare WHERE id_Oper = ?", {f.id}).toInt();
     std::vector<double> ms;
     int round = 0;
     for (auto _ : state) {
@@ -190,9 +192,10 @@ void BM_SaveDirect(benchmark::State& state) {
             const qint64 now = DateTime::now().ms;
             db.exec("BEGIN IMMEDIATE");
             db.execute("UPDATE op_Oper2 SET ver = ver + 1 WHERE id_Oper = ?", {f.id});
-            db.execute("INSERT INTO op_OperHist (id_Oper, ver, DateChange, id_User, Action) VALUES (?, 1, ?, 1, "
-                       "'lines')",
-                       {f.id, now});
+            db.execute(
+                "INSERT INTO op_OperHist (id_Oper, ver, DateChange, id_User, Action) VALUES (?, 1, ?, 1, "
+                "'lines')",
+                {f.id, now});
             db.execute("UPDATE op_OperWare SET PriceOper_m4 = ? WHERE id_OperWare = ?",
                        {qint64((12 + round) * 10000), first + (round * 37) % Lines});
             db.exec("COMMIT");

@@ -55,7 +55,8 @@ OperWareFFFModel::OperWareFFFModel() {
         const Value price = f(d, "PriceOper")->value();
         const bool noAmount = amount.isNull() || amount.toDouble() == 0;
         f(d, "SummOper2")
-            ->setValue(noAmount ? price : (price.isNull() ? Value() : Value(amount.toDouble() * price.toDouble())));
+            ->setValue(noAmount ? price
+                                : (price.isNull() ? Value() : Value(amount.toDouble() * price.toDouble())));
     };
     cdsOperWare.beforeInsert = [this](ClientDataSet&) {
         if (insertGuard)
@@ -121,7 +122,8 @@ void OperWareFFFModel::LoadOper(const TOperParamz& params) {
         setIfDiffers(cdsOperFin, "CheckDate", Value());
         setIfDiffers(cdsOperFin, "HasViza", Value(false));
         if (FParamz.Correct && !header("OperNum").toString().isEmpty())
-            setIfDiffers(cdsOperFin, "OpComment", Value(WareTexts::TxtCorrection + header("OperNum").toString()));
+            setIfDiffers(cdsOperFin, "OpComment",
+                         Value(WareTexts::TxtCorrection + header("OperNum").toString()));
         postRow(cdsOperFin);
     }
 }

@@ -92,7 +92,8 @@ bool OperWareLines::setMeasure(const Value& id, const QString& shortName, double
     if (!m.FOldKoef.isNull() && m.FOldKoef.toDouble() != 0) {
         const double ratio = koef / m.FOldKoef.toDouble();
         if (m.isRezHeader() && ds.findField(QStringLiteral("AmountOperBaseMS_2")))
-            f(ds, "AmountOperBaseMS_2")->setValue(Value(f(ds, "AmountOperBaseMS_2")->value().toDouble() / ratio));
+            f(ds, "AmountOperBaseMS_2")
+                ->setValue(Value(f(ds, "AmountOperBaseMS_2")->value().toDouble() / ratio));
         if (!price.isNull())
             newPrice = price.toDouble() * ratio;
         const Value inv = f(ds, "PriceInv")->value();

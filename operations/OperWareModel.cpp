@@ -77,7 +77,8 @@ void OperWareModel::setupLines(ClientDataSet& ds, bool reservation) {
         // A line without an amount counts its price as its sum.
         const bool noAmount = amount.isNull() || amount.toDouble() == 0;
         d.fieldByName(QStringLiteral("SummOper2"))
-            ->setValue(noAmount ? price : (price.isNull() ? Value() : Value(amount.toDouble() * price.toDouble())));
+            ->setValue(noAmount ? price
+                                : (price.isNull() ? Value() : Value(amount.toDouble() * price.toDouble())));
         if (reservation)
             d.fieldByName(QStringLiteral("delta"))
                 ->setValue(Value(amount.toDouble() -
@@ -148,7 +149,8 @@ void OperWareModel::LoadOper(const TOperParamz& params) {
     cdsOperFin.setParam(WareTexts::ParOper, Value(FParamz.id_Oper));
     cdsOperFin.setParam(WareTexts::ParMirr, Value(FParamz.is_Mirr));
     cdsOperFin.open();
-    FSrcOperVid = FParamz.IsCopy || cdsOperFin.isEmpty() ? FOperVid : static_cast<int>(header("OperVid").toInt());
+    FSrcOperVid =
+        FParamz.IsCopy || cdsOperFin.isEmpty() ? FOperVid : static_cast<int>(header("OperVid").toInt());
 
     if (FParamz.id_Oper == -1) {
         typeIndex = -1;
@@ -226,7 +228,8 @@ void OperWareModel::LoadOper(const TOperParamz& params) {
         setIfDiffers(cdsOperFin, "CheckDate", Value());
         setIfDiffers(cdsOperFin, "HasViza", Value(false));
         if (FParamz.Correct && !header("OperNum").toString().isEmpty())
-            setIfDiffers(cdsOperFin, "OpComment", Value(WareTexts::TxtCorrection + header("OperNum").toString()));
+            setIfDiffers(cdsOperFin, "OpComment",
+                         Value(WareTexts::TxtCorrection + header("OperNum").toString()));
         postHeader();
     }
 
@@ -466,9 +469,9 @@ void OperWareModel::RefreshState() {
     if (m_inState || !cdsOperFin.active())
         return;
     const bool noRepr = header("id_Repr").isNull() && header("id_Repr_Ex").isNull();
-    const bool production = (outgoing() && !header("id_Manufact").isNull() &&
-                             !header("id_Warehouse_Ext").isNull()) ||
-                            (typeIndex == 0 && !header("id_Manufact_Ext").isNull());
+    const bool production =
+        (outgoing() && !header("id_Manufact").isNull() && !header("id_Warehouse_Ext").isNull()) ||
+        (typeIndex == 0 && !header("id_Manufact_Ext").isNull());
     if (noRepr && !production) {
         FInnerMove = true;
         currencyPanelEnabled = false;
@@ -501,9 +504,9 @@ void OperWareModel::LinePrice(bool reprice) {
     if (started)
         ds.edit();
     const bool repr = !header("id_Repr").isNull() || !header("id_Repr_Ex").isNull();
-    const bool production = (outgoing() && !header("id_Manufact").isNull() &&
-                             !header("id_Warehouse_Ext").isNull()) ||
-                            (typeIndex == 0 && !header("id_Manufact_Ext").isNull());
+    const bool production =
+        (outgoing() && !header("id_Manufact").isNull() && !header("id_Warehouse_Ext").isNull()) ||
+        (typeIndex == 0 && !header("id_Manufact_Ext").isNull());
     const bool inner = !repr && !production;
     const bool costed = outgoing() && !header("id_Warehouse").isNull() && repr;
     double price = 0;
@@ -513,9 +516,8 @@ void OperWareModel::LinePrice(bool reprice) {
         if (!warehouse.isNull()) {
             Value base, extra;
             double stock = 0;
-            const int answer =
-                DM->GetDefPrice(ds.fieldByName(QStringLiteral("id_Goods"))->value().toInt(), warehouse, base,
-                                extra, stock);
+            const int answer = DM->GetDefPrice(ds.fieldByName(QStringLiteral("id_Goods"))->value().toInt(),
+                                               warehouse, base, extra, stock);
             if (answer == -1) {
                 if (started)
                     ds.post();
@@ -753,7 +755,12 @@ bool OperWareModel::StoreOper() {
                                     Value(QString()),
                                     Value(0),
                                     Value(oneWare.Measure),
-                                    Value(), Value(), Value(), Value(), Value(), Value()};
+                                    Value(),
+                                    Value(),
+                                    Value(),
+                                    Value(),
+                                    Value(),
+                                    Value()};
                 const Value ware = DM->rsCA->call(names::method::WareAdd, args);
                 if (ware.isNull() || ware.toInt() <= 0)
                     throw Error(WareTexts::TxtBadKind);

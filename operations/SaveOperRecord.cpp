@@ -102,9 +102,9 @@ void saveInTransaction(qint64& id, ClientDataSet& header, ClientDataSet* lines, 
     if (lines && !ApplyDataSet(*lines, QStringLiteral("id_Oper"), id, true)) {
         // The server's reason (a stock refusal, a ware of another business) follows the spec's text.
         const ravel::ApplyResult& r = lines->lastApplyResult();
-        throw ravel::Error(r.errors.isEmpty() || r.errors.first().message.isEmpty()
-                               ? OperTexts::TxtSaveWareError
-                               : OperTexts::TxtSaveWareError + QStringLiteral(":\n") + r.errors.first().message);
+        const QString reason = r.errors.isEmpty() ? QString() : r.errors.first().message;
+        throw ravel::Error(reason.isEmpty() ? OperTexts::TxtSaveWareError
+                                            : OperTexts::TxtSaveWareError + QStringLiteral(":\n") + reason);
     }
     // A budget line refused would otherwise be lost silently while the operation is stored.
     if (budget && !budget->Save(id))

@@ -61,9 +61,9 @@ TOperWare::TOperWare(QWidget* parent) : TOperEditor(parent) {
     // The documents are printed by their own subsystem; until it is part of the program its items stay
     // disabled.
     pmDoc = new QMenu(this);
-    for (const QString& doc : {WareTexts::DocFinalAct, WareTexts::DocWarrant, WareTexts::DocWHOrd,
-                               WareTexts::DocPayIn, WareTexts::DocDAcc, WareTexts::DocAF, WareTexts::DocInv,
-                               WareTexts::DocWBill, WareTexts::DocHtml})
+    for (const QString& doc :
+         {WareTexts::DocFinalAct, WareTexts::DocWarrant, WareTexts::DocWHOrd, WareTexts::DocPayIn,
+          WareTexts::DocDAcc, WareTexts::DocAF, WareTexts::DocInv, WareTexts::DocWBill, WareTexts::DocHtml})
         pmDoc->addAction(doc)->setEnabled(false);
     sbDocForm->setMenu(pmDoc);
 
@@ -110,7 +110,8 @@ void TOperWare::InitEditor(const TOperParamz& params) {
     if (fresh) {
         setWindowTitle(m_p.IsRez ? WareTexts::CapNewRez : WareTexts::CapNewWare);
     } else {
-        setWindowTitle((m_p.IsRez ? WareTexts::CapRezNo : WareTexts::CapWareNo) + QString::number(m_p.id_Oper));
+        setWindowTitle((m_p.IsRez ? WareTexts::CapRezNo : WareTexts::CapWareNo) +
+                       QString::number(m_p.id_Oper));
         if (!DM->HasRight(func::WareOps, Value()) && DM->HasRight(func::ArchiveView, Value()))
             m_p.ReadOnly = true;
     }
@@ -254,12 +255,13 @@ void TOperWare::updateAdvMenu() {
     advBalance->setEnabled(m.header("id_ContrAgent").toInt() > 0);
     advCard->setEnabled(m.header("id_Acc").toInt() > 0);
     advUnViza->setEnabled(!m.header("CheckDate").isNull() && !m.header("Blocked").toBool());
-    const QString direction = fOperWare1->cbOperTypeIn->currentIndex() == 0 ? WareTexts::TypeOut : WareTexts::TypeIn;
+    const QString direction =
+        fOperWare1->cbOperTypeIn->currentIndex() == 0 ? WareTexts::TypeOut : WareTexts::TypeIn;
     const QString fmt = QStringLiteral("### ### ### ##0.##");
     if (advPay->isEnabled())
         advPay->setText(WareTexts::MnuPayPrefix + direction + QLatin1Char(' ') +
-                        DisplayFormat::formatFloat(m.GetPaySumm().toDouble(), fmt).trimmed() + QLatin1Char(' ') +
-                        fOperWare1->fCurSelector1->GetCurName().toString());
+                        DisplayFormat::formatFloat(m.GetPaySumm().toDouble(), fmt).trimmed() +
+                        QLatin1Char(' ') + fOperWare1->fCurSelector1->GetCurName().toString());
     else
         advPay->setText(WareTexts::MnuPay);
     if (advPay_SYS->isEnabled())

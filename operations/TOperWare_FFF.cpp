@@ -61,7 +61,8 @@ TOperWare_FFF::TOperWare_FFF(QWidget* parent) : TOperEditor(parent) {
             return;
         }
         if (!text.isEmpty())
-            DialogService::show(MessageKind::Error, caption, text, MessageButton::Ok, MessageButton::None, this);
+            DialogService::show(MessageKind::Error, caption, text, MessageButton::Ok, MessageButton::None,
+                                this);
     });
     connect(btnError, &QPushButton::clicked, this, [this] {
         if (fOperWare1->SaveWithConfirm())
@@ -151,7 +152,8 @@ ClientDataSet* TOperWare_FFF::GetOperCDS() {
 
 void TOperWare_FFF::closeEvent(QCloseEvent* event) {
     const int result = ModalResult();
-    if ((result == OperCloseModel::None || result == OperCloseModel::Cancel) && fOperWare1->model.IsModified()) {
+    if ((result == OperCloseModel::None || result == OperCloseModel::Cancel) &&
+        fOperWare1->model.IsModified()) {
         const MessageButton answer = DialogService::show(
             MessageKind::Confirmation, WareTexts::CapNotSaved, WareTexts::TxtAskSave,
             MessageButton::Yes | MessageButton::No | MessageButton::Cancel, MessageButton::Cancel, this);

@@ -20,8 +20,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QGuiApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,7 +52,8 @@ QLineEdit* readOnlyEdit(QWidget* parent) {
 
 void paint(QWidget* w, bool required) {
     QPalette p = w->palette();
-    p.setColor(QPalette::Base, required ? RequiredFieldColor : QGuiApplication::palette().color(QPalette::Base));
+    p.setColor(QPalette::Base,
+               required ? RequiredFieldColor : QGuiApplication::palette().color(QPalette::Base));
     w->setPalette(p);
 }
 
@@ -331,7 +332,8 @@ void TfOperWare::buildInfo(QWidget* page) {
         {edPayBasic, "Imp_PayBasic"}, {edPayAssignment, "AccInv_PayAssignment"}, {edContract, "Contract"}};
     for (const auto& [edit, field] : docs)
         connect(edit, &QLineEdit::textEdited, this, [this, edit = edit, field = field](const QString& text) {
-            model.setHeader(field, text.isEmpty() && model.header(field).isNull() ? Value() : Value(edit->text()));
+            model.setHeader(field,
+                            text.isEmpty() && model.header(field).isNull() ? Value() : Value(edit->text()));
             model.postHeader();
         });
 }
@@ -370,7 +372,8 @@ void TfOperWare::afterLoad() {
         col.title = c.title;
         col.readOnly = c.readOnly;
         const bool has = ds.findField(col.fieldName) != nullptr;
-        const bool rezOnly = col.fieldName.startsWith(QStringLiteral("AmountOperBaseMS_")) || col.fieldName == u"delta";
+        const bool rezOnly =
+            col.fieldName.startsWith(QStringLiteral("AmountOperBaseMS_")) || col.fieldName == u"delta";
         col.visible = has && (col.fieldName == u"PriceInv" ? !model.IsRez() : rezOnly ? model.IsRez() : true);
         if (c.sum)
             col.footers = {DataGridFooterCell{DataGridFooterCell::Kind::Sum, {}, {}, {}}};
@@ -410,9 +413,8 @@ void TfOperWare::afterLoad() {
 }
 
 void TfOperWare::fillDistribs() {
-    for (auto [combo, ds, key] :
-         {std::tuple{lcFormalDistrib, &model.cdsFormal, "id_FormalDistrib"},
-          std::tuple{lcFuncDistrib, &model.cdsFunc, "id_FuncDistrib"}}) {
+    for (auto [combo, ds, key] : {std::tuple{lcFormalDistrib, &model.cdsFormal, "id_FormalDistrib"},
+                                  std::tuple{lcFuncDistrib, &model.cdsFunc, "id_FuncDistrib"}}) {
         const Value current = model.header(key);
         combo->clear();
         if (ds->active())
@@ -464,8 +466,9 @@ void TfOperWare::refresh() {
     lcFuncDistrib->setEnabled(model.distribEnabled);
     if (mmComment->toPlainText() != model.header("OpComment").toString())
         mmComment->setPlainText(model.header("OpComment").toString());
-    for (auto [edit, field] : {std::pair{edPayBasic, "Imp_PayBasic"},
-                               std::pair{edPayAssignment, "AccInv_PayAssignment"}, std::pair{edContract, "Contract"}})
+    for (auto [edit, field] :
+         {std::pair{edPayBasic, "Imp_PayBasic"}, std::pair{edPayAssignment, "AccInv_PayAssignment"},
+          std::pair{edContract, "Contract"}})
         if (edit->text() != model.header(field).toString())
             edit->setText(model.header(field).toString());
     edCreator->setText(model.header("CreatorFIO").toString());
@@ -636,7 +639,8 @@ void TfOperWare::BitBtn4Click() {
     const int bsn = static_cast<int>(model.header("id_business").toInt());
     bool ok;
     if (!model.header("id_Repr_Ex").isNull() && model.header("id_Repr").isNull())
-        ok = SelectRepr(this, model.header("id_Repr"), Value(bsn), sel, Value(0), mask, model.header("id_Repr"));
+        ok = SelectRepr(this, model.header("id_Repr"), Value(bsn), sel, Value(0), mask,
+                        model.header("id_Repr"));
     else
         ok = pickObject(this, sel, mask, bsn, 0, -1);
     if (!ok)
@@ -788,8 +792,9 @@ void TfOperWare::CalcOffset(bool toPrice) {
     const QString text = WareTexts::TxtCalcAll1 +
                          quoted(ds.fieldByName(QStringLiteral("WareName"))->value().toString()) +
                          WareTexts::TxtCalcAll2;
-    if (DialogService::show(MessageKind::Confirmation, QString(), text, MessageButton::Yes | MessageButton::No,
-                            MessageButton::No, this) == MessageButton::Yes)
+    if (DialogService::show(MessageKind::Confirmation, QString(), text,
+                            MessageButton::Yes | MessageButton::No, MessageButton::No,
+                            this) == MessageButton::Yes)
         rules.calcOffsetAll(k, toPrice);
     else
         rules.calcOffsetLine(k, toPrice);
@@ -800,7 +805,9 @@ void TfOperWare::aSummExecute() {
         return;
     ClientDataSet& ds = model.lines();
     Value v = ds.fieldByName(QStringLiteral("SummOper2"))->value();
-    if (!InputBoxDigit(this, WareTexts::CapWareSum + quoted(ds.fieldByName(QStringLiteral("WareName"))->value().toString()),
+    if (!InputBoxDigit(this,
+                       WareTexts::CapWareSum +
+                           quoted(ds.fieldByName(QStringLiteral("WareName"))->value().toString()),
                        WareTexts::ColSumm, v, QStringLiteral("0.##")))
         return;
     rules.setWareSum(v.toDouble());
@@ -815,12 +822,13 @@ void TfOperWare::EditCellValue() {
     ClientDataSet& ds = model.lines();
     if (ds.isEmpty() || col.isEmpty() || !ds.findField(col))
         return;
-    QString prompt = col == u"AmountOper" ? WareTexts::PromptAmount
+    QString prompt = col == u"AmountOper"  ? WareTexts::PromptAmount
                      : col == u"PriceOper" ? WareTexts::PromptPrice
                                            : WareTexts::PromptSummSys;
     prompt += QLatin1Char(' ') + quoted(ds.fieldByName(QStringLiteral("WareName"))->value().toString());
     Value v = ds.fieldByName(col)->value();
-    if (!InputBoxDigit(this, prompt, DBGridEh1->columnTitle(DBGridEh1->currentColumn()), v, QStringLiteral("0.##")))
+    if (!InputBoxDigit(this, prompt, DBGridEh1->columnTitle(DBGridEh1->currentColumn()), v,
+                       QStringLiteral("0.##")))
         return;
     rules.setCell(col, v);
 }
@@ -831,10 +839,11 @@ void TfOperWare::aDelWareExecute() {
         return;
     const QVector<int> marked = DBGridEh1->selectedRows();
     const QString text =
-        marked.size() <= 1
-            ? QString(WareTexts::TxtAskDelete +
-                      quoted(ds.fieldByName(QStringLiteral("WareName"))->value().toString()) + QLatin1Char('?'))
-            : QString(WareTexts::TxtAskDeleteMany + QString::number(marked.size()) + WareTexts::TxtAskDeleteMany2);
+        marked.size() <= 1 ? QString(WareTexts::TxtAskDelete +
+                                     quoted(ds.fieldByName(QStringLiteral("WareName"))->value().toString()) +
+                                     QLatin1Char('?'))
+                           : QString(WareTexts::TxtAskDeleteMany + QString::number(marked.size()) +
+                                     WareTexts::TxtAskDeleteMany2);
     if (DialogService::show(MessageKind::Confirmation, WareTexts::CapAskDelete, text,
                             MessageButton::Yes | MessageButton::No, MessageButton::None,
                             this) != MessageButton::Yes)

@@ -37,8 +37,8 @@ public:
 
     /// The universal object selector: over one business (bsn) or, with func set, over the businesses in
     /// which the user holds func. Replaceable so that a test can answer it.
-    using ObjectPicker = std::function<bool(QWidget* owner, TSelectedObj& sel, quint16 mask, int bsn, int func,
-                                            int warehouse)>;
+    using ObjectPicker = std::function<bool(QWidget* owner, TSelectedObj& sel, quint16 mask, int bsn,
+                                            int func, int warehouse)>;
     ObjectPicker pickObject;
     /// The list of operations hanging off a saved one (mode 1 "Операции", 2 generated); set by the archive.
     using RelatedList = std::function<QWidget*(QWidget* parent, qint64 id_Oper, int mode)>;

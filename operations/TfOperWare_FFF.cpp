@@ -157,9 +157,12 @@ void TfOperWare_FFF::LoadOper(const TOperParamz& params) {
         bool readOnly;
         bool sum;
     };
-    const Col cols[] = {{"Numb", WareTexts::ColNumb, true, false},          {"WareName", WareTexts::ColName, true, false},
-                        {"AmountOper", WareTexts::ColAmount, false, true},  {"MeasureName", WareTexts::ColMeasure, true, false},
-                        {"PriceOper", WareTexts::ColPrice, false, false},   {"SummOper2", WareTexts::ColSumm, true, true}};
+    const Col cols[] = {{"Numb", WareTexts::ColNumb, true, false},
+                        {"WareName", WareTexts::ColName, true, false},
+                        {"AmountOper", WareTexts::ColAmount, false, true},
+                        {"MeasureName", WareTexts::ColMeasure, true, false},
+                        {"PriceOper", WareTexts::ColPrice, false, false},
+                        {"SummOper2", WareTexts::ColSumm, true, true}};
     QVector<DataGridColumn> columns;
     for (const Col& c : cols) {
         DataGridColumn col;
@@ -308,7 +311,8 @@ void TfOperWare_FFF::EnterWareSum() {
     if (ds.isEmpty() || ds.fieldByName(QStringLiteral("AmountOper"))->value().toDouble() == 0)
         return;
     QString text = ds.fieldByName(QStringLiteral("SummOper2"))->value().toString();
-    if (!InputBoxEx(WareTexts::CapWareSum + quoted(ds.fieldByName(QStringLiteral("WareName"))->value().toString()),
+    if (!InputBoxEx(WareTexts::CapWareSum +
+                        quoted(ds.fieldByName(QStringLiteral("WareName"))->value().toString()),
                     WareTexts::ColSumm, text, QString(), true, this))
         return;
     double sum = 0;
@@ -321,7 +325,8 @@ void TfOperWare_FFF::aDelWareExecute() {
     if (!model.canDelete())
         return;
     const QString text = WareTexts::TxtAskDelete +
-                         quoted(ds.fieldByName(QStringLiteral("WareName"))->value().toString()) + QLatin1Char('?');
+                         quoted(ds.fieldByName(QStringLiteral("WareName"))->value().toString()) +
+                         QLatin1Char('?');
     if (DialogService::show(MessageKind::Confirmation, WareTexts::CapAskDelete, text,
                             MessageButton::Yes | MessageButton::No, MessageButton::None,
                             this) == MessageButton::Yes)

@@ -29,8 +29,8 @@ public:
 
     OperWareFFFModel model;
     /// The universal object selector (warehouses over the businesses of a right, or wares of a business).
-    using ObjectPicker = std::function<bool(QWidget* owner, TSelectedObj& sel, quint16 mask, int bsn, int func,
-                                            int warehouse)>;
+    using ObjectPicker = std::function<bool(QWidget* owner, TSelectedObj& sel, quint16 mask, int bsn,
+                                            int func, int warehouse)>;
     ObjectPicker pickObject;
 
     void LoadOper(const TOperParamz& params);

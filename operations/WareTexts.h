@@ -141,12 +141,14 @@ inline const QString TxtWareInRez =
 inline const QString TxtWareAgain = QStringLiteral("Этот товар уже выбран. Вы можете не добавлять его "
                                                    "повторно, а просто изменить его количество.\r\n"
                                                    "Добавить повторно?");
-inline const QString TxtWareAgainFFF = QStringLiteral("Этот товар уже выбран. Вы можете изменить его количество");
+inline const QString TxtWareAgainFFF =
+    QStringLiteral("Этот товар уже выбран. Вы можете изменить его количество");
 inline const QString TxtMeasureAsk1 = QStringLiteral("Вы изменили единицу измерения. Пересчитать ");
 inline const QString TxtMeasureAsk2 = QStringLiteral("Цену за единицу");
 inline const QString CapMeasureAsk = QStringLiteral("Изменена единица измерения");
 inline const QString TxtNoCurrency = QStringLiteral("Не выбрана валюта");
-inline const QString TxtCalcAll1 = QStringLiteral("Рассчитать сумму зачета для всех товаров (Да) или только для ");
+inline const QString TxtCalcAll1 =
+    QStringLiteral("Рассчитать сумму зачета для всех товаров (Да) или только для ");
 inline const QString TxtCalcAll2 = QStringLiteral(" (Нет)?");
 inline const QString PromptAmount = QStringLiteral("Кол-во товара");
 inline const QString PromptPrice = QStringLiteral("Цена товара");
@@ -170,8 +172,9 @@ inline const QString CapNotAll = QStringLiteral("Введены не все да
 inline const QString TxtReprCA = QStringLiteral("Не определен контрагент у представителя");
 inline const QString TxtNoWares = QStringLiteral("Не выбраны товары");
 inline const QString TxtNoOperCur = QStringLiteral("Не выбрана валюта расчета");
-inline const QString TxtWHToWH = QStringLiteral("Нельзя помечать операцию как прибыль или затрату при переводе "
-                                                "товаров со склада на склад!");
+inline const QString TxtWHToWH =
+    QStringLiteral("Нельзя помечать операцию как прибыль или затрату при переводе "
+                   "товаров со склада на склад!");
 inline const QString CapError = QStringLiteral("Ошибка!!!");
 inline const QString TxtAskFormal =
     QStringLiteral("Не выбрано формальное распределение. Хотите его выбрать?");

@@ -57,8 +57,9 @@ void WareStockRule::check(Session& s, qint64 id_Oper) {
             db.query(QStringLiteral("SELECT (SELECT Name FROM PL_Goods WHERE id_Goods = ?), "
                                     "(SELECT Name FROM WH_WareHouse WHERE id_Warehouse = ?)"),
                      {goods, place});
-        QString text = QStringLiteral("Недостаточно товара «%1» на складе «%2»: не хватает %3")
-                           .arg(names.first()[0].toString(), names.first()[1].toString(), shown(held - stock));
+        QString text =
+            QStringLiteral("Недостаточно товара «%1» на складе «%2»: не хватает %3")
+                .arg(names.first()[0].toString(), names.first()[1].toString(), shown(held - stock));
         if (held > Epsilon)
             text += QStringLiteral(" (в резерве %1)").arg(shown(held));
         throw ServerFault(text);

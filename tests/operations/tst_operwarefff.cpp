@@ -100,10 +100,12 @@ void tst_OperWareFFF::openingBalanceOfTwoLines() {
     QTRY_VERIFY(!editor());
     const qint64 id = f.count("SELECT MAX(id_Oper) FROM op_Oper2");
     QCOMPARE(f.count("SELECT OperVid FROM op_Oper2 WHERE id_Oper = ?", {id}), qint64(101));
-    QCOMPARE(f.server->scalar("SELECT TOTAL(AmountOper * PriceOper_m4) / 10000 FROM op_OperWare WHERE id_Oper = ?",
-                              {id})
-                 .toDouble(),
-             24 * 30 + 5.5 * 42.0);
+    QCOMPARE(
+        f.server
+            ->scalar("SELECT TOTAL(AmountOper * PriceOper_m4) / 10000 FROM op_OperWare WHERE id_Oper = ?",
+                     {id})
+            .toDouble(),
+        24 * 30 + 5.5 * 42.0);
 
     p.id_Oper = static_cast<int>(id);
     ShowOperWare_FFF(nullptr, p);
@@ -156,7 +158,8 @@ void tst_OperWareFFF::readOnlyCannotChangeOrSendLines() {
     fr->model.setHeader("OpComment", Value(QStringLiteral("Остаток на складе, сверено")));
     QVERIFY(fr->model.StoreOper());
     QCOMPARE(f.count("SELECT COUNT(*) FROM op_OperWare WHERE id_Oper = 2"), qint64(2));
-    QCOMPARE(f.server->scalar("SELECT TOTAL(AmountOper) FROM op_OperWare WHERE id_Oper = 2").toDouble(), 300.0);
+    QCOMPARE(f.server->scalar("SELECT TOTAL(AmountOper) FROM op_OperWare WHERE id_Oper = 2").toDouble(),
+             300.0);
 }
 
 QTEST_MAIN(tst_OperWareFFF)

@@ -110,7 +110,10 @@ void tst_OperWareModel::receiptInForeignCurrencySavedReopenedCopiedCorrected() {
     qint64 id = -1;
     {
         OperWareModel m;
-        fill(m, true, Supplier, {{Sugar, "Сахар", 10, 1.5}, {Flour, "Мука пшеничная", 20, 0.75}, {Juice, "Сок яблочный", 6, 2.25}},
+        fill(m, true, Supplier,
+             {{Sugar, "Сахар", 10, 1.5},
+              {Flour, "Мука пшеничная", 20, 0.75},
+              {Juice, "Сок яблочный", 6, 2.25}},
              Value(Usd), QStringLiteral("USD"));
         QVERIFY(!OperWareModel::stops(m.CheckData(noQuestion)));
         QCOMPARE(m.GetPaySumm().toDouble(), 10 * 1.5 + 20 * 0.75 + 6 * 2.25);
@@ -187,7 +190,8 @@ void tst_OperWareModel::checkDataMessagesInOrder_data() {
     QTest::newRow("measure") << Missing::Measure << cap << WareTexts::TxtNoMeasure;
     QTest::newRow("offset sum") << Missing::OffsetSum << cap << WareTexts::TxtNoSummSys;
     QTest::newRow("offset currency") << Missing::OffsetCurrency << cap << WareTexts::TxtNoSysCur;
-    QTest::newRow("profit on a transfer") << Missing::ProfitOnTransfer << WareTexts::CapError << WareTexts::TxtWHToWH;
+    QTest::newRow("profit on a transfer")
+        << Missing::ProfitOnTransfer << WareTexts::CapError << WareTexts::TxtWHToWH;
 }
 
 // Each input left out in turn, everything before it filled: the check names exactly that one.
@@ -358,15 +362,16 @@ void tst_OperWareModel::reservationAndItsShipment() {
 void tst_OperWareModel::postingsEqualWhatTheEditorShowed() {
     const double before = serverStock(Water);
     OperWareModel m;
-    fill(m, true, Supplier, {{Water, "Вода минеральная", 12, 35.5}, {Water, "Вода минеральная", 3, 30}}, Value(1),
-         QStringLiteral("RUB"));
+    fill(m, true, Supplier, {{Water, "Вода минеральная", 12, 35.5}, {Water, "Вода минеральная", 3, 30}},
+         Value(1), QStringLiteral("RUB"));
     const double shownSum = m.GetPaySumm().toDouble();
     const double shownAmount = m.lines().aggregate("SUM(AmountOper)").toDouble();
     QVERIFY(m.StoreOper());
     QCOMPARE(serverStock(Water) - before, shownAmount);
     const double posted =
-        f.server->scalar("SELECT -TOTAL(Summ_m4) / 10000.0 FROM v_PostMoney WHERE id_Oper = ? AND ObjKind = 'C'",
-                         {Value(m.GetOperID())})
+        f.server
+            ->scalar("SELECT -TOTAL(Summ_m4) / 10000.0 FROM v_PostMoney WHERE id_Oper = ? AND ObjKind = 'C'",
+                     {Value(m.GetOperID())})
             .toDouble();
     QCOMPARE(posted, shownSum);
 }

@@ -13,8 +13,8 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QPointer>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -114,9 +114,10 @@ void tst_OperWareWindow::newReceiptSavedThroughOk() {
     QTRY_VERIFY(!editor());
     const qint64 id = f.count("SELECT MAX(id_Oper) FROM op_Oper2");
     QCOMPARE(f.count("SELECT OperTypeIn FROM op_Oper2 WHERE id_Oper = ?", {id}), qint64(1));
-    QCOMPARE(f.count("SELECT COUNT(*) FROM op_OperWare WHERE id_Oper = ? AND id_Goods = 3 AND AmountOper = 12",
-                     {id}),
-             qint64(1));
+    QCOMPARE(
+        f.count("SELECT COUNT(*) FROM op_OperWare WHERE id_Oper = ? AND id_Goods = 3 AND AmountOper = 12",
+                {id}),
+        qint64(1));
     QTRY_COMPARE(owner.heard.size(), 1);
     QCOMPARE(owner.heard.first(), qMakePair(WM_USER + 13, id));
 }
@@ -148,7 +149,8 @@ void tst_OperWareWindow::changedOperationAsksForConfirmation() {
     w->btnOk->click();
     QCOMPARE(boxes.log().size(), 1);
     QCOMPARE(boxes.log().first().caption, WareTexts::CapConfirm);
-    QCOMPARE(boxes.log().first().text, QStringLiteral("Были изменены следующие данные:\r\nизменено Комментарии\r\n"));
+    QCOMPARE(boxes.log().first().text,
+             QStringLiteral("Были изменены следующие данные:\r\nизменено Комментарии\r\n"));
     QVERIFY(editor() == w);
     QCOMPARE(f.server->scalar("SELECT OpComment FROM op_Oper2 WHERE id_Oper = 3").toString(),
              QStringLiteral("Закупка сока"));

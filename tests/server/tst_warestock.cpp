@@ -47,8 +47,8 @@ QVector<Value> wareArgs(bool incoming, qint64 repr, int kind = 1, const Value& p
 // Sends the lines as one packet; the server's first refusal, empty when stored.
 QString sendLines(SocketConnection& c, qint64 oper, const QVector<Line>& lines, int kind = 1) {
     ClientDataSet ds;
-    OpSaveFixture::openLines(ds, c, oper, kind == 201 ? QStringLiteral("dsOperWare201")
-                                                      : QStringLiteral("dsOperWare"));
+    OpSaveFixture::openLines(ds, c, oper,
+                             kind == 201 ? QStringLiteral("dsOperWare201") : QStringLiteral("dsOperWare"));
     for (const Line& l : lines) {
         ds.append();
         ds.fieldByName("id_Oper")->setValue(Value(oper));
@@ -96,15 +96,17 @@ void tst_WareStock::outgoingLinesAgainstStock_data() {
     QTest::addColumn<bool>("incoming");
     QTest::addColumn<QVector<Line>>("lines");
     QTest::addColumn<QString>("refusal");
-    const QString sugarShort = QStringLiteral("Недостаточно товара «Сахар» на складе «Основной склад»: не хватает ");
+    const QString sugarShort =
+        QStringLiteral("Недостаточно товара «Сахар» на складе «Основной склад»: не хватает ");
     QTest::newRow("the whole stock") << false << QVector<Line>{{Sugar, 90, Kg, 1}} << QString();
     QTest::newRow("half a kilo more") << false << QVector<Line>{{Sugar, 90.5, Kg, 1}} << sugarShort + "0.5";
-    QTest::newRow("two lines of one ware") << false << QVector<Line>{{Sugar, 50, Kg, 1}, {Sugar, 41, Kg, 1}}
-                                           << sugarShort + "1";
+    QTest::newRow("two lines of one ware")
+        << false << QVector<Line>{{Sugar, 50, Kg, 1}, {Sugar, 41, Kg, 1}} << sugarShort + "1";
     QTest::newRow("boxes hold ten pieces") << false << QVector<Line>{{Juice, 3, Box, 10}} << QString();
-    QTest::newRow("one box too many") << false << QVector<Line>{{Juice, 4, Box, 10}}
-                                      << QStringLiteral("Недостаточно товара «Сок яблочный» на складе «Основной "
-                                                        "склад»: не хватает 10");
+    QTest::newRow("one box too many")
+        << false << QVector<Line>{{Juice, 4, Box, 10}}
+        << QStringLiteral("Недостаточно товара «Сок яблочный» на складе «Основной "
+                          "склад»: не хватает 10");
     QTest::newRow("a receipt is never refused") << true << QVector<Line>{{Water, 500, Piece, 1}} << QString();
 }
 
@@ -158,7 +160,8 @@ void tst_WareStock::headerTurnedOutgoingIsCheckedToo() {
     } catch (const Error& e) {
         error = e.message();
     }
-    QCOMPARE(error, QStringLiteral("Недостаточно товара «Сок яблочный» на складе «Основной склад»: не хватает 15"));
+    QCOMPARE(error,
+             QStringLiteral("Недостаточно товара «Сок яблочный» на складе «Основной склад»: не хватает 15"));
     QCOMPARE(f.count("SELECT OperTypeIn FROM op_Oper2 WHERE id_Oper = ?", {id}), qint64(1));
     QCOMPARE(stock(Juice), 5.0);
 }
