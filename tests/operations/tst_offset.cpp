@@ -6,6 +6,7 @@
 #include "operations/finance/TfOperFin.h"
 #include "operations/finance/TfOperOffset.h"
 #include "operations/uFormApi_Oper.h"
+#include "platform/data/Error.h"
 #include "platform/ui/DialogService.h"
 #include "tests/operations/MoneyFixture.h"
 #include "tests/support/ShownNumber.h"
@@ -31,6 +32,7 @@ private Q_SLOTS:
     void sumFromDebt_data();
     void sumFromDebt();
     void sameDayOffsetAndItsPaymentKeepTheCents();
+    void sameDayOffsetIntoAClosedDayIsNotStored();
     void checks_data();
     void checks();
 
@@ -144,6 +146,24 @@ void tst_Offset::sameDayOffsetAndItsPaymentKeepTheCents() {
     QVERIFY(pay);
     QCOMPARE(pay->fOperFin1->model->value("PriceOper").toDouble(), 99.6);
     QCOMPARE(pay->fOperFin1->cbType->currentIndex(), 0);
+}
+
+// Catches a same-day offset stored on today's date when its source's day is closed.
+void tst_Offset::sameDayOffsetIntoAClosedDayIsNotStored() {
+    TOperParamz p;
+    p.id_Oper = 6;
+    ShowOperFin(m_fx.owner.get(), p);
+    Fx::editor<TOperFin>()->offSameDayClicked();
+    TOperOffset* e = Fx::editor<TOperOffset>();
+    QVERIFY(e);
+    // The source's day (13 February) is closed once the offset is open.
+    m_fx.server->execute("INSERT INTO DD_Day (id_business, DayDate, State) VALUES (1, ?, 2)",
+                         {DateTime::fromDate(2024, 2, 13).ms});
+    const qint64 before = m_fx.lastOper();
+    e->fOperOffset1->StoreControls();
+    QVERIFY_THROWS_EXCEPTION(Error, e->fOperOffset1->StoreOper());
+    QCOMPARE(m_fx.lastOper(), before);
+    QCOMPARE(e->GetID_Oper(), -1);
 }
 
 void tst_Offset::checks_data() {
