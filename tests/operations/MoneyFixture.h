@@ -9,6 +9,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
+#include "tests/support/BudgetSeed.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/TestServer.h"
 
@@ -61,12 +62,7 @@ public:
         server::DemoSeed::seedCatalogs(db);
         server::DemoSeed::seedCurrencies(db);
         server::DemoSeed::seedOperations(db);
-        db.exec(
-            "INSERT INTO BJ_Obj (id_BJ_Obj, id_business, Name) VALUES (1, 1, 'Бюджет года'), "
-            "(2, 1, 'Бюджет проекта');"
-            "INSERT INTO BJ_Tree (id_BJ_Tree, id_BJ_Obj, Name) VALUES (1, 1, 'Расходы'), (2, 2, 'Проект');"
-            "INSERT INTO BJ_Item (id_BJ_Item, id_BJ_Tree, Name) VALUES (1, 1, 'Аренда'), "
-            "(2, 1, 'Зарплата'), (3, 2, 'Подряд');");
+        seedTwoBudgets(db);
         dm = std::make_unique<TDM>();
         QVERIFY(logIn(*dm, *server, login, login));
         Options() = OptionFlags{};

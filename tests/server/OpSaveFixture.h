@@ -6,6 +6,7 @@
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
+#include "tests/support/BudgetSeed.h"
 #include "server/db/PasswordHash.h"
 #include "tests/support/TestServer.h"
 
@@ -44,12 +45,8 @@ public:
         server::DemoSeed::seedOperations(db);
         db.exec(
             "INSERT INTO MN_Manufact (id_Manufact, id_business, Name, NameKey, ID_Main) "
-            "VALUES (10, 1, 'Цех торгового дома', 'ЦЕХ ТОРГОВОГО ДОМА', 10);"
-            "INSERT INTO BJ_Obj (id_BJ_Obj, id_business, Name) VALUES (1, 1, 'Бюджет года'), "
-            "(2, 1, 'Бюджет проекта');"
-            "INSERT INTO BJ_Tree (id_BJ_Tree, id_BJ_Obj, Name) VALUES (1, 1, 'Расходы'), (2, 2, 'Проект');"
-            "INSERT INTO BJ_Item (id_BJ_Item, id_BJ_Tree, Name) VALUES (1, 1, 'Аренда'), "
-            "(2, 1, 'Зарплата'), (3, 2, 'Подряд');");
+            "VALUES (10, 1, 'Цех торгового дома', 'ЦЕХ ТОРГОВОГО ДОМА', 10);");
+        seedTwoBudgets(db);
     }
 
     std::unique_ptr<SocketConnection> login(const QString& user, const QString& password) const {
