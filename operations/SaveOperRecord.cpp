@@ -100,7 +100,7 @@ void saveInTransaction(qint64& id, ClientDataSet& header, ClientDataSet* lines, 
             throw ravel::Error(refusalText(answer));
     }
     if (lines && !ApplyDataSet(*lines, QStringLiteral("id_Oper"), id, true)) {
-        // The server's reason (a stock refusal, a ware of another business) follows the spec's text.
+        // The server's reason (a stock refusal, a ware of another business) follows the general text.
         const ravel::ApplyResult& r = lines->lastApplyResult();
         const QString reason = r.errors.isEmpty() ? QString() : r.errors.first().message;
         throw ravel::Error(reason.isEmpty() ? OperTexts::TxtSaveWareError
