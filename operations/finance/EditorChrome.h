@@ -6,8 +6,11 @@
 class QBoxLayout;
 class QCloseEvent;
 class QHBoxLayout;
+class QLineEdit;
 class QPushButton;
+class QTabWidget;
 class QToolButton;
+class TfBJByOper;
 class QWidget;
 
 /// The bottom button row the money editors share, left to right as the buttons are added, and their
@@ -25,6 +28,20 @@ public:
     /// closes. True when the close may go on.
     static bool closeQuery(QWidget* window, QCloseEvent* event, const std::function<bool()>& modified,
                            const std::function<void()>& pressOk);
+
+    static QLineEdit* readOnlyEdit(QWidget* parent);
+
+    /// The "who and when" page of the finance and offset editors, with the budget lines under it.
+    struct InfoPage {
+        QLineEdit* creator = nullptr;
+        QLineEdit* dateLocal = nullptr;
+        QLineEdit* checker = nullptr;
+        QLineEdit* checkDate = nullptr;
+        TfBJByOper* budget = nullptr;
+    };
+    static InfoPage addInfoPage(QTabWidget* pages);
+    /// The page of generated operations; its list is the archive frame's, so its button waits disabled.
+    static QPushButton* addGeneratedPage(QTabWidget* pages);
 
 private:
     QWidget* m_window;

@@ -8,6 +8,7 @@
 #include "operations/OperSelectors.h"
 #include "operations/TfBJByOper.h"
 #include "operations/TfExtDataVal.h"
+#include "operations/finance/EditorChrome.h"
 #include "operations/finance/FinTexts.h"
 #include "operations/finance/MoneyEdit.h"
 #include "platform/data/DisplayFormat.h"
@@ -36,12 +37,6 @@ namespace C = MoneyControl;
 namespace F = FinTexts;
 
 namespace {
-
-QLineEdit* readOnlyEdit(QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    e->setReadOnly(true);
-    return e;
-}
 
 QToolButton* toolButton(const QString& text, QWidget* parent, const QString& hint = {}) {
     auto* b = new QToolButton(parent);
@@ -72,26 +67,26 @@ TfOperFin::TfOperFin(QWidget* parent) : QWidget(parent) {
     cbType->addItems({F::TypeIn, F::TypeOut});
     cbType->setCurrentIndex(-1);
     chkVatIn = new QCheckBox(F::LblVatIn, pnlHeader);
-    edCorrect = readOnlyEdit(pnlHeader);
+    edCorrect = EditorChrome::readOnlyEdit(pnlHeader);
     hl->addWidget(new QLabel(F::LblType, pnlHeader), 0, 0);
     hl->addWidget(cbType, 0, 1);
     hl->addWidget(chkVatIn, 0, 2);
     hl->addWidget(new QLabel(F::LblCorrect, pnlHeader), 0, 3);
     hl->addWidget(edCorrect, 0, 4);
     lblAccount = new QLabel(F::LblAccount, pnlHeader);
-    edAccount = readOnlyEdit(pnlHeader);
+    edAccount = EditorChrome::readOnlyEdit(pnlHeader);
     btnAccount = toolButton(QStringLiteral("..."), pnlHeader);
     hl->addWidget(lblAccount, 1, 0);
     hl->addWidget(edAccount, 1, 1, 1, 3);
     hl->addWidget(btnAccount, 1, 4);
     lblRecipient = new QLabel(F::LblRecipient, pnlHeader);
-    edRecipient = readOnlyEdit(pnlHeader);
+    edRecipient = EditorChrome::readOnlyEdit(pnlHeader);
     btnRecipient = toolButton(QStringLiteral("..."), pnlHeader);
     hl->addWidget(lblRecipient, 2, 0);
     hl->addWidget(edRecipient, 2, 1, 1, 3);
     hl->addWidget(btnRecipient, 2, 4);
-    edCounterparty = readOnlyEdit(pnlHeader);
-    edBusiness = readOnlyEdit(pnlHeader);
+    edCounterparty = EditorChrome::readOnlyEdit(pnlHeader);
+    edBusiness = EditorChrome::readOnlyEdit(pnlHeader);
     hl->addWidget(new QLabel(F::LblCounterparty, pnlHeader), 3, 0);
     hl->addWidget(edCounterparty, 3, 1);
     hl->addWidget(new QLabel(F::LblBusiness, pnlHeader), 3, 2);
@@ -177,32 +172,13 @@ TfOperFin::TfOperFin(QWidget* parent) : QWidget(parent) {
     dl->addWidget(split, 1);
     pages->addTab(data, F::PageData);
 
-    auto* info = new QWidget;
-    auto* il = new QGridLayout(info);
-    edCreator = readOnlyEdit(info);
-    edDateLocal = readOnlyEdit(info);
-    edChecker = readOnlyEdit(info);
-    edCheckDate = readOnlyEdit(info);
-    il->addWidget(new QLabel(F::LblCreator, info), 0, 0);
-    il->addWidget(edCreator, 0, 1);
-    il->addWidget(new QLabel(F::LblDateLocal, info), 0, 2);
-    il->addWidget(edDateLocal, 0, 3);
-    il->addWidget(new QLabel(F::LblChecker, info), 1, 0);
-    il->addWidget(edChecker, 1, 1);
-    il->addWidget(new QLabel(F::LblCheckDate, info), 1, 2);
-    il->addWidget(edCheckDate, 1, 3);
-    fBJByOper1 = new TfBJByOper(info);
-    il->addWidget(fBJByOper1, 2, 0, 1, 4);
-    pages->addTab(info, F::PageInfo);
-
-    // The list of generated operations is the archive frame's; its place waits for it.
-    auto* generated = new QWidget;
-    auto* gl = new QVBoxLayout(generated);
-    btnShowGenerated = new QPushButton(F::BtnShowGenerated, generated);
-    btnShowGenerated->setEnabled(false);
-    gl->addWidget(btnShowGenerated, 0, Qt::AlignLeft);
-    gl->addStretch(1);
-    pages->addTab(generated, F::PageGenerated);
+    const EditorChrome::InfoPage info = EditorChrome::addInfoPage(pages);
+    edCreator = info.creator;
+    edDateLocal = info.dateLocal;
+    edChecker = info.checker;
+    edCheckDate = info.checkDate;
+    fBJByOper1 = info.budget;
+    btnShowGenerated = EditorChrome::addGeneratedPage(pages);
 
     model = std::make_unique<FinOperModel>(&fExtDataVal1->model, &fBJByOper1->model);
     model->cdsOperFin.afterPost = [this](ClientDataSet&) {

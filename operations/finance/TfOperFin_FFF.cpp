@@ -3,6 +3,7 @@
 #include "catalogs/TfCurSelector.h"
 #include "catalogs/uFormApi_Obj.h"
 #include "common/Funcs.h"
+#include "operations/finance/EditorChrome.h"
 #include "operations/finance/FinTexts.h"
 #include "operations/finance/MoneyEdit.h"
 #include "platform/data/DisplayFormat.h"
@@ -25,12 +26,6 @@ namespace F = FinTexts;
 
 namespace {
 
-QLineEdit* readOnlyEdit(QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    e->setReadOnly(true);
-    return e;
-}
-
 QString dateText(const Value& v) {
     return v.isNull() ? QString()
                       : DisplayFormat::formatDateTime(v.toDateTime(), QStringLiteral("dd.mm.yyyy hh:nn"));
@@ -51,13 +46,13 @@ TfOperFin_FFF::TfOperFin_FFF(QWidget* parent) : QWidget(parent), model(std::make
     cbType = new QComboBox(pnlObject);
     cbType->addItems({F::TypeIn, F::TypeOut});
     cbType->setCurrentIndex(-1);
-    edCorrect = readOnlyEdit(pnlObject);
+    edCorrect = EditorChrome::readOnlyEdit(pnlObject);
     lblObject = new QLabel(F::LblObject, pnlObject);
-    edObject = readOnlyEdit(pnlObject);
+    edObject = EditorChrome::readOnlyEdit(pnlObject);
     btnObject = new QToolButton(pnlObject);
     btnObject->setText(QStringLiteral("..."));
-    edCounterparty = readOnlyEdit(pnlObject);
-    edBusiness = readOnlyEdit(pnlObject);
+    edCounterparty = EditorChrome::readOnlyEdit(pnlObject);
+    edBusiness = EditorChrome::readOnlyEdit(pnlObject);
     ol->addWidget(new QLabel(F::LblType, pnlObject), 0, 0);
     ol->addWidget(cbType, 0, 1);
     ol->addWidget(new QLabel(F::LblCorrect, pnlObject), 0, 2);
@@ -87,10 +82,10 @@ TfOperFin_FFF::TfOperFin_FFF(QWidget* parent) : QWidget(parent), model(std::make
     pages->addTab(data, F::PageData);
     auto* info = new QWidget;
     auto* il = new QGridLayout(info);
-    edCreator = readOnlyEdit(info);
-    edDateLocal = readOnlyEdit(info);
-    edChecker = readOnlyEdit(info);
-    edCheckDate = readOnlyEdit(info);
+    edCreator = EditorChrome::readOnlyEdit(info);
+    edDateLocal = EditorChrome::readOnlyEdit(info);
+    edChecker = EditorChrome::readOnlyEdit(info);
+    edCheckDate = EditorChrome::readOnlyEdit(info);
     il->addWidget(new QLabel(F::LblCreator, info), 0, 0);
     il->addWidget(edCreator, 0, 1);
     il->addWidget(new QLabel(F::LblDateLocal, info), 1, 0);

@@ -8,6 +8,7 @@
 #include "operations/OperSelectors.h"
 #include "operations/TfBJByOper.h"
 #include "operations/TfExtDataVal.h"
+#include "operations/finance/EditorChrome.h"
 #include "operations/finance/FinTexts.h"
 #include "operations/finance/MoneyEdit.h"
 #include "platform/data/DisplayFormat.h"
@@ -35,12 +36,6 @@ namespace F = FinTexts;
 
 namespace {
 
-QLineEdit* readOnlyEdit(QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    e->setReadOnly(true);
-    return e;
-}
-
 QToolButton* toolButton(const QString& text, QWidget* parent, const QString& hint = {}) {
     auto* b = new QToolButton(parent);
     b->setText(text);
@@ -66,14 +61,14 @@ TfOperOffset::TfOperOffset(QWidget* parent) : QWidget(parent) {
     auto* hl = new QGridLayout(pnlRepr);
     hl->setContentsMargins(0, 0, 0, 0);
     lblRepr = new QLabel(F::LblRepr, pnlRepr);
-    edRepr = readOnlyEdit(pnlRepr);
+    edRepr = EditorChrome::readOnlyEdit(pnlRepr);
     btnRepr = toolButton(QStringLiteral("..."), pnlRepr);
     cbType = new QComboBox(pnlRepr);
     cbType->addItems({F::TypeIn, F::TypeOut});
     cbType->setCurrentIndex(-1);
-    edCounterparty = readOnlyEdit(pnlRepr);
-    edCorrect = readOnlyEdit(pnlRepr);
-    edBusiness = readOnlyEdit(pnlRepr);
+    edCounterparty = EditorChrome::readOnlyEdit(pnlRepr);
+    edCorrect = EditorChrome::readOnlyEdit(pnlRepr);
+    edBusiness = EditorChrome::readOnlyEdit(pnlRepr);
     hl->addWidget(lblRepr, 0, 0);
     hl->addWidget(edRepr, 0, 1, 1, 2);
     hl->addWidget(btnRepr, 0, 3);
@@ -136,31 +131,13 @@ TfOperOffset::TfOperOffset(QWidget* parent) : QWidget(parent) {
     fExtDataVal1 = new TfExtDataVal(split);
     dl->addWidget(split, 1);
     pages->addTab(data, F::PageData);
-    auto* info = new QWidget;
-    auto* il = new QGridLayout(info);
-    edCreator = readOnlyEdit(info);
-    edDateLocal = readOnlyEdit(info);
-    edChecker = readOnlyEdit(info);
-    edCheckDate = readOnlyEdit(info);
-    il->addWidget(new QLabel(F::LblCreator, info), 0, 0);
-    il->addWidget(edCreator, 0, 1);
-    il->addWidget(new QLabel(F::LblDateLocal, info), 0, 2);
-    il->addWidget(edDateLocal, 0, 3);
-    il->addWidget(new QLabel(F::LblChecker, info), 1, 0);
-    il->addWidget(edChecker, 1, 1);
-    il->addWidget(new QLabel(F::LblCheckDate, info), 1, 2);
-    il->addWidget(edCheckDate, 1, 3);
-    fBJByOper1 = new TfBJByOper(info);
-    il->addWidget(fBJByOper1, 2, 0, 1, 4);
-    pages->addTab(info, F::PageInfo);
-    // The list of generated operations is the archive frame's; its place waits for it.
-    auto* generated = new QWidget;
-    auto* gl = new QVBoxLayout(generated);
-    btnShowGenerated = new QPushButton(F::BtnShowGenerated, generated);
-    btnShowGenerated->setEnabled(false);
-    gl->addWidget(btnShowGenerated, 0, Qt::AlignLeft);
-    gl->addStretch(1);
-    pages->addTab(generated, F::PageGenerated);
+    const EditorChrome::InfoPage info = EditorChrome::addInfoPage(pages);
+    edCreator = info.creator;
+    edDateLocal = info.dateLocal;
+    edChecker = info.checker;
+    edCheckDate = info.checkDate;
+    fBJByOper1 = info.budget;
+    btnShowGenerated = EditorChrome::addGeneratedPage(pages);
 
     model = std::make_unique<OffsetModel>(&fExtDataVal1->model, &fBJByOper1->model);
     model->cdsOperFin.afterPost = [this](ClientDataSet&) {
