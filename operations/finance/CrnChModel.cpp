@@ -53,12 +53,6 @@ QStringList CrnChModel::changeList() {
                         {"OpComment", F::ChgComments, false}});
 }
 
-bool CrnChModel::IsModified() const {
-    return isNew() || headerChanged() ||
-           (m_ext && m_ext->cdsExtData.active() && m_ext->cdsExtData.changeCount() > 0) ||
-           (m_budget && m_budget->PostAndGetChanges() > 0);
-}
-
 bool CrnChModel::StoreOper() {
     return IsModified() && storeHeader(true, true);
 }

@@ -19,8 +19,6 @@ public:
 
     ModelCheck CheckData();
     QStringList changeList();
-    /// A changed header, extra data or budget line.
-    bool IsModified() const;
     /// The header with its extra data and budget lines; false when nothing changed.
     bool StoreOper();
     QSet<QString> requiredMissing() const;

@@ -125,10 +125,6 @@ QStringList FinFFFModel::changeList(const MoneyControls& c) {
                         {"OpComment", F::ChgComments, false}});
 }
 
-bool FinFFFModel::IsModified() const {
-    return isNew() || headerChanged();
-}
-
 bool FinFFFModel::StoreOper() {
     return IsModified() && storeHeader(false, false);
 }

@@ -26,7 +26,6 @@ public:
     void StoreControls(const MoneyControls& c);
     ModelCheck CheckData(const MoneyControls& c);
     QStringList changeList(const MoneyControls& c);
-    bool IsModified() const;
     bool StoreOper();
     QSet<QString> requiredMissing(const MoneyControls& c) const;
 

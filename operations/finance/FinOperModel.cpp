@@ -290,12 +290,6 @@ QStringList FinOperModel::changeList(const MoneyControls& c) {
                         {"OpComment", F::ChgComments, false}});
 }
 
-bool FinOperModel::IsModified() const {
-    return isNew() || headerChanged() ||
-           (m_ext && m_ext->cdsExtData.active() && m_ext->cdsExtData.changeCount() > 0) ||
-           (m_budget && m_budget->PostAndGetChanges() > 0);
-}
-
 bool FinOperModel::StoreOper() {
     if (!IsModified())
         return false;

@@ -39,7 +39,6 @@ public:
     ModelCheck CheckData(const MoneyControls& c);
     /// The changed fields of an existing operation for the confirmation; empty for a new one.
     QStringList changeList(const MoneyControls& c);
-    bool IsModified() const;
     /// SaveOperRecord of a modified operation; false when there was nothing to store.
     bool StoreOper();
 

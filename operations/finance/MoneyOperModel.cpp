@@ -149,3 +149,9 @@ bool MoneyOperModel::storeHeader(bool withExt, bool withBudget) {
     m_params.id_Oper = static_cast<int>(id);
     return stored;
 }
+
+bool MoneyOperModel::IsModified() const {
+    return isNew() || headerChanged() ||
+           (m_ext && m_ext->cdsExtData.active() && m_ext->cdsExtData.changeCount() > 0) ||
+           (m_budget && m_budget->PostAndGetChanges() > 0);
+}

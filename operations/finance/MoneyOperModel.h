@@ -32,6 +32,8 @@ public:
     /// -1 until a new operation is stored.
     int GetOperID() const { return m_params.id_Oper; }
     bool isNew() const { return m_params.id_Oper == -1; }
+    /// New, or the header, extra data or budget lines changed since loading or the last store.
+    bool IsModified() const;
     /// Required controls are coloured once the user has pressed OK or a saved operation was loaded.
     bool highlight() const { return m_highlight; }
     void setHighlight(bool on) { m_highlight = on; }

@@ -160,12 +160,6 @@ QStringList OffsetModel::changeList(const MoneyControls& c) {
                         {"OpComment", F::ChgComments, false}});
 }
 
-bool OffsetModel::IsModified() const {
-    return isNew() || headerChanged() ||
-           (m_ext && m_ext->cdsExtData.active() && m_ext->cdsExtData.changeCount() > 0) ||
-           (m_budget && m_budget->PostAndGetChanges() > 0);
-}
-
 bool OffsetModel::StoreOper() {
     if (!IsModified())
         return false;

@@ -31,7 +31,6 @@ public:
     void StoreControls(const MoneyControls& c);
     ModelCheck CheckData(const MoneyControls& c);
     QStringList changeList(const MoneyControls& c);
-    bool IsModified() const;
     /// The header, extra data and budget lines in one server transaction, with the move of a same-day offset
     /// to its date; a refused move rolls everything back and raises its reason.
     bool StoreOper();
