@@ -122,9 +122,9 @@ private:
             place(id);
     }
 
-    std::vector<Unit> m_units;     // grows past the end of the last string; see reserveTail
-    std::vector<quint32> m_start;  // count() + 1 offsets into m_units
-    std::vector<quint32> m_slots;  // open addressing, id + 1, 0 free
+    std::vector<Unit> m_units;    // grows past the end of the last string; see reserveTail
+    std::vector<quint32> m_start; // count() + 1 offsets into m_units
+    std::vector<quint32> m_slots; // open addressing, id + 1, 0 free
     bool m_indexed = true;
     quint32 m_adds = 0;
     quint32 m_hits = 0;

@@ -1095,7 +1095,8 @@ bool ClientDataSet::rowMatches(int phys, const QVector<int>& fields, const QVect
                 return false;
             continue;
         }
-        if (col.packed(phys) && col.kind() == TableColumn::Kind::Integer && k.kind() == Value::Kind::Integer) {
+        if (col.packed(phys) && col.kind() == TableColumn::Kind::Integer &&
+            k.kind() == Value::Kind::Integer) {
             if (col.wordAt(col.rank(phys)) != k.asInt())
                 return false;
             continue;
@@ -1213,25 +1214,44 @@ Value ClientDataSet::aggregate(const QString& expression) const {
                            (kind == TableColumn::Kind::Integer || kind == TableColumn::Kind::Currency ||
                             kind == TableColumn::Kind::Float);
     if (packedSum) {
-        auto each = [&](auto use) {
-            for (int v = 0; v < m_view.size(); ++v) {
-                if (v == editing) {
-                    add(m_buffer[fi]);
-                    continue;
-                }
-                const int p = m_view[v];
-                if (!col.packed(p))
-                    continue;
-                ++count;
-                use(col.wordAt(col.rank(p)));
-            }
+        // The sum goes on in view order across the edited row, as a loop over every value would.
+        TableColumn::Total sum;
+        const int* rows = m_view.constData();
+        auto carry = [&](qsizetype from, qsizetype to) {
+            col.addTo(sum, rows + from, to - from);
+            if (!sum.overflow)
+                return;
+            // The error a sum of one value after another gives, naming the amounts or the field.
+            if (kind == TableColumn::Kind::Currency)
+                static_cast<void>(Currency{sum.whole} + Currency{sum.next});
+            isum = sum.whole;
+            addInt(sum.next);
         };
+        if (editing >= 0) {
+            carry(0, editing);
+            const Value& x = m_buffer[fi];
+            if (!x.isNull()) {
+                ++sum.count;
+                if (kind == TableColumn::Kind::Float) {
+                    sum.real += x.toDouble();
+                } else {
+                    const qint64 w = kind == TableColumn::Kind::Currency ? x.asCurrency().units : x.asInt();
+                    if (__builtin_add_overflow(sum.whole, w, &sum.whole))
+                        throw DataSetError(
+                            QStringLiteral("Сумма поля '%1' вне допустимого диапазона").arg(f->m_name));
+                }
+            }
+            carry(editing + 1, m_view.size());
+        } else {
+            carry(0, m_view.size());
+        }
+        count = sum.count;
         if (kind == TableColumn::Kind::Integer)
-            each(addInt);
+            isum = sum.whole;
         else if (kind == TableColumn::Kind::Currency)
-            each([&](qint64 w) { csum += Currency{w}; });
+            csum = Currency{sum.whole};
         else
-            each([&](qint64 w) { dsum += std::bit_cast<double>(w); });
+            dsum = sum.real;
     } else {
         for (int v = 0; v < m_view.size(); ++v)
             add(valueAt(v, fi));

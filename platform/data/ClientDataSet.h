@@ -266,7 +266,8 @@ private:
     void notifyCurrent();
     Row blankRow() const;
     void compileFilter();
-    bool rowMatches(int phys, const QVector<int>& fields, const QVector<Value>& values, LocateOptions o) const;
+    bool rowMatches(int phys, const QVector<int>& fields, const QVector<Value>& values,
+                    LocateOptions o) const;
     int findVisible(const QString& keyFields, const QVector<Value>& keyValues, LocateOptions o) const;
     QVector<int> dataFieldIndexes() const;
     void writeApplied(int phys, const Row& applied, const QVector<FieldDef>& fields);
@@ -274,7 +275,7 @@ private:
     void setStoredRow(int phys, const Row& row);
 
     std::vector<std::unique_ptr<Field>> m_fields;
-    RowTable m_rows;            // every row ever held, by physical position (the bookmark); one column a field
+    RowTable m_rows;            // every row ever held, by physical position (the bookmark)
     QVector<RowMeta> m_meta;    // per physical row
     QHash<int, Row> m_original; // rows as read, for modified and deleted rows
     QVector<int> m_natural;     // live physical rows in arrival order

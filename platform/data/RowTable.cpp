@@ -214,9 +214,8 @@ TableColumn RowTable::takeColumn(int c) {
 
 void RowTable::putColumn(int c, TableColumn&& col) {
     if (col.size() != m_rows)
-        throw DataSetError(QStringLiteral("A column of %1 rows cannot join a table of %2")
-                               .arg(col.size())
-                               .arg(m_rows));
+        throw DataSetError(
+            QStringLiteral("A column of %1 rows cannot join a table of %2").arg(col.size()).arg(m_rows));
     m_cols[static_cast<size_t>(c)] = std::move(col);
 }
 

@@ -40,6 +40,11 @@ void TableColumn::setKind(Kind k) {
 }
 
 void TableColumn::adopt(Kind k) {
+    if (m_dense) { // no packed value is left: back to packing
+        std::vector<qint64>().swap(m_words);
+        std::vector<quint32>().swap(m_ids);
+        m_dense = false;
+    }
     m_kind = k;
     if (k == Kind::Boolean)
         m_bools.assign(m_bits.size(), 0);
@@ -56,6 +61,11 @@ void TableColumn::reserve(qsizetype rows) {
 }
 
 void TableColumn::squeeze() {
+    const bool words = m_kind == Kind::Integer || m_kind == Kind::Float || m_kind == Kind::Currency ||
+                       m_kind == Kind::DateTime;
+    if (!m_dense && (words || m_kind == Kind::String || m_kind == Kind::Bytes) && m_count * 2 >= m_size &&
+        m_size > 0)
+        makeDense();
     m_bits.shrink_to_fit();
     m_rank.shrink_to_fit();
     m_bools.shrink_to_fit();
@@ -71,9 +81,33 @@ qsizetype TableColumn::heapBytes() const {
            m_texts.heapBytes() + m_bytes.heapBytes() + m_odd.capacity() * 48;
 }
 
+void TableColumn::makeDense() {
+    const bool ids = m_kind == Kind::String || m_kind == Kind::Bytes;
+    std::vector<qint64> words(ids ? 0 : static_cast<size_t>(m_size), 0);
+    std::vector<quint32> idsAt(ids ? static_cast<size_t>(m_size) : 0, 0);
+    size_t next = 0;
+    for (size_t w = 0; w < m_bits.size(); ++w)
+        for (quint64 bits = m_bits[w]; bits != 0; bits &= bits - 1) {
+            const size_t row = w * 64 + static_cast<size_t>(std::countr_zero(bits));
+            if (ids)
+                idsAt[row] = m_ids[next++];
+            else
+                words[row] = m_words[next++];
+        }
+    m_words.swap(words);
+    m_ids.swap(idsAt);
+    m_dense = true;
+}
+
 // --- appending ----------------------------------------------------------------------------------------
 
 void TableColumn::pushBit(bool packed) {
+    if (!packed && m_dense) { // the row's slot, zero
+        if (m_kind == Kind::String || m_kind == Kind::Bytes)
+            m_ids.push_back(0);
+        else if (m_kind != Kind::Boolean)
+            m_words.push_back(0);
+    }
     const qsizetype row = m_size++;
     if ((row & 63) == 0) {
         m_bits.push_back(0);
@@ -160,8 +194,10 @@ void TableColumn::appendBool(bool b) {
     }
     const qsizetype row = m_size;
     pushBit(true);
-    if (b)
-        m_bools[static_cast<size_t>(row >> 6)] |= quint64(1) << (row & 63);
+    // The word may hold a bit of a row removed before.
+    quint64& word = m_bools[static_cast<size_t>(row >> 6)];
+    const quint64 bit = quint64(1) << (row & 63);
+    word = b ? (word | bit) : (word & ~bit);
 }
 
 void TableColumn::appendText(QStringView s) {
@@ -275,7 +311,53 @@ const Value* TableColumn::odd(qsizetype row) const {
     return it == m_odd.constEnd() ? nullptr : &it.value();
 }
 
-// --- changing -----------------------------------------------------------------------------------------------
+namespace {
+
+// One loop per storage and sum kind, the sums in registers (footer sums run over every visible row).
+template <bool Dense, bool Real>
+void addUp(TableColumn::Total& t, const TableColumn& col, const quint64* bits, const qint64* words,
+           const int* rows, qsizetype n) {
+    qint64 count = t.count;
+    qint64 whole = t.whole;
+    double real = t.real;
+    for (qsizetype i = 0; i < n; ++i) {
+        const int r = rows[i];
+        if (!((bits[r >> 6] >> (r & 63)) & 1))
+            continue;
+        ++count;
+        const qint64 w = words[Dense ? r : col.rank(r)];
+        if constexpr (Real) {
+            real += std::bit_cast<double>(w);
+        } else if (__builtin_add_overflow(whole, w, &whole)) {
+            t.overflow = true;
+            t.next = w;
+            whole -= w; // wrapped: back to the sum that w did not fit
+            break;
+        }
+    }
+    t.count = count;
+    t.whole = whole;
+    t.real = real;
+}
+
+} // namespace
+
+void TableColumn::addTo(Total& t, const int* rows, qsizetype n) const {
+    const bool real = m_kind == Kind::Float;
+    if (t.overflow || m_count == 0 || (m_kind != Kind::Integer && m_kind != Kind::Currency && !real))
+        return;
+    const quint64* bits = m_bits.data();
+    const qint64* words = m_words.data();
+    if (m_dense)
+        real ? addUp<true, true>(t, *this, bits, words, rows, n)
+             : addUp<true, false>(t, *this, bits, words, rows, n);
+    else
+        real ? addUp<false, true>(t, *this, bits, words, rows, n)
+             : addUp<false, false>(t, *this, bits, words, rows, n);
+}
+
+// --- changing
+// -----------------------------------------------------------------------------------------------
 
 void TableColumn::setPacked(qsizetype row, bool on) {
     const size_t w = static_cast<size_t>(row >> 6);
@@ -308,7 +390,7 @@ void TableColumn::storeAt(qsizetype rank, const Value& v, bool insert) {
             word = v.asCurrency().units;
         else
             word = v.asDateTime().ms;
-        if (insert)
+        if (insert && !m_dense)
             m_words.insert(m_words.begin() + static_cast<qsizetype>(at), word);
         else
             m_words[at] = word;
@@ -316,11 +398,11 @@ void TableColumn::storeAt(qsizetype rank, const Value& v, bool insert) {
     }
     case Kind::String:
     case Kind::Bytes: {
-        const quint32 id = m_kind == Kind::String
-                               ? m_texts.add(reinterpret_cast<const char16_t*>(v.asString().utf16()),
-                                             v.asString().size())
-                               : m_bytes.add(v.asBytes().constData(), v.asBytes().size());
-        if (insert)
+        const quint32 id =
+            m_kind == Kind::String
+                ? m_texts.add(reinterpret_cast<const char16_t*>(v.asString().utf16()), v.asString().size())
+                : m_bytes.add(v.asBytes().constData(), v.asBytes().size());
+        if (insert && !m_dense)
             m_ids.insert(m_ids.begin() + static_cast<qsizetype>(at), id);
         else
             m_ids[at] = id;
@@ -340,7 +422,12 @@ void TableColumn::set(qsizetype row, const Value& v) {
         if (was) {
             if (dense) {
                 const auto at = static_cast<qsizetype>(rank(row));
-                if (m_kind == Kind::String || m_kind == Kind::Bytes)
+                const bool ids = m_kind == Kind::String || m_kind == Kind::Bytes;
+                if (m_dense && ids)
+                    m_ids[static_cast<size_t>(at)] = 0;
+                else if (m_dense)
+                    m_words[static_cast<size_t>(at)] = 0;
+                else if (ids)
                     m_ids.erase(m_ids.begin() + at);
                 else
                     m_words.erase(m_words.begin() + at);
@@ -370,6 +457,10 @@ void TableColumn::removeLast() {
     if (m_size == 0)
         return;
     set(m_size - 1, Value());
+    if (m_dense && (m_kind == Kind::String || m_kind == Kind::Bytes))
+        m_ids.pop_back();
+    else if (m_dense && m_kind != Kind::Boolean)
+        m_words.pop_back();
     --m_size;
     if ((m_size & 63) == 0) {
         m_bits.pop_back();

@@ -15,6 +15,9 @@ enum class FieldType;
 /// One column of a RowTable, stored by kind: a bit per row tells whether the row holds a value of the
 /// column's kind, and only those values are kept, packed in row order (8 bytes a number or date, a bit a
 /// Boolean, a 4-byte id into the column's pool for a text or byte string). Null rows cost their bit.
+/// A column that is at least half full is made dense when it is squeezed after a load: its values then
+/// stand at their row (a Null row holds a zero), which costs at most twice the packed size and spares
+/// every read the count of the rows before it.
 /// A value of another kind (an Unassigned, an Integer in a Float column of a packet nobody coerced) is
 /// kept whole on the side, so a column gives back exactly what it was given.
 class TableColumn {
@@ -34,8 +37,9 @@ public:
     bool hasOdd() const { return !m_odd.isEmpty(); }
 
     void reserve(qsizetype rows);
-    /// Frees what the load reserved and did not use.
+    /// Frees what the load reserved and did not use, and makes a column at least half full dense.
     void squeeze();
+    bool dense() const { return m_dense; }
     qsizetype heapBytes() const;
 
     // --- appending ------------------------------------------------------------------------------------
@@ -59,8 +63,10 @@ public:
     bool packed(qsizetype row) const { return (m_bits[static_cast<size_t>(row >> 6)] >> (row & 63)) & 1; }
     /// Null or Unassigned, as Value::isNull.
     bool isNull(qsizetype row) const;
-    /// Position among the packed values; only for a packed row.
+    /// Position of a packed row's value in the value arrays (the row itself once dense).
     qsizetype rank(qsizetype row) const {
+        if (m_dense)
+            return row;
         const size_t w = static_cast<size_t>(row >> 6);
         const quint64 below = m_bits[w] & ((quint64(1) << (row & 63)) - 1);
         return m_rank[w] + std::popcount(below);
@@ -82,6 +88,19 @@ public:
     const Value* odd(qsizetype row) const;
     const TextPool& texts() const { return m_texts; }
 
+    /// What total() found: how many packed values, their sum as integers (Integer, Currency) or as
+    /// doubles (Float). On an integer overflow the sum stops: `whole` is the sum so far and `next` the
+    /// value that did not fit.
+    struct Total {
+        qint64 count = 0;
+        qint64 whole = 0;
+        double real = 0;
+        bool overflow = false;
+        qint64 next = 0;
+    };
+    /// Adds the packed numbers of rows[0..n) to t, in that order (nothing once t has overflowed).
+    void addTo(Total& t, const int* rows, qsizetype n) const;
+
     // --- changing ---------------------------------------------------------------------------------------
     void set(qsizetype row, const Value& v);
     void removeLast();
@@ -95,14 +114,17 @@ private:
     bool accepts(const Value& v) const;
     void storeAt(qsizetype rank, const Value& v, bool insert);
 
+    void makeDense();
+
     Kind m_kind = Kind::Unset;
+    bool m_dense = false;
     qsizetype m_size = 0;
     qsizetype m_count = 0;
-    std::vector<quint64> m_bits;   // packed flag per row
-    std::vector<quint32> m_rank;   // packed rows before each 64-row word
-    std::vector<qint64> m_words;   // numbers and dates by rank
-    std::vector<quint64> m_bools;  // Boolean value per row
-    std::vector<quint32> m_ids;    // pool ids by rank
+    std::vector<quint64> m_bits;  // packed flag per row
+    std::vector<quint32> m_rank;  // packed rows before each 64-row word
+    std::vector<qint64> m_words;  // numbers and dates by rank
+    std::vector<quint64> m_bools; // Boolean value per row
+    std::vector<quint32> m_ids;   // pool ids by rank
     TextPool m_texts;
     BytesPool m_bytes;
     QHash<qsizetype, Value> m_odd; // rows neither packed nor Null

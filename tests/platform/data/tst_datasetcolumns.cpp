@@ -108,7 +108,8 @@ void TestDataSetColumns::editsAfterSortAndFilter_data() {
     QTest::newRow("rename moves the row") << "Name" << Value("zebra") << QList<int>{6, 3, 1};
     QTest::newRow("name to null goes after the other null") << "Name" << Value() << QList<int>{6, 1, 3};
     QTest::newRow("leaving the filter") << "Active" << Value(false) << QList<int>{6, 3};
-    QTest::newRow("a field outside index and filter") << "Amount" << Value(Currency{7}) << QList<int>{6, 1, 3};
+    QTest::newRow("a field outside index and filter")
+        << "Amount" << Value(Currency{7}) << QList<int>{6, 1, 3};
 }
 
 void TestDataSetColumns::editsAfterSortAndFilter() {
@@ -194,7 +195,8 @@ void TestDataSetColumns::sumOverflowIsAnError() {
             ds.aggregate(QString::fromLatin1(expr));
             QFAIL("an overflowing sum was answered");
         } catch (const Error& e) {
-            QVERIFY2(e.message().contains(QStringLiteral("вне допустимого диапазона")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("вне допустимого диапазона")),
+                     qPrintable(e.message()));
         }
     }
 }
@@ -209,9 +211,10 @@ void TestDataSetColumns::calculatedFieldsOfStoredRows() {
         ++calls;
         const Field* name = d.fieldByName(QStringLiteral("Name"));
         d.fieldByName(QStringLiteral("Label"))
-            ->setValue(name->isNull() ? Value() : Value(QStringLiteral("%1: %2")
-                                                            .arg(d.fieldByName(QStringLiteral("id"))->asInteger())
-                                                            .arg(name->asString())));
+            ->setValue(name->isNull() ? Value()
+                                      : Value(QStringLiteral("%1: %2")
+                                                  .arg(d.fieldByName(QStringLiteral("id"))->asInteger())
+                                                  .arg(name->asString())));
     };
     ds.setData(ledgerPacket());
     QCOMPARE(calls, 6);
@@ -234,8 +237,11 @@ void TestDataSetColumns::firstVersionFileLoads() {
     const struct {
         const char* name;
         FieldType type;
-    } fields[] = {{"id", FieldType::Integer}, {"Txt", FieldType::String}, {"Sum", FieldType::Currency},
-                  {"Dt", FieldType::DateTime}, {"Blob", FieldType::Bytes}};
+    } fields[] = {{"id", FieldType::Integer},
+                  {"Txt", FieldType::String},
+                  {"Sum", FieldType::Currency},
+                  {"Dt", FieldType::DateTime},
+                  {"Blob", FieldType::Bytes}};
     for (const auto& d : fields) {
         f.text(d.name);
         f.put<quint8>(static_cast<quint8>(d.type));

@@ -13,6 +13,7 @@ class TestRowTable : public QObject {
 private Q_SLOTS:
     void cellsComeBackExactly_data();
     void cellsComeBackExactly();
+    void editsMatchARowList_data();
     void editsMatchARowList();
     void textsKeepTheirIdentity();
     void utf8DecodesAsQString_data();
@@ -72,19 +73,20 @@ void TestRowTable::cellsComeBackExactly_data() {
         {Value(false), Value(std::numeric_limits<qint64>::min()), Value(1e300),
          Value(Currency{std::numeric_limits<qint64>::min()}), Value(DateTime{-1}), Value(longText),
          Value(QByteArray())}};
-    QTest::newRow("null, empty text and unassigned") << QVector<Row>{
-        {Value(), Value(QString()), Value::unassigned()},
-        {Value(QString()), Value(), Value()},
-        {Value::unassigned(), Value(QStringLiteral("")), Value(QStringLiteral("x"))}};
-    QTest::newRow("a kind the column was not given") << QVector<Row>{
-        {Value(1.0), Value(QStringLiteral("7"))},
-        {Value(qint64(1)), Value(qint64(7))},
-        {Value(Currency{10000}), Value(QByteArray("7"))}};
-    QTest::newRow("rows of different lengths")
-        << QVector<Row>{{Value(1), Value(2), Value(3)}, {}, {Value(4)}, {Value(), Value(), Value(), Value(5)}};
+    QTest::newRow("null, empty text and unassigned")
+        << QVector<Row>{{Value(), Value(QString()), Value::unassigned()},
+                        {Value(QString()), Value(), Value()},
+                        {Value::unassigned(), Value(QStringLiteral("")), Value(QStringLiteral("x"))}};
+    QTest::newRow("a kind the column was not given")
+        << QVector<Row>{{Value(1.0), Value(QStringLiteral("7"))},
+                        {Value(qint64(1)), Value(qint64(7))},
+                        {Value(Currency{10000}), Value(QByteArray("7"))}};
+    QTest::newRow("rows of different lengths") << QVector<Row>{
+        {Value(1), Value(2), Value(3)}, {}, {Value(4)}, {Value(), Value(), Value(), Value(5)}};
     QVector<Row> wide;
     for (int r = 0; r < 150; ++r) // across several 64-row words of the null bits
-        wide.push_back({r % 3 == 0 ? Value() : Value(r), r % 5 == 0 ? Value() : Value(QString::number(r % 4))});
+        wide.push_back(
+            {r % 3 == 0 ? Value() : Value(r), r % 5 == 0 ? Value() : Value(QString::number(r % 4))});
     QTest::newRow("nulls across words") << wide;
 }
 
@@ -102,9 +104,16 @@ void TestRowTable::cellsComeBackExactly() {
     QVERIFY(byRow == rows);
 }
 
+void TestRowTable::editsMatchARowList_data() {
+    QTest::addColumn<bool>("squeezed");
+    QTest::newRow("values packed") << false;
+    QTest::newRow("full columns dense after a squeeze") << true;
+}
+
 void TestRowTable::editsMatchARowList() {
     // Random edits against a plain list of rows: every Null-to-value and value-to-Null change moves the
     // packed values of a column, so a wrong rank anywhere shows up as a wrong cell elsewhere.
+    QFETCH(bool, squeezed);
     QRandomGenerator rng(20240501);
     const int columns = 6;
     QVector<Row> model;
@@ -115,6 +124,10 @@ void TestRowTable::editsMatchARowList() {
             row << randomValue(rng, c);
         model << row;
         table.append(row);
+    }
+    if (squeezed) {
+        table.squeeze();
+        QVERIFY(table.column(0).dense());
     }
     compareRows(table, model);
     for (int step = 0; step < 3000; ++step) {
@@ -131,6 +144,8 @@ void TestRowTable::editsMatchARowList() {
             table.setRow(r, row);
             model.removeLast();
             table.removeLast();
+            model << row;
+            table.append(row);
         }
     }
     compareRows(table, model);

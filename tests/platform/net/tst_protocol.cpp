@@ -149,7 +149,8 @@ void tst_Protocol::chunksDecodeIntoOneTable()
     // Chunks of one answer: a column Null throughout the first, a Float column that once carries an
     // Integer, repeated and distinct texts, a row of another length.
     const QVector<RowTable> chunks{
-        RowTable{{Value(1), Value(), Value(0.5), Value("Иванов")}, {Value(2), Value(), Value(), Value("Петров")}},
+        RowTable{{Value(1), Value(), Value(0.5), Value("Иванов")},
+                 {Value(2), Value(), Value(), Value("Петров")}},
         RowTable{{Value(3), Value(Currency{1}), Value(qint64(7)), Value("Иванов")},
                  {Value(4), Value(QByteArray("b")), Value(2.5), Value(QString())}},
         RowTable{{Value(5)}, {Value(6), Value::unassigned(), Value(-0.0), Value("Сидоров")}}};
