@@ -1,15 +1,14 @@
 // The client-dataset engine on 1,000,000 rows x 10 fields, each operation beside a plain C++ baseline on
 // the same rows in the same run. Targets: sorting and filtering within 2x of the baseline.
 //
-// BM_Build_DataSet times setData() of a packet (the rows copied into the dataset and its view built)
-// against BM_Build_Baseline, the same rows copied into new row arrays (strings shared, as the dataset
-// shares them). Its "bytes_per_row" is the heap the dataset holds once loaded from a packet that is then
-// dropped: row arrays, values and every string's own storage, large blocks mapped outside the heap
-// included. "packet_bytes_per_row" is the same count for the packet alone, the floor any row store starts
-// from. Every string in the packet has heap storage of its own, as strings decoded from the network do.
+// BM_Build_DataSet times setData() of a packet (its columns copied into the dataset and its view built)
+// against BM_Build_Baseline, the same rows copied into new row arrays (strings shared). Its
+// "bytes_per_row" is the heap the dataset holds once loaded from a packet that is then dropped: columns,
+// text pools and every block they point to, large blocks mapped outside the heap included.
+// "packet_bytes_per_row" is the same count for the packet alone (kept by column too).
 //
 // The other pairs time one operation on the loaded dataset (sort, filter, aggregate, locate) against the
-// same result computed by a loop over the packet's rows.
+// same result computed by a loop over the same rows held as plain row arrays.
 #include "platform/data/ClientDataSet.h"
 
 #include <algorithm>
@@ -65,6 +64,7 @@ double heapInUse() {
 
 struct Shared {
     DataPacket packet;
+    QVector<Row> rows; // the same rows as plain row arrays, for the baselines
     ClientDataSet ds;
     double packetBytesPerRow = 0;
     double bytesPerRow = 0;
@@ -72,6 +72,7 @@ struct Shared {
         double before = heapInUse();
         packet = makePacket();
         packetBytesPerRow = (heapInUse() - before) / kRows;
+        rows = packet.rows.toRows();
         // A packet of its own that dies at once, so that nothing the dataset holds is shared with it.
         before = heapInUse();
         ds.setData(makePacket());
@@ -85,17 +86,17 @@ Shared& shared() {
 }
 
 const Row& rowOf(int i) {
-    return shared().packet.rows[i];
+    return shared().rows[i];
 }
 
 // --- build -------------------------------------------------------------------------------------------------
 
 void BM_Build_Baseline(benchmark::State& state) {
-    const DataPacket& p = shared().packet;
+    const QVector<Row>& rows = shared().rows;
     for (auto _ : state) {
         QVector<Row> copy;
-        copy.reserve(p.rows.size());
-        for (const Row& r : p.rows)
+        copy.reserve(rows.size());
+        for (const Row& r : rows)
             copy.push_back(Row(r.constBegin(), r.constEnd()));
         benchmark::DoNotOptimize(copy.data());
     }

@@ -2,6 +2,7 @@
 
 #include "platform/data/DataSetFile.h"
 #include "platform/data/FilterExpression.h"
+#include "platform/data/TableSort.h"
 #include "platform/data/TextOrder.h"
 
 #include <QFile>
@@ -36,11 +37,6 @@ bool containsName(const QStringList& names, const QString& name) {
     return false;
 }
 
-const Value& nullValue() {
-    static const Value v;
-    return v;
-}
-
 // Restores a member on scope exit, also when a handler throws.
 template <typename T> class Restore {
 public:
@@ -55,209 +51,6 @@ private:
 void call(const ClientDataSet::Handler& h, ClientDataSet& ds) {
     if (h)
         h(ds);
-}
-
-// Sort cells: one compact key per row and index field so that sorting touches contiguous memory.
-struct Cell {
-    union {
-        qint64 i;
-        double d;
-        const QString* s;
-        const QByteArray* b;
-    };
-    bool null;
-};
-
-enum class CellClass { Int, Float, Text, Bytes };
-
-CellClass cellClassOf(FieldType t) {
-    switch (t) {
-    case FieldType::Float:
-        return CellClass::Float;
-    case FieldType::String:
-        return CellClass::Text;
-    case FieldType::Bytes:
-        return CellClass::Bytes;
-    default:
-        return CellClass::Int;
-    }
-}
-
-struct SortKey {
-    int field = -1;
-    bool desc = false;
-    bool ci = false;
-    CellClass cls = CellClass::Int;
-};
-
-Cell makeCell(const Value& v, CellClass cls) {
-    Cell c;
-    c.i = 0;
-    c.null = v.isNull();
-    if (c.null)
-        return c;
-    switch (cls) {
-    case CellClass::Int:
-        switch (v.kind()) {
-        case Value::Kind::Boolean:
-            c.i = v.asBool() ? 1 : 0;
-            break;
-        case Value::Kind::Currency:
-            c.i = v.asCurrency().units;
-            break;
-        case Value::Kind::DateTime:
-            c.i = v.asDateTime().ms;
-            break;
-        case Value::Kind::Integer:
-            c.i = v.asInt();
-            break;
-        default:
-            c.i = v.toInt();
-        }
-        break;
-    case CellClass::Float:
-        c.d = v.toDouble();
-        break;
-    case CellClass::Text:
-        c.s = v.kind() == Value::Kind::String ? &v.asString() : nullptr;
-        c.null = c.s == nullptr;
-        break;
-    case CellClass::Bytes:
-        c.b = v.kind() == Value::Kind::Bytes ? &v.asBytes() : nullptr;
-        c.null = c.b == nullptr;
-        break;
-    }
-    return c;
-}
-
-inline int compareCells(const Cell& a, const Cell& b, const SortKey& k) {
-    int r;
-    if (a.null || b.null) {
-        r = a.null == b.null ? 0 : (a.null ? -1 : 1);
-    } else {
-        switch (k.cls) {
-        case CellClass::Int:
-            r = a.i < b.i ? -1 : (b.i < a.i ? 1 : 0);
-            break;
-        case CellClass::Float:
-            r = a.d < b.d ? -1 : (b.d < a.d ? 1 : 0);
-            break;
-        case CellClass::Text:
-            r = TextOrder::compare(*a.s, *b.s, k.ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
-            break;
-        default:
-            r = a.b->compare(*b.b);
-            break;
-        }
-    }
-    return k.desc ? -r : r;
-}
-
-template <size_t N>
-void sortFixed(QVector<int>& view, const QVector<Row>& rows, const std::vector<SortKey>& keys) {
-    struct Item {
-        std::array<Cell, N> c;
-        int seq;
-    };
-    std::vector<Item> items(static_cast<size_t>(view.size()));
-    for (int i = 0; i < view.size(); ++i) {
-        const Row& row = rows[view[i]];
-        Item& it = items[static_cast<size_t>(i)];
-        for (size_t k = 0; k < N; ++k)
-            it.c[k] = makeCell(row[keys[k].field], keys[k].cls);
-        it.seq = i;
-    }
-    // The arrival position breaks ties, which makes the unstable sort stable.
-    std::sort(items.begin(), items.end(), [&keys](const Item& a, const Item& b) {
-        for (size_t k = 0; k < N; ++k) {
-            const int r = compareCells(a.c[k], b.c[k], keys[k]);
-            if (r != 0)
-                return r < 0;
-        }
-        return a.seq < b.seq;
-    });
-    const QVector<int> old = view;
-    for (size_t i = 0; i < items.size(); ++i)
-        view[static_cast<int>(i)] = old[items[i].seq];
-}
-
-// Numbers, dates, money and Booleans fold into one int64 whose order is the sort order (Null first
-// ascending, last descending), so that the sort compares plain integers.
-qint64 orderedKey(const Value& v, const SortKey& k) {
-    constexpr qint64 lo = std::numeric_limits<qint64>::min();
-    constexpr qint64 hi = std::numeric_limits<qint64>::max();
-    if (v.isNull())
-        return k.desc ? hi : lo;
-    const Cell c = makeCell(v, k.cls);
-    qint64 key = c.i;
-    if (k.cls == CellClass::Float) {
-        qint64 bits;
-        std::memcpy(&bits, &c.d, sizeof bits);
-        key = bits >= 0 ? bits : bits ^ hi;
-    }
-    key = std::clamp(key, lo + 2, hi - 1);
-    return k.desc ? -key : key;
-}
-
-template <size_t N>
-void sortNumeric(QVector<int>& view, const QVector<Row>& rows, const std::vector<SortKey>& keys) {
-    struct Item {
-        std::array<qint64, N> k;
-        int seq;
-        bool operator<(const Item& o) const { return k != o.k ? k < o.k : seq < o.seq; }
-    };
-    std::vector<Item> items(static_cast<size_t>(view.size()));
-    for (int i = 0; i < view.size(); ++i) {
-        const Row& row = rows[view[i]];
-        Item& it = items[static_cast<size_t>(i)];
-        for (size_t k = 0; k < N; ++k)
-            it.k[k] = orderedKey(row[keys[k].field], keys[k]);
-        it.seq = i;
-    }
-    std::sort(items.begin(), items.end());
-    const QVector<int> old = view;
-    for (size_t i = 0; i < items.size(); ++i)
-        view[static_cast<int>(i)] = old[items[i].seq];
-}
-
-// One text key: pointers to the row's strings, Null first ascending.
-void sortText(QVector<int>& view, const QVector<Row>& rows, const SortKey& key) {
-    struct Item {
-        const QString* s;
-        int seq;
-    };
-    std::vector<Item> items(static_cast<size_t>(view.size()));
-    for (int i = 0; i < view.size(); ++i) {
-        const Value& v = rows[view[i]][key.field];
-        items[static_cast<size_t>(i)] = {v.kind() == Value::Kind::String ? &v.asString() : nullptr, i};
-    }
-    const Qt::CaseSensitivity cs = key.ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    const bool desc = key.desc;
-    std::sort(items.begin(), items.end(), [cs, desc](const Item& a, const Item& b) {
-        int r;
-        if (!a.s || !b.s)
-            r = a.s == b.s ? 0 : (a.s ? 1 : -1);
-        else
-            r = TextOrder::compare(*a.s, *b.s, cs);
-        if (r != 0)
-            return desc ? r > 0 : r < 0;
-        return a.seq < b.seq;
-    });
-    const QVector<int> old = view;
-    for (size_t i = 0; i < items.size(); ++i)
-        view[static_cast<int>(i)] = old[items[i].seq];
-}
-
-void sortGeneric(QVector<int>& view, const QVector<Row>& rows, const std::vector<SortKey>& keys) {
-    std::stable_sort(view.begin(), view.end(), [&](int a, int b) {
-        for (const SortKey& k : keys) {
-            const int r =
-                compareCells(makeCell(rows[a][k.field], k.cls), makeCell(rows[b][k.field], k.cls), k);
-            if (r != 0)
-                return r < 0;
-        }
-        return false;
-    });
 }
 
 } // namespace
@@ -401,8 +194,16 @@ void ClientDataSet::bindFields(const QVector<FieldDef>& defs, QVector<int>* map)
     }
 }
 
+std::vector<TableColumn::Kind> ClientDataSet::columnKinds() const {
+    std::vector<TableColumn::Kind> kinds;
+    for (const auto& f : m_fields)
+        kinds.push_back(TableColumn::kindOf(f->m_type));
+    return kinds;
+}
+
 void ClientDataSet::resetRows() {
     m_rows.clear();
+    m_rows.setKinds(columnKinds());
     m_meta.clear();
     m_original.clear();
     m_natural.clear();
@@ -415,47 +216,67 @@ void ClientDataSet::resetRows() {
     m_editPhys = -1;
 }
 
+namespace {
+
+// A packet's column as a field of type t holds it: taken over whole when it already holds that type,
+// else converted cell by cell. keepUnassigned keeps an Unassigned cell (a column taken in place).
+TableColumn coerced(TableColumn&& src, FieldType t, bool keepUnassigned) {
+    const TableColumn::Kind want = TableColumn::kindOf(t);
+    if (!src.hasOdd() && (src.kind() == want || src.packedCount() == 0)) {
+        src.setKind(want);
+        return std::move(src);
+    }
+    TableColumn out;
+    out.setKind(want);
+    out.reserve(src.size());
+    for (qsizetype r = 0; r < src.size(); ++r) {
+        if (src.packed(r) && src.kind() == want) {
+            out.appendFrom(src, r);
+            continue;
+        }
+        const Value v = src.value(r);
+        out.append(keepUnassigned && v.isNull() ? v : coerceToField(v, t));
+    }
+    return out;
+}
+
+} // namespace
+
 void ClientDataSet::loadPacket(DataPacket&& packet) {
     QVector<int> map;
     bindFields(packet.fields, &map);
     compileFilter();
     resetRows();
-    const int n = fieldCount();
     bool identity = map.size() == packet.fields.size();
     for (int i = 0; identity && i < map.size(); ++i)
         identity = map[i] == i && m_fields[static_cast<size_t>(i)]->m_type == packet.fields[i].type;
-    QVector<FieldType> types;
-    for (const auto& f : m_fields)
-        types.push_back(f->m_type);
-
-    if (identity) {
-        m_rows = std::move(packet.rows);
-        for (Row& row : m_rows) {
-            row.resize(n);
-            for (int i = 0; i < n; ++i) {
-                const Value& v = row[i];
-                if (!v.isNull() && v.kind() != valueKindOf(types[i]))
-                    row[i] = coerceToField(v, types[i]);
-            }
+    RowTable& src = packet.rows;
+    const qsizetype n = src.size();
+    src.ensureColumns(static_cast<int>(packet.fields.size()));
+    std::vector<TableColumn> cols;
+    cols.reserve(m_fields.size());
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        const FieldType t = m_fields[i]->m_type;
+        const int from = map[static_cast<int>(i)];
+        if (from >= 0) {
+            cols.push_back(coerced(src.takeColumn(from), t, identity));
+            continue;
         }
-    } else {
-        m_rows.reserve(packet.rows.size());
-        for (const Row& src : packet.rows) {
-            Row row(n);
-            for (int i = 0; i < n; ++i)
-                if (map[i] >= 0 && map[i] < src.size())
-                    row[i] = coerceToField(src[map[i]], types[i]);
-            m_rows.push_back(std::move(row));
-        }
-        packet.rows.clear();
+        TableColumn blank;
+        blank.setKind(TableColumn::kindOf(t));
+        blank.reserve(n);
+        for (qsizetype r = 0; r < n; ++r)
+            blank.appendNull();
+        cols.push_back(std::move(blank));
     }
-    m_meta.resize(m_rows.size());
-    m_natural.resize(m_rows.size());
+    packet.rows.clear();
+    m_rows = RowTable::ofColumns(std::move(cols), n);
+    m_rows.squeeze(); // the pools' dedupe indexes served the load; edits append
+    m_meta.resize(n);
+    m_natural.resize(n);
     for (int i = 0; i < m_natural.size(); ++i)
         m_natural[i] = i;
-    if (onCalcFields)
-        for (Row& row : m_rows)
-            calcRow(row);
+    calcAll();
 }
 
 // --- provider and data ---------------------------------------------------------------------------------
@@ -535,21 +356,16 @@ DataPacket ClientDataSet::data() const {
     DataPacket out;
     out.fields = fieldDefs();
     const QVector<int> idx = dataFieldIndexes();
-    out.rows.reserve(m_natural.size());
+    std::vector<TableColumn> cols(static_cast<size_t>(idx.size()));
+    qsizetype n = 0;
     for (int p : m_natural) {
         if (m_state == DataSetState::Insert && p == m_editPhys)
             continue;
-        const Row& src = m_rows[p];
-        if (idx.size() == src.size()) {
-            out.rows.push_back(src);
-            continue;
-        }
-        Row row;
-        row.reserve(idx.size());
-        for (int i : idx)
-            row.push_back(src[i]);
-        out.rows.push_back(std::move(row));
+        for (int i = 0; i < idx.size(); ++i)
+            cols[static_cast<size_t>(i)].appendFrom(m_rows.column(idx[i]), p);
+        ++n;
     }
+    out.rows = RowTable::ofColumns(std::move(cols), n);
     return out;
 }
 
@@ -714,7 +530,7 @@ void ClientDataSet::edit() {
     checkBrowse("edit");
     call(beforeEdit, *this);
     m_editPhys = curPhys();
-    m_buffer = m_rows[m_editPhys];
+    m_buffer = m_rows.row(m_editPhys);
     setState(DataSetState::Edit);
     if (m_disableCount == 0)
         Q_EMIT rowChanged(m_cur);
@@ -727,7 +543,7 @@ void ClientDataSet::insert() {
     checkBrowse("insert");
     call(beforeInsert, *this);
     const int p = static_cast<int>(m_rows.size());
-    m_rows.push_back(blankRow());
+    m_rows.append(blankRow());
     m_meta.push_back(RowMeta{});
     int pos = m_cur < 0 ? 0 : m_cur;
     const int cp = curPhys();
@@ -743,7 +559,7 @@ void ClientDataSet::append() {
     checkBrowse("append");
     call(beforeInsert, *this);
     const int p = static_cast<int>(m_rows.size());
-    m_rows.push_back(blankRow());
+    m_rows.append(blankRow());
     m_meta.push_back(RowMeta{});
     m_natural.push_back(p);
     m_view.push_back(p);
@@ -780,14 +596,15 @@ void ClientDataSet::post() {
     calcRow(m_buffer);
     const int p = m_editPhys;
     if (m_state == DataSetState::Edit) {
-        if (m_logChanges && m_meta[p].status == UpdateStatus::Unmodified && m_buffer != m_rows[p]) {
-            m_original.insert(p, m_rows[p]);
+        const Row stored = m_rows.row(p);
+        if (m_logChanges && m_meta[p].status == UpdateStatus::Unmodified && m_buffer != stored) {
+            m_original.insert(p, stored);
             m_meta[p].status = UpdateStatus::Modified;
         }
     } else if (m_logChanges) {
         m_meta[p].status = UpdateStatus::Inserted;
     }
-    m_rows[p] = std::move(m_buffer);
+    setStoredRow(p, m_buffer);
     m_buffer.clear();
     m_editPhys = -1;
     setState(DataSetState::Browse);
@@ -835,7 +652,6 @@ void ClientDataSet::cancel() {
         m_buffer.clear();
         m_editPhys = -1;
         m_meta[p].dead = true;
-        m_rows[p].clear();
         m_natural.removeOne(p);
         const int pos = m_cur;
         m_view.remove(pos);
@@ -872,11 +688,10 @@ void ClientDataSet::deleteRecord() {
         m_original.remove(p);
     } else {
         if (meta.status == UpdateStatus::Unmodified)
-            m_original.insert(p, m_rows[p]);
+            m_original.insert(p, m_rows.row(p));
         meta.status = UpdateStatus::Deleted;
     }
     meta.dead = true;
-    m_rows[p].clear();
     m_natural.removeOne(p);
     const int pos = m_cur;
     m_view.remove(pos);
@@ -928,12 +743,12 @@ ChangePacket ClientDataSet::delta() const {
             continue;
         case UpdateStatus::Inserted:
             c.kind = RowChange::Kind::Insert;
-            c.newValues = pick(m_rows[p], idx);
+            c.newValues = pick(m_rows.row(p), idx);
             break;
         case UpdateStatus::Modified: {
             c.kind = RowChange::Kind::Modify;
             c.oldValues = pick(m_original.value(p), idx);
-            c.newValues = pick(m_rows[p], idx);
+            c.newValues = pick(m_rows.row(p), idx);
             for (int i = 0; i < idx.size(); ++i)
                 c.changed.push_back(c.oldValues[i] != c.newValues[i]);
             break;
@@ -967,11 +782,10 @@ void ClientDataSet::cancelUpdates() {
             break;
         case UpdateStatus::Inserted:
             m.dead = true;
-            m_rows[p].clear();
             break;
         case UpdateStatus::Modified:
         case UpdateStatus::Deleted:
-            m_rows[p] = m_original.value(p);
+            setStoredRow(p, m_original.value(p));
             m.dead = false;
             break;
         }
@@ -997,12 +811,11 @@ void ClientDataSet::revertRecord() {
     if (m.status == UpdateStatus::Inserted) {
         m.status = UpdateStatus::Unmodified;
         m.dead = true;
-        m_rows[p].clear();
         m_natural.removeOne(p);
         rebuildView(-1);
         m_cur = std::min(m_cur, static_cast<int>(m_view.size()) - 1);
     } else if (m.status == UpdateStatus::Modified) {
-        m_rows[p] = m_original.take(p);
+        setStoredRow(p, m_original.take(p));
         m.status = UpdateStatus::Unmodified;
         rebuildView(p);
     } else {
@@ -1012,13 +825,12 @@ void ClientDataSet::revertRecord() {
 }
 
 void ClientDataSet::writeApplied(int phys, const Row& applied, const QVector<FieldDef>& fields) {
-    Row& row = m_rows[phys];
     for (int j = 0; j < fields.size() && j < applied.size(); ++j) {
         const Field* f = findField(fields[j].name);
         if (f && f->m_kind == FieldKind::Data)
-            row[f->m_index] = coerceToField(applied[j], f->m_type);
+            m_rows.setValue(phys, f->m_index, coerceToField(applied[j], f->m_type));
     }
-    calcRow(row);
+    calcStored(phys);
 }
 
 int ClientDataSet::applyUpdates(int maxErrors) {
@@ -1124,85 +936,36 @@ const IndexDef* ClientDataSet::currentIndex() const {
     return nullptr;
 }
 
-void ClientDataSet::sortView() {
+std::vector<TableSort::Key> ClientDataSet::sortKeys() const {
     IndexDef def;
     if (const IndexDef* d = currentIndex())
         def = *d;
     else
         def.fields = m_indexFieldNames;
-    const QStringList names = splitNames(def.fields);
-    if (names.isEmpty())
-        return;
     const QStringList desc = splitNames(def.descFields);
     const QStringList ci = splitNames(def.caseInsFields);
-    std::vector<SortKey> keys;
-    for (const QString& n : names) {
-        const Field* f = fieldByName(n);
-        SortKey k;
-        k.field = f->m_index;
+    std::vector<TableSort::Key> keys;
+    for (const QString& n : splitNames(def.fields)) {
+        TableSort::Key k;
+        k.column = fieldByName(n)->m_index;
         k.desc = (def.options & IndexDef::Descending) || containsName(desc, n);
         k.ci = (def.options & IndexDef::CaseInsensitive) || containsName(ci, n);
-        k.cls = cellClassOf(f->m_type);
         keys.push_back(k);
     }
-    const bool numeric = std::all_of(keys.begin(), keys.end(), [](const SortKey& k) {
-        return k.cls == CellClass::Int || k.cls == CellClass::Float;
-    });
-    if (numeric && keys.size() <= 3) {
-        if (keys.size() == 1)
-            sortNumeric<1>(m_view, m_rows, keys);
-        else if (keys.size() == 2)
-            sortNumeric<2>(m_view, m_rows, keys);
-        else
-            sortNumeric<3>(m_view, m_rows, keys);
-        return;
-    }
-    if (keys.size() == 1 && keys[0].cls == CellClass::Text) {
-        sortText(m_view, m_rows, keys[0]);
-        return;
-    }
-    switch (keys.size()) {
-    case 1:
-        sortFixed<1>(m_view, m_rows, keys);
-        break;
-    case 2:
-        sortFixed<2>(m_view, m_rows, keys);
-        break;
-    case 3:
-        sortFixed<3>(m_view, m_rows, keys);
-        break;
-    default:
-        sortGeneric(m_view, m_rows, keys);
-    }
+    return keys;
+}
+
+void ClientDataSet::sortView() {
+    TableSort::sort(m_view, m_rows, sortKeys());
 }
 
 int ClientDataSet::placeInView(int phys, int hint) {
-    IndexDef def;
-    if (const IndexDef* d = currentIndex())
-        def = *d;
-    else
-        def.fields = m_indexFieldNames;
-    const QStringList names = splitNames(def.fields);
-    if (names.isEmpty())
+    const std::vector<TableSort::Key> keys = sortKeys();
+    if (keys.empty())
         return std::clamp(hint, 0, static_cast<int>(m_view.size()));
-    const QStringList desc = splitNames(def.descFields);
-    const QStringList ci = splitNames(def.caseInsFields);
-    std::vector<SortKey> keys;
-    for (const QString& n : names) {
-        const Field* f = fieldByName(n);
-        keys.push_back(SortKey{f->m_index, (def.options & IndexDef::Descending) || containsName(desc, n),
-                               (def.options & IndexDef::CaseInsensitive) || containsName(ci, n),
-                               cellClassOf(f->m_type)});
-    }
-    const Row& row = m_rows[phys];
+    const Row row = m_rows.row(phys);
     const auto it = std::upper_bound(m_view.begin(), m_view.end(), 0, [&](int, int other) {
-        const Row& o = m_rows[other];
-        for (const SortKey& k : keys) {
-            const int r = compareCells(makeCell(row[k.field], k.cls), makeCell(o[k.field], k.cls), k);
-            if (r != 0)
-                return r < 0;
-        }
-        return false;
+        return TableSort::compare(row, m_rows, other, keys) < 0;
     });
     return static_cast<int>(it - m_view.begin());
 }
@@ -1251,13 +1014,12 @@ void ClientDataSet::setFiltered(bool on) {
 bool ClientDataSet::passes(int phys) const {
     if (!m_filtered)
         return true;
-    const Row& row = m_rows[phys];
-    if (m_filterExpr && !m_filterExpr->matches(row))
+    if (m_filterExpr && !m_filterExpr->matches(m_rows, phys))
         return false;
     if (onFilterRecord) {
         auto* self = const_cast<ClientDataSet*>(this);
         Restore<DataSetState> st(self->m_state, DataSetState::Filter);
-        Restore<const Row*> tempRow(self->m_tempRow, &row);
+        Restore<int> tempRow(self->m_tempPhys, phys);
         return onFilterRecord(*self);
     }
     return true;
@@ -1315,16 +1077,31 @@ int ClientDataSet::findVisible(const QString& keyFields, const QVector<Value>& k
             values.push_back(k);
     }
     for (int v = 0; v < m_view.size(); ++v)
-        if (rowMatches(m_rows[m_view[v]], fields, values, o))
+        if (rowMatches(m_view[v], fields, values, o))
             return v;
     return -1;
 }
 
-bool ClientDataSet::rowMatches(const Row& row, const QVector<int>& fields, const QVector<Value>& values,
+bool ClientDataSet::rowMatches(int phys, const QVector<int>& fields, const QVector<Value>& values,
                                LocateOptions o) const {
+    const Qt::CaseSensitivity cs = o.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (int i = 0; i < fields.size(); ++i) {
-        const Value& v = row[fields[i]];
+        const TableColumn& col = m_rows.column(fields[i]);
         const Value& k = values[i];
+        // Texts and integers are compared where they lie, without a copy of the cell.
+        if (col.packed(phys) && col.kind() == TableColumn::Kind::String && k.kind() == Value::Kind::String) {
+            const QStringView t = col.textAt(col.rank(phys));
+            if (o.partialKey ? !t.startsWith(k.asString(), cs) : TextOrder::compare(t, k.asString(), cs) != 0)
+                return false;
+            continue;
+        }
+        if (col.packed(phys) && col.kind() == TableColumn::Kind::Integer &&
+            k.kind() == Value::Kind::Integer) {
+            if (col.wordAt(col.rank(phys)) != k.asInt())
+                return false;
+            continue;
+        }
+        const Value v = col.value(phys);
         if (k.isNull() || v.isNull()) {
             if (k.isNull() != v.isNull())
                 return false;
@@ -1402,24 +1179,25 @@ Value ClientDataSet::aggregate(const QString& expression) const {
     qint64 isum = 0;
     Currency csum;
     double dsum = 0;
-    const Value* best = nullptr;
+    Value best;
     const bool wantMin = fn == QLatin1String("MIN");
     const bool wantMax = fn == QLatin1String("MAX");
-    for (int v = 0; v < m_view.size(); ++v) {
-        const Value& x = valueRef(v, fi);
+    auto addInt = [&](qint64 x) {
+        if (__builtin_add_overflow(isum, x, &isum))
+            throw DataSetError(QStringLiteral("Сумма поля '%1' вне допустимого диапазона").arg(f->m_name));
+    };
+    auto add = [&](const Value& x) {
         if (x.isNull())
-            continue;
+            return;
         ++count;
         if (wantMin || wantMax) {
-            if (!best || (wantMin ? Value::compare(x, *best) < 0 : Value::compare(x, *best) > 0))
-                best = &x;
-            continue;
+            if (best.isNull() || (wantMin ? Value::compare(x, best) < 0 : Value::compare(x, best) > 0))
+                best = x;
+            return;
         }
         switch (x.kind()) {
         case Value::Kind::Integer:
-            if (__builtin_add_overflow(isum, x.asInt(), &isum))
-                throw DataSetError(
-                    QStringLiteral("Сумма поля '%1' вне допустимого диапазона").arg(f->m_name));
+            addInt(x.asInt());
             break;
         case Value::Kind::Currency:
             csum += x.asCurrency(); // checked: an overflow names the amounts
@@ -1427,13 +1205,63 @@ Value ClientDataSet::aggregate(const QString& expression) const {
         default:
             dsum += x.toDouble();
         }
+    };
+    // The row being edited counts with its buffer; the others are summed straight from the column.
+    const int editing = m_state == DataSetState::Edit || m_state == DataSetState::Insert ? m_cur : -1;
+    const TableColumn& col = m_rows.column(fi);
+    const TableColumn::Kind kind = col.kind();
+    const bool packedSum = !wantMin && !wantMax && !col.hasOdd() &&
+                           (kind == TableColumn::Kind::Integer || kind == TableColumn::Kind::Currency ||
+                            kind == TableColumn::Kind::Float);
+    if (packedSum) {
+        // The sum goes on in view order across the edited row, as a loop over every value would.
+        TableColumn::Total sum;
+        const int* rows = m_view.constData();
+        auto carry = [&](qsizetype from, qsizetype to) {
+            col.addTo(sum, rows + from, to - from);
+            if (!sum.overflow)
+                return;
+            // The error a sum of one value after another gives, naming the amounts or the field.
+            if (kind == TableColumn::Kind::Currency)
+                static_cast<void>(Currency{sum.whole} + Currency{sum.next});
+            isum = sum.whole;
+            addInt(sum.next);
+        };
+        if (editing >= 0) {
+            carry(0, editing);
+            const Value& x = m_buffer[fi];
+            if (!x.isNull()) {
+                ++sum.count;
+                if (kind == TableColumn::Kind::Float) {
+                    sum.real += x.toDouble();
+                } else {
+                    const qint64 w = kind == TableColumn::Kind::Currency ? x.asCurrency().units : x.asInt();
+                    if (__builtin_add_overflow(sum.whole, w, &sum.whole))
+                        throw DataSetError(
+                            QStringLiteral("Сумма поля '%1' вне допустимого диапазона").arg(f->m_name));
+                }
+            }
+            carry(editing + 1, m_view.size());
+        } else {
+            carry(0, m_view.size());
+        }
+        count = sum.count;
+        if (kind == TableColumn::Kind::Integer)
+            isum = sum.whole;
+        else if (kind == TableColumn::Kind::Currency)
+            csum = Currency{sum.whole};
+        else
+            dsum = sum.real;
+    } else {
+        for (int v = 0; v < m_view.size(); ++v)
+            add(valueAt(v, fi));
     }
     if (fn == QLatin1String("COUNT"))
         return Value(count);
     if (count == 0)
         return Value();
-    if (best)
-        return *best;
+    if (wantMin || wantMax)
+        return best;
     if (fn == QLatin1String("SUM")) {
         if (t == FieldType::Integer || t == FieldType::AutoInc)
             return Value(isum);
@@ -1463,16 +1291,12 @@ void ClientDataSet::enableControls() {
 
 // --- fast access -----------------------------------------------------------------------------------------
 
-const Value& ClientDataSet::valueRef(int visibleRow, int fieldIndex) const {
+Value ClientDataSet::valueAt(int visibleRow, int fieldIndex) const {
     if (visibleRow < 0 || visibleRow >= m_view.size() || fieldIndex < 0 || fieldIndex >= fieldCount())
-        return nullValue();
+        return Value();
     if (visibleRow == m_cur && (m_state == DataSetState::Edit || m_state == DataSetState::Insert))
         return m_buffer[fieldIndex];
-    return m_rows[m_view[visibleRow]][fieldIndex];
-}
-
-Value ClientDataSet::valueAt(int visibleRow, int fieldIndex) const {
-    return valueRef(visibleRow, fieldIndex);
+    return m_rows.column(fieldIndex).value(m_view[visibleRow]);
 }
 
 QString ClientDataSet::displayTextAt(int visibleRow, int fieldIndex) const {
@@ -1504,21 +1328,25 @@ void ClientDataSet::setCurrentRow(int visibleRow) {
 
 // --- used by Field -----------------------------------------------------------------------------------------
 
-const Value& ClientDataSet::activeValue(int fieldIndex) const {
+Value ClientDataSet::activeValue(int fieldIndex) const {
     switch (m_state) {
     case DataSetState::Edit:
     case DataSetState::Insert:
         return m_buffer[fieldIndex];
     case DataSetState::CalcFields:
-        return (*m_calcTarget)[fieldIndex];
+        if (m_calcTarget)
+            return (*m_calcTarget)[fieldIndex];
+        if (field(fieldIndex)->isCalculated())
+            return m_calcValues[fieldIndex];
+        return m_rows.value(m_calcPhys, fieldIndex);
     case DataSetState::Filter:
-        return (*m_tempRow)[fieldIndex];
+        return m_rows.value(m_tempPhys, fieldIndex);
     case DataSetState::Browse: {
         const int p = curPhys();
-        return p < 0 ? nullValue() : m_rows[p][fieldIndex];
+        return p < 0 ? Value() : m_rows.value(p, fieldIndex);
     }
     default:
-        return nullValue();
+        return Value();
     }
 }
 
@@ -1529,7 +1357,7 @@ void ClientDataSet::setActiveValue(int fieldIndex, const Value& v) {
     case DataSetState::CalcFields:
         if (f->m_kind == FieldKind::Data)
             throw DataSetError(QStringLiteral("Field '%1' cannot be modified").arg(f->m_name));
-        (*m_calcTarget)[fieldIndex] = value;
+        (m_calcTarget ? *m_calcTarget : m_calcValues)[fieldIndex] = value;
         return;
     case DataSetState::Edit:
     case DataSetState::Insert:
@@ -1572,7 +1400,7 @@ Value ClientDataSet::activeOldValue(int fieldIndex) const {
     const auto it = m_original.constFind(p);
     if (it != m_original.constEnd())
         return it.value()[fieldIndex];
-    return m_rows[p][fieldIndex];
+    return m_rows.value(p, fieldIndex);
 }
 
 void ClientDataSet::calcRow(Row& row) {
@@ -1593,6 +1421,43 @@ void ClientDataSet::calcRow(Row& row) {
     onCalcFields(*this);
 }
 
+// A stored row: its data fields are read where they lie, its calculated ones gathered, computed and put back.
+void ClientDataSet::calcStored(int phys) {
+    if (!onCalcFields)
+        return;
+    m_calcValues = Row(fieldCount());
+    bool any = false;
+    for (const auto& f : m_fields)
+        if (f->m_kind == FieldKind::InternalCalc) {
+            m_calcValues[f->m_index] = m_rows.value(phys, f->m_index);
+            any = true;
+        } else if (f->m_kind == FieldKind::Calculated) {
+            any = true;
+        }
+    if (!any)
+        return;
+    {
+        Restore<DataSetState> st(m_state, DataSetState::CalcFields);
+        Restore<Row*> target(m_calcTarget, static_cast<Row*>(nullptr));
+        Restore<int> row(m_calcPhys, phys);
+        onCalcFields(*this);
+    }
+    for (const auto& f : m_fields)
+        if (f->isCalculated())
+            m_rows.setValue(phys, f->m_index, m_calcValues[f->m_index]);
+}
+
+void ClientDataSet::calcAll() {
+    if (!onCalcFields)
+        return;
+    for (int p = 0; p < m_rows.size(); ++p)
+        calcStored(p);
+}
+
+void ClientDataSet::setStoredRow(int phys, const Row& row) {
+    m_rows.setRow(phys, row);
+}
+
 // --- files -------------------------------------------------------------------------------------------------
 
 QByteArray ClientDataSet::saveToBytes() const {
@@ -1604,23 +1469,34 @@ QByteArray ClientDataSet::saveToBytes() const {
             c.fields.push_back(f->def());
             idx.push_back(f->m_index);
         }
-    const Row none;
-    auto add = [&](const Row& row, UpdateStatus s, const Row& original) {
-        c.rows.push_back(pick(row, idx));
+    // Stored rows are copied column by column; a deleted row's values come from the change log.
+    std::vector<TableColumn> cols(static_cast<size_t>(idx.size()));
+    qsizetype n = 0;
+    auto add = [&](int p, UpdateStatus s) {
+        if (s == UpdateStatus::Deleted) {
+            const Row original = m_original.value(p);
+            for (int i = 0; i < idx.size(); ++i)
+                cols[static_cast<size_t>(i)].append(original.value(idx[i]));
+        } else {
+            for (int i = 0; i < idx.size(); ++i)
+                cols[static_cast<size_t>(i)].appendFrom(m_rows.column(idx[i]), p);
+        }
         c.status.push_back(static_cast<quint8>(s));
-        c.originals.push_back(original.isEmpty() ? Row() : pick(original, idx));
+        c.originals.push_back(s == UpdateStatus::Modified ? pick(m_original.value(p), idx) : Row());
+        ++n;
     };
     // Physical order keeps the change log's order; the arrival order goes alongside.
     QVector<int> fileRow(m_rows.size(), -1);
     for (int p = 0; p < m_meta.size(); ++p) {
         const UpdateStatus s = m_meta[p].status;
         if (s == UpdateStatus::Deleted) {
-            add(m_original.value(p), s, none);
+            add(p, s);
         } else if (!m_meta[p].dead && !(m_state == DataSetState::Insert && p == m_editPhys)) {
-            fileRow[p] = static_cast<int>(c.rows.size());
-            add(m_rows[p], s, s == UpdateStatus::Modified ? m_original.value(p) : none);
+            fileRow[p] = static_cast<int>(n);
+            add(p, s);
         }
     }
+    c.rows = RowTable::ofColumns(std::move(cols), n);
     for (int p : m_natural)
         if (fileRow[p] >= 0)
             c.order.push_back(static_cast<quint32>(fileRow[p]));
@@ -1637,7 +1513,7 @@ void ClientDataSet::loadFromBytes(const QByteArray& bytes) {
     call(beforeOpen, *this);
     DataPacket packet;
     packet.fields = c.fields;
-    packet.rows = c.rows;
+    packet.rows = std::move(c.rows);
     loadPacket(std::move(packet));
     // Field positions may differ from the file's when fields are declared.
     QVector<int> map;
@@ -1661,8 +1537,7 @@ void ClientDataSet::loadFromBytes(const QByteArray& bytes) {
         if (s == UpdateStatus::Modified)
             m_original.insert(p, remap(c.originals[p]));
         if (s == UpdateStatus::Deleted) {
-            m_original.insert(p, m_rows[p]);
-            m_rows[p].clear();
+            m_original.insert(p, m_rows.row(p));
             m_meta[p].dead = true;
         }
     }

@@ -5,6 +5,7 @@
 #include "platform/data/DataSetError.h"
 #include "platform/data/Field.h"
 #include "platform/data/IndexDef.h"
+#include "platform/data/TableSort.h"
 
 #include <QHash>
 #include <QObject>
@@ -194,7 +195,8 @@ public:
     int visibleRowCount() const { return static_cast<int>(m_view.size()); }
     /// The row's stored value; the edit buffer for the row being edited or inserted.
     Value valueAt(int visibleRow, int fieldIndex) const;
-    const Value& valueRef(int visibleRow, int fieldIndex) const;
+    /// The same as valueAt (rows are stored by column, so there is no stored Value to refer to).
+    Value valueRef(int visibleRow, int fieldIndex) const { return valueAt(visibleRow, fieldIndex); }
     QString displayTextAt(int visibleRow, int fieldIndex) const;
     UpdateStatus updateStatusAt(int visibleRow) const;
     Bookmark bookmarkAt(int visibleRow) const;
@@ -221,7 +223,7 @@ public:
 
     // --- used by Field ----------------------------------------------------------------------------------
     /// The record Field::value reads: edit buffer, row being calculated or filtered, or the current row.
-    const Value& activeValue(int fieldIndex) const;
+    Value activeValue(int fieldIndex) const;
     void setActiveValue(int fieldIndex, const Value& v);
     Value activeOldValue(int fieldIndex) const;
 
@@ -249,6 +251,7 @@ private:
     void resetRows();
     void rebuildView(int keepPhys);
     void sortView();
+    std::vector<TableSort::Key> sortKeys() const;
     bool passes(int phys) const;
     int physAt(int visibleRow) const { return m_view.at(visibleRow); }
     int curPhys() const { return m_cur >= 0 && m_cur < m_view.size() ? m_view.at(m_cur) : -1; }
@@ -256,19 +259,23 @@ private:
     void invalidatePos() { m_posValid = false; }
     void moveTo(int visibleRow, bool scrollHandlers = true);
     void calcRow(Row& row);
+    void calcStored(int phys);
+    void calcAll();
     int placeInView(int phys, int hint);
     void notifyReset();
     void notifyCurrent();
     Row blankRow() const;
     void compileFilter();
-    bool rowMatches(const Row& row, const QVector<int>& fields, const QVector<Value>& values,
+    bool rowMatches(int phys, const QVector<int>& fields, const QVector<Value>& values,
                     LocateOptions o) const;
     int findVisible(const QString& keyFields, const QVector<Value>& keyValues, LocateOptions o) const;
     QVector<int> dataFieldIndexes() const;
     void writeApplied(int phys, const Row& applied, const QVector<FieldDef>& fields);
+    std::vector<TableColumn::Kind> columnKinds() const;
+    void setStoredRow(int phys, const Row& row);
 
     std::vector<std::unique_ptr<Field>> m_fields;
-    QVector<Row> m_rows;        // every row ever held, by physical position (the bookmark)
+    RowTable m_rows;            // every row ever held, by physical position (the bookmark)
     QVector<RowMeta> m_meta;    // per physical row
     QHash<int, Row> m_original; // rows as read, for modified and deleted rows
     QVector<int> m_natural;     // live physical rows in arrival order
@@ -283,8 +290,10 @@ private:
     bool m_eof = true;
     Row m_buffer;                   // edit / insert buffer
     int m_editPhys = -1;            // physical row being edited or inserted
-    const Row* m_tempRow = nullptr; // row being calculated or filtered
-    Row* m_calcTarget = nullptr;
+    int m_tempPhys = -1;            // stored row being filtered
+    Row* m_calcTarget = nullptr;    // the edit buffer being calculated, or
+    int m_calcPhys = -1;            // the stored row being calculated, its calculated fields in
+    Row m_calcValues;
 
     DataProvider* m_provider = nullptr;
     QString m_providerName;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/data/RowTable.h"
 #include "platform/data/Value.h"
 
 #include <QList>
@@ -28,12 +29,11 @@ struct FieldDef {
     bool operator==(const FieldDef&) const = default;
 };
 
-using Row = QVector<Value>;
-
-/// Field list and rows as a provider answers them.
+/// Field list and rows as a provider answers them. The rows are kept by column (RowTable), so that a
+/// wide answer of many rows takes little more memory than its values.
 struct DataPacket {
     QVector<FieldDef> fields;
-    QVector<Row> rows;
+    RowTable rows;
 
     int fieldIndex(const QString& name) const; // case-insensitive, -1 when missing
     bool operator==(const DataPacket&) const = default;

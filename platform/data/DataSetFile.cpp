@@ -44,6 +44,31 @@ public:
         out.append(b);
     }
     void putText(const QString& s) { putBytes(s.toUtf8()); }
+    // A table cell, straight from its column when it holds the field's type.
+    void putCell(const RowTable& t, qsizetype row, int col, FieldType type) {
+        const TableColumn* c = col < t.width(row) ? &t.column(col) : nullptr;
+        if (!c || !c->packed(row) || c->kind() != TableColumn::kindOf(type)) {
+            putValue(t.value(row, col), type);
+            return;
+        }
+        put<quint8>(1);
+        switch (c->kind()) {
+        case TableColumn::Kind::Boolean:
+            put<quint8>(c->boolAt(row) ? 1 : 0);
+            break;
+        case TableColumn::Kind::String:
+            putBytes(c->textAt(c->rank(row)).toUtf8());
+            break;
+        case TableColumn::Kind::Bytes: {
+            const QByteArrayView b = c->bytesAt(c->rank(row));
+            put<quint32>(static_cast<quint32>(b.size()));
+            out.append(b.data(), b.size());
+            break;
+        }
+        default: // Integer, Float (its bits), Currency, DateTime: the 8 bytes as stored
+            put<qint64>(c->wordAt(c->rank(row)));
+        }
+    }
     void putValue(const Value& v, FieldType t) {
         const Value c = coerceToField(v, t);
         if (c.isNull()) {
@@ -109,6 +134,34 @@ public:
         return b;
     }
     QString getText(const char* what) { return QString::fromUtf8(getBytes(what)); }
+    // A value into a table column of the field's type, a text decoded straight into the column's pool.
+    void getCell(TableColumn& col, FieldType t) {
+        const quint8 tag = get<quint8>("value");
+        if (tag == 0) {
+            col.appendNull();
+            return;
+        }
+        if (tag != 1)
+            corrupt(QStringLiteral("bad value tag %1").arg(tag));
+        switch (t) {
+        case FieldType::Boolean:
+            col.appendBool(get<quint8>("value") != 0);
+            return;
+        case FieldType::String:
+        case FieldType::Bytes: {
+            const quint32 n = get<quint32>(t == FieldType::String ? "text value" : "bytes value");
+            need(n, t == FieldType::String ? "text value" : "bytes value");
+            if (t == FieldType::String)
+                col.appendUtf8(m_data + m_pos, n);
+            else
+                col.appendBytes(m_data + m_pos, n);
+            m_pos += n;
+            return;
+        }
+        default:
+            col.appendWord(TableColumn::kindOf(t), get<qint64>("value"));
+        }
+    }
     Value getValue(FieldType t) {
         const quint8 tag = get<quint8>("value");
         if (tag == 0)
@@ -160,9 +213,8 @@ QByteArray DataSetFile::write(const Content& c) {
     for (int r = 0; r < c.rows.size(); ++r) {
         const quint8 status = c.status.value(r);
         w.put<quint8>(status);
-        const Row& row = c.rows[r];
         for (int i = 0; i < c.fields.size(); ++i)
-            w.putValue(row.value(i), c.fields[i].type);
+            w.putCell(c.rows, r, i, c.fields[i].type);
         if (status == 1) { // modified: the values as read follow
             const Row& orig = c.originals.value(r);
             for (int i = 0; i < c.fields.size(); ++i)
@@ -235,6 +287,10 @@ DataSetFile::Content DataSetFile::read(const QByteArray& bytes) {
     // Every row takes at least a status byte and a tag per field.
     if (static_cast<quint64>(nr) * (1 + nf) > static_cast<quint64>(r.remaining()))
         Reader::corrupt(QStringLiteral("row count %1 exceeds the data").arg(nr));
+    std::vector<TableColumn::Kind> kinds;
+    for (const FieldDef& f : c.fields)
+        kinds.push_back(TableColumn::kindOf(f.type));
+    c.rows.setKinds(kinds);
     c.rows.reserve(nr);
     c.status.reserve(nr);
     c.originals.reserve(nr);
@@ -242,17 +298,15 @@ DataSetFile::Content DataSetFile::read(const QByteArray& bytes) {
         const quint8 status = r.get<quint8>("row status");
         if (status > kStatusMax)
             Reader::corrupt(QStringLiteral("bad status of row %1").arg(i + 1));
-        Row row;
-        row.reserve(nf);
         for (quint32 k = 0; k < nf; ++k)
-            row.push_back(r.getValue(c.fields[k].type));
+            r.getCell(c.rows.column(static_cast<int>(k)), c.fields[k].type);
+        c.rows.endRow(static_cast<int>(nf));
         Row orig;
         if (status == 1) {
             orig.reserve(nf);
             for (quint32 k = 0; k < nf; ++k)
                 orig.push_back(r.getValue(c.fields[k].type));
         }
-        c.rows.push_back(std::move(row));
         c.status.push_back(status);
         c.originals.push_back(std::move(orig));
     }

@@ -18,7 +18,7 @@ public:
 
     struct Content {
         QVector<FieldDef> fields;
-        QVector<Row> rows;      // change-log order; a deleted row holds its original values
+        RowTable rows;          // change-log order; a deleted row holds its original values
         QVector<quint32> order; // the rows not deleted, in arrival order
         QVector<quint8> status; // UpdateStatus per row
         QVector<Row> originals; // per row; the values as read for a modified row, else empty

@@ -29,11 +29,32 @@ bool isIdentPart(QChar c) {
 
 enum class CmpOp { Eq, Ne, Lt, Le, Gt, Ge };
 
+// --- the record read -----------------------------------------------------------------------------------
+
+// A row given whole, or a row of a table read in place.
+class Cells {
+public:
+    explicit Cells(const Row& row) : m_row(&row) {}
+    Cells(const RowTable& table, qsizetype row) : m_table(&table), m_r(row) {}
+
+    Value value(int f) const { return m_row ? m_row->value(f) : m_table->value(m_r, f); }
+    // The table column of a field and the row in it, for reading without a Value; nullptr over a Row.
+    const TableColumn* column(int f) const {
+        return m_table && f < m_table->width(m_r) ? &m_table->column(f) : nullptr;
+    }
+    qsizetype row() const { return m_r; }
+
+private:
+    const Row* m_row = nullptr;
+    const RowTable* m_table = nullptr;
+    qsizetype m_r = 0;
+};
+
 // --- operands ----------------------------------------------------------------------------------------------
 
 struct Operand {
     virtual ~Operand() = default;
-    virtual const Value& eval(const Row& row) const = 0;
+    virtual Value eval(const Cells& row) const = 0;
     virtual int fieldIndex() const { return -1; }
     virtual const Value* constant() const { return nullptr; }
 };
@@ -41,29 +62,27 @@ struct Operand {
 struct FieldOperand final : Operand {
     int index;
     explicit FieldOperand(int i) : index(i) {}
-    const Value& eval(const Row& row) const override { return row[index]; }
+    Value eval(const Cells& row) const override { return row.value(index); }
     int fieldIndex() const override { return index; }
 };
 
 struct ConstOperand final : Operand {
     Value value;
     explicit ConstOperand(Value v) : value(std::move(v)) {}
-    const Value& eval(const Row&) const override { return value; }
+    Value eval(const Cells&) const override { return value; }
     const Value* constant() const override { return &value; }
 };
 
 struct CaseOperand final : Operand {
     std::unique_ptr<Operand> arg;
     bool upper;
-    mutable Value scratch;
     CaseOperand(std::unique_ptr<Operand> a, bool u) : arg(std::move(a)), upper(u) {}
-    const Value& eval(const Row& row) const override {
-        const Value& v = arg->eval(row);
+    Value eval(const Cells& row) const override {
+        const Value v = arg->eval(row);
         if (v.isNull())
             return v;
         const QString s = v.toString();
-        scratch = Value(upper ? s.toUpper() : s.toLower());
-        return scratch;
+        return Value(upper ? s.toUpper() : s.toLower());
     }
 };
 
@@ -116,7 +135,7 @@ struct LikePattern {
             kind = Any;
     }
 
-    bool matches(const QString& s) const {
+    bool matches(QStringView s) const {
         switch (kind) {
         case Exact:
             return s.compare(literal, cs) == 0;
@@ -142,7 +161,7 @@ struct LikePattern {
 
 struct FilterExpression::Node {
     virtual ~Node() = default;
-    virtual bool test(const Row& row) const = 0;
+    virtual bool test(const Cells& row) const = 0;
 };
 
 namespace {
@@ -151,17 +170,17 @@ using Node = FilterExpression::Node;
 
 struct AndNode final : Node {
     std::unique_ptr<Node> a, b;
-    bool test(const Row& row) const override { return a->test(row) && b->test(row); }
+    bool test(const Cells& row) const override { return a->test(row) && b->test(row); }
 };
 
 struct OrNode final : Node {
     std::unique_ptr<Node> a, b;
-    bool test(const Row& row) const override { return a->test(row) || b->test(row); }
+    bool test(const Cells& row) const override { return a->test(row) || b->test(row); }
 };
 
 struct NotNode final : Node {
     std::unique_ptr<Node> a;
-    bool test(const Row& row) const override { return !a->test(row); }
+    bool test(const Cells& row) const override { return !a->test(row); }
 };
 
 bool applyCmp(CmpOp op, int c) {
@@ -185,11 +204,11 @@ bool applyCmp(CmpOp op, int c) {
 struct CompareNode final : Node {
     std::unique_ptr<Operand> a, b;
     CmpOp op = CmpOp::Eq;
-    bool test(const Row& row) const override {
-        const Value& x = a->eval(row);
+    bool test(const Cells& row) const override {
+        const Value x = a->eval(row);
         if (x.isNull())
             return false;
-        const Value& y = b->eval(row);
+        const Value y = b->eval(row);
         if (y.isNull())
             return false;
         return applyCmp(op, Value::compare(x, y));
@@ -201,8 +220,24 @@ struct FieldConstCompareNode final : Node {
     int field = -1;
     Value constant;
     CmpOp op = CmpOp::Eq;
-    bool test(const Row& row) const override {
-        const Value& x = row[field];
+    bool test(const Cells& row) const override {
+        if (const TableColumn* col = row.column(field)) {
+            // Straight from the packed numbers, the commonest case of a big table.
+            const qsizetype r = row.row();
+            if (col->packed(r)) {
+                if (col->kind() == TableColumn::Kind::Integer && constant.kind() == Value::Kind::Integer) {
+                    const qint64 l = col->wordAt(col->rank(r)), rc = constant.asInt();
+                    return applyCmp(op, l < rc ? -1 : (rc < l ? 1 : 0));
+                }
+                if (col->kind() == TableColumn::Kind::Float && constant.kind() == Value::Kind::Float) {
+                    const double l = col->floatAt(col->rank(r)), rc = constant.asFloat();
+                    return applyCmp(op, l < rc ? -1 : (rc < l ? 1 : 0));
+                }
+            } else if (col->isNull(r)) {
+                return false;
+            }
+        }
+        const Value x = row.value(field);
         if (x.isNull())
             return false;
         if (x.kind() == Value::Kind::Integer && constant.kind() == Value::Kind::Integer) {
@@ -222,8 +257,16 @@ struct LikeNode final : Node {
     bool negate = false; // NOT LIKE: a Null still fails
     int field = -1;      // set when a is a field (or UPPER/LOWER of one matched without case)
     LikePattern pattern;
-    bool test(const Row& row) const override {
-        const Value& v = field >= 0 ? row[field] : a->eval(row);
+    bool test(const Cells& row) const override {
+        if (field >= 0) {
+            if (const TableColumn* col = row.column(field)) {
+                // A text read where it lies, without a copy.
+                const qsizetype r = row.row();
+                if (col->packed(r) && col->kind() == TableColumn::Kind::String)
+                    return pattern.matches(col->textAt(col->rank(r))) != negate;
+            }
+        }
+        const Value v = field >= 0 ? row.value(field) : a->eval(row);
         if (v.isNull())
             return false;
         if (v.kind() == Value::Kind::String)
@@ -236,8 +279,8 @@ struct InNode final : Node {
     std::unique_ptr<Operand> a;
     QVector<Value> values;
     bool negate = false; // NOT IN: a Null still fails
-    bool test(const Row& row) const override {
-        const Value& v = a->eval(row);
+    bool test(const Cells& row) const override {
+        const Value v = a->eval(row);
         if (v.isNull())
             return false;
         for (const Value& x : values)
@@ -249,13 +292,13 @@ struct InNode final : Node {
 
 struct IsNullNode final : Node {
     std::unique_ptr<Operand> a;
-    bool test(const Row& row) const override { return a->eval(row).isNull(); }
+    bool test(const Cells& row) const override { return a->eval(row).isNull(); }
 };
 
 struct TruthNode final : Node {
     std::unique_ptr<Operand> a;
-    bool test(const Row& row) const override {
-        const Value& v = a->eval(row);
+    bool test(const Cells& row) const override {
+        const Value v = a->eval(row);
         return !v.isNull() && v.toBool();
     }
 };
@@ -733,7 +776,11 @@ std::unique_ptr<FilterExpression> FilterExpression::parse(const QString& text,
 }
 
 bool FilterExpression::matches(const Row& row) const {
-    return !m_root || m_root->test(row);
+    return !m_root || m_root->test(Cells(row));
+}
+
+bool FilterExpression::matches(const RowTable& table, qsizetype row) const {
+    return !m_root || m_root->test(Cells(table, row));
 }
 
 } // namespace ravel

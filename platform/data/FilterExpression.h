@@ -20,6 +20,8 @@ public:
     ~FilterExpression();
 
     bool matches(const Row& row) const;
+    /// The table's row, read where it lies.
+    bool matches(const RowTable& table, qsizetype row) const;
     /// Field positions the expression reads.
     const QVector<int>& fieldsUsed() const { return m_fieldsUsed; }
 

@@ -3,6 +3,7 @@
 #include <QCborStreamReader>
 #include <QCborStreamWriter>
 #include <QtEndian>
+#include <algorithm>
 
 namespace ravel::net {
 
@@ -57,6 +58,52 @@ void writeRow(QCborStreamWriter& w, const Row& row)
     w.startArray(row.size());
     for (const Value& v : row)
         writeValue(w, v);
+    w.endArray();
+}
+
+// A table's cells go out as their Values would, read from the columns.
+void writeCell(QCborStreamWriter& w, const TableColumn& col, qsizetype row)
+{
+    if (!col.packed(row)) {
+        writeValue(w, col.value(row));
+        return;
+    }
+    switch (col.kind()) {
+    case TableColumn::Kind::Boolean: w.append(col.boolAt(row)); break;
+    case TableColumn::Kind::Integer: w.append(col.wordAt(col.rank(row))); break;
+    case TableColumn::Kind::Float: w.append(col.floatAt(col.rank(row))); break;
+    case TableColumn::Kind::Currency:
+        w.append(QCborTag(TagCurrency));
+        w.append(col.wordAt(col.rank(row)));
+        break;
+    case TableColumn::Kind::DateTime:
+        w.append(QCborTag(TagDateTime));
+        w.append(col.wordAt(col.rank(row)));
+        break;
+    case TableColumn::Kind::String: {
+        const QByteArray utf8 = col.textAt(col.rank(row)).toUtf8();
+        w.appendTextString(utf8.constData(), utf8.size());
+        break;
+    }
+    case TableColumn::Kind::Bytes: {
+        const QByteArrayView b = col.bytesAt(col.rank(row));
+        w.appendByteString(b.data(), b.size());
+        break;
+    }
+    case TableColumn::Kind::Unset: w.append(nullptr); break;
+    }
+}
+
+void writeTable(QCborStreamWriter& w, const RowTable& rows)
+{
+    w.startArray(rows.size());
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const int width = rows.width(r);
+        w.startArray(width);
+        for (int c = 0; c < width; ++c)
+            writeCell(w, rows.column(c), r);
+        w.endArray();
+    }
     w.endArray();
 }
 
@@ -304,6 +351,68 @@ public:
         return out;
     }
 
+    // Rows straight into the table's columns, no Value built for a number, date or text.
+    void table(RowTable& t)
+    {
+        enterArray("строки");
+        while (hasNext()) {
+            enterArray("строка");
+            int c = 0;
+            while (hasNext()) {
+                t.ensureColumns(c + 1);
+                cell(t.column(c));
+                ++c;
+            }
+            leaveArray();
+            t.endRow(c);
+        }
+        leaveArray();
+    }
+
+    void cell(TableColumn& col)
+    {
+        expectNext("значение");
+        switch (m_r.type()) {
+        case QCborStreamReader::UnsignedInteger:
+        case QCborStreamReader::NegativeInteger:
+            col.appendWord(TableColumn::Kind::Integer, integer("значение"));
+            return;
+        case QCborStreamReader::String:
+            readUtf8();
+            if (!col.appendUtf8(m_utf8.constData(), m_utf8.size()))
+                fail(QStringLiteral("испорченная строка"));
+            return;
+        case QCborStreamReader::Tag: {
+            const quint64 tag = quint64(m_r.toTag());
+            m_r.next();
+            check();
+            if (tag == TagCurrency)
+                col.appendWord(TableColumn::Kind::Currency, integer("сумма"));
+            else if (tag == TagDateTime)
+                col.appendWord(TableColumn::Kind::DateTime, integer("дата"));
+            else
+                fail(QStringLiteral("неизвестный тег %1").arg(tag));
+            return;
+        }
+        case QCborStreamReader::SimpleType:
+            if (m_r.isNull()) {
+                col.appendNull();
+                m_r.next();
+                check();
+                return;
+            }
+            if (m_r.isBool()) {
+                col.appendBool(m_r.toBool());
+                m_r.next();
+                check();
+                return;
+            }
+            break;
+        default: break;
+        }
+        col.append(value());
+    }
+
     QVector<FieldDef> fields()
     {
         QVector<FieldDef> out;
@@ -414,6 +523,27 @@ public:
     }
 
 private:
+    // The raw UTF-8 of a text item into m_utf8; its validity is checked where it is decoded.
+    void readUtf8()
+    {
+        m_utf8.clear();
+        QCborStreamReader::StringResult<qsizetype> r;
+        do {
+            const qsizetype len = std::max<qsizetype>(m_r.currentStringChunkSize(), 0);
+            if (len > m_data.size() - m_r.currentOffset())
+                fail(QStringLiteral("обрыв данных (строка)"));
+            const qsizetype old = m_utf8.size();
+            m_utf8.resize(old + len);
+            r = m_r.readStringChunk(m_utf8.data() + old, len);
+            if (r.status == QCborStreamReader::Ok)
+                m_utf8.resize(old + r.data);
+        } while (r.status == QCborStreamReader::Ok);
+        if (r.status == QCborStreamReader::Error)
+            fail(m_r.lastError() != QCborError::NoError ? m_r.lastError().toString()
+                                                         : QStringLiteral("испорченная строка"));
+        check();
+    }
+
     QString readString()
     {
         QString s;
@@ -443,6 +573,7 @@ private:
 
     const QByteArray& m_data;
     QCborStreamReader m_r;
+    QByteArray m_utf8;
 };
 
 quint64 readId(Reader& r)
@@ -526,7 +657,7 @@ QByteArray encodeReply(const Reply& r)
         w.startArray(3);
         w.append(static_cast<qint64>(r.kind));
         w.append(static_cast<qint64>(r.id));
-        writeRows(w, r.rows);
+        writeTable(w, r.rows);
         break;
     case Reply::Kind::Done:
         w.startArray(6);
@@ -551,6 +682,15 @@ QByteArray encodeReply(const Reply& r)
 
 Reply decodeReply(const QByteArray& cbor)
 {
+    Reply r;
+    RowTable rows;
+    r = decodeReply(cbor, rows);
+    r.rows = std::move(rows);
+    return r;
+}
+
+Reply decodeReply(const QByteArray& cbor, RowTable& rows)
+{
     Reader rd(cbor);
     Reply r;
     rd.enterArray("ответ");
@@ -561,7 +701,20 @@ Reply decodeReply(const QByteArray& cbor)
     r.id = readId(rd);
     switch (r.kind) {
     case Reply::Kind::Fields: r.fields = rd.fields(); break;
-    case Reply::Kind::Rows: r.rows = rd.rows(); break;
+    case Reply::Kind::Rows: {
+        // A broken message leaves the rows already received as they were.
+        const qsizetype rowsBefore = rows.size();
+        const int columnsBefore = rows.columnCount();
+        try {
+            rd.table(rows);
+            rd.leaveArray();
+            rd.finish();
+        } catch (...) {
+            rows.truncate(rowsBefore, columnsBefore);
+            throw;
+        }
+        return r;
+    }
     case Reply::Kind::Done:
         r.result = rd.value();
         r.args = rd.values();

@@ -60,7 +60,7 @@ struct Reply {
     quint64 id = 0;
     Kind kind = Kind::Done;
     QVector<FieldDef> fields;   // Fields
-    QVector<Row> rows;          // Rows
+    RowTable rows;              // Rows
     Value result;               // Done: a method's answer
     QVector<Value> args;        // Done: a call's arguments as the method left them (by-reference outputs)
     Params params;              // Done: an open's or apply's parameters as the provider left them
@@ -74,6 +74,9 @@ QByteArray encodeRequest(const Request& r);
 Request decodeRequest(const QByteArray& cbor); // throws ProtocolError
 QByteArray encodeReply(const Reply& r);
 Reply decodeReply(const QByteArray& cbor); // throws ProtocolError
+/// As decodeReply, a Rows reply's rows appended to `rows` (left as they were when it throws) instead of
+/// the reply's own, so that a streamed answer is decoded into one table without copies.
+Reply decodeReply(const QByteArray& cbor, RowTable& rows);
 
 /// Prefixes the payload with its length.
 QByteArray frame(const QByteArray& payload);

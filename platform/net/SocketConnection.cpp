@@ -105,7 +105,7 @@ net::Reply SocketConnection::readReply()
     for (;;) {
         try {
             if (m_reader.next(&payload))
-                return net::decodeReply(payload);
+                return m_rowsInto ? net::decodeReply(payload, *m_rowsInto) : net::decodeReply(payload);
         } catch (const net::ProtocolError& e) {
             // The stream is out of step: nothing later on it can be trusted.
             dropWith(e.message());
@@ -274,7 +274,7 @@ Value SocketConnection::call(const QString& method, std::initializer_list<Value>
 
 void SocketConnection::openProvider(const QString& provider, Params& params,
                                     const std::function<void(const QVector<FieldDef>&)>& onFields,
-                                    const std::function<void(QVector<Row>&&)>& onRows)
+                                    const std::function<void(RowTable&&)>& onRows)
 {
     net::Request req;
     req.id = m_nextId++;
@@ -304,16 +304,19 @@ void SocketConnection::openProvider(const QString& provider, Params& params,
 DataPacket SocketConnection::openProvider(const QString& provider, Params& params)
 {
     DataPacket packet;
+    // Every chunk is decoded straight into the packet's table; each is checked as it lands.
+    m_rowsInto = &packet.rows;
+    const auto stop = qScopeGuard([this] { m_rowsInto = nullptr; });
+    qsizetype checked = 0;
     openProvider(
         provider, params, [&](const QVector<FieldDef>& fields) { packet.fields = fields; },
-        [&](QVector<Row>&& rows) {
+        [&](RowTable&&) {
             const int width = packet.fields.size();
-            for (Row& r : rows) {
-                if (r.size() != width)
+            for (; checked < packet.rows.size(); ++checked)
+                if (packet.rows.width(checked) != width)
                     dropWith(QStringLiteral("Нарушен протокол обмена с сервером: строка не по полям"));
-                packet.rows.append(std::move(r));
-            }
         });
+    packet.rows.squeeze();
     return packet;
 }
 

@@ -87,7 +87,7 @@ public:
     /// Streams the rows: onFields once, then onRows per chunk as they arrive.
     void openProvider(const QString& provider, Params& params,
                       const std::function<void(const QVector<FieldDef>&)>& onFields,
-                      const std::function<void(QVector<Row>&&)>& onRows);
+                      const std::function<void(RowTable&&)>& onRows);
     ApplyResult applyUpdates(const QString& provider, const Params& params, const ChangePacket& changes) override;
     ApplyResult applyUpdates(const QString& provider, const Params& params, const ChangePacket& changes,
                              const QByteArray& retryKey);
@@ -121,6 +121,7 @@ private:
     bool m_restoring = false;
     bool m_lost = false; // the last drop was a lost connection
     int m_held = 0;
+    RowTable* m_rowsInto = nullptr; // where rows of the open being read go, instead of each reply
 };
 
 } // namespace ravel

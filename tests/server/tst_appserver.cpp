@@ -234,13 +234,13 @@ void tst_AppServer::bigProviderStreamsInChunks()
     const int n = net::RowsPerChunk * 2 + 17;
     Params p{{"@N", Value(n)}};
     int chunks = 0;
-    QVector<Row> rows;
+    RowTable rows;
     QVector<FieldDef> fields;
     c.openProvider(
         "dsTestRows", p, [&](const QVector<FieldDef>& f) { fields = f; },
-        [&](QVector<Row>&& part) {
+        [&](RowTable&& part) {
             ++chunks;
-            rows += part;
+            rows.append(std::move(part));
         });
     QCOMPARE(chunks, 3);
     QCOMPARE(rows.size(), n);

@@ -325,8 +325,8 @@ void tst_PacketWriter::changedFieldsOutsideTheWritableOnes() {
     QFETCH(QString, refusal);
     DataPacket p = items();
     p.fields.append(FieldDef{"Calc", FieldType::String, 10, 0});
-    for (Row& row : p.rows)
-        row.append(Value("calc"));
+    for (qsizetype i = 0; i < p.rows.size(); ++i)
+        p.rows.setValue(i, p.fields.size() - 1, Value("calc"));
     const Row now = edited(p, p.rows[0], {{"Qty", Value(5)}, {field, value}});
     const ApplyResult r = apply(p.fields, {modified(p.rows[0], now)});
     if (refusal.isEmpty()) {

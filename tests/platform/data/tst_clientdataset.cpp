@@ -458,7 +458,7 @@ void TestClientDataSet::indexes() {
     ClientDataSet ds;
     DataPacket p = ledgerPacket();
     const Value tie(2.0051); // ties with row 4 on Price
-    p.rows[0][4] = tie;
+    p.rows.setValue(0, 4, tie);
     ds.setData(p);
     ds.addIndex(QStringLiteral("ix"), fields, desc, caseIns, options);
     ds.setIndexName(QStringLiteral("ix"));

@@ -82,9 +82,14 @@ void TestFilterExpr::matches() {
     const DataPacket p = ledgerPacket();
     const auto expr = FilterExpression::parse(text, p.fields);
     QList<int> got;
-    for (const Row& row : p.rows)
-        if (expr->matches(row))
+    for (qsizetype i = 0; i < p.rows.size(); ++i) {
+        const Row row = p.rows[i];
+        const bool matched = expr->matches(row);
+        // A table row read in place answers as the same row given whole.
+        QCOMPARE(expr->matches(p.rows, i), matched);
+        if (matched)
             got << static_cast<int>(row[0].toInt());
+    }
     QCOMPARE(got, expected);
 }
 

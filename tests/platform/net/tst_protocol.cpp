@@ -14,6 +14,9 @@ private Q_SLOTS:
     void valuesSurviveTheWire();
     void requestsRoundTrip();
     void repliesRoundTrip();
+    void chunksDecodeIntoOneTable();
+    void brokenChunkLeavesTheTable_data();
+    void brokenChunkLeavesTheTable();
     void malformedMessagesAreRefused_data();
     void malformedMessagesAreRefused();
     void everyTruncationIsRefused();
@@ -130,6 +133,89 @@ static QByteArray cbor(const std::function<void(QCborStreamWriter&)>& fill)
     QCborStreamWriter w(&out);
     fill(w);
     return out;
+}
+
+static QByteArray rowsReply(const RowTable& rows)
+{
+    Reply r;
+    r.id = 5;
+    r.kind = Reply::Kind::Rows;
+    r.rows = rows;
+    return encodeReply(r);
+}
+
+void tst_Protocol::chunksDecodeIntoOneTable()
+{
+    // Chunks of one answer: a column Null throughout the first, a Float column that once carries an
+    // Integer, repeated and distinct texts, a row of another length.
+    const QVector<RowTable> chunks{
+        RowTable{{Value(1), Value(), Value(0.5), Value("Иванов")},
+                 {Value(2), Value(), Value(), Value("Петров")}},
+        RowTable{{Value(3), Value(Currency{1}), Value(qint64(7)), Value("Иванов")},
+                 {Value(4), Value(QByteArray("b")), Value(2.5), Value(QString())}},
+        RowTable{{Value(5)}, {Value(6), Value::unassigned(), Value(-0.0), Value("Сидоров")}}};
+    RowTable all;
+    QVector<Row> expected;
+    for (const RowTable& c : chunks) {
+        const Reply r = decodeReply(rowsReply(c), all);
+        QCOMPARE(r.kind, Reply::Kind::Rows);
+        QVERIFY(r.rows.isEmpty());
+        expected += c.toRows();
+    }
+    QCOMPARE(all.toRows(), expected);
+    QCOMPARE(all.column(0).kind(), TableColumn::Kind::Integer);
+}
+
+void tst_Protocol::brokenChunkLeavesTheTable_data()
+{
+    QTest::addColumn<QByteArray>("chunk");
+    const QByteArray good = rowsReply(RowTable{{Value(7), Value("Касса"), Value(Currency{5})}, {Value(8)}});
+    const auto rowsOf = [](const std::function<void(QCborStreamWriter&)>& row) {
+        return cbor([&](QCborStreamWriter& w) {
+            w.startArray(3);
+            w.append(11);
+            w.append(5);
+            w.startArray(2);
+            w.startArray(2);
+            w.append(9);
+            w.append(QLatin1String("ok"));
+            w.endArray();
+            row(w);
+            w.endArray();
+            w.endArray();
+        });
+    };
+    for (int n : {good.size() / 3, good.size() / 2, good.size() - 1})
+        QTest::newRow(qPrintable(QStringLiteral("cut after %1 bytes").arg(n))) << good.left(n);
+    QTest::newRow("text that is not UTF-8") << rowsOf([](QCborStreamWriter& w) {
+        w.startArray(2);
+        w.append(10);
+        w.appendTextString("\xD0\x9A\xFF", 3);
+        w.endArray();
+    });
+    QTest::newRow("unknown tag in a cell") << rowsOf([](QCborStreamWriter& w) {
+        w.startArray(3);
+        w.append(10);
+        w.append(QLatin1String("x"));
+        w.append(QCborTag(99999));
+        w.append(1);
+        w.endArray();
+    });
+}
+
+void tst_Protocol::brokenChunkLeavesTheTable()
+{
+    QFETCH(QByteArray, chunk);
+    const RowTable first{{Value(1), Value("Банк")}, {Value(2), Value()}};
+    RowTable all;
+    decodeReply(rowsReply(first), all);
+    QVERIFY_THROWS_EXCEPTION(ProtocolError, decodeReply(chunk, all));
+    QCOMPARE(all.toRows(), first.toRows());
+    QCOMPARE(all.columnCount(), 2);
+    // The table takes further rows as if nothing had come.
+    decodeReply(rowsReply(RowTable{{Value(3), Value("Касса")}}), all);
+    QCOMPARE(all.size(), 3);
+    QCOMPARE(all.row(2), (Row{Value(3), Value("Касса")}));
 }
 
 void tst_Protocol::malformedMessagesAreRefused_data()

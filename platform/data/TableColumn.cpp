@@ -1,0 +1,482 @@
+#include "platform/data/TableColumn.h"
+
+#include "platform/data/DataPacket.h"
+
+#include <QStringDecoder>
+
+namespace ravel {
+
+TableColumn::Kind TableColumn::kindOf(Value::Kind k) {
+    switch (k) {
+    case Value::Kind::Boolean:
+        return Kind::Boolean;
+    case Value::Kind::Integer:
+        return Kind::Integer;
+    case Value::Kind::Float:
+        return Kind::Float;
+    case Value::Kind::Currency:
+        return Kind::Currency;
+    case Value::Kind::DateTime:
+        return Kind::DateTime;
+    case Value::Kind::String:
+        return Kind::String;
+    case Value::Kind::Bytes:
+        return Kind::Bytes;
+    default:
+        return Kind::Unset;
+    }
+}
+
+TableColumn::Kind TableColumn::kindOf(FieldType t) {
+    return kindOf(valueKindOf(t));
+}
+
+void TableColumn::setKind(Kind k) {
+    if (m_kind == k)
+        return;
+    if (m_count > 0)
+        throw DataSetError(QStringLiteral("A column with values keeps its kind"));
+    adopt(k);
+}
+
+void TableColumn::adopt(Kind k) {
+    if (m_dense) { // no packed value is left: back to packing
+        std::vector<qint64>().swap(m_words);
+        std::vector<quint32>().swap(m_ids);
+        m_dense = false;
+    }
+    m_kind = k;
+    if (k == Kind::Boolean)
+        m_bools.assign(m_bits.size(), 0);
+    else
+        std::vector<quint64>().swap(m_bools);
+}
+
+void TableColumn::reserve(qsizetype rows) {
+    const size_t words = static_cast<size_t>((rows + 63) / 64);
+    m_bits.reserve(words);
+    m_rank.reserve(words);
+    if (m_kind == Kind::Boolean)
+        m_bools.reserve(words);
+}
+
+void TableColumn::squeeze() {
+    const bool words = m_kind == Kind::Integer || m_kind == Kind::Float || m_kind == Kind::Currency ||
+                       m_kind == Kind::DateTime;
+    if (!m_dense && (words || m_kind == Kind::String || m_kind == Kind::Bytes) && m_count * 2 >= m_size &&
+        m_size > 0)
+        makeDense();
+    m_bits.shrink_to_fit();
+    m_rank.shrink_to_fit();
+    m_bools.shrink_to_fit();
+    m_words.shrink_to_fit();
+    m_ids.shrink_to_fit();
+    m_texts.squeeze();
+    m_bytes.squeeze();
+}
+
+qsizetype TableColumn::heapBytes() const {
+    return static_cast<qsizetype>(m_bits.capacity() * 8 + m_rank.capacity() * 4 + m_words.capacity() * 8 +
+                                  m_bools.capacity() * 8 + m_ids.capacity() * 4) +
+           m_texts.heapBytes() + m_bytes.heapBytes() + m_odd.capacity() * 48;
+}
+
+void TableColumn::makeDense() {
+    const bool ids = m_kind == Kind::String || m_kind == Kind::Bytes;
+    std::vector<qint64> words(ids ? 0 : static_cast<size_t>(m_size), 0);
+    std::vector<quint32> idsAt(ids ? static_cast<size_t>(m_size) : 0, 0);
+    size_t next = 0;
+    for (size_t w = 0; w < m_bits.size(); ++w)
+        for (quint64 bits = m_bits[w]; bits != 0; bits &= bits - 1) {
+            const size_t row = w * 64 + static_cast<size_t>(std::countr_zero(bits));
+            if (ids)
+                idsAt[row] = m_ids[next++];
+            else
+                words[row] = m_words[next++];
+        }
+    m_words.swap(words);
+    m_ids.swap(idsAt);
+    m_dense = true;
+}
+
+// --- appending ----------------------------------------------------------------------------------------
+
+void TableColumn::pushBit(bool packed) {
+    if (!packed && m_dense) { // the row's slot, zero
+        if (m_kind == Kind::String || m_kind == Kind::Bytes)
+            m_ids.push_back(0);
+        else if (m_kind != Kind::Boolean)
+            m_words.push_back(0);
+    }
+    const qsizetype row = m_size++;
+    if ((row & 63) == 0) {
+        m_bits.push_back(0);
+        m_rank.push_back(static_cast<quint32>(m_count));
+        if (m_kind == Kind::Boolean)
+            m_bools.push_back(0);
+    }
+    if (packed) {
+        m_bits.back() |= quint64(1) << (row & 63);
+        ++m_count;
+    }
+}
+
+bool TableColumn::accepts(const Value& v) const {
+    const Kind k = kindOf(v.kind());
+    return k != Kind::Unset && (k == m_kind || m_kind == Kind::Unset);
+}
+
+void TableColumn::append(const Value& v) {
+    if (v.kind() == Value::Kind::Null) {
+        appendNull();
+        return;
+    }
+    if (!accepts(v)) {
+        m_odd.insert(m_size, v);
+        pushBit(false);
+        return;
+    }
+    if (m_kind == Kind::Unset)
+        adopt(kindOf(v.kind()));
+    switch (m_kind) {
+    case Kind::Boolean:
+        appendBool(v.asBool());
+        break;
+    case Kind::Integer:
+        appendWord(m_kind, v.asInt());
+        break;
+    case Kind::Float:
+        appendWord(m_kind, std::bit_cast<qint64>(v.asFloat()));
+        break;
+    case Kind::Currency:
+        appendWord(m_kind, v.asCurrency().units);
+        break;
+    case Kind::DateTime:
+        appendWord(m_kind, v.asDateTime().ms);
+        break;
+    case Kind::String:
+        appendText(v.asString());
+        break;
+    case Kind::Bytes:
+        appendBytes(v.asBytes().constData(), v.asBytes().size());
+        break;
+    case Kind::Unset:
+        break;
+    }
+}
+
+void TableColumn::appendWord(Kind k, qint64 word) {
+    if (m_kind == Kind::Unset)
+        adopt(k);
+    if (k != m_kind) {
+        Value v;
+        if (k == Kind::Integer)
+            v = Value(word);
+        else if (k == Kind::Float)
+            v = Value(std::bit_cast<double>(word));
+        else if (k == Kind::Currency)
+            v = Value(Currency{word});
+        else if (k == Kind::DateTime)
+            v = Value(DateTime{word});
+        append(v);
+        return;
+    }
+    m_words.push_back(word);
+    pushBit(true);
+}
+
+void TableColumn::appendBool(bool b) {
+    if (m_kind == Kind::Unset)
+        adopt(Kind::Boolean);
+    if (m_kind != Kind::Boolean) {
+        append(Value(b));
+        return;
+    }
+    const qsizetype row = m_size;
+    pushBit(true);
+    // The word may hold a bit of a row removed before.
+    quint64& word = m_bools[static_cast<size_t>(row >> 6)];
+    const quint64 bit = quint64(1) << (row & 63);
+    word = b ? (word | bit) : (word & ~bit);
+}
+
+void TableColumn::appendText(QStringView s) {
+    if (m_kind == Kind::Unset)
+        adopt(Kind::String);
+    if (m_kind != Kind::String) {
+        append(Value(s.toString()));
+        return;
+    }
+    m_ids.push_back(m_texts.add(reinterpret_cast<const char16_t*>(s.utf16()), s.size()));
+    pushBit(true);
+}
+
+bool TableColumn::appendUtf8(const char* data, qsizetype n) {
+    if (m_kind != Kind::String && m_kind != Kind::Unset) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+        append(Value(QString(decoder(QByteArrayView(data, n)))));
+        return !decoder.hasError();
+    }
+    if (m_kind == Kind::Unset)
+        adopt(Kind::String);
+    // The same decoding as QString::fromUtf8: a leading BOM dropped, bad bytes as U+FFFD.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    char16_t* dst = m_texts.reserveTail(decoder.requiredSpace(n));
+    QChar* end = decoder.appendToBuffer(reinterpret_cast<QChar*>(dst), QByteArrayView(data, n));
+    m_ids.push_back(m_texts.commitTail(reinterpret_cast<char16_t*>(end) - dst));
+    pushBit(true);
+    return !decoder.hasError();
+}
+
+void TableColumn::appendBytes(const char* data, qsizetype n) {
+    if (m_kind == Kind::Unset)
+        adopt(Kind::Bytes);
+    if (m_kind != Kind::Bytes) {
+        append(Value(QByteArray(data, n)));
+        return;
+    }
+    m_ids.push_back(m_bytes.add(data, n));
+    pushBit(true);
+}
+
+void TableColumn::appendFrom(const TableColumn& src, qsizetype row) {
+    if (!src.packed(row) || (src.m_kind != m_kind && m_kind != Kind::Unset)) {
+        append(src.value(row));
+        return;
+    }
+    const qsizetype r = src.m_kind == Kind::Boolean ? 0 : src.rank(row);
+    switch (src.m_kind) {
+    case Kind::Boolean:
+        appendBool(src.boolAt(row));
+        break;
+    case Kind::Integer:
+    case Kind::Float:
+    case Kind::Currency:
+    case Kind::DateTime:
+        appendWord(src.m_kind, src.wordAt(r));
+        break;
+    case Kind::String:
+        appendText(src.textAt(r));
+        break;
+    case Kind::Bytes: {
+        const QByteArrayView b = src.bytesAt(r);
+        appendBytes(b.data(), b.size());
+        break;
+    }
+    case Kind::Unset:
+        appendNull();
+        break;
+    }
+}
+
+// --- reading ----------------------------------------------------------------------------------------------
+
+Value TableColumn::value(qsizetype row) const {
+    if (!packed(row)) {
+        const Value* o = odd(row);
+        return o ? *o : Value();
+    }
+    switch (m_kind) {
+    case Kind::Boolean:
+        return Value(boolAt(row));
+    case Kind::Integer:
+        return Value(wordAt(rank(row)));
+    case Kind::Float:
+        return Value(floatAt(rank(row)));
+    case Kind::Currency:
+        return Value(Currency{wordAt(rank(row))});
+    case Kind::DateTime:
+        return Value(DateTime{wordAt(rank(row))});
+    case Kind::String:
+        return Value(textAt(rank(row)).toString());
+    case Kind::Bytes:
+        return Value(bytesAt(rank(row)).toByteArray());
+    case Kind::Unset:
+        break;
+    }
+    return Value();
+}
+
+bool TableColumn::isNull(qsizetype row) const {
+    if (packed(row))
+        return false;
+    const Value* o = odd(row);
+    return !o || o->isNull();
+}
+
+const Value* TableColumn::odd(qsizetype row) const {
+    if (m_odd.isEmpty())
+        return nullptr;
+    const auto it = m_odd.constFind(row);
+    return it == m_odd.constEnd() ? nullptr : &it.value();
+}
+
+namespace {
+
+// One loop per storage and sum kind, the sums in registers (footer sums run over every visible row).
+template <bool Dense, bool Real>
+void addUp(TableColumn::Total& t, const TableColumn& col, const quint64* bits, const qint64* words,
+           const int* rows, qsizetype n) {
+    qint64 count = t.count;
+    qint64 whole = t.whole;
+    double real = t.real;
+    for (qsizetype i = 0; i < n; ++i) {
+        const int r = rows[i];
+        if (!((bits[r >> 6] >> (r & 63)) & 1))
+            continue;
+        ++count;
+        const qint64 w = words[Dense ? r : col.rank(r)];
+        if constexpr (Real) {
+            real += std::bit_cast<double>(w);
+        } else if (__builtin_add_overflow(whole, w, &whole)) {
+            t.overflow = true;
+            t.next = w;
+            whole -= w; // wrapped: back to the sum that w did not fit
+            break;
+        }
+    }
+    t.count = count;
+    t.whole = whole;
+    t.real = real;
+}
+
+} // namespace
+
+void TableColumn::addTo(Total& t, const int* rows, qsizetype n) const {
+    const bool real = m_kind == Kind::Float;
+    if (t.overflow || m_count == 0 || (m_kind != Kind::Integer && m_kind != Kind::Currency && !real))
+        return;
+    const quint64* bits = m_bits.data();
+    const qint64* words = m_words.data();
+    if (m_dense)
+        real ? addUp<true, true>(t, *this, bits, words, rows, n)
+             : addUp<true, false>(t, *this, bits, words, rows, n);
+    else
+        real ? addUp<false, true>(t, *this, bits, words, rows, n)
+             : addUp<false, false>(t, *this, bits, words, rows, n);
+}
+
+// --- changing
+// -----------------------------------------------------------------------------------------------
+
+void TableColumn::setPacked(qsizetype row, bool on) {
+    const size_t w = static_cast<size_t>(row >> 6);
+    const quint64 bit = quint64(1) << (row & 63);
+    if (on) {
+        m_bits[w] |= bit;
+        ++m_count;
+    } else {
+        m_bits[w] &= ~bit;
+        --m_count;
+    }
+    for (size_t i = w + 1; i < m_rank.size(); ++i)
+        m_rank[i] += on ? 1 : -1;
+}
+
+// Writes a value of the column's kind at a packed position, making room first when insert is set.
+void TableColumn::storeAt(qsizetype rank, const Value& v, bool insert) {
+    const auto at = static_cast<size_t>(rank);
+    switch (m_kind) {
+    case Kind::Integer:
+    case Kind::Float:
+    case Kind::Currency:
+    case Kind::DateTime: {
+        qint64 word = 0;
+        if (m_kind == Kind::Integer)
+            word = v.asInt();
+        else if (m_kind == Kind::Float)
+            word = std::bit_cast<qint64>(v.asFloat());
+        else if (m_kind == Kind::Currency)
+            word = v.asCurrency().units;
+        else
+            word = v.asDateTime().ms;
+        if (insert && !m_dense)
+            m_words.insert(m_words.begin() + static_cast<qsizetype>(at), word);
+        else
+            m_words[at] = word;
+        break;
+    }
+    case Kind::String:
+    case Kind::Bytes: {
+        const quint32 id =
+            m_kind == Kind::String
+                ? m_texts.add(reinterpret_cast<const char16_t*>(v.asString().utf16()), v.asString().size())
+                : m_bytes.add(v.asBytes().constData(), v.asBytes().size());
+        if (insert && !m_dense)
+            m_ids.insert(m_ids.begin() + static_cast<qsizetype>(at), id);
+        else
+            m_ids[at] = id;
+        break;
+    }
+    case Kind::Boolean:
+    case Kind::Unset:
+        break;
+    }
+}
+
+void TableColumn::set(qsizetype row, const Value& v) {
+    m_odd.remove(row);
+    const bool was = packed(row);
+    const bool dense = m_kind != Kind::Boolean && m_kind != Kind::Unset;
+    if (v.kind() == Value::Kind::Null || !accepts(v)) {
+        if (was) {
+            if (dense) {
+                const auto at = static_cast<qsizetype>(rank(row));
+                const bool ids = m_kind == Kind::String || m_kind == Kind::Bytes;
+                if (m_dense && ids)
+                    m_ids[static_cast<size_t>(at)] = 0;
+                else if (m_dense)
+                    m_words[static_cast<size_t>(at)] = 0;
+                else if (ids)
+                    m_ids.erase(m_ids.begin() + at);
+                else
+                    m_words.erase(m_words.begin() + at);
+            }
+            setPacked(row, false);
+        }
+        if (v.kind() != Value::Kind::Null)
+            m_odd.insert(row, v);
+        return;
+    }
+    if (m_kind == Kind::Unset)
+        adopt(kindOf(v.kind()));
+    if (m_kind == Kind::Boolean) {
+        quint64& word = m_bools[static_cast<size_t>(row >> 6)];
+        const quint64 bit = quint64(1) << (row & 63);
+        word = v.asBool() ? (word | bit) : (word & ~bit);
+        if (!was)
+            setPacked(row, true);
+        return;
+    }
+    storeAt(rank(row), v, !was);
+    if (!was)
+        setPacked(row, true);
+}
+
+void TableColumn::removeLast() {
+    if (m_size == 0)
+        return;
+    set(m_size - 1, Value());
+    if (m_dense && (m_kind == Kind::String || m_kind == Kind::Bytes))
+        m_ids.pop_back();
+    else if (m_dense && m_kind != Kind::Boolean)
+        m_words.pop_back();
+    --m_size;
+    if ((m_size & 63) == 0) {
+        m_bits.pop_back();
+        m_rank.pop_back();
+        if (m_kind == Kind::Boolean)
+            m_bools.pop_back();
+    }
+}
+
+bool TableColumn::sameCells(const TableColumn& o) const {
+    if (m_size != o.m_size)
+        return false;
+    for (qsizetype r = 0; r < m_size; ++r)
+        if (value(r) != o.value(r))
+            return false;
+    return true;
+}
+
+} // namespace ravel

@@ -1,0 +1,296 @@
+// A dataset's rows are stored by column; these cases would break if a cell came back of another kind,
+// an edit landed in the wrong row, or a file of the first version stopped loading.
+#include "DataSetFixtures.h"
+#include "platform/data/DataSetError.h"
+
+#include <QtEndian>
+#include <QtTest>
+
+using namespace ravel;
+using namespace ravel::test;
+
+class TestDataSetColumns : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void nullEmptyTextAndUnassignedStayApart();
+    void editsAfterSortAndFilter_data();
+    void editsAfterSortAndFilter();
+    void currencySumsAreExact_data();
+    void currencySumsAreExact();
+    void sumOverflowIsAnError();
+    void calculatedFieldsOfStoredRows();
+    void firstVersionFileLoads();
+};
+
+namespace {
+
+DataPacket mixedPacket() {
+    DataPacket p;
+    p.fields = {{QStringLiteral("id"), FieldType::Integer, 0, FieldKey},
+                {QStringLiteral("Txt"), FieldType::String, 0, 0},
+                {QStringLiteral("Num"), FieldType::Integer, 0, 0},
+                {QStringLiteral("Blob"), FieldType::Bytes, 0, 0}};
+    p.rows = {{Value(1), Value(), Value(), Value(QByteArray("\0a", 2))},
+              {Value(2), Value(QString()), Value::unassigned(), Value(QByteArray())},
+              {Value(3), Value::unassigned(), Value(0), Value()},
+              {Value(4), Value(QString(5000, QChar(u'щ'))), Value(-1), Value(QByteArray(70000, '\xff'))}};
+    return p;
+}
+
+// A little writer of the first file version, straight from its layout, so the reader is checked against
+// the layout and not against our own writer.
+class V1File {
+public:
+    template <typename T> void put(T v) {
+        const T le = qToLittleEndian(v);
+        body.append(reinterpret_cast<const char*>(&le), sizeof le);
+    }
+    void text(const QByteArray& utf8) {
+        put<quint32>(static_cast<quint32>(utf8.size()));
+        body.append(utf8);
+    }
+    QByteArray sealed() const {
+        QByteArray file("RVDS");
+        const quint32 version = qToLittleEndian<quint32>(1);
+        const quint64 length = qToLittleEndian<quint64>(static_cast<quint64>(body.size()));
+        file.append(reinterpret_cast<const char*>(&version), 4);
+        file.append(reinterpret_cast<const char*>(&length), 8);
+        file.append(body);
+        quint32 c = 0xFFFFFFFFu;
+        for (const char ch : file) {
+            c ^= static_cast<quint8>(ch);
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        }
+        const quint32 crc = qToLittleEndian(c ^ 0xFFFFFFFFu);
+        file.append(reinterpret_cast<const char*>(&crc), 4);
+        return file;
+    }
+    QByteArray body;
+};
+
+} // namespace
+
+void TestDataSetColumns::nullEmptyTextAndUnassignedStayApart() {
+    ClientDataSet ds;
+    const DataPacket p = mixedPacket();
+    ds.setData(p);
+    QCOMPARE(ds.valueAt(0, 1).kind(), Value::Kind::Null);
+    QCOMPARE(ds.valueAt(1, 1), Value(QString()));
+    QCOMPARE(ds.valueAt(2, 1).kind(), Value::Kind::Unassigned);
+    QCOMPARE(ds.valueAt(1, 2).kind(), Value::Kind::Unassigned);
+    QCOMPARE(ds.valueAt(0, 3), Value(QByteArray("\0a", 2)));
+    QCOMPARE(ds.data(), p);
+
+    // An edit of another field leaves them as they were, in the row and in the change packet.
+    ds.setRecNo(2);
+    ds.edit();
+    ds.fieldByName(QStringLiteral("id"))->setValue(20);
+    ds.post();
+    const ChangePacket d = ds.delta();
+    QCOMPARE(d.changes.size(), 1);
+    QCOMPARE(d.changes[0].oldValues, p.rows[1]);
+    Row now = p.rows[1];
+    now[0] = Value(20);
+    QCOMPARE(d.changes[0].newValues, now);
+    QCOMPARE(d.changes[0].changed, (QVector<bool>{true, false, false, false}));
+    ds.cancelUpdates();
+    QCOMPARE(ds.data(), p);
+}
+
+void TestDataSetColumns::editsAfterSortAndFilter_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<Value>("value");
+    QTest::addColumn<QList<int>>("visible"); // ids in view order after the post
+
+    // Ledger sorted by Name without case, filtered to Active rows: apple 1, cherry 3, 6 (no name) first.
+    QTest::newRow("rename moves the row") << "Name" << Value("zebra") << QList<int>{6, 3, 1};
+    QTest::newRow("name to null goes after the other null") << "Name" << Value() << QList<int>{6, 1, 3};
+    QTest::newRow("leaving the filter") << "Active" << Value(false) << QList<int>{6, 3};
+    QTest::newRow("a field outside index and filter")
+        << "Amount" << Value(Currency{7}) << QList<int>{6, 1, 3};
+}
+
+void TestDataSetColumns::editsAfterSortAndFilter() {
+    QFETCH(QString, field);
+    QFETCH(Value, value);
+    QFETCH(QList<int>, visible);
+    ClientDataSet ds;
+    ds.setData(ledgerPacket());
+    ds.addIndex(QStringLiteral("ix"), QStringLiteral("Name"), QString(), QStringLiteral("Name"));
+    ds.setIndexName(QStringLiteral("ix"));
+    ds.setFilter(QStringLiteral("Active = TRUE"));
+    ds.setFiltered(true);
+    QCOMPARE(ids(ds), (QList<int>{6, 1, 3}));
+
+    QVERIFY(ds.locate(QStringLiteral("id"), Value(1)));
+    const Row before = ledgerPacket().rows[0];
+    ds.edit();
+    ds.fieldByName(field)->setValue(value);
+    ds.post();
+    QCOMPARE(ids(ds), visible);
+
+    // The stored row changed in that one cell, the others not at all.
+    ds.setFiltered(false);
+    ds.setIndexName(QString());
+    const DataPacket after = ds.data();
+    QVector<Row> expected = ledgerPacket().rows.toRows();
+    expected[0][ds.fieldIndex(field)] = value;
+    QCOMPARE(after.rows.toRows(), expected);
+    const ChangePacket d = ds.delta();
+    QCOMPARE(d.changes.size(), 1);
+    QCOMPARE(d.changes[0].oldValues, before);
+    QCOMPARE(d.changes[0].newValues, expected[0]);
+}
+
+void TestDataSetColumns::currencySumsAreExact_data() {
+    QTest::addColumn<QVector<Value>>("amounts");
+    QTest::addColumn<Value>("sum");
+    QVector<Value> tenThousandths(30001, Value(Currency{1}));
+    QTest::newRow("thirty thousand ten-thousandths") << tenThousandths << Value(Currency{30001});
+    QTest::newRow("large amounts, nulls skipped")
+        << QVector<Value>{Value(Currency{900000000000000000}), Value(), Value(Currency{-1}),
+                          Value(Currency{23})}
+        << Value(Currency{900000000000000022});
+    QTest::newRow("only nulls") << QVector<Value>{Value(), Value()} << Value();
+}
+
+void TestDataSetColumns::currencySumsAreExact() {
+    QFETCH(QVector<Value>, amounts);
+    QFETCH(Value, sum);
+    DataPacket p;
+    p.fields = {{QStringLiteral("id"), FieldType::Integer, 0, 0},
+                {QStringLiteral("Amount"), FieldType::Currency, 0, 0}};
+    for (int i = 0; i < amounts.size(); ++i)
+        p.rows.append({Value(i), amounts[i]});
+    ClientDataSet ds;
+    ds.setData(p);
+    QCOMPARE(ds.aggregate(QStringLiteral("SUM(Amount)")), sum);
+
+    // Over a filtered view, with the row being edited counted at its new amount.
+    ds.setFilter(QStringLiteral("id < 2"));
+    ds.setFiltered(true);
+    ds.first();
+    ds.edit();
+    ds.fieldByName(QStringLiteral("Amount"))->setValue(Currency{5});
+    Currency expected{5};
+    if (amounts.size() > 1 && !amounts[1].isNull())
+        expected += amounts[1].asCurrency();
+    QCOMPARE(ds.aggregate(QStringLiteral("SUM(Amount)")), Value(expected));
+    QCOMPARE(ds.aggregate(QStringLiteral("COUNT(Amount)")),
+             Value(qint64(amounts.size() > 1 && !amounts[1].isNull() ? 2 : 1)));
+}
+
+void TestDataSetColumns::sumOverflowIsAnError() {
+    DataPacket p;
+    p.fields = {{QStringLiteral("Amount"), FieldType::Currency, 0, 0},
+                {QStringLiteral("Qty"), FieldType::Integer, 0, 0}};
+    const qint64 big = std::numeric_limits<qint64>::max() - 5;
+    p.rows = {{Value(Currency{big}), Value(big)}, {Value(Currency{6}), Value(qint64(6))}};
+    ClientDataSet ds;
+    ds.setData(p);
+    for (const char* expr : {"SUM(Amount)", "SUM(Qty)"}) {
+        try {
+            ds.aggregate(QString::fromLatin1(expr));
+            QFAIL("an overflowing sum was answered");
+        } catch (const Error& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("вне допустимого диапазона")),
+                     qPrintable(e.message()));
+        }
+    }
+}
+
+void TestDataSetColumns::calculatedFieldsOfStoredRows() {
+    ClientDataSet ds;
+    ds.addField(QStringLiteral("id"), FieldType::Integer);
+    ds.addField(QStringLiteral("Name"), FieldType::String, 50);
+    ds.addField(QStringLiteral("Label"), FieldType::String, 60, FieldKind::Calculated);
+    int calls = 0;
+    ds.onCalcFields = [&calls](ClientDataSet& d) {
+        ++calls;
+        const Field* name = d.fieldByName(QStringLiteral("Name"));
+        d.fieldByName(QStringLiteral("Label"))
+            ->setValue(name->isNull() ? Value()
+                                      : Value(QStringLiteral("%1: %2")
+                                                  .arg(d.fieldByName(QStringLiteral("id"))->asInteger())
+                                                  .arg(name->asString())));
+    };
+    ds.setData(ledgerPacket());
+    QCOMPARE(calls, 6);
+    QCOMPARE(ds.valueAt(3, 2), Value(QStringLiteral("4: Апельсин")));
+    QVERIFY(ds.valueAt(5, 2).isNull());
+    ds.setIndexFieldNames(QStringLiteral("Label"));
+    QCOMPARE(ids(ds), (QList<int>{6, 1, 2, 3, 4, 5}));
+    QVERIFY(ds.locate(QStringLiteral("id"), Value(5)));
+    ds.edit();
+    ds.fieldByName(QStringLiteral("id"))->setValue(0);
+    ds.post();
+    QCOMPARE(ds.fieldByName(QStringLiteral("Label"))->asString(), QStringLiteral("0: it's"));
+    QCOMPARE(ids(ds), (QList<int>{6, 0, 1, 2, 3, 4}));
+}
+
+void TestDataSetColumns::firstVersionFileLoads() {
+    V1File f;
+    const QByteArray longText = QString(3000, QChar(u'Ё')).toUtf8();
+    f.put<quint32>(5); // fields
+    const struct {
+        const char* name;
+        FieldType type;
+    } fields[] = {{"id", FieldType::Integer},
+                  {"Txt", FieldType::String},
+                  {"Sum", FieldType::Currency},
+                  {"Dt", FieldType::DateTime},
+                  {"Blob", FieldType::Bytes}};
+    for (const auto& d : fields) {
+        f.text(d.name);
+        f.put<quint8>(static_cast<quint8>(d.type));
+        f.put<qint32>(0);
+        f.put<quint32>(0);
+    }
+    f.put<quint32>(3); // rows
+    // Row 1, unmodified: 1, a long text, 12.3456, a date before 1970, three bytes.
+    f.put<quint8>(0);
+    f.put<quint8>(1), f.put<qint64>(1);
+    f.put<quint8>(1), f.text(longText);
+    f.put<quint8>(1), f.put<qint64>(123456);
+    f.put<quint8>(1), f.put<qint64>(-86400000);
+    f.put<quint8>(1), f.text(QByteArray("\0\1\2", 3));
+    // Row 2, modified: an empty text and Nulls; its values as read follow.
+    f.put<quint8>(1);
+    f.put<quint8>(1), f.put<qint64>(2);
+    f.put<quint8>(1), f.text(QByteArray());
+    f.put<quint8>(0), f.put<quint8>(0), f.put<quint8>(0);
+    f.put<quint8>(1), f.put<qint64>(2);
+    f.put<quint8>(1), f.text("было");
+    f.put<quint8>(0), f.put<quint8>(0), f.put<quint8>(0);
+    // Row 3, deleted.
+    f.put<quint8>(3);
+    f.put<quint8>(1), f.put<qint64>(3);
+    f.put<quint8>(0), f.put<quint8>(0), f.put<quint8>(0), f.put<quint8>(0);
+    f.put<quint32>(2), f.put<quint32>(1), f.put<quint32>(0); // arrival order: row 2 came first
+    f.put<quint32>(0);                                       // indexes
+    f.text(QByteArray());                                    // current index
+    const QByteArray file = f.sealed();
+
+    ClientDataSet ds;
+    ds.loadFromBytes(file);
+    QCOMPARE(ds.recordCount(), 2);
+    QCOMPARE(ids(ds), (QList<int>{2, 1}));
+    QCOMPARE(ds.valueAt(1, 1), Value(QString::fromUtf8(longText)));
+    QCOMPARE(ds.valueAt(1, 2), Value(Currency{123456}));
+    QCOMPARE(ds.valueAt(1, 3), Value(DateTime::fromDate(1969, 12, 31)));
+    QCOMPARE(ds.valueAt(1, 4), Value(QByteArray("\0\1\2", 3)));
+    QCOMPARE(ds.valueAt(0, 1), Value(QString()));
+    QVERIFY(ds.valueAt(0, 2).isNull());
+    const ChangePacket d = ds.delta();
+    QCOMPARE(d.changes.size(), 2);
+    QCOMPARE(d.changes[0].oldValues, (Row{Value(2), Value("было"), Value(), Value(), Value()}));
+    QCOMPARE(d.changes[1].kind, RowChange::Kind::Delete);
+    QCOMPARE(d.changes[1].oldValues, (Row{Value(3), Value(), Value(), Value(), Value()}));
+    // What we write is still that version, byte for byte.
+    QCOMPARE(ds.saveToBytes(), file);
+}
+
+QTEST_GUILESS_MAIN(TestDataSetColumns)
+#include "tst_datasetcolumns.moc"

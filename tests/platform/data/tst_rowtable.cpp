@@ -1,0 +1,221 @@
+#include "DataSetFixtures.h"
+#include "platform/data/RowTable.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+using namespace ravel;
+using namespace ravel::test;
+
+class TestRowTable : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cellsComeBackExactly_data();
+    void cellsComeBackExactly();
+    void editsMatchARowList_data();
+    void editsMatchARowList();
+    void textsKeepTheirIdentity();
+    void utf8DecodesAsQString_data();
+    void utf8DecodesAsQString();
+    void appendingTablesAndTruncating();
+};
+
+namespace {
+
+QString describe(const Row& row) {
+    QStringList parts;
+    for (const Value& v : row)
+        parts << v.debugText();
+    return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+// Cell by cell, kinds included: a Float 1.0 is not an Integer 1, Null is not Unassigned.
+void compareRows(const RowTable& t, const QVector<Row>& expected) {
+    QCOMPARE(t.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        QVERIFY2(t.row(i) == expected[i], qPrintable(QStringLiteral("row %1: %2 instead of %3")
+                                                         .arg(i)
+                                                         .arg(describe(t.row(i)), describe(expected[i]))));
+}
+
+Value randomValue(QRandomGenerator& rng, int column) {
+    const int pick = rng.bounded(10);
+    if (pick < 3)
+        return Value(); // many Nulls, as in the archive
+    if (pick == 3)
+        return column == 2 ? Value(qint64(rng.bounded(5))) : Value(QStringLiteral("чужой")); // another kind
+    switch (column) {
+    case 0:
+        return Value(qint64(rng.generate64()));
+    case 1:
+        return Value(Currency{qint64(rng.bounded(2000000)) - 1000000});
+    case 2:
+        return Value(rng.bounded(1000) / 8.0);
+    case 3:
+        return Value(QStringLiteral("имя %1").arg(rng.bounded(7)));
+    case 4:
+        return Value(rng.bounded(2) == 0);
+    default:
+        return pick == 4 ? Value::unassigned() : Value(DateTime{qint64(rng.generate64() % 1000000000000)});
+    }
+}
+
+} // namespace
+
+void TestRowTable::cellsComeBackExactly_data() {
+    QTest::addColumn<QVector<Row>>("rows");
+    const QString longText(100000, QChar(u'ж'));
+    const QByteArray bytes("\0\x01\xff zero inside", 16);
+    QTest::newRow("every kind") << QVector<Row>{
+        {Value(true), Value(qint64(-7)), Value(-0.5), Value(Currency{std::numeric_limits<qint64>::max()}),
+         Value(DateTime::fromDate(1899, 12, 30, 6)), Value(QStringLiteral("Ёлка")), Value(bytes)},
+        {Value(false), Value(std::numeric_limits<qint64>::min()), Value(1e300),
+         Value(Currency{std::numeric_limits<qint64>::min()}), Value(DateTime{-1}), Value(longText),
+         Value(QByteArray())}};
+    QTest::newRow("null, empty text and unassigned")
+        << QVector<Row>{{Value(), Value(QString()), Value::unassigned()},
+                        {Value(QString()), Value(), Value()},
+                        {Value::unassigned(), Value(QStringLiteral("")), Value(QStringLiteral("x"))}};
+    QTest::newRow("a kind the column was not given")
+        << QVector<Row>{{Value(1.0), Value(QStringLiteral("7"))},
+                        {Value(qint64(1)), Value(qint64(7))},
+                        {Value(Currency{10000}), Value(QByteArray("7"))}};
+    QTest::newRow("rows of different lengths") << QVector<Row>{
+        {Value(1), Value(2), Value(3)}, {}, {Value(4)}, {Value(), Value(), Value(), Value(5)}};
+    QVector<Row> wide;
+    for (int r = 0; r < 150; ++r) // across several 64-row words of the null bits
+        wide.push_back(
+            {r % 3 == 0 ? Value() : Value(r), r % 5 == 0 ? Value() : Value(QString::number(r % 4))});
+    QTest::newRow("nulls across words") << wide;
+}
+
+void TestRowTable::cellsComeBackExactly() {
+    QFETCH(QVector<Row>, rows);
+    const RowTable byRow(rows);
+    compareRows(byRow, rows);
+    QCOMPARE(byRow.toRows(), rows);
+    // Copied cell by cell into typed columns, and a copy of the whole table, give the same.
+    RowTable copied;
+    copied.append(byRow);
+    compareRows(copied, rows);
+    const RowTable assigned = byRow;
+    QVERIFY(assigned == byRow);
+    QVERIFY(byRow == rows);
+}
+
+void TestRowTable::editsMatchARowList_data() {
+    QTest::addColumn<bool>("squeezed");
+    QTest::newRow("values packed") << false;
+    QTest::newRow("full columns dense after a squeeze") << true;
+}
+
+void TestRowTable::editsMatchARowList() {
+    // Random edits against a plain list of rows: every Null-to-value and value-to-Null change moves the
+    // packed values of a column, so a wrong rank anywhere shows up as a wrong cell elsewhere.
+    QFETCH(bool, squeezed);
+    QRandomGenerator rng(20240501);
+    const int columns = 6;
+    QVector<Row> model;
+    RowTable table;
+    for (int r = 0; r < 300; ++r) {
+        Row row;
+        for (int c = 0; c < columns; ++c)
+            row << randomValue(rng, c);
+        model << row;
+        table.append(row);
+    }
+    if (squeezed) {
+        table.squeeze();
+        QVERIFY(table.column(0).dense());
+    }
+    compareRows(table, model);
+    for (int step = 0; step < 3000; ++step) {
+        const int r = rng.bounded(static_cast<int>(model.size()));
+        const int c = rng.bounded(columns);
+        const Value v = randomValue(rng, c);
+        model[r][c] = v;
+        table.setValue(r, c, v);
+        if (step % 500 == 0) {
+            Row row;
+            for (int k = 0; k < columns; ++k)
+                row << randomValue(rng, k);
+            model[r] = row;
+            table.setRow(r, row);
+            model.removeLast();
+            table.removeLast();
+            model << row;
+            table.append(row);
+        }
+    }
+    compareRows(table, model);
+}
+
+void TestRowTable::textsKeepTheirIdentity() {
+    RowTable t;
+    QVector<Row> rows;
+    // Repeated names share pool entries; then so many distinct numbers that the pool stops deduplicating.
+    for (int i = 0; i < 10000; ++i) {
+        const Value name = i % 3 == 0 ? Value(QStringLiteral("Иванов")) : Value(QStringLiteral("Иванова"));
+        const Value number = i % 7 == 0 ? Value(QString()) : Value(QStringLiteral("№%1").arg(i));
+        rows << Row{name, number};
+        t.append(rows.last());
+    }
+    t.squeeze();
+    compareRows(t, rows);
+    QVERIFY(t.column(0).texts().count() <= 2);
+    // An edit after the pool stopped deduplicating still reads back its own text.
+    t.setValue(5, 1, Value(QStringLiteral("№3")));
+    t.setValue(6, 0, Value(QStringLiteral("Иванов")));
+    QCOMPARE(t.value(5, 1), Value(QStringLiteral("№3")));
+    QCOMPARE(t.value(6, 0), Value(QStringLiteral("Иванов")));
+    QCOMPARE(t.value(3, 1), Value(QStringLiteral("№3")));
+    QCOMPARE(t.value(7, 1), Value(QString()));
+    QVERIFY(!t.column(1).isNull(7)); // empty text is a value
+}
+
+void TestRowTable::utf8DecodesAsQString_data() {
+    QTest::addColumn<QByteArray>("utf8");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("ascii") << QByteArray("plain") << true;
+    QTest::newRow("cyrillic and yo") << QStringLiteral("Ёжик в тумане").toUtf8() << true;
+    QTest::newRow("outside the basic plane") << QStringLiteral("a\U0001F600b").toUtf8() << true;
+    QTest::newRow("leading byte order mark") << QByteArray("\xEF\xBB\xBFtext") << true;
+    QTest::newRow("stray continuation byte") << QByteArray("a\x80z") << false;
+    QTest::newRow("cut sequence at the end") << QByteArray("ab\xD0") << false;
+    QTest::newRow("overlong slash") << QByteArray("\xC0\xAF") << false;
+    QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80") << false;
+    QTest::newRow("empty") << QByteArray() << true;
+}
+
+void TestRowTable::utf8DecodesAsQString() {
+    QFETCH(QByteArray, utf8);
+    QFETCH(bool, valid);
+    TableColumn text;
+    QCOMPARE(text.appendUtf8(utf8.constData(), utf8.size()), valid);
+    QCOMPARE(text.value(0), Value(QString::fromUtf8(utf8)));
+    // Into a column of another kind the text is kept whole, decoded the same way.
+    TableColumn numbers;
+    numbers.appendWord(TableColumn::Kind::Integer, 1);
+    QCOMPARE(numbers.appendUtf8(utf8.constData(), utf8.size()), valid);
+    QCOMPARE(numbers.value(1), Value(QString::fromUtf8(utf8)));
+}
+
+void TestRowTable::appendingTablesAndTruncating() {
+    const QVector<Row> first{{Value(1), Value("a")}, {Value(2), Value()}};
+    const QVector<Row> second{{Value(2.5), Value("a"), Value(true)}, {}, {Value(3)}};
+    RowTable t(first);
+    t.append(RowTable(second));
+    compareRows(t, first + second);
+    // Back to the first table, as a decoder does when a message breaks off mid-row.
+    t.ensureColumns(4);
+    t.column(0).appendWord(TableColumn::Kind::Integer, 9);
+    t.truncate(first.size(), 2);
+    compareRows(t, first);
+    QCOMPARE(t.columnCount(), 2);
+    t.append(Row{Value(5), Value("b")});
+    compareRows(t, first + QVector<Row>{{Value(5), Value("b")}});
+}
+
+QTEST_GUILESS_MAIN(TestRowTable)
+#include "tst_rowtable.moc"
