@@ -329,9 +329,8 @@ void ArcModel::appendRows(const ClientDataSet& from) {
 }
 
 void ArcModel::RefreshChangedRows(qint64 id_Oper, bool is_Mirr) {
-    if (!showsOwnRows())
-        return;
-    if (!Options().FArcOptim || !cdsArc.active()) {
+    // A host's own rows cannot be fetched by name: they are read again whole.
+    if (!Options().FArcOptim || !showsOwnRows() || !cdsArc.active()) {
         Reopen(id_Oper, is_Mirr);
         return;
     }

@@ -59,7 +59,7 @@ public:
     const QString& localFilter() const { return m_localFilter; }
 
     /// The rows of the changed operations (the remembered ones and id_Oper) fetched again in place of their
-    /// old rows; with FArcOptim off the whole archive is read again instead.
+    /// old rows; with FArcOptim off, or over a host's own rows, the whole list is read again instead.
     void RefreshChangedRows(qint64 id_Oper, bool is_Mirr);
     /// Removes the local rows of an operation (nothing is sent).
     void DeleteOperRows(qint64 id_Oper);

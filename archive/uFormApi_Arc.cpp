@@ -1,6 +1,7 @@
 #include "archive/uFormApi_Arc.h"
 
 #include "archive/ArcTexts.h"
+#include "archive/RelatedArc.h"
 #include "archive/TArc.h"
 #include "archive/TfArc.h"
 #include "core/Openers.h"
@@ -87,5 +88,6 @@ void RefreshArc(qint64 id_Oper, bool is_Mirr) {
 void RegisterArchiveOpeners() {
     Openers::get().command(MainCommand::aArc).set([](QWidget*) { ShowArc(ravel::Value(), ravel::Value()); });
     Openers::get().RefreshArc.set([](qint64 id, int mode) { RefreshArc(id, mode == 1); });
+    Openers::get().ShowRelatedOpers.set(ShowRelatedArc);
     Openers::get().markLinked(Subsystem::Archive);
 }

@@ -13,5 +13,6 @@ void ShowArcWithParams(const TParamBlnc& params);
 /// Reopens the open archive window's rows on the operation; nothing without one.
 void RefreshArc(qint64 id_Oper, bool is_Mirr);
 
-/// Sets the archive's openers (the main window's archive command, RefreshArc) and marks it linked.
+/// Sets the archive's openers (the main window's archive command, RefreshArc, the lists of related
+/// operations of the editors) and marks it linked.
 void RegisterArchiveOpeners();

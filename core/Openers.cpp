@@ -60,6 +60,7 @@ Openers::Openers() {
     named(GenerateAPOperations);
     named(ShowPayInForOper);
     named(ShowActCLForOper);
+    named(ShowRelatedOpers);
 }
 
 Opener<Openers::Command>& Openers::command(MainCommand key) {

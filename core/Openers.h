@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Opener.h"
+#include "core/RelatedOpers.h"
 #include "core/TDocPrintParams.h"
 #include "core/TParamBlnc.h"
 #include "platform/data/Value.h"
@@ -178,6 +179,10 @@ public:
                            ravel::ClientDataSet* lines);
     Opener<DocOpener> ShowPayInForOper{"ShowPayInForOper", Subsystem::Documents};
     Opener<DocOpener> ShowActCLForOper{"ShowActCLForOper", Subsystem::Documents};
+    /// The list of the operations related to one (page, var list, what): made on the page when list is
+    /// nullptr, then its rows read again.
+    Opener<void(QWidget* page, QWidget*& list, const RelatedOpers& what)> ShowRelatedOpers{
+        "ShowRelatedOpers", Subsystem::Archive};
 
     /// A subsystem whose library is linked into this program: its openers are expected to be set.
     void markLinked(Subsystem subsystem);

@@ -5,6 +5,7 @@
 #include "common/Names.h"
 #include "core/GridLayout.h"
 #include "core/InputBoxes.h"
+#include "core/Openers.h"
 #include "core/RegKeyPath.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
@@ -39,11 +40,6 @@ namespace {
 // The pale yellow of an empty required field.
 const QColor RequiredFieldColor(0xFF, 0xFF, 0x9F);
 
-TfOperWare::RelatedList& relatedMaker() {
-    static TfOperWare::RelatedList maker;
-    return maker;
-}
-
 QLineEdit* readOnlyEdit(QWidget* parent) {
     auto* e = new QLineEdit(parent);
     e->setReadOnly(true);
@@ -66,10 +62,6 @@ void markCaption(QLabel* label) {
 }
 
 } // namespace
-
-void TfOperWare::setRelatedListMaker(RelatedList maker) {
-    relatedMaker() = std::move(maker);
-}
 
 TfOperWare::TfOperWare(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("fOperWare1"));
@@ -874,17 +866,20 @@ void TfOperWare::aClearWareExecute() {
 }
 
 void TfOperWare::showRelated(int mode) {
-    const RelatedList& maker = relatedMaker();
-    if (!maker || model.GetOperID() == -1)
+    const auto& show = Openers::get().ShowRelatedOpers;
+    if (!show.isSet() || model.GetOperID() == -1)
         return;
     WaitCursor wait;
-    QWidget* tab = mode == 1 ? tsOperList : tsOperList_Off;
-    delete m_related[mode - 1];
-    m_related[mode - 1] = maker(tab, model.GetOperID(), mode);
-    if (m_related[mode - 1])
-        tab->layout()->addWidget(m_related[mode - 1]);
-    if (mode == 1 && model.lines().active()) {
-        model.lines().close();
-        model.lines().open();
-    }
+    RelatedOpers what;
+    what.parent = model.GetOperID();
+    what.kinds = mode == 1 ? RelatedOpers::Kinds::Ware : RelatedOpers::Kinds::FinanceAndOffset;
+    // An issue saved from the list changes what the reservation has left.
+    if (mode == 1)
+        what.afterRefresh = [this] {
+            if (model.lines().active()) {
+                model.lines().close();
+                model.lines().open();
+            }
+        };
+    show(mode == 1 ? tsOperList : tsOperList_Off, m_related[mode - 1], what);
 }

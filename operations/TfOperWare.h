@@ -40,9 +40,6 @@ public:
     using ObjectPicker = std::function<bool(QWidget* owner, TSelectedObj& sel, quint16 mask, int bsn,
                                             int func, int warehouse)>;
     ObjectPicker pickObject;
-    /// The list of operations hanging off a saved one (mode 1 "Операции", 2 generated); set by the archive.
-    using RelatedList = std::function<QWidget*(QWidget* parent, qint64 id_Oper, int mode)>;
-    static void setRelatedListMaker(RelatedList maker);
 
     void LoadOper(const TOperParamz& params);
     int GetOperID() const { return model.GetOperID(); }

@@ -1,18 +1,34 @@
 #include "operations/finance/EditorChrome.h"
 
+#include "common/Names.h"
+#include "common/OperRights.h"
 #include "core/IOper.h"
+#include "core/Openers.h"
+#include "core/TDM.h"
 #include "operations/OperCloseModel.h"
+#include "operations/TOperEditor.h"
 #include "operations/TfBJByOper.h"
+#include "operations/TfExtDataVal.h"
+#include "operations/finance/CommentHeight.h"
 #include "operations/finance/FinTexts.h"
+#include "operations/finance/MoneyOperModel.h"
+#include "platform/data/DisplayFormat.h"
+#include "platform/data/Error.h"
+#include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
 
+#include <QAction>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -41,6 +57,75 @@ QToolButton* EditorChrome::menuButton(const QString& text) {
     return b;
 }
 
+EditorChrome::MoneyButtons EditorChrome::moneyButtons(bool withPay) {
+    namespace F = FinTexts;
+    MoneyButtons b;
+    b.visa = button(F::BtnVisa);
+    b.more = menuButton(F::BtnMore);
+    b.print = button(F::BtnPrint);
+    b.del = button(F::BtnDelete);
+    b.ok = button(F::BtnOk);
+    b.cancel = button(F::BtnCancel);
+    b.menu = b.more->menu();
+    b.mark = b.menu->addAction(F::MnuMark);
+    b.unvisa = b.menu->addAction(F::MnuUnvisa);
+    b.copy = b.menu->addAction(F::MnuCopy);
+    b.offSameDay = b.menu->addAction(F::MnuOffSameDay);
+    if (withPay)
+        b.pay = b.menu->addAction(F::MnuPay);
+    b.generate = b.menu->addAction(F::MnuGenerate);
+    b.settlements = b.menu->addAction(F::MnuSettlements);
+    b.accCard = b.menu->addAction(F::MnuAccCard);
+    return b;
+}
+
+void EditorChrome::updateMoneyMenu(const MoneyButtons& b, const MoneyOperModel& m, bool readOnly) {
+    namespace F = FinTexts;
+    if (m.value("OperState").toInt() == -1 && b.mark->text() == F::MnuMark)
+        b.mark->setText(F::MnuUnmark);
+    b.mark->setEnabled(!b.visa->isHidden() && !readOnly);
+    b.copy->setEnabled(m.GetOperID() > 0);
+    b.generate->setEnabled(Openers::get().GenerateAPOperations.isSet());
+    b.settlements->setEnabled(m.value("id_ContrAgent").toInt() > 0);
+    b.accCard->setEnabled(m.value("id_Acc").toInt() > 0);
+    b.unvisa->setEnabled(!m.value("Blocked").toBool() && !m.value("CheckDate").isNull());
+}
+
+void EditorChrome::visaClicked(TOperEditor* editor) {
+    QString text;
+    QString caption;
+    if (editor->PrevViza(text, caption)) {
+        editor->closeWith(OperCloseModel::Visa);
+        return;
+    }
+    if (!text.isEmpty())
+        DialogService::show(MessageKind::Error, caption, text, MessageButton::Ok, MessageButton::None,
+                            editor);
+}
+
+void EditorChrome::unvisa(TOperEditor* editor, const TOperParamz& params) {
+    namespace F = FinTexts;
+    if (DialogService::show(MessageKind::Warning, F::CapAskUnvisa, F::TxtAskUnvisa,
+                            MessageButton::Yes | MessageButton::No, MessageButton::None,
+                            editor) != MessageButton::Yes)
+        return;
+    if (DM->rsCA->call(names::method::OP_OperDelCheckDate_v2, {editor->GetID_Oper()}).toInt() != 1) {
+        DialogService::show(MessageKind::Error, F::CapUnvisaFailed, F::TxtUnvisaFailed,
+                            MessageButton::Yes | MessageButton::No, MessageButton::None, editor);
+        return;
+    }
+    TOperParamz p = params;
+    p.ReadOnly = false;
+    editor->Initialize(editor->owner(), p);
+}
+
+void EditorChrome::generate(QWidget* owner, int id_Oper) {
+    if (id_Oper == -1)
+        throw Error(FinTexts::TxtNotSavedNoGenerate);
+    if (Openers::get().GenerateAPOperations)
+        Openers::get().GenerateAPOperations(owner, id_Oper, 0);
+}
+
 bool EditorChrome::closeQuery(QWidget* window, QCloseEvent* event, const std::function<bool()>& modified,
                               const std::function<void()>& pressOk) {
     auto* editor = qobject_cast<IOper*>(window);
@@ -66,6 +151,58 @@ QLineEdit* EditorChrome::readOnlyEdit(QWidget* parent) {
     return e;
 }
 
+QToolButton* EditorChrome::toolButton(const QString& text, QWidget* parent, const QString& hint) {
+    auto* b = new QToolButton(parent);
+    b->setText(text);
+    b->setToolTip(hint);
+    return b;
+}
+
+QString EditorChrome::dateText(const Value& v) {
+    return v.isNull() ? QString()
+                      : DisplayFormat::formatDateTime(v.toDateTime(), QStringLiteral("dd.mm.yyyy hh:nn"));
+}
+
+EditorChrome::DocumentGroup EditorChrome::addDocumentGroup(QWidget* frame, QWidget* page, QBoxLayout* layout,
+                                                           const std::function<void(int)>& paste) {
+    namespace F = FinTexts;
+    auto* doc = new QGroupBox(F::GrpDocument, page);
+    auto* docl = new QGridLayout(doc);
+    DocumentGroup g;
+    g.payBasic = new QLineEdit(doc);
+    g.payAssignment = new QLineEdit(doc);
+    g.contract = new QLineEdit(doc);
+    const QString labels[] = {F::LblPayBasic, F::LblPayAssignment, F::LblContract};
+    QLineEdit* edits[] = {g.payBasic, g.payAssignment, g.contract};
+    for (int i = 0; i < 3; ++i) {
+        docl->addWidget(new QLabel(labels[i], doc), i, 0);
+        docl->addWidget(edits[i], i, 1);
+        QToolButton* button = toolButton(F::BtnPasteText, doc);
+        docl->addWidget(button, i, 2);
+        QObject::connect(button, &QToolButton::clicked, frame, [paste, i] { paste(i); });
+    }
+    layout->addWidget(doc);
+    return g;
+}
+
+EditorChrome::CommentSplit EditorChrome::addCommentSplit(QWidget* frame, QWidget* page, QBoxLayout* layout) {
+    auto* split = new QSplitter(Qt::Vertical, page);
+    auto* group = new QGroupBox(FinTexts::GrpComment, split);
+    auto* cl = new QVBoxLayout(group);
+    CommentSplit c;
+    c.comment = new QPlainTextEdit(group);
+    c.comment->setMinimumHeight(45);
+    cl->addWidget(c.comment);
+    c.extData = new TfExtDataVal(split);
+    layout->addWidget(split, 1);
+    new CommentHeight(split, frame);
+    return c;
+}
+
+bool EditorChrome::lacksKindRight(int kind, bool creating) {
+    return !creating && DM && !DM->HasRight(opright::newOperFunc(kind), Value());
+}
+
 EditorChrome::InfoPage EditorChrome::addInfoPage(QTabWidget* pages) {
     namespace F = FinTexts;
     InfoPage p;
@@ -89,13 +226,27 @@ EditorChrome::InfoPage EditorChrome::addInfoPage(QTabWidget* pages) {
     return p;
 }
 
-QPushButton* EditorChrome::addGeneratedPage(QTabWidget* pages) {
+QPushButton* EditorChrome::addGeneratedPage(QTabWidget* pages, std::function<qint64()> operId) {
     auto* generated = new QWidget;
     auto* gl = new QVBoxLayout(generated);
     auto* button = new QPushButton(FinTexts::BtnShowGenerated, generated);
-    button->setEnabled(false);
+    const auto& show = Openers::get().ShowRelatedOpers;
+    button->setEnabled(show.isSet());
     gl->addWidget(button, 0, Qt::AlignLeft);
     gl->addStretch(1);
     pages->addTab(generated, FinTexts::PageGenerated);
+    QObject::connect(button, &QPushButton::clicked, generated,
+                     [generated, operId = std::move(operId), list = QPointer<QWidget>()]() mutable {
+                         const auto& opener = Openers::get().ShowRelatedOpers;
+                         const qint64 id = operId();
+                         if (!opener.isSet() || id <= 0)
+                             return;
+                         RelatedOpers what;
+                         what.parent = id;
+                         what.kinds = RelatedOpers::Kinds::FinanceAndOffset;
+                         QWidget* made = list.data();
+                         opener(generated, made, what);
+                         list = made;
+                     });
     return button;
 }

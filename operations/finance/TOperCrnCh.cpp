@@ -1,5 +1,6 @@
 #include "operations/finance/TOperCrnCh.h"
 
+#include "common/OperRights.h"
 #include "operations/OperCloseModel.h"
 #include "operations/finance/CrnChModel.h"
 #include "operations/finance/EditorChrome.h"
@@ -35,6 +36,11 @@ void TOperCrnCh::InitEditor(const TOperParamz& params) {
         throw SilentAbort();
     }
     fOperCrnCh1->LoadOper(params);
+    // Its comment and extra data are all it lets change, and only while the server would take them.
+    const bool readOnly = EditorChrome::lacksKindRight(opright::KindRateDifference, false) ||
+                          fOperCrnCh1->model->value("HasViza").toBool();
+    btnOk->setEnabled(!readOnly);
+    setWindowTitle(readOnly ? F::CapCrnCh + F::CapReadOnly : F::CapCrnCh);
 }
 
 bool TOperCrnCh::PrevViza(QString& message, QString& caption) {
@@ -71,7 +77,8 @@ void TOperCrnCh::okClicked() {
 
 void TOperCrnCh::closeEvent(QCloseEvent* event) {
     if (!EditorChrome::closeQuery(
-            this, event, [this] { return fOperCrnCh1->IsModified(); }, [this] { okClicked(); }))
+            this, event, [this] { return btnOk->isEnabled() && fOperCrnCh1->IsModified(); },
+            [this] { okClicked(); }))
         return;
     TOperEditor::closeEvent(event);
 }

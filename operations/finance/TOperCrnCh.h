@@ -1,6 +1,7 @@
 #pragma once
 
 #include "operations/TOperEditor.h"
+#include "operations/finance/EditorPlacement.h"
 
 class QPushButton;
 class TfOperCrnCh;
@@ -30,4 +31,7 @@ protected:
     /// A new rate difference, a copy or a correction is refused with a message: nothing could fill it.
     void InitEditor(const TOperParamz& params) override;
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    EditorPlacement m_placement{this, QString()};
 };

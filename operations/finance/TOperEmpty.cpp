@@ -1,6 +1,7 @@
 #include "operations/finance/TOperEmpty.h"
 
 #include "common/Funcs.h"
+#include "common/OperRights.h"
 #include "core/TDM.h"
 #include "operations/OperCloseModel.h"
 #include "operations/finance/EditorChrome.h"
@@ -33,7 +34,15 @@ TOperEmpty::TOperEmpty(QWidget* parent) : TOperEditor(parent) {
     connect(btnCancel, &QPushButton::clicked, this, [this] { closeWith(M::Cancel); });
 }
 
-void TOperEmpty::InitEditor(const TOperParamz& params) {
+void TOperEmpty::InitEditor(const TOperParamz& opened) {
+    TOperParamz params = opened;
+    fOperEmpty1->LoadOper(params);
+    // Every store rewrites the operation: without the right of the kind, or once visaed, the server refuses.
+    const bool creating = params.id_Oper == -1 || params.IsCopy;
+    const bool closed = EditorChrome::lacksKindRight(opright::KindEmpty, creating) ||
+                        (!creating && !fOperEmpty1->model->value("CheckDate").isNull());
+    params.ReadOnly = params.ReadOnly || closed;
+    btnOk->setEnabled(!closed);
     QString caption =
         params.id_Oper == -1 ? F::CapEmptyNew : F::CapEmptyNum + QString::number(params.id_Oper);
     if (params.ReadOnly)
@@ -42,7 +51,6 @@ void TOperEmpty::InitEditor(const TOperParamz& params) {
     btnVisa->setEnabled(!params.ReadOnly);
     btnDelete->setVisible(params.id_Oper != -1 && params.DelMode);
     btnOk->setVisible(!params.DelMode);
-    fOperEmpty1->LoadOper(params);
     btnVisa->setVisible(!(params.DelMode || params.ReadOnly) && DM->HasRight(func::CatalogApproval, Value()));
 }
 
@@ -99,7 +107,8 @@ void TOperEmpty::okClicked() {
 
 void TOperEmpty::closeEvent(QCloseEvent* event) {
     if (!EditorChrome::closeQuery(
-            this, event, [this] { return fOperEmpty1->IsModified(); }, [this] { okClicked(); }))
+            this, event, [this] { return btnOk->isEnabled() && fOperEmpty1->IsModified(); },
+            [this] { okClicked(); }))
         return;
     TOperEditor::closeEvent(event);
 }

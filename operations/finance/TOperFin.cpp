@@ -2,6 +2,7 @@
 
 #include "common/Funcs.h"
 #include "common/Names.h"
+#include "common/OperRights.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
@@ -34,20 +35,21 @@ TOperFin::TOperFin(QWidget* parent) : TOperEditor(parent) {
     fOperFin1 = new TfOperFin(this);
     layout->addWidget(fOperFin1, 1);
     EditorChrome chrome(this, layout);
-    btnVisa = chrome.button(F::BtnVisa);
-    btnMore = chrome.menuButton(F::BtnMore);
-    btnPrint = chrome.button(F::BtnPrint);
-    btnDelete = chrome.button(F::BtnDelete);
-    btnOk = chrome.button(F::BtnOk);
-    btnCancel = chrome.button(F::BtnCancel);
-    pmMore = btnMore->menu();
-    aMark = pmMore->addAction(F::MnuMark);
-    aUnvisa = pmMore->addAction(F::MnuUnvisa);
-    aCopy = pmMore->addAction(F::MnuCopy);
-    aOffSameDay = pmMore->addAction(F::MnuOffSameDay);
-    aGenerate = pmMore->addAction(F::MnuGenerate);
-    aSettlements = pmMore->addAction(F::MnuSettlements);
-    aAccCard = pmMore->addAction(F::MnuAccCard);
+    m_buttons = chrome.moneyButtons(false);
+    btnVisa = m_buttons.visa;
+    btnMore = m_buttons.more;
+    btnPrint = m_buttons.print;
+    btnDelete = m_buttons.del;
+    btnOk = m_buttons.ok;
+    btnCancel = m_buttons.cancel;
+    pmMore = m_buttons.menu;
+    aMark = m_buttons.mark;
+    aUnvisa = m_buttons.unvisa;
+    aCopy = m_buttons.copy;
+    aOffSameDay = m_buttons.offSameDay;
+    aGenerate = m_buttons.generate;
+    aSettlements = m_buttons.settlements;
+    aAccCard = m_buttons.accCard;
     connect(pmMore, &QMenu::aboutToShow, this, &TOperFin::updateMenu);
     connect(btnVisa, &QPushButton::clicked, this, &TOperFin::visaClicked);
     connect(btnOk, &QPushButton::clicked, this, &TOperFin::okClicked);
@@ -69,7 +71,7 @@ void TOperFin::InitEditor(const TOperParamz& params) {
     QString caption = creating ? F::CapFinNew : F::CapFinNum + QString::number(m_params.id_Oper);
     btnOk->setEnabled(true);
     fOperFin1->fExtDataVal1->setEditable(true);
-    if (!creating && !DM->HasRight(func::FinanceOps, Value()) && DM->HasRight(func::ArchiveView, Value())) {
+    if (EditorChrome::lacksKindRight(opright::KindFinance, creating)) {
         m_params.ReadOnly = true;
         btnOk->setEnabled(false);
         fOperFin1->fExtDataVal1->setEditable(false);
@@ -82,8 +84,11 @@ void TOperFin::InitEditor(const TOperParamz& params) {
     if (fOperFin1->model->value("HasViza").toBool()) {
         m_params.ReadOnly = true;
         visaVisible = false;
-        // A visaed operation's figures are not edited: its panels go read-only with it.
+        // A visaed operation is closed to changes: the server refuses its save.
         fOperFin1->setReadOnly(true);
+        btnOk->setEnabled(false);
+        if (!caption.endsWith(F::CapReadOnly))
+            setWindowTitle(caption + F::CapReadOnly);
     }
     btnVisa->setEnabled(!m_params.ReadOnly);
     btnDelete->setVisible(m_params.id_Oper != -1 && m_params.DelMode);
@@ -137,14 +142,7 @@ bool TOperFin::CheckAmount(double& available) {
 }
 
 void TOperFin::visaClicked() {
-    QString text;
-    QString caption;
-    if (PrevViza(text, caption)) {
-        closeWith(M::Visa);
-        return;
-    }
-    if (!text.isEmpty())
-        DialogService::show(MessageKind::Error, caption, text, MessageButton::Ok, MessageButton::None, this);
+    EditorChrome::visaClicked(this);
 }
 
 void TOperFin::okClicked() {
@@ -159,23 +157,15 @@ void TOperFin::markClicked() {
 
 void TOperFin::closeEvent(QCloseEvent* event) {
     if (!EditorChrome::closeQuery(
-            this, event, [this] { return fOperFin1->IsModified(); }, [this] { okClicked(); }))
+            this, event, [this] { return btnOk->isEnabled() && fOperFin1->IsModified(); },
+            [this] { okClicked(); }))
         return;
     TOperEditor::closeEvent(event);
 }
 
 void TOperFin::updateMenu() {
-    const FinOperModel& m = *fOperFin1->model;
-    if (m.value("OperState").toInt() == -1 && aMark->text() == F::MnuMark)
-        aMark->setText(F::MnuUnmark);
-    aMark->setEnabled(!btnVisa->isHidden() && !m_params.ReadOnly);
-    const bool saved = m.GetOperID() > 0;
-    aCopy->setEnabled(saved);
-    aOffSameDay->setEnabled(saved);
-    aGenerate->setEnabled(Openers::get().GenerateAPOperations.isSet());
-    aSettlements->setEnabled(m.value("id_ContrAgent").toInt() > 0);
-    aAccCard->setEnabled(m.value("id_Acc").toInt() > 0);
-    aUnvisa->setEnabled(!m.value("Blocked").toBool() && !m.value("CheckDate").isNull());
+    EditorChrome::updateMoneyMenu(m_buttons, *fOperFin1->model, m_params.ReadOnly);
+    aOffSameDay->setEnabled(fOperFin1->model->GetOperID() > 0);
 }
 
 void TOperFin::copyClicked() {
@@ -192,26 +182,11 @@ void TOperFin::offSameDayClicked() {
 }
 
 void TOperFin::generateClicked() {
-    const int id = GetID_Oper();
-    if (id == -1)
-        throw Error(F::TxtNotSavedNoGenerate);
-    if (Openers::get().GenerateAPOperations)
-        Openers::get().GenerateAPOperations(this, id, 0);
+    EditorChrome::generate(this, GetID_Oper());
 }
 
 void TOperFin::unvisa() {
-    if (DialogService::show(MessageKind::Warning, F::CapAskUnvisa, F::TxtAskUnvisa,
-                            MessageButton::Yes | MessageButton::No, MessageButton::None,
-                            this) != MessageButton::Yes)
-        return;
-    if (DM->rsCA->call(names::method::OP_OperDelCheckDate_v2, {GetID_Oper()}).toInt() != 1) {
-        DialogService::show(MessageKind::Error, F::CapUnvisaFailed, F::TxtUnvisaFailed,
-                            MessageButton::Yes | MessageButton::No, MessageButton::None, this);
-        return;
-    }
-    TOperParamz p = fOperFin1->model->params();
-    p.ReadOnly = false;
-    Initialize(owner(), p);
+    EditorChrome::unvisa(this, fOperFin1->model->params());
 }
 
 void TOperFin::PrintDoc() {

@@ -1,6 +1,7 @@
 #include "operations/finance/TOperFin_FFF.h"
 
 #include "common/Funcs.h"
+#include "common/OperRights.h"
 #include "core/TDM.h"
 #include "operations/OperCloseModel.h"
 #include "operations/finance/EditorChrome.h"
@@ -38,7 +39,7 @@ void TOperFin_FFF::InitEditor(const TOperParamz& params) {
     const bool creating = p.id_Oper == -1 || p.Correct || p.IsCopy;
     QString caption = creating ? F::CapFinNew : F::CapFinNum + QString::number(p.id_Oper);
     btnOk->setEnabled(true);
-    if (!creating && !DM->HasRight(func::FinanceOps, Value()) && DM->HasRight(func::ArchiveView, Value())) {
+    if (EditorChrome::lacksKindRight(opright::KindFinanceOpening, creating)) {
         p.ReadOnly = true;
         btnOk->setEnabled(false);
     }
@@ -51,8 +52,18 @@ void TOperFin_FFF::InitEditor(const TOperParamz& params) {
     bool visaVisible = !(p.DelMode || p.ReadOnly);
     btnOk->setVisible(!p.DelMode);
     fOperFin_FFF1->LoadOper(p);
-    if (fOperFin_FFF1->model->value("HasViza").toBool())
+    // A visaed operation is closed to changes: the server refuses its save.
+    if (fOperFin_FFF1->model->value("HasViza").toBool()) {
         visaVisible = false;
+        if (!p.ReadOnly) {
+            p.ReadOnly = true;
+            fOperFin_FFF1->pnlObject->setEnabled(false);
+            fOperFin_FFF1->pnlSum->setEnabled(false);
+            setWindowTitle(caption + F::CapReadOnly);
+        }
+        btnOk->setEnabled(false);
+        btnMark->setEnabled(false);
+    }
     if (fOperFin_FFF1->model->value("OperState").toInt() == -1)
         btnMark->setText(F::MnuUnmark);
     btnVisa->setVisible(visaVisible && DM->HasRight(func::VisaFinanceOpening, Value()));
@@ -107,7 +118,8 @@ void TOperFin_FFF::okClicked() {
 
 void TOperFin_FFF::closeEvent(QCloseEvent* event) {
     if (!EditorChrome::closeQuery(
-            this, event, [this] { return fOperFin_FFF1->IsModified(); }, [this] { okClicked(); }))
+            this, event, [this] { return btnOk->isEnabled() && fOperFin_FFF1->IsModified(); },
+            [this] { okClicked(); }))
         return;
     TOperEditor::closeEvent(event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "operations/TOperEditor.h"
+#include "operations/finance/EditorPlacement.h"
 
 class QPushButton;
 class TfOperFin_FFF;
@@ -34,4 +35,7 @@ public:
 protected:
     void InitEditor(const TOperParamz& params) override;
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    EditorPlacement m_placement{this, QStringLiteral("q")};
 };

@@ -3,6 +3,7 @@
 #include "catalogs/TfCurSelector.h"
 #include "common/Funcs.h"
 #include "common/Names.h"
+#include "common/OperRights.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
@@ -33,22 +34,23 @@ TOperOffset::TOperOffset(QWidget* parent) : TOperEditor(parent) {
     fOperOffset1 = new TfOperOffset(this);
     layout->addWidget(fOperOffset1, 1);
     EditorChrome chrome(this, layout);
-    btnVisa = chrome.button(F::BtnVisa);
-    btnMore = chrome.menuButton(F::BtnMore);
-    btnPrint = chrome.button(F::BtnPrint);
-    btnDelete = chrome.button(F::BtnDelete);
-    btnOk = chrome.button(F::BtnOk);
-    btnCancel = chrome.button(F::BtnCancel);
-    pmMore = btnMore->menu();
-    aMark = pmMore->addAction(F::MnuMark);
-    aUnvisa = pmMore->addAction(F::MnuUnvisa);
-    aCopy = pmMore->addAction(F::MnuCopy);
-    aOffSameDay = pmMore->addAction(F::MnuOffSameDay);
+    m_buttons = chrome.moneyButtons(true);
+    btnVisa = m_buttons.visa;
+    btnMore = m_buttons.more;
+    btnPrint = m_buttons.print;
+    btnDelete = m_buttons.del;
+    btnOk = m_buttons.ok;
+    btnCancel = m_buttons.cancel;
+    pmMore = m_buttons.menu;
+    aMark = m_buttons.mark;
+    aUnvisa = m_buttons.unvisa;
+    aCopy = m_buttons.copy;
+    aOffSameDay = m_buttons.offSameDay;
     aOffSameDay->setVisible(false);
-    aPay = pmMore->addAction(F::MnuPay);
-    aGenerate = pmMore->addAction(F::MnuGenerate);
-    aSettlements = pmMore->addAction(F::MnuSettlements);
-    aAccCard = pmMore->addAction(F::MnuAccCard);
+    aPay = m_buttons.pay;
+    aGenerate = m_buttons.generate;
+    aSettlements = m_buttons.settlements;
+    aAccCard = m_buttons.accCard;
     connect(pmMore, &QMenu::aboutToShow, this, &TOperOffset::updateMenu);
     connect(btnVisa, &QPushButton::clicked, this, &TOperOffset::visaClicked);
     connect(btnOk, &QPushButton::clicked, this, &TOperOffset::okClicked);
@@ -62,12 +64,7 @@ TOperOffset::TOperOffset(QWidget* parent) : TOperEditor(parent) {
         close();
     });
     connect(aPay, &QAction::triggered, this, &TOperOffset::payClicked);
-    connect(aGenerate, &QAction::triggered, this, [this] {
-        if (GetID_Oper() == -1)
-            throw Error(F::TxtNotSavedNoGenerate);
-        if (Openers::get().GenerateAPOperations)
-            Openers::get().GenerateAPOperations(this, GetID_Oper(), 0);
-    });
+    connect(aGenerate, &QAction::triggered, this, [this] { EditorChrome::generate(this, GetID_Oper()); });
     connect(aSettlements, &QAction::triggered, this, [this] { ShowCABalanceFromRow(*GetOperCDS()); });
     connect(aAccCard, &QAction::triggered, this, [this] { ShowAccCardFromRow(*GetOperCDS()); });
 }
@@ -78,7 +75,7 @@ void TOperOffset::InitEditor(const TOperParamz& params) {
     QString caption = creating ? F::CapOffsetNew : F::CapOffsetNum + QString::number(m_params.id_Oper);
     btnOk->setEnabled(true);
     fOperOffset1->fExtDataVal1->setEditable(true);
-    if (!creating && !DM->HasRight(func::OffsetOps, Value()) && DM->HasRight(func::ArchiveView, Value())) {
+    if (EditorChrome::lacksKindRight(opright::KindOffset, creating)) {
         m_params.ReadOnly = true;
         btnOk->setEnabled(false);
         fOperOffset1->fExtDataVal1->setEditable(false);
@@ -88,6 +85,14 @@ void TOperOffset::InitEditor(const TOperParamz& params) {
     setWindowTitle(caption);
     fOperOffset1->LoadOper(m_params);
     const bool visaed = fOperOffset1->model->value("HasViza").toBool();
+    // A visaed operation is closed to changes: the server refuses its save.
+    if (visaed) {
+        m_params.ReadOnly = true;
+        fOperOffset1->setReadOnly(true);
+        btnOk->setEnabled(false);
+        if (!caption.endsWith(F::CapReadOnly))
+            setWindowTitle(caption + F::CapReadOnly);
+    }
     btnVisa->setEnabled(!m_params.ReadOnly);
     btnDelete->setVisible(m_params.id_Oper != -1 && m_params.DelMode);
     btnOk->setVisible(!m_params.DelMode);
@@ -130,14 +135,7 @@ bool TOperOffset::CheckAmount(double&) {
 }
 
 void TOperOffset::visaClicked() {
-    QString text;
-    QString caption;
-    if (PrevViza(text, caption)) {
-        closeWith(M::Visa);
-        return;
-    }
-    if (!text.isEmpty())
-        DialogService::show(MessageKind::Error, caption, text, MessageButton::Ok, MessageButton::None, this);
+    EditorChrome::visaClicked(this);
 }
 
 void TOperOffset::okClicked() {
@@ -152,25 +150,19 @@ void TOperOffset::markClicked() {
 
 void TOperOffset::closeEvent(QCloseEvent* event) {
     if (!EditorChrome::closeQuery(
-            this, event, [this] { return fOperOffset1->IsModified(); }, [this] { okClicked(); }))
+            this, event, [this] { return btnOk->isEnabled() && fOperOffset1->IsModified(); },
+            [this] { okClicked(); }))
         return;
     TOperEditor::closeEvent(event);
 }
 
 void TOperOffset::updateMenu() {
     const OffsetModel& m = *fOperOffset1->model;
-    if (m.value("OperState").toInt() == -1 && aMark->text() == F::MnuMark)
-        aMark->setText(F::MnuUnmark);
-    aMark->setEnabled(!btnVisa->isHidden() && !m_params.ReadOnly);
+    EditorChrome::updateMoneyMenu(m_buttons, m, m_params.ReadOnly);
     const bool saved = m.GetOperID() > 0;
-    aCopy->setEnabled(saved);
     aPay->setEnabled(saved);
     if (saved)
         aPay->setText(m.payCaption(fOperOffset1->fCurSelector1->GetCurName().toString()));
-    aGenerate->setEnabled(Openers::get().GenerateAPOperations.isSet());
-    aSettlements->setEnabled(m.value("id_ContrAgent").toInt() > 0);
-    aAccCard->setEnabled(m.value("id_Acc").toInt() > 0);
-    aUnvisa->setEnabled(!m.value("Blocked").toBool() && !m.value("CheckDate").isNull());
 }
 
 void TOperOffset::payClicked() {
@@ -179,18 +171,7 @@ void TOperOffset::payClicked() {
 }
 
 void TOperOffset::unvisa() {
-    if (DialogService::show(MessageKind::Warning, F::CapAskUnvisa, F::TxtAskUnvisa,
-                            MessageButton::Yes | MessageButton::No, MessageButton::None,
-                            this) != MessageButton::Yes)
-        return;
-    if (DM->rsCA->call(names::method::OP_OperDelCheckDate_v2, {GetID_Oper()}).toInt() != 1) {
-        DialogService::show(MessageKind::Error, F::CapUnvisaFailed, F::TxtUnvisaFailed,
-                            MessageButton::Yes | MessageButton::No, MessageButton::None, this);
-        return;
-    }
-    TOperParamz p = fOperOffset1->model->params();
-    p.ReadOnly = false;
-    Initialize(owner(), p);
+    EditorChrome::unvisa(this, fOperOffset1->model->params());
 }
 
 void TOperOffset::PrintDoc() {

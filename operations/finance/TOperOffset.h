@@ -1,6 +1,8 @@
 #pragma once
 
 #include "operations/TOperEditor.h"
+#include "operations/finance/EditorChrome.h"
+#include "operations/finance/EditorPlacement.h"
 
 class QAction;
 class QMenu;
@@ -53,5 +55,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    EditorPlacement m_placement{this, QStringLiteral("qz267")};
+    EditorChrome::MoneyButtons m_buttons;
     TOperParamz m_params;
 };

@@ -1,5 +1,6 @@
 #include "operations/finance/TfOperEmpty.h"
 
+#include "core/Openers.h"
 #include "core/TfBsnSelector.h"
 #include "operations/finance/FinTexts.h"
 #include "operations/finance/MoneyControls.h"
@@ -57,12 +58,26 @@ TfOperEmpty::TfOperEmpty(QWidget* parent) : QWidget(parent), model(std::make_uni
     ml->addWidget(memDescription);
     sl->addWidget(desc, 1);
     pages->addTab(source, F::PageSource);
-    auto* children = new QWidget;
-    auto* cl = new QVBoxLayout(children);
-    grdChildren = new DataGrid(children);
-    grdChildren->setDataSet(&model->cdsEOpArc);
-    cl->addWidget(grdChildren);
-    pages->addTab(children, F::PageChildren);
+    m_childrenPage = new QWidget;
+    auto* cl = new QVBoxLayout(m_childrenPage);
+    cl->setContentsMargins(0, 0, 0, 0);
+    if (!Openers::get().ShowRelatedOpers.isSet()) {
+        grdChildren = new DataGrid(m_childrenPage);
+        grdChildren->setDataSet(&model->cdsEOpArc);
+        cl->addWidget(grdChildren);
+    }
+    pages->addTab(m_childrenPage, F::PageChildren);
+}
+
+void TfOperEmpty::showChildren() {
+    const auto& show = Openers::get().ShowRelatedOpers;
+    if (!show.isSet())
+        return;
+    RelatedOpers what;
+    what.parent = model->GetOperID();
+    what.rows = &model->cdsEOpArc;
+    what.canCreate = true;
+    show(m_childrenPage, fArc1, what);
 }
 
 TfOperEmpty::~TfOperEmpty() = default;
@@ -88,6 +103,7 @@ void TfOperEmpty::LoadOper(const TOperParamz& params) {
     edPayAssignment->setText(model->text("AccInv_PayAssignment"));
     edContract->setText(model->text("Contract"));
     memDescription->setPlainText(model->text("OpComment"));
+    showChildren();
 }
 
 void TfOperEmpty::syncEdits() {

@@ -41,9 +41,14 @@ public:
     QLineEdit* edPayAssignment = nullptr;
     QLineEdit* edContract = nullptr;
     QPlainTextEdit* memDescription = nullptr;
-    /// Where the archive frame of the children stands: the rows of "dsEOpArc".
+    /// The children's rows ("dsEOpArc") in the archive frame, where children are opened and created;
+    /// a plain grid in a program without the archive.
+    QWidget* fArc1 = nullptr;
     ravel::DataGrid* grdChildren = nullptr;
 
 private:
     void syncEdits();
+    void showChildren();
+
+    QWidget* m_childrenPage = nullptr;
 };

@@ -11,7 +11,6 @@
 #include "operations/finance/EditorChrome.h"
 #include "operations/finance/FinTexts.h"
 #include "operations/finance/MoneyEdit.h"
-#include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
 #include "platform/data/NumberParser.h"
 #include "platform/ui/DialogService.h"
@@ -27,7 +26,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,22 +33,6 @@
 using namespace ravel;
 namespace C = MoneyControl;
 namespace F = FinTexts;
-
-namespace {
-
-QToolButton* toolButton(const QString& text, QWidget* parent, const QString& hint = {}) {
-    auto* b = new QToolButton(parent);
-    b->setText(text);
-    b->setToolTip(hint);
-    return b;
-}
-
-QString dateText(const Value& v) {
-    return v.isNull() ? QString()
-                      : DisplayFormat::formatDateTime(v.toDateTime(), QStringLiteral("dd.mm.yyyy hh:nn"));
-}
-
-} // namespace
 
 TfOperFin::TfOperFin(QWidget* parent) : QWidget(parent) {
     auto* top = new QVBoxLayout(this);
@@ -75,13 +57,13 @@ TfOperFin::TfOperFin(QWidget* parent) : QWidget(parent) {
     hl->addWidget(edCorrect, 0, 4);
     lblAccount = new QLabel(F::LblAccount, pnlHeader);
     edAccount = EditorChrome::readOnlyEdit(pnlHeader);
-    btnAccount = toolButton(QStringLiteral("..."), pnlHeader);
+    btnAccount = EditorChrome::toolButton(QStringLiteral("..."), pnlHeader);
     hl->addWidget(lblAccount, 1, 0);
     hl->addWidget(edAccount, 1, 1, 1, 3);
     hl->addWidget(btnAccount, 1, 4);
     lblRecipient = new QLabel(F::LblRecipient, pnlHeader);
     edRecipient = EditorChrome::readOnlyEdit(pnlHeader);
-    btnRecipient = toolButton(QStringLiteral("..."), pnlHeader);
+    btnRecipient = EditorChrome::toolButton(QStringLiteral("..."), pnlHeader);
     hl->addWidget(lblRecipient, 2, 0);
     hl->addWidget(edRecipient, 2, 1, 1, 3);
     hl->addWidget(btnRecipient, 2, 4);
@@ -97,10 +79,10 @@ TfOperFin::TfOperFin(QWidget* parent) : QWidget(parent) {
     auto* sl = new QHBoxLayout(pnlSum);
     sl->setContentsMargins(0, 0, 0, 0);
     edSum = new MoneyEdit(pnlSum);
-    auto* btnSumBox = toolButton(QStringLiteral("..."), pnlSum);
+    auto* btnSumBox = EditorChrome::toolButton(QStringLiteral("..."), pnlSum);
     fCurSelector1 = new TfCurSelector(pnlSum);
-    auto* btnConvertSum = toolButton(QStringLiteral("="), pnlSum, F::HintOperSum);
-    auto* btnPasteSum = toolButton(F::BtnPasteSum, pnlSum);
+    auto* btnConvertSum = EditorChrome::toolButton(QStringLiteral("="), pnlSum, F::HintOperSum);
+    auto* btnPasteSum = EditorChrome::toolButton(F::BtnPasteSum, pnlSum);
     sl->addWidget(new QLabel(F::LblSum, pnlSum));
     sl->addWidget(edSum, 1);
     sl->addWidget(btnSumBox);
@@ -116,9 +98,9 @@ TfOperFin::TfOperFin(QWidget* parent) : QWidget(parent) {
     auto* pl = new QHBoxLayout(pnlOffset);
     pl->setContentsMargins(0, 0, 0, 0);
     edSysSum = new MoneyEdit(pnlOffset);
-    auto* btnSysBox = toolButton(QStringLiteral("..."), pnlOffset);
-    auto* btnConvertSys = toolButton(QStringLiteral("="), pnlOffset, F::HintOffsetSum);
-    auto* btnPasteSys = toolButton(F::BtnPasteSum, pnlOffset);
+    auto* btnSysBox = EditorChrome::toolButton(QStringLiteral("..."), pnlOffset);
+    auto* btnConvertSys = EditorChrome::toolButton(QStringLiteral("="), pnlOffset, F::HintOffsetSum);
+    auto* btnPasteSys = EditorChrome::toolButton(F::BtnPasteSum, pnlOffset);
     pl->addWidget(edSysSum, 1);
     pl->addWidget(btnSysBox);
     pl->addWidget(btnConvertSys);
@@ -134,8 +116,8 @@ TfOperFin::TfOperFin(QWidget* parent) : QWidget(parent) {
     cbKoeff->addItems({F::KoeffSettle, F::KoeffProfit, F::KoeffCost});
     cbFormal = new QComboBox(data);
     cbFunc = new QComboBox(data);
-    btnAddFormal = toolButton(QStringLiteral("+"), data, F::HintAddFormal);
-    btnAddFunc = toolButton(QStringLiteral("+"), data, F::HintAddFunc);
+    btnAddFormal = EditorChrome::toolButton(QStringLiteral("+"), data, F::HintAddFormal);
+    btnAddFunc = EditorChrome::toolButton(QStringLiteral("+"), data, F::HintAddFunc);
     kl->addWidget(new QLabel(F::LblKoeff, data));
     kl->addWidget(cbKoeff);
     kl->addWidget(new QLabel(F::LblFormal, data));
@@ -145,31 +127,15 @@ TfOperFin::TfOperFin(QWidget* parent) : QWidget(parent) {
     kl->addWidget(cbFunc, 1);
     kl->addWidget(btnAddFunc);
     dl->addLayout(kl);
+    const EditorChrome::DocumentGroup doc =
+        EditorChrome::addDocumentGroup(this, data, dl, [this](int i) { pasteDocText(i); });
+    edPayBasic = doc.payBasic;
+    edPayAssignment = doc.payAssignment;
+    edContract = doc.contract;
 
-    auto* doc = new QGroupBox(F::GrpDocument, data);
-    auto* docl = new QGridLayout(doc);
-    edPayBasic = new QLineEdit(doc);
-    edPayAssignment = new QLineEdit(doc);
-    edContract = new QLineEdit(doc);
-    const QString labels[] = {F::LblPayBasic, F::LblPayAssignment, F::LblContract};
-    QLineEdit* edits[] = {edPayBasic, edPayAssignment, edContract};
-    for (int i = 0; i < 3; ++i) {
-        docl->addWidget(new QLabel(labels[i], doc), i, 0);
-        docl->addWidget(edits[i], i, 1);
-        QToolButton* paste = toolButton(F::BtnPasteText, doc);
-        docl->addWidget(paste, i, 2);
-        connect(paste, &QToolButton::clicked, this, [this, i] { pasteDocText(i); });
-    }
-    dl->addWidget(doc);
-
-    auto* split = new QSplitter(Qt::Vertical, data);
-    auto* comment = new QGroupBox(F::GrpComment, split);
-    auto* cl = new QVBoxLayout(comment);
-    memComment = new QPlainTextEdit(comment);
-    memComment->setMinimumHeight(45);
-    cl->addWidget(memComment);
-    fExtDataVal1 = new TfExtDataVal(split);
-    dl->addWidget(split, 1);
+    const EditorChrome::CommentSplit comment = EditorChrome::addCommentSplit(this, data, dl);
+    memComment = comment.comment;
+    fExtDataVal1 = comment.extData;
     pages->addTab(data, F::PageData);
 
     const EditorChrome::InfoPage info = EditorChrome::addInfoPage(pages);
@@ -178,7 +144,7 @@ TfOperFin::TfOperFin(QWidget* parent) : QWidget(parent) {
     edChecker = info.checker;
     edCheckDate = info.checkDate;
     fBJByOper1 = info.budget;
-    btnShowGenerated = EditorChrome::addGeneratedPage(pages);
+    btnShowGenerated = EditorChrome::addGeneratedPage(pages, [this] { return GetOperID(); });
 
     model = std::make_unique<FinOperModel>(&fExtDataVal1->model, &fBJByOper1->model);
     model->cdsOperFin.afterPost = [this](ClientDataSet&) {
@@ -276,9 +242,9 @@ void TfOperFin::showHeader() {
     edContract->setText(m.text("Contract"));
     memComment->setPlainText(m.text("OpComment"));
     edCreator->setText(m.text("CreatorFIO"));
-    edDateLocal->setText(dateText(m.value("DateLocal")));
+    edDateLocal->setText(EditorChrome::dateText(m.value("DateLocal")));
     edChecker->setText(m.text("CheckerFIO"));
-    edCheckDate->setText(dateText(m.value("CheckDate")));
+    edCheckDate->setText(EditorChrome::dateText(m.value("CheckDate")));
     fillDistributions();
     m_showing = false;
     RefreshState();

@@ -6,7 +6,6 @@
 #include "operations/finance/EditorChrome.h"
 #include "operations/finance/FinTexts.h"
 #include "operations/finance/MoneyEdit.h"
-#include "platform/data/DisplayFormat.h"
 #include "platform/data/NumberParser.h"
 #include "platform/ui/DialogService.h"
 
@@ -23,15 +22,6 @@
 using namespace ravel;
 namespace C = MoneyControl;
 namespace F = FinTexts;
-
-namespace {
-
-QString dateText(const Value& v) {
-    return v.isNull() ? QString()
-                      : DisplayFormat::formatDateTime(v.toDateTime(), QStringLiteral("dd.mm.yyyy hh:nn"));
-}
-
-} // namespace
 
 TfOperFin_FFF::TfOperFin_FFF(QWidget* parent) : QWidget(parent), model(std::make_unique<FinFFFModel>()) {
     auto* top = new QVBoxLayout(this);
@@ -133,9 +123,9 @@ void TfOperFin_FFF::showHeader() {
     edSum->setValue(model->value("PriceOper"));
     memComment->setPlainText(model->text("OpComment"));
     edCreator->setText(model->text("CreatorFIO"));
-    edDateLocal->setText(dateText(model->value("DateLocal")));
+    edDateLocal->setText(EditorChrome::dateText(model->value("DateLocal")));
     edChecker->setText(model->text("CheckerFIO"));
-    edCheckDate->setText(dateText(model->value("CheckDate")));
+    edCheckDate->setText(EditorChrome::dateText(model->value("CheckDate")));
     m_showing = false;
     RefreshState();
 }

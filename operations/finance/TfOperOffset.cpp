@@ -11,7 +11,6 @@
 #include "operations/finance/EditorChrome.h"
 #include "operations/finance/FinTexts.h"
 #include "operations/finance/MoneyEdit.h"
-#include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
 #include "platform/data/NumberParser.h"
 #include "platform/ui/DialogService.h"
@@ -20,12 +19,10 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -33,22 +30,6 @@
 using namespace ravel;
 namespace C = MoneyControl;
 namespace F = FinTexts;
-
-namespace {
-
-QToolButton* toolButton(const QString& text, QWidget* parent, const QString& hint = {}) {
-    auto* b = new QToolButton(parent);
-    b->setText(text);
-    b->setToolTip(hint);
-    return b;
-}
-
-QString dateText(const Value& v) {
-    return v.isNull() ? QString()
-                      : DisplayFormat::formatDateTime(v.toDateTime(), QStringLiteral("dd.mm.yyyy hh:nn"));
-}
-
-} // namespace
 
 TfOperOffset::TfOperOffset(QWidget* parent) : QWidget(parent) {
     auto* top = new QVBoxLayout(this);
@@ -62,7 +43,7 @@ TfOperOffset::TfOperOffset(QWidget* parent) : QWidget(parent) {
     hl->setContentsMargins(0, 0, 0, 0);
     lblRepr = new QLabel(F::LblRepr, pnlRepr);
     edRepr = EditorChrome::readOnlyEdit(pnlRepr);
-    btnRepr = toolButton(QStringLiteral("..."), pnlRepr);
+    btnRepr = EditorChrome::toolButton(QStringLiteral("..."), pnlRepr);
     cbType = new QComboBox(pnlRepr);
     cbType->addItems({F::TypeIn, F::TypeOut});
     cbType->setCurrentIndex(-1);
@@ -85,9 +66,9 @@ TfOperOffset::TfOperOffset(QWidget* parent) : QWidget(parent) {
     auto* sl = new QHBoxLayout(pnlSum);
     sl->setContentsMargins(0, 0, 0, 0);
     edSum = new MoneyEdit(pnlSum);
-    auto* btnSumBox = toolButton(QStringLiteral("..."), pnlSum);
-    btnSumFromDebt = toolButton(QStringLiteral("="), pnlSum, F::HintOffsetSum);
-    auto* btnPasteSum = toolButton(F::BtnPasteSum, pnlSum);
+    auto* btnSumBox = EditorChrome::toolButton(QStringLiteral("..."), pnlSum);
+    btnSumFromDebt = EditorChrome::toolButton(QStringLiteral("="), pnlSum, F::HintOffsetSum);
+    auto* btnPasteSum = EditorChrome::toolButton(F::BtnPasteSum, pnlSum);
     fCurSelector1 = new TfCurSelector(pnlSum);
     sl->addWidget(new QLabel(F::LblSum, pnlSum));
     sl->addWidget(edSum, 1);
@@ -99,8 +80,8 @@ TfOperOffset::TfOperOffset(QWidget* parent) : QWidget(parent) {
     auto* kl = new QHBoxLayout;
     cbFormal = new QComboBox(data);
     cbFunc = new QComboBox(data);
-    btnAddFormal = toolButton(QStringLiteral("+"), data, F::HintAddFormal);
-    btnAddFunc = toolButton(QStringLiteral("+"), data, F::HintAddFunc);
+    btnAddFormal = EditorChrome::toolButton(QStringLiteral("+"), data, F::HintAddFormal);
+    btnAddFunc = EditorChrome::toolButton(QStringLiteral("+"), data, F::HintAddFunc);
     kl->addWidget(new QLabel(F::LblFormalLong, data));
     kl->addWidget(cbFormal, 1);
     kl->addWidget(btnAddFormal);
@@ -108,28 +89,14 @@ TfOperOffset::TfOperOffset(QWidget* parent) : QWidget(parent) {
     kl->addWidget(cbFunc, 1);
     kl->addWidget(btnAddFunc);
     dl->addLayout(kl);
-    auto* doc = new QGroupBox(F::GrpDocument, data);
-    auto* docl = new QGridLayout(doc);
-    edPayBasic = new QLineEdit(doc);
-    edPayAssignment = new QLineEdit(doc);
-    edContract = new QLineEdit(doc);
-    const QString labels[] = {F::LblPayBasic, F::LblPayAssignment, F::LblContract};
-    QLineEdit* edits[] = {edPayBasic, edPayAssignment, edContract};
-    for (int i = 0; i < 3; ++i) {
-        docl->addWidget(new QLabel(labels[i], doc), i, 0);
-        docl->addWidget(edits[i], i, 1);
-        QToolButton* paste = toolButton(F::BtnPasteText, doc);
-        docl->addWidget(paste, i, 2);
-        connect(paste, &QToolButton::clicked, this, [this, i] { pasteDocText(i); });
-    }
-    dl->addWidget(doc);
-    auto* split = new QSplitter(Qt::Vertical, data);
-    auto* comment = new QGroupBox(F::GrpComment, split);
-    auto* cl = new QVBoxLayout(comment);
-    memComment = new QPlainTextEdit(comment);
-    cl->addWidget(memComment);
-    fExtDataVal1 = new TfExtDataVal(split);
-    dl->addWidget(split, 1);
+    const EditorChrome::DocumentGroup doc =
+        EditorChrome::addDocumentGroup(this, data, dl, [this](int i) { pasteDocText(i); });
+    edPayBasic = doc.payBasic;
+    edPayAssignment = doc.payAssignment;
+    edContract = doc.contract;
+    const EditorChrome::CommentSplit comment = EditorChrome::addCommentSplit(this, data, dl);
+    memComment = comment.comment;
+    fExtDataVal1 = comment.extData;
     pages->addTab(data, F::PageData);
     const EditorChrome::InfoPage info = EditorChrome::addInfoPage(pages);
     edCreator = info.creator;
@@ -137,7 +104,7 @@ TfOperOffset::TfOperOffset(QWidget* parent) : QWidget(parent) {
     edChecker = info.checker;
     edCheckDate = info.checkDate;
     fBJByOper1 = info.budget;
-    btnShowGenerated = EditorChrome::addGeneratedPage(pages);
+    btnShowGenerated = EditorChrome::addGeneratedPage(pages, [this] { return GetOperID(); });
 
     model = std::make_unique<OffsetModel>(&fExtDataVal1->model, &fBJByOper1->model);
     model->cdsOperFin.afterPost = [this](ClientDataSet&) {
@@ -200,9 +167,9 @@ void TfOperOffset::showHeader() {
     edContract->setText(m.text("Contract"));
     memComment->setPlainText(m.text("OpComment"));
     edCreator->setText(m.text("CreatorFIO"));
-    edDateLocal->setText(dateText(m.value("DateLocal")));
+    edDateLocal->setText(EditorChrome::dateText(m.value("DateLocal")));
     edChecker->setText(m.text("CheckerFIO"));
-    edCheckDate->setText(dateText(m.value("CheckDate")));
+    edCheckDate->setText(EditorChrome::dateText(m.value("CheckDate")));
     const QPair<QComboBox*, const ClientDataSet*> lists[] = {{cbFormal, &m.cdsFormal}, {cbFunc, &m.cdsFunc}};
     for (const auto& [cb, ds] : lists) {
         const char* key = cb == cbFormal ? "id_FormalDistrib" : "id_FuncDistrib";

@@ -1,0 +1,84 @@
+#include "archive/RelatedArc.h"
+
+#include "archive/TfArc.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/WaitCursor.h"
+
+#include <QAction>
+#include <QDate>
+#include <QDateEdit>
+#include <QLayout>
+#include <QMenu>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace ravel;
+
+namespace {
+
+// Wide enough that an operation's children all show, whatever day they were made.
+constexpr int PeriodDays = 3650;
+
+// The type menu checked for the kinds the page lists, so that a refresh from the frame's menu keeps them.
+void checkKinds(TfArc& arc, RelatedOpers::Kinds kinds) {
+    const bool ware = kinds == RelatedOpers::Kinds::Ware;
+    const std::pair<const char*, bool> marks[] = {
+        {"miWH", ware},     {"miFin", !ware},    {"miOffer", !ware},
+        {"miEmpty", false}, {"miRateCH", false}, {"miOper201", false},
+    };
+    for (const auto& [name, on] : marks)
+        arc.action(QString::fromLatin1(name))->setChecked(on);
+}
+
+TfArc* makeArc(QWidget* page, const RelatedOpers& what) {
+    auto* arc = new TfArc(page);
+    arc->setObjectName(what.rows ? QStringLiteral("fArc1") : QStringLiteral("FArcGen"));
+    arc->SetShowExtColumns(false);
+    if (what.rows) {
+        arc->model().setDataSet(what.rows);
+        arc->RxDBGrid1->setDataSet(what.rows);
+    }
+    arc->pnDate->hide();
+    arc->LoadGridLayout();
+    // The frame fills the page under its button: the page's stretch gives way.
+    QLayout* layout = page->layout() ? page->layout() : new QVBoxLayout(page);
+    for (int i = layout->count() - 1; i >= 0; --i)
+        if (layout->itemAt(i)->spacerItem())
+            delete layout->takeAt(i);
+    if (auto* box = qobject_cast<QBoxLayout*>(layout))
+        box->addWidget(arc, 1);
+    else
+        layout->addWidget(arc);
+    return arc;
+}
+
+} // namespace
+
+void ShowRelatedArc(QWidget* page, QWidget*& list, const RelatedOpers& what) {
+    WaitCursor wait;
+    auto* arc = qobject_cast<TfArc*>(list);
+    if (!arc) {
+        arc = makeArc(page, what);
+        list = arc;
+    }
+    arc->OnAfterRefresh = [after = what.afterRefresh](qint64) {
+        if (after)
+            after();
+    };
+    arc->model().FParentOper = what.parent > 0 ? Value(what.parent) : Value();
+    // An operation created before its parent is stored would lose the parent.
+    arc->SetReadOnly(false);
+    arc->ToolBar1->setVisible(what.canCreate && what.parent > 0);
+    if (what.rows) {
+        if (what.rows->active())
+            arc->dsArcDataChange();
+        else
+            arc->Reopen(-1, false);
+        return;
+    }
+    checkKinds(*arc, what.kinds);
+    const QDate today = QDate::currentDate();
+    arc->dtFrom->setDate(today.addDays(-PeriodDays));
+    arc->dtTo->setDate(today.addDays(PeriodDays));
+    arc->Refresh(-1, false);
+}
