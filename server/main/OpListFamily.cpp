@@ -83,13 +83,12 @@ ProviderDef importRows() {
             q.bindings.append({mark, Value(listed[i])});
         }
         // The list's order, an operation's sides and lines together.
-        const QString sql =
-            QStringLiteral("WITH listed(pos, id) AS (VALUES ") + values.join(QStringLiteral(", ")) +
-            QStringLiteral(") SELECT ") + listFields() +
-            QStringLiteral(" FROM v_ArcRow a JOIN v_OpLive l ON l.id_Oper = a.id_Oper "
-                           "JOIN listed ON listed.id = a.id_Oper WHERE ") +
-            ArcRowShape::visibleTo(QStringLiteral("a"), QStringLiteral(":u")) +
-            QStringLiteral(" ORDER BY listed.pos, a.is_Mirr, a.id_OperWare");
+        const QString sql = QStringLiteral("WITH listed(pos, id) AS (VALUES ") +
+                            values.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") + listFields() +
+                            QStringLiteral(" FROM v_ArcRow a JOIN v_OpLive l ON l.id_Oper = a.id_Oper "
+                                           "JOIN listed ON listed.id = a.id_Oper WHERE ") +
+                            ArcRowShape::visibleTo(QStringLiteral("a"), QStringLiteral(":u")) +
+                            QStringLiteral(" ORDER BY listed.pos, a.is_Mirr, a.id_OperWare");
         Statement st = s.db().prepare(sql);
         st.bind(":u", Value(s.userId()));
         for (const auto& [name, value] : q.bindings)
@@ -130,11 +129,10 @@ Query dayRangeQuery(const Params& params) {
     Params rest = params;
     setParam(rest, QStringLiteral("@DateTo"), Value());
     // "All..." True: that object restricts nothing.
-    const QPair<const char*, const char*> objects[] = {
-        {"@AllRepr", "@id_Repr"},
-        {"@AllWH", "@id_Warehouse"},
-        {"@AllAcc", "@id_Acc"},
-        {"@AllMN", "@id_Manufact"}};
+    const QPair<const char*, const char*> objects[] = {{"@AllRepr", "@id_Repr"},
+                                                       {"@AllWH", "@id_Warehouse"},
+                                                       {"@AllAcc", "@id_Acc"},
+                                                       {"@AllMN", "@id_Manufact"}};
     for (const auto& [all, id] : objects)
         if (flag(params, all))
             setParam(rest, QString::fromLatin1(id), Value());
@@ -218,11 +216,11 @@ void OpListFamily::registerIn(ServiceRegistry& reg) {
     reg.addProvider(importRows());
     reg.addProvider(balanceDetail());
     reg.addProvider(arcOld());
-    reg.addProvider(ownList(names::provider::dsMinus,
-                            QStringLiteral("a.OperVid IN (1, 101) AND a.OperTotalDelta < 0")));
-    reg.addProvider(ownList(
-        names::provider::dsFoget,
-        QStringLiteral("(a.CheckDate IS NULL OR day_of(a.CheckDate) > day_of(a.DateCreate))")));
+    reg.addProvider(
+        ownList(names::provider::dsMinus, QStringLiteral("a.OperVid IN (1, 101) AND a.OperTotalDelta < 0")));
+    reg.addProvider(
+        ownList(names::provider::dsFoget,
+                QStringLiteral("(a.CheckDate IS NULL OR day_of(a.CheckDate) > day_of(a.DateCreate))")));
     // Between the business's own objects: no outside party on the other side.
     reg.addProvider(ownList(names::provider::dsSelf,
                             QStringLiteral("a.id_Repr IS NULL AND a.id_ContrAgent IS NULL AND "
