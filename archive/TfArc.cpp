@@ -1,5 +1,6 @@
 #include "archive/TfArc.h"
 
+#include "archive/ArcBuffActions.h"
 #include "archive/ArcCellDelegate.h"
 #include "archive/ArcColumns.h"
 #include "archive/ArcDates.h"
@@ -129,6 +130,7 @@ TfArc::TfArc(QWidget* parent) : WindowMessageTarget<QWidget>(parent) {
     buildMenus();
     buildGrid();
     buildToolBars();
+    ArcBuffActions::install(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -659,6 +661,12 @@ void TfArc::HideEditActions() {
         action(QString::fromLatin1(name))->setVisible(false);
 }
 
+void TfArc::SetDataSet(ClientDataSet* ds) {
+    m_model.setDataSet(ds);
+    RxDBGrid1->setDataSet(m_model.dataSet());
+    currentRowChanged();
+}
+
 void TfArc::SetViewOnly() {
     HideEditActions();
     SetReadOnly(true);
@@ -789,6 +797,7 @@ void TfArc::dsArcDataChange() {
     ClientDataSet* ds = m_model.dataSet();
     const bool rows = ds->active() && !ds->isEmpty();
     action("aProperty")->setEnabled(rows);
+    ArcBuffActions::update(*this);
 }
 
 void TfArc::UpdateFilterButtons() {

@@ -63,6 +63,8 @@ public:
     void SetReadOnly(bool value);
     void HideEditActions();
     void SetViewOnly();
+    /// Shows another dataset of archive rows (a buffer, a list); nullptr: the frame's own again.
+    void SetDataSet(ravel::ClientDataSet* ds);
     void SetShowExtColumns(bool value);
     void LoadGridLayout();
     void SaveGridLayout();

@@ -3,6 +3,8 @@
 #include "archive/ArcTexts.h"
 #include "archive/RelatedArc.h"
 #include "archive/TArc.h"
+#include "archive/TOperBuff.h"
+#include "archive/TRptForm.h"
 #include "archive/TfArc.h"
 #include "core/Openers.h"
 #include "core/TBsnSelector.h"
@@ -87,6 +89,10 @@ void RefreshArc(qint64 id_Oper, bool is_Mirr) {
 
 void RegisterArchiveOpeners() {
     Openers::get().command(MainCommand::aArc).set([](QWidget*) { ShowArc(ravel::Value(), ravel::Value()); });
+    Openers::get().command(MainCommand::aOperBuff).set([](QWidget* main) { ShowOperBuff(main); });
+    Openers::get().command(MainCommand::aOperListDel).set([](QWidget*) { ShowOperList(OperList::Del); });
+    Openers::get().command(MainCommand::aOperListCorr).set([](QWidget*) { ShowOperList(OperList::Corr); });
+    Openers::get().command(MainCommand::aOperListEmpty).set([](QWidget*) { ShowOperList(OperList::Empty); });
     Openers::get().RefreshArc.set([](qint64 id, int mode) { RefreshArc(id, mode == 1); });
     Openers::get().ShowRelatedOpers.set(ShowRelatedArc);
     Openers::get().markLinked(Subsystem::Archive);

@@ -108,12 +108,18 @@ struct NameEntry {
     /* The archive of operations */ \
     X(dsArc2, Main) \
     X(dsArcBy_Ones, Main) \
+    X(dsBlnDetail, Main) \
+    X(dsArcOld, Main) \
+    X(dsMinus, Main) \
+    X(dsFoget, Main) \
+    X(dsSelf, Main) \
     /* The empty operation and its children */ \
     X(dsEOp, Main) \
     X(dsEOpArc, Main) \
     /* Operation buffers, documents */ \
     X(dsOPBuff, Main) \
     X(dsBuffList, Main) \
+    X(dsBufImp, Main) \
     X(dsOrgDet, Main)
 
 #define RAVEL_METHOD_NAMES(X) \

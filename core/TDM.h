@@ -80,6 +80,13 @@ public:
     void AddToLocalBuffer(ravel::ClientDataSet& source);
     void AddToServerBuffer(ravel::ClientDataSet& source, qint64 id_Buff);
     void DeleteFromBuffer(ravel::ClientDataSet& buffer);
+    /// AddToBuffer for each of the visible rows, a server buffer sent once for all of them; the source
+    /// stands on its current row again afterwards.
+    /// The temporary buffer's rows, made and opened when needed.
+    ravel::ClientDataSet& OpenLocalBuffer();
+    void AddRowsToBuffer(ravel::ClientDataSet& source, const QVector<int>& visibleRows, qint64 id_Buff);
+    /// DeleteFromBuffer for each of the visible rows, a server buffer sent once for all of them.
+    void DeleteRowsFromBuffer(ravel::ClientDataSet& buffer, const QVector<int>& visibleRows);
 
     // Document services.
     /// Fills the combo's items with the organisation's details of one type; for a new document (mode -1)

@@ -19,6 +19,9 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+#include <functional>
 #include <cmath>
 #include <pugixml.hpp>
 
@@ -308,6 +311,73 @@ void TDM::AddToServerBuffer(ClientDataSet& source, qint64 id_Buff) {
     copyRow(source, cdsOPBuff, true);
     cdsOPBuff.post();
     if (!ApplyDataSet(cdsOPBuff, FieldIdBuff, id_Buff, false))
+        throw ravel::Error(TxtBufferSaveError);
+}
+
+ClientDataSet& TDM::OpenLocalBuffer() {
+    createLocalBuffer();
+    if (!cdsLCBuff.active())
+        cdsLCBuff.createDataSet();
+    return cdsLCBuff;
+}
+
+void TDM::AddRowsToBuffer(ClientDataSet& source, const QVector<int>& visibleRows, qint64 id_Buff) {
+    if (visibleRows.isEmpty())
+        return;
+    const bool local = id_Buff == names::id::LocalBuffer;
+    ClientDataSet& buffer = local ? cdsLCBuff : cdsOPBuff;
+    if (local) {
+        OpenLocalBuffer();
+    } else {
+        bindShared(cdsOPBuff, names::provider::dsOPBuff);
+        if (cdsOPBuff.param(ParamBuff).toInt() != id_Buff || cdsOPBuff.param(ParamBuff).isNull()) {
+            cdsOPBuff.close();
+            cdsOPBuff.setParam(ParamBuff, id_Buff);
+        }
+        if (!cdsOPBuff.active())
+            cdsOPBuff.open();
+    }
+    const int current = source.currentRow();
+    {
+        ravel::ControlsDisabler quietSource(source);
+        ravel::ControlsDisabler quiet(buffer);
+        const int idIndex = source.fieldIndex(FieldIdOper);
+        QSet<qint64> present;
+        for (int row = 0; row < buffer.visibleRowCount(); ++row)
+            present.insert(buffer.valueAt(row, buffer.fieldIndex(FieldIdOper)).toInt());
+        for (int row : visibleRows) {
+            const Value oper = source.valueAt(row, idIndex);
+            if (oper.isNull() || present.contains(oper.toInt()))
+                continue;
+            present.insert(oper.toInt());
+            source.setCurrentRow(row);
+            buffer.append();
+            copyRow(source, buffer, !local);
+            buffer.post();
+        }
+        if (current >= 0 && current < source.visibleRowCount())
+            source.setCurrentRow(current);
+    }
+    if (!local && buffer.changeCount() > 0 && !ApplyDataSet(cdsOPBuff, FieldIdBuff, id_Buff, false))
+        throw ravel::Error(TxtBufferSaveError);
+}
+
+void TDM::DeleteRowsFromBuffer(ClientDataSet& buffer, const QVector<int>& visibleRows) {
+    if (!buffer.active() || visibleRows.isEmpty())
+        return;
+    {
+        ravel::ControlsDisabler quiet(buffer);
+        QVector<int> rows = visibleRows;
+        std::sort(rows.begin(), rows.end(), std::greater<int>());
+        for (int row : rows) {
+            if (row < 0 || row >= buffer.visibleRowCount())
+                continue;
+            buffer.setCurrentRow(row);
+            buffer.deleteRecord();
+        }
+    }
+    if (&buffer == &cdsOPBuff &&
+        !ApplyDataSet(cdsOPBuff, FieldIdBuff, cdsOPBuff.param(ParamBuff).toInt(), false))
         throw ravel::Error(TxtBufferSaveError);
 }
 

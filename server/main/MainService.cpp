@@ -15,6 +15,7 @@
 #include "server/main/LoginFamily.h"
 #include "server/main/MeasureFamily.h"
 #include "server/main/OpBuffFamily.h"
+#include "server/main/OpListFamily.h"
 #include "server/main/OpDataFamily.h"
 #include "server/main/OpSaveFamily.h"
 #include "server/main/OpStateFamily.h"
@@ -52,6 +53,7 @@ void registerMainService(ServiceRegistry& reg) {
     OpDataFamily::registerIn(reg);
     OpStateFamily::registerIn(reg);
     ArcFamily::registerIn(reg);
+    OpListFamily::registerIn(reg);
     EmptyOperFamily::registerIn(reg);
     AccountFamily::registerIn(reg);
 }

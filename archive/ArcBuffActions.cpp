@@ -1,0 +1,74 @@
+#include "archive/ArcBuffActions.h"
+
+#include "archive/TfArc.h"
+#include "common/Names.h"
+#include "core/TDM.h"
+#include "operations/TBuffSelector.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QAction>
+#include <QMenu>
+
+using namespace ravel;
+
+namespace {
+
+const QString ExtraMenu = QStringLiteral("Дополнительно");
+
+// The rows an action works on: the selected ones, else the current one.
+QVector<int> chosenRows(TfArc& frame) {
+    ClientDataSet* ds = frame.model().dataSet();
+    if (!ds->active() || ds->isEmpty())
+        return {};
+    QVector<int> rows = frame.RxDBGrid1->selectedRows();
+    if (rows.isEmpty() && ds->currentRow() >= 0)
+        rows.append(ds->currentRow());
+    return rows;
+}
+
+QMenu* extraMenu(QMenu* grid) {
+    for (QAction* a : grid->actions())
+        if (a->menu() && a->text() == ExtraMenu)
+            return a->menu();
+    return grid->addMenu(ExtraMenu);
+}
+
+} // namespace
+
+void ArcBuffActions::AddToBuffer(TfArc& frame, qint64 id_Buff) {
+    if (DM)
+        DM->AddRowsToBuffer(*frame.model().dataSet(), chosenRows(frame), id_Buff);
+}
+
+void ArcBuffActions::install(TfArc& frame) {
+    QAction* local = frame.action(QStringLiteral("aLCBuffAdd"));
+    QAction* server = frame.action(QStringLiteral("aBuffAdd"));
+    QAction* remove = frame.action(QStringLiteral("aBuffDel"));
+    QObject::connect(local, &QAction::triggered, &frame,
+                     [&frame] { AddToBuffer(frame, names::id::LocalBuffer); });
+    QObject::connect(server, &QAction::triggered, &frame, [&frame] {
+        qint64 id = -1;
+        QString name;
+        if (SelectBuff(id, name))
+            AddToBuffer(frame, id);
+    });
+    QObject::connect(remove, &QAction::triggered, &frame, [&frame] {
+        if (DM)
+            DM->DeleteRowsFromBuffer(*frame.model().dataSet(), chosenRows(frame));
+        frame.RxDBGrid1->clearSelection();
+    });
+    QMenu* extra = extraMenu(frame.mpGrid);
+    QAction* first = extra->actions().value(0);
+    extra->insertActions(first, {local, server, remove});
+    extra->insertSeparator(first);
+    update(frame);
+}
+
+void ArcBuffActions::update(TfArc& frame) {
+    ClientDataSet* ds = frame.model().dataSet();
+    const bool rows = ds->active() && !ds->isEmpty();
+    for (const char* name : {"aLCBuffAdd", "aBuffAdd", "aBuffDel"})
+        if (QAction* a = frame.action(QString::fromLatin1(name)))
+            a->setEnabled(rows);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "archive/ArcMenuState.h"
+#include "core/TBlnDetailData.h"
+#include "platform/data/ClientDataSet.h"
+
+#include <QObject>
+
+/// The light archive frame without its widgets: the rows of one balance cell ("dsBlnDetail") or of a
+/// dataset the host binds, the extra-data dictionary, the local filter of the three menus and the reload
+/// that keeps the position.
+class ArcLiteModel : public QObject {
+    Q_OBJECT
+public:
+    /// A Dig, Str or Date column retitled or hidden by the business's dictionary.
+    struct ExtColumn {
+        QString field; // upper case
+        bool visible = false;
+        QString title;
+    };
+
+    explicit ArcLiteModel(QObject* parent = nullptr);
+
+    ravel::ClientDataSet cdsArcLite;
+    ravel::ClientDataSet cdsExtDataDict;
+    ArcMenuState menus;
+
+    ravel::ClientDataSet* dataSet() const { return m_ds; }
+    /// The dataset shown (nullptr: cdsArcLite again); the local filter moves with it.
+    void setDataSet(ravel::ClientDataSet* ds);
+
+    /// Reads the business's extra-data dictionary (closed again on every path).
+    QVector<ExtColumn> ReadDictionary(const ravel::Value& business);
+    /// Opens cdsArcLite for one balance cell: its day range and categories; then the local filter.
+    void LoadBlnDetail(const TBlnDetailData& record);
+    /// The filter text of the menus; the rows are narrowed by the same conditions.
+    QString ApplyLocalFilter();
+    /// Reads the rows again and stands on the operation (-1: the current row's), else on the same record
+    /// number, else on the last row. Nothing for the temporary buffer's rows.
+    void Reopen(qint64 id_Oper);
+    QString recordCountText() const;
+
+private:
+    bool passes(ravel::ClientDataSet& ds) const;
+
+    ravel::ClientDataSet* m_ds = &cdsArcLite;
+};

@@ -1,0 +1,103 @@
+#include "archive/OperBuffModel.h"
+
+#include "common/Names.h"
+#include "core/TDM.h"
+#include "operations/BuffFile.h"
+#include "platform/data/Field.h"
+#include "platform/net/SocketConnection.h"
+
+#include <QSet>
+
+using namespace ravel;
+
+namespace {
+const QString LocalName = QStringLiteral("Временный буфер");
+const QString FIdOper = QStringLiteral("id_Oper");
+
+// Closes the dataset on every path.
+struct Closer {
+    ClientDataSet& ds;
+    ~Closer() { ds.close(); }
+};
+} // namespace
+
+OperBuffModel::OperBuffModel(QObject* parent)
+    : QObject(parent), FBuff(names::id::LocalBuffer), FName(LocalName) {
+    if (DM)
+        cdsBufImp.setProvider(DM->rsCA, names::provider::dsBufImp);
+}
+
+ClientDataSet* OperBuffModel::dataSet() const {
+    return FBuff == names::id::LocalBuffer ? &DM->cdsLCBuff : &DM->cdsOPBuff;
+}
+
+void OperBuffModel::ChooseBuffer(qint64 id_Buff, const QString& name) {
+    FBuff = id_Buff;
+    FName = name;
+    if (id_Buff == names::id::LocalBuffer) {
+        DM->cdsOPBuff.close();
+        return;
+    }
+    DM->cdsOPBuff.close();
+    DM->cdsOPBuff.setProvider(DM->rsCA, names::provider::dsOPBuff);
+    DM->cdsOPBuff.setParam(QStringLiteral("@id_Buff"), id_Buff);
+    DM->cdsOPBuff.open();
+}
+
+bool OperBuffModel::hasRows() const {
+    return rowCount() > 0;
+}
+
+int OperBuffModel::rowCount() const {
+    const ClientDataSet* ds = dataSet();
+    return ds->active() ? ds->recordCount() : 0;
+}
+
+QVector<qint64> OperBuffModel::operations() const {
+    const ClientDataSet* ds = dataSet();
+    QVector<qint64> ids;
+    if (!ds->active())
+        return ids;
+    const int column = ds->fieldIndex(FIdOper);
+    QSet<qint64> seen;
+    for (int row = 0; row < ds->visibleRowCount(); ++row) {
+        const qint64 id = ds->valueAt(row, column).toInt();
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            ids.append(id);
+        }
+    }
+    return ids;
+}
+
+void OperBuffModel::SaveToFile(const QString& path) const {
+    BuffFile::write(path, operations());
+}
+
+QVector<qint64> OperBuffModel::ReadFile(const QString& path) const {
+    return BuffFile::read(path);
+}
+
+void OperBuffModel::Clear() {
+    ClientDataSet* ds = dataSet();
+    if (!ds->active() || ds->isEmpty())
+        return;
+    QVector<int> rows(ds->visibleRowCount());
+    for (int i = 0; i < rows.size(); ++i)
+        rows[i] = i;
+    DM->DeleteRowsFromBuffer(*ds, rows);
+}
+
+void OperBuffModel::Load(const QVector<qint64>& ids) {
+    if (ids.isEmpty())
+        return;
+    // The list is written anew from the numbers read: the file's own text never goes to the server.
+    cdsBufImp.close();
+    cdsBufImp.setParam(QStringLiteral("@LDList"), QString::fromLatin1(BuffFile::text(ids)));
+    Closer closer{cdsBufImp};
+    cdsBufImp.open();
+    QVector<int> rows(cdsBufImp.visibleRowCount());
+    for (int i = 0; i < rows.size(); ++i)
+        rows[i] = i;
+    DM->AddRowsToBuffer(cdsBufImp, rows, FBuff);
+}

@@ -1,0 +1,201 @@
+#include "archive/TOperBuff.h"
+
+#include "archive/TfArc.h"
+#include "common/Names.h"
+#include "core/TDM.h"
+#include "core/TMainForm.h"
+#include "operations/BuffTexts.h"
+#include "operations/TBuffSelector.h"
+#include "platform/data/Error.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/WaitCursor.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace ravel;
+
+namespace {
+
+QPointer<TOperBuff>& single() {
+    static QPointer<TOperBuff> window;
+    return window;
+}
+
+// The file dialogs run through runModal, so that a script answers them.
+QString askFile(QWidget* owner, bool save) {
+    QFileDialog dialog(owner, save ? BuffTexts::aSave : BuffTexts::aLoad, QString(), BuffTexts::FileFilter);
+    dialog.setObjectName(save ? QStringLiteral("SaveDialog1") : QStringLiteral("OpenDialog1"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (save)
+        dialog.setDefaultSuffix(QStringLiteral("bds"));
+    if (runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+} // namespace
+
+TOperBuff* TOperBuff::instance() {
+    return single().data();
+}
+
+TOperBuff::TOperBuff(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("OperBuff"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(BuffTexts::CapWindow);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(BuffTexts::LblBuffer, this));
+    edBuffName = new QLineEdit(this);
+    edBuffName->setReadOnly(true);
+    top->addWidget(edBuffName, 1);
+    btnChoose = new QPushButton(QStringLiteral("..."), this);
+    btnChoose->setMaximumWidth(30);
+    top->addWidget(btnChoose);
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    aLoad = ToolBar1->addAction(BuffTexts::aLoad);
+    aLoad->setObjectName(QStringLiteral("aLoad"));
+    aSave = ToolBar1->addAction(BuffTexts::aSave);
+    aSave->setObjectName(QStringLiteral("aSave"));
+    top->addWidget(ToolBar1);
+    layout->addLayout(top);
+    fArc1 = new TfArc(this);
+    layout->addWidget(fArc1, 1);
+    single() = this;
+
+    connect(btnChoose, &QPushButton::clicked, this, [this] { ChooseClick(); });
+    connect(aSave, &QAction::triggered, this, [this] { SaveClick(); });
+    connect(aLoad, &QAction::triggered, this, [this] { LoadClick(); });
+    connect(&fArc1->model(), &ArcModel::afterRefresh, this, [this] { updateActions(); });
+}
+
+TOperBuff::~TOperBuff() {
+    if (single() == this || single().isNull())
+        single() = nullptr;
+}
+
+void TOperBuff::ShowBuffContents() {
+    fArc1->pnDate->hide();
+    for (const char* name : {"aBuffAdd", "aBuffDel", "aNewCopyOper2", "aProperty", "aDelete", "aNewCor"})
+        if (QAction* a = fArc1->action(QString::fromLatin1(name)))
+            a->setVisible(true);
+    m_model.ChooseBuffer(names::id::LocalBuffer, m_model.FName);
+    bindBuffer();
+}
+
+void TOperBuff::bindBuffer() {
+    edBuffName->setText(m_model.FName);
+    ClientDataSet* ds = m_model.dataSet();
+    if (ds == &DM->cdsLCBuff)
+        DM->OpenLocalBuffer();
+    fArc1->SetDataSet(ds);
+    for (ClientDataSet* buffer : {&DM->cdsLCBuff, &DM->cdsOPBuff}) {
+        disconnect(buffer, nullptr, this, nullptr);
+        connect(buffer, &ClientDataSet::dataReset, this, [this] { updateActions(); });
+        connect(buffer, &ClientDataSet::rowInserted, this, [this] { updateActions(); });
+        connect(buffer, &ClientDataSet::rowRemoved, this, [this] { updateActions(); });
+    }
+    updateActions();
+}
+
+void TOperBuff::updateActions() {
+    aSave->setEnabled(m_model.hasRows());
+}
+
+void TOperBuff::ChooseClick() {
+    qint64 id = m_model.FBuff;
+    QString name;
+    {
+        WaitCursor wait;
+        if (!SelectBuff(id, name))
+            return;
+        m_model.ChooseBuffer(id, name);
+    }
+    bindBuffer();
+}
+
+void TOperBuff::SaveClick(const QString& path) {
+    if (!m_model.hasRows())
+        return;
+    const QString file = path.isEmpty() ? askFile(this, true) : path;
+    if (file.isEmpty())
+        return;
+    m_model.SaveToFile(file);
+}
+
+void TOperBuff::LoadClick(const QString& path) {
+    const QString file = path.isEmpty() ? askFile(this, false) : path;
+    if (file.isEmpty())
+        return;
+    // The file is read and checked first: a file that is no buffer leaves the buffer as it was.
+    QVector<qint64> ids;
+    try {
+        ids = m_model.ReadFile(file);
+    } catch (const Error& e) {
+        DialogService::error(e.message(), BuffTexts::aLoad, this);
+        return;
+    }
+    bool clear = false;
+    if (m_model.hasRows()) {
+        const MessageButton answer = DialogService::show(
+            MessageKind::Confirmation, BuffTexts::CapAskClear, BuffTexts::AskClear.arg(m_model.rowCount()),
+            MessageButton::Yes | MessageButton::No | MessageButton::Cancel, MessageButton::Cancel, this);
+        if (answer == MessageButton::Cancel)
+            return;
+        clear = answer == MessageButton::Yes;
+    }
+    WaitCursor wait;
+    try {
+        if (clear)
+            m_model.Clear();
+        m_model.Load(ids);
+    } catch (...) {
+        if (m_model.FBuff != names::id::LocalBuffer)
+            fArc1->Reopen(-1, false);
+        throw;
+    }
+    if (m_model.FBuff != names::id::LocalBuffer)
+        fArc1->Reopen(-1, false);
+    updateActions();
+}
+
+void ShowOperBuff(QWidget* mainWindow) {
+    Q_UNUSED(mainWindow);
+    if (TOperBuff* w = single().data()) {
+        QWidget* frame = w->parentWidget() ? w->parentWidget() : w;
+        frame->showMaximized();
+        frame->raise();
+        frame->activateWindow();
+        return;
+    }
+    auto* w = new TOperBuff;
+    try {
+        w->ShowBuffContents();
+    } catch (...) {
+        delete w;
+        throw;
+    }
+    QMdiArea* area = MainWindowHandle ? MainWindowHandle->mdiArea() : nullptr;
+    if (area) {
+        QMdiSubWindow* sub = area->addSubWindow(w);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->showMaximized();
+    } else {
+        w->showMaximized();
+    }
+}

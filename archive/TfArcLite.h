@@ -1,0 +1,72 @@
+#pragma once
+
+#include "archive/ArcLiteModel.h"
+#include "platform/ui/WindowMessage.h"
+
+#include <QHash>
+#include <QWidget>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QToolBar;
+namespace ravel {
+class DataGrid;
+}
+
+/// The light archive frame of the balance and budget detail windows: archive rows the host loads, drawn
+/// like the archive, narrowed by the local filter of three menus, with the row actions. A view over
+/// ArcLiteModel; it takes the editors' messages and does not refresh on them.
+class TfArcLite : public ravel::WindowMessageTarget<QWidget> {
+    Q_OBJECT
+public:
+    explicit TfArcLite(QWidget* parent = nullptr);
+    ~TfArcLite() override;
+
+    ArcLiteModel& model() { return m_model; }
+    ravel::DataGrid* RxDBGrid1 = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QToolBar* ToolBar2 = nullptr;
+    QMenu* mpGrid = nullptr;
+    QMenu* pmOperFilter = nullptr;
+    QMenu* pmUser = nullptr;
+    QMenu* pmViza = nullptr;
+    QAction* action(const QString& name) const { return m_actions.value(name); }
+    QString statusText(int panel) const;
+
+    int FFrozenCols = 0;
+    int FColIndex = -1;
+    bool FShowExtColumns = false;
+    bool FExactWorkSum = true;
+
+    /// Shows another dataset of archive rows (nullptr: cdsArcLite).
+    void SetDataSet(ravel::ClientDataSet* ds);
+    void SetupExtDataColumns(const ravel::Value& business);
+    void LoadBlnDetail(const TBlnDetailData& record);
+    void Reopen(qint64 id_Oper);
+    QString ApplyLocalFilter();
+    void LoadGridLayout();
+    void SaveGridLayout();
+    /// Opens the current row's operation in the editor of its kind, this frame its owner.
+    void OpenOperation(bool readOnly, bool deleteMode, bool copy, bool correction);
+    /// The actions' states for the current row.
+    void UpdateActions();
+
+protected:
+    void windowMessage(ravel::WindowMessage& message) override;
+
+private:
+    QAction* addAction(const char* name, const char* caption);
+    void buildActions();
+    void buildMenus();
+    void buildGrid();
+    void createOperation(int kind);
+    void unViza();
+    void currentRowChanged();
+    void showCellValue(int column);
+    QString formClassName() const;
+
+    ArcLiteModel m_model;
+    QHash<QString, QAction*> m_actions;
+    QLabel* m_status[3] = {};
+};

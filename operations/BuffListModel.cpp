@@ -1,0 +1,91 @@
+#include "operations/BuffListModel.h"
+
+#include "common/Names.h"
+#include "core/TDM.h"
+#include "platform/data/Field.h"
+#include "platform/net/SocketConnection.h"
+
+using namespace ravel;
+
+namespace {
+const QString FId = QStringLiteral("id_Buff");
+const QString FName = QStringLiteral("Name");
+const QString TxtLocalBuffer = QStringLiteral("Временный буфер");
+} // namespace
+
+BuffListModel::BuffListModel(QObject* parent) : QObject(parent) {
+    if (DM)
+        cdsServer.setProvider(DM->rsCA, names::provider::dsBuffList);
+    cdsBuffList.addField(FId, FieldType::Integer);
+    cdsBuffList.addField(QStringLiteral("id_User"), FieldType::Integer);
+    cdsBuffList.addField(FName, FieldType::String, 255);
+    cdsBuffList.addField(QStringLiteral("DateCreate"), FieldType::DateTime)
+        ->setDisplayFormat(QStringLiteral("yyyy-mm-dd hh.nn"));
+    cdsBuffList.createDataSet();
+    cdsBuffList.setLogChanges(false);
+}
+
+void BuffListModel::Refresh(qint64 standOn) {
+    cdsServer.close();
+    cdsServer.setParam(QStringLiteral("@id_User"), DM ? DM->id_User : Value());
+    cdsServer.open();
+    ControlsDisabler quiet(cdsBuffList);
+    cdsBuffList.emptyDataSet();
+    cdsBuffList.append();
+    cdsBuffList.fieldByName(FName)->setValue(TxtLocalBuffer);
+    cdsBuffList.post();
+    for (cdsServer.first(); !cdsServer.eof(); cdsServer.next()) {
+        cdsBuffList.append();
+        for (int i = 0; i < cdsBuffList.fieldCount(); ++i) {
+            Field* to = cdsBuffList.field(i);
+            if (Field* from = cdsServer.findField(to->fieldName()))
+                to->setValue(from->value());
+        }
+        cdsBuffList.post();
+    }
+    if (standOn == names::id::LocalBuffer || !cdsBuffList.locate(FId, Value(standOn)))
+        cdsBuffList.first();
+}
+
+qint64 BuffListModel::currentId() const {
+    if (cdsBuffList.isEmpty())
+        return names::id::LocalBuffer;
+    const Value id = cdsBuffList.fieldByName(FId)->value();
+    return id.isNull() ? names::id::LocalBuffer : id.toInt();
+}
+
+QString BuffListModel::currentName() const {
+    return cdsBuffList.isEmpty() ? QString() : cdsBuffList.fieldByName(FName)->value().toString();
+}
+
+bool BuffListModel::onServerBuffer() const {
+    return currentId() != names::id::LocalBuffer;
+}
+
+bool BuffListModel::Add(const QString& name) {
+    const Value id = DM->rsCA->call(names::method::OP_BuffAdd, {name});
+    if (id.isNull() || id.toInt() == -1)
+        return false;
+    Refresh(id.toInt());
+    return true;
+}
+
+bool BuffListModel::Edit(const QString& name) {
+    if (!onServerBuffer())
+        return false;
+    const qint64 id = currentId();
+    if (DM->rsCA->call(names::method::OP_BuffEdit, {id, name}).toInt() != 1)
+        return false;
+    Refresh(id);
+    return true;
+}
+
+bool BuffListModel::Delete() {
+    if (!onServerBuffer())
+        return false;
+    if (DM->rsCA->call(names::method::OP_BuffDel, {currentId()}).toInt() != 1)
+        return false;
+    ControlsDisabler quiet(cdsBuffList);
+    cdsBuffList.deleteRecord();
+    return true;
+}

@@ -1,0 +1,57 @@
+#include "operations/TBuffSelector.h"
+
+#include "operations/BuffTexts.h"
+#include "operations/OperTexts.h"
+#include "operations/TfBuffSelector.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/WaitCursor.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace ravel;
+
+TBuffSelector::TBuffSelector(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("BuffSelector"));
+    setWindowTitle(BuffTexts::CapSelector);
+    fBuffSelector1 = new TfBuffSelector(this);
+    btnOk = new QPushButton(OperTexts::BtnOk, this);
+    btnCancel = new QPushButton(OperTexts::BtnCancel, this);
+    btnOk->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(fBuffSelector1, 1);
+    layout->addLayout(buttons);
+    connect(btnOk, &QPushButton::clicked, this, [this] {
+        if (!fBuffSelector1->model().cdsBuffList.isEmpty())
+            accept();
+    });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(fBuffSelector1->grid, &DataGrid::rowActivated, this, [this](int) { btnOk->click(); });
+    connect(&fBuffSelector1->model().cdsBuffList, &ClientDataSet::dataReset, this, [this] { updateOk(); });
+    connect(&fBuffSelector1->model().cdsBuffList, &ClientDataSet::rowRemoved, this, [this] { updateOk(); });
+    resize(420, 360);
+}
+
+void TBuffSelector::updateOk() {
+    btnOk->setEnabled(!fBuffSelector1->model().cdsBuffList.isEmpty());
+}
+
+bool SelectBuff(qint64& id_Buff, QString& name) {
+    TBuffSelector dialog;
+    {
+        WaitCursor wait;
+        dialog.fBuffSelector1->Refresh(id_Buff);
+    }
+    dialog.updateOk();
+    if (runModal(dialog) != QDialog::Accepted)
+        return false;
+    id_Buff = dialog.fBuffSelector1->model().currentId();
+    name = dialog.fBuffSelector1->model().currentName();
+    return true;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "operations/BuffListModel.h"
+
+#include <QWidget>
+
+class QAction;
+class QToolBar;
+namespace ravel {
+class DataGrid;
+}
+
+/// The buffer list of the chooser: the temporary buffer and the user's server buffers, with adding,
+/// renaming, deleting and rereading them. A view over BuffListModel.
+class TfBuffSelector : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfBuffSelector(QWidget* parent = nullptr);
+    ~TfBuffSelector() override;
+
+    BuffListModel& model() { return m_model; }
+    ravel::DataGrid* grid = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QAction* aAdd = nullptr;
+    QAction* aEdit = nullptr;
+    QAction* aDel = nullptr;
+    QAction* aRefresh = nullptr;
+
+    void Refresh(qint64 standOn);
+    void updateActions();
+
+private:
+    QString layoutKey() const;
+
+    BuffListModel m_model;
+};
