@@ -17,6 +17,7 @@
 #include "server/main/OpBuffFamily.h"
 #include "server/main/OpDataFamily.h"
 #include "server/main/OpSaveFamily.h"
+#include "server/main/OpCheckerFamily.h"
 #include "server/main/OpStateFamily.h"
 #include "server/main/ObjectGroupFamily.h"
 #include "server/main/ReplicatorFamily.h"
@@ -51,6 +52,7 @@ void registerMainService(ServiceRegistry& reg) {
     OpSaveFamily::registerIn(reg);
     OpDataFamily::registerIn(reg);
     OpStateFamily::registerIn(reg);
+    OpCheckerFamily::registerIn(reg);
     ArcFamily::registerIn(reg);
     EmptyOperFamily::registerIn(reg);
     AccountFamily::registerIn(reg);
