@@ -1,5 +1,6 @@
 #include "archive/TfArc.h"
 
+#include "archive/ArcActions.h"
 #include "archive/ArcCellDelegate.h"
 #include "archive/ArcColumns.h"
 #include "archive/ArcDates.h"
@@ -129,6 +130,7 @@ TfArc::TfArc(QWidget* parent) : WindowMessageTarget<QWidget>(parent) {
     buildMenus();
     buildGrid();
     buildToolBars();
+    m_operActions = new ArcActions(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -789,6 +791,8 @@ void TfArc::dsArcDataChange() {
     ClientDataSet* ds = m_model.dataSet();
     const bool rows = ds->active() && !ds->isEmpty();
     action("aProperty")->setEnabled(rows);
+    if (m_operActions)
+        m_operActions->updateStates();
 }
 
 void TfArc::UpdateFilterButtons() {
