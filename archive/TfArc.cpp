@@ -1,6 +1,7 @@
 #include "archive/TfArc.h"
 
 #include "archive/ArcBuffActions.h"
+#include "archive/ArcActions.h"
 #include "archive/ArcCellDelegate.h"
 #include "archive/ArcColumns.h"
 #include "archive/ArcDates.h"
@@ -131,6 +132,7 @@ TfArc::TfArc(QWidget* parent) : WindowMessageTarget<QWidget>(parent) {
     buildGrid();
     buildToolBars();
     ArcBuffActions::install(*this);
+    m_operActions = new ArcActions(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -798,6 +800,8 @@ void TfArc::dsArcDataChange() {
     const bool rows = ds->active() && !ds->isEmpty();
     action("aProperty")->setEnabled(rows);
     ArcBuffActions::update(*this);
+    if (m_operActions)
+        m_operActions->updateStates();
 }
 
 void TfArc::UpdateFilterButtons() {

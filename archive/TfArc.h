@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 
+class ArcActions;
 class QAction;
 class QDateEdit;
 class QLabel;
@@ -29,6 +30,8 @@ public:
     ~TfArc() override;
 
     ArcModel& model() { return m_model; }
+    /// The actions on operations (visa, deletion, marks, checker, batches, moving dates).
+    ArcActions& operActions() { return *m_operActions; }
     ravel::DataGrid* RxDBGrid1 = nullptr;
     QToolBar* ToolBar1 = nullptr;
     QWidget* pnDate = nullptr;
@@ -108,5 +111,6 @@ private:
     QLabel* m_status[3] = {};
     QSplitter* m_splitter = nullptr;
     QAction* m_createButton = nullptr;
+    ArcActions* m_operActions = nullptr;
     bool m_inRefresh = false;
 };

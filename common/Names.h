@@ -251,6 +251,8 @@ struct NameEntry {
     X(OP_OperSetOperState_v2, Main) \
     X(OP_OperDel, Main) \
     X(OP_ReplaceDate_CH, Main) \
+    X(SetUserForOper, Main) \
+    X(OP__SetKoeff, Main) \
     X(OP_OperGetEditID, Main) \
     X(OP_DoOk, Main) \
     X(OP_DoCancel, Main) \

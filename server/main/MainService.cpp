@@ -18,6 +18,7 @@
 #include "server/main/OpListFamily.h"
 #include "server/main/OpDataFamily.h"
 #include "server/main/OpSaveFamily.h"
+#include "server/main/OpCheckerFamily.h"
 #include "server/main/OpStateFamily.h"
 #include "server/main/ObjectGroupFamily.h"
 #include "server/main/ReplicatorFamily.h"
@@ -52,6 +53,7 @@ void registerMainService(ServiceRegistry& reg) {
     OpSaveFamily::registerIn(reg);
     OpDataFamily::registerIn(reg);
     OpStateFamily::registerIn(reg);
+    OpCheckerFamily::registerIn(reg);
     ArcFamily::registerIn(reg);
     OpListFamily::registerIn(reg);
     EmptyOperFamily::registerIn(reg);

@@ -1,0 +1,353 @@
+#include "archive/ArcActions.h"
+
+#include "archive/ArcActionRules.h"
+#include "archive/ArcActionTexts.h"
+#include "archive/TOperRepl.h"
+#include "archive/TfArc.h"
+#include "catalogs/uFormApi_Admin.h"
+#include "core/Openers.h"
+#include "core/TDM.h"
+#include "core/TPrgForm.h"
+#include "operations/TChangeOper.h"
+#include "operations/uFormApi_Oper.h"
+#include "platform/data/Error.h"
+#include "platform/data/Field.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace ravel;
+namespace T = ArcActionTexts;
+
+namespace {
+
+bool confirmed(QWidget* owner, const QString& caption, const QString& text,
+               MessageKind kind = MessageKind::Confirmation, bool noByDefault = true) {
+    return DialogService::show(kind, caption, text, MessageButton::Yes | MessageButton::No,
+                               noByDefault ? MessageButton::No : MessageButton::None,
+                               owner) == MessageButton::Yes;
+}
+
+// The documents of an operation come with their own windows; until then their items stay disabled.
+const char* const DocumentActions[][2] = {
+    {"aDoc_ShowActCL", "Акт взаимозачета"},
+    {"aDoc_ShowFinalAct", "Акт приемки"},
+    {"aDoc_ShowWarrant", "Доверенность"},
+    {"aDoc_ShowWHOrd", "Заявка на склад"},
+    {"aDoc_ShowPayIn", "Приходный кассовый ордер"},
+    {"aDoc_ShowDAcc", "Счет"},
+    {"aDoc_ShowAF", "Счет-фактура"},
+    {"aDoc_ShowInv", "Товарная накладная"},
+    {"aDoc_ShowWBill", "Товарно-транспортная накладная"},
+    {nullptr, nullptr},
+    {"aShowDocList", "Список документов по операции"},
+};
+
+// The rights the single unvisa asks in any business, by kind; other kinds are not asked.
+int unvisaKindRight(int kind) {
+    switch (kind) {
+    case 1:
+        return 1;
+    case 2:
+        return 2;
+    case 4:
+        return 4;
+    case 201:
+        return 25;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+ArcActions::ArcActions(TfArc& frame) : QObject(&frame), m_frame(frame), m_model(frame.model()) {
+    m_model.progress = [this](int i, int n, const QString& text) { ShowPrgForm(&m_frame, i + 1, n, text); };
+    buildMenus();
+    connectActions();
+}
+
+int ArcActions::currentRow() const {
+    const ClientDataSet* ds = m_frame.model().dataSet();
+    return ds->active() && !ds->isEmpty() ? ds->recNo() - 1 : -1;
+}
+
+qint64 ArcActions::currentId() const {
+    const ClientDataSet* ds = m_frame.model().dataSet();
+    return currentRow() < 0 ? -1 : ds->fieldByName("id_Oper")->value().toInt();
+}
+
+bool ArcActions::currentMirr() const {
+    const ClientDataSet* ds = m_frame.model().dataSet();
+    return currentRow() >= 0 && ds->fieldByName("is_Mirr")->value().toBool();
+}
+
+int ArcActions::currentKind() const {
+    const ClientDataSet* ds = m_frame.model().dataSet();
+    return currentRow() < 0 ? -2 : static_cast<int>(ds->fieldByName("OperVid")->value().toInt());
+}
+
+QVector<int> ArcActions::selectedRows() const {
+    return m_frame.RxDBGrid1->selectedRows();
+}
+
+void ArcActions::refresh() {
+    m_frame.action(QStringLiteral("aRefreshe"))->trigger();
+}
+
+void ArcActions::openRow(bool readOnly, bool correction, bool copy, bool deleteRequest, bool reservation,
+                         bool autoViza) {
+    if (currentRow() < 0)
+        return;
+    m_frame.OpenOperation(readOnly, correction, copy, deleteRequest, currentId(), currentMirr(), reservation,
+                          autoViza);
+}
+
+void ArcActions::buildMenus() {
+    QMenu* grid = m_frame.mpGrid;
+    const auto act = [this](const char* name) { return m_frame.action(QString::fromLatin1(name)); };
+    // After the creation submenu: the items on the current operation and its documents.
+    QAction* rates = m_frame.miRates->menuAction();
+    grid->insertAction(rates, act("aDoChangeOper"));
+    grid->insertAction(rates, act("aMakeRez"));
+    grid->insertAction(rates, act("aOperByRez"));
+    auto* docs = new QMenu(QStringLiteral("Документы"), grid);
+    docs->setObjectName(QStringLiteral("miDocs"));
+    for (const auto& d : DocumentActions) {
+        if (!d[0]) {
+            docs->addSeparator();
+            continue;
+        }
+        auto* a = docs->addAction(QString::fromUtf8(d[1]));
+        a->setObjectName(QString::fromLatin1(d[0]));
+        a->setEnabled(false);
+    }
+    grid->insertMenu(rates, docs);
+    grid->insertAction(rates, act("aCrOff"));
+    grid->insertAction(rates, act("Action2"));
+    // Before the corrections: the checker.
+    auto* work = new QMenu(QStringLiteral("Обработка"), grid);
+    work->setObjectName(QStringLiteral("miWork"));
+    for (const char* name : {"aGetMi", "aCancelSeted", "aSetUser", "aUnSetUser"})
+        work->addAction(act(name));
+    QAction* correction = act("aNewCor");
+    grid->insertMenu(correction, work);
+    grid->insertSeparator(correction);
+    // Between the budget item and the deletion: the batches.
+    auto* more = new QMenu(QStringLiteral("Дополнительно"), grid);
+    more->setObjectName(QStringLiteral("miMore"));
+    for (const char* name : {"aLCBuffAdd", "aBuffAdd", "aBuffDel", "-", "ADelSel", "aUnVizaSel", "-",
+                             "aKoeff0", "aKoeff1", "aKoeffn1", "-", "aShowOperRepl"})
+        *name == '-' ? void(more->addSeparator()) : more->addAction(act(name));
+    grid->insertMenu(act("aDelete"), more);
+    // The visa button drops down its two items; a click visas the current row.
+    auto* visa = new QMenu(&m_frame);
+    visa->setObjectName(QStringLiteral("pmAutoViza"));
+    visa->addAction(act("aSetViza"));
+    visa->addAction(act("aVizaSelected"));
+    if (auto* button = qobject_cast<QToolButton*>(m_frame.ToolBar1->widgetForAction(act("aSetViza")))) {
+        button->setMenu(visa);
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+}
+
+void ArcActions::connectActions() {
+    const auto on = [this](const char* name, auto fn) {
+        connect(m_frame.action(QString::fromLatin1(name)), &QAction::triggered, this, fn);
+    };
+    on("aDelete", [this] { openRow(false, false, false, true, currentKind() == 201, false); });
+    on("aNewCopyOper2", [this] { openRow(false, false, true, false, currentKind() == 201, false); });
+    on("aNewCor", [this] { openRow(false, true, true, false, false, false); });
+    on("aMakeRez", [this] { openRow(false, false, true, false, true, false); });
+    on("aOperByRez", [this] { openRow(false, false, false, false, false, false); });
+    // The ware editor is the one that edits reservations, whatever the current row.
+    on("aNewRez", [this] { m_frame.OpenOperation(false, false, true, false, -1, false, true, false, 201); });
+    on("aCrOff", [this] {
+        TOperParamz p;
+        InitOperParamz(p);
+        p.id_Oper = static_cast<int>(currentId());
+        p.IsCopy = true;
+        p.OffSameDay = true;
+        ShowOperOffset(&m_frame, p);
+    });
+    on("Action2", [this] {
+        TOperParamz p;
+        InitOperParamz(p);
+        p.id_Oper = static_cast<int>(currentId());
+        p.IsCopy = true;
+        p.OneWare = true;
+        ShowOperWare(&m_frame, p);
+    });
+    on("aDoChangeOper", [this] {
+        if (currentRow() >= 0)
+            ShowChangeOper(static_cast<int>(currentId()));
+    });
+    on("aSetViza", [this] { visaOne(); });
+    on("aVizaSelected", [this] { visaSelected(); });
+    on("aUnViza", [this] { unvisaOne(); });
+    on("aUnVizaSel", [this] { unvisaSelected(); });
+    on("ADelSel", [this] { deleteSelected(); });
+    on("aSetError", [this] { setError(true); });
+    on("aUnSetError", [this] { setError(false); });
+    on("aGetMi", [this] { setChecker(DM ? DM->id_User : Value()); });
+    on("aCancelSeted", [this] { setChecker(Value()); });
+    on("aUnSetUser", [this] { setChecker(Value()); });
+    on("aSetUser", [this] { pickChecker(); });
+    on("aKoeff0", [this] { setKoeffSelected(0); });
+    on("aKoeff1", [this] { setKoeffSelected(1); });
+    on("aKoeffn1", [this] { setKoeffSelected(-1); });
+    on("aShowOperRepl", [this] { moveOperations(); });
+    const auto report = [this](const char* field, auto& opener, auto... extra) {
+        if (!opener.isSet() || currentRow() < 0)
+            return;
+        const ClientDataSet& ds = *m_frame.model().dataSet();
+        TParamBlnc p;
+        InitParamBlnc(p);
+        const QString f = QString::fromLatin1(field);
+        if (f == QLatin1String("id_Warehouse")) {
+            p.id_business = ds.fieldByName("id_business")->value();
+            p.id_Goods = ds.fieldByName("id_Goods")->value();
+        }
+        (f == QLatin1String("id_Acc")          ? p.id_Acc
+         : f == QLatin1String("id_ContrAgent") ? p.id_ContrAgent
+                                               : p.id_Warehouse) = ds.fieldByName(f)->value();
+        p.DateFrom = p.DateTo = ds.fieldByName("DateCreate")->value();
+        opener(p, extra...);
+    };
+    on("aA2", [report] { report("id_Acc", Openers::get().ShowAccCard_v2); });
+    on("aB2", [report] { report("id_ContrAgent", Openers::get().ShowBalance); });
+    on("aWHRep", [report] { report("id_Warehouse", Openers::get().ShowMovWH, true); });
+}
+
+void ArcActions::updateStates() {
+    const ArcRowFacts row = ArcRowFacts::ofCurrent(*m_frame.model().dataSet(), selectedRows().size());
+    for (const QString& name : ArcActionRules::names())
+        if (QAction* a = m_frame.action(name))
+            a->setEnabled(ArcActionRules::enabled(name, row));
+    // Reports whose windows are not in the program stay off.
+    Openers& o = Openers::get();
+    const std::pair<const char*, bool> reports[] = {
+        {"aA2", o.ShowAccCard_v2.isSet()}, {"aB2", o.ShowBalance.isSet()}, {"aWHRep", o.ShowMovWH.isSet()}};
+    for (const auto& [name, set] : reports)
+        if (!set)
+            m_frame.action(QString::fromLatin1(name))->setEnabled(false);
+}
+
+void ArcActions::visaOne() {
+    if (currentRow() < 0 || !confirmed(&m_frame, T::CapConfirmVisa, T::TxtAskVisaOne))
+        return;
+    openRow(false, false, false, false, currentKind() == 201, true);
+}
+
+void ArcActions::visaSelected() {
+    if (!confirmed(&m_frame, T::CapConfirmVisa, T::TxtAskVisaSelected))
+        return;
+    ClientDataSet& ds = *m_frame.model().dataSet();
+    const qint64 id = currentId();
+    const bool mirr = currentMirr();
+    {
+        PrgFormCloser closer;
+        ControlsDisabler disabled(ds);
+        const QVector<ArcActionsModel::Oper> list = m_model.visaList(selectedRows());
+        ClosePrgForm();
+        m_model.runVisa(list, [this](const ArcActionsModel::Oper& o) {
+            m_frame.OpenOperation(false, false, false, false, o.id, false, false, true, o.kind);
+        });
+    }
+    PrgFormCloser closer;
+    ShowPrgForm(&m_frame, -1, 0, T::TxtRefreshing);
+    m_frame.Refresh(id, mirr);
+}
+
+void ArcActions::unvisaOne() {
+    if (currentRow() < 0)
+        return;
+    if (const int right = unvisaKindRight(currentKind()); right != 0 && DM)
+        DM->CheckRight(right, Value());
+    if (!confirmed(&m_frame, T::CapConfirmUnvisaOne, T::TxtAskUnvisaOne, MessageKind::Warning, false))
+        return;
+    if (!m_model.unvisaOne(currentId()))
+        DialogService::show(MessageKind::Error, T::CapUnvisaFailed, T::TxtUnvisaFailed,
+                            MessageButton::Yes | MessageButton::No, MessageButton::None, &m_frame);
+}
+
+void ArcActions::unvisaSelected() {
+    if (!confirmed(&m_frame, T::CapConfirmUnvisa, T::TxtAskUnvisaSelected))
+        return;
+    {
+        PrgFormCloser closer;
+        ControlsDisabler disabled(*m_frame.model().dataSet());
+        m_model.runUnvisa(m_model.unvisaList(selectedRows()));
+    }
+    m_frame.RxDBGrid1->clearSelection();
+}
+
+void ArcActions::deleteSelected() {
+    if (!confirmed(&m_frame, T::CapConfirmDelete, T::TxtAskDeleteSelected))
+        return;
+    {
+        PrgFormCloser closer;
+        ControlsDisabler disabled(*m_frame.model().dataSet());
+        m_model.runDelete(m_model.deleteList(currentRow(), selectedRows()));
+    }
+    m_frame.RxDBGrid1->clearSelection();
+}
+
+void ArcActions::setError(bool mark) {
+    if (currentRow() < 0)
+        return;
+    const bool asked =
+        mark ? confirmed(&m_frame, QString(), T::TxtAskMark, MessageKind::Confirmation, false)
+             : confirmed(&m_frame, T::CapConfirmUnmark, T::TxtAskUnmark, MessageKind::Confirmation, false);
+    if (!asked)
+        return;
+    if (m_model.setState(currentId(), mark ? -1 : 0)) {
+        refresh();
+        m_frame.RxDBGrid1->clearSelection();
+        return;
+    }
+    DialogService::show(MessageKind::Error, mark ? T::CapMarkFailed : T::CapUnmarkFailed,
+                        mark ? T::TxtMarkFailed : T::TxtUnmarkFailed, MessageButton::Yes | MessageButton::No,
+                        MessageButton::None, &m_frame);
+}
+
+void ArcActions::setChecker(const Value& user) {
+    const ArcActionsModel::Outcome out = m_model.setChecker(user, currentId(), selectedRows());
+    if (!out.done.isEmpty())
+        refresh();
+    if (!out.refused.isEmpty())
+        throw Error(T::TxtCheckerFailed);
+}
+
+void ArcActions::pickChecker() {
+    if (currentRow() < 0)
+        return;
+    Value user = m_frame.model().dataSet()->fieldByName("id_UserChecker")->value();
+    QString name;
+    if (ShowUsers(user, name, true, false, true, &m_frame) && !user.isNull())
+        setChecker(user);
+}
+
+void ArcActions::setKoeffSelected(int value) {
+    if (!confirmed(&m_frame, T::CapConfirmAction, T::TxtAskKoeff))
+        return;
+    const qint64 id = currentId();
+    const bool mirr = currentMirr();
+    {
+        PrgFormCloser closer;
+        ControlsDisabler disabled(*m_frame.model().dataSet());
+        m_model.runKoeff(value, m_model.unvisaedList(selectedRows()));
+    }
+    PrgFormCloser closer;
+    ShowPrgForm(&m_frame, -1, 0, T::TxtRefreshing);
+    m_frame.Refresh(id, mirr);
+}
+
+void ArcActions::moveOperations() {
+    if (ShowOperRepl(m_frame.model().FBusiness, *m_frame.RxDBGrid1))
+        refresh();
+}

@@ -1,0 +1,256 @@
+#include "archive/ArcActionsModel.h"
+
+#include "archive/ArcActionTexts.h"
+#include "archive/ArcModel.h"
+#include "common/Names.h"
+#include "common/OperRights.h"
+#include "core/ServerTrans.h"
+#include "core/TDM.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/net/SocketConnection.h"
+
+#include <QSet>
+
+using namespace ravel;
+namespace T = ArcActionTexts;
+
+namespace {
+
+Value call(const QLatin1StringView method, std::initializer_list<Value> args) {
+    return DM->rsCA->call(QString(method), args);
+}
+
+// An answer counts as true when it is not 0 (the batch loops of old read only -1 as a failure, which let a
+// refusal of 0 pass for a success).
+bool succeeded(const Value& answer) {
+    return !answer.isNull() && answer.toInt() > 0;
+}
+
+// Collects distinct ids in the order they come.
+class IdCollector {
+public:
+    bool add(qint64 id) {
+        if (m_seen.contains(id))
+            return false;
+        m_seen.insert(id);
+        m_ids.append(id);
+        return true;
+    }
+    const QList<qint64>& ids() const { return m_ids; }
+
+private:
+    QSet<qint64> m_seen;
+    QList<qint64> m_ids;
+};
+
+} // namespace
+
+ArcActionsModel::ArcActionsModel(ArcModel& arc) : m_arc(arc) {}
+
+Value ArcActionsModel::at(int row, const char* field) const {
+    const ClientDataSet& ds = *m_arc.dataSet();
+    const int i = ds.fieldIndex(QString::fromLatin1(field));
+    return i < 0 || row < 0 || row >= ds.visibleRowCount() ? Value() : ds.valueAt(row, i);
+}
+
+qint64 ArcActionsModel::idAt(int row) const {
+    return at(row, "id_Oper").toInt();
+}
+
+bool ArcActionsModel::visaedAt(int row) const {
+    return !at(row, "CheckDate").isNull();
+}
+
+bool ArcActionsModel::blockedAt(int row) const {
+    return at(row, "Blocked").toBool();
+}
+
+int ArcActionsModel::kindAt(int row) const {
+    return static_cast<int>(at(row, "OperVid").toInt());
+}
+
+bool ArcActionsModel::holds(int func, const Value& business) const {
+    if (func == 0 || !DM)
+        return false;
+    const QPair<int, qint64> key{func, business.isNull() ? qint64(-1) : business.toInt()};
+    const auto it = m_rights.constFind(key);
+    if (it != m_rights.constEnd())
+        return *it;
+    const bool held = DM->HasRight(func, business);
+    m_rights.insert(key, held);
+    return held;
+}
+
+int ArcActionsModel::visaFuncAt(int row) const {
+    return opright::visaOperFunc(kindAt(row), at(row, "OperTypeIn").toBool(), !at(row, "id_Repr").isNull(),
+                                 !at(row, "id_Warehouse").isNull());
+}
+
+void ArcActionsModel::step(int i, int n, const QString& text) const {
+    if (progress)
+        progress(i, n, text);
+}
+
+QVector<ArcActionsModel::Oper> ArcActionsModel::visaList(const QVector<int>& rows) const {
+    QVector<Oper> list;
+    IdCollector ids;
+    for (int i = 0; i < rows.size(); ++i) {
+        step(i, rows.size(), T::TxtListing);
+        const int r = rows[i];
+        const int kind = kindAt(r);
+        // A closed day's operation would only be refused, and its editor would end the batch.
+        if (visaedAt(r) || blockedAt(r) || kind == opright::KindReservation ||
+            kind == opright::KindRateDifference)
+            continue;
+        if (ids.add(idAt(r)))
+            list.append({idAt(r), kind});
+    }
+    return list;
+}
+
+QList<qint64> ArcActionsModel::unvisaList(const QVector<int>& rows) const {
+    m_rights.clear();
+    IdCollector ids;
+    for (int r : rows) {
+        if (kindAt(r) < 0 || blockedAt(r) || !visaedAt(r) || !holds(visaFuncAt(r), at(r, "id_business")))
+            continue;
+        ids.add(idAt(r));
+    }
+    return ids.ids();
+}
+
+QList<qint64> ArcActionsModel::deleteList(int currentRow, const QVector<int>& rows) const {
+    m_rights.clear();
+    IdCollector ids;
+    const auto mayDelete = [this](int r) {
+        const Value business = at(r, "id_business");
+        return holds(opright::newOperFunc(kindAt(r)), business) &&
+               (!visaedAt(r) || holds(visaFuncAt(r), business));
+    };
+    const ClientDataSet& ds = *m_arc.dataSet();
+    if (currentRow >= 0 && currentRow < ds.visibleRowCount() && mayDelete(currentRow))
+        ids.add(idAt(currentRow));
+    for (int r : rows)
+        if (kindAt(r) >= 0 && !blockedAt(r) && mayDelete(r))
+            ids.add(idAt(r));
+    return ids.ids();
+}
+
+QList<qint64> ArcActionsModel::unvisaedList(const QVector<int>& rows) const {
+    IdCollector ids;
+    for (int i = 0; i < rows.size(); ++i) {
+        step(i, rows.size(), T::TxtListing);
+        if (!visaedAt(rows[i]))
+            ids.add(idAt(rows[i]));
+    }
+    return ids.ids();
+}
+
+int ArcActionsModel::runVisa(const QVector<Oper>& list, const std::function<void(const Oper&)>& open) {
+    m_arc.FBatchRunning = true;
+    struct BatchEnd {
+        ArcModel& arc;
+        ~BatchEnd() { arc.FBatchRunning = false; }
+    } end{m_arc};
+    int opened = 0;
+    for (int i = 0; i < list.size() && m_arc.FBatchRunning; ++i) {
+        step(i, list.size(), T::TxtVisaing);
+        ++opened;
+        open(list[i]);
+    }
+    return opened;
+}
+
+ArcActionsModel::Outcome ArcActionsModel::runUnvisa(const QList<qint64>& ids) {
+    Outcome out;
+    for (int i = 0; i < ids.size(); ++i) {
+        step(i, ids.size(), T::TxtUnvisaing);
+        if (succeeded(call(names::method::OP_OperDelCheckDate_v2, {ids[i]}))) {
+            m_arc.ClearVisaInRows(ids[i]);
+            out.done.append(ids[i]);
+        } else {
+            out.refused.append(ids[i]);
+        }
+    }
+    return out;
+}
+
+ArcActionsModel::Outcome ArcActionsModel::runDelete(const QList<qint64>& ids) {
+    // The local state says which operations carry a visa; the server checks it again either way.
+    QSet<qint64> visaed;
+    const ClientDataSet& ds = *m_arc.dataSet();
+    for (int r = 0; r < ds.visibleRowCount(); ++r)
+        if (visaedAt(r))
+            visaed.insert(idAt(r));
+    Outcome out;
+    for (int i = 0; i < ids.size(); ++i) {
+        step(i, ids.size(), T::TxtDeleting);
+        const qint64 id = ids[i];
+        bool deleted = false;
+        if (visaed.contains(id)) {
+            ServerTransGuard trans(DM->rsCA);
+            deleted = succeeded(call(names::method::OP_OperDelCheckDate_v2, {id})) &&
+                      succeeded(call(names::method::OP_OperDel, {id}));
+            if (deleted)
+                trans.Commit();
+        } else {
+            deleted = succeeded(call(names::method::OP_OperDel, {id}));
+        }
+        if (deleted) {
+            m_arc.DeleteOperRows(id);
+            out.done.append(id);
+        } else {
+            out.refused.append(id);
+        }
+    }
+    return out;
+}
+
+ArcActionsModel::Outcome ArcActionsModel::runKoeff(int value, const QList<qint64>& ids) {
+    m_arc.FBatchRunning = true;
+    struct BatchEnd {
+        ArcModel& arc;
+        ~BatchEnd() { arc.FBatchRunning = false; }
+    } end{m_arc};
+    Outcome out;
+    for (int i = 0; i < ids.size() && m_arc.FBatchRunning; ++i) {
+        step(i, ids.size(), T::TxtProcessing);
+        (succeeded(call(names::method::OP__SetKoeff, {value, ids[i]})) ? out.done : out.refused)
+            .append(ids[i]);
+    }
+    return out;
+}
+
+ArcActionsModel::Outcome ArcActionsModel::setChecker(const Value& user, qint64 currentId,
+                                                     const QVector<int>& rows) {
+    QList<qint64> targets;
+    if (rows.isEmpty()) {
+        if (currentId > 0)
+            targets.append(currentId);
+    } else {
+        const qint64 me = DM ? DM->id_User.toInt() : 0;
+        IdCollector ids;
+        for (int r : rows) {
+            const Value checker = at(r, "id_UserChecker");
+            const bool take = user.isNull() ? !checker.isNull() && checker.toInt() == me : checker.isNull();
+            if (take)
+                ids.add(idAt(r));
+        }
+        targets = ids.ids();
+    }
+    Outcome out;
+    for (qint64 id : targets)
+        (call(names::method::SetUserForOper, {user, id}).toInt() == 1 ? out.done : out.refused).append(id);
+    return out;
+}
+
+bool ArcActionsModel::setState(qint64 id, int state) {
+    return succeeded(call(names::method::OP_OperSetOperState_v2, {id, state}));
+}
+
+bool ArcActionsModel::unvisaOne(qint64 id) {
+    if (!succeeded(call(names::method::OP_OperDelCheckDate_v2, {id})))
+        return false;
+    m_arc.ClearVisaInRows(id);
+    return true;
+}

@@ -1,0 +1,86 @@
+#include "archive/TOperRepl.h"
+
+#include "archive/ArcActionTexts.h"
+#include "core/TPrgForm.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/SilentAbort.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace ravel;
+namespace T = ArcActionTexts;
+
+namespace {
+// The field starts empty: its lowest date stands for no date.
+const QDate NoDate(1900, 1, 1);
+} // namespace
+
+TOperRepl::TOperRepl(DataGrid& grid, QWidget* parent)
+    : QDialog(parent), m_grid(grid), m_model(*grid.dataSet()) {
+    setObjectName(QStringLiteral("TOperRepl"));
+    setWindowTitle(T::CapOperRepl);
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+    auto* layout = new QVBoxLayout(this);
+    auto* hint =
+        new QLabel(QString(T::TxtOperReplHint).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setWordWrap(true);
+    layout->addWidget(hint);
+    DateEdit1 = new QDateEdit(this);
+    DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
+    DateEdit1->setCalendarPopup(true);
+    DateEdit1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    DateEdit1->setMinimumDate(NoDate);
+    DateEdit1->setSpecialValueText(QStringLiteral(" "));
+    DateEdit1->setDate(NoDate);
+    layout->addWidget(DateEdit1);
+    auto* buttons = new QHBoxLayout;
+    btnOpenDay = new QPushButton(T::CapReplButton, this);
+    btnOpenDay->setObjectName(QStringLiteral("btnOpenDay"));
+    btnCloseDay = new QPushButton(T::CapCancelButton, this);
+    btnCloseDay->setObjectName(QStringLiteral("btnCloseDay"));
+    buttons->addWidget(btnOpenDay);
+    buttons->addWidget(btnCloseDay);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    connect(btnOpenDay, &QPushButton::clicked, this, [this] {
+        try {
+            btnOpenDayClick();
+        } catch (const SilentAbort&) {
+        } catch (const std::exception& e) {
+            DialogService::showException(QString::fromUtf8(e.what()), this);
+        }
+    });
+    connect(btnCloseDay, &QPushButton::clicked, this, &QDialog::reject);
+    m_model.progress = [this](int i, int n) { ShowPrgForm(this, i + 1, n, T::CapOperRepl); };
+}
+
+QDate TOperRepl::chosenDate() const {
+    return DateEdit1->date() == NoDate ? QDate() : DateEdit1->date();
+}
+
+void TOperRepl::btnOpenDayClick() {
+    if (DialogService::show(MessageKind::Confirmation, T::CapConfirmRepl, T::TxtAskRepl,
+                            MessageButton::Yes | MessageButton::No, MessageButton::No,
+                            this) != MessageButton::Yes)
+        return;
+    ClientDataSet& ds = *m_grid.dataSet();
+    const int current = ds.active() && !ds.isEmpty() ? ds.recNo() - 1 : -1;
+    const QList<qint64> ids = m_model.operations(current, m_grid.selectedRows());
+    PrgFormCloser closer;
+    m_model.move(ids, chosenDate());
+    m_grid.clearSelection();
+    accept();
+}
+
+bool ShowOperRepl(const Value& business, DataGrid& grid) {
+    Q_UNUSED(business);
+    TOperRepl dialog(grid);
+    return runModal(dialog) == QDialog::Accepted;
+}

@@ -1,0 +1,398 @@
+#include "archive/ArcActionTexts.h"
+#include "archive/ArcActions.h"
+#include "archive/TOperRepl.h"
+#include "archive/TfArc.h"
+#include "core/OptionFlags.h"
+#include "core/TDM.h"
+#include "operations/OperEditorFactory.h"
+#include "platform/data/Field.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/SilentAbort.h"
+#include "server/db/DemoSeed.h"
+#include "tests/archive/PriceEditor.h"
+#include "tests/support/DmFixture.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace ravel;
+namespace T = ArcActionTexts;
+
+// The archive's batches over the demo operations of the trade business, in a real frame against the test
+// server. The selection holds 3 (a purchase, visaed here, in the closed day 5 February), 4 (an unvisaed
+// payment, kind right 2, visa right 16), 5 (a visaed sale, kind right 1, shipment visa right 18) and 7 (an
+// unvisaed payment, the current row). user/user holds 1, 2, 16 and 18 unless a case takes them away.
+namespace {
+
+class Host : public QWidget {
+    Q_OBJECT
+};
+
+// Visas without changing anything: the automatic visa of an unmodified operation.
+class VisaEditor : public PriceEditor {
+    Q_OBJECT
+public:
+    bool SaveProp() override { return true; }
+    bool GetbtnVisaEnabled() override { return true; }
+};
+
+QList<qint64> selection() {
+    return {3, 4, 5, 7};
+}
+constexpr qint64 Current = 7;
+
+} // namespace
+
+class tst_ArcActions : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void batchesOverBlockedAndVisaedRows_data();
+    void batchesOverBlockedAndVisaedRows();
+    void refusedUnvisaKeepsTheLocalVisa();
+    void refusedDeletionKeepsTheVisa();
+    void checkerOfSelectedRows();
+    void errorMark_data();
+    void errorMark();
+    void moveThreeOperationsInOneTransaction();
+    void moveRefused_data();
+    void moveRefused();
+
+private:
+    void logIn(const QString& login);
+    TfArc* openFrame();
+    void select(TfArc* frame, const QList<qint64>& opers, qint64 current);
+    // Per operation: "V" visaed, "-" not, "D" deleted.
+    QString serverState(const QList<qint64>& opers) const;
+    QString localState(TfArc* frame, const QList<qint64>& opers) const;
+    qint64 dateOf(qint64 oper) const {
+        return m_server->scalar("SELECT DateCreate FROM op_Oper2 WHERE id_Oper = ?", {oper}).toInt();
+    }
+
+    std::unique_ptr<test::TestServer> m_server;
+    std::unique_ptr<TDM> m_dm;
+    Host* m_host = nullptr;
+};
+
+void tst_ArcActions::init() {
+    setScriptFailureHandler([](const QString& what) { QFAIL(qPrintable(what)); });
+    m_server = std::make_unique<test::TestServer>();
+    test::seedOperations(*m_server);
+    m_server->execute("UPDATE op_Oper2 SET CheckDate = DateCreate, id_UserChecker = 1 WHERE id_Oper = 3");
+    m_server->execute("INSERT INTO DD_Day (id_business, DayDate, State) "
+                      "SELECT id_business, day_of(DateCreate) * 86400000, 2 FROM op_Oper2 WHERE id_Oper = 3");
+    Options() = OptionFlags{};
+    for (int k = 0; k < OperEditorKindCount; ++k)
+        OperEditorFactory::set(static_cast<OperEditorKind>(k), [] { return new VisaEditor; });
+    PriceEditor::made() = 0;
+    m_host = new Host;
+}
+
+void tst_ArcActions::cleanup() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<PriceEditor*>(w))
+            delete w;
+    delete m_host;
+    m_dm.reset();
+    m_server.reset();
+    setScriptFailureHandler({});
+}
+
+void tst_ArcActions::logIn(const QString& login) {
+    m_dm = std::make_unique<TDM>();
+    QVERIFY(test::logIn(*m_dm, *m_server, login, login));
+}
+
+TfArc* tst_ArcActions::openFrame() {
+    auto* frame = new TfArc(m_host);
+    auto* layout = new QVBoxLayout(m_host);
+    layout->addWidget(frame);
+    m_host->resize(1200, 600);
+    m_host->show();
+    TParamBlnc p;
+    InitParamBlnc(p);
+    p.id_business = server::DemoSeed::TradeBusinessId;
+    p.DateFrom = Value(DateTime::fromDate(2024, 1, 1));
+    p.DateTo = Value(DateTime::fromDate(2024, 12, 31));
+    frame->SetParams(p);
+    frame->Refresh(-1, false);
+    return frame;
+}
+
+void tst_ArcActions::select(TfArc* frame, const QList<qint64>& opers, qint64 current) {
+    ClientDataSet& ds = *frame->model().dataSet();
+    QVector<int> rows;
+    const int id = ds.fieldIndex("id_Oper");
+    for (int r = 0; r < ds.visibleRowCount(); ++r)
+        if (opers.contains(ds.valueAt(r, id).toInt()))
+            rows.append(r);
+    QVERIFY(ds.locate("id_Oper", Value(current)));
+    frame->RxDBGrid1->selectRows(rows);
+    QCOMPARE(frame->RxDBGrid1->selectedRows().size(), rows.size());
+}
+
+QString tst_ArcActions::serverState(const QList<qint64>& opers) const {
+    QString s;
+    for (qint64 oper : opers)
+        s +=
+            m_server
+                ->scalar("SELECT CASE WHEN Deleted = 1 THEN 'D' WHEN CheckDate IS NOT NULL THEN 'V' ELSE '-' "
+                         "END FROM op_Oper2 WHERE id_Oper = ?",
+                         {oper})
+                .toString();
+    return s;
+}
+
+QString tst_ArcActions::localState(TfArc* frame, const QList<qint64>& opers) const {
+    const ClientDataSet& ds = *frame->model().dataSet();
+    QString s;
+    for (qint64 oper : opers) {
+        QChar c = 'D';
+        for (int r = 0; r < ds.visibleRowCount(); ++r)
+            if (ds.valueAt(r, ds.fieldIndex("id_Oper")).toInt() == oper)
+                c = ds.valueAt(r, ds.fieldIndex("CheckDate")).isNull() ? '-' : 'V';
+        s += c;
+    }
+    return s;
+}
+
+void tst_ArcActions::batchesOverBlockedAndVisaedRows_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QList<int>>("withdrawn"); // rights user/user's group loses in the trade business
+    QTest::addColumn<QString>("after");        // operations 3, 4, 5, 7 on the server and in the rows
+
+    // Before: "V-V-".
+    QTest::newRow("visa, administrator") << "aVizaSelected"
+                                         << "admin" << QList<int>{} << "VVVV";
+    QTest::newRow("visa, user") << "aVizaSelected"
+                                << "user" << QList<int>{} << "VVVV";
+    QTest::newRow("visa, user without the finance visa") << "aVizaSelected"
+                                                         << "user" << QList<int>{16} << "V-V-";
+    QTest::newRow("unvisa, administrator") << "aUnVizaSel"
+                                           << "admin" << QList<int>{} << "V---";
+    QTest::newRow("unvisa, user") << "aUnVizaSel"
+                                  << "user" << QList<int>{} << "V---";
+    QTest::newRow("unvisa, user without the shipment visa") << "aUnVizaSel"
+                                                            << "user" << QList<int>{18} << "V-V-";
+    QTest::newRow("delete, administrator") << "ADelSel"
+                                           << "admin" << QList<int>{} << "VDDD";
+    QTest::newRow("delete, user") << "ADelSel"
+                                  << "user" << QList<int>{} << "VDDD";
+    QTest::newRow("delete, user without the shipment visa") << "ADelSel"
+                                                            << "user" << QList<int>{18} << "VDVD";
+    QTest::newRow("delete, user without the finance right") << "ADelSel"
+                                                            << "user" << QList<int>{2} << "V-D-";
+    QTest::newRow("delete, user without the ware right") << "ADelSel"
+                                                         << "user" << QList<int>{1} << "VDVD";
+}
+
+// Catches a batch touching a row of a closed day, a batch unvisa or deletion without the visa or the
+// kind's right, a refused operation that leaves the local rows, and rows that disagree with the server.
+void tst_ArcActions::batchesOverBlockedAndVisaedRows() {
+    QFETCH(QString, action);
+    QFETCH(QString, login);
+    QFETCH(QList<int>, withdrawn);
+    QFETCH(QString, after);
+    for (int func : withdrawn)
+        m_server->execute("DELETE FROM Usr_GroupRight WHERE id_Group = 2 AND id_Func = ?", {func});
+    logIn(login);
+    TfArc* frame = openFrame();
+    select(frame, selection(), Current);
+    QCOMPARE(serverState(selection()), QString("V-V-"));
+    QVERIFY(frame->action(action)->isEnabled());
+
+    MessageScript boxes;
+    boxes.answer(MessageButton::Yes);
+    const bool refusedVisa = action == "aVizaSelected" && !withdrawn.isEmpty();
+    if (refusedVisa) {
+        boxes.answer(MessageButton::Ok);
+        QVERIFY_THROWS_EXCEPTION(SilentAbort, frame->operActions().visaSelected());
+    } else {
+        frame->action(action)->trigger();
+    }
+    QCOMPARE(boxes.pending(), 0);
+    QCOMPARE(serverState(selection()), after);
+    if (!refusedVisa)
+        QTRY_COMPARE(localState(frame, selection()), after);
+    if (action == "aVizaSelected")
+        QCOMPARE(PriceEditor::made(), refusedVisa ? 1 : 2); // the closed and the visaed rows open nothing
+    else
+        QVERIFY(frame->RxDBGrid1->selectedRows().isEmpty());
+}
+
+// Catches a refusal read as a success: the day of the sale closed after the rows were read, the server
+// refuses, and the row keeps its visa.
+void tst_ArcActions::refusedUnvisaKeepsTheLocalVisa() {
+    logIn("admin");
+    TfArc* frame = openFrame();
+    select(frame, {5}, 5);
+    m_server->execute("INSERT INTO DD_Day (id_business, DayDate, State) "
+                      "SELECT id_business, day_of(DateCreate) * 86400000, 2 FROM op_Oper2 WHERE id_Oper = 5");
+    MessageScript boxes;
+    boxes.answer(MessageButton::Yes);
+    frame->action("aUnVizaSel")->trigger();
+    QCOMPARE(serverState({5}), QString("V"));
+    QCOMPARE(localState(frame, {5}), QString("V"));
+}
+
+// Catches a deletion refused after its visa was removed that leaves the operation without its visa.
+void tst_ArcActions::refusedDeletionKeepsTheVisa() {
+    m_server->execute("DELETE FROM Usr_GroupRight WHERE id_Group = 2 AND id_Func = 1");
+    logIn("user");
+    TfArc* frame = openFrame();
+    const ArcActionsModel::Outcome out = frame->operActions().model().runDelete({5});
+    QCOMPARE(out.refused, QList<qint64>{5});
+    QCOMPARE(serverState({5}), QString("V"));
+    QCOMPARE(localState(frame, {5}), QString("V"));
+}
+
+// Catches taking rows someone else handles and releasing someone else's rows.
+void tst_ArcActions::checkerOfSelectedRows() {
+    m_server->execute("UPDATE op_Oper2 SET id_UserChecker = 1 WHERE id_Oper = 6");
+    m_server->execute("UPDATE op_Oper2 SET id_UserChecker = 2 WHERE id_Oper = 7");
+    logIn("user");
+    TfArc* frame = openFrame();
+    const auto checkers = [this] {
+        return m_server
+            ->scalar("SELECT group_concat(id_Oper || ':' || COALESCE(id_UserChecker, 0), ' ') FROM "
+                     "(SELECT * FROM op_Oper2 WHERE id_Oper IN (4, 6, 7) ORDER BY id_Oper)")
+            .toString();
+    };
+    select(frame, {4, 6}, 4);
+    frame->operActions().setChecker(Value(server::DemoSeed::PlainUserId));
+    QCOMPARE(checkers(), QString("4:2 6:1 7:2"));
+    select(frame, {4, 6, 7}, 4);
+    frame->operActions().setChecker(Value());
+    QCOMPARE(checkers(), QString("4:0 6:1 7:0"));
+    // The current row alone, handled by someone else: the server refuses and the user is told.
+    frame->RxDBGrid1->clearSelection();
+    QVERIFY(frame->model().dataSet()->locate("id_Oper", Value(6)));
+    QVERIFY_THROWS_EXCEPTION(Error, frame->operActions().setChecker(Value()));
+    QCOMPARE(checkers(), QString("4:0 6:1 7:0"));
+}
+
+void tst_ArcActions::errorMark_data() {
+    QTest::addColumn<bool>("mark");
+    QTest::addColumn<QList<int>>("withdrawn");
+    QTest::addColumn<qint64>("state"); // OperState of operation 4 after
+    QTest::addColumn<QString>("failure"); // the box after a refusal; empty: none
+    QTest::newRow("mark") << true << QList<int>{} << -1ll << "";
+    QTest::newRow("mark without the visa right") << true << QList<int>{16} << 0ll << T::TxtMarkFailed;
+    QTest::newRow("clear") << false << QList<int>{} << 0ll << "";
+    QTest::newRow("clear without the visa right") << false << QList<int>{16} << -1ll << T::TxtUnmarkFailed;
+}
+
+// Catches a mark that the server refused shown as done, and a mark stored without the visa right.
+void tst_ArcActions::errorMark() {
+    QFETCH(bool, mark);
+    QFETCH(QList<int>, withdrawn);
+    QFETCH(qint64, state);
+    QFETCH(QString, failure);
+    if (!mark)
+        m_server->execute("UPDATE op_Oper2 SET OperState = -1 WHERE id_Oper = 4");
+    for (int func : withdrawn)
+        m_server->execute("DELETE FROM Usr_GroupRight WHERE id_Group = 2 AND id_Func = ?", {func});
+    logIn("user");
+    TfArc* frame = openFrame();
+    QVERIFY(frame->model().dataSet()->locate("id_Oper", Value(4)));
+    // Hidden unless a host shows them.
+    QAction* action = frame->action(mark ? "aSetError" : "aUnSetError");
+    action->setVisible(true);
+    QVERIFY(action->isEnabled());
+    MessageScript boxes;
+    boxes.answer(MessageButton::Yes);
+    if (!failure.isEmpty())
+        boxes.answer(MessageButton::Yes);
+    action->trigger();
+    QCOMPARE(boxes.pending(), 0);
+    QCOMPARE(m_server->scalar("SELECT OperState FROM op_Oper2 WHERE id_Oper = 4").toInt(), state);
+    QCOMPARE(boxes.log().size(), failure.isEmpty() ? 1 : 2);
+    if (!failure.isEmpty())
+        QCOMPARE(boxes.texts().last(), failure);
+    QCOMPARE(frame->model().dataSet()->fieldByName("OperState")->value().toInt(), state);
+}
+
+// Catches a move that takes a closed day's row, and one that loses the time of day.
+void tst_ArcActions::moveThreeOperationsInOneTransaction() {
+    logIn("admin");
+    TfArc* frame = openFrame();
+    select(frame, {3, 4, 6, 7}, 3);
+    const qint64 day = 86400000;
+    const qint64 blockedBefore = dateOf(3);
+    QList<qint64> timeOfDay;
+    for (qint64 oper : {4, 6, 7})
+        timeOfDay.append(dateOf(oper) % day);
+    MessageScript boxes;
+    boxes.answer(MessageButton::Yes);
+    ModalScript dialogs;
+    dialogs.add([](QDialog& d) {
+        auto* repl = qobject_cast<TOperRepl*>(&d);
+        QVERIFY(repl);
+        repl->DateEdit1->setDate(QDate(2024, 3, 1));
+        repl->btnOpenDay->click();
+    });
+    frame->action("aShowOperRepl")->trigger();
+    QCOMPARE(dialogs.pending(), 0);
+    QCOMPARE(boxes.pending(), 0);
+    const qint64 target = DateTime::fromDate(2024, 3, 1).ms;
+    int i = 0;
+    for (qint64 oper : {4, 6, 7})
+        QCOMPARE(dateOf(oper), target + timeOfDay[i++]);
+    QCOMPARE(dateOf(3), blockedBefore);
+    QVERIFY(frame->RxDBGrid1->selectedRows().isEmpty());
+}
+
+void tst_ArcActions::moveRefused_data() {
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<qint64>("deleted"); // an operation deleted elsewhere after the rows were read
+    QTest::addColumn<QString>("message");
+    QTest::newRow("into the closed day") << QDate(2024, 2, 1) << 0ll << T::TxtReplRefused;
+    QTest::newRow("the second of three deleted meanwhile") << QDate(2024, 3, 1) << 6ll << T::TxtReplRefused;
+    QTest::newRow("no date chosen") << QDate() << 0ll << T::TxtReplNoDate;
+}
+
+// Catches a partial move: one refusal leaves every operation where it was and the dialog open.
+void tst_ArcActions::moveRefused() {
+    QFETCH(QDate, date);
+    QFETCH(qint64, deleted);
+    QFETCH(QString, message);
+    logIn("admin");
+    TfArc* frame = openFrame();
+    select(frame, {4, 6, 7}, 4);
+    if (deleted)
+        m_server->execute("UPDATE op_Oper2 SET Deleted = 1 WHERE id_Oper = ?", {deleted});
+    QList<qint64> before;
+    for (qint64 oper : {4, 6, 7})
+        before.append(dateOf(oper));
+    MessageScript boxes;
+    boxes.answer(MessageButton::Yes).answer(MessageButton::Ok);
+    ModalScript dialogs;
+    dialogs.add([date](QDialog& d) {
+        auto* repl = qobject_cast<TOperRepl*>(&d);
+        QVERIFY(repl);
+        if (date.isValid())
+            repl->DateEdit1->setDate(date);
+        repl->btnOpenDay->click();
+        QVERIFY(d.isVisible());
+        d.reject();
+    });
+    frame->action("aShowOperRepl")->trigger();
+    QCOMPARE(dialogs.pending(), 0);
+    QCOMPARE(boxes.pending(), 0);
+    QVERIFY(boxes.texts().join('|').contains(message));
+    QList<qint64> after;
+    for (qint64 oper : {4, 6, 7})
+        after.append(dateOf(oper));
+    QCOMPARE(after, before);
+    QCOMPARE(frame->RxDBGrid1->selectedRows().size(), 3);
+}
+
+QTEST_MAIN(tst_ArcActions)
+#include "tst_arcactions.moc"
