@@ -59,9 +59,11 @@ void ArcBuffActions::install(TfArc& frame) {
         frame.RxDBGrid1->clearSelection();
     });
     QMenu* extra = extraMenu(frame.mpGrid);
-    QAction* first = extra->actions().value(0);
-    extra->insertActions(first, {local, server, remove});
-    extra->insertSeparator(first);
+    if (!extra->actions().contains(local)) {
+        QAction* first = extra->actions().value(0);
+        extra->insertActions(first, {local, server, remove});
+        extra->insertSeparator(first);
+    }
     update(frame);
 }
 

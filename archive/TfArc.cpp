@@ -131,8 +131,8 @@ TfArc::TfArc(QWidget* parent) : WindowMessageTarget<QWidget>(parent) {
     buildMenus();
     buildGrid();
     buildToolBars();
-    ArcBuffActions::install(*this);
     m_operActions = new ArcActions(*this);
+    ArcBuffActions::install(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
