@@ -12,7 +12,8 @@
 //   the lines packet with one changed row, "CommitTrans"). The load before it is not timed.
 // BM_SaveDirect, its baseline: the same writes straight into SQLite in one transaction (the header's version
 //   and history row, the line's price).
-// Each reports p50_ms beside the mean; target: each within 3x its baseline.
+// Each reports p50_ms beside the mean; a baseline also reports "ratio", the editor's p50 over its own p50
+// measured in the same run (run the pairs together); target: each within 3x its baseline.
 #include "core/TDM.h"
 #include "operations/OperWareModel.h"
 #include "operations/TfOperWare.h"
@@ -88,11 +89,21 @@ Fixture& fixture() {
     return f;
 }
 
-void p50(benchmark::State& state, std::vector<double>& ms) {
+// The editors' medians, for the ratio their baselines report.
+double openP50 = 0;
+double saveP50 = 0;
+
+double p50(benchmark::State& state, std::vector<double>& ms) {
     if (ms.empty())
-        return;
+        return 0;
     std::sort(ms.begin(), ms.end());
     state.counters["p50_ms"] = ms[ms.size() / 2];
+    return ms[ms.size() / 2];
+}
+
+void ratio(benchmark::State& state, double editor, double floor) {
+    if (editor > 0 && floor > 0)
+        state.counters["ratio"] = editor / floor;
 }
 
 template <class F> void timed(benchmark::State& state, std::vector<double>& ms, F&& work) {
@@ -118,7 +129,7 @@ void BM_OpenWareOper(benchmark::State& state) {
         if (frame.model.lines().recordCount() != Lines)
             state.SkipWithError("the editor did not load every line");
     }
-    p50(state, ms);
+    openP50 = p50(state, ms);
 }
 BENCHMARK(BM_OpenWareOper)->Iterations(Rounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -153,7 +164,7 @@ void BM_OpenDirect(benchmark::State& state) {
                 state.SkipWithError("the baseline read other rows");
         });
     }
-    p50(state, ms);
+    ratio(state, openP50, p50(state, ms));
 }
 BENCHMARK(BM_OpenDirect)->Iterations(Rounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -175,7 +186,7 @@ void BM_SaveWareOper(benchmark::State& state) {
                 state.SkipWithError("nothing was saved");
         });
     }
-    p50(state, ms);
+    saveP50 = p50(state, ms);
 }
 BENCHMARK(BM_SaveWareOper)->Iterations(Rounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -202,7 +213,7 @@ void BM_SaveDirect(benchmark::State& state) {
         });
         ++round;
     }
-    p50(state, ms);
+    ratio(state, saveP50, p50(state, ms));
 }
 BENCHMARK(BM_SaveDirect)->Iterations(Rounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -88,8 +88,15 @@ void OperWareModel::setupLines(ClientDataSet& ds, bool reservation) {
         if (insertGuard)
             throw SilentAbort();
     };
-    ds.afterPost = [this](ClientDataSet&) { CheckSameMeasure(); };
-    ds.afterDelete = [this](ClientDataSet&) { CheckSameMeasure(); };
+    // A pass over every line (controls disabled) looks at the measures once at its end, not per line.
+    ds.afterPost = [this](ClientDataSet& d) {
+        if (!d.controlsDisabled())
+            CheckSameMeasure();
+    };
+    ds.afterDelete = [this](ClientDataSet& d) {
+        if (!d.controlsDisabled())
+            CheckSameMeasure();
+    };
 }
 
 bool OperWareModel::isRezHeader() const {
@@ -301,6 +308,7 @@ void OperWareModel::shipReservation() {
         ds.gotoBookmark(b);
         ds.deleteRecord();
     }
+    CheckSameMeasure();
 }
 
 void OperWareModel::makeOneWare() {
@@ -496,45 +504,46 @@ bool OperWareModel::otherUnlinked() const {
 
 // --- prices --------------------------------------------------------------------------------------------
 
-void OperWareModel::LinePrice(bool reprice) {
-    ClientDataSet& ds = lines();
-    if (ds.isEmpty() || ds.fieldByName(QStringLiteral("id_Goods"))->value().isNull())
-        return;
-    const bool started = ds.state() == DataSetState::Browse;
-    if (started)
-        ds.edit();
+OperWareModel::PriceMode OperWareModel::priceMode() const {
+    PriceMode pm;
     const bool repr = !header("id_Repr").isNull() || !header("id_Repr_Ex").isNull();
     const bool production =
         (outgoing() && !header("id_Manufact").isNull() && !header("id_Warehouse_Ext").isNull()) ||
         (typeIndex == 0 && !header("id_Manufact_Ext").isNull());
-    const bool inner = !repr && !production;
-    const bool costed = outgoing() && !header("id_Warehouse").isNull() && repr;
+    pm.inner = !repr && !production;
+    pm.costed = outgoing() && !header("id_Warehouse").isNull() && repr;
+    pm.warehouse = header("id_Warehouse");
+    return pm;
+}
+
+void OperWareModel::LinePrice(bool reprice) {
+    linePrice(priceMode(), reprice);
+}
+
+void OperWareModel::linePrice(const PriceMode& pm, bool reprice) {
+    ClientDataSet& ds = lines();
+    if (ds.isEmpty() || ds.fieldByName(QStringLiteral("id_Goods"))->value().isNull())
+        return;
     double price = 0;
     // The server is asked only where its price is used: a repriced line, an inner move, a cost price.
-    if (reprice || inner || costed) {
-        const Value warehouse = header("id_Warehouse");
-        if (!warehouse.isNull()) {
-            Value base, extra;
-            double stock = 0;
-            const int answer = DM->GetDefPrice(ds.fieldByName(QStringLiteral("id_Goods"))->value().toInt(),
-                                               warehouse, base, extra, stock);
-            if (answer == -1) {
-                if (started)
-                    ds.post();
-                return;
-            }
-            // A line without a coefficient holds one base unit.
-            price = base.toDouble() * koefOf(ds.fieldByName(QStringLiteral("RealKoef"))->value());
-        }
+    if ((reprice || pm.inner || pm.costed) && !pm.warehouse.isNull()) {
+        Value base, extra;
+        double stock = 0;
+        if (DM->GetDefPrice(ds.fieldByName(QStringLiteral("id_Goods"))->value().toInt(), pm.warehouse, base,
+                            extra, stock) == -1)
+            return;
+        // A line without a coefficient holds one base unit.
+        price = base.toDouble() * koefOf(ds.fieldByName(QStringLiteral("RealKoef"))->value());
     }
+    std::optional<Value> newPrice;
     if (reprice) {
         if (operCur.isNull()) {
             operCur = FBsnCur;
             operCurName.clear();
         }
-        setIfDiffers(ds, "PriceOper", Value::sameValue(operCur, FBsnCur) ? Value(price) : Value());
+        newPrice = Value::sameValue(operCur, FBsnCur) ? Value(price) : Value();
     }
-    if (inner) {
+    if (pm.inner) {
         FInnerMove = true;
         currencyPanelEnabled = false;
         otherPanelEnabled = false;
@@ -542,17 +551,28 @@ void OperWareModel::LinePrice(bool reprice) {
             operCur = FBsnCur;
             operCurName.clear();
         }
-        setIfDiffers(ds, "PriceOper", Value(price));
+        newPrice = Value(price);
     }
-    const Value cost = costed ? Value(price) : Value();
-    const Value costCur = costed ? FBsnCur : Value();
-    setIfDiffers(ds, "PriceInv", cost);
+    const Value cost = pm.costed ? Value(price) : Value();
+    // A line whose prices stay is not edited: a pass over a thousand lines edits only those that change.
+    const bool changes =
+        (newPrice && !Value::sameValue(ds.fieldByName(QStringLiteral("PriceOper"))->value(), *newPrice)) ||
+        !Value::sameValue(ds.fieldByName(QStringLiteral("PriceInv"))->value(), cost);
+    if (changes) {
+        const bool started = ds.state() == DataSetState::Browse;
+        if (started)
+            ds.edit();
+        if (newPrice)
+            setIfDiffers(ds, "PriceOper", *newPrice);
+        setIfDiffers(ds, "PriceInv", cost);
+        if (started)
+            ds.post();
+    }
+    const Value costCur = pm.costed ? FBsnCur : Value();
     if (!Value::sameValue(header("Id_CurrencyInv"), costCur)) {
         setHeader("Id_CurrencyInv", costCur);
         postHeader();
     }
-    if (started)
-        ds.post();
 }
 
 void OperWareModel::RepriceLines(bool reprice) {
@@ -562,13 +582,15 @@ void OperWareModel::RepriceLines(bool reprice) {
     if (ds.isEmpty())
         return;
     const Bookmark mark = ds.bookmark();
+    const PriceMode pm = priceMode();
     {
         ControlsDisabler quiet(ds);
         for (ds.first(); !ds.eof(); ds.next())
-            LinePrice(reprice);
+            linePrice(pm, reprice);
         if (ds.bookmarkValid(mark))
             ds.gotoBookmark(mark);
     }
+    CheckSameMeasure();
     if (changed)
         changed();
 }

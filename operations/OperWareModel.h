@@ -140,6 +140,14 @@ public:
     ravel::Value stockSource() const;
 
 private:
+    /// What the header makes of a line's prices (LinePrice), worked out once for a pass over the lines.
+    struct PriceMode {
+        bool inner = false;  ///< no representative and no production: prices are the default ones
+        bool costed = false; ///< from an own warehouse to a representative: the cost price is kept
+        ravel::Value warehouse;
+    };
+    PriceMode priceMode() const;
+    void linePrice(const PriceMode& pm, bool reprice);
     void setupLines(ravel::ClientDataSet& ds, bool reservation);
     void reopenLines(qint64 id);
     void shipReservation();

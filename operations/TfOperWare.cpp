@@ -7,11 +7,14 @@
 #include "core/InputBoxes.h"
 #include "core/Openers.h"
 #include "core/RegKeyPath.h"
+#include "core/FormPlacement.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
+#include "operations/CellButtonDelegate.h"
 #include "operations/OperSelectors.h"
 #include "operations/TfExtDataVal.h"
 #include "operations/WareTexts.h"
+#include "platform/settings/UserStore.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
@@ -29,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTableView>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -36,6 +40,15 @@
 using namespace ravel;
 
 namespace {
+
+// The store's names of the two heights of the bottom area.
+QString heightBottom() {
+    return QStringLiteral("fExtDataVal1Height5");
+}
+
+QString heightComment() {
+    return QStringLiteral("GroupBox4Height5");
+}
 
 // The pale yellow of an empty required field.
 const QColor RequiredFieldColor(0xFF, 0xFF, 0x9F);
@@ -87,10 +100,19 @@ TfOperWare::TfOperWare(QWidget* parent) : QWidget(parent) {
     buildGrid(tsData);
     buildBottom(tsData);
     data->addWidget(P1);
-    data->addWidget(DBGridEh1->parentWidget(), 1);
-    data->addWidget(P4);
-    data->addWidget(P_FF);
-    data->addWidget(pnForSize);
+    // The bottom area (comment and extra data) is sized by the user against the grid above it.
+    spBottom = new QSplitter(Qt::Vertical, tsData);
+    auto* upper = new QWidget(spBottom);
+    auto* ul = new QVBoxLayout(upper);
+    ul->setContentsMargins(0, 0, 0, 0);
+    ul->addWidget(DBGridEh1->parentWidget(), 1);
+    ul->addWidget(P4);
+    ul->addWidget(P_FF);
+    spBottom->addWidget(upper);
+    spBottom->addWidget(pnForSize);
+    spBottom->setStretchFactor(0, 1);
+    spBottom->setStretchFactor(1, 0);
+    data->addWidget(spBottom, 1);
     buildInfo(tsComment);
     for (int mode : {1, 2}) {
         QWidget* tab = mode == 1 ? tsOperList : tsOperList_Off;
@@ -101,18 +123,47 @@ TfOperWare::TfOperWare(QWidget* parent) : QWidget(parent) {
         connect(b, &QPushButton::clicked, this, [this, mode] { showRelated(mode); });
     }
     model.changed = [this] { refresh(); };
+    // Taken now: while the owner is destroyed it no longer tells its own class.
     if (parent)
-        LoadEhGridLayout(DBGridEh1, RegKeyPath() + QLatin1Char('\\') +
-                                        QString::fromLatin1(parent->metaObject()->className()) +
-                                        QStringLiteral("\\qTfOperWare"));
+        m_ownerClass = QString::fromLatin1(parent->metaObject()->className());
+    // The grid's layout comes with its columns, at the first load.
+    if (!m_ownerClass.isEmpty())
+        loadHeights();
+}
+
+QString TfOperWare::heightsKey() const {
+    return RegKeyPath() + QStringLiteral("\\TfOperWare") + m_ownerClass;
+}
+
+void TfOperWare::loadHeights() {
+    try {
+        RegistryKey reg;
+        if (!reg.openKey(heightsKey(), true))
+            return;
+        if (reg.valueExists(heightBottom()))
+            RestorePaneSize(spBottom, 1, reg.readInteger(heightBottom()));
+        if (reg.valueExists(heightComment()))
+            RestorePaneSize(pnForSize, 0, reg.readInteger(heightComment()));
+    } catch (const std::exception&) {
+        // A damaged store leaves the frame at its own sizes.
+    }
+}
+
+void TfOperWare::saveHeights() {
+    RegistryKey reg;
+    if (!reg.openKey(heightsKey(), true))
+        return;
+    reg.writeInteger(heightBottom(), pnForSize->height());
+    if (!fExtDataVal1->isHidden())
+        reg.writeInteger(heightComment(), pnForSize->widget(0)->height());
 }
 
 TfOperWare::~TfOperWare() {
     model.changed = nullptr;
-    if (parentWidget())
+    if (!m_ownerClass.isEmpty())
         try {
-            SaveEhGridLayout(DBGridEh1, RegKeyPath() + QLatin1Char('\\') +
-                                            QString::fromLatin1(parentWidget()->metaObject()->className()) +
+            saveHeights();
+            SaveEhGridLayout(DBGridEh1, RegKeyPath() + QLatin1Char('\\') + m_ownerClass +
                                             QStringLiteral("\\qTfOperWare"));
         } catch (...) {
         }
@@ -187,26 +238,35 @@ void TfOperWare::buildGrid(QWidget* page) {
     row->addWidget(tbWare);
     DBGridEh1->setContextMenuPolicy(Qt::ActionsContextMenu);
     DBGridEh1->addActions({aAddWare, aDelWare, aSumm, aCalcSys, aCalcOper, aCalcAmount});
-    // The "..." of a column: the ware, the measure, the amount and the offset sum.
-    connect(DBGridEh1, &DataGrid::rowActivated, this, [this] {
-        if (model.lines().isEmpty() ||
-            model.lines().fieldByName(QStringLiteral("WareName"))->value().toString().isEmpty())
-            return;
-        const QString col = currentColumnField();
-        if (col == u"WareName") {
-            SelectWare(true);
-            return;
-        }
-        if (model.readOnly())
-            return;
-        if (col == u"MeasureName")
-            ChangeMeasure();
-        else if (col == u"AmountOper")
-            EditCellValue();
-        else if (col == u"SummSys")
-            CalcOffset(false);
+    // The "..." of a column: the ware, the measure, the amount and the offset sum; the buttons drawn in the
+    // ware and measure cells, or a double click on any cell.
+    connect(DBGridEh1, &DataGrid::rowActivated, this, &TfOperWare::DBGridEh1EditButtonClick);
+    m_cellButtons = new CellButtonDelegate(DBGridEh1);
+    connect(m_cellButtons, &CellButtonDelegate::buttonClicked, this, [this](int row, int column) {
+        DBGridEh1->setCurrentRow(row);
+        DBGridEh1->setCurrentColumn(column);
+        DBGridEh1EditButtonClick();
     });
     connect(DBGridEh1, &DataGrid::currentRowChanged, this, [this] { refreshActions(); });
+}
+
+void TfOperWare::DBGridEh1EditButtonClick() {
+    if (model.lines().isEmpty() ||
+        model.lines().fieldByName(QStringLiteral("WareName"))->value().toString().isEmpty())
+        return;
+    const QString col = currentColumnField();
+    if (col == u"WareName") {
+        SelectWare(true);
+        return;
+    }
+    if (model.readOnly())
+        return;
+    if (col == u"MeasureName")
+        ChangeMeasure();
+    else if (col == u"AmountOper")
+        EditCellValue();
+    else if (col == u"SummSys")
+        CalcOffset(false);
 }
 
 void TfOperWare::buildBottom(QWidget* page) {
@@ -339,7 +399,6 @@ void TfOperWare::LoadOper(const TOperParamz& params) {
 
 void TfOperWare::afterLoad() {
     ClientDataSet& ds = model.lines();
-    DBGridEh1->setDataSet(&ds);
     struct Col {
         const char* field;
         const QString& title;
@@ -376,7 +435,25 @@ void TfOperWare::afterLoad() {
             f->setDisplayFormat(QStringLiteral("0.00"));
     if (Field* f = ds.findField(QStringLiteral("SummOper2")))
         f->setDisplayFormat(QStringLiteral("#,##0.00"));
+    // The columns before the rows: the grid fits its columns to the rows once, when they come. The user's
+    // layout (stored, or as left before a reload) goes over them; the mode decides what is shown.
+    const QByteArray kept = m_columnsMade ? DBGridEh1->saveLayout() : QByteArray();
     DBGridEh1->setColumns(columns);
+    DBGridEh1->setDataSet(&ds);
+    if (!m_columnsMade && !m_ownerClass.isEmpty())
+        LoadEhGridLayout(DBGridEh1, RegKeyPath() + QLatin1Char('\\') + m_ownerClass +
+                                        QStringLiteral("\\qTfOperWare"));
+    else if (m_columnsMade)
+        DBGridEh1->restoreLayout(kept);
+    m_columnsMade = true;
+    for (int c = 0; c < columns.size(); ++c)
+        if (DBGridEh1->isColumnVisible(c) != columns[c].visible)
+            DBGridEh1->setColumnVisible(c, columns[c].visible);
+    for (int c = 0; c < DBGridEh1->columnCount(); ++c)
+        DBGridEh1->view()->setItemDelegateForColumn(c, nullptr);
+    for (const char* f : {"WareName", "MeasureName"})
+        if (const int c = DBGridEh1->columnOfField(QString::fromLatin1(f)); c >= 0)
+            DBGridEh1->view()->setItemDelegateForColumn(c, m_cellButtons);
     DBGridEh1->setFooterRowCount(1);
     DBGridEh1->setReadOnly(model.readOnly());
     connect(&ds, &ClientDataSet::dataReset, this, &TfOperWare::refreshActions, Qt::UniqueConnection);

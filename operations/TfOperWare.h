@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 
+class CellButtonDelegate;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -60,6 +61,8 @@ public:
     void aSummExecute();
     void CalcOffset(bool toPrice);
     void EditCellValue();
+    /// The "..." of the current cell (a button in the ware and measure cells, a double click in any).
+    void DBGridEh1EditButtonClick();
     void ChangeMeasure();
     void sbFormClick();
     void sbFuncClick();
@@ -102,6 +105,9 @@ public:
     QPushButton* sbForm = nullptr;
     QComboBox* lcFuncDistrib = nullptr;
     QPushButton* sbFunc = nullptr;
+    /// The grid above, the bottom area below.
+    QSplitter* spBottom = nullptr;
+    /// The bottom area: the comment above the extra data.
     QSplitter* pnForSize = nullptr;
     QPlainTextEdit* mmComment = nullptr;
     TfExtDataVal* fExtDataVal1 = nullptr;
@@ -127,8 +133,16 @@ private:
     void showCheck(const ModelCheck& c);
     QWidget* controlOf(const QString& field) const;
     void askReprice();
+    /// The heights of the bottom area and of the comment, kept per owner window.
+    QString heightsKey() const;
+    void loadHeights();
+    void saveHeights();
     QString currentColumnField() const;
 
+    CellButtonDelegate* m_cellButtons = nullptr;
+    /// The class of the window that owns the frame: the key of its layout and heights.
+    QString m_ownerClass;
+    bool m_columnsMade = false;
     bool m_syncing = false;
     QWidget* m_related[2] = {nullptr, nullptr};
 };

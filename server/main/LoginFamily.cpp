@@ -6,6 +6,7 @@
 #include "server/main/ServerFault.h"
 #include "server/main/ServiceRegistry.h"
 #include "server/main/Session.h"
+#include "server/main/WareStockRule.h"
 
 #include <QThread>
 
@@ -84,14 +85,18 @@ void addLogin(ServiceRegistry& reg)
                    .access = Access::unbracketed()});
 }
 
-void addTransactions(ServiceRegistry& reg, const QString& begin)
+void addTransactions(ServiceRegistry& reg, const QString& begin, void (*beforeCommit)(Session&) = nullptr)
 {
     reg.addMethod({.name = begin, .handler = [](Session& s, QVector<Value>&) {
                        s.held().begin();
                        return Value(1);
                    },
                    .access = Access::held()});
-    reg.addMethod({.name = names::method::CommitTrans, .handler = [](Session& s, QVector<Value>&) {
+    reg.addMethod({.name = names::method::CommitTrans,
+                   .handler = [beforeCommit](Session& s, QVector<Value>&) {
+                       // A refusal here leaves the level open: the client rolls it back.
+                       if (beforeCommit && s.held().depth() == 1 && s.held().owedLevels() == 0)
+                           beforeCommit(s);
                        s.held().commit();
                        return Value(1);
                    },
@@ -119,7 +124,7 @@ void LoginFamily::registerMain(ServiceRegistry& reg)
                                         .toInt() != 0);
                    },
                    .access = Access::read()});
-    addTransactions(reg, names::method::BeginTruns);
+    addTransactions(reg, names::method::BeginTruns, WareStockRule::judgeHeld);
 }
 
 void LoginFamily::registerFilter(ServiceRegistry& reg)

@@ -95,15 +95,16 @@ QString visible() {
     return ArcRowShape::visibleTo(QStringLiteral("o"), QStringLiteral(":session_user"));
 }
 
+// The header first (CROSS JOIN keeps the order): its visibility is judged once, not once per line.
 QString linesSql() {
     return QStringLiteral(
                "SELECT w.id_OperWare, w.id_Oper, w.id_Measure, w.id_Goods, COALESCE(m.ShortName, m.Name), "
                "w.RealKoef, w.AmountOperBaseMS, g.Name, g.ID_Main, w.AmountOper, w.PriceOper_m4 / 10000.0, "
                "w.SummSys_m4 / 10000.0, w.PriceInv_m4 / 10000.0 "
-               "FROM op_OperWare w JOIN op_Oper2 o ON o.id_Oper = w.id_Oper "
+               "FROM op_Oper2 o CROSS JOIN op_OperWare w ON w.id_Oper = o.id_Oper "
                "LEFT JOIN PL_Goods g ON g.id_Goods = w.id_Goods "
                "LEFT JOIN PL_Measure m ON m.id_Measure = w.id_Measure "
-               "WHERE w.id_Oper = :id_Oper AND ") +
+               "WHERE o.id_Oper = :id_Oper AND ") +
            visible() + QStringLiteral(" ORDER BY w.id_OperWare");
 }
 
@@ -129,11 +130,11 @@ QString reservationSql() {
                "COALESCE(m.ShortName, m.Name), w.RealKoef, w.AmountOperBaseMS, g.Name, g.ID_Main, "
                "%1, %2, w.id_Raw, w.id_ExtRaw, w.id_Service, %3, %4, %5, COALESCE(gm.ShortName, gm.Name), "
                "%6, %7, %8 "
-               "FROM op_OperWare w JOIN op_Oper2 o ON o.id_Oper = w.id_Oper "
+               "FROM op_Oper2 o CROSS JOIN op_OperWare w ON w.id_Oper = o.id_Oper "
                "LEFT JOIN PL_Goods g ON g.id_Goods = w.id_Goods "
                "LEFT JOIN PL_Measure m ON m.id_Measure = w.id_Measure "
                "LEFT JOIN PL_Measure gm ON gm.id_Measure = g.id_Measure "
-               "WHERE w.id_Oper = :id_Oper AND ")
+               "WHERE o.id_Oper = :id_Oper AND ")
                .arg(childTotal(QStringLiteral("cw.AmountOperBaseMS"), false),
                     childTotal(QStringLiteral("cw.AmountOperBaseMS"), true), done[0], done[1], done[2],
                     done[3], done[4], done[5]) +
@@ -155,6 +156,7 @@ void checkLinesParent(Session& s, const Value& stamp) {
         throw ServerFault(OperRecord::refusalText(refused));
     if (!hasLines(head->kind))
         throw ServerFault(QStringLiteral("У операции этого вида нет строк товаров"));
+    WareStockRule::note(s, head->id);
     OperRecord::changed(s, head->id, QStringLiteral("lines"), OperRecord::snapshot(s.db(), head->id));
 }
 
@@ -230,13 +232,13 @@ ProviderDef linesProvider(const QString& name, const QVector<SqlField>& declared
                     {QStringLiteral("PriceInv"), QStringLiteral("PriceInv_m4")}};
     spec.checkParent = checkLinesParent;
     spec.before = checkLine;
-    // The stock rule over the lines as stored, once per operation of the packet.
+    // The stock rule over the lines as stored (and the header if saved with them), once per operation.
     spec.afterPacket = [](Session& s, const std::vector<PacketRow>& rows) {
         std::set<qint64> opers;
         for (const PacketRow& r : rows)
             opers.insert(r.stamp().toInt());
         for (qint64 id : opers)
-            WareStockRule::check(s, id);
+            WareStockRule::judge(s, id);
     };
     def.apply = packetWriter(spec);
     def.applyAccess = OperRecord::access(

@@ -78,33 +78,61 @@ Value editOper(Session& s, QVector<Value>& a) {
         return OperRecord::Refused;
     Database& db = s.db();
     const QString before = OperRecord::snapshot(db, head->id);
+    WareStockRule::note(s, head->id);
     h.fillRates(db, head->moment);
     // The creator, dates, visa and the main rate stay as stored; the visa date argument is the visa
-    // methods' business.
+    // methods' business. Only what differs from the row is written: an unchanged column rebuilds nothing
+    // that is kept from it.
     QStringList sets;
+    QStringList same;
     Row values;
     const QStringList& columns = OperHeaderArgs::columns();
     for (int i = 0; i < columns.size(); ++i) {
         if (columns[i] == u"id_UserCreator")
             continue;
         sets << columns[i] + QStringLiteral(" = ?");
+        same << columns[i] + QStringLiteral(" IS ?");
         values << h.values()[i];
     }
     const Value inv = h.value(QStringLiteral("Id_CurrencyInv"));
-    sets << QStringLiteral("RateInv = CASE WHEN Id_CurrencyInv IS ? AND RateInv IS NOT NULL THEN RateInv "
-                           "ELSE ? END")
-         << QStringLiteral("id_ContrAgent = ?");
+    // Id_CurrencyInv is compared before the SET list assigns it: SQLite reads the old row.
+    const QString rateInv = QStringLiteral(
+        "CASE WHEN Id_CurrencyInv IS ? AND RateInv IS NOT NULL THEN RateInv ELSE ? END");
+    sets << QStringLiteral("RateInv = ") + rateInv << QStringLiteral("id_ContrAgent = ?");
+    same << QStringLiteral("RateInv IS ") + rateInv << QStringLiteral("id_ContrAgent IS ?");
     values << inv << Figures::rateAt(db, inv, Value(head->business), head->moment)
            << counterpartyOf(db, h.value(QStringLiteral("id_Repr")));
-    // Id_CurrencyInv is compared before the SET list assigns it: SQLite reads the old row.
-    values << head->id;
-    Statement st = db.prepare(
-        QStringLiteral("UPDATE op_Oper2 SET %1 WHERE id_Oper = ?").arg(sets.join(QStringLiteral(", "))));
-    st.bindAll(values);
-    st.exec();
+    Statement cmp = db.prepare(QStringLiteral("SELECT %1 FROM op_Oper2 WHERE id_Oper = ?")
+                                   .arg(same.join(QStringLiteral(", "))));
+    Row cmpArgs = values;
+    cmpArgs << head->id;
+    cmp.bindAll(cmpArgs);
+    QStringList changedSets;
+    Row changedValues;
+    if (cmp.step()) {
+        // The RateInv expression takes two of the values.
+        for (int i = 0, v = 0; i < sets.size(); ++i) {
+            const int taken = sets[i].startsWith(QStringLiteral("RateInv")) ? 2 : 1;
+            if (cmp.column(i).toInt() == 0) {
+                changedSets << sets[i];
+                for (int k = 0; k < taken; ++k)
+                    changedValues << values[v + k];
+            }
+            v += taken;
+        }
+    }
+    cmp.reset();
+    if (!changedSets.isEmpty()) {
+        changedValues << head->id;
+        Statement st = db.prepare(QStringLiteral("UPDATE op_Oper2 SET %1 WHERE id_Oper = ?")
+                                      .arg(changedSets.join(QStringLiteral(", "))));
+        st.bindAll(changedValues);
+        st.exec();
+    }
     h.writeExtra(db, head->id);
-    // A changed direction or place moves the stored lines with it.
-    WareStockRule::check(s, head->id);
+    // A changed direction or place moves the stored lines with it; the lines saved along with the header
+    // are judged with it.
+    WareStockRule::settle(s, head->id);
     OperRecord::changed(s, head->id, QStringLiteral("edit"), before);
     return 1;
 }

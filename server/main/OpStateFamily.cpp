@@ -11,6 +11,7 @@
 #include "server/main/ServiceRegistry.h"
 #include "server/main/Session.h"
 #include "server/main/SqlProvider.h"
+#include "server/main/WareStockRule.h"
 
 #include <optional>
 
@@ -135,10 +136,13 @@ Value deleteOper(Session& s, QVector<Value>& a) {
     if (o->visaed || o->blocked)
         return 0;
     OperRecord::record(s, o->id, QStringLiteral("delete"));
+    WareStockRule::note(s, o->id);
     s.db().execute(
         QStringLiteral(
             "UPDATE op_Oper2 SET Deleted = 1, DateDeleted = ?, id_UserDeleted = ? WHERE id_Oper = ?"),
         {now(), s.userId(), o->id});
+    // A receipt whose wares were issued since may not go.
+    WareStockRule::settle(s, o->id);
     return 1;
 }
 

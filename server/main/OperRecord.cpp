@@ -51,6 +51,21 @@ QJsonArray rowsOf(Database& db, const QString& sql, qint64 id) {
     return out;
 }
 
+// The operation's rows of a table as a JSON array of objects, column names as keys.
+QString jsonRowsOf(Database& db, const QString& table, const QString& order, qint64 id) {
+    QStringList pairs;
+    Statement info = db.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+    info.bindAll({Value(table)});
+    while (info.step()) {
+        const QString column = info.column(0).toString();
+        pairs << QStringLiteral("'%1', t.\"%1\"").arg(column);
+    }
+    const QString sql = QStringLiteral("SELECT COALESCE(json_group_array(json(o)), '[]') FROM (SELECT "
+                                       "json_object(%1) AS o FROM %2 t WHERE t.id_Oper = ? ORDER BY %3)")
+                            .arg(pairs.join(QStringLiteral(", ")), table, order);
+    return db.scalar(sql, {Value(id)}).toString();
+}
+
 void history(Session& s, qint64 id, qint64 ver, const QString& action, const QString& before) {
     s.db().execute(
         QStringLiteral("INSERT INTO op_OperHist (id_Oper, ver, DateChange, id_User, Action, Snapshot) "
@@ -135,19 +150,17 @@ void OperRecord::recordSeen(Database& db, qint64 id, qint64 ver) {
 }
 
 QString OperRecord::snapshot(Database& db, qint64 id) {
-    QJsonObject o;
-    o.insert(QStringLiteral("header"),
-             rowsOf(db, QStringLiteral("SELECT * FROM op_Oper2 WHERE id_Oper = ?"), id));
-    o.insert(
-        QStringLiteral("lines"),
-        rowsOf(db, QStringLiteral("SELECT * FROM op_OperWare WHERE id_Oper = ? ORDER BY id_OperWare"), id));
-    o.insert(QStringLiteral("extra"),
-             rowsOf(db,
-                    QStringLiteral("SELECT * FROM op_OperExtData WHERE id_Oper = ? ORDER BY Type, NumPrm"),
-                    id));
-    o.insert(QStringLiteral("budget"),
-             rowsOf(db, QStringLiteral("SELECT * FROM BJ_OperRel WHERE id_Oper = ? ORDER BY id_BJ_Obj"), id));
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    // The one header row through Qt; the lines, which may be thousands, as JSON that SQLite builds in one
+    // pass.
+    const QJsonArray header = rowsOf(db, QStringLiteral("SELECT * FROM op_Oper2 WHERE id_Oper = ?"), id);
+    auto compact = [](const QJsonArray& a) {
+        return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+    };
+    return QStringLiteral("{\"budget\":%1,\"extra\":%2,\"header\":%3,\"lines\":%4}")
+        .arg(jsonRowsOf(db, QStringLiteral("BJ_OperRel"), QStringLiteral("id_BJ_Obj"), id),
+             jsonRowsOf(db, QStringLiteral("op_OperExtData"), QStringLiteral("Type, NumPrm"), id),
+             compact(header),
+             jsonRowsOf(db, QStringLiteral("op_OperWare"), QStringLiteral("id_OperWare"), id));
 }
 
 void OperRecord::changed(Session& s, qint64 id, const QString& action, const QString& before) {

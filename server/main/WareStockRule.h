@@ -6,15 +6,27 @@ namespace ravel::server {
 
 class Session;
 
-/// The stock rule of ware operations, kept by every write of an operation's header or lines inside the
-/// write's own transaction: where the operation takes a ware from a warehouse (an outgoing line, the
-/// sending side of a transfer) or reserves it there, the warehouse's stock of that ware, less what live
-/// reservations still hold there, may not be below zero. Reservations hold what they reserve until child
-/// ware operations write it out. Manufactures may go below zero.
+/// The stock rule of ware operations, kept by every write of an operation's header, lines or deletion
+/// inside the write's own transaction: at a warehouse whose stock of a ware a write lowers (an outgoing
+/// line, the sending side of a transfer, a reservation, or a receipt edited down, moved or deleted), the
+/// stock of that ware, less what live reservations still hold there, may not be below zero.
+/// Reservations hold what they reserve until child ware operations write it out. Manufactures may go
+/// below zero.
+///
+/// A write notes the operation's claims (what it adds to or takes from each warehouse) before it changes
+/// anything, and the rule judges the places whose claim fell. A header edit inside a transaction the
+/// client holds is judged at the commit, so that the header and the lines saved with it are judged
+/// together, in their final state, at the old warehouse and the new.
 struct WareStockRule {
-    /// Throws a ServerFault naming the ware, the warehouse, the stock and what is needed when the
-    /// operation breaks the rule.
-    static void check(Session& s, qint64 id_Oper);
+    /// Remembers the operation's claims as they stand, once per transaction (the first note wins).
+    static void note(Session& s, qint64 id_Oper);
+    /// Judges the operation now against its note. Throws a ServerFault naming the ware, the warehouse and
+    /// what is missing when the write breaks the rule.
+    static void judge(Session& s, qint64 id_Oper);
+    /// judge, or inside a held transaction leaves the operation to the commit (judgeHeld).
+    static void settle(Session& s, qint64 id_Oper);
+    /// Before the outermost commit of a held transaction: judges every operation still noted.
+    static void judgeHeld(Session& s);
 };
 
 } // namespace ravel::server

@@ -171,7 +171,9 @@ enum class Missing {
     Measure,
     OffsetSum,
     OffsetCurrency,
-    ProfitOnTransfer
+    ProfitOnTransfer,
+    FormalDistrib,
+    FuncDistrib
 };
 Q_DECLARE_METATYPE(Missing)
 
@@ -179,19 +181,25 @@ void tst_OperWareModel::checkDataMessagesInOrder_data() {
     QTest::addColumn<Missing>("missing");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("asked");
     const QString cap = WareTexts::CapNotAll;
-    QTest::newRow("type") << Missing::Type << cap << WareTexts::TxtNoType;
-    QTest::newRow("own object") << Missing::Own << cap << WareTexts::TxtNoOwn;
-    QTest::newRow("other object") << Missing::Other << cap << WareTexts::TxtNoOther;
-    QTest::newRow("counterparty") << Missing::Counterparty << cap << WareTexts::TxtReprCA;
-    QTest::newRow("lines") << Missing::Lines << cap << WareTexts::TxtNoWares;
-    QTest::newRow("currency") << Missing::Currency << cap << WareTexts::TxtNoOperCur;
-    QTest::newRow("price") << Missing::Price << cap << WareTexts::TxtNoPrice;
-    QTest::newRow("measure") << Missing::Measure << cap << WareTexts::TxtNoMeasure;
-    QTest::newRow("offset sum") << Missing::OffsetSum << cap << WareTexts::TxtNoSummSys;
-    QTest::newRow("offset currency") << Missing::OffsetCurrency << cap << WareTexts::TxtNoSysCur;
+    QTest::newRow("type") << Missing::Type << cap << WareTexts::TxtNoType << QString();
+    QTest::newRow("own object") << Missing::Own << cap << WareTexts::TxtNoOwn << QString();
+    QTest::newRow("other object") << Missing::Other << cap << WareTexts::TxtNoOther << QString();
+    QTest::newRow("counterparty") << Missing::Counterparty << cap << WareTexts::TxtReprCA << QString();
+    QTest::newRow("lines") << Missing::Lines << cap << WareTexts::TxtNoWares << QString();
+    QTest::newRow("currency") << Missing::Currency << cap << WareTexts::TxtNoOperCur << QString();
+    QTest::newRow("price") << Missing::Price << cap << WareTexts::TxtNoPrice << QString();
+    QTest::newRow("measure") << Missing::Measure << cap << WareTexts::TxtNoMeasure << QString();
+    QTest::newRow("offset sum") << Missing::OffsetSum << cap << WareTexts::TxtNoSummSys << QString();
+    QTest::newRow("offset currency") << Missing::OffsetCurrency << cap << WareTexts::TxtNoSysCur << QString();
     QTest::newRow("profit on a transfer")
-        << Missing::ProfitOnTransfer << WareTexts::CapError << WareTexts::TxtWHToWH;
+        << Missing::ProfitOnTransfer << WareTexts::CapError << WareTexts::TxtWHToWH << QString();
+    // A profit without distributions asks for each; Yes ends the check at the combo to choose in.
+    QTest::newRow("formal distribution")
+        << Missing::FormalDistrib << QString() << QString() << WareTexts::TxtAskFormal;
+    QTest::newRow("functional distribution")
+        << Missing::FuncDistrib << QString() << QString() << WareTexts::TxtAskFunc;
 }
 
 // Each input left out in turn, everything before it filled: the check names exactly that one.
@@ -199,11 +207,14 @@ void tst_OperWareModel::checkDataMessagesInOrder() {
     QFETCH(Missing, missing);
     QFETCH(QString, caption);
     QFETCH(QString, text);
+    QFETCH(QString, asked);
+    const bool distrib = missing == Missing::FormalDistrib || missing == Missing::FuncDistrib;
     OperWareModel m;
     OperWareLines rules(m);
     TOperParamz p;
     m.LoadOper(p);
-    auto reached = [&](Missing step) { return static_cast<int>(missing) > static_cast<int>(step); };
+    // The distributions come with everything a plain sale needs.
+    auto reached = [&](Missing step) { return distrib ? step < Missing::OffsetSum : missing > step; };
     if (reached(Missing::Type))
         m.setType(0);
     if (reached(Missing::Own))
@@ -237,11 +248,21 @@ void tst_OperWareModel::checkDataMessagesInOrder() {
         m.setOffset(true);
     if (missing == Missing::OffsetCurrency)
         rules.setCell(QStringLiteral("SummSys"), Value(100.0));
-    if (missing == Missing::ProfitOnTransfer)
+    if (missing == Missing::ProfitOnTransfer || distrib)
         m.SetKoeff(1);
-    const ModelCheck c = m.CheckData(noQuestion);
+    if (missing == Missing::FuncDistrib)
+        m.setFormal(m.cdsFormal.fieldByName("id_FormalDistrib")->value());
+    QStringList questions;
+    const ModelCheck c = m.CheckData([&](const QString& q) {
+        questions << q;
+        return true;
+    });
     QCOMPARE(c.caption, caption);
     QCOMPARE(c.text, text);
+    QCOMPARE(questions, asked.isEmpty() ? QStringList() : QStringList{asked});
+    if (distrib)
+        QCOMPARE(c.field, missing == Missing::FormalDistrib ? QStringLiteral("lcFormalDistrib")
+                                                             : QStringLiteral("lcFuncDistrib"));
 }
 
 // The confirmation of an existing operation lists the changed fields only, in the editor's order, with

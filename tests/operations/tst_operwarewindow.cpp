@@ -1,12 +1,19 @@
 #include "core/TDM.h"
+#include "core/RegKeyPath.h"
+#include "operations/CellButtonDelegate.h"
+#include "core/Openers.h"
 #include "operations/OperCloseModel.h"
 #include "operations/OperTexts.h"
 #include "operations/OperWareLines.h"
+#include "operations/OperationOpeners.h"
 #include "operations/TOperWare.h"
+#include "operations/TOperWare_FFF.h"
 #include "operations/TfOperWare.h"
 #include "operations/WareEditors.h"
 #include "operations/WareTexts.h"
 #include "operations/uFormApi_Oper.h"
+#include "platform/settings/UserStore.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/operations/OperFixture.h"
@@ -16,6 +23,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace ravel;
@@ -68,7 +78,10 @@ class tst_OperWareWindow : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { RegisterWareEditors(); }
+    void initTestCase() {
+        UserStore::setCurrentDirectory(m_store.path());
+        RegisterWareEditors();
+    }
     void init() { f.start(); }
     void cleanup() {
         QList<QPointer<QWidget>> open;
@@ -83,9 +96,16 @@ private Q_SLOTS:
     void okWithNothingEnteredNamesTheFirstGap();
     void changedOperationAsksForConfirmation();
     void visaRefusedByStockTellsTheOwner();
+    void cellButtonsOfTheLines_data();
+    void cellButtonsOfTheLines();
+    void bottomHeightsKeptInTheStore_data();
+    void bottomHeightsKeptInTheStore();
+    void mainWindowCommandsOpenTheEditors_data();
+    void mainWindowCommandsOpenTheEditors();
 
 private:
     OperFixture f;
+    QTemporaryDir m_store;
 };
 
 // A receipt made in the window: own warehouse, supplier, one ware; OK saves it, the visa question comes
@@ -186,6 +206,136 @@ void tst_OperWareWindow::visaRefusedByStockTellsTheOwner() {
     QCOMPARE(owner.heard, (QList<QPair<int, qint64>>{{WM_USER + 14, -1}}));
     QVERIFY(editor() == w);
     QCOMPARE(f.count("SELECT COUNT(*) FROM op_Oper2 WHERE id_Oper > 9"), qint64(0));
+}
+
+void tst_OperWareWindow::cellButtonsOfTheLines_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("button");
+    QTest::newRow("the ware") << "WareName" << true;
+    QTest::newRow("the measure") << "MeasureName" << true;
+    QTest::newRow("the amount") << "AmountOper" << false;
+    QTest::newRow("the price") << "PriceOper" << false;
+}
+
+// The ware and measure cells carry a "..." button; the ware's opens the selector preset with the line's ware.
+void tst_OperWareWindow::cellButtonsOfTheLines() {
+    QFETCH(QString, field);
+    QFETCH(bool, button);
+    TOperParamz p;
+    p.id_Oper = 3; // the purchase of juice
+    ShowOperWare(nullptr, p);
+    TOperWare* w = editor();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    TfOperWare* fr = w->fOperWare1;
+    QList<TSelectedObj> presets;
+    fr->pickObject = [&](QWidget*, TSelectedObj& sel, quint16, int, int, int) {
+        presets.append(sel);
+        return false;
+    };
+    QTableView* view = fr->DBGridEh1->view();
+    const int column = fr->DBGridEh1->columnOfField(field);
+    QVERIFY(column >= 0);
+    QCOMPARE(qobject_cast<CellButtonDelegate*>(view->itemDelegateForColumn(column)) != nullptr, button);
+    if (field != u"WareName")
+        return;
+    const QRect cell = view->visualRect(view->model()->index(0, column));
+    QVERIFY(cell.isValid());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, CellButtonDelegate::buttonRect(cell).center());
+    QCOMPARE(presets.size(), 1);
+    QCOMPARE(presets.first().ObjType, quint8(8));
+    QCOMPARE(presets.first().ID, fr->model.lines().fieldByName("id_Goods")->value());
+    // A click beside the button selects nothing.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.topLeft() + QPoint(3, 3));
+    QCOMPARE(presets.size(), 1);
+}
+
+void tst_OperWareWindow::bottomHeightsKeptInTheStore_data() {
+    QTest::addColumn<bool>("reservation");
+    QTest::newRow("a ware operation keeps both heights") << false;
+    QTest::newRow("a reservation keeps the bottom only") << true;
+}
+
+// The heights of the bottom area and of the comment go to the store when the window goes, under the frame's
+// name followed by the window's, and come back with the next window; so does the grid's layout.
+void tst_OperWareWindow::bottomHeightsKeptInTheStore() {
+    QFETCH(bool, reservation);
+    const QString key = RegKeyPath() + QStringLiteral("\\TfOperWareTOperWare");
+    RegistryKey(QString(), true).deleteKey(key);
+    TOperParamz p;
+    p.id_Oper = reservation ? -1 : 3;
+    p.IsRez = reservation;
+    ShowOperWare(nullptr, p);
+    TOperWare* w = editor();
+    w->resize(900, 900);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    TfOperWare* fr = w->fOperWare1;
+    const int total = fr->spBottom->height() - fr->spBottom->handleWidth();
+    fr->spBottom->setSizes({total - 260, 260});
+    const int inner = fr->pnForSize->height() - fr->pnForSize->handleWidth();
+    fr->pnForSize->setSizes({120, inner - 120});
+    QTRY_COMPARE(fr->pnForSize->height(), 260);
+    const int comment = fr->pnForSize->widget(0)->height();
+    const int price = fr->DBGridEh1->columnOfField("PriceOper");
+    fr->DBGridEh1->setColumnWidth(price, 157);
+    delete w;
+    {
+        RegistryKey reg(key, false);
+        QVERIFY(reg.isOpen());
+        QCOMPARE(reg.readInteger("fExtDataVal1Height5"), qint64(260));
+        QCOMPARE(reg.valueExists("GroupBox4Height5"), !reservation);
+        if (!reservation)
+            QCOMPARE(reg.readInteger("GroupBox4Height5"), qint64(comment));
+    }
+    ShowOperWare(nullptr, p);
+    w = editor();
+    w->resize(900, 900);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QTRY_COMPARE(w->fOperWare1->pnForSize->height(), 260);
+    if (!reservation)
+        QTRY_COMPARE(w->fOperWare1->pnForSize->widget(0)->height(), comment);
+    QCOMPARE(w->fOperWare1->DBGridEh1->columnWidth(price), 157);
+}
+
+void tst_OperWareWindow::mainWindowCommandsOpenTheEditors_data() {
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("balance");
+    QTest::addColumn<bool>("reservation");
+    QTest::newRow("a ware operation")
+        << int(MainCommand::aCreateWare) << WareTexts::CapNewWare << false << false;
+    QTest::newRow("a correction") << int(MainCommand::aCreateWareCorr) << WareTexts::CapNewWare << false
+                                  << false;
+    QTest::newRow("a reservation")
+        << int(MainCommand::aCreateReserve) << WareTexts::CapNewRez << false << true;
+    QTest::newRow("an opening balance")
+        << int(MainCommand::aOperWareFFF) << WareTexts::CapNewWare << true << false;
+}
+
+// The main window's commands that create ware operations, reservations and opening balances open the real
+// editors, new and editable.
+void tst_OperWareWindow::mainWindowCommandsOpenTheEditors() {
+    QFETCH(int, command);
+    QFETCH(QString, title);
+    QFETCH(bool, balance);
+    QFETCH(bool, reservation);
+    RegisterOperationOpeners();
+    const Opener<Openers::Command>& opener = Openers::get().command(static_cast<MainCommand>(command));
+    QVERIFY(opener.isSet());
+    opener(nullptr);
+    QWidget* opened = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if ((balance ? qobject_cast<TOperWare_FFF*>(w) != nullptr : qobject_cast<TOperWare*>(w) != nullptr) &&
+            w->isVisible())
+            opened = w;
+    QVERIFY(opened);
+    QCOMPARE(opened->windowTitle(), title);
+    if (!balance) {
+        auto* w = static_cast<TOperWare*>(opened);
+        QCOMPARE(w->fOperWare1->model.GetOperID(), -1);
+        QCOMPARE(w->fOperWare1->model.IsRez(), reservation);
+        QVERIFY(w->btnOk->isEnabled());
+    }
+    delete opened;
 }
 
 QTEST_MAIN(tst_OperWareWindow)

@@ -215,7 +215,9 @@ void tst_ArcRowTable::keptRowsFollowEveryWriter() {
         ClientDataSet lines;
         Fx::openLines(lines, *c, 3);
         Fx::appendLine(lines, 3, 1, 2, 10);
-        Fx::appendLine(lines, 3, 2, 5, 20);
+        // 20 of the 50 pieces of juice received were sold since: a new juice line covers them when the
+        // received line goes (the stock rule refuses the packet otherwise).
+        Fx::appendLine(lines, 3, 3, 20, 20);
         QVERIFY(lines.locate("id_Goods", Value(3)));
         lines.deleteRecord();
         QCOMPARE(lines.applyUpdates(0), 0);

@@ -81,8 +81,28 @@ private Q_SLOTS:
     void reservationsHoldWhatTheyReserve();
     void headerTurnedOutgoingIsCheckedToo();
     void twoClientsSellTheLastUnits();
+    void writesThatTakeBackIssuedUnits_data();
+    void writesThatTakeBackIssuedUnits();
+    void headerAndLinesJudgedTogether_data();
+    void headerAndLinesJudgedTogether();
 
 private:
+    // A second warehouse of the trade business, empty.
+    qint64 addWarehouse() const {
+        server::Database db;
+        db.open(f.server->dbPath());
+        db.execute("INSERT INTO WH_WareHouse (id_business, Name, NameKey) VALUES (?, 'Второй склад', "
+                   "'ВТОРОЙ СКЛАД')",
+                   {OpSaveFixture::Trade});
+        return db.lastInsertId();
+    }
+    double stockAt(qint64 goods, qint64 warehouse) const {
+        return f.server
+            ->scalar("SELECT TOTAL(Qty) FROM v_PostWare WHERE id_Goods = ? AND ObjKind = 'W' AND ObjId = ?",
+                     {Value(goods), Value(warehouse)})
+            .toDouble();
+    }
+
     double stock(qint64 goods) const {
         return f.server
             ->scalar("SELECT TOTAL(Qty) FROM v_PostWare WHERE id_Goods = ? AND ObjKind = 'W' AND ObjId = ?",
@@ -196,6 +216,144 @@ void tst_WareStock::twoClientsSellTheLastUnits() {
     QCOMPARE(f.count("SELECT COUNT(*) FROM op_OperWare WHERE id_Oper = ?", {a}), qint64(1));
     QCOMPARE(f.count("SELECT COUNT(*) FROM op_Oper2 WHERE id_Oper = ?", {b}), qint64(0));
     QCOMPARE(stock(Juice), 0.0);
+}
+
+void tst_WareStock::writesThatTakeBackIssuedUnits_data() {
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<QString>("refusal");
+    const QString juiceShort =
+        QStringLiteral("Недостаточно товара «Сок яблочный» на складе «Основной склад»: не хватает ");
+    QTest::newRow("the receipt deleted") << "delete" << juiceShort + "5";
+    QTest::newRow("its line cut below what was issued") << "cut to 4" << juiceShort + "1";
+    QTest::newRow("its line cut to what was issued") << "cut to 5" << QString();
+    QTest::newRow("its line deleted") << "drop the line" << juiceShort + "5";
+    QTest::newRow("the receipt moved to another warehouse") << "move" << juiceShort + "5";
+    QTest::newRow("the receipt's price changed") << "reprice" << QString();
+}
+
+// A receipt of 10 pieces of juice, then a sale of 35 of the 40 there: every write that takes back more than
+// the 5 left is refused in its own transaction with the ware named, and nothing of it is stored.
+void tst_WareStock::writesThatTakeBackIssuedUnits() {
+    QFETCH(QString, write);
+    QFETCH(QString, refusal);
+    const qint64 second = addWarehouse();
+    auto c = f.admin();
+    QVector<Value> receipt = wareArgs(true, Supplier);
+    const qint64 id = f.add(*c, receipt);
+    QCOMPARE(sendLines(*c, id, {{Juice, 10, Piece, 1}}), QString());
+    const qint64 sale = f.add(*c, wareArgs(false, Buyer));
+    QCOMPARE(sendLines(*c, sale, {{Juice, 35, Piece, 1}}), QString());
+    QCOMPARE(stock(Juice), 5.0);
+
+    QString error;
+    try {
+        if (write == u"delete") {
+            QCOMPARE(c->call(names::method::OP_OperDel, {id}).toInt(), qint64(1));
+        } else if (write == u"move") {
+            receipt[13] = second;
+            QCOMPARE(f.edit(*c, id, receipt), qint64(1));
+        } else {
+            ClientDataSet ds;
+            OpSaveFixture::openLines(ds, *c, id);
+            if (write == u"drop the line") {
+                ds.deleteRecord();
+            } else {
+                ds.edit();
+                if (write == u"reprice")
+                    ds.fieldByName("PriceOper")->setValue(Value(7.5));
+                else
+                    ds.fieldByName("AmountOper")->setValue(Value(write == u"cut to 4" ? 4.0 : 5.0));
+                ds.post();
+            }
+            if (ds.applyUpdates(0) != 0)
+                error = ds.lastApplyResult().errors.value(0).message;
+        }
+    } catch (const Error& e) {
+        error = e.message();
+    }
+    QCOMPARE(error, refusal);
+    if (!refusal.isEmpty()) {
+        QCOMPARE(stock(Juice), 5.0);
+        QCOMPARE(f.count("SELECT Deleted FROM op_Oper2 WHERE id_Oper = ?", {id}), qint64(0));
+        QCOMPARE(f.count("SELECT id_Warehouse FROM op_Oper2 WHERE id_Oper = ?", {id}),
+                 OpSaveFixture::Warehouse);
+        QCOMPARE(f.count("SELECT AmountOper FROM op_OperWare WHERE id_Oper = ?", {id}), qint64(10));
+    }
+    QVERIFY(stock(Juice) >= 0);
+    // Once the sale is gone the receipt goes too.
+    QCOMPARE(c->call(names::method::OP_OperDel, {sale}).toInt(), qint64(1));
+    QCOMPARE(c->call(names::method::OP_OperDel, {id}).toInt(), qint64(1));
+}
+
+void tst_WareStock::headerAndLinesJudgedTogether_data() {
+    QTest::addColumn<bool>("incoming");
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("refusal");
+    // A sale of 20 of the 30 pieces moved to a warehouse holding 12: it fits once its line is cut to 12.
+    QTest::newRow("a sale moved with its line cut to fit") << false << 12.0 << QString();
+    QTest::newRow("a sale moved with too large a line")
+        << false << 13.0
+        << QStringLiteral("Недостаточно товара «Сок яблочный» на складе «Второй склад»: не хватает 1");
+    // A receipt of 10 whose pieces were sold (30 + 10 - 35 = 5 left) moved away: the old warehouse is short.
+    QTest::newRow("a receipt moved away from what it supplied")
+        << true << 10.0
+        << QStringLiteral("Недостаточно товара «Сок яблочный» на складе «Основной склад»: не хватает 5");
+}
+
+// The editor saves the header and then the lines in one held transaction: a new warehouse with lines that fit
+// it is a valid final state even though the header alone with the old lines would not be; the state the
+// commit leaves is judged at the old warehouse and the new.
+void tst_WareStock::headerAndLinesJudgedTogether() {
+    QFETCH(bool, incoming);
+    QFETCH(double, amount);
+    QFETCH(QString, refusal);
+    const qint64 second = addWarehouse();
+    auto c = f.admin();
+    // 12 pieces at the second warehouse.
+    QVector<Value> stocked = wareArgs(true, Supplier);
+    stocked[13] = second;
+    const qint64 supply = f.add(*c, stocked);
+    QCOMPARE(sendLines(*c, supply, {{Juice, 12, Piece, 1}}), QString());
+
+    QVector<Value> args = wareArgs(incoming, incoming ? Supplier : Buyer);
+    const qint64 id = f.add(*c, args);
+    QCOMPARE(sendLines(*c, id, {{Juice, incoming ? 10.0 : 20.0, Piece, 1}}), QString());
+    if (incoming) {
+        const qint64 sale = f.add(*c, wareArgs(false, Buyer));
+        QCOMPARE(sendLines(*c, sale, {{Juice, 35, Piece, 1}}), QString());
+    }
+    const double mainBefore = stock(Juice);
+
+    c->call(names::method::BeginTruns, {});
+    QString error;
+    try {
+        args[13] = second;
+        QCOMPARE(f.edit(*c, id, args), qint64(1));
+        ClientDataSet ds;
+        OpSaveFixture::openLines(ds, *c, id);
+        ds.edit();
+        ds.fieldByName("AmountOper")->setValue(Value(amount));
+        ds.post();
+        if (ds.applyUpdates(0) != 0)
+            throw Error(ds.lastApplyResult().errors.value(0).message);
+        c->call(names::method::CommitTrans, {});
+    } catch (const Error& e) {
+        error = e.message();
+        c->call(names::method::RollbackTrans, {});
+    }
+    QCOMPARE(error, refusal);
+    const qint64 place = f.count("SELECT id_Warehouse FROM op_Oper2 WHERE id_Oper = ?", {id});
+    if (refusal.isEmpty()) {
+        QCOMPARE(place, second);
+        QCOMPARE(stockAt(Juice, second), 0.0);
+        QCOMPARE(stock(Juice), mainBefore + 20);
+    } else {
+        QCOMPARE(place, OpSaveFixture::Warehouse);
+        QCOMPARE(stock(Juice), mainBefore);
+        QCOMPARE(stockAt(Juice, second), 12.0);
+    }
+    QVERIFY(stock(Juice) >= 0);
+    QVERIFY(stockAt(Juice, second) >= 0);
 }
 
 QTEST_GUILESS_MAIN(tst_WareStock)
