@@ -1,5 +1,6 @@
 #include "archive/TfArc.h"
 
+#include "archive/ArcBudgetMenu.h"
 #include "archive/ArcCellDelegate.h"
 #include "archive/ArcColumns.h"
 #include "archive/ArcDates.h"
@@ -129,6 +130,7 @@ TfArc::TfArc(QWidget* parent) : WindowMessageTarget<QWidget>(parent) {
     buildMenus();
     buildGrid();
     buildToolBars();
+    m_budgetMenu = new ArcBudgetMenu(action("aSetBJItem"), RxDBGrid1, this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -481,8 +483,13 @@ void TfArc::setStatus(int panel, const QString& text) {
 }
 
 QString TfArc::formClassName() const {
-    QWidget* form = OwnerForm(parentWidget());
-    return form ? QString::fromLatin1(form->metaObject()->className()) : QString();
+    // The form as the frame first met it: a window later placed in the MDI area, or one being destroyed
+    // (its class already gone), keeps its layout under the same key.
+    if (m_formClass.isEmpty()) {
+        QWidget* form = OwnerForm(parentWidget());
+        m_formClass = form ? QString::fromLatin1(form->metaObject()->className()) : QString();
+    }
+    return m_formClass;
 }
 
 QString TfArc::layoutKey() const {
@@ -503,6 +510,7 @@ void TfArc::frozenColumns(int n) {
 void TfArc::LoadGridLayout() {
     if (!formClassName().isEmpty()) {
         LoadEhGridLayout(RxDBGrid1, layoutKey());
+        m_sortPending = !m_model.dataSet()->active();
         RegistryKey key;
         if (key.openKey(menuKey(), false) && key.valueExists(ValFrozenColCnt))
             FFrozenCols = static_cast<int>(key.readInteger(ValFrozenColCnt));
@@ -564,6 +572,8 @@ void TfArc::businessApplied(bool changed) {
     action("aNewCorFin")->setVisible(action("aNewFin")->isVisible());
     action("aNewCorOffset")->setVisible(action("aNewZac")->isVisible());
     UpdateRateMenu();
+    m_budgetMenu->rebuild(business);
+    dsArcDataChange();
 }
 
 // The dictionary's titles and visibility, then the business's own layout.
@@ -637,6 +647,11 @@ QString TfArc::ApplyLocalFilter() {
 }
 
 void TfArc::doAfterRefresh(qint64 id_Oper) {
+    // A stored sort names a data field, and the fields come with the rows: the layout is read again then.
+    if (m_sortPending && m_model.dataSet()->active()) {
+        m_sortPending = false;
+        LoadEhGridLayout(RxDBGrid1, layoutKey());
+    }
     currentRowChanged();
     if (!OnAfterRefresh)
         return;
@@ -789,6 +804,7 @@ void TfArc::dsArcDataChange() {
     ClientDataSet* ds = m_model.dataSet();
     const bool rows = ds->active() && !ds->isEmpty();
     action("aProperty")->setEnabled(rows);
+    action("aSetBJItem")->setEnabled(rows && m_budgetMenu && m_budgetMenu->hasBudgets());
 }
 
 void TfArc::UpdateFilterButtons() {

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 
+class ArcBudgetMenu;
 class QAction;
 class QDateEdit;
 class QLabel;
@@ -106,5 +107,8 @@ private:
     QLabel* m_status[3] = {};
     QSplitter* m_splitter = nullptr;
     QAction* m_createButton = nullptr;
+    ArcBudgetMenu* m_budgetMenu = nullptr;
+    mutable QString m_formClass;
+    bool m_sortPending = false;
     bool m_inRefresh = false;
 };
