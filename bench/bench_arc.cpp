@@ -201,9 +201,15 @@ struct Fixture {
     std::map<std::string, double> floors; // mean seconds per floor, by step
 };
 
+// The fixture holds widgets: it goes before the application does (see main).
+std::unique_ptr<Fixture>& fixtureSlot() {
+    static std::unique_ptr<Fixture> f;
+    return f;
+}
+
 // One database at a time: the next size replaces it.
 Fixture& fixture(int operations) {
-    static std::unique_ptr<Fixture> f;
+    std::unique_ptr<Fixture>& f = fixtureSlot();
     static int size = 0;
     if (size != operations) {
         f.reset();
@@ -489,6 +495,7 @@ int main(int argc, char** argv) {
                 ->UseRealTime();
     }
     benchmark::RunSpecifiedBenchmarks();
+    fixtureSlot().reset();
     benchmark::Shutdown();
     return 0;
 }
