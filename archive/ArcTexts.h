@@ -22,3 +22,7 @@ inline const QString CapRates = QStringLiteral("Курсы валют");
 inline const QString CapArcProp = QStringLiteral("Настройка списка операций");
 inline const QString CapArcAnaliz = QStringLiteral("Суммы операций");
 inline const QString TxtExcelExportError = QStringLiteral("Произошла ошибка при выгрузке данных в Excel");
+
+// The budget-item menu.
+inline const QString TxtAssignBudgetItem = QStringLiteral("Назначить финансовым операциям статью");
+inline const QString CapConfirmAction = QStringLiteral("Подтвердите действие");

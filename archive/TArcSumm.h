@@ -1,30 +1,50 @@
 #pragma once
 
+#include "archive/ArcSummLiteModel.h"
 #include "archive/ArcSummModel.h"
 
 #include <QWidget>
 
+class QTabWidget;
 class QTableWidget;
 namespace ravel {
 class DataGrid;
 }
 
-/// "Суммы операций" filled with the totals of an archive grid's numeric columns.
+/// "Суммы операций": above, the totals of an archive grid's numeric columns (ShowArcSumm); below, six tabs
+/// of sums by kind of operation with the quantities of wares and services (ShowArcSummLite). The opener
+/// fills one of the two; the other stays empty.
 class TArcSumm : public QWidget {
     Q_OBJECT
 public:
     explicit TArcSumm(QWidget* parent = nullptr);
 
     QTableWidget* grdTotals = nullptr;
+    QTabWidget* pcTabs = nullptr;
+    /// The sums grid of a tab (for the warehouse and services tabs, their "Суммы" box).
+    QTableWidget* sumsGrid(ArcSummLiteModel::Tab tab) const { return m_sumsGrids[tab]; }
+    QTableWidget* grdWareAmounts = nullptr;
+    QTableWidget* grdServiceAmounts = nullptr;
     const QVector<ArcSummModel::ColumnTotal>& totals() const { return m_totals; }
+    const ArcSummLiteModel& lite() const { return m_lite; }
 
     void FillFromGrid(ravel::DataGrid& grid);
-    /// Writes the totals into a new workbook and opens it; a failure is raised with the export's message.
+    /// The six tabs from the dataset's shown rows; kinds are ArcSummLiteModel::Kind bits.
+    void FillLite(ravel::ClientDataSet& ds, int kinds);
+    /// Writes what the window holds into a new workbook and opens it: the column totals, or the tabs that
+    /// have rows one block under another; a failure is raised with the export's message.
     QString ExportToExcel();
 
 private:
+    void showLite();
+
     QVector<ArcSummModel::ColumnTotal> m_totals;
+    ArcSummLiteModel m_lite;
+    QTableWidget* m_sumsGrids[ArcSummLiteModel::TabCount] = {};
 };
 
 /// Opens a new sums window over the grid. A failure while filling frees the window and is shown.
 TArcSumm* ShowArcSumm(ravel::DataGrid& grid);
+/// Opens a new sums window with the six tabs over the dataset's rows (kinds: ArcSummLiteModel::Kind bits;
+/// the light archive passes all). A failure while filling frees the window and is shown.
+TArcSumm* ShowArcSummLite(ravel::ClientDataSet& ds, int kinds);

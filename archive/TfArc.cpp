@@ -2,6 +2,7 @@
 
 #include "archive/ArcBuffActions.h"
 #include "archive/ArcActions.h"
+#include "archive/ArcBudgetMenu.h"
 #include "archive/ArcCellDelegate.h"
 #include "archive/ArcColumns.h"
 #include "archive/ArcDates.h"
@@ -133,6 +134,7 @@ TfArc::TfArc(QWidget* parent) : WindowMessageTarget<QWidget>(parent) {
     buildToolBars();
     m_operActions = new ArcActions(*this);
     ArcBuffActions::install(*this);
+    m_budgetMenu = new ArcBudgetMenu(action("aSetBJItem"), RxDBGrid1, this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -485,8 +487,13 @@ void TfArc::setStatus(int panel, const QString& text) {
 }
 
 QString TfArc::formClassName() const {
-    QWidget* form = OwnerForm(parentWidget());
-    return form ? QString::fromLatin1(form->metaObject()->className()) : QString();
+    // The form as the frame first met it: a window later placed in the MDI area, or one being destroyed
+    // (its class already gone), keeps its layout under the same key.
+    if (m_formClass.isEmpty()) {
+        QWidget* form = OwnerForm(parentWidget());
+        m_formClass = form ? QString::fromLatin1(form->metaObject()->className()) : QString();
+    }
+    return m_formClass;
 }
 
 QString TfArc::layoutKey() const {
@@ -507,6 +514,7 @@ void TfArc::frozenColumns(int n) {
 void TfArc::LoadGridLayout() {
     if (!formClassName().isEmpty()) {
         LoadEhGridLayout(RxDBGrid1, layoutKey());
+        m_sortPending = !m_model.dataSet()->active();
         RegistryKey key;
         if (key.openKey(menuKey(), false) && key.valueExists(ValFrozenColCnt))
             FFrozenCols = static_cast<int>(key.readInteger(ValFrozenColCnt));
@@ -568,6 +576,8 @@ void TfArc::businessApplied(bool changed) {
     action("aNewCorFin")->setVisible(action("aNewFin")->isVisible());
     action("aNewCorOffset")->setVisible(action("aNewZac")->isVisible());
     UpdateRateMenu();
+    m_budgetMenu->rebuild(business);
+    dsArcDataChange();
 }
 
 // The dictionary's titles and visibility, then the business's own layout.
@@ -641,6 +651,11 @@ QString TfArc::ApplyLocalFilter() {
 }
 
 void TfArc::doAfterRefresh(qint64 id_Oper) {
+    // A stored sort names a data field, and the fields come with the rows: the layout is read again then.
+    if (m_sortPending && m_model.dataSet()->active()) {
+        m_sortPending = false;
+        LoadEhGridLayout(RxDBGrid1, layoutKey());
+    }
     currentRowChanged();
     if (!OnAfterRefresh)
         return;
@@ -802,6 +817,7 @@ void TfArc::dsArcDataChange() {
     ArcBuffActions::update(*this);
     if (m_operActions)
         m_operActions->updateStates();
+    action("aSetBJItem")->setEnabled(rows && m_budgetMenu && m_budgetMenu->hasBudgets());
 }
 
 void TfArc::UpdateFilterButtons() {

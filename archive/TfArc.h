@@ -9,6 +9,7 @@
 #include <functional>
 
 class ArcActions;
+class ArcBudgetMenu;
 class QAction;
 class QDateEdit;
 class QLabel;
@@ -112,5 +113,8 @@ private:
     QSplitter* m_splitter = nullptr;
     QAction* m_createButton = nullptr;
     ArcActions* m_operActions = nullptr;
+    ArcBudgetMenu* m_budgetMenu = nullptr;
+    mutable QString m_formClass;
+    bool m_sortPending = false;
     bool m_inRefresh = false;
 };

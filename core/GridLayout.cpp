@@ -51,7 +51,11 @@ void saveIndexDefs(RegistryKey& key, const ClientDataSet* ds) {
     const QVector<IndexDef>& defs = ds->indexDefs();
     for (int n = 0; n < defs.size(); ++n) {
         key.writeString(kIndexFields + QString::number(n), defs[n].fields);
-        key.writeBool(kIndexDescending + QString::number(n), (defs[n].options & IndexDef::Descending) != 0);
+        // The grid sorts a column downwards through the index's descending fields, not its options.
+        const bool descending = (defs[n].options & IndexDef::Descending) != 0 ||
+                                (!defs[n].descFields.isEmpty() &&
+                                 defs[n].descFields.compare(defs[n].fields, Qt::CaseInsensitive) == 0);
+        key.writeBool(kIndexDescending + QString::number(n), descending);
     }
 }
 

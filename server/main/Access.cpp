@@ -80,10 +80,23 @@ BusinessOf BusinessOf::everyRow() const {
     return b;
 }
 
+BusinessOf BusinessOf::orAnyWhenAbsent() const {
+    BusinessOf b = *this;
+    b.anyWhenAbsent = true;
+    return b;
+}
+
 Access Access::read() {
     Access a;
     a.declared = true;
     a.lock = Lock::Read;
+    return a;
+}
+
+Access Access::read(std::initializer_list<int> funcs, BusinessOf where) {
+    Access a = read();
+    a.funcs = funcs;
+    a.business = std::move(where);
     return a;
 }
 

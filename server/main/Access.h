@@ -35,6 +35,7 @@ struct BusinessOf {
     QString field;          // Stamp: the packet's stamp field; Field: the business field
     bool every = false;     // Row: a shared object with several rows: the right is needed in each
     int fallbackArg = -1;   // Row: for a new row (id Null or <= 0) this argument is the business
+    bool anyWhenAbsent = false; // Param: Null or the all-businesses id asks for the right in any business
     std::function<QVector<Value>(Session&, const QVector<Value>& args)> custom;
 
     static BusinessOf any();
@@ -53,6 +54,9 @@ struct BusinessOf {
     BusinessOf orArg(int j) const;
     /// Row: the object belongs to every business its rows name.
     BusinessOf everyRow() const;
+    /// Param: a request for every business (Null or the all-businesses id) needs the right in some business;
+    /// the handler then keeps to the businesses where the user holds it.
+    BusinessOf orAnyWhenAbsent() const;
 };
 
 /// An id the client sends that the session checks before the handler: it names an existing row, in a business
@@ -88,6 +92,8 @@ struct Access {
 
     /// Reads whose rows the handler's SQL limits to what the user sees.
     static Access read();
+    /// Reads that also need one of funcs in the business given by where (a provider's rows, say).
+    static Access read(std::initializer_list<int> funcs, BusinessOf where);
     /// No bracket at all (see Lock::None).
     static Access unbracketed();
     /// The held transaction's own methods (see Lock::Held).

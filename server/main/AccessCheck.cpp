@@ -1,6 +1,7 @@
 #include "server/main/AccessCheck.h"
 
 #include "common/Funcs.h"
+#include "common/Names.h"
 #include "server/db/Database.h"
 #include "server/main/RightsGuard.h"
 #include "server/main/SentNumber.h"
@@ -127,8 +128,14 @@ QVector<Value> AccessCheck::businessesOf(Session& s, const BusinessOf& w, const 
         return {Value(func::NoBusiness)};
     case S::Arg:
         return {businessArg(requestValue(args, params, w.argIndex, QString()))};
-    case S::Param:
-        return {businessArg(paramValue(params, w.paramName))};
+    case S::Param: {
+        const Value b = paramValue(params, w.paramName);
+        qint64 id = 0;
+        if (w.anyWhenAbsent && (b.isNull() || (SentNumber::wholeOf(b, &id) == SentNumber::Status::Number &&
+                                               id == names::id::AllBusinesses)))
+            return {Value()};
+        return {businessArg(b)};
+    }
     case S::Row: {
         const std::optional<qint64> id = idOf(requestValue(args, params, w.argIndex, w.paramName));
         if (id)
@@ -167,6 +174,13 @@ std::optional<Value> AccessCheck::call(Session& s, const QString& method, const 
     }
     checkRefs(s, access, args, {}, businesses);
     return std::nullopt;
+}
+
+void AccessCheck::open(Session& s, const QString& provider, const Access& access, const Params& params) {
+    for (const Value& b : businessesOf(s, access.business, {}, params))
+        if (!allowed(s, access.funcs, b))
+            throw ServerFault(refusalText(provider, access.funcs, b));
+    checkRefs(s, access, {}, params, {});
 }
 
 QString AccessCheck::packet(Session& s, const QString& provider, const Access& access,

@@ -16,6 +16,8 @@ public:
     /// answer is declared, and for an id that names no row or a row the user may not see.
     static std::optional<Value> call(Session& s, const QString& method, const Access& access,
                                      const QVector<Value>& args);
+    /// Opening a provider: throws ServerFault naming the right the user lacks, or for a bad id.
+    static void open(Session& s, const QString& provider, const Access& access, const Params& params);
     /// A change packet: empty when it may be applied, else the reason it is refused.
     static QString packet(Session& s, const QString& provider, const Access& access, const ChangePacket& packet,
                           const Params& params);

@@ -1,10 +1,13 @@
 #include "server/main/ArcFamily.h"
 
+#include "common/Funcs.h"
 #include "common/Names.h"
 #include "server/db/Database.h"
 #include "server/main/ArcRowFilter.h"
 #include "server/main/ArcRowShape.h"
 #include "server/main/IdList.h"
+#include "server/main/RightsCheck.h"
+#include "server/main/SentNumber.h"
 #include "server/main/ServerFault.h"
 #include "server/main/ServiceRegistry.h"
 #include "server/main/Session.h"
@@ -26,6 +29,26 @@ QString rowsSql(const QString& conditions) {
            QStringLiteral(" ORDER BY a.DateCreate, a.id_Oper, a.is_Mirr, a.id_OperWare");
 }
 
+// The archive right is checked in the business asked for before the rows are read; a request for every
+// business keeps to those where the user holds it (ids from the database, never from the request).
+QString rightedBusinesses(Session& s, const Params& params) {
+    const Value b = paramValue(params, QStringLiteral("@id_business"));
+    if (!b.isNull() && SentNumber::whole(b, QStringLiteral("@id_business")) != names::id::AllBusinesses)
+        return QString();
+    QStringList ids;
+    for (qint64 id : RightsCheck::visibleBusinesses(s.db(), s.userId(), true))
+        if (RightsCheck::holds(s.db(), s.userId(), func::ArchiveView, Value(id)))
+            ids << QString::number(id);
+    return ids.isEmpty() ? QStringLiteral(" AND 0")
+                         : QStringLiteral(" AND a.id_business IN (") + ids.join(QStringLiteral(", ")) +
+                               QLatin1Char(')');
+}
+
+Access archiveRight() {
+    return Access::read({func::ArchiveView},
+                        BusinessOf::param(QStringLiteral("@id_business")).orAnyWhenAbsent());
+}
+
 void streamArcRows(Session& s, const QString& conditions, const ArcRowFilter& filter,
                    const QVector<qint64>& listed, RowSink& sink) {
     static const QVector<FieldDef> fields = fieldDefs(ArcRowShape::fields());
@@ -43,8 +66,9 @@ ProviderDef arcRows() {
     def.name = names::provider::dsArc2;
     def.open = [](Session& s, Params& params, RowSink& sink) {
         const ArcRowFilter filter(params);
-        streamArcRows(s, filter.sql(), filter, {}, sink);
+        streamArcRows(s, filter.sql() + rightedBusinesses(s, params), filter, {}, sink);
     };
+    def.openAccess = archiveRight();
     return def;
 }
 
@@ -65,8 +89,9 @@ ProviderDef arcRowsOfOperations() {
         const QString inList = listed.isEmpty() ? QStringLiteral(" AND 0")
                                                 : QStringLiteral(" AND a.id_Oper IN (") +
                                                       marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-        streamArcRows(s, filter.sql() + inList, filter, listed, sink);
+        streamArcRows(s, filter.sql() + rightedBusinesses(s, params) + inList, filter, listed, sink);
     };
+    def.openAccess = archiveRight();
     return def;
 }
 

@@ -38,6 +38,8 @@ struct ProviderDef {
     std::function<ApplyResult(Session&, const Params&, const ChangePacket&)> apply;
     /// What applying a packet needs (opening is a read whose rows the provider's SQL limits).
     Access applyAccess;
+    /// What opening needs beyond a login, when declared (Access::read with funcs); checked before open.
+    Access openAccess;
 };
 
 /// The providers and methods of one server object ("svc_Dict.Dic", "UNFilterApp.UnFilter").

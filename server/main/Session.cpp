@@ -511,6 +511,8 @@ void Session::doOpen(const ServiceRegistry& reg, const net::Request& request)
     ChunkSink sink(request.id, [this](const net::Reply& r) { send(r); });
     // The client drops the rows it got so far when an error follows them.
     ReadTransaction snapshot(m_db);
+    if (def->openAccess.declared)
+        AccessCheck::open(*this, def->name, def->openAccess, params);
     def->open(*this, params, sink);
     if (!sink.haveFields())
         throw ServerFault(QStringLiteral("Провайдер \"%1\" не вернул полей").arg(def->name));

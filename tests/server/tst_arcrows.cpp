@@ -47,6 +47,8 @@ private Q_SLOTS:
     void parametersChooseTheRows();
     void rowsCarryTheWholeArchiveRow();
     void usersSeeOnlyTheirBusinesses();
+    void archiveNeedsItsRight_data();
+    void archiveNeedsItsRight();
     void namedOperationsKeepTheArchiveParameters_data();
     void namedOperationsKeepTheArchiveParameters();
     void badParametersAreRefused_data();
@@ -199,15 +201,78 @@ void tst_ArcRows::rowsCarryTheWholeArchiveRow() {
 void tst_ArcRows::usersSeeOnlyTheirBusinesses() {
     auto user = login("user");
     QVERIFY(user);
-    QCOMPARE(rows(*user, names::provider::dsArc2, {{"@id_business", 2}, {"@Deleted", false}}), QStringList{});
+    // Asking for a business he does not see is refused outright (see archiveNeedsItsRight).
+    const ParamList other{{"@id_business", 2}, {"@Deleted", false}};
+    QVERIFY_THROWS_EXCEPTION(Error, rows(*user, names::provider::dsArc2, other));
     QCOMPARE(rows(*m_admin, names::provider::dsArc2, {{"@id_business", 2}}), QStringList{"50"});
     const QStringList everything = rows(*user, names::provider::dsArc2, {{"@id_business", Value()}});
     QVERIFY(!everything.isEmpty());
     QVERIFY(!everything.contains("50"));
     QCOMPARE(rows(*user, names::provider::dsArcBy_Ones, {{"@id_OperList", "50,6"}}), QStringList{"6"});
-    // A user who holds nothing in the trade business any more sees none of its rows.
+    // A user who holds nothing in the trade business any more gets none of its rows.
     m_server->exec("DELETE FROM Usr_GroupRight WHERE id_Group = 2");
-    QCOMPARE(rows(*user, names::provider::dsArc2, yearOf({})), QStringList{});
+    QVERIFY_THROWS_EXCEPTION(Error, rows(*user, names::provider::dsArc2, yearOf({})));
+    QVERIFY_THROWS_EXCEPTION(Error, rows(*user, names::provider::dsArc2, {{"@id_business", Value()}}));
+}
+
+// The archive right (7) is the server's to check, in the business asked for; a request for every business
+// needs it somewhere and gets the rows of the businesses where the user holds it, whatever other rights he
+// has there.
+void tst_ArcRows::archiveNeedsItsRight_data() {
+    QTest::addColumn<QString>("prepare");
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<ParamList>("params");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString dsArc2 = names::provider::dsArc2;
+    const QString byOnes = names::provider::dsArcBy_Ones;
+    const QString noArchive = "DELETE FROM Usr_GroupRight WHERE id_Group = 2 AND id_Func = 7";
+    const QString archiveElsewhere =
+        "UPDATE Usr_GroupRight SET id_Business = 2 WHERE id_Group = 2 AND id_Func = 7";
+    const Value all(names::id::AllBusinesses);
+    const QStringList none;
+    QTest::newRow("his business, right held: named rows")
+        << "" << byOnes << yearOf({{"@id_OperList", "6,50"}}) << false << QStringList{"6"};
+    QTest::newRow("a business he does not see")
+        << "" << dsArc2 << ParamList{{"@id_business", 2}} << true << none;
+    QTest::newRow("a business he does not see, named rows")
+        << "" << byOnes << ParamList{{"@id_business", 2}, {"@id_OperList", "50"}} << true << none;
+    QTest::newRow("no archive right in his business") << noArchive << dsArc2 << yearOf({}) << true << none;
+    QTest::newRow("no archive right in his business, named rows")
+        << noArchive << byOnes << yearOf({{"@id_OperList", "6"}}) << true << none;
+    QTest::newRow("no archive right anywhere, every business")
+        << noArchive << dsArc2 << ParamList{{"@id_business", Value()}} << true << none;
+    QTest::newRow("no archive right anywhere, the all-businesses id")
+        << noArchive << byOnes << ParamList{{"@id_business", all}, {"@id_OperList", "6,50"}} << true << none;
+    QTest::newRow("the right only in another business: his own refused")
+        << archiveElsewhere << dsArc2 << yearOf({}) << true << none;
+    QTest::newRow("the right only in another business: every business gives that one's rows")
+        << archiveElsewhere << dsArc2 << ParamList{{"@id_business", Value()}} << false << QStringList{"50"};
+    QTest::newRow("the right only in another business: named rows of both")
+        << archiveElsewhere << byOnes << ParamList{{"@id_OperList", "6,50"}} << false << QStringList{"50"};
+}
+
+void tst_ArcRows::archiveNeedsItsRight() {
+    QFETCH(QString, prepare);
+    QFETCH(QString, provider);
+    QFETCH(ParamList, params);
+    QFETCH(bool, refused);
+    QFETCH(QStringList, expected);
+    if (!prepare.isEmpty())
+        m_server->exec(prepare);
+    auto user = login("user");
+    QVERIFY(user);
+    if (!refused) {
+        QCOMPARE(rows(*user, provider, params), expected);
+        return;
+    }
+    try {
+        rows(*user, provider, params);
+        QFAIL("the rows were sent");
+    } catch (const Error& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("Недостаточно прав")), qPrintable(e.message()));
+    }
 }
 
 void tst_ArcRows::namedOperationsKeepTheArchiveParameters_data() {

@@ -1,0 +1,56 @@
+#include "archive/ArcBudgetMenu.h"
+
+#include "archive/ArcBudgetItems.h"
+#include "archive/ArcTexts.h"
+#include "core/Openers.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/WaitCursor.h"
+
+#include <QAction>
+#include <QMenu>
+
+using namespace ravel;
+
+ArcBudgetMenu::ArcBudgetMenu(QAction* item, DataGrid* grid, QWidget* owner)
+    : QObject(owner), m_item(item), m_menu(new QMenu(owner)), m_grid(grid), m_owner(owner) {
+    m_menu->setObjectName(QStringLiteral("miSetBJItem"));
+    connect(m_item, &QAction::triggered, this, [this] {
+        if (m_single != 0)
+            choose(m_single);
+    });
+}
+
+void ArcBudgetMenu::rebuild(const Value& business) {
+    m_business = business;
+    m_menu->clear();
+    m_single = 0;
+    const QVector<ArcBudgetItems::Budget> budgets = ArcBudgetItems::budgetsOf(business);
+    m_count = static_cast<int>(budgets.size());
+    if (budgets.size() == 1) {
+        m_single = budgets.first().id;
+        m_item->setMenu(nullptr);
+        return;
+    }
+    for (const ArcBudgetItems::Budget& b : budgets)
+        connect(m_menu->addAction(b.name), &QAction::triggered, this, [this, id = b.id] { choose(id); });
+    m_item->setMenu(budgets.isEmpty() ? nullptr : m_menu);
+}
+
+void ArcBudgetMenu::choose(qint64 budget) {
+    Value node(qint64(-1));
+    QString name;
+    if (!Openers::get().SelectBJTreeNode(node, name, budget, m_business))
+        return;
+    if (DialogService::confirm(TxtAssignBudgetItem + QStringLiteral(" \"") + name + QStringLiteral("\"?"),
+                               MessageButton::Yes | MessageButton::No, MessageButton::No, CapConfirmAction,
+                               m_owner) != MessageButton::Yes)
+        return;
+    ClientDataSet* ds = m_grid->dataSet();
+    if (!ds)
+        return;
+    const QVector<qint64> opers =
+        ArcBudgetItems::financeOpers(*ds, m_grid->currentRow(), m_grid->selectedRows());
+    WaitCursor wait;
+    ArcBudgetItems::assign(opers, budget, node.isNull() || node.toInt() < 0 ? Value() : node, name);
+}

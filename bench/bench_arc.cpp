@@ -1,0 +1,501 @@
+// The archive of one business as a person meets it, at 200,000 operations (and 1,000,000 with
+// RAVEL_BENCH_ARC_1M=1: seeding and the client's rows take minutes and gigabytes), ArcSeed's mix of about
+// 1.7 archive rows per operation, each step beside its floor measured in the same run.
+//
+// Floor: the rows the archive shows, copied beforehand into a plain table of the same database, read back
+//   in order into one typed vector per column (numbers and dates as 64-bit values, texts as strings, a
+//   flag per Null); std::sort of an index vector for the sorts, a loop over the texts for the filter and
+//   over the filtered positions for the sums.
+// BM_ArcOpen: TfArc's refresh on a logged-in client (the "dsArc2" request, the server's select, transfer
+//   over the loopback socket, decode, dataset and grid model) and its first paint offscreen. "x_floor"
+//   (target: within 1.5x); "bytes_per_row" is the heap the open dataset holds, "raw_bytes_per_row" what
+//   its values need (8 a number or date, 1 a flag, the UTF-16 of a text, a bit a Null), "x_raw" their
+//   ratio (target: within 2x).
+// BM_ArcSortText / BM_ArcSortSum: the grid sorted by the counterparty's name / by the operation's sum
+//   (title click, index, grid model reset). Target: within 1.5x the floor.
+// BM_ArcTitleFilter: the grid's title filter on the counterparty's name. Target: within 1.5x the floor.
+// BM_ArcFooterSums: every footer sum of the grid over the filtered rows. Target: 20 ms at 200,000.
+#include "archive/TfArc.h"
+#include "bench/ArcSeed.h"
+#include "common/Names.h"
+#include "core/OptionFlags.h"
+#include "core/TDM.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/TextOrder.h"
+#include "platform/settings/UserStore.h"
+#include "platform/ui/DataGrid.h"
+#include "server/db/Database.h"
+#include "server/db/DemoSeed.h"
+#include "server/main/ArcRowShape.h"
+#include "server/main/SqlProvider.h"
+#include "tests/support/DmFixture.h"
+#include "tests/support/TestServer.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <malloc.h>
+#include <map>
+#include <memory>
+
+using namespace ravel;
+
+namespace {
+
+constexpr qint64 Business = server::DemoSeed::TradeBusinessId;
+const QString TextField = QStringLiteral("ContrAgentName");
+const QString SumField = QStringLiteral("SummOper");
+const QString FilterText = QStringLiteral("контрагент 12");
+const QDate PeriodFrom(2020, 1, 1);
+const QDate PeriodTo(2025, 12, 31);
+
+// The rows "dsArc2" answers the archive frame: live, not deleted, the business, the period, the user's.
+QString archiveSql() {
+    return QStringLiteral("SELECT ") + server::ArcRowShape::columns(QStringLiteral("a")) +
+           QStringLiteral(" FROM v_ArcRow a JOIN v_OpLive l ON l.id_Oper = a.id_Oper WHERE ") +
+           server::ArcRowShape::visibleTo(QStringLiteral("a"),
+                                          QString::number(server::DemoSeed::AdminUserId)) +
+           QStringLiteral(" AND a.id_business = %1 AND a.DateCreate BETWEEN %2 AND %3 AND a.Deleted = 0"
+                          " ORDER BY a.DateCreate, a.id_Oper, a.is_Mirr, a.id_OperWare")
+               .arg(Business)
+               .arg(DateTime::fromQDate(PeriodFrom).ms)
+               .arg(DateTime::fromQDate(PeriodTo).dayEnd().ms);
+}
+
+double heapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd);
+}
+
+// One column of the floor: its values in the vector of their type, a flag per Null.
+struct FloorColumn {
+    FieldType type = FieldType::String;
+    std::vector<qint64> ints;
+    std::vector<double> reals;
+    std::vector<QString> texts;
+    std::vector<bool> nulls;
+};
+
+struct Floor {
+    std::vector<FloorColumn> columns;
+    qint64 rows = 0;
+    double rawBytes = 0;
+
+    int index(const QString& name) const {
+        const QVector<server::SqlField> fields = server::ArcRowShape::fields();
+        for (int i = 0; i < fields.size(); ++i)
+            if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+};
+
+Floor readFloor(server::Database& db) {
+    static const QVector<FieldDef> fields = server::fieldDefs(server::ArcRowShape::fields());
+    Floor f;
+    f.columns.resize(static_cast<size_t>(fields.size()));
+    for (int i = 0; i < fields.size(); ++i)
+        f.columns[static_cast<size_t>(i)].type = fields[i].type;
+    server::Statement st = db.prepare(QStringLiteral("SELECT * FROM bench_Floor ORDER BY rowid"));
+    while (st.step()) {
+        for (int i = 0; i < fields.size(); ++i) {
+            FloorColumn& c = f.columns[static_cast<size_t>(i)];
+            const bool null = st.isNull(i);
+            c.nulls.push_back(null);
+            switch (c.type) {
+            case FieldType::Float:
+            case FieldType::Currency:
+                c.reals.push_back(null ? 0.0 : st.columnDouble(i));
+                break;
+            case FieldType::String:
+                c.texts.push_back(null ? QString() : st.columnText(i));
+                break;
+            case FieldType::Bytes:
+                break;
+            default:
+                c.ints.push_back(null ? 0 : st.columnInt(i));
+                break;
+            }
+        }
+        ++f.rows;
+    }
+    return f;
+}
+
+// What the values need: 8 bytes a number or date, 1 a flag, the UTF-16 of a text, 1/8 a Null.
+double rawBytes(const Floor& f) {
+    double raw = 0;
+    for (const FloorColumn& c : f.columns) {
+        for (size_t r = 0; r < c.nulls.size(); ++r) {
+            if (c.nulls[r]) {
+                raw += 0.125;
+                continue;
+            }
+            switch (c.type) {
+            case FieldType::Boolean:
+                raw += 1;
+                break;
+            case FieldType::String:
+                raw += 2.0 * static_cast<double>(c.texts[r].size());
+                break;
+            default:
+                raw += 8;
+            }
+        }
+    }
+    return raw;
+}
+
+class Host : public QWidget {};
+
+struct Fixture {
+    explicit Fixture(int operations) {
+        server::Database db;
+        db.open(server.dbPath());
+        server::DemoSeed::seedCatalogs(db);
+        const auto t0 = std::chrono::steady_clock::now();
+        const bench::ArcSeedCounts counts = bench::ArcSeed::fill(db, Business, operations);
+        server::Statement copy = db.prepare(QStringLiteral("CREATE TABLE bench_Floor AS ") + archiveSql());
+        copy.exec();
+        const double seeded = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        floor = readFloor(db);
+        floor.rawBytes = rawBytes(floor);
+        std::printf(
+            "%d operations, %lld lines: seeded and copied in %.1f s; %lld archive rows, %.0f raw bytes "
+            "a row\n",
+            operations, static_cast<long long>(counts.lines), seeded, static_cast<long long>(floor.rows),
+            floor.rawBytes / static_cast<double>(floor.rows));
+        std::fflush(stdout);
+
+        dm = std::make_unique<TDM>();
+        test::logIn(*dm, server, QStringLiteral("admin"), QStringLiteral("admin"));
+        Options() = OptionFlags{};
+        host = std::make_unique<Host>();
+        frame = new TfArc(host.get());
+        auto* layout = new QVBoxLayout(host.get());
+        layout->addWidget(frame);
+        host->resize(1400, 800);
+        host->show();
+        TParamBlnc p;
+        InitParamBlnc(p);
+        p.id_business = Value(Business);
+        p.DateFrom = Value(DateTime::fromQDate(PeriodFrom));
+        p.DateTo = Value(DateTime::fromQDate(PeriodTo));
+        frame->SetParams(p);
+    }
+
+    ClientDataSet& ds() { return *frame->model().dataSet(); }
+    DataGrid& grid() { return *frame->RxDBGrid1; }
+
+    test::TestServer server;
+    Floor floor;
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<Host> host;
+    TfArc* frame = nullptr;
+    bool opened = false;
+    std::map<std::string, double> floors; // mean seconds per floor, by step
+};
+
+// The fixture holds widgets: it goes before the application does (see main).
+std::unique_ptr<Fixture>& fixtureSlot() {
+    static std::unique_ptr<Fixture> f;
+    return f;
+}
+
+// One database at a time: the next size replaces it.
+Fixture& fixture(int operations) {
+    std::unique_ptr<Fixture>& f = fixtureSlot();
+    static int size = 0;
+    if (size != operations) {
+        f.reset();
+        f = std::make_unique<Fixture>(operations);
+        size = operations;
+    }
+    return *f;
+}
+
+// Times `work` alone (`reset` runs between iterations outside the clock); a floor keeps its mean, a step
+// reports its ratio to the floor of the same name.
+template <typename Work, typename Reset>
+void timed(benchmark::State& state, Fixture& f, const std::string& name, bool isFloor, Work work,
+           Reset reset) {
+    double total = 0;
+    qint64 n = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        work();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++n;
+        state.PauseTiming();
+        reset();
+        state.ResumeTiming();
+    }
+    const double mean = n ? total / static_cast<double>(n) : 0;
+    state.counters["ms"] = mean * 1000;
+    if (isFloor)
+        f.floors[name] = mean;
+    else if (f.floors[name] > 0)
+        state.counters["x_floor"] = mean / f.floors[name];
+}
+
+void openArchive(Fixture& f) {
+    if (f.ds().active())
+        return;
+    f.frame->Refresh(-1, false);
+    f.grid().setSortKeys({});
+    f.opened = true;
+}
+
+// --- open -----------------------------------------------------------------------------------------------
+
+void BM_ArcOpen_Floor(benchmark::State& state) {
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    server::Database db;
+    db.open(f.server.dbPath());
+    timed(
+        state, f, "open", true,
+        [&] {
+            const Floor fl = readFloor(db);
+            benchmark::DoNotOptimize(fl.rows);
+        },
+        [] {});
+    state.counters["rows"] = static_cast<double>(f.floor.rows);
+}
+
+void BM_ArcOpen(benchmark::State& state) {
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    double bytes = 0;
+    qint64 rows = 0;
+    double before = 0;
+    f.ds().close();
+    before = heapInUse();
+    timed(
+        state, f, "open", false,
+        [&] {
+            f.frame->Refresh(-1, false);
+            const QPixmap painted = f.frame->grab();
+            benchmark::DoNotOptimize(painted.cacheKey());
+        },
+        [&] {
+            rows = f.ds().recordCount();
+            bytes = heapInUse() - before;
+            f.ds().close();
+            before = heapInUse();
+        });
+    if (rows != f.floor.rows)
+        state.SkipWithError("the archive shows other rows than the floor holds");
+    openArchive(f);
+    const double perRow = bytes / static_cast<double>(qMax<qint64>(rows, 1));
+    const double raw = f.floor.rawBytes / static_cast<double>(qMax<qint64>(f.floor.rows, 1));
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["bytes_per_row"] = perRow;
+    state.counters["raw_bytes_per_row"] = raw;
+    state.counters["x_raw"] = perRow / raw;
+}
+
+// --- sorts ----------------------------------------------------------------------------------------------
+
+template <typename Compare> void sortFloor(qint64 rows, Compare compare) {
+    std::vector<int> idx(static_cast<size_t>(rows));
+    for (int i = 0; i < rows; ++i)
+        idx[static_cast<size_t>(i)] = i;
+    std::sort(idx.begin(), idx.end(), [&](int a, int b) {
+        const int r = compare(static_cast<size_t>(a), static_cast<size_t>(b));
+        return r != 0 ? r < 0 : a < b;
+    });
+    benchmark::DoNotOptimize(idx.data());
+}
+
+void BM_ArcSortText_Floor(benchmark::State& state) {
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    const FloorColumn& c = f.floor.columns[static_cast<size_t>(f.floor.index(TextField))];
+    timed(
+        state, f, "sortText", true,
+        [&] {
+            sortFloor(f.floor.rows, [&c](size_t a, size_t b) {
+                if (c.nulls[a] || c.nulls[b])
+                    return int(c.nulls[b]) - int(c.nulls[a]);
+                return TextOrder::compare(c.texts[a], c.texts[b]);
+            });
+        },
+        [] {});
+}
+
+void sortGrid(benchmark::State& state, const std::string& name, const QString& field) {
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    openArchive(f);
+    DataGrid& grid = f.grid();
+    const int col = grid.columnOfField(field);
+    timed(
+        state, f, name, false,
+        [&] {
+            grid.setSortKeys({{col, true}});
+        },
+        [&] { grid.setSortKeys({}); });
+}
+
+void BM_ArcSortText(benchmark::State& state) {
+    sortGrid(state, "sortText", TextField);
+}
+
+void BM_ArcSortSum_Floor(benchmark::State& state) {
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    const FloorColumn& c = f.floor.columns[static_cast<size_t>(f.floor.index(SumField))];
+    timed(
+        state, f, "sortSum", true,
+        [&] {
+            sortFloor(f.floor.rows, [&c](size_t a, size_t b) {
+                if (c.nulls[a] || c.nulls[b])
+                    return int(c.nulls[b]) - int(c.nulls[a]);
+                return c.reals[a] < c.reals[b] ? -1 : (c.reals[b] < c.reals[a] ? 1 : 0);
+            });
+        },
+        [] {});
+}
+
+void BM_ArcSortSum(benchmark::State& state) {
+    sortGrid(state, "sortSum", SumField);
+}
+
+// --- filter and sums ----------------------------------------------------------------------------------
+
+std::vector<int> titleHits(const Floor& floor) {
+    const FloorColumn& c = floor.columns[static_cast<size_t>(floor.index(TextField))];
+    std::vector<int> hits;
+    for (size_t i = 0; i < c.texts.size(); ++i)
+        if (!c.nulls[i] && c.texts[i].contains(FilterText, Qt::CaseInsensitive))
+            hits.push_back(static_cast<int>(i));
+    return hits;
+}
+
+void BM_ArcTitleFilter_Floor(benchmark::State& state) {
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    timed(
+        state, f, "title", true,
+        [&] {
+            const std::vector<int> hits = titleHits(f.floor);
+            benchmark::DoNotOptimize(hits.data());
+        },
+        [] {});
+}
+
+void BM_ArcTitleFilter(benchmark::State& state) {
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    openArchive(f);
+    DataGrid& grid = f.grid();
+    const int col = grid.columnOfField(TextField);
+    timed(
+        state, f, "title", false, [&] { grid.setFilterText(col, FilterText); },
+        [&] { grid.setFilterText(col, QString()); });
+    grid.setFilterText(col, FilterText);
+    const qint64 shown = f.ds().recordCount();
+    grid.setFilterText(col, QString());
+    state.counters["rows"] = static_cast<double>(shown);
+    if (shown != static_cast<qint64>(titleHits(f.floor).size()))
+        state.SkipWithError("the title filter keeps other rows than the floor's loop");
+}
+
+// The grid's footer sums over the filtered rows: every Sum column of the archive.
+QVector<int> sumColumns(Fixture& f) {
+    QVector<int> out;
+    DataGrid& grid = f.grid();
+    for (int c = 0; c < grid.columnCount(); ++c)
+        for (const DataGridFooterCell& cell : grid.column(c).footers)
+            if (cell.kind == DataGridFooterCell::Kind::Sum)
+                out.append(c);
+    return out;
+}
+
+void BM_ArcFooterSums_Floor(benchmark::State& state) {
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    openArchive(f);
+    const std::vector<int> hits = titleHits(f.floor);
+    std::vector<const FloorColumn*> columns;
+    for (int c : sumColumns(f))
+        if (const int i = f.floor.index(f.grid().column(c).fieldName); i >= 0)
+            columns.push_back(&f.floor.columns[static_cast<size_t>(i)]);
+    timed(
+        state, f, "sums", true,
+        [&] {
+            for (const FloorColumn* c : columns) {
+                double sum = 0;
+                for (int i : hits) {
+                    const size_t k = static_cast<size_t>(i);
+                    if (!c->nulls[k])
+                        sum += c->reals.empty() ? static_cast<double>(c->ints[k]) : c->reals[k];
+                }
+                benchmark::DoNotOptimize(sum);
+            }
+        },
+        [] {});
+    state.counters["columns"] = static_cast<double>(columns.size());
+}
+
+void BM_ArcFooterSums(benchmark::State& state) {
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    openArchive(f);
+    DataGrid& grid = f.grid();
+    const int col = grid.columnOfField(TextField);
+    // What the footer asks of the dataset once its cache is stale (every change of the shown rows).
+    QStringList sums;
+    for (int c : sumColumns(f))
+        sums << QStringLiteral("SUM(") + grid.column(c).fieldName + QLatin1Char(')');
+    const QVector<int> columns = sumColumns(f);
+    grid.setFilterText(col, FilterText);
+    ClientDataSet& ds = f.ds();
+    timed(
+        state, f, "sums", false,
+        [&] {
+            for (const QString& s : sums)
+                benchmark::DoNotOptimize(ds.aggregate(s));
+        },
+        [] {});
+    grid.setFilterText(col, QString());
+    state.counters["columns"] = static_cast<double>(columns.size());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // The frame keeps its layout in the user's store: a store of this run's own.
+    QTemporaryDir store;
+    UserStore::setCurrentDirectory(store.path());
+    benchmark::Initialize(&argc, argv);
+    QVector<int> sizes{200000};
+    if (qEnvironmentVariableIntValue("RAVEL_BENCH_ARC_1M") == 1)
+        sizes.append(1000000);
+    // Each floor runs just before its step, which reports the ratio to it.
+    for (int operations : sizes) {
+        const int iterations = operations > 500000 ? 2 : 3;
+        const std::pair<const char*, void (*)(benchmark::State&)> steps[] = {
+            {"BM_ArcOpen_Floor", BM_ArcOpen_Floor},
+            {"BM_ArcOpen", BM_ArcOpen},
+            {"BM_ArcSortText_Floor", BM_ArcSortText_Floor},
+            {"BM_ArcSortText", BM_ArcSortText},
+            {"BM_ArcSortSum_Floor", BM_ArcSortSum_Floor},
+            {"BM_ArcSortSum", BM_ArcSortSum},
+            {"BM_ArcTitleFilter_Floor", BM_ArcTitleFilter_Floor},
+            {"BM_ArcTitleFilter", BM_ArcTitleFilter},
+            {"BM_ArcFooterSums_Floor", BM_ArcFooterSums_Floor},
+            {"BM_ArcFooterSums", BM_ArcFooterSums},
+        };
+        for (const auto& [name, fn] : steps)
+            benchmark::RegisterBenchmark(name, fn)
+                ->Arg(operations)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(iterations)
+                ->UseRealTime();
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    fixtureSlot().reset();
+    benchmark::Shutdown();
+    return 0;
+}
