@@ -11,6 +11,7 @@
 #include "operations/OperCloseModel.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
+#include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
@@ -25,6 +26,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -87,9 +89,13 @@ private:
     std::unique_ptr<test::TestServer> m_server;
     std::unique_ptr<TDM> m_dm;
     Host* m_host = nullptr;
+    std::unique_ptr<QTemporaryDir> m_store;
 };
 
 void tst_ArcWindow::init() {
+    // The frame keeps its layout, sort and title filters: each case starts from a store of its own.
+    m_store = std::make_unique<QTemporaryDir>();
+    UserStore::setCurrentDirectory(m_store->path());
     m_server = std::make_unique<test::TestServer>();
     test::seedOperations(*m_server);
     m_dm = std::make_unique<TDM>();
@@ -108,6 +114,8 @@ void tst_ArcWindow::cleanup() {
     delete m_host;
     m_dm.reset();
     m_server.reset();
+    UserStore::setCurrentDirectory(QString());
+    m_store.reset();
 }
 
 TfArc* tst_ArcWindow::openFrame() {

@@ -156,7 +156,8 @@ void tst_GridLayout::plainLayoutRestoresTheLastUsableIndex() {
     // A calculated, missing or two-field index is skipped; the name index replaces every definition.
     QCOMPARE(other.indexDefs().size(), 1);
     QCOMPARE(other.indexName(), QStringLiteral("ixName"));
-    QCOMPARE(FieldSortState(other.fieldByName("Name")), 2);
+    // ixName sorts its field downwards and comes back so.
+    QCOMPARE(FieldSortState(other.fieldByName("Name")), 1);
 
     // Only unusable indexes saved: the current index stays.
     {
