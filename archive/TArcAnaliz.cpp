@@ -164,31 +164,10 @@ void TArcAnaliz::openRow(int row) {
     p.id_Oper = static_cast<int>(ds.valueAt(row, ds.fieldIndex(QStringLiteral("id_Oper"))).toInt());
     p.is_Mirr = ds.valueAt(row, ds.fieldIndex(QStringLiteral("is_Mirr"))).toInt() != 0;
     p.ReadOnly = true;
-    switch (ds.valueAt(row, ds.fieldIndex(QStringLiteral("OperVid"))).toInt()) {
-    case 0:
-        ShowOperEmpty(this, p);
-        break;
-    case 1:
-        ShowOperWare(this, p);
-        break;
-    case 2:
-        ShowOperFin(this, p);
-        break;
-    case 4:
-        ShowOperOffset(this, p);
-        break;
-    case 101:
-        ShowOperWare_FFF(this, p);
-        break;
-    case 102:
-        ShowOperFin_FFF(this, p);
-        break;
-    case -1:
-        ShowOperCrnCh(this, p);
-        break;
-    default:
-        break; // reservations and other kinds open nothing here
-    }
+    // Reservations and services open nothing here.
+    const int kind = static_cast<int>(ds.valueAt(row, ds.fieldIndex(QStringLiteral("OperVid"))).toInt());
+    if (kind != 201)
+        ShowOperOfKind(this, kind, p);
 }
 
 TArcAnaliz* ShowArcAnaliz(DataGrid& grid, const QString& name) {

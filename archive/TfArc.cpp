@@ -709,32 +709,7 @@ void TfArc::OpenOperation(bool readOnly, bool correction, bool copy, bool delete
     p.OwnerTag = 0;
     if (kind == -1)
         kind = rows ? static_cast<int>(ds->fieldByName("OperVid")->value().toInt()) : -2;
-    switch (kind) {
-    case 0:
-        ShowOperEmpty(this, p);
-        break;
-    case 1:
-    case 201:
-        ShowOperWare(this, p);
-        break;
-    case 2:
-        ShowOperFin(this, p);
-        break;
-    case 4:
-        ShowOperOffset(this, p);
-        break;
-    case 101:
-        ShowOperWare_FFF(this, p);
-        break;
-    case 102:
-        ShowOperFin_FFF(this, p);
-        break;
-    case -1:
-        ShowOperCrnCh(this, p);
-        break;
-    default:
-        break;
-    }
+    ShowOperOfKind(this, kind, p);
 }
 
 void TfArc::createOperation(int kind, bool correct) {

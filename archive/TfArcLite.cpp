@@ -482,31 +482,9 @@ void TfArcLite::OpenOperation(bool readOnly, bool deleteMode, bool copy, bool co
     p.IsCopy = copy;
     p.Correct = correction;
     p.OwnerTag = 0;
-    switch (ds->fieldByName("OperVid")->value().toInt()) {
-    case 0:
-        ShowOperEmpty(this, p);
-        break;
-    case 1:
-        ShowOperWare(this, p);
-        break;
-    case 2:
-        ShowOperFin(this, p);
-        break;
-    case 4:
-        ShowOperOffset(this, p);
-        break;
-    case 101:
-        ShowOperWare_FFF(this, p);
-        break;
-    case 102:
-        ShowOperFin_FFF(this, p);
-        break;
-    case -1:
-        ShowOperCrnCh(this, p);
-        break;
-    default:
-        break; // services, their visas and reservations open nothing here
-    }
+    // Reservations and services open nothing here.
+    if (const int kind = static_cast<int>(ds->fieldByName("OperVid")->value().toInt()); kind != 201)
+        ShowOperOfKind(this, kind, p);
 }
 
 void TfArcLite::createOperation(int kind) {

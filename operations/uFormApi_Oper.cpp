@@ -50,6 +50,35 @@ Value rowValue(const ClientDataSet& row, const char* name) {
 
 } // namespace
 
+bool ShowOperOfKind(QWidget* owner, int kind, const TOperParamz& params) {
+    switch (kind) {
+    case 0:
+        ShowOperEmpty(owner, params);
+        return true;
+    case 1:
+    case 201:
+        ShowOperWare(owner, params);
+        return true;
+    case 2:
+        ShowOperFin(owner, params);
+        return true;
+    case 4:
+        ShowOperOffset(owner, params);
+        return true;
+    case 101:
+        ShowOperWare_FFF(owner, params);
+        return true;
+    case 102:
+        ShowOperFin_FFF(owner, params);
+        return true;
+    case -1:
+        ShowOperCrnCh(owner, params);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void ShowOperWare(QWidget* owner, const TOperParamz& params) {
     openEditor(OperEditorKind::Ware, owner, params);
 }

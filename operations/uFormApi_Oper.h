@@ -18,6 +18,8 @@ void ShowOperEmpty(QWidget* owner, const TOperParamz& params);
 void ShowOperCrnCh(QWidget* owner, const TOperParamz& params);
 void ShowOperWare_FFF(QWidget* owner, const TOperParamz& params);
 void ShowOperFin_FFF(QWidget* owner, const TOperParamz& params);
+/// The editor of an operation kind (201 is the ware editor's reservation); false for a kind without one.
+bool ShowOperOfKind(QWidget* owner, int kind, const TOperParamz& params);
 
 /// The second half of every opener: initialises the editor, then shows it or visas it without showing.
 /// With a successful automatic visa the editor is freed here.
