@@ -3,8 +3,6 @@
 #include "catalogs/TfCurSelector.h"
 #include "common/Funcs.h"
 #include "common/Names.h"
-#include "core/FormPlacement.h"
-#include "core/RegKeyPath.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
 #include "operations/OperCloseModel.h"
@@ -29,14 +27,6 @@
 #include <QVBoxLayout>
 
 using namespace ravel;
-
-namespace {
-
-QString placementKey(const QWidget* w) {
-    return RegKeyPath() + QStringLiteral("\\qz26") + QString::fromLatin1(w->metaObject()->className());
-}
-
-} // namespace
 
 TOperWare::TOperWare(QWidget* parent) : TOperEditor(parent) {
     setObjectName(QStringLiteral("OperWare"));
@@ -86,22 +76,6 @@ TOperWare::TOperWare(QWidget* parent) : TOperEditor(parent) {
     connect(btnVisa, &QPushButton::clicked, this, &TOperWare::btnVisaClick);
     connect(btnDel, &QPushButton::clicked, this, [this] { closeWith(OperCloseModel::Delete); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { closeWith(OperCloseModel::Cancel); });
-}
-
-TOperWare::~TOperWare() {
-    if (m_placed)
-        try {
-            SaveFormPlacement(this, placementKey(this));
-        } catch (...) {
-        }
-}
-
-void TOperWare::showEvent(QShowEvent* event) {
-    TOperEditor::showEvent(event);
-    if (!m_placed) {
-        m_placed = true;
-        LoadFormPlacement(this, placementKey(this));
-    }
 }
 
 void TOperWare::InitEditor(const TOperParamz& params) {

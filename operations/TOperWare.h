@@ -1,5 +1,6 @@
 #pragma once
 
+#include "operations/EditorPlacement.h"
 #include "operations/TOperEditor.h"
 
 class QMenu;
@@ -12,7 +13,6 @@ class TOperWare : public TOperEditor {
     Q_OBJECT
 public:
     explicit TOperWare(QWidget* parent = nullptr);
-    ~TOperWare() override;
 
     bool PrevViza(QString& message, QString& caption) override;
     bool SaveProp() override;
@@ -58,9 +58,8 @@ public:
 protected:
     void InitEditor(const TOperParamz& params) override;
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     TOperParamz m_p;
-    bool m_placed = false;
+    EditorPlacement m_placement{this, QStringLiteral("qz26")};
 };

@@ -1,8 +1,6 @@
 #include "operations/TOperWare_FFF.h"
 
 #include "common/Funcs.h"
-#include "core/FormPlacement.h"
-#include "core/RegKeyPath.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
 #include "operations/OperCloseModel.h"
@@ -18,14 +16,6 @@
 #include <QVBoxLayout>
 
 using namespace ravel;
-
-namespace {
-
-QString placementKey(const QWidget* w) {
-    return RegKeyPath() + QStringLiteral("\\qz26") + QString::fromLatin1(w->metaObject()->className());
-}
-
-} // namespace
 
 TOperWare_FFF::TOperWare_FFF(QWidget* parent) : TOperEditor(parent) {
     setObjectName(QStringLiteral("OperWare_FFF"));
@@ -70,22 +60,6 @@ TOperWare_FFF::TOperWare_FFF(QWidget* parent) : TOperEditor(parent) {
     });
     connect(btnDel, &QPushButton::clicked, this, [this] { closeWith(OperCloseModel::Delete); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { closeWith(OperCloseModel::Cancel); });
-}
-
-TOperWare_FFF::~TOperWare_FFF() {
-    if (m_placed)
-        try {
-            SaveFormPlacement(this, placementKey(this));
-        } catch (...) {
-        }
-}
-
-void TOperWare_FFF::showEvent(QShowEvent* event) {
-    TOperEditor::showEvent(event);
-    if (!m_placed) {
-        m_placed = true;
-        LoadFormPlacement(this, placementKey(this));
-    }
 }
 
 void TOperWare_FFF::InitEditor(const TOperParamz& params) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "operations/EditorPlacement.h"
 #include "operations/TOperEditor.h"
 
 class QLabel;
@@ -12,7 +13,6 @@ class TOperWare_FFF : public TOperEditor {
     Q_OBJECT
 public:
     explicit TOperWare_FFF(QWidget* parent = nullptr);
-    ~TOperWare_FFF() override;
 
     bool PrevViza(QString& message, QString& caption) override;
     bool SaveProp() override;
@@ -32,9 +32,8 @@ public:
 protected:
     void InitEditor(const TOperParamz& params) override;
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     bool m_noRights = false;
-    bool m_placed = false;
+    EditorPlacement m_placement{this, QStringLiteral("qz26")};
 };

@@ -2,7 +2,7 @@
 
 #include "operations/TOperEditor.h"
 #include "operations/finance/EditorChrome.h"
-#include "operations/finance/EditorPlacement.h"
+#include "operations/EditorPlacement.h"
 
 class QAction;
 class QMenu;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "operations/TOperEditor.h"
-#include "operations/finance/EditorPlacement.h"
+#include "operations/EditorPlacement.h"
 
 class QPushButton;
 class TfOperFin_FFF;

@@ -1,4 +1,4 @@
-#include "operations/finance/EditorPlacement.h"
+#include "operations/EditorPlacement.h"
 
 #include "core/FormPlacement.h"
 #include "core/RegKeyPath.h"

@@ -5,7 +5,7 @@
 
 class QWidget;
 
-/// A money editor's window placement in the store ("Top", "Left", "Height", "Width", "WindowState" under
+/// An operation editor's window placement in the store ("Top", "Left", "Height", "Width", "WindowState" under
 /// RegKeyPath() + "\" + prefix + the window's class name): read when the window is first shown, written when
 /// this member goes with its window (a member, so the window still stands then). A window never shown, such
 /// as one of the automatic visa, leaves the stored placement alone.
