@@ -718,22 +718,7 @@ void TfArc::createOperation(int kind, bool correct) {
     p.Correct = correct;
     if (kind != 0)
         p.id_OperParent = m_model.FParentOper;
-    switch (kind) {
-    case 0:
-        ShowOperEmpty(this, p);
-        break;
-    case 1:
-        ShowOperWare(this, p);
-        break;
-    case 2:
-        ShowOperFin(this, p);
-        break;
-    case 4:
-        ShowOperOffset(this, p);
-        break;
-    default:
-        break;
-    }
+    ShowOperOfKind(this, kind, p);
 }
 
 void TfArc::windowMessage(WindowMessage& m) {

@@ -490,22 +490,7 @@ void TfArcLite::OpenOperation(bool readOnly, bool deleteMode, bool copy, bool co
 void TfArcLite::createOperation(int kind) {
     TOperParamz p;
     InitOperParamz(p);
-    switch (kind) {
-    case 0:
-        ShowOperEmpty(this, p);
-        break;
-    case 1:
-        ShowOperWare(this, p);
-        break;
-    case 2:
-        ShowOperFin(this, p);
-        break;
-    case 4:
-        ShowOperOffset(this, p);
-        break;
-    default:
-        break;
-    }
+    ShowOperOfKind(this, kind, p);
 }
 
 void TfArcLite::unViza() {
