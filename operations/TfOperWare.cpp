@@ -737,25 +737,15 @@ void TfOperWare::askReprice() {
 }
 
 void TfOperWare::sbFormClick() {
-    if (model.header("SrcName").toString().trimmed().isEmpty()) {
-        DialogService::show(MessageKind::Error, WareTexts::CapNoOwn, WareTexts::TxtNoOwn, MessageButton::Ok,
-                            MessageButton::None, this);
-        BitBtn1->setFocus();
-        return;
-    }
-    QString name;
-    if (!InputBoxEx(WareTexts::CapNewFormal, WareTexts::PromptName, name, QString(), false, this))
-        return;
-    QVector<Value> args{Value(name), Value(model.header("id_business").toInt())};
-    const Value id = DM->rsCA->call(names::method::OP_FormalDistribAdd, args);
-    if (id.toInt() == -1)
-        return;
-    model.reopenDistribs();
-    fillDistribs();
-    model.setFormal(id);
+    addDistrib(WareTexts::CapNewFormal, names::method::OP_FormalDistribAdd, &OperWareModel::setFormal);
 }
 
 void TfOperWare::sbFuncClick() {
+    addDistrib(WareTexts::CapNewFunc, names::method::OP_FuncDistribAdd, &OperWareModel::setFunc);
+}
+
+void TfOperWare::addDistrib(const QString& caption, const QString& method,
+                            void (OperWareModel::*choose)(const Value&)) {
     if (model.header("SrcName").toString().trimmed().isEmpty()) {
         DialogService::show(MessageKind::Error, WareTexts::CapNoOwn, WareTexts::TxtNoOwn, MessageButton::Ok,
                             MessageButton::None, this);
@@ -763,15 +753,15 @@ void TfOperWare::sbFuncClick() {
         return;
     }
     QString name;
-    if (!InputBoxEx(WareTexts::CapNewFunc, WareTexts::PromptName, name, QString(), false, this))
+    if (!InputBoxEx(caption, WareTexts::PromptName, name, QString(), false, this))
         return;
     QVector<Value> args{Value(name), Value(model.header("id_business").toInt())};
-    const Value id = DM->rsCA->call(names::method::OP_FuncDistribAdd, args);
+    const Value id = DM->rsCA->call(method, args);
     if (id.toInt() == -1)
         return;
     model.reopenDistribs();
     fillDistribs();
-    model.setFunc(id);
+    (model.*choose)(id);
 }
 
 // --- line handlers -------------------------------------------------------------------------------------

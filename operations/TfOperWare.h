@@ -121,6 +121,9 @@ public:
     QLineEdit* edCheckDate = nullptr;
 
 private:
+    /// Adds a formal or functional distribution under the operation's owner and chooses it.
+    void addDistrib(const QString& caption, const QString& method,
+                    void (OperWareModel::*choose)(const ravel::Value&));
     void buildHeader(QWidget* page);
     void buildGrid(QWidget* page);
     void buildBottom(QWidget* page);
