@@ -1037,6 +1037,7 @@ void ClientDataSet::rebuildView(int keepPhys) {
         m_view = m_natural;
     } else {
         m_view.reserve(m_natural.size());
+        const FilterExpression::Pass pass(m_filtered ? m_filterExpr.get() : nullptr);
         for (int p : m_natural)
             if (passes(p))
                 m_view.push_back(p);

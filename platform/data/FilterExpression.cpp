@@ -780,7 +780,55 @@ bool FilterExpression::matches(const Row& row) const {
 }
 
 bool FilterExpression::matches(const RowTable& table, qsizetype row) const {
-    return !m_root || m_root->test(Cells(table, row));
+    if (!m_root)
+        return true;
+    bool answer = false;
+    if (m_inPass && judgedByText(table, row, answer))
+        return answer;
+    return m_root->test(Cells(table, row));
+}
+
+bool FilterExpression::judgedByText(const RowTable& table, qsizetype row, bool& answer) const {
+    if (m_fieldsUsed.size() != 1 || m_fieldsUsed.first() >= table.width(row))
+        return false;
+    const TableColumn& col = table.column(m_fieldsUsed.first());
+    if (col.kind() != TableColumn::Kind::String)
+        return false;
+    quint8* seen = nullptr;
+    if (col.packed(row)) {
+        if (m_passPool != &col.texts()) {
+            m_passPool = &col.texts();
+            m_passSeen.assign(col.texts().count(), 0);
+        }
+        const quint32 id = col.idAt(col.rank(row));
+        if (id >= m_passSeen.size())
+            return false;
+        seen = &m_passSeen[id];
+    } else if (!col.odd(row)) {
+        seen = &m_passNull;
+    } else {
+        return false;
+    }
+    if (*seen == 0)
+        *seen = m_root->test(Cells(table, row)) ? 2 : 1;
+    answer = *seen == 2;
+    return true;
+}
+
+FilterExpression::Pass::Pass(const FilterExpression* e) : m_e(e) {
+    if (m_e) {
+        m_e->m_inPass = true;
+        m_e->m_passPool = nullptr;
+        m_e->m_passNull = 0;
+    }
+}
+
+FilterExpression::Pass::~Pass() {
+    if (m_e) {
+        m_e->m_inPass = false;
+        m_e->m_passPool = nullptr;
+        std::vector<quint8>().swap(m_e->m_passSeen);
+    }
 }
 
 } // namespace ravel

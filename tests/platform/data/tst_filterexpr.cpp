@@ -15,6 +15,7 @@ private Q_SLOTS:
     void malformed_data();
     void malformed();
     void gridFilterThroughDataSet();
+    void repeatedTextsInOnePass();
 };
 
 void TestFilterExpr::matches_data() {
@@ -153,4 +154,37 @@ void TestFilterExpr::gridFilterThroughDataSet() {
 }
 
 QTEST_GUILESS_MAIN(TestFilterExpr)
+// Within a pass a pattern is tried once per pooled text: rows sharing a name share the answer, and a name
+// stored after a pass is judged afresh in the next.
+void TestFilterExpr::repeatedTextsInOnePass() {
+    DataPacket p = ledgerPacket();
+    for (int i = 0; i < 300; ++i)
+        p.rows.append(Row{Value(100 + i), Value(QString::fromUtf8(i % 3 ? "Апельсин" : "Banana")), Value(),
+                          Value(), Value(), Value()});
+    const auto expr = FilterExpression::parse(
+        QStringLiteral("UPPER(Name) LIKE '%ПЕЛ%' OR UPPER(Name) LIKE '%NAN%' OR Name LIKE 'ch%'"),
+        p.fields);
+    const auto passing = [&] {
+        QList<qsizetype> rows;
+        const FilterExpression::Pass pass(expr.get());
+        for (qsizetype i = 0; i < p.rows.size(); ++i)
+            if (expr->matches(p.rows, i))
+                rows << i;
+        return rows;
+    };
+    QList<qsizetype> expected;
+    for (qsizetype i = 0; i < p.rows.size(); ++i)
+        if (expr->matches(p.rows[i]))
+            expected << i;
+    QCOMPARE(expected.size(), 3 + 300);
+    QCOMPARE(passing(), expected);
+
+    p.rows.setValue(7, 1, Value(QStringLiteral("cherry pie")));
+    p.rows.setValue(8, 1, Value(QStringLiteral("groats")));
+    const QList<qsizetype> after = passing();
+    QVERIFY(after.contains(7));
+    QVERIFY(!after.contains(8));
+    QCOMPARE(after.size(), expected.size() - 1);
+}
+
 #include "tst_filterexpr.moc"
