@@ -11,6 +11,12 @@ inline const QString TxtAskVisaOne = QStringLiteral("Завизировать о
 inline const QString TxtAskVisaSelected = QStringLiteral("Завизировать выделенные операции?");
 inline const QString TxtListing = QStringLiteral("Составление списка операций");
 inline const QString TxtVisaing = QStringLiteral("Визирование операций");
+inline const QString CapVisaFailed = QStringLiteral("Произошла ошибка при визировании операции");
+inline const QString TxtVisaFailed = QStringLiteral("Ошибка при визировании");
+inline const QString CapVisaRefused = QStringLiteral("!!!");
+inline const QString TxtVisaRefused = QStringLiteral("Невозможно завизировать операции:");
+inline const QString TxtVisaRefusedRow = QStringLiteral("операция № %1");
+inline const QString TxtVisaRefusedMore = QStringLiteral("и еще %1");
 inline const QString TxtRefreshing = QStringLiteral("Идет обновление данных");
 
 inline const QString CapConfirmUnvisa = QStringLiteral("Подтвердите снятие визы");

@@ -249,18 +249,31 @@ void ArcActions::visaSelected() {
     ClientDataSet& ds = *m_frame.model().dataSet();
     const qint64 id = currentId();
     const bool mirr = currentMirr();
+    QString refused;
     {
         PrgFormCloser closer;
         ControlsDisabler disabled(ds);
         const QVector<ArcActionsModel::Oper> list = m_model.visaList(selectedRows());
-        ClosePrgForm();
-        m_model.runVisa(list, [this](const ArcActionsModel::Oper& o) {
-            m_frame.OpenOperation(false, false, false, false, o.id, false, false, true, o.kind);
-        });
+        if (list.size() > 1) {
+            // Many operations go to the server at once; it checks each as the single visa does.
+            const ArcActionsModel::Outcome out = m_model.runVisaList(list);
+            if (!out.refused.isEmpty())
+                refused = m_model.refusedVisaText(out.refused);
+        } else {
+            ClosePrgForm();
+            m_model.runVisa(list, [this](const ArcActionsModel::Oper& o) {
+                m_frame.OpenOperation(false, false, false, false, o.id, false, false, true, o.kind);
+            });
+        }
     }
-    PrgFormCloser closer;
-    ShowPrgForm(&m_frame, -1, 0, T::TxtRefreshing);
-    m_frame.Refresh(id, mirr);
+    {
+        PrgFormCloser closer;
+        ShowPrgForm(&m_frame, -1, 0, T::TxtRefreshing);
+        m_frame.Refresh(id, mirr);
+    }
+    if (!refused.isEmpty())
+        DialogService::show(MessageKind::Error, T::CapVisaRefused, refused, MessageButton::Ok,
+                            MessageButton::None, &m_frame);
 }
 
 void ArcActions::unvisaOne() {
@@ -292,7 +305,7 @@ void ArcActions::deleteSelected() {
     {
         PrgFormCloser closer;
         ControlsDisabler disabled(*m_frame.model().dataSet());
-        m_model.runDelete(m_model.deleteList(currentRow(), selectedRows()));
+        m_model.runDelete(m_model.deleteList(selectedRows()));
     }
     m_frame.RxDBGrid1->clearSelection();
 }

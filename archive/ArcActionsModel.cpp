@@ -2,6 +2,7 @@
 
 #include "archive/ArcActionTexts.h"
 #include "archive/ArcModel.h"
+#include "common/IdPack.h"
 #include "common/Names.h"
 #include "common/OperRights.h"
 #include "core/ServerTrans.h"
@@ -9,6 +10,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/SocketConnection.h"
 
+#include <QHash>
 #include <QSet>
 
 using namespace ravel;
@@ -45,10 +47,20 @@ private:
 
 } // namespace
 
-ArcActionsModel::ArcActionsModel(ArcModel& arc) : m_arc(arc) {}
+ArcActionsModel::ArcActionsModel(ArcModel& arc) : m_arc(&arc), m_rows([&arc] { return arc.dataSet(); }) {}
+
+ArcActionsModel::ArcActionsModel(std::function<ClientDataSet*()> rows) : m_rows(std::move(rows)) {}
+
+const ClientDataSet& ArcActionsModel::rows() const {
+    return *m_rows();
+}
+
+bool& ArcActionsModel::batchRunning() {
+    return m_arc ? m_arc->FBatchRunning : m_ownBatch;
+}
 
 Value ArcActionsModel::at(int row, const char* field) const {
-    const ClientDataSet& ds = *m_arc.dataSet();
+    const ClientDataSet& ds = rows();
     const int i = ds.fieldIndex(QString::fromLatin1(field));
     return i < 0 || row < 0 || row >= ds.visibleRowCount() ? Value() : ds.valueAt(row, i);
 }
@@ -119,7 +131,7 @@ QList<qint64> ArcActionsModel::unvisaList(const QVector<int>& rows) const {
     return ids.ids();
 }
 
-QList<qint64> ArcActionsModel::deleteList(int currentRow, const QVector<int>& rows) const {
+QList<qint64> ArcActionsModel::deleteList(const QVector<int>& rows) const {
     m_rights.clear();
     IdCollector ids;
     const auto mayDelete = [this](int r) {
@@ -127,9 +139,6 @@ QList<qint64> ArcActionsModel::deleteList(int currentRow, const QVector<int>& ro
         return holds(opright::newOperFunc(kindAt(r)), business) &&
                (!visaedAt(r) || holds(visaFuncAt(r), business));
     };
-    const ClientDataSet& ds = *m_arc.dataSet();
-    if (currentRow >= 0 && currentRow < ds.visibleRowCount() && mayDelete(currentRow))
-        ids.add(idAt(currentRow));
     for (int r : rows)
         if (kindAt(r) >= 0 && !blockedAt(r) && mayDelete(r))
             ids.add(idAt(r));
@@ -147,13 +156,13 @@ QList<qint64> ArcActionsModel::unvisaedList(const QVector<int>& rows) const {
 }
 
 int ArcActionsModel::runVisa(const QVector<Oper>& list, const std::function<void(const Oper&)>& open) {
-    m_arc.FBatchRunning = true;
+    batchRunning() = true;
     struct BatchEnd {
-        ArcModel& arc;
-        ~BatchEnd() { arc.FBatchRunning = false; }
-    } end{m_arc};
+        bool& running;
+        ~BatchEnd() { running = false; }
+    } end{batchRunning()};
     int opened = 0;
-    for (int i = 0; i < list.size() && m_arc.FBatchRunning; ++i) {
+    for (int i = 0; i < list.size() && batchRunning(); ++i) {
         step(i, list.size(), T::TxtVisaing);
         ++opened;
         open(list[i]);
@@ -161,12 +170,46 @@ int ArcActionsModel::runVisa(const QVector<Oper>& list, const std::function<void
     return opened;
 }
 
+ArcActionsModel::Outcome ArcActionsModel::runVisaList(const QVector<Oper>& list) {
+    QList<qint64> ids;
+    ids.reserve(list.size());
+    for (const Oper& o : list)
+        ids.append(o.id);
+    step(0, 1, T::TxtVisaing);
+    const Value answer =
+        call(names::method::OP_OperSetCheckDateList, {Value(IdPack::pack(ids)), DM ? DM->id_User : Value()});
+    // An answer of another length (a refusal of the whole call) counts every operation as refused.
+    const QByteArray marks = answer.kind() == Value::Kind::Bytes ? answer.asBytes() : QByteArray();
+    const bool answered = marks.size() == ids.size();
+    Outcome out;
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        (answered && marks[i] == 1 ? out.done : out.refused).append(ids[i]);
+    return out;
+}
+
+QString ArcActionsModel::refusedVisaText(const QList<qint64>& refused) const {
+    constexpr int MaxLines = 20;
+    const ClientDataSet& ds = rows();
+    const int id = ds.fieldIndex(QStringLiteral("id_Oper"));
+    const int number = ds.fieldIndex(QStringLiteral("OperNum"));
+    QHash<qint64, QString> numbers;
+    for (int r = 0; id >= 0 && number >= 0 && r < ds.visibleRowCount(); ++r)
+        numbers.insert(ds.valueAt(r, id).toInt(), ds.valueAt(r, number).toString());
+    QStringList lines{T::TxtVisaRefused};
+    for (int i = 0; i < refused.size() && i < MaxLines; ++i)
+        lines << T::TxtVisaRefusedRow.arg(numbers.value(refused[i], QString::number(refused[i])));
+    if (refused.size() > MaxLines)
+        lines << T::TxtVisaRefusedMore.arg(refused.size() - MaxLines);
+    return lines.join(QStringLiteral("\r\n"));
+}
+
 ArcActionsModel::Outcome ArcActionsModel::runUnvisa(const QList<qint64>& ids) {
     Outcome out;
     for (int i = 0; i < ids.size(); ++i) {
         step(i, ids.size(), T::TxtUnvisaing);
         if (succeeded(call(names::method::OP_OperDelCheckDate_v2, {ids[i]}))) {
-            m_arc.ClearVisaInRows(ids[i]);
+            if (m_arc)
+                m_arc->ClearVisaInRows(ids[i]);
             out.done.append(ids[i]);
         } else {
             out.refused.append(ids[i]);
@@ -178,7 +221,7 @@ ArcActionsModel::Outcome ArcActionsModel::runUnvisa(const QList<qint64>& ids) {
 ArcActionsModel::Outcome ArcActionsModel::runDelete(const QList<qint64>& ids) {
     // The local state says which operations carry a visa; the server checks it again either way.
     QSet<qint64> visaed;
-    const ClientDataSet& ds = *m_arc.dataSet();
+    const ClientDataSet& ds = rows();
     for (int r = 0; r < ds.visibleRowCount(); ++r)
         if (visaedAt(r))
             visaed.insert(idAt(r));
@@ -197,7 +240,8 @@ ArcActionsModel::Outcome ArcActionsModel::runDelete(const QList<qint64>& ids) {
             deleted = succeeded(call(names::method::OP_OperDel, {id}));
         }
         if (deleted) {
-            m_arc.DeleteOperRows(id);
+            if (m_arc)
+                m_arc->DeleteOperRows(id);
             out.done.append(id);
         } else {
             out.refused.append(id);
@@ -207,13 +251,13 @@ ArcActionsModel::Outcome ArcActionsModel::runDelete(const QList<qint64>& ids) {
 }
 
 ArcActionsModel::Outcome ArcActionsModel::runKoeff(int value, const QList<qint64>& ids) {
-    m_arc.FBatchRunning = true;
+    batchRunning() = true;
     struct BatchEnd {
-        ArcModel& arc;
-        ~BatchEnd() { arc.FBatchRunning = false; }
-    } end{m_arc};
+        bool& running;
+        ~BatchEnd() { running = false; }
+    } end{batchRunning()};
     Outcome out;
-    for (int i = 0; i < ids.size() && m_arc.FBatchRunning; ++i) {
+    for (int i = 0; i < ids.size() && batchRunning(); ++i) {
         step(i, ids.size(), T::TxtProcessing);
         (succeeded(call(names::method::OP__SetKoeff, {value, ids[i]})) ? out.done : out.refused)
             .append(ids[i]);
@@ -248,9 +292,14 @@ bool ArcActionsModel::setState(qint64 id, int state) {
     return succeeded(call(names::method::OP_OperSetOperState_v2, {id, state}));
 }
 
+bool ArcActionsModel::visaOne(qint64 id, const Value& user) {
+    return succeeded(call(names::method::OP_OperSetCheckDate_v2, {id, user}));
+}
+
 bool ArcActionsModel::unvisaOne(qint64 id) {
     if (!succeeded(call(names::method::OP_OperDelCheckDate_v2, {id})))
         return false;
-    m_arc.ClearVisaInRows(id);
+    if (m_arc)
+        m_arc->ClearVisaInRows(id);
     return true;
 }

@@ -10,6 +10,9 @@
 #include <functional>
 
 class ArcModel;
+namespace ravel {
+class ClientDataSet;
+}
 
 /// The archive's actions on operations without a window: which operations of the grid's rows a batch
 /// takes, the server calls per operation, and what changes in the local rows. Rows are the dataset's
@@ -32,6 +35,9 @@ public:
     using Progress = std::function<void(int i, int n, const QString& text)>;
 
     explicit ArcActionsModel(ArcModel& arc);
+    /// Over the rows of a host without the archive's model (the light archive): the host reloads its rows
+    /// after a batch, nothing is changed in them here.
+    explicit ArcActionsModel(std::function<ravel::ClientDataSet*()> rows);
 
     Progress progress;
 
@@ -40,15 +46,20 @@ public:
     QVector<Oper> visaList(const QVector<int>& rows) const;
     /// Visaed operations of open days, kinds 0 and above, whose visa right the user holds.
     QList<qint64> unvisaList(const QVector<int>& rows) const;
-    /// The current row's operation first, then the selected ones of open days and kinds 0 and above; only
-    /// those the user may delete (the kind's right, and for a visaed one the visa right too).
-    QList<qint64> deleteList(int currentRow, const QVector<int>& rows) const;
+    /// The selected operations of open days and kinds 0 and above; only those the user may delete (the
+    /// kind's right, and for a visaed one the visa right too). The current row counts only when selected.
+    QList<qint64> deleteList(const QVector<int>& rows) const;
     /// Unvisaed operations of the rows.
     QList<qint64> unvisaedList(const QVector<int>& rows) const;
 
     /// Opens each listed operation for its automatic visa while the archive's batch runs; answers how many
     /// were opened. The editor refusing a visa stops the archive's batch (its message clears the flag).
     int runVisa(const QVector<Oper>& list, const std::function<void(const Oper&)>& open);
+    /// Visas the listed operations in one server call that checks each one as the single visa does (its
+    /// right, day and state) and writes them in one transaction. Nothing is changed in the local rows.
+    Outcome runVisaList(const QVector<Oper>& list);
+    /// The message on the refused operations of a batch visa: a line per operation with its number.
+    QString refusedVisaText(const QList<qint64>& refused) const;
     /// Removes the visas; each removed one is cleared in the local rows, the refused ones are left as they
     /// are. Nothing is read again.
     Outcome runUnvisa(const QList<qint64>& ids);
@@ -62,10 +73,14 @@ public:
     Outcome setChecker(const ravel::Value& user, qint64 currentId, const QVector<int>& rows);
     /// Marks (-1) or clears (0) the error mark; true when the server did.
     bool setState(qint64 id, int state);
+    /// Visas one operation as the user; true when the server did.
+    bool visaOne(qint64 id, const ravel::Value& user);
     /// Removes one operation's visa; on success clears it in the local rows.
     bool unvisaOne(qint64 id);
 
 private:
+    const ravel::ClientDataSet& rows() const;
+    bool& batchRunning();
     ravel::Value at(int row, const char* field) const;
     qint64 idAt(int row) const;
     bool visaedAt(int row) const;
@@ -76,6 +91,8 @@ private:
     int visaFuncAt(int row) const;
     void step(int i, int n, const QString& text) const;
 
-    ArcModel& m_arc;
+    ArcModel* m_arc = nullptr;
+    std::function<ravel::ClientDataSet*()> m_rows;
+    bool m_ownBatch = false;
     mutable QHash<QPair<int, qint64>, bool> m_rights;
 };

@@ -1,6 +1,7 @@
 #include "archive/TfArcLite.h"
 
 #include "archive/ArcCellDelegate.h"
+#include "archive/ArcLiteActions.h"
 #include "archive/TArcAnaliz.h"
 #include "archive/TArcProp.h"
 #include "common/Names.h"
@@ -145,6 +146,7 @@ TfArcLite::TfArcLite(QWidget* parent) : WindowMessageTarget<QWidget>(parent) {
     buildActions();
     buildMenus();
     buildGrid();
+    m_serverActions = new ArcLiteActions(*this);
     ToolBar1 = new QToolBar(this);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     for (const char* name : {"aNewCopyOper", "aProperty", "aDelete", "aRefreshe", "Action1", "aGreedToExcel",

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QWidget>
 
+class ArcLiteActions;
 class QAction;
 class QLabel;
 class QMenu;
@@ -24,6 +25,8 @@ public:
     ~TfArcLite() override;
 
     ArcLiteModel& model() { return m_model; }
+    /// The actions that change operations on the server.
+    ArcLiteActions& serverActions() { return *m_serverActions; }
     ravel::DataGrid* RxDBGrid1 = nullptr;
     QToolBar* ToolBar1 = nullptr;
     QToolBar* ToolBar2 = nullptr;
@@ -68,5 +71,6 @@ private:
 
     ArcLiteModel m_model;
     QHash<QString, QAction*> m_actions;
+    ArcLiteActions* m_serverActions = nullptr;
     QLabel* m_status[3] = {};
 };

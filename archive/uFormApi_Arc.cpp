@@ -90,9 +90,16 @@ void RefreshArc(qint64 id_Oper, bool is_Mirr) {
 void RegisterArchiveOpeners() {
     Openers::get().command(MainCommand::aArc).set([](QWidget*) { ShowArc(ravel::Value(), ravel::Value()); });
     Openers::get().command(MainCommand::aOperBuff).set([](QWidget* main) { ShowOperBuff(main); });
-    Openers::get().command(MainCommand::aOperListDel).set([](QWidget*) { ShowOperList(OperList::Del); });
-    Openers::get().command(MainCommand::aOperListCorr).set([](QWidget*) { ShowOperList(OperList::Corr); });
-    Openers::get().command(MainCommand::aOperListEmpty).set([](QWidget*) { ShowOperList(OperList::Empty); });
+    const std::pair<MainCommand, OperList> lists[] = {
+        {MainCommand::aOperListDel, OperList::Del},         {MainCommand::aOperListCorr, OperList::Corr},
+        {MainCommand::aOperListEmpty, OperList::Empty},     {MainCommand::aOperListHasViza, OperList::HasViza},
+        {MainCommand::aOperListNotHasViza, OperList::NotHasViza},
+        {MainCommand::aOperListZatrata, OperList::Zatrata}, {MainCommand::aOperListRate, OperList::Rate},
+        {MainCommand::aOperListMinus, OperList::Minus},     {MainCommand::aOperListFoget, OperList::Foget},
+        {MainCommand::aOperListSelf, OperList::Self},
+    };
+    for (const auto& [command, list] : lists)
+        Openers::get().command(command).set([list](QWidget*) { ShowOperList(list); });
     Openers::get().RefreshArc.set([](qint64 id, int mode) { RefreshArc(id, mode == 1); });
     Openers::get().ShowRelatedOpers.set(ShowRelatedArc);
     Openers::get().markLinked(Subsystem::Archive);

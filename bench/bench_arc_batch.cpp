@@ -1,17 +1,18 @@
 // The archive's batch visa of 10,000 selected operations, on loopback against an in-process server over
 // ArcSeed's archive of one business (17,000 operations, about 11,000 of them unvisaed live ones).
 //
-// BM_BatchVisa: ArcActionsModel's loop over the selected rows of the frame's dataset ("dsArc2" rows of the
-//   whole period): the list of distinct unvisaed operations, then for each the server calls an automatic
-//   visa makes for an unmodified operation: its header ("dsOperProp_v2"), the visa right
-//   ("Rights_GetUserRights") and the visa ("OP_OperSetCheckDate_v2"): three calls per operation,
-//   as the frame makes them; the protocol has no batch of calls. Editors and their windows are left out:
-//   the loop and the server's part are timed. "calls" counts the calls made.
-// BM_VisaDirect, its baseline: the same state change written straight into SQLite in one transaction on a
+// BM_BatchVisa: what the archive does for a selection of several operations: ArcActionsModel's list of
+//   distinct unvisaed operations from the selected rows of the frame's dataset ("dsArc2" rows of the whole
+//   period), then one call ("OP_OperSetCheckDateList") in which the server checks each operation's right,
+//   day and state and writes the visas and their history rows in one transaction. "calls" counts the calls.
+// BM_VisaPerOperation: the loop as it was, and as it still is for a lone operation: for each operation the
+//   calls an automatic visa makes for an unmodified operation: its header ("dsOperProp_v2"), the visa right
+//   ("Rights_GetUserRights") and the visa ("OP_OperSetCheckDate_v2"). Editors and their windows are left out.
+// BM_VisaDirect, the baseline: the same state change written straight into SQLite in one transaction on a
 //   connection of this process (visa date, checker, version and one history row per operation); no
 //   session, rights, checks, encoding or socket.
 // Before each iteration the visas are taken off again by straight SQL, outside the timing. "x_direct" is
-// the ratio of BM_BatchVisa to the last BM_VisaDirect run (target: within 5x).
+// the ratio to the last BM_VisaDirect run (target: within 5x).
 #include "archive/ArcActionsModel.h"
 #include "archive/ArcModel.h"
 #include "bench/ArcSeed.h"
@@ -82,6 +83,17 @@ Fixture& fixture() {
     return f;
 }
 
+// The rows of the frame's dataset that hold the batch's operations.
+QVector<int> selectedRows(const ClientDataSet& ds, const QList<qint64>& opers) {
+    const int id = ds.fieldIndex(QStringLiteral("id_Oper"));
+    const QSet<qint64> wanted(opers.begin(), opers.end());
+    QVector<int> selected;
+    for (int r = 0; r < ds.visibleRowCount(); ++r)
+        if (wanted.contains(ds.valueAt(r, id).toInt()))
+            selected.append(r);
+    return selected;
+}
+
 double& directSeconds() {
     static double s = 0;
     return s;
@@ -119,7 +131,7 @@ void BM_VisaDirect(benchmark::State& state) {
 }
 BENCHMARK(BM_VisaDirect)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_BatchVisa(benchmark::State& state) {
+void BM_VisaPerOperation(benchmark::State& state) {
     Fixture& f = fixture();
     ArcModel arc;
     arc.SetBusiness(Value(Business));
@@ -131,13 +143,7 @@ void BM_BatchVisa(benchmark::State& state) {
         state.PauseTiming();
         f.unvisa();
         arc.Refresh(-1, false);
-        ClientDataSet& ds = *arc.dataSet();
-        const int id = ds.fieldIndex(QStringLiteral("id_Oper"));
-        QSet<qint64> wanted(f.opers.begin(), f.opers.end());
-        QVector<int> selected;
-        for (int r = 0; r < ds.visibleRowCount(); ++r)
-            if (wanted.contains(ds.valueAt(r, id).toInt()))
-                selected.append(r);
+        const QVector<int> selected = selectedRows(*arc.dataSet(), f.opers);
         calls = 0;
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
@@ -159,6 +165,37 @@ void BM_BatchVisa(benchmark::State& state) {
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(took.count());
         if (f.opers.size() < Visas || list.size() != f.opers.size() || refused > 0)
+            state.SkipWithError("the batch did not visa every selected operation");
+        if (directSeconds() > 0)
+            state.counters["x_direct"] = took.count() / directSeconds();
+    }
+    state.counters["operations"] = f.opers.size();
+    state.counters["calls"] = calls;
+}
+BENCHMARK(BM_VisaPerOperation)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_BatchVisa(benchmark::State& state) {
+    Fixture& f = fixture();
+    ArcModel arc;
+    arc.SetBusiness(Value(Business));
+    arc.dtFrom = QDate(2000, 1, 1);
+    arc.dtTo = QDate(2100, 1, 1);
+    ArcActionsModel actions(arc);
+    qint64 calls = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.unvisa();
+        arc.Refresh(-1, false);
+        const QVector<int> selected = selectedRows(*arc.dataSet(), f.opers);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        const QVector<ArcActionsModel::Oper> list = actions.visaList(selected);
+        const ArcActionsModel::Outcome out = actions.runVisaList(list);
+        calls = 1;
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        if (f.opers.size() < Visas || list.size() != f.opers.size() || !out.refused.isEmpty() ||
+            out.done.size() != f.opers.size())
             state.SkipWithError("the batch did not visa every selected operation");
         if (directSeconds() > 0)
             state.counters["x_direct"] = took.count() / directSeconds();

@@ -247,6 +247,7 @@ struct NameEntry {
     X(OP_OperAdd_v2, Main) \
     X(OP_OperEdit_v2, Main) \
     X(OP_OperSetCheckDate_v2, Main) \
+    X(OP_OperSetCheckDateList, Main) \
     X(OP_OperDelCheckDate_v2, Main) \
     X(OP_OperSetOperState_v2, Main) \
     X(OP_OperDel, Main) \

@@ -62,6 +62,14 @@ class ClientDataSet;
     X(aOperListDel, Archive)                                                                                 \
     X(aOperListCorr, Archive)                                                                                \
     X(aOperListEmpty, Archive)                                                                               \
+    X(aOperListHasViza, Archive)                                                                             \
+    X(aOperListNotHasViza, Archive)                                                                          \
+    X(aOperListZatrata, Archive)                                                                             \
+    X(aOperListRate, Archive)                                                                                \
+    X(aOperListMinus, Archive)                                                                               \
+    X(aOperListFoget, Archive)                                                                               \
+    X(aOperListSelf, Archive)                                                                                \
+    X(aOperListPribil, Balances)                                                                             \
     X(aUFForm, Filter)                                                                                       \
     X(aFltList, Filter)                                                                                      \
     X(aBalanceBsn, Balances)                                                                                 \

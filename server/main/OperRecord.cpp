@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 
 namespace ravel::server {
 
@@ -64,6 +65,40 @@ QString jsonRowsOf(Database& db, const QString& table, const QString& order, qin
                                        "json_object(%1) AS o FROM %2 t WHERE t.id_Oper = ? ORDER BY %3)")
                             .arg(pairs.join(QStringLiteral(", ")), table, order);
     return db.scalar(sql, {Value(id)}).toString();
+}
+
+QStringList columnsOf(Database& db, const QString& table) {
+    QStringList columns;
+    Statement info = db.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+    info.bindAll({Value(table)});
+    while (info.step())
+        columns << info.column(0).toString();
+    return columns;
+}
+
+// The picture snapshot() takes, as one SQL expression over the operation whose id is key, so that SQLite
+// builds the pictures of many operations in one statement. The header is concatenated, not a json_object,
+// whose arguments are limited in number; its keys come sorted as in snapshot().
+QString snapshotExpr(Database& db, const QString& key) {
+    const auto rowsOfTable = [&db, &key](const QString& table, const QString& order) {
+        QStringList pairs;
+        for (const QString& column : columnsOf(db, table))
+            pairs << QStringLiteral("'%1', t.\"%1\"").arg(column);
+        return QStringLiteral("(SELECT COALESCE(json_group_array(json(o)), '[]') FROM (SELECT json_object(%1) AS o "
+                              "FROM %2 t WHERE t.id_Oper = %3 ORDER BY %4))")
+            .arg(pairs.join(QStringLiteral(", ")), table, key, order);
+    };
+    QStringList header = columnsOf(db, QStringLiteral("op_Oper2"));
+    std::sort(header.begin(), header.end());
+    for (QString& column : header)
+        column = QStringLiteral("'\"%1\":' || json_quote(h.\"%1\")").arg(column);
+    const QString headerExpr = QStringLiteral("(SELECT '[{' || %1 || '}]' FROM op_Oper2 h WHERE h.id_Oper = %2)")
+                                   .arg(header.join(QStringLiteral(" || ',' || ")), key);
+    return QStringLiteral("'{\"budget\":' || %1 || ',\"extra\":' || %2 || ',\"header\":' || %3 || "
+                          "',\"lines\":' || %4 || '}'")
+        .arg(rowsOfTable(QStringLiteral("BJ_OperRel"), QStringLiteral("id_BJ_Obj")),
+             rowsOfTable(QStringLiteral("op_OperExtData"), QStringLiteral("Type, NumPrm")), headerExpr,
+             rowsOfTable(QStringLiteral("op_OperWare"), QStringLiteral("id_OperWare")));
 }
 
 void history(Session& s, qint64 id, qint64 ver, const QString& action, const QString& before) {
@@ -173,6 +208,26 @@ void OperRecord::changed(Session& s, qint64 id, const QString& action, const QSt
 
 void OperRecord::record(Session& s, qint64 id, const QString& action) {
     changed(s, id, action, snapshot(s.db(), id));
+}
+
+void OperRecord::recordMany(Session& s, const QString& idTable, const QString& action, const QString& alsoSet,
+                            const QVector<Value>& alsoArgs) {
+    Database& db = s.db();
+    db.execute(QStringLiteral("INSERT INTO op_OperHist (id_Oper, ver, DateChange, id_User, Action, Snapshot) "
+                              "SELECT o.id_Oper, o.ver + 1, ?, ?, ?, %1 FROM %2 k JOIN op_Oper2 o "
+                              "ON o.id_Oper = k.id_Oper")
+                   .arg(snapshotExpr(db, QStringLiteral("o.id_Oper")), idTable),
+               {DateTime::now().ms, s.userId(), action});
+    Statement change = db.prepare(
+        QStringLiteral("UPDATE op_Oper2 SET ver = ver + 1%1 WHERE id_Oper IN (SELECT id_Oper FROM %2)")
+            .arg(alsoSet.isEmpty() ? QString() : QStringLiteral(", ") + alsoSet, idTable));
+    for (qsizetype i = 0; i < alsoArgs.size(); ++i)
+        change.bind(static_cast<int>(i + 1), alsoArgs[i]);
+    change.exec();
+    ensureSeenTable(db);
+    db.exec(QStringLiteral("INSERT OR REPLACE INTO temp.tmp_OperSeen (id_Oper, ver) SELECT o.id_Oper, o.ver "
+                           "FROM %1 k JOIN op_Oper2 o ON o.id_Oper = k.id_Oper")
+                .arg(idTable));
 }
 
 void OperRecord::created(Session& s, qint64 id) {

@@ -55,6 +55,12 @@ public:
     /// Before a change that needs no snapshot of its own: the history row of the state now and one more
     /// version (snapshot then changed).
     static void record(Session& s, qint64 id, const QString& action);
+    /// record for every operation of a table of ids (its column id_Oper), in a few statements whatever their
+    /// number: the history rows with the pictures before, one more version each, the session's note of it.
+    /// The change itself goes into the same UPDATE (alsoSet: "column = ?, ..." with its arguments), so the
+    /// tables kept by triggers are rebuilt once per operation. Table and columns are the caller's constants.
+    static void recordMany(Session& s, const QString& idTable, const QString& action,
+                           const QString& alsoSet = QString(), const QVector<Value>& alsoArgs = {});
     /// After the creation: the history row of version 1.
     static void created(Session& s, qint64 id);
 };

@@ -55,8 +55,10 @@ private Q_SLOTS:
     void cleanup();
     void batchesOverBlockedAndVisaedRows_data();
     void batchesOverBlockedAndVisaedRows();
+    void visaOfOneSelectedOperationOpensItsEditor();
     void refusedUnvisaKeepsTheLocalVisa();
     void refusedDeletionKeepsTheVisa();
+    void deletionTakesOnlyTheSelectedRows();
     void checkerOfSelectedRows();
     void errorMark_data();
     void errorMark();
@@ -211,20 +213,38 @@ void tst_ArcActions::batchesOverBlockedAndVisaedRows() {
     MessageScript boxes;
     boxes.answer(MessageButton::Yes);
     const bool refusedVisa = action == "aVizaSelected" && !withdrawn.isEmpty();
+    QString refusedText;
     if (refusedVisa) {
         boxes.answer(MessageButton::Ok);
-        QVERIFY_THROWS_EXCEPTION(SilentAbort, frame->operActions().visaSelected());
-    } else {
-        frame->action(action)->trigger();
+        const ClientDataSet& ds = *frame->model().dataSet();
+        refusedText = T::TxtVisaRefused;
+        for (qint64 oper : {4, 7})
+            refusedText += "\r\n" + T::TxtVisaRefusedRow.arg(ds.lookup("id_Oper", Value(oper), "OperNum").toString());
     }
+    frame->action(action)->trigger();
     QCOMPARE(boxes.pending(), 0);
+    if (refusedVisa)
+        QCOMPARE(boxes.log().last().text, refusedText);
     QCOMPARE(serverState(selection()), after);
-    if (!refusedVisa)
-        QTRY_COMPARE(localState(frame, selection()), after);
+    QTRY_COMPARE(localState(frame, selection()), after);
     if (action == "aVizaSelected")
-        QCOMPARE(PriceEditor::made(), refusedVisa ? 1 : 2); // the closed and the visaed rows open nothing
+        QCOMPARE(PriceEditor::made(), 0); // several operations go to the server in one call
     else
         QVERIFY(frame->RxDBGrid1->selectedRows().isEmpty());
+}
+
+// Catches a lone operation of the selection visaed without its editor's checks, and a refusal there that
+// does not stop the batch.
+void tst_ArcActions::visaOfOneSelectedOperationOpensItsEditor() {
+    logIn("user");
+    TfArc* frame = openFrame();
+    select(frame, {3, 4, 5}, 4);
+    MessageScript boxes;
+    boxes.answer(MessageButton::Yes);
+    frame->action("aVizaSelected")->trigger();
+    QCOMPARE(boxes.pending(), 0);
+    QCOMPARE(PriceEditor::made(), 1);
+    QCOMPARE(serverState({3, 4, 5}), QString("VVV"));
 }
 
 // Catches a refusal read as a success: the day of the sale closed after the rows were read, the server
@@ -251,6 +271,20 @@ void tst_ArcActions::refusedDeletionKeepsTheVisa() {
     QCOMPARE(out.refused, QList<qint64>{5});
     QCOMPARE(serverState({5}), QString("V"));
     QCOMPARE(localState(frame, {5}), QString("V"));
+}
+
+// Catches the current row deleted along with a selection it is not part of.
+void tst_ArcActions::deletionTakesOnlyTheSelectedRows() {
+    logIn("admin");
+    TfArc* frame = openFrame();
+    select(frame, {4, 6}, Current);
+    QCOMPARE(frame->model().dataSet()->fieldByName("id_Oper")->value().toInt(), Current);
+    MessageScript boxes;
+    boxes.answer(MessageButton::Yes);
+    frame->action("ADelSel")->trigger();
+    QCOMPARE(boxes.pending(), 0);
+    QCOMPARE(serverState({4, 6, Current}), QString("DD-"));
+    QCOMPARE(localState(frame, {4, 6, Current}), QString("DD-"));
 }
 
 // Catches taking rows someone else handles and releasing someone else's rows.

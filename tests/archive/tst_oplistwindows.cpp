@@ -2,8 +2,12 @@
 #include "archive/TRptForm.h"
 #include "archive/TfArc.h"
 #include "archive/TfRptFrame.h"
+#include "archive/uFormApi_Arc.h"
 #include "common/Names.h"
+#include "core/FormPlacement.h"
 #include "core/OptionFlags.h"
+#include "core/RegKeyPath.h"
+#include "core/TMainForm.h"
 #include "core/TDM.h"
 #include "core/TfBsnSelector.h"
 #include "platform/data/Field.h"
@@ -15,7 +19,9 @@
 #include "tests/support/DmFixture.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QDateEdit>
+#include <QMenu>
 #include <QMap>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -66,9 +72,12 @@ private Q_SLOTS:
     void listRowsEqualTheArchiveRows();
     void userListCountsAndNarrowsByValue();
     void listsNeedARightAndABusiness();
+    void listCommandsInTheReportsMenu();
 
 private:
     TRptForm* openList(OperList list);
+    /// Opens the list through the main window's command, its business stored by an earlier window.
+    TRptForm* openByCommand(const QString& command, OperList list);
 
     std::unique_ptr<QTemporaryDir> m_store;
     std::unique_ptr<test::TestServer> m_server;
@@ -109,6 +118,32 @@ void tst_OpListWindows::cleanup() {
     m_server.reset();
 }
 
+TRptForm* tst_OpListWindows::openByCommand(const QString& command, OperList list) {
+    WriteRegVariant(Value(server::DemoSeed::TradeBusinessId),
+                    RegKeyPath() + '\\' + operListKind(list).className.mid(1), "id_Bsn");
+    RegisterArchiveOpeners();
+    TMainForm mainForm;
+    const QList<QWidget*> before = QApplication::topLevelWidgets();
+    QAction* action = mainForm.command(command);
+    if (!action || !action->isEnabled())
+        return nullptr;
+    action->trigger();
+    TRptForm* form = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<TRptForm*>(w); f && !before.contains(w))
+            form = f;
+    if (!form)
+        return nullptr;
+    // Opened on today for the stored business; then the demo's year is read again.
+    if (form->fRptFrame1->dtFrom->date() != QDate::currentDate() ||
+        form->fRptFrame1->fBsnSelector1->GetID_Bsn().toInt() != server::DemoSeed::TradeBusinessId)
+        return nullptr;
+    form->fRptFrame1->dtFrom->setDate(QDate(2024, 1, 1));
+    form->fRptFrame1->dtTo->setDate(QDate(2024, 12, 31));
+    form->RereadClick();
+    return form;
+}
+
 TRptForm* tst_OpListWindows::openList(OperList list) {
     auto* form = new TRptForm(list);
     form->fRptFrame1->fBsnSelector1->SetID_Bsn(Value(server::DemoSeed::TradeBusinessId));
@@ -120,42 +155,43 @@ TRptForm* tst_OpListWindows::openList(OperList list) {
 }
 
 void tst_OpListWindows::listRowsEqualTheArchiveRows_data() {
+    QTest::addColumn<QString>("command");
     QTest::addColumn<OperList>("list");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<Keep>("keep");
     QTest::addColumn<int>("expectedOperations");
     const auto live = [](ClientDataSet& ds) { return num(ds, "Deleted") == 0; };
-    QTest::newRow("deleted") << OperList::Del << "Удаленные операции"
+    QTest::newRow("deleted") << "aOperListDel" << OperList::Del << "Удаленные операции"
                              << Keep([](ClientDataSet& ds) { return num(ds, "Deleted") == 1; }) << 1;
-    QTest::newRow("correcting") << OperList::Corr << "Корректирующие операции"
+    QTest::newRow("correcting") << "aOperListCorr" << OperList::Corr << "Корректирующие операции"
                                 << Keep(
                                        [=](ClientDataSet& ds) { return live(ds) && num(ds, "Correct") == 1; })
                                 << 1;
-    QTest::newRow("empty") << OperList::Empty << "Пустые операции"
+    QTest::newRow("empty") << "aOperListEmpty" << OperList::Empty << "Пустые операции"
                            << Keep([=](ClientDataSet& ds) { return live(ds) && num(ds, "OperVid") == 0; })
                            << 1;
-    QTest::newRow("visaed") << OperList::HasViza << "Завизированные операции"
+    QTest::newRow("visaed") << "aOperListHasViza" << OperList::HasViza << "Завизированные операции"
                             << Keep([=](ClientDataSet& ds) { return live(ds) && num(ds, "HasViza") == 1; })
                             << 1;
-    QTest::newRow("not visaed") << OperList::NotHasViza << "Не завизированные операции"
+    QTest::newRow("not visaed") << "aOperListNotHasViza" << OperList::NotHasViza << "Не завизированные операции"
                                 << Keep(
                                        [=](ClientDataSet& ds) { return live(ds) && num(ds, "HasViza") == 0; })
                                 << 9;
-    QTest::newRow("costs") << OperList::Zatrata << "Операции - затраты"
+    QTest::newRow("costs") << "aOperListZatrata" << OperList::Zatrata << "Операции - затраты"
                            << Keep([=](ClientDataSet& ds) { return live(ds) && num(ds, "OperTypeIn") == 0; })
                            << 4;
-    QTest::newRow("rate changes") << OperList::Rate << "Курсовые изменения" << Keep([=](ClientDataSet& ds) {
+    QTest::newRow("rate changes") << "aOperListRate" << OperList::Rate << "Курсовые изменения" << Keep([=](ClientDataSet& ds) {
         return live(ds) && num(ds, "OperVid") == -1;
     }) << 2;
     QTest::newRow("loss-making ware operations")
-        << OperList::Minus << "Складские операции с отрицательной прибылью" << Keep([=](ClientDataSet& ds) {
+        << "aOperListMinus" << OperList::Minus << "Складские операции с отрицательной прибылью" << Keep([=](ClientDataSet& ds) {
                const qint64 kind = num(ds, "OperVid");
                return live(ds) && (kind == 1 || kind == 101) && num(ds, "HasViza") == 1 &&
                       ds.fieldByName("OperTotalDelta")->value().toDouble() < 0;
            })
         << 1;
     QTest::newRow("not visaed on their day")
-        << OperList::Foget << "Операции не завизированные в день создания" << Keep([=](ClientDataSet& ds) {
+        << "aOperListFoget" << OperList::Foget << "Операции не завизированные в день создания" << Keep([=](ClientDataSet& ds) {
                if (!live(ds))
                    return false;
                if (isNull(ds, "CheckDate"))
@@ -164,7 +200,7 @@ void tst_OpListWindows::listRowsEqualTheArchiveRows_data() {
                       ds.fieldByName("DateCreate")->value().toDateTime().date();
            })
         << 9;
-    QTest::newRow("internal") << OperList::Self << "Внутренние операции" << Keep([=](ClientDataSet& ds) {
+    QTest::newRow("internal") << "aOperListSelf" << OperList::Self << "Внутренние операции" << Keep([=](ClientDataSet& ds) {
         return live(ds) && isNull(ds, "id_Repr") && isNull(ds, "id_ContrAgent") && !isNull(ds, "id_Acc_Ext");
     }) << 1;
 }
@@ -172,6 +208,7 @@ void tst_OpListWindows::listRowsEqualTheArchiveRows_data() {
 // A fault here: a list that loses or adds rows against the archive's own reading of the same business,
 // period and criterion, or whose "Все операции" row does not count them all.
 void tst_OpListWindows::listRowsEqualTheArchiveRows() {
+    QFETCH(QString, command);
     QFETCH(OperList, list);
     QFETCH(QString, caption);
     QFETCH(Keep, keep);
@@ -189,7 +226,8 @@ void tst_OpListWindows::listRowsEqualTheArchiveRows() {
         operations.insert(it.key().first);
     QCOMPARE(operations.size(), expectedOperations);
 
-    TRptForm* form = openList(list);
+    TRptForm* form = openByCommand(command, list);
+    QVERIFY(form);
     QCOMPARE(form->windowTitle(), caption);
     OperListModel& model = form->model();
     ClientDataSet& users = model.cdsUser;
@@ -259,6 +297,31 @@ void tst_OpListWindows::listsNeedARightAndABusiness() {
     QCOMPARE(boxes.log().size(), 1);
     QCOMPARE(boxes.log()[0].caption, QString("Нет прав!!!"));
     QCOMPARE(QApplication::topLevelWidgets().size(), windows);
+}
+
+// A fault here: a list command missing from the reports menu or out of its group, or a command enabled
+// whose window does not exist yet.
+void tst_OpListWindows::listCommandsInTheReportsMenu() {
+    RegisterArchiveOpeners();
+    TMainForm mainForm;
+    QStringList names;
+    for (QAction* a : mainForm.menu("mnReports")->actions())
+        names << (a->isSeparator() ? QString("-") : a->objectName());
+    const QStringList lists{"aOperListDel",        "aOperListCorr",  "aOperListEmpty", "-",
+                            "aOperListHasViza",    "aOperListNotHasViza", "aOperListZatrata",
+                            "aOperListPribil",     "aOperListRate",  "aOperListMinus", "aOperListFoget",
+                            "aOperListSelf",       "-"};
+    const qsizetype at = names.indexOf("aOperListDel");
+    QVERIFY(at > 0);
+    QCOMPARE(names[at - 1], QString("-"));
+    QCOMPARE(names.mid(at, lists.size()), lists);
+    QCOMPARE(names[names.indexOf("aBalanceArc") + 1], QString("-"));
+    for (const QString& name : lists)
+        if (name != "-")
+            QVERIFY2(mainForm.command(name)->isEnabled() == (name != "aOperListPribil"), qPrintable(name));
+    // The profit list and the closings' archive belong to the balances, not built yet.
+    QVERIFY(!mainForm.command("aBalanceArc")->isEnabled());
+    QCOMPARE(mainForm.command("aOperListPribil")->text(), QString("Операции - прибыль"));
 }
 
 QTEST_MAIN(tst_OpListWindows)

@@ -1,0 +1,102 @@
+#include "archive/ArcLiteActions.h"
+
+#include "archive/ArcActionTexts.h"
+#include "archive/TArcSumm.h"
+#include "archive/TfArcLite.h"
+#include "catalogs/uFormApi_Admin.h"
+#include "core/TDM.h"
+#include "operations/TChangeOper.h"
+#include "platform/data/Error.h"
+#include "platform/data/Field.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+
+#include <QAction>
+
+using namespace ravel;
+namespace T = ArcActionTexts;
+
+namespace {
+
+// Every kind of the sums window.
+constexpr int AllSumKinds = 31;
+
+bool confirmed(QWidget* owner, const QString& caption, const QString& text, bool noByDefault) {
+    return DialogService::show(MessageKind::Confirmation, caption, text, MessageButton::Yes | MessageButton::No,
+                               noByDefault ? MessageButton::No : MessageButton::None,
+                               owner) == MessageButton::Yes;
+}
+
+} // namespace
+
+ArcLiteActions::ArcLiteActions(TfArcLite& frame)
+    : QObject(&frame), m_frame(frame), m_model([&frame] { return frame.model().dataSet(); }) {
+    const auto on = [this](const char* name, auto handler) {
+        connect(m_frame.action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
+    };
+    on("aGetMi", [this] { SetChecker(DM ? DM->id_User : Value()); });
+    on("aCancelSeted", [this] { SetChecker(Value()); });
+    on("aUnSetUser", [this] { SetChecker(Value()); });
+    on("aSetUser", [this] { pickChecker(); });
+    on("aSetViza", [this] { visaOne(); });
+    on("aSetError", [this] { setError(true); });
+    on("aUnSetError", [this] { setError(false); });
+    on("aDoChangeOper", [this] {
+        if (hasRows())
+            ShowChangeOper(static_cast<int>(currentId()));
+    });
+    on("Action1", [this] { ShowArcSummLite(*m_frame.model().dataSet(), AllSumKinds); });
+}
+
+bool ArcLiteActions::hasRows() const {
+    const ClientDataSet* ds = m_frame.model().dataSet();
+    return ds->active() && !ds->isEmpty();
+}
+
+qint64 ArcLiteActions::currentId() const {
+    return hasRows() ? m_frame.model().dataSet()->fieldByName("id_Oper")->value().toInt() : -1;
+}
+
+void ArcLiteActions::SetChecker(const Value& user) {
+    const ArcActionsModel::Outcome out = m_model.setChecker(user, currentId(), m_frame.RxDBGrid1->selectedRows());
+    if (!out.done.isEmpty())
+        m_frame.Reopen(-1);
+    if (!out.refused.isEmpty())
+        throw Error(T::TxtCheckerFailed);
+}
+
+void ArcLiteActions::pickChecker() {
+    if (!hasRows())
+        return;
+    Value user = m_frame.model().dataSet()->fieldByName("id_UserChecker")->value();
+    QString name;
+    if (ShowUsers(user, name, true, false, true, &m_frame) && !user.isNull())
+        SetChecker(user);
+}
+
+void ArcLiteActions::visaOne() {
+    if (!hasRows() || !DM || !confirmed(&m_frame, T::CapConfirmVisa, T::TxtAskVisaOne, true))
+        return;
+    if (m_model.visaOne(currentId(), DM->id_User)) {
+        m_frame.Reopen(-1);
+        return;
+    }
+    DialogService::show(MessageKind::Confirmation, T::CapVisaFailed, T::TxtVisaFailed,
+                        MessageButton::Yes | MessageButton::No, MessageButton::None, &m_frame);
+}
+
+void ArcLiteActions::setError(bool mark) {
+    if (!hasRows())
+        return;
+    const bool asked = mark ? confirmed(&m_frame, QString(), T::TxtAskMark, false)
+                            : confirmed(&m_frame, T::CapConfirmUnmark, T::TxtAskUnmark, false);
+    if (!asked)
+        return;
+    if (m_model.setState(currentId(), mark ? -1 : 0)) {
+        m_frame.Reopen(-1);
+        return;
+    }
+    DialogService::show(MessageKind::Error, mark ? T::CapMarkFailed : T::CapUnmarkFailed,
+                        mark ? T::TxtMarkFailed : T::TxtUnmarkFailed, MessageButton::Yes | MessageButton::No,
+                        MessageButton::None, &m_frame);
+}
