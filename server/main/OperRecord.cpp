@@ -66,6 +66,32 @@ QString jsonRowsOf(Database& db, const QString& table, const QString& order, qin
     return db.scalar(sql, {Value(id)}).toString();
 }
 
+// The operations created or changed in the transaction the client holds, by the number of that
+// transaction; TEMP rows roll back with it.
+void ensureNotedTable(Database& db) {
+    db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tmp_OperNoted (id_Oper INTEGER PRIMARY KEY, "
+                           "Serial INTEGER NOT NULL)"));
+}
+
+void noteHeld(Session& s, qint64 id) {
+    if (s.held().depth() == 0)
+        return;
+    ensureNotedTable(s.db());
+    s.db().execute(
+        QStringLiteral("INSERT OR REPLACE INTO temp.tmp_OperNoted (id_Oper, Serial) VALUES (?, ?)"),
+        {id, Value(qint64(s.held().serial()))});
+}
+
+bool notedInHeld(Session& s, qint64 id) {
+    if (s.held().depth() == 0)
+        return false;
+    ensureNotedTable(s.db());
+    return !s.db()
+                .scalar(QStringLiteral("SELECT 1 FROM temp.tmp_OperNoted WHERE id_Oper = ? AND Serial = ?"),
+                        {id, Value(qint64(s.held().serial()))})
+                .isNull();
+}
+
 void history(Session& s, qint64 id, qint64 ver, const QString& action, const QString& before) {
     s.db().execute(
         QStringLiteral("INSERT INTO op_OperHist (id_Oper, ver, DateChange, id_User, Action, Snapshot) "
@@ -169,6 +195,7 @@ void OperRecord::changed(Session& s, qint64 id, const QString& action, const QSt
         s.db().scalar(QStringLiteral("SELECT ver FROM op_Oper2 WHERE id_Oper = ?"), {id}).toInt();
     history(s, id, ver, action, before);
     recordSeen(s.db(), id, ver);
+    noteHeld(s, id);
 }
 
 void OperRecord::record(Session& s, qint64 id, const QString& action) {
@@ -180,6 +207,12 @@ void OperRecord::created(Session& s, qint64 id) {
         s.db().scalar(QStringLiteral("SELECT ver FROM op_Oper2 WHERE id_Oper = ?"), {id}).toInt();
     history(s, id, ver, QStringLiteral("add"), QString());
     recordSeen(s.db(), id, ver);
+    noteHeld(s, id);
+}
+
+void OperRecord::recordOnce(Session& s, qint64 id, const QString& action) {
+    if (!notedInHeld(s, id))
+        record(s, id, action);
 }
 
 } // namespace ravel::server
