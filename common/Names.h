@@ -102,6 +102,7 @@ struct NameEntry {
     X(dsOperProp, Main) \
     X(dsOperWare, Main) \
     X(dsOperWare201, Main) \
+    X(dsWareDefPrices, Main) \
     X(dsExtData_v2, Main) \
     X(dsBJ_ByOper, Main) \
     X(dsWMes, Main) \

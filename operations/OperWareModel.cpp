@@ -520,17 +520,19 @@ void OperWareModel::LinePrice(bool reprice) {
     linePrice(priceMode(), reprice);
 }
 
-void OperWareModel::linePrice(const PriceMode& pm, bool reprice) {
+void OperWareModel::linePrice(const PriceMode& pm, bool reprice, const WareDefPrices* prices) {
     ClientDataSet& ds = lines();
     if (ds.isEmpty() || ds.fieldByName(QStringLiteral("id_Goods"))->value().isNull())
         return;
     double price = 0;
     // The server is asked only where its price is used: a repriced line, an inner move, a cost price.
     if ((reprice || pm.inner || pm.costed) && !pm.warehouse.isNull()) {
+        const qint64 goods = ds.fieldByName(QStringLiteral("id_Goods"))->value().toInt();
         Value base, extra;
         double stock = 0;
-        if (DM->GetDefPrice(ds.fieldByName(QStringLiteral("id_Goods"))->value().toInt(), pm.warehouse, base,
-                            extra, stock) == -1)
+        const bool refused = prices ? !prices->find(goods, base)
+                                    : DM->GetDefPrice(goods, pm.warehouse, base, extra, stock) == -1;
+        if (refused)
             return;
         // A line without a coefficient holds one base unit.
         price = base.toDouble() * koefOf(ds.fieldByName(QStringLiteral("RealKoef"))->value());
@@ -585,8 +587,17 @@ void OperWareModel::RepriceLines(bool reprice) {
     const PriceMode pm = priceMode();
     {
         ControlsDisabler quiet(ds);
+        // The default prices of every line's ware in one request, where the pass uses them.
+        WareDefPrices prices;
+        if ((reprice || pm.inner || pm.costed) && !pm.warehouse.isNull()) {
+            QVector<qint64> goods;
+            for (ds.first(); !ds.eof(); ds.next())
+                if (const Value g = ds.fieldByName(QStringLiteral("id_Goods"))->value(); !g.isNull())
+                    goods << g.toInt();
+            prices.load(goods, pm.warehouse);
+        }
         for (ds.first(); !ds.eof(); ds.next())
-            linePrice(pm, reprice);
+            linePrice(pm, reprice, &prices);
         if (ds.bookmarkValid(mark))
             ds.gotoBookmark(mark);
     }

@@ -5,6 +5,7 @@
 #include "core/TOperParamz.h"
 #include "operations/OneWareSettings.h"
 #include "operations/OperExtDataModel.h"
+#include "operations/WareDefPrices.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QHash>
@@ -147,7 +148,8 @@ private:
         ravel::Value warehouse;
     };
     PriceMode priceMode() const;
-    void linePrice(const PriceMode& pm, bool reprice);
+    /// prices: the default prices of every line's ware asked at once; without it the line asks its own.
+    void linePrice(const PriceMode& pm, bool reprice, const WareDefPrices* prices = nullptr);
     void setupLines(ravel::ClientDataSet& ds, bool reservation);
     void reopenLines(qint64 id);
     void shipReservation();

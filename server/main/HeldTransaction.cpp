@@ -32,6 +32,8 @@ void HeldTransaction::checkNotLost() const {
 void HeldTransaction::begin() {
     // A begin now would nest inside the lost transaction in the client's eyes.
     checkNotLost();
+    if (m_db.sessionDepth() == 0)
+        ++m_serial;
     m_db.begin();
 }
 

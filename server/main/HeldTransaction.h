@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 class QObject;
 class QTimer;
@@ -29,6 +30,8 @@ public:
     /// Ends the innermost level: 1, or 0 when none is open (harmless: error paths call it blindly).
     int rollback();
     int depth() const;
+    /// Tells the outermost levels apart: a new number at each outermost begin.
+    quint64 serial() const { return m_serial; }
 
     /// Levels rolled back by the server that the client has not ended yet.
     int owedLevels() const { return m_owed; }
@@ -45,6 +48,7 @@ private:
     int m_idleLimitMs;
     QTimer* m_timer;
     int m_owed = 0;
+    quint64 m_serial = 0;
 };
 
 } // namespace ravel::server

@@ -147,7 +147,7 @@ bool hasLines(int kind) {
 
 // The packet's operation: one the session may change now, of a kind with lines; the change is noted
 // (version, history with the state before) before the first row is written, all in the packet's
-// transaction.
+// transaction. The stock is noted by the first row that can move it (checkLine).
 void checkLinesParent(Session& s, const Value& stamp) {
     const std::optional<OperRecord::Head> head = OperRecord::load(s.db(), stamp.toInt());
     if (!head)
@@ -156,8 +156,7 @@ void checkLinesParent(Session& s, const Value& stamp) {
         throw ServerFault(OperRecord::refusalText(refused));
     if (!hasLines(head->kind))
         throw ServerFault(QStringLiteral("У операции этого вида нет строк товаров"));
-    WareStockRule::note(s, head->id);
-    OperRecord::changed(s, head->id, QStringLiteral("lines"), OperRecord::snapshot(s.db(), head->id));
+    OperRecord::recordOnce(s, head->id, QStringLiteral("lines"));
 }
 
 // The cost of a line sent without one: an outgoing line takes the average cost at its place, an incoming
@@ -186,9 +185,22 @@ Value costOf(PacketRow& row, const Row& op) {
     return Value(stock.price.toDouble() * koef * op[6].toDouble() / rateInv);
 }
 
+// A row that adds, removes or changes a quantity, ware or operation: what stock the operation holds
+// before its first such row is what the packet's end judges against (a changed price moves no stock).
+bool movesStock(const PacketRow& row, const Value& baseAmount) {
+    if (row.kind() != RowChange::Kind::Modify)
+        return true;
+    for (const char* f : {"id_Goods", "AmountOper", "RealKoef", "id_Oper"})
+        if (row.changed(QString::fromLatin1(f)))
+            return true;
+    return !Value::sameValue(baseAmount, row.oldValue(QStringLiteral("AmountOperBaseMS")));
+}
+
 void checkLine(PacketRow& row) {
-    if (row.kind() == RowChange::Kind::Delete)
+    if (row.kind() == RowChange::Kind::Delete) {
+        WareStockRule::note(row.session(), row.stamp().toInt());
         return;
+    }
     Database& db = row.session().db();
     const QVector<Row> ops = db.query(
         QStringLiteral("SELECT id_business, OperTypeIn, id_Warehouse, id_Manufact, RateOper, RateInv, "
@@ -212,8 +224,11 @@ void checkLine(PacketRow& row) {
     const Value amount = row.value(QStringLiteral("AmountOper"));
     const Value koef = row.value(QStringLiteral("RealKoef"));
     // Not a field of the packet: stored as the column keeps it.
-    row.set(QStringLiteral("AmountOperBaseMS"),
-            amount.isNull() ? Value() : Value(amount.toDouble() * (koef.isNull() ? 1.0 : koef.toDouble())));
+    const Value base =
+        amount.isNull() ? Value() : Value(amount.toDouble() * (koef.isNull() ? 1.0 : koef.toDouble()));
+    if (movesStock(row, base))
+        WareStockRule::note(row.session(), row.stamp().toInt());
+    row.set(QStringLiteral("AmountOperBaseMS"), base);
     if (row.value(QStringLiteral("PriceInv")).isNull())
         row.set(QStringLiteral("PriceInv"), costOf(row, op));
 }

@@ -78,7 +78,6 @@ Value editOper(Session& s, QVector<Value>& a) {
         return OperRecord::Refused;
     Database& db = s.db();
     const QString before = OperRecord::snapshot(db, head->id);
-    WareStockRule::note(s, head->id);
     h.fillRates(db, head->moment);
     // The creator, dates, visa and the main rate stay as stored; the visa date argument is the visa
     // methods' business. Only what differs from the row is written: an unchanged column rebuilds nothing
@@ -123,6 +122,8 @@ Value editOper(Session& s, QVector<Value>& a) {
     }
     cmp.reset();
     if (!changedSets.isEmpty()) {
+        // Stock can move only with a changed column (direction, place, kind, deletion).
+        WareStockRule::note(s, head->id);
         changedValues << head->id;
         Statement st = db.prepare(QStringLiteral("UPDATE op_Oper2 SET %1 WHERE id_Oper = ?")
                                       .arg(changedSets.join(QStringLiteral(", "))));

@@ -161,7 +161,7 @@ ApplyResult applyBudgetLines(Session& s, const Params& params, const ChangePacke
             throw ServerFault(OperRecord::refusalText(refused));
         const Columns cols{column(p, "id_OperRel"), column(p, "id_Oper"), column(p, "id_BJ_Obj"),
                            column(p, "id_BJ_Item"), column(p, "NotUse")};
-        OperRecord::changed(s, head->id, QStringLiteral("budget"), OperRecord::snapshot(s.db(), head->id));
+        OperRecord::recordOnce(s, head->id, QStringLiteral("budget"));
         for (; at < p.changes.size(); ++at) {
             const RowChange& c = p.changes[at];
             const int width = p.fields.size();

@@ -52,21 +52,6 @@ QJsonArray rowsOf(Database& db, const QString& sql, qint64 id) {
     return out;
 }
 
-// The operation's rows of a table as a JSON array of objects, column names as keys.
-QString jsonRowsOf(Database& db, const QString& table, const QString& order, qint64 id) {
-    QStringList pairs;
-    Statement info = db.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
-    info.bindAll({Value(table)});
-    while (info.step()) {
-        const QString column = info.column(0).toString();
-        pairs << QStringLiteral("'%1', t.\"%1\"").arg(column);
-    }
-    const QString sql = QStringLiteral("SELECT COALESCE(json_group_array(json(o)), '[]') FROM (SELECT "
-                                       "json_object(%1) AS o FROM %2 t WHERE t.id_Oper = ? ORDER BY %3)")
-                            .arg(pairs.join(QStringLiteral(", ")), table, order);
-    return db.scalar(sql, {Value(id)}).toString();
-}
-
 QStringList columnsOf(Database& db, const QString& table) {
     QStringList columns;
     Statement info = db.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
@@ -74,6 +59,17 @@ QStringList columnsOf(Database& db, const QString& table) {
     while (info.step())
         columns << info.column(0).toString();
     return columns;
+}
+
+// The operation's rows of a table as a JSON array of objects, column names as keys.
+QString jsonRowsOf(Database& db, const QString& table, const QString& order, qint64 id) {
+    QStringList pairs;
+    for (const QString& column : columnsOf(db, table))
+        pairs << QStringLiteral("'%1', t.\"%1\"").arg(column);
+    const QString sql = QStringLiteral("SELECT COALESCE(json_group_array(json(o)), '[]') FROM (SELECT "
+                                       "json_object(%1) AS o FROM %2 t WHERE t.id_Oper = ? ORDER BY %3)")
+                            .arg(pairs.join(QStringLiteral(", ")), table, order);
+    return db.scalar(sql, {Value(id)}).toString();
 }
 
 // The picture snapshot() takes, as one SQL expression over the operation whose id is key, so that SQLite
@@ -99,6 +95,32 @@ QString snapshotExpr(Database& db, const QString& key) {
         .arg(rowsOfTable(QStringLiteral("BJ_OperRel"), QStringLiteral("id_BJ_Obj")),
              rowsOfTable(QStringLiteral("op_OperExtData"), QStringLiteral("Type, NumPrm")), headerExpr,
              rowsOfTable(QStringLiteral("op_OperWare"), QStringLiteral("id_OperWare")));
+}
+
+// The operations created or changed in the transaction the client holds, by the number of that
+// transaction; TEMP rows roll back with it.
+void ensureNotedTable(Database& db) {
+    db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tmp_OperNoted (id_Oper INTEGER PRIMARY KEY, "
+                           "Serial INTEGER NOT NULL)"));
+}
+
+void noteHeld(Session& s, qint64 id) {
+    if (s.held().depth() == 0)
+        return;
+    ensureNotedTable(s.db());
+    s.db().execute(
+        QStringLiteral("INSERT OR REPLACE INTO temp.tmp_OperNoted (id_Oper, Serial) VALUES (?, ?)"),
+        {id, Value(qint64(s.held().serial()))});
+}
+
+bool notedInHeld(Session& s, qint64 id) {
+    if (s.held().depth() == 0)
+        return false;
+    ensureNotedTable(s.db());
+    return !s.db()
+                .scalar(QStringLiteral("SELECT 1 FROM temp.tmp_OperNoted WHERE id_Oper = ? AND Serial = ?"),
+                        {id, Value(qint64(s.held().serial()))})
+                .isNull();
 }
 
 void history(Session& s, qint64 id, qint64 ver, const QString& action, const QString& before) {
@@ -204,6 +226,7 @@ void OperRecord::changed(Session& s, qint64 id, const QString& action, const QSt
         s.db().scalar(QStringLiteral("SELECT ver FROM op_Oper2 WHERE id_Oper = ?"), {id}).toInt();
     history(s, id, ver, action, before);
     recordSeen(s.db(), id, ver);
+    noteHeld(s, id);
 }
 
 void OperRecord::record(Session& s, qint64 id, const QString& action) {
@@ -235,6 +258,12 @@ void OperRecord::created(Session& s, qint64 id) {
         s.db().scalar(QStringLiteral("SELECT ver FROM op_Oper2 WHERE id_Oper = ?"), {id}).toInt();
     history(s, id, ver, QStringLiteral("add"), QString());
     recordSeen(s.db(), id, ver);
+    noteHeld(s, id);
+}
+
+void OperRecord::recordOnce(Session& s, qint64 id, const QString& action) {
+    if (!notedInHeld(s, id))
+        record(s, id, action);
 }
 
 } // namespace ravel::server

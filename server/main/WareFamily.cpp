@@ -3,9 +3,11 @@
 #include "common/Names.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
+#include "server/main/IdList.h"
 #include "server/main/RightsGuard.h"
 #include "server/main/ServiceRegistry.h"
 #include "server/main/Session.h"
+#include "server/main/SqlProvider.h"
 
 namespace ravel::server {
 
@@ -42,6 +44,52 @@ Value businessCurrency(Session& s, QVector<Value>& a) {
     const Value cur = s.db().scalar(
         QStringLiteral("SELECT Id_Currency FROM Bsn_Business WHERE id_business = ?"), {Value(a[0].toInt())});
     return cur.isNull() ? Value(-1) : cur;
+}
+
+// "@id_Warehouse" and "@id_GoodsList": what "PL_GetDefPriceGoods" answers, for every listed ware at once
+// (a thousand lines of an outgoing operation ask once). A ware the user cannot use at that warehouse has
+// no row, as the method answers -1 for it.
+ProviderDef defPricesProvider() {
+    ProviderDef def;
+    def.name = names::provider::dsWareDefPrices;
+    const QVector<FieldDef> fields = fieldDefs({{"id_Goods", FieldType::Integer},
+                                                {"Price", FieldType::Float},
+                                                {"Id_Currency", FieldType::Integer},
+                                                {"Amount", FieldType::Float}});
+    def.open = [fields](Session& s, Params& params, RowSink& sink) {
+        sink.fields(fields);
+        const QVector<qint64> goods = IdList::parse(paramValue(params, QStringLiteral("@id_GoodsList")));
+        const Value warehouse = paramValue(params, QStringLiteral("@id_Warehouse"));
+        if (goods.isEmpty())
+            return;
+        Value whBusiness;
+        if (!warehouse.isNull()) {
+            whBusiness = RightsGuard::businessOf(s, QStringLiteral("WH_WareHouse"),
+                                                 QStringLiteral("id_Warehouse"), warehouse);
+            if (whBusiness.isNull())
+                return;
+        }
+        Statement ware = s.db().prepare(
+            QStringLiteral("SELECT g.id_business, b.Id_Currency FROM PL_Goods g "
+                           "JOIN Bsn_Business b ON b.id_business = g.id_business WHERE g.id_Goods = ?"));
+        const qint64 now = DateTime::now().ms;
+        QHash<qint64, bool> seen;
+        for (qint64 id : goods) {
+            ware.reset();
+            ware.bindAll({id});
+            if (!ware.step())
+                continue;
+            const qint64 business = ware.columnInt(0);
+            const Value currency = ware.column(1);
+            if (!seen.contains(business))
+                seen.insert(business, RightsGuard::seesBusiness(s, Value(business)));
+            if (!seen.value(business) || (!whBusiness.isNull() && whBusiness.toInt() != business))
+                continue;
+            const WareStock st = WareFamily::stockOf(s.db(), id, warehouse, business, now);
+            sink.row({Value(id), st.price, currency, Value(st.amount)});
+        }
+    };
+    return def;
 }
 
 } // namespace
@@ -85,6 +133,7 @@ void WareFamily::registerIn(ServiceRegistry& reg) {
                    .maxArgs = 5,
                    .handler = defPriceGoods,
                    .access = Access::read()});
+    reg.addProvider(defPricesProvider());
     reg.addMethod({.name = names::method::GetBsnCur,
                    .minArgs = 1,
                    .maxArgs = 1,

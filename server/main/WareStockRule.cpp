@@ -105,6 +105,10 @@ void WareStockRule::note(Session& s, qint64 id_Oper) {
 void WareStockRule::judge(Session& s, qint64 id_Oper) {
     Database& db = s.db();
     ensureNoted(db);
+    // Nothing noted, nothing that moves stock was written.
+    if (db.scalar(QStringLiteral("SELECT 1 FROM temp.tmp_StockNoted WHERE id_Oper = ? LIMIT 1"), {id_Oper})
+            .isNull())
+        return;
     Claims before;
     Statement st = db.prepare(QStringLiteral(
         "SELECT id_Goods, ObjId, Qty FROM temp.tmp_StockNoted WHERE id_Oper = ? AND id_Goods IS NOT NULL"));

@@ -20,8 +20,8 @@ class Session;
 struct WareStockRule {
     /// Remembers the operation's claims as they stand, once per transaction (the first note wins).
     static void note(Session& s, qint64 id_Oper);
-    /// Judges the operation now against its note. Throws a ServerFault naming the ware, the warehouse and
-    /// what is missing when the write breaks the rule.
+    /// Judges the operation now against its note (none: nothing that moves stock was written). Throws a
+    /// ServerFault naming the ware, the warehouse and what is missing when the write breaks the rule.
     static void judge(Session& s, qint64 id_Oper);
     /// judge, or inside a held transaction leaves the operation to the commit (judgeHeld).
     static void settle(Session& s, qint64 id_Oper);

@@ -5,6 +5,7 @@
 #include "operations/WareTexts.h"
 #include "tests/operations/OperFixture.h"
 
+#include <QSet>
 #include <QtTest>
 
 using namespace ravel;
@@ -96,6 +97,7 @@ private Q_SLOTS:
     void saleRefusedByStockThenAcceptedAfterReceipt();
     void reservationAndItsShipment();
     void postingsEqualWhatTheEditorShowed();
+    void saleLinesTakeTheCostOfTheirOwnWare();
     void emptyCoefficientCountsAsOne();
     void offsetPriceOfALineWithoutAmount();
     void oneWareIsCreatedWithTheSaveOnly();
@@ -395,6 +397,34 @@ void tst_OperWareModel::postingsEqualWhatTheEditorShowed() {
                      {Value(m.GetOperID())})
             .toDouble();
     QCOMPARE(posted, shownSum);
+}
+
+// Catches the pass over a sale's lines giving a line another ware's cost, or none, now that the costs of
+// every line come in one request.
+void tst_OperWareModel::saleLinesTakeTheCostOfTheirOwnWare() {
+    OperWareModel m;
+    fill(m, false, Buyer,
+         {{Juice, "Сок яблочный", 2, 120}, {Sugar, "Сахар", 3, 95}, {Juice, "Сок яблочный", 1, 120}}, Value(1),
+         QStringLiteral("RUB"));
+    QVERIFY(m.StoreOper());
+    OperWareModel again;
+    TOperParamz p;
+    p.id_Oper = static_cast<int>(m.GetOperID());
+    again.LoadOper(p);
+    ClientDataSet& ds = again.lines();
+    QCOMPARE(ds.recordCount(), 3);
+    QSet<double> costs;
+    for (ds.first(); !ds.eof(); ds.next()) {
+        Value price, extra;
+        double stock = 0;
+        QCOMPARE(DM->GetDefPrice(ds.fieldByName("id_Goods")->value().toInt(), Value(OperFixture::Warehouse),
+                                 price, extra, stock),
+                 1);
+        QVERIFY(price.toDouble() > 0);
+        QCOMPARE(ds.fieldByName("PriceInv")->value().toDouble(), price.toDouble());
+        costs.insert(price.toDouble());
+    }
+    QCOMPARE(costs.size(), 2);
 }
 
 // A line without a coefficient holds one base unit: its default price is the base unit's, not 0.

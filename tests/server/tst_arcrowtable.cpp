@@ -19,6 +19,7 @@ public:
         EditExtraValues,
         EditIntoTransfer,
         LinePacket,
+        LinePriceEdit,
         Visa,
         Unvisa,
         Delete,
@@ -37,6 +38,8 @@ private Q_SLOTS:
     void cleanup();
     void keptRowsFollowEveryWriter_data();
     void keptRowsFollowEveryWriter();
+    void keptRowsFollowLineWrites_data();
+    void keptRowsFollowLineWrites();
     void failedWritesLeaveKeptRowsAsBefore();
     void archivedOperationsLeaveTheLiveLists();
     void migrationFillsKeptRowsOfAnExistingDatabase();
@@ -152,6 +155,10 @@ void tst_ArcRowTable::keptRowsFollowEveryWriter_data() {
         << Writer::EditIntoTransfer << "SELECT COUNT(*) FROM v_ArcRow WHERE id_Oper = 10" << Value(2);
     QTest::newRow("line packet adds two lines and deletes one")
         << Writer::LinePacket << "SELECT COUNT(*) FROM v_ArcRow WHERE id_Oper = 3" << Value(2);
+    QTest::newRow("line packet changes one price")
+        << Writer::LinePriceEdit << "SELECT group_concat(PriceOper, '/') FROM "
+                                    "(SELECT PriceOper FROM v_ArcRow WHERE id_Oper = 2 ORDER BY id_OperWare)"
+        << Value("60.0/1234.5");
     QTest::newRow("visa") << Writer::Visa << "SELECT HasViza FROM v_ArcRow WHERE id_Oper = 6" << Value(1);
     QTest::newRow("unvisa") << Writer::Unvisa << "SELECT HasViza FROM v_ArcRow WHERE id_Oper = 5 LIMIT 1"
                             << Value(0);
@@ -223,6 +230,16 @@ void tst_ArcRowTable::keptRowsFollowEveryWriter() {
         QCOMPARE(lines.applyUpdates(0), 0);
         break;
     }
+    case Writer::LinePriceEdit: {
+        ClientDataSet lines;
+        Fx::openLines(lines, *c, 2);
+        lines.last();
+        lines.edit();
+        lines.fieldByName("PriceOper")->setValue(Value(1234.5));
+        lines.post();
+        QCOMPARE(lines.applyUpdates(0), 0);
+        break;
+    }
     case Writer::Visa:
         QCOMPARE(c->call("OP_OperSetCheckDate_v2", {6, Value()}).toInt(), 1ll);
         break;
@@ -270,6 +287,76 @@ void tst_ArcRowTable::keptRowsFollowEveryWriter() {
                   "DELETE FROM op_OperWare WHERE id_Oper = 3 AND AmountOper = 7;");
         break;
     }
+    QCOMPARE(m_db.scalar(check), expected);
+    QVERIFY2(differences().isEmpty(), qPrintable(differences()));
+}
+
+void tst_ArcRowTable::keptRowsFollowLineWrites_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("check"); // a scalar over the rows that shows the write took place
+    QTest::addColumn<Value>("expected");
+
+    // Operation 3 is a purchase of one line, 5 a sale of two, 4 a payment (a kind without lines).
+    const QString addJuice = QStringLiteral(
+        "INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, RealKoef, AmountOper, AmountOperBaseMS, "
+        "PriceOper_m4) SELECT %1, id_Goods, id_Measure, 1, 4, 4, 50000 FROM PL_Goods WHERE id_Goods = 3;");
+    const QString lineless =
+        QStringLiteral("SELECT COUNT(*) FROM v_ArcRow WHERE id_Oper = %1 AND id_OperWare IS NULL");
+    QTest::newRow("one price of two lines")
+        << "UPDATE op_OperWare SET PriceOper_m4 = 123456 WHERE id_Oper = 5 AND id_Goods = 1"
+        << "SELECT TOTAL(PriceOper = 12.3456) FROM v_ArcRow WHERE id_Oper = 5" << Value(1.0);
+    QTest::newRow("the last line gone brings the row without lines back")
+        << "DELETE FROM op_OperWare WHERE id_Oper = 5" << lineless.arg(5) << Value(1);
+    QTest::newRow("the first line takes the row without lines away")
+        << "DELETE FROM op_OperWare WHERE id_Oper = 3;" + addJuice.arg(3) + addJuice.arg(3)
+        << "SELECT COUNT(*) || '/' || COUNT(id_OperWare) FROM v_ArcRow WHERE id_Oper = 3" << Value("2/2");
+    QTest::newRow("a line moved to another ware operation")
+        << "UPDATE op_OperWare SET id_Oper = 5 WHERE id_Oper = 3"
+        << "SELECT COUNT(*) FROM v_ArcRow WHERE id_Oper = 5" << Value(3);
+    QTest::newRow("the moved line's operation keeps a row without lines")
+        << "UPDATE op_OperWare SET id_Oper = 5 WHERE id_Oper = 3" << lineless.arg(3) << Value(1);
+    QTest::newRow("a line moved into a kind without lines shows nowhere")
+        << "UPDATE op_OperWare SET id_Oper = 4 WHERE id_Oper = 3"
+        << "SELECT COUNT(*) FROM op_ArcLine WHERE id_Oper IN (3, 4)" << Value(2);
+    QTest::newRow("and moved back")
+        << "UPDATE op_OperWare SET id_Oper = 4 WHERE id_Oper = 3;"
+           "UPDATE op_OperWare SET id_Oper = 3, AmountOper = 9 WHERE id_Oper = 4"
+        << "SELECT AmountOper FROM v_ArcRow WHERE id_Oper = 3" << Value(9.0);
+    QTest::newRow("a line of an operation seen from two sides")
+        << "UPDATE op_Oper2 SET id_Warehouse_Ext = 152 WHERE id_Oper = 3;"
+           "UPDATE op_OperWare SET AmountOper = 8 WHERE id_Oper = 3;" + addJuice.arg(3)
+        << "SELECT COUNT(*) FROM v_ArcRow WHERE id_Oper = 3" << Value(4);
+    QTest::newRow("lines of an operation whose kind lost its lines")
+        << "UPDATE op_Oper2 SET OperVid = 2 WHERE id_Oper = 3;"
+           "UPDATE op_OperWare SET AmountOper = 8 WHERE id_Oper = 3;" + addJuice.arg(3)
+        << lineless.arg(3) << Value(1);
+    QTest::newRow("a pending revision's lines")
+        << "INSERT INTO op_Oper2 (id_business, OperVid, OperTypeIn, DateCreate, Id_CurrencyOper, RateOper, "
+           "RateMain, id_Warehouse, HidedOper, id_OperEdit) "
+           "VALUES (1, 1, 1, 1707000000000, 1, 1, 1, 151, 1, 3);"
+           + addJuice.arg("last_insert_rowid()")
+        << "SELECT COUNT(*) FROM op_ArcLine WHERE id_Oper = (SELECT MAX(id_Oper) FROM op_Oper2)" << Value(0);
+    QTest::newRow("a new operation of many lines")
+        << "INSERT INTO op_Oper2 (id_business, OperVid, OperTypeIn, DateCreate, Id_CurrencyOper, RateOper, "
+           "RateMain, id_Warehouse) VALUES (1, 1, 1, 1707000000000, 1, 1, 1, 151);"
+           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+           "INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, RealKoef, AmountOper, AmountOperBaseMS, "
+           "PriceOper_m4) SELECT (SELECT MAX(id_Oper) FROM op_Oper2), 3, id_Measure, 1, i, i, i * 10000 "
+           "FROM n, PL_Goods WHERE id_Goods = 3;"
+        << "SELECT COUNT(id_OperWare) || '/' || TOTAL(SummOper) FROM v_ArcRow "
+           "WHERE id_Oper = (SELECT MAX(id_Oper) FROM op_Oper2)"
+        << Value("40/22140.0");
+}
+
+// Catches a line write that rebuilds the wrong rows: a stale price, a row left behind by a deleted or moved
+// line, a row without lines kept beside lines or missing when the last line goes, a line shown for a kind
+// without lines or a pending revision.
+void tst_ArcRowTable::keptRowsFollowLineWrites() {
+    QFETCH(QString, sql);
+    QFETCH(QString, check);
+    QFETCH(Value, expected);
+    QVERIFY2(differences().isEmpty(), qPrintable(differences()));
+    m_db.exec(sql);
     QCOMPARE(m_db.scalar(check), expected);
     QVERIFY2(differences().isEmpty(), qPrintable(differences()));
 }

@@ -25,6 +25,7 @@ private Q_SLOTS:
     void changeAfterSomeoneElsesSaveIsRefused();
     void newOperationIntoAClosedDayIsRefused();
     void everyWriteLeavesAHistoryRow();
+    void oneHeldSaveLeavesOneHistoryRow();
     void serverStoppedInAHeldTransactionLeavesNoHalf_data();
     void serverStoppedInAHeldTransactionLeavesNoHalf();
 
@@ -405,6 +406,56 @@ void tst_OpSave::everyWriteLeavesAHistoryRow() {
              Value(2.0));
 }
 
+// Catches a save of header and lines in one held transaction that writes two history rows (two snapshots
+// of a thousand lines each), and one that loses the picture of the lines before the save or the row of a
+// later save of lines alone.
+void tst_OpSave::oneHeldSaveLeavesOneHistoryRow() {
+    auto c = fx.admin();
+    QVector<Value> args = Fx::addArgs();
+    args[0] = 1;
+    args[13] = Fx::Warehouse;
+    c->call("BeginTruns");
+    const qint64 id = fx.add(*c, args);
+    ClientDataSet lines;
+    Fx::openLines(lines, *c, -1);
+    Fx::appendLine(lines, id, 1, 2, 10);
+    QCOMPARE(lines.applyUpdates(0), 0);
+    c->call("CommitTrans");
+    auto actions = [&] {
+        return fx.server->scalar("SELECT group_concat(Action || ':' || ver, ' ') FROM "
+                                 "(SELECT Action, ver FROM op_OperHist WHERE id_Oper = ? ORDER BY ver)",
+                                 {id});
+    };
+    QCOMPARE(actions(), Value("add:1"));
+
+    c->call("BeginTruns");
+    args[28] = "Второй";
+    QCOMPARE(fx.edit(*c, id, args), qint64(1));
+    Fx::openLines(lines, *c, id);
+    lines.edit();
+    lines.fieldByName("PriceOper")->setValue(Value(11.0));
+    lines.post();
+    QCOMPARE(lines.applyUpdates(0), 0);
+    c->call("CommitTrans");
+    QCOMPARE(actions(), Value("add:1 edit:2"));
+    const QString before =
+        fx.server->scalar("SELECT Snapshot FROM op_OperHist WHERE id_Oper = ? AND ver = 2", {id}).toString();
+    QVERIFY(before.contains(QStringLiteral("\"PriceOper_m4\":100000")));
+
+    // Lines alone, in a transaction of their own and in none.
+    for (bool held : {true, false}) {
+        if (held)
+            c->call("BeginTruns");
+        Fx::openLines(lines, *c, id);
+        Fx::appendLine(lines, id, 2, 1, 5);
+        QCOMPARE(lines.applyUpdates(0), 0);
+        if (held)
+            c->call("CommitTrans");
+    }
+    QCOMPARE(actions(), Value("add:1 edit:2 lines:3 lines:4"));
+    QCOMPARE(fx.count("SELECT ver FROM op_Oper2 WHERE id_Oper = ?", {id}), qint64(4));
+}
+
 void tst_OpSave::serverStoppedInAHeldTransactionLeavesNoHalf_data() {
     QTest::addColumn<bool>("committed");
     QTest::newRow("stopped before the commit") << false;
@@ -435,7 +486,7 @@ void tst_OpSave::serverStoppedInAHeldTransactionLeavesNoHalf() {
     QCOMPARE(fx.count("SELECT COUNT(*) FROM op_OperWare w JOIN op_Oper2 o ON o.id_Oper = w.id_Oper "
                       "WHERE o.OpComment = 'Половина'"),
              qint64(committed ? 2 : 0));
-    QCOMPARE(fx.count("SELECT COUNT(*) FROM op_OperHist WHERE id_Oper = ?", {id}), qint64(committed ? 2 : 0));
+    QCOMPARE(fx.count("SELECT COUNT(*) FROM op_OperHist WHERE id_Oper = ?", {id}), qint64(committed ? 1 : 0));
 }
 
 QTEST_GUILESS_MAIN(tst_OpSave)

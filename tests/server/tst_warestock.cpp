@@ -1,5 +1,6 @@
 #include "tests/server/OpSaveFixture.h"
 
+#include <QSet>
 #include <QtTest>
 #include <atomic>
 #include <thread>
@@ -85,6 +86,7 @@ private Q_SLOTS:
     void writesThatTakeBackIssuedUnits();
     void headerAndLinesJudgedTogether_data();
     void headerAndLinesJudgedTogether();
+    void defaultPricesOfManyWaresAtOnce();
 
 private:
     // A second warehouse of the trade business, empty.
@@ -354,6 +356,63 @@ void tst_WareStock::headerAndLinesJudgedTogether() {
     }
     QVERIFY(stock(Juice) >= 0);
     QVERIFY(stockAt(Juice, second) >= 0);
+}
+
+// Catches the batch of default prices answering other than the method does for each ware: another average
+// or stock, a price for a ware or warehouse of a business the user does not see, a lost or doubled ware.
+void tst_WareStock::defaultPricesOfManyWaresAtOnce() {
+    auto c = f.admin();
+    QVERIFY(c);
+    auto user = f.login("user", "user");
+    QVERIFY(user);
+    const qint64 other = f.server->scalar("SELECT MIN(id_Goods) FROM PL_Goods WHERE id_business = ?",
+                                          {OpSaveFixture::Production}).toInt();
+    QVERIFY(other > 0);
+    // Sugar and juice came in and went out, water never came in; 999999 does not exist.
+    const QVector<qint64> goods{Juice, Sugar, Water, other, 999999, Sugar};
+    QStringList list;
+    for (qint64 g : goods)
+        list << QString::number(g);
+    auto batch = [&](SocketConnection& conn, const Value& warehouse) {
+        ClientDataSet ds;
+        ds.setProvider(&conn, "dsWareDefPrices");
+        ds.setParam("@id_Warehouse", warehouse);
+        ds.setParam("@id_GoodsList", list.join(','));
+        ds.open();
+        QStringList out;
+        for (ds.first(); !ds.eof(); ds.next())
+            out << QStringLiteral("%1:%2:%3:%4")
+                       .arg(ds.fieldByName("id_Goods")->asInteger())
+                       .arg(ds.fieldByName("Price")->value().toString(),
+                            ds.fieldByName("Id_Currency")->value().toString())
+                       .arg(ds.fieldByName("Amount")->value().toDouble());
+        return out;
+    };
+    auto oneByOne = [&](SocketConnection& conn, const Value& warehouse) {
+        QStringList out;
+        QSet<qint64> asked;
+        for (qint64 g : goods) {
+            QVector<Value> args{g, warehouse, Value(), Value(), 0.0};
+            if (asked.contains(g) || conn.call("PL_GetDefPriceGoods", args).toInt() != 1)
+                continue;
+            asked.insert(g);
+            out << QStringLiteral("%1:%2:%3:%4").arg(g).arg(args[2].toString(), args[3].toString()).arg(
+                       args[4].toDouble());
+        }
+        return out;
+    };
+    const QStringList atMain = batch(*c, OpSaveFixture::Warehouse);
+    QCOMPARE(atMain.size(), 3);
+    QCOMPARE(atMain, oneByOne(*c, OpSaveFixture::Warehouse));
+    QVERIFY2(atMain.first().startsWith(QStringLiteral("3:")) && atMain.first().endsWith(QStringLiteral(":30")),
+             qPrintable(atMain.first()));
+    QCOMPARE(batch(*c, Value()).size(), 4);
+    QCOMPARE(batch(*c, Value()), oneByOne(*c, Value()));
+    const QStringList atRawStore = batch(*c, Value(152));
+    QCOMPARE(atRawStore.size(), 1);
+    QCOMPARE(atRawStore, oneByOne(*c, Value(152)));
+    QCOMPARE(batch(*user, Value(152)), QStringList());
+    QCOMPARE(batch(*user, Value()), oneByOne(*user, Value()));
 }
 
 QTEST_GUILESS_MAIN(tst_WareStock)
