@@ -113,6 +113,9 @@ struct NameEntry {
     X(dsMinus, Main) \
     X(dsFoget, Main) \
     X(dsSelf, Main) \
+    /* Balances of one account and of one counterparty by currency */ \
+    X(dsAccSumm, Main) \
+    X(dsCASumm, Main) \
     /* The empty operation and its children */ \
     X(dsEOp, Main) \
     X(dsEOpArc, Main) \
@@ -262,6 +265,8 @@ struct NameEntry {
     X(UN_AccSumm, Main) \
     X(UN_AccSummByCur, Main) \
     X(GetCASumm, Main) \
+    X(GetFirstRepr, Main) \
+    X(OffPayment, Main) \
     /* Operation buffers, documents */ \
     X(OP_BuffAdd, Main) \
     X(OP_BuffEdit, Main) \
