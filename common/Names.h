@@ -114,6 +114,9 @@ struct NameEntry {
     X(dsMinus, Main) \
     X(dsFoget, Main) \
     X(dsSelf, Main) \
+    /* Balances of one account and of one counterparty by currency */ \
+    X(dsAccSumm, Main) \
+    X(dsCASumm, Main) \
     /* The empty operation and its children */ \
     X(dsEOp, Main) \
     X(dsEOpArc, Main) \
@@ -264,6 +267,8 @@ struct NameEntry {
     X(UN_AccSumm, Main) \
     X(UN_AccSummByCur, Main) \
     X(GetCASumm, Main) \
+    X(GetFirstRepr, Main) \
+    X(OffPayment, Main) \
     /* Operation buffers, documents */ \
     X(OP_BuffAdd, Main) \
     X(OP_BuffEdit, Main) \

@@ -55,6 +55,7 @@ Openers::Openers() {
     named(ShowMovWH);
     named(ShowWizReValForm);
     named(ShowRepRez);
+    named(ShowWizNoDeptCA);
     named(ShowWareMovWH);
     named(SelectBJTreeNode);
     named(GenerateAPOperations);

@@ -170,6 +170,9 @@ public:
     Opener<void(QWidget* owner, const ravel::Value& warehouse, qint64 ware)> ShowWizReValForm{
         "ShowWizReValForm", Subsystem::Operations};
     Opener<void(qint64 ware, const ravel::Value& warehouse)> ShowRepRez{"ShowRepRez", Subsystem::Archive};
+    /// The business balance's "Зачесть долг" (false) and "Зачесть платежи теми же днями" (true) on its row.
+    Opener<void(const TParamBlnc& params, bool offPayment)> ShowWizNoDeptCA{"ShowWizNoDeptCA",
+                                                                           Subsystem::Operations};
     Opener<void(qint64 business, const ravel::Value& warehouse, qint64 ware)> ShowWareMovWH{
         "ShowWareMovWH", Subsystem::Balances};
     /// The budget tree chooser of an operation's budget lines: (var node: in, the current item negated; out,

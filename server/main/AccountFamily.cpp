@@ -49,12 +49,22 @@ QString accountSql(bool inBusinessCurrency) {
         .arg(QLatin1String(Sign), QLatin1String(Settle), QLatin1String(SettleCurrency), live);
 }
 
+// accountSql(false) for every currency at once, one row per currency.
+QString accountByCurrencySql() {
+    return QStringLiteral("SELECT c, TOTAL(x) FROM (SELECT o.Id_CurrencyOper AS c, %1 * o.PriceOper_m4 AS x "
+                          "FROM op_Oper2 o WHERE o.id_Acc = :a AND o.OperVid IN (2, 102) AND %4 UNION ALL "
+                          "SELECT %3 AS c, -%1 * %2 AS x FROM op_Oper2 o WHERE o.id_Acc_Ext = :a AND "
+                          "o.OperVid = 2 AND %4) WHERE :c IS NULL OR c = :c GROUP BY c ORDER BY c")
+        .arg(QLatin1String(Sign), QLatin1String(Settle), QLatin1String(SettleCurrency), QLatin1String(Live));
+}
+
 // The counterparty's postings negated, in one pass over its operations: ware lines (kinds 1 and 3) and
 // payments and offsets (2 and 4, not a transfer between own accounts) with the nature "settlement", and its
-// opening balances (102 without an account, incoming: owed to the business).
-QString counterpartySql() {
+// opening balances (102 without an account, incoming: owed to the business). Grouped: one row per
+// currency, all currencies when :c is Null.
+QString counterpartySql(bool grouped = false) {
     return QStringLiteral(
-               "SELECT TOTAL(CASE "
+               "SELECT %5 TOTAL(CASE "
                "WHEN o.OperVid IN (1, 3) AND COALESCE(o.Koeff, 0) = 0 THEN %1 * CASE WHEN o.Id_CurrencySys "
                "IS NOT NULL "
                "    THEN CASE WHEN w.id_OperWare IS NULL THEN o.SummSys_m4 ELSE w.SummSys_m4 END "
@@ -65,8 +75,25 @@ QString counterpartySql() {
                "WHEN o.OperVid = 102 AND o.id_Acc IS NULL THEN -%1 * %3 "
                "ELSE 0 END) "
                "FROM op_Oper2 o LEFT JOIN op_OperWare w ON o.OperVid IN (1, 3) AND w.id_Oper = o.id_Oper "
-               "WHERE o.id_ContrAgent = :ca AND %2 = :c AND %4")
-        .arg(QLatin1String(Sign), QLatin1String(SettleCurrency), QLatin1String(Settle), QLatin1String(Live));
+               "WHERE o.id_ContrAgent = :ca AND (%6 OR %2 = :c) AND %4 %7")
+        .arg(QLatin1String(Sign), QLatin1String(SettleCurrency), QLatin1String(Settle), QLatin1String(Live),
+             grouped ? QLatin1String(SettleCurrency) + QLatin1Char(',') : QString(),
+             grouped ? QStringLiteral(":c IS NULL") : QStringLiteral("0"),
+             grouped ? QStringLiteral("GROUP BY 1 ORDER BY 1") : QString());
+}
+
+AccountFamily::ByCurrency byCurrency(Database& db, const QString& sql,
+                                     std::initializer_list<std::pair<const char*, Value>> binds) {
+    Statement st = db.prepare(sql);
+    for (const auto& [name, v] : binds)
+        st.bind(name, v);
+    AccountFamily::ByCurrency out;
+    while (st.step()) {
+        const qint64 m4 = qRound64(st.columnDouble(1));
+        if (!st.isNull(0) && m4 != 0)
+            out.append({st.columnInt(0), m4});
+    }
+    return out;
 }
 
 qint64 total(Database& db, const QString& sql, std::initializer_list<std::pair<const char*, Value>> binds) {
@@ -116,6 +143,17 @@ qint64 AccountFamily::accountBalance(Database& db, qint64 account, const Value& 
 qint64 AccountFamily::counterpartyDebt(Database& db, qint64 counterparty, const Value& currency,
                                        const Value& at) {
     return total(db, counterpartySql(), {{":ca", Value(counterparty)}, {":c", currency}, {":t", at}});
+}
+
+AccountFamily::ByCurrency AccountFamily::accountBalances(Database& db, qint64 account, const Value& currency,
+                                                         const Value& at) {
+    return byCurrency(db, accountByCurrencySql(), {{":a", Value(account)}, {":c", currency}, {":t", at}});
+}
+
+AccountFamily::ByCurrency AccountFamily::counterpartyDebts(Database& db, qint64 counterparty,
+                                                           const Value& currency, const Value& at) {
+    return byCurrency(db, counterpartySql(true),
+                      {{":ca", Value(counterparty)}, {":c", currency}, {":t", at}});
 }
 
 // Reads: the account or counterparty must lie in a business the user sees.

@@ -2,6 +2,9 @@
 
 #include "platform/data/Value.h"
 
+#include <QVector>
+#include <utility>
+
 namespace ravel::server {
 
 class Database;
@@ -20,6 +23,14 @@ public:
     /// the business).
     static qint64 counterpartyDebt(Database& db, qint64 counterparty, const Value& currency,
                                    const Value& moment);
+
+    /// (currency, ten-thousandths) per currency in which the figure is not 0, by currency id; the same sums
+    /// as accountBalance and counterpartyDebt in one pass (Null currency: every currency).
+    using ByCurrency = QVector<std::pair<qint64, qint64>>;
+    static ByCurrency accountBalances(Database& db, qint64 account, const Value& currency,
+                                      const Value& moment);
+    static ByCurrency counterpartyDebts(Database& db, qint64 counterparty, const Value& currency,
+                                        const Value& moment);
 };
 
 } // namespace ravel::server

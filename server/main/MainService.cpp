@@ -23,6 +23,7 @@
 #include "server/main/ObjectGroupFamily.h"
 #include "server/main/ReplicatorFamily.h"
 #include "server/main/RightsFamily.h"
+#include "server/main/SettleFamily.h"
 #include "server/main/UnSelFamily.h"
 #include "server/main/UserAdminFamily.h"
 #include "server/main/WareCatalogFamily.h"
@@ -58,6 +59,7 @@ void registerMainService(ServiceRegistry& reg) {
     OpListFamily::registerIn(reg);
     EmptyOperFamily::registerIn(reg);
     AccountFamily::registerIn(reg);
+    SettleFamily::registerIn(reg);
 }
 
 } // namespace ravel::server

@@ -39,6 +39,7 @@ private Q_SLOTS:
     void knownBalances();
     void balanceOnADateLeavesLaterOperationsOut();
     void objectsOfAnUnseenBusinessAreRefused();
+    void balancesByCurrencyEqualTheMethods();
 
 private:
     std::unique_ptr<SocketConnection> login(const QString& user);
@@ -235,6 +236,54 @@ void tst_Balances::objectsOfAnUnseenBusinessAreRefused() {
     QVERIFY(c);
     QVERIFY_THROWS_EXCEPTION(std::exception, c->call(names::method::UN_AccSumm, {qint64(3), Value()}));
     QVERIFY_THROWS_EXCEPTION(std::exception, c->call(names::method::GetCASumm, {Rub, qint64(4)}));
+}
+
+// Catches the per-currency lists of the write-off and settling wizards drifting from the figures the
+// methods answer: a currency missing or doubled, a sign turned round, the currency filter ignored, a zero
+// balance listed, another business's account answered.
+void tst_Balances::balancesByCurrencyEqualTheMethods() {
+    auto c = login("user");
+    QVERIFY(c);
+    const auto rows = [&](const QString& provider, const char* idParam, qint64 id, const Value& currency) {
+        Params p;
+        setParam(p, QString::fromLatin1(idParam), Value(id));
+        setParam(p, QStringLiteral("@Date"), Value());
+        setParam(p, QStringLiteral("@Id_Currency"), currency);
+        return c->openProvider(provider, p);
+    };
+    for (qint64 acc : {Cash, Bank}) {
+        const DataPacket all = rows(names::provider::dsAccSumm, "@id_Acc", acc, Value());
+        QCOMPARE(int(all.rows.size()), 2); // roubles and dollars
+        for (int i = 0; i < int(all.rows.size()); ++i) {
+            const qint64 cur = all.rows.value(i, 0).toInt();
+            QCOMPARE(all.rows.value(i, 1).toDouble(),
+                     c->call(names::method::UN_AccSummByCur, {acc, Value(), cur}).toDouble());
+            QCOMPARE(all.rows.value(i, 2).toString(),
+                     cur == Rub ? QStringLiteral("RUB") : QStringLiteral("USD"));
+        }
+        const DataPacket one = rows(names::provider::dsAccSumm, "@id_Acc", acc, Value(Usd));
+        QCOMPARE(int(one.rows.size()), 1);
+        QCOMPARE(one.rows.value(0, 0).toInt(), Usd);
+    }
+    for (qint64 ca : {1, 2, 3}) {
+        const DataPacket all = rows(names::provider::dsCASumm, "@id_ContrAgent", ca, Value());
+        for (qint64 cur : {Rub, Usd}) {
+            const double owed = c->call(names::method::GetCASumm, {cur, ca}).toDouble();
+            int row = -1;
+            for (int i = 0; i < int(all.rows.size()); ++i)
+                if (all.rows.value(i, 0).toInt() == cur)
+                    row = i;
+            if (owed == 0) {
+                QCOMPARE(row, -1);
+                continue;
+            }
+            QVERIFY(row >= 0);
+            QCOMPARE(all.rows.value(row, 4).toDouble(), owed); // "OperSumm": what the business owes
+            QCOMPARE(all.rows.value(row, 1).toDouble(), -owed); // "Summ": what the counterparty owes
+            QCOMPARE(all.rows.value(row, 3).toInt(), ca);
+        }
+    }
+    QVERIFY_THROWS_EXCEPTION(std::exception, rows(names::provider::dsAccSumm, "@id_Acc", 3, Value()));
 }
 
 QTEST_GUILESS_MAIN(tst_Balances)

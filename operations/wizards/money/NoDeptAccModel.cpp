@@ -1,0 +1,149 @@
+#include "operations/wizards/money/NoDeptAccModel.h"
+
+#include "catalogs/TSelectedObj.h"
+#include "common/Names.h"
+#include "core/ServerTrans.h"
+#include "core/TDM.h"
+#include "operations/wizards/money/GeneratedOper.h"
+#include "operations/wizards/money/MoneyWizTexts.h"
+#include "platform/data/Error.h"
+#include "platform/data/Field.h"
+#include "platform/net/SocketConnection.h"
+
+#include <cmath>
+
+namespace T = MoneyWizTexts;
+using ravel::FieldType;
+using ravel::Value;
+
+namespace {
+
+// Balances of a few tenths of a kopeck are rounding left-overs, not money to move.
+constexpr double AccThreshold = 0.005;
+
+} // namespace
+
+NoDeptAccModel::NoDeptAccModel() {
+    mdSumm.addField(QStringLiteral("ID_Currency"), FieldType::Integer);
+    mdSumm.addField(QStringLiteral("Summ"), FieldType::Float);
+    mdSumm.createDataSet();
+    if (DM)
+        cdsAccSumm.setProvider(DM->rsCA, ravel::names::provider::dsAccSumm);
+}
+
+bool NoDeptAccModel::setBusiness(const Value& business) {
+    if (business.isNull() || business.toInt() == m_business.toInt())
+        return false;
+    m_business = business;
+    m_accTo = Value();
+    m_reprTo = Value();
+    m_targetName.clear();
+    m_offsetDebt = false;
+    chosen.clear();
+    return true;
+}
+
+void NoDeptAccModel::setTarget(const TSelectedObj& obj) {
+    if (obj.ObjType != 2 && obj.ObjType != 7)
+        throw ravel::Error(T::TxtWrongKind);
+    m_accTo = Value();
+    m_reprTo = Value();
+    m_targetName = obj.Name;
+    (obj.ObjType == 2 ? m_accTo : m_reprTo) = obj.ID;
+    if (!offsetAllowed())
+        m_offsetDebt = false;
+}
+
+ModelCheck NoDeptAccModel::CheckInput() const {
+    if (m_targetName.trimmed().isEmpty())
+        return ModelCheck::fail(T::CapNotAll, T::TxtNoTarget, QStringLiteral("targetName"));
+    if (chosen.isEmpty())
+        return ModelCheck::fail(T::CapNotAll, T::TxtNoAccounts, QStringLiteral("chosen"));
+    return ModelCheck::ok();
+}
+
+QString NoDeptAccModel::confirmText() const {
+    return T::AskAccsHead + QString::number(chosen.count()) + T::AskAccsTail;
+}
+
+void NoDeptAccModel::AddCurrencyTotal(qint64 currency, double amount) {
+    if (mdSumm.locate(QStringLiteral("ID_Currency"), Value(currency))) {
+        mdSumm.edit();
+    } else {
+        mdSumm.append();
+        mdSumm.fieldByName(QStringLiteral("ID_Currency"))->setValue(Value(currency));
+    }
+    ravel::Field* summ = mdSumm.fieldByName(QStringLiteral("Summ"));
+    summ->setValue(Value(summ->value().toDouble() + amount));
+    mdSumm.post();
+}
+
+NoDeptAccModel::Result NoDeptAccModel::MakeOperations(const Progress& progress) {
+    const auto show = [&](const QString& text, int position, int count) {
+        if (progress)
+            progress(text, position, count);
+    };
+    Result result;
+    const Value reprTo = m_reprTo;
+    const Value accTo = m_accTo;
+    const Value currency =
+        m_currency.isNull() || m_currency.toInt() <= 0 ? Value() : Value(m_currency.toInt());
+    mdSumm.emptyDataSet();
+    show(T::PrgPrepare, -1, 0);
+    const auto accounts = chosen.entries();
+    ServerTransGuard trans;
+    for (int n = 0; n < accounts.size(); ++n) {
+        const qint64 acc = accounts[n].first;
+        if (accTo.isNull() || acc != accTo.toInt()) {
+            cdsAccSumm.close();
+            cdsAccSumm.setParam(QStringLiteral("@RETURN_VALUE"), Value());
+            cdsAccSumm.setParam(QStringLiteral("@id_Acc"), Value(acc));
+            cdsAccSumm.setParam(QStringLiteral("@Date"), Value());
+            cdsAccSumm.setParam(QStringLiteral("@Id_Currency"), currency);
+            cdsAccSumm.open();
+            const int cur = cdsAccSumm.fieldIndex(QStringLiteral("Id_CurrencyOper"));
+            const int sum = cdsAccSumm.fieldIndex(QStringLiteral("Summ"));
+            for (int row = 0; row < cdsAccSumm.visibleRowCount(); ++row) {
+                const double summ = cdsAccSumm.valueAt(row, sum).toDouble();
+                if (std::abs(summ) <= AccThreshold)
+                    continue;
+                GeneratedOper op;
+                op.kind = 2;
+                op.business = m_business;
+                op.typeIn = summ < 0;
+                op.currency = cdsAccSumm.valueAt(row, cur);
+                op.price = Value(ravel::Currency::fromDouble(std::abs(summ)));
+                op.repr = reprTo;
+                op.acc = Value(acc);
+                op.accExt = accTo;
+                op.comment = T::CommentAcc;
+                result.lastId = op.add();
+                // Counted once stored: a refused operation ends the run before it reaches the totals.
+                AddCurrencyTotal(op.currency.toInt(), summ);
+                ++result.created;
+                VisaGenerated(result.lastId);
+            }
+            cdsAccSumm.close();
+        }
+        show(T::PrgCreate, n + 1, accounts.size());
+    }
+    if (!reprTo.isNull() && m_offsetDebt) {
+        const int cur = mdSumm.fieldIndex(QStringLiteral("ID_Currency"));
+        const int sum = mdSumm.fieldIndex(QStringLiteral("Summ"));
+        for (int row = 0; row < mdSumm.visibleRowCount(); ++row) {
+            const double total = mdSumm.valueAt(row, sum).toDouble();
+            GeneratedOper op;
+            op.kind = 4;
+            op.business = m_business;
+            op.typeIn = total > 0;
+            op.currency = mdSumm.valueAt(row, cur);
+            op.price = Value(ravel::Currency::fromDouble(std::abs(total)));
+            op.repr = reprTo;
+            op.comment = T::CommentAccOffset;
+            result.lastId = op.add();
+            VisaGenerated(result.lastId);
+        }
+    }
+    trans.Commit();
+    return result;
+}

@@ -1,0 +1,103 @@
+#include "operations/wizards/money/NoDeptCAModel.h"
+
+#include "common/Names.h"
+#include "core/ServerTrans.h"
+#include "core/TDM.h"
+#include "operations/wizards/money/GeneratedOper.h"
+#include "operations/wizards/money/MoneyWizTexts.h"
+#include "platform/data/Error.h"
+#include "platform/net/SocketConnection.h"
+
+#include <cmath>
+
+namespace T = MoneyWizTexts;
+namespace names = ravel::names;
+using ravel::Value;
+
+namespace {
+
+constexpr double DebtThreshold = 0.00005;
+
+} // namespace
+
+NoDeptCAModel::NoDeptCAModel() {
+    if (DM)
+        cdsCASumm.setProvider(DM->rsCA, names::provider::dsCASumm);
+}
+
+bool NoDeptCAModel::setBusiness(const Value& business) {
+    if (business.isNull() || business.toInt() == m_business.toInt())
+        return false;
+    m_business = business;
+    chosen.clear();
+    return true;
+}
+
+ModelCheck NoDeptCAModel::CheckInput() const {
+    if (chosen.isEmpty())
+        return ModelCheck::fail(T::CapNotAll, T::TxtNoCounterparties, QStringLiteral("chosen"));
+    return ModelCheck::ok();
+}
+
+QString NoDeptCAModel::confirmText() const {
+    return T::AskCAHead + QString::number(chosen.count()) + T::AskCATail;
+}
+
+NoDeptCAModel::Result NoDeptCAModel::MakeOperations(const Progress& progress) {
+    const auto show = [&](const QString& text, int position, int count) {
+        if (progress)
+            progress(text, position, count);
+    };
+    Result result;
+    const Value currency =
+        m_currency.isNull() || m_currency.toInt() <= 0 ? Value() : Value(m_currency.toInt());
+    show(T::PrgPrepare, -1, 0);
+    const auto counterparties = chosen.entries();
+    ServerTransGuard trans;
+    for (int n = 0; n < counterparties.size(); ++n) {
+        const auto& [ca, name] = counterparties[n];
+        if (m_offPayment) {
+            const qint64 answer = DM->rsCA->call(names::method::OffPayment, {Value(ca)}).toInt();
+            if (answer < 0)
+                throw ravel::Error(T::TxtOperRefused);
+            ++result.created;
+        } else {
+            cdsCASumm.close();
+            cdsCASumm.setParam(QStringLiteral("@RETURN_VALUE"), Value());
+            cdsCASumm.setParam(QStringLiteral("@id_ContrAgent"), Value(ca));
+            cdsCASumm.setParam(QStringLiteral("@Date"), Value());
+            cdsCASumm.setParam(QStringLiteral("@Id_Currency"), currency);
+            cdsCASumm.open();
+            const int cur = cdsCASumm.fieldIndex(QStringLiteral("Id_CurrencyOper"));
+            const int sum = cdsCASumm.fieldIndex(QStringLiteral("OperSumm"));
+            Value repr;
+            for (int row = 0; row < cdsCASumm.visibleRowCount(); ++row) {
+                const double summ = cdsCASumm.valueAt(row, sum).toDouble();
+                if (std::abs(summ) <= DebtThreshold)
+                    continue;
+                if (repr.isNull()) {
+                    repr = DM->rsCA->call(names::method::GetFirstRepr, {Value(ca)});
+                    // A debt needs somebody to be written to; the server names nobody for such a
+                    // counterparty, and an offset without a representative settles nothing.
+                    if (repr.isNull() || repr.toInt() <= 0)
+                        throw ravel::Error(T::TxtNoReprHead + name + T::TxtNoReprTail);
+                }
+                GeneratedOper op;
+                op.kind = 4;
+                op.business = m_business;
+                op.typeIn = summ < 0;
+                op.currency = cdsCASumm.valueAt(row, cur);
+                op.price = Value(ravel::Currency::fromDouble(std::abs(summ)));
+                op.repr = Value(repr.toInt());
+                op.comment = T::CommentCA;
+                result.lastId = op.add();
+                ++result.created;
+                VisaGenerated(result.lastId);
+            }
+            cdsCASumm.close();
+        }
+        show(T::PrgCreateOffsets, n + 1, counterparties.size());
+    }
+    trans.Commit();
+    return result;
+}

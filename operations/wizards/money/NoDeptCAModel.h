@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/ModelCheck.h"
+#include "operations/wizards/money/WizChosenList.h"
+#include "platform/data/ClientDataSet.h"
+
+#include <functional>
+
+/// The settling of counterparties' debts. Settling mode: per chosen counterparty and currency of its debt
+/// one visaed offset on its first representative for the debt. Payment-offset mode: the server offsets each
+/// chosen counterparty's payments ("OffPayment"). One run is one server transaction: all or nothing.
+class NoDeptCAModel {
+public:
+    NoDeptCAModel();
+
+    struct Result {
+        int created = 0;   // offsets; in payment-offset mode the counterparties sent
+        qint64 lastId = 0; // the last offset stored (0 in payment-offset mode)
+    };
+    using Progress = std::function<void(const QString& text, int position, int count)>;
+
+    void setOffPayment(bool on) { m_offPayment = on; }
+    bool offPayment() const { return m_offPayment; }
+    /// A new business forgets the chosen counterparties of the former one; answers whether it changed.
+    bool setBusiness(const ravel::Value& business);
+    const ravel::Value& business() const { return m_business; }
+    void setCurrency(const ravel::Value& currency) { m_currency = currency; }
+
+    WizChosenList chosen;
+
+    ModelCheck CheckInput() const;
+    QString confirmText() const;
+    /// Raises an error with the reason after rolling the run back (a refused offset, a counterparty with a
+    /// debt and no representative, a refusal of "OffPayment").
+    Result MakeOperations(const Progress& progress = {});
+
+    ravel::ClientDataSet cdsCASumm;
+
+private:
+    bool m_offPayment = false;
+    ravel::Value m_business = -1;
+    ravel::Value m_currency;
+};

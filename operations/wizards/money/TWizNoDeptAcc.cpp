@@ -1,0 +1,166 @@
+#include "operations/wizards/money/TWizNoDeptAcc.h"
+
+#include "catalogs/TAccsFrame.h"
+#include "catalogs/TSelectedObj.h"
+#include "catalogs/TfCurSelector.h"
+#include "catalogs/TfGroupTree.h"
+#include "catalogs/uFormApi_Obj.h"
+#include "core/TfBsnSelector.h"
+#include "operations/wizards/money/MoneyWizTexts.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace T = MoneyWizTexts;
+using ravel::Value;
+
+TWizNoDeptAcc::TWizNoDeptAcc()
+    : TWizListWindow(QStringLiteral("TWizNoDeptAcc"), T::CapNoDeptAcc, T::GrpChosenAccs) {
+    setChosenList(model.chosen);
+    fBsnSelector1 = new TfBsnSelector(gbSource);
+    fBsnSelector1->SetUID(Value());
+    sourceLayout->addWidget(fBsnSelector1);
+    fCurSelector1 = new TfCurSelector(gbSource);
+    sourceLayout->addWidget(fCurSelector1);
+
+    auto* target = new QHBoxLayout;
+    target->addWidget(new QLabel(T::LblTarget, gbSource));
+    edName = new QLineEdit(gbSource);
+    edName->setReadOnly(true);
+    target->addWidget(edName, 1);
+    Button1 = new QToolButton(gbSource);
+    Button1->setText(QStringLiteral("..."));
+    target->addWidget(Button1);
+    CheckBox1 = new QCheckBox(T::ChkOffsetDebt, gbSource);
+    CheckBox1->setEnabled(false);
+    target->addWidget(CheckBox1);
+    sourceLayout->addLayout(target);
+
+    AccsFrame1 = new TAccsFrame(gbSource);
+    sourceLayout->addWidget(AccsFrame1, 1);
+    AccsFrame1->Init(Value(-1), fBsnSelector1->GetID_Bsn(), false, false);
+    AccsFrame1->ToolBar->setVisible(false);
+    if (AccsFrame1->tree && AccsFrame1->tree->ToolBar1)
+        AccsFrame1->tree->ToolBar1->setVisible(false);
+    AccsFrame1->grid->setMultiSelect(true);
+    // A double click adds the account instead of opening it.
+    disconnect(AccsFrame1->grid, &ravel::DataGrid::rowActivated, AccsFrame1, nullptr);
+    connect(AccsFrame1->grid, &ravel::DataGrid::rowActivated, this, [this](int) {
+        if (aAddOne->isEnabled())
+            aAddOne->trigger();
+    });
+    connect(AccsFrame1, &TCatalogFrame::listChanged, this, &TWizNoDeptAcc::updateSourceActions);
+    connect(AccsFrame1->grid, &ravel::DataGrid::currentRowChanged, this,
+            [this](int) { updateSourceActions(); });
+
+    connect(fBsnSelector1, &TfBsnSelector::businessChanged, this, &TWizNoDeptAcc::businessChanged);
+    connect(Button1, &QToolButton::clicked, this, &TWizNoDeptAcc::Button1Click);
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { model.setOffsetDebt(on); });
+    connect(fCurSelector1, &TfCurSelector::currencyChanged, this,
+            [this] { model.setCurrency(fCurSelector1->GetCurID()); });
+    updateSourceActions();
+}
+
+TWizNoDeptAcc::~TWizNoDeptAcc() = default;
+
+void TWizNoDeptAcc::businessChanged() {
+    const Value bsn = fBsnSelector1->GetID_Bsn();
+    if (!model.setBusiness(bsn))
+        return;
+    AccsFrame1->Init(Value(), bsn, false, false);
+    fCurSelector1->SetBusiness(static_cast<int>(bsn.toInt()), true, false);
+    model.setCurrency(fCurSelector1->GetCurID());
+    edName->clear();
+    CheckBox1->setChecked(false);
+    CheckBox1->setEnabled(false);
+    updateChosenActions();
+    updateSourceActions();
+}
+
+void TWizNoDeptAcc::Button1Click() {
+    if (fBsnSelector1->GetBsnName().trimmed().isEmpty()) {
+        ravel::DialogService::error(T::TxtNoBusiness, T::CapNoBusiness, this);
+        fBsnSelector1->Edit1->setFocus();
+        return;
+    }
+    TSelectedObj obj;
+    if (!model.accTo().isNull()) {
+        obj.ID = model.accTo();
+        obj.ObjType = 2;
+    } else if (!model.reprTo().isNull()) {
+        obj.ID = model.reprTo();
+        obj.ObjType = 7;
+    }
+    if (SelectUnivObject(this, static_cast<int>(fBsnSelector1->GetID_Bsn().toInt()), obj, Value(), 132))
+        applyTarget(obj);
+    CheckBox1->setEnabled(model.offsetAllowed());
+}
+
+void TWizNoDeptAcc::applyTarget(const TSelectedObj& obj) {
+    model.setTarget(obj);
+    edName->setText(model.targetName());
+    CheckBox1->setEnabled(model.offsetAllowed());
+    if (!model.offsetAllowed())
+        CheckBox1->setChecked(false);
+}
+
+void TWizNoDeptAcc::updateSourceActions() {
+    const bool any = AccsFrame1->cds->active() && !AccsFrame1->cds->isEmpty();
+    aAddOne->setEnabled(any);
+    aAddAll->setEnabled(any);
+}
+
+void TWizNoDeptAcc::addRow(int visibleRow) {
+    ravel::ClientDataSet& cds = *AccsFrame1->cds;
+    model.chosen.add(cds.valueAt(visibleRow, cds.fieldIndex(QStringLiteral("id_Acc"))).toInt(),
+                     cds.valueAt(visibleRow, cds.fieldIndex(QStringLiteral("Name"))).toString());
+}
+
+void TWizNoDeptAcc::addOne() {
+    const QVector<int> marked = AccsFrame1->markedRows();
+    if (marked.isEmpty()) {
+        if (AccsFrame1->cds->currentRow() >= 0)
+            addRow(AccsFrame1->cds->currentRow());
+    } else {
+        for (int row : marked)
+            addRow(row);
+    }
+    updateChosenActions();
+}
+
+void TWizNoDeptAcc::addAll() {
+    for (int row = 0; row < AccsFrame1->cds->visibleRowCount(); ++row)
+        addRow(row);
+    updateChosenActions();
+}
+
+ModelCheck TWizNoDeptAcc::check() {
+    model.setCurrency(fCurSelector1->GetCurID());
+    model.setOffsetDebt(CheckBox1->isEnabled() && CheckBox1->isChecked());
+    return model.CheckInput();
+}
+
+QString TWizNoDeptAcc::confirmText() const {
+    return model.confirmText();
+}
+
+TWizListWindow::Outcome TWizNoDeptAcc::run() {
+    const NoDeptAccModel::Result r = model.MakeOperations(
+        [this](const QString& text, int position, int count) { showProgress(text, position, count); });
+    return {T::DoneHead + QString::number(r.created) + T::DoneAccTail, r.lastId};
+}
+
+void TWizNoDeptAcc::focusField(const QString& field) {
+    if (field == QLatin1String("targetName"))
+        edName->setFocus();
+    else
+        TWizListWindow::focusField(field);
+}

@@ -1,0 +1,50 @@
+#include "operations/wizards/money/uFormApi_WizMoney.h"
+
+#include "core/Openers.h"
+#include "core/TParamBlnc.h"
+#include "operations/wizards/money/TWizNoDeptAcc.h"
+#include "operations/wizards/money/TWizNoDeptCA.h"
+#include "platform/data/Error.h"
+
+#include <memory>
+
+namespace {
+
+// Creates the window, lets init set it up and shows it; a window whose set-up fails is freed and the
+// error goes on with its own words.
+template <typename W, typename Init> void openWizard(Init init) {
+    auto window = std::make_unique<W>();
+    try {
+        init(*window);
+    } catch (const std::exception& e) {
+        const auto* error = dynamic_cast<const ravel::Error*>(&e);
+        throw ravel::Error(error ? error->message() : QString::fromUtf8(e.what()));
+    }
+    window.release()->show();
+}
+
+} // namespace
+
+void ShowWizNoDeptAcc(const TParamBlnc& params) {
+    openWizard<TWizNoDeptAcc>([](TWizNoDeptAcc& w) { w.SetParams(); });
+}
+
+void ShowWizNoDeptCA(const TParamBlnc& params, bool offPayment) {
+    openWizard<TWizNoDeptCA>([&](TWizNoDeptCA& w) { w.SetParams(params, offPayment); });
+}
+
+void RegisterMoneyWizards() {
+    Openers& o = Openers::get();
+    o.command(MainCommand::aWizNoDeptAcc).set([](QWidget*) {
+        TParamBlnc p;
+        InitParamBlnc(p);
+        ShowWizNoDeptAcc(p);
+    });
+    o.command(MainCommand::aWizNoDeptCA).set([](QWidget*) {
+        TParamBlnc p;
+        InitParamBlnc(p);
+        ShowWizNoDeptCA(p, false);
+    });
+    o.ShowWizNoDeptCA.set(
+        [](const TParamBlnc& params, bool offPayment) { ShowWizNoDeptCA(params, offPayment); });
+}

@@ -1,0 +1,280 @@
+#include "catalogs/TAccsFrame.h"
+#include "catalogs/TSelectedObj.h"
+#include "catalogs/TfGroupTree.h"
+#include "catalogs/TfCurSelector.h"
+#include "core/TParamBlnc.h"
+#include "core/TfBsnSelector.h"
+#include "operations/wizards/money/MoneyWizTexts.h"
+#include "operations/wizards/money/TWizNoDeptAcc.h"
+#include "operations/wizards/money/uFormApi_WizMoney.h"
+#include "platform/data/ClientDataSet.h"
+#include "tests/operations/WizMoneyFixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace ravel;
+namespace T = MoneyWizTexts;
+using Fx = test::WizMoneyFixture;
+
+// The account-balance write-off through its window against the server: the operations a run stores
+// against the balances the server computes before and after, the all-or-nothing save, the checks and a
+// change of business.
+class tst_WizMoneyAcc : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { m_fx.start(); }
+    void cleanup() { m_fx.stop(); }
+    void writeOff_data();
+    void writeOff();
+    void balancesThatCancelOutGetAnOffsetOfNothing();
+    void refusedThirdOperationLeavesNothingAndTheWindowOpen();
+    void checks_data();
+    void checks();
+    void anotherBusinessStartsAfresh();
+
+private:
+    TWizNoDeptAcc* open(qint64 business = Fx::Trade);
+    /// The accounts of every group in the accounts frame.
+    void showAll(TWizNoDeptAcc* w);
+    void choose(TWizNoDeptAcc* w, qint64 acc);
+    static TSelectedObj target(int kind, qint64 id, const QString& name);
+
+    test::WizMoneyFixture m_fx;
+};
+
+TWizNoDeptAcc* tst_WizMoneyAcc::open(qint64 business) {
+    TParamBlnc p;
+    InitParamBlnc(p);
+    ShowWizNoDeptAcc(p);
+    auto* w = Fx::window<TWizNoDeptAcc>();
+    if (w) {
+        w->fBsnSelector1->SetID_Bsn(Value(business));
+        showAll(w);
+    }
+    return w;
+}
+
+void tst_WizMoneyAcc::showAll(TWizNoDeptAcc* w) {
+    QTreeWidget* tree = w->AccsFrame1->tree->OrgTreeView;
+    const QList<QTreeWidgetItem*> all =
+        tree->findItems(TxtFullListNode, Qt::MatchStartsWith | Qt::MatchRecursive);
+    QVERIFY(!all.isEmpty());
+    tree->setCurrentItem(all.first());
+}
+
+void tst_WizMoneyAcc::choose(TWizNoDeptAcc* w, qint64 acc) {
+    QVERIFY(w->AccsFrame1->cds->locate(QStringLiteral("id_Acc"), Value(acc)));
+    QVERIFY(w->aAddOne->isEnabled());
+    w->aAddOne->trigger();
+}
+
+TSelectedObj tst_WizMoneyAcc::target(int kind, qint64 id, const QString& name) {
+    TSelectedObj o;
+    o.id_Bsn = Fx::Trade;
+    o.ID = id;
+    o.Name = name;
+    o.ObjType = static_cast<quint8>(kind);
+    return o;
+}
+
+void tst_WizMoneyAcc::writeOff_data() {
+    QTest::addColumn<QList<qint64>>("accounts");
+    QTest::addColumn<int>("targetKind"); // 2 account, 7 representative
+    QTest::addColumn<bool>("offset");
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<double>("cashAfter");
+    QTest::addColumn<double>("bankAfter");
+    QTest::addColumn<double>("buyerDebtChange");
+    QTest::addColumn<QString>("done");
+    // "kind|in|sum|account|other account|representative|visaed|comment".
+    const auto finance = [](const char* sum, const char* acc, const char* accExt,
+                            const char* repr) -> QString {
+        return "2|0|" + QString::fromLatin1(sum) + '|' + acc + '|' + accExt + '|' + repr + "|1|" +
+               T::CommentAcc;
+    };
+    // The target account among the chosen ones is left alone; the bank's money goes to it.
+    QTest::newRow("to an account") << QList<qint64>{Fx::Cash, Fx::Bank} << 2 << false
+                                   << QStringList{finance("494000.0", "2", "1", "-")} << 496700.0 << 0.0
+                                   << 0.0 << "Создано 1 операций";
+    // Money handed to the buyer: he owes that much more.
+    QTest::newRow("to a representative")
+        << QList<qint64>{Fx::Cash} << 7 << false << QStringList{finance("2700.0", "1", "-", "1")} << 0.0
+        << 494000.0 << -2700.0 << "Создано 1 операций";
+    // The offset settles what the buyer came to owe: his debt is as before.
+    QTest::newRow("to a representative with the offset")
+        << QList<qint64>{Fx::Cash} << 7 << true
+        << QStringList{finance("2700.0", "1", "-", "1"), "4|1|2700.0|-|-|1|1|" + T::CommentAccOffset} << 0.0
+        << 494000.0 << 0.0 << "Создано 1 операций";
+}
+
+// Catches a balance moved in the wrong direction or to the wrong side, the target written off into itself,
+// an operation left unvisaed, an offset that does not settle, and the count including offsets.
+void tst_WizMoneyAcc::writeOff() {
+    QFETCH(QList<qint64>, accounts);
+    QFETCH(int, targetKind);
+    QFETCH(bool, offset);
+    QFETCH(QStringList, stored);
+    QFETCH(double, cashAfter);
+    QFETCH(double, bankAfter);
+    QFETCH(double, buyerDebtChange);
+    QFETCH(QString, done);
+    QCOMPARE(m_fx.balance(Fx::Cash, Fx::Rub), 2700.0);
+    QCOMPARE(m_fx.balance(Fx::Bank, Fx::Rub), 494000.0);
+    const double debtBefore = m_fx.debt(1);
+    const qint64 last = m_fx.lastOper();
+
+    TWizNoDeptAcc* w = open();
+    QVERIFY(w);
+    for (qint64 acc : accounts)
+        choose(w, acc);
+    w->applyTarget(targetKind == 2 ? target(2, Fx::Cash, "Касса") : target(7, 1, "ООО «Ромашка»"));
+    QCOMPARE(w->CheckBox1->isEnabled(), targetKind == 7);
+    w->CheckBox1->setChecked(offset);
+    w->fCurSelector1->SetCurID(Value(Fx::Rub));
+    MessageScript boxes;
+    boxes.answer(MessageButton::Yes).answer(MessageButton::Ok);
+    w->btnOk->click();
+    Fx::settle();
+    QCOMPARE(boxes.texts(),
+             (QStringList{T::AskAccsHead + QString::number(accounts.size()) + T::AskAccsTail, done}));
+    QVERIFY(!Fx::window<TWizNoDeptAcc>());
+
+    QCOMPARE(m_fx.opersAfter(last), stored);
+    QCOMPARE(m_fx.balance(Fx::Cash, Fx::Rub), cashAfter);
+    QCOMPARE(m_fx.balance(Fx::Bank, Fx::Rub), bankAfter);
+    QCOMPARE(m_fx.debt(1), debtBefore + buyerDebtChange);
+}
+
+// Catches the offset of a currency whose balances cancel out left out, a left-over of half a hundredth
+// written off, a negative balance written off in the wrong direction, and the currency filter ignored.
+void tst_WizMoneyAcc::balancesThatCancelOutGetAnOffsetOfNothing() {
+    m_fx.server->execute(
+        "INSERT INTO Acc_Acc (id_Acc, id_business, Name, NameKey) VALUES (10, 1, 'Сейф', 'СЕЙФ')");
+    m_fx.addMoney(102, true, Fx::Usd, 1000000, Fx::Cash, Value(), Value());  // +100 dollars
+    m_fx.addMoney(102, false, Fx::Usd, 1000000, Fx::Bank, Value(), Value()); // -100 dollars
+    m_fx.addMoney(102, true, Fx::Usd, 50, 10, Value(), Value());             // 0.005 dollars: too little
+    const double debtBefore = m_fx.debt(1, Fx::Usd);
+    const qint64 last = m_fx.lastOper();
+    TWizNoDeptAcc* w = open();
+    QVERIFY(w);
+    w->aAddAll->trigger();
+    QCOMPARE(w->model.chosen.count(), 3);
+    w->applyTarget(target(7, 1, "ООО «Ромашка»"));
+    w->CheckBox1->setChecked(true);
+    w->fCurSelector1->SetCurID(Value(Fx::Usd));
+    MessageScript boxes;
+    boxes.answer(MessageButton::Yes).answer(MessageButton::Ok);
+    w->btnOk->click();
+    Fx::settle();
+    QCOMPARE(boxes.texts().value(1), QStringLiteral("Создано 2 операций"));
+    const QString tail = "|1|" + T::CommentAcc;
+    QCOMPARE(m_fx.opersAfter(last), (QStringList{"2|0|100.0|1|-|1" + tail, "2|1|100.0|2|-|1" + tail,
+                                                 "4|0|0.0|-|-|1|1|" + T::CommentAccOffset}));
+    QCOMPARE(m_fx.balance(Fx::Cash, Fx::Usd), 0.0);
+    QCOMPARE(m_fx.balance(Fx::Bank, Fx::Usd), 0.0);
+    QCOMPARE(m_fx.balance(10, Fx::Usd), 0.005);
+    QCOMPARE(m_fx.debt(1, Fx::Usd), debtBefore);
+    QCOMPARE(m_fx.balance(Fx::Cash, Fx::Rub), 2700.0); // another currency than the chosen one stays
+}
+
+// Catches a run that keeps the operations stored before the refusal, a refusal reported as success, a
+// window that closes or forgets its choices, and a later close that runs again without asking.
+void tst_WizMoneyAcc::refusedThirdOperationLeavesNothingAndTheWindowOpen() {
+    m_fx.addMoney(102, true, Fx::Usd, 1000000, Fx::Cash, Value(), Value());
+    m_fx.server->execute(
+        "INSERT INTO Acc_Acc (id_Acc, id_business, Name, NameKey) VALUES (10, 1, 'Сейф', 'СЕЙФ')");
+    const qint64 count = m_fx.operCount();
+    TWizNoDeptAcc* w = open();
+    QVERIFY(w);
+    choose(w, Fx::Cash);
+    choose(w, Fx::Bank);
+    w->applyTarget(target(2, 10, "Сейф"));
+    w->fCurSelector1->SetCurID(Value());
+    m_fx.refuseOperation(3); // cash in roubles, cash in dollars, then the bank
+    {
+        MessageScript boxes;
+        boxes.answer(MessageButton::Yes).answer(MessageButton::Ok);
+        w->btnOk->click();
+        Fx::settle();
+        QCOMPARE(boxes.log().size(), 2);
+        QCOMPARE(boxes.log()[1].kind, MessageKind::Error);
+        QCOMPARE(boxes.log()[1].text, T::TxtRunFailed + T::TxtOperRefused);
+    }
+    QCOMPARE(m_fx.operCount(), count);
+    QCOMPARE(m_fx.balance(Fx::Cash, Fx::Rub), 2700.0);
+    QCOMPARE(m_fx.balance(Fx::Cash, Fx::Usd), 100.0);
+    QCOMPARE(Fx::window<TWizNoDeptAcc>(), w);
+    QCOMPARE(w->model.chosen.count(), 2);
+    QCOMPARE(w->edName->text(), QStringLiteral("Сейф"));
+
+    m_fx.refuseOperation(0);
+    MessageScript boxes;
+    boxes.answer(MessageButton::No);
+    w->close();
+    Fx::settle();
+    QCOMPARE(boxes.texts(), QStringList{T::TxtAskSave});
+    QCOMPARE(boxes.log()[0].caption, T::CapAskSave);
+    QVERIFY(!Fx::window<TWizNoDeptAcc>());
+    QCOMPARE(m_fx.operCount(), count);
+}
+
+void tst_WizMoneyAcc::checks_data() {
+    QTest::addColumn<bool>("withTarget");
+    QTest::addColumn<bool>("withAccount");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no target") << false << true << T::TxtNoTarget;
+    QTest::newRow("no target and no account") << false << false << T::TxtNoTarget;
+    QTest::newRow("no account") << true << false << T::TxtNoAccounts;
+}
+
+// Catches a check out of its order, the missing accounts called counterparties, and a run past a check.
+void tst_WizMoneyAcc::checks() {
+    QFETCH(bool, withTarget);
+    QFETCH(bool, withAccount);
+    QFETCH(QString, text);
+    TWizNoDeptAcc* w = open();
+    QVERIFY(w);
+    if (withAccount)
+        choose(w, Fx::Bank);
+    if (withTarget)
+        w->applyTarget(target(2, Fx::Cash, "Касса"));
+    const qint64 count = m_fx.operCount();
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    w->runCycle();
+    QCOMPARE(boxes.texts(), QStringList{text});
+    QCOMPARE(boxes.log()[0].caption, T::CapNotAll);
+    QCOMPARE(m_fx.operCount(), count);
+    QCOMPARE(w->modalResult(), 0);
+}
+
+// Catches accounts and a target of the former business written off in the new one.
+void tst_WizMoneyAcc::anotherBusinessStartsAfresh() {
+    TWizNoDeptAcc* w = open();
+    QVERIFY(w);
+    w->aAddAll->trigger();
+    w->applyTarget(target(7, 1, "ООО «Ромашка»"));
+    w->CheckBox1->setChecked(true);
+    QCOMPARE(w->model.chosen.count(), 2);
+    w->fBsnSelector1->SetID_Bsn(Value(Fx::Production));
+    showAll(w);
+    QCOMPARE(w->model.chosen.count(), 0);
+    QVERIFY(w->edName->text().isEmpty());
+    QVERIFY(w->model.reprTo().isNull());
+    QVERIFY(!w->CheckBox1->isEnabled());
+    QVERIFY(!w->btnOk->isEnabled());
+    w->aAddAll->trigger();
+    QCOMPARE(Fx::entries(w->model.chosen), QStringList{"3:Расчетный счет производства"});
+    // Choosing the same business again keeps the choices.
+    w->fBsnSelector1->SetID_Bsn(Value(Fx::Production));
+    QCOMPARE(w->model.chosen.count(), 1);
+}
+
+QTEST_MAIN(tst_WizMoneyAcc)
+#include "tst_wizmoneyacc.moc"

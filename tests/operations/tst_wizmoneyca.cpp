@@ -1,0 +1,197 @@
+#include "catalogs/TfCAGroupList.h"
+#include "catalogs/TfCaNavigator.h"
+#include "catalogs/TfCntrAgentList.h"
+#include "catalogs/TfCurSelector.h"
+#include "core/TParamBlnc.h"
+#include "core/TfBsnSelector.h"
+#include "operations/wizards/money/MoneyWizTexts.h"
+#include "operations/wizards/money/TWizNoDeptCA.h"
+#include "operations/wizards/money/uFormApi_WizMoney.h"
+#include "platform/data/ClientDataSet.h"
+#include "tests/operations/WizMoneyFixture.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace ravel;
+namespace T = MoneyWizTexts;
+using Fx = test::WizMoneyFixture;
+
+// The counterparty settling wizard through its window against the server: offsets that settle every
+// chosen debt, the all-or-nothing save, a counterparty with nobody to write to, the payment-offset mode
+// and a change of business. Debts: the buyer (1) owes 2350; with the rows added here Sidorov (3) owes 700
+// and the business owes the supplier (2) 500.
+class tst_WizMoneyCA : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup() { m_fx.stop(); }
+    void settlesEveryChosenDebt();
+    void refusedThirdOffsetLeavesNothingAndTheWindowOpen();
+    void counterpartyWithoutRepresentativeStopsTheRun();
+    void paymentsOffsetFromTheBalanceRow();
+    void noCounterpartyIsRefused();
+    void anotherBusinessStartsAfresh();
+
+private:
+    TWizNoDeptCA* open(qint64 business = Fx::Trade);
+    void choose(TWizNoDeptCA* w, qint64 ca);
+
+    test::WizMoneyFixture m_fx;
+};
+
+void tst_WizMoneyCA::init() {
+    m_fx.start();
+    m_fx.addMoney(102, true, Fx::Rub, 7000000, Value(), 3, 3);  // Sidorov owes 700
+    m_fx.addMoney(102, false, Fx::Rub, 5000000, Value(), 2, 2); // the business owes the supplier 500
+}
+
+TWizNoDeptCA* tst_WizMoneyCA::open(qint64 business) {
+    TParamBlnc p;
+    InitParamBlnc(p);
+    ShowWizNoDeptCA(p, false);
+    auto* w = Fx::window<TWizNoDeptCA>();
+    if (w)
+        w->fBsnSelector1->SetID_Bsn(Value(business));
+    return w;
+}
+
+void tst_WizMoneyCA::choose(TWizNoDeptCA* w, qint64 ca) {
+    TfCAGroupList* groups = w->fCaNavigator1->fCAGroupList1;
+    QTreeWidgetItem* all = groups->findNode(TfCAGroupList::FullList);
+    QVERIFY(all);
+    if (groups->OrgTreeView->currentItem() != all)
+        groups->OrgTreeView->setCurrentItem(all);
+    ClientDataSet* list = w->fCaNavigator1->fCntrAgentList1->cdsCAgent;
+    QVERIFY(list->locate(QStringLiteral("id_ContrAgent"), Value(ca)));
+    QVERIFY(w->aAddOne->isEnabled());
+    w->aAddOne->trigger();
+}
+
+// Catches an offset in the wrong direction or on the wrong representative, a debt left, a settled
+// counterparty given an offset of nothing, and an offset left unvisaed.
+void tst_WizMoneyCA::settlesEveryChosenDebt() {
+    QCOMPARE(m_fx.debt(1), -2350.0);
+    QCOMPARE(m_fx.debt(2), 500.0);
+    QCOMPARE(m_fx.debt(3), -700.0);
+    const qint64 last = m_fx.lastOper();
+    TWizNoDeptCA* w = open();
+    QVERIFY(w);
+    for (qint64 ca : {1, 2, 3})
+        choose(w, ca);
+    choose(w, 1); // once only
+    QCOMPARE(w->model.chosen.count(), 3);
+    MessageScript boxes;
+    boxes.answer(MessageButton::Yes).answer(MessageButton::Ok);
+    w->btnOk->click();
+    Fx::settle();
+    QCOMPARE(boxes.texts(), (QStringList{T::AskCAHead + "3" + T::AskCATail, "Создано 3 зачетных операций"}));
+    QVERIFY(!Fx::window<TWizNoDeptCA>());
+    const QString tail = "|1|" + T::CommentCA;
+    QCOMPARE(m_fx.opersAfter(last),
+             (QStringList{"4|1|2350.0|-|-|1" + tail, "4|0|500.0|-|-|2" + tail, "4|1|700.0|-|-|3" + tail}));
+    for (qint64 ca : {1, 2, 3})
+        QCOMPARE(m_fx.debt(ca), 0.0);
+}
+
+// Catches offsets kept from before the refusal, a refusal reported as success and a window that closes.
+void tst_WizMoneyCA::refusedThirdOffsetLeavesNothingAndTheWindowOpen() {
+    const qint64 count = m_fx.operCount();
+    TWizNoDeptCA* w = open();
+    QVERIFY(w);
+    for (qint64 ca : {1, 2, 3})
+        choose(w, ca);
+    m_fx.refuseOperation(3);
+    MessageScript boxes;
+    boxes.answer(MessageButton::Yes).answer(MessageButton::Ok);
+    w->btnOk->click();
+    Fx::settle();
+    QCOMPARE(boxes.log().size(), 2);
+    QCOMPARE(boxes.log()[1].kind, MessageKind::Error);
+    QCOMPARE(boxes.log()[1].text, T::TxtRunFailed + T::TxtOperRefused);
+    QCOMPARE(m_fx.operCount(), count);
+    QCOMPARE(m_fx.debt(1), -2350.0);
+    QCOMPARE(m_fx.debt(2), 500.0);
+    QCOMPARE(Fx::window<TWizNoDeptCA>(), w);
+    QCOMPARE(w->model.chosen.count(), 3);
+    QCOMPARE(w->modalResult(), 0);
+}
+
+// Catches an offset written without a representative (it would settle nothing) and the offsets of the
+// other counterparties kept meanwhile.
+void tst_WizMoneyCA::counterpartyWithoutRepresentativeStopsTheRun() {
+    m_fx.server->execute("INSERT INTO CA_ContrAgent (id_ContrAgent, id_business, Name, NameKey) VALUES "
+                         "(20, 1, 'ООО «Одиночка»', 'ООО «ОДИНОЧКА»')");
+    m_fx.addMoney(102, true, Fx::Rub, 1000000, Value(), Value(), 20);
+    const qint64 count = m_fx.operCount();
+    TWizNoDeptCA* w = open();
+    QVERIFY(w);
+    choose(w, 1);
+    choose(w, 20);
+    MessageScript boxes;
+    boxes.answer(MessageButton::Yes).answer(MessageButton::Ok);
+    w->btnOk->click();
+    Fx::settle();
+    QCOMPARE(boxes.texts().value(1),
+             T::TxtRunFailed + T::TxtNoReprHead + QStringLiteral("ООО «Одиночка»") + T::TxtNoReprTail);
+    QCOMPARE(m_fx.operCount(), count);
+    QCOMPARE(Fx::window<TWizNoDeptCA>(), w);
+}
+
+// Catches the row's counterparty or business lost on opening, the currency offered where it means
+// nothing, and the count of a payment-offset run.
+void tst_WizMoneyCA::paymentsOffsetFromTheBalanceRow() {
+    TParamBlnc p;
+    InitParamBlnc(p);
+    p.id_business = Fx::Trade;
+    p.id_ContrAgent = 1;
+    ShowWizNoDeptCA(p, true);
+    TWizNoDeptCA* w = Fx::window<TWizNoDeptCA>();
+    QVERIFY(w);
+    QCOMPARE(w->fBsnSelector1->GetID_Bsn().toInt(), Fx::Trade);
+    QCOMPARE(Fx::entries(w->model.chosen), QStringList{"1:ООО «Ромашка»"});
+    QVERIFY(w->fCurSelector1->isHidden());
+    const double before = m_fx.debt(1);
+    MessageScript boxes;
+    boxes.answer(MessageButton::Yes).answer(MessageButton::Ok);
+    w->btnOk->click();
+    Fx::settle();
+    QCOMPARE(boxes.texts(), (QStringList{T::AskCAHead + "1" + T::AskCATail, "Создано 1 зачетных операций"}));
+    QCOMPARE(
+        m_fx.server->scalar("SELECT COUNT(*) FROM op_Oper2 WHERE id_OperParent = 6 AND OperVid = 4").toInt(),
+        1);
+    QCOMPARE(m_fx.debt(1), before - 1000); // the payment of 1000 counts no more
+}
+
+// Catches a run with nothing chosen.
+void tst_WizMoneyCA::noCounterpartyIsRefused() {
+    TWizNoDeptCA* w = open();
+    QVERIFY(w);
+    const qint64 count = m_fx.operCount();
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    QVERIFY(!w->runCycle());
+    QCOMPARE(boxes.texts(), QStringList{T::TxtNoCounterparties});
+    QCOMPARE(boxes.log()[0].caption, T::CapNotAll);
+    QCOMPARE(m_fx.operCount(), count);
+}
+
+// Catches counterparties of the former business settled in the new one.
+void tst_WizMoneyCA::anotherBusinessStartsAfresh() {
+    TWizNoDeptCA* w = open();
+    QVERIFY(w);
+    choose(w, 1);
+    choose(w, 3);
+    w->fBsnSelector1->SetID_Bsn(Value(Fx::Production));
+    QCOMPARE(w->model.chosen.count(), 0);
+    QVERIFY(!w->btnOk->isEnabled());
+    QCOMPARE(w->fCaNavigator1->fCntrAgentList1->business().toInt(), Fx::Production);
+    choose(w, 4);
+    QCOMPARE(w->model.chosen.count(), 1);
+}
+
+QTEST_MAIN(tst_WizMoneyCA)
+#include "tst_wizmoneyca.moc"
