@@ -2,6 +2,9 @@
 
 #include "archive/ArcTexts.h"
 #include "archive/RelatedArc.h"
+#include "archive/TArc201.h"
+#include "archive/TBsnImp.h"
+#include "archive/TRepRez.h"
 #include "archive/TArc.h"
 #include "archive/TOperBuff.h"
 #include "archive/TRptForm.h"
@@ -90,6 +93,11 @@ void RefreshArc(qint64 id_Oper, bool is_Mirr) {
 void RegisterArchiveOpeners() {
     Openers::get().command(MainCommand::aArc).set([](QWidget*) { ShowArc(ravel::Value(), ravel::Value()); });
     Openers::get().command(MainCommand::aOperBuff).set([](QWidget* main) { ShowOperBuff(main); });
+    Openers::get().command(MainCommand::aArc201).set([](QWidget*) { ShowArc201(); });
+    Openers::get().ShowRepRez.set(ShowRepRez);
+    Openers::get().command(MainCommand::aBsnImp).set([](QWidget*) {
+        ShowBsnImp(ravel::Value(), ravel::Value());
+    });
     Openers::get().command(MainCommand::aOperListDel).set([](QWidget*) { ShowOperList(OperList::Del); });
     Openers::get().command(MainCommand::aOperListCorr).set([](QWidget*) { ShowOperList(OperList::Corr); });
     Openers::get().command(MainCommand::aOperListEmpty).set([](QWidget*) { ShowOperList(OperList::Empty); });
