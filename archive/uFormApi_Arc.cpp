@@ -2,6 +2,9 @@
 
 #include "archive/ArcTexts.h"
 #include "archive/RelatedArc.h"
+#include "archive/TArc201.h"
+#include "archive/TBsnImp.h"
+#include "archive/TRepRez.h"
 #include "archive/TArc.h"
 #include "archive/TOperBuff.h"
 #include "archive/TRptForm.h"
@@ -100,6 +103,11 @@ void RegisterArchiveOpeners() {
     };
     for (const auto& [command, list] : lists)
         Openers::get().command(command).set([list](QWidget*) { ShowOperList(list); });
+    Openers::get().command(MainCommand::aArc201).set([](QWidget*) { ShowArc201(); });
+    Openers::get().ShowRepRez.set(ShowRepRez);
+    Openers::get().command(MainCommand::aBsnImp).set([](QWidget*) {
+        ShowBsnImp(ravel::Value(), ravel::Value());
+    });
     Openers::get().RefreshArc.set([](qint64 id, int mode) { RefreshArc(id, mode == 1); });
     Openers::get().ShowRelatedOpers.set(ShowRelatedArc);
     Openers::get().markLinked(Subsystem::Archive);

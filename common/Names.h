@@ -114,6 +114,7 @@ struct NameEntry {
     X(dsMinus, Main) \
     X(dsFoget, Main) \
     X(dsSelf, Main) \
+    X(dsGoodsRez, Main) \
     /* Balances of one account and of one counterparty by currency */ \
     X(dsAccSumm, Main) \
     X(dsCASumm, Main) \
@@ -148,6 +149,7 @@ struct NameEntry {
     X(SetBusinessDetail, Main) \
     X(SetCurid_Bsn, Main) \
     X(Bsn_DellAll, Main) \
+    X(Bsn_CopyCatalogs, Main) \
     X(SHOWCONTIG, Main) \
     X(DBREINDEX, Main) \
     /* Users, groups, replicators */ \
@@ -168,6 +170,12 @@ struct NameEntry {
     X(MSG_Edit, Main) \
     X(MSG_SetWasRead, Main) \
     X(MSG_SetClosed, Main) \
+    /* Operating days */ \
+    X(DD_DayGetProp, Main) \
+    X(DD_MaxDay, Main) \
+    X(DD_DayOpen, Main) \
+    X(DD_DayClose, Main) \
+    X(DD_Cancel, Main) \
     /* Accounts, warehouses, manufactures */ \
     X(SnglObj_Acc, Main) \
     X(SnglObj_CA, Main) \

@@ -2,7 +2,7 @@
 
 #include "platform/data/Value.h"
 
-/// The filter of the reservation views; HasDept Null any, False not fully shipped, True fully shipped.
+/// The filter of the reservation views; HasDept Null any, True something left to ship, False fully shipped.
 struct TParamz201 {
     ravel::Value id_business;
     ravel::Value DateFrom;

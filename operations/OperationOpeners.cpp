@@ -1,6 +1,7 @@
 #include "operations/OperationOpeners.h"
 
 #include "core/Openers.h"
+#include "operations/TOperDay.h"
 #include "operations/uFormApi_Oper.h"
 
 namespace {
@@ -29,5 +30,6 @@ void RegisterOperationOpeners() {
     setCreate(MainCommand::aCreateOffsetCorr, ShowOperOffset, true);
     setCreate(MainCommand::aOperFinFFF, ShowOperFin_FFF);
     setCreate(MainCommand::aOperWareFFF, ShowOperWare_FFF);
+    Openers::get().command(MainCommand::aOperDay).set([](QWidget*) { ShowOperDay(); });
     Openers::get().markLinked(Subsystem::Operations);
 }

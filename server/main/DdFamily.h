@@ -4,7 +4,7 @@ namespace ravel::server {
 
 class ServiceRegistry;
 
-/// Operating days; for now the businesses whose day is not open.
+/// Operating days: the open and last closed day of a business, opening, closing, cancelling.
 struct DdFamily {
     static void registerIn(ServiceRegistry& reg);
 };

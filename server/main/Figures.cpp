@@ -42,6 +42,17 @@ Value Figures::businessCurrency(Database& db, const Value& business) {
                      {business});
 }
 
+Value Figures::openDay(Database& db, const Value& business) {
+    const Value open = db.scalar(
+        QStringLiteral("SELECT DayDate FROM DD_Day WHERE id_business = ? AND State = 1"), {business});
+    return open.isNull() ? Value() : Value(DateTime{open.toInt()}.dayStart());
+}
+
+Value Figures::lastClosedDate(Database& db, const Value& business) {
+    const std::optional<qint64> day = lastClosedDay(db, business);
+    return day ? Value(DateTime{*day * DayMs}) : Value();
+}
+
 std::optional<qint64> Figures::lastClosedDay(Database& db, const Value& business) {
     const Value last = db.scalar(
         QStringLiteral("SELECT MAX(DayDate) FROM DD_Day WHERE id_business = ? AND State = 2"), {business});
@@ -52,9 +63,8 @@ std::optional<qint64> Figures::lastClosedDay(Database& db, const Value& business
 
 std::optional<qint64> Figures::newOperationMoment(Database& db, const Value& business) {
     const qint64 now = DateTime::now().ms;
-    const Value open = db.scalar(
-        QStringLiteral("SELECT DayDate FROM DD_Day WHERE id_business = ? AND State = 1"), {business});
-    const qint64 moment = open.isNull() ? now : dayOf(open.toInt()) * DayMs + (now - dayOf(now) * DayMs);
+    const Value open = openDay(db, business);
+    const qint64 moment = open.isNull() ? now : open.toDateTime().ms + (now - dayOf(now) * DayMs);
     if (blocked(db, business, moment))
         return std::nullopt;
     return moment;

@@ -19,6 +19,10 @@ public:
     static Value businessCurrency(Database& db, const Value& business);
     /// The day number (ms / 86400000) of the business's last closed operating day.
     static std::optional<qint64> lastClosedDay(Database& db, const Value& business);
+    /// The date (00:00) of the business's open operating day, Null when none is open.
+    static Value openDay(Database& db, const Value& business);
+    /// The date (00:00) of the business's last closed operating day, Null when none is closed.
+    static Value lastClosedDate(Database& db, const Value& business);
     /// The moment a new operation of the business is dated: its open operating day at the current time of
     /// day, or now when no day is open. Nullopt when that day is not after the last closed day.
     static std::optional<qint64> newOperationMoment(Database& db, const Value& business);

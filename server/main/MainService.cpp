@@ -8,6 +8,7 @@
 #include "server/main/CounterpartyFamily.h"
 #include "server/main/CurrencyCatalogFamily.h"
 #include "server/main/CurrencyFamily.h"
+#include "server/main/BsnCopyFamily.h"
 #include "server/main/DdFamily.h"
 #include "server/main/DocFamily.h"
 #include "server/main/EmptyOperFamily.h"
@@ -22,6 +23,7 @@
 #include "server/main/OpStateFamily.h"
 #include "server/main/ObjectGroupFamily.h"
 #include "server/main/ReplicatorFamily.h"
+#include "server/main/RezFamily.h"
 #include "server/main/RightsFamily.h"
 #include "server/main/SettleFamily.h"
 #include "server/main/UnSelFamily.h"
@@ -43,6 +45,7 @@ void registerMainService(ServiceRegistry& reg) {
     CurrencyFamily::registerIn(reg);
     CurrencyCatalogFamily::registerIn(reg);
     DdFamily::registerIn(reg);
+    BsnCopyFamily::registerIn(reg);
     WareFamily::registerIn(reg);
     ObjectGroupFamily::registerIn(reg);
     CatalogDetailFamily::registerIn(reg);
@@ -56,6 +59,7 @@ void registerMainService(ServiceRegistry& reg) {
     OpStateFamily::registerIn(reg);
     OpCheckerFamily::registerIn(reg);
     ArcFamily::registerIn(reg);
+    RezFamily::registerIn(reg);
     OpListFamily::registerIn(reg);
     EmptyOperFamily::registerIn(reg);
     AccountFamily::registerIn(reg);

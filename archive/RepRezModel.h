@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/TParamz201.h"
+#include "platform/data/ClientDataSet.h"
+
+/// The reservation lines of the reservation views, without a window: the dataset, its loading with a
+/// filter and reloading on the same row.
+class RepRezModel {
+public:
+    RepRezModel();
+
+    ravel::ClientDataSet cdsGoodsRez;
+
+    /// Loads the lines the filter asks for; "Sended" (what is shipped) = "AmountOper" - "WareDept".
+    void LoadReserves(const TParamz201& filter);
+    /// Loads again with the same parameters and goes back to the reservation of the current row.
+    void refresh();
+    /// The reservation of the current row; -1 when there is none.
+    qint64 currentOper() const;
+
+    /// The shipped-state filter of the menu items: both checked, every line (Null); "not fully shipped"
+    /// alone, the lines with something left (True); "not fully shipped" unchecked, the fully shipped ones
+    /// (False).
+    static ravel::Value hasDept(bool fullyShippedChecked, bool notShippedChecked);
+
+    /// What a recipient chooser opens: the kinds it offers and the current choice among them.
+    struct RecipientPick {
+        int kindMask = 0;
+        ravel::Value current;
+    };
+    /// For the kind box's entry (0 representative, 1 counterparty) and the two chosen ids: each kind opens on
+    /// its own id.
+    static RecipientPick recipientPick(int kindIndex, const ravel::Value& repr,
+                                       const ravel::Value& counterparty);
+};

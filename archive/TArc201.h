@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/data/Value.h"
+
+#include <QWidget>
+
+class QAction;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QToolButton;
+class TfBsnSelector;
+class TfRepRez;
+
+/// "Резервирования": the reservations of a business over a period, filtered by warehouse, recipient, ware
+/// and shipped state; one at most. A changed filter takes effect on "Обновить".
+class TArc201 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TArc201(QWidget* parent = nullptr);
+    ~TArc201() override;
+    static TArc201* instance();
+
+    TfBsnSelector* fBsnSelector1 = nullptr;
+    QDateEdit* dtFrom = nullptr;
+    QDateEdit* dtTo = nullptr;
+    QToolButton* btnOperTypes = nullptr;
+    QAction* miNoDept = nullptr;
+    QAction* miDept = nullptr;
+    QLineEdit* edWH = nullptr;
+    QToolButton* BitBtn1 = nullptr;
+    QToolButton* BitBtn2 = nullptr;
+    QComboBox* cbType = nullptr;
+    QLineEdit* edCA = nullptr;
+    QToolButton* BitBtn4 = nullptr;
+    QToolButton* BitBtn3 = nullptr;
+    QLineEdit* edGoods = nullptr;
+    QToolButton* BitBtn6 = nullptr;
+    QToolButton* BitBtn5 = nullptr;
+    TfRepRez* fRepRez = nullptr;
+
+    ravel::Value FID_ContrAgent;
+    ravel::Value FID_Repr;
+    ravel::Value FID_Warehouse;
+    ravel::Value FID_Goods;
+
+    /// Loads the reservations the filters ask for.
+    void aXXXRExecute();
+    /// The same, back on the reservation of the current row.
+    void RefreshKeepRow();
+    /// The shipped-state button: red while an item is unchecked.
+    void miDeptClick();
+    /// The filter choosers ("..."): warehouse, recipient, ware.
+    void chooseWarehouse();
+    void chooseRecipient();
+    void chooseWare();
+
+private:
+    bool pick(int kindMask, ravel::Value& id, QString& name);
+};
+
+/// Brings the window to the front, or asks for a business and opens it there.
+void ShowArc201();

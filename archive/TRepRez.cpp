@@ -1,0 +1,60 @@
+#include "archive/TRepRez.h"
+
+#include "archive/RepRezTexts.h"
+#include "archive/TfRepRez.h"
+#include "common/Names.h"
+#include "core/TDM.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/net/SocketConnection.h"
+
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+using namespace ravel;
+namespace T = RepRezTexts;
+
+TRepRez::TRepRez(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("TRepRez"));
+    setWindowTitle(T::CapRepRez);
+    auto* layout = new QVBoxLayout(this);
+    auto* head = new QFormLayout;
+    edGoods = new QLineEdit(this);
+    edGoods->setObjectName(QStringLiteral("edGoods"));
+    edGoods->setReadOnly(true);
+    head->addRow(T::ColWare, edGoods);
+    layout->addLayout(head);
+    fRepRez = new TfRepRez(T::ColWritten, this);
+    layout->addWidget(fRepRez, 1);
+}
+
+void TRepRez::load(qint64 ware, const Value& warehouse) {
+    ClientDataSet goods;
+    goods.setProvider(DM->rsCA, QString(names::provider::dsGoodsProp));
+    goods.setParam(QStringLiteral("@id_Goods"), Value(ware));
+    goods.open();
+    const QString name =
+        goods.isEmpty() ? QString() : goods.fieldByName(QStringLiteral("Name"))->value().toString();
+    setWindowTitle(T::CapRepRezOf + name);
+    edGoods->setText(name);
+    TParamz201 p;
+    InitParamz201(p);
+    p.id_Goods = Value(ware);
+    p.id_Warehouse = warehouse;
+    p.HasDept = Value(true);
+    fRepRez->LoadReserves(p);
+}
+
+void ShowRepRez(qint64 ware, const Value& warehouse) {
+    auto* window = new TRepRez;
+    try {
+        window->load(ware, warehouse);
+    } catch (const std::exception&) {
+        // A load that fails leaves no window and says nothing.
+        delete window;
+        return;
+    }
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/data/Value.h"
+
+#include <QWidget>
+
+class QLineEdit;
+class TfRepRez;
+
+/// "Резервы товара": the reservations of one ware in one warehouse that are not yet fully shipped.
+class TRepRez : public QWidget {
+    Q_OBJECT
+public:
+    explicit TRepRez(QWidget* parent = nullptr);
+
+    QLineEdit* edGoods = nullptr;
+    TfRepRez* fRepRez = nullptr;
+
+    /// Shows the ware's name and loads its reservations.
+    void load(qint64 ware, const ravel::Value& warehouse);
+};
+
+/// Opens a window of the ware's reservations in the warehouse; a failed load leaves no window.
+void ShowRepRez(qint64 ware, const ravel::Value& warehouse);

@@ -1,0 +1,138 @@
+#include "archive/TfRepRez.h"
+
+#include "archive/RepRezTexts.h"
+#include "core/TOperParamz.h"
+#include "operations/uFormApi_Oper.h"
+#include "platform/data/Field.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/SilentAbort.h"
+
+#include <QAction>
+#include <QPalette>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace ravel;
+namespace T = RepRezTexts;
+
+namespace {
+
+constexpr int MsgSaved = WM_USER + 13;
+constexpr int MsgDeleted = WM_USER + 17;
+const QString Money = QStringLiteral("### ### ##0.00");
+
+} // namespace
+
+TfRepRez::TfRepRez(const QString& shippedTitle, QWidget* parent) : WindowMessageTarget<QWidget>(parent) {
+    setObjectName(QStringLiteral("fRepRez"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    toolBar = new QToolBar(this);
+    layout->addWidget(toolBar);
+    RxDBGrid1 = new DataGrid(this);
+    RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
+    RxDBGrid1->setReadOnly(true);
+    RxDBGrid1->setAutoSort(true);
+    RxDBGrid1->setKeyField(QStringLiteral("id_Oper"));
+    RxDBGrid1->setDataSet(&model.cdsGoodsRez);
+    const auto column = [](const char* field, const QString& title, const QString& format = QString()) {
+        DataGridColumn c;
+        c.fieldName = QString::fromLatin1(field);
+        c.title = title;
+        c.displayFormat = format;
+        return c;
+    };
+    DataGridColumn done = column("HasDept", T::ColDone);
+    done.verticalTitle = true;
+    RxDBGrid1->setColumns({done, column("DateCreate", T::ColDate, QStringLiteral("yyyy-MM-dd")),
+                           column("OperNum", T::ColNum), column("WareName", T::ColWare),
+                           column("AmountOper", T::ColAmount, Money), column("MeasureName", T::ColMeasure),
+                           column("Sended", shippedTitle, Money), column("WareDept", T::ColLeft, Money),
+                           column("ReprName", T::ColRecipient), column("ContrAgentName", T::ColCounterparty),
+                           column("SrcName", T::ColWarehouse), column("CRN_OLD_OperSum", T::ColSum, Money),
+                           column("SummSys", T::ColOffset, Money),
+                           column("CurrencySysName", T::ColOffsetCrn)});
+    // A fully shipped reservation is done: grey and struck out.
+    RxDBGrid1->setRowStyleFunction([this](int row, DataGridRowStyle& style) {
+        const int dept = model.cdsGoodsRez.fieldIndex(QStringLiteral("HasDept"));
+        if (dept >= 0 && !model.cdsGoodsRez.valueAt(row, dept).toBool()) {
+            style.foreground = palette().color(QPalette::Disabled, QPalette::WindowText);
+            style.strikeOut = true;
+        }
+    });
+    layout->addWidget(RxDBGrid1);
+
+    const auto editor = [this](bool isRez, bool isCopy, bool del) {
+        return [this, isRez, isCopy, del] {
+            openCurrent([isRez, isCopy, del](TOperParamz& p) {
+                p.IsRez = isRez;
+                p.IsCopy = isCopy;
+                p.DelMode = del;
+            });
+        };
+    };
+    connect(addAction("aProperty", T::CapProperty), &QAction::triggered, this, editor(true, false, false));
+    connect(addAction("aCopy", T::CapCopy), &QAction::triggered, this, editor(true, true, false));
+    connect(addAction("aSend", T::CapSend), &QAction::triggered, this, editor(false, false, false));
+    connect(addAction("aDelete", T::CapDelete), &QAction::triggered, this, editor(true, false, true));
+    connect(addAction("aRefreshe", T::CapRefresh), &QAction::triggered, this,
+            [this] { run([this] { onRefresh ? onRefresh() : model.refresh(); }); });
+    QAction* exit = addAction("aExit", T::CapExit);
+    connect(exit, &QAction::triggered, this, [this] { window()->close(); });
+    for (const char* shown : {"aProperty", "aCopy", "aDelete", "aRefreshe", "aExit"})
+        toolBar->addAction(action(QString::fromLatin1(shown)));
+    RxDBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (const char* item : {"aProperty", "aCopy", "aSend", "aDelete"})
+        RxDBGrid1->addAction(action(QString::fromLatin1(item)));
+    connect(RxDBGrid1, &DataGrid::rowActivated, this, [this] {
+        if (action(QStringLiteral("aProperty"))->isEnabled())
+            action(QStringLiteral("aProperty"))->trigger();
+    });
+    connect(&model.cdsGoodsRez, &ClientDataSet::currentChanged, this, &TfRepRez::updateActions);
+    connect(&model.cdsGoodsRez, &ClientDataSet::dataReset, this, &TfRepRez::updateActions);
+    updateActions();
+}
+
+QAction* TfRepRez::addAction(const char* name, const QString& caption) {
+    auto* a = new QAction(caption, this);
+    a->setObjectName(QString::fromLatin1(name));
+    m_actions.insert(QString::fromLatin1(name), a);
+    return a;
+}
+
+void TfRepRez::run(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const SilentAbort&) {
+    } catch (const std::exception& e) {
+        DialogService::showException(QString::fromUtf8(e.what()), this);
+    }
+}
+
+void TfRepRez::LoadReserves(const TParamz201& filter) {
+    model.LoadReserves(filter);
+    updateActions();
+}
+
+void TfRepRez::updateActions() {
+    const bool rows = model.cdsGoodsRez.active() && !model.cdsGoodsRez.isEmpty();
+    for (const char* name : {"aProperty", "aDelete", "aSend", "aCopy"})
+        action(QString::fromLatin1(name))->setEnabled(rows);
+}
+
+void TfRepRez::openCurrent(const std::function<void(TOperParamz&)>& mode) {
+    const qint64 id = model.currentOper();
+    if (id <= 0)
+        return;
+    TOperParamz p;
+    InitOperParamz(p);
+    p.id_Oper = static_cast<int>(id);
+    mode(p);
+    run([this, &p] { ShowOperWare(this, p); });
+}
+
+void TfRepRez::windowMessage(WindowMessage& message) {
+    if (message.message() == MsgSaved || message.message() == MsgDeleted)
+        action(QStringLiteral("aRefreshe"))->trigger();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "archive/RepRezModel.h"
+#include "platform/ui/WindowMessage.h"
+
+#include <QHash>
+#include <QWidget>
+#include <functional>
+
+class QAction;
+class QToolBar;
+struct TOperParamz;
+namespace ravel {
+class DataGrid;
+}
+
+/// The reservation lines in a read-only grid, with the actions that open, copy, ship and delete the
+/// reservation of the current row in the ware editor; the editor's saved and deleted messages reload it.
+class TfRepRez : public ravel::WindowMessageTarget<QWidget> {
+    Q_OBJECT
+public:
+    /// shippedTitle: the caption of the shipped column ("Выписано" here, "Отгружено" in the window).
+    explicit TfRepRez(const QString& shippedTitle, QWidget* parent = nullptr);
+
+    RepRezModel model;
+    ravel::DataGrid* RxDBGrid1 = nullptr;
+    QToolBar* toolBar = nullptr;
+
+    QAction* action(const QString& name) const { return m_actions.value(name); }
+    void LoadReserves(const TParamz201& filter);
+    /// What "Обновить" and the editor's messages run; the frame's own reload unless the window sets another.
+    std::function<void()> onRefresh;
+    /// The reservation of the current row opened in the ware editor with the mode the action sets.
+    void openCurrent(const std::function<void(TOperParamz&)>& mode);
+    /// Enables the actions for the current row.
+    void updateActions();
+
+protected:
+    void windowMessage(ravel::WindowMessage& message) override;
+
+private:
+    QAction* addAction(const char* name, const QString& caption);
+    void run(const std::function<void()>& body);
+
+    QHash<QString, QAction*> m_actions;
+};

@@ -1,0 +1,198 @@
+#include "archive/RepRezModel.h"
+#include "archive/TArc201.h"
+#include "archive/TRepRez.h"
+#include "archive/TfRepRez.h"
+#include "core/Openers.h"
+#include "core/TDM.h"
+#include "core/TfBsnSelector.h"
+#include "platform/data/Field.h"
+#include "platform/ui/WindowMessage.h"
+#include "tests/support/DmFixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace ravel;
+
+namespace {
+
+// Reservation 20 sets aside 15 juice and 4 flour; a visaed shipment issues 10 juice and an unvisaed one
+// writes out 3 more. Reservation 24 of 5 sugar is issued in full.
+const char* const Reservations =
+    "INSERT INTO op_Oper2 (id_Oper, id_business, OperVid, OperTypeIn, DateCreate, id_Warehouse, id_Repr, "
+    "id_ContrAgent, CheckDate, Deleted, Id_CurrencyOper, RateOper, id_UserCreator) VALUES "
+    "(20, 1, 201, 0, 1709000000000, 151, 1, 1, NULL, 0, 1, 1, 1), "
+    "(21, 1, 1, 0, 1709100000000, 151, 1, 1, 1709100000000, 0, 1, 1, 1), "
+    "(22, 1, 1, 0, 1709200000000, 151, 1, 1, NULL, 0, 1, 1, 1), "
+    "(24, 1, 201, 0, 1709400000000, 151, 1, 1, NULL, 0, 1, 1, 1), "
+    "(26, 1, 1, 0, 1709500000000, 151, 1, 1, 1709500000000, 0, 1, 1, 1);"
+    "UPDATE op_Oper2 SET id_OperParent = 20 WHERE id_Oper IN (21, 22);"
+    "UPDATE op_Oper2 SET id_OperParent = 24 WHERE id_Oper = 26;"
+    "INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, RealKoef, AmountOper, AmountOperBaseMS, "
+    "PriceOper_m4) VALUES "
+    "(20, 3, 1, 1, 15, 15, 1200000), (20, 2, 1, 1, 4, 4, 400000), (21, 3, 1, 1, 10, 10, 1200000), "
+    "(22, 3, 1, 1, 3, 3, 1200000), (24, 1, 1, 1, 5, 5, 950000), (26, 1, 1, 1, 5, 5, 950000);";
+
+// id_Oper:id_Goods:AmountOper:Sended:WareDept of the loaded rows.
+QStringList lines(ClientDataSet& ds) {
+    QStringList out;
+    for (ds.first(); !ds.eof(); ds.next())
+        out << QStringLiteral("%1:%2:%3:%4:%5")
+                   .arg(ds.fieldByName("id_Oper")->value().toInt())
+                   .arg(ds.fieldByName("id_Goods")->value().toInt())
+                   .arg(ds.fieldByName("AmountOper")->value().toDouble())
+                   .arg(ds.fieldByName("Sended")->value().toDouble())
+                   .arg(ds.fieldByName("WareDept")->value().toDouble());
+    return out;
+}
+
+} // namespace
+
+// The reservation frame and windows over the stand-in server.
+class tst_RepRez : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void frameRowsAreTheStoredReservations();
+    void shippedStateMenuFiltersOnRefreshOnly_data();
+    void shippedStateMenuFiltersOnRefreshOnly();
+    void recipientChooserOpensOnItsOwnId_data();
+    void recipientChooserOpensOnItsOwnId();
+    void wareWindowListsWhatIsLeftOfItsWare();
+
+private:
+    std::unique_ptr<test::TestServer> m_server;
+    std::unique_ptr<TDM> m_dm;
+};
+
+void tst_RepRez::init() {
+    m_server = std::make_unique<test::TestServer>();
+    test::seedOperations(*m_server);
+    m_server->exec(Reservations);
+    m_dm = std::make_unique<TDM>();
+    QVERIFY(test::logIn(*m_dm, *m_server, "admin", "admin"));
+}
+
+void tst_RepRez::cleanup() {
+    Openers::get().picker(MainPicker::SelectUnivObject).reset();
+    m_dm.reset();
+    m_server.reset();
+}
+
+// Catches a shipped quantity counted from unvisaed shipments, a row action left on over an empty list and
+// an editor's saved message that does not reload the rows.
+void tst_RepRez::frameRowsAreTheStoredReservations() {
+    TfRepRez frame(QStringLiteral("Кол-во|Выписано"));
+    QVERIFY(!frame.action("aProperty")->isEnabled());
+    TParamz201 p;
+    InitParamz201(p);
+    p.id_business = Value(1);
+    frame.LoadReserves(p);
+    QCOMPARE(lines(frame.model.cdsGoodsRez), QStringList({"20:3:15:10:5", "20:2:4:0:4", "24:1:5:5:0"}));
+    for (const char* a : {"aProperty", "aCopy", "aSend", "aDelete"})
+        QVERIFY2(frame.action(a)->isEnabled(), a);
+
+    // The unvisaed shipment is visaed elsewhere; the editor's message reloads on the same reservation.
+    frame.model.cdsGoodsRez.locate("id_Oper", Value(24));
+    m_server->execute("UPDATE op_Oper2 SET CheckDate = DateCreate WHERE id_Oper = 22");
+    sendWindowMessage(&frame, WM_USER + 13);
+    QCOMPARE(lines(frame.model.cdsGoodsRez), QStringList({"20:3:15:13:2", "20:2:4:0:4", "24:1:5:5:0"}));
+    QCOMPARE(frame.model.currentOper(), 24ll);
+
+    p.id_business = Value(2);
+    frame.LoadReserves(p);
+    QVERIFY(!frame.action("aSend")->isEnabled());
+}
+
+void tst_RepRez::shippedStateMenuFiltersOnRefreshOnly_data() {
+    QTest::addColumn<bool>("noDept");
+    QTest::addColumn<bool>("dept");
+    QTest::addColumn<QStringList>("opers");
+    QTest::addColumn<bool>("red");
+    QTest::newRow("both checked: every reservation")
+        << true << true << QStringList({"20", "20", "24"}) << false;
+    QTest::newRow("not fully shipped alone") << false << true << QStringList({"20", "20"}) << true;
+    QTest::newRow("fully shipped alone") << true << false << QStringList({"24"}) << true;
+    QTest::newRow("none checked: the fully shipped") << false << false << QStringList({"24"}) << true;
+}
+
+// Catches the shipped-state items read the wrong way round and a filter that reloads before "Обновить".
+void tst_RepRez::shippedStateMenuFiltersOnRefreshOnly() {
+    QFETCH(bool, noDept);
+    QFETCH(bool, dept);
+    QFETCH(QStringList, opers);
+    QFETCH(bool, red);
+    TArc201 w;
+    w.fBsnSelector1->SetID_Bsn(Value(1));
+    w.dtFrom->setDate(QDate(2024, 2, 1));
+    w.dtTo->setDate(QDate(2024, 3, 31));
+    w.aXXXRExecute();
+    QCOMPARE(w.fRepRez->model.cdsGoodsRez.recordCount(), 3);
+    w.miNoDept->setChecked(noDept);
+    w.miDept->setChecked(dept);
+    QCOMPARE(w.btnOperTypes->styleSheet().contains("red"), red);
+    QCOMPARE(w.fRepRez->model.cdsGoodsRez.recordCount(), 3);
+    w.fRepRez->action("aRefreshe")->trigger();
+    QStringList got;
+    ClientDataSet& ds = w.fRepRez->model.cdsGoodsRez;
+    for (ds.first(); !ds.eof(); ds.next())
+        got << QString::number(ds.fieldByName("id_Oper")->value().toInt());
+    QCOMPARE(got, opers);
+}
+
+void tst_RepRez::recipientChooserOpensOnItsOwnId_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("opensOn");
+    QTest::newRow("representative") << 0 << 128 << 7;
+    QTest::newRow("counterparty") << 1 << 32 << 9;
+}
+
+// Catches the recipient chooser opened on the other kind's id, and a choice stored as the other kind.
+void tst_RepRez::recipientChooserOpensOnItsOwnId() {
+    QFETCH(int, kind);
+    QFETCH(int, mask);
+    QFETCH(int, opensOn);
+    QCOMPARE(RepRezModel::recipientPick(kind, Value(7), Value(9)).kindMask, mask);
+    TArc201 w;
+    w.fBsnSelector1->SetID_Bsn(Value(1));
+    w.FID_Repr = Value(7);
+    w.FID_ContrAgent = Value(9);
+    w.cbType->setCurrentIndex(kind);
+    QList<int> asked;
+    Openers::get()
+        .picker(MainPicker::SelectUnivObject)
+        .set([&asked](QWidget*, int arg, const Value&, int& id, QString& name) {
+            asked << arg << id;
+            id = 1;
+            name = QStringLiteral("Покупатель");
+            return true;
+        });
+    w.BitBtn4->click();
+    QCOMPARE(asked, QList<int>({mask, opensOn}));
+    QCOMPARE(w.edCA->text(), QString("Покупатель"));
+    QCOMPARE(w.FID_Repr, kind == 0 ? Value(1) : Value());
+    QCOMPARE(w.FID_ContrAgent, kind == 1 ? Value(1) : Value());
+}
+
+// Catches the ware window listing other wares, fully shipped reservations or a caption without the name.
+void tst_RepRez::wareWindowListsWhatIsLeftOfItsWare() {
+    TRepRez w;
+    w.load(3, Value(151));
+    QVERIFY(w.windowTitle().startsWith("Резерв товара"));
+    QVERIFY(w.windowTitle().size() > QString("Резерв товара").size());
+    QCOMPARE(w.edGoods->text(), w.windowTitle().mid(QString("Резерв товара").size()));
+    QCOMPARE(lines(w.fRepRez->model.cdsGoodsRez), QStringList({"20:3:15:10:5"}));
+    TRepRez sugar;
+    sugar.load(1, Value(151));
+    QCOMPARE(sugar.fRepRez->model.cdsGoodsRez.recordCount(), 0);
+}
+
+QTEST_MAIN(tst_RepRez)
+#include "tst_reprez.moc"
