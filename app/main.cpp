@@ -11,6 +11,7 @@
 #include "operations/OperationOpeners.h"
 #include "operations/WareEditors.h"
 #include "operations/finance/FinanceEditors.h"
+#include "operations/wizards/uFormApi_Wiz.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedApplication.h"
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv)
     RegisterArchiveOpeners();
     RegisterWareEditors();
     RegisterFinanceEditors();
+    RegisterWizardOpeners();
     Openers::get().checkAtStartup(dm->FIO);
 
     CloseSplash(0);
