@@ -12,6 +12,7 @@
 #include "operations/WareEditors.h"
 #include "operations/finance/FinanceEditors.h"
 #include "operations/wizards/money/uFormApi_WizMoney.h"
+#include "operations/wizards/uFormApi_Wiz.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/GuardedApplication.h"
 
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
     RegisterWareEditors();
     RegisterFinanceEditors();
     RegisterMoneyWizards();
+    RegisterWizardOpeners();
     Openers::get().checkAtStartup(dm->FIO);
 
     CloseSplash(0);

@@ -59,6 +59,9 @@ const QHash<QString, Rule>& rules() {
         {"aA2", [](const ArcRowFacts& r) { return r.exists && r.hasAcc; }},
         {"aB2", [](const ArcRowFacts& r) { return r.exists && r.hasContrAgent; }},
         {"aWHRep", [](const ArcRowFacts& r) { return r.exists && r.hasWarehouse; }},
+        // The wizards see for themselves whether the ware operation is a receipt or a shipment.
+        {"aBackToCA", [](const ArcRowFacts& r) { return r.exists && r.kind == 1; }},
+        {"aBackFromCA", [](const ArcRowFacts& r) { return r.exists && r.kind == 1; }},
     };
     return table;
 }

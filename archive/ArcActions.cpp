@@ -10,6 +10,7 @@
 #include "core/TPrgForm.h"
 #include "operations/TChangeOper.h"
 #include "operations/uFormApi_Oper.h"
+#include "operations/wizards/uFormApi_Wiz.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
@@ -182,6 +183,17 @@ void ArcActions::connectActions() {
         p.OneWare = true;
         ShowOperWare(&m_frame, p);
     });
+    const auto wizard = [this](void (*show)(QObject*, qint64)) {
+        if (currentRow() < 0)
+            return;
+        try {
+            show(&m_frame, currentId());
+        } catch (const Error& e) {
+            DialogService::showException(e.message(), &m_frame);
+        }
+    };
+    on("aBackToCA", [wizard] { wizard(ShowWizBackToCA); });
+    on("aBackFromCA", [wizard] { wizard(ShowWizBackFromCA); });
     on("aDoChangeOper", [this] {
         if (currentRow() >= 0)
             ShowChangeOper(static_cast<int>(currentId()));

@@ -30,6 +30,7 @@
 #include "server/main/UserAdminFamily.h"
 #include "server/main/WareCatalogFamily.h"
 #include "server/main/WareFamily.h"
+#include "server/main/WizardLineFamily.h"
 
 namespace ravel::server {
 
@@ -56,6 +57,7 @@ void registerMainService(ServiceRegistry& reg) {
     OpBuffFamily::registerIn(reg);
     OpSaveFamily::registerIn(reg);
     OpDataFamily::registerIn(reg);
+    WizardLineFamily::registerIn(reg);
     OpStateFamily::registerIn(reg);
     OpCheckerFamily::registerIn(reg);
     ArcFamily::registerIn(reg);

@@ -141,10 +141,6 @@ QString reservationSql() {
            visible() + QStringLiteral(" ORDER BY w.id_OperWare");
 }
 
-bool hasLines(int kind) {
-    return kind == 1 || kind == 3 || kind == 101 || kind == 103 || kind == 201;
-}
-
 // The packet's operation: one the session may change now, of a kind with lines; the change is noted
 // (version, history with the state before) before the first row is written, all in the packet's
 // transaction. The stock is noted by the first row that can move it (checkLine).
@@ -154,35 +150,9 @@ void checkLinesParent(Session& s, const Value& stamp) {
         throw ServerFault(QStringLiteral("Операция с кодом %1 не существует").arg(stamp.toInt()));
     if (const int refused = OperRecord::writable(s, *head))
         throw ServerFault(OperRecord::refusalText(refused));
-    if (!hasLines(head->kind))
+    if (!OpDataFamily::hasLines(head->kind))
         throw ServerFault(QStringLiteral("У операции этого вида нет строк товаров"));
     OperRecord::recordOnce(s, head->id, QStringLiteral("lines"));
-}
-
-// The cost of a line sent without one: an outgoing line takes the average cost at its place, an incoming
-// one its own price, both in the operation's cost currency.
-Value costOf(PacketRow& row, const Row& op) {
-    const double koef = row.value(QStringLiteral("RealKoef")).isNull()
-                            ? 1.0
-                            : row.value(QStringLiteral("RealKoef")).toDouble();
-    const double rateInv = op[5].isNull() || op[5].toDouble() == 0 ? op[6].toDouble() : op[5].toDouble();
-    if (rateInv == 0)
-        return Value();
-    if (op[1].toInt() != 0) {
-        const Value price = row.value(QStringLiteral("PriceOper"));
-        if (price.isNull() || op[4].isNull())
-            return Value();
-        return Value(price.toDouble() * op[4].toDouble() / rateInv);
-    }
-    const Value place = op[2].isNull() ? op[3] : op[2];
-    if (place.isNull())
-        return Value();
-    const WareStock stock =
-        WareFamily::stockOf(row.session().db(), row.value(QStringLiteral("id_Goods")).toInt(), place,
-                            op[0].toInt(), op[7].toInt());
-    if (stock.price.isNull())
-        return Value();
-    return Value(stock.price.toDouble() * koef * op[6].toDouble() / rateInv);
 }
 
 // A row that adds, removes or changes a quantity, ware or operation: what stock the operation holds
@@ -202,25 +172,12 @@ void checkLine(PacketRow& row) {
         return;
     }
     Database& db = row.session().db();
-    const QVector<Row> ops = db.query(
-        QStringLiteral("SELECT id_business, OperTypeIn, id_Warehouse, id_Manufact, RateOper, RateInv, "
-                       "COALESCE(NULLIF(RateMain, 0), 1), DateCreate FROM op_Oper2 WHERE id_Oper = ?"),
-        {row.stamp()});
-    const Row& op = ops.first();
+    const Row op = OpDataFamily::lineHeader(db, row.stamp().toInt());
     const Value goods = row.value(QStringLiteral("id_Goods"));
-    if (goods.isNull())
-        row.refuse(QStringLiteral("В строке не указан товар"));
-    const Value owner =
-        db.scalar(QStringLiteral("SELECT id_business FROM PL_Goods WHERE id_Goods = ?"), {goods});
-    if (owner.isNull())
-        row.refuse(QStringLiteral("Товар с кодом %1 не существует").arg(goods.toInt()));
-    if (owner.toInt() != op[0].toInt())
-        row.refuse(QStringLiteral("Товар с кодом %1 принадлежит другому бизнесу").arg(goods.toInt()));
-    const Value measure = row.value(QStringLiteral("id_Measure"));
-    if (!measure.isNull() &&
-        db.scalar(QStringLiteral("SELECT COUNT(*) FROM PL_Measure WHERE id_Measure = ?"), {measure})
-                .toInt() == 0)
-        row.refuse(QStringLiteral("Единица измерения с кодом %1 не существует").arg(measure.toInt()));
+    const QString refused =
+        OpDataFamily::lineRefusal(db, op[0].toInt(), goods, row.value(QStringLiteral("id_Measure")));
+    if (!refused.isEmpty())
+        row.refuse(refused);
     const Value amount = row.value(QStringLiteral("AmountOper"));
     const Value koef = row.value(QStringLiteral("RealKoef"));
     // Not a field of the packet: stored as the column keeps it.
@@ -230,7 +187,9 @@ void checkLine(PacketRow& row) {
         WareStockRule::note(row.session(), row.stamp().toInt());
     row.set(QStringLiteral("AmountOperBaseMS"), base);
     if (row.value(QStringLiteral("PriceInv")).isNull())
-        row.set(QStringLiteral("PriceInv"), costOf(row, op));
+        row.set(QStringLiteral("PriceInv"),
+                OpDataFamily::lineCost(db, op, goods, koef, row.value(QStringLiteral("PriceOper")),
+                                       op[1].toInt() == 0));
 }
 
 ProviderDef linesProvider(const QString& name, const QVector<SqlField>& declared, const QString& sql) {
@@ -310,6 +269,58 @@ ProviderDef extDataProvider() {
 }
 
 } // namespace
+
+bool OpDataFamily::hasLines(int kind) {
+    return kind == 1 || kind == 3 || kind == 101 || kind == 103 || kind == 201;
+}
+
+Row OpDataFamily::lineHeader(Database& db, qint64 id_Oper) {
+    const QVector<Row> ops = db.query(
+        QStringLiteral("SELECT id_business, OperTypeIn, id_Warehouse, id_Manufact, RateOper, RateInv, "
+                       "COALESCE(NULLIF(RateMain, 0), 1), DateCreate FROM op_Oper2 WHERE id_Oper = ?"),
+        {Value(id_Oper)});
+    if (ops.isEmpty())
+        throw ServerFault(QStringLiteral("Операция с кодом %1 не существует").arg(id_Oper));
+    return ops.first();
+}
+
+QString OpDataFamily::lineRefusal(Database& db, qint64 business, const Value& goods, const Value& measure) {
+    if (goods.isNull())
+        return QStringLiteral("В строке не указан товар");
+    const Value owner =
+        db.scalar(QStringLiteral("SELECT id_business FROM PL_Goods WHERE id_Goods = ?"), {goods});
+    if (owner.isNull())
+        return QStringLiteral("Товар с кодом %1 не существует").arg(goods.toInt());
+    if (owner.toInt() != business)
+        return QStringLiteral("Товар с кодом %1 принадлежит другому бизнесу").arg(goods.toInt());
+    if (!measure.isNull() &&
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM PL_Measure WHERE id_Measure = ?"), {measure})
+                .toInt() == 0)
+        return QStringLiteral("Единица измерения с кодом %1 не существует").arg(measure.toInt());
+    return QString();
+}
+
+// An outgoing line takes the average cost at its place, an incoming one its own price, both in the
+// operation's cost currency.
+Value OpDataFamily::lineCost(Database& db, const Row& op, const Value& goods, const Value& koefValue,
+                             const Value& price, bool atAverage) {
+    const double koef = koefValue.isNull() ? 1.0 : koefValue.toDouble();
+    const double rateInv = op[5].isNull() || op[5].toDouble() == 0 ? op[6].toDouble() : op[5].toDouble();
+    if (rateInv == 0)
+        return Value();
+    if (!atAverage) {
+        if (price.isNull() || op[4].isNull())
+            return Value();
+        return Value(price.toDouble() * op[4].toDouble() / rateInv);
+    }
+    const Value place = op[2].isNull() ? op[3] : op[2];
+    if (place.isNull())
+        return Value();
+    const WareStock stock = WareFamily::stockOf(db, goods.toInt(), place, op[0].toInt(), op[7].toInt());
+    if (stock.price.isNull())
+        return Value();
+    return Value(stock.price.toDouble() * koef * op[6].toDouble() / rateInv);
+}
 
 void OpDataFamily::registerIn(ServiceRegistry& reg) {
     reg.addProvider(linesProvider(QString(names::provider::dsOperWare), lineFields(), linesSql()));

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "platform/data/DataPacket.h"
+
+#include <QString>
+
 namespace ravel::server {
 
+class Database;
 class ServiceRegistry;
 
 /// What an operation carries besides its header: ware lines ("dsOperWare", "dsOperWare201"), extra-data
@@ -11,6 +16,17 @@ class ServiceRegistry;
 class OpDataFamily {
 public:
     static void registerIn(ServiceRegistry& reg);
+
+    // The rules of a ware line, shared by the line packets and the wizards' line call.
+    static bool hasLines(int kind);
+    /// id_business, OperTypeIn, id_Warehouse, id_Manufact, RateOper, RateInv, main rate, DateCreate.
+    static Row lineHeader(Database& db, qint64 id_Oper);
+    /// Why the line may not go (no ware, a ware or measure unknown or of another business); empty: it may.
+    static QString lineRefusal(Database& db, qint64 business, const Value& goods, const Value& measure);
+    /// The cost (PriceInv) of a line sent without one: the average cost at the operation's place with
+    /// atAverage, else the line's own price, in the operation's cost currency; Null when unknown.
+    static Value lineCost(Database& db, const Row& op, const Value& goods, const Value& koef,
+                          const Value& price, bool atAverage);
 };
 
 } // namespace ravel::server

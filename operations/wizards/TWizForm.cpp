@@ -1,0 +1,71 @@
+#include "operations/wizards/TWizForm.h"
+
+#include "operations/EditorPlacement.h"
+#include "operations/wizards/WizTexts.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/WindowMessage.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace ravel;
+
+TWizForm::TWizForm(QObject* owner) : QWidget(nullptr, Qt::Window), m_owner(owner) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* outer = new QVBoxLayout(this);
+    m_body = new QVBoxLayout;
+    outer->addLayout(m_body, 1);
+    auto* panel = new QHBoxLayout;
+    panel->addStretch(1);
+    btnOk = new QPushButton(WizTexts::CapOk, this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnCancel = new QPushButton(WizTexts::CapCancel, this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    panel->addWidget(btnOk);
+    panel->addWidget(btnCancel);
+    outer->addLayout(panel);
+    m_placement = new EditorPlacement(this, QString());
+
+    m_cycle.validate = [this] { return Validate(); };
+    m_cycle.confirm = [this] { return ConfirmOk(); };
+    m_cycle.hasData = [this] { return HasData(); };
+    m_cycle.save = [this] { return SaveData(); };
+    m_cycle.ask = [this] {
+        switch (DialogService::show(MessageKind::Confirmation, WizTexts::CapSaveQuestion,
+                                    WizTexts::TxtSaveQuestion,
+                                    MessageButton::Yes | MessageButton::No | MessageButton::Cancel,
+                                    MessageButton::Cancel, this)) {
+        case MessageButton::Yes:
+            return WizCycle::Answer::Yes;
+        case MessageButton::No:
+            return WizCycle::Answer::No;
+        default:
+            return WizCycle::Answer::Cancel;
+        }
+    };
+    m_cycle.saved = [this] { sendWindowMessage(m_owner.data(), WM_USER + 13, noticeId(), 0); };
+    m_cycle.failed = [this](const QString& reason) { DialogService::showException(reason, this); };
+
+    connect(btnOk, &QPushButton::clicked, this, [this] {
+        if (m_cycle.pressOk())
+            close();
+    });
+    connect(btnCancel, &QPushButton::clicked, this, [this] {
+        m_cycle.pressCancel();
+        close();
+    });
+}
+
+TWizForm::~TWizForm() {
+    // The placement is written while the window still stands.
+    delete m_placement;
+}
+
+void TWizForm::closeEvent(QCloseEvent* event) {
+    if (m_cycle.mayClose())
+        event->accept();
+    else
+        event->ignore();
+}

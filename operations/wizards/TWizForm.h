@@ -1,0 +1,46 @@
+#pragma once
+
+#include "operations/wizards/WizCycle.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class EditorPlacement;
+class QPushButton;
+class QVBoxLayout;
+
+/// A wizard window: a top-level window of its own with the OK / "Отмена" panel at the bottom, its
+/// placement under RegKeyPath + "\" + its class name, and the closing cycle of WizCycle. After a
+/// successful save the opener receives WM_USER+13 with noticeId(). It frees itself once closed.
+class TWizForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TWizForm(QObject* owner);
+    ~TWizForm() override;
+
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+    const WizCycle& cycle() const { return m_cycle; }
+
+protected:
+    /// The frame's checks (with their messages) and its save (raising with the reason on failure).
+    virtual bool Validate() = 0;
+    virtual bool SaveData() = 0;
+    /// A question after the checks (true: go on) and whether the window holds anything to lose.
+    virtual bool ConfirmOk() { return true; }
+    virtual bool HasData() const { return true; }
+    /// WParam of the message to the opener.
+    virtual qint64 noticeId() const { return 0; }
+
+    /// Where the subclass puts its frame, above the bottom panel.
+    QVBoxLayout* body() const { return m_body; }
+
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    WizCycle m_cycle;
+    QPointer<QObject> m_owner;
+    QVBoxLayout* m_body = nullptr;
+    EditorPlacement* m_placement = nullptr;
+};

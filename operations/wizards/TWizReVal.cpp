@@ -1,0 +1,30 @@
+#include "operations/wizards/TWizReVal.h"
+
+#include "operations/wizards/TfWizReVal.h"
+#include "operations/wizards/WizTexts.h"
+
+#include <QVBoxLayout>
+
+TWizReVal::TWizReVal(QObject* owner) : TWizForm(owner) {
+    setWindowTitle(WizTexts::CapReVal);
+    resize(750, 400);
+    setMinimumSize(600, 400);
+    fWizReVal1 = new TfWizReVal(this);
+    body()->addWidget(fWizReVal1);
+}
+
+void TWizReVal::SetParams(const ravel::Value& warehouse, qint64 ware) {
+    fWizReVal1->Init(warehouse, ware);
+}
+
+bool TWizReVal::Validate() {
+    return fWizReVal1->Validate();
+}
+
+bool TWizReVal::SaveData() {
+    return fWizReVal1->Save();
+}
+
+qint64 TWizReVal::noticeId() const {
+    return fWizReVal1->idOper();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "operations/wizards/TWizForm.h"
+#include "platform/data/Value.h"
+
+class TfWizReVal;
+
+/// "Переоценка": the revaluation wizard's window around its page.
+class TWizReVal : public TWizForm {
+    Q_OBJECT
+public:
+    explicit TWizReVal(QObject* owner);
+
+    TfWizReVal* fWizReVal1 = nullptr;
+
+    void SetParams(const ravel::Value& warehouse, qint64 ware);
+
+protected:
+    bool Validate() override;
+    bool SaveData() override;
+    qint64 noticeId() const override;
+};

@@ -1,0 +1,47 @@
+#include "operations/wizards/TfWizBackFromCA.h"
+
+#include "catalogs/uFormApi_Obj.h"
+#include "platform/data/Error.h"
+#include "platform/ui/DialogService.h"
+
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QToolButton>
+
+TfWizBackFromCA::TfWizBackFromCA(QWidget* parent) : TfWizBack(parent) {
+    setup(m_model);
+    setObjectName(QStringLiteral("fWizBackFromCA1"));
+    BitBtn1 = new QToolButton(this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setText(QStringLiteral("..."));
+    dataGrid()->addWidget(BitBtn1, 0, 2);
+    connect(BitBtn1, &QToolButton::clicked, this, &TfWizBackFromCA::BitBtn1Click);
+}
+
+void TfWizBackFromCA::Init(qint64 id_Oper) {
+    m_model.Init(id_Oper);
+    showHeader();
+}
+
+void TfWizBackFromCA::BitBtn1Click() {
+    TSelectedObj sel;
+    sel.ID = m_model.header("id_Warehouse");
+    sel.ObjType = 3;
+    if (!SelectUnivObject(this, static_cast<int>(m_model.headerInt("id_business")), sel, ravel::Value(-1), 8))
+        return;
+    try {
+        m_model.setWarehouse(sel.ID, sel.Name, sel.ObjType);
+    } catch (const ravel::Error& e) {
+        ravel::DialogService::showException(e.message(), this);
+        return;
+    }
+    SrcName->setText(sel.Name);
+}
+
+bool TfWizBackFromCA::Validate() {
+    return shown(m_model.Validate());
+}
+
+bool TfWizBackFromCA::Save() {
+    return m_model.Save();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "operations/wizards/TfWizBack.h"
+#include "operations/wizards/WizBackFromCAModel.h"
+
+class QToolButton;
+
+/// The shipment return page: the return grid and the choice of the receiving warehouse.
+class TfWizBackFromCA : public TfWizBack {
+    Q_OBJECT
+public:
+    explicit TfWizBackFromCA(QWidget* parent = nullptr);
+
+    WizBackFromCAModel& model() { return m_model; }
+
+    void Init(qint64 id_Oper);
+    bool Validate();
+    bool Save();
+    qint64 idOper() const { return m_model.FID_Oper; }
+
+    QToolButton* BitBtn1 = nullptr;
+
+    void BitBtn1Click();
+
+private:
+    WizBackFromCAModel m_model;
+};

@@ -1,0 +1,302 @@
+#include "operations/wizards/TWizReVal.h"
+#include "operations/wizards/TfWizReVal.h"
+#include "operations/wizards/WizTexts.h"
+#include "operations/wizards/uFormApi_Wiz.h"
+#include "platform/data/Error.h"
+#include "platform/data/Field.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/WindowMessage.h"
+#include "tests/operations/WizFixture.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace ravel;
+namespace T = WizTexts;
+using Fx = test::WizFixture;
+
+// The revaluation wizard and the window cycle it shares with the other ware wizards, driven through the
+// real window against the stand-in server.
+class tst_WizReVal : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { m_fx.start(); }
+    void cleanup() {
+        QList<QPointer<TWizForm>> open;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TWizForm*>(w))
+                open << f;
+        for (const QPointer<TWizForm>& f : open)
+            delete f.data();
+        m_fx.stop();
+    }
+    void loweringAndRaisingPricesWritesThreeVisaedOperations();
+    void openedWithWareRefusesAnUnchangedPrice();
+    void nothingChosenRefusesWaresAndRepresentative();
+    void differencesCancellingOutLeaveNothing();
+    void stockShortfallMidSaveLeavesNothingAndKeepsTheWindow();
+    void closingAfterAFailedSaveAsksAgain();
+    void closeQuestion_data();
+    void closeQuestion();
+    void anotherWarehouseStartsTheListAfresh();
+    void newSumGivesThePrice();
+
+private:
+    /// The wizard on the main warehouse with sugar, the supplier's representative chosen.
+    TWizReVal* open(qint64 ware = Fx::Sugar);
+    static void setPrice(TfWizReVal* f, qint64 goods, double price);
+
+    test::WizFixture m_fx;
+};
+
+TWizReVal* tst_WizReVal::open(qint64 ware) {
+    try {
+        ShowWizReVal(m_fx.owner.get(), Value(Fx::Warehouse), false, ware);
+    } catch (const Error& e) {
+        qWarning("%s", qPrintable(e.message()));
+        return nullptr;
+    }
+    auto* w = Fx::wizard<TWizReVal>();
+    if (w) {
+        w->fWizReVal1->model().setRepr(Fx::supplier());
+        w->fWizReVal1->showChoices();
+    }
+    return w;
+}
+
+void tst_WizReVal::setPrice(TfWizReVal* f, qint64 goods, double price) {
+    QVERIFY(f->model().locateWare(Value(goods)));
+    f->model().setNewPrice(price);
+}
+
+// Catches a wrong direction or sum of the offset, lines at the wrong prices or amounts, a missing visa, and
+// stock that does not end at the new prices; the opener learns of the offset, not of id 0.
+void tst_WizReVal::loweringAndRaisingPricesWritesThreeVisaedOperations() {
+    const qint64 mark = m_fx.lastOper();
+    TWizReVal* w = open();
+    QVERIFY(w);
+    TfWizReVal* f = w->fWizReVal1;
+    QCOMPARE(f->edWH->text(), QStringLiteral("Основной склад"));
+    f->model().AddWare(Value(Fx::Juice), QStringLiteral("Сок яблочный"));
+    setPrice(f, Fx::Sugar, 50); // 90 down by 10
+    setPrice(f, Fx::Juice, 90); // 30 up by 10
+    QCOMPARE(f->model().totalDelta(), -600.0);
+    QPointer<TWizReVal> alive(w);
+    MessageScript boxes;
+    w->btnOk->click();
+    Fx::settle();
+    QVERIFY2(boxes.log().isEmpty(), qPrintable(boxes.texts().join('\n')));
+    QVERIFY(!alive);
+
+    const QVector<qint64> ops = m_fx.written(mark);
+    QCOMPARE(ops.size(), 3);
+    const auto col = [&](const char* c, int i) { return m_fx.column(QString::fromLatin1(c), ops[i]); };
+    QCOMPARE(col("OperVid", 0), QStringLiteral("1"));
+    QCOMPARE(col("OperTypeIn", 0).toInt(), 0);
+    QCOMPARE(col("OperTypeIn", 1).toInt(), 1);
+    QCOMPARE(col("OperVid", 2), QStringLiteral("4"));
+    QCOMPARE(col("OperTypeIn", 2).toInt(), 1); // the stock lost value: the offset comes in
+    QCOMPARE(m_fx.server->scalar("SELECT PriceOper_m4 FROM op_Oper2 WHERE id_Oper = ?", {ops[2]}).toInt(),
+             6000000ll);
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY2(!col("CheckDate", i).isEmpty(), "every operation of the run is visaed");
+        QCOMPARE(col("id_Repr", i).toInt(), Fx::Supplier);
+    }
+    QCOMPARE(col("OpComment", 0), T::CmtReVal);
+    QCOMPARE(col("OpComment", 2), T::CmtOffset);
+    QCOMPARE(m_fx.lineSum(ops[0], "AmountOper"), 120.0);
+    QCOMPARE(m_fx.lineSum(ops[0], "AmountOper * PriceOper_m4") / 10000, 90 * 60.0 + 30 * 80.0);
+    QCOMPARE(m_fx.lineSum(ops[1], "AmountOper * PriceOper_m4") / 10000, 90 * 50.0 + 30 * 90.0);
+
+    const Fx::Stock sugar = m_fx.stock(Fx::Sugar);
+    const Fx::Stock juice = m_fx.stock(Fx::Juice);
+    QCOMPARE(sugar.amount, 90.0);
+    QCOMPARE(sugar.price, 50.0);
+    QCOMPARE(juice.amount, 30.0);
+    QCOMPARE(juice.price, 90.0);
+    QCOMPARE(m_fx.owner->heard.size(), 1);
+    QCOMPARE(m_fx.owner->heard[0].message, WM_USER + 13);
+    QCOMPARE(m_fx.owner->heard[0].wParam, ops[2]);
+}
+
+void tst_WizReVal::openedWithWareRefusesAnUnchangedPrice() {
+    TWizReVal* w = open();
+    QVERIFY(w);
+    const ClientDataSet& ds = w->fWizReVal1->model().cdsOperWare;
+    QCOMPARE(ds.recordCount(), 1);
+    QCOMPARE(ds.fieldByName("AmountOper")->value().toDouble(), 90.0);
+    QCOMPARE(ds.fieldByName("SSPrice")->value().toDouble(), 60.0);
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    w->btnOk->click();
+    Fx::settle();
+    QCOMPARE(boxes.texts(), QStringList{T::TxtPriceUnchanged});
+    QCOMPARE(boxes.log()[0].caption, T::CapDataError);
+    QCOMPARE(boxes.log()[0].kind, MessageKind::Error);
+    QVERIFY(Fx::wizard<TWizReVal>() == w);
+}
+
+void tst_WizReVal::nothingChosenRefusesWaresAndRepresentative() {
+    ShowWizReVal(m_fx.owner.get(), Value(), false, 0);
+    TWizReVal* w = Fx::wizard<TWizReVal>();
+    QVERIFY(w);
+    TfWizReVal* f = w->fWizReVal1;
+    QVERIFY(!f->aAddWare->isEnabled());
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok).answer(MessageButton::Ok).answer(MessageButton::Ok);
+    f->aAddWareExecute();
+    f->BitBtn4Click();
+    w->btnOk->click();
+    QCOMPARE(boxes.texts(), (QStringList{T::TxtNoWH, T::TxtNoWH, T::TxtNoWH}));
+    QCOMPARE(boxes.log()[0].caption, T::CapChooseWHFirst);
+    QCOMPARE(boxes.log()[2].caption, T::CapNotAll);
+}
+
+// Two lines whose differences cancel: the run is refused after the write-off and receipt are on the
+// server inside its transaction, and none of it stays.
+void tst_WizReVal::differencesCancellingOutLeaveNothing() {
+    const qint64 opers = m_fx.operCount();
+    const qint64 lines = m_fx.lineCount();
+    TWizReVal* w = open();
+    QVERIFY(w);
+    TfWizReVal* f = w->fWizReVal1;
+    f->model().AddWare(Value(Fx::Juice), QStringLiteral("Сок яблочный"));
+    setPrice(f, Fx::Sugar, 61); // +90 over 90
+    setPrice(f, Fx::Juice, 77); // -90 over 30
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    w->btnOk->click();
+    Fx::settle();
+    QCOMPARE(boxes.log().size(), 1);
+    QVERIFY(boxes.log()[0].text.startsWith(T::TxtReValZero));
+    QCOMPARE(m_fx.operCount(), opers);
+    QCOMPARE(m_fx.lineCount(), lines);
+    QVERIFY(Fx::wizard<TWizReVal>() == w);
+    QCOMPARE(f->model().cdsOperWare.recordCount(), 2);
+    QCOMPARE(m_fx.stock(Fx::Sugar).price, 60.0);
+}
+
+// Another session sells sugar after the wizard read the stock: the write-off line is refused once both
+// headers are on the server; nothing of the run stays, the window keeps its lines and shows the reason.
+void tst_WizReVal::stockShortfallMidSaveLeavesNothingAndKeepsTheWindow() {
+    const qint64 opers = m_fx.operCount();
+    TWizReVal* w = open();
+    QVERIFY(w);
+    TfWizReVal* f = w->fWizReVal1;
+    setPrice(f, Fx::Sugar, 70);
+    m_fx.server->execute("UPDATE op_OperWare SET AmountOper = 50, AmountOperBaseMS = 50 "
+                         "WHERE id_Oper = 5 AND id_Goods = 1");
+    const qint64 opersNow = m_fx.operCount();
+    QCOMPARE(opersNow, opers);
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    w->btnOk->click();
+    Fx::settle();
+    QCOMPARE(boxes.log().size(), 1);
+    QVERIFY2(boxes.log()[0].text.startsWith(T::TxtReValOutError), qPrintable(boxes.log()[0].text));
+    QCOMPARE(m_fx.operCount(), opers);
+    QVERIFY(Fx::wizard<TWizReVal>() == w);
+    QCOMPARE(f->model().cdsOperWare.fieldByName("SSPrice")->value().toDouble(), 70.0);
+    QCOMPARE(m_fx.owner->heard.size(), 0);
+}
+
+// A window left open after a failed save does not save again silently when closed: it asks first.
+void tst_WizReVal::closingAfterAFailedSaveAsksAgain() {
+    const qint64 opers = m_fx.operCount();
+    TWizReVal* w = open();
+    QVERIFY(w);
+    m_fx.server->execute("UPDATE op_OperWare SET AmountOper = 50, AmountOperBaseMS = 50 "
+                         "WHERE id_Oper = 5 AND id_Goods = 1");
+    setPrice(w->fWizReVal1, Fx::Sugar, 70);
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok).answer(MessageButton::No);
+    w->btnOk->click();
+    QPointer<TWizReVal> alive(w);
+    w->close();
+    Fx::settle();
+    QCOMPARE(boxes.log().size(), 2);
+    QCOMPARE(boxes.log()[1].text, T::TxtSaveQuestion);
+    QVERIFY(!alive);
+    QCOMPARE(m_fx.operCount(), opers);
+}
+
+namespace {
+enum class Data { Valid, Invalid };
+}
+Q_DECLARE_METATYPE(Data)
+
+void tst_WizReVal::closeQuestion_data() {
+    QTest::addColumn<MessageButton>("answer");
+    QTest::addColumn<Data>("data");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<int>("written");
+    QTest::addColumn<QString>("secondBox");
+    QTest::newRow("yes saves valid data") << MessageButton::Yes << Data::Valid << true << 3 << QString();
+    QTest::newRow("yes checks invalid data") << MessageButton::Yes << Data::Invalid << false << 0
+                                             << T::TxtPriceUnchanged;
+    QTest::newRow("no closes without saving") << MessageButton::No << Data::Valid << true << 0 << QString();
+    QTest::newRow("cancel keeps the window") << MessageButton::Cancel << Data::Valid << false << 0 << QString();
+}
+
+// "Отмена" asks "Сохранить данные?" (Yes, No, Cancel; Cancel the default); each answer and what follows.
+void tst_WizReVal::closeQuestion() {
+    QFETCH(MessageButton, answer);
+    QFETCH(Data, data);
+    QFETCH(bool, closes);
+    QFETCH(int, written);
+    QFETCH(QString, secondBox);
+    const qint64 mark = m_fx.lastOper();
+    TWizReVal* w = open();
+    QVERIFY(w);
+    if (data == Data::Valid)
+        setPrice(w->fWizReVal1, Fx::Sugar, 65);
+    QPointer<TWizReVal> alive(w);
+    MessageScript boxes;
+    boxes.answer(answer);
+    if (!secondBox.isEmpty())
+        boxes.answer(MessageButton::Ok);
+    w->btnCancel->click();
+    Fx::settle();
+    QCOMPARE(boxes.log()[0].text, T::TxtSaveQuestion);
+    QCOMPARE(boxes.log()[0].caption, T::CapSaveQuestion);
+    QCOMPARE(boxes.log()[0].buttons, MessageButton::Yes | MessageButton::No | MessageButton::Cancel);
+    QCOMPARE(boxes.log()[0].defaultButton, MessageButton::Cancel);
+    QCOMPARE(boxes.log().size(), secondBox.isEmpty() ? 1 : 2);
+    if (!secondBox.isEmpty())
+        QCOMPARE(boxes.log()[1].text, secondBox);
+    QCOMPARE(alive.isNull(), closes);
+    QCOMPARE(m_fx.written(mark).size(), written);
+    QCOMPARE(m_fx.owner->heard.size(), written > 0 ? 1 : 0);
+}
+
+// The lines hold the stock and prices of their warehouse: another warehouse starts them afresh, and a
+// representative of another business goes with the former one.
+void tst_WizReVal::anotherWarehouseStartsTheListAfresh() {
+    TWizReVal* w = open();
+    QVERIFY(w);
+    TfWizReVal* f = w->fWizReVal1;
+    TSelectedObj wh;
+    wh.ID = Value(152);
+    wh.id_Bsn = Value(2);
+    wh.Name = QStringLiteral("Склад сырья");
+    f->model().setWarehouse(wh);
+    f->showChoices();
+    QCOMPARE(f->model().cdsOperWare.recordCount(), 0);
+    QCOMPARE(f->edWH->text(), QStringLiteral("Склад сырья"));
+    QCOMPARE(f->edRepr->text().trimmed(), QString());
+    QVERIFY(!f->aDelWare->isEnabled());
+}
+
+void tst_WizReVal::newSumGivesThePrice() {
+    TWizReVal* w = open(Fx::Juice);
+    QVERIFY(w);
+    WizReValModel& m = w->fWizReVal1->model();
+    QVERIFY(m.setNewSum(1500));
+    QCOMPARE(m.cdsOperWare.fieldByName("SSPrice")->value().toDouble(), 50.0);
+    QCOMPARE(m.cdsOperWare.fieldByName("Delta")->value().toDouble(), 1500.0 - 2400.0);
+}
+
+QTEST_MAIN(tst_WizReVal)
+#include "tst_wizreval.moc"
