@@ -3,11 +3,13 @@
 #include "server/main/AccountFamily.h"
 #include "server/main/AdminFamily.h"
 #include "server/main/ArcFamily.h"
+#include "server/main/ArcOperFamily.h"
 #include "server/main/CatalogDetailFamily.h"
 #include "server/main/CatalogObjectFamily.h"
 #include "server/main/CounterpartyFamily.h"
 #include "server/main/CurrencyCatalogFamily.h"
 #include "server/main/CurrencyFamily.h"
+#include "server/main/DChFamily.h"
 #include "server/main/DdFamily.h"
 #include "server/main/DocFamily.h"
 #include "server/main/EmptyOperFamily.h"
@@ -55,6 +57,8 @@ void registerMainService(ServiceRegistry& reg) {
     OpStateFamily::registerIn(reg);
     OpCheckerFamily::registerIn(reg);
     ArcFamily::registerIn(reg);
+    ArcOperFamily::registerIn(reg);
+    DChFamily::registerIn(reg);
     OpListFamily::registerIn(reg);
     EmptyOperFamily::registerIn(reg);
     AccountFamily::registerIn(reg);
