@@ -1,6 +1,7 @@
 #include "archive/TfArc.h"
 
 #include "archive/ArcBuffActions.h"
+#include "archive/ArcExchangeActions.h"
 #include "archive/ArcActions.h"
 #include "archive/ArcBudgetMenu.h"
 #include "archive/ArcCellDelegate.h"
@@ -134,6 +135,7 @@ TfArc::TfArc(QWidget* parent) : WindowMessageTarget<QWidget>(parent) {
     buildToolBars();
     m_operActions = new ArcActions(*this);
     ArcBuffActions::install(*this);
+    ArcExchangeActions::install(*this);
     m_budgetMenu = new ArcBudgetMenu(action("aSetBJItem"), RxDBGrid1, this);
 
     auto* layout = new QVBoxLayout(this);

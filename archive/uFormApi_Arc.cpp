@@ -9,6 +9,7 @@
 #include "archive/TOperBuff.h"
 #include "archive/TRptForm.h"
 #include "archive/TfArc.h"
+#include "archive/exchange/uFormApi_Exchange.h"
 #include "core/Openers.h"
 #include "core/TBsnSelector.h"
 #include "core/TDM.h"
@@ -110,5 +111,6 @@ void RegisterArchiveOpeners() {
     });
     Openers::get().RefreshArc.set([](qint64 id, int mode) { RefreshArc(id, mode == 1); });
     Openers::get().ShowRelatedOpers.set(ShowRelatedArc);
+    RegisterExchangeOpeners();
     Openers::get().markLinked(Subsystem::Archive);
 }

@@ -118,6 +118,10 @@ struct NameEntry {
     /* Balances of one account and of one counterparty by currency */ \
     X(dsAccSumm, Main) \
     X(dsCASumm, Main) \
+    /* Archiving runs and archived operations; import of operations */ \
+    X(dsArc_OPList, Main) \
+    X(dsOldOperList, Main) \
+    X(dsRPList, Main) \
     /* The empty operation and its children */ \
     X(dsEOp, Main) \
     X(dsEOpArc, Main) \
@@ -272,6 +276,16 @@ struct NameEntry {
     X(OP_DoCancel, Main) \
     X(OP_EmptyAdd, Main) \
     X(OP_EmptyEdit, Main) \
+    /* Archiving runs, archive restore, import of operations */ \
+    X(Arc_OperAdd, Main) \
+    X(Arc_OperClear, Main) \
+    X(Arc_OldOperCount, Main) \
+    X(Arc_OP_OperAdd, Main) \
+    X(Arc_OP_OperWareAdd, Main) \
+    X(DCh_Oper, Main) \
+    X(DCh_OperWare, Main) \
+    X(OP_OperExtDataEdit_v2, Main) \
+    X(GetWateCtg, Main) \
     /* Balances of accounts and counterparties */ \
     X(UN_AccSumm, Main) \
     X(UN_AccSummByCur, Main) \

@@ -3,12 +3,14 @@
 #include "server/main/AccountFamily.h"
 #include "server/main/AdminFamily.h"
 #include "server/main/ArcFamily.h"
+#include "server/main/ArcOperFamily.h"
 #include "server/main/CatalogDetailFamily.h"
 #include "server/main/CatalogObjectFamily.h"
 #include "server/main/CounterpartyFamily.h"
 #include "server/main/CurrencyCatalogFamily.h"
 #include "server/main/CurrencyFamily.h"
 #include "server/main/BsnCopyFamily.h"
+#include "server/main/DChFamily.h"
 #include "server/main/DdFamily.h"
 #include "server/main/DocFamily.h"
 #include "server/main/EmptyOperFamily.h"
@@ -62,6 +64,8 @@ void registerMainService(ServiceRegistry& reg) {
     OpCheckerFamily::registerIn(reg);
     ArcFamily::registerIn(reg);
     RezFamily::registerIn(reg);
+    ArcOperFamily::registerIn(reg);
+    DChFamily::registerIn(reg);
     OpListFamily::registerIn(reg);
     EmptyOperFamily::registerIn(reg);
     AccountFamily::registerIn(reg);

@@ -1,0 +1,187 @@
+#include "archive/exchange/OperExpFields.h"
+
+namespace {
+
+constexpr ravel::FieldType I = ravel::FieldType::Integer;
+constexpr ravel::FieldType F = ravel::FieldType::Float;
+constexpr ravel::FieldType S = ravel::FieldType::String;
+constexpr ravel::FieldType D = ravel::FieldType::DateTime;
+constexpr ravel::FieldType B = ravel::FieldType::Boolean;
+
+struct Def {
+    const char* name;
+    ravel::FieldType type;
+    int size;
+};
+
+const Def Fields[] = {{"id_Oper", I, 0},
+                      {"id_OperParent", I, 0},
+                      {"id_old_Oper", I, 0},
+                      {"DateCreate", D, 0},
+                      {"id_LC_Oper", I, 0},
+                      {"OperVid", I, 0},
+                      {"id_Replicator", I, 0},
+                      {"ReplicatorShortName", S, 5},
+                      {"id_UserCreator", I, 0},
+                      {"CreatorFIO", S, 152},
+                      {"id_business", I, 0},
+                      {"Id_CurrencyBsn", I, 0},
+                      {"BusinessName", S, 50},
+                      {"BusinessNum", S, 5},
+                      {"DateLocal", D, 0},
+                      {"Correct", B, 0},
+                      {"OperTypeIn", B, 0},
+                      {"Id_CurrencyOper", I, 0},
+                      {"CurrencyOperName", S, 30},
+                      {"CurrencyOperShortName", S, 10},
+                      {"AmountOper", F, 0},
+                      {"AmountOper2", F, 0},
+                      {"PriceOper", F, 0},
+                      {"RateOper", F, 0},
+                      {"id_Measure", I, 0},
+                      {"MeasureName", S, 10},
+                      {"RealKoef", F, 0},
+                      {"AmountOperBaseMS", F, 0},
+                      {"Id_CurrencySys", I, 0},
+                      {"CurrencySysName", S, 30},
+                      {"CurrencySysShortName", S, 10},
+                      {"SummSys", F, 0},
+                      {"RateSys", F, 0},
+                      {"id_Acc", I, 0},
+                      {"id_Warehouse", I, 0},
+                      {"id_Manufact", I, 0},
+                      {"SrcName", S, 50},
+                      {"SrcID_Main", I, 0},
+                      {"id_Repr", I, 0},
+                      {"id_CAWhouse", I, 0},
+                      {"id_Acc_Ext", I, 0},
+                      {"id_Warehouse_Ext", I, 0},
+                      {"id_Manufact_Ext", I, 0},
+                      {"id_Equipment", I, 0},
+                      {"ReprName", S, 255},
+                      {"ReprID_Main", I, 0},
+                      {"ReprWHName", S, 50},
+                      {"ReprWHID_Main", I, 0},
+                      {"Id_CurrencyInv", I, 0},
+                      {"PriceInv", F, 0},
+                      {"RateInv", F, 0},
+                      {"CurrencyInvName", S, 30},
+                      {"CurrencyInvShortName", S, 10},
+                      {"id_Goods", I, 0},
+                      {"id_Raw", I, 0},
+                      {"id_ExtRaw", I, 0},
+                      {"id_Service", I, 0},
+                      {"CtgName", S, 4000},
+                      {"WareName", S, 255},
+                      {"WareID_Main", I, 0},
+                      {"Koeff", I, 0},
+                      {"KoeffName", S, 50},
+                      {"CheckDate", D, 0},
+                      {"id_UserChecker", I, 0},
+                      {"CheckerFIO", S, 152},
+                      {"id_FormalDistrib", I, 0},
+                      {"FormalDistribName", S, 50},
+                      {"id_FuncDistrib", I, 0},
+                      {"FuncDistribName", S, 50},
+                      {"Deleted", B, 0},
+                      {"id_ContrAgent", I, 0},
+                      {"ContrAgentName", S, 50},
+                      {"id_CAGroup", I, 0},
+                      {"SummOper", F, 0},
+                      {"TypeName", S, 30},
+                      {"OperNum", S, 255},
+                      {"OperDelta", F, 0},
+                      {"OperRateDelta", F, 0},
+                      {"OperTotalDelta", F, 0},
+                      {"DTDiff", I, 0},
+                      {"HasViza", B, 0},
+                      {"OperState", I, 0},
+                      {"HidedOper", B, 0},
+                      {"OperSummSys", F, 0},
+                      {"RateMain", F, 0},
+                      {"id_Repr_Ex", I, 0},
+                      {"id_DocType", I, 0},
+                      {"Imp_PayBasic", S, 1000},
+                      {"AccInv_PayAssignment", S, 1000},
+                      {"Contract", S, 1000},
+                      {"OperDeltaCrn", F, 0},
+                      {"OperRateDeltaCrn", F, 0},
+                      {"OperTotalDeltaCrn", F, 0},
+                      {"OperCrnName", S, 10},
+                      {"OperSum_Offer", F, 0},
+                      {"OperSum_Inv", F, 0},
+                      {"CRN_OLD_OperSum", F, 0},
+                      {"CRN_OLD_OperSum_Offer", F, 0},
+                      {"CRN_OperSum_Inv", F, 0},
+                      {"OperSumCalced", F, 0},
+                      {"OperSum_OfferCalced", F, 0},
+                      {"Blocked", B, 0},
+                      {"CurrencyBsnName", S, 30},
+                      {"OperTypeSIGN", I, 0},
+                      {"HasChild", I, 0},
+                      {"Dig1", F, 0},
+                      {"Dig2", F, 0},
+                      {"Dig3", F, 0},
+                      {"Dig4", F, 0},
+                      {"Dig5", F, 0},
+                      {"Dig6", F, 0},
+                      {"Dig7", F, 0},
+                      {"Dig8", F, 0},
+                      {"Dig9", F, 0},
+                      {"Dig10", F, 0},
+                      {"Dig11", F, 0},
+                      {"Dig12", F, 0},
+                      {"Dig13", F, 0},
+                      {"Dig14", F, 0},
+                      {"Dig15", F, 0},
+                      {"Str1", S, 100},
+                      {"Str2", S, 100},
+                      {"Str3", S, 100},
+                      {"Str4", S, 100},
+                      {"Str5", S, 100},
+                      {"Str6", S, 100},
+                      {"Str7", S, 100},
+                      {"Str8", S, 100},
+                      {"Str9", S, 100},
+                      {"Str10", S, 100},
+                      {"Str11", S, 100},
+                      {"Str12", S, 100},
+                      {"Str13", S, 100},
+                      {"Str14", S, 100},
+                      {"Str15", S, 100},
+                      {"Date1", D, 0},
+                      {"Date2", D, 0},
+                      {"Date3", D, 0},
+                      {"Date4", D, 0},
+                      {"Date5", D, 0},
+                      {"Date6", D, 0},
+                      {"Date7", D, 0},
+                      {"Date8", D, 0},
+                      {"Date9", D, 0},
+                      {"Date10", D, 0},
+                      {"Date11", D, 0},
+                      {"Date12", D, 0},
+                      {"Date13", D, 0},
+                      {"Date14", D, 0},
+                      {"Date15", D, 0},
+                      {"OpComment", S, 1000},
+                      {"is_Mirr", B, 0}};
+
+} // namespace
+
+const QVector<ravel::FieldDef>& OperExpFields::all() {
+    static const QVector<ravel::FieldDef> fields = [] {
+        QVector<ravel::FieldDef> out;
+        for (const Def& d : Fields)
+            out.push_back({QLatin1String(d.name), d.type, d.size, 0});
+        return out;
+    }();
+    return fields;
+}
+
+const ravel::FieldDef* OperExpFields::find(const QString& name) {
+    for (const ravel::FieldDef& f : all())
+        if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &f;
+    return nullptr;
+}

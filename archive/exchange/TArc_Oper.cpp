@@ -1,0 +1,104 @@
+#include "archive/exchange/TArc_Oper.h"
+
+#include "archive/exchange/ExchangeTexts.h"
+#include "archive/exchange/TfArc_Oper.h"
+#include "common/Funcs.h"
+#include "core/FormPlacement.h"
+#include "core/RegKeyPath.h"
+#include "core/TDM.h"
+#include "core/TMainForm.h"
+#include "core/TfBsnSelector.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace ravel;
+
+namespace {
+
+QPointer<TArc_Oper>& single() {
+    static QPointer<TArc_Oper> window;
+    return window;
+}
+
+QString stateKey() {
+    return RegKeyPath() + QStringLiteral("\\Arc_Oper\\TArc_Oper");
+}
+
+QPushButton* boundButton(QAction* action, QWidget* parent) {
+    auto* b = new QPushButton(action->text(), parent);
+    QObject::connect(b, &QPushButton::clicked, action, &QAction::trigger);
+    QObject::connect(action, &QAction::changed, b, [b, action] { b->setEnabled(action->isEnabled()); });
+    b->setEnabled(action->isEnabled());
+    return b;
+}
+
+} // namespace
+
+TArc_Oper::TArc_Oper(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Arc_Oper"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(ExchangeTexts::CapArc);
+    single() = this;
+    fBsnSelector1 = new TfBsnSelector(this);
+    fBsnSelector1->SetUID(Value(func::WaresArchiving));
+    fArc_Oper1 = new TfArc_Oper(this);
+    btnAdd = boundButton(fArc_Oper1->aAdd, this);
+    btnDel = boundButton(fArc_Oper1->aDel, this);
+    btnSave = boundButton(fArc_Oper1->aSave, this);
+    btnLoad = boundButton(fArc_Oper1->aLoad, this);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {btnAdd, btnDel, btnSave, btnLoad})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(fBsnSelector1);
+    layout->addWidget(fArc_Oper1, 1);
+    layout->addLayout(buttons);
+    Value stored;
+    ReadRegVariant(stored, stateKey(), QStringLiteral("id_Bsn"));
+    if (!stored.isNull())
+        fBsnSelector1->SetID_Bsn(stored);
+    connect(fBsnSelector1, &TfBsnSelector::businessChanged, this, &TArc_Oper::applyBusiness);
+    applyBusiness();
+}
+
+TArc_Oper::~TArc_Oper() {
+    const Value bsn = fBsnSelector1->GetID_Bsn();
+    WriteRegVariant(bsn.isNull() || bsn.toInt() <= 0 ? Value() : bsn, stateKey(), QStringLiteral("id_Bsn"));
+}
+
+TArc_Oper* TArc_Oper::instance() {
+    return single().data();
+}
+
+void TArc_Oper::applyBusiness() {
+    const Value bsn = fBsnSelector1->GetID_Bsn();
+    fArc_Oper1->SetBusiness(bsn.isNull() ? -1 : bsn.toInt());
+}
+
+void ShowArcOper() {
+    if (DM)
+        DM->CheckRight(func::WaresArchiving, Value());
+    if (TArc_Oper* w = single().data()) {
+        QWidget* frame = w->parentWidget() ? w->parentWidget() : w;
+        frame->showMaximized();
+        frame->raise();
+        frame->activateWindow();
+        return;
+    }
+    auto* w = new TArc_Oper;
+    QMdiArea* area = MainWindowHandle ? MainWindowHandle->mdiArea() : nullptr;
+    if (area) {
+        QMdiSubWindow* sub = area->addSubWindow(w);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->showMaximized();
+    } else {
+        w->showMaximized();
+    }
+}

@@ -1,0 +1,186 @@
+#include "archive/exchange/TOperExp.h"
+
+#include "archive/exchange/ExchangeDialogs.h"
+#include "archive/exchange/ExchangeTexts.h"
+#include "core/TOperParamz.h"
+#include "core/TPrgForm.h"
+#include "operations/uFormApi_Oper.h"
+#include "platform/data/Field.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/WaitCursor.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QLabel>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace ravel;
+
+namespace {
+
+struct Column {
+    const char* field;
+    const char* title;
+};
+
+const Column Columns[] = {
+    {"OperState", "Виза"},
+    {"OperVid", "Тип"},
+    {"OperNum", "Номер"},
+    {"TypeName", "Приход/ Расход"},
+    {"DateCreate", "Дата"},
+    {"Correct", "Корр."},
+    {"CtgName", "Товар/услуга|Категория"},
+    {"WareName", "Товар/услуга|Наименование"},
+    {"AmountOper", "Количество|Кол-во"},
+    {"MeasureName", "Количество|Ед. изм."},
+    {"PriceOper", "Сумма|Цена"},
+    {"SummOper", "Сумма|Сумма"},
+    {"CurrencyOperShortName", "Сумма|Валюта"},
+    {"PriceInv", "Себестоимость|Цена ед."},
+    {"CRN_OperSum_Inv", "Себестоимость|Сумма"},
+    {"CurrencyInvShortName", "Себестоимость|Валюта"},
+    {"SummSys", "Зачтено|Cумма"},
+    {"CurrencySysShortName", "Зачтено|Валюта"},
+    {"SrcName", "Участники|Свой объект"},
+    {"ReprName", "Участники|Чужой объект"},
+    {"ContrAgentName", "Участники|Контрагент"},
+    {"OperDeltaCrn", "Прибыль|По операции"},
+    {"OperRateDeltaCrn", "Прибыль|Курсовая"},
+    {"OperTotalDeltaCrn", "Прибыль|Итого"},
+    {"CurrencyBsnName", "Прибыль|Валюта"},
+    {"OperSumCalced", "В валюте бизнеса|Сумма"},
+    {"OperSum_OfferCalced", "В валюте бизнеса|Зачтено"},
+    {"CurrencyBsnName", "В валюте бизнеса|Валюта"},
+    {"BusinessName", "Бизнес"},
+    {"KoeffName", "Суть"},
+    {"FormalDistribName", "Распределение|Формальное"},
+    {"FuncDistribName", "Распределение|Функциональное"},
+    {"CreatorFIO", "Создал"},
+    {"CheckerFIO", "Проверка|Проверил"},
+    {"CheckDate", "Проверка|Дата"},
+    {"Imp_PayBasic", "Документ|Осн. платежа/накладная"},
+    {"AccInv_PayAssignment", "Документ|Пл. поручение/Счет фактура"},
+    {"Contract", "Документ|Договор"},
+    {"OpComment", "Комментарий"},
+};
+
+} // namespace
+
+TOperExp::TOperExp(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("OperExp"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(ExchangeTexts::CapExp);
+    ToolBar1 = new QToolBar(this);
+    aEdit = ToolBar1->addAction(QStringLiteral("Редактировать"), this, [this] { EditClick(); });
+    aDelete = ToolBar1->addAction(QStringLiteral("Удалить"), this, [this] { DeleteClick(); });
+    aSave = ToolBar1->addAction(QStringLiteral("Сохранить"), this, [this] { SaveClick(); });
+    aExit = ToolBar1->addAction(QStringLiteral("Выход"), this, &QWidget::close);
+    RxDBGrid1 = new DataGrid(this);
+    RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
+    RxDBGrid1->setDataSet(&m_model.cdsExp);
+    RxDBGrid1->setReadOnly(true);
+    RxDBGrid1->setMultiSelect(true);
+    StatusBar1 = new QLabel(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(RxDBGrid1, 1);
+    layout->addWidget(StatusBar1);
+    connect(&m_model.cdsExp, &ClientDataSet::dataReset, this, &TOperExp::updateActions);
+    setupColumns();
+    updateActions();
+}
+
+void TOperExp::setupColumns() {
+    QVector<DataGridColumn> cols;
+    for (const Column& c : Columns)
+        cols.push_back({QLatin1String(c.field), QString::fromUtf8(c.title)});
+    for (const char* prefix : {"Str", "Dig"})
+        for (int n = 1; n <= 15; ++n) {
+            const QString field = QLatin1String(prefix) + QString::number(n);
+            DataGridColumn col{field, m_model.extTitle(field)};
+            col.visible = m_model.extVisible(field);
+            cols.push_back(col);
+        }
+    RxDBGrid1->setColumns(cols);
+}
+
+void TOperExp::AddRows(const ClientDataSet& src, const QVector<int>& rows) {
+    WaitCursor wait;
+    PrgFormCloser closer;
+    ShowPrgForm(this, 0, static_cast<int>(rows.isEmpty() ? src.recordCount() : rows.size()),
+                ExchangeTexts::ProgressFill);
+    m_model.AddRows(src, rows);
+    const int bsn = src.fieldIndex(QStringLiteral("id_business"));
+    const int current = src.currentRow();
+    if (bsn >= 0 && current >= 0)
+        m_model.SetupExtDataColumns(src.valueAt(current, bsn).toInt());
+    setupColumns();
+    updateActions();
+}
+
+void TOperExp::updateActions() {
+    const int n = m_model.operationRowCount();
+    StatusBar1->setText(QStringLiteral("Всего записей: %1").arg(n));
+    for (QAction* a : {aEdit, aDelete, aSave})
+        a->setEnabled(n > 0);
+}
+
+void TOperExp::SaveClick(const QString& path) {
+    m_model.AddExtHeaderRows();
+    if (!m_model.OneBusiness()) {
+        DialogService::error(ExchangeTexts::ExpMixed, ExchangeTexts::CapExpMixed, this);
+        return;
+    }
+    const QString file =
+        path.isEmpty()
+            ? ExchangeDialogs::askSaveFile(this, ExchangeTexts::CapExp, ExchangeTexts::ExpFilter,
+                                           QStringLiteral("ads"),
+                                           OperExpModel::defaultFileName(QDateTime::currentDateTime()))
+            : path;
+    if (file.isEmpty())
+        return;
+    PrgFormCloser closer;
+    ShowPrgForm(this, -1, 0, ExchangeTexts::ProgressSave);
+    m_model.Save(file);
+    updateActions();
+}
+
+void TOperExp::DeleteClick() {
+    if (DialogService::show(MessageKind::Confirmation, ExchangeTexts::CapAskDelete, ExchangeTexts::AskDelete,
+                            MessageButton::Yes | MessageButton::No, MessageButton::No,
+                            this) != MessageButton::Yes)
+        return;
+    QVector<int> rows = RxDBGrid1->selectedRows();
+    if (rows.isEmpty() && m_model.cdsExp.currentRow() >= 0)
+        rows.push_back(m_model.cdsExp.currentRow());
+    m_model.DeleteRows(rows);
+    RxDBGrid1->clearSelection();
+    updateActions();
+}
+
+void TOperExp::EditClick() {
+    ClientDataSet& ds = m_model.cdsExp;
+    if (!ds.active() || ds.isEmpty())
+        return;
+    TOperParamz p;
+    InitOperParamz(p);
+    p.id_Oper = static_cast<int>(ds.fieldByName(QStringLiteral("id_Oper"))->value().toInt());
+    p.is_Mirr = ds.fieldByName(QStringLiteral("is_Mirr"))->value().toBool();
+    p.ReadOnly = true;
+    ShowOperOfKind(this, static_cast<int>(ds.fieldByName(QStringLiteral("OperVid"))->value().toInt()), p);
+}
+
+TOperExp* ShowOperExp(const ClientDataSet& src, const QVector<int>& rows) {
+    auto* w = new TOperExp(nullptr);
+    w->show();
+    try {
+        w->AddRows(src, rows);
+    } catch (...) {
+        delete w;
+        throw;
+    }
+    return w;
+}

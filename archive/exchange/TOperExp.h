@@ -1,0 +1,47 @@
+#pragma once
+
+#include "archive/exchange/OperExpModel.h"
+
+#include <QWidget>
+
+class QAction;
+class QLabel;
+class QToolBar;
+namespace ravel {
+class DataGrid;
+}
+
+/// "Экспорт операций": the export list built from archive rows, with the operations opened, dropped and
+/// saved into an export file. A top-level window of its own, freed when closed.
+class TOperExp : public QWidget {
+    Q_OBJECT
+public:
+    explicit TOperExp(QWidget* parent = nullptr);
+
+    OperExpModel& model() { return m_model; }
+    ravel::DataGrid* RxDBGrid1 = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QAction* aEdit = nullptr;
+    QAction* aDelete = nullptr;
+    QAction* aSave = nullptr;
+    QAction* aExit = nullptr;
+    QLabel* StatusBar1 = nullptr;
+
+    /// Adds the source's rows (all when rows is empty) and shows the exported business's extra fields.
+    void AddRows(const ravel::ClientDataSet& src, const QVector<int>& rows);
+    /// "Сохранить"; an empty path asks for the file.
+    void SaveClick(const QString& path = QString());
+    /// "Удалить": the selected rows, or the current one, after a question.
+    void DeleteClick();
+    /// "Редактировать": the current row's operation, read-only, in its editor.
+    void EditClick();
+    void updateActions();
+
+private:
+    void setupColumns();
+
+    OperExpModel m_model;
+};
+
+/// Opens a new export window over the rows of an archive grid's dataset (all rows when rows is empty).
+TOperExp* ShowOperExp(const ravel::ClientDataSet& src, const QVector<int>& rows);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "archive/exchange/OperImpModel.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class TfBsnSelector;
+
+/// "Импорт операций": an export file read into a business the user chooses, in one server transaction;
+/// then the visa of the new operations (own files) or the answer file for the sender (remote files). A
+/// top-level window of its own, freed when closed.
+class TOperImp : public QWidget {
+    Q_OBJECT
+public:
+    explicit TOperImp(QWidget* parent = nullptr);
+
+    OperImpModel& model() { return m_model; }
+    QLineEdit* edFile = nullptr;
+    QToolButton* btnFile = nullptr;
+    TfBsnSelector* fBsnSelector1 = nullptr;
+    QComboBox* cbReplicator = nullptr;
+    QPushButton* btnImport = nullptr;
+    QPushButton* btnExit = nullptr;
+    QPlainTextEdit* mmIds = nullptr;
+
+    /// "Импортировать"; answerPath, when given, is the answer file instead of asking for one.
+    void ImportClick(const QString& answerPath = QString());
+    /// The replicator chosen in the box; Null when none.
+    ravel::Value replicator() const;
+    void reloadReplicators();
+
+private:
+    OperImpModel m_model;
+};
+
+/// Opens a new import window (owner and business are not read).
+TOperImp* ShowOperImp(QWidget* owner, const ravel::Value& business);

@@ -1,0 +1,151 @@
+#include "archive/exchange/TfArc_Oper.h"
+
+#include "archive/exchange/ExchangeDialogs.h"
+#include "archive/exchange/ExchangeTexts.h"
+#include "core/InputBoxes.h"
+#include "core/TPrgForm.h"
+#include "platform/data/Error.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/WaitCursor.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace ravel;
+
+namespace {
+
+bool askYes(QWidget* owner, const QString& text) {
+    return DialogService::show(MessageKind::Confirmation, ExchangeTexts::CapAskDelete, text,
+                               MessageButton::Yes | MessageButton::No, MessageButton::No,
+                               owner) == MessageButton::Yes;
+}
+
+} // namespace
+
+TfArc_Oper::TfArc_Oper(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("fArc_Oper1"));
+    ToolBar1 = new QToolBar(this);
+    aRefresh = ToolBar1->addAction(QStringLiteral("Обновить"), this, [this] { m_model.Reload(); });
+    aAdd = new QAction(QStringLiteral("Архивировать операции"), this);
+    aDel = new QAction(QStringLiteral("Удалить архив"), this);
+    aSave = new QAction(QStringLiteral("Экспортировать архив операций"), this);
+    aLoad = new QAction(QStringLiteral("Импортировать архив операций"), this);
+    connect(aAdd, &QAction::triggered, this, [this] { AddClick(); });
+    connect(aDel, &QAction::triggered, this, [this] { DelClick(); });
+    connect(aSave, &QAction::triggered, this, [this] { SaveClick(); });
+    connect(aLoad, &QAction::triggered, this, [this] { LoadClick(); });
+    RxDBGrid1 = new DataGrid(this);
+    RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
+    RxDBGrid1->setDataSet(&m_model.cdsList);
+    RxDBGrid1->setReadOnly(true);
+    DataGridColumn date{QStringLiteral("ArcDate"), QStringLiteral("Дата архива")};
+    date.displayFormat = QStringLiteral("dd-mm-yyyy");
+    DataGridColumn created{QStringLiteral("DateCreateArc"), QStringLiteral("Дата создания")};
+    created.displayFormat = QStringLiteral("dd-mm-yyyy hh:nn");
+    RxDBGrid1->setColumns({date, {QStringLiteral("FIO"), QStringLiteral("Создал")}, created});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(RxDBGrid1, 1);
+    connect(&m_model.cdsList, &ClientDataSet::dataReset, this, &TfArc_Oper::updateActions);
+    updateActions();
+}
+
+void TfArc_Oper::updateActions() {
+    aAdd->setEnabled(m_model.business() > 0);
+    aSave->setEnabled(m_model.business() > 0);
+    aDel->setEnabled(m_model.hasRuns());
+}
+
+void TfArc_Oper::SetBusiness(qint64 business) {
+    m_model.SetBusiness(business);
+    updateActions();
+}
+
+void TfArc_Oper::AddClick(const QDate& date) {
+    QDate before = date;
+    if (!before.isValid()) {
+        Value v(DateTime::fromQDate(ArcOperModel::defaultArcDate(QDate::currentDate())));
+        if (!InputBoxDate(this, ExchangeTexts::ArcCapDate, ExchangeTexts::ArcAskDate, v) || v.isNull())
+            return;
+        before = v.asDateTime().toQDateTime().date();
+    }
+    qint64 run = 0;
+    try {
+        WaitCursor wait;
+        PrgFormCloser closer;
+        ShowPrgForm(this, -1, 0, ExchangeTexts::ArcRunning);
+        run = m_model.Archive(before);
+    } catch (const Error& e) {
+        DialogService::error(ExchangeTexts::ArcFailed.arg(e.message()), ExchangeTexts::CapArc, this);
+        m_model.Reload();
+        updateActions();
+        return;
+    }
+    updateActions();
+    DialogService::information(run > 0 ? ExchangeTexts::ArcDone : ExchangeTexts::ArcNothing, QString(), this);
+}
+
+void TfArc_Oper::DelClick() {
+    const qint64 run = m_model.currentRun();
+    if (run <= 0 || !askYes(this, ExchangeTexts::ArcAskDel) || !askYes(this, ExchangeTexts::ArcAskDel2))
+        return;
+    {
+        WaitCursor wait;
+        PrgFormCloser closer;
+        ShowPrgForm(this, -1, 0, ExchangeTexts::ArcDeleting);
+        m_model.ClearRun(run);
+    }
+    updateActions();
+    DialogService::information(ExchangeTexts::ArcDeleted, QString(), this);
+}
+
+void TfArc_Oper::SaveClick(const QString& path) {
+    const QString chosen =
+        path.isEmpty()
+            ? ExchangeDialogs::askSaveFile(this, ExchangeTexts::ArcExporting, ExchangeTexts::AexFilter,
+                                           QStringLiteral("aex"),
+                                           ArcOperModel::defaultExportName(QDateTime::currentDateTime()))
+            : path;
+    if (chosen.isEmpty())
+        return;
+    const ArcOperModel::Count count = m_model.CountArchived();
+    if (count.count > ArcOperModel::OpersPerFile)
+        DialogService::information(ExchangeTexts::ArcSplit.arg(count.count).arg(ArcOperModel::OpersPerFile),
+                                   QString(), this);
+    {
+        WaitCursor wait;
+        PrgFormCloser closer;
+        m_model.ExportFiles(chosen, count, [this](qint64 done, qint64 total) {
+            ShowPrgForm(this, static_cast<int>(done), static_cast<int>(total), ExchangeTexts::ArcExporting);
+        });
+    }
+    DialogService::information(ExchangeTexts::ArcExportDone, QString(), this);
+}
+
+void TfArc_Oper::LoadClick(const QStringList& files) {
+    const QStringList chosen = files.isEmpty()
+                                   ? ExchangeDialogs::askOpenFiles(this, ExchangeTexts::ArcImpCaption,
+                                                                   ExchangeTexts::AexFilter, true)
+                                   : files;
+    if (chosen.isEmpty())
+        return;
+    try {
+        WaitCursor wait;
+        PrgFormCloser closer;
+        for (int i = 0; i < chosen.size(); ++i)
+            m_model.RestoreFile(chosen[i], [this, i, &chosen](qint64 done, qint64 total) {
+                ShowPrgForm(this, static_cast<int>(done), static_cast<int>(total),
+                            ExchangeTexts::ProgressFill, i, static_cast<int>(chosen.size()));
+            });
+    } catch (const Error& e) {
+        DialogService::error(ExchangeTexts::ArcImpFailed.arg(e.message()), ExchangeTexts::ArcImpCaption,
+                             this);
+        return;
+    }
+    DialogService::information(ExchangeTexts::ArcImpDone, QString(), this);
+}

@@ -1,0 +1,195 @@
+// Operation export and import files and archiving to files, each beside the same rows read or written
+// straight in SQLite in the same run (one iteration each; the ratio is the figure to watch, target 3x).
+//
+// BM_Export: 10,000 operations of the trade business (purchases of two lines, sales, receipts, transfers,
+//   half with two extra values) read as archive rows ("dsArc2") and written into an export file.
+//   BM_ExportDirect: the same archive rows read straight from v_ArcRow.
+// BM_Import: that file imported into the production business by names (one server transaction).
+//   BM_ImportDirect: the same operations, lines and extra values inserted straight in one transaction.
+// BM_Archive: 100,000 operations archived in one run and written into files of 400 operations.
+//   BM_ArchiveDirect: the same run as one UPDATE and the same rows read straight from op_Oper2.
+#include "archive/exchange/ArcOperModel.h"
+#include "archive/exchange/OperExpModel.h"
+#include "archive/exchange/OperImpModel.h"
+#include "common/Names.h"
+#include "core/TDM.h"
+#include "platform/net/SocketConnection.h"
+#include "server/db/Database.h"
+#include "server/db/DemoSeed.h"
+#include "tests/support/ExchangeSeed.h"
+#include "tests/support/TestServer.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <chrono>
+
+using namespace ravel;
+using test::ExchangeSeed;
+
+namespace {
+
+constexpr int Exchanged = 10000;
+constexpr int Archived = 100000;
+
+struct Fixture {
+    explicit Fixture(int operations) {
+        server::Database db;
+        db.open(server.dbPath());
+        server::DemoSeed::seedCatalogs(db);
+        ExchangeSeed::operations(db, 1000, operations);
+        ExchangeSeed::cloneCatalog(db, ExchangeSeed::Trade, ExchangeSeed::Production);
+        ExchangeSeed::extraFields(db, ExchangeSeed::Trade, 1, 2);
+        ExchangeSeed::extraFields(db, ExchangeSeed::Production, 4, 7);
+        server.configure(*dm.rsCA);
+        dm.rsCA->open();
+        dm.rsCA->call("DoLogin", {"admin", "admin"});
+        dm.id_User = dm.rsCA->call("id_User");
+    }
+    test::TestServer server;
+    TDM dm;
+};
+
+double seconds(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void archiveRows(ClientDataSet& ds, SocketConnection* c) {
+    ds.setProvider(c, names::provider::dsArc2);
+    ds.setParam("@id_business", ExchangeSeed::Trade);
+    ds.setParam("@DateFrom", DateTime::fromDate(2022, 1, 1));
+    ds.setParam("@DateTo", DateTime::fromDate(2030, 1, 1));
+    ds.open();
+}
+
+QTemporaryDir& dir() {
+    static QTemporaryDir d;
+    return d;
+}
+
+void BM_Export(benchmark::State& state) {
+    Fixture f(Exchanged);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        ClientDataSet rows;
+        archiveRows(rows, f.dm.rsCA);
+        OperExpModel model;
+        model.AddRows(rows, {});
+        model.SetupExtDataColumns(ExchangeSeed::Trade);
+        model.Save(dir().filePath("bench.ads"));
+        state.SetIterationTime(seconds(start));
+        state.counters["rows"] = model.operationRowCount();
+    }
+}
+BENCHMARK(BM_Export)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ExportDirect(benchmark::State& state) {
+    Fixture f(Exchanged);
+    server::Database db;
+    db.open(f.server.dbPath());
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const QVector<Row> rows = db.query("SELECT * FROM v_ArcRow WHERE id_business = 1 AND is_Mirr = 0 AND "
+                                           "id_Oper >= 1000 ORDER BY DateCreate, id_Oper, id_OperWare");
+        state.SetIterationTime(seconds(start));
+        state.counters["rows"] = rows.size();
+    }
+}
+BENCHMARK(BM_ExportDirect)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_Import(benchmark::State& state) {
+    Fixture f(Exchanged);
+    {
+        ClientDataSet rows;
+        archiveRows(rows, f.dm.rsCA);
+        OperExpModel model;
+        model.AddRows(rows, {});
+        model.SetupExtDataColumns(ExchangeSeed::Trade);
+        model.Save(dir().filePath("import.ads"));
+    }
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        OperImpModel model;
+        model.LoadFile(dir().filePath("import.ads"));
+        model.BuildExtDataMap(ExchangeSeed::Production);
+        const OperImpModel::Result r = model.Import(ExchangeSeed::Production, Value());
+        state.SetIterationTime(seconds(start));
+        state.counters["operations"] = r.created.size();
+    }
+}
+BENCHMARK(BM_Import)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ImportDirect(benchmark::State& state) {
+    Fixture f(Exchanged);
+    server::Database db;
+    db.open(f.server.dbPath());
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        db.exec("BEGIN");
+        db.exec(
+            "INSERT INTO op_Oper2 (id_business, OperVid, OperTypeIn, DateCreate, DateLocal, RealDataCreate, "
+            "id_UserCreator, Id_CurrencyOper, PriceOper_m4, RateOper, RateMain, Koeff, OpComment, "
+            "id_LC_Oper) SELECT 2, OperVid, OperTypeIn, DateCreate, DateLocal, RealDataCreate, 1, "
+            "Id_CurrencyOper, PriceOper_m4, RateOper, RateMain, Koeff, OpComment, id_Oper FROM op_Oper2 "
+            "WHERE id_business = 1 AND id_Oper >= 1000");
+        db.exec(
+            "INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, RealKoef, AmountOper, AmountOperBaseMS, "
+            "PriceOper_m4, PriceInv_m4) SELECT n.id_Oper, w.id_Goods, w.id_Measure, w.RealKoef, "
+            "w.AmountOper, "
+            "w.AmountOperBaseMS, w.PriceOper_m4, w.PriceInv_m4 FROM op_OperWare w JOIN op_Oper2 n ON "
+            "n.id_LC_Oper = w.id_Oper AND n.id_business = 2");
+        db.exec(
+            "INSERT INTO op_OperExtData (id_Oper, Type, NumPrm, DigVal, StrVal) SELECT n.id_Oper, e.Type, "
+            "e.NumPrm + 3, e.DigVal, e.StrVal FROM op_OperExtData e JOIN op_Oper2 n ON n.id_LC_Oper = "
+            "e.id_Oper AND n.id_business = 2");
+        db.exec("COMMIT");
+        state.SetIterationTime(seconds(start));
+    }
+}
+BENCHMARK(BM_ImportDirect)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_Archive(benchmark::State& state) {
+    Fixture f(Archived);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        ArcOperModel model;
+        model.SetBusiness(ExchangeSeed::Trade);
+        model.Archive(QDate(2040, 1, 1));
+        const QStringList files = model.ExportFiles(dir().filePath("bench.aex"), model.CountArchived());
+        state.SetIterationTime(seconds(start));
+        state.counters["files"] = files.size();
+    }
+}
+BENCHMARK(BM_Archive)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ArchiveDirect(benchmark::State& state) {
+    Fixture f(Archived);
+    server::Database db;
+    db.open(f.server.dbPath());
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        db.exec("BEGIN");
+        db.exec("INSERT INTO Arc_Run (id_business, DateCreateArc, ArcDate, id_User) VALUES (1, 0, 0, 1)");
+        db.exec("UPDATE op_Oper2 SET id_Arc = 1, OrdNum = n.rn FROM (SELECT id_Oper, ROW_NUMBER() OVER "
+                "(ORDER BY DateCreate, id_Oper) AS rn FROM op_Oper2 WHERE id_business = 1) n "
+                "WHERE op_Oper2.id_Oper = n.id_Oper");
+        db.exec("COMMIT");
+        const QVector<Row> rows =
+            db.query("SELECT o.*, w.*, e.* FROM op_Oper2 o LEFT JOIN op_OperWare w ON "
+                     "w.id_Oper = o.id_Oper LEFT JOIN op_OperExtRow e ON e.id_Oper = "
+                     "o.id_Oper WHERE o.id_business = 1 ORDER BY o.OrdNum, w.id_OperWare");
+        state.SetIterationTime(seconds(start));
+        state.counters["rows"] = rows.size();
+    }
+}
+BENCHMARK(BM_ArchiveDirect)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

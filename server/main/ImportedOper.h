@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/data/Value.h"
+
+#include <QString>
+
+namespace ravel::server {
+
+class Session;
+
+/// What the writers of operations that come from files (imports, restores) share: values read with their
+/// type checked, and the visa, which a file never decides: it stays only for a user who holds the kind's
+/// visa right in the business, and then it is his.
+class ImportedOper {
+public:
+    /// A positive whole id, Null for an empty value, 0 or below; a server error naming what otherwise.
+    static Value id(const Value& v, const QString& what);
+    /// A finite number or Null.
+    static Value number(const Value& v, const QString& what);
+    /// A date as stored (milliseconds) or Null; a float is an OLE date.
+    static Value date(const Value& v, const QString& what);
+    /// 0 or 1 (empty: 0).
+    static int flag(const Value& v, const QString& what);
+
+    struct Visa {
+        Value checkDate; // ms or Null
+        Value checker;   // the session user or Null
+    };
+    static Visa visa(Session& s, qint64 business, int kind, bool typeIn, const Value& repr,
+                     const Value& warehouse, const Value& sentDate);
+};
+
+} // namespace ravel::server

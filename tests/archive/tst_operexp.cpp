@@ -1,0 +1,422 @@
+#include "archive/TfArc.h"
+#include "archive/exchange/ExchangeFile.h"
+#include "archive/exchange/OperExpFields.h"
+#include "archive/exchange/TOperExp.h"
+#include "archive/exchange/TOperImp.h"
+#include "core/OptionFlags.h"
+#include "core/TDM.h"
+#include "core/TfBsnSelector.h"
+#include "platform/data/Field.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/settings/UserStore.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+#include "tests/support/DmFixture.h"
+#include "tests/support/ExchangeSeed.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace ravel;
+using test::ExchangeSeed;
+
+// Export files written from the archive of the trade business (100 operations of 2023 with ware lines,
+// visas and two extra fields, "Проект" in Str1 and "Объем" in Dig2) and imported through the import window
+// into the production business, which has the same catalog under the same names and the two extra fields
+// in Str4 and Dig7.
+namespace {
+
+constexpr int Operations = 100;
+constexpr int ExportRows = 125; // purchases have two lines; transfers have a mirrored side, left out
+
+TParamBlnc yearOf2023() {
+    TParamBlnc p;
+    InitParamBlnc(p);
+    p.id_business = ExchangeSeed::Trade;
+    p.DateFrom = Value(DateTime::fromDate(2023, 1, 1));
+    p.DateTo = Value(DateTime::fromDate(2023, 12, 31));
+    return p;
+}
+
+TOperExp* openExportWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* e = qobject_cast<TOperExp*>(w))
+            return e;
+    return nullptr;
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+} // namespace
+
+class tst_OperExp : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void exportOfAHundredOperationsWithExtraData();
+    void importIntoAnotherBusinessByNames();
+    void sameFileTwiceIsAnsweredAsImported();
+    void remoteFileGetsAnAnswerFile();
+    void badFilesAreRefusedAndWriteNothing_data();
+    void badFilesAreRefusedAndWriteNothing();
+
+private:
+    /// The archive frame over 2023 of the trade business, its rows all exported into path.
+    void exportAll(const QString& path);
+    /// Imports the file into the production business through the window, answering the questions.
+    QStringList import(const QString& path, const QList<MessageButton>& answers, const QString& answer = {},
+                       int replicatorIndex = 0);
+    qint64 count(const QString& sql, std::initializer_list<Value> args = {}) const {
+        return m_server->scalar(sql, args).toInt();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_store;
+    std::unique_ptr<test::TestServer> m_server;
+    std::unique_ptr<TDM> m_dm;
+    QWidget* m_host = nullptr;
+    QTemporaryDir m_dir;
+};
+
+void tst_OperExp::init() {
+    m_store = std::make_unique<QTemporaryDir>();
+    UserStore::setCurrentDirectory(m_store->path());
+    m_server = std::make_unique<test::TestServer>();
+    server::Database db;
+    db.open(m_server->dbPath());
+    server::DemoSeed::seedCatalogs(db);
+    ExchangeSeed::operations(db, 1000, Operations);
+    ExchangeSeed::cloneCatalog(db, ExchangeSeed::Trade, ExchangeSeed::Production);
+    ExchangeSeed::extraFields(db, ExchangeSeed::Trade, 1, 2);
+    ExchangeSeed::extraFields(db, ExchangeSeed::Production, 4, 7);
+    m_dm = std::make_unique<TDM>();
+    QVERIFY(test::logIn(*m_dm, *m_server, "admin", "admin"));
+    Options() = OptionFlags{};
+    m_host = new QWidget;
+}
+
+void tst_OperExp::cleanup() {
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<TOperExp*>(w) || qobject_cast<TOperImp*>(w))
+            windows << w;
+    qDeleteAll(windows);
+    delete m_host;
+    m_dm.reset();
+    m_server.reset();
+}
+
+void tst_OperExp::exportAll(const QString& path) {
+    auto* frame = new TfArc(m_host);
+    (new QVBoxLayout(m_host))->addWidget(frame);
+    m_host->show();
+    frame->SetParams(yearOf2023());
+    frame->Refresh(-1, false);
+    QAction* all = frame->action("aExportAll");
+    QVERIFY(all->isEnabled());
+    all->trigger();
+    TOperExp* w = openExportWindow();
+    QVERIFY(w);
+    w->SaveClick(path);
+}
+
+QStringList tst_OperExp::import(const QString& path, const QList<MessageButton>& answers,
+                                const QString& answer, int replicatorIndex) {
+    auto* w = ShowOperImp(nullptr, Value());
+    w->edFile->setText(path);
+    w->fBsnSelector1->SetID_Bsn(ExchangeSeed::Production);
+    w->reloadReplicators();
+    w->cbReplicator->setCurrentIndex(replicatorIndex);
+    MessageScript script;
+    for (MessageButton b : answers)
+        script.answer(b);
+    w->ImportClick(answer);
+    delete w;
+    return script.texts();
+}
+
+// Catches rate differences or mirrored sides in the file, categories missing from ware rows, header rows
+// added twice or with the wrong titles, and the business's extra fields not shown under their names.
+void tst_OperExp::exportOfAHundredOperationsWithExtraData() {
+    auto* frame = new TfArc(m_host);
+    (new QVBoxLayout(m_host))->addWidget(frame);
+    m_host->show();
+    frame->SetParams(yearOf2023());
+    frame->Refresh(-1, false);
+    frame->action("aExportAll")->trigger();
+    TOperExp* w = openExportWindow();
+    QVERIFY(w);
+    QCOMPARE(w->model().operationRowCount(), ExportRows);
+    QCOMPARE(w->StatusBar1->text(), QStringLiteral("Всего записей: 125"));
+    const DataGrid& grid = *w->RxDBGrid1;
+    for (int i = 0; i < grid.columnCount(); ++i) {
+        if (grid.column(i).fieldName == u"Str1") {
+            QVERIFY(grid.column(i).visible);
+            QCOMPARE(grid.column(i).title, QStringLiteral("Бюджет|Проект"));
+        }
+        if (grid.column(i).fieldName == u"Str3")
+            QVERIFY(!grid.column(i).visible);
+    }
+
+    const QString first = m_dir.filePath("first.ads");
+    const QString second = m_dir.filePath("second.ads");
+    w->SaveClick(first);
+    w->SaveClick(second);
+    QCOMPARE(w->model().operationRowCount(), ExportRows);
+    for (const QString& path : {first, second}) {
+        ClientDataSet file;
+        ExchangeFile::loadOperExport(file, path);
+        QCOMPARE(file.fieldCount(), 152);
+        QCOMPARE(file.recordCount(), ExportRows + 30);
+        QHash<QString, QString> headers;
+        int withProject = 0;
+        int wareRows = 0;
+        const QString sugarCtg = m_server
+                                     ->scalar("SELECT c.Name FROM PL_Goods g JOIN PL_ctg_Goods c ON "
+                                              "c.id_Ctg_Goods = g.id_Ctg_Goods WHERE g.id_Goods = 1")
+                                     .toString();
+        for (int r = 0; r < file.recordCount(); ++r) {
+            file.setCurrentRow(r);
+            const qint64 id = file.fieldByName("id_Oper")->value().toInt();
+            QCOMPARE(file.fieldByName("id_business")->value().toInt(), ExchangeSeed::Trade);
+            if (id == -1) {
+                headers.insert(file.fieldByName("OperNum")->value().toString(),
+                               file.fieldByName("WareName")->value().toString());
+                continue;
+            }
+            QVERIFY(!file.fieldByName("is_Mirr")->value().toBool());
+            withProject += file.fieldByName("Str1")->value().isNull() ? 0 : 1;
+            if (file.fieldByName("id_Goods")->value().toInt() == ExchangeSeed::Sugar) {
+                ++wareRows;
+                QCOMPARE(file.fieldByName("CtgName")->value().toString(), sugarCtg);
+            }
+        }
+        QCOMPARE(headers.size(), 30);
+        QCOMPARE(headers.value("Str1"), QStringLiteral("Бюджет|Проект@2"));
+        QCOMPARE(headers.value("Dig2"), QStringLiteral("Бюджет|Объем@1"));
+        QCOMPARE(headers.value("Str3"), QStringLiteral("Бюджет|Строка 3@2"));
+        QCOMPARE(headers.value("Dig7"), QStringLiteral("Бюджет|Число 7@1"));
+        QCOMPARE(withProject, 25 * 2 + 25); // every second operation: purchases (two rows) and receipts
+        QCOMPARE(wareRows, 50);
+    }
+    QCOMPARE(OperExpModel::defaultFileName(QDateTime(QDate(2024, 3, 1), QTime(13, 5))),
+             QStringLiteral("Export 2024-03-01 13-05"));
+
+    w->RxDBGrid1->selectRows({0, 1});
+    MessageScript script;
+    script.answer(MessageButton::Yes);
+    w->DeleteClick();
+    QCOMPARE(script.log().first().text, QStringLiteral("Удалить операции?"));
+    QCOMPARE(w->model().operationRowCount(), ExportRows - 2);
+}
+
+// Catches objects resolved in the sending business, extra values put into the sender's slots instead of
+// the slots of the same titles, a value of one operation reaching the next, visas taken from the file,
+// and a visa question that visas nothing.
+void tst_OperExp::importIntoAnotherBusinessByNames() {
+    const QString path = m_dir.filePath("trade.ads");
+    exportAll(path);
+    const QStringList texts = import(path, {MessageButton::Yes, MessageButton::Ok, MessageButton::No});
+    QCOMPARE(texts.value(0), QStringLiteral("Импортировать операции?"));
+    QCOMPARE(texts.value(1), QStringLiteral("Операции успешно импортированы. Всего 100 операций. Их номера "
+                                            "приведены в списке"));
+    QCOMPARE(texts.value(2), QStringLiteral("Завизировать операции???"));
+    const QString mine = "FROM op_Oper2 o WHERE o.id_business = 2";
+    QCOMPARE(count("SELECT COUNT(*) " + mine), Operations);
+    QCOMPARE(count("SELECT COUNT(*) " + mine + " AND o.CheckDate IS NOT NULL"), 0);
+    // Every object the operations name is the production business's own.
+    for (const char* side : {"id_Acc", "id_Acc_Ext", "id_Warehouse", "id_Repr"})
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) %1 AND o.%2 IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "
+                                      "v_Obj v WHERE v.ID = o.%2 AND v.id_bsn = 2)")
+                           .arg(mine, QLatin1String(side))),
+                 0);
+    QCOMPARE(count("SELECT COUNT(*) FROM op_OperWare w JOIN op_Oper2 o ON o.id_Oper = w.id_Oper WHERE "
+                   "o.id_business = 2"),
+             75);
+    QCOMPARE(count("SELECT ROUND(TOTAL(w.AmountOper * w.PriceOper_m4)) FROM op_OperWare w JOIN op_Oper2 o ON "
+                   "o.id_Oper = w.id_Oper WHERE o.id_business = 2"),
+             count("SELECT ROUND(TOTAL(w.AmountOper * w.PriceOper_m4)) FROM op_OperWare w JOIN op_Oper2 o ON "
+                   "o.id_Oper = w.id_Oper WHERE o.id_business = 1 AND o.id_Oper >= 1000"));
+    QCOMPARE(count("SELECT COUNT(*) FROM op_OperExtData e JOIN op_Oper2 o ON o.id_Oper = e.id_Oper WHERE "
+                   "o.id_business = 2 AND e.Type = 2 AND e.NumPrm = 4 AND e.StrVal LIKE 'Проект %'"),
+             50);
+    QCOMPARE(count("SELECT COUNT(*) FROM op_OperExtData e JOIN op_Oper2 o ON o.id_Oper = e.id_Oper WHERE "
+                   "o.id_business = 2 AND e.Type = 1 AND e.NumPrm = 7"),
+             50);
+    QCOMPARE(count("SELECT COUNT(*) FROM op_OperExtData e JOIN op_Oper2 o ON o.id_Oper = e.id_Oper WHERE "
+                   "o.id_business = 2"),
+             100);
+    QCOMPARE(count("SELECT COUNT(*) " + mine + " AND o.id_UserCreator = 1 AND o.id_LC_Oper >= 1000"),
+             Operations);
+}
+
+// Catches a file imported twice: the second import creates nothing and says why.
+void tst_OperExp::sameFileTwiceIsAnsweredAsImported() {
+    const QString path = m_dir.filePath("trade.ads");
+    exportAll(path);
+    import(path, {MessageButton::Yes, MessageButton::Ok, MessageButton::Yes});
+    QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2 WHERE id_business = 2 AND CheckDate IS NOT NULL"),
+             Operations);
+    const QStringList again = import(path, {MessageButton::Yes, MessageButton::Ok});
+    QCOMPARE(again.value(1),
+             QStringLiteral("Операции успешно импортированы. Всего 0 операций. Их номера "
+                            "приведены в списке\r\nУже были импортированы ранее и пропущены: 100"));
+    QCOMPARE(again.size(), 2);
+    QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2 WHERE id_business = 2"), Operations);
+}
+
+// Catches an answer file that misses an operation, carries our ids where the sender's are due, or has
+// its two fields in another order or type.
+void tst_OperExp::remoteFileGetsAnAnswerFile() {
+    m_server->execute(
+        "INSERT INTO Rpl_Replicator (id_Replicator, Name, ShortName) VALUES (5, 'Филиал', 'Ф')");
+    m_server->execute("INSERT INTO Rpl_ReplBusiness (id_Replicator, id_business) VALUES (5, 2)");
+    ClientDataSet remote;
+    for (const FieldDef& f : OperExpFields::all())
+        if (f.name != u"ContrAgentName" && f.name != u"is_Mirr")
+            remote.addField(f.name, f.type, f.size);
+    remote.createDataSet();
+    const QString bank = m_server->scalar("SELECT Name FROM Acc_Acc WHERE id_Acc = 2").toString();
+    const QString rub = m_server->scalar("SELECT Name FROM Crn_Currency WHERE Id_Currency = 1").toString();
+    for (int key : {502, 501, 502}) {
+        remote.append();
+        remote.fieldByName("id_Oper")->setValue(7);
+        remote.fieldByName("id_LC_Oper")->setValue(key);
+        remote.fieldByName("id_business")->setValue(77);
+        remote.fieldByName("OperVid")->setValue(2);
+        remote.fieldByName("OperTypeIn")->setValue(true);
+        remote.fieldByName("CurrencyOperName")->setValue(rub);
+        remote.fieldByName("PriceOper")->setValue(10.0 * key);
+        remote.fieldByName("id_Acc")->setValue(1);
+        remote.fieldByName("SrcName")->setValue(bank);
+        remote.post();
+    }
+    const QString path = m_dir.filePath("remote.ads");
+    remote.saveToFile(path);
+    const QString answer = m_dir.filePath("remote.adr");
+    const QStringList texts =
+        import(path, {MessageButton::Yes, MessageButton::Ok, MessageButton::Yes}, answer, 1);
+    QVERIFY2(texts.value(2).startsWith("Сформировать ответ"), qPrintable(texts.join('|')));
+    QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2 WHERE id_business = 2 AND id_Replicator = 5"), 2);
+
+    ClientDataSet adr;
+    adr.loadFromFile(answer);
+    QCOMPARE(adr.fieldNames(), (QStringList{"id_Oper", "id_LC_Oper"}));
+    QCOMPARE(adr.field(0)->dataType(), FieldType::Integer);
+    QCOMPARE(adr.field(1)->dataType(), FieldType::Integer);
+    QCOMPARE(adr.recordCount(), 2);
+    for (int r = 0; r < 2; ++r) {
+        const qint64 key = adr.valueAt(r, 1).toInt();
+        QCOMPARE(key, 501 + r);
+        QCOMPARE(count("SELECT id_LC_Oper FROM op_Oper2 WHERE id_Oper = ?", {adr.valueAt(r, 0)}), key);
+    }
+}
+
+void tst_OperExp::badFilesAreRefusedAndWriteNothing_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("flipped byte") << "flip"
+                                  << "Файл «bad.ads» не является файлом экспорта операций: The dataset "
+                                     "file is corrupt: checksum mismatch";
+    QTest::newRow("truncated") << "cut"
+                               << "Файл «bad.ads» не является файлом экспорта операций: The dataset file "
+                                  "is truncated";
+    QTest::newRow("not a dataset file") << "text"
+                                        << "Файл «bad.ads» не является файлом экспорта операций: Not a "
+                                           "dataset file";
+    QTest::newRow("key as text") << "keyText"
+                                 << "Файл «bad.ads» не является файлом экспорта операций: поле "
+                                    "id_Oper имеет тип String";
+    QTest::newRow("no business") << "noBusiness"
+                                 << "Файл «bad.ads» не является файлом экспорта операций: нет "
+                                    "поля id_business";
+    QTest::newRow("comment too long") << "longText"
+                                      << "Файл «bad.ads» не является файлом экспорта операций: "
+                                         "текст поля OpComment в строке 1 длиннее 1000 символов";
+    QTest::newRow("two businesses") << "mixed"
+                                    << "В списке присутствуют операции из разных бизнесов. Импорт "
+                                       "невозможен.";
+    QTest::newRow("unknown account halfway")
+        << "unknownAccount"
+        << "Импорт не выполнен, ни одна операция не сохранена: Счет «Нет такого счета» не "
+           "найден(а) в бизнесе";
+}
+
+// Catches a damaged or crafted file that reaches the server, and an import that fails halfway yet keeps
+// the operations sent before the failure.
+void tst_OperExp::badFilesAreRefusedAndWriteNothing() {
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    const QString good = m_dir.filePath("trade.ads");
+    exportAll(good);
+    const QString bad = m_dir.filePath("bad.ads");
+    QByteArray bytes = bytesOf(good);
+    if (fault == u"flip") {
+        bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x5a);
+    } else if (fault == u"cut") {
+        bytes.truncate(bytes.size() - 100);
+    } else if (fault == u"text") {
+        bytes = "id_Oper;OperVid\n1;2\n";
+    } else {
+        ClientDataSet file;
+        ExchangeFile::loadOperExport(file, good);
+        DataPacket packet = file.data();
+        ClientDataSet crafted;
+        for (FieldDef f : packet.fields) {
+            if (fault == u"noBusiness" && f.name == u"id_business")
+                continue;
+            if (fault == u"keyText" && f.name == u"id_Oper")
+                f.type = FieldType::String;
+            if (fault == u"longText" && f.name == u"OpComment")
+                f.size = 2000;
+            crafted.addField(f.name, f.type, f.size);
+        }
+        crafted.setData(packet);
+        for (int r = 0; r < crafted.recordCount(); ++r) {
+            crafted.setCurrentRow(r);
+            crafted.edit();
+            if (fault == u"longText" && r == 0)
+                crafted.fieldByName("OpComment")->setValue(QString(1001, QLatin1Char('x')));
+            if (fault == u"mixed" && r == 0)
+                crafted.fieldByName("id_business")->setValue(2);
+            // An operation in the middle of the file names an account the production business lacks.
+            if (fault == u"unknownAccount" && crafted.fieldByName("id_Oper")->value().toInt() == 1050)
+                crafted.fieldByName("SrcName")->setValue(QStringLiteral("Нет такого счета"));
+            crafted.post();
+        }
+        bytes = crafted.saveToBytes();
+    }
+    writeBytes(bad, bytes);
+    const qint64 before = count("SELECT COUNT(*) FROM op_Oper2");
+    // A file the reader refuses is refused before the question to import.
+    const bool asked = fault == u"unknownAccount";
+    const QStringList texts =
+        import(bad, asked ? QList{MessageButton::Yes, MessageButton::Ok} : QList{MessageButton::Ok});
+    QCOMPARE(texts.last(), message);
+    QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2"), before);
+    QCOMPARE(count("SELECT COUNT(*) FROM op_OperExtData e JOIN op_Oper2 o ON o.id_Oper = e.id_Oper WHERE "
+                   "o.id_business = 2"),
+             0);
+}
+
+QTEST_MAIN(tst_OperExp)
+#include "tst_operexp.moc"
