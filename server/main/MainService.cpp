@@ -11,6 +11,7 @@
 #include "server/main/DdFamily.h"
 #include "server/main/DocFamily.h"
 #include "server/main/EmptyOperFamily.h"
+#include "server/main/DChFamily.h"
 #include "server/main/DictionaryFamily.h"
 #include "server/main/LoginFamily.h"
 #include "server/main/MeasureFamily.h"
@@ -57,6 +58,7 @@ void registerMainService(ServiceRegistry& reg) {
     ArcFamily::registerIn(reg);
     OpListFamily::registerIn(reg);
     EmptyOperFamily::registerIn(reg);
+    DChFamily::registerIn(reg);
     AccountFamily::registerIn(reg);
 }
 
