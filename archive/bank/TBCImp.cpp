@@ -1,12 +1,15 @@
 #include "archive/bank/TBCImp.h"
 
+#include "core/RegKeyPath.h"
 #include "core/TPrgForm.h"
 #include "core/TfBsnSelector.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
+#include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -22,6 +25,15 @@
 using namespace ravel;
 
 namespace {
+
+// The four report files are kept from one run of the program to the next, one value per box.
+QString filesKey() {
+    return RegKeyPath() + QStringLiteral("\\BCImp");
+}
+
+QString fileValue(int box) {
+    return QStringLiteral("File%1").arg(box);
+}
 
 QString money(double v) {
     return QLocale().toString(v, 'f', 2);
@@ -94,7 +106,27 @@ TBCImp::TBCImp(QWidget* parent) : QWidget(parent, Qt::Window) {
     main->addWidget(tabs, 1);
     main->addWidget(cbReconcile);
     resize(900, 600);
+    restoreFiles();
     updateParseButtons();
+}
+
+void TBCImp::restoreFiles() {
+    RegistryKey key;
+    if (!key.openKey(filesKey(), false))
+        return;
+    for (int i = 0; i < 4; ++i)
+        boxes[i].file->setText(key.readString(fileValue(i)));
+}
+
+void TBCImp::closeEvent(QCloseEvent* event) {
+    try {
+        RegistryKey key(filesKey(), true);
+        for (int i = 0; i < 4; ++i)
+            key.writeString(fileValue(i), boxes[i].file->text());
+    } catch (const std::exception&) {
+        // A lost file name is not worth an error while the window closes.
+    }
+    QWidget::closeEvent(event);
 }
 
 QWidget* TBCImp::makeBox(BCImpModel::Kind kind, const QString& title) {

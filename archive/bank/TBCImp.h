@@ -36,7 +36,11 @@ public:
     void parseClick(BCImpModel::Kind kind);
     void loadClick(BCImpModel::Kind kind);
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void restoreFiles();
     QWidget* makeBox(BCImpModel::Kind kind, const QString& title);
     void updateParseButtons();
     void fillData();

@@ -115,6 +115,7 @@ private Q_SLOTS:
     void loadsEachReport();
     void unreadableCellLeavesNothing();
     void noBusinessSendsNothing();
+    void filesAreKeptForTheNextWindow();
 
 private:
     QString write(const QString& name, const Sheet& sheet) {
@@ -327,6 +328,21 @@ void tst_BCImp::noBusinessSendsNothing() {
     w->loadClick(ReportLoader::Kind::Revision);
     QCOMPARE(script.texts(), (QStringList{"Не выбран бизнес."}));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SH_Session")), 0);
+}
+
+void tst_BCImp::filesAreKeptForTheNextWindow() {
+    TBCImp* w = open();
+    for (int i = 0; i < 4; ++i)
+        w->boxes[i].file->setText(QStringLiteral("/reports/отчёт%1.xls").arg(i));
+    w->boxes[2].file->clear();
+    w->close();
+    TBCImp* again = open();
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(again->boxes[i].file->text(),
+                 i == 2 ? QString() : QStringLiteral("/reports/отчёт%1.xls").arg(i));
+        QCOMPARE(again->boxes[i].parse->isEnabled(), i != 2);
+        QVERIFY(!again->boxes[i].load->isEnabled());
+    }
 }
 
 QTEST_MAIN(tst_BCImp)
