@@ -290,27 +290,34 @@ bool StatementReader::parseAmount(const QString& text, double* out) {
 }
 
 bool StatementReader::parseDate(const QString& text, DateTime* out) {
-    const QString t = text.trimmed().replace(u'T', u' ');
-    static const char* const withTime[] = {"dd.MM.yyyy HH:mm:ss", "dd.MM.yyyy HH:mm", "yyyy-MM-dd HH:mm:ss",
-                                           "yyyy-MM-dd HH:mm"};
-    for (const char* f : withTime) {
-        const QDateTime dt = QDateTime::fromString(t, QLatin1String(f));
-        if (dt.isValid()) {
-            *out = DateTime::fromQDateTime(dt);
-            return true;
-        }
+    // Read by hand: a statement of many thousand payments must not try format after format on each date.
+    static const QRegularExpression dayFirst(QStringLiteral(
+        "^(\\d{1,2})[./](\\d{1,2})[./](\\d{4}|\\d{2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
+    static const QRegularExpression yearFirst(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
+    const QString t = text.trimmed();
+    QRegularExpressionMatch m = dayFirst.match(t);
+    int day = 0, month = 0, year = 0;
+    if (m.hasMatch()) {
+        day = m.capturedView(1).toInt();
+        month = m.capturedView(2).toInt();
+        year = m.capturedView(3).toInt();
+        if (m.capturedLength(3) == 2)
+            year += 2000;
+    } else {
+        m = yearFirst.match(t);
+        if (!m.hasMatch())
+            return false;
+        year = m.capturedView(1).toInt();
+        month = m.capturedView(2).toInt();
+        day = m.capturedView(3).toInt();
     }
-    static const char* const dateOnly[] = {"dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd", "dd.MM.yy"};
-    for (const char* f : dateOnly) {
-        QDate d = QDate::fromString(t, QLatin1String(f));
-        if (!d.isValid())
-            continue;
-        if (QLatin1String(f) == QLatin1String("dd.MM.yy") && d.year() < 2000)
-            d = d.addYears(100);
-        *out = DateTime::fromQDate(d);
-        return true;
-    }
-    return false;
+    const QDate date(year, month, day);
+    const QTime time(m.capturedView(4).toInt(), m.capturedView(5).toInt(), m.capturedView(6).toInt());
+    if (!date.isValid() || !time.isValid())
+        return false;
+    *out = DateTime::fromDate(year, month, day, time.hour(), time.minute(), time.second());
+    return true;
 }
 
 QString StatementReader::innFromComment(const QString& comment) {
