@@ -1,4 +1,5 @@
 #include "archive/uFormApi_Arc.h"
+#include "archive/bank/uFormApi_Bank.h"
 #include "catalogs/CatalogOpeners.h"
 #include "core/AppLook.h"
 #include "core/ExcelExport.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv)
     RegisterCatalogOpeners();
     RegisterOperationOpeners();
     RegisterArchiveOpeners();
+    RegisterBankOpeners();
     RegisterWareEditors();
     RegisterFinanceEditors();
     RegisterMoneyWizards();

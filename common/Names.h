@@ -125,6 +125,8 @@ struct NameEntry {
     /* The empty operation and its children */ \
     X(dsEOp, Main) \
     X(dsEOpArc, Main) \
+    X(dsSelRep, Main) \
+    X(dspBCRep, Main) \
     /* Operation buffers, documents */ \
     X(dsOPBuff, Main) \
     X(dsBuffList, Main) \
@@ -286,6 +288,11 @@ struct NameEntry {
     X(DCh_OperWare, Main) \
     X(OP_OperExtDataEdit_v2, Main) \
     X(GetWateCtg, Main) \
+    X(DCh_Oper_Solmar, Main) \
+    X(Getid_Session, Main) \
+    X(AddOper, Main) \
+    X(CI_WareCorrect, Main) \
+    X(AddMov, Main) \
     /* Balances of accounts and counterparties */ \
     X(UN_AccSumm, Main) \
     X(UN_AccSummByCur, Main) \

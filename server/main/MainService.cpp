@@ -2,6 +2,7 @@
 
 #include "server/main/AccountFamily.h"
 #include "server/main/AdminFamily.h"
+#include "server/main/BankImportFamily.h"
 #include "server/main/ArcFamily.h"
 #include "server/main/ArcOperFamily.h"
 #include "server/main/CatalogDetailFamily.h"
@@ -68,6 +69,7 @@ void registerMainService(ServiceRegistry& reg) {
     DChFamily::registerIn(reg);
     OpListFamily::registerIn(reg);
     EmptyOperFamily::registerIn(reg);
+    BankImportFamily::registerIn(reg);
     AccountFamily::registerIn(reg);
     SettleFamily::registerIn(reg);
 }

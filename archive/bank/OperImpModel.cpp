@@ -1,0 +1,121 @@
+#include "archive/bank/OperImpModel.h"
+
+#include "archive/bank/BankImportSettings.h"
+#include "archive/bank/readers/PayeeRules.h"
+#include "archive/bank/readers/StatementReader.h"
+#include "common/Names.h"
+#include "core/ServerTrans.h"
+#include "core/TDM.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Error.h"
+#include "platform/net/SocketConnection.h"
+
+using namespace ravel;
+
+namespace {
+
+constexpr int KindFinance = 2;
+
+} // namespace
+
+OperImpModel::Missing OperImpModel::missing() const {
+    if (business.isNull() || business.toInt() < 0)
+        return Missing::Business;
+    if (accountName.isEmpty() || account.isNull())
+        return Missing::Account;
+    if (fileName.trimmed().isEmpty())
+        return Missing::File;
+    return Missing::Nothing;
+}
+
+void OperImpModel::preselectAccount() {
+    Value name, id, bsnName, bsn;
+    if (!DM->SingleAcc(name, id, bsnName, bsn))
+        return;
+    // The user's one account belongs to one business; it is no choice for another.
+    if (!business.isNull() && business.toInt() >= 0 && !bsn.isNull() && bsn.toInt() != business.toInt())
+        return;
+    account = id;
+    accountName = name.toString();
+}
+
+void OperImpModel::read() {
+    m_rows = StatementReader::readFile(fileName.trimmed(), ownAccount.trimmed());
+}
+
+void OperImpModel::takeCurrency() {
+    ClientDataSet cur;
+    cur.setProvider(DM->rsCA, names::provider::dsCur2);
+    cur.setParam(QStringLiteral("@FastAccess"), true);
+    cur.setParam(QStringLiteral("@AvForPay"), true);
+    // The chosen business's currencies, not the first one of all businesses.
+    cur.setParam(QStringLiteral("@id_Bsn"), business);
+    cur.open();
+    if (cur.isEmpty())
+        throw Error(QStringLiteral("У выбранного бизнеса нет валюты для платежей с быстрым доступом."));
+    cur.first();
+    m_currency = cur.fieldByName(QStringLiteral("Id_Currency"))->value();
+    m_currencyName = cur.fieldByName(QStringLiteral("ShortName"))->value().toString();
+}
+
+QString OperImpModel::refusalText(int answer) {
+    switch (answer) {
+    case -1:
+        return QStringLiteral("нет права создавать финансовые операции в этом бизнесе");
+    case -4:
+        return QStringLiteral("день платежа закрыт");
+    case -5:
+        return QStringLiteral("валюта не найдена");
+    case -6:
+        return QStringLiteral("счёт не принадлежит выбранному бизнесу");
+    case -7:
+        return QStringLiteral("сумма должна быть больше нуля");
+    default:
+        return QStringLiteral("сервер отказал (код %1)").arg(answer);
+    }
+}
+
+OperImpModel::Result OperImpModel::importRows() {
+    const PayeeRules rules(BankImportSettings::personRules());
+    Result result;
+    ServerTransGuard trans(DM->rsCA);
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (progress)
+            progress(i + 1, m_rows.size());
+        const StatementRow& r = m_rows[i];
+        const QString name = rules.nameFor(r.comment, r.name);
+        QVector<Value> args{Value(r.date),
+                            business,
+                            KindFinance,
+                            r.incoming,
+                            m_currencyName,
+                            r.amount,
+                            account,
+                            r.docNo,
+                            r.comment,
+                            r.corrAccount,
+                            name.isEmpty() ? Value() : Value(name),
+                            r.inn,
+                            Value(),
+                            0};
+        const int answer =
+            static_cast<int>(DM->rsCA->call(QString(names::method::DCh_Oper_Solmar), args).toInt());
+        if (answer > 0) {
+            result.numbers.append(QString::number(answer));
+        } else if (answer == 0) {
+            ++result.skipped;
+        } else {
+            throw Error(QStringLiteral("Ошибка при импорте операций: платёж %1 (документ «%2» от %3 на сумму "
+                                       "%4) не принят: %5. Ни одна операция этой выписки не сохранена.")
+                            .arg(i + 1)
+                            .arg(r.docNo, r.date.date().toString(QStringLiteral("dd.MM.yyyy")),
+                                 QString::number(r.amount, 'f', 2),
+                                 answer == -5 ? QStringLiteral("валюта «%1» не найдена").arg(m_currencyName)
+                                              : refusalText(answer)));
+        }
+    }
+    trans.Commit();
+    fileName.clear();
+    business = -1;
+    return result;
+}

@@ -1,0 +1,214 @@
+#include "archive/bank/TOperImp_solmar.h"
+
+#include "archive/bank/BankImportSettings.h"
+#include "core/Openers.h"
+#include "core/TPrgForm.h"
+#include "core/TfBsnSelector.h"
+#include "platform/data/Error.h"
+#include "platform/ui/DialogService.h"
+
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using namespace ravel;
+
+namespace {
+
+constexpr int AccountKindBit = 1 << 2;
+
+QString amountText(double v) {
+    return QLocale().toString(v, 'f', 2);
+}
+
+} // namespace
+
+TOperImp_solmar::TOperImp_solmar(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Импорт операций"));
+    fBsnSelector = new TfBsnSelector(this);
+    edAcc = new QLineEdit(this);
+    edAcc->setReadOnly(true);
+    btnAcc = new QPushButton(QStringLiteral("..."), this);
+    edFile = new QLineEdit(this);
+    btnFile = new QPushButton(QStringLiteral("..."), this);
+    edOwnAcc = new QLineEdit(this);
+    edOwnAcc->setToolTip(
+        QStringLiteral("Расчётный счёт фирмы: по нему в выписке XML расход отличается от прихода"));
+    btnImport = new QPushButton(QStringLiteral("Импортировать"), this);
+    btnExit = new QPushButton(QStringLiteral("Выход"), this);
+    lblCount = new QLabel(this);
+    grid = new QTableWidget(0, 10, this);
+    grid->setHorizontalHeaderLabels({QStringLiteral("Дата операции"), QStringLiteral("Приход/Расход"),
+                                     QStringLiteral("Контрагент"), QStringLiteral("Сумма"),
+                                     QStringLiteral("Номер корр.счета"), QStringLiteral("БИК"),
+                                     QStringLiteral("Номер докум"), QStringLiteral("Валюта"),
+                                     QStringLiteral("Комментарий"), QStringLiteral("INN")});
+    grid->setColumnHidden(4, true);
+    grid->setColumnHidden(5, true);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lbNumbers = new QListWidget(this);
+
+    auto* form = new QGridLayout;
+    form->addWidget(fBsnSelector, 0, 0, 1, 3);
+    form->addWidget(new QLabel(QStringLiteral("Счет:"), this), 1, 0);
+    form->addWidget(edAcc, 1, 1);
+    form->addWidget(btnAcc, 1, 2);
+    form->addWidget(new QLabel(QStringLiteral("Файл"), this), 2, 0);
+    form->addWidget(edFile, 2, 1);
+    form->addWidget(btnFile, 2, 2);
+    form->addWidget(new QLabel(QStringLiteral("Расчётный счёт фирмы"), this), 3, 0);
+    form->addWidget(edOwnAcc, 3, 1, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(lblCount, 1);
+    buttons->addWidget(btnImport);
+    buttons->addWidget(btnExit);
+    auto* left = new QVBoxLayout;
+    left->addLayout(form);
+    left->addWidget(grid, 1);
+    left->addLayout(buttons);
+    auto* right = new QVBoxLayout;
+    right->addWidget(new QLabel(QStringLiteral("Номера операций"), this));
+    right->addWidget(lbNumbers, 1);
+    auto* main = new QHBoxLayout(this);
+    main->addLayout(left, 4);
+    main->addLayout(right, 1);
+    resize(900, 520);
+
+    edOwnAcc->setText(BankImportSettings::ownAccount());
+    connect(fBsnSelector, &TfBsnSelector::businessChanged, this, [this] {
+        m_model.business = fBsnSelector->GetID_Bsn();
+        preselectAccount();
+    });
+    connect(btnAcc, &QPushButton::clicked, this, &TOperImp_solmar::chooseAccount);
+    connect(btnFile, &QPushButton::clicked, this, &TOperImp_solmar::chooseFile);
+    connect(btnImport, &QPushButton::clicked, this, &TOperImp_solmar::btnImportClick);
+    connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void TOperImp_solmar::preselectAccount() {
+    m_model.preselectAccount();
+    edAcc->setText(m_model.accountName);
+}
+
+void TOperImp_solmar::chooseAccount() {
+    auto& pick = Openers::get().picker(MainPicker::SelectUnivObject);
+    int id = m_model.account.isNull() ? -1 : static_cast<int>(m_model.account.toInt());
+    QString name;
+    if (pick && pick(this, AccountKindBit, fBsnSelector->GetID_Bsn(), id, name)) {
+        m_model.account = qint64(id);
+        m_model.accountName = name;
+        edAcc->setText(name);
+    }
+}
+
+void TOperImp_solmar::chooseFile() {
+    const QString name =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Файл для импорта"), edFile->text(),
+                                     QStringLiteral("Файлы HTML (*.htm*);;Файлы XML (*.xml);;Все файлы (*)"));
+    if (!name.isEmpty())
+        edFile->setText(name);
+}
+
+void TOperImp_solmar::fillGrid() {
+    const QVector<StatementRow>& rows = m_model.rows();
+    grid->setRowCount(static_cast<int>(rows.size()));
+    for (int i = 0; i < rows.size(); ++i) {
+        const StatementRow& r = rows[i];
+        const QStringList cells = {r.date.toQDateTime().toString(QStringLiteral("dd.MM.yyyy")),
+                                   r.typeName(),
+                                   r.name,
+                                   amountText(r.amount),
+                                   r.corrAccount,
+                                   r.bankCode,
+                                   r.docNo,
+                                   m_model.currencyName(),
+                                   r.comment,
+                                   r.inn};
+        for (int c = 0; c < cells.size(); ++c)
+            grid->setItem(i, c, new QTableWidgetItem(cells[c]));
+    }
+}
+
+void TOperImp_solmar::btnImportClick() {
+    m_model.business = fBsnSelector->GetID_Bsn();
+    m_model.fileName = edFile->text();
+    m_model.ownAccount = edOwnAcc->text().trimmed();
+    switch (m_model.missing()) {
+    case OperImpModel::Missing::Business:
+        DialogService::error(QStringLiteral("Не выбран бизнес, в который надо импортировать операции."),
+                             QStringLiteral("Выберите бизнес"), this);
+        fBsnSelector->setFocus();
+        return;
+    case OperImpModel::Missing::Account:
+        DialogService::error(QStringLiteral("Не выбран счет."), QStringLiteral("Выберите счет"), this);
+        edAcc->setFocus();
+        return;
+    case OperImpModel::Missing::File:
+        DialogService::error(QStringLiteral("Не выбран файл данных."), QStringLiteral("Выберите файл"), this);
+        edFile->setFocus();
+        return;
+    case OperImpModel::Missing::Nothing:
+        break;
+    }
+    BankImportSettings::setOwnAccount(m_model.ownAccount);
+    try {
+        m_model.takeCurrency();
+        m_model.read();
+    } catch (const Error& e) {
+        DialogService::showException(e.message(), this);
+        return;
+    }
+    fillGrid();
+    const int count = static_cast<int>(m_model.rows().size());
+    lblCount->setText(QStringLiteral("Всего проводок ") + QString::number(count));
+    if (DialogService::show(MessageKind::Confirmation, QStringLiteral("Подтвердите импорт"),
+                            QStringLiteral("Импортировать операции?"), MessageButton::Yes | MessageButton::No,
+                            MessageButton::No, this) != MessageButton::Yes)
+        return;
+    lbNumbers->clear();
+    OperImpModel::Result result;
+    try {
+        PrgFormCloser closer;
+        m_model.progress = [this](int row, int n) {
+            ShowPrgForm(this, row, n, QStringLiteral("Импорт данных"));
+        };
+        result = m_model.importRows();
+    } catch (const Error& e) {
+        DialogService::showException(e.message(), this);
+        return;
+    }
+    lbNumbers->addItems(result.numbers);
+    edFile->clear();
+    fBsnSelector->SetID_Bsn(-1);
+    QString text =
+        QStringLiteral("Операции успешно импортированы. Всего %1 операций из %2. Их номера приведены "
+                       "в списке")
+            .arg(result.numbers.size())
+            .arg(count);
+    if (result.skipped > 0)
+        text += QStringLiteral(". Загружены ранее и пропущены: %1").arg(result.skipped);
+    DialogService::information(text, QStringLiteral("Импорт завершен"), this);
+}
+
+TOperImp_solmar* ShowOperImpSolmar() {
+    auto* w = new TOperImp_solmar;
+    try {
+        w->preselectAccount();
+        w->show();
+    } catch (...) {
+        delete w;
+        throw;
+    }
+    return w;
+}

@@ -1,0 +1,238 @@
+// Bank statements and warehouse program reports, read and loaded the way the import windows do it, on
+// loopback against an in-process server over the demo database, each beside its floor in the same run.
+//
+// BM_StatementRead: the reader alone over an XML statement of 10,000 payments (UTF-8).
+// BM_StatementImport: the same file read and sent through OperImpModel: one "DCh_Oper_Solmar" per payment
+//   inside one server transaction (each payment a finance operation with its archive rows and history row).
+// BM_StatementDirect, its floor: the same 10,000 operations and history rows inserted straight into SQLite
+//   in one transaction on a connection of this process (the archive-row triggers run as for the server).
+// BM_ReportRead: a movement report of 100,000 rows (.xlsx) read and cleaned.
+// BM_ReportLoad: the same read, cleaned and loaded by ReportLoader: one "AddOper" per row in one transaction.
+// BM_ReportDirect, its floor: the same 100,000 report rows inserted straight into SH_Item in one transaction.
+// Each prints items_per_second (payments or report rows).
+#include "archive/bank/OperImpModel.h"
+#include "archive/bank/ReportLoader.h"
+#include "archive/bank/readers/ReportTable.h"
+#include "archive/bank/readers/StatementReader.h"
+#include "core/TDM.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/sheet/WorkbookWriter.h"
+#include "server/db/Database.h"
+#include "server/db/DemoSeed.h"
+#include "server/db/Statement.h"
+#include "server/db/Transaction.h"
+#include "tests/support/TestServer.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cmath>
+#include <benchmark/benchmark.h>
+
+using namespace ravel;
+
+namespace {
+
+constexpr int Payments = 10000;
+constexpr int ReportRows = 100000;
+constexpr qint64 Trade = server::DemoSeed::TradeBusinessId;
+const QString Own = QStringLiteral("40702810000000000001");
+
+struct Fixture {
+    Fixture() {
+        server::Database db;
+        db.open(server.dbPath());
+        server::DemoSeed::seedCatalogs(db);
+        server::DemoSeed::seedOperations(db);
+        server.configure(*dm.rsCA);
+        dm.rsCA->open();
+        dm.rsCA->call("DoLogin", {"admin", "admin"});
+        dm.id_User = dm.rsCA->call("id_User");
+        writeReport();
+    }
+
+    // A statement whose document numbers carry the run, so that each run's payments are new ones.
+    QString statement(int run) {
+        const QString path = dir.filePath(QStringLiteral("st%1.xml").arg(run));
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<STATEMENTS>\n";
+        for (int i = 0; i < Payments; ++i)
+            xml += QStringLiteral(
+                       "<STATEMENT><DOCNO>%1-%2</DOCNO><REGDATE>%3.03.2025</REGDATE>"
+                       "<AMOUNTPAYRUB>%4,%5</AMOUNTPAYRUB><SENDERACC>%6</SENDERACC>"
+                       "<SENDERNAME>ООО «Ромашка»</SENDERNAME><RECIPIENTNAME>ЗАО «Поставщик»</RECIPIENTNAME>"
+                       "<TRANSACTIONCOMMENT>Оплата по счёту %2</TRANSACTIONCOMMENT></STATEMENT>\n")
+                       .arg(run)
+                       .arg(i)
+                       .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                       .arg(100 + i % 9000)
+                       .arg(i % 100, 2, 10, QLatin1Char('0'))
+                       .arg(i % 2 ? Own : QStringLiteral("40702810000000000777"))
+                       .toUtf8();
+        xml += "</STATEMENTS>\n";
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(xml);
+        return path;
+    }
+
+    void writeReport() {
+        WorkbookWriter w;
+        int r = 1;
+        w.setValue(r++, 3, Value(QStringLiteral("Периодс 01.03.2025 по 31.03.2025")));
+        w.setValue(r++, 3, Value(QStringLiteral("Сахар (17)")));
+        static const char* const kinds[] = {"р/н", "с/в", "к", "а/п", "п/н"};
+        for (int i = 0; i < ReportRows; ++i, ++r) {
+            w.setValue(r, 3, Value(QString::fromUtf8(kinds[i % 5])));
+            w.setValue(r, 4, Value(QString::number(i + 1)));
+            w.setValue(r, 5, Value(QStringLiteral("%1.03.2025").arg(1 + i % 28, 2, 10, QLatin1Char('0'))));
+            w.setValue(r, 9, Value(QStringLiteral("Основной склад")));
+            w.setValue(r, 11, Value(QStringLiteral("Основной склад")));
+            w.setValue(r, 12, Value(double(1 + i % 7)));
+            w.setValue(r, 15, Value(double(10 * (1 + i % 7))));
+        }
+        report = dir.filePath(QStringLiteral("movement.xlsx"));
+        w.save(report);
+    }
+
+    ReportTable readReport() const {
+        ReportTable t;
+        t.read(report);
+        t.dropEmptyRowsAndColumns(QStringLiteral("Col_D"), QStringLiteral("Col_E"));
+        t.dropReportRows({QStringLiteral("с/вyy"), QStringLiteral("Колич."), QStringLiteral("Итого:"),
+                          QStringLiteral("екнруыипк")});
+        return t;
+    }
+
+    QTemporaryDir dir;
+    test::TestServer server;
+    TDM dm;
+    QString report;
+    int run = 0;
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+void BM_StatementRead(benchmark::State& state) {
+    const QString file = fixture().statement(0);
+    for (auto _ : state) {
+        const QVector<StatementRow> rows = StatementReader::readFile(file, Own);
+        if (rows.size() != Payments)
+            state.SkipWithError("the statement lost payments");
+    }
+    state.SetItemsProcessed(state.iterations() * Payments);
+}
+BENCHMARK(BM_StatementRead)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_StatementImport(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        OperImpModel m;
+        m.business = Trade;
+        m.account = 2;
+        m.accountName = QStringLiteral("Расчетный счет");
+        m.ownAccount = Own;
+        m.fileName = f.statement(++f.run);
+        state.ResumeTiming();
+        m.takeCurrency();
+        m.read();
+        const OperImpModel::Result r = m.importRows();
+        if (r.numbers.size() != Payments)
+            state.SkipWithError("payments were skipped");
+    }
+    state.SetItemsProcessed(state.iterations() * Payments);
+}
+BENCHMARK(BM_StatementImport)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void BM_StatementDirect(benchmark::State& state) {
+    Fixture& f = fixture();
+    server::Database db;
+    db.open(f.server.dbPath());
+    const QVector<StatementRow> rows = StatementReader::readFile(f.statement(0), Own);
+    for (auto _ : state) {
+        server::Transaction tr(db);
+        server::Statement op = db.prepare(QStringLiteral(
+            "INSERT INTO op_Oper2 (id_business, OperVid, OperTypeIn, DateCreate, DateLocal, RealDataCreate, "
+            "id_UserCreator, Id_CurrencyOper, PriceOper_m4, RateOper, Id_CurrencySys, SummSys_m4, RateSys, "
+            "RateMain, id_Acc, id_Repr, id_ContrAgent, AccInv_PayAssignment, OpComment) "
+            "VALUES (1, 2, ?, ?, ?, ?, 1, 1, ?, 1, 1, ?, 1, 1, 2, 1, 1, ?, ?)"));
+        server::Statement hist =
+            db.prepare(QStringLiteral("INSERT INTO op_OperHist (id_Oper, ver, DateChange, id_User, Action) "
+                                      "VALUES (?, 1, ?, 1, 'add')"));
+        for (const StatementRow& r : rows) {
+            const qint64 m4 = std::llround(r.amount * 10000);
+            op.bindAll({r.incoming ? 1 : 0, r.date.ms, r.date.ms, r.date.ms, m4, m4, r.docNo, r.comment});
+            op.exec();
+            hist.bindAll({db.lastInsertId(), r.date.ms});
+            hist.exec();
+        }
+        tr.rollback();
+    }
+    state.SetItemsProcessed(state.iterations() * Payments);
+}
+BENCHMARK(BM_StatementDirect)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void BM_ReportRead(benchmark::State& state) {
+    for (auto _ : state) {
+        const ReportTable t = fixture().readReport();
+        if (t.rowCount() < ReportRows)
+            state.SkipWithError("the report lost rows");
+    }
+    state.SetItemsProcessed(state.iterations() * ReportRows);
+}
+BENCHMARK(BM_ReportRead)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void BM_ReportLoad(benchmark::State& state) {
+    for (auto _ : state) {
+        const ReportTable t = fixture().readReport();
+        ReportLoader loader(t, Trade, 1);
+        const ReportLoader::Result r = loader.load(ReportLoader::Kind::Movement);
+        if (r.loaded != ReportRows)
+            state.SkipWithError("report rows were refused");
+    }
+    state.SetItemsProcessed(state.iterations() * ReportRows);
+}
+BENCHMARK(BM_ReportLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ReportDirect(benchmark::State& state) {
+    Fixture& f = fixture();
+    server::Database db;
+    db.open(f.server.dbPath());
+    const ReportTable t = f.readReport();
+    for (auto _ : state) {
+        server::Transaction tr(db);
+        db.execute(QStringLiteral("INSERT INTO SH_Session (id_business, Caption) VALUES (1, 'Движение')"));
+        const qint64 session = db.lastInsertId();
+        server::Statement st = db.prepare(QStringLiteral(
+            "INSERT INTO SH_Item (id_Session, ItemKind, Mode, id_WareHouse, id_Goods, CAText, GoodsText, "
+            "OperText, DocText, Amount, Price_m4, DateOper, eventType, comment) "
+            "VALUES (?, 1, 1, 151, 1, ?, 'Сахар', ?, ?, ?, ?, ?, 0, 'Загружено')"));
+        for (int i = 0; i < t.rowCount(); ++i) {
+            const double amount = t.cell(i, QStringLiteral("Col_M")).toDouble();
+            if (amount == 0)
+                continue;
+            DateTime d;
+            StatementReader::parseDate(t.cell(i, QStringLiteral("Col_F")), &d);
+            st.bindAll({session, t.cell(i, QStringLiteral("Col_J")), t.cell(i, QStringLiteral("Col_L")),
+                        t.cell(i, QStringLiteral("Col_E")), amount,
+                        std::llround(t.cell(i, QStringLiteral("Col_P")).toDouble() / amount * 10000), d.ms});
+            st.exec();
+        }
+        tr.rollback();
+    }
+    state.SetItemsProcessed(state.iterations() * ReportRows);
+}
+BENCHMARK(BM_ReportDirect)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,265 @@
+#include "archive/bank/TOperImp_solmar.h"
+#include "core/TDM.h"
+#include "core/TfBsnSelector.h"
+#include "platform/data/Cp1251.h"
+#include "platform/ui/DialogService.h"
+#include "tests/support/DmFixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ravel;
+
+// The statement import through its window against a fresh server: user/user, the trade business and its
+// bank account 2. Fixtures are written here, an HTML statement in windows-1251 and XML ones in UTF-8.
+namespace {
+
+constexpr qint64 Trade = server::DemoSeed::TradeBusinessId;
+const QString Own = QStringLiteral("40702810000000000001");
+
+QString html(const QStringList& rows) {
+    QString s = QStringLiteral("<html><head><meta charset=\"windows-1251\"></head><body><table>"
+                               "<tr><td>Дата операции</td><td>Вид</td><td>№</td><td>Счёт</td><td>Дебет</td>"
+                               "<td>Кредит</td><td>Назначение</td></tr>");
+    for (const QString& r : rows)
+        s += QStringLiteral("<tr>") + r + QStringLiteral("</tr>");
+    return s + QStringLiteral("</table><table></table></body></html>");
+}
+
+QString td(const QStringList& cells) {
+    QString s;
+    for (const QString& c : cells)
+        s += QStringLiteral("<td>") + c + QStringLiteral("</td>");
+    return s;
+}
+
+QString xmlPayment(const QString& doc, const QString& date, const QString& amount, const QString& sender,
+                   const QString& name) {
+    return QStringLiteral(
+               "<STATEMENT><DOCNO>%1</DOCNO><REGDATE>%2</REGDATE><AMOUNTPAYRUB>%3</AMOUNTPAYRUB>"
+               "<SENDERACC>%4</SENDERACC><SENDERNAME>%5</SENDERNAME><RECIPIENTNAME>%5</RECIPIENTNAME>"
+               "<TRANSACTIONCOMMENT>Оплата</TRANSACTIONCOMMENT></STATEMENT>")
+        .arg(doc, date, amount, sender, name);
+}
+
+QString xml(const QStringList& payments) {
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><STATEMENTS>") +
+           payments.join(QString()) + QStringLiteral("</STATEMENTS>");
+}
+
+} // namespace
+
+class tst_BankImpWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void importsAStatementAsFinanceOperations();
+    void secondImportSkipsStoredPayments();
+    void refusedPaymentLeavesNothing();
+    void missingChoices_data();
+    void missingChoices();
+    void damagedFileSendsNothing();
+
+private:
+    TOperImp_solmar* open(const QString& file);
+    QString write(const QString& name, const QByteArray& data) {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            qFatal("cannot write the fixture");
+        f.write(data);
+        return path;
+    }
+    qint64 count(const QString& sql) const { return m_server->scalar(sql).toInt(); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<test::TestServer> m_server;
+    std::unique_ptr<TDM> m_dm;
+};
+
+void tst_BankImpWindow::init() {
+    m_server = std::make_unique<test::TestServer>();
+    test::seedOperations(*m_server);
+    m_dm = std::make_unique<TDM>();
+    QVERIFY(test::logIn(*m_dm, *m_server, "user", "user"));
+}
+
+void tst_BankImpWindow::cleanup() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<TOperImp_solmar*>(w))
+            delete w;
+    m_dm.reset();
+    m_server.reset();
+}
+
+TOperImp_solmar* tst_BankImpWindow::open(const QString& file) {
+    TOperImp_solmar* w = ShowOperImpSolmar();
+    w->fBsnSelector->SetID_Bsn(Trade);
+    w->model().account = 2;
+    w->model().accountName = QStringLiteral("Расчетный счет");
+    w->edAcc->setText(w->model().accountName);
+    w->edFile->setText(file);
+    w->edOwnAcc->setText(Own);
+    return w;
+}
+
+// Three payments of an HTML statement: amounts in both decimal marks, tax and fee payments named by the
+// rules; their sum is what the account's operations grew by, and each shows in the archive rows.
+void tst_BankImpWindow::importsAStatementAsFinanceOperations() {
+    const QString file = write(
+        QStringLiteral("st.htm"),
+        Cp1251::encode(html({td({"05.03.2025", "01", "11", "30101810400000000225 044525225", "1,234.50", "",
+                                 "Уплата НДФЛ за февраль, ИНН 0012345678 КПП 771001001"}),
+                             td({"05.03.2025", "01", "12", "", "150,00", "", "Комиссия за ведение счета"}),
+                             td({"06.03.2025", "01", "13", "", "", "10 000,5", "Возврат долга"})})));
+    const qint64 before = count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2"));
+    TOperImp_solmar* w = open(file);
+    MessageScript script;
+    script.answer(MessageButton::Yes).answer(MessageButton::Ok);
+    w->btnImportClick();
+    QCOMPARE(
+        script.texts(),
+        (QStringList{"Импортировать операции?",
+                     "Операции успешно импортированы. Всего 3 операций из 3. Их номера приведены в списке"}));
+    QCOMPARE(w->lblCount->text(), QStringLiteral("Всего проводок 3"));
+    QCOMPARE(w->lbNumbers->count(), 3);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2")), before + 3);
+    const QString ids = [&] {
+        QStringList l;
+        for (int i = 0; i < w->lbNumbers->count(); ++i)
+            l << w->lbNumbers->item(i)->text();
+        return l.join(u',');
+    }();
+    QCOMPARE(count(QStringLiteral(
+                       "SELECT SUM(PriceOper_m4) FROM op_Oper2 WHERE OperTypeIn = 0 AND id_Oper IN (%1)")
+                       .arg(ids)),
+             13845000);
+    QCOMPARE(count(QStringLiteral(
+                       "SELECT SUM(PriceOper_m4) FROM op_Oper2 WHERE OperTypeIn = 1 AND id_Oper IN (%1)")
+                       .arg(ids)),
+             100005000);
+    QCOMPARE(
+        count(
+            QStringLiteral("SELECT COUNT(DISTINCT id_Oper) FROM op_ArcLine WHERE id_Oper IN (%1)").arg(ids)),
+        3);
+    QCOMPARE(m_server
+                 ->scalar(QStringLiteral("SELECT r.Name || '/' || COALESCE(r.INN, '') FROM op_Oper2 o "
+                                         "JOIN CA_Repr r ON r.id_Repr = o.id_Repr WHERE o.id_Oper = ?"),
+                          {w->lbNumbers->item(0)->text().toLongLong()})
+                 .toString(),
+             QStringLiteral("НДФЛ/0012345678"));
+    QCOMPARE(
+        m_server
+            ->scalar(QStringLiteral("SELECT r.Name FROM op_Oper2 o JOIN CA_Repr r ON r.id_Repr = o.id_Repr "
+                                    "WHERE o.id_Oper = ?"),
+                     {w->lbNumbers->item(1)->text().toLongLong()})
+            .toString(),
+        QStringLiteral("Банк - Комиссия за ведение счета"));
+    // Ready for the next file: no file, no business; the account stays.
+    QVERIFY(w->edFile->text().isEmpty());
+    QCOMPARE(w->edAcc->text(), QStringLiteral("Расчетный счет"));
+}
+
+void tst_BankImpWindow::secondImportSkipsStoredPayments() {
+    const QString file =
+        write(QStringLiteral("st.xml"), xml({xmlPayment("1", "05.03.2025", "100,50", "407", "ООО «Ромашка»"),
+                                             xmlPayment("2", "05.03.2025", "70.25", Own, "ЗАО «Поставщик»")})
+                                            .toUtf8());
+    for (int run = 0; run < 2; ++run) {
+        TOperImp_solmar* w = open(file);
+        MessageScript script;
+        script.answer(MessageButton::Yes).answer(MessageButton::Ok);
+        w->btnImportClick();
+        QCOMPARE(script.texts().last(),
+                 run == 0 ? QStringLiteral("Операции успешно импортированы. Всего 2 операций из 2. Их номера "
+                                           "приведены в списке")
+                          : QStringLiteral("Операции успешно импортированы. Всего 0 операций из 2. Их номера "
+                                           "приведены в списке. Загружены ранее и пропущены: 2"));
+        delete w;
+    }
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2 WHERE OperVid = 2 AND DateCreate = %1")
+                       .arg(DateTime::fromDate(2025, 3, 5).ms)),
+             2);
+    QCOMPARE(count(QStringLiteral("SELECT OperTypeIn FROM op_Oper2 WHERE PriceOper_m4 = 702500")), 0);
+    QCOMPARE(count(QStringLiteral("SELECT id_Repr FROM op_Oper2 WHERE PriceOper_m4 = 1005000")), 1);
+}
+
+// The second payment lies in a closed day: the first one, already sent, and the counterparty made for it
+// are rolled back with it, the list stays empty and the message names the payment and the reason.
+void tst_BankImpWindow::refusedPaymentLeavesNothing() {
+    m_server->execute(QStringLiteral("INSERT INTO DD_Day (id_business, DayDate, State) VALUES (?, ?, 2)"),
+                      {Trade, DateTime::fromDate(2025, 3, 1).ms});
+    const QString file =
+        write(QStringLiteral("st.xml"), xml({xmlPayment("1", "05.03.2025", "100", "407", "ИП Новый"),
+                                             xmlPayment("2", "28.02.2025", "200", "407", "ИП Старый"),
+                                             xmlPayment("3", "06.03.2025", "300", "407", "ИП Третий")})
+                                            .toUtf8());
+    const qint64 opers = count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2"));
+    const qint64 reprs = count(QStringLiteral("SELECT COUNT(*) FROM CA_Repr"));
+    TOperImp_solmar* w = open(file);
+    MessageScript script;
+    script.answer(MessageButton::Yes).answer(MessageButton::Ok);
+    w->btnImportClick();
+    QCOMPARE(
+        script.texts().last(),
+        QStringLiteral("Ошибка при импорте операций: платёж 2 (документ «2» от 28.02.2025 на сумму 200.00) "
+                       "не принят: день платежа закрыт. Ни одна операция этой выписки не сохранена."));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2")), opers);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CA_Repr")), reprs);
+    QCOMPARE(w->lbNumbers->count(), 0);
+    QCOMPARE(w->edFile->text(), file);
+}
+
+void tst_BankImpWindow::missingChoices_data() {
+    QTest::addColumn<int>("missing");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("business") << 0 << "Выберите бизнес"
+                              << "Не выбран бизнес, в который надо импортировать операции.";
+    QTest::newRow("account") << 1 << "Выберите счет"
+                             << "Не выбран счет.";
+    QTest::newRow("file") << 2 << "Выберите файл"
+                          << "Не выбран файл данных.";
+}
+
+void tst_BankImpWindow::missingChoices() {
+    QFETCH(int, missing);
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    TOperImp_solmar* w = open(write(QStringLiteral("st.xml"), xml({}).toUtf8()));
+    if (missing == 0)
+        w->fBsnSelector->SetID_Bsn(-1);
+    if (missing == 1)
+        w->model().accountName.clear();
+    if (missing == 2)
+        w->edFile->clear();
+    MessageScript script;
+    script.answer(MessageButton::Ok);
+    w->btnImportClick();
+    QCOMPARE(script.log().size(), 1);
+    QCOMPARE(script.log()[0].caption, caption);
+    QCOMPARE(script.log()[0].text, text);
+    QCOMPARE(w->lblCount->text(), QString());
+}
+
+void tst_BankImpWindow::damagedFileSendsNothing() {
+    const QString good = xml({xmlPayment("1", "05.03.2025", "100", "407", "ИП Новый")});
+    const QString file = write(QStringLiteral("st.xml"), good.left(good.size() - 20).toUtf8());
+    const qint64 opers = count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2"));
+    TOperImp_solmar* w = open(file);
+    MessageScript script;
+    script.answer(MessageButton::Ok);
+    w->btnImportClick();
+    QCOMPARE(script.log().size(), 1);
+    QVERIFY2(script.log()[0].text.startsWith(QStringLiteral("Файл выписки повреждён")),
+             qPrintable(script.log()[0].text));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2")), opers);
+}
+
+QTEST_MAIN(tst_BankImpWindow)
+#include "tst_bankimpwindow.moc"
