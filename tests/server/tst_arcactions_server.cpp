@@ -50,12 +50,7 @@ void tst_ArcActionsServer::cleanup() {
 }
 
 std::unique_ptr<SocketConnection> tst_ArcActionsServer::login(const QString& user) {
-    auto c = std::make_unique<SocketConnection>(QString(names::MainObject));
-    m_server->configure(*c);
-    c->open();
-    if (c->call("DoLogin", {user, user}).toInt() != 1)
-        return nullptr;
-    return c;
+    return m_server->login(user);
 }
 
 void tst_ArcActionsServer::apply(Setup setup, qint64 oper) {

@@ -64,12 +64,7 @@ void tst_ArcFinVisa::cleanup() {
 }
 
 std::unique_ptr<SocketConnection> tst_ArcFinVisa::login(const QString& user) {
-    auto c = std::make_unique<SocketConnection>(QString(names::MainObject));
-    m_server->configure(*c);
-    c->open();
-    if (c->call("DoLogin", {user, user}).toInt() != 1)
-        return nullptr;
-    return c;
+    return m_server->login(user);
 }
 
 QString tst_ArcFinVisa::state() const {

@@ -152,12 +152,7 @@ void tst_Balances::addOper(std::initializer_list<std::pair<const char*, Value>> 
 }
 
 std::unique_ptr<SocketConnection> tst_Balances::login(const QString& user) {
-    auto c = std::make_unique<SocketConnection>(QString(names::MainObject));
-    m_server->configure(*c);
-    c->open();
-    if (c->call(names::method::DoLogin, {user, user}).toInt() != 1)
-        return nullptr;
-    return c;
+    return m_server->login(user);
 }
 
 // Catches a posting rule the methods read differently from the data model: a side, a sign, a currency, a

@@ -75,12 +75,7 @@ void tst_BankImpServer::cleanup() {
 }
 
 std::unique_ptr<SocketConnection> tst_BankImpServer::login(const QString& user) {
-    auto c = std::make_unique<SocketConnection>(QString(names::MainObject));
-    m_server->configure(*c);
-    c->open();
-    if (c->call(names::method::DoLogin, {user, user}).toInt() != 1)
-        return nullptr;
-    return c;
+    return m_server->login(user);
 }
 
 // The stored operation carries the payment's date, sum, account and counterparty, shows in the archive

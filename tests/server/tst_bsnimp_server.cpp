@@ -110,12 +110,7 @@ void tst_BsnImpServer::init() {
 }
 
 std::unique_ptr<SocketConnection> tst_BsnImpServer::login(const QString& user) {
-    auto c = std::make_unique<SocketConnection>(QString(names::MainObject));
-    m_server->configure(*c);
-    c->open();
-    if (c->call("DoLogin", {user, user}).toInt() != 1)
-        return nullptr;
-    return c;
+    return m_server->login(user);
 }
 
 void tst_BsnImpServer::addUser(const QString& login, const QVector<int>& targetFuncs) {

@@ -47,12 +47,7 @@ void tst_EmptyOper::cleanup() {
 }
 
 std::unique_ptr<SocketConnection> tst_EmptyOper::login(const QString& user) {
-    auto c = std::make_unique<SocketConnection>(QString(names::MainObject));
-    m_server->configure(*c);
-    c->open();
-    if (c->call(names::method::DoLogin, {user, user}).toInt() != 1)
-        return nullptr;
-    return c;
+    return m_server->login(user);
 }
 
 // Catches a lost text, a creator taken from the arguments on edit, a missing history row.

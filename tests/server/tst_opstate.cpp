@@ -70,12 +70,7 @@ void tst_OpState::cleanup() {
 }
 
 std::unique_ptr<SocketConnection> tst_OpState::login(const QString& user) {
-    auto c = std::make_unique<SocketConnection>(QString(names::MainObject));
-    m_server->configure(*c);
-    c->open();
-    if (c->call("DoLogin", {user, user}).toInt() != 1)
-        return nullptr;
-    return c;
+    return m_server->login(user);
 }
 
 void tst_OpState::apply(Setup setup, qint64 oper) {

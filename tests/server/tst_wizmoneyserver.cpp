@@ -49,12 +49,7 @@ void tst_WizMoneyServer::cleanup() {
 }
 
 std::unique_ptr<SocketConnection> tst_WizMoneyServer::login(const QString& user) {
-    auto c = std::make_unique<SocketConnection>(QString(names::MainObject));
-    m_server->configure(*c);
-    c->open();
-    if (c->call(names::method::DoLogin, {user, user}).toInt() != 1)
-        return nullptr;
-    return c;
+    return m_server->login(user);
 }
 
 void tst_WizMoneyServer::firstRepresentative_data() {

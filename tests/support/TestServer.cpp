@@ -1,5 +1,6 @@
 #include "tests/support/TestServer.h"
 
+#include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 
@@ -78,6 +79,15 @@ void TestServer::restart() {
 
 QString TestServer::dbName() const {
     return QStringLiteral("ravel-test");
+}
+
+std::unique_ptr<SocketConnection> TestServer::login(const QString& user) const {
+    auto c = std::make_unique<SocketConnection>(QString(names::MainObject));
+    configure(*c);
+    c->open();
+    if (c->call(names::method::DoLogin, {user, user}).toInt() != 1)
+        return nullptr;
+    return c;
 }
 
 void TestServer::configure(SocketConnection& c) const {

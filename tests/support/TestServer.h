@@ -3,6 +3,7 @@
 #include "server/app/AppServer.h"
 
 #include <QTemporaryDir>
+#include <memory>
 
 class QThread;
 
@@ -28,6 +29,9 @@ public:
     QString dir() const { return m_dir.path(); }
     /// Points a connection at this server.
     void configure(SocketConnection& c) const;
+    /// A connection to the main object logged in as a demo user (whose password is the name); nullptr
+    /// when the login is refused.
+    std::unique_ptr<SocketConnection> login(const QString& user) const;
     /// Straight to the database on a connection of the test's own: a first value, one statement with
     /// arguments, a script of statements.
     Value scalar(const QString& sql, std::initializer_list<Value> args = {}) const;
