@@ -2,6 +2,7 @@
 
 #include "common/Names.h"
 #include "core/TDM.h"
+#include "operations/OperTexts.h"
 #include "operations/SaveOperRecord.h"
 #include "operations/wizards/WizTexts.h"
 #include "platform/data/ClientDataSet.h"
@@ -56,10 +57,12 @@ QVector<Value> headerArgs(const WizHeader& h) {
     a[2] = Value(h.Correct);
     a[OperArg::OperTypeIn] = Value(h.OperTypeIn);
     a[4] = h.Id_CurrencyOper;
-    a[5] = Value(h.PriceOper);
+    a[5] = h.PriceOper;
     a[6] = Value(0.0);
     a[7] = h.Id_CurrencySys;
     a[10] = h.id_Repr;
+    a[11] = h.id_Acc;
+    a[12] = h.id_Acc_Ext;
     a[13] = h.id_Warehouse;
     a[14] = h.id_Warehouse_Ext;
     a[15] = h.id_Manufact;
@@ -77,6 +80,9 @@ qint64 addHeader(const WizHeader& h, const QString& failText) {
     QVector<Value> args = headerArgs(h);
     connection();
     const qint64 id = calling(failText, [&] { return Value(AddOperRecord(args)); }).toInt();
+    if (id == -2 || id == -3)
+        throw ravel::Error(failText + QStringLiteral(":\n") +
+                           (id == -2 ? OperTexts::TxtOperStale : OperTexts::TxtOperClosed));
     if (id <= 0)
         throw ravel::Error(failText);
     return id;

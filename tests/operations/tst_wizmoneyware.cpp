@@ -115,12 +115,13 @@ void tst_WizMoneyWare::movesTheWholeStockOfTheChosenWares() {
     const QVector<qint64> ops = m_fx.written(mark);
     QCOMPARE(ops.size(), 1);
     const qint64 id = ops[0];
-    QCOMPARE(m_fx.server
-                 ->scalar("SELECT OperVid || '|' || OperTypeIn || '|' || id_Warehouse || '|' || id_Warehouse_Ext "
-                          "|| '|' || (CheckDate IS NOT NULL) || '|' || OpComment FROM op_Oper2 WHERE id_Oper = ?",
-                          {id})
-                 .toString(),
-             "1|0|151|160|1|" + T::CommentTransfer);
+    QCOMPARE(
+        m_fx.server
+            ->scalar("SELECT OperVid || '|' || OperTypeIn || '|' || id_Warehouse || '|' || id_Warehouse_Ext "
+                     "|| '|' || (CheckDate IS NOT NULL) || '|' || OpComment FROM op_Oper2 WHERE id_Oper = ?",
+                     {id})
+            .toString(),
+        "1|0|151|160|1|" + T::CommentTransfer);
     QCOMPARE(m_fx.server->scalar("SELECT COUNT(*) FROM op_OperWare WHERE id_Oper = ?", {id}).toInt(), 2);
     QCOMPARE(m_fx.stock(Fx::Sugar).amount, 0.0);
     QCOMPARE(m_fx.stock(Fx::Juice).amount, 0.0);
@@ -167,7 +168,8 @@ void tst_WizMoneyWare::refusedLineLeavesNothingAndTheWindowOpen() {
     QCOMPARE(boxes.log().size(), 2);
     QCOMPARE(boxes.log()[1].kind, MessageKind::Error);
     const QString reason = boxes.log()[1].text;
-    QVERIFY2(reason.startsWith(T::TxtLineFailed) && reason.contains("«Сахар»") && reason.contains("в резерве 10"),
+    QVERIFY2(reason.startsWith(T::TxtLineFailed) && reason.contains("«Сахар»") &&
+                 reason.contains("в резерве 10"),
              qPrintable(reason));
     QCOMPARE(m_fx.operCount(), opers);
     QCOMPARE(m_fx.lineCount(), lines);

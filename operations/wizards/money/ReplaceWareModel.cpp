@@ -41,8 +41,8 @@ QHash<qint64, Stock> stocksAt(const QVector<qint64>& wares, const Value& warehou
     const ravel::Field* amount = ds.fieldByName(QStringLiteral("Amount"));
     QHash<qint64, Stock> out;
     for (ds.first(); !ds.eof(); ds.next())
-        out.insert(id->value().toInt(), {amount->value().toDouble(),
-                                         price->value().isNull() ? 0.0 : price->value().toDouble()});
+        out.insert(id->value().toInt(),
+                   {amount->value().toDouble(), price->value().isNull() ? 0.0 : price->value().toDouble()});
     for (qint64 w : wares)
         if (!out.contains(w))
             throw ravel::Error(T::TxtStockFailed);
@@ -151,6 +151,7 @@ ReplaceWareModel::Result ReplaceWareModel::Generate(const Progress& progress) {
     h.OperVid = 1;
     h.id_business = m_business;
     h.Id_CurrencyOper = DM->rsCA->call(names::method::GetBsnCur, {m_business});
+    h.PriceOper = Value();
     h.id_Repr = m_dstRepr;
     h.id_Warehouse = m_srcWH;
     h.id_Warehouse_Ext = m_dstWH;
@@ -165,7 +166,8 @@ ReplaceWareModel::Result ReplaceWareModel::Generate(const Progress& progress) {
         const Stock s = stocks.value(ware);
         QVector<Value> measure{Value(ware), Value(), Value()};
         DM->rsCA->call(names::method::PL_WareMeasureGet, measure);
-        WizOper::addLine(result.id, Value(ware), measure[1], s.amount, s.price, Value(), true, T::TxtLineFailed);
+        WizOper::addLine(result.id, Value(ware), measure[1], s.amount, s.price, Value(), true,
+                         T::TxtLineFailed);
         ++result.moved;
     }
     // The visa last: a visaed operation takes no more lines.

@@ -170,7 +170,8 @@ void TWizReplaceWare::Button2Click() {
     if (!businessChosen())
         return;
     TSelectedObj obj;
-    for (const auto& [id, kind] : {std::pair{model.dstWH(), 3}, {model.dstRepr(), 7}, {model.dstManufact(), 4}})
+    for (const auto& [id, kind] :
+         {std::pair{model.dstWH(), 3}, {model.dstRepr(), 7}, {model.dstManufact(), 4}})
         if (!id.isNull()) {
             obj.ID = id;
             obj.ObjType = static_cast<quint8>(kind);
@@ -221,9 +222,10 @@ void TWizReplaceWare::updateSourceActions() {
 void TWizReplaceWare::addOne() {
     if (fWare1->pcCldObj->currentWidget() != fWare1->tsWare) {
         const QString text = fWare1->fTreeChItem1->GetSelText();
-        if (DialogService::confirm(QStringLiteral("Добавить все товары из категории ") + text + QLatin1Char('?'),
-                                   MessageButton::Yes | MessageButton::No, MessageButton::No, QString(), this) ==
-            MessageButton::Yes)
+        if (DialogService::confirm(QStringLiteral("Добавить все товары из категории ") + text +
+                                       QLatin1Char('?'),
+                                   MessageButton::Yes | MessageButton::No, MessageButton::No, QString(),
+                                   this) == MessageButton::Yes)
             model.AddCategory(fWare1->fTreeChItem1->GetSelID().toInt());
     } else {
         ravel::ClientDataSet& goods = fWare1->cdsGoods;
@@ -249,7 +251,8 @@ void TWizReplaceWare::addAll() {
     } else {
         QTreeWidget* tree = fWare1->fTreeChItem1->tvChild;
         if (DialogService::confirm(QStringLiteral("Добавить все товары из ") +
-                                       QString::number(tree->topLevelItemCount()) + QStringLiteral(" категорий?"),
+                                       QString::number(tree->topLevelItemCount()) +
+                                       QStringLiteral(" категорий?"),
                                    MessageButton::Yes | MessageButton::No, MessageButton::No, QString(),
                                    this) == MessageButton::Yes)
             for (int i = 0; i < tree->topLevelItemCount(); ++i)
@@ -291,7 +294,8 @@ bool TWizReplaceWare::SaveData() {
         });
     }
     m_id = r.id;
-    DialogService::information(T::DoneWaresHead + QString::number(r.moved) + T::DoneWaresTail, QString(), this);
+    DialogService::information(T::DoneWaresHead + QString::number(r.moved) + T::DoneWaresTail, QString(),
+                               this);
     if (Openers::get().RefreshArc)
         Openers::get().RefreshArc(r.id, 0);
     return true;
