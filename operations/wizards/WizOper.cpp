@@ -2,7 +2,6 @@
 
 #include "common/Names.h"
 #include "core/TDM.h"
-#include "operations/OperTexts.h"
 #include "operations/SaveOperRecord.h"
 #include "operations/wizards/WizTexts.h"
 #include "platform/data/ClientDataSet.h"
@@ -80,9 +79,6 @@ qint64 addHeader(const WizHeader& h, const QString& failText) {
     QVector<Value> args = headerArgs(h);
     connection();
     const qint64 id = calling(failText, [&] { return Value(AddOperRecord(args)); }).toInt();
-    if (id == -2 || id == -3)
-        throw ravel::Error(failText + QStringLiteral(":\n") +
-                           (id == -2 ? OperTexts::TxtOperStale : OperTexts::TxtOperClosed));
     if (id <= 0)
         throw ravel::Error(failText);
     return id;

@@ -40,8 +40,7 @@ void declareLines(ravel::ClientDataSet& ds, const QStringList& own);
 
 /// The 76 arguments of "OP_OperAdd_v2" for a generated operation.
 QVector<ravel::Value> headerArgs(const WizHeader& h);
-/// Creates the header; an answer of 0 or less raises failText (with the reason for a stale version or a
-/// closed period). Answers the new id.
+/// Creates the header; an answer of 0 or less raises failText. Answers the new id.
 qint64 addHeader(const WizHeader& h, const QString& failText);
 /// "OP_OperWareAdd_BackToCA" (operation, ware, measure, amount, price, sum or Null, flag); -1 raises failText.
 void addLine(qint64 id_Oper, const ravel::Value& ware, const ravel::Value& measure, double amount, double price,

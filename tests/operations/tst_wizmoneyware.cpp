@@ -33,6 +33,7 @@ private Q_SLOTS:
     void movesTheWholeStockOfTheChosenWares();
     void refusedLineLeavesNothingAndTheWindowOpen();
     void refusedOperationIsNotReportedAsNothingMoved();
+    void refusedVisaLeavesNothing();
     void checks_data();
     void checks();
     void anotherBusinessStartsAfresh();
@@ -209,6 +210,35 @@ void tst_WizMoneyWare::refusedOperationIsNotReportedAsNothingMoved() {
     QCOMPARE(boxes.log()[1].kind, MessageKind::Error);
     QVERIFY2(boxes.log()[1].text.startsWith(T::TxtHeaderRefused), qPrintable(boxes.log()[1].text));
     QCOMPARE(m_fx.operCount(), opers);
+    QCOMPARE(Fx::wizard<TWizReplaceWare>(), w);
+}
+
+// A user who may write ware operations but not visa incoming ones: the visa, the last step, is refused.
+// Catches the operation and its lines kept unvisaed while the run reports success.
+void tst_WizMoneyWare::refusedVisaLeavesNothing() {
+    m_fx.stop();
+    m_fx.start(QStringLiteral("user"));
+    m_fx.server->execute("INSERT INTO WH_WareHouse (id_Warehouse, id_business, Name, NameKey) VALUES "
+                         "(160, 1, 'Склад №2', 'СКЛАД №2')");
+    m_fx.server->execute("DELETE FROM Usr_GroupRight WHERE id_Group = 2 AND id_Func = 17");
+    const Fx::Stock sugar = m_fx.stock(Fx::Sugar);
+    const qint64 opers = m_fx.operCount();
+    const qint64 lines = m_fx.lineCount();
+    TWizReplaceWare* w = open();
+    QVERIFY(w);
+    w->model.chosen.add(Fx::Sugar, QStringLiteral("Сахар"));
+    w->updateChosenActions();
+    w->applySource(object(3, Fx::Warehouse, "Основной склад"));
+    w->applyDestination(object(3, Second, "Склад №2"));
+    MessageScript boxes;
+    boxes.answer(MessageButton::Yes).answer(MessageButton::Ok);
+    w->btnOk->click();
+    Fx::settle();
+    QCOMPARE(boxes.log().size(), 2);
+    QVERIFY2(boxes.log()[1].text.startsWith(T::TxtVisaFailed), qPrintable(boxes.log()[1].text));
+    QCOMPARE(m_fx.operCount(), opers);
+    QCOMPARE(m_fx.lineCount(), lines);
+    QCOMPARE(m_fx.stock(Fx::Sugar).amount, sugar.amount);
     QCOMPARE(Fx::wizard<TWizReplaceWare>(), w);
 }
 
