@@ -56,10 +56,12 @@ QVector<Value> headerArgs(const WizHeader& h) {
     a[2] = Value(h.Correct);
     a[OperArg::OperTypeIn] = Value(h.OperTypeIn);
     a[4] = h.Id_CurrencyOper;
-    a[5] = Value(h.PriceOper);
+    a[5] = h.PriceOper;
     a[6] = Value(0.0);
     a[7] = h.Id_CurrencySys;
     a[10] = h.id_Repr;
+    a[11] = h.id_Acc;
+    a[12] = h.id_Acc_Ext;
     a[13] = h.id_Warehouse;
     a[14] = h.id_Warehouse_Ext;
     a[15] = h.id_Manufact;

@@ -18,8 +18,10 @@ struct WizHeader {
     bool Correct = false;
     bool OperTypeIn = false;
     ravel::Value Id_CurrencyOper;
-    double PriceOper = 0;
+    ravel::Value PriceOper = 0.0;
     ravel::Value id_Repr;
+    ravel::Value id_Acc;
+    ravel::Value id_Acc_Ext;
     ravel::Value id_Warehouse;
     ravel::Value Id_CurrencyInv;
     QString OpComment;

@@ -71,6 +71,7 @@ inline const QString TxtOperRefused = QStringLiteral("Сервер не сохр
 inline const QString TxtStockFailed = QStringLiteral("Ошибка при подсчете остатков");
 inline const QString TxtLineFailed = QStringLiteral("Ошибка при создании возвратной операции - товары");
 inline const QString TxtHeaderRefused = QStringLiteral("Сервер не сохранил операцию перевода");
+inline const QString TxtVisaFailed = QStringLiteral("Ошибка при автоматическом визировании операции");
 inline const QString TxtNothingToMove =
     QStringLiteral("На складе нет остатков выбранных товаров: ничего не переведено");
 

@@ -4,7 +4,7 @@
 #include "common/Names.h"
 #include "core/ServerTrans.h"
 #include "core/TDM.h"
-#include "operations/wizards/money/GeneratedOper.h"
+#include "operations/wizards/WizOper.h"
 #include "operations/wizards/money/MoneyWizTexts.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
@@ -107,21 +107,21 @@ NoDeptAccModel::Result NoDeptAccModel::MakeOperations(const Progress& progress) 
                 const double summ = cdsAccSumm.valueAt(row, sum).toDouble();
                 if (std::abs(summ) <= AccThreshold)
                     continue;
-                GeneratedOper op;
-                op.kind = 2;
-                op.business = m_business;
-                op.typeIn = summ < 0;
-                op.currency = cdsAccSumm.valueAt(row, cur);
-                op.price = Value(ravel::Currency::fromDouble(std::abs(summ)));
-                op.repr = reprTo;
-                op.acc = Value(acc);
-                op.accExt = accTo;
-                op.comment = T::CommentAcc;
-                result.lastId = op.add();
+                WizHeader op;
+                op.OperVid = 2;
+                op.id_business = m_business;
+                op.OperTypeIn = summ < 0;
+                op.Id_CurrencyOper = cdsAccSumm.valueAt(row, cur);
+                op.PriceOper = Value(ravel::Currency::fromDouble(std::abs(summ)));
+                op.id_Repr = reprTo;
+                op.id_Acc = Value(acc);
+                op.id_Acc_Ext = accTo;
+                op.OpComment = T::CommentAcc;
+                result.lastId = WizOper::addHeader(op, T::TxtOperRefused);
                 // Counted once stored: a refused operation ends the run before it reaches the totals.
-                AddCurrencyTotal(op.currency.toInt(), summ);
+                AddCurrencyTotal(op.Id_CurrencyOper.toInt(), summ);
                 ++result.created;
-                VisaGenerated(result.lastId);
+                WizOper::visa(result.lastId, T::TxtVisaFailed);
             }
             cdsAccSumm.close();
         }
@@ -132,16 +132,16 @@ NoDeptAccModel::Result NoDeptAccModel::MakeOperations(const Progress& progress) 
         const int sum = mdSumm.fieldIndex(QStringLiteral("Summ"));
         for (int row = 0; row < mdSumm.visibleRowCount(); ++row) {
             const double total = mdSumm.valueAt(row, sum).toDouble();
-            GeneratedOper op;
-            op.kind = 4;
-            op.business = m_business;
-            op.typeIn = total > 0;
-            op.currency = mdSumm.valueAt(row, cur);
-            op.price = Value(ravel::Currency::fromDouble(std::abs(total)));
-            op.repr = reprTo;
-            op.comment = T::CommentAccOffset;
-            result.lastId = op.add();
-            VisaGenerated(result.lastId);
+            WizHeader op;
+            op.OperVid = 4;
+            op.id_business = m_business;
+            op.OperTypeIn = total > 0;
+            op.Id_CurrencyOper = mdSumm.valueAt(row, cur);
+            op.PriceOper = Value(ravel::Currency::fromDouble(std::abs(total)));
+            op.id_Repr = reprTo;
+            op.OpComment = T::CommentAccOffset;
+            result.lastId = WizOper::addHeader(op, T::TxtOperRefused);
+            WizOper::visa(result.lastId, T::TxtVisaFailed);
         }
     }
     trans.Commit();

@@ -3,7 +3,7 @@
 #include "common/Names.h"
 #include "core/ServerTrans.h"
 #include "core/TDM.h"
-#include "operations/wizards/money/GeneratedOper.h"
+#include "operations/wizards/WizOper.h"
 #include "operations/wizards/money/MoneyWizTexts.h"
 #include "platform/data/Error.h"
 #include "platform/net/SocketConnection.h"
@@ -82,17 +82,17 @@ NoDeptCAModel::Result NoDeptCAModel::MakeOperations(const Progress& progress) {
                     if (repr.isNull() || repr.toInt() <= 0)
                         throw ravel::Error(T::TxtNoReprHead + name + T::TxtNoReprTail);
                 }
-                GeneratedOper op;
-                op.kind = 4;
-                op.business = m_business;
-                op.typeIn = summ < 0;
-                op.currency = cdsCASumm.valueAt(row, cur);
-                op.price = Value(ravel::Currency::fromDouble(std::abs(summ)));
-                op.repr = Value(repr.toInt());
-                op.comment = T::CommentCA;
-                result.lastId = op.add();
+                WizHeader op;
+                op.OperVid = 4;
+                op.id_business = m_business;
+                op.OperTypeIn = summ < 0;
+                op.Id_CurrencyOper = cdsCASumm.valueAt(row, cur);
+                op.PriceOper = Value(ravel::Currency::fromDouble(std::abs(summ)));
+                op.id_Repr = Value(repr.toInt());
+                op.OpComment = T::CommentCA;
+                result.lastId = WizOper::addHeader(op, T::TxtOperRefused);
                 ++result.created;
-                VisaGenerated(result.lastId);
+                WizOper::visa(result.lastId, T::TxtVisaFailed);
             }
             cdsCASumm.close();
         }

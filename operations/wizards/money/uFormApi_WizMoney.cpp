@@ -4,6 +4,7 @@
 #include "core/TParamBlnc.h"
 #include "operations/wizards/money/TWizNoDeptAcc.h"
 #include "operations/wizards/money/TWizNoDeptCA.h"
+#include "operations/wizards/money/TWizReplaceWare.h"
 #include "platform/data/Error.h"
 
 #include <memory>
@@ -12,8 +13,8 @@ namespace {
 
 // Creates the window, lets init set it up and shows it; a window whose set-up fails is freed and the
 // error goes on with its own words.
-template <typename W, typename Init> void openWizard(Init init) {
-    auto window = std::make_unique<W>();
+template <typename W, typename Init, typename... Args> void openWizard(Init init, Args... args) {
+    auto window = std::make_unique<W>(args...);
     try {
         init(*window);
     } catch (const std::exception& e) {
@@ -33,6 +34,10 @@ void ShowWizNoDeptCA(const TParamBlnc& params, bool offPayment) {
     openWizard<TWizNoDeptCA>([&](TWizNoDeptCA& w) { w.SetParams(params, offPayment); });
 }
 
+void ShowWizReplaceWare(const TParamBlnc&, QObject* owner) {
+    openWizard<TWizReplaceWare>([](TWizReplaceWare& w) { w.SetParams(); }, owner);
+}
+
 void RegisterMoneyWizards() {
     Openers& o = Openers::get();
     o.command(MainCommand::aWizNoDeptAcc).set([](QWidget*) {
@@ -44,6 +49,11 @@ void RegisterMoneyWizards() {
         TParamBlnc p;
         InitParamBlnc(p);
         ShowWizNoDeptCA(p, false);
+    });
+    o.command(MainCommand::aWizReplaceWare).set([](QWidget* mainWindow) {
+        TParamBlnc p;
+        InitParamBlnc(p);
+        ShowWizReplaceWare(p, mainWindow);
     });
     o.ShowWizNoDeptCA.set(
         [](const TParamBlnc& params, bool offPayment) { ShowWizNoDeptCA(params, offPayment); });

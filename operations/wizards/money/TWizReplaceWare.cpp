@@ -1,0 +1,302 @@
+#include "operations/wizards/money/TWizReplaceWare.h"
+
+#include "catalogs/TSelectedObj.h"
+#include "catalogs/TfTreeChItem.h"
+#include "catalogs/TfWare.h"
+#include "catalogs/TfWareCtgTree.h"
+#include "catalogs/uFormApi_Obj.h"
+#include "core/Openers.h"
+#include "core/TPrgForm.h"
+#include "core/TfBsnSelector.h"
+#include "operations/wizards/money/MoneyWizTexts.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <functional>
+
+namespace T = MoneyWizTexts;
+using ravel::DialogService;
+using ravel::MessageButton;
+using ravel::Value;
+
+TWizReplaceWare::TWizReplaceWare(QObject* owner) : TWizForm(owner) {
+    setWindowTitle(T::CapReplaceWare);
+    setMinimumSize(600, 400);
+    resize(897, 529);
+    auto* columns = new QHBoxLayout;
+    body()->addLayout(columns, 1);
+
+    gbSource = new QGroupBox(T::GrpSource, this);
+    auto* sourceLayout = new QVBoxLayout(gbSource);
+    columns->addWidget(gbSource, 3);
+    auto* top = new QHBoxLayout;
+    fBsnSelector1 = new TfBsnSelector(gbSource);
+    fBsnSelector1->SetUID(Value());
+    top->addWidget(fBsnSelector1, 1);
+    top->addWidget(new QLabel(T::LblWares, gbSource));
+    cbG = new QComboBox(gbSource);
+    cbG->addItems({T::ModeAllWares, T::ModeChosenWares});
+    top->addWidget(cbG);
+    sourceLayout->addLayout(top);
+
+    auto* places = new QHBoxLayout;
+    const auto place = [&](const QString& label, QLineEdit*& edit, QToolButton*& button) {
+        places->addWidget(new QLabel(label, gbSource));
+        edit = new QLineEdit(gbSource);
+        edit->setReadOnly(true);
+        places->addWidget(edit, 1);
+        button = new QToolButton(gbSource);
+        button->setText(QStringLiteral("..."));
+        places->addWidget(button);
+    };
+    place(T::LblSource, edName, Button1);
+    place(T::LblTarget, edName2, Button2);
+    sourceLayout->addLayout(places);
+
+    fWare1 = new TfWare(gbSource);
+    sourceLayout->addWidget(fWare1, 1);
+    for (QToolBar* bar : fWare1->findChildren<QToolBar*>())
+        bar->setVisible(false);
+    fWare1->grdList->setMultiSelect(true);
+
+    auto* middle = new QVBoxLayout;
+    middle->addStretch();
+    const auto button = [&](QAction*& action, const QString& text, std::function<void()> run) {
+        action = new QAction(text, this);
+        action->setEnabled(false);
+        connect(action, &QAction::triggered, this, std::move(run));
+        auto* b = new QToolButton(this);
+        b->setDefaultAction(action);
+        middle->addWidget(b);
+    };
+    button(aAddOne, QStringLiteral(">"), [this] { addOne(); });
+    button(aDelOne, QStringLiteral("<"), [this] {
+        model.chosen.removeCurrent();
+        updateChosenActions();
+    });
+    button(aAddAll, QStringLiteral(">>"), [this] { addAll(); });
+    button(aDelAll, QStringLiteral("<<"), [this] {
+        model.chosen.clear();
+        updateChosenActions();
+    });
+    middle->addStretch();
+    columns->addLayout(middle);
+
+    gbChosen = new QGroupBox(T::GrpChosenWares, this);
+    auto* chosenLayout = new QVBoxLayout(gbChosen);
+    grdCA = new ravel::DataGrid(gbChosen);
+    ravel::DataGridColumn name;
+    name.fieldName = QStringLiteral("Name");
+    name.title = T::ColName;
+    name.width = 247;
+    grdCA->setColumns({name});
+    grdCA->setReadOnly(true);
+    grdCA->setDataSet(&model.chosen.cds);
+    connect(grdCA, &ravel::DataGrid::rowActivated, this, [this](int) { aDelOne->trigger(); });
+    chosenLayout->addWidget(grdCA);
+    columns->addWidget(gbChosen, 2);
+
+    // A double click adds the ware instead of opening it.
+    disconnect(fWare1->grdList, &ravel::DataGrid::rowActivated, fWare1, nullptr);
+    connect(fWare1->grdList, &ravel::DataGrid::rowActivated, this, [this](int) {
+        if (aAddOne->isEnabled())
+            aAddOne->trigger();
+    });
+    connect(&fWare1->cdsGoods, &ravel::ClientDataSet::dataReset, this, &TWizReplaceWare::updateSourceActions);
+    connect(fWare1->fWareCtgTree1, &TfWareCtgTree::nodeChanged, this, [this](QTreeWidgetItem*) {
+        updateSourceActions();
+        aAddOne->setEnabled(fWare1->pcCldObj->currentWidget() == fWare1->tsWare && aAddOne->isEnabled());
+    });
+    connect(fWare1->fTreeChItem1->tvChild, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item) { aAddOne->setEnabled(item != nullptr); });
+
+    connect(fBsnSelector1, &TfBsnSelector::businessChanged, this, &TWizReplaceWare::businessChanged);
+    connect(Button1, &QToolButton::clicked, this, &TWizReplaceWare::Button1Click);
+    connect(Button2, &QToolButton::clicked, this, &TWizReplaceWare::Button2Click);
+    connect(cbG, &QComboBox::currentIndexChanged, this, &TWizReplaceWare::cbGChange);
+    businessChanged();
+    cbG->setCurrentIndex(ReplaceWareModel::ChosenWares);
+    cbGChange();
+}
+
+TWizReplaceWare::~TWizReplaceWare() = default;
+
+void TWizReplaceWare::businessChanged() {
+    const Value bsn = fBsnSelector1->GetID_Bsn();
+    if (!model.setBusiness(bsn))
+        return;
+    // Nothing of the former business stays chosen: its warehouses and wares are not this one's.
+    fWare1->Init(Value(), bsn, Value(false));
+    edName->clear();
+    edName2->clear();
+    updateChosenActions();
+    updateSourceActions();
+}
+
+bool TWizReplaceWare::businessChosen() {
+    if (!fBsnSelector1->GetBsnName().trimmed().isEmpty())
+        return true;
+    DialogService::error(T::TxtNoBusiness, T::CapNoBusiness, this);
+    fBsnSelector1->Edit1->setFocus();
+    return false;
+}
+
+void TWizReplaceWare::Button1Click() {
+    if (!businessChosen())
+        return;
+    TSelectedObj obj;
+    if (!model.srcWH().isNull()) {
+        obj.ID = model.srcWH();
+        obj.ObjType = 3;
+    }
+    if (SelectUnivObject(this, static_cast<int>(fBsnSelector1->GetID_Bsn().toInt()), obj, Value(), 8))
+        applySource(obj);
+}
+
+void TWizReplaceWare::Button2Click() {
+    if (!businessChosen())
+        return;
+    TSelectedObj obj;
+    for (const auto& [id, kind] :
+         {std::pair{model.dstWH(), 3}, {model.dstRepr(), 7}, {model.dstManufact(), 4}})
+        if (!id.isNull()) {
+            obj.ID = id;
+            obj.ObjType = static_cast<quint8>(kind);
+        }
+    if (SelectUnivObject(this, static_cast<int>(fBsnSelector1->GetID_Bsn().toInt()), obj, Value(), 152))
+        applyDestination(obj);
+}
+
+void TWizReplaceWare::applySource(const TSelectedObj& obj) {
+    model.setSource(obj);
+    edName->setText(model.srcName());
+}
+
+void TWizReplaceWare::applyDestination(const TSelectedObj& obj) {
+    model.setDestination(obj);
+    edName2->setText(model.dstName());
+}
+
+void TWizReplaceWare::cbGChange() {
+    model.setMode(cbG->currentIndex());
+    const bool chosenOnly = model.mode() == ReplaceWareModel::ChosenWares;
+    fWare1->setEnabled(chosenOnly);
+    gbChosen->setEnabled(chosenOnly);
+    if (!chosenOnly)
+        for (QAction* a : {aAddOne, aDelOne, aAddAll, aDelAll})
+            a->setEnabled(false);
+    else
+        updateSourceActions();
+    updateChosenActions();
+}
+
+void TWizReplaceWare::updateChosenActions() {
+    const bool chosenOnly = model.mode() == ReplaceWareModel::ChosenWares;
+    btnOk->setEnabled(model.okEnabled());
+    aDelOne->setEnabled(chosenOnly && !model.chosen.isEmpty());
+    aDelAll->setEnabled(chosenOnly && !model.chosen.isEmpty());
+}
+
+void TWizReplaceWare::updateSourceActions() {
+    if (model.mode() != ReplaceWareModel::ChosenWares)
+        return;
+    const bool wares = fWare1->cdsGoods.active() && !fWare1->cdsGoods.isEmpty();
+    const bool onWares = fWare1->pcCldObj->currentWidget() == fWare1->tsWare;
+    aAddOne->setEnabled(onWares ? wares : fWare1->fTreeChItem1->tvChild->currentItem() != nullptr);
+    aAddAll->setEnabled(onWares ? wares : fWare1->fTreeChItem1->tvChild->topLevelItemCount() > 0);
+}
+
+void TWizReplaceWare::addOne() {
+    if (fWare1->pcCldObj->currentWidget() != fWare1->tsWare) {
+        const QString text = fWare1->fTreeChItem1->GetSelText();
+        if (DialogService::confirm(QStringLiteral("Добавить все товары из категории ") + text +
+                                       QLatin1Char('?'),
+                                   MessageButton::Yes | MessageButton::No, MessageButton::No, QString(),
+                                   this) == MessageButton::Yes)
+            model.AddCategory(fWare1->fTreeChItem1->GetSelID().toInt());
+    } else {
+        ravel::ClientDataSet& goods = fWare1->cdsGoods;
+        const int id = goods.fieldIndex(QStringLiteral("id_Goods"));
+        const int name = goods.fieldIndex(QStringLiteral("Name"));
+        QVector<int> rows = fWare1->grdList->selectedRows();
+        if (rows.size() < 2)
+            rows = {goods.currentRow()};
+        for (int row : rows)
+            if (row >= 0)
+                model.chosen.add(goods.valueAt(row, id).toInt(), goods.valueAt(row, name).toString());
+    }
+    updateChosenActions();
+}
+
+void TWizReplaceWare::addAll() {
+    if (fWare1->pcCldObj->currentWidget() == fWare1->tsWare) {
+        ravel::ClientDataSet& goods = fWare1->cdsGoods;
+        const int id = goods.fieldIndex(QStringLiteral("id_Goods"));
+        const int name = goods.fieldIndex(QStringLiteral("Name"));
+        for (int row = 0; row < goods.visibleRowCount(); ++row)
+            model.chosen.add(goods.valueAt(row, id).toInt(), goods.valueAt(row, name).toString());
+    } else {
+        QTreeWidget* tree = fWare1->fTreeChItem1->tvChild;
+        if (DialogService::confirm(QStringLiteral("Добавить все товары из ") +
+                                       QString::number(tree->topLevelItemCount()) +
+                                       QStringLiteral(" категорий?"),
+                                   MessageButton::Yes | MessageButton::No, MessageButton::No, QString(),
+                                   this) == MessageButton::Yes)
+            for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                model.AddCategory(fWare1->fTreeChItem1->GetItemID(i).toInt());
+    }
+    updateChosenActions();
+}
+
+bool TWizReplaceWare::Validate() {
+    const ModelCheck c = model.Validate();
+    if (c.passed())
+        return true;
+    DialogService::error(c.text, c.caption, this);
+    if (c.field == QLatin1String("source"))
+        edName->setFocus();
+    else if (c.field == QLatin1String("destination"))
+        edName2->setFocus();
+    else
+        grdCA->setFocus();
+    return false;
+}
+
+bool TWizReplaceWare::ConfirmOk() {
+    return DialogService::confirm(model.confirmText(fBsnSelector1->GetBsnName()),
+                                  MessageButton::Yes | MessageButton::No, MessageButton::No, QString(),
+                                  this) == MessageButton::Yes;
+}
+
+bool TWizReplaceWare::HasData() const {
+    return !model.chosen.isEmpty();
+}
+
+bool TWizReplaceWare::SaveData() {
+    ReplaceWareModel::Result r;
+    {
+        PrgFormCloser closer;
+        r = model.Generate([this](const QString& text, int position, int count) {
+            ShowPrgForm(this, position, count, text);
+        });
+    }
+    m_id = r.id;
+    DialogService::information(T::DoneWaresHead + QString::number(r.moved) + T::DoneWaresTail, QString(),
+                               this);
+    if (Openers::get().RefreshArc)
+        Openers::get().RefreshArc(r.id, 0);
+    return true;
+}
