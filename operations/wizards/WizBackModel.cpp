@@ -33,6 +33,10 @@ WizBackModel::WizBackModel() {
     cdsOperWare.addField(QStringLiteral("SummOper2"), FieldType::Float, 0, FieldKind::Calculated);
     cdsOperWare.addField(QStringLiteral("Numb"), FieldType::Integer, 0, FieldKind::Calculated);
     cdsOperWare.addField(QStringLiteral("BackSumm"), FieldType::Float, 0, FieldKind::Calculated);
+    // A quantity typed in the grid is the line's return quantity.
+    cdsOperWare.fieldByName(QStringLiteral("BackAmount"))->onChange = [this](Field& f) {
+        m_back.insert(lineField("id_OperWare").toInt(), f.value().toDouble());
+    };
     cdsOperWare.onCalcFields = [this](ClientDataSet& d) {
         const double amount = d.fieldByName(QStringLiteral("AmountOper"))->value().toDouble();
         const double price = d.fieldByName(QStringLiteral("PriceOper"))->value().toDouble();

@@ -39,6 +39,12 @@ WizReValModel::WizReValModel() {
     cdsOperWare.addField(QStringLiteral("Numb"), FieldType::Integer, 0, FieldKind::Calculated);
     cdsOperWare.addField(QStringLiteral("SSSumm"), FieldType::Float, 0, FieldKind::Calculated);
     cdsOperWare.addField(QStringLiteral("Delta"), FieldType::Float, 0, FieldKind::Calculated);
+    // A new price typed in the grid is the line's new price.
+    cdsOperWare.fieldByName(QStringLiteral("SSPrice"))->onChange = [this](Field& f) {
+        const Value goods = fieldValue(cdsOperWare, "id_Goods");
+        if (!goods.isNull())
+            m_newPrice.insert(goods.toInt(), f.value().toDouble());
+    };
     cdsOperWare.onCalcFields = [this](ClientDataSet& d) {
         const double amount = fieldValue(d, "AmountOper").toDouble();
         const Value price = fieldValue(d, "PriceOper");

@@ -1368,7 +1368,8 @@ void ClientDataSet::setActiveValue(int fieldIndex, const Value& v) {
     default:
         throw DataSetError(msg("Dataset not in edit or insert mode"));
     }
-    if (f->m_readOnly || m_readOnly || f->m_kind != FieldKind::Data)
+    // An internally calculated field is kept with its row, so a person may type it while editing.
+    if (f->m_readOnly || m_readOnly || f->m_kind == FieldKind::Calculated)
         throw DataSetError(QStringLiteral("Field '%1' cannot be modified").arg(f->m_name));
     if (f->m_size > 0 && f->m_type == FieldType::String && value.kind() == Value::Kind::String &&
         value.asString().size() > f->m_size) {
@@ -1382,6 +1383,9 @@ void ClientDataSet::setActiveValue(int fieldIndex, const Value& v) {
         calcRow(m_buffer);
     if (f->onChange)
         f->onChange(*f);
+    // The calculation sees what the change handler made of the typed value.
+    if (f->m_kind == FieldKind::InternalCalc)
+        calcRow(m_buffer);
     if (m_disableCount == 0)
         Q_EMIT rowChanged(m_cur);
 }

@@ -268,7 +268,8 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const {
         return Qt::NoItemFlags;
     Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const Field* f = field(index.column());
-    if (!m_readOnly && f && !m_columns[index.column()].readOnly && !f->readOnly() && !f->isCalculated() &&
+    if (!m_readOnly && f && !m_columns[index.column()].readOnly && !f->readOnly() &&
+        f->kind() != FieldKind::Calculated &&
         m_ds && !m_ds->readOnly())
         fl |= isCheckColumn(index.column()) ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
     return fl;

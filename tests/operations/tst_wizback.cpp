@@ -7,6 +7,7 @@
 #include "operations/wizards/uFormApi_Wiz.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/operations/WizFixture.h"
@@ -42,6 +43,7 @@ private Q_SLOTS:
     void wrongOperationOpensNoWindow();
     void shipmentReturnTakesWaresBackAtTheAveragePrice();
     void shipmentReturnIntoAWarehouseOfAnotherBusinessIsRefused();
+    void quantityTypedInTheGridIsTheReturn();
 
 private:
     /// A second receipt of 10 juice at 110, written through the wizards' own server calls.
@@ -260,6 +262,24 @@ void tst_WizBack::shipmentReturnIntoAWarehouseOfAnotherBusinessIsRefused() {
     QVERIFY2(boxes.log()[0].text.startsWith(T::TxtBackError), qPrintable(boxes.log()[0].text));
     QCOMPARE(m_fx.operCount(), opers);
     QVERIFY(Fx::wizard<TWizBackFromCA>() == w);
+}
+
+// Catches a return quantity typed in the grid's cell that the calculation puts back to the former one.
+void tst_WizBack::quantityTypedInTheGridIsTheReturn() {
+    ShowWizBackToCA(m_fx.owner.get(), Fx::Receipt);
+    auto* w = Fx::wizard<TWizBackToCA>();
+    QVERIFY(w);
+    TfWizBackToCA* f = w->fWizBackToCA1;
+    QAbstractItemModel* grid = f->DBGridEh1->model();
+    const QModelIndex cell = grid->index(0, f->DBGridEh1->columnOfField(QStringLiteral("BackAmount")));
+    QVERIFY(grid->flags(cell) & Qt::ItemIsEditable);
+    QVERIFY(grid->setData(cell, QStringLiteral("7"), Qt::EditRole));
+    ClientDataSet& ds = w->fWizBackToCA1->model().cdsOperWare;
+    if (ds.state() == DataSetState::Edit)
+        ds.post();
+    QCOMPARE(ds.fieldByName("BackAmount")->value().toDouble(), 7.0);
+    QCOMPARE(ds.fieldByName("BackSumm")->value().toDouble(),
+             7 * ds.fieldByName("PriceOper")->value().toDouble());
 }
 
 QTEST_MAIN(tst_WizBack)

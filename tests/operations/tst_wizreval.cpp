@@ -4,6 +4,7 @@
 #include "operations/wizards/uFormApi_Wiz.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/operations/WizFixture.h"
@@ -42,6 +43,7 @@ private Q_SLOTS:
     void closeQuestion();
     void anotherWarehouseStartsTheListAfresh();
     void newSumGivesThePrice();
+    void priceTypedInTheGridIsSaved();
 
 private:
     /// The wizard on the main warehouse with sugar, the supplier's representative chosen.
@@ -296,6 +298,33 @@ void tst_WizReVal::newSumGivesThePrice() {
     QVERIFY(m.setNewSum(1500));
     QCOMPARE(m.cdsOperWare.fieldByName("SSPrice")->value().toDouble(), 50.0);
     QCOMPARE(m.cdsOperWare.fieldByName("Delta")->value().toDouble(), 1500.0 - 2400.0);
+}
+
+// Catches a price typed in the grid's cell that the line's figures or the save do not take.
+void tst_WizReVal::priceTypedInTheGridIsSaved() {
+    const qint64 mark = m_fx.lastOper();
+    TWizReVal* w = open(Fx::Juice);
+    QVERIFY(w);
+    TfWizReVal* f = w->fWizReVal1;
+    QAbstractItemModel* grid = f->DBGridEh1->model();
+    const QModelIndex cell = grid->index(0, f->DBGridEh1->columnOfField(QStringLiteral("SSPrice")));
+    QVERIFY(grid->flags(cell) & Qt::ItemIsEditable);
+    QVERIFY(grid->setData(cell, QStringLiteral("50"), Qt::EditRole));
+    ClientDataSet& ds = f->model().cdsOperWare;
+    if (ds.state() == DataSetState::Edit)
+        ds.post();
+    QCOMPARE(ds.fieldByName("SSPrice")->value().toDouble(), 50.0);
+    QCOMPARE(ds.fieldByName("Delta")->value().toDouble(), 30 * 50.0 - 2400.0);
+    QPointer<TWizReVal> alive(w);
+    MessageScript boxes;
+    w->btnOk->click();
+    Fx::settle();
+    QVERIFY2(boxes.log().isEmpty(), qPrintable(boxes.texts().join('\n')));
+    QVERIFY(!alive);
+    const QVector<qint64> ops = m_fx.written(mark);
+    QCOMPARE(ops.size(), 3);
+    QCOMPARE(m_fx.lineSum(ops[1], "AmountOper * PriceOper_m4") / 10000, 30 * 50.0);
+    QCOMPARE(m_fx.stock(Fx::Juice).price, 50.0);
 }
 
 QTEST_MAIN(tst_WizReVal)
