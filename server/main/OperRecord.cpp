@@ -61,40 +61,40 @@ QStringList columnsOf(Database& db, const QString& table) {
     return columns;
 }
 
-// The operation's rows of a table as a JSON array of objects, column names as keys.
-QString jsonRowsOf(Database& db, const QString& table, const QString& order, qint64 id) {
+// The operation's rows of a table, whose id is key (a parameter or a column), as an SQL expression giving a
+// JSON array of objects with the column names as keys.
+QString rowsJsonExpr(Database& db, const QString& table, const QString& order, const QString& key) {
     QStringList pairs;
     for (const QString& column : columnsOf(db, table))
         pairs << QStringLiteral("'%1', t.\"%1\"").arg(column);
-    const QString sql = QStringLiteral("SELECT COALESCE(json_group_array(json(o)), '[]') FROM (SELECT "
-                                       "json_object(%1) AS o FROM %2 t WHERE t.id_Oper = ? ORDER BY %3)")
-                            .arg(pairs.join(QStringLiteral(", ")), table, order);
-    return db.scalar(sql, {Value(id)}).toString();
+    return QStringLiteral(
+               "(SELECT COALESCE(json_group_array(json(o)), '[]') FROM (SELECT json_object(%1) AS o "
+               "FROM %2 t WHERE t.id_Oper = %3 ORDER BY %4))")
+        .arg(pairs.join(QStringLiteral(", ")), table, key, order);
+}
+
+QString jsonRowsOf(Database& db, const QString& table, const QString& order, qint64 id) {
+    return db
+        .scalar(QStringLiteral("SELECT ") + rowsJsonExpr(db, table, order, QStringLiteral("?")), {Value(id)})
+        .toString();
 }
 
 // The picture snapshot() takes, as one SQL expression over the operation whose id is key, so that SQLite
 // builds the pictures of many operations in one statement. The header is concatenated, not a json_object,
 // whose arguments are limited in number; its keys come sorted as in snapshot().
 QString snapshotExpr(Database& db, const QString& key) {
-    const auto rowsOfTable = [&db, &key](const QString& table, const QString& order) {
-        QStringList pairs;
-        for (const QString& column : columnsOf(db, table))
-            pairs << QStringLiteral("'%1', t.\"%1\"").arg(column);
-        return QStringLiteral("(SELECT COALESCE(json_group_array(json(o)), '[]') FROM (SELECT json_object(%1) AS o "
-                              "FROM %2 t WHERE t.id_Oper = %3 ORDER BY %4))")
-            .arg(pairs.join(QStringLiteral(", ")), table, key, order);
-    };
     QStringList header = columnsOf(db, QStringLiteral("op_Oper2"));
     std::sort(header.begin(), header.end());
     for (QString& column : header)
         column = QStringLiteral("'\"%1\":' || json_quote(h.\"%1\")").arg(column);
-    const QString headerExpr = QStringLiteral("(SELECT '[{' || %1 || '}]' FROM op_Oper2 h WHERE h.id_Oper = %2)")
-                                   .arg(header.join(QStringLiteral(" || ',' || ")), key);
+    const QString headerExpr =
+        QStringLiteral("(SELECT '[{' || %1 || '}]' FROM op_Oper2 h WHERE h.id_Oper = %2)")
+            .arg(header.join(QStringLiteral(" || ',' || ")), key);
     return QStringLiteral("'{\"budget\":' || %1 || ',\"extra\":' || %2 || ',\"header\":' || %3 || "
                           "',\"lines\":' || %4 || '}'")
-        .arg(rowsOfTable(QStringLiteral("BJ_OperRel"), QStringLiteral("id_BJ_Obj")),
-             rowsOfTable(QStringLiteral("op_OperExtData"), QStringLiteral("Type, NumPrm")), headerExpr,
-             rowsOfTable(QStringLiteral("op_OperWare"), QStringLiteral("id_OperWare")));
+        .arg(rowsJsonExpr(db, QStringLiteral("BJ_OperRel"), QStringLiteral("id_BJ_Obj"), key),
+             rowsJsonExpr(db, QStringLiteral("op_OperExtData"), QStringLiteral("Type, NumPrm"), key),
+             headerExpr, rowsJsonExpr(db, QStringLiteral("op_OperWare"), QStringLiteral("id_OperWare"), key));
 }
 
 // The operations created or changed in the transaction the client holds, by the number of that
