@@ -6,6 +6,7 @@
 #include "core/TPrgForm.h"
 #include "operations/wizards/money/MoneyWizTexts.h"
 #include "operations/wizards/money/WizChosenList.h"
+#include "operations/wizards/money/WizMoveButton.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
@@ -15,7 +16,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -41,21 +41,13 @@ TWizListWindow::TWizListWindow(const QString& className, const QString& caption,
 
     auto* middle = new QVBoxLayout;
     middle->addStretch();
-    const auto button = [&](QAction*& action, const QString& text, std::function<void()> run) {
-        action = new QAction(text, this);
-        action->setEnabled(false);
-        connect(action, &QAction::triggered, this, std::move(run));
-        auto* b = new QToolButton(this);
-        b->setDefaultAction(action);
-        middle->addWidget(b);
-    };
-    button(aAddOne, QStringLiteral(">"), [this] { addOne(); });
-    button(aDelOne, QStringLiteral("<"), [this] {
+    aAddOne = addMoveButton(this, middle, QStringLiteral(">"), [this] { addOne(); });
+    aDelOne = addMoveButton(this, middle, QStringLiteral("<"), [this] {
         m_list->removeCurrent();
         updateChosenActions();
     });
-    button(aAddAll, QStringLiteral(">>"), [this] { addAll(); });
-    button(aDelAll, QStringLiteral("<<"), [this] {
+    aAddAll = addMoveButton(this, middle, QStringLiteral(">>"), [this] { addAll(); });
+    aDelAll = addMoveButton(this, middle, QStringLiteral("<<"), [this] {
         m_list->clear();
         updateChosenActions();
     });

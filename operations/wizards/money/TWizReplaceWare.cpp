@@ -9,6 +9,7 @@
 #include "core/TPrgForm.h"
 #include "core/TfBsnSelector.h"
 #include "operations/wizards/money/MoneyWizTexts.h"
+#include "operations/wizards/money/WizMoveButton.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
@@ -74,21 +75,13 @@ TWizReplaceWare::TWizReplaceWare(QObject* owner) : TWizForm(owner) {
 
     auto* middle = new QVBoxLayout;
     middle->addStretch();
-    const auto button = [&](QAction*& action, const QString& text, std::function<void()> run) {
-        action = new QAction(text, this);
-        action->setEnabled(false);
-        connect(action, &QAction::triggered, this, std::move(run));
-        auto* b = new QToolButton(this);
-        b->setDefaultAction(action);
-        middle->addWidget(b);
-    };
-    button(aAddOne, QStringLiteral(">"), [this] { addOne(); });
-    button(aDelOne, QStringLiteral("<"), [this] {
+    aAddOne = addMoveButton(this, middle, QStringLiteral(">"), [this] { addOne(); });
+    aDelOne = addMoveButton(this, middle, QStringLiteral("<"), [this] {
         model.chosen.removeCurrent();
         updateChosenActions();
     });
-    button(aAddAll, QStringLiteral(">>"), [this] { addAll(); });
-    button(aDelAll, QStringLiteral("<<"), [this] {
+    aAddAll = addMoveButton(this, middle, QStringLiteral(">>"), [this] { addAll(); });
+    aDelAll = addMoveButton(this, middle, QStringLiteral("<<"), [this] {
         model.chosen.clear();
         updateChosenActions();
     });
