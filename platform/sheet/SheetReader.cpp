@@ -2,19 +2,20 @@
 
 #include "platform/sheet/SheetError.h"
 #include "platform/sheet/XlsxTemplate.h"
+#include "platform/sheet/xlsread/XlsWire.h"
 
-#include <QDate>
-#include <QDateTime>
 #include <QFile>
-#include <algorithm>
-#include <freexl.h>
-#include <memory>
+#include <QFileInfo>
+#include <QProcess>
 
 namespace ravel {
 
 namespace {
 
 enum class Kind { Xlsx, Xls };
+
+// A large book takes seconds; a reader stuck far longer than that is stuck for good.
+constexpr int ReadTimeoutMs = 300000;
 
 Kind detect(const QString& path) {
     QFile f(path);
@@ -28,58 +29,30 @@ Kind detect(const QString& path) {
     throw SheetError(QStringLiteral("Файл \"%1\" не является книгой Excel").arg(path));
 }
 
-struct XlsHandle {
-    const void* h = nullptr;
-    ~XlsHandle() {
-        if (h)
-            freexl_close(h);
+// The .xls library is not safe against crafted files, so .xls books are read by a process of their own
+// beside this program; whatever that process does, the worst a file can cause is a refusal.
+xlswire::Answer readXls(const QString& path, const QStringList& args) {
+    const QString tool = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    const QString exe = QFileInfo(tool).absolutePath() + QStringLiteral("/ravel-xlsread");
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start(exe, args);
+    if (!p.waitForStarted())
+        throw SheetError(QStringLiteral("Не удалось запустить чтение книги \"%1\": %2").arg(path, exe));
+    p.closeWriteChannel();
+    if (!p.waitForFinished(ReadTimeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        throw SheetError(QStringLiteral("Книга \"%1\" не прочитана за отведенное время").arg(path));
     }
-};
-
-void openXls(const QString& path, XlsHandle& x) {
-    const int rc = freexl_open(QFile::encodeName(path).constData(), &x.h);
-    if (rc != FREEXL_OK) {
-        x.h = nullptr; // freexl leaves a half-built handle that it has already released
-        throw SheetError(
-            QStringLiteral("Книга \"%1\" повреждена или не читается (код %2)").arg(path).arg(rc));
-    }
-    unsigned int password = 0;
-    if (freexl_get_info(x.h, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK &&
-        password == FREEXL_BIFF_OBFUSCATED)
-        throw SheetError(QStringLiteral("Книга \"%1\" защищена паролем").arg(path));
-}
-
-Value xlsValue(const FreeXL_CellValue& v) {
-    switch (v.type) {
-    case FREEXL_CELL_INT:
-        return Value(static_cast<double>(v.value.int_value));
-    case FREEXL_CELL_DOUBLE:
-        return Value(v.value.double_value);
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT: {
-        const QString s = QString::fromUtf8(v.value.text_value);
-        return s.isEmpty() ? Value() : Value(s);
-    }
-    case FREEXL_CELL_DATE: {
-        const QDate d =
-            QDate::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("yyyy-MM-dd"));
-        return d.isValid() ? Value(DateTime::fromQDate(d)) : Value();
-    }
-    case FREEXL_CELL_DATETIME: {
-        const QDateTime dt = QDateTime::fromString(QString::fromLatin1(v.value.text_value),
-                                                   QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        return dt.isValid() ? Value(DateTime::fromQDateTime(dt)) : Value();
-    }
-    case FREEXL_CELL_TIME: {
-        const QTime t =
-            QTime::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("HH:mm:ss"));
-        // A time alone lies on the spreadsheet's day zero.
-        return t.isValid() ? Value(DateTime::fromDate(1899, 12, 30, t.hour(), t.minute(), t.second()))
-                           : Value();
-    }
-    default:
-        return Value();
-    }
+    xlswire::Answer a;
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 ||
+        !xlswire::decode(p.readAllStandardOutput(), a))
+        throw SheetError(QStringLiteral("Книга \"%1\" повреждена или не читается").arg(path));
+    if (a.refused)
+        throw SheetError(a.message);
+    return a;
 }
 
 } // namespace
@@ -87,17 +60,7 @@ Value xlsValue(const FreeXL_CellValue& v) {
 QStringList SheetReader::sheetNames(const QString& path) {
     if (detect(path) == Kind::Xlsx)
         return XlsxTemplate(path).sheetNames();
-    XlsHandle x;
-    openXls(path, x);
-    unsigned int count = 0;
-    freexl_get_info(x.h, FREEXL_BIFF_SHEET_COUNT, &count);
-    QStringList out;
-    for (unsigned int i = 0; i < count; ++i) {
-        const char* name = nullptr;
-        if (freexl_get_worksheet_name(x.h, static_cast<unsigned short>(i), &name) == FREEXL_OK)
-            out.append(QString::fromUtf8(name));
-    }
-    return out;
+    return readXls(path, {QStringLiteral("names"), path}).names;
 }
 
 QVector<Row> SheetReader::read(const QString& path, int sheet) {
@@ -116,35 +79,9 @@ QVector<Row> SheetReader::read(const QString& path, int sheet) {
         }
         return rows;
     }
-    XlsHandle x;
-    openXls(path, x);
-    if (sheet < 0 || freexl_select_active_worksheet(x.h, static_cast<unsigned short>(sheet)) != FREEXL_OK)
+    if (sheet < 0)
         throw SheetError(QStringLiteral("В книге \"%1\" нет листа номер %2").arg(path).arg(sheet + 1));
-    unsigned int rowCount = 0;
-    unsigned short colCount = 0;
-    if (freexl_worksheet_dimensions(x.h, &rowCount, &colCount) != FREEXL_OK)
-        throw SheetError(QStringLiteral("Книга \"%1\" повреждена").arg(path));
-    rows.reserve(static_cast<qsizetype>(rowCount));
-    int width = 0;
-    for (unsigned int r = 0; r < rowCount; ++r) {
-        Row row(colCount);
-        for (unsigned short c = 0; c < colCount; ++c) {
-            FreeXL_CellValue v;
-            if (freexl_get_cell_value(x.h, r, c, &v) != FREEXL_OK)
-                throw SheetError(QStringLiteral("Книга \"%1\" повреждена").arg(path));
-            row[c] = xlsValue(v);
-            if (!row[c].isNull())
-                width = std::max(width, c + 1);
-        }
-        rows.append(row);
-    }
-    // Trailing empty rows and columns of the stored dimensions are not part of the data.
-    while (!rows.isEmpty() &&
-           std::all_of(rows.last().begin(), rows.last().end(), [](const Value& v) { return v.isNull(); }))
-        rows.removeLast();
-    for (Row& row : rows)
-        row.resize(width);
-    return rows;
+    return readXls(path, {QStringLiteral("read"), path, QString::number(sheet)}).rows;
 }
 
 } // namespace ravel

@@ -12,7 +12,8 @@ namespace ravel {
 /// values: numbers as Float, texts as String, date-formatted cells as DateTime, empty cells as Null.
 /// Rows are as wide as the widest row of the sheet. Throws SheetError on a missing or damaged file.
 /// From .xls files formula results and Boolean cells cannot be read (they come back Null), and a
-/// date-formatted cell gives the date it shows without its time.
+/// date-formatted cell gives the date it shows without its time. An .xls book is read by the process
+/// ravel-xlsread, which must lie beside the running program.
 class SheetReader {
 public:
     static QStringList sheetNames(const QString& path);

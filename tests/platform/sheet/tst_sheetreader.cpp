@@ -1,6 +1,7 @@
 #include "SheetTestUtil.h"
 #include "platform/sheet/SheetError.h"
 #include "platform/sheet/SheetReader.h"
+#include "platform/sheet/xlsread/XlsWire.h"
 
 #include <QtTest>
 
@@ -15,6 +16,8 @@ private Q_SLOTS:
     void readsTheOldBinaryFormat();
     void corruptFiles_data();
     void corruptFiles();
+    void readerAnswers_data();
+    void readerAnswers();
 };
 
 // Catches shared and inline strings, date styles and booleans read as the wrong kind.
@@ -81,6 +84,42 @@ void TestSheetReader::corruptFiles() {
     const QString path = QStringLiteral(RAVEL_TEST_DATA "/") + file;
     QVERIFY_THROWS_EXCEPTION(SheetError, SheetReader::read(path));
     QVERIFY_THROWS_EXCEPTION(SheetError, SheetReader::sheetNames(path));
+}
+
+// The .xls reading process's answer is checked before use: a cut, padded or forged answer is no answer.
+void TestSheetReader::readerAnswers_data() {
+    using namespace xlswire;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("whole");
+    const QVector<Row> rows{{Value(1.5), Value("текст")}, {Value(DateTime::fromDate(2024, 2, 29)), Value()}};
+    const QByteArray good = encodeRows(rows, 2);
+    QTest::newRow("rows") << good << true;
+    QTest::newRow("names") << encodeNames({"Лист1"}) << true;
+    QTest::newRow("refusal") << encodeRefusal("нет") << true;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("cut") << good.left(good.size() - 3) << false;
+    QTest::newRow("padded") << good + QByteArray(1, '\0') << false;
+    QTest::newRow("wrong magic") << QByteArray("XXXX") + good.mid(4) << false;
+    QByteArray huge = good;
+    huge[5] = huge[6] = huge[7] = huge[8] = char(0x7f); // a row count far beyond the bytes that follow
+    QTest::newRow("huge count") << huge << false;
+    QByteArray badTag = good;
+    badTag[13] = char(9);
+    QTest::newRow("unknown tag") << badTag << false;
+}
+
+void TestSheetReader::readerAnswers() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, whole);
+    xlswire::Answer a;
+    QCOMPARE(xlswire::decode(bytes, a), whole);
+    if (QByteArray(QTest::currentDataTag()) == "rows") {
+        QCOMPARE(a.rows.size(), 2);
+        QVERIFY(a.rows[0][0] == Value(1.5));
+        QVERIFY(a.rows[0][1] == Value("текст"));
+        QVERIFY(a.rows[1][0] == Value(DateTime::fromDate(2024, 2, 29)));
+        QVERIFY(a.rows[1][1].isNull());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSheetReader)
