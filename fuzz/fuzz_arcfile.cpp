@@ -1,6 +1,6 @@
 // libFuzzer target: whatever bytes arrive as an archive file (".aex"), the reader refuses them
 // with a message or loads rows whose fields and texts fit what the import reads.
-#include "archive/exchange/ExchangeFile.h"
+#include "archive/exchange/file/ExchangeFile.h"
 #include "fuzz/DataSetEnvelope.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Error.h"

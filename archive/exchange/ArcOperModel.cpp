@@ -1,6 +1,6 @@
 #include "archive/exchange/ArcOperModel.h"
 
-#include "archive/exchange/ExchangeFile.h"
+#include "archive/exchange/file/ExchangeFile.h"
 #include "archive/exchange/ExchangeTexts.h"
 #include "common/Names.h"
 #include "core/RecordPackers.h"

@@ -43,10 +43,6 @@ inline const QString AskAnswer = QStringLiteral(
     "приславшую данные, чтобы пометить операции как отправленные и не отправлять их в дальнейшем");
 inline const QString CapAskAnswer = QStringLiteral("Сформировать отчет???");
 
-inline const QString BadExpFile = QStringLiteral("Файл «%1» не является файлом экспорта операций: %2");
-inline const QString BadArcFile = QStringLiteral("Файл «%1» не является файлом архива операций: %2");
-inline const QString NoReadFile = QStringLiteral("Не удалось прочитать файл «%1»: %2");
-
 inline const QString ArcAskDate =
     QStringLiteral("Введите дату. Операции, созданные до нее, будут помещены в архив.");
 inline const QString ArcCapDate = QStringLiteral("Архивирование");

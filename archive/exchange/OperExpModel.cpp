@@ -1,6 +1,6 @@
 #include "archive/exchange/OperExpModel.h"
 
-#include "archive/exchange/OperExpFields.h"
+#include "archive/exchange/file/OperExpFields.h"
 #include "common/Names.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"

@@ -1,6 +1,6 @@
 #include "archive/exchange/OperImpModel.h"
 
-#include "archive/exchange/ExchangeFile.h"
+#include "archive/exchange/file/ExchangeFile.h"
 #include "common/Names.h"
 #include "core/ServerTrans.h"
 #include "core/TDM.h"

@@ -1,6 +1,6 @@
 #include "archive/TfArc.h"
-#include "archive/exchange/ExchangeFile.h"
-#include "archive/exchange/OperExpFields.h"
+#include "archive/exchange/file/ExchangeFile.h"
+#include "archive/exchange/file/OperExpFields.h"
 #include "archive/exchange/TOperExp.h"
 #include "archive/exchange/TOperImp.h"
 #include "core/OptionFlags.h"

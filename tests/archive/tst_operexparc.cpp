@@ -1,5 +1,5 @@
 #include "archive/exchange/ArcOperModel.h"
-#include "archive/exchange/ExchangeFile.h"
+#include "archive/exchange/file/ExchangeFile.h"
 #include "archive/exchange/TfArc_Oper.h"
 #include "common/Funcs.h"
 #include "core/OptionFlags.h"

@@ -1,7 +1,7 @@
-#include "archive/exchange/ExchangeFile.h"
+#include "archive/exchange/file/ExchangeFile.h"
 
-#include "archive/exchange/ExchangeTexts.h"
-#include "archive/exchange/OperExpFields.h"
+#include "archive/exchange/file/ExchangeFileTexts.h"
+#include "archive/exchange/file/OperExpFields.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 

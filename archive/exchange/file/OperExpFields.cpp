@@ -1,4 +1,4 @@
-#include "archive/exchange/OperExpFields.h"
+#include "archive/exchange/file/OperExpFields.h"
 
 namespace {
 
