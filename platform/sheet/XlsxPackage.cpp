@@ -11,6 +11,13 @@
 
 namespace ravel {
 
+namespace {
+
+// Far above the biggest sheet of a real book (a million rows of a report is a few hundred megabytes).
+constexpr quint64 MaxPartBytes = quint64(1) << 30;
+
+} // namespace
+
 XlsxPackage XlsxPackage::load(const QString& path) {
     if (!QFileInfo(path).isFile())
         throw SheetError(QStringLiteral("Файл \"%1\" не найден").arg(path));
@@ -37,11 +44,23 @@ XlsxPackage XlsxPackage::load(const QString& path) {
         if (!f)
             throw SheetError(
                 QStringLiteral("Книга \"%1\" повреждена: %2").arg(path, QString::fromUtf8(zip_strerror(z))));
+        // The sizes in the archive's directory are the file's word, not a fact: read what the part
+        // really holds, in pieces, and stop a part that grows past any real book.
+        std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> fileGuard(f, zip_fclose);
+        const bool sized = (st.valid & ZIP_STAT_SIZE) != 0;
+        if (sized && st.size > MaxPartBytes)
+            throw SheetError(QStringLiteral("Книга \"%1\" слишком велика: часть %2").arg(path, name));
         QByteArray data;
-        data.resize(static_cast<qsizetype>(st.size));
-        const zip_int64_t got = data.isEmpty() ? 0 : zip_fread(f, data.data(), st.size);
-        zip_fclose(f);
-        if (got != static_cast<zip_int64_t>(st.size))
+        if (sized)
+            data.reserve(static_cast<qsizetype>(st.size));
+        char chunk[65536];
+        zip_int64_t got = 0;
+        while ((got = zip_fread(f, chunk, sizeof chunk)) > 0) {
+            if (quint64(data.size()) + quint64(got) > MaxPartBytes)
+                throw SheetError(QStringLiteral("Книга \"%1\" слишком велика: часть %2").arg(path, name));
+            data.append(chunk, static_cast<qsizetype>(got));
+        }
+        if (got < 0 || (sized && quint64(data.size()) != st.size))
             throw SheetError(QStringLiteral("Книга \"%1\" повреждена: часть %2 не читается").arg(path, name));
         p.m_entries[name] = data;
         p.m_order.append(name);
