@@ -25,17 +25,40 @@ struct Answer {
     QVector<Row> rows;
 };
 
+// Texts go as UTF-8 behind their byte length, so that a reader can check the length against what is left
+// before it allocates anything.
+inline void putText(QDataStream& s, const QString& t) {
+    const QByteArray u = t.toUtf8();
+    s << quint32(u.size());
+    s.writeRawData(u.constData(), static_cast<int>(u.size()));
+}
+
+inline bool getText(QDataStream& s, qint64 total, QString& t) {
+    quint32 n = 0;
+    s >> n;
+    if (s.status() != QDataStream::Ok || n > total - s.device()->pos())
+        return false;
+    QByteArray u(static_cast<qsizetype>(n), Qt::Uninitialized);
+    if (s.readRawData(u.data(), static_cast<int>(n)) != static_cast<int>(n))
+        return false;
+    t = QString::fromUtf8(u);
+    return true;
+}
+
 inline QByteArray encodeRefusal(const QString& message) {
     QByteArray out;
     QDataStream s(&out, QIODevice::WriteOnly);
-    s << Magic << quint8(Refused) << message;
+    s << Magic << quint8(Refused);
+    putText(s, message);
     return out;
 }
 
 inline QByteArray encodeNames(const QStringList& names) {
     QByteArray out;
     QDataStream s(&out, QIODevice::WriteOnly);
-    s << Magic << quint8(Names) << names;
+    s << Magic << quint8(Names) << quint32(names.size());
+    for (const QString& n : names)
+        putText(s, n);
     return out;
 }
 
@@ -51,7 +74,8 @@ inline QByteArray encodeRows(const QVector<Row>& rows, int width) {
                 s << quint8(Float) << v.toDouble();
                 break;
             case Value::Kind::String:
-                s << quint8(Text) << v.toString();
+                s << quint8(Text);
+                putText(s, v.toString());
                 break;
             case Value::Kind::DateTime:
                 s << quint8(Date) << qint64(v.toDateTime().ms);
@@ -67,6 +91,7 @@ inline QByteArray encodeRows(const QVector<Row>& rows, int width) {
 /// False when the bytes are not a whole answer.
 inline bool decode(const QByteArray& bytes, Answer& a) {
     QDataStream s(bytes);
+    const qint64 total = bytes.size();
     quint32 magic = 0;
     quint8 kind = 0;
     s >> magic >> kind;
@@ -74,15 +99,26 @@ inline bool decode(const QByteArray& bytes, Answer& a) {
         return false;
     if (kind == Refused) {
         a.refused = true;
-        s >> a.message;
+        if (!getText(s, total, a.message))
+            return false;
     } else if (kind == Names) {
-        s >> a.names;
+        quint32 count = 0;
+        s >> count;
+        // Every name takes at least its length's four bytes.
+        if (s.status() != QDataStream::Ok || quint64(count) * 4 > quint64(total))
+            return false;
+        for (quint32 i = 0; i < count; ++i) {
+            QString name;
+            if (!getText(s, total, name))
+                return false;
+            a.names.append(name);
+        }
     } else if (kind == Rows) {
         quint32 count = 0, width = 0;
         s >> count >> width;
-        // Every cell takes at least its tag's byte.
+        // Every cell takes at least its tag's byte, and a book without a filled cell has no rows.
         if (s.status() != QDataStream::Ok ||
-            quint64(count) * width > quint64(bytes.size()) || (count && width > 65536))
+            quint64(count) * width > quint64(total) || (count && (width == 0 || width > 65536)))
             return false;
         a.rows.reserve(count);
         for (quint32 r = 0; r < count && s.status() == QDataStream::Ok; ++r) {
@@ -96,7 +132,8 @@ inline bool decode(const QByteArray& bytes, Answer& a) {
                     row[c] = Value(d);
                 } else if (tag == Text) {
                     QString t;
-                    s >> t;
+                    if (!getText(s, total, t))
+                        return false;
                     row[c] = Value(t);
                 } else if (tag == Date) {
                     qint64 ms = 0;

@@ -77,6 +77,7 @@ void TestSheetReader::corruptFiles_data() {
     QTest::newRow("truncated zip") << "truncated.xlsx";
     QTest::newRow("sheet not well-formed") << "broken_sheet.xlsx";
     QTest::newRow("ole header only") << "damaged.xls";
+    QTest::newRow("part of 4 GB declared") << "forged_size.xlsx";
 }
 
 void TestSheetReader::corruptFiles() {
@@ -103,6 +104,7 @@ void TestSheetReader::readerAnswers_data() {
     QByteArray huge = good;
     huge[5] = huge[6] = huge[7] = huge[8] = char(0x7f); // a row count far beyond the bytes that follow
     QTest::newRow("huge count") << huge << false;
+    QTest::newRow("rows of no cells") << encodeRows(QVector<Row>(1000), 0) << false;
     QByteArray badTag = good;
     badTag[13] = char(9);
     QTest::newRow("unknown tag") << badTag << false;
