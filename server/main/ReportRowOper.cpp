@@ -118,7 +118,10 @@ ReportRowOper::Made ReportRowOper::create(const Spec& spec) {
     m_insertOper.exec();
     m_insertOper.reset();
     const qint64 id = m_db.lastInsertId();
-    WareStockRule::note(m_s, id);
+    // Only a line that takes stock from a warehouse can break the stock rule; a receipt is not judged.
+    const bool lowers = !in || !other.isNull();
+    if (lowers)
+        WareStockRule::note(m_s, id);
     Value cost;
     if (!other.isNull()) {
         // A transfer carries the sending place's average cost.
@@ -133,7 +136,8 @@ ReportRowOper::Made ReportRowOper::create(const Spec& spec) {
     m_insertLine.bindAll({Value(id), spec.goods, measureOf(spec.goods), qty, qty, m4(spec.price), m4(cost)});
     m_insertLine.exec();
     m_insertLine.reset();
-    WareStockRule::judge(m_s, id);
+    if (lowers)
+        WareStockRule::judge(m_s, id);
     OperRecord::created(m_s, id);
     return {id, {}};
 }
