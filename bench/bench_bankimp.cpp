@@ -2,18 +2,29 @@
 // loopback against an in-process server over the demo database, each beside its floor in the same run.
 //
 // BM_StatementRead: the reader alone over an XML statement of 10,000 payments (UTF-8).
-// BM_StatementImport: the same file read and sent through OperImpModel: one "DCh_Oper_Solmar" per payment
-//   inside one server transaction (each payment a finance operation with its archive rows and history row).
+// BM_StatementImport: the same file read and sent through OperImpModel: batches of a few hundred payments a
+//   request ("DCh_Oper_SolmarList") inside one server transaction (each payment a finance operation with its
+//   archive rows and history row).
+// BM_StatementImportSingle: the same, one "DCh_Oper_Solmar" call per payment (how the import sent them
+//   before the batches), for the ratio before and after in one run.
 // BM_StatementDirect, its floor: the same 10,000 operations and history rows inserted straight into SQLite
 //   in one transaction on a connection of this process (the archive-row triggers run as for the server).
 // BM_ReportRead: a movement report of 100,000 rows (.xlsx) read and cleaned.
-// BM_ReportLoad: the same read, cleaned and loaded by ReportLoader: one "AddOper" per row in one transaction.
-// BM_ReportDirect, its floor: the same 100,000 report rows inserted straight into SH_Item in one transaction.
-// Each prints items_per_second (payments or report rows).
+// BM_ReportLoad: the same read, cleaned and loaded by ReportLoader: batches of a few hundred rows a request
+//   ("SH_AddItems") in one transaction; every row becomes a ware operation (receipts at the main warehouse).
+// BM_ReportLoadSingle: the same rows sent one "AddOper" call each, as the loads sent them before the batches.
+// BM_ReportDirect, the old floor: the same 100,000 report rows inserted straight into SH_Item in one
+//   transaction.
+// BM_ReportDirectOpers, the floor of rows that become operations: each row's SH_Item row, operation, ware
+// line
+//   and history row inserted straight in one transaction (the archive-row triggers run).
+// Each prints items_per_second (payments or report rows) over the wall clock: the server works on its own
+// thread.
 #include "archive/bank/OperImpModel.h"
 #include "archive/bank/ReportLoader.h"
 #include "archive/bank/readers/ReportTable.h"
 #include "archive/bank/readers/StatementReader.h"
+#include "common/Names.h"
 #include "core/TDM.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/sheet/WorkbookWriter.h"
@@ -26,8 +37,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <cmath>
 #include <benchmark/benchmark.h>
+#include <cmath>
 
 using namespace ravel;
 
@@ -124,7 +135,7 @@ void BM_StatementRead(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * Payments);
 }
-BENCHMARK(BM_StatementRead)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatementRead)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_StatementImport(benchmark::State& state) {
     Fixture& f = fixture();
@@ -145,7 +156,41 @@ void BM_StatementImport(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * Payments);
 }
-BENCHMARK(BM_StatementImport)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatementImport)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_StatementImportSingle(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString file = f.statement(++f.run);
+        state.ResumeTiming();
+        const QVector<StatementRow> rows = StatementReader::readFile(file, Own);
+        DM->rsCA->call(QString(names::method::BeginTruns), {});
+        int made = 0;
+        for (const StatementRow& r : rows) {
+            QVector<Value> args{Value(r.date),
+                                Trade,
+                                2,
+                                r.incoming,
+                                QStringLiteral("RUB"),
+                                r.amount,
+                                2,
+                                r.docNo,
+                                r.comment,
+                                r.corrAccount,
+                                r.name.isEmpty() ? Value() : Value(r.name),
+                                r.inn,
+                                Value(),
+                                0};
+            made += DM->rsCA->call(QString(names::method::DCh_Oper_Solmar), args).toInt() > 0;
+        }
+        DM->rsCA->call(QString(names::method::CommitTrans), {});
+        if (made != Payments)
+            state.SkipWithError("payments were skipped");
+    }
+    state.SetItemsProcessed(state.iterations() * Payments);
+}
+BENCHMARK(BM_StatementImportSingle)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_StatementDirect(benchmark::State& state) {
     Fixture& f = fixture();
@@ -173,7 +218,7 @@ void BM_StatementDirect(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * Payments);
 }
-BENCHMARK(BM_StatementDirect)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatementDirect)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_ReportRead(benchmark::State& state) {
     for (auto _ : state) {
@@ -183,7 +228,7 @@ void BM_ReportRead(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * ReportRows);
 }
-BENCHMARK(BM_ReportRead)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportRead)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_ReportLoad(benchmark::State& state) {
     for (auto _ : state) {
@@ -195,7 +240,44 @@ void BM_ReportLoad(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * ReportRows);
 }
-BENCHMARK(BM_ReportLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportLoad)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_ReportLoadSingle(benchmark::State& state) {
+    for (auto _ : state) {
+        const ReportTable t = fixture().readReport();
+        DM->rsCA->call(QString(names::method::BeginTruns), {});
+        const qint64 session =
+            DM->rsCA->call(QString(names::method::Getid_Session), {Trade, false, QStringLiteral("Движение")})
+                .toInt();
+        int loaded = 0;
+        for (int i = 0; i < t.rowCount(); ++i) {
+            const QString e = t.cell(i, QStringLiteral("Col_E"));
+            if (e.trimmed().isEmpty())
+                continue;
+            const double amount = t.cell(i, QStringLiteral("Col_M")).toDouble();
+            DateTime d;
+            StatementReader::parseDate(t.cell(i, QStringLiteral("Col_F")), &d);
+            QVector<Value> args{Trade,
+                                t.cell(i, QStringLiteral("Col_J")),
+                                QStringLiteral("Сахар"),
+                                QString(),
+                                QStringLiteral("17"),
+                                t.cell(i, QStringLiteral("Col_L")),
+                                amount,
+                                t.cell(i, QStringLiteral("Col_P")).toDouble() / amount,
+                                Value(d),
+                                session,
+                                QString(t.cell(i, QStringLiteral("Col_D")) + QStringLiteral(" №") + e),
+                                1};
+            loaded += DM->rsCA->call(QString(names::method::AddOper), args).toInt() > 0;
+        }
+        DM->rsCA->call(QString(names::method::CommitTrans), {});
+        if (loaded != ReportRows)
+            state.SkipWithError("report rows were refused");
+    }
+    state.SetItemsProcessed(state.iterations() * ReportRows);
+}
+BENCHMARK(BM_ReportLoadSingle)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_ReportDirect(benchmark::State& state) {
     Fixture& f = fixture();
@@ -225,7 +307,63 @@ void BM_ReportDirect(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * ReportRows);
 }
-BENCHMARK(BM_ReportDirect)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportDirect)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_ReportDirectOpers(benchmark::State& state) {
+    Fixture& f = fixture();
+    server::Database db;
+    db.open(f.server.dbPath());
+    const ReportTable t = f.readReport();
+    for (auto _ : state) {
+        server::Transaction tr(db);
+        db.execute(QStringLiteral("INSERT INTO SH_Session (id_business, Caption) VALUES (1, 'Движение')"));
+        const qint64 session = db.lastInsertId();
+        server::Statement op = db.prepare(QStringLiteral(
+            "INSERT INTO op_Oper2 (id_business, OperVid, OperTypeIn, DateCreate, DateLocal, RealDataCreate, "
+            "id_UserCreator, Id_CurrencyOper, RateOper, Id_CurrencyInv, RateInv, RateMain, id_Warehouse, "
+            "Koeff, "
+            "AccInv_PayAssignment, OpComment, id_Session) VALUES (1, 1, 1, ?, ?, ?, 1, 1, 1, 1, 1, 1, 151, "
+            "1, ?, "
+            "?, ?)"));
+        server::Statement line = db.prepare(QStringLiteral(
+            "INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, AmountOper, AmountOperBaseMS, "
+            "PriceOper_m4, PriceInv_m4) VALUES (?, 1, 1, ?, ?, ?, ?)"));
+        server::Statement hist =
+            db.prepare(QStringLiteral("INSERT INTO op_OperHist (id_Oper, ver, DateChange, id_User, Action) "
+                                      "VALUES (?, 1, ?, 1, 'add')"));
+        server::Statement item = db.prepare(
+            QStringLiteral("INSERT INTO SH_Item (id_Session, ItemKind, Mode, id_WareHouse, id_Goods, "
+                           "id_Oper, CAText, GoodsText, "
+                           "OperText, DocText, Amount, Price_m4, DateOper, eventType, comment) "
+                           "VALUES (?, 1, 1, 151, 1, ?, ?, 'Сахар', ?, ?, ?, ?, ?, 0, 'Загружено')"));
+        for (int i = 0; i < t.rowCount(); ++i) {
+            const double amount = t.cell(i, QStringLiteral("Col_M")).toDouble();
+            if (amount == 0)
+                continue;
+            DateTime d;
+            StatementReader::parseDate(t.cell(i, QStringLiteral("Col_F")), &d);
+            const qint64 price = std::llround(t.cell(i, QStringLiteral("Col_P")).toDouble() / amount * 10000);
+            op.bindAll({d.ms, d.ms, d.ms, t.cell(i, QStringLiteral("Col_E")),
+                        t.cell(i, QStringLiteral("Col_L")), session});
+            op.exec();
+            op.reset();
+            const qint64 id = db.lastInsertId();
+            line.bindAll({id, amount, amount, price, price});
+            line.exec();
+            line.reset();
+            hist.bindAll({id, d.ms});
+            hist.exec();
+            hist.reset();
+            item.bindAll({session, id, t.cell(i, QStringLiteral("Col_J")), t.cell(i, QStringLiteral("Col_L")),
+                          t.cell(i, QStringLiteral("Col_E")), amount, price, d.ms});
+            item.exec();
+            item.reset();
+        }
+        tr.rollback();
+    }
+    state.SetItemsProcessed(state.iterations() * ReportRows);
+}
+BENCHMARK(BM_ReportDirectOpers)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -289,10 +289,12 @@ struct NameEntry {
     X(OP_OperExtDataEdit_v2, Main) \
     X(GetWateCtg, Main) \
     X(DCh_Oper_Solmar, Main) \
+    X(DCh_Oper_SolmarList, Main) \
     X(Getid_Session, Main) \
     X(AddOper, Main) \
     X(CI_WareCorrect, Main) \
     X(AddMov, Main) \
+    X(SH_AddItems, Main) \
     /* Balances of accounts and counterparties */ \
     X(UN_AccSumm, Main) \
     X(UN_AccSummByCur, Main) \

@@ -3,20 +3,19 @@
 #include "archive/bank/BankImportSettings.h"
 #include "archive/bank/readers/PayeeRules.h"
 #include "archive/bank/readers/StatementReader.h"
+#include "common/ImportPacks.h"
 #include "common/Names.h"
 #include "core/ServerTrans.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Error.h"
+#include "platform/data/RowPack.h"
 #include "platform/net/SocketConnection.h"
 
+#include <algorithm>
+#include <optional>
+
 using namespace ravel;
-
-namespace {
-
-constexpr int KindFinance = 2;
-
-} // namespace
 
 OperImpModel::Missing OperImpModel::missing() const {
     if (business.isNull() || business.toInt() < 0)
@@ -79,39 +78,60 @@ OperImpModel::Result OperImpModel::importRows() {
     const PayeeRules rules(BankImportSettings::personRules());
     Result result;
     ServerTransGuard trans(DM->rsCA);
-    for (int i = 0; i < m_rows.size(); ++i) {
-        if (progress)
-            progress(i + 1, m_rows.size());
-        const StatementRow& r = m_rows[i];
-        const QString name = rules.nameFor(r.comment, r.name);
-        QVector<Value> args{Value(r.date),
-                            business,
-                            KindFinance,
-                            r.incoming,
-                            m_currencyName,
-                            r.amount,
-                            account,
-                            r.docNo,
-                            r.comment,
-                            r.corrAccount,
-                            name.isEmpty() ? Value() : Value(name),
-                            r.inn,
-                            Value(),
-                            0};
-        const int answer =
-            static_cast<int>(DM->rsCA->call(QString(names::method::DCh_Oper_Solmar), args).toInt());
-        if (answer > 0) {
-            result.numbers.append(QString::number(answer));
-        } else if (answer == 0) {
-            ++result.skipped;
-        } else {
+    QVector<Row> batch;
+    for (int first = 0; first < m_rows.size(); first += batch.size()) {
+        batch.clear();
+        const int end = std::min<int>(m_rows.size(), first + importpack::BatchRows);
+        for (int i = first; i < end; ++i) {
+            const StatementRow& r = m_rows[i];
+            const QString name = rules.nameFor(r.comment, r.name);
+            Row cells(importpack::PaymentColumns);
+            cells[importpack::PayDate] = Value(r.date);
+            cells[importpack::PayIncoming] = r.incoming ? 1 : 0;
+            cells[importpack::PayAmount] = r.amount;
+            cells[importpack::PayDocNo] = r.docNo;
+            cells[importpack::PayComment] = r.comment;
+            cells[importpack::PayCorrAccount] = r.corrAccount;
+            cells[importpack::PayName] = name.isEmpty() ? Value() : Value(name);
+            cells[importpack::PayInn] = r.inn;
+            batch.append(std::move(cells));
+        }
+        QVector<Value> args{business, account, m_currencyName,
+                            Value(RowPack::pack(importpack::PaymentColumns, batch))};
+        const Value answer = DM->rsCA->call(QString(names::method::DCh_Oper_SolmarList), args);
+        std::optional<QVector<Row>> answers;
+        if (answer.kind() == Value::Kind::Bytes)
+            answers = RowPack::unpack(answer.asBytes(), {{RowPack::tagBit(RowPack::Integer), 0}});
+        // A refusal of the whole request (no right in the business) comes as one number.
+        if (answer.kind() == Value::Kind::Integer && answer.toInt() < 0)
+            throw Error(QStringLiteral("Ошибка при импорте операций: %1. Ни одна операция этой выписки не "
+                                       "сохранена.")
+                            .arg(refusalText(static_cast<int>(answer.toInt()))));
+        if (!answers || answers->size() != batch.size())
+            throw Error(
+                QStringLiteral("Ошибка при импорте операций: сервер ответил не на каждый платёж. Ни одна "
+                               "операция этой выписки не сохранена."));
+        for (int k = 0; k < answers->size(); ++k) {
+            const int i = first + k;
+            if (progress)
+                progress(i + 1, m_rows.size());
+            const int code = static_cast<int>((*answers)[k][0].toInt());
+            if (code > 0) {
+                result.numbers.append(QString::number((*answers)[k][0].toInt()));
+                continue;
+            }
+            if (code == 0) {
+                ++result.skipped;
+                continue;
+            }
+            const StatementRow& r = m_rows[i];
             throw Error(QStringLiteral("Ошибка при импорте операций: платёж %1 (документ «%2» от %3 на сумму "
                                        "%4) не принят: %5. Ни одна операция этой выписки не сохранена.")
                             .arg(i + 1)
                             .arg(r.docNo, r.date.date().toString(QStringLiteral("dd.MM.yyyy")),
                                  QString::number(r.amount, 'f', 2),
-                                 answer == -5 ? QStringLiteral("валюта «%1» не найдена").arg(m_currencyName)
-                                              : refusalText(answer)));
+                                 code == -5 ? QStringLiteral("валюта «%1» не найдена").arg(m_currencyName)
+                                            : refusalText(code)));
         }
     }
     trans.Commit();

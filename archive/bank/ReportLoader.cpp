@@ -2,14 +2,17 @@
 
 #include "archive/bank/readers/ReportTable.h"
 #include "archive/bank/readers/StatementReader.h"
+#include "common/ImportPacks.h"
 #include "common/Names.h"
 #include "core/ServerTrans.h"
 #include "core/TDM.h"
 #include "platform/data/Error.h"
 #include "platform/data/NumberParser.h"
+#include "platform/data/RowPack.h"
 #include "platform/net/SocketConnection.h"
 
 #include <cmath>
+#include <optional>
 
 using namespace ravel;
 
@@ -89,6 +92,8 @@ QString ReportLoader::refusalText(int answer) {
         return QStringLiteral("контрагент не найден в справочнике");
     case -4:
         return QStringLiteral("количество не число");
+    case -5:
+        return QStringLiteral("операция не записана");
     case -10:
         return QStringLiteral("сеанс загрузки не принадлежит бизнесу");
     default:
@@ -124,18 +129,52 @@ void ReportLoader::ensureSession(Result& r, bool revision, const QString& captio
         throw Error(QStringLiteral("Сервер не открыл сеанс загрузки: нет права на операции в этом бизнесе."));
 }
 
-void ReportLoader::answered(Result& r, int row, qint64 answer) {
-    ++r.sent;
-    if (answer > 0)
-        ++r.loaded;
-    else
-        r.refused.append({m_table.recNo(row), refusalText(static_cast<int>(answer))});
+void ReportLoader::send(Result& r, int row, Row cells) {
+    m_batch.append(std::move(cells));
+    m_batchRows.append(row);
+    if (m_batch.size() >= importpack::BatchRows)
+        flush(r);
+}
+
+void ReportLoader::flush(Result& r) {
+    if (m_batch.isEmpty())
+        return;
+    QVector<Value> args{m_business, r.session, m_kindNo, m_mode,
+                        Value(RowPack::pack(importpack::ReportColumns, m_batch))};
+    const Value answer = DM->rsCA->call(QString(names::method::SH_AddItems), args);
+    std::optional<QVector<Row>> answers;
+    if (answer.kind() == Value::Kind::Bytes)
+        answers = RowPack::unpack(answer.asBytes(),
+                                  {{RowPack::tagBit(RowPack::Integer), 0},
+                                   {RowPack::tagBit(RowPack::Null) | RowPack::tagBit(RowPack::Text), 255}});
+    if (!answers)
+        throw Error(QStringLiteral("Сервер отказал в загрузке строк отчёта (код %1).").arg(answer.toInt()));
+    if (answers->size() != m_batch.size())
+        throw Error(QStringLiteral("Сервер ответил не на каждую строку отчёта."));
+    for (qsizetype i = 0; i < answers->size(); ++i) {
+        const Row& a = (*answers)[i];
+        ++r.sent;
+        if (a[0].toInt() > 0) {
+            ++r.loaded;
+            continue;
+        }
+        const QString reason = a[1].toString();
+        r.refused.append({m_table.recNo(m_batchRows[i]),
+                          reason.isEmpty() ? refusalText(static_cast<int>(a[0].toInt())) : reason});
+    }
+    m_batch.clear();
+    m_batchRows.clear();
 }
 
 ReportLoader::Result ReportLoader::load(Kind kind) {
     if (m_business.isNull() || m_business.toInt() < 0)
         throw Error(QStringLiteral("Не выбран бизнес"));
     Result r;
+    m_batch.clear();
+    m_batchRows.clear();
+    m_kindNo = kind == Kind::Movement   ? importpack::Movement
+               : kind == Kind::Revision ? importpack::Revision
+                                        : importpack::Sale;
     ServerTransGuard trans(DM->rsCA);
     switch (kind) {
     case Kind::Movement:
@@ -152,6 +191,7 @@ ReportLoader::Result ReportLoader::load(Kind kind) {
         loadSales(r, QStringLiteral("НАЛ"));
         break;
     }
+    flush(r);
     trans.Commit();
     return r;
 }
@@ -204,9 +244,16 @@ void ReportLoader::loadMovement(Result& r) {
             continue;
         r.totals.add(party, amount, price);
         ensureSession(r, false, QStringLiteral("Движение ") + period);
-        QVector<Value> args{m_business, party, groupName,   QString(), groupCode, oper,
-                            amount,     price, Value(date), r.session, doc,       m_mode};
-        answered(r, i, DM->rsCA->call(QString(names::method::AddOper), args).toInt());
+        Row cells(importpack::ReportColumns);
+        cells[importpack::Counterparty] = party;
+        cells[importpack::Goods] = groupName;
+        cells[importpack::GoodsCode] = groupCode;
+        cells[importpack::OperText] = oper;
+        cells[importpack::DocText] = doc;
+        cells[importpack::Amount] = amount;
+        cells[importpack::Price] = price;
+        cells[importpack::Date] = Value(date);
+        send(r, i, std::move(cells));
     }
 }
 
@@ -242,17 +289,15 @@ void ReportLoader::loadRevision(Result& r) {
         ensureSession(r, true,
                       QStringLiteral("Ревизия от ") +
                           date.toQDateTime().toString(QStringLiteral("dd-MM-yyyy")));
-        QVector<Value> args{m_business,
-                            warehouse,
-                            firstBreakToBlank(c.trimmed()),
-                            b,
-                            firstBreakToBlank(m_table.cell(i, QStringLiteral("Col_F")).trimmed()),
-                            amountText,
-                            price,
-                            date.toOle(),
-                            r.session,
-                            m_mode};
-        answered(r, i, DM->rsCA->call(QString(names::method::CI_WareCorrect), args).toInt());
+        Row cells(importpack::ReportColumns);
+        cells[importpack::Warehouse] = warehouse;
+        cells[importpack::Goods] = firstBreakToBlank(c.trimmed());
+        cells[importpack::GoodsCode] = b;
+        cells[importpack::Measure] = firstBreakToBlank(m_table.cell(i, QStringLiteral("Col_F")).trimmed());
+        cells[importpack::Amount] = amountText;
+        cells[importpack::Price] = price;
+        cells[importpack::Date] = Value(date);
+        send(r, i, std::move(cells));
     }
 }
 
@@ -287,18 +332,16 @@ void ReportLoader::loadSales(Result& r, const QString& kindWord) {
             continue;
         r.totals.add(warehouse, amount, price);
         ensureSession(r, false, QStringLiteral("Марочный ") + kindWord + u' ' + period);
-        QVector<Value> args{m_business,
-                            warehouse,
-                            c,
-                            b,
-                            m_table.cell(i, QStringLiteral("Col_G")),
-                            QString(sales + u'-' + warehouse),
-                            amountText,
-                            price,
-                            price2,
-                            Value(date),
-                            r.session,
-                            m_mode};
-        answered(r, i, DM->rsCA->call(QString(names::method::AddMov), args).toInt());
+        Row cells(importpack::ReportColumns);
+        cells[importpack::Warehouse] = warehouse;
+        cells[importpack::Goods] = c;
+        cells[importpack::GoodsCode] = b;
+        cells[importpack::ColG] = m_table.cell(i, QStringLiteral("Col_G"));
+        cells[importpack::OperText] = QString(sales + u'-' + warehouse);
+        cells[importpack::Amount] = amountText;
+        cells[importpack::Price] = price;
+        cells[importpack::Price2] = price2;
+        cells[importpack::Date] = Value(date);
+        send(r, i, std::move(cells));
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/data/RowTable.h"
 #include "platform/data/Value.h"
 
 #include <QString>
@@ -10,8 +11,10 @@
 class ReportTable;
 
 /// Sends the cleaned rows of a warehouse program report to the server within one import session: movement
-/// rows as "AddOper", revision rows as "CI_WareCorrect", "Марочный" sales rows as "AddMov". A whole load is
-/// one server transaction: a cell that cannot be read or a server error leaves nothing of it behind.
+/// rows, revision rows and "Марочный" sales rows, in batches of a few hundred rows a request ("SH_AddItems");
+/// the server makes each taken row's operation. A whole load is one server transaction: a cell that cannot
+/// be read or a server error leaves nothing of it behind; a row the server refuses is counted with its
+/// reason.
 class ReportLoader {
 public:
     enum class Kind { Movement, Revision, SalesCards, SalesCash };
@@ -53,9 +56,14 @@ private:
     double number(int row, const QString& field) const;
     ravel::DateTime dateOf(int row, const QString& text) const;
     void ensureSession(Result& r, bool revision, const QString& caption);
-    void answered(Result& r, int row, qint64 answer);
+    /// Queues a row for the server; a full batch goes at once, the rest with flush().
+    void send(Result& r, int row, ravel::Row cells);
+    void flush(Result& r);
 
     const ReportTable& m_table;
     ravel::Value m_business;
     int m_mode;
+    int m_kindNo = 0;
+    QVector<ravel::Row> m_batch; // rows not sent yet
+    QVector<int> m_batchRows;    // their places in the table
 };

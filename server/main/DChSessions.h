@@ -10,7 +10,14 @@ class ServiceRegistry;
 class DChSessions {
 public:
     /// A row's event: taken, or the reason it was not (answered negated by the load methods).
-    enum Event { Taken = 0, NoGoods = 1, NoWarehouse = 2, NoCounterparty = 3, BadAmount = 4 };
+    enum Event {
+        Taken = 0,
+        NoGoods = 1,
+        NoWarehouse = 2,
+        NoCounterparty = 3,
+        BadAmount = 4,
+        NotWritten = 5, // the operation was refused: stock below zero or a closed day
+    };
 
     static void registerIn(ServiceRegistry& reg);
 };

@@ -1,6 +1,8 @@
+#include "common/ImportPacks.h"
 #include "common/Names.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/data/RowPack.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
@@ -13,6 +15,7 @@ using namespace ravel;
 using namespace ravel::server;
 
 Q_DECLARE_METATYPE(ravel::Value)
+Q_DECLARE_METATYPE(ravel::Row)
 
 // Imports on the server: bank payments become finance operations of the trade business (user/user works
 // there only; account 2 is its bank account, representative 1 "ООО «Ромашка»" with taxpayer 7702000001),
@@ -39,6 +42,28 @@ QVector<Value> payment(const QString& name, const QString& inn, double amount = 
             0};
 }
 
+constexpr qint64 Sugar = 1;
+constexpr qint64 Main = DemoSeed::MainWarehouseId; // 90 of sugar in stock
+
+// A report row of a batch, its cells given by column.
+Row reportRow(std::initializer_list<std::pair<int, Value>> cells) {
+    Row r(importpack::ReportColumns);
+    for (const auto& [column, v] : cells)
+        r[column] = v;
+    return r;
+}
+
+Value packed(const QVector<Row>& rows) {
+    return Value(RowPack::pack(importpack::ReportColumns, rows));
+}
+
+QVector<Row> answersOf(const Value& answer) {
+    const auto rows = RowPack::unpack(
+        answer.toBytes(), {{RowPack::tagBit(RowPack::Integer), 0},
+                           {RowPack::tagBit(RowPack::Null) | RowPack::tagBit(RowPack::Text), 255}});
+    return rows ? *rows : QVector<Row>();
+}
+
 } // namespace
 
 class tst_BankImpServer : public QObject {
@@ -54,8 +79,26 @@ private Q_SLOTS:
     void refusals();
     void rolledBackStatementLeavesNothing();
     void reportRowsAndTheirReasons();
+    void reportRowsBecomeWareOperations_data();
+    void reportRowsBecomeWareOperations();
+    void rowTakingStockBelowZeroIsRefused();
+    void reconcilingWritesNoOperation();
+    void badPacksAreRefusedWhole_data();
+    void badPacksAreRefusedWhole();
+    void statementInOneRequestAnswersPerPayment();
 
 private:
+    qint64 kitchen() const {
+        return m_server->scalar(QStringLiteral("SELECT id_Warehouse FROM WH_WareHouse WHERE Name = 'Кухня'"))
+            .toInt();
+    }
+    double stock(qint64 warehouse) const {
+        return m_server
+            ->scalar(QStringLiteral("SELECT TOTAL(Qty) FROM v_PostWare WHERE id_Goods = ? AND ObjKind = 'W' "
+                                    "AND ObjId = ?"),
+                     {Sugar, warehouse})
+            .toDouble();
+    }
     std::unique_ptr<SocketConnection> login(const QString& user = QStringLiteral("user"));
     qint64 count(const QString& sql) const { return m_server->scalar(sql).toInt(); }
 
@@ -68,6 +111,9 @@ void tst_BankImpServer::init() {
     db.open(m_server->dbPath());
     DemoSeed::seedCatalogs(db);
     DemoSeed::seedOperations(db);
+    db.execute(QStringLiteral("INSERT INTO WH_WareHouse (id_business, Name, NameKey) "
+                              "VALUES (?, 'Кухня', fold('Кухня'))"),
+               {Trade});
 }
 
 void tst_BankImpServer::cleanup() {
@@ -212,9 +258,14 @@ void tst_BankImpServer::rolledBackStatementLeavesNothing() {
 // Rows of a sales report: taken ones count in the comparison by kitchen and others, refused ones are listed
 // with their reason; a session of another business is refused.
 void tst_BankImpServer::reportRowsAndTheirReasons() {
-    m_server->execute(QStringLiteral("INSERT INTO WH_WareHouse (id_business, Name, NameKey) "
-                                     "VALUES (?, 'Кухня', fold('Кухня'))"),
-                      {Trade});
+    // Sugar in the kitchen for its sale.
+    m_server->execute(QStringLiteral("INSERT INTO op_Oper2 (id_business, OperVid, OperTypeIn, DateCreate, "
+                                     "id_Warehouse) VALUES (?, 1, 1, ?, ?)"),
+                      {Trade, DateTime::fromDate(2025, 3, 1).ms, kitchen()});
+    m_server->execute(
+        QStringLiteral("INSERT INTO op_OperWare (id_Oper, id_Goods, AmountOper, AmountOperBaseMS) "
+                       "VALUES ((SELECT MAX(id_Oper) FROM op_Oper2), ?, 10, 10)"),
+        {Sugar});
     auto c = login();
     QVERIFY(c);
     const qint64 session =
@@ -284,6 +335,274 @@ void tst_BankImpServer::reportRowsAndTheirReasons() {
                      1};
     QVERIFY(c->call(names::method::AddMov, a).toInt() < 0);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SH_Item WHERE id_Session = %1").arg(foreign)), 0);
+}
+
+void tst_BankImpServer::reportRowsBecomeWareOperations_data() {
+    using namespace importpack;
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<Row>("row");
+    QTest::addColumn<bool>("incoming");
+    QTest::addColumn<QString>("warehouse");
+    QTest::addColumn<QString>("sender"); // a transfer's other warehouse
+    QTest::addColumn<qint64>("counterparty");
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<double>("kitchenStock"); // after; before it holds none
+    QTest::addColumn<double>("mainStock");
+    const Value day(DateTime::fromDate(2025, 3, 5));
+    QTest::newRow("receipt from a counterparty") << int(ReportKind::Movement)
+                                                 << reportRow({{Counterparty, "ЗАО «Поставщик»"},
+                                                               {Goods, "Сахар"},
+                                                               {OperText, "Основной склад"},
+                                                               {Amount, 5.0},
+                                                               {Price, 40.0},
+                                                               {Date, day},
+                                                               {DocText, "п/н №7 от 05.03.2025"}})
+                                                 << true << "Основной склад"
+                                                 << "" << qint64(2) << 5.0 << 0.0 << 95.0;
+    QTest::newRow("transfer between own warehouses") << int(ReportKind::Movement)
+                                                     << reportRow({{Counterparty, "Основной склад"},
+                                                                   {Goods, "Сахар"},
+                                                                   {OperText, "Кухня"},
+                                                                   {Amount, 2.0},
+                                                                   {Date, day}})
+                                                     << true << "Кухня"
+                                                     << "Основной склад" << qint64(0) << 2.0 << 2.0 << 88.0;
+    QTest::newRow("stock gone at one warehouse") << int(ReportKind::Movement)
+                                                 << reportRow({{Counterparty, "Основной склад"},
+                                                               {Goods, "Сахар"},
+                                                               {OperText, "с/в Основной склад"},
+                                                               {Amount, -1.5},
+                                                               {Price, 20.0},
+                                                               {Date, day}})
+                                                 << false << "Основной склад"
+                                                 << "" << qint64(0) << 1.5 << 0.0 << 88.5;
+    QTest::newRow("revision counts more than the stock") << int(ReportKind::Revision)
+                                                         << reportRow({{Warehouse, "Склад: Кухня"},
+                                                                       {Goods, "Сахар"},
+                                                                       {GoodsCode, "17"},
+                                                                       {Measure, "кг"},
+                                                                       {Amount, "4,5"},
+                                                                       {Price, 10.0},
+                                                                       {Date, day}})
+                                                         << true << "Кухня"
+                                                         << "" << qint64(0) << 4.5 << 4.5 << 90.0;
+    QTest::newRow("revision counts less than the stock")
+        << int(ReportKind::Revision)
+        << reportRow({{Warehouse, "Склад: Основной склад"}, {Goods, "Сахар"}, {Amount, "60"}, {Date, day}})
+        << false << "Основной склад"
+        << "" << qint64(0) << 30.0 << 0.0 << 60.0;
+    QTest::newRow("sale") << int(ReportKind::Sale)
+                          << reportRow({{Warehouse, "Склад: Основной склад"},
+                                        {Goods, "Сахар"},
+                                        {GoodsCode, "17"},
+                                        {OperText, "Реализация - НАЛ-Склад: Основной склад"},
+                                        {Amount, "3"},
+                                        {Price, 60.0},
+                                        {Price2, 40.0},
+                                        {Date, day}})
+                          << false << "Основной склад"
+                          << "" << qint64(0) << 3.0 << 0.0 << 87.0;
+}
+
+// Each taken row is one ware operation of the session, written with its history and archive rows, and the
+// stock the server computes moves by the row.
+void tst_BankImpServer::reportRowsBecomeWareOperations() {
+    QFETCH(int, kind);
+    QFETCH(Row, row);
+    QFETCH(bool, incoming);
+    QFETCH(QString, warehouse);
+    QFETCH(QString, sender);
+    QFETCH(qint64, counterparty);
+    QFETCH(double, quantity);
+    QFETCH(double, kitchenStock);
+    QFETCH(double, mainStock);
+    QCOMPARE(stock(Main), 90.0);
+    auto c = login();
+    QVERIFY(c);
+    const qint64 session =
+        c->call(names::method::Getid_Session, {Trade, kind == 2, QStringLiteral("x")}).toInt();
+    const QVector<Row> answers =
+        answersOf(c->call(names::method::SH_AddItems, {Trade, session, kind, 1, packed({row})}));
+    QCOMPARE(answers.size(), 1);
+    QVERIFY2(answers[0][0].toInt() > 0, qPrintable(answers[0][1].toString()));
+    const qint64 oper =
+        m_server->scalar(QStringLiteral("SELECT id_Oper FROM SH_Item WHERE id_Item = ?"), {answers[0][0]})
+            .toInt();
+    QVERIFY(oper > 0);
+    Database db;
+    db.open(m_server->dbPath());
+    const QVector<Row> op = db.query(
+        QStringLiteral(
+            "SELECT o.OperVid, o.OperTypeIn, w.Name, COALESCE(x.Name, ''), COALESCE(o.id_ContrAgent, 0), "
+            "o.id_Session, l.id_Goods, l.AmountOper, o.id_UserCreator FROM op_Oper2 o "
+            "JOIN op_OperWare l ON l.id_Oper = o.id_Oper "
+            "LEFT JOIN WH_WareHouse w ON w.id_Warehouse = o.id_Warehouse "
+            "LEFT JOIN WH_WareHouse x ON x.id_Warehouse = o.id_Warehouse_Ext WHERE o.id_Oper = ?"),
+        {oper});
+    QCOMPARE(op.size(), 1);
+    QCOMPARE(op[0][0].toInt(), 1);
+    QCOMPARE(op[0][1].toInt() != 0, incoming);
+    QCOMPARE(op[0][2].toString(), warehouse);
+    QCOMPARE(op[0][3].toString(), sender);
+    QCOMPARE(op[0][4].toInt(), counterparty);
+    QCOMPARE(op[0][5].toInt(), session);
+    QCOMPARE(op[0][6].toInt(), Sugar);
+    QCOMPARE(op[0][7].toDouble(), quantity);
+    QCOMPARE(op[0][8].toInt(), DemoSeed::PlainUserId);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM op_OperHist WHERE id_Oper = %1").arg(oper)), 1);
+    QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM op_ArcLine WHERE id_Oper = %1").arg(oper)) > 0);
+    QCOMPARE(stock(kitchen()), kitchenStock);
+    QCOMPARE(stock(Main), mainStock);
+}
+
+// A sale of more than the warehouse holds is refused with the stock rule's words and leaves no operation;
+// the other rows of the batch are written, and the refused one is listed among the session's messages.
+void tst_BankImpServer::rowTakingStockBelowZeroIsRefused() {
+    using namespace importpack;
+    auto c = login();
+    QVERIFY(c);
+    const qint64 session = c->call(names::method::Getid_Session, {Trade, false, QStringLiteral("x")}).toInt();
+    const qint64 opers = count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2"));
+    const Value day(DateTime::fromDate(2025, 3, 5));
+    const auto sale = [&](const QString& amount) {
+        return reportRow({{Warehouse, "Склад: Основной склад"},
+                          {Goods, "Сахар"},
+                          {Amount, amount},
+                          {Price, 60.0},
+                          {Date, day}});
+    };
+    const QVector<Row> answers =
+        answersOf(c->call(names::method::SH_AddItems, {Trade, session, int(ReportKind::Sale), 1,
+                                                       packed({sale("80"), sale("20"), sale("5")})}));
+    QCOMPARE(answers.size(), 3);
+    QVERIFY(answers[0][0].toInt() > 0);
+    QCOMPARE(answers[1][0].toInt(), -5);
+    const QString reason =
+        QStringLiteral("Недостаточно товара «Сахар» на складе «Основной склад»: не хватает 10");
+    QCOMPARE(answers[1][1].toString(), reason);
+    QVERIFY(answers[2][0].toInt() > 0);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2")), opers + 2);
+    QCOMPARE(stock(Main), 5.0);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SH_Item WHERE id_Session = %1 AND id_Oper IS NULL")
+                       .arg(session)),
+             1);
+    ClientDataSet msgs;
+    msgs.setProvider(c.get(), names::provider::dspBCRep);
+    msgs.setParam("@id_Session", session);
+    msgs.open();
+    QCOMPARE(msgs.recordCount(), 1);
+    QCOMPARE(msgs.fieldByName("comment")->asString(), reason);
+}
+
+// "Режим сверки": the rows are checked and kept, no operation is written.
+void tst_BankImpServer::reconcilingWritesNoOperation() {
+    using namespace importpack;
+    auto c = login();
+    QVERIFY(c);
+    const qint64 session = c->call(names::method::Getid_Session, {Trade, false, QStringLiteral("x")}).toInt();
+    const qint64 opers = count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2"));
+    const QVector<Row> answers = answersOf(c->call(
+        names::method::SH_AddItems, {Trade, session, int(ReportKind::Sale), 0,
+                                     packed({reportRow({{Warehouse, "Основной склад"},
+                                                        {Goods, "Сахар"},
+                                                        {Amount, "500"},
+                                                        {Date, Value(DateTime::fromDate(2025, 3, 5))}})})}));
+    QCOMPARE(answers.size(), 1);
+    QVERIFY(answers[0][0].toInt() > 0);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2")), opers);
+    QCOMPARE(stock(Main), 90.0);
+}
+
+void tst_BankImpServer::badPacksAreRefusedWhole_data() {
+    using namespace importpack;
+    QTest::addColumn<Value>("pack");
+    const Row good = reportRow({{Warehouse, "Основной склад"}, {Goods, "Сахар"}, {Amount, "1"}});
+    const QByteArray sound = RowPack::pack(ReportColumns, {good, good});
+    QTest::newRow("not bytes") << Value(QStringLiteral("Сахар;1"));
+    QTest::newRow("a column short") << Value(RowPack::pack(ReportColumns - 1, {good}));
+    Row textPrice = good;
+    textPrice[Price] = QStringLiteral("60");
+    QTest::newRow("text where a number goes") << packed({good, textPrice});
+    Row longName = good;
+    longName[Goods] = QString(256, u'я');
+    QTest::newRow("text longer than its column") << packed({good, longName});
+    Row farDay = good;
+    farDay[Date] = 1e300;
+    QTest::newRow("a day number out of range") << packed({good, farDay});
+    QTest::newRow("bytes left over") << Value(sound + "x");
+    QTest::newRow("cut short") << Value(sound.left(sound.size() - 1));
+    QByteArray manyRows = sound;
+    manyRows[7] = '\xff';
+    QTest::newRow("more rows than bytes") << Value(manyRows);
+    QByteArray badTag = RowPack::pack(ReportColumns, {good});
+    badTag[11] = 9;
+    QTest::newRow("unknown tag") << Value(badTag);
+}
+
+// A batch that breaks its layout is a server error and nothing of it is kept, not even its good rows.
+void tst_BankImpServer::badPacksAreRefusedWhole() {
+    QFETCH(Value, pack);
+    auto c = login();
+    QVERIFY(c);
+    const qint64 session = c->call(names::method::Getid_Session, {Trade, false, QStringLiteral("x")}).toInt();
+    QVERIFY_THROWS_EXCEPTION(Error, c->call(names::method::SH_AddItems, {Trade, session, 3, 1, pack}));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SH_Item")), 0);
+    QCOMPARE(stock(Main), 90.0);
+}
+
+// A statement sent in one request answers each payment as the single method would: a new operation, one
+// stored before, a refusal; the payments share the counterparty made for the first of them.
+void tst_BankImpServer::statementInOneRequestAnswersPerPayment() {
+    using namespace importpack;
+    auto c = login();
+    QVERIFY(c);
+    QVector<Value> first = payment(QStringLiteral("ООО «Ромашка»"), {}, 10, QStringLiteral("1"));
+    QVERIFY(c->call(names::method::DCh_Oper_Solmar, first).toInt() > 0);
+    const auto pay = [](const QString& doc, double amount, const QString& name, const QString& inn) {
+        Row r(PaymentColumns);
+        r[PayDate] = Value(DateTime::fromDate(2025, 3, 5));
+        r[PayIncoming] = 1;
+        r[PayAmount] = amount;
+        r[PayDocNo] = doc;
+        r[PayComment] = QStringLiteral("Оплата");
+        r[PayName] = name.isEmpty() ? Value() : Value(name);
+        r[PayInn] = inn;
+        return r;
+    };
+    const qint64 reprs = count(QStringLiteral("SELECT COUNT(*) FROM CA_Repr"));
+    const Value answer = c->call(
+        names::method::DCh_Oper_SolmarList,
+        {Trade, 2, QStringLiteral("RUB"),
+         Value(RowPack::pack(PaymentColumns,
+                             {pay("1", 10, "ООО «Ромашка»", ""), pay("2", 20, "ИП Новиков", "0012345678"),
+                              pay("3", 0, "ИП Новиков", ""), pay("4", 30, "ИП Новиков", "0012345678")}))});
+    const auto answers = RowPack::unpack(answer.toBytes(), {{RowPack::tagBit(RowPack::Integer), 0}});
+    QVERIFY(answers);
+    QCOMPARE(answers->size(), 4);
+    QCOMPARE((*answers)[0][0].toInt(), BankImportFamily::AlreadyImported);
+    QVERIFY((*answers)[1][0].toInt() > 0);
+    QCOMPARE((*answers)[2][0].toInt(), BankImportFamily::BadAmount);
+    QVERIFY((*answers)[3][0].toInt() > (*answers)[1][0].toInt());
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CA_Repr")), reprs + 1);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(DISTINCT id_Repr) FROM op_Oper2 WHERE id_Oper IN (%1, %2)")
+                       .arg((*answers)[1][0].toInt())
+                       .arg((*answers)[3][0].toInt())),
+             1);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM op_OperHist WHERE id_Oper = %1")
+                       .arg((*answers)[3][0].toInt())),
+             1);
+
+    // Another business's account answers every payment with its refusal; nothing is written.
+    const qint64 opers = count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2"));
+    const Value foreign =
+        c->call(names::method::DCh_Oper_SolmarList,
+                {Trade, 3, QStringLiteral("RUB"),
+                 Value(RowPack::pack(PaymentColumns, {pay("9", 5, "", ""), pay("10", 6, "", "")}))});
+    const auto refused = RowPack::unpack(foreign.toBytes(), {{RowPack::tagBit(RowPack::Integer), 0}});
+    QVERIFY(refused);
+    QCOMPARE(refused->size(), 2);
+    QCOMPARE((*refused)[1][0].toInt(), BankImportFamily::ForeignAccount);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2")), opers);
 }
 
 QTEST_GUILESS_MAIN(tst_BankImpServer)

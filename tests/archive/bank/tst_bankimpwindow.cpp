@@ -61,6 +61,7 @@ private Q_SLOTS:
     void importsAStatementAsFinanceOperations();
     void secondImportSkipsStoredPayments();
     void refusedPaymentLeavesNothing();
+    void paymentsTakeTheChosenBusinessCurrency();
     void missingChoices_data();
     void missingChoices();
     void damagedFileSendsNothing();
@@ -213,6 +214,34 @@ void tst_BankImpWindow::refusedPaymentLeavesNothing() {
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CA_Repr")), reprs);
     QCOMPARE(w->lbNumbers->count(), 0);
     QCOMPARE(w->edFile->text(), file);
+}
+
+// The shared currencies are no payment currencies here; the production business has its own (GBP, the
+// first of all businesses' currencies) and the trade business its own: the statement is the trade
+// business's, in its currency.
+void tst_BankImpWindow::paymentsTakeTheChosenBusinessCurrency() {
+    m_server->execute(QStringLiteral("UPDATE Crn_Currency SET FastAccess = 0 WHERE id_Bsn IS NULL"));
+    m_server->execute(
+        QStringLiteral("INSERT INTO Crn_Currency (Id_Currency, id_Bsn, Name, ShortName, ISOCode, NumberCode, "
+                       "FastAccess, AvForPay, Base, Value, Rate, ID_Main) "
+                       "VALUES (50, ?, 'Тенге', 'KZT', 'KZT', '398', 1, 1, 0, 1, 0.2, 50)"),
+        {Trade});
+    const QString file = write(QStringLiteral("st.xml"),
+                               xml({xmlPayment("1", "05.03.2025", "100", "407", "ООО «Ромашка»")}).toUtf8());
+    TOperImp_solmar* w = open(file);
+    MessageScript script;
+    script.answer(MessageButton::Yes).answer(MessageButton::Ok);
+    w->btnImportClick();
+    QCOMPARE(script.texts().last(),
+             QStringLiteral("Операции успешно импортированы. Всего 1 операций из 1. Их "
+                            "номера приведены в списке"));
+    QCOMPARE(w->model().currencyName(), QStringLiteral("KZT"));
+    QCOMPARE(w->lbNumbers->count(), 1);
+    QCOMPARE(m_server
+                 ->scalar(QStringLiteral("SELECT Id_CurrencyOper FROM op_Oper2 WHERE id_Oper = ?"),
+                          {w->lbNumbers->item(0)->text().toLongLong()})
+                 .toInt(),
+             50);
 }
 
 void tst_BankImpWindow::missingChoices_data() {

@@ -1,8 +1,12 @@
 #include "archive/bank/ReportLoader.h"
 #include "archive/bank/TBCImp.h"
 #include "archive/bank/readers/ReportTable.h"
+#include "common/Names.h"
 #include "core/TDM.h"
 #include "core/TfBsnSelector.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/net/SocketConnection.h"
 #include "platform/sheet/WorkbookWriter.h"
 #include "platform/ui/DialogService.h"
 #include "tests/support/DmFixture.h"
@@ -10,6 +14,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -114,6 +119,7 @@ private Q_SLOTS:
     void loadsEachReport_data();
     void loadsEachReport();
     void unreadableCellLeavesNothing();
+    void loadStoppedAfterItsFirstBatchLeavesNothing();
     void noBusinessSendsNothing();
     void filesAreKeptForTheNextWindow();
 
@@ -139,6 +145,14 @@ void tst_BCImp::init() {
     m_server->execute(QStringLiteral("INSERT INTO WH_WareHouse (id_business, Name, NameKey) "
                                      "VALUES (?, 'Кухня', fold('Кухня'))"),
                       {server::DemoSeed::TradeBusinessId});
+    // Ten of sugar in the kitchen from the first of March.
+    m_server->execute(QStringLiteral("INSERT INTO op_Oper2 (id_business, OperVid, OperTypeIn, DateCreate, "
+                                     "id_Warehouse) VALUES (?, 1, 1, ?, (SELECT MAX(id_Warehouse) FROM "
+                                     "WH_WareHouse))"),
+                      {server::DemoSeed::TradeBusinessId, DateTime::fromDate(2025, 3, 1).ms});
+    m_server->execute(
+        QStringLiteral("INSERT INTO op_OperWare (id_Oper, id_Goods, AmountOper, AmountOperBaseMS) "
+                       "VALUES ((SELECT MAX(id_Oper) FROM op_Oper2), 1, 10, 10)"));
     m_dm = std::make_unique<TDM>();
     QVERIFY(test::logIn(*m_dm, *m_server, "user", "user"));
 }
@@ -230,18 +244,24 @@ void tst_BCImp::loadsEachReport_data() {
     QTest::addColumn<QString>("loaded");
     QTest::addColumn<double>("storedAmount"); // of the rows the server took
     QTest::addColumn<QString>("refusal");
+    QTest::addColumn<int>("operations");      // written for the session
+    QTest::addColumn<double>("movedQty");     // by them, in and out
+    QTest::addColumn<double>("kitchenSugar"); // stock after the load
+    QTest::addColumn<double>("mainJuice");
     for (const QString ext : {QStringLiteral("xls"), QStringLiteral("xlsx")}) {
         QTest::addRow("movement %s", qPrintable(ext))
             << ReportLoader::Kind::Movement << QString("movement." + ext) << 9
             << "Движение Период с 01.03.2025 по 31.03.2025"
-            << "Загружено строк: 2 из 3." << 0.5 << "Товар «Мёд» не найден в справочнике";
+            << "Загружено строк: 2 из 3." << 0.5 << "Товар «Мёд» не найден в справочнике" << 2 << 0.5 << 8.5
+            << 30.0;
         QTest::addRow("revision %s", qPrintable(ext))
             << ReportLoader::Kind::Revision << QString("revision." + ext) << 7 << "Ревизия от 31-01-2025"
-            << "Загружено строк: 2 из 2." << 8.0 << "";
+            << "Загружено строк: 2 из 2." << 8.0 << "" << 2 << -22.0 << 15.0 << 3.0;
         QTest::addRow("sales %s", qPrintable(ext))
             << ReportLoader::Kind::SalesCash << QString("sales." + ext) << 7
             << "Марочный НАЛ Период с 01.03.2025 по 31.03.2025"
-            << "Загружено строк: 1 из 2." << 3.0 << "Склад «Бар» не найден в справочнике";
+            << "Загружено строк: 1 из 2." << 3.0 << "Склад «Бар» не найден в справочнике" << 1 << -3.0 << 7.0
+            << 30.0;
     }
 }
 
@@ -255,6 +275,10 @@ void tst_BCImp::loadsEachReport() {
     QFETCH(QString, loaded);
     QFETCH(double, storedAmount);
     QFETCH(QString, refusal);
+    QFETCH(int, operations);
+    QFETCH(double, movedQty);
+    QFETCH(double, kitchenSugar);
+    QFETCH(double, mainJuice);
     const Sheet sheet = kind == ReportLoader::Kind::Movement   ? movement()
                         : kind == ReportLoader::Kind::Revision ? revision()
                                                                : sales();
@@ -301,6 +325,46 @@ void tst_BCImp::loadsEachReport() {
                       .arg(session)),
             500000);
     }
+
+    // The rows taken became ware operations of the session; what they moved is what the stock shows, and
+    // the archive lists each of them.
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2 WHERE id_Session = %1 AND OperVid = 1")
+                       .arg(session)),
+             operations);
+    QCOMPARE(
+        count(QStringLiteral("SELECT COUNT(*) FROM SH_Item WHERE id_Session = %1 AND id_Oper IS NOT NULL")
+                  .arg(session)),
+        operations);
+    QCOMPARE(m_server
+                 ->scalar(QStringLiteral("SELECT TOTAL(p.Qty) FROM v_PostWare p JOIN op_Oper2 o "
+                                         "ON o.id_Oper = p.id_Oper WHERE o.id_Session = ?"),
+                          {session})
+                 .toDouble(),
+             movedQty);
+    const auto stock = [&](const char* ware, const char* warehouse) {
+        return m_server
+            ->scalar(QStringLiteral("SELECT TOTAL(p.Qty) FROM v_PostWare p "
+                                    "JOIN PL_Goods g ON g.id_Goods = p.id_Goods "
+                                    "JOIN WH_WareHouse w ON w.id_Warehouse = p.ObjId "
+                                    "WHERE p.ObjKind = 'W' AND g.Name = ? AND w.Name = ?"),
+                     {QString::fromUtf8(ware), QString::fromUtf8(warehouse)})
+            .toDouble();
+    };
+    QCOMPARE(stock("Сахар", "Кухня"), kitchenSugar);
+    QCOMPARE(stock("Сок яблочный", "Основной склад"), mainJuice);
+    ClientDataSet arc;
+    arc.setProvider(m_dm->rsCA, names::provider::dsArc2);
+    arc.setParam("@id_business", Value(server::DemoSeed::TradeBusinessId));
+    arc.setParam("@DateFrom", Value(DateTime::fromDate(2025, 1, 1)));
+    arc.setParam("@DateTo", Value(DateTime::fromDate(2025, 12, 31).dayEnd()));
+    arc.open();
+    QSet<qint64> listed;
+    for (arc.first(); !arc.eof(); arc.next())
+        listed.insert(arc.fieldByName(QStringLiteral("id_Oper"))->value().toInt());
+    const QString ids = QStringLiteral("SELECT id_Oper FROM op_Oper2 WHERE id_Session = %1").arg(session);
+    for (qint64 id = count(QStringLiteral("SELECT MIN(id_Oper) FROM (%1)").arg(ids)); id > 0;
+         id = count(QStringLiteral("SELECT MIN(id_Oper) FROM (%1) WHERE id_Oper > %2").arg(ids).arg(id)))
+        QVERIFY2(listed.contains(id), qPrintable(QString::number(id)));
 }
 
 // A quantity that is no number stops the load: the session and the rows sent before it are gone too.
@@ -315,7 +379,35 @@ void tst_BCImp::unreadableCellLeavesNothing() {
     QCOMPARE(script.texts(), (QStringList{"Строка 11 отчёта, столбец M: «много» не число."}));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SH_Session")), 0);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SH_Item")), 0);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2 WHERE id_Session IS NOT NULL")), 0);
     QVERIFY(box.load->isEnabled());
+}
+
+// The rows of the first batch are written on the server when a later cell stops the load: their operations,
+// the session and its rows go with the rest.
+void tst_BCImp::loadStoppedAfterItsFirstBatchLeavesNothing() {
+    Sheet sheet{row({{'D', "Сахар (17)"}})};
+    for (int i = 0; i < 520; ++i)
+        sheet.append(row({{'D', "р/н"},
+                          {'E', QString::number(i + 1)},
+                          {'F', "05.03.2025"},
+                          {'J', "Основной склад"},
+                          {'L', "перемещение"},
+                          {'M', 1},
+                          {'P', 50}}));
+    sheet.append(row({{'D', "р/н"}, {'E', "999"}, {'F', "05.03.2025"}, {'J', "Основной склад"}, {'M', "x"}}));
+    const qint64 opers = count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2"));
+    TBCImp* w = open();
+    TBCImp::Box& box = w->boxes[0];
+    box.file->setText(write(QStringLiteral("long.xlsx"), sheet));
+    w->parseClick(ReportLoader::Kind::Movement);
+    MessageScript script;
+    script.answer(MessageButton::Ok);
+    w->loadClick(ReportLoader::Kind::Movement);
+    QCOMPARE(script.texts(), (QStringList{"Строка 522 отчёта, столбец M: «x» не число."}));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2")), opers);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SH_Session")), 0);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SH_Item")), 0);
 }
 
 void tst_BCImp::noBusinessSendsNothing() {
