@@ -1,12 +1,15 @@
 #pragma once
 
 #include "platform/data/DataPacket.h"
+#include "platform/data/RowPack.h"
 
 #include <QByteArray>
 #include <QDataStream>
 #include <QIODevice>
 #include <QStringList>
 #include <QVector>
+#include <QtEndian>
+#include <optional>
 
 namespace ravel::xlswire {
 
@@ -16,7 +19,9 @@ namespace ravel::xlswire {
 
 constexpr quint32 Magic = 0x5256584c; // "RVXL"
 enum Kind : quint8 { Refused = 0, Names = 1, Rows = 2 };
-enum Tag : quint8 { Null = 0, Float = 1, Text = 2, Date = 3 };
+// The widest sheet and the longest cell an .xls book can hold.
+constexpr quint32 MaxWidth = 256;
+constexpr int MaxCellChars = 32767;
 
 struct Answer {
     bool refused = false;
@@ -62,30 +67,18 @@ inline QByteArray encodeNames(const QStringList& names) {
     return out;
 }
 
+// Rows go as a row pack whose every column may hold any cell an .xls book gives.
+inline QVector<RowPack::Column> anyColumns(int width) {
+    const quint32 any = RowPack::tagBit(RowPack::Null) | RowPack::tagBit(RowPack::Float) |
+                        RowPack::tagBit(RowPack::Text) | RowPack::tagBit(RowPack::Moment);
+    return QVector<RowPack::Column>(width, RowPack::Column{any, MaxCellChars});
+}
+
 inline QByteArray encodeRows(const QVector<Row>& rows, int width) {
     QByteArray out;
     QDataStream s(&out, QIODevice::WriteOnly);
-    s << Magic << quint8(Rows) << quint32(rows.size()) << quint32(width);
-    for (const Row& row : rows) {
-        for (int c = 0; c < width; ++c) {
-            const Value& v = row[c];
-            switch (v.kind()) {
-            case Value::Kind::Float:
-                s << quint8(Float) << v.toDouble();
-                break;
-            case Value::Kind::String:
-                s << quint8(Text);
-                putText(s, v.toString());
-                break;
-            case Value::Kind::DateTime:
-                s << quint8(Date) << qint64(v.toDateTime().ms);
-                break;
-            default:
-                s << quint8(Null);
-            }
-        }
-    }
-    return out;
+    s << Magic << quint8(Rows);
+    return out + RowPack::pack(width, rows);
 }
 
 /// False when the bytes are not a whole answer.
@@ -114,37 +107,20 @@ inline bool decode(const QByteArray& bytes, Answer& a) {
             a.names.append(name);
         }
     } else if (kind == Rows) {
-        quint32 count = 0, width = 0;
-        s >> count >> width;
-        // Every cell takes at least its tag's byte, and a book without a filled cell has no rows.
-        if (s.status() != QDataStream::Ok ||
-            quint64(count) * width > quint64(total) || (count && (width == 0 || width > 65536)))
+        // The pack's own header gives the width; the pack checks every cell against it.
+        const qint64 at = s.device()->pos();
+        if (total - at < 11)
             return false;
-        a.rows.reserve(count);
-        for (quint32 r = 0; r < count && s.status() == QDataStream::Ok; ++r) {
-            Row row(width);
-            for (quint32 c = 0; c < width; ++c) {
-                quint8 tag = Null;
-                s >> tag;
-                if (tag == Float) {
-                    double d = 0;
-                    s >> d;
-                    row[c] = Value(d);
-                } else if (tag == Text) {
-                    QString t;
-                    if (!getText(s, total, t))
-                        return false;
-                    row[c] = Value(t);
-                } else if (tag == Date) {
-                    qint64 ms = 0;
-                    s >> ms;
-                    row[c] = Value(DateTime{ms});
-                } else if (tag != Null) {
-                    return false;
-                }
-            }
-            a.rows.append(row);
-        }
+        const quint32 width = qFromLittleEndian<quint32>(bytes.constData() + at + 3);
+        const quint32 count = qFromLittleEndian<quint32>(bytes.constData() + at + 7);
+        // A book without a filled cell has no rows.
+        if (width > MaxWidth || (count && !width))
+            return false;
+        std::optional<QVector<Row>> rows = RowPack::unpack(bytes.mid(at), anyColumns(int(width)));
+        if (!rows)
+            return false;
+        a.rows = std::move(*rows);
+        return true;
     } else {
         return false;
     }

@@ -102,11 +102,13 @@ void TestSheetReader::readerAnswers_data() {
     QTest::newRow("padded") << good + QByteArray(1, '\0') << false;
     QTest::newRow("wrong magic") << QByteArray("XXXX") + good.mid(4) << false;
     QByteArray huge = good;
-    huge[5] = huge[6] = huge[7] = huge[8] = char(0x7f); // a row count far beyond the bytes that follow
+    huge[12] = huge[13] = huge[14] = huge[15] = char(0x7f); // a row count far beyond the bytes that follow
     QTest::newRow("huge count") << huge << false;
     QTest::newRow("rows of no cells") << encodeRows(QVector<Row>(1000), 0) << false;
+    QTest::newRow("empty sheet") << encodeRows({}, 0) << true;
+    QTest::newRow("wider than a book") << encodeRows({Row(300, Value(1.0))}, 300) << false;
     QByteArray badTag = good;
-    badTag[13] = char(9);
+    badTag[16] = char(9);
     QTest::newRow("unknown tag") << badTag << false;
 }
 
