@@ -62,6 +62,7 @@ const QHash<QString, Rule>& rules() {
         // The wizards see for themselves whether the ware operation is a receipt or a shipment.
         {"aBackToCA", [](const ArcRowFacts& r) { return r.exists && r.kind == 1; }},
         {"aBackFromCA", [](const ArcRowFacts& r) { return r.exists && r.kind == 1; }},
+        {"aReplaceWare", [](const ArcRowFacts& r) { return r.exists && r.kind == 1; }},
     };
     return table;
 }

@@ -194,6 +194,17 @@ void ArcActions::connectActions() {
     };
     on("aBackToCA", [wizard] { wizard(ShowWizBackToCA); });
     on("aBackFromCA", [wizard] { wizard(ShowWizBackFromCA); });
+    // The transfer wizard takes nothing from the row; the frame is its owner, so its save refreshes it.
+    on("aReplaceWare", [this] {
+        const auto& open = Openers::get().command(MainCommand::aWizReplaceWare);
+        if (!open || currentRow() < 0)
+            return;
+        try {
+            open(&m_frame);
+        } catch (const Error& e) {
+            DialogService::showException(e.message(), &m_frame);
+        }
+    });
     on("aDoChangeOper", [this] {
         if (currentRow() >= 0)
             ShowChangeOper(static_cast<int>(currentId()));
@@ -243,7 +254,8 @@ void ArcActions::updateStates() {
     // Reports whose windows are not in the program stay off.
     Openers& o = Openers::get();
     const std::pair<const char*, bool> reports[] = {
-        {"aA2", o.ShowAccCard_v2.isSet()}, {"aB2", o.ShowBalance.isSet()}, {"aWHRep", o.ShowMovWH.isSet()}};
+        {"aA2", o.ShowAccCard_v2.isSet()}, {"aB2", o.ShowBalance.isSet()}, {"aWHRep", o.ShowMovWH.isSet()},
+        {"aReplaceWare", o.command(MainCommand::aWizReplaceWare).isSet()}};
     for (const auto& [name, set] : reports)
         if (!set)
             m_frame.action(QString::fromLatin1(name))->setEnabled(false);

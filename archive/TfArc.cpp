@@ -100,6 +100,7 @@ const ActionDef Actions[] = {
     {"aShowOperRepl", "Перенести операции"},
     {"aBackToCA", "Возврат контрагенту"},
     {"aBackFromCA", "Возврат отгрузки"},
+    {"aReplaceWare", "Перевод остатков на другой склад"},
     {"aA2", "Карточка счета"},
     {"aB2", "Взаиморасчеты с контрагентом"},
     {"aWHRep", "Движение по складу"},
@@ -379,9 +380,9 @@ void TfArc::buildMenus() {
             DM->RateMenuAction(*a);
     });
     for (const char* name :
-         {"-",           "aA2", "aB2",           "aWHRep",  "-",          "aNewCor",  "aBackToCA",
-          "aBackFromCA", "-",   "aNewCopyOper2", "-",       "aUnViza",    "-",        "aValList",
-          "aCopySel",    "-",   "aSetBJItem",    "aDelete", "aSelectAll", "aProperty"})
+         {"-",           "aA2",          "aB2", "aWHRep",        "-",       "aNewCor",    "aBackToCA",
+          "aBackFromCA", "aReplaceWare", "-",   "aNewCopyOper2", "-",       "aUnViza",    "-",
+          "aValList",    "aCopySel",     "-",   "aSetBJItem",    "aDelete", "aSelectAll", "aProperty"})
         *name == '-' ? void(mpGrid->addSeparator()) : mpGrid->addAction(action(QString::fromLatin1(name)));
 }
 

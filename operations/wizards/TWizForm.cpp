@@ -3,6 +3,7 @@
 #include "operations/EditorPlacement.h"
 #include "operations/wizards/WizTexts.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowMessage.h"
 
 #include <QCloseEvent>
@@ -31,7 +32,10 @@ TWizForm::TWizForm(QObject* owner) : QWidget(nullptr, Qt::Window), m_owner(owner
     m_cycle.validate = [this] { return Validate(); };
     m_cycle.confirm = [this] { return ConfirmOk(); };
     m_cycle.hasData = [this] { return HasData(); };
-    m_cycle.save = [this] { return SaveData(); };
+    m_cycle.save = [this] {
+        WaitCursor wait;
+        return SaveData();
+    };
     m_cycle.ask = [this] {
         switch (DialogService::show(MessageKind::Confirmation, WizTexts::CapSaveQuestion,
                                     WizTexts::TxtSaveQuestion,
@@ -45,22 +49,29 @@ TWizForm::TWizForm(QObject* owner) : QWidget(nullptr, Qt::Window), m_owner(owner
             return WizCycle::Answer::Cancel;
         }
     };
-    m_cycle.saved = [this] { sendWindowMessage(m_owner.data(), WM_USER + 13, noticeId(), 0); };
+    m_cycle.saved = [this] {
+        AfterSave();
+        sendWindowMessage(m_owner.data(), WM_USER + 13, noticeId(), 0);
+    };
     m_cycle.failed = [this](const QString& reason) { DialogService::showException(reason, this); };
 
-    connect(btnOk, &QPushButton::clicked, this, [this] {
-        if (m_cycle.pressOk())
-            close();
-    });
-    connect(btnCancel, &QPushButton::clicked, this, [this] {
-        m_cycle.pressCancel();
-        close();
-    });
+    connect(btnOk, &QPushButton::clicked, this, &TWizForm::btnOkClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TWizForm::btnCancelClick);
 }
 
 TWizForm::~TWizForm() {
     // The placement is written while the window still stands.
     delete m_placement;
+}
+
+void TWizForm::btnOkClick() {
+    if (m_cycle.pressOk())
+        close();
+}
+
+void TWizForm::btnCancelClick() {
+    m_cycle.pressCancel();
+    close();
 }
 
 void TWizForm::closeEvent(QCloseEvent* event) {

@@ -22,11 +22,16 @@ public:
     QPushButton* btnCancel = nullptr;
 
     const WizCycle& cycle() const { return m_cycle; }
+    /// "OK" and "Отмена" as their buttons do (also while a button is disabled).
+    void btnOkClick();
+    void btnCancelClick();
 
 protected:
     /// The frame's checks (with their messages) and its save (raising with the reason on failure).
     virtual bool Validate() = 0;
     virtual bool SaveData() = 0;
+    /// After a successful save, the wait cursor gone: a summary or the archive's refresh.
+    virtual void AfterSave() {}
     /// A question after the checks (true: go on) and whether the window holds anything to lose.
     virtual bool ConfirmOk() { return true; }
     virtual bool HasData() const { return true; }

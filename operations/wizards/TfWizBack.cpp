@@ -3,6 +3,7 @@
 #include "catalogs/TfCurSelector.h"
 #include "core/InputBoxes.h"
 #include "operations/wizards/WizBackModel.h"
+#include "operations/wizards/WizLineDelegate.h"
 #include "operations/wizards/WizTexts.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
@@ -132,6 +133,9 @@ void TfWizBack::buildGrid() {
     }
     DBGridEh1->setDataSet(&ds);
     DBGridEh1->setColumns(columns);
+    new WizLineDelegate(DBGridEh1, QStringLiteral("BackAmount"),
+                        {QStringLiteral("AmountOper"), QStringLiteral("PriceOper"), QStringLiteral("BackAmount"),
+                         QStringLiteral("SummSys")});
     connect(DBGridEh1, &DataGrid::currentRowChanged, this, &TfWizBack::ActionList1Update);
     ActionList1Update();
 }

@@ -3,6 +3,7 @@
 #include "catalogs/uFormApi_Obj.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QGridLayout>
 #include <QLineEdit>
@@ -19,7 +20,10 @@ TfWizBackFromCA::TfWizBackFromCA(QWidget* parent) : TfWizBack(parent) {
 }
 
 void TfWizBackFromCA::Init(qint64 id_Oper) {
-    m_model.Init(id_Oper);
+    {
+        ravel::WaitCursor wait;
+        m_model.Init(id_Oper);
+    }
     showHeader();
 }
 

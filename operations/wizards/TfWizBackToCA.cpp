@@ -3,6 +3,7 @@
 #include "catalogs/TfCurSelector.h"
 #include "catalogs/uFormApi_Obj.h"
 #include "operations/wizards/WizTexts.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+using ravel::WaitCursor;
 namespace T = WizTexts;
 
 TfWizBackToCA::TfWizBackToCA(QWidget* parent) : TfWizBack(parent) {
@@ -37,7 +39,10 @@ TfWizBackToCA::TfWizBackToCA(QWidget* parent) : TfWizBack(parent) {
 }
 
 void TfWizBackToCA::Init(qint64 id_Oper) {
-    m_model.Init(id_Oper);
+    {
+        WaitCursor wait;
+        m_model.Init(id_Oper);
+    }
     showHeader();
 }
 

@@ -2,11 +2,13 @@
 
 #include "catalogs/uFormApi_Obj.h"
 #include "core/InputBoxes.h"
+#include "operations/wizards/WizLineDelegate.h"
 #include "operations/wizards/WizTexts.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -118,12 +120,18 @@ void TfWizReVal::buildGrid() {
     }
     DBGridEh1->setDataSet(&ds);
     DBGridEh1->setColumns(columns);
+    new WizLineDelegate(DBGridEh1, QStringLiteral("SSPrice"),
+                        {QStringLiteral("AmountOper"), QStringLiteral("PriceOper"), QStringLiteral("SSPrice"),
+                         QStringLiteral("SummSys")});
     connect(DBGridEh1, &DataGrid::currentRowChanged, this, &TfWizReVal::ActionList1Update);
     ActionList1Update();
 }
 
 void TfWizReVal::Init(const Value& warehouse, qint64 ware) {
-    m_model.Init(warehouse, ware);
+    {
+        WaitCursor wait;
+        m_model.Init(warehouse, ware);
+    }
     showChoices();
 }
 
@@ -161,7 +169,11 @@ void TfWizReVal::BitBtn1Click() {
     TSelectedObj wh = m_model.FWH;
     if (!SelectUnivObjectEx(window(), Value(1), wh, Value(), 8))
         return;
-    m_model.setWarehouse(wh);
+    {
+        // The lines' stock and prices are read again for the new warehouse.
+        WaitCursor wait;
+        m_model.setWarehouse(wh);
+    }
     showChoices();
 }
 
@@ -194,6 +206,7 @@ void TfWizReVal::aAddWareExecute() {
         return;
     }
     try {
+        WaitCursor wait;
         m_model.AddWare(sel.ID, sel.Name);
     } catch (const Error& e) {
         DialogService::showException(e.message(), this);

@@ -1,6 +1,7 @@
 #include "operations/wizards/WizBackModel.h"
 
 #include "common/Names.h"
+#include "core/ServerTrans.h"
 #include "core/TDM.h"
 #include "operations/wizards/WizOper.h"
 #include "operations/wizards/WizTexts.h"
@@ -118,6 +119,41 @@ double WizBackModel::backTotal() const {
     for (int i = 0; i < cdsOperWare.recordCount(); ++i)
         total += cdsOperWare.valueAt(i, f).toDouble();
     return total;
+}
+
+WizHeader WizBackModel::backHeader(bool incoming, const QString& comment) const {
+    WizHeader h;
+    h.OperVid = 1;
+    h.id_business = Value(headerInt("id_business"));
+    h.Correct = true;
+    h.OperTypeIn = incoming;
+    h.id_Repr = Value(headerInt("id_Repr"));
+    h.id_Warehouse = Value(headerInt("id_Warehouse"));
+    h.OpComment = comment;
+    return h;
+}
+
+void WizBackModel::forEachLine(const std::function<void()>& line) {
+    for (cdsOperWare.first(); !cdsOperWare.eof(); cdsOperWare.next())
+        line();
+    cdsOperWare.first();
+}
+
+bool WizBackModel::saveInTransaction(const std::function<qint64()>& write) {
+    postLines();
+    const qint64 before = FID_Oper;
+    FID_Oper = -1;
+    try {
+        ServerTransGuard trans;
+        const qint64 last = write();
+        trans.Commit();
+        FID_Oper = last;
+    } catch (...) {
+        FID_Oper = before;
+        cdsOperWare.first();
+        throw;
+    }
+    return true;
 }
 
 ModelCheck WizBackModel::validateLines() {

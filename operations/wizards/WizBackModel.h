@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/ModelCheck.h"
+#include "operations/wizards/WizOper.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QHash>
+#include <functional>
 
 /// What the two return wizards share without their windows: the loaded operation's header (edited in the
 /// client only) and its lines with the quantities to return, all of each line at first.
@@ -39,6 +41,15 @@ protected:
     double lineValue(const char* field) const;
     ravel::Value lineField(const char* field) const;
     void postLines();
+
+    /// The return's header: a correcting ware operation of the loaded one's business, representative and
+    /// warehouse; the caller sets the currencies.
+    WizHeader backHeader(bool incoming, const QString& comment) const;
+    /// Calls line for every line, then goes back to the first one.
+    void forEachLine(const std::function<void()>& line);
+    /// Posts the lines and runs write in one server transaction; FID_Oper is -1 meanwhile and then the id
+    /// write answers. A failure rolls back, gives FID_Oper its former value and goes on.
+    bool saveInTransaction(const std::function<qint64()>& write);
 
 private:
     /// The quantity to return by line (the line's "BackAmount").

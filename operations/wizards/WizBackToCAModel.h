@@ -16,4 +16,9 @@ public:
     ModelCheck Validate();
     /// rate: the operation currency's rate over the business currency's (1 when they are one).
     bool Save(double rate);
+
+private:
+    /// The revaluation of what stays in stock of the returned wares, and its offset; answers the offset's
+    /// id, 0 when none was written.
+    qint64 revalueRest(double rate, const ravel::Value& wh);
 };

@@ -99,6 +99,8 @@ void tst_ArcActionRules::enabledStates_data() {
     QTest::newRow("settlements: counterparty")
         << "aB2" << with(ware, [](ArcRowFacts& r) { r.hasContrAgent = true; }) << true;
     QTest::newRow("warehouse movement: none") << "aWHRep" << ware << false;
+    QTest::newRow("transfer wizard: a ware row") << "aReplaceWare" << ware << true;
+    QTest::newRow("transfer wizard: a money row") << "aReplaceWare" << row(2) << false;
     QTest::newRow("an action the rules leave alone") << "aImport" << ware << false;
 }
 

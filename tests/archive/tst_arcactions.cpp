@@ -5,6 +5,8 @@
 #include "core/OptionFlags.h"
 #include "core/TDM.h"
 #include "operations/OperEditorFactory.h"
+#include "operations/wizards/money/TWizReplaceWare.h"
+#include "operations/wizards/money/uFormApi_WizMoney.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
@@ -65,6 +67,7 @@ private Q_SLOTS:
     void moveThreeOperationsInOneTransaction();
     void moveRefused_data();
     void moveRefused();
+    void transferWizardOpensFromTheArchive();
 
 private:
     void logIn(const QString& login);
@@ -426,6 +429,30 @@ void tst_ArcActions::moveRefused() {
         after.append(dateOf(oper));
     QCOMPARE(after, before);
     QCOMPARE(frame->RxDBGrid1->selectedRows().size(), 3);
+}
+
+// Catches the transfer wizard missing from the archive, offered on a row of money like the other wizards'
+// commands are not, and an archive left with the wizard's window unopened.
+void tst_ArcActions::transferWizardOpensFromTheArchive() {
+    RegisterMoneyWizards();
+    logIn("admin");
+    TfArc* frame = openFrame();
+    QAction* transfer = frame->action("aReplaceWare");
+    QVERIFY(transfer);
+    ClientDataSet& ds = *frame->model().dataSet();
+    QVERIFY(ds.locate("id_Oper", Value(Current))); // a payment
+    QVERIFY(!transfer->isEnabled());
+    QVERIFY(ds.locate("id_Oper", Value(5))); // a sale
+    QVERIFY(transfer->isEnabled());
+    transfer->trigger();
+    TWizReplaceWare* wizard = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<TWizReplaceWare*>(w); found && found->isVisible())
+            wizard = found;
+    QVERIFY(wizard);
+    QVERIFY(wizard->model.chosen.isEmpty());
+    wizard->close(); // nothing chosen: no question
+    QVERIFY(!wizard->isVisible());
 }
 
 QTEST_MAIN(tst_ArcActions)

@@ -11,7 +11,10 @@
 #include "tests/support/TestServer.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QPushButton>
 #include <QtTest>
 #include <atomic>
 #include <memory>
@@ -35,9 +38,14 @@ public:
     void start() {
         auto calls = m_calls;
         auto refuseAt = m_refuseAt;
-        server = std::make_unique<TestServer>([calls, refuseAt](server::ServiceRegistry& reg) {
+        auto cursor = m_cursor;
+        server = std::make_unique<TestServer>([calls, refuseAt, cursor](server::ServiceRegistry& reg) {
             server::MethodDef add = *reg.method(names::method::OP_OperAdd_v2);
-            add.handler = [calls, refuseAt, inner = add.handler](server::Session& s, QVector<Value>& a) {
+            add.handler = [calls, refuseAt, cursor, inner = add.handler](server::Session& s,
+                                                                         QVector<Value>& a) {
+                // The client waits for the answer meanwhile: its cursor holds still.
+                const QCursor* shown = QGuiApplication::overrideCursor();
+                cursor->store(shown ? int(shown->shape()) : -1);
                 if (++*calls == refuseAt->load())
                     return Value(-1);
                 return inner(s, a);
@@ -66,6 +74,9 @@ public:
         *m_refuseAt = n;
     }
 
+    /// The client's override cursor while the server wrote the last operation (-1: none).
+    int cursorAtWrite() const { return m_cursor->load(); }
+
     template <typename W> static W* window() {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* found = qobject_cast<W*>(w); found && found->isVisible())
@@ -76,6 +87,19 @@ public:
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
+    }
+
+    /// Closes the window by "Отмена" or its close box, answering the boxes in turn; the texts they showed.
+    static QStringList closeWith(QWidget* w, bool byCancel, const QList<int>& answers) {
+        MessageScript boxes;
+        for (int a : answers)
+            boxes.answer(static_cast<MessageButton>(a));
+        if (byCancel)
+            w->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+        else
+            w->close();
+        settle();
+        return boxes.texts();
     }
 
     /// A money operation straight into the database (dated 1 March 2024).
@@ -124,6 +148,7 @@ public:
 private:
     std::shared_ptr<std::atomic<int>> m_calls = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<std::atomic<int>> m_refuseAt = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<int>> m_cursor = std::make_shared<std::atomic<int>>(-1);
 };
 
 } // namespace ravel::test

@@ -36,6 +36,8 @@ private Q_SLOTS:
     void refusedThirdOperationLeavesNothingAndTheWindowOpen();
     void checks_data();
     void checks();
+    void closeAnswers_data();
+    void closeAnswers();
     void anotherBusinessStartsAfresh();
 
 private:
@@ -184,7 +186,8 @@ void tst_WizMoneyAcc::balancesThatCancelOutGetAnOffsetOfNothing() {
 }
 
 // Catches a run that keeps the operations stored before the refusal, a refusal reported as success, a
-// window that closes or forgets its choices, and a later close that runs again without asking.
+// window that closes or forgets its choices, a later close that runs again without asking, and the wait
+// cursor missing during the run or left after it.
 void tst_WizMoneyAcc::refusedThirdOperationLeavesNothingAndTheWindowOpen() {
     m_fx.addMoney(102, true, Fx::Usd, 1000000, Fx::Cash, Value(), Value());
     m_fx.server->execute(
@@ -204,8 +207,11 @@ void tst_WizMoneyAcc::refusedThirdOperationLeavesNothingAndTheWindowOpen() {
         Fx::settle();
         QCOMPARE(boxes.log().size(), 2);
         QCOMPARE(boxes.log()[1].kind, MessageKind::Error);
-        QCOMPARE(boxes.log()[1].text, T::TxtRunFailed + T::TxtOperRefused);
+        QCOMPARE(boxes.log()[1].text, DialogService::withFullStop(T::TxtRunFailed + T::TxtOperRefused));
     }
+    // The hourglass through the run, gone once it failed.
+    QCOMPARE(m_fx.cursorAtWrite(), int(Qt::WaitCursor));
+    QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(m_fx.operCount(), count);
     QCOMPARE(m_fx.balance(Fx::Cash, Fx::Rub), 2700.0);
     QCOMPARE(m_fx.balance(Fx::Cash, Fx::Usd), 100.0);
@@ -247,11 +253,72 @@ void tst_WizMoneyAcc::checks() {
     const qint64 count = m_fx.operCount();
     MessageScript boxes;
     boxes.answer(MessageButton::Ok);
-    w->runCycle();
+    w->btnOkClick();
+    Fx::settle();
     QCOMPARE(boxes.texts(), QStringList{text});
     QCOMPARE(boxes.log()[0].caption, T::CapNotAll);
     QCOMPARE(m_fx.operCount(), count);
-    QCOMPARE(w->modalResult(), 0);
+    QCOMPARE(w->cycle().result(), int(WizCycle::None));
+    QCOMPARE(Fx::window<TWizNoDeptAcc>(), w);
+}
+
+void tst_WizMoneyAcc::closeAnswers_data() {
+    QTest::addColumn<bool>("byCancel");
+    QTest::addColumn<bool>("chosen");
+    QTest::addColumn<bool>("withTarget");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<bool>("stays");
+    QTest::addColumn<int>("stored");
+    const int yes = int(MessageButton::Yes), no = int(MessageButton::No);
+    const int cancel = int(MessageButton::Cancel), ok = int(MessageButton::Ok);
+    const QString ask = T::AskAccsHead + "1" + T::AskAccsTail;
+    for (bool byCancel : {false, true}) {
+        const char* via = byCancel ? "Отмена, " : "close box, ";
+        QTest::addRow("%sYes runs", via) << byCancel << true << true << QList<int>{yes, yes, ok}
+                                        << QStringList{T::TxtAskSave, ask, "Создано 1 операций"} << false
+                                        << 1;
+        QTest::addRow("%sYes with a failed check stays", via)
+            << byCancel << true << false << QList<int>{yes, ok} << QStringList{T::TxtAskSave, T::TxtNoTarget}
+            << true << 0;
+        QTest::addRow("%sYes, then No to the run stays", via)
+            << byCancel << true << true << QList<int>{yes, no} << QStringList{T::TxtAskSave, ask} << true
+            << 0;
+        QTest::addRow("%sNo closes unsaved", via)
+            << byCancel << true << true << QList<int>{no} << QStringList{T::TxtAskSave} << false << 0;
+        QTest::addRow("%sCancel stays", via)
+            << byCancel << true << true << QList<int>{cancel} << QStringList{T::TxtAskSave} << true << 0;
+        QTest::addRow("%snothing chosen closes without asking", via)
+            << byCancel << false << true << QList<int>{} << QStringList{} << false << 0;
+    }
+}
+
+// Catches a close that saves without asking, a Yes that skips the check or the confirmation, a window
+// that closes on Cancel or loses its choices, and a window that no longer asks once it stayed.
+void tst_WizMoneyAcc::closeAnswers() {
+    QFETCH(bool, byCancel);
+    QFETCH(bool, chosen);
+    QFETCH(bool, withTarget);
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, texts);
+    QFETCH(bool, stays);
+    QFETCH(int, stored);
+    TWizNoDeptAcc* w = open();
+    QVERIFY(w);
+    if (chosen)
+        choose(w, Fx::Bank);
+    if (withTarget)
+        w->applyTarget(target(2, Fx::Cash, "Касса"));
+    const qint64 count = m_fx.operCount();
+    QCOMPARE(Fx::closeWith(w, byCancel, answers), texts);
+    QCOMPARE(m_fx.operCount(), count + stored);
+    QCOMPARE(Fx::window<TWizNoDeptAcc>(), stays ? w : nullptr);
+    if (!stays)
+        return;
+    QCOMPARE(w->model.chosen.count(), 1);
+    QCOMPARE(Fx::closeWith(w, false, {int(MessageButton::No)}), QStringList{T::TxtAskSave});
+    QVERIFY(!Fx::window<TWizNoDeptAcc>());
+    QCOMPARE(m_fx.operCount(), count);
 }
 
 // Catches accounts and a target of the former business written off in the new one.

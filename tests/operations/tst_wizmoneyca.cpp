@@ -34,6 +34,8 @@ private Q_SLOTS:
     void counterpartyWithoutRepresentativeStopsTheRun();
     void paymentsOffsetFromTheBalanceRow();
     void noCounterpartyIsRefused();
+    void closeAnswers_data();
+    void closeAnswers();
     void anotherBusinessStartsAfresh();
 
 private:
@@ -111,13 +113,13 @@ void tst_WizMoneyCA::refusedThirdOffsetLeavesNothingAndTheWindowOpen() {
     Fx::settle();
     QCOMPARE(boxes.log().size(), 2);
     QCOMPARE(boxes.log()[1].kind, MessageKind::Error);
-    QCOMPARE(boxes.log()[1].text, T::TxtRunFailed + T::TxtOperRefused);
+    QCOMPARE(boxes.log()[1].text, DialogService::withFullStop(T::TxtRunFailed + T::TxtOperRefused));
     QCOMPARE(m_fx.operCount(), count);
     QCOMPARE(m_fx.debt(1), -2350.0);
     QCOMPARE(m_fx.debt(2), 500.0);
     QCOMPARE(Fx::window<TWizNoDeptCA>(), w);
     QCOMPARE(w->model.chosen.count(), 3);
-    QCOMPARE(w->modalResult(), 0);
+    QCOMPARE(w->cycle().result(), int(WizCycle::None));
 }
 
 // Catches an offset written without a representative (it would settle nothing) and the offsets of the
@@ -135,8 +137,8 @@ void tst_WizMoneyCA::counterpartyWithoutRepresentativeStopsTheRun() {
     boxes.answer(MessageButton::Yes).answer(MessageButton::Ok);
     w->btnOk->click();
     Fx::settle();
-    QCOMPARE(boxes.texts().value(1),
-             T::TxtRunFailed + T::TxtNoReprHead + QStringLiteral("ООО «Одиночка»") + T::TxtNoReprTail);
+    const QString reason = T::TxtNoReprHead + QStringLiteral("ООО «Одиночка»") + T::TxtNoReprTail;
+    QCOMPARE(boxes.texts().value(1), DialogService::withFullStop(T::TxtRunFailed + reason));
     QCOMPARE(m_fx.operCount(), count);
     QCOMPARE(Fx::window<TWizNoDeptCA>(), w);
 }
@@ -173,9 +175,64 @@ void tst_WizMoneyCA::noCounterpartyIsRefused() {
     const qint64 count = m_fx.operCount();
     MessageScript boxes;
     boxes.answer(MessageButton::Ok);
-    QVERIFY(!w->runCycle());
+    w->btnOkClick();
+    Fx::settle();
+    QCOMPARE(Fx::window<TWizNoDeptCA>(), w);
     QCOMPARE(boxes.texts(), QStringList{T::TxtNoCounterparties});
     QCOMPARE(boxes.log()[0].caption, T::CapNotAll);
+    QCOMPARE(m_fx.operCount(), count);
+}
+
+void tst_WizMoneyCA::closeAnswers_data() {
+    QTest::addColumn<bool>("byCancel");
+    QTest::addColumn<bool>("chosen");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<bool>("stays");
+    QTest::addColumn<int>("stored");
+    const int yes = int(MessageButton::Yes), no = int(MessageButton::No);
+    const int cancel = int(MessageButton::Cancel), ok = int(MessageButton::Ok);
+    const QString ask = T::AskCAHead + "1" + T::AskCATail;
+    for (bool byCancel : {false, true}) {
+        const char* via = byCancel ? "Отмена, " : "close box, ";
+        QTest::addRow("%sYes runs", via) << byCancel << true << QList<int>{yes, yes, ok}
+                                        << QStringList{T::TxtAskSave, ask, "Создано 1 зачетных операций"}
+                                        << false << 1;
+        QTest::addRow("%sYes, then No to the run stays", via)
+            << byCancel << true << QList<int>{yes, no} << QStringList{T::TxtAskSave, ask} << true << 0;
+        QTest::addRow("%sNo closes unsaved", via)
+            << byCancel << true << QList<int>{no} << QStringList{T::TxtAskSave} << false << 0;
+        QTest::addRow("%sCancel stays", via)
+            << byCancel << true << QList<int>{cancel} << QStringList{T::TxtAskSave} << true << 0;
+        QTest::addRow("%snothing chosen closes without asking", via)
+            << byCancel << false << QList<int>{} << QStringList{} << false << 0;
+    }
+}
+
+// Catches a close that settles without asking, a Yes that skips the confirmation, a window that closes
+// on Cancel or loses its choices, and a window that no longer asks once it stayed.
+void tst_WizMoneyCA::closeAnswers() {
+    QFETCH(bool, byCancel);
+    QFETCH(bool, chosen);
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, texts);
+    QFETCH(bool, stays);
+    QFETCH(int, stored);
+    TWizNoDeptCA* w = open();
+    QVERIFY(w);
+    if (chosen)
+        choose(w, 3);
+    const qint64 count = m_fx.operCount();
+    QCOMPARE(Fx::closeWith(w, byCancel, answers), texts);
+    QCOMPARE(m_fx.operCount(), count + stored);
+    QCOMPARE(Fx::window<TWizNoDeptCA>(), stays ? w : nullptr);
+    if (stored)
+        QCOMPARE(m_fx.debt(3), 0.0);
+    if (!stays)
+        return;
+    QCOMPARE(w->model.chosen.count(), 1);
+    QCOMPARE(Fx::closeWith(w, false, {int(MessageButton::No)}), QStringList{T::TxtAskSave});
+    QVERIFY(!Fx::window<TWizNoDeptCA>());
     QCOMPARE(m_fx.operCount(), count);
 }
 

@@ -20,8 +20,6 @@ inline const QString LblWares = QStringLiteral("Товары");
 inline const QString ChkOffsetDebt = QStringLiteral("Зачесть задолженность");
 inline const QString ModeAllWares = QStringLiteral("Все товары");
 inline const QString ModeChosenWares = QStringLiteral("Только выбранные");
-inline const QString BtnOk = QStringLiteral("OK");
-inline const QString BtnCancel = QStringLiteral("Отмена");
 
 inline const QString TxtNoBusiness = QStringLiteral("Не выбран бизнес");
 inline const QString CapNoBusiness = QStringLiteral("Сначала выберите бизнес");

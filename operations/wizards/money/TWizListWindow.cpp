@@ -1,8 +1,6 @@
 #include "operations/wizards/money/TWizListWindow.h"
 
-#include "core/FormPlacement.h"
 #include "core/Openers.h"
-#include "core/RegKeyPath.h"
 #include "core/TPrgForm.h"
 #include "operations/wizards/money/MoneyWizTexts.h"
 #include "operations/wizards/money/WizChosenList.h"
@@ -12,32 +10,26 @@
 #include "platform/ui/DialogService.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <functional>
 
 namespace T = MoneyWizTexts;
 using ravel::DialogService;
 using ravel::MessageButton;
 
-TWizListWindow::TWizListWindow(const QString& className, const QString& caption, const QString& chosenTitle)
-    : QWidget(nullptr, Qt::Window), m_className(className) {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(className);
+TWizListWindow::TWizListWindow(const QString& caption, const QString& chosenTitle) : TWizForm(nullptr) {
     setWindowTitle(caption);
     setMinimumSize(600, 400);
     resize(897, 529);
 
-    auto* root = new QVBoxLayout(this);
-    auto* body = new QHBoxLayout;
-    root->addLayout(body, 1);
+    auto* columns = new QHBoxLayout;
+    body()->addLayout(columns, 1);
 
     gbSource = new QGroupBox(T::GrpSource, this);
     sourceLayout = new QVBoxLayout(gbSource);
-    body->addWidget(gbSource, 3);
+    columns->addWidget(gbSource, 3);
 
     auto* middle = new QVBoxLayout;
     middle->addStretch();
@@ -52,7 +44,7 @@ TWizListWindow::TWizListWindow(const QString& className, const QString& caption,
         updateChosenActions();
     });
     middle->addStretch();
-    body->addLayout(middle);
+    columns->addLayout(middle);
 
     gbChosen = new QGroupBox(chosenTitle, this);
     auto* chosenLayout = new QVBoxLayout(gbChosen);
@@ -65,18 +57,9 @@ TWizListWindow::TWizListWindow(const QString& className, const QString& caption,
     grdCA->setReadOnly(true);
     connect(grdCA, &ravel::DataGrid::rowActivated, this, [this](int) { aDelOne->trigger(); });
     chosenLayout->addWidget(grdCA);
-    body->addWidget(gbChosen, 2);
+    columns->addWidget(gbChosen, 2);
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    btnOk = new QPushButton(T::BtnOk, this);
-    btnCancel = new QPushButton(T::BtnCancel, this);
     btnOk->setEnabled(false);
-    bottom->addWidget(btnOk);
-    bottom->addWidget(btnCancel);
-    root->addLayout(bottom);
-    connect(btnOk, &QPushButton::clicked, this, &TWizListWindow::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &TWizListWindow::btnCancelClick);
 }
 
 TWizListWindow::~TWizListWindow() = default;
@@ -84,10 +67,6 @@ TWizListWindow::~TWizListWindow() = default;
 void TWizListWindow::setChosenList(WizChosenList& list) {
     m_list = &list;
     grdCA->setDataSet(&list.cds);
-}
-
-QString TWizListWindow::placementKey() const {
-    return RegKeyPath() + QLatin1Char('\\') + m_className;
 }
 
 void TWizListWindow::updateChosenActions() {
@@ -106,63 +85,38 @@ void TWizListWindow::showProgress(const QString& text, int position, int count) 
     ShowPrgForm(this, position, count, text);
 }
 
-void TWizListWindow::btnOkClick() {
-    if (runCycle())
-        close();
+bool TWizListWindow::Validate() {
+    const ModelCheck c = check();
+    if (c.passed())
+        return true;
+    DialogService::error(c.text, c.caption, this);
+    focusField(c.field);
+    return false;
 }
 
-bool TWizListWindow::runCycle() {
-    m_modalResult = 0;
-    const ModelCheck c = check();
-    if (!c.passed()) {
-        DialogService::error(c.text, c.caption, this);
-        focusField(c.field);
-        return false;
-    }
-    if (DialogService::confirm(confirmText(), MessageButton::Yes | MessageButton::No, MessageButton::No,
-                               QString(), this) != MessageButton::Yes)
-        return false;
-    Outcome outcome;
+bool TWizListWindow::ConfirmOk() {
+    return DialogService::confirm(confirmText(), MessageButton::Yes | MessageButton::No, MessageButton::No,
+                                  QString(), this) == MessageButton::Yes;
+}
+
+bool TWizListWindow::HasData() const {
+    return !m_list->isEmpty();
+}
+
+bool TWizListWindow::SaveData() {
     try {
         PrgFormCloser closer;
-        outcome = run();
+        m_outcome = run();
     } catch (const std::exception& e) {
+        // The run rolled back: the reason says so before the server's or the check's words.
         const auto* error = dynamic_cast<const ravel::Error*>(&e);
-        DialogService::error(T::TxtRunFailed + (error ? error->message() : QString::fromUtf8(e.what())),
-                             QString(), this);
-        return false;
+        throw ravel::Error(T::TxtRunFailed + (error ? error->message() : QString::fromUtf8(e.what())));
     }
-    m_modalResult = 1;
-    DialogService::information(outcome.message, QString(), this);
-    if (Openers::get().RefreshArc)
-        Openers::get().RefreshArc(outcome.refreshId, 0);
     return true;
 }
 
-void TWizListWindow::btnCancelClick() {
-    m_modalResult = 2;
-    close();
-}
-
-void TWizListWindow::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!m_placed) {
-        m_placed = true;
-        LoadFormPlacement(this, placementKey());
-    }
-}
-
-void TWizListWindow::closeEvent(QCloseEvent* event) {
-    if (m_modalResult != 1 && !m_list->isEmpty()) {
-        const MessageButton answer = DialogService::show(
-            ravel::MessageKind::Confirmation, T::CapAskSave, T::TxtAskSave,
-            MessageButton::Yes | MessageButton::No | MessageButton::Cancel, MessageButton::Cancel, this);
-        if (answer == MessageButton::Cancel || (answer == MessageButton::Yes && !runCycle())) {
-            m_modalResult = 0;
-            event->ignore();
-            return;
-        }
-    }
-    SaveFormPlacement(this, placementKey());
-    event->accept();
+void TWizListWindow::AfterSave() {
+    DialogService::information(m_outcome.message, QString(), this);
+    if (Openers::get().RefreshArc)
+        Openers::get().RefreshArc(m_outcome.refreshId, 0);
 }

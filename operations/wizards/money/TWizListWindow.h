@@ -1,25 +1,23 @@
 #pragma once
 
 #include "core/ModelCheck.h"
+#include "operations/wizards/TWizForm.h"
 
 #include <QString>
-#include <QWidget>
 
 class QAction;
 class QBoxLayout;
 class QGroupBox;
-class QPushButton;
-class QToolButton;
 class WizChosenList;
 namespace ravel {
 class DataGrid;
 }
 
-/// What the write-off and settling wizard windows share: a source group on the left, the four transfer
-/// buttons, the chosen list on the right, "OK" and "Отмена", and the cycle of a wizard window: the check,
-/// the confirmation, one run, the summary and the archive's refresh. A run that fails leaves the window
-/// open with its choices and the reason, and closing it afterwards asks again before running again.
-class TWizListWindow : public QWidget {
+/// What the write-off and settling wizard windows share on top of the wizard window cycle: a source group
+/// on the left, the four transfer buttons and the chosen list on the right. "OK" checks and asks; the
+/// close then runs the model once, shows the summary and refreshes the archive. A run that fails leaves
+/// the window open with its choices and the reason, and closing it afterwards asks again.
+class TWizListWindow : public TWizForm {
     Q_OBJECT
 public:
     ~TWizListWindow() override;
@@ -32,23 +30,13 @@ public:
     QAction* aDelAll = nullptr;
     QGroupBox* gbChosen = nullptr;
     ravel::DataGrid* grdCA = nullptr;
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnCancel = nullptr;
-
-    /// 0 none, 1 after a successful run, 2 "Отмена".
-    int modalResult() const { return m_modalResult; }
-    /// Check, confirmation, run; closes after a successful run.
-    void btnOkClick();
-    /// Check, confirmation, run; true when the run stored its operations.
-    bool runCycle();
-    void btnCancelClick();
 
 protected:
     struct Outcome {
         QString message;      // the summary shown after the run
         qint64 refreshId = 0; // the operation the archive is refreshed on
     };
-    TWizListWindow(const QString& className, const QString& caption, const QString& chosenTitle);
+    TWizListWindow(const QString& caption, const QString& chosenTitle);
     /// The model's chosen list, shown in grdCA; subclasses set it first thing (the model is theirs).
     void setChosenList(WizChosenList& list);
 
@@ -66,14 +54,14 @@ protected:
     /// Progress of the run in the progress window.
     void showProgress(const QString& text, int position, int count);
 
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    bool Validate() override;
+    bool ConfirmOk() override;
+    bool HasData() const override;
+    bool SaveData() override;
+    void AfterSave() override;
+    qint64 noticeId() const override { return m_outcome.refreshId; }
 
 private:
-    QString placementKey() const;
-
     WizChosenList* m_list = nullptr;
-    QString m_className;
-    int m_modalResult = 0;
-    bool m_placed = false;
+    Outcome m_outcome;
 };

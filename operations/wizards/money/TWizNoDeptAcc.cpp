@@ -23,7 +23,7 @@ namespace T = MoneyWizTexts;
 using ravel::Value;
 
 TWizNoDeptAcc::TWizNoDeptAcc()
-    : TWizListWindow(QStringLiteral("TWizNoDeptAcc"), T::CapNoDeptAcc, T::GrpChosenAccs) {
+    : TWizListWindow(T::CapNoDeptAcc, T::GrpChosenAccs) {
     setChosenList(model.chosen);
     fBsnSelector1 = new TfBsnSelector(gbSource);
     fBsnSelector1->SetUID(Value());

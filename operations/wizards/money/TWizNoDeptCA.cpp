@@ -21,7 +21,7 @@ namespace T = MoneyWizTexts;
 using ravel::Value;
 
 TWizNoDeptCA::TWizNoDeptCA()
-    : TWizListWindow(QStringLiteral("TWizNoDeptCA"), T::CapNoDeptCA, T::GrpChosenCA) {
+    : TWizListWindow(T::CapNoDeptCA, T::GrpChosenCA) {
     setChosenList(model.chosen);
     fBsnSelector1 = new TfBsnSelector(gbSource);
     fBsnSelector1->SetUID(Value());

@@ -13,6 +13,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -218,8 +219,10 @@ void TWizReplaceWare::addOne() {
         if (DialogService::confirm(QStringLiteral("Добавить все товары из категории ") + text +
                                        QLatin1Char('?'),
                                    MessageButton::Yes | MessageButton::No, MessageButton::No, QString(),
-                                   this) == MessageButton::Yes)
+                                   this) == MessageButton::Yes) {
+            ravel::WaitCursor wait;
             model.AddCategory(fWare1->fTreeChItem1->GetSelID().toInt());
+        }
     } else {
         ravel::ClientDataSet& goods = fWare1->cdsGoods;
         const int id = goods.fieldIndex(QStringLiteral("id_Goods"));
@@ -247,9 +250,11 @@ void TWizReplaceWare::addAll() {
                                        QString::number(tree->topLevelItemCount()) +
                                        QStringLiteral(" категорий?"),
                                    MessageButton::Yes | MessageButton::No, MessageButton::No, QString(),
-                                   this) == MessageButton::Yes)
+                                   this) == MessageButton::Yes) {
+            ravel::WaitCursor wait;
             for (int i = 0; i < tree->topLevelItemCount(); ++i)
                 model.AddCategory(fWare1->fTreeChItem1->GetItemID(i).toInt());
+        }
     }
     updateChosenActions();
 }
@@ -287,9 +292,13 @@ bool TWizReplaceWare::SaveData() {
         });
     }
     m_id = r.id;
-    DialogService::information(T::DoneWaresHead + QString::number(r.moved) + T::DoneWaresTail, QString(),
+    m_moved = r.moved;
+    return true;
+}
+
+void TWizReplaceWare::AfterSave() {
+    DialogService::information(T::DoneWaresHead + QString::number(m_moved) + T::DoneWaresTail, QString(),
                                this);
     if (Openers::get().RefreshArc)
-        Openers::get().RefreshArc(r.id, 0);
-    return true;
+        Openers::get().RefreshArc(m_id, 0);
 }

@@ -57,6 +57,7 @@ protected:
     bool ConfirmOk() override;
     bool HasData() const override;
     bool SaveData() override;
+    void AfterSave() override;
     qint64 noticeId() const override { return m_id; }
 
 private:
@@ -67,4 +68,5 @@ private:
     void updateSourceActions();
 
     qint64 m_id = 0;
+    int m_moved = 0;
 };

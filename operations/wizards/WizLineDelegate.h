@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QStringList>
+#include <QStyledItemDelegate>
+
+namespace ravel {
+class DataGrid;
+}
+
+/// The cells of a wizard's line grid: the running number in "Numb", a red frame round the one cell of a
+/// line that must not stay 0, and an editor that takes "." and "," alike as the decimal mark in the numeric
+/// columns. Enter in the editor posts the line and moves on to the next line.
+class WizLineDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    /// Sets itself on the grid's view.
+    WizLineDelegate(ravel::DataGrid* grid, QString zeroField, QStringList decimalFields);
+
+    /// The text a cell shows.
+    QString cellText(const QModelIndex& index) const;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    QString fieldOf(const QModelIndex& index) const;
+
+    ravel::DataGrid* m_grid;
+    QString m_zeroField;
+    QStringList m_decimalFields;
+};
