@@ -34,6 +34,7 @@ inline const QString CapOperTypes = QStringLiteral("Тип операций");
 inline const QString CapNoDept = QStringLiteral("Полностью отгруженные");
 inline const QString CapDept = QStringLiteral("Недоотгруденные");
 inline const QString CapShowOper = QStringLiteral("Показывать операции");
+inline const QString CapReserveOpers = QStringLiteral("Операции по резервированию");
 inline const QString LblWarehouse = QStringLiteral("Склад:");
 inline const QString LblWare = QStringLiteral("Товар:");
 inline const QString KindRepr = QStringLiteral("Представитель");

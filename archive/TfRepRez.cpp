@@ -1,7 +1,10 @@
 #include "archive/TfRepRez.h"
 
 #include "archive/RepRezTexts.h"
+#include "core/GridLayout.h"
+#include "core/RegKeyPath.h"
 #include "core/TOperParamz.h"
+#include "core/qdMyFunc.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
@@ -62,6 +65,12 @@ TfRepRez::TfRepRez(const QString& shippedTitle, QWidget* parent) : WindowMessage
         }
     });
     layout->addWidget(RxDBGrid1);
+    // The form is known now; a window later placed in the MDI area keeps the same key.
+    if (QWidget* form = OwnerForm(parent)) {
+        const QString formClass = QString::fromLatin1(form->metaObject()->className());
+        m_layoutKey = RegKeyPath() + QLatin1Char('\\') + formClass + QStringLiteral("\\grdList1");
+        LoadEhGridLayout(RxDBGrid1, m_layoutKey);
+    }
 
     const auto editor = [this](bool isRez, bool isCopy, bool del) {
         return [this, isRez, isCopy, del] {
@@ -92,6 +101,16 @@ TfRepRez::TfRepRez(const QString& shippedTitle, QWidget* parent) : WindowMessage
     connect(&model.cdsGoodsRez, &ClientDataSet::currentChanged, this, &TfRepRez::updateActions);
     connect(&model.cdsGoodsRez, &ClientDataSet::dataReset, this, &TfRepRez::updateActions);
     updateActions();
+}
+
+TfRepRez::~TfRepRez() {
+    if (m_layoutKey.isEmpty())
+        return;
+    try {
+        SaveEhGridLayout(RxDBGrid1, m_layoutKey);
+    } catch (...) {
+        // A store that cannot be written loses the layout, never the window's closing.
+    }
 }
 
 QAction* TfRepRez::addAction(const char* name, const QString& caption) {
