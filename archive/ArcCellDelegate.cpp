@@ -1,6 +1,6 @@
 #include "archive/ArcCellDelegate.h"
 
-#include "archive/ArcRowLook.h"
+#include "core/ArcRowLook.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 
