@@ -1,6 +1,7 @@
 #include "archive/TfRepRez.h"
 
 #include "archive/RepRezTexts.h"
+#include "core/ExcelExport.h"
 #include "core/GridLayout.h"
 #include "core/RegKeyPath.h"
 #include "core/TOperParamz.h"
@@ -10,9 +11,12 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QPalette>
+#include <QScopeGuard>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -89,11 +93,29 @@ TfRepRez::TfRepRez(const QString& shippedTitle, QWidget* parent) : WindowMessage
             [this] { run([this] { onRefresh ? onRefresh() : model.refresh(); }); });
     QAction* exit = addAction("aExit", T::CapExit);
     connect(exit, &QAction::triggered, this, [this] { window()->close(); });
-    for (const char* shown : {"aProperty", "aCopy", "aDelete", "aRefreshe", "aExit"})
+    QAction* excel = addAction("aGreedToExcel", T::CapExcel);
+    connect(excel, &QAction::triggered, this, [this, excel] {
+        run([this, excel] {
+            DisabledWidgets off({this});
+            excel->setEnabled(false);
+            const auto again = qScopeGuard([excel] { excel->setEnabled(true); });
+            ExportEhGridToExcel(*RxDBGrid1, T::ExcelTitle);
+        });
+    });
+    for (const char* shown : {"aProperty", "aCopy", "aDelete", "aRefreshe", "aExit", "aGreedToExcel"})
         toolBar->addAction(action(QString::fromLatin1(shown)));
+    // The documents come with their own windows; until then their items stay disabled.
+    auto* docs = new QMenu(T::CapDocs, this);
+    docs->setObjectName(QStringLiteral("miDocs"));
+    for (const QString& caption : T::DocCaptions) {
+        QAction* item = caption.isEmpty() ? docs->addSeparator() : docs->addAction(caption);
+        item->setEnabled(false);
+    }
     RxDBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
-    for (const char* item : {"aProperty", "aCopy", "aSend", "aDelete"})
+    for (const char* item : {"aProperty", "aCopy", "aSend"})
         RxDBGrid1->addAction(action(QString::fromLatin1(item)));
+    RxDBGrid1->addAction(docs->menuAction());
+    RxDBGrid1->addAction(action(QStringLiteral("aDelete")));
     connect(RxDBGrid1, &DataGrid::rowActivated, this, [this] {
         if (action(QStringLiteral("aProperty"))->isEnabled())
             action(QStringLiteral("aProperty"))->trigger();

@@ -94,6 +94,12 @@ TOperExp::TOperExp(QWidget* parent) : QWidget(parent, Qt::Window) {
         if (!look.complete(row))
             style.background = QColor(254, 211, 219);
     });
+    RxDBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    RxDBGrid1->addActions({aDelete, aEdit});
+    connect(RxDBGrid1, &DataGrid::rowActivated, this, [this] {
+        if (aEdit->isEnabled())
+            EditClick();
+    });
     StatusBar1 = new QLabel(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ToolBar1);
