@@ -50,7 +50,8 @@ TfRepRez::TfRepRez(const QString& shippedTitle, QWidget* parent) : WindowMessage
         c.displayFormat = format;
         return c;
     };
-    DataGridColumn done = column("HasDept", T::ColDone);
+    // Marked when nothing is left to ship.
+    DataGridColumn done = column("Done", T::ColDone);
     done.verticalTitle = true;
     RxDBGrid1->setColumns({done, column("DateCreate", T::ColDate, QStringLiteral("yyyy-MM-dd")),
                            column("OperNum", T::ColNum), column("WareName", T::ColWare),

@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QSplitter>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -119,8 +120,8 @@ void tst_RepRez::cleanup() {
     m_server.reset();
 }
 
-// Catches a shipped quantity counted from unvisaed shipments, a row action left on over an empty list and
-// an editor's saved message that does not reload the rows.
+// Catches a shipped quantity counted from unvisaed shipments, a "Готово" mark on lines still owed, a row
+// action left on over an empty list and an editor's saved message that does not reload the rows.
 void tst_RepRez::frameRowsAreTheStoredReservations() {
     TfRepRez frame(QStringLiteral("Кол-во|Выписано"));
     QVERIFY(!frame.action("aProperty")->isEnabled());
@@ -129,6 +130,14 @@ void tst_RepRez::frameRowsAreTheStoredReservations() {
     p.id_business = Value(1);
     frame.LoadReserves(p);
     QCOMPARE(lines(frame.model.cdsGoodsRez), QStringList({"20:3:15:10:5", "20:2:4:0:4", "24:1:5:5:0"}));
+    // "Готово" is marked on the fully shipped line alone.
+    QAbstractItemModel* cells = frame.RxDBGrid1->view()->model();
+    const int done = frame.RxDBGrid1->columnOfField("Done");
+    QCOMPARE(frame.RxDBGrid1->column(done).title, QString("Готово"));
+    QList<int> marks;
+    for (int r = 0; r < cells->rowCount(); ++r)
+        marks << cells->data(cells->index(r, done), Qt::CheckStateRole).toInt();
+    QCOMPARE(marks, QList<int>({Qt::Unchecked, Qt::Unchecked, Qt::Checked}));
     for (const char* a : {"aProperty", "aCopy", "aSend", "aDelete"})
         QVERIFY2(frame.action(a)->isEnabled(), a);
 
