@@ -236,18 +236,20 @@ void TArc201::cbShowOperClick() {
 }
 
 void TArc201::ShowReserveOpers(qint64 id) {
-    if (!FArc || !cbShowOper->isChecked())
+    const Value business = fBsnSelector1->GetID_Bsn();
+    if (!FArc || !cbShowOper->isChecked() || business.isNull())
         return;
     if (id == Current) {
         const qint64 row = fRepRez->model.currentOper();
         id = row > 0 ? row : 0;
     }
+    // The frame's filter too: no reservation (0) lists nothing.
     FArc->model().FParentOper = Value(id);
     ClientDataSet& ds = FArc->model().cdsArc;
     if (ds.active() && ds.param(OperParent) == Value(id))
         return;
-    if (FArc->model().FBusiness != fBsnSelector1->GetID_Bsn() || !FArc->model().businessSet())
-        FArc->SetBusiness(fBsnSelector1->GetID_Bsn());
+    if (FArc->model().FBusiness != business || !FArc->model().businessSet())
+        FArc->SetBusiness(business);
     FArc->Refresh(-1, false);
 }
 

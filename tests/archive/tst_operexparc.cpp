@@ -53,6 +53,7 @@ private Q_SLOTS:
     void restoreDialogListsTheFilesToRead_data();
     void restoreDialogListsTheFilesToRead();
     void restoreDialogReadsItsFilesInOrder();
+    void runListActionsFollowTheListAndTheBusiness();
 
 private:
     void seed(int operations);
@@ -282,6 +283,28 @@ void tst_OperExpArc::restoreDialogReadsItsFilesInOrder() {
     QCOMPARE(script.texts(), QStringList{"При импорте архива операций произошла ошибка Попытка повторно "
                                          "импортировать операцию"});
     QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2 WHERE id_old_Oper >= 1000"), 6);
+}
+
+// Catches the deletion and the spreadsheet export offered over an empty list, and archiving or writing
+// files offered without a business.
+void tst_OperExpArc::runListActionsFollowTheListAndTheBusiness() {
+    seed(3);
+    TfArc_Oper* f = frame();
+    QVERIFY(f->aAdd->isEnabled() && f->aSave->isEnabled() && f->aLoad->isEnabled());
+    QVERIFY(!f->aDel->isEnabled());
+    QVERIFY(!f->aExcel->isEnabled());
+    {
+        MessageScript script;
+        script.answer(MessageButton::Ok);
+        f->AddClick(QDate(2024, 1, 1));
+    }
+    QCOMPARE(f->model().cdsList.recordCount(), 1);
+    QVERIFY(f->aDel->isEnabled());
+    QVERIFY(f->aExcel->isEnabled());
+    f->SetBusiness(-1);
+    QVERIFY(!f->aAdd->isEnabled() && !f->aSave->isEnabled());
+    QVERIFY(!f->aDel->isEnabled() && !f->aExcel->isEnabled());
+    QVERIFY(f->aLoad->isEnabled());
 }
 
 void tst_OperExpArc::partFileNamesEndAtTheirLastNumber_data() {
