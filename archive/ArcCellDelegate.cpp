@@ -1,6 +1,6 @@
 #include "archive/ArcCellDelegate.h"
 
-#include "archive/ArcRowLook.h"
+#include "core/ArcRowLook.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 
@@ -46,8 +46,8 @@ Badge badgeOf(int index) {
 
 } // namespace
 
-ArcCellDelegate::ArcCellDelegate(DataGrid* grid, QObject* parent)
-    : QStyledItemDelegate(parent), m_grid(grid) {}
+ArcCellDelegate::ArcCellDelegate(DataGrid* grid, QObject* parent, const QString& kindField)
+    : QStyledItemDelegate(parent), m_grid(grid), m_kindField(kindField) {}
 
 QPixmap ArcCellDelegate::icon(int index) {
     static QHash<int, QPixmap> cache;
@@ -89,7 +89,7 @@ void ArcCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModel
     }
     if (!(option->state & QStyle::State_Selected) && !look.complete(index.row()))
         option->backgroundBrush = QColor(254, 211, 219);
-    if (field == u"OperState" || field == u"OperVidName")
+    if (field == u"OperState" || field == m_kindField)
         option->text.clear();
     else if (field == u"KoeffName")
         option->text = look.natureText(index.row());
@@ -107,7 +107,7 @@ void ArcCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     int picture = ArcRowLook::NoIcon;
     if (field == u"OperState")
         picture = look.visaIcon(index.row());
-    else if (field == u"OperVidName")
+    else if (field == m_kindField)
         picture = look.kindIcon(index.row());
     if (field == u"KoeffName") {
         QStyleOptionViewItem shifted = option;

@@ -11,7 +11,9 @@ class DataGrid;
 class ArcCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    ArcCellDelegate(ravel::DataGrid* grid, QObject* parent = nullptr);
+    /// kindField: the column that shows the kind's icon instead of its text.
+    ArcCellDelegate(ravel::DataGrid* grid, QObject* parent = nullptr,
+                    const QString& kindField = QStringLiteral("OperVidName"));
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
 
@@ -23,4 +25,5 @@ protected:
 
 private:
     ravel::DataGrid* m_grid;
+    QString m_kindField;
 };

@@ -1,13 +1,26 @@
 #include "archive/ArcExchangeActions.h"
 
+#include "archive/ArcCellDelegate.h"
 #include "archive/TfArc.h"
 #include "archive/exchange/TOperExp.h"
 #include "archive/exchange/TOperImp.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QAction>
+#include <QTableView>
 
 using namespace ravel;
+
+namespace {
+
+// The export list shows its rows with the archive's icons and marks.
+void exportWindow(const ClientDataSet& ds, const QVector<int>& rows) {
+    TOperExp* w = ShowOperExp(ds, rows);
+    w->RxDBGrid1->view()->setItemDelegate(
+        new ArcCellDelegate(w->RxDBGrid1, w->RxDBGrid1, QStringLiteral("OperVid")));
+}
+
+} // namespace
 
 void ArcExchangeActions::install(TfArc& frame) {
     QAction* all = frame.action(QStringLiteral("aExportAll"));
@@ -16,7 +29,7 @@ void ArcExchangeActions::install(TfArc& frame) {
     QObject::connect(all, &QAction::triggered, &frame, [&frame] {
         ClientDataSet* ds = frame.model().dataSet();
         if (ds && ds->active())
-            ShowOperExp(*ds, {});
+            exportWindow(*ds, {});
     });
     QObject::connect(selected, &QAction::triggered, &frame, [&frame] {
         ClientDataSet* ds = frame.model().dataSet();
@@ -24,7 +37,7 @@ void ArcExchangeActions::install(TfArc& frame) {
         if (rows.isEmpty() && ds && ds->currentRow() >= 0)
             rows.push_back(ds->currentRow());
         if (ds && ds->active() && !rows.isEmpty())
-            ShowOperExp(*ds, rows);
+            exportWindow(*ds, rows);
     });
     QObject::connect(import, &QAction::triggered, &frame, [&frame] { ShowOperImp(&frame, Value()); });
     for (QAction* a : {all, selected, import})

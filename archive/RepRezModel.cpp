@@ -16,10 +16,13 @@ constexpr int CounterpartyMask = 32;
 
 RepRezModel::RepRezModel() {
     cdsGoodsRez.addField(QStringLiteral("Sended"), FieldType::Float, 0, FieldKind::Calculated);
+    cdsGoodsRez.addField(QStringLiteral("Done"), FieldType::Boolean, 0, FieldKind::Calculated);
     cdsGoodsRez.onCalcFields = [](ClientDataSet& ds) {
         const Value amount = ds.fieldByName(QStringLiteral("AmountOper"))->value();
         const Value left = ds.fieldByName(QStringLiteral("WareDept"))->value();
         ds.fieldByName(QStringLiteral("Sended"))->setValue(Value(amount.toDouble() - left.toDouble()));
+        const bool owed = ds.fieldByName(QStringLiteral("HasDept"))->value().toBool();
+        ds.fieldByName(QStringLiteral("Done"))->setValue(Value(!owed));
     };
 }
 

@@ -11,7 +11,8 @@ public:
 
     ravel::ClientDataSet cdsGoodsRez;
 
-    /// Loads the lines the filter asks for; "Sended" (what is shipped) = "AmountOper" - "WareDept".
+    /// Loads the lines the filter asks for; "Sended" (what is shipped) = "AmountOper" - "WareDept", "Done"
+    /// (nothing left to ship) = not "HasDept".
     void LoadReserves(const TParamz201& filter);
     /// Loads again with the same parameters and goes back to the reservation of the current row.
     void refresh();

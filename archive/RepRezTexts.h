@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The user texts of the reservation views.
 namespace RepRezTexts {
@@ -13,6 +14,16 @@ inline const QString CapSend = QStringLiteral("Отгрузить");
 inline const QString CapDelete = QStringLiteral("Удалить");
 inline const QString CapRefresh = QStringLiteral("Обновить");
 inline const QString CapExit = QStringLiteral("Выход");
+inline const QString CapExcel = QStringLiteral("В Excel");
+inline const QString ExcelTitle = QStringLiteral("Архив резервирований");
+inline const QString CapDocs = QStringLiteral("Документы");
+// The documents menu in its order; an empty text stands for a separator.
+inline const QStringList DocCaptions = {
+    QStringLiteral("Заявка на склад"),    QStringLiteral("Приходный кассовый ордер"),
+    QStringLiteral("Счет"),               QStringLiteral("Счет-фактура"),
+    QStringLiteral("Товарная накладная"), QStringLiteral("Товарно-транспортная накладная"),
+    QString(),                            QStringLiteral("Список документов по операции"),
+};
 inline const QString ColDone = QStringLiteral("Готово");
 inline const QString ColDate = QStringLiteral("Дата");
 inline const QString ColNum = QStringLiteral("Номер");
@@ -34,6 +45,7 @@ inline const QString CapOperTypes = QStringLiteral("Тип операций");
 inline const QString CapNoDept = QStringLiteral("Полностью отгруженные");
 inline const QString CapDept = QStringLiteral("Недоотгруденные");
 inline const QString CapShowOper = QStringLiteral("Показывать операции");
+inline const QString CapReserveOpers = QStringLiteral("Операции по резервированию");
 inline const QString LblWarehouse = QStringLiteral("Склад:");
 inline const QString LblWare = QStringLiteral("Товар:");
 inline const QString KindRepr = QStringLiteral("Представитель");

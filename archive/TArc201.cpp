@@ -1,24 +1,34 @@
 #include "archive/TArc201.h"
 
+#include "archive/ArcDates.h"
 #include "archive/RepRezTexts.h"
+#include "archive/TfArc.h"
 #include "archive/TfRepRez.h"
+#include "core/FormPlacement.h"
 #include "core/Openers.h"
+#include "core/RegKeyPath.h"
 #include "core/TBsnSelector.h"
 #include "core/TMainForm.h"
 #include "core/TfBsnSelector.h"
+#include "core/TDM.h"
+#include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QSplitter>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -31,6 +41,14 @@ constexpr int ArchiveRight = 7;
 constexpr int WarehouseMask = 8;
 constexpr int WareMask = 256;
 constexpr int PeriodDays = 10;
+// Operations against a reservation may come long after it: the box reads them whatever their day.
+constexpr int AheadDays = 3650;
+constexpr int Current = -2;
+const QString OperParent = QStringLiteral("@id_OperParent");
+
+QString stateKey() {
+    return RegKeyPath() + QStringLiteral("\\TArc201\\pmOperFilter");
+}
 
 QPointer<TArc201>& single() {
     static QPointer<TArc201> window;
@@ -96,6 +114,9 @@ TArc201::TArc201(QWidget* parent) : QWidget(parent) {
     }
     btnOperTypes->setMenu(menu);
     filters->addWidget(btnOperTypes, 2, 0);
+    cbShowOper = new QCheckBox(T::CapShowOper, this);
+    cbShowOper->setObjectName(QStringLiteral("cbShowOper"));
+    filters->addWidget(cbShowOper, 2, 1, 1, 3);
 
     edWH = shown("edWH", this);
     BitBtn1 = button("BitBtn1", QStringLiteral("..."), this);
@@ -125,7 +146,22 @@ TArc201::TArc201(QWidget* parent) : QWidget(parent) {
     fRepRez = new TfRepRez(T::ColShipped, this);
     fRepRez->action(QStringLiteral("aExit"))->setVisible(false);
     fRepRez->onRefresh = [this] { RefreshKeepRow(); };
-    layout->addWidget(fRepRez, 1);
+    Splitter1 = new QSplitter(Qt::Vertical, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setChildrenCollapsible(false);
+    Splitter1->addWidget(fRepRez);
+    GroupBox1 = new QGroupBox(T::CapReserveOpers, this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    new QVBoxLayout(GroupBox1);
+    GroupBox1->setVisible(false);
+    Splitter1->addWidget(GroupBox1);
+    Splitter1->setStretchFactor(0, 1);
+    layout->addWidget(Splitter1, 1);
+    connect(cbShowOper, &QCheckBox::clicked, this, [this] { guarded(this, [this] { cbShowOperClick(); }); });
+    connect(&fRepRez->model.cdsGoodsRez, &ClientDataSet::currentChanged, this,
+            [this] { guarded(this, [this] { ShowReserveOpers(Current); }); });
+    connect(&fRepRez->model.cdsGoodsRez, &ClientDataSet::dataReset, this,
+            [this] { guarded(this, [this] { ShowReserveOpers(Current); }); });
 
     connect(BitBtn1, &QToolButton::clicked, this, [this] { guarded(this, [this] { chooseWarehouse(); }); });
     connect(BitBtn4, &QToolButton::clicked, this, [this] { guarded(this, [this] { chooseRecipient(); }); });
@@ -144,11 +180,77 @@ TArc201::TArc201(QWidget* parent) : QWidget(parent) {
         edGoods->clear();
     });
     single() = this;
+    loadState();
 }
 
 TArc201::~TArc201() {
+    try {
+        saveState();
+    } catch (...) {
+        // A store that cannot be written loses the settings, never the window's closing.
+    }
     if (single() == this)
         single() = nullptr;
+}
+
+void TArc201::loadState() {
+    RegistryKey key;
+    if (!key.openKey(stateKey(), false))
+        return;
+    if (key.valueExists(QStringLiteral("cbShowOperChecked"))) {
+        cbShowOper->setChecked(key.readBool(QStringLiteral("cbShowOperChecked")));
+        cbShowOperClick();
+    }
+    if (key.valueExists(QStringLiteral("GroupBox1Height")))
+        RestorePaneSize(Splitter1, 1, key.readInteger(QStringLiteral("GroupBox1Height")));
+    for (QAction* item : {miNoDept, miDept})
+        if (key.valueExists(item->objectName()))
+            item->setChecked(key.readBool(item->objectName()));
+}
+
+void TArc201::saveState() {
+    RegistryKey key(stateKey(), true);
+    key.writeBool(QStringLiteral("cbShowOperChecked"), cbShowOper->isChecked());
+    key.writeInteger(QStringLiteral("GroupBox1Height"), GroupBox1->height());
+    for (QAction* item : {miNoDept, miDept})
+        key.writeBool(item->objectName(), item->isChecked());
+}
+
+void TArc201::cbShowOperClick() {
+    const bool shown = cbShowOper->isChecked();
+    if (shown && !FArc) {
+        FArc = new TfArc(GroupBox1);
+        FArc->setObjectName(QStringLiteral("FArc"));
+        GroupBox1->layout()->addWidget(FArc);
+        FArc->ToolBar1->hide();
+        FArc->pnDate->hide();
+        FArc->LoadGridLayout();
+        FArc->action(QStringLiteral("miWH"))->setChecked(true);
+        const QDate today = QDate::currentDate();
+        FArc->dtFrom->setDate(ArcDates::earliest());
+        FArc->dtTo->setDate(today.addDays(AheadDays));
+        FArc->model().cdsArc.setParam(OperParent, Value(-1));
+    }
+    GroupBox1->setVisible(shown);
+    ShowReserveOpers(Current);
+}
+
+void TArc201::ShowReserveOpers(qint64 id) {
+    const Value business = fBsnSelector1->GetID_Bsn();
+    if (!FArc || !cbShowOper->isChecked() || business.isNull())
+        return;
+    if (id == Current) {
+        const qint64 row = fRepRez->model.currentOper();
+        id = row > 0 ? row : 0;
+    }
+    // The frame's filter too: no reservation (0) lists nothing.
+    FArc->model().FParentOper = Value(id);
+    ClientDataSet& ds = FArc->model().cdsArc;
+    if (ds.active() && ds.param(OperParent) == Value(id))
+        return;
+    if (FArc->model().FBusiness != business || !FArc->model().businessSet())
+        FArc->SetBusiness(business);
+    FArc->Refresh(-1, false);
 }
 
 TArc201* TArc201::instance() {
@@ -166,6 +268,9 @@ void TArc201::aXXXRExecute() {
     p.id_Repr = FID_Repr;
     p.id_Warehouse = FID_Warehouse;
     p.HasDept = RepRezModel::hasDept(miNoDept->isChecked(), miDept->isChecked());
+    // The box reads its operations again for whatever reservation is current after the load.
+    if (FArc)
+        FArc->model().cdsArc.setParam(OperParent, Value(-1));
     fRepRez->LoadReserves(p);
 }
 

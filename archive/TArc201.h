@@ -5,15 +5,20 @@
 #include <QWidget>
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QGroupBox;
 class QLineEdit;
+class QSplitter;
 class QToolButton;
+class TfArc;
 class TfBsnSelector;
 class TfRepRez;
 
 /// "Резервирования": the reservations of a business over a period, filtered by warehouse, recipient, ware
-/// and shipped state; one at most. A changed filter takes effect on "Обновить".
+/// and shipped state; one at most. A changed filter takes effect on "Обновить". Below the reservations, on
+/// demand, the archive of the operations made against the current one.
 class TArc201 : public QWidget {
     Q_OBJECT
 public:
@@ -37,7 +42,12 @@ public:
     QLineEdit* edGoods = nullptr;
     QToolButton* BitBtn6 = nullptr;
     QToolButton* BitBtn5 = nullptr;
+    QCheckBox* cbShowOper = nullptr;
     TfRepRez* fRepRez = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    /// The operations made against the current reservation; made when first shown.
+    TfArc* FArc = nullptr;
 
     ravel::Value FID_ContrAgent;
     ravel::Value FID_Repr;
@@ -54,8 +64,15 @@ public:
     void chooseWarehouse();
     void chooseRecipient();
     void chooseWare();
+    /// "Показывать операции": the operations box shown or hidden, the archive made on first showing.
+    void cbShowOperClick();
+    /// The archive of the box follows reservation id (-2: the current row's); read again only when the
+    /// reservation changed. Nothing while the box is hidden.
+    void ShowReserveOpers(qint64 id);
 
 private:
+    void loadState();
+    void saveState();
     bool pick(int kindMask, ravel::Value& id, QString& name);
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "operations/EditorPlacement.h"
 #include "platform/data/Value.h"
 
 #include <QWidget>
@@ -7,7 +8,8 @@
 class QLineEdit;
 class TfRepRez;
 
-/// "Резервы товара": the reservations of one ware in one warehouse that are not yet fully shipped.
+/// "Резервы товара": the reservations of one ware in one warehouse that are not yet fully shipped. Its
+/// placement is read when first shown and kept when it goes.
 class TRepRez : public QWidget {
     Q_OBJECT
 public:
@@ -15,6 +17,7 @@ public:
 
     QLineEdit* edGoods = nullptr;
     TfRepRez* fRepRez = nullptr;
+    EditorPlacement placement{this, QString()};
 
     /// Shows the ware's name and loads its reservations.
     void load(qint64 ware, const ravel::Value& warehouse);

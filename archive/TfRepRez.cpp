@@ -1,15 +1,22 @@
 #include "archive/TfRepRez.h"
 
 #include "archive/RepRezTexts.h"
+#include "core/ExcelExport.h"
+#include "core/GridLayout.h"
+#include "core/RegKeyPath.h"
 #include "core/TOperParamz.h"
+#include "core/qdMyFunc.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QPalette>
+#include <QScopeGuard>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -43,7 +50,8 @@ TfRepRez::TfRepRez(const QString& shippedTitle, QWidget* parent) : WindowMessage
         c.displayFormat = format;
         return c;
     };
-    DataGridColumn done = column("HasDept", T::ColDone);
+    // Marked when nothing is left to ship.
+    DataGridColumn done = column("Done", T::ColDone);
     done.verticalTitle = true;
     RxDBGrid1->setColumns({done, column("DateCreate", T::ColDate, QStringLiteral("yyyy-MM-dd")),
                            column("OperNum", T::ColNum), column("WareName", T::ColWare),
@@ -62,6 +70,12 @@ TfRepRez::TfRepRez(const QString& shippedTitle, QWidget* parent) : WindowMessage
         }
     });
     layout->addWidget(RxDBGrid1);
+    // The form is known now; a window later placed in the MDI area keeps the same key.
+    if (QWidget* form = OwnerForm(parent)) {
+        const QString formClass = QString::fromLatin1(form->metaObject()->className());
+        m_layoutKey = RegKeyPath() + QLatin1Char('\\') + formClass + QStringLiteral("\\grdList1");
+        LoadEhGridLayout(RxDBGrid1, m_layoutKey);
+    }
 
     const auto editor = [this](bool isRez, bool isCopy, bool del) {
         return [this, isRez, isCopy, del] {
@@ -80,11 +94,29 @@ TfRepRez::TfRepRez(const QString& shippedTitle, QWidget* parent) : WindowMessage
             [this] { run([this] { onRefresh ? onRefresh() : model.refresh(); }); });
     QAction* exit = addAction("aExit", T::CapExit);
     connect(exit, &QAction::triggered, this, [this] { window()->close(); });
-    for (const char* shown : {"aProperty", "aCopy", "aDelete", "aRefreshe", "aExit"})
+    QAction* excel = addAction("aGreedToExcel", T::CapExcel);
+    connect(excel, &QAction::triggered, this, [this, excel] {
+        run([this, excel] {
+            DisabledWidgets off({this});
+            excel->setEnabled(false);
+            const auto again = qScopeGuard([excel] { excel->setEnabled(true); });
+            ExportEhGridToExcel(*RxDBGrid1, T::ExcelTitle);
+        });
+    });
+    for (const char* shown : {"aProperty", "aCopy", "aDelete", "aRefreshe", "aExit", "aGreedToExcel"})
         toolBar->addAction(action(QString::fromLatin1(shown)));
+    // The documents come with their own windows; until then their items stay disabled.
+    auto* docs = new QMenu(T::CapDocs, this);
+    docs->setObjectName(QStringLiteral("miDocs"));
+    for (const QString& caption : T::DocCaptions) {
+        QAction* item = caption.isEmpty() ? docs->addSeparator() : docs->addAction(caption);
+        item->setEnabled(false);
+    }
     RxDBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
-    for (const char* item : {"aProperty", "aCopy", "aSend", "aDelete"})
+    for (const char* item : {"aProperty", "aCopy", "aSend"})
         RxDBGrid1->addAction(action(QString::fromLatin1(item)));
+    RxDBGrid1->addAction(docs->menuAction());
+    RxDBGrid1->addAction(action(QStringLiteral("aDelete")));
     connect(RxDBGrid1, &DataGrid::rowActivated, this, [this] {
         if (action(QStringLiteral("aProperty"))->isEnabled())
             action(QStringLiteral("aProperty"))->trigger();
@@ -92,6 +124,16 @@ TfRepRez::TfRepRez(const QString& shippedTitle, QWidget* parent) : WindowMessage
     connect(&model.cdsGoodsRez, &ClientDataSet::currentChanged, this, &TfRepRez::updateActions);
     connect(&model.cdsGoodsRez, &ClientDataSet::dataReset, this, &TfRepRez::updateActions);
     updateActions();
+}
+
+TfRepRez::~TfRepRez() {
+    if (m_layoutKey.isEmpty())
+        return;
+    try {
+        SaveEhGridLayout(RxDBGrid1, m_layoutKey);
+    } catch (...) {
+        // A store that cannot be written loses the layout, never the window's closing.
+    }
 }
 
 QAction* TfRepRez::addAction(const char* name, const QString& caption) {

@@ -20,7 +20,9 @@ class TfRepRez : public ravel::WindowMessageTarget<QWidget> {
     Q_OBJECT
 public:
     /// shippedTitle: the caption of the shipped column ("Выписано" here, "Отгружено" in the window).
+    /// The grid's layout is kept under the class of the form the frame is made in.
     explicit TfRepRez(const QString& shippedTitle, QWidget* parent = nullptr);
+    ~TfRepRez() override;
 
     RepRezModel model;
     ravel::DataGrid* RxDBGrid1 = nullptr;
@@ -43,4 +45,5 @@ private:
     void run(const std::function<void()>& body);
 
     QHash<QString, QAction*> m_actions;
+    QString m_layoutKey;
 };

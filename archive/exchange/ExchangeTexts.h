@@ -55,6 +55,7 @@ inline const QString ArcFailed = QStringLiteral("Архивация не вып�
 inline const QString ArcAskDel = QStringLiteral("Удалить данные?");
 inline const QString ArcAskDel2 = QStringLiteral(
     "Удаленные операции невозможно будет восстановить, если заранее не сделать экспорт архива");
+inline const QString ArcListTitle = QStringLiteral("Архивации операций бизнеса ");
 inline const QString ArcDeleting = QStringLiteral("Идет удаление...");
 inline const QString ArcDeleted = QStringLiteral("Архивные данные удалены ");
 inline const QString ArcExporting = QStringLiteral("Экспорт архива операций");
@@ -63,6 +64,8 @@ inline const QString ArcSplit = QStringLiteral(
     "%2 операций.");
 inline const QString ArcExportDone = QStringLiteral("Экспорт завершен");
 inline const QString ArcImpCaption = QStringLiteral("Импорт архива операций");
+inline const QString ArcImpOpen = QStringLiteral("Открыть");
+inline const QString ArcImpRemove = QStringLiteral("Удалить");
 inline const QString ArcImpAgain = QStringLiteral("Попытка повторно импортировать операцию");
 inline const QString ArcImpError = QStringLiteral("Ошибка при импорте операций");
 inline const QString ArcImpFailed = QStringLiteral("При импорте архива операций произошла ошибка %1");

@@ -79,7 +79,7 @@ TArc_Oper* TArc_Oper::instance() {
 
 void TArc_Oper::applyBusiness() {
     const Value bsn = fBsnSelector1->GetID_Bsn();
-    fArc_Oper1->SetBusiness(bsn.isNull() ? -1 : bsn.toInt());
+    fArc_Oper1->SetBusiness(bsn.isNull() ? -1 : bsn.toInt(), fBsnSelector1->GetBsnName());
 }
 
 void ShowArcOper() {

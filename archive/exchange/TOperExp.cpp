@@ -2,6 +2,9 @@
 
 #include "archive/exchange/ExchangeDialogs.h"
 #include "archive/exchange/ExchangeTexts.h"
+#include "core/ArcRowLook.h"
+#include "core/GridLayout.h"
+#include "core/RegKeyPath.h"
 #include "core/TOperParamz.h"
 #include "core/TPrgForm.h"
 #include "operations/uFormApi_Oper.h"
@@ -11,6 +14,7 @@
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
+#include <QColor>
 #include <QDateTime>
 #include <QLabel>
 #include <QToolBar>
@@ -83,6 +87,19 @@ TOperExp::TOperExp(QWidget* parent) : QWidget(parent, Qt::Window) {
     RxDBGrid1->setDataSet(&m_model.cdsExp);
     RxDBGrid1->setReadOnly(true);
     RxDBGrid1->setMultiSelect(true);
+    // The rows look as they did in the archive they came from.
+    RxDBGrid1->setRowStyleFunction([this](int row, DataGridRowStyle& style) {
+        const ArcRowLook look(m_model.cdsExp);
+        style.bold = look.bold(row);
+        if (!look.complete(row))
+            style.background = QColor(254, 211, 219);
+    });
+    RxDBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    RxDBGrid1->addActions({aDelete, aEdit});
+    connect(RxDBGrid1, &DataGrid::rowActivated, this, [this] {
+        if (aEdit->isEnabled())
+            EditClick();
+    });
     StatusBar1 = new QLabel(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ToolBar1);
@@ -90,10 +107,40 @@ TOperExp::TOperExp(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->addWidget(StatusBar1);
     connect(&m_model.cdsExp, &ClientDataSet::dataReset, this, &TOperExp::updateActions);
     setupColumns();
+    LoadGridLayout(RxDBGrid1, layoutKey());
     updateActions();
 }
 
+TOperExp::~TOperExp() {
+    try {
+        SaveGridLayout(RxDBGrid1, layoutKey());
+    } catch (...) {
+        // A store that cannot be written loses the layout, never the window's closing.
+    }
+}
+
+QString TOperExp::layoutKey() const {
+    return RegKeyPath() + QStringLiteral("\\OperExp\\") + QString::fromLatin1(staticMetaObject.className());
+}
+
+QString TOperExp::placementKey() {
+    return RegKeyPath() + QStringLiteral("\\2OperExp");
+}
+
 void TOperExp::setupColumns() {
+    // Once made, the columns keep their widths: only the extra fields' titles and visibility change.
+    if (RxDBGrid1->columnCount() > 0) {
+        for (int i = 0; i < RxDBGrid1->columnCount(); ++i) {
+            DataGridColumn col = RxDBGrid1->column(i);
+            const QString& f = col.fieldName;
+            if (!f.startsWith(QLatin1String("Str")) && !f.startsWith(QLatin1String("Dig")))
+                continue;
+            col.title = m_model.extTitle(col.fieldName);
+            col.visible = m_model.extVisible(col.fieldName);
+            RxDBGrid1->setColumn(i, col);
+        }
+        return;
+    }
     QVector<DataGridColumn> cols;
     for (const Column& c : Columns)
         cols.push_back({QLatin1String(c.field), QString::fromUtf8(c.title)});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/exchange/KeptPlacement.h"
 #include "archive/exchange/OperExpModel.h"
 
 #include <QWidget>
@@ -12,11 +13,13 @@ class DataGrid;
 }
 
 /// "Экспорт операций": the export list built from archive rows, with the operations opened, dropped and
-/// saved into an export file. A top-level window of its own, freed when closed.
+/// saved into an export file. A top-level window of its own, freed when closed; its grid layout is read
+/// when it is made, its placement when first shown, and both are kept when it goes.
 class TOperExp : public QWidget {
     Q_OBJECT
 public:
     explicit TOperExp(QWidget* parent = nullptr);
+    ~TOperExp() override;
 
     OperExpModel& model() { return m_model; }
     ravel::DataGrid* RxDBGrid1 = nullptr;
@@ -39,8 +42,12 @@ public:
 
 private:
     void setupColumns();
+    QString layoutKey() const;
 
     OperExpModel m_model;
+    // The placement's key is the window's name directly after "\2", not a key below it.
+    KeptPlacement m_placement{this, placementKey()};
+    static QString placementKey();
 };
 
 /// Opens a new export window over the rows of an archive grid's dataset (all rows when rows is empty).

@@ -2,6 +2,7 @@
 
 #include "archive/exchange/ExchangeDialogs.h"
 #include "archive/exchange/ExchangeTexts.h"
+#include "core/RegKeyPath.h"
 #include "core/TPrgForm.h"
 #include "core/TfBsnSelector.h"
 #include "platform/data/Error.h"
@@ -18,6 +19,10 @@
 #include <QToolButton>
 
 using namespace ravel;
+
+QString TOperImp::placementKey() {
+    return RegKeyPath() + QStringLiteral("\\OperImp");
+}
 
 TOperImp::TOperImp(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("OperImp"));

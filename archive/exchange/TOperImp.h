@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/exchange/KeptPlacement.h"
 #include "archive/exchange/OperImpModel.h"
 
 #include <QWidget>
@@ -13,7 +14,7 @@ class TfBsnSelector;
 
 /// "Импорт операций": an export file read into a business the user chooses, in one server transaction;
 /// then the visa of the new operations (own files) or the answer file for the sender (remote files). A
-/// top-level window of its own, freed when closed.
+/// top-level window of its own, freed when closed; its placement is kept and read back on the next open.
 class TOperImp : public QWidget {
     Q_OBJECT
 public:
@@ -35,7 +36,10 @@ public:
     void reloadReplicators();
 
 private:
+    static QString placementKey();
+
     OperImpModel m_model;
+    KeptPlacement m_placement{this, placementKey()};
 };
 
 /// Opens a new import window (owner and business are not read).

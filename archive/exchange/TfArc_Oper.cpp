@@ -2,6 +2,8 @@
 
 #include "archive/exchange/ExchangeDialogs.h"
 #include "archive/exchange/ExchangeTexts.h"
+#include "archive/exchange/TArcImp.h"
+#include "core/ExcelExport.h"
 #include "core/InputBoxes.h"
 #include "core/TPrgForm.h"
 #include "platform/data/Error.h"
@@ -42,6 +44,17 @@ TfArc_Oper::TfArc_Oper(QWidget* parent) : QWidget(parent) {
     RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
     RxDBGrid1->setDataSet(&m_model.cdsList);
     RxDBGrid1->setReadOnly(true);
+    RxDBGrid1->setMultiSelect(true);
+    RxDBGrid1->setAutoSort(true);
+    aExcel = new QAction(QStringLiteral("Экспорт в Excel"), this);
+    connect(aExcel, &QAction::triggered, this,
+            [this] { ExportRxGridToExcel(*RxDBGrid1, ExchangeTexts::ArcListTitle + m_businessName); });
+    aSelectAll = new QAction(QStringLiteral("Выделить все"), this);
+    aSelectAll->setShortcut(QKeySequence::SelectAll);
+    aSelectAll->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(aSelectAll, &QAction::triggered, RxDBGrid1, &DataGrid::selectAllRows);
+    RxDBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    RxDBGrid1->addActions({aAdd, aDel, aExcel, aSelectAll});
     DataGridColumn date{QStringLiteral("ArcDate"), QStringLiteral("Дата архива")};
     date.displayFormat = QStringLiteral("dd-mm-yyyy");
     DataGridColumn created{QStringLiteral("DateCreateArc"), QStringLiteral("Дата создания")};
@@ -59,9 +72,11 @@ void TfArc_Oper::updateActions() {
     aAdd->setEnabled(m_model.business() > 0);
     aSave->setEnabled(m_model.business() > 0);
     aDel->setEnabled(m_model.hasRuns());
+    aExcel->setEnabled(m_model.hasRuns());
 }
 
-void TfArc_Oper::SetBusiness(qint64 business) {
+void TfArc_Oper::SetBusiness(qint64 business, const QString& name) {
+    m_businessName = name;
     m_model.SetBusiness(business);
     updateActions();
 }
@@ -128,12 +143,13 @@ void TfArc_Oper::SaveClick(const QString& path) {
 }
 
 void TfArc_Oper::LoadClick(const QStringList& files) {
-    const QStringList chosen = files.isEmpty()
-                                   ? ExchangeDialogs::askOpenFiles(this, ExchangeTexts::ArcImpCaption,
-                                                                   ExchangeTexts::AexFilter, true)
-                                   : files;
-    if (chosen.isEmpty())
-        return;
+    QStringList chosen = files;
+    if (chosen.isEmpty()) {
+        TArcImp dialog(this);
+        if (runModal(dialog) != QDialog::Accepted)
+            return;
+        chosen = dialog.files();
+    }
     try {
         WaitCursor wait;
         PrgFormCloser closer;

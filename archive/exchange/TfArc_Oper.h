@@ -25,18 +25,23 @@ public:
     QAction* aSave = nullptr;
     QAction* aLoad = nullptr;
     QAction* aRefresh = nullptr;
+    QAction* aExcel = nullptr;
+    QAction* aSelectAll = nullptr;
 
-    void SetBusiness(qint64 business);
+    /// The name heads the list's spreadsheet export.
+    void SetBusiness(qint64 business, const QString& name = QString());
     /// "Архивировать операции"; a null date asks for one.
     void AddClick(const QDate& date = QDate());
     /// "Удалить архив": the chosen run, after two questions.
     void DelClick();
     /// "Экспортировать архив операций"; an empty path asks for the file.
     void SaveClick(const QString& path = QString());
-    /// "Импортировать архив операций"; no files asks for them.
+    /// "Импортировать архив операций": the files in their order; none given gathers them in the import
+    /// dialog first (its OK with an empty list imports nothing and says the import is done).
     void LoadClick(const QStringList& files = QStringList());
     void updateActions();
 
 private:
     ArcOperModel m_model;
+    QString m_businessName;
 };

@@ -16,12 +16,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColor>
+#include <QFont>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -79,6 +82,9 @@ private Q_SLOTS:
     void remoteFileGetsAnAnswerFile();
     void badFilesAreRefusedAndWriteNothing_data();
     void badFilesAreRefusedAndWriteNothing();
+    void exportRowsLookAsInTheArchive_data();
+    void exportRowsLookAsInTheArchive();
+    void windowLayoutIsReadBackOnTheNextOpen();
 
 private:
     /// The archive frame over 2023 of the trade business, its rows all exported into path.
@@ -416,6 +422,135 @@ void tst_OperExp::badFilesAreRefusedAndWriteNothing() {
     QCOMPARE(count("SELECT COUNT(*) FROM op_OperExtData e JOIN op_Oper2 o ON o.id_Oper = e.id_Oper WHERE "
                    "o.id_business = 2"),
              0);
+}
+
+namespace {
+
+// One archive row as the export window gets it: kind, business, counterparty, representatives, days
+// apart and visa.
+struct LookRow {
+    int kind;
+    const char* business;
+    const char* counterparty;
+    qint64 repr;
+    qint64 reprEx;
+    const char* reprName;
+    int dtDiff;
+    bool visa;
+};
+
+void archiveRow(ClientDataSet& ds, const LookRow& r) {
+    for (const char* name : {"id_Oper", "OperVid", "id_business", "id_Repr", "id_Repr_Ex", "DTDiff"})
+        ds.addField(QString::fromLatin1(name), FieldType::Integer);
+    for (const char* name : {"BusinessName", "ContrAgentName", "ReprName"})
+        ds.addField(QString::fromLatin1(name), FieldType::String, 50);
+    ds.addField("HasViza", FieldType::Boolean);
+    ds.createDataSet();
+    auto set = [&ds](const char* name, const Value& v) { ds.fieldByName(name)->setValue(v); };
+    auto text = [](const char* t) { return *t ? Value(QString::fromUtf8(t)) : Value(); };
+    auto id = [](qint64 v) { return v ? Value(v) : Value(); };
+    ds.append();
+    set("id_Oper", Value(qint64(1000)));
+    set("OperVid", Value(qint64(r.kind)));
+    set("id_business", Value(ExchangeSeed::Trade));
+    set("BusinessName", text(r.business));
+    set("ContrAgentName", text(r.counterparty));
+    set("id_Repr", id(r.repr));
+    set("id_Repr_Ex", id(r.reprEx));
+    set("ReprName", text(r.reprName));
+    set("DTDiff", Value(qint64(r.dtDiff)));
+    set("HasViza", Value(r.visa));
+    ds.post();
+}
+
+} // namespace
+
+void tst_OperExp::exportRowsLookAsInTheArchive_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("business");
+    QTest::addColumn<QString>("counterparty");
+    QTest::addColumn<qint64>("repr");
+    QTest::addColumn<qint64>("reprEx");
+    QTest::addColumn<int>("dtDiff");
+    QTest::addColumn<bool>("visa");
+    QTest::addColumn<bool>("pale");
+    QTest::addColumn<bool>("bold");
+    QTest::newRow("complete sale") << 1 << "Торговля" << "Покупатель" << 5ll << 0ll << 0 << false << false
+                                   << false;
+    QTest::newRow("empty operation") << 0 << "Торговля" << "" << 0ll << 0ll << 0 << false << true << false;
+    QTest::newRow("representative without counterparty")
+        << 2 << "Торговля" << "" << 5ll << 0ll << 0 << false << true << false;
+    QTest::newRow("outside representative without counterparty")
+        << 2 << "Торговля" << "" << 0ll << 7ll << 0 << false << true << false;
+    QTest::newRow("no business") << 2 << "" << "Покупатель" << 5ll << 0ll << 0 << false << true << false;
+    QTest::newRow("opening balance without business")
+        << 101 << "" << "" << 5ll << 0ll << 0 << false << false << false;
+    QTest::newRow("dated apart, not visaed") << 2 << "Торговля" << "Покупатель" << 5ll << 0ll << 3 << false
+                                             << false << true;
+    QTest::newRow("dated apart, visaed") << 2 << "Торговля" << "Покупатель" << 5ll << 0ll << 3 << true << false
+                                         << false;
+}
+
+// Catches export rows that lose the archive's look: the pale rows of incomplete operations and the bold
+// rows dated apart from their creation and not yet visaed, as the grid's model gives them to any view.
+void tst_OperExp::exportRowsLookAsInTheArchive() {
+    QFETCH(int, kind);
+    QFETCH(QString, business);
+    QFETCH(QString, counterparty);
+    QFETCH(qint64, repr);
+    QFETCH(qint64, reprEx);
+    QFETCH(int, dtDiff);
+    QFETCH(bool, visa);
+    QFETCH(bool, pale);
+    QFETCH(bool, bold);
+    const QByteArray b = business.toUtf8();
+    const QByteArray c = counterparty.toUtf8();
+    ClientDataSet src;
+    archiveRow(src, {kind, b.constData(), c.constData(), repr, reprEx, "Склад", dtDiff, visa});
+    TOperExp* w = ShowOperExp(src, {});
+    QCOMPARE(w->model().operationRowCount(), 1);
+    QAbstractItemModel* model = w->RxDBGrid1->view()->model();
+    const QModelIndex cell = model->index(0, w->RxDBGrid1->columnOfField("OperNum"));
+    const QVariant background = model->data(cell, Qt::BackgroundRole);
+    QCOMPARE(background.isValid() && background.value<QBrush>().color() == QColor(254, 211, 219), pale);
+    const QVariant font = model->data(cell, Qt::FontRole);
+    QCOMPARE(font.isValid() && font.value<QFont>().bold(), bold);
+}
+
+// Catches a layout saved under one key and read under another, and column widths thrown away when the
+// export list is filled.
+void tst_OperExp::windowLayoutIsReadBackOnTheNextOpen() {
+    ClientDataSet src;
+    archiveRow(src, {2, "Торговля", "Покупатель", 5, 0, "Склад", 0, false});
+    const QRect placed(40, 50, 600, 400);
+    int width = 0;
+    {
+        TOperExp* w = ShowOperExp(src, {});
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->setGeometry(placed);
+        const int col = w->RxDBGrid1->columnOfField("ContrAgentName");
+        width = w->RxDBGrid1->columnWidth(col) + 43;
+        w->RxDBGrid1->setColumnWidth(col, width);
+        delete w;
+    }
+    TOperExp* w = ShowOperExp(src, {});
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QCOMPARE(w->RxDBGrid1->columnWidth(w->RxDBGrid1->columnOfField("ContrAgentName")), width);
+    QCOMPARE(w->geometry().size(), placed.size());
+    QCOMPARE(w->geometry().topLeft(), placed.topLeft());
+
+    // The import window keeps its own placement.
+    const QRect imported(60, 70, 620, 480);
+    {
+        TOperImp* imp = ShowOperImp(nullptr, Value());
+        QVERIFY(QTest::qWaitForWindowExposed(imp));
+        imp->setGeometry(imported);
+        delete imp;
+    }
+    TOperImp* imp = ShowOperImp(nullptr, Value());
+    QVERIFY(QTest::qWaitForWindowExposed(imp));
+    QCOMPARE(imp->geometry().size(), imported.size());
+    QCOMPARE(imp->geometry().topLeft(), imported.topLeft());
 }
 
 QTEST_MAIN(tst_OperExp)

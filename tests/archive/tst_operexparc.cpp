@@ -1,4 +1,5 @@
 #include "archive/exchange/ArcOperModel.h"
+#include "archive/exchange/TArcImp.h"
 #include "archive/exchange/file/ExchangeFile.h"
 #include "archive/exchange/TfArc_Oper.h"
 #include "common/Funcs.h"
@@ -15,7 +16,9 @@
 #include "tests/support/ExchangeSeed.h"
 
 #include <QDir>
+#include <QAction>
 #include <QFile>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -47,6 +50,10 @@ private Q_SLOTS:
     void badArchiveFilesAreRefusedAndWriteNothing_data();
     void badArchiveFilesAreRefusedAndWriteNothing();
     void fileDecidesNeitherBusinessNorCreatorNorVisa();
+    void restoreDialogListsTheFilesToRead_data();
+    void restoreDialogListsTheFilesToRead();
+    void restoreDialogReadsItsFilesInOrder();
+    void runListActionsFollowTheListAndTheBusiness();
 
 private:
     void seed(int operations);
@@ -200,6 +207,104 @@ void tst_OperExpArc::archiveToFilesAndRestoreKeepsEveryFigure() {
                                              "импортировать операцию"});
     }
     QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2 WHERE id_old_Oper >= 1000"), 1000);
+}
+
+void tst_OperExpArc::restoreDialogListsTheFilesToRead_data() {
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QList<int>>("removed");
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<int>("selected");
+    QTest::newRow("the middle one: the next takes its place")
+        << QStringList{"a.aex", "b.aex", "c.aex"} << QList<int>{1} << QStringList{"a.aex", "c.aex"} << 1;
+    QTest::newRow("the last one: the one before it")
+        << QStringList{"a.aex", "b.aex", "c.aex"} << QList<int>{2} << QStringList{"a.aex", "b.aex"} << 1;
+    QTest::newRow("a file chosen twice stands twice")
+        << QStringList{"a.aex", "a.aex", "b.aex"} << QList<int>{0} << QStringList{"a.aex", "b.aex"} << 0;
+    QTest::newRow("every one, one by one")
+        << QStringList{"a.aex", "b.aex"} << QList<int>{0, 0} << QStringList{} << -1;
+}
+
+// Catches a removal that takes another entry or leaves nothing selected while entries remain, a file chosen
+// twice kept once, "Удалить" on with nothing selected, and a cancelled dialog that imports all the same.
+void tst_OperExpArc::restoreDialogListsTheFilesToRead() {
+    QFETCH(QStringList, added);
+    QFETCH(QList<int>, removed);
+    QFETCH(QStringList, left);
+    QFETCH(int, selected);
+    ModalScript dialogs;
+    dialogs.add([&](QDialog& d) {
+        auto* imp = qobject_cast<TArcImp*>(&d);
+        QVERIFY(imp);
+        QCOMPARE(imp->windowTitle(), QStringLiteral("Импорт архива операций"));
+        imp->OpenClick(added);
+        QCOMPARE(imp->files(), added);
+        QVERIFY(!imp->aDelete->isEnabled());
+        for (int row : removed) {
+            imp->lbFiles->setCurrentRow(row);
+            QVERIFY(imp->aDelete->isEnabled());
+            imp->aDelete->trigger();
+        }
+        QCOMPARE(imp->files(), left);
+        QCOMPARE(imp->lbFiles->currentRow(), selected);
+        QCOMPARE(imp->aDelete->isEnabled(), selected >= 0);
+        d.reject();
+    });
+    MessageScript script;
+    frame()->LoadClick();
+    QCOMPARE(dialogs.pending(), 0);
+    QCOMPARE(script.texts(), QStringList());
+}
+
+// Catches the dialog's files read in another order or not at all, a file listed twice restored twice, and
+// an empty list that says nothing.
+void tst_OperExpArc::restoreDialogReadsItsFilesInOrder() {
+    seed(6);
+    const QString good = m_dir.filePath("six.aex");
+    archiveAndExport(good, {MessageButton::Ok});
+    QVector<Value> clear = {ExchangeSeed::Trade};
+    m_dm->rsCA->call("Arc_OperClear", clear);
+    {
+        ModalScript dialogs;
+        dialogs.accept();
+        MessageScript script;
+        script.answer(MessageButton::Ok);
+        frame()->LoadClick();
+        QCOMPARE(script.texts(), QStringList{"Импорт завершен"});
+    }
+    QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2 WHERE id_old_Oper >= 1000"), 0);
+    ModalScript dialogs;
+    dialogs.add([&](QDialog& d) {
+        static_cast<TArcImp&>(d).OpenClick({good, good});
+        d.accept();
+    });
+    MessageScript script;
+    script.answer(MessageButton::Ok);
+    frame()->LoadClick();
+    QCOMPARE(script.texts(), QStringList{"При импорте архива операций произошла ошибка Попытка повторно "
+                                         "импортировать операцию"});
+    QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2 WHERE id_old_Oper >= 1000"), 6);
+}
+
+// Catches the deletion and the spreadsheet export offered over an empty list, and archiving or writing
+// files offered without a business.
+void tst_OperExpArc::runListActionsFollowTheListAndTheBusiness() {
+    seed(3);
+    TfArc_Oper* f = frame();
+    QVERIFY(f->aAdd->isEnabled() && f->aSave->isEnabled() && f->aLoad->isEnabled());
+    QVERIFY(!f->aDel->isEnabled());
+    QVERIFY(!f->aExcel->isEnabled());
+    {
+        MessageScript script;
+        script.answer(MessageButton::Ok);
+        f->AddClick(QDate(2024, 1, 1));
+    }
+    QCOMPARE(f->model().cdsList.recordCount(), 1);
+    QVERIFY(f->aDel->isEnabled());
+    QVERIFY(f->aExcel->isEnabled());
+    f->SetBusiness(-1);
+    QVERIFY(!f->aAdd->isEnabled() && !f->aSave->isEnabled());
+    QVERIFY(!f->aDel->isEnabled() && !f->aExcel->isEnabled());
+    QVERIFY(f->aLoad->isEnabled());
 }
 
 void tst_OperExpArc::partFileNamesEndAtTheirLastNumber_data() {

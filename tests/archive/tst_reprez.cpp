@@ -1,18 +1,27 @@
 #include "archive/RepRezModel.h"
 #include "archive/TArc201.h"
 #include "archive/TRepRez.h"
+#include "archive/TfArc.h"
 #include "archive/TfRepRez.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "core/TfBsnSelector.h"
 #include "platform/data/Field.h"
+#include "platform/settings/UserStore.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/support/DmFixture.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QSplitter>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -50,6 +59,26 @@ QStringList lines(ClientDataSet& ds) {
     return out;
 }
 
+// The operations the archive of the window's box lists, in order, each once.
+QList<int> boxOpers(TArc201& w) {
+    QList<int> out;
+    ClientDataSet& ds = w.FArc->model().cdsArc;
+    for (int r = 0; ds.active() && r < ds.recordCount(); ++r) {
+        const int id = static_cast<int>(ds.valueAt(r, ds.fieldIndex("id_Oper")).toInt());
+        if (!out.contains(id))
+            out << id;
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void loadFebruaryAndMarch(TArc201& w) {
+    w.fBsnSelector1->SetID_Bsn(Value(1));
+    w.dtFrom->setDate(QDate(2024, 2, 1));
+    w.dtTo->setDate(QDate(2024, 3, 31));
+    w.aXXXRExecute();
+}
+
 } // namespace
 
 // The reservation frame and windows over the stand-in server.
@@ -65,13 +94,19 @@ private Q_SLOTS:
     void recipientChooserOpensOnItsOwnId_data();
     void recipientChooserOpensOnItsOwnId();
     void wareWindowListsWhatIsLeftOfItsWare();
+    void operationsBoxFollowsTheCurrentReservation_data();
+    void operationsBoxFollowsTheCurrentReservation();
+    void windowStateIsReadBackOnTheNextOpen();
 
 private:
+    std::unique_ptr<QTemporaryDir> m_store;
     std::unique_ptr<test::TestServer> m_server;
     std::unique_ptr<TDM> m_dm;
 };
 
 void tst_RepRez::init() {
+    m_store = std::make_unique<QTemporaryDir>();
+    UserStore::setCurrentDirectory(m_store->path());
     m_server = std::make_unique<test::TestServer>();
     test::seedOperations(*m_server);
     m_server->exec(Reservations);
@@ -85,8 +120,8 @@ void tst_RepRez::cleanup() {
     m_server.reset();
 }
 
-// Catches a shipped quantity counted from unvisaed shipments, a row action left on over an empty list and
-// an editor's saved message that does not reload the rows.
+// Catches a shipped quantity counted from unvisaed shipments, a "Готово" mark on lines still owed, a row
+// action left on over an empty list and an editor's saved message that does not reload the rows.
 void tst_RepRez::frameRowsAreTheStoredReservations() {
     TfRepRez frame(QStringLiteral("Кол-во|Выписано"));
     QVERIFY(!frame.action("aProperty")->isEnabled());
@@ -95,6 +130,14 @@ void tst_RepRez::frameRowsAreTheStoredReservations() {
     p.id_business = Value(1);
     frame.LoadReserves(p);
     QCOMPARE(lines(frame.model.cdsGoodsRez), QStringList({"20:3:15:10:5", "20:2:4:0:4", "24:1:5:5:0"}));
+    // "Готово" is marked on the fully shipped line alone.
+    QAbstractItemModel* cells = frame.RxDBGrid1->view()->model();
+    const int done = frame.RxDBGrid1->columnOfField("Done");
+    QCOMPARE(frame.RxDBGrid1->column(done).title, QString("Готово"));
+    QList<int> marks;
+    for (int r = 0; r < cells->rowCount(); ++r)
+        marks << cells->data(cells->index(r, done), Qt::CheckStateRole).toInt();
+    QCOMPARE(marks, QList<int>({Qt::Unchecked, Qt::Unchecked, Qt::Checked}));
     for (const char* a : {"aProperty", "aCopy", "aSend", "aDelete"})
         QVERIFY2(frame.action(a)->isEnabled(), a);
 
@@ -192,6 +235,110 @@ void tst_RepRez::wareWindowListsWhatIsLeftOfItsWare() {
     TRepRez sugar;
     sugar.load(1, Value(151));
     QCOMPARE(sugar.fRepRez->model.cdsGoodsRez.recordCount(), 0);
+}
+
+void tst_RepRez::operationsBoxFollowsTheCurrentReservation_data() {
+    QTest::addColumn<QList<int>>("reservations");
+    QTest::addColumn<QList<QList<int>>>("opers");
+    QTest::newRow("first row, then the other")
+        << QList<int>({20, 24}) << QList<QList<int>>({{21, 22}, {26}});
+    QTest::newRow("the other, then the first row")
+        << QList<int>({24, 20}) << QList<QList<int>>({{26}, {21, 22}});
+    QTest::newRow("back and forth")
+        << QList<int>({24, 20, 24}) << QList<QList<int>>({{26}, {21, 22}, {26}});
+}
+
+// Catches a box that keeps the operations of the reservation it was first opened on, one made anew on
+// each showing, a parent the frame would not give to an operation created there, and a reload that leaves
+// the box on the rows of the reservation before it.
+void tst_RepRez::operationsBoxFollowsTheCurrentReservation() {
+    QFETCH(QList<int>, reservations);
+    QFETCH(QList<QList<int>>, opers);
+    TArc201 w;
+    loadFebruaryAndMarch(w);
+    QVERIFY(!w.FArc);
+    QVERIFY(w.GroupBox1->isHidden());
+    w.fRepRez->model.cdsGoodsRez.locate("id_Oper", Value(reservations.first()));
+    w.cbShowOper->click();
+    QVERIFY(w.FArc);
+    QVERIFY(!w.GroupBox1->isHidden());
+    QVERIFY(w.FArc->ToolBar1->isHidden());
+    QVERIFY(w.FArc->pnDate->isHidden());
+    TfArc* const made = w.FArc;
+    for (int i = 0; i < reservations.size(); ++i) {
+        w.fRepRez->model.cdsGoodsRez.locate("id_Oper", Value(reservations[i]));
+        QCOMPARE(boxOpers(w), opers[i]);
+        QCOMPARE(w.FArc->model().FParentOper, Value(reservations[i]));
+    }
+
+    w.cbShowOper->click();
+    QVERIFY(w.GroupBox1->isHidden());
+    w.cbShowOper->click();
+    QCOMPARE(w.FArc, made);
+    QCOMPARE(boxOpers(w), opers.last());
+
+    // A shipment against the reservation made elsewhere shows after "Обновить", on the same row.
+    const QString shipment = QStringLiteral(
+        "INSERT INTO op_Oper2 (id_Oper, id_business, OperVid, OperTypeIn, DateCreate, id_Warehouse, "
+        "id_Repr, id_ContrAgent, Deleted, Id_CurrencyOper, RateOper, id_UserCreator, id_OperParent) VALUES "
+        "(30, 1, 1, 0, 1709600000000, 151, 1, 1, 0, 1, 1, 1, %1);"
+        "INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, RealKoef, AmountOper, AmountOperBaseMS, "
+        "PriceOper_m4) VALUES (30, 3, 1, 1, 1, 1, 1200000);");
+    m_server->exec(shipment.arg(reservations.last()));
+    w.fRepRez->action("aRefreshe")->trigger();
+    QCOMPARE(w.fRepRez->model.currentOper(), qint64(reservations.last()));
+    QList<int> more = opers.last();
+    more << 30;
+    QCOMPARE(boxOpers(w), more);
+}
+
+// Catches window settings written under one key and read under another: the box, its height and the
+// shipped-state items of the reservations window, the reservation grid's column widths kept per window,
+// and the ware window's placement.
+void tst_RepRez::windowStateIsReadBackOnTheNextOpen() {
+    int width = 0;
+    {
+        TArc201 w;
+        w.resize(900, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.cbShowOper->click();
+        w.miDept->setChecked(false);
+        w.Splitter1->setSizes({400, 180});
+        QCOMPARE(w.GroupBox1->height(), 180);
+        DataGrid* grid = w.fRepRez->RxDBGrid1;
+        width = grid->columnWidth(grid->columnOfField("WareName")) + 57;
+        grid->setColumnWidth(grid->columnOfField("WareName"), width);
+    }
+    {
+        TArc201 w;
+        QVERIFY(w.cbShowOper->isChecked());
+        QVERIFY(w.FArc);
+        QVERIFY(w.miNoDept->isChecked());
+        QVERIFY(!w.miDept->isChecked());
+        QVERIFY(w.btnOperTypes->styleSheet().contains("red"));
+        w.resize(900, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_COMPARE(w.GroupBox1->height(), 180);
+        DataGrid* grid = w.fRepRez->RxDBGrid1;
+        QCOMPARE(grid->columnWidth(grid->columnOfField("WareName")), width);
+    }
+    // The ware window keeps its own grid widths apart from the reservations window.
+    const QRect placed(120, 90, 640, 420);
+    {
+        TRepRez w;
+        DataGrid* grid = w.fRepRez->RxDBGrid1;
+        QVERIFY(grid->columnWidth(grid->columnOfField("WareName")) != width);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.setGeometry(placed);
+    }
+    TRepRez w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.geometry().size(), placed.size());
+    QCOMPARE(w.geometry().topLeft(), placed.topLeft());
 }
 
 QTEST_MAIN(tst_RepRez)

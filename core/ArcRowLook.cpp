@@ -1,4 +1,4 @@
-#include "archive/ArcRowLook.h"
+#include "core/ArcRowLook.h"
 
 using namespace ravel;
 

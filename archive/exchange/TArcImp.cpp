@@ -1,0 +1,71 @@
+#include "archive/exchange/TArcImp.h"
+
+#include "archive/exchange/ExchangeDialogs.h"
+#include "archive/exchange/ExchangeTexts.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+TArcImp::TArcImp(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("ArcImp"));
+    setWindowTitle(ExchangeTexts::ArcImpCaption);
+    ToolBar1 = new QToolBar(this);
+    aOpen = ToolBar1->addAction(ExchangeTexts::ArcImpOpen, this, [this] { OpenClick(); });
+    aOpen->setObjectName(QStringLiteral("aOpen"));
+    aDelete = ToolBar1->addAction(ExchangeTexts::ArcImpRemove, this, &TArcImp::DeleteClick);
+    aDelete->setObjectName(QStringLiteral("aDelete"));
+    lbFiles = new QListWidget(this);
+    lbFiles->setObjectName(QStringLiteral("lbFiles"));
+    lbFiles->setSelectionMode(QAbstractItemView::SingleSelection);
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(lbFiles, 1);
+    layout->addLayout(buttons);
+    connect(lbFiles, &QListWidget::itemSelectionChanged, this, &TArcImp::updateActions);
+    updateActions();
+}
+
+QStringList TArcImp::files() const {
+    QStringList out;
+    for (int i = 0; i < lbFiles->count(); ++i)
+        out << lbFiles->item(i)->text();
+    return out;
+}
+
+void TArcImp::OpenClick(const QStringList& chosen) {
+    using namespace ExchangeTexts;
+    const QStringList add =
+        chosen.isEmpty() ? ExchangeDialogs::askOpenFiles(this, ArcImpCaption, AexFilter, true) : chosen;
+    lbFiles->addItems(add);
+    updateActions();
+}
+
+void TArcImp::DeleteClick() {
+    const QList<QListWidgetItem*> selected = lbFiles->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const int at = lbFiles->row(selected.first());
+    delete lbFiles->takeItem(at);
+    if (lbFiles->count() > 0) {
+        const int next = std::min(at, lbFiles->count() - 1);
+        lbFiles->setCurrentRow(next, QItemSelectionModel::ClearAndSelect);
+    }
+    updateActions();
+}
+
+void TArcImp::updateActions() {
+    aDelete->setEnabled(!lbFiles->selectedItems().isEmpty());
+}
