@@ -6,12 +6,12 @@
 #include "server/main/ArgValue.h"
 #include "server/main/Figures.h"
 #include "server/main/ImportNames.h"
+#include "server/main/ImportStock.h"
 #include "server/main/ImportedOper.h"
 #include "server/main/OperRecord.h"
 #include "server/main/PackedTable.h"
 #include "server/main/ServerFault.h"
 #include "server/main/Session.h"
-#include "server/main/WareFamily.h"
 #include "server/main/WareStockRule.h"
 
 #include <QHash>
@@ -47,6 +47,7 @@ Value m4(const Value& v) {
 // What the lines of a new operation need of its header.
 struct NewOper {
     qint64 id = 0;
+    int kind = 0;
     bool incoming = false;
     Value place; // warehouse, else manufacture
     Value rateOper;
@@ -65,7 +66,7 @@ public:
 
 private:
     std::optional<NewOper> create(const Row& op, qint64 moment, QString& reason);
-    void addLine(const NewOper& op, const Row& line, qint64 moment);
+    void addLine(const NewOper& op, const Row& line);
     void addExtra(const NewOper& op, const Row& extra);
     Value rate(const Value& currency, qint64 moment);
     bool mayWrite(int kind);
@@ -80,7 +81,10 @@ private:
     Statement m_seenKey, m_insertOper, m_insertLine, m_insertExtra, m_noteNew;
     RowTable m_answers;
     bool m_refused = false;
+    std::optional<ImportStock> m_stock;
 };
+
+constexpr int Reservation = 201;
 
 bool Batch::mayWrite(int kind) {
     const auto it = m_rights.constFind(kind);
@@ -133,6 +137,7 @@ std::optional<NewOper> Batch::create(const Row& o, qint64 moment, QString& reaso
         party.repr.isNull() ? m_names.counterparty(text(o[cContrAgent])) : party.counterparty;
     const Value reprEx = m_names.representative(text(o[cReprEx]), QString()).repr;
     NewOper n;
+    n.kind = kind;
     n.incoming = o[cOperTypeIn].isNull() ? false : o[cOperTypeIn].toBool();
     n.rateOper = rate(curOper, moment);
     const Value rateMain = rate(curBsn, moment);
@@ -188,7 +193,7 @@ std::optional<NewOper> Batch::create(const Row& o, qint64 moment, QString& reaso
 
 // A ware line by the names of the ware, its category and measure; the cost is the server's, as for a line
 // sent without one.
-void Batch::addLine(const NewOper& op, const Row& l, qint64 moment) {
+void Batch::addLine(const NewOper& op, const Row& l) {
     const ImportNames::Ware w = m_names.ware(text(l[lWare]), text(l[lCtg]), text(l[lMeasure]));
     const Value amount = ImportedOper::number(l[lAmount], QStringLiteral("AmountOper"));
     const Value price = ImportedOper::number(l[lPrice], QStringLiteral("PriceOper"));
@@ -199,15 +204,16 @@ void Batch::addLine(const NewOper& op, const Row& l, qint64 moment) {
         if (!price.isNull() && !op.rateOper.isNull())
             cost = Value(price.toDouble() * op.rateOper.toDouble() / op.rateInv);
     } else if (!op.place.isNull()) {
-        const WareStock stock = WareFamily::stockOf(m_db, w.goods.toInt(), op.place, m_business, moment);
-        if (!stock.price.isNull())
-            cost = Value(stock.price.toDouble() * k * op.rateMain / op.rateInv);
+        const Value average = m_stock->price(w.goods.toInt(), op.place.toInt());
+        if (!average.isNull())
+            cost = Value(average.toDouble() * k * op.rateMain / op.rateInv);
     }
     m_insertLine.reset();
     m_insertLine.bindAll({Value(op.id), w.goods, w.measure, w.koef, amount,
                           amount.isNull() ? Value() : Value(amount.toDouble() * k), m4(price), m4(summ),
                           m4(cost)});
     m_insertLine.exec();
+    m_stock->written(op.id, m_db.lastInsertId());
 }
 
 // One extra value (type 1 a number, 2 a text, 3 a date) in a slot the business defines.
@@ -269,6 +275,8 @@ void Batch::run(const RowTable& ops, const RowTable& lines, const RowTable& extr
     bucket(extras, eOper, extrasOf, "Значение");
 
     const std::optional<qint64> moment = Figures::newOperationMoment(m_db, Value(m_business));
+    if (moment)
+        m_stock.emplace(m_db, *moment);
     for (qsizetype i = 0; i < ops.size(); ++i) {
         QString reason;
         std::optional<NewOper> n;
@@ -286,10 +294,17 @@ void Batch::run(const RowTable& ops, const RowTable& lines, const RowTable& extr
             continue;
         }
         if (!linesOf[i].isEmpty()) {
-            WareStockRule::note(m_s, n->id);
+            // A reservation holds stock without postings: the rule's own reading judges it.
+            if (n->kind == Reservation)
+                WareStockRule::note(m_s, n->id);
             for (int r : linesOf[i])
-                addLine(*n, lines.row(r), *moment);
-            WareStockRule::judge(m_s, n->id);
+                addLine(*n, lines.row(r));
+            if (n->kind == Reservation) {
+                WareStockRule::judge(m_s, n->id);
+                m_stock->forgetHeld();
+            } else {
+                m_stock->judge(n->id);
+            }
         }
         for (int r : extrasOf[i])
             addExtra(*n, extras.row(r));

@@ -309,6 +309,21 @@ void tst_OperExpServer::linesAndExtraValuesByName() {
                   {id}),
              (QVector<Row>{{1, 2, 12.5, Value()}, {2, 4, Value(), QStringLiteral("Проект А")}}));
 
+    // Within one call: the cost of a sale is the average of what the earlier operations brought, and the
+    // stock it leaves is what the next sale may take.
+    Row second = receipt;
+    second[cKey] = 13;
+    Row sale = receipt;
+    sale[cKey] = 14;
+    sale[cOperTypeIn] = false;
+    Batch trade{{second, sale}};
+    trade.lines = {{Value(0), Value(), sugar, kg, 6.0, 100.0, Value()},
+                   {Value(1), Value(), sugar, kg, 5.0, 120.0, Value()}};
+    const QVector<Row> traded = import(*m_admin, ExchangeSeed::Production, trade);
+    QVERIFY(traded[1][0].toInt() > 0);
+    // (4 x 50 + 6 x 100) / 10
+    QCOMPARE(count("SELECT PriceInv_m4 FROM op_OperWare WHERE id_Oper = ?", {traded[1][0]}), 800000);
+
     const qint64 before = count("SELECT COUNT(*) FROM op_Oper2");
     Batch bad{{payment(12)}};
     bad.ops[0] = receipt;
@@ -318,12 +333,23 @@ void tst_OperExpServer::linesAndExtraValuesByName() {
     bad.lines = {{Value(0), Value(), sugar, kg, 1.0, 1.0, Value()}};
     bad.extras = {{Value(0), 2, 16, Value(), QStringLiteral("x"), Value()}};
     QVERIFY_THROWS_EXCEPTION(Error, import(*m_admin, ExchangeSeed::Production, bad));
-    // A sale of more than the warehouse holds.
+    // Sales of more than the warehouse holds: 5 are left, and a first sale of 3 leaves 2 to the second.
     bad.extras.clear();
     bad.ops[0][cOperTypeIn] = false;
     bad.ops[0][cOperVid] = 1;
-    bad.lines = {{Value(0), Value(), sugar, kg, 1000.0, 1.0, Value()}};
+    bad.lines = {{Value(0), Value(), sugar, kg, 6.0, 1.0, Value()}};
     QVERIFY_THROWS_EXCEPTION(Error, import(*m_admin, ExchangeSeed::Production, bad));
+    Row third = bad.ops[0];
+    third[cKey] = 15;
+    bad.ops.append(third);
+    bad.lines = {{Value(0), Value(), sugar, kg, 3.0, 1.0, Value()},
+                 {Value(1), Value(), sugar, kg, 3.0, 1.0, Value()}};
+    try {
+        import(*m_admin, ExchangeSeed::Production, bad);
+        QFAIL("the second sale was not refused");
+    } catch (const Error& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("не хватает 1")), qPrintable(e.message()));
+    }
     QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2"), before);
 }
 
