@@ -54,31 +54,6 @@ Value ImportStock::price(qint64 goods, qint64 place) {
     return Value();
 }
 
-void ImportStock::written(qint64 id_Oper, qint64 id_OperWare) {
-    Statement st = m_db.prepare(QStringLiteral("SELECT id_Goods, ObjId, Qty, SummBsn_m4, DateCreate FROM "
-                                               "v_PostWare WHERE id_Oper = ? AND id_OperWare = ? AND "
-                                               "ObjKind = 'W'"));
-    st.bindAll({Value(id_Oper), Value(id_OperWare)});
-    while (st.step()) {
-        auto it = m_entries.find({st.columnInt(0), st.columnInt(1)});
-        if (it == m_entries.end())
-            continue; // read whole, with this line, when first asked
-        Entry& e = it.value();
-        const double qty = st.columnDouble(2);
-        const double value = st.columnDouble(3);
-        e.qtyAll += qty;
-        if (st.columnInt(4) > m_moment)
-            continue;
-        e.qtyAsOf += qty;
-        e.valueAsOf += value;
-        if (qty > 0) { // the newest line is the last incoming one
-            e.hasLast = true;
-            e.lastValue = value;
-            e.lastQty = qty;
-        }
-    }
-}
-
 // As WareStockRule: reserved and not yet written out by a child ware operation.
 double ImportStock::held(const Place& p) {
     const auto it = m_held.constFind(p);
@@ -99,16 +74,39 @@ double ImportStock::held(const Place& p) {
     return h;
 }
 
-void ImportStock::judge(qint64 id_Oper) {
-    // A new operation claimed nothing before: every place it takes from is judged.
-    Statement st = m_db.prepare(QStringLiteral("SELECT id_Goods, ObjId, TOTAL(Qty) FROM v_PostWare WHERE "
-                                               "id_Oper = ? AND ObjKind = 'W' GROUP BY id_Goods, ObjId "
-                                               "ORDER BY id_Goods, ObjId"));
+void ImportStock::written(qint64 id_Oper) {
+    Statement st = m_db.prepare(QStringLiteral("SELECT id_Goods, ObjId, Qty, SummBsn_m4, DateCreate FROM "
+                                               "v_PostWare WHERE id_Oper = ? AND ObjKind = 'W' "
+                                               "ORDER BY id_OperWare"));
     st.bindAll({Value(id_Oper)});
+    QHash<Place, double> claims; // what the operation adds to or takes from each place
+    while (st.step()) {
+        if (st.isNull(0) || st.isNull(1))
+            continue;
+        const Place p{st.columnInt(0), st.columnInt(1)};
+        const double qty = st.columnDouble(2);
+        claims[p] += qty;
+        auto it = m_entries.find(p);
+        if (it == m_entries.end())
+            continue; // read whole, with these lines, when first asked
+        Entry& e = it.value();
+        e.qtyAll += qty;
+        if (st.columnInt(4) > m_moment)
+            continue;
+        e.qtyAsOf += qty;
+        e.valueAsOf += st.columnDouble(3);
+        if (qty > 0) { // the newest line is the last incoming one
+            e.hasLast = true;
+            e.lastValue = st.columnDouble(3);
+            e.lastQty = qty;
+        }
+    }
+    // A new operation claimed nothing before: every place it takes from is judged.
     QVector<Place> fallen;
-    while (st.step())
-        if (!st.isNull(0) && !st.isNull(1) && st.columnDouble(2) < -Epsilon)
-            fallen.append({st.columnInt(0), st.columnInt(1)});
+    for (auto it = claims.cbegin(); it != claims.cend(); ++it)
+        if (it.value() < -Epsilon)
+            fallen.append(it.key());
+    std::sort(fallen.begin(), fallen.end());
     for (const Place& p : fallen) {
         const double stock = entry(p).qtyAll;
         const double h = held(p);

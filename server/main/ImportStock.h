@@ -10,8 +10,8 @@ namespace ravel::server {
 class Database;
 
 /// Stock of the wares an import writes, per ware and warehouse, for one call: read from the postings once
-/// per place, then kept up to date from the postings of each line written (v_PostWare by line), so that
-/// the cost of an outgoing line and the stock rule need no scan of a ware's whole history per line. It
+/// per place, then kept up to date from the postings of each operation written (v_PostWare by operation), so
+/// that the cost of an outgoing line and the stock rule need no scan of a ware's whole history per line. It
 /// answers what WareFamily::stockOf and WareStockRule would at the same moment.
 class ImportStock {
 public:
@@ -19,11 +19,11 @@ public:
 
     /// The average cost of one base unit at the place (stockOf's price), Null when there is none.
     Value price(qint64 goods, qint64 place);
-    /// After a line is written: its postings move the places already read.
-    void written(qint64 id_Oper, qint64 id_OperWare);
-    /// After an operation's lines: every place it takes from must keep free stock (stock less what live
-    /// reservations hold) of at least zero, else a ServerFault in WareStockRule's words.
-    void judge(qint64 id_Oper);
+    /// After an operation's lines are written: their postings move the places already read (a line going
+    /// out at the average cost leaves the average as it was, so the lines of one operation share it), and
+    /// every place the operation takes from must keep free stock (stock less what live reservations hold)
+    /// of at least zero, else a ServerFault in WareStockRule's words.
+    void written(qint64 id_Oper);
     /// Reservations were written: what they hold is read again.
     void forgetHeld() { m_held.clear(); }
 

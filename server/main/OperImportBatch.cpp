@@ -82,6 +82,7 @@ private:
     RowTable m_answers;
     bool m_refused = false;
     std::optional<ImportStock> m_stock;
+    std::optional<Value> m_curBsn;
 };
 
 constexpr int Reservation = 201;
@@ -130,7 +131,9 @@ std::optional<NewOper> Batch::create(const Row& o, qint64 moment, QString& reaso
     const Value bsn(m_business);
     const Value curOper = m_names.currency(text(o[cCurrencyOper]));
     const Value curSys = m_names.currency(text(o[cCurrencySys]));
-    const Value curBsn = Figures::businessCurrency(m_db, bsn);
+    if (!m_curBsn)
+        m_curBsn = Figures::businessCurrency(m_db, bsn);
+    const Value curBsn = *m_curBsn;
     const ImportNames::Party party =
         m_names.representative(text(o[cRepr]), text(o[cContrAgent]));
     const Value counterparty =
@@ -213,7 +216,6 @@ void Batch::addLine(const NewOper& op, const Row& l) {
                           amount.isNull() ? Value() : Value(amount.toDouble() * k), m4(price), m4(summ),
                           m4(cost)});
     m_insertLine.exec();
-    m_stock->written(op.id, m_db.lastInsertId());
 }
 
 // One extra value (type 1 a number, 2 a text, 3 a date) in a slot the business defines.
@@ -303,7 +305,7 @@ void Batch::run(const RowTable& ops, const RowTable& lines, const RowTable& extr
                 WareStockRule::judge(m_s, n->id);
                 m_stock->forgetHeld();
             } else {
-                m_stock->judge(n->id);
+                m_stock->written(n->id);
             }
         }
         for (int r : extrasOf[i])
