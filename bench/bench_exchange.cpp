@@ -5,7 +5,9 @@
 //   half with two extra values) read as archive rows ("dsArc2") and written into an export file.
 //   BM_ExportDirect: the same archive rows read straight from v_ArcRow.
 // BM_Import: that file imported into the production business by names (one server transaction).
-//   BM_ImportDirect: the same operations, lines and extra values inserted straight in one transaction.
+//   BM_ImportDirect: the same operations, lines and extra values inserted straight in one transaction, their
+//   accounts, warehouses, representatives, counterparties and wares the production business's of the same
+//   names.
 // BM_Archive: 100,000 operations of the usual mix (ArcSeed) archived in one run and written into files of
 //   400 operations.
 //   BM_ArchiveDirect: the same run as one UPDATE, the same rows read straight from SQLite and written into
@@ -135,18 +137,29 @@ void BM_ImportDirect(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         db.exec("BEGIN");
-        db.exec(
-            "INSERT INTO op_Oper2 (id_business, OperVid, OperTypeIn, DateCreate, DateLocal, RealDataCreate, "
-            "id_UserCreator, Id_CurrencyOper, PriceOper_m4, RateOper, RateMain, Koeff, OpComment, "
-            "id_LC_Oper) SELECT 2, OperVid, OperTypeIn, DateCreate, DateLocal, RealDataCreate, 1, "
-            "Id_CurrencyOper, PriceOper_m4, RateOper, RateMain, Koeff, OpComment, id_Oper FROM op_Oper2 "
-            "WHERE id_business = 1 AND id_Oper >= 1000");
-        db.exec(
-            "INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, RealKoef, AmountOper, AmountOperBaseMS, "
-            "PriceOper_m4, PriceInv_m4) SELECT n.id_Oper, w.id_Goods, w.id_Measure, w.RealKoef, "
-            "w.AmountOper, "
-            "w.AmountOperBaseMS, w.PriceOper_m4, w.PriceInv_m4 FROM op_OperWare w JOIN op_Oper2 n ON "
-            "n.id_LC_Oper = w.id_Oper AND n.id_business = 2");
+        // The objects are the production business's of the same names, as the import finds them.
+        auto same = [](const char* table, const char* key, const char* column) {
+            return QStringLiteral("(SELECT t2.%2 FROM %1 t1 JOIN %1 t2 ON t2.NameKey = t1.NameKey AND "
+                                  "t2.id_business = 2 WHERE t1.%2 = o.%3)")
+                .arg(QLatin1String(table), QLatin1String(key), QLatin1String(column));
+        };
+        db.exec(QStringLiteral(
+                    "INSERT INTO op_Oper2 (id_business, OperVid, OperTypeIn, DateCreate, DateLocal, "
+                    "RealDataCreate, id_UserCreator, Id_CurrencyOper, PriceOper_m4, RateOper, RateMain, Koeff, "
+                    "OpComment, id_LC_Oper, id_Acc, id_Acc_Ext, id_Warehouse, id_Repr, id_ContrAgent) "
+                    "SELECT 2, OperVid, OperTypeIn, DateCreate, DateLocal, RealDataCreate, 1, Id_CurrencyOper, "
+                    "PriceOper_m4, RateOper, RateMain, Koeff, OpComment, id_Oper, %1, %2, %3, %4, %5 "
+                    "FROM op_Oper2 o WHERE id_business = 1 AND id_Oper >= 1000")
+                    .arg(same("Acc_Acc", "id_Acc", "id_Acc"), same("Acc_Acc", "id_Acc", "id_Acc_Ext"),
+                         same("WH_WareHouse", "id_Warehouse", "id_Warehouse"),
+                         same("CA_Repr", "id_Repr", "id_Repr"),
+                         same("CA_ContrAgent", "id_ContrAgent", "id_ContrAgent")));
+        db.exec(QStringLiteral(
+                    "INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, RealKoef, AmountOper, "
+                    "AmountOperBaseMS, PriceOper_m4, PriceInv_m4) SELECT n.id_Oper, %1, o.id_Measure, "
+                    "o.RealKoef, o.AmountOper, o.AmountOperBaseMS, o.PriceOper_m4, o.PriceInv_m4 FROM "
+                    "op_OperWare o JOIN op_Oper2 n ON n.id_LC_Oper = o.id_Oper AND n.id_business = 2")
+                    .arg(same("PL_Goods", "id_Goods", "id_Goods")));
         db.exec(
             "INSERT INTO op_OperExtData (id_Oper, Type, NumPrm, DigVal, StrVal) SELECT n.id_Oper, e.Type, "
             "e.NumPrm + 3, e.DigVal, e.StrVal FROM op_OperExtData e JOIN op_Oper2 n ON n.id_LC_Oper = "
