@@ -5,14 +5,20 @@
 //   half with two extra values) read as archive rows ("dsArc2") and written into an export file.
 //   BM_ExportDirect: the same archive rows read straight from v_ArcRow.
 // BM_Import: that file imported into the production business by names (one server transaction).
-//   BM_ImportDirect: the same operations, lines and extra values inserted straight in one transaction.
-// BM_Archive: 100,000 operations archived in one run and written into files of 400 operations.
-//   BM_ArchiveDirect: the same run as one UPDATE and the same rows read straight from op_Oper2.
+//   BM_ImportDirect: the same operations, lines and extra values inserted straight in one transaction, their
+//   accounts, warehouses, representatives, counterparties and wares the production business's of the same
+//   names.
+// BM_Archive: 100,000 operations of the usual mix (ArcSeed) archived in one run and written into files of
+//   400 operations.
+//   BM_ArchiveDirect: the same run as one UPDATE, the same rows read straight from SQLite and written into
+//   files of 400 operations.
 #include "archive/exchange/ArcOperModel.h"
 #include "archive/exchange/OperExpModel.h"
 #include "archive/exchange/OperImpModel.h"
+#include "bench/ArcSeed.h"
 #include "common/Names.h"
 #include "core/TDM.h"
+#include "platform/data/DataSetFile.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
@@ -20,6 +26,7 @@
 #include "tests/support/TestServer.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -33,11 +40,15 @@ constexpr int Exchanged = 10000;
 constexpr int Archived = 100000;
 
 struct Fixture {
-    explicit Fixture(int operations) {
+    enum Mix { Exchange, Archive };
+    explicit Fixture(int operations, Mix mix = Exchange) {
         server::Database db;
         db.open(server.dbPath());
         server::DemoSeed::seedCatalogs(db);
-        ExchangeSeed::operations(db, 1000, operations);
+        if (mix == Archive)
+            bench::ArcSeed::fill(db, ExchangeSeed::Trade, operations);
+        else
+            ExchangeSeed::operations(db, 1000, operations);
         ExchangeSeed::cloneCatalog(db, ExchangeSeed::Trade, ExchangeSeed::Production);
         ExchangeSeed::extraFields(db, ExchangeSeed::Trade, 1, 2);
         ExchangeSeed::extraFields(db, ExchangeSeed::Production, 4, 7);
@@ -126,18 +137,29 @@ void BM_ImportDirect(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         db.exec("BEGIN");
-        db.exec(
-            "INSERT INTO op_Oper2 (id_business, OperVid, OperTypeIn, DateCreate, DateLocal, RealDataCreate, "
-            "id_UserCreator, Id_CurrencyOper, PriceOper_m4, RateOper, RateMain, Koeff, OpComment, "
-            "id_LC_Oper) SELECT 2, OperVid, OperTypeIn, DateCreate, DateLocal, RealDataCreate, 1, "
-            "Id_CurrencyOper, PriceOper_m4, RateOper, RateMain, Koeff, OpComment, id_Oper FROM op_Oper2 "
-            "WHERE id_business = 1 AND id_Oper >= 1000");
-        db.exec(
-            "INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, RealKoef, AmountOper, AmountOperBaseMS, "
-            "PriceOper_m4, PriceInv_m4) SELECT n.id_Oper, w.id_Goods, w.id_Measure, w.RealKoef, "
-            "w.AmountOper, "
-            "w.AmountOperBaseMS, w.PriceOper_m4, w.PriceInv_m4 FROM op_OperWare w JOIN op_Oper2 n ON "
-            "n.id_LC_Oper = w.id_Oper AND n.id_business = 2");
+        // The objects are the production business's of the same names, as the import finds them.
+        auto same = [](const char* table, const char* key, const char* column) {
+            return QStringLiteral("(SELECT t2.%2 FROM %1 t1 JOIN %1 t2 ON t2.NameKey = t1.NameKey AND "
+                                  "t2.id_business = 2 WHERE t1.%2 = o.%3)")
+                .arg(QLatin1String(table), QLatin1String(key), QLatin1String(column));
+        };
+        db.exec(QStringLiteral(
+                    "INSERT INTO op_Oper2 (id_business, OperVid, OperTypeIn, DateCreate, DateLocal, "
+                    "RealDataCreate, id_UserCreator, Id_CurrencyOper, PriceOper_m4, RateOper, RateMain, Koeff, "
+                    "OpComment, id_LC_Oper, id_Acc, id_Acc_Ext, id_Warehouse, id_Repr, id_ContrAgent) "
+                    "SELECT 2, OperVid, OperTypeIn, DateCreate, DateLocal, RealDataCreate, 1, Id_CurrencyOper, "
+                    "PriceOper_m4, RateOper, RateMain, Koeff, OpComment, id_Oper, %1, %2, %3, %4, %5 "
+                    "FROM op_Oper2 o WHERE id_business = 1 AND id_Oper >= 1000")
+                    .arg(same("Acc_Acc", "id_Acc", "id_Acc"), same("Acc_Acc", "id_Acc", "id_Acc_Ext"),
+                         same("WH_WareHouse", "id_Warehouse", "id_Warehouse"),
+                         same("CA_Repr", "id_Repr", "id_Repr"),
+                         same("CA_ContrAgent", "id_ContrAgent", "id_ContrAgent")));
+        db.exec(QStringLiteral(
+                    "INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, RealKoef, AmountOper, "
+                    "AmountOperBaseMS, PriceOper_m4, PriceInv_m4) SELECT n.id_Oper, %1, o.id_Measure, "
+                    "o.RealKoef, o.AmountOper, o.AmountOperBaseMS, o.PriceOper_m4, o.PriceInv_m4 FROM "
+                    "op_OperWare o JOIN op_Oper2 n ON n.id_LC_Oper = o.id_Oper AND n.id_business = 2")
+                    .arg(same("PL_Goods", "id_Goods", "id_Goods")));
         db.exec(
             "INSERT INTO op_OperExtData (id_Oper, Type, NumPrm, DigVal, StrVal) SELECT n.id_Oper, e.Type, "
             "e.NumPrm + 3, e.DigVal, e.StrVal FROM op_OperExtData e JOIN op_Oper2 n ON n.id_LC_Oper = "
@@ -149,7 +171,7 @@ void BM_ImportDirect(benchmark::State& state) {
 BENCHMARK(BM_ImportDirect)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_Archive(benchmark::State& state) {
-    Fixture f(Archived);
+    Fixture f(Archived, Fixture::Archive);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         ArcOperModel model;
@@ -162,8 +184,39 @@ void BM_Archive(benchmark::State& state) {
 }
 BENCHMARK(BM_Archive)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The archived rows as the archive files hold them, straight from SQLite, with their field list.
+QString archivedRows() {
+    QString sql = QStringLiteral(
+        "SELECT o.id_Oper, o.id_OperParent, o.id_Arc, o.DateCreate, o.RealDataCreate, o.id_LC_Oper, o.OperVid, "
+        "o.id_Replicator, o.id_UserCreator, o.id_business, o.DateLocal, o.Correct, o.OperTypeIn, "
+        "o.Id_CurrencyOper, CASE WHEN w.id_OperWare IS NULL THEN o.PriceOper_m4 ELSE w.PriceOper_m4 END "
+        "/ 10000.0 AS PriceOper, o.RateOper, o.Id_CurrencySys, CASE WHEN w.id_OperWare IS NULL THEN "
+        "o.SummSys_m4 ELSE w.SummSys_m4 END / 10000.0 AS SummSys, o.RateSys, o.id_Acc, o.id_Warehouse, "
+        "o.id_Manufact, o.id_Repr, o.id_Acc_Ext, o.id_Warehouse_Ext, o.id_Manufact_Ext, o.id_FormalDistrib, "
+        "o.id_FuncDistrib, o.id_UserChecker, o.CheckDate, o.Koeff, o.Id_CurrencyInv, o.RateInv, o.OrdNum, "
+        "o.RateMain, o.VatIn, o.AutoGen, o.Imp_PayBasic, o.AccInv_PayAssignment, o.Contract, o.OpComment, "
+        "w.id_OperWare, w.id_Goods, w.id_Measure, w.AmountOper, w.PriceInv_m4 / 10000.0 AS PriceInv");
+    for (const char* kind : {"Dig", "Str"})
+        for (int n = 1; n <= 15; ++n)
+            sql += QStringLiteral(", e.%1%2").arg(QLatin1String(kind)).arg(n);
+    return sql + QStringLiteral(
+                     " FROM op_Oper2 o LEFT JOIN op_OperWare w ON w.id_Oper = o.id_Oper LEFT JOIN "
+                     "op_OperExtRow e ON e.id_Oper = o.id_Oper WHERE o.id_business = 1 AND o.id_Arc IS NOT "
+                     "NULL ORDER BY o.OrdNum, o.id_Oper, w.id_OperWare");
+}
+
+FieldType typeOf(const QString& column) {
+    static const QStringList Texts = {"Imp_PayBasic", "AccInv_PayAssignment", "Contract", "OpComment"};
+    static const QStringList Floats = {"PriceOper", "SummSys", "PriceInv", "AmountOper"};
+    if (column.startsWith(u"Str") || Texts.contains(column))
+        return FieldType::String;
+    if (column.startsWith(u"Dig") || column.startsWith(u"Rate") || Floats.contains(column))
+        return FieldType::Float;
+    return FieldType::Integer;
+}
+
 void BM_ArchiveDirect(benchmark::State& state) {
-    Fixture f(Archived);
+    Fixture f(Archived, Fixture::Archive);
     server::Database db;
     db.open(f.server.dbPath());
     for (auto _ : state) {
@@ -171,15 +224,46 @@ void BM_ArchiveDirect(benchmark::State& state) {
         db.exec("BEGIN");
         db.exec("INSERT INTO Arc_Run (id_business, DateCreateArc, ArcDate, id_User) VALUES (1, 0, 0, 1)");
         db.exec("UPDATE op_Oper2 SET id_Arc = 1, OrdNum = n.rn FROM (SELECT id_Oper, ROW_NUMBER() OVER "
-                "(ORDER BY DateCreate, id_Oper) AS rn FROM op_Oper2 WHERE id_business = 1) n "
-                "WHERE op_Oper2.id_Oper = n.id_Oper");
+                "(ORDER BY DateCreate, id_Oper) AS rn FROM op_Oper2 WHERE id_business = 1 AND Deleted = 0 "
+                "AND HidedOper = 0) n WHERE op_Oper2.id_Oper = n.id_Oper");
         db.exec("COMMIT");
-        const QVector<Row> rows =
-            db.query("SELECT o.*, w.*, e.* FROM op_Oper2 o LEFT JOIN op_OperWare w ON "
-                     "w.id_Oper = o.id_Oper LEFT JOIN op_OperExtRow e ON e.id_Oper = "
-                     "o.id_Oper WHERE o.id_business = 1 ORDER BY o.OrdNum, w.id_OperWare");
+        server::Statement st = db.prepare(archivedRows());
+        QVector<FieldDef> fields;
+        for (int i = 0; i < st.columnCount(); ++i)
+            fields.append({st.columnName(i), typeOf(st.columnName(i)), 0});
+        const int ordNum = 33;
+        int files = 0;
+        qint64 partEnd = 0;
+        DataSetFile::Content part;
+        auto flush = [&] {
+            if (part.rows.isEmpty())
+                return;
+            for (qsizetype i = 0; i < part.rows.size(); ++i)
+                part.order.push_back(static_cast<quint32>(i));
+            part.status = QVector<quint8>(part.rows.size(), 0);
+            part.originals = QVector<Row>(part.rows.size());
+            QFile out(dir().filePath(QStringLiteral("direct %1.aex").arg(files++)));
+            if (out.open(QIODevice::WriteOnly))
+                out.write(DataSetFile::write(part));
+            part = DataSetFile::Content{};
+        };
+        Row row;
+        while (st.step()) {
+            st.readRow(row);
+            const qint64 n = row[ordNum].toInt();
+            if (n > partEnd) {
+                flush();
+                part.fields = fields;
+                partEnd = ((n - 1) / 400 + 1) * 400;
+            }
+            for (int i = 0; i < row.size(); ++i)
+                if (!row[i].isNull() && row[i].kind() != valueKindOf(fields[i].type))
+                    row[i] = coerceToField(row[i], fields[i].type);
+            part.rows.append(row);
+        }
+        flush();
         state.SetIterationTime(seconds(start));
-        state.counters["rows"] = rows.size();
+        state.counters["files"] = files;
     }
 }
 BENCHMARK(BM_ArchiveDirect)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

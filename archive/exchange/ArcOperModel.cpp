@@ -6,10 +6,13 @@
 #include "core/RecordPackers.h"
 #include "core/ServerTrans.h"
 #include "core/TDM.h"
+#include "platform/data/DataSetError.h"
+#include "platform/data/DataSetFile.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 using namespace ravel;
@@ -86,28 +89,67 @@ QString ArcOperModel::partFileName(const QString& chosen, qint64 p, qint64 last)
     return info.dir().filePath(QStringLiteral("%1 %2_%3%4").arg(base).arg(p).arg(last).arg(suffix));
 }
 
+namespace {
+
+// One part file: the rows as the provider answered them.
+void writePart(const QVector<FieldDef>& fields, RowTable&& rows, const QString& path) {
+    DataSetFile::Content c;
+    c.fields = fields;
+    c.rows = std::move(rows);
+    c.status = QVector<quint8>(c.rows.size(), 0);
+    c.originals = QVector<Row>(c.rows.size());
+    c.order.reserve(c.rows.size());
+    for (qsizetype i = 0; i < c.rows.size(); ++i)
+        c.order.push_back(static_cast<quint32>(i));
+    const QByteArray bytes = DataSetFile::write(c);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw DataSetError(QStringLiteral("Cannot create file '%1': %2").arg(path, f.errorString()));
+    if (f.write(bytes) != bytes.size() || !f.flush())
+        throw DataSetError(QStringLiteral("Cannot write file '%1': %2").arg(path, f.errorString()));
+}
+
+} // namespace
+
 QStringList ArcOperModel::ExportFiles(const QString& chosen, const Count& count, const Progress& progress) {
     QStringList written;
-    auto save = [&](qint64 from, qint64 to, const QString& path) {
+    auto open = [&](qint64 from, qint64 to) {
         cdsOld.close();
         cdsOld.setParam(QStringLiteral("@id_business"), Value(m_business));
         cdsOld.setParam(QStringLiteral("@id_OP_Arc1"), Value(from));
         cdsOld.setParam(QStringLiteral("@id_OP_Arc2"), Value(to));
         cdsOld.open();
-        cdsOld.saveToFile(path);
-        cdsOld.close();
-        written << path;
     };
     if (count.count <= OpersPerFile) {
-        save(-1, -1, chosen);
+        open(-1, -1);
+        cdsOld.saveToFile(chosen);
+        cdsOld.close();
+        written << chosen;
         return written;
     }
+    // A few reads of many parts each, every part file written from its slice of the rows: no call per
+    // part, and memory bounded by a block, not by the archive.
     const qint64 last = count.first + count.count - 1;
-    for (qint64 p = count.first; p <= last; p += OpersPerFile) {
-        if (progress)
-            progress(p - count.first, last - count.first);
-        const qint64 end = std::min(p + OpersPerFile - 1, last);
-        save(p, end, partFileName(chosen, p, end));
+    const qint64 block = qint64(OpersPerFile) * PartsPerRead;
+    for (qint64 b = count.first; b <= last; b += block) {
+        open(b, std::min(b + block - 1, last));
+        const DataPacket rows = cdsOld.data();
+        cdsOld.close();
+        const int ordNum = rows.fieldIndex(QStringLiteral("OrdNum"));
+        if (ordNum < 0)
+            throw Error(QStringLiteral("В архивных записях нет поля OrdNum"));
+        qsizetype r = 0;
+        for (qint64 p = b; p <= std::min(b + block - 1, last); p += OpersPerFile) {
+            if (progress)
+                progress(p - count.first, last - count.first);
+            const qint64 end = std::min(p + OpersPerFile - 1, last);
+            RowTable part;
+            while (r < rows.rows.size() && rows.rows.value(r, ordNum).toInt() <= end)
+                part.append(rows.rows.row(r++));
+            const QString path = partFileName(chosen, p, end);
+            writePart(rows.fields, std::move(part), path);
+            written << path;
+        }
     }
     return written;
 }

@@ -14,6 +14,8 @@ class ArcOperModel : public QObject {
     Q_OBJECT
 public:
     static constexpr int OpersPerFile = 400;
+    /// Part files whose rows one provider read brings.
+    static constexpr int PartsPerRead = 25;
 
     explicit ArcOperModel(QObject* parent = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include "archive/exchange/file/ExchangeFile.h"
 #include "common/Names.h"
+#include "common/OperImportPack.h"
 #include "core/ServerTrans.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
@@ -9,14 +10,9 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 
 using namespace ravel;
-
-namespace {
-
-constexpr int OperArgs = 28;
-
-} // namespace
 
 OperImpModel::OperImpModel(QObject* parent) : QObject(parent) {
     cdsLog.addField(QStringLiteral("id_Oper"), FieldType::Integer);
@@ -118,8 +114,37 @@ QVector<QVector<int>> OperImpModel::operations() const {
     return out;
 }
 
-void OperImpModel::createOperation(const QVector<int>& rows, qint64 business, const Value& replicator,
-                                   Result& result) {
+// The three packed tables of one call; objects go by name, never by id.
+struct OperImpModel::Chunk {
+    DataPacket ops{OperImportPack::operations(), {}};
+    DataPacket lines{OperImportPack::lines(), {}};
+    DataPacket extras{OperImportPack::extras(), {}};
+    QVector<Value> keys;
+};
+
+namespace {
+
+QByteArray packed(const DataPacket& p) {
+    ClientDataSet ds;
+    ds.setData(p);
+    return ds.saveToBytes();
+}
+
+Value textOrNull(const Value& v) {
+    return v.isNull() || v.toString().isEmpty() ? Value() : Value(v.toString());
+}
+
+Value numberOrNull(const Value& v, const QString& field) {
+    if (v.isNull())
+        return Value();
+    if (!v.isNumeric())
+        throw Error(QStringLiteral("Неверное значение поля %1").arg(field));
+    return Value(v.toDouble());
+}
+
+} // namespace
+
+void OperImpModel::addOperation(const QVector<int>& rows, Chunk& chunk) const {
     const int first = rows.first();
     auto v = [&](int row, const char* name) {
         const int i = cdsExp.fieldIndex(QLatin1String(name));
@@ -128,90 +153,121 @@ void OperImpModel::createOperation(const QVector<int>& rows, qint64 business, co
     auto f = [&](const char* name) { return v(first, name); };
     auto either = [&](const char* name, const char* shortName) {
         const Value n = f(name);
-        return n.isNull() || n.toString().isEmpty() ? f(shortName) : n;
+        return textOrNull(n.isNull() || n.toString().isEmpty() ? f(shortName) : n);
     };
-    auto when = [&](const char* id, const char* name) { return f(id).isNull() ? Value() : f(name); };
+    auto when = [&](const char* id, const char* name) { return f(id).isNull() ? Value() : textOrNull(f(name)); };
+    auto whole = [&](const char* name) {
+        const Value n = f(name);
+        if (n.isNull())
+            return Value();
+        if (!n.isNumeric() || n.toDouble() != std::trunc(n.toDouble()))
+            throw Error(QStringLiteral("Неверное значение поля %1").arg(QLatin1String(name)));
+        return Value(static_cast<qint64>(n.toDouble()));
+    };
     const bool noWare = f("WareName").isNull() || f("WareName").toString().isEmpty();
     const Value key = f(m_key.toLatin1().constData());
-    QVector<Value> a(OperArgs);
-    a[0] = Value(business);
-    a[1] = f("OperVid");
-    a[2] = DM->id_User;
-    a[3] = f("CheckDate");
-    a[4] = Value(f("Correct").toBool());
-    a[5] = Value(f("OperTypeIn").toBool());
-    a[6] = either("CurrencyOperName", "CurrencyOperShortName");
-    a[7] = noWare ? f("PriceOper") : Value();
-    a[8] = either("CurrencySysName", "CurrencySysShortName");
-    a[9] = noWare ? f("SummSys") : Value();
-    a[10] = when("id_Acc", "SrcName");
-    a[11] = when("id_Acc_Ext", "ReprName");
-    a[12] = when("id_Warehouse", "SrcName");
-    a[13] = when("id_Warehouse_Ext", "ReprName");
-    a[14] = when("id_Manufact", "SrcName");
-    a[15] = when("id_Manufact_Ext", "ReprName");
-    a[16] = when("id_Repr", "ReprName");
-    a[17] = ownFile() ? f("ContrAgentName") : Value();
-    a[18] = f("Koeff");
-    a[19] = f("FormalDistribName");
-    a[20] = f("FuncDistribName");
-    a[21] = f("Imp_PayBasic");
-    a[22] = f("AccInv_PayAssignment");
-    a[23] = f("OpComment");
-    a[24] = f("Contract");
-    a[25] = ownFile() ? when("id_Repr_Ex", "ReprName") : Value();
-    a[26] = replicator;
-    a[27] = key;
-    const Value answer = DM->rsCA->call(names::method::DCh_Oper, a);
-    const qint64 id = answer.isNull() ? -1 : answer.toInt();
-    if (id == 0) {
-        ++result.already;
-        return;
-    }
-    if (id < 0)
-        throw Error(QStringLiteral("сервер не создал операцию %1").arg(key.toString()));
-    result.created.push_back(id);
-    cdsLog.append();
-    cdsLog.fieldByName(QStringLiteral("id_Oper"))->setValue(Value(id));
-    cdsLog.fieldByName(QStringLiteral("id_LC_Oper"))->setValue(key);
-    cdsLog.post();
-    // Each value goes alone: nothing of one operation's values reaches the next call.
+    const qint64 at = chunk.ops.rows.size();
+    chunk.keys.push_back(key);
+    chunk.ops.rows.append({whole(m_key.toLatin1().constData()),
+                           whole("OperVid"),
+                           Value(f("Correct").toBool()),
+                           Value(f("OperTypeIn").toBool()),
+                           either("CurrencyOperName", "CurrencyOperShortName"),
+                           noWare ? numberOrNull(f("PriceOper"), QStringLiteral("PriceOper")) : Value(),
+                           either("CurrencySysName", "CurrencySysShortName"),
+                           noWare ? numberOrNull(f("SummSys"), QStringLiteral("SummSys")) : Value(),
+                           when("id_Acc", "SrcName"),
+                           when("id_Acc_Ext", "ReprName"),
+                           when("id_Warehouse", "SrcName"),
+                           when("id_Warehouse_Ext", "ReprName"),
+                           when("id_Manufact", "SrcName"),
+                           when("id_Manufact_Ext", "ReprName"),
+                           when("id_Repr", "ReprName"),
+                           ownFile() ? textOrNull(f("ContrAgentName")) : Value(),
+                           whole("Koeff"),
+                           textOrNull(f("FormalDistribName")),
+                           textOrNull(f("FuncDistribName")),
+                           textOrNull(f("Imp_PayBasic")),
+                           textOrNull(f("AccInv_PayAssignment")),
+                           textOrNull(f("OpComment")),
+                           textOrNull(f("Contract")),
+                           ownFile() ? when("id_Repr_Ex", "ReprName") : Value()});
+    // Each value goes with its own operation: nothing of one operation's values reaches the next.
     for (auto it = m_map.constBegin(); it != m_map.constEnd(); ++it) {
         const Value value = v(first, it.key().toLatin1().constData());
         if (value.isNull())
             continue;
         const int type = it.value().first;
-        QVector<Value> e = {Value(id), Value(type), Value(it.value().second), Value(), Value(), Value()};
-        if (type == 2)
-            e[4] = Value(value.toString());
+        Row e = {Value(at), Value(type), Value(it.value().second), Value(), Value(), Value()};
+        if (type == 1)
+            e[3] = numberOrNull(value, it.key());
+        else if (type == 2)
+            e[4] = Value(value.toString().left(100));
+        else if (value.kind() == Value::Kind::DateTime)
+            e[5] = value;
         else
-            e[3] = value;
-        DM->rsCA->call(names::method::OP_OperExtDataEdit_v2, e);
+            throw Error(QStringLiteral("Неверное значение поля %1").arg(it.key()));
+        chunk.extras.rows.append(e);
     }
     for (int r : rows) {
         if (v(r, "id_Goods").isNull())
             continue;
-        const Value ware = v(r, "WareName");
-        QVector<Value> l = {Value(id),
-                            v(r, "CtgName"),
-                            ware.isNull() || ware.toString().isEmpty() ? Value() : ware,
-                            v(r, "MeasureName"),
-                            Value(v(r, "AmountOper").toDouble()),
-                            v(r, "PriceOper"),
-                            v(r, "SummSys")};
-        const Value line = DM->rsCA->call(names::method::DCh_OperWare, l);
-        if (line.isNull() || line.toInt() == -1)
-            throw Error(QStringLiteral("сервер не добавил строку товара «%1» операции %2")
-                            .arg(ware.toString(), key.toString()));
+        chunk.lines.rows.append({Value(at), textOrNull(v(r, "CtgName")), textOrNull(v(r, "WareName")),
+                                 textOrNull(v(r, "MeasureName")),
+                                 Value(v(r, "AmountOper").isNull() ? 0.0 : v(r, "AmountOper").toDouble()),
+                                 numberOrNull(v(r, "PriceOper"), QStringLiteral("PriceOper")),
+                                 numberOrNull(v(r, "SummSys"), QStringLiteral("SummSys"))});
     }
+}
+
+void OperImpModel::send(Chunk& chunk, qint64 business, const Value& replicator, Result& result) {
+    if (chunk.keys.isEmpty())
+        return;
+    QVector<Value> a = {Value(business), DM->id_User, replicator, Value(packed(chunk.ops)),
+                        Value(packed(chunk.lines)), Value(packed(chunk.extras))};
+    const Value answer = DM->rsCA->call(names::method::DCh_Oper, a);
+    // A business the user may not write operations in is refused as a whole.
+    if (answer.isNumeric() && answer.toInt() < 0)
+        throw Error(QStringLiteral("сервер не создал операцию %1").arg(chunk.keys.first().toString()));
+    if (answer.kind() != Value::Kind::Bytes)
+        throw Error(QStringLiteral("сервер не ответил на импорт операций"));
+    ClientDataSet answers;
+    answers.loadFromBytes(answer.asBytes());
+    const int idField = answers.fieldIndex(QStringLiteral("id_Oper"));
+    if (idField < 0 || answers.recordCount() != chunk.keys.size())
+        throw Error(QStringLiteral("сервер не ответил на импорт операций"));
+    for (int i = 0; i < answers.recordCount(); ++i) {
+        const Value key = chunk.keys[i];
+        const Value answered = answers.valueAt(i, idField);
+        if (answered.isNull())
+            continue;
+        const qint64 id = answered.toInt();
+        if (id == OperImportPack::AlreadyImported) {
+            ++result.already;
+            continue;
+        }
+        if (id < 0)
+            throw Error(QStringLiteral("сервер не создал операцию %1").arg(key.toString()));
+        result.created.push_back(id);
+        cdsLog.append();
+        cdsLog.fieldByName(QStringLiteral("id_Oper"))->setValue(Value(id));
+        cdsLog.fieldByName(QStringLiteral("id_LC_Oper"))->setValue(key);
+        cdsLog.post();
+    }
+    chunk = Chunk();
 }
 
 OperImpModel::Result OperImpModel::Import(qint64 business, const Value& replicator) {
     Result result;
     cdsLog.emptyDataSet();
     ServerTransGuard trans(DM->rsCA);
-    for (const QVector<int>& rows : operations())
-        createOperation(rows, business, replicator, result);
+    Chunk chunk;
+    for (const QVector<int>& rows : operations()) {
+        addOperation(rows, chunk);
+        if (chunk.keys.size() >= m_chunk)
+            send(chunk, business, replicator, result);
+    }
+    send(chunk, business, replicator, result);
     trans.Commit();
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/OperImportPack.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QHash>
@@ -38,18 +39,24 @@ public:
     QPair<int, int> mappedField(const QString& field) const;
     /// Every row carries the first row's business.
     bool OneBusiness() const;
-    /// Creates the file's operations in the business in one server transaction; on any failure it is
-    /// rolled back and the error goes on (nothing stays half-written).
+    /// Creates the file's operations in the business in one server transaction, a few hundred operations
+    /// a call; on any failure it is rolled back and the error goes on (nothing stays half-written).
     Result Import(qint64 business, const ravel::Value& replicator);
+    /// Operations a call carries (OperImportPack::Chunk unless set).
+    void SetChunk(int operations) { m_chunk = operations > 0 ? operations : OperImportPack::Chunk; }
     /// Visas the operations created; answers how many the server refused.
     int VisaAll();
     void SaveAnswer(const QString& path) const;
 
 private:
+    struct Chunk;
     QVector<QVector<int>> operations() const;
-    void createOperation(const QVector<int>& rows, qint64 business, const ravel::Value& replicator,
-                         Result& result);
+    /// Puts the operation of these rows of the file, its lines and extra values into the chunk.
+    void addOperation(const QVector<int>& rows, Chunk& chunk) const;
+    /// Sends the chunk in one call ("DCh_Oper"), takes its answers and empties it.
+    void send(Chunk& chunk, qint64 business, const ravel::Value& replicator, Result& result);
 
     QString m_key;
+    int m_chunk = OperImportPack::Chunk;
     QHash<QString, QPair<int, int>> m_map; // file field (upper case) -> (type, number)
 };

@@ -8,6 +8,7 @@
 #include "server/main/ArgValue.h"
 #include "server/main/Figures.h"
 #include "server/main/ImportedOper.h"
+#include "server/main/OperImportBatch.h"
 #include "server/main/OperRecord.h"
 #include "server/main/ServerFault.h"
 #include "server/main/ServiceRegistry.h"
@@ -22,8 +23,6 @@ namespace ravel::server {
 
 namespace {
 
-constexpr int OperArgs = 28;
-constexpr int TextLength = 1000;
 constexpr int ExtraTextLength = 100;
 
 QString nameOf(const Value& v) {
@@ -32,153 +31,6 @@ QString nameOf(const Value& v) {
     if (v.kind() != Value::Kind::String)
         throw ServerFault(QStringLiteral("Наименование объекта должно быть текстом"));
     return v.toString().trimmed();
-}
-
-struct Catalog {
-    const char* table;
-    const char* key;
-    const char* label;
-};
-
-// An object of the business by its folded name; a name the business does not know fails the import with
-// the name, so that nothing lands on a wrong object.
-Value byName(Database& db, const Catalog& c, qint64 business, const Value& sent) {
-    const QString name = nameOf(sent);
-    if (name.isEmpty())
-        return Value();
-    const Value id = db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE id_business = ? AND NameKey = fold(?) "
-                                              "ORDER BY %1 LIMIT 1")
-                                   .arg(QLatin1String(c.key), QLatin1String(c.table)),
-                               {Value(business), Value(name)});
-    if (id.isNull())
-        throw ServerFault(
-            QStringLiteral("%1 «%2» не найден(а) в бизнесе").arg(QString::fromUtf8(c.label), name));
-    return id;
-}
-
-Value currencyByName(Database& db, qint64 business, const Value& sent) {
-    const QString name = nameOf(sent);
-    if (name.isEmpty())
-        return Value();
-    const Value id = db.scalar(
-        QStringLiteral("SELECT Id_Currency FROM Crn_Currency WHERE (id_Bsn IS NULL OR id_Bsn = ?) AND "
-                       "(fold(Name) = fold(?) OR fold(ShortName) = fold(?)) "
-                       "ORDER BY id_Bsn IS NULL, Id_Currency LIMIT 1"),
-        {Value(business), Value(name), Value(name)});
-    if (id.isNull())
-        throw ServerFault(QStringLiteral("Валюта «%1» не найдена").arg(name));
-    return id;
-}
-
-const Catalog Account{"Acc_Acc", "id_Acc", "Счет"};
-const Catalog Warehouse{"WH_WareHouse", "id_Warehouse", "Склад"};
-const Catalog Manufacture{"MN_Manufact", "id_Manufact", "Производство"};
-const Catalog Representative{"CA_Repr", "id_Repr", "Представитель"};
-const Catalog Counterparty{"CA_ContrAgent", "id_ContrAgent", "Контрагент"};
-const Catalog Formal{"OP_FormalDistrib", "id_FormalDistrib", "Формальное распределение"};
-const Catalog Functional{"OP_FuncDistrib", "id_FuncDistrib", "Функциональное распределение"};
-
-// One operation of an export file in the business chosen for the import. The file decides neither the
-// business (the argument, whose right the session checked), the creator (the session user) nor the visa
-// (never set here: the visa after an import is the visa method's, with its right). A second import of
-// the same sender's number answers 0.
-Value importOper(Session& s, QVector<Value>& a) {
-    const qint64 business = a[0].toInt();
-    const Value kindNumber = ImportedOper::number(a[1], QStringLiteral("OperVid"));
-    const int kind = kindNumber.isNull() ? 0 : static_cast<int>(kindNumber.toDouble());
-    if (kindNumber.isNull() || kindNumber.toDouble() != kind)
-        throw ServerFault(QStringLiteral("Неверное значение поля OperVid"));
-    s.checkUserArg(a[2]);
-    if (!OperRecord::mayWrite(s, kind, business))
-        return Value(OperRecord::Refused);
-    Database& db = s.db();
-    const Value replicator = ImportedOper::id(a[26], QStringLiteral("id_Replicator"));
-    if (!replicator.isNull() &&
-        db.scalar(QStringLiteral("SELECT COUNT(*) FROM Rpl_Replicator WHERE id_Replicator = ?"), {replicator})
-                .toInt() == 0)
-        throw ServerFault(QStringLiteral("Репликатор с кодом %1 не существует").arg(replicator.toInt()));
-    const Value key = ImportedOper::id(a[27], QStringLiteral("id_LC_Oper"));
-    if (key.isNull())
-        throw ServerFault(QStringLiteral("Не указан номер операции отправителя"));
-    // Without a replicator the sender is this system's own export: its numbers count per business.
-    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM op_Oper2 WHERE id_LC_Oper = ? AND id_Replicator IS ? "
-                                 "AND (id_Replicator IS NOT NULL OR id_business = ?)"),
-                  {key, replicator, Value(business)})
-            .toInt() > 0)
-        return Value(0);
-    const std::optional<qint64> moment = Figures::newOperationMoment(db, Value(business));
-    if (!moment)
-        return Value(OperRecord::Refused);
-
-    QStringList columns;
-    Row values;
-    auto put = [&](const char* column, const Value& v) {
-        columns << QLatin1String(column);
-        values << v;
-    };
-    const Value bsn(business);
-    const Value curOper = currencyByName(db, business, a[6]);
-    const Value curSys = currencyByName(db, business, a[8]);
-    const Value curBsn = Figures::businessCurrency(db, bsn);
-    auto money = [](const Value& v, const QString& what) {
-        const Value n = ImportedOper::number(v, what);
-        return n.isNull() ? n : Value(static_cast<qint64>(std::llround(n.toDouble() * 10000)));
-    };
-    const Value repr = byName(db, Representative, business, a[16]);
-    Value counterparty =
-        repr.isNull()
-            ? byName(db, Counterparty, business, a[17])
-            : db.scalar(QStringLiteral("SELECT id_ContrAgent FROM CA_Repr WHERE id_Repr = ?"), {repr});
-    const Value koeff = ImportedOper::number(a[18], QStringLiteral("Koeff"));
-    if (!koeff.isNull() && koeff.toDouble() != -1 && koeff.toDouble() != 0 && koeff.toDouble() != 1)
-        throw ServerFault(QStringLiteral("Неверное значение поля Koeff"));
-    put("id_business", bsn);
-    put("OperVid", Value(kind));
-    put("id_UserCreator", Value(s.userId()));
-    put("Correct", Value(ImportedOper::flag(a[4], QStringLiteral("Correct"))));
-    put("OperTypeIn", Value(ImportedOper::flag(a[5], QStringLiteral("OperTypeIn"))));
-    put("Id_CurrencyOper", curOper);
-    put("PriceOper_m4", money(a[7], QStringLiteral("PriceOper")));
-    put("RateOper", Figures::rateAt(db, curOper, bsn, *moment));
-    put("Id_CurrencySys", curSys);
-    put("SummSys_m4", money(a[9], QStringLiteral("SummSys")));
-    put("RateSys", Figures::rateAt(db, curSys, bsn, *moment));
-    put("id_Acc", byName(db, Account, business, a[10]));
-    put("id_Acc_Ext", byName(db, Account, business, a[11]));
-    put("id_Warehouse", byName(db, Warehouse, business, a[12]));
-    put("id_Warehouse_Ext", byName(db, Warehouse, business, a[13]));
-    put("id_Manufact", byName(db, Manufacture, business, a[14]));
-    put("id_Manufact_Ext", byName(db, Manufacture, business, a[15]));
-    put("id_Repr", repr);
-    put("id_ContrAgent", counterparty);
-    put("Koeff", koeff.isNull() ? Value() : Value(static_cast<qint64>(koeff.toDouble())));
-    put("id_FormalDistrib", byName(db, Formal, business, a[19]));
-    put("id_FuncDistrib", byName(db, Functional, business, a[20]));
-    put("Imp_PayBasic", arg::textOrNull(a[21], TextLength));
-    put("AccInv_PayAssignment", arg::textOrNull(a[22], TextLength));
-    put("OpComment", arg::textOrNull(a[23], TextLength));
-    put("Contract", arg::textOrNull(a[24], TextLength));
-    put("id_Repr_Ex", byName(db, Representative, business, a[25]));
-    put("id_Replicator", replicator);
-    put("id_LC_Oper", key);
-    put("Id_CurrencyInv", curBsn);
-    const Value rateMain = Figures::rateAt(db, curBsn, bsn, *moment);
-    put("RateInv", rateMain);
-    put("RateMain", rateMain);
-    put("DateCreate", Value(*moment));
-    put("DateLocal", Value(DateTime::now().ms));
-    put("RealDataCreate", Value(*moment));
-    put("VatIn", Value(1));
-    put("AutoGen", Value(0));
-    Statement st =
-        db.prepare(QStringLiteral("INSERT INTO op_Oper2 (%1) VALUES (%2)")
-                       .arg(columns.join(QLatin1Char(',')),
-                            QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))));
-    st.bindAll(values);
-    st.exec();
-    const qint64 id = db.lastInsertId();
-    OperRecord::created(s, id);
-    return Value(id);
 }
 
 // The operation an import call adds to: it exists, is of a kind the user writes and may be changed now.
@@ -337,9 +189,9 @@ Access operationWrite(BusinessOf where) {
 
 void DChFamily::registerIn(ServiceRegistry& reg) {
     reg.addMethod({.name = names::method::DCh_Oper,
-                   .minArgs = OperArgs,
-                   .maxArgs = OperArgs,
-                   .handler = importOper,
+                   .minArgs = 6,
+                   .maxArgs = 6,
+                   .handler = OperImportBatch::import,
                    .access = operationWrite(BusinessOf::arg(0))});
     reg.addMethod({.name = names::method::DCh_OperWare,
                    .minArgs = 7,

@@ -261,6 +261,26 @@ void OperRecord::created(Session& s, qint64 id) {
     noteHeld(s, id);
 }
 
+void OperRecord::createdMany(Session& s, const QString& idTable) {
+    Database& db = s.db();
+    db.execute(QStringLiteral("INSERT INTO op_OperHist (id_Oper, ver, DateChange, id_User, Action, Snapshot) "
+                              "SELECT o.id_Oper, o.ver, ?, ?, 'add', NULL FROM %1 k JOIN op_Oper2 o "
+                              "ON o.id_Oper = k.id_Oper")
+                   .arg(idTable),
+               {DateTime::now().ms, s.userId()});
+    ensureSeenTable(db);
+    db.exec(QStringLiteral("INSERT OR REPLACE INTO temp.tmp_OperSeen (id_Oper, ver) SELECT o.id_Oper, o.ver "
+                           "FROM %1 k JOIN op_Oper2 o ON o.id_Oper = k.id_Oper")
+                .arg(idTable));
+    if (s.held().depth() == 0)
+        return;
+    ensureNotedTable(db);
+    db.execute(QStringLiteral("INSERT OR REPLACE INTO temp.tmp_OperNoted (id_Oper, Serial) SELECT id_Oper, ? "
+                              "FROM %1")
+                   .arg(idTable),
+               {Value(qint64(s.held().serial()))});
+}
+
 void OperRecord::recordOnce(Session& s, qint64 id, const QString& action) {
     if (!notedInHeld(s, id))
         record(s, id, action);

@@ -63,6 +63,9 @@ public:
                            const QString& alsoSet = QString(), const QVector<Value>& alsoArgs = {});
     /// After the creation: the history row of version 1.
     static void created(Session& s, qint64 id);
+    /// created for every operation of a table of ids (its column id_Oper), in a few statements whatever their
+    /// number. The table is the caller's constant.
+    static void createdMany(Session& s, const QString& idTable);
     /// Before a write of the operation's lines: as record, unless the transaction the client holds has
     /// already created or changed the operation (its header saved first): one save, one history row.
     static void recordOnce(Session& s, qint64 id, const QString& action);

@@ -79,6 +79,13 @@ Value approve(Session& s, QVector<Value>& a) {
     s.db().execute(
         QStringLiteral("UPDATE %1 SET ID_Main = %2, ver = ver + 1 WHERE %2 = ?").arg(t->table, t->key),
         {a[0].toInt()});
+    // A counterparty created awaiting approval (by an import) has no row of its own here: it is approved
+    // with its representative.
+    if (t->objId == 5)
+        s.db().execute(QStringLiteral("UPDATE CA_ContrAgent SET ID_Main = id_ContrAgent, ver = ver + 1 WHERE "
+                                      "ID_Main IS NULL AND id_ContrAgent = (SELECT id_ContrAgent FROM CA_Repr "
+                                      "WHERE id_Repr = ?)"),
+                       {a[0].toInt()});
     return Value(1);
 }
 

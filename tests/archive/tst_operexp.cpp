@@ -101,6 +101,7 @@ private:
     std::unique_ptr<TDM> m_dm;
     QWidget* m_host = nullptr;
     QTemporaryDir m_dir;
+    int m_chunk = 0; // operations a call of the import carries; 0: the model's own
 };
 
 void tst_OperExp::init() {
@@ -118,6 +119,7 @@ void tst_OperExp::init() {
     QVERIFY(test::logIn(*m_dm, *m_server, "admin", "admin"));
     Options() = OptionFlags{};
     m_host = new QWidget;
+    m_chunk = 0;
 }
 
 void tst_OperExp::cleanup() {
@@ -152,6 +154,7 @@ QStringList tst_OperExp::import(const QString& path, const QList<MessageButton>&
     w->fBsnSelector1->SetID_Bsn(ExchangeSeed::Production);
     w->reloadReplicators();
     w->cbReplicator->setCurrentIndex(replicatorIndex);
+    w->model().SetChunk(m_chunk);
     MessageScript script;
     for (MessageButton b : answers)
         script.answer(b);
@@ -361,10 +364,9 @@ void tst_OperExp::badFilesAreRefusedAndWriteNothing_data() {
     QTest::newRow("two businesses") << "mixed"
                                     << "В списке присутствуют операции из разных бизнесов. Импорт "
                                        "невозможен.";
-    QTest::newRow("unknown account halfway")
-        << "unknownAccount"
-        << "Импорт не выполнен, ни одна операция не сохранена: Счет «Нет такого счета» не "
-           "найден(а) в бизнесе";
+    QTest::newRow("unknown currency in the third call")
+        << "unknownCurrency"
+        << "Импорт не выполнен, ни одна операция не сохранена: Валюта «XXX» не найдена";
 }
 
 // Catches a damaged or crafted file that reaches the server, and an import that fails halfway yet keeps
@@ -404,9 +406,12 @@ void tst_OperExp::badFilesAreRefusedAndWriteNothing() {
                 crafted.fieldByName("OpComment")->setValue(QString(1001, QLatin1Char('x')));
             if (fault == u"mixed" && r == 0)
                 crafted.fieldByName("id_business")->setValue(2);
-            // An operation in the middle of the file names an account the production business lacks.
-            if (fault == u"unknownAccount" && crafted.fieldByName("id_Oper")->value().toInt() == 1050)
+            // An operation in the middle of the file names an account the production business lacks (made
+            // awaiting approval), a later one a currency nobody has (refused).
+            if (fault == u"unknownCurrency" && crafted.fieldByName("id_Oper")->value().toInt() == 1050)
                 crafted.fieldByName("SrcName")->setValue(QStringLiteral("Нет такого счета"));
+            if (fault == u"unknownCurrency" && crafted.fieldByName("id_Oper")->value().toInt() == 1070)
+                crafted.fieldByName("CurrencyOperName")->setValue(QStringLiteral("XXX"));
             crafted.post();
         }
         bytes = crafted.saveToBytes();
@@ -414,11 +419,14 @@ void tst_OperExp::badFilesAreRefusedAndWriteNothing() {
     writeBytes(bad, bytes);
     const qint64 before = count("SELECT COUNT(*) FROM op_Oper2");
     // A file the reader refuses is refused before the question to import.
-    const bool asked = fault == u"unknownAccount";
+    const bool asked = fault == u"unknownCurrency";
+    m_chunk = 30; // the file goes in four calls: the failing one is not the first
+    const qint64 accounts = count("SELECT COUNT(*) FROM Acc_Acc");
     const QStringList texts =
         import(bad, asked ? QList{MessageButton::Yes, MessageButton::Ok} : QList{MessageButton::Ok});
     QCOMPARE(texts.last(), message);
     QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2"), before);
+    QCOMPARE(count("SELECT COUNT(*) FROM Acc_Acc"), accounts);
     QCOMPARE(count("SELECT COUNT(*) FROM op_OperExtData e JOIN op_Oper2 o ON o.id_Oper = e.id_Oper WHERE "
                    "o.id_business = 2"),
              0);

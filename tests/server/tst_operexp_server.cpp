@@ -1,4 +1,6 @@
 #include "common/Funcs.h"
+#include "common/OperImportPack.h"
+#include "platform/data/DataSetFile.h"
 #include "platform/data/Error.h"
 #include "tests/server/OpSaveFixture.h"
 #include "tests/support/ExchangeSeed.h"
@@ -8,12 +10,10 @@
 using namespace ravel;
 using namespace ravel::test;
 
-// Operations created from export files by names ("DCh_Oper", "DCh_OperWare", "OP_OperExtDataEdit_v2") and
+// Operations created from export files by names, a file or a chunk of it a call ("DCh_Oper"), and
 // archiving runs ("Arc_OperAdd", "Arc_OperClear", "Arc_OldOperCount", "dsArc_OPList", "dsOldOperList") over
 // the demo trade business, its catalog copied under the same names into the production business.
 namespace {
-
-constexpr int OperArgs = 28;
 
 QString nameOf(OpSaveFixture& f, const char* table, const char* key, qint64 id) {
     return f.server
@@ -22,6 +22,29 @@ QString nameOf(OpSaveFixture& f, const char* table, const char* key, qint64 id) 
             {id})
         .toString();
 }
+
+// Columns of the operations table, as OperImportPack lays them out.
+enum { cKey, cOperVid, cCorrect, cOperTypeIn, cCurrencyOper, cPriceOper, cCurrencySys, cSummSys, cAcc,
+       cAccExt, cWarehouse, cWarehouseExt, cManufact, cManufactExt, cRepr, cContrAgent, cKoeff, cFormal,
+       cFunc, cPayBasic, cPayAssignment, cComment, cContract, cReprEx, cWidth };
+
+QByteArray packed(const QVector<FieldDef>& fields, const QVector<Row>& rows) {
+    DataSetFile::Content c;
+    c.fields = fields;
+    for (const Row& r : rows) {
+        c.order.push_back(static_cast<quint32>(c.rows.size()));
+        c.rows.append(r);
+        c.status.push_back(0);
+        c.originals.push_back({});
+    }
+    return DataSetFile::write(c);
+}
+
+// One call's tables.
+struct Batch {
+    QVector<Row> ops, lines, extras;
+    QVector<FieldDef> opFields = OperImportPack::operations();
+};
 
 } // namespace
 
@@ -36,12 +59,17 @@ private Q_SLOTS:
     void refusedImportWritesNothing_data();
     void refusedImportWritesNothing();
     void linesAndExtraValuesByName();
+    void missingObjectsAwaitApproval();
+    void oneLineOrValueMore();
     void archivingKeepsFiguresAndClearDeletesOneRun();
     void archivingNeedsItsRight();
 
 private:
     /// A payment of 250 roubles from the bank account to the supplier, by names, keyed by key.
-    QVector<Value> paymentArgs(qint64 business, qint64 key, const Value& replicator = Value());
+    Row payment(qint64 key);
+    /// The call's answers (id_Oper, Reason), one per operation sent.
+    QVector<Row> import(SocketConnection& c, qint64 business, const Batch& b, const Value& replicator = Value(),
+                        const Value& user = Value(1));
     qint64 count(const QString& sql, std::initializer_list<Value> args = {}) { return m_f.count(sql, args); }
     QVector<Row> rows(const QString& sql, std::initializer_list<Value> args = {}) {
         server::Database db;
@@ -67,30 +95,43 @@ void tst_OperExpServer::cleanup() {
     m_f.server.reset();
 }
 
-QVector<Value> tst_OperExpServer::paymentArgs(qint64 business, qint64 key, const Value& replicator) {
-    QVector<Value> a(OperArgs);
-    a[0] = business;
-    a[1] = 2;
-    a[2] = Value(1);
-    a[3] = Value(DateTime::fromDate(2024, 5, 1)); // a visa date the file must not decide
-    a[4] = false;
-    a[5] = false;
-    a[6] = nameOf(m_f, "Crn_Currency", "Id_Currency", ExchangeSeed::Rub);
-    a[7] = 250.0;
-    a[10] = QString(QStringLiteral("  ") + nameOf(m_f, "Acc_Acc", "id_Acc", ExchangeSeed::Bank).toUpper());
-    a[16] = nameOf(m_f, "CA_Repr", "id_Repr", ExchangeSeed::Supplier);
-    a[18] = 0;
-    a[23] = QStringLiteral("Импорт");
-    a[26] = replicator;
-    a[27] = key;
-    return a;
+Row tst_OperExpServer::payment(qint64 key) {
+    Row r(cWidth);
+    r[cKey] = key;
+    r[cOperVid] = 2;
+    r[cCorrect] = false;
+    r[cOperTypeIn] = false;
+    r[cCurrencyOper] = nameOf(m_f, "Crn_Currency", "Id_Currency", ExchangeSeed::Rub);
+    r[cPriceOper] = 250.0;
+    r[cAcc] = QString(QStringLiteral("  ") + nameOf(m_f, "Acc_Acc", "id_Acc", ExchangeSeed::Bank).toUpper());
+    r[cRepr] = nameOf(m_f, "CA_Repr", "id_Repr", ExchangeSeed::Supplier);
+    r[cKoeff] = 0;
+    r[cComment] = QStringLiteral("Импорт");
+    return r;
+}
+
+QVector<Row> tst_OperExpServer::import(SocketConnection& c, qint64 business, const Batch& b,
+                                       const Value& replicator, const Value& user) {
+    QVector<Value> a = {business,
+                        user,
+                        replicator,
+                        packed(b.opFields, b.ops),
+                        packed(OperImportPack::lines(), b.lines),
+                        packed(OperImportPack::extras(), b.extras)};
+    const Value answer = c.call("DCh_Oper", a);
+    if (answer.kind() != Value::Kind::Bytes)
+        return {{answer}}; // the call refused as a whole
+    const DataSetFile::Content content = DataSetFile::read(answer.asBytes());
+    return content.rows.toRows();
 }
 
 // Catches objects taken from the sending business (ids) instead of the target's (names), a creator or
-// visa taken from the file, and the sender's key not stored.
+// visa taken from the file, the sender's key not stored, and a history other than one "add" row.
 void tst_OperExpServer::importResolvesNamesInTheChosenBusiness() {
-    QVector<Value> a = paymentArgs(ExchangeSeed::Production, 4);
-    const qint64 id = m_admin->call("DCh_Oper", a).toInt();
+    const qint64 pending = count("SELECT COUNT(*) FROM v_NewObj");
+    const QVector<Row> answers = import(*m_admin, ExchangeSeed::Production, {{payment(4)}});
+    QCOMPARE(answers.size(), 1);
+    const qint64 id = answers[0][0].toInt();
     QVERIFY(id > 0);
     const QVector<Row> row =
         rows("SELECT o.id_business, a.id_business, a.Name, r.id_business, o.id_UserCreator, o.CheckDate, "
@@ -110,85 +151,299 @@ void tst_OperExpServer::importResolvesNamesInTheChosenBusiness() {
     QCOMPARE(row[0][8].toInt(), 2500000);
     QCOMPARE(row[0][9].toString(), QStringLiteral("Импорт"));
     QCOMPARE(row[0][10].toInt(), 1);
-    QCOMPARE(count("SELECT COUNT(*) FROM op_OperHist WHERE id_Oper = ? AND Action = 'add'", {id}), 1);
+    QCOMPARE(count("SELECT COUNT(*) FROM op_OperHist WHERE id_Oper = ?", {id}), 1);
+    QCOMPARE(count("SELECT COUNT(*) FROM op_OperHist WHERE id_Oper = ? AND Action = 'add' AND ver = 1", {id}),
+             1);
+    QCOMPARE(count("SELECT COUNT(*) FROM v_NewObj"), pending);
 }
 
 // Catches a file imported twice: without a replicator the sender's number counts per business, with one
-// per replicator.
+// per replicator; and a key twice in one call.
 void tst_OperExpServer::secondImportOfAKeyIsAnswered() {
-    QVector<Value> a = paymentArgs(ExchangeSeed::Production, 4);
-    QVERIFY(m_admin->call("DCh_Oper", a).toInt() > 0);
-    a = paymentArgs(ExchangeSeed::Production, 4);
-    QCOMPARE(m_admin->call("DCh_Oper", a).toInt(), 0);
-    a = paymentArgs(ExchangeSeed::Trade, 4);
-    QVERIFY(m_admin->call("DCh_Oper", a).toInt() > 0);
+    QVERIFY(import(*m_admin, ExchangeSeed::Production, {{payment(4)}})[0][0].toInt() > 0);
+    QCOMPARE(import(*m_admin, ExchangeSeed::Production, {{payment(4)}})[0][0].toInt(), 0);
+    QVERIFY(import(*m_admin, ExchangeSeed::Trade, {{payment(4)}})[0][0].toInt() > 0);
 
     m_f.server->execute(
         "INSERT INTO Rpl_Replicator (id_Replicator, Name, ShortName) VALUES (5, 'Филиал', 'Ф')");
-    a = paymentArgs(ExchangeSeed::Production, 77, Value(5));
-    QVERIFY(m_admin->call("DCh_Oper", a).toInt() > 0);
-    a = paymentArgs(ExchangeSeed::Trade, 77, Value(5));
-    QCOMPARE(m_admin->call("DCh_Oper", a).toInt(), 0);
-    QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2 WHERE id_LC_Oper IN (4, 77)"), 3);
+    QVERIFY(import(*m_admin, ExchangeSeed::Production, {{payment(77)}}, Value(5))[0][0].toInt() > 0);
+    QCOMPARE(import(*m_admin, ExchangeSeed::Trade, {{payment(77)}}, Value(5))[0][0].toInt(), 0);
+    const QVector<Row> twice = import(*m_admin, ExchangeSeed::Production, {{payment(80), payment(80)}});
+    QVERIFY(twice[0][0].toInt() > 0);
+    QCOMPARE(twice[1][0].toInt(), 0);
+    QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2 WHERE id_LC_Oper IN (4, 77, 80)"), 4);
 }
 
 void tst_OperExpServer::refusedImportWritesNothing_data() {
-    QTest::addColumn<int>("arg");
-    QTest::addColumn<Value>("value");
+    QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("login");
-    QTest::addColumn<int>("answer"); // 0: a server error naming the fault
-    QTest::addColumn<QString>("message");
-    QTest::newRow("unknown account") << 10 << Value(QStringLiteral("Нет такого счета")) << "admin" << 0
-                                     << "Счет «Нет такого счета» не найден(а) в бизнесе";
-    QTest::newRow("unknown currency")
-        << 6 << Value(QStringLiteral("XXX")) << "admin" << 0 << "Валюта «XXX» не найдена";
-    QTest::newRow("text as the nature")
-        << 18 << Value(QStringLiteral("1")) << "admin" << 0 << "Неверное значение поля Koeff";
-    QTest::newRow("another user as creator") << 2 << Value(2) << "admin" << 0 << "";
-    QTest::newRow("no sender's number")
-        << 27 << Value() << "admin" << 0 << "Не указан номер операции отправителя";
-    QTest::newRow("no finance right there") << 0 << Value(ExchangeSeed::Trade) << "warer" << -1 << "";
+    QTest::addColumn<QString>("message"); // empty: an answer refusing the second operation
+    QTest::newRow("unknown currency") << "currency" << "admin" << "Валюта «XXX» не найдена";
+    QTest::newRow("unknown distribution")
+        << "formal" << "admin" << "Формальное распределение «Нет такого» не найден(а) в бизнесе";
+    QTest::newRow("nature out of range") << "koeff" << "admin" << "Неверное значение поля Koeff";
+    QTest::newRow("another user as creator") << "user" << "admin" << "*";
+    QTest::newRow("no sender's number") << "key" << "admin" << "Не указан номер операции отправителя";
+    QTest::newRow("nature as text")
+        << "koeffText" << "admin" << "Таблица «Операции» не принята: поле 17 («Koeff») не того вида";
+    QTest::newRow("a field missing")
+        << "noField" << "admin" << "Таблица «Операции» не принята: 23 полей вместо 24";
+    QTest::newRow("comment too long")
+        << "longText" << "admin" << "Таблица «Операции» не принята: текст поля OpComment длиннее 1000 символов";
+    QTest::newRow("not a table") << "notBytes" << "admin" << "Таблица «Операции» не принята: ожидались байты "
+                                                             "таблицы";
+    QTest::newRow("line of no operation")
+        << "strayLine" << "admin" << "Строка 1 ссылается на операцию, которой нет в пакете";
+    QTest::newRow("no finance right") << "right" << "warer" << "";
+    QTest::newRow("no right in the business") << "business" << "warer" << "";
 }
 
-// Catches a refusal that still leaves an operation behind, and names resolved loosely.
+// Catches a refusal that still leaves something behind: the operations before it in the same call, the
+// objects created for them, or a packet read loosely.
 void tst_OperExpServer::refusedImportWritesNothing() {
-    QFETCH(int, arg);
-    QFETCH(Value, value);
+    QFETCH(QString, fault);
     QFETCH(QString, login);
-    QFETCH(int, answer);
     QFETCH(QString, message);
     m_f.addUser("warer", {func::WareOps});
     auto c = login == u"admin" ? m_f.admin() : m_f.login(login, login);
     QVERIFY(c);
-    QVector<Value> a = paymentArgs(ExchangeSeed::Production, 9);
-    a[arg] = value;
-    if (login != u"admin")
-        a[2] = c->call("id_User");
+    // The first operation is sound and names an account the business lacks: it would be created.
+    Row first = payment(8);
+    first[cAcc] = QStringLiteral("Новый счет");
+    Row second = payment(9);
+    Batch b{{first, second}};
+    Value user = login == u"admin" ? Value(1) : c->call("id_User");
+    if (fault == u"currency")
+        second[cCurrencyOper] = QStringLiteral("XXX");
+    else if (fault == u"formal")
+        second[cFormal] = QStringLiteral("Нет такого");
+    else if (fault == u"koeff")
+        second[cKoeff] = 5;
+    else if (fault == u"user")
+        user = Value(2);
+    else if (fault == u"key")
+        second[cKey] = Value();
+    else if (fault == u"koeffText")
+        b.opFields[cKoeff].type = FieldType::String;
+    else if (fault == u"noField")
+        b.opFields.removeLast();
+    else if (fault == u"longText")
+        second[cComment] = QString(1001, QLatin1Char('x'));
+    else if (fault == u"strayLine")
+        b.lines = {{Value(2), Value(), QStringLiteral("Сахар"), Value(), 1.0, Value(), Value()}};
+    if (fault == u"right" || fault == u"business") {
+        first[cOperVid] = 1; // a receipt the user may write, before the payment he may not
+        first[cOperTypeIn] = true;
+    }
+    if (fault == u"koeffText") {
+        first[cKoeff] = QStringLiteral("0");
+        second[cKoeff] = QStringLiteral("0");
+    }
+    if (fault == u"noField") {
+        first.removeLast();
+        second.removeLast();
+    }
+    b.ops = {first, second};
     const qint64 before = count("SELECT COUNT(*) FROM op_Oper2");
-    if (answer == 0) {
+    const qint64 accounts = count("SELECT COUNT(*) FROM Acc_Acc");
+    if (fault == u"business") {
+        // The user writes operations in the trade business only.
+        QCOMPARE(import(*c, ExchangeSeed::Production, b, Value(), user), (QVector<Row>{{-1}}));
+    } else if (message.isEmpty()) {
+        const QVector<Row> answers = import(*c, ExchangeSeed::Trade, b, Value(), user);
+        QCOMPARE(answers.size(), 2);
+        QVERIFY(answers[0][0].isNull());
+        QCOMPARE(answers[1][0].toInt(), OperImportPack::Refused);
+        QCOMPARE(answers[1][1].toString(), QStringLiteral("Недостаточно прав для изменения операции"));
+    } else if (fault == u"notBytes") {
+        QVector<Value> a = {ExchangeSeed::Production, 1, Value(), QStringLiteral("x"), QByteArray(),
+                            QByteArray()};
         try {
             c->call("DCh_Oper", a);
             QFAIL("the import was not refused");
         } catch (const Error& e) {
-            if (!message.isEmpty())
-                QCOMPARE(e.message(), message);
+            QCOMPARE(e.message(), message);
         }
     } else {
-        QCOMPARE(c->call("DCh_Oper", a).toInt(), answer);
+        try {
+            import(*c, ExchangeSeed::Production, b, Value(), user);
+            QFAIL("the import was not refused");
+        } catch (const Error& e) {
+            if (message != u"*")
+                QCOMPARE(e.message(), message);
+        }
+    }
+    QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2"), before);
+    QCOMPARE(count("SELECT COUNT(*) FROM Acc_Acc"), accounts);
+}
+
+// Catches a line taking the sending business's ware, a measure not of the ware, a base amount without the
+// measure's factor, an extra value in a slot that does not exist, and an operation whose lines break the
+// stock rule kept.
+void tst_OperExpServer::linesAndExtraValuesByName() {
+    Row receipt = payment(11);
+    receipt[cOperVid] = 1;
+    receipt[cOperTypeIn] = true;
+    receipt[cPriceOper] = Value();
+    receipt[cAcc] = Value();
+    receipt[cWarehouse] = nameOf(m_f, "WH_WareHouse", "id_Warehouse", ExchangeSeed::Warehouse);
+    const QString sugar = nameOf(m_f, "PL_Goods", "id_Goods", ExchangeSeed::Sugar);
+    const QString kg = nameOf(m_f, "PL_Measure", "id_Measure", 1);
+    Batch b{{receipt}};
+    b.lines = {{Value(0), Value(), sugar, kg, 4.0, 50.0, Value()}};
+    b.extras = {{Value(0), 2, 4, Value(), QStringLiteral("Проект А"), Value()},
+                {Value(0), 1, 2, 12.5, Value(), Value()}};
+    const qint64 id = import(*m_admin, ExchangeSeed::Production, b)[0][0].toInt();
+    QVERIFY(id > 0);
+    const QVector<Row> stored =
+        rows("SELECT g.id_business, w.AmountOperBaseMS, w.PriceOper_m4, w.PriceInv_m4 FROM op_OperWare w "
+             "JOIN PL_Goods g ON g.id_Goods = w.id_Goods WHERE w.id_Oper = ?",
+             {id});
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored[0][0].toInt(), ExchangeSeed::Production);
+    QCOMPARE(stored[0][1].toDouble(), 4.0);
+    QCOMPARE(stored[0][2].toInt(), 500000);
+    QCOMPARE(stored[0][3].toInt(), 500000); // an incoming line's cost is its price
+    QCOMPARE(rows("SELECT Type, NumPrm, DigVal, StrVal FROM op_OperExtData WHERE id_Oper = ? "
+                  "ORDER BY Type",
+                  {id}),
+             (QVector<Row>{{1, 2, 12.5, Value()}, {2, 4, Value(), QStringLiteral("Проект А")}}));
+
+    // Within one call: the cost of a sale is the average of what the earlier operations brought, and the
+    // stock it leaves is what the next sale may take.
+    Row second = receipt;
+    second[cKey] = 13;
+    Row sale = receipt;
+    sale[cKey] = 14;
+    sale[cOperTypeIn] = false;
+    Batch trade{{second, sale}};
+    trade.lines = {{Value(0), Value(), sugar, kg, 6.0, 100.0, Value()},
+                   {Value(1), Value(), sugar, kg, 5.0, 120.0, Value()}};
+    const QVector<Row> traded = import(*m_admin, ExchangeSeed::Production, trade);
+    QVERIFY(traded[1][0].toInt() > 0);
+    // (4 x 50 + 6 x 100) / 10
+    QCOMPARE(count("SELECT PriceInv_m4 FROM op_OperWare WHERE id_Oper = ?", {traded[1][0]}), 800000);
+
+    const qint64 before = count("SELECT COUNT(*) FROM op_Oper2");
+    Batch bad{{payment(12)}};
+    bad.ops[0] = receipt;
+    bad.ops[0][cKey] = 12;
+    bad.lines = {{Value(0), Value(), sugar, QStringLiteral("Нет такой единицы"), 1.0, 1.0, Value()}};
+    QVERIFY_THROWS_EXCEPTION(Error, import(*m_admin, ExchangeSeed::Production, bad));
+    bad.lines = {{Value(0), Value(), sugar, kg, 1.0, 1.0, Value()}};
+    bad.extras = {{Value(0), 2, 16, Value(), QStringLiteral("x"), Value()}};
+    QVERIFY_THROWS_EXCEPTION(Error, import(*m_admin, ExchangeSeed::Production, bad));
+    // Sales of more than the warehouse holds: 5 are left, and a first sale of 3 leaves 2 to the second.
+    bad.extras.clear();
+    bad.ops[0][cOperTypeIn] = false;
+    bad.ops[0][cOperVid] = 1;
+    bad.lines = {{Value(0), Value(), sugar, kg, 6.0, 1.0, Value()}};
+    QVERIFY_THROWS_EXCEPTION(Error, import(*m_admin, ExchangeSeed::Production, bad));
+    Row third = bad.ops[0];
+    third[cKey] = 15;
+    bad.ops.append(third);
+    bad.lines = {{Value(0), Value(), sugar, kg, 3.0, 1.0, Value()},
+                 {Value(1), Value(), sugar, kg, 3.0, 1.0, Value()}};
+    try {
+        import(*m_admin, ExchangeSeed::Production, bad);
+        QFAIL("the second sale was not refused");
+    } catch (const Error& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("не хватает 1")), qPrintable(e.message()));
     }
     QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2"), before);
 }
 
-// Catches a line taking the sending business's ware, a measure not of the ware, a base amount without the
-// measure's factor, and an extra value of the wrong kind stored.
-void tst_OperExpServer::linesAndExtraValuesByName() {
-    QVector<Value> a = paymentArgs(ExchangeSeed::Production, 11);
-    a[1] = 1;
-    a[5] = true;
-    a[7] = Value();
-    a[10] = Value();
-    a[12] = nameOf(m_f, "WH_WareHouse", "id_Warehouse", ExchangeSeed::Warehouse);
-    const qint64 id = m_admin->call("DCh_Oper", a).toInt();
+// Catches a missing object refused instead of created, one created approved or in another business, an
+// operation not referring to it, a second import making it again, and a counterparty left unapprovable.
+void tst_OperExpServer::missingObjectsAwaitApproval() {
+    Row receipt = payment(21);
+    receipt[cOperVid] = 1;
+    receipt[cOperTypeIn] = true;
+    receipt[cPriceOper] = Value();
+    receipt[cAcc] = Value();
+    receipt[cWarehouse] = QStringLiteral("Склад на Садовой");
+    receipt[cRepr] = QStringLiteral("ООО «Новый поставщик»");
+    receipt[cContrAgent] = QStringLiteral("Новый поставщик");
+    Row pay = payment(22);
+    pay[cAcc] = QStringLiteral("Новый счет");
+    pay[cRepr] = Value();
+    pay[cContrAgent] = QStringLiteral("Новый покупатель");
+    const QString kg = nameOf(m_f, "PL_Measure", "id_Measure", 1);
+    Batch b{{receipt, pay}};
+    b.lines = {{Value(0), QStringLiteral("Новая категория"), QStringLiteral("Новый товар"), kg, 3.0, 7.0,
+                Value()}};
+    const qint64 pending = count("SELECT COUNT(*) FROM v_NewObj WHERE id_business = 2");
+    const QVector<Row> answers = import(*m_admin, ExchangeSeed::Production, b);
+    QVERIFY(answers[0][0].toInt() > 0);
+    QVERIFY(answers[1][0].toInt() > 0);
+    const QVector<Row> made = rows(
+        "SELECT w.Name, w.ID_Main, w.id_business, r.Name, r.ID_Main, c.Name, c.ID_Main, c.id_business "
+        "FROM op_Oper2 o JOIN WH_WareHouse w ON w.id_Warehouse = o.id_Warehouse "
+        "JOIN CA_Repr r ON r.id_Repr = o.id_Repr JOIN CA_ContrAgent c ON c.id_ContrAgent = o.id_ContrAgent "
+        "AND c.id_ContrAgent = r.id_ContrAgent WHERE o.id_Oper = ?",
+        {answers[0][0]});
+    QCOMPARE(made.size(), 1);
+    QCOMPARE(made[0][0].toString(), QStringLiteral("Склад на Садовой"));
+    QVERIFY(made[0][1].isNull());
+    QCOMPARE(made[0][2].toInt(), ExchangeSeed::Production);
+    QCOMPARE(made[0][3].toString(), QStringLiteral("ООО «Новый поставщик»"));
+    QVERIFY(made[0][4].isNull());
+    QCOMPARE(made[0][5].toString(), QStringLiteral("Новый поставщик"));
+    QVERIFY(made[0][6].isNull());
+    QCOMPARE(made[0][7].toInt(), ExchangeSeed::Production);
+    const QVector<Row> ware = rows(
+        "SELECT g.Name, g.ID_Main, g.id_Measure, c.Name, c.ID_Main, g.id_business FROM op_OperWare l "
+        "JOIN PL_Goods g ON g.id_Goods = l.id_Goods JOIN PL_ctg_Goods c ON c.id_Ctg_Goods = g.id_Ctg_Goods "
+        "WHERE l.id_Oper = ?",
+        {answers[0][0]});
+    QCOMPARE(ware.size(), 1);
+    QCOMPARE(ware[0][0].toString(), QStringLiteral("Новый товар"));
+    QVERIFY(ware[0][1].isNull());
+    QCOMPARE(ware[0][2].toInt(), 1);
+    QCOMPARE(ware[0][3].toString(), QStringLiteral("Новая категория"));
+    QVERIFY(ware[0][4].isNull());
+    QCOMPARE(ware[0][5].toInt(), ExchangeSeed::Production);
+    const QVector<Row> paid = rows(
+        "SELECT a.Name, a.ID_Main, c.Name, c.ID_Main, o.id_Repr FROM op_Oper2 o JOIN Acc_Acc a ON "
+        "a.id_Acc = o.id_Acc JOIN CA_ContrAgent c ON c.id_ContrAgent = o.id_ContrAgent WHERE o.id_Oper = ?",
+        {answers[1][0]});
+    QCOMPARE(paid.size(), 1);
+    QCOMPARE(paid[0][0].toString(), QStringLiteral("Новый счет"));
+    QVERIFY(paid[0][1].isNull());
+    QCOMPARE(paid[0][2].toString(), QStringLiteral("Новый покупатель"));
+    QVERIFY(paid[0][3].isNull());
+    QVERIFY(paid[0][4].isNull());
+    // Warehouse, supplier's and buyer's representatives, ware, category, account.
+    QCOMPARE(count("SELECT COUNT(*) FROM v_NewObj WHERE id_business = 2"), pending + 6);
+
+    // The same file again: answered as imported, nothing more made; new keys reuse what the first made.
+    const qint64 objects = count("SELECT COUNT(*) FROM v_NewObj") + count("SELECT COUNT(*) FROM CA_ContrAgent");
+    QVector<Row> again = import(*m_admin, ExchangeSeed::Production, b);
+    QCOMPARE(again[0][0].toInt(), 0);
+    QCOMPARE(again[1][0].toInt(), 0);
+    b.ops[0][cKey] = 31;
+    b.ops[1][cKey] = 32;
+    again = import(*m_admin, ExchangeSeed::Production, b);
+    QVERIFY(again[0][0].toInt() > 0);
+    QCOMPARE(count("SELECT COUNT(*) FROM v_NewObj") + count("SELECT COUNT(*) FROM CA_ContrAgent"), objects);
+
+    // Approving the representative approves its counterparty.
+    const Value repr = rows("SELECT id_Repr FROM op_Oper2 WHERE id_Oper = ?", {answers[0][0]})[0][0];
+    QVector<Value> check = {repr, 5};
+    QCOMPARE(m_admin->call("CH_Checked", check).toInt(), 1);
+    QCOMPARE(count("SELECT COUNT(*) FROM CA_ContrAgent WHERE Name = 'Новый поставщик' AND ID_Main IS NULL"), 0);
+}
+
+// Catches a line added to an imported operation taking the sending business's ware, a measure not of the
+// ware, a base amount without the measure's factor, and an extra value of the wrong kind stored.
+void tst_OperExpServer::oneLineOrValueMore() {
+    Row receipt = payment(11);
+    receipt[cOperVid] = 1;
+    receipt[cOperTypeIn] = true;
+    receipt[cPriceOper] = Value();
+    receipt[cAcc] = Value();
+    receipt[cWarehouse] = nameOf(m_f, "WH_WareHouse", "id_Warehouse", ExchangeSeed::Warehouse);
+    const qint64 id = import(*m_admin, ExchangeSeed::Production, {{receipt}})[0][0].toInt();
     QVERIFY(id > 0);
     const QString sugar = nameOf(m_f, "PL_Goods", "id_Goods", ExchangeSeed::Sugar);
     QVector<Value> line = {id,  Value(), sugar,  nameOf(m_f, "PL_Measure", "id_Measure", 1),
@@ -202,7 +457,7 @@ void tst_OperExpServer::linesAndExtraValuesByName() {
     QCOMPARE(stored[0][0].toInt(), ExchangeSeed::Production);
     QCOMPARE(stored[0][1].toDouble(), 4.0);
     QCOMPARE(stored[0][2].toInt(), 500000);
-    QCOMPARE(stored[0][3].toInt(), 500000); // an incoming line's cost is its price
+    QCOMPARE(stored[0][3].toInt(), 500000);
     line[2] = QStringLiteral("Нет такого товара");
     QVERIFY_THROWS_EXCEPTION(Error, m_admin->call("DCh_OperWare", line));
     line[2] = sugar;

@@ -1,0 +1,127 @@
+#include "server/main/ImportStock.h"
+
+#include "server/db/Database.h"
+#include "server/main/ServerFault.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace ravel::server {
+
+namespace {
+
+constexpr double Epsilon = 1e-9;
+
+QString shown(double v) {
+    return QString::number(v, 'f', 3).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
+
+} // namespace
+
+ImportStock::Entry& ImportStock::entry(const Place& p) {
+    auto it = m_entries.find(p);
+    if (it != m_entries.end())
+        return it.value();
+    Entry e;
+    const QString where = QStringLiteral(" FROM v_PostWare WHERE id_Goods = ? AND ObjKind = 'W' AND ObjId = ?");
+    Statement sum = m_db.prepare(QStringLiteral("SELECT TOTAL(Qty), TOTAL(SummBsn_m4), "
+                                                "TOTAL(CASE WHEN DateCreate <= ? THEN Qty END), "
+                                                "TOTAL(CASE WHEN DateCreate <= ? THEN SummBsn_m4 END)") +
+                                 where);
+    sum.bindAll({Value(m_moment), Value(m_moment), Value(p.first), Value(p.second)});
+    sum.step();
+    e.qtyAll = sum.columnDouble(0);
+    e.qtyAsOf = sum.columnDouble(2);
+    e.valueAsOf = sum.columnDouble(3);
+    Statement last = m_db.prepare(QStringLiteral("SELECT SummBsn_m4, Qty") + where +
+                                  QStringLiteral(" AND DateCreate <= ? AND Qty > 0 "
+                                                 "ORDER BY DateCreate DESC, id_OperWare DESC LIMIT 1"));
+    last.bindAll({Value(p.first), Value(p.second), Value(m_moment)});
+    if (last.step()) {
+        e.hasLast = true;
+        e.lastValue = last.columnDouble(0);
+        e.lastQty = last.columnDouble(1);
+    }
+    return m_entries.insert(p, e).value();
+}
+
+Value ImportStock::price(qint64 goods, qint64 place) {
+    const Entry& e = entry({goods, place});
+    if (e.qtyAsOf > Epsilon)
+        return Value(e.valueAsOf / e.qtyAsOf / 10000.0);
+    if (e.hasLast && e.lastQty > Epsilon)
+        return Value(e.lastValue / e.lastQty / 10000.0);
+    return Value();
+}
+
+// As WareStockRule: reserved and not yet written out by a child ware operation.
+double ImportStock::held(const Place& p) {
+    const auto it = m_held.constFind(p);
+    if (it != m_held.constEnd())
+        return it.value();
+    const double h =
+        m_db.scalar(QStringLiteral(
+                        "SELECT TOTAL(MAX(COALESCE(w.AmountOperBaseMS, w.AmountOper * COALESCE(w.RealKoef, 1)) - "
+                        "(SELECT TOTAL(cw.AmountOperBaseMS) FROM op_Oper2 k JOIN op_OperWare cw ON "
+                        "cw.id_Oper = k.id_Oper WHERE k.id_OperParent = r.id_Oper AND k.HidedOper = 0 AND "
+                        "k.Deleted = 0 AND k.OperVid = 1 AND +cw.id_Goods = w.id_Goods), 0)) "
+                        "FROM op_OperWare w JOIN op_Oper2 r ON r.id_Oper = w.id_Oper "
+                        "WHERE w.id_Goods = ? AND r.OperVid = 201 AND r.Deleted = 0 AND r.HidedOper = 0 "
+                        "AND r.id_Warehouse = ?"),
+                    {Value(p.first), Value(p.second)})
+            .toDouble();
+    m_held.insert(p, h);
+    return h;
+}
+
+void ImportStock::written(qint64 id_Oper) {
+    Statement st = m_db.prepare(QStringLiteral("SELECT id_Goods, ObjId, Qty, SummBsn_m4, DateCreate FROM "
+                                               "v_PostWare WHERE id_Oper = ? AND ObjKind = 'W' "
+                                               "ORDER BY id_OperWare"));
+    st.bindAll({Value(id_Oper)});
+    QHash<Place, double> claims; // what the operation adds to or takes from each place
+    while (st.step()) {
+        if (st.isNull(0) || st.isNull(1))
+            continue;
+        const Place p{st.columnInt(0), st.columnInt(1)};
+        const double qty = st.columnDouble(2);
+        claims[p] += qty;
+        auto it = m_entries.find(p);
+        if (it == m_entries.end())
+            continue; // read whole, with these lines, when first asked
+        Entry& e = it.value();
+        e.qtyAll += qty;
+        if (st.columnInt(4) > m_moment)
+            continue;
+        e.qtyAsOf += qty;
+        e.valueAsOf += st.columnDouble(3);
+        if (qty > 0) { // the newest line is the last incoming one
+            e.hasLast = true;
+            e.lastValue = st.columnDouble(3);
+            e.lastQty = qty;
+        }
+    }
+    // A new operation claimed nothing before: every place it takes from is judged.
+    QVector<Place> fallen;
+    for (auto it = claims.cbegin(); it != claims.cend(); ++it)
+        if (it.value() < -Epsilon)
+            fallen.append(it.key());
+    std::sort(fallen.begin(), fallen.end());
+    for (const Place& p : fallen) {
+        const double stock = entry(p).qtyAll;
+        const double h = held(p);
+        if (stock - h >= -Epsilon)
+            continue;
+        const QVector<Row> names =
+            m_db.query(QStringLiteral("SELECT (SELECT Name FROM PL_Goods WHERE id_Goods = ?), "
+                                      "(SELECT Name FROM WH_WareHouse WHERE id_Warehouse = ?)"),
+                       {Value(p.first), Value(p.second)});
+        QString text = QStringLiteral("Недостаточно товара «%1» на складе «%2»: не хватает %3")
+                           .arg(names.first()[0].toString(), names.first()[1].toString(), shown(h - stock));
+        if (h > Epsilon)
+            text += QStringLiteral(" (в резерве %1)").arg(shown(h));
+        throw ServerFault(text);
+    }
+}
+
+} // namespace ravel::server
