@@ -13,10 +13,6 @@ inline const QString TxtListing = QStringLiteral("Составление спи�
 inline const QString TxtVisaing = QStringLiteral("Визирование операций");
 inline const QString CapVisaFailed = QStringLiteral("Произошла ошибка при визировании операции");
 inline const QString TxtVisaFailed = QStringLiteral("Ошибка при визировании");
-inline const QString CapVisaRefused = QStringLiteral("!!!");
-inline const QString TxtVisaRefused = QStringLiteral("Невозможно завизировать операции:");
-inline const QString TxtVisaRefusedRow = QStringLiteral("операция № %1");
-inline const QString TxtVisaRefusedMore = QStringLiteral("и еще %1");
 inline const QString TxtRefreshing = QStringLiteral("Идет обновление данных");
 
 inline const QString CapConfirmUnvisa = QStringLiteral("Подтвердите снятие визы");

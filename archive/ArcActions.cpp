@@ -273,31 +273,34 @@ void ArcActions::visaSelected() {
     ClientDataSet& ds = *m_frame.model().dataSet();
     const qint64 id = currentId();
     const bool mirr = currentMirr();
-    QString refused;
+    const auto autoVisa = [this](const ArcActionsModel::Oper& o) {
+        m_frame.OpenOperation(false, false, false, false, o.id, false, false, true, o.kind);
+    };
+    ArcActionsModel::VisaRun run;
     {
         PrgFormCloser closer;
         ControlsDisabler disabled(ds);
         const QVector<ArcActionsModel::Oper> list = m_model.visaList(selectedRows());
         if (list.size() > 1) {
-            // Many operations go to the server at once; it checks each as the single visa does.
-            const ArcActionsModel::Outcome out = m_model.runVisaList(list);
-            if (!out.refused.isEmpty())
-                refused = m_model.refusedVisaText(out.refused);
+            // The server judges each operation as its editor would; only those whose check asks the user
+            // open their editor.
+            run = m_model.runVisaChecked(list, autoVisa);
         } else {
             ClosePrgForm();
-            m_model.runVisa(list, [this](const ArcActionsModel::Oper& o) {
-                m_frame.OpenOperation(false, false, false, false, o.id, false, false, true, o.kind);
-            });
+            m_model.runVisa(list, autoVisa);
         }
     }
-    {
-        PrgFormCloser closer;
-        ShowPrgForm(&m_frame, -1, 0, T::TxtRefreshing);
-        m_frame.Refresh(id, mirr);
-    }
-    if (!refused.isEmpty())
-        DialogService::show(MessageKind::Error, T::CapVisaRefused, refused, MessageButton::Ok,
-                            MessageButton::None, &m_frame);
+    // The refusing operation's editor stays open for the user, with its message, as after its own
+    // automatic visa.
+    if (run.refused.id > 0 && run.editorStays)
+        m_frame.OpenOperation(false, false, false, false, run.refused.id, false, false, false,
+                              run.refused.kind);
+    if (run.refused.id > 0)
+        DialogService::show(MessageKind::Error, run.caption, run.text, MessageButton::Ok, MessageButton::None,
+                            &m_frame);
+    PrgFormCloser closer;
+    ShowPrgForm(&m_frame, -1, 0, T::TxtRefreshing);
+    m_frame.Refresh(id, mirr);
 }
 
 void ArcActions::unvisaOne() {

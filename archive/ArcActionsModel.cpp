@@ -5,12 +5,17 @@
 #include "common/IdPack.h"
 #include "common/Names.h"
 #include "common/OperRights.h"
+#include "common/VisaVerdict.h"
 #include "core/ServerTrans.h"
 #include "core/TDM.h"
+#include "operations/OperTexts.h"
+#include "operations/OperWareModel.h"
+#include "operations/WareTexts.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/SocketConnection.h"
 
-#include <QHash>
+#include <QCoreApplication>
+#include <tuple>
 #include <QSet>
 
 using namespace ravel;
@@ -170,51 +175,87 @@ int ArcActionsModel::runVisa(const QVector<Oper>& list, const std::function<void
     return opened;
 }
 
-ArcActionsModel::Outcome ArcActionsModel::runVisaList(const QVector<Oper>& list) {
-    QList<qint64> ids;
-    ids.reserve(list.size());
-    for (const Oper& o : list)
-        ids.append(o.id);
-    step(0, 1, T::TxtVisaing);
-    const Value answer =
-        call(names::method::OP_OperSetCheckDateList, {Value(IdPack::pack(ids)), DM ? DM->id_User : Value()});
-    // An answer of another length (a refusal of the whole call) counts every operation as refused.
-    const QByteArray marks = answer.kind() == Value::Kind::Bytes ? answer.asBytes() : QByteArray();
-    const bool answered = marks.size() == ids.size();
-    Outcome out;
-    for (qsizetype i = 0; i < ids.size(); ++i)
-        (answered && marks[i] == 1 ? out.done : out.refused).append(ids[i]);
-    return out;
+ArcActionsModel::VisaRun ArcActionsModel::runVisaChecked(const QVector<Oper>& list,
+                                                         const std::function<void(const Oper&)>& open) {
+    batchRunning() = true;
+    struct BatchEnd {
+        bool& running;
+        ~BatchEnd() { running = false; }
+    } end{batchRunning()};
+    VisaRun run;
+    qsizetype from = 0;
+    while (from < list.size() && batchRunning()) {
+        step(static_cast<int>(from), static_cast<int>(list.size()), T::TxtVisaing);
+        QList<qint64> ids;
+        ids.reserve(list.size() - from);
+        for (qsizetype i = from; i < list.size(); ++i)
+            ids.append(list[i].id);
+        QVector<Value> args{Value(IdPack::pack(ids)), DM ? DM->id_User : Value(), Value(true), Value(),
+                            Value(), Value(), Value()};
+        const Value answer = DM->rsCA->call(QString(names::method::OP_OperSetCheckDateList), args);
+        QByteArray codes = answer.kind() == Value::Kind::Bytes ? answer.asBytes() : QByteArray();
+        // An answer of another length is a refusal of the whole call: the first operation is refused.
+        if (codes.size() != ids.size())
+            codes = QByteArray(1, visaverdict::Refused);
+        qsizetype stop = -1;
+        for (qsizetype i = 0; i < codes.size() && stop < 0; ++i) {
+            if (codes[i] == visaverdict::Visaed)
+                run.done.append(ids[i]);
+            else if (visaverdict::stops(codes[i]))
+                stop = i;
+        }
+        if (stop < 0)
+            break;
+        const Oper& o = list[from + stop];
+        if (codes[stop] == visaverdict::NeedsEditor) {
+            // The editor's automatic visa: a refusal there stops the batch through the archive's message.
+            open(o);
+            QCoreApplication::sendPostedEvents();
+            from += stop + 1;
+            continue;
+        }
+        run.refused = o;
+        run.editorStays = codes[stop] != visaverdict::CannotVisa && codes[stop] != visaverdict::Refused;
+        std::tie(run.caption, run.text) = refusalMessage(codes[stop], args);
+        break;
+    }
+    return run;
 }
 
-QString ArcActionsModel::refusedVisaText(const QList<qint64>& refused) const {
-    constexpr int MaxLines = 20;
-    const ClientDataSet& ds = rows();
-    const int id = ds.fieldIndex(QStringLiteral("id_Oper"));
-    const int number = ds.fieldIndex(QStringLiteral("OperNum"));
-    QHash<qint64, QString> numbers;
-    for (int r = 0; id >= 0 && number >= 0 && r < ds.visibleRowCount(); ++r)
-        numbers.insert(ds.valueAt(r, id).toInt(), ds.valueAt(r, number).toString());
-    QStringList lines{T::TxtVisaRefused};
-    for (int i = 0; i < refused.size() && i < MaxLines; ++i)
-        lines << T::TxtVisaRefusedRow.arg(numbers.value(refused[i], QString::number(refused[i])));
-    if (refused.size() > MaxLines)
-        lines << T::TxtVisaRefusedMore.arg(refused.size() - MaxLines);
-    return lines.join(QStringLiteral("\r\n"));
+QPair<QString, QString> ArcActionsModel::refusalMessage(char code, const QVector<Value>& args) {
+    switch (code) {
+    case visaverdict::CannotVisa:
+        return {OperTexts::CapCannotVisa, OperTexts::TxtCannotVisa};
+    case visaverdict::ReprNoCounterparty:
+        return {WareTexts::CapVisaImpossible, WareTexts::TxtReprNoCA};
+    case visaverdict::Incomplete:
+        return {WareTexts::CapVisaImpossible, WareTexts::TxtIncomplete};
+    case visaverdict::NoCurrency:
+        return {WareTexts::CapVisaImpossible, WareTexts::TxtNoCurVisa};
+    case visaverdict::Stock:
+        if (args.size() >= 7)
+            return {QString(), OperWareModel::stockText(args[3].toString(), args[4].toDouble(),
+                                                        args[5].toDouble(), args[6].toString())};
+        break;
+    default:
+        break;
+    }
+    return {OperTexts::CapVisaFailed, OperTexts::TxtVisaFailed};
 }
 
 ArcActionsModel::Outcome ArcActionsModel::runUnvisa(const QList<qint64>& ids) {
     Outcome out;
-    for (int i = 0; i < ids.size(); ++i) {
-        step(i, ids.size(), T::TxtUnvisaing);
-        if (succeeded(call(names::method::OP_OperDelCheckDate_v2, {ids[i]}))) {
-            if (m_arc)
-                m_arc->ClearVisaInRows(ids[i]);
-            out.done.append(ids[i]);
-        } else {
-            out.refused.append(ids[i]);
-        }
-    }
+    if (ids.isEmpty())
+        return out;
+    step(0, 1, T::TxtUnvisaing);
+    const Value answer = call(names::method::OP_OperDelCheckDateList, {Value(IdPack::pack(ids))});
+    // An answer of another length (a refusal of the whole call) counts every operation as refused.
+    const QByteArray marks = answer.kind() == Value::Kind::Bytes ? answer.asBytes() : QByteArray();
+    const bool answered = marks.size() == ids.size();
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        (answered && marks[i] == visaverdict::Visaed ? out.done : out.refused).append(ids[i]);
+    if (m_arc && !out.done.isEmpty())
+        m_arc->ClearVisaInRows(QSet<qint64>(out.done.begin(), out.done.end()));
     return out;
 }
 

@@ -55,13 +55,28 @@ public:
     /// Opens each listed operation for its automatic visa while the archive's batch runs; answers how many
     /// were opened. The editor refusing a visa stops the archive's batch (its message clears the flag).
     int runVisa(const QVector<Oper>& list, const std::function<void(const Oper&)>& open);
-    /// Visas the listed operations in one server call that checks each one as the single visa does (its
-    /// right, day and state) and writes them in one transaction. Nothing is changed in the local rows.
-    Outcome runVisaList(const QVector<Oper>& list);
-    /// The message on the refused operations of a batch visa: a line per operation with its number.
-    QString refusedVisaText(const QList<qint64>& refused) const;
-    /// Removes the visas; each removed one is cleared in the local rows, the refused ones are left as they
-    /// are. Nothing is read again.
+    /// How a batch visa ended: the operations the server visaed, and the one whose refusal ended it with
+    /// its editor's message.
+    struct VisaRun {
+        QList<qint64> done;
+        Oper refused;
+        /// The editor stays open for the user, as after a refused automatic visa of its own.
+        bool editorStays = false;
+        QString caption;
+        QString text;
+    };
+    /// Visas the listed operations in their order, each judged by the server as its editor judges it before
+    /// an automatic visa, in one call for the run of operations the checks pass. An operation whose check
+    /// asks the user, or that only its editor can judge, goes through its editor (open), and the batch goes
+    /// on while the editor does not stop it; the first refusal ends the batch: the operations before it
+    /// are visaed, it and those after it are not.
+    VisaRun runVisaChecked(const QVector<Oper>& list, const std::function<void(const Oper&)>& open);
+    /// The refusing editor's caption and text for a batch answer (common/VisaVerdict.h); the stock
+    /// refusal's line comes in args as the server fills it.
+    static QPair<QString, QString> refusalMessage(char code, const QVector<ravel::Value>& args);
+    /// Removes the visas in one server call that checks each operation as the single removal does; the
+    /// removed ones are cleared in the local rows in one pass, the refused ones are left as they are.
+    /// Nothing is read again.
     Outcome runUnvisa(const QList<qint64>& ids);
     /// Deletes the operations, each with its visa removal in one server transaction so a refused deletion
     /// leaves its visa; the deleted ones leave the local rows, the refused ones stay.

@@ -312,6 +312,37 @@ void ArcModel::ClearVisaInRows(qint64 id_Oper) {
     ds.locate(QStringLiteral("id_Oper"), Value(id_Oper));
 }
 
+void ArcModel::ClearVisaInRows(const QSet<qint64>& opers) {
+    ClientDataSet& ds = *m_ds;
+    if (!ds.active() || opers.isEmpty())
+        return;
+    ControlsDisabler disabled(ds);
+    WritableFields writable(ds);
+    const Bookmark current = ds.isEmpty() ? Bookmark() : ds.bookmark();
+    const bool filtered = ds.filtered();
+    ds.setFiltered(false);
+    try {
+        Field* id = ds.fieldByName("id_Oper");
+        Field* checkDate = ds.fieldByName("CheckDate");
+        Field* hasViza = ds.fieldByName("HasViza");
+        for (ds.first(); !ds.eof(); ds.next()) {
+            if (!opers.contains(id->value().toInt()) || checkDate->value().isNull())
+                continue;
+            ds.edit();
+            checkDate->setValue(Value());
+            hasViza->setValue(Value(false));
+            ds.post();
+        }
+        ds.mergeChangeLog();
+    } catch (...) {
+        ds.setFiltered(filtered);
+        throw;
+    }
+    ds.setFiltered(filtered);
+    if (ds.bookmarkValid(current))
+        ds.gotoBookmark(current);
+}
+
 void ArcModel::appendRows(const ClientDataSet& from) {
     // Field positions of the fetched rows in the archive rows, matched by name once.
     QVector<QPair<int, Field*>> map;

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QObject>
+#include <QSet>
 
 /// The archive frame without its widgets: the archive rows ("dsArc2") of a business and period, the rows
 /// of named operations for the refresh of changed rows ("dsArcBy_Ones"), the extra-data dictionary, the
@@ -65,6 +66,8 @@ public:
     void DeleteOperRows(qint64 id_Oper);
     /// Clears the visa of the local rows of an operation (nothing is sent).
     void ClearVisaInRows(qint64 id_Oper);
+    /// The same for many operations in one pass over the rows; the current row stays where it was.
+    void ClearVisaInRows(const QSet<qint64>& opers);
 
     // The editors' messages; each answers whether the frame refreshed (and so clears its selection).
     bool OperChanged(qint64 wParam, qint64 lParam);

@@ -1,18 +1,23 @@
 // The archive's batch visa of 10,000 selected operations, on loopback against an in-process server over
-// ArcSeed's archive of one business (17,000 operations, about 11,000 of them unvisaed live ones).
+// ArcSeed's archive of one business (19,000 operations, about 12,000 of them unvisaed live ones), with
+// stock at every warehouse and money on every account so that the editors' checks let them all through.
 //
 // BM_BatchVisa: what the archive does for a selection of several operations: ArcActionsModel's list of
 //   distinct unvisaed operations from the selected rows of the frame's dataset ("dsArc2" rows of the whole
 //   period), then one call ("OP_OperSetCheckDateList") in which the server checks each operation's right,
-//   day and state and writes the visas and their history rows in one transaction. "calls" counts the calls.
+//   day and state and what its editor checks before a visa (sides, counterparty, currency, the stock of each
+//   ware line, the account's money), and writes the visas and their history rows in one transaction.
+//   "calls" counts the calls.
 // BM_VisaPerOperation: the loop as it was, and as it still is for a lone operation: for each operation the
 //   calls an automatic visa makes for an unmodified operation: its header ("dsOperProp_v2"), the visa right
 //   ("Rights_GetUserRights") and the visa ("OP_OperSetCheckDate_v2"). Editors and their windows are left out.
+// BM_BatchUnvisa: the batch visa removal of the same operations from the frame's rows: the list, one call
+//   ("OP_OperDelCheckDateList") and the visas cleared in the local rows.
 // BM_VisaDirect, the baseline: the same state change written straight into SQLite in one transaction on a
 //   connection of this process (visa date, checker, version and one history row per operation); no
 //   session, rights, checks, encoding or socket.
-// Before each iteration the visas are taken off again by straight SQL, outside the timing. "x_direct" is
-// the ratio to the last BM_VisaDirect run (target: within 5x).
+// Before each iteration the visas are taken off again (or put back) by straight SQL, outside the timing.
+// "x_direct" is the ratio to the last BM_VisaDirect run (target: within 5x).
 #include "archive/ArcActionsModel.h"
 #include "archive/ArcModel.h"
 #include "bench/ArcSeed.h"
@@ -36,7 +41,7 @@ using namespace ravel;
 namespace {
 
 constexpr qint64 Business = server::DemoSeed::TradeBusinessId;
-constexpr int Operations = 17000;
+constexpr int Operations = 19000;
 constexpr int Visas = 10000;
 // The header, the visa right and the visa.
 constexpr int CallsPerVisa = 3;
@@ -47,11 +52,15 @@ struct Fixture {
         db.open(server.dbPath());
         server::DemoSeed::seedCatalogs(db);
         bench::ArcSeed::fill(db, Business, Operations);
-        // The batch's operations: the first unvisaed live ones of open days.
+        stockAndMoney(db);
+        // The batch's operations: the first unvisaed live ones of open days whose editors offer the
+        // automatic visa and ask nothing (a transfer between own accounts marked as profit or expense is
+        // refused by its editor's check).
         const auto rows = db.query(
             QStringLiteral("SELECT id_Oper FROM op_Oper2 WHERE id_business = ? AND CheckDate IS NULL AND "
-                           "Deleted = 0 AND HidedOper = 0 AND OperVid NOT IN (201, -1) ORDER BY id_Oper "
-                           "LIMIT ?"),
+                           "Deleted = 0 AND HidedOper = 0 AND OperVid NOT IN (201, -1, 101) AND "
+                           "NOT (OperVid = 2 AND id_Acc_Ext IS NOT NULL AND COALESCE(Koeff, 0) <> 0) "
+                           "ORDER BY id_Oper LIMIT ?"),
             {Business, Visas});
         for (const auto& r : rows)
             opers.append(r[0].toInt());
@@ -59,6 +68,31 @@ struct Fixture {
         dm.rsCA->open();
         dm.rsCA->call("DoLogin", {"admin", "admin"});
         dm.id_User = dm.rsCA->call("id_User");
+    }
+
+    // A visaed receipt of plenty of every ware at every warehouse, and of plenty of money in both
+    // currencies on every account, before the seeded operations.
+    static void stockAndMoney(server::Database& db) {
+        const qint64 at = DateTime::fromDate(2020, 1, 1).ms;
+        const QString common = QStringLiteral(
+            "INSERT INTO op_Oper2 (id_business, OperVid, OperTypeIn, Correct, DateCreate, DateLocal, "
+            "RealDataCreate, id_UserCreator, Id_CurrencyOper, PriceOper_m4, RateOper, RateMain, %1, "
+            "CheckDate, id_UserChecker, Deleted) ");
+        db.execute(common.arg(QStringLiteral("id_Warehouse")) +
+                       QStringLiteral("SELECT ?1, 1, 1, 0, ?2, ?2, ?2, 1, 1, NULL, 1, 1, id_Warehouse, ?2, "
+                                      "1, 0 FROM WH_WareHouse WHERE id_business = ?1"),
+                   {Business, at});
+        db.execute(QStringLiteral("INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, RealKoef, "
+                                  "AmountOper, AmountOperBaseMS, PriceOper_m4, PriceInv_m4) "
+                                  "SELECT o.id_Oper, g.id_Goods, ?3, 1, 1e9, 1e9, 10000, 10000 "
+                                  "FROM op_Oper2 o JOIN PL_Goods g ON g.id_business = o.id_business "
+                                  "WHERE o.id_business = ?1 AND o.OperVid = 1 AND o.DateCreate = ?2"),
+                   {Business, at, server::DemoSeed::PieceMeasureId});
+        db.execute(common.arg(QStringLiteral("id_Acc")) +
+                       QStringLiteral("SELECT ?1, 2, 1, 0, ?2, ?2, ?2, 1, c.n, 10000 * 1e12, 1, 1, a.id_Acc, "
+                                      "?2, 1, 0 FROM Acc_Acc a JOIN (SELECT 1 AS n UNION ALL SELECT 2) c "
+                                      "WHERE a.id_business = ?1"),
+                   {Business, at});
     }
 
     // Takes the batch's visas off again.
@@ -70,6 +104,18 @@ struct Fixture {
             ids << QString::number(id);
         db.exec(QStringLiteral(
                     "UPDATE op_Oper2 SET CheckDate = NULL, id_UserChecker = NULL WHERE id_Oper IN (%1)")
+                    .arg(ids.join(QLatin1Char(','))));
+    }
+
+    // Puts the batch's visas back.
+    void visa() {
+        server::Database db;
+        db.open(server.dbPath());
+        QStringList ids;
+        for (qint64 id : opers)
+            ids << QString::number(id);
+        db.exec(QStringLiteral(
+                    "UPDATE op_Oper2 SET CheckDate = DateCreate, id_UserChecker = 1 WHERE id_Oper IN (%1)")
                     .arg(ids.join(QLatin1Char(','))));
     }
 
@@ -190,11 +236,12 @@ void BM_BatchVisa(benchmark::State& state) {
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         const QVector<ArcActionsModel::Oper> list = actions.visaList(selected);
-        const ArcActionsModel::Outcome out = actions.runVisaList(list);
+        const ArcActionsModel::VisaRun out =
+            actions.runVisaChecked(list, [](const ArcActionsModel::Oper&) {});
         calls = 1;
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(took.count());
-        if (f.opers.size() < Visas || list.size() != f.opers.size() || !out.refused.isEmpty() ||
+        if (f.opers.size() < Visas || list.size() != f.opers.size() || out.refused.id != 0 ||
             out.done.size() != f.opers.size())
             state.SkipWithError("the batch did not visa every selected operation");
         if (directSeconds() > 0)
@@ -204,6 +251,33 @@ void BM_BatchVisa(benchmark::State& state) {
     state.counters["calls"] = calls;
 }
 BENCHMARK(BM_BatchVisa)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_BatchUnvisa(benchmark::State& state) {
+    Fixture& f = fixture();
+    ArcModel arc;
+    arc.SetBusiness(Value(Business));
+    arc.dtFrom = QDate(2000, 1, 1);
+    arc.dtTo = QDate(2100, 1, 1);
+    ArcActionsModel actions(arc);
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.visa();
+        arc.Refresh(-1, false);
+        const QVector<int> selected = selectedRows(*arc.dataSet(), f.opers);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        const ArcActionsModel::Outcome out = actions.runUnvisa(actions.unvisaList(selected));
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        if (f.opers.size() < Visas || !out.refused.isEmpty() || out.done.size() != f.opers.size())
+            state.SkipWithError("the batch did not unvisa every selected operation");
+        if (directSeconds() > 0)
+            state.counters["x_direct"] = took.count() / directSeconds();
+    }
+    state.counters["operations"] = f.opers.size();
+    state.counters["calls"] = 1;
+}
+BENCHMARK(BM_BatchUnvisa)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

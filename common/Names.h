@@ -267,6 +267,7 @@ struct NameEntry {
     X(OP_OperSetCheckDate_v2, Main) \
     X(OP_OperSetCheckDateList, Main) \
     X(OP_OperDelCheckDate_v2, Main) \
+    X(OP_OperDelCheckDateList, Main) \
     X(OP_OperWareAdd_BackToCA, Main) \
     X(OP_OperSetOperState_v2, Main) \
     X(OP_OperDel, Main) \

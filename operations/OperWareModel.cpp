@@ -903,9 +903,13 @@ bool OperWareModel::CheckAmount(double* available, double* required) {
 }
 
 QString OperWareModel::stockMessage(double available, double required) const {
+    return stockText(lines().fieldByName(QStringLiteral("WareName"))->value().toString(), available, required,
+                     lines().fieldByName(QStringLiteral("MeasureName"))->value().toString());
+}
+
+QString OperWareModel::stockText(const QString& ware, double available, double required,
+                                 const QString& measure) {
     const QString fmt = QStringLiteral("0.##");
-    const QString measure = lines().fieldByName(QStringLiteral("MeasureName"))->value().toString();
-    const QString ware = lines().fieldByName(QStringLiteral("WareName"))->value().toString();
     return WareTexts::TxtStock1 + QLatin1Char('"') + ware + QLatin1Char('"') + QLatin1Char(' ') +
            DisplayFormat::formatFloat(available, fmt) + QLatin1Char(' ') + measure + QStringLiteral("\r\n") +
            WareTexts::TxtStock2 + DisplayFormat::formatFloat(required, fmt) + QLatin1Char(' ') + measure;

@@ -130,6 +130,9 @@ public:
     bool CheckAmount(double* available = nullptr, double* required = nullptr);
     /// The visa check's text for a line refused by the stock check.
     QString stockMessage(double available, double required) const;
+    /// The visa check's text on a line whose ware the warehouse lacks (quantities in the line's measure).
+    static QString stockText(const QString& ware, double available, double required,
+                             const QString& measure);
 
     /// The lines' sum ("SS") and offset sum (-1 while not offsetting).
     ravel::Value GetPaySumm() const;

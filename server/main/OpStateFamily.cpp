@@ -1,7 +1,6 @@
 #include "server/main/OpStateFamily.h"
 
 #include "common/OperRights.h"
-#include "common/IdPack.h"
 #include "common/Names.h"
 #include "server/db/Database.h"
 #include "server/main/ArcRowShape.h"
@@ -12,10 +11,9 @@
 #include "server/main/ServiceRegistry.h"
 #include "server/main/Session.h"
 #include "server/main/SqlProvider.h"
+#include "server/main/VisaBatch.h"
 #include "server/main/WareStockRule.h"
 
-#include <QHash>
-#include <QPair>
 #include <optional>
 
 namespace ravel::server {
@@ -107,81 +105,6 @@ bool visa(Session& s, const Value& id, qint64 user, qint64 moment) {
 Value setVisa(Session& s, QVector<Value>& a) {
     const qint64 user = s.checkUserArg(a[1]);
     return visa(s, a[0], user, now()) ? 1 : 0;
-}
-
-// The batch of the archive: each operation checked as by the single visa (seen by the user, live, its day
-// open, the visa right of its kind in its business; one visaed already counts as done), the visas written
-// for all in the method's one transaction by a few statements. The answer holds a byte per id in the order
-// given: 1 visaed, 0 refused.
-Value setVisaList(Session& s, QVector<Value>& a) {
-    if (a[0].kind() != Value::Kind::Bytes)
-        throw ServerFault(QStringLiteral("Список операций передан не списком чисел"));
-    const std::optional<QList<qint64>> ids = IdPack::unpack(a[0].asBytes());
-    if (!ids)
-        throw ServerFault(QStringLiteral("Неверный список операций"));
-    const qint64 user = s.checkUserArg(a[1]);
-    Database& db = s.db();
-    db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tmp_VisaList (pos INTEGER PRIMARY KEY, "
-                           "id_Oper INTEGER NOT NULL)"));
-    db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tmp_VisaWrite (id_Oper INTEGER PRIMARY KEY)"));
-    db.exec(QStringLiteral("DELETE FROM temp.tmp_VisaList"));
-    db.exec(QStringLiteral("DELETE FROM temp.tmp_VisaWrite"));
-    {
-        Statement add = db.prepare(QStringLiteral("INSERT INTO temp.tmp_VisaList (pos, id_Oper) VALUES (?, ?)"));
-        for (qsizetype i = 0; i < ids->size(); ++i) {
-            add.bindAll({Value(qint64(i)), Value((*ids)[i])});
-            add.exec();
-            add.reset();
-        }
-    }
-    QByteArray answers(ids->size(), '\0');
-    QHash<QPair<qint64, qint64>, bool> blockedDays; // (business, day)
-    QHash<QPair<int, qint64>, bool> rights;         // (function, business)
-    Statement add = db.prepare(QStringLiteral("INSERT OR IGNORE INTO temp.tmp_VisaWrite (id_Oper) VALUES (?)"));
-    Statement st = db.prepare(
-        QStringLiteral("SELECT k.pos, o.id_Oper, o.id_business, o.OperVid, o.OperTypeIn, o.id_Repr, "
-                       "o.id_Warehouse, o.CheckDate, o.Deleted, o.HidedOper, o.DateCreate "
-                       "FROM temp.tmp_VisaList k JOIN op_Oper2 o ON o.id_Oper = k.id_Oper WHERE ") +
-        ArcRowShape::visibleTo(QStringLiteral("o"), QStringLiteral(":u")));
-    st.bind(":u", Value(s.userId()));
-    while (st.step()) {
-        Oper o;
-        o.id = st.columnInt(1);
-        o.business = st.columnInt(2);
-        o.kind = static_cast<int>(st.columnInt(3));
-        o.typeIn = st.columnInt(4) != 0;
-        o.hasRepr = !st.isNull(5);
-        o.hasWarehouse = !st.isNull(6);
-        o.visaed = !st.isNull(7);
-        o.deleted = st.columnInt(8) != 0;
-        o.revision = st.columnInt(9) != 0;
-        o.dateCreate = st.columnInt(10);
-        // Days counted as Figures counts them (floored), so one answer serves the day's operations.
-        constexpr qint64 DayMs = 86400000;
-        const qint64 dayNo = o.dateCreate >= 0 ? o.dateCreate / DayMs : (o.dateCreate + 1) / DayMs - 1;
-        const QPair<qint64, qint64> day{o.business, dayNo};
-        auto closed = blockedDays.constFind(day);
-        if (closed == blockedDays.constEnd())
-            closed = blockedDays.insert(day, Figures::blocked(db, Value(o.business), o.dateCreate));
-        o.blocked = *closed;
-        if (!changeable(o))
-            continue;
-        const int func = opright::visaOperFunc(o.kind, o.typeIn, o.hasRepr, o.hasWarehouse);
-        auto held = rights.constFind({func, o.business});
-        if (held == rights.constEnd())
-            held = rights.insert({func, o.business}, holds(s, func, o.business));
-        if (!*held)
-            continue;
-        answers[st.columnInt(0)] = 1;
-        if (!o.visaed) {
-            add.bindAll({Value(o.id)});
-            add.exec();
-            add.reset();
-        }
-    }
-    OperRecord::recordMany(s, QStringLiteral("temp.tmp_VisaWrite"), QStringLiteral("visa"),
-                           QStringLiteral("CheckDate = ?, id_UserChecker = ?"), {Value(now()), Value(user)});
-    return answers;
 }
 
 Value delVisa(Session& s, QVector<Value>& a) {
@@ -452,13 +375,6 @@ Access visaAccess() {
     return onOperation(std::begin(opright::AllVisaFuncs), std::size(opright::AllVisaFuncs), 0);
 }
 
-// The handler asks each operation's right in its business; the session only needs a visa right somewhere.
-Access visaListAccess() {
-    Access a = Access::write({}, BusinessOf::any()).refusedWith(Value(QByteArray()));
-    a.funcs = QVector<int>(std::begin(opright::AllVisaFuncs), std::end(opright::AllVisaFuncs));
-    return a;
-}
-
 Access changeAccess(const Value& refused) {
     return onOperation(std::begin(opright::AllNewFuncs), std::size(opright::AllNewFuncs), refused);
 }
@@ -473,11 +389,6 @@ void OpStateFamily::registerIn(ServiceRegistry& reg) {
                    .maxArgs = 2,
                    .handler = setVisa,
                    .access = visaAccess()});
-    reg.addMethod({.name = names::method::OP_OperSetCheckDateList,
-                   .minArgs = 2,
-                   .maxArgs = 2,
-                   .handler = setVisaList,
-                   .access = visaListAccess()});
     reg.addMethod({.name = names::method::OP_OperDelCheckDate_v2,
                    .minArgs = 1,
                    .maxArgs = 1,
@@ -512,6 +423,7 @@ void OpStateFamily::registerIn(ServiceRegistry& reg) {
                    .access = changeAccess(-1)});
     reg.addProvider(operProp());
     reg.addProvider(wareMeasures());
+    VisaBatch::registerIn(reg);
 }
 
 } // namespace ravel::server

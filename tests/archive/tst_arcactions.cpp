@@ -215,23 +215,21 @@ void tst_ArcActions::batchesOverBlockedAndVisaedRows() {
 
     MessageScript boxes;
     boxes.answer(MessageButton::Yes);
+    // The finance editor offers no visa without its right; the batch ends there, before 7.
     const bool refusedVisa = action == "aVizaSelected" && !withdrawn.isEmpty();
-    QString refusedText;
-    if (refusedVisa) {
+    if (refusedVisa)
         boxes.answer(MessageButton::Ok);
-        const ClientDataSet& ds = *frame->model().dataSet();
-        refusedText = T::TxtVisaRefused;
-        for (qint64 oper : {4, 7})
-            refusedText += "\r\n" + T::TxtVisaRefusedRow.arg(ds.lookup("id_Oper", Value(oper), "OperNum").toString());
-    }
     frame->action(action)->trigger();
     QCOMPARE(boxes.pending(), 0);
-    if (refusedVisa)
-        QCOMPARE(boxes.log().last().text, refusedText);
+    if (refusedVisa) {
+        QCOMPARE(boxes.log().last().caption, QString("!!!"));
+        QCOMPARE(boxes.log().last().text, QString("Невозможно завизировать операцию"));
+    }
     QCOMPARE(serverState(selection()), after);
     QTRY_COMPARE(localState(frame, selection()), after);
+    // Only 7, an expense without a recipient, goes through its editor: its check is the editor's to tell.
     if (action == "aVizaSelected")
-        QCOMPARE(PriceEditor::made(), 0); // several operations go to the server in one call
+        QCOMPARE(PriceEditor::made(), refusedVisa ? 0 : 1);
     else
         QVERIFY(frame->RxDBGrid1->selectedRows().isEmpty());
 }
