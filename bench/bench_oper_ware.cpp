@@ -10,8 +10,9 @@
 //   names read straight from SQLite on a connection of this process, every cell turned into a Value.
 // BM_SaveWareOper: one line's price changed, then OperWareModel::StoreOper ("BeginTruns", "OP_OperEdit_v2",
 //   the lines packet with one changed row, "CommitTrans"). The load before it is not timed.
-// BM_SaveDirect, its baseline: the same writes straight into SQLite in one transaction (the header's version
-//   and history row, the line's price).
+// BM_SaveDirect, its baseline: what the save stores, written straight into SQLite in one transaction: the
+//   header's version, a history row of what changed (the header's row as JSON; the line's state before,
+//   which the schema's triggers keep in op_OperHistLine) and the line's price.
 // Each reports p50_ms beside the mean; a baseline also reports "ratio", the editor's p50 over its own p50
 // measured in the same run (run the pairs together); target: each within 3x its baseline.
 #include "core/TDM.h"
@@ -26,6 +27,9 @@
 #include "tests/support/TestServer.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -202,11 +206,22 @@ void BM_SaveDirect(benchmark::State& state) {
         timed(state, ms, [&] {
             const qint64 now = DateTime::now().ms;
             db.exec("BEGIN IMMEDIATE");
+            server::Statement head = db.prepare("SELECT * FROM op_Oper2 WHERE id_Oper = ?");
+            head.bindAll({f.id});
+            QJsonObject before;
+            while (head.step())
+                for (int i = 0; i < head.columnCount(); ++i) {
+                    const Value v = head.column(i);
+                    before.insert(head.columnName(i),
+                                  v.isNull() ? QJsonValue() : QJsonValue::fromVariant(v.toVariant()));
+                }
+            head.reset();
             db.execute("UPDATE op_Oper2 SET ver = ver + 1 WHERE id_Oper = ?", {f.id});
-            db.execute(
-                "INSERT INTO op_OperHist (id_Oper, ver, DateChange, id_User, Action) VALUES (?, 1, ?, 1, "
-                "'lines')",
-                {f.id, now});
+            db.execute("INSERT INTO op_OperHist (id_Oper, ver, DateChange, id_User, Action, Snapshot) "
+                       "SELECT id_Oper, ver, ?, 1, 'lines', ? FROM op_Oper2 WHERE id_Oper = ?",
+                       {now,
+                        QString::fromUtf8(QJsonDocument(QJsonArray{before}).toJson(QJsonDocument::Compact)),
+                        f.id});
             db.execute("UPDATE op_OperWare SET PriceOper_m4 = ? WHERE id_OperWare = ?",
                        {qint64((12 + round) * 10000), first + (round * 37) % Lines});
             db.exec("COMMIT");

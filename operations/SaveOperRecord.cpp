@@ -155,7 +155,9 @@ bool SaveOperRecord(qint64& id, ClientDataSet& header, ClientDataSet* lines, Ope
     QVector<Value> args = OperAddArgs(header, ext);
     // A sent packet merges the dataset's change log; when the transaction is rolled back after it, the
     // lines must go again with the next save instead of counting as stored.
-    const QByteArray linesBefore = lines && lines->active() ? lines->saveToBytes() : QByteArray();
+    std::optional<ClientDataSet::RowsMark> linesBefore;
+    if (lines && lines->active())
+        linesBefore = lines->markRows();
     ClientDataSet* budgetLines = budget && budget->cdsBJ_ByOper.active() ? &budget->cdsBJ_ByOper : nullptr;
     const QByteArray budgetBefore = budgetLines ? budgetLines->saveToBytes() : QByteArray();
     const ravel::Params budgetParams = budgetLines ? budgetLines->params() : ravel::Params();
@@ -170,8 +172,8 @@ bool SaveOperRecord(qint64& id, ClientDataSet& header, ClientDataSet* lines, Ope
         if (trans)
             trans.reset(); // rolls back; a failing rollback is swallowed so that this error is the one shown
         id = callersId;
-        if (!linesBefore.isEmpty())
-            lines->loadFromBytes(linesBefore);
+        if (linesBefore)
+            lines->restoreRows(*linesBefore);
         if (budgetLines) {
             budgetLines->loadFromBytes(budgetBefore);
             budgetLines->params() = budgetParams;

@@ -1465,6 +1465,23 @@ void ClientDataSet::setStoredRow(int phys, const Row& row) {
 
 // --- files -------------------------------------------------------------------------------------------------
 
+ClientDataSet::RowsMark ClientDataSet::markRows() const {
+    checkActive();
+    return {m_rows, m_meta, m_original, m_natural};
+}
+
+void ClientDataSet::restoreRows(const RowsMark& mark) {
+    checkActive();
+    cancel();
+    const int keep = curPhys();
+    m_rows = mark.rows;
+    m_meta = mark.meta;
+    m_original = mark.original;
+    m_natural = mark.natural;
+    rebuildView(keep < m_rows.size() ? keep : -1);
+    notifyReset();
+}
+
 QByteArray ClientDataSet::saveToBytes() const {
     checkActive();
     DataSetFile::Content c;

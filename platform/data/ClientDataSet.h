@@ -243,6 +243,22 @@ private:
         bool dead = false; // deleted (and logged, if needed) or never posted; kept so bookmarks stay stable
     };
 
+public:
+    /// The stored rows and their change log (an edit not yet posted is not part of them): what
+    /// restoreRows puts back when a save whose packet the server took is rolled back after it. Unlike
+    /// saveToBytes it encodes nothing (a copy of the columns); fields and indexes must stay as they are.
+    struct RowsMark {
+        RowTable rows;
+        QVector<RowMeta> meta;
+        QHash<int, Row> original;
+        QVector<int> natural;
+    };
+    RowsMark markRows() const;
+    /// Puts back the rows and change log of mark, keeping the current row where it still is.
+    void restoreRows(const RowsMark& mark);
+
+private:
+
     void checkActive() const;
     void checkBrowse(const char* what) const;
     void setState(DataSetState s);

@@ -81,7 +81,8 @@ Value clear(Session& s, QVector<Value>& a) {
     db.exec(QStringLiteral("UPDATE op_Oper2 SET id_OperParent = NULL WHERE id_OperParent") + inSet +
             QStringLiteral(" AND id_Oper NOT") + inSet);
     db.exec(QStringLiteral("UPDATE Doc_Doc SET id_Oper = NULL WHERE id_Oper") + inSet);
-    for (const char* table : {"op_OperWare", "op_OperExtData", "op_OperHist", "OP_BuffItem", "BJ_OperRel"})
+    // The history first: lines deleted after it leave no history of theirs behind.
+    for (const char* table : {"op_OperHist", "op_OperWare", "op_OperExtData", "OP_BuffItem", "BJ_OperRel"})
         db.exec(QStringLiteral("DELETE FROM %1 WHERE id_Oper").arg(QLatin1String(table)) + inSet);
     db.exec(QStringLiteral("DELETE FROM op_Oper2 WHERE id_Oper") + inSet);
     db.execute(QStringLiteral("DELETE FROM Arc_Run WHERE id_business = ? AND (? IS NULL OR id_Arc = ?)"),

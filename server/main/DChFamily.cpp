@@ -106,7 +106,8 @@ Value importLine(Session& s, QVector<Value>& a) {
     auto m4 = [](const Value& v) {
         return v.isNull() ? v : Value(static_cast<qint64>(std::llround(v.toDouble() * 10000)));
     };
-    const QString before = OperRecord::snapshot(db, head->id);
+    // The version first: a line written at a version belongs to that version's history row.
+    OperRecord::record(s, head->id, QStringLiteral("lines"));
     WareStockRule::note(s, head->id);
     db.execute(QStringLiteral("INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, RealKoef, AmountOper, "
                               "AmountOperBaseMS, PriceOper_m4, SummSys_m4, PriceInv_m4) "
@@ -115,7 +116,6 @@ Value importLine(Session& s, QVector<Value>& a) {
                 amount.isNull() ? Value() : Value(amount.toDouble() * k), m4(price), m4(summ), m4(cost)});
     const qint64 line = db.lastInsertId();
     WareStockRule::judge(s, head->id);
-    OperRecord::changed(s, head->id, QStringLiteral("lines"), before);
     return Value(line);
 }
 

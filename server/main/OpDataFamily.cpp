@@ -163,7 +163,11 @@ bool movesStock(const PacketRow& row, const Value& baseAmount) {
     for (const char* f : {"id_Goods", "AmountOper", "RealKoef", "id_Oper"})
         if (row.changed(QString::fromLatin1(f)))
             return true;
-    return !Value::sameValue(baseAmount, row.oldValue(QStringLiteral("AmountOperBaseMS")));
+    // The base amount is no field of the packet (its old value there is always Null): the stored one
+    // says whether it moves, so that a changed price costs no stock pass over the whole operation.
+    const Value stored = row.session().db().scalar(
+        QStringLiteral("SELECT AmountOperBaseMS FROM op_OperWare WHERE id_OperWare = ?"), {row.key()});
+    return !Value::sameValue(baseAmount, stored);
 }
 
 void checkLine(PacketRow& row) {

@@ -190,7 +190,8 @@ std::optional<std::pair<Oper, Oper>> loadRevision(Session& s, const Value& revAr
 }
 
 void dropRevision(Session& s, qint64 rev) {
-    for (const char* table : {"op_OperWare", "op_OperExtData", "op_OperHist", "OP_BuffItem", "BJ_OperRel"})
+    // The history first: lines deleted after it leave no history of theirs behind.
+    for (const char* table : {"op_OperHist", "op_OperWare", "op_OperExtData", "OP_BuffItem", "BJ_OperRel"})
         s.db().execute(QStringLiteral("DELETE FROM %1 WHERE id_Oper = ?").arg(QLatin1String(table)), {rev});
     s.db().execute(QStringLiteral("DELETE FROM op_Oper2 WHERE id_Oper = ?"), {rev});
 }

@@ -79,9 +79,9 @@ QString jsonRowsOf(Database& db, const QString& table, const QString& order, qin
         .toString();
 }
 
-// The picture snapshot() takes, as one SQL expression over the operation whose id is key, so that SQLite
-// builds the pictures of many operations in one statement. The header is concatenated, not a json_object,
-// whose arguments are limited in number; its keys come sorted as in snapshot().
+// The part of the picture snapshot() takes, as one SQL expression over the operation whose id is key, so
+// that SQLite builds the pictures of many operations in one statement. The header is concatenated, not a
+// json_object, whose arguments are limited in number; its keys come sorted as in snapshot().
 QString snapshotExpr(Database& db, const QString& key) {
     QStringList header = columnsOf(db, QStringLiteral("op_Oper2"));
     std::sort(header.begin(), header.end());
@@ -90,11 +90,33 @@ QString snapshotExpr(Database& db, const QString& key) {
     const QString headerExpr =
         QStringLiteral("(SELECT '[{' || %1 || '}]' FROM op_Oper2 h WHERE h.id_Oper = %2)")
             .arg(header.join(QStringLiteral(" || ',' || ")), key);
-    return QStringLiteral("'{\"budget\":' || %1 || ',\"extra\":' || %2 || ',\"header\":' || %3 || "
-                          "',\"lines\":' || %4 || '}'")
+    return QStringLiteral("'{\"budget\":' || %1 || ',\"extra\":' || %2 || ',\"header\":' || %3 || '}'")
         .arg(rowsJsonExpr(db, QStringLiteral("BJ_OperRel"), QStringLiteral("id_BJ_Obj"), key),
              rowsJsonExpr(db, QStringLiteral("op_OperExtData"), QStringLiteral("Type, NumPrm"), key),
-             headerExpr, rowsJsonExpr(db, QStringLiteral("op_OperWare"), QStringLiteral("id_OperWare"), key));
+             headerExpr);
+}
+
+// The lines of the picture before the change that made version ?2 of operation ?1: a line's state before
+// the first change from ?2 on that touched it (none: it did not exist), else its state now.
+QString linesAtExpr(Database& db) {
+    QStringList pairs;
+    for (const QString& column : columnsOf(db, QStringLiteral("op_OperWare")))
+        pairs << QStringLiteral("'%1', t.\"%1\"").arg(column);
+    return QStringLiteral(
+               "SELECT COALESCE(json_group_array(json(o)), '[]') FROM (SELECT k, o FROM ("
+               "SELECT id_OperWare AS k, Line AS o, MIN(ver) FROM op_OperHistLine "
+               "WHERE id_Oper = ?1 AND ver >= ?2 GROUP BY id_OperWare "
+               "UNION ALL SELECT t.id_OperWare, json_object(%1), NULL FROM op_OperWare t "
+               "WHERE t.id_Oper = ?1 AND t.id_OperWare NOT IN "
+               "(SELECT id_OperWare FROM op_OperHistLine WHERE id_Oper = ?1 AND ver >= ?2)) "
+               "WHERE o IS NOT NULL ORDER BY k)")
+        .arg(pairs.join(QStringLiteral(", ")));
+}
+
+// A picture without lines and its lines as one JSON object, keys in the order the whole picture had.
+QString withLines(const QString& picture, const QString& lines) {
+    return picture.left(picture.lastIndexOf(QLatin1Char('}'))) + QStringLiteral(",\"lines\":") + lines +
+           QLatin1Char('}');
 }
 
 // The operations created or changed in the transaction the client holds, by the number of that
@@ -207,17 +229,30 @@ void OperRecord::recordSeen(Database& db, qint64 id, qint64 ver) {
 }
 
 QString OperRecord::snapshot(Database& db, qint64 id) {
-    // The one header row through Qt; the lines, which may be thousands, as JSON that SQLite builds in one
-    // pass.
     const QJsonArray header = rowsOf(db, QStringLiteral("SELECT * FROM op_Oper2 WHERE id_Oper = ?"), id);
-    auto compact = [](const QJsonArray& a) {
-        return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
-    };
-    return QStringLiteral("{\"budget\":%1,\"extra\":%2,\"header\":%3,\"lines\":%4}")
+    return QStringLiteral("{\"budget\":%1,\"extra\":%2,\"header\":%3}")
         .arg(jsonRowsOf(db, QStringLiteral("BJ_OperRel"), QStringLiteral("id_BJ_Obj"), id),
              jsonRowsOf(db, QStringLiteral("op_OperExtData"), QStringLiteral("Type, NumPrm"), id),
-             compact(header),
-             jsonRowsOf(db, QStringLiteral("op_OperWare"), QStringLiteral("id_OperWare"), id));
+             QString::fromUtf8(QJsonDocument(header).toJson(QJsonDocument::Compact)));
+}
+
+QString OperRecord::current(Database& db, qint64 id) {
+    return withLines(snapshot(db, id),
+                     jsonRowsOf(db, QStringLiteral("op_OperWare"), QStringLiteral("id_OperWare"), id));
+}
+
+QString OperRecord::picture(Database& db, qint64 id, qint64 ver) {
+    const QVector<Row> rows = db.query(
+        QStringLiteral("SELECT Snapshot, json_type(Snapshot, '$.lines') IS NOT NULL FROM op_OperHist "
+                       "WHERE id_Oper = ? AND ver = ? ORDER BY id_Hist DESC LIMIT 1"),
+        {id, ver});
+    if (rows.isEmpty() || rows.first()[0].isNull())
+        return QString();
+    const QString kept = rows.first()[0].toString();
+    // Rows written before the lines were kept apart hold the whole picture.
+    if (rows.first()[1].toInt() != 0)
+        return kept;
+    return withLines(kept, db.scalar(linesAtExpr(db), {id, ver}).toString());
 }
 
 void OperRecord::changed(Session& s, qint64 id, const QString& action, const QString& before) {

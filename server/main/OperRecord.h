@@ -48,8 +48,15 @@ public:
 
     /// Remembers the version this session has seen (read or written); rolled back with the transaction.
     static void recordSeen(Database& db, qint64 id, qint64 ver);
-    /// The operation's header, lines and extra data as JSON: the history row's picture of the state before.
+    /// The operation's header, extra data and budget lines as JSON: what a history row keeps of the state
+    /// before its change. The lines that change keep their state before in op_OperHistLine (triggers).
     static QString snapshot(Database& db, qint64 id);
+    /// The operation's whole picture now: snapshot with every line ("lines").
+    static QString current(Database& db, qint64 id);
+    /// The whole picture of the state before the change that made version ver, as current() gave it then;
+    /// a null string where the history row keeps none (the creation) or there is no such row. Every reader
+    /// of the history goes through it: rows keep only what their change touched.
+    static QString picture(Database& db, qint64 id, qint64 ver);
     /// After a change: one more version, the history row, and the session's note of the new version.
     static void changed(Session& s, qint64 id, const QString& action, const QString& before);
     /// Before a change that needs no snapshot of its own: the history row of the state now and one more

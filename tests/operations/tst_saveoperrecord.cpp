@@ -25,6 +25,7 @@ private Q_SLOTS:
     void newOperationIsSavedWholeAndEditedBack();
     void failedStepRollsBackAndRestoresTheId_data();
     void failedStepRollsBackAndRestoresTheId();
+    void failedSaveKeepsEveryLineChangeForTheRetry();
     void editAfterSomeoneElsesSaveIsRefused();
     void serverStoppedBetweenTwoCallsLeavesNothing();
 
@@ -232,6 +233,56 @@ void tst_SaveOperRecord::failedStepRollsBackAndRestoresTheId() {
 
 // Catches a lost update in the client's terms: the second editor's save is refused with a message that
 // says why, and nothing of it is stored.
+// Catches lines put back wrong after the server took their packet and the save was rolled back later
+// (the budget refused): a changed price counted as stored or losing the value it replaces, a deleted line
+// back in view or forgotten, a new line kept with the id the rolled-back insert gave it.
+void tst_SaveOperRecord::failedSaveKeepsEveryLineChangeForTheRetry() {
+    ClientDataSet header;
+    Fx::loadHeader(header, -1);
+    Fx::makeWare(header);
+    ClientDataSet lines;
+    Fx::openLines(lines, -1);
+    Fx::appendLine(lines, 1, 2, 95);
+    Fx::appendLine(lines, 2, 3, 50);
+    qint64 id = -1;
+    QVERIFY(SaveOperRecord(id, header, &lines, nullptr, nullptr, true));
+    Fx::loadHeader(header, id);
+    Fx::openLines(lines, id);
+    QCOMPARE(lines.recordCount(), 2);
+    lines.first();
+    lines.deleteRecord();
+    lines.first();
+    lines.edit();
+    lines.fieldByName("PriceOper")->setValue(Value(61.0));
+    lines.post();
+    Fx::appendLine(lines, 1, 4, 90);
+    const int changes = lines.changeCount();
+
+    OperBudgetLinesModel budget;
+    budget.Load(id, Fx::Trade, -1);
+    QVERIFY(budget.cdsBJ_ByOper.locate("id_BJ_Obj", Value(1)));
+    budget.setItem(Value(3), "Статья"); // an item of another budget: refused after the lines went
+    QVERIFY_THROWS_EXCEPTION(Error, SaveOperRecord(id, header, &lines, nullptr, &budget, true));
+    QCOMPARE(lines.changeCount(), changes);
+    QCOMPARE(lines.recordCount(), 2);
+    QVERIFY(lines.locate("PriceOper", Value(61.0)));
+    QCOMPARE(lines.updateStatus(), UpdateStatus::Modified);
+    QCOMPARE(lines.fieldByName("PriceOper")->oldValue(), Value(50.0));
+    QVERIFY(lines.locate("AmountOper", Value(4.0)));
+    QCOMPARE(lines.updateStatus(), UpdateStatus::Inserted);
+    QVERIFY(lines.fieldByName("id_OperWare")->value().isNull() ||
+            lines.fieldByName("id_OperWare")->value().toInt() <= 0);
+
+    budget.setItem(Value(1), "Аренда");
+    QVERIFY(SaveOperRecord(id, header, &lines, nullptr, &budget, true));
+    QCOMPARE(fx.server->scalar("SELECT group_concat(AmountOper || ':' || PriceOper_m4, ' ') FROM "
+                               "(SELECT AmountOper, PriceOper_m4 FROM op_OperWare WHERE id_Oper = ? "
+                               "ORDER BY id_OperWare)",
+                               {id})
+                 .toString(),
+             QStringLiteral("3.0:610000 4.0:900000"));
+}
+
 void tst_SaveOperRecord::editAfterSomeoneElsesSaveIsRefused() {
     ClientDataSet header;
     Fx::loadHeader(header, -1);

@@ -1,3 +1,4 @@
+#include "server/main/OperRecord.h"
 #include "tests/server/OpSaveFixture.h"
 
 using namespace ravel;
@@ -438,8 +439,11 @@ void tst_OpSave::oneHeldSaveLeavesOneHistoryRow() {
     QCOMPARE(lines.applyUpdates(0), 0);
     c->call("CommitTrans");
     QCOMPARE(actions(), Value("add:1 edit:2"));
-    const QString before =
-        fx.server->scalar("SELECT Snapshot FROM op_OperHist WHERE id_Oper = ? AND ver = 2", {id}).toString();
+    const QString before = [&] {
+        server::Database db;
+        db.open(fx.server->dbPath());
+        return server::OperRecord::picture(db, id, 2);
+    }();
     QVERIFY(before.contains(QStringLiteral("\"PriceOper_m4\":100000")));
 
     // Lines alone, in a transaction of their own and in none.
