@@ -66,6 +66,10 @@ void TfCurSelector::addRows(ClientDataSet& ds) {
 }
 
 void TfCurSelector::SetBusiness(int bsn, bool shortNames, bool showAll) {
+    SetBusiness(bsn, shortNames, showAll, nullptr);
+}
+
+void TfCurSelector::SetBusiness(int bsn, bool shortNames, bool showAll, const TfCurSelector* filled) {
     if (bsn == m_bsn)
         return;
     m_bsn = bsn;
@@ -79,7 +83,12 @@ void TfCurSelector::SetBusiness(int bsn, bool shortNames, bool showAll) {
     m_cdsCur.setParam(QStringLiteral("@FastAccess"), true);
     m_cdsCur.setParam(QStringLiteral("@AvForPay"), true);
     m_cdsCur.setParam(QStringLiteral("@id_Bsn"), bsn);
-    m_cdsCur.open();
+    // A neighbour holding the same business's fast-access list lends its rows: no second request.
+    if (filled && filled->m_bsn == bsn && !filled->m_showAll && filled->m_cdsCur.active())
+        m_cdsCur.setData(filled->m_cdsCur.data());
+    else
+        m_cdsCur.open();
+    m_showAll = showAll;
     addRows(m_cdsCur);
     if (showAll) {
         cbCur->addItem(QString(105, QLatin1Char('-')));

@@ -25,6 +25,8 @@ public:
 
     /// Fills the list for the business; nothing at all when it is the business already set.
     void SetBusiness(int bsn, bool shortNames, bool showAll);
+    /// The same, taking the rows of filled when it lists the same business's fast-access currencies.
+    void SetBusiness(int bsn, bool shortNames, bool showAll, const TfCurSelector* filled);
     void SetCurID(const ravel::Value& id);
     ravel::Value GetCurID() const;
     ravel::Value GetCurName() const;
@@ -50,6 +52,7 @@ private:
 
     int m_bsn = -1;
     bool m_shortNames = true;
+    bool m_showAll = false;
     std::vector<std::unique_ptr<TCurObj>> m_objects; // owned; items hold their addresses
     ravel::ClientDataSet m_cdsCur;
 };

@@ -40,6 +40,22 @@ bool setIfDiffers(ClientDataSet& ds, const char* n, const Value& v) {
     return true;
 }
 
+// Holds a dataset's change log off for a scope (when asked to).
+class LogPaused {
+public:
+    LogPaused(ClientDataSet& ds, bool pause) : m_ds(ds), m_was(ds.logChanges()) {
+        if (pause)
+            m_ds.setLogChanges(false);
+    }
+    ~LogPaused() { m_ds.setLogChanges(m_was); }
+    LogPaused(const LogPaused&) = delete;
+    LogPaused& operator=(const LogPaused&) = delete;
+
+private:
+    ClientDataSet& m_ds;
+    bool m_was;
+};
+
 double koefOf(const Value& realKoef) {
     return realKoef.isNull() ? 1.0 : realKoef.toDouble();
 }
@@ -192,7 +208,10 @@ void OperWareModel::LoadOper(const TOperParamz& params) {
         operCurName = header("CurrencyOperShortName").toString();
         sysCur = header("Id_CurrencySys");
         sysCurName = header("CurrencySysShortName").toString();
-        FBsnCur = bsnCur(header("id_business"));
+        // The header carries its business's currency (-1 for none, as the server's method answers).
+        FBsnCur = header("id_business").isNull()        ? Value()
+                  : header("Id_CurrencyBsn").isNull() ? Value(qint64(-1))
+                                                      : header("Id_CurrencyBsn");
         offsetChecked = !sysCur.isNull();
         typeIndex = header("OperTypeIn").toBool() ? 0 : 1;
         SetKoeff(static_cast<int>(header("Koeff").toInt()));
@@ -250,7 +269,12 @@ void OperWareModel::LoadOper(const TOperParamz& params) {
     m_inState = false;
     RefreshState();
     const bool takePrices = FParamz.FromGen && header("id_Repr").isNull();
-    RepriceLines(takePrices);
+    {
+        // An opened operation takes what this pass writes as read (the log is merged below): nothing to
+        // log per line.
+        const LogPaused quiet(lines(), FParamz.id_Oper != -1);
+        RepriceLines(takePrices);
+    }
     // What the load itself refreshed (cost prices, the cost currency) is no edit of the user's.
     if (FParamz.id_Oper != -1) {
         lines().mergeChangeLog();
@@ -520,30 +544,30 @@ void OperWareModel::LinePrice(bool reprice) {
     linePrice(priceMode(), reprice);
 }
 
-void OperWareModel::linePrice(const PriceMode& pm, bool reprice, const WareDefPrices* prices) {
-    ClientDataSet& ds = lines();
-    if (ds.isEmpty() || ds.fieldByName(QStringLiteral("id_Goods"))->value().isNull())
-        return;
+std::optional<OperWareModel::LinePrices> OperWareModel::pricesOf(const PriceMode& pm, bool reprice,
+                                                                 const Value& goods, const Value& realKoef,
+                                                                 const WareDefPrices* prices) {
+    if (goods.isNull())
+        return std::nullopt;
     double price = 0;
     // The server is asked only where its price is used: a repriced line, an inner move, a cost price.
     if ((reprice || pm.inner || pm.costed) && !pm.warehouse.isNull()) {
-        const qint64 goods = ds.fieldByName(QStringLiteral("id_Goods"))->value().toInt();
         Value base, extra;
         double stock = 0;
-        const bool refused = prices ? !prices->find(goods, base)
-                                    : DM->GetDefPrice(goods, pm.warehouse, base, extra, stock) == -1;
+        const bool refused = prices ? !prices->find(goods.toInt(), base)
+                                    : DM->GetDefPrice(goods.toInt(), pm.warehouse, base, extra, stock) == -1;
         if (refused)
-            return;
+            return std::nullopt;
         // A line without a coefficient holds one base unit.
-        price = base.toDouble() * koefOf(ds.fieldByName(QStringLiteral("RealKoef"))->value());
+        price = base.toDouble() * koefOf(realKoef);
     }
-    std::optional<Value> newPrice;
+    LinePrices out;
     if (reprice) {
         if (operCur.isNull()) {
             operCur = FBsnCur;
             operCurName.clear();
         }
-        newPrice = Value::sameValue(operCur, FBsnCur) ? Value(price) : Value();
+        out.price = Value::sameValue(operCur, FBsnCur) ? Value(price) : Value();
     }
     if (pm.inner) {
         FInnerMove = true;
@@ -553,28 +577,44 @@ void OperWareModel::linePrice(const PriceMode& pm, bool reprice, const WareDefPr
             operCur = FBsnCur;
             operCurName.clear();
         }
-        newPrice = Value(price);
+        out.price = Value(price);
     }
-    const Value cost = pm.costed ? Value(price) : Value();
-    // A line whose prices stay is not edited: a pass over a thousand lines edits only those that change.
-    const bool changes =
-        (newPrice && !Value::sameValue(ds.fieldByName(QStringLiteral("PriceOper"))->value(), *newPrice)) ||
-        !Value::sameValue(ds.fieldByName(QStringLiteral("PriceInv"))->value(), cost);
-    if (changes) {
-        const bool started = ds.state() == DataSetState::Browse;
-        if (started)
-            ds.edit();
-        if (newPrice)
-            setIfDiffers(ds, "PriceOper", *newPrice);
-        setIfDiffers(ds, "PriceInv", cost);
-        if (started)
-            ds.post();
-    }
+    out.cost = pm.costed ? Value(price) : Value();
+    return out;
+}
+
+void OperWareModel::takeCostCurrency(const PriceMode& pm) {
     const Value costCur = pm.costed ? FBsnCur : Value();
     if (!Value::sameValue(header("Id_CurrencyInv"), costCur)) {
         setHeader("Id_CurrencyInv", costCur);
         postHeader();
     }
+}
+
+void OperWareModel::linePrice(const PriceMode& pm, bool reprice) {
+    ClientDataSet& ds = lines();
+    if (ds.isEmpty())
+        return;
+    const std::optional<LinePrices> lp =
+        pricesOf(pm, reprice, ds.fieldByName(QStringLiteral("id_Goods"))->value(),
+                 ds.fieldByName(QStringLiteral("RealKoef"))->value(), nullptr);
+    if (!lp)
+        return;
+    // A line whose prices stay is not edited.
+    const bool changes =
+        (lp->price && !Value::sameValue(ds.fieldByName(QStringLiteral("PriceOper"))->value(), *lp->price)) ||
+        !Value::sameValue(ds.fieldByName(QStringLiteral("PriceInv"))->value(), lp->cost);
+    if (changes) {
+        const bool started = ds.state() == DataSetState::Browse;
+        if (started)
+            ds.edit();
+        if (lp->price)
+            setIfDiffers(ds, "PriceOper", *lp->price);
+        setIfDiffers(ds, "PriceInv", lp->cost);
+        if (started)
+            ds.post();
+    }
+    takeCostCurrency(pm);
 }
 
 void OperWareModel::RepriceLines(bool reprice) {
@@ -583,24 +623,40 @@ void OperWareModel::RepriceLines(bool reprice) {
     ClientDataSet& ds = lines();
     if (ds.isEmpty())
         return;
-    const Bookmark mark = ds.bookmark();
+    ds.checkBrowseMode();
     const PriceMode pm = priceMode();
+    const int goodsField = ds.fieldIndex(QStringLiteral("id_Goods"));
+    const int koefField = ds.fieldIndex(QStringLiteral("RealKoef"));
+    const int priceField = ds.fieldIndex(QStringLiteral("PriceOper"));
+    const int costField = ds.fieldIndex(QStringLiteral("PriceInv"));
+    bool priced = false;
     {
         ControlsDisabler quiet(ds);
         // The default prices of every line's ware in one request, where the pass uses them.
         WareDefPrices prices;
         if ((reprice || pm.inner || pm.costed) && !pm.warehouse.isNull()) {
             QVector<qint64> goods;
-            for (ds.first(); !ds.eof(); ds.next())
-                if (const Value g = ds.fieldByName(QStringLiteral("id_Goods"))->value(); !g.isNull())
+            for (int r = 0; r < ds.visibleRowCount(); ++r)
+                if (const Value g = ds.valueAt(r, goodsField); !g.isNull())
                     goods << g.toInt();
             prices.load(goods, pm.warehouse);
         }
-        for (ds.first(); !ds.eof(); ds.next())
-            linePrice(pm, reprice, &prices);
-        if (ds.bookmarkValid(mark))
-            ds.gotoBookmark(mark);
+        // One pass over the stored rows: a line whose prices stay is not touched, the others are written
+        // in place (a thousand lines through the edit cycle cost more than the whole read).
+        for (int r = 0; r < ds.visibleRowCount(); ++r) {
+            const std::optional<LinePrices> lp =
+                pricesOf(pm, reprice, ds.valueAt(r, goodsField), ds.valueAt(r, koefField), &prices);
+            if (!lp)
+                continue;
+            priced = true;
+            if (lp->price)
+                ds.setValuesAt(r, {priceField, costField}, {*lp->price, lp->cost});
+            else
+                ds.setValuesAt(r, {costField}, {lp->cost});
+        }
     }
+    if (priced)
+        takeCostCurrency(pm);
     CheckSameMeasure();
     if (changed)
         changed();

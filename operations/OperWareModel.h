@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 /// A ware operation (kind 1) or a reservation (kind 201) without its frame: the header, the lines, the
 /// distributions and the extra data, the choices of the header's controls, loading in every mode of the
@@ -151,8 +152,20 @@ private:
         ravel::Value warehouse;
     };
     PriceMode priceMode() const;
-    /// prices: the default prices of every line's ware asked at once; without it the line asks its own.
-    void linePrice(const PriceMode& pm, bool reprice, const WareDefPrices* prices = nullptr);
+    /// A line's new price (when the mode sets one) and cost price.
+    struct LinePrices {
+        std::optional<ravel::Value> price;
+        ravel::Value cost;
+    };
+    /// What the mode makes of a line of that ware and coefficient (and the header's state it sets on the
+    /// way); none when the line has no ware or the server has no price for it. prices: the default prices
+    /// of every line's ware asked at once; without it the line asks its own.
+    std::optional<LinePrices> pricesOf(const PriceMode& pm, bool reprice, const ravel::Value& goods,
+                                       const ravel::Value& realKoef, const WareDefPrices* prices);
+    /// The current line's prices through the edit cycle.
+    void linePrice(const PriceMode& pm, bool reprice);
+    /// The header's cost-price currency after a line was priced.
+    void takeCostCurrency(const PriceMode& pm);
     void setupLines(ravel::ClientDataSet& ds, bool reservation);
     void reopenLines(qint64 id);
     void shipReservation();

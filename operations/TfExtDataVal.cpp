@@ -55,7 +55,8 @@ TfExtDataVal::TfExtDataVal(QWidget* parent) : QWidget(parent) {
     grdExtData->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grdExtData, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { pmExtData->popup(grdExtData->mapToGlobal(at)); });
-    connect(&model.cdsExtData, &ravel::ClientDataSet::dataReset, this, [this] { updateActions(); });
+    m_reset =
+        connect(&model.cdsExtData, &ravel::ClientDataSet::dataReset, this, [this] { updateActions(); });
     if (parent)
         LoadGridLayout(grdExtData, layoutKey());
     updateActions();
@@ -75,7 +76,18 @@ QString TfExtDataVal::layoutKey() const {
 }
 
 void TfExtDataVal::LoadExtDataVal(const Value& oper, const Value& business) {
-    model.LoadExtDataVal(oper, business);
+    m_model->LoadExtDataVal(oper, business);
+    updateActions();
+}
+
+void TfExtDataVal::showModel(OperExtDataModel& shown) {
+    if (m_model == &shown)
+        return;
+    disconnect(m_reset);
+    m_model = &shown;
+    grdExtData->setDataSet(&shown.cdsExtData);
+    m_reset =
+        connect(&shown.cdsExtData, &ravel::ClientDataSet::dataReset, this, [this] { updateActions(); });
     updateActions();
 }
 
@@ -86,18 +98,18 @@ void TfExtDataVal::setEditable(bool on) {
 }
 
 void TfExtDataVal::updateActions() {
-    const bool rows = model.canEdit();
+    const bool rows = m_model->canEdit();
     aEdit->setEnabled(rows);
     aPost->setEnabled(rows);
 }
 
 void TfExtDataVal::EditExecute() {
-    if (!model.canEdit())
+    if (!m_model->canEdit())
         return;
-    const QString caption = model.editCaption();
-    Value v = model.currentValue();
+    const QString caption = m_model->editCaption();
+    Value v = m_model->currentValue();
     bool ok = false;
-    switch (model.currentType()) {
+    switch (m_model->currentType()) {
     case 1:
         ok = InputBoxDigit(this, caption, OperTexts::PromptValue, v, QStringLiteral("0.##"));
         break;
@@ -111,14 +123,14 @@ void TfExtDataVal::EditExecute() {
         break;
     }
     if (ok)
-        model.setCurrentValue(v);
+        m_model->setCurrentValue(v);
 }
 
 void TfExtDataVal::ClearExecute() {
-    model.clearCurrent();
+    m_model->clearCurrent();
 }
 
 void TfExtDataVal::PostExecute() {
-    if (model.canEdit())
-        model.pasteText(QGuiApplication::clipboard()->text());
+    if (m_model->canEdit())
+        m_model->pasteText(QGuiApplication::clipboard()->text());
 }

@@ -29,6 +29,8 @@ public:
     QMenu* pmExtData = nullptr;
 
     void LoadExtDataVal(const ravel::Value& oper, const ravel::Value& business);
+    /// Shows and edits an editor model's values instead of its own (the editor loads and saves them).
+    void showModel(OperExtDataModel& shown);
     /// An editor that must not change the operation hides the tool bar and the edit and clear actions.
     void setEditable(bool on);
 
@@ -39,4 +41,7 @@ public:
 private:
     void updateActions();
     QString layoutKey() const;
+
+    OperExtDataModel* m_model = &model;
+    QMetaObject::Connection m_reset;
 };

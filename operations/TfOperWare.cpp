@@ -350,6 +350,8 @@ void TfOperWare::buildBottom(QWidget* page) {
     mmComment = new QPlainTextEdit(comment);
     cl->addWidget(mmComment);
     fExtDataVal1 = new TfExtDataVal(split);
+    // The page edits the values the model loads and saves: one read on opening, nothing typed lost.
+    fExtDataVal1->showModel(model.ext);
     split->addWidget(comment);
     split->addWidget(fExtDataVal1);
     connect(mmComment, &QPlainTextEdit::textChanged, this, [this] {
@@ -461,10 +463,6 @@ void TfOperWare::afterLoad() {
     connect(&ds, &ClientDataSet::rowRemoved, this, &TfOperWare::refreshActions, Qt::UniqueConnection);
     connect(&ds, &ClientDataSet::rowInserted, this, &TfOperWare::refreshActions, Qt::UniqueConnection);
 
-    fExtDataVal1->model.cdsExtData.close();
-    if (model.ext.cdsExtData.active())
-        fExtDataVal1->LoadExtDataVal(Value(model.GetOperID() == -1 ? Value() : Value(model.GetOperID())),
-                                     model.header("id_business"));
     const bool rez = model.IsRez();
     tsOperList->setEnabled(rez);
     PageControl1->setTabVisible(PageControl1->indexOf(tsOperList), rez);
@@ -514,7 +512,7 @@ void TfOperWare::refresh() {
     const Value bsn = model.header("id_business");
     if (!bsn.isNull()) {
         fCurSelector1->SetBusiness(static_cast<int>(bsn.toInt()), true, false);
-        fCurSelector2->SetBusiness(static_cast<int>(bsn.toInt()), true, false);
+        fCurSelector2->SetBusiness(static_cast<int>(bsn.toInt()), true, false, fCurSelector1);
     }
     if (!Value::sameValue(fCurSelector1->GetCurID(), model.operCur))
         fCurSelector1->SetCurID(model.operCur);

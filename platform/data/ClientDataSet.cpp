@@ -65,6 +65,7 @@ void ClientDataSet::clearFields() {
     if (active())
         throw DataSetError(msg("Cannot perform this operation on an open dataset"));
     m_fields.clear();
+    m_fieldIndexValid = false;
     m_filterExpr.reset();
     notifyReset();
 }
@@ -78,6 +79,7 @@ Field* ClientDataSet::addField(const QString& name, FieldType type, int size, Fi
     f->m_declared = true;
     f->m_index = fieldCount();
     m_fields.push_back(std::move(f));
+    m_fieldIndexValid = false;
     return m_fields.back().get();
 }
 
@@ -95,10 +97,33 @@ void ClientDataSet::createDataSet() {
     call(afterOpen, *this);
 }
 
+namespace {
+
+// Equal for names equal without regard to case, with no copy of the name.
+size_t foldedHash(QStringView name) {
+    size_t h = 1469598103934665603ull;
+    for (QChar c : name) {
+        h ^= c.toCaseFolded().unicode();
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+} // namespace
+
+// Looked up by name inside row loops (calculated fields, handlers): a hash, not a scan of the fields.
 Field* ClientDataSet::findField(const QString& name) const {
-    for (const auto& f : m_fields)
+    if (!m_fieldIndexValid) {
+        m_fieldIndex.clear();
+        for (const auto& f : m_fields)
+            m_fieldIndex.insert(foldedHash(f->m_name), f->m_index);
+        m_fieldIndexValid = true;
+    }
+    for (auto it = m_fieldIndex.constFind(foldedHash(name)); it != m_fieldIndex.cend(); ++it) {
+        Field* f = m_fields[static_cast<size_t>(it.value())].get();
         if (f->m_name.compare(name, Qt::CaseInsensitive) == 0)
-            return f.get();
+            return f;
+    }
     return nullptr;
 }
 
@@ -176,6 +201,7 @@ void ClientDataSet::bindFields(const QVector<FieldDef>& defs, QVector<int>* map)
                 fields.push_back(std::move(f));
     }
     m_fields = std::move(fields);
+    m_fieldIndexValid = false;
     map->clear();
     for (size_t i = 0; i < m_fields.size(); ++i) {
         Field* f = m_fields[i].get();
@@ -635,6 +661,44 @@ void ClientDataSet::post() {
     }
     m_bof = m_eof = m_view.isEmpty();
     call(afterPost, *this);
+}
+
+void ClientDataSet::setValuesAt(int visibleRow, const QVector<int>& fieldIndexes,
+                                const QVector<Value>& values) {
+    checkBrowse("edit");
+    if (m_state != DataSetState::Browse)
+        throw DataSetError(msg("Dataset not in browse mode"));
+    if (visibleRow < 0 || visibleRow >= m_view.size())
+        throw DataSetError(msg("Record not found"));
+    if (fieldIndexes.size() != values.size())
+        throw DataSetError(msg("Field and value counts differ"));
+    const int p = physAt(visibleRow);
+    QVector<Value> coercedValues;
+    coercedValues.reserve(values.size());
+    bool differs = false;
+    for (int i = 0; i < fieldIndexes.size(); ++i) {
+        const Field* f = field(fieldIndexes[i]);
+        if (f->m_readOnly || f->m_kind != FieldKind::Data)
+            throw DataSetError(QStringLiteral("Field '%1' cannot be modified").arg(f->m_name));
+        coercedValues.push_back(coerceToField(values[i], f->m_type));
+        differs = differs || !(m_rows.value(p, f->m_index) == coercedValues.back());
+    }
+    if (!differs)
+        return;
+    if (m_logChanges && m_meta[p].status == UpdateStatus::Unmodified) {
+        m_original.insert(p, m_rows.row(p));
+        m_meta[p].status = UpdateStatus::Modified;
+    }
+    for (int i = 0; i < fieldIndexes.size(); ++i)
+        m_rows.setValue(p, fieldIndexes[i], coercedValues[i]);
+    calcStored(p);
+    if (m_filtered || !sortKeys().empty()) {
+        rebuildView(curPhys());
+        notifyReset();
+        return;
+    }
+    if (m_disableCount == 0)
+        Q_EMIT rowChanged(visibleRow);
 }
 
 void ClientDataSet::cancel() {

@@ -197,6 +197,12 @@ public:
     Value valueAt(int visibleRow, int fieldIndex) const;
     /// The same as valueAt (rows are stored by column, so there is no stored Value to refer to).
     Value valueRef(int visibleRow, int fieldIndex) const { return valueAt(visibleRow, fieldIndex); }
+    /// Writes data fields of a visible row in browse mode as edit, setting and post would leave them
+    /// (converted to the field's type, the change logged, calculated fields computed, the row placed under
+    /// the index and filter), without the edit cycle's handlers and per-field events: for passes that
+    /// rewrite many rows. A row whose values stay is left untouched. rowChanged is emitted unless controls
+    /// are disabled; under an index or filter the row may move, and the view is notified as reset.
+    void setValuesAt(int visibleRow, const QVector<int>& fieldIndexes, const QVector<Value>& values);
     QString displayTextAt(int visibleRow, int fieldIndex) const;
     UpdateStatus updateStatusAt(int visibleRow) const;
     Bookmark bookmarkAt(int visibleRow) const;
@@ -291,6 +297,9 @@ private:
     void setStoredRow(int phys, const Row& row);
 
     std::vector<std::unique_ptr<Field>> m_fields;
+    /// Field positions by the case-insensitive hash of their names; rebuilt when the fields change.
+    mutable QMultiHash<size_t, int> m_fieldIndex;
+    mutable bool m_fieldIndexValid = false;
     RowTable m_rows;            // every row ever held, by physical position (the bookmark)
     QVector<RowMeta> m_meta;    // per physical row
     QHash<int, Row> m_original; // rows as read, for modified and deleted rows

@@ -1,6 +1,7 @@
 #include "server/db/Database.h"
 
 #include "server/db/DbError.h"
+#include "server/db/StatementCache.h"
 
 #include <cmath>
 #include <sqlite3.h>
@@ -146,6 +147,10 @@ void Database::open(const QString& path) {
 void Database::close() {
     if (!m_db)
         return;
+    if (m_statements) {
+        m_statements->close();
+        m_statements.reset();
+    }
     if (!sqlite3_get_autocommit(m_db))
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     // close_v2 waits for statements still alive elsewhere instead of failing.
@@ -180,17 +185,26 @@ void Database::exec(const QString& sql) {
 
 Statement Database::prepare(const QString& sql) {
     ensureOpen();
+    if (!m_statements)
+        m_statements = std::make_shared<StatementCache>(m_db);
+    if (sqlite3_stmt* kept = m_statements->take(sql))
+        return Statement(m_db, kept, m_statements, sql);
     sqlite3_stmt* stmt = nullptr;
     const QByteArray utf8 = sql.toUtf8();
-    const int rc =
-        sqlite3_prepare_v3(m_db, utf8.constData(), static_cast<int>(utf8.size()), 0, &stmt, nullptr);
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), static_cast<int>(utf8.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt);
         throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)), rc & 0xff);
     }
     if (!stmt)
         throw DbError(QStringLiteral("Empty statement: %1").arg(sql));
-    return Statement(m_db, stmt);
+    // Only a text that is one whole statement comes back by that text.
+    const bool whole = QByteArray(tail).trimmed().isEmpty() || QByteArray(tail).trimmed() == ";";
+    if (!whole)
+        return Statement(m_db, stmt);
+    return Statement(m_db, stmt, m_statements, sql);
 }
 
 int Database::execute(const QString& sql, std::initializer_list<Value> args) {

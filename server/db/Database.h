@@ -7,10 +7,13 @@
 #include <QVector>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 
 struct sqlite3;
 
 namespace ravel::server {
+
+class StatementCache;
 
 /// One sqlite3 connection (a session owns one). Opened in WAL mode with foreign keys on, a busy timeout of
 /// 60 s and the SQL functions fold(text) (trimmed Unicode upper case) and day_of(ms) (floor(ms / 86400000)).
@@ -33,6 +36,8 @@ public:
 
     /// Runs a script of one or more statements without results.
     void exec(const QString& sql);
+    /// A statement of the first SQL statement in the text; one of that text run before comes back from
+    /// the connection's cache of idle statements.
     Statement prepare(const QString& sql);
     /// prepare + bind 1..n + run to the end; returns changes().
     int execute(const QString& sql, std::initializer_list<Value> args = {});
@@ -74,6 +79,7 @@ private:
     QVector<QString> m_sessionSavepoints;
     quint64 m_savepointSeq = 0;
     QVector<Function*> m_functions;
+    std::shared_ptr<StatementCache> m_statements;
 };
 
 } // namespace ravel::server

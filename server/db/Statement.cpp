@@ -1,21 +1,25 @@
 #include "server/db/Statement.h"
 
 #include "server/db/DbError.h"
+#include "server/db/StatementCache.h"
 
 #include <sqlite3.h>
 
 namespace ravel::server {
 
-Statement::Statement(Statement&& o) noexcept : m_db(o.m_db), m_stmt(o.m_stmt) {
+Statement::Statement(Statement&& o) noexcept
+    : m_db(o.m_db), m_stmt(o.m_stmt), m_home(std::move(o.m_home)), m_text(std::move(o.m_text)) {
     o.m_db = nullptr;
     o.m_stmt = nullptr;
 }
 
 Statement& Statement::operator=(Statement&& o) noexcept {
     if (this != &o) {
-        sqlite3_finalize(m_stmt);
+        release();
         m_db = o.m_db;
         m_stmt = o.m_stmt;
+        m_home = std::move(o.m_home);
+        m_text = std::move(o.m_text);
         o.m_db = nullptr;
         o.m_stmt = nullptr;
     }
@@ -23,7 +27,16 @@ Statement& Statement::operator=(Statement&& o) noexcept {
 }
 
 Statement::~Statement() {
-    sqlite3_finalize(m_stmt);
+    release();
+}
+
+void Statement::release() {
+    if (m_home)
+        m_home->giveBack(m_text, m_stmt);
+    else
+        sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+    m_home.reset();
 }
 
 void Statement::fail(int rc) const {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVector>
 #include <initializer_list>
+#include <memory>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -13,8 +14,10 @@ struct sqlite3_stmt;
 namespace ravel::server {
 
 class Database;
+class StatementCache;
 
-/// One prepared statement; move-only, finalized on destruction.
+/// One prepared statement; move-only, finalized on destruction (or, lent by its connection's cache, given
+/// back to it).
 /// Binding: Null/Unassigned -> NULL, Boolean -> 0/1, Currency -> units, DateTime -> ms, String -> UTF-8 text,
 /// Bytes -> blob. Reading goes by the storage class of the cell (INTEGER -> Integer, REAL -> Float,
 /// TEXT -> String, BLOB -> Bytes, NULL -> Null); callers that know a column's type convert themselves.
@@ -71,11 +74,15 @@ public:
 
 private:
     friend class Database;
-    Statement(sqlite3* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) {}
+    Statement(sqlite3* db, sqlite3_stmt* stmt, std::shared_ptr<StatementCache> home = {}, QString text = {})
+        : m_db(db), m_stmt(stmt), m_home(std::move(home)), m_text(std::move(text)) {}
     [[noreturn]] void fail(int rc) const;
+    void release();
 
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
+    std::shared_ptr<StatementCache> m_home;
+    QString m_text; // the text it is kept under in m_home
 };
 
 } // namespace ravel::server

@@ -8,6 +8,7 @@
 #include "operations/OperationOpeners.h"
 #include "operations/TOperWare.h"
 #include "operations/TOperWare_FFF.h"
+#include "operations/TfExtDataVal.h"
 #include "operations/TfOperWare.h"
 #include "operations/WareEditors.h"
 #include "operations/WareTexts.h"
@@ -19,6 +20,7 @@
 #include "tests/operations/OperFixture.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -95,6 +97,7 @@ private Q_SLOTS:
     void newReceiptSavedThroughOk();
     void okWithNothingEnteredNamesTheFirstGap();
     void changedOperationAsksForConfirmation();
+    void extraDataTypedInThePageIsSaved();
     void visaRefusedByStockTellsTheOwner();
     void cellButtonsOfTheLines_data();
     void cellButtonsOfTheLines();
@@ -180,6 +183,27 @@ void tst_OperWareWindow::changedOperationAsksForConfirmation() {
     QTRY_VERIFY(!editor());
     QCOMPARE(f.server->scalar("SELECT OpComment FROM op_Oper2 WHERE id_Oper = 3").toString(),
              QStringLiteral("Закупка сока, партия 2"));
+}
+
+// The extra-data page edits the values the editor loaded and saves: a value pasted there is stored.
+void tst_OperWareWindow::extraDataTypedInThePageIsSaved() {
+    TOperParamz p;
+    p.id_Oper = 3;
+    ShowOperWare(nullptr, p);
+    TOperWare* w = editor();
+    TfOperWare* fr = w->fOperWare1;
+    QCOMPARE(fr->fExtDataVal1->grdExtData->dataSet(), &fr->model.ext.cdsExtData);
+    QVERIFY(fr->model.ext.cdsExtData.locate("Type;NumPrm", {2, 1}));
+    QGuiApplication::clipboard()->setText(QStringLiteral("партия 7"));
+    fr->fExtDataVal1->aPost->trigger();
+    MessageScript boxes;
+    boxes.answer(MessageButton::Yes).answer(MessageButton::No);
+    w->btnOk->click();
+    QTRY_VERIFY(!editor());
+    QCOMPARE(f.server
+                 ->scalar("SELECT StrVal FROM op_OperExtData WHERE id_Oper = 3 AND Type = 2 AND NumPrm = 1")
+                 .toString(),
+             QStringLiteral("партия 7"));
 }
 
 // The visa of a sale of more juice than the warehouse holds is refused with the stock message, the owner

@@ -37,6 +37,7 @@ private Q_SLOTS:
     void sessionTransactionsNest();
     void sessionRollbackWithoutTransactionThrows();
     void busyWriterFailsAfterTimeout();
+    void keptStatementsStartClean();
 };
 
 void TestDbDatabase::bindAndRead_data() {
@@ -319,6 +320,55 @@ void TestDbDatabase::busyWriterFailsAfterTimeout() {
     b.execute("INSERT INTO t VALUES (2)");
     tr.commit();
     QCOMPARE(count(a), 2);
+}
+
+// A statement of a text run before comes back from the connection's cache: it must start as a fresh one
+// would (no binding, no row, no lock left from its last use), nested uses of one text must not share it,
+// it must follow a changed table, and one outliving the connection's close must be harmless.
+void TestDbDatabase::keptStatementsStartClean() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kept.db");
+    Database db;
+    db.open(path);
+    db.exec("CREATE TABLE t (x INTEGER, y TEXT)");
+    db.execute("INSERT INTO t VALUES (1, 'a'), (2, 'b'), (3, NULL)");
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM t WHERE x >= ? OR y IS ?");
+    {
+        Statement st = db.prepare(sql);
+        st.bindAll({Value(2), Value("a")});
+        QCOMPARE(st.scalar(), Value(3));
+    }
+    {
+        Statement st = db.prepare(sql);
+        st.bind(1, Value(3)); // the second parameter unbound: NULL, not the last use's 'a'
+        QCOMPARE(st.scalar(), Value(1)); // x = 3, whose y is NULL
+    }
+    {
+        // Left in the middle of its rows: the next use starts from the first row, and no read is held.
+        Statement st = db.prepare(QStringLiteral("SELECT x FROM t ORDER BY x"));
+        QVERIFY(st.step());
+    }
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db.handle(), nullptr); s; s = sqlite3_next_stmt(db.handle(), s))
+        QVERIFY(!sqlite3_stmt_busy(s));
+    db.execute("INSERT INTO t VALUES (4, 'd')");
+    {
+        Statement outer = db.prepare(QStringLiteral("SELECT x FROM t ORDER BY x"));
+        QVERIFY(outer.step());
+        QCOMPARE(outer.column(0), Value(1));
+        Statement inner = db.prepare(QStringLiteral("SELECT x FROM t ORDER BY x"));
+        QCOMPARE(inner.all().size(), 4);
+        QVERIFY(outer.step());
+        QCOMPARE(outer.column(0), Value(2));
+    }
+    db.exec("ALTER TABLE t ADD COLUMN z INTEGER DEFAULT 7");
+    Statement star = db.prepare(QStringLiteral("SELECT * FROM t ORDER BY x"));
+    QVERIFY(star.step());
+    QCOMPARE(star.columnCount(), 3);
+    QCOMPARE(star.column(2), Value(7));
+    db.close();
+    star = Statement(); // given back after the close: finalized, nothing kept
+    db.open(path);
+    QCOMPARE(db.scalar(sql, {Value(0), Value()}), Value(4));
 }
 
 QTEST_GUILESS_MAIN(TestDbDatabase)

@@ -42,6 +42,8 @@ private Q_SLOTS:
     void disabledControlsHoldSignals();
     void signalsForGridModel();
     void calculatedFields();
+    void valuesWrittenInPlaceAsAnEditWould();
+    void fieldNamesFoundWithoutRegardToCase();
     void handlersRunInOrder();
     void displayText_data();
     void displayText();
@@ -705,6 +707,89 @@ void TestClientDataSet::calculatedFields() {
     p.rows = {{Value(2), Value(Currency{10000})}};
     ds.setData(p);
     QCOMPARE(ds.valueAt(0, 2), Value(Currency{20000}));
+}
+
+// A pass writing rows in place must leave what edit, setting and post leave: the same log and delta, the
+// calculated fields, the row's place under an index; unchanged values log nothing.
+void TestClientDataSet::valuesWrittenInPlaceAsAnEditWould() {
+    auto make = [](ClientDataSet& ds) {
+        ds.addField(QStringLiteral("id"), FieldType::Integer);
+        ds.addField(QStringLiteral("Qty"), FieldType::Float);
+        ds.addField(QStringLiteral("Price"), FieldType::Float);
+        ds.addField(QStringLiteral("Total"), FieldType::Float, 0, FieldKind::Calculated);
+        ds.onCalcFields = [](ClientDataSet& d) {
+            d.fieldByName(QStringLiteral("Total"))
+                ->setValue(d.fieldByName(QStringLiteral("Qty"))->asFloat() *
+                           d.fieldByName(QStringLiteral("Price"))->asFloat());
+        };
+        DataPacket p;
+        p.fields = {{QStringLiteral("id"), FieldType::Integer},
+                    {QStringLiteral("Qty"), FieldType::Float},
+                    {QStringLiteral("Price"), FieldType::Float}};
+        p.rows = {{Value(1), Value(2.0), Value(5.0)},
+                  {Value(2), Value(1.0), Value(7.0)},
+                  {Value(3), Value(4.0), Value()}};
+        ds.setData(p);
+    };
+    ClientDataSet edited;
+    make(edited);
+    edited.setRecNo(2);
+    edited.edit();
+    edited.fieldByName(QStringLiteral("Price"))->setValue(Value(3));
+    edited.fieldByName(QStringLiteral("Qty"))->setValue(Value());
+    edited.post();
+
+    ClientDataSet written;
+    make(written);
+    QSignalSpy changed(&written, &ClientDataSet::rowChanged);
+    written.setValuesAt(0, {2}, {Value(5.0)}); // the same value: nothing logged, nothing said
+    QCOMPARE(written.changeCount(), 0);
+    QCOMPARE(changed.size(), 0);
+    written.setValuesAt(1, {2, 1}, {Value(3), Value()}); // an Integer for a Float field
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(written.valueAt(1, 2), Value(3.0));
+    QCOMPARE(written.valueAt(1, 3), Value(0.0)); // calculated
+    QCOMPARE(written.updateStatusAt(1), UpdateStatus::Modified);
+    QCOMPARE(written.recNo(), 1); // the cursor stays
+    const ChangePacket a = edited.delta();
+    const ChangePacket b = written.delta();
+    QCOMPARE(b.changes.size(), 1);
+    QCOMPARE(b.changes[0].oldValues, a.changes[0].oldValues);
+    QCOMPARE(b.changes[0].newValues, a.changes[0].newValues);
+    QCOMPARE(b.changes[0].changed, a.changes[0].changed);
+    // A second write keeps the values as read as the old ones.
+    written.setValuesAt(1, {2}, {Value(4.0)});
+    QCOMPARE(written.delta().changes[0].oldValues[2], Value(7.0));
+
+    // Under an index the row takes its place.
+    written.setIndexFieldNames(QStringLiteral("Price"));
+    QCOMPARE(written.valueAt(0, 0), Value(3)); // Null price first
+    written.setValuesAt(0, {2}, {Value(9.0)});
+    QCOMPARE(written.valueAt(2, 0), Value(3));
+
+    // Refused where an edit would be: a calculated field, a dataset being edited, a read-only dataset.
+    QVERIFY_THROWS_EXCEPTION(DataSetError, written.setValuesAt(0, {3}, {Value(1.0)}));
+    written.edit();
+    QVERIFY_THROWS_EXCEPTION(DataSetError, written.setValuesAt(0, {2}, {Value(1.0)}));
+    written.cancel();
+    written.setReadOnly(true);
+    QVERIFY_THROWS_EXCEPTION(DataSetError, written.setValuesAt(0, {2}, {Value(1.0)}));
+}
+
+void TestClientDataSet::fieldNamesFoundWithoutRegardToCase() {
+    FakeProvider provider;
+    ClientDataSet ds;
+    ds.addField(QStringLiteral("Итог"), FieldType::Float, 0, FieldKind::Calculated);
+    QCOMPARE(ds.fieldIndex(QStringLiteral("итог")), 0);
+    ds.setProvider(&provider, QStringLiteral("dsLedger"));
+    ds.open(); // the packet's fields come before the declared one
+    QCOMPARE(ds.fieldIndex(QStringLiteral("ИТОГ")), 6);
+    QCOMPARE(ds.fieldIndex(QStringLiteral("price")), 4);
+    QCOMPARE(ds.fieldIndex(QStringLiteral("NAME")), 1);
+    QCOMPARE(ds.fieldIndex(QStringLiteral("Nam")), -1);
+    ds.close();
+    ds.clearFields();
+    QCOMPARE(ds.fieldIndex(QStringLiteral("name")), -1);
 }
 
 void TestClientDataSet::handlersRunInOrder() {
