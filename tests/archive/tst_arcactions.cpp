@@ -12,6 +12,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
 #include "server/db/DemoSeed.h"
+#include "tests/archive/ArcFrameHost.h"
 #include "tests/archive/PriceEditor.h"
 #include "tests/support/DmFixture.h"
 
@@ -115,19 +116,7 @@ void tst_ArcActions::logIn(const QString& login) {
 }
 
 TfArc* tst_ArcActions::openFrame() {
-    auto* frame = new TfArc(m_host);
-    auto* layout = new QVBoxLayout(m_host);
-    layout->addWidget(frame);
-    m_host->resize(1200, 600);
-    m_host->show();
-    TParamBlnc p;
-    InitParamBlnc(p);
-    p.id_business = server::DemoSeed::TradeBusinessId;
-    p.DateFrom = Value(DateTime::fromDate(2024, 1, 1));
-    p.DateTo = Value(DateTime::fromDate(2024, 12, 31));
-    frame->SetParams(p);
-    frame->Refresh(-1, false);
-    return frame;
+    return test::hostArcFrame(m_host);
 }
 
 void tst_ArcActions::select(TfArc* frame, const QList<qint64>& opers, qint64 current) {

@@ -5,6 +5,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
+#include "tests/archive/ArcFrameHost.h"
 #include "tests/archive/ArcOperFixture.h"
 
 #include <QAction>
@@ -73,19 +74,7 @@ void tst_ArcBudgetMenu::cleanup() {
 }
 
 TfArc* tst_ArcBudgetMenu::openFrame() {
-    auto* frame = new TfArc(m_host);
-    auto* layout = new QVBoxLayout(m_host);
-    layout->addWidget(frame);
-    m_host->resize(1200, 600);
-    m_host->show();
-    TParamBlnc p;
-    InitParamBlnc(p);
-    p.id_business = ArcOperFixture::Trade;
-    p.DateFrom = Value(DateTime::fromDate(2024, 1, 1));
-    p.DateTo = Value(DateTime::fromDate(2024, 12, 31));
-    frame->SetParams(p);
-    frame->Refresh(-1, false);
-    return frame;
+    return test::hostArcFrame(m_host);
 }
 
 void tst_ArcBudgetMenu::subItemsFollowTheBusinessBudgets() {

@@ -7,6 +7,7 @@
 #include "core/TDM.h"
 #include "platform/data/Field.h"
 #include "server/db/DemoSeed.h"
+#include "tests/archive/ArcFrameHost.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/ShownNumber.h"
 
@@ -21,15 +22,6 @@ using namespace ravel;
 namespace {
 
 constexpr int AllRows = 12;
-
-TParamBlnc yearOfTrade() {
-    TParamBlnc p;
-    InitParamBlnc(p);
-    p.id_business = server::DemoSeed::TradeBusinessId;
-    p.DateFrom = Value(DateTime::fromDate(2024, 1, 1));
-    p.DateTo = Value(DateTime::fromDate(2024, 12, 31));
-    return p;
-}
 
 double summOf(ClientDataSet& ds, qint64 oper) {
     double sum = 0;
@@ -80,7 +72,7 @@ void tst_ArcModel::init() {
     QVERIFY(test::logIn(*m_dm, *m_server, "admin", "admin"));
     Options() = OptionFlags{};
     m_model = std::make_unique<ArcModel>();
-    m_model->SetParams(yearOfTrade());
+    m_model->SetParams(test::yearOfTrade());
     m_model->Refresh(-1, false);
 }
 
@@ -101,7 +93,7 @@ void tst_ArcModel::parametersReachTheProvider() {
     m_model->Refresh(-1, false);
     QCOMPARE(ds.recordCount(), AllRows - 3); // the mirrored side and the two lines of the visaed sale
     // A counterparty group of -13 asks for the operations without a counterparty.
-    TParamBlnc p = yearOfTrade();
+    TParamBlnc p = test::yearOfTrade();
     p.id_CAGroup = names::id::AllBusinesses;
     m_model->SetParams(p);
     m_model->menus = ArcMenuState{};

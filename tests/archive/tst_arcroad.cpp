@@ -14,6 +14,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
+#include "tests/archive/ArcFrameHost.h"
 #include "tests/archive/ArcOperFixture.h"
 
 #include <QApplication>
@@ -38,15 +39,6 @@ class Host : public QWidget {
 
 constexpr qint64 Purchase = 3;
 constexpr double NewSumm = 4500.0;
-
-TParamBlnc yearOfTrade() {
-    TParamBlnc p;
-    InitParamBlnc(p);
-    p.id_business = ArcOperFixture::Trade;
-    p.DateFrom = Value(DateTime::fromDate(2024, 1, 1));
-    p.DateTo = Value(DateTime::fromDate(2024, 12, 31));
-    return p;
-}
 
 TOperWare* wareEditor() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -132,7 +124,7 @@ TfArc* tst_ArcRoad::openFrame(SocketConnection* over) {
         frame->model().cdsArc.setProvider(over, names::provider::dsArc2);
         frame->model().cdsArcBy_Ones.setProvider(over, names::provider::dsArcBy_Ones);
     }
-    frame->SetParams(yearOfTrade());
+    frame->SetParams(test::yearOfTrade());
     frame->Refresh(-1, false);
     return frame;
 }
@@ -180,7 +172,7 @@ void tst_ArcRoad::doubleClickEditSaveAndTheRowStaysCurrent() {
 void tst_ArcRoad::editorOfTheMainWindowReachesTheArchive() {
     auto* main = new TMainForm;
     RegisterArchiveOpeners();
-    ShowArcWithParams(yearOfTrade());
+    ShowArcWithParams(test::yearOfTrade());
     QVERIFY(TArc::instance());
     ClientDataSet& ds = *TArc::instance()->fArc1->model().dataSet();
     QVERIFY(ds.locate("id_Oper", Value(9)));

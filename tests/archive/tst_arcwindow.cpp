@@ -18,6 +18,7 @@
 #include "platform/ui/TreeList.h"
 #include "platform/ui/WindowMessage.h"
 #include "server/db/DemoSeed.h"
+#include "tests/archive/ArcFrameHost.h"
 #include "tests/archive/PriceEditor.h"
 #include "tests/support/DmFixture.h"
 
@@ -41,15 +42,6 @@ namespace {
 class Host : public QWidget {
     Q_OBJECT
 };
-
-TParamBlnc yearOfTrade() {
-    TParamBlnc p;
-    InitParamBlnc(p);
-    p.id_business = server::DemoSeed::TradeBusinessId;
-    p.DateFrom = Value(DateTime::fromDate(2024, 1, 1));
-    p.DateTo = Value(DateTime::fromDate(2024, 12, 31));
-    return p;
-}
 
 PriceEditor* openEditor() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -119,14 +111,7 @@ void tst_ArcWindow::cleanup() {
 }
 
 TfArc* tst_ArcWindow::openFrame() {
-    auto* frame = new TfArc(m_host);
-    auto* layout = new QVBoxLayout(m_host);
-    layout->addWidget(frame);
-    m_host->resize(1200, 600);
-    m_host->show();
-    frame->SetParams(yearOfTrade());
-    frame->Refresh(-1, false);
-    return frame;
+    return test::hostArcFrame(m_host);
 }
 
 void tst_ArcWindow::openEditSaveAndSeeTheRowChange_data() {
@@ -271,14 +256,14 @@ void tst_ArcWindow::archiveNeedsItsRightAndTheBusiness() {
     {
         MessageScript boxes;
         boxes.answer(MessageButton::Ok);
-        TParamBlnc other = yearOfTrade();
+        TParamBlnc other = test::yearOfTrade();
         other.id_business = 2;
         QVERIFY_THROWS_EXCEPTION(SilentAbort, ShowArcWithParams(other));
         QCOMPARE(boxes.log().first().caption, QString("Нет прав!!!"));
         QVERIFY(!TArc::instance());
     }
     // With the right in his business the archive opens on it at once, its rows only his business's.
-    ShowArcWithParams(yearOfTrade());
+    ShowArcWithParams(test::yearOfTrade());
     QVERIFY(TArc::instance());
     ClientDataSet& ds = *TArc::instance()->fArc1->model().dataSet();
     QCOMPARE(ds.recordCount(), 12);
@@ -294,7 +279,7 @@ void tst_ArcWindow::archiveNeedsItsRightAndTheBusiness() {
     QVERIFY(boxes.log().first().text.startsWith("У вас нет прав на операцию "));
     QVERIFY(!TArc::instance());
     boxes.answer(MessageButton::Ok);
-    QVERIFY_THROWS_EXCEPTION(SilentAbort, ShowArcWithParams(yearOfTrade()));
+    QVERIFY_THROWS_EXCEPTION(SilentAbort, ShowArcWithParams(test::yearOfTrade()));
     QVERIFY(!TArc::instance());
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "server/db/DemoSeed.h"
+#include "tests/archive/ArcFrameHost.h"
 #include "tests/support/DmFixture.h"
 
 #include <QApplication>
@@ -27,15 +28,6 @@ using namespace ravel;
 // Buffers filled from the archive of the trade business (demo operations 1 to 9, the administrator's buffer 1
 // holding the sale 5 and the transfer 8), written to buffer files and read back through the buffer window.
 namespace {
-
-TParamBlnc yearOfTrade() {
-    TParamBlnc p;
-    InitParamBlnc(p);
-    p.id_business = server::DemoSeed::TradeBusinessId;
-    p.DateFrom = Value(DateTime::fromDate(2024, 1, 1));
-    p.DateTo = Value(DateTime::fromDate(2024, 12, 31));
-    return p;
-}
 
 // The operations of a dataset's rows, each once, in row order.
 QVector<qint64> operationsOf(const ClientDataSet& ds) {
@@ -119,7 +111,7 @@ TfArc* tst_BuffWindow::openArchive() {
     layout->addWidget(frame);
     m_host->resize(1200, 600);
     m_host->show();
-    frame->SetParams(yearOfTrade());
+    frame->SetParams(test::yearOfTrade());
     frame->Refresh(-1, false);
     return frame;
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "server/db/DemoSeed.h"
+#include "tests/archive/ArcFrameHost.h"
 #include "tests/archive/PriceEditor.h"
 #include "tests/support/DmFixture.h"
 
@@ -88,19 +89,7 @@ void tst_VisaArc::cleanup() {
 }
 
 TfArc* tst_VisaArc::openFrame() {
-    auto* frame = new TfArc(m_host);
-    auto* layout = new QVBoxLayout(m_host);
-    layout->addWidget(frame);
-    m_host->resize(1200, 600);
-    m_host->show();
-    TParamBlnc p;
-    InitParamBlnc(p);
-    p.id_business = server::DemoSeed::TradeBusinessId;
-    p.DateFrom = Value(DateTime::fromDate(2024, 1, 1));
-    p.DateTo = Value(DateTime::fromDate(2024, 12, 31));
-    frame->SetParams(p);
-    frame->Refresh(-1, false);
-    return frame;
+    return test::hostArcFrame(m_host);
 }
 
 QString tst_VisaArc::serverState(const QList<qint64>& opers) const {

@@ -2,6 +2,7 @@
 
 #include "core/IOper.h"
 #include "core/TDM.h"
+#include "operations/wizards/TWizForm.h"
 #include "platform/data/Value.h"
 #include "platform/net/SocketConnection.h"
 #include "tests/operations/MoneyFixture.h"
@@ -52,6 +53,17 @@ public:
                          .arg(QString::fromLatin1(column)),
                      {oper})
             .toDouble();
+    }
+
+    /// Stops the server after closing every wizard window a test left open.
+    void stopClosingWizards() {
+        QList<QPointer<TWizForm>> open;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TWizForm*>(w))
+                open << f;
+        for (const QPointer<TWizForm>& f : open)
+            delete f.data();
+        stop();
     }
 
     template <typename W> static W* wizard() {

@@ -26,15 +26,7 @@ class tst_WizBack : public QObject {
 
 private Q_SLOTS:
     void init() { m_fx.start(); }
-    void cleanup() {
-        QList<QPointer<TWizForm>> open;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* f = qobject_cast<TWizForm*>(w))
-                open << f;
-        for (const QPointer<TWizForm>& f : open)
-            delete f.data();
-        m_fx.stop();
-    }
+    void cleanup() { m_fx.stopClosingWizards(); }
     void returnToSupplierRevaluesTheStockLeft();
     void returnToSupplierRefusedMidRunLeavesNothing();
     void returnChecks_data();

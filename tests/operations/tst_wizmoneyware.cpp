@@ -57,13 +57,7 @@ void tst_WizMoneyWare::init() {
 }
 
 void tst_WizMoneyWare::cleanup() {
-    QList<QPointer<TWizForm>> open;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<TWizForm*>(w))
-            open << f;
-    for (const QPointer<TWizForm>& f : open)
-        delete f.data();
-    m_fx.stop();
+    m_fx.stopClosingWizards();
 }
 
 TWizReplaceWare* tst_WizMoneyWare::open() {
