@@ -4,6 +4,7 @@
 #include "archive/exchange/ExchangeTexts.h"
 #include "core/ArcRowLook.h"
 #include "core/GridLayout.h"
+#include "core/GridServices.h"
 #include "core/RegKeyPath.h"
 #include "core/TOperParamz.h"
 #include "core/TPrgForm.h"
@@ -99,6 +100,15 @@ TOperExp::TOperExp(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(RxDBGrid1, &DataGrid::rowActivated, this, [this] {
         if (aEdit->isEnabled())
             EditClick();
+    });
+    // The category and the comment have no sorting title.
+    RxDBGrid1->setAutoSort(false);
+    connect(RxDBGrid1, &DataGrid::titleClicked, this, [this](int column, Qt::KeyboardModifiers) {
+        Field* f = RxDBGrid1->columnField(column);
+        if (!f || f->fieldName() == QLatin1String("CtgName") || f->fieldName() == QLatin1String("OpComment"))
+            return;
+        SortByFieldClick(f);
+        RxDBGrid1->sortMarkersFromIndex();
     });
     StatusBar1 = new QLabel(this);
     auto* layout = new QVBoxLayout(this);

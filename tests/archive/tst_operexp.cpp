@@ -10,6 +10,7 @@
 #include "platform/net/SocketConnection.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DataGridHeader.h"
 #include "platform/ui/DialogService.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/ExchangeSeed.h"
@@ -85,6 +86,7 @@ private Q_SLOTS:
     void exportRowsLookAsInTheArchive_data();
     void exportRowsLookAsInTheArchive();
     void windowLayoutIsReadBackOnTheNextOpen();
+    void titlesSortButCategoryAndComment();
 
 private:
     /// The archive frame over 2023 of the trade business, its rows all exported into path.
@@ -523,6 +525,35 @@ void tst_OperExp::exportRowsLookAsInTheArchive() {
     QCOMPARE(background.isValid() && background.value<QBrush>().color() == QColor(254, 211, 219), pale);
     const QVariant font = model->data(cell, Qt::FontRole);
     QCOMPARE(font.isValid() && font.value<QFont>().bold(), bold);
+}
+
+// Clicked with the mouse: the grid's own sorting must not take the two columns either.
+void tst_OperExp::titlesSortButCategoryAndComment() {
+    ClientDataSet src;
+    archiveRow(src, {2, "Торговля", "Покупатель", 5, 0, "Склад", 0, false});
+    TOperExp* w = ShowOperExp(src, {});
+    DataGrid* grid = w->RxDBGrid1;
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    auto click = [grid](const char* field) {
+        DataGridHeader* h = grid->header();
+        const int column = grid->columnOfField(field);
+        grid->view()->scrollTo(grid->view()->model()->index(0, column));
+        const QPoint p(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->titleHeight() - 4);
+        QVERIFY2(h->viewport()->rect().contains(p),
+                 qPrintable(QStringLiteral("%1 at %2,%3 of %4x%5").arg(field).arg(p.x()).arg(p.y())
+                                .arg(h->viewport()->width()).arg(h->viewport()->height())));
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+    };
+    const ClientDataSet& ds = w->model().cdsExp;
+    const QString before = ds.indexName();
+    for (const char* field : {"CtgName", "OpComment"}) {
+        click(field);
+        QCOMPARE(ds.indexName(), before);
+        QVERIFY(grid->sortKeys().isEmpty());
+    }
+    click("ContrAgentName");
+    QCOMPARE(ds.indexName().toLower(), QStringLiteral("ixcontragentname"));
+    QCOMPARE(grid->sortKeys().size(), 1);
 }
 
 // Catches a layout saved under one key and read under another, and column widths thrown away when the
