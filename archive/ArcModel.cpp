@@ -287,29 +287,9 @@ void ArcModel::DeleteOperRows(qint64 id_Oper) {
 }
 
 void ArcModel::ClearVisaInRows(qint64 id_Oper) {
-    ClientDataSet& ds = *m_ds;
-    if (!ds.active())
-        return;
-    ControlsDisabler disabled(ds);
-    WritableFields writable(ds);
-    const bool filtered = ds.filtered();
-    ds.setFiltered(false);
-    try {
-        for (ds.first(); !ds.eof(); ds.next()) {
-            if (ds.fieldByName("id_Oper")->value().toInt() != id_Oper)
-                continue;
-            ds.edit();
-            ds.fieldByName("CheckDate")->setValue(Value());
-            ds.fieldByName("HasViza")->setValue(Value(false));
-            ds.post();
-        }
-        ds.mergeChangeLog();
-    } catch (...) {
-        ds.setFiltered(filtered);
-        throw;
-    }
-    ds.setFiltered(filtered);
-    ds.locate(QStringLiteral("id_Oper"), Value(id_Oper));
+    ClearVisaInRows(QSet<qint64>{id_Oper});
+    if (m_ds->active())
+        m_ds->locate(QStringLiteral("id_Oper"), Value(id_Oper));
 }
 
 void ArcModel::ClearVisaInRows(const QSet<qint64>& opers) {
@@ -326,7 +306,9 @@ void ArcModel::ClearVisaInRows(const QSet<qint64>& opers) {
         Field* checkDate = ds.fieldByName("CheckDate");
         Field* hasViza = ds.fieldByName("HasViza");
         for (ds.first(); !ds.eof(); ds.next()) {
-            if (!opers.contains(id->value().toInt()) || checkDate->value().isNull())
+            // A row already without its visa is left as it is.
+            if (!opers.contains(id->value().toInt()) ||
+                (checkDate->value().isNull() && !hasViza->value().toBool()))
                 continue;
             ds.edit();
             checkDate->setValue(Value());
