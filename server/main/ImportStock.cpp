@@ -1,9 +1,8 @@
 #include "server/main/ImportStock.h"
 
 #include "server/db/Database.h"
-#include "server/main/ServerFault.h"
+#include "server/main/WareStockRule.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 
 namespace ravel::server {
@@ -11,10 +10,6 @@ namespace ravel::server {
 namespace {
 
 constexpr double Epsilon = 1e-9;
-
-QString shown(double v) {
-    return QString::number(v, 'f', 3).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
-}
 
 } // namespace
 
@@ -54,22 +49,11 @@ Value ImportStock::price(qint64 goods, qint64 place) {
     return Value();
 }
 
-// As WareStockRule: reserved and not yet written out by a child ware operation.
 double ImportStock::held(const Place& p) {
     const auto it = m_held.constFind(p);
     if (it != m_held.constEnd())
         return it.value();
-    const double h =
-        m_db.scalar(QStringLiteral(
-                        "SELECT TOTAL(MAX(COALESCE(w.AmountOperBaseMS, w.AmountOper * COALESCE(w.RealKoef, 1)) - "
-                        "(SELECT TOTAL(cw.AmountOperBaseMS) FROM op_Oper2 k JOIN op_OperWare cw ON "
-                        "cw.id_Oper = k.id_Oper WHERE k.id_OperParent = r.id_Oper AND k.HidedOper = 0 AND "
-                        "k.Deleted = 0 AND k.OperVid = 1 AND +cw.id_Goods = w.id_Goods), 0)) "
-                        "FROM op_OperWare w JOIN op_Oper2 r ON r.id_Oper = w.id_Oper "
-                        "WHERE w.id_Goods = ? AND r.OperVid = 201 AND r.Deleted = 0 AND r.HidedOper = 0 "
-                        "AND r.id_Warehouse = ?"),
-                    {Value(p.first), Value(p.second)})
-            .toDouble();
+    const double h = WareStockRule::held(m_db, p.first, p.second);
     m_held.insert(p, h);
     return h;
 }
@@ -107,21 +91,8 @@ void ImportStock::written(qint64 id_Oper) {
         if (it.value() < -Epsilon)
             fallen.append(it.key());
     std::sort(fallen.begin(), fallen.end());
-    for (const Place& p : fallen) {
-        const double stock = entry(p).qtyAll;
-        const double h = held(p);
-        if (stock - h >= -Epsilon)
-            continue;
-        const QVector<Row> names =
-            m_db.query(QStringLiteral("SELECT (SELECT Name FROM PL_Goods WHERE id_Goods = ?), "
-                                      "(SELECT Name FROM WH_WareHouse WHERE id_Warehouse = ?)"),
-                       {Value(p.first), Value(p.second)});
-        QString text = QStringLiteral("Недостаточно товара «%1» на складе «%2»: не хватает %3")
-                           .arg(names.first()[0].toString(), names.first()[1].toString(), shown(h - stock));
-        if (h > Epsilon)
-            text += QStringLiteral(" (в резерве %1)").arg(shown(h));
-        throw ServerFault(text);
-    }
+    for (const Place& p : fallen)
+        WareStockRule::refuseShort(m_db, p.first, p.second, entry(p).qtyAll, held(p));
 }
 
 } // namespace ravel::server

@@ -61,24 +61,11 @@ QString shown(double v) {
 }
 
 void judgePlace(Database& db, const Place& p) {
-    const Value goods(p.first);
-    const Value place(p.second);
     const double stock = db.scalar(QStringLiteral("SELECT TOTAL(Qty) FROM v_PostWare WHERE id_Goods = ? "
                                                   "AND ObjKind = 'W' AND ObjId = ?"),
-                                   {goods, place})
+                                   {Value(p.first), Value(p.second)})
                              .toDouble();
-    const double held = db.scalar(heldSql(), {goods, place}).toDouble();
-    if (stock - held >= -Epsilon)
-        return;
-    const QVector<Row> names =
-        db.query(QStringLiteral("SELECT (SELECT Name FROM PL_Goods WHERE id_Goods = ?), "
-                                "(SELECT Name FROM WH_WareHouse WHERE id_Warehouse = ?)"),
-                 {goods, place});
-    QString text = QStringLiteral("Недостаточно товара «%1» на складе «%2»: не хватает %3")
-                       .arg(names.first()[0].toString(), names.first()[1].toString(), shown(held - stock));
-    if (held > Epsilon)
-        text += QStringLiteral(" (в резерве %1)").arg(shown(held));
-    throw ServerFault(text);
+    WareStockRule::refuseShort(db, p.first, p.second, stock, WareStockRule::held(db, p.first, p.second));
 }
 
 } // namespace
@@ -142,6 +129,24 @@ void WareStockRule::judgeHeld(Session& s) {
         db.query(QStringLiteral("SELECT DISTINCT id_Oper FROM temp.tmp_StockNoted ORDER BY id_Oper"));
     for (const Row& r : ids)
         judge(s, r[0].toInt());
+}
+
+double WareStockRule::held(Database& db, qint64 goods, qint64 warehouse) {
+    return db.scalar(heldSql(), {Value(goods), Value(warehouse)}).toDouble();
+}
+
+void WareStockRule::refuseShort(Database& db, qint64 goods, qint64 warehouse, double stock, double held) {
+    if (stock - held >= -Epsilon)
+        return;
+    const QVector<Row> names =
+        db.query(QStringLiteral("SELECT (SELECT Name FROM PL_Goods WHERE id_Goods = ?), "
+                                "(SELECT Name FROM WH_WareHouse WHERE id_Warehouse = ?)"),
+                 {Value(goods), Value(warehouse)});
+    QString text = QStringLiteral("Недостаточно товара «%1» на складе «%2»: не хватает %3")
+                       .arg(names.first()[0].toString(), names.first()[1].toString(), shown(held - stock));
+    if (held > Epsilon)
+        text += QStringLiteral(" (в резерве %1)").arg(shown(held));
+    throw ServerFault(text);
 }
 
 } // namespace ravel::server

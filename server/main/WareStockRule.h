@@ -4,6 +4,7 @@
 
 namespace ravel::server {
 
+class Database;
 class Session;
 
 /// The stock rule of ware operations, kept by every write of an operation's header, lines or deletion
@@ -27,6 +28,11 @@ struct WareStockRule {
     static void settle(Session& s, qint64 id_Oper);
     /// Before the outermost commit of a held transaction: judges every operation still noted.
     static void judgeHeld(Session& s);
+
+    /// What live reservations of the ware at the warehouse still hold (not yet written out by a child).
+    static double held(Database& db, qint64 goods, qint64 warehouse);
+    /// Throws the rule's ServerFault when stock less held falls below zero at the place.
+    static void refuseShort(Database& db, qint64 goods, qint64 warehouse, double stock, double held);
 };
 
 } // namespace ravel::server
