@@ -37,6 +37,19 @@ ImportStock::Entry& ImportStock::entry(const Place& p) {
         e.lastValue = last.columnDouble(0);
         e.lastQty = last.columnDouble(1);
     }
+    const auto staged = m_staged.constFind(p);
+    if (staged != m_staged.constEnd()) {
+        const Entry& s = staged.value();
+        e.qtyAll += s.qtyAll;
+        e.qtyAsOf += s.qtyAsOf;
+        e.valueAsOf += s.valueAsOf;
+        if (s.hasLast) { // newer than any stored
+            e.hasLast = true;
+            e.lastValue = s.lastValue;
+            e.lastQty = s.lastQty;
+        }
+        m_staged.erase(staged);
+    }
     return m_entries.insert(p, e).value();
 }
 
@@ -58,32 +71,26 @@ double ImportStock::held(const Place& p) {
     return h;
 }
 
-void ImportStock::written(qint64 id_Oper) {
-    Statement st = m_db.prepare(QStringLiteral("SELECT id_Goods, ObjId, Qty, SummBsn_m4, DateCreate FROM "
-                                               "v_PostWare WHERE id_Oper = ? AND ObjKind = 'W' "
-                                               "ORDER BY id_OperWare"));
-    st.bindAll({Value(id_Oper)});
+// Every posting of the import is dated at the moment.
+void ImportStock::add(Entry& e, const Posting& posting) {
+    e.qtyAll += posting.qty;
+    e.qtyAsOf += posting.qty;
+    e.valueAsOf += posting.value_m4;
+    if (posting.qty > 0) { // the newest line is the last incoming one
+        e.hasLast = true;
+        e.lastValue = posting.value_m4;
+        e.lastQty = posting.qty;
+    }
+}
+
+void ImportStock::written(const QVector<Posting>& postings) {
     QHash<Place, double> claims; // what the operation adds to or takes from each place
-    while (st.step()) {
-        if (st.isNull(0) || st.isNull(1))
-            continue;
-        const Place p{st.columnInt(0), st.columnInt(1)};
-        const double qty = st.columnDouble(2);
-        claims[p] += qty;
+    for (const Posting& posting : postings) {
+        const Place p{posting.goods, posting.place};
+        claims[p] += posting.qty;
         auto it = m_entries.find(p);
-        if (it == m_entries.end())
-            continue; // read whole, with these lines, when first asked
-        Entry& e = it.value();
-        e.qtyAll += qty;
-        if (st.columnInt(4) > m_moment)
-            continue;
-        e.qtyAsOf += qty;
-        e.valueAsOf += st.columnDouble(3);
-        if (qty > 0) { // the newest line is the last incoming one
-            e.hasLast = true;
-            e.lastValue = st.columnDouble(3);
-            e.lastQty = qty;
-        }
+        // A place not read yet is read whole when first asked, with what waits to be stored.
+        add(it == m_entries.end() ? m_staged[p] : it.value(), posting);
     }
     // A new operation claimed nothing before: every place it takes from is judged.
     QVector<Place> fallen;

@@ -8,6 +8,7 @@
 #include "server/main/ImportNames.h"
 #include "server/main/ImportStock.h"
 #include "server/main/ImportedOper.h"
+#include "server/main/KeptRowsPause.h"
 #include "server/main/OperRecord.h"
 #include "server/main/PackedTable.h"
 #include "server/main/ServerFault.h"
@@ -15,6 +16,7 @@
 #include "server/main/WareStockRule.h"
 
 #include <QHash>
+#include <QSet>
 #include <cmath>
 #include <optional>
 
@@ -50,10 +52,31 @@ struct NewOper {
     int kind = 0;
     bool incoming = false;
     Value place; // warehouse, else manufacture
+    Value warehouse, warehouseExt;
     Value rateOper;
     double rateInv = 1;
     double rateMain = 1;
+    Value rateStored; // RateInv and RateMain as stored
 };
+
+// SQLite's ROUND(x) of a double.
+double sqlRound(double r) {
+    constexpr double Whole = 4503599627370496.0; // 2^52: no fraction left
+    if (r < -Whole || r > Whole)
+        return r;
+    return static_cast<double>(static_cast<qint64>(r + (r < 0 ? -0.5 : 0.5)));
+}
+
+// What an import stores of an operation, a line and an extra value, in the order they are bound.
+constexpr char OperColumns[] =
+    "id_business, OperVid, id_UserCreator, Correct, OperTypeIn, Id_CurrencyOper, PriceOper_m4, RateOper, "
+    "Id_CurrencySys, SummSys_m4, RateSys, id_Acc, id_Acc_Ext, id_Warehouse, id_Warehouse_Ext, id_Manufact, "
+    "id_Manufact_Ext, id_Repr, id_ContrAgent, Koeff, id_FormalDistrib, id_FuncDistrib, Imp_PayBasic, "
+    "AccInv_PayAssignment, OpComment, Contract, id_Repr_Ex, id_Replicator, id_LC_Oper, Id_CurrencyInv, RateInv, "
+    "RateMain, DateCreate, DateLocal, RealDataCreate";
+constexpr char LineColumns[] = "id_Oper, id_Goods, id_Measure, RealKoef, AmountOper, AmountOperBaseMS, "
+                               "PriceOper_m4, SummSys_m4, PriceInv_m4";
+constexpr char ExtraColumns[] = "id_Oper, Type, NumPrm, DigVal, StrVal, DateVal";
 
 class Batch {
 public:
@@ -66,7 +89,7 @@ public:
 
 private:
     std::optional<NewOper> create(const Row& op, qint64 moment, QString& reason);
-    void addLine(const NewOper& op, const Row& line);
+    void addLine(const NewOper& op, const Row& line, QVector<ImportStock::Posting>& postings);
     void addExtra(const NewOper& op, const Row& extra);
     Value rate(const Value& currency, qint64 moment);
     bool mayWrite(int kind);
@@ -78,7 +101,11 @@ private:
     ImportNames m_names;
     QHash<qint64, Value> m_rates;
     QHash<int, bool> m_rights;
-    Statement m_seenKey, m_insertOper, m_insertLine, m_insertExtra, m_noteNew;
+    void flush();
+
+    Statement m_seenKey, m_stageOper, m_stageLine, m_stageExtra, m_noteNew;
+    qint64 m_nextId = 0;
+    QSet<qint64> m_stagedKeys;
     RowTable m_answers;
     bool m_refused = false;
     std::optional<ImportStock> m_stock;
@@ -122,6 +149,8 @@ std::optional<NewOper> Batch::create(const Row& o, qint64 moment, QString& reaso
     if (!koeff.isNull() && koeff.toInt() != -1 && koeff.toInt() != 0 && koeff.toInt() != 1)
         throw ServerFault(QStringLiteral("Неверное значение поля Koeff"));
     // Without a replicator the sender is this system's own export: its numbers count per business.
+    if (m_stagedKeys.contains(key.toInt()))
+        return NewOper{};
     m_seenKey.reset();
     m_seenKey.bindAll({key, m_replicator, Value(m_business)});
     if (m_seenKey.step())
@@ -149,6 +178,8 @@ std::optional<NewOper> Batch::create(const Row& o, qint64 moment, QString& reaso
     const Value warehouse = m_names.place(ImportNames::Warehouse, text(o[cWarehouse]));
     const Value manufact = m_names.place(ImportNames::Manufacture, text(o[cManufact]));
     n.place = warehouse.isNull() ? manufact : warehouse;
+    n.warehouse = warehouse;
+    n.rateStored = rateMain;
     const Row values = {bsn,
                         Value(kind),
                         Value(m_s.userId()),
@@ -184,10 +215,14 @@ std::optional<NewOper> Batch::create(const Row& o, qint64 moment, QString& reaso
                         Value(moment),
                         Value(DateTime::now().ms),
                         Value(moment)};
-    m_insertOper.reset();
-    m_insertOper.bindAll(values);
-    m_insertOper.exec();
-    n.id = m_db.lastInsertId();
+    n.warehouseExt = values[14];
+    n.id = m_nextId++;
+    m_stagedKeys.insert(key.toInt());
+    m_stageOper.reset();
+    m_stageOper.bind(1, Value(n.id));
+    for (qsizetype i = 0; i < values.size(); ++i)
+        m_stageOper.bind(static_cast<int>(i + 2), values[i]);
+    m_stageOper.exec();
     m_noteNew.reset();
     m_noteNew.bindAll({Value(n.id)});
     m_noteNew.exec();
@@ -195,8 +230,10 @@ std::optional<NewOper> Batch::create(const Row& o, qint64 moment, QString& reaso
 }
 
 // A ware line by the names of the ware, its category and measure; the cost is the server's, as for a line
-// sent without one.
-void Batch::addLine(const NewOper& op, const Row& l) {
+// sent without one. Its postings to warehouses are those v_PostWare gives for the values stored: the own
+// warehouse of a ware operation and, for a transfer, the second one the other way; the value the line's
+// amount at its cost in the business currency, rounded as SQLite rounds.
+void Batch::addLine(const NewOper& op, const Row& l, QVector<ImportStock::Posting>& postings) {
     const ImportNames::Ware w = m_names.ware(text(l[lWare]), text(l[lCtg]), text(l[lMeasure]));
     const Value amount = ImportedOper::number(l[lAmount], QStringLiteral("AmountOper"));
     const Value price = ImportedOper::number(l[lPrice], QStringLiteral("PriceOper"));
@@ -211,11 +248,25 @@ void Batch::addLine(const NewOper& op, const Row& l) {
         if (!average.isNull())
             cost = Value(average.toDouble() * k * op.rateMain / op.rateInv);
     }
-    m_insertLine.reset();
-    m_insertLine.bindAll({Value(op.id), w.goods, w.measure, w.koef, amount,
+    m_stageLine.reset();
+    m_stageLine.bindAll({Value(op.id), w.goods, w.measure, w.koef, amount,
                           amount.isNull() ? Value() : Value(amount.toDouble() * k), m4(price), m4(summ),
                           m4(cost)});
-    m_insertLine.exec();
+    m_stageLine.exec();
+    if ((op.kind != 1 && op.kind != 101) || amount.isNull())
+        return;
+    const double sign = op.incoming ? 1 : -1;
+    double value = 0;
+    if (!cost.isNull()) {
+        const double rateInv = op.rateStored.isNull() ? 1.0 : op.rateStored.toDouble();
+        value = amount.toDouble() * static_cast<double>(m4(cost).toInt()) / 10000.0 * rateInv / op.rateMain;
+    }
+    const double qty = amount.toDouble() * k;
+    if (!op.warehouse.isNull())
+        postings.append({w.goods.toInt(), op.warehouse.toInt(), sign * qty, sqlRound(sign * value * 10000)});
+    if (op.kind == 1 && !op.warehouseExt.isNull())
+        postings.append(
+            {w.goods.toInt(), op.warehouseExt.toInt(), -sign * qty, sqlRound(-sign * value * 10000)});
 }
 
 // One extra value (type 1 a number, 2 a text, 3 a date) in a slot the business defines.
@@ -233,9 +284,26 @@ void Batch::addExtra(const NewOper& op, const Row& e) {
         date = ImportedOper::date(e[eDate], QStringLiteral("DateVal"));
     if (dig.isNull() && str.isNull() && date.isNull())
         return;
-    m_insertExtra.reset();
-    m_insertExtra.bindAll({Value(op.id), Value(type), Value(slot), dig, str, date});
-    m_insertExtra.exec();
+    m_stageExtra.reset();
+    m_stageExtra.bindAll({Value(op.id), Value(type), Value(slot), dig, str, date});
+    m_stageExtra.exec();
+}
+
+void Batch::flush() {
+    m_db.exec(QStringLiteral("INSERT INTO op_Oper2 (id_Oper, %1, VatIn, AutoGen) SELECT id_Oper, %1, 1, 0 "
+                             "FROM temp.tmp_ImpOper ORDER BY id_Oper")
+                  .arg(QLatin1String(OperColumns)));
+    m_db.exec(QStringLiteral("INSERT INTO op_OperWare (%1) SELECT %1 FROM temp.tmp_ImpLine ORDER BY seq")
+                  .arg(QLatin1String(LineColumns)));
+    // A value sent twice for one slot: the later one stays, as when each was written in turn.
+    m_db.exec(QStringLiteral("INSERT INTO op_OperExtData (%1) SELECT %1 FROM temp.tmp_ImpExtra WHERE true "
+                             "ORDER BY seq ON CONFLICT (id_Oper, Type, NumPrm) DO UPDATE SET "
+                             "DigVal = excluded.DigVal, StrVal = excluded.StrVal, DateVal = excluded.DateVal")
+                  .arg(QLatin1String(ExtraColumns)));
+    m_db.exec(QStringLiteral("DELETE FROM temp.tmp_ImpOper; DELETE FROM temp.tmp_ImpLine; "
+                             "DELETE FROM temp.tmp_ImpExtra"));
+    if (m_stock)
+        m_stock->flushed();
 }
 
 void Batch::run(const RowTable& ops, const RowTable& lines, const RowTable& extras) {
@@ -244,21 +312,31 @@ void Batch::run(const RowTable& ops, const RowTable& lines, const RowTable& extr
     m_seenKey = m_db.prepare(QStringLiteral(
         "SELECT 1 FROM op_Oper2 WHERE id_LC_Oper = ?1 AND id_Replicator IS ?2 AND "
         "(?2 IS NOT NULL OR id_business = ?3) LIMIT 1"));
-    m_insertOper = m_db.prepare(QStringLiteral(
-        "INSERT INTO op_Oper2 (id_business, OperVid, id_UserCreator, Correct, OperTypeIn, Id_CurrencyOper, "
-        "PriceOper_m4, RateOper, Id_CurrencySys, SummSys_m4, RateSys, id_Acc, id_Acc_Ext, id_Warehouse, "
-        "id_Warehouse_Ext, id_Manufact, id_Manufact_Ext, id_Repr, id_ContrAgent, Koeff, id_FormalDistrib, "
-        "id_FuncDistrib, Imp_PayBasic, AccInv_PayAssignment, OpComment, Contract, id_Repr_Ex, id_Replicator, "
-        "id_LC_Oper, Id_CurrencyInv, RateInv, RateMain, DateCreate, DateLocal, RealDataCreate, VatIn, AutoGen) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-        "?, ?, ?, 1, 0)"));
-    m_insertLine = m_db.prepare(QStringLiteral(
-        "INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, RealKoef, AmountOper, AmountOperBaseMS, "
-        "PriceOper_m4, SummSys_m4, PriceInv_m4) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    m_insertExtra = m_db.prepare(QStringLiteral(
-        "INSERT INTO op_OperExtData (id_Oper, Type, NumPrm, DigVal, StrVal, DateVal) VALUES (?, ?, ?, ?, ?, ?) "
-        "ON CONFLICT (id_Oper, Type, NumPrm) DO UPDATE SET DigVal = excluded.DigVal, "
-        "StrVal = excluded.StrVal, DateVal = excluded.DateVal"));
+    // A call's operations wait in staging tables (untyped: values keep what was bound) and go into the
+    // stored tables a statement each (flush), which SQLite journals once instead of once per row.
+    m_db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tmp_ImpOper (id_Oper INTEGER PRIMARY KEY, %1)")
+                  .arg(QLatin1String(OperColumns)));
+    m_db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tmp_ImpLine (seq INTEGER PRIMARY KEY, %1)")
+                  .arg(QLatin1String(LineColumns)));
+    m_db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tmp_ImpExtra (seq INTEGER PRIMARY KEY, %1)")
+                  .arg(QLatin1String(ExtraColumns)));
+    m_db.exec(QStringLiteral("DELETE FROM temp.tmp_ImpOper; DELETE FROM temp.tmp_ImpLine; "
+                             "DELETE FROM temp.tmp_ImpExtra"));
+    auto staging = [this](const char* table, const QString& columns, int count) {
+        QStringList marks;
+        for (int i = 0; i < count; ++i)
+            marks << QStringLiteral("?");
+        return m_db.prepare(QStringLiteral("INSERT INTO temp.%1 (%2) VALUES (%3)")
+                                .arg(QLatin1String(table), columns, marks.join(QLatin1Char(','))));
+    };
+    m_stageOper = staging("tmp_ImpOper", QStringLiteral("id_Oper, ") + QLatin1String(OperColumns), 36);
+    m_stageLine = staging("tmp_ImpLine", QLatin1String(LineColumns), 9);
+    m_stageExtra = staging("tmp_ImpExtra", QLatin1String(ExtraColumns), 6);
+    // Ids as SQLite's AUTOINCREMENT would give them, so that lines and values name their operation.
+    m_nextId = m_db.scalar(QStringLiteral(
+                               "SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'op_Oper2'), 0), "
+                               "COALESCE((SELECT MAX(id_Oper) FROM op_Oper2), 0)) + 1"))
+                   .toInt();
     m_noteNew = m_db.prepare(QStringLiteral("INSERT INTO temp.tmp_ImportNew (id_Oper) VALUES (?)"));
 
     // Lines and values by their operation's place, so that each operation is written whole, in order.
@@ -279,6 +357,7 @@ void Batch::run(const RowTable& ops, const RowTable& lines, const RowTable& extr
     const std::optional<qint64> moment = Figures::newOperationMoment(m_db, Value(m_business));
     if (moment)
         m_stock.emplace(m_db, *moment);
+    KeptRowsPause keep(m_db);
     for (qsizetype i = 0; i < ops.size(); ++i) {
         QString reason;
         std::optional<NewOper> n;
@@ -296,22 +375,29 @@ void Batch::run(const RowTable& ops, const RowTable& lines, const RowTable& extr
             continue;
         }
         if (!linesOf[i].isEmpty()) {
-            // A reservation holds stock without postings: the rule's own reading judges it.
-            if (n->kind == Reservation)
-                WareStockRule::note(m_s, n->id);
-            for (int r : linesOf[i])
-                addLine(*n, lines.row(r));
+            // A reservation holds stock without postings: the rule's own reading judges it, over what is
+            // stored.
             if (n->kind == Reservation) {
+                flush();
+                WareStockRule::note(m_s, n->id);
+            }
+            QVector<ImportStock::Posting> postings;
+            for (int r : linesOf[i])
+                addLine(*n, lines.row(r), postings);
+            if (n->kind == Reservation) {
+                flush();
                 WareStockRule::judge(m_s, n->id);
                 m_stock->forgetHeld();
             } else {
-                m_stock->written(n->id);
+                m_stock->written(postings);
             }
         }
         for (int r : extrasOf[i])
             addExtra(*n, extras.row(r));
         m_answers.append({Value(n->id), Value()});
     }
+    flush();
+    keep.writeFor(QStringLiteral("temp.tmp_ImportNew"));
     OperRecord::createdMany(m_s, QStringLiteral("temp.tmp_ImportNew"));
 }
 

@@ -61,6 +61,9 @@ private Q_SLOTS:
     void linesAndExtraValuesByName();
     void missingObjectsAwaitApproval();
     void oneLineOrValueMore();
+    void oneCallEqualsOneOperationACall();
+    void refusalInAFullCallLeavesNothing_data();
+    void refusalInAFullCallLeavesNothing();
     void archivingKeepsFiguresAndClearDeletesOneRun();
     void archivingNeedsItsRight();
 
@@ -71,6 +74,11 @@ private:
     QVector<Row> import(SocketConnection& c, qint64 business, const Batch& b, const Value& replicator = Value(),
                         const Value& user = Value(1));
     qint64 count(const QString& sql, std::initializer_list<Value> args = {}) { return m_f.count(sql, args); }
+    /// The first difference between the kept archive rows and what the views give, or nothing.
+    QString keptRowsDiffer();
+    /// A ware operation of the production business by names: in or out of the warehouse (or from it to
+    /// the second one), with its lines in the batch.
+    int wareOper(Batch& b, qint64 key, bool in, const QString& warehouse, const QString& second = {});
     QVector<Row> rows(const QString& sql, std::initializer_list<Value> args = {}) {
         server::Database db;
         db.open(m_f.server->dbPath());
@@ -476,6 +484,183 @@ void tst_OperExpServer::oneLineOrValueMore() {
                   "ORDER BY Type",
                   {id}),
              (QVector<Row>{{1, 2, 12.5, Value()}, {2, 4, Value(), QStringLiteral("Проект А")}}));
+}
+
+QString tst_OperExpServer::keptRowsDiffer() {
+    const char* pairs[][2] = {
+        {"SELECT * FROM op_ArcLine ORDER BY id_Oper, is_Mirr, id_OperWare",
+         "SELECT * FROM v_ArcLine ORDER BY id_Oper, is_Mirr, id_OperWare"},
+        {"SELECT * FROM op_OperExtRow ORDER BY id_Oper", "SELECT * FROM v_OperExt ORDER BY id_Oper"}};
+    for (const auto& [kept, view] : pairs) {
+        const QVector<Row> a = rows(QString::fromUtf8(kept));
+        const QVector<Row> b = rows(QString::fromUtf8(view));
+        for (qsizetype i = 0; i < qMax(a.size(), b.size()); ++i)
+            if (a.value(i) != b.value(i))
+                return QStringLiteral("%1: row %2 of %3 kept, %4 in the view").arg(QString::fromUtf8(kept)).arg(i)
+                    .arg(a.size()).arg(b.size());
+    }
+    return {};
+}
+
+int tst_OperExpServer::wareOper(Batch& b, qint64 key, bool in, const QString& warehouse, const QString& second) {
+    Row r = payment(key);
+    r[cOperVid] = 1;
+    r[cOperTypeIn] = in;
+    r[cPriceOper] = Value();
+    r[cAcc] = Value();
+    r[cWarehouse] = warehouse;
+    if (!second.isEmpty()) {
+        r[cWarehouseExt] = second;
+        r[cRepr] = Value();
+        r[cKoeff] = Value();
+    }
+    b.ops.append(r);
+    return static_cast<int>(b.ops.size() - 1);
+}
+
+// Catches a call of many operations that writes other figures than the same operations sent one a call:
+// the cost of a line going out is the average that the earlier operations of the call left (here bought,
+// moved to a second warehouse and sold from there), the kept archive rows and extra values are those the
+// views give, and the stock is the same.
+void tst_OperExpServer::oneCallEqualsOneOperationACall() {
+    const QString main = nameOf(m_f, "WH_WareHouse", "id_Warehouse", ExchangeSeed::Warehouse);
+    const QString second = QStringLiteral("Склад сырья");
+    const QString sugar = nameOf(m_f, "PL_Goods", "id_Goods", ExchangeSeed::Sugar);
+    const QString kg = nameOf(m_f, "PL_Measure", "id_Measure", 1);
+    Batch b;
+    auto line = [&](int op, double amount, double price) {
+        b.lines.append({Value(op), Value(), sugar, kg, amount, price, Value()});
+    };
+    line(wareOper(b, 41, true, main), 10.0, 50.0);
+    line(wareOper(b, 42, true, main), 6.0, 100.37);
+    line(wareOper(b, 43, false, main), 5.0, 120.0);
+    line(wareOper(b, 44, false, main, second), 4.0, 0.0);
+    line(wareOper(b, 45, false, second), 3.0, 150.0);
+    b.ops.append(payment(46));
+    b.extras = {{Value(5), 2, 4, Value(), QStringLiteral("Проект А"), Value()},
+                {Value(5), 1, 2, 12.5, Value(), Value()}};
+    const int late = wareOper(b, 47, true, main);
+    line(late, 2.0, 70.0);
+    line(late, 1.5, 80.0);
+    b.extras.append({Value(late), 1, 2, 3.0, Value(), Value()});
+    line(wareOper(b, 48, false, main), 7.0, 200.0);
+
+    const QString lines = QStringLiteral(
+        "SELECT w.id_Oper, w.id_Goods, w.AmountOperBaseMS, w.PriceInv_m4 FROM op_OperWare w JOIN op_Oper2 o "
+        "ON o.id_Oper = w.id_Oper WHERE o.id_business = 2 ORDER BY w.id_OperWare");
+    const QString stock = QStringLiteral(
+        "SELECT id_Goods, ObjId, TOTAL(Qty), TOTAL(SummBsn_m4) FROM v_PostWare WHERE id_business = 2 "
+        "AND ObjKind = 'W' GROUP BY id_Goods, ObjId ORDER BY id_Goods, ObjId");
+    QVector<QVector<Row>> figures[2];
+    for (const bool oneCall : {true, false}) {
+        if (!oneCall) {
+            cleanup();
+            init();
+        }
+        QVector<Row> answers;
+        if (oneCall) {
+            answers = import(*m_admin, ExchangeSeed::Production, b);
+        } else {
+            // Each operation alone, its lines and values naming it as the first.
+            auto own = [](const QVector<Row>& all, qsizetype op) {
+                QVector<Row> out;
+                for (Row r : all)
+                    if (r[0].toInt() == op) {
+                        r[0] = 0;
+                        out.append(r);
+                    }
+                return out;
+            };
+            for (qsizetype i = 0; i < b.ops.size(); ++i)
+                answers += import(*m_admin, ExchangeSeed::Production,
+                                  Batch{{b.ops[i]}, own(b.lines, i), own(b.extras, i)});
+        }
+        QCOMPARE(answers.size(), b.ops.size());
+        for (const Row& a : answers)
+            QVERIFY2(a[0].toInt() > 0, qPrintable(a.value(1).toString()));
+        const QString differ = keptRowsDiffer();
+        QVERIFY2(differ.isEmpty(), qPrintable(differ));
+        QCOMPARE(count("SELECT COUNT(*) FROM op_KeepPause"), 0);
+        figures[oneCall ? 0 : 1] = {rows(lines), rows(stock)};
+    }
+    QCOMPARE(figures[0][0].size(), 8);
+    // Moved at the average of the two purchases, and sold from the second warehouse at that cost.
+    const qint64 moved = figures[0][0][3][3].toInt();
+    QVERIFY2(moved > 500000 && moved < 1003700, qPrintable(QString::number(moved)));
+    QCOMPARE(figures[0][0][4][3].toInt(), moved);
+    QCOMPARE(figures[0][0], figures[1][0]);
+    QCOMPARE(figures[0][1], figures[1][1]);
+}
+
+void tst_OperExpServer::refusalInAFullCallLeavesNothing_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message"); // empty: an answer refusing the operation
+    QTest::newRow("no right for the kind") << "right" << "";
+    QTest::newRow("stock short") << "stock" << "Недостаточно товара «%1» на складе «%2»: не хватает";
+}
+
+// Catches a refusal in the middle of a call of 500 that keeps the operations before it (headers, lines,
+// extra values, history, kept archive rows), the objects made for them, or leaves the kept rows paused for
+// the next writer.
+void tst_OperExpServer::refusalInAFullCallLeavesNothing() {
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    m_f.addUser("warer", {func::WareOps});
+    auto c = fault == u"right" ? m_f.login("warer", "warer") : m_f.admin();
+    QVERIFY(c);
+    const Value user = c->call("id_User");
+    const QString main = nameOf(m_f, "WH_WareHouse", "id_Warehouse", ExchangeSeed::Warehouse);
+    const QString sugar = nameOf(m_f, "PL_Goods", "id_Goods", ExchangeSeed::Sugar);
+    const QString kg = nameOf(m_f, "PL_Measure", "id_Measure", 1);
+    constexpr int Refused = 250;
+    Batch b;
+    for (int i = 0; i < 500; ++i) {
+        if (i == Refused && fault == u"right") {
+            b.ops.append(payment(1000 + i));
+            continue;
+        }
+        const bool in = i != Refused;
+        const int at = wareOper(b, 1000 + i, in, i == 0 ? QStringLiteral("Новый склад") : main);
+        b.lines.append({Value(at), Value(), sugar, kg, in ? 1.0 : 1000000.0, 10.0, Value()});
+        b.extras.append({Value(at), 2, 1, Value(), QStringLiteral("Партия %1").arg(i), Value()});
+    }
+    const char* tables[] = {"op_Oper2", "op_OperWare", "op_OperExtData", "op_OperHist", "op_ArcLine",
+                            "op_OperExtRow", "WH_WareHouse", "op_KeepPause"};
+    QVector<qint64> before;
+    for (const char* t : tables)
+        before << count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t)));
+    if (message.isEmpty()) {
+        const QVector<Row> answers = import(*c, ExchangeSeed::Trade, b, Value(), user);
+        QCOMPARE(answers.size(), 500);
+        QCOMPARE(answers[Refused][0].toInt(), OperImportPack::Refused);
+        QCOMPARE(answers[Refused][1].toString(), QStringLiteral("Недостаточно прав для изменения операции"));
+        QVERIFY(answers[0][0].isNull());
+        QVERIFY(answers[Refused - 1][0].isNull());
+        QVERIFY(answers[Refused + 1][0].isNull());
+    } else {
+        try {
+            import(*c, ExchangeSeed::Trade, b, Value(), user);
+            QFAIL("the import was not refused");
+        } catch (const Error& e) {
+            QVERIFY2(e.message().startsWith(message.arg(sugar, main)), qPrintable(e.message()));
+        }
+    }
+    for (qsizetype i = 0; i < before.size(); ++i)
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(tables[i]))), before[i]);
+
+    // The next writer keeps the archive rows again, and the whole call goes in when sound.
+    b.ops[Refused] = b.ops[Refused - 1];
+    b.ops[Refused][cKey] = 1000 + Refused;
+    if (fault == u"stock")
+        b.lines[Refused][4] = 1.0;
+    else
+        b.lines.insert(Refused, {Value(Refused), Value(), sugar, kg, 1.0, 10.0, Value()});
+    const QVector<Row> answers = import(*c, ExchangeSeed::Trade, b, Value(), user);
+    QCOMPARE(answers.size(), 500);
+    QVERIFY(answers[Refused][0].toInt() > 0);
+    QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2"), before[0] + 500);
+    const QString differ = keptRowsDiffer();
+    QVERIFY2(differ.isEmpty(), qPrintable(differ));
 }
 
 // Catches archived operations still in the live lists, figures that move when operations are archived,

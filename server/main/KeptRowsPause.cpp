@@ -1,0 +1,44 @@
+#include "server/main/KeptRowsPause.h"
+
+#include "server/db/Database.h"
+
+namespace ravel::server {
+
+KeptRowsPause::KeptRowsPause(Database& db) : m_db(db) {
+    m_owner = m_db.execute(QStringLiteral("INSERT OR IGNORE INTO op_KeepPause (id) VALUES (1)")) == 1;
+}
+
+KeptRowsPause::~KeptRowsPause() {
+    try {
+        resume();
+    } catch (...) {
+        // The transaction that holds the pause rolls it back.
+    }
+}
+
+void KeptRowsPause::resume() {
+    if (!m_owner)
+        return;
+    m_owner = false;
+    m_db.exec(QStringLiteral("DELETE FROM op_KeepPause"));
+}
+
+void KeptRowsPause::writeFor(const QString& idTable) {
+    if (!m_owner)
+        return;
+    const QString ids = QStringLiteral("(SELECT id_Oper FROM %1)").arg(idTable);
+    // What the triggers of every insert would have left, written once: the rows of each operation as the
+    // views give them now, without the row that a kind with lines drops at its first line.
+    m_db.exec(QStringLiteral("DELETE FROM op_ArcLine WHERE id_Oper IN %1").arg(ids));
+    m_db.exec(QStringLiteral("INSERT INTO op_ArcLine SELECT * FROM v_ArcLine WHERE id_Oper IN %1").arg(ids));
+    m_db.exec(QStringLiteral(
+                  "UPDATE op_ArcLine SET HasChild = (SELECT COUNT(*) FROM v_Op ch "
+                  "WHERE ch.id_OperParent = op_ArcLine.id_Oper AND ch.Deleted = 0) "
+                  "WHERE id_Oper IN (SELECT id_OperParent FROM op_Oper2 WHERE id_Oper IN %1)")
+                  .arg(ids));
+    m_db.exec(QStringLiteral("DELETE FROM op_OperExtRow WHERE id_Oper IN %1").arg(ids));
+    m_db.exec(QStringLiteral("INSERT INTO op_OperExtRow SELECT * FROM v_OperExt WHERE id_Oper IN %1").arg(ids));
+    resume();
+}
+
+} // namespace ravel::server
