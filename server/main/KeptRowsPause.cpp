@@ -23,21 +23,25 @@ void KeptRowsPause::resume() {
     m_db.exec(QStringLiteral("DELETE FROM op_KeepPause"));
 }
 
-void KeptRowsPause::writeFor(const QString& idTable) {
+void KeptRowsPause::writeFor(qint64 first, qint64 last) {
     if (!m_owner)
         return;
-    const QString ids = QStringLiteral("(SELECT id_Oper FROM %1)").arg(idTable);
     // What the triggers of every insert would have left, written once: the rows of each operation as the
     // views give them now, without the row that a kind with lines drops at its first line.
-    m_db.exec(QStringLiteral("DELETE FROM op_ArcLine WHERE id_Oper IN %1").arg(ids));
-    m_db.exec(QStringLiteral("INSERT INTO op_ArcLine SELECT * FROM v_ArcLine WHERE id_Oper IN %1").arg(ids));
-    m_db.exec(QStringLiteral(
-                  "UPDATE op_ArcLine SET HasChild = (SELECT COUNT(*) FROM v_Op ch "
-                  "WHERE ch.id_OperParent = op_ArcLine.id_Oper AND ch.Deleted = 0) "
-                  "WHERE id_Oper IN (SELECT id_OperParent FROM op_Oper2 WHERE id_Oper IN %1)")
-                  .arg(ids));
-    m_db.exec(QStringLiteral("DELETE FROM op_OperExtRow WHERE id_Oper IN %1").arg(ids));
-    m_db.exec(QStringLiteral("INSERT INTO op_OperExtRow SELECT * FROM v_OperExt WHERE id_Oper IN %1").arg(ids));
+    m_db.execute(QStringLiteral("DELETE FROM op_ArcLine WHERE id_Oper BETWEEN ?1 AND ?2"), {first, last});
+    m_db.execute(QStringLiteral("INSERT INTO op_ArcLine SELECT * FROM v_ArcLine WHERE id_Oper IN "
+                                "(SELECT id_Oper FROM op_Oper2 WHERE id_Oper BETWEEN ?1 AND ?2)"),
+                 {first, last});
+    // The kept ids have no affinity: a bare integer column beside them would not reach their index.
+    m_db.execute(QStringLiteral("UPDATE op_ArcLine SET HasChild = (SELECT COUNT(*) FROM v_Op ch "
+                                "WHERE ch.id_OperParent = op_ArcLine.id_Oper AND ch.Deleted = 0) "
+                                "WHERE rowid IN (SELECT a.rowid FROM op_Oper2 o JOIN op_ArcLine a "
+                                "ON a.id_Oper = +o.id_OperParent WHERE o.id_Oper BETWEEN ?1 AND ?2)"),
+                 {first, last});
+    m_db.execute(QStringLiteral("DELETE FROM op_OperExtRow WHERE id_Oper BETWEEN ?1 AND ?2"), {first, last});
+    m_db.execute(
+        QStringLiteral("INSERT INTO op_OperExtRow SELECT * FROM v_OperExt WHERE id_Oper BETWEEN ?1 AND ?2"),
+        {first, last});
     resume();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QtGlobal>
 
 namespace ravel::server {
 
@@ -18,9 +18,10 @@ public:
     KeptRowsPause(const KeptRowsPause&) = delete;
     KeptRowsPause& operator=(const KeptRowsPause&) = delete;
 
-    /// Writes the kept rows of the operations of a table of ids (its column id_Oper; the caller's
-    /// constant), their parents' count of children, and resumes the triggers.
-    void writeFor(const QString& idTable);
+    /// Writes the kept rows of the operations with ids from first to last (the new ones: a range, which
+    /// SQLite reads by index through both views), their parents' count of children, and resumes the
+    /// triggers.
+    void writeFor(qint64 first, qint64 last);
 
 private:
     void resume();

@@ -358,6 +358,7 @@ void Batch::run(const RowTable& ops, const RowTable& lines, const RowTable& extr
     if (moment)
         m_stock.emplace(m_db, *moment);
     KeptRowsPause keep(m_db);
+    const qint64 firstId = m_nextId;
     for (qsizetype i = 0; i < ops.size(); ++i) {
         QString reason;
         std::optional<NewOper> n;
@@ -397,7 +398,7 @@ void Batch::run(const RowTable& ops, const RowTable& lines, const RowTable& extr
         m_answers.append({Value(n->id), Value()});
     }
     flush();
-    keep.writeFor(QStringLiteral("temp.tmp_ImportNew"));
+    keep.writeFor(firstId, m_nextId - 1);
     OperRecord::createdMany(m_s, QStringLiteral("temp.tmp_ImportNew"));
 }
 
