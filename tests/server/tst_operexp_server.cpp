@@ -597,6 +597,8 @@ void tst_OperExpServer::refusalInAFullCallLeavesNothing_data() {
     QTest::addColumn<QString>("message"); // empty: an answer refusing the operation
     QTest::newRow("no right for the kind") << "right" << "";
     QTest::newRow("stock short") << "stock" << "Недостаточно товара «%1» на складе «%2»: не хватает";
+    QTest::newRow("stock held by a reservation of the call")
+        << "reserved" << "Недостаточно товара «%1» на складе «%2»: не хватает 0.5 (в резерве";
 }
 
 // Catches a refusal in the middle of a call of 500 that keeps the operations before it (headers, lines,
@@ -613,6 +615,15 @@ void tst_OperExpServer::refusalInAFullCallLeavesNothing() {
     const QString sugar = nameOf(m_f, "PL_Goods", "id_Goods", ExchangeSeed::Sugar);
     const QString kg = nameOf(m_f, "PL_Measure", "id_Measure", 1);
     constexpr int Refused = 250;
+    // Without reservations before, all but half a unit of what the warehouse holds before the sale is
+    // reserved by the operation before it (the first receipt goes to another warehouse).
+    QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2 WHERE OperVid = 201"), 0);
+    const double reserved = m_f.server
+                                ->scalar("SELECT TOTAL(Qty) FROM v_PostWare WHERE id_Goods = ? AND "
+                                         "ObjKind = 'W' AND ObjId = ?",
+                                         {ExchangeSeed::Sugar, ExchangeSeed::Warehouse})
+                                .toDouble() +
+                            (Refused - 2) - 0.5;
     Batch b;
     for (int i = 0; i < 500; ++i) {
         if (i == Refused && fault == u"right") {
@@ -621,7 +632,13 @@ void tst_OperExpServer::refusalInAFullCallLeavesNothing() {
         }
         const bool in = i != Refused;
         const int at = wareOper(b, 1000 + i, in, i == 0 ? QStringLiteral("Новый склад") : main);
-        b.lines.append({Value(at), Value(), sugar, kg, in ? 1.0 : 1000000.0, 10.0, Value()});
+        double amount = in ? 1.0 : (fault == u"stock" ? 1000000.0 : 1.0);
+        if (fault == u"reserved" && i == Refused - 1) {
+            b.ops[at][cOperVid] = 201;
+            b.ops[at][cOperTypeIn] = false;
+            amount = reserved;
+        }
+        b.lines.append({Value(at), Value(), sugar, kg, amount, 10.0, Value()});
         b.extras.append({Value(at), 2, 1, Value(), QStringLiteral("Партия %1").arg(i), Value()});
     }
     const char* tables[] = {"op_Oper2", "op_OperWare", "op_OperExtData", "op_OperHist", "op_ArcLine",
@@ -649,10 +666,12 @@ void tst_OperExpServer::refusalInAFullCallLeavesNothing() {
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(tables[i]))), before[i]);
 
     // The next writer keeps the archive rows again, and the whole call goes in when sound.
-    b.ops[Refused] = b.ops[Refused - 1];
+    b.ops[Refused] = b.ops[Refused - 2];
     b.ops[Refused][cKey] = 1000 + Refused;
     if (fault == u"stock")
         b.lines[Refused][4] = 1.0;
+    else if (fault == u"reserved")
+        b.lines[Refused - 1][4] = 1.0;
     else
         b.lines.insert(Refused, {Value(Refused), Value(), sugar, kg, 1.0, 10.0, Value()});
     const QVector<Row> answers = import(*c, ExchangeSeed::Trade, b, Value(), user);
