@@ -72,8 +72,8 @@ constexpr char OperColumns[] =
     "id_business, OperVid, id_UserCreator, Correct, OperTypeIn, Id_CurrencyOper, PriceOper_m4, RateOper, "
     "Id_CurrencySys, SummSys_m4, RateSys, id_Acc, id_Acc_Ext, id_Warehouse, id_Warehouse_Ext, id_Manufact, "
     "id_Manufact_Ext, id_Repr, id_ContrAgent, Koeff, id_FormalDistrib, id_FuncDistrib, Imp_PayBasic, "
-    "AccInv_PayAssignment, OpComment, Contract, id_Repr_Ex, id_Replicator, id_LC_Oper, Id_CurrencyInv, RateInv, "
-    "RateMain, DateCreate, DateLocal, RealDataCreate";
+    "AccInv_PayAssignment, OpComment, Contract, id_Repr_Ex, id_Replicator, id_LC_Oper, Id_CurrencyInv, "
+    "RateInv, RateMain, DateCreate, DateLocal, RealDataCreate";
 constexpr char LineColumns[] = "id_Oper, id_Goods, id_Measure, RealKoef, AmountOper, AmountOperBaseMS, "
                                "PriceOper_m4, SummSys_m4, PriceInv_m4";
 constexpr char ExtraColumns[] = "id_Oper, Type, NumPrm, DigVal, StrVal, DateVal";
@@ -91,6 +91,7 @@ private:
     std::optional<NewOper> create(const Row& op, qint64 moment, QString& reason);
     void addLine(const NewOper& op, const Row& line, QVector<ImportStock::Posting>& postings);
     void addExtra(const NewOper& op, const Row& extra);
+    void flush();
     Value rate(const Value& currency, qint64 moment);
     bool mayWrite(int kind);
 
@@ -101,8 +102,6 @@ private:
     ImportNames m_names;
     QHash<qint64, Value> m_rates;
     QHash<int, bool> m_rights;
-    void flush();
-
     Statement m_seenKey, m_stageOper, m_stageLine, m_stageExtra, m_noteNew;
     qint64 m_nextId = 0;
     QSet<qint64> m_stagedKeys;
@@ -250,8 +249,8 @@ void Batch::addLine(const NewOper& op, const Row& l, QVector<ImportStock::Postin
     }
     m_stageLine.reset();
     m_stageLine.bindAll({Value(op.id), w.goods, w.measure, w.koef, amount,
-                          amount.isNull() ? Value() : Value(amount.toDouble() * k), m4(price), m4(summ),
-                          m4(cost)});
+                         amount.isNull() ? Value() : Value(amount.toDouble() * k), m4(price), m4(summ),
+                         m4(cost)});
     m_stageLine.exec();
     if ((op.kind != 1 && op.kind != 101) || amount.isNull())
         return;
@@ -333,10 +332,11 @@ void Batch::run(const RowTable& ops, const RowTable& lines, const RowTable& extr
     m_stageLine = staging("tmp_ImpLine", QLatin1String(LineColumns), 9);
     m_stageExtra = staging("tmp_ImpExtra", QLatin1String(ExtraColumns), 6);
     // Ids as SQLite's AUTOINCREMENT would give them, so that lines and values name their operation.
-    m_nextId = m_db.scalar(QStringLiteral(
-                               "SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'op_Oper2'), 0), "
-                               "COALESCE((SELECT MAX(id_Oper) FROM op_Oper2), 0)) + 1"))
-                   .toInt();
+    m_nextId =
+        m_db.scalar(QStringLiteral(
+                        "SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'op_Oper2'), 0), "
+                        "COALESCE((SELECT MAX(id_Oper) FROM op_Oper2), 0)) + 1"))
+            .toInt();
     m_noteNew = m_db.prepare(QStringLiteral("INSERT INTO temp.tmp_ImportNew (id_Oper) VALUES (?)"));
 
     // Lines and values by their operation's place, so that each operation is written whole, in order.

@@ -496,13 +496,17 @@ QString tst_OperExpServer::keptRowsDiffer() {
         const QVector<Row> b = rows(QString::fromUtf8(view));
         for (qsizetype i = 0; i < qMax(a.size(), b.size()); ++i)
             if (a.value(i) != b.value(i))
-                return QStringLiteral("%1: row %2 of %3 kept, %4 in the view").arg(QString::fromUtf8(kept)).arg(i)
-                    .arg(a.size()).arg(b.size());
+                return QStringLiteral("%1: row %2 of %3 kept, %4 in the view")
+                    .arg(QString::fromUtf8(kept))
+                    .arg(i)
+                    .arg(a.size())
+                    .arg(b.size());
     }
     return {};
 }
 
-int tst_OperExpServer::wareOper(Batch& b, qint64 key, bool in, const QString& warehouse, const QString& second) {
+int tst_OperExpServer::wareOper(Batch& b, qint64 key, bool in, const QString& warehouse,
+                                const QString& second) {
     Row r = payment(key);
     r[cOperVid] = 1;
     r[cOperTypeIn] = in;
