@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QTableView>
 #include <QTabWidget>
@@ -86,6 +87,9 @@ TfOperWare::TfOperWare(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     PageControl1 = new QTabWidget(this);
+    // No frame around the pages: the style strokes it span by span over the whole frame on every paint,
+    // the dearest part of painting the editor.
+    PageControl1->setDocumentMode(true);
     layout->addWidget(PageControl1);
     tsData = new QWidget;
     tsComment = new QWidget;
@@ -122,7 +126,10 @@ TfOperWare::TfOperWare(QWidget* parent) : QWidget(parent) {
         l->addStretch(1);
         connect(b, &QPushButton::clicked, this, [this, mode] { showRelated(mode); });
     }
-    model.changed = [this] { refresh(); };
+    model.changed = [this] {
+        if (!m_loading)
+            refresh();
+    };
     // Taken now: while the owner is destroyed it no longer tells its own class.
     if (parent)
         m_ownerClass = QString::fromLatin1(parent->metaObject()->className());
@@ -395,7 +402,11 @@ void TfOperWare::buildInfo(QWidget* page) {
 // --- loading and state ---------------------------------------------------------------------------------
 
 void TfOperWare::LoadOper(const TOperParamz& params) {
-    model.LoadOper(params);
+    {
+        // The controls follow the loaded model once, at the end, not after each step of the load.
+        const QScopedValueRollback loading(m_loading, true);
+        model.LoadOper(params);
+    }
     afterLoad();
 }
 

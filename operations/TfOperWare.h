@@ -147,5 +147,6 @@ private:
     QString m_ownerClass;
     bool m_columnsMade = false;
     bool m_syncing = false;
+    bool m_loading = false;
     QWidget* m_related[2] = {nullptr, nullptr};
 };
