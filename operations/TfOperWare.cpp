@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QTableView>
 #include <QTabWidget>
@@ -86,6 +87,9 @@ TfOperWare::TfOperWare(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     PageControl1 = new QTabWidget(this);
+    // No frame around the pages: the style strokes it span by span over the whole frame on every paint,
+    // the dearest part of painting the editor.
+    PageControl1->setDocumentMode(true);
     layout->addWidget(PageControl1);
     tsData = new QWidget;
     tsComment = new QWidget;
@@ -113,7 +117,13 @@ TfOperWare::TfOperWare(QWidget* parent) : QWidget(parent) {
     spBottom->setStretchFactor(0, 1);
     spBottom->setStretchFactor(1, 0);
     data->addWidget(spBottom, 1);
-    buildInfo(tsComment);
+    // The document page is built when first opened: most openings never show it.
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (PageControl1->currentWidget() == tsComment && !edCreator) {
+            buildInfo(tsComment);
+            refreshInfo();
+        }
+    });
     for (int mode : {1, 2}) {
         QWidget* tab = mode == 1 ? tsOperList : tsOperList_Off;
         auto* l = new QVBoxLayout(tab);
@@ -122,7 +132,10 @@ TfOperWare::TfOperWare(QWidget* parent) : QWidget(parent) {
         l->addStretch(1);
         connect(b, &QPushButton::clicked, this, [this, mode] { showRelated(mode); });
     }
-    model.changed = [this] { refresh(); };
+    model.changed = [this] {
+        if (!m_loading)
+            refresh();
+    };
     // Taken now: while the owner is destroyed it no longer tells its own class.
     if (parent)
         m_ownerClass = QString::fromLatin1(parent->metaObject()->className());
@@ -395,7 +408,11 @@ void TfOperWare::buildInfo(QWidget* page) {
 // --- loading and state ---------------------------------------------------------------------------------
 
 void TfOperWare::LoadOper(const TOperParamz& params) {
-    model.LoadOper(params);
+    {
+        // The controls follow the loaded model once, at the end, not after each step of the load.
+        const QScopedValueRollback loading(m_loading, true);
+        model.LoadOper(params);
+    }
     afterLoad();
 }
 
@@ -468,7 +485,6 @@ void TfOperWare::afterLoad() {
     PageControl1->setTabVisible(PageControl1->indexOf(tsOperList), rez);
     P_FF->setVisible(!rez);
     fExtDataVal1->setVisible(!rez);
-    GroupBox3->setVisible(!rez);
     PageControl1->setCurrentWidget(tsData);
     if (model.GetOperID() != -1) {
         if (model.ownUnlinked())
@@ -533,15 +549,7 @@ void TfOperWare::refresh() {
     lcFuncDistrib->setEnabled(model.distribEnabled);
     if (mmComment->toPlainText() != model.header("OpComment").toString())
         mmComment->setPlainText(model.header("OpComment").toString());
-    for (auto [edit, field] :
-         {std::pair{edPayBasic, "Imp_PayBasic"}, std::pair{edPayAssignment, "AccInv_PayAssignment"},
-          std::pair{edContract, "Contract"}})
-        if (edit->text() != model.header(field).toString())
-            edit->setText(model.header(field).toString());
-    edCreator->setText(model.header("CreatorFIO").toString());
-    edDateLocal->setText(model.header("DateLocal").toString());
-    edChecker->setText(model.header("CheckerFIO").toString());
-    edCheckDate->setText(model.header("CheckDate").toString());
+    refreshInfo();
 
     P1->setEnabled(!ro);
     P4->setEnabled(!ro && model.currencyPanelEnabled);
@@ -572,6 +580,21 @@ void TfOperWare::refresh() {
     }
     m_syncing = false;
     refreshActions();
+}
+
+void TfOperWare::refreshInfo() {
+    if (!edCreator)
+        return;
+    GroupBox3->setVisible(!model.IsRez());
+    for (auto [edit, field] :
+         {std::pair{edPayBasic, "Imp_PayBasic"}, std::pair{edPayAssignment, "AccInv_PayAssignment"},
+          std::pair{edContract, "Contract"}})
+        if (edit->text() != model.header(field).toString())
+            edit->setText(model.header(field).toString());
+    edCreator->setText(model.header("CreatorFIO").toString());
+    edDateLocal->setText(model.header("DateLocal").toString());
+    edChecker->setText(model.header("CheckerFIO").toString());
+    edCheckDate->setText(model.header("CheckDate").toString());
 }
 
 void TfOperWare::refreshActions() {

@@ -111,6 +111,7 @@ public:
     QSplitter* pnForSize = nullptr;
     QPlainTextEdit* mmComment = nullptr;
     TfExtDataVal* fExtDataVal1 = nullptr;
+    /// The document page's controls: null until the page is first opened.
     QWidget* GroupBox3 = nullptr;
     QLineEdit* edPayBasic = nullptr;
     QLineEdit* edPayAssignment = nullptr;
@@ -131,6 +132,8 @@ private:
     /// Controls from the model after every change of its state.
     void refresh();
     void refreshActions();
+    /// The document page's fields, once the page is built.
+    void refreshInfo();
     void fillDistribs();
     void afterLoad();
     void showCheck(const ModelCheck& c);
@@ -147,5 +150,6 @@ private:
     QString m_ownerClass;
     bool m_columnsMade = false;
     bool m_syncing = false;
+    bool m_loading = false;
     QWidget* m_related[2] = {nullptr, nullptr};
 };

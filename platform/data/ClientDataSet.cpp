@@ -99,11 +99,13 @@ void ClientDataSet::createDataSet() {
 
 namespace {
 
-// Equal for names equal without regard to case, with no copy of the name.
+// Equal for names equal without regard to case, with no copy of the name. Field names are nearly always
+// ASCII: those letters fold without the Unicode tables.
 size_t foldedHash(QStringView name) {
     size_t h = 1469598103934665603ull;
     for (QChar c : name) {
-        h ^= c.toCaseFolded().unicode();
+        const char16_t u = c.unicode();
+        h ^= u < 0x80 ? (u >= u'A' && u <= u'Z' ? u + 0x20 : u) : c.toCaseFolded().unicode();
         h *= 1099511628211ull;
     }
     return h;
@@ -121,7 +123,7 @@ Field* ClientDataSet::findField(const QString& name) const {
     }
     for (auto it = m_fieldIndex.constFind(foldedHash(name)); it != m_fieldIndex.cend(); ++it) {
         Field* f = m_fields[static_cast<size_t>(it.value())].get();
-        if (f->m_name.compare(name, Qt::CaseInsensitive) == 0)
+        if (f->m_name == name || f->m_name.compare(name, Qt::CaseInsensitive) == 0)
             return f;
     }
     return nullptr;
@@ -1001,6 +1003,9 @@ const IndexDef* ClientDataSet::currentIndex() const {
 }
 
 std::vector<TableSort::Key> ClientDataSet::sortKeys() const {
+    // Asked once per written row: the usual unordered view costs no parsing.
+    if (m_indexName.isEmpty() && m_indexFieldNames.isEmpty())
+        return {};
     IndexDef def;
     if (const IndexDef* d = currentIndex())
         def = *d;
@@ -1494,7 +1499,11 @@ void ClientDataSet::calcRow(Row& row) {
 void ClientDataSet::calcStored(int phys) {
     if (!onCalcFields)
         return;
-    m_calcValues = Row(fieldCount());
+    // Called per stored row: the buffer is kept, its values cleared.
+    if (m_calcValues.size() != fieldCount())
+        m_calcValues = Row(fieldCount());
+    else
+        m_calcValues.fill(Value());
     bool any = false;
     for (const auto& f : m_fields)
         if (f->m_kind == FieldKind::InternalCalc) {

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
@@ -332,8 +333,15 @@ int DataGrid::fittedWidth(int column) const {
         constexpr int fitRows = 50;
         const int first = qMax(0, m_view->rowAt(0));
         const int last = qMin(m_model->rowCount(), first + fitRows);
-        for (int r = first; r < last && width < MaxFittedWidth; ++r)
-            width = qMax(width, fm.horizontalAdvance(m_model->cellText(r, column)) + padding);
+        // A column repeats its texts (measures, amounts, prices): each is shaped once.
+        QSet<QString> measured;
+        for (int r = first; r < last && width < MaxFittedWidth; ++r) {
+            const QString text = m_model->cellText(r, column);
+            if (!measured.contains(text)) {
+                measured.insert(text);
+                width = qMax(width, fm.horizontalAdvance(text) + padding);
+            }
+        }
     }
     return qBound(fm.averageCharWidth() * 4 + padding, width, MaxFittedWidth);
 }

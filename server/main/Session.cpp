@@ -31,8 +31,10 @@ const QString UserGoneText = QStringLiteral("Пользователь отклю
 
 // Socket bytes taken in per read: with the frame limit this bounds what a peer can make the server hold.
 constexpr qint64 ReadChunkBytes = 64 * 1024;
-// A chunk of a streamed answer is cut at this many bytes too, so wide rows cannot make one huge frame.
-constexpr qsizetype ChunkBytes = 1024 * 1024;
+// A chunk of a streamed answer is cut at this many bytes too, so wide rows cannot make one huge frame. Kept
+// small: the client decodes one chunk while the next is read here, and no buffer of a chunk is big enough
+// for the allocator to map it fresh (and fault its pages in) per answer.
+constexpr qsizetype ChunkBytes = 16 * 1024;
 
 qsizetype approxBytes(const Row& row)
 {

@@ -22,11 +22,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -98,6 +100,7 @@ private Q_SLOTS:
     void okWithNothingEnteredNamesTheFirstGap();
     void changedOperationAsksForConfirmation();
     void extraDataTypedInThePageIsSaved();
+    void documentPageBuiltWhenOpenedShowsAndSaves();
     void visaRefusedByStockTellsTheOwner();
     void cellButtonsOfTheLines_data();
     void cellButtonsOfTheLines();
@@ -204,6 +207,35 @@ void tst_OperWareWindow::extraDataTypedInThePageIsSaved() {
                  ->scalar("SELECT StrVal FROM op_OperExtData WHERE id_Oper = 3 AND Type = 2 AND NumPrm = 1")
                  .toString(),
              QStringLiteral("партия 7"));
+}
+
+// The document page is built only when the user opens it; then it shows the loaded header and what is typed
+// there is saved with the operation.
+void tst_OperWareWindow::documentPageBuiltWhenOpenedShowsAndSaves() {
+    {
+        server::Database db;
+        db.open(f.server->dbPath());
+        db.execute("UPDATE op_Oper2 SET Contract = ? WHERE id_Oper = 3", {QStringLiteral("Договор 12")});
+    }
+    TOperParamz p;
+    p.id_Oper = 3;
+    ShowOperWare(nullptr, p);
+    TOperWare* w = editor();
+    TfOperWare* fr = w->fOperWare1;
+    QVERIFY(!fr->edContract);
+    fr->PageControl1->setCurrentWidget(fr->tsComment);
+    QVERIFY(fr->edContract);
+    QCOMPARE(fr->edContract->text(), QStringLiteral("Договор 12"));
+    QVERIFY(!fr->edCreator->text().isEmpty());
+    QCOMPARE(fr->edCreator->text(), fr->model.header("CreatorFIO").toString());
+    QVERIFY(fr->GroupBox3->isVisibleTo(fr->tsComment));
+    QTest::keyClicks(fr->edContract, QStringLiteral("/7"));
+    MessageScript boxes;
+    boxes.answer(MessageButton::Yes).answer(MessageButton::No);
+    w->btnOk->click();
+    QTRY_VERIFY(!editor());
+    QCOMPARE(f.server->scalar("SELECT Contract FROM op_Oper2 WHERE id_Oper = 3").toString(),
+             QStringLiteral("Договор 12/7"));
 }
 
 // The visa of a sale of more juice than the warehouse holds is refused with the stock message, the owner

@@ -234,16 +234,22 @@ void tst_AppServer::bigProviderStreamsInChunks()
     const int n = net::RowsPerChunk * 2 + 17;
     Params p{{"@N", Value(n)}};
     int chunks = 0;
+    qsizetype largest = 0;
     RowTable rows;
     QVector<FieldDef> fields;
     c.openProvider(
         "dsTestRows", p, [&](const QVector<FieldDef>& f) { fields = f; },
         [&](RowTable&& part) {
             ++chunks;
+            largest = qMax(largest, part.size());
             rows.append(std::move(part));
         });
-    QCOMPARE(chunks, 3);
+    // Cut by rows and by bytes, whichever comes first: never one answer in a frame.
+    QVERIFY(chunks >= 3);
+    QVERIFY(largest <= net::RowsPerChunk);
     QCOMPARE(rows.size(), n);
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        QCOMPARE(rows.value(r, 0).toInt(), r + 1);
     QCOMPARE(fields[1].type, FieldType::Currency);
     QCOMPARE(rows.last()[0].toInt(), n);
     QCOMPARE(rows.last()[1], Value(Currency{qint64(n) * 10000 + 5}));
