@@ -2,6 +2,7 @@
 
 #include "common/Names.h"
 #include "core/ServerTrans.h"
+#include "core/ServerTransBatch.h"
 #include "core/TDM.h"
 #include "operations/OperBudgetLinesModel.h"
 #include "operations/OperExtDataModel.h"
@@ -83,6 +84,22 @@ QString refusalText(qint64 answer) {
     }
 }
 
+QVector<Value> editArgs(qint64 id, const ClientDataSet& header, const QVector<Value>& args) {
+    QVector<Value> edit;
+    edit.reserve(OperArg::EditCount);
+    edit << Value(id) << args.mid(0, OperArg::VatIn) << field(header, "CheckDate") << args[OperArg::VatIn]
+         << args[OperArg::Generated];
+    return edit;
+}
+
+[[noreturn]] void failLines(const ClientDataSet& lines) {
+    // The server's reason (a stock refusal, a ware of another business) follows the general text.
+    const ravel::ApplyResult& r = lines.lastApplyResult();
+    const QString reason = r.errors.isEmpty() ? QString() : r.errors.first().message;
+    throw ravel::Error(reason.isEmpty() ? OperTexts::TxtSaveWareError
+                                        : OperTexts::TxtSaveWareError + QStringLiteral(":\n") + reason);
+}
+
 void saveInTransaction(qint64& id, ClientDataSet& header, ClientDataSet* lines, OperBudgetLinesModel* budget,
                        QVector<Value>& args) {
     if (id == -1) {
@@ -91,24 +108,36 @@ void saveInTransaction(qint64& id, ClientDataSet& header, ClientDataSet* lines, 
         if (id < 0)
             throw ravel::Error(refusalText(id));
     } else {
-        QVector<Value> edit;
-        edit.reserve(OperArg::EditCount);
-        edit << Value(id) << args.mid(0, OperArg::VatIn) << field(header, "CheckDate") << args[OperArg::VatIn]
-             << args[OperArg::Generated];
+        QVector<Value> edit = editArgs(id, header, args);
         const qint64 answer = connection()->call(names::method::OP_OperEdit_v2, edit).toInt();
         if (answer != 1)
             throw ravel::Error(refusalText(answer));
     }
-    if (lines && !ApplyDataSet(*lines, QStringLiteral("id_Oper"), id, true)) {
-        // The server's reason (a stock refusal, a ware of another business) follows the general text.
-        const ravel::ApplyResult& r = lines->lastApplyResult();
-        const QString reason = r.errors.isEmpty() ? QString() : r.errors.first().message;
-        throw ravel::Error(reason.isEmpty() ? OperTexts::TxtSaveWareError
-                                            : OperTexts::TxtSaveWareError + QStringLiteral(":\n") + reason);
-    }
+    if (lines && !ApplyDataSet(*lines, QStringLiteral("id_Oper"), id, true))
+        failLines(*lines);
     // A budget line refused would otherwise be lost silently while the operation is stored.
     if (budget && !budget->Save(id))
         throw ravel::Error(OperTexts::TxtSaveBudgetError);
+}
+
+// An existing operation's header and lines in one exchange with the server: its transaction begins, the
+// header and the lines are written and it commits, or the server rolls all of it back at the first refusal.
+void saveInOneExchange(qint64 id, const ClientDataSet& header, ClientDataSet* lines,
+                       const QVector<Value>& args) {
+    ServerTransBatch batch(connection());
+    const int head = batch.Call(names::method::OP_OperEdit_v2, editArgs(id, header, args), Value(1));
+    const int sent = lines ? batch.Apply(*lines, QStringLiteral("id_Oper"), id) : ServerTransBatch::None;
+    if (batch.Commit())
+        return;
+    const ravel::net::Reply* answer = batch.Answer(batch.Stopped());
+    if (batch.Stopped() == head && answer->kind == ravel::net::Reply::Kind::Done)
+        throw ravel::Error(refusalText(answer->result.toInt()));
+    if (batch.Stopped() == sent) {
+        if (answer->kind != ravel::net::Reply::Kind::Done)
+            throw ravel::Error(OperTexts::TxtSaveWareError);
+        failLines(*lines);
+    }
+    throw ravel::Error(batch.ErrorText());
 }
 
 } // namespace
@@ -153,21 +182,29 @@ bool SaveOperRecord(qint64& id, ClientDataSet& header, ClientDataSet* lines, Ope
     const qint64 callersId = id;
     BusyCursor busy;
     QVector<Value> args = OperAddArgs(header, ext);
+    // An existing operation goes in one exchange; a new one needs its id before its lines, and the budget
+    // lines' model sends its own packet: those keep one exchange per step.
+    const bool oneExchange = useTrans && id != -1 && !budget;
     // A sent packet merges the dataset's change log; when the transaction is rolled back after it, the
-    // lines must go again with the next save instead of counting as stored.
+    // lines must go again with the next save instead of counting as stored. One exchange merges them only
+    // once the server has committed them: nothing to put back then.
     std::optional<ClientDataSet::RowsMark> linesBefore;
-    if (lines && lines->active())
+    if (lines && lines->active() && !oneExchange)
         linesBefore = lines->markRows();
     ClientDataSet* budgetLines = budget && budget->cdsBJ_ByOper.active() ? &budget->cdsBJ_ByOper : nullptr;
     const QByteArray budgetBefore = budgetLines ? budgetLines->saveToBytes() : QByteArray();
     const ravel::Params budgetParams = budgetLines ? budgetLines->params() : ravel::Params();
     std::optional<ServerTransGuard> trans;
-    if (useTrans)
+    if (useTrans && !oneExchange)
         trans.emplace(connection());
     try {
-        saveInTransaction(id, header, lines, budget, args);
-        if (trans)
-            trans->Commit();
+        if (oneExchange) {
+            saveInOneExchange(id, header, lines, args);
+        } else {
+            saveInTransaction(id, header, lines, budget, args);
+            if (trans)
+                trans->Commit();
+        }
     } catch (const std::exception& e) {
         if (trans)
             trans.reset(); // rolls back; a failing rollback is swallowed so that this error is the one shown

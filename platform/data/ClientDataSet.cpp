@@ -905,17 +905,23 @@ int ClientDataSet::applyUpdates(int maxErrors) {
     checkBrowseMode();
     if (!m_provider)
         throw DataSetError(msg("Missing data provider"));
+    const ChangePacket packet = delta();
+    return takeApplyResult(packet, m_provider->applyUpdates(m_providerName, m_params, packet));
+}
+
+int ClientDataSet::takeApplyResult(const ChangePacket& sent, const ApplyResult& result) {
+    checkActive();
+    m_lastApply = result;
+    if (!m_lastApply.ok())
+        return static_cast<int>(m_lastApply.errors.size());
+    // The packet's changes are the changed rows in their physical order.
     QVector<int> phys;
     for (int p = 0; p < m_meta.size(); ++p)
         if (m_meta[p].status != UpdateStatus::Unmodified)
             phys.push_back(p);
-    const ChangePacket packet = delta();
-    m_lastApply = m_provider->applyUpdates(m_providerName, m_params, packet);
-    if (!m_lastApply.ok())
-        return static_cast<int>(m_lastApply.errors.size());
-    for (int i = 0; i < packet.changes.size() && i < m_lastApply.applied.size(); ++i)
-        if (packet.changes[i].kind != RowChange::Kind::Delete && !m_lastApply.applied[i].isEmpty())
-            writeApplied(phys[i], m_lastApply.applied[i], packet.fields);
+    for (int i = 0; i < sent.changes.size() && i < m_lastApply.applied.size() && i < phys.size(); ++i)
+        if (sent.changes[i].kind != RowChange::Kind::Delete && !m_lastApply.applied[i].isEmpty())
+            writeApplied(phys[i], m_lastApply.applied[i], sent.fields);
     mergeChangeLog();
     rebuildView(curPhys());
     notifyReset();

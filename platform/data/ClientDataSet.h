@@ -142,6 +142,9 @@ public:
     /// and merges. On errors the log stays and lastApplyResult() holds the row errors. Answers the error
     /// count; maxErrors < 0 allows any number (the server stores nothing when a row fails either way).
     int applyUpdates(int maxErrors = -1);
+    /// The second half of applyUpdates, for delta() sent to the provider by other means (with other
+    /// requests in one): takes the provider's answer to `sent` as applyUpdates does.
+    int takeApplyResult(const ChangePacket& sent, const ApplyResult& result);
     const ApplyResult& lastApplyResult() const { return m_lastApply; }
 
     // --- indexes ----------------------------------------------------------------------------------------

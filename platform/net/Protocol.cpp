@@ -586,11 +586,11 @@ quint64 readId(Reader& r)
 
 } // namespace
 
-QByteArray encodeRequest(const Request& r)
+namespace {
+
+void writeRequest(QCborStreamWriter& w, const Request& r)
 {
-    QByteArray out;
-    QCborStreamWriter w(&out);
-    const bool keyed = r.op != RequestOp::Open && !r.retryKey.isEmpty();
+    const bool keyed = r.op != RequestOp::Open && r.op != RequestOp::Batch && !r.retryKey.isEmpty();
     const int n = (r.op == RequestOp::Apply ? 6 : 5) + (keyed ? 1 : 0);
     w.startArray(n);
     w.append(static_cast<qint64>(r.op));
@@ -604,22 +604,34 @@ QByteArray encodeRequest(const Request& r)
         writePacket(w, r.packet);
         break;
     case RequestOp::Call: writeValues(w, r.args); break;
+    case RequestOp::Batch:
+        // Each item as a request of its own, then the answer its call expects.
+        w.startArray(static_cast<qsizetype>(r.batch.size()));
+        for (const Request& item : r.batch) {
+            w.startArray(2);
+            writeRequest(w, item);
+            writeValue(w, item.expect);
+            w.endArray();
+        }
+        w.endArray();
+        break;
     }
     if (keyed)
         w.appendByteString(r.retryKey.constData(), r.retryKey.size());
     w.endArray();
-    return out;
 }
 
-Request decodeRequest(const QByteArray& cbor)
+Request readRequest(Reader& rd, bool item)
 {
-    Reader rd(cbor);
     Request r;
     rd.enterArray("запрос");
     const qint64 op = rd.integer("вид запроса");
-    if (op < 1 || op > 3)
+    if (op < 1 || op > 4)
         fail(QStringLiteral("неизвестный вид запроса %1").arg(op));
     r.op = static_cast<RequestOp>(op);
+    // A batch holds calls and packets only: no streamed rows, no batch inside a batch.
+    if (item && r.op != RequestOp::Call && r.op != RequestOp::Apply)
+        fail(QStringLiteral("недопустимый вид запроса %1 в пакете запросов").arg(op));
     r.id = readId(rd);
     r.object = rd.string("объект сервера");
     r.name = rd.string("имя");
@@ -630,22 +642,32 @@ Request decodeRequest(const QByteArray& cbor)
         r.packet = rd.packet();
         break;
     case RequestOp::Call: r.args = rd.values(); break;
+    case RequestOp::Batch:
+        rd.enterArray("пакет запросов");
+        while (rd.hasNext()) {
+            rd.enterArray("элемент пакета запросов");
+            Request one = readRequest(rd, true);
+            one.expect = rd.value();
+            rd.leaveArray();
+            r.batch.push_back(std::move(one));
+        }
+        rd.leaveArray();
+        break;
     }
-    // Only writes carry a key, and only one of the agreed size: anything else is a broken peer.
-    if (r.op != RequestOp::Open && rd.hasNext()) {
+    // Only single writes carry a key, and only one of the agreed size: anything else is a broken peer.
+    if ((r.op == RequestOp::Call || r.op == RequestOp::Apply) && rd.hasNext()) {
         r.retryKey = rd.bytes("ключ повтора");
         if (r.retryKey.size() != RetryKeySize)
             fail(QStringLiteral("ключ повтора длиной %1 байт").arg(r.retryKey.size()));
+        if (item)
+            fail(QStringLiteral("ключ повтора в пакете запросов"));
     }
     rd.leaveArray();
-    rd.finish();
     return r;
 }
 
-QByteArray encodeReply(const Reply& r)
+void writeReply(QCborStreamWriter& w, const Reply& r)
 {
-    QByteArray out;
-    QCborStreamWriter w(&out);
     switch (r.kind) {
     case Reply::Kind::Fields:
         w.startArray(3);
@@ -675,8 +697,65 @@ QByteArray encodeReply(const Reply& r)
         writeString(w, r.errorClass);
         writeString(w, r.errorMessage);
         break;
+    case Reply::Kind::Batch:
+        w.startArray(3);
+        w.append(static_cast<qint64>(r.kind));
+        w.append(static_cast<qint64>(r.id));
+        w.startArray(static_cast<qsizetype>(r.items.size()));
+        for (const Reply& item : r.items)
+            writeReply(w, item);
+        w.endArray();
+        break;
     }
     w.endArray();
+}
+
+// A Done or an Error: what a batch item is answered with.
+Reply readItemReply(Reader& rd)
+{
+    Reply r;
+    rd.enterArray("ответ");
+    const qint64 kind = rd.integer("вид ответа");
+    if (kind != qint64(Reply::Kind::Done) && kind != qint64(Reply::Kind::Error))
+        fail(QStringLiteral("недопустимый вид ответа %1 в пакете ответов").arg(kind));
+    r.kind = static_cast<Reply::Kind>(kind);
+    r.id = readId(rd);
+    if (r.kind == Reply::Kind::Done) {
+        r.result = rd.value();
+        r.args = rd.values();
+        r.params = rd.params();
+        r.apply = rd.applyResult();
+    } else {
+        r.errorClass = rd.string("класс ошибки");
+        r.errorMessage = rd.string("текст ошибки");
+    }
+    rd.leaveArray();
+    return r;
+}
+
+} // namespace
+
+QByteArray encodeRequest(const Request& r)
+{
+    QByteArray out;
+    QCborStreamWriter w(&out);
+    writeRequest(w, r);
+    return out;
+}
+
+Request decodeRequest(const QByteArray& cbor)
+{
+    Reader rd(cbor);
+    Request r = readRequest(rd, false);
+    rd.finish();
+    return r;
+}
+
+QByteArray encodeReply(const Reply& r)
+{
+    QByteArray out;
+    QCborStreamWriter w(&out);
+    writeReply(w, r);
     return out;
 }
 
@@ -695,7 +774,7 @@ Reply decodeReply(const QByteArray& cbor, RowTable& rows)
     Reply r;
     rd.enterArray("ответ");
     const qint64 kind = rd.integer("вид ответа");
-    if (kind < 10 || kind > 13)
+    if (kind < 10 || kind > 14)
         fail(QStringLiteral("неизвестный вид ответа %1").arg(kind));
     r.kind = static_cast<Reply::Kind>(kind);
     r.id = readId(rd);
@@ -724,6 +803,12 @@ Reply decodeReply(const QByteArray& cbor, RowTable& rows)
     case Reply::Kind::Error:
         r.errorClass = rd.string("класс ошибки");
         r.errorMessage = rd.string("текст ошибки");
+        break;
+    case Reply::Kind::Batch:
+        rd.enterArray("пакет ответов");
+        while (rd.hasNext())
+            r.items.push_back(readItemReply(rd));
+        rd.leaveArray();
         break;
     }
     rd.leaveArray();

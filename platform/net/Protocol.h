@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+#include <vector>
+
 namespace ravel::net {
 
 /// A frame is a 4-byte big-endian length and one CBOR item of that many bytes.
@@ -36,7 +38,8 @@ private:
     quint32 m_limit;
 };
 
-enum class RequestOp { Open = 1, Apply = 2, Call = 3 };
+/// Batch: several calls and change packets in one request (see Request::batch).
+enum class RequestOp { Open = 1, Apply = 2, Call = 3, Batch = 4 };
 
 struct Request {
     quint64 id = 0;
@@ -50,13 +53,20 @@ struct Request {
     /// request is retried; the server answers a key it has seen with the answer it stored, without applying
     /// the write twice. Empty: no key (not sent).
     QByteArray retryKey;
+    /// Batch: its items, each a Call or an Apply with an id of its own, run by the server in order in the
+    /// session's transaction. The first that fails stops the batch: a server error, a packet with row
+    /// errors, or a call whose answer is not the same value as its `expect`. Levels of the held
+    /// transaction that the batch opened are then rolled back. Items are never resent and carry no key.
+    std::vector<Request> batch;
+    /// A batch item's call: the answer that lets the batch go on (unassigned: any answer does).
+    Value expect = Value::unassigned();
     bool operator==(const Request&) const = default;
 };
 
 /// One answer message. An Open is answered by Fields, any number of Rows, then Done; every other request by
-/// Done or Error alone.
+/// Done or Error alone; a Batch by a Batch of its items' answers, or by Error when refused as a whole.
 struct Reply {
-    enum class Kind { Fields = 10, Rows = 11, Done = 12, Error = 13 };
+    enum class Kind { Fields = 10, Rows = 11, Done = 12, Error = 13, Batch = 14 };
     quint64 id = 0;
     Kind kind = Kind::Done;
     QVector<FieldDef> fields;   // Fields
@@ -67,6 +77,8 @@ struct Reply {
     ApplyResult apply;          // Done: an apply's answer
     QString errorClass;         // Error
     QString errorMessage;       // Error
+    /// Batch: one Done or Error per item in order, up to the item that stopped it.
+    std::vector<Reply> items;
     bool operator==(const Reply&) const = default;
 };
 

@@ -5,6 +5,8 @@
 #include <QScopeGuard>
 #include <QTcpSocket>
 
+#include <algorithm>
+
 namespace ravel {
 
 namespace {
@@ -170,7 +172,11 @@ net::Reply SocketConnection::exchange(const net::Request& request,
             dropWith(QStringLiteral("Нарушен протокол обмена с сервером: ответ на чужой запрос"));
         switch (reply.kind) {
         case net::Reply::Kind::Error: throw ServerError(reply.errorClass, reply.errorMessage);
-        case net::Reply::Kind::Done: return reply;
+        case net::Reply::Kind::Done:
+        case net::Reply::Kind::Batch:
+            if ((reply.kind == net::Reply::Kind::Batch) != (request.op == net::RequestOp::Batch))
+                dropWith(QStringLiteral("Нарушен протокол обмена с сервером: ответ не того вида"));
+            return reply;
         case net::Reply::Kind::Fields:
         case net::Reply::Kind::Rows:
             if (request.op != net::RequestOp::Open)
@@ -270,6 +276,60 @@ Value SocketConnection::call(const QString& method, std::initializer_list<Value>
 {
     QVector<Value> a(args);
     return call(method, a);
+}
+
+bool SocketConnection::stopsBatch(const net::Request& item, const net::Reply& reply)
+{
+    if (reply.kind != net::Reply::Kind::Done)
+        return true;
+    if (item.op == net::RequestOp::Apply)
+        return !reply.apply.ok();
+    return !item.expect.isUnassigned() && !Value::sameValue(reply.result, item.expect);
+}
+
+std::vector<net::Reply> SocketConnection::batch(std::vector<net::Request> items)
+{
+    net::Request req;
+    req.id = m_nextId++;
+    req.op = net::RequestOp::Batch;
+    req.object = m_serverName;
+    for (net::Request& item : items) {
+        if (item.op != net::RequestOp::Call && item.op != net::RequestOp::Apply)
+            throw Error(QStringLiteral("В пакет запросов входят только вызовы методов и пакеты изменений"));
+        item.id = m_nextId++;
+        item.object = m_serverName;
+        item.retryKey.clear();
+    }
+    req.batch = std::move(items);
+    // The transaction levels as the server will hold them once it has answered.
+    const int before = m_held;
+    net::Reply reply = exchange(req, {});
+    if (reply.items.size() > req.batch.size())
+        dropWith(QStringLiteral("Нарушен протокол обмена с сервером: лишние ответы в пакете"));
+    int held = before;
+    bool stopped = false;
+    for (size_t i = 0; i < reply.items.size(); ++i) {
+        const net::Request& item = req.batch[i];
+        const net::Reply& answer = reply.items[i];
+        if (answer.id != item.id)
+            dropWith(QStringLiteral("Нарушен протокол обмена с сервером: ответ на чужой запрос"));
+        stopped = stopsBatch(item, answer);
+        if (stopped && i + 1 != reply.items.size())
+            dropWith(QStringLiteral("Нарушен протокол обмена с сервером: пакет продолжен после отказа"));
+        if (item.op != net::RequestOp::Call)
+            continue;
+        if (m_beginMethods.contains(item.name, Qt::CaseInsensitive)) {
+            if (!stopped)
+                ++held;
+        } else if (m_endMethods.contains(item.name, Qt::CaseInsensitive) && held > 0) {
+            --held;
+        }
+    }
+    if (!stopped && reply.items.size() != req.batch.size())
+        dropWith(QStringLiteral("Нарушен протокол обмена с сервером: ответы не на все запросы пакета"));
+    // A stopped batch leaves none of the levels it opened.
+    m_held = stopped ? std::min(held, before) : held;
+    return std::move(reply.items);
 }
 
 void SocketConnection::openProvider(const QString& provider, Params& params,

@@ -70,6 +70,15 @@ public:
     /// The same with the caller's retry key: a caller that retries a write itself (after a ConnectionError)
     /// sends the key it used the first time.
     Value call(const QString& method, QVector<Value>& args, const QByteArray& retryKey);
+    /// Sends the calls and change packets (items of kind Call or Apply; their ids and object are filled in)
+    /// as one request: the server runs them in order in the session's transaction and stops at the first
+    /// that fails (an error, a packet with row errors, a call answering other than its `expect`), rolling
+    /// back the levels of the held transaction the batch opened. Answers the items' replies up to the one
+    /// that stopped it (a Done or an Error each). Never resent: a lost connection is a ConnectionError. A
+    /// batch the server refuses as a whole raises ServerError.
+    std::vector<net::Reply> batch(std::vector<net::Request> items);
+    /// Whether a batch item's reply stops the batch (the server's rule, for the caller to find which did).
+    static bool stopsBatch(const net::Request& item, const net::Reply& reply);
     /// A new random key of net::RetryKeySize bytes for one logical write.
     static QByteArray newRetryKey();
 

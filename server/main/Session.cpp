@@ -403,37 +403,106 @@ bool Session::endsHeldTransaction(const ServiceRegistry& reg, const net::Request
     return def && def->access.declared && def->access.lock == Lock::Held;
 }
 
+net::Reply Session::failure(quint64 id) const
+{
+    net::Reply r;
+    r.id = id;
+    r.kind = net::Reply::Kind::Error;
+    try {
+        throw;
+    } catch (const DbError& e) {
+        r.errorClass = e.className();
+        if (e.code() == SQLITE_BUSY)
+            r.errorMessage = QStringLiteral("База данных занята транзакцией другого пользователя: "
+                                            "ожидание дольше %1; запрос не выполнен, повторите позже")
+                                 .arg(TransactionSettings::durationText(m_config.transactions.busyTimeoutMs));
+        else
+            r.errorMessage = e.message();
+    } catch (const Error& e) {
+        r.errorClass = e.className();
+        r.errorMessage = e.message();
+    } catch (const std::exception& e) {
+        r.errorClass = QStringLiteral("Exception");
+        r.errorMessage = QString::fromUtf8(e.what());
+    }
+    return r;
+}
+
+const ServiceRegistry& Session::registryOf(const net::Request& request) const
+{
+    const ServiceRegistry* reg = m_config.objects.value(request.object.toLower());
+    if (!reg)
+        throw ServerFault(QStringLiteral("Объект сервера \"%1\" не найден").arg(request.object));
+    return *reg;
+}
+
 void Session::handle(const net::Request& request)
 {
     try {
-        const ServiceRegistry* reg = m_config.objects.value(request.object.toLower());
-        if (!reg)
-            throw ServerFault(QStringLiteral("Объект сервера \"%1\" не найден").arg(request.object));
+        const ServiceRegistry& reg = registryOf(request);
         // Nothing goes on in a session whose transaction the server rolled back until the client ended it.
-        if (!endsHeldTransaction(*reg, request))
+        if (!endsHeldTransaction(reg, request))
             m_held.checkNotLost();
         switch (request.op) {
-        case net::RequestOp::Call: doCall(*reg, request); break;
-        case net::RequestOp::Open: doOpen(*reg, request); break;
-        case net::RequestOp::Apply: doApply(*reg, request); break;
+        case net::RequestOp::Call: doCall(reg, request); break;
+        case net::RequestOp::Open: doOpen(reg, request); break;
+        case net::RequestOp::Apply: doApply(reg, request); break;
+        case net::RequestOp::Batch: doBatch(request); break;
         }
-    } catch (const DbError& e) {
-        if (e.code() == SQLITE_BUSY)
-            sendError(request.id, e.className(),
-                      QStringLiteral("База данных занята транзакцией другого пользователя: "
-                                     "ожидание дольше %1; запрос не выполнен, повторите позже")
-                          .arg(TransactionSettings::durationText(m_config.transactions.busyTimeoutMs)));
-        else
-            sendError(request.id, e.className(), e.message());
-    } catch (const Error& e) {
-        sendError(request.id, e.className(), e.message());
-    } catch (const std::exception& e) {
-        sendError(request.id, QStringLiteral("Exception"), QString::fromUtf8(e.what()));
+    } catch (const std::exception&) {
+        send(failure(request.id));
     }
     m_held.requestDone();
 }
 
+void Session::doBatch(const net::Request& request)
+{
+    userId();
+    if (request.batch.empty())
+        throw ServerFault(QStringLiteral("Пустой пакет запросов"));
+    net::Reply answer;
+    answer.id = request.id;
+    answer.kind = net::Reply::Kind::Batch;
+    const int depth = m_held.depth();
+    for (const net::Request& item : request.batch) {
+        net::Reply r;
+        bool stop = false;
+        try {
+            const ServiceRegistry& reg = registryOf(item);
+            if (!endsHeldTransaction(reg, item))
+                m_held.checkNotLost();
+            if (item.op == net::RequestOp::Call) {
+                r = callReply(reg, item);
+                stop = !item.expect.isUnassigned() && !Value::sameValue(r.result, item.expect);
+            } else {
+                r = applyReply(reg, item);
+                stop = !r.apply.ok();
+            }
+        } catch (const std::exception&) {
+            r = failure(item.id);
+            stop = true;
+        }
+        answer.items.push_back(std::move(r));
+        if (!stop)
+            continue;
+        // What the batch began ends with it; levels it found open are the client's to end.
+        try {
+            for (int levels = m_held.depth() - depth; levels > 0; --levels)
+                m_held.rollback();
+        } catch (const std::exception& e) {
+            qWarning("session: a stopped batch could not roll back: %s", e.what());
+        }
+        break;
+    }
+    send(answer);
+}
+
 void Session::doCall(const ServiceRegistry& reg, const net::Request& request)
+{
+    send(callReply(reg, request));
+}
+
+net::Reply Session::callReply(const ServiceRegistry& reg, const net::Request& request)
 {
     const MethodDef* def = reg.method(request.name);
     if (!def)
@@ -449,20 +518,18 @@ void Session::doCall(const ServiceRegistry& reg, const net::Request& request)
     reply.args = request.args;
     if (request.retryKey.isEmpty() || !writes(*def) || !loggedIn()) {
         reply.result = runMethod(*def, reply.args);
-        send(reply);
-        return;
+        return reply;
     }
     Transaction t(m_db);
     RequestLog log(m_db, userId(), request, m_config.transactions.retryKeyLifeMs);
     if (std::optional<net::Reply> stored = log.find()) {
         t.commit();
-        send(*stored);
-        return;
+        return *stored;
     }
     reply.result = runMethod(*def, reply.args);
     log.store(reply);
     t.commit();
-    send(reply);
+    return reply;
 }
 
 Value Session::runMethod(const MethodDef& def, QVector<Value>& args)
@@ -530,6 +597,11 @@ void Session::doOpen(const ServiceRegistry& reg, const net::Request& request)
 
 void Session::doApply(const ServiceRegistry& reg, const net::Request& request)
 {
+    send(applyReply(reg, request));
+}
+
+net::Reply Session::applyReply(const ServiceRegistry& reg, const net::Request& request)
+{
     const ProviderDef* def = reg.provider(request.name);
     if (!def)
         throw ServerFault(QStringLiteral("Провайдер \"%1\" не найден").arg(request.name));
@@ -546,8 +618,7 @@ void Session::doApply(const ServiceRegistry& reg, const net::Request& request)
         log.emplace(m_db, userId(), request, m_config.transactions.retryKeyLifeMs);
         if (std::optional<net::Reply> stored = log->find()) {
             t.commit();
-            send(*stored);
-            return;
+            return *stored;
         }
     }
     const QString refused = def->applyAccess.declared
@@ -566,7 +637,7 @@ void Session::doApply(const ServiceRegistry& reg, const net::Request& request)
     } else {
         t.rollback();
     }
-    send(done);
+    return done;
 }
 
 } // namespace ravel::server

@@ -66,11 +66,17 @@ private:
     bool waitForRoom();
     void send(const net::Reply& reply);
     void sendError(quint64 id, const QString& cls, const QString& message);
+    /// The Error reply of the exception being handled (call only from a catch block).
+    net::Reply failure(quint64 id) const;
+    const ServiceRegistry& registryOf(const net::Request& request) const;
+    void doBatch(const net::Request& request);
     void doCall(const ServiceRegistry& reg, const net::Request& request);
+    net::Reply callReply(const ServiceRegistry& reg, const net::Request& request);
     Value runMethod(const MethodDef& def, QVector<Value>& args);
     bool endsHeldTransaction(const ServiceRegistry& reg, const net::Request& request) const;
     void doOpen(const ServiceRegistry& reg, const net::Request& request);
     void doApply(const ServiceRegistry& reg, const net::Request& request);
+    net::Reply applyReply(const ServiceRegistry& reg, const net::Request& request);
     void checkUserParams(const Params& params) const;
 
     const ServerConfig& m_config;

@@ -28,6 +28,8 @@ private Q_SLOTS:
     void failedSaveKeepsEveryLineChangeForTheRetry();
     void editAfterSomeoneElsesSaveIsRefused();
     void serverStoppedBetweenTwoCallsLeavesNothing();
+    void editOfHeaderAndLinesFailsWhole_data();
+    void editOfHeaderAndLinesFailsWhole();
 
 private:
     test::OperFixture fx;
@@ -344,6 +346,83 @@ void tst_SaveOperRecord::serverStoppedBetweenTwoCallsLeavesNothing() {
     QCOMPARE(fx.count("SELECT COUNT(*) FROM op_OperWare w LEFT JOIN op_Oper2 o ON o.id_Oper = w.id_Oper "
                       "WHERE o.id_Oper IS NULL"),
              qint64(0));
+}
+
+void tst_SaveOperRecord::editOfHeaderAndLinesFailsWhole_data() {
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a line refused") << "line"
+                                    << OperTexts::TxtSaveWareError +
+                                           QStringLiteral(":\nТовар с кодом 5 принадлежит другому бизнесу");
+    QTest::newRow("the header refused") << "header" << OperTexts::TxtOperClosed;
+    QTest::newRow("the server gone") << "server" << QString();
+}
+
+// An existing operation's header and lines go to the server together: catches a header stored without
+// its lines (or the reverse) when a step fails, a change log merged for lines the server did not keep,
+// and a session left with a transaction open (the same save must succeed once the cause is gone).
+void tst_SaveOperRecord::editOfHeaderAndLinesFailsWhole() {
+    QFETCH(QString, cause);
+    QFETCH(QString, message);
+    ClientDataSet header;
+    Fx::loadHeader(header, -1);
+    Fx::makeWare(header);
+    ClientDataSet lines;
+    Fx::openLines(lines, -1);
+    Fx::appendLine(lines, 1, 2, 95);
+    qint64 id = -1;
+    QVERIFY(SaveOperRecord(id, header, &lines, nullptr, nullptr, true));
+    Fx::loadHeader(header, id);
+    Fx::openLines(lines, id);
+    const qint64 history = fx.count("SELECT COUNT(*) FROM op_OperHist");
+
+    header.edit();
+    header.fieldByName("OpComment")->setValue(Value("Вместе"));
+    header.post();
+    lines.first();
+    lines.edit();
+    lines.fieldByName("PriceOper")->setValue(Value(61.0));
+    lines.post();
+    if (cause == u"line")
+        Fx::appendLine(lines, 5, 1, 10); // a ware of the production business
+    if (cause == u"header")
+        fx.server->execute("UPDATE op_Oper2 SET CheckDate = 1 WHERE id_Oper = ?", {id});
+    if (cause == u"server")
+        fx.server->restart();
+    const int changes = lines.changeCount();
+
+    QString error;
+    try {
+        SaveOperRecord(id, header, &lines, nullptr, nullptr, true);
+    } catch (const Error& e) {
+        error = e.message();
+    }
+    QVERIFY(!error.isEmpty());
+    if (!message.isEmpty())
+        QCOMPARE(error, message);
+    QCOMPARE(fx.count("SELECT COUNT(*) FROM op_Oper2 WHERE OpComment = 'Вместе'"), qint64(0));
+    QCOMPARE(fx.count("SELECT COUNT(*) FROM op_OperWare WHERE id_Oper = ? AND PriceOper_m4 = 610000", {id}),
+             qint64(0));
+    QCOMPARE(fx.count("SELECT COUNT(*) FROM op_OperHist"), history);
+    QCOMPARE(lines.changeCount(), changes);
+    QVERIFY(header.changeCount() > 0);
+
+    if (cause == u"line") {
+        lines.last();
+        lines.deleteRecord();
+    }
+    if (cause == u"header")
+        fx.server->execute("UPDATE op_Oper2 SET CheckDate = NULL WHERE id_Oper = ?", {id});
+    if (cause == u"server") {
+        fx.server->configure(*DM->rsCA);
+        DM->rsCA->open();
+        QCOMPARE(DM->rsCA->call("DoLogin", {"admin", "admin"}).toInt(), qint64(1));
+    }
+    QVERIFY(SaveOperRecord(id, header, &lines, nullptr, nullptr, true));
+    QCOMPARE(fx.count("SELECT COUNT(*) FROM op_Oper2 WHERE OpComment = 'Вместе'"), qint64(1));
+    QCOMPARE(fx.count("SELECT COUNT(*) FROM op_OperWare WHERE id_Oper = ? AND PriceOper_m4 = 610000", {id}),
+             qint64(1));
+    QCOMPARE(lines.changeCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_SaveOperRecord)

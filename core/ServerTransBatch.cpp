@@ -1,0 +1,113 @@
+#include "core/ServerTransBatch.h"
+
+#include "common/Names.h"
+#include "core/TDM.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/net/SocketConnection.h"
+
+using namespace ravel;
+
+namespace {
+
+net::Request callItem(const QString& method, QVector<Value> args, const Value& expect) {
+    net::Request r;
+    r.op = net::RequestOp::Call;
+    r.name = method;
+    r.args = std::move(args);
+    r.expect = expect;
+    return r;
+}
+
+} // namespace
+
+ServerTransBatch::ServerTransBatch(SocketConnection* connection)
+    : m_connection(connection ? connection
+                   : DM       ? DM->rsCA
+                              : nullptr) {
+    if (!m_connection)
+        throw Error(QStringLiteral("Нет соединения с сервером"));
+}
+
+int ServerTransBatch::Call(const QString& method, QVector<Value> args, const Value& expect) {
+    m_items.push_back(callItem(method, std::move(args), expect));
+    m_datasets.push_back(nullptr);
+    return int(m_items.size()) - 1;
+}
+
+int ServerTransBatch::Apply(ClientDataSet& ds, const QString& keyField, qint64 keyValue) {
+    ds.checkBrowseMode();
+    const bool filtered = ds.filtered();
+    const Bookmark mark = ds.currentRow() >= 0 ? ds.bookmark() : -1;
+    ClientDataSet::Handler afterPost = ds.afterPost;
+    try {
+        // Rows the filter hides belong to the parent too.
+        ds.setFiltered(false);
+        ds.afterPost = nullptr;
+        if (!keyField.isEmpty()) {
+            ControlsDisabler quiet(ds);
+            Field* key = ds.fieldByName(keyField);
+            const Value stamp(keyValue);
+            for (ds.first(); !ds.eof(); ds.next()) {
+                if (key->value() == stamp)
+                    continue;
+                ds.edit();
+                key->setValue(stamp);
+                ds.post();
+            }
+        }
+    } catch (...) {
+        if (ds.state() == DataSetState::Edit || ds.state() == DataSetState::Insert)
+            ds.cancel();
+        ds.afterPost = afterPost;
+        ds.setFiltered(filtered);
+        throw;
+    }
+    ds.afterPost = afterPost;
+    ds.setFiltered(filtered);
+    if (mark >= 0 && ds.bookmarkValid(mark))
+        ds.gotoBookmark(mark);
+    net::Request r;
+    r.op = net::RequestOp::Apply;
+    r.name = ds.providerName();
+    r.params = ds.params();
+    r.packet = ds.delta();
+    m_items.push_back(std::move(r));
+    m_datasets.push_back(&ds);
+    return int(m_items.size()) - 1;
+}
+
+bool ServerTransBatch::Commit() {
+    std::vector<net::Request> sent;
+    sent.reserve(m_items.size() + 2);
+    sent.push_back(callItem(names::method::BeginTruns, {}, Value::unassigned()));
+    sent.insert(sent.end(), m_items.begin(), m_items.end());
+    sent.push_back(callItem(names::method::CommitTrans, {}, Value::unassigned()));
+    m_answers = m_connection->batch(sent);
+    m_stopped = None;
+    const int n = int(m_answers.size());
+    if (n == 0)
+        throw Error(QStringLiteral("Сервер не ответил ни на один запрос пакета"));
+    const bool stopped = SocketConnection::stopsBatch(sent[n - 1], m_answers[n - 1]);
+    if (stopped)
+        m_stopped = n == 1 ? Begin : n == int(sent.size()) ? End : n - 2;
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        ClientDataSet* ds = m_datasets[i];
+        const net::Reply* answer = Answer(int(i));
+        // A packet the server stored is merged only once its transaction is; row errors are kept.
+        if (ds && answer && answer->kind == net::Reply::Kind::Done && (!stopped || m_stopped == int(i)))
+            ds->takeApplyResult(m_items[i].packet, answer->apply);
+    }
+    return !stopped;
+}
+
+const net::Reply* ServerTransBatch::Answer(int item) const {
+    const size_t at = size_t(item) + 1;
+    return item >= 0 && at < m_answers.size() ? &m_answers[at] : nullptr;
+}
+
+QString ServerTransBatch::ErrorText() const {
+    if (m_stopped == None || m_answers.empty())
+        return QString();
+    const net::Reply& last = m_answers.back();
+    return last.kind == net::Reply::Kind::Error ? last.errorMessage : QString();
+}

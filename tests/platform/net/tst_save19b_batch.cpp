@@ -1,0 +1,290 @@
+// The batch request: its encoding, what the decoders refuse, and how the connection sends a batch and
+// checks the answer (against a scripted peer).
+#include "platform/net/Protocol.h"
+#include "platform/net/SocketConnection.h"
+
+#include <QSemaphore>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QtTest>
+#include <functional>
+
+using namespace ravel;
+using namespace ravel::net;
+
+namespace {
+
+Request call(const QString& name, QVector<Value> args = {}, Value expect = Value::unassigned()) {
+    Request r;
+    r.op = RequestOp::Call;
+    r.name = name;
+    r.args = std::move(args);
+    r.expect = std::move(expect);
+    return r;
+}
+
+Request apply(const QString& provider) {
+    Request r;
+    r.op = RequestOp::Apply;
+    r.name = provider;
+    r.params = {{QStringLiteral("@id_Oper"), Value(5)}};
+    r.packet.fields = {{"id", FieldType::Integer}, {"v", FieldType::String, 20}};
+    RowChange c;
+    c.kind = RowChange::Kind::Modify;
+    c.oldValues = {Value(1), Value("было")};
+    c.newValues = {Value(1), Value("стало")};
+    c.changed = {false, true};
+    r.packet.changes = {c};
+    return r;
+}
+
+Request batchOf(std::vector<Request> items) {
+    Request r;
+    r.id = 1;
+    r.op = RequestOp::Batch;
+    r.object = QStringLiteral("Obj");
+    quint64 id = 2;
+    for (Request& item : items) {
+        item.id = id++;
+        item.object = r.object;
+    }
+    r.batch = std::move(items);
+    return r;
+}
+
+Reply done(quint64 id, Value result = Value(1)) {
+    Reply r;
+    r.id = id;
+    r.kind = Reply::Kind::Done;
+    r.result = std::move(result);
+    return r;
+}
+
+Reply error(quint64 id, const QString& message) {
+    Reply r;
+    r.id = id;
+    r.kind = Reply::Kind::Error;
+    r.errorClass = QStringLiteral("EServerError");
+    r.errorMessage = message;
+    return r;
+}
+
+// Answers the first request it gets with what `answer` makes of it, in a thread of its own (the client
+// blocks the test's thread while it waits), then holds the connection until the client closes it.
+class ScriptedPeer : public QThread {
+public:
+    explicit ScriptedPeer(std::function<Reply(const Request&)> answer) : m_answer(std::move(answer)) {
+        start();
+        m_ready.acquire();
+    }
+    ~ScriptedPeer() override { wait(); }
+
+    quint16 port() const { return m_port; }
+    const Request& received() const { return m_request; }
+
+    void configure(SocketConnection& c) const {
+        c.setHost(QStringLiteral("127.0.0.1"));
+        c.setPort(m_port);
+        c.setTimeout(10000);
+    }
+
+protected:
+    void run() override {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost);
+        m_port = server.serverPort();
+        m_ready.release();
+        if (!server.waitForNewConnection(10000))
+            return;
+        QTcpSocket* s = server.nextPendingConnection();
+        FrameReader reader;
+        QByteArray payload;
+        while (!reader.next(&payload)) {
+            if (!s->waitForReadyRead(10000))
+                return;
+            reader.feed(s->readAll());
+        }
+        m_request = decodeRequest(payload);
+        s->write(frame(encodeReply(m_answer(m_request))));
+        s->waitForBytesWritten(10000);
+        if (s->state() == QAbstractSocket::ConnectedState)
+            s->waitForDisconnected(10000);
+    }
+
+private:
+    std::function<Reply(const Request&)> m_answer;
+    QSemaphore m_ready;
+    quint16 m_port = 0;
+    Request m_request;
+};
+
+// The peer's Batch answer: a reply per item made by `item` (nothing: stop there).
+std::function<Reply(const Request&)>
+answering(std::function<std::optional<Reply>(const Request&, int)> item) {
+    return [item](const Request& req) {
+        Reply r;
+        r.id = req.id;
+        r.kind = Reply::Kind::Batch;
+        for (int i = 0; i < int(req.batch.size()); ++i) {
+            std::optional<Reply> one = item(req.batch[size_t(i)], i);
+            if (!one)
+                break;
+            r.items.push_back(*one);
+        }
+        return r;
+    };
+}
+
+} // namespace
+
+using PeerAnswer = std::function<ravel::net::Reply(const ravel::net::Request&)>;
+Q_DECLARE_METATYPE(PeerAnswer)
+
+class tst_Save19bBatch : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void batchRoundTrips();
+    void decoderRefuses_data();
+    void decoderRefuses();
+
+    void connectionSendsItemsInOrderAndCountsLevels_data();
+    void connectionSendsItemsInOrderAndCountsLevels();
+    void connectionRefusesABrokenAnswer_data();
+    void connectionRefusesABrokenAnswer();
+};
+
+void tst_Save19bBatch::batchRoundTrips() {
+    const Request req = batchOf({call("Begin"), call("Edit", {Value(5), Value("текст"), Value()}, Value(1)),
+                                 apply("dsLines"), call("Commit")});
+    QCOMPARE(decodeRequest(encodeRequest(req)), req);
+    QVERIFY(decodeRequest(encodeRequest(req)).batch[0].expect.isUnassigned());
+
+    Reply rep;
+    rep.id = 1;
+    rep.kind = Reply::Kind::Batch;
+    Reply withPacket = done(4, Value());
+    withPacket.apply.errors.append({0, QStringLiteral("отказ по строке")});
+    withPacket.args = {Value(5), Value("выход")};
+    rep.items = {done(2), done(3, Value(-2)), withPacket, error(5, QStringLiteral("не сохранено"))};
+    QCOMPARE(decodeReply(encodeReply(rep)), rep);
+}
+
+void tst_Save19bBatch::decoderRefuses_data() {
+    QTest::addColumn<QByteArray>("cbor");
+    QTest::addColumn<bool>("request");
+    Request open = call("dsRows");
+    open.op = RequestOp::Open;
+    QTest::newRow("a provider open in a batch") << encodeRequest(batchOf({call("A"), open})) << true;
+    QTest::newRow("a batch in a batch") << encodeRequest(batchOf({batchOf({call("A")})})) << true;
+    Request keyed = call("A");
+    keyed.retryKey = QByteArray(RetryKeySize, 'k');
+    QTest::newRow("a retry key on an item") << encodeRequest(batchOf({keyed})) << true;
+
+    Reply rows;
+    rows.id = 2;
+    rows.kind = Reply::Kind::Rows;
+    Reply nested;
+    nested.id = 2;
+    nested.kind = Reply::Kind::Batch;
+    for (const Reply& item : {rows, nested}) {
+        Reply rep;
+        rep.id = 1;
+        rep.kind = Reply::Kind::Batch;
+        rep.items = {done(2), item};
+        QTest::newRow(item.kind == Reply::Kind::Rows ? "rows in a batch answer" : "a batch in a batch answer")
+            << encodeReply(rep) << false;
+    }
+}
+
+void tst_Save19bBatch::decoderRefuses() {
+    QFETCH(QByteArray, cbor);
+    QFETCH(bool, request);
+    if (request)
+        QVERIFY_THROWS_EXCEPTION(ProtocolError, decodeRequest(cbor));
+    else
+        QVERIFY_THROWS_EXCEPTION(ProtocolError, decodeReply(cbor));
+}
+
+void tst_Save19bBatch::connectionSendsItemsInOrderAndCountsLevels_data() {
+    QTest::addColumn<int>("stopAt"); // -1: no stop
+    QTest::addColumn<bool>("byError");
+    QTest::addColumn<int>("answered");
+    QTest::addColumn<int>("held");
+    QTest::newRow("all done: the begun level stays") << -1 << false << 3 << 1;
+    QTest::newRow("stopped by an error: none stays") << 2 << true << 3 << 0;
+    QTest::newRow("stopped by an unexpected answer") << 1 << false << 2 << 0;
+}
+
+void tst_Save19bBatch::connectionSendsItemsInOrderAndCountsLevels() {
+    QFETCH(int, stopAt);
+    QFETCH(bool, byError);
+    QFETCH(int, answered);
+    QFETCH(int, held);
+    ScriptedPeer peer(answering([&](const Request& item, int i) -> std::optional<Reply> {
+        if (i > stopAt && stopAt >= 0)
+            return std::nullopt;
+        if (i == stopAt)
+            return byError ? error(item.id, QStringLiteral("отказ")) : done(item.id, Value(-3));
+        return done(item.id);
+    }));
+    SocketConnection c(QStringLiteral("Obj"));
+    c.setTransactionMethods({QStringLiteral("Begin")}, {QStringLiteral("Commit")});
+    peer.configure(c);
+    c.open();
+    Request keyed = call("Write", {Value("x")}, Value(1));
+    keyed.retryKey = SocketConnection::newRetryKey();
+    const std::vector<Reply> answers = c.batch({call("Begin"), keyed, call("Write", {Value("y")})});
+    QCOMPARE(int(answers.size()), answered);
+    QCOMPARE(c.heldTransactions(), held);
+    c.close();
+
+    const Request& got = peer.received();
+    QCOMPARE(got.op, RequestOp::Batch);
+    QCOMPARE(got.batch.size(), size_t(3));
+    QCOMPARE(got.batch[0].name, QStringLiteral("Begin"));
+    QCOMPARE(got.batch[1].args, QVector<Value>{Value("x")});
+    QCOMPARE(got.batch[2].args, QVector<Value>{Value("y")});
+    QVERIFY(got.batch[1].retryKey.isEmpty());
+    for (const Request& item : got.batch) {
+        QCOMPARE(item.object, QStringLiteral("Obj"));
+        QVERIFY(item.id != got.id);
+    }
+    QVERIFY(got.batch[0].id != got.batch[1].id && got.batch[1].id != got.batch[2].id);
+}
+
+void tst_Save19bBatch::connectionRefusesABrokenAnswer_data() {
+    using Answer = PeerAnswer;
+    QTest::addColumn<Answer>("answer");
+    QTest::newRow("goes on after a failure")
+        << Answer(answering([](const Request& item, int i) -> std::optional<Reply> {
+               return i == 0 ? error(item.id, QStringLiteral("отказ")) : done(item.id);
+           }));
+    QTest::newRow("stops without a failure")
+        << Answer(answering([](const Request& item, int i) -> std::optional<Reply> {
+               return i == 0 ? std::optional<Reply>(done(item.id)) : std::nullopt;
+           }));
+    QTest::newRow("answers another item") << Answer(
+        answering([](const Request& item, int) -> std::optional<Reply> { return done(item.id + 1); }));
+    QTest::newRow("a single answer to a batch") << Answer([](const Request& req) { return done(req.id); });
+}
+
+void tst_Save19bBatch::connectionRefusesABrokenAnswer() {
+    QFETCH(PeerAnswer, answer);
+    ScriptedPeer peer(answer);
+    SocketConnection c(QStringLiteral("Obj"));
+    peer.configure(c);
+    c.open();
+    try {
+        c.batch({call("A"), call("B")});
+        QFAIL("a broken answer was taken");
+    } catch (const ConnectionError& e) {
+        QVERIFY2(e.message().startsWith(QStringLiteral("Нарушен протокол обмена с сервером")),
+                 qPrintable(e.message()));
+    }
+    QVERIFY(!c.connected());
+}
+
+QTEST_GUILESS_MAIN(tst_Save19bBatch)
+#include "tst_save19b_batch.moc"

@@ -1,0 +1,275 @@
+// Batches of calls and change packets through the server: run in order in the session's transaction,
+// stopped at the first failure with nothing of the batch left written, never resent after a lost answer.
+#include "common/Names.h"
+#include "platform/net/SocketConnection.h"
+#include "server/main/ServerFault.h"
+#include "server/main/ServiceRegistry.h"
+#include "server/main/Session.h"
+#include "tests/support/AnswerLosingProxy.h"
+#include "tests/support/TestServer.h"
+
+#include <QtTest>
+#include <memory>
+
+using namespace ravel;
+using namespace ravel::server;
+
+namespace {
+
+constexpr int HangMs = 10000;
+
+// A write that answers the new row's id and fills its second argument, a write that fails after writing,
+// a call that answers its argument, a count of the rows, and a provider that refuses the row "плохо".
+void addProbeFamily(ServiceRegistry& reg) {
+    reg.addMethod({.name = "Test_Write",
+                   .minArgs = 2,
+                   .maxArgs = 2,
+                   .handler =
+                       [](Session& s, QVector<Value>& a) {
+                           s.db().execute("INSERT INTO t_probe (v) VALUES (?)", {a[0]});
+                           const qint64 id = s.db().lastInsertId();
+                           a[1] = Value(QStringLiteral("строка %1").arg(id));
+                           return Value(id);
+                       },
+                   .access = Access::own()});
+    reg.addMethod({.name = "Test_Fail",
+                   .minArgs = 1,
+                   .maxArgs = 1,
+                   .handler = [](Session& s, QVector<Value>& a) -> Value {
+                       s.db().execute("INSERT INTO t_probe (v) VALUES (?)", {a[0]});
+                       throw ServerFault(QStringLiteral("не вышло: %1").arg(a[0].toString()));
+                   },
+                   .access = Access::own()});
+    reg.addMethod({.name = "Test_Echo",
+                   .minArgs = 1,
+                   .maxArgs = 1,
+                   .handler = [](Session&, QVector<Value>& a) { return a[0]; },
+                   .access = Access::read()});
+    reg.addMethod(
+        {.name = "Test_Count",
+         .handler = [](Session& s, QVector<Value>&) { return s.db().scalar("SELECT COUNT(*) FROM t_probe"); },
+         .access = Access::read()});
+    ProviderDef rows;
+    rows.name = "dsTestProbe";
+    rows.open = [](Session&, Params&, RowSink& sink) {
+        sink.fields({{"id", FieldType::Integer}, {"v", FieldType::String, 50}});
+    };
+    rows.apply = [](Session& s, const Params&, const ChangePacket& packet) {
+        ApplyResult result;
+        for (int i = 0; i < packet.changes.size(); ++i) {
+            const Value v = packet.changes[i].newValues.value(1);
+            s.db().execute("INSERT INTO t_probe (v) VALUES (?)", {v});
+            if (v.toString() == QStringLiteral("плохо"))
+                result.errors.append({i, QStringLiteral("строка отклонена")});
+            result.applied.append({Value(s.db().lastInsertId()), v});
+        }
+        return result;
+    };
+    rows.applyAccess = Access::own();
+    reg.addProvider(rows);
+}
+
+net::Request call(const QString& method, QVector<Value> args = {}, Value expect = Value::unassigned()) {
+    net::Request r;
+    r.op = net::RequestOp::Call;
+    r.name = method;
+    r.args = std::move(args);
+    r.expect = std::move(expect);
+    return r;
+}
+
+net::Request packet(const QString& text) {
+    net::Request r;
+    r.op = net::RequestOp::Apply;
+    r.name = QStringLiteral("dsTestProbe");
+    r.packet.fields = {{"id", FieldType::Integer}, {"v", FieldType::String, 50}};
+    RowChange ins;
+    ins.kind = RowChange::Kind::Insert;
+    ins.newValues = {Value(), Value(text)};
+    ins.changed = {false, true};
+    r.packet.changes = {ins};
+    return r;
+}
+
+net::Request begin() {
+    return call(names::method::BeginTruns);
+}
+
+net::Request commit() {
+    return call(names::method::CommitTrans);
+}
+
+} // namespace
+
+class tst_Save19bBatch : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void itemsRunInOrderAndAnswerEach();
+    void firstFailureStopsAndLeavesNothing_data();
+    void firstFailureStopsAndLeavesNothing();
+    void levelsOpenBeforeTheBatchStayOpen();
+    void batchRefusedAsAWhole();
+    void lostAnswerIsNeverResent_data();
+    void lostAnswerIsNeverResent();
+
+private:
+    std::unique_ptr<SocketConnection> connect();
+    qint64 rows() const { return m_server->scalar("SELECT COUNT(*) FROM t_probe").toInt(); }
+
+    std::unique_ptr<test::TestServer> m_server;
+};
+
+void tst_Save19bBatch::init() {
+    AppServer::Options o = test::TestServer::defaultOptions();
+    o.extraMain = addProbeFamily;
+    m_server = std::make_unique<test::TestServer>(o);
+    m_server->exec("CREATE TABLE t_probe (id INTEGER PRIMARY KEY, v TEXT)");
+}
+
+void tst_Save19bBatch::cleanup() {
+    m_server.reset();
+}
+
+std::unique_ptr<SocketConnection> tst_Save19bBatch::connect() {
+    std::unique_ptr<SocketConnection> c = m_server->login(QStringLiteral("admin"));
+    c->setTransactionMethods({names::method::BeginTruns},
+                             {names::method::CommitTrans, names::method::RollbackTrans});
+    return c;
+}
+
+void tst_Save19bBatch::itemsRunInOrderAndAnswerEach() {
+    auto c = connect();
+    const std::vector<net::Reply> answers =
+        c->batch({begin(), call("Test_Write", {"первая", Value()}), packet("вторая"), call("Test_Count"),
+                  call("Test_Echo", {7}, Value(7.0)), commit()});
+    QCOMPARE(answers.size(), size_t(6));
+    for (const net::Reply& r : answers)
+        QCOMPARE(r.kind, net::Reply::Kind::Done);
+    // Each item sees the writes of those before it, and a call's filled arguments come back.
+    const qint64 first = answers[1].result.toInt();
+    QCOMPARE(answers[1].args.value(1).toString(), QStringLiteral("строка %1").arg(first));
+    QCOMPARE(answers[2].apply.applied.value(0).value(0).toInt(), first + 1);
+    QCOMPARE(answers[3].result.toInt(), 2);
+    QCOMPARE(c->heldTransactions(), 0);
+    QCOMPARE(rows(), 2);
+}
+
+void tst_Save19bBatch::firstFailureStopsAndLeavesNothing_data() {
+    QTest::addColumn<QString>("stopper");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("a server error") << "fail"
+                                    << "не вышло: третья";
+    QTest::newRow("a packet with a refused row") << "packet"
+                                                 << "";
+    QTest::newRow("an answer other than expected") << "expect"
+                                                   << "";
+    QTest::newRow("an unknown method") << "unknown"
+                                       << "Метод \"Test_Nope\" не найден";
+}
+
+void tst_Save19bBatch::firstFailureStopsAndLeavesNothing() {
+    QFETCH(QString, stopper);
+    QFETCH(QString, error);
+    auto c = connect();
+    net::Request bad = stopper == "fail"     ? call("Test_Fail", {"третья"})
+                       : stopper == "packet" ? packet("плохо")
+                       : stopper == "expect" ? call("Test_Echo", {-2}, Value(1))
+                                             : call("Test_Nope");
+    const std::vector<net::Reply> answers =
+        c->batch({begin(), call("Test_Write", {"первая", Value()}), packet("вторая"), bad,
+                  call("Test_Write", {"после", Value()}), commit()});
+    // Answered up to the stopper, which is the last.
+    QCOMPARE(answers.size(), size_t(4));
+    const net::Reply& last = answers.back();
+    if (!error.isEmpty()) {
+        QCOMPARE(last.kind, net::Reply::Kind::Error);
+        QCOMPARE(last.errorMessage, error);
+    } else if (stopper == "packet") {
+        QCOMPARE(last.kind, net::Reply::Kind::Done);
+        QCOMPARE(last.apply.errors.value(0).message, QStringLiteral("строка отклонена"));
+    } else {
+        QCOMPARE(last.kind, net::Reply::Kind::Done);
+        QCOMPARE(last.result.toInt(), -2);
+    }
+    QCOMPARE(rows(), 0);
+    // Nothing owed: the session goes on as if the batch had not been sent.
+    QCOMPARE(c->heldTransactions(), 0);
+    QCOMPARE(c->call("Test_Count").toInt(), 0);
+    QCOMPARE(c->call(names::method::RollbackTrans).toInt(), 0);
+    c->batch({begin(), call("Test_Write", {"снова", Value()}), commit()});
+    QCOMPARE(rows(), 1);
+}
+
+void tst_Save19bBatch::levelsOpenBeforeTheBatchStayOpen() {
+    auto c = connect();
+    c->call(names::method::BeginTruns);
+    QVector<Value> a{"внешняя", Value()};
+    c->call("Test_Write", a);
+    const std::vector<net::Reply> answers = c->batch(
+        {begin(), call("Test_Write", {"внутренняя", Value()}), call("Test_Fail", {"сбой"}), commit()});
+    QCOMPARE(answers.size(), size_t(3));
+    QCOMPARE(c->heldTransactions(), 1);
+    // Only the batch's own level went: the outer write is still there to commit.
+    QCOMPARE(c->call("Test_Count").toInt(), 1);
+    c->call(names::method::CommitTrans);
+    QCOMPARE(rows(), 1);
+    QCOMPARE(m_server->scalar("SELECT v FROM t_probe").toString(), QStringLiteral("внешняя"));
+}
+
+void tst_Save19bBatch::batchRefusedAsAWhole() {
+    auto c = connect();
+    try {
+        c->batch({});
+        QFAIL("an empty batch was taken");
+    } catch (const ServerError& e) {
+        QCOMPARE(e.message(), QStringLiteral("Пустой пакет запросов"));
+    }
+    QVERIFY(c->connected());
+
+    SocketConnection anonymous(names::MainObject);
+    m_server->configure(anonymous);
+    anonymous.open();
+    QVERIFY_THROWS_EXCEPTION(ServerError, anonymous.batch({begin(), call("Test_Write", {"чужая", Value()})}));
+    QCOMPARE(rows(), 0);
+}
+
+void tst_Save19bBatch::lostAnswerIsNeverResent_data() {
+    QTest::addColumn<bool>("withCommit");
+    QTest::addColumn<int>("stored");
+    // The session dies with the connection: its open transaction goes with it.
+    QTest::newRow("dropped before the commit") << false << 0;
+    // Committed before the answer was lost: stored once, not twice.
+    QTest::newRow("answer of the commit lost") << true << 1;
+}
+
+void tst_Save19bBatch::lostAnswerIsNeverResent() {
+    QFETCH(bool, withCommit);
+    QFETCH(int, stored);
+    test::AnswerLosingProxy proxy(m_server->port());
+    SocketConnection c(names::MainObject);
+    c.setTransactionMethods({names::method::BeginTruns},
+                            {names::method::CommitTrans, names::method::RollbackTrans});
+    proxy.configure(c);
+    c.open();
+    QCOMPARE(c.call(names::method::DoLogin, {"admin", "admin"}).toInt(), 1);
+    c.setSessionRestore([](SocketConnection& conn) {
+        conn.call(names::method::DoLogin, {"admin", "admin"});
+    });
+
+    std::vector<net::Request> items{begin(), call("Test_Write", {"потерян", Value()})};
+    if (withCommit)
+        items.push_back(commit());
+    proxy.loseNextAnswer();
+    QVERIFY_THROWS_EXCEPTION(ConnectionError, c.batch(items));
+    QCOMPARE(proxy.connections(), 1);
+    QCOMPARE(c.heldTransactions(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->sessionCount(), 0, HangMs);
+    QCOMPARE(rows(), qint64(stored));
+}
+
+QTEST_GUILESS_MAIN(tst_Save19bBatch)
+#include "tst_save19b_batch_server.moc"
