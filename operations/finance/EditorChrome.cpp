@@ -63,9 +63,6 @@ EditorChrome::MoneyButtons EditorChrome::moneyButtons(bool withPay) {
     b.visa = button(F::BtnVisa);
     b.more = menuButton(F::BtnMore);
     b.print = button(F::BtnPrint);
-    b.del = button(F::BtnDelete);
-    b.ok = button(F::BtnOk);
-    b.cancel = button(F::BtnCancel);
     b.menu = b.more->menu();
     b.mark = b.menu->addAction(F::MnuMark);
     b.unvisa = b.menu->addAction(F::MnuUnvisa);

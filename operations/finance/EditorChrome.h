@@ -77,16 +77,13 @@ public:
     /// on the first press. Disabled when the archive is not in the program.
     static QPushButton* addGeneratedPage(QTabWidget* pages, std::function<qint64()> operId);
 
-    /// The row and menu of the finance and offset windows: "Завизировать", "Доп. функции", "Распечатать",
-    /// "Удалить", "OK", "Отмена"; in the menu "Пометить", "Снять визу", "Копировать", "Зачесть сумму тем
+    /// The row and menu of the finance and offset windows: "Завизировать", "Доп. функции", "Распечатать"
+    /// (the closing buttons follow them); in the menu "Пометить", "Снять визу", "Копировать", "Зачесть сумму тем
     /// днем", "Оплатить" (withPay only), "Генерировать", "Взаиморассчеты с контрагентом", "Карточка счета".
     struct MoneyButtons {
         QPushButton* visa = nullptr;
         QToolButton* more = nullptr;
         QPushButton* print = nullptr;
-        QPushButton* del = nullptr;
-        QPushButton* ok = nullptr;
-        QPushButton* cancel = nullptr;
         QMenu* menu = nullptr;
         QAction* mark = nullptr;
         QAction* unvisa = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "operations/finance/FinOperModel.h"
+#include "operations/finance/MoneyMenuFrame.h"
 
 #include <QWidget>
 #include <memory>
@@ -22,28 +23,31 @@ class TfExtDataVal;
 /// The finance operation's frame: the header controls over FinOperModel, the extra data and budget lines,
 /// and the page of generated operations. The rules are the model's; the frame copies values in and out,
 /// shows the model's messages and focuses.
-class TfOperFin : public QWidget {
+class TfOperFin : public QWidget, public MoneyMenuFrame {
     Q_OBJECT
 public:
     explicit TfOperFin(QWidget* parent = nullptr);
     ~TfOperFin() override;
 
-    void LoadOper(const TOperParamz& params);
-    int GetOperID() const { return model->GetOperID(); }
+    void LoadOper(const TOperParamz& params) override;
+    int GetOperID() const override { return model->GetOperID(); }
     /// The controls into the header (before every check, confirmation, print and store).
-    void StoreControls();
+    void StoreControls() override;
     bool CheckData();
     /// The checks, then the change confirmation; the question is skipped for an editor not shown.
-    bool SaveWithConfirm();
+    bool SaveWithConfirm() override;
     /// Edits not yet in the header count.
-    bool IsModified() {
+    bool IsModified() override {
         syncEdits();
         return model->IsModified();
     }
-    bool StoreOper() { return model->StoreOper(); }
+    bool StoreOper() override { return model->StoreOper(); }
+    ravel::ClientDataSet* operCDS() override { return &model->cdsOperFin; }
+    const MoneyOperModel& moneyModel() const override { return *model; }
+    TfExtDataVal* extData() const override { return fExtDataVal1; }
     bool CheckAmount(double& balance);
     /// Read-only: the header panel, the sum line, the offset group and the nature are disabled.
-    void setReadOnly(bool on);
+    void setReadOnly(bool on) override;
     void MarkUnlinkedObjects();
     void RefreshState();
     MoneyControls controls() const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "operations/finance/FinFFFModel.h"
+#include "operations/finance/MoneyFrame.h"
 
 #include <QWidget>
 #include <memory>
@@ -15,22 +16,23 @@ class QToolButton;
 class TfCurSelector;
 
 /// The finance opening balance's frame over FinFFFModel: type, object, sum with its currency, comment.
-class TfOperFin_FFF : public QWidget {
+class TfOperFin_FFF : public QWidget, public MoneyFrame {
     Q_OBJECT
 public:
     explicit TfOperFin_FFF(QWidget* parent = nullptr);
     ~TfOperFin_FFF() override;
 
     void LoadOper(const TOperParamz& params);
-    int GetOperID() const { return model->GetOperID(); }
+    int GetOperID() const override { return model->GetOperID(); }
     void StoreControls();
     bool CheckData();
-    bool SaveWithConfirm();
-    bool IsModified() {
+    bool SaveWithConfirm() override;
+    bool IsModified() override {
         syncEdits();
         return model->IsModified();
     }
-    bool StoreOper() { return model->StoreOper(); }
+    bool StoreOper() override { return model->StoreOper(); }
+    ravel::ClientDataSet* operCDS() override { return &model->cdsOperFin; }
     void MarkUnlinkedObjects();
     void RefreshState();
     MoneyControls controls() const;

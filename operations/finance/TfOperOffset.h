@@ -1,5 +1,6 @@
 #pragma once
 
+#include "operations/finance/MoneyMenuFrame.h"
 #include "operations/finance/OffsetModel.h"
 
 #include <QWidget>
@@ -19,23 +20,26 @@ class TfExtDataVal;
 
 /// The offset's frame over OffsetModel: representative, type, sum with its currency and the sum from the
 /// counterparty's debt, distributions, documents, comment, extra data and budget lines.
-class TfOperOffset : public QWidget {
+class TfOperOffset : public QWidget, public MoneyMenuFrame {
     Q_OBJECT
 public:
     explicit TfOperOffset(QWidget* parent = nullptr);
     ~TfOperOffset() override;
 
-    void LoadOper(const TOperParamz& params);
-    int GetOperID() const { return model->GetOperID(); }
-    void StoreControls();
+    void LoadOper(const TOperParamz& params) override;
+    int GetOperID() const override { return model->GetOperID(); }
+    void StoreControls() override;
     bool CheckData();
-    bool SaveWithConfirm();
-    bool IsModified();
-    bool StoreOper() { return model->StoreOper(); }
+    bool SaveWithConfirm() override;
+    bool IsModified() override;
+    bool StoreOper() override { return model->StoreOper(); }
+    ravel::ClientDataSet* operCDS() override { return &model->cdsOperFin; }
+    const MoneyOperModel& moneyModel() const override { return *model; }
+    TfExtDataVal* extData() const override { return fExtDataVal1; }
     void MarkUnlinkedObjects();
     void RefreshState();
     MoneyControls controls() const;
-    void setReadOnly(bool on);
+    void setReadOnly(bool on) override;
 
     void chooseRepr();
     void applyRepr(const TSelectedObj& obj);
