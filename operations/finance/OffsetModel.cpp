@@ -14,14 +14,11 @@
 using namespace ravel;
 namespace C = MoneyControl;
 
-OffsetModel::OffsetModel(OperExtDataModel* ext, OperBudgetLinesModel* budget) : MoneyOperModel(ext, budget) {}
+OffsetModel::OffsetModel(OperExtDataModel* ext, OperBudgetLinesModel* budget) : MoneyFormModel(ext, budget) {}
 
 void OffsetModel::LoadOper(const TOperParamz& params) {
-    m_params = params;
-    m_loadedNew = m_params.id_Oper == -1;
-    m_highlight = !m_loadedNew;
     m_offDate = Value();
-    openHeader(m_params.id_Oper, m_params.is_Mirr);
+    beginLoad(params, params.is_Mirr);
     if (m_loadedNew)
         set({{"Correct", false},
              {"CreatorFIO", DM->FIO},
@@ -46,13 +43,6 @@ void OffsetModel::LoadOper(const TOperParamz& params) {
     }
     set({{"OperVid", 4}});
     turnIntoNew(false);
-}
-
-MoneyControls OffsetModel::loadedControls() const {
-    MoneyControls c;
-    c.typeIndex = m_loadedNew ? -1 : (value("OperTypeIn").toBool() ? 0 : 1);
-    c.currency = value("Id_CurrencyOper");
-    return c;
 }
 
 void OffsetModel::reprPreselection(TSelectedObj& obj) const {
@@ -107,20 +97,10 @@ ModelCheck OffsetModel::SumFromDebt(const MoneyControls& c) {
 
 void OffsetModel::StoreControls(const MoneyControls& c) {
     cdsOperFin.edit();
-    auto putIfDiffers = [this](const char* name, const Value& v) {
-        if (!Value::sameValue(value(name), v))
-            cdsOperFin.fieldByName(QString::fromLatin1(name))->setValue(v);
-    };
-    putIfDiffers("Id_CurrencyOper", c.currency);
-    putIfDiffers("CurrencyOperShortName", c.currency.isNull() ? Value() : Value(c.currencyText));
+    putCurrency(c);
     putIfDiffers("Koeff", 0);
-    if (c.typeIndex >= 0)
-        putIfDiffers("OperTypeIn", c.typeIndex == 0);
-    for (bool formal : {true, false}) {
-        const QString name = distributionName(formal);
-        putIfDiffers(formal ? "FormalDistribName" : "FuncDistribName",
-                     name.isEmpty() ? Value() : Value(name));
-    }
+    putType(c);
+    putDistributionNames();
     cdsOperFin.post();
 }
 
@@ -188,18 +168,10 @@ QSet<QString> OffsetModel::requiredMissing(const MoneyControls& c) const {
     QSet<QString> out;
     if (!m_highlight)
         return out;
-    if (c.typeIndex < 0)
-        out << C::Type;
+    addMissingTypeSumCurrency(out, c);
     if (text("ReprName").isEmpty())
         out << C::Recipient;
-    if (value("PriceOper").isNull() || value("PriceOper").toDouble() == 0)
-        out << C::Sum;
-    if (c.currency.isNull())
-        out << C::Currency;
-    if (cdsFormal.active() && distributionName(true).isEmpty())
-        out << C::Formal;
-    if (cdsFunc.active() && distributionName(false).isEmpty())
-        out << C::Func;
+    addMissingDistributions(out);
     return out;
 }
 
