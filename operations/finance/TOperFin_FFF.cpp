@@ -46,8 +46,7 @@ void TOperFin_FFF::InitEditor(const TOperParamz& params) {
         visaVisible = false;
         if (!p.ReadOnly) {
             p.ReadOnly = true;
-            fOperFin_FFF1->pnlObject->setEnabled(false);
-            fOperFin_FFF1->pnlSum->setEnabled(false);
+            fOperFin_FFF1->setReadOnly(true);
             setWindowTitle(caption + F::CapReadOnly);
         }
         btnOk->setEnabled(false);
