@@ -142,6 +142,22 @@ bool EditorChrome::closeQuery(QWidget* window, QCloseEvent* event, const std::fu
     return false;
 }
 
+QTabWidget* EditorChrome::addPages(QWidget* frame) {
+    auto* top = new QVBoxLayout(frame);
+    top->setContentsMargins(0, 0, 0, 0);
+    auto* pages = new QTabWidget(frame);
+    top->addWidget(pages);
+    return pages;
+}
+
+bool EditorChrome::confirmChanges(QWidget* frame, const QStringList& lines) {
+    if (lines.isEmpty())
+        return true;
+    return DialogService::show(MessageKind::Confirmation, FinTexts::CapConfirmChanges,
+                               MoneyOperModel::changeQuestion(lines), MessageButton::Yes | MessageButton::No,
+                               MessageButton::None, frame) == MessageButton::Yes;
+}
+
 QLineEdit* EditorChrome::readOnlyEdit(QWidget* parent) {
     auto* e = new QLineEdit(parent);
     e->setReadOnly(true);

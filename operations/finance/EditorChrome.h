@@ -4,6 +4,7 @@
 #include "platform/data/Value.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class MoneyOperModel;
@@ -37,6 +38,11 @@ public:
     /// closes. True when the close may go on.
     static bool closeQuery(QWidget* window, QCloseEvent* event, const std::function<bool()>& modified,
                            const std::function<void()>& pressOk);
+
+    /// The pages of a money frame, filling it.
+    static QTabWidget* addPages(QWidget* frame);
+    /// The change confirmation: true without lines or when the user answers Yes.
+    static bool confirmChanges(QWidget* frame, const QStringList& lines);
 
     static QLineEdit* readOnlyEdit(QWidget* parent);
     static QToolButton* toolButton(const QString& text, QWidget* parent, const QString& hint = {});

@@ -25,12 +25,7 @@ using namespace ravel;
 namespace C = MoneyControl;
 namespace F = FinTexts;
 
-MoneyOperFrame::MoneyOperFrame(QWidget* parent) : QWidget(parent) {
-    auto* top = new QVBoxLayout(this);
-    top->setContentsMargins(0, 0, 0, 0);
-    pages = new QTabWidget(this);
-    top->addWidget(pages);
-}
+MoneyOperFrame::MoneyOperFrame(QWidget* parent) : QWidget(parent), pages(EditorChrome::addPages(this)) {}
 
 MoneyOperFrame::~MoneyOperFrame() = default;
 
@@ -249,12 +244,7 @@ bool MoneyOperFrame::SaveWithConfirm() {
     QWidget* form = window();
     if (form && !form->isVisible())
         return true;
-    const QStringList lines = m_model->changeList(controls());
-    if (lines.isEmpty())
-        return true;
-    return DialogService::show(MessageKind::Confirmation, F::CapConfirmChanges,
-                               MoneyOperModel::changeQuestion(lines), MessageButton::Yes | MessageButton::No,
-                               MessageButton::None, this) == MessageButton::Yes;
+    return EditorChrome::confirmChanges(this, m_model->changeList(controls()));
 }
 
 void MoneyOperFrame::addDistribution(bool formal) {
