@@ -86,27 +86,16 @@ ModelCheck FinFFFModel::CheckData(const MoneyControls& c) {
         return ModelCheck::fail(cap, FinTexts::TxtNoType, C::Type);
     if (objectText().isEmpty())
         return ModelCheck::fail(cap, FinTexts::TxtNoAccount, C::Account);
-    if (value("PriceOper").isNull())
-        return ModelCheck::fail(cap, FinTexts::TxtNoSum, C::Sum);
-    if (c.currency.isNull())
-        return ModelCheck::fail(cap, FinTexts::TxtNoSettleCurrency, C::Currency);
-    return ModelCheck::ok();
+    return checkCounterpartySumCurrency(c, false);
 }
 
 QStringList FinFFFModel::changeList(const MoneyControls& c) {
     StoreControls(c);
     namespace F = FinTexts;
-    return changeLines({{"Correct", F::ChgCorrect},
-                        {"BusinessName", F::ChgBusiness},
-                        {"PriceOper", F::ChgSum},
-                        {"CurrencyOperName", F::ChgCurrency},
-                        {"FormalDistribName", F::ChgFormal},
-                        {"FuncDistribName", F::ChgFunc},
-                        {"Koeff", F::ChgKoeff, false},
-                        {"Imp_PayBasic", F::ChgPayBasic},
-                        {"AccInv_PayAssignment", F::ChgPayAssignment},
-                        {"Contract", F::ChgContract},
-                        {"OpComment", F::ChgComments, false}});
+    return changeLinesWithDocuments({{"Correct", F::ChgCorrect},
+                                     {"BusinessName", F::ChgBusiness},
+                                     {"PriceOper", F::ChgSum},
+                                     {"CurrencyOperName", F::ChgCurrency}});
 }
 
 bool FinFFFModel::StoreOper() {

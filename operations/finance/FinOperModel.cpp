@@ -219,12 +219,8 @@ ModelCheck FinOperModel::CheckData(const MoneyControls& c) {
         return ModelCheck::fail(cap, FinTexts::TxtNoAccount, C::Account);
     if (text("ReprName").isEmpty())
         return ModelCheck::fail(cap, FinTexts::TxtNoRecipient, C::Recipient);
-    if (text("ContrAgentName").isEmpty() && (!value("id_Repr").isNull() || !value("id_Repr_Ex").isNull()))
-        return ModelCheck::fail(cap, FinTexts::TxtNoCounterparty, C::Recipient);
-    if (value("PriceOper").isNull())
-        return ModelCheck::fail(cap, FinTexts::TxtNoSum, C::Sum);
-    if (c.currency.isNull())
-        return ModelCheck::fail(cap, FinTexts::TxtNoSettleCurrency, C::Currency);
+    if (const ModelCheck rest = checkCounterpartySumCurrency(c, true); !rest.passed())
+        return rest;
     if (c.otherCurrency) {
         if (transferBetweenOwn())
             return ModelCheck::fail(FinTexts::CapError, FinTexts::TxtOffsetBetweenOwn, C::OtherCurrency);
@@ -249,14 +245,7 @@ QStringList FinOperModel::changeList(const MoneyControls& c) {
                             {"CurrencyOperShortName", F::ChgCurrency}};
     if (c.otherCurrency)
         specs += {{"SummSys", F::ChgSysSum}, {"CurrencySysShortName", F::ChgSysCurrency}};
-    specs += {{"FormalDistribName", F::ChgFormal},
-              {"FuncDistribName", F::ChgFunc},
-              {"Koeff", F::ChgKoeff, false},
-              {"Imp_PayBasic", F::ChgPayBasic},
-              {"AccInv_PayAssignment", F::ChgPayAssignment},
-              {"Contract", F::ChgContract},
-              {"OpComment", F::ChgComments, false}};
-    return changeLines(specs);
+    return changeLinesWithDocuments(specs);
 }
 
 bool FinOperModel::StoreOper() {

@@ -1,5 +1,6 @@
 #include "operations/finance/MoneyFormModel.h"
 
+#include "operations/finance/FinTexts.h"
 #include "platform/data/Field.h"
 
 using namespace ravel;
@@ -39,6 +40,30 @@ void MoneyFormModel::putDistributionNames() {
         const QString name = distributionName(formal);
         putIfDiffers(formal ? "FormalDistribName" : "FuncDistribName", name.isEmpty() ? Value() : Value(name));
     }
+}
+
+ModelCheck MoneyFormModel::checkCounterpartySumCurrency(const MoneyControls& c, bool withCounterparty) const {
+    const QString& cap = FinTexts::CapNotAll;
+    if (withCounterparty && text("ContrAgentName").isEmpty() &&
+        (!value("id_Repr").isNull() || !value("id_Repr_Ex").isNull()))
+        return ModelCheck::fail(cap, FinTexts::TxtNoCounterparty, C::Recipient);
+    if (value("PriceOper").isNull())
+        return ModelCheck::fail(cap, FinTexts::TxtNoSum, C::Sum);
+    if (c.currency.isNull())
+        return ModelCheck::fail(cap, FinTexts::TxtNoSettleCurrency, C::Currency);
+    return ModelCheck::ok();
+}
+
+QStringList MoneyFormModel::changeLinesWithDocuments(QList<ChangeSpec> head) {
+    namespace F = FinTexts;
+    head += {{"FormalDistribName", F::ChgFormal},
+             {"FuncDistribName", F::ChgFunc},
+             {"Koeff", F::ChgKoeff, false},
+             {"Imp_PayBasic", F::ChgPayBasic},
+             {"AccInv_PayAssignment", F::ChgPayAssignment},
+             {"Contract", F::ChgContract},
+             {"OpComment", F::ChgComments, false}};
+    return changeLines(head);
 }
 
 void MoneyFormModel::addMissingTypeSumCurrency(QSet<QString>& out, const MoneyControls& c) const {

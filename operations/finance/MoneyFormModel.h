@@ -37,6 +37,11 @@ protected:
     /// The direction, once one is chosen.
     void putType(const MoneyControls& c);
     void putDistributionNames();
+    /// The last checks of CheckData in their order: the counterparty of a representative (withCounterparty),
+    /// the sum, the currency.
+    ModelCheck checkCounterpartySumCurrency(const MoneyControls& c, bool withCounterparty) const;
+    /// The change lines of head followed by the distributions, the nature, the documents and the comment.
+    QStringList changeLinesWithDocuments(QList<ChangeSpec> head);
     /// The type, a sum other than zero and the currency.
     void addMissingTypeSumCurrency(QSet<QString>& out, const MoneyControls& c) const;
     /// A distribution the business lists but the header lacks.

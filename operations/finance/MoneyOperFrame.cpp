@@ -75,6 +75,26 @@ void MoneyOperFrame::makeDistributionBoxes(QWidget* parent) {
         });
 }
 
+MoneyOperFrame::LinkedParts MoneyOperFrame::addDocumentsAndPages(QWidget* data, QVBoxLayout* layout) {
+    const EditorChrome::DocumentGroup doc =
+        EditorChrome::addDocumentGroup(this, data, layout, [this](int i) { pasteDocText(i); });
+    edPayBasic = doc.payBasic;
+    edPayAssignment = doc.payAssignment;
+    edContract = doc.contract;
+    const EditorChrome::CommentSplit comment = EditorChrome::addCommentSplit(this, data, layout);
+    memComment = comment.comment;
+    const EditorChrome::InfoPage info = EditorChrome::addInfoPage(pages);
+    edCreator = info.creator;
+    edDateLocal = info.dateLocal;
+    edChecker = info.checker;
+    edCheckDate = info.checkDate;
+    LinkedParts parts;
+    parts.extData = comment.extData;
+    parts.budget = info.budget;
+    parts.generated = EditorChrome::addGeneratedPage(pages, [this] { return GetOperID(); });
+    return parts;
+}
+
 void MoneyOperFrame::wireCommonControls() {
     connect(cbType, &QComboBox::currentIndexChanged, this, [this] { RefreshState(); });
     connect(fCurSelector1, &TfCurSelector::currencyChanged, this, [this] { RefreshState(); });

@@ -13,9 +13,11 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QTabWidget;
 class QToolButton;
 class QVBoxLayout;
+class TfBJByOper;
 class TfCurSelector;
 
 /// What the finance, offset and finance opening-balance frames share over their MoneyFormModel: the pages,
@@ -81,6 +83,15 @@ protected:
     QHBoxLayout* addSumPanel(QWidget* page, QVBoxLayout* layout);
     /// The two distribution lists and their "+" buttons, wired to the header and to addDistribution.
     void makeDistributionBoxes(QWidget* parent);
+    /// What the finance and offset frames keep of addDocumentsAndPages.
+    struct LinkedParts {
+        TfExtDataVal* extData = nullptr;
+        TfBJByOper* budget = nullptr;
+        QPushButton* generated = nullptr;
+    };
+    /// The document group and the comment over the extra data at the end of the data page, then the info
+    /// page with the budget lines and the page of generated operations.
+    LinkedParts addDocumentsAndPages(QWidget* data, QVBoxLayout* layout);
     /// The type, currency and sum controls update the colours; call once they all stand.
     void wireCommonControls();
     /// The header into the controls, then the colours.

@@ -112,32 +112,19 @@ ModelCheck OffsetModel::CheckData(const MoneyControls& c) {
         return ModelCheck::fail(cap, FinTexts::TxtNoType, C::Type);
     if (text("ReprName").isEmpty())
         return ModelCheck::fail(cap, FinTexts::TxtNoRepr, C::Recipient);
-    if (text("ContrAgentName").isEmpty() && (!value("id_Repr").isNull() || !value("id_Repr_Ex").isNull()))
-        return ModelCheck::fail(cap, FinTexts::TxtNoCounterparty, C::Recipient);
-    if (value("PriceOper").isNull())
-        return ModelCheck::fail(cap, FinTexts::TxtNoSum, C::Sum);
-    if (c.currency.isNull())
-        return ModelCheck::fail(cap, FinTexts::TxtNoSettleCurrency, C::Currency);
-    return ModelCheck::ok();
+    return checkCounterpartySumCurrency(c, true);
 }
 
 QStringList OffsetModel::changeList(const MoneyControls& c) {
     StoreControls(c);
     namespace F = FinTexts;
-    return changeLines({{"Correct", F::ChgCorrect},
-                        {"SrcName", F::ChgAccount},
-                        {"ReprName", F::ChgRecipient},
-                        {"BusinessName", F::ChgBusiness},
-                        {"PriceOper", F::ChgSum},
-                        {"CurrencyOperShortName", F::ChgCurrency},
-                        {"CurrencyInvName", F::ChgInvCurrency},
-                        {"FormalDistribName", F::ChgFormal},
-                        {"FuncDistribName", F::ChgFunc},
-                        {"Koeff", F::ChgKoeff, false},
-                        {"Imp_PayBasic", F::ChgPayBasic},
-                        {"AccInv_PayAssignment", F::ChgPayAssignment},
-                        {"Contract", F::ChgContract},
-                        {"OpComment", F::ChgComments, false}});
+    return changeLinesWithDocuments({{"Correct", F::ChgCorrect},
+                                     {"SrcName", F::ChgAccount},
+                                     {"ReprName", F::ChgRecipient},
+                                     {"BusinessName", F::ChgBusiness},
+                                     {"PriceOper", F::ChgSum},
+                                     {"CurrencyOperShortName", F::ChgCurrency},
+                                     {"CurrencyInvName", F::ChgInvCurrency}});
 }
 
 bool OffsetModel::StoreOper() {

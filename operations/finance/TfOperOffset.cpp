@@ -66,21 +66,10 @@ TfOperOffset::TfOperOffset(QWidget* parent) : MoneyOperFrame(parent) {
     kl->addWidget(cbFunc, 1);
     kl->addWidget(btnAddFunc);
     dl->addLayout(kl);
-    const EditorChrome::DocumentGroup doc =
-        EditorChrome::addDocumentGroup(this, data, dl, [this](int i) { pasteDocText(i); });
-    edPayBasic = doc.payBasic;
-    edPayAssignment = doc.payAssignment;
-    edContract = doc.contract;
-    const EditorChrome::CommentSplit comment = EditorChrome::addCommentSplit(this, data, dl);
-    memComment = comment.comment;
-    fExtDataVal1 = comment.extData;
-    const EditorChrome::InfoPage info = EditorChrome::addInfoPage(pages);
-    edCreator = info.creator;
-    edDateLocal = info.dateLocal;
-    edChecker = info.checker;
-    edCheckDate = info.checkDate;
-    fBJByOper1 = info.budget;
-    btnShowGenerated = EditorChrome::addGeneratedPage(pages, [this] { return GetOperID(); });
+    const LinkedParts parts = addDocumentsAndPages(data, dl);
+    fExtDataVal1 = parts.extData;
+    fBJByOper1 = parts.budget;
+    btnShowGenerated = parts.generated;
 
     model = std::make_unique<OffsetModel>(&fExtDataVal1->model, &fBJByOper1->model);
     setModel(model.get());
