@@ -58,11 +58,18 @@ QHBoxLayout* MoneyOperFrame::addSumPanel(QWidget* page, QVBoxLayout* layout) {
     return row;
 }
 
-void MoneyOperFrame::makeDistributionBoxes(QWidget* parent) {
+void MoneyOperFrame::addDistributionBoxes(QWidget* parent, QHBoxLayout* row, const QString& formalLabel,
+                                          const QString& funcLabel) {
     cbFormal = new QComboBox(parent);
     cbFunc = new QComboBox(parent);
     btnAddFormal = EditorChrome::toolButton(QStringLiteral("+"), parent, F::HintAddFormal);
     btnAddFunc = EditorChrome::toolButton(QStringLiteral("+"), parent, F::HintAddFunc);
+    row->addWidget(new QLabel(formalLabel, parent));
+    row->addWidget(cbFormal, 1);
+    row->addWidget(btnAddFormal);
+    row->addWidget(new QLabel(funcLabel, parent));
+    row->addWidget(cbFunc, 1);
+    row->addWidget(btnAddFunc);
     connect(btnAddFormal, &QToolButton::clicked, this, [this] { addDistribution(true); });
     connect(btnAddFunc, &QToolButton::clicked, this, [this] { addDistribution(false); });
     for (QComboBox* cb : {cbFormal, cbFunc})

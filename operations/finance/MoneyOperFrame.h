@@ -81,8 +81,10 @@ protected:
     void makeTypeBox(QWidget* parent);
     /// The sum panel with its label and edit; the rest of the row goes in the answered layout.
     QHBoxLayout* addSumPanel(QWidget* page, QVBoxLayout* layout);
-    /// The two distribution lists and their "+" buttons, wired to the header and to addDistribution.
-    void makeDistributionBoxes(QWidget* parent);
+    /// The two distribution lists with their labels and "+" buttons at the end of row, wired to the header
+    /// and to addDistribution.
+    void addDistributionBoxes(QWidget* parent, QHBoxLayout* row, const QString& formalLabel,
+                              const QString& funcLabel);
     /// What the finance and offset frames keep of addDocumentsAndPages.
     struct LinkedParts {
         TfExtDataVal* extData = nullptr;

@@ -93,15 +93,9 @@ TfOperFin::TfOperFin(QWidget* parent) : MoneyOperFrame(parent) {
     auto* kl = new QHBoxLayout;
     cbKoeff = new QComboBox(data);
     cbKoeff->addItems({F::KoeffSettle, F::KoeffProfit, F::KoeffCost});
-    makeDistributionBoxes(data);
     kl->addWidget(new QLabel(F::LblKoeff, data));
     kl->addWidget(cbKoeff);
-    kl->addWidget(new QLabel(F::LblFormal, data));
-    kl->addWidget(cbFormal, 1);
-    kl->addWidget(btnAddFormal);
-    kl->addWidget(new QLabel(F::LblFunc, data));
-    kl->addWidget(cbFunc, 1);
-    kl->addWidget(btnAddFunc);
+    addDistributionBoxes(data, kl, F::LblFormal, F::LblFunc);
     dl->addLayout(kl);
     const LinkedParts parts = addDocumentsAndPages(data, dl);
     fExtDataVal1 = parts.extData;

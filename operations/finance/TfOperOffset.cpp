@@ -58,13 +58,7 @@ TfOperOffset::TfOperOffset(QWidget* parent) : MoneyOperFrame(parent) {
     sl->addWidget(btnPasteSum);
     sl->addWidget(fCurSelector1, 1);
     auto* kl = new QHBoxLayout;
-    makeDistributionBoxes(data);
-    kl->addWidget(new QLabel(F::LblFormalLong, data));
-    kl->addWidget(cbFormal, 1);
-    kl->addWidget(btnAddFormal);
-    kl->addWidget(new QLabel(F::LblFuncLong, data));
-    kl->addWidget(cbFunc, 1);
-    kl->addWidget(btnAddFunc);
+    addDistributionBoxes(data, kl, F::LblFormalLong, F::LblFuncLong);
     dl->addLayout(kl);
     const LinkedParts parts = addDocumentsAndPages(data, dl);
     fExtDataVal1 = parts.extData;
