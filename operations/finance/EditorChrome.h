@@ -84,8 +84,9 @@ public:
     static QPushButton* addGeneratedPage(QTabWidget* pages, std::function<qint64()> operId);
 
     /// The row and menu of the finance and offset windows: "Завизировать", "Доп. функции", "Распечатать"
-    /// (the closing buttons follow them); in the menu "Пометить", "Снять визу", "Копировать", "Зачесть сумму тем
-    /// днем", "Оплатить" (withPay only), "Генерировать", "Взаиморассчеты с контрагентом", "Карточка счета".
+    /// (the closing buttons follow them); in the menu "Пометить", "Снять визу", "Копировать", "Зачесть сумму
+    /// тем днем", "Оплатить" (withPay only), "Генерировать", "Взаиморассчеты с контрагентом", "Карточка
+    /// счета".
     struct MoneyButtons {
         QPushButton* visa = nullptr;
         QToolButton* more = nullptr;

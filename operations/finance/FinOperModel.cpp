@@ -237,12 +237,9 @@ ModelCheck FinOperModel::CheckData(const MoneyControls& c) {
 QStringList FinOperModel::changeList(const MoneyControls& c) {
     StoreControls(c);
     namespace F = FinTexts;
-    QList<ChangeSpec> specs{{"Correct", F::ChgCorrect},
-                            {"BusinessName", F::ChgBusiness},
-                            {"SrcName", F::ChgAccount},
-                            {"ReprName", F::ChgRecipient},
-                            {"PriceOper", F::ChgSum},
-                            {"CurrencyOperShortName", F::ChgCurrency}};
+    QList<ChangeSpec> specs{{"Correct", F::ChgCorrect}, {"BusinessName", F::ChgBusiness},
+                            {"SrcName", F::ChgAccount}, {"ReprName", F::ChgRecipient},
+                            {"PriceOper", F::ChgSum},   {"CurrencyOperShortName", F::ChgCurrency}};
     if (c.otherCurrency)
         specs += {{"SummSys", F::ChgSysSum}, {"CurrencySysShortName", F::ChgSysCurrency}};
     return changeLinesWithDocuments(specs);

@@ -38,7 +38,8 @@ void MoneyFormModel::putType(const MoneyControls& c) {
 void MoneyFormModel::putDistributionNames() {
     for (bool formal : {true, false}) {
         const QString name = distributionName(formal);
-        putIfDiffers(formal ? "FormalDistribName" : "FuncDistribName", name.isEmpty() ? Value() : Value(name));
+        putIfDiffers(formal ? "FormalDistribName" : "FuncDistribName",
+                     name.isEmpty() ? Value() : Value(name));
     }
 }
 

@@ -41,7 +41,7 @@ protected:
         QString capNew;
         QString capNum;
         /// The printed document of the operation.
-        Opener<Openers::DocOpener> Openers::* print;
+        Opener<Openers::DocOpener> Openers::*print;
         bool withPay;
     };
     MoneyMenuEditor(const Kind& kind, QWidget* parent);

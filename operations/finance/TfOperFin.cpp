@@ -288,6 +288,7 @@ void TfOperFin::ConvertSums(int direction) {
 }
 
 ModelCheck TfOperFin::distributionAllowed() const {
-    return model->text("SrcName").isEmpty() ? ModelCheck::fail(F::CapChooseAccount, F::TxtNoAccount, C::Account)
-                                            : ModelCheck::ok();
+    return model->text("SrcName").isEmpty()
+               ? ModelCheck::fail(F::CapChooseAccount, F::TxtNoAccount, C::Account)
+               : ModelCheck::ok();
 }

@@ -14,9 +14,9 @@ class DataGrid;
 }
 
 /// What the write-off, settling and ware transfer wizard windows share on top of the wizard window cycle: a
-/// source group on the left, the four transfer buttons and the chosen list on the right. "OK" checks and asks; the
-/// close then runs the model once, shows the summary and refreshes the archive. A run that fails leaves
-/// the window open with its choices and the reason, and closing it afterwards asks again.
+/// source group on the left, the four transfer buttons and the chosen list on the right. "OK" checks and
+/// asks; the close then runs the model once, shows the summary and refreshes the archive. A run that fails
+/// leaves the window open with its choices and the reason, and closing it afterwards asks again.
 class TWizListWindow : public TWizForm {
     Q_OBJECT
 public:
