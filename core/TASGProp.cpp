@@ -4,6 +4,7 @@
 #include "core/RegKeyPath.h"
 #include "core/TGridDate.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/OkCancelRow.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -48,17 +49,10 @@ TASGProp::TASGProp(QWidget* parent) : QDialog(parent) {
     ListBox1->setDragDropMode(QAbstractItemView::InternalMove);
     ListBox1->setDefaultDropAction(Qt::MoveAction);
     layout->addWidget(ListBox1);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    bottom->addWidget(btnOk);
-    bottom->addWidget(btnCancel);
-    layout->addLayout(bottom);
+    const ravel::OkCancelRow buttons = ravel::OkCancelRow::add(this, layout);
+    btnOk = buttons.ok;
+    btnCancel = buttons.cancel;
 
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(sbtTop, &QToolButton::clicked, this, [this] { MoveSelected(-1); });
     connect(sbtDown, &QToolButton::clicked, this, [this] { MoveSelected(1); });
     auto checkAll = [this](Qt::CheckState state) {

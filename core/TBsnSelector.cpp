@@ -6,6 +6,7 @@
 #include "platform/net/SocketConnection.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/OkCancelRow.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -43,23 +44,14 @@ TBsnSelector::TBsnSelector(QWidget* parent) : QDialog(parent) {
 
     btnDetach = new QPushButton(QStringLiteral("Отцепить"), this);
     btnDetach->setObjectName(QStringLiteral("btnDetach"));
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-
-    auto* strip = new QHBoxLayout;
-    strip->addWidget(btnDetach);
-    strip->addStretch();
-    strip->addWidget(btnOK);
-    strip->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(DBGrid1, 1);
-    layout->addLayout(strip);
-
-    connect(btnOK, &QPushButton::clicked, this, &TBsnSelector::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    const ravel::OkCancelRow strip = ravel::OkCancelRow::add(this, layout);
+    strip.layout->insertWidget(0, btnDetach);
+    btnOK = strip.ok;
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnCancel = strip.cancel;
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnDetach, &QPushButton::clicked, this, [this] {
         m_detached = true;
         QDialog::accept();

@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "core/OptionFlags.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/OkCancelRow.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -53,22 +54,12 @@ TSettings::TSettings(bool connectionOnly, QWidget* parent) : QDialog(parent) {
         checkBoxes.push_back(box);
     }
 
-    auto* btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    auto* btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pnlServer);
     layout->addWidget(pnlFlags);
-    layout->addLayout(buttons);
+    const ravel::OkCancelRow buttons = ravel::OkCancelRow::add(this, layout);
+    buttons.ok->setObjectName(QStringLiteral("btnOK"));
+    buttons.cancel->setObjectName(QStringLiteral("btnCancel"));
     // The dialog follows its contents, so hiding the flags shrinks it.
     layout->setSizeConstraint(QLayout::SetFixedSize);
     pnlFlags->setVisible(!connectionOnly);

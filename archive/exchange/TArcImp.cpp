@@ -2,6 +2,7 @@
 
 #include "archive/exchange/ExchangeDialogs.h"
 #include "archive/exchange/ExchangeTexts.h"
+#include "platform/ui/OkCancelRow.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -21,19 +22,12 @@ TArcImp::TArcImp(QWidget* parent) : QDialog(parent) {
     lbFiles = new QListWidget(this);
     lbFiles->setObjectName(QStringLiteral("lbFiles"));
     lbFiles->setSelectionMode(QAbstractItemView::SingleSelection);
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ToolBar1);
     layout->addWidget(lbFiles, 1);
-    layout->addLayout(buttons);
+    const ravel::OkCancelRow buttons = ravel::OkCancelRow::add(this, layout);
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
     connect(lbFiles, &QListWidget::itemSelectionChanged, this, &TArcImp::updateActions);
     updateActions();
 }

@@ -63,9 +63,6 @@ EditorChrome::MoneyButtons EditorChrome::moneyButtons(bool withPay) {
     b.visa = button(F::BtnVisa);
     b.more = menuButton(F::BtnMore);
     b.print = button(F::BtnPrint);
-    b.del = button(F::BtnDelete);
-    b.ok = button(F::BtnOk);
-    b.cancel = button(F::BtnCancel);
     b.menu = b.more->menu();
     b.mark = b.menu->addAction(F::MnuMark);
     b.unvisa = b.menu->addAction(F::MnuUnvisa);
@@ -143,6 +140,22 @@ bool EditorChrome::closeQuery(QWidget* window, QCloseEvent* event, const std::fu
     if (answer == MessageButton::Yes)
         QTimer::singleShot(0, window, pressOk);
     return false;
+}
+
+QTabWidget* EditorChrome::addPages(QWidget* frame) {
+    auto* top = new QVBoxLayout(frame);
+    top->setContentsMargins(0, 0, 0, 0);
+    auto* pages = new QTabWidget(frame);
+    top->addWidget(pages);
+    return pages;
+}
+
+bool EditorChrome::confirmChanges(QWidget* frame, const QStringList& lines) {
+    if (lines.isEmpty())
+        return true;
+    return DialogService::show(MessageKind::Confirmation, FinTexts::CapConfirmChanges,
+                               MoneyOperModel::changeQuestion(lines), MessageButton::Yes | MessageButton::No,
+                               MessageButton::None, frame) == MessageButton::Yes;
 }
 
 QLineEdit* EditorChrome::readOnlyEdit(QWidget* parent) {

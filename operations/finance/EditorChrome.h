@@ -4,6 +4,7 @@
 #include "platform/data/Value.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class MoneyOperModel;
@@ -37,6 +38,11 @@ public:
     /// closes. True when the close may go on.
     static bool closeQuery(QWidget* window, QCloseEvent* event, const std::function<bool()>& modified,
                            const std::function<void()>& pressOk);
+
+    /// The pages of a money frame, filling it.
+    static QTabWidget* addPages(QWidget* frame);
+    /// The change confirmation: true without lines or when the user answers Yes.
+    static bool confirmChanges(QWidget* frame, const QStringList& lines);
 
     static QLineEdit* readOnlyEdit(QWidget* parent);
     static QToolButton* toolButton(const QString& text, QWidget* parent, const QString& hint = {});
@@ -77,16 +83,14 @@ public:
     /// on the first press. Disabled when the archive is not in the program.
     static QPushButton* addGeneratedPage(QTabWidget* pages, std::function<qint64()> operId);
 
-    /// The row and menu of the finance and offset windows: "Завизировать", "Доп. функции", "Распечатать",
-    /// "Удалить", "OK", "Отмена"; in the menu "Пометить", "Снять визу", "Копировать", "Зачесть сумму тем
-    /// днем", "Оплатить" (withPay only), "Генерировать", "Взаиморассчеты с контрагентом", "Карточка счета".
+    /// The row and menu of the finance and offset windows: "Завизировать", "Доп. функции", "Распечатать"
+    /// (the closing buttons follow them); in the menu "Пометить", "Снять визу", "Копировать", "Зачесть сумму
+    /// тем днем", "Оплатить" (withPay only), "Генерировать", "Взаиморассчеты с контрагентом", "Карточка
+    /// счета".
     struct MoneyButtons {
         QPushButton* visa = nullptr;
         QToolButton* more = nullptr;
         QPushButton* print = nullptr;
-        QPushButton* del = nullptr;
-        QPushButton* ok = nullptr;
-        QPushButton* cancel = nullptr;
         QMenu* menu = nullptr;
         QAction* mark = nullptr;
         QAction* unvisa = nullptr;

@@ -8,13 +8,10 @@
 using namespace ravel;
 namespace C = MoneyControl;
 
-FinFFFModel::FinFFFModel() : MoneyOperModel(nullptr, nullptr) {}
+FinFFFModel::FinFFFModel() : MoneyFormModel(nullptr, nullptr) {}
 
 void FinFFFModel::LoadOper(const TOperParamz& params) {
-    m_params = params;
-    m_loadedNew = m_params.id_Oper == -1;
-    m_highlight = !m_loadedNew;
-    openHeader(m_params.id_Oper, false);
+    beginLoad(params, false);
     if (!m_loadedNew && value("OperVid").toInt() != 102)
         throw Error(FinTexts::TxtNotFinance);
     if (m_loadedNew)
@@ -27,13 +24,6 @@ void FinFFFModel::LoadOper(const TOperParamz& params) {
              {"VatIn", true}}); // this editor has no VAT flag: the save sends True
     if (m_params.Correct || m_params.IsCopy)
         turnIntoNew(true);
-}
-
-MoneyControls FinFFFModel::loadedControls() const {
-    MoneyControls c;
-    c.typeIndex = m_loadedNew ? -1 : (value("OperTypeIn").toBool() ? 0 : 1);
-    c.currency = value("Id_CurrencyOper");
-    return c;
 }
 
 QString FinFFFModel::objectText() const {
@@ -79,18 +69,12 @@ void FinFFFModel::chooseObject(const TSelectedObj& obj) {
 
 void FinFFFModel::StoreControls(const MoneyControls& c) {
     cdsOperFin.edit();
-    auto putIfDiffers = [this](const char* name, const Value& v) {
-        if (!Value::sameValue(value(name), v))
-            cdsOperFin.fieldByName(QString::fromLatin1(name))->setValue(v);
-    };
-    putIfDiffers("Id_CurrencyOper", c.currency);
-    putIfDiffers("CurrencyOperShortName", c.currency.isNull() ? Value() : Value(c.currencyText));
+    putCurrency(c);
     for (const char* f : {"Id_CurrencySys", "CurrencySysShortName", "SummSys", "RateSys", "id_FormalDistrib",
                           "id_FuncDistrib"})
         putIfDiffers(f, Value());
     putIfDiffers("Koeff", 0);
-    if (c.typeIndex >= 0)
-        putIfDiffers("OperTypeIn", c.typeIndex == 0);
+    putType(c);
     cdsOperFin.post();
 }
 
@@ -102,27 +86,16 @@ ModelCheck FinFFFModel::CheckData(const MoneyControls& c) {
         return ModelCheck::fail(cap, FinTexts::TxtNoType, C::Type);
     if (objectText().isEmpty())
         return ModelCheck::fail(cap, FinTexts::TxtNoAccount, C::Account);
-    if (value("PriceOper").isNull())
-        return ModelCheck::fail(cap, FinTexts::TxtNoSum, C::Sum);
-    if (c.currency.isNull())
-        return ModelCheck::fail(cap, FinTexts::TxtNoSettleCurrency, C::Currency);
-    return ModelCheck::ok();
+    return checkCounterpartySumCurrency(c, false);
 }
 
 QStringList FinFFFModel::changeList(const MoneyControls& c) {
     StoreControls(c);
     namespace F = FinTexts;
-    return changeLines({{"Correct", F::ChgCorrect},
-                        {"BusinessName", F::ChgBusiness},
-                        {"PriceOper", F::ChgSum},
-                        {"CurrencyOperName", F::ChgCurrency},
-                        {"FormalDistribName", F::ChgFormal},
-                        {"FuncDistribName", F::ChgFunc},
-                        {"Koeff", F::ChgKoeff, false},
-                        {"Imp_PayBasic", F::ChgPayBasic},
-                        {"AccInv_PayAssignment", F::ChgPayAssignment},
-                        {"Contract", F::ChgContract},
-                        {"OpComment", F::ChgComments, false}});
+    return changeLinesWithDocuments({{"Correct", F::ChgCorrect},
+                                     {"BusinessName", F::ChgBusiness},
+                                     {"PriceOper", F::ChgSum},
+                                     {"CurrencyOperName", F::ChgCurrency}});
 }
 
 bool FinFFFModel::StoreOper() {
@@ -133,13 +106,8 @@ QSet<QString> FinFFFModel::requiredMissing(const MoneyControls& c) const {
     QSet<QString> out;
     if (!m_highlight)
         return out;
-    if (c.typeIndex < 0)
-        out << C::Type;
+    addMissingTypeSumCurrency(out, c);
     if (objectText().isEmpty())
         out << C::Account;
-    if (value("PriceOper").isNull() || value("PriceOper").toDouble() == 0)
-        out << C::Sum;
-    if (c.currency.isNull())
-        out << C::Currency;
     return out;
 }

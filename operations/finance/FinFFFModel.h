@@ -1,20 +1,16 @@
 #pragma once
 
 #include "catalogs/TSelectedObj.h"
-#include "operations/finance/MoneyControls.h"
-#include "operations/finance/MoneyOperModel.h"
-
-#include <QSet>
+#include "operations/finance/MoneyFormModel.h"
 
 /// The finance opening balance (kind 102) without its frame: what an account or a representative held or
 /// owed when the books of a business start; one object, a direction, a sum in one currency and a comment.
-class FinFFFModel : public MoneyOperModel {
+class FinFFFModel : public MoneyFormModel {
 public:
     FinFFFModel();
 
     /// Raises "Это не финансовая операция!!!" for a saved operation of another kind.
-    void LoadOper(const TOperParamz& params);
-    MoneyControls loadedControls() const;
+    void LoadOper(const TOperParamz& params) override;
     /// The object line: the chosen object's name, else the account's.
     QString objectText() const;
 
@@ -23,12 +19,9 @@ public:
     /// raises "Неверный тип возвращаемого значения".
     void chooseObject(const TSelectedObj& obj);
 
-    void StoreControls(const MoneyControls& c);
-    ModelCheck CheckData(const MoneyControls& c);
-    QStringList changeList(const MoneyControls& c);
-    bool StoreOper();
-    QSet<QString> requiredMissing(const MoneyControls& c) const;
-
-private:
-    bool m_loadedNew = true;
+    void StoreControls(const MoneyControls& c) override;
+    ModelCheck CheckData(const MoneyControls& c) override;
+    QStringList changeList(const MoneyControls& c) override;
+    bool StoreOper() override;
+    QSet<QString> requiredMissing(const MoneyControls& c) const override;
 };

@@ -28,7 +28,7 @@ double round2(double v) {
 } // namespace
 
 FinOperModel::FinOperModel(OperExtDataModel* ext, OperBudgetLinesModel* budget)
-    : MoneyOperModel(ext, budget) {}
+    : MoneyFormModel(ext, budget) {}
 
 int FinOperModel::koeffOfIndex(int index) {
     return index == 1 ? 1 : index == 2 ? -1 : 0;
@@ -40,10 +40,7 @@ int FinOperModel::indexOfKoeff(const Value& koeff) {
 }
 
 void FinOperModel::LoadOper(const TOperParamz& params) {
-    m_params = params;
-    m_loadedNew = m_params.id_Oper == -1;
-    m_highlight = !m_loadedNew;
-    openHeader(m_params.id_Oper, m_params.is_Mirr);
+    beginLoad(params, params.is_Mirr);
     if (m_params.id_Oper == -1) {
         cdsOperFin.edit();
         cdsOperFin.fieldByName("VatIn")->setValue(Options().FVatIn);
@@ -115,9 +112,7 @@ double FinOperModel::postedOn(const Value& account, const Value& currency) const
 }
 
 MoneyControls FinOperModel::loadedControls() const {
-    MoneyControls c;
-    c.typeIndex = m_loadedNew ? -1 : (value("OperTypeIn").toBool() ? 0 : 1);
-    c.currency = value("Id_CurrencyOper");
+    MoneyControls c = MoneyFormModel::loadedControls();
     c.sysCurrency = value("Id_CurrencySys");
     c.otherCurrency = !c.sysCurrency.isNull();
     c.koeffIndex = indexOfKoeff(value("Koeff"));
@@ -193,15 +188,7 @@ void FinOperModel::chooseRecipient(const TSelectedObj& obj) {
 
 void FinOperModel::StoreControls(const MoneyControls& c) {
     cdsOperFin.edit();
-    auto put = [this](const char* name, const Value& v) {
-        cdsOperFin.fieldByName(QString::fromLatin1(name))->setValue(v);
-    };
-    auto putIfDiffers = [this, &put](const char* name, const Value& v) {
-        if (!Value::sameValue(value(name), v))
-            put(name, v);
-    };
-    putIfDiffers("Id_CurrencyOper", c.currency);
-    putIfDiffers("CurrencyOperShortName", c.currency.isNull() ? Value() : Value(c.currencyText));
+    putCurrency(c);
     if (c.otherCurrency) {
         putIfDiffers("Id_CurrencySys", c.sysCurrency);
         putIfDiffers("CurrencySysShortName", c.sysCurrency.isNull() ? Value() : Value(c.sysCurrencyText));
@@ -213,13 +200,8 @@ void FinOperModel::StoreControls(const MoneyControls& c) {
     putIfDiffers("Koeff", koeffOfIndex(c.koeffIndex));
     const QString koeffNames[] = {FinTexts::KoeffSettle, FinTexts::KoeffProfit, FinTexts::KoeffCost};
     putIfDiffers("KoeffName", koeffNames[qBound(0, c.koeffIndex, 2)]);
-    if (c.typeIndex >= 0)
-        putIfDiffers("OperTypeIn", c.typeIndex == 0);
-    for (bool formal : {true, false}) {
-        const QString name = distributionName(formal);
-        putIfDiffers(formal ? "FormalDistribName" : "FuncDistribName",
-                     name.isEmpty() ? Value() : Value(name));
-    }
+    putType(c);
+    putDistributionNames();
     cdsOperFin.post();
 }
 
@@ -237,12 +219,8 @@ ModelCheck FinOperModel::CheckData(const MoneyControls& c) {
         return ModelCheck::fail(cap, FinTexts::TxtNoAccount, C::Account);
     if (text("ReprName").isEmpty())
         return ModelCheck::fail(cap, FinTexts::TxtNoRecipient, C::Recipient);
-    if (text("ContrAgentName").isEmpty() && (!value("id_Repr").isNull() || !value("id_Repr_Ex").isNull()))
-        return ModelCheck::fail(cap, FinTexts::TxtNoCounterparty, C::Recipient);
-    if (value("PriceOper").isNull())
-        return ModelCheck::fail(cap, FinTexts::TxtNoSum, C::Sum);
-    if (c.currency.isNull())
-        return ModelCheck::fail(cap, FinTexts::TxtNoSettleCurrency, C::Currency);
+    if (const ModelCheck rest = checkCounterpartySumCurrency(c, true); !rest.passed())
+        return rest;
     if (c.otherCurrency) {
         if (transferBetweenOwn())
             return ModelCheck::fail(FinTexts::CapError, FinTexts::TxtOffsetBetweenOwn, C::OtherCurrency);
@@ -259,35 +237,12 @@ ModelCheck FinOperModel::CheckData(const MoneyControls& c) {
 QStringList FinOperModel::changeList(const MoneyControls& c) {
     StoreControls(c);
     namespace F = FinTexts;
+    QList<ChangeSpec> specs{{"Correct", F::ChgCorrect}, {"BusinessName", F::ChgBusiness},
+                            {"SrcName", F::ChgAccount}, {"ReprName", F::ChgRecipient},
+                            {"PriceOper", F::ChgSum},   {"CurrencyOperShortName", F::ChgCurrency}};
     if (c.otherCurrency)
-        return changeLines({{"Correct", F::ChgCorrect},
-                            {"BusinessName", F::ChgBusiness},
-                            {"SrcName", F::ChgAccount},
-                            {"ReprName", F::ChgRecipient},
-                            {"PriceOper", F::ChgSum},
-                            {"CurrencyOperShortName", F::ChgCurrency},
-                            {"SummSys", F::ChgSysSum},
-                            {"CurrencySysShortName", F::ChgSysCurrency},
-                            {"FormalDistribName", F::ChgFormal},
-                            {"FuncDistribName", F::ChgFunc},
-                            {"Koeff", F::ChgKoeff, false},
-                            {"Imp_PayBasic", F::ChgPayBasic},
-                            {"AccInv_PayAssignment", F::ChgPayAssignment},
-                            {"Contract", F::ChgContract},
-                            {"OpComment", F::ChgComments, false}});
-    return changeLines({{"Correct", F::ChgCorrect},
-                        {"BusinessName", F::ChgBusiness},
-                        {"SrcName", F::ChgAccount},
-                        {"ReprName", F::ChgRecipient},
-                        {"PriceOper", F::ChgSum},
-                        {"CurrencyOperShortName", F::ChgCurrency},
-                        {"FormalDistribName", F::ChgFormal},
-                        {"FuncDistribName", F::ChgFunc},
-                        {"Koeff", F::ChgKoeff, false},
-                        {"Imp_PayBasic", F::ChgPayBasic},
-                        {"AccInv_PayAssignment", F::ChgPayAssignment},
-                        {"Contract", F::ChgContract},
-                        {"OpComment", F::ChgComments, false}});
+        specs += {{"SummSys", F::ChgSysSum}, {"CurrencySysShortName", F::ChgSysCurrency}};
+    return changeLinesWithDocuments(specs);
 }
 
 bool FinOperModel::StoreOper() {
@@ -302,26 +257,18 @@ QSet<QString> FinOperModel::requiredMissing(const MoneyControls& c) const {
     QSet<QString> out;
     if (!m_highlight)
         return out;
-    if (c.typeIndex < 0)
-        out << C::Type;
+    addMissingTypeSumCurrency(out, c);
     if (text("SrcName").isEmpty())
         out << C::Account;
     if (text("ReprName").isEmpty() || (!value("id_Repr_Ex").isNull() && value("id_Repr").isNull()))
         out << C::Recipient;
-    if (value("PriceOper").isNull() || value("PriceOper").toDouble() == 0)
-        out << C::Sum;
-    if (c.currency.isNull())
-        out << C::Currency;
     if (c.otherCurrency) {
         if (value("SummSys").isNull() || value("SummSys").toDouble() == 0)
             out << C::SysSum;
         if (c.sysCurrency.isNull())
             out << C::SysCurrency;
     }
-    if (cdsFormal.active() && distributionName(true).isEmpty())
-        out << C::Formal;
-    if (cdsFunc.active() && distributionName(false).isEmpty())
-        out << C::Func;
+    addMissingDistributions(out);
     return out;
 }
 

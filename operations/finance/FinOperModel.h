@@ -1,20 +1,17 @@
 #pragma once
 
 #include "catalogs/TSelectedObj.h"
-#include "operations/finance/MoneyControls.h"
-#include "operations/finance/MoneyOperModel.h"
-
-#include <QSet>
+#include "operations/finance/MoneyFormModel.h"
 
 /// The finance operation (kind 2) without its frame: money into or out of an own account, from or to
 /// another own account or a representative, with an optional offset sum in a second currency; its loading
 /// for every opening mode, the choice of account and recipient, the checks, the change list, the store and
 /// the check of the account's balance before a visa.
-class FinOperModel : public MoneyOperModel {
+class FinOperModel : public MoneyFormModel {
 public:
     FinOperModel(OperExtDataModel* ext, OperBudgetLinesModel* budget);
 
-    void LoadOper(const TOperParamz& params);
+    void LoadOper(const TOperParamz& params) override;
     /// The controls as the loaded header has them (the type is none for a new operation).
     MoneyControls loadedControls() const;
 
@@ -34,16 +31,11 @@ public:
     /// "Неверный тип возвращаемого значения" with the recipient cleared.
     void chooseRecipient(const TSelectedObj& obj);
 
-    void StoreControls(const MoneyControls& c);
-    /// The checks before a save, in their order; the first failure with its caption and control.
-    ModelCheck CheckData(const MoneyControls& c);
-    /// The changed fields of an existing operation for the confirmation; empty for a new one.
-    QStringList changeList(const MoneyControls& c);
-    /// SaveOperRecord of a modified operation; false when there was nothing to store.
-    bool StoreOper();
-
-    /// The controls to colour as required ones (MoneyControl names); none before highlight().
-    QSet<QString> requiredMissing(const MoneyControls& c) const;
+    void StoreControls(const MoneyControls& c) override;
+    ModelCheck CheckData(const MoneyControls& c) override;
+    QStringList changeList(const MoneyControls& c) override;
+    bool StoreOper() override;
+    QSet<QString> requiredMissing(const MoneyControls& c) const override;
 
     /// False, with the balance, when the sum taken from an own account exceeds its balance in the
     /// operation's currency by more than 0.005; a visaed operation is not asked.
@@ -71,6 +63,5 @@ private:
     void notePosted();
     double postedOn(const ravel::Value& account, const ravel::Value& currency) const;
 
-    bool m_loadedNew = true;
     Posted m_posted;
 };

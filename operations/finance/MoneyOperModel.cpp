@@ -95,7 +95,7 @@ bool MoneyOperModel::headerChanged() const {
     return cdsOperFin.active() && cdsOperFin.changeCount() > 0;
 }
 
-QStringList MoneyOperModel::changeLines(std::initializer_list<ChangeSpec> specs) {
+QStringList MoneyOperModel::changeLines(const QList<ChangeSpec>& specs) {
     QStringList lines;
     if (isNew() || !headerChanged())
         return lines;

@@ -62,7 +62,7 @@ public:
     /// The header has changes not sent yet.
     bool headerChanged() const;
     /// The change lines of the header in the order given; empty for a new operation.
-    QStringList changeLines(std::initializer_list<ChangeSpec> specs);
+    QStringList changeLines(const QList<ChangeSpec>& specs);
     /// The question of the change confirmation: the heading and the lines.
     static QString changeQuestion(const QStringList& lines);
 

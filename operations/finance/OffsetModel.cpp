@@ -14,14 +14,11 @@
 using namespace ravel;
 namespace C = MoneyControl;
 
-OffsetModel::OffsetModel(OperExtDataModel* ext, OperBudgetLinesModel* budget) : MoneyOperModel(ext, budget) {}
+OffsetModel::OffsetModel(OperExtDataModel* ext, OperBudgetLinesModel* budget) : MoneyFormModel(ext, budget) {}
 
 void OffsetModel::LoadOper(const TOperParamz& params) {
-    m_params = params;
-    m_loadedNew = m_params.id_Oper == -1;
-    m_highlight = !m_loadedNew;
     m_offDate = Value();
-    openHeader(m_params.id_Oper, m_params.is_Mirr);
+    beginLoad(params, params.is_Mirr);
     if (m_loadedNew)
         set({{"Correct", false},
              {"CreatorFIO", DM->FIO},
@@ -46,13 +43,6 @@ void OffsetModel::LoadOper(const TOperParamz& params) {
     }
     set({{"OperVid", 4}});
     turnIntoNew(false);
-}
-
-MoneyControls OffsetModel::loadedControls() const {
-    MoneyControls c;
-    c.typeIndex = m_loadedNew ? -1 : (value("OperTypeIn").toBool() ? 0 : 1);
-    c.currency = value("Id_CurrencyOper");
-    return c;
 }
 
 void OffsetModel::reprPreselection(TSelectedObj& obj) const {
@@ -107,20 +97,10 @@ ModelCheck OffsetModel::SumFromDebt(const MoneyControls& c) {
 
 void OffsetModel::StoreControls(const MoneyControls& c) {
     cdsOperFin.edit();
-    auto putIfDiffers = [this](const char* name, const Value& v) {
-        if (!Value::sameValue(value(name), v))
-            cdsOperFin.fieldByName(QString::fromLatin1(name))->setValue(v);
-    };
-    putIfDiffers("Id_CurrencyOper", c.currency);
-    putIfDiffers("CurrencyOperShortName", c.currency.isNull() ? Value() : Value(c.currencyText));
+    putCurrency(c);
     putIfDiffers("Koeff", 0);
-    if (c.typeIndex >= 0)
-        putIfDiffers("OperTypeIn", c.typeIndex == 0);
-    for (bool formal : {true, false}) {
-        const QString name = distributionName(formal);
-        putIfDiffers(formal ? "FormalDistribName" : "FuncDistribName",
-                     name.isEmpty() ? Value() : Value(name));
-    }
+    putType(c);
+    putDistributionNames();
     cdsOperFin.post();
 }
 
@@ -132,32 +112,19 @@ ModelCheck OffsetModel::CheckData(const MoneyControls& c) {
         return ModelCheck::fail(cap, FinTexts::TxtNoType, C::Type);
     if (text("ReprName").isEmpty())
         return ModelCheck::fail(cap, FinTexts::TxtNoRepr, C::Recipient);
-    if (text("ContrAgentName").isEmpty() && (!value("id_Repr").isNull() || !value("id_Repr_Ex").isNull()))
-        return ModelCheck::fail(cap, FinTexts::TxtNoCounterparty, C::Recipient);
-    if (value("PriceOper").isNull())
-        return ModelCheck::fail(cap, FinTexts::TxtNoSum, C::Sum);
-    if (c.currency.isNull())
-        return ModelCheck::fail(cap, FinTexts::TxtNoSettleCurrency, C::Currency);
-    return ModelCheck::ok();
+    return checkCounterpartySumCurrency(c, true);
 }
 
 QStringList OffsetModel::changeList(const MoneyControls& c) {
     StoreControls(c);
     namespace F = FinTexts;
-    return changeLines({{"Correct", F::ChgCorrect},
-                        {"SrcName", F::ChgAccount},
-                        {"ReprName", F::ChgRecipient},
-                        {"BusinessName", F::ChgBusiness},
-                        {"PriceOper", F::ChgSum},
-                        {"CurrencyOperShortName", F::ChgCurrency},
-                        {"CurrencyInvName", F::ChgInvCurrency},
-                        {"FormalDistribName", F::ChgFormal},
-                        {"FuncDistribName", F::ChgFunc},
-                        {"Koeff", F::ChgKoeff, false},
-                        {"Imp_PayBasic", F::ChgPayBasic},
-                        {"AccInv_PayAssignment", F::ChgPayAssignment},
-                        {"Contract", F::ChgContract},
-                        {"OpComment", F::ChgComments, false}});
+    return changeLinesWithDocuments({{"Correct", F::ChgCorrect},
+                                     {"SrcName", F::ChgAccount},
+                                     {"ReprName", F::ChgRecipient},
+                                     {"BusinessName", F::ChgBusiness},
+                                     {"PriceOper", F::ChgSum},
+                                     {"CurrencyOperShortName", F::ChgCurrency},
+                                     {"CurrencyInvName", F::ChgInvCurrency}});
 }
 
 bool OffsetModel::StoreOper() {
@@ -188,18 +155,10 @@ QSet<QString> OffsetModel::requiredMissing(const MoneyControls& c) const {
     QSet<QString> out;
     if (!m_highlight)
         return out;
-    if (c.typeIndex < 0)
-        out << C::Type;
+    addMissingTypeSumCurrency(out, c);
     if (text("ReprName").isEmpty())
         out << C::Recipient;
-    if (value("PriceOper").isNull() || value("PriceOper").toDouble() == 0)
-        out << C::Sum;
-    if (c.currency.isNull())
-        out << C::Currency;
-    if (cdsFormal.active() && distributionName(true).isEmpty())
-        out << C::Formal;
-    if (cdsFunc.active() && distributionName(false).isEmpty())
-        out << C::Func;
+    addMissingDistributions(out);
     return out;
 }
 

@@ -1,21 +1,17 @@
 #pragma once
 
 #include "catalogs/TSelectedObj.h"
-#include "operations/finance/MoneyControls.h"
-#include "operations/finance/MoneyOperModel.h"
-
-#include <QSet>
+#include "operations/finance/MoneyFormModel.h"
 
 /// The offset (kind 4) without its frame: settles a debt with a counterparty through one of its
 /// representatives without money passing through an own account. A same-day offset made from a finance
 /// operation keeps that operation's date itself and moves its new operation there in the save's own
 /// transaction.
-class OffsetModel : public MoneyOperModel {
+class OffsetModel : public MoneyFormModel {
 public:
     OffsetModel(OperExtDataModel* ext, OperBudgetLinesModel* budget);
 
-    void LoadOper(const TOperParamz& params);
-    MoneyControls loadedControls() const;
+    void LoadOper(const TOperParamz& params) override;
     /// The date a same-day offset is moved to (Null: none).
     const ravel::Value& offDate() const { return m_offDate; }
 
@@ -28,13 +24,13 @@ public:
     /// for an outgoing offset, the counterparty's own for an incoming one; otherwise the message.
     ModelCheck SumFromDebt(const MoneyControls& c);
 
-    void StoreControls(const MoneyControls& c);
-    ModelCheck CheckData(const MoneyControls& c);
-    QStringList changeList(const MoneyControls& c);
+    void StoreControls(const MoneyControls& c) override;
+    ModelCheck CheckData(const MoneyControls& c) override;
+    QStringList changeList(const MoneyControls& c) override;
     /// The header, extra data and budget lines in one server transaction, with the move of a same-day offset
     /// to its date; a refused move rolls everything back and raises its reason.
-    bool StoreOper();
-    QSet<QString> requiredMissing(const MoneyControls& c) const;
+    bool StoreOper() override;
+    QSet<QString> requiredMissing(const MoneyControls& c) const override;
 
     /// The parameters of the payment for this offset, in its own currency and to the cent.
     TOperParamz payParams() const;
@@ -42,6 +38,5 @@ public:
     QString payCaption(const QString& currencyText) const;
 
 private:
-    bool m_loadedNew = true;
     ravel::Value m_offDate;
 };

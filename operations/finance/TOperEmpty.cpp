@@ -4,34 +4,23 @@
 #include "common/OperRights.h"
 #include "core/TDM.h"
 #include "operations/OperCloseModel.h"
-#include "operations/finance/EditorChrome.h"
 #include "operations/finance/FinTexts.h"
 #include "operations/finance/TfOperEmpty.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DialogService.h"
 
-#include <QCloseEvent>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 using namespace ravel;
 namespace F = FinTexts;
 using M = OperCloseModel;
 
-TOperEmpty::TOperEmpty(QWidget* parent) : TOperEditor(parent) {
-    setWindowTitle(F::CapEmpty);
-    auto* layout = new QVBoxLayout(this);
+TOperEmpty::TOperEmpty(QWidget* parent) : MoneyEditorWindow(F::CapEmpty, parent) {
     fOperEmpty1 = new TfOperEmpty(this);
-    layout->addWidget(fOperEmpty1, 1);
-    EditorChrome chrome(this, layout);
+    EditorChrome chrome = placeFrame(fOperEmpty1, fOperEmpty1);
     btnVisa = chrome.button(F::BtnVisa);
-    btnDelete = chrome.button(F::BtnDelete);
-    btnOk = chrome.button(F::BtnOk);
-    btnCancel = chrome.button(F::BtnCancel);
+    addClosingButtons(chrome, true, F::BtnCancel);
     connect(btnVisa, &QPushButton::clicked, this, &TOperEmpty::visaClicked);
-    connect(btnOk, &QPushButton::clicked, this, &TOperEmpty::okClicked);
-    connect(btnDelete, &QPushButton::clicked, this, [this] { closeWith(M::Delete); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { closeWith(M::Cancel); });
 }
 
 void TOperEmpty::InitEditor(const TOperParamz& opened) {
@@ -54,12 +43,6 @@ void TOperEmpty::InitEditor(const TOperParamz& opened) {
     btnVisa->setVisible(!(params.DelMode || params.ReadOnly) && DM->HasRight(func::CatalogApproval, Value()));
 }
 
-bool TOperEmpty::PrevViza(QString& message, QString& caption) {
-    message.clear();
-    caption.clear();
-    return true;
-}
-
 bool TOperEmpty::storeInWindow() {
     try {
         fOperEmpty1->StoreOper();
@@ -78,22 +61,6 @@ bool TOperEmpty::SaveProp() {
     return fOperEmpty1->StoreOper();
 }
 
-int TOperEmpty::GetID_Oper() {
-    return fOperEmpty1->GetOperID();
-}
-
-bool TOperEmpty::GetbtnVisaEnabled() {
-    return btnVisa->isEnabled() && !btnVisa->isHidden();
-}
-
-ClientDataSet* TOperEmpty::GetOperCDS() {
-    return &fOperEmpty1->model->cdsEmptyProp;
-}
-
-bool TOperEmpty::CheckAmount(double&) {
-    return true;
-}
-
 // The visa asks for no check, but only a stored operation is visaed.
 void TOperEmpty::visaClicked() {
     if (storeInWindow())
@@ -103,12 +70,4 @@ void TOperEmpty::visaClicked() {
 void TOperEmpty::okClicked() {
     if (fOperEmpty1->SaveWithConfirm() && storeInWindow())
         closeWith(M::Ok);
-}
-
-void TOperEmpty::closeEvent(QCloseEvent* event) {
-    if (!EditorChrome::closeQuery(
-            this, event, [this] { return btnOk->isEnabled() && fOperEmpty1->IsModified(); },
-            [this] { okClicked(); }))
-        return;
-    TOperEditor::closeEvent(event);
 }

@@ -4,34 +4,23 @@
 #include "common/OperRights.h"
 #include "core/TDM.h"
 #include "operations/OperCloseModel.h"
-#include "operations/finance/EditorChrome.h"
 #include "operations/finance/FinTexts.h"
 #include "operations/finance/TfOperFin_FFF.h"
 
-#include <QCloseEvent>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 using namespace ravel;
 namespace F = FinTexts;
 using M = OperCloseModel;
 
-TOperFin_FFF::TOperFin_FFF(QWidget* parent) : TOperEditor(parent) {
-    setWindowTitle(F::CapFinFFF);
-    auto* layout = new QVBoxLayout(this);
+TOperFin_FFF::TOperFin_FFF(QWidget* parent) : MoneyEditorWindow(F::CapFinFFF, parent) {
     fOperFin_FFF1 = new TfOperFin_FFF(this);
-    layout->addWidget(fOperFin_FFF1, 1);
-    EditorChrome chrome(this, layout);
+    EditorChrome chrome = placeFrame(fOperFin_FFF1, fOperFin_FFF1);
     btnVisa = chrome.button(F::BtnVisa);
     btnMark = chrome.button(F::MnuMark);
-    btnDelete = chrome.button(F::BtnDelete);
-    btnOk = chrome.button(F::BtnOk);
-    btnCancel = chrome.button(F::BtnCancel);
+    addClosingButtons(chrome, true, F::BtnCancel);
     connect(btnVisa, &QPushButton::clicked, this, &TOperFin_FFF::visaClicked);
     connect(btnMark, &QPushButton::clicked, this, &TOperFin_FFF::markClicked);
-    connect(btnOk, &QPushButton::clicked, this, &TOperFin_FFF::okClicked);
-    connect(btnDelete, &QPushButton::clicked, this, [this] { closeWith(M::Delete); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { closeWith(M::Cancel); });
 }
 
 void TOperFin_FFF::InitEditor(const TOperParamz& params) {
@@ -57,8 +46,7 @@ void TOperFin_FFF::InitEditor(const TOperParamz& params) {
         visaVisible = false;
         if (!p.ReadOnly) {
             p.ReadOnly = true;
-            fOperFin_FFF1->pnlObject->setEnabled(false);
-            fOperFin_FFF1->pnlSum->setEnabled(false);
+            fOperFin_FFF1->setReadOnly(true);
             setWindowTitle(caption + F::CapReadOnly);
         }
         btnOk->setEnabled(false);
@@ -70,33 +58,6 @@ void TOperFin_FFF::InitEditor(const TOperParamz& params) {
     btnMark->setVisible(!btnVisa->isHidden());
 }
 
-bool TOperFin_FFF::PrevViza(QString& message, QString& caption) {
-    message.clear();
-    caption.clear();
-    return true;
-}
-
-bool TOperFin_FFF::SaveProp() {
-    return fOperFin_FFF1->StoreOper();
-}
-
-int TOperFin_FFF::GetID_Oper() {
-    return fOperFin_FFF1->GetOperID();
-}
-
-bool TOperFin_FFF::GetbtnVisaEnabled() {
-    return btnVisa->isEnabled() && !btnVisa->isHidden();
-}
-
-ClientDataSet* TOperFin_FFF::GetOperCDS() {
-    return &fOperFin_FFF1->model->cdsOperFin;
-}
-
-bool TOperFin_FFF::CheckAmount(double& available) {
-    available = 0;
-    return true;
-}
-
 void TOperFin_FFF::visaClicked() {
     if (!fOperFin_FFF1->SaveWithConfirm())
         return;
@@ -104,22 +65,4 @@ void TOperFin_FFF::visaClicked() {
     QString caption;
     PrevViza(text, caption);
     closeWith(M::Visa);
-}
-
-void TOperFin_FFF::markClicked() {
-    if (fOperFin_FFF1->SaveWithConfirm())
-        closeWith(M::Mark);
-}
-
-void TOperFin_FFF::okClicked() {
-    if (fOperFin_FFF1->SaveWithConfirm())
-        closeWith(M::Ok);
-}
-
-void TOperFin_FFF::closeEvent(QCloseEvent* event) {
-    if (!EditorChrome::closeQuery(
-            this, event, [this] { return btnOk->isEnabled() && fOperFin_FFF1->IsModified(); },
-            [this] { okClicked(); }))
-        return;
-    TOperEditor::closeEvent(event);
 }

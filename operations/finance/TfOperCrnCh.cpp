@@ -3,10 +3,10 @@
 #include "catalogs/TfCurSelector.h"
 #include "operations/TfBJByOper.h"
 #include "operations/TfExtDataVal.h"
+#include "operations/finance/EditorChrome.h"
 #include "operations/finance/FinTexts.h"
 #include "operations/finance/MoneyControls.h"
 #include "operations/finance/MoneyEdit.h"
-#include "platform/data/DisplayFormat.h"
 #include "platform/ui/DialogService.h"
 
 #include <QComboBox>
@@ -22,11 +22,7 @@
 using namespace ravel;
 namespace F = FinTexts;
 
-TfOperCrnCh::TfOperCrnCh(QWidget* parent) : QWidget(parent) {
-    auto* top = new QVBoxLayout(this);
-    top->setContentsMargins(0, 0, 0, 0);
-    pages = new QTabWidget(this);
-    top->addWidget(pages);
+TfOperCrnCh::TfOperCrnCh(QWidget* parent) : QWidget(parent), pages(EditorChrome::addPages(this)) {
     auto* data = new QWidget;
     auto* dl = new QVBoxLayout(data);
     pnlHeader = new QWidget(data);
@@ -96,10 +92,7 @@ void TfOperCrnCh::LoadOper(const TOperParamz& params) {
     edBusiness->setText(model->text("BusinessName"));
     edSum->setValue(model->value("PriceOper"));
     memComment->setPlainText(model->text("OpComment"));
-    edDateLocal->setText(model->value("DateLocal").isNull()
-                             ? QString()
-                             : DisplayFormat::formatDateTime(model->value("DateLocal").toDateTime(),
-                                                             QStringLiteral("dd.mm.yyyy hh:nn")));
+    edDateLocal->setText(EditorChrome::dateText(model->value("DateLocal")));
     cbType->setCurrentIndex(model->value("OperTypeIn").toBool() ? 0 : 1);
     pages->setCurrentIndex(0);
     RefreshState();
@@ -129,10 +122,5 @@ void TfOperCrnCh::RefreshState() {
 bool TfOperCrnCh::SaveWithConfirm() {
     StoreControls();
     model->CheckData();
-    const QStringList lines = model->changeList();
-    if (lines.isEmpty())
-        return true;
-    return DialogService::show(MessageKind::Confirmation, F::CapConfirmChanges,
-                               MoneyOperModel::changeQuestion(lines), MessageButton::Yes | MessageButton::No,
-                               MessageButton::None, this) == MessageButton::Yes;
+    return EditorChrome::confirmChanges(this, model->changeList());
 }

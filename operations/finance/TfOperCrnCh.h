@@ -1,6 +1,7 @@
 #pragma once
 
 #include "operations/finance/CrnChModel.h"
+#include "operations/finance/MoneyFrame.h"
 
 #include <QWidget>
 #include <memory>
@@ -17,22 +18,23 @@ class TfExtDataVal;
 
 /// The rate difference's frame over CrnChModel: the figures read-only, the comment, extra data and budget
 /// lines editable.
-class TfOperCrnCh : public QWidget {
+class TfOperCrnCh : public QWidget, public MoneyFrame {
     Q_OBJECT
 public:
     explicit TfOperCrnCh(QWidget* parent = nullptr);
     ~TfOperCrnCh() override;
 
     void LoadOper(const TOperParamz& params);
-    int GetOperID() const { return model->GetOperID(); }
+    int GetOperID() const override { return model->GetOperID(); }
     /// The comment into the header.
     void StoreControls();
-    bool SaveWithConfirm();
-    bool IsModified() {
+    bool SaveWithConfirm() override;
+    bool IsModified() override {
         StoreControls();
         return model->IsModified();
     }
-    bool StoreOper() { return model->StoreOper(); }
+    bool StoreOper() override { return model->StoreOper(); }
+    ravel::ClientDataSet* operCDS() override { return &model->cdsOperFin; }
     void RefreshState();
 
     TfExtDataVal* fExtDataVal1 = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "operations/finance/EmptyOperModel.h"
+#include "operations/finance/MoneyFrame.h"
 
 #include <QWidget>
 #include <memory>
@@ -15,20 +16,21 @@ class DataGrid;
 
 /// The empty operation's frame over EmptyOperModel: business, document texts, description, and the list of
 /// the operations created under it.
-class TfOperEmpty : public QWidget {
+class TfOperEmpty : public QWidget, public MoneyFrame {
     Q_OBJECT
 public:
     explicit TfOperEmpty(QWidget* parent = nullptr);
     ~TfOperEmpty() override;
 
     void LoadOper(const TOperParamz& params);
-    int GetOperID() const { return model->GetOperID(); }
+    int GetOperID() const override { return model->GetOperID(); }
     void StoreControls();
     bool CheckData();
-    bool SaveWithConfirm();
-    bool IsModified() const { return model->IsModified(); }
+    bool SaveWithConfirm() override;
+    bool IsModified() override { return model->IsModified(); }
     /// Raises the refusal's reason; nothing stored then.
-    bool StoreOper();
+    bool StoreOper() override;
+    ravel::ClientDataSet* operCDS() override { return &model->cdsEmptyProp; }
     /// The parent a child created under this operation gets: the operation itself once it is saved.
     ravel::Value parentForChildren() const;
 

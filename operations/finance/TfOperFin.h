@@ -1,54 +1,31 @@
 #pragma once
 
 #include "operations/finance/FinOperModel.h"
+#include "operations/finance/MoneyOperFrame.h"
 
-#include <QWidget>
 #include <memory>
 
-class MoneyEdit;
 class QCheckBox;
-class QComboBox;
 class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
-class QTabWidget;
-class QToolButton;
 class TfBJByOper;
-class TfCurSelector;
-class TfExtDataVal;
 
 /// The finance operation's frame: the header controls over FinOperModel, the extra data and budget lines,
 /// and the page of generated operations. The rules are the model's; the frame copies values in and out,
 /// shows the model's messages and focuses.
-class TfOperFin : public QWidget {
+class TfOperFin : public MoneyOperFrame {
     Q_OBJECT
 public:
     explicit TfOperFin(QWidget* parent = nullptr);
     ~TfOperFin() override;
 
-    void LoadOper(const TOperParamz& params);
-    int GetOperID() const { return model->GetOperID(); }
-    /// The controls into the header (before every check, confirmation, print and store).
-    void StoreControls();
-    bool CheckData();
-    /// The checks, then the change confirmation; the question is skipped for an editor not shown.
-    bool SaveWithConfirm();
-    /// Edits not yet in the header count.
-    bool IsModified() {
-        syncEdits();
-        return model->IsModified();
-    }
-    bool StoreOper() { return model->StoreOper(); }
+    void LoadOper(const TOperParamz& params) override;
     bool CheckAmount(double& balance);
     /// Read-only: the header panel, the sum line, the offset group and the nature are disabled.
-    void setReadOnly(bool on);
-    void MarkUnlinkedObjects();
-    void RefreshState();
-    MoneyControls controls() const;
-    /// Focuses the control a model check named.
-    void focusControl(const QString& name);
+    void setReadOnly(bool on) override;
+    void MarkUnlinkedObjects() override;
+    MoneyControls controls() const override;
+    TfExtDataVal* extData() const override { return fExtDataVal1; }
 
     // Handlers the buttons run (public for the window's menu and the tests).
     /// The choosers, then apply*.
@@ -60,57 +37,33 @@ public:
     void ConvertSums(int direction);
     void enterSum(bool offset);
     void pasteSum(bool offset);
-    void addDistribution(bool formal);
-    void pasteDocText(int which);
 
     TfExtDataVal* fExtDataVal1 = nullptr;
     TfBJByOper* fBJByOper1 = nullptr;
     std::unique_ptr<FinOperModel> model;
 
-    QTabWidget* pages = nullptr;
-    QComboBox* cbType = nullptr;
     QCheckBox* chkVatIn = nullptr;
-    QLineEdit* edCorrect = nullptr;
     QLabel* lblAccount = nullptr;
     QLineEdit* edAccount = nullptr;
     QToolButton* btnAccount = nullptr;
     QLabel* lblRecipient = nullptr;
     QLineEdit* edRecipient = nullptr;
     QToolButton* btnRecipient = nullptr;
-    QLineEdit* edCounterparty = nullptr;
-    QLineEdit* edBusiness = nullptr;
     QWidget* pnlHeader = nullptr;
-    QWidget* pnlSum = nullptr;
-    MoneyEdit* edSum = nullptr;
-    TfCurSelector* fCurSelector1 = nullptr;
     QGroupBox* grpOffset = nullptr;
     QCheckBox* chkOtherCurrency = nullptr;
     QWidget* pnlOffset = nullptr;
     MoneyEdit* edSysSum = nullptr;
     TfCurSelector* fCurSelector2 = nullptr;
     QComboBox* cbKoeff = nullptr;
-    QComboBox* cbFormal = nullptr;
-    QComboBox* cbFunc = nullptr;
-    QToolButton* btnAddFormal = nullptr;
-    QToolButton* btnAddFunc = nullptr;
-    QLineEdit* edPayBasic = nullptr;
-    QLineEdit* edPayAssignment = nullptr;
-    QLineEdit* edContract = nullptr;
-    QPlainTextEdit* memComment = nullptr;
-    QLineEdit* edCreator = nullptr;
-    QLineEdit* edDateLocal = nullptr;
-    QLineEdit* edChecker = nullptr;
-    QLineEdit* edCheckDate = nullptr;
     QPushButton* btnShowGenerated = nullptr;
 
-private:
-    void showHeader();
-    void fillDistributions();
-    /// Edited texts and sums into the header; false (with the message shown) for a sum that is no number.
-    bool syncEdits();
-    void applyOtherCurrency();
-    void showCheck(const ModelCheck& check);
-    QWidget* control(const QString& name) const;
+protected:
+    void showHeader() override;
+    bool syncEdits() override;
+    QWidget* control(const QString& name) const override;
+    ModelCheck distributionAllowed() const override;
 
-    bool m_showing = false;
+private:
+    void applyOtherCurrency();
 };

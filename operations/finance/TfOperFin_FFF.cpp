@@ -6,8 +6,6 @@
 #include "operations/finance/EditorChrome.h"
 #include "operations/finance/FinTexts.h"
 #include "operations/finance/MoneyEdit.h"
-#include "platform/data/NumberParser.h"
-#include "platform/ui/DialogService.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -23,19 +21,14 @@ using namespace ravel;
 namespace C = MoneyControl;
 namespace F = FinTexts;
 
-TfOperFin_FFF::TfOperFin_FFF(QWidget* parent) : QWidget(parent), model(std::make_unique<FinFFFModel>()) {
-    auto* top = new QVBoxLayout(this);
-    top->setContentsMargins(0, 0, 0, 0);
-    pages = new QTabWidget(this);
-    top->addWidget(pages);
-    auto* data = new QWidget;
-    auto* dl = new QVBoxLayout(data);
+TfOperFin_FFF::TfOperFin_FFF(QWidget* parent)
+    : MoneyOperFrame(parent), model(std::make_unique<FinFFFModel>()) {
+    QVBoxLayout* dl = addDataPage();
+    QWidget* data = dl->parentWidget();
     pnlObject = new QWidget(data);
     auto* ol = new QGridLayout(pnlObject);
     ol->setContentsMargins(0, 0, 0, 0);
-    cbType = new QComboBox(pnlObject);
-    cbType->addItems({F::TypeIn, F::TypeOut});
-    cbType->setCurrentIndex(-1);
+    makeTypeBox(pnlObject);
     edCorrect = EditorChrome::readOnlyEdit(pnlObject);
     lblObject = new QLabel(F::LblObject, pnlObject);
     edObject = EditorChrome::readOnlyEdit(pnlObject);
@@ -55,21 +48,14 @@ TfOperFin_FFF::TfOperFin_FFF(QWidget* parent) : QWidget(parent), model(std::make
     ol->addWidget(new QLabel(F::LblBusiness, pnlObject), 2, 2);
     ol->addWidget(edBusiness, 2, 3);
     dl->addWidget(pnlObject);
-    pnlSum = new QWidget(data);
-    auto* sl = new QHBoxLayout(pnlSum);
-    sl->setContentsMargins(0, 0, 0, 0);
-    edSum = new MoneyEdit(pnlSum);
+    QHBoxLayout* sl = addSumPanel(data, dl);
     fCurSelector1 = new TfCurSelector(pnlSum);
-    sl->addWidget(new QLabel(F::LblSum, pnlSum));
-    sl->addWidget(edSum, 1);
     sl->addWidget(fCurSelector1, 1);
-    dl->addWidget(pnlSum);
     auto* comment = new QGroupBox(F::GrpComment, data);
     auto* cl = new QVBoxLayout(comment);
     memComment = new QPlainTextEdit(comment);
     cl->addWidget(memComment);
     dl->addWidget(comment, 1);
-    pages->addTab(data, F::PageData);
     auto* info = new QWidget;
     auto* il = new QGridLayout(info);
     edCreator = EditorChrome::readOnlyEdit(info);
@@ -87,19 +73,16 @@ TfOperFin_FFF::TfOperFin_FFF(QWidget* parent) : QWidget(parent), model(std::make
     il->setRowStretch(4, 1);
     pages->addTab(info, F::PageInfo);
 
-    model->cdsOperFin.afterPost = [this](ClientDataSet&) { RefreshState(); };
+    setModel(model.get());
+    wireCommonControls();
     connect(btnObject, &QToolButton::clicked, this, &TfOperFin_FFF::chooseObject);
-    connect(cbType, &QComboBox::currentIndexChanged, this, [this] { RefreshState(); });
-    connect(fCurSelector1, &TfCurSelector::currencyChanged, this, [this] { RefreshState(); });
-    connect(edSum, &QLineEdit::editingFinished, this, [this] { syncEdits(); });
 }
 
 TfOperFin_FFF::~TfOperFin_FFF() = default;
 
 void TfOperFin_FFF::LoadOper(const TOperParamz& params) {
     m_showing = true;
-    pnlObject->setEnabled(!params.ReadOnly);
-    pnlSum->setEnabled(!params.ReadOnly);
+    setReadOnly(params.ReadOnly);
     model->LoadOper(params);
     const MoneyControls c = model->loadedControls();
     if (!c.currency.isNull() || !model->business().isNull()) {
@@ -114,106 +97,28 @@ void TfOperFin_FFF::LoadOper(const TOperParamz& params) {
         MarkUnlinkedObjects();
 }
 
+void TfOperFin_FFF::setReadOnly(bool on) {
+    pnlObject->setEnabled(!on);
+    pnlSum->setEnabled(!on);
+}
+
 void TfOperFin_FFF::showHeader() {
     m_showing = true;
-    edCorrect->setText(model->value("Correct").toBool() ? F::YesText : F::NoText);
+    showCommon();
     edObject->setText(model->objectText());
-    edCounterparty->setText(model->text("ContrAgentName"));
-    edBusiness->setText(model->text("BusinessName"));
-    edSum->setValue(model->value("PriceOper"));
-    memComment->setPlainText(model->text("OpComment"));
-    edCreator->setText(model->text("CreatorFIO"));
-    edDateLocal->setText(EditorChrome::dateText(model->value("DateLocal")));
-    edChecker->setText(model->text("CheckerFIO"));
-    edCheckDate->setText(EditorChrome::dateText(model->value("CheckDate")));
     m_showing = false;
     RefreshState();
 }
 
-bool TfOperFin_FFF::syncEdits() {
-    if (!model->cdsOperFin.active())
-        return true;
-    Value v;
-    if (!edSum->readValue(v)) {
-        DialogService::show(MessageKind::Error, QString(),
-                            NumberParser::message(NumberParser::Status::NotANumber, edSum->text()),
-                            MessageButton::Ok, MessageButton::None, this);
-        edSum->setValue(model->value("PriceOper"));
-        edSum->setFocus();
-        return false;
-    }
-    if (!Value::sameValue(v, model->value("PriceOper")))
-        model->set({{"PriceOper", v}});
-    const QString comment = memComment->toPlainText();
-    if (comment != model->text("OpComment"))
-        model->set({{"OpComment", comment}});
-    return true;
-}
-
-MoneyControls TfOperFin_FFF::controls() const {
-    MoneyControls c;
-    c.typeIndex = cbType->currentIndex();
-    c.currency = fCurSelector1->GetCurID();
-    c.currencyText = fCurSelector1->GetCurName().toString();
-    return c;
-}
-
-void TfOperFin_FFF::StoreControls() {
-    syncEdits();
-    model->StoreControls(controls());
-}
-
 QWidget* TfOperFin_FFF::control(const QString& name) const {
-    if (name == C::Type)
-        return cbType;
     if (name == C::Account)
         return edObject;
-    if (name == C::Sum)
-        return edSum;
-    if (name == C::Currency)
-        return fCurSelector1->cbCur;
-    return nullptr;
-}
-
-void TfOperFin_FFF::RefreshState() {
-    if (m_showing || !model->cdsOperFin.active())
-        return;
-    const QSet<QString> missing = model->requiredMissing(controls());
-    for (const QString& name : {C::Type, C::Account, C::Sum, C::Currency})
-        paintRequired(control(name), missing.contains(name));
+    return MoneyOperFrame::control(name);
 }
 
 void TfOperFin_FFF::MarkUnlinkedObjects() {
     if (model->value("SrcID_Main").isNull())
-        lblObject->setStyleSheet(QStringLiteral("QLabel { color: red; font-weight: bold; }"));
-}
-
-bool TfOperFin_FFF::CheckData() {
-    if (!syncEdits())
-        return false;
-    const ModelCheck check = model->CheckData(controls());
-    MarkUnlinkedObjects();
-    RefreshState();
-    if (check.passed())
-        return true;
-    DialogService::show(MessageKind::Error, check.caption, check.text, MessageButton::Ok, MessageButton::None,
-                        this);
-    if (QWidget* w = control(check.field))
-        w->setFocus();
-    return false;
-}
-
-bool TfOperFin_FFF::SaveWithConfirm() {
-    if (!CheckData())
-        return false;
-    if (window() && !window()->isVisible())
-        return true;
-    const QStringList lines = model->changeList(controls());
-    if (lines.isEmpty())
-        return true;
-    return DialogService::show(MessageKind::Confirmation, F::CapConfirmChanges,
-                               MoneyOperModel::changeQuestion(lines), MessageButton::Yes | MessageButton::No,
-                               MessageButton::None, this) == MessageButton::Yes;
+        markUnlinked(lblObject);
 }
 
 void TfOperFin_FFF::chooseObject() {

@@ -1,65 +1,31 @@
 #pragma once
 
 #include "operations/finance/FinFFFModel.h"
+#include "operations/finance/MoneyOperFrame.h"
 
-#include <QWidget>
 #include <memory>
 
-class MoneyEdit;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QTabWidget;
-class QToolButton;
-class TfCurSelector;
-
 /// The finance opening balance's frame over FinFFFModel: type, object, sum with its currency, comment.
-class TfOperFin_FFF : public QWidget {
+class TfOperFin_FFF : public MoneyOperFrame {
     Q_OBJECT
 public:
     explicit TfOperFin_FFF(QWidget* parent = nullptr);
     ~TfOperFin_FFF() override;
 
-    void LoadOper(const TOperParamz& params);
-    int GetOperID() const { return model->GetOperID(); }
-    void StoreControls();
-    bool CheckData();
-    bool SaveWithConfirm();
-    bool IsModified() {
-        syncEdits();
-        return model->IsModified();
-    }
-    bool StoreOper() { return model->StoreOper(); }
-    void MarkUnlinkedObjects();
-    void RefreshState();
-    MoneyControls controls() const;
+    void LoadOper(const TOperParamz& params) override;
+    /// Read-only: the object panel and the sum line are disabled.
+    void setReadOnly(bool on) override;
+    void MarkUnlinkedObjects() override;
     void chooseObject();
     void applyObject(const TSelectedObj& obj);
 
     std::unique_ptr<FinFFFModel> model;
-    QTabWidget* pages = nullptr;
     QWidget* pnlObject = nullptr;
-    QWidget* pnlSum = nullptr;
-    QComboBox* cbType = nullptr;
-    QLineEdit* edCorrect = nullptr;
     QLabel* lblObject = nullptr;
     QLineEdit* edObject = nullptr;
     QToolButton* btnObject = nullptr;
-    QLineEdit* edCounterparty = nullptr;
-    QLineEdit* edBusiness = nullptr;
-    MoneyEdit* edSum = nullptr;
-    TfCurSelector* fCurSelector1 = nullptr;
-    QPlainTextEdit* memComment = nullptr;
-    QLineEdit* edCreator = nullptr;
-    QLineEdit* edDateLocal = nullptr;
-    QLineEdit* edChecker = nullptr;
-    QLineEdit* edCheckDate = nullptr;
 
-private:
-    void showHeader();
-    bool syncEdits();
-    QWidget* control(const QString& name) const;
-
-    bool m_showing = false;
+protected:
+    void showHeader() override;
+    QWidget* control(const QString& name) const override;
 };

@@ -99,43 +99,19 @@ void TfWizBack::buildGrid() {
     row->addWidget(bar);
     m_outer->addWidget(box, 1);
 
-    ClientDataSet& ds = mp->cdsOperWare;
-    for (const char* f : {"AmountOper", "PriceOper", "SummOper2", "SummSys", "BackAmount", "BackSumm",
-                          "PriceInv"})
-        if (Field* field = ds.findField(QString::fromLatin1(f)))
-            field->setDisplayFormat(QStringLiteral("#,##0.00"));
-    struct Col {
-        const char* field;
-        const char* title;
-        int width;
-        bool readOnly;
-        bool sum;
-    };
-    const Col cols[] = {{"Numb", "№№", 32, true, false},
-                        {"WareName", "Отгрузка|Наименование", 185, true, false},
-                        {"AmountOper", "Отгрузка|Кол-во", 51, true, false},
-                        {"MeasureName", "Отгрузка|Ед. изм", 48, true, false},
-                        {"PriceOper", "Отгрузка|Цена", 51, true, false},
-                        {"SummOper2", "Отгрузка|Сумма", 51, true, true},
-                        {"SummSys", "Отгрузка|Зачтено", 51, true, true},
-                        {"BackAmount", "Возврат|Кол-во", 56, false, false},
-                        {"BackSumm", "Возврат|Сумма", 0, true, true}};
-    QVector<DataGridColumn> columns;
-    for (const Col& c : cols) {
-        DataGridColumn column;
-        column.fieldName = QString::fromLatin1(c.field);
-        column.title = QString::fromUtf8(c.title);
-        column.readOnly = c.readOnly;
-        column.width = c.width;
-        if (c.sum)
-            column.footers = {DataGridFooterCell{DataGridFooterCell::Kind::Sum, {}, {}, {}}};
-        columns.append(column);
-    }
-    DBGridEh1->setDataSet(&ds);
-    DBGridEh1->setColumns(columns);
-    new WizLineDelegate(DBGridEh1, QStringLiteral("BackAmount"),
-                        {QStringLiteral("AmountOper"), QStringLiteral("PriceOper"), QStringLiteral("BackAmount"),
-                         QStringLiteral("SummSys")});
+    WizLineDelegate::setUpGrid(
+        DBGridEh1, mp->cdsOperWare,
+        {"AmountOper", "PriceOper", "SummOper2", "SummSys", "BackAmount", "BackSumm", "PriceInv"},
+        {{"Numb", "№№", 32, true, false},
+         {"WareName", "Отгрузка|Наименование", 185, true, false},
+         {"AmountOper", "Отгрузка|Кол-во", 51, true, false},
+         {"MeasureName", "Отгрузка|Ед. изм", 48, true, false},
+         {"PriceOper", "Отгрузка|Цена", 51, true, false},
+         {"SummOper2", "Отгрузка|Сумма", 51, true, true},
+         {"SummSys", "Отгрузка|Зачтено", 51, true, true},
+         {"BackAmount", "Возврат|Кол-во", 56, false, false},
+         {"BackSumm", "Возврат|Сумма", 0, true, true}},
+        QStringLiteral("BackAmount"));
     connect(DBGridEh1, &DataGrid::currentRowChanged, this, &TfWizBack::ActionList1Update);
     ActionList1Update();
 }

@@ -87,42 +87,19 @@ void TfWizReVal::buildGrid() {
     row->addWidget(bar);
     static_cast<QVBoxLayout*>(layout())->addWidget(box, 1);
 
-    ClientDataSet& ds = m_model.cdsOperWare;
-    for (const char* f : {"AmountOper", "PriceOper", "SummOper2", "SSPrice", "SSSumm", "Delta", "SummSys",
-                          "PriceInv"})
-        if (Field* field = ds.findField(QString::fromLatin1(f)))
-            field->setDisplayFormat(QStringLiteral("#,##0.00"));
-    struct Col {
-        const char* field;
-        const char* title;
-        int width;
-        bool readOnly;
-    };
-    const Col cols[] = {{"Numb", "№№", 32, true},
-                        {"WareName", "Наименование", 185, true},
-                        {"AmountOper", "Остаток|Кол-во", 70, true},
-                        {"MeasureName", "Остаток|Ед. изм", 57, true},
-                        {"PriceOper", "Текущее состояние|Ср. цена", 73, true},
-                        {"SummOper2", "Текущее состояние|Сумма", 70, true},
-                        {"SSPrice", "Новая цена|Ср. цена", 56, false},
-                        {"SSSumm", "Новая цена|Сумма", 0, true},
-                        {"Delta", "Разность", 0, true}};
-    QVector<DataGridColumn> columns;
-    for (const Col& c : cols) {
-        DataGridColumn col;
-        col.fieldName = QString::fromLatin1(c.field);
-        col.title = QString::fromUtf8(c.title);
-        col.readOnly = c.readOnly;
-        col.width = c.width;
-        if (col.fieldName == u"Delta")
-            col.footers = {DataGridFooterCell{DataGridFooterCell::Kind::Sum, {}, {}, {}}};
-        columns.append(col);
-    }
-    DBGridEh1->setDataSet(&ds);
-    DBGridEh1->setColumns(columns);
-    new WizLineDelegate(DBGridEh1, QStringLiteral("SSPrice"),
-                        {QStringLiteral("AmountOper"), QStringLiteral("PriceOper"), QStringLiteral("SSPrice"),
-                         QStringLiteral("SummSys")});
+    WizLineDelegate::setUpGrid(
+        DBGridEh1, m_model.cdsOperWare,
+        {"AmountOper", "PriceOper", "SummOper2", "SSPrice", "SSSumm", "Delta", "SummSys", "PriceInv"},
+        {{"Numb", "№№", 32, true},
+         {"WareName", "Наименование", 185, true},
+         {"AmountOper", "Остаток|Кол-во", 70, true},
+         {"MeasureName", "Остаток|Ед. изм", 57, true},
+         {"PriceOper", "Текущее состояние|Ср. цена", 73, true},
+         {"SummOper2", "Текущее состояние|Сумма", 70, true},
+         {"SSPrice", "Новая цена|Ср. цена", 56, false},
+         {"SSSumm", "Новая цена|Сумма", 0, true},
+         {"Delta", "Разность", 0, true, true}},
+        QStringLiteral("SSPrice"));
     connect(DBGridEh1, &DataGrid::currentRowChanged, this, &TfWizReVal::ActionList1Update);
     ActionList1Update();
 }

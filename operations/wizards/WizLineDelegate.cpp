@@ -1,5 +1,7 @@
 #include "operations/wizards/WizLineDelegate.h"
 
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QKeyEvent>
@@ -87,4 +89,29 @@ bool WizLineDelegate::eventFilter(QObject* object, QEvent* event) {
         m_grid->setCurrentColumn(column);
     }
     return true;
+}
+
+void WizLineDelegate::setUpGrid(ravel::DataGrid* grid, ravel::ClientDataSet& lines,
+                                std::initializer_list<const char*> moneyFields,
+                                std::initializer_list<Column> columns, const QString& zeroField) {
+    using namespace ravel;
+    for (const char* f : moneyFields)
+        if (Field* field = lines.findField(QString::fromLatin1(f)))
+            field->setDisplayFormat(QStringLiteral("#,##0.00"));
+    QVector<DataGridColumn> gridColumns;
+    for (const Column& c : columns) {
+        DataGridColumn column;
+        column.fieldName = QString::fromLatin1(c.field);
+        column.title = QString::fromUtf8(c.title);
+        column.readOnly = c.readOnly;
+        column.width = c.width;
+        if (c.sum)
+            column.footers = {DataGridFooterCell{DataGridFooterCell::Kind::Sum, {}, {}, {}}};
+        gridColumns.append(column);
+    }
+    grid->setDataSet(&lines);
+    grid->setColumns(gridColumns);
+    new WizLineDelegate(
+        grid, zeroField,
+        {QStringLiteral("AmountOper"), QStringLiteral("PriceOper"), zeroField, QStringLiteral("SummSys")});
 }

@@ -19,7 +19,8 @@ namespace T = MoneyWizTexts;
 using ravel::DialogService;
 using ravel::MessageButton;
 
-TWizListWindow::TWizListWindow(const QString& caption, const QString& chosenTitle) : TWizForm(nullptr) {
+TWizListWindow::TWizListWindow(const QString& caption, const QString& chosenTitle, QObject* owner)
+    : TWizForm(owner) {
     setWindowTitle(caption);
     setMinimumSize(600, 400);
     resize(897, 529);
@@ -81,6 +82,10 @@ void TWizListWindow::focusField(const QString& field) {
         grdCA->setFocus();
 }
 
+QString TWizListWindow::failurePrefix() const {
+    return T::TxtRunFailed;
+}
+
 void TWizListWindow::showProgress(const QString& text, int position, int count) {
     ShowPrgForm(this, position, count, text);
 }
@@ -108,9 +113,12 @@ bool TWizListWindow::SaveData() {
         PrgFormCloser closer;
         m_outcome = run();
     } catch (const std::exception& e) {
+        const QString prefix = failurePrefix();
+        if (prefix.isEmpty())
+            throw;
         // The run rolled back: the reason says so before the server's or the check's words.
         const auto* error = dynamic_cast<const ravel::Error*>(&e);
-        throw ravel::Error(T::TxtRunFailed + (error ? error->message() : QString::fromUtf8(e.what())));
+        throw ravel::Error(prefix + (error ? error->message() : QString::fromUtf8(e.what())));
     }
     return true;
 }

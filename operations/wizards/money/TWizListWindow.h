@@ -13,10 +13,10 @@ namespace ravel {
 class DataGrid;
 }
 
-/// What the write-off and settling wizard windows share on top of the wizard window cycle: a source group
-/// on the left, the four transfer buttons and the chosen list on the right. "OK" checks and asks; the
-/// close then runs the model once, shows the summary and refreshes the archive. A run that fails leaves
-/// the window open with its choices and the reason, and closing it afterwards asks again.
+/// What the write-off, settling and ware transfer wizard windows share on top of the wizard window cycle: a
+/// source group on the left, the four transfer buttons and the chosen list on the right. "OK" checks and
+/// asks; the close then runs the model once, shows the summary and refreshes the archive. A run that fails
+/// leaves the window open with its choices and the reason, and closing it afterwards asks again.
 class TWizListWindow : public TWizForm {
     Q_OBJECT
 public:
@@ -36,7 +36,7 @@ protected:
         QString message;      // the summary shown after the run
         qint64 refreshId = 0; // the operation the archive is refreshed on
     };
-    TWizListWindow(const QString& caption, const QString& chosenTitle);
+    TWizListWindow(const QString& caption, const QString& chosenTitle, QObject* owner = nullptr);
     /// The model's chosen list, shown in grdCA; subclasses set it first thing (the model is theirs).
     void setChosenList(WizChosenList& list);
 
@@ -51,6 +51,8 @@ protected:
 
     /// Enables "OK", "<" and "<<" as the chosen list holds entries.
     virtual void updateChosenActions();
+    /// What the reason of a failed run starts with; empty leaves the reason as the run raised it.
+    virtual QString failurePrefix() const;
     /// Progress of the run in the progress window.
     void showProgress(const QString& text, int position, int count);
 

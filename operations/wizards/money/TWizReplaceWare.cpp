@@ -5,11 +5,8 @@
 #include "catalogs/TfWare.h"
 #include "catalogs/TfWareCtgTree.h"
 #include "catalogs/uFormApi_Obj.h"
-#include "core/Openers.h"
-#include "core/TPrgForm.h"
 #include "core/TfBsnSelector.h"
 #include "operations/wizards/money/MoneyWizTexts.h"
-#include "operations/wizards/money/WizMoveButton.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
@@ -34,16 +31,9 @@ using ravel::DialogService;
 using ravel::MessageButton;
 using ravel::Value;
 
-TWizReplaceWare::TWizReplaceWare(QObject* owner) : TWizForm(owner) {
-    setWindowTitle(T::CapReplaceWare);
-    setMinimumSize(600, 400);
-    resize(897, 529);
-    auto* columns = new QHBoxLayout;
-    body()->addLayout(columns, 1);
-
-    gbSource = new QGroupBox(T::GrpSource, this);
-    auto* sourceLayout = new QVBoxLayout(gbSource);
-    columns->addWidget(gbSource, 3);
+TWizReplaceWare::TWizReplaceWare(QObject* owner)
+    : TWizListWindow(T::CapReplaceWare, T::GrpChosenWares, owner) {
+    setChosenList(model.chosen);
     auto* top = new QHBoxLayout;
     fBsnSelector1 = new TfBsnSelector(gbSource);
     fBsnSelector1->SetUID(Value());
@@ -73,35 +63,6 @@ TWizReplaceWare::TWizReplaceWare(QObject* owner) : TWizForm(owner) {
     for (QToolBar* bar : fWare1->findChildren<QToolBar*>())
         bar->setVisible(false);
     fWare1->grdList->setMultiSelect(true);
-
-    auto* middle = new QVBoxLayout;
-    middle->addStretch();
-    aAddOne = addMoveButton(this, middle, QStringLiteral(">"), [this] { addOne(); });
-    aDelOne = addMoveButton(this, middle, QStringLiteral("<"), [this] {
-        model.chosen.removeCurrent();
-        updateChosenActions();
-    });
-    aAddAll = addMoveButton(this, middle, QStringLiteral(">>"), [this] { addAll(); });
-    aDelAll = addMoveButton(this, middle, QStringLiteral("<<"), [this] {
-        model.chosen.clear();
-        updateChosenActions();
-    });
-    middle->addStretch();
-    columns->addLayout(middle);
-
-    gbChosen = new QGroupBox(T::GrpChosenWares, this);
-    auto* chosenLayout = new QVBoxLayout(gbChosen);
-    grdCA = new ravel::DataGrid(gbChosen);
-    ravel::DataGridColumn name;
-    name.fieldName = QStringLiteral("Name");
-    name.title = T::ColName;
-    name.width = 247;
-    grdCA->setColumns({name});
-    grdCA->setReadOnly(true);
-    grdCA->setDataSet(&model.chosen.cds);
-    connect(grdCA, &ravel::DataGrid::rowActivated, this, [this](int) { aDelOne->trigger(); });
-    chosenLayout->addWidget(grdCA);
-    columns->addWidget(gbChosen, 2);
 
     // A double click adds the ware instead of opening it.
     disconnect(fWare1->grdList, &ravel::DataGrid::rowActivated, fWare1, nullptr);
@@ -259,46 +220,25 @@ void TWizReplaceWare::addAll() {
     updateChosenActions();
 }
 
-bool TWizReplaceWare::Validate() {
-    const ModelCheck c = model.Validate();
-    if (c.passed())
-        return true;
-    DialogService::error(c.text, c.caption, this);
-    if (c.field == QLatin1String("source"))
+ModelCheck TWizReplaceWare::check() {
+    return model.Validate();
+}
+
+void TWizReplaceWare::focusField(const QString& field) {
+    if (field == QLatin1String("source"))
         edName->setFocus();
-    else if (c.field == QLatin1String("destination"))
+    else if (field == QLatin1String("destination"))
         edName2->setFocus();
     else
         grdCA->setFocus();
-    return false;
 }
 
-bool TWizReplaceWare::ConfirmOk() {
-    return DialogService::confirm(model.confirmText(fBsnSelector1->GetBsnName()),
-                                  MessageButton::Yes | MessageButton::No, MessageButton::No, QString(),
-                                  this) == MessageButton::Yes;
+QString TWizReplaceWare::confirmText() const {
+    return model.confirmText(fBsnSelector1->GetBsnName());
 }
 
-bool TWizReplaceWare::HasData() const {
-    return !model.chosen.isEmpty();
-}
-
-bool TWizReplaceWare::SaveData() {
-    ReplaceWareModel::Result r;
-    {
-        PrgFormCloser closer;
-        r = model.Generate([this](const QString& text, int position, int count) {
-            ShowPrgForm(this, position, count, text);
-        });
-    }
-    m_id = r.id;
-    m_moved = r.moved;
-    return true;
-}
-
-void TWizReplaceWare::AfterSave() {
-    DialogService::information(T::DoneWaresHead + QString::number(m_moved) + T::DoneWaresTail, QString(),
-                               this);
-    if (Openers::get().RefreshArc)
-        Openers::get().RefreshArc(m_id, 0);
+TWizListWindow::Outcome TWizReplaceWare::run() {
+    const ReplaceWareModel::Result r = model.Generate(
+        [this](const QString& text, int position, int count) { showProgress(text, position, count); });
+    return {T::DoneWaresHead + QString::number(r.moved) + T::DoneWaresTail, r.id};
 }

@@ -1,0 +1,77 @@
+#include "operations/finance/MoneyEditorWindow.h"
+
+#include "operations/OperCloseModel.h"
+#include "operations/finance/FinTexts.h"
+#include "operations/finance/MoneyFrame.h"
+
+#include <QCloseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using M = OperCloseModel;
+
+MoneyEditorWindow::MoneyEditorWindow(const QString& title, QWidget* parent) : TOperEditor(parent) {
+    setWindowTitle(title);
+}
+
+EditorChrome MoneyEditorWindow::placeFrame(QWidget* frame, MoneyFrame* ops) {
+    m_frame = ops;
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(frame, 1);
+    return EditorChrome(this, layout);
+}
+
+void MoneyEditorWindow::addClosingButtons(EditorChrome& chrome, bool withDelete, const QString& cancelText) {
+    if (withDelete) {
+        btnDelete = chrome.button(FinTexts::BtnDelete);
+        connect(btnDelete, &QPushButton::clicked, this, [this] { closeWith(M::Delete); });
+    }
+    btnOk = chrome.button(FinTexts::BtnOk);
+    btnCancel = chrome.button(cancelText);
+    connect(btnOk, &QPushButton::clicked, this, [this] { okClicked(); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { closeWith(M::Cancel); });
+}
+
+bool MoneyEditorWindow::PrevViza(QString& message, QString& caption) {
+    message.clear();
+    caption.clear();
+    return true;
+}
+
+bool MoneyEditorWindow::SaveProp() {
+    return m_frame->StoreOper();
+}
+
+int MoneyEditorWindow::GetID_Oper() {
+    return m_frame->GetOperID();
+}
+
+bool MoneyEditorWindow::GetbtnVisaEnabled() {
+    return btnVisa && btnVisa->isEnabled() && !btnVisa->isHidden();
+}
+
+ravel::ClientDataSet* MoneyEditorWindow::GetOperCDS() {
+    return m_frame->operCDS();
+}
+
+bool MoneyEditorWindow::CheckAmount(double&) {
+    return true;
+}
+
+void MoneyEditorWindow::okClicked() {
+    if (m_frame->SaveWithConfirm())
+        closeWith(M::Ok);
+}
+
+void MoneyEditorWindow::markClicked() {
+    if (m_frame->SaveWithConfirm())
+        closeWith(M::Mark);
+}
+
+void MoneyEditorWindow::closeEvent(QCloseEvent* event) {
+    if (!EditorChrome::closeQuery(
+            this, event, [this] { return btnOk->isEnabled() && m_frame->IsModified(); },
+            [this] { okClicked(); }))
+        return;
+    TOperEditor::closeEvent(event);
+}

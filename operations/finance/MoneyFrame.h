@@ -1,0 +1,22 @@
+#pragma once
+
+namespace ravel {
+class ClientDataSet;
+}
+
+/// What a money editor's window asks of its frame: the closing cycle's store and the operation's identity,
+/// and OK's checks with the change confirmation.
+class MoneyFrame {
+public:
+    virtual ~MoneyFrame() = default;
+
+    /// -1 until a new operation is stored.
+    virtual int GetOperID() const = 0;
+    /// The checks, then the change confirmation; false leaves the window open.
+    virtual bool SaveWithConfirm() = 0;
+    /// Edits not yet in the header count.
+    virtual bool IsModified() = 0;
+    virtual bool StoreOper() = 0;
+    /// The dataset of the operation header.
+    virtual ravel::ClientDataSet* operCDS() = 0;
+};

@@ -1,0 +1,108 @@
+#include "operations/finance/MoneyMenuEditor.h"
+
+#include "common/Funcs.h"
+#include "core/TDM.h"
+#include "operations/TfExtDataVal.h"
+#include "operations/finance/FinTexts.h"
+#include "operations/finance/MoneyMenuFrame.h"
+#include "operations/finance/MoneyOperModel.h"
+#include "operations/uFormApi_Oper.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace ravel;
+namespace F = FinTexts;
+
+MoneyMenuEditor::MoneyMenuEditor(const Kind& kind, QWidget* parent)
+    : MoneyEditorWindow(kind.title, parent), m_kind(kind) {}
+
+void MoneyMenuEditor::placeMenuFrame(QWidget* frame, MoneyMenuFrame* ops) {
+    m_frame = ops;
+    EditorChrome chrome = placeFrame(frame, ops);
+    m_buttons = chrome.moneyButtons(m_kind.withPay);
+    addClosingButtons(chrome, true, F::BtnCancel);
+    btnVisa = m_buttons.visa;
+    btnMore = m_buttons.more;
+    btnPrint = m_buttons.print;
+    pmMore = m_buttons.menu;
+    aMark = m_buttons.mark;
+    aUnvisa = m_buttons.unvisa;
+    aCopy = m_buttons.copy;
+    aOffSameDay = m_buttons.offSameDay;
+    aPay = m_buttons.pay;
+    aGenerate = m_buttons.generate;
+    aSettlements = m_buttons.settlements;
+    aAccCard = m_buttons.accCard;
+    connect(pmMore, &QMenu::aboutToShow, this, [this] { updateMenu(); });
+    connect(btnVisa, &QPushButton::clicked, this, &MoneyMenuEditor::visaClicked);
+    connect(btnPrint, &QPushButton::clicked, this, &MoneyMenuEditor::PrintDoc);
+    connect(aMark, &QAction::triggered, this, &MoneyMenuEditor::markClicked);
+    connect(aUnvisa, &QAction::triggered, this, &MoneyMenuEditor::unvisa);
+    connect(aCopy, &QAction::triggered, this, [this] {
+        CopyOperFromRow(*GetOperCDS());
+        close();
+    });
+    connect(aGenerate, &QAction::triggered, this, [this] { EditorChrome::generate(this, GetID_Oper()); });
+    connect(aSettlements, &QAction::triggered, this, [this] { ShowCABalanceFromRow(*GetOperCDS()); });
+    connect(aAccCard, &QAction::triggered, this, [this] { ShowAccCardFromRow(*GetOperCDS()); });
+}
+
+void MoneyMenuEditor::InitEditor(const TOperParamz& params) {
+    m_params = params;
+    const bool creating = m_params.id_Oper == -1 || m_params.Correct || m_params.IsCopy;
+    QString caption = creating ? m_kind.capNew : m_kind.capNum + QString::number(m_params.id_Oper);
+    btnOk->setEnabled(true);
+    m_frame->extData()->setEditable(true);
+    if (EditorChrome::lacksKindRight(m_kind.operKind, creating)) {
+        m_params.ReadOnly = true;
+        btnOk->setEnabled(false);
+        m_frame->extData()->setEditable(false);
+    }
+    if (m_params.ReadOnly)
+        caption += F::CapReadOnly;
+    setWindowTitle(caption);
+    m_frame->LoadOper(m_params);
+    const bool visaed = m_frame->moneyModel().value("HasViza").toBool();
+    // A visaed operation is closed to changes: the server refuses its save.
+    if (visaed) {
+        m_params.ReadOnly = true;
+        m_frame->setReadOnly(true);
+        btnOk->setEnabled(false);
+        if (!caption.endsWith(F::CapReadOnly))
+            setWindowTitle(caption + F::CapReadOnly);
+    }
+    btnVisa->setEnabled(!m_params.ReadOnly);
+    btnDelete->setVisible(m_params.id_Oper != -1 && m_params.DelMode);
+    btnOk->setVisible(!m_params.DelMode);
+    btnVisa->setVisible(!visaed && !(m_params.DelMode || m_params.ReadOnly) &&
+                        DM->HasRight(m_kind.visaRight, Value()));
+    btnPrint->setVisible(!m_params.DelMode && DM->HasRight(func::Documents, Value()));
+    btnPrint->setEnabled((Openers::get().*m_kind.print).isSet());
+}
+
+void MoneyMenuEditor::visaClicked() {
+    EditorChrome::visaClicked(this);
+}
+
+void MoneyMenuEditor::updateMenu() {
+    EditorChrome::updateMoneyMenu(m_buttons, m_frame->moneyModel(), m_params.ReadOnly);
+}
+
+void MoneyMenuEditor::unvisa() {
+    EditorChrome::unvisa(this, m_frame->moneyModel().params());
+}
+
+void MoneyMenuEditor::PrintDoc() {
+    m_frame->StoreControls();
+    const auto& print = Openers::get().*m_kind.print;
+    if (!print)
+        return;
+    TDocPrintParams doc;
+    InitDocParams(doc);
+    doc.id_Oper = GetID_Oper();
+    doc.is_Mirr = m_frame->moneyModel().value("is_Mirr").toBool();
+    print(this, doc, GetOperCDS(), nullptr);
+}

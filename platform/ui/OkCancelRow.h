@@ -1,0 +1,21 @@
+#pragma once
+
+class QBoxLayout;
+class QDialog;
+class QHBoxLayout;
+class QPushButton;
+
+namespace ravel {
+
+/// The "OK" / "Отмена" row at the bottom right of a dialog: "OK" is the default button and accepts the
+/// dialog (through its own accept() where it has one), "Отмена" rejects it.
+struct OkCancelRow {
+    QHBoxLayout* layout = nullptr;
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+
+    /// Makes the row and adds it to into; buttons left of the stretch go in with layout->insertWidget(0, …).
+    static OkCancelRow add(QDialog* dialog, QBoxLayout* into);
+};
+
+} // namespace ravel
