@@ -45,6 +45,15 @@ inline QVector<int> rowsOfOperations(const ClientDataSet& ds, const QList<qint64
     return rows;
 }
 
+/// The sum of the operation's visible rows (a ware operation has a row per line).
+inline double summOfOperation(const ClientDataSet& ds, qint64 oper) {
+    double sum = 0;
+    for (int row = 0; row < ds.visibleRowCount(); ++row)
+        if (ds.valueAt(row, ds.fieldIndex("id_Oper")).toInt() == oper)
+            sum += ds.valueAt(row, ds.fieldIndex("SummOper")).toDouble();
+    return sum;
+}
+
 /// Selects the operations' rows in the grid of an archive frame (the full or the light one), the row of
 /// `current` the current one.
 template <class Frame> void selectOperations(Frame* frame, const QList<qint64>& opers, qint64 current) {

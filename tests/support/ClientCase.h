@@ -6,6 +6,7 @@
 #include "tests/support/DmFixture.h"
 #include "tests/support/TestServer.h"
 
+#include <QApplication>
 #include <QWidget>
 #include <QtTest>
 #include <memory>
@@ -43,5 +44,13 @@ public:
     std::unique_ptr<QWidget> host;
     std::unique_ptr<TDM> dm;
 };
+
+/// The first shown top-level window of the class; nullptr when none is shown.
+template <class W> W* shownWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<W*>(w); found && found->isVisible())
+            return found;
+    return nullptr;
+}
 
 } // namespace ravel::test
