@@ -34,14 +34,7 @@ TGroupedListFrame::Kind accountsKind() {
 TAccsFrame::TAccsFrame(QWidget* parent) : TGroupedListFrame(parent, new TfAccGroup, accountsKind()) {
     fAccGroup1 = static_cast<TfAccGroup*>(tree);
     FilterLabel->setText(QStringLiteral("Счет:"));
-    QVector<DataGridColumn> columns(4);
-    const char* fields[] = {"Name", "GroupName", "Bank", "BusinessName"};
-    const char* titles[] = {"Счет", "Группа", "Банк", "Бизнес"};
-    for (int i = 0; i < 4; ++i) {
-        columns[i].fieldName = QString::fromUtf8(fields[i]);
-        columns[i].title = QString::fromUtf8(titles[i]);
-    }
-    grid->setColumns(columns);
+    setListColumns({{"Name", "Счет"}, {"GroupName", "Группа"}, {"Bank", "Банк"}, {"BusinessName", "Бизнес"}});
     aA2 = new QAction(QStringLiteral("Карточка счета"), this);
     aA2->setObjectName(QStringLiteral("aA2"));
     connect(aA2, &QAction::triggered, this, &TAccsFrame::A2Execute);

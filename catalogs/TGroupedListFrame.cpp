@@ -102,6 +102,17 @@ void TGroupedListFrame::assembleMenu(const QList<QAction*>& actions) {
     }
 }
 
+void TGroupedListFrame::setListColumns(std::initializer_list<std::pair<const char*, const char*>> columns) {
+    QVector<DataGridColumn> cols;
+    for (const auto& [field, title] : columns) {
+        DataGridColumn c;
+        c.fieldName = QString::fromUtf8(field);
+        c.title = QString::fromUtf8(title);
+        cols.append(c);
+    }
+    grid->setColumns(cols);
+}
+
 void TGroupedListFrame::setPanel2Width(int width) {
     m_panel2Width = width;
     Panel2->resize(width, Panel2->height());

@@ -2,6 +2,9 @@
 
 #include "catalogs/TCatalogFrame.h"
 
+#include <initializer_list>
+#include <utility>
+
 class QMenu;
 class TfGroupTree;
 
@@ -73,6 +76,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     /// Fills the grid's pop-up menu (nullptr: a separator).
     void assembleMenu(const QList<QAction*>& actions);
+    /// The list's columns, each a field name and its title.
+    void setListColumns(std::initializer_list<std::pair<const char*, const char*>> columns);
 
     Kind m_kind;
     ravel::Value m_business = -1;

@@ -33,14 +33,7 @@ TManufactFrame::TManufactFrame(QWidget* parent)
     fMNGroup1 = static_cast<TfMNGroup*>(tree);
     ToolBar->setObjectName(QStringLiteral("ToolBar5"));
     aExcelExp->setText(QStringLiteral("Экспортировать в Excel"));
-    QVector<DataGridColumn> columns(3);
-    const char* fields[] = {"Name", "GroupName", "BusinessName"};
-    const char* titles[] = {"Наименование", "Группа", "Бизнес"};
-    for (int i = 0; i < 3; ++i) {
-        columns[i].fieldName = QString::fromUtf8(fields[i]);
-        columns[i].title = QString::fromUtf8(titles[i]);
-    }
-    grid->setColumns(columns);
+    setListColumns({{"Name", "Наименование"}, {"GroupName", "Группа"}, {"BusinessName", "Бизнес"}});
     assembleMenu({aAdd, aDel, aExcelExp, nullptr, aSelAll, aSetGrp, nullptr, aEdit});
     LoadState();
     updateActions();

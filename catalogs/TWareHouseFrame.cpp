@@ -32,14 +32,7 @@ TGroupedListFrame::Kind warehousesKind() {
 TWareHouseFrame::TWareHouseFrame(QWidget* parent)
     : TGroupedListFrame(parent, new TfWHGroup, warehousesKind()) {
     fWHGroup1 = static_cast<TfWHGroup*>(tree);
-    QVector<DataGridColumn> columns(3);
-    const char* fields[] = {"Name", "GroupName", "BusinessName"};
-    const char* titles[] = {"Наименование", "Группа", "Бизнес"};
-    for (int i = 0; i < 3; ++i) {
-        columns[i].fieldName = QString::fromUtf8(fields[i]);
-        columns[i].title = QString::fromUtf8(titles[i]);
-    }
-    grid->setColumns(columns);
+    setListColumns({{"Name", "Наименование"}, {"GroupName", "Группа"}, {"BusinessName", "Бизнес"}});
     aWHMow = new QAction(QStringLiteral("Движение по складу"), this);
     aWHMow->setObjectName(QStringLiteral("aWHMow"));
     aWHMow->setEnabled(false);

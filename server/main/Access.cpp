@@ -2,37 +2,63 @@
 
 namespace ravel::server {
 
+namespace {
+
+BusinessOf from(BusinessOf::Source source) {
+    BusinessOf b;
+    b.source = source;
+    return b;
+}
+
+// A business read from a row of a table (by an argument's or parameter's id, or by a packet's stamp).
+BusinessOf fromTable(BusinessOf::Source source, const QString& table, const QString& key,
+                     const QString& column) {
+    BusinessOf b = from(source);
+    b.table = table;
+    b.key = key;
+    b.column = column;
+    return b;
+}
+
+Access declaredAs(Lock lock) {
+    Access a;
+    a.declared = true;
+    a.lock = lock;
+    return a;
+}
+
+Access declaredAs(Lock lock, std::initializer_list<int> funcs, BusinessOf where) {
+    Access a = declaredAs(lock);
+    a.funcs = funcs;
+    a.business = std::move(where);
+    return a;
+}
+
+} // namespace
+
 BusinessOf BusinessOf::any() {
     return {};
 }
 
 BusinessOf BusinessOf::global() {
-    BusinessOf b;
-    b.source = Source::Global;
-    return b;
+    return from(Source::Global);
 }
 
 BusinessOf BusinessOf::arg(int i) {
-    BusinessOf b;
-    b.source = Source::Arg;
+    BusinessOf b = from(Source::Arg);
     b.argIndex = i;
     return b;
 }
 
 BusinessOf BusinessOf::param(const QString& name) {
-    BusinessOf b;
-    b.source = Source::Param;
+    BusinessOf b = from(Source::Param);
     b.paramName = name;
     return b;
 }
 
 BusinessOf BusinessOf::row(int argIndex, const QString& table, const QString& key, const QString& column) {
-    BusinessOf b;
-    b.source = Source::Row;
+    BusinessOf b = fromTable(Source::Row, table, key, column);
     b.argIndex = argIndex;
-    b.table = table;
-    b.key = key;
-    b.column = column;
     return b;
 }
 
@@ -45,25 +71,19 @@ BusinessOf BusinessOf::paramRow(const QString& param, const QString& table, cons
 
 BusinessOf BusinessOf::stamp(const QString& field, const QString& table, const QString& key,
                              const QString& column) {
-    BusinessOf b;
-    b.source = Source::Stamp;
+    BusinessOf b = fromTable(Source::Stamp, table, key, column);
     b.field = field;
-    b.table = table;
-    b.key = key;
-    b.column = column;
     return b;
 }
 
 BusinessOf BusinessOf::rowField(const QString& field) {
-    BusinessOf b;
-    b.source = Source::Field;
+    BusinessOf b = from(Source::Field);
     b.field = field;
     return b;
 }
 
 BusinessOf BusinessOf::computed(std::function<QVector<Value>(Session&, const QVector<Value>& args)> fn) {
-    BusinessOf b;
-    b.source = Source::Custom;
+    BusinessOf b = from(Source::Custom);
     b.custom = std::move(fn);
     return b;
 }
@@ -87,47 +107,27 @@ BusinessOf BusinessOf::orAnyWhenAbsent() const {
 }
 
 Access Access::read() {
-    Access a;
-    a.declared = true;
-    a.lock = Lock::Read;
-    return a;
+    return declaredAs(Lock::Read);
 }
 
 Access Access::read(std::initializer_list<int> funcs, BusinessOf where) {
-    Access a = read();
-    a.funcs = funcs;
-    a.business = std::move(where);
-    return a;
+    return declaredAs(Lock::Read, funcs, std::move(where));
 }
 
 Access Access::unbracketed() {
-    Access a;
-    a.declared = true;
-    a.lock = Lock::None;
-    return a;
+    return declaredAs(Lock::None);
 }
 
 Access Access::held() {
-    Access a;
-    a.declared = true;
-    a.lock = Lock::Held;
-    return a;
+    return declaredAs(Lock::Held);
 }
 
 Access Access::write(std::initializer_list<int> funcs, BusinessOf where) {
-    Access a;
-    a.declared = true;
-    a.lock = Lock::Write;
-    a.funcs = funcs;
-    a.business = std::move(where);
-    return a;
+    return declaredAs(Lock::Write, funcs, std::move(where));
 }
 
 Access Access::own() {
-    Access a;
-    a.declared = true;
-    a.lock = Lock::Write;
-    return a;
+    return declaredAs(Lock::Write);
 }
 
 Access Access::refusedWith(const Value& v) const {
@@ -145,8 +145,8 @@ Access Access::withRef(int argIndex, const QString& table, const QString& key, c
 
 Access Access::withParamRef(const QString& param, const QString& table, const QString& key,
                             const QString& label, const QString& column, bool sameBusiness) const {
-    Access a = *this;
-    a.refs.append({-1, param, table, key, column, label, sameBusiness});
+    Access a = withRef(-1, table, key, label, column, sameBusiness);
+    a.refs.last().param = param;
     return a;
 }
 

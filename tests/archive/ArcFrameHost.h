@@ -2,11 +2,14 @@
 
 #include "archive/TfArc.h"
 #include "core/TParamBlnc.h"
+#include "platform/data/ClientDataSet.h"
 #include "platform/data/Value.h"
+#include "platform/ui/DataGrid.h"
 #include "server/db/DemoSeed.h"
 
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QtTest>
 
 namespace ravel::test {
 
@@ -30,6 +33,35 @@ inline TfArc* hostArcFrame(QWidget* host) {
     frame->SetParams(yearOfTrade());
     frame->Refresh(-1, false);
     return frame;
+}
+
+/// The visible rows of an archive dataset that hold the operations.
+inline QVector<int> rowsOfOperations(const ClientDataSet& ds, const QList<qint64>& opers) {
+    QVector<int> rows;
+    const int id = ds.fieldIndex("id_Oper");
+    for (int r = 0; r < ds.visibleRowCount(); ++r)
+        if (opers.contains(ds.valueAt(r, id).toInt()))
+            rows.append(r);
+    return rows;
+}
+
+/// The sum of the operation's visible rows (a ware operation has a row per line).
+inline double summOfOperation(const ClientDataSet& ds, qint64 oper) {
+    double sum = 0;
+    for (int row = 0; row < ds.visibleRowCount(); ++row)
+        if (ds.valueAt(row, ds.fieldIndex("id_Oper")).toInt() == oper)
+            sum += ds.valueAt(row, ds.fieldIndex("SummOper")).toDouble();
+    return sum;
+}
+
+/// Selects the operations' rows in the grid of an archive frame (the full or the light one), the row of
+/// `current` the current one.
+template <class Frame> void selectOperations(Frame* frame, const QList<qint64>& opers, qint64 current) {
+    ClientDataSet& ds = *frame->model().dataSet();
+    const QVector<int> rows = rowsOfOperations(ds, opers);
+    QVERIFY(ds.locate("id_Oper", Value(current)));
+    frame->RxDBGrid1->selectRows(rows);
+    QCOMPARE(frame->RxDBGrid1->selectedRows().size(), rows.size());
 }
 
 } // namespace ravel::test

@@ -2,7 +2,6 @@
 #include "archive/ArcActions.h"
 #include "archive/TOperRepl.h"
 #include "archive/TfArc.h"
-#include "core/OptionFlags.h"
 #include "core/TDM.h"
 #include "operations/OperEditorFactory.h"
 #include "operations/wizards/money/TWizReplaceWare.h"
@@ -14,13 +13,14 @@
 #include "server/db/DemoSeed.h"
 #include "tests/archive/ArcFrameHost.h"
 #include "tests/archive/PriceEditor.h"
-#include "tests/support/DmFixture.h"
+#include "tests/support/ClientCase.h"
 
 #include <QApplication>
 #include <QDateEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <optional>
 
 using namespace ravel;
 namespace T = ArcActionTexts;
@@ -30,10 +30,6 @@ namespace T = ArcActionTexts;
 // payment, kind right 2, visa right 16), 5 (a visaed sale, kind right 1, shipment visa right 18) and 7 (an
 // unvisaed payment, the current row). user/user holds 1, 2, 16 and 18 unless a case takes them away.
 namespace {
-
-class Host : public QWidget {
-    Q_OBJECT
-};
 
 // Visas without changing anything: the automatic visa of an unmodified operation.
 class VisaEditor : public PriceEditor {
@@ -78,64 +74,48 @@ private:
     QString serverState(const QList<qint64>& opers) const;
     QString localState(TfArc* frame, const QList<qint64>& opers) const;
     qint64 dateOf(qint64 oper) const {
-        return m_server->scalar("SELECT DateCreate FROM op_Oper2 WHERE id_Oper = ?", {oper}).toInt();
+        return m_case->server->scalar("SELECT DateCreate FROM op_Oper2 WHERE id_Oper = ?", {oper}).toInt();
     }
 
-    std::unique_ptr<test::TestServer> m_server;
-    std::unique_ptr<TDM> m_dm;
-    Host* m_host = nullptr;
+    std::optional<test::ClientCase> m_case;
 };
 
 void tst_ArcActions::init() {
-    setScriptFailureHandler([](const QString& what) { QFAIL(qPrintable(what)); });
-    m_server = std::make_unique<test::TestServer>();
-    test::seedOperations(*m_server);
-    m_server->execute("UPDATE op_Oper2 SET CheckDate = DateCreate, id_UserChecker = 1 WHERE id_Oper = 3");
-    m_server->execute("INSERT INTO DD_Day (id_business, DayDate, State) "
-                      "SELECT id_business, day_of(DateCreate) * 86400000, 2 FROM op_Oper2 WHERE id_Oper = 3");
-    Options() = OptionFlags{};
+    m_case.emplace();
+    m_case->server->execute(
+        "UPDATE op_Oper2 SET CheckDate = DateCreate, id_UserChecker = 1 WHERE id_Oper = 3");
+    m_case->server->execute(
+        "INSERT INTO DD_Day (id_business, DayDate, State) "
+        "SELECT id_business, day_of(DateCreate) * 86400000, 2 FROM op_Oper2 WHERE id_Oper = 3");
     for (int k = 0; k < OperEditorKindCount; ++k)
         OperEditorFactory::set(static_cast<OperEditorKind>(k), [] { return new VisaEditor; });
     PriceEditor::made() = 0;
-    m_host = new Host;
 }
 
 void tst_ArcActions::cleanup() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<PriceEditor*>(w))
             delete w;
-    delete m_host;
-    m_dm.reset();
-    m_server.reset();
-    setScriptFailureHandler({});
+    m_case.reset();
 }
 
 void tst_ArcActions::logIn(const QString& login) {
-    m_dm = std::make_unique<TDM>();
-    QVERIFY(test::logIn(*m_dm, *m_server, login, login));
+    QVERIFY(m_case->logIn(login));
 }
 
 TfArc* tst_ArcActions::openFrame() {
-    return test::hostArcFrame(m_host);
+    return test::hostArcFrame(m_case->host.get());
 }
 
 void tst_ArcActions::select(TfArc* frame, const QList<qint64>& opers, qint64 current) {
-    ClientDataSet& ds = *frame->model().dataSet();
-    QVector<int> rows;
-    const int id = ds.fieldIndex("id_Oper");
-    for (int r = 0; r < ds.visibleRowCount(); ++r)
-        if (opers.contains(ds.valueAt(r, id).toInt()))
-            rows.append(r);
-    QVERIFY(ds.locate("id_Oper", Value(current)));
-    frame->RxDBGrid1->selectRows(rows);
-    QCOMPARE(frame->RxDBGrid1->selectedRows().size(), rows.size());
+    test::selectOperations(frame, opers, current);
 }
 
 QString tst_ArcActions::serverState(const QList<qint64>& opers) const {
     QString s;
     for (qint64 oper : opers)
         s +=
-            m_server
+            m_case->server
                 ->scalar("SELECT CASE WHEN Deleted = 1 THEN 'D' WHEN CheckDate IS NOT NULL THEN 'V' ELSE '-' "
                          "END FROM op_Oper2 WHERE id_Oper = ?",
                          {oper})
@@ -195,7 +175,7 @@ void tst_ArcActions::batchesOverBlockedAndVisaedRows() {
     QFETCH(QList<int>, withdrawn);
     QFETCH(QString, after);
     for (int func : withdrawn)
-        m_server->execute("DELETE FROM Usr_GroupRight WHERE id_Group = 2 AND id_Func = ?", {func});
+        m_case->server->execute("DELETE FROM Usr_GroupRight WHERE id_Group = 2 AND id_Func = ?", {func});
     logIn(login);
     TfArc* frame = openFrame();
     select(frame, selection(), Current);
@@ -243,8 +223,9 @@ void tst_ArcActions::refusedUnvisaKeepsTheLocalVisa() {
     logIn("admin");
     TfArc* frame = openFrame();
     select(frame, {5}, 5);
-    m_server->execute("INSERT INTO DD_Day (id_business, DayDate, State) "
-                      "SELECT id_business, day_of(DateCreate) * 86400000, 2 FROM op_Oper2 WHERE id_Oper = 5");
+    m_case->server->execute(
+        "INSERT INTO DD_Day (id_business, DayDate, State) "
+        "SELECT id_business, day_of(DateCreate) * 86400000, 2 FROM op_Oper2 WHERE id_Oper = 5");
     MessageScript boxes;
     boxes.answer(MessageButton::Yes);
     frame->action("aUnVizaSel")->trigger();
@@ -254,7 +235,7 @@ void tst_ArcActions::refusedUnvisaKeepsTheLocalVisa() {
 
 // Catches a deletion refused after its visa was removed that leaves the operation without its visa.
 void tst_ArcActions::refusedDeletionKeepsTheVisa() {
-    m_server->execute("DELETE FROM Usr_GroupRight WHERE id_Group = 2 AND id_Func = 1");
+    m_case->server->execute("DELETE FROM Usr_GroupRight WHERE id_Group = 2 AND id_Func = 1");
     logIn("user");
     TfArc* frame = openFrame();
     const ArcActionsModel::Outcome out = frame->operActions().model().runDelete({5});
@@ -279,12 +260,12 @@ void tst_ArcActions::deletionTakesOnlyTheSelectedRows() {
 
 // Catches taking rows someone else handles and releasing someone else's rows.
 void tst_ArcActions::checkerOfSelectedRows() {
-    m_server->execute("UPDATE op_Oper2 SET id_UserChecker = 1 WHERE id_Oper = 6");
-    m_server->execute("UPDATE op_Oper2 SET id_UserChecker = 2 WHERE id_Oper = 7");
+    m_case->server->execute("UPDATE op_Oper2 SET id_UserChecker = 1 WHERE id_Oper = 6");
+    m_case->server->execute("UPDATE op_Oper2 SET id_UserChecker = 2 WHERE id_Oper = 7");
     logIn("user");
     TfArc* frame = openFrame();
     const auto checkers = [this] {
-        return m_server
+        return m_case->server
             ->scalar("SELECT group_concat(id_Oper || ':' || COALESCE(id_UserChecker, 0), ' ') FROM "
                      "(SELECT * FROM op_Oper2 WHERE id_Oper IN (4, 6, 7) ORDER BY id_Oper)")
             .toString();
@@ -320,9 +301,9 @@ void tst_ArcActions::errorMark() {
     QFETCH(qint64, state);
     QFETCH(QString, failure);
     if (!mark)
-        m_server->execute("UPDATE op_Oper2 SET OperState = -1 WHERE id_Oper = 4");
+        m_case->server->execute("UPDATE op_Oper2 SET OperState = -1 WHERE id_Oper = 4");
     for (int func : withdrawn)
-        m_server->execute("DELETE FROM Usr_GroupRight WHERE id_Group = 2 AND id_Func = ?", {func});
+        m_case->server->execute("DELETE FROM Usr_GroupRight WHERE id_Group = 2 AND id_Func = ?", {func});
     logIn("user");
     TfArc* frame = openFrame();
     QVERIFY(frame->model().dataSet()->locate("id_Oper", Value(4)));
@@ -336,7 +317,7 @@ void tst_ArcActions::errorMark() {
         boxes.answer(MessageButton::Yes);
     action->trigger();
     QCOMPARE(boxes.pending(), 0);
-    QCOMPARE(m_server->scalar("SELECT OperState FROM op_Oper2 WHERE id_Oper = 4").toInt(), state);
+    QCOMPARE(m_case->server->scalar("SELECT OperState FROM op_Oper2 WHERE id_Oper = 4").toInt(), state);
     QCOMPARE(boxes.log().size(), failure.isEmpty() ? 1 : 2);
     if (!failure.isEmpty())
         QCOMPARE(boxes.texts().last(), failure);
@@ -391,7 +372,7 @@ void tst_ArcActions::moveRefused() {
     TfArc* frame = openFrame();
     select(frame, {4, 6, 7}, 4);
     if (deleted)
-        m_server->execute("UPDATE op_Oper2 SET Deleted = 1 WHERE id_Oper = ?", {deleted});
+        m_case->server->execute("UPDATE op_Oper2 SET Deleted = 1 WHERE id_Oper = ?", {deleted});
     QList<qint64> before;
     for (qint64 oper : {4, 6, 7})
         before.append(dateOf(oper));

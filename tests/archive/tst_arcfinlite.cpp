@@ -2,7 +2,6 @@
 #include "archive/ArcLiteActions.h"
 #include "archive/TArcSumm.h"
 #include "archive/TfArcLite.h"
-#include "core/OptionFlags.h"
 #include "core/TDM.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
@@ -10,13 +9,15 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "server/db/DemoSeed.h"
-#include "tests/support/DmFixture.h"
+#include "tests/archive/ArcFrameHost.h"
+#include "tests/support/ClientCase.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <optional>
 
 using namespace ravel;
 namespace T = ArcActionTexts;
@@ -25,10 +26,6 @@ namespace T = ArcActionTexts;
 // business (1 to 9, February 2024: 4, 6 and 7 unvisaed payments, 5 a sale visaed by the administrator, 9 an
 // empty operation). user/user (id 2) holds the kind rights 1 and 2 and the visa rights 16 and 18.
 namespace {
-
-class LiteHost : public QWidget {
-    Q_OBJECT
-};
 
 constexpr qint64 Admin = 1;
 constexpr qint64 User = server::DemoSeed::PlainUserId;
@@ -64,42 +61,32 @@ private:
     Value localValue(TfArcLite* frame, qint64 oper, const char* field) const;
 
     std::unique_ptr<QTemporaryDir> m_store;
-    std::unique_ptr<test::TestServer> m_server;
-    std::unique_ptr<TDM> m_dm;
-    LiteHost* m_host = nullptr;
+    std::optional<test::ClientCase> m_case;
 };
 
 void tst_ArcFinLite::init() {
-    setScriptFailureHandler([](const QString& what) { QFAIL(qPrintable(what)); });
     m_store = std::make_unique<QTemporaryDir>();
     UserStore::setCurrentDirectory(m_store->path());
-    m_server = std::make_unique<test::TestServer>();
-    test::seedOperations(*m_server);
-    Options() = OptionFlags{};
-    m_host = new LiteHost;
+    m_case.emplace();
 }
 
 void tst_ArcFinLite::cleanup() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<TArcSumm*>(w))
             delete w;
-    delete m_host;
-    m_dm.reset();
-    m_server.reset();
-    setScriptFailureHandler({});
+    m_case.reset();
 }
 
 void tst_ArcFinLite::logIn(const QString& login) {
-    m_dm = std::make_unique<TDM>();
-    QVERIFY(test::logIn(*m_dm, *m_server, login, login));
+    QVERIFY(m_case->logIn(login));
 }
 
 TfArcLite* tst_ArcFinLite::openFrame() {
-    auto* frame = new TfArcLite(m_host);
-    auto* layout = new QVBoxLayout(m_host);
+    auto* frame = new TfArcLite(m_case->host.get());
+    auto* layout = new QVBoxLayout(m_case->host.get());
     layout->addWidget(frame);
-    m_host->resize(1000, 500);
-    m_host->show();
+    m_case->host->resize(1000, 500);
+    m_case->host->show();
     TBlnDetailData d;
     InitBlnDetailData(d);
     d.id_business = Value(server::DemoSeed::TradeBusinessId);
@@ -110,29 +97,22 @@ TfArcLite* tst_ArcFinLite::openFrame() {
 }
 
 void tst_ArcFinLite::select(TfArcLite* frame, const QList<qint64>& opers, qint64 current) {
-    ClientDataSet& ds = *frame->model().dataSet();
-    QVector<int> rows;
-    const int id = ds.fieldIndex("id_Oper");
-    for (int r = 0; r < ds.visibleRowCount(); ++r)
-        if (opers.contains(ds.valueAt(r, id).toInt()))
-            rows.append(r);
-    QVERIFY(ds.locate("id_Oper", Value(current)));
-    frame->RxDBGrid1->selectRows(rows);
-    QCOMPARE(frame->RxDBGrid1->selectedRows().size(), rows.size());
+    test::selectOperations(frame, opers, current);
     frame->UpdateActions();
 }
 
 void tst_ArcFinLite::setCheckers(const Checkers& checkers) {
     for (auto it = checkers.begin(); it != checkers.end(); ++it)
-        m_server->execute("UPDATE op_Oper2 SET id_UserChecker = ? WHERE id_Oper = ?",
-                          {it.value() ? Value(it.value()) : Value(), it.key()});
+        m_case->server->execute("UPDATE op_Oper2 SET id_UserChecker = ? WHERE id_Oper = ?",
+                                {it.value() ? Value(it.value()) : Value(), it.key()});
 }
 
 Checkers tst_ArcFinLite::serverCheckers(const QList<qint64>& opers) const {
     Checkers out;
     for (qint64 oper : opers)
-        out[oper] =
-            m_server->scalar("SELECT COALESCE(id_UserChecker, 0) FROM op_Oper2 WHERE id_Oper = ?", {oper}).toInt();
+        out[oper] = m_case->server
+                        ->scalar("SELECT COALESCE(id_UserChecker, 0) FROM op_Oper2 WHERE id_Oper = ?", {oper})
+                        .toInt();
     return out;
 }
 
@@ -279,14 +259,14 @@ void tst_ArcFinLite::visaAndMarks() {
     QFETCH(bool, changed);
     setCheckers({{4, User}});
     if (action == "aUnSetError")
-        m_server->execute("UPDATE op_Oper2 SET OperState = -1 WHERE id_Oper = 4");
+        m_case->server->execute("UPDATE op_Oper2 SET OperState = -1 WHERE id_Oper = 4");
     if (!visaRight)
-        m_server->execute("DELETE FROM Usr_GroupRight WHERE id_Group = 2 AND id_Func = 16");
+        m_case->server->execute("DELETE FROM Usr_GroupRight WHERE id_Group = 2 AND id_Func = 16");
     logIn("user");
     TfArcLite* frame = openFrame();
     select(frame, {}, 4);
     const QString read = QString("SELECT %1 FROM op_Oper2 WHERE id_Oper = 4").arg(field);
-    const Value before = m_server->scalar(read);
+    const Value before = m_case->server->scalar(read);
     QAction* a = frame->action(action);
     a->setVisible(true);
     QVERIFY(a->isEnabled());
@@ -300,7 +280,7 @@ void tst_ArcFinLite::visaAndMarks() {
     QCOMPARE(boxes.log().size(), failure.isEmpty() ? 1 : 2);
     if (!failure.isEmpty())
         QCOMPARE(boxes.log().last().text, failure);
-    const Value stored = m_server->scalar(read);
+    const Value stored = m_case->server->scalar(read);
     QCOMPARE(stored != before, changed);
     // The frame was read again: its row shows what the server holds.
     const Value local = localValue(frame, 4, qPrintable(field));

@@ -23,14 +23,6 @@ namespace {
 
 constexpr int AllRows = 12;
 
-double summOf(ClientDataSet& ds, qint64 oper) {
-    double sum = 0;
-    for (int row = 0; row < ds.visibleRowCount(); ++row)
-        if (ds.valueAt(row, ds.fieldIndex("id_Oper")).toInt() == oper)
-            sum += ds.valueAt(row, ds.fieldIndex("SummOper")).toDouble();
-    return sum;
-}
-
 int rowsOf(ClientDataSet& ds, qint64 oper) {
     int n = 0;
     for (int row = 0; row < ds.visibleRowCount(); ++row)
@@ -170,9 +162,9 @@ void tst_ArcModel::changedRowsAreFetchedAgainInPlaceOfTheOldOnes() {
     QCOMPARE(ds.recordCount(), AllRows);
     QCOMPARE(rowsOf(ds, 5), 2);
     QCOMPARE(rowsOf(ds, 8), 2);
-    QCOMPARE(summOf(ds, 6), 1234.5678);
-    QCOMPARE(summOf(ds, 8), 2 * 1234.5678);
-    QCOMPARE(summOf(ds, 5), 10 * 100.0 + 20 * 100.0);
+    QCOMPARE(test::summOfOperation(ds, 6), 1234.5678);
+    QCOMPARE(test::summOfOperation(ds, 8), 2 * 1234.5678);
+    QCOMPARE(test::summOfOperation(ds, 5), 10 * 100.0 + 20 * 100.0);
     QCOMPARE(ds.fieldByName("id_Oper")->value().toInt(), qint64(6));
     QVERIFY(m_model->FChangedOpers.isEmpty());
     for (const char* name : {"CreatorFIO", "RateOper", "Id_CurrencyOper", "CurrencyOperName", "BusinessNum"})

@@ -16,6 +16,7 @@
 #include "platform/ui/DialogService.h"
 #include "tests/archive/ArcFrameHost.h"
 #include "tests/archive/ArcOperFixture.h"
+#include "tests/support/ClientCase.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -41,22 +42,11 @@ constexpr qint64 Purchase = 3;
 constexpr double NewSumm = 4500.0;
 
 TOperWare* wareEditor() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* e = qobject_cast<TOperWare*>(w); e && e->isVisible())
-            return e;
-    return nullptr;
-}
-
-double summOf(ClientDataSet& ds, qint64 oper) {
-    double sum = 0;
-    for (int row = 0; row < ds.visibleRowCount(); ++row)
-        if (ds.valueAt(row, ds.fieldIndex("id_Oper")).toInt() == oper)
-            sum += ds.valueAt(row, ds.fieldIndex("SummOper")).toDouble();
-    return sum;
+    return test::shownWindow<TOperWare>();
 }
 
 double summOfOthers(ClientDataSet& ds, qint64 oper) {
-    return ds.aggregate("SUM(SummOper)").toDouble() - summOf(ds, oper);
+    return ds.aggregate("SUM(SummOper)").toDouble() - test::summOfOperation(ds, oper);
 }
 
 // The price of the editor's first line becomes 90; OK confirms the change and declines the visa.
@@ -142,7 +132,7 @@ void tst_ArcRoad::doubleClickEditSaveAndTheRowStaysCurrent() {
     ClientDataSet& ds = *frame->model().dataSet();
     const int rows = ds.recordCount();
     const double others = summOfOthers(ds, Purchase);
-    QCOMPARE(summOf(ds, Purchase), 4000.0);
+    QCOMPARE(test::summOfOperation(ds, Purchase), 4000.0);
     QVERIFY(ds.locate("id_Oper", Value(Purchase)));
     QTableView* view = frame->RxDBGrid1->view();
     const QRect cell = view->visualRect(view->model()->index(frame->RxDBGrid1->currentRow(), 4));
@@ -154,7 +144,7 @@ void tst_ArcRoad::doubleClickEditSaveAndTheRowStaysCurrent() {
     QCOMPARE(editor->fOperWare1->model.lines().recordCount(), 1);
 
     savePriceOf90(editor);
-    QTRY_COMPARE(summOf(ds, Purchase), NewSumm);
+    QTRY_COMPARE(test::summOfOperation(ds, Purchase), NewSumm);
     QCOMPARE(ds.recordCount(), rows);
     QCOMPARE(summOfOthers(ds, Purchase), others);
     QCOMPARE(ds.fieldByName("id_Oper")->value().toInt(), Purchase);
@@ -163,7 +153,7 @@ void tst_ArcRoad::doubleClickEditSaveAndTheRowStaysCurrent() {
              others + NewSumm);
     // It stays current: a refresh of the whole archive reads the same.
     frame->action("aRefreshe")->trigger();
-    QCOMPARE(summOf(ds, Purchase), NewSumm);
+    QCOMPARE(test::summOfOperation(ds, Purchase), NewSumm);
     QCOMPARE(ds.fieldByName("id_Oper")->value().toInt(), Purchase);
 }
 
@@ -184,7 +174,7 @@ void tst_ArcRoad::editorOfTheMainWindowReachesTheArchive() {
     TOperWare* editor = wareEditor();
     QVERIFY(editor);
     savePriceOf90(editor);
-    QTRY_COMPARE(summOf(ds, Purchase), NewSumm);
+    QTRY_COMPARE(test::summOfOperation(ds, Purchase), NewSumm);
     QCOMPARE(summOfOthers(ds, Purchase), others);
     QCOMPARE(ds.fieldByName("id_Oper")->value().toInt(), Purchase);
 }
@@ -207,9 +197,9 @@ void tst_ArcRoad::anotherClientsSaveAppearsAfterRefresh() {
     QVERIFY(editor);
     savePriceOf90(editor);
     QCOMPARE(f.server->scalar("SELECT PriceOper_m4 FROM op_OperWare WHERE id_Oper = 3").toInt(), 900000);
-    QCOMPARE(summOf(ds, Purchase), 4000.0);
+    QCOMPARE(test::summOfOperation(ds, Purchase), 4000.0);
     frame->action("aRefreshe")->trigger();
-    QCOMPARE(summOf(ds, Purchase), NewSumm);
+    QCOMPARE(test::summOfOperation(ds, Purchase), NewSumm);
     QCOMPARE(ds.fieldByName("id_Oper")->value().toInt(), Purchase);
 }
 

@@ -20,6 +20,7 @@
 #include "server/db/DemoSeed.h"
 #include "tests/archive/ArcFrameHost.h"
 #include "tests/archive/PriceEditor.h"
+#include "tests/support/ClientCase.h"
 #include "tests/support/DmFixture.h"
 
 #include <QApplication>
@@ -44,18 +45,7 @@ class Host : public QWidget {
 };
 
 PriceEditor* openEditor() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* e = qobject_cast<PriceEditor*>(w); e && e->isVisible())
-            return e;
-    return nullptr;
-}
-
-double summOf(ClientDataSet& ds, qint64 oper) {
-    double sum = 0;
-    for (int row = 0; row < ds.visibleRowCount(); ++row)
-        if (ds.valueAt(row, ds.fieldIndex("id_Oper")).toInt() == oper)
-            sum += ds.valueAt(row, ds.fieldIndex("SummOper")).toDouble();
-    return sum;
+    return test::shownWindow<PriceEditor>();
 }
 
 } // namespace
@@ -149,7 +139,7 @@ void tst_ArcWindow::openEditSaveAndSeeTheRowChange() {
     MessageScript boxes;
     boxes.answer(MessageButton::No); // no visa after saving
     editor->closeWith(OperCloseModel::Ok);
-    QTRY_COMPARE(summOf(ds, oper), summ);
+    QTRY_COMPARE(test::summOfOperation(ds, oper), summ);
     QCOMPARE(boxes.pending(), 0);
     QCOMPARE(ds.recordCount(), rows);
     QCOMPARE(ds.fieldByName("id_Oper")->value().toInt(), oper);
@@ -162,9 +152,9 @@ void tst_ArcWindow::operationSavedElsewhereReachesTheArchive() {
     ClientDataSet& ds = *frame->model().dataSet();
     QVERIFY(ds.locate("id_Oper", Value(3)));
     m_server->exec("UPDATE op_Oper2 SET PriceOper_m4 = 3330000 WHERE id_Oper = 7");
-    QCOMPARE(summOf(ds, 7), 300.0);
+    QCOMPARE(test::summOfOperation(ds, 7), 300.0);
     postWindowMessage(frame, WM_USER + 13, 7, 0);
-    QTRY_COMPARE(summOf(ds, 7), 333.0);
+    QTRY_COMPARE(test::summOfOperation(ds, 7), 333.0);
     QCOMPARE(ds.fieldByName("id_Oper")->value().toInt(), qint64(7));
     QCOMPARE(frame->statusText(1), QString("Всего записей: 12"));
 }

@@ -117,11 +117,7 @@ TfArc* tst_BuffWindow::openArchive() {
 }
 
 void tst_BuffWindow::selectOperations(TfArc* frame, const QVector<qint64>& opers) {
-    ClientDataSet& ds = *frame->model().dataSet();
-    QVector<int> rows;
-    for (int row = 0; row < ds.visibleRowCount(); ++row)
-        if (opers.contains(ds.valueAt(row, ds.fieldIndex("id_Oper")).toInt()))
-            rows.append(row);
+    const QVector<int> rows = test::rowsOfOperations(*frame->model().dataSet(), opers);
     frame->RxDBGrid1->selectRows(rows);
     QCOMPARE(frame->RxDBGrid1->selectedRows(), rows);
 }

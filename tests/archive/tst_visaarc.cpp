@@ -1,5 +1,4 @@
 #include "archive/TfArc.h"
-#include "core/OptionFlags.h"
 #include "core/TDM.h"
 #include "operations/OperEditorFactory.h"
 #include "platform/data/Field.h"
@@ -8,11 +7,12 @@
 #include "server/db/DemoSeed.h"
 #include "tests/archive/ArcFrameHost.h"
 #include "tests/archive/PriceEditor.h"
-#include "tests/support/DmFixture.h"
+#include "tests/support/ClientCase.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <optional>
 
 using namespace ravel;
 
@@ -23,10 +23,6 @@ using namespace ravel;
 // bank, 5 a visaed sale, 6 a receipt into the cash box, 7 an expense without a recipient, 8 a transfer from
 // the bank to the cash box. Editors are stand-ins that visa an unchanged operation, or refuse it.
 namespace {
-
-class Host : public QWidget {
-    Q_OBJECT
-};
 
 class VisaEditor : public PriceEditor {
     Q_OBJECT
@@ -64,38 +60,29 @@ private:
     TfArc* openFrame();
     QString serverState(const QList<qint64>& opers) const;
 
-    std::unique_ptr<test::TestServer> m_server;
-    std::unique_ptr<TDM> m_dm;
-    Host* m_host = nullptr;
+    std::optional<test::ClientCase> m_case;
 };
 
 void tst_VisaArc::init() {
-    setScriptFailureHandler([](const QString& what) { QFAIL(qPrintable(what)); });
-    m_server = std::make_unique<test::TestServer>();
-    test::seedOperations(*m_server);
-    Options() = OptionFlags{};
+    m_case.emplace();
     PriceEditor::made() = 0;
-    m_host = new Host;
 }
 
 void tst_VisaArc::cleanup() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<PriceEditor*>(w))
             delete w;
-    delete m_host;
-    m_dm.reset();
-    m_server.reset();
-    setScriptFailureHandler({});
+    m_case.reset();
 }
 
 TfArc* tst_VisaArc::openFrame() {
-    return test::hostArcFrame(m_host);
+    return test::hostArcFrame(m_case->host.get());
 }
 
 QString tst_VisaArc::serverState(const QList<qint64>& opers) const {
     QString s;
     for (qint64 oper : opers)
-        s += m_server
+        s += m_case->server
                  ->scalar("SELECT CASE WHEN CheckDate IS NOT NULL THEN 'V' ELSE '-' END FROM op_Oper2 "
                           "WHERE id_Oper = ?",
                           {oper})
@@ -171,20 +158,15 @@ void tst_VisaArc::batchStopsAtTheFirstRefusal() {
     QFETCH(QString, text);
     QFETCH(int, editors);
     for (const QString& statement : change)
-        m_server->execute(statement);
+        m_case->server->execute(statement);
     for (int k = 0; k < OperEditorKindCount; ++k)
         OperEditorFactory::set(static_cast<OperEditorKind>(k), [refusingEditor]() -> IOper* {
             return refusingEditor ? new RefusingEditor : new VisaEditor;
         });
-    m_dm = std::make_unique<TDM>();
-    QVERIFY(test::logIn(*m_dm, *m_server, login, login));
+    QVERIFY(m_case->logIn(login));
     TfArc* frame = openFrame();
     ClientDataSet& ds = *frame->model().dataSet();
-    QVector<int> rows;
-    for (int r = 0; r < ds.visibleRowCount(); ++r)
-        if (selection.contains(ds.valueAt(r, ds.fieldIndex("id_Oper")).toInt()))
-            rows.append(r);
-    frame->RxDBGrid1->selectRows(rows);
+    frame->RxDBGrid1->selectRows(test::rowsOfOperations(ds, selection));
 
     MessageScript boxes;
     boxes.answer(MessageButton::Yes);

@@ -126,13 +126,55 @@ void tst_Protocol::repliesRoundTrip()
     QCOMPARE(decodeReply(encodeReply(err)), err);
 }
 
-// Builds a CBOR item by hand so the reader sees what a broken or hostile peer would send.
-static QByteArray cbor(const std::function<void(QCborStreamWriter&)>& fill)
+// CBOR items built by hand so the reader sees what a broken or hostile peer would send.
+using Item = std::function<void(QCborStreamWriter&)>;
+
+static QByteArray cbor(const Item& fill)
 {
     QByteArray out;
     QCborStreamWriter w(&out);
     fill(w);
     return out;
+}
+
+static Item num(qint64 v)
+{
+    return [v](QCborStreamWriter& w) { w.append(v); };
+}
+
+static Item text(const char* latin1)
+{
+    return [latin1](QCborStreamWriter& w) { w.append(QLatin1String(latin1)); };
+}
+
+static Item bytes(const QByteArray& b)
+{
+    return [b](QCborStreamWriter& w) { w.appendByteString(b.constData(), b.size()); };
+}
+
+static Item tagged(quint64 tag, const Item& item)
+{
+    return [tag, item](QCborStreamWriter& w) {
+        w.append(QCborTag(tag));
+        item(w);
+    };
+}
+
+// An array of as many elements as it is given.
+static Item array(const QList<Item>& items)
+{
+    return [items](QCborStreamWriter& w) {
+        w.startArray(items.size());
+        for (const Item& item : items)
+            item(w);
+        w.endArray();
+    };
+}
+
+// The items of a well-formed call: op 3, id 1, object "o", method "n", no arguments.
+static QList<Item> call()
+{
+    return {num(3), num(1), text("o"), text("n"), array({})};
 }
 
 static QByteArray rowsReply(const RowTable& rows)
@@ -170,37 +212,15 @@ void tst_Protocol::brokenChunkLeavesTheTable_data()
 {
     QTest::addColumn<QByteArray>("chunk");
     const QByteArray good = rowsReply(RowTable{{Value(7), Value("Касса"), Value(Currency{5})}, {Value(8)}});
-    const auto rowsOf = [](const std::function<void(QCborStreamWriter&)>& row) {
-        return cbor([&](QCborStreamWriter& w) {
-            w.startArray(3);
-            w.append(11);
-            w.append(5);
-            w.startArray(2);
-            w.startArray(2);
-            w.append(9);
-            w.append(QLatin1String("ok"));
-            w.endArray();
-            row(w);
-            w.endArray();
-            w.endArray();
-        });
+    // A rows reply whose second row is the one given.
+    const auto rowsOf = [](const Item& row) {
+        return cbor(array({num(11), num(5), array({array({num(9), text("ok")}), row})}));
     };
     for (int n : {good.size() / 3, good.size() / 2, good.size() - 1})
         QTest::newRow(qPrintable(QStringLiteral("cut after %1 bytes").arg(n))) << good.left(n);
-    QTest::newRow("text that is not UTF-8") << rowsOf([](QCborStreamWriter& w) {
-        w.startArray(2);
-        w.append(10);
-        w.appendTextString("\xD0\x9A\xFF", 3);
-        w.endArray();
-    });
-    QTest::newRow("unknown tag in a cell") << rowsOf([](QCborStreamWriter& w) {
-        w.startArray(3);
-        w.append(10);
-        w.append(QLatin1String("x"));
-        w.append(QCborTag(99999));
-        w.append(1);
-        w.endArray();
-    });
+    const Item notUtf8 = [](QCborStreamWriter& w) { w.appendTextString("\xD0\x9A\xFF", 3); };
+    QTest::newRow("text that is not UTF-8") << rowsOf(array({num(10), notUtf8}));
+    QTest::newRow("unknown tag in a cell") << rowsOf(array({num(10), text("x"), tagged(99999, num(1))}));
 }
 
 void tst_Protocol::brokenChunkLeavesTheTable()
@@ -222,127 +242,24 @@ void tst_Protocol::malformedMessagesAreRefused_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("empty") << QByteArray();
-    QTest::newRow("not an array") << cbor([](QCborStreamWriter& w) { w.append(5); });
-    QTest::newRow("unknown op") << cbor([](QCborStreamWriter& w) {
-        w.startArray(5);
-        w.append(9);
-        w.append(1);
-        w.append(QLatin1String("o"));
-        w.append(QLatin1String("n"));
-        w.startArray(0);
-        w.endArray();
-        w.endArray();
-    });
-    QTest::newRow("name is a number") << cbor([](QCborStreamWriter& w) {
-        w.startArray(5);
-        w.append(3);
-        w.append(1);
-        w.append(QLatin1String("o"));
-        w.append(42);
-        w.startArray(0);
-        w.endArray();
-        w.endArray();
-    });
-    QTest::newRow("missing args") << cbor([](QCborStreamWriter& w) {
-        w.startArray(4);
-        w.append(3);
-        w.append(1);
-        w.append(QLatin1String("o"));
-        w.append(QLatin1String("n"));
-        w.endArray();
-    });
-    QTest::newRow("extra element") << cbor([](QCborStreamWriter& w) {
-        w.startArray(6);
-        w.append(3);
-        w.append(1);
-        w.append(QLatin1String("o"));
-        w.append(QLatin1String("n"));
-        w.startArray(0);
-        w.endArray();
-        w.append(1);
-        w.endArray();
-    });
-    QTest::newRow("unknown tag") << cbor([](QCborStreamWriter& w) {
-        w.startArray(5);
-        w.append(3);
-        w.append(1);
-        w.append(QLatin1String("o"));
-        w.append(QLatin1String("n"));
-        w.startArray(1);
-        w.append(QCborTag(99999));
-        w.append(1);
-        w.endArray();
-        w.endArray();
-    });
-    QTest::newRow("currency tag on text") << cbor([](QCborStreamWriter& w) {
-        w.startArray(5);
-        w.append(3);
-        w.append(1);
-        w.append(QLatin1String("o"));
-        w.append(QLatin1String("n"));
-        w.startArray(1);
-        w.append(QCborTag(40001));
-        w.append(QLatin1String("12"));
-        w.endArray();
-        w.endArray();
-    });
-    QTest::newRow("negative id") << cbor([](QCborStreamWriter& w) {
-        w.startArray(5);
-        w.append(3);
-        w.append(-1);
-        w.append(QLatin1String("o"));
-        w.append(QLatin1String("n"));
-        w.startArray(0);
-        w.endArray();
-        w.endArray();
-    });
-    QTest::newRow("trailing bytes") << cbor([](QCborStreamWriter& w) {
-        w.startArray(5);
-        w.append(3);
-        w.append(1);
-        w.append(QLatin1String("o"));
-        w.append(QLatin1String("n"));
-        w.startArray(0);
-        w.endArray();
-        w.endArray();
-        w.append(0);
-    });
-    const auto keyedCall = [](int elements, const std::function<void(QCborStreamWriter&)>& key) {
-        return cbor([&](QCborStreamWriter& w) {
-            w.startArray(elements);
-            w.append(3);
-            w.append(1);
-            w.append(QLatin1String("o"));
-            w.append(QLatin1String("n"));
-            w.startArray(0);
-            w.endArray();
-            key(w);
-            w.endArray();
-        });
-    };
-    QTest::newRow("retry key one byte short") << keyedCall(6, [](QCborStreamWriter& w) {
-        w.appendByteString(QByteArray(RetryKeySize - 1, 'k').constData(), RetryKeySize - 1);
-    });
-    QTest::newRow("empty retry key")
-        << keyedCall(6, [](QCborStreamWriter& w) { w.appendByteString("", 0); });
-    QTest::newRow("retry key as text") << keyedCall(6, [](QCborStreamWriter& w) {
-        w.append(QLatin1String("0123456789abcdef"));
-    });
-    QTest::newRow("two retry keys") << keyedCall(7, [](QCborStreamWriter& w) {
-        w.appendByteString(QByteArray(RetryKeySize, 'k').constData(), RetryKeySize);
-        w.appendByteString(QByteArray(RetryKeySize, 'k').constData(), RetryKeySize);
-    });
-    QTest::newRow("retry key on an open") << cbor([](QCborStreamWriter& w) {
-        w.startArray(6);
-        w.append(1);
-        w.append(1);
-        w.append(QLatin1String("o"));
-        w.append(QLatin1String("n"));
-        w.startArray(0);
-        w.endArray();
-        w.appendByteString(QByteArray(RetryKeySize, 'k').constData(), RetryKeySize);
-        w.endArray();
-    });
+    QTest::newRow("not an array") << cbor(num(5));
+    QTest::newRow("unknown op") << cbor(array({num(9), num(1), text("o"), text("n"), array({})}));
+    QTest::newRow("name is a number") << cbor(array({num(3), num(1), text("o"), num(42), array({})}));
+    QTest::newRow("missing args") << cbor(array({num(3), num(1), text("o"), text("n")}));
+    QTest::newRow("extra element") << cbor(array(call() << num(1)));
+    QTest::newRow("unknown tag")
+        << cbor(array({num(3), num(1), text("o"), text("n"), array({tagged(99999, num(1))})}));
+    QTest::newRow("currency tag on text")
+        << cbor(array({num(3), num(1), text("o"), text("n"), array({tagged(40001, text("12"))})}));
+    QTest::newRow("negative id") << cbor(array({num(3), num(-1), text("o"), text("n"), array({})}));
+    QTest::newRow("trailing bytes") << cbor(array(call())) + cbor(num(0));
+    const QByteArray key(RetryKeySize, 'k');
+    QTest::newRow("retry key one byte short") << cbor(array(call() << bytes(key.chopped(1))));
+    QTest::newRow("empty retry key") << cbor(array(call() << bytes(QByteArray())));
+    QTest::newRow("retry key as text") << cbor(array(call() << text("0123456789abcdef")));
+    QTest::newRow("two retry keys") << cbor(array(call() << bytes(key) << bytes(key)));
+    QTest::newRow("retry key on an open")
+        << cbor(array({num(1), num(1), text("o"), text("n"), array({}), bytes(key)}));
     QTest::newRow("huge declared array") << QByteArray::fromHex("9b00ffffffffffffff03");
 }
 

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/OptionFlags.h"
+#include "core/TDM.h"
+#include "platform/ui/DialogService.h"
+#include "tests/support/DmFixture.h"
+#include "tests/support/TestServer.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <QtTest>
+#include <memory>
+
+namespace ravel::test {
+
+/// One case of a client test over the demo operations: a fresh server, the default options, a host window
+/// for frames, message-box scripts that fail the case when they go wrong, and a data module once a user
+/// logs in. Made in init() and dropped in cleanup(), so that no case sees another's rows or windows.
+class ClientCase {
+public:
+    ClientCase() {
+        setScriptFailureHandler([](const QString& what) { QFAIL(qPrintable(what)); });
+        server = std::make_unique<TestServer>();
+        seedOperations(*server);
+        Options() = OptionFlags{};
+        host = std::make_unique<QWidget>();
+    }
+    ~ClientCase() {
+        host.reset();
+        dm.reset();
+        server.reset();
+        setScriptFailureHandler({});
+    }
+    ClientCase(const ClientCase&) = delete;
+    ClientCase& operator=(const ClientCase&) = delete;
+
+    /// A data module logged in as the demo user whose password is his login.
+    bool logIn(const QString& login) {
+        dm = std::make_unique<TDM>();
+        return test::logIn(*dm, *server, login, login);
+    }
+
+    std::unique_ptr<TestServer> server;
+    std::unique_ptr<QWidget> host;
+    std::unique_ptr<TDM> dm;
+};
+
+/// The first shown top-level window of the class; nullptr when none is shown.
+template <class W> W* shownWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<W*>(w); found && found->isVisible())
+            return found;
+    return nullptr;
+}
+
+} // namespace ravel::test
