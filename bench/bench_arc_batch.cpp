@@ -21,6 +21,7 @@
 #include "archive/ArcActionsModel.h"
 #include "archive/ArcModel.h"
 #include "bench/ArcSeed.h"
+#include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "core/TDM.h"
 #include "operations/OperCloseModel.h"
@@ -31,7 +32,6 @@
 #include "server/db/DemoSeed.h"
 #include "tests/support/TestServer.h"
 
-#include <QCoreApplication>
 #include <QSet>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -64,10 +64,7 @@ struct Fixture {
             {Business, Visas});
         for (const auto& r : rows)
             opers.append(r[0].toInt());
-        server.configure(*dm.rsCA);
-        dm.rsCA->open();
-        dm.rsCA->call("DoLogin", {"admin", "admin"});
-        dm.id_User = dm.rsCA->call("id_User");
+        bench::logIn(server, dm);
     }
 
     // A visaed receipt of plenty of every ware at every warehouse, and of plenty of money in both
@@ -96,27 +93,18 @@ struct Fixture {
     }
 
     // Takes the batch's visas off again.
-    void unvisa() {
-        server::Database db;
-        db.open(server.dbPath());
-        QStringList ids;
-        for (qint64 id : opers)
-            ids << QString::number(id);
-        db.exec(QStringLiteral(
-                    "UPDATE op_Oper2 SET CheckDate = NULL, id_UserChecker = NULL WHERE id_Oper IN (%1)")
-                    .arg(ids.join(QLatin1Char(','))));
-    }
-
+    void unvisa() { setVisas(QStringLiteral("CheckDate = NULL, id_UserChecker = NULL")); }
     // Puts the batch's visas back.
-    void visa() {
+    void visa() { setVisas(QStringLiteral("CheckDate = DateCreate, id_UserChecker = 1")); }
+
+    void setVisas(const QString& assignments) {
         server::Database db;
         db.open(server.dbPath());
         QStringList ids;
         for (qint64 id : opers)
             ids << QString::number(id);
-        db.exec(QStringLiteral(
-                    "UPDATE op_Oper2 SET CheckDate = DateCreate, id_UserChecker = 1 WHERE id_Oper IN (%1)")
-                    .arg(ids.join(QLatin1Char(','))));
+        db.exec(QStringLiteral("UPDATE op_Oper2 SET %1 WHERE id_Oper IN (%2)")
+                    .arg(assignments, ids.join(QLatin1Char(','))));
     }
 
     test::TestServer server;
@@ -143,6 +131,41 @@ QVector<int> selectedRows(const ClientDataSet& ds, const QList<qint64>& opers) {
 double& directSeconds() {
     static double s = 0;
     return s;
+}
+
+// The archive frame's model over the whole period of the business, and its actions.
+struct Frame {
+    Frame() {
+        arc.SetBusiness(Value(Business));
+        arc.dtFrom = QDate(2000, 1, 1);
+        arc.dtTo = QDate(2100, 1, 1);
+    }
+    // Outside the timing: the batch's visas taken off (or put back) by straight SQL, and the frame's rows
+    // of the batch read again.
+    QVector<int> resetBatch(benchmark::State& state, bool visaed) {
+        state.PauseTiming();
+        if (visaed)
+            fixture().visa();
+        else
+            fixture().unvisa();
+        arc.Refresh(-1, false);
+        const QVector<int> selected = selectedRows(*arc.dataSet(), fixture().opers);
+        state.ResumeTiming();
+        return selected;
+    }
+
+    ArcModel arc;
+    ArcActionsModel actions{arc};
+};
+
+// Times one batch by the wall clock (the iteration's time) beside the last baseline run.
+template <class Batch> void timeBatch(benchmark::State& state, Batch&& batch) {
+    const auto start = std::chrono::steady_clock::now();
+    batch();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(took.count());
+    if (directSeconds() > 0)
+        state.counters["x_direct"] = took.count() / directSeconds();
 }
 
 void BM_VisaDirect(benchmark::State& state) {
@@ -179,41 +202,31 @@ BENCHMARK(BM_VisaDirect)->Iterations(3)->UseManualTime()->Unit(benchmark::kMilli
 
 void BM_VisaPerOperation(benchmark::State& state) {
     Fixture& f = fixture();
-    ArcModel arc;
-    arc.SetBusiness(Value(Business));
-    arc.dtFrom = QDate(2000, 1, 1);
-    arc.dtTo = QDate(2100, 1, 1);
-    ArcActionsModel actions(arc);
+    Frame frame;
     qint64 calls = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        f.unvisa();
-        arc.Refresh(-1, false);
-        const QVector<int> selected = selectedRows(*arc.dataSet(), f.opers);
         calls = 0;
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        const QVector<ArcActionsModel::Oper> list = actions.visaList(selected);
-        ClientDataSet header;
-        header.setProvider(DM->rsCA, names::provider::dsOperProp_v2);
+        const QVector<int> selected = frame.resetBatch(state, false);
+        QVector<ArcActionsModel::Oper> list;
         int refused = 0;
-        actions.runVisa(list, [&](const ArcActionsModel::Oper& o) {
-            header.close();
-            header.setParam(QStringLiteral("@id_Oper"), Value(o.id));
-            header.setParam(QStringLiteral("@is_Mirr"), Value(false));
-            header.open();
-            if (!OperCloseModel::hasVisaRight(header))
-                ++refused;
-            if (DM->rsCA->call(names::method::OP_OperSetCheckDate_v2, {o.id, DM->id_User}).toInt() != 1)
-                ++refused;
-            calls += CallsPerVisa;
+        timeBatch(state, [&] {
+            list = frame.actions.visaList(selected);
+            ClientDataSet header;
+            header.setProvider(DM->rsCA, names::provider::dsOperProp_v2);
+            frame.actions.runVisa(list, [&](const ArcActionsModel::Oper& o) {
+                header.close();
+                header.setParam(QStringLiteral("@id_Oper"), Value(o.id));
+                header.setParam(QStringLiteral("@is_Mirr"), Value(false));
+                header.open();
+                if (!OperCloseModel::hasVisaRight(header))
+                    ++refused;
+                if (DM->rsCA->call(names::method::OP_OperSetCheckDate_v2, {o.id, DM->id_User}).toInt() != 1)
+                    ++refused;
+                calls += CallsPerVisa;
+            });
         });
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(took.count());
         if (f.opers.size() < Visas || list.size() != f.opers.size() || refused > 0)
             state.SkipWithError("the batch did not visa every selected operation");
-        if (directSeconds() > 0)
-            state.counters["x_direct"] = took.count() / directSeconds();
     }
     state.counters["operations"] = f.opers.size();
     state.counters["calls"] = calls;
@@ -222,30 +235,20 @@ BENCHMARK(BM_VisaPerOperation)->Iterations(1)->UseManualTime()->Unit(benchmark::
 
 void BM_BatchVisa(benchmark::State& state) {
     Fixture& f = fixture();
-    ArcModel arc;
-    arc.SetBusiness(Value(Business));
-    arc.dtFrom = QDate(2000, 1, 1);
-    arc.dtTo = QDate(2100, 1, 1);
-    ArcActionsModel actions(arc);
+    Frame frame;
     qint64 calls = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        f.unvisa();
-        arc.Refresh(-1, false);
-        const QVector<int> selected = selectedRows(*arc.dataSet(), f.opers);
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        const QVector<ArcActionsModel::Oper> list = actions.visaList(selected);
-        const ArcActionsModel::VisaRun out =
-            actions.runVisaChecked(list, [](const ArcActionsModel::Oper&) {});
-        calls = 1;
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(took.count());
+        const QVector<int> selected = frame.resetBatch(state, false);
+        QVector<ArcActionsModel::Oper> list;
+        ArcActionsModel::VisaRun out;
+        timeBatch(state, [&] {
+            list = frame.actions.visaList(selected);
+            out = frame.actions.runVisaChecked(list, [](const ArcActionsModel::Oper&) {});
+            calls = 1;
+        });
         if (f.opers.size() < Visas || list.size() != f.opers.size() || out.refused.id != 0 ||
             out.done.size() != f.opers.size())
             state.SkipWithError("the batch did not visa every selected operation");
-        if (directSeconds() > 0)
-            state.counters["x_direct"] = took.count() / directSeconds();
     }
     state.counters["operations"] = f.opers.size();
     state.counters["calls"] = calls;
@@ -254,25 +257,13 @@ BENCHMARK(BM_BatchVisa)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillis
 
 void BM_BatchUnvisa(benchmark::State& state) {
     Fixture& f = fixture();
-    ArcModel arc;
-    arc.SetBusiness(Value(Business));
-    arc.dtFrom = QDate(2000, 1, 1);
-    arc.dtTo = QDate(2100, 1, 1);
-    ArcActionsModel actions(arc);
+    Frame frame;
     for (auto _ : state) {
-        state.PauseTiming();
-        f.visa();
-        arc.Refresh(-1, false);
-        const QVector<int> selected = selectedRows(*arc.dataSet(), f.opers);
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        const ArcActionsModel::Outcome out = actions.runUnvisa(actions.unvisaList(selected));
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(took.count());
+        const QVector<int> selected = frame.resetBatch(state, true);
+        ArcActionsModel::Outcome out;
+        timeBatch(state, [&] { out = frame.actions.runUnvisa(frame.actions.unvisaList(selected)); });
         if (f.opers.size() < Visas || !out.refused.isEmpty() || out.done.size() != f.opers.size())
             state.SkipWithError("the batch did not unvisa every selected operation");
-        if (directSeconds() > 0)
-            state.counters["x_direct"] = took.count() / directSeconds();
     }
     state.counters["operations"] = f.opers.size();
     state.counters["calls"] = 1;
@@ -282,9 +273,5 @@ BENCHMARK(BM_BatchUnvisa)->Iterations(1)->UseManualTime()->Unit(benchmark::kMill
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

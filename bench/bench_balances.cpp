@@ -11,13 +11,13 @@
 //   server and the network. The method itself is checked once against the posting view v_PostMoney.
 // BM_CASumm: "GetCASumm" for one counterparty in roubles (about 135,000 operations) over loopback.
 // BM_CASummDirect, its baseline: an indexed SUM of that counterparty's operations straight from SQLite.
+#include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "tests/support/TestServer.h"
 
-#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 using namespace ravel;
@@ -45,18 +45,15 @@ struct Fixture {
             const bool dollars = i % 5 == 1;
             const qint64 acc = 1 + i % 2;
             const qint64 ca = 1 + i % 3;
-            op.bindAll({Value(i), Value(i % 3 != 0), Value(start + qint64(i) * 60000),
-                        Value(dollars ? 2 : Rub), Value(qint64(10000) * (1 + i % 97)),
-                        Value(dollars ? 91.0 : 1.0), Value(acc), transfer ? Value(3 - acc) : Value(),
-                        transfer ? Value() : Value(ca), transfer ? Value() : Value(ca)});
-            op.exec();
-            op.reset();
+            bench::insertRow(op,
+                             {Value(i), Value(i % 3 != 0), Value(start + qint64(i) * 60000),
+                              Value(dollars ? 2 : Rub), Value(qint64(10000) * (1 + i % 97)),
+                              Value(dollars ? 91.0 : 1.0), Value(acc), transfer ? Value(3 - acc) : Value(),
+                              transfer ? Value() : Value(ca), transfer ? Value() : Value(ca)});
         }
         db.exec("COMMIT");
         db.exec("ANALYZE");
-        server.configure(conn);
-        conn.open();
-        conn.call(names::method::DoLogin, {"admin", "admin"});
+        bench::logIn(server, conn);
     }
 
     test::TestServer server;
@@ -139,8 +136,5 @@ BENCHMARK(BM_CASumm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CASummDirect)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

@@ -24,6 +24,7 @@
 #include "archive/bank/ReportLoader.h"
 #include "archive/bank/readers/ReportTable.h"
 #include "archive/bank/readers/StatementReader.h"
+#include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "core/TDM.h"
 #include "platform/net/SocketConnection.h"
@@ -34,7 +35,6 @@
 #include "server/db/Transaction.h"
 #include "tests/support/TestServer.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -55,10 +55,7 @@ struct Fixture {
         db.open(server.dbPath());
         server::DemoSeed::seedCatalogs(db);
         server::DemoSeed::seedOperations(db);
-        server.configure(*dm.rsCA);
-        dm.rsCA->open();
-        dm.rsCA->call("DoLogin", {"admin", "admin"});
-        dm.id_User = dm.rsCA->call("id_User");
+        bench::logIn(server, dm);
         writeReport();
     }
 
@@ -279,7 +276,19 @@ void BM_ReportLoadSingle(benchmark::State& state) {
 }
 BENCHMARK(BM_ReportLoadSingle)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void BM_ReportDirect(benchmark::State& state) {
+// What a floor writes of one report row that moves wares.
+struct ReportRow {
+    QString counterparty; // "Col_J"
+    QString operation;    // "Col_L"
+    QString document;     // "Col_E"
+    double amount = 0;
+    qint64 price = 0; // m4
+    DateTime date;
+};
+
+// A floor of the report: each iteration one transaction (rolled back after) with the load's session row and
+// what the writer made by `prepare(db, session)` writes for each row that moves wares.
+template <class Prepare> void reportFloor(benchmark::State& state, Prepare&& prepare) {
     Fixture& f = fixture();
     server::Database db;
     db.open(f.server.dbPath());
@@ -288,89 +297,71 @@ void BM_ReportDirect(benchmark::State& state) {
         server::Transaction tr(db);
         db.execute(QStringLiteral("INSERT INTO SH_Session (id_business, Caption) VALUES (1, 'Движение')"));
         const qint64 session = db.lastInsertId();
-        server::Statement st = db.prepare(QStringLiteral(
-            "INSERT INTO SH_Item (id_Session, ItemKind, Mode, id_WareHouse, id_Goods, CAText, GoodsText, "
-            "OperText, DocText, Amount, Price_m4, DateOper, eventType, comment) "
-            "VALUES (?, 1, 1, 151, 1, ?, 'Сахар', ?, ?, ?, ?, ?, 0, 'Загружено')"));
+        auto write = prepare(db, session);
         for (int i = 0; i < t.rowCount(); ++i) {
-            const double amount = t.cell(i, QStringLiteral("Col_M")).toDouble();
-            if (amount == 0)
+            ReportRow r;
+            r.amount = t.cell(i, QStringLiteral("Col_M")).toDouble();
+            if (r.amount == 0)
                 continue;
-            DateTime d;
-            StatementReader::parseDate(t.cell(i, QStringLiteral("Col_F")), &d);
-            st.bindAll({session, t.cell(i, QStringLiteral("Col_J")), t.cell(i, QStringLiteral("Col_L")),
-                        t.cell(i, QStringLiteral("Col_E")), amount,
-                        std::llround(t.cell(i, QStringLiteral("Col_P")).toDouble() / amount * 10000), d.ms});
-            st.exec();
+            StatementReader::parseDate(t.cell(i, QStringLiteral("Col_F")), &r.date);
+            r.price = std::llround(t.cell(i, QStringLiteral("Col_P")).toDouble() / r.amount * 10000);
+            r.counterparty = t.cell(i, QStringLiteral("Col_J"));
+            r.operation = t.cell(i, QStringLiteral("Col_L"));
+            r.document = t.cell(i, QStringLiteral("Col_E"));
+            write(r);
         }
         tr.rollback();
     }
     state.SetItemsProcessed(state.iterations() * ReportRows);
 }
+
+void BM_ReportDirect(benchmark::State& state) {
+    reportFloor(state, [](server::Database& db, qint64 session) {
+        return [session,
+                item = db.prepare(QStringLiteral(
+                    "INSERT INTO SH_Item (id_Session, ItemKind, Mode, id_WareHouse, id_Goods, CAText, "
+                    "GoodsText, OperText, DocText, Amount, Price_m4, DateOper, eventType, comment) "
+                    "VALUES (?, 1, 1, 151, 1, ?, 'Сахар', ?, ?, ?, ?, ?, 0, 'Загружено')"))](
+                   const ReportRow& r) mutable {
+            item.bindAll({session, r.counterparty, r.operation, r.document, r.amount, r.price, r.date.ms});
+            item.exec();
+        };
+    });
+}
 BENCHMARK(BM_ReportDirect)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_ReportDirectOpers(benchmark::State& state) {
-    Fixture& f = fixture();
-    server::Database db;
-    db.open(f.server.dbPath());
-    const ReportTable t = f.readReport();
-    for (auto _ : state) {
-        server::Transaction tr(db);
-        db.execute(QStringLiteral("INSERT INTO SH_Session (id_business, Caption) VALUES (1, 'Движение')"));
-        const qint64 session = db.lastInsertId();
+    reportFloor(state, [](server::Database& db, qint64 session) {
         server::Statement op = db.prepare(QStringLiteral(
             "INSERT INTO op_Oper2 (id_business, OperVid, OperTypeIn, DateCreate, DateLocal, RealDataCreate, "
             "id_UserCreator, Id_CurrencyOper, RateOper, Id_CurrencyInv, RateInv, RateMain, id_Warehouse, "
-            "Koeff, "
-            "AccInv_PayAssignment, OpComment, id_Session) VALUES (1, 1, 1, ?, ?, ?, 1, 1, 1, 1, 1, 1, 151, "
-            "1, ?, "
-            "?, ?)"));
+            "Koeff, AccInv_PayAssignment, OpComment, id_Session) "
+            "VALUES (1, 1, 1, ?, ?, ?, 1, 1, 1, 1, 1, 1, 151, 1, ?, ?, ?)"));
         server::Statement line = db.prepare(QStringLiteral(
             "INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, AmountOper, AmountOperBaseMS, "
             "PriceOper_m4, PriceInv_m4) VALUES (?, 1, 1, ?, ?, ?, ?)"));
         server::Statement hist =
             db.prepare(QStringLiteral("INSERT INTO op_OperHist (id_Oper, ver, DateChange, id_User, Action) "
                                       "VALUES (?, 1, ?, 1, 'add')"));
-        server::Statement item = db.prepare(
-            QStringLiteral("INSERT INTO SH_Item (id_Session, ItemKind, Mode, id_WareHouse, id_Goods, "
-                           "id_Oper, CAText, GoodsText, "
-                           "OperText, DocText, Amount, Price_m4, DateOper, eventType, comment) "
-                           "VALUES (?, 1, 1, 151, 1, ?, ?, 'Сахар', ?, ?, ?, ?, ?, 0, 'Загружено')"));
-        for (int i = 0; i < t.rowCount(); ++i) {
-            const double amount = t.cell(i, QStringLiteral("Col_M")).toDouble();
-            if (amount == 0)
-                continue;
-            DateTime d;
-            StatementReader::parseDate(t.cell(i, QStringLiteral("Col_F")), &d);
-            const qint64 price = std::llround(t.cell(i, QStringLiteral("Col_P")).toDouble() / amount * 10000);
-            op.bindAll({d.ms, d.ms, d.ms, t.cell(i, QStringLiteral("Col_E")),
-                        t.cell(i, QStringLiteral("Col_L")), session});
-            op.exec();
-            op.reset();
+        server::Statement item = db.prepare(QStringLiteral(
+            "INSERT INTO SH_Item (id_Session, ItemKind, Mode, id_WareHouse, id_Goods, id_Oper, CAText, "
+            "GoodsText, OperText, DocText, Amount, Price_m4, DateOper, eventType, comment) "
+            "VALUES (?, 1, 1, 151, 1, ?, ?, 'Сахар', ?, ?, ?, ?, ?, 0, 'Загружено')"));
+        return [&db, session, op = std::move(op), line = std::move(line), hist = std::move(hist),
+                item = std::move(item)](const ReportRow& r) mutable {
+            bench::insertRow(op, {r.date.ms, r.date.ms, r.date.ms, r.document, r.operation, session});
             const qint64 id = db.lastInsertId();
-            line.bindAll({id, amount, amount, price, price});
-            line.exec();
-            line.reset();
-            hist.bindAll({id, d.ms});
-            hist.exec();
-            hist.reset();
-            item.bindAll({session, id, t.cell(i, QStringLiteral("Col_J")), t.cell(i, QStringLiteral("Col_L")),
-                          t.cell(i, QStringLiteral("Col_E")), amount, price, d.ms});
-            item.exec();
-            item.reset();
-        }
-        tr.rollback();
-    }
-    state.SetItemsProcessed(state.iterations() * ReportRows);
+            bench::insertRow(line, {id, r.amount, r.amount, r.price, r.price});
+            bench::insertRow(hist, {id, r.date.ms});
+            bench::insertRow(
+                item, {session, id, r.counterparty, r.operation, r.document, r.amount, r.price, r.date.ms});
+        };
+    });
 }
 BENCHMARK(BM_ReportDirectOpers)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

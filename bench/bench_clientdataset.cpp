@@ -165,52 +165,46 @@ void BM_SortTwoFields_DataSet(benchmark::State& state) {
 // --- filter
 // ----------------------------------------------------------------------------------------------------
 
-void BM_FilterLike_Baseline(benchmark::State& state) {
+// The baseline of a filter: the rows whose cell in the column is set and passes, found by a plain loop.
+template <class Passes> void filterByHand(benchmark::State& state, int column, Passes passes) {
     for (auto _ : state) {
         std::vector<int> hits;
         for (int i = 0; i < kRows; ++i) {
-            const Value& v = rowOf(i)[2];
-            if (!v.isNull() && v.asString().contains(QLatin1String("abcka")))
+            const Value& v = rowOf(i)[column];
+            if (!v.isNull() && passes(v))
                 hits.push_back(i);
         }
         benchmark::DoNotOptimize(hits.data());
     }
+}
+
+// The dataset's filter: switching it on is timed, switching it off again is not.
+void filterDataSet(benchmark::State& state, const QString& filter) {
+    ClientDataSet& ds = shared().ds;
+    ds.setFilter(filter);
+    for (auto _ : state) {
+        ds.setFiltered(true);
+        benchmark::DoNotOptimize(ds.recordCount());
+        state.PauseTiming();
+        ds.setFiltered(false);
+        state.ResumeTiming();
+    }
+}
+
+void BM_FilterLike_Baseline(benchmark::State& state) {
+    filterByHand(state, 2, [](const Value& v) { return v.asString().contains(QLatin1String("abcka")); });
 }
 
 void BM_FilterLike_DataSet(benchmark::State& state) {
-    ClientDataSet& ds = shared().ds;
-    ds.setFilter(QStringLiteral("Name LIKE '%abcka%'"));
-    for (auto _ : state) {
-        ds.setFiltered(true);
-        benchmark::DoNotOptimize(ds.recordCount());
-        state.PauseTiming();
-        ds.setFiltered(false);
-        state.ResumeTiming();
-    }
+    filterDataSet(state, QStringLiteral("Name LIKE '%abcka%'"));
 }
 
 void BM_FilterRange_Baseline(benchmark::State& state) {
-    for (auto _ : state) {
-        std::vector<int> hits;
-        for (int i = 0; i < kRows; ++i) {
-            const Value& v = rowOf(i)[5];
-            if (!v.isNull() && v.asFloat() >= 100.0 && v.asFloat() < 200.0)
-                hits.push_back(i);
-        }
-        benchmark::DoNotOptimize(hits.data());
-    }
+    filterByHand(state, 5, [](const Value& v) { return v.asFloat() >= 100.0 && v.asFloat() < 200.0; });
 }
 
 void BM_FilterRange_DataSet(benchmark::State& state) {
-    ClientDataSet& ds = shared().ds;
-    ds.setFilter(QStringLiteral("[Price] >= 100 AND [Price] < 200"));
-    for (auto _ : state) {
-        ds.setFiltered(true);
-        benchmark::DoNotOptimize(ds.recordCount());
-        state.PauseTiming();
-        ds.setFiltered(false);
-        state.ResumeTiming();
-    }
+    filterDataSet(state, QStringLiteral("[Price] >= 100 AND [Price] < 200"));
 }
 
 // --- aggregates and locate --------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 // BM_StockDirect, its baseline: the same two totals, the same lines and conditions, written straight over
 //   the operation and line tables instead of the postings views, with the same price rule; checked once
 //   against stockOf, so the ratio is the cost of the views.
+#include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "platform/data/DataPacket.h"
 #include "platform/net/SocketConnection.h"
@@ -22,7 +23,6 @@
 #include "server/main/WareFamily.h"
 #include "tests/support/TestServer.h"
 
-#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 using namespace ravel;
@@ -49,17 +49,13 @@ struct Fixture {
         const qint64 start = DateTime::fromDate(2020, 1, 1).ms;
         for (int i = 1; i <= Operations; ++i) {
             const bool ware = i % 2 == 0;
-            op.bindAll({Value(i), Value(ware ? 1 : 2), Value(i % 3 != 0), Value(start + qint64(i) * 60000),
-                        ware ? Value() : Value(qint64(1000000)), ware ? Value() : Value(2),
-                        ware ? Value(server::DemoSeed::MainWarehouseId) : Value()});
-            op.exec();
-            op.reset();
+            bench::insertRow(op, {Value(i), Value(ware ? 1 : 2), Value(i % 3 != 0),
+                                  Value(start + qint64(i) * 60000), ware ? Value() : Value(qint64(1000000)),
+                                  ware ? Value() : Value(2),
+                                  ware ? Value(server::DemoSeed::MainWarehouseId) : Value()});
             if (ware)
-                for (qint64 g : {1, 2}) {
-                    line.bindAll({Value(i), Value(g)});
-                    line.exec();
-                    line.reset();
-                }
+                for (qint64 g : {1, 2})
+                    bench::insertRow(line, {Value(i), Value(g)});
         }
         // A numeric and a text extra value on every fourth operation.
         db.exec(
@@ -68,16 +64,10 @@ struct Fixture {
             "SELECT id_Oper, 2, 3, 'x' FROM op_Oper2 WHERE id_Oper % 4 = 0;");
         db.execute("INSERT INTO OP_Buff (id_Buff, id_User, Name) VALUES (?, 1, 'Б')", {Buffer});
         server::Statement item = db.prepare("INSERT INTO OP_BuffItem (id_Buff, id_Oper) VALUES (?, ?)");
-        for (int i = 1; i <= BufferSize; ++i) {
-            item.bindAll({Value(Buffer), Value(i * 1999)});
-            item.exec();
-            item.reset();
-        }
+        for (int i = 1; i <= BufferSize; ++i)
+            bench::insertRow(item, {Value(Buffer), Value(i * 1999)});
         db.exec("COMMIT");
-        conn.setPort(server.port());
-        server.configure(conn);
-        conn.open();
-        conn.call(names::method::DoLogin, {"admin", "admin"});
+        bench::logIn(server, conn);
     }
 
     test::TestServer server;
@@ -246,8 +236,5 @@ BENCHMARK(BM_StockOfAWare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StockDirect)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

@@ -9,6 +9,7 @@
 //   one ware in a thousand holds).
 // Each baseline is checked once against the provider's rows, so a ratio is the cost of the server and the
 // network and nothing else.
+#include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
@@ -16,7 +17,6 @@
 #include "server/main/SqlProvider.h"
 #include "tests/support/TestServer.h"
 
-#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 using namespace ravel;
@@ -63,9 +63,7 @@ struct Fixture {
         for (int c = 0; c <= OtherCategories; ++c) {
             const qint64 id = BigCategory + c;
             const QString name = QStringLiteral("Категория %1").arg(id);
-            ctg.bindAll({Value(id), Value(name), Value(name.toUpper()), Value(id)});
-            ctg.exec();
-            ctg.reset();
+            bench::insertRow(ctg, {Value(id), Value(name), Value(name.toUpper()), Value(id)});
         }
         server::Statement ins =
             db.prepare("INSERT INTO PL_Goods (id_business, id_Ctg_Goods, Name, NameKey, "
@@ -74,16 +72,13 @@ struct Fixture {
             const qint64 category =
                 w < WaresInBigCategory ? BigCategory : BigCategory + 1 + (w % OtherCategories);
             const QString name = QStringLiteral("Товар номер %1 серия %2").arg(w).arg(w % 977);
-            ins.bindAll({Value(category), Value(name), Value(name.toUpper()),
-                         Value(QStringLiteral("Т%1").arg(w)), Value(QStringLiteral("BC%1").arg(w))});
-            ins.exec();
-            ins.reset();
+            bench::insertRow(ins,
+                             {Value(category), Value(name), Value(name.toUpper()),
+                              Value(QStringLiteral("Т%1").arg(w)), Value(QStringLiteral("BC%1").arg(w))});
         }
         db.exec("COMMIT");
         db.exec("ANALYZE");
-        server.configure(connection);
-        connection.open();
-        connection.call(names::method::DoLogin, {"admin", "admin"});
+        bench::logIn(server, connection);
     }
 
     test::TestServer server;
@@ -207,10 +202,5 @@ BENCHMARK(BM_FinderDirectSqlite)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    fixture(); // built once, outside every timing
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv, [] { fixture(); });
 }

@@ -81,12 +81,7 @@ void tst_ArcRows::cleanup() {
 }
 
 std::unique_ptr<SocketConnection> tst_ArcRows::login(const char* user) {
-    auto c = std::make_unique<SocketConnection>(names::MainObject);
-    m_server->configure(*c);
-    c->open();
-    if (c->call(names::method::DoLogin, {user, user}).toInt() != 1)
-        return nullptr;
-    return c;
+    return m_server->login(QString::fromLatin1(user));
 }
 
 QStringList tst_ArcRows::rows(SocketConnection& c, const QString& provider, const ParamList& params) {

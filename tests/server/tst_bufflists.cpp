@@ -48,12 +48,7 @@ void tst_BuffLists::cleanup() {
 }
 
 std::unique_ptr<SocketConnection> tst_BuffLists::login(const char* user) {
-    auto c = std::make_unique<SocketConnection>(names::MainObject);
-    m_server->configure(*c);
-    c->open();
-    if (c->call(names::method::DoLogin, {user, user}).toInt() != 1)
-        return nullptr;
-    return c;
+    return m_server->login(QString::fromLatin1(user));
 }
 
 QVector<qint64> tst_BuffLists::operations(ClientDataSet& ds) {

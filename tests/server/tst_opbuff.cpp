@@ -53,12 +53,7 @@ void tst_OpBuff::cleanup() {
 }
 
 std::unique_ptr<SocketConnection> tst_OpBuff::login(const char* user) {
-    auto c = std::make_unique<SocketConnection>(names::MainObject);
-    m_server->configure(*c);
-    c->open();
-    if (c->call(names::method::DoLogin, {user, user}).toInt() != 1)
-        return nullptr;
-    return c;
+    return m_server->login(QString::fromLatin1(user));
 }
 
 qint64 tst_OpBuff::count(const QString& sql, std::initializer_list<Value> args) {
