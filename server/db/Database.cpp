@@ -131,7 +131,11 @@ void Database::open(const QString& path) {
     sqlite3_extended_result_codes(m_db, 1);
     try {
         setBusyTimeout(DefaultBusyTimeoutMs);
-        exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"));
+        // Temporary b-trees (a trigger's subquery, a statement's or savepoint's journal) in memory: with
+        // temporary files a line written after its header in one transaction costs several times more.
+        // Big sorts still spill to files.
+        exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; "
+                            "PRAGMA temp_store=MEMORY;"));
         const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
         if (sqlite3_create_function_v2(m_db, "fold", 1, flags, nullptr, foldFunction, nullptr, nullptr,
                                        nullptr) != SQLITE_OK ||
