@@ -6,6 +6,7 @@
 
 #include <QTimeZone>
 #include <cmath>
+#include <ctime>
 #include <limits>
 
 namespace ravel {
@@ -116,7 +117,14 @@ DateTime DateTime::fromQDateTime(const QDateTime& dt) {
 }
 
 DateTime DateTime::now() {
-    return fromQDateTime(QDateTime::currentDateTime());
+    // localtime_r takes the zone once per process; the local QDateTime looks it up again on every call,
+    // which a save stamping its history row pays each time.
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    tm local{};
+    if (!localtime_r(&ts.tv_sec, &local))
+        return fromQDateTime(QDateTime::currentDateTime());
+    return DateTime{(static_cast<qint64>(ts.tv_sec) + local.tm_gmtoff) * 1000 + ts.tv_nsec / 1000000};
 }
 
 QDateTime DateTime::toQDateTime() const {

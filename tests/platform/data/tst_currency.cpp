@@ -5,6 +5,7 @@
 
 #include <QtTest>
 #include <cmath>
+#include <ctime>
 #include <functional>
 #include <limits>
 
@@ -46,6 +47,8 @@ private Q_SLOTS:
     void valueConversionsRefuseOverflow();
     void sumOfAFieldRefusesOverflow();
     void typedAmountOutOfRangeIsRefused();
+    void nowIsTheLocalWallClock_data();
+    void nowIsTheLocalWallClock();
 };
 
 void TestCurrency::operations_data() {
@@ -192,6 +195,30 @@ void TestCurrency::typedAmountOutOfRangeIsRefused() {
                  QStringLiteral("Значение '922 337 203 685 478' поля 'Summ' вне допустимого диапазона"));
     }
     QCOMPARE(ds.field(0)->value(), Value(Currency{10005000})); // the earlier value stays
+}
+
+void TestCurrency::nowIsTheLocalWallClock_data() {
+    QTest::addColumn<QByteArray>("zone");
+    QTest::newRow("UTC") << QByteArrayLiteral("UTC");
+    QTest::newRow("east of UTC") << QByteArrayLiteral("Asia/Vladivostok");
+    QTest::newRow("west of UTC") << QByteArrayLiteral("America/New_York");
+    QTest::newRow("half hours") << QByteArrayLiteral("Asia/Kolkata");
+}
+
+// Would catch a clock read in UTC, or with the zone's offset taken the wrong way round.
+void TestCurrency::nowIsTheLocalWallClock() {
+    QFETCH(QByteArray, zone);
+    const QByteArray was = qgetenv("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    const DateTime ours = DateTime::now();
+    const DateTime qts = DateTime::fromQDateTime(QDateTime::currentDateTime());
+    if (was.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", was);
+    tzset();
+    QVERIFY2(std::abs(qts.ms - ours.ms) < 5000, qPrintable(QString::number(qts.ms - ours.ms)));
 }
 
 QTEST_GUILESS_MAIN(TestCurrency)
