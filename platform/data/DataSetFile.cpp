@@ -3,6 +3,7 @@
 #include "platform/data/DataSetError.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -32,16 +33,29 @@ quint32 crc32(const char* data, qsizetype size) {
     return c ^ 0xFFFFFFFFu;
 }
 
+// Appends through a cursor into a buffer grown by doubling: a file is millions of small puts, and
+// QByteArray::append pays its insert path on each.
 class Writer {
 public:
-    QByteArray out;
     template <typename T> void put(T v) {
         T le = qToLittleEndian(v);
-        out.append(reinterpret_cast<const char*>(&le), sizeof(T));
+        append(reinterpret_cast<const char*>(&le), sizeof(T));
+    }
+    void append(const char* p, qsizetype n) {
+        if (m_used + n > m_buf.size())
+            m_buf.resize(std::max<qsizetype>(m_buf.size() * 2, m_used + n + 4096));
+        std::memcpy(m_buf.data() + m_used, p, static_cast<size_t>(n));
+        m_used += n;
+    }
+    qsizetype size() const { return m_used; }
+    const char* data() const { return m_buf.constData(); }
+    QByteArray take() {
+        m_buf.truncate(m_used);
+        return std::move(m_buf);
     }
     void putBytes(const QByteArray& b) {
         put<quint32>(static_cast<quint32>(b.size()));
-        out.append(b);
+        append(b.constData(), b.size());
     }
     void putText(const QString& s) { putBytes(s.toUtf8()); }
     // A table cell, straight from its column when it holds the field's type.
@@ -62,7 +76,7 @@ public:
         case TableColumn::Kind::Bytes: {
             const QByteArrayView b = c->bytesAt(c->rank(row));
             put<quint32>(static_cast<quint32>(b.size()));
-            out.append(b.data(), b.size());
+            append(b.data(), b.size());
             break;
         }
         default: // Integer, Float (its bits), Currency, DateTime: the 8 bytes as stored
@@ -105,6 +119,10 @@ public:
             break;
         }
     }
+
+private:
+    QByteArray m_buf;
+    qsizetype m_used = 0;
 };
 
 class Reader {
@@ -235,13 +253,12 @@ QByteArray DataSetFile::write(const Content& c) {
     w.putText(c.indexName);
 
     Writer file;
-    file.out.reserve(kHeaderSize + w.out.size() + 4);
-    file.out.append(kMagic, 4);
+    file.append(kMagic, 4);
     file.put<quint32>(kVersion);
-    file.put<quint64>(static_cast<quint64>(w.out.size()));
-    file.out.append(w.out);
-    file.put<quint32>(crc32(file.out.constData(), file.out.size()));
-    return file.out;
+    file.put<quint64>(static_cast<quint64>(w.size()));
+    file.append(w.data(), w.size());
+    file.put<quint32>(crc32(file.data(), file.size()));
+    return file.take();
 }
 
 DataSetFile::Content DataSetFile::read(const QByteArray& bytes) {
