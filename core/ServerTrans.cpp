@@ -162,6 +162,21 @@ void ServerTransGuard::Rollback() {
     RollbackServerTrans(m_connection);
 }
 
+void StampParentKey(ClientDataSet& ds, const QString& keyField, qint64 keyValue) {
+    if (keyField.isEmpty())
+        return;
+    ControlsDisabler quiet(ds);
+    Field* key = ds.fieldByName(keyField);
+    const Value stamp(keyValue);
+    for (ds.first(); !ds.eof(); ds.next()) {
+        if (key->value() == stamp)
+            continue;
+        ds.edit();
+        key->setValue(stamp);
+        ds.post();
+    }
+}
+
 bool ApplyDataSet(ClientDataSet& ds, const QString& keyField, qint64 keyValue, bool force) {
     ds.checkBrowseMode();
     if (ds.changeCount() == 0 && !force)
@@ -174,18 +189,7 @@ bool ApplyDataSet(ClientDataSet& ds, const QString& keyField, qint64 keyValue, b
         // Rows the filter hides belong to the parent too.
         ds.setFiltered(false);
         ds.afterPost = nullptr;
-        if (!keyField.isEmpty()) {
-            ControlsDisabler quiet(ds);
-            Field* key = ds.fieldByName(keyField);
-            const Value stamp(keyValue);
-            for (ds.first(); !ds.eof(); ds.next()) {
-                if (key->value() == stamp)
-                    continue;
-                ds.edit();
-                key->setValue(stamp);
-                ds.post();
-            }
-        }
+        StampParentKey(ds, keyField, keyValue);
         ds.afterPost = afterPost;
         ok = ds.applyUpdates(0) == 0;
     } catch (const std::exception&) {

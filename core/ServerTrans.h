@@ -37,6 +37,10 @@ private:
     bool m_open = true;
 };
 
+/// Sets keyField (when given) to keyValue on every row of the dataset as it stands not holding it yet,
+/// without telling the controls: the rows of a new parent take its id before they are sent.
+void StampParentKey(ravel::ClientDataSet& ds, const QString& keyField, qint64 keyValue);
+
 /// Posts a pending edit; without changes and without force answers true at once. Otherwise sets keyField
 /// (when given) to keyValue on every row not holding it yet, hidden ones too, and sends the change log
 /// allowing no error:

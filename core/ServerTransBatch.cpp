@@ -1,6 +1,7 @@
 #include "core/ServerTransBatch.h"
 
 #include "common/Names.h"
+#include "core/ServerTrans.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/SocketConnection.h"
@@ -43,18 +44,7 @@ int ServerTransBatch::Apply(ClientDataSet& ds, const QString& keyField, qint64 k
         // Rows the filter hides belong to the parent too.
         ds.setFiltered(false);
         ds.afterPost = nullptr;
-        if (!keyField.isEmpty()) {
-            ControlsDisabler quiet(ds);
-            Field* key = ds.fieldByName(keyField);
-            const Value stamp(keyValue);
-            for (ds.first(); !ds.eof(); ds.next()) {
-                if (key->value() == stamp)
-                    continue;
-                ds.edit();
-                key->setValue(stamp);
-                ds.post();
-            }
-        }
+        StampParentKey(ds, keyField, keyValue);
     } catch (...) {
         if (ds.state() == DataSetState::Edit || ds.state() == DataSetState::Insert)
             ds.cancel();

@@ -7,7 +7,7 @@ using Fx = test::OpSaveFixture;
 // The history of an operation keeps only what each save changed; OperRecord::picture puts the whole
 // picture of any version back together. Each version's picture must be what the whole operation looked
 // like just before that change, whatever the saves in between did to its lines.
-class tst_Save19Hist : public QObject {
+class TestHistLines : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -36,7 +36,7 @@ private:
 // Catches a picture that shows a line as it is now instead of before the change (a price, an added or a
 // deleted line, lines replaced by a revision), a header or extra data of the wrong version, and a save of
 // one price that writes every line into the history again.
-void tst_Save19Hist::everyVersionPicturedAsItWas() {
+void TestHistLines::everyVersionPicturedAsItWas() {
     auto c = fx.admin();
     QVector<Value> args = Fx::addArgs();
     args[0] = 1;
@@ -130,7 +130,7 @@ void tst_Save19Hist::everyVersionPicturedAsItWas() {
 
 // Catches a reader that takes a history row written before the lines were kept apart for a row without
 // lines, and history lines left behind by an operation that is gone.
-void tst_Save19Hist::picturesWrittenWholeAreReadAsTheyAre() {
+void TestHistLines::picturesWrittenWholeAreReadAsTheyAre() {
     auto c = fx.admin();
     QVector<Value> args = Fx::addArgs();
     const qint64 id = fx.add(*c, args);
@@ -149,5 +149,5 @@ void tst_Save19Hist::picturesWrittenWholeAreReadAsTheyAre() {
     QCOMPARE(fx.count("SELECT COUNT(*) FROM op_OperHistLine WHERE id_Oper = ?", {id}), qint64(0));
 }
 
-QTEST_GUILESS_MAIN(tst_Save19Hist)
-#include "tst_save19hist.moc"
+QTEST_GUILESS_MAIN(TestHistLines)
+#include "tst_histlines.moc"

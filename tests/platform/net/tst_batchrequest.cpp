@@ -141,7 +141,7 @@ answering(std::function<std::optional<Reply>(const Request&, int)> item) {
 using PeerAnswer = std::function<ravel::net::Reply(const ravel::net::Request&)>;
 Q_DECLARE_METATYPE(PeerAnswer)
 
-class tst_Save19bBatch : public QObject {
+class TestBatchRequest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -155,7 +155,7 @@ private Q_SLOTS:
     void connectionRefusesABrokenAnswer();
 };
 
-void tst_Save19bBatch::batchRoundTrips() {
+void TestBatchRequest::batchRoundTrips() {
     const Request req = batchOf({call("Begin"), call("Edit", {Value(5), Value("текст"), Value()}, Value(1)),
                                  apply("dsLines"), call("Commit")});
     QCOMPARE(decodeRequest(encodeRequest(req)), req);
@@ -171,7 +171,7 @@ void tst_Save19bBatch::batchRoundTrips() {
     QCOMPARE(decodeReply(encodeReply(rep)), rep);
 }
 
-void tst_Save19bBatch::decoderRefuses_data() {
+void TestBatchRequest::decoderRefuses_data() {
     QTest::addColumn<QByteArray>("cbor");
     QTest::addColumn<bool>("request");
     Request open = call("dsRows");
@@ -198,7 +198,7 @@ void tst_Save19bBatch::decoderRefuses_data() {
     }
 }
 
-void tst_Save19bBatch::decoderRefuses() {
+void TestBatchRequest::decoderRefuses() {
     QFETCH(QByteArray, cbor);
     QFETCH(bool, request);
     if (request)
@@ -207,7 +207,7 @@ void tst_Save19bBatch::decoderRefuses() {
         QVERIFY_THROWS_EXCEPTION(ProtocolError, decodeReply(cbor));
 }
 
-void tst_Save19bBatch::connectionSendsItemsInOrderAndCountsLevels_data() {
+void TestBatchRequest::connectionSendsItemsInOrderAndCountsLevels_data() {
     QTest::addColumn<int>("stopAt"); // -1: no stop
     QTest::addColumn<bool>("byError");
     QTest::addColumn<int>("answered");
@@ -217,7 +217,7 @@ void tst_Save19bBatch::connectionSendsItemsInOrderAndCountsLevels_data() {
     QTest::newRow("stopped by an unexpected answer") << 1 << false << 2 << 0;
 }
 
-void tst_Save19bBatch::connectionSendsItemsInOrderAndCountsLevels() {
+void TestBatchRequest::connectionSendsItemsInOrderAndCountsLevels() {
     QFETCH(int, stopAt);
     QFETCH(bool, byError);
     QFETCH(int, answered);
@@ -254,7 +254,7 @@ void tst_Save19bBatch::connectionSendsItemsInOrderAndCountsLevels() {
     QVERIFY(got.batch[0].id != got.batch[1].id && got.batch[1].id != got.batch[2].id);
 }
 
-void tst_Save19bBatch::connectionRefusesABrokenAnswer_data() {
+void TestBatchRequest::connectionRefusesABrokenAnswer_data() {
     using Answer = PeerAnswer;
     QTest::addColumn<Answer>("answer");
     QTest::newRow("goes on after a failure")
@@ -270,7 +270,7 @@ void tst_Save19bBatch::connectionRefusesABrokenAnswer_data() {
     QTest::newRow("a single answer to a batch") << Answer([](const Request& req) { return done(req.id); });
 }
 
-void tst_Save19bBatch::connectionRefusesABrokenAnswer() {
+void TestBatchRequest::connectionRefusesABrokenAnswer() {
     QFETCH(PeerAnswer, answer);
     ScriptedPeer peer(answer);
     SocketConnection c(QStringLiteral("Obj"));
@@ -286,5 +286,5 @@ void tst_Save19bBatch::connectionRefusesABrokenAnswer() {
     QVERIFY(!c.connected());
 }
 
-QTEST_GUILESS_MAIN(tst_Save19bBatch)
-#include "tst_save19b_batch.moc"
+QTEST_GUILESS_MAIN(TestBatchRequest)
+#include "tst_batchrequest.moc"

@@ -101,7 +101,7 @@ net::Request commit() {
 
 } // namespace
 
-class tst_Save19bBatch : public QObject {
+class TestBatchServer : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -123,25 +123,25 @@ private:
     std::unique_ptr<test::TestServer> m_server;
 };
 
-void tst_Save19bBatch::init() {
+void TestBatchServer::init() {
     AppServer::Options o = test::TestServer::defaultOptions();
     o.extraMain = addProbeFamily;
     m_server = std::make_unique<test::TestServer>(o);
     m_server->exec("CREATE TABLE t_probe (id INTEGER PRIMARY KEY, v TEXT)");
 }
 
-void tst_Save19bBatch::cleanup() {
+void TestBatchServer::cleanup() {
     m_server.reset();
 }
 
-std::unique_ptr<SocketConnection> tst_Save19bBatch::connect() {
+std::unique_ptr<SocketConnection> TestBatchServer::connect() {
     std::unique_ptr<SocketConnection> c = m_server->login(QStringLiteral("admin"));
     c->setTransactionMethods({names::method::BeginTruns},
                              {names::method::CommitTrans, names::method::RollbackTrans});
     return c;
 }
 
-void tst_Save19bBatch::itemsRunInOrderAndAnswerEach() {
+void TestBatchServer::itemsRunInOrderAndAnswerEach() {
     auto c = connect();
     const std::vector<net::Reply> answers =
         c->batch({begin(), call("Test_Write", {"первая", Value()}), packet("вторая"), call("Test_Count"),
@@ -158,7 +158,7 @@ void tst_Save19bBatch::itemsRunInOrderAndAnswerEach() {
     QCOMPARE(rows(), 2);
 }
 
-void tst_Save19bBatch::firstFailureStopsAndLeavesNothing_data() {
+void TestBatchServer::firstFailureStopsAndLeavesNothing_data() {
     QTest::addColumn<QString>("stopper");
     QTest::addColumn<QString>("error");
     QTest::newRow("a server error") << "fail"
@@ -171,7 +171,7 @@ void tst_Save19bBatch::firstFailureStopsAndLeavesNothing_data() {
                                        << "Метод \"Test_Nope\" не найден";
 }
 
-void tst_Save19bBatch::firstFailureStopsAndLeavesNothing() {
+void TestBatchServer::firstFailureStopsAndLeavesNothing() {
     QFETCH(QString, stopper);
     QFETCH(QString, error);
     auto c = connect();
@@ -204,7 +204,7 @@ void tst_Save19bBatch::firstFailureStopsAndLeavesNothing() {
     QCOMPARE(rows(), 1);
 }
 
-void tst_Save19bBatch::levelsOpenBeforeTheBatchStayOpen() {
+void TestBatchServer::levelsOpenBeforeTheBatchStayOpen() {
     auto c = connect();
     c->call(names::method::BeginTruns);
     QVector<Value> a{"внешняя", Value()};
@@ -220,7 +220,7 @@ void tst_Save19bBatch::levelsOpenBeforeTheBatchStayOpen() {
     QCOMPARE(m_server->scalar("SELECT v FROM t_probe").toString(), QStringLiteral("внешняя"));
 }
 
-void tst_Save19bBatch::batchRefusedAsAWhole() {
+void TestBatchServer::batchRefusedAsAWhole() {
     auto c = connect();
     try {
         c->batch({});
@@ -237,7 +237,7 @@ void tst_Save19bBatch::batchRefusedAsAWhole() {
     QCOMPARE(rows(), 0);
 }
 
-void tst_Save19bBatch::lostAnswerIsNeverResent_data() {
+void TestBatchServer::lostAnswerIsNeverResent_data() {
     QTest::addColumn<bool>("withCommit");
     QTest::addColumn<int>("stored");
     // The session dies with the connection: its open transaction goes with it.
@@ -246,7 +246,7 @@ void tst_Save19bBatch::lostAnswerIsNeverResent_data() {
     QTest::newRow("answer of the commit lost") << true << 1;
 }
 
-void tst_Save19bBatch::lostAnswerIsNeverResent() {
+void TestBatchServer::lostAnswerIsNeverResent() {
     QFETCH(bool, withCommit);
     QFETCH(int, stored);
     test::AnswerLosingProxy proxy(m_server->port());
@@ -271,5 +271,5 @@ void tst_Save19bBatch::lostAnswerIsNeverResent() {
     QCOMPARE(rows(), qint64(stored));
 }
 
-QTEST_GUILESS_MAIN(tst_Save19bBatch)
-#include "tst_save19b_batch_server.moc"
+QTEST_GUILESS_MAIN(TestBatchServer)
+#include "tst_batchserver.moc"
