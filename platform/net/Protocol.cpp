@@ -825,6 +825,120 @@ QByteArray frame(const QByteArray& payload)
     return out;
 }
 
+namespace {
+
+// Well-formed UTF-8 as CBOR requires of a text string: no overlongs, no surrogates, nothing past U+10FFFF.
+bool validUtf8(const unsigned char* p, qsizetype n)
+{
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int len;
+        char32_t cp;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + len > n)
+            return false;
+        for (int k = 1; k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+} // namespace
+
+RowsFrame::RowsFrame(quint64 id) : m_id(id)
+{
+    start();
+}
+
+RowsFrame::~RowsFrame() = default;
+
+void RowsFrame::start()
+{
+    m_bytes.clear();
+    m_w = std::make_unique<QCborStreamWriter>(&m_bytes);
+    m_w->startArray(3);
+    m_w->append(static_cast<qint64>(Reply::Kind::Rows));
+    m_w->append(static_cast<qint64>(m_id));
+    m_w->startArray();
+    m_rows = 0;
+}
+
+void RowsFrame::beginRow(int width)
+{
+    m_w->startArray(width);
+}
+
+void RowsFrame::endRow()
+{
+    m_w->endArray();
+    ++m_rows;
+}
+
+void RowsFrame::null()
+{
+    m_w->append(nullptr);
+}
+
+void RowsFrame::boolean(bool b)
+{
+    m_w->append(b);
+}
+
+void RowsFrame::integer(qint64 i)
+{
+    m_w->append(i);
+}
+
+void RowsFrame::real(double d)
+{
+    m_w->append(d);
+}
+
+bool RowsFrame::utf8(const char* text, qsizetype size)
+{
+    if (!validUtf8(reinterpret_cast<const unsigned char*>(text), size))
+        return false;
+    m_w->appendTextString(text, size);
+    return true;
+}
+
+void RowsFrame::value(const Value& v)
+{
+    writeValue(*m_w, v);
+}
+
+QByteArray RowsFrame::take()
+{
+    m_w->endArray();
+    m_w->endArray();
+    m_w.reset();
+    QByteArray out = frame(m_bytes);
+    start();
+    return out;
+}
+
 FrameTooLarge::FrameTooLarge(quint32 length, quint32 limit)
     : ProtocolError(
           QStringLiteral("Нарушен протокол обмена с сервером: кадр длиной %1 байт больше допустимых %2")

@@ -7,7 +7,10 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
 #include <vector>
+
+class QCborStreamWriter;
 
 namespace ravel::net {
 
@@ -92,6 +95,40 @@ Reply decodeReply(const QByteArray& cbor, RowTable& rows);
 
 /// Prefixes the payload with its length.
 QByteArray frame(const QByteArray& payload);
+
+/// A Rows reply written cell by cell straight into its frame, for a sender streaming rows from a cursor
+/// without building a Row per line; it decodes as any Rows reply. Text must be valid UTF-8 (utf8() checks).
+class RowsFrame {
+public:
+    explicit RowsFrame(quint64 id);
+    ~RowsFrame();
+    RowsFrame(const RowsFrame&) = delete;
+    RowsFrame& operator=(const RowsFrame&) = delete;
+
+    void beginRow(int width);
+    void endRow();
+    void null();
+    void boolean(bool b);
+    void integer(qint64 i);
+    void real(double d);
+    /// False, and nothing written, when the bytes are not valid UTF-8.
+    bool utf8(const char* text, qsizetype size);
+    void value(const Value& v);
+
+    int rows() const { return m_rows; }
+    /// Bytes written so far.
+    qsizetype size() const { return m_bytes.size(); }
+    /// The frame with the rows so far; the writer starts over, empty, for the next chunk.
+    QByteArray take();
+
+private:
+    void start();
+
+    quint64 m_id;
+    QByteArray m_bytes;
+    std::unique_ptr<QCborStreamWriter> m_w;
+    int m_rows = 0;
+};
 
 /// Cuts a byte stream into frame payloads.
 class FrameReader {

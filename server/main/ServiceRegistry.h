@@ -11,6 +11,7 @@
 namespace ravel::server {
 
 class Session;
+class Statement;
 
 /// Receives a provider's answer: the field list once, then the rows one by one.
 class RowSink {
@@ -18,6 +19,9 @@ public:
     virtual ~RowSink() = default;
     virtual void fields(const QVector<FieldDef>& fields) = 0;
     virtual void row(const Row& row) = 0;
+    /// Every row of a cursor, each cell as wireValue makes it of its field's type (column verColumn as
+    /// versionBytes; -1: none). A sink that can write cells straight from the cursor overrides it.
+    virtual void rows(Statement& st, const QVector<FieldDef>& fields, int verColumn);
 };
 
 struct MethodDef {

@@ -10,6 +10,7 @@
 #include "server/main/ServerCounters.h"
 #include "server/main/ServerFault.h"
 #include "server/main/ServiceRegistry.h"
+#include "server/main/SqlProvider.h"
 
 #include <QDeadlineTimer>
 #include <QTcpSocket>
@@ -63,7 +64,11 @@ bool writes(const MethodDef& def)
 // Sends a provider's rows in chunks as they are read, so a big answer never sits whole in memory twice.
 class ChunkSink : public RowSink {
 public:
-    ChunkSink(quint64 id, std::function<void(const net::Reply&)> send) : m_id(id), m_send(std::move(send)) {}
+    ChunkSink(quint64 id, std::function<void(const net::Reply&)> send,
+              std::function<void(const QByteArray&)> sendFrame)
+        : m_id(id), m_send(std::move(send)), m_sendFrame(std::move(sendFrame))
+    {
+    }
 
     void fields(const QVector<FieldDef>& f) override
     {
@@ -88,6 +93,23 @@ public:
         if (m_chunk.rows.size() >= net::RowsPerChunk || m_bytes >= ChunkBytes)
             flush();
     }
+    // Straight from the cursor into the frames, no Row built per line.
+    void rows(Statement& st, const QVector<FieldDef>& fields, int verColumn) override
+    {
+        Q_ASSERT(m_haveFields && fields.size() == m_width);
+        flush();
+        net::RowsFrame out(m_id);
+        while (st.step()) {
+            out.beginRow(m_width);
+            for (int i = 0; i < m_width; ++i)
+                writeWireCell(out, st, i, fields[i].type, i == verColumn);
+            out.endRow();
+            if (out.rows() >= net::RowsPerChunk || out.size() >= ChunkBytes)
+                m_sendFrame(out.take());
+        }
+        if (out.rows() > 0)
+            m_sendFrame(out.take());
+    }
     void flush()
     {
         if (m_chunk.rows.isEmpty())
@@ -101,6 +123,7 @@ public:
 private:
     quint64 m_id;
     std::function<void(const net::Reply&)> m_send;
+    std::function<void(const QByteArray&)> m_sendFrame;
     bool m_haveFields = false;
     int m_width = 0;
     qsizetype m_bytes = 0;
@@ -373,15 +396,21 @@ bool Session::waitForRoom()
 
 void Session::send(const net::Reply& reply)
 {
+    sendFrame(net::frame(net::encodeReply(reply)),
+              reply.kind == net::Reply::Kind::Fields || reply.kind == net::Reply::Kind::Rows);
+}
+
+void Session::sendFrame(const QByteArray& frame, bool streamed)
+{
     if (!m_socket || m_closing || m_linger || m_sendFailed)
         return;
-    m_socket->write(net::frame(net::encodeReply(reply)));
+    m_socket->write(frame);
     m_socket->flush();
     if (waitForRoom())
         return;
     m_sendFailed = true;
     // Stops the provider reading further rows; the final answer of a request is never thrown from.
-    if (reply.kind == net::Reply::Kind::Fields || reply.kind == net::Reply::Kind::Rows)
+    if (streamed)
         throw ServerFault(QStringLiteral("Клиент не принимает ответ: соединение закрыто"));
 }
 
@@ -577,7 +606,8 @@ void Session::doOpen(const ServiceRegistry& reg, const net::Request& request)
     userId();
     Params params = request.params;
     checkUserParams(params);
-    ChunkSink sink(request.id, [this](const net::Reply& r) { send(r); });
+    ChunkSink sink(
+        request.id, [this](const net::Reply& r) { send(r); }, [this](const QByteArray& f) { sendFrame(f, true); });
     // The client drops the rows it got so far when an error follows them.
     ReadTransaction snapshot(m_db);
     if (def->openAccess.declared)

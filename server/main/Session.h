@@ -65,6 +65,8 @@ private:
     /// Blocks while more than the limit waits unsent; false when the client took nothing in time.
     bool waitForRoom();
     void send(const net::Reply& reply);
+    /// A whole frame; `streamed` (rows or fields of an answer) throws when the client stopped reading.
+    void sendFrame(const QByteArray& frame, bool streamed);
     void sendError(quint64 id, const QString& cls, const QString& message);
     /// The Error reply of the exception being handled (call only from a catch block).
     net::Reply failure(quint64 id) const;

@@ -1,5 +1,6 @@
 #include "server/main/SqlProvider.h"
 
+#include "platform/net/Protocol.h"
 #include "server/db/Statement.h"
 #include "server/main/Session.h"
 
@@ -62,15 +63,52 @@ void streamRows(Statement& st, const QVector<FieldDef>& fields, RowSink& sink) {
     streamRowsWithVersion(st, fields, -1, sink);
 }
 
-void streamRowsWithVersion(Statement& st, const QVector<FieldDef>& fields, int verColumn, RowSink& sink) {
-    sink.fields(fields);
+void writeWireCell(net::RowsFrame& out, const Statement& st, int i, FieldType type, bool version) {
+    // The common cells go from the cursor to the wire as they are; the rest take wireValue's way.
+    sqlite3_stmt* h = st.handle();
+    if (!version) {
+        switch (sqlite3_column_type(h, i)) {
+        case SQLITE_NULL: out.null(); return;
+        case SQLITE_INTEGER:
+            if (type == FieldType::Integer || type == FieldType::AutoInc) {
+                out.integer(sqlite3_column_int64(h, i));
+                return;
+            }
+            if (type == FieldType::Boolean) {
+                out.boolean(sqlite3_column_int64(h, i) != 0);
+                return;
+            }
+            break;
+        case SQLITE_FLOAT:
+            if (type == FieldType::Float) {
+                out.real(sqlite3_column_double(h, i));
+                return;
+            }
+            break;
+        case SQLITE_TEXT:
+            if (type == FieldType::String &&
+                out.utf8(reinterpret_cast<const char*>(sqlite3_column_text(h, i)), sqlite3_column_bytes(h, i)))
+                return;
+            break;
+        default: break;
+        }
+    }
+    out.value(version ? versionBytes(st.column(i)) : wireValue(st.column(i), type));
+}
+
+void RowSink::rows(Statement& st, const QVector<FieldDef>& fields, int verColumn) {
     const int width = fields.size();
     Row row(width);
     while (st.step()) {
         for (int i = 0; i < width; ++i)
             row[i] = i == verColumn ? versionBytes(st.column(i)) : wireValue(st.column(i), fields[i].type);
-        sink.row(row);
+        this->row(row);
     }
+}
+
+void streamRowsWithVersion(Statement& st, const QVector<FieldDef>& fields, int verColumn, RowSink& sink) {
+    sink.fields(fields);
+    sink.rows(st, fields, verColumn);
 }
 
 ProviderDef sqlProvider(const QString& name, const QVector<SqlField>& fields, const QString& sql)

@@ -2,6 +2,10 @@
 
 #include "server/main/ServiceRegistry.h"
 
+namespace ravel::net {
+class RowsFrame;
+}
+
 namespace ravel::server {
 
 class Statement;
@@ -29,6 +33,8 @@ Value versionBytes(const Value& ver);
 
 /// Runs the statement and streams its rows, columns mapped to the fields by position.
 void streamRows(Statement& st, const QVector<FieldDef>& fields, RowSink& sink);
+/// Cell i of the cursor's row into the frame as wireValue (or versionBytes) would send it.
+void writeWireCell(net::RowsFrame& out, const Statement& st, int i, FieldType type, bool version);
 /// streamRows, with column verColumn sent as versionBytes (-1: none).
 void streamRowsWithVersion(Statement& st, const QVector<FieldDef>& fields, int verColumn, RowSink& sink);
 

@@ -15,6 +15,9 @@ private Q_SLOTS:
     void requestsRoundTrip();
     void repliesRoundTrip();
     void chunksDecodeIntoOneTable();
+    void rowsWrittenCellByCellDecodeAsRows();
+    void onlyWellFormedUtf8GoesOutAsText_data();
+    void onlyWellFormedUtf8GoesOutAsText();
     void brokenChunkLeavesTheTable_data();
     void brokenChunkLeavesTheTable();
     void malformedMessagesAreRefused_data();
@@ -206,6 +209,84 @@ void tst_Protocol::chunksDecodeIntoOneTable()
     }
     QCOMPARE(all.toRows(), expected);
     QCOMPARE(all.column(0).kind(), TableColumn::Kind::Integer);
+}
+
+// A frame's payload as the reader takes it off the stream.
+static QByteArray payloadOf(const QByteArray& frameBytes)
+{
+    FrameReader reader;
+    reader.feed(frameBytes);
+    QByteArray payload;
+    if (!reader.next(&payload) || reader.pending() != 0)
+        return {};
+    return payload;
+}
+
+void tst_Protocol::rowsWrittenCellByCellDecodeAsRows()
+{
+    RowsFrame out(42);
+    const QByteArray name = QStringLiteral("Товар «1»").toUtf8();
+    out.beginRow(5);
+    out.integer(std::numeric_limits<qint64>::min());
+    out.real(-0.25);
+    QVERIFY(out.utf8(name.constData(), name.size()));
+    out.boolean(true);
+    out.null();
+    out.endRow();
+    out.beginRow(2);
+    out.value(Value(Currency{-15}));
+    out.value(Value(DateTime::fromDate(2026, 12, 14)));
+    out.endRow();
+    QCOMPARE(out.rows(), 2);
+    const QByteArray first = out.take();
+    QCOMPARE(out.rows(), 0);
+    out.beginRow(1);
+    out.utf8("", 0);
+    out.endRow();
+    const QByteArray second = out.take();
+
+    RowTable all;
+    const Reply r = decodeReply(payloadOf(first), all);
+    QCOMPARE(r.kind, Reply::Kind::Rows);
+    QCOMPARE(r.id, quint64(42));
+    decodeReply(payloadOf(second), all);
+    const QVector<Row> expected{
+        {Value(std::numeric_limits<qint64>::min()), Value(-0.25), Value(QStringLiteral("Товар «1»")), Value(true),
+         Value()},
+        {Value(Currency{-15}), Value(DateTime::fromDate(2026, 12, 14))},
+        {Value(QString())}};
+    QCOMPARE(all.toRows(), expected);
+}
+
+void tst_Protocol::onlyWellFormedUtf8GoesOutAsText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("ascii") << QByteArray("abc") << true;
+    QTest::newRow("cyrillic") << QStringLiteral("Склад").toUtf8() << true;
+    QTest::newRow("four bytes") << QByteArray("\xF0\x9F\x98\x80") << true;
+    QTest::newRow("lone continuation") << QByteArray("a\x80") << false;
+    QTest::newRow("overlong slash") << QByteArray("\xC0\xAF") << false;
+    QTest::newRow("overlong three") << QByteArray("\xE0\x80\xAF") << false;
+    QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << false;
+    QTest::newRow("past U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << false;
+    QTest::newRow("cut short") << QByteArray("\xD0") << false;
+    QTest::newRow("latin-1") << QByteArray("caf\xE9") << false;
+}
+
+void tst_Protocol::onlyWellFormedUtf8GoesOutAsText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, taken);
+    RowsFrame out(1);
+    out.beginRow(1);
+    QCOMPARE(out.utf8(bytes.constData(), bytes.size()), taken);
+    if (!taken)
+        out.value(Value(QString::fromUtf8(bytes)));
+    out.endRow();
+    RowTable rows;
+    decodeReply(payloadOf(out.take()), rows);
+    QCOMPARE(rows.toRows(), QVector<Row>{{Value(QString::fromUtf8(bytes))}});
 }
 
 void tst_Protocol::brokenChunkLeavesTheTable_data()
