@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <array>
+
 namespace ravel {
 
 namespace {
@@ -333,13 +335,28 @@ int DataGrid::fittedWidth(int column) const {
         constexpr int fitRows = 50;
         const int first = qMax(0, m_view->rowAt(0));
         const int last = qMin(m_model->rowCount(), first + fitRows);
-        // A column repeats its texts (measures, amounts, prices): each is shaped once.
+        // A column repeats its texts (measures, amounts, prices): each is measured once. Texts in Latin
+        // and Cyrillic letters and figures are summed from their characters' advances, with no shaping.
         QSet<QString> measured;
+        std::array<int, 0x500> advance;
+        advance.fill(-1);
+        const auto textWidth = [&](const QString& text) {
+            int sum = 0;
+            for (const QChar c : text) {
+                if (c.unicode() >= advance.size())
+                    return fm.horizontalAdvance(text);
+                int& a = advance[c.unicode()];
+                if (a < 0)
+                    a = fm.horizontalAdvance(c);
+                sum += a;
+            }
+            return sum;
+        };
         for (int r = first; r < last && width < MaxFittedWidth; ++r) {
             const QString text = m_model->cellText(r, column);
             if (!measured.contains(text)) {
                 measured.insert(text);
-                width = qMax(width, fm.horizontalAdvance(text) + padding);
+                width = qMax(width, textWidth(text) + padding);
             }
         }
     }

@@ -90,10 +90,10 @@ void DataGridHeader::setModel(QAbstractItemModel* m) {
     titlesChanged();
 }
 
+// Views read only the height of a horizontal header's hint; the base class would measure every title's
+// width for it after each reset.
 QSize DataGridHeader::sizeHint() const {
-    QSize s = QHeaderView::sizeHint();
-    s.setHeight(titleHeight() + m_reserve);
-    return s;
+    return QSize(defaultSectionSize(), titleHeight() + m_reserve);
 }
 
 void DataGridHeader::paintEvent(QPaintEvent*) {
