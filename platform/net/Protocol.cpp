@@ -576,6 +576,170 @@ private:
     QByteArray m_utf8;
 };
 
+// A Rows reply read byte by byte, for speed: only the forms a sender writes for rows (definite texts,
+// integers, floats, the simple values, the two tags). Anything else, well-formed or not, answers false
+// and the general reader takes the message (with its exact checks and messages).
+class FastRows {
+public:
+    FastRows(const QByteArray& data)
+        : m_p(reinterpret_cast<const uchar*>(data.constData())), m_end(m_p + data.size())
+    {
+    }
+
+    bool read(RowTable& rows, quint64& id)
+    {
+        quint64 n = 0;
+        if (!head(4, n) || n != 3 || !unsignedInt(n) || n != quint64(Reply::Kind::Rows) || !unsignedInt(id) ||
+            id > quint64(std::numeric_limits<qint64>::max()))
+            return false;
+        bool indefinite = false;
+        quint64 count = 0;
+        if (!arrayHead(count, indefinite))
+            return false;
+        for (quint64 r = 0; indefinite ? !atBreak() : r < count; ++r) {
+            if (!row(rows))
+                return false;
+        }
+        if (indefinite)
+            ++m_p; // the break
+        return m_p == m_end;
+    }
+
+private:
+    bool atBreak() const { return m_p < m_end && *m_p == 0xFF; }
+
+    // The argument of an item of the given major type (no indefinite length).
+    bool head(int major, quint64& arg)
+    {
+        if (m_p >= m_end || (*m_p >> 5) != major)
+            return false;
+        return argument(arg);
+    }
+    bool argument(quint64& arg)
+    {
+        const int info = *m_p++ & 0x1F;
+        if (info < 24) {
+            arg = quint64(info);
+            return true;
+        }
+        const int size = info == 24 ? 1 : info == 25 ? 2 : info == 26 ? 4 : info == 27 ? 8 : 0;
+        if (size == 0 || m_end - m_p < size)
+            return false;
+        arg = 0;
+        for (int i = 0; i < size; ++i)
+            arg = (arg << 8) | m_p[i];
+        m_p += size;
+        return true;
+    }
+    bool unsignedInt(quint64& v) { return head(0, v); }
+    bool arrayHead(quint64& count, bool& indefinite)
+    {
+        if (m_p >= m_end || (*m_p >> 5) != 4)
+            return false;
+        indefinite = (*m_p & 0x1F) == 31;
+        if (indefinite) {
+            ++m_p;
+            return true;
+        }
+        return argument(count);
+    }
+    bool row(RowTable& rows)
+    {
+        bool indefinite = false;
+        quint64 count = 0;
+        if (!arrayHead(count, indefinite) || count > quint64(std::numeric_limits<int>::max()))
+            return false;
+        int c = 0;
+        for (; indefinite ? !atBreak() : quint64(c) < count; ++c) {
+            rows.ensureColumns(c + 1);
+            if (!cell(rows.column(c)))
+                return false;
+        }
+        if (indefinite) {
+            if (m_p >= m_end)
+                return false;
+            ++m_p;
+        }
+        rows.endRow(c);
+        return true;
+    }
+    bool integer(qint64& v)
+    {
+        if (m_p >= m_end)
+            return false;
+        const int major = *m_p >> 5;
+        quint64 arg = 0;
+        if ((major != 0 && major != 1) || (*m_p & 0x1F) == 31 || !argument(arg) ||
+            arg > quint64(std::numeric_limits<qint64>::max()))
+            return false;
+        v = major == 0 ? qint64(arg) : -1 - qint64(arg);
+        return true;
+    }
+    bool cell(TableColumn& col)
+    {
+        if (m_p >= m_end)
+            return false;
+        const uchar b = *m_p;
+        switch (b >> 5) {
+        case 0:
+        case 1: {
+            qint64 v = 0;
+            if (!integer(v))
+                return false;
+            col.appendWord(TableColumn::Kind::Integer, v);
+            return true;
+        }
+        case 3: {
+            quint64 n = 0;
+            if ((b & 0x1F) == 31 || !argument(n) || n > quint64(m_end - m_p))
+                return false;
+            const char* text = reinterpret_cast<const char*>(m_p);
+            m_p += n;
+            return col.appendUtf8(text, qsizetype(n));
+        }
+        case 6: {
+            quint64 tag = 0;
+            qint64 v = 0;
+            if ((b & 0x1F) == 31 || !argument(tag) || (tag != TagCurrency && tag != TagDateTime) || !integer(v))
+                return false;
+            col.appendWord(tag == TagCurrency ? TableColumn::Kind::Currency : TableColumn::Kind::DateTime, v);
+            return true;
+        }
+        case 7:
+            switch (b & 0x1F) {
+            case 20:
+            case 21:
+                ++m_p;
+                col.appendBool(b == 0xF5);
+                return true;
+            case 22: ++m_p; col.appendNull(); return true;
+            case 23: ++m_p; col.append(Value::unassigned()); return true;
+            case 26: {
+                if (m_end - m_p < 5)
+                    return false;
+                const float f = qFromBigEndian<float>(m_p + 1);
+                m_p += 5;
+                col.append(Value(double(f)));
+                return true;
+            }
+            case 27: {
+                if (m_end - m_p < 9)
+                    return false;
+                const double d = qFromBigEndian<double>(m_p + 1);
+                m_p += 9;
+                col.append(Value(d));
+                return true;
+            }
+            default: return false;
+            }
+        default: return false;
+        }
+    }
+
+    const uchar* m_p;
+    const uchar* m_end;
+};
+
 quint64 readId(Reader& r)
 {
     const qint64 id = r.integer("номер запроса");
@@ -770,6 +934,15 @@ Reply decodeReply(const QByteArray& cbor)
 
 Reply decodeReply(const QByteArray& cbor, RowTable& rows)
 {
+    {
+        const qsizetype rowsBefore = rows.size();
+        const int columnsBefore = rows.columnCount();
+        Reply r;
+        r.kind = Reply::Kind::Rows;
+        if (FastRows(cbor).read(rows, r.id))
+            return r;
+        rows.truncate(rowsBefore, columnsBefore);
+    }
     Reader rd(cbor);
     Reply r;
     rd.enterArray("ответ");

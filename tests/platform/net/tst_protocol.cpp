@@ -16,6 +16,8 @@ private Q_SLOTS:
     void repliesRoundTrip();
     void chunksDecodeIntoOneTable();
     void rowsWrittenCellByCellDecodeAsRows();
+    void rowsInEveryEncodingDecodeAlike_data();
+    void rowsInEveryEncodingDecodeAlike();
     void onlyWellFormedUtf8GoesOutAsText_data();
     void onlyWellFormedUtf8GoesOutAsText();
     void brokenChunkLeavesTheTable_data();
@@ -256,6 +258,46 @@ void tst_Protocol::rowsWrittenCellByCellDecodeAsRows()
         {Value(Currency{-15}), Value(DateTime::fromDate(2026, 12, 14))},
         {Value(QString())}};
     QCOMPARE(all.toRows(), expected);
+}
+
+// A Rows reply of id 5 around the given CBOR of its rows array.
+static QByteArray rowsPayload(const QByteArray& rowsArray)
+{
+    return QByteArray::fromHex("830b05") + rowsArray;
+}
+
+void tst_Protocol::rowsInEveryEncodingDecodeAlike_data()
+{
+    // Legal CBOR a sender may write besides the usual forms: each must give the same table.
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QVector<Row>>("expected");
+    const QVector<Row> one{{Value(1), Value(QStringLiteral("ab"))}};
+    QTest::newRow("definite") << rowsPayload(QByteArray::fromHex("818201626162")) << one;
+    QTest::newRow("indefinite rows") << rowsPayload(QByteArray::fromHex("9f8201626162ff")) << one;
+    QTest::newRow("indefinite row") << rowsPayload(QByteArray::fromHex("819f01626162ff")) << one;
+    QTest::newRow("long integer form") << rowsPayload(QByteArray::fromHex("81821b0000000000000001626162"))
+                                       << one;
+    QTest::newRow("chunked text") << rowsPayload(QByteArray::fromHex("8182017f61616162ff")) << one;
+    QTest::newRow("half, single, double")
+        << rowsPayload(QByteArray::fromHex("8183f93e00fa3fc00000fb3ff8000000000000"))
+        << QVector<Row>{{Value(1.5), Value(1.5), Value(1.5)}};
+    QTest::newRow("tags, bytes, simple")
+        << rowsPayload(QByteArray::fromHex("8186d99c4121d99c42190100420102f5f6f7"))
+        << QVector<Row>{{Value(Currency{-2}), Value(DateTime{256}), Value(QByteArray("\x01\x02", 2)), Value(true),
+                         Value(), Value::unassigned()}};
+    QTest::newRow("most negative") << rowsPayload(QByteArray::fromHex("81813b7fffffffffffffff"))
+                                   << QVector<Row>{{Value(std::numeric_limits<qint64>::min())}};
+}
+
+void tst_Protocol::rowsInEveryEncodingDecodeAlike()
+{
+    QFETCH(QByteArray, payload);
+    QFETCH(QVector<Row>, expected);
+    RowTable rows;
+    const Reply r = decodeReply(payload, rows);
+    QCOMPARE(r.kind, Reply::Kind::Rows);
+    QCOMPARE(r.id, quint64(5));
+    QCOMPARE(rows.toRows(), expected);
 }
 
 void tst_Protocol::onlyWellFormedUtf8GoesOutAsText_data()
