@@ -68,6 +68,14 @@ void OperExtDataModel::LoadExtDataVal(const Value& oper, const Value& business) 
     cdsExtData.open();
 }
 
+void OperExtDataModel::prefetchOper(qint64 oper) {
+    if (cdsExtData.active())
+        return;
+    cdsExtData.setParam(OperTexts::ParOper, Value(oper));
+    cdsExtData.setParam(OperTexts::ParBusiness, Value());
+    cdsExtData.prefetch();
+}
+
 void OperExtDataModel::GetExtDataParams(QVector<Value>& values) const {
     if (!cdsExtData.active())
         return;

@@ -22,6 +22,8 @@ public:
     /// Loads the rows of an operation, or with a Null id the business's fields with empty values. Nothing
     /// happens when the business is the one of the last load and not Null.
     void LoadExtDataVal(const ravel::Value& oper, const ravel::Value& business);
+    /// Sends the read of an operation's rows ahead; LoadExtDataVal with that operation takes its answer.
+    void prefetchOper(qint64 oper);
     /// Puts each row's value into its place among the 45 (type 1 number n at n - 1, type 2 at 15 + n - 1,
     /// type 3 at 30 + n - 1); places without a row keep what the caller put there (unassigned); rows of
     /// other types or numbers are skipped; of two rows for one place the later wins.

@@ -12,6 +12,7 @@
 #include "platform/net/SocketConnection.h"
 #include "platform/ui/SilentAbort.h"
 
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -144,22 +145,29 @@ void OperWareModel::postHeader() {
         cdsOperFin.post();
 }
 
+void OperWareModel::setLinesParams(ClientDataSet& ds, qint64 id) {
+    ds.setParam(WareTexts::ParOper, Value(id));
+    if (&ds == &cdsOperWare201)
+        ds.setParam(WareTexts::ParMode, Value(0));
+}
+
 void OperWareModel::reopenLines(qint64 id) {
     m_lines->close();
-    m_lines->setParam(WareTexts::ParOper, Value(id));
-    if (m_lines == &cdsOperWare201)
-        m_lines->setParam(WareTexts::ParMode, Value(0));
+    setLinesParams(*m_lines, id);
     m_lines->open();
     CheckSameMeasure();
 }
 
 void OperWareModel::reopenDistribs() {
     const Value bsn = header("id_business");
-    for (ClientDataSet* ds : {&cdsFormal, &cdsFunc}) {
+    const std::array<ClientDataSet*, 2> lists{&cdsFormal, &cdsFunc};
+    for (ClientDataSet* ds : lists) {
         ds->close();
         ds->setParam(WareTexts::ParBsn, bsn.isNull() ? Value() : Value(bsn.toInt()));
-        ds->open();
+        ds->prefetch();
     }
+    for (ClientDataSet* ds : lists)
+        ds->open();
 }
 
 void OperWareModel::LoadOper(const TOperParamz& params) {
@@ -171,6 +179,17 @@ void OperWareModel::LoadOper(const TOperParamz& params) {
     cdsOperFin.close();
     cdsOperFin.setParam(WareTexts::ParOper, Value(FParamz.id_Oper));
     cdsOperFin.setParam(WareTexts::ParMirr, Value(FParamz.is_Mirr));
+    if (FParamz.id_Oper != -1) {
+        // The operation's lines and extra values are asked for with its header: the server reads them while
+        // the header is taken in here.
+        cdsOperFin.prefetch();
+        ClientDataSet& lines = FOperVid == 201 ? cdsOperWare201 : cdsOperWare;
+        lines.close();
+        setLinesParams(lines, FParamz.id_Oper);
+        lines.prefetch();
+        if (FOperVid != 201)
+            ext.prefetchOper(FParamz.id_Oper);
+    }
     cdsOperFin.open();
     FSrcOperVid =
         FParamz.IsCopy || cdsOperFin.isEmpty() ? FOperVid : static_cast<int>(header("OperVid").toInt());

@@ -168,6 +168,7 @@ private:
     void takeCostCurrency(const PriceMode& pm);
     void setupLines(ravel::ClientDataSet& ds, bool reservation);
     void reopenLines(qint64 id);
+    void setLinesParams(ravel::ClientDataSet& ds, qint64 id);
     void shipReservation();
     void makeOneWare();
     void clearReservationSides();

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
+#include <utility>
 #include <array>
 #include <cstring>
 #include <limits>
@@ -57,7 +58,10 @@ void call(const ClientDataSet::Handler& h, ClientDataSet& ds) {
 
 ClientDataSet::ClientDataSet(QObject* parent) : QObject(parent) {}
 
-ClientDataSet::~ClientDataSet() = default;
+ClientDataSet::~ClientDataSet() {
+    if (m_ticket)
+        m_ticketProvider->dropOpen(m_ticket);
+}
 
 // --- structure -----------------------------------------------------------------------------------------
 
@@ -322,12 +326,30 @@ void ClientDataSet::open() {
         return;
     }
     call(beforeOpen, *this);
-    DataPacket packet = m_provider->openProvider(m_providerName, m_params);
+    DataPacket packet;
+    const quint64 ticket = std::exchange(m_ticket, 0);
+    const bool same = ticket && m_ticketProvider == m_provider && m_ticketName == m_providerName &&
+                      m_ticketParams == m_params;
+    if (ticket && !same)
+        m_ticketProvider->dropOpen(ticket);
+    if (!same || !m_provider->takeOpen(ticket, packet, m_params))
+        packet = m_provider->openProvider(m_providerName, m_params);
     loadPacket(std::move(packet));
     setState(DataSetState::Browse);
     rebuildView(-1);
     notifyReset();
     call(afterOpen, *this);
+}
+
+void ClientDataSet::prefetch() {
+    if (active() || !m_provider)
+        return;
+    if (m_ticket)
+        m_ticketProvider->dropOpen(m_ticket);
+    m_ticket = m_provider->sendOpen(m_providerName, m_params);
+    m_ticketProvider = m_provider;
+    m_ticketName = m_providerName;
+    m_ticketParams = m_params;
 }
 
 void ClientDataSet::close() {

@@ -77,6 +77,9 @@ public:
     /// Reads the provider's rows (or reopens the data set by setData / loadFromFile when there is no
     /// provider). Throws DataSetError "Missing data provider or data packet" when there is nothing to read.
     void open();
+    /// Sends the read open() will make, without waiting, so that the server answers it while the caller
+    /// does other work; open() takes the answer if the provider and parameters are still the same.
+    void prefetch();
     void close();
     void setActive(bool active);
     bool active() const { return m_state != DataSetState::Inactive; }
@@ -326,6 +329,11 @@ private:
     DataProvider* m_provider = nullptr;
     QString m_providerName;
     Params m_params;
+    // A read sent by prefetch(), with what it was sent for.
+    quint64 m_ticket = 0;
+    DataProvider* m_ticketProvider = nullptr;
+    QString m_ticketName;
+    Params m_ticketParams;
     bool m_readOnly = false;
     bool m_logChanges = true;
     ApplyResult m_lastApply;

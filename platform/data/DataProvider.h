@@ -16,6 +16,24 @@ public:
     /// Applies a change packet in one server transaction; nothing is stored when any row fails.
     virtual ApplyResult applyUpdates(const QString& provider, const Params& params,
                                      const ChangePacket& changes) = 0;
+    /// Sends a read without waiting for its answer, so that the server works on it meanwhile; answers a
+    /// ticket for takeOpen, or 0 where the provider reads only on demand.
+    virtual quint64 sendOpen(const QString& provider, const Params& params)
+    {
+        Q_UNUSED(provider);
+        Q_UNUSED(params);
+        return 0;
+    }
+    /// The answer of a sent read; false when there is none any more (the caller reads the usual way).
+    virtual bool takeOpen(quint64 ticket, DataPacket& packet, Params& params)
+    {
+        Q_UNUSED(ticket);
+        Q_UNUSED(packet);
+        Q_UNUSED(params);
+        return false;
+    }
+    /// A sent read whose answer nobody will take.
+    virtual void dropOpen(quint64 ticket) { Q_UNUSED(ticket); }
 };
 
 } // namespace ravel

@@ -62,6 +62,10 @@ void SocketConnection::close()
     s->abort();
     s->deleteLater();
     m_reader = net::FrameReader();
+    // Answers still on their way went with the connection.
+    m_ahead.clear();
+    m_droppedAhead.clear();
+    m_aheadRead.clear();
     // The server rolls a dropped session's transaction back.
     m_held = 0;
     Q_EMIT disconnected();
@@ -150,6 +154,8 @@ net::Reply SocketConnection::exchange(const net::Request& request,
 {
     m_lost = false;
     ensureOpen();
+    while (!m_ahead.empty())
+        readAhead();
     const QByteArray bytes = net::frame(net::encodeRequest(request));
     if (m_socket->write(bytes) != bytes.size())
         sendFailed(
@@ -200,7 +206,7 @@ net::Reply SocketConnection::exchangeResending(net::Request& request,
 {
     // A held transaction dies with its session: a resend would apply the write outside it, and without the
     // transaction methods there is no telling whether one is open. Rows already handed on would come twice.
-    const bool mayResend = m_restore && !m_restoring && !m_beginMethods.isEmpty() && m_held == 0;
+    const bool resendable = mayResend();
     bool delivered = false;
     const auto partial = [&](net::Reply&& part) {
         delivered = true;
@@ -209,21 +215,31 @@ net::Reply SocketConnection::exchangeResending(net::Request& request,
     try {
         return exchange(request, partial);
     } catch (const ConnectionError& e) {
-        if (!mayResend || !m_lost || delivered)
+        if (!resendable || !m_lost || delivered)
             throw;
-        const ConnectionError lost = e;
-        try {
-            m_restoring = true;
-            const auto done = qScopeGuard([this] { m_restoring = false; });
-            open();
-            m_restore(*this);
-        } catch (const std::exception&) {
-            close();
-            throw lost;
-        }
+        restoreSession(e);
     }
     request.id = m_nextId++;
     return exchange(request, onPartial);
+}
+
+bool SocketConnection::mayResend() const
+{
+    return m_restore && !m_restoring && !m_beginMethods.isEmpty() && m_held == 0;
+}
+
+void SocketConnection::restoreSession(const ConnectionError& lost)
+{
+    const ConnectionError copy = lost;
+    try {
+        m_restoring = true;
+        const auto done = qScopeGuard([this] { m_restoring = false; });
+        open();
+        m_restore(*this);
+    } catch (const std::exception&) {
+        close();
+        throw copy;
+    }
 }
 
 void SocketConnection::setTransactionMethods(QStringList begin, QStringList end)
@@ -378,6 +394,107 @@ DataPacket SocketConnection::openProvider(const QString& provider, Params& param
         });
     packet.rows.squeeze();
     return packet;
+}
+
+quint64 SocketConnection::sendOpen(const QString& provider, const Params& params)
+{
+    if (!connected())
+        return 0;
+    net::Request req;
+    req.id = m_nextId++;
+    req.op = net::RequestOp::Open;
+    req.object = m_serverName;
+    req.name = provider;
+    req.params = params;
+    const QByteArray bytes = net::frame(net::encodeRequest(req));
+    // Written on the way out: the answer is waited for only when taken.
+    if (m_socket->write(bytes) != bytes.size())
+        dropLost(QStringLiteral("Не удалось отправить запрос серверу приложений %1").arg(address(m_host, m_port)));
+    m_socket->flush();
+    m_ahead.push_back(req.id);
+    return req.id;
+}
+
+void SocketConnection::readAhead()
+{
+    const quint64 id = m_ahead.front();
+    AheadAnswer answer;
+    RowTable* const outer = m_rowsInto;
+    m_rowsInto = &answer.packet.rows;
+    const auto restore = qScopeGuard([&] { m_rowsInto = outer; });
+    bool haveFields = false;
+    qsizetype checked = 0;
+    for (bool done = false; !done;) {
+        net::Reply reply = readReply();
+        if (reply.id == 0 && reply.kind == net::Reply::Kind::Error)
+            dropWith(reply.errorMessage);
+        if (reply.id != id)
+            dropWith(QStringLiteral("Нарушен протокол обмена с сервером: ответ на чужой запрос"));
+        switch (reply.kind) {
+        case net::Reply::Kind::Error:
+            answer.failed = true;
+            answer.errorClass = reply.errorClass;
+            answer.errorMessage = reply.errorMessage;
+            done = true;
+            break;
+        case net::Reply::Kind::Done:
+            if (!haveFields)
+                dropWith(QStringLiteral("Нарушен протокол обмена с сервером: ответ без полей"));
+            answer.params = reply.params;
+            done = true;
+            break;
+        case net::Reply::Kind::Fields:
+            if (haveFields)
+                dropWith(QStringLiteral("Нарушен протокол обмена с сервером: поля переданы дважды"));
+            haveFields = true;
+            answer.packet.fields = reply.fields;
+            break;
+        case net::Reply::Kind::Rows:
+            if (!haveFields)
+                dropWith(QStringLiteral("Нарушен протокол обмена с сервером: строки без полей"));
+            for (; checked < answer.packet.rows.size(); ++checked)
+                if (answer.packet.rows.width(checked) != answer.packet.fields.size())
+                    dropWith(QStringLiteral("Нарушен протокол обмена с сервером: строка не по полям"));
+            break;
+        case net::Reply::Kind::Batch:
+            dropWith(QStringLiteral("Нарушен протокол обмена с сервером: ответ не того вида"));
+        }
+    }
+    m_ahead.pop_front();
+    if (m_droppedAhead.erase(id) == 0)
+        m_aheadRead.emplace(id, std::move(answer));
+}
+
+bool SocketConnection::takeOpen(quint64 ticket, DataPacket& packet, Params& params)
+{
+    const auto pending = [&] { return std::find(m_ahead.begin(), m_ahead.end(), ticket) != m_ahead.end(); };
+    if (ticket == 0 || (!m_aheadRead.count(ticket) && !pending()))
+        return false;
+    try {
+        while (!m_aheadRead.count(ticket))
+            readAhead();
+    } catch (const ConnectionError& e) {
+        // Lost on the way: a fresh session reads it again, as any read would be resent.
+        if (!m_lost || !mayResend())
+            throw;
+        restoreSession(e);
+        return false;
+    }
+    AheadAnswer answer = std::move(m_aheadRead.at(ticket));
+    m_aheadRead.erase(ticket);
+    if (answer.failed)
+        throw ServerError(answer.errorClass, answer.errorMessage);
+    packet = std::move(answer.packet);
+    packet.rows.squeeze();
+    for (const Param& p : answer.params)
+        setParam(params, p.name, p.value);
+    return true;
+}
+
+void SocketConnection::dropOpen(quint64 ticket)
+{
+    if (m_aheadRead.erase(ticket) == 0 && std::find(m_ahead.begin(), m_ahead.end(), ticket) != m_ahead.end())
+        m_droppedAhead.insert(ticket);
 }
 
 ApplyResult SocketConnection::applyUpdates(const QString& provider, const Params& params,

@@ -8,8 +8,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
 #include <initializer_list>
+#include <map>
+#include <set>
 
 class QTcpSocket;
 
@@ -98,6 +101,11 @@ public:
                       const std::function<void(const QVector<FieldDef>&)>& onFields,
                       const std::function<void(RowTable&&)>& onRows);
     ApplyResult applyUpdates(const QString& provider, const Params& params, const ChangePacket& changes) override;
+    /// Reads sent ahead are answered in order; an answer read before its turn is kept until taken or
+    /// dropped, and any other request first reads every answer still on its way.
+    quint64 sendOpen(const QString& provider, const Params& params) override;
+    bool takeOpen(quint64 ticket, DataPacket& packet, Params& params) override;
+    void dropOpen(quint64 ticket) override;
     ApplyResult applyUpdates(const QString& provider, const Params& params, const ChangePacket& changes,
                              const QByteArray& retryKey);
 
@@ -116,6 +124,19 @@ private:
     [[noreturn]] void dropLost(const QString& message);
     [[noreturn]] void sendFailed(const QString& fallback, bool expired);
     void ensureOpen();
+    bool mayResend() const;
+    /// A new connection logged in as the lost one was; throws `lost` when that fails.
+    void restoreSession(const ConnectionError& lost);
+    /// Reads the whole answer of the oldest read sent ahead.
+    void readAhead();
+
+    struct AheadAnswer {
+        DataPacket packet;
+        Params params;
+        bool failed = false;
+        QString errorClass;
+        QString errorMessage;
+    };
 
     QString m_serverName;
     QString m_host;
@@ -131,6 +152,9 @@ private:
     bool m_lost = false; // the last drop was a lost connection
     int m_held = 0;
     RowTable* m_rowsInto = nullptr; // where rows of the open being read go, instead of each reply
+    std::deque<quint64> m_ahead;                 // reads sent ahead, oldest first
+    std::set<quint64> m_droppedAhead;            // of those, the ones nobody will take
+    std::map<quint64, AheadAnswer> m_aheadRead;  // answers read before their turn
 };
 
 } // namespace ravel
