@@ -65,6 +65,19 @@ void TfCurSelector::addRows(ClientDataSet& ds) {
     }
 }
 
+void TfCurSelector::setListParams(int bsn) {
+    m_cdsCur.setParam(QStringLiteral("@FastAccess"), true);
+    m_cdsCur.setParam(QStringLiteral("@AvForPay"), true);
+    m_cdsCur.setParam(QStringLiteral("@id_Bsn"), bsn);
+}
+
+void TfCurSelector::prefetchBusiness(int bsn) {
+    if (bsn == m_bsn || m_cdsCur.active())
+        return;
+    setListParams(bsn);
+    m_cdsCur.prefetch();
+}
+
 void TfCurSelector::SetBusiness(int bsn, bool shortNames, bool showAll) {
     SetBusiness(bsn, shortNames, showAll, nullptr);
 }
@@ -80,9 +93,7 @@ void TfCurSelector::SetBusiness(int bsn, bool shortNames, bool showAll, const Tf
     if (!showAll)
         cbCur->addItem(TxtChoose);
     m_cdsCur.close();
-    m_cdsCur.setParam(QStringLiteral("@FastAccess"), true);
-    m_cdsCur.setParam(QStringLiteral("@AvForPay"), true);
-    m_cdsCur.setParam(QStringLiteral("@id_Bsn"), bsn);
+    setListParams(bsn);
     // A neighbour holding the same business's fast-access list lends its rows: no second request.
     if (filled && filled->m_bsn == bsn && !filled->m_showAll && filled->m_cdsCur.active())
         m_cdsCur.setData(filled->m_cdsCur.data());

@@ -27,6 +27,8 @@ public:
     void SetBusiness(int bsn, bool shortNames, bool showAll);
     /// The same, taking the rows of filled when it lists the same business's fast-access currencies.
     void SetBusiness(int bsn, bool shortNames, bool showAll, const TfCurSelector* filled);
+    /// Sends ahead the read of the business's fast-access list SetBusiness(bsn, ..., false) will make.
+    void prefetchBusiness(int bsn);
     void SetCurID(const ravel::Value& id);
     ravel::Value GetCurID() const;
     ravel::Value GetCurName() const;
@@ -44,6 +46,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void setListParams(int bsn);
     void cbCurChange();
     const TCurObj* objectAt(int index) const;
     void insertObject(std::unique_ptr<TCurObj> obj);

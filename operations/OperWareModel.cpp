@@ -191,6 +191,8 @@ void OperWareModel::LoadOper(const TOperParamz& params) {
             ext.prefetchOper(FParamz.id_Oper);
     }
     cdsOperFin.open();
+    if (FParamz.id_Oper != -1 && headerRead)
+        headerRead();
     FSrcOperVid =
         FParamz.IsCopy || cdsOperFin.isEmpty() ? FOperVid : static_cast<int>(header("OperVid").toInt());
 

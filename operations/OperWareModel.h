@@ -59,6 +59,9 @@ public:
 
     /// Runs after the header's state changed (every post of the header): the frame refreshes its controls.
     std::function<void()> changed;
+    /// Runs when a stored operation's header has been read, before the rest of it: the frame sends ahead
+    /// the reads its controls will make.
+    std::function<void()> headerRead;
     /// Where "Отоварить" puts the ware it makes.
     OneWareSettings oneWare;
 

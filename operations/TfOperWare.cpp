@@ -136,6 +136,10 @@ TfOperWare::TfOperWare(QWidget* parent) : QWidget(parent) {
         if (!m_loading)
             refresh();
     };
+    model.headerRead = [this] {
+        if (const Value bsn = model.header("id_business"); !bsn.isNull())
+            fCurSelector1->prefetchBusiness(static_cast<int>(bsn.toInt()));
+    };
     // Taken now: while the owner is destroyed it no longer tells its own class.
     if (parent)
         m_ownerClass = QString::fromLatin1(parent->metaObject()->className());
@@ -173,6 +177,7 @@ void TfOperWare::saveHeights() {
 
 TfOperWare::~TfOperWare() {
     model.changed = nullptr;
+    model.headerRead = nullptr;
     if (!m_ownerClass.isEmpty())
         try {
             saveHeights();
