@@ -259,9 +259,9 @@ int OperRecord::writable(Session& s, const Head& head) {
 }
 
 bool OperRecord::sees(Session& s, qint64 id) {
-    Statement st =
-        s.db().prepare(QStringLiteral("SELECT COUNT(*) FROM op_Oper2 o WHERE o.id_Oper = :op AND ") +
-                       ArcRowShape::visibleTo(QStringLiteral("o"), QStringLiteral(":u")));
+    static const QString sql = QStringLiteral("SELECT COUNT(*) FROM op_Oper2 o WHERE o.id_Oper = :op AND ") +
+                               ArcRowShape::visibleTo(QStringLiteral("o"), QStringLiteral(":u"));
+    Statement st = s.db().prepare(sql);
     st.bind(":op", Value(id));
     st.bind(":u", Value(s.userId()));
     return st.scalar().toInt() > 0;
@@ -318,9 +318,9 @@ QString OperRecord::picture(Database& db, qint64 id, qint64 ver) {
 }
 
 void OperRecord::changed(Session& s, qint64 id, const QString& action, const QString& before) {
-    s.db().execute(QStringLiteral("UPDATE op_Oper2 SET ver = ver + 1 WHERE id_Oper = ?"), {id});
     const qint64 ver =
-        s.db().scalar(QStringLiteral("SELECT ver FROM op_Oper2 WHERE id_Oper = ?"), {id}).toInt();
+        s.db().scalar(QStringLiteral("UPDATE op_Oper2 SET ver = ver + 1 WHERE id_Oper = ? RETURNING ver"), {id})
+            .toInt();
     history(s, id, ver, action, before);
     recordSeen(s.db(), id, ver);
     noteHeld(s, id);
