@@ -94,7 +94,8 @@ const EditShape& editShape() {
         e.sets << QStringLiteral("RateInv = ") + rateInv << QStringLiteral("id_ContrAgent = ?");
         same << QStringLiteral("RateInv IS ") + rateInv << QStringLiteral("id_ContrAgent IS ?");
         e.taken << 2 << 1;
-        e.compare = QStringLiteral("SELECT %1 FROM op_Oper2 WHERE id_Oper = ?").arg(same.join(QStringLiteral(", ")));
+        e.compare = QStringLiteral("SELECT %1 FROM op_Oper2 WHERE id_Oper = ?")
+                        .arg(same.join(QStringLiteral(", ")));
         return e;
     }();
     return shape;

@@ -280,13 +280,14 @@ QString OperRecord::snapshot(Database& db, qint64 id) {
         std::sort(columns.begin(), columns.end());
         for (QString& column : columns)
             column = QLatin1Char('"') + column + QLatin1Char('"');
-        return QStringLiteral("SELECT %1 FROM op_Oper2 WHERE id_Oper = ?").arg(columns.join(QLatin1Char(',')));
+        return QStringLiteral("SELECT %1 FROM op_Oper2 WHERE id_Oper = ?")
+            .arg(columns.join(QLatin1Char(',')));
     });
     const QString restSql = db.schemaText(QStringLiteral("OperRecord budget and extra"), [&]() -> QString {
+        const QString key = QStringLiteral("?1");
         return QStringLiteral("SELECT %1, %2")
-            .arg(rowsJsonExpr(db, QStringLiteral("BJ_OperRel"), QStringLiteral("id_BJ_Obj"), QStringLiteral("?1")),
-                 rowsJsonExpr(db, QStringLiteral("op_OperExtData"), QStringLiteral("Type, NumPrm"),
-                              QStringLiteral("?1")));
+            .arg(rowsJsonExpr(db, QStringLiteral("BJ_OperRel"), QStringLiteral("id_BJ_Obj"), key),
+                 rowsJsonExpr(db, QStringLiteral("op_OperExtData"), QStringLiteral("Type, NumPrm"), key));
     });
     Statement header = db.prepare(headerSql);
     header.bindAll({Value(id)});
@@ -319,7 +320,8 @@ QString OperRecord::picture(Database& db, qint64 id, qint64 ver) {
 
 void OperRecord::changed(Session& s, qint64 id, const QString& action, const QString& before) {
     const qint64 ver =
-        s.db().scalar(QStringLiteral("UPDATE op_Oper2 SET ver = ver + 1 WHERE id_Oper = ? RETURNING ver"), {id})
+        s.db()
+            .scalar(QStringLiteral("UPDATE op_Oper2 SET ver = ver + 1 WHERE id_Oper = ? RETURNING ver"), {id})
             .toInt();
     history(s, id, ver, action, before);
     recordSeen(s.db(), id, ver);

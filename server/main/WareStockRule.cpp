@@ -22,7 +22,8 @@ using Claims = QHash<Place, double>;
 // ware marks an operation noted without claims.
 void ensureNoted(Database& db) {
     db.ensureTempTable(QStringLiteral("tmp_StockNoted"),
-                       QStringLiteral("id_Oper INTEGER NOT NULL, id_Goods INTEGER, ObjId INTEGER, Qty REAL NOT NULL"));
+                       QStringLiteral("id_Oper INTEGER NOT NULL, id_Goods INTEGER, ObjId INTEGER, "
+                                      "Qty REAL NOT NULL"));
 }
 
 // What the operation adds to (positive) or takes from (negative) each warehouse's free stock: its
