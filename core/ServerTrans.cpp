@@ -167,10 +167,16 @@ void StampParentKey(ClientDataSet& ds, const QString& keyField, qint64 keyValue)
         return;
     ControlsDisabler quiet(ds);
     Field* key = ds.fieldByName(keyField);
+    const int column = ds.fieldIndex(keyField);
     const Value stamp(keyValue);
-    for (ds.first(); !ds.eof(); ds.next()) {
-        if (key->value() == stamp)
-            continue;
+    // Read in place: the rows of a parent saved before hold its key already, and moving the cursor over a
+    // thousand of them costs more than the save. Bookmarks, since a stamped row may move under an index.
+    QVector<Bookmark> due;
+    for (int row = 0; row < ds.recordCount(); ++row)
+        if (!(ds.valueAt(row, column) == stamp))
+            due.append(ds.bookmarkAt(row));
+    for (const Bookmark mark : std::as_const(due)) {
+        ds.gotoBookmark(mark);
         ds.edit();
         key->setValue(stamp);
         ds.post();

@@ -163,6 +163,9 @@ void Database::close() {
     m_db = nullptr;
     m_path.clear();
     m_sessionSavepoints.clear();
+    m_schemaVersion = -1;
+    m_schemaTexts.clear();
+    m_columns.clear();
     qDeleteAll(m_functions);
     m_functions.clear();
 }
@@ -310,6 +313,50 @@ bool Database::hasTable(const QString& name) {
     return scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
                   {name})
                .toInt() > 0;
+}
+
+void Database::ensureTempTable(const QString& name, const QString& columns) {
+    if (!scalar(QStringLiteral("SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND name = ?"), {name})
+             .isNull())
+        return;
+    exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(name, columns));
+}
+
+int Database::schemaVersion() {
+    return static_cast<int>(scalar(QStringLiteral("PRAGMA schema_version")).toInt());
+}
+
+void Database::forgetOlderSchema() {
+    const int version = schemaVersion();
+    if (version == m_schemaVersion)
+        return;
+    m_schemaTexts.clear();
+    m_columns.clear();
+    m_schemaVersion = version;
+}
+
+QString Database::schemaText(const QString& key, const std::function<QString()>& build) {
+    forgetOlderSchema();
+    const auto it = m_schemaTexts.constFind(key);
+    if (it != m_schemaTexts.cend())
+        return it.value();
+    const QString text = build();
+    m_schemaTexts.insert(key, text);
+    return text;
+}
+
+QStringList Database::columnsOf(const QString& table) {
+    forgetOlderSchema();
+    const auto it = m_columns.constFind(table);
+    if (it != m_columns.cend())
+        return it.value();
+    QStringList columns;
+    Statement info = prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+    info.bindAll({Value(table)});
+    while (info.step())
+        columns << info.column(0).toString();
+    m_columns.insert(table, columns);
+    return columns;
 }
 
 } // namespace ravel::server

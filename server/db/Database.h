@@ -3,7 +3,9 @@
 #include "platform/data/Value.h"
 #include "server/db/Statement.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <functional>
 #include <initializer_list>
@@ -51,6 +53,19 @@ public:
     bool inTransaction() const;
     /// A table of that name exists (tables of subsystems not installed yet do not).
     bool hasTable(const QString& name);
+    /// Creates the TEMP table (name and column list) unless the connection has it: a CREATE ... IF NOT
+    /// EXISTS is parsed anew on every run, a look into the temp schema is a kept statement. A table
+    /// created inside a transaction goes with its rollback; the next call makes it again.
+    void ensureTempTable(const QString& name, const QString& columns);
+
+    /// The schema's version (PRAGMA schema_version): it changes with every change of a table of the file,
+    /// made on any connection.
+    int schemaVersion();
+    /// A text built from the schema (a statement listing the columns of tables), kept per connection under
+    /// key until the schema changes: build runs once per schema version, not on every call.
+    QString schemaText(const QString& key, const std::function<QString()>& build);
+    /// The column names of a table as the schema has them now (read once per schema version).
+    QStringList columnsOf(const QString& table);
 
     /// The session-held transaction ("BeginTruns"/"CommitTrans"/"RollbackTrans"): the first begin() starts
     /// BEGIN IMMEDIATE, each further one a savepoint; commit() and rollback() end the innermost level.
@@ -72,6 +87,8 @@ public:
 
 private:
     void ensureOpen() const;
+    // Drops the texts and column lists of a schema version that is not the file's any more.
+    void forgetOlderSchema();
 
     sqlite3* m_db = nullptr;
     QString m_path;
@@ -80,6 +97,10 @@ private:
     quint64 m_savepointSeq = 0;
     QVector<Function*> m_functions;
     std::shared_ptr<StatementCache> m_statements;
+    // Texts and column lists built from the schema of version m_schemaVersion.
+    int m_schemaVersion = -1;
+    QHash<QString, QString> m_schemaTexts;
+    QHash<QString, QStringList> m_columns;
 };
 
 } // namespace ravel::server

@@ -27,11 +27,13 @@ void StatementCache::giveBack(const QString& sql, sqlite3_stmt* stmt) {
     // Reset ends the statement's read of the database; the error of its last step was reported then.
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    if (m_idle.contains(sql)) {
+    // One lookup: hashing a long text (a history picture's statement runs to kilobytes) costs as much as
+    // running a short statement.
+    sqlite3_stmt*& slot = m_idle[sql];
+    if (slot)
         sqlite3_finalize(stmt);
-        return;
-    }
-    m_idle.insert(sql, stmt);
+    else
+        slot = stmt;
 }
 
 void StatementCache::close() {

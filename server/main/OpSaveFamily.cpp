@@ -65,6 +65,42 @@ Value addOper(Session& s, QVector<Value>& a) {
     return id;
 }
 
+// What an edit compares and writes, the same on every call. The creator, dates, visa and the main rate stay
+// as stored; the visa date argument is the visa methods' business. Only what differs from the row is
+// written: an unchanged column rebuilds nothing that is kept from it.
+struct EditShape {
+    QVector<int> columns;  // of OperHeaderArgs::columns(), in the order of sets
+    QStringList sets;      // "column = ?" each, then RateInv's and id_ContrAgent's
+    QVector<int> taken;    // values each set takes
+    QString compare;       // one "IS" per set: 1 where the row holds the value already
+};
+
+const EditShape& editShape() {
+    static const EditShape shape = [] {
+        EditShape e;
+        QStringList same;
+        const QStringList& columns = OperHeaderArgs::columns();
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns[i] == u"id_UserCreator")
+                continue;
+            e.columns << i;
+            e.sets << columns[i] + QStringLiteral(" = ?");
+            same << columns[i] + QStringLiteral(" IS ?");
+            e.taken << 1;
+        }
+        // Id_CurrencyInv is compared before the SET list assigns it: SQLite reads the old row.
+        const QString rateInv = QStringLiteral(
+            "CASE WHEN Id_CurrencyInv IS ? AND RateInv IS NOT NULL THEN RateInv ELSE ? END");
+        e.sets << QStringLiteral("RateInv = ") + rateInv << QStringLiteral("id_ContrAgent = ?");
+        same << QStringLiteral("RateInv IS ") + rateInv << QStringLiteral("id_ContrAgent IS ?");
+        e.taken << 2 << 1;
+        e.compare = QStringLiteral("SELECT %1 FROM op_Oper2 WHERE id_Oper = ?")
+                        .arg(same.join(QStringLiteral(", ")));
+        return e;
+    }();
+    return shape;
+}
+
 Value editOper(Session& s, QVector<Value>& a) {
     const std::optional<OperRecord::Head> head = OperRecord::load(s.db(), a[0].toInt());
     if (!head)
@@ -79,45 +115,28 @@ Value editOper(Session& s, QVector<Value>& a) {
     Database& db = s.db();
     const QString before = OperRecord::snapshot(db, head->id);
     h.fillRates(db, head->moment);
-    // The creator, dates, visa and the main rate stay as stored; the visa date argument is the visa
-    // methods' business. Only what differs from the row is written: an unchanged column rebuilds nothing
-    // that is kept from it.
-    QStringList sets;
-    QStringList same;
+    const EditShape& shape = editShape();
     Row values;
-    const QStringList& columns = OperHeaderArgs::columns();
-    for (int i = 0; i < columns.size(); ++i) {
-        if (columns[i] == u"id_UserCreator")
-            continue;
-        sets << columns[i] + QStringLiteral(" = ?");
-        same << columns[i] + QStringLiteral(" IS ?");
-        values << h.values()[i];
-    }
+    const QVector<Value>& given = h.values();
+    for (int i : shape.columns)
+        values << given[i];
     const Value inv = h.value(QStringLiteral("Id_CurrencyInv"));
-    // Id_CurrencyInv is compared before the SET list assigns it: SQLite reads the old row.
-    const QString rateInv = QStringLiteral(
-        "CASE WHEN Id_CurrencyInv IS ? AND RateInv IS NOT NULL THEN RateInv ELSE ? END");
-    sets << QStringLiteral("RateInv = ") + rateInv << QStringLiteral("id_ContrAgent = ?");
-    same << QStringLiteral("RateInv IS ") + rateInv << QStringLiteral("id_ContrAgent IS ?");
     values << inv << Figures::rateAt(db, inv, Value(head->business), head->moment)
            << counterpartyOf(db, h.value(QStringLiteral("id_Repr")));
-    Statement cmp = db.prepare(QStringLiteral("SELECT %1 FROM op_Oper2 WHERE id_Oper = ?")
-                                   .arg(same.join(QStringLiteral(", "))));
+    Statement cmp = db.prepare(shape.compare);
     Row cmpArgs = values;
     cmpArgs << head->id;
     cmp.bindAll(cmpArgs);
     QStringList changedSets;
     Row changedValues;
     if (cmp.step()) {
-        // The RateInv expression takes two of the values.
-        for (int i = 0, v = 0; i < sets.size(); ++i) {
-            const int taken = sets[i].startsWith(QStringLiteral("RateInv")) ? 2 : 1;
+        for (int i = 0, v = 0; i < shape.sets.size(); ++i) {
             if (cmp.column(i).toInt() == 0) {
-                changedSets << sets[i];
-                for (int k = 0; k < taken; ++k)
+                changedSets << shape.sets[i];
+                for (int k = 0; k < shape.taken[i]; ++k)
                     changedValues << values[v + k];
             }
-            v += taken;
+            v += shape.taken[i];
         }
     }
     cmp.reset();

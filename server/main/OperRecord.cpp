@@ -7,10 +7,9 @@
 #include "server/main/RightsGuard.h"
 #include "server/main/Session.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QLocale>
 #include <algorithm>
+#include <cmath>
 
 namespace ravel::server {
 
@@ -19,53 +18,98 @@ namespace {
 // Per connection and so per session; TEMP rows roll back with the transaction that wrote them, so a
 // save rolled back leaves the version the session had seen before it.
 void ensureSeenTable(Database& db) {
-    db.exec(QStringLiteral(
-        "CREATE TEMP TABLE IF NOT EXISTS tmp_OperSeen (id_Oper INTEGER PRIMARY KEY, ver INTEGER NOT NULL)"));
+    db.ensureTempTable(QStringLiteral("tmp_OperSeen"),
+                       QStringLiteral("id_Oper INTEGER PRIMARY KEY, ver INTEGER NOT NULL"));
 }
 
-QJsonValue jsonOf(const Value& v) {
+// A string value as QJsonDocument writes it: quotes, backslashes and control characters escaped.
+void appendJsonString(QString& out, const QString& text) {
+    out += QLatin1Char('"');
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 && u != u'"' && u != u'\\') {
+            out += c;
+            continue;
+        }
+        out += QLatin1Char('\\');
+        switch (u) {
+        case u'"':
+            out += QLatin1Char('"');
+            break;
+        case u'\\':
+            out += QLatin1Char('\\');
+            break;
+        case 0x8:
+            out += QLatin1Char('b');
+            break;
+        case 0xc:
+            out += QLatin1Char('f');
+            break;
+        case 0xa:
+            out += QLatin1Char('n');
+            break;
+        case 0xd:
+            out += QLatin1Char('r');
+            break;
+        case 0x9:
+            out += QLatin1Char('t');
+            break;
+        default:
+            out += QStringLiteral("u%1").arg(int(u), 4, 16, QLatin1Char('0'));
+        }
+    }
+    out += QLatin1Char('"');
+}
+
+// A cell as QJsonDocument writes the QJsonValue of it (numbers at full precision, a text as a string).
+void appendJsonValue(QString& out, const Value& v) {
     switch (v.kind()) {
     case Value::Kind::Unassigned:
     case Value::Kind::Null:
-        return QJsonValue();
+        out += QLatin1String("null");
+        break;
     case Value::Kind::Boolean:
-        return v.asBool();
+        out += v.asBool() ? QLatin1String("true") : QLatin1String("false");
+        break;
     case Value::Kind::Integer:
-        return v.asInt();
+        out += QString::number(v.asInt());
+        break;
     case Value::Kind::Float:
-        return v.asFloat();
+        out += std::isfinite(v.asFloat())
+                   ? QString::fromLatin1(QByteArray::number(v.asFloat(), 'g', QLocale::FloatingPointShortest))
+                   : QStringLiteral("null");
+        break;
     default:
-        return v.toString();
+        appendJsonString(out, v.toString());
     }
 }
 
-QJsonArray rowsOf(Database& db, const QString& sql, qint64 id) {
-    Statement st = db.prepare(sql);
-    st.bindAll({id});
-    QJsonArray out;
+// The rows of a statement as a JSON array of objects with the column names as keys in the statement's
+// order, written as QJsonDocument writes them compact.
+QString jsonRows(Statement& st) {
+    QString out(QLatin1Char('['));
+    bool firstRow = true;
     while (st.step()) {
-        QJsonObject o;
-        for (int i = 0; i < st.columnCount(); ++i)
-            o.insert(st.columnName(i), jsonOf(st.column(i)));
-        out.append(o);
+        out += firstRow ? QLatin1String("{") : QLatin1String(",{");
+        firstRow = false;
+        for (int i = 0; i < st.columnCount(); ++i) {
+            if (i > 0)
+                out += QLatin1Char(',');
+            appendJsonString(out, st.columnName(i));
+            out += QLatin1Char(':');
+            appendJsonValue(out, st.column(i));
+        }
+        out += QLatin1Char('}');
     }
+    out += QLatin1Char(']');
     return out;
-}
-
-QStringList columnsOf(Database& db, const QString& table) {
-    QStringList columns;
-    Statement info = db.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
-    info.bindAll({Value(table)});
-    while (info.step())
-        columns << info.column(0).toString();
-    return columns;
 }
 
 // The operation's rows of a table, whose id is key (a parameter or a column), as an SQL expression giving a
 // JSON array of objects with the column names as keys.
 QString rowsJsonExpr(Database& db, const QString& table, const QString& order, const QString& key) {
     QStringList pairs;
-    for (const QString& column : columnsOf(db, table))
+    for (const QString& column : db.columnsOf(table))
         pairs << QStringLiteral("'%1', t.\"%1\"").arg(column);
     return QStringLiteral(
                "(SELECT COALESCE(json_group_array(json(o)), '[]') FROM (SELECT json_object(%1) AS o "
@@ -74,16 +118,17 @@ QString rowsJsonExpr(Database& db, const QString& table, const QString& order, c
 }
 
 QString jsonRowsOf(Database& db, const QString& table, const QString& order, qint64 id) {
-    return db
-        .scalar(QStringLiteral("SELECT ") + rowsJsonExpr(db, table, order, QStringLiteral("?")), {Value(id)})
-        .toString();
+    const QString sql = db.schemaText(QStringLiteral("OperRecord rows ") + table, [&]() -> QString {
+        return QStringLiteral("SELECT ") + rowsJsonExpr(db, table, order, QStringLiteral("?"));
+    });
+    return db.scalar(sql, {Value(id)}).toString();
 }
 
 // The part of the picture snapshot() takes, as one SQL expression over the operation whose id is key, so
 // that SQLite builds the pictures of many operations in one statement. The header is concatenated, not a
 // json_object, whose arguments are limited in number; its keys come sorted as in snapshot().
 QString snapshotExpr(Database& db, const QString& key) {
-    QStringList header = columnsOf(db, QStringLiteral("op_Oper2"));
+    QStringList header = db.columnsOf(QStringLiteral("op_Oper2"));
     std::sort(header.begin(), header.end());
     for (QString& column : header)
         column = QStringLiteral("'\"%1\":' || json_quote(h.\"%1\")").arg(column);
@@ -100,7 +145,7 @@ QString snapshotExpr(Database& db, const QString& key) {
 // the first change from ?2 on that touched it (none: it did not exist), else its state now.
 QString linesAtExpr(Database& db) {
     QStringList pairs;
-    for (const QString& column : columnsOf(db, QStringLiteral("op_OperWare")))
+    for (const QString& column : db.columnsOf(QStringLiteral("op_OperWare")))
         pairs << QStringLiteral("'%1', t.\"%1\"").arg(column);
     return QStringLiteral(
                "SELECT COALESCE(json_group_array(json(o)), '[]') FROM (SELECT k, o FROM ("
@@ -122,8 +167,8 @@ QString withLines(const QString& picture, const QString& lines) {
 // The operations created or changed in the transaction the client holds, by the number of that
 // transaction; TEMP rows roll back with it.
 void ensureNotedTable(Database& db) {
-    db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tmp_OperNoted (id_Oper INTEGER PRIMARY KEY, "
-                           "Serial INTEGER NOT NULL)"));
+    db.ensureTempTable(QStringLiteral("tmp_OperNoted"),
+                       QStringLiteral("id_Oper INTEGER PRIMARY KEY, Serial INTEGER NOT NULL"));
 }
 
 void noteHeld(Session& s, qint64 id) {
@@ -214,9 +259,9 @@ int OperRecord::writable(Session& s, const Head& head) {
 }
 
 bool OperRecord::sees(Session& s, qint64 id) {
-    Statement st =
-        s.db().prepare(QStringLiteral("SELECT COUNT(*) FROM op_Oper2 o WHERE o.id_Oper = :op AND ") +
-                       ArcRowShape::visibleTo(QStringLiteral("o"), QStringLiteral(":u")));
+    static const QString sql = QStringLiteral("SELECT COUNT(*) FROM op_Oper2 o WHERE o.id_Oper = :op AND ") +
+                               ArcRowShape::visibleTo(QStringLiteral("o"), QStringLiteral(":u"));
+    Statement st = s.db().prepare(sql);
     st.bind(":op", Value(id));
     st.bind(":u", Value(s.userId()));
     return st.scalar().toInt() > 0;
@@ -229,11 +274,29 @@ void OperRecord::recordSeen(Database& db, qint64 id, qint64 ver) {
 }
 
 QString OperRecord::snapshot(Database& db, qint64 id) {
-    const QJsonArray header = rowsOf(db, QStringLiteral("SELECT * FROM op_Oper2 WHERE id_Oper = ?"), id);
-    return QStringLiteral("{\"budget\":%1,\"extra\":%2,\"header\":%3}")
-        .arg(jsonRowsOf(db, QStringLiteral("BJ_OperRel"), QStringLiteral("id_BJ_Obj"), id),
-             jsonRowsOf(db, QStringLiteral("op_OperExtData"), QStringLiteral("Type, NumPrm"), id),
-             QString::fromUtf8(QJsonDocument(header).toJson(QJsonDocument::Compact)));
+    // The header's keys come sorted, as a QJsonObject keeps them; budget and extra data in one statement.
+    const QString headerSql = db.schemaText(QStringLiteral("OperRecord header"), [&]() -> QString {
+        QStringList columns = db.columnsOf(QStringLiteral("op_Oper2"));
+        std::sort(columns.begin(), columns.end());
+        for (QString& column : columns)
+            column = QLatin1Char('"') + column + QLatin1Char('"');
+        return QStringLiteral("SELECT %1 FROM op_Oper2 WHERE id_Oper = ?")
+            .arg(columns.join(QLatin1Char(',')));
+    });
+    const QString restSql = db.schemaText(QStringLiteral("OperRecord budget and extra"), [&]() -> QString {
+        const QString key = QStringLiteral("?1");
+        return QStringLiteral("SELECT %1, %2")
+            .arg(rowsJsonExpr(db, QStringLiteral("BJ_OperRel"), QStringLiteral("id_BJ_Obj"), key),
+                 rowsJsonExpr(db, QStringLiteral("op_OperExtData"), QStringLiteral("Type, NumPrm"), key));
+    });
+    Statement header = db.prepare(headerSql);
+    header.bindAll({Value(id)});
+    Statement rest = db.prepare(restSql);
+    rest.bindAll({Value(id)});
+    if (!rest.step())
+        return QString();
+    return QStringLiteral("{\"budget\":") + rest.columnText(0) + QStringLiteral(",\"extra\":") +
+           rest.columnText(1) + QStringLiteral(",\"header\":") + jsonRows(header) + QLatin1Char('}');
 }
 
 QString OperRecord::current(Database& db, qint64 id) {
@@ -256,9 +319,10 @@ QString OperRecord::picture(Database& db, qint64 id, qint64 ver) {
 }
 
 void OperRecord::changed(Session& s, qint64 id, const QString& action, const QString& before) {
-    s.db().execute(QStringLiteral("UPDATE op_Oper2 SET ver = ver + 1 WHERE id_Oper = ?"), {id});
     const qint64 ver =
-        s.db().scalar(QStringLiteral("SELECT ver FROM op_Oper2 WHERE id_Oper = ?"), {id}).toInt();
+        s.db()
+            .scalar(QStringLiteral("UPDATE op_Oper2 SET ver = ver + 1 WHERE id_Oper = ? RETURNING ver"), {id})
+            .toInt();
     history(s, id, ver, action, before);
     recordSeen(s.db(), id, ver);
     noteHeld(s, id);

@@ -21,8 +21,9 @@ using Claims = QHash<Place, double>;
 // Per connection; TEMP rows roll back with the transaction (or savepoint) that wrote them. A row with no
 // ware marks an operation noted without claims.
 void ensureNoted(Database& db) {
-    db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tmp_StockNoted (id_Oper INTEGER NOT NULL, "
-                           "id_Goods INTEGER, ObjId INTEGER, Qty REAL NOT NULL)"));
+    db.ensureTempTable(QStringLiteral("tmp_StockNoted"),
+                       QStringLiteral("id_Oper INTEGER NOT NULL, id_Goods INTEGER, ObjId INTEGER, "
+                                      "Qty REAL NOT NULL"));
 }
 
 // What the operation adds to (positive) or takes from (negative) each warehouse's free stock: its

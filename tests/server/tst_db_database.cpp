@@ -38,6 +38,8 @@ private Q_SLOTS:
     void sessionRollbackWithoutTransactionThrows();
     void busyWriterFailsAfterTimeout();
     void keptStatementsStartClean();
+    void schemaTextsFollowTheSchema();
+    void tempTableComesBackAfterRollback();
 };
 
 void TestDbDatabase::bindAndRead_data() {
@@ -369,6 +371,53 @@ void TestDbDatabase::keptStatementsStartClean() {
     star = Statement(); // given back after the close: finalized, nothing kept
     db.open(path);
     QCOMPARE(db.scalar(sql, {Value(0), Value()}), Value(4));
+}
+
+// Catches a text built from a table's columns kept past a change of the table, made on this connection or
+// another, and one built again on every call while nothing changed.
+void TestDbDatabase::schemaTextsFollowTheSchema() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("schema.db");
+    Database db;
+    db.open(path);
+    db.exec("CREATE TABLE t (x INTEGER, y TEXT)");
+    int builds = 0;
+    auto text = [&] {
+        return db.schemaText(QStringLiteral("t columns"), [&] {
+            ++builds;
+            return db.columnsOf(QStringLiteral("t")).join(QLatin1Char(','));
+        });
+    };
+    QCOMPARE(text(), QString("x,y"));
+    QCOMPARE(text(), QString("x,y"));
+    QCOMPARE(builds, 1);
+    Database other;
+    other.open(path);
+    other.exec("ALTER TABLE t ADD COLUMN z INTEGER");
+    QCOMPARE(db.columnsOf(QStringLiteral("t")), QStringList({"x", "y", "z"}));
+    QCOMPARE(text(), QString("x,y,z"));
+    db.exec("ALTER TABLE t DROP COLUMN y");
+    QCOMPARE(text(), QString("x,z"));
+    QCOMPARE(builds, 3);
+    // A TEMP table changes no version of the file's schema, and keeps nothing from being found.
+    db.ensureTempTable(QStringLiteral("tmp_t"), QStringLiteral("a INTEGER"));
+    QCOMPARE(text(), QString("x,z"));
+    QCOMPARE(builds, 3);
+}
+
+// Catches a connection that remembers having made a TEMP table whose creation a rollback took back.
+void TestDbDatabase::tempTableComesBackAfterRollback() {
+    Database db;
+    db.open(":memory:");
+    db.begin();
+    db.ensureTempTable(QStringLiteral("tmp_t"), QStringLiteral("a INTEGER"));
+    db.execute("INSERT INTO temp.tmp_t VALUES (1)");
+    db.rollback();
+    db.ensureTempTable(QStringLiteral("tmp_t"), QStringLiteral("a INTEGER"));
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM temp.tmp_t"), Value(0));
+    db.execute("INSERT INTO temp.tmp_t VALUES (2)");
+    db.ensureTempTable(QStringLiteral("tmp_t"), QStringLiteral("a INTEGER"));
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM temp.tmp_t"), Value(1)); // kept, not made anew
 }
 
 QTEST_GUILESS_MAIN(TestDbDatabase)

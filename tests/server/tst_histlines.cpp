@@ -1,5 +1,11 @@
 #include "server/main/OperRecord.h"
+#include "server/db/Database.h"
+#include "server/db/Statement.h"
 #include "tests/server/OpSaveFixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 using namespace ravel;
 using Fx = test::OpSaveFixture;
@@ -16,6 +22,7 @@ private Q_SLOTS:
 
     void everyVersionPicturedAsItWas();
     void picturesWrittenWholeAreReadAsTheyAre();
+    void headerKeptAsJsonWritesIt();
 
 private:
     QString current(qint64 id) const {
@@ -147,6 +154,32 @@ void TestHistLines::picturesWrittenWholeAreReadAsTheyAre() {
     fx.server->execute("DELETE FROM op_OperExtData WHERE id_Oper = ?", {id});
     fx.server->execute("DELETE FROM op_Oper2 WHERE id_Oper = ?", {id});
     QCOMPARE(fx.count("SELECT COUNT(*) FROM op_OperHistLine WHERE id_Oper = ?", {id}), qint64(0));
+}
+
+// Catches a history row whose header loses digits of a rate, breaks on a quote, backslash or control
+// character of a comment, or is written in another form than the rows kept before (QJsonDocument's compact
+// form, keys sorted): the header row read back must be the stored one, cell for cell.
+void TestHistLines::headerKeptAsJsonWritesIt() {
+    auto c = fx.admin();
+    const qint64 id = fx.add(*c, Fx::addArgs());
+    fx.server->execute("UPDATE op_Oper2 SET OpComment = ?, RateOper = ?, RateInv = ? WHERE id_Oper = ?",
+                       {QString::fromUtf8("Кавычка \" и \\, строка\nвторая\tтаб \x01 конец"), 0.1 + 0.2,
+                        1e-7, id});
+    server::Database db;
+    db.open(fx.server->dbPath());
+    QJsonObject stored;
+    server::Statement row = db.prepare(QStringLiteral("SELECT * FROM op_Oper2 WHERE id_Oper = ?"));
+    row.bindAll({Value(id)});
+    QVERIFY(row.step());
+    for (int i = 0; i < row.columnCount(); ++i) {
+        const Value v = row.column(i);
+        stored.insert(row.columnName(i), v.isNull() ? QJsonValue() : QJsonValue::fromVariant(v.toVariant()));
+    }
+    const QJsonObject picture = QJsonDocument::fromJson(server::OperRecord::snapshot(db, id).toUtf8()).object();
+    QCOMPARE(picture.value("header").toArray(), QJsonArray{stored});
+    QVERIFY(server::OperRecord::snapshot(db, id).contains(
+        QStringLiteral("\"header\":") +
+        QString::fromUtf8(QJsonDocument(QJsonArray{stored}).toJson(QJsonDocument::Compact)) + QLatin1Char('}')));
 }
 
 QTEST_GUILESS_MAIN(TestHistLines)
