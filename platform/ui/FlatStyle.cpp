@@ -1,0 +1,131 @@
+#include "platform/ui/FlatStyle.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QPainter>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+namespace ravel {
+
+namespace {
+
+// Fusion's outline of a field: the window colour, darker.
+QColor outline(const QPalette& palette) {
+    return palette.color(QPalette::Window).darker(140);
+}
+
+QColor frameColor(const QStyleOption* option) {
+    return (option->state & QStyle::State_HasFocus) && (option->state & QStyle::State_Enabled)
+               ? option->palette.color(QPalette::Highlight)
+               : outline(option->palette);
+}
+
+// Four fills: whatever the painter's pen, brush and antialiasing, no path is built or stroked.
+void frameRect(QPainter* painter, const QRect& r, const QColor& color) {
+    if (r.width() <= 0 || r.height() <= 0)
+        return;
+    painter->fillRect(QRect(r.left(), r.top(), r.width(), 1), color);
+    painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), color);
+    if (r.height() > 2) {
+        painter->fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 2), color);
+        painter->fillRect(QRect(r.right(), r.top() + 1, 1, r.height() - 2), color);
+    }
+}
+
+// The gap between a group box's title and its frame, as the default style leaves it.
+constexpr int GroupBoxTopMargin = 3;
+
+} // namespace
+
+FlatStyle::FlatStyle() = default;
+
+void FlatStyle::install() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()) ||
+        qobject_cast<FlatStyle*>(QApplication::style()))
+        return;
+    // Over the style the application would have used (the default, or one asked for on the command line).
+    auto* style = new FlatStyle;
+    style->setBaseStyle(QStyleFactory::create(QApplication::style()->name()));
+    QApplication::setStyle(style);
+}
+
+void FlatStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                              const QWidget* widget) const {
+    switch (element) {
+    case PE_PanelLineEdit:
+        if (const auto* panel = qstyleoption_cast<const QStyleOptionFrame*>(option)) {
+            if (panel->lineWidth > 0) {
+                painter->fillRect(panel->rect.adjusted(1, 1, -1, -1), panel->palette.brush(QPalette::Base));
+                proxy()->drawPrimitive(PE_FrameLineEdit, panel, painter, widget);
+            } else {
+                painter->fillRect(panel->rect, panel->palette.brush(QPalette::Base));
+            }
+            return;
+        }
+        break;
+    case PE_FrameLineEdit:
+        frameRect(painter, option->rect, frameColor(option));
+        return;
+    case PE_FrameGroupBox:
+        if (const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option)) {
+            const auto* box = qobject_cast<const QGroupBox*>(widget);
+            const int top = box && !box->isCheckable() && box->title().isEmpty()
+                                ? GroupBoxTopMargin
+                                : qMax(proxy()->pixelMetric(PM_ExclusiveIndicatorHeight, option, widget),
+                                       option->fontMetrics.height()) +
+                                      GroupBoxTopMargin;
+            const QRect r = frame->rect.adjusted(0, top, 0, 0);
+            if (frame->features & QStyleOptionFrame::Flat)
+                painter->fillRect(QRect(r.left(), r.top(), r.width(), 1), outline(option->palette));
+            else
+                frameRect(painter, r, outline(option->palette));
+            return;
+        }
+        break;
+    case PE_PanelButtonCommand: {
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        const bool down = option->state & (State_Sunken | State_On);
+        if (button && (button->features & QStyleOptionButton::Flat) && !down)
+            return;
+        const QColor face = option->palette.color(QPalette::Button);
+        painter->fillRect(option->rect.adjusted(1, 1, -1, -1), down ? face.darker(112) : face);
+        const bool isDefault = button && (button->features & QStyleOptionButton::DefaultButton) &&
+                               (option->state & State_Enabled);
+        frameRect(painter, option->rect,
+                  isDefault ? option->palette.color(QPalette::Highlight) : frameColor(option));
+        return;
+    }
+    default:
+        break;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void FlatStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                   QPainter* painter, const QWidget* widget) const {
+    if (control == CC_ComboBox)
+        if (const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option)) {
+            const QRect inner = combo->rect.adjusted(1, 1, -1, -1);
+            painter->fillRect(inner, combo->palette.brush(QPalette::Base));
+            if (combo->subControls & SC_ComboBoxArrow) {
+                const QRect arrow =
+                    proxy()->subControlRect(CC_ComboBox, combo, SC_ComboBoxArrow, widget) & inner;
+                if (!arrow.isEmpty()) {
+                    const QColor face = combo->palette.color(QPalette::Button);
+                    const bool down = combo->state & State_On;
+                    painter->fillRect(QRect(arrow.left(), inner.top(), 1, inner.height()),
+                                      outline(combo->palette));
+                    painter->fillRect(arrow.adjusted(1, 0, 0, 0), down ? face.darker(112) : face);
+                    QStyleOption indicator(*combo);
+                    indicator.rect = arrow.adjusted(1, 0, 0, 0);
+                    proxy()->drawPrimitive(PE_IndicatorArrowDown, &indicator, painter, widget);
+                }
+            }
+            frameRect(painter, combo->rect, frameColor(combo));
+            return;
+        }
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+} // namespace ravel

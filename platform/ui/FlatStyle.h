@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QProxyStyle>
+
+namespace ravel {
+
+/// The application's style: the platform's default style with the frames of fields (line edits, combo
+/// boxes), of push buttons and of group boxes drawn as plain one-pixel rectangles without antialiasing,
+/// and their panels as solid fills. The default style strokes rounded, antialiased outlines and gradients,
+/// the dearest part of painting a form full of fields; a flat business look costs a few fills.
+/// A combo box looks like a field (base colour, so that a required-field colour shows) with its button.
+class FlatStyle : public QProxyStyle {
+    Q_OBJECT
+public:
+    FlatStyle();
+
+    /// Makes the style the running QApplication's, over the style it had; later calls keep the installed
+    /// one. Does nothing without a QApplication.
+    static void install();
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget = nullptr) const override;
+};
+
+} // namespace ravel

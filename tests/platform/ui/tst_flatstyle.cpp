@@ -1,0 +1,204 @@
+#include "platform/ui/FlatStyle.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyleOption>
+#include <QTest>
+
+using namespace ravel;
+
+namespace {
+
+// Pixels are compared as 8-bit RGB: a computed colour keeps more precision than the image.
+QRgb outline() {
+    return QApplication::palette().color(QPalette::Window).darker(140).rgb();
+}
+
+QRgb rgb(const QPalette& palette, QPalette::ColorRole role, QPalette::ColorGroup group = QPalette::Active) {
+    return palette.color(group, role).rgb();
+}
+
+QImage shot(QWidget& w) {
+    return w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The pixels of the rectangle's edge that are not the colour (empty when the edge is one plain line).
+QStringList offEdge(const QImage& img, const QRect& r, QRgb color) {
+    QStringList off;
+    const auto check = [&](int x, int y) {
+        if (img.pixel(x, y) != color)
+            off << QStringLiteral("(%1,%2) %3").arg(x).arg(y).arg(img.pixelColor(x, y).name());
+    };
+    for (int x = r.left(); x <= r.right(); ++x) {
+        check(x, r.top());
+        check(x, r.bottom());
+    }
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        check(r.left(), y);
+        check(r.right(), y);
+    }
+    return off;
+}
+
+} // namespace
+
+class tst_FlatStyle : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void installKeepsOneStyleOverTheFormerOne();
+    void fieldsAreFramedByOnePlainLine_data();
+    void fieldsAreFramedByOnePlainLine();
+    void focusAndDefaultShowInTheFrame_data();
+    void focusAndDefaultShowInTheFrame();
+    void requiredColourShowsInEveryCombo_data();
+    void requiredColourShowsInEveryCombo();
+    void groupBoxFrameRunsBelowItsTitle();
+
+private:
+    QString m_formerStyle;
+};
+
+void tst_FlatStyle::initTestCase() {
+    m_formerStyle = QApplication::style()->name();
+    FlatStyle::install();
+}
+
+// A second install (each fixture installs) must not stack proxies or change the base the look is made on.
+void tst_FlatStyle::installKeepsOneStyleOverTheFormerOne() {
+    QStyle* installed = QApplication::style();
+    auto* flat = qobject_cast<FlatStyle*>(installed);
+    QVERIFY(flat);
+    QCOMPARE(flat->baseStyle()->name(), m_formerStyle);
+    FlatStyle::install();
+    QCOMPARE(QApplication::style(), installed);
+}
+
+// A rounded or antialiased outline leaves blended pixels on the edge and background in the corners.
+void tst_FlatStyle::fieldsAreFramedByOnePlainLine_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QPalette::ColorRole>("inside");
+    QTest::newRow("line edit") << "edit" << QPalette::Base;
+    QTest::newRow("read-only line edit") << "readonly" << QPalette::Base;
+    QTest::newRow("combo box") << "combo" << QPalette::Base;
+    QTest::newRow("editable combo box") << "editable" << QPalette::Base;
+    QTest::newRow("push button") << "button" << QPalette::Button;
+}
+
+void tst_FlatStyle::fieldsAreFramedByOnePlainLine() {
+    QFETCH(QString, kind);
+    QFETCH(QPalette::ColorRole, inside);
+    std::unique_ptr<QWidget> w;
+    if (kind == u"edit" || kind == u"readonly") {
+        auto* e = new QLineEdit;
+        e->setReadOnly(kind == u"readonly");
+        w.reset(e);
+    } else if (kind == u"combo" || kind == u"editable") {
+        auto* c = new QComboBox;
+        c->setEditable(kind == u"editable");
+        w.reset(c);
+    } else {
+        auto* b = new QPushButton(QStringLiteral("Отмена"));
+        b->setAutoDefault(false);
+        w.reset(b);
+    }
+    w->resize(120, 26);
+    const QImage img = shot(*w);
+    const QStringList off = offEdge(img, img.rect(), outline());
+    QVERIFY2(off.isEmpty(), qPrintable(off.mid(0, 5).join(u"; ")));
+    QCOMPARE(img.pixel(1, 1), rgb(w->palette(), inside));
+    QCOMPARE(img.pixel(1, img.height() - 2), rgb(w->palette(), inside));
+}
+
+void tst_FlatStyle::focusAndDefaultShowInTheFrame_data() {
+    QTest::addColumn<int>("element");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("isDefault");
+    QTest::addColumn<bool>("highlighted");
+    const int on = QStyle::State_Enabled;
+    const int focus = QStyle::State_Enabled | QStyle::State_HasFocus;
+    QTest::newRow("line edit") << int(QStyle::PE_PanelLineEdit) << on << false << false;
+    QTest::newRow("focused line edit") << int(QStyle::PE_PanelLineEdit) << focus << false << true;
+    QTest::newRow("focus of a disabled edit")
+        << int(QStyle::PE_PanelLineEdit) << int(QStyle::State_HasFocus) << false << false;
+    QTest::newRow("button") << int(QStyle::PE_PanelButtonCommand) << on << false << false;
+    QTest::newRow("focused button") << int(QStyle::PE_PanelButtonCommand) << focus << false << true;
+    QTest::newRow("default button") << int(QStyle::PE_PanelButtonCommand) << on << true << true;
+}
+
+void tst_FlatStyle::focusAndDefaultShowInTheFrame() {
+    QFETCH(int, element);
+    QFETCH(int, state);
+    QFETCH(bool, isDefault);
+    QFETCH(bool, highlighted);
+    QImage img(60, 20, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    QStyleOptionButton button;
+    QStyleOptionFrame frame;
+    QStyleOption* option = element == QStyle::PE_PanelLineEdit ? static_cast<QStyleOption*>(&frame) : &button;
+    option->palette = QApplication::palette();
+    option->rect = img.rect();
+    option->state = QStyle::State(state);
+    frame.lineWidth = 1;
+    if (isDefault)
+        button.features |= QStyleOptionButton::DefaultButton;
+    {
+        QPainter p(&img);
+        QApplication::style()->drawPrimitive(QStyle::PrimitiveElement(element), option, &p);
+    }
+    const QRgb expected = highlighted ? rgb(option->palette, QPalette::Highlight) : outline();
+    const QStringList off = offEdge(img, img.rect(), expected);
+    QVERIFY2(off.isEmpty(), qPrintable(off.mid(0, 5).join(u"; ")));
+}
+
+// Forms mark an empty required field by its base colour; a combo drawn as a button would hide the mark.
+void tst_FlatStyle::requiredColourShowsInEveryCombo_data() {
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("list") << false << true;
+    QTest::newRow("editable") << true << true;
+    QTest::newRow("disabled list") << false << false;
+}
+
+void tst_FlatStyle::requiredColourShowsInEveryCombo() {
+    QFETCH(bool, editable);
+    QFETCH(bool, enabled);
+    const QColor required(0xFF, 0xFF, 0x9F);
+    QComboBox combo;
+    combo.setEditable(editable);
+    combo.addItems({QStringLiteral("Расчет с контрагентом"), QStringLiteral("Прибыль")});
+    combo.setCurrentIndex(-1);
+    QPalette p = combo.palette();
+    p.setColor(QPalette::Base, required);
+    combo.setPalette(p);
+    combo.setEnabled(enabled);
+    combo.resize(160, 26);
+    const QImage img = shot(combo);
+    QCOMPARE(img.pixel(3, img.height() / 2), required.rgb());
+    // The button keeps the button colour beside the field.
+    QCOMPARE(img.pixel(img.width() - 3, 2),
+             rgb(p, QPalette::Button, enabled ? QPalette::Active : QPalette::Disabled));
+}
+
+// The frame starts under the title, not through it, and closes at the box's edges.
+void tst_FlatStyle::groupBoxFrameRunsBelowItsTitle() {
+    QGroupBox box(QStringLiteral("Товары"));
+    box.resize(200, 80);
+    const QImage img = shot(box);
+    int top = -1;
+    for (int y = 0; y < img.height() && top < 0; ++y)
+        if (img.pixel(img.width() / 2, y) == outline())
+            top = y;
+    QVERIFY(top >= box.fontMetrics().height());
+    const QStringList off = offEdge(img, QRect(0, top, img.width(), img.height() - top), outline());
+    QVERIFY2(off.isEmpty(), qPrintable(off.mid(0, 5).join(u"; ")));
+    QVERIFY(img.pixel(img.width() - 1, top - 1) != outline());
+}
+
+QTEST_MAIN(tst_FlatStyle)
+#include "tst_flatstyle.moc"
