@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTabBar>
 
 namespace ravel {
 
@@ -83,6 +84,13 @@ void FlatStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
             return;
         }
         break;
+    case PE_Frame:
+        // The combo box's drop-down list keeps the base style's frame.
+        if (!(widget && widget->inherits("QComboBoxPrivateContainer"))) {
+            frameRect(painter, option->rect, outline(option->palette).lighter(108));
+            return;
+        }
+        break;
     case PE_PanelButtonCommand: {
         const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
         const bool down = option->state & (State_Sunken | State_On);
@@ -100,6 +108,29 @@ void FlatStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
         break;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void FlatStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                            const QWidget* widget) const {
+    if (element == CE_TabBarTabShape)
+        if (const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option);
+            tab && tab->shape == QTabBar::RoundedNorth) {
+            // The current tab stands 2 px above the others and opens into its page.
+            const bool current = tab->state & State_Selected;
+            const QRect r = current ? tab->rect : tab->rect.adjusted(0, 2, 0, 0);
+            const QColor window = tab->palette.color(QPalette::Window);
+            const QColor line = outline(tab->palette);
+            painter->fillRect(r.adjusted(0, 1, 0, current ? 0 : -1), current ? window : window.darker(106));
+            painter->fillRect(QRect(r.left(), r.top(), r.width(), 1), line);
+            painter->fillRect(QRect(r.right(), r.top(), 1, r.height()), line);
+            if (current || tab->position == QStyleOptionTab::Beginning ||
+                tab->position == QStyleOptionTab::OnlyOneTab)
+                painter->fillRect(QRect(r.left(), r.top(), 1, r.height()), line);
+            if (!current)
+                painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), line);
+            return;
+        }
+    QProxyStyle::drawControl(element, option, painter, widget);
 }
 
 void FlatStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,

@@ -5,10 +5,11 @@
 namespace ravel {
 
 /// The application's style: the platform's default style with the frames of fields (line edits, combo
-/// boxes), of push buttons and of group boxes drawn as plain one-pixel rectangles without antialiasing,
-/// and their panels as solid fills. The default style strokes rounded, antialiased outlines and gradients,
-/// the dearest part of painting a form full of fields; a flat business look costs a few fills.
-/// A combo box looks like a field (base colour, so that a required-field colour shows) with its button.
+/// boxes), of push buttons, group boxes, framed panels (lists, grids, text areas) and of the tabs along a
+/// tab bar's top drawn as plain one-pixel rectangles without antialiasing, and their panels as solid fills.
+/// The default style strokes rounded, antialiased outlines and gradients, the dearest part of painting a form
+/// full of fields; a flat business look costs a few fills. A combo box looks like a field (base colour, so
+/// that a required-field colour shows) with its button.
 class FlatStyle : public QProxyStyle {
     Q_OBJECT
 public:
@@ -20,6 +21,8 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget = nullptr) const override;
 };

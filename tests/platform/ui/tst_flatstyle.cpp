@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFrame>
 #include <QGroupBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOption>
+#include <QTabBar>
 #include <QTest>
 
 using namespace ravel;
@@ -59,6 +61,8 @@ private Q_SLOTS:
     void requiredColourShowsInEveryCombo_data();
     void requiredColourShowsInEveryCombo();
     void groupBoxFrameRunsBelowItsTitle();
+    void framedPanelHasOnePlainLine();
+    void currentTabOpensIntoItsPage();
 
 private:
     QString m_formerStyle;
@@ -198,6 +202,36 @@ void tst_FlatStyle::groupBoxFrameRunsBelowItsTitle() {
     const QStringList off = offEdge(img, QRect(0, top, img.width(), img.height() - top), outline());
     QVERIFY2(off.isEmpty(), qPrintable(off.mid(0, 5).join(u"; ")));
     QVERIFY(img.pixel(img.width() - 1, top - 1) != outline());
+}
+
+// Lists, grids and text areas keep the one light line around them that the base style stroked.
+void tst_FlatStyle::framedPanelHasOnePlainLine() {
+    QFrame frame;
+    frame.setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    frame.resize(100, 40);
+    const QImage img = shot(frame);
+    const QRgb line = QApplication::palette().color(QPalette::Window).darker(140).lighter(108).rgb();
+    const QStringList off = offEdge(img, img.rect(), line);
+    QVERIFY2(off.isEmpty(), qPrintable(off.mid(0, 5).join(u"; ")));
+}
+
+// The current tab stands above the others and has no line between it and its page; the others do.
+void tst_FlatStyle::currentTabOpensIntoItsPage() {
+    QTabBar bar;
+    bar.addTab(QStringLiteral("Данные"));
+    bar.addTab(QStringLiteral("Доп. информация"));
+    bar.setCurrentIndex(0);
+    bar.resize(bar.sizeHint());
+    const QImage img = shot(bar);
+    const QRect current = bar.tabRect(0);
+    const QRect other = bar.tabRect(1);
+    const int x = current.left() + 3;
+    const int y = other.left() + 3;
+    QCOMPARE(img.pixel(x, current.top()), outline());
+    QCOMPARE(img.pixel(y, other.top() + 2), outline());
+    QVERIFY(img.pixel(y, other.top()) != outline());
+    QCOMPARE(img.pixel(y, other.bottom()), outline());
+    QCOMPARE(img.pixel(x, current.bottom()), rgb(bar.palette(), QPalette::Window));
 }
 
 QTEST_MAIN(tst_FlatStyle)
