@@ -91,9 +91,8 @@ void DataGridHeader::setModel(QAbstractItemModel* m) {
 }
 
 QSize DataGridHeader::sizeHint() const {
-    QSize s = QHeaderView::sizeHint();
-    s.setHeight(titleHeight() + m_reserve);
-    return s;
+    // The view takes only the height; the base class would measure every title for a width nobody reads.
+    return QSize(length(), titleHeight() + m_reserve);
 }
 
 void DataGridHeader::paintEvent(QPaintEvent*) {
