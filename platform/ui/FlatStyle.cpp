@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -48,6 +49,8 @@ void FlatStyle::install() {
     // Over the style the application would have used (the default, or one asked for on the command line).
     auto* style = new FlatStyle;
     style->setBaseStyle(QStyleFactory::create(QApplication::style()->name()));
+    // The text drawing it repeats is the default style's; another base keeps its own.
+    style->m_keepsTexts = style->baseStyle()->name().compare(u"fusion", Qt::CaseInsensitive) == 0;
     QApplication::setStyle(style);
 }
 
@@ -157,6 +160,90 @@ void FlatStyle::drawComplexControl(ComplexControl control, const QStyleOptionCom
             return;
         }
     QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+} // namespace ravel
+
+namespace ravel {
+
+const QTextLayout* FlatStyle::laidOut(const QString& text, const QFont& font, int dpi) const {
+    QString key = font.key();
+    key += QChar(0x1f);
+    key += QString::number(dpi);
+    key += QChar(0x1f);
+    key += text;
+    if (const QTextLayout* kept = m_texts.object(key))
+        return kept->lineCount() == 1 ? kept : nullptr;
+    // Texts that the painter would break, underline, shorten or set right to left are left to it.
+    if (text.isRightToLeft())
+        return nullptr;
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c == u'&' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator ||
+            c.unicode() == 0x9c)
+            return nullptr;
+    auto* layout = new QTextLayout(text, font);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(0x01000000);
+        line.setPosition(QPointF(0, 0));
+    }
+    layout->endLayout();
+    const bool one = layout->lineCount() == 1;
+    m_texts.insert(key, layout);
+    return one ? layout : nullptr;
+}
+
+void FlatStyle::drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette,
+                             bool enabled, const QString& text, QPalette::ColorRole textRole) const {
+    // Mnemonic flags change nothing in a text without "&" (such texts are left to the painter).
+    constexpr int Plain = (Qt::AlignHorizontal_Mask & ~Qt::AlignJustify) | Qt::AlignVertical_Mask |
+                          Qt::TextSingleLine | Qt::TextDontClip | Qt::TextShowMnemonic |
+                          Qt::TextHideMnemonic | Qt::TextForceLeftToRight;
+    const QTextLayout* layout = nullptr;
+    if (m_keepsTexts && !text.isEmpty() && !(flags & ~Plain) &&
+        painter->layoutDirection() != Qt::RightToLeft && painter->device())
+        layout = laidOut(text, painter->font(), painter->device()->logicalDpiY());
+    if (!layout) {
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
+        return;
+    }
+    // Placed and clipped as QPainter::drawText(rect, flags, text) places and clips one line.
+    const QTextLine line = layout->lineAt(0);
+    const qreal height = line.ascent() + line.descent();
+    const qreal width = line.naturalTextWidth();
+    const qreal advance = line.horizontalAdvance();
+    qreal y = 0;
+    if (flags & Qt::AlignBottom)
+        y = rect.height() - height;
+    else if (flags & Qt::AlignVCenter)
+        y = (rect.height() - height) / 2;
+    qreal x = 0;
+    qreal drawX = 0;
+    if (flags & Qt::AlignRight) {
+        x = rect.width() - width;
+        drawX = rect.width() - advance;
+    } else if (flags & Qt::AlignHCenter) {
+        x = (rect.width() - width) / 2;
+        drawX = (rect.width() - advance) / 2;
+    }
+    const QPen pen = painter->pen();
+    if (textRole != QPalette::NoRole)
+        painter->setPen(QPen(palette.brush(textRole), pen.widthF()));
+    const bool clip = !(flags & Qt::TextDontClip) &&
+                      !QRectF(rect).contains(QRectF(rect.x() + x, rect.y() + y, width, height));
+    if (clip) {
+        painter->save();
+        painter->setClipRect(rect, Qt::IntersectClip);
+    }
+    line.draw(painter, QPointF(rect.x() + drawX, rect.y() + y));
+    if (clip)
+        painter->restore();
+    painter->setPen(pen);
 }
 
 } // namespace ravel

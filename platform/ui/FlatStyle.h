@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QCache>
 #include <QProxyStyle>
+#include <QTextLayout>
 
 namespace ravel {
 
@@ -25,6 +27,18 @@ public:
                      const QWidget* widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget = nullptr) const override;
+    /// Over the default style, a one-line plain text (labels, buttons, titles, tabs) is shaped once and
+    /// kept: the same pixels as the base style's, without laying the text out again on every paint.
+    void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
+                      const QString& text, QPalette::ColorRole textRole = QPalette::NoRole) const override;
+
+private:
+    /// The one line of a text as drawn in this font on this device, laid out once; null when the text is
+    /// not a plain single line.
+    const QTextLayout* laidOut(const QString& text, const QFont& font, int dpi) const;
+
+    bool m_keepsTexts = false;
+    mutable QCache<QString, QTextLayout> m_texts{2000};
 };
 
 } // namespace ravel

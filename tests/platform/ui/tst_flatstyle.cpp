@@ -63,6 +63,8 @@ private Q_SLOTS:
     void groupBoxFrameRunsBelowItsTitle();
     void framedPanelHasOnePlainLine();
     void currentTabOpensIntoItsPage();
+    void keptTextsDrawTheBaseStylesPixels_data();
+    void keptTextsDrawTheBaseStylesPixels();
 
 private:
     QString m_formerStyle;
@@ -232,6 +234,64 @@ void tst_FlatStyle::currentTabOpensIntoItsPage() {
     QVERIFY(img.pixel(y, other.top()) != outline());
     QCOMPARE(img.pixel(y, other.bottom()), outline());
     QCOMPARE(img.pixel(x, current.bottom()), rgb(bar.palette(), QPalette::Window));
+}
+
+// A text shaped once and drawn again must land where the painter would put it, clipped where it would
+// clip it: every pixel the same as the base style's own drawing, whatever the alignment.
+void tst_FlatStyle::keptTextsDrawTheBaseStylesPixels_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("bold");
+    const int left = Qt::AlignLeft | Qt::AlignVCenter;
+    const int right = Qt::AlignRight | Qt::AlignVCenter;
+    const int centre = Qt::AlignCenter;
+    QTest::newRow("label") << "Тип операции" << left << QSize(120, 22) << false;
+    QTest::newRow("number right") << QStringLiteral("137\u00a0772,50") << right << QSize(90, 20) << false;
+    QTest::newRow("title centred") << "Наименование" << centre << QSize(110, 23) << false;
+    QTest::newRow("odd height") << "Кол-во" << centre << QSize(51, 21) << false;
+    QTest::newRow("bold") << "Большая закупка" << left << QSize(140, 24) << true;
+    QTest::newRow("bottom") << "Итого" << int(Qt::AlignRight | Qt::AlignBottom) << QSize(60, 30) << false;
+    QTest::newRow("top") << "Итого" << int(Qt::AlignLeft | Qt::AlignTop) << QSize(60, 30) << false;
+    QTest::newRow("cut by the field") << "Расчет с контрагентом" << left << QSize(70, 12) << false;
+    QTest::newRow("not clipped") << "Расчет с контрагентом" << int(left | Qt::TextDontClip) << QSize(70, 12)
+                                 << false;
+    QTest::newRow("label's flags") << "Контрагент"
+                                   << int(left | Qt::TextForceLeftToRight | Qt::TextShowMnemonic)
+                                   << QSize(100, 22) << false;
+    QTest::newRow("button's flags") << "Добавить товар"
+                                    << int(centre | Qt::TextShowMnemonic | Qt::TextHideMnemonic)
+                                    << QSize(120, 26) << false;
+    QTest::newRow("mnemonic") << "&Сохранить" << int(left | Qt::TextShowMnemonic) << QSize(100, 22) << false;
+    QTest::newRow("two lines") << "Сумма\nв валюте" << centre << QSize(90, 40) << false;
+    QTest::newRow("word wrap") << "Зачесть в другой валюте" << int(left | Qt::TextWordWrap) << QSize(60, 40)
+                               << false;
+}
+
+void tst_FlatStyle::keptTextsDrawTheBaseStylesPixels() {
+    QFETCH(QString, text);
+    QFETCH(int, flags);
+    QFETCH(QSize, size);
+    QFETCH(bool, bold);
+    auto* flat = qobject_cast<FlatStyle*>(QApplication::style());
+    QVERIFY(flat);
+    const QPalette palette = QApplication::palette();
+    const auto draw = [&](const QStyle* style) {
+        QImage img(size + QSize(20, 20), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        QFont f = p.font();
+        f.setBold(bold);
+        p.setFont(f);
+        // Twice: the second draw is the kept one.
+        for (int i = 0; i < 2; ++i)
+            style->drawItemText(&p, QRect(QPoint(10, 10), size), flags, palette, true, text,
+                                QPalette::WindowText);
+        return img;
+    };
+    const QImage base = draw(flat->baseStyle());
+    QVERIFY(base != QImage(base.size(), base.format()));
+    QCOMPARE(draw(flat), base);
 }
 
 QTEST_MAIN(tst_FlatStyle)
