@@ -7,6 +7,7 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTabBar>
+#include <QtMath>
 
 namespace ravel {
 
@@ -115,6 +116,10 @@ void FlatStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
 
 void FlatStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                             const QWidget* widget) const {
+    if (element == CE_ItemViewItem)
+        if (const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option))
+            if (drawItemViewItem(*item, painter, widget))
+                return;
     if (element == CE_TabBarTabShape)
         if (const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option);
             tab && tab->shape == QTabBar::RoundedNorth) {
@@ -244,6 +249,84 @@ void FlatStyle::drawItemText(QPainter* painter, const QRect& rect, int flags, co
     if (clip)
         painter->restore();
     painter->setPen(pen);
+}
+
+} // namespace ravel
+
+namespace ravel {
+
+bool FlatStyle::drawItemViewItem(const QStyleOptionViewItem& item, QPainter* painter,
+                                 const QWidget* widget) const {
+    // A cell of one text, drawn whole on one line: its background, then its kept text, as the base style
+    // draws them. Cells with a check box, an icon, the focus or an editor are the base style's.
+    constexpr auto Extras = QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator |
+                            QStyleOptionViewItem::HasDecoration;
+    if (!m_keepsTexts || item.text.isEmpty() || (item.features & Extras) ||
+        (item.state & (State_HasFocus | State_Editing)) || item.direction == Qt::RightToLeft ||
+        painter->layoutDirection() == Qt::RightToLeft || !painter->device())
+        return false;
+    const int margin = proxy()->pixelMetric(PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect =
+        proxy()->subElementRect(SE_ItemViewItemText, &item, widget).adjusted(margin, 0, -margin, 0);
+    const Qt::Alignment align = QStyle::visualAlignment(item.direction, item.displayAlignment);
+    const QTextLayout* layout =
+        laidOutCell(item.text, item.font, painter->device()->logicalDpiY(), textRect.width(), align);
+    if (!layout)
+        return false;
+    QPalette::ColorGroup group = item.state & State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(item.state & State_Active))
+        group = QPalette::Inactive;
+    painter->save();
+    painter->setClipRect(item.rect);
+    proxy()->drawPrimitive(PE_PanelItemViewItem, &item, painter, widget);
+    painter->setPen(
+        item.palette.color(group, item.state & State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    const QTextLine line = layout->lineAt(0);
+    const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, item.displayAlignment,
+                                             QSize(textRect.width(), qCeil(line.height())), textRect);
+    layout->draw(painter, QPointF(textRect.x(), placed.top()));
+    painter->restore();
+    return true;
+}
+
+const QTextLayout* FlatStyle::laidOutCell(const QString& text, const QFont& font, int dpi, int width,
+                                          Qt::Alignment align) const {
+    if (width <= 0)
+        return nullptr;
+    QString key = font.key();
+    key += QChar(0x1e);
+    key += QString::number(dpi) + QLatin1Char(',') + QString::number(width) + QLatin1Char(',') +
+           QString::number(int(align));
+    key += QChar(0x1e);
+    key += text;
+    const QTextLayout* layout = m_texts.object(key);
+    if (!layout) {
+        if (text.isRightToLeft())
+            return nullptr;
+        for (const QChar c : text)
+            if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator ||
+                c.unicode() == 0x9c)
+                return nullptr;
+        auto* made = new QTextLayout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::ManualWrap);
+        option.setTextDirection(Qt::LeftToRight);
+        option.setAlignment(align);
+        made->setTextOption(option);
+        made->setCacheEnabled(true);
+        made->beginLayout();
+        qreal height = 0;
+        for (QTextLine line = made->createLine(); line.isValid(); line = made->createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+        }
+        made->endLayout();
+        m_texts.insert(key, made);
+        layout = made;
+    }
+    // A text wider than its cell is shortened with an ellipsis by the base style.
+    return layout->lineCount() == 1 && layout->lineAt(0).naturalTextWidth() <= width ? layout : nullptr;
 }
 
 } // namespace ravel

@@ -2,6 +2,7 @@
 
 #include <QCache>
 #include <QProxyStyle>
+#include <QStyleOptionViewItem>
 #include <QTextLayout>
 
 namespace ravel {
@@ -36,6 +37,11 @@ private:
     /// The one line of a text as drawn in this font on this device, laid out once; null when the text is
     /// not a plain single line.
     const QTextLayout* laidOut(const QString& text, const QFont& font, int dpi) const;
+    /// A grid cell's text laid out in its width and alignment; null unless it fits on one line.
+    const QTextLayout* laidOutCell(const QString& text, const QFont& font, int dpi, int width,
+                                   Qt::Alignment align) const;
+    /// Draws a cell whose text is kept; false leaves the whole cell to the base style.
+    bool drawItemViewItem(const QStyleOptionViewItem& item, QPainter* painter, const QWidget* widget) const;
 
     bool m_keepsTexts = false;
     mutable QCache<QString, QTextLayout> m_texts{2000};

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOption>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTest>
 
@@ -65,6 +66,8 @@ private Q_SLOTS:
     void currentTabOpensIntoItsPage();
     void keptTextsDrawTheBaseStylesPixels_data();
     void keptTextsDrawTheBaseStylesPixels();
+    void keptCellsDrawTheBaseStylesPixels_data();
+    void keptCellsDrawTheBaseStylesPixels();
 
 private:
     QString m_formerStyle;
@@ -291,6 +294,59 @@ void tst_FlatStyle::keptTextsDrawTheBaseStylesPixels() {
     };
     const QImage base = draw(flat->baseStyle());
     QVERIFY(base != QImage(base.size(), base.format()));
+    QCOMPARE(draw(flat), base);
+}
+
+// The same for a grid cell: text, colours of selection and state, the cell's clip.
+void tst_FlatStyle::keptCellsDrawTheBaseStylesPixels_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("align");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QSize>("size");
+    const int left = Qt::AlignLeft | Qt::AlignVCenter;
+    const int right = Qt::AlignRight | Qt::AlignVCenter;
+    const int on = QStyle::State_Enabled | QStyle::State_Active;
+    QTest::newRow("name") << "Товар 0001" << left << on << QSize(96, 20);
+    QTest::newRow("amount") << "3997" << right << on << QSize(60, 20);
+    QTest::newRow("sum with spaces") << QStringLiteral("137\u00a0772,50") << right << on << QSize(64, 21);
+    QTest::newRow("centred") << "шт" << int(Qt::AlignCenter) << on << QSize(40, 19);
+    QTest::newRow("top") << "Номер договора" << int(Qt::AlignLeft | Qt::AlignTop) << on << QSize(120, 30);
+    QTest::newRow("bottom") << "Срок оплаты" << int(Qt::AlignRight | Qt::AlignBottom) << on << QSize(120, 30);
+    QTest::newRow("selected") << "Номер договора" << left << int(on | QStyle::State_Selected)
+                              << QSize(110, 20);
+    QTest::newRow("selected, window inactive")
+        << "Товар 0002" << left << int(QStyle::State_Enabled | QStyle::State_Selected) << QSize(110, 20);
+    QTest::newRow("disabled") << "10.00" << right << int(QStyle::State_Active) << QSize(50, 20);
+    QTest::newRow("with focus") << "Товар 0003" << left << int(on | QStyle::State_HasFocus) << QSize(96, 20);
+    QTest::newRow("elided") << "Расчет с контрагентом" << left << on << QSize(70, 20);
+    QTest::newRow("lower than the text") << "Товар 0004" << left << on << QSize(96, 9);
+}
+
+void tst_FlatStyle::keptCellsDrawTheBaseStylesPixels() {
+    QFETCH(QString, text);
+    QFETCH(int, align);
+    QFETCH(int, state);
+    QFETCH(QSize, size);
+    auto* flat = qobject_cast<FlatStyle*>(QApplication::style());
+    QVERIFY(flat);
+    QStyleOptionViewItem cell;
+    cell.palette = QApplication::palette();
+    cell.font = QApplication::font();
+    cell.fontMetrics = QFontMetrics(cell.font);
+    cell.rect = QRect(QPoint(10, 10), size);
+    cell.state = QStyle::State(state);
+    cell.features = QStyleOptionViewItem::HasDisplay;
+    cell.displayAlignment = Qt::Alignment(align);
+    cell.text = text;
+    const auto draw = [&](const QStyle* style) {
+        QImage img(size + QSize(20, 20), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        for (int i = 0; i < 2; ++i)
+            style->drawControl(QStyle::CE_ItemViewItem, &cell, &p);
+        return img;
+    };
+    const QImage base = draw(flat->baseStyle());
     QCOMPARE(draw(flat), base);
 }
 
