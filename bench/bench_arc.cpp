@@ -24,6 +24,7 @@
 #include "platform/data/TextOrder.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/FlatStyle.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "server/main/ArcRowShape.h"
@@ -465,6 +466,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The client's own look (AppLook): what it paints is what is timed.
+    FlatStyle::install();
     // The frame keeps its layout in the user's store: a store of this run's own.
     QTemporaryDir store;
     UserStore::setCurrentDirectory(store.path());

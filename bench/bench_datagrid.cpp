@@ -11,6 +11,7 @@
 //   dataset's rows.
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/FlatStyle.h"
 #include "platform/ui/DataSetModel.h"
 
 #include <QApplication>
@@ -158,6 +159,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The client's own look (AppLook): what it paints is what is timed.
+    FlatStyle::install();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -21,6 +21,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
+#include "platform/ui/FlatStyle.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "server/db/Statement.h"
@@ -237,6 +238,8 @@ BENCHMARK(BM_SaveDirect)->Iterations(Rounds)->UseManualTime()->Unit(benchmark::k
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The client's own look (AppLook): what it paints is what is timed.
+    FlatStyle::install();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

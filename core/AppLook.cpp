@@ -1,5 +1,6 @@
 #include "core/AppLook.h"
 
+#include "platform/ui/FlatStyle.h"
 #include "platform/ui/ScreenFit.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@ const QString TranslationName = QStringLiteral("qtbase_ru");
 
 void AppLook::install(QApplication& app) {
     installRussian(app);
+    ravel::FlatStyle::install();
     QApplication::setWindowIcon(applicationIcon());
     app.installEventFilter(new ravel::ScreenFit(&app));
 }

@@ -6,8 +6,8 @@
 class QApplication;
 
 /// What the client looks and speaks like whatever the system it runs on: Russian texts of the toolkit's
-/// own buttons and dialogs, Russian dates and calendars, the application's icon on every window, windows
-/// kept on the screen.
+/// own buttons and dialogs, Russian dates and calendars, flat field frames (FlatStyle), the application's
+/// icon on every window, windows kept on the screen.
 class AppLook {
 public:
     /// Everything below, once, before the first window.

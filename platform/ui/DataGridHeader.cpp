@@ -93,7 +93,7 @@ void DataGridHeader::setModel(QAbstractItemModel* m) {
 // Views read only the height of a horizontal header's hint; the base class would measure every title's
 // width for it after each reset.
 QSize DataGridHeader::sizeHint() const {
-    return QSize(defaultSectionSize(), titleHeight() + m_reserve);
+    return QSize(length(), titleHeight() + m_reserve);
 }
 
 void DataGridHeader::paintEvent(QPaintEvent*) {

@@ -4,6 +4,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
+#include "platform/ui/FlatStyle.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "tests/support/BudgetSeed.h"
@@ -26,6 +27,8 @@ public:
     static constexpr qint64 Warehouse = server::DemoSeed::MainWarehouseId;
 
     void start() {
+        // The editors paint as in the client.
+        FlatStyle::install();
         server = std::make_unique<TestServer>();
         server::Database db;
         db.open(server->dbPath());

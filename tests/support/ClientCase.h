@@ -3,6 +3,7 @@
 #include "core/OptionFlags.h"
 #include "core/TDM.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/FlatStyle.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/TestServer.h"
 
@@ -19,6 +20,8 @@ namespace ravel::test {
 class ClientCase {
 public:
     ClientCase() {
+        // The windows paint as in the client.
+        FlatStyle::install();
         setScriptFailureHandler([](const QString& what) { QFAIL(qPrintable(what)); });
         server = std::make_unique<TestServer>();
         seedOperations(*server);
