@@ -169,13 +169,7 @@ net::Reply SocketConnection::exchange(const net::Request& request,
                        deadline.hasExpired());
     }
     for (;;) {
-        net::Reply reply = readReply();
-        // Request id 0: the server refuses the connection as a whole (overloaded, request too large,
-        // time-out) and closes it.
-        if (reply.id == 0 && reply.kind == net::Reply::Kind::Error)
-            dropWith(reply.errorMessage);
-        if (reply.id != request.id)
-            dropWith(QStringLiteral("Нарушен протокол обмена с сервером: ответ на чужой запрос"));
+        net::Reply reply = readReplyTo(request.id);
         switch (reply.kind) {
         case net::Reply::Kind::Error: throw ServerError(reply.errorClass, reply.errorMessage);
         case net::Reply::Kind::Done:
@@ -223,6 +217,28 @@ net::Reply SocketConnection::exchangeResending(net::Request& request,
     return exchange(request, onPartial);
 }
 
+net::Request SocketConnection::newRequest(net::RequestOp op, const QString& name)
+{
+    net::Request req;
+    req.id = m_nextId++;
+    req.op = op;
+    req.object = m_serverName;
+    req.name = name;
+    return req;
+}
+
+net::Reply SocketConnection::readReplyTo(quint64 id)
+{
+    net::Reply reply = readReply();
+    // Request id 0: the server refuses the connection as a whole (overloaded, request too large,
+    // time-out) and closes it.
+    if (reply.id == 0 && reply.kind == net::Reply::Kind::Error)
+        dropWith(reply.errorMessage);
+    if (reply.id != id)
+        dropWith(QStringLiteral("Нарушен протокол обмена с сервером: ответ на чужой запрос"));
+    return reply;
+}
+
 bool SocketConnection::mayResend() const
 {
     return m_restore && !m_restoring && !m_beginMethods.isEmpty() && m_held == 0;
@@ -262,11 +278,7 @@ void SocketConnection::noteTransactionCall(const QString& method, bool began)
 
 Value SocketConnection::call(const QString& method, QVector<Value>& args, const QByteArray& retryKey)
 {
-    net::Request req;
-    req.id = m_nextId++;
-    req.op = net::RequestOp::Call;
-    req.object = m_serverName;
-    req.name = method;
+    net::Request req = newRequest(net::RequestOp::Call, method);
     req.args = args;
     req.retryKey = retryKey;
     net::Reply reply;
@@ -305,10 +317,7 @@ bool SocketConnection::stopsBatch(const net::Request& item, const net::Reply& re
 
 std::vector<net::Reply> SocketConnection::batch(std::vector<net::Request> items)
 {
-    net::Request req;
-    req.id = m_nextId++;
-    req.op = net::RequestOp::Batch;
-    req.object = m_serverName;
+    net::Request req = newRequest(net::RequestOp::Batch, QString());
     for (net::Request& item : items) {
         if (item.op != net::RequestOp::Call && item.op != net::RequestOp::Apply)
             throw Error(QStringLiteral("В пакет запросов входят только вызовы методов и пакеты изменений"));
@@ -352,11 +361,7 @@ void SocketConnection::openProvider(const QString& provider, Params& params,
                                     const std::function<void(const QVector<FieldDef>&)>& onFields,
                                     const std::function<void(RowTable&&)>& onRows)
 {
-    net::Request req;
-    req.id = m_nextId++;
-    req.op = net::RequestOp::Open;
-    req.object = m_serverName;
-    req.name = provider;
+    net::Request req = newRequest(net::RequestOp::Open, provider);
     req.params = params;
     bool haveFields = false;
     net::Reply done = exchangeResending(req, [&](net::Reply&& part) {
@@ -400,11 +405,7 @@ quint64 SocketConnection::sendOpen(const QString& provider, const Params& params
 {
     if (!connected())
         return 0;
-    net::Request req;
-    req.id = m_nextId++;
-    req.op = net::RequestOp::Open;
-    req.object = m_serverName;
-    req.name = provider;
+    net::Request req = newRequest(net::RequestOp::Open, provider);
     req.params = params;
     const QByteArray bytes = net::frame(net::encodeRequest(req));
     // Written on the way out: the answer is waited for only when taken.
@@ -425,11 +426,7 @@ void SocketConnection::readAhead()
     bool haveFields = false;
     qsizetype checked = 0;
     for (bool done = false; !done;) {
-        net::Reply reply = readReply();
-        if (reply.id == 0 && reply.kind == net::Reply::Kind::Error)
-            dropWith(reply.errorMessage);
-        if (reply.id != id)
-            dropWith(QStringLiteral("Нарушен протокол обмена с сервером: ответ на чужой запрос"));
+        net::Reply reply = readReplyTo(id);
         switch (reply.kind) {
         case net::Reply::Kind::Error:
             answer.failed = true;
@@ -506,11 +503,7 @@ ApplyResult SocketConnection::applyUpdates(const QString& provider, const Params
 ApplyResult SocketConnection::applyUpdates(const QString& provider, const Params& params,
                                            const ChangePacket& changes, const QByteArray& retryKey)
 {
-    net::Request req;
-    req.id = m_nextId++;
-    req.op = net::RequestOp::Apply;
-    req.object = m_serverName;
-    req.name = provider;
+    net::Request req = newRequest(net::RequestOp::Apply, provider);
     req.params = params;
     req.packet = changes;
     req.retryKey = retryKey;

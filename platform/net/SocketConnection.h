@@ -124,6 +124,9 @@ private:
     [[noreturn]] void dropLost(const QString& message);
     [[noreturn]] void sendFailed(const QString& fallback, bool expired);
     void ensureOpen();
+    net::Request newRequest(net::RequestOp op, const QString& name);
+    /// The next reply, which must answer the request `id`.
+    net::Reply readReplyTo(quint64 id);
     bool mayResend() const;
     /// A new connection logged in as the lost one was; throws `lost` when that fails.
     void restoreSession(const ConnectionError& lost);

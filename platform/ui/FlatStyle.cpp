@@ -171,6 +171,41 @@ void FlatStyle::drawComplexControl(ComplexControl control, const QStyleOptionCom
 
 namespace ravel {
 
+namespace {
+
+// Texts that the painter would break, shorten or set right to left are left to it.
+bool plainLeftToRight(const QString& text) {
+    if (text.isRightToLeft())
+        return false;
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator ||
+            c.unicode() == 0x9c)
+            return false;
+    return true;
+}
+
+QTextLayout* newLayout(const QString& text, const QFont& font, Qt::Alignment align, QTextOption::WrapMode wrap,
+                       qreal width) {
+    auto* layout = new QTextLayout(text, font);
+    QTextOption option;
+    option.setWrapMode(wrap);
+    option.setTextDirection(Qt::LeftToRight);
+    option.setAlignment(align);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    qreal height = 0;
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout->endLayout();
+    return layout;
+}
+
+} // namespace
+
 const QTextLayout* FlatStyle::laidOut(const QString& text, const QFont& font, int dpi) const {
     QString key = font.key();
     key += QChar(0x1f);
@@ -179,25 +214,11 @@ const QTextLayout* FlatStyle::laidOut(const QString& text, const QFont& font, in
     key += text;
     if (const QTextLayout* kept = m_texts.object(key))
         return kept->lineCount() == 1 ? kept : nullptr;
-    // Texts that the painter would break, underline, shorten or set right to left are left to it.
-    if (text.isRightToLeft())
+    // Texts with "&" are underlined by the painter and left to it.
+    if (text.contains(u'&') || !plainLeftToRight(text))
         return nullptr;
-    for (const QChar c : text)
-        if (c.unicode() < 0x20 || c == u'&' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator ||
-            c.unicode() == 0x9c)
-            return nullptr;
-    auto* layout = new QTextLayout(text, font);
-    QTextOption option;
-    option.setTextDirection(Qt::LeftToRight);
-    option.setAlignment(Qt::AlignLeft);
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
-    layout->beginLayout();
-    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-        line.setLineWidth(0x01000000);
-        line.setPosition(QPointF(0, 0));
-    }
-    layout->endLayout();
+    QTextLayout* layout = newLayout(text, font, Qt::AlignLeft, QTextOption::WordWrap,
+                                    0x01000000);
     const bool one = layout->lineCount() == 1;
     m_texts.insert(key, layout);
     return one ? layout : nullptr;
@@ -301,27 +322,9 @@ const QTextLayout* FlatStyle::laidOutCell(const QString& text, const QFont& font
     key += text;
     const QTextLayout* layout = m_texts.object(key);
     if (!layout) {
-        if (text.isRightToLeft())
+        if (!plainLeftToRight(text))
             return nullptr;
-        for (const QChar c : text)
-            if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator ||
-                c.unicode() == 0x9c)
-                return nullptr;
-        auto* made = new QTextLayout(text, font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::ManualWrap);
-        option.setTextDirection(Qt::LeftToRight);
-        option.setAlignment(align);
-        made->setTextOption(option);
-        made->setCacheEnabled(true);
-        made->beginLayout();
-        qreal height = 0;
-        for (QTextLine line = made->createLine(); line.isValid(); line = made->createLine()) {
-            line.setLineWidth(width);
-            line.setPosition(QPointF(0, height));
-            height += line.height();
-        }
-        made->endLayout();
+        QTextLayout* made = newLayout(text, font, align, QTextOption::ManualWrap, width);
         m_texts.insert(key, made);
         layout = made;
     }
