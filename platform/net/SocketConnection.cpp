@@ -168,6 +168,12 @@ net::Reply SocketConnection::exchange(const net::Request& request,
                            .arg(address(m_host, m_port), m_socket->errorString()),
                        deadline.hasExpired());
     }
+    return readAnswer(request, onPartial);
+}
+
+net::Reply SocketConnection::readAnswer(const net::Request& request,
+                                        const std::function<void(net::Reply&&)>& onPartial)
+{
     for (;;) {
         net::Reply reply = readReplyTo(request.id);
         switch (reply.kind) {
@@ -365,21 +371,34 @@ void SocketConnection::openProvider(const QString& provider, Params& params,
     req.params = params;
     bool haveFields = false;
     net::Reply done = exchangeResending(req, [&](net::Reply&& part) {
-        if (part.kind == net::Reply::Kind::Fields) {
-            if (haveFields)
-                dropWith(QStringLiteral("Нарушен протокол обмена с сервером: поля переданы дважды"));
-            haveFields = true;
+        checkOpenPart(part, haveFields);
+        if (part.kind == net::Reply::Kind::Fields)
             onFields(part.fields);
-        } else {
-            if (!haveFields)
-                dropWith(QStringLiteral("Нарушен протокол обмена с сервером: строки без полей"));
+        else
             onRows(std::move(part.rows));
-        }
     });
     if (!haveFields)
         dropWith(QStringLiteral("Нарушен протокол обмена с сервером: ответ без полей"));
     for (const Param& p : done.params)
         setParam(params, p.name, p.value);
+}
+
+void SocketConnection::checkOpenPart(const net::Reply& part, bool& haveFields)
+{
+    if (part.kind == net::Reply::Kind::Fields) {
+        if (haveFields)
+            dropWith(QStringLiteral("Нарушен протокол обмена с сервером: поля переданы дважды"));
+        haveFields = true;
+    } else if (!haveFields) {
+        dropWith(QStringLiteral("Нарушен протокол обмена с сервером: строки без полей"));
+    }
+}
+
+void SocketConnection::checkRowWidths(const DataPacket& packet, qsizetype& checked)
+{
+    for (; checked < packet.rows.size(); ++checked)
+        if (packet.rows.width(checked) != packet.fields.size())
+            dropWith(QStringLiteral("Нарушен протокол обмена с сервером: строка не по полям"));
 }
 
 DataPacket SocketConnection::openProvider(const QString& provider, Params& params)
@@ -391,12 +410,7 @@ DataPacket SocketConnection::openProvider(const QString& provider, Params& param
     qsizetype checked = 0;
     openProvider(
         provider, params, [&](const QVector<FieldDef>& fields) { packet.fields = fields; },
-        [&](RowTable&&) {
-            const int width = packet.fields.size();
-            for (; checked < packet.rows.size(); ++checked)
-                if (packet.rows.width(checked) != width)
-                    dropWith(QStringLiteral("Нарушен протокол обмена с сервером: строка не по полям"));
-        });
+        [&](RowTable&&) { checkRowWidths(packet, checked); });
     packet.rows.squeeze();
     return packet;
 }
@@ -418,48 +432,33 @@ quint64 SocketConnection::sendOpen(const QString& provider, const Params& params
 
 void SocketConnection::readAhead()
 {
-    const quint64 id = m_ahead.front();
+    net::Request read;
+    read.id = m_ahead.front();
+    read.op = net::RequestOp::Open;
     AheadAnswer answer;
     RowTable* const outer = m_rowsInto;
     m_rowsInto = &answer.packet.rows;
     const auto restore = qScopeGuard([&] { m_rowsInto = outer; });
     bool haveFields = false;
     qsizetype checked = 0;
-    for (bool done = false; !done;) {
-        net::Reply reply = readReplyTo(id);
-        switch (reply.kind) {
-        case net::Reply::Kind::Error:
-            answer.failed = true;
-            answer.errorClass = reply.errorClass;
-            answer.errorMessage = reply.errorMessage;
-            done = true;
-            break;
-        case net::Reply::Kind::Done:
-            if (!haveFields)
-                dropWith(QStringLiteral("Нарушен протокол обмена с сервером: ответ без полей"));
-            answer.params = reply.params;
-            done = true;
-            break;
-        case net::Reply::Kind::Fields:
-            if (haveFields)
-                dropWith(QStringLiteral("Нарушен протокол обмена с сервером: поля переданы дважды"));
-            haveFields = true;
-            answer.packet.fields = reply.fields;
-            break;
-        case net::Reply::Kind::Rows:
-            if (!haveFields)
-                dropWith(QStringLiteral("Нарушен протокол обмена с сервером: строки без полей"));
-            for (; checked < answer.packet.rows.size(); ++checked)
-                if (answer.packet.rows.width(checked) != answer.packet.fields.size())
-                    dropWith(QStringLiteral("Нарушен протокол обмена с сервером: строка не по полям"));
-            break;
-        case net::Reply::Kind::Batch:
-            dropWith(QStringLiteral("Нарушен протокол обмена с сервером: ответ не того вида"));
-        }
+    try {
+        const net::Reply done = readAnswer(read, [&](net::Reply&& part) {
+            checkOpenPart(part, haveFields);
+            if (part.kind == net::Reply::Kind::Fields)
+                answer.packet.fields = part.fields;
+            else
+                checkRowWidths(answer.packet, checked);
+        });
+        if (!haveFields)
+            dropWith(QStringLiteral("Нарушен протокол обмена с сервером: ответ без полей"));
+        answer.params = done.params;
+    } catch (const ServerError& refusal) {
+        // The refusal belongs to its read: raised when that is taken.
+        answer.refusal = refusal;
     }
     m_ahead.pop_front();
-    if (m_droppedAhead.erase(id) == 0)
-        m_aheadRead.emplace(id, std::move(answer));
+    if (m_droppedAhead.erase(read.id) == 0)
+        m_aheadRead.emplace(read.id, std::move(answer));
 }
 
 bool SocketConnection::takeOpen(quint64 ticket, DataPacket& packet, Params& params)
@@ -479,8 +478,8 @@ bool SocketConnection::takeOpen(quint64 ticket, DataPacket& packet, Params& para
     }
     AheadAnswer answer = std::move(m_aheadRead.at(ticket));
     m_aheadRead.erase(ticket);
-    if (answer.failed)
-        throw ServerError(answer.errorClass, answer.errorMessage);
+    if (answer.refusal)
+        throw *answer.refusal;
     packet = std::move(answer.packet);
     packet.rows.squeeze();
     for (const Param& p : answer.params)

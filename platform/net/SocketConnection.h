@@ -12,6 +12,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <set>
 
 class QTcpSocket;
@@ -136,10 +137,15 @@ private:
     struct AheadAnswer {
         DataPacket packet;
         Params params;
-        bool failed = false;
-        QString errorClass;
-        QString errorMessage;
+        std::optional<ServerError> refusal;
     };
+    /// The replies to the request sent last up to its final one (a Done, or a Batch for a batch), the
+    /// fields and rows of a read handed to onPartial; an Error raises ServerError.
+    net::Reply readAnswer(const net::Request& request, const std::function<void(net::Reply&&)>& onPartial);
+    /// A part of a provider's answer checked against those before it: the fields come once, before rows.
+    void checkOpenPart(const net::Reply& part, bool& haveFields);
+    /// The rows of the packet from `checked` on checked against its fields.
+    void checkRowWidths(const DataPacket& packet, qsizetype& checked);
 
     QString m_serverName;
     QString m_host;
