@@ -64,9 +64,9 @@ bool writes(const MethodDef& def)
 // Sends a provider's rows in chunks as they are read, so a big answer never sits whole in memory twice.
 class ChunkSink : public RowSink {
 public:
-    ChunkSink(quint64 id, std::function<void(const net::Reply&)> send,
-              std::function<void(const QByteArray&)> sendFrame)
-        : m_id(id), m_send(std::move(send)), m_sendFrame(std::move(sendFrame))
+    // sendFrame takes whole frames, of replies encoded here or of rows written from a cursor.
+    ChunkSink(quint64 id, std::function<void(const QByteArray&)> sendFrame)
+        : m_id(id), m_sendFrame(std::move(sendFrame))
     {
     }
 
@@ -80,7 +80,7 @@ public:
         r.id = m_id;
         r.kind = net::Reply::Kind::Fields;
         r.fields = f;
-        m_send(r);
+        m_sendFrame(net::frame(net::encodeReply(r)));
         m_chunk.kind = net::Reply::Kind::Rows;
         m_chunk.id = m_id;
         m_chunk.rows.reserve(net::RowsPerChunk);
@@ -114,7 +114,7 @@ public:
     {
         if (m_chunk.rows.isEmpty())
             return;
-        m_send(m_chunk);
+        m_sendFrame(net::frame(net::encodeReply(m_chunk)));
         m_chunk.rows.clear();
         m_bytes = 0;
     }
@@ -122,7 +122,6 @@ public:
 
 private:
     quint64 m_id;
-    std::function<void(const net::Reply&)> m_send;
     std::function<void(const QByteArray&)> m_sendFrame;
     bool m_haveFields = false;
     int m_width = 0;
@@ -606,8 +605,7 @@ void Session::doOpen(const ServiceRegistry& reg, const net::Request& request)
     userId();
     Params params = request.params;
     checkUserParams(params);
-    ChunkSink sink(
-        request.id, [this](const net::Reply& r) { send(r); }, [this](const QByteArray& f) { sendFrame(f, true); });
+    ChunkSink sink(request.id, [this](const QByteArray& f) { sendFrame(f, true); });
     // The client drops the rows it got so far when an error follows them.
     ReadTransaction snapshot(m_db);
     if (def->openAccess.declared)

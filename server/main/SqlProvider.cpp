@@ -63,6 +63,15 @@ void streamRows(Statement& st, const QVector<FieldDef>& fields, RowSink& sink) {
     streamRowsWithVersion(st, fields, -1, sink);
 }
 
+namespace {
+
+// Cell i of the cursor's row as it goes on the wire: the version as versionBytes, the rest as wireValue.
+Value wireCell(const Statement& st, int i, FieldType type, bool version) {
+    return version ? versionBytes(st.column(i)) : wireValue(st.column(i), type);
+}
+
+} // namespace
+
 void writeWireCell(net::RowsFrame& out, const Statement& st, int i, FieldType type, bool version) {
     // The common cells go from the cursor to the wire as they are; the rest take wireValue's way.
     sqlite3_stmt* h = st.handle();
@@ -93,7 +102,7 @@ void writeWireCell(net::RowsFrame& out, const Statement& st, int i, FieldType ty
         default: break;
         }
     }
-    out.value(version ? versionBytes(st.column(i)) : wireValue(st.column(i), type));
+    out.value(wireCell(st, i, type, version));
 }
 
 void RowSink::rows(Statement& st, const QVector<FieldDef>& fields, int verColumn) {
@@ -101,7 +110,7 @@ void RowSink::rows(Statement& st, const QVector<FieldDef>& fields, int verColumn
     Row row(width);
     while (st.step()) {
         for (int i = 0; i < width; ++i)
-            row[i] = i == verColumn ? versionBytes(st.column(i)) : wireValue(st.column(i), fields[i].type);
+            row[i] = wireCell(st, i, fields[i].type, i == verColumn);
         this->row(row);
     }
 }
