@@ -608,13 +608,14 @@ public:
 private:
     bool atBreak() const { return m_p < m_end && *m_p == 0xFF; }
 
-    // The argument of an item of the given major type (no indefinite length).
+    // The argument of an item of the given major type; false for an indefinite length (as argument()).
     bool head(int major, quint64& arg)
     {
         if (m_p >= m_end || (*m_p >> 5) != major)
             return false;
         return argument(arg);
     }
+    // The item's argument; false where it has none (indefinite length, reserved) or is cut short.
     bool argument(quint64& arg)
     {
         const int info = *m_p++ & 0x1F;
@@ -669,7 +670,7 @@ private:
             return false;
         const int major = *m_p >> 5;
         quint64 arg = 0;
-        if ((major != 0 && major != 1) || (*m_p & 0x1F) == 31 || !argument(arg) ||
+        if ((major != 0 && major != 1) || !argument(arg) ||
             arg > quint64(std::numeric_limits<qint64>::max()))
             return false;
         v = major == 0 ? qint64(arg) : -1 - qint64(arg);
@@ -691,7 +692,7 @@ private:
         }
         case 3: {
             quint64 n = 0;
-            if ((b & 0x1F) == 31 || !argument(n) || n > quint64(m_end - m_p))
+            if (!argument(n) || n > quint64(m_end - m_p))
                 return false;
             const char* text = reinterpret_cast<const char*>(m_p);
             m_p += n;
@@ -700,7 +701,7 @@ private:
         case 6: {
             quint64 tag = 0;
             qint64 v = 0;
-            if ((b & 0x1F) == 31 || !argument(tag) || (tag != TagCurrency && tag != TagDateTime) || !integer(v))
+            if (!argument(tag) || (tag != TagCurrency && tag != TagDateTime) || !integer(v))
                 return false;
             col.appendWord(tag == TagCurrency ? TableColumn::Kind::Currency : TableColumn::Kind::DateTime, v);
             return true;

@@ -167,10 +167,6 @@ void FlatStyle::drawComplexControl(ComplexControl control, const QStyleOptionCom
     QProxyStyle::drawComplexControl(control, option, painter, widget);
 }
 
-} // namespace ravel
-
-namespace ravel {
-
 namespace {
 
 // Texts that the painter would break, shorten or set right to left are left to it.
