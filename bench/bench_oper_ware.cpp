@@ -2,12 +2,16 @@
 // server over the demo database with 1,000 more wares; the operation is a receipt from the supplier into
 // the main warehouse, one line per ware.
 //
+// The operation is stored as the editor stores a receipt (no cost price on its lines), so opening it changes
+// nothing.
 // BM_OpenWareOper: the frame TfOperWare loads the operation as the editor does (header "dsOperProp_v2",
 //   "GetBsnCur", the two distribution lists, the lines "dsOperWare", the extra data "dsExtData_v2", the
 //   line pass over prices, the grid set up) and paints itself once offscreen. Timed: from LoadOper to the
 //   end of the paint.
-// BM_OpenDirect, its baseline: the same header row and the same 1,000 lines with their ware and measure
-//   names read straight from SQLite on a connection of this process, every cell turned into a Value.
+// BM_OpenDirect, its baseline: the same rows read straight from SQLite on a connection of this process,
+//   every cell turned into a Value: the header with its names and its total over the lines, the 1,000 lines
+//   with their ware and measure names, the currency list, both distribution lists and the extra data
+//   (what the server checks of the user's rights is left out).
 // BM_SaveWareOper: one line's price changed, then OperWareModel::StoreOper ("BeginTruns", "OP_OperEdit_v2",
 //   the lines packet with one changed row, "CommitTrans"). The load before it is not timed.
 // BM_SaveDirect, its baseline: what the save stores, written straight into SQLite in one transaction: the
@@ -64,16 +68,15 @@ struct Fixture {
                                             "id_Measure, ID_Main) VALUES (1, 2, ?, ?, 99, 1)");
         server::Statement line =
             db.prepare("INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, RealKoef, "
-                       "AmountOper, AmountOperBaseMS, PriceOper_m4, PriceInv_m4) "
-                       "VALUES (?, ?, 99, 1, ?, ?, ?, ?)");
+                       "AmountOper, AmountOperBaseMS, PriceOper_m4) "
+                       "VALUES (?, ?, 99, 1, ?, ?, ?)");
         for (int i = 0; i < Lines; ++i) {
             const QString name = QStringLiteral("Товар %1").arg(i, 4, 10, QLatin1Char('0'));
             ware.bindAll({name, name.toUpper()});
             ware.exec();
             ware.reset();
             const qint64 goods = db.lastInsertId();
-            line.bindAll({id, goods, 1.0 + i % 7, 1.0 + i % 7, qint64((10 + i % 50) * 10000),
-                          qint64((10 + i % 50) * 10000)});
+            line.bindAll({id, goods, 1.0 + i % 7, 1.0 + i % 7, qint64((10 + i % 50) * 10000)});
             line.exec();
             line.reset();
         }
@@ -138,6 +141,16 @@ void BM_OpenWareOper(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenWareOper)->Iterations(Rounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Every row of a statement turned into Values, as a client of the database would hold them.
+int readAll(server::Database& db, const QString& sql, const QVector<Value>& args, QVector<Row>& rows) {
+    server::Statement st = db.prepare(sql);
+    st.bindAll(args);
+    int n = 0;
+    for (; st.step(); ++n)
+        rows.append(st.row());
+    return n;
+}
+
 void BM_OpenDirect(benchmark::State& state) {
     Fixture& f = fixture();
     server::Database db;
@@ -146,26 +159,47 @@ void BM_OpenDirect(benchmark::State& state) {
     for (auto _ : state) {
         timed(state, ms, [&] {
             QVector<Row> rows;
-            server::Statement head =
-                db.prepare("SELECT o.*, b.Name, w.Name, r.Name, c.Name, cu.ShortName FROM op_Oper2 o "
-                           "JOIN Bsn_Business b ON b.id_business = o.id_business "
-                           "LEFT JOIN WH_WareHouse w ON w.id_Warehouse = o.id_Warehouse "
-                           "LEFT JOIN CA_Repr r ON r.id_Repr = o.id_Repr LEFT JOIN CA_ContrAgent c ON "
-                           "c.id_ContrAgent = o.id_ContrAgent LEFT JOIN Crn_Currency cu ON cu.Id_Currency = "
-                           "o.Id_CurrencyOper WHERE o.id_Oper = ?");
-            head.bindAll({f.id});
-            while (head.step())
-                rows.append(head.row());
-            server::Statement lines = db.prepare(
+            const int head = readAll(
+                db,
+                "SELECT o.*, b.Name, b.Id_Currency, w.Name, r.Name, c.Name, cu.ShortName, "
+                "(SELECT TOTAL(CASE WHEN COALESCE(l.AmountOper, 0) = 0 THEN l.PriceOper_m4 ELSE "
+                "ROUND(l.AmountOper * l.PriceOper_m4) END) FROM op_OperWare l WHERE l.id_Oper = o.id_Oper) "
+                "/ 10000.0 FROM op_Oper2 o "
+                "JOIN Bsn_Business b ON b.id_business = o.id_business "
+                "LEFT JOIN WH_WareHouse w ON w.id_Warehouse = o.id_Warehouse "
+                "LEFT JOIN CA_Repr r ON r.id_Repr = o.id_Repr LEFT JOIN CA_ContrAgent c ON "
+                "c.id_ContrAgent = o.id_ContrAgent LEFT JOIN Crn_Currency cu ON cu.Id_Currency = "
+                "o.Id_CurrencyOper WHERE o.id_Oper = ?",
+                {f.id}, rows);
+            const int lines = readAll(
+                db,
                 "SELECT w.id_OperWare, w.id_Oper, w.id_Measure, w.id_Goods, COALESCE(m.ShortName, m.Name), "
                 "w.RealKoef, w.AmountOperBaseMS, g.Name, g.ID_Main, w.AmountOper, w.PriceOper_m4 / 10000.0, "
                 "w.SummSys_m4 / 10000.0, w.PriceInv_m4 / 10000.0 FROM op_OperWare w "
                 "LEFT JOIN PL_Goods g ON g.id_Goods = w.id_Goods LEFT JOIN PL_Measure m ON "
-                "m.id_Measure = w.id_Measure WHERE w.id_Oper = ? ORDER BY w.id_OperWare");
-            lines.bindAll({f.id});
-            while (lines.step())
-                rows.append(lines.row());
-            if (rows.size() != Lines + 1)
+                "m.id_Measure = w.id_Measure WHERE w.id_Oper = ? ORDER BY w.id_OperWare",
+                {f.id}, rows);
+            const int currencies = readAll(
+                db,
+                "SELECT c.Id_Currency, c.Name, c.ShortName, c.ISOCode, c.NumberCode, c.FastAccess, c.Value, "
+                "COALESCE((SELECT r.Rate FROM Crn_Rate r WHERE r.Id_Currency = c.Id_Currency AND "
+                "(r.id_business = ?1 OR r.id_business IS NULL) ORDER BY r.DateAssign DESC, "
+                "r.id_business IS NULL LIMIT 1), c.Rate), c.AvForPay, c.Base, c.ver, c.Id_URL "
+                "FROM Crn_Currency c WHERE (c.id_Bsn IS NULL OR c.id_Bsn = ?1) AND c.FastAccess = 1 "
+                "AND c.AvForPay = 1 ORDER BY c.Base DESC, c.Id_Currency",
+                {Trade}, rows);
+            for (const char* table : {"OP_FormalDistrib", "OP_FuncDistrib"})
+                readAll(db,
+                        QStringLiteral("SELECT * FROM %1 WHERE id_business = ? AND Deleted = 0 ORDER BY Name")
+                            .arg(QLatin1String(table)),
+                        {Trade}, rows);
+            readAll(db,
+                    "SELECT x.id_Oper_ExtData, x.id_Oper, n.Type, n.NumPrm, n.ParName, n.Visible, x.DigVal, "
+                    "x.StrVal, x.DateVal FROM OP_Oper_ExtDataNames n LEFT JOIN op_OperExtData x ON "
+                    "x.id_Oper = ?1 AND x.Type = n.Type AND x.NumPrm = n.NumPrm WHERE n.id_business = ?2 "
+                    "AND (n.Visible = 1 OR x.id_Oper_ExtData IS NOT NULL) ORDER BY 3, 4",
+                    {f.id, Trade}, rows);
+            if (head != 1 || lines != Lines || currencies == 0)
                 state.SkipWithError("the baseline read other rows");
         });
     }

@@ -670,6 +670,10 @@ void OperWareModel::RepriceLines(bool reprice) {
             if (!lp)
                 continue;
             priced = true;
+            const bool stays = (!lp->price || Value::sameValue(ds.valueAt(r, priceField), *lp->price)) &&
+                               Value::sameValue(ds.valueAt(r, costField), lp->cost);
+            if (stays)
+                continue;
             if (lp->price)
                 ds.setValuesAt(r, {priceField, costField}, {*lp->price, lp->cost});
             else

@@ -119,6 +119,13 @@ size_t foldedHash(QStringView name) {
 
 // Looked up by name inside row loops (calculated fields, handlers): a hash, not a scan of the fields.
 Field* ClientDataSet::findField(const QString& name) const {
+    // A name asked again from the same storage (a literal in a row loop) is checked by its text alone.
+    NameHit& hit = m_nameHits[(reinterpret_cast<quintptr>(name.constData()) >> 4) % m_nameHits.size()];
+    if (hit.text == name.constData() && hit.index < m_fields.size()) {
+        Field* f = m_fields[hit.index].get();
+        if (f->m_name == name)
+            return f;
+    }
     if (!m_fieldIndexValid) {
         m_fieldIndex.clear();
         for (const auto& f : m_fields)
@@ -127,8 +134,10 @@ Field* ClientDataSet::findField(const QString& name) const {
     }
     for (auto it = m_fieldIndex.constFind(foldedHash(name)); it != m_fieldIndex.cend(); ++it) {
         Field* f = m_fields[static_cast<size_t>(it.value())].get();
-        if (f->m_name == name || f->m_name.compare(name, Qt::CaseInsensitive) == 0)
+        if (f->m_name == name || f->m_name.compare(name, Qt::CaseInsensitive) == 0) {
+            hit = {name.constData(), static_cast<size_t>(f->m_index)};
             return f;
+        }
     }
     return nullptr;
 }
@@ -1530,14 +1539,14 @@ void ClientDataSet::calcStored(int phys) {
     // Called per stored row: the buffer is kept, its values cleared.
     if (m_calcValues.size() != fieldCount())
         m_calcValues = Row(fieldCount());
-    else
-        m_calcValues.fill(Value());
+    // Only calculated fields are read from the buffer; the others are left as they are.
     bool any = false;
     for (const auto& f : m_fields)
         if (f->m_kind == FieldKind::InternalCalc) {
             m_calcValues[f->m_index] = m_rows.value(phys, f->m_index);
             any = true;
         } else if (f->m_kind == FieldKind::Calculated) {
+            m_calcValues[f->m_index] = Value();
             any = true;
         }
     if (!any)

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QObject>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -306,6 +307,11 @@ private:
     /// Field positions by the case-insensitive hash of their names; rebuilt when the fields change.
     mutable QMultiHash<size_t, int> m_fieldIndex;
     mutable bool m_fieldIndexValid = false;
+    struct NameHit {
+        const QChar* text = nullptr;
+        size_t index = 0;
+    };
+    mutable std::array<NameHit, 16> m_nameHits;
     RowTable m_rows;            // every row ever held, by physical position (the bookmark)
     QVector<RowMeta> m_meta;    // per physical row
     QHash<int, Row> m_original; // rows as read, for modified and deleted rows

@@ -14,6 +14,7 @@ class TestClientDataSet : public QObject {
 private Q_SLOTS:
     void cursorWalksAndStopsAtTheEnds();
     void emptyDataSetIsBofAndEof();
+    void nameLookupFollowsTheTextNotItsStorage();
     void insertGoesBeforeCurrentAppendAtEnd();
     void cancelledInsertLeavesNoRow();
     void requiredAndReadOnlyFieldsRefuse();
@@ -93,6 +94,47 @@ void TestClientDataSet::cursorWalksAndStopsAtTheEnds() {
         QCOMPARE(e.message(), QStringLiteral("Field 'nope' not found"));
         QCOMPARE(e.className(), QStringLiteral("EDatabaseError"));
     }
+}
+
+// Names asked again from the same storage are answered quickly; a text changed in place, a name asked in
+// another case and fields defined anew must still find the right field (or none).
+void TestClientDataSet::nameLookupFollowsTheTextNotItsStorage() {
+    ClientDataSet ds;
+    openLedger(ds);
+    QString name = QStringLiteral("Name");
+    name.detach();
+    const QChar* storage = name.constData();
+    QCOMPARE(ds.fieldByName(name)->fieldName(), QStringLiteral("Name"));
+    for (const QString& other : {QStringLiteral("Dt__"), QStringLiteral("nAmE"), QStringLiteral("Nope")}) {
+        for (int i = 0; i < 4; ++i)
+            name[i] = other[i];
+        QCOMPARE(name.constData(), storage);
+        const Field* f = ds.findField(name);
+        if (other == QStringLiteral("nAmE"))
+            QCOMPARE(f ? f->fieldName() : QString(), QStringLiteral("Name"));
+        else
+            QVERIFY2(f == nullptr, qPrintable(other));
+        QCOMPARE(ds.findField(name), f);
+    }
+    name.resize(2);
+    name[0] = u'D';
+    name[1] = u't';
+    QCOMPARE(ds.fieldByName(name)->fieldName(), QStringLiteral("Dt"));
+
+    // The same literal after the fields change: another position, then gone.
+    const QString price = QStringLiteral("Price");
+    QCOMPARE(ds.fieldByName(price)->index(), 4);
+    ds.close();
+    ds.clearFields();
+    ds.addField(QStringLiteral("Price"), FieldType::Float);
+    ds.addField(QStringLiteral("id"), FieldType::Integer);
+    ds.createDataSet();
+    QCOMPARE(ds.fieldByName(price)->index(), 0);
+    ds.close();
+    ds.clearFields();
+    ds.addField(QStringLiteral("id"), FieldType::Integer);
+    ds.createDataSet();
+    QVERIFY(ds.findField(price) == nullptr);
 }
 
 void TestClientDataSet::emptyDataSetIsBofAndEof() {
