@@ -473,9 +473,10 @@ void TestDbDatabase::savepointLevelsEndInnermostFirst() {
         db.begin();
         db.execute("INSERT INTO t VALUES (3)");
         {
+            // Rolled back at its end: 4 goes.
             Transaction inner(db);
             db.execute("INSERT INTO t VALUES (4)");
-        } // rolled back: 4 goes
+        }
         db.commit(); // 3 stays with the guard's level
         if (round == 1)
             call.commit();
