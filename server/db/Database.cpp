@@ -3,6 +3,7 @@
 #include "server/db/DbError.h"
 #include "server/db/StatementCache.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sqlite3.h>
 
@@ -130,6 +131,25 @@ void Database::open(const QString& path) {
     m_db = db;
     m_path = path;
     sqlite3_extended_result_codes(m_db, 1);
+    // What a commit keeps of the temp schema stays; a rollback may take back what was kept (conservative:
+    // everything is asked again).
+    sqlite3_commit_hook(
+        m_db,
+        [](void* self) -> int {
+            auto* d = static_cast<Database*>(self);
+            d->m_keptTemp.unite(d->m_pendingTemp);
+            d->m_pendingTemp.clear();
+            return 0;
+        },
+        this);
+    sqlite3_rollback_hook(
+        m_db,
+        [](void* self) {
+            auto* d = static_cast<Database*>(self);
+            d->m_keptTemp.clear();
+            d->m_pendingTemp.clear();
+        },
+        this);
     try {
         setBusyTimeout(DefaultBusyTimeoutMs);
         // Temporary b-trees (a trigger's subquery, a statement's or savepoint's journal) in memory: with
@@ -158,14 +178,20 @@ void Database::close() {
     }
     if (!sqlite3_get_autocommit(m_db))
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    // A connection closed later (statements still alive) must not call back into this object.
+    sqlite3_commit_hook(m_db, nullptr, nullptr);
+    sqlite3_rollback_hook(m_db, nullptr, nullptr);
     // close_v2 waits for statements still alive elsewhere instead of failing.
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_path.clear();
     m_sessionSavepoints.clear();
+    m_savepointDepth = 0;
     m_schemaVersion = -1;
     m_schemaTexts.clear();
     m_columns.clear();
+    m_keptTemp.clear();
+    m_pendingTemp.clear();
     qDeleteAll(m_functions);
     m_functions.clear();
 }
@@ -182,6 +208,9 @@ void Database::ensureOpen() const {
 
 void Database::exec(const QString& sql) {
     ensureOpen();
+    // A rollback to a savepoint may take back a temp table made after it.
+    if (sql.contains(QLatin1String("ROLLBACK"), Qt::CaseInsensitive))
+        m_pendingTemp.clear();
     char* err = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
@@ -247,8 +276,38 @@ bool Database::inTransaction() const {
     return m_db && !sqlite3_get_autocommit(m_db);
 }
 
-QString Database::nextSavepointName() {
-    return QStringLiteral("sp_%1").arg(++m_savepointSeq);
+void Database::control(const QString& sql) {
+    if (!inTransaction())
+        m_savepointDepth = 0;
+    prepare(sql).exec();
+    if (!inTransaction())
+        m_savepointDepth = 0;
+}
+
+QString Database::openSavepoint() {
+    const QString name = QStringLiteral("sp_%1").arg(m_savepointDepth + 1);
+    control(QStringLiteral("SAVEPOINT ") + name);
+    ++m_savepointDepth;
+    return name;
+}
+
+namespace {
+
+int savepointDepth(const QString& name) {
+    return QStringView(name).mid(3).toInt();
+}
+
+} // namespace
+
+void Database::releaseSavepoint(const QString& name) {
+    control(QStringLiteral("RELEASE ") + name);
+    m_savepointDepth = std::max(0, savepointDepth(name) - 1);
+}
+
+void Database::rollbackToSavepoint(const QString& name) {
+    m_pendingTemp.clear();
+    control(QStringLiteral("ROLLBACK TO ") + name);
+    releaseSavepoint(name);
 }
 
 void Database::begin() {
@@ -256,13 +315,11 @@ void Database::begin() {
     if (!inTransaction()) {
         // Stale levels after sqlite rolled back on its own.
         m_sessionSavepoints.clear();
-        exec(QStringLiteral("BEGIN IMMEDIATE"));
+        control(QStringLiteral("BEGIN IMMEDIATE"));
         m_sessionSavepoints.append(QString());
         return;
     }
-    const QString name = nextSavepointName();
-    exec(QStringLiteral("SAVEPOINT ") + name);
-    m_sessionSavepoints.append(name);
+    m_sessionSavepoints.append(openSavepoint());
 }
 
 void Database::commit() {
@@ -271,7 +328,10 @@ void Database::commit() {
         throw DbError(QStringLiteral("No transaction is active"));
     const QString name = m_sessionSavepoints.last();
     // A failed COMMIT keeps the level so that the client can still roll back.
-    exec(name.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + name);
+    if (name.isEmpty())
+        control(QStringLiteral("COMMIT"));
+    else
+        releaseSavepoint(name);
     m_sessionSavepoints.removeLast();
 }
 
@@ -285,13 +345,14 @@ void Database::rollback() {
         return;
     }
     if (name.isEmpty())
-        exec(QStringLiteral("ROLLBACK"));
+        control(QStringLiteral("ROLLBACK"));
     else
-        exec(QStringLiteral("ROLLBACK TO ") + name + QStringLiteral("; RELEASE ") + name);
+        rollbackToSavepoint(name);
 }
 
 void Database::rollbackAll() {
     m_sessionSavepoints.clear();
+    m_savepointDepth = 0;
     if (inTransaction())
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
@@ -316,18 +377,38 @@ bool Database::hasTable(const QString& name) {
 }
 
 void Database::ensureTempTable(const QString& name, const QString& columns) {
-    if (!scalar(QStringLiteral("SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND name = ?"), {name})
-             .isNull())
+    if (m_keptTemp.contains(name))
         return;
-    exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(name, columns));
+    if (scalar(QStringLiteral("SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND name = ?"), {name})
+            .isNull())
+        exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(name, columns));
+    if (inTransaction())
+        m_pendingTemp.insert(name);
+    else
+        m_keptTemp.insert(name);
 }
 
 int Database::schemaVersion() {
     return static_cast<int>(scalar(QStringLiteral("PRAGMA schema_version")).toInt());
 }
 
+Database::SchemaPin::SchemaPin(Database& db) : m_db(db), m_outer(!db.m_schemaPinned) {
+    if (!m_outer)
+        return;
+    m_db.m_schemaPinned = true;
+    m_db.m_schemaReadInPin = false;
+}
+
+Database::SchemaPin::~SchemaPin() {
+    if (m_outer)
+        m_db.m_schemaPinned = false;
+}
+
 void Database::forgetOlderSchema() {
+    if (m_schemaPinned && m_schemaReadInPin)
+        return;
     const int version = schemaVersion();
+    m_schemaReadInPin = m_schemaPinned;
     if (version == m_schemaVersion)
         return;
     m_schemaTexts.clear();

@@ -4,6 +4,7 @@
 #include "server/db/Statement.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -38,6 +39,9 @@ public:
 
     /// Runs a script of one or more statements without results.
     void exec(const QString& sql);
+    /// Runs one transaction-control statement (BEGIN ..., COMMIT, ROLLBACK) from the connection's kept
+    /// statements: a save opens and ends several levels, each parsed once per connection, not per use.
+    void control(const QString& sql);
     /// A statement of the first SQL statement in the text; one of that text run before comes back from
     /// the connection's cache of idle statements.
     Statement prepare(const QString& sql);
@@ -54,13 +58,26 @@ public:
     /// A table of that name exists (tables of subsystems not installed yet do not).
     bool hasTable(const QString& name);
     /// Creates the TEMP table (name and column list) unless the connection has it: a CREATE ... IF NOT
-    /// EXISTS is parsed anew on every run, a look into the temp schema is a kept statement. A table
-    /// created inside a transaction goes with its rollback; the next call makes it again.
+    /// EXISTS is parsed anew on every run. A table created inside a transaction goes with its rollback;
+    /// the next call makes it again. One seen since a commit is known to stay: later calls ask nothing.
     void ensureTempTable(const QString& name, const QString& columns);
 
     /// The schema's version (PRAGMA schema_version): it changes with every change of a table of the file,
     /// made on any connection.
     int schemaVersion();
+    /// While one lives, the schema's version is read once for schemaText and columnsOf, not on every use:
+    /// a request's statements all run under the schema they began with (no request changes a table).
+    class SchemaPin {
+    public:
+        explicit SchemaPin(Database& db);
+        ~SchemaPin();
+        SchemaPin(const SchemaPin&) = delete;
+        SchemaPin& operator=(const SchemaPin&) = delete;
+
+    private:
+        Database& m_db;
+        bool m_outer;
+    };
     /// A text built from the schema (a statement listing the columns of tables), kept per connection under
     /// key until the schema changes: build runs once per schema version, not on every call.
     QString schemaText(const QString& key, const std::function<QString()>& build);
@@ -82,8 +99,12 @@ public:
 
     sqlite3* handle() const { return m_db; }
 
-    /// Unique savepoint name for a nesting level (used by Transaction and begin()).
-    QString nextSavepointName();
+    /// A savepoint inside the open transaction, named after its depth (levels end innermost first, so
+    /// the name is unique among the open ones and its statements are kept); answers the name.
+    QString openSavepoint();
+    void releaseSavepoint(const QString& name);
+    /// ROLLBACK TO the savepoint, then RELEASE it.
+    void rollbackToSavepoint(const QString& name);
 
 private:
     void ensureOpen() const;
@@ -94,13 +115,19 @@ private:
     QString m_path;
     // One entry per session level: empty for the outer BEGIN, else the savepoint's name.
     QVector<QString> m_sessionSavepoints;
-    quint64 m_savepointSeq = 0;
+    int m_savepointDepth = 0;
     QVector<Function*> m_functions;
     std::shared_ptr<StatementCache> m_statements;
     // Texts and column lists built from the schema of version m_schemaVersion.
     int m_schemaVersion = -1;
     QHash<QString, QString> m_schemaTexts;
     QHash<QString, QStringList> m_columns;
+    bool m_schemaPinned = false;
+    bool m_schemaReadInPin = false;
+    // TEMP tables known to exist for the connection's life (seen at or since a commit), and those seen or
+    // made in the open transaction, known once it commits; a rollback forgets both.
+    QSet<QString> m_keptTemp;
+    QSet<QString> m_pendingTemp;
 };
 
 } // namespace ravel::server

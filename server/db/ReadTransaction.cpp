@@ -10,7 +10,7 @@ namespace ravel::server {
 ReadTransaction::ReadTransaction(Database& db) : m_db(db) {
     if (db.inTransaction())
         return;
-    db.exec(QStringLiteral("BEGIN DEFERRED"));
+    db.control(QStringLiteral("BEGIN DEFERRED"));
     m_own = true;
 }
 
@@ -18,7 +18,7 @@ ReadTransaction::~ReadTransaction() {
     if (!m_own || !m_db.inTransaction())
         return;
     try {
-        m_db.exec(QStringLiteral("ROLLBACK"));
+        m_db.control(QStringLiteral("ROLLBACK"));
     } catch (...) {
     }
 }
@@ -30,10 +30,10 @@ void ReadTransaction::finish() {
     if (!m_db.inTransaction())
         return;
     if (sqlite3_txn_state(m_db.handle(), "main") == SQLITE_TXN_WRITE) {
-        m_db.exec(QStringLiteral("ROLLBACK"));
+        m_db.control(QStringLiteral("ROLLBACK"));
         throw DbError(QStringLiteral("Чтение изменило данные: запрос объявлен как чтение"));
     }
-    m_db.exec(QStringLiteral("COMMIT"));
+    m_db.control(QStringLiteral("COMMIT"));
 }
 
 } // namespace ravel::server

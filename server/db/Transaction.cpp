@@ -6,12 +6,11 @@ namespace ravel::server {
 
 Transaction::Transaction(Database& db) : m_db(db) {
     if (db.inTransaction()) {
-        m_savepoint = db.nextSavepointName();
-        db.exec(QStringLiteral("SAVEPOINT ") + m_savepoint);
+        m_savepoint = db.openSavepoint();
     } else {
         // IMMEDIATE takes the write lock now: a later upgrade could fail at once with a stale snapshot in
         // WAL.
-        db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        db.control(QStringLiteral("BEGIN IMMEDIATE"));
     }
     m_active = true;
 }
@@ -29,7 +28,10 @@ Transaction::~Transaction() {
 void Transaction::commit() {
     if (!m_active)
         return;
-    m_db.exec(m_savepoint.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + m_savepoint);
+    if (m_savepoint.isEmpty())
+        m_db.control(QStringLiteral("COMMIT"));
+    else
+        m_db.releaseSavepoint(m_savepoint);
     m_active = false;
 }
 
@@ -40,9 +42,9 @@ void Transaction::rollback() {
     if (!m_db.inTransaction())
         return; // sqlite already rolled back (e.g. after SQLITE_FULL)
     if (m_savepoint.isEmpty())
-        m_db.exec(QStringLiteral("ROLLBACK"));
+        m_db.control(QStringLiteral("ROLLBACK"));
     else
-        m_db.exec(QStringLiteral("ROLLBACK TO ") + m_savepoint + QStringLiteral("; RELEASE ") + m_savepoint);
+        m_db.rollbackToSavepoint(m_savepoint);
 }
 
 } // namespace ravel::server

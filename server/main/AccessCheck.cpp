@@ -8,6 +8,8 @@
 #include "server/main/ServerFault.h"
 #include "server/main/Session.h"
 
+#include <algorithm>
+
 namespace ravel::server {
 
 namespace {
@@ -75,6 +77,8 @@ QString refusalText(const QString& name, const QVector<int>& funcs, const Value&
 
 void checkRefs(Session& s, const Access& access, const QVector<Value>& args, const Params& params,
                const QVector<Value>& businesses) {
+    // Several references of one request mostly lie in one business: it is looked up once.
+    QVector<Value> seen;
     for (const IdRef& ref : access.refs) {
         const std::optional<qint64> id = idOf(requestValue(args, params, ref.arg, ref.param));
         if (!id)
@@ -88,10 +92,14 @@ void checkRefs(Session& s, const Access& access, const QVector<Value>& args, con
         const Value owner = rows.first()[0];
         if (owner.isNull())
             continue;
-        if (!RightsGuard::seesBusiness(s, owner))
+        const bool known = std::any_of(seen.cbegin(), seen.cend(),
+                                       [&](const Value& b) { return Value::sameValue(b, owner); });
+        if (!known && !RightsGuard::seesBusiness(s, owner))
             throw ServerFault(QStringLiteral("%1 с кодом %2 принадлежит бизнесу, недоступному пользователю")
                                   .arg(ref.label)
                                   .arg(*id));
+        if (!known)
+            seen.append(owner);
         if (!ref.sameBusiness)
             continue;
         for (const Value& b : businesses) {
@@ -192,6 +200,7 @@ QString AccessCheck::packet(Session& s, const QString& provider, const Access& a
         const int col = fieldIndex(packet, w.field);
         if (col < 0)
             return QStringLiteral("В пакете нет поля \"%1\"").arg(w.field);
+        QVector<qint64> owners;
         for (const RowChange& c : packet.changes) {
             QVector<Value> values;
             if (c.kind != RowChange::Kind::Insert && col < c.oldValues.size())
@@ -206,6 +215,10 @@ QString AccessCheck::packet(Session& s, const QString& provider, const Access& a
                 const std::optional<qint64> id = idOf(v);
                 if (!id)
                     return QStringLiteral("Не указан владелец записи");
+                // The rows of a packet mostly share their owner, and a changed row names it twice.
+                if (owners.contains(*id))
+                    continue;
+                owners.append(*id);
                 const QVector<Row> rows = s.db().query(
                     QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(w.column, w.table, w.key), {*id});
                 if (rows.isEmpty())

@@ -466,6 +466,7 @@ const ServiceRegistry& Session::registryOf(const net::Request& request) const
 
 void Session::handle(const net::Request& request)
 {
+    const Database::SchemaPin schema(m_db);
     try {
         const ServiceRegistry& reg = registryOf(request);
         // Nothing goes on in a session whose transaction the server rolled back until the client ended it.

@@ -40,6 +40,10 @@ private Q_SLOTS:
     void keptStatementsStartClean();
     void schemaTextsFollowTheSchema();
     void tempTableComesBackAfterRollback();
+    void tempTableRolledBackToASavepointComesBack_data();
+    void tempTableRolledBackToASavepointComesBack();
+    void savepointLevelsEndInnermostFirst();
+    void schemaPinReadsTheVersionOnce();
 };
 
 void TestDbDatabase::bindAndRead_data() {
@@ -418,6 +422,95 @@ void TestDbDatabase::tempTableComesBackAfterRollback() {
     db.execute("INSERT INTO temp.tmp_t VALUES (2)");
     db.ensureTempTable(QStringLiteral("tmp_t"), QStringLiteral("a INTEGER"));
     QCOMPARE(db.scalar("SELECT COUNT(*) FROM temp.tmp_t"), Value(1)); // kept, not made anew
+}
+
+// Catches a connection that takes a TEMP table made inside a savepoint for kept once the outer transaction
+// commits, although a rollback to the savepoint took its creation back.
+void TestDbDatabase::tempTableRolledBackToASavepointComesBack_data() {
+    QTest::addColumn<bool>("sessionLevel");
+    QTest::newRow("method guard in a transaction") << false;
+    QTest::newRow("nested session level") << true;
+}
+
+void TestDbDatabase::tempTableRolledBackToASavepointComesBack() {
+    QFETCH(bool, sessionLevel);
+    Database db;
+    db.open(":memory:");
+    db.begin();
+    if (sessionLevel) {
+        db.begin();
+        db.ensureTempTable(QStringLiteral("tmp_t"), QStringLiteral("a INTEGER"));
+        db.rollback();
+    } else {
+        Transaction call(db);
+        db.ensureTempTable(QStringLiteral("tmp_t"), QStringLiteral("a INTEGER"));
+    }
+    db.commit();
+    for (int round = 0; round < 2; ++round) {
+        db.ensureTempTable(QStringLiteral("tmp_t"), QStringLiteral("a INTEGER"));
+        db.execute("INSERT INTO temp.tmp_t VALUES (1)");
+    }
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM temp.tmp_t"), Value(2));
+
+    // Kept after a commit, and still there after a later transaction rolled back.
+    db.begin();
+    db.execute("INSERT INTO temp.tmp_t VALUES (3)");
+    db.rollback();
+    db.ensureTempTable(QStringLiteral("tmp_t"), QStringLiteral("a INTEGER"));
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM temp.tmp_t"), Value(2));
+}
+
+// Levels of session transactions and method guards interleaved, rolled back and opened again at the same
+// depth: each ends its own level, never one outside it.
+void TestDbDatabase::savepointLevelsEndInnermostFirst() {
+    Database db;
+    openWithTable(db);
+    db.begin();
+    db.execute("INSERT INTO t VALUES (1)");
+    for (int round = 0; round < 3; ++round) {
+        Transaction call(db);
+        db.execute("INSERT INTO t VALUES (2)");
+        db.begin();
+        db.execute("INSERT INTO t VALUES (3)");
+        {
+            // Rolled back at its end: 4 goes.
+            Transaction inner(db);
+            db.execute("INSERT INTO t VALUES (4)");
+        }
+        db.commit(); // 3 stays with the guard's level
+        if (round == 1)
+            call.commit();
+    }
+    // Rounds 0 and 2 rolled back with their guard; round 1 kept 2 and 3.
+    QCOMPARE(count(db), 3);
+    QCOMPARE(db.sessionDepth(), 1);
+    db.commit();
+    QVERIFY(!db.inTransaction());
+    QCOMPARE(count(db), 3);
+}
+
+// A request pins the schema: the version is read at its first use inside the pin, so a change made before
+// the pin is seen; one made on another connection after the pin ended is seen at the next use.
+void TestDbDatabase::schemaPinReadsTheVersionOnce() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pin.db");
+    Database db;
+    db.open(path);
+    db.exec("CREATE TABLE t (x INTEGER)");
+    QCOMPARE(db.columnsOf(QStringLiteral("t")), QStringList({"x"}));
+    Database other;
+    other.open(path);
+    other.exec("ALTER TABLE t ADD COLUMN y INTEGER");
+    {
+        const Database::SchemaPin pin(db);
+        QCOMPARE(db.columnsOf(QStringLiteral("t")), QStringList({"x", "y"}));
+        {
+            const Database::SchemaPin nested(db);
+            QCOMPARE(db.columnsOf(QStringLiteral("t")), QStringList({"x", "y"}));
+        }
+        other.exec("ALTER TABLE t ADD COLUMN z INTEGER");
+    }
+    QCOMPARE(db.columnsOf(QStringLiteral("t")), QStringList({"x", "y", "z"}));
 }
 
 QTEST_GUILESS_MAIN(TestDbDatabase)

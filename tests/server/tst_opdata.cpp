@@ -1,3 +1,4 @@
+#include "common/Funcs.h"
 #include "tests/server/OpSaveFixture.h"
 
 using namespace ravel;
@@ -18,6 +19,8 @@ private Q_SLOTS:
     void budgetLineRefused();
     void wareLineRefused_data();
     void wareLineRefused();
+    void linesOfAnOperationOutsideTheUsersBusinessRefused_data();
+    void linesOfAnOperationOutsideTheUsersBusinessRefused();
     void lineWithoutCostGetsOne();
     void reservationLinesCountWhatWasWrittenOut();
 
@@ -137,6 +140,44 @@ void tst_OpData::wareLineRefused() {
     QCOMPARE(lines.applyUpdates(0), 1);
     QCOMPARE(lines.lastApplyResult().errors.first().message, message);
     QCOMPARE(fx.count("SELECT COUNT(*) FROM op_OperWare WHERE id_Oper = ?", {id}), qint64(0));
+}
+
+void tst_OpData::linesOfAnOperationOutsideTheUsersBusinessRefused_data() {
+    QTest::addColumn<bool>("foreignFirst");
+    QTest::newRow("foreign operation's line first") << true;
+    QTest::newRow("foreign operation's line after the user's own") << false;
+}
+
+// Catches a packet whose rows name several operations judged by one of them: a user with ware rights in
+// the trade business alone sends lines of his operation and of one in the production business.
+void tst_OpData::linesOfAnOperationOutsideTheUsersBusinessRefused() {
+    QFETCH(bool, foreignFirst);
+    auto a = fx.admin();
+    const qint64 own = wareOper(*a, true);
+    server::Database db;
+    db.open(fx.server->dbPath());
+    const qint64 now = DateTime::now().ms;
+    db.execute("INSERT INTO op_Oper2 (id_business, OperVid, Correct, OperTypeIn, Id_CurrencyOper, RateOper, "
+               "Koeff, OperState, id_UserCreator, DateCreate, DateLocal, RealDataCreate, RateMain, AutoGen) "
+               "VALUES (?, 1, 0, 1, 1, 1, 0, 0, 1, ?, ?, ?, 1, 0)",
+               {Fx::Production, now, now, now});
+    const qint64 foreign = db.lastInsertId();
+    fx.addUser("trader", {func::WareOps});
+    auto c = fx.login("trader", "trader");
+    ClientDataSet lines;
+    Fx::openLines(lines, *c, -1);
+    const QVector<qint64> opers =
+        foreignFirst ? QVector<qint64>{foreign, own, own} : QVector<qint64>{own, own, foreign};
+    for (const qint64 oper : opers)
+        Fx::appendLine(lines, oper, 1, 1, 10);
+    QCOMPARE(lines.applyUpdates(0), 1);
+    QCOMPARE(fx.count("SELECT COUNT(*) FROM op_OperWare WHERE id_Oper IN (?, ?)", {own, foreign}), qint64(0));
+    // His own lines alone go in.
+    Fx::openLines(lines, *c, -1);
+    Fx::appendLine(lines, own, 1, 1, 10);
+    Fx::appendLine(lines, own, 2, 1, 10);
+    QCOMPARE(lines.applyUpdates(0), 0);
+    QCOMPARE(fx.count("SELECT COUNT(*) FROM op_OperWare WHERE id_Oper = ?", {own}), qint64(2));
 }
 
 // Catches stock valued at nothing: an outgoing line sent without a cost takes the average cost at its
