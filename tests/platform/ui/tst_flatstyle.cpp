@@ -297,7 +297,7 @@ void tst_FlatStyle::keptTextsDrawTheBaseStylesPixels() {
     QCOMPARE(draw(flat), base);
 }
 
-// The same for a grid cell: text, colours of selection and state, the cell's clip.
+// The same for a grid cell: text, colours of selection and state, the cell's clip, the text's place.
 void tst_FlatStyle::keptCellsDrawTheBaseStylesPixels_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("align");
@@ -346,8 +346,12 @@ void tst_FlatStyle::keptCellsDrawTheBaseStylesPixels() {
             style->drawControl(QStyle::CE_ItemViewItem, &cell, &p);
         return img;
     };
-    const QImage base = draw(flat->baseStyle());
-    QCOMPARE(draw(flat), base);
+    // As an option of its own and as a table view gives it (the text over the whole cell).
+    for (const bool table : {false, true}) {
+        cell.showDecorationSelected = table;
+        const QImage base = draw(flat->baseStyle());
+        QVERIFY2(draw(flat) == base, table ? "in a table view" : "alone");
+    }
 }
 
 QTEST_MAIN(tst_FlatStyle)
