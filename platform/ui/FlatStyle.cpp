@@ -281,14 +281,26 @@ namespace ravel {
 
 bool FlatStyle::drawItemViewItem(const QStyleOptionViewItem& item, QPainter* painter,
                                  const QWidget* widget) const {
-    // A cell of one text, drawn whole on one line: its background, then its kept text, as the base style
-    // draws them. Cells with a check box, an icon, the focus or an editor are the base style's.
+    // A cell of one text, drawn whole on one line, or of none: its background, then its kept text, as the
+    // base style draws them. Cells with a check box, an icon, the focus or an editor are the base style's.
     constexpr auto Extras = QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator |
                             QStyleOptionViewItem::HasDecoration;
-    if (!m_keepsTexts || item.text.isEmpty() || (item.features & Extras) ||
-        (item.state & (State_HasFocus | State_Editing)) || item.direction == Qt::RightToLeft ||
-        painter->layoutDirection() == Qt::RightToLeft || !painter->device())
+    if (!m_keepsTexts || (item.features & Extras) || (item.state & (State_HasFocus | State_Editing)) ||
+        item.direction == Qt::RightToLeft || painter->layoutDirection() == Qt::RightToLeft ||
+        !painter->device())
         return false;
+    // An unselected cell without a brush of its own has no background to draw; the base style would
+    // work out its colours all the same.
+    const bool background = (item.state & State_Selected) || item.backgroundBrush.style() != Qt::NoBrush;
+    if (item.text.isEmpty()) {
+        if (background) {
+            painter->save();
+            painter->setClipRect(item.rect);
+            proxy()->drawPrimitive(PE_PanelItemViewItem, &item, painter, widget);
+            painter->restore();
+        }
+        return true;
+    }
     const int margin = proxy()->pixelMetric(PM_FocusFrameHMargin, nullptr, widget) + 1;
     // A table view's cell of text alone gives its text the whole cell; the base style would lay the text
     // out only to find that.
@@ -308,7 +320,8 @@ bool FlatStyle::drawItemViewItem(const QStyleOptionViewItem& item, QPainter* pai
         group = QPalette::Inactive;
     painter->save();
     painter->setClipRect(item.rect);
-    proxy()->drawPrimitive(PE_PanelItemViewItem, &item, painter, widget);
+    if (background)
+        proxy()->drawPrimitive(PE_PanelItemViewItem, &item, painter, widget);
     painter->setPen(
         item.palette.color(group, item.state & State_Selected ? QPalette::HighlightedText : QPalette::Text));
     const QTextLine line = layout->lineAt(0);
