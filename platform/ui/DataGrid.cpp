@@ -39,6 +39,9 @@ public:
     }
 };
 
+// The margins of a cell's text and its grid line, beside the text a fitted column shows.
+constexpr int CellPadding = 12;
+
 const FilterOperator kMenuOps[] = {
     FilterOperator::Equal, FilterOperator::NotEqual,       FilterOperator::Greater,
     FilterOperator::Less,  FilterOperator::GreaterOrEqual, FilterOperator::LessOrEqual,
@@ -332,11 +335,10 @@ void DataGrid::setColumnReadOnly(int i, bool on) {
 
 int DataGrid::fittedWidth(int column) const {
     const QFontMetrics fm = m_view->fontMetrics();
-    constexpr int padding = 12;    // the cell's text margins and grid line
     constexpr int titleExtra = 24; // the sort marker beside the title
     int width = fm.horizontalAdvance(m_model->title(column).section(QLatin1Char('|'), -1)) + titleExtra;
     if (m_model->isCheckColumn(column)) {
-        width = qMax(width, style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_view) + padding);
+        width = qMax(width, style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_view) + CellPadding);
     } else {
         // The rows a user sees first: from the top row of the view, a screenful at most.
         constexpr int fitRows = 50;
@@ -363,23 +365,32 @@ int DataGrid::fittedWidth(int column) const {
             const QString text = m_model->cellText(r, column);
             if (!measured.contains(text)) {
                 measured.insert(text);
-                width = qMax(width, textWidth(text) + padding);
+                width = qMax(width, textWidth(text) + CellPadding);
             }
         }
-        // A total is wider than the figures it adds up.
-        if (!m_model->column(column).footers.isEmpty())
-            for (int row = 0; row < m_footerRows; ++row)
-                width = qMax(width, textWidth(footerText(column, row)) + padding);
+        width = qMax(width, footersWidth(column));
     }
-    return qBound(fm.averageCharWidth() * 4 + padding, width, MaxFittedWidth);
+    return qBound(fm.averageCharWidth() * 4 + CellPadding, width, MaxFittedWidth);
+}
+
+int DataGrid::footersWidth(int column) const {
+    if (m_model->column(column).footers.isEmpty())
+        return 0;
+    // A total is wider than the figures it adds up.
+    const QFontMetrics fm = m_view->fontMetrics();
+    int width = 0;
+    for (int row = 0; row < m_footerRows; ++row)
+        width = qMax(width, fm.horizontalAdvance(footerText(column, row)) + CellPadding);
+    return width;
 }
 
 void DataGrid::fitFooters(int only) {
     if (m_footerRows <= 0 || m_widthFixed.size() != columnCount())
         return;
     for (int c = only < 0 ? 0 : only; c < (only < 0 ? columnCount() : only + 1); ++c)
-        if (!m_widthFixed[c] && m_model->column(c).visible && !m_model->column(c).footers.isEmpty())
-            if (const int fitted = fittedWidth(c); fitted > m_header->sectionSize(c))
+        if (!m_widthFixed[c] && m_model->column(c).visible)
+            if (const int fitted = qMin(footersWidth(c), int(MaxFittedWidth));
+                fitted > m_header->sectionSize(c))
                 resizeSection(c, fitted);
 }
 

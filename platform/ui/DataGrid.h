@@ -180,6 +180,8 @@ private:
     void layoutFilterCells();
     void updateFooterOffset();
     int fittedWidth(int column) const;
+    /// The width a column's footer texts need; 0 without footers.
+    int footersWidth(int column) const;
     /// Widens the fitted columns (or the one given) to their footers' texts.
     void fitFooters(int only = -1);
     void resizeSection(int column, int width);
