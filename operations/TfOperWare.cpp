@@ -11,6 +11,7 @@
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
 #include "operations/CellButtonDelegate.h"
+#include "operations/CommentEdit.h"
 #include "operations/OperSelectors.h"
 #include "operations/TfExtDataVal.h"
 #include "operations/WareTexts.h"
@@ -50,6 +51,9 @@ QString heightBottom() {
 QString heightComment() {
     return QStringLiteral("GroupBox4Height5");
 }
+
+// The rows the extra data asks room for below the lines.
+constexpr int ExtDataRows = 3;
 
 // The pale yellow of an empty required field.
 const QColor RequiredFieldColor(0xFF, 0xFF, 0x9F);
@@ -190,6 +194,8 @@ TfOperWare::~TfOperWare() {
 void TfOperWare::buildHeader(QWidget* page) {
     P1 = new QWidget(page);
     auto* form = new QFormLayout(P1);
+    // The panels of the page sit in its margins, not in margins of their own.
+    form->setContentsMargins(0, 0, 0, 0);
     cbOperTypeIn = new QComboBox(P1);
     cbOperTypeIn->setObjectName(QStringLiteral("cbOperTypeIn"));
     cbOperTypeIn->addItems({WareTexts::TypeIn, WareTexts::TypeOut});
@@ -290,10 +296,12 @@ void TfOperWare::DBGridEh1EditButtonClick() {
 void TfOperWare::buildBottom(QWidget* page) {
     P4 = new QWidget(page);
     auto* cur = new QHBoxLayout(P4);
+    cur->setContentsMargins(0, 0, 0, 0);
     fCurSelector1 = new TfCurSelector(P4);
     cur->addWidget(fCurSelector1);
     POther = new QWidget(P4);
     auto* other = new QHBoxLayout(POther);
+    other->setContentsMargins(0, 0, 0, 0);
     CheckBox1 = new QCheckBox(WareTexts::LblOffset, POther);
     fCurSelector2 = new TfCurSelector(POther);
     other->addWidget(CheckBox1);
@@ -320,6 +328,7 @@ void TfOperWare::buildBottom(QWidget* page) {
 
     P_FF = new QWidget(page);
     auto* ff = new QHBoxLayout(P_FF);
+    ff->setContentsMargins(0, 0, 0, 0);
     cbKoef = new QComboBox(P_FF);
     cbKoef->setObjectName(QStringLiteral("cbKoef"));
     cbKoef->addItems({WareTexts::KoefSettle, WareTexts::KoefProfit, WareTexts::KoefCost});
@@ -365,9 +374,11 @@ void TfOperWare::buildBottom(QWidget* page) {
     pnForSize = split;
     auto* comment = new QGroupBox(WareTexts::GrpComment, split);
     auto* cl = new QVBoxLayout(comment);
-    mmComment = new QPlainTextEdit(comment);
+    mmComment = new CommentEdit(comment);
     cl->addWidget(mmComment);
     fExtDataVal1 = new TfExtDataVal(split);
+    // A few rows of its own; the spare height goes to the lines above.
+    fExtDataVal1->grdExtData->setRowsHint(ExtDataRows);
     // The page edits the values the model loads and saves: one read on opening, nothing typed lost.
     fExtDataVal1->showModel(model.ext);
     split->addWidget(comment);
@@ -564,16 +575,10 @@ void TfOperWare::refresh() {
     // Inner move: the prices are the default ones; the offset sum only while offsetting.
     const int price = DBGridEh1->columnOfField(QStringLiteral("PriceOper"));
     const int sys = DBGridEh1->columnOfField(QStringLiteral("SummSys"));
-    if (price >= 0) {
-        DataGridColumn c = DBGridEh1->column(price);
-        c.readOnly = model.FInnerMove;
-        DBGridEh1->setColumn(price, c);
-    }
-    if (sys >= 0) {
-        DataGridColumn c = DBGridEh1->column(sys);
-        c.readOnly = model.FInnerMove || !model.offsetting();
-        DBGridEh1->setColumn(sys, c);
-    }
+    if (price >= 0)
+        DBGridEh1->setColumnReadOnly(price, model.FInnerMove);
+    if (sys >= 0)
+        DBGridEh1->setColumnReadOnly(sys, model.FInnerMove || !model.offsetting());
     if (model.FHighlight && !ro) {
         paint(cbOperTypeIn, model.typeIndex < 0);
         paint(edReprName, edReprName->text().isEmpty());

@@ -5,6 +5,7 @@
 #include "core/GridLayout.h"
 #include "core/RegKeyPath.h"
 #include "core/qdMyFunc.h"
+#include "operations/CommentEdit.h"
 #include "operations/OperSelectors.h"
 #include "operations/WareTexts.h"
 #include "platform/data/NumberParser.h"
@@ -60,6 +61,8 @@ TfOperWare_FFF::TfOperWare_FFF(QWidget* parent) : QWidget(parent) {
 
     P1 = new QWidget(data);
     auto* form = new QFormLayout(P1);
+    // The panels of the page sit in its margins, not in margins of their own.
+    form->setContentsMargins(0, 0, 0, 0);
     lblSrc = new QLabel(WareTexts::LblWarehouse, P1);
     edSrcName = readOnlyEdit(P1);
     BitBtn4 = new QPushButton(QStringLiteral("..."), P1);
@@ -100,11 +103,12 @@ TfOperWare_FFF::TfOperWare_FFF(QWidget* parent) : QWidget(parent) {
     dl->addWidget(box, 1);
     auto* comment = new QGroupBox(WareTexts::GrpComment, data);
     auto* cl = new QVBoxLayout(comment);
-    mmComment = new QPlainTextEdit(comment);
+    mmComment = new CommentEdit(comment);
     cl->addWidget(mmComment);
     dl->addWidget(comment);
     P4 = new QWidget(data);
     auto* pl = new QHBoxLayout(P4);
+    pl->setContentsMargins(0, 0, 0, 0);
     fCurSelector1 = new TfCurSelector(P4);
     pl->addWidget(fCurSelector1);
     dl->addWidget(P4);

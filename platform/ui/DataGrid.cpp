@@ -39,6 +39,9 @@ public:
     }
 };
 
+// The margins of a cell's text and its grid line, beside the text a fitted column shows.
+constexpr int CellPadding = 12;
+
 const FilterOperator kMenuOps[] = {
     FilterOperator::Equal, FilterOperator::NotEqual,       FilterOperator::Greater,
     FilterOperator::Less,  FilterOperator::GreaterOrEqual, FilterOperator::LessOrEqual,
@@ -187,6 +190,8 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
         }
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        // The columns are fitted to the footers of the rows that came.
+        m_footerDirty = true;
         m_rect = QRect();
         m_rectAnchor = QPoint(-1, -1);
         applyColumnGeometry();
@@ -323,13 +328,17 @@ void DataGrid::setColumn(int i, const DataGridColumn& column) {
     relayoutColumns();
 }
 
+void DataGrid::setColumnReadOnly(int i, bool on) {
+    if (i >= 0 && i < columnCount())
+        m_model->setColumnReadOnly(i, on);
+}
+
 int DataGrid::fittedWidth(int column) const {
     const QFontMetrics fm = m_view->fontMetrics();
-    constexpr int padding = 12;    // the cell's text margins and grid line
     constexpr int titleExtra = 24; // the sort marker beside the title
     int width = fm.horizontalAdvance(m_model->title(column).section(QLatin1Char('|'), -1)) + titleExtra;
     if (m_model->isCheckColumn(column)) {
-        width = qMax(width, style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_view) + padding);
+        width = qMax(width, style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_view) + CellPadding);
     } else {
         // The rows a user sees first: from the top row of the view, a screenful at most.
         constexpr int fitRows = 50;
@@ -356,11 +365,33 @@ int DataGrid::fittedWidth(int column) const {
             const QString text = m_model->cellText(r, column);
             if (!measured.contains(text)) {
                 measured.insert(text);
-                width = qMax(width, textWidth(text) + padding);
+                width = qMax(width, textWidth(text) + CellPadding);
             }
         }
+        width = qMax(width, footersWidth(column));
     }
-    return qBound(fm.averageCharWidth() * 4 + padding, width, MaxFittedWidth);
+    return qBound(fm.averageCharWidth() * 4 + CellPadding, width, MaxFittedWidth);
+}
+
+int DataGrid::footersWidth(int column) const {
+    if (m_model->column(column).footers.isEmpty())
+        return 0;
+    // A total is wider than the figures it adds up.
+    const QFontMetrics fm = m_view->fontMetrics();
+    int width = 0;
+    for (int row = 0; row < m_footerRows; ++row)
+        width = qMax(width, fm.horizontalAdvance(footerText(column, row)) + CellPadding);
+    return width;
+}
+
+void DataGrid::fitFooters(int only) {
+    if (m_footerRows <= 0 || m_widthFixed.size() != columnCount())
+        return;
+    for (int c = only < 0 ? 0 : only; c < (only < 0 ? columnCount() : only + 1); ++c)
+        if (!m_widthFixed[c] && m_model->column(c).visible)
+            if (const int fitted = qMin(footersWidth(c), int(MaxFittedWidth));
+                fitted > m_header->sectionSize(c))
+                resizeSection(c, fitted);
 }
 
 void DataGrid::resizeSection(int column, int width) {
@@ -927,6 +958,7 @@ void DataGrid::setFooterRowCount(int rows) {
     m_footer->setRowCount(m_footerRows);
     m_footerDirty = true;
     updateFooterOffset();
+    fitFooters();
 }
 
 int DataGrid::footerRowCount() const {
@@ -945,6 +977,7 @@ void DataGrid::setFooter(int column, int row, const DataGridFooterCell& footer) 
         setFooterRowCount(row + 1);
     m_footerDirty = true;
     m_footer->update();
+    fitFooters(column);
 }
 
 Value DataGrid::footerValue(int column, int row) const {
@@ -1018,6 +1051,22 @@ QString DataGrid::footerText(int column, int row) const {
     if (fmt.isEmpty())
         fmt = c.displayFormat.isEmpty() ? f->displayFormat() : c.displayFormat;
     return f->formatText(v, fmt);
+}
+
+void DataGrid::setRowsHint(int rows) {
+    m_rowsHint = qMax(0, rows);
+    updateGeometry();
+}
+
+QSize DataGrid::sizeHint() const {
+    const QSize hint = QWidget::sizeHint();
+    if (m_rowsHint <= 0)
+        return hint;
+    const int frame = 2 * m_view->frameWidth();
+    const int rows = m_rowsHint * m_view->verticalHeader()->defaultSectionSize();
+    const int scroll = m_view->horizontalScrollBar()->sizeHint().height();
+    const int footer = m_footer->isHidden() ? 0 : m_footer->sizeHint().height();
+    return {hint.width(), frame + m_header->sizeHint().height() + rows + scroll + footer};
 }
 
 void DataGrid::updateFooterOffset() {

@@ -41,14 +41,16 @@ public:
     const DataGridColumn& column(int i) const { return m_model->column(i); }
     /// Replaces a column's definition; width and visibility are applied too.
     void setColumn(int i, const DataGridColumn& column);
+    /// Only whether a column's cells may be edited: nothing shown changes, nothing is redrawn or summed.
+    void setColumnReadOnly(int i, bool on);
     int columnOfField(const QString& fieldName) const { return m_model->columnOfField(fieldName); }
     Field* columnField(int i) const { return m_model->field(i); }
     QString columnTitle(int i) const { return m_model->title(i); }
     void setColumnVisible(int i, bool visible);
     bool isColumnVisible(int i) const;
     /// A width set here, by the owner's column definition or by the user stays; a column without one is
-    /// fitted to its title and the texts of its rows on screen (never beyond MaxFittedWidth), and widens
-    /// when rows with longer texts come.
+    /// fitted to its title, the texts of its rows on screen and its footers (never beyond MaxFittedWidth),
+    /// and widens when rows with longer texts come or footers are shown.
     void setColumnWidth(int i, int width);
     int columnWidth(int i) const;
     static constexpr int MaxFittedWidth = 320;
@@ -138,6 +140,11 @@ public:
     Value footerValue(int column, int row) const;
     QString footerText(int column, int row) const;
 
+    /// The height the grid asks of its layout: its titles, this many rows and its footers; 0 (default)
+    /// asks what a plain table view does.
+    void setRowsHint(int rows);
+    QSize sizeHint() const override;
+
     // --- layout
     // ---------------------------------------------------------------------------------------------
     /// Column order, widths, visibility and the sort keys, as JSON.
@@ -173,6 +180,10 @@ private:
     void layoutFilterCells();
     void updateFooterOffset();
     int fittedWidth(int column) const;
+    /// The width a column's footer texts need; 0 without footers.
+    int footersWidth(int column) const;
+    /// Widens the fitted columns (or the one given) to their footers' texts.
+    void fitFooters(int only = -1);
     void resizeSection(int column, int width);
     void relayoutColumns();
     bool isGridViewport(const QObject* o) const;
@@ -206,6 +217,7 @@ private:
     QVector<int> m_savedWidths;
     QVector<int> m_savedOrder; // logical index by visual position
     int m_footerRows = 0;
+    int m_rowsHint = 0;
     mutable bool m_footerDirty = true;
     mutable QVector<QVector<Value>> m_footerCache;
 };

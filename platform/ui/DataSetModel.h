@@ -44,6 +44,8 @@ public:
     const DataGridColumn& column(int i) const { return m_columns.at(i); }
     /// Replaces one column's definition (title, formats, footers ...).
     void setColumn(int i, const DataGridColumn& c);
+    /// Views ask for the flags when they edit; nothing is told.
+    void setColumnReadOnly(int i, bool on) { m_columns[i].readOnly = on; }
     int addColumn(const DataGridColumn& c);
     /// A column for every visible field of the dataset, in field order.
     void setFieldColumns();

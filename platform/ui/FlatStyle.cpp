@@ -180,8 +180,8 @@ bool plainLeftToRight(const QString& text) {
     return true;
 }
 
-QTextLayout* newLayout(const QString& text, const QFont& font, Qt::Alignment align, QTextOption::WrapMode wrap,
-                       qreal width) {
+QTextLayout* newLayout(const QString& text, const QFont& font, Qt::Alignment align,
+                       QTextOption::WrapMode wrap, qreal width) {
     auto* layout = new QTextLayout(text, font);
     QTextOption option;
     option.setWrapMode(wrap);
@@ -202,19 +202,26 @@ QTextLayout* newLayout(const QString& text, const QFont& font, Qt::Alignment ali
 
 } // namespace
 
+const QString& FlatStyle::fontKey(const QFont& font) const {
+    if (m_keyed.isEmpty() || !(font == m_keyedFont)) {
+        m_keyedFont = font;
+        m_keyed = font.key();
+    }
+    return m_keyed;
+}
+
 const QTextLayout* FlatStyle::laidOut(const QString& text, const QFont& font, int dpi) const {
-    QString key = font.key();
+    // The font's key, then the resolution as one code unit (fixed length: no separator needed).
+    QString key = fontKey(font);
     key += QChar(0x1f);
-    key += QString::number(dpi);
-    key += QChar(0x1f);
+    key += QChar(char16_t(dpi));
     key += text;
     if (const QTextLayout* kept = m_texts.object(key))
         return kept->lineCount() == 1 ? kept : nullptr;
     // Texts with "&" are underlined by the painter and left to it.
     if (text.contains(u'&') || !plainLeftToRight(text))
         return nullptr;
-    QTextLayout* layout = newLayout(text, font, Qt::AlignLeft, QTextOption::WordWrap,
-                                    0x01000000);
+    QTextLayout* layout = newLayout(text, font, Qt::AlignLeft, QTextOption::WordWrap, 0x01000000);
     const bool one = layout->lineCount() == 1;
     m_texts.insert(key, layout);
     return one ? layout : nullptr;
@@ -274,17 +281,35 @@ namespace ravel {
 
 bool FlatStyle::drawItemViewItem(const QStyleOptionViewItem& item, QPainter* painter,
                                  const QWidget* widget) const {
-    // A cell of one text, drawn whole on one line: its background, then its kept text, as the base style
-    // draws them. Cells with a check box, an icon, the focus or an editor are the base style's.
+    // A cell of one text, drawn whole on one line, or of none: its background, then its kept text, as the
+    // base style draws them. Cells with a check box, an icon, the focus or an editor are the base style's.
     constexpr auto Extras = QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator |
                             QStyleOptionViewItem::HasDecoration;
-    if (!m_keepsTexts || item.text.isEmpty() || (item.features & Extras) ||
-        (item.state & (State_HasFocus | State_Editing)) || item.direction == Qt::RightToLeft ||
-        painter->layoutDirection() == Qt::RightToLeft || !painter->device())
+    if (!m_keepsTexts || (item.features & Extras) || (item.state & (State_HasFocus | State_Editing)) ||
+        item.direction == Qt::RightToLeft || painter->layoutDirection() == Qt::RightToLeft ||
+        !painter->device())
         return false;
+    // An unselected cell without a brush of its own has no background to draw; the base style would
+    // work out its colours all the same.
+    const bool background = (item.state & State_Selected) || item.backgroundBrush.style() != Qt::NoBrush;
+    if (item.text.isEmpty()) {
+        if (background) {
+            painter->save();
+            painter->setClipRect(item.rect);
+            proxy()->drawPrimitive(PE_PanelItemViewItem, &item, painter, widget);
+            painter->restore();
+        }
+        return true;
+    }
     const int margin = proxy()->pixelMetric(PM_FocusFrameHMargin, nullptr, widget) + 1;
+    // A table view's cell of text alone gives its text the whole cell; the base style would lay the text
+    // out only to find that.
+    const bool wholeCell = item.showDecorationSelected &&
+                           item.decorationPosition == QStyleOptionViewItem::Left &&
+                           item.direction == Qt::LeftToRight;
     const QRect textRect =
-        proxy()->subElementRect(SE_ItemViewItemText, &item, widget).adjusted(margin, 0, -margin, 0);
+        (wholeCell ? item.rect : proxy()->subElementRect(SE_ItemViewItemText, &item, widget))
+            .adjusted(margin, 0, -margin, 0);
     const Qt::Alignment align = QStyle::visualAlignment(item.direction, item.displayAlignment);
     const QTextLayout* layout =
         laidOutCell(item.text, item.font, painter->device()->logicalDpiY(), textRect.width(), align);
@@ -295,7 +320,8 @@ bool FlatStyle::drawItemViewItem(const QStyleOptionViewItem& item, QPainter* pai
         group = QPalette::Inactive;
     painter->save();
     painter->setClipRect(item.rect);
-    proxy()->drawPrimitive(PE_PanelItemViewItem, &item, painter, widget);
+    if (background)
+        proxy()->drawPrimitive(PE_PanelItemViewItem, &item, painter, widget);
     painter->setPen(
         item.palette.color(group, item.state & State_Selected ? QPalette::HighlightedText : QPalette::Text));
     const QTextLine line = layout->lineAt(0);
@@ -308,13 +334,13 @@ bool FlatStyle::drawItemViewItem(const QStyleOptionViewItem& item, QPainter* pai
 
 const QTextLayout* FlatStyle::laidOutCell(const QString& text, const QFont& font, int dpi, int width,
                                           Qt::Alignment align) const {
-    if (width <= 0)
+    if (width <= 0 || width > 0xffff)
         return nullptr;
-    QString key = font.key();
+    QString key = fontKey(font);
     key += QChar(0x1e);
-    key += QString::number(dpi) + QLatin1Char(',') + QString::number(width) + QLatin1Char(',') +
-           QString::number(int(align));
-    key += QChar(0x1e);
+    key += QChar(char16_t(dpi));
+    key += QChar(char16_t(width));
+    key += QChar(char16_t(int(align)));
     key += text;
     const QTextLayout* layout = m_texts.object(key);
     if (!layout) {

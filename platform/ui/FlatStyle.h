@@ -43,7 +43,12 @@ private:
     /// Draws a cell whose text is kept; false leaves the whole cell to the base style.
     bool drawItemViewItem(const QStyleOptionViewItem& item, QPainter* painter, const QWidget* widget) const;
 
+    /// The font's key, kept for the font the texts came in last: a key is a long text made anew each time.
+    const QString& fontKey(const QFont& font) const;
+
     bool m_keepsTexts = false;
+    mutable QFont m_keyedFont;
+    mutable QString m_keyed;
     mutable QCache<QString, QTextLayout> m_texts{2000};
 };
 

@@ -1,6 +1,7 @@
 #include "core/TDM.h"
 #include "core/RegKeyPath.h"
 #include "operations/CellButtonDelegate.h"
+#include "operations/CommentEdit.h"
 #include "core/Openers.h"
 #include "operations/OperCloseModel.h"
 #include "operations/OperTexts.h"
@@ -8,6 +9,7 @@
 #include "operations/OperationOpeners.h"
 #include "operations/TOperWare.h"
 #include "operations/TOperWare_FFF.h"
+#include "operations/TfOperWare_FFF.h"
 #include "operations/TfExtDataVal.h"
 #include "operations/TfOperWare.h"
 #include "operations/WareEditors.h"
@@ -22,6 +24,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -104,6 +107,8 @@ private Q_SLOTS:
     void visaRefusedByStockTellsTheOwner();
     void cellButtonsOfTheLines_data();
     void cellButtonsOfTheLines();
+    void linesGridTakesTheSpareHeight_data();
+    void linesGridTakesTheSpareHeight();
     void bottomHeightsKeptInTheStore_data();
     void bottomHeightsKeptInTheStore();
     void mainWindowCommandsOpenTheEditors_data();
@@ -303,6 +308,48 @@ void tst_OperWareWindow::cellButtonsOfTheLines() {
     // A click beside the button selects nothing.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.topLeft() + QPoint(3, 3));
     QCOMPARE(presets.size(), 1);
+}
+
+void tst_OperWareWindow::linesGridTakesTheSpareHeight_data() {
+    QTest::addColumn<bool>("balance");
+    QTest::newRow("a ware operation") << false;
+    QTest::newRow("an opening balance") << true;
+}
+
+// Would catch the comment and the extra data taking the height of a frame of ordinary size (a text area's
+// tall default) while the lines grid, the one part that grows with the operation, shows a row or two.
+void tst_OperWareWindow::linesGridTakesTheSpareHeight() {
+    QFETCH(bool, balance);
+    std::unique_ptr<QWidget> frame;
+    DataGrid* lines = nullptr;
+    QPlainTextEdit* comment = nullptr;
+    QWidget* bottom = nullptr;
+    TOperParamz p;
+    if (balance) {
+        auto* fr = new TfOperWare_FFF;
+        frame.reset(fr);
+        fr->LoadOper(p);
+        lines = fr->DBGridEh1;
+        comment = fr->mmComment;
+    } else {
+        p.id_Oper = 3;
+        auto* fr = new TfOperWare;
+        frame.reset(fr);
+        fr->LoadOper(p);
+        lines = fr->DBGridEh1;
+        comment = fr->mmComment;
+        bottom = fr->pnForSize;
+    }
+    frame->resize(1000, 700);
+    frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+    QCOMPARE(comment->height(), comment->sizeHint().height());
+    QVERIFY(comment->viewport()->height() < (CommentEdit::Lines + 1) * comment->fontMetrics().lineSpacing());
+    if (bottom)
+        QCOMPARE(bottom->height(), bottom->sizeHint().height());
+    const QTableView* view = lines->view();
+    const int rowHeight = view->verticalHeader()->defaultSectionSize();
+    QVERIFY(view->viewport()->height() >= 5 * rowHeight);
 }
 
 void tst_OperWareWindow::bottomHeightsKeptInTheStore_data() {

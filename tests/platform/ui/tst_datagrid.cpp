@@ -769,6 +769,45 @@ private Q_SLOTS:
         QCOMPARE(g.columnWidth(3), 150);
     }
 
+    // Would catch a total cut to "137,77…" in a column fitted to the figures it adds up, shown before or
+    // after the rows came, and a width the window set being widened for it.
+    void totalsFitTheirColumns_data() {
+        QTest::addColumn<bool>("footerFirst");
+        QTest::newRow("footer row set before the rows") << true;
+        QTest::newRow("footer row set after the rows") << false;
+    }
+    void totalsFitTheirColumns() {
+        QFETCH(bool, footerFirst);
+        DataPacket p;
+        p.fields = {{QStringLiteral("Summ"), FieldType::Float, 0, 0},
+                    {QStringLiteral("Fixed"), FieldType::Float, 0, 0}};
+        for (int i = 0; i < 40; ++i)
+            p.rows.append({Value(3456.78), Value(3456.78)});
+        ClientDataSet ds;
+        ds.setData(p);
+        ds.fieldByName(QStringLiteral("Summ"))->setDisplayFormat(QStringLiteral("#,##0.00"));
+        ds.fieldByName(QStringLiteral("Fixed"))->setDisplayFormat(QStringLiteral("#,##0.00"));
+        DataGrid g;
+        g.resize(600, 300);
+        DataGridColumn summ, fixed;
+        summ.fieldName = QStringLiteral("Summ");
+        summ.title = QStringLiteral("Σ");
+        fixed.fieldName = QStringLiteral("Fixed");
+        fixed.width = 50;
+        summ.footers = fixed.footers = {DataGridFooterCell{DataGridFooterCell::Kind::Sum, {}, {}, {}}};
+        g.setColumns({summ, fixed});
+        if (footerFirst)
+            g.setFooterRowCount(1);
+        g.setDataSet(&ds);
+        if (!footerFirst)
+            g.setFooterRowCount(1);
+        const QFontMetrics fm = g.view()->fontMetrics();
+        const QString total = g.footerText(0, 0);
+        QCOMPARE(total, test::shown("138,271.20"));
+        QVERIFY(g.columnWidth(0) > fm.horizontalAdvance(total) + 7);
+        QCOMPARE(g.columnWidth(1), 50);
+    }
+
     void datasetReopenResetsModel() {
         DataPacket p;
         p.fields = {{QStringLiteral("X"), FieldType::Integer, 0, 0}};

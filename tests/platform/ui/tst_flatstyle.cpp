@@ -297,29 +297,41 @@ void tst_FlatStyle::keptTextsDrawTheBaseStylesPixels() {
     QCOMPARE(draw(flat), base);
 }
 
-// The same for a grid cell: text, colours of selection and state, the cell's clip.
+// The same for a grid cell: text (or none), colours of selection, state and background, the cell's clip,
+// the text's place.
 void tst_FlatStyle::keptCellsDrawTheBaseStylesPixels_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("align");
     QTest::addColumn<int>("state");
     QTest::addColumn<QSize>("size");
+    QTest::addColumn<QColor>("background");
     const int left = Qt::AlignLeft | Qt::AlignVCenter;
     const int right = Qt::AlignRight | Qt::AlignVCenter;
     const int on = QStyle::State_Enabled | QStyle::State_Active;
-    QTest::newRow("name") << "Товар 0001" << left << on << QSize(96, 20);
-    QTest::newRow("amount") << "3997" << right << on << QSize(60, 20);
-    QTest::newRow("sum with spaces") << QStringLiteral("137\u00a0772,50") << right << on << QSize(64, 21);
-    QTest::newRow("centred") << "шт" << int(Qt::AlignCenter) << on << QSize(40, 19);
-    QTest::newRow("top") << "Номер договора" << int(Qt::AlignLeft | Qt::AlignTop) << on << QSize(120, 30);
-    QTest::newRow("bottom") << "Срок оплаты" << int(Qt::AlignRight | Qt::AlignBottom) << on << QSize(120, 30);
+    QTest::newRow("name") << "Товар 0001" << left << on << QSize(96, 20) << QColor();
+    QTest::newRow("amount") << "3997" << right << on << QSize(60, 20) << QColor();
+    QTest::newRow("sum with spaces") << QStringLiteral("137\u00a0772,50") << right << on << QSize(64, 21)
+                                     << QColor();
+    QTest::newRow("centred") << "шт" << int(Qt::AlignCenter) << on << QSize(40, 19) << QColor();
+    QTest::newRow("top") << "Номер договора" << int(Qt::AlignLeft | Qt::AlignTop) << on << QSize(120, 30)
+                         << QColor();
+    QTest::newRow("bottom") << "Срок оплаты" << int(Qt::AlignRight | Qt::AlignBottom) << on << QSize(120, 30)
+                            << QColor();
     QTest::newRow("selected") << "Номер договора" << left << int(on | QStyle::State_Selected)
-                              << QSize(110, 20);
+                              << QSize(110, 20) << QColor();
     QTest::newRow("selected, window inactive")
-        << "Товар 0002" << left << int(QStyle::State_Enabled | QStyle::State_Selected) << QSize(110, 20);
-    QTest::newRow("disabled") << "10.00" << right << int(QStyle::State_Active) << QSize(50, 20);
-    QTest::newRow("with focus") << "Товар 0003" << left << int(on | QStyle::State_HasFocus) << QSize(96, 20);
-    QTest::newRow("elided") << "Расчет с контрагентом" << left << on << QSize(70, 20);
-    QTest::newRow("lower than the text") << "Товар 0004" << left << on << QSize(96, 9);
+        << "Товар 0002" << left << int(QStyle::State_Enabled | QStyle::State_Selected) << QSize(110, 20)
+        << QColor();
+    QTest::newRow("disabled") << "10.00" << right << int(QStyle::State_Active) << QSize(50, 20) << QColor();
+    QTest::newRow("with focus") << "Товар 0003" << left << int(on | QStyle::State_HasFocus) << QSize(96, 20)
+                                << QColor();
+    QTest::newRow("elided") << "Расчет с контрагентом" << left << on << QSize(70, 20) << QColor();
+    QTest::newRow("empty") << QString() << left << on << QSize(40, 20) << QColor();
+    QTest::newRow("empty, selected") << QString() << left << int(on | QStyle::State_Selected) << QSize(40, 20)
+                                     << QColor();
+    QTest::newRow("empty, coloured") << QString() << left << on << QSize(40, 20) << QColor(0xFF, 0xFF, 0x9F);
+    QTest::newRow("coloured") << "Товар 0005" << left << on << QSize(96, 20) << QColor(0xFF, 0xC0, 0xC0);
+    QTest::newRow("lower than the text") << "Товар 0004" << left << on << QSize(96, 9) << QColor();
 }
 
 void tst_FlatStyle::keptCellsDrawTheBaseStylesPixels() {
@@ -327,9 +339,12 @@ void tst_FlatStyle::keptCellsDrawTheBaseStylesPixels() {
     QFETCH(int, align);
     QFETCH(int, state);
     QFETCH(QSize, size);
+    QFETCH(QColor, background);
     auto* flat = qobject_cast<FlatStyle*>(QApplication::style());
     QVERIFY(flat);
     QStyleOptionViewItem cell;
+    if (background.isValid())
+        cell.backgroundBrush = background;
     cell.palette = QApplication::palette();
     cell.font = QApplication::font();
     cell.fontMetrics = QFontMetrics(cell.font);
@@ -346,8 +361,12 @@ void tst_FlatStyle::keptCellsDrawTheBaseStylesPixels() {
             style->drawControl(QStyle::CE_ItemViewItem, &cell, &p);
         return img;
     };
-    const QImage base = draw(flat->baseStyle());
-    QCOMPARE(draw(flat), base);
+    // As an option of its own and as a table view gives it (the text over the whole cell).
+    for (const bool table : {false, true}) {
+        cell.showDecorationSelected = table;
+        const QImage base = draw(flat->baseStyle());
+        QVERIFY2(draw(flat) == base, table ? "in a table view" : "alone");
+    }
 }
 
 QTEST_MAIN(tst_FlatStyle)
