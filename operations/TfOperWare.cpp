@@ -457,6 +457,7 @@ void TfOperWare::afterLoad() {
         col.fieldName = QString::fromLatin1(c.field);
         col.title = c.title;
         col.readOnly = c.readOnly;
+        col.rowNumber = col.fieldName == u"Numb";
         const bool has = ds.findField(col.fieldName) != nullptr;
         const bool rezOnly =
             col.fieldName.startsWith(QStringLiteral("AmountOperBaseMS_")) || col.fieldName == u"delta";

@@ -173,6 +173,7 @@ void TfOperWare_FFF::LoadOper(const TOperParamz& params) {
         col.fieldName = QString::fromLatin1(c.field);
         col.title = c.title;
         col.readOnly = c.readOnly;
+        col.rowNumber = col.fieldName == u"Numb";
         if (c.sum)
             col.footers = {DataGridFooterCell{DataGridFooterCell::Kind::Sum, {}, {}, {}}};
         columns.append(col);

@@ -82,6 +82,7 @@ struct DataGridColumn {
     QColor color; // cell background; invalid: the grid's
     QColor fontColor;
     bool verticalTitle = false;          // the caption's last level reads upwards (narrow flag columns)
+    bool rowNumber = false;              // the cells show the row's place in the grid, not the field
     int tag = 0;                         // free for the owner; ContainsTag: the cells hold "a;b;c" lists
     QVector<DataGridFooterCell> footers; // by footer row
     DataGridFilter filter;

@@ -150,6 +150,9 @@ QString DataSetModel::cellText(int visibleRow, int column) const {
     const int fi = fieldIndex(column);
     if (!m_ds || fi < 0 || visibleRow < 0 || visibleRow >= m_ds->visibleRowCount())
         return QString();
+    // Counted from the view: a stored number would go stale with every insert, delete or sort.
+    if (m_columns[column].rowNumber)
+        return QString::number(visibleRow + 1);
     const QString& fmt = m_columns[column].displayFormat;
     if (fmt.isEmpty())
         return m_ds->displayTextAt(visibleRow, fi);

@@ -776,6 +776,38 @@ private Q_SLOTS:
         QTest::newRow("footer row set before the rows") << true;
         QTest::newRow("footer row set after the rows") << false;
     }
+    // A running-number column counts the rows as the grid shows them, whatever the field holds, through
+    // deletes and another order.
+    void rowNumberColumnCountsTheView() {
+        DataPacket p;
+        p.fields = {{QStringLiteral("Numb"), FieldType::Integer, 0, 0},
+                    {QStringLiteral("Name"), FieldType::String, 10, 0}};
+        for (const char* n : {"c", "a", "d", "b"})
+            p.rows.append({Value(99), Value(QString::fromLatin1(n))});
+        ClientDataSet ds;
+        ds.setData(p);
+        DataGrid g;
+        DataGridColumn numb, name;
+        numb.fieldName = QStringLiteral("Numb");
+        numb.rowNumber = true;
+        name.fieldName = QStringLiteral("Name");
+        g.setColumns({numb, name});
+        g.setDataSet(&ds);
+        auto shown = [&] {
+            QStringList out;
+            for (int r = 0; r < g.model()->rowCount(); ++r)
+                out << g.model()->data(g.model()->index(r, 0), Qt::DisplayRole).toString() +
+                           g.model()->data(g.model()->index(r, 1), Qt::DisplayRole).toString();
+            return out;
+        };
+        QCOMPARE(shown(), QStringList({"1c", "2a", "3d", "4b"}));
+        ds.setRecNo(2);
+        ds.deleteRecord();
+        QCOMPARE(shown(), QStringList({"1c", "2d", "3b"}));
+        ds.setIndexFieldNames(QStringLiteral("Name"));
+        QCOMPARE(shown(), QStringList({"1b", "2c", "3d"}));
+    }
+
     void totalsFitTheirColumns() {
         QFETCH(bool, footerFirst);
         DataPacket p;
