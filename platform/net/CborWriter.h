@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStringView>
 #include <QtCborCommon>
 #include <QtEndian>
 
@@ -32,6 +33,8 @@ public:
     }
     void appendTextString(const char* utf8, qsizetype n) { string(3, utf8, n); }
     void appendByteString(const char* data, qsizetype n) { string(2, data, n); }
+    /// The text as UTF-8, as QString::toUtf8 would make it.
+    void appendText(QStringView text);
     /// An array of the given length; endArray() writes nothing for it.
     void startArray(quint64 count)
     {

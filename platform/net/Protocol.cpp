@@ -26,8 +26,7 @@ constexpr qsizetype RetainedBufferBytes = 256 * 1024;
 
 void writeString(CborWriter& w, const QString& s)
 {
-    const QByteArray utf8 = s.toUtf8();
-    w.appendTextString(utf8.constData(), utf8.size());
+    w.appendText(s);
 }
 
 void writeValue(CborWriter& w, const Value& v)
@@ -78,11 +77,7 @@ void writeCell(CborWriter& w, const TableColumn& col, qsizetype row)
         w.append(QCborTag(TagDateTime));
         w.append(col.wordAt(col.rank(row)));
         break;
-    case TableColumn::Kind::String: {
-        const QByteArray utf8 = col.textAt(col.rank(row)).toUtf8();
-        w.appendTextString(utf8.constData(), utf8.size());
-        break;
-    }
+    case TableColumn::Kind::String: w.appendText(col.textAt(col.rank(row))); break;
     case TableColumn::Kind::Bytes: {
         const QByteArrayView b = col.bytesAt(col.rank(row));
         w.appendByteString(b.data(), b.size());

@@ -304,6 +304,8 @@ void tst_Protocol::rowsGoOutAsTheStandardWriterWritesThem_data()
     Row texts;
     for (int n : {0, 23, 24, 255, 256, 65536})
         texts << Value(QString(n, QLatin1Char('a'))) << Value(QString(n / 2, QChar(0x416)));
+    texts << Value(QStringLiteral("Ёж \U0001F600 ok")) << Value(QString(QChar(0xD800)) + QChar(0x41))
+          << Value(QString(QChar(0xDC00))) << Value(QString(QChar(0xFFFF)));
     QTest::newRow("texts") << texts;
     QTest::newRow("other kinds") << Row{Value(), Value::unassigned(), Value(true), Value(false),
                                         Value(Currency{-12345678}), Value(DateTime{1765670400000LL}),
