@@ -4,21 +4,18 @@
 
 namespace ravel::net {
 
-CborWriter::CborWriter(qsizetype prefix, qsizetype reserve) : m_prefix(prefix), m_taken(prefix + reserve)
-{
+CborWriter::CborWriter(qsizetype prefix, qsizetype reserve) : m_prefix(prefix), m_taken(prefix + reserve) {
     restart();
 }
 
-void CborWriter::grow(qsizetype n)
-{
+void CborWriter::grow(qsizetype n) {
     const qsizetype used = m_p - m_bytes.data();
     m_bytes.resize(std::max(used + n, m_bytes.size() * 2));
     m_p = m_bytes.data() + used;
     m_end = m_bytes.data() + m_bytes.size();
 }
 
-void CborWriter::appendText(QStringView text)
-{
+void CborWriter::appendText(QStringView text) {
     // Its length first, for the head; a surrogate (paired or not) leaves the text to Qt's encoder.
     qsizetype n = 0;
     for (const QChar c : text) {
@@ -47,8 +44,7 @@ void CborWriter::appendText(QStringView text)
     }
 }
 
-QByteArray CborWriter::take()
-{
+QByteArray CborWriter::take() {
     m_taken = m_p - m_bytes.data();
     m_bytes.truncate(m_taken);
     QByteArray out = std::move(m_bytes);
@@ -58,8 +54,7 @@ QByteArray CborWriter::take()
     return out;
 }
 
-void CborWriter::restart()
-{
+void CborWriter::restart() {
     m_bytes = QByteArray();
     m_bytes.resize(std::max<qsizetype>(m_taken + m_taken / 8, 64));
     m_p = m_bytes.data() + m_prefix;

@@ -4,7 +4,6 @@
 #include <QStringView>
 #include <QtCborCommon>
 #include <QtEndian>
-
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -25,8 +24,7 @@ public:
     void append(std::nullptr_t) { *room(1) = char(0xF6); }
     void appendUndefined() { *room(1) = char(0xF7); }
     void append(QCborTag tag) { head(6, quint64(tag)); }
-    void append(double d)
-    {
+    void append(double d) {
         char* p = room(9);
         *p = char(0xFB);
         qToBigEndian<quint64>(std::bit_cast<quint64>(d), p + 1);
@@ -36,19 +34,16 @@ public:
     /// The text as UTF-8, as QString::toUtf8 would make it.
     void appendText(QStringView text);
     /// An array of the given length; endArray() writes nothing for it.
-    void startArray(quint64 count)
-    {
+    void startArray(quint64 count) {
         head(4, count);
         m_open.push_back(false);
     }
     /// An array of unknown length, closed by a break.
-    void startArray()
-    {
+    void startArray() {
         *room(1) = char(0x9F);
         m_open.push_back(true);
     }
-    void endArray()
-    {
+    void endArray() {
         if (m_open.back())
             *room(1) = char(0xFF);
         m_open.pop_back();
@@ -64,8 +59,7 @@ public:
     void restart();
 
 private:
-    char* room(qsizetype n)
-    {
+    char* room(qsizetype n) {
         if (m_end - m_p < n)
             grow(n);
         char* p = m_p;
@@ -73,8 +67,7 @@ private:
         return p;
     }
     void grow(qsizetype n);
-    void head(int major, quint64 arg)
-    {
+    void head(int major, quint64 arg) {
         const char m = char(major << 5);
         if (arg < 24) {
             *room(1) = char(m | char(arg));
@@ -96,8 +89,7 @@ private:
             qToBigEndian<quint64>(arg, p + 1);
         }
     }
-    void string(int major, const char* data, qsizetype n)
-    {
+    void string(int major, const char* data, qsizetype n) {
         head(major, quint64(n));
         if (n > 0)
             std::memcpy(room(n), data, size_t(n));

@@ -90,11 +90,21 @@ void writeWireCell(net::RowsFrame& out, const Statement& st, int i, FieldType ty
         const qint64 n = sqlite3_column_int64(h, i);
         switch (type) {
         case FieldType::Integer:
-        case FieldType::AutoInc: out.integer(n); return;
-        case FieldType::Boolean: out.boolean(n != 0); return;
-        case FieldType::Float: out.real(static_cast<double>(n)); return;
-        case FieldType::Currency: out.currency(n); return;
-        case FieldType::DateTime: out.dateTime(n); return;
+        case FieldType::AutoInc:
+            out.integer(n);
+            return;
+        case FieldType::Boolean:
+            out.boolean(n != 0);
+            return;
+        case FieldType::Float:
+            out.real(static_cast<double>(n));
+            return;
+        case FieldType::Currency:
+            out.currency(n);
+            return;
+        case FieldType::DateTime:
+            out.dateTime(n);
+            return;
         default: break;
         }
     } else if (stored == SQLITE_FLOAT) {

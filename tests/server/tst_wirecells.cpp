@@ -16,30 +16,28 @@ private Q_SLOTS:
     void cursorCellsGoOutAsTheirWireValues();
 };
 
-void tst_WireCells::cursorCellsGoOutAsTheirWireValues_data()
-{
+void tst_WireCells::cursorCellsGoOutAsTheirWireValues_data() {
     QTest::addColumn<FieldType>("type");
     QTest::addColumn<bool>("version");
     const QList<std::pair<const char*, FieldType>> types{
-        {"Boolean", FieldType::Boolean},   {"Integer", FieldType::Integer},   {"AutoInc", FieldType::AutoInc},
-        {"Float", FieldType::Float},       {"Currency", FieldType::Currency}, {"DateTime", FieldType::DateTime},
-        {"String", FieldType::String},     {"Bytes", FieldType::Bytes}};
+        {"Boolean", FieldType::Boolean}, {"Integer", FieldType::Integer},   {"AutoInc", FieldType::AutoInc},
+        {"Float", FieldType::Float},     {"Currency", FieldType::Currency}, {"DateTime", FieldType::DateTime},
+        {"String", FieldType::String},   {"Bytes", FieldType::Bytes}};
     for (const auto& [name, type] : types)
         QTest::newRow(name) << type << false;
     QTest::newRow("version column") << FieldType::Bytes << true;
 }
 
-void tst_WireCells::cursorCellsGoOutAsTheirWireValues()
-{
+void tst_WireCells::cursorCellsGoOutAsTheirWireValues() {
     // A cell written straight from the cursor (the frame of a provider's rows) must reach the client as the
     // value wireValue, or versionBytes, makes of the stored cell: whatever SQLite holds under the field.
     QFETCH(FieldType, type);
     QFETCH(bool, version);
     Database db;
     db.open(QStringLiteral(":memory:"));
-    Statement st = db.prepare(
-        "SELECT NULL, 0, 7, -3, 9007199254740993, 2.5, -0.0, 12345.678, 'Склад № 1', '', '12', "
-        "CAST(X'D0FF41' AS TEXT), X'0102', X''");
+    Statement st =
+        db.prepare("SELECT NULL, 0, 7, -3, 9007199254740993, 2.5, -0.0, 12345.678, 'Склад № 1', '', '12', "
+                   "CAST(X'D0FF41' AS TEXT), X'0102', X''");
     QVERIFY(st.step());
     const int width = st.columnCount();
     net::RowsFrame out(1);
