@@ -51,9 +51,7 @@ void RowTable::noteWidth(qsizetype row, int width) {
     m_widths.push_back(width);
 }
 
-void RowTable::ensureColumns(int n) {
-    if (n <= columnCount())
-        return;
+void RowTable::addColumns(int n) {
     if (m_rows > 0 && m_widths.empty())
         m_widths.assign(static_cast<size_t>(m_rows), columnCount());
     while (columnCount() < n) {

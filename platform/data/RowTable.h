@@ -111,7 +111,10 @@ public:
     const TableColumn& column(int c) const { return m_cols[static_cast<size_t>(c)]; }
     TableColumn& column(int c) { return m_cols[static_cast<size_t>(c)]; }
     /// Adds Null columns up to n (earlier rows keep their length).
-    void ensureColumns(int n);
+    void ensureColumns(int n) {
+        if (n > columnCount())
+            addColumns(n);
+    }
     /// Sets the kind of columns still Unset, one per entry (adding columns as needed).
     void setKinds(const std::vector<TableColumn::Kind>& kinds);
     /// Hands a column over whole (the table keeps an empty one in its place).
@@ -130,6 +133,7 @@ public:
 
 private:
     void noteWidth(qsizetype row, int width);
+    void addColumns(int n);
 
     std::vector<TableColumn> m_cols;
     qsizetype m_rows = 0;

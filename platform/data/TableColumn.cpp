@@ -3,6 +3,7 @@
 #include "platform/data/DataPacket.h"
 
 #include <QStringDecoder>
+#include <cstring>
 
 namespace ravel {
 
@@ -211,6 +212,51 @@ void TableColumn::appendText(QStringView s) {
     pushBit(true);
 }
 
+namespace {
+
+// UTF-8 of one, two and three bytes into UTF-16 at dst, judged as QStringDecoder judges it; -1 when the
+// text holds anything else (a malformed sequence, a four-byte character, a lead byte EF, which begins the
+// BOM and the noncharacters), for the decoder to take whole. dst has room for n units.
+qsizetype decodeCommonUtf8(const uchar* p, qsizetype n, char16_t* dst) {
+    const uchar* const end = p + n;
+    char16_t* out = dst;
+    while (p < end) {
+        while (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            for (int i = 0; i < 8; ++i)
+                out[i] = p[i];
+            p += 8;
+            out += 8;
+        }
+        if (p == end)
+            break;
+        const uchar c = *p;
+        if (c < 0x80) {
+            *out++ = c;
+            ++p;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            if (end - p < 2 || (p[1] & 0xC0) != 0x80)
+                return -1;
+            *out++ = char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if (c >= 0xE0 && c <= 0xEE) {
+            if (end - p < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 || (c == 0xE0 && p[1] < 0xA0) ||
+                (c == 0xED && p[1] > 0x9F))
+                return -1;
+            *out++ = char16_t(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            p += 3;
+        } else {
+            return -1;
+        }
+    }
+    return out - dst;
+}
+
+} // namespace
+
 bool TableColumn::appendUtf8(const char* data, qsizetype n) {
     if (m_kind != Kind::String && m_kind != Kind::Unset) {
         QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
@@ -219,13 +265,19 @@ bool TableColumn::appendUtf8(const char* data, qsizetype n) {
     }
     if (m_kind == Kind::Unset)
         adopt(Kind::String);
-    // The same decoding as QString::fromUtf8: a leading BOM dropped, bad bytes as U+FFFD.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    char16_t* dst = m_texts.reserveTail(decoder.requiredSpace(n));
-    QChar* end = decoder.appendToBuffer(reinterpret_cast<QChar*>(dst), QByteArrayView(data, n));
-    m_ids.push_back(m_texts.commitTail(reinterpret_cast<char16_t*>(end) - dst));
+    qsizetype units = decodeCommonUtf8(reinterpret_cast<const uchar*>(data), n, m_texts.reserveTail(n));
+    bool ok = true;
+    if (units < 0) {
+        // The same decoding as QString::fromUtf8: a leading BOM dropped, bad bytes as U+FFFD.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+        char16_t* dst = m_texts.reserveTail(decoder.requiredSpace(n));
+        QChar* end = decoder.appendToBuffer(reinterpret_cast<QChar*>(dst), QByteArrayView(data, n));
+        units = reinterpret_cast<char16_t*>(end) - dst;
+        ok = !decoder.hasError();
+    }
+    m_ids.push_back(m_texts.commitTail(units));
     pushBit(true);
-    return !decoder.hasError();
+    return ok;
 }
 
 void TableColumn::appendBytes(const char* data, qsizetype n) {

@@ -1,17 +1,15 @@
 #include "platform/net/Protocol.h"
 
+#include "platform/net/CborWriter.h"
+
 #include <QCborStreamReader>
-#include <QCborStreamWriter>
 #include <QtEndian>
 #include <algorithm>
+#include <cstring>
 
 namespace ravel::net {
 
 namespace {
-
-// Custom CBOR tags for the two value kinds CBOR has no type for.
-constexpr quint64 TagCurrency = 40001;
-constexpr quint64 TagDateTime = 40002;
 
 // Guards against a length field that would make us reserve absurd amounts before reading anything.
 constexpr qint64 MaxReserve = 4096;
@@ -26,16 +24,15 @@ constexpr qsizetype RetainedBufferBytes = 256 * 1024;
 
 // ---- writing ----
 
-void writeString(QCborStreamWriter& w, const QString& s)
+void writeString(CborWriter& w, const QString& s)
 {
-    const QByteArray utf8 = s.toUtf8();
-    w.appendTextString(utf8.constData(), utf8.size());
+    w.appendText(s);
 }
 
-void writeValue(QCborStreamWriter& w, const Value& v)
+void writeValue(CborWriter& w, const Value& v)
 {
     switch (v.kind()) {
-    case Value::Kind::Unassigned: w.append(QCborSimpleType::Undefined); break;
+    case Value::Kind::Unassigned: w.appendUndefined(); break;
     case Value::Kind::Null: w.append(nullptr); break;
     case Value::Kind::Boolean: w.append(v.asBool()); break;
     case Value::Kind::Integer: w.append(v.asInt()); break;
@@ -53,7 +50,7 @@ void writeValue(QCborStreamWriter& w, const Value& v)
     }
 }
 
-void writeRow(QCborStreamWriter& w, const Row& row)
+void writeRow(CborWriter& w, const Row& row)
 {
     w.startArray(row.size());
     for (const Value& v : row)
@@ -62,7 +59,7 @@ void writeRow(QCborStreamWriter& w, const Row& row)
 }
 
 // A table's cells go out as their Values would, read from the columns.
-void writeCell(QCborStreamWriter& w, const TableColumn& col, qsizetype row)
+void writeCell(CborWriter& w, const TableColumn& col, qsizetype row)
 {
     if (!col.packed(row)) {
         writeValue(w, col.value(row));
@@ -80,11 +77,7 @@ void writeCell(QCborStreamWriter& w, const TableColumn& col, qsizetype row)
         w.append(QCborTag(TagDateTime));
         w.append(col.wordAt(col.rank(row)));
         break;
-    case TableColumn::Kind::String: {
-        const QByteArray utf8 = col.textAt(col.rank(row)).toUtf8();
-        w.appendTextString(utf8.constData(), utf8.size());
-        break;
-    }
+    case TableColumn::Kind::String: w.appendText(col.textAt(col.rank(row))); break;
     case TableColumn::Kind::Bytes: {
         const QByteArrayView b = col.bytesAt(col.rank(row));
         w.appendByteString(b.data(), b.size());
@@ -94,7 +87,7 @@ void writeCell(QCborStreamWriter& w, const TableColumn& col, qsizetype row)
     }
 }
 
-void writeTable(QCborStreamWriter& w, const RowTable& rows)
+void writeTable(CborWriter& w, const RowTable& rows)
 {
     w.startArray(rows.size());
     for (qsizetype r = 0; r < rows.size(); ++r) {
@@ -107,7 +100,7 @@ void writeTable(QCborStreamWriter& w, const RowTable& rows)
     w.endArray();
 }
 
-void writeRows(QCborStreamWriter& w, const QVector<Row>& rows)
+void writeRows(CborWriter& w, const QVector<Row>& rows)
 {
     w.startArray(rows.size());
     for (const Row& r : rows)
@@ -115,7 +108,7 @@ void writeRows(QCborStreamWriter& w, const QVector<Row>& rows)
     w.endArray();
 }
 
-void writeFields(QCborStreamWriter& w, const QVector<FieldDef>& fields)
+void writeFields(CborWriter& w, const QVector<FieldDef>& fields)
 {
     w.startArray(fields.size());
     for (const FieldDef& f : fields) {
@@ -129,7 +122,7 @@ void writeFields(QCborStreamWriter& w, const QVector<FieldDef>& fields)
     w.endArray();
 }
 
-void writeParams(QCborStreamWriter& w, const Params& params)
+void writeParams(CborWriter& w, const Params& params)
 {
     w.startArray(params.size());
     for (const Param& p : params) {
@@ -141,7 +134,7 @@ void writeParams(QCborStreamWriter& w, const Params& params)
     w.endArray();
 }
 
-void writeValues(QCborStreamWriter& w, const QVector<Value>& values)
+void writeValues(CborWriter& w, const QVector<Value>& values)
 {
     w.startArray(values.size());
     for (const Value& v : values)
@@ -149,7 +142,7 @@ void writeValues(QCborStreamWriter& w, const QVector<Value>& values)
     w.endArray();
 }
 
-void writePacket(QCborStreamWriter& w, const ChangePacket& p)
+void writePacket(CborWriter& w, const ChangePacket& p)
 {
     w.startArray(2);
     writeFields(w, p.fields);
@@ -169,7 +162,7 @@ void writePacket(QCborStreamWriter& w, const ChangePacket& p)
     w.endArray();
 }
 
-void writeApplyResult(QCborStreamWriter& w, const ApplyResult& a)
+void writeApplyResult(CborWriter& w, const ApplyResult& a)
 {
     w.startArray(2);
     w.startArray(a.errors.size());
@@ -650,9 +643,15 @@ private:
         quint64 count = 0;
         if (!arrayHead(count, indefinite) || count > quint64(std::numeric_limits<int>::max()))
             return false;
+        // Every cell takes a byte at least: a count past the bytes left is refused before columns are made.
+        if (!indefinite && count > quint64(m_end - m_p))
+            return false;
+        if (!indefinite)
+            rows.ensureColumns(int(count));
         int c = 0;
         for (; indefinite ? !atBreak() : quint64(c) < count; ++c) {
-            rows.ensureColumns(c + 1);
+            if (indefinite)
+                rows.ensureColumns(c + 1);
             if (!cell(rows.column(c)))
                 return false;
         }
@@ -720,15 +719,14 @@ private:
                     return false;
                 const float f = qFromBigEndian<float>(m_p + 1);
                 m_p += 5;
-                col.append(Value(double(f)));
+                col.appendWord(TableColumn::Kind::Float, std::bit_cast<qint64>(double(f)));
                 return true;
             }
             case 27: {
                 if (m_end - m_p < 9)
                     return false;
-                const double d = qFromBigEndian<double>(m_p + 1);
                 m_p += 9;
-                col.append(Value(d));
+                col.appendWord(TableColumn::Kind::Float, qFromBigEndian<qint64>(m_p - 8));
                 return true;
             }
             default: return false;
@@ -753,7 +751,7 @@ quint64 readId(Reader& r)
 
 namespace {
 
-void writeRequest(QCborStreamWriter& w, const Request& r)
+void writeRequest(CborWriter& w, const Request& r)
 {
     const bool keyed = r.op != RequestOp::Open && r.op != RequestOp::Batch && !r.retryKey.isEmpty();
     const int n = (r.op == RequestOp::Apply ? 6 : 5) + (keyed ? 1 : 0);
@@ -831,7 +829,7 @@ Request readRequest(Reader& rd, bool item)
     return r;
 }
 
-void writeReply(QCborStreamWriter& w, const Reply& r)
+void writeReply(CborWriter& w, const Reply& r)
 {
     switch (r.kind) {
     case Reply::Kind::Fields:
@@ -902,10 +900,9 @@ Reply readItemReply(Reader& rd)
 
 QByteArray encodeRequest(const Request& r)
 {
-    QByteArray out;
-    QCborStreamWriter w(&out);
+    CborWriter w;
     writeRequest(w, r);
-    return out;
+    return w.take();
 }
 
 Request decodeRequest(const QByteArray& cbor)
@@ -918,10 +915,9 @@ Request decodeRequest(const QByteArray& cbor)
 
 QByteArray encodeReply(const Reply& r)
 {
-    QByteArray out;
-    QCborStreamWriter w(&out);
+    CborWriter w;
     writeReply(w, r);
-    return out;
+    return w.take();
 }
 
 Reply decodeReply(const QByteArray& cbor)
@@ -999,116 +995,86 @@ QByteArray frame(const QByteArray& payload)
     return out;
 }
 
-namespace {
-
-// Well-formed UTF-8 as CBOR requires of a text string: no overlongs, no surrogates, nothing past U+10FFFF.
-bool validUtf8(const unsigned char* p, qsizetype n)
+bool isWellFormedUtf8(const char* text, qsizetype size)
 {
-    qsizetype i = 0;
-    while (i < n) {
-        const unsigned char c = p[i];
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* const end = p + size;
+    while (p < end) {
+        // Eight ASCII bytes at a time: most texts are mostly ASCII (digits, codes, spaces).
+        while (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            p += 8;
+        }
+        if (p == end)
+            break;
+        const unsigned char c = *p;
         if (c < 0x80) {
-            ++i;
+            ++p;
             continue;
         }
-        int len;
-        char32_t cp;
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-            cp = c & 0x1F;
+        const qsizetype left = end - p;
+        if (c >= 0xC2 && c <= 0xDF) { // two bytes: Cyrillic, most of what is not ASCII here
+            if (left < 2 || (p[1] & 0xC0) != 0x80)
+                return false;
+            p += 2;
         } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            cp = c & 0x0F;
+            if (left < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80)
+                return false;
+            // Lead E0 needs A0..BF after it (else overlong), ED 80..9F (else a surrogate).
+            if ((c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] > 0x9F))
+                return false;
+            p += 3;
         } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            cp = c & 0x07;
+            if (left < 4 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 || (p[3] & 0xC0) != 0x80)
+                return false;
+            // Lead F0 needs 90..BF after it (else overlong), F4 80..8F (else past U+10FFFF).
+            if ((c == 0xF0 && p[1] < 0x90) || (c == 0xF4 && p[1] > 0x8F))
+                return false;
+            p += 4;
         } else {
             return false;
         }
-        if (i + len > n)
-            return false;
-        for (int k = 1; k < len; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (p[i + k] & 0x3F);
-        }
-        if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return false;
-        i += len;
     }
     return true;
 }
 
-} // namespace
-
-RowsFrame::RowsFrame(quint64 id) : m_id(id)
+RowsFrame::RowsFrame(quint64 id) : m_id(id), m_w(FrameHeaderSize, 4096)
 {
     start();
 }
 
-RowsFrame::~RowsFrame() = default;
-
 void RowsFrame::start()
 {
-    m_bytes.clear();
-    m_w = std::make_unique<QCborStreamWriter>(&m_bytes);
-    m_w->startArray(3);
-    m_w->append(static_cast<qint64>(Reply::Kind::Rows));
-    m_w->append(static_cast<qint64>(m_id));
-    m_w->startArray();
+    m_w.startArray(3);
+    m_w.append(static_cast<qint64>(Reply::Kind::Rows));
+    m_w.append(static_cast<qint64>(m_id));
+    m_w.startArray();
     m_rows = 0;
-}
-
-void RowsFrame::beginRow(int width)
-{
-    m_w->startArray(width);
-}
-
-void RowsFrame::endRow()
-{
-    m_w->endArray();
-    ++m_rows;
-}
-
-void RowsFrame::null()
-{
-    m_w->append(nullptr);
-}
-
-void RowsFrame::boolean(bool b)
-{
-    m_w->append(b);
-}
-
-void RowsFrame::integer(qint64 i)
-{
-    m_w->append(i);
-}
-
-void RowsFrame::real(double d)
-{
-    m_w->append(d);
 }
 
 bool RowsFrame::utf8(const char* text, qsizetype size)
 {
-    if (!validUtf8(reinterpret_cast<const unsigned char*>(text), size))
+    if (!isWellFormedUtf8(text, size))
         return false;
-    m_w->appendTextString(text, size);
+    m_w.appendTextString(text, size);
     return true;
 }
 
 void RowsFrame::value(const Value& v)
 {
-    writeValue(*m_w, v);
+    writeValue(m_w, v);
 }
 
 QByteArray RowsFrame::take()
 {
-    m_w->endArray();
-    m_w->endArray();
-    m_w.reset();
-    QByteArray out = frame(m_bytes);
+    m_w.endArray();
+    m_w.endArray();
+    qToBigEndian<quint32>(static_cast<quint32>(m_w.size()), m_w.prefix());
+    QByteArray out = m_w.take();
+    m_w.restart();
     start();
     return out;
 }

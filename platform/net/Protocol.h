@@ -2,15 +2,13 @@
 
 #include "platform/data/DataPacket.h"
 #include "platform/data/Error.h"
+#include "platform/net/CborWriter.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QVector>
 
-#include <memory>
 #include <vector>
-
-class QCborStreamWriter;
 
 namespace ravel::net {
 
@@ -21,6 +19,10 @@ constexpr quint32 MaxFrameSize = 256u * 1024u * 1024u;
 constexpr int RowsPerChunk = 2000;
 /// Bytes of a retry key (see Request::retryKey).
 constexpr int RetryKeySize = 16;
+
+/// CBOR tags of the two value kinds CBOR has no type for; each tags an integer.
+constexpr quint64 TagCurrency = 40001; // ten-thousandths
+constexpr quint64 TagDateTime = 40002; // milliseconds
 
 /// A frame or message that does not follow the protocol; the connection it came on is not trusted further.
 class ProtocolError : public Error {
@@ -101,23 +103,37 @@ QByteArray frame(const QByteArray& payload);
 class RowsFrame {
 public:
     explicit RowsFrame(quint64 id);
-    ~RowsFrame();
     RowsFrame(const RowsFrame&) = delete;
     RowsFrame& operator=(const RowsFrame&) = delete;
 
-    void beginRow(int width);
-    void endRow();
-    void null();
-    void boolean(bool b);
-    void integer(qint64 i);
-    void real(double d);
-    /// False, and nothing written, when the bytes are not valid UTF-8.
+    void beginRow(int width) { m_w.startArray(quint64(width)); }
+    void endRow()
+    {
+        m_w.endArray();
+        ++m_rows;
+    }
+    void null() { m_w.append(nullptr); }
+    void boolean(bool b) { m_w.append(b); }
+    void integer(qint64 i) { m_w.append(i); }
+    void real(double d) { m_w.append(d); }
+    void currency(qint64 units)
+    {
+        m_w.append(QCborTag(TagCurrency));
+        m_w.append(units);
+    }
+    void dateTime(qint64 ms)
+    {
+        m_w.append(QCborTag(TagDateTime));
+        m_w.append(ms);
+    }
+    void bytes(const char* data, qsizetype size) { m_w.appendByteString(data, size); }
+    /// False, and nothing written, when the bytes are not well-formed UTF-8.
     bool utf8(const char* text, qsizetype size);
     void value(const Value& v);
 
     int rows() const { return m_rows; }
     /// Bytes written so far.
-    qsizetype size() const { return m_bytes.size(); }
+    qsizetype size() const { return m_w.size(); }
     /// The frame with the rows so far; the writer starts over, empty, for the next chunk.
     QByteArray take();
 
@@ -125,10 +141,13 @@ private:
     void start();
 
     quint64 m_id;
-    QByteArray m_bytes;
-    std::unique_ptr<QCborStreamWriter> m_w;
+    CborWriter m_w;
     int m_rows = 0;
 };
+
+/// Whether the bytes are UTF-8 as CBOR requires of a text: no overlongs, no surrogates, nothing past
+/// U+10FFFF, no sequence cut short.
+bool isWellFormedUtf8(const char* text, qsizetype size);
 
 /// Cuts a byte stream into frame payloads.
 class FrameReader {

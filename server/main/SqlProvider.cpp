@@ -73,34 +73,50 @@ Value wireCell(const Statement& st, int i, FieldType type, bool version) {
 } // namespace
 
 void writeWireCell(net::RowsFrame& out, const Statement& st, int i, FieldType type, bool version) {
-    // The common cells go from the cursor to the wire as they are; the rest take wireValue's way.
+    // The common cells go from the cursor to the wire as wireValue would send them; the rest take its way.
     sqlite3_stmt* h = st.handle();
-    if (!version) {
-        switch (sqlite3_column_type(h, i)) {
-        case SQLITE_NULL: out.null(); return;
-        case SQLITE_INTEGER:
-            if (type == FieldType::Integer || type == FieldType::AutoInc) {
-                out.integer(sqlite3_column_int64(h, i));
-                return;
-            }
-            if (type == FieldType::Boolean) {
-                out.boolean(sqlite3_column_int64(h, i) != 0);
-                return;
-            }
-            break;
-        case SQLITE_FLOAT:
-            if (type == FieldType::Float) {
-                out.real(sqlite3_column_double(h, i));
-                return;
-            }
-            break;
-        case SQLITE_TEXT:
-            if (type == FieldType::String &&
-                out.utf8(reinterpret_cast<const char*>(sqlite3_column_text(h, i)), sqlite3_column_bytes(h, i)))
-                return;
-            break;
+    const int stored = sqlite3_column_type(h, i);
+    if (version) {
+        if (stored == SQLITE_INTEGER || stored == SQLITE_NULL) {
+            char bytes[8];
+            qToBigEndian<qint64>(stored == SQLITE_NULL ? 0 : sqlite3_column_int64(h, i), bytes);
+            out.bytes(bytes, 8);
+            return;
+        }
+    } else if (stored == SQLITE_NULL) {
+        out.null();
+        return;
+    } else if (stored == SQLITE_INTEGER) {
+        const qint64 n = sqlite3_column_int64(h, i);
+        switch (type) {
+        case FieldType::Integer:
+        case FieldType::AutoInc:
+            out.integer(n);
+            return;
+        case FieldType::Boolean:
+            out.boolean(n != 0);
+            return;
+        case FieldType::Float:
+            out.real(static_cast<double>(n));
+            return;
+        case FieldType::Currency:
+            out.currency(n);
+            return;
+        case FieldType::DateTime:
+            out.dateTime(n);
+            return;
         default: break;
         }
+    } else if (stored == SQLITE_FLOAT) {
+        if (type == FieldType::Float) {
+            out.real(sqlite3_column_double(h, i));
+            return;
+        }
+    } else if (stored == SQLITE_TEXT && type == FieldType::String) {
+        // Text first, then its length: the order that never converts the cell.
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(h, i));
+        if (out.utf8(text, sqlite3_column_bytes(h, i)))
+            return;
     }
     out.value(wireCell(st, i, type, version));
 }

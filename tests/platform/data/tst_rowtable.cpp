@@ -2,6 +2,7 @@
 #include "platform/data/RowTable.h"
 
 #include <QRandomGenerator>
+#include <QStringDecoder>
 #include <QtTest>
 
 using namespace ravel;
@@ -18,6 +19,7 @@ private Q_SLOTS:
     void textsKeepTheirIdentity();
     void utf8DecodesAsQString_data();
     void utf8DecodesAsQString();
+    void everyShortSequenceDecodesAsTheDecoder();
     void appendingTablesAndTruncating();
 };
 
@@ -186,6 +188,10 @@ void TestRowTable::utf8DecodesAsQString_data() {
     QTest::newRow("overlong slash") << QByteArray("\xC0\xAF") << false;
     QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80") << false;
     QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("bad byte after a run of ascii") << QByteArray("abcdefghij\xFFkl") << false;
+    QTest::newRow("four bytes after cyrillic") << QStringLiteral("Товар \U0001F600").toUtf8() << true;
+    QTest::newRow("byte order mark inside") << QByteArray("ab\xEF\xBB\xBF") << true;
+    QTest::newRow("noncharacter") << QByteArray("a\xEF\xBF\xBE") << true;
 }
 
 void TestRowTable::utf8DecodesAsQString() {
@@ -199,6 +205,42 @@ void TestRowTable::utf8DecodesAsQString() {
     numbers.appendWord(TableColumn::Kind::Integer, 1);
     QCOMPARE(numbers.appendUtf8(utf8.constData(), utf8.size()), valid);
     QCOMPARE(numbers.value(1), Value(QString::fromUtf8(utf8)));
+}
+
+void TestRowTable::everyShortSequenceDecodesAsTheDecoder() {
+    // Every text of two bytes, and of three after a lead byte of three, alone and after a run of ASCII
+    // (the word-at-a-time path, then a bad byte left to the decoder): text and verdict as QStringDecoder's.
+    const QByteArray ascii("Kod 1234");
+    QByteArray utf8;
+    const auto check = [&](TableColumn& col) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+        const QString expected = decoder(utf8);
+        const bool valid = col.appendUtf8(utf8.constData(), utf8.size());
+        const QStringView got = col.textAt(col.packedCount() - 1);
+        if (valid == decoder.hasError() || got != expected) {
+            qWarning("bytes %s: %s, expected %s", utf8.toHex(' ').constData(), qPrintable(got.toString()),
+                     qPrintable(expected));
+            return false;
+        }
+        return true;
+    };
+    for (int a = 0; a < 256; ++a) {
+        TableColumn col;
+        for (int b = 0; b < 256; ++b) {
+            utf8 = QByteArray(1, char(a)) + char(b);
+            QVERIFY(check(col));
+            utf8.prepend(ascii);
+            QVERIFY(check(col));
+        }
+    }
+    for (int a = 0xE0; a <= 0xEF; ++a)
+        for (int b = 0; b < 256; ++b) {
+            TableColumn col;
+            for (int c = 0; c < 256; ++c) {
+                utf8 = QByteArray(1, char(a)) + char(b) + char(c);
+                QVERIFY(check(col));
+            }
+        }
 }
 
 void TestRowTable::appendingTablesAndTruncating() {

@@ -16,6 +16,8 @@ private Q_SLOTS:
     void repliesRoundTrip();
     void chunksDecodeIntoOneTable();
     void rowsWrittenCellByCellDecodeAsRows();
+    void rowsGoOutAsTheStandardWriterWritesThem_data();
+    void rowsGoOutAsTheStandardWriterWritesThem();
     void rowsInEveryEncodingDecodeAlike_data();
     void rowsInEveryEncodingDecodeAlike();
     void onlyWellFormedUtf8GoesOutAsText_data();
@@ -260,6 +262,121 @@ void tst_Protocol::rowsWrittenCellByCellDecodeAsRows()
     QCOMPARE(all.toRows(), expected);
 }
 
+// The cells as QCborStreamWriter writes them, the writer the wire was first written with.
+static void writeStandard(QCborStreamWriter& w, const Value& v)
+{
+    switch (v.kind()) {
+    case Value::Kind::Unassigned: w.append(QCborSimpleType::Undefined); break;
+    case Value::Kind::Null: w.append(nullptr); break;
+    case Value::Kind::Boolean: w.append(v.asBool()); break;
+    case Value::Kind::Integer: w.append(v.asInt()); break;
+    case Value::Kind::Float: w.append(v.asFloat()); break;
+    case Value::Kind::Currency:
+        w.append(QCborTag(40001));
+        w.append(v.asCurrency().units);
+        break;
+    case Value::Kind::DateTime:
+        w.append(QCborTag(40002));
+        w.append(v.asDateTime().ms);
+        break;
+    case Value::Kind::String: {
+        const QByteArray utf8 = v.asString().toUtf8();
+        w.appendTextString(utf8.constData(), utf8.size());
+        break;
+    }
+    case Value::Kind::Bytes: w.appendByteString(v.asBytes().constData(), v.asBytes().size()); break;
+    }
+}
+
+void tst_Protocol::rowsGoOutAsTheStandardWriterWritesThem_data()
+{
+    // Every length of head (the argument in the byte, then in 1, 2, 4 and 8 more) on each side of its edge.
+    QTest::addColumn<Row>("row");
+    Row integers;
+    for (qint64 edge : {qint64(23), qint64(255), qint64(65535), qint64(4294967295LL)})
+        integers << Value(edge) << Value(edge + 1) << Value(-edge - 1) << Value(-edge - 2);
+    integers << Value(qint64(0)) << Value(std::numeric_limits<qint64>::max())
+             << Value(std::numeric_limits<qint64>::min());
+    QTest::newRow("integers") << integers;
+    QTest::newRow("reals") << Row{Value(0.0), Value(-0.0), Value(1.5), Value(0.1), Value(1e300),
+                                  Value(std::numeric_limits<double>::infinity()),
+                                  Value(std::numeric_limits<double>::quiet_NaN())};
+    Row texts;
+    for (int n : {0, 23, 24, 255, 256, 65536})
+        texts << Value(QString(n, QLatin1Char('a'))) << Value(QString(n / 2, QChar(0x416)));
+    texts << Value(QStringLiteral("Ёж \U0001F600 ok")) << Value(QString(QChar(0xD800)) + QChar(0x41))
+          << Value(QString(QChar(0xDC00))) << Value(QString(QChar(0xFFFF)));
+    QTest::newRow("texts") << texts;
+    QTest::newRow("other kinds") << Row{Value(), Value::unassigned(), Value(true), Value(false),
+                                        Value(Currency{-12345678}), Value(DateTime{1765670400000LL}),
+                                        Value(QByteArray()), Value(QByteArray(300, '\1'))};
+}
+
+void tst_Protocol::rowsGoOutAsTheStandardWriterWritesThem()
+{
+    QFETCH(Row, row);
+    // A reply's table: the rows array of known length.
+    QByteArray expected;
+    {
+        QCborStreamWriter w(&expected);
+        w.startArray(3);
+        w.append(qint64(11));
+        w.append(qint64(300));
+        w.startArray(1);
+        w.startArray(row.size());
+        for (const Value& v : row)
+            writeStandard(w, v);
+        w.endArray();
+        w.endArray();
+        w.endArray();
+    }
+    Reply reply;
+    reply.id = 300;
+    reply.kind = Reply::Kind::Rows;
+    reply.rows = {row};
+    QCOMPARE(encodeReply(reply).toHex(), expected.toHex());
+
+    // Cell by cell from a cursor: the rows array of unknown length, in its frame.
+    expected.clear();
+    {
+        QCborStreamWriter w(&expected);
+        w.startArray(3);
+        w.append(qint64(11));
+        w.append(qint64(300));
+        w.startArray();
+        for (int copy = 0; copy < 2; ++copy) {
+            w.startArray(row.size());
+            for (const Value& v : row)
+                writeStandard(w, v);
+            w.endArray();
+        }
+        w.endArray();
+        w.endArray();
+    }
+    RowsFrame out(300);
+    for (int copy = 0; copy < 2; ++copy) {
+        out.beginRow(row.size());
+        for (const Value& v : row) {
+            if (v.kind() == Value::Kind::Integer)
+                out.integer(v.asInt());
+            else if (v.kind() == Value::Kind::Float)
+                out.real(v.asFloat());
+            else if (v.kind() == Value::Kind::Boolean)
+                out.boolean(v.asBool());
+            else if (v.kind() == Value::Kind::Null)
+                out.null();
+            else if (v.kind() == Value::Kind::String) {
+                const QByteArray utf8 = v.asString().toUtf8();
+                QVERIFY(out.utf8(utf8.constData(), utf8.size()));
+            } else
+                out.value(v);
+        }
+        out.endRow();
+    }
+    QCOMPARE(out.size(), expected.size() - 1); // all but the closing break
+    QCOMPARE(out.take().toHex(), frame(expected).toHex());
+}
+
 // A Rows reply of id 5 around the given CBOR of its rows array.
 static QByteArray rowsPayload(const QByteArray& rowsArray)
 {
@@ -314,6 +431,18 @@ void tst_Protocol::onlyWellFormedUtf8GoesOutAsText_data()
     QTest::newRow("past U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << false;
     QTest::newRow("cut short") << QByteArray("\xD0") << false;
     QTest::newRow("latin-1") << QByteArray("caf\xE9") << false;
+    QTest::newRow("ascii past a word") << QByteArray("abcdefghijklmnopq") << true;
+    QTest::newRow("bad byte after a word") << QByteArray("abcdefgh\xFF") << false;
+    QTest::newRow("least of three bytes") << QByteArray("\xE0\xA0\x80") << true;
+    QTest::newRow("last before the surrogates") << QByteArray("\xED\x9F\xBF") << true;
+    QTest::newRow("noncharacter") << QByteArray("\xEF\xBF\xBF") << true;
+    QTest::newRow("highest of four bytes") << QByteArray("\xF4\x8F\xBF\xBF") << true;
+    QTest::newRow("overlong two") << QByteArray("\xC1\xBF") << false;
+    QTest::newRow("overlong four") << QByteArray("\xF0\x8F\xBF\xBF") << false;
+    QTest::newRow("lead past F4") << QByteArray("\xF5\x80\x80\x80") << false;
+    QTest::newRow("three cut short") << QByteArray("ab\xE2\x82") << false;
+    QTest::newRow("four cut short") << QByteArray("\xF0\x9F\x98") << false;
+    QTest::newRow("ascii in place of a continuation") << QByteArray("\xE2\x28\xA1") << false;
 }
 
 void tst_Protocol::onlyWellFormedUtf8GoesOutAsText()
