@@ -1,9 +1,9 @@
 #include "platform/data/TableColumn.h"
 
+#include "platform/data/AsciiRun.h"
 #include "platform/data/DataPacket.h"
 
 #include <QStringDecoder>
-#include <cstring>
 
 namespace ravel {
 
@@ -221,16 +221,11 @@ qsizetype decodeCommonUtf8(const uchar* p, qsizetype n, char16_t* dst) {
     const uchar* const end = p + n;
     char16_t* out = dst;
     while (p < end) {
-        while (end - p >= 8) {
-            quint64 word;
-            std::memcpy(&word, p, 8);
-            if (word & 0x8080808080808080ull)
-                break;
-            for (int i = 0; i < 8; ++i)
-                out[i] = p[i];
-            p += 8;
-            out += 8;
-        }
+        const qsizetype ascii = asciiRun(p, end);
+        for (qsizetype i = 0; i < ascii; ++i)
+            out[i] = p[i];
+        p += ascii;
+        out += ascii;
         if (p == end)
             break;
         const uchar c = *p;

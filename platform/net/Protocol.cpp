@@ -1,5 +1,6 @@
 #include "platform/net/Protocol.h"
 
+#include "platform/data/AsciiRun.h"
 #include "platform/net/CborWriter.h"
 
 #include <QCborStreamReader>
@@ -1000,14 +1001,7 @@ bool isWellFormedUtf8(const char* text, qsizetype size)
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* const end = p + size;
     while (p < end) {
-        // Eight ASCII bytes at a time: most texts are mostly ASCII (digits, codes, spaces).
-        while (end - p >= 8) {
-            quint64 word;
-            std::memcpy(&word, p, 8);
-            if (word & 0x8080808080808080ull)
-                break;
-            p += 8;
-        }
+        p += asciiRun(p, end);
         if (p == end)
             break;
         const unsigned char c = *p;
