@@ -899,6 +899,31 @@ Reply readItemReply(Reader& rd)
 
 } // namespace
 
+namespace {
+
+// What the writer holds after its prefix, as a frame: the prefix is the length.
+QByteArray takeFrame(CborWriter& w)
+{
+    qToBigEndian<quint32>(static_cast<quint32>(w.size()), w.prefix());
+    return w.take();
+}
+
+} // namespace
+
+QByteArray frameRequest(const Request& r)
+{
+    CborWriter w(FrameHeaderSize);
+    writeRequest(w, r);
+    return takeFrame(w);
+}
+
+QByteArray frameReply(const Reply& r)
+{
+    CborWriter w(FrameHeaderSize);
+    writeReply(w, r);
+    return takeFrame(w);
+}
+
 QByteArray encodeRequest(const Request& r)
 {
     CborWriter w;
@@ -1066,8 +1091,7 @@ QByteArray RowsFrame::take()
 {
     m_w.endArray();
     m_w.endArray();
-    qToBigEndian<quint32>(static_cast<quint32>(m_w.size()), m_w.prefix());
-    QByteArray out = m_w.take();
+    QByteArray out = takeFrame(m_w);
     m_w.restart();
     start();
     return out;

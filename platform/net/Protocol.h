@@ -97,6 +97,10 @@ Reply decodeReply(const QByteArray& cbor, RowTable& rows);
 
 /// Prefixes the payload with its length.
 QByteArray frame(const QByteArray& payload);
+/// frame(encodeRequest(r)), written once into its frame, not copied behind the length.
+QByteArray frameRequest(const Request& r);
+/// frame(encodeReply(r)), likewise.
+QByteArray frameReply(const Reply& r);
 
 /// A Rows reply written cell by cell straight into its frame, for a sender streaming rows from a cursor
 /// without building a Row per line; it decodes as any Rows reply. Text must be valid UTF-8 (utf8() checks).

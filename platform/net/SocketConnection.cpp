@@ -156,7 +156,7 @@ net::Reply SocketConnection::exchange(const net::Request& request,
     ensureOpen();
     while (!m_ahead.empty())
         readAhead();
-    const QByteArray bytes = net::frame(net::encodeRequest(request));
+    const QByteArray bytes = net::frameRequest(request);
     if (m_socket->write(bytes) != bytes.size())
         sendFailed(
             QStringLiteral("Не удалось отправить запрос серверу приложений %1").arg(address(m_host, m_port)),
@@ -421,7 +421,7 @@ quint64 SocketConnection::sendOpen(const QString& provider, const Params& params
         return 0;
     net::Request req = newRequest(net::RequestOp::Open, provider);
     req.params = params;
-    const QByteArray bytes = net::frame(net::encodeRequest(req));
+    const QByteArray bytes = net::frameRequest(req);
     // Written on the way out: the answer is waited for only when taken.
     if (m_socket->write(bytes) != bytes.size())
         dropLost(QStringLiteral("Не удалось отправить запрос серверу приложений %1").arg(address(m_host, m_port)));

@@ -32,7 +32,7 @@ QByteArray LingeringClose::errorFrame(const QString& message) {
     r.kind = net::Reply::Kind::Error;
     r.errorClass = refusal.className();
     r.errorMessage = refusal.message();
-    return net::frame(net::encodeReply(r));
+    return net::frameReply(r);
 }
 
 void LingeringClose::finish() {

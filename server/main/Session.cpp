@@ -80,7 +80,7 @@ public:
         r.id = m_id;
         r.kind = net::Reply::Kind::Fields;
         r.fields = f;
-        m_sendFrame(net::frame(net::encodeReply(r)));
+        m_sendFrame(net::frameReply(r));
         m_chunk.kind = net::Reply::Kind::Rows;
         m_chunk.id = m_id;
         m_chunk.rows.reserve(net::RowsPerChunk);
@@ -114,7 +114,7 @@ public:
     {
         if (m_chunk.rows.isEmpty())
             return;
-        m_sendFrame(net::frame(net::encodeReply(m_chunk)));
+        m_sendFrame(net::frameReply(m_chunk));
         m_chunk.rows.clear();
         m_bytes = 0;
     }
@@ -395,7 +395,7 @@ bool Session::waitForRoom()
 
 void Session::send(const net::Reply& reply)
 {
-    sendFrame(net::frame(net::encodeReply(reply)),
+    sendFrame(net::frameReply(reply),
               reply.kind == net::Reply::Kind::Fields || reply.kind == net::Reply::Kind::Rows);
 }
 

@@ -99,6 +99,10 @@ void tst_Protocol::requestsRoundTrip()
     const QByteArray keyed = encodeRequest(call);
     QCOMPARE(decodeRequest(keyed), call);
     QCOMPARE(keyed.size(), plain.size() + 1 + RetryKeySize);
+
+    // Framed in one go, byte for byte the message behind its length.
+    for (const Request& r : {open, apply, keyedApply, call})
+        QCOMPARE(frameRequest(r).toHex(), frame(encodeRequest(r)).toHex());
 }
 
 void tst_Protocol::repliesRoundTrip()
@@ -131,6 +135,13 @@ void tst_Protocol::repliesRoundTrip()
     err.errorClass = QStringLiteral("EServerError");
     err.errorMessage = QStringLiteral("Метод \"Y\" не найден");
     QCOMPARE(decodeReply(encodeReply(err)), err);
+
+    // Framed in one go, byte for byte the message behind its length; rows past the writer's first room.
+    Reply many = rows;
+    for (int i = 0; i < 2000; ++i)
+        many.rows.append({Value(i), Value(QStringLiteral("строка %1").arg(i))});
+    for (const Reply& r : {f, rows, many, done, err})
+        QCOMPARE(frameReply(r).toHex(), frame(encodeReply(r)).toHex());
 }
 
 // CBOR items built by hand so the reader sees what a broken or hostile peer would send.
