@@ -8,10 +8,10 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
-#include <utility>
 #include <array>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace ravel {
 

@@ -275,10 +275,6 @@ void FlatStyle::drawItemText(QPainter* painter, const QRect& rect, int flags, co
     painter->setPen(pen);
 }
 
-} // namespace ravel
-
-namespace ravel {
-
 bool FlatStyle::drawItemViewItem(const QStyleOptionViewItem& item, QPainter* painter,
                                  const QWidget* widget) const {
     // A cell of one text, drawn whole on one line, or of none: its background, then its kept text, as the
