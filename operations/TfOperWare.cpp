@@ -17,6 +17,7 @@
 #include "operations/WareTexts.h"
 #include "platform/settings/UserStore.h"
 #include "platform/net/SocketConnection.h"
+#include "platform/ui/ActionColumn.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WaitCursor.h"
@@ -36,7 +37,6 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QTabWidget>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 using namespace ravel;
@@ -246,9 +246,7 @@ void TfOperWare::buildGrid(QWidget* page) {
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setMultiSelect(true);
     row->addWidget(DBGridEh1, 1);
-    tbWare = new QToolBar(box);
-    tbWare->setOrientation(Qt::Vertical);
-    tbWare->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tbWare = new ActionColumn(box);
     aAddWare = tbWare->addAction(WareTexts::ActAddWare, this, &TfOperWare::aAddWareExecute);
     aDelWare = tbWare->addAction(WareTexts::ActDelWare, this, &TfOperWare::aDelWareExecute);
     tbWare->addSeparator();

@@ -17,12 +17,12 @@ class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
-class QToolBar;
 class TfCurSelector;
 class TfExtDataVal;
 namespace ravel {
+class ActionColumn;
 class DataGrid;
-}
+} // namespace ravel
 
 /// The ware operation frame of the editor window: header controls, the ware grid with its actions, the
 /// currencies, the distributions, the comment, the document fields and the extra data. Every rule is the
@@ -86,7 +86,7 @@ public:
     QLineEdit* edCAName = nullptr;
     QLineEdit* edBusinessName = nullptr;
     ravel::DataGrid* DBGridEh1 = nullptr;
-    QToolBar* tbWare = nullptr;
+    ravel::ActionColumn* tbWare = nullptr;
     QAction* aAddWare = nullptr;
     QAction* aDelWare = nullptr;
     QAction* aSumm = nullptr;

@@ -9,6 +9,7 @@
 #include "operations/OperSelectors.h"
 #include "operations/WareTexts.h"
 #include "platform/data/NumberParser.h"
+#include "platform/ui/ActionColumn.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 
@@ -22,7 +23,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 using namespace ravel;
@@ -88,9 +88,7 @@ TfOperWare_FFF::TfOperWare_FFF(QWidget* parent) : QWidget(parent) {
     DBGridEh1->setMultiSelect(true);
     DBGridEh1->setDataSet(&model.cdsOperWare);
     gl->addWidget(DBGridEh1, 1);
-    tbWare = new QToolBar(box);
-    tbWare->setOrientation(Qt::Vertical);
-    tbWare->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tbWare = new ActionColumn(box);
     aAddWare = tbWare->addAction(WareTexts::ActAddWare, this, [this] { SelectWare(false); });
     aDelWare = tbWare->addAction(WareTexts::ActDelWare, this, &TfOperWare_FFF::aDelWareExecute);
     tbWare->addSeparator();

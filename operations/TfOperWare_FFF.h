@@ -13,11 +13,11 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
-class QToolBar;
 class TfCurSelector;
 namespace ravel {
+class ActionColumn;
 class DataGrid;
-}
+} // namespace ravel
 
 /// The frame of the ware opening balance: the warehouse, the lines, the comment and the currency over
 /// OperWareFFFModel.
@@ -53,7 +53,7 @@ public:
     QLineEdit* edCAName = nullptr;
     QLineEdit* edCorrect = nullptr;
     ravel::DataGrid* DBGridEh1 = nullptr;
-    QToolBar* tbWare = nullptr;
+    ravel::ActionColumn* tbWare = nullptr;
     QAction* aAddWare = nullptr;
     QAction* aDelWare = nullptr;
     QAction* aSumm = nullptr;

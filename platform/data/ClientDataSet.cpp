@@ -834,10 +834,12 @@ ChangePacket ClientDataSet::delta() const {
     const QVector<int> idx = dataFieldIndexes();
     for (int p = 0; p < m_meta.size(); ++p) {
         const RowMeta& m = m_meta[p];
+        if (m.status == UpdateStatus::Unmodified)
+            continue;
         RowChange c;
         switch (m.status) {
         case UpdateStatus::Unmodified:
-            continue;
+            break;
         case UpdateStatus::Inserted:
             c.kind = RowChange::Kind::Insert;
             c.newValues = pick(m_rows.row(p), idx);
