@@ -16,13 +16,11 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QSet>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <array>
 
 namespace ravel {
 
@@ -344,33 +342,29 @@ int DataGrid::fittedWidth(int column) const {
         constexpr int fitRows = 50;
         const int first = qMax(0, m_view->rowAt(0));
         const int last = qMin(m_model->rowCount(), first + fitRows);
-        // A column repeats its texts (measures, amounts, prices): each is measured once. Texts in Latin
-        // and Cyrillic letters and figures are summed from their characters' advances, with no shaping.
-        QSet<QString> measured;
-        std::array<int, 0x500> advance;
-        advance.fill(-1);
-        const auto textWidth = [&](const QString& text) {
-            int sum = 0;
-            for (const QChar c : text) {
-                if (c.unicode() >= advance.size())
-                    return fm.horizontalAdvance(text);
-                int& a = advance[c.unicode()];
-                if (a < 0)
-                    a = fm.horizontalAdvance(c);
-                sum += a;
-            }
-            return sum;
-        };
-        for (int r = first; r < last && width < MaxFittedWidth; ++r) {
-            const QString text = m_model->cellText(r, column);
-            if (!measured.contains(text)) {
-                measured.insert(text);
-                width = qMax(width, textWidth(text) + CellPadding);
-            }
-        }
+        for (int r = first; r < last && width < MaxFittedWidth; ++r)
+            width = qMax(width, plainTextWidth(fm, m_model->cellText(r, column)) + CellPadding);
         width = qMax(width, footersWidth(column));
     }
     return qBound(fm.averageCharWidth() * 4 + CellPadding, width, MaxFittedWidth);
+}
+
+int DataGrid::plainTextWidth(const QFontMetrics& fm, const QString& text) const {
+    constexpr int cached = 0x500;
+    if (m_advances.empty() || m_advanceFont != m_view->font()) {
+        m_advanceFont = m_view->font();
+        m_advances.assign(cached, -1);
+    }
+    int sum = 0;
+    for (const QChar c : text) {
+        if (c.unicode() >= cached)
+            return fm.horizontalAdvance(text);
+        int& a = m_advances[c.unicode()];
+        if (a < 0)
+            a = fm.horizontalAdvance(c);
+        sum += a;
+    }
+    return sum;
 }
 
 int DataGrid::footersWidth(int column) const {

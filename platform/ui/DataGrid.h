@@ -5,9 +5,11 @@
 #include "platform/ui/DataGridView.h"
 #include "platform/ui/DataSetModel.h"
 
+#include <QFont>
 #include <QRect>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 class QTableView;
 
@@ -180,6 +182,8 @@ private:
     void layoutFilterCells();
     void updateFooterOffset();
     int fittedWidth(int column) const;
+    /// A text's width from its characters' advances (Latin, Cyrillic, figures), no shaping; others measured.
+    int plainTextWidth(const QFontMetrics& fm, const QString& text) const;
     /// The width a column's footer texts need; 0 without footers.
     int footersWidth(int column) const;
     /// Widens the fitted columns (or the one given) to their footers' texts.
@@ -219,6 +223,9 @@ private:
     int m_footerRows = 0;
     int m_rowsHint = 0;
     mutable bool m_footerDirty = true;
+    // Character advances of the view's font, kept over every fit until the font changes.
+    mutable QFont m_advanceFont;
+    mutable std::vector<int> m_advances;
     mutable QVector<QVector<Value>> m_footerCache;
 };
 

@@ -767,6 +767,14 @@ private Q_SLOTS:
         QVERIFY(g.columnWidth(0) > fm.horizontalAdvance(longName));
         QCOMPARE(g.columnWidth(2), 40);
         QCOMPARE(g.columnWidth(3), 150);
+
+        // A larger font: the letters are measured anew, not taken from the last fit.
+        QFont larger = g.view()->font();
+        larger.setPointSizeF(larger.pointSizeF() * 1.5);
+        g.view()->setFont(larger);
+        accounts.close();
+        accounts.setData(p);
+        QVERIFY(g.columnWidth(0) > QFontMetrics(larger).horizontalAdvance(longName));
     }
 
     // Would catch a total cut to "137,77…" in a column fitted to the figures it adds up, shown before or
