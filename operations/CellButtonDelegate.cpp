@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QStyle>
 
 QRect CellButtonDelegate::buttonRect(const QRect& cell) {
@@ -15,13 +17,35 @@ void CellButtonDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     QStyleOptionViewItem text = option;
     text.rect.setRight(buttonRect(option.rect).left() - 1);
     QStyledItemDelegate::paint(painter, text, index);
+    const QRect at = buttonRect(option.rect);
     QStyleOptionButton button;
-    button.rect = buttonRect(option.rect);
+    button.rect = QRect(QPoint(0, 0), at.size());
     button.text = QStringLiteral("...");
     button.state = option.state & QStyle::State_Enabled ? QStyle::State_Enabled : QStyle::State_None;
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_PushButton, &button, painter, widget);
+    // Every row shows the same button: it is drawn once per look and copied, not laid out and shaped per cell.
+    const qreal dpr = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+    const QString key = QStringLiteral("CellButton|%1x%2|%3|%4|%5|%6|%7")
+                            .arg(at.width())
+                            .arg(at.height())
+                            .arg(int(button.state))
+                            .arg(dpr)
+                            .arg(button.palette.cacheKey())
+                            .arg(painter->font().key())
+                            .arg(quintptr(style));
+    QPixmap drawn;
+    if (!QPixmapCache::find(key, &drawn)) {
+        drawn = QPixmap(at.size() * dpr);
+        drawn.setDevicePixelRatio(dpr);
+        drawn.fill(Qt::transparent);
+        QPainter p(&drawn);
+        p.setFont(painter->font());
+        style->drawControl(QStyle::CE_PushButton, &button, &p, widget);
+        p.end();
+        QPixmapCache::insert(key, drawn);
+    }
+    painter->drawPixmap(at.topLeft(), drawn);
 }
 
 bool CellButtonDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,

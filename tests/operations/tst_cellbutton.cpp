@@ -1,0 +1,75 @@
+#include "operations/CellButtonDelegate.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QStyleOptionButton>
+#include <QTableView>
+#include <QTest>
+
+class TestCellButton : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Would catch a copied button that is not what the style draws in that cell: drawn at another place or
+    // size, or a copy kept from shorter rows, on an enabled and a disabled grid.
+    void buttonsLookAsTheStyleDrawsThem() {
+        QStandardItemModel model(3, 2);
+        for (int r = 0; r < 3; ++r)
+            model.setItem(r, 1, new QStandardItem(QStringLiteral("Товар %1").arg(r)));
+        QTableView view;
+        view.setModel(&model);
+        auto* buttons = new CellButtonDelegate(&view);
+        view.setItemDelegateForColumn(1, buttons);
+        view.resize(400, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        for (const int height : {20, 28}) {
+            view.verticalHeader()->setDefaultSectionSize(height);
+            for (const bool enabled : {true, false}) {
+                view.setEnabled(enabled);
+                const QImage shot = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                for (int r = 0; r < 3; ++r) {
+                    const QRect at = CellButtonDelegate::buttonRect(view.visualRect(model.index(r, 1)));
+                    QImage expected(at.size(), QImage::Format_RGB32);
+                    expected.fill(shot.pixel(at.left(), at.bottom()));
+                    QPainter p(&expected);
+                    p.setFont(view.viewport()->font());
+                    QStyleOptionButton button;
+                    button.rect = expected.rect();
+                    button.text = QStringLiteral("...");
+                    button.state = enabled ? QStyle::State_Enabled : QStyle::State_None;
+                    view.style()->drawControl(QStyle::CE_PushButton, &button, &p, &view);
+                    p.end();
+                    // The cell's background shows through the button's rounded corners: compare inside.
+                    const QRect inner = expected.rect().adjusted(2, 2, -2, -2);
+                    QCOMPARE(shot.copy(inner.translated(at.topLeft())), expected.copy(inner));
+                }
+            }
+        }
+    }
+
+    void clickOnTheButtonIsReported() {
+        QStandardItemModel model(2, 2);
+        QTableView view;
+        view.setModel(&model);
+        auto* buttons = new CellButtonDelegate(&view);
+        view.setItemDelegateForColumn(1, buttons);
+        view.resize(400, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy clicked(buttons, &CellButtonDelegate::buttonClicked);
+        const QRect cell = view.visualRect(model.index(1, 1));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, CellButtonDelegate::buttonRect(cell).center());
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(clicked.at(0).at(0).toInt(), 1);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, cell.topLeft() + QPoint(2, 2));
+        QCOMPARE(clicked.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestCellButton)
+#include "tst_cellbutton.moc"
