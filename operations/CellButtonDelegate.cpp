@@ -4,7 +4,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QPixmapCache>
 #include <QStyle>
 
 QRect CellButtonDelegate::buttonRect(const QRect& cell) {
@@ -26,25 +25,19 @@ void CellButtonDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     QStyle* style = widget ? widget->style() : QApplication::style();
     // Every row shows the same button: it is drawn once per look and copied, not laid out and shaped per cell.
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
-    const QString key = QStringLiteral("CellButton|%1x%2|%3|%4|%5|%6|%7")
-                            .arg(at.width())
-                            .arg(at.height())
-                            .arg(int(button.state))
-                            .arg(dpr)
-                            .arg(button.palette.cacheKey())
-                            .arg(painter->font().key())
-                            .arg(quintptr(style));
-    QPixmap drawn;
-    if (!QPixmapCache::find(key, &drawn)) {
-        drawn = QPixmap(at.size() * dpr);
+    const Look look{at.size(), int(button.state), dpr, button.palette.cacheKey(), painter->font(), style};
+    if (!(look == m_look) || m_button.isNull()) {
+        QPixmap drawn(at.size() * dpr);
         drawn.setDevicePixelRatio(dpr);
         drawn.fill(Qt::transparent);
         QPainter p(&drawn);
-        p.setFont(painter->font());
+        p.setFont(look.font);
         style->drawControl(QStyle::CE_PushButton, &button, &p, widget);
         p.end();
-        QPixmapCache::insert(key, drawn);
+        m_button = drawn;
+        m_look = look;
     }
+    const QPixmap& drawn = m_button;
     painter->drawPixmap(at.topLeft(), drawn);
 }
 
