@@ -10,21 +10,35 @@
 #include <QTableView>
 #include <QTest>
 
+namespace {
+
+// A shown table whose second column has the buttons.
+struct ButtonGrid {
+    explicit ButtonGrid(int rows) : model(rows, 2) {
+        view.setModel(&model);
+        buttons = new CellButtonDelegate(&view);
+        view.setItemDelegateForColumn(1, buttons);
+        view.resize(400, 200);
+        view.show();
+    }
+    QStandardItemModel model;
+    QTableView view;
+    CellButtonDelegate* buttons = nullptr;
+};
+
+} // namespace
+
 class TestCellButton : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     // Would catch a copied button that is not what the style draws in that cell: drawn at another place or
     // size, or a copy kept from shorter rows, on an enabled and a disabled grid.
     void buttonsLookAsTheStyleDrawsThem() {
-        QStandardItemModel model(3, 2);
+        ButtonGrid grid(3);
+        QStandardItemModel& model = grid.model;
+        QTableView& view = grid.view;
         for (int r = 0; r < 3; ++r)
             model.setItem(r, 1, new QStandardItem(QStringLiteral("Товар %1").arg(r)));
-        QTableView view;
-        view.setModel(&model);
-        auto* buttons = new CellButtonDelegate(&view);
-        view.setItemDelegateForColumn(1, buttons);
-        view.resize(400, 200);
-        view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
 
         for (const int height : {20, 28}) {
@@ -53,16 +67,11 @@ private Q_SLOTS:
     }
 
     void clickOnTheButtonIsReported() {
-        QStandardItemModel model(2, 2);
-        QTableView view;
-        view.setModel(&model);
-        auto* buttons = new CellButtonDelegate(&view);
-        view.setItemDelegateForColumn(1, buttons);
-        view.resize(400, 200);
-        view.show();
+        ButtonGrid grid(2);
+        QTableView& view = grid.view;
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QSignalSpy clicked(buttons, &CellButtonDelegate::buttonClicked);
-        const QRect cell = view.visualRect(model.index(1, 1));
+        QSignalSpy clicked(grid.buttons, &CellButtonDelegate::buttonClicked);
+        const QRect cell = view.visualRect(grid.model.index(1, 1));
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, CellButtonDelegate::buttonRect(cell).center());
         QCOMPARE(clicked.count(), 1);
         QCOMPARE(clicked.at(0).at(0).toInt(), 1);
