@@ -7,7 +7,8 @@
 // BM_OpenWareOper: the frame TfOperWare loads the operation as the editor does (header "dsOperProp_v2",
 //   "GetBsnCur", the two distribution lists, the lines "dsOperWare", the extra data "dsExtData_v2", the
 //   line pass over prices, the grid set up) and paints itself once offscreen. Timed: from LoadOper to the
-//   end of the paint.
+//   end of the paint. Reports beside it "repaint_p50_ms", the loaded frame painted a second time (not
+//   timed): what the paint alone costs with nothing left to read or lay out.
 // BM_OpenDirect, its baseline: the same rows read straight from SQLite on a connection of this process,
 //   every cell turned into a Value: the header with its names and its total over the lines, the 1,000 lines
 //   with their ware and measure names, the currency list, both distribution lists and the extra data
@@ -125,6 +126,7 @@ template <class F> void timed(benchmark::State& state, std::vector<double>& ms, 
 void BM_OpenWareOper(benchmark::State& state) {
     Fixture& f = fixture();
     std::vector<double> ms;
+    std::vector<double> repaint;
     for (auto _ : state) {
         TfOperWare frame;
         frame.resize(1000, 700);
@@ -134,9 +136,16 @@ void BM_OpenWareOper(benchmark::State& state) {
             frame.LoadOper(p);
             benchmark::DoNotOptimize(frame.grab());
         });
+        // Not timed: the same frame painted again, laid out and loaded already, as the floor of any paint.
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(frame.grab());
+        repaint.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         if (frame.model.lines().recordCount() != Lines)
             state.SkipWithError("the editor did not load every line");
     }
+    std::sort(repaint.begin(), repaint.end());
+    state.counters["repaint_p50_ms"] = repaint[repaint.size() / 2];
     openP50 = p50(state, ms);
 }
 BENCHMARK(BM_OpenWareOper)->Iterations(Rounds)->UseManualTime()->Unit(benchmark::kMillisecond);

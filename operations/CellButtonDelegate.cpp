@@ -23,7 +23,7 @@ void CellButtonDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     button.state = option.state & QStyle::State_Enabled ? QStyle::State_Enabled : QStyle::State_None;
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
-    // Every row shows the same button: it is drawn once per look and copied, not laid out and shaped per cell.
+    // Every row shows the same button: drawn once per look and copied, not laid out and shaped per cell.
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
     const Look look{at.size(), int(button.state), dpr, button.palette.cacheKey(), painter->font(), style};
     if (!(look == m_look) || m_button.isNull()) {
