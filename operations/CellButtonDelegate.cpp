@@ -37,8 +37,7 @@ void CellButtonDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         m_button = drawn;
         m_look = look;
     }
-    const QPixmap& drawn = m_button;
-    painter->drawPixmap(at.topLeft(), drawn);
+    painter->drawPixmap(at.topLeft(), m_button);
 }
 
 bool CellButtonDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,

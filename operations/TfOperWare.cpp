@@ -3,20 +3,21 @@
 #include "catalogs/TfCurSelector.h"
 #include "catalogs/uFormApi_Obj.h"
 #include "common/Names.h"
+#include "core/FormPlacement.h"
 #include "core/GridLayout.h"
 #include "core/InputBoxes.h"
 #include "core/Openers.h"
 #include "core/RegKeyPath.h"
-#include "core/FormPlacement.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
 #include "operations/CellButtonDelegate.h"
 #include "operations/CommentEdit.h"
 #include "operations/OperSelectors.h"
 #include "operations/TfExtDataVal.h"
+#include "operations/WareLineColumns.h"
 #include "operations/WareTexts.h"
-#include "platform/settings/UserStore.h"
 #include "platform/net/SocketConnection.h"
+#include "platform/settings/UserStore.h"
 #include "platform/ui/ActionColumn.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
@@ -35,8 +36,8 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSplitter>
-#include <QTableView>
 #include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 using namespace ravel;
@@ -432,36 +433,24 @@ void TfOperWare::LoadOper(const TOperParamz& params) {
 
 void TfOperWare::afterLoad() {
     ClientDataSet& ds = model.lines();
-    struct Col {
-        const char* field;
-        const QString& title;
-        bool readOnly;
-        bool sum;
-    };
-    const Col cols[] = {{"Numb", WareTexts::ColNumb, true, false},
-                        {"WareName", WareTexts::ColName, true, false},
-                        {"AmountOper", WareTexts::ColAmount, false, true},
-                        {"MeasureName", WareTexts::ColMeasure, true, false},
-                        {"PriceOper", WareTexts::ColPrice, false, false},
-                        {"SummOper2", WareTexts::ColSumm, true, true},
-                        {"SummSys", WareTexts::ColSummSys, false, true},
-                        {"PriceInv", WareTexts::ColPriceInv, true, false},
-                        {"AmountOperBaseMS_2", WareTexts::ColWritten, true, false},
-                        {"AmountOperBaseMS_1", WareTexts::ColIssued, false, false},
-                        {"delta", WareTexts::ColDelta, true, false}};
+    const WareLineColumn cols[] = {{"Numb", WareTexts::ColNumb, true, false},
+                                   {"WareName", WareTexts::ColName, true, false},
+                                   {"AmountOper", WareTexts::ColAmount, false, true},
+                                   {"MeasureName", WareTexts::ColMeasure, true, false},
+                                   {"PriceOper", WareTexts::ColPrice, false, false},
+                                   {"SummOper2", WareTexts::ColSumm, true, true},
+                                   {"SummSys", WareTexts::ColSummSys, false, true},
+                                   {"PriceInv", WareTexts::ColPriceInv, true, false},
+                                   {"AmountOperBaseMS_2", WareTexts::ColWritten, true, false},
+                                   {"AmountOperBaseMS_1", WareTexts::ColIssued, false, false},
+                                   {"delta", WareTexts::ColDelta, true, false}};
     QVector<DataGridColumn> columns;
-    for (const Col& c : cols) {
-        DataGridColumn col;
-        col.fieldName = QString::fromLatin1(c.field);
-        col.title = c.title;
-        col.readOnly = c.readOnly;
-        col.rowNumber = col.fieldName == u"Numb";
+    for (const WareLineColumn& c : cols) {
+        DataGridColumn col = gridColumn(c);
         const bool has = ds.findField(col.fieldName) != nullptr;
         const bool rezOnly =
             col.fieldName.startsWith(QStringLiteral("AmountOperBaseMS_")) || col.fieldName == u"delta";
         col.visible = has && (col.fieldName == u"PriceInv" ? !model.IsRez() : rezOnly ? model.IsRez() : true);
-        if (c.sum)
-            col.footers = {DataGridFooterCell{DataGridFooterCell::Kind::Sum, {}, {}, {}}};
         columns.append(col);
     }
     for (const char* money : {"PriceOper", "SummSys", "PriceInv"})
@@ -475,8 +464,8 @@ void TfOperWare::afterLoad() {
     DBGridEh1->setColumns(columns);
     DBGridEh1->setDataSet(&ds);
     if (!m_columnsMade && !m_ownerClass.isEmpty())
-        LoadEhGridLayout(DBGridEh1, RegKeyPath() + QLatin1Char('\\') + m_ownerClass +
-                                        QStringLiteral("\\qTfOperWare"));
+        LoadEhGridLayout(DBGridEh1,
+                         RegKeyPath() + QLatin1Char('\\') + m_ownerClass + QStringLiteral("\\qTfOperWare"));
     else if (m_columnsMade)
         DBGridEh1->restoreLayout(kept);
     m_columnsMade = true;

@@ -7,6 +7,7 @@
 #include "core/qdMyFunc.h"
 #include "operations/CommentEdit.h"
 #include "operations/OperSelectors.h"
+#include "operations/WareLineColumns.h"
 #include "operations/WareTexts.h"
 #include "platform/data/NumberParser.h"
 #include "platform/ui/ActionColumn.h"
@@ -153,29 +154,15 @@ QString TfOperWare_FFF::layoutKey() const {
 
 void TfOperWare_FFF::LoadOper(const TOperParamz& params) {
     model.LoadOper(params);
-    struct Col {
-        const char* field;
-        const QString& title;
-        bool readOnly;
-        bool sum;
-    };
-    const Col cols[] = {{"Numb", WareTexts::ColNumb, true, false},
-                        {"WareName", WareTexts::ColName, true, false},
-                        {"AmountOper", WareTexts::ColAmount, false, true},
-                        {"MeasureName", WareTexts::ColMeasure, true, false},
-                        {"PriceOper", WareTexts::ColPrice, false, false},
-                        {"SummOper2", WareTexts::ColSumm, true, true}};
+    const WareLineColumn cols[] = {{"Numb", WareTexts::ColNumb, true, false},
+                                   {"WareName", WareTexts::ColName, true, false},
+                                   {"AmountOper", WareTexts::ColAmount, false, true},
+                                   {"MeasureName", WareTexts::ColMeasure, true, false},
+                                   {"PriceOper", WareTexts::ColPrice, false, false},
+                                   {"SummOper2", WareTexts::ColSumm, true, true}};
     QVector<DataGridColumn> columns;
-    for (const Col& c : cols) {
-        DataGridColumn col;
-        col.fieldName = QString::fromLatin1(c.field);
-        col.title = c.title;
-        col.readOnly = c.readOnly;
-        col.rowNumber = col.fieldName == u"Numb";
-        if (c.sum)
-            col.footers = {DataGridFooterCell{DataGridFooterCell::Kind::Sum, {}, {}, {}}};
-        columns.append(col);
-    }
+    for (const WareLineColumn& c : cols)
+        columns.append(gridColumn(c));
     for (const char* n : {"AmountOper", "PriceOper", "SummSys", "PriceInv"})
         if (Field* f = model.cdsOperWare.findField(QString::fromLatin1(n)))
             f->setDisplayFormat(QStringLiteral("0.##"));

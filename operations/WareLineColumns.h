@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/ui/DataGridColumn.h"
+
+#include <QString>
+
+/// A column of a ware frame's lines grid: its field, its title, whether it is read-only and summed below.
+struct WareLineColumn {
+    const char* field;
+    const QString& title;
+    bool readOnly;
+    bool sum;
+};
+
+/// The grid column of it; "Numb" shows each line's place as the grid shows it.
+ravel::DataGridColumn gridColumn(const WareLineColumn& c);
