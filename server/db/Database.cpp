@@ -310,28 +310,42 @@ void Database::rollbackToSavepoint(const QString& name) {
     releaseSavepoint(name);
 }
 
+QString Database::openLevel() {
+    if (inTransaction())
+        return openSavepoint();
+    // IMMEDIATE takes the write lock now: a later upgrade could fail at once with a stale snapshot in WAL.
+    control(QStringLiteral("BEGIN IMMEDIATE"));
+    return QString();
+}
+
+void Database::commitLevel(const QString& savepoint) {
+    if (savepoint.isEmpty())
+        control(QStringLiteral("COMMIT"));
+    else
+        releaseSavepoint(savepoint);
+}
+
+void Database::rollbackLevel(const QString& savepoint) {
+    if (savepoint.isEmpty())
+        control(QStringLiteral("ROLLBACK"));
+    else
+        rollbackToSavepoint(savepoint);
+}
+
 void Database::begin() {
     ensureOpen();
-    if (!inTransaction()) {
-        // Stale levels after sqlite rolled back on its own.
+    // Stale levels after sqlite rolled back on its own.
+    if (!inTransaction())
         m_sessionSavepoints.clear();
-        control(QStringLiteral("BEGIN IMMEDIATE"));
-        m_sessionSavepoints.append(QString());
-        return;
-    }
-    m_sessionSavepoints.append(openSavepoint());
+    m_sessionSavepoints.append(openLevel());
 }
 
 void Database::commit() {
     ensureOpen();
     if (m_sessionSavepoints.isEmpty())
         throw DbError(QStringLiteral("No transaction is active"));
-    const QString name = m_sessionSavepoints.last();
     // A failed COMMIT keeps the level so that the client can still roll back.
-    if (name.isEmpty())
-        control(QStringLiteral("COMMIT"));
-    else
-        releaseSavepoint(name);
+    commitLevel(m_sessionSavepoints.last());
     m_sessionSavepoints.removeLast();
 }
 
@@ -344,10 +358,7 @@ void Database::rollback() {
         m_sessionSavepoints.clear();
         return;
     }
-    if (name.isEmpty())
-        control(QStringLiteral("ROLLBACK"));
-    else
-        rollbackToSavepoint(name);
+    rollbackLevel(name);
 }
 
 void Database::rollbackAll() {

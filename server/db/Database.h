@@ -99,14 +99,19 @@ public:
 
     sqlite3* handle() const { return m_db; }
 
-    /// A savepoint inside the open transaction, named after its depth (levels end innermost first, so
-    /// the name is unique among the open ones and its statements are kept); answers the name.
-    QString openSavepoint();
-    void releaseSavepoint(const QString& name);
-    /// ROLLBACK TO the savepoint, then RELEASE it.
-    void rollbackToSavepoint(const QString& name);
+    /// A level of the transaction: BEGIN IMMEDIATE outside one (answers an empty name), else a savepoint
+    /// named after its depth (levels end innermost first, so the name is unique among the open ones and its
+    /// statements are kept). Used by Transaction and begin().
+    QString openLevel();
+    /// Ends a level openLevel() answered, keeping its changes (COMMIT or RELEASE).
+    void commitLevel(const QString& savepoint);
+    /// Ends it taking them back (ROLLBACK, or ROLLBACK TO and RELEASE).
+    void rollbackLevel(const QString& savepoint);
 
 private:
+    QString openSavepoint();
+    void releaseSavepoint(const QString& name);
+    void rollbackToSavepoint(const QString& name);
     void ensureOpen() const;
     // Drops the texts and column lists of a schema version that is not the file's any more.
     void forgetOlderSchema();
