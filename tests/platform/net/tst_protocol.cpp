@@ -326,36 +326,19 @@ void tst_Protocol::rowsGoOutAsTheStandardWriterWritesThem_data()
 void tst_Protocol::rowsGoOutAsTheStandardWriterWritesThem()
 {
     QFETCH(Row, row);
-    // A reply's table: the rows array of known length.
-    QByteArray expected;
-    {
-        QCborStreamWriter w(&expected);
+    // Reply 300's table as Qt's writer writes it: the row `copies` times, in a rows array of known length
+    // or of unknown length (a break at its end).
+    const auto standard = [&row](bool knownLength, int copies) {
+        QByteArray bytes;
+        QCborStreamWriter w(&bytes);
         w.startArray(3);
         w.append(qint64(11));
         w.append(qint64(300));
-        w.startArray(1);
-        w.startArray(row.size());
-        for (const Value& v : row)
-            writeStandard(w, v);
-        w.endArray();
-        w.endArray();
-        w.endArray();
-    }
-    Reply reply;
-    reply.id = 300;
-    reply.kind = Reply::Kind::Rows;
-    reply.rows = {row};
-    QCOMPARE(encodeReply(reply).toHex(), expected.toHex());
-
-    // Cell by cell from a cursor: the rows array of unknown length, in its frame.
-    expected.clear();
-    {
-        QCborStreamWriter w(&expected);
-        w.startArray(3);
-        w.append(qint64(11));
-        w.append(qint64(300));
-        w.startArray();
-        for (int copy = 0; copy < 2; ++copy) {
+        if (knownLength)
+            w.startArray(copies);
+        else
+            w.startArray();
+        for (int copy = 0; copy < copies; ++copy) {
             w.startArray(row.size());
             for (const Value& v : row)
                 writeStandard(w, v);
@@ -363,7 +346,17 @@ void tst_Protocol::rowsGoOutAsTheStandardWriterWritesThem()
         }
         w.endArray();
         w.endArray();
-    }
+        return bytes;
+    };
+    // A reply's table.
+    Reply reply;
+    reply.id = 300;
+    reply.kind = Reply::Kind::Rows;
+    reply.rows = {row};
+    QCOMPARE(encodeReply(reply).toHex(), standard(true, 1).toHex());
+
+    // Cell by cell from a cursor, in its frame.
+    const QByteArray expected = standard(false, 2);
     RowsFrame out(300);
     for (int copy = 0; copy < 2; ++copy) {
         out.beginRow(row.size());
