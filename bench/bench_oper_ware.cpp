@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <utility>
 
 using namespace ravel;
 
@@ -102,11 +103,12 @@ Fixture& fixture() {
 double openP50 = 0;
 double saveP50 = 0;
 
-double p50(benchmark::State& state, std::vector<double>& ms) {
+// The median of the rounds, reported under the counter's name.
+double p50(benchmark::State& state, std::vector<double>& ms, const char* counter = "p50_ms") {
     if (ms.empty())
         return 0;
     std::sort(ms.begin(), ms.end());
-    state.counters["p50_ms"] = ms[ms.size() / 2];
+    state.counters[counter] = ms[ms.size() / 2];
     return ms[ms.size() / 2];
 }
 
@@ -115,12 +117,17 @@ void ratio(benchmark::State& state, double editor, double floor) {
         state.counters["ratio"] = editor / floor;
 }
 
-template <class F> void timed(benchmark::State& state, std::vector<double>& ms, F&& work) {
+// The work's milliseconds added to ms.
+template <class F> double measured(std::vector<double>& ms, F&& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    state.SetIterationTime(took.count());
-    ms.push_back(took.count() * 1000);
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    return ms.back();
+}
+
+// Measured and timed as the round's time.
+template <class F> void timed(benchmark::State& state, std::vector<double>& ms, F&& work) {
+    state.SetIterationTime(measured(ms, std::forward<F>(work)) / 1000);
 }
 
 void BM_OpenWareOper(benchmark::State& state) {
@@ -137,15 +144,11 @@ void BM_OpenWareOper(benchmark::State& state) {
             benchmark::DoNotOptimize(frame.grab());
         });
         // Not timed: the same frame painted again, laid out and loaded already, as the floor of any paint.
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(frame.grab());
-        repaint.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        measured(repaint, [&] { benchmark::DoNotOptimize(frame.grab()); });
         if (frame.model.lines().recordCount() != Lines)
             state.SkipWithError("the editor did not load every line");
     }
-    std::sort(repaint.begin(), repaint.end());
-    state.counters["repaint_p50_ms"] = repaint[repaint.size() / 2];
+    p50(state, repaint, "repaint_p50_ms");
     openP50 = p50(state, ms);
 }
 BENCHMARK(BM_OpenWareOper)->Iterations(Rounds)->UseManualTime()->Unit(benchmark::kMillisecond);
