@@ -2,6 +2,7 @@
 
 #include "archive/ArcActionRules.h"
 #include "archive/ArcActionTexts.h"
+#include "archive/ArcConfirm.h"
 #include "archive/TOperRepl.h"
 #include "archive/TfArc.h"
 #include "catalogs/uFormApi_Admin.h"
@@ -25,13 +26,6 @@ using namespace ravel;
 namespace T = ArcActionTexts;
 
 namespace {
-
-bool confirmed(QWidget* owner, const QString& caption, const QString& text,
-               MessageKind kind = MessageKind::Confirmation, bool noByDefault = true) {
-    return DialogService::show(kind, caption, text, MessageButton::Yes | MessageButton::No,
-                               noByDefault ? MessageButton::No : MessageButton::None,
-                               owner) == MessageButton::Yes;
-}
 
 // The documents of an operation come with their own windows; until then their items stay disabled.
 const char* const DocumentActions[][2] = {

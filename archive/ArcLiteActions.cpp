@@ -1,6 +1,7 @@
 #include "archive/ArcLiteActions.h"
 
 #include "archive/ArcActionTexts.h"
+#include "archive/ArcConfirm.h"
 #include "archive/TArcSumm.h"
 #include "archive/TfArcLite.h"
 #include "catalogs/uFormApi_Admin.h"
@@ -20,12 +21,6 @@ namespace {
 
 // Every kind of the sums window.
 constexpr int AllSumKinds = 31;
-
-bool confirmed(QWidget* owner, const QString& caption, const QString& text, bool noByDefault) {
-    return DialogService::show(MessageKind::Confirmation, caption, text, MessageButton::Yes | MessageButton::No,
-                               noByDefault ? MessageButton::No : MessageButton::None,
-                               owner) == MessageButton::Yes;
-}
 
 } // namespace
 
@@ -75,7 +70,7 @@ void ArcLiteActions::pickChecker() {
 }
 
 void ArcLiteActions::visaOne() {
-    if (!hasRows() || !DM || !confirmed(&m_frame, T::CapConfirmVisa, T::TxtAskVisaOne, true))
+    if (!hasRows() || !DM || !confirmed(&m_frame, T::CapConfirmVisa, T::TxtAskVisaOne))
         return;
     if (m_model.visaOne(currentId(), DM->id_User)) {
         m_frame.Reopen(-1);
@@ -88,8 +83,9 @@ void ArcLiteActions::visaOne() {
 void ArcLiteActions::setError(bool mark) {
     if (!hasRows())
         return;
-    const bool asked = mark ? confirmed(&m_frame, QString(), T::TxtAskMark, false)
-                            : confirmed(&m_frame, T::CapConfirmUnmark, T::TxtAskUnmark, false);
+    const bool asked =
+        mark ? confirmed(&m_frame, QString(), T::TxtAskMark, MessageKind::Confirmation, false)
+             : confirmed(&m_frame, T::CapConfirmUnmark, T::TxtAskUnmark, MessageKind::Confirmation, false);
     if (!asked)
         return;
     if (m_model.setState(currentId(), mark ? -1 : 0)) {

@@ -1,5 +1,6 @@
 #include "archive/ArcLiteModel.h"
 
+#include "archive/ArcUser.h"
 #include "common/Names.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
@@ -27,10 +28,6 @@ struct CloseOnExit {
     ClientDataSet& ds;
     ~CloseOnExit() { ds.close(); }
 };
-
-Value userId() {
-    return DM ? DM->id_User : Value();
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "archive/ArcModel.h"
 
 #include "archive/ArcTexts.h"
+#include "archive/ArcUser.h"
 #include "common/Names.h"
 #include "core/OptionFlags.h"
 #include "core/TDM.h"
@@ -26,10 +27,6 @@ const TypeParam TypeParams[] = {
     {"@OperCrn", &ArcMenuState::miRateCH},  {"@OperEmpty", &ArcMenuState::miEmpty},
     {"@Oper201", &ArcMenuState::miOper201},
 };
-
-Value userId() {
-    return DM ? DM->id_User : Value();
-}
 
 double number(const ClientDataSet& ds, const char* name) {
     const Field* f = ds.findField(QString::fromLatin1(name));

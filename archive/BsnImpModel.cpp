@@ -7,7 +7,6 @@
 #include "platform/net/SocketConnection.h"
 
 using namespace ravel;
-namespace T = BsnImpTexts;
 
 BsnImpModel::Check BsnImpModel::check() const {
     if (target.name.trimmed().isEmpty())
@@ -33,7 +32,7 @@ qint64 BsnImpModel::copy(int parts) const {
     const qint64 created =
         DM->rsCA->call(QString(names::method::Bsn_CopyCatalogs), {target.id, source.id, parts}).toInt();
     if (created < 0)
-        throw Error(T::TxtRefused.arg(target.name));
+        throw Error(BsnImpTexts::TxtRefused.arg(target.name));
     return created;
 }
 

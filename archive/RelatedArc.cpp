@@ -17,7 +17,7 @@ using namespace ravel;
 namespace {
 
 // Wide enough that an operation's children all show, whatever day they were made.
-constexpr int PeriodDays = 3650;
+constexpr int RelatedPeriodDays = 3650;
 
 // The type menu checked for the kinds the page lists, so that a refresh from the frame's menu keeps them.
 void checkKinds(TfArc& arc, RelatedOpers::Kinds kinds) {
@@ -78,7 +78,7 @@ void ShowRelatedArc(QWidget* page, QWidget*& list, const RelatedOpers& what) {
     }
     checkKinds(*arc, what.kinds);
     const QDate today = QDate::currentDate();
-    arc->dtFrom->setDate(today.addDays(-PeriodDays));
-    arc->dtTo->setDate(today.addDays(PeriodDays));
+    arc->dtFrom->setDate(today.addDays(-RelatedPeriodDays));
+    arc->dtTo->setDate(today.addDays(RelatedPeriodDays));
     arc->Refresh(-1, false);
 }

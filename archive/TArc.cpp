@@ -19,7 +19,7 @@ using namespace ravel;
 
 namespace {
 
-QPointer<TArc>& single() {
+QPointer<TArc>& arcWindow() {
     static QPointer<TArc> window;
     return window;
 }
@@ -51,7 +51,7 @@ int kindMask(int kind) {
 } // namespace
 
 TArc* TArc::instance() {
-    return single().data();
+    return arcWindow().data();
 }
 
 TArc::TArc(QWidget* parent) : QWidget(parent) {
@@ -87,24 +87,26 @@ TArc::TArc(QWidget* parent) : QWidget(parent) {
     fArc1->StatusBar1->hide();
     layout->addWidget(fArc1, 1);
     InitParamBlnc(FArcParams);
-    single() = this;
+    arcWindow() = this;
 
     connect(cbType, &QComboBox::currentIndexChanged, this, [this] { cbTypeChange(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(fBsnSelector1, &TfBsnSelector::businessChanged, this, [this] { businessChanged(); });
     if (DM) {
-        DM->CurrentArcHandle = [] { return single() ? static_cast<QWidget*>(single()->fArc1) : nullptr; };
+        DM->CurrentArcHandle = [] {
+            return arcWindow() ? static_cast<QWidget*>(arcWindow()->fArc1) : nullptr;
+        };
         DM->CurrentArcBusiness = [] {
-            return single() && !single()->fArc1->model().FBusiness.isNull()
-                       ? static_cast<int>(single()->fArc1->model().FBusiness.toInt())
+            return arcWindow() && !arcWindow()->fArc1->model().FBusiness.isNull()
+                       ? static_cast<int>(arcWindow()->fArc1->model().FBusiness.toInt())
                        : -1;
         };
     }
 }
 
 TArc::~TArc() {
-    if (single() == this || single().isNull())
-        single() = nullptr;
+    if (arcWindow() == this || arcWindow().isNull())
+        arcWindow() = nullptr;
 }
 
 void TArc::SetParams(const TParamBlnc& params) {

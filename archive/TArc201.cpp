@@ -4,6 +4,7 @@
 #include "archive/RepRezTexts.h"
 #include "archive/TfArc.h"
 #include "archive/TfRepRez.h"
+#include "common/Funcs.h"
 #include "core/FormPlacement.h"
 #include "core/Openers.h"
 #include "core/RegKeyPath.h"
@@ -33,14 +34,12 @@
 #include <QVBoxLayout>
 
 using namespace ravel;
-namespace T = RepRezTexts;
 
 namespace {
 
-constexpr int ArchiveRight = 7;
 constexpr int WarehouseMask = 8;
 constexpr int WareMask = 256;
-constexpr int PeriodDays = 10;
+constexpr int DefaultPeriodDays = 10;
 // Operations against a reservation may come long after it: the box reads them whatever their day.
 constexpr int AheadDays = 3650;
 constexpr int Current = -2;
@@ -50,7 +49,7 @@ QString stateKey() {
     return RegKeyPath() + QStringLiteral("\\TArc201\\pmOperFilter");
 }
 
-QPointer<TArc201>& single() {
+QPointer<TArc201>& arc201Window() {
     static QPointer<TArc201> window;
     return window;
 }
@@ -82,13 +81,13 @@ void guarded(QWidget* owner, const std::function<void()>& body) {
 
 TArc201::TArc201(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TArc201"));
-    setWindowTitle(T::CapArc201);
+    setWindowTitle(RepRezTexts::CapArc201);
     auto* layout = new QVBoxLayout(this);
     auto* filters = new QGridLayout;
     fBsnSelector1 = new TfBsnSelector(this);
-    fBsnSelector1->SetUID(Value(ArchiveRight));
+    fBsnSelector1->SetUID(Value(func::ArchiveView));
     filters->addWidget(fBsnSelector1, 0, 0, 1, 4);
-    dtFrom = new QDateEdit(QDate::currentDate().addDays(-PeriodDays), this);
+    dtFrom = new QDateEdit(QDate::currentDate().addDays(-DefaultPeriodDays), this);
     dtFrom->setObjectName(QStringLiteral("dtFrom"));
     dtTo = new QDateEdit(QDate::currentDate(), this);
     dtTo->setObjectName(QStringLiteral("dtTo"));
@@ -96,16 +95,16 @@ TArc201::TArc201(QWidget* parent) : QWidget(parent) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     }
-    filters->addWidget(new QLabel(T::LblFrom, this), 1, 0);
+    filters->addWidget(new QLabel(RepRezTexts::LblFrom, this), 1, 0);
     filters->addWidget(dtFrom, 1, 1);
-    filters->addWidget(new QLabel(T::LblTo, this), 1, 2);
+    filters->addWidget(new QLabel(RepRezTexts::LblTo, this), 1, 2);
     filters->addWidget(dtTo, 1, 3);
-    btnOperTypes = button("btnOperTypes", T::CapOperTypes, this);
+    btnOperTypes = button("btnOperTypes", RepRezTexts::CapOperTypes, this);
     btnOperTypes->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(btnOperTypes);
-    miNoDept = menu->addAction(T::CapNoDept);
+    miNoDept = menu->addAction(RepRezTexts::CapNoDept);
     miNoDept->setObjectName(QStringLiteral("miNoDept"));
-    miDept = menu->addAction(T::CapDept);
+    miDept = menu->addAction(RepRezTexts::CapDept);
     miDept->setObjectName(QStringLiteral("miDept"));
     for (QAction* item : {miNoDept, miDept}) {
         item->setCheckable(true);
@@ -114,7 +113,7 @@ TArc201::TArc201(QWidget* parent) : QWidget(parent) {
     }
     btnOperTypes->setMenu(menu);
     filters->addWidget(btnOperTypes, 2, 0);
-    cbShowOper = new QCheckBox(T::CapShowOper, this);
+    cbShowOper = new QCheckBox(RepRezTexts::CapShowOper, this);
     cbShowOper->setObjectName(QStringLiteral("cbShowOper"));
     filters->addWidget(cbShowOper, 2, 1, 1, 3);
 
@@ -123,7 +122,7 @@ TArc201::TArc201(QWidget* parent) : QWidget(parent) {
     BitBtn2 = button("BitBtn2", QStringLiteral("X"), this);
     cbType = new QComboBox(this);
     cbType->setObjectName(QStringLiteral("cbType"));
-    cbType->addItems({T::KindRepr, T::KindCounterparty});
+    cbType->addItems({RepRezTexts::KindRepr, RepRezTexts::KindCounterparty});
     edCA = shown("edCA", this);
     BitBtn4 = button("BitBtn4", QStringLiteral("..."), this);
     BitBtn3 = button("BitBtn3", QStringLiteral("X"), this);
@@ -138,19 +137,19 @@ TArc201::TArc201(QWidget* parent) : QWidget(parent) {
         h->addWidget(clear);
         filters->addLayout(h, row, 0, 1, 4);
     };
-    line(3, new QLabel(T::LblWarehouse, this), edWH, BitBtn1, BitBtn2);
+    line(3, new QLabel(RepRezTexts::LblWarehouse, this), edWH, BitBtn1, BitBtn2);
     line(4, cbType, edCA, BitBtn4, BitBtn3);
-    line(5, new QLabel(T::LblWare, this), edGoods, BitBtn6, BitBtn5);
+    line(5, new QLabel(RepRezTexts::LblWare, this), edGoods, BitBtn6, BitBtn5);
     layout->addLayout(filters);
 
-    fRepRez = new TfRepRez(T::ColShipped, this);
+    fRepRez = new TfRepRez(RepRezTexts::ColShipped, this);
     fRepRez->action(QStringLiteral("aExit"))->setVisible(false);
     fRepRez->onRefresh = [this] { RefreshKeepRow(); };
     Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setChildrenCollapsible(false);
     Splitter1->addWidget(fRepRez);
-    GroupBox1 = new QGroupBox(T::CapReserveOpers, this);
+    GroupBox1 = new QGroupBox(RepRezTexts::CapReserveOpers, this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     new QVBoxLayout(GroupBox1);
     GroupBox1->setVisible(false);
@@ -179,7 +178,7 @@ TArc201::TArc201(QWidget* parent) : QWidget(parent) {
         FID_Goods = Value();
         edGoods->clear();
     });
-    single() = this;
+    arc201Window() = this;
     loadState();
 }
 
@@ -189,8 +188,8 @@ TArc201::~TArc201() {
     } catch (...) {
         // A store that cannot be written loses the settings, never the window's closing.
     }
-    if (single() == this)
-        single() = nullptr;
+    if (arc201Window() == this)
+        arc201Window() = nullptr;
 }
 
 void TArc201::loadState() {
@@ -254,7 +253,7 @@ void TArc201::ShowReserveOpers(qint64 id) {
 }
 
 TArc201* TArc201::instance() {
-    return single();
+    return arc201Window();
 }
 
 void TArc201::aXXXRExecute() {
@@ -337,7 +336,7 @@ void ShowArc201() {
     }
     Value bsn;
     QString name;
-    if (!SelectBusiness(bsn, name, Value(ArchiveRight), nullptr, false, true))
+    if (!SelectBusiness(bsn, name, Value(func::ArchiveView), nullptr, false, true))
         return;
     auto* window = new TArc201;
     window->fBsnSelector1->SetID_Bsn(bsn);

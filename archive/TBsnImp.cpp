@@ -20,7 +20,6 @@
 #include <QVBoxLayout>
 
 using namespace ravel;
-namespace T = BsnImpTexts;
 
 namespace {
 
@@ -60,10 +59,10 @@ private:
 
 TBsnImp::TBsnImp(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TBsnImp"));
-    setWindowTitle(T::CapBsnImp);
+    setWindowTitle(BsnImpTexts::CapBsnImp);
     auto* layout = new QVBoxLayout(this);
 
-    layout->addWidget(new QLabel(T::LblTarget, this));
+    layout->addWidget(new QLabel(BsnImpTexts::LblTarget, this));
     auto* targetLine = new QHBoxLayout;
     edName = readOnly("edName", this);
     Button1 = chooser("Button1", this);
@@ -75,7 +74,7 @@ TBsnImp::TBsnImp(QWidget* parent) : QWidget(parent) {
     pnlSource->setObjectName(QStringLiteral("pnlSource"));
     auto* source = new QVBoxLayout(pnlSource);
     source->setContentsMargins(0, 0, 0, 0);
-    source->addWidget(new QLabel(T::LblSource, pnlSource));
+    source->addWidget(new QLabel(BsnImpTexts::LblSource, pnlSource));
     auto* sourceLine = new QHBoxLayout;
     Edit1 = readOnly("Edit1", pnlSource);
     Button4 = chooser("Button4", pnlSource);
@@ -88,16 +87,16 @@ TBsnImp::TBsnImp(QWidget* parent) : QWidget(parent) {
     pnlOptions->setObjectName(QStringLiteral("pnlOptions"));
     auto* options = new QGridLayout(pnlOptions);
     options->setContentsMargins(0, 0, 0, 0);
-    options->addWidget(new QLabel(T::LblOptions, pnlOptions), 0, 0, 1, 2);
-    cbAcc = option(T::CapAcc, "cbAcc", pnlOptions);
-    cbAccGrp = option(T::CapAccGrp, "cbAccGrp", pnlOptions);
-    cbWH = option(T::CapWH, "cbWH", pnlOptions);
-    cbWHGrp = option(T::CapWHGrp, "cbWHGrp", pnlOptions);
-    cbCA = option(T::CapCA, "cbCA", pnlOptions);
-    cbCAGrp = option(T::CapCAGrp, "cbCAGrp", pnlOptions);
-    cbMN = option(T::CapMN, "cbMN", pnlOptions);
-    cbMNGrp = option(T::CapMNGrp, "cbMNGrp", pnlOptions);
-    cbWare = option(T::CapWare, "cbWare", pnlOptions);
+    options->addWidget(new QLabel(BsnImpTexts::LblOptions, pnlOptions), 0, 0, 1, 2);
+    cbAcc = option(BsnImpTexts::CapAcc, "cbAcc", pnlOptions);
+    cbAccGrp = option(BsnImpTexts::CapAccGrp, "cbAccGrp", pnlOptions);
+    cbWH = option(BsnImpTexts::CapWH, "cbWH", pnlOptions);
+    cbWHGrp = option(BsnImpTexts::CapWHGrp, "cbWHGrp", pnlOptions);
+    cbCA = option(BsnImpTexts::CapCA, "cbCA", pnlOptions);
+    cbCAGrp = option(BsnImpTexts::CapCAGrp, "cbCAGrp", pnlOptions);
+    cbMN = option(BsnImpTexts::CapMN, "cbMN", pnlOptions);
+    cbMNGrp = option(BsnImpTexts::CapMNGrp, "cbMNGrp", pnlOptions);
+    cbWare = option(BsnImpTexts::CapWare, "cbWare", pnlOptions);
     const QList<std::pair<QCheckBox*, QCheckBox*>> pairs = {
         {cbAcc, cbAccGrp}, {cbWH, cbWHGrp}, {cbCA, cbCAGrp}, {cbMN, cbMNGrp}, {cbWare, nullptr}};
     int row = 1;
@@ -108,22 +107,22 @@ TBsnImp::TBsnImp(QWidget* parent) : QWidget(parent) {
         ++row;
     }
     // Balances and debts are never copied: the boxes only say so.
-    const QList<std::pair<QString, const char*>> never = {{T::CapAccState, "cbAccState"},
-                                                          {T::CapToBaseCrn, "cbAccCrn"},
-                                                          {T::CapCAState, "cbCAState"},
-                                                          {T::CapToBaseCrn, "cbCACrn"},
-                                                          {T::CapWareState, "cbWareState"}};
+    const QList<std::pair<QString, const char*>> never = {{BsnImpTexts::CapAccState, "cbAccState"},
+                                                          {BsnImpTexts::CapToBaseCrn, "cbAccCrn"},
+                                                          {BsnImpTexts::CapCAState, "cbCAState"},
+                                                          {BsnImpTexts::CapToBaseCrn, "cbCACrn"},
+                                                          {BsnImpTexts::CapWareState, "cbWareState"}};
     for (const auto& [caption, name] : never) {
         QCheckBox* box = option(caption, name, pnlOptions);
         box->setEnabled(false);
         options->addWidget(box, row++, 0, 1, 2);
     }
-    RxSpeedButton2 = new QPushButton(T::CapImport, pnlOptions);
+    RxSpeedButton2 = new QPushButton(BsnImpTexts::CapImport, pnlOptions);
     RxSpeedButton2->setObjectName(QStringLiteral("RxSpeedButton2"));
     options->addWidget(RxSpeedButton2, row, 1);
     layout->addWidget(pnlOptions);
 
-    btnCancel = new QPushButton(T::CapClose, this);
+    btnCancel = new QPushButton(BsnImpTexts::CapClose, this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     layout->addWidget(btnCancel, 0, Qt::AlignRight);
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -203,16 +202,18 @@ void TBsnImp::RxSpeedButton2Click() {
     timer.start();
     switch (m_model.check()) {
     case BsnImpModel::Check::NoTarget:
-        DialogService::show(MessageKind::Error, T::CapNotAllData, T::TxtNoTarget, MessageButton::Ok);
+        DialogService::show(MessageKind::Error, BsnImpTexts::CapNotAllData, BsnImpTexts::TxtNoTarget,
+                            MessageButton::Ok);
         edName->setFocus();
         return;
     case BsnImpModel::Check::NoSource:
-        DialogService::show(MessageKind::Error, T::CapNotAllData, T::TxtNoSource, MessageButton::Ok);
+        DialogService::show(MessageKind::Error, BsnImpTexts::CapNotAllData, BsnImpTexts::TxtNoSource,
+                            MessageButton::Ok);
         Edit1->setFocus();
         return;
     case BsnImpModel::Check::SameBusiness:
-        DialogService::show(MessageKind::Error, T::CapError, T::TxtSameBusiness.arg(m_model.target.name),
-                            MessageButton::Ok);
+        DialogService::show(MessageKind::Error, BsnImpTexts::CapError,
+                            BsnImpTexts::TxtSameBusiness.arg(m_model.target.name), MessageButton::Ok);
         return;
     case BsnImpModel::Check::Ready:
         break;
@@ -224,12 +225,12 @@ void TBsnImp::RxSpeedButton2Click() {
         WaitCursor wait;
         m_model.copy(asked);
     }
-    DialogService::show(MessageKind::Information, T::CapDone,
-                        T::TxtDone + BsnImpModel::elapsedText(timer.elapsed()), MessageButton::Ok);
+    DialogService::show(MessageKind::Information, BsnImpTexts::CapDone,
+                        BsnImpTexts::TxtDone + BsnImpModel::elapsedText(timer.elapsed()), MessageButton::Ok);
 }
 
 void TBsnImp::closeEvent(QCloseEvent* event) {
-    if (DialogService::show(MessageKind::Warning, QString(), T::TxtAskClose,
+    if (DialogService::show(MessageKind::Warning, QString(), BsnImpTexts::TxtAskClose,
                             MessageButton::Yes | MessageButton::No, MessageButton::No,
                             this) == MessageButton::Yes)
         event->accept();

@@ -27,7 +27,7 @@ using namespace ravel;
 
 namespace {
 
-QPointer<TOperBuff>& single() {
+QPointer<TOperBuff>& operBuffWindow() {
     static QPointer<TOperBuff> window;
     return window;
 }
@@ -49,7 +49,7 @@ QString askFile(QWidget* owner, bool save) {
 } // namespace
 
 TOperBuff* TOperBuff::instance() {
-    return single().data();
+    return operBuffWindow().data();
 }
 
 TOperBuff::TOperBuff(QWidget* parent) : QWidget(parent) {
@@ -76,7 +76,7 @@ TOperBuff::TOperBuff(QWidget* parent) : QWidget(parent) {
     layout->addLayout(top);
     fArc1 = new TfArc(this);
     layout->addWidget(fArc1, 1);
-    single() = this;
+    operBuffWindow() = this;
 
     connect(btnChoose, &QPushButton::clicked, this, [this] { ChooseClick(); });
     connect(aSave, &QAction::triggered, this, [this] { SaveClick(); });
@@ -85,8 +85,8 @@ TOperBuff::TOperBuff(QWidget* parent) : QWidget(parent) {
 }
 
 TOperBuff::~TOperBuff() {
-    if (single() == this || single().isNull())
-        single() = nullptr;
+    if (operBuffWindow() == this || operBuffWindow().isNull())
+        operBuffWindow() = nullptr;
 }
 
 void TOperBuff::ShowBuffContents() {
@@ -176,7 +176,7 @@ void TOperBuff::LoadClick(const QString& path) {
 
 void ShowOperBuff(QWidget* mainWindow) {
     Q_UNUSED(mainWindow);
-    if (TOperBuff* w = single().data()) {
+    if (TOperBuff* w = operBuffWindow().data()) {
         QWidget* frame = w->parentWidget() ? w->parentWidget() : w;
         frame->showMaximized();
         frame->raise();

@@ -13,19 +13,18 @@
 #include <QVBoxLayout>
 
 using namespace ravel;
-namespace T = RepRezTexts;
 
 TRepRez::TRepRez(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TRepRez"));
-    setWindowTitle(T::CapRepRez);
+    setWindowTitle(RepRezTexts::CapRepRez);
     auto* layout = new QVBoxLayout(this);
     auto* head = new QFormLayout;
     edGoods = new QLineEdit(this);
     edGoods->setObjectName(QStringLiteral("edGoods"));
     edGoods->setReadOnly(true);
-    head->addRow(T::ColWare, edGoods);
+    head->addRow(RepRezTexts::ColWare, edGoods);
     layout->addLayout(head);
-    fRepRez = new TfRepRez(T::ColWritten, this);
+    fRepRez = new TfRepRez(RepRezTexts::ColWritten, this);
     layout->addWidget(fRepRez, 1);
 }
 
@@ -36,7 +35,7 @@ void TRepRez::load(qint64 ware, const Value& warehouse) {
     goods.open();
     const QString name =
         goods.isEmpty() ? QString() : goods.fieldByName(QStringLiteral("Name"))->value().toString();
-    setWindowTitle(T::CapRepRezOf + name);
+    setWindowTitle(RepRezTexts::CapRepRezOf + name);
     edGoods->setText(name);
     TParamz201 p;
     InitParamz201(p);

@@ -49,17 +49,17 @@ constexpr int MsgClearChanged = WM_USER + 15;
 constexpr int MsgRefresh = WM_USER + 16;
 constexpr int MsgOperDeleted = WM_USER + 17;
 
-const QString FrameKey = QStringLiteral("TfArc");
+const QString ArcFrameKey = QStringLiteral("TfArc");
 const QString MenuKeyName = QStringLiteral("pmOperFilter");
 const QString ValPnParamWidth = QStringLiteral("pnParamWidth");
 const QString ValFrozenColCnt = QStringLiteral("FrozenColCnt");
 
 // The actions of the frame; those the archive does not offer yet stay disabled.
-struct ActionDef {
+struct ArcFrameAction {
     const char* name;
     const char* caption;
 };
-const ActionDef Actions[] = {
+const ArcFrameAction ArcFrameActions[] = {
     {"aNewWH", "Создать складскую операцию"},
     {"aNewFin", "Создать финансовую операцию"},
     {"aNewService", "Создать операцию по услугам"},
@@ -129,7 +129,7 @@ const char* const Offered[] = {
 } // namespace
 
 TfArc::TfArc(QWidget* parent) : WindowMessageTarget<QWidget>(parent) {
-    setObjectName(FrameKey);
+    setObjectName(ArcFrameKey);
     buildActions();
     buildMenus();
     buildGrid();
@@ -169,7 +169,7 @@ TfArc::TfArc(QWidget* parent) : WindowMessageTarget<QWidget>(parent) {
     layout->addWidget(StatusBar1);
 
     Value width;
-    ReadRegVariant(width, RegKeyPath() + QLatin1Char('\\') + FrameKey, ValPnParamWidth);
+    ReadRegVariant(width, RegKeyPath() + QLatin1Char('\\') + ArcFrameKey, ValPnParamWidth);
     if (!width.isNull())
         pnParam->resize(static_cast<int>(width.toInt()), pnParam->height());
     if (DM)
@@ -202,7 +202,7 @@ TfArc::TfArc(QWidget* parent) : WindowMessageTarget<QWidget>(parent) {
 
 TfArc::~TfArc() {
     try {
-        WriteRegVariant(Value(qint64(pnParam->width())), RegKeyPath() + QLatin1Char('\\') + FrameKey,
+        WriteRegVariant(Value(qint64(pnParam->width())), RegKeyPath() + QLatin1Char('\\') + ArcFrameKey,
                         ValPnParamWidth);
         for (int panel = 1; panel <= 3; ++panel)
             ShowStatus(QString(), panel, this);
@@ -220,7 +220,7 @@ QAction* TfArc::addAction(const QString& name, const QString& caption) {
 }
 
 void TfArc::buildActions() {
-    for (const ActionDef& d : Actions)
+    for (const ArcFrameAction& d : ArcFrameActions)
         addAction(QString::fromLatin1(d.name), QString::fromUtf8(d.caption))->setEnabled(false);
     for (const char* name : Offered)
         action(QString::fromLatin1(name))->setEnabled(true);
@@ -501,7 +501,7 @@ QString TfArc::formClassName() const {
 
 QString TfArc::layoutKey() const {
     const Value& b = m_model.FBusiness;
-    return RegKeyPath() + QLatin1Char('\\') + formClassName() + QLatin1Char('\\') + FrameKey +
+    return RegKeyPath() + QLatin1Char('\\') + formClassName() + QLatin1Char('\\') + ArcFrameKey +
            (b.isNull() ? QString() : b.toString());
 }
 

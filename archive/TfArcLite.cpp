@@ -37,7 +37,7 @@ using namespace ravel;
 
 namespace {
 
-const QString FrameKey = QStringLiteral("TfArcLite");
+const QString LiteFrameKey = QStringLiteral("TfArcLite");
 const QString MenuKey = QStringLiteral("pmOperFilter");
 const QString ValFrozen = QStringLiteral("FrozenColCnt");
 const QString BudgetGroup = QStringLiteral("Бюджет|");
@@ -93,12 +93,12 @@ const ColumnDef Columns[] = {
     {"OpComment", "Комментарий", false, false},
 };
 
-struct ActionDef {
+struct LiteFrameAction {
     const char* name;
     const char* caption;
     bool visible;
 };
-const ActionDef Actions[] = {
+const LiteFrameAction LiteFrameActions[] = {
     {"aProperty", "Открыть", true},
     {"aNewWH", "Создать складскую операцию", true},
     {"aNewFin", "Создать финансовую операцию", true},
@@ -142,7 +142,7 @@ bool processedKind(int kind) {
 } // namespace
 
 TfArcLite::TfArcLite(QWidget* parent) : WindowMessageTarget<QWidget>(parent) {
-    setObjectName(FrameKey);
+    setObjectName(LiteFrameKey);
     buildActions();
     buildMenus();
     buildGrid();
@@ -200,7 +200,7 @@ QAction* TfArcLite::addAction(const char* name, const char* caption) {
 }
 
 void TfArcLite::buildActions() {
-    for (const ActionDef& d : Actions)
+    for (const LiteFrameAction& d : LiteFrameActions)
         addAction(d.name, d.caption)->setVisible(d.visible);
     action("aCopySel")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     action("aSelectAll")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
@@ -445,7 +445,7 @@ void TfArcLite::LoadGridLayout() {
     const QString form = formClassName();
     if (form.isEmpty())
         return;
-    LoadEhGridLayout(RxDBGrid1, RegKeyPath() + QLatin1Char('\\') + form + QLatin1Char('\\') + FrameKey);
+    LoadEhGridLayout(RxDBGrid1, RegKeyPath() + QLatin1Char('\\') + form + QLatin1Char('\\') + LiteFrameKey);
     RegistryKey key;
     if (key.openKey(RegKeyPath() + QLatin1Char('\\') + form + QLatin1Char('\\') + MenuKey, false)) {
         if (key.valueExists(ValFrozen))
@@ -462,7 +462,7 @@ void TfArcLite::SaveGridLayout() {
     const QString form = formClassName();
     if (form.isEmpty())
         return;
-    SaveEhGridLayout(RxDBGrid1, RegKeyPath() + QLatin1Char('\\') + form + QLatin1Char('\\') + FrameKey);
+    SaveEhGridLayout(RxDBGrid1, RegKeyPath() + QLatin1Char('\\') + form + QLatin1Char('\\') + LiteFrameKey);
     RegistryKey key(RegKeyPath() + QLatin1Char('\\') + form + QLatin1Char('\\') + MenuKey, true);
     key.writeInteger(ValFrozen, FFrozenCols);
     for (QMenu* menu : {pmOperFilter, pmUser, pmViza})

@@ -21,7 +21,6 @@
 #include <QVBoxLayout>
 
 using namespace ravel;
-namespace T = RepRezTexts;
 
 namespace {
 
@@ -51,16 +50,18 @@ TfRepRez::TfRepRez(const QString& shippedTitle, QWidget* parent) : WindowMessage
         return c;
     };
     // Marked when nothing is left to ship.
-    DataGridColumn done = column("Done", T::ColDone);
+    DataGridColumn done = column("Done", RepRezTexts::ColDone);
     done.verticalTitle = true;
-    RxDBGrid1->setColumns({done, column("DateCreate", T::ColDate, QStringLiteral("yyyy-MM-dd")),
-                           column("OperNum", T::ColNum), column("WareName", T::ColWare),
-                           column("AmountOper", T::ColAmount, Money), column("MeasureName", T::ColMeasure),
-                           column("Sended", shippedTitle, Money), column("WareDept", T::ColLeft, Money),
-                           column("ReprName", T::ColRecipient), column("ContrAgentName", T::ColCounterparty),
-                           column("SrcName", T::ColWarehouse), column("CRN_OLD_OperSum", T::ColSum, Money),
-                           column("SummSys", T::ColOffset, Money),
-                           column("CurrencySysName", T::ColOffsetCrn)});
+    RxDBGrid1->setColumns(
+        {done, column("DateCreate", RepRezTexts::ColDate, QStringLiteral("yyyy-MM-dd")),
+         column("OperNum", RepRezTexts::ColNum), column("WareName", RepRezTexts::ColWare),
+         column("AmountOper", RepRezTexts::ColAmount, Money), column("MeasureName", RepRezTexts::ColMeasure),
+         column("Sended", shippedTitle, Money), column("WareDept", RepRezTexts::ColLeft, Money),
+         column("ReprName", RepRezTexts::ColRecipient),
+         column("ContrAgentName", RepRezTexts::ColCounterparty), column("SrcName", RepRezTexts::ColWarehouse),
+         column("CRN_OLD_OperSum", RepRezTexts::ColSum, Money),
+         column("SummSys", RepRezTexts::ColOffset, Money),
+         column("CurrencySysName", RepRezTexts::ColOffsetCrn)});
     // A fully shipped reservation is done: grey and struck out.
     RxDBGrid1->setRowStyleFunction([this](int row, DataGridRowStyle& style) {
         const int dept = model.cdsGoodsRez.fieldIndex(QStringLiteral("HasDept"));
@@ -86,29 +87,31 @@ TfRepRez::TfRepRez(const QString& shippedTitle, QWidget* parent) : WindowMessage
             });
         };
     };
-    connect(addAction("aProperty", T::CapProperty), &QAction::triggered, this, editor(true, false, false));
-    connect(addAction("aCopy", T::CapCopy), &QAction::triggered, this, editor(true, true, false));
-    connect(addAction("aSend", T::CapSend), &QAction::triggered, this, editor(false, false, false));
-    connect(addAction("aDelete", T::CapDelete), &QAction::triggered, this, editor(true, false, true));
-    connect(addAction("aRefreshe", T::CapRefresh), &QAction::triggered, this,
+    connect(addAction("aProperty", RepRezTexts::CapProperty), &QAction::triggered, this,
+            editor(true, false, false));
+    connect(addAction("aCopy", RepRezTexts::CapCopy), &QAction::triggered, this, editor(true, true, false));
+    connect(addAction("aSend", RepRezTexts::CapSend), &QAction::triggered, this, editor(false, false, false));
+    connect(addAction("aDelete", RepRezTexts::CapDelete), &QAction::triggered, this,
+            editor(true, false, true));
+    connect(addAction("aRefreshe", RepRezTexts::CapRefresh), &QAction::triggered, this,
             [this] { run([this] { onRefresh ? onRefresh() : model.refresh(); }); });
-    QAction* exit = addAction("aExit", T::CapExit);
+    QAction* exit = addAction("aExit", RepRezTexts::CapExit);
     connect(exit, &QAction::triggered, this, [this] { window()->close(); });
-    QAction* excel = addAction("aGreedToExcel", T::CapExcel);
+    QAction* excel = addAction("aGreedToExcel", RepRezTexts::CapExcel);
     connect(excel, &QAction::triggered, this, [this, excel] {
         run([this, excel] {
             DisabledWidgets off({this});
             excel->setEnabled(false);
             const auto again = qScopeGuard([excel] { excel->setEnabled(true); });
-            ExportEhGridToExcel(*RxDBGrid1, T::ExcelTitle);
+            ExportEhGridToExcel(*RxDBGrid1, RepRezTexts::ExcelTitle);
         });
     });
     for (const char* shown : {"aProperty", "aCopy", "aDelete", "aRefreshe", "aExit", "aGreedToExcel"})
         toolBar->addAction(action(QString::fromLatin1(shown)));
     // The documents come with their own windows; until then their items stay disabled.
-    auto* docs = new QMenu(T::CapDocs, this);
+    auto* docs = new QMenu(RepRezTexts::CapDocs, this);
     docs->setObjectName(QStringLiteral("miDocs"));
-    for (const QString& caption : T::DocCaptions) {
+    for (const QString& caption : RepRezTexts::DocCaptions) {
         QAction* item = caption.isEmpty() ? docs->addSeparator() : docs->addAction(caption);
         item->setEnabled(false);
     }

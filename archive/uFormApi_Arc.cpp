@@ -10,6 +10,7 @@
 #include "archive/TRptForm.h"
 #include "archive/TfArc.h"
 #include "archive/exchange/uFormApi_Exchange.h"
+#include "common/Funcs.h"
 #include "core/Openers.h"
 #include "core/TBsnSelector.h"
 #include "core/TDM.h"
@@ -21,8 +22,6 @@
 #include <QMdiSubWindow>
 
 namespace {
-
-constexpr int ArchiveRight = 7;
 
 // The archive window as a maximised child of the main window; a top-level window without one.
 void place(TArc* arc) {
@@ -64,12 +63,13 @@ void openWith(const TParamBlnc& params) {
 
 void ShowArc(const ravel::Value& unused, const ravel::Value& visaState) {
     Q_UNUSED(unused);
-    DM->CheckRight(ArchiveRight, ravel::Value());
+    DM->CheckRight(ravel::func::ArchiveView, ravel::Value());
     if (bringToFront())
         return;
     ravel::Value bsn;
     QString name;
-    if (!SelectBusiness(bsn, name, ravel::Value(ArchiveRight), QApplication::activeWindow(), false, true))
+    if (!SelectBusiness(bsn, name, ravel::Value(ravel::func::ArchiveView), QApplication::activeWindow(),
+                        false, true))
         throw ravel::SilentAbort();
     TParamBlnc params;
     InitParamBlnc(params);
@@ -82,7 +82,7 @@ void ShowArcWithParams(const TParamBlnc& params) {
     if (bringToFront())
         return;
     // The archive shows a business's operations to those who hold the archive right there.
-    DM->CheckRight(ArchiveRight, params.id_business);
+    DM->CheckRight(ravel::func::ArchiveView, params.id_business);
     openWith(params);
 }
 

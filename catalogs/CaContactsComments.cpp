@@ -1,6 +1,7 @@
 #include "catalogs/CaContactsComments.h"
 
 #include "catalogs/CaTexts.h"
+#include "catalogs/CatalogWidgets.h"
 #include "catalogs/TCAContact.h"
 #include "catalogs/TComment.h"
 #include "core/GridServices.h"
@@ -27,12 +28,6 @@ QToolBar* toolBar(QWidget* page, const QList<QAction*>& actions) {
     for (QAction* a : actions)
         bar->addAction(a);
     return bar;
-}
-
-QAction* action(QObject* owner, const char* name, const QString& caption) {
-    auto* a = new QAction(caption, owner);
-    a->setObjectName(QLatin1String(name));
-    return a;
 }
 
 bool confirmDelete(const QString& text) {

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// Names and user texts of the counterparty windows, each spelt once.
+// Names and user texts of the counterparty windows, each spelt once (TxtChangedData also serves the
+// currency and ware dialogs).
 namespace CaTexts {
 
 // Parameters.

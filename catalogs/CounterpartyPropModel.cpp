@@ -2,6 +2,7 @@
 
 #include "catalogs/CaPropData.h"
 #include "catalogs/CaTexts.h"
+#include "catalogs/CatalogFields.h"
 #include "common/Names.h"
 #include "core/ServerTrans.h"
 #include "core/TDM.h"
@@ -18,7 +19,6 @@ namespace names = ravel::names;
 
 namespace {
 
-const QString FName = QStringLiteral("Name");
 const QString FGroup = QStringLiteral("id_CAGroup");
 const QString FGroupName = QStringLiteral("CAGroupName");
 const QString FBusiness = QStringLiteral("id_business");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogs/CaTexts.h"
+
 #include <QString>
 
 // Registry names and the user texts of the currency windows, defined once.
@@ -62,7 +64,7 @@ inline const QString TxtNoShortName = QStringLiteral("Не введено кор
 inline const QString TxtNoUnits = QStringLiteral("Не введено \"единиц к обмену\"");
 inline const QString TxtUnitsPositive = QStringLiteral("Число \"единиц к обмену\" должно быть больше нуля");
 inline const QString TxtNoRate = QStringLiteral("Не введен курс");
-inline const QString TxtChangedData = QStringLiteral("Были изменены следующие данные:");
+using CaTexts::TxtChangedData;
 inline const QString CapConfirmChanges = QStringLiteral("Подтвердите изменения");
 
 // Rate history.

@@ -1,5 +1,6 @@
 #include "catalogs/ObjListModel.h"
 
+#include "catalogs/CatalogFields.h"
 #include "common/Names.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
@@ -12,10 +13,7 @@ using ravel::Value;
 
 namespace {
 
-const QString FID = QStringLiteral("ID");
-const QString FName = QStringLiteral("Name");
 const QString FIDType = QStringLiteral("IDType");
-const QString FTypeName = QStringLiteral("TypeName");
 const QString FNN = QStringLiteral("NN");
 
 // The add menu's order.
@@ -41,7 +39,7 @@ QString nameMethod(int kind) {
     }
 }
 
-bool sameId(const Value& a, const Value& b) {
+bool sameNumericId(const Value& a, const Value& b) {
     return a.isNumeric() && b.isNumeric() && a.toInt() == b.toInt();
 }
 
@@ -90,7 +88,7 @@ ObjListModel::ObjListModel() {
 }
 
 bool ObjListModel::init(quint16 kinds, const Value& bsn, int maxCount, bool keepInStore) {
-    const bool sameBusiness = bsn.isNull() ? m_bsn.isNull() : sameId(bsn, m_bsn);
+    const bool sameBusiness = bsn.isNull() ? m_bsn.isNull() : sameNumericId(bsn, m_bsn);
     if (sameBusiness && kinds == m_kinds && canAdd())
         return false;
     mtType.close();

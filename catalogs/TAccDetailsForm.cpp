@@ -1,5 +1,6 @@
 #include "catalogs/TAccDetailsForm.h"
 
+#include "catalogs/CatalogWidgets.h"
 #include "common/Names.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
@@ -14,17 +15,6 @@
 #include <QToolButton>
 
 using namespace ravel;
-
-namespace {
-
-QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setMaxLength(maxLength);
-    return e;
-}
-
-} // namespace
 
 TAccDetailsForm::TAccDetailsForm(QWidget* parent) : TDetailForm(parent) {
     NameEdit = lineEdit(this, "NameEdit", 50);

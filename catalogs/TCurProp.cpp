@@ -23,7 +23,6 @@
 #include <QVBoxLayout>
 
 using namespace ravel;
-using namespace crn;
 
 namespace {
 
@@ -44,7 +43,7 @@ double rateOf(const QString& text) {
     return v;
 }
 
-QString rateText(double v) {
+QString trimmedRateText(double v) {
     QString s = QString::number(v, 'f', 4);
     while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.'))))
         s.chop(1);
@@ -121,12 +120,13 @@ TCurProp::TCurProp(qint64 id, qint64 bsn, QWidget* parent) : QDialog(parent), m_
     edRate->setEnabled(!base);
     btnPasteRate->setEnabled(!base);
     cbURL->setEnabled(!base);
-    setWindowTitle(m_id == -1 ? CapNewCurrency : CapCurrencyPrefix + f(cdsCurProp, "Name")->asString());
+    setWindowTitle(m_id == -1 ? crn::CapNewCurrency
+                              : crn::CapCurrencyPrefix + f(cdsCurProp, "Name")->asString());
 
     connect(btnPasteRate, &QToolButton::clicked, this, [this] {
         const double v = ClipboardAsFloat();
         if (v != 0)
-            edRate->setText(rateText(v));
+            edRate->setText(trimmedRateText(v));
     });
     connect(btnOk, &QPushButton::clicked, this, &TCurProp::accept);
     connect(btnCancel, &QPushButton::clicked, this, &TCurProp::reject);
@@ -143,7 +143,8 @@ void TCurProp::LoadControls() {
     edNumberCode->setText(f(cdsCurProp, "NumberCode")->asString());
     edValue->setText(f(cdsCurProp, "Value")->isNull() ? QString()
                                                       : QString::number(f(cdsCurProp, "Value")->asInteger()));
-    edRate->setText(f(cdsCurProp, "Rate")->isNull() ? QString() : rateText(f(cdsCurProp, "Rate")->asFloat()));
+    edRate->setText(f(cdsCurProp, "Rate")->isNull() ? QString()
+                                                    : trimmedRateText(f(cdsCurProp, "Rate")->asFloat()));
     cbURL->setCurrentIndex(qMax(0, cbURL->findData(f(cdsCurProp, "Id_URL")->value().toVariant())));
     chFastAccess->setChecked(f(cdsCurProp, "FastAccess")->asBoolean());
     chAvForPay->setChecked(f(cdsCurProp, "AvForPay")->asBoolean());
@@ -172,27 +173,27 @@ void TCurProp::StoreControls() {
 }
 
 bool TCurProp::Fail(const QString& text, QWidget* focus) {
-    DialogService::show(MessageKind::Error, CapInputIncomplete, text, MessageButton::Ok, MessageButton::None,
-                        this);
+    DialogService::show(MessageKind::Error, crn::CapInputIncomplete, text, MessageButton::Ok,
+                        MessageButton::None, this);
     focus->setFocus();
     return false;
 }
 
 void TCurProp::accept() {
     if (edName->text().trimmed().isEmpty())
-        return void(Fail(TxtNoName, edName));
+        return void(Fail(crn::TxtNoName, edName));
     if (edShortName->text().trimmed().isEmpty())
-        return void(Fail(TxtNoShortName, edShortName));
+        return void(Fail(crn::TxtNoShortName, edShortName));
     if (edValue->text().isEmpty())
-        return void(Fail(TxtNoUnits, edValue));
+        return void(Fail(crn::TxtNoUnits, edValue));
     const NumberParser numbers;
     const NumberParser::Status units = numbers.readInteger(edValue->text(), nullptr);
     if (edValue->isEnabled() && units != NumberParser::Status::Number && units != NumberParser::Status::Empty)
         return void(Fail(NumberParser::message(units, edValue->text()), edValue));
     if (edValue->isEnabled() && unitsOf(edValue->text()) <= 0)
-        return void(Fail(TxtUnitsPositive, edValue));
+        return void(Fail(crn::TxtUnitsPositive, edValue));
     if (edRate->isEnabled() && edRate->text().trimmed().isEmpty())
-        return void(Fail(TxtNoRate, edRate));
+        return void(Fail(crn::TxtNoRate, edRate));
     const NumberParser::Status rate = numbers.readDouble(edRate->text(), nullptr);
     if (edRate->isEnabled() && rate != NumberParser::Status::Number)
         return void(Fail(NumberParser::message(rate, edRate->text()), edRate));
@@ -213,8 +214,8 @@ void TCurProp::accept() {
                            QLatin1String(field) == QLatin1String("Rate") ? QStringLiteral("0.0000")
                                                                          : QStringLiteral("0.##"));
         if (!lines.isEmpty() &&
-            DialogService::show(MessageKind::Confirmation, CapConfirmChanges,
-                                TxtChangedData + QLatin1Char('\n') + lines.join(QLatin1Char('\n')),
+            DialogService::show(MessageKind::Confirmation, crn::CapConfirmChanges,
+                                crn::TxtChangedData + QLatin1Char('\n') + lines.join(QLatin1Char('\n')),
                                 MessageButton::Yes | MessageButton::No) != MessageButton::Yes)
             return;
     }

@@ -27,14 +27,13 @@
 #include <QVBoxLayout>
 
 using namespace ravel;
-using namespace crn;
 
 namespace {
 
 const QString TickOn = QStringLiteral("☑");
 const QString TickOff = QStringLiteral("☐");
 
-QString rateText(const Value& v) {
+QString fixedRateText(const Value& v) {
     return v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 4);
 }
 
@@ -48,7 +47,7 @@ bool TRate::HasNewRate() const {
 
 TCurRateUpdater::TCurRateUpdater(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("CurRateUpdater"));
-    setWindowTitle(CapRateUpdater);
+    setWindowTitle(crn::CapRateUpdater);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto* layout = new QVBoxLayout(this);
     fBsnSelector = new TfBsnSelector(this);
@@ -165,7 +164,7 @@ int TCurRateUpdater::RowOfISO(const QString& iso) const {
 void TCurRateUpdater::ReadRates() {
     const Value bsn = fBsnSelector->GetID_Bsn();
     if (bsn.isNull() || bsn.toInt() <= 0) {
-        DialogService::show(MessageKind::Warning, CapNoBusinessForRates, TxtNoBusinessForRates,
+        DialogService::show(MessageKind::Warning, crn::CapNoBusinessForRates, crn::TxtNoBusinessForRates,
                             MessageButton::Ok);
         return;
     }
@@ -186,15 +185,15 @@ void TCurRateUpdater::ReadRates() {
             const int cName = col("ColName"), cIso = col("ColISO"), cCode = col("ColCode"),
                       cRate = col("ColRate"), cPieces = col("ColPieces");
             if (!parser.Load(m_cdsUrl.fieldByName(QStringLiteral("URL"))->asString()))
-                throw Error(TxtPageLoadError + name);
+                throw Error(crn::TxtPageLoadError + name);
             const TTableGrid table = parser.GetTable(
                 static_cast<int>(m_cdsUrl.fieldByName(QStringLiteral("UseTable"))->asInteger()));
             if (!table)
-                throw Error(TxtPageParseError + name);
+                throw Error(crn::TxtPageParseError + name);
             const int width = table->isEmpty() ? 0 : static_cast<int>(table->first().size());
             for (int c : {cName, cIso, cCode, cRate, cPieces})
                 if (c < 0 || c >= width)
-                    throw Error(TxtPageParseError + name);
+                    throw Error(crn::TxtPageParseError + name);
             sources << name;
             for (int i = 1; i < table->size(); ++i) {
                 const QStringList& cells = table->at(i);
@@ -235,7 +234,7 @@ void TCurRateUpdater::ReadRates() {
     }
     m_sources = sources;
     ShowRows();
-    DialogService::show(MessageKind::Information, CapRatesRead, TxtRatesRead, MessageButton::Ok);
+    DialogService::show(MessageKind::Information, crn::CapRatesRead, crn::TxtRatesRead, MessageButton::Ok);
 }
 
 void TCurRateUpdater::ShowRows() {
@@ -254,9 +253,13 @@ void TCurRateUpdater::ShowRows() {
     for (int i = 0; i < RowCount(); ++i) {
         const TRate& r = Row(i);
         const int row = i + 1;
-        const QStringList cells{
-            r.Checked ? TickOn : TickOff, r.Name,           r.ISOCode,          r.NumberCode,
-            QString::number(r.Units),     rateText(r.Rate), rateText(r.NewRate)};
+        const QStringList cells{r.Checked ? TickOn : TickOff,
+                                r.Name,
+                                r.ISOCode,
+                                r.NumberCode,
+                                QString::number(r.Units),
+                                fixedRateText(r.Rate),
+                                fixedRateText(r.NewRate)};
         for (int c = 0; c < cells.size(); ++c)
             AutoSizeGridCols(*sgRates, c, row, -1, cells.at(c));
         for (int t = 0; t < r.Texts.size() && FixedColumns + t < sgRates->colCount(); ++t)
@@ -292,7 +295,7 @@ void TCurRateUpdater::EditRate() {
     QString text = r.NewRate.isNull() ? QString() : QString::number(r.NewRate.toDouble(), 'g', 12);
     // The box comes back with what was typed until it reads as a rate the server takes, or the user gives up.
     for (;;) {
-        if (!InputBoxEx(CapRateInput + r.Name, TxtRateLabel, text, QString(), true, this))
+        if (!InputBoxEx(crn::CapRateInput + r.Name, crn::TxtRateLabel, text, QString(), true, this))
             return;
         if (text.trimmed().isEmpty()) {
             r.NewRate = Value();
@@ -301,13 +304,13 @@ void TCurRateUpdater::EditRate() {
         double rate = 0;
         const NumberParser::Status status = NumberParser().readDouble(text, &rate);
         const QString problem = status != NumberParser::Status::Number ? NumberParser::message(status, text)
-                                : rate <= 0                            ? TxtRateNotPositive
+                                : rate <= 0                            ? crn::TxtRateNotPositive
                                                                        : QString();
         if (problem.isEmpty()) {
             r.NewRate = rate;
             break;
         }
-        DialogService::show(MessageKind::Error, CapRateInput + r.Name, problem, MessageButton::Ok,
+        DialogService::show(MessageKind::Error, crn::CapRateInput + r.Name, problem, MessageButton::Ok,
                             MessageButton::Ok, this);
     }
     ShowRows();
@@ -337,7 +340,7 @@ bool TCurRateUpdater::eventFilter(QObject* watched, QEvent* event) {
 
 void TCurRateUpdater::accept() {
     const MessageButton b =
-        DialogService::show(MessageKind::Confirmation, CapSaveNewRates, TxtSaveNewRates,
+        DialogService::show(MessageKind::Confirmation, crn::CapSaveNewRates, crn::TxtSaveNewRates,
                             MessageButton::Yes | MessageButton::No | MessageButton::Cancel);
     if (b == MessageButton::No) {
         QDialog::reject();
@@ -352,7 +355,7 @@ void TCurRateUpdater::accept() {
     }
     if (m_failedRow >= 0)
         sgRates->setCurrentCell(6, m_failedRow + 1);
-    DialogService::show(MessageKind::Error, CapRatesNotSaved, m_saveError, MessageButton::Ok,
+    DialogService::show(MessageKind::Error, crn::CapRatesNotSaved, m_saveError, MessageButton::Ok,
                         MessageButton::Ok, this);
 }
 
@@ -374,7 +377,7 @@ bool TCurRateUpdater::SaveRates() {
                 // The business names whose rate of a shared currency this is.
                 QVector<Value> args{r.Id_Currency, r.NewRate.toDouble(), bsn};
                 if (DM->rsCA->call(names::method::CurrencyEditRate, args).toInt() != 1) {
-                    m_saveError = TxtRateRefused.arg(r.Name);
+                    m_saveError = crn::TxtRateRefused.arg(r.Name);
                     return false;
                 }
             } else {
@@ -382,7 +385,7 @@ bool TCurRateUpdater::SaveRates() {
                                     r.Units, r.NewRate.toDouble(), true,      Value(),      bsn};
                 const Value id = DM->rsCA->call(names::method::CurrencyAdd_2, args);
                 if (id.isNull() || id.toInt() <= 0) {
-                    m_saveError = TxtCurrencyRefused.arg(r.Name);
+                    m_saveError = crn::TxtCurrencyRefused.arg(r.Name);
                     return false;
                 }
                 added.emplace_back(&r, id);
@@ -391,7 +394,7 @@ bool TCurRateUpdater::SaveRates() {
         m_failedRow = -1;
         trans.Commit();
     } catch (const Error& e) {
-        m_saveError = TxtRatesNotSaved + e.message();
+        m_saveError = crn::TxtRatesNotSaved + e.message();
         return false;
     }
     for (auto& [r, id] : added)
@@ -403,5 +406,6 @@ void UpdateRates() {
     DM->CheckRight(func::Currencies, Value());
     TCurRateUpdater w;
     if (runModal(w) == QDialog::Accepted)
-        DialogService::show(MessageKind::Information, CapRatesSaved, TxtRatesSaved, MessageButton::Ok);
+        DialogService::show(MessageKind::Information, crn::CapRatesSaved, crn::TxtRatesSaved,
+                            MessageButton::Ok);
 }

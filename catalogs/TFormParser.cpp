@@ -25,12 +25,11 @@
 #include <QVBoxLayout>
 
 using namespace ravel;
-using namespace crn;
 
 namespace {
 
-const QStringList PageCaptions{QStringLiteral("Настройка URL"), QStringLiteral("Разбор URL"),
-                               QStringLiteral("Настройка")};
+const QStringList ParserPageCaptions{QStringLiteral("Настройка URL"), QStringLiteral("Разбор URL"),
+                                     QStringLiteral("Настройка")};
 const QStringList ColumnLabels{QStringLiteral("Наименование"), QStringLiteral("Буквенный код ISO"),
                                QStringLiteral("Цифровой код ISO"), QStringLiteral("Единиц к обмену"),
                                QStringLiteral("Курс")};
@@ -175,7 +174,7 @@ void TFormParser::Initialise(const QString& name, const QString& urlTemplate, in
         return;
     const QString address = BuildRateURL(urlTemplate, QDate::currentDate());
     if (!DownloadPage(address, m_page))
-        throw Error(TxtCannotReadPage + address);
+        throw Error(crn::TxtCannotReadPage + address);
     wbPage->ShowPage(m_page);
     m_tableCount = CountTables(m_page);
     m_shown = 0;
@@ -200,7 +199,7 @@ void TFormParser::UseTable() {
         m_chosen = m_shown;
         btnUse->setEnabled(false);
     } else {
-        DialogService::show(MessageKind::Error, CapError, TxtTableNotParsable, MessageButton::Ok,
+        DialogService::show(MessageKind::Error, crn::CapError, crn::TxtTableNotParsable, MessageButton::Ok,
                             MessageButton::None, this);
     }
 }
@@ -211,13 +210,13 @@ void TFormParser::Parse() {
 
 void TFormParser::BrowseTemplate() {
     if (edURL->text().isEmpty()) {
-        DialogService::show(MessageKind::Error, CapError, TxtNoURL, MessageButton::Ok, MessageButton::None,
-                            this);
+        DialogService::show(MessageKind::Error, crn::CapError, crn::TxtNoURL, MessageButton::Ok,
+                            MessageButton::None, this);
         return;
     }
     QStringList page;
     if (!DownloadPage(BuildRateURL(edURL->text(), QDate::currentDate()), page))
-        throw Error(TxtCannotReadPage + BuildRateURL(edURL->text(), QDate::currentDate()));
+        throw Error(crn::TxtCannotReadPage + BuildRateURL(edURL->text(), QDate::currentDate()));
     wbPage->ShowPage(page);
 }
 
@@ -229,9 +228,9 @@ void TFormParser::SetPage(int index) {
     m_pages->setCurrentIndex(index);
     btnBack->setEnabled(index > 0);
     btnNext->setVisible(index < m_pages->count() - 1);
-    setWindowTitle(CapFormParser + QStringLiteral(" - ") + PageCaptions.at(index) + QStringLiteral(" (шаг ") +
-                   QString::number(index + 1) + QStringLiteral(" из ") + QString::number(m_pages->count()) +
-                   QLatin1Char(')'));
+    setWindowTitle(crn::CapFormParser + QStringLiteral(" - ") + ParserPageCaptions.at(index) +
+                   QStringLiteral(" (шаг ") + QString::number(index + 1) + QStringLiteral(" из ") +
+                   QString::number(m_pages->count()) + QLatin1Char(')'));
     if (index == 2)
         FillColumnLists();
 }
@@ -243,14 +242,14 @@ void TFormParser::PrevPage() {
 
 void TFormParser::NextPage() {
     if (PageIndex() == 0 && edURL->text().trimmed().isEmpty()) {
-        DialogService::show(MessageKind::Error, CapError, TxtNoAddress, MessageButton::Ok,
+        DialogService::show(MessageKind::Error, crn::CapError, crn::TxtNoAddress, MessageButton::Ok,
                             MessageButton::None, this);
         edURL->setFocus();
         return;
     }
     // A table must be chosen: a source without one has nothing to read.
     if (PageIndex() == 1 && (m_shown != m_chosen || btnUse->isEnabled() || m_chosen < 1)) {
-        DialogService::show(MessageKind::Error, CapError, TxtNoTableChosen, MessageButton::Ok,
+        DialogService::show(MessageKind::Error, crn::CapError, crn::TxtNoTableChosen, MessageButton::Ok,
                             MessageButton::None, this);
         return;
     }
@@ -283,18 +282,19 @@ void TFormParser::ColumnChosen(int which) {
 
 void TFormParser::accept() {
     auto fail = [this](const QString& text, QWidget* focus) {
-        DialogService::show(MessageKind::Error, CapError, text, MessageButton::Ok, MessageButton::None, this);
+        DialogService::show(MessageKind::Error, crn::CapError, text, MessageButton::Ok, MessageButton::None,
+                            this);
         focus->setFocus();
     };
     if (edName->text().trimmed().isEmpty())
-        return fail(TxtNoSourceName, edName);
+        return fail(crn::TxtNoSourceName, edName);
     for (QComboBox* cb : cbCols)
         if (cb->currentIndex() < 0)
-            return fail(TxtNoColumn, cb);
+            return fail(crn::TxtNoColumn, cb);
     for (int i = 0; i < 5; ++i)
         for (int j = i + 1; j < 5; ++j)
             if (cbCols[i]->currentIndex() == cbCols[j]->currentIndex())
-                return fail(TxtSameColumns, cbCols[j]);
+                return fail(crn::TxtSameColumns, cbCols[j]);
     for (int i = 0; i < 5; ++i)
         m_cols[i] = cbCols[i]->currentIndex() + 1;
     QDialog::accept();
@@ -330,6 +330,6 @@ bool ShowURLParser(int& id) {
     if (runModal(wizard) != QDialog::Accepted || !wizard.SaveSource())
         return false;
     id = wizard.SourceId();
-    DialogService::show(MessageKind::Information, CapAttention, TxtDataSaved, MessageButton::Ok);
+    DialogService::show(MessageKind::Information, crn::CapAttention, crn::TxtDataSaved, MessageButton::Ok);
     return true;
 }

@@ -22,7 +22,7 @@ using namespace ravel;
 
 namespace {
 
-QString placementKey() {
+QString msgPropPlacementKey() {
     return RegKeyPath() + QStringLiteral("\\MSGProp");
 }
 
@@ -62,11 +62,11 @@ TMSGProp::TMSGProp(QObject* notify) : QDialog(nullptr, Qt::Window), m_notify(not
     responder->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_M));
     addAction(responder);
     connect(responder, &QAction::triggered, this, [this] { ShowResponderFunctions(); });
-    LoadFormPlacement(this, placementKey());
+    LoadFormPlacement(this, msgPropPlacementKey());
 }
 
 TMSGProp::~TMSGProp() {
-    SaveFormPlacement(this, placementKey());
+    SaveFormPlacement(this, msgPropPlacementKey());
 }
 
 void TMSGProp::Load(const Value& id) {

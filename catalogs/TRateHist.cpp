@@ -28,7 +28,6 @@
 #include <map>
 
 using namespace ravel;
-using namespace crn;
 
 namespace {
 
@@ -42,7 +41,7 @@ QString dateText(const DateTime& dt) {
 
 TRateHist::TRateHist(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("RateHist"));
-    setWindowTitle(CapRateHist);
+    setWindowTitle(crn::CapRateHist);
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QToolBar(this);
@@ -76,7 +75,7 @@ TRateHist::TRateHist(QWidget* parent) : QWidget(parent, Qt::Window) {
     cdsCrnNames.setProvider(DM->rsCA, names::provider::dsCrnNames);
     cdsRateHist.setProvider(DM->rsCA, names::provider::dsRateHist);
     Value stored;
-    ReadRegVariant(stored, RegistryKey(), RegOldCrnId);
+    ReadRegVariant(stored, RegistryKey(), crn::RegOldCrnId);
     if (!stored.isNull() && !stored.toString().isEmpty())
         m_currency = Value(stored.toString().toLongLong());
     const QDate today = QDate::currentDate();
@@ -95,7 +94,8 @@ TRateHist::TRateHist(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 TRateHist::~TRateHist() {
-    WriteRegVariant(m_currency.isNull() ? Value() : Value(m_currency.toString()), RegistryKey(), RegOldCrnId);
+    WriteRegVariant(m_currency.isNull() ? Value() : Value(m_currency.toString()), RegistryKey(),
+                    crn::RegOldCrnId);
 }
 
 QString TRateHist::RegistryKey() const {

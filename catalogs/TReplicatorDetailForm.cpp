@@ -1,5 +1,6 @@
 #include "catalogs/TReplicatorDetailForm.h"
 
+#include "catalogs/CatalogWidgets.h"
 #include "catalogs/TListPair.h"
 #include "catalogs/uFormApi_Admin.h"
 #include "common/Names.h"
@@ -22,13 +23,7 @@ using namespace ravel;
 namespace {
 
 // Stands in the password edit of a stored replicator; it is never sent unless the user edits the field.
-const QString PasswordFiller(10, QLatin1Char('*'));
-
-QLineEdit* lineEdit(QWidget* parent, int maxLength) {
-    auto* e = new QLineEdit(parent);
-    e->setMaxLength(maxLength);
-    return e;
-}
+const QString ReplicatorPasswordFiller(10, QLatin1Char('*'));
 
 } // namespace
 
@@ -89,7 +84,7 @@ void TReplicatorDetailForm::LoadData() {
         DelPeriodEdit->setText(period.isNull() ? QString() : QString::number(period.toDouble()));
         DisabledCheckBox->setChecked(value("Disabled").toBool());
         if (!rec.isEmpty())
-            PasswordEdit->setText(PasswordFiller);
+            PasswordEdit->setText(ReplicatorPasswordFiller);
     }
     businesses->Load(
         AdminMembers(names::provider::dsGetReplicatorInfo, id, 2, QStringLiteral("Id_Business")),

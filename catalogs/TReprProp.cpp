@@ -17,7 +17,7 @@
 using ravel::Value;
 
 namespace {
-QString placementKey() {
+QString reprPropPlacementKey() {
     return RegKeyPath() + QStringLiteral("\\ReprProp");
 }
 } // namespace
@@ -33,7 +33,7 @@ TReprProp::~TReprProp() {
     if (!m_placed)
         return;
     try {
-        SaveFormPlacement(this, placementKey());
+        SaveFormPlacement(this, reprPropPlacementKey());
     } catch (const std::exception&) {
         // The placement is a convenience.
     }
@@ -42,7 +42,7 @@ TReprProp::~TReprProp() {
 void TReprProp::showEvent(QShowEvent* event) {
     if (!m_placed) {
         m_placed = true;
-        LoadFormPlacement(this, placementKey());
+        LoadFormPlacement(this, reprPropPlacementKey());
     }
     QDialog::showEvent(event);
 }

@@ -1,6 +1,5 @@
 #include "catalogs/TSelectMes.h"
 
-#include "catalogs/CrnTexts.h"
 #include "catalogs/TfCurSelector.h"
 #include "common/Names.h"
 #include "core/TDM.h"
@@ -16,11 +15,10 @@
 #include <QVBoxLayout>
 
 using namespace ravel;
-using namespace crn;
 
 namespace {
 
-const QStringList PageCaptions{
+const QStringList SelectorPageCaptions{
     QStringLiteral("Выбор валюты"), QStringLiteral("Выбор формального распределения"),
     QStringLiteral("Выбор функционального распределения"), QStringLiteral("Выбор единиц измерения")};
 
@@ -75,7 +73,7 @@ TSelectMes::TSelectMes(QWidget* parent) : QDialog(parent) {
 void TSelectMes::ShowPage(Page page) {
     m_page = page;
     pcPages->setCurrentIndex(page);
-    setWindowTitle(PageCaptions.at(page));
+    setWindowTitle(SelectorPageCaptions.at(page));
 }
 
 bool SelectMesValue(bool measure, bool formal, bool functional, bool currency, int bsn, int& id,

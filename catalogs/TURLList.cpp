@@ -23,11 +23,10 @@
 #include <QVBoxLayout>
 
 using namespace ravel;
-using namespace crn;
 
 namespace {
 
-QPointer<TURLList>& openList() {
+QPointer<TURLList>& openUrlList() {
     static QPointer<TURLList> list;
     return list;
 }
@@ -43,7 +42,7 @@ DataGridColumn column(const QString& field, const QString& title) {
 
 TURLList::TURLList(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("URLList"));
-    setWindowTitle(CapURLList);
+    setWindowTitle(crn::CapURLList);
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QToolBar(this);
@@ -129,7 +128,7 @@ void TURLList::EditSource() {
 void TURLList::DeleteSource() {
     if (cdsURLList.isEmpty())
         return;
-    if (DialogService::show(MessageKind::Confirmation, CapAttention, TxtDeleteValue,
+    if (DialogService::show(MessageKind::Confirmation, crn::CapAttention, crn::TxtDeleteValue,
                             MessageButton::Ok | MessageButton::Cancel) != MessageButton::Ok)
         return;
     QVector<Value> args{cdsURLList.fieldByName(QStringLiteral("Id_URL"))->value()};
@@ -138,7 +137,7 @@ void TURLList::DeleteSource() {
         cdsURLList.deleteRecord();
         cdsURLList.setLogChanges(true);
     } else {
-        DialogService::show(MessageKind::Error, CapError, TxtChangesNotSaved, MessageButton::Ok);
+        DialogService::show(MessageKind::Error, crn::CapError, crn::TxtChangesNotSaved, MessageButton::Ok);
     }
     UpdateActions();
 }
@@ -153,7 +152,7 @@ void TURLList::Refresh() {
 
 void ShowURLList() {
     DM->CheckRight(func::Currencies, Value());
-    QPointer<TURLList>& list = openList();
+    QPointer<TURLList>& list = openUrlList();
     if (list) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(list->parentWidget()))
             sub->showMaximized();

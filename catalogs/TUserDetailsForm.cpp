@@ -1,5 +1,6 @@
 #include "catalogs/TUserDetailsForm.h"
 
+#include "catalogs/CatalogWidgets.h"
 #include "catalogs/TListPair.h"
 #include "catalogs/uFormApi_Admin.h"
 #include "common/Funcs.h"
@@ -21,12 +22,6 @@
 using namespace ravel;
 
 namespace {
-
-QLineEdit* lineEdit(QWidget* parent, int maxLength) {
-    auto* e = new QLineEdit(parent);
-    e->setMaxLength(maxLength);
-    return e;
-}
 
 // What an edit of `before` that gave `after` typed: `after` without the part it shares with `before` at
 // either end.

@@ -18,7 +18,7 @@ QPointer<TWareFinder>& theFinder() {
     return finder;
 }
 
-QString finderKey() {
+QString finderWindowKey() {
     return RegKeyPath() + QStringLiteral("\\TWareFinder");
 }
 
@@ -49,14 +49,14 @@ TWareFinder::TWareFinder(QWidget* parent) : WareFinderBase(parent, false) {
     layout->addLayout(status);
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
     LoadGridLayout(grdWare, RegKeyPath() + QStringLiteral("\\grdList"));
-    loadHistories(finderKey());
+    loadHistories(finderWindowKey());
     theFinder() = this;
 }
 
 TWareFinder::~TWareFinder() {
     try {
-        SaveFormPlacement(this, finderKey());
-        saveHistories(finderKey());
+        SaveFormPlacement(this, finderWindowKey());
+        saveHistories(finderWindowKey());
         SaveGridLayout(grdWare, RegKeyPath() + QStringLiteral("\\grdList"));
     } catch (const std::exception&) {
         // A window that closes is no place for a store error.
@@ -72,7 +72,7 @@ TWareFinder* TWareFinder::instance() {
 void TWareFinder::showEvent(QShowEvent* event) {
     if (!m_placed) {
         m_placed = true;
-        LoadFormPlacement(this, finderKey());
+        LoadFormPlacement(this, finderWindowKey());
     }
     WareFinderBase::showEvent(event);
 }

@@ -36,7 +36,7 @@ namespace names = ravel::names;
 namespace {
 
 enum Role { RoleKind = Qt::UserRole, RoleId, RoleName, RoleCount, RoleBusiness, RoleShowInRoot };
-enum NodeKind { KindBusiness = 1, KindNode = 2 };
+enum NodeKind { KindBusiness = 1, KindGroupNode = 2 };
 
 QVariant toVariant(const Value& v) {
     return v.isNull() ? QVariant() : QVariant(v.toInt());
@@ -207,7 +207,7 @@ QTreeWidgetItem* TfCAGroupList::addNode(QTreeWidgetItem* parent, const TNodeObj&
                        : node.name;
     auto* item =
         parent ? new QTreeWidgetItem(parent, {caption}) : new QTreeWidgetItem(OrgTreeView, {caption});
-    item->setData(0, RoleKind, KindNode);
+    item->setData(0, RoleKind, KindGroupNode);
     item->setData(0, RoleId, node.id);
     item->setData(0, RoleName, node.name);
     item->setData(0, RoleCount, node.count);
@@ -265,7 +265,7 @@ void TfCAGroupList::SelectGroup(const Value& group) {
 }
 
 std::optional<TfCAGroupList::TNodeObj> TfCAGroupList::nodeObj(const QTreeWidgetItem* item) {
-    if (!item || item->data(0, RoleKind).toInt() != KindNode)
+    if (!item || item->data(0, RoleKind).toInt() != KindGroupNode)
         return std::nullopt;
     return TNodeObj{item->data(0, RoleId).toInt(), item->data(0, RoleName).toString(),
                     item->data(0, RoleCount).toInt(), fromVariant(item->data(0, RoleBusiness)),

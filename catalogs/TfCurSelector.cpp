@@ -17,7 +17,6 @@
 #include <QVBoxLayout>
 
 using namespace ravel;
-using namespace crn;
 
 namespace {
 
@@ -91,7 +90,7 @@ void TfCurSelector::SetBusiness(int bsn, bool shortNames, bool showAll, const Tf
     cbCur->clear();
     m_objects.clear();
     if (!showAll)
-        cbCur->addItem(TxtChoose);
+        cbCur->addItem(crn::TxtChoose);
     m_cdsCur.close();
     setListParams(bsn);
     // A neighbour holding the same business's fast-access list lends its rows: no second request.
@@ -118,7 +117,7 @@ void TfCurSelector::fitLines() {
 
 void TfCurSelector::insertObject(std::unique_ptr<TCurObj> obj) {
     if (cbCur->count() == 0)
-        cbCur->addItem(TxtChoose);
+        cbCur->addItem(crn::TxtChoose);
     cbCur->insertItem(1, obj->name, QVariant::fromValue(static_cast<const void*>(obj.get())));
     m_objects.push_back(std::move(obj));
     cbCur->setCurrentIndex(1);
@@ -194,7 +193,7 @@ bool TfCurSelector::eventFilter(QObject* watched, QEvent* event) {
 }
 
 TCurSelectorForm::TCurSelectorForm(int bsn, QWidget* parent) : QDialog(parent) {
-    setWindowTitle(CapCurSelector);
+    setWindowTitle(crn::CapCurSelector);
     auto* layout = new QVBoxLayout(this);
     grCur = new DataGrid(this);
     grCur->setReadOnly(true);

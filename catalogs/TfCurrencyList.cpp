@@ -25,11 +25,10 @@
 #include <QVBoxLayout>
 
 using namespace ravel;
-using namespace crn;
 
 namespace {
 
-QPointer<TCurrencyList>& openList() {
+QPointer<TCurrencyList>& openCurrencyList() {
     static QPointer<TCurrencyList> list;
     return list;
 }
@@ -165,7 +164,7 @@ void TfCurrencyList::Refresh() {
 
 TCurrencyList::TCurrencyList(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("CurrencyList"));
-    setWindowTitle(CapCurrencyList);
+    setWindowTitle(crn::CapCurrencyList);
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -175,7 +174,7 @@ TCurrencyList::TCurrencyList(QWidget* parent) : QWidget(parent) {
 
 void ShowCurrencyList(const Value& id, const Value& fastAccess, const Value& avForPay) {
     DM->CheckRight(func::Currencies, Value());
-    QPointer<TCurrencyList>& list = openList();
+    QPointer<TCurrencyList>& list = openCurrencyList();
     if (list) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(list->parentWidget()))
             sub->showMaximized();

@@ -24,7 +24,7 @@ QString stamp(const Value& v) {
     return v.isNull() ? QString() : v.toDateTime().toQDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
 }
 
-Value textOrNull(const QPlainTextEdit* memo) {
+Value memoTextOrNull(const QPlainTextEdit* memo) {
     const QString text = memo->toPlainText();
     return text.isEmpty() ? Value() : Value(text);
 }
@@ -133,14 +133,14 @@ bool TfMSGProp::Save() {
     if (isNew()) {
         const Value answer =
             DM->rsCA->call(names::method::MSG_Add, {memBody->toPlainText(), DM->id_User, m_read, m_closeDate,
-                                                    textOrNull(memReply), state});
+                                                    memoTextOrNull(memReply), state});
         done = !answer.isNull() && answer.toInt() != -1;
         if (done)
             m_id = answer;
     } else {
         done = DM->rsCA
                    ->call(names::method::MSG_Edit, {m_id, memBody->toPlainText(), m_author, m_read,
-                                                    m_closeDate, textOrNull(memReply), state})
+                                                    m_closeDate, memoTextOrNull(memReply), state})
                    .toInt() == 1;
     }
     if (!done) {

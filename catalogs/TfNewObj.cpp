@@ -1,6 +1,7 @@
 #include "catalogs/TfNewObj.h"
 
 #include "catalogs/BusinessWindowState.h"
+#include "catalogs/CatalogFields.h"
 #include "catalogs/uFormApi_CA.h"
 #include "catalogs/uFormApi_Catalogs.h"
 #include "catalogs/uFormApi_Obj.h"
@@ -39,8 +40,6 @@ namespace names = ravel::names;
 namespace {
 
 const QString FObjID = QStringLiteral("ObjID");
-const QString FID = QStringLiteral("ID");
-const QString FName = QStringLiteral("Name");
 const QString FFlag = QStringLiteral("Flag");
 constexpr int ApprovalFunc = ravel::func::CatalogApproval;
 

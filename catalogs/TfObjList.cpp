@@ -1,6 +1,7 @@
 #include "catalogs/TfObjList.h"
 
 #include "catalogs/CaTexts.h"
+#include "catalogs/CatalogFields.h"
 #include "catalogs/uFormApi_Obj.h"
 #include "catalogs/uFormApi_Ware.h"
 #include "common/Names.h"
@@ -21,13 +22,6 @@
 
 using ravel::Value;
 namespace names = ravel::names;
-
-namespace {
-
-const QString FName = QStringLiteral("Name");
-const QString FTypeName = QStringLiteral("TypeName");
-
-} // namespace
 
 QString TfObjList::KindName(int kind) {
     return ObjListModel::kindName(kind);

@@ -2,6 +2,7 @@
 
 #include "catalogs/CaContactsComments.h"
 #include "catalogs/CaTexts.h"
+#include "catalogs/CatalogFields.h"
 #include "catalogs/uFormApi_CA.h"
 #include "common/Names.h"
 #include "core/GridLayout.h"
@@ -20,10 +21,6 @@
 
 using ravel::Value;
 namespace names = ravel::names;
-
-namespace {
-const QString FId = QStringLiteral("id_Repr");
-} // namespace
 
 TfRepSelector::TfRepSelector(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("fRepSelector"));
@@ -46,7 +43,7 @@ TfRepSelector::TfRepSelector(QWidget* parent) : QWidget(parent) {
     grid->setObjectName(QStringLiteral("grid"));
     grid->setReadOnly(true);
     grid->setAutoSort(false);
-    grid->setKeyField(FId);
+    grid->setKeyField(FReprId);
     grid->setDataSet(cdsReprSelector);
     grid->setColumns(
         {CaContactsComments::gridColumn(QStringLiteral("Name"), QStringLiteral("Наименование"), 200),
@@ -105,14 +102,14 @@ void TfRepSelector::Init(int repr, const Value& locate) {
     cdsReprSelector->setParam(CaTexts::ParReturn, Value());
     cdsReprSelector->setParam(CaTexts::ParRepr, Value(repr));
     cdsReprSelector->open();
-    cdsReprSelector->locate(FId, locate);
+    cdsReprSelector->locate(FReprId, locate);
     updateActions();
 }
 
 Value TfRepSelector::currentId() const {
     if (!cdsReprSelector->active() || cdsReprSelector->isEmpty())
         return Value();
-    return cdsReprSelector->fieldByName(FId)->value();
+    return cdsReprSelector->fieldByName(FReprId)->value();
 }
 
 void TfRepSelector::newRepr() {
@@ -122,7 +119,7 @@ void TfRepSelector::newRepr() {
         return;
     cdsReprSelector->close();
     cdsReprSelector->open();
-    cdsReprSelector->locate(FId, repr);
+    cdsReprSelector->locate(FReprId, repr);
     updateActions();
 }
 
@@ -139,6 +136,6 @@ void TfRepSelector::refresh() {
     const Value id = currentId();
     cdsReprSelector->close();
     cdsReprSelector->open();
-    cdsReprSelector->locate(FId, id);
+    cdsReprSelector->locate(FReprId, id);
     updateActions();
 }

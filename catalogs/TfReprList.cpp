@@ -3,6 +3,7 @@
 #include "catalogs/CaContactsComments.h"
 #include "catalogs/CaFormCommon.h"
 #include "catalogs/CaTexts.h"
+#include "catalogs/CatalogFields.h"
 #include "catalogs/uFormApi_CA.h"
 #include "common/Names.h"
 #include "core/GridLayout.h"
@@ -28,10 +29,6 @@
 using ravel::Value;
 namespace names = ravel::names;
 
-namespace {
-const QString FId = QStringLiteral("id_Repr");
-} // namespace
-
 TfReprList::TfReprList(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("fReprList"));
     cdsPepr = new ravel::ClientDataSet(this);
@@ -55,7 +52,7 @@ TfReprList::TfReprList(QWidget* parent) : QWidget(parent) {
     FilterPanel = CaForm::filterPanel(this, FilterEdit);
 
     RxDBGrid1 = new ravel::DataGrid(this);
-    CaForm::setupListGrid(RxDBGrid1, cdsPepr, FId);
+    CaForm::setupListGrid(RxDBGrid1, cdsPepr, FReprId);
     RxDBGrid1->setColumns(
         {CaContactsComments::gridColumn(QStringLiteral("Name"), QStringLiteral("Наименование"), 220),
          CaContactsComments::gridColumn(QStringLiteral("CAName"), QStringLiteral("Контрагент"), 160)});
@@ -136,13 +133,13 @@ void TfReprList::Init(const Value& locate, const Value& counterparty, const Valu
 
 void TfReprList::LocateRepr(const Value& id) {
     if (cdsPepr->active())
-        cdsPepr->locate(FId, id);
+        cdsPepr->locate(FReprId, id);
 }
 
 Value TfReprList::GetReprID() const {
     if (!cdsPepr->active() || cdsPepr->isEmpty())
         return Value();
-    return cdsPepr->fieldByName(FId)->value();
+    return cdsPepr->fieldByName(FReprId)->value();
 }
 
 QString TfReprList::GetReprName() const {
@@ -201,7 +198,7 @@ void TfReprList::deleteRepr() {
     if (marked.size() <= 1) {
         ids.append(GetReprID());
     } else {
-        const int f = cdsPepr->fieldIndex(FId);
+        const int f = cdsPepr->fieldIndex(FReprId);
         for (int row : marked)
             ids.append(cdsPepr->valueAt(row, f));
     }

@@ -3,6 +3,7 @@
 #include "catalogs/CaContactsComments.h"
 #include "catalogs/CaFormCommon.h"
 #include "catalogs/CaTexts.h"
+#include "catalogs/CatalogWidgets.h"
 #include "catalogs/TfCntrAgentProp.h"
 #include "catalogs/uFormApi_CA.h"
 #include "common/Names.h"
@@ -34,17 +35,6 @@
 using CaForm::trimmedOrNull;
 using ravel::Value;
 namespace names = ravel::names;
-
-namespace {
-
-QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength = 255) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setMaxLength(maxLength);
-    return e;
-}
-
-} // namespace
 
 TfReprProp::TfReprProp(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("fReprProp"));

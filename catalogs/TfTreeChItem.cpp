@@ -7,10 +7,6 @@
 
 using ravel::Value;
 
-namespace {
-constexpr int DataRole = Qt::UserRole + 1;
-}
-
 TfTreeChItem::TfTreeChItem(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("fTreeChItem"));
     tvChild = new QTreeWidget(this);
@@ -33,7 +29,7 @@ void TfTreeChItem::ShowChildren(QTreeWidgetItem* node) {
             const QTreeWidgetItem* child = node->child(i);
             auto* item = new QTreeWidgetItem(tvChild);
             item->setText(0, child->text(0));
-            item->setData(0, DataRole, child->data(0, DataRole));
+            item->setData(0, TfWareCtgTree::DataRole, child->data(0, TfWareCtgTree::DataRole));
             item->setIcon(0, child->icon(0));
             item->setFont(0, child->font(0));
             item->setForeground(0, child->foreground(0));

@@ -1,5 +1,6 @@
 #include "catalogs/TfWare.h"
 
+#include "catalogs/CatalogWidgets.h"
 #include "catalogs/TfTreeChItem.h"
 #include "catalogs/TfWareCtgTree.h"
 #include "catalogs/TfWareFinder.h"
@@ -33,18 +34,12 @@ using ravel::Value;
 
 namespace {
 
-ravel::DataGridColumn column(const char* field, const QString& title, bool visible = true) {
+ravel::DataGridColumn listColumn(const char* field, const QString& title, bool visible = true) {
     ravel::DataGridColumn c;
     c.fieldName = QLatin1String(field);
     c.title = title;
     c.visible = visible;
     return c;
-}
-
-QAction* action(QObject* owner, const char* name, const QString& caption) {
-    auto* a = new QAction(caption, owner);
-    a->setObjectName(QLatin1String(name));
-    return a;
 }
 
 } // namespace
@@ -177,9 +172,9 @@ TfWare::TfWare(QWidget* parent) : QWidget(parent) {
             [this](const QPoint& p) { pmRevalWH->popup(RxDBGrid1->mapToGlobal(p)); });
 
     grdList->setDataSet(&cdsGoods);
-    grdList->setColumns({column("Name", QStringLiteral("Наименование")),
-                         column("ShortName", QStringLiteral("Короткое имя"), false),
-                         column("BC", QStringLiteral("Код"))});
+    grdList->setColumns({listColumn("Name", QStringLiteral("Наименование")),
+                         listColumn("ShortName", QStringLiteral("Короткое имя"), false),
+                         listColumn("BC", QStringLiteral("Код"))});
     grdList->setReadOnly(true);
     grdList->setAutoSort(true);
     grdList->setRowStyleFunction([this](int row, ravel::DataGridRowStyle& style) {
@@ -193,12 +188,15 @@ TfWare::TfWare(QWidget* parent) : QWidget(parent) {
             style.bold = true;
     });
     RxDBGrid1->setDataSet(&cdsPriceList_G);
-    RxDBGrid1->setColumns(
-        {column("WarehouseName", QStringLiteral("Склад")), column("TotalAmount", QStringLiteral("Кол-во")),
-         column("MeasureName", QStringLiteral("Ед. изм")), column("TotalSum", QStringLiteral("Сумма")),
-         column("Price", QStringLiteral("Цена")), column("TotalAmountRez", QStringLiteral("Рез. кол-во")),
-         column("TotalAmountSend", QStringLiteral("Рез. выдано")),
-         column("DeltaRez", QStringLiteral("Рез. осталось")), column("Delta", QStringLiteral("Разница"))});
+    RxDBGrid1->setColumns({listColumn("WarehouseName", QStringLiteral("Склад")),
+                           listColumn("TotalAmount", QStringLiteral("Кол-во")),
+                           listColumn("MeasureName", QStringLiteral("Ед. изм")),
+                           listColumn("TotalSum", QStringLiteral("Сумма")),
+                           listColumn("Price", QStringLiteral("Цена")),
+                           listColumn("TotalAmountRez", QStringLiteral("Рез. кол-во")),
+                           listColumn("TotalAmountSend", QStringLiteral("Рез. выдано")),
+                           listColumn("DeltaRez", QStringLiteral("Рез. осталось")),
+                           listColumn("Delta", QStringLiteral("Разница"))});
     for (int i = 1; i < RxDBGrid1->columnCount(); ++i) {
         ravel::DataGridColumn c = RxDBGrid1->column(i);
         if (c.fieldName != QLatin1String("MeasureName")) {

@@ -14,10 +14,6 @@
 
 using ravel::Value;
 
-namespace {
-const QChar Slash(u'/');
-}
-
 TfWareCtgProp::TfWareCtgProp(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("fWareCtgProp"));
     edParent = new QLineEdit(this);
@@ -48,7 +44,7 @@ TfWareCtgProp::TfWareCtgProp(QWidget* parent) : QWidget(parent) {
 
 bool TfWareCtgProp::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edName && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->text().contains(Slash)) {
+        static_cast<QKeyEvent*>(event)->text().contains(CtgNameSlash)) {
         QApplication::beep();
         ravel::DialogService::show(ravel::MessageKind::Error, CapSlashInName, TxtSlashInName,
                                    ravel::MessageButton::Ok);

@@ -23,13 +23,11 @@ namespace names = ravel::names;
 
 namespace {
 
-constexpr int DataRole = Qt::UserRole + 1;
-
 // Owns the node's data object: deleting the node frees it.
 class CtgTreeItem : public QTreeWidgetItem {
 public:
     explicit CtgTreeItem(TDBObj* data) : m_data(data) {
-        setData(0, DataRole, QVariant::fromValue(reinterpret_cast<quintptr>(data)));
+        setData(0, TfWareCtgTree::DataRole, QVariant::fromValue(reinterpret_cast<quintptr>(data)));
         setText(0, data->name);
     }
     bool loaded = false;
@@ -38,7 +36,7 @@ private:
     std::unique_ptr<TDBObj> m_data;
 };
 
-bool sameId(const Value& a, const Value& b) {
+bool sameIdOrBothNull(const Value& a, const Value& b) {
     if (a.isNull() || b.isNull())
         return a.isNull() && b.isNull();
     return a.toInt() == b.toInt();
@@ -219,7 +217,7 @@ void TfWareCtgTree::LoadLevel(QTreeWidgetItem* node, const Value& business, cons
         o->Disabled = cdsCtg_Goods2.fieldByName(QStringLiteral("Disabled"))->asBoolean();
         o->ChildCount = int(cdsCtg_Goods2.fieldByName(QStringLiteral("CldCnt"))->asInteger());
         o->id = cdsCtg_Goods2.fieldByName(QStringLiteral("id_Ctg_Goods"))->value();
-        o->Excluded = !FExcluded.isNull() && sameId(FExcluded, o->id);
+        o->Excluded = !FExcluded.isNull() && sameIdOrBothNull(FExcluded, o->id);
         o->ParentID = cdsCtg_Goods2.fieldByName(QStringLiteral("id_BaseCtg_Goods"))->value();
         objects.push_back(std::move(o));
     }
@@ -230,7 +228,7 @@ void TfWareCtgTree::LoadLevel(QTreeWidgetItem* node, const Value& business, cons
                                                                      const Value& pid) {
         const TDBObjectParented* host = categoryData(under);
         for (auto& o : objects) {
-            if (!o || !sameId(o->ParentID, pid))
+            if (!o || !sameIdOrBothNull(o->ParentID, pid))
                 continue;
             if (!o->Excluded && host)
                 o->Excluded = host->Excluded;
@@ -294,13 +292,13 @@ bool TfWareCtgTree::SelectCategory(const Value& id) {
         if (!current) {
             for (QTreeWidgetItemIterator it(TreeView1); *it && !next; ++it) {
                 const TDBObjectParented* c = categoryData(*it);
-                if (c && sameId(c->id, step))
+                if (c && sameIdOrBothNull(c->id, step))
                     next = *it;
             }
         } else {
             for (int i = 0; i < current->childCount() && !next; ++i) {
                 const TDBObjectParented* c = categoryData(current->child(i));
-                if (c && sameId(c->id, step))
+                if (c && sameIdOrBothNull(c->id, step))
                     next = current->child(i);
             }
         }
@@ -360,7 +358,7 @@ void TfWareCtgTree::RefreshNode(const Value& id, QTreeWidgetItem* node, bool exp
         Init(Value(), FBsn, FDisabled);
         for (int i = 0; i < TreeView1->topLevelItemCount(); ++i) {
             const TDBObj* o = nodeData(TreeView1->topLevelItem(i));
-            if (o && sameId(o->id, id)) {
+            if (o && sameIdOrBothNull(o->id, id)) {
                 TreeView1->setCurrentItem(TreeView1->topLevelItem(i));
                 break;
             }

@@ -58,6 +58,8 @@ public:
     static TDBObjectParented* categoryData(const QTreeWidgetItem* node);
     /// Whether a category node's children have been read.
     static bool childrenLoaded(const QTreeWidgetItem* node);
+    /// The item role holding a node's data object; TfTreeChItem copies it so nodeData() reads its items too.
+    static constexpr int DataRole = Qt::UserRole + 1;
 
     /// Called for every node made; hosts grey out what they will not accept.
     std::function<void(QTreeWidgetItem*)> decorateNode;

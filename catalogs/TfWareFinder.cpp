@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QString finderKey() {
+QString finderFrameKey() {
     return RegKeyPath() + QStringLiteral("\\TfWareFinder");
 }
 } // namespace
@@ -41,14 +41,14 @@ TfWareFinder::TfWareFinder(QWidget* parent) : WareFinderBase(parent, true) {
             onClose();
     });
     LoadGridLayout(grdWare, RegKeyPath() + QStringLiteral("\\grdList3"));
-    loadHistories(finderKey());
+    loadHistories(finderFrameKey());
     setVisible(false);
 }
 
 TfWareFinder::~TfWareFinder() {
     // The frame keeps what was searched, as the window does, under its own key.
     try {
-        saveHistories(finderKey());
+        saveHistories(finderFrameKey());
     } catch (const std::exception&) {
     }
 }

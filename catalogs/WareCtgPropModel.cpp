@@ -10,10 +10,6 @@
 using ravel::Value;
 namespace names = ravel::names;
 
-namespace {
-const QChar Slash(u'/');
-}
-
 WareCtgPropModel::WareCtgPropModel() {
     if (DM)
         cdsCtgGoodsProp.setProvider(DM->rsCA, names::provider::dsCtgGoodsProp);
@@ -86,14 +82,14 @@ void WareCtgPropModel::setParent(const Value& id, const QString& name) {
 }
 
 int WareCtgPropModel::slashPosition() const {
-    return int(name().indexOf(Slash));
+    return int(name().indexOf(CtgNameSlash));
 }
 
 ModelCheck WareCtgPropModel::check() {
     const QString text = name();
     if (text.trimmed().isEmpty())
         return ModelCheck::fail(TxtNotAllData, TxtNoName, QStringLiteral("Name"));
-    if (text.contains(Slash))
+    if (text.contains(CtgNameSlash))
         return ModelCheck::fail(CapSlashInName, TxtSlashInName, QStringLiteral("Name"));
     QVector<Value> unique{Value(1), Value(m_business),
                           cdsCtgGoodsProp.fieldByName(QStringLiteral("id_BaseCtg_Goods"))->value(),

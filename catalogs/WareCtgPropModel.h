@@ -3,6 +3,7 @@
 #include "core/ModelCheck.h"
 #include "platform/data/ClientDataSet.h"
 
+#include <QChar>
 #include <QStringList>
 
 /// One ware category being created or edited, without its dialog: parent, name (no "/"), short name; the
@@ -50,6 +51,8 @@ private:
     bool m_stored = false;
 };
 
+/// The character a category name may not hold.
+inline const QChar CtgNameSlash(u'/');
 inline const QString TxtSlashInName =
     QStringLiteral("В названиях категорий недопустимо использовать символ \"/\" - "
                    "знак деления. Замените его на другой символ.");

@@ -22,7 +22,7 @@ namespace names = ravel::names;
 
 namespace {
 
-ravel::DataGridColumn column(const char* field, const QString& title) {
+ravel::DataGridColumn finderColumn(const char* field, const QString& title) {
     ravel::DataGridColumn c;
     c.fieldName = QLatin1String(field);
     c.title = title;
@@ -60,17 +60,17 @@ WareFinderBase::WareFinderBase(QWidget* parent, bool withCategoryColumn) : QWidg
     }
     grdWare->setDataSet(&cdsFindGoods);
     grdCtg->setDataSet(&cdsFind_Ctg_Ware);
-    QVector<ravel::DataGridColumn> wareColumns{column("Name", QStringLiteral("Наименование"))};
+    QVector<ravel::DataGridColumn> wareColumns{finderColumn("Name", QStringLiteral("Наименование"))};
     if (withCategoryColumn) {
-        wareColumns.append(column("BarCode", QStringLiteral("Код")));
-        wareColumns.append(column("CatName", QStringLiteral("Категория")));
-        wareColumns.append(column("ShortName", QStringLiteral("Кор. наименование")));
+        wareColumns.append(finderColumn("BarCode", QStringLiteral("Код")));
+        wareColumns.append(finderColumn("CatName", QStringLiteral("Категория")));
+        wareColumns.append(finderColumn("ShortName", QStringLiteral("Кор. наименование")));
     } else {
-        wareColumns.append(column("ShortName", QStringLiteral("Кор. наименование")));
-        wareColumns.append(column("BarCode", QStringLiteral("Код")));
+        wareColumns.append(finderColumn("ShortName", QStringLiteral("Кор. наименование")));
+        wareColumns.append(finderColumn("BarCode", QStringLiteral("Код")));
     }
     grdWare->setColumns(wareColumns);
-    grdCtg->setColumns({column("Name", QStringLiteral("Наименование"))});
+    grdCtg->setColumns({finderColumn("Name", QStringLiteral("Наименование"))});
     for (ravel::DataGrid* g : {grdWare, grdCtg}) {
         g->setReadOnly(true);
         g->setAutoSort(true);

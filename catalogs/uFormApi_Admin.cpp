@@ -39,8 +39,8 @@ QPointer<TCatalogForm> GroupsForm;
 
 // The detail openers: the dialog titled for adding or editing, loaded, OK disabled when read-only; the id
 // goes back also when the dialog was cancelled.
-bool runDetail(TDetailForm& form, Value& id, bool readOnly, const QString& editTitle,
-               const QString& addTitle) {
+bool runTitledDetail(TDetailForm& form, Value& id, bool readOnly, const QString& editTitle,
+                     const QString& addTitle) {
     form.id = id;
     form.setWindowTitle(id.toInt() == -1 ? addTitle : editTitle);
     form.LoadData();
@@ -100,8 +100,8 @@ bool EditBusinessDetails(Value& id, bool readOnly) {
     if (!readOnly)
         DM->CheckRight(func::Admin, func::NoBusiness);
     TBusinessDetailForm form;
-    return runDetail(form, id, readOnly, QStringLiteral("Редактирование бизнеса"),
-                     QStringLiteral("Добавление нового бизнеса"));
+    return runTitledDetail(form, id, readOnly, QStringLiteral("Редактирование бизнеса"),
+                           QStringLiteral("Добавление нового бизнеса"));
 }
 
 bool ShowUsers(Value& id, QString& name, bool readOnly, bool toolBar, bool modal, QWidget*) {
@@ -120,8 +120,8 @@ bool ShowUsers(Value& id, QString& name, bool readOnly, bool toolBar, bool modal
 
 bool EditUserDetails(Value& id, bool readOnly) {
     TUserDetailsForm form;
-    return runDetail(form, id, readOnly, QStringLiteral("Редактирование пользователя системы"),
-                     QStringLiteral("Добавление нового пользователя системы"));
+    return runTitledDetail(form, id, readOnly, QStringLiteral("Редактирование пользователя системы"),
+                           QStringLiteral("Добавление нового пользователя системы"));
 }
 
 bool ShowReplicators(const Value& bsn, Value& id, QString& name, bool readOnly, bool toolBar, bool modal) {
@@ -141,8 +141,8 @@ bool ShowReplicators(const Value& bsn, Value& id, QString& name, bool readOnly, 
 
 bool EditReplicatorDetails(Value& id, bool readOnly, int) {
     TReplicatorDetailForm form;
-    return runDetail(form, id, readOnly, QStringLiteral("Редактирование репликатора"),
-                     QStringLiteral("Добавление нового репликатора"));
+    return runTitledDetail(form, id, readOnly, QStringLiteral("Редактирование репликатора"),
+                           QStringLiteral("Добавление нового репликатора"));
 }
 
 bool ShowUserGroups(Value& id, QString& name, bool readOnly, bool toolBar, bool modal) {
@@ -162,8 +162,8 @@ bool ShowUserGroups(Value& id, QString& name, bool readOnly, bool toolBar, bool 
 
 bool EditGroupDetails(Value& id, bool readOnly) {
     TGroupDetailForm form;
-    return runDetail(form, id, readOnly, QStringLiteral("Редактирование группы"),
-                     QStringLiteral("Добавление новой группы"));
+    return runTitledDetail(form, id, readOnly, QStringLiteral("Редактирование группы"),
+                           QStringLiteral("Добавление новой группы"));
 }
 
 bool EditGroupRights(int group, int business) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogs/CaTexts.h"
 #include "common/Funcs.h"
 #include "common/Names.h"
 #include "platform/data/Value.h"
@@ -44,5 +45,5 @@ inline const QString TxtNotAllData = QStringLiteral("Введены не все 
 inline const QString TxtNoName = QStringLiteral("Не выбрано наименование");
 inline const QString TxtNoMeasure = QStringLiteral("Не выбрана единица измерения");
 inline const QString TxtConfirmChanges = QStringLiteral("Подтвердите изменения");
-inline const QString TxtChangedData = QStringLiteral("Были изменены следующие данные:");
+using CaTexts::TxtChangedData;
 inline const QString TxtConfirmDelete = QStringLiteral("Подтвердите удаление");

@@ -209,10 +209,6 @@ bool losesDigits(const QString& text) {
     return digits > 15 || leadingZero;
 }
 
-bool isFloating(FieldType t) {
-    return t == FieldType::Float || t == FieldType::Currency;
-}
-
 // --- data grid --------------------------------------------------------------------------------------------
 
 QStringList captionLevels(const QString& caption) {

@@ -111,7 +111,7 @@ void setIfGiven(QDialog* dialog, QLabel* label, const QString& caption, const QS
 }
 
 // Form placement of the calculator boxes, which alone remember where they were.
-void loadPlacement(QWidget* w) {
+void loadCalcPlacement(QWidget* w) {
     ravel::RegistryKey reg;
     if (!reg.openKey(RegKeyPath() + u'\\' + w->objectName(), false) ||
         !reg.valueExists(QStringLiteral("Top")))
@@ -120,7 +120,7 @@ void loadPlacement(QWidget* w) {
             static_cast<int>(reg.readInteger(QStringLiteral("Top"), w->y())));
 }
 
-void savePlacement(QWidget* w) {
+void saveCalcPlacement(QWidget* w) {
     try {
         ravel::RegistryKey reg;
         if (!reg.openKey(RegKeyPath() + u'\\' + w->objectName(), true))
@@ -327,14 +327,14 @@ TFrmInputBoxDigit::TFrmInputBoxDigit(QWidget* parent, bool withDefault)
 }
 
 TFrmInputBoxDigit::~TFrmInputBoxDigit() {
-    savePlacement(this);
+    saveCalcPlacement(this);
 }
 
 void TFrmInputBoxDigit::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_placed) {
         m_placed = true;
-        loadPlacement(this);
+        loadCalcPlacement(this);
     }
 }
 

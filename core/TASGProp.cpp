@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("Настройка");
+const QString AsgPropCaption = QStringLiteral("Настройка");
 
 QString placementKey() {
     return RegKeyPath() + QStringLiteral("\\ASGProp");
@@ -25,7 +25,7 @@ QString placementKey() {
 
 TASGProp::TASGProp(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ASGProp"));
-    setWindowTitle(kCaption);
+    setWindowTitle(AsgPropCaption);
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowSystemMenuHint);
     setMinimumSize(400, 250);
     auto* layout = new QVBoxLayout(this);

@@ -14,8 +14,8 @@ namespace names = ravel::names;
 TDM* DM = nullptr;
 
 namespace {
-const QString ParamUser = QStringLiteral("@id_User");
-const QString ParamUID = QStringLiteral("@UID");
+const QString LoginUserParam = QStringLiteral("@id_User");
+const QString LoginUidParam = QStringLiteral("@UID");
 } // namespace
 
 QString ComposeConnectionError(const QString& message, const QString& host, const QString& dbName) {
@@ -190,7 +190,7 @@ void TDM::LoadBusinesses(QList<TBsnObj*>& list, const ravel::Value& userId, cons
     while (!list.isEmpty())
         delete list.takeLast();
     ravel::Params params{
-        {QStringLiteral("@RETURN_VALUE"), ravel::Value()}, {ParamUser, userId}, {ParamUID, uid}};
+        {QStringLiteral("@RETURN_VALUE"), ravel::Value()}, {LoginUserParam, userId}, {LoginUidParam, uid}};
     const ravel::DataPacket packet = rsCA->openProvider(names::provider::dsBsnByFunc, params);
     const int idCol = packet.fieldIndex(QStringLiteral("id_business"));
     const int nameCol = packet.fieldIndex(QStringLiteral("Name"));

@@ -9,10 +9,10 @@ using namespace ravel;
 
 namespace {
 
-const QString kColumn = QStringLiteral("Column_");
-const QString kColNum = QStringLiteral("ColNum");
-const QString kVisible = QStringLiteral("Visible");
-const QString kWidth = QStringLiteral("Width");
+const QString kDateColumn = QStringLiteral("Column_");
+const QString kDateColNum = QStringLiteral("ColNum");
+const QString kDateVisible = QStringLiteral("Visible");
+const QString kDateWidth = QStringLiteral("Width");
 
 } // namespace
 
@@ -94,19 +94,19 @@ bool TGridDate::LoadLayout(const QString& keyPath) {
         RegistryKey key(keyPath, true);
         if (Grid) {
             for (int i = 0; i <= LastLeadCol && i < Grid->colCount(); ++i) {
-                const QString name = kColumn + QString::number(i);
+                const QString name = kDateColumn + QString::number(i);
                 if (key.valueExists(name))
                     Grid->setColWidth(Grid->fixedCols() + i, static_cast<int>(key.readInteger(name)));
             }
         }
         for (const auto& c : Columns) {
-            const QString base = kColumn + c->Name;
-            if (key.valueExists(base + kColNum))
-                c->ColNum = static_cast<int>(key.readInteger(base + kColNum));
-            if (key.valueExists(base + kVisible))
-                c->Visible = key.readBool(base + kVisible);
-            if (c->Visible && Grid && c->GridColumn >= 0 && key.valueExists(base + kWidth))
-                Grid->setColWidth(c->GridColumn, static_cast<int>(key.readInteger(base + kWidth)));
+            const QString base = kDateColumn + c->Name;
+            if (key.valueExists(base + kDateColNum))
+                c->ColNum = static_cast<int>(key.readInteger(base + kDateColNum));
+            if (key.valueExists(base + kDateVisible))
+                c->Visible = key.readBool(base + kDateVisible);
+            if (c->Visible && Grid && c->GridColumn >= 0 && key.valueExists(base + kDateWidth))
+                Grid->setColWidth(c->GridColumn, static_cast<int>(key.readInteger(base + kDateWidth)));
         }
     } catch (const std::exception&) {
         ok = false;
@@ -120,14 +120,14 @@ void TGridDate::SaveLayout(const QString& keyPath) {
         RegistryKey key(keyPath, true);
         if (Grid) {
             for (int i = 0; i <= LastLeadCol && i < Grid->colCount(); ++i)
-                key.writeInteger(kColumn + QString::number(i), Grid->colWidth(Grid->fixedCols() + i));
+                key.writeInteger(kDateColumn + QString::number(i), Grid->colWidth(Grid->fixedCols() + i));
         }
         for (const auto& c : Columns) {
-            const QString base = kColumn + c->Name;
+            const QString base = kDateColumn + c->Name;
             if (Grid && c->GridColumn >= 0)
-                key.writeInteger(base + kWidth, Grid->colWidth(c->GridColumn));
-            key.writeInteger(base + kColNum, c->ColNum);
-            key.writeBool(base + kVisible, c->Visible);
+                key.writeInteger(base + kDateWidth, Grid->colWidth(c->GridColumn));
+            key.writeInteger(base + kDateColNum, c->ColNum);
+            key.writeBool(base + kDateVisible, c->Visible);
         }
         key.closeKey();
     } catch (const std::exception&) {

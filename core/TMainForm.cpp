@@ -222,7 +222,7 @@ bool hasRight(int func, const Value& bsn) {
 
 // Form placement of the main window under RegKeyPath + "\MainForm". Bounds that no longer fit the screen
 // give way to the default: most of the screen, centred.
-void loadPlacement(QWidget* w) {
+void loadMainPlacement(QWidget* w) {
     ravel::RegistryKey reg;
     bool placed = false;
     if (reg.openKey(RegKeyPath() + u'\\' + PlacementKey, false) && reg.valueExists(QStringLiteral("Width"))) {
@@ -242,7 +242,7 @@ void loadPlacement(QWidget* w) {
         w->setWindowState(w->windowState() | Qt::WindowMaximized);
 }
 
-void savePlacement(QWidget* w) {
+void saveMainPlacement(QWidget* w) {
     try {
         ravel::RegistryKey reg;
         if (!reg.openKey(RegKeyPath() + u'\\' + PlacementKey, true))
@@ -314,7 +314,7 @@ TMainForm::TMainForm(QWidget* parent) : WindowMessageTarget<QMainWindow>(parent)
 
 TMainForm::~TMainForm() {
     if (m_shown)
-        savePlacement(this);
+        saveMainPlacement(this);
     if (auto* app = qobject_cast<ravel::GuardedApplication*>(QCoreApplication::instance()))
         app->setExceptionHandler({});
     if (MainWindowHandle == this)
@@ -735,7 +735,7 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::FormShow() {
-    loadPlacement(this);
+    loadMainPlacement(this);
     if (Options().FOpenDay) {
         try {
             QString names;

@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("Выполнение...");
+const QString PrgFormCaption = QStringLiteral("Выполнение...");
 const QString kRunning = QStringLiteral("Идет выполнение...");
 const QString kDone = QStringLiteral("Выполнено ");
 
@@ -33,7 +33,7 @@ QLabel* boldCentred(QWidget* parent) {
 TPrgForm::TPrgForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("PrgForm"));
-    setWindowTitle(kCaption);
+    setWindowTitle(PrgFormCaption);
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     PBGlobal = new QProgressBar(this);

@@ -14,7 +14,7 @@ using namespace ravel;
 
 namespace {
 
-const QString kCaption = QStringLiteral("Перечень значений");
+const QString ValListCaption = QStringLiteral("Перечень значений");
 const QString kValueTitle = QStringLiteral("Значение");
 const QString kEmptyText = QStringLiteral("пусто");
 const QString kOrderIndex = QStringLiteral("xxx");
@@ -22,10 +22,6 @@ const QString kOrderIndex = QStringLiteral("xxx");
 TValListDistinct::Exporter& exporter() {
     static TValListDistinct::Exporter e;
     return e;
-}
-
-bool isFloating(FieldType t) {
-    return t == FieldType::Float || t == FieldType::Currency;
 }
 
 // Values listed once each: texts without regard to case, other values by their exact text.
@@ -41,7 +37,7 @@ QString distinctKey(const Value& v) {
 TValListDistinct::TValListDistinct(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("ValListDistinct"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(kCaption);
+    setWindowTitle(ValListCaption);
     auto* layout = new QVBoxLayout(this);
     grid = new DataGrid(this);
     grid->setObjectName(QStringLiteral("grdList"));

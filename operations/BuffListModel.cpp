@@ -2,6 +2,7 @@
 
 #include "common/Names.h"
 #include "core/TDM.h"
+#include "operations/OperFields.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
 
@@ -9,7 +10,6 @@ using namespace ravel;
 
 namespace {
 const QString FId = QStringLiteral("id_Buff");
-const QString FName = QStringLiteral("Name");
 const QString TxtLocalBuffer = QStringLiteral("Временный буфер");
 } // namespace
 
@@ -18,7 +18,7 @@ BuffListModel::BuffListModel(QObject* parent) : QObject(parent) {
         cdsServer.setProvider(DM->rsCA, names::provider::dsBuffList);
     cdsBuffList.addField(FId, FieldType::Integer);
     cdsBuffList.addField(QStringLiteral("id_User"), FieldType::Integer);
-    cdsBuffList.addField(FName, FieldType::String, 255);
+    cdsBuffList.addField(OperFields::FName, FieldType::String, 255);
     cdsBuffList.addField(QStringLiteral("DateCreate"), FieldType::DateTime)
         ->setDisplayFormat(QStringLiteral("yyyy-mm-dd hh.nn"));
     cdsBuffList.createDataSet();
@@ -32,7 +32,7 @@ void BuffListModel::Refresh(qint64 standOn) {
     ControlsDisabler quiet(cdsBuffList);
     cdsBuffList.emptyDataSet();
     cdsBuffList.append();
-    cdsBuffList.fieldByName(FName)->setValue(TxtLocalBuffer);
+    cdsBuffList.fieldByName(OperFields::FName)->setValue(TxtLocalBuffer);
     cdsBuffList.post();
     for (cdsServer.first(); !cdsServer.eof(); cdsServer.next()) {
         cdsBuffList.append();
@@ -55,7 +55,7 @@ qint64 BuffListModel::currentId() const {
 }
 
 QString BuffListModel::currentName() const {
-    return cdsBuffList.isEmpty() ? QString() : cdsBuffList.fieldByName(FName)->value().toString();
+    return cdsBuffList.isEmpty() ? QString() : cdsBuffList.fieldByName(OperFields::FName)->value().toString();
 }
 
 bool BuffListModel::onServerBuffer() const {

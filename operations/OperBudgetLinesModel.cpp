@@ -3,6 +3,7 @@
 #include "common/Names.h"
 #include "core/ServerTrans.h"
 #include "core/TDM.h"
+#include "operations/OperFields.h"
 #include "operations/OperTexts.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
@@ -15,7 +16,6 @@ namespace {
 
 const QString FBudget = QStringLiteral("id_BJ_Obj");
 const QString FItem = QStringLiteral("id_BJ_Item");
-const QString FName = QStringLiteral("Name");
 const QString FNotUse = QStringLiteral("NotUse");
 const QString FOper = QStringLiteral("id_Oper");
 
@@ -82,7 +82,7 @@ void OperBudgetLinesModel::setItem(const Value& item, const QString& name) {
         return;
     cdsBJ_ByOper.edit();
     cdsBJ_ByOper.fieldByName(FItem)->setValue(item);
-    cdsBJ_ByOper.fieldByName(FName)->setValue(Value(name));
+    cdsBJ_ByOper.fieldByName(OperFields::FName)->setValue(Value(name));
     cdsBJ_ByOper.fieldByName(FNotUse)->setValue(Value(false));
     cdsBJ_ByOper.post();
 }

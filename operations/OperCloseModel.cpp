@@ -4,6 +4,7 @@
 #include "common/OperRights.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
+#include "operations/OperFields.h"
 #include "operations/OperTexts.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -12,13 +13,9 @@
 
 using namespace ravel;
 using namespace ravel::opright;
+using OperFields::fieldValue;
 
 namespace {
-
-Value fieldValue(const ClientDataSet& row, const char* name) {
-    const Field* f = row.findField(QString::fromLatin1(name));
-    return f ? f->value() : Value();
-}
 
 bool answered(const QString& method, std::initializer_list<Value> args, qint64 success) {
     return DM->rsCA->call(method, args).toInt() == success;

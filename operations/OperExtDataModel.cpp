@@ -16,7 +16,7 @@ namespace {
 
 const QString FType = QStringLiteral("Type");
 const QString FNum = QStringLiteral("NumPrm");
-const QString FName = QStringLiteral("ParName");
+const QString FParName = QStringLiteral("ParName");
 const QString FDig = QStringLiteral("DigVal");
 const QString FStr = QStringLiteral("StrVal");
 const QString FDate = QStringLiteral("DateVal");
@@ -112,7 +112,7 @@ Value OperExtDataModel::currentValue() const {
 }
 
 QString OperExtDataModel::editCaption() const {
-    return OperTexts::CapParamValue + cdsExtData.fieldByName(FName)->asString();
+    return OperTexts::CapParamValue + cdsExtData.fieldByName(FParName)->asString();
 }
 
 void OperExtDataModel::setCurrentValue(const Value& value) {

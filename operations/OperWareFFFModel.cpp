@@ -3,6 +3,7 @@
 #include "common/Names.h"
 #include "core/ServerTrans.h"
 #include "core/TDM.h"
+#include "operations/OperFields.h"
 #include "operations/SaveOperRecord.h"
 #include "operations/WareTexts.h"
 #include "platform/data/Error.h"
@@ -10,20 +11,10 @@
 #include "platform/ui/SilentAbort.h"
 
 using namespace ravel;
+using OperFields::f;
+using OperFields::setIfDiffers;
 
 namespace {
-
-Field* f(ClientDataSet& ds, const char* n) {
-    return ds.fieldByName(QString::fromLatin1(n));
-}
-
-bool setIfDiffers(ClientDataSet& ds, const char* n, const Value& v) {
-    Field* fd = ds.findField(QString::fromLatin1(n));
-    if (!fd || Value::sameValue(fd->value(), v))
-        return false;
-    fd->setValue(v);
-    return true;
-}
 
 void editRow(ClientDataSet& ds) {
     if (ds.state() == DataSetState::Edit || ds.state() == DataSetState::Insert)

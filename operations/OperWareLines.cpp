@@ -2,6 +2,7 @@
 
 #include "common/Names.h"
 #include "core/TDM.h"
+#include "operations/OperFields.h"
 #include "operations/OperWareModel.h"
 #include "operations/WareTexts.h"
 #include "platform/net/SocketConnection.h"
@@ -9,16 +10,13 @@
 #include <cmath>
 
 using namespace ravel;
+using OperFields::f;
 
 namespace {
 
 // Cents, halves to the even neighbour (the default rounding mode).
 double roundCents(double v) {
     return std::nearbyint(v * 100) / 100;
-}
-
-Field* f(ClientDataSet& ds, const char* name) {
-    return ds.fieldByName(QString::fromLatin1(name));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/ServerTrans.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
+#include "operations/OperFields.h"
 #include "operations/SaveOperRecord.h"
 #include "operations/WareTexts.h"
 #include "platform/data/DisplayFormat.h"
@@ -17,6 +18,8 @@
 #include <optional>
 
 using namespace ravel;
+using OperFields::fieldValue;
+using OperFields::setIfDiffers;
 
 namespace {
 
@@ -24,21 +27,6 @@ constexpr double StockEpsilon = 1e-9;
 
 QString name(const char* n) {
     return QString::fromLatin1(n);
-}
-
-Value fieldValue(const ClientDataSet& ds, const char* n) {
-    const Field* f = ds.findField(name(n));
-    return f ? f->value() : Value();
-}
-
-// Sets a field of a row being edited only when the value changes, so that a pass over unchanged data
-// leaves no change behind.
-bool setIfDiffers(ClientDataSet& ds, const char* n, const Value& v) {
-    Field* f = ds.findField(name(n));
-    if (!f || Value::sameValue(f->value(), v))
-        return false;
-    f->setValue(v);
-    return true;
 }
 
 // Holds a dataset's change log off for a scope (when asked to).

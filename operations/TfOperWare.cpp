@@ -12,6 +12,7 @@
 #include "core/qdMyFunc.h"
 #include "operations/CellButtonDelegate.h"
 #include "operations/CommentEdit.h"
+#include "operations/EditorParts.h"
 #include "operations/OperSelectors.h"
 #include "operations/TfExtDataVal.h"
 #include "operations/WareLineColumns.h"
@@ -56,24 +57,11 @@ QString heightComment() {
 // The rows the extra data asks room for below the lines.
 constexpr int ExtDataRows = 3;
 
-// The pale yellow of an empty required field.
-const QColor RequiredFieldColor(0xFF, 0xFF, 0x9F);
-
-QLineEdit* readOnlyEdit(QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    e->setReadOnly(true);
-    return e;
-}
-
 void paint(QWidget* w, bool required) {
     QPalette p = w->palette();
     p.setColor(QPalette::Base,
                required ? RequiredFieldColor : QGuiApplication::palette().color(QPalette::Base));
     w->setPalette(p);
-}
-
-QString quoted(const QString& text) {
-    return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
 void markCaption(QLabel* label) {

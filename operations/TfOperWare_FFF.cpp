@@ -6,6 +6,7 @@
 #include "core/RegKeyPath.h"
 #include "core/qdMyFunc.h"
 #include "operations/CommentEdit.h"
+#include "operations/EditorParts.h"
 #include "operations/OperSelectors.h"
 #include "operations/WareLineColumns.h"
 #include "operations/WareTexts.h"
@@ -27,20 +28,6 @@
 #include <QVBoxLayout>
 
 using namespace ravel;
-
-namespace {
-
-QLineEdit* readOnlyEdit(QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    e->setReadOnly(true);
-    return e;
-}
-
-QString quoted(const QString& text) {
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-} // namespace
 
 TfOperWare_FFF::TfOperWare_FFF(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("fOperWare1"));

@@ -2,6 +2,7 @@
 
 #include "archive/exchange/ExchangeDialogs.h"
 #include "archive/exchange/ExchangeTexts.h"
+#include "archive/exchange/GridColumns.h"
 #include "core/ArcRowLook.h"
 #include "core/GridLayout.h"
 #include "core/GridServices.h"
@@ -153,11 +154,11 @@ void TOperExp::setupColumns() {
     }
     QVector<DataGridColumn> cols;
     for (const Column& c : Columns)
-        cols.push_back({QLatin1String(c.field), QString::fromUtf8(c.title)});
+        cols.push_back(titledColumn(QLatin1String(c.field), QString::fromUtf8(c.title)));
     for (const char* prefix : {"Str", "Dig"})
         for (int n = 1; n <= 15; ++n) {
             const QString field = QLatin1String(prefix) + QString::number(n);
-            DataGridColumn col{field, m_model.extTitle(field)};
+            DataGridColumn col = titledColumn(field, m_model.extTitle(field));
             col.visible = m_model.extVisible(field);
             cols.push_back(col);
         }

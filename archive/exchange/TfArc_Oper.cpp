@@ -2,6 +2,7 @@
 
 #include "archive/exchange/ExchangeDialogs.h"
 #include "archive/exchange/ExchangeTexts.h"
+#include "archive/exchange/GridColumns.h"
 #include "archive/exchange/TArcImp.h"
 #include "core/ExcelExport.h"
 #include "core/InputBoxes.h"
@@ -55,11 +56,11 @@ TfArc_Oper::TfArc_Oper(QWidget* parent) : QWidget(parent) {
     connect(aSelectAll, &QAction::triggered, RxDBGrid1, &DataGrid::selectAllRows);
     RxDBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
     RxDBGrid1->addActions({aAdd, aDel, aExcel, aSelectAll});
-    DataGridColumn date{QStringLiteral("ArcDate"), QStringLiteral("Дата архива")};
+    DataGridColumn date = titledColumn(QStringLiteral("ArcDate"), QStringLiteral("Дата архива"));
     date.displayFormat = QStringLiteral("dd-mm-yyyy");
-    DataGridColumn created{QStringLiteral("DateCreateArc"), QStringLiteral("Дата создания")};
+    DataGridColumn created = titledColumn(QStringLiteral("DateCreateArc"), QStringLiteral("Дата создания"));
     created.displayFormat = QStringLiteral("dd-mm-yyyy hh:nn");
-    RxDBGrid1->setColumns({date, {QStringLiteral("FIO"), QStringLiteral("Создал")}, created});
+    RxDBGrid1->setColumns({date, titledColumn(QStringLiteral("FIO"), QStringLiteral("Создал")), created});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(ToolBar1);

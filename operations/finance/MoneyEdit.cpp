@@ -1,17 +1,12 @@
 #include "operations/finance/MoneyEdit.h"
 
+#include "operations/EditorParts.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/NumberParser.h"
 
 #include <QPalette>
 
 using namespace ravel;
-
-namespace {
-
-const QColor RequiredFieldColor(0xFF, 0xFF, 0x9F); // $009FFFFF
-
-} // namespace
 
 void paintRequired(QWidget* control, bool missing) {
     QPalette p = control->palette();

@@ -3,6 +3,7 @@
 #include "common/Names.h"
 #include "core/ServerTrans.h"
 #include "core/TDM.h"
+#include "operations/wizards/WizFields.h"
 #include "operations/wizards/WizOper.h"
 #include "operations/wizards/WizTexts.h"
 #include "platform/data/Error.h"
@@ -12,18 +13,6 @@
 namespace names = ravel::names;
 using namespace ravel;
 namespace T = WizTexts;
-
-namespace {
-
-void setField(ClientDataSet& ds, const char* name, const Value& v) {
-    ds.fieldByName(QString::fromLatin1(name))->setValue(v);
-}
-
-bool editing(const ClientDataSet& ds) {
-    return ds.state() == DataSetState::Edit || ds.state() == DataSetState::Insert;
-}
-
-} // namespace
 
 WizBackModel::WizBackModel() {
     if (DM) {

@@ -3,6 +3,7 @@
 #include "common/Names.h"
 #include "core/ServerTrans.h"
 #include "core/TDM.h"
+#include "operations/wizards/WizFields.h"
 #include "operations/wizards/WizOper.h"
 #include "operations/wizards/WizTexts.h"
 #include "platform/data/Error.h"
@@ -19,14 +20,6 @@ namespace {
 
 Value fieldValue(const ClientDataSet& ds, const char* name) {
     return ds.fieldByName(QString::fromLatin1(name))->value();
-}
-
-void setField(ClientDataSet& ds, const char* name, const Value& v) {
-    ds.fieldByName(QString::fromLatin1(name))->setValue(v);
-}
-
-bool editing(const ClientDataSet& ds) {
-    return ds.state() == DataSetState::Edit || ds.state() == DataSetState::Insert;
 }
 
 } // namespace

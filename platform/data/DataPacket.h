@@ -12,6 +12,11 @@ namespace ravel {
 /// Field types of a data packet; each maps to one Value kind (AutoInc carries an Integer).
 enum class FieldType { Boolean, Integer, AutoInc, Float, Currency, DateTime, String, Bytes };
 
+/// A type whose values are numbers with a fraction (Float, Currency).
+inline bool isFloating(FieldType t) {
+    return t == FieldType::Float || t == FieldType::Currency;
+}
+
 enum FieldFlag : quint32 {
     FieldReadOnly = 1u << 0,
     FieldRequired = 1u << 1,

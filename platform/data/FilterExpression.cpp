@@ -9,15 +9,16 @@
 
 namespace ravel {
 
-namespace {
+// Named, not file-local: the parser is a friend of FilterExpression and keeps its tokens.
+enum class FilterTok { End, Field, Ident, Number, Text, LParen, RParen, Comma, Op };
 
-enum class Tok { End, Field, Ident, Number, Text, LParen, RParen, Comma, Op };
-
-struct Token {
-    Tok type = Tok::End;
+struct FilterToken {
+    FilterTok type = FilterTok::End;
     QString text; // field name, upper-cased keyword, literal text or operator
     int pos = 0;  // 1-based
 };
+
+namespace {
 
 bool isIdentStart(QChar c) {
     return c.isLetter() || c == QLatin1Char('_');
@@ -316,7 +317,7 @@ public:
 
     std::unique_ptr<Node> parseAll() {
         auto n = parseOr();
-        if (peek().type != Tok::End)
+        if (peek().type != FilterTok::End)
             fail(QStringLiteral("unexpected '%1'").arg(peek().text), peek().pos);
         return n;
     }
@@ -338,13 +339,13 @@ private:
                 ++i;
                 continue;
             }
-            Token t;
+            FilterToken t;
             t.pos = i + 1;
             if (c == QLatin1Char('[')) {
                 const int end = static_cast<int>(m_text.indexOf(QLatin1Char(']'), i + 1));
                 if (end < 0)
                     fail(QStringLiteral("missing ']'"), t.pos);
-                t.type = Tok::Field;
+                t.type = FilterTok::Field;
                 t.text = m_text.mid(i + 1, end - i - 1).trimmed();
                 if (t.text.isEmpty())
                     fail(QStringLiteral("empty field name"), t.pos);
@@ -368,7 +369,7 @@ private:
                 }
                 if (!closed)
                     fail(QStringLiteral("unterminated text"), t.pos);
-                t.type = Tok::Text;
+                t.type = FilterTok::Text;
                 t.text = s;
                 i = j;
             } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && m_text[i + 1].isDigit())) {
@@ -385,31 +386,31 @@ private:
                             ++j;
                     }
                 }
-                t.type = Tok::Number;
+                t.type = FilterTok::Number;
                 t.text = m_text.mid(i, j - i);
                 i = j;
             } else if (isIdentStart(c)) {
                 int j = i;
                 while (j < n && isIdentPart(m_text[j]))
                     ++j;
-                t.type = Tok::Ident;
+                t.type = FilterTok::Ident;
                 t.text = m_text.mid(i, j - i);
                 i = j;
             } else if (c == QLatin1Char('(')) {
-                t.type = Tok::LParen;
+                t.type = FilterTok::LParen;
                 t.text = c;
                 ++i;
             } else if (c == QLatin1Char(')')) {
-                t.type = Tok::RParen;
+                t.type = FilterTok::RParen;
                 t.text = c;
                 ++i;
             } else if (c == QLatin1Char(',')) {
-                t.type = Tok::Comma;
+                t.type = FilterTok::Comma;
                 t.text = c;
                 ++i;
             } else if (c == QLatin1Char('=') || c == QLatin1Char('<') || c == QLatin1Char('>') ||
                        c == QLatin1Char('!') || c == QLatin1Char('-') || c == QLatin1Char('+')) {
-                t.type = Tok::Op;
+                t.type = FilterTok::Op;
                 QString op = c;
                 if (i + 1 < n) {
                     const QChar d = m_text[i + 1];
@@ -427,24 +428,24 @@ private:
             }
             m_tokens.push_back(t);
         }
-        Token end;
+        FilterToken end;
         end.pos = n + 1;
         end.text = QStringLiteral("end of text");
         m_tokens.push_back(end);
     }
 
-    const Token& peek(int ahead = 0) const {
+    const FilterToken& peek(int ahead = 0) const {
         const size_t i = std::min(m_i + static_cast<size_t>(ahead), m_tokens.size() - 1);
         return m_tokens[i];
     }
-    Token take() {
-        Token t = peek();
+    FilterToken take() {
+        FilterToken t = peek();
         if (m_i < m_tokens.size() - 1)
             ++m_i;
         return t;
     }
-    bool isKeyword(const Token& t, const char* kw) const {
-        return t.type == Tok::Ident && t.text.compare(QLatin1String(kw), Qt::CaseInsensitive) == 0;
+    bool isKeyword(const FilterToken& t, const char* kw) const {
+        return t.type == FilterTok::Ident && t.text.compare(QLatin1String(kw), Qt::CaseInsensitive) == 0;
     }
     bool acceptKeyword(const char* kw) {
         if (isKeyword(peek(), kw)) {
@@ -453,7 +454,7 @@ private:
         }
         return false;
     }
-    void expect(Tok type, const char* what) {
+    void expect(FilterTok type, const char* what) {
         if (peek().type != type)
             fail(QStringLiteral("expected %1 instead of '%2'").arg(QLatin1String(what), peek().text),
                  peek().pos);
@@ -493,13 +494,13 @@ private:
 
     // "(" opens either a nested condition or, rarely, a bracketed operand; a condition is tried first.
     std::unique_ptr<Node> parsePredicate() {
-        if (peek().type == Tok::LParen) {
+        if (peek().type == FilterTok::LParen) {
             const size_t save = m_i;
             take();
             std::optional<DataSetError> firstError;
             try {
                 auto inner = parseOr();
-                expect(Tok::RParen, "')'");
+                expect(FilterTok::RParen, "')'");
                 return inner;
             } catch (const DataSetError& e) {
                 firstError = e;
@@ -515,9 +516,9 @@ private:
     }
 
     std::unique_ptr<Node> parseComparison() {
-        const Token start = peek();
+        const FilterToken start = peek();
         auto lhs = parseOperand();
-        const Token t = peek();
+        const FilterToken t = peek();
         if (isKeyword(t, "IS")) {
             take();
             const bool negate = acceptKeyword("NOT");
@@ -536,7 +537,7 @@ private:
             return makeLike(std::move(lhs), negate);
         if (acceptKeyword("IN"))
             return makeIn(std::move(lhs), negate);
-        if (t.type == Tok::Op && t.text != QLatin1String("-") && t.text != QLatin1String("+")) {
+        if (t.type == FilterTok::Op && t.text != QLatin1String("-") && t.text != QLatin1String("+")) {
             take();
             CmpOp op = CmpOp::Eq;
             if (t.text == QLatin1String("<>") || t.text == QLatin1String("!="))
@@ -553,7 +554,7 @@ private:
             return makeCompare(std::move(lhs), op, std::move(rhs));
         }
         // A lone operand is a condition by its truth: a Boolean field, TRUE, 1.
-        if (t.type == Tok::End || t.type == Tok::RParen || isKeyword(t, "AND") || isKeyword(t, "OR")) {
+        if (t.type == FilterTok::End || t.type == FilterTok::RParen || isKeyword(t, "AND") || isKeyword(t, "OR")) {
             if (lhs->fieldIndex() >= 0 && m_fields[lhs->fieldIndex()].type != FieldType::Boolean)
                 fail(QStringLiteral("comparison expected after field '%1'").arg(start.text), t.pos);
             auto n = std::make_unique<TruthNode>();
@@ -571,7 +572,7 @@ private:
         return x;
     }
 
-    std::unique_ptr<Operand> fieldOperand(const Token& t) {
+    std::unique_ptr<Operand> fieldOperand(const FilterToken& t) {
         for (int i = 0; i < m_fields.size(); ++i)
             if (m_fields[i].name.compare(t.text, Qt::CaseInsensitive) == 0) {
                 if (!used.contains(i))
@@ -582,34 +583,34 @@ private:
     }
 
     std::unique_ptr<Operand> parseOperand() {
-        const Token t = take();
+        const FilterToken t = take();
         switch (t.type) {
-        case Tok::Field:
+        case FilterTok::Field:
             return fieldOperand(t);
-        case Tok::Text:
+        case FilterTok::Text:
             return std::make_unique<ConstOperand>(Value(t.text));
-        case Tok::Number:
+        case FilterTok::Number:
             return std::make_unique<ConstOperand>(number(t, false));
-        case Tok::Op:
-            if ((t.text == QLatin1String("-") || t.text == QLatin1String("+")) && peek().type == Tok::Number)
+        case FilterTok::Op:
+            if ((t.text == QLatin1String("-") || t.text == QLatin1String("+")) && peek().type == FilterTok::Number)
                 return std::make_unique<ConstOperand>(number(take(), t.text == QLatin1String("-")));
             break;
-        case Tok::LParen: {
+        case FilterTok::LParen: {
             auto inner = parseOperand();
-            expect(Tok::RParen, "')'");
+            expect(FilterTok::RParen, "')'");
             return inner;
         }
-        case Tok::Ident: {
+        case FilterTok::Ident: {
             if (isKeyword(t, "TRUE"))
                 return std::make_unique<ConstOperand>(Value(true));
             if (isKeyword(t, "FALSE"))
                 return std::make_unique<ConstOperand>(Value(false));
             if (isKeyword(t, "NULL"))
                 return std::make_unique<ConstOperand>(Value());
-            if ((isKeyword(t, "UPPER") || isKeyword(t, "LOWER")) && peek().type == Tok::LParen) {
+            if ((isKeyword(t, "UPPER") || isKeyword(t, "LOWER")) && peek().type == FilterTok::LParen) {
                 take();
                 auto arg = parseOperand();
-                expect(Tok::RParen, "')'");
+                expect(FilterTok::RParen, "')'");
                 return std::make_unique<CaseOperand>(std::move(arg), isKeyword(t, "UPPER"));
             }
             for (const char* kw : {"AND", "OR", "NOT", "LIKE", "IN", "IS"})
@@ -620,12 +621,12 @@ private:
         default:
             break;
         }
-        fail(t.type == Tok::End ? QStringLiteral("unexpected end of text")
+        fail(t.type == FilterTok::End ? QStringLiteral("unexpected end of text")
                                 : QStringLiteral("unexpected '%1'").arg(t.text),
              t.pos);
     }
 
-    Value number(const Token& t, bool negative) const {
+    Value number(const FilterToken& t, bool negative) const {
         bool ok = false;
         if (!t.text.contains(QLatin1Char('.')) && !t.text.contains(QLatin1Char('e')) &&
             !t.text.contains(QLatin1Char('E'))) {
@@ -715,8 +716,8 @@ private:
     }
 
     std::unique_ptr<Node> makeLike(std::unique_ptr<Operand> a, bool negate) {
-        const Token t = take();
-        if (t.type != Tok::Text)
+        const FilterToken t = take();
+        if (t.type != FilterTok::Text)
             fail(QStringLiteral("LIKE needs a quoted pattern"), t.pos);
         auto n = std::make_unique<LikeNode>();
         n->negate = negate;
@@ -735,7 +736,7 @@ private:
     }
 
     std::unique_ptr<Node> makeIn(std::unique_ptr<Operand> a, bool negate) {
-        expect(Tok::LParen, "'('");
+        expect(FilterTok::LParen, "'('");
         auto n = std::make_unique<InNode>();
         n->negate = negate;
         const int field = a->fieldIndex();
@@ -745,11 +746,11 @@ private:
             if (!v->constant())
                 fail(QStringLiteral("IN takes constants"), pos);
             n->values.push_back(constantFor(*v->constant(), field, pos));
-            if (peek().type == Tok::Comma) {
+            if (peek().type == FilterTok::Comma) {
                 take();
                 continue;
             }
-            expect(Tok::RParen, "')'");
+            expect(FilterTok::RParen, "')'");
             break;
         }
         n->a = std::move(a);
@@ -758,7 +759,7 @@ private:
 
     QString m_text;
     const QVector<FieldDef>& m_fields;
-    std::vector<Token> m_tokens;
+    std::vector<FilterToken> m_tokens;
     size_t m_i = 0;
 };
 

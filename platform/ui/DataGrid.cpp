@@ -23,9 +23,8 @@
 
 namespace ravel {
 
-namespace {
-
-class FilterCombo : public QComboBox {
+// Named, not file-local: a field of DataGridFilterCell, which the grid's header declares.
+class DataGridFilterCombo : public QComboBox {
 public:
     using QComboBox::QComboBox;
     std::function<void()> beforePopup;
@@ -35,6 +34,8 @@ public:
         QComboBox::showPopup();
     }
 };
+
+namespace {
 
 // The margins of a cell's text and its grid line, beside the text a fitted column shows.
 constexpr int CellPadding = 12;
@@ -66,7 +67,7 @@ public:
             menu->addAction(filterOperatorText(op), this, [this, op] { chooseOperator(op); });
         }
         m_op->setMenu(menu);
-        m_edit = new FilterCombo(this);
+        m_edit = new DataGridFilterCombo(this);
         m_edit->setEditable(true);
         m_edit->setInsertPolicy(QComboBox::NoInsert);
         m_edit->setMinimumContentsLength(1);
@@ -88,7 +89,7 @@ public:
         const QSignalBlocker block(m_edit);
         m_edit->setEditText(text);
     }
-    FilterCombo* combo() const { return m_edit; }
+    DataGridFilterCombo* combo() const { return m_edit; }
     void fillList() {
         const QString text = m_edit->currentText();
         const QSignalBlocker block(m_edit);
@@ -127,7 +128,7 @@ private:
     DataGrid* m_grid;
     int m_col;
     QToolButton* m_op;
-    FilterCombo* m_edit;
+    DataGridFilterCombo* m_edit;
 };
 
 DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {

@@ -1,4 +1,5 @@
 #include "server/db/DemoSeed.h"
+#include "server/db/DemoSeedNames.h"
 
 #include "server/db/Database.h"
 #include "server/db/PasswordHash.h"
@@ -6,16 +7,14 @@
 
 namespace ravel::server {
 
-namespace {
+using namespace demo;
 
-Value fold(const QString& s) {
-    return s.trimmed().toUpper();
-}
+namespace {
 
 Row userRow(qint64 id, const QString& last, const QString& first, const QString& middle, const QString& login,
             const QString& password, bool admin, int iterations) {
     const PasswordHash h = PasswordHash::make(password, iterations);
-    return {id, last, first, middle, login, fold(login), h.hash, h.salt, h.iterations, admin};
+    return {id, last, first, middle, login, key(login), h.hash, h.salt, h.iterations, admin};
 }
 
 } // namespace
@@ -49,8 +48,8 @@ bool DemoSeed::seed(Database& db, int iterations) {
 
     insertRows(db, QStringLiteral("Usr_Group"), {"id_Group", "Name", "NameKey", "isAdmin"},
                {
-                   {AdminGroupId, "Администраторы", fold("Администраторы"), true},
-                   {UserGroupId, "Пользователи", fold("Пользователи"), false},
+                   {AdminGroupId, "Администраторы", key("Администраторы"), true},
+                   {UserGroupId, "Пользователи", key("Пользователи"), false},
                });
     insertRows(db, QStringLiteral("Usr_UserGroup"), {"id_User", "id_Group"},
                {{AdminUserId, AdminGroupId}, {PlainUserId, UserGroupId}});
@@ -91,9 +90,9 @@ bool DemoSeed::seed(Database& db, int iterations) {
     insertRows(db, QStringLiteral("Bsn_Business"),
                {"id_business", "Name", "NameKey", "ShortName", "Num", "Id_Currency"},
                {
-                   {TradeBusinessId, "Торговый дом", fold("Торговый дом"), "ТД", "01", BaseCurrencyId},
-                   {ProductionBusinessId, "Производство", fold("Производство"), "ПР", "02", BaseCurrencyId},
-                   {CostingBusinessId, "Калькуляция", fold("Калькуляция"), "КЛК", "24", BaseCurrencyId},
+                   {TradeBusinessId, "Торговый дом", key("Торговый дом"), "ТД", "01", BaseCurrencyId},
+                   {ProductionBusinessId, "Производство", key("Производство"), "ПР", "02", BaseCurrencyId},
+                   {CostingBusinessId, "Калькуляция", key("Калькуляция"), "КЛК", "24", BaseCurrencyId},
                });
 
     tr.commit();

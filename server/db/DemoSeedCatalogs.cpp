@@ -1,26 +1,11 @@
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
+#include "server/db/DemoSeedNames.h"
 #include "server/db/Transaction.h"
 
 namespace ravel::server {
 
-namespace {
-
-Value key(const QString& s) {
-    return s.trimmed().toUpper();
-}
-
-constexpr qint64 Trade = DemoSeed::TradeBusinessId;
-constexpr qint64 Production = DemoSeed::ProductionBusinessId;
-constexpr qint64 Costing = DemoSeed::CostingBusinessId;
-constexpr qint64 Rub = DemoSeed::BaseCurrencyId;
-
-// Group kinds as the group methods number them.
-constexpr int AccGroup = 0;
-constexpr int WHGroup = 3;
-constexpr int CAGroup = 5;
-
-} // namespace
+using namespace demo;
 
 bool DemoSeed::seedCatalogs(Database& db) {
     if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM Acc_Acc")).toInt() > 0)

@@ -1,18 +1,14 @@
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
+#include "server/db/DemoSeedNames.h"
 #include "server/db/Transaction.h"
 
 namespace ravel::server {
 
+using namespace demo;
+
 namespace {
 
-Value key(const QString& s) {
-    return s.trimmed().toUpper();
-}
-
-constexpr qint64 Trade = DemoSeed::TradeBusinessId;
-constexpr qint64 Rub = DemoSeed::BaseCurrencyId;
-constexpr int CAGroup = 5;
 
 qint64 insertOne(Database& db, const QString& table, const QStringList& columns, const Row& row) {
     DemoSeed::insertRows(db, table, columns, {row});

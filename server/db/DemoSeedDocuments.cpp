@@ -1,15 +1,16 @@
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
+#include "server/db/DemoSeedNames.h"
 #include "server/db/Transaction.h"
 
 #include <utility>
 
 namespace ravel::server {
 
+using namespace demo;
+
 namespace {
 
-constexpr qint64 Trade = DemoSeed::TradeBusinessId;
-constexpr qint64 Production = DemoSeed::ProductionBusinessId;
 constexpr qint64 Vat18 = 180000; // ten-thousandths of a per cent
 
 // Organisation ids: 1 and 2 are the defaults of the two businesses, 3 a second firm of production.

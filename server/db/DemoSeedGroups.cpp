@@ -1,8 +1,11 @@
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
+#include "server/db/DemoSeedNames.h"
 #include "server/db/Transaction.h"
 
 namespace ravel::server {
+
+using namespace demo;
 
 // Group trees beyond the few of seedCatalogs: nested account groups, an empty warehouse group, manufacture
 // and representative groups. Needs seedCatalogs first; does nothing when its rows exist.
@@ -10,7 +13,6 @@ void DemoSeed::seedGroupTrees(Database& db) {
     if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM Obj_Group WHERE id_Group = 201")).toInt() > 0)
         return;
     Transaction tr(db);
-    auto key = [](const QString& s) { return Value(s.trimmed().toUpper()); };
     insertRows(
         db, QStringLiteral("Obj_Group"), {"id_Group", "GrpKind", "id_business", "Name", "NameKey", "PID"},
         {

@@ -1,20 +1,11 @@
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
+#include "server/db/DemoSeedNames.h"
 #include "server/db/Transaction.h"
 
 namespace ravel::server {
 
-namespace {
-
-Value key(const QString& s) {
-    return s.trimmed().toUpper();
-}
-
-constexpr qint64 Trade = DemoSeed::TradeBusinessId;
-constexpr qint64 Production = DemoSeed::ProductionBusinessId;
-constexpr qint64 Rub = DemoSeed::BaseCurrencyId;
-
-} // namespace
+using namespace demo;
 
 // Objects awaiting approval (ID_Main Null), as an import of another program leaves them: in the trade
 // business an account, a warehouse, a representative, a ware and a category; a warehouse in production.

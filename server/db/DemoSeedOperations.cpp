@@ -1,13 +1,14 @@
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
+#include "server/db/DemoSeedNames.h"
 #include "server/db/Transaction.h"
 
 namespace ravel::server {
 
+using namespace demo;
+
 namespace {
 
-constexpr qint64 Trade = DemoSeed::TradeBusinessId;
-constexpr qint64 Rub = DemoSeed::BaseCurrencyId;
 constexpr qint64 Admin = DemoSeed::AdminUserId;
 constexpr qint64 Warehouse = DemoSeed::MainWarehouseId;
 constexpr qint64 Cash = 1;

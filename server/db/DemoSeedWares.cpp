@@ -1,12 +1,14 @@
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
+#include "server/db/DemoSeedNames.h"
 #include "server/db/Transaction.h"
 
 namespace ravel::server {
 
+using namespace demo;
+
 namespace {
 
-constexpr qint64 Trade = DemoSeed::TradeBusinessId;
 constexpr qint64 Sweets = 101;
 
 } // namespace

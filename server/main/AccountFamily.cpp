@@ -4,6 +4,7 @@
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/main/Access.h"
+#include "server/main/FamilyCommon.h"
 #include "server/main/ServiceRegistry.h"
 #include "server/main/Session.h"
 
@@ -101,14 +102,6 @@ qint64 total(Database& db, const QString& sql, std::initializer_list<std::pair<c
     for (const auto& [name, v] : binds)
         st.bind(name, v);
     return st.step() && !st.isNull(0) ? qRound64(st.columnDouble(0)) : 0;
-}
-
-Value money(qint64 m4) {
-    return Value(static_cast<double>(m4) / 10000.0);
-}
-
-Value moment(const Value& v) {
-    return v.isNull() || v.isUnassigned() ? Value() : Value(v.toDateTime().ms);
 }
 
 // "UN_AccSumm" (account, moment): the account's money in the business currency.

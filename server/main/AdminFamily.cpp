@@ -5,6 +5,7 @@
 #include "server/main/AdminCommon.h"
 #include "server/main/ArgValue.h"
 #include "server/main/DictionaryFamily.h"
+#include "server/main/FamilyCommon.h"
 #include "server/main/RightsCheck.h"
 #include "server/main/RightsGuard.h"
 #include "server/main/ServerFault.h"
@@ -19,8 +20,6 @@ namespace ravel::server {
 using namespace admin;
 
 namespace {
-
-const Value Failed(-1);
 
 // (business, var text): 1 and the column's text for a business the user sees, else 0.
 MethodDef businessText(QLatin1StringView method, const char* column) {
@@ -59,7 +58,7 @@ bool fitsAsBusinessCurrency(Session& s, const Value& currency, const Value& busi
     return owner.isNull() || (!business.isNull() && owner.toInt() == business.toInt());
 }
 
-bool nameTaken(Session& s, const QString& name, const Value& except) {
+bool businessNameTaken(Session& s, const QString& name, const Value& except) {
     return s.db()
                .scalar(QStringLiteral("SELECT COUNT(*) FROM Bsn_Business WHERE NameKey = fold(?1) "
                                       "AND (?2 IS NULL OR id_business <> ?2)"),
@@ -87,7 +86,7 @@ Value setBusinessDetail(Session& s, QVector<Value>& a) {
     if (name.isEmpty() || shortName.isEmpty() || code.isEmpty())
         return Failed;
     if (type == Edit) {
-        if (!businessExists(s, a[1]) || nameTaken(s, name, a[1].toInt()))
+        if (!businessExists(s, a[1]) || businessNameTaken(s, name, a[1].toInt()))
             return Failed;
         // The business currency is chosen once, at creation: an edit sends 0.
         s.db().execute(
@@ -96,7 +95,7 @@ Value setBusinessDetail(Session& s, QVector<Value>& a) {
             {name, name, shortName, code, a[1].toInt()});
         return Value(a[1].toInt());
     }
-    if (nameTaken(s, name, Value()) || !fitsAsBusinessCurrency(s, a[4], Value()))
+    if (businessNameTaken(s, name, Value()) || !fitsAsBusinessCurrency(s, a[4], Value()))
         return Failed;
     s.db().execute(QStringLiteral("INSERT INTO Bsn_Business (Name, NameKey, ShortName, Num, Id_Currency) "
                                   "VALUES (?, fold(?), ?, ?, ?)"),

@@ -5,6 +5,7 @@
 #include "server/db/Database.h"
 #include "server/main/ArcRowFilter.h"
 #include "server/main/ArcRowShape.h"
+#include "server/main/FamilyCommon.h"
 #include "server/main/IdList.h"
 #include "server/main/RightsCheck.h"
 #include "server/main/SentNumber.h"
@@ -16,9 +17,6 @@
 namespace ravel::server {
 
 namespace {
-
-// An id list beyond this is no refresh of changed rows; SQLite binds at most 32766 values anyway.
-constexpr int MaxListedOperations = 10000;
 
 // Live operations only (archived ones leave v_OpLive), seen by the session user, in the order the archive
 // shows them: by date, an operation's sides and lines together.

@@ -5,6 +5,7 @@
 #include "server/db/Database.h"
 #include "server/main/Access.h"
 #include "server/main/ArgValue.h"
+#include "server/main/FamilyCommon.h"
 #include "server/main/Figures.h"
 #include "server/main/ImportedOper.h"
 #include "server/main/OperRecord.h"
@@ -22,9 +23,6 @@ namespace {
 
 // The restore's answer for an operation whose original is already in the business.
 constexpr int RestoredBefore = -13;
-constexpr int Failed = -1;
-constexpr int TextLength = 1000;
-constexpr int ExtraTextLength = 100;
 
 Access archivingIn(BusinessOf where) {
     return Access::write({func::WaresArchiving}, std::move(where));
@@ -148,7 +146,7 @@ Value checkedRef(Database& db, const RefCheck& ref, const Value& id, qint64 busi
     return id;
 }
 
-Value text(const Value& v, int size, const QString& what) {
+Value archivedText(const Value& v, int size, const QString& what) {
     if (v.isNull() || v.isUnassigned())
         return Value();
     if (v.kind() != Value::Kind::String)
@@ -242,7 +240,7 @@ Value restore(Session& s, QVector<Value>& a) {
     put("id_UserChecker", visa.checker);
     const char* texts[] = {"Imp_PayBasic", "AccInv_PayAssignment", "Contract", "OpComment"};
     for (int i = 0; i < 4; ++i)
-        put(texts[i], text(a[i + 1], TextLength, QLatin1String(texts[i])));
+        put(texts[i], archivedText(a[i + 1], TextLength, QLatin1String(texts[i])));
     if (values[columns.indexOf(QStringLiteral("RateMain"))].isNull())
         values[columns.indexOf(QStringLiteral("RateMain"))] = Figures::rateAt(
             db, Figures::businessCurrency(db, Value(business)), Value(business), created.toInt());
@@ -260,7 +258,7 @@ Value restore(Session& s, QVector<Value>& a) {
         const QString dig = QStringLiteral("Dig%1").arg(n);
         const QString str = QStringLiteral("Str%1").arg(n);
         const Value d = ImportedOper::number(m(dig.toLatin1().constData()), dig);
-        const Value t = text(m(str.toLatin1().constData()), ExtraTextLength, str);
+        const Value t = archivedText(m(str.toLatin1().constData()), ExtraTextLength, str);
         if (!d.isNull()) {
             ext.bindAll({Value(id), Value(1), Value(n), d, Value()});
             ext.exec();
@@ -341,7 +339,7 @@ ProviderDef runList() {
     return def;
 }
 
-QString extraColumns() {
+QString archivedExtraColumns() {
     QStringList out;
     for (int n = 1; n <= 15; ++n)
         out << QStringLiteral("e.Dig%1").arg(n);
@@ -422,7 +420,7 @@ ProviderDef archivedRows() {
             "o.Id_CurrencyInv, o.RateInv, o.OrdNum, o.RateMain, o.VatIn, o.AutoGen, o.Imp_PayBasic, "
             "o.AccInv_PayAssignment, o.Contract, o.OpComment, w.id_OperWare, w.id_Goods, w.id_Measure, "
             "w.AmountOper, w.PriceInv_m4 / 10000.0, ") +
-            extraColumns() +
+            archivedExtraColumns() +
             QStringLiteral(
                 " FROM op_Oper2 o LEFT JOIN op_OperWare w ON w.id_Oper = o.id_Oper "
                 "LEFT JOIN op_OperExtRow e ON e.id_Oper = o.id_Oper "
@@ -455,14 +453,14 @@ void ArcOperFamily::registerIn(ServiceRegistry& reg) {
                    .minArgs = 6,
                    .maxArgs = 6,
                    .handler = restore,
-                   .access = archivingIn(BusinessOf::arg(5)).refusedWith(Value(Failed))});
+                   .access = archivingIn(BusinessOf::arg(5)).refusedWith(Failed)});
     reg.addMethod(
         {.name = names::method::Arc_OP_OperWareAdd,
          .minArgs = 2,
          .maxArgs = 2,
          .handler = restoreLine,
          .access = archivingIn(BusinessOf::row(1, QStringLiteral("op_Oper2"), QStringLiteral("id_Oper")))
-                       .refusedWith(Value(Failed))});
+                       .refusedWith(Failed)});
     reg.addProvider(runList());
     reg.addProvider(archivedRows());
 }

@@ -8,6 +8,7 @@
 #include "server/db/Statement.h"
 #include "server/main/ArgValue.h"
 #include "server/main/DChSessions.h"
+#include "server/main/FamilyCommon.h"
 #include "server/main/Figures.h"
 #include "server/main/OperRecord.h"
 #include "server/main/ServerFault.h"
@@ -22,10 +23,9 @@ namespace ravel::server {
 
 namespace {
 
-constexpr int TextSize = 1000;
 constexpr int KindFinance = 2;
 
-qint64 m4(double v) {
+qint64 amountM4(double v) {
     return std::llround(v * 10000.0);
 }
 
@@ -116,7 +116,7 @@ public:
         if (m_currency.isNull())
             return BankImportFamily::UnknownCurrency;
         // The same statement loaded twice must not pay twice.
-        m_stored.bindAll({m_account, p.moment, m_business, p.incoming ? 1 : 0, m4(p.amount),
+        m_stored.bindAll({m_account, p.moment, m_business, p.incoming ? 1 : 0, amountM4(p.amount),
                           p.docNo.isNull() ? QString() : p.docNo.toString()});
         const bool stored = m_stored.step();
         m_stored.reset();
@@ -125,9 +125,9 @@ public:
         const Party party = partyFor(p.name, p.inn);
         const Value rate = rateAt(m_currency, p.moment);
         m_insert.bindAll({m_business, p.incoming ? 1 : 0, p.moment, DateTime::now().ms, p.moment,
-                          m_s.userId(), m_currency, m4(p.amount), rate, m_currency, m4(p.amount), rate,
-                          rateAt(m_businessCurrency, p.moment), m_account, party.repr, party.counterparty,
-                          p.docNo, p.comment, p.corrAccount});
+                          m_s.userId(), m_currency, amountM4(p.amount), rate, m_currency, amountM4(p.amount),
+                          rate, rateAt(m_businessCurrency, p.moment), m_account, party.repr,
+                          party.counterparty, p.docNo, p.comment, p.corrAccount});
         m_insert.exec();
         m_insert.reset();
         const qint64 id = m_db.lastInsertId();
@@ -179,9 +179,9 @@ Value importPayment(Session& s, QVector<Value>& a) {
     p.moment = a[0].toDateTime().ms;
     p.incoming = arg::flag(a[3]);
     p.amount = a[5].toDouble();
-    p.docNo = arg::textOrNull(a[7], TextSize);
-    p.comment = arg::textOrNull(a[8], TextSize);
-    p.corrAccount = arg::textOrNull(a[9], TextSize);
+    p.docNo = arg::textOrNull(a[7], TextLength);
+    p.comment = arg::textOrNull(a[8], TextLength);
+    p.corrAccount = arg::textOrNull(a[9], TextLength);
     p.name = arg::text(a[10], 255).trimmed();
     p.inn = arg::text(a[11], 50).trimmed();
     return w.write(p);
@@ -194,9 +194,9 @@ const QVector<RowPack::Column>& paymentColumns() {
     static const QVector<Column> columns{{tagBit(Moment), 0},
                                          {tagBit(Integer), 0},
                                          {tagBit(Integer) | tagBit(Float), 0},
-                                         {text, TextSize},
-                                         {text, TextSize},
-                                         {text, TextSize},
+                                         {text, TextLength},
+                                         {text, TextLength},
+                                         {text, TextLength},
                                          {text, 255},
                                          {text, 50}};
     return columns;
@@ -223,9 +223,9 @@ Value importPayments(Session& s, QVector<Value>& a) {
         p.moment = r[importpack::PayDate].asDateTime().ms;
         p.incoming = flag == 1;
         p.amount = r[importpack::PayAmount].toDouble();
-        p.docNo = arg::textOrNull(r[importpack::PayDocNo], TextSize);
-        p.comment = arg::textOrNull(r[importpack::PayComment], TextSize);
-        p.corrAccount = arg::textOrNull(r[importpack::PayCorrAccount], TextSize);
+        p.docNo = arg::textOrNull(r[importpack::PayDocNo], TextLength);
+        p.comment = arg::textOrNull(r[importpack::PayComment], TextLength);
+        p.corrAccount = arg::textOrNull(r[importpack::PayCorrAccount], TextLength);
         p.name = arg::text(r[importpack::PayName], 255);
         p.inn = arg::text(r[importpack::PayInn], 50);
         answers.append({w.write(p)});

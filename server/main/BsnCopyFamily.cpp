@@ -4,6 +4,7 @@
 #include "common/Names.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
+#include "server/main/FamilyCommon.h"
 #include "server/main/RightsGuard.h"
 #include "server/main/ServiceRegistry.h"
 #include "server/main/Session.h"
@@ -18,15 +19,10 @@ namespace {
 
 using P = BsnCopyFamily;
 
-const Value Refused(-1);
 constexpr int AccountKind = 0;
 constexpr int ManufactureKind = 2;
 constexpr int WarehouseKind = 3;
 constexpr int CounterpartyKind = 5;
-// The rights the catalog methods ask for: the object trees and wares; counterparties and their people.
-constexpr std::initializer_list<int> CatalogFuncs{func::WaresArchiving};
-constexpr std::initializer_list<int> CounterpartyFuncs{func::WareOps, func::FinanceOps, func::Counterparties,
-                                                       func::Reservation};
 
 using IdMap = QHash<qint64, Value>;
 
@@ -79,7 +75,7 @@ IdMap copyGroups(Copy& c, int kind) {
     return map;
 }
 
-struct ObjectTable {
+struct CopiedTable {
     QString table;
     QString key;
     QString group;
@@ -88,7 +84,7 @@ struct ObjectTable {
 
 // The live objects of the source, in their target groups (none when groups are not copied). An object whose
 // name the target already has stays the target's own.
-void copyObjects(Copy& c, const ObjectTable& t, const IdMap* groups) {
+void copyObjects(Copy& c, const CopiedTable& t, const IdMap* groups) {
     const QString cols = t.columns.join(QStringLiteral(", "));
     const QVector<Row> rows = c.db().query(
         QStringLiteral(
@@ -281,7 +277,7 @@ void copyWares(Copy& c) {
     }
 }
 
-bool holds(Session& s, std::initializer_list<int> funcs, qint64 business) {
+bool holdsRights(Session& s, std::initializer_list<int> funcs, qint64 business) {
     return RightsGuard::requireRight(s, funcs, Value(business));
 }
 
@@ -297,16 +293,16 @@ Value copyCatalogs(Session& s, QVector<Value>& a) {
         !RightsGuard::seesBusiness(s, Value(c.source)) || !RightsGuard::seesBusiness(s, Value(c.target)))
         return Refused;
     const bool catalogs = parts & (P::Accounts | P::Warehouses | P::Manufactures | P::Wares);
-    if ((catalogs && !holds(s, CatalogFuncs, c.target)) ||
-        ((parts & P::Counterparties) && !holds(s, CounterpartyFuncs, c.target)))
+    if ((catalogs && !holdsRights(s, CatalogFuncs, c.target)) ||
+        ((parts & P::Counterparties) && !holdsRights(s, CounterpartyFuncs, c.target)))
         return Refused;
     // A user limited by permits keeps accounts and counterparties inside groups the permits name.
     if (s.db().scalar(QStringLiteral("SELECT isPPP FROM Usr_User WHERE id_User = ?"), {s.userId()}).toInt() !=
         0)
         return Refused;
-    c.approved = holds(s, {func::CatalogApproval}, c.target);
+    c.approved = holdsRights(s, {func::CatalogApproval}, c.target);
 
-    const auto pass = [&](int part, int groupPart, int kind, const ObjectTable& t) {
+    const auto pass = [&](int part, int groupPart, int kind, const CopiedTable& t) {
         if (!(parts & part))
             return;
         const IdMap groups = (parts & groupPart) ? copyGroups(c, kind) : IdMap();

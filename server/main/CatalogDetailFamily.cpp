@@ -6,6 +6,7 @@
 #include "server/db/Statement.h"
 #include "server/main/ArgValue.h"
 #include "server/main/CatalogObjectFamily.h"
+#include "server/main/FamilyCommon.h"
 #include "server/main/ObjectGroupFamily.h"
 #include "server/main/References.h"
 #include "server/main/RightsGuard.h"
@@ -17,32 +18,23 @@ namespace ravel::server {
 
 namespace {
 
-const Value Failed(-1);
-constexpr int ApprovalFunc = 5;
-
-struct ObjectTable {
+struct DetailTable {
     QString table;
     QString idColumn;
     QString groupColumn;
     int groupKind;
 };
 
-ObjectTable accounts() {
+DetailTable accounts() {
     return {QStringLiteral("Acc_Acc"), QStringLiteral("id_Acc"), QStringLiteral("id_Acc_Group"), 0};
 }
-ObjectTable warehouses() {
+DetailTable warehouses() {
     return {QStringLiteral("WH_WareHouse"), QStringLiteral("id_Warehouse"),
             QStringLiteral("id_Warehouse_Group"), 3};
 }
-ObjectTable manufactures() {
+DetailTable manufactures() {
     return {QStringLiteral("MN_Manufact"), QStringLiteral("id_Manufact"), QStringLiteral("id_Manufact_Group"),
             2};
-}
-
-bool isPPP(Session& s) {
-    return s.db()
-               .scalar(QStringLiteral("SELECT isPPP FROM Usr_User WHERE id_User = ?"), {s.userId()})
-               .toInt() != 0;
 }
 
 // An isPPP user uses only the accounts his groups' permits name (v_UserObj).
@@ -57,7 +49,7 @@ bool accountPermitted(Session& s, const Value& id) {
 }
 
 // Null for "no group" (Null or any value of 0 or less); otherwise a group of the kind in the business.
-bool resolveGroup(Session& s, int kind, const Value& business, const Value& requested, Value& group) {
+bool resolveObjectGroup(Session& s, int kind, const Value& business, const Value& requested, Value& group) {
     group = Value();
     if (requested.isNull() || !requested.isNumeric() || requested.toInt() <= 0)
         return true;
@@ -70,8 +62,8 @@ bool resolveGroup(Session& s, int kind, const Value& business, const Value& requ
     return true;
 }
 
-bool nameTaken(Session& s, const ObjectTable& t, const Value& business, const QString& name,
-               const Value& except) {
+bool objectNameTaken(Session& s, const DetailTable& t, const Value& business, const QString& name,
+                     const Value& except) {
     return s.db()
                .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id_business = ? AND NameKey = fold(?) "
                                       "AND (? IS NULL OR %2 <> ?)")
@@ -81,7 +73,7 @@ bool nameTaken(Session& s, const ObjectTable& t, const Value& business, const QS
 }
 
 // The business of an existing object, or the one a new object is given; Null when the object is unknown.
-Value targetBusiness(Session& s, const ObjectTable& t, bool adding, const Value& id, const Value& given) {
+Value targetBusiness(Session& s, const DetailTable& t, bool adding, const Value& id, const Value& given) {
     if (adding)
         return given.isNull() || !given.isNumeric() ? Value() : Value(given.toInt());
     return RightsGuard::businessOf(s, t.table, t.idColumn, id);
@@ -92,7 +84,7 @@ bool addsNew(const Value& id) {
 }
 
 // New objects of a holder of the approval function are approved at once; the others wait (ID_Main Null).
-void stampApproval(Session& s, const ObjectTable& t, qint64 id, const Value& business) {
+void stampApproval(Session& s, const DetailTable& t, qint64 id, const Value& business) {
     if (RightsGuard::requireRight(s, {ApprovalFunc}, business))
         s.db().execute(QStringLiteral("UPDATE %1 SET ID_Main = %2 WHERE %2 = ?").arg(t.table, t.idColumn),
                        {id});
@@ -100,17 +92,17 @@ void stampApproval(Session& s, const ObjectTable& t, qint64 id, const Value& bus
 
 // "WH_Edit" / "MN_Edit" (var id, name, var business, address, deleted, send, var group, show in root):
 // the object's id, -1 when refused. The business of an existing object never changes.
-Value saveWithAddress(Session& s, QVector<Value>& a, const ObjectTable& t) {
+Value saveWithAddress(Session& s, QVector<Value>& a, const DetailTable& t) {
     const bool adding = addsNew(a[0]);
     const Value business = targetBusiness(s, t, adding, a[0], a[2]);
     const QString name = arg::text(a[1], 50);
     if (name.isEmpty() || !ObjectGroupFamily::mayWrite(s, t.groupKind, business))
         return Failed;
     Value group;
-    if (!resolveGroup(s, t.groupKind, business, a[6], group))
+    if (!resolveObjectGroup(s, t.groupKind, business, a[6], group))
         return Failed;
     const Value self = adding ? Value() : Value(a[0].toInt());
-    if (nameTaken(s, t, business, name, self))
+    if (objectNameTaken(s, t, business, name, self))
         return Failed;
     const QString addr = a[3].isNull() ? QString() : a[3].toString().left(1000);
     if (adding) {
@@ -134,7 +126,7 @@ Value saveWithAddress(Session& s, QVector<Value>& a, const ObjectTable& t) {
 // var group (-1 none), show in root): the account's id, -1 when refused. A user limited by permits keeps his
 // accounts inside groups.
 Value saveAccount(Session& s, QVector<Value>& a) {
-    const ObjectTable t = accounts();
+    const DetailTable t = accounts();
     const bool adding = addsNew(a[0]);
     const Value business = targetBusiness(s, t, adding, a[0], a[3]);
     const QString name = arg::text(a[1], 50);
@@ -143,12 +135,12 @@ Value saveAccount(Session& s, QVector<Value>& a) {
     if (!adding && !accountPermitted(s, a[0]))
         return Failed;
     Value group;
-    if (!resolveGroup(s, t.groupKind, business, a[10], group))
+    if (!resolveObjectGroup(s, t.groupKind, business, a[10], group))
         return Failed;
     if (group.isNull() && isPPP(s))
         return Failed;
     const Value self = adding ? Value() : Value(a[0].toInt());
-    if (nameTaken(s, t, business, name, self))
+    if (objectNameTaken(s, t, business, name, self))
         return Failed;
     const Value bank = arg::text(a[2], 50), prsn = arg::text(a[4], 50), corr = arg::text(a[5], 50),
                 inn = arg::text(a[6], 20), bik = arg::text(a[7], 20);
@@ -174,7 +166,7 @@ Value saveAccount(Session& s, QVector<Value>& a) {
 // "Acc_Del", "WH_Del", "MN_Del" (id): 1 when deleted, -1 when refused. The lists delete without asking for a
 // right; the right that guards creating the object is checked here. A row still referred to (a permit, an
 // operation) stays: the lists answer -1 for it.
-Value deleteObject(Session& s, QVector<Value>& a, const ObjectTable& t) {
+Value deleteObject(Session& s, QVector<Value>& a, const DetailTable& t) {
     if (a[0].isNull() || !a[0].isNumeric())
         return Failed;
     const Value business = RightsGuard::businessOf(s, t.table, t.idColumn, a[0]);
@@ -190,7 +182,7 @@ Value deleteObject(Session& s, QVector<Value>& a, const ObjectTable& t) {
 
 // "UNSel_AccBsn", "UNSel_WHBsn", "UNSel_ManufBsn" (id, var business, var group): 1 with both for an object
 // the user sees, 0 otherwise.
-Value objectBusiness(Session& s, QVector<Value>& a, const ObjectTable& t) {
+Value objectBusinessGroup(Session& s, QVector<Value>& a, const DetailTable& t) {
     if (a[0].isNull() || !a[0].isNumeric())
         return Value(0);
     const QVector<Row> rows = s.db().query(
@@ -221,7 +213,7 @@ ProviderDef recordProvider(const QString& name, const QVector<SqlField>& fields,
 
 // "dsGetWH" / "dsManufacts": "@ID_Business" (-13: every business of the user) and "@id_Group" (Null or the
 // -2/-3 nodes: every group, -1: objects without a group).
-ProviderDef objectList(const QString& name, const ObjectTable& t, bool groupFirst) {
+ProviderDef detailObjectList(const QString& name, const DetailTable& t, bool groupFirst) {
     ProviderDef def;
     def.name = name;
     QVector<FieldDef> fields{{t.idColumn, FieldType::AutoInc, 0, FieldReadOnly},
@@ -265,7 +257,7 @@ ProviderDef objectList(const QString& name, const ObjectTable& t, bool groupFirs
     return def;
 }
 
-ProviderDef placeRecord(const QString& name, const ObjectTable& t, const QString& businessField) {
+ProviderDef placeRecord(const QString& name, const DetailTable& t, const QString& businessField) {
     return recordProvider(
         name,
         {{"Name", FieldType::String, 50},
@@ -287,22 +279,22 @@ ProviderDef placeRecord(const QString& name, const ObjectTable& t, const QString
 // The save methods (id, ..., business at businessArg, ..., group at groupArg): an existing object is
 // changed in its own business, a new one (id Null or -1) lands in the business given. The group function
 // of the kind stays the handler's (ObjectGroupFamily::mayWrite).
-Access saveAccess(const ObjectTable& t, int businessArg, int groupArg) {
+Access saveAccess(const DetailTable& t, int businessArg, int groupArg) {
     return Access::write({func::WaresArchiving}, BusinessOf::row(0, t.table, t.idColumn).orArg(businessArg))
         .refusedWith(Failed)
         .withRef(businessArg, "Bsn_Business", "id_business", "Бизнес", "id_business")
         .withRef(groupArg, "Obj_Group", "id_Group", "Группа", "id_business", true);
 }
 
-Access deleteAccess(const ObjectTable& t) {
+Access deleteAccess(const DetailTable& t) {
     return Access::write({func::WaresArchiving}, BusinessOf::row(0, t.table, t.idColumn)).refusedWith(Failed);
 }
 
 } // namespace
 
 void CatalogDetailFamily::registerIn(ServiceRegistry& reg) {
-    reg.addProvider(objectList(names::provider::dsGetWH, warehouses(), true));
-    reg.addProvider(objectList(names::provider::dsManufacts, manufactures(), false));
+    reg.addProvider(detailObjectList(names::provider::dsGetWH, warehouses(), true));
+    reg.addProvider(detailObjectList(names::provider::dsManufacts, manufactures(), false));
     reg.addProvider(
         placeRecord(names::provider::dsGetWareHouse, warehouses(), QStringLiteral("id_Business")));
     reg.addProvider(
@@ -363,22 +355,23 @@ void CatalogDetailFamily::registerIn(ServiceRegistry& reg) {
          .maxArgs = 1,
          .handler = [](Session& s, QVector<Value>& a) { return deleteObject(s, a, manufactures()); },
          .access = deleteAccess(manufactures())});
-    reg.addMethod({.name = names::method::UNSel_AccBsn,
-                   .minArgs = 3,
-                   .maxArgs = 3,
-                   .handler = [](Session& s, QVector<Value>& a) { return objectBusiness(s, a, accounts()); },
-                   .access = Access::read()});
+    reg.addMethod(
+        {.name = names::method::UNSel_AccBsn,
+         .minArgs = 3,
+         .maxArgs = 3,
+         .handler = [](Session& s, QVector<Value>& a) { return objectBusinessGroup(s, a, accounts()); },
+         .access = Access::read()});
     reg.addMethod(
         {.name = names::method::UNSel_WHBsn,
          .minArgs = 3,
          .maxArgs = 3,
-         .handler = [](Session& s, QVector<Value>& a) { return objectBusiness(s, a, warehouses()); },
+         .handler = [](Session& s, QVector<Value>& a) { return objectBusinessGroup(s, a, warehouses()); },
          .access = Access::read()});
     reg.addMethod(
         {.name = names::method::UNSel_ManufBsn,
          .minArgs = 3,
          .maxArgs = 3,
-         .handler = [](Session& s, QVector<Value>& a) { return objectBusiness(s, a, manufactures()); },
+         .handler = [](Session& s, QVector<Value>& a) { return objectBusinessGroup(s, a, manufactures()); },
          .access = Access::read()});
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 // Objects an isPPP user may use are limited to his permits (v_UserObj); others see every object of
 // the businesses open to them.
-QString permitClause(int objKind, const QString& idColumn) {
+QString objectPermitClause(int objKind, const QString& idColumn) {
     return QStringLiteral("((SELECT isPPP FROM Usr_User WHERE id_User = :u) = 0 OR EXISTS (SELECT 1 FROM "
                           "v_UserObj uo WHERE uo.id_User = :u AND uo.ObjKind = %1 AND uo.ID = %2))")
         .arg(objKind)
@@ -35,7 +35,8 @@ MethodDef singleObject(const SingleObjectSource& src) {
                                  "WHERE o.Disabled = 0")
                       .arg(QLatin1String(src.idColumn), QLatin1String(src.table));
     if (src.permitKind != 0)
-        sql += QStringLiteral(" AND ") + permitClause(src.permitKind, QStringLiteral("o.") + src.idColumn);
+        sql +=
+            QStringLiteral(" AND ") + objectPermitClause(src.permitKind, QStringLiteral("o.") + src.idColumn);
     sql += QStringLiteral(" LIMIT 2");
     MethodDef def;
     def.name = src.method;
@@ -114,7 +115,7 @@ void CatalogObjectFamily::registerIn(ServiceRegistry& reg) {
             .arg(names::id::FullListNode)
             .arg(names::id::AllRepresentativesNode)
             .arg(names::id::NoGroup) +
-        permitClause(2, QStringLiteral("a.id_Acc")) + QStringLiteral(" ORDER BY a.Name, a.id_Acc");
+        objectPermitClause(2, QStringLiteral("a.id_Acc")) + QStringLiteral(" ORDER BY a.Name, a.id_Acc");
     const int verColumn = 9;
     accs.open = groupedListOpen(fields, sql, verColumn);
     reg.addProvider(accs);

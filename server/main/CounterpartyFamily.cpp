@@ -6,6 +6,7 @@
 #include "server/db/Statement.h"
 #include "server/db/Transaction.h"
 #include "server/main/ArgValue.h"
+#include "server/main/FamilyCommon.h"
 #include "server/main/PacketRow.h"
 #include "server/main/PacketWriter.h"
 #include "server/main/References.h"
@@ -22,7 +23,7 @@ namespace ravel::server {
 namespace {
 
 constexpr int CAGroupKind = 5;
-constexpr int NameSize = 50;
+constexpr int CounterpartyNameSize = 50;
 constexpr int ReprNameSize = 255;
 constexpr int PersonNameSize = 30;
 constexpr int MemoSize = 2000;
@@ -38,7 +39,7 @@ const Value Success(1);
 
 // An isPPP user sees only the counterparties his permits name (v_UserObj); others every counterparty of
 // the businesses open to them.
-QString permitClause(const QString& idColumn) {
+QString counterpartyPermitClause(const QString& idColumn) {
     return QStringLiteral("((SELECT isPPP FROM Usr_User WHERE id_User = :session_user) = 0 OR EXISTS "
                           "(SELECT 1 FROM v_UserObj uo WHERE uo.id_User = :session_user AND uo.ObjKind = 5 "
                           "AND uo.ID = %1))")
@@ -50,18 +51,8 @@ Value currencyArg(const Value& v) {
     return v.isNull() || v.toInt() <= 0 ? Value() : Value(v.toInt());
 }
 
-QString folded(const QString& s) {
-    return s.trimmed().toUpper();
-}
-
-bool mayWrite(Session& s, const Value& business) {
+bool mayWriteCounterparties(Session& s, const Value& business) {
     return !business.isNull() && RightsGuard::requireRight(s, WriteFuncs, business);
-}
-
-bool isPPP(Session& s) {
-    return s.db()
-               .scalar(QStringLiteral("SELECT isPPP FROM Usr_User WHERE id_User = ?"), {s.userId()})
-               .toInt() != 0;
 }
 
 Value caBusiness(Session& s, const Value& ca) {
@@ -77,7 +68,7 @@ Value reprBusiness(Session& s, const Value& repr) {
 }
 
 // A counterparty group of the business; Null for "no group" (Null or any id of 0 and below).
-bool resolveGroup(Session& s, const Value& group, const Value& business, Value& out) {
+bool resolveCounterpartyGroup(Session& s, const Value& group, const Value& business, Value& out) {
     out = Value();
     if (group.isNull() || group.toInt() <= 0)
         return true;
@@ -167,7 +158,7 @@ Value addGroup(Session& s, QVector<Value>& a) {
         return Failure;
     s.db().execute(QStringLiteral("INSERT INTO Obj_Group (GrpKind, id_business, Name, NameKey, ShowInRoot) "
                                   "VALUES (?, ?, ?, fold(?), ?)"),
-                   {CAGroupKind, a[0].toInt(), arg::cut(name, NameSize), name, arg::flag(a[2])});
+                   {CAGroupKind, a[0].toInt(), arg::cut(name, CounterpartyNameSize), name, arg::flag(a[2])});
     return Value(s.db().lastInsertId());
 }
 
@@ -187,7 +178,7 @@ Value editGroup(Session& s, QVector<Value>& a) {
         return Failure;
     s.db().execute(QStringLiteral("UPDATE Obj_Group SET Name = ?, NameKey = fold(?), ShowInRoot = ? "
                                   "WHERE id_Group = ?"),
-                   {arg::cut(name, NameSize), name, arg::flag(a[2]), a[0].toInt()});
+                   {arg::cut(name, CounterpartyNameSize), name, arg::flag(a[2]), a[0].toInt()});
     return Success;
 }
 
@@ -206,10 +197,10 @@ Value deleteGroup(Session& s, QVector<Value>& a) {
 }
 
 // (counterparty, var group): 1 on success. Every group of 0 and below, and Null, means "no group".
-Value setGroup(Session& s, QVector<Value>& a) {
+Value setCounterpartyGroup(Session& s, QVector<Value>& a) {
     const Value bsn = caBusiness(s, a[0]);
     Value group;
-    if (bsn.isNull() || !resolveGroup(s, a[1], bsn, group))
+    if (bsn.isNull() || !resolveCounterpartyGroup(s, a[1], bsn, group))
         return Failure;
     if (group.isNull() && isPPP(s))
         return Failure;
@@ -263,7 +254,7 @@ Value addCounterparty(Session& s, QVector<Value>& a) {
     const QString name = a[0].toString().trimmed();
     const Value bsn = a[1];
     Value group;
-    if (name.isEmpty() || !resolveGroup(s, a[2], bsn, group))
+    if (name.isEmpty() || !resolveCounterpartyGroup(s, a[2], bsn, group))
         return Failure;
     if (group.isNull() && isPPP(s))
         return Failure;
@@ -272,7 +263,7 @@ Value addCounterparty(Session& s, QVector<Value>& a) {
     s.db().execute(
         QStringLiteral("INSERT INTO CA_ContrAgent (id_business, Name, NameKey, id_CAGroup, isOwn, "
                        "Id_Currency, Addr, Descr, ShowInRoot) VALUES (?, ?, fold(?), ?, ?, ?, ?, ?, ?)"),
-        {bsn.toInt(), arg::cut(name, NameSize), name, group, arg::flag(a[3]), currencyArg(a[4]),
+        {bsn.toInt(), arg::cut(name, CounterpartyNameSize), name, group, arg::flag(a[3]), currencyArg(a[4]),
          arg::textOrNull(a[5], MemoSize), arg::textOrNull(a[6], MemoSize), arg::flag(a[7])});
     const qint64 id = s.db().lastInsertId();
     // A new object of a holder of the approval right is approved at once; others wait.
@@ -287,7 +278,7 @@ Value editCounterparty(Session& s, QVector<Value>& a) {
     const Value bsn = caBusiness(s, a[0]);
     const QString name = a[1].toString().trimmed();
     Value group;
-    if (name.isEmpty() || bsn.isNull() || !resolveGroup(s, a[3], bsn, group))
+    if (name.isEmpty() || bsn.isNull() || !resolveCounterpartyGroup(s, a[3], bsn, group))
         return Failure;
     if (group.isNull() && isPPP(s))
         return Failure;
@@ -297,8 +288,9 @@ Value editCounterparty(Session& s, QVector<Value>& a) {
         QStringLiteral("UPDATE CA_ContrAgent SET Name = ?, NameKey = fold(?), id_CAGroup = ?, "
                        "isOwn = ?, Disabled = ?, Id_Currency = ?, Addr = ?, Descr = ?, ShowInRoot = ?, "
                        "ver = ver + 1 WHERE id_ContrAgent = ?"),
-        {arg::cut(name, NameSize), name, group, arg::flag(a[4]), arg::flag(a[5]), currencyArg(a[6]),
-         arg::textOrNull(a[7], MemoSize), arg::textOrNull(a[8], MemoSize), arg::flag(a[9]), a[0].toInt()});
+        {arg::cut(name, CounterpartyNameSize), name, group, arg::flag(a[4]), arg::flag(a[5]),
+         currencyArg(a[6]), arg::textOrNull(a[7], MemoSize), arg::textOrNull(a[8], MemoSize), arg::flag(a[9]),
+         a[0].toInt()});
     return Success;
 }
 
@@ -529,7 +521,7 @@ QString ownerVisible(Owner o, const QString& alias) {
 std::function<void(Session&, const Value&)> ownerCheck(Owner o) {
     return [o](Session& s, const Value& owner) {
         const Value bsn = o == Owner::Counterparty ? caBusiness(s, owner) : reprBusiness(s, owner);
-        if (!mayWrite(s, bsn))
+        if (!mayWriteCounterparties(s, bsn))
             throw ServerFault(QStringLiteral("Нет прав на изменение записи %1").arg(owner.toInt()));
     };
 }
@@ -688,7 +680,7 @@ void CounterpartyFamily::registerIn(ServiceRegistry& reg) {
                 .arg(names::id::FullListNode)
                 .arg(names::id::AllRepresentativesNode)
                 .arg(names::id::NoGroup) +
-            permitClause(QStringLiteral("c.id_ContrAgent")) +
+            counterpartyPermitClause(QStringLiteral("c.id_ContrAgent")) +
             QStringLiteral(" ORDER BY c.NameKey, c.id_ContrAgent")));
 
     reg.addProvider(sqlProvider(
@@ -701,7 +693,7 @@ void CounterpartyFamily::registerIn(ServiceRegistry& reg) {
         caColumns + QStringLiteral(", c.Id_Currency, cr.Name, c.Addr, c.Descr, c.ShowInRoot") + caJoins +
             QStringLiteral("LEFT JOIN Crn_Currency cr ON cr.Id_Currency = c.Id_Currency "
                            "WHERE c.id_ContrAgent = :id_ContrAgent AND ") +
-            permitClause(QStringLiteral("c.id_ContrAgent"))));
+            counterpartyPermitClause(QStringLiteral("c.id_ContrAgent"))));
 
     // Comments and contacts are written through their owner's business.
     const QString caTable = QStringLiteral("CA_ContrAgent"), caKey = QStringLiteral("id_ContrAgent");
@@ -748,7 +740,7 @@ void CounterpartyFamily::registerIn(ServiceRegistry& reg) {
             "AND (:id_Group IS NULL OR r.id_Repr_Group = :id_Group) AND (r.id_ContrAgent IS NULL OR ")
                 .arg(names::id::AllBusinesses)
                 .arg(names::id::NoCounterparty) +
-            permitClause(QStringLiteral("r.id_ContrAgent")) +
+            counterpartyPermitClause(QStringLiteral("r.id_ContrAgent")) +
             QStringLiteral(") ORDER BY r.NameKey, r.id_Repr")));
 
     reg.addProvider(sqlProvider(
@@ -806,7 +798,7 @@ void CounterpartyFamily::registerIn(ServiceRegistry& reg) {
             "LEFT JOIN CA_ContrAgent c ON c.id_ContrAgent = r.id_ContrAgent "
             "WHERE (:id_Repr IS NULL OR :id_Repr <= 0 OR r.id_business = (SELECT x.id_business FROM "
             "CA_Repr x WHERE x.id_Repr = :id_Repr)) AND (r.id_ContrAgent IS NULL OR ") +
-            permitClause(QStringLiteral("r.id_ContrAgent")) +
+            counterpartyPermitClause(QStringLiteral("r.id_ContrAgent")) +
             QStringLiteral(") ORDER BY r.NameKey, r.id_Repr")));
 
     const QString groupTable = QStringLiteral("Obj_Group"), groupKey = QStringLiteral("id_Group");
@@ -832,7 +824,7 @@ void CounterpartyFamily::registerIn(ServiceRegistry& reg) {
     write(names::method::CAGroup_Add, 3, addGroup, Access::write(WriteFuncs, BusinessOf::arg(0)));
     write(names::method::CAGroup_Edit, 3, editGroup, groupRow);
     write(names::method::CAGroup_Del, 1, deleteGroup, groupRow);
-    write(names::method::ContrAgentSetGrp, 2, setGroup,
+    write(names::method::ContrAgentSetGrp, 2, setCounterpartyGroup,
           caRow.withRef(1, groupTable, groupKey, group, bsn, true));
     read(names::method::CA_CAGroupGetProp, 1, groupName);
     read(names::method::UN_Check_CA_ContrAgent, 3, checkCounterparty);

@@ -5,6 +5,7 @@
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/main/ArgValue.h"
+#include "server/main/FamilyCommon.h"
 #include "server/main/References.h"
 #include "server/main/RightsGuard.h"
 #include "server/main/ServiceRegistry.h"
@@ -31,10 +32,6 @@ const char* const RateInBusiness =
     "CASE WHEN c.Base = 1 THEN NULL ELSE COALESCE((SELECT r.Rate FROM Crn_Rate r WHERE "
     "r.Id_Currency = c.Id_Currency AND c.id_Bsn IS NULL AND r.id_business = :bsn "
     "ORDER BY r.DateAssign DESC, r.id_Rate DESC LIMIT 1), c.Rate) END";
-
-qint64 now() {
-    return DateTime::now().ms;
-}
 
 struct CurrencyRow {
     bool found = false;
@@ -67,7 +64,7 @@ bool seesCurrency(Session& s, const CurrencyRow& c) {
 
 // Right 9 where the change lands: in the currency's business, or granted without a business for the
 // definition of a shared one.
-bool mayWrite(Session& s, const Value& business) {
+bool mayWriteCurrency(Session& s, const Value& business) {
     if (business.isNull() || business.toInt() <= 0)
         return RightsGuard::requireRight(s, {CurrencyRight}, NoBusiness);
     return RightsGuard::seesBusiness(s, business) && RightsGuard::requireRight(s, {CurrencyRight}, business);
@@ -125,7 +122,7 @@ bool validDefinition(const Definition& d, bool base) {
 Value currencyAdd(Session& s, QVector<Value>& a) {
     const Definition d = definitionFrom(a, 0);
     const Value business = a[9].isNull() || a[9].toInt() <= 0 ? Value() : Value(a[9].toInt());
-    if (!validDefinition(d, false) || !validUrlId(s, d.url) || !mayWrite(s, business))
+    if (!validDefinition(d, false) || !validUrlId(s, d.url) || !mayWriteCurrency(s, business))
         return Value(-1);
     Statement st = s.db().prepare(QStringLiteral(
         "INSERT INTO Crn_Currency (id_Bsn, Name, ShortName, ISOCode, NumberCode, FastAccess, AvForPay, Base, "
@@ -166,11 +163,11 @@ Value currencyEdit(Session& s, QVector<Value>& a) {
         !c.base &&
         (c.rate.isNull() || qAbs(c.rate.toDouble() - d.rate.toDouble()) > 1e-12 || c.units != d.units);
     const Value sentBusiness = a[10].isNull() || a[10].toInt() <= 0 ? Value() : Value(a[10].toInt());
-    if (definitionChanged && !mayWrite(s, c.business))
+    if (definitionChanged && !mayWriteCurrency(s, c.business))
         return Value(-1);
     // The rate of a shared currency edited inside a business is that business's rate.
     const bool businessRate = rateChanged && c.business.isNull() && !sentBusiness.isNull();
-    if (rateChanged && !mayWrite(s, businessRate ? sentBusiness : c.business))
+    if (rateChanged && !mayWriteCurrency(s, businessRate ? sentBusiness : c.business))
         return Value(-1);
     Statement st = s.db().prepare(QStringLiteral(
         "UPDATE Crn_Currency SET Name = ?2, ShortName = ?3, ISOCode = ?4, NumberCode = ?5, FastAccess = ?6, "
@@ -195,7 +192,7 @@ Value currencyEditRate(Session& s, QVector<Value>& a) {
     const Value business = c.business.isNull() && a.size() > 2 && !a[2].isNull() && a[2].toInt() > 0
                                ? Value(a[2].toInt())
                                : c.business;
-    if (!mayWrite(s, business))
+    if (!mayWriteCurrency(s, business))
         return Value(-1);
     const double rate = a[1].toDouble();
     if (business.isNull() || !c.business.isNull())
@@ -250,7 +247,7 @@ bool mayChangeSource(Session& s, qint64 id) {
     const QVector<Row> users =
         s.db().query(QStringLiteral("SELECT DISTINCT id_Bsn FROM Crn_Currency WHERE Id_URL = ?"), {id});
     for (const Row& r : users)
-        if (!mayWrite(s, r[0]))
+        if (!mayWriteCurrency(s, r[0]))
             return false;
     return true;
 }
@@ -469,8 +466,8 @@ void CurrencyCatalogFamily::registerIn(ServiceRegistry& reg) {
                    .maxArgs = 4,
                    .handler = curByID,
                    .access = Access::read()});
-    // The handlers keep the finer rule of mayWrite: a shared currency's definition needs the function
-    // without a business, its rate in a business the function there.
+    // The handlers keep the finer rule of mayWriteCurrency: a shared currency's definition needs the
+    // function without a business, its rate in a business the function there.
     const QString source = QStringLiteral("Источник курсов");
     const QString business = QStringLiteral("Бизнес");
     const Access writeCurrency =

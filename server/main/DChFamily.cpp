@@ -6,6 +6,7 @@
 #include "server/db/Database.h"
 #include "server/main/Access.h"
 #include "server/main/ArgValue.h"
+#include "server/main/FamilyCommon.h"
 #include "server/main/Figures.h"
 #include "server/main/ImportedOper.h"
 #include "server/main/OperImportBatch.h"
@@ -22,8 +23,6 @@
 namespace ravel::server {
 
 namespace {
-
-constexpr int ExtraTextLength = 100;
 
 QString nameOf(const Value& v) {
     if (v.isNull() || v.isUnassigned())
@@ -120,7 +119,7 @@ Value importLine(Session& s, QVector<Value>& a) {
 }
 
 // One extra value of an operation (type 1 a number, 2 a text, 3 a date), as the business defines its slots.
-Value extraValue(Session& s, QVector<Value>& a) {
+Value putExtraValue(Session& s, QVector<Value>& a) {
     const std::optional<OperRecord::Head> head = importedTarget(s, a[0]);
     if (!head)
         return Value(-1);
@@ -202,7 +201,7 @@ void DChFamily::registerIn(ServiceRegistry& reg) {
     reg.addMethod({.name = names::method::OP_OperExtDataEdit_v2,
                    .minArgs = 6,
                    .maxArgs = 6,
-                   .handler = extraValue,
+                   .handler = putExtraValue,
                    .access = operationWrite(
                        BusinessOf::row(0, QStringLiteral("op_Oper2"), QStringLiteral("id_Oper")))});
     reg.addMethod({.name = names::method::GetWateCtg,

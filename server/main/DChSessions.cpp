@@ -24,7 +24,7 @@ namespace ravel::server {
 
 namespace {
 
-constexpr int Refused = -10; // no such session in the business
+constexpr int NoSession = -10; // no such session in the business
 
 // "Getid_Session" (business, revision, caption): the new session's id.
 Value newSession(Session& s, QVector<Value>& a) {
@@ -76,7 +76,7 @@ Value find(Database& db, const QString& table, const QString& key, qint64 busine
                      {business, name.trimmed()});
 }
 
-Value findGoods(Database& db, qint64 business, const QString& name, const QString& code) {
+Value findSessionGoods(Database& db, qint64 business, const QString& name, const QString& code) {
     Value id = find(db, QStringLiteral("PL_Goods"), QStringLiteral("id_Goods"), business, name);
     if (id.isNull() && !code.trimmed().isEmpty())
         id = db.scalar(QStringLiteral("SELECT id_Goods FROM PL_Goods WHERE id_business = ? AND DocArt = ? "
@@ -116,7 +116,7 @@ public:
     }
     Value goods(const QString& name, const QString& code) {
         return cached(m_goods, name + QChar(0) + code,
-                      [&](const QString&) { return findGoods(m_db, m_business, name, code); });
+                      [&](const QString&) { return findSessionGoods(m_db, m_business, name, code); });
     }
 
 private:
@@ -297,7 +297,7 @@ Value keep(Session& s, const Item& it, Lookup& look, Found& f) {
 
 Value keep(Session& s, const Item& it) {
     if (!sessionOfBusiness(s.db(), it))
-        return Refused;
+        return NoSession;
     Lookup look(s, it.business);
     Found f;
     return keep(s, it, look, f);
@@ -317,7 +317,7 @@ Value dateArg(const Value& v) {
 
 // "AddOper" (business, counterparty, group name, -, group code, operation, amount, price, date, session,
 // document, mode): a movement of the group's ware.
-Value addOper(Session& s, QVector<Value>& a) {
+Value addSessionOper(Session& s, QVector<Value>& a) {
     Item it;
     it.kind = 1;
     it.business = a[0].toInt();
@@ -438,7 +438,7 @@ Value addItems(Session& s, QVector<Value>& a) {
     probe.business = business;
     probe.session = sessionArg(a[1]);
     if (!sessionOfBusiness(s.db(), probe))
-        return Refused;
+        return NoSession;
     const int mode = static_cast<int>(a[3].toInt());
     // Every row is read before any is written: a bad date refuses the batch whole.
     QVector<Item> items;
@@ -523,14 +523,17 @@ ProviderDef messages() {
 } // namespace
 
 void DChSessions::registerIn(ServiceRegistry& reg) {
-    const Access write = OperRecord::access(BusinessOf::arg(0)).refusedWith(Refused);
+    const Access write = OperRecord::access(BusinessOf::arg(0)).refusedWith(NoSession);
     reg.addMethod({.name = names::method::Getid_Session,
                    .minArgs = 3,
                    .maxArgs = 3,
                    .handler = newSession,
                    .access = write});
-    reg.addMethod(
-        {.name = names::method::AddOper, .minArgs = 12, .maxArgs = 12, .handler = addOper, .access = write});
+    reg.addMethod({.name = names::method::AddOper,
+                   .minArgs = 12,
+                   .maxArgs = 12,
+                   .handler = addSessionOper,
+                   .access = write});
     reg.addMethod({.name = names::method::CI_WareCorrect,
                    .minArgs = 10,
                    .maxArgs = 10,

@@ -2,6 +2,7 @@
 
 #include "common/Names.h"
 #include "server/db/Database.h"
+#include "server/main/FamilyCommon.h"
 #include "server/main/Figures.h"
 #include "server/main/RightsGuard.h"
 #include "server/main/ServiceRegistry.h"
@@ -12,7 +13,6 @@ namespace ravel::server {
 
 namespace {
 
-const Value Refused(-1);
 const Value Done(1);
 
 bool seen(Session& s, const Value& business) {

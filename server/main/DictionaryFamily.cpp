@@ -5,6 +5,7 @@
 #include "server/db/Statement.h"
 #include "server/main/AdminCommon.h"
 #include "server/main/ArgValue.h"
+#include "server/main/FamilyCommon.h"
 #include "server/main/References.h"
 #include "server/main/RightsGuard.h"
 #include "server/main/ServiceRegistry.h"
@@ -17,7 +18,6 @@ using namespace admin;
 
 namespace {
 
-const Value Failed(-1);
 constexpr int ExtDataSlots = 15;
 
 struct Distribution {

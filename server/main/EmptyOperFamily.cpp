@@ -6,6 +6,7 @@
 #include "server/db/Statement.h"
 #include "server/main/ArcRowShape.h"
 #include "server/main/ArgValue.h"
+#include "server/main/FamilyCommon.h"
 #include "server/main/Figures.h"
 #include "server/main/OperRecord.h"
 #include "server/main/ServerFault.h"
@@ -16,8 +17,6 @@
 namespace ravel::server {
 
 namespace {
-
-constexpr int TextSize = 1000;
 
 // "OP_EmptyAdd" (user, incoming, unused, Contract, OpComment, business, Imp_PayBasic,
 // AccInv_PayAssignment): the new operation's id, -1 when refused.
@@ -35,8 +34,8 @@ Value addEmpty(Session& s, QVector<Value>& a) {
                        "RealDataCreate, id_UserCreator, Contract, OpComment, Imp_PayBasic, "
                        "AccInv_PayAssignment, RateMain) VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"),
         {business, arg::flag(a[1]) ? 1 : 0, *moment, DateTime::now().ms, *moment, user,
-         arg::textOrNull(a[3], TextSize), arg::textOrNull(a[4], TextSize), arg::textOrNull(a[6], TextSize),
-         arg::textOrNull(a[7], TextSize)});
+         arg::textOrNull(a[3], TextLength), arg::textOrNull(a[4], TextLength),
+         arg::textOrNull(a[6], TextLength), arg::textOrNull(a[7], TextLength)});
     const qint64 id = db.lastInsertId();
     OperRecord::created(s, id);
     return id;
@@ -59,14 +58,14 @@ Value editEmpty(Session& s, QVector<Value>& a) {
     const QString before = OperRecord::snapshot(db, head->id);
     db.execute(QStringLiteral("UPDATE op_Oper2 SET Contract = ?, OpComment = ?, Imp_PayBasic = ?, "
                               "AccInv_PayAssignment = ? WHERE id_Oper = ?"),
-               {arg::textOrNull(a[3], TextSize), arg::textOrNull(a[4], TextSize),
-                arg::textOrNull(a[6], TextSize), arg::textOrNull(a[7], TextSize), head->id});
+               {arg::textOrNull(a[3], TextLength), arg::textOrNull(a[4], TextLength),
+                arg::textOrNull(a[6], TextLength), arg::textOrNull(a[7], TextLength), head->id});
     OperRecord::changed(s, head->id, QStringLiteral("edit"), before);
     return 1;
 }
 
 // The header the editor fills itself for a new operation: every field but the id is its to write.
-QVector<SqlField> headerFields() {
+QVector<SqlField> emptyHeaderFields() {
     using T = FieldType;
     QVector<SqlField> f = {{"OperVid", T::Integer},
                            {"id_UserCreator", T::Integer},
@@ -75,14 +74,14 @@ QVector<SqlField> headerFields() {
                            {"DateLocal", T::DateTime},
                            {"id_DocType", T::Integer},
                            {"DocTypeName", T::String, 255},
-                           {"Contract", T::String, TextSize},
-                           {"OpComment", T::String, TextSize},
+                           {"Contract", T::String, TextLength},
+                           {"OpComment", T::String, TextLength},
                            {"id_Oper", T::AutoInc, 0, FieldKey | FieldReadOnly},
                            {"id_business", T::Integer},
                            {"BusinessName", T::String, 50},
                            {"CheckDate", T::DateTime},
-                           {"Imp_PayBasic", T::String, TextSize},
-                           {"AccInv_PayAssignment", T::String, TextSize}};
+                           {"Imp_PayBasic", T::String, TextLength},
+                           {"AccInv_PayAssignment", T::String, TextLength}};
     for (SqlField& field : f)
         if (field.name != u"id_Oper")
             field.flags = 0;
@@ -92,7 +91,7 @@ QVector<SqlField> headerFields() {
 ProviderDef header() {
     ProviderDef def;
     def.name = names::provider::dsEOp;
-    const QVector<FieldDef> fields = fieldDefs(headerFields());
+    const QVector<FieldDef> fields = fieldDefs(emptyHeaderFields());
     const QString sql =
         QStringLiteral(
             "SELECT o.OperVid, o.id_UserCreator, uc.FIO, o.OperTypeIn, o.DateLocal, o.id_DocType, "

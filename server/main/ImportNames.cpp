@@ -2,15 +2,12 @@
 
 #include "server/db/Database.h"
 #include "server/main/ArgValue.h"
+#include "server/main/FamilyCommon.h"
 #include "server/main/ServerFault.h"
 
 namespace ravel::server {
 
 namespace {
-
-QString folded(const QString& name) {
-    return name.trimmed().toUpper();
-}
 
 struct PlaceTable {
     const char* table;

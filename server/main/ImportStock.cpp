@@ -1,17 +1,12 @@
 #include "server/main/ImportStock.h"
 
 #include "server/db/Database.h"
+#include "server/main/FamilyCommon.h"
 #include "server/main/WareStockRule.h"
 
 #include <algorithm>
 
 namespace ravel::server {
-
-namespace {
-
-constexpr double Epsilon = 1e-9;
-
-} // namespace
 
 ImportStock::Entry& ImportStock::entry(const Place& p) {
     auto it = m_entries.find(p);
@@ -55,9 +50,9 @@ ImportStock::Entry& ImportStock::entry(const Place& p) {
 
 Value ImportStock::price(qint64 goods, qint64 place) {
     const Entry& e = entry({goods, place});
-    if (e.qtyAsOf > Epsilon)
+    if (e.qtyAsOf > StockEpsilon)
         return Value(e.valueAsOf / e.qtyAsOf / 10000.0);
-    if (e.hasLast && e.lastQty > Epsilon)
+    if (e.hasLast && e.lastQty > StockEpsilon)
         return Value(e.lastValue / e.lastQty / 10000.0);
     return Value();
 }
@@ -95,7 +90,7 @@ void ImportStock::written(const QVector<Posting>& postings) {
     // A new operation claimed nothing before: every place it takes from is judged.
     QVector<Place> fallen;
     for (auto it = claims.cbegin(); it != claims.cend(); ++it)
-        if (it.value() < -Epsilon)
+        if (it.value() < -StockEpsilon)
             fallen.append(it.key());
     std::sort(fallen.begin(), fallen.end());
     for (const Place& p : fallen)

@@ -1,6 +1,7 @@
 #include "server/main/ImportedOper.h"
 
 #include "common/OperRights.h"
+#include "server/main/FamilyCommon.h"
 #include "server/main/RightsCheck.h"
 #include "server/main/ServerFault.h"
 #include "server/main/Session.h"
@@ -13,11 +14,6 @@ namespace {
 
 [[noreturn]] void wrong(const QString& what) {
     throw ServerFault(QStringLiteral("Неверное значение поля %1").arg(what));
-}
-
-bool isNumber(const Value& v) {
-    return v.kind() == Value::Kind::Integer || v.kind() == Value::Kind::Float ||
-           v.kind() == Value::Kind::Currency || v.kind() == Value::Kind::Boolean;
 }
 
 bool empty(const Value& v) {

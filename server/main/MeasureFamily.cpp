@@ -6,6 +6,7 @@
 #include "server/db/Statement.h"
 #include "server/db/Transaction.h"
 #include "server/main/ArgValue.h"
+#include "server/main/FamilyCommon.h"
 #include "server/main/IdList.h"
 #include "server/main/References.h"
 #include "server/main/RightsGuard.h"
@@ -21,7 +22,6 @@ namespace ravel::server {
 
 namespace {
 
-const Value Failed(-1);
 constexpr int MeasureFunc = func::WaresArchiving;
 
 enum CallType { Add = 0, Edit = 1, Delete = 2 };

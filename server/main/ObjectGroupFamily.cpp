@@ -6,6 +6,7 @@
 #include "server/db/Statement.h"
 #include "server/main/AccessCheck.h"
 #include "server/main/ArgValue.h"
+#include "server/main/FamilyCommon.h"
 #include "server/main/References.h"
 #include "server/main/RightsGuard.h"
 #include "server/main/ServerFault.h"
@@ -19,14 +20,7 @@ namespace {
 
 constexpr int AccKind = 0;
 constexpr int ReprKind = 1;
-constexpr int NameSize = 255;
-const Value Failed(-1);
-
-// Function 10 guards the group dialogs of the account, warehouse and manufacture trees; the representative
-// tree checks nothing on the client, so its groups take the rights that let a user work with counterparties.
-constexpr std::initializer_list<int> CatalogFuncs{func::WaresArchiving};
-constexpr std::initializer_list<int> CounterpartyFuncs{func::WareOps, func::FinanceOps, func::Counterparties,
-                                                       func::Reservation};
+constexpr int GroupNameSize = 255;
 
 ObjectGroupFamily::KindInfo requireKind(const Value& kind) {
     if (kind.isNull() || !kind.isNumeric())
@@ -65,7 +59,7 @@ GroupRow groupOf(Session& s, int kind, const Value& id) {
     return g;
 }
 
-bool nameTaken(Session& s, int kind, qint64 business, const QString& name, const Value& except) {
+bool objGroupNameTaken(Session& s, int kind, qint64 business, const QString& name, const Value& except) {
     return s.db()
                .scalar(QStringLiteral("SELECT COUNT(*) FROM Obj_Group WHERE GrpKind = ? AND id_business = ? "
                                       "AND NameKey = fold(?) AND (? IS NULL OR id_Group <> ?)"),
@@ -105,8 +99,8 @@ Value groupCheck(Session& s, QVector<Value>& a) {
     checkArity(k, a, 4);
     if (!RightsGuard::seesBusiness(s, a[1]))
         return Failed;
-    return nameTaken(s, k.kind, a[1].toInt(), arg::text(a[2], NameSize),
-                     a[3].isNull() ? Value() : Value(a[3].toInt()))
+    return objGroupNameTaken(s, k.kind, a[1].toInt(), arg::text(a[2], GroupNameSize),
+                             a[3].isNull() ? Value() : Value(a[3].toInt()))
                ? Failed
                : Value(1);
 }
@@ -115,11 +109,11 @@ Value groupCheck(Session& s, QVector<Value>& a) {
 Value groupAdd(Session& s, QVector<Value>& a) {
     const ObjectGroupFamily::KindInfo k = requireKind(a[0]);
     checkArity(k, a, 4);
-    const QString name = arg::text(a[2], NameSize);
+    const QString name = arg::text(a[2], GroupNameSize);
     if (name.isEmpty() || !ObjectGroupFamily::mayWrite(s, k.kind, a[1]))
         return Failed;
     const qint64 business = a[1].toInt();
-    if (nameTaken(s, k.kind, business, name, Value()))
+    if (objGroupNameTaken(s, k.kind, business, name, Value()))
         return Failed;
     Value parent;
     if (k.kind == AccKind && !resolveParent(s, business, a[4], Value(), parent))
@@ -136,11 +130,11 @@ Value groupEdit(Session& s, QVector<Value>& a) {
     const ObjectGroupFamily::KindInfo k = requireKind(a[0]);
     checkArity(k, a, 4);
     const GroupRow g = groupOf(s, k.kind, a[1]);
-    const QString name = arg::text(a[2], NameSize);
+    const QString name = arg::text(a[2], GroupNameSize);
     if (!g.found || name.isEmpty() || !ObjectGroupFamily::mayWrite(s, k.kind, g.business))
         return Failed;
     const qint64 id = a[1].toInt();
-    if (nameTaken(s, k.kind, g.business, name, id))
+    if (objGroupNameTaken(s, k.kind, g.business, name, id))
         return Failed;
     Value parent;
     if (k.kind == AccKind && !resolveParent(s, g.business, a[4], id, parent))
@@ -169,7 +163,7 @@ Value groupDel(Session& s, QVector<Value>& a) {
 
 // (kind, object id, var group): 1 when the object now stands in the group; any group of 0 or less (and Null)
 // takes it out of its group. -1 for an object or group the user may not touch or a group of another business.
-Value setGroup(Session& s, QVector<Value>& a) {
+Value setObjectGroup(Session& s, QVector<Value>& a) {
     const ObjectGroupFamily::KindInfo k = requireKind(a[0]);
     if (a[1].isNull() || !a[1].isNumeric())
         return Failed;
@@ -191,8 +185,9 @@ Value setGroup(Session& s, QVector<Value>& a) {
 
 ProviderDef groupList(const QString& name, const ObjectGroupFamily::KindInfo& k, bool withRootFlag,
                       bool withParent) {
-    QVector<SqlField> fields{
-        {"id_Group", FieldType::Integer}, {"Name", FieldType::String, NameSize}, {"Cnt", FieldType::Integer}};
+    QVector<SqlField> fields{{"id_Group", FieldType::Integer},
+                             {"Name", FieldType::String, GroupNameSize},
+                             {"Cnt", FieldType::Integer}};
     QString columns =
         QStringLiteral("g.id_Group, g.Name, (SELECT COUNT(*) FROM %1 o WHERE o.%2 = g.id_Group)")
             .arg(k.table, k.groupColumn);
@@ -223,7 +218,7 @@ Access groupWrite(BusinessOf where) {
 }
 
 // "xxx_SetGrp" names its object's table by the kind argument.
-QVector<Value> objectBusiness(Session& s, const QVector<Value>& a) {
+QVector<Value> setGrpBusinesses(Session& s, const QVector<Value>& a) {
     const ObjectGroupFamily::KindInfo k = requireKind(a[0]);
     return AccessCheck::businessesOf(s, BusinessOf::row(1, k.table, k.idColumn), a);
 }
@@ -288,8 +283,8 @@ void ObjectGroupFamily::registerIn(ServiceRegistry& reg) {
     reg.addMethod({.name = names::method::xxx_SetGrp,
                    .minArgs = 3,
                    .maxArgs = 3,
-                   .handler = setGroup,
-                   .access = groupWrite(BusinessOf::computed(objectBusiness))
+                   .handler = setObjectGroup,
+                   .access = groupWrite(BusinessOf::computed(setGrpBusinesses))
                                  .withRef(2, "Obj_Group", "id_Group", group, "id_business", true)});
 }
 

@@ -17,14 +17,14 @@ namespace ravel::server {
 
 namespace {
 
-struct Oper {
+struct CheckedOper {
     OperRecord::Head head;
     Value checker;
 };
 
 // A live, unvisaed operation of an open day that the session user sees and may change (the right of its
 // kind in its business); nothing otherwise, which the caller answers as a refusal.
-std::optional<Oper> changeableOper(Session& s, const Value& idArg) {
+std::optional<CheckedOper> changeableOper(Session& s, const Value& idArg) {
     qint64 id = 0;
     if (SentNumber::wholeOf(idArg, &id) != SentNumber::Status::Number || id <= 0)
         return std::nullopt;
@@ -36,7 +36,7 @@ std::optional<Oper> changeableOper(Session& s, const Value& idArg) {
         return std::nullopt;
     if (Figures::blocked(s.db(), Value(h->business), h->moment))
         return std::nullopt;
-    Oper o;
+    CheckedOper o;
     o.head = *h;
     o.checker = s.db().scalar(QStringLiteral("SELECT id_UserChecker FROM op_Oper2 WHERE id_Oper = ?"), {id});
     return o;
@@ -45,7 +45,7 @@ std::optional<Oper> changeableOper(Session& s, const Value& idArg) {
 // Assigns a user (taking an operation oneself or naming another) to a free operation, or releases the
 // session user's own assignment; someone else's assignment is never taken over or released here.
 Value setChecker(Session& s, QVector<Value>& a) {
-    const std::optional<Oper> o = changeableOper(s, a[1]);
+    const std::optional<CheckedOper> o = changeableOper(s, a[1]);
     if (!o)
         return 0;
     const qint64 me = s.userId();
@@ -76,7 +76,7 @@ Value setKoeff(Session& s, QVector<Value>& a) {
     qint64 koeff = 0;
     if (SentNumber::wholeOf(a[0], &koeff) != SentNumber::Status::Number || koeff < -1 || koeff > 1)
         throw ServerFault(QStringLiteral("Недопустимый признак операции: %1").arg(a[0].toString()));
-    const std::optional<Oper> o = changeableOper(s, a[1]);
+    const std::optional<CheckedOper> o = changeableOper(s, a[1]);
     if (!o)
         return 0;
     if (s.db().scalar(QStringLiteral("SELECT Koeff FROM op_Oper2 WHERE id_Oper = ?"), {o->head.id}) ==
@@ -89,7 +89,7 @@ Value setKoeff(Session& s, QVector<Value>& a) {
 
 // Whoever holds a right of the family in the operation's business passes the declaration; the handlers
 // then ask for the right of the operation's own kind.
-Access onOperation(int idArg) {
+Access checkerAccess(int idArg) {
     Access a =
         Access::write({}, BusinessOf::row(idArg, QStringLiteral("op_Oper2"), QStringLiteral("id_Oper")))
             .refusedWith(0);
@@ -104,12 +104,12 @@ void OpCheckerFamily::registerIn(ServiceRegistry& reg) {
                    .minArgs = 2,
                    .maxArgs = 2,
                    .handler = setChecker,
-                   .access = onOperation(1)});
+                   .access = checkerAccess(1)});
     reg.addMethod({.name = names::method::OP__SetKoeff,
                    .minArgs = 2,
                    .maxArgs = 2,
                    .handler = setKoeff,
-                   .access = onOperation(1)});
+                   .access = checkerAccess(1)});
 }
 
 } // namespace ravel::server

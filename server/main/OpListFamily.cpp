@@ -4,6 +4,7 @@
 #include "server/db/Database.h"
 #include "server/main/ArcRowFilter.h"
 #include "server/main/ArcRowShape.h"
+#include "server/main/FamilyCommon.h"
 #include "server/main/IdList.h"
 #include "server/main/RightsCheck.h"
 #include "server/main/SentNumber.h"
@@ -16,8 +17,6 @@ namespace ravel::server {
 
 namespace {
 
-// A buffer file is read by people; beyond this it is no buffer but a flood (SQLite binds 32766 at most).
-constexpr int MaxListedOperations = 10000;
 // The right that opens the operation-list reports.
 constexpr int ListRight = 6;
 

@@ -34,7 +34,7 @@ bool mayGenerate(Session& s, qint64 business) {
                                      Value(business));
 }
 
-Value addOper(Session& s, QVector<Value>& a) {
+Value addSavedOper(Session& s, QVector<Value>& a) {
     OperHeaderArgs h(s, a, 0);
     if (!OperRecord::mayWrite(s, h.kind(), h.business()) || (h.generated() && !mayGenerate(s, h.business())))
         return OperRecord::Refused;
@@ -157,7 +157,7 @@ Value editOper(Session& s, QVector<Value>& a) {
     return 1;
 }
 
-QString extraColumns() {
+QString extraDataColumns() {
     QStringList out;
     for (int type : {1, 2})
         for (int n = 1; n <= 15; ++n)
@@ -170,7 +170,7 @@ QString extraColumns() {
     return out.join(QStringLiteral(", "));
 }
 
-QVector<SqlField> headerFields() {
+QVector<SqlField> operHeaderFields() {
     using T = FieldType;
     QVector<SqlField> f = {
         {"id_Oper", T::Integer},
@@ -331,13 +331,13 @@ QString headerSql() {
                "LEFT JOIN OP_FuncDistrib fu ON fu.id_FuncDistrib = p.id_FuncDistrib "
                "LEFT JOIN v_UserName uc ON uc.id_User = p.id_UserCreator "
                "LEFT JOIN v_UserName uk ON uk.id_User = p.id_UserChecker")
-        .arg(extraColumns(), sides);
+        .arg(extraDataColumns(), sides);
 }
 
 ProviderDef headerProvider() {
     ProviderDef def;
     def.name = names::provider::dsOperProp_v2;
-    const QVector<FieldDef> fields = fieldDefs(headerFields());
+    const QVector<FieldDef> fields = fieldDefs(operHeaderFields());
     const QString sql = headerSql();
     def.open = [fields, sql](Session& s, Params& params, RowSink& sink) {
         Statement st = s.db().prepare(sql);
@@ -359,7 +359,7 @@ void OpSaveFamily::registerIn(ServiceRegistry& reg) {
     reg.addMethod({.name = names::method::OP_OperAdd_v2,
                    .minArgs = AddArgs,
                    .maxArgs = AddArgs,
-                   .handler = addOper,
+                   .handler = addSavedOper,
                    .access = OperHeaderArgs::withRefs(
                        OperRecord::access(BusinessOf::arg(1)).refusedWith(OperRecord::Refused), 0)});
     reg.addMethod(

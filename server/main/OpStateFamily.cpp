@@ -4,6 +4,7 @@
 #include "common/Names.h"
 #include "server/db/Database.h"
 #include "server/main/ArcRowShape.h"
+#include "server/main/FamilyCommon.h"
 #include "server/main/Figures.h"
 #include "server/main/OperRecord.h"
 #include "server/main/RightsGuard.h"
@@ -21,7 +22,7 @@ namespace ravel::server {
 namespace {
 
 // What the state methods decide on, read from the stored row (revisions included).
-struct Oper {
+struct StateOper {
     qint64 id = 0;
     qint64 business = 0;
     int kind = 0;
@@ -39,7 +40,7 @@ struct Oper {
 
 // The operation when it exists and the session user may see it; nothing otherwise (the caller answers its
 // refusal, as for a right he lacks).
-std::optional<Oper> loadOper(Session& s, const Value& idArg) {
+std::optional<StateOper> loadOper(Session& s, const Value& idArg) {
     if (idArg.isNull() || idArg.toInt() <= 0)
         return std::nullopt;
     Statement st = s.db().prepare(
@@ -51,7 +52,7 @@ std::optional<Oper> loadOper(Session& s, const Value& idArg) {
     st.bind(":u", Value(s.userId()));
     if (!st.step())
         return std::nullopt;
-    Oper o;
+    StateOper o;
     o.id = st.columnInt(0);
     o.business = st.columnInt(1);
     o.kind = static_cast<int>(st.columnInt(2));
@@ -68,30 +69,26 @@ std::optional<Oper> loadOper(Session& s, const Value& idArg) {
     return o;
 }
 
-bool holds(Session& s, int func, qint64 business) {
+bool holdsFunc(Session& s, int func, qint64 business) {
     return func != 0 && RightsGuard::requireRight(s, {func}, Value(business));
 }
 
-bool mayVisa(Session& s, const Oper& o) {
-    return holds(s, opright::visaOperFunc(o.kind, o.typeIn, o.hasRepr, o.hasWarehouse), o.business);
+bool mayVisa(Session& s, const StateOper& o) {
+    return holdsFunc(s, opright::visaOperFunc(o.kind, o.typeIn, o.hasRepr, o.hasWarehouse), o.business);
 }
 
-bool mayChange(Session& s, const Oper& o) {
-    return holds(s, opright::newOperFunc(o.kind), o.business);
+bool mayChange(Session& s, const StateOper& o) {
+    return holdsFunc(s, opright::newOperFunc(o.kind), o.business);
 }
 
 // A live operation whose day is open: the only kind a state method touches.
-bool changeable(const Oper& o) {
+bool changeable(const StateOper& o) {
     return !o.revision && !o.deleted && !o.blocked;
-}
-
-qint64 now() {
-    return DateTime::now().ms;
 }
 
 // True when the operation carries a visa now (the first visa stands).
 bool visa(Session& s, const Value& id, qint64 user, qint64 moment) {
-    const std::optional<Oper> o = loadOper(s, id);
+    const std::optional<StateOper> o = loadOper(s, id);
     if (!o || !changeable(*o) || !mayVisa(s, *o))
         return false;
     if (o->visaed)
@@ -108,7 +105,7 @@ Value setVisa(Session& s, QVector<Value>& a) {
 }
 
 Value delVisa(Session& s, QVector<Value>& a) {
-    const std::optional<Oper> o = loadOper(s, a[0]);
+    const std::optional<StateOper> o = loadOper(s, a[0]);
     if (!o || !changeable(*o) || !mayVisa(s, *o))
         return 0;
     if (!o->visaed)
@@ -123,7 +120,7 @@ Value setState(Session& s, QVector<Value>& a) {
     const qint64 state = a[1].toInt();
     if (a[1].isNull() || (state != 0 && state != -1))
         throw ServerFault(QStringLiteral("Недопустимое состояние операции: %1").arg(a[1].toString()));
-    const std::optional<Oper> o = loadOper(s, a[0]);
+    const std::optional<StateOper> o = loadOper(s, a[0]);
     if (!o || !changeable(*o) || !mayVisa(s, *o))
         return 0;
     if (o->state == state)
@@ -134,7 +131,7 @@ Value setState(Session& s, QVector<Value>& a) {
 }
 
 Value deleteOper(Session& s, QVector<Value>& a) {
-    const std::optional<Oper> o = loadOper(s, a[0]);
+    const std::optional<StateOper> o = loadOper(s, a[0]);
     if (!o || o->revision || !mayChange(s, *o))
         return 0;
     if (o->deleted)
@@ -154,7 +151,7 @@ Value deleteOper(Session& s, QVector<Value>& a) {
 
 // The operation keeps its time of day on the new date; the new day must still be open.
 Value replaceDate(Session& s, QVector<Value>& a) {
-    const std::optional<Oper> o = loadOper(s, a[0]);
+    const std::optional<StateOper> o = loadOper(s, a[0]);
     if (!o || !changeable(*o) || !mayChange(s, *o) || a[1].isNull())
         return 0;
     const DateTime target = a[1].toDateTime();
@@ -170,7 +167,7 @@ Value replaceDate(Session& s, QVector<Value>& a) {
 }
 
 Value editId(Session& s, QVector<Value>& a) {
-    const std::optional<Oper> o = loadOper(s, a[0]);
+    const std::optional<StateOper> o = loadOper(s, a[0]);
     if (!o || o->revision)
         return -1;
     const Value rev = s.db().scalar(
@@ -179,11 +176,11 @@ Value editId(Session& s, QVector<Value>& a) {
 }
 
 // A pending revision and the live operation it belongs to, or nothing.
-std::optional<std::pair<Oper, Oper>> loadRevision(Session& s, const Value& revArg) {
-    const std::optional<Oper> rev = loadOper(s, revArg);
+std::optional<std::pair<StateOper, StateOper>> loadRevision(Session& s, const Value& revArg) {
+    const std::optional<StateOper> rev = loadOper(s, revArg);
     if (!rev || !rev->revision || rev->editOf.isNull())
         return std::nullopt;
-    const std::optional<Oper> o = loadOper(s, rev->editOf);
+    const std::optional<StateOper> o = loadOper(s, rev->editOf);
     if (!o || o->revision || o->business != rev->business || o->kind != rev->kind)
         return std::nullopt;
     return std::make_pair(*rev, *o);
@@ -365,7 +362,7 @@ ProviderDef wareMeasures() {
                        "WHERE wm.id_Goods = :id_Goods ORDER BY m.Name, m.id_Measure"));
 }
 
-Access onOperation(const int* funcs, size_t count, const Value& refused) {
+Access operationAccess(const int* funcs, size_t count, const Value& refused) {
     Access a = Access::write({}, BusinessOf::row(0, QStringLiteral("op_Oper2"), QStringLiteral("id_Oper")))
                    .refusedWith(refused);
     a.funcs = QVector<int>(funcs, funcs + count);
@@ -373,11 +370,11 @@ Access onOperation(const int* funcs, size_t count, const Value& refused) {
 }
 
 Access visaAccess() {
-    return onOperation(std::begin(opright::AllVisaFuncs), std::size(opright::AllVisaFuncs), 0);
+    return operationAccess(std::begin(opright::AllVisaFuncs), std::size(opright::AllVisaFuncs), 0);
 }
 
 Access changeAccess(const Value& refused) {
-    return onOperation(std::begin(opright::AllNewFuncs), std::size(opright::AllNewFuncs), refused);
+    return operationAccess(std::begin(opright::AllNewFuncs), std::size(opright::AllNewFuncs), refused);
 }
 
 } // namespace

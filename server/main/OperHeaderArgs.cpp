@@ -2,6 +2,7 @@
 
 #include "server/db/Database.h"
 #include "server/main/Access.h"
+#include "server/main/FamilyCommon.h"
 #include "server/main/Figures.h"
 #include "server/main/ServerFault.h"
 #include "server/main/Session.h"
@@ -11,9 +12,6 @@
 namespace ravel::server {
 
 namespace {
-
-constexpr int TextLength = 1000;
-constexpr int ExtraTextLength = 100;
 
 enum class Kind { Int, Bool, Id, Money, Rate, Text, Mark, Koeff };
 
@@ -63,11 +61,6 @@ const RefInfo Refs[] = {
 
 [[noreturn]] void wrongArg(int position, const QString& what) {
     throw ServerFault(QStringLiteral("Неверное значение аргумента %1 (%2)").arg(position + 1).arg(what));
-}
-
-bool isNumber(const Value& v) {
-    return v.kind() == Value::Kind::Integer || v.kind() == Value::Kind::Float ||
-           v.kind() == Value::Kind::Currency || v.kind() == Value::Kind::Boolean;
 }
 
 Value wholeNumber(const Value& v, int position, const QString& what) {
@@ -132,7 +125,7 @@ Value converted(const Value& v, Kind kind, int position, const QString& what) {
 }
 
 // Extra data in the column's type: Dig a number, Str a text, Date a date (a float is an OLE date).
-Value extraValue(const Value& v, int type, int position) {
+Value extraArgValue(const Value& v, int type, int position) {
     if (v.isUnassigned() || v.isNull())
         return v;
     const QString what = QStringLiteral("доп. данные");
@@ -186,7 +179,7 @@ OperHeaderArgs::OperHeaderArgs(Session& s, const QVector<Value>& args, int offse
     m_extra.reserve(ExtraCount);
     for (int i = 0; i < ExtraCount; ++i) {
         const int position = offset + HeaderCount + i;
-        m_extra.append(extraValue(args.value(position, Value::unassigned()), i / 15 + 1, position));
+        m_extra.append(extraArgValue(args.value(position, Value::unassigned()), i / 15 + 1, position));
     }
 }
 

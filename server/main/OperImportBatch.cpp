@@ -4,6 +4,7 @@
 #include "server/db/Database.h"
 #include "server/db/Transaction.h"
 #include "server/main/ArgValue.h"
+#include "server/main/FamilyCommon.h"
 #include "server/main/Figures.h"
 #include "server/main/ImportNames.h"
 #include "server/main/ImportStock.h"
@@ -26,9 +27,6 @@ namespace {
 
 namespace pack = OperImportPack;
 
-constexpr int TextLength = 1000;
-constexpr int ExtraTextLength = 100;
-
 // Columns of the operations table (OperImportPack::operations).
 enum OpCol {
     cKey, cOperVid, cCorrect, cOperTypeIn, cCurrencyOper, cPriceOper, cCurrencySys, cSummSys, cAcc, cAccExt,
@@ -38,12 +36,8 @@ enum OpCol {
 enum LineCol { lOper, lCtg, lWare, lMeasure, lAmount, lPrice, lSumm };
 enum ExtraCol { eOper, eType, eNum, eDig, eStr, eDate };
 
-QString text(const Value& v) {
+QString cellText(const Value& v) {
     return v.isNull() ? QString() : v.asString().trimmed();
-}
-
-Value m4(const Value& v) {
-    return v.isNull() ? v : Value(static_cast<qint64>(std::llround(v.toDouble() * 10000)));
 }
 
 // What the lines of a new operation need of its header.
@@ -157,16 +151,15 @@ std::optional<NewOper> Batch::create(const Row& o, qint64 moment, QString& reaso
     const Value price = ImportedOper::number(o[cPriceOper], QStringLiteral("PriceOper"));
     const Value summ = ImportedOper::number(o[cSummSys], QStringLiteral("SummSys"));
     const Value bsn(m_business);
-    const Value curOper = m_names.currency(text(o[cCurrencyOper]));
-    const Value curSys = m_names.currency(text(o[cCurrencySys]));
+    const Value curOper = m_names.currency(cellText(o[cCurrencyOper]));
+    const Value curSys = m_names.currency(cellText(o[cCurrencySys]));
     if (!m_curBsn)
         m_curBsn = Figures::businessCurrency(m_db, bsn);
     const Value curBsn = *m_curBsn;
-    const ImportNames::Party party =
-        m_names.representative(text(o[cRepr]), text(o[cContrAgent]));
+    const ImportNames::Party party = m_names.representative(cellText(o[cRepr]), cellText(o[cContrAgent]));
     const Value counterparty =
-        party.repr.isNull() ? m_names.counterparty(text(o[cContrAgent])) : party.counterparty;
-    const Value reprEx = m_names.representative(text(o[cReprEx]), QString()).repr;
+        party.repr.isNull() ? m_names.counterparty(cellText(o[cContrAgent])) : party.counterparty;
+    const Value reprEx = m_names.representative(cellText(o[cReprEx]), QString()).repr;
     NewOper n;
     n.kind = kind;
     n.incoming = o[cOperTypeIn].isNull() ? false : o[cOperTypeIn].toBool();
@@ -174,8 +167,8 @@ std::optional<NewOper> Batch::create(const Row& o, qint64 moment, QString& reaso
     const Value rateMain = rate(curBsn, moment);
     n.rateMain = rateMain.isNull() || rateMain.toDouble() == 0 ? 1.0 : rateMain.toDouble();
     n.rateInv = n.rateMain;
-    const Value warehouse = m_names.place(ImportNames::Warehouse, text(o[cWarehouse]));
-    const Value manufact = m_names.place(ImportNames::Manufacture, text(o[cManufact]));
+    const Value warehouse = m_names.place(ImportNames::Warehouse, cellText(o[cWarehouse]));
+    const Value manufact = m_names.place(ImportNames::Manufacture, cellText(o[cManufact]));
     n.place = warehouse.isNull() ? manufact : warehouse;
     n.warehouse = warehouse;
     n.rateStored = rateMain;
@@ -190,17 +183,17 @@ std::optional<NewOper> Batch::create(const Row& o, qint64 moment, QString& reaso
                         curSys,
                         m4(summ),
                         rate(curSys, moment),
-                        m_names.place(ImportNames::Account, text(o[cAcc])),
-                        m_names.place(ImportNames::Account, text(o[cAccExt])),
+                        m_names.place(ImportNames::Account, cellText(o[cAcc])),
+                        m_names.place(ImportNames::Account, cellText(o[cAccExt])),
                         warehouse,
-                        m_names.place(ImportNames::Warehouse, text(o[cWarehouseExt])),
+                        m_names.place(ImportNames::Warehouse, cellText(o[cWarehouseExt])),
                         manufact,
-                        m_names.place(ImportNames::Manufacture, text(o[cManufactExt])),
+                        m_names.place(ImportNames::Manufacture, cellText(o[cManufactExt])),
                         party.repr,
                         counterparty,
                         koeff,
-                        m_names.formalDistrib(text(o[cFormal])),
-                        m_names.funcDistrib(text(o[cFunc])),
+                        m_names.formalDistrib(cellText(o[cFormal])),
+                        m_names.funcDistrib(cellText(o[cFunc])),
                         arg::textOrNull(o[cPayBasic], TextLength),
                         arg::textOrNull(o[cPayAssignment], TextLength),
                         arg::textOrNull(o[cComment], TextLength),
@@ -233,7 +226,7 @@ std::optional<NewOper> Batch::create(const Row& o, qint64 moment, QString& reaso
 // warehouse of a ware operation and, for a transfer, the second one the other way; the value the line's
 // amount at its cost in the business currency, rounded as SQLite rounds.
 void Batch::addLine(const NewOper& op, const Row& l, QVector<ImportStock::Posting>& postings) {
-    const ImportNames::Ware w = m_names.ware(text(l[lWare]), text(l[lCtg]), text(l[lMeasure]));
+    const ImportNames::Ware w = m_names.ware(cellText(l[lWare]), cellText(l[lCtg]), cellText(l[lMeasure]));
     const Value amount = ImportedOper::number(l[lAmount], QStringLiteral("AmountOper"));
     const Value price = ImportedOper::number(l[lPrice], QStringLiteral("PriceOper"));
     const Value summ = ImportedOper::number(l[lSumm], QStringLiteral("SummSys"));

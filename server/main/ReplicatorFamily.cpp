@@ -5,6 +5,7 @@
 #include "server/db/Statement.h"
 #include "server/main/AdminCommon.h"
 #include "server/main/ArgValue.h"
+#include "server/main/FamilyCommon.h"
 #include "server/main/IdList.h"
 #include "server/main/References.h"
 #include "server/main/RightsGuard.h"
@@ -20,8 +21,6 @@ namespace ravel::server {
 using namespace admin;
 
 namespace {
-
-const Value Failed(-1);
 
 bool mayKeepReplicators(Session& s) {
     return RightsGuard::requireRight(s, {func::Replicators}, Value());

@@ -1,6 +1,7 @@
 #include "server/main/ReportRowOper.h"
 
 #include "server/db/Database.h"
+#include "server/main/FamilyCommon.h"
 #include "server/main/Figures.h"
 #include "server/main/OpDataFamily.h"
 #include "server/main/OperRecord.h"
@@ -16,11 +17,6 @@ namespace ravel::server {
 namespace {
 
 constexpr int KindWare = 1;
-constexpr double Epsilon = 1e-9;
-
-Value m4(const Value& v) {
-    return v.isNull() ? v : Value(static_cast<qint64>(std::llround(v.toDouble() * 10000)));
-}
 
 QString dayText(qint64 ms) {
     return DateTime{ms}.toQDateTime().toString(QStringLiteral("dd.MM.yyyy"));
@@ -74,7 +70,7 @@ double ReportRowOper::correction(const Spec& spec, double counted) {
 }
 
 ReportRowOper::Made ReportRowOper::create(const Spec& spec) {
-    if (!std::isfinite(spec.amount) || std::fabs(spec.amount) < Epsilon)
+    if (!std::isfinite(spec.amount) || std::fabs(spec.amount) < StockEpsilon)
         return {};
     if (blocked(spec.moment))
         return {0, QStringLiteral("День %1 закрыт: операция не записана").arg(dayText(spec.moment))};

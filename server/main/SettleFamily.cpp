@@ -5,6 +5,7 @@
 #include "server/db/Statement.h"
 #include "server/main/Access.h"
 #include "server/main/AccountFamily.h"
+#include "server/main/FamilyCommon.h"
 #include "server/main/Figures.h"
 #include "server/main/OperRecord.h"
 #include "server/main/ServiceRegistry.h"
@@ -19,10 +20,6 @@ namespace {
 // leaves that payment alone.
 const QString PaymentOffsetComment = QStringLiteral("Зачет платежа - авт.");
 
-Value moment(const Value& v) {
-    return v.isNull() || v.isUnassigned() ? Value() : Value(v.toDateTime().ms);
-}
-
 Value currencyParam(const Params& params) {
     const Value c = paramValue(params, QStringLiteral("@Id_Currency"));
     return c.isNull() || c.isUnassigned() || c.toInt() <= 0 ? Value() : Value(c.toInt());
@@ -33,10 +30,6 @@ QHash<qint64, QString> currencyNames(Database& db) {
     for (const Row& r : db.query(QStringLiteral("SELECT Id_Currency, ShortName FROM Crn_Currency")))
         names.insert(r[0].toInt(), r[1].toString());
     return names;
-}
-
-Value money(qint64 m4) {
-    return Value(static_cast<double>(m4) / 10000.0);
 }
 
 // "dsAccSumm": one row per currency the account holds money in; "Summ" positive is money on the account.

@@ -6,6 +6,7 @@
 #include "server/db/DbError.h"
 #include "server/db/Statement.h"
 #include "server/db/Transaction.h"
+#include "server/main/FamilyCommon.h"
 #include "server/main/References.h"
 #include "server/main/RightsGuard.h"
 #include "server/main/ServerFault.h"
@@ -16,8 +17,6 @@
 namespace ravel::server {
 
 namespace {
-
-constexpr int ApprovalFunc = func::CatalogApproval;
 
 // A catalog table as the approval window and the relink methods number it.
 struct CatalogTable {
@@ -177,7 +176,7 @@ Value objectName(Session& s, QVector<Value>& a, int kind) {
 // "dsObj": "@id_Obj" the kind, "@Name" a text the name contains (Null: any), "@ID" one object (Null: any).
 // Objects of the businesses the user sees; an isPPP user sees only the accounts and counterparties his
 // permits name.
-ProviderDef objectList() {
+ProviderDef anyObjectList() {
     return sqlProvider(
         names::provider::dsObj,
         {{"ID", FieldType::Integer}, {"Name", FieldType::String, 255}, {"id_bsn", FieldType::Integer}},
@@ -219,7 +218,7 @@ ProviderDef newObjects() {
 } // namespace
 
 void UnSelFamily::registerIn(ServiceRegistry& reg) {
-    reg.addProvider(objectList());
+    reg.addProvider(anyObjectList());
     reg.addProvider(newObjects());
     const Access approval =
         Access::write({ApprovalFunc}, BusinessOf::computed(approvalBusiness)).refusedWith(Value(0));
@@ -273,7 +272,7 @@ void UnSelFamily::registerIn(ServiceRegistry& reg) {
 }
 
 void UnSelFamily::registerFilter(ServiceRegistry& reg) {
-    reg.addProvider(objectList());
+    reg.addProvider(anyObjectList());
 }
 
 } // namespace ravel::server

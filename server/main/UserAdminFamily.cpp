@@ -5,6 +5,7 @@
 #include "server/db/Statement.h"
 #include "server/main/AdminCommon.h"
 #include "server/main/ArgValue.h"
+#include "server/main/FamilyCommon.h"
 #include "server/main/IdList.h"
 #include "server/main/PacketRow.h"
 #include "server/main/PacketWriter.h"
@@ -20,8 +21,6 @@ namespace ravel::server {
 using namespace admin;
 
 namespace {
-
-const Value Failed(-1);
 
 // A user who is, or through a group becomes, an administrator; only an administrator may touch him.
 bool isProtectedUser(Session& s, qint64 user) {

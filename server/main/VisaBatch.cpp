@@ -23,6 +23,7 @@ namespace ravel::server {
 
 namespace {
 
+// Refused stays qualified: the families' own Refused answer would hide it.
 using namespace visaverdict;
 
 QList<qint64> idsOf(const Value& arg) {
@@ -107,7 +108,7 @@ Value VisaBatch::visaList(Session& s, QVector<Value>& a) {
     const bool checked = a.size() > 2 && !a[2].isNull() && a[2].toBool();
     Database& db = s.db();
     listIds(db, ids);
-    QByteArray answers(ids.size(), checked ? NotReached : Refused);
+    QByteArray answers(ids.size(), checked ? NotReached : visaverdict::Refused);
     StateCheck state(s);
     VisaCheckRule rule(s);
     VisaCheckRule::Shortage shortage;
@@ -121,7 +122,7 @@ Value VisaBatch::visaList(Session& s, QVector<Value>& a) {
         while (!stopped && st.step()) {
             const qint64 pos = st.columnInt(0);
             if (checked && pos != next) {
-                answers[next] = Refused;
+                answers[next] = visaverdict::Refused;
                 stopped = true;
                 break;
             }
@@ -129,9 +130,9 @@ Value VisaBatch::visaList(Session& s, QVector<Value>& a) {
             const VisaCheckRule::Facts o = VisaCheckRule::read(st, FactsColumn);
             Code code = Visaed;
             if (!state.changeable(st.columnInt(1) != 0, st.columnInt(2) != 0, o.business, st.columnInt(3)))
-                code = Refused;
+                code = visaverdict::Refused;
             else if (!state.mayVisa(o))
-                code = checked ? CannotVisa : Refused;
+                code = checked ? CannotVisa : visaverdict::Refused;
             else if (checked)
                 code = rule.judge(o, &shortage);
             answers[pos] = code;
@@ -144,7 +145,7 @@ Value VisaBatch::visaList(Session& s, QVector<Value>& a) {
             stopped = checked && stops(code);
         }
         if (checked && !stopped && next < ids.size())
-            answers[next] = Refused;
+            answers[next] = visaverdict::Refused;
         if (stopped && last == Stock && a.size() >= 7) {
             a[3] = shortage.ware;
             a[4] = shortage.available;
@@ -162,7 +163,7 @@ Value VisaBatch::unvisaList(Session& s, QVector<Value>& a) {
     const QList<qint64> ids = idsOf(a[0]);
     Database& db = s.db();
     listIds(db, ids);
-    QByteArray answers(ids.size(), Refused);
+    QByteArray answers(ids.size(), visaverdict::Refused);
     StateCheck state(s);
     {
         Statement add =

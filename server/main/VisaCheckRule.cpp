@@ -4,6 +4,7 @@
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/main/AccountFamily.h"
+#include "server/main/FamilyCommon.h"
 #include "server/main/RightsGuard.h"
 #include "server/main/Session.h"
 #include "server/main/WareFamily.h"
@@ -17,8 +18,6 @@ namespace {
 
 using namespace visaverdict;
 
-// Quantities within a hair of each other are equal: they are floats summed over many lines.
-constexpr double StockEpsilon = 1e-9;
 // The finance editor lets a sum over the balance by less than half a kopeck pass.
 constexpr double BalanceTolerance = 0.005;
 

@@ -209,7 +209,7 @@ ProviderDef ctgGoodsProp() {
         4);
 }
 
-ProviderDef findGoods() {
+ProviderDef findGoodsProvider() {
     // A piece of the name anywhere, without regard to case; the business index carries the folded names,
     // so the scan never reads a table row that does not match.
     return sqlProvider(
@@ -524,7 +524,7 @@ void WareCatalogFamily::registerIn(ServiceRegistry& reg) {
     reg.addProvider(priceListG());
     reg.addProvider(goodsProp());
     reg.addProvider(ctgGoodsProp());
-    reg.addProvider(findGoods());
+    reg.addProvider(findGoodsProvider());
     reg.addProvider(findCtgWare());
     reg.addProvider(ctgGetGoods());
 

@@ -3,6 +3,7 @@
 #include "common/Names.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
+#include "server/main/FamilyCommon.h"
 #include "server/main/IdList.h"
 #include "server/main/RightsGuard.h"
 #include "server/main/ServiceRegistry.h"
@@ -12,9 +13,6 @@
 namespace ravel::server {
 
 namespace {
-
-// Stock within a hair of zero is empty: quantities are floats summed over many lines.
-constexpr double StockEpsilon = 1e-9;
 
 // (id_Goods, warehouse, var Price, var Extra, var Amount): 1 with the average cost of one base unit, the
 // business currency and the stock in base units; -1 for a ware or warehouse the user cannot use.

@@ -2,6 +2,7 @@
 
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
+#include "server/main/FamilyCommon.h"
 #include "server/main/ServerFault.h"
 #include "server/main/Session.h"
 
@@ -11,9 +12,6 @@
 namespace ravel::server {
 
 namespace {
-
-// Quantities are floats summed over many lines.
-constexpr double Epsilon = 1e-9;
 
 using Place = std::pair<qint64, qint64>; // ware, warehouse
 using Claims = QHash<Place, double>;
@@ -107,10 +105,10 @@ void WareStockRule::judge(Session& s, qint64 id_Oper) {
     // Only a fallen claim can break the rule; everything else was judged when it was written.
     QVector<Place> fallen;
     for (auto it = now.cbegin(); it != now.cend(); ++it)
-        if (it.value() - before.value(it.key()) < -Epsilon)
+        if (it.value() - before.value(it.key()) < -StockEpsilon)
             fallen.append(it.key());
     for (auto it = before.cbegin(); it != before.cend(); ++it)
-        if (!now.contains(it.key()) && it.value() > Epsilon)
+        if (!now.contains(it.key()) && it.value() > StockEpsilon)
             fallen.append(it.key());
     std::sort(fallen.begin(), fallen.end());
     for (const Place& p : fallen)
@@ -137,7 +135,7 @@ double WareStockRule::held(Database& db, qint64 goods, qint64 warehouse) {
 }
 
 void WareStockRule::refuseShort(Database& db, qint64 goods, qint64 warehouse, double stock, double held) {
-    if (stock - held >= -Epsilon)
+    if (stock - held >= -StockEpsilon)
         return;
     const QVector<Row> names =
         db.query(QStringLiteral("SELECT (SELECT Name FROM PL_Goods WHERE id_Goods = ?), "
@@ -145,7 +143,7 @@ void WareStockRule::refuseShort(Database& db, qint64 goods, qint64 warehouse, do
                  {Value(goods), Value(warehouse)});
     QString text = QStringLiteral("Недостаточно товара «%1» на складе «%2»: не хватает %3")
                        .arg(names.first()[0].toString(), names.first()[1].toString(), shown(held - stock));
-    if (held > Epsilon)
+    if (held > StockEpsilon)
         text += QStringLiteral(" (в резерве %1)").arg(shown(held));
     throw ServerFault(text);
 }

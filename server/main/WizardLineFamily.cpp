@@ -17,7 +17,8 @@ namespace ravel::server {
 
 namespace {
 
-Value m4(const Value& v) {
+// Unlike m4, an unassigned value is stored as Null too.
+Value m4OrNull(const Value& v) {
     return v.isNull() ? Value() : Value(static_cast<qint64>(std::llround(v.toDouble() * 10000.0)));
 }
 
@@ -50,7 +51,7 @@ Value addLine(Session& s, QVector<Value>& a) {
                               "AmountOperBaseMS, PriceOper_m4, SummSys_m4, PriceInv_m4) "
                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                {Value(head->id), Value(a[1].toInt()), a[2].isNull() ? Value() : Value(a[2].toInt()), koef,
-                Value(amount), Value(amount), m4(a[4]), m4(a[5]), m4(cost)});
+                Value(amount), Value(amount), m4OrNull(a[4]), m4OrNull(a[5]), m4OrNull(cost)});
     const qint64 line = db.lastInsertId();
     WareStockRule::judge(s, head->id);
     return Value(line);
