@@ -377,7 +377,10 @@ void tst_SessionLimits::unreadAnswerStaysBoundedInTheServer() {
     QTRY_VERIFY_WITH_TIMEOUT(m_server->counters().sendPauses.load() > 0, 20000);
     QCOMPARE(good.call(names::method::id_User).toInt(), DemoSeed::AdminUserId);
 
+    // The pause is proven; the rest of the answer drains through an ordinary receive buffer. Through the
+    // small one, each window waited for a delayed acknowledgement and the drain took minutes.
     slow.socket().setReadBufferSize(0);
+    slow.socket().setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4 * 1024 * 1024);
     int rows = 0;
     for (;;) {
         const net::Reply r = slow.next();

@@ -1,0 +1,192 @@
+# What keeps a cold build short, applied once to every target of the tree after all folders have added
+# theirs (ravel_speed_up_targets() at the end of the top CMakeLists), so a new folder, library, program or
+# test inherits it without a line of its own. docs/STYLE.md says what not to do to keep it.
+#
+# - Precompiled headers: the Qt and standard headers nearly every source includes are compiled once per
+#   kind of target (static library or program) and set of Qt modules, in an owner target of that kind
+#   (ravel_pch_<kind>_<modules>), and reused by every target of the same key. Reuse needs the same compile
+#   options, so the key also holds what differs between targets in a way the compiler checks.
+# - Unity batches: a library's (or a program's) sources are compiled RAVEL_UNITY_BATCH at a time as one
+#   source. Names at file scope (anonymous namespaces, statics) must therefore differ between the sources of
+#   one folder; a clash breaks this build, which CI runs, and is mended by renaming.
+# - The tests' own sources are compiled at -O1: they only call into the libraries, which stay optimised as
+#   in any build (so do the benchmarks and programs built by the same command).
+# - moc is given only the project's own include folders (cmake/moc.in says why).
+# - The lld linker where it is installed (scripts/setup installs it). Debian's mold was as fast, but aborts
+#   on an undefined symbol instead of naming it.
+
+option(RAVEL_UNITY "Compile the sources of each library and program in batches" ON)
+set(RAVEL_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+option(RAVEL_PCH "Precompile the Qt and standard headers, shared between targets of one kind (GCC)" ON)
+option(RAVEL_MOC_OWN_INCLUDES "Let moc read only the project's own headers" ON)
+option(RAVEL_FAST_LINKER "Link with lld when installed" ON)
+set(RAVEL_TEST_OPT -O1 CACHE STRING "Optimisation of the tests' own sources")
+
+if(RAVEL_FAST_LINKER)
+    find_program(RAVEL_LLD ld.lld)
+    if(RAVEL_LLD)
+        add_link_options(-fuse-ld=lld)
+    endif()
+endif()
+
+set(RAVEL_PCH_STD <algorithm> <cmath> <cstring> <functional> <limits> <map> <memory> <optional> <utility>
+                  <vector>)
+set(RAVEL_PCH_Core <QByteArray> <QCoreApplication> <QDate> <QDateTime> <QDebug> <QDir> <QFile> <QFileInfo>
+                   <QHash> <QList> <QLocale> <QMap> <QObject> <QPointer> <QRegularExpression> <QSet>
+                   <QString> <QStringList> <QTemporaryDir> <QTimer> <QVariant> <QVector>)
+set(RAVEL_PCH_Gui <QClipboard> <QColor> <QFont> <QFontMetrics> <QGuiApplication> <QKeyEvent> <QMouseEvent>
+                  <QPainter> <QPixmap> <QStandardItemModel>)
+set(RAVEL_PCH_Widgets <QAction> <QApplication> <QCheckBox> <QComboBox> <QDateEdit> <QDialog>
+                      <QDialogButtonBox> <QFormLayout> <QGridLayout> <QGroupBox> <QHBoxLayout> <QHeaderView>
+                      <QLabel> <QLineEdit> <QListWidget> <QMdiArea> <QMdiSubWindow> <QMenu> <QPlainTextEdit>
+                      <QPushButton> <QSplitter> <QTabWidget> <QTableView> <QToolBar> <QToolButton>
+                      <QTreeWidget> <QVBoxLayout> <QWidget>)
+set(RAVEL_PCH_Network <QHostAddress> <QTcpServer> <QTcpSocket>)
+set(RAVEL_PCH_Test <QtTest>)
+set(RAVEL_TEST_UNDEFINE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+
+# Every target defined in <dir> and its subfolders.
+function(ravel_targets_in out dir)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(sub ${subdirs})
+        ravel_targets_in(sub_targets ${sub})
+        list(APPEND targets ${sub_targets})
+    endforeach()
+    set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# The Qt modules a target links, directly or through what it links; they decide which Qt headers it may
+# include and, through the QT_<MODULE>_LIB definitions, what some of them declare.
+function(ravel_qt_modules out target)
+    set(queue ${target})
+    set(seen)
+    set(modules)
+    while(queue)
+        list(POP_FRONT queue t)
+        if(t IN_LIST seen OR NOT TARGET ${t})
+            continue()
+        endif()
+        list(APPEND seen ${t})
+        if(t MATCHES "^Qt6::(.+)$")
+            list(APPEND modules ${CMAKE_MATCH_1})
+        endif()
+        get_target_property(type ${t} TYPE)
+        set(links)
+        if(NOT type STREQUAL "INTERFACE_LIBRARY")
+            get_target_property(direct ${t} LINK_LIBRARIES)
+            if(direct)
+                list(APPEND links ${direct})
+            endif()
+        endif()
+        get_target_property(iface ${t} INTERFACE_LINK_LIBRARIES)
+        if(iface)
+            list(APPEND links ${iface})
+        endif()
+        foreach(link ${links})
+            if(link MATCHES "^\\$<LINK_ONLY:([^$<>]+)>$")
+                list(APPEND queue ${CMAKE_MATCH_1})
+            elseif(link MATCHES "\\$<")
+                string(REGEX MATCHALL "Qt6::[A-Za-z]+" named "${link}")
+                list(APPEND queue ${named})
+            else()
+                list(APPEND queue ${link})
+            endif()
+        endforeach()
+    endwhile()
+    list(FILTER modules INCLUDE REGEX "^(Core|Gui|Widgets|Network|PrintSupport|Test)$")
+    list(REMOVE_DUPLICATES modules)
+    list(SORT modules)
+    set(${out} ${modules} PARENT_SCOPE)
+endfunction()
+
+# The owner of the precompiled headers for one key: a target of the given kind with one empty source,
+# linking the same Qt modules and compiled with the same extra options as the targets that reuse it.
+function(ravel_pch_owner out kind modules options)
+    string(REPLACE ";" "_" key "${kind};${modules}")
+    if(options)
+        string(SHA1 opt_key "${options}")
+        string(SUBSTRING ${opt_key} 0 6 opt_key)
+        string(APPEND key "_${opt_key}")
+    endif()
+    set(owner ravel_pch_${key})
+    if(NOT TARGET ${owner})
+        set(stub ${CMAKE_BINARY_DIR}/pch/${owner}.cpp)
+        if(kind STREQUAL "exe")
+            file(CONFIGURE OUTPUT ${stub} CONTENT "int main() { return 0; }\n")
+            add_executable(${owner} ${stub})
+            set_target_properties(${owner} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch)
+        else()
+            file(CONFIGURE OUTPUT ${stub} CONTENT "// Owner of shared precompiled headers.\n")
+            add_library(${owner} STATIC ${stub})
+        endif()
+        set_target_properties(${owner} PROPERTIES AUTOMOC OFF AUTORCC OFF UNITY_BUILD OFF)
+        set(headers ${RAVEL_PCH_STD})
+        foreach(module ${modules})
+            target_link_libraries(${owner} PRIVATE Qt6::${module})
+            list(APPEND headers ${RAVEL_PCH_${module}})
+        endforeach()
+        target_compile_options(${owner} PRIVATE ${options})
+        target_precompile_headers(${owner} PRIVATE ${headers})
+    endif()
+    set(${out} ${owner} PARENT_SCOPE)
+endfunction()
+
+function(ravel_speed_up_targets)
+    ravel_targets_in(targets ${CMAKE_SOURCE_DIR})
+    set(moc)
+    if(RAVEL_MOC_OWN_INCLUDES)
+        get_target_property(RAVEL_MOC Qt6::moc IMPORTED_LOCATION)
+        set(RAVEL_SOURCE ${CMAKE_SOURCE_DIR})
+        set(RAVEL_BINARY ${CMAKE_BINARY_DIR})
+        set(moc ${CMAKE_BINARY_DIR}/moc/moc)
+        configure_file(${CMAKE_SOURCE_DIR}/cmake/moc.in ${moc} @ONLY
+                       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                                        WORLD_EXECUTE)
+    endif()
+    set(use_pch ${RAVEL_PCH})
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # Clang refuses a precompiled header made with other definitions instead of parsing the text.
+        set(use_pch OFF)
+    endif()
+    foreach(target ${targets})
+        get_target_property(type ${target} TYPE)
+        get_target_property(excluded ${target} EXCLUDE_FROM_ALL)
+        get_target_property(source_dir ${target} SOURCE_DIR)
+        if(NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$" OR excluded OR target MATCHES "^ravel_pch_")
+            continue()
+        endif()
+        file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${source_dir})
+        set(options)
+        if(folder MATCHES "^tests(/|$)" AND RAVEL_TEST_OPT)
+            set(options ${RAVEL_TEST_OPT})
+            target_compile_options(${target} PRIVATE ${options})
+        endif()
+        get_target_property(automoc ${target} AUTOMOC)
+        if(moc AND automoc)
+            set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${moc})
+        endif()
+        # No target generates headers for another, so a library's moc need not wait until every library it
+        # links is built: the libraries compile side by side instead of one after another.
+        set_target_properties(${target} PROPERTIES AUTOGEN_ORIGIN_DEPENDS OFF)
+        if(RAVEL_UNITY)
+            set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${RAVEL_UNITY_BATCH})
+        endif()
+        ravel_qt_modules(modules ${target})
+        if("Test" IN_LIST modules)
+            # Qt's test library defines these paths per folder for QFINDTESTDATA, which the tests do not use
+            # (they find their data through RAVEL_TEST_DATA); they would make each folder's headers differ.
+            list(APPEND options ${RAVEL_TEST_UNDEFINE})
+            target_compile_options(${target} PRIVATE ${RAVEL_TEST_UNDEFINE})
+        endif()
+        if(use_pch AND modules)
+            if(type STREQUAL "EXECUTABLE")
+                set(kind exe)
+            else()
+                set(kind lib)
+            endif()
+            ravel_pch_owner(owner "${kind}" "${modules}" "${options}")
+            target_precompile_headers(${target} REUSE_FROM ${owner})
+        endif()
+    endforeach()
+endfunction()
