@@ -2,10 +2,10 @@
 # theirs (ravel_speed_up_targets() at the end of the top CMakeLists), so a new folder, library, program or
 # test inherits it without a line of its own. docs/STYLE.md says what not to do to keep it.
 #
-# - Precompiled headers: the Qt and standard headers nearly every source includes are compiled once per
-#   kind of target (static library or program) and set of Qt modules, in an owner target of that kind
-#   (ravel_pch_<kind>_<modules>), and reused by every target of the same key. Reuse needs the same compile
-#   options, so the key also holds what differs between targets in a way the compiler checks.
+# - Precompiled headers for the tests and benchmarks: the Qt and standard headers nearly every test
+#   includes are compiled once per set of Qt modules, in an owner target (ravel_pch_exe_<modules>), and
+#   reused by every test or benchmark of the same key. Reuse needs the same compile options, so the key also
+#   holds what differs between targets in a way the compiler checks (a hash of their extra options).
 # - Unity batches: a library's (or a program's) sources are compiled RAVEL_UNITY_BATCH at a time as one
 #   source. Names at file scope (anonymous namespaces, statics) must therefore differ between the sources of
 #   one folder; a clash breaks this build, which CI runs, and is mended by renaming.
@@ -17,7 +17,7 @@
 
 option(RAVEL_UNITY "Compile the sources of each library and program in batches" ON)
 set(RAVEL_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
-option(RAVEL_PCH "Precompile the Qt and standard headers, shared between targets of one kind (GCC)" ON)
+option(RAVEL_PCH "Precompile the Qt and standard headers of the tests and benchmarks (GCC)" ON)
 option(RAVEL_MOC_OWN_INCLUDES "Let moc read only the project's own headers" ON)
 option(RAVEL_FAST_LINKER "Link with lld when installed" ON)
 set(RAVEL_TEST_OPT -O1 CACHE STRING "Optimisation of the tests' own sources")
@@ -100,10 +100,10 @@ function(ravel_qt_modules out target)
     set(${out} ${modules} PARENT_SCOPE)
 endfunction()
 
-# The owner of the precompiled headers for one key: a target of the given kind with one empty source,
-# linking the same Qt modules and compiled with the same extra options as the targets that reuse it.
-function(ravel_pch_owner out kind modules options)
-    string(REPLACE ";" "_" key "${kind};${modules}")
+# The owner of the precompiled headers for one key: a program with one empty source, linking the same Qt
+# modules and compiled with the same extra options as the programs that reuse it.
+function(ravel_pch_owner out modules options)
+    string(REPLACE ";" "_" key "exe;${modules}")
     if(options)
         string(SHA1 opt_key "${options}")
         string(SUBSTRING ${opt_key} 0 6 opt_key)
@@ -112,14 +112,9 @@ function(ravel_pch_owner out kind modules options)
     set(owner ravel_pch_${key})
     if(NOT TARGET ${owner})
         set(stub ${CMAKE_BINARY_DIR}/pch/${owner}.cpp)
-        if(kind STREQUAL "exe")
-            file(CONFIGURE OUTPUT ${stub} CONTENT "int main() { return 0; }\n")
-            add_executable(${owner} ${stub})
-            set_target_properties(${owner} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch)
-        else()
-            file(CONFIGURE OUTPUT ${stub} CONTENT "// Owner of shared precompiled headers.\n")
-            add_library(${owner} STATIC ${stub})
-        endif()
+        file(CONFIGURE OUTPUT ${stub} CONTENT "int main() { return 0; }\n")
+        add_executable(${owner} ${stub})
+        set_target_properties(${owner} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch)
         set_target_properties(${owner} PROPERTIES AUTOMOC OFF AUTORCC OFF UNITY_BUILD OFF)
         set(headers ${RAVEL_PCH_STD})
         foreach(module ${modules})
@@ -179,14 +174,20 @@ function(ravel_speed_up_targets)
             list(APPEND options ${RAVEL_TEST_UNDEFINE})
             target_compile_options(${target} PRIVATE ${RAVEL_TEST_UNDEFINE})
         endif()
+        # Precompiled headers pay where many small sources share them: the tests and benchmarks, one source
+        # each. A library's unity batch saves a second with them, less than making them costs (20-30 s of a
+        # header file of 150-300 MB), and a program of one source saves nothing.
+        if(NOT type STREQUAL "EXECUTABLE" OR NOT folder MATCHES "^(tests|bench)(/|$)")
+            continue()
+        endif()
         if(use_pch AND modules)
-            if(type STREQUAL "EXECUTABLE")
-                set(kind exe)
-            else()
-                set(kind lib)
-            endif()
-            ravel_pch_owner(owner "${kind}" "${modules}" "${options}")
+            ravel_pch_owner(owner "${modules}" "${options}")
             target_precompile_headers(${target} REUSE_FROM ${owner})
+            # A test's moc output is included by its own source; the moc collection file is empty, and loading
+            # the headers for it would cost a second each.
+            get_target_property(binary_dir ${target} BINARY_DIR)
+            set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+                                        TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
         endif()
     endforeach()
 endfunction()
