@@ -164,7 +164,12 @@ function(ravel_speed_up_targets)
         # No target generates headers for another, so a library's moc need not wait until every library it
         # links is built: the libraries compile side by side instead of one after another.
         set_target_properties(${target} PROPERTIES AUTOGEN_ORIGIN_DEPENDS OFF)
-        if(RAVEL_UNITY)
+        # A target of one source (a test, a benchmark) gains nothing from a batch, and its classes would
+        # count as defined in a header.
+        get_target_property(sources ${target} SOURCES)
+        list(FILTER sources INCLUDE REGEX "\\.cpp$")
+        list(LENGTH sources source_count)
+        if(RAVEL_UNITY AND source_count GREATER 1)
             set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${RAVEL_UNITY_BATCH})
         endif()
         ravel_qt_modules(modules ${target})

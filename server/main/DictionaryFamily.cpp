@@ -194,6 +194,7 @@ void addMessageList(ServiceRegistry& reg, const QString& name, const QString& wh
                          streamRows(st, fields, sink);
                      },
                      {},
+                     {},
                      {}});
 }
 

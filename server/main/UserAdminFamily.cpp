@@ -524,7 +524,8 @@ void UserAdminFamily::registerIn(ServiceRegistry& reg) {
         {.name = names::provider::dsGroupRights,
          .open = openGroupRights,
          .apply = applyGroupRights,
-         .applyAccess = Access::write({func::Users, func::Admin}, BusinessOf::rowField("id_Business"))});
+         .applyAccess = Access::write({func::Users, func::Admin}, BusinessOf::rowField("id_Business")),
+         .openAccess = {}});
     ProviderDef permits = permitList();
     permits.applyAccess = Access::write({func::Users, func::Admin}, BusinessOf::rowField("id_business"));
     reg.addProvider(permits);

@@ -134,7 +134,7 @@ void tst_Login::filterRefusalIsEnough() {
     server::AppServer::Options o = test::TestServer::defaultOptions();
     o.extraFilter = [](server::ServiceRegistry& reg) {
         reg.replaceMethod({names::method::DoLogin, 2, 2, true, true,
-                           [](server::Session&, QVector<Value>&) { return Value(0); }});
+                           [](server::Session&, QVector<Value>&) { return Value(0); }, {}});
     };
     test::TestServer server(o);
     writeIni(server.port());
@@ -193,7 +193,7 @@ void tst_Login::filterRefusingTheBaseStillLogsIn() {
                                ++*filterBaseCalls;
                                throw server::ServerFault(QStringLiteral("unknown base"));
                                return Value();
-                           }});
+                           }, {}});
     };
     test::TestServer server(o);
     writeIni(server.port(), QStringLiteral("DBName=%1\r\n").arg(server.dbName()));

@@ -22,7 +22,7 @@ void addGuardedWrite(server::ServiceRegistry& reg) {
                            "INSERT INTO OP_FormalDistrib (id_business, Name) VALUES (?, 'guarded')",
                            {a[0].toInt()});
                        return Value(1);
-                   }});
+                   }, {}});
 }
 
 } // namespace
@@ -58,7 +58,7 @@ void tst_Rights::heldRightAnswers() {
     QVector<Value> seen;
     test::TestServer server([answer](server::ServiceRegistry& reg) {
         reg.replaceMethod({names::method::Rights_GetUserRights, 3, 3, false, true,
-                           [answer](server::Session&, QVector<Value>&) { return Value(answer); }});
+                           [answer](server::Session&, QVector<Value>&) { return Value(answer); }, {}});
     });
     TDM dm;
     QVERIFY(test::logIn(dm, server, "user", "user"));

@@ -25,19 +25,19 @@ void addTestFamily(ServiceRegistry& reg)
                        s.db().exec("CREATE TABLE IF NOT EXISTS t_probe (v TEXT)");
                        s.db().execute("INSERT INTO t_probe (v) VALUES (?)", {a[0]});
                        return Value(1);
-                   }});
+                   }, {}});
     reg.addMethod({"Test_Count", 0, 0, false, true, [](Session& s, QVector<Value>&) {
                        s.db().exec("CREATE TABLE IF NOT EXISTS t_probe (v TEXT)");
                        return s.db().scalar("SELECT COUNT(*) FROM t_probe");
-                   }});
+                   }, {}});
     reg.addMethod({"Test_Out", 2, 2, false, true, [](Session&, QVector<Value>& a) {
                        a[1] = Value(a[0].toInt() * 2);
                        return Value(QStringLiteral("готово"));
-                   }});
+                   }, {}});
     reg.addMethod({"Test_Sleep", 1, 1, false, false, [](Session&, QVector<Value>& a) {
                        QThread::msleep(static_cast<unsigned long>(a[0].toInt()));
                        return Value(1);
-                   }});
+                   }, {}});
     reg.addProvider(sqlProvider(
         "dsTestRows",
         {{"n", FieldType::Integer}, {"Sum", FieldType::Currency}, {"D", FieldType::DateTime},

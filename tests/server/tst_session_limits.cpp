@@ -22,7 +22,7 @@ constexpr int WideText = 1000;
 // An echo for big requests and a provider whose answer is far bigger than any socket buffer.
 void addLimitFamily(ServiceRegistry& reg) {
     reg.addMethod({"Test_Echo", 1, 1, false, false,
-                   [](Session&, QVector<Value>& a) { return Value(qint64(a[0].toString().size())); }});
+                   [](Session&, QVector<Value>& a) { return Value(qint64(a[0].toString().size())); }, {}});
     ProviderDef wide;
     wide.name = QStringLiteral("dsTestWide");
     wide.open = [](Session&, Params&, RowSink& sink) {

@@ -248,7 +248,7 @@ void tst_BCImp::loadsEachReport_data() {
     QTest::addColumn<double>("movedQty");     // by them, in and out
     QTest::addColumn<double>("kitchenSugar"); // stock after the load
     QTest::addColumn<double>("mainJuice");
-    for (const QString ext : {QStringLiteral("xls"), QStringLiteral("xlsx")}) {
+    for (const QString& ext : {QStringLiteral("xls"), QStringLiteral("xlsx")}) {
         QTest::addRow("movement %s", qPrintable(ext))
             << ReportLoader::Kind::Movement << QString("movement." + ext) << 9
             << "Движение Период с 01.03.2025 по 31.03.2025"
