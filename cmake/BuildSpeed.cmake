@@ -6,14 +6,16 @@
 #   includes are compiled once per set of Qt modules, in an owner target (ravel_pch_exe_<modules>), and
 #   reused by every test or benchmark of the same key. Reuse needs the same compile options, so the key also
 #   holds what differs between targets in a way the compiler checks (a hash of their extra options).
-# - Unity batches: a library's (or a program's) sources are compiled RAVEL_UNITY_BATCH at a time as one
-#   source. Names at file scope (anonymous namespaces, statics) must therefore differ between the sources of
-#   one folder; a clash breaks this build, which CI runs, and is mended by renaming.
+# - Unity batches: the sources of a library or program of several sources are compiled RAVEL_UNITY_BATCH at
+#   a time as one source. Names at file scope (anonymous namespaces, statics) must therefore differ between
+#   the sources of one library; a clash breaks this build, which CI runs, and is mended by renaming or by
+#   sharing one definition.
+# - Libraries do not wait for the libraries they link before running moc (AUTOGEN_ORIGIN_DEPENDS off).
 # - The tests' own sources are compiled at -O1: they only call into the libraries, which stay optimised as
 #   in any build (so do the benchmarks and programs built by the same command).
 # - moc is given only the project's own include folders (cmake/moc.in says why).
-# - The lld linker where it is installed (scripts/setup installs it). Debian's mold was as fast, but aborts
-#   on an undefined symbol instead of naming it.
+# - The lld linker where it is installed (scripts/setup installs it). Debian's mold aborts on an undefined
+#   symbol instead of naming it.
 
 option(RAVEL_UNITY "Compile the sources of each library and program in batches" ON)
 set(RAVEL_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
