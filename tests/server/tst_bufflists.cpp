@@ -104,9 +104,9 @@ void tst_BuffLists::importListIsNumbersOnly() {
 
 void tst_BuffLists::listsNeedTheirRight_data() {
     QTest::addColumn<QString>("provider");
-    for (const QString& p : {names::provider::dsArcOld, names::provider::dsMinus, names::provider::dsFoget,
-                             names::provider::dsSelf})
-        QTest::newRow(qPrintable(p)) << p;
+    for (const QLatin1StringView p : {names::provider::dsArcOld, names::provider::dsMinus,
+                                      names::provider::dsFoget, names::provider::dsSelf})
+        QTest::newRow(p.data()) << QString(p);
 }
 
 // A fault here: a list read by a user the client alone would have stopped.

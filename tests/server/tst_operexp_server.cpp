@@ -42,7 +42,9 @@ QByteArray packed(const QVector<FieldDef>& fields, const QVector<Row>& rows) {
 
 // One call's tables.
 struct Batch {
-    QVector<Row> ops, lines, extras;
+    QVector<Row> ops{};
+    QVector<Row> lines{};
+    QVector<Row> extras{};
     QVector<FieldDef> opFields = OperImportPack::operations();
 };
 
