@@ -57,7 +57,7 @@ void ArcAnalizModel::copyFrom(const ClientDataSet& source, const QVector<SourceC
         col.band = bar < 0 ? QString() : c.title.left(bar);
         col.caption = bar < 0 ? c.title : c.title.mid(bar + 1);
         col.field = f->fieldName();
-        col.isFloat = f->dataType() == FieldType::Float || f->dataType() == FieldType::Currency;
+        col.isFloat = isFloating(f->dataType());
         m_columns.append(col);
         if (names.contains(f->fieldName(), Qt::CaseInsensitive))
             continue;

@@ -17,6 +17,11 @@ inline bool isFloating(FieldType t) {
     return t == FieldType::Float || t == FieldType::Currency;
 }
 
+/// A type whose values are numbers.
+inline bool isNumeric(FieldType t) {
+    return t == FieldType::Integer || t == FieldType::AutoInc || isFloating(t);
+}
+
 enum FieldFlag : quint32 {
     FieldReadOnly = 1u << 0,
     FieldRequired = 1u << 1,

@@ -10,8 +10,7 @@ Field::Field(ClientDataSet* dataSet, const QString& name, FieldType type, int si
     : m_dataSet(dataSet), m_name(name), m_type(type), m_size(size), m_kind(kind) {}
 
 bool Field::isNumeric() const {
-    return m_type == FieldType::Integer || m_type == FieldType::AutoInc || m_type == FieldType::Float ||
-           m_type == FieldType::Currency;
+    return ravel::isNumeric(m_type);
 }
 
 int Field::displayWidth() const {

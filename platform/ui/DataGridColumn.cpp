@@ -30,11 +30,6 @@ const OpText kPrefixOps[] = {
     {FilterOperator::Less, "<"},
 };
 
-bool isNumeric(FieldType t) {
-    return t == FieldType::Integer || t == FieldType::AutoInc || t == FieldType::Float ||
-           t == FieldType::Currency;
-}
-
 Value readOperand(QString text, FieldType type) {
     text = text.trimmed();
     if (text.size() >= 2 && text.startsWith(QLatin1Char('\'')) && text.endsWith(QLatin1Char('\'')))
