@@ -174,20 +174,21 @@ function(ravel_speed_up_targets)
         if(RAVEL_UNITY AND source_count GREATER 1)
             set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${RAVEL_UNITY_BATCH})
         endif()
-        ravel_qt_modules(modules ${target})
-        if("Test" IN_LIST modules)
-            # Qt's test library defines these paths per folder for QFINDTESTDATA, which the tests do not use
-            # (they find their data through RAVEL_TEST_DATA); they would make each folder's headers differ.
-            list(APPEND options ${RAVEL_TEST_UNDEFINE})
-            target_compile_options(${target} PRIVATE ${RAVEL_TEST_UNDEFINE})
-        endif()
         # Precompiled headers pay where many small sources share them: the tests and benchmarks, one source
         # each. A library's unity batch saves a second with them, less than making them costs (20-30 s of a
         # header file of 150-300 MB), and a program of one source saves nothing.
         if(NOT type STREQUAL "EXECUTABLE" OR NOT folder MATCHES "^(tests|bench)(/|$)")
             continue()
         endif()
+        ravel_qt_modules(modules ${target})
         if(use_pch AND modules)
+            if("Test" IN_LIST modules)
+                # Qt's test library defines these paths per folder for QFINDTESTDATA, which the tests do not
+                # use (they find their data through RAVEL_TEST_DATA); they would make each folder's headers
+                # differ.
+                list(APPEND options ${RAVEL_TEST_UNDEFINE})
+                target_compile_options(${target} PRIVATE ${RAVEL_TEST_UNDEFINE})
+            endif()
             ravel_pch_owner(owner "${modules}" "${options}")
             target_precompile_headers(${target} REUSE_FROM ${owner})
             # A test's moc output is included by its own source; the moc collection file is empty, and loading
