@@ -27,8 +27,8 @@
 #include "platform/ui/FlatStyle.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
-#include "server/main/ArcRowShape.h"
-#include "server/main/SqlProvider.h"
+#include "server/main/operations/ArcRowShape.h"
+#include "server/main/service/SqlProvider.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/TestServer.h"
 

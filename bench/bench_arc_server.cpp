@@ -17,9 +17,9 @@
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
-#include "server/main/ArcRowShape.h"
-#include "server/main/ServiceRegistry.h"
-#include "server/main/SqlProvider.h"
+#include "server/main/operations/ArcRowShape.h"
+#include "server/main/service/ServiceRegistry.h"
+#include "server/main/service/SqlProvider.h"
 #include "tests/support/TestServer.h"
 
 #include <QCoreApplication>

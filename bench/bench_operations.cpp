@@ -18,9 +18,9 @@
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
-#include "server/main/ArcRowShape.h"
-#include "server/main/SqlProvider.h"
-#include "server/main/WareFamily.h"
+#include "server/main/catalogs/WareFamily.h"
+#include "server/main/operations/ArcRowShape.h"
+#include "server/main/service/SqlProvider.h"
 #include "tests/support/TestServer.h"
 
 #include <benchmark/benchmark.h>

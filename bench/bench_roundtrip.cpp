@@ -2,8 +2,8 @@
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
-#include "server/main/ServiceRegistry.h"
-#include "server/main/SqlProvider.h"
+#include "server/main/service/ServiceRegistry.h"
+#include "server/main/service/SqlProvider.h"
 #include "tests/support/TestServer.h"
 
 #include <QCoreApplication>

@@ -14,7 +14,7 @@
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
-#include "server/main/SqlProvider.h"
+#include "server/main/service/SqlProvider.h"
 #include "tests/support/TestServer.h"
 
 #include <benchmark/benchmark.h>

@@ -5,10 +5,10 @@
 #include "server/db/DemoSeed.h"
 #include "server/db/MigrationRunner.h"
 #include "server/filter/FilterService.h"
-#include "server/main/LingeringClose.h"
 #include "server/main/MainService.h"
-#include "server/main/ServerFault.h"
-#include "server/main/Session.h"
+#include "server/main/service/LingeringClose.h"
+#include "server/main/service/ServerFault.h"
+#include "server/main/service/Session.h"
 
 #include <QFileInfo>
 #include <QTcpSocket>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "server/main/LoginThrottle.h"
-#include "server/main/ServerConfig.h"
-#include "server/main/ServerCounters.h"
-#include "server/main/ServiceRegistry.h"
+#include "server/main/rights/LoginThrottle.h"
+#include "server/main/service/ServerConfig.h"
+#include "server/main/service/ServerCounters.h"
+#include "server/main/service/ServiceRegistry.h"
 
 #include <QHash>
 #include <QHostAddress>

@@ -1,7 +1,7 @@
 #include "server/filter/FilterService.h"
 
-#include "server/main/LoginFamily.h"
-#include "server/main/UnSelFamily.h"
+#include "server/main/catalogs/UnSelFamily.h"
+#include "server/main/rights/LoginFamily.h"
 
 namespace ravel::server {
 

@@ -3,8 +3,8 @@
 #include "core/OptionFlags.h"
 #include "core/TDM.h"
 #include "platform/net/SocketConnection.h"
-#include "server/main/ServerFault.h"
-#include "server/main/ServiceRegistry.h"
+#include "server/main/service/ServerFault.h"
+#include "server/main/service/ServiceRegistry.h"
 #include "tests/support/DmFixture.h"
 
 #include <QtTest>

@@ -4,8 +4,8 @@
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/settings/UserStore.h"
-#include "server/main/ServerFault.h"
-#include "server/main/ServiceRegistry.h"
+#include "server/main/service/ServerFault.h"
+#include "server/main/service/ServiceRegistry.h"
 #include "tests/support/DmFixture.h"
 
 #include <QTemporaryDir>

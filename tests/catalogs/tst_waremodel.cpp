@@ -5,7 +5,7 @@
 #include "common/Names.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
-#include "server/main/ServiceRegistry.h"
+#include "server/main/service/ServiceRegistry.h"
 #include "tests/support/DmFixture.h"
 
 #include <QtTest>

@@ -10,8 +10,8 @@
 #include "platform/ui/DialogService.h"
 #include "server/db/Database.h"
 #include "server/db/PasswordHash.h"
-#include "server/main/ServerFault.h"
-#include "server/main/ServiceRegistry.h"
+#include "server/main/service/ServerFault.h"
+#include "server/main/service/ServiceRegistry.h"
 #include "tests/support/TestServer.h"
 
 #include <QLineEdit>

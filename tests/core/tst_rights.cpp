@@ -1,9 +1,9 @@
 #include "common/Names.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
-#include "server/main/RightsGuard.h"
-#include "server/main/ServiceRegistry.h"
-#include "server/main/Session.h"
+#include "server/main/service/RightsGuard.h"
+#include "server/main/service/ServiceRegistry.h"
+#include "server/main/service/Session.h"
 #include "tests/support/DmFixture.h"
 
 #include <QtTest>

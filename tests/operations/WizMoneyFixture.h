@@ -6,7 +6,7 @@
 #include "platform/ui/DialogService.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
-#include "server/main/ServiceRegistry.h"
+#include "server/main/service/ServiceRegistry.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/TestServer.h"
 

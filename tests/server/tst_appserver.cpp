@@ -3,9 +3,9 @@
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
-#include "server/main/ServiceRegistry.h"
-#include "server/main/Session.h"
-#include "server/main/SqlProvider.h"
+#include "server/main/service/ServiceRegistry.h"
+#include "server/main/service/Session.h"
+#include "server/main/service/SqlProvider.h"
 #include "tests/support/TestServer.h"
 
 #include <QTcpSocket>

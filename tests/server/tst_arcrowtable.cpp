@@ -1,7 +1,7 @@
 #include "OpSaveFixture.h"
 
 #include "server/db/MigrationRunner.h"
-#include "server/main/ArcRowShape.h"
+#include "server/main/operations/ArcRowShape.h"
 
 using namespace ravel;
 using namespace ravel::server;

@@ -6,7 +6,7 @@
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
-#include "server/main/BankImportFamily.h"
+#include "server/main/archive/BankImportFamily.h"
 #include "tests/support/TestServer.h"
 
 #include <QtTest>

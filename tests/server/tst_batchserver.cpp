@@ -2,9 +2,9 @@
 // stopped at the first failure with nothing of the batch left written, never resent after a lost answer.
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
-#include "server/main/ServerFault.h"
-#include "server/main/ServiceRegistry.h"
-#include "server/main/Session.h"
+#include "server/main/service/ServerFault.h"
+#include "server/main/service/ServiceRegistry.h"
+#include "server/main/service/Session.h"
 #include "tests/support/AnswerLosingProxy.h"
 #include "tests/support/TestServer.h"
 

@@ -3,7 +3,7 @@
 #include "server/db/DemoSeed.h"
 #include "server/db/MigrationRunner.h"
 #include "server/db/PasswordHash.h"
-#include "server/main/RightsCheck.h"
+#include "server/main/service/RightsCheck.h"
 
 #include <QtTest>
 

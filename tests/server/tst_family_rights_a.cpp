@@ -2,7 +2,7 @@
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
-#include "server/main/ServiceRegistry.h"
+#include "server/main/service/ServiceRegistry.h"
 #include "tests/support/TestServer.h"
 
 #include <QtTest>

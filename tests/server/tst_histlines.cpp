@@ -1,6 +1,6 @@
-#include "server/main/OperRecord.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
+#include "server/main/operations/OperRecord.h"
 #include "tests/server/OpSaveFixture.h"
 
 #include <QJsonArray>

@@ -1,5 +1,5 @@
-#include "server/main/IdList.h"
-#include "server/main/ServerFault.h"
+#include "server/main/service/IdList.h"
+#include "server/main/service/ServerFault.h"
 
 #include <QtTest>
 #include <limits>

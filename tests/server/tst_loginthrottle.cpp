@@ -1,4 +1,4 @@
-#include "server/main/LoginThrottle.h"
+#include "server/main/rights/LoginThrottle.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #include "common/Names.h"
 #include "server/filter/FilterService.h"
 #include "server/main/MainService.h"
-#include "server/main/ServiceRegistry.h"
+#include "server/main/service/ServiceRegistry.h"
 
 #include <QtTest>
 #include <span>

@@ -2,8 +2,8 @@
 #include "server/db/DemoSeed.h"
 #include "server/db/MigrationRunner.h"
 #include "server/db/Statement.h"
-#include "server/main/ArcRowShape.h"
-#include "server/main/WareFamily.h"
+#include "server/main/catalogs/WareFamily.h"
+#include "server/main/operations/ArcRowShape.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "server/main/OperRecord.h"
+#include "server/main/operations/OperRecord.h"
 #include "tests/server/OpSaveFixture.h"
 
 using namespace ravel;

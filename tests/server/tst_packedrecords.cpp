@@ -1,5 +1,5 @@
-#include "server/main/PackedRecordReader.h"
-#include "server/main/ServerFault.h"
+#include "server/main/service/PackedRecordReader.h"
+#include "server/main/service/ServerFault.h"
 
 #include <QFile>
 #include <QtTest>

@@ -1,10 +1,10 @@
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
-#include "server/main/PacketRow.h"
-#include "server/main/PacketWriter.h"
-#include "server/main/ServiceRegistry.h"
-#include "server/main/Session.h"
-#include "server/main/SqlProvider.h"
+#include "server/main/service/PacketRow.h"
+#include "server/main/service/PacketWriter.h"
+#include "server/main/service/ServiceRegistry.h"
+#include "server/main/service/Session.h"
+#include "server/main/service/SqlProvider.h"
 #include "tests/support/TestServer.h"
 
 #include <QtTest>

@@ -2,9 +2,9 @@
 // a refusal stays with its read, and a dataset whose parameters changed reads again.
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/SocketConnection.h"
-#include "server/main/ServerFault.h"
-#include "server/main/ServiceRegistry.h"
-#include "server/main/Session.h"
+#include "server/main/service/ServerFault.h"
+#include "server/main/service/ServiceRegistry.h"
+#include "server/main/service/Session.h"
 #include "tests/support/TestServer.h"
 
 #include <QtTest>

@@ -6,8 +6,8 @@
 #include "server/db/PasswordHash.h"
 #include "server/filter/FilterService.h"
 #include "server/main/MainService.h"
-#include "server/main/ObjectGroupFamily.h"
-#include "server/main/ServiceRegistry.h"
+#include "server/main/catalogs/ObjectGroupFamily.h"
+#include "server/main/service/ServiceRegistry.h"
 #include "tests/support/TestServer.h"
 
 #include <QCryptographicHash>

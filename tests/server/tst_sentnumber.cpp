@@ -1,5 +1,5 @@
-#include "server/main/SentNumber.h"
-#include "server/main/ServerFault.h"
+#include "server/main/service/SentNumber.h"
+#include "server/main/service/ServerFault.h"
 
 #include <QLocale>
 #include <QtTest>

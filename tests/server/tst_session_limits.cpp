@@ -3,8 +3,8 @@
 #include "platform/net/SocketConnection.h"
 #include "server/app/DescriptorBudget.h"
 #include "server/db/DemoSeed.h"
-#include "server/main/ServiceRegistry.h"
-#include "server/main/Session.h"
+#include "server/main/service/ServiceRegistry.h"
+#include "server/main/service/Session.h"
 #include "tests/support/TestServer.h"
 
 #include <QDir>

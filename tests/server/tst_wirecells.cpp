@@ -1,7 +1,7 @@
 #include "platform/net/Protocol.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
-#include "server/main/SqlProvider.h"
+#include "server/main/service/SqlProvider.h"
 
 #include <QtTest>
 

@@ -1,0 +1,72 @@
+#include "server/main/archive/ImportedOper.h"
+
+#include "common/OperRights.h"
+#include "server/main/service/FamilyCommon.h"
+#include "server/main/service/RightsCheck.h"
+#include "server/main/service/ServerFault.h"
+#include "server/main/service/Session.h"
+
+#include <cmath>
+
+namespace ravel::server {
+
+namespace {
+
+[[noreturn]] void wrong(const QString& what) {
+    throw ServerFault(QStringLiteral("Неверное значение поля %1").arg(what));
+}
+
+bool empty(const Value& v) {
+    return v.isNull() || v.isUnassigned();
+}
+
+} // namespace
+
+Value ImportedOper::id(const Value& v, const QString& what) {
+    if (empty(v))
+        return Value();
+    if (!isNumber(v))
+        wrong(what);
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9e15)
+        wrong(what);
+    return d <= 0 ? Value() : Value(static_cast<qint64>(d));
+}
+
+Value ImportedOper::number(const Value& v, const QString& what) {
+    if (empty(v))
+        return Value();
+    if (!isNumber(v) || !std::isfinite(v.toDouble()) || std::fabs(v.toDouble()) > 9e14)
+        wrong(what);
+    return Value(v.toDouble());
+}
+
+Value ImportedOper::date(const Value& v, const QString& what) {
+    if (empty(v))
+        return Value();
+    if (v.kind() == Value::Kind::DateTime)
+        return Value(v.asDateTime().ms);
+    if (v.kind() == Value::Kind::Float && std::isfinite(v.asFloat()) && std::fabs(v.asFloat()) < 3e6)
+        return Value(DateTime::fromOle(v.asFloat()).ms);
+    wrong(what);
+}
+
+int ImportedOper::flag(const Value& v, const QString& what) {
+    if (empty(v))
+        return 0;
+    if (!isNumber(v))
+        wrong(what);
+    return v.toDouble() != 0 ? 1 : 0;
+}
+
+ImportedOper::Visa ImportedOper::visa(Session& s, qint64 business, int kind, bool typeIn, const Value& repr,
+                                      const Value& warehouse, const Value& sentDate) {
+    if (sentDate.isNull())
+        return {};
+    const int right = opright::visaOperFunc(kind, typeIn, !repr.isNull(), !warehouse.isNull());
+    if (right == 0 || !RightsCheck::holds(s.db(), s.userId(), right, Value(business)))
+        return {};
+    return {sentDate, Value(s.userId())};
+}
+
+} // namespace ravel::server

@@ -1,0 +1,141 @@
+#include "server/main/archive/ReportRowOper.h"
+
+#include "server/db/Database.h"
+#include "server/main/catalogs/WareFamily.h"
+#include "server/main/operations/OpDataFamily.h"
+#include "server/main/operations/OperRecord.h"
+#include "server/main/operations/WareStockRule.h"
+#include "server/main/service/FamilyCommon.h"
+#include "server/main/service/Figures.h"
+#include "server/main/service/Session.h"
+
+#include <QDateTime>
+#include <cmath>
+
+namespace ravel::server {
+
+namespace {
+
+constexpr int KindWare = 1;
+
+QString dayText(qint64 ms) {
+    return DateTime{ms}.toQDateTime().toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+template <typename K, typename F> Value cached(QHash<K, Value>& cache, const K& key, F look) {
+    const auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    return *cache.insert(key, look());
+}
+
+} // namespace
+
+ReportRowOper::ReportRowOper(Session& s, qint64 business)
+    : m_s(s), m_db(s.db()), m_business(business),
+      m_currency(Figures::businessCurrency(s.db(), Value(business))) {}
+
+bool ReportRowOper::blocked(qint64 moment) {
+    const qint64 day = DateTime{moment}.day();
+    const auto it = m_blocked.constFind(day);
+    if (it != m_blocked.constEnd())
+        return *it;
+    return *m_blocked.insert(day, Figures::blocked(m_db, Value(m_business), moment));
+}
+
+Value ReportRowOper::rate(qint64 moment) {
+    return cached(m_rates, moment,
+                  [&] { return Figures::rateAt(m_db, m_currency, Value(m_business), moment); });
+}
+
+Value ReportRowOper::reprOf(const Value& counterparty) {
+    if (counterparty.isNull())
+        return {};
+    return cached(m_reprs, counterparty.toInt(), [&] {
+        return m_db.scalar(QStringLiteral("SELECT id_Repr FROM CA_Repr WHERE id_ContrAgent = ? "
+                                          "ORDER BY Disabled, id_Repr LIMIT 1"),
+                           {counterparty});
+    });
+}
+
+Value ReportRowOper::measureOf(const Value& goods) {
+    return cached(m_measures, goods.toInt(), [&] {
+        return m_db.scalar(QStringLiteral("SELECT id_Measure FROM PL_Goods WHERE id_Goods = ?"), {goods});
+    });
+}
+
+double ReportRowOper::correction(const Spec& spec, double counted) {
+    return counted -
+           WareFamily::stockOf(m_db, spec.goods.toInt(), spec.warehouse, m_business, spec.moment).amount;
+}
+
+ReportRowOper::Made ReportRowOper::create(const Spec& spec) {
+    if (!std::isfinite(spec.amount) || std::fabs(spec.amount) < StockEpsilon)
+        return {};
+    if (blocked(spec.moment))
+        return {0, QStringLiteral("День %1 закрыт: операция не записана").arg(dayText(spec.moment))};
+    const bool in = spec.amount > 0;
+    const double qty = std::fabs(spec.amount);
+    const Value other = Value::sameValue(spec.otherWarehouse, spec.warehouse) ? Value() : spec.otherWarehouse;
+    // Settled with the counterparty when there is one; else a sale is income, stock found is income and
+    // stock gone is an expense.
+    const int koeff = !spec.counterparty.isNull() || !other.isNull() ? 0 : spec.sale || in ? 1 : -1;
+    const Value rateNow = rate(spec.moment);
+    if (!m_insertOper.isValid()) {
+        m_insertOper = m_db.prepare(QStringLiteral(
+            "INSERT INTO op_Oper2 (id_business, OperVid, OperTypeIn, DateCreate, DateLocal, RealDataCreate, "
+            "id_UserCreator, Id_CurrencyOper, RateOper, Id_CurrencyInv, RateInv, RateMain, id_Warehouse, "
+            "id_Warehouse_Ext, id_Repr, id_ContrAgent, Koeff, AccInv_PayAssignment, OpComment, id_Session, "
+            "VatIn, AutoGen) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 0)"));
+        m_insertLine = m_db.prepare(
+            QStringLiteral("INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, AmountOper, "
+                           "AmountOperBaseMS, PriceOper_m4, PriceInv_m4) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    }
+    m_insertOper.bindAll({Value(m_business),
+                          KindWare,
+                          in ? 1 : 0,
+                          spec.moment,
+                          DateTime::now().ms,
+                          spec.moment,
+                          m_s.userId(),
+                          m_currency,
+                          rateNow,
+                          m_currency,
+                          rateNow,
+                          rateNow,
+                          spec.warehouse,
+                          other,
+                          reprOf(spec.counterparty),
+                          spec.counterparty,
+                          koeff,
+                          spec.doc.isEmpty() ? Value() : Value(spec.doc.left(1000)),
+                          spec.comment.isEmpty() ? Value() : Value(spec.comment.left(1000)),
+                          spec.session});
+    m_insertOper.exec();
+    m_insertOper.reset();
+    const qint64 id = m_db.lastInsertId();
+    // Only a line that takes stock from a warehouse can break the stock rule; a receipt is not judged.
+    const bool lowers = !in || !other.isNull();
+    if (lowers)
+        WareStockRule::note(m_s, id);
+    Value cost;
+    if (!other.isNull()) {
+        // A transfer carries the sending place's average cost.
+        cost = WareFamily::stockOf(m_db, spec.goods.toInt(), in ? other : spec.warehouse, m_business,
+                                   spec.moment)
+                   .price;
+    } else {
+        // An incoming line costs its price, an outgoing one the average at its place.
+        cost = OpDataFamily::lineCost(m_db, OpDataFamily::lineHeader(m_db, id), spec.goods, Value(),
+                                      spec.price, !in);
+    }
+    m_insertLine.bindAll({Value(id), spec.goods, measureOf(spec.goods), qty, qty, m4(spec.price), m4(cost)});
+    m_insertLine.exec();
+    m_insertLine.reset();
+    if (lowers)
+        WareStockRule::judge(m_s, id);
+    OperRecord::created(m_s, id);
+    return {id, {}};
+}
+
+} // namespace ravel::server

@@ -1,0 +1,142 @@
+#include "server/main/catalogs/WareFamily.h"
+
+#include "common/Names.h"
+#include "server/db/Database.h"
+#include "server/db/Statement.h"
+#include "server/main/service/FamilyCommon.h"
+#include "server/main/service/IdList.h"
+#include "server/main/service/RightsGuard.h"
+#include "server/main/service/ServiceRegistry.h"
+#include "server/main/service/Session.h"
+#include "server/main/service/SqlProvider.h"
+
+namespace ravel::server {
+
+namespace {
+
+// (id_Goods, warehouse, var Price, var Extra, var Amount): 1 with the average cost of one base unit, the
+// business currency and the stock in base units; -1 for a ware or warehouse the user cannot use.
+Value defPriceGoods(Session& s, QVector<Value>& a) {
+    const QVector<Row> ware = s.db().query(
+        QStringLiteral("SELECT g.id_business, b.Id_Currency FROM PL_Goods g "
+                       "JOIN Bsn_Business b ON b.id_business = g.id_business WHERE g.id_Goods = ?"),
+        {a[0].toInt()});
+    if (ware.size() != 1 || !RightsGuard::seesBusiness(s, ware.first()[0]))
+        return Value(-1);
+    const qint64 business = ware.first()[0].toInt();
+    if (!a[1].isNull() &&
+        RightsGuard::businessOf(s, QStringLiteral("WH_WareHouse"), QStringLiteral("id_Warehouse"), a[1])
+                .toInt() != business)
+        return Value(-1);
+    const WareStock st = WareFamily::stockOf(s.db(), a[0].toInt(), a[1], business, DateTime::now().ms);
+    a[2] = st.price;
+    a[3] = ware.first()[1];
+    a[4] = st.amount;
+    return Value(1);
+}
+
+// (business): the business's base currency; -1 for a business the user does not see.
+Value businessCurrency(Session& s, QVector<Value>& a) {
+    if (a[0].isNull() || !RightsGuard::seesBusiness(s, Value(a[0].toInt())))
+        return Value(-1);
+    const Value cur = s.db().scalar(
+        QStringLiteral("SELECT Id_Currency FROM Bsn_Business WHERE id_business = ?"), {Value(a[0].toInt())});
+    return cur.isNull() ? Value(-1) : cur;
+}
+
+// "@id_Warehouse" and "@id_GoodsList": what "PL_GetDefPriceGoods" answers, for every listed ware at once
+// (a thousand lines of an outgoing operation ask once). A ware the user cannot use at that warehouse has
+// no row, as the method answers -1 for it.
+ProviderDef defPricesProvider() {
+    ProviderDef def;
+    def.name = names::provider::dsWareDefPrices;
+    const QVector<FieldDef> fields = fieldDefs({{"id_Goods", FieldType::Integer},
+                                                {"Price", FieldType::Float},
+                                                {"Id_Currency", FieldType::Integer},
+                                                {"Amount", FieldType::Float}});
+    def.open = [fields](Session& s, Params& params, RowSink& sink) {
+        sink.fields(fields);
+        const QVector<qint64> goods = IdList::parse(paramValue(params, QStringLiteral("@id_GoodsList")));
+        const Value warehouse = paramValue(params, QStringLiteral("@id_Warehouse"));
+        if (goods.isEmpty())
+            return;
+        Value whBusiness;
+        if (!warehouse.isNull()) {
+            whBusiness = RightsGuard::businessOf(s, QStringLiteral("WH_WareHouse"),
+                                                 QStringLiteral("id_Warehouse"), warehouse);
+            if (whBusiness.isNull())
+                return;
+        }
+        Statement ware = s.db().prepare(
+            QStringLiteral("SELECT g.id_business, b.Id_Currency FROM PL_Goods g "
+                           "JOIN Bsn_Business b ON b.id_business = g.id_business WHERE g.id_Goods = ?"));
+        const qint64 now = DateTime::now().ms;
+        QHash<qint64, bool> seen;
+        for (qint64 id : goods) {
+            ware.reset();
+            ware.bindAll({id});
+            if (!ware.step())
+                continue;
+            const qint64 business = ware.columnInt(0);
+            const Value currency = ware.column(1);
+            if (!seen.contains(business))
+                seen.insert(business, RightsGuard::seesBusiness(s, Value(business)));
+            if (!seen.value(business) || (!whBusiness.isNull() && whBusiness.toInt() != business))
+                continue;
+            const WareStock st = WareFamily::stockOf(s.db(), id, warehouse, business, now);
+            sink.row({Value(id), st.price, currency, Value(st.amount)});
+        }
+    };
+    return def;
+}
+
+} // namespace
+
+WareStock WareFamily::stockOf(Database& db, qint64 goods, const Value& warehouse, qint64 business,
+                              qint64 moment) {
+    WareStock out;
+    const QString place = warehouse.isNull() ? QStringLiteral("ObjKind IN ('W', 'M') AND id_business = :bsn")
+                                             : QStringLiteral("ObjKind = 'W' AND ObjId = :wh");
+    const QString where =
+        QStringLiteral(" FROM v_PostWare WHERE id_Goods = :g AND DateCreate <= :t AND ") + place;
+    auto bindAll = [&](Statement& st) {
+        st.bind(":g", Value(goods));
+        st.bind(":t", Value(moment));
+        if (warehouse.isNull())
+            st.bind(":bsn", Value(business));
+        else
+            st.bind(":wh", Value(warehouse.toInt()));
+    };
+    Statement sum = db.prepare(QStringLiteral("SELECT TOTAL(Qty), TOTAL(SummBsn_m4)") + where);
+    bindAll(sum);
+    sum.step();
+    out.amount = sum.columnDouble(0);
+    const double value = sum.columnDouble(1);
+    if (out.amount > StockEpsilon) {
+        out.price = value / out.amount / 10000.0;
+        return out;
+    }
+    Statement last =
+        db.prepare(QStringLiteral("SELECT SummBsn_m4, Qty") + where +
+                   QStringLiteral(" AND Qty > 0 ORDER BY DateCreate DESC, id_OperWare DESC LIMIT 1"));
+    bindAll(last);
+    if (last.step() && last.columnDouble(1) > StockEpsilon)
+        out.price = last.columnDouble(0) / last.columnDouble(1) / 10000.0;
+    return out;
+}
+
+void WareFamily::registerIn(ServiceRegistry& reg) {
+    reg.addMethod({.name = names::method::PL_GetDefPriceGoods,
+                   .minArgs = 5,
+                   .maxArgs = 5,
+                   .handler = defPriceGoods,
+                   .access = Access::read()});
+    reg.addProvider(defPricesProvider());
+    reg.addMethod({.name = names::method::GetBsnCur,
+                   .minArgs = 1,
+                   .maxArgs = 1,
+                   .handler = businessCurrency,
+                   .access = Access::read()});
+}
+
+} // namespace ravel::server

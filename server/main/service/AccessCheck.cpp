@@ -1,0 +1,244 @@
+#include "server/main/service/AccessCheck.h"
+
+#include "common/Funcs.h"
+#include "common/Names.h"
+#include "server/db/Database.h"
+#include "server/main/service/RightsGuard.h"
+#include "server/main/service/SentNumber.h"
+#include "server/main/service/ServerFault.h"
+#include "server/main/service/Session.h"
+
+#include <algorithm>
+
+namespace ravel::server {
+
+namespace {
+
+// A positive whole id, or nullopt for Null, the special values (<= 0) and anything that is no whole number.
+std::optional<qint64> idOf(const Value& v) {
+    qint64 id = 0;
+    switch (SentNumber::wholeOf(v, &id)) {
+    case SentNumber::Status::Number:
+        return id > 0 ? std::optional<qint64>(id) : std::nullopt;
+    case SentNumber::Status::Empty:
+        if (v.isNull())
+            return std::nullopt;
+        [[fallthrough]];
+    default:
+        throw ServerFault(QStringLiteral("Неверный код записи: \"%1\"").arg(SentNumber::shown(v.toString())));
+    }
+}
+
+Value requestValue(const QVector<Value>& args, const Params& params, int arg, const QString& param) {
+    if (!param.isEmpty())
+        return paramValue(params, param);
+    return arg >= 0 && arg < args.size() ? args[arg] : Value();
+}
+
+QString funcNames(const QVector<int>& funcs) {
+    QStringList names;
+    for (int f : funcs) {
+        QString name = QString::number(f);
+        for (const func::FuncInfo& i : func::All)
+            if (i.id == f)
+                name = QString::fromUtf8(i.name);
+        names << QStringLiteral("«%1»").arg(name);
+    }
+    return names.join(QStringLiteral(" или "));
+}
+
+// The business column values of the rows of table whose key is id.
+QVector<Value> rowBusinesses(Session& s, const BusinessOf& w, qint64 id) {
+    const QVector<Row> rows = s.db().query(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(w.column, w.table, w.key), {id});
+    QVector<Value> out;
+    for (const Row& r : rows)
+        out.append(r[0]);
+    if (out.isEmpty() && !w.every)
+        throw ServerFault(QStringLiteral("Запись с кодом %1 не существует").arg(id));
+    if (out.isEmpty())
+        out.append(Value()); // a shared object of no business
+    return out;
+}
+
+Value businessArg(const Value& v) {
+    if (v.isNull())
+        throw ServerFault(QStringLiteral("Не указан бизнес"));
+    const std::optional<qint64> id = idOf(v);
+    return id ? Value(*id) : Value(v.toInt());
+}
+
+// Why the session user may not act in business b: the same words for a method and a packet.
+QString refusalText(const QString& name, const QVector<int>& funcs, const Value& b) {
+    if (funcs.isEmpty())
+        return QStringLiteral("Бизнес с кодом %1 недоступен пользователю").arg(b.toInt());
+    return QStringLiteral("Недостаточно прав для \"%1\": нужно право %2").arg(name, funcNames(funcs));
+}
+
+void checkRefs(Session& s, const Access& access, const QVector<Value>& args, const Params& params,
+               const QVector<Value>& businesses) {
+    // Several references of one request mostly lie in one business: it is looked up once.
+    QVector<Value> seen;
+    for (const IdRef& ref : access.refs) {
+        const std::optional<qint64> id = idOf(requestValue(args, params, ref.arg, ref.param));
+        if (!id)
+            continue;
+        const QVector<Row> rows = s.db().query(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                .arg(ref.column.isEmpty() ? QStringLiteral("NULL") : ref.column, ref.table, ref.key),
+            {*id});
+        if (rows.isEmpty())
+            throw ServerFault(QStringLiteral("%1 с кодом %2 не существует").arg(ref.label).arg(*id));
+        const Value owner = rows.first()[0];
+        if (owner.isNull())
+            continue;
+        const bool known = std::any_of(seen.cbegin(), seen.cend(),
+                                       [&](const Value& b) { return Value::sameValue(b, owner); });
+        if (!known && !RightsGuard::seesBusiness(s, owner))
+            throw ServerFault(QStringLiteral("%1 с кодом %2 принадлежит бизнесу, недоступному пользователю")
+                                  .arg(ref.label)
+                                  .arg(*id));
+        if (!known)
+            seen.append(owner);
+        if (!ref.sameBusiness)
+            continue;
+        for (const Value& b : businesses) {
+            if (!b.isNull() && b.toInt() > 0 && b.toInt() != owner.toInt())
+                throw ServerFault(
+                    QStringLiteral("%1 с кодом %2 принадлежит другому бизнесу").arg(ref.label).arg(*id));
+        }
+    }
+}
+
+int fieldIndex(const ChangePacket& packet, const QString& name) {
+    for (int i = 0; i < packet.fields.size(); ++i)
+        if (packet.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void addDistinct(QVector<Value>& out, const Value& v) {
+    for (const Value& o : out)
+        if (Value::sameValue(o, v))
+            return;
+    out.append(v);
+}
+
+} // namespace
+
+QVector<Value> AccessCheck::businessesOf(Session& s, const BusinessOf& w, const QVector<Value>& args,
+                                         const Params& params) {
+    using S = BusinessOf::Source;
+    switch (w.source) {
+    case S::Any:
+        return {Value()};
+    case S::Global:
+        return {Value(func::NoBusiness)};
+    case S::Arg:
+        return {businessArg(requestValue(args, params, w.argIndex, QString()))};
+    case S::Param: {
+        const Value b = paramValue(params, w.paramName);
+        qint64 id = 0;
+        if (w.anyWhenAbsent && (b.isNull() || (SentNumber::wholeOf(b, &id) == SentNumber::Status::Number &&
+                                               id == names::id::AllBusinesses)))
+            return {Value()};
+        return {businessArg(b)};
+    }
+    case S::Row: {
+        const std::optional<qint64> id = idOf(requestValue(args, params, w.argIndex, w.paramName));
+        if (id)
+            return rowBusinesses(s, w, *id);
+        if (w.fallbackArg >= 0)
+            return {businessArg(requestValue(args, params, w.fallbackArg, QString()))};
+        return {Value()};
+    }
+    case S::Custom:
+        return w.custom(s, args);
+    case S::Stamp:
+    case S::Field:
+        break;
+    }
+    throw ServerFault(QStringLiteral("Права пакета не применимы к вызову метода"));
+}
+
+bool AccessCheck::allowed(Session& s, const QVector<int>& funcs, const Value& b) {
+    if (funcs.isEmpty())
+        return b.isNull() || b.toInt() == func::NoBusiness || RightsGuard::seesBusiness(s, b);
+    for (int f : funcs)
+        if (RightsGuard::requireRight(s, {f}, b))
+            return true;
+    return false;
+}
+
+std::optional<Value> AccessCheck::call(Session& s, const QString& method, const Access& access,
+                                       const QVector<Value>& args) {
+    const QVector<Value> businesses = businessesOf(s, access.business, args);
+    for (const Value& b : businesses) {
+        if (allowed(s, access.funcs, b))
+            continue;
+        if (access.refused)
+            return access.refused;
+        throw ServerFault(refusalText(method, access.funcs, b));
+    }
+    checkRefs(s, access, args, {}, businesses);
+    return std::nullopt;
+}
+
+void AccessCheck::open(Session& s, const QString& provider, const Access& access, const Params& params) {
+    for (const Value& b : businessesOf(s, access.business, {}, params))
+        if (!allowed(s, access.funcs, b))
+            throw ServerFault(refusalText(provider, access.funcs, b));
+    checkRefs(s, access, {}, params, {});
+}
+
+QString AccessCheck::packet(Session& s, const QString& provider, const Access& access,
+                            const ChangePacket& packet, const Params& params) {
+    using S = BusinessOf::Source;
+    const BusinessOf& w = access.business;
+    QVector<Value> businesses;
+    if (w.source == S::Stamp || w.source == S::Field) {
+        const int col = fieldIndex(packet, w.field);
+        if (col < 0)
+            return QStringLiteral("В пакете нет поля \"%1\"").arg(w.field);
+        QVector<qint64> owners;
+        for (const RowChange& c : packet.changes) {
+            QVector<Value> values;
+            if (c.kind != RowChange::Kind::Insert && col < c.oldValues.size())
+                values.append(c.oldValues[col]);
+            if (c.kind != RowChange::Kind::Delete && col < c.newValues.size())
+                values.append(c.newValues[col]);
+            for (const Value& v : values) {
+                if (w.source == S::Field) {
+                    addDistinct(businesses, businessArg(v));
+                    continue;
+                }
+                const std::optional<qint64> id = idOf(v);
+                if (!id)
+                    return QStringLiteral("Не указан владелец записи");
+                // The rows of a packet mostly share their owner, and a changed row names it twice.
+                if (owners.contains(*id))
+                    continue;
+                owners.append(*id);
+                const QVector<Row> rows = s.db().query(
+                    QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(w.column, w.table, w.key), {*id});
+                if (rows.isEmpty())
+                    return QStringLiteral("Владелец записи с кодом %1 не существует").arg(*id);
+                addDistinct(businesses, rows.first()[0]);
+            }
+        }
+    } else {
+        businesses = businessesOf(s, w, {}, params);
+    }
+    for (const Value& b : businesses) {
+        if (!allowed(s, access.funcs, b))
+            return refusalText(provider, access.funcs, b);
+    }
+    try {
+        checkRefs(s, access, {}, params, businesses);
+    } catch (const Error& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+} // namespace ravel::server

@@ -1,0 +1,76 @@
+#include "server/main/service/PacketLayout.h"
+
+#include "server/main/service/PacketValue.h"
+#include "server/main/service/PacketWriter.h"
+#include "server/main/service/ServerFault.h"
+
+namespace ravel::server {
+
+namespace {
+
+int declaredIndex(const QVector<SqlField>& fields, const QString& name) {
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool names(const QStringList& list, const QString& name) {
+    return list.contains(name, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+void PacketLayout::check(const PacketSpec& spec) {
+    QStringList named = spec.keyFields + spec.writable + spec.insertOnly;
+    if (!spec.stampField.isEmpty())
+        named << spec.stampField;
+    for (auto it = spec.columns.constBegin(); it != spec.columns.constEnd(); ++it)
+        named << it.key();
+    for (const QString& name : named)
+        if (declaredIndex(spec.fields, name) < 0)
+            qFatal("%s: packet field \"%s\" is not declared", qPrintable(spec.table), qPrintable(name));
+    if (spec.keyFields.isEmpty())
+        qFatal("%s: packet provider without a key", qPrintable(spec.table));
+}
+
+PacketLayout::PacketLayout(const PacketSpec& spec, const QVector<FieldDef>& sent) : m_width(sent.size()) {
+    m_columns.reserve(spec.fields.size());
+    for (const SqlField& f : spec.fields) {
+        PacketColumn c;
+        c.field = f;
+        c.column = spec.columns.value(f.name, f.name);
+        c.m4 = PacketValue::isMoneyColumn(c.column);
+        c.key = names(spec.keyFields, f.name);
+        c.stamp = !spec.stampField.isEmpty() && f.name.compare(spec.stampField, Qt::CaseInsensitive) == 0;
+        c.onUpdate = names(spec.writable, f.name) && !c.key && !c.stamp;
+        c.onInsert = c.stamp || names(spec.writable, f.name) || names(spec.insertOnly, f.name);
+        for (int i = 0; i < sent.size(); ++i)
+            if (sent[i].name.compare(f.name, Qt::CaseInsensitive) == 0) {
+                c.at = i;
+                break;
+            }
+        m_columns.append(c);
+    }
+    for (const QString& k : spec.keyFields) {
+        const int i = find(k);
+        if (m_columns[i].at < 0)
+            throw ServerFault(QStringLiteral("В пакете нет ключа \"%1\"").arg(k));
+        m_keys.append(i);
+    }
+    m_serverKey = m_keys.size() == 1 && !m_columns[m_keys.first()].onInsert;
+    if (!spec.stampField.isEmpty()) {
+        m_stamp = find(spec.stampField);
+        if (m_columns[m_stamp].at < 0)
+            throw ServerFault(QStringLiteral("В пакете нет поля \"%1\"").arg(spec.stampField));
+    }
+}
+
+int PacketLayout::find(const QString& field) const {
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].field.name.compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+} // namespace ravel::server

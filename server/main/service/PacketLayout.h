@@ -1,0 +1,46 @@
+#pragma once
+
+#include "server/main/service/SqlProvider.h"
+
+namespace ravel::server {
+
+struct PacketSpec;
+
+/// A declared field of a packet provider and where the packet carries it.
+struct PacketColumn {
+    SqlField field;
+    QString column; // the stored column
+    bool m4 = false;
+    int at = -1; // position in the packet; -1 when the client did not send the field
+    bool key = false;
+    bool stamp = false;
+    bool onInsert = false; // an insert stores it
+    bool onUpdate = false; // an update may change it
+};
+
+/// The provider's declared fields matched with the fields of one packet.
+class PacketLayout {
+public:
+    /// Throws ServerFault when the packet lacks the key or the stamp.
+    PacketLayout(const PacketSpec& spec, const QVector<FieldDef>& sent);
+
+    /// Fails (fatally) when spec names a field its list does not declare: a fault of the family's code.
+    static void check(const PacketSpec& spec);
+
+    const QVector<PacketColumn>& columns() const { return m_columns; }
+    const PacketColumn& column(int i) const { return m_columns[i]; }
+    int find(const QString& field) const; // -1 for a field the provider does not declare
+    const QVector<int>& keys() const { return m_keys; }
+    int stamp() const { return m_stamp; }
+    bool serverKey() const { return m_serverKey; } // one key the insert leaves to the database
+    int width() const { return m_width; }          // fields in the packet
+
+private:
+    QVector<PacketColumn> m_columns;
+    QVector<int> m_keys;
+    int m_stamp = -1;
+    bool m_serverKey = false;
+    int m_width = 0;
+};
+
+} // namespace ravel::server

@@ -1,0 +1,135 @@
+#include "server/main/service/PacketRow.h"
+
+#include "server/main/service/PacketLayout.h"
+#include "server/main/service/PacketValue.h"
+
+namespace ravel::server {
+
+PacketRow::PacketRow(Session& session, const PacketLayout& layout, const RowChange& change, int index)
+    : m_session(&session), m_layout(&layout), m_change(&change), m_index(index) {
+    const int n = static_cast<int>(layout.columns().size());
+    m_new.resize(n);
+    m_old.resize(n);
+    m_newError.resize(n);
+    m_oldError.resize(n);
+    // Converted up front, refused only when used: a joined name of an odd kind harms nobody.
+    for (int i = 0; i < n; ++i) {
+        const PacketColumn& c = layout.column(i);
+        if (c.at < 0)
+            continue;
+        if (change.kind != RowChange::Kind::Delete)
+            m_new[i] = PacketValue::declared(change.newValues[c.at], c.field, &m_newError[i]);
+        if (change.kind != RowChange::Kind::Insert)
+            m_old[i] = PacketValue::declared(change.oldValues[c.at], c.field, &m_oldError[i]);
+    }
+}
+
+Value PacketRow::declaredValue(int column, bool old) const {
+    if (column < 0 || m_layout->column(column).at < 0)
+        return Value();
+    const QString& error = old ? m_oldError[column] : m_newError[column];
+    if (!error.isEmpty())
+        refuse(error);
+    return old ? m_old[column] : m_new[column];
+}
+
+Value PacketRow::value(const QString& field) const {
+    return declaredValue(m_layout->find(field), kind() == RowChange::Kind::Delete);
+}
+
+Value PacketRow::oldValue(const QString& field) const {
+    return kind() == RowChange::Kind::Insert ? Value() : declaredValue(m_layout->find(field), true);
+}
+
+bool PacketRow::changedAt(int column) const {
+    const int at = column < 0 ? -1 : m_layout->column(column).at;
+    if (at < 0)
+        return false;
+    switch (kind()) {
+    case RowChange::Kind::Insert:
+        return !m_change->newValues[at].isNull();
+    case RowChange::Kind::Modify:
+        return at < m_change->changed.size() ? m_change->changed[at]
+                                             : m_change->newValues[at] != m_change->oldValues[at];
+    case RowChange::Kind::Delete:
+        return false;
+    }
+    return false;
+}
+
+bool PacketRow::changed(const QString& field) const {
+    return changedAt(m_layout->find(field));
+}
+
+Value PacketRow::key() const {
+    if (!m_key.isNull())
+        return m_key;
+    const int k = m_layout->keys().first();
+    return kind() == RowChange::Kind::Insert ? declaredValue(k, false) : declaredValue(k, true);
+}
+
+Value PacketRow::stamp() const {
+    return declaredValue(m_layout->stamp(), kind() != RowChange::Kind::Insert);
+}
+
+void PacketRow::write(int column, const Value& declared) {
+    const PacketColumn& c = m_layout->column(column);
+    const Cell cell{c.column, PacketValue::stored(declared, c.field, c.m4), column};
+    for (Cell& w : m_writes)
+        if (w.column.compare(c.column, Qt::CaseInsensitive) == 0) {
+            w = cell;
+            return;
+        }
+    m_writes.append(cell);
+}
+
+void PacketRow::guard(int column, const Value& declared) {
+    const PacketColumn& c = m_layout->column(column);
+    m_guards.append({c.column, PacketValue::stored(declared, c.field, c.m4), column});
+}
+
+void PacketRow::set(const QString& field, const Value& value) {
+    const int i = m_layout->find(field);
+    if (i >= 0) {
+        QString error;
+        const Value declared = PacketValue::declared(value, m_layout->column(i).field, &error);
+        if (!error.isEmpty())
+            refuse(error);
+        write(i, declared);
+        return;
+    }
+    for (Cell& w : m_writes)
+        if (w.column.compare(field, Qt::CaseInsensitive) == 0) {
+            w.stored = value;
+            return;
+        }
+    m_writes.append({field, value, -1});
+}
+
+void PacketRow::useStored(const Value& key) {
+    m_useStored = true;
+    m_key = key;
+}
+
+void PacketRow::refuse(const QString& message) const {
+    throw PacketRefusal{message};
+}
+
+Row PacketRow::answer() const {
+    if (kind() == RowChange::Kind::Delete)
+        return Row();
+    Row out = m_change->newValues;
+    for (const Cell& w : m_writes) {
+        if (w.declared < 0)
+            continue;
+        const PacketColumn& c = m_layout->column(w.declared);
+        if (c.at >= 0)
+            out[c.at] = PacketValue::wire(w.stored, c.field, c.m4);
+    }
+    const int at = m_layout->column(m_layout->keys().first()).at;
+    if (!m_key.isNull() && at >= 0)
+        out[at] = m_key;
+    return out;
+}
+
+} // namespace ravel::server

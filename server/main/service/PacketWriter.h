@@ -1,0 +1,46 @@
+#pragma once
+
+#include "server/main/service/ServiceRegistry.h"
+#include "server/main/service/SqlProvider.h"
+
+#include <QHash>
+#include <QStringList>
+#include <vector>
+
+namespace ravel::server {
+
+class PacketRow;
+
+/// How a provider's change packets reach its table, built from the provider's own field list.
+struct PacketSpec {
+    QString table;
+    /// The provider's declared fields: their types and sizes win over what the client sent, and a packet
+    /// field they do not name (a client's calculated field) is ignored.
+    QVector<SqlField> fields;
+    /// The row's own key: one field the server assigns on insert, or fields an insert sets (a right).
+    QStringList keyFields;
+    QString stampField;     // the parent key every row must carry (empty: none)
+    QStringList writable;   // fields inserts and updates set
+    QStringList insertOnly; // fields inserts set and updates may not change
+    /// Stored columns of the fields named otherwise ("PriceOper" -> "PriceOper_m4"); a column ending in
+    /// "_m4" keeps money in ten-thousandths.
+    QHash<QString, QString> columns;
+    /// A delete finding its row gone succeeds: the list shows one stored row as several.
+    bool goneIsDeleted = false;
+    /// Refuses (throws) when the session may not write rows of this parent; asked once per packet and parent.
+    std::function<void(Session&, const Value& stamp)> checkParent;
+    /// Before a row is stored: may refuse it, fill server-owned columns or answer an existing row instead.
+    std::function<void(PacketRow&)> before;
+    /// After a row is stored: raise the parent's version, write history, keep derived tables.
+    std::function<void(PacketRow&)> after;
+    /// Once every row is stored, for rules across rows (one default per list).
+    std::function<void(Session&, const std::vector<PacketRow>&)> afterPacket;
+};
+
+/// The apply handler of a provider writing through spec. Inserts and updates store only the writable
+/// fields, converted to their declared types; a changed field outside them, a row of a parent the session
+/// may not write, a value that is not of its field's type, a row refused by a hook or changed by someone
+/// else since it was read refuses the packet, which then stores nothing.
+std::function<ApplyResult(Session&, const Params&, const ChangePacket&)> packetWriter(PacketSpec spec);
+
+} // namespace ravel::server

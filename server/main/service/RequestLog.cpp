@@ -1,0 +1,49 @@
+#include "server/main/service/RequestLog.h"
+
+#include "server/db/Database.h"
+#include "server/main/service/ServerFault.h"
+
+#include <QCryptographicHash>
+
+namespace ravel::server {
+
+namespace {
+
+// What a retry must repeat: the same object, name, arguments or packet; the request id may differ.
+QByteArray digestOf(net::Request request) {
+    request.id = 0;
+    request.retryKey.clear();
+    return QCryptographicHash::hash(net::encodeRequest(request), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+RequestLog::RequestLog(Database& db, qint64 userId, const net::Request& request, qint64 lifeMs)
+    : m_db(db), m_user(userId), m_key(request.retryKey), m_digest(digestOf(request)),
+      m_requestId(request.id), m_lifeMs(lifeMs) {}
+
+std::optional<net::Reply> RequestLog::find() {
+    // The index on Created makes this a short range scan of what just aged out.
+    m_db.execute(QStringLiteral("DELETE FROM srv_Request WHERE Created < ?"),
+                 {DateTime::now().ms - m_lifeMs});
+    const QVector<Row> rows = m_db.query(
+        QStringLiteral("SELECT Digest, Answer FROM srv_Request WHERE id_User = ? AND RetryKey = ?"),
+        {m_user, m_key});
+    if (rows.isEmpty())
+        return std::nullopt;
+    if (rows[0][0].toBytes() != m_digest)
+        throw ServerFault(QStringLiteral("Ключ повтора запроса уже использован другим запросом"));
+    net::Reply reply = net::decodeReply(rows[0][1].toBytes());
+    reply.id = m_requestId;
+    return reply;
+}
+
+void RequestLog::store(const net::Reply& reply) {
+    net::Reply stored = reply;
+    stored.id = 0;
+    m_db.execute(QStringLiteral("INSERT INTO srv_Request (id_User, RetryKey, Digest, Created, Answer) "
+                                "VALUES (?, ?, ?, ?, ?)"),
+                 {m_user, m_key, m_digest, DateTime::now().ms, net::encodeReply(stored)});
+}
+
+} // namespace ravel::server

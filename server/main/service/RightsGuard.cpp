@@ -1,0 +1,33 @@
+#include "server/main/service/RightsGuard.h"
+
+#include "server/main/service/RightsCheck.h"
+#include "server/main/service/Session.h"
+
+namespace ravel::server {
+
+bool RightsGuard::requireRight(Session& s, std::initializer_list<int> funcs, const Value& business) {
+    const qint64 user = s.userId();
+    for (int f : funcs) {
+        if (RightsCheck::holds(s.db(), user, f, business))
+            return true;
+    }
+    return false;
+}
+
+bool RightsGuard::seesBusiness(Session& s, const Value& business) {
+    if (business.isNull())
+        return false;
+    return s.db()
+               .scalar(QStringLiteral("SELECT 1 FROM v_UserBsn WHERE id_User = ? AND id_business = ?"),
+                       {s.userId(), business.toInt()})
+               .toInt() == 1;
+}
+
+Value RightsGuard::businessOf(Session& s, const QString& table, const QString& keyColumn, const Value& id) {
+    if (id.isNull())
+        return Value();
+    return s.db().scalar(QStringLiteral("SELECT id_business FROM %1 WHERE %2 = ?").arg(table, keyColumn),
+                         {id.toInt()});
+}
+
+} // namespace ravel::server

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "server/db/PasswordHash.h"
+#include "server/main/service/ServerLimits.h"
+#include "server/main/service/TransactionSettings.h"
+
+#include <QHash>
+#include <QString>
+
+namespace ravel::server {
+
+class LoginThrottle;
+class ServiceRegistry;
+struct ServerCounters;
+
+/// What every session of one server shares; read-only once the server listens. The throttle and the
+/// counters it points to are shared by all sessions and safe to use from any thread.
+struct ServerConfig {
+    QString dbPath;
+    QString dbName; // the name "LC_SetBaseName" must give
+    int passwordIterations = PasswordHash::DefaultIterations;
+    TransactionSettings transactions;
+    QHash<QString, const ServiceRegistry*> objects; // by lower-case object name
+    ServerLimits limits;
+    LoginThrottle* loginThrottle = nullptr; // none: failed logins are not slowed
+    ServerCounters* counters = nullptr;
+};
+
+} // namespace ravel::server

@@ -1,0 +1,672 @@
+#include "server/main/service/Session.h"
+
+#include "server/db/DbError.h"
+#include "server/db/ReadTransaction.h"
+#include "server/db/Transaction.h"
+#include "server/main/service/AccessCheck.h"
+#include "server/main/service/LingeringClose.h"
+#include "server/main/service/RequestLog.h"
+#include "server/main/service/SentNumber.h"
+#include "server/main/service/ServerCounters.h"
+#include "server/main/service/ServerFault.h"
+#include "server/main/service/ServiceRegistry.h"
+#include "server/main/service/SqlProvider.h"
+
+#include <QDeadlineTimer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+
+#include <climits>
+#include <unistd.h>
+
+#include <sqlite3.h>
+
+namespace ravel::server {
+
+namespace {
+
+const QString UserParam = QStringLiteral("@id_User");
+const QString ReturnParam = QStringLiteral("@RETURN_VALUE");
+const QString UserGoneText = QStringLiteral("Пользователь отключен или удален");
+
+// Socket bytes taken in per read: with the frame limit this bounds what a peer can make the server hold.
+constexpr qint64 ReadChunkBytes = 64 * 1024;
+// A chunk of a streamed answer is cut at this many bytes too, so wide rows cannot make one huge frame. Kept
+// small: the client decodes one chunk while the next is read here, and no buffer of a chunk is big enough
+// for the allocator to map it fresh (and fault its pages in) per answer.
+constexpr qsizetype ChunkBytes = 16 * 1024;
+
+qsizetype approxBytes(const Row& row)
+{
+    qsizetype n = 0;
+    for (const Value& v : row) {
+        switch (v.kind()) {
+        case Value::Kind::String: n += 2 * v.asString().size() + 9; break;
+        case Value::Kind::Bytes: n += v.asBytes().size() + 9; break;
+        default: n += 9; break;
+        }
+    }
+    return n;
+}
+
+QString seconds(int ms)
+{
+    return QString::number(ms / 1000.0);
+}
+
+// A method that runs inside a write bracket: its answer is stored under the request's retry key.
+bool writes(const MethodDef& def)
+{
+    return def.access.declared ? def.access.lock == Lock::Write : def.ownTransaction;
+}
+
+// Sends a provider's rows in chunks as they are read, so a big answer never sits whole in memory twice.
+class ChunkSink : public RowSink {
+public:
+    // sendFrame takes whole frames, of replies encoded here or of rows written from a cursor.
+    ChunkSink(quint64 id, std::function<void(const QByteArray&)> sendFrame)
+        : m_id(id), m_sendFrame(std::move(sendFrame))
+    {
+    }
+
+    void fields(const QVector<FieldDef>& f) override
+    {
+        if (m_haveFields)
+            throw ServerFault(QStringLiteral("Поля провайдера переданы дважды"));
+        m_haveFields = true;
+        m_width = f.size();
+        net::Reply r;
+        r.id = m_id;
+        r.kind = net::Reply::Kind::Fields;
+        r.fields = f;
+        m_sendFrame(net::frameReply(r));
+        m_chunk.kind = net::Reply::Kind::Rows;
+        m_chunk.id = m_id;
+        m_chunk.rows.reserve(net::RowsPerChunk);
+    }
+    void row(const Row& row) override
+    {
+        Q_ASSERT(m_haveFields && row.size() == m_width);
+        m_chunk.rows.append(row);
+        m_bytes += approxBytes(row);
+        if (m_chunk.rows.size() >= net::RowsPerChunk || m_bytes >= ChunkBytes)
+            flush();
+    }
+    // Straight from the cursor into the frames, no Row built per line.
+    void rows(Statement& st, const QVector<FieldDef>& fields, int verColumn) override
+    {
+        Q_ASSERT(m_haveFields && fields.size() == m_width);
+        flush();
+        net::RowsFrame out(m_id);
+        while (st.step()) {
+            out.beginRow(m_width);
+            for (int i = 0; i < m_width; ++i)
+                writeWireCell(out, st, i, fields[i].type, i == verColumn);
+            out.endRow();
+            if (out.rows() >= net::RowsPerChunk || out.size() >= ChunkBytes)
+                m_sendFrame(out.take());
+        }
+        if (out.rows() > 0)
+            m_sendFrame(out.take());
+    }
+    void flush()
+    {
+        if (m_chunk.rows.isEmpty())
+            return;
+        m_sendFrame(net::frameReply(m_chunk));
+        m_chunk.rows.clear();
+        m_bytes = 0;
+    }
+    bool haveFields() const { return m_haveFields; }
+
+private:
+    quint64 m_id;
+    std::function<void(const QByteArray&)> m_sendFrame;
+    bool m_haveFields = false;
+    int m_width = 0;
+    qsizetype m_bytes = 0;
+    net::Reply m_chunk;
+};
+
+} // namespace
+
+Session::Session(const ServerConfig& config, qintptr socketDescriptor)
+    : m_config(config), m_descriptor(socketDescriptor), m_held(m_db, config.transactions.idleLimitMs, this)
+{
+}
+
+Session::~Session()
+{
+    try {
+        m_db.rollbackAll();
+    } catch (...) {
+    }
+    // A session that never took its connection over still owns the descriptor.
+    if (m_descriptor >= 0)
+        ::close(static_cast<int>(m_descriptor));
+}
+
+void Session::start()
+{
+    if (m_descriptor < 0) {
+        m_db.open(m_config.dbPath);
+        m_db.setBusyTimeout(m_config.transactions.busyTimeoutMs);
+        return;
+    }
+    // The socket first: whatever fails after, the connection is answered and closed, never leaked.
+    m_socket = new QTcpSocket(this);
+    if (!m_socket->setSocketDescriptor(m_descriptor)) {
+        qWarning("session: cannot take the connection over: %s", qPrintable(m_socket->errorString()));
+        endSession();
+        return;
+    }
+    m_descriptor = -1;
+    m_socket->setReadBufferSize(ReadChunkBytes);
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    connect(m_socket, &QTcpSocket::readyRead, this, &Session::onReadyRead);
+    connect(m_socket, &QTcpSocket::disconnected, this, &Session::onDisconnected);
+    m_frameTimer = new QTimer(this);
+    m_frameTimer->setSingleShot(true);
+    connect(m_frameTimer, &QTimer::timeout, this, [this] {
+        closeWith(QStringLiteral("Запрос не получен полностью за %1 с: соединение закрыто")
+                      .arg(seconds(m_config.limits.frameTimeoutMs)));
+    });
+    m_loginTimer = new QTimer(this);
+    m_loginTimer->setSingleShot(true);
+    connect(m_loginTimer, &QTimer::timeout, this, [this] {
+        if (!loggedIn())
+            closeWith(QStringLiteral("Вход не выполнен за %1 с: соединение закрыто")
+                          .arg(seconds(m_config.limits.loginTimeoutMs)));
+    });
+    try {
+        m_db.open(m_config.dbPath);
+        m_db.setBusyTimeout(m_config.transactions.busyTimeoutMs);
+    } catch (const std::exception& e) {
+        qWarning("session: cannot open the database: %s", e.what());
+        const auto* own = dynamic_cast<const Error*>(&e);
+        closeWith(QStringLiteral("Сервер не может открыть базу данных: %1")
+                      .arg(own ? own->message() : QString::fromUtf8(e.what())));
+        return;
+    }
+    startLoginTimer();
+}
+
+void Session::onDisconnected()
+{
+    // A request still running finishes first: its statements must not lose their transaction under them.
+    if (m_inRequest) {
+        m_peerGone = true;
+        return;
+    }
+    endSession();
+}
+
+void Session::endSession()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    if (m_frameTimer)
+        m_frameTimer->stop();
+    if (m_loginTimer)
+        m_loginTimer->stop();
+    // A dropped client leaves nothing half-written behind.
+    try {
+        m_db.rollbackAll();
+    } catch (...) {
+    }
+    Q_EMIT finished();
+}
+
+void Session::closeWith(const QString& message)
+{
+    if (m_closing || m_linger || !m_socket)
+        return;
+    m_frameTimer->stop();
+    m_loginTimer->stop();
+    try {
+        m_db.rollbackAll();
+    } catch (...) {
+    }
+    qInfo("session: closing a connection: %s", qPrintable(message));
+    disconnect(m_socket, nullptr, this, nullptr);
+    m_linger =
+        new LingeringClose(m_socket, LingeringClose::errorFrame(message), m_config.limits.lingerMs, this);
+    connect(m_linger, &LingeringClose::done, this, &Session::endSession);
+}
+
+void Session::startLoginTimer()
+{
+    if (m_loginTimer && m_config.limits.loginTimeoutMs > 0)
+        m_loginTimer->start(m_config.limits.loginTimeoutMs);
+}
+
+void Session::updateFrameTimer(bool frameCompleted)
+{
+    if (m_reader.pending() == 0 || m_config.limits.frameTimeoutMs <= 0) {
+        m_frameTimer->stop();
+        return;
+    }
+    // The clock runs from a request's first bytes: trickling it in slowly does not keep a connection alive.
+    if (frameCompleted || !m_frameTimer->isActive())
+        m_frameTimer->start(m_config.limits.frameTimeoutMs);
+}
+
+bool Session::userStillActive(quint64 requestId)
+{
+    if (!m_userId)
+        return true;
+    try {
+        if (!m_userCheck.isValid())
+            m_userCheck = m_db.prepare(
+                QStringLiteral("SELECT 1 FROM Usr_User WHERE id_User = ? AND Disabled = 0 AND Deleted = 0"));
+        m_userCheck.bindAll({Value(*m_userId)});
+        if (!m_userCheck.scalar().isNull())
+            return true;
+    } catch (const Error& e) {
+        sendError(requestId, e.className(), e.message());
+        return false;
+    }
+    // Disabled or deleted while connected: nothing more runs in the user's name, and a held transaction
+    // must not keep the database locked.
+    try {
+        m_db.rollbackAll();
+    } catch (...) {
+    }
+    m_userId.reset();
+    m_userRevoked = true;
+    startLoginTimer();
+    const ServerFault refusal(UserGoneText);
+    sendError(requestId, refusal.className(), refusal.message());
+    return false;
+}
+
+qint64 Session::userId() const
+{
+    if (!m_userId)
+        throw ServerFault(m_userRevoked ? UserGoneText : QStringLiteral("Пользователь не вошел в систему"));
+    return *m_userId;
+}
+
+void Session::bindUser(qint64 userId)
+{
+    m_userId = userId;
+    m_userRevoked = false;
+    if (m_loginTimer)
+        m_loginTimer->stop();
+}
+
+qint64 Session::checkUserArg(const Value& v) const
+{
+    const qint64 me = userId();
+    if (v.isNull())
+        return me;
+    qint64 id = 0;
+    if (SentNumber::wholeOf(v, &id) != SentNumber::Status::Number || (id != me && id != -me))
+        throw ServerFault(QStringLiteral("Доступ запрещен: указан другой пользователь"));
+    return me;
+}
+
+void Session::checkUserParams(const Params& params) const
+{
+    for (const Param& p : params) {
+        if (p.name.compare(UserParam, Qt::CaseInsensitive) == 0)
+            checkUserArg(p.value);
+    }
+}
+
+void Session::onReadyRead()
+{
+    // Bytes that come while a request runs (a streamed answer waiting for the client) are read after it.
+    if (m_inRequest || m_closing || m_linger)
+        return;
+    const ServerLimits& limits = m_config.limits;
+    QByteArray payload;
+    bool completed = false;
+    for (;;) {
+        // The socket holds at most ReadChunkBytes, so an announced length over the limit is refused before
+        // more than that of its body is kept.
+        if (m_socket->bytesAvailable() > 0)
+            m_reader.feed(m_socket->readAll());
+        m_reader.setMaxFrameSize(loggedIn() ? limits.frameBytes : limits.loginFrameBytes);
+        net::Request request;
+        try {
+            if (!m_reader.next(&payload))
+                break;
+            completed = true;
+            request = net::decodeRequest(payload);
+        } catch (const net::FrameTooLarge& e) {
+            closeWith(QStringLiteral("Слишком большой запрос: %1 байт, допускается не более %2")
+                          .arg(e.length())
+                          .arg(e.limit()));
+            return;
+        } catch (const net::ProtocolError& e) {
+            // A peer that breaks the framing cannot be answered reliably: drop it.
+            qWarning("session: %s", e.what());
+            m_socket->abort();
+            onDisconnected();
+            return;
+        }
+        payload.clear();
+        m_inRequest = true;
+        if (userStillActive(request.id))
+            handle(request);
+        m_inRequest = false;
+        if (m_sendFailed) {
+            qWarning("session: the client read nothing for %d ms: dropped", limits.sendTimeoutMs);
+            if (m_config.counters)
+                ++m_config.counters->slowClientsDropped;
+            m_socket->abort();
+            endSession();
+            return;
+        }
+        if (m_peerGone) {
+            endSession();
+            return;
+        }
+        if (m_closing)
+            return;
+    }
+    updateFrameTimer(completed);
+}
+
+bool Session::waitForRoom()
+{
+    const qint64 bound = m_config.limits.unsentBytes;
+    if (m_config.counters)
+        m_config.counters->notePeakUnsent(m_socket->bytesToWrite());
+    if (bound <= 0 || m_socket->bytesToWrite() <= bound)
+        return true;
+    if (m_config.counters)
+        ++m_config.counters->sendPauses;
+    const int timeout = m_config.limits.sendTimeoutMs;
+    const QDeadlineTimer deadline =
+        timeout > 0 ? QDeadlineTimer(timeout) : QDeadlineTimer(QDeadlineTimer::Forever);
+    // The session's own thread waits here, so the rows behind stay unread in the database, not in memory.
+    while (m_socket->bytesToWrite() > bound) {
+        if (m_socket->state() != QAbstractSocket::ConnectedState || deadline.hasExpired())
+            return false;
+        const qint64 left = deadline.remainingTime();
+        m_socket->waitForBytesWritten(left < 0 ? -1 : static_cast<int>(qMin<qint64>(left, INT_MAX)));
+    }
+    return true;
+}
+
+void Session::send(const net::Reply& reply)
+{
+    sendFrame(net::frameReply(reply),
+              reply.kind == net::Reply::Kind::Fields || reply.kind == net::Reply::Kind::Rows);
+}
+
+void Session::sendFrame(const QByteArray& frame, bool streamed)
+{
+    if (!m_socket || m_closing || m_linger || m_sendFailed)
+        return;
+    m_socket->write(frame);
+    m_socket->flush();
+    if (waitForRoom())
+        return;
+    m_sendFailed = true;
+    // Stops the provider reading further rows; the final answer of a request is never thrown from.
+    if (streamed)
+        throw ServerFault(QStringLiteral("Клиент не принимает ответ: соединение закрыто"));
+}
+
+void Session::sendError(quint64 id, const QString& cls, const QString& message)
+{
+    net::Reply r;
+    r.id = id;
+    r.kind = net::Reply::Kind::Error;
+    r.errorClass = cls;
+    r.errorMessage = message;
+    send(r);
+}
+
+bool Session::endsHeldTransaction(const ServiceRegistry& reg, const net::Request& request) const
+{
+    if (request.op != net::RequestOp::Call)
+        return false;
+    const MethodDef* def = reg.method(request.name);
+    return def && def->access.declared && def->access.lock == Lock::Held;
+}
+
+net::Reply Session::failure(quint64 id) const
+{
+    net::Reply r;
+    r.id = id;
+    r.kind = net::Reply::Kind::Error;
+    try {
+        throw;
+    } catch (const DbError& e) {
+        r.errorClass = e.className();
+        if (e.code() == SQLITE_BUSY)
+            r.errorMessage = QStringLiteral("База данных занята транзакцией другого пользователя: "
+                                            "ожидание дольше %1; запрос не выполнен, повторите позже")
+                                 .arg(TransactionSettings::durationText(m_config.transactions.busyTimeoutMs));
+        else
+            r.errorMessage = e.message();
+    } catch (const Error& e) {
+        r.errorClass = e.className();
+        r.errorMessage = e.message();
+    } catch (const std::exception& e) {
+        r.errorClass = QStringLiteral("Exception");
+        r.errorMessage = QString::fromUtf8(e.what());
+    }
+    return r;
+}
+
+const ServiceRegistry& Session::registryOf(const net::Request& request) const
+{
+    const ServiceRegistry* reg = m_config.objects.value(request.object.toLower());
+    if (!reg)
+        throw ServerFault(QStringLiteral("Объект сервера \"%1\" не найден").arg(request.object));
+    return *reg;
+}
+
+void Session::handle(const net::Request& request)
+{
+    const Database::SchemaPin schema(m_db);
+    try {
+        const ServiceRegistry& reg = registryOf(request);
+        // Nothing goes on in a session whose transaction the server rolled back until the client ended it.
+        if (!endsHeldTransaction(reg, request))
+            m_held.checkNotLost();
+        switch (request.op) {
+        case net::RequestOp::Call: doCall(reg, request); break;
+        case net::RequestOp::Open: doOpen(reg, request); break;
+        case net::RequestOp::Apply: doApply(reg, request); break;
+        case net::RequestOp::Batch: doBatch(request); break;
+        }
+    } catch (const std::exception&) {
+        send(failure(request.id));
+    }
+    m_held.requestDone();
+}
+
+void Session::doBatch(const net::Request& request)
+{
+    userId();
+    if (request.batch.empty())
+        throw ServerFault(QStringLiteral("Пустой пакет запросов"));
+    net::Reply answer;
+    answer.id = request.id;
+    answer.kind = net::Reply::Kind::Batch;
+    const int depth = m_held.depth();
+    for (const net::Request& item : request.batch) {
+        net::Reply r;
+        bool stop = false;
+        try {
+            const ServiceRegistry& reg = registryOf(item);
+            if (!endsHeldTransaction(reg, item))
+                m_held.checkNotLost();
+            if (item.op == net::RequestOp::Call) {
+                r = callReply(reg, item);
+                stop = !item.expect.isUnassigned() && !Value::sameValue(r.result, item.expect);
+            } else {
+                r = applyReply(reg, item);
+                stop = !r.apply.ok();
+            }
+        } catch (const std::exception&) {
+            r = failure(item.id);
+            stop = true;
+        }
+        answer.items.push_back(std::move(r));
+        if (!stop)
+            continue;
+        // What the batch began ends with it; levels it found open are the client's to end.
+        try {
+            for (int levels = m_held.depth() - depth; levels > 0; --levels)
+                m_held.rollback();
+        } catch (const std::exception& e) {
+            qWarning("session: a stopped batch could not roll back: %s", e.what());
+        }
+        break;
+    }
+    send(answer);
+}
+
+void Session::doCall(const ServiceRegistry& reg, const net::Request& request)
+{
+    send(callReply(reg, request));
+}
+
+net::Reply Session::callReply(const ServiceRegistry& reg, const net::Request& request)
+{
+    const MethodDef* def = reg.method(request.name);
+    if (!def)
+        throw ServerFault(QStringLiteral("Метод \"%1\" не найден").arg(request.name));
+    if (!def->beforeLogin)
+        userId();
+    const int n = request.args.size();
+    if (n < def->minArgs || (def->maxArgs >= 0 && n > def->maxArgs))
+        throw ServerFault(QStringLiteral("Неверное число аргументов метода \"%1\": %2").arg(def->name).arg(n));
+    net::Reply reply;
+    reply.id = request.id;
+    reply.kind = net::Reply::Kind::Done;
+    reply.args = request.args;
+    if (request.retryKey.isEmpty() || !writes(*def) || !loggedIn()) {
+        reply.result = runMethod(*def, reply.args);
+        return reply;
+    }
+    Transaction t(m_db);
+    RequestLog log(m_db, userId(), request, m_config.transactions.retryKeyLifeMs);
+    if (std::optional<net::Reply> stored = log.find()) {
+        t.commit();
+        return *stored;
+    }
+    reply.result = runMethod(*def, reply.args);
+    log.store(reply);
+    t.commit();
+    return reply;
+}
+
+Value Session::runMethod(const MethodDef& def, QVector<Value>& args)
+{
+    const Access& access = def.access;
+    if (!access.declared) {
+        if (!def.ownTransaction)
+            return def.handler(*this, args);
+        Transaction t(m_db);
+        Value result = def.handler(*this, args);
+        t.commit();
+        return result;
+    }
+    auto checked = [&]() -> Value {
+        if (!loggedIn())
+            return def.handler(*this, args);
+        if (std::optional<Value> refused = AccessCheck::call(*this, def.name, access, args))
+            return *refused;
+        return def.handler(*this, args);
+    };
+    switch (access.lock) {
+    case Lock::None:
+    case Lock::Held:
+        return checked();
+    case Lock::Read: {
+        ReadTransaction snapshot(m_db);
+        Value result = checked();
+        snapshot.finish();
+        return result;
+    }
+    case Lock::Write:
+        break;
+    }
+    Transaction t(m_db);
+    Value result = checked();
+    t.commit();
+    return result;
+}
+
+void Session::doOpen(const ServiceRegistry& reg, const net::Request& request)
+{
+    const ProviderDef* def = reg.provider(request.name);
+    if (!def)
+        throw ServerFault(QStringLiteral("Провайдер \"%1\" не найден").arg(request.name));
+    userId();
+    Params params = request.params;
+    checkUserParams(params);
+    ChunkSink sink(request.id, [this](const QByteArray& f) { sendFrame(f, true); });
+    // The client drops the rows it got so far when an error follows them.
+    ReadTransaction snapshot(m_db);
+    if (def->openAccess.declared)
+        AccessCheck::open(*this, def->name, def->openAccess, params);
+    def->open(*this, params, sink);
+    if (!sink.haveFields())
+        throw ServerFault(QStringLiteral("Провайдер \"%1\" не вернул полей").arg(def->name));
+    sink.flush();
+    snapshot.finish();
+    setParam(params, ReturnParam, Value(0));
+    net::Reply done;
+    done.id = request.id;
+    done.kind = net::Reply::Kind::Done;
+    done.params = params;
+    send(done);
+}
+
+void Session::doApply(const ServiceRegistry& reg, const net::Request& request)
+{
+    send(applyReply(reg, request));
+}
+
+net::Reply Session::applyReply(const ServiceRegistry& reg, const net::Request& request)
+{
+    const ProviderDef* def = reg.provider(request.name);
+    if (!def)
+        throw ServerFault(QStringLiteral("Провайдер \"%1\" не найден").arg(request.name));
+    userId();
+    checkUserParams(request.params);
+    if (!def->apply)
+        throw ServerFault(QStringLiteral("Провайдер \"%1\" не принимает изменений").arg(def->name));
+    net::Reply done;
+    done.id = request.id;
+    done.kind = net::Reply::Kind::Done;
+    Transaction t(m_db);
+    std::optional<RequestLog> log;
+    if (!request.retryKey.isEmpty()) {
+        log.emplace(m_db, userId(), request, m_config.transactions.retryKeyLifeMs);
+        if (std::optional<net::Reply> stored = log->find()) {
+            t.commit();
+            return *stored;
+        }
+    }
+    const QString refused = def->applyAccess.declared
+                                ? AccessCheck::packet(*this, def->name, def->applyAccess, request.packet,
+                                                      request.params)
+                                : QString();
+    if (refused.isEmpty())
+        done.apply = def->apply(*this, request.params, request.packet);
+    else
+        done.apply.errors.append({0, refused});
+    done.params = request.params;
+    if (done.apply.ok()) {
+        if (log)
+            log->store(done);
+        t.commit();
+    } else {
+        t.rollback();
+    }
+    return done;
+}
+
+} // namespace ravel::server

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "platform/net/Protocol.h"
+#include "server/db/Database.h"
+#include "server/db/Statement.h"
+#include "server/main/service/HeldTransaction.h"
+#include "server/main/service/ServerConfig.h"
+
+#include <QObject>
+
+#include <optional>
+
+class QTcpSocket;
+class QTimer;
+
+namespace ravel::server {
+
+class LingeringClose;
+class ServiceRegistry;
+struct MethodDef;
+
+/// One client connection: its own database connection, its logged-in user and its held transaction.
+/// Lives in a thread of its own so that a session waiting for a lock never stalls the others, and so that
+/// it may block while a slow client drains a streamed answer. Bounded by config().limits: request size
+/// (smaller before the login), time to complete a request and to log in, bytes waiting unsent.
+class Session : public QObject {
+    Q_OBJECT
+public:
+    Session(const ServerConfig& config, qintptr socketDescriptor);
+    ~Session() override;
+
+    Database& db() { return m_db; }
+    /// The transaction the client holds across requests ("BeginTruns" .. "CommitTrans").
+    HeldTransaction& held() { return m_held; }
+    const ServerConfig& config() const { return m_config; }
+
+    bool loggedIn() const { return m_userId.has_value(); }
+    /// The logged-in user; throws ServerFault before the login.
+    qint64 userId() const;
+    void bindUser(qint64 userId);
+    /// A user id the client sent: Null, the session's own user or its negation are accepted and the
+    /// session user is answered; anything else is refused.
+    qint64 checkUserArg(const Value& v) const;
+
+    /// Handles one request; public for in-process use (tests, benchmarks).
+    void handle(const net::Request& request);
+
+public Q_SLOTS:
+    void start();
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    void onReadyRead();
+    void onDisconnected();
+    /// Ends the session now: rolls back and lets the thread go.
+    void endSession();
+    /// Refuses the connection as a whole: one error frame (request id 0), then the close.
+    void closeWith(const QString& message);
+    /// A logged-in user disabled or deleted since is refused (and unbound) before the request runs.
+    bool userStillActive(quint64 requestId);
+    void startLoginTimer();
+    void updateFrameTimer(bool frameCompleted);
+    /// Blocks while more than the limit waits unsent; false when the client took nothing in time.
+    bool waitForRoom();
+    void send(const net::Reply& reply);
+    /// A whole frame; `streamed` (rows or fields of an answer) throws when the client stopped reading.
+    void sendFrame(const QByteArray& frame, bool streamed);
+    void sendError(quint64 id, const QString& cls, const QString& message);
+    /// The Error reply of the exception being handled (call only from a catch block).
+    net::Reply failure(quint64 id) const;
+    const ServiceRegistry& registryOf(const net::Request& request) const;
+    void doBatch(const net::Request& request);
+    void doCall(const ServiceRegistry& reg, const net::Request& request);
+    net::Reply callReply(const ServiceRegistry& reg, const net::Request& request);
+    Value runMethod(const MethodDef& def, QVector<Value>& args);
+    bool endsHeldTransaction(const ServiceRegistry& reg, const net::Request& request) const;
+    void doOpen(const ServiceRegistry& reg, const net::Request& request);
+    void doApply(const ServiceRegistry& reg, const net::Request& request);
+    net::Reply applyReply(const ServiceRegistry& reg, const net::Request& request);
+    void checkUserParams(const Params& params) const;
+
+    const ServerConfig& m_config;
+    qintptr m_descriptor; // -1 once the socket owns it
+    QTcpSocket* m_socket = nullptr;
+    net::FrameReader m_reader;
+    Database m_db;
+    Statement m_userCheck;
+    HeldTransaction m_held;
+    std::optional<qint64> m_userId;
+    bool m_userRevoked = false;
+    bool m_closing = false;
+    QTimer* m_frameTimer = nullptr;
+    QTimer* m_loginTimer = nullptr;
+    LingeringClose* m_linger = nullptr;
+    bool m_inRequest = false;
+    bool m_peerGone = false;   // the client vanished while a request ran
+    bool m_sendFailed = false; // the client read nothing within the send time-out
+};
+
+} // namespace ravel::server
