@@ -1,3 +1,4 @@
+#include "common/OperHeaderFields.h"
 #include "server/main/operations/OperRecord.h"
 #include "tests/server/OpSaveFixture.h"
 
@@ -16,6 +17,7 @@ private Q_SLOTS:
 
     void argumentLandsInItsField_data();
     void argumentLandsInItsField();
+    void sharedHeaderListIsWhatTheServerReads();
     void eachKindNeedsItsOwnRight_data();
     void eachKindNeedsItsOwnRight();
     void mirroredSideIsTheStoredRowSwapped();
@@ -110,6 +112,67 @@ void tst_OpSave::argumentLandsInItsField() {
     }
     const Value got = Fx::headerValue(*c, id, field);
     QVERIFY2(Value::sameValue(got, readBack), qPrintable(got.debugText()));
+}
+
+// Catches a name or position in the header list both sides share (common/OperHeaderFields.h) that is not
+// the field the header provider answers: the client takes each argument from the field of that name, so a
+// misspelt name would send Null and a shifted position would store a value in another column.
+void tst_OpSave::sharedHeaderListIsWhatTheServerReads() {
+    auto c = fx.admin();
+    QVector<Value> args = Fx::addArgs();
+    QCOMPARE(args.size(), operheader::arg::AddCount);
+    for (int i = 0; i < 4; ++i)
+        args[operheader::arg::Imp_PayBasic + i] = Value(QStringLiteral("Текст %1").arg(i));
+    args[operheader::arg::id_Warehouse] = Value(Fx::Warehouse);
+    args[operheader::arg::id_Manufact_Ext] = Value(Fx::Shop);
+    const qint64 id = fx.add(*c, args);
+    QVERIFY(id > 0);
+    ClientDataSet header;
+    Fx::readHeader(header, *c, id);
+    QVERIFY(!header.isEmpty());
+    for (const QLatin1StringView name : operheader::Fields)
+        QVERIFY2(header.findField(name), qPrintable(QString(name)));
+    namespace arg = operheader::arg;
+    namespace field = operheader::field;
+    const std::pair<int, QLatin1StringView> positions[] = {
+        {arg::OperVid, field::OperVid},
+        {arg::id_business, field::id_business},
+        {arg::Correct, field::Correct},
+        {arg::OperTypeIn, field::OperTypeIn},
+        {arg::Id_CurrencyOper, field::Id_CurrencyOper},
+        {arg::PriceOper, field::PriceOper},
+        {arg::RateOper, field::RateOper},
+        {arg::Id_CurrencySys, field::Id_CurrencySys},
+        {arg::SummSys, field::SummSys},
+        {arg::RateSys, field::RateSys},
+        {arg::id_Repr, field::id_Repr},
+        {arg::id_Acc, field::id_Acc},
+        {arg::id_Acc_Ext, field::id_Acc_Ext},
+        {arg::id_Warehouse, field::id_Warehouse},
+        {arg::id_Warehouse_Ext, field::id_Warehouse_Ext},
+        {arg::id_Manufact, field::id_Manufact},
+        {arg::id_Manufact_Ext, field::id_Manufact_Ext},
+        {arg::id_FormalDistrib, field::id_FormalDistrib},
+        {arg::id_FuncDistrib, field::id_FuncDistrib},
+        {arg::Koeff, field::Koeff},
+        {arg::Id_CurrencyInv, field::Id_CurrencyInv},
+        {arg::id_OperParent, field::id_OperParent},
+        {arg::OperState, field::OperState},
+        {arg::id_UserCreator, field::id_UserCreator},
+        {arg::id_DocType, field::id_DocType},
+        {arg::Imp_PayBasic, field::Imp_PayBasic},
+        {arg::AccInv_PayAssignment, field::AccInv_PayAssignment},
+        {arg::Contract, field::Contract},
+        {arg::OpComment, field::OpComment}};
+    for (const auto& [position, name] : positions)
+        QCOMPARE(QString(operheader::Fields[position]), QString(name));
+    for (int i : {arg::OperVid, arg::id_business, arg::id_Acc, arg::id_Warehouse, arg::id_Manufact_Ext}) {
+        const Value got = header.fieldByName(operheader::Fields[i])->value();
+        QVERIFY2(got.toInt() == args[i].toInt(), qPrintable(QString(operheader::Fields[i])));
+    }
+    int text = 0;
+    for (const QLatin1StringView name : operheader::DocumentTexts)
+        QCOMPARE(header.fieldByName(name)->value().toString(), QStringLiteral("Текст %1").arg(text++));
 }
 
 void tst_OpSave::eachKindNeedsItsOwnRight_data() {

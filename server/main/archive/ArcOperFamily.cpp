@@ -138,12 +138,9 @@ Value checkedRef(Database& db, const RefCheck& ref, const Value& id, qint64 busi
                          .arg(QLatin1String(ref.table), QLatin1String(ref.key));
     const QVector<Row> r = db.query(sql, {id});
     if (r.isEmpty())
-        throw ServerFault(
-            QStringLiteral("%1 с кодом %2 не существует").arg(QString::fromUtf8(ref.label)).arg(id.toInt()));
+        throw ServerFault(fault::noSuchRow(QString::fromUtf8(ref.label), id.toInt()));
     if (ref.column && !r.first()[0].isNull() && r.first()[0].toInt() != business)
-        throw ServerFault(QStringLiteral("%1 с кодом %2 принадлежит другому бизнесу")
-                              .arg(QString::fromUtf8(ref.label))
-                              .arg(id.toInt()));
+        throw ServerFault(fault::rowOfOtherBusiness(QString::fromUtf8(ref.label), id.toInt()));
     return id;
 }
 
@@ -151,7 +148,7 @@ Value archivedText(const Value& v, int size, const QString& what) {
     if (v.isNull() || v.isUnassigned())
         return Value();
     if (v.kind() != Value::Kind::String)
-        throw ServerFault(QStringLiteral("Неверное значение поля %1").arg(what));
+        ImportedOper::wrongField(what);
     return arg::textOrNull(v, size);
 }
 
@@ -172,7 +169,7 @@ Value restore(Session& s, QVector<Value>& a) {
     const Value kindNumber = ImportedOper::number(m("OperVid"), QStringLiteral("OperVid"));
     const int kind = kindNumber.isNull() ? 0 : static_cast<int>(kindNumber.toDouble());
     if (kindNumber.isNull() || kindNumber.toDouble() != kind)
-        throw ServerFault(QStringLiteral("Неверное значение поля OperVid"));
+        ImportedOper::wrongField(QStringLiteral("OperVid"));
     if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM op_Oper2 WHERE id_business = ? AND "
                                  "(id_Oper = ? OR id_old_Oper = ?)"),
                   {Value(business), original, original})
@@ -217,7 +214,7 @@ Value restore(Session& s, QVector<Value>& a) {
         put(rate, ImportedOper::number(m(rate), QLatin1String(rate)));
     const Value koeff = ImportedOper::number(m("Koeff"), QStringLiteral("Koeff"));
     if (!koeff.isNull() && koeff.toDouble() != -1 && koeff.toDouble() != 0 && koeff.toDouble() != 1)
-        throw ServerFault(QStringLiteral("Неверное значение поля Koeff"));
+        ImportedOper::wrongField(QStringLiteral("Koeff"));
     put("Koeff", koeff.isNull() ? Value() : Value(static_cast<qint64>(koeff.toDouble())));
     put("VatIn", Value(ImportedOper::flag(m("VatIn"), QStringLiteral("VatIn"))));
     put("AutoGen", Value(ImportedOper::flag(m("AutoGen"), QStringLiteral("AutoGen"))));
@@ -310,7 +307,7 @@ Value restoreLine(Session& s, QVector<Value>& a) {
     if (!measure.isNull() && koef.isNull() &&
         db.scalar(QStringLiteral("SELECT COUNT(*) FROM PL_Measure WHERE id_Measure = ?"), {measure})
                 .toInt() == 0)
-        throw ServerFault(QStringLiteral("Единица измерения с кодом %1 не существует").arg(measure.toInt()));
+        throw ServerFault(OperRecord::noSuchMeasure(measure.toInt()));
     const Value amount = ImportedOper::number(m("AmountOper"), QStringLiteral("AmountOper"));
     auto money = [&](const char* name) {
         const Value v = ImportedOper::number(m(name), QLatin1String(name));

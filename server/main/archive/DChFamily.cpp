@@ -52,7 +52,7 @@ Value importLine(Session& s, QVector<Value>& a) {
     Database& db = s.db();
     const QString ware = nameOf(a[2]);
     if (ware.isEmpty())
-        throw ServerFault(QStringLiteral("Не указан товар строки"));
+        ImportedOper::noWare();
     const QVector<Row> goods =
         db.query(QStringLiteral("SELECT g.id_Goods, g.id_Measure FROM PL_Goods g "
                                 "LEFT JOIN PL_ctg_Goods c ON c.id_Ctg_Goods = g.id_Ctg_Goods "
@@ -70,8 +70,7 @@ Value importLine(Session& s, QVector<Value>& a) {
                                            "(m.NameKey = fold(?) OR fold(m.ShortName) = fold(?)) LIMIT 1"),
                             {goodsId, Value(measureName), Value(measureName)});
         if (measure.isNull())
-            throw ServerFault(
-                QStringLiteral("Единица измерения «%1» не подходит товару «%2»").arg(measureName, ware));
+            ImportedOper::measureNotOfWare(measureName, ware);
     }
     const Value koef =
         db.scalar(QStringLiteral("SELECT lm.Koef / NULLIF(wm.Koef, 0) FROM v_WareMeasure lm "
@@ -126,7 +125,7 @@ Value putExtraValue(Session& s, QVector<Value>& a) {
     const Value type = ImportedOper::id(a[1], QStringLiteral("Type"));
     const Value slot = ImportedOper::id(a[2], QStringLiteral("NumPrm"));
     if (type.isNull() || type.toInt() > 3 || slot.isNull() || slot.toInt() > 15)
-        throw ServerFault(QStringLiteral("Неверный номер дополнительного поля"));
+        ImportedOper::wrongExtraSlot();
     Value dig, str, date;
     switch (type.toInt()) {
     case 1:

@@ -1,6 +1,7 @@
 #include "server/main/archive/ImportNames.h"
 
 #include "server/db/Database.h"
+#include "server/main/archive/ImportedOper.h"
 #include "server/main/service/ArgValue.h"
 #include "server/main/service/FamilyCommon.h"
 #include "server/main/service/ServerFault.h"
@@ -175,7 +176,7 @@ ImportNames::Ware ImportNames::ware(const QString& name, const QString& category
     if (it != m_wares.constEnd())
         return it.value();
     if (name.trimmed().isEmpty())
-        throw ServerFault(QStringLiteral("Не указан товар строки"));
+        ImportedOper::noWare();
     Ware w;
     const QVector<Row> goods = m_db.query(
         QStringLiteral("SELECT g.id_Goods, g.id_Measure FROM PL_Goods g "
@@ -221,8 +222,7 @@ ImportNames::Ware ImportNames::ware(const QString& name, const QString& category
                                                "(m.NameKey = ? OR fold(m.ShortName) = ?) LIMIT 1"),
                                 {w.goods, Value(fold), Value(fold)});
         if (w.measure.isNull())
-            throw ServerFault(QStringLiteral("Единица измерения «%1» не подходит товару «%2»")
-                                  .arg(measureName.trimmed(), name.trimmed()));
+            ImportedOper::measureNotOfWare(measureName.trimmed(), name.trimmed());
     }
     w.koef = m_db.scalar(QStringLiteral("SELECT lm.Koef / NULLIF(wm.Koef, 0) FROM v_WareMeasure lm "
                                         "JOIN v_WareMeasure wm ON wm.id_Goods = lm.id_Goods AND wm.id_Measure = ? "

@@ -12,24 +12,36 @@ namespace ravel::server {
 
 namespace {
 
-[[noreturn]] void wrong(const QString& what) {
-    throw ServerFault(QStringLiteral("Неверное значение поля %1").arg(what));
-}
-
 bool empty(const Value& v) {
     return v.isNull() || v.isUnassigned();
 }
 
 } // namespace
 
+void ImportedOper::wrongField(const QString& what) {
+    throw ServerFault(QStringLiteral("Неверное значение поля %1").arg(what));
+}
+
+void ImportedOper::wrongExtraSlot() {
+    throw ServerFault(QStringLiteral("Неверный номер дополнительного поля"));
+}
+
+void ImportedOper::noWare() {
+    throw ServerFault(QStringLiteral("Не указан товар строки"));
+}
+
+void ImportedOper::measureNotOfWare(const QString& measure, const QString& ware) {
+    throw ServerFault(QStringLiteral("Единица измерения «%1» не подходит товару «%2»").arg(measure, ware));
+}
+
 Value ImportedOper::id(const Value& v, const QString& what) {
     if (empty(v))
         return Value();
     if (!isNumber(v))
-        wrong(what);
+        ImportedOper::wrongField(what);
     const double d = v.toDouble();
     if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9e15)
-        wrong(what);
+        ImportedOper::wrongField(what);
     return d <= 0 ? Value() : Value(static_cast<qint64>(d));
 }
 
@@ -37,7 +49,7 @@ Value ImportedOper::number(const Value& v, const QString& what) {
     if (empty(v))
         return Value();
     if (!isNumber(v) || !std::isfinite(v.toDouble()) || std::fabs(v.toDouble()) > 9e14)
-        wrong(what);
+        ImportedOper::wrongField(what);
     return Value(v.toDouble());
 }
 
@@ -48,14 +60,14 @@ Value ImportedOper::date(const Value& v, const QString& what) {
         return Value(v.asDateTime().ms);
     if (v.kind() == Value::Kind::Float && std::isfinite(v.asFloat()) && std::fabs(v.asFloat()) < 3e6)
         return Value(DateTime::fromOle(v.asFloat()).ms);
-    wrong(what);
+    ImportedOper::wrongField(what);
 }
 
 int ImportedOper::flag(const Value& v, const QString& what) {
     if (empty(v))
         return 0;
     if (!isNumber(v))
-        wrong(what);
+        ImportedOper::wrongField(what);
     return v.toDouble() != 0 ? 1 : 0;
 }
 

@@ -22,6 +22,11 @@ public:
     /// 0 or 1 (empty: 0).
     static int flag(const Value& v, const QString& what);
 
+    /// The server errors of a value the file gets wrong.
+    [[noreturn]] static void wrongField(const QString& what);
+    [[noreturn]] static void wrongExtraSlot();
+    [[noreturn]] static void noWare();
+    [[noreturn]] static void measureNotOfWare(const QString& measure, const QString& ware);
     struct Visa {
         Value checkDate; // ms or Null
         Value checker;   // the session user or Null

@@ -129,7 +129,7 @@ Value Batch::rate(const Value& currency, qint64 moment) {
 
 std::optional<NewOper> Batch::create(const Row& o, qint64 moment, QString& reason) {
     if (o[cOperVid].isNull())
-        throw ServerFault(QStringLiteral("Неверное значение поля OperVid"));
+        ImportedOper::wrongField(QStringLiteral("OperVid"));
     const int kind = static_cast<int>(o[cOperVid].toInt());
     if (!mayWrite(kind)) {
         reason = OperRecord::refusalText(OperRecord::Refused);
@@ -140,7 +140,7 @@ std::optional<NewOper> Batch::create(const Row& o, qint64 moment, QString& reaso
         throw ServerFault(QStringLiteral("Не указан номер операции отправителя"));
     const Value koeff = o[cKoeff];
     if (!koeff.isNull() && koeff.toInt() != -1 && koeff.toInt() != 0 && koeff.toInt() != 1)
-        throw ServerFault(QStringLiteral("Неверное значение поля Koeff"));
+        ImportedOper::wrongField(QStringLiteral("Koeff"));
     // Without a replicator the sender is this system's own export: its numbers count per business.
     if (m_stagedKeys.contains(key.toInt()))
         return NewOper{};
@@ -266,7 +266,7 @@ void Batch::addExtra(const NewOper& op, const Row& e) {
     const qint64 type = e[eType].isNull() ? 0 : e[eType].toInt();
     const qint64 slot = e[eNum].isNull() ? 0 : e[eNum].toInt();
     if (type < 1 || type > 3 || slot < 1 || slot > 15)
-        throw ServerFault(QStringLiteral("Неверный номер дополнительного поля"));
+        ImportedOper::wrongExtraSlot();
     Value dig, str, date;
     if (type == 1)
         dig = ImportedOper::number(e[eDig], QStringLiteral("DigVal"));

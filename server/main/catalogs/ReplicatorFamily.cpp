@@ -103,7 +103,7 @@ ProviderDef replicatorRecord() {
 Value setReplicatorDetail(Session& s, QVector<Value>& a) {
     const int type = callTypeOf(a[0]);
     if (type < 0 || type == Restore)
-        throw ServerFault(QStringLiteral("Неверный тип вызова"));
+        wrongCallType();
     const bool existing = type != Add;
     if (existing && !replicatorExists(s, a[1]))
         return Failed;

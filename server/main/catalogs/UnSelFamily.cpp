@@ -65,8 +65,7 @@ QVector<Value> approvalBusiness(Session& s, const QVector<Value>& a) {
     const QVector<Row> rows = s.db().query(
         QStringLiteral("SELECT id_business FROM %1 WHERE %2 = ?").arg(t->table, t->key), {a[0].toInt()});
     if (rows.isEmpty())
-        throw ServerFault(
-            QStringLiteral("%1 с кодом %2 не существует").arg(QString::fromUtf8(t->label)).arg(a[0].toInt()));
+        throw ServerFault(fault::noSuchRow(QString::fromUtf8(t->label), a[0].toInt()));
     return {rows.first()[0]};
 }
 

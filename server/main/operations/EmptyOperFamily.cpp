@@ -53,7 +53,7 @@ Value editEmpty(Session& s, QVector<Value>& a) {
         return refused;
     const Value business = arg::idOrNull(a[5]);
     if (business.isNull() || business.toInt() != head->business)
-        throw ServerFault(QStringLiteral("Бизнес операции изменить нельзя"));
+        OperRecord::businessUnchangeable();
     Database& db = s.db();
     const QString before = OperRecord::snapshot(db, head->id);
     db.execute(QStringLiteral("UPDATE op_Oper2 SET Contract = ?, OpComment = ?, Imp_PayBasic = ?, "

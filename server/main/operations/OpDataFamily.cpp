@@ -147,11 +147,11 @@ QString reservationSql() {
 void checkLinesParent(Session& s, const Value& stamp) {
     const std::optional<OperRecord::Head> head = OperRecord::load(s.db(), stamp.toInt());
     if (!head)
-        throw ServerFault(QStringLiteral("Операция с кодом %1 не существует").arg(stamp.toInt()));
+        OperRecord::noSuchOperation(stamp.toInt());
     if (const int refused = OperRecord::writable(s, *head))
         throw ServerFault(OperRecord::refusalText(refused));
     if (!OpDataFamily::hasLines(head->kind))
-        throw ServerFault(QStringLiteral("У операции этого вида нет строк товаров"));
+        OperRecord::noWareLines();
     OperRecord::recordOnce(s, head->id, QStringLiteral("lines"));
 }
 
@@ -284,7 +284,7 @@ Row OpDataFamily::lineHeader(Database& db, qint64 id_Oper) {
                        "COALESCE(NULLIF(RateMain, 0), 1), DateCreate FROM op_Oper2 WHERE id_Oper = ?"),
         {Value(id_Oper)});
     if (ops.isEmpty())
-        throw ServerFault(QStringLiteral("Операция с кодом %1 не существует").arg(id_Oper));
+        OperRecord::noSuchOperation(id_Oper);
     return ops.first();
 }
 
@@ -300,7 +300,7 @@ QString OpDataFamily::lineRefusal(Database& db, qint64 business, const Value& go
     if (!measure.isNull() &&
         db.scalar(QStringLiteral("SELECT COUNT(*) FROM PL_Measure WHERE id_Measure = ?"), {measure})
                 .toInt() == 0)
-        return QStringLiteral("Единица измерения с кодом %1 не существует").arg(measure.toInt());
+        return OperRecord::noSuchMeasure(measure.toInt());
     return QString();
 }
 

@@ -105,7 +105,7 @@ Value editOper(Session& s, QVector<Value>& a) {
         return OperRecord::Refused;
     OperHeaderArgs h(s, a, 1);
     if (h.business() != head->business)
-        throw ServerFault(QStringLiteral("Бизнес операции изменить нельзя"));
+        OperRecord::businessUnchangeable();
     if (const int refused = OperRecord::writable(s, *head))
         return refused;
     if (h.kind() != head->kind && !OperRecord::mayWrite(s, h.kind(), h.business()))

@@ -128,7 +128,7 @@ Row applyChange(Database& db, const RowChange& c, const Columns& at, qint64 op, 
         if (db.execute(QStringLiteral("UPDATE BJ_OperRel SET id_BJ_Obj = ?, id_BJ_Item = ?, NotUse = ? "
                                       "WHERE id_OperRel = ? AND id_Oper = ?"),
                        {budget, item, notUse, oldRel, op}) != 1)
-            throw ServerFault(QStringLiteral("Запись изменена или удалена другим пользователем"));
+            throw ServerFault(fault::staleRow());
         rel = oldRel;
     } else {
         db.execute(QStringLiteral(
@@ -167,7 +167,7 @@ ApplyResult applyBudgetLines(Session& s, const Params& params, const ChangePacke
             const int width = p.fields.size();
             if ((c.kind != RowChange::Kind::Insert && c.oldValues.size() != width) ||
                 (c.kind != RowChange::Kind::Delete && c.newValues.size() != width))
-                throw ServerFault(QStringLiteral("Строка пакета не соответствует полям"));
+                throw ServerFault(fault::rowNotOfFields());
             result.applied.append(applyChange(s.db(), c, cols, head->id, head->business));
         }
     } catch (const Error& e) {

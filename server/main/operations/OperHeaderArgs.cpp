@@ -159,7 +159,7 @@ OperHeaderArgs::OperHeaderArgs(Session& s, const QVector<Value>& args, int offse
         wrongArg(offset, operheader::field::OperVid);
     m_kind = static_cast<int>(m_values[operheader::arg::OperVid].toInt());
     if (m_values[operheader::arg::id_business].isNull())
-        throw ServerFault(QStringLiteral("Не указан бизнес"));
+        throw ServerFault(fault::noBusiness());
     m_business = m_values[operheader::arg::id_business].toInt();
     // A new operation's creator is the session user (another user's id is refused); a change keeps the
     // stored creator, whoever changes it.

@@ -5,6 +5,7 @@
 #include "server/main/operations/ArcRowShape.h"
 #include "server/main/service/Figures.h"
 #include "server/main/service/RightsGuard.h"
+#include "server/main/service/ServerFault.h"
 #include "server/main/service/Session.h"
 
 #include <QLocale>
@@ -214,6 +215,22 @@ QString OperRecord::refusalText(int refusal) {
     default:
         return QStringLiteral("Недостаточно прав для изменения операции");
     }
+}
+
+void OperRecord::noSuchOperation(qint64 id) {
+    throw ServerFault(QStringLiteral("Операция с кодом %1 не существует").arg(id));
+}
+
+void OperRecord::businessUnchangeable() {
+    throw ServerFault(QStringLiteral("Бизнес операции изменить нельзя"));
+}
+
+void OperRecord::noWareLines() {
+    throw ServerFault(QStringLiteral("У операции этого вида нет строк товаров"));
+}
+
+QString OperRecord::noSuchMeasure(qint64 measure) {
+    return QStringLiteral("Единица измерения с кодом %1 не существует").arg(measure);
 }
 
 std::optional<OperRecord::Head> OperRecord::load(Database& db, qint64 id) {

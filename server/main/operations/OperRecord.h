@@ -36,6 +36,11 @@ public:
     static Access access(BusinessOf where);
     /// The words of a refusal (Refused, Stale, Closed) where a packet is refused with a text.
     static QString refusalText(int refusal);
+    /// The server errors the writers of an operation and its lines share.
+    [[noreturn]] static void noSuchOperation(qint64 id);
+    [[noreturn]] static void businessUnchangeable();
+    [[noreturn]] static void noWareLines();
+    static QString noSuchMeasure(qint64 measure);
 
     static std::optional<Head> load(Database& db, qint64 id);
     /// The session user may create and change operations of the kind in the business (the kind's right;

@@ -30,11 +30,11 @@ Value addLine(Session& s, QVector<Value>& a) {
     Database& db = s.db();
     const std::optional<OperRecord::Head> head = OperRecord::load(db, a[0].toInt());
     if (!head || !OperRecord::sees(s, head->id))
-        throw ServerFault(QStringLiteral("Операция с кодом %1 не существует").arg(a[0].toInt()));
+        OperRecord::noSuchOperation(a[0].toInt());
     if (const int refused = OperRecord::writable(s, *head))
         throw ServerFault(OperRecord::refusalText(refused));
     if (!OpDataFamily::hasLines(head->kind))
-        throw ServerFault(QStringLiteral("У операции этого вида нет строк товаров"));
+        OperRecord::noWareLines();
     const Row op = OpDataFamily::lineHeader(db, head->id);
     const QString refusal = OpDataFamily::lineRefusal(db, head->business, a[1], a[2]);
     if (!refusal.isEmpty())

@@ -71,7 +71,7 @@ bool businessNameTaken(Session& s, const QString& name, const Value& except) {
 Value setBusinessDetail(Session& s, QVector<Value>& a) {
     const int type = callTypeOf(a[0]);
     if (type < 0)
-        throw ServerFault(QStringLiteral("Неверный тип вызова"));
+        wrongCallType();
     if (type == Remove || type == Restore) {
         if (!businessExists(s, a[1]))
             return Failed;

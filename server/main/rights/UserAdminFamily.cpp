@@ -155,7 +155,7 @@ Value loginKey(const QString& login) {
 Value setUserDetail(Session& s, QVector<Value>& a) {
     const int type = callTypeOf(a[0]);
     if (type < 0 || type == Restore)
-        throw ServerFault(QStringLiteral("Неверный тип вызова"));
+        wrongCallType();
     if (!mayAdministerUsers(s))
         return Failed;
     const bool admin = isAdministrator(s);
@@ -317,7 +317,7 @@ ProviderDef groupRecord() {
 Value setGroupDetail(Session& s, QVector<Value>& a) {
     const int type = callTypeOf(a[0]);
     if (type < 0 || type == Restore)
-        throw ServerFault(QStringLiteral("Неверный тип вызова"));
+        wrongCallType();
     if (!mayAdministerUsers(s))
         return Failed;
     const bool existing = type != Add;
@@ -417,7 +417,7 @@ void checkRightChange(PacketRow& row) {
     const Value business = row.value(QStringLiteral("id_Business"));
     const Value func = row.value(QStringLiteral("id_Func"));
     if (group.isNull() || business.isNull() || func.isNull())
-        row.refuse(QStringLiteral("Строка пакета не соответствует полям"));
+        row.refuse(fault::rowNotOfFields());
     const RightRow r{group.toInt(), business.toInt(), func.toInt()};
     const QString why = refusalOf(s, r);
     if (!why.isEmpty())

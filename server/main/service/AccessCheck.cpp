@@ -63,7 +63,7 @@ QVector<Value> rowBusinesses(Session& s, const BusinessOf& w, qint64 id) {
 
 Value businessArg(const Value& v) {
     if (v.isNull())
-        throw ServerFault(QStringLiteral("Не указан бизнес"));
+        throw ServerFault(fault::noBusiness());
     const std::optional<qint64> id = idOf(v);
     return id ? Value(*id) : Value(v.toInt());
 }
@@ -88,7 +88,7 @@ void checkRefs(Session& s, const Access& access, const QVector<Value>& args, con
                 .arg(ref.column.isEmpty() ? QStringLiteral("NULL") : ref.column, ref.table, ref.key),
             {*id});
         if (rows.isEmpty())
-            throw ServerFault(QStringLiteral("%1 с кодом %2 не существует").arg(ref.label).arg(*id));
+            throw ServerFault(fault::noSuchRow(ref.label, *id));
         const Value owner = rows.first()[0];
         if (owner.isNull())
             continue;
@@ -104,8 +104,7 @@ void checkRefs(Session& s, const Access& access, const QVector<Value>& args, con
             continue;
         for (const Value& b : businesses) {
             if (!b.isNull() && b.toInt() > 0 && b.toInt() != owner.toInt())
-                throw ServerFault(
-                    QStringLiteral("%1 с кодом %2 принадлежит другому бизнесу").arg(ref.label).arg(*id));
+                throw ServerFault(fault::rowOfOtherBusiness(ref.label, *id));
         }
     }
 }
@@ -214,7 +213,7 @@ QString AccessCheck::packet(Session& s, const QString& provider, const Access& a
                 }
                 const std::optional<qint64> id = idOf(v);
                 if (!id)
-                    return QStringLiteral("Не указан владелец записи");
+                    return fault::noOwner();
                 // The rows of a packet mostly share their owner, and a changed row names it twice.
                 if (owners.contains(*id))
                     continue;

@@ -16,6 +16,10 @@ int callTypeOf(const Value& v) {
     return t >= Add && t <= Restore ? static_cast<int>(t) : -1;
 }
 
+void wrongCallType() {
+    throw ServerFault(QStringLiteral("Неверный тип вызова"));
+}
+
 bool isAdministrator(Session& s) {
     return RightsGuard::requireRight(s, {AdminFunc}, Value(NoBusiness));
 }

@@ -23,6 +23,8 @@ enum CallType { Add = 0, Edit = 1, Remove = 2, Restore = 3 };
 
 /// The call type an argument carries; -1 when it is none of the known ones.
 int callTypeOf(const Value& v);
+/// The server error of a call type the method does not take.
+[[noreturn]] void wrongCallType();
 
 /// The administrator of the installation: function -13 granted without a business.
 bool isAdministrator(Session& s);

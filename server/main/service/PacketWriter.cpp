@@ -13,10 +13,6 @@ namespace ravel::server {
 
 namespace {
 
-QString changedMeanwhile() {
-    return QStringLiteral("Запись изменена или удалена другим пользователем");
-}
-
 QString quoted(const QString& column) {
     return QLatin1Char('"') + column + QLatin1Char('"');
 }
@@ -63,7 +59,7 @@ private:
         const int width = m_layout.width();
         if ((c.kind != RowChange::Kind::Insert && c.oldValues.size() != width) ||
             (c.kind != RowChange::Kind::Delete && c.newValues.size() != width))
-            throw PacketRefusal{QStringLiteral("Строка пакета не соответствует полям")};
+            throw PacketRefusal{fault::rowNotOfFields()};
     }
 
     void apply(PacketRow& row) {
@@ -86,7 +82,7 @@ private:
 
     void checkParent(const PacketRow& row, const Value& stamp) {
         if (stamp.isNull())
-            row.refuse(QStringLiteral("Не указан владелец записи"));
+            row.refuse(fault::noOwner());
         for (const Value& done : m_parents)
             if (Value::sameValue(done, stamp))
                 return;
@@ -154,7 +150,7 @@ private:
                                             .arg(quoted(m_spec.table), sets.join(QLatin1Char(',')), where));
         st.bindAll(binds);
         if (st.exec() != 1)
-            row.refuse(changedMeanwhile());
+            row.refuse(fault::staleRow());
         row.m_stored = true;
     }
 
@@ -168,7 +164,7 @@ private:
         st.bindAll(binds);
         const int gone = st.exec();
         if (gone != 1 && !(gone == 0 && m_spec.goneIsDeleted))
-            row.refuse(changedMeanwhile());
+            row.refuse(fault::staleRow());
         row.m_stored = gone == 1;
     }
 
