@@ -6,7 +6,7 @@
 #include "common/Names.h"
 #include "common/OperRights.h"
 #include "common/VisaVerdict.h"
-#include "core/ServerTrans.h"
+#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
 #include "operations/OperTexts.h"
 #include "operations/OperWareModel.h"
@@ -116,8 +116,8 @@ QVector<ArcActionsModel::Oper> ArcActionsModel::visaList(const QVector<int>& row
         const int r = rows[i];
         const int kind = kindAt(r);
         // A closed day's operation would only be refused, and its editor would end the batch.
-        if (visaedAt(r) || blockedAt(r) || kind == opright::KindReservation ||
-            kind == opright::KindRateDifference)
+        if (visaedAt(r) || blockedAt(r) || kind == operkind::Reservation ||
+            kind == operkind::RateDifference)
             continue;
         if (ids.add(idAt(r)))
             list.append({idAt(r), kind});

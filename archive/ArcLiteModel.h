@@ -1,7 +1,7 @@
 #pragma once
 
 #include "archive/ArcMenuState.h"
-#include "core/TBlnDetailData.h"
+#include "core/model/TBlnDetailData.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QObject>

@@ -3,7 +3,7 @@
 #include "archive/ArcTexts.h"
 #include "archive/ArcUser.h"
 #include "common/Names.h"
-#include "core/OptionFlags.h"
+#include "core/model/OptionFlags.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
 #include "platform/net/SocketConnection.h"

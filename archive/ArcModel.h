@@ -1,8 +1,8 @@
 #pragma once
 
 #include "archive/ArcMenuState.h"
-#include "core/TIDList.h"
-#include "core/TParamBlnc.h"
+#include "core/model/TIDList.h"
+#include "core/model/TParamBlnc.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TParamz201.h"
+#include "core/model/TParamz201.h"
 #include "platform/data/ClientDataSet.h"
 
 /// The reservation lines of the reservation views, without a window: the dataset, its loading with a

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/TDBObj.h"
-#include "core/TParamBlnc.h"
+#include "core/model/TDBObj.h"
+#include "core/model/TParamBlnc.h"
 
 #include <QWidget>
 

@@ -7,7 +7,7 @@
 #include "common/Funcs.h"
 #include "core/FormPlacement.h"
 #include "core/Openers.h"
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "core/TBsnSelector.h"
 #include "core/TMainForm.h"
 #include "core/TfBsnSelector.h"

@@ -2,8 +2,8 @@
 
 #include "archive/ArcTexts.h"
 #include "core/FormPlacement.h"
-#include "core/RegKeyPath.h"
-#include "core/TOperParamz.h"
+#include "core/model/RegKeyPath.h"
+#include "core/model/TOperParamz.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"

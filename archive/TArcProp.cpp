@@ -3,7 +3,7 @@
 #include "archive/ArcTexts.h"
 #include "core/FormPlacement.h"
 #include "core/GridLayout.h"
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"

@@ -3,7 +3,7 @@
 #include "archive/TfArc.h"
 #include "archive/TfRptFrame.h"
 #include "core/FormPlacement.h"
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
 #include "core/TfBsnSelector.h"
 #include "platform/data/Field.h"

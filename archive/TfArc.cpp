@@ -11,12 +11,13 @@
 #include "archive/TArcAnaliz.h"
 #include "archive/TArcProp.h"
 #include "archive/TArcSumm.h"
+#include "common/Funcs.h"
 #include "core/ExcelExport.h"
 #include "core/FormPlacement.h"
 #include "core/GridLayout.h"
 #include "core/GridServices.h"
-#include "core/OptionFlags.h"
-#include "core/RegKeyPath.h"
+#include "core/model/OptionFlags.h"
+#include "core/model/RegKeyPath.h"
 #include "core/TCDSDatasetFeaturesEh.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
@@ -173,7 +174,7 @@ TfArc::TfArc(QWidget* parent) : WindowMessageTarget<QWidget>(parent) {
     if (!width.isNull())
         pnParam->resize(static_cast<int>(width.toInt()), pnParam->height());
     if (DM)
-        action("aGen")->setVisible(DM->HasRight(2008, Value()) || DM->HasRight(2009, Value()));
+        action("aGen")->setVisible(DM->HasRight(ravel::func::AutoPosting, Value()) || DM->HasRight(ravel::func::OperationGeneration, Value()));
     applyExtColumnsVisible();
     const QDate today = QDate::currentDate();
     dtFrom->setDate(today);
@@ -798,7 +799,7 @@ void TfArc::UpdateFilterButtons() {
 void TfArc::UpdateRateMenu() {
     miRates->clear();
     const bool shown =
-        DM && !m_model.FBusiness.isNull() && Options().CrnInArc && DM->HasRight(9, m_model.FBusiness);
+        DM && !m_model.FBusiness.isNull() && Options().CrnInArc && DM->HasRight(ravel::func::Currencies, m_model.FBusiness);
     miRates->menuAction()->setVisible(shown);
 }
 

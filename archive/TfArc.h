@@ -1,7 +1,7 @@
 #pragma once
 
 #include "archive/ArcModel.h"
-#include "core/TParamBlnc.h"
+#include "core/model/TParamBlnc.h"
 #include "platform/ui/WindowMessage.h"
 
 #include <QHash>

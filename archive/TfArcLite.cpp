@@ -4,11 +4,12 @@
 #include "archive/ArcLiteActions.h"
 #include "archive/TArcAnaliz.h"
 #include "archive/TArcProp.h"
+#include "common/Funcs.h"
 #include "common/Names.h"
 #include "core/ExcelExport.h"
 #include "core/GridLayout.h"
 #include "core/GridServices.h"
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
 #include "operations/TBuffSelector.h"
@@ -173,9 +174,9 @@ TfArcLite::TfArcLite(QWidget* parent) : WindowMessageTarget<QWidget>(parent) {
 
     // Creation by the rights in any business; the processing assignment is the full archive's.
     if (DM) {
-        action("aNewWH")->setVisible(DM->HasRight(1, Value()));
-        action("aNewFin")->setVisible(DM->HasRight(2, Value()));
-        action("aNewZac")->setVisible(DM->HasRight(4, Value()));
+        action("aNewWH")->setVisible(DM->HasRight(ravel::func::WareOps, Value()));
+        action("aNewFin")->setVisible(DM->HasRight(ravel::func::FinanceOps, Value()));
+        action("aNewZac")->setVisible(DM->HasRight(ravel::func::OffsetOps, Value()));
     }
     action("aSetUser")->setVisible(false);
     action("aUnSetUser")->setVisible(false);

@@ -3,7 +3,7 @@
 #include "archive/OperListModel.h"
 #include "archive/TfArc.h"
 #include "core/GridServices.h"
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "core/TfBsnSelector.h"
 #include "platform/data/Field.h"
 #include "platform/settings/UserStore.h"

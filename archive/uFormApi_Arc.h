@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TParamBlnc.h"
+#include "core/model/TParamBlnc.h"
 #include "platform/data/Value.h"
 
 // The archive's openers: the one archive window of the main window.

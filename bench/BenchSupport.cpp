@@ -18,7 +18,7 @@ void logIn(const test::TestServer& server, SocketConnection& conn) {
 }
 
 void logIn(const test::TestServer& server, ::TDM& dm) {
-    logIn(server, *dm.rsCA);
+    logIn(server, *dm.mainSocket);
     dm.id_User = dm.rsCA->call("id_User");
 }
 

@@ -18,7 +18,7 @@
 #include "archive/TfArc.h"
 #include "bench/ArcSeed.h"
 #include "common/Names.h"
-#include "core/OptionFlags.h"
+#include "core/model/OptionFlags.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/TextOrder.h"

@@ -52,7 +52,7 @@ struct Fixture {
         ExchangeSeed::cloneCatalog(db, ExchangeSeed::Trade, ExchangeSeed::Production);
         ExchangeSeed::extraFields(db, ExchangeSeed::Trade, 1, 2);
         ExchangeSeed::extraFields(db, ExchangeSeed::Production, 4, 7);
-        server.configure(*dm.rsCA);
+        server.configure(*dm.mainSocket);
         dm.rsCA->open();
         dm.rsCA->call("DoLogin", {"admin", "admin"});
         dm.id_User = dm.rsCA->call("id_User");
@@ -65,7 +65,7 @@ double seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void archiveRows(ClientDataSet& ds, SocketConnection* c) {
+void archiveRows(ClientDataSet& ds, ServerConnection* c) {
     ds.setProvider(c, names::provider::dsArc2);
     ds.setParam("@id_business", ExchangeSeed::Trade);
     ds.setParam("@DateFrom", DateTime::fromDate(2022, 1, 1));

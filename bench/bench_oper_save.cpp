@@ -49,7 +49,7 @@ struct Fixture {
                 "(2, 1, 'Бюджет проекта');"
                 "INSERT INTO BJ_Tree (id_BJ_Tree, id_BJ_Obj, Name) VALUES (1, 1, 'Расходы');"
                 "INSERT INTO BJ_Item (id_BJ_Item, id_BJ_Tree, Name) VALUES (1, 1, 'Аренда');");
-        server.configure(*dm.rsCA);
+        server.configure(*dm.mainSocket);
         dm.rsCA->open();
         dm.rsCA->call("DoLogin", {"admin", "admin"});
         dm.id_User = dm.rsCA->call("id_User");

@@ -83,7 +83,7 @@ struct Fixture {
             line.reset();
         }
         db.exec("COMMIT");
-        server.configure(*dm.rsCA);
+        server.configure(*dm.mainSocket);
         dm.rsCA->open();
         dm.rsCA->call("DoLogin", {"admin", "admin"});
         dm.id_User = dm.rsCA->call("id_User");

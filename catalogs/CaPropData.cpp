@@ -1,7 +1,7 @@
 #include "catalogs/CaPropData.h"
 
 #include "catalogs/CaTexts.h"
-#include "core/ServerTrans.h"
+#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Error.h"

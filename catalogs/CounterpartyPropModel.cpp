@@ -4,7 +4,7 @@
 #include "catalogs/CaTexts.h"
 #include "catalogs/CatalogFields.h"
 #include "common/Names.h"
-#include "core/ServerTrans.h"
+#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"

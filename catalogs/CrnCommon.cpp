@@ -1,6 +1,6 @@
 #include "catalogs/CrnCommon.h"
 
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/StringGrid.h"
 #include "platform/web/THyperParse.h"

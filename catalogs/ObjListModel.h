@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TParamBlnc.h"
+#include "core/model/TParamBlnc.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QVector>

@@ -2,7 +2,7 @@
 
 #include "catalogs/BusinessWindowState.h"
 #include "common/Funcs.h"
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
 #include "core/TMainForm.h"
 #include "core/TfBsnSelector.h"

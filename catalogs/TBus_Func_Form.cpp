@@ -3,7 +3,7 @@
 #include "catalogs/GroupRights.h"
 #include "catalogs/TfObjList.h"
 #include "catalogs/uFormApi_Admin.h"
-#include "core/ServerTrans.h"
+#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
 #include "core/TfBsnSelector.h"
 #include "platform/data/ClientDataSet.h"
@@ -297,7 +297,7 @@ bool TBus_Func_Form::SaveRights() {
             cdsPermitGetListAcc->loadFromBytes(permitsBefore);
     };
     try {
-        ServerTransGuard trans;
+        ServerTransGuard trans(DM->rsCA);
         if (!ApplyDataSet(*ClientDataSet2, QString(), 0, false)) {
             trans.Rollback();
             restore();

@@ -2,7 +2,7 @@
 
 #include "catalogs/uFormApi_Admin.h"
 #include "common/Names.h"
-#include "core/ServerTrans.h"
+#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -121,7 +121,7 @@ bool TBusinessDetailForm::SaveData() {
         return false;
     const bool isNew = id.toInt() == -1;
     // One transaction: a refused step takes the currencies added before it back with it.
-    ServerTransGuard trans;
+    ServerTransGuard trans(DM->rsCA);
     qint64 dollar = 0;
     qint64 euro = 0;
     Value currency = 0;

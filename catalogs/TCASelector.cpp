@@ -3,7 +3,7 @@
 #include "catalogs/TfCaNavigator.h"
 #include "catalogs/TfCntrAgentList.h"
 #include "core/FormPlacement.h"
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
 

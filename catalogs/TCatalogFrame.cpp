@@ -2,7 +2,7 @@
 
 #include "core/GridLayout.h"
 #include "core/GridServices.h"
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TDBObj.h"
+#include "core/model/TDBObj.h"
 
 /// A currency of the chooser's list: its id, the text shown and the rate of one unit in the business's
 /// base currency (0 when none was given).

@@ -2,7 +2,7 @@
 
 #include "catalogs/CrnTexts.h"
 #include "common/Names.h"
-#include "core/ServerTrans.h"
+#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
 #include "platform/data/Field.h"
@@ -227,7 +227,7 @@ void TCurProp::accept() {
 bool TCurProp::Save() {
     WaitCursor wait;
     try {
-        ServerTransGuard trans;
+        ServerTransGuard trans(DM->rsCA);
         const bool base = IsBase();
         QVector<Value> args{f(cdsCurProp, "Name")->value(),
                             f(cdsCurProp, "ShortName")->value(),

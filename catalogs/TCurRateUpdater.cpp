@@ -6,8 +6,8 @@
 #include "common/Funcs.h"
 #include "common/Names.h"
 #include "core/FormPlacement.h"
-#include "core/RegKeyPath.h"
-#include "core/ServerTrans.h"
+#include "core/model/RegKeyPath.h"
+#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
 #include "core/TfBsnSelector.h"
 #include "core/qdMyFunc.h"
@@ -367,7 +367,7 @@ bool TCurRateUpdater::SaveRates() {
     // The ids of added currencies count only once the whole transaction is committed.
     std::vector<std::pair<TRate*, Value>> added;
     try {
-        ServerTransGuard trans;
+        ServerTransGuard trans(DM->rsCA);
         for (size_t i = 0; i < m_rates.size(); ++i) {
             TRate& r = *m_rates[i];
             if (!r.Checked || !r.HasNewRate())

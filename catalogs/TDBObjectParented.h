@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TDBObj.h"
+#include "core/model/TDBObj.h"
 
 /// The data of a ware category node: a category (-13: the wares awaiting approval, Null: all wares of the
 /// business) with what the tree needs to decide what the category may hold.

@@ -4,7 +4,7 @@
 #include "catalogs/TfExtData.h"
 #include "catalogs/uFormApi_Admin.h"
 #include "common/Names.h"
-#include "core/ServerTrans.h"
+#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -155,7 +155,7 @@ bool TExtDataSort::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TExtDataSort::Save() {
-    ServerTransGuard trans;
+    ServerTransGuard trans(DM->rsCA);
     for (int i = 0; i < ListBox1->count(); ++i) {
         const TEDP& p = item(i);
         const Value answer =

@@ -3,7 +3,7 @@
 #include "catalogs/CrnCommon.h"
 #include "catalogs/CrnTexts.h"
 #include "common/Names.h"
-#include "core/ServerTrans.h"
+#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
@@ -303,7 +303,7 @@ void TFormParser::accept() {
 bool TFormParser::SaveSource() {
     WaitCursor wait;
     try {
-        ServerTransGuard trans;
+        ServerTransGuard trans(DM->rsCA);
         QVector<Value> args{edName->text(), edURL->text(), m_chosen,  m_cols[0],
                             m_cols[1],      m_cols[2],     m_cols[3], m_cols[4]};
         if (m_id == -1) {

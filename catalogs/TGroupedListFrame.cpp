@@ -6,7 +6,7 @@
 #include "core/ExcelExport.h"
 #include "core/FormPlacement.h"
 #include "core/Openers.h"
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
 #include "platform/data/ClientDataSet.h"

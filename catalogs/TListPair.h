@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TLBItem.h"
+#include "core/model/TLBItem.h"
 
 #include <QVector>
 #include <QWidget>

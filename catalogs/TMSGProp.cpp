@@ -3,7 +3,7 @@
 #include "catalogs/TfMSGProp.h"
 #include "common/Names.h"
 #include "core/FormPlacement.h"
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
 #include "platform/net/SocketConnection.h"

@@ -4,7 +4,7 @@
 #include "catalogs/TListPair.h"
 #include "catalogs/uFormApi_Admin.h"
 #include "common/Names.h"
-#include "core/ServerTrans.h"
+#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -104,7 +104,7 @@ bool TReplicatorDetailForm::SaveData() {
     QVector<Value> args{isNew ? 0 : 1,     id,        NameEdit->text(), ShortNameEdit->text(),
                         LoginEdit->text(), FPassword, period,           DisabledCheckBox->isChecked()};
     // The record and its businesses together: a refused list leaves no half-saved replicator behind.
-    ServerTransGuard trans;
+    ServerTransGuard trans(DM->rsCA);
     const Value answer = DM->rsCA->call(names::method::SetReplicatorDetail, args);
     if (!AdminCallDone(answer, TxtSaveFailed))
         return false;

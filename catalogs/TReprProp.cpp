@@ -6,7 +6,7 @@
 #include "catalogs/uFormApi_CA.h"
 #include "common/Funcs.h"
 #include "core/FormPlacement.h"
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
 #include "platform/ui/DialogService.h"
 

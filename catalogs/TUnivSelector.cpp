@@ -2,7 +2,7 @@
 
 #include "catalogs/TfEForm.h"
 #include "core/FormPlacement.h"
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "catalogs/uFormApi_Admin.h"
 #include "common/Funcs.h"
 #include "common/Names.h"
-#include "core/ServerTrans.h"
+#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -181,7 +181,7 @@ bool TUserDetailsForm::SaveData() {
     args.append(FPassword);
     args += shown.mid(4, 13);
     // The record and its groups together: a refused membership leaves no half-saved user behind.
-    ServerTransGuard trans;
+    ServerTransGuard trans(DM->rsCA);
     const Value answer = DM->rsCA->call(names::method::SetUserDetail_2, args);
     if (!AdminCallDone(answer, TxtSaveFailed) ||
         !AdminCallDone(DM->rsCA->call(names::method::SetUserGroups, {answer, groups->SelectedIdText()}),

@@ -2,7 +2,7 @@
 
 #include "core/FormPlacement.h"
 #include "core/GridLayout.h"
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

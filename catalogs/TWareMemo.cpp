@@ -2,7 +2,7 @@
 
 #include "catalogs/uFormApi_Ware.h"
 #include "common/Names.h"
-#include "core/ServerTrans.h"
+#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
 #include "core/TPrgForm.h"
 #include "platform/net/SocketConnection.h"
@@ -91,7 +91,7 @@ bool TWareMemo::CreateWares() {
     ravel::WaitCursor wait;
     PrgFormCloser closer;
     try {
-        ServerTransGuard tr;
+        ServerTransGuard tr(DM->rsCA);
         Memo1->setPlainText(Memo1->toPlainText().trimmed());
         const QStringList lines = Memo1->toPlainText().split(QLatin1Char('\n'));
         const Value category = FCategory == UnverifiedWares ? Value() : Value(FCategory);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Names.h"
-#include "core/TDBObj.h"
+#include "core/model/TDBObj.h"
 #include "platform/data/Value.h"
 
 #include <QList>

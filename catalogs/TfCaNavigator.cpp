@@ -6,7 +6,7 @@
 #include "catalogs/TfReprList.h"
 #include "common/Names.h"
 #include "core/FormPlacement.h"
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/SocketConnection.h"

@@ -6,7 +6,7 @@
 #include "catalogs/TfCAGroupSelect.h"
 #include "catalogs/TfReprList.h"
 #include "core/GridLayout.h"
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WaitCursor.h"

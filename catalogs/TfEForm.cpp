@@ -14,7 +14,7 @@
 #include "common/Names.h"
 #include "core/FormPlacement.h"
 #include "core/GridLayout.h"
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "core/qdMyFunc.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/settings/UserStore.h"

@@ -2,7 +2,7 @@
 
 #include "catalogs/TNodeObj.h"
 #include "common/Funcs.h"
-#include "core/TDBObj.h"
+#include "core/model/TDBObj.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QList>

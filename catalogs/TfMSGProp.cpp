@@ -1,7 +1,7 @@
 #include "catalogs/TfMSGProp.h"
 
 #include "common/Names.h"
-#include "core/ServerTrans.h"
+#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -128,7 +128,7 @@ bool TfMSGProp::Validate() {
 bool TfMSGProp::Save() {
     const QVariant stateData = cbState->currentData();
     const Value state = stateData.isValid() ? Value(stateData.toLongLong()) : Value();
-    ServerTransGuard trans;
+    ServerTransGuard trans(DM->rsCA);
     bool done = false;
     if (isNew()) {
         const Value answer =

@@ -6,7 +6,7 @@
 #include "catalogs/uFormApi_Ware.h"
 #include "common/Names.h"
 #include "core/GridLayout.h"
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"

@@ -7,7 +7,7 @@
 #include "common/Names.h"
 #include "core/GridLayout.h"
 #include "core/GridServices.h"
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/SocketConnection.h"

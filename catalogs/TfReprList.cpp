@@ -8,7 +8,7 @@
 #include "common/Names.h"
 #include "core/GridLayout.h"
 #include "core/GridServices.h"
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
 #include "platform/data/ClientDataSet.h"

@@ -8,7 +8,7 @@
 #include "catalogs/uFormApi_CA.h"
 #include "common/Names.h"
 #include "core/Openers.h"
-#include "core/ServerTrans.h"
+#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
 #include "platform/data/ClientDataSet.h"

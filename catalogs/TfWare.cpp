@@ -9,7 +9,7 @@
 #include "core/FormPlacement.h"
 #include "core/GridLayout.h"
 #include "core/Openers.h"
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "core/qdMyFunc.h"
 #include "platform/data/Field.h"
 #include "platform/settings/UserStore.h"

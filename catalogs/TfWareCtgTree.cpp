@@ -2,7 +2,7 @@
 
 #include "catalogs/uFormApi_Ware.h"
 #include "common/Names.h"
-#include "core/OptionFlags.h"
+#include "core/model/OptionFlags.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalogs/TDBObjectParented.h"
-#include "core/TDBObj.h"
+#include "core/model/TDBObj.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "catalogs/TfWareFinder.h"
 
 #include "core/GridLayout.h"
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "catalogs/uFormApi_Ware.h"
 #include "common/Names.h"
-#include "core/ServerTrans.h"
+#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
@@ -114,7 +114,7 @@ QStringList WareCtgPropModel::changeList() {
 
 bool WareCtgPropModel::save() {
     try {
-        ServerTransGuard tr;
+        ServerTransGuard tr(DM->rsCA);
         auto v = [this](const char* f) { return cdsCtgGoodsProp.fieldByName(QLatin1String(f))->value(); };
         const Value business = v("id_business");
         const Value parent = v("id_BaseCtg_Goods");

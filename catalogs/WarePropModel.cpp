@@ -2,7 +2,7 @@
 
 #include "catalogs/uFormApi_Ware.h"
 #include "common/Names.h"
-#include "core/ServerTrans.h"
+#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
@@ -177,7 +177,7 @@ bool WarePropModel::save() {
     if (cdsGoodsProp.changeCount() == 0)
         return true;
     try {
-        ServerTransGuard tr;
+        ServerTransGuard tr(DM->rsCA);
         auto v = [this](const char* f) { return cdsGoodsProp.fieldByName(QLatin1String(f))->value(); };
         const Value ctg =
             !m_category.isNull() && m_category.toInt() == UnverifiedWares ? Value() : m_category;

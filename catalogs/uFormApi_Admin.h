@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TLBItem.h"
+#include "core/model/TLBItem.h"
 #include "platform/data/Value.h"
 #include "platform/ui/DataGridColumn.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Funcs.h"
+#include "common/OperKinds.h"
 
 // The rights an operation's kind asks for, shared by the client (openers, the visa question, the editors'
 // visa buttons) and the server (every visa, mark and deletion), so that the client never offers what the
@@ -8,34 +9,22 @@
 
 namespace ravel::opright {
 
-/// Operation kinds ("OperVid").
-inline constexpr int KindEmpty = 0;
-inline constexpr int KindWare = 1;
-inline constexpr int KindFinance = 2;
-inline constexpr int KindService = 3;
-inline constexpr int KindOffset = 4;
-inline constexpr int KindWareOpening = 101;
-inline constexpr int KindFinanceOpening = 102;
-inline constexpr int KindServiceOpening = 103;
-inline constexpr int KindReservation = 201;
-inline constexpr int KindRateDifference = -1;
-
 /// The right to create, correct, copy, change or delete an operation of the kind; 0 when the kind is
 /// written by no editor (services).
 constexpr int newOperFunc(int kind) {
     switch (kind) {
-    case KindEmpty:
-    case KindWare:
-    case KindRateDifference:
+    case operkind::Empty:
+    case operkind::Ware:
+    case operkind::RateDifference:
         return func::WareOps;
-    case KindFinance:
+    case operkind::Finance:
         return func::FinanceOps;
-    case KindOffset:
+    case operkind::Offset:
         return func::OffsetOps;
-    case KindWareOpening:
-    case KindFinanceOpening:
+    case operkind::WareOpening:
+    case operkind::FinanceOpening:
         return func::OpeningBalances;
-    case KindReservation:
+    case operkind::Reservation:
         return func::Reservation;
     default:
         return 0;
@@ -47,22 +36,22 @@ constexpr int newOperFunc(int kind) {
 /// needs its own right.
 constexpr int visaOperFunc(int kind, bool typeIn, bool hasRepr, bool hasWarehouse) {
     switch (kind) {
-    case KindWare:
+    case operkind::Ware:
         return !typeIn && hasRepr && hasWarehouse ? func::VisaWareOut : func::VisaWareIn;
-    case KindWareOpening:
+    case operkind::WareOpening:
         return func::VisaWareOpening;
-    case KindFinance:
+    case operkind::Finance:
         return func::VisaFinance;
-    case KindFinanceOpening:
+    case operkind::FinanceOpening:
         return func::VisaFinanceOpening;
-    case KindService:
-    case KindServiceOpening:
+    case operkind::Service:
+    case operkind::ServiceOpening:
         return func::VisaCounterparty;
-    case KindOffset:
+    case operkind::Offset:
         return func::VisaOffset;
-    case KindEmpty:
+    case operkind::Empty:
         return func::CatalogApproval;
-    case KindRateDifference:
+    case operkind::RateDifference:
         return func::WareOps;
     default:
         return 0;

@@ -1,6 +1,6 @@
 #include "core/AppSettings.h"
 
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/DialogService.h"
 

@@ -1,6 +1,6 @@
 #include "core/FormPlacement.h"
 
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "core/qdMyFunc.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/ScreenFit.h"

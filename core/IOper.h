@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TOperParamz.h"
+#include "core/model/TOperParamz.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "core/InputBoxes.h"
 
 #include "common/Names.h"
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/NumberParser.h"
 #include "platform/settings/UserStore.h"

@@ -18,7 +18,7 @@ enum class Subsystem {
 
 /// One routine that one subsystem owns and others call: its signature, its name for the start-up log and
 /// its owner are fixed where it is declared, so a caller cannot misspell it and the check can tell a
-/// forgotten opener from one of a subsystem not built yet.
+/// forgotten opener from one of a subsystem this program does not link.
 template <typename Signature> class Opener;
 
 template <typename R, typename... Args> class Opener<R(Args...)> {

@@ -2,8 +2,8 @@
 
 #include "core/Opener.h"
 #include "core/RelatedOpers.h"
-#include "core/TDocPrintParams.h"
-#include "core/TParamBlnc.h"
+#include "core/model/TDocPrintParams.h"
+#include "core/model/TParamBlnc.h"
 #include "platform/data/Value.h"
 
 #include <QList>
@@ -201,7 +201,7 @@ public:
 
     /// Names of the unset openers of linked subsystems: forgotten, or a command without its routine.
     QStringList missing() const;
-    /// Names of the unset openers of subsystems not linked: not built yet.
+    /// Names of the unset openers of subsystems this program does not link.
     QStringList pending() const;
     /// The start-up check: logs each missing opener by name (qWarning and "Error.log" with the user's
     /// full name) and returns them.

@@ -1,7 +1,7 @@
 #include "core/TASGProp.h"
 
 #include "core/FormPlacement.h"
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "core/TGridDate.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/OkCancelRow.h"

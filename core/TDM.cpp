@@ -1,7 +1,7 @@
 #include "core/TDM.h"
 
 #include "common/Names.h"
-#include "core/OptionFlags.h"
+#include "core/model/OptionFlags.h"
 #include "core/TLogInForm.h"
 #include "core/TSettings.h"
 #include "core/TSplashForm.h"
@@ -13,11 +13,6 @@ namespace names = ravel::names;
 
 TDM* DM = nullptr;
 
-namespace {
-const QString LoginUserParam = QStringLiteral("@id_User");
-const QString LoginUidParam = QStringLiteral("@UID");
-} // namespace
-
 QString ComposeConnectionError(const QString& message, const QString& host, const QString& dbName) {
     const QString crlf = QStringLiteral("\r\n");
     return QStringLiteral("Произошла ошибка при соединении с сервером. ") + crlf + message + crlf +
@@ -25,19 +20,18 @@ QString ComposeConnectionError(const QString& message, const QString& host, cons
            QStringLiteral("Программа будет закрыта.");
 }
 
-TDM::TDM(QObject* parent) : QObject(parent) {
+TDM::TDM(QObject* parent) : DataModule(parent) {
     namespace method = ravel::names::method;
-    rsCA = new ravel::SocketConnection(ravel::names::MainObject, this);
-    rsCA->setTransactionMethods({method::BeginTruns}, {method::CommitTrans, method::RollbackTrans});
-    rsFlt = new ravel::SocketConnection(ravel::names::FilterObject, this);
-    rsFlt->setTransactionMethods({method::BeginTrans}, {method::CommitTrans, method::RollbackTrans});
+    mainSocket = new ravel::SocketConnection(ravel::names::MainObject, this);
+    mainSocket->setTransactionMethods({method::BeginTruns}, {method::CommitTrans, method::RollbackTrans});
+    filterSocket = new ravel::SocketConnection(ravel::names::FilterObject, this);
+    filterSocket->setTransactionMethods({method::BeginTrans}, {method::CommitTrans, method::RollbackTrans});
+    rsCA = mainSocket;
+    rsFlt = filterSocket;
     DM = this;
 }
 
 TDM::~TDM() {
-    // Last item first; nothing here may stop the shutdown.
-    while (!BsnList.isEmpty())
-        delete BsnList.takeLast();
     if (DM == this)
         DM = nullptr;
 }
@@ -63,14 +57,14 @@ bool TDM::DataModuleCreate() {
 
 // One attempt after the dialog was confirmed; throws on a connection error.
 void TDM::attemptLogin(TLogInForm& form, bool* refused) {
-    for (ravel::SocketConnection* c : {rsCA, rsFlt}) {
+    for (ravel::SocketConnection* c : {mainSocket, filterSocket}) {
         c->setSessionRestore({});
         c->setHost(settings.HostName);
     }
     quint16 port = 0;
     if (!settings.portNumber(&port))
         throw ravel::Error(QStringLiteral("'%1' is not a valid integer value").arg(settings.Port));
-    for (ravel::SocketConnection* c : {rsCA, rsFlt})
+    for (ravel::SocketConnection* c : {mainSocket, filterSocket})
         c->setPort(port);
 
     if (Options().ShowSplash && !CurrentSplash())
@@ -102,7 +96,7 @@ void TDM::attemptLogin(TLogInForm& form, bool* refused) {
         }
     }
     if (!settings.SVCName.isEmpty()) {
-        for (ravel::SocketConnection* c : {rsCA, rsFlt}) {
+        for (ravel::SocketConnection* c : {mainSocket, filterSocket}) {
             if (!c->connected())
                 continue;
             try {
@@ -133,7 +127,7 @@ void TDM::attemptLogin(TLogInForm& form, bool* refused) {
     } catch (const std::exception&) {
     }
     WriteUserID(UserID);
-    for (ravel::SocketConnection* c : {rsCA, rsFlt})
+    for (ravel::SocketConnection* c : {mainSocket, filterSocket})
         c->setSessionRestore([this](ravel::SocketConnection& conn) { restoreSession(conn); });
 }
 
@@ -186,18 +180,3 @@ bool TDM::Connect() {
     return true;
 }
 
-void TDM::LoadBusinesses(QList<TBsnObj*>& list, const ravel::Value& userId, const ravel::Value& uid) {
-    while (!list.isEmpty())
-        delete list.takeLast();
-    ravel::Params params{
-        {QStringLiteral("@RETURN_VALUE"), ravel::Value()}, {LoginUserParam, userId}, {LoginUidParam, uid}};
-    const ravel::DataPacket packet = rsCA->openProvider(names::provider::dsBsnByFunc, params);
-    const int idCol = packet.fieldIndex(QStringLiteral("id_business"));
-    const int nameCol = packet.fieldIndex(QStringLiteral("Name"));
-    for (const ravel::Row& r : packet.rows)
-        list.append(new TBsnObj(r.value(idCol), r.value(nameCol).toString()));
-}
-
-void TDM::ReloadBusinesses() {
-    LoadBusinesses(BsnList, id_User, ravel::Value());
-}

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/AppSettings.h"
-#include "core/TDBObj.h"
+#include "core/model/DataModule.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Value.h"
 
@@ -19,9 +19,9 @@ class QComboBox;
 class QMenu;
 class QWidget;
 
-/// The data module: the two server connections, the settings of the installation, the logged-in user and
-/// the businesses open to him. One per process, created before the main window.
-class TDM : public QObject {
+/// The program's data module: the session a model reaches (DataModule) with the installation's settings,
+/// the login and the services that fill or show widgets. One per process, created before the main window.
+class TDM : public DataModule {
     Q_OBJECT
 public:
     explicit TDM(QObject* parent = nullptr);
@@ -32,85 +32,23 @@ public:
     bool DataModuleCreate();
     /// The login loop; true when the user is logged in, false when he cancelled.
     bool Connect();
-    void LoadBusinesses(QList<TBsnObj*>& list, const ravel::Value& userId, const ravel::Value& uid);
-    void ReloadBusinesses();
 
-    ravel::SocketConnection* rsCA = nullptr;
-    ravel::SocketConnection* rsFlt = nullptr;
+    /// The sockets behind rsCA and rsFlt.
+    ravel::SocketConnection* mainSocket = nullptr;
+    ravel::SocketConnection* filterSocket = nullptr;
 
     AppSettings settings;
-    bool NotConnected = true;
 
-    QString UserID;
-    QString Password;
-    QString FIO;
-    ravel::Value id_User;
-    bool isPPP = false;
-    QList<TBsnObj*> BsnList; // owned
-
-    // Rights (TDM_Rights.cpp).
-    /// Whether the user holds function func in business bsn (Null: in any); an error counts as no.
-    bool HasRight(int func, const ravel::Value& bsn);
     /// Returns when the right is held; otherwise names the missing right in a message box and throws
     /// ravel::SilentAbort. The third argument is kept for the callers and not used.
     void CheckRight(int func, const ravel::Value& bsn, bool = true);
 
-    // Lookups (TDM_Services.cpp). Server errors are not caught unless said.
-    void GetBsnName(const ravel::Value& bsn, QString& name);
-    void GetBsnNum(const ravel::Value& bsn, QString& num);
-    /// The answer of "PL_GetDefPriceGoods" (-1: failure). A Null warehouse asks nothing and answers 0.
-    int GetDefPrice(qint64 id_Goods, const ravel::Value& warehouse, ravel::Value& price, ravel::Value& extra,
-                    double& amount);
-    bool SingleAcc(ravel::Value& name, ravel::Value& id, ravel::Value& bsnName, ravel::Value& bsn);
-    bool SingleCA(ravel::Value& name, ravel::Value& id, ravel::Value& bsnName, ravel::Value& bsn);
-    bool SingleMN(ravel::Value& name, ravel::Value& id, ravel::Value& bsnName, ravel::Value& bsn);
-    bool SingleWH(ravel::Value& name, ravel::Value& id, ravel::Value& bsnName, ravel::Value& bsn);
-    /// The default document organisation of the business; fields in the server's order.
-    struct DefOrg {
-        ravel::Value id_Doc_Org, Name, INN, KPP, Chief, Accountant, OKPO, OKPD, Address;
-    };
-    bool GetDefOrg(qint64 bsn, DefOrg& org);
-    bool GetOnlyAccount(qint64 bsn, qint64& id_Acc, QString& name);
-    /// Names of the user's businesses without an open operating day, one per line; never throws.
-    void GetUnopenedDays(QString& names);
-    void GetWorkDate(int mode, ravel::Value& date);
-
-    // Operation buffers: ravel::names::id::LocalBuffer is the local one.
-    void AddToBuffer(ravel::ClientDataSet& source, qint64 id_Buff);
-    void AddToLocalBuffer(ravel::ClientDataSet& source);
-    void AddToServerBuffer(ravel::ClientDataSet& source, qint64 id_Buff);
-    void DeleteFromBuffer(ravel::ClientDataSet& buffer);
-    /// AddToBuffer for each of the visible rows, a server buffer sent once for all of them; the source
-    /// stands on its current row again afterwards.
-    /// The temporary buffer's rows, made and opened when needed.
-    ravel::ClientDataSet& OpenLocalBuffer();
-    void AddRowsToBuffer(ravel::ClientDataSet& source, const QVector<int>& visibleRows, qint64 id_Buff);
-    /// DeleteFromBuffer for each of the visible rows, a server buffer sent once for all of them.
-    void DeleteRowsFromBuffer(ravel::ClientDataSet& buffer, const QVector<int>& visibleRows);
-
-    // Document services.
     /// Fills the combo's items with the organisation's details of one type; for a new document (mode -1)
     /// writes the default detail into field of data.
     void FillDocOrgCombo(int mode, QComboBox& combo, ravel::ClientDataSet* data, const QString& field,
                          const ravel::Value& detailType, const ravel::Value& id_Doc_Org);
-    /// The organisation's VAT rates as a column's pick list; for a new document (mode -1) every empty
-    /// field of data takes the default rate.
-    QStringList FillDocOrgPickList(ravel::ClientDataSet* data, const QString& field, qint64 id_Doc_Org,
-                                   int mode);
-    void LocateDocCurrency(ravel::ClientDataSet& currencies, ravel::ClientDataSet* data, const QString& field,
-                           qint64 bsn, int mode, const ravel::Value& id_DocCur);
     /// Replaces the bookmark's text in a .docx file; every error is swallowed.
     void FillWordBookmark(const QString& document, const QString& bookmark, const QString& text);
-
-    // Text functions.
-    static QString StripBracketPart(const QString& text);
-    static QString BracketPart(const QString& text);
-    static void ParseOperNum(const QString& text, ravel::Value& value);
-    static void DeleteZeroRows(ravel::Field& field);
-
-    // Calculated fields of the document line datasets.
-    static void cdsOperWareCalcFields(ravel::ClientDataSet& ds);
-    void cdsAPNGenCalcFields(ravel::ClientDataSet& ds);
 
     /// The archive's "Курсы валют" menu of the business; built once until a rate is changed.
     void FillRateMenu(qint64 bsn, QMenu& menu);
@@ -120,27 +58,12 @@ public:
     std::function<int()> CurrentArcBusiness = [] { return -1; };
     std::function<QWidget*()> CurrentArcHandle = [] { return nullptr; };
 
-    // Shared datasets, bound to rsCA on first use.
-    ravel::ClientDataSet cdsLCBuff;
-    ravel::ClientDataSet cdsOPBuff;
-    ravel::ClientDataSet cdsAccs;
-    ravel::ClientDataSet cdsClsdDayList;
-    ravel::ClientDataSet cdsDList;
-    ravel::ClientDataSet cdsCur;
-
 private:
     void attemptLogin(class TLogInForm& form, bool* refused);
     /// Logs a new connection in as the login did, so that a lost connection resumes (throws when refused).
     void restoreSession(ravel::SocketConnection& c) const;
-    void bindShared(ravel::ClientDataSet& ds, const QString& provider);
-    void createLocalBuffer();
 };
 
-/// Text of the buffer send failures.
-inline const QString TxtBufferSaveError = QStringLiteral("Ошибка при сохранении буфера");
-
-/// 1-based position of the last ch in text, -1 when absent.
-int LastPos(const QString& text, QChar ch);
 /// Ends the action when the control is empty: focus, the message, a silent abort.
 void CheckFilled(QWidget* owner, QWidget* control);
 /// Object kinds of the explorer as a 16-bit set: bit n stands for kind n.

@@ -15,15 +15,6 @@ const QString TxtInBusiness = QStringLiteral(" в бизнесе ");
 const QString CapNoRight = QStringLiteral("Нет прав!!!");
 } // namespace
 
-bool TDM::HasRight(int func, const ravel::Value& bsn) {
-    try {
-        return rsCA->call(names::method::Rights_GetUserRights, {func, bsn, id_User}).toInt() >= 1;
-    } catch (const std::exception&) {
-        // Menus ask before anything is shown: a server that cannot answer simply grants nothing.
-        return false;
-    }
-}
-
 void TDM::CheckRight(int func, const ravel::Value& bsn, bool) {
     if (HasRight(func, bsn))
         return;

@@ -6,9 +6,10 @@
 #include "core/ErrorLog.h"
 #include "core/FormPlacement.h"
 #include "core/Openers.h"
-#include "core/OptionFlags.h"
-#include "core/RegKeyPath.h"
+#include "core/model/OptionFlags.h"
+#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
+#include "core/qdMyFunc.h"
 #include "core/TSettings.h"
 #include "core/TSplashForm.h"
 #include "core/TTasks.h"
@@ -306,6 +307,13 @@ TMainForm::TMainForm(QWidget* parent) : WindowMessageTarget<QMainWindow>(parent)
     setWindowTitle(caption);
     ravel::setApplicationTitle(caption);
     MainWindowHandle = this;
+    SetStatusSink([this](const QString& text, int panel, QObject* from) {
+        if (from) {
+            SetStatusTextFrom(from, panel, text);
+            return;
+        }
+        ravel::sendWindowMessage(this, WM_STATUS_TEXT, reinterpret_cast<qint64>(&text), panel);
+    });
     SetStatusText(0, TxtStatusUser + (DM ? DM->FIO : QString()));
 
     if (auto* app = qobject_cast<ravel::GuardedApplication*>(QCoreApplication::instance()))
@@ -317,8 +325,10 @@ TMainForm::~TMainForm() {
         saveMainPlacement(this);
     if (auto* app = qobject_cast<ravel::GuardedApplication*>(QCoreApplication::instance()))
         app->setExceptionHandler({});
-    if (MainWindowHandle == this)
+    if (MainWindowHandle == this) {
         MainWindowHandle = nullptr;
+        SetStatusSink({});
+    }
 }
 
 QAction* TMainForm::addCommand(const char* name, const QString& caption) {
@@ -471,33 +481,33 @@ void TMainForm::applyRights() {
     // Creation order of the rights tests; each is asked once and holds for the whole run.
     cmd("aCAState")->setVisible(DM && DM->settings.DBName == CAStateDBName);
     show({"aArc201", "aCreateReserve"}, true);
-    menu(QStringLiteral("mnGeneration"))->menuAction()->setVisible(hasRight(2009, Value()));
+    menu(QStringLiteral("mnGeneration"))->menuAction()->setVisible(hasRight(ravel::func::OperationGeneration, Value()));
     menu(QStringLiteral("mnCost"))
         ->menuAction()
-        ->setVisible(hasRight(1001, Value()) || hasRight(1002, Value()));
-    if (!hasRight(2007, Value()))
+        ->setVisible(hasRight(ravel::func::Costing, Value()) || hasRight(ravel::func::CostComparison, Value()));
+    if (!hasRight(ravel::func::WareResult, Value()))
         cmd("aWarePrfLoss")->setVisible(false);
-    if (!hasRight(2006, Value()))
+    if (!hasRight(ravel::func::CounterpartyResult, Value()))
         cmd("aCAPrfLoss")->setVisible(false);
-    if (!hasRight(2005, Value()))
+    if (!hasRight(ravel::func::Report2005, Value()))
         cmd("aCust_DDD")->setVisible(false);
-    if (!hasRight(2004, Value()))
+    if (!hasRight(ravel::func::MonthlyCosts, Value()))
         cmd("aCust_V2")->setVisible(false);
-    if (!hasRight(2003, Value()))
+    if (!hasRight(ravel::func::ShipmentReports, Value()))
         show({"aInvPrft", "aWHAvg", "aCA_W", "aPL_W", "aPL_VSP", "aPL_RR"}, false);
 
-    menu(QStringLiteral("mnCurrency"))->menuAction()->setEnabled(hasRight(9, Value()));
-    const bool ware = hasRight(1, Value());
-    const bool fin = hasRight(2, Value());
-    const bool offset = hasRight(4, Value());
+    menu(QStringLiteral("mnCurrency"))->menuAction()->setEnabled(hasRight(ravel::func::Currencies, Value()));
+    const bool ware = hasRight(ravel::func::WareOps, Value());
+    const bool fin = hasRight(ravel::func::FinanceOps, Value());
+    const bool offset = hasRight(ravel::func::OffsetOps, Value());
     show({"aCreateWare", "aCreateWareCorr"}, ware);
     show({"aCreateFin", "aCreateFinCorr"}, fin);
     show({"aCreateOffset", "aCreateOffsetCorr"}, offset);
-    cmd("aCreateReserve")->setVisible(hasRight(25, Value()));
-    const bool openingBalances = hasRight(11, Value());
+    cmd("aCreateReserve")->setVisible(hasRight(ravel::func::Reservation, Value()));
+    const bool openingBalances = hasRight(ravel::func::OpeningBalances, Value());
     show({"aOperFinFFF", "aOperWareFFF"}, openingBalances);
     menu(QStringLiteral("mnFFF"))->menuAction()->setVisible(openingBalances);
-    cmd("aWizReVal")->setVisible(hasRight(21, Value()));
+    cmd("aWizReVal")->setVisible(hasRight(ravel::func::Revaluation, Value()));
     const bool documents = hasRight(ravel::func::Documents, Value());
     show({"aDocDict", "aDocList"}, documents);
     cmd("aMessages")->setVisible(false);
@@ -515,7 +525,7 @@ void TMainForm::applyRights() {
     }
     m_reportsButton->setMenu(m_reportsDropDown);
 
-    const bool balance = hasRight(15, Value());
+    const bool balance = hasRight(ravel::func::Balance, Value());
     show({"aBalanceBsn", "aBalanceArc"}, balance);
 }
 

@@ -1,7 +1,7 @@
 #include "core/TSettings.h"
 
 #include "core/AppSettings.h"
-#include "core/OptionFlags.h"
+#include "core/model/OptionFlags.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/OkCancelRow.h"
 

@@ -1,6 +1,6 @@
 #include "core/TSplashForm.h"
 
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
 

@@ -1,6 +1,6 @@
 #include "core/TfBsnSelector.h"
 
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "core/TBsnSelector.h"
 #include "core/TDM.h"
 #include "platform/settings/UserStore.h"

@@ -1,7 +1,6 @@
 #include "core/qdMyFunc.h"
 
 #include "core/InputBoxes.h"
-#include "core/TMainForm.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/NumberParser.h"
 #include "platform/data/TextOrder.h"
@@ -89,13 +88,21 @@ void CopyWideToClipboard(const QString& text) {
     QGuiApplication::clipboard()->setText(text);
 }
 
+namespace {
+StatusSink& statusSink() {
+    static StatusSink sink;
+    return sink;
+}
+} // namespace
+
+void SetStatusSink(StatusSink sink) {
+    statusSink() = std::move(sink);
+}
+
 void ShowStatus(const QString& text, int panel, QObject* from) {
     try {
-        if (from && MainWindowHandle) {
-            MainWindowHandle->SetStatusTextFrom(from, panel, text);
-            return;
-        }
-        ravel::sendWindowMessage(MainWindowHandle, WM_STATUS_TEXT, reinterpret_cast<qint64>(&text), panel);
+        if (const StatusSink& sink = statusSink())
+            sink(text, panel, from);
     } catch (...) {
         // A status text must never interrupt the work that shows it.
     }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QFont;
 class QObject;
 class QPagedPaintDevice;
@@ -40,6 +42,9 @@ void CopyWideToClipboard(const QString& text);
 /// the text stays with that object's window: another child window's activation replaces it, and it comes
 /// back with its own window.
 void ShowStatus(const QString& text, int panel, QObject* from = nullptr);
+/// Where ShowStatus puts its texts: the main window sets it while it exists (without one, texts are dropped).
+using StatusSink = std::function<void(const QString& text, int panel, QObject* from)>;
+void SetStatusSink(StatusSink sink);
 /// The window that holds object: itself when it is one, else the first window up the parent chain.
 QWidget* OwnerForm(QObject* object);
 /// Disables control and everything inside it; edits and combo boxes also look inactive.

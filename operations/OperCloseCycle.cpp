@@ -1,7 +1,7 @@
 #include "operations/OperCloseCycle.h"
 
 #include "core/IOper.h"
-#include "core/OptionFlags.h"
+#include "core/model/OptionFlags.h"
 #include "core/TDM.h"
 #include "operations/OperCloseModel.h"
 #include "operations/OperTexts.h"

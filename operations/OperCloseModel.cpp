@@ -44,13 +44,13 @@ bool OperCloseModel::hasVisaRight(const ClientDataSet& row) {
 
 bool OperCloseModel::mayOfferVisa(const ClientDataSet& row) {
     switch (fieldValue(row, "OperVid").toInt()) {
-    case KindWare:
-    case KindWareOpening:
-    case KindFinance:
-    case KindFinanceOpening:
-    case KindService:
-    case KindServiceOpening:
-    case KindOffset:
+    case operkind::Ware:
+    case operkind::WareOpening:
+    case operkind::Finance:
+    case operkind::FinanceOpening:
+    case operkind::Service:
+    case operkind::ServiceOpening:
+    case operkind::Offset:
         return hasVisaRight(row) && OperHasCA(row);
     default:
         return false;

@@ -24,26 +24,26 @@ const OperEditorInfo& OperKinds::info(OperEditorKind kind) {
 
 bool OperKinds::editorOfRow(int operVid, OperEditorKind& kind) {
     switch (operVid) {
-    case KindEmpty:
+    case ravel::operkind::Empty:
         kind = OperEditorKind::Empty;
         return true;
-    case KindWare:
-    case KindReservation:
+    case ravel::operkind::Ware:
+    case ravel::operkind::Reservation:
         kind = OperEditorKind::Ware;
         return true;
-    case KindFinance:
+    case ravel::operkind::Finance:
         kind = OperEditorKind::Fin;
         return true;
-    case KindOffset:
+    case ravel::operkind::Offset:
         kind = OperEditorKind::Offset;
         return true;
-    case KindWareOpening:
+    case ravel::operkind::WareOpening:
         kind = OperEditorKind::WareFFF;
         return true;
-    case KindFinanceOpening:
+    case ravel::operkind::FinanceOpening:
         kind = OperEditorKind::FinFFF;
         return true;
-    case KindRateDifference:
+    case ravel::operkind::RateDifference:
         kind = OperEditorKind::CrnCh;
         return true;
     default:
@@ -54,21 +54,21 @@ bool OperKinds::editorOfRow(int operVid, OperEditorKind& kind) {
 int OperKinds::operVid(OperEditorKind kind, bool isRez) {
     switch (kind) {
     case OperEditorKind::Empty:
-        return KindEmpty;
+        return ravel::operkind::Empty;
     case OperEditorKind::Ware:
-        return isRez ? KindReservation : KindWare;
+        return isRez ? ravel::operkind::Reservation : ravel::operkind::Ware;
     case OperEditorKind::Fin:
-        return KindFinance;
+        return ravel::operkind::Finance;
     case OperEditorKind::Offset:
-        return KindOffset;
+        return ravel::operkind::Offset;
     case OperEditorKind::WareFFF:
-        return KindWareOpening;
+        return ravel::operkind::WareOpening;
     case OperEditorKind::FinFFF:
-        return KindFinanceOpening;
+        return ravel::operkind::FinanceOpening;
     case OperEditorKind::CrnCh:
-        return KindRateDifference;
+        return ravel::operkind::RateDifference;
     }
-    return KindEmpty;
+    return ravel::operkind::Empty;
 }
 
 int OperKinds::newRight(OperEditorKind kind, bool isRez) {

@@ -2,7 +2,7 @@
 
 #include "common/Names.h"
 #include "common/OperRights.h"
-#include "core/ServerTrans.h"
+#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
 #include "operations/OperTexts.h"
 #include "platform/data/Field.h"
@@ -31,13 +31,13 @@ QString withUnit(const ClientDataSet& ds, const char* figure, const char* unit) 
 
 QString sourceLabel(int kind) {
     switch (kind) {
-    case KindWare:
-    case KindWareOpening:
+    case operkind::Ware:
+    case operkind::WareOpening:
         return OperTexts::LblWarehouse;
-    case KindFinance:
-    case KindFinanceOpening:
+    case operkind::Finance:
+    case operkind::FinanceOpening:
         return OperTexts::LblAccount;
-    case KindReservation:
+    case operkind::Reservation:
         return OperTexts::KindReservation;
     default:
         return QString();
@@ -59,17 +59,17 @@ void OperOldDataModel::LoadOperOldData(int id_Oper) {
 
 QString OperOldDataModel::kindName(int operVid) {
     switch (operVid) {
-    case KindEmpty:
+    case operkind::Empty:
         return OperTexts::KindEmpty;
-    case KindWare:
+    case operkind::Ware:
         return OperTexts::KindWare;
-    case KindFinance:
+    case operkind::Finance:
         return OperTexts::KindFin;
-    case KindService:
+    case operkind::Service:
         return OperTexts::KindService;
-    case KindOffset:
+    case operkind::Offset:
         return OperTexts::KindOffset;
-    case KindReservation:
+    case operkind::Reservation:
         return OperTexts::KindReservation;
     default:
         return QString();
@@ -88,12 +88,12 @@ QVector<OperPropRow> OperOldDataModel::rowsOf(const ClientDataSet& ds) {
             add(label, text(val(ds, name)), val(ds, idMain).isNull());
     };
     const int kind = static_cast<int>(val(ds, "OperVid").toInt());
-    const bool lines = kind == KindWare || kind == KindService;
+    const bool lines = kind == operkind::Ware || kind == operkind::Service;
     add(OperTexts::LblBusiness, text(val(ds, "BusinessName")));
     add(OperTexts::LblKind, kindName(kind));
     add(OperTexts::LblDateCreate, text(val(ds, "DateLocal")));
     add(OperTexts::LblType, text(val(ds, "TypeName")));
-    if (kind != KindEmpty)
+    if (kind != operkind::Empty)
         add(OperTexts::LblCorrect, text(val(ds, "Correct")));
     object(sourceLabel(kind), "SrcName", "SrcID_Main");
     object(OperTexts::LblRepr, "ReprName", "ReprID_Main");
@@ -104,7 +104,7 @@ QVector<OperPropRow> OperOldDataModel::rowsOf(const ClientDataSet& ds) {
         add(OperTexts::LblPrice, withUnit(ds, "PriceOper", "CurrencyOperShortName"));
         add(OperTexts::LblPriceInv, withUnit(ds, "PriceInv", "CurrencyInvShortName"));
     }
-    if (kind != KindEmpty)
+    if (kind != operkind::Empty)
         add(OperTexts::LblSumm, withUnit(ds, "SummOper", "CurrencyOperShortName"));
     if (!val(ds, "SummSys").isNull())
         add(OperTexts::LblSummSys, withUnit(ds, "SummSys", "CurrencySysShortName"));

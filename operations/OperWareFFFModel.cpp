@@ -1,7 +1,7 @@
 #include "operations/OperWareFFFModel.h"
 
 #include "common/Names.h"
-#include "core/ServerTrans.h"
+#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
 #include "operations/OperFields.h"
 #include "operations/SaveOperRecord.h"

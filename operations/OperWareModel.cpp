@@ -1,8 +1,8 @@
 #include "operations/OperWareModel.h"
 
 #include "common/Names.h"
-#include "core/OptionFlags.h"
-#include "core/ServerTrans.h"
+#include "core/model/OptionFlags.h"
+#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
 #include "operations/OperFields.h"
@@ -847,7 +847,7 @@ bool OperWareModel::StoreOper() {
         for (int r = 0; r < ds.visibleRowCount(); ++r)
             if (ds.valueAt(r, goods).isNull())
                 line = ds.bookmarkAt(r);
-        ServerTransGuard trans;
+        ServerTransGuard trans(DM->rsCA);
         try {
             if (line) {
                 QVector<Value> args{Value(0),

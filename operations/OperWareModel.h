@@ -1,8 +1,8 @@
 #pragma once
 
 #include "catalogs/TSelectedObj.h"
-#include "core/ModelCheck.h"
-#include "core/TOperParamz.h"
+#include "core/model/ModelCheck.h"
+#include "core/model/TOperParamz.h"
 #include "operations/OneWareSettings.h"
 #include "operations/OperExtDataModel.h"
 #include "operations/WareDefPrices.h"

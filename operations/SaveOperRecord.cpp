@@ -1,8 +1,8 @@
 #include "operations/SaveOperRecord.h"
 
 #include "common/Names.h"
-#include "core/ServerTrans.h"
-#include "core/ServerTransBatch.h"
+#include "core/model/ServerTrans.h"
+#include "core/model/ServerTransBatch.h"
 #include "core/TDM.h"
 #include "operations/OperBudgetLinesModel.h"
 #include "operations/OperExtDataModel.h"
@@ -66,7 +66,7 @@ Value blankAsNull(const Value& v) {
     return !v.isNull() && v.toString().trimmed().isEmpty() ? Value() : v;
 }
 
-ravel::SocketConnection* connection() {
+ravel::ServerConnection* connection() {
     if (!DM || !DM->rsCA)
         throw ravel::Error(QStringLiteral("Нет соединения с сервером"));
     return DM->rsCA;

@@ -2,7 +2,7 @@
 
 #include "core/GridLayout.h"
 #include "core/Openers.h"
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "operations/OperTexts.h"
 #include "platform/ui/DataGrid.h"
 

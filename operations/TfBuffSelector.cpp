@@ -2,7 +2,7 @@
 
 #include "core/GridLayout.h"
 #include "core/GridServices.h"
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "core/qdMyFunc.h"
 #include "operations/BuffTexts.h"
 #include "platform/data/Field.h"

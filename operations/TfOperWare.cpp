@@ -7,7 +7,7 @@
 #include "core/GridLayout.h"
 #include "core/InputBoxes.h"
 #include "core/Openers.h"
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
 #include "operations/CellButtonDelegate.h"

@@ -3,7 +3,7 @@
 #include "catalogs/TfCurSelector.h"
 #include "catalogs/uFormApi_Obj.h"
 #include "core/GridLayout.h"
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "core/qdMyFunc.h"
 #include "operations/CommentEdit.h"
 #include "operations/EditorParts.h"

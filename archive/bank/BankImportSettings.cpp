@@ -1,7 +1,7 @@
 #include "archive/bank/BankImportSettings.h"
 
 #include "archive/bank/readers/PayeeRules.h"
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "platform/settings/UserStore.h"
 
 using namespace ravel;

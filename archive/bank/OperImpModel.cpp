@@ -5,7 +5,7 @@
 #include "archive/bank/readers/StatementReader.h"
 #include "common/ImportPacks.h"
 #include "common/Names.h"
-#include "core/ServerTrans.h"
+#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Error.h"

@@ -3,7 +3,7 @@
 #include "archive/exchange/file/ExchangeFile.h"
 #include "common/Names.h"
 #include "common/OperImportPack.h"
-#include "core/ServerTrans.h"
+#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"

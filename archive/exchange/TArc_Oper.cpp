@@ -4,7 +4,7 @@
 #include "archive/exchange/TfArc_Oper.h"
 #include "common/Funcs.h"
 #include "core/FormPlacement.h"
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
 #include "core/TMainForm.h"
 #include "core/TfBsnSelector.h"

@@ -1,7 +1,7 @@
 #include "operations/finance/EmptyOperModel.h"
 
 #include "common/Names.h"
-#include "core/ServerTrans.h"
+#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
 #include "operations/OperTexts.h"
 #include "operations/finance/FinTexts.h"
@@ -92,7 +92,7 @@ QStringList EmptyOperModel::changeList(const Value& business, const QString& bus
 }
 
 bool EmptyOperModel::StoreOper(const Value& business) {
-    ServerTransGuard trans;
+    ServerTransGuard trans(DM->rsCA);
     QVector<Value> args;
     const Value bsn = business.isNull() || business.toInt() == -1 ? Value() : business;
     if (m_params.id_Oper == -1)

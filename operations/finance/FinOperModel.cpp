@@ -1,7 +1,7 @@
 #include "operations/finance/FinOperModel.h"
 
 #include "common/Names.h"
-#include "core/OptionFlags.h"
+#include "core/model/OptionFlags.h"
 #include "core/TDM.h"
 #include "operations/OperBudgetLinesModel.h"
 #include "operations/OperExtDataModel.h"

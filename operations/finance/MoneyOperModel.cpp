@@ -1,7 +1,7 @@
 #include "operations/finance/MoneyOperModel.h"
 
 #include "common/Names.h"
-#include "core/ServerTrans.h"
+#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
 #include "operations/OperBudgetLinesModel.h"
 #include "operations/OperExtDataModel.h"

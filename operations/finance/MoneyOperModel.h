@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ModelCheck.h"
-#include "core/TOperParamz.h"
+#include "core/model/ModelCheck.h"
+#include "core/model/TOperParamz.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "operations/finance/OffsetModel.h"
 
 #include "common/Names.h"
-#include "core/ServerTrans.h"
+#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
 #include "operations/OperBudgetLinesModel.h"
 #include "operations/OperExtDataModel.h"
@@ -137,7 +137,7 @@ bool OffsetModel::StoreOper() {
     ClientDataSet* lines = m_budget && m_budget->cdsBJ_ByOper.active() ? &m_budget->cdsBJ_ByOper : nullptr;
     const QByteArray linesBefore = lines ? lines->saveToBytes() : QByteArray();
     try {
-        ServerTransGuard trans;
+        ServerTransGuard trans(DM->rsCA);
         storeHeader(true, true);
         if (DM->rsCA->call(names::method::OP_ReplaceDate_CH, {m_params.id_Oper, m_offDate}).toInt() != 1)
             throw Error(FinTexts::TxtDateNotMoved);

@@ -28,7 +28,7 @@ void TOperCrnCh::InitEditor(const TOperParamz& params) {
     }
     fOperCrnCh1->LoadOper(params);
     // Its comment and extra data are all it lets change, and only while the server would take them.
-    const bool readOnly = EditorChrome::lacksKindRight(opright::KindRateDifference, false) ||
+    const bool readOnly = EditorChrome::lacksKindRight(operkind::RateDifference, false) ||
                           fOperCrnCh1->model->value("HasViza").toBool();
     btnOk->setEnabled(!readOnly);
     setWindowTitle(readOnly ? F::CapCrnCh + F::CapReadOnly : F::CapCrnCh);

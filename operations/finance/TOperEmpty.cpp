@@ -28,7 +28,7 @@ void TOperEmpty::InitEditor(const TOperParamz& opened) {
     fOperEmpty1->LoadOper(params);
     // Every store rewrites the operation: without the right of the kind, or once visaed, the server refuses.
     const bool creating = params.id_Oper == -1 || params.IsCopy;
-    const bool closed = EditorChrome::lacksKindRight(opright::KindEmpty, creating) ||
+    const bool closed = EditorChrome::lacksKindRight(operkind::Empty, creating) ||
                         (!creating && !fOperEmpty1->model->value("CheckDate").isNull());
     params.ReadOnly = params.ReadOnly || closed;
     btnOk->setEnabled(!closed);

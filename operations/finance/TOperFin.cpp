@@ -16,7 +16,7 @@ using namespace ravel;
 namespace F = FinTexts;
 
 TOperFin::TOperFin(QWidget* parent)
-    : MoneyMenuEditor({F::CapFin, opright::KindFinance, func::VisaFinance, F::CapFinNew, F::CapFinNum,
+    : MoneyMenuEditor({F::CapFin, operkind::Finance, func::VisaFinance, F::CapFinNew, F::CapFinNum,
                        &Openers::ShowPayInForOper, false},
                       parent) {
     fOperFin1 = new TfOperFin(this);

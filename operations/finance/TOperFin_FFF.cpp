@@ -28,7 +28,7 @@ void TOperFin_FFF::InitEditor(const TOperParamz& params) {
     const bool creating = p.id_Oper == -1 || p.Correct || p.IsCopy;
     QString caption = creating ? F::CapFinNew : F::CapFinNum + QString::number(p.id_Oper);
     btnOk->setEnabled(true);
-    if (EditorChrome::lacksKindRight(opright::KindFinanceOpening, creating)) {
+    if (EditorChrome::lacksKindRight(operkind::FinanceOpening, creating)) {
         p.ReadOnly = true;
         btnOk->setEnabled(false);
     }

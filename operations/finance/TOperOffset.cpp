@@ -14,7 +14,7 @@ using namespace ravel;
 namespace F = FinTexts;
 
 TOperOffset::TOperOffset(QWidget* parent)
-    : MoneyMenuEditor({F::CapOffset, opright::KindOffset, func::VisaOffset, F::CapOffsetNew, F::CapOffsetNum,
+    : MoneyMenuEditor({F::CapOffset, operkind::Offset, func::VisaOffset, F::CapOffsetNew, F::CapOffsetNum,
                        &Openers::ShowActCLForOper, true},
                       parent) {
     fOperOffset1 = new TfOperOffset(this);

@@ -1,7 +1,7 @@
 #include "operations/wizards/WizBackModel.h"
 
 #include "common/Names.h"
-#include "core/ServerTrans.h"
+#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
 #include "operations/wizards/WizFields.h"
 #include "operations/wizards/WizOper.h"
@@ -133,7 +133,7 @@ bool WizBackModel::saveInTransaction(const std::function<qint64()>& write) {
     const qint64 before = FID_Oper;
     FID_Oper = -1;
     try {
-        ServerTransGuard trans;
+        ServerTransGuard trans(DM->rsCA);
         const qint64 last = write();
         trans.Commit();
         FID_Oper = last;

@@ -14,7 +14,7 @@ using ravel::Value;
 
 namespace {
 
-ravel::SocketConnection* connection() {
+ravel::ServerConnection* connection() {
     if (!DM || !DM->rsCA)
         throw ravel::Error(QStringLiteral("Нет соединения с сервером"));
     return DM->rsCA;

@@ -1,7 +1,7 @@
 #include "operations/wizards/WizReValModel.h"
 
 #include "common/Names.h"
-#include "core/ServerTrans.h"
+#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
 #include "operations/wizards/WizFields.h"
 #include "operations/wizards/WizOper.h"
@@ -198,7 +198,7 @@ bool WizReValModel::Save() {
     const Value cur = DM->rsCA->call(names::method::GetBsnCur, {FWH.id_Bsn});
     // The difference is counted afresh by every run: a failed run leaves nothing behind, not even its sums.
     double d = 0;
-    ServerTransGuard trans;
+    ServerTransGuard trans(DM->rsCA);
     WizHeader h;
     h.OperVid = 1;
     h.id_business = FWH.id_Bsn;

@@ -306,21 +306,6 @@ Value SocketConnection::call(const QString& method, QVector<Value>& args)
     return call(method, args, newRetryKey());
 }
 
-Value SocketConnection::call(const QString& method, std::initializer_list<Value> args)
-{
-    QVector<Value> a(args);
-    return call(method, a);
-}
-
-bool SocketConnection::stopsBatch(const net::Request& item, const net::Reply& reply)
-{
-    if (reply.kind != net::Reply::Kind::Done)
-        return true;
-    if (item.op == net::RequestOp::Apply)
-        return !reply.apply.ok();
-    return !item.expect.isUnassigned() && !Value::sameValue(reply.result, item.expect);
-}
-
 std::vector<net::Reply> SocketConnection::batch(std::vector<net::Request> items)
 {
     net::Request req = newRequest(net::RequestOp::Batch, QString());

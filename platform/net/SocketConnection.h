@@ -1,8 +1,6 @@
 #pragma once
 
-#include "platform/data/DataProvider.h"
-#include "platform/data/Error.h"
-#include "platform/net/Protocol.h"
+#include "platform/net/ServerConnection.h"
 
 #include <QObject>
 #include <QString>
@@ -19,26 +17,6 @@ class QTcpSocket;
 
 namespace ravel {
 
-/// The connection could not be made, was lost or refused by the server, or the server did not answer in
-/// time.
-class ConnectionError : public Error {
-public:
-    using Error::Error;
-    QString className() const override { return QStringLiteral("ESocketError"); }
-};
-
-/// The server carried the request out and reported an error; the connection stays usable.
-class ServerError : public Error {
-public:
-    ServerError(QString serverClass, QString message) : Error(std::move(message)), m_class(std::move(serverClass))
-    {
-    }
-    QString className() const override { return m_class; }
-
-private:
-    QString m_class;
-};
-
 /// A socket connection to one server object of the application server: late-bound method calls, provider
 /// reads and change packets. Calls are synchronous; each waits at most timeout() for the answer.
 ///
@@ -47,7 +25,7 @@ private:
 /// transaction is open, no rows were handed on yet and a session restore is set, the connection reconnects,
 /// restores the session and sends the request once more with the same key: a write the server had applied is
 /// answered from its store, not applied again. A new session has none of the old one's state but the login.
-class SocketConnection : public QObject, public DataProvider {
+class SocketConnection : public QObject, public ServerConnection {
     Q_OBJECT
 public:
     /// Logs a fresh connection in as the lost one was (the caller's own login calls); throws when it cannot.
@@ -64,13 +42,12 @@ public:
     int timeout() const { return m_timeoutMs; }
     void setTimeout(int ms) { m_timeoutMs = ms; }
 
-    void open(); // throws ConnectionError
-    void close();
-    bool connected() const;
+    void open() override; // throws ConnectionError
+    void close() override;
+    bool connected() const override;
 
-    /// Calls a server method; arguments the method fills come back in args.
-    Value call(const QString& method, QVector<Value>& args);
-    Value call(const QString& method, std::initializer_list<Value> args = {});
+    using ServerConnection::call;
+    Value call(const QString& method, QVector<Value>& args) override;
     /// The same with the caller's retry key: a caller that retries a write itself (after a ConnectionError)
     /// sends the key it used the first time.
     Value call(const QString& method, QVector<Value>& args, const QByteArray& retryKey);
@@ -80,9 +57,7 @@ public:
     /// back the levels of the held transaction the batch opened. Answers the items' replies up to the one
     /// that stopped it (a Done or an Error each). Never resent: a lost connection is a ConnectionError. A
     /// batch the server refuses as a whole raises ServerError.
-    std::vector<net::Reply> batch(std::vector<net::Request> items);
-    /// Whether a batch item's reply stops the batch (the server's rule, for the caller to find which did).
-    static bool stopsBatch(const net::Request& item, const net::Reply& reply);
+    std::vector<net::Reply> batch(std::vector<net::Request> items) override;
     /// A new random key of net::RetryKeySize bytes for one logical write.
     static QByteArray newRetryKey();
 
@@ -94,7 +69,7 @@ public:
     void setTransactionMethods(QStringList begin, QStringList end);
     /// Levels of the held transaction this connection began and has not yet ended; a reconnect would lose
     /// them, so no request is resent while one is open.
-    int heldTransactions() const { return m_held; }
+    int heldTransactions() const override { return m_held; }
 
     DataPacket openProvider(const QString& provider, Params& params) override;
     /// Streams the rows: onFields once, then onRows per chunk as they arrive.

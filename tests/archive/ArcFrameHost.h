@@ -1,7 +1,7 @@
 #pragma once
 
 #include "archive/TfArc.h"
-#include "core/TParamBlnc.h"
+#include "core/model/TParamBlnc.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Value.h"
 #include "platform/ui/DataGrid.h"

@@ -1,7 +1,7 @@
 #include "archive/ArcBudgetMenu.h"
 #include "archive/TfArc.h"
 #include "core/Openers.h"
-#include "core/OptionFlags.h"
+#include "core/model/OptionFlags.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"

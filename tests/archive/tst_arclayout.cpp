@@ -1,7 +1,7 @@
 #include "archive/TArc.h"
 #include "archive/TfArc.h"
 #include "archive/uFormApi_Arc.h"
-#include "core/OptionFlags.h"
+#include "core/model/OptionFlags.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
 #include "platform/settings/UserStore.h"

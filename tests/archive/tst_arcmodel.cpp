@@ -3,7 +3,7 @@
 #include "archive/ArcDates.h"
 #include "archive/ArcModel.h"
 #include "archive/ArcSummModel.h"
-#include "core/OptionFlags.h"
+#include "core/model/OptionFlags.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
 #include "server/db/DemoSeed.h"

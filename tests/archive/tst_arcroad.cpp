@@ -2,7 +2,7 @@
 #include "archive/TfArc.h"
 #include "archive/uFormApi_Arc.h"
 #include "common/Names.h"
-#include "core/OptionFlags.h"
+#include "core/model/OptionFlags.h"
 #include "core/TMainForm.h"
 #include "operations/OperWareLines.h"
 #include "operations/TOperWare.h"

@@ -6,7 +6,7 @@
 #include "archive/TfArc.h"
 #include "archive/uFormApi_Arc.h"
 #include "common/Names.h"
-#include "core/OptionFlags.h"
+#include "core/model/OptionFlags.h"
 #include "core/TDM.h"
 #include "operations/OperCloseModel.h"
 #include "platform/data/Field.h"

@@ -1,7 +1,7 @@
 #include "archive/TOperBuff.h"
 #include "archive/TfArc.h"
 #include "common/Names.h"
-#include "core/OptionFlags.h"
+#include "core/model/OptionFlags.h"
 #include "core/TDM.h"
 #include "operations/BuffListModel.h"
 #include "operations/TBuffSelector.h"

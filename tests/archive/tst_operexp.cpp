@@ -3,7 +3,7 @@
 #include "archive/exchange/file/OperExpFields.h"
 #include "archive/exchange/TOperExp.h"
 #include "archive/exchange/TOperImp.h"
-#include "core/OptionFlags.h"
+#include "core/model/OptionFlags.h"
 #include "core/TDM.h"
 #include "core/TfBsnSelector.h"
 #include "platform/data/Field.h"

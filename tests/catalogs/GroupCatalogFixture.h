@@ -58,7 +58,7 @@ public:
 private:
     void logIn(const QString& login) {
         dm = std::make_unique<TDM>();
-        server.configure(*dm->rsCA);
+        server.configure(*dm->mainSocket);
         dm->rsCA->open();
         if (dm->rsCA->call(QStringLiteral("DoLogin"), {login, login}).toInt() != 1)
             qFatal("login refused");

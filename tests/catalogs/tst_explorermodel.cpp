@@ -1,6 +1,6 @@
 #include "catalogs/ExplorerModel.h"
 #include "common/Funcs.h"
-#include "core/OptionFlags.h"
+#include "core/model/OptionFlags.h"
 #include "core/TDM.h"
 #include "platform/net/SocketConnection.h"
 #include "server/main/service/ServerFault.h"

@@ -189,7 +189,7 @@ void tst_GroupTrees::duplicateNameIsRefusedWithItsMessage() {
 
 void tst_GroupTrees::accountGroupCannotBecomeItsOwnAncestor() {
     test::CatalogSession s;
-    SocketConnection* ca = s.dm->rsCA;
+    ServerConnection* ca = s.dm->rsCA;
     // "Банки" (1) holds "Валютные" (201) which holds "Доллары" (202).
     QCOMPARE(ca->call(names::method::xxx_Group_Edit_v2, {0, 1, "Банки", false, 202}).toInt(), -1);
     QCOMPARE(ca->call(names::method::xxx_Group_Edit_v2, {0, 1, "Банки", false, 1}).toInt(), -1);
@@ -224,7 +224,7 @@ void tst_GroupTrees::accountGroupCannotBecomeItsOwnAncestor() {
 
 void tst_GroupTrees::deletionTheDataNeedsIsRefused() {
     test::CatalogSession s;
-    SocketConnection* ca = s.dm->rsCA;
+    ServerConnection* ca = s.dm->rsCA;
     QCOMPARE(ca->call(names::method::xxx_Group_Del_v2, {3, 3}).toInt(), -1);   // warehouses in it
     QCOMPARE(ca->call(names::method::xxx_Group_Del_v2, {0, 201}).toInt(), -1); // a child group below it
     s.execute("INSERT INTO Usr_Permit (id_Group, id_business, id_Acc_Group) VALUES (2, 1, 202)");
@@ -305,7 +305,7 @@ void tst_GroupTrees::dropMovesTheCurrentRowAndNoGroupIsNull() {
 
 void tst_GroupTrees::rightsOfTheSessionUserApply() {
     test::CatalogSession s("user");
-    SocketConnection* ca = s.dm->rsCA;
+    ServerConnection* ca = s.dm->rsCA;
     // The plain user works in the trading business only.
     QVERIFY(ca->call(names::method::xxx_Group_Add_v2, {3, 1, "Своя", false}).toInt() > 0);
     QCOMPARE(ca->call(names::method::xxx_Group_Add_v2, {2, 2, "Чужая", false}).toInt(), -1);

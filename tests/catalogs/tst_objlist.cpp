@@ -1,5 +1,5 @@
 #include "catalogs/TfObjList.h"
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/settings/UserStore.h"

@@ -11,7 +11,7 @@
 #include "catalogs/TfReprList.h"
 #include "catalogs/uFormApi_Obj.h"
 #include "core/Openers.h"
-#include "core/OptionFlags.h"
+#include "core/model/OptionFlags.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/settings/UserStore.h"

@@ -3,7 +3,7 @@
 #include "catalogs/TCurRateUpdater.h"
 #include "catalogs/TFormParser.h"
 #include "core/InputBoxes.h"
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
 #include "platform/data/NumberParser.h"
 #include "platform/settings/UserStore.h"

@@ -6,7 +6,7 @@
 #include "catalogs/TfWareProp.h"
 #include "catalogs/uFormApi_Ware.h"
 #include "common/Names.h"
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"

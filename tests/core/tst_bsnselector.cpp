@@ -1,6 +1,6 @@
 #include "core/AppSettings.h"
-#include "core/OptionFlags.h"
-#include "core/RegKeyPath.h"
+#include "core/model/OptionFlags.h"
+#include "core/model/RegKeyPath.h"
 #include "core/TBsnSelector.h"
 #include "core/TDM.h"
 #include "core/TLogInForm.h"

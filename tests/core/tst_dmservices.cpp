@@ -1,10 +1,10 @@
 #include "common/Names.h"
 #include "core/Openers.h"
-#include "core/OptionFlags.h"
-#include "core/TBlnDetailData.h"
-#include "core/TIDList.h"
-#include "core/TOperParamz.h"
-#include "core/TParamBlnc.h"
+#include "core/model/OptionFlags.h"
+#include "core/model/TBlnDetailData.h"
+#include "core/model/TIDList.h"
+#include "core/model/TOperParamz.h"
+#include "core/model/TParamBlnc.h"
 #include "core/qdMyFunc.h"
 #include "platform/data/Field.h"
 #include "platform/sheet/XlsxPackage.h"
@@ -435,7 +435,7 @@ void tst_DmServices::unopenedDays() {
     QCOMPARE(names, QStringLiteral("Калькуляция\r\nТорговый дом"));
     // Never raises.
     dm.rsCA->close();
-    dm.rsCA->setPort(1);
+    dm.mainSocket->setPort(1);
     dm.GetUnopenedDays(names);
     QCOMPARE(names, QString());
 }

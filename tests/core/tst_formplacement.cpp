@@ -1,5 +1,5 @@
 #include "core/FormPlacement.h"
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "platform/settings/UserStore.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "common/Names.h"
 #include "core/AppSettings.h"
 #include "core/ErrorLog.h"
-#include "core/OptionFlags.h"
+#include "core/model/OptionFlags.h"
 #include "core/TDM.h"
 #include "core/TLogInForm.h"
 #include "core/TMainForm.h"

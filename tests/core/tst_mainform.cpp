@@ -2,8 +2,8 @@
 #include "core/AppSettings.h"
 #include "core/ErrorLog.h"
 #include "core/Openers.h"
-#include "core/OptionFlags.h"
-#include "core/RegKeyPath.h"
+#include "core/model/OptionFlags.h"
+#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
 #include "core/TLogInForm.h"
 #include "core/TMainForm.h"
@@ -236,7 +236,7 @@ void tst_MainForm::commandsWithoutTheirWindowStayDisabled() {
 }
 
 // Catches a forgotten opener that only disables its command silently, and a check that also blames the
-// subsystems not built yet.
+// subsystems the program does not link.
 void tst_MainForm::startupCheckNamesMissingOpenersOfLinkedSubsystems() {
     Openers& openers = Openers::get();
     openers.markLinked(Subsystem::Archive);
@@ -461,7 +461,7 @@ void tst_MainForm::selectObjectHookPicksByType() {
     QCOMPARE(id, 77);
     QCOMPARE(name, QStringLiteral("Выбрано"));
 
-    // A picker not built yet changes nothing but the flag.
+    // A picker whose opener is unset changes nothing but the flag.
     Openers::get().clear();
     id = 5;
     flag2 = true;

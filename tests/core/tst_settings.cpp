@@ -1,6 +1,6 @@
 #include "core/AppSettings.h"
-#include "core/OptionFlags.h"
-#include "core/RegKeyPath.h"
+#include "core/model/OptionFlags.h"
+#include "core/model/RegKeyPath.h"
 #include "core/TSettings.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"

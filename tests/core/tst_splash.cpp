@@ -1,4 +1,4 @@
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "core/TSplashForm.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"

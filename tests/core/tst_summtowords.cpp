@@ -1,4 +1,4 @@
-#include "core/SummToWords.h"
+#include "core/model/SummToWords.h"
 
 #include <QtTest>
 

@@ -2,7 +2,7 @@
 
 #include "catalogs/TSelectedObj.h"
 #include "common/Names.h"
-#include "core/OptionFlags.h"
+#include "core/model/OptionFlags.h"
 #include "core/TDM.h"
 #include "operations/finance/FinanceEditors.h"
 #include "platform/net/SocketConnection.h"

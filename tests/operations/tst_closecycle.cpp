@@ -1,4 +1,4 @@
-#include "core/OptionFlags.h"
+#include "core/model/OptionFlags.h"
 #include "core/TDM.h"
 #include "operations/OperCloseModel.h"
 #include "operations/OperEditorFactory.h"

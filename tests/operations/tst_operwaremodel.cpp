@@ -1,4 +1,4 @@
-#include "core/OptionFlags.h"
+#include "core/model/OptionFlags.h"
 #include "core/TDM.h"
 #include "operations/OperWareLines.h"
 #include "operations/OperWareModel.h"

@@ -1,5 +1,5 @@
 #include "core/TDM.h"
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "operations/CellButtonDelegate.h"
 #include "operations/CommentEdit.h"
 #include "core/Openers.h"

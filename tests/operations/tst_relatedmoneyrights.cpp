@@ -1,5 +1,5 @@
 #include "core/FormPlacement.h"
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 #include "operations/OperTexts.h"
 #include "operations/finance/FinTexts.h"
 #include "operations/finance/TOperCrnCh.h"

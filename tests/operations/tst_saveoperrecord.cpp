@@ -414,7 +414,7 @@ void tst_SaveOperRecord::editOfHeaderAndLinesFailsWhole() {
     if (cause == u"header")
         fx.server->execute("UPDATE op_Oper2 SET CheckDate = NULL WHERE id_Oper = ?", {id});
     if (cause == u"server") {
-        fx.server->configure(*DM->rsCA);
+        fx.server->configure(*DM->mainSocket);
         DM->rsCA->open();
         QCOMPARE(DM->rsCA->call("DoLogin", {"admin", "admin"}).toInt(), qint64(1));
     }

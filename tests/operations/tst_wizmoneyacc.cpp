@@ -2,7 +2,7 @@
 #include "catalogs/TSelectedObj.h"
 #include "catalogs/TfGroupTree.h"
 #include "catalogs/TfCurSelector.h"
-#include "core/TParamBlnc.h"
+#include "core/model/TParamBlnc.h"
 #include "core/TfBsnSelector.h"
 #include "operations/wizards/money/MoneyWizTexts.h"
 #include "operations/wizards/money/TWizNoDeptAcc.h"

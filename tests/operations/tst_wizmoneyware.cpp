@@ -1,7 +1,7 @@
 #include "catalogs/TSelectedObj.h"
 #include "catalogs/TfWare.h"
 #include "core/Openers.h"
-#include "core/TParamBlnc.h"
+#include "core/model/TParamBlnc.h"
 #include "core/TfBsnSelector.h"
 #include "operations/wizards/WizOper.h"
 #include "operations/wizards/WizTexts.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/OptionFlags.h"
+#include "core/model/OptionFlags.h"
 #include "core/TDM.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FlatStyle.h"

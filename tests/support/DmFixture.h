@@ -13,7 +13,7 @@ namespace ravel::test {
 
 /// Logs a data module in on the main connection only, as the login loop would leave it.
 inline bool logIn(TDM& dm, const TestServer& server, const QString& login, const QString& password) {
-    server.configure(*dm.rsCA);
+    server.configure(*dm.mainSocket);
     dm.rsCA->open();
     if (dm.rsCA->call(ravel::names::method::DoLogin, {login, password}).toInt() != 1)
         return false;

@@ -2,7 +2,7 @@
 
 #include "catalogs/TSelectedObj.h"
 #include "common/Names.h"
-#include "core/ServerTrans.h"
+#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
 #include "operations/wizards/WizOper.h"
 #include "operations/wizards/money/MoneyWizTexts.h"
@@ -91,7 +91,7 @@ NoDeptAccModel::Result NoDeptAccModel::MakeOperations(const Progress& progress) 
     mdSumm.emptyDataSet();
     show(T::PrgPrepare, -1, 0);
     const auto accounts = chosen.entries();
-    ServerTransGuard trans;
+    ServerTransGuard trans(DM->rsCA);
     for (int n = 0; n < accounts.size(); ++n) {
         const qint64 acc = accounts[n].first;
         if (accTo.isNull() || acc != accTo.toInt()) {

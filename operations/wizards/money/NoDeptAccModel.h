@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ModelCheck.h"
+#include "core/model/ModelCheck.h"
 #include "operations/wizards/money/WizChosenList.h"
 #include "platform/data/ClientDataSet.h"
 

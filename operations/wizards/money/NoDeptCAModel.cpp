@@ -1,7 +1,7 @@
 #include "operations/wizards/money/NoDeptCAModel.h"
 
 #include "common/Names.h"
-#include "core/ServerTrans.h"
+#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
 #include "operations/wizards/WizOper.h"
 #include "operations/wizards/money/MoneyWizTexts.h"
@@ -53,7 +53,7 @@ NoDeptCAModel::Result NoDeptCAModel::MakeOperations(const Progress& progress) {
         m_currency.isNull() || m_currency.toInt() <= 0 ? Value() : Value(m_currency.toInt());
     show(T::PrgPrepare, -1, 0);
     const auto counterparties = chosen.entries();
-    ServerTransGuard trans;
+    ServerTransGuard trans(DM->rsCA);
     for (int n = 0; n < counterparties.size(); ++n) {
         const auto& [ca, name] = counterparties[n];
         if (m_offPayment) {

@@ -2,7 +2,7 @@
 
 #include "catalogs/TSelectedObj.h"
 #include "common/Names.h"
-#include "core/ServerTrans.h"
+#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
 #include "operations/wizards/WizOper.h"
 #include "operations/wizards/money/MoneyWizTexts.h"
@@ -137,7 +137,7 @@ ReplaceWareModel::Result ReplaceWareModel::Generate(const Progress& progress) {
         throw ravel::Error(T::TxtOperRefused);
     const QVector<qint64> wares = wareIds();
     // The stock is read inside the transaction that moves it.
-    ServerTransGuard trans;
+    ServerTransGuard trans(DM->rsCA);
     const QHash<qint64, Stock> stocks = stocksAt(wares, m_srcWH);
     QVector<qint64> moving;
     for (qint64 w : wares)

@@ -6,7 +6,7 @@
 #include "catalogs/TfReprList.h"
 #include "common/Names.h"
 #include "core/TDM.h"
-#include "core/TParamBlnc.h"
+#include "core/model/TParamBlnc.h"
 #include "core/TfBsnSelector.h"
 #include "operations/wizards/money/MoneyWizTexts.h"
 #include "platform/data/ClientDataSet.h"

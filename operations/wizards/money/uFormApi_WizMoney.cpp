@@ -1,7 +1,7 @@
 #include "operations/wizards/money/uFormApi_WizMoney.h"
 
 #include "core/Openers.h"
-#include "core/TParamBlnc.h"
+#include "core/model/TParamBlnc.h"
 #include "operations/wizards/money/TWizNoDeptAcc.h"
 #include "operations/wizards/money/TWizNoDeptCA.h"
 #include "operations/wizards/money/TWizReplaceWare.h"

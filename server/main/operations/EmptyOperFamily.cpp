@@ -23,7 +23,7 @@ namespace {
 Value addEmpty(Session& s, QVector<Value>& a) {
     const qint64 user = s.checkUserArg(a[0]);
     const Value business = arg::idOrNull(a[5]);
-    if (business.isNull() || !OperRecord::mayWrite(s, opright::KindEmpty, business.toInt()))
+    if (business.isNull() || !OperRecord::mayWrite(s, operkind::Empty, business.toInt()))
         return OperRecord::Refused;
     Database& db = s.db();
     const std::optional<qint64> moment = Figures::newOperationMoment(db, business);
@@ -47,7 +47,7 @@ Value addEmpty(Session& s, QVector<Value>& a) {
 Value editEmpty(Session& s, QVector<Value>& a) {
     s.checkUserArg(a[1]);
     const std::optional<OperRecord::Head> head = OperRecord::load(s.db(), a[0].toInt());
-    if (!head || head->kind != opright::KindEmpty)
+    if (!head || head->kind != operkind::Empty)
         return OperRecord::Refused;
     if (const int refused = OperRecord::writable(s, *head))
         return refused;

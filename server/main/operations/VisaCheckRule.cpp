@@ -96,34 +96,34 @@ VisaCheckRule::Facts VisaCheckRule::read(const Statement& st, int first) {
 
 Code VisaCheckRule::judge(const Facts& o, Shortage* shortage) {
     switch (o.kind) {
-    case opright::KindEmpty:
-    case opright::KindWare:
-    case opright::KindFinance:
-    case opright::KindOffset:
-    case opright::KindFinanceOpening:
+    case operkind::Empty:
+    case operkind::Ware:
+    case operkind::Finance:
+    case operkind::Offset:
+    case operkind::FinanceOpening:
         break;
-    case opright::KindWareOpening:
+    case operkind::WareOpening:
         // Its editor never offers the automatic visa.
         return CannotVisa;
-    case opright::KindReservation:
-    case opright::KindRateDifference:
+    case operkind::Reservation:
+    case operkind::RateDifference:
         return NeedsEditor;
     default:
         return NoEditor;
     }
     // The editors of these kinds open read-only, without a visa button, for a user without the kind's right.
     const bool kindRightShown =
-        o.kind == opright::KindWare || o.kind == opright::KindFinance || o.kind == opright::KindOffset;
+        o.kind == operkind::Ware || o.kind == operkind::Finance || o.kind == operkind::Offset;
     if (kindRightShown && !holdsAnywhere(opright::newOperFunc(o.kind)))
         return CannotVisa;
     if (o.visaed)
         return Visaed;
     switch (o.kind) {
-    case opright::KindWare:
+    case operkind::Ware:
         return judgeWare(o, shortage);
-    case opright::KindFinance:
+    case operkind::Finance:
         return judgeFinance(o);
-    case opright::KindOffset:
+    case operkind::Offset:
         return judgeOffset(o);
     default:
         return Visaed;
@@ -139,10 +139,10 @@ bool VisaCheckRule::holdsAnywhere(int func) {
 
 // The completeness every money and ware editor asks before a visa.
 bool VisaCheckRule::operHasCounterparty(const Facts& o) const {
-    if (o.kind == opright::KindEmpty)
+    if (o.kind == operkind::Empty)
         return false;
-    if (o.kind == opright::KindWareOpening || o.kind == opright::KindFinanceOpening ||
-        o.kind == opright::KindServiceOpening)
+    if (o.kind == operkind::WareOpening || o.kind == operkind::FinanceOpening ||
+        o.kind == operkind::ServiceOpening)
         return true;
     if (o.counterpartyNull && (o.hasRepr || o.hasReprEx))
         return false;

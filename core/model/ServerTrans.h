@@ -7,24 +7,23 @@
 
 namespace ravel {
 class ClientDataSet;
-class SocketConnection;
+class ServerConnection;
 } // namespace ravel
 
 // Server transactions and the sending of a dataset's changes.
 
 /// "BeginTruns", "CommitTrans", "RollbackTrans" on the connection (the main server's); the answer is not
 /// read and an error of the call reaches the caller.
-void BeginServerTrans(ravel::SocketConnection* connection);
-void CommitServerTrans(ravel::SocketConnection* connection);
-void RollbackServerTrans(ravel::SocketConnection* connection);
+void BeginServerTrans(ravel::ServerConnection* connection);
+void CommitServerTrans(ravel::ServerConnection* connection);
+void RollbackServerTrans(ravel::ServerConnection* connection);
 
 /// Begins a server transaction and rolls it back at the end of the scope unless Commit succeeded (a
 /// refused commit leaves the level open on the server). A failing rollback during unwinding is swallowed:
 /// the first error is the one to report. Every save in one server transaction goes through it.
 class ServerTransGuard {
 public:
-    /// nullptr: DM->rsCA.
-    explicit ServerTransGuard(ravel::SocketConnection* connection = nullptr);
+    explicit ServerTransGuard(ravel::ServerConnection* connection);
     ~ServerTransGuard();
     ServerTransGuard(const ServerTransGuard&) = delete;
     ServerTransGuard& operator=(const ServerTransGuard&) = delete;
@@ -33,7 +32,7 @@ public:
     void Rollback();
 
 private:
-    ravel::SocketConnection* m_connection;
+    ravel::ServerConnection* m_connection;
     bool m_open = true;
 };
 

@@ -1,4 +1,4 @@
-#include "core/RegKeyPath.h"
+#include "core/model/RegKeyPath.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/RecordPackers.h"
+#include "core/model/RecordPackers.h"
 
 #include "common/PackedRecordLayouts.h"
 #include "platform/data/ClientDataSet.h"

@@ -1,10 +1,9 @@
-#include "core/ServerTrans.h"
+#include "core/model/ServerTrans.h"
 
 #include "common/Names.h"
-#include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DisplayFormat.h"
-#include "platform/net/SocketConnection.h"
+#include "platform/net/ServerConnection.h"
 
 #include <utility>
 
@@ -12,12 +11,12 @@ using namespace ravel;
 
 namespace {
 
-SocketConnection* mainConnection(SocketConnection* c) {
-    return c ? c : DM ? DM->rsCA : nullptr;
+ServerConnection* mainConnection(ServerConnection* c) {
+    return c;
 }
 
-void callTrans(SocketConnection* c, const QString& method) {
-    SocketConnection* conn = mainConnection(c);
+void callTrans(ServerConnection* c, const QString& method) {
+    ServerConnection* conn = mainConnection(c);
     if (!conn)
         throw Error(QStringLiteral("Нет соединения с сервером"));
     conn->call(method);
@@ -125,19 +124,19 @@ QString formatNumber(const Value& v, const QString& format) {
 
 } // namespace
 
-void BeginServerTrans(SocketConnection* connection) {
+void BeginServerTrans(ServerConnection* connection) {
     callTrans(connection, names::method::BeginTruns);
 }
 
-void CommitServerTrans(SocketConnection* connection) {
+void CommitServerTrans(ServerConnection* connection) {
     callTrans(connection, names::method::CommitTrans);
 }
 
-void RollbackServerTrans(SocketConnection* connection) {
+void RollbackServerTrans(ServerConnection* connection) {
     callTrans(connection, names::method::RollbackTrans);
 }
 
-ServerTransGuard::ServerTransGuard(SocketConnection* connection) : m_connection(mainConnection(connection)) {
+ServerTransGuard::ServerTransGuard(ServerConnection* connection) : m_connection(mainConnection(connection)) {
     BeginServerTrans(m_connection);
 }
 

@@ -1,10 +1,9 @@
-#include "core/ServerTransBatch.h"
+#include "core/model/ServerTransBatch.h"
 
 #include "common/Names.h"
-#include "core/ServerTrans.h"
-#include "core/TDM.h"
+#include "core/model/ServerTrans.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/net/SocketConnection.h"
+#include "platform/net/ServerConnection.h"
 
 using namespace ravel;
 
@@ -21,10 +20,8 @@ net::Request callItem(const QString& method, QVector<Value> args, const Value& e
 
 } // namespace
 
-ServerTransBatch::ServerTransBatch(SocketConnection* connection)
-    : m_connection(connection ? connection
-                   : DM       ? DM->rsCA
-                              : nullptr) {
+ServerTransBatch::ServerTransBatch(ServerConnection* connection)
+    : m_connection(connection) {
     if (!m_connection)
         throw Error(QStringLiteral("Нет соединения с сервером"));
 }
@@ -77,7 +74,7 @@ bool ServerTransBatch::Commit() {
     const int n = int(m_answers.size());
     if (n == 0)
         throw Error(QStringLiteral("Сервер не ответил ни на один запрос пакета"));
-    const bool stopped = SocketConnection::stopsBatch(sent[n - 1], m_answers[n - 1]);
+    const bool stopped = ServerConnection::stopsBatch(sent[n - 1], m_answers[n - 1]);
     if (stopped)
         m_stopped = n == 1 ? Begin : n == int(sent.size()) ? End : n - 2;
     for (size_t i = 0; i < m_items.size(); ++i) {

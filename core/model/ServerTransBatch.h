@@ -8,7 +8,7 @@
 
 namespace ravel {
 class ClientDataSet;
-class SocketConnection;
+class ServerConnection;
 } // namespace ravel
 
 /// A server transaction sent as one request: "BeginTruns", the queued calls and change packets in their
@@ -22,8 +22,7 @@ public:
     static constexpr int End = -2;
     static constexpr int None = -3;
 
-    /// nullptr: DM->rsCA.
-    explicit ServerTransBatch(ravel::SocketConnection* connection = nullptr);
+    explicit ServerTransBatch(ravel::ServerConnection* connection);
     ServerTransBatch(const ServerTransBatch&) = delete;
     ServerTransBatch& operator=(const ServerTransBatch&) = delete;
 
@@ -49,7 +48,7 @@ public:
     QString ErrorText() const;
 
 private:
-    ravel::SocketConnection* m_connection;
+    ravel::ServerConnection* m_connection;
     std::vector<ravel::net::Request> m_items;
     std::vector<ravel::ClientDataSet*> m_datasets; // per item: the dataset of an Apply
     std::vector<ravel::net::Reply> m_answers;      // Begin's first, then the items', then End's

@@ -1,0 +1,97 @@
+#include "common/Names.h"
+#include "core/model/DataModule.h"
+#include "core/model/ServerTrans.h"
+#include "tests/support/ScriptedConnection.h"
+
+#include <QtTest>
+
+using namespace ravel;
+using ravel::test::ScriptedConnection;
+namespace method = ravel::names::method;
+
+// The session's rules that need no database, run over a scripted connection.
+class tst_DataModule : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        m_server = std::make_unique<ScriptedConnection>();
+        m_dm = std::make_unique<DataModule>();
+        m_dm->rsCA = m_server.get();
+        m_dm->id_User = 7;
+    }
+
+    void hasRight_data() {
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("granted") << false << 1 << true;
+        QTest::newRow("granted above one") << false << 3 << true;
+        QTest::newRow("denied") << false << 0 << false;
+        // A menu asks before anything shows: a server that cannot answer grants nothing, and says nothing.
+        QTest::newRow("server error") << true << 1 << false;
+    }
+    void hasRight() {
+        QFETCH(bool, refused);
+        QFETCH(int, answer);
+        QFETCH(bool, held);
+        if (refused)
+            m_server->refuse(method::Rights_GetUserRights, QStringLiteral("сбой"));
+        else
+            m_server->answer(method::Rights_GetUserRights, answer);
+        QCOMPARE(m_dm->HasRight(2008, 5), held);
+        // The user asked about is always the session's own.
+        QCOMPARE(m_server->calls().size(), 1);
+        QCOMPARE(m_server->calls()[0].args, (QVector<Value>{2008, 5, 7}));
+    }
+
+    void singleObjectTakesTheOutArguments() {
+        m_server->answer(method::SnglObj_Acc, 1, {Value::unassigned(), QStringLiteral("Касса"), 12,
+                                                  QStringLiteral("Торговля"), 3});
+        Value name, id, bsnName, bsn;
+        QVERIFY(m_dm->SingleAcc(name, id, bsnName, bsn));
+        QCOMPARE(name.toString(), QStringLiteral("Касса"));
+        QCOMPARE(id.toInt(), 12);
+        QCOMPARE(bsn.toInt(), 3);
+
+        m_server->answer(method::SnglObj_Acc, 0);
+        Value untouched = 99;
+        QVERIFY(!m_dm->SingleAcc(name, untouched, bsnName, bsn));
+        QCOMPARE(untouched.toInt(), 99);
+    }
+
+    void defaultPriceWithoutWarehouseAsksNothing() {
+        Value price = 5, extra = 6;
+        double amount = 2;
+        QCOMPARE(m_dm->GetDefPrice(10, Value(), price, extra, amount), 0);
+        QVERIFY(price.isNull());
+        QVERIFY(extra.isNull());
+        QVERIFY(m_server->calls().isEmpty());
+    }
+
+    // A commit the server refuses must not leave the level open: the guard still rolls it back.
+    void refusedCommitIsRolledBack() {
+        m_server->refuse(method::CommitTrans, QStringLiteral("запись отклонена"));
+        // The scripted refusal takes the commit's place; the rollback that follows is answered by itself.
+        try {
+            ServerTransGuard trans(m_server.get());
+            trans.Commit();
+            QFAIL("the refused commit did not raise");
+        } catch (const ServerError& e) {
+            QCOMPARE(e.message(), QStringLiteral("запись отклонена"));
+        }
+        QCOMPARE(m_server->methods(),
+                 (QStringList{method::BeginTruns, method::CommitTrans, method::RollbackTrans}));
+    }
+
+    void transactionWithoutConnectionIsRefused() {
+        QVERIFY_THROWS_EXCEPTION(Error, ServerTransGuard(nullptr));
+    }
+
+private:
+    std::unique_ptr<ScriptedConnection> m_server;
+    std::unique_ptr<DataModule> m_dm;
+};
+
+QTEST_GUILESS_MAIN(tst_DataModule)
+#include "tst_datamodule.moc"
