@@ -86,6 +86,14 @@ inline constexpr int AddCount = Generated + 1;
 inline constexpr int EditCount = AddCount + 2;
 } // namespace arg
 
+/// The extra data: slots of ExtraTypes types (op_OperExtData.Type 1 numbers "Dig1".., 2 texts "Str1".., 3 dates
+/// "Date1"..), ExtraSlots of each (NumPrm 1..15), sent in that order after the header.
+inline constexpr int ExtraTypes = 3;
+inline constexpr int ExtraSlots = 15;
+static_assert(ExtraTypes * ExtraSlots == arg::ExtraCount);
+/// The longest text of an extra-data slot.
+inline constexpr int ExtraTextLength = 100;
+
 /// The header fields in the order of their arguments.
 inline constexpr QLatin1StringView Fields[arg::HeaderCount] = {
     field::OperVid,        field::id_business,     field::Correct,

@@ -252,7 +252,7 @@ Value restore(Session& s, QVector<Value>& a) {
     const qint64 id = db.lastInsertId();
     Statement ext = db.prepare(QStringLiteral(
         "INSERT INTO op_OperExtData (id_Oper, Type, NumPrm, DigVal, StrVal) VALUES (?,?,?,?,?)"));
-    for (int n = 1; n <= 15; ++n) {
+    for (int n = 1; n <= operheader::ExtraSlots; ++n) {
         const QString dig = QStringLiteral("Dig%1").arg(n);
         const QString str = QStringLiteral("Str%1").arg(n);
         const Value d = ImportedOper::number(m(dig.toLatin1().constData()), dig);
@@ -339,9 +339,9 @@ ProviderDef runList() {
 
 QString archivedExtraColumns() {
     QStringList out;
-    for (int n = 1; n <= 15; ++n)
+    for (int n = 1; n <= operheader::ExtraSlots; ++n)
         out << QStringLiteral("e.Dig%1").arg(n);
-    for (int n = 1; n <= 15; ++n)
+    for (int n = 1; n <= operheader::ExtraSlots; ++n)
         out << QStringLiteral("e.Str%1").arg(n);
     return out.join(QStringLiteral(", "));
 }
@@ -398,10 +398,10 @@ ProviderDef archivedRows() {
         {"AmountOper", T::Float},
         {"PriceInv", T::Float},
     };
-    for (int n = 1; n <= 15; ++n)
+    for (int n = 1; n <= operheader::ExtraSlots; ++n)
         fields.append({QStringLiteral("Dig%1").arg(n), T::Float});
-    for (int n = 1; n <= 15; ++n)
-        fields.append({QStringLiteral("Str%1").arg(n), T::String, 100});
+    for (int n = 1; n <= operheader::ExtraSlots; ++n)
+        fields.append({QStringLiteral("Str%1").arg(n), T::String, ExtraTextLength});
     ProviderDef def = sqlProvider(
         names::provider::dsOldOperList, fields,
         QStringLiteral(

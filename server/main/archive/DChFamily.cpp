@@ -2,6 +2,7 @@
 
 #include "common/Funcs.h"
 #include "common/Names.h"
+#include "common/OperHeaderFields.h"
 #include "common/OperRights.h"
 #include "server/db/Database.h"
 #include "server/main/archive/ImportedOper.h"
@@ -124,7 +125,8 @@ Value putExtraValue(Session& s, QVector<Value>& a) {
         return Value(-1);
     const Value type = ImportedOper::id(a[1], QStringLiteral("Type"));
     const Value slot = ImportedOper::id(a[2], QStringLiteral("NumPrm"));
-    if (type.isNull() || type.toInt() > 3 || slot.isNull() || slot.toInt() > 15)
+    if (type.isNull() || type.toInt() > operheader::ExtraTypes || slot.isNull() ||
+        slot.toInt() > operheader::ExtraSlots)
         ImportedOper::wrongExtraSlot();
     Value dig, str, date;
     switch (type.toInt()) {

@@ -1,5 +1,6 @@
 #include "server/main/archive/OperImportBatch.h"
 
+#include "common/OperHeaderFields.h"
 #include "common/OperImportPack.h"
 #include "server/db/Database.h"
 #include "server/db/Transaction.h"
@@ -265,7 +266,7 @@ void Batch::addLine(const NewOper& op, const Row& l, QVector<ImportStock::Postin
 void Batch::addExtra(const NewOper& op, const Row& e) {
     const qint64 type = e[eType].isNull() ? 0 : e[eType].toInt();
     const qint64 slot = e[eNum].isNull() ? 0 : e[eNum].toInt();
-    if (type < 1 || type > 3 || slot < 1 || slot > 15)
+    if (type < 1 || type > operheader::ExtraTypes || slot < 1 || slot > operheader::ExtraSlots)
         ImportedOper::wrongExtraSlot();
     Value dig, str, date;
     if (type == 1)

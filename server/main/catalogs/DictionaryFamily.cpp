@@ -1,6 +1,7 @@
 #include "server/main/catalogs/DictionaryFamily.h"
 
 #include "common/Names.h"
+#include "common/OperHeaderFields.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/main/service/AdminCommon.h"
@@ -18,7 +19,6 @@ using namespace admin;
 
 namespace {
 
-constexpr int ExtDataSlots = 15;
 
 struct Distribution {
     QLatin1StringView provider;
@@ -332,8 +332,8 @@ void DictionaryFamily::createExtDataNames(Database& db, qint64 business) {
     Statement st =
         db.prepare(QStringLiteral("INSERT OR IGNORE INTO OP_Oper_ExtDataNames (id_business, Type, NumPrm, "
                                   "ParName, Visible, NeedSend) VALUES (?, ?, ?, '', 0, 0)"));
-    for (int type = 1; type <= 3; ++type) {
-        for (int n = 1; n <= ExtDataSlots; ++n) {
+    for (int type = 1; type <= operheader::ExtraTypes; ++type) {
+        for (int n = 1; n <= operheader::ExtraSlots; ++n) {
             st.bindAll({business, type, n});
             st.exec();
         }

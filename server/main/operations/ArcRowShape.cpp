@@ -1,12 +1,14 @@
 #include "server/main/operations/ArcRowShape.h"
 
+#include "common/OperHeaderFields.h"
+
 namespace ravel::server {
 
 namespace {
 
 // Placeholders in the table below for the fifteen extra-data columns of each kind.
 const SqlField ExtDig{QStringLiteral("#Dig"), FieldType::Float};
-const SqlField ExtStr{QStringLiteral("#Str"), FieldType::String, 100};
+const SqlField ExtStr{QStringLiteral("#Str"), FieldType::String, operheader::ExtraTextLength};
 
 const SqlField Layout[] = {
     {"id_Oper", FieldType::Integer},
@@ -132,7 +134,7 @@ QVector<SqlField> expand() {
             out.append(f);
             continue;
         }
-        for (int i = 1; i <= 15; ++i) {
+        for (int i = 1; i <= operheader::ExtraSlots; ++i) {
             SqlField e = f;
             e.name = f.name.mid(1) + QString::number(i);
             out.append(e);

@@ -158,7 +158,7 @@ Value editOper(Session& s, QVector<Value>& a) {
 QString extraDataColumns() {
     QStringList out;
     for (int type : {1, 2})
-        for (int n = 1; n <= 15; ++n)
+        for (int n = 1; n <= operheader::ExtraSlots; ++n)
             out << QStringLiteral(
                        "(SELECT e.%1 FROM op_OperExtData e WHERE e.id_Oper = p.id_Oper AND e.Type = %2 "
                        "AND e.NumPrm = %3)")
@@ -243,10 +243,10 @@ QVector<SqlField> operHeaderFields() {
         {"OperTypeSIGN", T::Integer},
         {"HasChild", T::Integer},
     };
-    for (int n = 1; n <= 15; ++n)
+    for (int n = 1; n <= operheader::ExtraSlots; ++n)
         f.append({QStringLiteral("Dig%1").arg(n), T::Float});
-    for (int n = 1; n <= 15; ++n)
-        f.append({QStringLiteral("Str%1").arg(n), T::String, 100});
+    for (int n = 1; n <= operheader::ExtraSlots; ++n)
+        f.append({QStringLiteral("Str%1").arg(n), T::String, operheader::ExtraTextLength});
     f.append({{"OperVidName", T::String, 50},
               {"is_Mirr", T::Boolean},
               {"id_Acc_Group", T::Integer},

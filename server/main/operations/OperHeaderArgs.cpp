@@ -175,7 +175,7 @@ OperHeaderArgs::OperHeaderArgs(Session& s, const QVector<Value>& args, int offse
     m_extra.reserve(ExtraCount);
     for (int i = 0; i < ExtraCount; ++i) {
         const int position = offset + HeaderCount + i;
-        m_extra.append(extraArgValue(args.value(position, Value::unassigned()), i / 15 + 1, position));
+        m_extra.append(extraArgValue(args.value(position, Value::unassigned()), i / operheader::ExtraSlots + 1, position));
     }
 }
 
@@ -213,8 +213,8 @@ void OperHeaderArgs::writeExtra(Database& db, qint64 id) const {
         const Value& v = m_extra[i];
         if (v.isUnassigned())
             continue;
-        const int type = i / 15 + 1;
-        const int num = i % 15 + 1;
+        const int type = i / operheader::ExtraSlots + 1;
+        const int num = i % operheader::ExtraSlots + 1;
         if (v.isNull()) {
             db.execute(
                 QStringLiteral("DELETE FROM op_OperExtData WHERE id_Oper = ? AND Type = ? AND NumPrm = ?"),

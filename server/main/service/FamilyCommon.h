@@ -21,7 +21,7 @@ inline const Value Refused(-1);
 /// The longest text of an operation's header fields (comment, contract, payment basis and assignment).
 inline constexpr int TextLength = operheader::TextLength;
 /// The longest text of an operation's extra data slot.
-inline constexpr int ExtraTextLength = 100;
+inline constexpr int ExtraTextLength = operheader::ExtraTextLength;
 
 /// The most operations one id list may name: more is no refresh or buffer but a flood, and SQLite binds at
 /// most 32766 values anyway.
