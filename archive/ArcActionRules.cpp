@@ -1,5 +1,7 @@
 #include "archive/ArcActionRules.h"
 
+#include "common/OperKinds.h"
+#include "operations/model/OperStateService.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 
@@ -15,30 +17,46 @@ using Rule = std::function<bool(const ArcRowFacts&)>;
 
 // Kinds the copy and the corrections handle (the first table of kinds includes empty operations).
 bool editedKind(int kind, bool withEmpty) {
-    return (kind >= (withEmpty ? 0 : 1) && kind <= 4) || (kind >= 101 && kind <= 103) || kind == 201;
+    using namespace ravel::operkind;
+    return (kind >= (withEmpty ? Empty : Ware) && kind <= Offset) ||
+           (kind >= WareOpening && kind <= ServiceOpening) || kind == Reservation;
+}
+
+// The visa, its removal and the mark follow the operation-state rules.
+bool stateAllows(OperStateService::Action action, const ArcRowFacts& r) {
+    OperStateService::Facts f;
+    f.visaed = r.visaed;
+    f.blocked = r.blocked;
+    f.marked = r.operState == -1;
+    f.reservation = r.kind == ravel::operkind::Reservation;
+    return r.exists && OperStateService::judge(action, f).allowed;
 }
 
 const QHash<QString, Rule>& rules() {
+    using A = OperStateService::Action;
+    namespace Kind = ravel::operkind;
     static const QHash<QString, Rule> table{
         {"aProperty", [](const ArcRowFacts& r) { return r.exists; }},
         {"aRefreshe", [](const ArcRowFacts&) { return true; }},
         {"aDelete", [](const ArcRowFacts& r) { return r.exists && !r.visaed; }},
         {"aNewCopyOper2", [](const ArcRowFacts& r) { return r.exists && editedKind(r.kind, true); }},
         {"aNewCor", [](const ArcRowFacts& r) { return r.exists && editedKind(r.kind, false); }},
-        {"aMakeRez", [](const ArcRowFacts& r) { return r.exists && (r.kind == 1 || r.kind == 101); }},
-        {"aOperByRez", [](const ArcRowFacts& r) { return r.exists && r.kind == 201; }},
+        {"aMakeRez",
+         [](const ArcRowFacts& r) {
+             return r.exists && (r.kind == Kind::Ware || r.kind == Kind::WareOpening);
+         }},
+        {"aOperByRez", [](const ArcRowFacts& r) { return r.exists && r.kind == Kind::Reservation; }},
         {"aNewRez", [](const ArcRowFacts&) { return true; }},
         {"aCrOff", [](const ArcRowFacts&) { return true; }},
         {"Action2", [](const ArcRowFacts&) { return true; }},
         {"aDoChangeOper", [](const ArcRowFacts& r) { return r.exists; }},
-        {"aSetViza",
-         [](const ArcRowFacts& r) { return r.exists && !r.blocked && !r.visaed && r.kind != 201; }},
+        {"aSetViza", [](const ArcRowFacts& r) { return stateAllows(A::Visa, r); }},
         {"aVizaSelected", [](const ArcRowFacts& r) { return r.selected > 0; }},
-        {"aUnViza", [](const ArcRowFacts& r) { return r.exists && !r.blocked && r.visaed; }},
+        {"aUnViza", [](const ArcRowFacts& r) { return stateAllows(A::Unvisa, r); }},
         {"aUnVizaSel", [](const ArcRowFacts& r) { return r.selected > 0; }},
         {"ADelSel", [](const ArcRowFacts& r) { return r.selected > 0; }},
-        {"aSetError", [](const ArcRowFacts& r) { return r.exists && !r.visaed && r.operState != -1; }},
-        {"aUnSetError", [](const ArcRowFacts& r) { return r.exists && !r.visaed && r.operState == -1; }},
+        {"aSetError", [](const ArcRowFacts& r) { return stateAllows(A::Mark, r); }},
+        {"aUnSetError", [](const ArcRowFacts& r) { return stateAllows(A::Unmark, r); }},
         {"aGetMi",
          [](const ArcRowFacts& r) {
              return r.exists && !r.hasChecker && !r.visaed && editedKind(r.kind, false);
@@ -60,9 +78,9 @@ const QHash<QString, Rule>& rules() {
         {"aB2", [](const ArcRowFacts& r) { return r.exists && r.hasContrAgent; }},
         {"aWHRep", [](const ArcRowFacts& r) { return r.exists && r.hasWarehouse; }},
         // The wizards see for themselves whether the ware operation is a receipt or a shipment.
-        {"aBackToCA", [](const ArcRowFacts& r) { return r.exists && r.kind == 1; }},
-        {"aBackFromCA", [](const ArcRowFacts& r) { return r.exists && r.kind == 1; }},
-        {"aReplaceWare", [](const ArcRowFacts& r) { return r.exists && r.kind == 1; }},
+        {"aBackToCA", [](const ArcRowFacts& r) { return r.exists && r.kind == Kind::Ware; }},
+        {"aBackFromCA", [](const ArcRowFacts& r) { return r.exists && r.kind == Kind::Ware; }},
+        {"aReplaceWare", [](const ArcRowFacts& r) { return r.exists && r.kind == Kind::Ware; }},
     };
     return table;
 }

@@ -11,25 +11,17 @@ inline const QString TxtAskVisaOne = QStringLiteral("Завизировать о
 inline const QString TxtAskVisaSelected = QStringLiteral("Завизировать выделенные операции?");
 inline const QString TxtListing = QStringLiteral("Составление списка операций");
 inline const QString TxtVisaing = QStringLiteral("Визирование операций");
-inline const QString CapVisaFailed = QStringLiteral("Произошла ошибка при визировании операции");
-inline const QString TxtVisaFailed = QStringLiteral("Ошибка при визировании");
 inline const QString TxtRefreshing = QStringLiteral("Идет обновление данных");
 
 inline const QString CapConfirmUnvisa = QStringLiteral("Подтвердите снятие визы");
 inline const QString TxtAskUnvisaSelected = QStringLiteral("Снять визу с выделенных операций?");
 inline const QString TxtUnvisaing = QStringLiteral("Снятие визы");
-inline const QString CapConfirmUnvisaOne = QStringLiteral("Подтвердите снятие визирования");
-inline const QString TxtAskUnvisaOne = QStringLiteral("Снять визирование?");
-inline const QString CapUnvisaFailed = QStringLiteral("Произошла ошибка при снятии визирования");
-inline const QString TxtUnvisaFailed = QStringLiteral("Ошибка при снятии визирования");
 
 inline const QString CapConfirmDelete = QStringLiteral("Подтвердите удаление");
 inline const QString TxtAskDeleteSelected = QStringLiteral("Удалить выделенные операции?");
 inline const QString TxtDeleting = QStringLiteral("Удаление операций");
 
 inline const QString TxtAskMark = QStringLiteral("Пометить операцию как ошибочную?");
-inline const QString CapMarkFailed = QStringLiteral("Произошла ошибка");
-inline const QString TxtMarkFailed = QStringLiteral("Произошла ошибка");
 inline const QString CapConfirmUnmark = QStringLiteral("Подтвердите снятие пометки");
 inline const QString TxtAskUnmark = QStringLiteral("Снять пометку \"Ошибка\"?");
 inline const QString CapUnmarkFailed = QStringLiteral("Произошла ошибка при снятии пометки");

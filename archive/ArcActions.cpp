@@ -6,10 +6,13 @@
 #include "archive/TOperRepl.h"
 #include "archive/TfArc.h"
 #include "catalogs/uFormApi_Admin.h"
+#include "common/OperKinds.h"
+#include "common/OperRights.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "core/TPrgForm.h"
 #include "operations/TChangeOper.h"
+#include "operations/model/OperTexts.h"
 #include "operations/uFormApi_Oper.h"
 #include "operations/wizards/uFormApi_Wiz.h"
 #include "platform/data/Error.h"
@@ -45,14 +48,11 @@ const char* const DocumentActions[][2] = {
 // The rights the single unvisa asks in any business, by kind; other kinds are not asked.
 int unvisaKindRight(int kind) {
     switch (kind) {
-    case 1:
-        return 1;
-    case 2:
-        return 2;
-    case 4:
-        return 4;
-    case 201:
-        return 25;
+    case operkind::Ware:
+    case operkind::Finance:
+    case operkind::Offset:
+    case operkind::Reservation:
+        return opright::newOperFunc(kind);
     default:
         return 0;
     }
@@ -154,13 +154,17 @@ void ArcActions::connectActions() {
     const auto on = [this](const char* name, auto fn) {
         connect(m_frame.action(QString::fromLatin1(name)), &QAction::triggered, this, fn);
     };
-    on("aDelete", [this] { openRow(false, false, false, true, currentKind() == 201, false); });
-    on("aNewCopyOper2", [this] { openRow(false, false, true, false, currentKind() == 201, false); });
+    on("aDelete",
+       [this] { openRow(false, false, false, true, currentKind() == operkind::Reservation, false); });
+    on("aNewCopyOper2",
+       [this] { openRow(false, false, true, false, currentKind() == operkind::Reservation, false); });
     on("aNewCor", [this] { openRow(false, true, true, false, false, false); });
     on("aMakeRez", [this] { openRow(false, false, true, false, true, false); });
     on("aOperByRez", [this] { openRow(false, false, false, false, false, false); });
     // The ware editor is the one that edits reservations, whatever the current row.
-    on("aNewRez", [this] { m_frame.OpenOperation(false, false, true, false, -1, false, true, false, 201); });
+    on("aNewRez", [this] {
+        m_frame.OpenOperation(false, false, true, false, -1, false, true, false, operkind::Reservation);
+    });
     on("aCrOff", [this] {
         TOperParamz p;
         InitOperParamz(p);
@@ -258,7 +262,7 @@ void ArcActions::updateStates() {
 void ArcActions::visaOne() {
     if (currentRow() < 0 || !confirmed(&m_frame, T::CapConfirmVisa, T::TxtAskVisaOne))
         return;
-    openRow(false, false, false, false, currentKind() == 201, true);
+    openRow(false, false, false, false, currentKind() == operkind::Reservation, true);
 }
 
 void ArcActions::visaSelected() {
@@ -302,10 +306,10 @@ void ArcActions::unvisaOne() {
         return;
     if (const int right = unvisaKindRight(currentKind()); right != 0 && DM)
         DM->CheckRight(right, Value());
-    if (!confirmed(&m_frame, T::CapConfirmUnvisaOne, T::TxtAskUnvisaOne, MessageKind::Warning, false))
+    if (!confirmed(&m_frame, OperTexts::CapAskUnvisa, OperTexts::TxtAskUnvisa, MessageKind::Warning, false))
         return;
     if (!m_model.unvisaOne(currentId()))
-        DialogService::show(MessageKind::Error, T::CapUnvisaFailed, T::TxtUnvisaFailed,
+        DialogService::show(MessageKind::Error, OperTexts::CapUnvisaError, OperTexts::TxtUnvisaError,
                             MessageButton::Yes | MessageButton::No, MessageButton::None, &m_frame);
 }
 
@@ -344,9 +348,9 @@ void ArcActions::setError(bool mark) {
         m_frame.RxDBGrid1->clearSelection();
         return;
     }
-    DialogService::show(MessageKind::Error, mark ? T::CapMarkFailed : T::CapUnmarkFailed,
-                        mark ? T::TxtMarkFailed : T::TxtUnmarkFailed, MessageButton::Yes | MessageButton::No,
-                        MessageButton::None, &m_frame);
+    DialogService::show(MessageKind::Error, mark ? OperTexts::TxtMarkFailed : T::CapUnmarkFailed,
+                        mark ? OperTexts::TxtMarkFailed : T::TxtUnmarkFailed,
+                        MessageButton::Yes | MessageButton::No, MessageButton::None, &m_frame);
 }
 
 void ArcActions::setChecker(const Value& user) {

@@ -6,17 +6,18 @@
 #include "common/Names.h"
 #include "common/OperRights.h"
 #include "common/VisaVerdict.h"
-#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
-#include "operations/OperTexts.h"
-#include "operations/OperWareModel.h"
-#include "operations/WareTexts.h"
+#include "core/model/ServerTrans.h"
+#include "operations/model/OperStateService.h"
+#include "operations/model/OperTexts.h"
+#include "operations/model/OperWareModel.h"
+#include "operations/model/WareTexts.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/SocketConnection.h"
 
 #include <QCoreApplication>
-#include <tuple>
 #include <QSet>
+#include <tuple>
 
 using namespace ravel;
 namespace T = ArcActionTexts;
@@ -227,11 +228,11 @@ QPair<QString, QString> ArcActionsModel::refusalMessage(char code, const QVector
     case visaverdict::CannotVisa:
         return {OperTexts::CapCannotVisa, OperTexts::TxtCannotVisa};
     case visaverdict::ReprNoCounterparty:
-        return {WareTexts::CapVisaImpossible, WareTexts::TxtReprNoCA};
+        return {OperTexts::CapVisaImpossible, WareTexts::TxtReprNoCA};
     case visaverdict::Incomplete:
-        return {WareTexts::CapVisaImpossible, WareTexts::TxtIncomplete};
+        return {OperTexts::CapVisaImpossible, OperTexts::TxtIncomplete};
     case visaverdict::NoCurrency:
-        return {WareTexts::CapVisaImpossible, WareTexts::TxtNoCurVisa};
+        return {OperTexts::CapVisaImpossible, WareTexts::TxtNoCurVisa};
     case visaverdict::Stock:
         if (args.size() >= 7)
             return {QString(), OperWareModel::stockText(args[3].toString(), args[4].toDouble(),
@@ -273,8 +274,8 @@ ArcActionsModel::Outcome ArcActionsModel::runDelete(const QList<qint64>& ids) {
         bool deleted = false;
         if (visaed.contains(id)) {
             ServerTransGuard trans(DM->rsCA);
-            deleted = succeeded(call(names::method::OP_OperDelCheckDate_v2, {id})) &&
-                      succeeded(call(names::method::OP_OperDel, {id}));
+            deleted =
+                OperStateService(*DM->rsCA).unvisa(id) && succeeded(call(names::method::OP_OperDel, {id}));
             if (deleted)
                 trans.Commit();
         } else {
@@ -330,15 +331,15 @@ ArcActionsModel::Outcome ArcActionsModel::setChecker(const Value& user, qint64 c
 }
 
 bool ArcActionsModel::setState(qint64 id, int state) {
-    return succeeded(call(names::method::OP_OperSetOperState_v2, {id, state}));
+    return OperStateService(*DM->rsCA).mark(id, state == -1);
 }
 
 bool ArcActionsModel::visaOne(qint64 id, const Value& user) {
-    return succeeded(call(names::method::OP_OperSetCheckDate_v2, {id, user}));
+    return OperStateService(*DM->rsCA).visa(id, user);
 }
 
 bool ArcActionsModel::unvisaOne(qint64 id) {
-    if (!succeeded(call(names::method::OP_OperDelCheckDate_v2, {id})))
+    if (!OperStateService(*DM->rsCA).unvisa(id))
         return false;
     if (m_arc)
         m_arc->ClearVisaInRows(id);

@@ -2,7 +2,7 @@
 
 #include "common/Names.h"
 #include "core/TDM.h"
-#include "operations/OperBudgetLinesModel.h"
+#include "operations/model/OperBudgetLinesModel.h"
 #include "platform/data/Field.h"
 
 using namespace ravel;
@@ -11,7 +11,7 @@ QVector<ArcBudgetItems::Budget> ArcBudgetItems::budgetsOf(const Value& business)
     QVector<Budget> out;
     if (!DM || business.isNull())
         return out;
-    OperBudgetLinesModel lines;
+    OperBudgetLinesModel lines(*DM->rsCA);
     lines.Load(-1, business.toInt(), -1);
     ClientDataSet& ds = lines.cdsBJ_ByOper;
     for (ds.first(); !ds.eof(); ds.next())
@@ -44,7 +44,7 @@ int ArcBudgetItems::assign(const QVector<qint64>& opers, qint64 budget, const Va
                            const QString& itemName) {
     int stored = 0;
     for (qint64 id : opers) {
-        OperBudgetLinesModel lines;
+        OperBudgetLinesModel lines(*DM->rsCA);
         lines.Load(id, 0, -1);
         if (!lines.cdsBJ_ByOper.locate(QStringLiteral("id_BJ_Obj"), Value(budget)))
             continue;

@@ -7,6 +7,7 @@
 #include "catalogs/uFormApi_Admin.h"
 #include "core/TDM.h"
 #include "operations/TChangeOper.h"
+#include "operations/model/OperTexts.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
@@ -76,7 +77,7 @@ void ArcLiteActions::visaOne() {
         m_frame.Reopen(-1);
         return;
     }
-    DialogService::show(MessageKind::Confirmation, T::CapVisaFailed, T::TxtVisaFailed,
+    DialogService::show(MessageKind::Confirmation, OperTexts::CapVisaFailed, OperTexts::TxtVisaFailed,
                         MessageButton::Yes | MessageButton::No, MessageButton::None, &m_frame);
 }
 
@@ -92,7 +93,7 @@ void ArcLiteActions::setError(bool mark) {
         m_frame.Reopen(-1);
         return;
     }
-    DialogService::show(MessageKind::Error, mark ? T::CapMarkFailed : T::CapUnmarkFailed,
-                        mark ? T::TxtMarkFailed : T::TxtUnmarkFailed, MessageButton::Yes | MessageButton::No,
-                        MessageButton::None, &m_frame);
+    DialogService::show(MessageKind::Error, mark ? OperTexts::TxtMarkFailed : T::CapUnmarkFailed,
+                        mark ? OperTexts::TxtMarkFailed : T::TxtUnmarkFailed,
+                        MessageButton::Yes | MessageButton::No, MessageButton::None, &m_frame);
 }

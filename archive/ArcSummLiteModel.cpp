@@ -1,5 +1,7 @@
 #include "archive/ArcSummLiteModel.h"
 
+#include "common/OperKinds.h"
+
 #include <algorithm>
 #include <map>
 #include <tuple>
@@ -197,30 +199,31 @@ void ArcSummLiteModel::calculate(const ClientDataSet& ds, int kinds) {
     m_services.clear();
     if (!ds.active() || ds.visibleRowCount() == 0)
         return;
+    namespace Kind = ravel::operkind;
     SourceRow r(ds);
     WarePlaces places;
     for (int row = 0; row < ds.visibleRowCount(); ++row) {
         r.at(row);
         const int kind = static_cast<int>(r.value(OperVid).toInt());
         addMoney(m_sums[Totals], r, OperSum_OfferCalced, Id_CurrencyBsn, CurrencyBsnName, true, true);
-        if ((kinds & KindFinance) && (kind == 2 || kind == 102))
+        if ((kinds & KindFinance) && (kind == Kind::Finance || kind == Kind::FinanceOpening))
             addMoney(m_sums[Finance], r, SummOper, Id_CurrencyOper, CurrencyOperShortName, true, true);
-        if ((kinds & KindWarehouse) && (kind == 1 || kind == 101)) {
+        if ((kinds & KindWarehouse) && (kind == Kind::Ware || kind == Kind::WareOpening)) {
             addGoods(m_sums[Warehouse], r, CurrencyOperName);
             // Opening balances count in the sums, not in the quantities.
-            if (kind == 1)
+            if (kind == Kind::Ware)
                 addWareAmounts(m_wares, places, r);
         }
-        if ((kinds & KindServices) && kind == 3) {
+        if ((kinds & KindServices) && kind == Kind::Service) {
             addGoods(m_sums[Services], r, CurrencyOperShortName);
             const Value amount = r.value(AmountOper);
             if (!r.value(id_Service).isNull() && !amount.isNull() && amount.toDouble() != 0)
                 m_services.append(
                     {r.value(id_Service).toInt(), r.value(WareName).toString(), amount.toDouble()});
         }
-        if ((kinds & KindOffsets) && kind == 4)
+        if ((kinds & KindOffsets) && kind == Kind::Offset)
             addMoney(m_sums[Offsets], r, SummOper, Id_CurrencyOper, CurrencyOperShortName, true, false);
-        if ((kinds & KindRateChanges) && kind == -1)
+        if ((kinds & KindRateChanges) && kind == Kind::RateDifference)
             addMoney(m_sums[RateChanges], r, SummOper, Id_CurrencyOper, CurrencyOperShortName, false, false);
     }
     for (int t = 0; t < TabCount; ++t)

@@ -2,7 +2,7 @@
 
 #include "common/Names.h"
 #include "core/TDM.h"
-#include "operations/BuffFile.h"
+#include "operations/model/BuffFile.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
 

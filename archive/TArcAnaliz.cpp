@@ -1,6 +1,7 @@
 #include "archive/TArcAnaliz.h"
 
 #include "archive/ArcTexts.h"
+#include "common/OperKinds.h"
 #include "core/FormPlacement.h"
 #include "core/model/RegKeyPath.h"
 #include "core/model/TOperParamz.h"
@@ -166,7 +167,7 @@ void TArcAnaliz::openRow(int row) {
     p.ReadOnly = true;
     // Reservations and services open nothing here.
     const int kind = static_cast<int>(ds.valueAt(row, ds.fieldIndex(QStringLiteral("OperVid"))).toInt());
-    if (kind != 201)
+    if (kind != ravel::operkind::Reservation)
         ShowOperOfKind(this, kind, p);
 }
 

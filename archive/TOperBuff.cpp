@@ -4,8 +4,8 @@
 #include "common/Names.h"
 #include "core/TDM.h"
 #include "core/TMainForm.h"
-#include "operations/BuffTexts.h"
 #include "operations/TBuffSelector.h"
+#include "operations/model/BuffTexts.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
@@ -59,7 +59,7 @@ TOperBuff::TOperBuff(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(BuffTexts::LblBuffer, this));
+    top->addWidget(new QLabel(BuffTexts::CapBuffer, this));
     edBuffName = new QLineEdit(this);
     edBuffName->setReadOnly(true);
     top->addWidget(edBuffName, 1);

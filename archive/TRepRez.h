@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operations/EditorPlacement.h"
+#include "core/KeptPlacement.h"
 #include "platform/data/Value.h"
 
 #include <QWidget>
@@ -17,7 +17,7 @@ public:
 
     QLineEdit* edGoods = nullptr;
     TfRepRez* fRepRez = nullptr;
-    EditorPlacement placement{this, QString()};
+    KeptPlacement placement{this, KeptPlacement::UnderClassName{QString()}};
 
     /// Shows the ware's name and loads its reservations.
     void load(qint64 ware, const ravel::Value& warehouse);

@@ -1,25 +1,26 @@
 #include "archive/TfArc.h"
 
-#include "archive/ArcBuffActions.h"
-#include "archive/ArcExchangeActions.h"
 #include "archive/ArcActions.h"
 #include "archive/ArcBudgetMenu.h"
+#include "archive/ArcBuffActions.h"
 #include "archive/ArcCellDelegate.h"
 #include "archive/ArcColumns.h"
 #include "archive/ArcDates.h"
+#include "archive/ArcExchangeActions.h"
 #include "archive/ArcTexts.h"
 #include "archive/TArcAnaliz.h"
 #include "archive/TArcProp.h"
 #include "archive/TArcSumm.h"
 #include "common/Funcs.h"
+#include "common/OperKinds.h"
 #include "core/ExcelExport.h"
 #include "core/FormPlacement.h"
 #include "core/GridLayout.h"
 #include "core/GridServices.h"
-#include "core/model/OptionFlags.h"
-#include "core/model/RegKeyPath.h"
 #include "core/TCDSDatasetFeaturesEh.h"
 #include "core/TDM.h"
+#include "core/model/OptionFlags.h"
+#include "core/model/RegKeyPath.h"
 #include "core/qdMyFunc.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/data/DisplayFormat.h"
@@ -249,7 +250,8 @@ void TfArc::buildActions() {
         const int kind = ds->fieldByName("OperVid")->value().toInt();
         OpenOperation(!ds->fieldByName("CheckDate")->value().isNull(), false, false, false,
                       ds->fieldByName("id_Oper")->value().toInt(),
-                      ds->fieldByName("is_Mirr")->value().toBool(), kind == 201, false);
+                      ds->fieldByName("is_Mirr")->value().toBool(), kind == ravel::operkind::Reservation,
+                      false);
     });
     connect(action("aRefreshe"), &QAction::triggered, this, [this] {
         ClientDataSet* ds = m_model.dataSet();
@@ -720,7 +722,7 @@ void TfArc::createOperation(int kind, bool correct) {
     TOperParamz p;
     InitOperParamz(p);
     p.Correct = correct;
-    if (kind != 0)
+    if (kind != ravel::operkind::Empty)
         p.id_OperParent = m_model.FParentOper;
     ShowOperOfKind(this, kind, p);
 }

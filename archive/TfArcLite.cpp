@@ -6,13 +6,15 @@
 #include "archive/TArcProp.h"
 #include "common/Funcs.h"
 #include "common/Names.h"
+#include "common/OperKinds.h"
 #include "core/ExcelExport.h"
 #include "core/GridLayout.h"
 #include "core/GridServices.h"
-#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
+#include "core/model/RegKeyPath.h"
 #include "core/qdMyFunc.h"
 #include "operations/TBuffSelector.h"
+#include "operations/model/OperTexts.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
@@ -137,7 +139,8 @@ const LiteFrameAction LiteFrameActions[] = {
 
 // Kinds whose operations the processing actions take.
 bool processedKind(int kind) {
-    return (kind >= 1 && kind <= 4) || (kind >= 101 && kind <= 103);
+    using namespace ravel::operkind;
+    return (kind >= Ware && kind <= Offset) || (kind >= WareOpening && kind <= ServiceOpening);
 }
 
 } // namespace
@@ -486,7 +489,8 @@ void TfArcLite::OpenOperation(bool readOnly, bool deleteMode, bool copy, bool co
     p.Correct = correction;
     p.OwnerTag = 0;
     // Reservations and services open nothing here.
-    if (const int kind = static_cast<int>(ds->fieldByName("OperVid")->value().toInt()); kind != 201)
+    if (const int kind = static_cast<int>(ds->fieldByName("OperVid")->value().toInt());
+        kind != ravel::operkind::Reservation)
         ShowOperOfKind(this, kind, p);
 }
 
@@ -500,17 +504,14 @@ void TfArcLite::unViza() {
     ClientDataSet* ds = m_model.dataSet();
     if (!ds->active() || ds->isEmpty() || !DM)
         return;
-    if (DialogService::show(MessageKind::Warning, QStringLiteral("Подтвердите снятие визирования"),
-                            QStringLiteral("Снять визирование?"), MessageButton::Yes | MessageButton::No,
-                            MessageButton::Yes, this) != MessageButton::Yes)
+    if (DialogService::show(MessageKind::Warning, OperTexts::CapAskUnvisa, OperTexts::TxtAskUnvisa,
+                            MessageButton::Yes | MessageButton::No, MessageButton::Yes,
+                            this) != MessageButton::Yes)
         return;
-    const Value answer =
-        DM->rsCA->call(names::method::OP_OperDelCheckDate_v2, {ds->fieldByName("id_Oper")->value()});
-    if (!answer.isNull() && answer.toInt() != 0)
+    if (m_serverActions->model().unvisaOne(ds->fieldByName("id_Oper")->value().toInt()))
         Reopen(-1);
     else
-        DialogService::show(MessageKind::Error, QStringLiteral("Произошла ошибка при снятии визирования"),
-                            QStringLiteral("Ошибка при снятии визирования"),
+        DialogService::show(MessageKind::Error, OperTexts::CapUnvisaError, OperTexts::TxtUnvisaError,
                             MessageButton::Yes | MessageButton::No, MessageButton::Yes, this);
 }
 

@@ -24,7 +24,7 @@
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "core/TDM.h"
-#include "operations/OperCloseModel.h"
+#include "operations/model/OperCloseModel.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
@@ -218,7 +218,7 @@ void BM_VisaPerOperation(benchmark::State& state) {
                 header.setParam(QStringLiteral("@id_Oper"), Value(o.id));
                 header.setParam(QStringLiteral("@is_Mirr"), Value(false));
                 header.open();
-                if (!OperCloseModel::hasVisaRight(header))
+                if (!OperCloseModel::hasVisaRight(*DM, header))
                     ++refused;
                 if (DM->rsCA->call(names::method::OP_OperSetCheckDate_v2, {o.id, DM->id_User}).toInt() != 1)
                     ++refused;

@@ -11,13 +11,13 @@
 //   history rows and two version raises the server writes, then the visa with its history row) inserted
 //   straight into SQLite in one transaction on a connection of this process; no session, rights, checks, encoding or socket.
 // Both report p50_ms and p99_ms over their iterations (1,000 each) beside the mean; target p50 <= 5 ms.
+#include "common/Names.h"
 #include "core/TDM.h"
-#include "operations/OperBudgetLinesModel.h"
-#include "operations/OperExtDataModel.h"
-#include "operations/SaveOperRecord.h"
+#include "operations/model/OperBudgetLinesModel.h"
+#include "operations/model/OperExtDataModel.h"
+#include "operations/model/SaveOperRecord.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
-#include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
@@ -68,8 +68,8 @@ Fixture& fixture() {
 struct Editor {
     ClientDataSet header;
     ClientDataSet lines;
-    OperExtDataModel ext;
-    OperBudgetLinesModel budget;
+    OperExtDataModel ext{*DM->rsCA};
+    OperBudgetLinesModel budget{*DM->rsCA};
 
     Editor() {
         header.setProvider(DM->rsCA, "dsOperProp_v2");
@@ -137,7 +137,7 @@ void BM_SaveOperRecord(benchmark::State& state) {
         editor.fill();
         const auto start = std::chrono::steady_clock::now();
         qint64 id = -1;
-        SaveOperRecord(id, editor.header, &editor.lines, &editor.ext, &editor.budget, true);
+        SaveOperRecord(*DM->rsCA, id, editor.header, &editor.lines, &editor.ext, &editor.budget, true);
         if (f.dm.rsCA->call(names::method::OP_OperSetCheckDate_v2, {id, f.dm.id_User}).toInt() != 1)
             state.SkipWithError("the visa was refused");
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;

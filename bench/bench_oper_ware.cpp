@@ -21,8 +21,8 @@
 // Each reports p50_ms beside the mean; a baseline also reports "ratio", the editor's p50 over its own p50
 // measured in the same run (run the pairs together); target: each within 3x its baseline.
 #include "core/TDM.h"
-#include "operations/OperWareModel.h"
 #include "operations/TfOperWare.h"
+#include "operations/model/OperWareModel.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
@@ -224,7 +224,7 @@ void BM_SaveWareOper(benchmark::State& state) {
     std::vector<double> ms;
     int round = 0;
     for (auto _ : state) {
-        OperWareModel m;
+        OperWareModel m(*DM);
         TOperParamz p;
         p.id_Oper = static_cast<int>(f.id);
         m.LoadOper(p);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "catalogs/TEObj.h"
-#include "catalogs/TSelectedObj.h"
 #include "common/Names.h"
 #include "core/TDM.h"
+#include "core/model/TSelectedObj.h"
 
 #include <QList>
 #include <QVector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogs/TSelectedObj.h"
+#include "core/model/TSelectedObj.h"
 
 #include <QDialog>
 

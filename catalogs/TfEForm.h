@@ -1,9 +1,9 @@
 #pragma once
 
 #include "catalogs/ExplorerModel.h"
-#include "catalogs/TSelectedObj.h"
 #include "common/Names.h"
 #include "core/TDM.h"
+#include "core/model/TSelectedObj.h"
 
 #include <QVector>
 #include <QWidget>

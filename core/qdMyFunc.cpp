@@ -137,27 +137,6 @@ void GridEndUpdate(QWidget* control) {
     control->repaint();
 }
 
-bool OperHasCA(const ravel::ClientDataSet& ds) {
-    const auto value = [&ds](const char* name) {
-        const ravel::Field* f = ds.findField(QString::fromLatin1(name));
-        return f ? f->value() : Value();
-    };
-    const qint64 vid = value("OperVid").toInt();
-    if (vid == 0)
-        return false;
-    if (vid == 101 || vid == 102 || vid == 103)
-        return true;
-    if (value("ContrAgentName").isNull() && (!value("id_Repr").isNull() || !value("id_Repr_Ex").isNull()))
-        return false;
-    if (value("BusinessName").isNull())
-        return false;
-    if (!value("id_Repr").isNull())
-        return true;
-    if (!ds.findField(QStringLiteral("id_Repr_Ex")) || value("id_Repr_Ex").isNull())
-        return true;
-    return value("ReprName").isNull();
-}
-
 void SortStrings(QStringList& strings, bool caseSensitiveFlag) {
     // Both branches of the flag compared folded texts, so case never counted; the client's one text order
     // keeps the list in the order the grids show.

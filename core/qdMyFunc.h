@@ -54,8 +54,6 @@ void EnableControlTree(QWidget* control);
 void GridBeginUpdate(QWidget* control);
 void GridEndUpdate(QWidget* control);
 
-/// Whether the operation row under the cursor is complete enough for a visa.
-bool OperHasCA(const ravel::ClientDataSet& ds);
 /// Sorts in place by the client's case-insensitive text order; the flag changes nothing in the order.
 void SortStrings(QStringList& strings, bool caseSensitiveFlag);
 /// The text-or-number input box; true and the entered text in value after OK.

@@ -1,12 +1,13 @@
 #include "operations/OperCloseCycle.h"
 
 #include "core/IOper.h"
-#include "core/model/OptionFlags.h"
 #include "core/TDM.h"
-#include "operations/OperCloseModel.h"
-#include "operations/OperTexts.h"
+#include "core/model/OptionFlags.h"
+#include "operations/model/OperCloseModel.h"
+#include "operations/model/OperTexts.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowMessage.h"
 
 #include <QApplication>
@@ -31,7 +32,7 @@ bool failed(QWidget* owner, const M::Failure& f) {
 } // namespace
 
 bool AskVisaOper(QWidget* owner, const ClientDataSet& row) {
-    if (!M::mayOfferVisa(row))
+    if (!M::mayOfferVisa(*DM, row))
         return false;
     QWidget* parent = QApplication::activeWindow() ? QApplication::activeWindow() : owner;
     return DialogService::show(MessageKind::Confirmation, OperTexts::CapAskVisa, OperTexts::TxtAskVisa,
@@ -44,15 +45,15 @@ void DoOperAction(QWidget* owner, ClientDataSet* header, const TOperParamz& para
     const int id = params.id_Oper;
     switch (action) {
     case M::Delete:
-        if (failed(owner, M::deleteOper(id)))
+        if (failed(owner, M::deleteOper(*DM, id)))
             return;
         break;
     case M::Visa:
-        if (failed(owner, M::removesVisa(header) ? M::delVisa(id) : M::setVisa(id)))
+        if (failed(owner, M::removesVisa(header) ? M::delVisa(*DM, id) : M::setVisa(*DM, id)))
             return;
         break;
     case M::Mark:
-        if (failed(owner, M::setState(id, M::newState(header))))
+        if (failed(owner, M::setState(*DM, id, M::newState(header))))
             return;
         break;
     case M::Ship: {
@@ -62,14 +63,15 @@ void DoOperAction(QWidget* owner, ClientDataSet* header, const TOperParamz& para
         break;
     }
     case M::Ok:
-        if (M::visaQuestionDue(header, mayVisa) && AskVisaOper(owner, *header) &&
-            failed(owner, M::setVisa(id)))
+        if (M::visaQuestionDue(*DM, header, mayVisa) && AskVisaOper(owner, *header) &&
+            failed(owner, M::setVisa(*DM, id)))
             return;
         break;
     default:
         break;
     }
-    postWindowMessage(owner, M::noticeMessage(action), M::noticeId(params, Options().FStayHere_Copy), 0);
+    postWindowMessage(owner, WM_USER + (action == M::Delete ? 17 : 13),
+                      M::noticeId(params, Options().FStayHere_Copy), 0);
     if (owner) {
         QWidget* form = owner->window();
         form->raise();
@@ -86,7 +88,11 @@ void OperEditorClosed(QWidget* owner, TOperParamz params, IOper* editor) {
     }
     if (!M::savesFirst(result))
         return;
-    const bool saved = editor->SaveProp();
+    bool saved = false;
+    {
+        WaitCursor busy;
+        saved = editor->SaveProp();
+    }
     params.id_Oper = editor->GetID_Oper();
     if (!M::countsAsSaved(result, saved, params.id_Oper)) {
         // A visa, a mark or a shipment asked for an operation the server never received.

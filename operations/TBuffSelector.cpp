@@ -1,8 +1,8 @@
 #include "operations/TBuffSelector.h"
 
-#include "operations/BuffTexts.h"
-#include "operations/OperTexts.h"
 #include "operations/TfBuffSelector.h"
+#include "operations/model/BuffTexts.h"
+#include "operations/model/OperTexts.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WaitCursor.h"

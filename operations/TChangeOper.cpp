@@ -1,7 +1,8 @@
 #include "operations/TChangeOper.h"
 
-#include "operations/OperTexts.h"
+#include "core/TDM.h"
 #include "operations/TfOperOldData.h"
+#include "operations/model/OperTexts.h"
 #include "platform/ui/DialogService.h"
 
 #include <QApplication>
@@ -11,7 +12,7 @@
 #include <QVBoxLayout>
 
 TChangeOper::TChangeOper(QWidget* parent)
-    : QDialog(parent), fDataOld(new TfOperOldData), fDataNew(new TfOperOldData),
+    : QDialog(parent), model(*DM->rsCA), fDataOld(new TfOperOldData), fDataNew(new TfOperOldData),
       btnOk(new QPushButton(OperTexts::BtnAccept)), btnCancel(new QPushButton(OperTexts::BtnReject)),
       btnClose(new QPushButton(OperTexts::BtnClose)) {
     setWindowTitle(OperTexts::CapChangeOper);

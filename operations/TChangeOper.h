@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operations/ChangeOperModel.h"
+#include "operations/model/ChangeOperModel.h"
 
 #include <QDialog>
 

@@ -1,6 +1,7 @@
 #include "operations/TCrnRateSelector.h"
 
-#include "operations/OperTexts.h"
+#include "core/TDM.h"
+#include "operations/model/OperTexts.h"
 
 #include <QClipboard>
 #include <QDoubleSpinBox>
@@ -27,11 +28,11 @@ QDoubleSpinBox* rateEdit(QWidget* parent) {
 } // namespace
 
 TCrnRateSelector::TCrnRateSelector(QWidget* parent)
-    : QDialog(parent), edOperCur(new QLineEdit(this)), edSysCur(new QLineEdit(this)),
+    : QDialog(parent), model(*DM->rsCA), edOperCur(new QLineEdit(this)), edSysCur(new QLineEdit(this)),
       edOperRate(rateEdit(this)), edSysRate(rateEdit(this)),
-      btnPasteOper(new QPushButton(OperTexts::BtnPaste, this)),
-      btnPasteSys(new QPushButton(OperTexts::BtnPaste, this)), btnOk(new QPushButton(OperTexts::BtnOk, this)),
-      btnCancel(new QPushButton(OperTexts::BtnCancel, this)) {
+      btnPasteOper(new QPushButton(OperTexts::CapPasteButton, this)),
+      btnPasteSys(new QPushButton(OperTexts::CapPasteButton, this)),
+      btnOk(new QPushButton(OperTexts::BtnOk, this)), btnCancel(new QPushButton(OperTexts::BtnCancel, this)) {
     setWindowTitle(OperTexts::CapRates);
     edOperCur->setReadOnly(true);
     edSysCur->setReadOnly(true);

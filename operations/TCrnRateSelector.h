@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operations/CrnRateModel.h"
+#include "operations/model/CrnRateModel.h"
 
 #include <QDialog>
 

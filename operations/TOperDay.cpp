@@ -3,7 +3,7 @@
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "core/TfBsnSelector.h"
-#include "operations/OperDayTexts.h"
+#include "operations/model/OperDayTexts.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
 
@@ -30,7 +30,7 @@ QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
 
 } // namespace
 
-TOperDay::TOperDay(QWidget* parent) : QDialog(parent) {
+TOperDay::TOperDay(QWidget* parent) : QDialog(parent), m_model(*DM->rsCA) {
     setObjectName(QStringLiteral("TOperDay"));
     setWindowTitle(T::CapOperDay);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operations/OperDayModel.h"
+#include "operations/model/OperDayModel.h"
 
 #include <QDialog>
 

@@ -1,6 +1,10 @@
 #include "operations/TOperEditor.h"
 
+#include "core/TDM.h"
 #include "operations/OperCloseCycle.h"
+#include "operations/model/OperStateService.h"
+#include "operations/model/OperTexts.h"
+#include "platform/ui/DialogService.h"
 
 #include <QCloseEvent>
 
@@ -17,6 +21,23 @@ void TOperEditor::Initialize(QWidget* owner, const TOperParamz& params) {
 void TOperEditor::closeWith(int result) {
     SetModalResult(result);
     close();
+}
+
+void TOperEditor::unvisa(TOperParamz params) {
+    using namespace ravel;
+    if (DialogService::show(MessageKind::Warning, OperTexts::CapAskUnvisa, OperTexts::TxtAskUnvisa,
+                            MessageButton::Yes | MessageButton::No, MessageButton::None,
+                            this) != MessageButton::Yes)
+        return;
+    const int id = GetID_Oper();
+    if (!OperStateService(*DM->rsCA).unvisa(id)) {
+        DialogService::show(MessageKind::Error, OperTexts::CapUnvisaError, OperTexts::TxtUnvisaError,
+                            MessageButton::Yes | MessageButton::No, MessageButton::None, this);
+        return;
+    }
+    params.ReadOnly = false;
+    params.id_Oper = id;
+    Initialize(owner(), params);
 }
 
 void TOperEditor::closeEvent(QCloseEvent* event) {

@@ -21,6 +21,8 @@ public:
     void closeWith(int result);
     QWidget* owner() const { return m_owner.data(); }
     const TOperParamz& params() const { return m_params; }
+    /// "Снять визу": asks, removes the visa and loads the operation again for editing; a refusal is shown.
+    void unvisa(TOperParamz params);
 
 protected:
     /// Loads the operation the parameters name and sets the window up.

@@ -1,7 +1,8 @@
 #include "operations/TOperMesSelector.h"
 
 #include "core/GridServices.h"
-#include "operations/OperTexts.h"
+#include "core/TDM.h"
+#include "operations/model/OperTexts.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QHBoxLayout>
@@ -11,9 +12,9 @@
 using namespace ravel;
 
 TOperMesSelector::TOperMesSelector(QWidget* parent)
-    : QDialog(parent), grid(new DataGrid(this)), btnOk(new QPushButton(OperTexts::BtnOk, this)),
-      btnCancel(new QPushButton(OperTexts::BtnCancel, this)),
-      btnClear(new QPushButton(OperTexts::BtnClear, this)) {
+    : QDialog(parent), model(*DM->rsCA), grid(new DataGrid(this)),
+      btnOk(new QPushButton(OperTexts::BtnOk, this)), btnCancel(new QPushButton(OperTexts::BtnCancel, this)),
+      btnClear(new QPushButton(OperTexts::CapClear, this)) {
     setWindowTitle(OperTexts::CapMesSelector);
     grid->setObjectName(QStringLiteral("grid"));
     grid->setReadOnly(true);
@@ -21,7 +22,7 @@ TOperMesSelector::TOperMesSelector(QWidget* parent)
     grid->setDataSet(&model.cdsWMes);
     DataGridColumn name;
     name.fieldName = QStringLiteral("Name");
-    name.title = OperTexts::ColMesName;
+    name.title = OperTexts::LblWare;
     name.width = 160;
     DataGridColumn shortName;
     shortName.fieldName = QStringLiteral("ShortName");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operations/OperMeasureModel.h"
+#include "operations/model/OperMeasureModel.h"
 
 #include <QDialog>
 

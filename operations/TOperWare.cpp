@@ -5,10 +5,13 @@
 #include "common/Names.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
-#include "operations/OperCloseModel.h"
 #include "operations/TfExtDataVal.h"
 #include "operations/TfOperWare.h"
-#include "operations/WareTexts.h"
+#include "operations/model/OperCloseModel.h"
+#include "operations/model/OperFields.h"
+#include "operations/model/OperStateService.h"
+#include "operations/model/OperTexts.h"
+#include "operations/model/WareTexts.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Error.h"
@@ -35,12 +38,12 @@ TOperWare::TOperWare(QWidget* parent) : TOperEditor(parent) {
     fOperWare1 = new TfOperWare(this);
     layout->addWidget(fOperWare1, 1);
     auto* bottom = new QHBoxLayout;
-    btnVisa = new QPushButton(WareTexts::BtnVisa, this);
-    btnDel = new QPushButton(WareTexts::BtnDelete, this);
-    sbDocForm = new QPushButton(WareTexts::BtnPrint, this);
-    btnAdvMenu = new QPushButton(WareTexts::BtnAdvMenu, this);
-    btnCancel = new QPushButton(WareTexts::BtnCancel, this);
-    btnOk = new QPushButton(WareTexts::BtnOk, this);
+    btnVisa = new QPushButton(OperTexts::BtnVisa, this);
+    btnDel = new QPushButton(OperTexts::BtnDelete, this);
+    sbDocForm = new QPushButton(OperTexts::BtnPrint, this);
+    btnAdvMenu = new QPushButton(OperTexts::BtnAdvMenu, this);
+    btnCancel = new QPushButton(OperTexts::BtnCancel, this);
+    btnOk = new QPushButton(OperTexts::BtnOk, this);
     for (QPushButton* b : {btnVisa, btnDel, sbDocForm, btnAdvMenu})
         bottom->addWidget(b);
     bottom->addStretch(1);
@@ -51,24 +54,24 @@ TOperWare::TOperWare(QWidget* parent) : TOperEditor(parent) {
     // The documents are printed by their own subsystem; until it is part of the program its items stay
     // disabled.
     pmDoc = new QMenu(this);
-    for (const QString& doc :
-         {WareTexts::DocFinalAct, WareTexts::DocWarrant, WareTexts::DocWHOrd, WareTexts::DocPayIn,
-          WareTexts::DocDAcc, WareTexts::DocAF, WareTexts::DocInv, WareTexts::DocWBill, WareTexts::DocHtml})
+    for (const QString& doc : {WareTexts::DocFinalAct, WareTexts::DocWarrant, WareTexts::DocWHOrd,
+                               WareTexts::DocPayIn, OperTexts::LblAccount, WareTexts::DocAF,
+                               WareTexts::DocInv, WareTexts::DocWBill, WareTexts::DocHtml})
         pmDoc->addAction(doc)->setEnabled(false);
     sbDocForm->setMenu(pmDoc);
 
     pmAdv = new QMenu(this);
-    advMark = pmAdv->addAction(WareTexts::BtnMark, this, &TOperWare::advMarkExecute);
-    advUnViza = pmAdv->addAction(WareTexts::MnuUnVisa, this, &TOperWare::advUnVizaExecute);
-    advCopy = pmAdv->addAction(WareTexts::MnuCopy, this, &TOperWare::advCopyExecute);
-    advOff = pmAdv->addAction(WareTexts::MnuOff, this, &TOperWare::advOffExecute);
+    advMark = pmAdv->addAction(OperTexts::BtnMark, this, &TOperWare::advMarkExecute);
+    advUnViza = pmAdv->addAction(OperTexts::MnuUnVisa, this, &TOperWare::advUnVizaExecute);
+    advCopy = pmAdv->addAction(OperTexts::MnuCopy, this, &TOperWare::advCopyExecute);
+    advOff = pmAdv->addAction(OperTexts::MnuOff, this, &TOperWare::advOffExecute);
     advPay = pmAdv->addAction(WareTexts::MnuPay, this, [this] { advPayExecute(false); });
     advPay_SYS = pmAdv->addAction(WareTexts::MnuPaySys, this, [this] { advPayExecute(true); });
-    advAPGen = pmAdv->addAction(WareTexts::MnuGen, this, &TOperWare::advAPGenExecute);
-    advBalance = pmAdv->addAction(WareTexts::MnuBalance, this,
-                                  [this] { ShowCABalanceFromRow(fOperWare1->model.cdsOperFin); });
-    advCard = pmAdv->addAction(WareTexts::MnuCard, this,
-                               [this] { ShowAccCardFromRow(fOperWare1->model.cdsOperFin); });
+    advAPGen = pmAdv->addAction(OperTexts::MnuGen, this, &TOperWare::advAPGenExecute);
+    advBalance = pmAdv->addAction(OperTexts::MnuBalance, this,
+                                  [this] { ShowCABalanceFromRow(operation().cdsOperFin); });
+    advCard =
+        pmAdv->addAction(OperTexts::MnuCard, this, [this] { ShowAccCardFromRow(operation().cdsOperFin); });
     btnAdvMenu->setMenu(pmAdv);
     connect(pmAdv, &QMenu::aboutToShow, this, &TOperWare::updateAdvMenu);
 
@@ -90,50 +93,54 @@ void TOperWare::InitEditor(const TOperParamz& params) {
             m_p.ReadOnly = true;
     }
     btnOk->setEnabled(!m_p.ReadOnly);
-    fOperWare1->fExtDataVal1->setEditable(!m_p.ReadOnly);
+    fOperWare1->setReadOnly(m_p.ReadOnly);
     if (m_p.ReadOnly)
-        setWindowTitle(windowTitle() + WareTexts::CapReadOnly);
+        setWindowTitle(windowTitle() + OperTexts::CapReadOnly);
     btnVisa->setEnabled(!m_p.ReadOnly);
     btnDel->setVisible(m_p.id_Oper != -1 && m_p.DelMode);
     btnVisa->setVisible(!m_p.DelMode && !m_p.ReadOnly);
     btnOk->setVisible(!m_p.DelMode);
     fOperWare1->LoadOper(m_p);
-    OperWareModel& m = fOperWare1->model;
+    OperWareModel& m = operation();
     if (m.header("HasViza").toBool() || !m.header("CheckDate").isNull())
         btnVisa->setVisible(false);
-    btnVisa->setText(m.isRezHeader() ? WareTexts::BtnShip : WareTexts::BtnVisa);
+    btnVisa->setText(m.isRezHeader() ? WareTexts::BtnShip : OperTexts::BtnVisa);
     sbDocForm->setVisible(!m_p.DelMode && DM->HasRight(func::Documents, Value()));
+}
+
+OperWareModel& TOperWare::operation() {
+    return fOperWare1->model;
 }
 
 bool TOperWare::HasVisaRight() {
     if (btnVisa->isHidden())
         return false;
-    return OperCloseModel::hasVisaRight(fOperWare1->model.cdsOperFin);
+    return OperCloseModel::hasVisaRight(*DM, operation().cdsOperFin);
 }
 
 bool TOperWare::PrevViza(QString& message, QString& caption) {
-    caption = WareTexts::CapVisaImpossible;
+    caption = OperTexts::CapVisaImpossible;
     message.clear();
-    OperWareModel& m = fOperWare1->model;
+    OperWareModel& m = operation();
     if (!HasVisaRight()) {
-        message = WareTexts::TxtNoVisaRight;
+        message = OperTexts::TxtNoVisaRight;
         return false;
     }
     if ((!m.header("id_Repr").isNull() || !m.header("id_Repr_Ex").isNull()) &&
         m.header("ContrAgentName").toString().isEmpty()) {
         message = WareTexts::TxtReprNoCA;
-        fOperWare1->BitBtn4->setFocus();
+        fOperWare1->focusOn(TfOperWare::Spot::Representative);
         return false;
     }
     if (!fOperWare1->SaveWithConfirm())
         return false;
     if (!OperHasCA(m.cdsOperFin)) {
-        message = WareTexts::TxtIncomplete;
+        message = OperTexts::TxtIncomplete;
         return false;
     }
     if (m.operCur.isNull()) {
         message = WareTexts::TxtNoCurVisa;
-        fOperWare1->fCurSelector1->cbCur->setFocus();
+        fOperWare1->focusOn(TfOperWare::Spot::Currency);
         return false;
     }
     if (!m.isRezHeader()) {
@@ -142,8 +149,7 @@ bool TOperWare::PrevViza(QString& message, QString& caption) {
         if (!m.CheckAmount(&available, &required)) {
             message = m.stockMessage(available, required);
             caption.clear();
-            fOperWare1->DBGridEh1->setCurrentColumn(3);
-            fOperWare1->DBGridEh1->setFocus();
+            fOperWare1->focusOn(TfOperWare::Spot::StockColumn);
             if (owner())
                 sendWindowMessage(owner(), WM_USER + 14, m.GetOperID(), 0);
             return false;
@@ -155,7 +161,7 @@ bool TOperWare::PrevViza(QString& message, QString& caption) {
 }
 
 bool TOperWare::SaveProp() {
-    return fOperWare1->StoreOper();
+    return operation().StoreOper();
 }
 
 int TOperWare::GetID_Oper() {
@@ -167,12 +173,12 @@ bool TOperWare::GetbtnVisaEnabled() {
 }
 
 ClientDataSet* TOperWare::GetOperCDS() {
-    return &fOperWare1->model.cdsOperFin;
+    return &operation().cdsOperFin;
 }
 
 bool TOperWare::CheckAmount(double& available) {
     double required = 0;
-    return fOperWare1->CheckAmount(available, required);
+    return operation().CheckAmount(&available, &required);
 }
 
 void TOperWare::btnOkClick() {
@@ -186,7 +192,7 @@ void TOperWare::btnVisaClick() {
     QString text;
     QString caption;
     if (PrevViza(text, caption)) {
-        closeWith(fOperWare1->model.isRezHeader() ? OperCloseModel::Ship : OperCloseModel::Visa);
+        closeWith(operation().isRezHeader() ? OperCloseModel::Ship : OperCloseModel::Visa);
         return;
     }
     SetModalResult(OperCloseModel::None);
@@ -198,7 +204,7 @@ void TOperWare::closeEvent(QCloseEvent* event) {
     const int result = ModalResult();
     if ((result == OperCloseModel::None || result == OperCloseModel::Cancel) && fOperWare1->IsModified()) {
         const MessageButton answer = DialogService::show(
-            MessageKind::Confirmation, WareTexts::CapNotSaved, WareTexts::TxtAskSave,
+            MessageKind::Confirmation, OperTexts::CapSaveQuestion, OperTexts::TxtAskSave,
             MessageButton::Yes | MessageButton::No | MessageButton::Cancel, MessageButton::Cancel, this);
         if (answer == MessageButton::Cancel) {
             SetModalResult(OperCloseModel::None);
@@ -216,10 +222,10 @@ void TOperWare::closeEvent(QCloseEvent* event) {
 }
 
 void TOperWare::updateAdvMenu() {
-    OperWareModel& m = fOperWare1->model;
+    OperWareModel& m = operation();
     const bool saved = m.GetOperID() > 0;
     const bool marked = m.header("OperState").toInt() == -1;
-    advMark->setText(marked ? WareTexts::BtnUnmark : WareTexts::BtnMark);
+    advMark->setText(marked ? OperTexts::BtnUnmark : OperTexts::BtnMark);
     advMark->setEnabled(!btnVisa->isHidden() && !m_p.ReadOnly);
     advCopy->setEnabled(saved);
     advOff->setEnabled(saved);
@@ -228,20 +234,21 @@ void TOperWare::updateAdvMenu() {
     advPay_SYS->setEnabled(saved && sys.toDouble() > 0);
     advBalance->setEnabled(m.header("id_ContrAgent").toInt() > 0);
     advCard->setEnabled(m.header("id_Acc").toInt() > 0);
-    advUnViza->setEnabled(!m.header("CheckDate").isNull() && !m.header("Blocked").toBool());
-    const QString direction =
-        fOperWare1->cbOperTypeIn->currentIndex() == 0 ? WareTexts::TypeOut : WareTexts::TypeIn;
+    advUnViza->setEnabled(
+        OperStateService::judge(OperStateService::Action::Unvisa, OperStateService::factsOf(m.cdsOperFin))
+            .allowed);
+    const QString direction = fOperWare1->chosenType() == 0 ? OperTexts::TypeOut : OperTexts::TypeIn;
     const QString fmt = QStringLiteral("### ### ### ##0.##");
     if (advPay->isEnabled())
-        advPay->setText(WareTexts::MnuPayPrefix + direction + QLatin1Char(' ') +
+        advPay->setText(OperTexts::MnuPayPrefix + direction + QLatin1Char(' ') +
                         DisplayFormat::formatFloat(m.GetPaySumm().toDouble(), fmt).trimmed() +
-                        QLatin1Char(' ') + fOperWare1->fCurSelector1->GetCurName().toString());
+                        QLatin1Char(' ') + fOperWare1->currencyName(false));
     else
         advPay->setText(WareTexts::MnuPay);
     if (advPay_SYS->isEnabled())
         advPay_SYS->setText(WareTexts::MnuPaySysPrefix + direction + QLatin1Char(' ') +
                             DisplayFormat::formatFloat(sys.toDouble(), fmt).trimmed() + QLatin1Char(' ') +
-                            fOperWare1->fCurSelector2->GetCurName().toString());
+                            fOperWare1->currencyName(true));
     else
         advPay_SYS->setText(WareTexts::MnuPaySys);
 }
@@ -252,38 +259,25 @@ void TOperWare::advMarkExecute() {
 }
 
 void TOperWare::advUnVizaExecute() {
-    if (DialogService::show(MessageKind::Warning, WareTexts::CapAskUnVisa, WareTexts::TxtAskUnVisa,
-                            MessageButton::Yes | MessageButton::No, MessageButton::None,
-                            this) != MessageButton::Yes)
-        return;
-    const int id = fOperWare1->GetOperID();
-    if (DM->rsCA->call(names::method::OP_OperDelCheckDate_v2, {Value(id)}).toInt() == 1) {
-        TOperParamz p = m_p;
-        p.ReadOnly = false;
-        p.id_Oper = id;
-        Initialize(owner(), p);
-        return;
-    }
-    DialogService::show(MessageKind::Error, WareTexts::CapUnVisaFailed, WareTexts::TxtUnVisaFailed,
-                        MessageButton::Yes | MessageButton::No, MessageButton::None, this);
+    unvisa(m_p);
 }
 
 void TOperWare::advCopyExecute() {
-    CopyOperFromRow(fOperWare1->model.cdsOperFin);
+    CopyOperFromRow(operation().cdsOperFin);
     close();
 }
 
 void TOperWare::advOffExecute() {
     TOperParamz p;
-    p.id_Oper = static_cast<int>(fOperWare1->model.header("id_Oper").toInt());
+    p.id_Oper = static_cast<int>(operation().header("id_Oper").toInt());
     p.IsCopy = true;
     p.OffSameDay = true;
     ShowOperOffset(this, p);
 }
 
 void TOperWare::advPayExecute(bool offsetSum) {
-    OperWareModel& m = fOperWare1->model;
-    fOperWare1->StoreControls();
+    OperWareModel& m = operation();
+    m.StoreControls();
     TOperParamz p;
     p.id_Oper = static_cast<int>(m.header("id_Oper").toInt());
     p.IsCopy = true;
@@ -296,6 +290,6 @@ void TOperWare::advPayExecute(bool offsetSum) {
 
 void TOperWare::advAPGenExecute() {
     if (fOperWare1->GetOperID() == -1)
-        throw Error(WareTexts::TxtNotSavedNoGen);
+        throw Error(OperTexts::TxtNotSavedNoGen);
     // The generation run belongs to the auto-posting subsystem, which opens it through the archive.
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "operations/EditorPlacement.h"
+#include "core/KeptPlacement.h"
 #include "operations/TOperEditor.h"
 
 class QMenu;
 class QPushButton;
+class OperWareModel;
 class TfOperWare;
 
 /// "Складская операция": the editor window of ware operations and reservations over the frame
@@ -60,6 +61,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    /// The frame's operation, which the window saves, checks and reads.
+    OperWareModel& operation();
+
     TOperParamz m_p;
-    EditorPlacement m_placement{this, QStringLiteral("qz26")};
+    KeptPlacement m_placement{this, KeptPlacement::UnderClassName{QStringLiteral("qz26")}};
 };

@@ -3,9 +3,11 @@
 #include "common/Funcs.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
-#include "operations/OperCloseModel.h"
 #include "operations/TfOperWare_FFF.h"
-#include "operations/WareTexts.h"
+#include "operations/model/OperCloseModel.h"
+#include "operations/model/OperFields.h"
+#include "operations/model/OperTexts.h"
+#include "operations/model/WareTexts.h"
 #include "platform/ui/DialogService.h"
 
 #include <QCloseEvent>
@@ -28,11 +30,11 @@ TOperWare_FFF::TOperWare_FFF(QWidget* parent) : TOperEditor(parent) {
     fOperWare1 = new TfOperWare_FFF(this);
     layout->addWidget(fOperWare1, 1);
     auto* bottom = new QHBoxLayout;
-    btnVisa = new QPushButton(WareTexts::BtnVisa, this);
-    btnError = new QPushButton(WareTexts::BtnMark, this);
-    btnDel = new QPushButton(WareTexts::BtnDelete, this);
-    btnCancel = new QPushButton(WareTexts::BtnCancel, this);
-    btnOk = new QPushButton(WareTexts::BtnOk, this);
+    btnVisa = new QPushButton(OperTexts::BtnVisa, this);
+    btnError = new QPushButton(OperTexts::BtnMark, this);
+    btnDel = new QPushButton(OperTexts::BtnDelete, this);
+    btnCancel = new QPushButton(OperTexts::BtnCancel, this);
+    btnOk = new QPushButton(OperTexts::BtnOk, this);
     for (QPushButton* b : {btnVisa, btnError, btnDel})
         bottom->addWidget(b);
     bottom->addStretch(1);
@@ -72,7 +74,7 @@ void TOperWare_FFF::InitEditor(const TOperParamz& params) {
         m_noRights = !DM->HasRight(func::WareOps, Value()) && DM->HasRight(func::ArchiveView, Value());
     }
     if (m_noRights) {
-        setWindowTitle(windowTitle() + WareTexts::CapReadOnly);
+        setWindowTitle(windowTitle() + OperTexts::CapReadOnly);
         p.ReadOnly = true;
     }
     btnOk->setEnabled(!m_noRights);
@@ -87,26 +89,26 @@ void TOperWare_FFF::InitEditor(const TOperParamz& params) {
     if (m.header("HasViza").toBool() || !m.header("CheckDate").isNull())
         btnVisa->setVisible(false);
     if (m.header("OperState").toInt() == -1)
-        btnError->setText(WareTexts::BtnUnmark);
+        btnError->setText(OperTexts::BtnUnmark);
     if (!DM->HasRight(func::VisaWareOpening, Value()))
         btnVisa->setVisible(false);
     btnError->setVisible(!btnVisa->isHidden());
 }
 
 bool TOperWare_FFF::PrevViza(QString& message, QString& caption) {
-    caption = WareTexts::CapVisaImpossible;
+    caption = OperTexts::CapVisaImpossible;
     message.clear();
     const OperWareFFFModel& m = fOperWare1->model;
     if ((!m.header("id_Repr").isNull() || !m.header("id_Repr_Ex").isNull()) &&
         m.header("ContrAgentName").toString().isEmpty()) {
         message = WareTexts::TxtReprNoCA;
-        fOperWare1->BitBtn4->setFocus();
+        fOperWare1->focusWarehouse();
         return false;
     }
     if (!fOperWare1->SaveWithConfirm())
         return false;
     if (!OperHasCA(m.cdsOperFin)) {
-        message = WareTexts::TxtIncomplete;
+        message = OperTexts::TxtIncomplete;
         return false;
     }
     return true;
@@ -129,7 +131,7 @@ void TOperWare_FFF::closeEvent(QCloseEvent* event) {
     if ((result == OperCloseModel::None || result == OperCloseModel::Cancel) &&
         fOperWare1->model.IsModified()) {
         const MessageButton answer = DialogService::show(
-            MessageKind::Confirmation, WareTexts::CapNotSaved, WareTexts::TxtAskSave,
+            MessageKind::Confirmation, OperTexts::CapSaveQuestion, OperTexts::TxtAskSave,
             MessageButton::Yes | MessageButton::No | MessageButton::Cancel, MessageButton::Cancel, this);
         if (answer == MessageButton::Cancel || answer == MessageButton::Yes) {
             SetModalResult(OperCloseModel::None);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operations/EditorPlacement.h"
+#include "core/KeptPlacement.h"
 #include "operations/TOperEditor.h"
 
 class QLabel;
@@ -35,5 +35,5 @@ protected:
 
 private:
     bool m_noRights = false;
-    EditorPlacement m_placement{this, QStringLiteral("qz26")};
+    KeptPlacement m_placement{this, KeptPlacement::UnderClassName{QStringLiteral("qz26")}};
 };

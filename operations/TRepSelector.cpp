@@ -2,7 +2,7 @@
 
 #include "catalogs/TfRepSelector.h"
 #include "catalogs/uFormApi_Obj.h"
-#include "operations/OperTexts.h"
+#include "operations/model/OperTexts.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"

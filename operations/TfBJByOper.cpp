@@ -2,8 +2,9 @@
 
 #include "core/GridLayout.h"
 #include "core/Openers.h"
+#include "core/TDM.h"
 #include "core/model/RegKeyPath.h"
-#include "operations/OperTexts.h"
+#include "operations/model/OperTexts.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QAction>
@@ -17,7 +18,7 @@ namespace {
 constexpr int ItemColumn = 2;
 } // namespace
 
-TfBJByOper::TfBJByOper(QWidget* parent) : QWidget(parent) {
+TfBJByOper::TfBJByOper(QWidget* parent) : QWidget(parent), model(*DM->rsCA) {
     setObjectName(QStringLiteral("fBJByOper1"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

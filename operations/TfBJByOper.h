@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operations/OperBudgetLinesModel.h"
+#include "operations/model/OperBudgetLinesModel.h"
 
 #include <QWidget>
 

@@ -2,9 +2,11 @@
 
 #include "core/GridLayout.h"
 #include "core/GridServices.h"
+#include "core/TDM.h"
 #include "core/model/RegKeyPath.h"
 #include "core/qdMyFunc.h"
-#include "operations/BuffTexts.h"
+#include "operations/model/BuffTexts.h"
+#include "operations/model/OperTexts.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
@@ -15,13 +17,13 @@
 
 using namespace ravel;
 
-TfBuffSelector::TfBuffSelector(QWidget* parent) : QWidget(parent) {
+TfBuffSelector::TfBuffSelector(QWidget* parent) : QWidget(parent), m_model(*DM) {
     setObjectName(QStringLiteral("fBuffSelector"));
     aAdd = new QAction(BuffTexts::aAdd, this);
     aAdd->setObjectName(QStringLiteral("aAdd"));
-    aEdit = new QAction(BuffTexts::aEdit, this);
+    aEdit = new QAction(OperTexts::CapEdit, this);
     aEdit->setObjectName(QStringLiteral("aEdit"));
-    aDel = new QAction(BuffTexts::aDel, this);
+    aDel = new QAction(OperTexts::BtnDelete, this);
     aDel->setObjectName(QStringLiteral("aDel"));
     aRefresh = new QAction(BuffTexts::aRefresh, this);
     aRefresh->setObjectName(QStringLiteral("aRefresh"));
@@ -36,7 +38,7 @@ TfBuffSelector::TfBuffSelector(QWidget* parent) : QWidget(parent) {
     grid->setDataSet(&m_model.cdsBuffList);
     DataGridColumn name;
     name.fieldName = QStringLiteral("Name");
-    name.title = BuffTexts::ColName;
+    name.title = OperTexts::LblWare;
     name.width = 260;
     DataGridColumn created;
     created.fieldName = QStringLiteral("DateCreate");
@@ -50,14 +52,14 @@ TfBuffSelector::TfBuffSelector(QWidget* parent) : QWidget(parent) {
 
     connect(aAdd, &QAction::triggered, this, [this] {
         QString text = BuffTexts::DefaultName;
-        if (InputBoxEx(BuffTexts::CapNewBuffer, BuffTexts::PromptName, text, QString(), false, this))
+        if (InputBoxEx(BuffTexts::CapNewBuffer, OperTexts::PromptName, text, QString(), false, this))
             m_model.Add(text);
         updateActions();
     });
     connect(aEdit, &QAction::triggered, this, [this] {
         QString text = m_model.currentName();
         if (m_model.onServerBuffer() &&
-            InputBoxEx(BuffTexts::CapBuffer, BuffTexts::PromptName, text, QString(), false, this))
+            InputBoxEx(BuffTexts::CapBuffer, OperTexts::PromptName, text, QString(), false, this))
             m_model.Edit(text);
         updateActions();
     });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operations/BuffListModel.h"
+#include "operations/model/BuffListModel.h"
 
 #include <QWidget>
 

@@ -2,8 +2,9 @@
 
 #include "core/GridLayout.h"
 #include "core/InputBoxes.h"
+#include "core/TDM.h"
 #include "core/model/RegKeyPath.h"
-#include "operations/OperTexts.h"
+#include "operations/model/OperTexts.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QAction>
@@ -19,7 +20,7 @@ namespace {
 constexpr int TextLength = 100;
 } // namespace
 
-TfExtDataVal::TfExtDataVal(QWidget* parent) : QWidget(parent) {
+TfExtDataVal::TfExtDataVal(QWidget* parent) : QWidget(parent), model(*DM->rsCA) {
     setObjectName(QStringLiteral("fExtDataVal1"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -111,13 +112,13 @@ void TfExtDataVal::EditExecute() {
     bool ok = false;
     switch (m_model->currentType()) {
     case 1:
-        ok = InputBoxDigit(this, caption, OperTexts::PromptValue, v, QStringLiteral("0.##"));
+        ok = InputBoxDigit(this, caption, OperTexts::ColValue, v, QStringLiteral("0.##"));
         break;
     case 2:
-        ok = InputBoxStr(this, caption, OperTexts::PromptValue, v, TextLength);
+        ok = InputBoxStr(this, caption, OperTexts::ColValue, v, TextLength);
         break;
     case 3:
-        ok = InputBoxDate(this, caption, OperTexts::PromptValue, v);
+        ok = InputBoxDate(this, caption, OperTexts::ColValue, v);
         break;
     default:
         break;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operations/OperExtDataModel.h"
+#include "operations/model/OperExtDataModel.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "operations/TfOperOldData.h"
 
-#include "operations/OperOldDataModel.h"
-#include "operations/OperTexts.h"
+#include "operations/model/OperOldDataModel.h"
+#include "operations/model/OperTexts.h"
 #include "platform/ui/StringGrid.h"
 
 #include <QTableView>

@@ -3,12 +3,13 @@
 #include "catalogs/TfCurSelector.h"
 #include "catalogs/uFormApi_Obj.h"
 #include "common/Names.h"
+#include "core/AppSettings.h"
 #include "core/FormPlacement.h"
 #include "core/GridLayout.h"
 #include "core/InputBoxes.h"
 #include "core/Openers.h"
-#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
+#include "core/model/RegKeyPath.h"
 #include "core/qdMyFunc.h"
 #include "operations/CellButtonDelegate.h"
 #include "operations/CommentEdit.h"
@@ -16,12 +17,15 @@
 #include "operations/OperSelectors.h"
 #include "operations/TfExtDataVal.h"
 #include "operations/WareLineColumns.h"
-#include "operations/WareTexts.h"
+#include "operations/model/OperTexts.h"
+#include "operations/model/WareTexts.h"
 #include "platform/net/SocketConnection.h"
+#include "platform/settings/IniFile.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/ActionColumn.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/SilentAbort.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
@@ -70,13 +74,20 @@ void markCaption(QLabel* label) {
 
 } // namespace
 
-TfOperWare::TfOperWare(QWidget* parent) : QWidget(parent) {
+TfOperWare::TfOperWare(QWidget* parent) : QWidget(parent), model(*DM) {
     setObjectName(QStringLiteral("fOperWare1"));
     pickObject = [](QWidget* owner, TSelectedObj& sel, quint16 mask, int bsn, int func, int warehouse) {
         if (func != 0)
             return SelectUnivObjectEx(owner, Value(func), sel, Value(0), mask, true);
         return SelectUnivObject(owner, bsn, sel, Value(false), mask, true, warehouse);
     };
+    model.oneWare.read(IniFile(AppSettings::iniFilePath()));
+    // The grid never appends a line by itself: the model's routines lift the guard while they append.
+    for (ClientDataSet* ds : {&model.cdsOperWare, &model.cdsOperWare201})
+        ds->beforeInsert = [this](ClientDataSet&) {
+            if (model.insertGuard)
+                throw SilentAbort();
+        };
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     PageControl1 = new QTabWidget(this);
@@ -88,10 +99,10 @@ TfOperWare::TfOperWare(QWidget* parent) : QWidget(parent) {
     tsComment = new QWidget;
     tsOperList = new QWidget;
     tsOperList_Off = new QWidget;
-    PageControl1->addTab(tsData, WareTexts::TabData);
-    PageControl1->addTab(tsComment, WareTexts::TabComment);
+    PageControl1->addTab(tsData, OperTexts::TabData);
+    PageControl1->addTab(tsComment, OperTexts::TabComment);
     PageControl1->addTab(tsOperList, WareTexts::TabOpers);
-    PageControl1->addTab(tsOperList_Off, WareTexts::TabGenOpers);
+    PageControl1->addTab(tsOperList_Off, OperTexts::TabGenOpers);
     auto* data = new QVBoxLayout(tsData);
     buildHeader(tsData);
     buildGrid(tsData);
@@ -120,7 +131,7 @@ TfOperWare::TfOperWare(QWidget* parent) : QWidget(parent) {
     for (int mode : {1, 2}) {
         QWidget* tab = mode == 1 ? tsOperList : tsOperList_Off;
         auto* l = new QVBoxLayout(tab);
-        auto* b = new QPushButton(mode == 1 ? WareTexts::BtnRezOpers : WareTexts::BtnShowOpers, tab);
+        auto* b = new QPushButton(mode == 1 ? WareTexts::BtnRezOpers : OperTexts::BtnShowOpers, tab);
         l->addWidget(b, 0, Qt::AlignLeft);
         l->addStretch(1);
         connect(b, &QPushButton::clicked, this, [this, mode] { showRelated(mode); });
@@ -187,15 +198,15 @@ void TfOperWare::buildHeader(QWidget* page) {
     form->setContentsMargins(0, 0, 0, 0);
     cbOperTypeIn = new QComboBox(P1);
     cbOperTypeIn->setObjectName(QStringLiteral("cbOperTypeIn"));
-    cbOperTypeIn->addItems({WareTexts::TypeIn, WareTexts::TypeOut});
+    cbOperTypeIn->addItems({OperTexts::TypeIn, OperTexts::TypeOut});
     cbOperTypeIn->setCurrentIndex(-1);
-    chkVatIn = new QCheckBox(WareTexts::LblVatIn, P1);
+    chkVatIn = new QCheckBox(OperTexts::LblVatIn, P1);
     auto* typeRow = new QHBoxLayout;
     typeRow->addWidget(cbOperTypeIn, 1);
     typeRow->addWidget(chkVatIn);
-    form->addRow(WareTexts::LblType, typeRow);
+    form->addRow(OperTexts::LblOperType, typeRow);
     edCorrect = readOnlyEdit(P1);
-    form->addRow(WareTexts::LblCorrect, edCorrect);
+    form->addRow(OperTexts::LblCorrective, edCorrect);
     auto objectRow = [&](QLabel*& label, const QString& caption, QLineEdit*& edit, QPushButton*& button) {
         label = new QLabel(caption, P1);
         edit = readOnlyEdit(P1);
@@ -207,11 +218,11 @@ void TfOperWare::buildHeader(QWidget* page) {
         form->addRow(label, row);
     };
     objectRow(lblSrc, WareTexts::LblOwn, edSrcName, BitBtn1);
-    objectRow(lblRepr, WareTexts::LblOther, edReprName, BitBtn4);
+    objectRow(lblRepr, OperTexts::LblOther, edReprName, BitBtn4);
     edCAName = readOnlyEdit(P1);
-    form->addRow(WareTexts::LblCA, edCAName);
+    form->addRow(OperTexts::LblCA, edCAName);
     edBusinessName = readOnlyEdit(P1);
-    form->addRow(WareTexts::LblBusiness, edBusinessName);
+    form->addRow(OperTexts::LblBusiness, edBusinessName);
     connect(BitBtn1, &QPushButton::clicked, this, &TfOperWare::BitBtn1Click);
     connect(BitBtn4, &QPushButton::clicked, this, &TfOperWare::BitBtn4Click);
     connect(cbOperTypeIn, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -229,21 +240,21 @@ void TfOperWare::buildHeader(QWidget* page) {
 }
 
 void TfOperWare::buildGrid(QWidget* page) {
-    auto* box = new QGroupBox(WareTexts::GrpWares, page);
+    auto* box = new QGroupBox(OperTexts::GrpWares, page);
     auto* row = new QHBoxLayout(box);
     DBGridEh1 = new DataGrid(box);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setMultiSelect(true);
     row->addWidget(DBGridEh1, 1);
     tbWare = new ActionColumn(box);
-    aAddWare = tbWare->addAction(WareTexts::ActAddWare, this, &TfOperWare::aAddWareExecute);
-    aDelWare = tbWare->addAction(WareTexts::ActDelWare, this, &TfOperWare::aDelWareExecute);
+    aAddWare = tbWare->addAction(OperTexts::ActAddWare, this, &TfOperWare::aAddWareExecute);
+    aDelWare = tbWare->addAction(OperTexts::ActDelWare, this, &TfOperWare::aDelWareExecute);
     tbWare->addSeparator();
-    aSumm = tbWare->addAction(WareTexts::ActSumm, this, &TfOperWare::aSummExecute);
+    aSumm = tbWare->addAction(OperTexts::ActSumm, this, &TfOperWare::aSummExecute);
     aCalcSys = tbWare->addAction(WareTexts::ActCalcSys, this, [this] { CalcOffset(false); });
     aCalcOper = tbWare->addAction(WareTexts::ActCalcOper, this, [this] { CalcOffset(true); });
     aCalcAmount = tbWare->addAction(WareTexts::ActCalcAmount, this, &TfOperWare::EditCellValue);
-    aClearWare = tbWare->addAction(WareTexts::ActClear, this, &TfOperWare::aClearWareExecute);
+    aClearWare = tbWare->addAction(OperTexts::CapClear, this, &TfOperWare::aClearWareExecute);
     for (QAction* a : {aDelWare, aSumm, aCalcSys, aCalcOper, aCalcAmount, aClearWare})
         a->setEnabled(false);
     row->addWidget(tbWare);
@@ -289,7 +300,7 @@ void TfOperWare::buildBottom(QWidget* page) {
     POther = new QWidget(P4);
     auto* other = new QHBoxLayout(POther);
     other->setContentsMargins(0, 0, 0, 0);
-    CheckBox1 = new QCheckBox(WareTexts::LblOffset, POther);
+    CheckBox1 = new QCheckBox(OperTexts::LblOffset, POther);
     fCurSelector2 = new TfCurSelector(POther);
     other->addWidget(CheckBox1);
     other->addWidget(fCurSelector2);
@@ -318,23 +329,23 @@ void TfOperWare::buildBottom(QWidget* page) {
     ff->setContentsMargins(0, 0, 0, 0);
     cbKoef = new QComboBox(P_FF);
     cbKoef->setObjectName(QStringLiteral("cbKoef"));
-    cbKoef->addItems({WareTexts::KoefSettle, WareTexts::KoefProfit, WareTexts::KoefCost});
+    cbKoef->addItems({OperTexts::KoefSettle, OperTexts::KoefProfit, OperTexts::KoefCost});
     lcFormalDistrib = new QComboBox(P_FF);
     lcFormalDistrib->setObjectName(QStringLiteral("lcFormalDistrib"));
     lcFuncDistrib = new QComboBox(P_FF);
     lcFuncDistrib->setObjectName(QStringLiteral("lcFuncDistrib"));
     sbForm = new QPushButton(QStringLiteral("+"), P_FF);
-    sbForm->setToolTip(WareTexts::HintAddFormal);
+    sbForm->setToolTip(OperTexts::HintAddFormal);
     sbForm->setEnabled(false);
     sbFunc = new QPushButton(QStringLiteral("+"), P_FF);
-    sbFunc->setToolTip(WareTexts::HintAddFunc);
+    sbFunc->setToolTip(OperTexts::HintAddFunc);
     sbFunc->setEnabled(false);
-    ff->addWidget(new QLabel(WareTexts::LblKoef, P_FF));
+    ff->addWidget(new QLabel(OperTexts::LblKoef, P_FF));
     ff->addWidget(cbKoef);
-    ff->addWidget(new QLabel(WareTexts::LblFormal, P_FF));
+    ff->addWidget(new QLabel(OperTexts::LblFormal, P_FF));
     ff->addWidget(lcFormalDistrib, 1);
     ff->addWidget(sbForm);
-    ff->addWidget(new QLabel(WareTexts::LblFunc, P_FF));
+    ff->addWidget(new QLabel(OperTexts::LblFunc, P_FF));
     ff->addWidget(lcFuncDistrib, 1);
     ff->addWidget(sbFunc);
     connect(cbKoef, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -359,7 +370,7 @@ void TfOperWare::buildBottom(QWidget* page) {
 
     auto* split = new QSplitter(Qt::Vertical, page);
     pnForSize = split;
-    auto* comment = new QGroupBox(WareTexts::GrpComment, split);
+    auto* comment = new QGroupBox(OperTexts::GrpComment, split);
     auto* cl = new QVBoxLayout(comment);
     mmComment = new CommentEdit(comment);
     cl->addWidget(mmComment);
@@ -384,19 +395,19 @@ void TfOperWare::buildInfo(QWidget* page) {
     edDateLocal = readOnlyEdit(page);
     edChecker = readOnlyEdit(page);
     edCheckDate = readOnlyEdit(page);
-    form->addRow(WareTexts::LblCreator, edCreator);
-    form->addRow(WareTexts::LblDateLocal, edDateLocal);
-    form->addRow(WareTexts::LblChecker, edChecker);
-    form->addRow(WareTexts::LblCheckDate, edCheckDate);
-    auto* box = new QGroupBox(WareTexts::GrpDocument, page);
+    form->addRow(OperTexts::LblEnteredBy, edCreator);
+    form->addRow(OperTexts::LblDateLocal, edDateLocal);
+    form->addRow(OperTexts::LblChecker, edChecker);
+    form->addRow(OperTexts::LblCheckDate, edCheckDate);
+    auto* box = new QGroupBox(OperTexts::GrpDocument, page);
     GroupBox3 = box;
     auto* doc = new QFormLayout(box);
     edPayBasic = new QLineEdit(box);
     edPayAssignment = new QLineEdit(box);
     edContract = new QLineEdit(box);
-    doc->addRow(WareTexts::LblPayBasic, edPayBasic);
-    doc->addRow(WareTexts::LblPayAssignment, edPayAssignment);
-    doc->addRow(WareTexts::LblContract, edContract);
+    doc->addRow(OperTexts::LblPayBasicOrInvoice, edPayBasic);
+    doc->addRow(OperTexts::ChgPayAssignment, edPayAssignment);
+    doc->addRow(OperTexts::LblContract, edContract);
     form->addRow(box);
     const std::pair<QLineEdit*, const char*> docs[] = {
         {edPayBasic, "Imp_PayBasic"}, {edPayAssignment, "AccInv_PayAssignment"}, {edContract, "Contract"}};
@@ -422,11 +433,11 @@ void TfOperWare::LoadOper(const TOperParamz& params) {
 void TfOperWare::afterLoad() {
     ClientDataSet& ds = model.lines();
     const WareLineColumn cols[] = {{"Numb", WareTexts::ColNumb, true, false},
-                                   {"WareName", WareTexts::ColName, true, false},
-                                   {"AmountOper", WareTexts::ColAmount, false, true},
+                                   {"WareName", OperTexts::LblWare, true, false},
+                                   {"AmountOper", OperTexts::LblAmount, false, true},
                                    {"MeasureName", WareTexts::ColMeasure, true, false},
                                    {"PriceOper", WareTexts::ColPrice, false, false},
-                                   {"SummOper2", WareTexts::ColSumm, true, true},
+                                   {"SummOper2", OperTexts::LblSumm, true, true},
                                    {"SummSys", WareTexts::ColSummSys, false, true},
                                    {"PriceInv", WareTexts::ColPriceInv, true, false},
                                    {"AmountOperBaseMS_2", WareTexts::ColWritten, true, false},
@@ -512,7 +523,7 @@ void TfOperWare::refresh() {
     chkVatIn->setChecked(model.header("VatIn").toBool());
     edCorrect->setText(model.header("Correct").isNull()
                            ? QString()
-                           : (model.header("Correct").toBool() ? WareTexts::Yes : WareTexts::No));
+                           : (model.header("Correct").toBool() ? OperTexts::Yes : OperTexts::No));
     edSrcName->setText(model.header("SrcName").toString());
     edReprName->setText(model.header("ReprName").toString());
     edCAName->setText(model.header("ContrAgentName").toString());
@@ -634,13 +645,9 @@ void TfOperWare::showCheck(const ModelCheck& c) {
 
 // --- checking and storing ------------------------------------------------------------------------------
 
-void TfOperWare::StoreControls() {
-    model.StoreControls();
-}
-
 bool TfOperWare::SaveWithConfirm() {
     const ModelCheck c = model.CheckData([this](const QString& text) {
-        return DialogService::show(MessageKind::Warning, WareTexts::CapNotAll, text,
+        return DialogService::show(MessageKind::Warning, OperTexts::CapNotAll, text,
                                    MessageButton::Yes | MessageButton::No, MessageButton::No,
                                    this) == MessageButton::Yes;
     });
@@ -664,7 +671,7 @@ bool TfOperWare::SaveWithConfirm() {
     QString text = WareTexts::TxtChanged;
     for (const QString& line : list)
         text += line + QStringLiteral("\r\n");
-    return DialogService::show(MessageKind::Confirmation, WareTexts::CapConfirm, text,
+    return DialogService::show(MessageKind::Confirmation, OperTexts::CapConfirm, text,
                                MessageButton::Yes | MessageButton::No, MessageButton::None,
                                this) == MessageButton::Yes;
 }
@@ -673,12 +680,31 @@ bool TfOperWare::IsModified() {
     return model.IsModified();
 }
 
-bool TfOperWare::StoreOper() {
-    return model.StoreOper();
+void TfOperWare::setReadOnly(bool readOnly) {
+    fExtDataVal1->setEditable(!readOnly);
 }
 
-bool TfOperWare::CheckAmount(double& available, double& required) {
-    return model.CheckAmount(&available, &required);
+void TfOperWare::focusOn(Spot spot) {
+    switch (spot) {
+    case Spot::Representative:
+        BitBtn4->setFocus();
+        break;
+    case Spot::Currency:
+        fCurSelector1->cbCur->setFocus();
+        break;
+    case Spot::StockColumn:
+        DBGridEh1->setCurrentColumn(3);
+        DBGridEh1->setFocus();
+        break;
+    }
+}
+
+int TfOperWare::chosenType() const {
+    return cbOperTypeIn->currentIndex();
+}
+
+QString TfOperWare::currencyName(bool offset) const {
+    return (offset ? fCurSelector2 : fCurSelector1)->GetCurName().toString();
 }
 
 // --- header handlers -----------------------------------------------------------------------------------
@@ -744,31 +770,29 @@ void TfOperWare::askReprice() {
 }
 
 void TfOperWare::sbFormClick() {
-    addDistrib(WareTexts::CapNewFormal, names::method::OP_FormalDistribAdd, &OperWareModel::setFormal);
+    addDistrib(OperTexts::CapNewFormal, false, &OperWareModel::setFormal);
 }
 
 void TfOperWare::sbFuncClick() {
-    addDistrib(WareTexts::CapNewFunc, names::method::OP_FuncDistribAdd, &OperWareModel::setFunc);
+    addDistrib(OperTexts::CapNewFunc, true, &OperWareModel::setFunc);
 }
 
-void TfOperWare::addDistrib(const QString& caption, const QString& method,
+void TfOperWare::addDistrib(const QString& caption, bool functional,
                             void (OperWareModel::*choose)(const Value&)) {
     if (model.header("SrcName").toString().trimmed().isEmpty()) {
-        DialogService::show(MessageKind::Error, WareTexts::CapNoOwn, WareTexts::TxtNoOwn, MessageButton::Ok,
+        DialogService::show(MessageKind::Error, OperTexts::CapNoOwn, WareTexts::TxtNoOwn, MessageButton::Ok,
                             MessageButton::None, this);
         BitBtn1->setFocus();
         return;
     }
     QString name;
-    if (!InputBoxEx(caption, WareTexts::PromptName, name, QString(), false, this))
+    if (!InputBoxEx(caption, OperTexts::PromptName, name, QString(), false, this))
         return;
-    QVector<Value> args{Value(name), Value(model.header("id_business").toInt())};
-    const Value id = DM->rsCA->call(method, args);
-    if (id.toInt() == -1)
+    const std::optional<Value> id = model.addDistrib(functional, name);
+    if (!id)
         return;
-    model.reopenDistribs();
     fillDistribs();
-    (model.*choose)(id);
+    (model.*choose)(*id);
 }
 
 // --- line handlers -------------------------------------------------------------------------------------
@@ -799,12 +823,12 @@ void TfOperWare::SelectWare(bool replace) {
     const int amountCol = DBGridEh1->columnOfField(QStringLiteral("AmountOper"));
     switch (rules.findDuplicate(sel.ID, replace)) {
     case OperWareLines::Duplicate::Refused:
-        DialogService::show(MessageKind::Warning, WareTexts::CapWareChosen, WareTexts::TxtWareInRez,
+        DialogService::show(MessageKind::Warning, OperTexts::CapWareChosen, WareTexts::TxtWareInRez,
                             MessageButton::Ok, MessageButton::None, this);
         DBGridEh1->setCurrentColumn(amountCol);
         return;
     case OperWareLines::Duplicate::Ask:
-        if (DialogService::show(MessageKind::Warning, WareTexts::CapWareChosen, WareTexts::TxtWareAgain,
+        if (DialogService::show(MessageKind::Warning, OperTexts::CapWareChosen, WareTexts::TxtWareAgain,
                                 MessageButton::Yes | MessageButton::No, MessageButton::No,
                                 this) != MessageButton::Yes) {
             DBGridEh1->setCurrentColumn(amountCol);
@@ -874,7 +898,7 @@ void TfOperWare::aSummExecute() {
     if (!InputBoxDigit(this,
                        WareTexts::CapWareSum +
                            quoted(ds.fieldByName(QStringLiteral("WareName"))->value().toString()),
-                       WareTexts::ColSumm, v, QStringLiteral("0.##")))
+                       OperTexts::LblSumm, v, QStringLiteral("0.##")))
         return;
     rules.setWareSum(v.toDouble());
 }
@@ -910,7 +934,7 @@ void TfOperWare::aDelWareExecute() {
                                      QLatin1Char('?'))
                            : QString(WareTexts::TxtAskDeleteMany + QString::number(marked.size()) +
                                      WareTexts::TxtAskDeleteMany2);
-    if (DialogService::show(MessageKind::Confirmation, WareTexts::CapAskDelete, text,
+    if (DialogService::show(MessageKind::Confirmation, OperTexts::CapAskDelete, text,
                             MessageButton::Yes | MessageButton::No, MessageButton::None,
                             this) != MessageButton::Yes)
         return;

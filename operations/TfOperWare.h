@@ -1,8 +1,8 @@
 #pragma once
 
-#include "catalogs/TSelectedObj.h"
-#include "operations/OperWareLines.h"
-#include "operations/OperWareModel.h"
+#include "core/model/TSelectedObj.h"
+#include "operations/model/OperWareLines.h"
+#include "operations/model/OperWareModel.h"
 
 #include <QWidget>
 #include <functional>
@@ -42,14 +42,21 @@ public:
                                             int func, int warehouse)>;
     ObjectPicker pickObject;
 
+    // What the editor window asks of the frame; the rest of its work is the model's.
     void LoadOper(const TOperParamz& params);
     int GetOperID() const { return model.GetOperID(); }
     /// The check, then for an existing operation the list of changes for confirmation.
     bool SaveWithConfirm();
     bool IsModified();
-    bool StoreOper();
-    bool CheckAmount(double& available, double& required);
-    void StoreControls();
+    /// The extra data take edits unless the operation is read only.
+    void setReadOnly(bool readOnly);
+    /// The control a refusal of the visa points at.
+    enum class Spot { Representative, Currency, StockColumn };
+    void focusOn(Spot spot);
+    /// The type chosen: 0 incoming, 1 outgoing, -1 none.
+    int chosenType() const;
+    /// The settlement currency's name, or with offset the offset currency's.
+    QString currencyName(bool offset) const;
 
     // Handlers.
     void BitBtn1Click();
@@ -123,7 +130,7 @@ public:
 
 private:
     /// Adds a formal or functional distribution under the operation's owner and chooses it.
-    void addDistrib(const QString& caption, const QString& method,
+    void addDistrib(const QString& caption, bool functional,
                     void (OperWareModel::*choose)(const ravel::Value&));
     void buildHeader(QWidget* page);
     void buildGrid(QWidget* page);

@@ -3,17 +3,20 @@
 #include "catalogs/TfCurSelector.h"
 #include "catalogs/uFormApi_Obj.h"
 #include "core/GridLayout.h"
+#include "core/TDM.h"
 #include "core/model/RegKeyPath.h"
 #include "core/qdMyFunc.h"
 #include "operations/CommentEdit.h"
 #include "operations/EditorParts.h"
 #include "operations/OperSelectors.h"
 #include "operations/WareLineColumns.h"
-#include "operations/WareTexts.h"
+#include "operations/model/OperTexts.h"
+#include "operations/model/WareTexts.h"
 #include "platform/data/NumberParser.h"
 #include "platform/ui/ActionColumn.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/SilentAbort.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -29,29 +32,34 @@
 
 using namespace ravel;
 
-TfOperWare_FFF::TfOperWare_FFF(QWidget* parent) : QWidget(parent) {
+TfOperWare_FFF::TfOperWare_FFF(QWidget* parent) : QWidget(parent), model(*DM) {
     setObjectName(QStringLiteral("fOperWare1"));
     pickObject = [](QWidget* owner, TSelectedObj& sel, quint16 mask, int bsn, int func, int warehouse) {
         if (func != 0)
             return SelectUnivObjectEx(owner, Value(func), sel, Value(0), mask, true);
         return SelectUnivObject(owner, bsn, sel, Value(false), mask, true, warehouse);
     };
+    // The grid never appends a line by itself: the model's routines lift the guard while they append.
+    model.cdsOperWare.beforeInsert = [this](ClientDataSet&) {
+        if (model.insertGuard)
+            throw SilentAbort();
+    };
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     PageControl1 = new QTabWidget(this);
     layout->addWidget(PageControl1);
-    PageControl1->addTab(new QWidget, WareTexts::TabSource);
+    PageControl1->addTab(new QWidget, OperTexts::TabSource);
     auto* data = new QWidget;
-    PageControl1->addTab(data, WareTexts::TabData);
+    PageControl1->addTab(data, OperTexts::TabData);
     auto* info = new QWidget;
-    PageControl1->addTab(info, WareTexts::TabComment);
+    PageControl1->addTab(info, OperTexts::TabComment);
     auto* dl = new QVBoxLayout(data);
 
     P1 = new QWidget(data);
     auto* form = new QFormLayout(P1);
     // The panels of the page sit in its margins, not in margins of their own.
     form->setContentsMargins(0, 0, 0, 0);
-    lblSrc = new QLabel(WareTexts::LblWarehouse, P1);
+    lblSrc = new QLabel(OperTexts::LblWarehouse, P1);
     edSrcName = readOnlyEdit(P1);
     BitBtn4 = new QPushButton(QStringLiteral("..."), P1);
     BitBtn4->setFixedWidth(28);
@@ -60,34 +68,34 @@ TfOperWare_FFF::TfOperWare_FFF(QWidget* parent) : QWidget(parent) {
     row->addWidget(BitBtn4);
     form->addRow(lblSrc, row);
     edBusinessName = readOnlyEdit(P1);
-    form->addRow(WareTexts::LblBusiness, edBusinessName);
+    form->addRow(OperTexts::LblBusiness, edBusinessName);
     cbOperTypeIn = new QComboBox(P1);
-    cbOperTypeIn->addItems({WareTexts::TypeIn, WareTexts::TypeOut});
-    form->addRow(WareTexts::LblType, cbOperTypeIn);
+    cbOperTypeIn->addItems({OperTexts::TypeIn, OperTexts::TypeOut});
+    form->addRow(OperTexts::LblOperType, cbOperTypeIn);
     edCAName = readOnlyEdit(P1);
-    form->addRow(WareTexts::LblCA, edCAName);
+    form->addRow(OperTexts::LblCA, edCAName);
     edCorrect = readOnlyEdit(P1);
-    form->addRow(WareTexts::LblCorrect, edCorrect);
+    form->addRow(OperTexts::LblCorrective, edCorrect);
     dl->addWidget(P1);
 
-    auto* box = new QGroupBox(WareTexts::GrpWares, data);
+    auto* box = new QGroupBox(OperTexts::GrpWares, data);
     auto* gl = new QHBoxLayout(box);
     DBGridEh1 = new DataGrid(box);
     DBGridEh1->setMultiSelect(true);
     DBGridEh1->setDataSet(&model.cdsOperWare);
     gl->addWidget(DBGridEh1, 1);
     tbWare = new ActionColumn(box);
-    aAddWare = tbWare->addAction(WareTexts::ActAddWare, this, [this] { SelectWare(false); });
-    aDelWare = tbWare->addAction(WareTexts::ActDelWare, this, &TfOperWare_FFF::aDelWareExecute);
+    aAddWare = tbWare->addAction(OperTexts::ActAddWare, this, [this] { SelectWare(false); });
+    aDelWare = tbWare->addAction(OperTexts::ActDelWare, this, &TfOperWare_FFF::aDelWareExecute);
     tbWare->addSeparator();
-    aSumm = tbWare->addAction(WareTexts::ActSumm, this, &TfOperWare_FFF::EnterWareSum);
-    aClearWare = tbWare->addAction(WareTexts::ActClear, this, &TfOperWare_FFF::aClearWareExecute);
+    aSumm = tbWare->addAction(OperTexts::ActSumm, this, &TfOperWare_FFF::EnterWareSum);
+    aClearWare = tbWare->addAction(OperTexts::CapClear, this, &TfOperWare_FFF::aClearWareExecute);
     // It exists for the twin frame's sake and does nothing here.
     aCalcSys = new QAction(WareTexts::ActCalcSys, this);
     aCalcSys->setEnabled(false);
     gl->addWidget(tbWare);
     dl->addWidget(box, 1);
-    auto* comment = new QGroupBox(WareTexts::GrpComment, data);
+    auto* comment = new QGroupBox(OperTexts::GrpComment, data);
     auto* cl = new QVBoxLayout(comment);
     mmComment = new CommentEdit(comment);
     cl->addWidget(mmComment);
@@ -142,11 +150,11 @@ QString TfOperWare_FFF::layoutKey() const {
 void TfOperWare_FFF::LoadOper(const TOperParamz& params) {
     model.LoadOper(params);
     const WareLineColumn cols[] = {{"Numb", WareTexts::ColNumb, true, false},
-                                   {"WareName", WareTexts::ColName, true, false},
-                                   {"AmountOper", WareTexts::ColAmount, false, true},
+                                   {"WareName", OperTexts::LblWare, true, false},
+                                   {"AmountOper", OperTexts::LblAmount, false, true},
                                    {"MeasureName", WareTexts::ColMeasure, true, false},
                                    {"PriceOper", WareTexts::ColPrice, false, false},
-                                   {"SummOper2", WareTexts::ColSumm, true, true}};
+                                   {"SummOper2", OperTexts::LblSumm, true, true}};
     QVector<DataGridColumn> columns;
     for (const WareLineColumn& c : cols)
         columns.append(gridColumn(c));
@@ -175,7 +183,7 @@ void TfOperWare_FFF::refresh() {
     edSrcName->setText(model.header("SrcName").toString());
     edBusinessName->setText(model.header("BusinessName").toString());
     edCAName->setText(model.header("ContrAgentName").toString());
-    edCorrect->setText(model.header("Correct").toBool() ? WareTexts::Yes : WareTexts::No);
+    edCorrect->setText(model.header("Correct").toBool() ? OperTexts::Yes : OperTexts::No);
     if (mmComment->toPlainText() != model.header("OpComment").toString())
         mmComment->setPlainText(model.header("OpComment").toString());
     const bool lines = !model.cdsOperWare.isEmpty();
@@ -199,6 +207,10 @@ void TfOperWare_FFF::showCheck(const ModelCheck& c) {
         DBGridEh1->setFocus();
 }
 
+void TfOperWare_FFF::focusWarehouse() {
+    BitBtn4->setFocus();
+}
+
 bool TfOperWare_FFF::SaveWithConfirm() {
     model.operCur = fCurSelector1->GetCurID();
     model.operCurName = fCurSelector1->GetCurName().toString();
@@ -217,14 +229,14 @@ bool TfOperWare_FFF::SaveWithConfirm() {
     QString text = WareTexts::TxtChanged;
     for (const QString& line : list)
         text += line + QStringLiteral("\r\n");
-    return DialogService::show(MessageKind::Confirmation, WareTexts::CapConfirm, text,
+    return DialogService::show(MessageKind::Confirmation, OperTexts::CapConfirm, text,
                                MessageButton::Yes | MessageButton::No, MessageButton::None,
                                this) == MessageButton::Yes;
 }
 
 void TfOperWare_FFF::BitBtn4Click() {
     if (model.typeIndex < 0) {
-        DialogService::show(MessageKind::Error, WareTexts::CapNoType, WareTexts::TxtNoType, MessageButton::Ok,
+        DialogService::show(MessageKind::Error, OperTexts::CapNoType, OperTexts::TxtNoType, MessageButton::Ok,
                             MessageButton::None, this);
         cbOperTypeIn->setFocus();
         return;
@@ -242,8 +254,8 @@ void TfOperWare_FFF::BitBtn4Click() {
 void TfOperWare_FFF::SelectWare(bool replace) {
     if (model.typeIndex < 0 || model.header("SrcName").toString().trimmed().isEmpty()) {
         const bool type = model.typeIndex < 0;
-        DialogService::show(MessageKind::Error, type ? WareTexts::CapNoType : WareTexts::CapNoOther,
-                            type ? WareTexts::TxtNoType : WareTexts::TxtNoOther, MessageButton::Ok,
+        DialogService::show(MessageKind::Error, type ? OperTexts::CapNoType : WareTexts::CapNoOther,
+                            type ? OperTexts::TxtNoType : WareTexts::TxtNoOther, MessageButton::Ok,
                             MessageButton::None, this);
         return;
     }
@@ -257,7 +269,7 @@ void TfOperWare_FFF::SelectWare(bool replace) {
                     wh.isNull() ? -1 : static_cast<int>(wh.toInt())))
         return;
     if (!model.putWare(sel.ID, sel.Name, replace)) {
-        DialogService::show(MessageKind::Warning, WareTexts::CapWareChosen, WareTexts::TxtWareAgainFFF,
+        DialogService::show(MessageKind::Warning, OperTexts::CapWareChosen, OperTexts::TxtWareAgainFFF,
                             MessageButton::Ok, MessageButton::None, this);
         DBGridEh1->setCurrentColumn(DBGridEh1->columnOfField(QStringLiteral("WareName")));
         return;
@@ -290,7 +302,7 @@ void TfOperWare_FFF::EnterWareSum() {
     QString text = ds.fieldByName(QStringLiteral("SummOper2"))->value().toString();
     if (!InputBoxEx(WareTexts::CapWareSum +
                         quoted(ds.fieldByName(QStringLiteral("WareName"))->value().toString()),
-                    WareTexts::ColSumm, text, QString(), true, this))
+                    OperTexts::LblSumm, text, QString(), true, this))
         return;
     double sum = 0;
     if (NumberParser().readDouble(text, &sum) == NumberParser::Status::Number)
@@ -304,7 +316,7 @@ void TfOperWare_FFF::aDelWareExecute() {
     const QString text = WareTexts::TxtAskDelete +
                          quoted(ds.fieldByName(QStringLiteral("WareName"))->value().toString()) +
                          QLatin1Char('?');
-    if (DialogService::show(MessageKind::Confirmation, WareTexts::CapAskDelete, text,
+    if (DialogService::show(MessageKind::Confirmation, OperTexts::CapAskDelete, text,
                             MessageButton::Yes | MessageButton::No, MessageButton::None,
                             this) == MessageButton::Yes)
         model.deleteCurrent();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "catalogs/TSelectedObj.h"
-#include "operations/OperWareFFFModel.h"
+#include "core/model/TSelectedObj.h"
+#include "operations/model/OperWareFFFModel.h"
 
 #include <QWidget>
 #include <functional>
@@ -36,6 +36,8 @@ public:
     void LoadOper(const TOperParamz& params);
     bool SaveWithConfirm();
     int GetOperID() const { return model.GetOperID(); }
+    /// The warehouse's chooser takes the focus (a refusal of the visa points at it).
+    void focusWarehouse();
 
     void BitBtn4Click();
     void SelectWare(bool replace);

@@ -1,13 +1,14 @@
 #include "operations/uFormApi_Oper.h"
 
+#include "common/OperKinds.h"
 #include "core/IOper.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "operations/OperCloseCycle.h"
-#include "operations/OperCloseModel.h"
 #include "operations/OperEditorFactory.h"
 #include "operations/OperKinds.h"
-#include "operations/OperTexts.h"
+#include "operations/model/OperCloseModel.h"
+#include "operations/model/OperTexts.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DialogService.h"
@@ -52,26 +53,26 @@ Value rowValue(const ClientDataSet& row, const char* name) {
 
 bool ShowOperOfKind(QWidget* owner, int kind, const TOperParamz& params) {
     switch (kind) {
-    case 0:
+    case ravel::operkind::Empty:
         ShowOperEmpty(owner, params);
         return true;
-    case 1:
-    case 201:
+    case ravel::operkind::Ware:
+    case ravel::operkind::Reservation:
         ShowOperWare(owner, params);
         return true;
-    case 2:
+    case ravel::operkind::Finance:
         ShowOperFin(owner, params);
         return true;
-    case 4:
+    case ravel::operkind::Offset:
         ShowOperOffset(owner, params);
         return true;
-    case 101:
+    case ravel::operkind::WareOpening:
         ShowOperWare_FFF(owner, params);
         return true;
-    case 102:
+    case ravel::operkind::FinanceOpening:
         ShowOperFin_FFF(owner, params);
         return true;
-    case -1:
+    case ravel::operkind::RateDifference:
         ShowOperCrnCh(owner, params);
         return true;
     default:
@@ -123,7 +124,7 @@ void ShowOperEditor(QWidget* owner, const TOperParamz& params, IOper* editor) {
     }
     // The visa button may be offered where the server would refuse: the visa right is asked here as well.
     ClientDataSet* header = editor->GetOperCDS();
-    if (!editor->GetbtnVisaEnabled() || !header || !OperCloseModel::hasVisaRight(*header)) {
+    if (!editor->GetbtnVisaEnabled() || !header || !OperCloseModel::hasVisaRight(*DM, *header)) {
         DialogService::show(MessageKind::Error, OperTexts::CapCannotVisa, OperTexts::TxtCannotVisa,
                             MessageButton::Ok, MessageButton::None, owner);
         throw SilentAbort();

@@ -2,6 +2,7 @@
 
 #include "archive/exchange/file/OperExpFields.h"
 #include "common/Names.h"
+#include "common/OperKinds.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
@@ -51,7 +52,7 @@ void OperExpModel::AddRows(const ClientDataSet& src, const QVector<int>& rows) {
     const int goods = src.fieldIndex(QStringLiteral("id_Goods"));
     const int ctg = cdsExp.fieldIndex(QStringLiteral("CtgName"));
     for (int r : chosen) {
-        if (kind >= 0 && src.valueAt(r, kind).toInt() == -1)
+        if (kind >= 0 && src.valueAt(r, kind).toInt() == ravel::operkind::RateDifference)
             continue;
         if (mirr >= 0 && src.valueAt(r, mirr).toBool())
             continue;

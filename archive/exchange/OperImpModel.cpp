@@ -3,8 +3,9 @@
 #include "archive/exchange/file/ExchangeFile.h"
 #include "common/Names.h"
 #include "common/OperImportPack.h"
-#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
+#include "core/model/ServerTrans.h"
+#include "operations/model/OperStateService.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
 
@@ -275,12 +276,10 @@ OperImpModel::Result OperImpModel::Import(qint64 business, const Value& replicat
 int OperImpModel::VisaAll() {
     int refused = 0;
     const int id = cdsLog.fieldIndex(QStringLiteral("id_Oper"));
-    for (int r = 0; r < cdsLog.recordCount(); ++r) {
-        const Value answer =
-            DM->rsCA->call(names::method::OP_OperSetCheckDate_v2, {cdsLog.valueAt(r, id), DM->id_User});
-        if (answer.isNull() || answer.toInt() != 1)
+    OperStateService state(*DM->rsCA);
+    for (int r = 0; r < cdsLog.recordCount(); ++r)
+        if (!state.visa(cdsLog.valueAt(r, id).toInt(), DM->id_User))
             ++refused;
-    }
     return refused;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "archive/exchange/KeptPlacement.h"
 #include "archive/exchange/OperExpModel.h"
+#include "core/KeptPlacement.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "archive/exchange/KeptPlacement.h"
 #include "archive/exchange/OperImpModel.h"
+#include "core/KeptPlacement.h"
 
 #include <QWidget>
 

@@ -5,13 +5,15 @@
 #include "core/IOper.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
-#include "operations/OperCloseModel.h"
 #include "operations/TOperEditor.h"
 #include "operations/TfBJByOper.h"
 #include "operations/TfExtDataVal.h"
 #include "operations/finance/CommentHeight.h"
-#include "operations/finance/FinTexts.h"
-#include "operations/finance/MoneyOperModel.h"
+#include "operations/model/FinTexts.h"
+#include "operations/model/MoneyOperModel.h"
+#include "operations/model/OperCloseModel.h"
+#include "operations/model/OperStateService.h"
+#include "operations/model/OperTexts.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Error.h"
 #include "platform/net/SocketConnection.h"
@@ -60,32 +62,34 @@ QToolButton* EditorChrome::menuButton(const QString& text) {
 EditorChrome::MoneyButtons EditorChrome::moneyButtons(bool withPay) {
     namespace F = FinTexts;
     MoneyButtons b;
-    b.visa = button(F::BtnVisa);
-    b.more = menuButton(F::BtnMore);
-    b.print = button(F::BtnPrint);
+    b.visa = button(OperTexts::BtnVisa);
+    b.more = menuButton(OperTexts::BtnAdvMenu);
+    b.print = button(OperTexts::BtnPrint);
     b.menu = b.more->menu();
-    b.mark = b.menu->addAction(F::MnuMark);
-    b.unvisa = b.menu->addAction(F::MnuUnvisa);
-    b.copy = b.menu->addAction(F::MnuCopy);
-    b.offSameDay = b.menu->addAction(F::MnuOffSameDay);
+    b.mark = b.menu->addAction(OperTexts::BtnMark);
+    b.unvisa = b.menu->addAction(OperTexts::MnuUnVisa);
+    b.copy = b.menu->addAction(OperTexts::MnuCopy);
+    b.offSameDay = b.menu->addAction(OperTexts::MnuOff);
     if (withPay)
         b.pay = b.menu->addAction(F::MnuPay);
-    b.generate = b.menu->addAction(F::MnuGenerate);
-    b.settlements = b.menu->addAction(F::MnuSettlements);
-    b.accCard = b.menu->addAction(F::MnuAccCard);
+    b.generate = b.menu->addAction(OperTexts::MnuGen);
+    b.settlements = b.menu->addAction(OperTexts::MnuBalance);
+    b.accCard = b.menu->addAction(OperTexts::MnuCard);
     return b;
 }
 
 void EditorChrome::updateMoneyMenu(const MoneyButtons& b, const MoneyOperModel& m, bool readOnly) {
     namespace F = FinTexts;
-    if (m.value("OperState").toInt() == -1 && b.mark->text() == F::MnuMark)
-        b.mark->setText(F::MnuUnmark);
+    if (m.value("OperState").toInt() == -1 && b.mark->text() == OperTexts::BtnMark)
+        b.mark->setText(OperTexts::BtnUnmark);
     b.mark->setEnabled(!b.visa->isHidden() && !readOnly);
     b.copy->setEnabled(m.GetOperID() > 0);
     b.generate->setEnabled(Openers::get().GenerateAPOperations.isSet());
     b.settlements->setEnabled(m.value("id_ContrAgent").toInt() > 0);
     b.accCard->setEnabled(m.value("id_Acc").toInt() > 0);
-    b.unvisa->setEnabled(!m.value("Blocked").toBool() && !m.value("CheckDate").isNull());
+    b.unvisa->setEnabled(
+        OperStateService::judge(OperStateService::Action::Unvisa, OperStateService::factsOf(m.cdsOperFin))
+            .allowed);
 }
 
 void EditorChrome::visaClicked(TOperEditor* editor) {
@@ -100,25 +104,9 @@ void EditorChrome::visaClicked(TOperEditor* editor) {
                             editor);
 }
 
-void EditorChrome::unvisa(TOperEditor* editor, const TOperParamz& params) {
-    namespace F = FinTexts;
-    if (DialogService::show(MessageKind::Warning, F::CapAskUnvisa, F::TxtAskUnvisa,
-                            MessageButton::Yes | MessageButton::No, MessageButton::None,
-                            editor) != MessageButton::Yes)
-        return;
-    if (DM->rsCA->call(names::method::OP_OperDelCheckDate_v2, {editor->GetID_Oper()}).toInt() != 1) {
-        DialogService::show(MessageKind::Error, F::CapUnvisaFailed, F::TxtUnvisaFailed,
-                            MessageButton::Yes | MessageButton::No, MessageButton::None, editor);
-        return;
-    }
-    TOperParamz p = params;
-    p.ReadOnly = false;
-    editor->Initialize(editor->owner(), p);
-}
-
 void EditorChrome::generate(QWidget* owner, int id_Oper) {
     if (id_Oper == -1)
-        throw Error(FinTexts::TxtNotSavedNoGenerate);
+        throw Error(OperTexts::TxtNotSavedNoGen);
     if (Openers::get().GenerateAPOperations)
         Openers::get().GenerateAPOperations(owner, id_Oper, 0);
 }
@@ -130,7 +118,7 @@ bool EditorChrome::closeQuery(QWidget* window, QCloseEvent* event, const std::fu
     if ((result != OperCloseModel::None && result != OperCloseModel::Cancel) || !modified())
         return true;
     const MessageButton answer = DialogService::show(
-        MessageKind::Confirmation, FinTexts::CapNotSaved, FinTexts::TxtAskSave,
+        MessageKind::Confirmation, OperTexts::CapSaveQuestion, OperTexts::TxtAskSave,
         MessageButton::Yes | MessageButton::No | MessageButton::Cancel, MessageButton::Cancel, window);
     if (answer == MessageButton::No)
         return true;
@@ -153,7 +141,7 @@ QTabWidget* EditorChrome::addPages(QWidget* frame) {
 bool EditorChrome::confirmChanges(QWidget* frame, const QStringList& lines) {
     if (lines.isEmpty())
         return true;
-    return DialogService::show(MessageKind::Confirmation, FinTexts::CapConfirmChanges,
+    return DialogService::show(MessageKind::Confirmation, OperTexts::CapConfirm,
                                MoneyOperModel::changeQuestion(lines), MessageButton::Yes | MessageButton::No,
                                MessageButton::None, frame) == MessageButton::Yes;
 }
@@ -179,13 +167,14 @@ QString EditorChrome::dateText(const Value& v) {
 EditorChrome::DocumentGroup EditorChrome::addDocumentGroup(QWidget* frame, QWidget* page, QBoxLayout* layout,
                                                            const std::function<void(int)>& paste) {
     namespace F = FinTexts;
-    auto* doc = new QGroupBox(F::GrpDocument, page);
+    auto* doc = new QGroupBox(OperTexts::GrpDocument, page);
     auto* docl = new QGridLayout(doc);
     DocumentGroup g;
     g.payBasic = new QLineEdit(doc);
     g.payAssignment = new QLineEdit(doc);
     g.contract = new QLineEdit(doc);
-    const QString labels[] = {F::LblPayBasic, F::LblPayAssignment, F::LblContract};
+    const QString labels[] = {OperTexts::LblPayBasicOrInvoice, OperTexts::ChgPayAssignment,
+                              OperTexts::LblContract};
     QLineEdit* edits[] = {g.payBasic, g.payAssignment, g.contract};
     for (int i = 0; i < 3; ++i) {
         docl->addWidget(new QLabel(labels[i], doc), i, 0);
@@ -200,7 +189,7 @@ EditorChrome::DocumentGroup EditorChrome::addDocumentGroup(QWidget* frame, QWidg
 
 EditorChrome::CommentSplit EditorChrome::addCommentSplit(QWidget* frame, QWidget* page, QBoxLayout* layout) {
     auto* split = new QSplitter(Qt::Vertical, page);
-    auto* group = new QGroupBox(FinTexts::GrpComment, split);
+    auto* group = new QGroupBox(OperTexts::GrpComment, split);
     auto* cl = new QVBoxLayout(group);
     CommentSplit c;
     c.comment = new QPlainTextEdit(group);
@@ -225,29 +214,29 @@ EditorChrome::InfoPage EditorChrome::addInfoPage(QTabWidget* pages) {
     p.dateLocal = readOnlyEdit(info);
     p.checker = readOnlyEdit(info);
     p.checkDate = readOnlyEdit(info);
-    il->addWidget(new QLabel(F::LblCreator, info), 0, 0);
+    il->addWidget(new QLabel(OperTexts::LblEnteredBy, info), 0, 0);
     il->addWidget(p.creator, 0, 1);
-    il->addWidget(new QLabel(F::LblDateLocal, info), 0, 2);
+    il->addWidget(new QLabel(OperTexts::LblDateLocal, info), 0, 2);
     il->addWidget(p.dateLocal, 0, 3);
-    il->addWidget(new QLabel(F::LblChecker, info), 1, 0);
+    il->addWidget(new QLabel(OperTexts::LblChecker, info), 1, 0);
     il->addWidget(p.checker, 1, 1);
-    il->addWidget(new QLabel(F::LblCheckDate, info), 1, 2);
+    il->addWidget(new QLabel(OperTexts::LblCheckDate, info), 1, 2);
     il->addWidget(p.checkDate, 1, 3);
     p.budget = new TfBJByOper(info);
     il->addWidget(p.budget, 2, 0, 1, 4);
-    pages->addTab(info, F::PageInfo);
+    pages->addTab(info, OperTexts::TabComment);
     return p;
 }
 
 QPushButton* EditorChrome::addGeneratedPage(QTabWidget* pages, std::function<qint64()> operId) {
     auto* generated = new QWidget;
     auto* gl = new QVBoxLayout(generated);
-    auto* button = new QPushButton(FinTexts::BtnShowGenerated, generated);
+    auto* button = new QPushButton(OperTexts::BtnShowOpers, generated);
     const auto& show = Openers::get().ShowRelatedOpers;
     button->setEnabled(show.isSet());
     gl->addWidget(button, 0, Qt::AlignLeft);
     gl->addStretch(1);
-    pages->addTab(generated, FinTexts::PageGenerated);
+    pages->addTab(generated, OperTexts::TabGenOpers);
     QObject::connect(button, &QPushButton::clicked, generated,
                      [generated, operId = std::move(operId), list = QPointer<QWidget>()]() mutable {
                          const auto& opener = Openers::get().ShowRelatedOpers;

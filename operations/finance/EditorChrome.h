@@ -106,8 +106,6 @@ public:
     static void updateMoneyMenu(const MoneyButtons& b, const MoneyOperModel& m, bool readOnly);
     /// The visa button: PrevViza, then the visa, or the refusal's text when it has one.
     static void visaClicked(TOperEditor* editor);
-    /// "Снять визу": asked, sent, and the operation opened again without its visa and editable.
-    static void unvisa(TOperEditor* editor, const TOperParamz& params);
     /// "Генерировать": the auto-posting run of a saved operation; an error for one never saved.
     static void generate(QWidget* owner, int id_Oper);
 

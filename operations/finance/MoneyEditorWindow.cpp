@@ -1,8 +1,9 @@
 #include "operations/finance/MoneyEditorWindow.h"
 
-#include "operations/OperCloseModel.h"
-#include "operations/finance/FinTexts.h"
 #include "operations/finance/MoneyFrame.h"
+#include "operations/model/FinTexts.h"
+#include "operations/model/OperCloseModel.h"
+#include "operations/model/OperTexts.h"
 
 #include <QCloseEvent>
 #include <QPushButton>
@@ -23,10 +24,10 @@ EditorChrome MoneyEditorWindow::placeFrame(QWidget* frame, MoneyFrame* ops) {
 
 void MoneyEditorWindow::addClosingButtons(EditorChrome& chrome, bool withDelete, const QString& cancelText) {
     if (withDelete) {
-        btnDelete = chrome.button(FinTexts::BtnDelete);
+        btnDelete = chrome.button(OperTexts::BtnDelete);
         connect(btnDelete, &QPushButton::clicked, this, [this] { closeWith(M::Delete); });
     }
-    btnOk = chrome.button(FinTexts::BtnOk);
+    btnOk = chrome.button(OperTexts::BtnOk);
     btnCancel = chrome.button(cancelText);
     connect(btnOk, &QPushButton::clicked, this, [this] { okClicked(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { closeWith(M::Cancel); });

@@ -3,9 +3,10 @@
 #include "common/Funcs.h"
 #include "core/TDM.h"
 #include "operations/TfExtDataVal.h"
-#include "operations/finance/FinTexts.h"
 #include "operations/finance/MoneyMenuFrame.h"
-#include "operations/finance/MoneyOperModel.h"
+#include "operations/model/FinTexts.h"
+#include "operations/model/MoneyOperModel.h"
+#include "operations/model/OperTexts.h"
 #include "operations/uFormApi_Oper.h"
 
 #include <QAction>
@@ -23,7 +24,7 @@ void MoneyMenuEditor::placeMenuFrame(QWidget* frame, MoneyMenuFrame* ops) {
     m_frame = ops;
     EditorChrome chrome = placeFrame(frame, ops);
     m_buttons = chrome.moneyButtons(m_kind.withPay);
-    addClosingButtons(chrome, true, F::BtnCancel);
+    addClosingButtons(chrome, true, OperTexts::BtnCancel);
     btnVisa = m_buttons.visa;
     btnMore = m_buttons.more;
     btnPrint = m_buttons.print;
@@ -62,7 +63,7 @@ void MoneyMenuEditor::InitEditor(const TOperParamz& params) {
         m_frame->extData()->setEditable(false);
     }
     if (m_params.ReadOnly)
-        caption += F::CapReadOnly;
+        caption += OperTexts::CapReadOnly;
     setWindowTitle(caption);
     m_frame->LoadOper(m_params);
     const bool visaed = m_frame->moneyModel().value("HasViza").toBool();
@@ -71,8 +72,8 @@ void MoneyMenuEditor::InitEditor(const TOperParamz& params) {
         m_params.ReadOnly = true;
         m_frame->setReadOnly(true);
         btnOk->setEnabled(false);
-        if (!caption.endsWith(F::CapReadOnly))
-            setWindowTitle(caption + F::CapReadOnly);
+        if (!caption.endsWith(OperTexts::CapReadOnly))
+            setWindowTitle(caption + OperTexts::CapReadOnly);
     }
     btnVisa->setEnabled(!m_params.ReadOnly);
     btnDelete->setVisible(m_params.id_Oper != -1 && m_params.DelMode);
@@ -92,7 +93,7 @@ void MoneyMenuEditor::updateMenu() {
 }
 
 void MoneyMenuEditor::unvisa() {
-    EditorChrome::unvisa(this, m_frame->moneyModel().params());
+    TOperEditor::unvisa(m_frame->moneyModel().params());
 }
 
 void MoneyMenuEditor::PrintDoc() {

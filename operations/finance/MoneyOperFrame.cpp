@@ -4,9 +4,10 @@
 #include "core/InputBoxes.h"
 #include "core/qdMyFunc.h"
 #include "operations/finance/EditorChrome.h"
-#include "operations/finance/FinTexts.h"
 #include "operations/finance/MoneyEdit.h"
-#include "operations/finance/MoneyFormModel.h"
+#include "operations/model/FinTexts.h"
+#include "operations/model/MoneyFormModel.h"
+#include "operations/model/OperTexts.h"
 #include "platform/data/NumberParser.h"
 #include "platform/ui/DialogService.h"
 
@@ -37,13 +38,13 @@ void MoneyOperFrame::setModel(MoneyFormModel* model) {
 QVBoxLayout* MoneyOperFrame::addDataPage() {
     auto* data = new QWidget;
     auto* layout = new QVBoxLayout(data);
-    pages->addTab(data, F::PageData);
+    pages->addTab(data, OperTexts::TabData);
     return layout;
 }
 
 void MoneyOperFrame::makeTypeBox(QWidget* parent) {
     cbType = new QComboBox(parent);
-    cbType->addItems({F::TypeIn, F::TypeOut});
+    cbType->addItems({OperTexts::TypeIn, OperTexts::TypeOut});
     cbType->setCurrentIndex(-1);
 }
 
@@ -52,7 +53,7 @@ QHBoxLayout* MoneyOperFrame::addSumPanel(QWidget* page, QVBoxLayout* layout) {
     auto* row = new QHBoxLayout(pnlSum);
     row->setContentsMargins(0, 0, 0, 0);
     edSum = new MoneyEdit(pnlSum);
-    row->addWidget(new QLabel(F::LblSum, pnlSum));
+    row->addWidget(new QLabel(OperTexts::LblSumm, pnlSum));
     row->addWidget(edSum, 1);
     layout->addWidget(pnlSum);
     return row;
@@ -62,8 +63,8 @@ void MoneyOperFrame::addDistributionBoxes(QWidget* parent, QHBoxLayout* row, con
                                           const QString& funcLabel) {
     cbFormal = new QComboBox(parent);
     cbFunc = new QComboBox(parent);
-    btnAddFormal = EditorChrome::toolButton(QStringLiteral("+"), parent, F::HintAddFormal);
-    btnAddFunc = EditorChrome::toolButton(QStringLiteral("+"), parent, F::HintAddFunc);
+    btnAddFormal = EditorChrome::toolButton(QStringLiteral("+"), parent, OperTexts::HintAddFormal);
+    btnAddFunc = EditorChrome::toolButton(QStringLiteral("+"), parent, OperTexts::HintAddFunc);
     row->addWidget(new QLabel(formalLabel, parent));
     row->addWidget(cbFormal, 1);
     row->addWidget(btnAddFormal);
@@ -110,7 +111,7 @@ void MoneyOperFrame::wireCommonControls() {
 
 void MoneyOperFrame::showCommon() {
     const MoneyFormModel& m = *m_model;
-    edCorrect->setText(m.value("Correct").toBool() ? F::YesText : F::NoText);
+    edCorrect->setText(m.value("Correct").toBool() ? OperTexts::Yes : OperTexts::No);
     edCounterparty->setText(m.text("ContrAgentName"));
     edBusiness->setText(m.text("BusinessName"));
     edSum->setValue(m.value("PriceOper"));
@@ -281,8 +282,8 @@ void MoneyOperFrame::addDistribution(bool formal) {
         return;
     }
     QString name;
-    if (!InputBoxEx(formal ? F::CapNewFormal : F::CapNewFunc, F::PromptName, name, QString(), false,
-                    window()))
+    if (!InputBoxEx(formal ? OperTexts::CapNewFormal : OperTexts::CapNewFunc, OperTexts::PromptName, name,
+                    QString(), false, window()))
         return;
     syncEdits();
     if (m_model->addDistribution(formal, name))
@@ -292,7 +293,7 @@ void MoneyOperFrame::addDistribution(bool formal) {
 void MoneyOperFrame::enterSumInto(const char* field) {
     syncEdits();
     Value v = m_model->value(field);
-    if (!InputBoxDigit(window(), F::LblSum, F::LblSum, v, F::SumFormat))
+    if (!InputBoxDigit(window(), OperTexts::LblSumm, OperTexts::LblSumm, v, F::SumFormat))
         return;
     m_model->set({{field, v}});
     showHeader();

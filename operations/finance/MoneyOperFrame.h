@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/model/ModelCheck.h"
-#include "operations/finance/MoneyControls.h"
 #include "operations/finance/MoneyMenuFrame.h"
+#include "operations/model/MoneyControls.h"
 
 #include <QWidget>
 

@@ -1,10 +1,12 @@
 #include "operations/finance/TOperCrnCh.h"
 
 #include "common/OperRights.h"
-#include "operations/OperCloseModel.h"
-#include "operations/finance/CrnChModel.h"
-#include "operations/finance/FinTexts.h"
+#include "core/TDM.h"
 #include "operations/finance/TfOperCrnCh.h"
+#include "operations/model/CrnChModel.h"
+#include "operations/model/FinTexts.h"
+#include "operations/model/OperCloseModel.h"
+#include "operations/model/OperTexts.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
 
@@ -16,7 +18,7 @@ namespace F = FinTexts;
 TOperCrnCh::TOperCrnCh(QWidget* parent) : MoneyEditorWindow(F::CapCrnCh, parent) {
     fOperCrnCh1 = new TfOperCrnCh(this);
     EditorChrome chrome = placeFrame(fOperCrnCh1, fOperCrnCh1);
-    addClosingButtons(chrome, false, F::BtnClose);
+    addClosingButtons(chrome, false, OperTexts::BtnClose);
     btnClose = btnCancel;
 }
 
@@ -31,10 +33,10 @@ void TOperCrnCh::InitEditor(const TOperParamz& params) {
     const bool readOnly = EditorChrome::lacksKindRight(operkind::RateDifference, false) ||
                           fOperCrnCh1->model->value("HasViza").toBool();
     btnOk->setEnabled(!readOnly);
-    setWindowTitle(readOnly ? F::CapCrnCh + F::CapReadOnly : F::CapCrnCh);
+    setWindowTitle(readOnly ? F::CapCrnCh + OperTexts::CapReadOnly : F::CapCrnCh);
 }
 
 bool TOperCrnCh::GetbtnVisaEnabled() {
     const ClientDataSet& header = fOperCrnCh1->model->cdsOperFin;
-    return header.active() && !header.isEmpty() && OperCloseModel::hasVisaRight(header);
+    return header.active() && !header.isEmpty() && OperCloseModel::hasVisaRight(*DM, header);
 }

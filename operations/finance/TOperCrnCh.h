@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operations/EditorPlacement.h"
+#include "core/KeptPlacement.h"
 #include "operations/finance/MoneyEditorWindow.h"
 
 class TfOperCrnCh;
@@ -24,5 +24,5 @@ protected:
     void InitEditor(const TOperParamz& params) override;
 
 private:
-    EditorPlacement m_placement{this, QString()};
+    KeptPlacement m_placement{this, KeptPlacement::UnderClassName{QString()}};
 };

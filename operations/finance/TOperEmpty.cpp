@@ -3,9 +3,10 @@
 #include "common/Funcs.h"
 #include "common/OperRights.h"
 #include "core/TDM.h"
-#include "operations/OperCloseModel.h"
-#include "operations/finance/FinTexts.h"
 #include "operations/finance/TfOperEmpty.h"
+#include "operations/model/FinTexts.h"
+#include "operations/model/OperCloseModel.h"
+#include "operations/model/OperTexts.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DialogService.h"
 
@@ -15,11 +16,11 @@ using namespace ravel;
 namespace F = FinTexts;
 using M = OperCloseModel;
 
-TOperEmpty::TOperEmpty(QWidget* parent) : MoneyEditorWindow(F::CapEmpty, parent) {
+TOperEmpty::TOperEmpty(QWidget* parent) : MoneyEditorWindow(OperTexts::KindEmpty, parent) {
     fOperEmpty1 = new TfOperEmpty(this);
     EditorChrome chrome = placeFrame(fOperEmpty1, fOperEmpty1);
-    btnVisa = chrome.button(F::BtnVisa);
-    addClosingButtons(chrome, true, F::BtnCancel);
+    btnVisa = chrome.button(OperTexts::BtnVisa);
+    addClosingButtons(chrome, true, OperTexts::BtnCancel);
     connect(btnVisa, &QPushButton::clicked, this, &TOperEmpty::visaClicked);
 }
 
@@ -35,7 +36,7 @@ void TOperEmpty::InitEditor(const TOperParamz& opened) {
     QString caption =
         params.id_Oper == -1 ? F::CapEmptyNew : F::CapEmptyNum + QString::number(params.id_Oper);
     if (params.ReadOnly)
-        caption += F::CapReadOnly;
+        caption += OperTexts::CapReadOnly;
     setWindowTitle(caption);
     btnVisa->setEnabled(!params.ReadOnly);
     btnDelete->setVisible(params.id_Oper != -1 && params.DelMode);
@@ -47,8 +48,9 @@ bool TOperEmpty::storeInWindow() {
     try {
         fOperEmpty1->StoreOper();
     } catch (const Error& e) {
-        DialogService::show(MessageKind::Error, F::CapNotSaved, F::TxtEmptySaveFailed + e.message(),
-                            MessageButton::Ok, MessageButton::None, this);
+        DialogService::show(MessageKind::Error, OperTexts::CapSaveQuestion,
+                            F::TxtEmptySaveFailed + e.message(), MessageButton::Ok, MessageButton::None,
+                            this);
         return false;
     }
     m_stored = true;

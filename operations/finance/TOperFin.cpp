@@ -3,9 +3,11 @@
 #include "common/Funcs.h"
 #include "common/OperRights.h"
 #include "core/qdMyFunc.h"
-#include "operations/finance/FinTexts.h"
 #include "operations/finance/MoneyEdit.h"
 #include "operations/finance/TfOperFin.h"
+#include "operations/model/FinTexts.h"
+#include "operations/model/OperFields.h"
+#include "operations/model/OperTexts.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
@@ -25,12 +27,12 @@ TOperFin::TOperFin(QWidget* parent)
 }
 
 bool TOperFin::PrevViza(QString& message, QString& caption) {
-    caption = F::CapVisaImpossible;
+    caption = OperTexts::CapVisaImpossible;
     message.clear();
     if (!fOperFin1->SaveWithConfirm())
         return false;
     if (!OperHasCA(fOperFin1->model->cdsOperFin)) {
-        message = F::TxtIncomplete;
+        message = OperTexts::TxtIncomplete;
         return false;
     }
     double balance = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operations/EditorPlacement.h"
+#include "core/KeptPlacement.h"
 #include "operations/finance/MoneyMenuEditor.h"
 
 class TfOperFin;
@@ -21,5 +21,5 @@ public:
     TfOperFin* fOperFin1 = nullptr;
 
 private:
-    EditorPlacement m_placement{this, QStringLiteral("qz267")};
+    KeptPlacement m_placement{this, KeptPlacement::UnderClassName{QStringLiteral("qz267")}};
 };

@@ -3,9 +3,10 @@
 #include "common/Funcs.h"
 #include "common/OperRights.h"
 #include "core/TDM.h"
-#include "operations/OperCloseModel.h"
-#include "operations/finance/FinTexts.h"
 #include "operations/finance/TfOperFin_FFF.h"
+#include "operations/model/FinTexts.h"
+#include "operations/model/OperCloseModel.h"
+#include "operations/model/OperTexts.h"
 
 #include <QPushButton>
 
@@ -16,9 +17,9 @@ using M = OperCloseModel;
 TOperFin_FFF::TOperFin_FFF(QWidget* parent) : MoneyEditorWindow(F::CapFinFFF, parent) {
     fOperFin_FFF1 = new TfOperFin_FFF(this);
     EditorChrome chrome = placeFrame(fOperFin_FFF1, fOperFin_FFF1);
-    btnVisa = chrome.button(F::BtnVisa);
-    btnMark = chrome.button(F::MnuMark);
-    addClosingButtons(chrome, true, F::BtnCancel);
+    btnVisa = chrome.button(OperTexts::BtnVisa);
+    btnMark = chrome.button(OperTexts::BtnMark);
+    addClosingButtons(chrome, true, OperTexts::BtnCancel);
     connect(btnVisa, &QPushButton::clicked, this, &TOperFin_FFF::visaClicked);
     connect(btnMark, &QPushButton::clicked, this, &TOperFin_FFF::markClicked);
 }
@@ -33,7 +34,7 @@ void TOperFin_FFF::InitEditor(const TOperParamz& params) {
         btnOk->setEnabled(false);
     }
     if (p.ReadOnly)
-        caption += F::CapReadOnly;
+        caption += OperTexts::CapReadOnly;
     setWindowTitle(caption);
     btnVisa->setEnabled(!p.ReadOnly);
     btnMark->setEnabled(!p.ReadOnly);
@@ -47,13 +48,13 @@ void TOperFin_FFF::InitEditor(const TOperParamz& params) {
         if (!p.ReadOnly) {
             p.ReadOnly = true;
             fOperFin_FFF1->setReadOnly(true);
-            setWindowTitle(caption + F::CapReadOnly);
+            setWindowTitle(caption + OperTexts::CapReadOnly);
         }
         btnOk->setEnabled(false);
         btnMark->setEnabled(false);
     }
     if (fOperFin_FFF1->model->value("OperState").toInt() == -1)
-        btnMark->setText(F::MnuUnmark);
+        btnMark->setText(OperTexts::BtnUnmark);
     btnVisa->setVisible(visaVisible && DM->HasRight(func::VisaFinanceOpening, Value()));
     btnMark->setVisible(!btnVisa->isHidden());
 }

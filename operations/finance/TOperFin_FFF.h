@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operations/EditorPlacement.h"
+#include "core/KeptPlacement.h"
 #include "operations/finance/MoneyEditorWindow.h"
 
 class TfOperFin_FFF;
@@ -22,5 +22,5 @@ protected:
     void InitEditor(const TOperParamz& params) override;
 
 private:
-    EditorPlacement m_placement{this, QStringLiteral("q")};
+    KeptPlacement m_placement{this, KeptPlacement::UnderClassName{QStringLiteral("q")}};
 };

@@ -4,8 +4,10 @@
 #include "common/Funcs.h"
 #include "common/OperRights.h"
 #include "core/qdMyFunc.h"
-#include "operations/finance/FinTexts.h"
 #include "operations/finance/TfOperOffset.h"
+#include "operations/model/FinTexts.h"
+#include "operations/model/OperFields.h"
+#include "operations/model/OperTexts.h"
 #include "operations/uFormApi_Oper.h"
 
 #include <QAction>
@@ -14,8 +16,8 @@ using namespace ravel;
 namespace F = FinTexts;
 
 TOperOffset::TOperOffset(QWidget* parent)
-    : MoneyMenuEditor({F::CapOffset, operkind::Offset, func::VisaOffset, F::CapOffsetNew, F::CapOffsetNum,
-                       &Openers::ShowActCLForOper, true},
+    : MoneyMenuEditor({OperTexts::KindOffset, operkind::Offset, func::VisaOffset, F::CapOffsetNew,
+                       F::CapOffsetNum, &Openers::ShowActCLForOper, true},
                       parent) {
     fOperOffset1 = new TfOperOffset(this);
     placeMenuFrame(fOperOffset1, fOperOffset1);
@@ -24,12 +26,12 @@ TOperOffset::TOperOffset(QWidget* parent)
 }
 
 bool TOperOffset::PrevViza(QString& message, QString& caption) {
-    caption = F::CapVisaImpossible;
+    caption = OperTexts::CapVisaImpossible;
     message.clear();
     if (!fOperOffset1->SaveWithConfirm())
         return false;
     if (!OperHasCA(fOperOffset1->model->cdsOperFin)) {
-        message = F::TxtIncomplete;
+        message = OperTexts::TxtIncomplete;
         return false;
     }
     return true;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operations/EditorPlacement.h"
+#include "core/KeptPlacement.h"
 #include "operations/finance/MoneyMenuEditor.h"
 
 class TfOperOffset;
@@ -20,5 +20,5 @@ public:
     TfOperOffset* fOperOffset1 = nullptr;
 
 private:
-    EditorPlacement m_placement{this, QStringLiteral("qz267")};
+    KeptPlacement m_placement{this, KeptPlacement::UnderClassName{QStringLiteral("qz267")}};
 };

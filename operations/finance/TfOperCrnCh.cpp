@@ -1,12 +1,14 @@
 #include "operations/finance/TfOperCrnCh.h"
 
 #include "catalogs/TfCurSelector.h"
+#include "core/TDM.h"
 #include "operations/TfBJByOper.h"
 #include "operations/TfExtDataVal.h"
 #include "operations/finance/EditorChrome.h"
-#include "operations/finance/FinTexts.h"
-#include "operations/finance/MoneyControls.h"
 #include "operations/finance/MoneyEdit.h"
+#include "operations/model/FinTexts.h"
+#include "operations/model/MoneyControls.h"
+#include "operations/model/OperTexts.h"
 #include "platform/ui/DialogService.h"
 
 #include <QComboBox>
@@ -29,17 +31,17 @@ TfOperCrnCh::TfOperCrnCh(QWidget* parent) : QWidget(parent), pages(EditorChrome:
     auto* hl = new QGridLayout(pnlHeader);
     hl->setContentsMargins(0, 0, 0, 0);
     cbType = new QComboBox(pnlHeader);
-    cbType->addItems({F::TypeIn, F::TypeOut});
-    lblObject = new QLabel(F::LblCounterparty, pnlHeader);
+    cbType->addItems({OperTexts::TypeIn, OperTexts::TypeOut});
+    lblObject = new QLabel(OperTexts::LblCA, pnlHeader);
     edObject = new QLineEdit(pnlHeader);
     edObject->setReadOnly(true);
     edBusiness = new QLineEdit(pnlHeader);
     edBusiness->setReadOnly(true);
-    hl->addWidget(new QLabel(F::LblType, pnlHeader), 0, 0);
+    hl->addWidget(new QLabel(OperTexts::LblOperType, pnlHeader), 0, 0);
     hl->addWidget(cbType, 0, 1);
     hl->addWidget(lblObject, 1, 0);
     hl->addWidget(edObject, 1, 1);
-    hl->addWidget(new QLabel(F::LblBusiness, pnlHeader), 2, 0);
+    hl->addWidget(new QLabel(OperTexts::LblBusiness, pnlHeader), 2, 0);
     hl->addWidget(edBusiness, 2, 1);
     dl->addWidget(pnlHeader);
     pnlSum = new QWidget(data);
@@ -47,7 +49,7 @@ TfOperCrnCh::TfOperCrnCh(QWidget* parent) : QWidget(parent), pages(EditorChrome:
     sl->setContentsMargins(0, 0, 0, 0);
     edSum = new MoneyEdit(pnlSum);
     fCurSelector1 = new TfCurSelector(pnlSum);
-    sl->addWidget(new QLabel(F::LblSum, pnlSum));
+    sl->addWidget(new QLabel(OperTexts::LblSumm, pnlSum));
     sl->addWidget(edSum, 1);
     sl->addWidget(fCurSelector1, 1);
     dl->addWidget(pnlSum);
@@ -55,26 +57,26 @@ TfOperCrnCh::TfOperCrnCh(QWidget* parent) : QWidget(parent), pages(EditorChrome:
     pnlDistrib = new QWidget(data);
     pnlDistrib->setVisible(false);
     dl->addWidget(pnlDistrib);
-    auto* comment = new QGroupBox(F::GrpComment, data);
+    auto* comment = new QGroupBox(OperTexts::GrpComment, data);
     auto* cl = new QVBoxLayout(comment);
     memComment = new QPlainTextEdit(comment);
     cl->addWidget(memComment);
     dl->addWidget(comment, 1);
-    pages->addTab(data, F::PageData);
+    pages->addTab(data, OperTexts::TabData);
     auto* info = new QWidget;
     auto* il = new QVBoxLayout(info);
     auto* dateRow = new QHBoxLayout;
     edDateLocal = new QLineEdit(info);
     edDateLocal->setReadOnly(true);
-    dateRow->addWidget(new QLabel(F::LblDateLocal, info));
+    dateRow->addWidget(new QLabel(OperTexts::LblDateLocal, info));
     dateRow->addWidget(edDateLocal, 1);
     il->addLayout(dateRow);
     fExtDataVal1 = new TfExtDataVal(info);
     il->addWidget(fExtDataVal1, 1);
     fBJByOper1 = new TfBJByOper(info);
     il->addWidget(fBJByOper1, 1);
-    pages->addTab(info, F::PageInfo);
-    model = std::make_unique<CrnChModel>(&fExtDataVal1->model, &fBJByOper1->model);
+    pages->addTab(info, OperTexts::TabComment);
+    model = std::make_unique<CrnChModel>(*DM, &fExtDataVal1->model, &fBJByOper1->model);
     model->cdsOperFin.afterPost = [this](ClientDataSet&) { RefreshState(); };
 }
 
@@ -87,7 +89,7 @@ void TfOperCrnCh::LoadOper(const TOperParamz& params) {
     fCurSelector1->SetBusiness(static_cast<int>(model->businessId()), true, false);
     fCurSelector1->SetCurID(model->value("Id_CurrencyOper"));
     if (model->onAccount())
-        lblObject->setText(F::LblAccount);
+        lblObject->setText(OperTexts::LblAccount);
     edObject->setText(model->objectText());
     edBusiness->setText(model->text("BusinessName"));
     edSum->setValue(model->value("PriceOper"));

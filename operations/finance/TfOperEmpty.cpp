@@ -1,10 +1,12 @@
 #include "operations/finance/TfOperEmpty.h"
 
 #include "core/Openers.h"
+#include "core/TDM.h"
 #include "core/TfBsnSelector.h"
-#include "operations/finance/FinTexts.h"
-#include "operations/finance/MoneyControls.h"
-#include "operations/finance/MoneyOperModel.h"
+#include "operations/model/FinTexts.h"
+#include "operations/model/MoneyControls.h"
+#include "operations/model/MoneyOperModel.h"
+#include "operations/model/OperTexts.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
@@ -21,7 +23,7 @@
 using namespace ravel;
 namespace F = FinTexts;
 
-TfOperEmpty::TfOperEmpty(QWidget* parent) : QWidget(parent), model(std::make_unique<EmptyOperModel>()) {
+TfOperEmpty::TfOperEmpty(QWidget* parent) : QWidget(parent), model(std::make_unique<EmptyOperModel>(*DM)) {
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(0, 0, 0, 0);
     pages = new QTabWidget(this);
@@ -35,21 +37,21 @@ TfOperEmpty::TfOperEmpty(QWidget* parent) : QWidget(parent), model(std::make_uni
     edCreator->setReadOnly(true);
     edDateLocal = new QLineEdit(source);
     edDateLocal->setReadOnly(true);
-    who->addWidget(new QLabel(F::LblCreator, source), 0, 0);
+    who->addWidget(new QLabel(OperTexts::LblEnteredBy, source), 0, 0);
     who->addWidget(edCreator, 0, 1);
-    who->addWidget(new QLabel(F::LblDateLocal, source), 0, 2);
+    who->addWidget(new QLabel(OperTexts::LblDateLocal, source), 0, 2);
     who->addWidget(edDateLocal, 0, 3);
     sl->addLayout(who);
-    auto* doc = new QGroupBox(F::GrpDocument, source);
+    auto* doc = new QGroupBox(OperTexts::GrpDocument, source);
     auto* dl = new QGridLayout(doc);
     edPayBasic = new QLineEdit(doc);
     edPayAssignment = new QLineEdit(doc);
     edContract = new QLineEdit(doc);
-    dl->addWidget(new QLabel(F::LblPayBasic, doc), 0, 0);
+    dl->addWidget(new QLabel(OperTexts::LblPayBasicOrInvoice, doc), 0, 0);
     dl->addWidget(edPayBasic, 0, 1);
-    dl->addWidget(new QLabel(F::LblPayAssignment, doc), 1, 0);
+    dl->addWidget(new QLabel(OperTexts::ChgPayAssignment, doc), 1, 0);
     dl->addWidget(edPayAssignment, 1, 1);
-    dl->addWidget(new QLabel(F::LblContract, doc), 2, 0);
+    dl->addWidget(new QLabel(OperTexts::LblContract, doc), 2, 0);
     dl->addWidget(edContract, 2, 1);
     sl->addWidget(doc);
     auto* desc = new QGroupBox(F::GrpDescription, source);
@@ -57,7 +59,7 @@ TfOperEmpty::TfOperEmpty(QWidget* parent) : QWidget(parent), model(std::make_uni
     memDescription = new QPlainTextEdit(desc);
     ml->addWidget(memDescription);
     sl->addWidget(desc, 1);
-    pages->addTab(source, F::PageSource);
+    pages->addTab(source, OperTexts::TabSource);
     m_childrenPage = new QWidget;
     auto* cl = new QVBoxLayout(m_childrenPage);
     cl->setContentsMargins(0, 0, 0, 0);
@@ -143,7 +145,7 @@ bool TfOperEmpty::SaveWithConfirm() {
     const QStringList lines = model->changeList(fBsnSelector1->GetID_Bsn(), fBsnSelector1->GetBsnName());
     if (lines.isEmpty())
         return true;
-    return DialogService::show(MessageKind::Confirmation, F::CapConfirmChanges,
+    return DialogService::show(MessageKind::Confirmation, OperTexts::CapConfirm,
                                MoneyOperModel::changeQuestion(lines), MessageButton::Yes | MessageButton::No,
                                MessageButton::None, this) == MessageButton::Yes;
 }

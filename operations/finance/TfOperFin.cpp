@@ -3,12 +3,14 @@
 #include "catalogs/TfCurSelector.h"
 #include "catalogs/uFormApi_Obj.h"
 #include "common/Funcs.h"
+#include "core/TDM.h"
 #include "operations/OperSelectors.h"
 #include "operations/TfBJByOper.h"
 #include "operations/TfExtDataVal.h"
 #include "operations/finance/EditorChrome.h"
-#include "operations/finance/FinTexts.h"
 #include "operations/finance/MoneyEdit.h"
+#include "operations/model/FinTexts.h"
+#include "operations/model/OperTexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,20 +35,20 @@ TfOperFin::TfOperFin(QWidget* parent) : MoneyOperFrame(parent) {
     auto* hl = new QGridLayout(pnlHeader);
     hl->setContentsMargins(0, 0, 0, 0);
     makeTypeBox(pnlHeader);
-    chkVatIn = new QCheckBox(F::LblVatIn, pnlHeader);
+    chkVatIn = new QCheckBox(OperTexts::LblVatIn, pnlHeader);
     edCorrect = EditorChrome::readOnlyEdit(pnlHeader);
-    hl->addWidget(new QLabel(F::LblType, pnlHeader), 0, 0);
+    hl->addWidget(new QLabel(OperTexts::LblOperType, pnlHeader), 0, 0);
     hl->addWidget(cbType, 0, 1);
     hl->addWidget(chkVatIn, 0, 2);
-    hl->addWidget(new QLabel(F::LblCorrect, pnlHeader), 0, 3);
+    hl->addWidget(new QLabel(OperTexts::LblCorrective, pnlHeader), 0, 3);
     hl->addWidget(edCorrect, 0, 4);
-    lblAccount = new QLabel(F::LblAccount, pnlHeader);
+    lblAccount = new QLabel(OperTexts::LblAccount, pnlHeader);
     edAccount = EditorChrome::readOnlyEdit(pnlHeader);
     btnAccount = EditorChrome::toolButton(QStringLiteral("..."), pnlHeader);
     hl->addWidget(lblAccount, 1, 0);
     hl->addWidget(edAccount, 1, 1, 1, 3);
     hl->addWidget(btnAccount, 1, 4);
-    lblRecipient = new QLabel(F::LblRecipient, pnlHeader);
+    lblRecipient = new QLabel(OperTexts::LblOther, pnlHeader);
     edRecipient = EditorChrome::readOnlyEdit(pnlHeader);
     btnRecipient = EditorChrome::toolButton(QStringLiteral("..."), pnlHeader);
     hl->addWidget(lblRecipient, 2, 0);
@@ -54,9 +56,9 @@ TfOperFin::TfOperFin(QWidget* parent) : MoneyOperFrame(parent) {
     hl->addWidget(btnRecipient, 2, 4);
     edCounterparty = EditorChrome::readOnlyEdit(pnlHeader);
     edBusiness = EditorChrome::readOnlyEdit(pnlHeader);
-    hl->addWidget(new QLabel(F::LblCounterparty, pnlHeader), 3, 0);
+    hl->addWidget(new QLabel(OperTexts::LblCA, pnlHeader), 3, 0);
     hl->addWidget(edCounterparty, 3, 1);
-    hl->addWidget(new QLabel(F::LblBusiness, pnlHeader), 3, 2);
+    hl->addWidget(new QLabel(OperTexts::LblBusiness, pnlHeader), 3, 2);
     hl->addWidget(edBusiness, 3, 3, 1, 2);
     dl->addWidget(pnlHeader);
 
@@ -64,7 +66,7 @@ TfOperFin::TfOperFin(QWidget* parent) : MoneyOperFrame(parent) {
     auto* btnSumBox = EditorChrome::toolButton(QStringLiteral("..."), pnlSum);
     fCurSelector1 = new TfCurSelector(pnlSum);
     auto* btnConvertSum = EditorChrome::toolButton(QStringLiteral("="), pnlSum, F::HintOperSum);
-    auto* btnPasteSum = EditorChrome::toolButton(F::BtnPasteSum, pnlSum);
+    auto* btnPasteSum = EditorChrome::toolButton(OperTexts::CapPasteButton, pnlSum);
     sl->addWidget(btnSumBox);
     sl->addWidget(fCurSelector1, 1);
     sl->addWidget(btnConvertSum);
@@ -72,14 +74,14 @@ TfOperFin::TfOperFin(QWidget* parent) : MoneyOperFrame(parent) {
 
     grpOffset = new QGroupBox(F::GrpOffset, data);
     auto* ol = new QHBoxLayout(grpOffset);
-    chkOtherCurrency = new QCheckBox(F::LblOtherCurrency, grpOffset);
+    chkOtherCurrency = new QCheckBox(OperTexts::LblOffset, grpOffset);
     pnlOffset = new QWidget(grpOffset);
     auto* pl = new QHBoxLayout(pnlOffset);
     pl->setContentsMargins(0, 0, 0, 0);
     edSysSum = new MoneyEdit(pnlOffset);
     auto* btnSysBox = EditorChrome::toolButton(QStringLiteral("..."), pnlOffset);
     auto* btnConvertSys = EditorChrome::toolButton(QStringLiteral("="), pnlOffset, F::HintOffsetSum);
-    auto* btnPasteSys = EditorChrome::toolButton(F::BtnPasteSum, pnlOffset);
+    auto* btnPasteSys = EditorChrome::toolButton(OperTexts::CapPasteButton, pnlOffset);
     pl->addWidget(edSysSum, 1);
     pl->addWidget(btnSysBox);
     pl->addWidget(btnConvertSys);
@@ -92,17 +94,17 @@ TfOperFin::TfOperFin(QWidget* parent) : MoneyOperFrame(parent) {
 
     auto* kl = new QHBoxLayout;
     cbKoeff = new QComboBox(data);
-    cbKoeff->addItems({F::KoeffSettle, F::KoeffProfit, F::KoeffCost});
-    kl->addWidget(new QLabel(F::LblKoeff, data));
+    cbKoeff->addItems({OperTexts::KoefSettle, OperTexts::KoefProfit, OperTexts::KoefCost});
+    kl->addWidget(new QLabel(OperTexts::LblKoef, data));
     kl->addWidget(cbKoeff);
-    addDistributionBoxes(data, kl, F::LblFormal, F::LblFunc);
+    addDistributionBoxes(data, kl, OperTexts::LblFormal, OperTexts::LblFunc);
     dl->addLayout(kl);
     const LinkedParts parts = addDocumentsAndPages(data, dl);
     fExtDataVal1 = parts.extData;
     fBJByOper1 = parts.budget;
     btnShowGenerated = parts.generated;
 
-    model = std::make_unique<FinOperModel>(&fExtDataVal1->model, &fBJByOper1->model);
+    model = std::make_unique<FinOperModel>(*DM, &fExtDataVal1->model, &fBJByOper1->model);
     setModel(model.get());
     wireCommonControls();
 

@@ -3,9 +3,11 @@
 #include "catalogs/TfCurSelector.h"
 #include "catalogs/uFormApi_Obj.h"
 #include "common/Funcs.h"
+#include "core/TDM.h"
 #include "operations/finance/EditorChrome.h"
-#include "operations/finance/FinTexts.h"
 #include "operations/finance/MoneyEdit.h"
+#include "operations/model/FinTexts.h"
+#include "operations/model/OperTexts.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -22,7 +24,7 @@ namespace C = MoneyControl;
 namespace F = FinTexts;
 
 TfOperFin_FFF::TfOperFin_FFF(QWidget* parent)
-    : MoneyOperFrame(parent), model(std::make_unique<FinFFFModel>()) {
+    : MoneyOperFrame(parent), model(std::make_unique<FinFFFModel>(*DM)) {
     QVBoxLayout* dl = addDataPage();
     QWidget* data = dl->parentWidget();
     pnlObject = new QWidget(data);
@@ -36,22 +38,22 @@ TfOperFin_FFF::TfOperFin_FFF(QWidget* parent)
     btnObject->setText(QStringLiteral("..."));
     edCounterparty = EditorChrome::readOnlyEdit(pnlObject);
     edBusiness = EditorChrome::readOnlyEdit(pnlObject);
-    ol->addWidget(new QLabel(F::LblType, pnlObject), 0, 0);
+    ol->addWidget(new QLabel(OperTexts::LblOperType, pnlObject), 0, 0);
     ol->addWidget(cbType, 0, 1);
-    ol->addWidget(new QLabel(F::LblCorrect, pnlObject), 0, 2);
+    ol->addWidget(new QLabel(OperTexts::LblCorrective, pnlObject), 0, 2);
     ol->addWidget(edCorrect, 0, 3);
     ol->addWidget(lblObject, 1, 0);
     ol->addWidget(edObject, 1, 1, 1, 2);
     ol->addWidget(btnObject, 1, 3);
-    ol->addWidget(new QLabel(F::LblCounterparty, pnlObject), 2, 0);
+    ol->addWidget(new QLabel(OperTexts::LblCA, pnlObject), 2, 0);
     ol->addWidget(edCounterparty, 2, 1);
-    ol->addWidget(new QLabel(F::LblBusiness, pnlObject), 2, 2);
+    ol->addWidget(new QLabel(OperTexts::LblBusiness, pnlObject), 2, 2);
     ol->addWidget(edBusiness, 2, 3);
     dl->addWidget(pnlObject);
     QHBoxLayout* sl = addSumPanel(data, dl);
     fCurSelector1 = new TfCurSelector(pnlSum);
     sl->addWidget(fCurSelector1, 1);
-    auto* comment = new QGroupBox(F::GrpComment, data);
+    auto* comment = new QGroupBox(OperTexts::GrpComment, data);
     auto* cl = new QVBoxLayout(comment);
     memComment = new QPlainTextEdit(comment);
     cl->addWidget(memComment);
@@ -62,16 +64,16 @@ TfOperFin_FFF::TfOperFin_FFF(QWidget* parent)
     edDateLocal = EditorChrome::readOnlyEdit(info);
     edChecker = EditorChrome::readOnlyEdit(info);
     edCheckDate = EditorChrome::readOnlyEdit(info);
-    il->addWidget(new QLabel(F::LblCreator, info), 0, 0);
+    il->addWidget(new QLabel(OperTexts::LblEnteredBy, info), 0, 0);
     il->addWidget(edCreator, 0, 1);
-    il->addWidget(new QLabel(F::LblDateLocal, info), 1, 0);
+    il->addWidget(new QLabel(OperTexts::LblDateLocal, info), 1, 0);
     il->addWidget(edDateLocal, 1, 1);
-    il->addWidget(new QLabel(F::LblChecker, info), 2, 0);
+    il->addWidget(new QLabel(OperTexts::LblChecker, info), 2, 0);
     il->addWidget(edChecker, 2, 1);
-    il->addWidget(new QLabel(F::LblCheckDate, info), 3, 0);
+    il->addWidget(new QLabel(OperTexts::LblCheckDate, info), 3, 0);
     il->addWidget(edCheckDate, 3, 1);
     il->setRowStretch(4, 1);
-    pages->addTab(info, F::PageInfo);
+    pages->addTab(info, OperTexts::TabComment);
 
     setModel(model.get());
     wireCommonControls();

@@ -3,12 +3,14 @@
 #include "catalogs/TfCurSelector.h"
 #include "catalogs/uFormApi_Obj.h"
 #include "common/Funcs.h"
+#include "core/TDM.h"
 #include "operations/OperSelectors.h"
 #include "operations/TfBJByOper.h"
 #include "operations/TfExtDataVal.h"
 #include "operations/finance/EditorChrome.h"
-#include "operations/finance/FinTexts.h"
 #include "operations/finance/MoneyEdit.h"
+#include "operations/model/FinTexts.h"
+#include "operations/model/OperTexts.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -29,7 +31,7 @@ TfOperOffset::TfOperOffset(QWidget* parent) : MoneyOperFrame(parent) {
     pnlRepr = new QWidget(data);
     auto* hl = new QGridLayout(pnlRepr);
     hl->setContentsMargins(0, 0, 0, 0);
-    lblRepr = new QLabel(F::LblRepr, pnlRepr);
+    lblRepr = new QLabel(OperTexts::LblRepr, pnlRepr);
     edRepr = EditorChrome::readOnlyEdit(pnlRepr);
     btnRepr = EditorChrome::toolButton(QStringLiteral("..."), pnlRepr);
     makeTypeBox(pnlRepr);
@@ -39,19 +41,19 @@ TfOperOffset::TfOperOffset(QWidget* parent) : MoneyOperFrame(parent) {
     hl->addWidget(lblRepr, 0, 0);
     hl->addWidget(edRepr, 0, 1, 1, 2);
     hl->addWidget(btnRepr, 0, 3);
-    hl->addWidget(new QLabel(F::LblType, pnlRepr), 1, 0);
+    hl->addWidget(new QLabel(OperTexts::LblOperType, pnlRepr), 1, 0);
     hl->addWidget(cbType, 1, 1);
-    hl->addWidget(new QLabel(F::LblCorrect, pnlRepr), 1, 2);
+    hl->addWidget(new QLabel(OperTexts::LblCorrective, pnlRepr), 1, 2);
     hl->addWidget(edCorrect, 1, 3);
-    hl->addWidget(new QLabel(F::LblCounterparty, pnlRepr), 2, 0);
+    hl->addWidget(new QLabel(OperTexts::LblCA, pnlRepr), 2, 0);
     hl->addWidget(edCounterparty, 2, 1);
-    hl->addWidget(new QLabel(F::LblBusiness, pnlRepr), 2, 2);
+    hl->addWidget(new QLabel(OperTexts::LblBusiness, pnlRepr), 2, 2);
     hl->addWidget(edBusiness, 2, 3);
     dl->addWidget(pnlRepr);
     QHBoxLayout* sl = addSumPanel(data, dl);
     auto* btnSumBox = EditorChrome::toolButton(QStringLiteral("..."), pnlSum);
     btnSumFromDebt = EditorChrome::toolButton(QStringLiteral("="), pnlSum, F::HintOffsetSum);
-    auto* btnPasteSum = EditorChrome::toolButton(F::BtnPasteSum, pnlSum);
+    auto* btnPasteSum = EditorChrome::toolButton(OperTexts::CapPasteButton, pnlSum);
     fCurSelector1 = new TfCurSelector(pnlSum);
     sl->addWidget(btnSumBox);
     sl->addWidget(btnSumFromDebt);
@@ -65,7 +67,7 @@ TfOperOffset::TfOperOffset(QWidget* parent) : MoneyOperFrame(parent) {
     fBJByOper1 = parts.budget;
     btnShowGenerated = parts.generated;
 
-    model = std::make_unique<OffsetModel>(&fExtDataVal1->model, &fBJByOper1->model);
+    model = std::make_unique<OffsetModel>(*DM, &fExtDataVal1->model, &fBJByOper1->model);
     setModel(model.get());
     wireCommonControls();
     connect(btnRepr, &QToolButton::clicked, this, &TfOperOffset::chooseRepr);
@@ -153,6 +155,7 @@ void TfOperOffset::pasteSum() {
 }
 
 ModelCheck TfOperOffset::distributionAllowed() const {
-    return model->text("ReprName").isEmpty() ? ModelCheck::fail(F::CapChooseRepr, F::TxtNoRepr, C::Recipient)
-                                             : ModelCheck::ok();
+    return model->text("ReprName").isEmpty()
+               ? ModelCheck::fail(F::CapChooseRepr, OperTexts::TxtNoRepr, C::Recipient)
+               : ModelCheck::ok();
 }

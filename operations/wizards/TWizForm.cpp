@@ -1,6 +1,7 @@
 #include "operations/wizards/TWizForm.h"
 
-#include "operations/EditorPlacement.h"
+#include "core/KeptPlacement.h"
+#include "operations/model/OperTexts.h"
 #include "operations/wizards/WizTexts.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WaitCursor.h"
@@ -20,14 +21,14 @@ TWizForm::TWizForm(QObject* owner) : QWidget(nullptr, Qt::Window), m_owner(owner
     outer->addLayout(m_body, 1);
     auto* panel = new QHBoxLayout;
     panel->addStretch(1);
-    btnOk = new QPushButton(WizTexts::CapOk, this);
+    btnOk = new QPushButton(OperTexts::BtnOk, this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnCancel = new QPushButton(WizTexts::CapCancel, this);
+    btnCancel = new QPushButton(OperTexts::BtnCancel, this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     panel->addWidget(btnOk);
     panel->addWidget(btnCancel);
     outer->addLayout(panel);
-    m_placement = new EditorPlacement(this, QString());
+    m_placement = new KeptPlacement(this, KeptPlacement::UnderClassName{});
 
     m_cycle.validate = [this] { return Validate(); };
     m_cycle.confirm = [this] { return ConfirmOk(); };
@@ -37,10 +38,9 @@ TWizForm::TWizForm(QObject* owner) : QWidget(nullptr, Qt::Window), m_owner(owner
         return SaveData();
     };
     m_cycle.ask = [this] {
-        switch (DialogService::show(MessageKind::Confirmation, WizTexts::CapSaveQuestion,
-                                    WizTexts::TxtSaveQuestion,
-                                    MessageButton::Yes | MessageButton::No | MessageButton::Cancel,
-                                    MessageButton::Cancel, this)) {
+        switch (DialogService::show(
+            MessageKind::Confirmation, OperTexts::CapSaveQuestion, WizTexts::TxtSaveQuestion,
+            MessageButton::Yes | MessageButton::No | MessageButton::Cancel, MessageButton::Cancel, this)) {
         case MessageButton::Yes:
             return WizCycle::Answer::Yes;
         case MessageButton::No:

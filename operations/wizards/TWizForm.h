@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class EditorPlacement;
+class KeptPlacement;
 class QPushButton;
 class QVBoxLayout;
 
@@ -47,5 +47,5 @@ private:
     WizCycle m_cycle;
     QPointer<QObject> m_owner;
     QVBoxLayout* m_body = nullptr;
-    EditorPlacement* m_placement = nullptr;
+    KeptPlacement* m_placement = nullptr;
 };

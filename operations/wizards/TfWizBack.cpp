@@ -2,6 +2,7 @@
 
 #include "catalogs/TfCurSelector.h"
 #include "core/InputBoxes.h"
+#include "operations/model/OperTexts.h"
 #include "operations/wizards/WizBackModel.h"
 #include "operations/wizards/WizLineDelegate.h"
 #include "operations/wizards/WizTexts.h"
@@ -80,7 +81,7 @@ void TfWizBack::insertGroup(QGroupBox* box) {
 }
 
 void TfWizBack::buildGrid() {
-    auto* box = new QGroupBox(T::GrpWares, this);
+    auto* box = new QGroupBox(OperTexts::GrpWares, this);
     auto* row = new QHBoxLayout(box);
     DBGridEh1 = new DataGrid(box);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
@@ -88,14 +89,14 @@ void TfWizBack::buildGrid() {
     row->addWidget(DBGridEh1, 1);
     auto* bar = new QToolBar(box);
     bar->setOrientation(Qt::Vertical);
-    aDelWare = bar->addAction(T::HintDelWare, this, &TfWizBack::aDelWareExecute);
+    aDelWare = bar->addAction(OperTexts::ActDelWare, this, &TfWizBack::aDelWareExecute);
     aDelWare->setObjectName(QStringLiteral("aDelWare"));
     bar->addSeparator();
     aCalcAmount = bar->addAction(QStringLiteral("Посчитать количество"), this, &TfWizBack::aCalcAmountExecute);
     aCalcAmount->setObjectName(QStringLiteral("aCalcAmount"));
     // Kept for the menus; the sums follow the quantities by themselves.
     aCalcSys = new QAction(QStringLiteral("Рассчитать сумму зачета"), this);
-    aSumm = new QAction(T::HintSumm, this);
+    aSumm = new QAction(OperTexts::ActSumm, this);
     row->addWidget(bar);
     m_outer->addWidget(box, 1);
 
@@ -163,7 +164,7 @@ void TfWizBack::aDelWareExecute() {
         rows.size() > 1
             ? QStringLiteral("Удалить %1 товаров?").arg(rows.size())
             : T::TxtDeleteWare.arg(ds.fieldByName(QStringLiteral("WareName"))->value().toString());
-    if (DialogService::show(MessageKind::Confirmation, T::CapConfirmDelete, text,
+    if (DialogService::show(MessageKind::Confirmation, OperTexts::CapAskDelete, text,
                             MessageButton::Yes | MessageButton::No, MessageButton::No,
                             this) != MessageButton::Yes)
         return;

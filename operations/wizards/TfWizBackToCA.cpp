@@ -2,6 +2,7 @@
 
 #include "catalogs/TfCurSelector.h"
 #include "catalogs/uFormApi_Obj.h"
+#include "operations/model/OperTexts.h"
 #include "operations/wizards/WizTexts.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -29,10 +30,10 @@ TfWizBackToCA::TfWizBackToCA(QWidget* parent) : TfWizBack(parent) {
     edCA->setObjectName(QStringLiteral("edCA"));
     edCA->setReadOnly(true);
     edCA->setBackgroundRole(QPalette::Button);
-    grid->addWidget(new QLabel(T::LblRepr, box), 0, 0);
+    grid->addWidget(new QLabel(OperTexts::LblRepr, box), 0, 0);
     grid->addWidget(edRepr, 0, 1);
     grid->addWidget(BitBtn4, 0, 2);
-    grid->addWidget(new QLabel(T::LblCA, box), 1, 0);
+    grid->addWidget(new QLabel(OperTexts::LblCA, box), 1, 0);
     grid->addWidget(edCA, 1, 1, 1, 2);
     insertGroup(box);
     connect(BitBtn4, &QToolButton::clicked, this, &TfWizBackToCA::BitBtn4Click);

@@ -2,6 +2,7 @@
 
 #include "catalogs/uFormApi_Obj.h"
 #include "core/InputBoxes.h"
+#include "operations/model/OperTexts.h"
 #include "operations/wizards/WizLineDelegate.h"
 #include "operations/wizards/WizTexts.h"
 #include "platform/data/Error.h"
@@ -52,13 +53,13 @@ TfWizReVal::TfWizReVal(QWidget* parent) : QWidget(parent) {
     BitBtn4 = dotsButton(top, "BitBtn4");
     edCA = readOnlyEdit(top, "edCA");
     edCA->setBackgroundRole(QPalette::Button);
-    grid->addWidget(new QLabel(T::LblWH, top), 0, 0);
+    grid->addWidget(new QLabel(OperTexts::LblWarehouse, top), 0, 0);
     grid->addWidget(edWH, 0, 1);
     grid->addWidget(BitBtn1, 0, 2);
-    grid->addWidget(new QLabel(T::LblRepr, top), 1, 0);
+    grid->addWidget(new QLabel(OperTexts::LblRepr, top), 1, 0);
     grid->addWidget(edRepr, 1, 1);
     grid->addWidget(BitBtn4, 1, 2);
-    grid->addWidget(new QLabel(T::LblCA, top), 2, 0);
+    grid->addWidget(new QLabel(OperTexts::LblCA, top), 2, 0);
     grid->addWidget(edCA, 2, 1, 1, 2);
     outer->addWidget(top);
     buildGrid();
@@ -67,19 +68,19 @@ TfWizReVal::TfWizReVal(QWidget* parent) : QWidget(parent) {
 }
 
 void TfWizReVal::buildGrid() {
-    auto* box = new QGroupBox(T::GrpWares, this);
+    auto* box = new QGroupBox(OperTexts::GrpWares, this);
     auto* row = new QHBoxLayout(box);
     DBGridEh1 = new DataGrid(box);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     row->addWidget(DBGridEh1, 1);
     auto* bar = new QToolBar(box);
     bar->setOrientation(Qt::Vertical);
-    aAddWare = bar->addAction(T::HintAddWare, this, &TfWizReVal::aAddWareExecute);
+    aAddWare = bar->addAction(OperTexts::ActAddWare, this, &TfWizReVal::aAddWareExecute);
     aAddWare->setObjectName(QStringLiteral("aAddWare"));
-    aDelWare = bar->addAction(T::HintDelWare, this, &TfWizReVal::aDelWareExecute);
+    aDelWare = bar->addAction(OperTexts::ActDelWare, this, &TfWizReVal::aDelWareExecute);
     aDelWare->setObjectName(QStringLiteral("aDelWare"));
     bar->addSeparator();
-    aSumm = bar->addAction(T::HintSumm, this, &TfWizReVal::aSummExecute);
+    aSumm = bar->addAction(OperTexts::ActSumm, this, &TfWizReVal::aSummExecute);
     aSumm->setObjectName(QStringLiteral("aSumm"));
     // The offset sum is worked out by the save; the action stays for the menu and does nothing.
     aCalcSys = new QAction(QStringLiteral("Рассчитать сумму зачета"), this);
@@ -178,8 +179,8 @@ void TfWizReVal::aAddWareExecute() {
         return;
     if (m_model.locateWare(sel.ID)) {
         DBGridEh1->setCurrentColumn(DBGridEh1->columnOfField(QStringLiteral("AmountOper")));
-        DialogService::show(MessageKind::Warning, T::CapAlreadyChosen, T::TxtAlreadyChosen, MessageButton::Ok,
-                            MessageButton::Ok, this);
+        DialogService::show(MessageKind::Warning, OperTexts::CapWareChosen, OperTexts::TxtWareAgainFFF,
+                            MessageButton::Ok, MessageButton::Ok, this);
         return;
     }
     try {
@@ -196,7 +197,7 @@ void TfWizReVal::aDelWareExecute() {
     if (!ds.active() || ds.isEmpty())
         return;
     const QString name = ds.fieldByName(QStringLiteral("WareName"))->value().toString();
-    if (DialogService::show(MessageKind::Warning, T::CapConfirmDelete, T::TxtDeleteWare.arg(name),
+    if (DialogService::show(MessageKind::Warning, OperTexts::CapAskDelete, T::TxtDeleteWare.arg(name),
                             MessageButton::Yes | MessageButton::No, MessageButton::No,
                             this) != MessageButton::Yes)
         return;
@@ -210,7 +211,7 @@ void TfWizReVal::aSummExecute() {
         return;
     Value v = ds.fieldByName(QStringLiteral("SummOper2"))->value();
     const QString name = ds.fieldByName(QStringLiteral("WareName"))->value().toString();
-    if (!InputBoxDigit(this, T::CapWareSum.arg(name), T::PromptSum, v, QStringLiteral("0.##")))
+    if (!InputBoxDigit(this, T::CapWareSum.arg(name), OperTexts::LblSumm, v, QStringLiteral("0.##")))
         return;
     m_model.setNewSum(v.toDouble());
 }

@@ -1,5 +1,6 @@
 #include "operations/wizards/WizBackFromCAModel.h"
 
+#include "operations/model/OperTexts.h"
 #include "operations/wizards/WizOper.h"
 #include "operations/wizards/WizTexts.h"
 #include "platform/data/Error.h"
@@ -14,7 +15,7 @@ void WizBackFromCAModel::Init(qint64 id_Oper) {
 
 void WizBackFromCAModel::setWarehouse(const Value& id, const QString& name, int objType) {
     if (objType != 3)
-        throw ravel::Error(T::TxtWrongKind);
+        throw ravel::Error(OperTexts::TxtBadKind);
     cdsOperFin.edit();
     cdsOperFin.fieldByName(QStringLiteral("id_Warehouse"))->setValue(id);
     cdsOperFin.fieldByName(QStringLiteral("SrcName"))->setValue(Value(name));

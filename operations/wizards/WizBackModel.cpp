@@ -1,8 +1,9 @@
 #include "operations/wizards/WizBackModel.h"
 
 #include "common/Names.h"
-#include "core/model/ServerTrans.h"
+#include "common/OperKinds.h"
 #include "core/TDM.h"
+#include "core/model/ServerTrans.h"
 #include "operations/wizards/WizFields.h"
 #include "operations/wizards/WizOper.h"
 #include "operations/wizards/WizTexts.h"
@@ -112,7 +113,7 @@ double WizBackModel::backTotal() const {
 
 WizHeader WizBackModel::backHeader(bool incoming, const QString& comment) const {
     WizHeader h;
-    h.OperVid = 1;
+    h.OperVid = ravel::operkind::Ware;
     h.id_business = Value(headerInt("id_business"));
     h.Correct = true;
     h.OperTypeIn = incoming;

@@ -1,5 +1,7 @@
 #include "operations/wizards/WizBackToCAModel.h"
 
+#include "common/OperKinds.h"
+#include "operations/model/OperTexts.h"
 #include "operations/wizards/WizOper.h"
 #include "operations/wizards/WizTexts.h"
 
@@ -15,7 +17,7 @@ void WizBackToCAModel::Init(qint64 id_Oper) {
 ModelCheck WizBackToCAModel::Validate() {
     postLines();
     if (FRepr.Name.trimmed().isEmpty())
-        return ModelCheck::fail(T::CapNotAll, T::TxtNoRepr, "edRepr");
+        return ModelCheck::fail(OperTexts::CapNotAll, OperTexts::TxtNoRepr, "edRepr");
     return validateLines();
 }
 
@@ -47,7 +49,7 @@ qint64 WizBackToCAModel::revalueRest(double rate, const Value& wh) {
     const Value bsn(headerInt("id_business"));
     const Value curBsn(headerInt("Id_CurrencyBsn"));
     WizHeader r;
-    r.OperVid = 1;
+    r.OperVid = ravel::operkind::Ware;
     r.id_business = bsn;
     r.Id_CurrencyOper = curBsn;
     r.id_Repr = FRepr.ID;
@@ -77,7 +79,7 @@ qint64 WizBackToCAModel::revalueRest(double rate, const Value& wh) {
     if (d == 0)
         return 0;
     WizHeader off;
-    off.OperVid = 4;
+    off.OperVid = ravel::operkind::Offset;
     off.id_business = bsn;
     off.OperTypeIn = d < 0;
     off.Id_CurrencyOper = curBsn;

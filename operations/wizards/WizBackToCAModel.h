@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogs/TSelectedObj.h"
+#include "core/model/TSelectedObj.h"
 #include "operations/wizards/WizBackModel.h"
 
 /// The return-to-supplier wizard without its window: a receipt from a counterparty sent back, and where

@@ -1,8 +1,10 @@
 #include "operations/wizards/WizOper.h"
 
 #include "common/Names.h"
+#include "common/OperHeaderFields.h"
 #include "core/TDM.h"
-#include "operations/SaveOperRecord.h"
+#include "operations/model/OperStateService.h"
+#include "operations/model/SaveOperRecord.h"
 #include "operations/wizards/WizTexts.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Error.h"
@@ -50,35 +52,36 @@ void declareLines(ravel::ClientDataSet& ds, const QStringList& own) {
 }
 
 QVector<Value> headerArgs(const WizHeader& h) {
-    QVector<Value> a(OperArg::AddCount, Value());
-    a[0] = Value(h.OperVid);
-    a[1] = h.id_business;
-    a[2] = Value(h.Correct);
-    a[OperArg::OperTypeIn] = Value(h.OperTypeIn);
-    a[4] = h.Id_CurrencyOper;
-    a[5] = h.PriceOper;
-    a[6] = Value(0.0);
-    a[7] = h.Id_CurrencySys;
-    a[10] = h.id_Repr;
-    a[11] = h.id_Acc;
-    a[12] = h.id_Acc_Ext;
-    a[13] = h.id_Warehouse;
-    a[14] = h.id_Warehouse_Ext;
-    a[15] = h.id_Manufact;
-    a[19] = Value(0);
-    a[20] = h.Id_CurrencyInv;
-    a[22] = Value(0);
-    a[23] = DM ? DM->id_User : Value();
-    a[28] = Value(h.OpComment);
-    a[OperArg::VatIn] = Value(true);
-    a[OperArg::Generated] = Value(false);
+    namespace Arg = ravel::operheader::arg;
+    QVector<Value> a(Arg::AddCount, Value());
+    a[Arg::OperVid] = Value(h.OperVid);
+    a[Arg::id_business] = h.id_business;
+    a[Arg::Correct] = Value(h.Correct);
+    a[Arg::OperTypeIn] = Value(h.OperTypeIn);
+    a[Arg::Id_CurrencyOper] = h.Id_CurrencyOper;
+    a[Arg::PriceOper] = h.PriceOper;
+    a[Arg::RateOper] = Value(0.0);
+    a[Arg::Id_CurrencySys] = h.Id_CurrencySys;
+    a[Arg::id_Repr] = h.id_Repr;
+    a[Arg::id_Acc] = h.id_Acc;
+    a[Arg::id_Acc_Ext] = h.id_Acc_Ext;
+    a[Arg::id_Warehouse] = h.id_Warehouse;
+    a[Arg::id_Warehouse_Ext] = h.id_Warehouse_Ext;
+    a[Arg::id_Manufact] = h.id_Manufact;
+    a[Arg::Koeff] = Value(0);
+    a[Arg::Id_CurrencyInv] = h.Id_CurrencyInv;
+    a[Arg::OperState] = Value(0);
+    a[Arg::id_UserCreator] = DM ? DM->id_User : Value();
+    a[Arg::OpComment] = Value(h.OpComment);
+    a[Arg::VatIn] = Value(true);
+    a[Arg::Generated] = Value(false);
     return a;
 }
 
 qint64 addHeader(const WizHeader& h, const QString& failText) {
     QVector<Value> args = headerArgs(h);
-    connection();
-    const qint64 id = calling(failText, [&] { return Value(AddOperRecord(args)); }).toInt();
+    auto* link = connection();
+    const qint64 id = calling(failText, [&] { return Value(AddOperRecord(*link, args)); }).toInt();
     if (id <= 0)
         throw ravel::Error(failText);
     return id;
@@ -95,10 +98,11 @@ void addLine(qint64 id_Oper, const Value& ware, const Value& measure, double amo
 }
 
 void visa(qint64 id_Oper, const QString& failText) {
-    QVector<Value> args{Value(id_Oper), DM ? DM->id_User : Value()};
-    const Value answer =
-        calling(failText, [&] { return connection()->call(names::method::OP_OperSetCheckDate_v2, args); });
-    if (answer.toInt() != 1)
+    const Value user = DM ? DM->id_User : Value();
+    auto* link = connection();
+    const bool visaed =
+        calling(failText, [&] { return Value(OperStateService(*link).visa(id_Oper, user)); }).toBool();
+    if (!visaed)
         throw ravel::Error(failText);
 }
 

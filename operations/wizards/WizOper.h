@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/OperKinds.h"
 #include "platform/data/Value.h"
 
 namespace ravel {
@@ -13,7 +14,7 @@ class ClientDataSet;
 /// What a wizard sets in the header of an operation it generates; every other header value is fixed
 /// (no accounts, distributions, documents or extra data, state 0, the user as creator, VAT included).
 struct WizHeader {
-    int OperVid = 1;
+    int OperVid = ravel::operkind::Ware;
     ravel::Value id_business;
     bool Correct = false;
     bool OperTypeIn = false;

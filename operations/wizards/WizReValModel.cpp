@@ -1,8 +1,10 @@
 #include "operations/wizards/WizReValModel.h"
 
 #include "common/Names.h"
-#include "core/model/ServerTrans.h"
+#include "common/OperKinds.h"
 #include "core/TDM.h"
+#include "core/model/ServerTrans.h"
+#include "operations/model/OperTexts.h"
 #include "operations/wizards/WizFields.h"
 #include "operations/wizards/WizOper.h"
 #include "operations/wizards/WizTexts.h"
@@ -101,7 +103,7 @@ void WizReValModel::setRepr(const TSelectedObj& repr) {
 }
 
 ModelCheck WizReValModel::warehouseGuard() const {
-    return hasWarehouse() ? ModelCheck::ok() : ModelCheck::fail(T::CapChooseWHFirst, T::TxtNoWH, "edWH");
+    return hasWarehouse() ? ModelCheck::ok() : ModelCheck::fail(OperTexts::CapNoOwn, T::TxtNoWH, "edWH");
 }
 
 bool WizReValModel::locateWare(const Value& goods) {
@@ -167,9 +169,9 @@ ModelCheck WizReValModel::Validate() {
     if (editing(cdsOperWare))
         cdsOperWare.post();
     if (FWH.Name.trimmed().isEmpty())
-        return ModelCheck::fail(T::CapNotAll, T::TxtNoWH, "edWH");
+        return ModelCheck::fail(OperTexts::CapNotAll, T::TxtNoWH, "edWH");
     if (FRepr.Name.trimmed().isEmpty())
-        return ModelCheck::fail(T::CapNotAll, T::TxtNoRepr, "edRepr");
+        return ModelCheck::fail(OperTexts::CapNotAll, OperTexts::TxtNoRepr, "edRepr");
     if (cdsOperWare.isEmpty())
         return ModelCheck::fail(T::CapDataError, T::TxtEmptyList);
     for (cdsOperWare.first(); !cdsOperWare.eof(); cdsOperWare.next()) {
@@ -200,7 +202,7 @@ bool WizReValModel::Save() {
     double d = 0;
     ServerTransGuard trans(DM->rsCA);
     WizHeader h;
-    h.OperVid = 1;
+    h.OperVid = ravel::operkind::Ware;
     h.id_business = FWH.id_Bsn;
     h.Id_CurrencyOper = cur;
     h.id_Repr = FRepr.ID;
@@ -227,7 +229,7 @@ bool WizReValModel::Save() {
     if (d == 0)
         throw Error(T::TxtReValZero);
     WizHeader off;
-    off.OperVid = 4;
+    off.OperVid = ravel::operkind::Offset;
     off.id_business = FWH.id_Bsn;
     off.OperTypeIn = d > 0;
     off.Id_CurrencyOper = cur;

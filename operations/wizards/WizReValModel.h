@@ -1,7 +1,7 @@
 #pragma once
 
-#include "catalogs/TSelectedObj.h"
 #include "core/model/ModelCheck.h"
+#include "core/model/TSelectedObj.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QHash>

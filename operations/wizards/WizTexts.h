@@ -6,37 +6,19 @@
 namespace WizTexts {
 
 // The window cycle.
-inline const QString CapOk = QStringLiteral("OK");
-inline const QString CapCancel = QStringLiteral("Отмена");
 inline const QString TxtSaveQuestion = QStringLiteral("Сохранить данные?");
-inline const QString CapSaveQuestion = QStringLiteral("Данные не были сохранены");
 
 // Shared checks and lookups.
-inline const QString CapNotAll = QStringLiteral("Введены не все данные");
 inline const QString CapDataError = QStringLiteral("Ошибка в данных");
 inline const QString TxtNoWH = QStringLiteral("Не выбран склад");
-inline const QString CapChooseWHFirst = QStringLiteral("Сначала выберите склад");
-inline const QString TxtNoRepr = QStringLiteral("Не введен представитель");
 inline const QString TxtEmptyList = QStringLiteral("Список товаров пуст!");
 inline const QString TxtCostError = QStringLiteral("Ошибка при подсчете себестоимости");
-inline const QString TxtAlreadyChosen =
-    QStringLiteral("Этот товар уже выбран. Вы можете изменить его количество");
-inline const QString CapAlreadyChosen = QStringLiteral("Этот товар уже выбран");
-inline const QString CapConfirmDelete = QStringLiteral("Подтвердите удаление");
 inline const QString TxtDeleteWare = QStringLiteral("Удалить товар \"%1\"?");
 inline const QString CapWareSum = QStringLiteral("Сумма товара \"%1\"");
-inline const QString PromptSum = QStringLiteral("Сумма");
 
 // The revaluation wizard.
 inline const QString CapReVal = QStringLiteral("Переоценка");
 inline const QString GrpReValOpers = QStringLiteral("Для операций по переоценке");
-inline const QString GrpWares = QStringLiteral("Товары");
-inline const QString LblWH = QStringLiteral("Склад");
-inline const QString LblRepr = QStringLiteral("Представитель");
-inline const QString LblCA = QStringLiteral("Контрагент");
-inline const QString HintAddWare = QStringLiteral("Добавить товар");
-inline const QString HintDelWare = QStringLiteral("Убрать товар");
-inline const QString HintSumm = QStringLiteral("Ввести сумму товара");
 inline const QString TxtStockNotPositive = QStringLiteral("Остаток на складе должен быть больше нуля");
 inline const QString TxtNewPriceNegative =
     QStringLiteral("Новое значение средней цены должно быть больше или равно нулю");
@@ -66,6 +48,5 @@ inline const QString TxtBackVisaError =
 inline const QString CmtBackToCA = QStringLiteral("Возврат отгрузки - авт.");
 inline const QString CmtBackToCAReVal = QStringLiteral("Возврат отгрузки, переоценка - авт.");
 inline const QString CmtBackFromCA = QStringLiteral("Возврат - авт.");
-inline const QString TxtWrongKind = QStringLiteral("Неверный тип возвращаемого значения");
 
 } // namespace WizTexts

@@ -3,7 +3,7 @@
 #include "common/Names.h"
 #include "core/TDM.h"
 #include "operations/OperEditorFactory.h"
-#include "operations/SaveOperRecord.h"
+#include "operations/model/SaveOperRecord.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
 
@@ -44,5 +44,5 @@ bool PriceEditor::SaveProp() {
     target.fieldByName("PriceOper")->setValue(Value(newPrice()));
     target.post();
     qint64 id = m_id;
-    return SaveOperRecord(id, m_header, ware ? &m_lines : nullptr, nullptr, nullptr, true);
+    return SaveOperRecord(*DM->rsCA, id, m_header, ware ? &m_lines : nullptr, nullptr, nullptr, true);
 }

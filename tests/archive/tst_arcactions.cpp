@@ -4,6 +4,7 @@
 #include "archive/TfArc.h"
 #include "core/TDM.h"
 #include "operations/OperEditorFactory.h"
+#include "operations/model/OperTexts.h"
 #include "operations/wizards/money/TWizReplaceWare.h"
 #include "operations/wizards/money/uFormApi_WizMoney.h"
 #include "platform/data/Field.h"
@@ -289,7 +290,7 @@ void tst_ArcActions::errorMark_data() {
     QTest::addColumn<qint64>("state"); // OperState of operation 4 after
     QTest::addColumn<QString>("failure"); // the box after a refusal; empty: none
     QTest::newRow("mark") << true << QList<int>{} << -1ll << "";
-    QTest::newRow("mark without the visa right") << true << QList<int>{16} << 0ll << T::TxtMarkFailed;
+    QTest::newRow("mark without the visa right") << true << QList<int>{16} << 0ll << OperTexts::TxtMarkFailed;
     QTest::newRow("clear") << false << QList<int>{} << 0ll << "";
     QTest::newRow("clear without the visa right") << false << QList<int>{16} << -1ll << T::TxtUnmarkFailed;
 }

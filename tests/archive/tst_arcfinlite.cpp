@@ -3,6 +3,7 @@
 #include "archive/TArcSumm.h"
 #include "archive/TfArcLite.h"
 #include "core/TDM.h"
+#include "operations/model/OperTexts.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
 #include "platform/settings/UserStore.h"
@@ -236,11 +237,11 @@ void tst_ArcFinLite::visaAndMarks_data() {
     QTest::newRow("visa") << "aSetViza" << true << true << T::TxtAskVisaOne << "" << "CheckDate" << true;
     QTest::newRow("visa answered No") << "aSetViza" << true << false << T::TxtAskVisaOne << "" << "CheckDate"
                                       << false;
-    QTest::newRow("visa without the visa right")
-        << "aSetViza" << false << true << T::TxtAskVisaOne << T::TxtVisaFailed << "CheckDate" << false;
+    QTest::newRow("visa without the visa right") << "aSetViza" << false << true << T::TxtAskVisaOne
+                                                 << OperTexts::TxtVisaFailed << "CheckDate" << false;
     QTest::newRow("mark") << "aSetError" << true << true << T::TxtAskMark << "" << "OperState" << true;
     QTest::newRow("mark without the visa right")
-        << "aSetError" << false << true << T::TxtAskMark << T::TxtMarkFailed << "OperState" << false;
+        << "aSetError" << false << true << T::TxtAskMark << OperTexts::TxtMarkFailed << "OperState" << false;
     QTest::newRow("clear the mark") << "aUnSetError" << true << true << T::TxtAskUnmark << "" << "OperState"
                                     << true;
     QTest::newRow("clear the mark without the visa right")

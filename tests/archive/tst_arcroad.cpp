@@ -2,17 +2,17 @@
 #include "archive/TfArc.h"
 #include "archive/uFormApi_Arc.h"
 #include "common/Names.h"
-#include "core/model/OptionFlags.h"
 #include "core/TMainForm.h"
-#include "operations/OperWareLines.h"
+#include "core/model/OptionFlags.h"
 #include "operations/TOperWare.h"
 #include "operations/TfOperWare.h"
 #include "operations/WareEditors.h"
+#include "operations/model/OperWareLines.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
-#include "platform/ui/DataGrid.h"
 #include "platform/settings/UserStore.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "tests/archive/ArcFrameHost.h"
 #include "tests/archive/ArcOperFixture.h"
@@ -22,8 +22,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace ravel;

@@ -1,5 +1,4 @@
 #include "core/qdMyFunc.h"
-#include "platform/data/ClientDataSet.h"
 #include "platform/ui/DialogService.h"
 
 #include <QClipboard>
@@ -28,8 +27,6 @@ private Q_SLOTS:
     void clipboardAsFloat();
     void ownerForm();
     void controlTree();
-    void operHasCA_data();
-    void operHasCA();
     void sortStrings();
     void printStrings();
 };
@@ -133,61 +130,6 @@ void tst_SmallFuncs::controlTree() {
     EnableControlTree(&panel);
     QVERIFY(edit->isEnabled());
     QCOMPARE(edit->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
-}
-
-void tst_SmallFuncs::operHasCA_data() {
-    QTest::addColumn<int>("vid");
-    QTest::addColumn<Value>("caName");
-    QTest::addColumn<Value>("repr");
-    QTest::addColumn<Value>("reprEx");
-    QTest::addColumn<Value>("bsnName");
-    QTest::addColumn<Value>("reprName");
-    QTest::addColumn<bool>("withReprEx");
-    QTest::addColumn<bool>("result");
-    const Value n;
-    QTest::newRow("empty kind") << 0 << Value("ООО") << Value(5) << n << Value("ТД") << n << true << false;
-    QTest::newRow("opening balance") << 101 << n << Value(5) << n << n << n << true << true;
-    QTest::newRow("representative without counterparty")
-        << 1 << n << Value(5) << n << Value("ТД") << n << true << false;
-    QTest::newRow("no business") << 1 << Value("ООО") << n << n << n << n << true << false;
-    QTest::newRow("representative known")
-        << 1 << Value("ООО") << Value(5) << Value(6) << Value("ТД") << Value("Иванов") << true << true;
-    QTest::newRow("no field id_Repr_Ex")
-        << 2 << Value("ООО") << n << n << Value("ТД") << Value("Иванов") << false << true;
-    QTest::newRow("unresolved, no name")
-        << 2 << Value("ООО") << n << Value(6) << Value("ТД") << n << true << true;
-    QTest::newRow("unresolved with a name")
-        << 2 << Value("ООО") << n << Value(6) << Value("ТД") << Value("Иванов") << true << false;
-}
-
-void tst_SmallFuncs::operHasCA() {
-    QFETCH(int, vid);
-    QFETCH(Value, caName);
-    QFETCH(Value, repr);
-    QFETCH(Value, reprEx);
-    QFETCH(Value, bsnName);
-    QFETCH(Value, reprName);
-    QFETCH(bool, withReprEx);
-    QFETCH(bool, result);
-    ClientDataSet ds;
-    ds.addField("OperVid", FieldType::Integer);
-    ds.addField("ContrAgentName", FieldType::String, 50);
-    ds.addField("id_Repr", FieldType::Integer);
-    if (withReprEx)
-        ds.addField("id_Repr_Ex", FieldType::Integer);
-    ds.addField("BusinessName", FieldType::String, 50);
-    ds.addField("ReprName", FieldType::String, 255);
-    ds.createDataSet();
-    ds.append();
-    ds.fieldByName("OperVid")->setValue(vid);
-    ds.fieldByName("ContrAgentName")->setValue(caName);
-    ds.fieldByName("id_Repr")->setValue(repr);
-    if (withReprEx)
-        ds.fieldByName("id_Repr_Ex")->setValue(reprEx);
-    ds.fieldByName("BusinessName")->setValue(bsnName);
-    ds.fieldByName("ReprName")->setValue(reprName);
-    ds.post();
-    QCOMPARE(OperHasCA(ds), result);
 }
 
 void tst_SmallFuncs::sortStrings() {

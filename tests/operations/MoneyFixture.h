@@ -1,9 +1,9 @@
 #pragma once
 
-#include "catalogs/TSelectedObj.h"
 #include "common/Names.h"
-#include "core/model/OptionFlags.h"
 #include "core/TDM.h"
+#include "core/model/OptionFlags.h"
+#include "core/model/TSelectedObj.h"
 #include "operations/finance/FinanceEditors.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/ui/WindowMessage.h"

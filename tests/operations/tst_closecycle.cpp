@@ -1,14 +1,14 @@
-#include "core/model/OptionFlags.h"
 #include "core/TDM.h"
-#include "operations/OperCloseModel.h"
+#include "core/model/OptionFlags.h"
 #include "operations/OperEditorFactory.h"
-#include "operations/OperTexts.h"
+#include "operations/model/OperCloseModel.h"
+#include "operations/model/OperTexts.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/WindowMessage.h"
-#include "tests/support/DmFixture.h"
 #include "tests/operations/TestOperEditor.h"
+#include "tests/support/DmFixture.h"
 
 #include <QApplication>
 #include <QtTest>

@@ -1,8 +1,9 @@
-#include "operations/OperBudgetLinesModel.h"
 #include "operations/TfBJByOper.h"
-#include "operations/finance/FinTexts.h"
 #include "operations/finance/TOperCrnCh.h"
 #include "operations/finance/TfOperCrnCh.h"
+#include "operations/model/FinTexts.h"
+#include "operations/model/OperBudgetLinesModel.h"
+#include "operations/model/OperTexts.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
@@ -65,8 +66,8 @@ void tst_CrnCh::opensReadOnlyButForItsComment_data() {
     QTest::addColumn<bool>("onAccount");
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("object");
-    QTest::newRow("on a counterparty") << false << F::LblCounterparty << "ООО «Ромашка»";
-    QTest::newRow("on an account") << true << F::LblAccount << "Расчетный счет";
+    QTest::newRow("on a counterparty") << false << OperTexts::LblCA << "ООО «Ромашка»";
+    QTest::newRow("on an account") << true << OperTexts::LblAccount << "Расчетный счет";
 }
 
 // Catches figures of a rate difference open to editing, and the object shown under the wrong label.
@@ -98,7 +99,7 @@ void tst_CrnCh::commentAndBudgetLineAreStored() {
     boxes.answer(MessageButton::Yes);
     e->btnOk->click();
     Fx::settle();
-    QCOMPARE(boxes.texts(), QStringList{F::TxtChanged + "\nизменено " + F::ChgComments});
+    QCOMPARE(boxes.texts(), QStringList{F::TxtChanged + "\nизменено " + OperTexts::ChgComment});
     QVERIFY(!Fx::editor<TOperCrnCh>());
     QCOMPARE(m_fx.column("OpComment", m_onBuyer), QStringLiteral("Закрытие февраля"));
     QCOMPARE(

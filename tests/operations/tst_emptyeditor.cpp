@@ -1,12 +1,12 @@
 #include "catalogs/TfCurSelector.h"
 #include "core/TfBsnSelector.h"
-#include "operations/OperTexts.h"
-#include "operations/finance/FinTexts.h"
 #include "operations/finance/MoneyEdit.h"
 #include "operations/finance/TOperEmpty.h"
 #include "operations/finance/TOperFin.h"
 #include "operations/finance/TfOperEmpty.h"
 #include "operations/finance/TfOperFin.h"
+#include "operations/model/FinTexts.h"
+#include "operations/model/OperTexts.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/ui/DialogService.h"
 #include "tests/operations/MoneyFixture.h"
@@ -71,7 +71,7 @@ void tst_EmptyEditor::checks_data() {
     QTest::addColumn<bool>("business");
     QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("text");
-    QTest::newRow("no business") << false << "Описание" << F::TxtNoBusiness;
+    QTest::newRow("no business") << false << "Описание" << OperTexts::TxtNoBusiness;
     QTest::newRow("no description") << true << "" << F::TxtNoDescription;
 }
 
@@ -90,7 +90,7 @@ void tst_EmptyEditor::checks() {
     e->btnOk->click();
     Fx::settle();
     QCOMPARE(boxes.texts(), QStringList{text});
-    QCOMPARE(boxes.log()[0].caption, F::CapNotAll);
+    QCOMPARE(boxes.log()[0].caption, OperTexts::CapNotAll);
     QCOMPARE(Fx::editor<TOperEmpty>(), e);
     QCOMPARE(m_fx.lastOper(), before);
 }

@@ -1,9 +1,9 @@
 #include "catalogs/TfCurSelector.h"
-#include "operations/OperTexts.h"
-#include "operations/finance/FinTexts.h"
 #include "operations/finance/MoneyEdit.h"
 #include "operations/finance/TOperFin_FFF.h"
 #include "operations/finance/TfOperFin_FFF.h"
+#include "operations/model/FinTexts.h"
+#include "operations/model/OperTexts.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
@@ -89,10 +89,10 @@ void tst_FinFFF::openingBalances() {
 void tst_FinFFF::checks_data() {
     QTest::addColumn<int>("broken");
     QTest::addColumn<QString>("text");
-    QTest::newRow("no type") << 0 << F::TxtNoType;
+    QTest::newRow("no type") << 0 << OperTexts::TxtNoType;
     QTest::newRow("no object") << 1 << F::TxtNoAccount;
     QTest::newRow("no sum") << 2 << F::TxtNoSum;
-    QTest::newRow("no currency") << 3 << F::TxtNoSettleCurrency;
+    QTest::newRow("no currency") << 3 << OperTexts::TxtNoOperCur;
 }
 
 // Catches a check missing or with other words, and anything stored past it.
@@ -113,7 +113,7 @@ void tst_FinFFF::checks() {
     e->btnOk->click();
     Fx::settle();
     QCOMPARE(boxes.texts(), QStringList{text});
-    QCOMPARE(boxes.log()[0].caption, F::CapNotAll);
+    QCOMPARE(boxes.log()[0].caption, OperTexts::CapNotAll);
     QCOMPARE(m_fx.lastOper(), before);
 }
 

@@ -1,15 +1,16 @@
 #include "catalogs/TfCurSelector.h"
-#include "operations/OperBudgetLinesModel.h"
 #include "operations/TCrnRateSelector.h"
 #include "operations/TfBJByOper.h"
-#include "operations/finance/FinTexts.h"
 #include "operations/finance/MoneyEdit.h"
 #include "operations/finance/TOperFin.h"
 #include "operations/finance/TfOperFin.h"
+#include "operations/model/FinTexts.h"
+#include "operations/model/OperBudgetLinesModel.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DialogService.h"
 #include "tests/operations/MoneyFixture.h"
+#include "operations/model/OperTexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -162,19 +163,20 @@ void tst_FinOper::checks_data() {
     QTest::addColumn<Break>("broken");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("text");
-    const QString all = F::CapNotAll;
-    QTest::newRow("no type") << Break::Type << all << F::TxtNoType;
+    const QString all = OperTexts::CapNotAll;
+    QTest::newRow("no type") << Break::Type << all << OperTexts::TxtNoType;
     QTest::newRow("no account") << Break::Account << all << F::TxtNoAccount;
     QTest::newRow("no recipient") << Break::Recipient << all << F::TxtNoRecipient;
     QTest::newRow("representative without counterparty")
-        << Break::CounterpartyName << all << F::TxtNoCounterparty;
+        << Break::CounterpartyName << all << OperTexts::TxtReprCA;
     QTest::newRow("no sum") << Break::Sum << all << F::TxtNoSum;
-    QTest::newRow("no currency") << Break::Currency << all << F::TxtNoSettleCurrency;
+    QTest::newRow("no currency") << Break::Currency << all << OperTexts::TxtNoOperCur;
     QTest::newRow("offset currency on a transfer")
-        << Break::OffsetOnTransfer << F::CapError << F::TxtOffsetBetweenOwn;
+        << Break::OffsetOnTransfer << OperTexts::CapError << F::TxtOffsetBetweenOwn;
     QTest::newRow("no offset sum") << Break::OffsetSum << all << F::TxtNoSum;
-    QTest::newRow("no offset currency") << Break::OffsetCurrency << all << F::TxtNoSettleCurrency;
-    QTest::newRow("profit on a transfer") << Break::ProfitOnTransfer << F::CapError << F::TxtKoeffBetweenOwn;
+    QTest::newRow("no offset currency") << Break::OffsetCurrency << all << OperTexts::TxtNoOperCur;
+    QTest::newRow("profit on a transfer")
+        << Break::ProfitOnTransfer << OperTexts::CapError << F::TxtKoeffBetweenOwn;
 }
 
 // Catches a check missing, out of its order or with other words, and anything stored past a failed check.
@@ -250,7 +252,7 @@ void tst_FinOper::changeListNamesAccountRecipientAndCurrency() {
     e->btnOk->click();
     Fx::settle();
     QCOMPARE(boxes.log().size(), 1);
-    QCOMPARE(boxes.log()[0].caption, F::CapConfirmChanges);
+    QCOMPARE(boxes.log()[0].caption, OperTexts::CapConfirm);
     QCOMPARE(boxes.log()[0].text, F::TxtChanged +
                                       "\nизменено Счет: \"Расчетный счет\" -> \"Касса\""
                                       "\nизменено Получатель: \"ЗАО «Поставщик»\" -> \"ООО «Ромашка»\""

@@ -1,11 +1,11 @@
 #include "catalogs/TfRepSelector.h"
 #include "core/TDM.h"
-#include "operations/CrnRateModel.h"
-#include "operations/OperMeasureModel.h"
 #include "operations/OperSelectors.h"
 #include "operations/TCrnRateSelector.h"
 #include "operations/TOperMesSelector.h"
 #include "operations/TRepSelector.h"
+#include "operations/model/CrnRateModel.h"
+#include "operations/model/OperMeasureModel.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DialogService.h"
 #include "tests/support/DmFixture.h"
@@ -74,7 +74,7 @@ void tst_LineSelectors::measureChoiceCountsItsBase() {
     QFETCH(QString, shortName);
     QFETCH(double, koef);
     m_server->exec("UPDATE PL_Measure SET Koef = 5 WHERE id_Measure = 1");
-    OperMeasureModel model;
+    OperMeasureModel model(*DM->rsCA);
     model.open(Value(ware), Value(measure));
     const MeasureChoice c = model.current();
     QCOMPARE(c.id_Measure.toInt(), measure);
@@ -129,7 +129,7 @@ void tst_LineSelectors::ratesPerUnit() {
     QFETCH(bool, found);
     QFETCH(double, rate);
     QFETCH(bool, editable);
-    CrnRateModel model;
+    CrnRateModel model(*DM->rsCA);
     model.open(Value(server::DemoSeed::TradeBusinessId));
     const CrnRateSide side = model.side(currency);
     QCOMPARE(side.found, found);

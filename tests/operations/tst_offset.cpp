@@ -1,15 +1,16 @@
 #include "catalogs/TfCurSelector.h"
-#include "operations/finance/FinTexts.h"
 #include "operations/finance/MoneyEdit.h"
 #include "operations/finance/TOperFin.h"
 #include "operations/finance/TOperOffset.h"
 #include "operations/finance/TfOperFin.h"
 #include "operations/finance/TfOperOffset.h"
+#include "operations/model/FinTexts.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DialogService.h"
 #include "tests/operations/MoneyFixture.h"
 #include "tests/support/ShownNumber.h"
+#include "operations/model/OperTexts.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -137,7 +138,8 @@ void tst_Offset::sameDayOffsetAndItsPaymentKeepTheCents() {
     TOperOffset* opened = Fx::editor<TOperOffset>();
     QVERIFY(opened);
     opened->updateMenu();
-    QCOMPARE(opened->aPay->text(), F::MnuPayCaption + F::TypeIn + " " + test::shown("99.6") + " RUB");
+    QCOMPARE(opened->aPay->text(),
+             OperTexts::MnuPayPrefix + OperTexts::TypeIn + " " + test::shown("99.6") + " RUB");
     opened->payClicked();
     TOperFin* pay = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -169,11 +171,11 @@ void tst_Offset::sameDayOffsetIntoAClosedDayIsNotStored() {
 void tst_Offset::checks_data() {
     QTest::addColumn<int>("broken");
     QTest::addColumn<QString>("text");
-    QTest::newRow("no type") << 0 << F::TxtNoType;
-    QTest::newRow("no representative") << 1 << F::TxtNoRepr;
-    QTest::newRow("representative without counterparty") << 2 << F::TxtNoCounterparty;
+    QTest::newRow("no type") << 0 << OperTexts::TxtNoType;
+    QTest::newRow("no representative") << 1 << OperTexts::TxtNoRepr;
+    QTest::newRow("representative without counterparty") << 2 << OperTexts::TxtReprCA;
     QTest::newRow("no sum") << 3 << F::TxtNoSum;
-    QTest::newRow("no currency") << 4 << F::TxtNoSettleCurrency;
+    QTest::newRow("no currency") << 4 << OperTexts::TxtNoOperCur;
 }
 
 // Catches a check missing, out of its order or with other words, and anything stored past it.
@@ -196,7 +198,7 @@ void tst_Offset::checks() {
     e->btnOk->click();
     Fx::settle();
     QCOMPARE(boxes.log().size(), 1);
-    QCOMPARE(boxes.log()[0].caption, F::CapNotAll);
+    QCOMPARE(boxes.log()[0].caption, OperTexts::CapNotAll);
     QCOMPARE(boxes.log()[0].text, text);
     QCOMPARE(m_fx.lastOper(), before);
 }

@@ -1,8 +1,8 @@
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "core/TfBsnSelector.h"
-#include "operations/OperDayTexts.h"
 #include "operations/TOperDay.h"
+#include "operations/model/OperDayTexts.h"
 #include "platform/ui/DialogService.h"
 #include "tests/support/DmFixture.h"
 

@@ -1,6 +1,7 @@
-#include "operations/OperBudgetLinesModel.h"
-#include "operations/OperExtDataModel.h"
-#include "operations/SaveOperRecord.h"
+#include "common/OperHeaderFields.h"
+#include "operations/model/OperBudgetLinesModel.h"
+#include "operations/model/OperExtDataModel.h"
+#include "operations/model/SaveOperRecord.h"
 #include "tests/operations/OperFixture.h"
 #include "tests/support/ShownNumber.h"
 
@@ -32,7 +33,7 @@ private:
         QVector<Value> args = OperAddArgs(header(), nullptr);
         for (const auto& [at, v] : extra)
             args[at] = v;
-        return AddOperRecord(args);
+        return AddOperRecord(*DM->rsCA, args);
     }
     ClientDataSet& header() {
         Fx::loadHeader(m_header, -1);
@@ -46,15 +47,15 @@ private:
 // Catches the new operation's list read for an operation (it would show nothing to fill in), and an
 // existing operation shown without its own values.
 void tst_OperDataModels::extraDataOfANewOrAnExistingOperation() {
-    OperExtDataModel fresh;
+    OperExtDataModel fresh(*DM->rsCA);
     fresh.LoadExtDataVal(Value(), Value(Fx::Trade));
     QCOMPARE(fresh.cdsExtData.recordCount(), 2); // the visible definitions of the trade business
     QVERIFY(fresh.cdsExtData.locate("Type;NumPrm", {3, 1}));
     QCOMPARE(fresh.editCaption(), QStringLiteral("Значение параметра Срок оплаты"));
     QVERIFY(fresh.currentValue().isNull());
 
-    const qint64 id = savedOperation({{OperArg::ExtraFirst + 15, Value("Д-7")}});
-    OperExtDataModel own;
+    const qint64 id = savedOperation({{ravel::operheader::arg::ExtraFirst + 15, Value("Д-7")}});
+    OperExtDataModel own(*DM->rsCA);
     own.LoadExtDataVal(Value(id), Value(Fx::Trade));
     QVERIFY(own.cdsExtData.locate("Type;NumPrm", {2, 1}));
     QCOMPARE(own.currentValue(), Value("Д-7"));
@@ -63,8 +64,8 @@ void tst_OperDataModels::extraDataOfANewOrAnExistingOperation() {
 
 // Catches a reload that would drop the user's edits when the editor loads the same business again.
 void tst_OperDataModels::extraDataReloadsOnlyForAnotherBusiness() {
-    const qint64 id = savedOperation({{OperArg::ExtraFirst + 15, Value("Д-7")}});
-    OperExtDataModel m;
+    const qint64 id = savedOperation({{ravel::operheader::arg::ExtraFirst + 15, Value("Д-7")}});
+    OperExtDataModel m(*DM->rsCA);
     m.LoadExtDataVal(Value(), Value(Fx::Trade));
     QVERIFY(m.cdsExtData.locate("Type;NumPrm", {3, 1}));
     m.setCurrentValue(Value(DateTime::fromDate(2024, 5, 6)));
@@ -80,7 +81,7 @@ void tst_OperDataModels::extraDataReloadsOnlyForAnotherBusiness() {
 
 // Catches a row that keeps a second value of another type, which the save would send as well.
 void tst_OperDataModels::editingAValueClearsTheOtherTwo() {
-    OperExtDataModel m;
+    OperExtDataModel m(*DM->rsCA);
     m.LoadExtDataVal(Value(), Value()); // no business: the fields without rows
     ClientDataSet& ds = m.cdsExtData;
     ds.append();
@@ -118,7 +119,7 @@ void tst_OperDataModels::pasteIntoARow() {
     QFETCH(int, type);
     QFETCH(QString, clipboard);
     QFETCH(Value, expected);
-    OperExtDataModel m;
+    OperExtDataModel m(*DM->rsCA);
     m.LoadExtDataVal(Value(), Value()); // no business: the fields without rows
     m.cdsExtData.append();
     m.cdsExtData.fieldByName("Type")->setValue(Value(type));
@@ -134,7 +135,7 @@ void tst_OperDataModels::pasteIntoARow() {
 // Catches a value put into the wrong one of the 45 places (which the server stores in another slot), a
 // row of an unknown type or number taken, and a place without a row not left unassigned.
 void tst_OperDataModels::valuesGoToTheirPlacesAmongThe45() {
-    OperExtDataModel m;
+    OperExtDataModel m(*DM->rsCA);
     m.LoadExtDataVal(Value(), Value()); // no business: the fields without rows
     ClientDataSet& ds = m.cdsExtData;
     const struct {
@@ -177,7 +178,7 @@ void tst_OperDataModels::valuesGoToTheirPlacesAmongThe45() {
 // Catches a new operation counted into every budget by default, and an existing operation's lines
 // overwritten by the same rule.
 void tst_OperDataModels::budgetLinesOfANewOperationStartOutOfTheBudget() {
-    OperBudgetLinesModel fresh;
+    OperBudgetLinesModel fresh(*DM->rsCA);
     fresh.Load(-1, Fx::Trade, -1);
     QCOMPARE(fresh.cdsBJ_ByOper.recordCount(), 2);
     fresh.MarkAllNotUse();
@@ -186,7 +187,7 @@ void tst_OperDataModels::budgetLinesOfANewOperationStartOutOfTheBudget() {
     QCOMPARE(fresh.PostAndGetChanges(), 2);
 
     const qint64 id = savedOperation();
-    OperBudgetLinesModel existing;
+    OperBudgetLinesModel existing(*DM->rsCA);
     existing.Load(id, Fx::Trade, -1);
     existing.MarkAllNotUse();
     QCOMPARE(existing.PostAndGetChanges(), 0);
@@ -197,7 +198,7 @@ void tst_OperDataModels::budgetLinesOfANewOperationStartOutOfTheBudget() {
 // operation's lines (-1) that does not reach that operation.
 void tst_OperDataModels::choosingAnItemBringsTheLineBack() {
     const qint64 id = savedOperation();
-    OperBudgetLinesModel m;
+    OperBudgetLinesModel m(*DM->rsCA);
     m.Load(id, Fx::Trade, -1);
     QVERIFY(m.cdsBJ_ByOper.locate("id_BJ_Obj", Value(1)));
     m.cdsBJ_ByOper.edit();

@@ -3,10 +3,11 @@
 #include "operations/TOperWare_FFF.h"
 #include "operations/TfOperWare_FFF.h"
 #include "operations/WareEditors.h"
-#include "operations/WareTexts.h"
+#include "operations/model/WareTexts.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/ui/DialogService.h"
 #include "tests/operations/OperFixture.h"
+#include "operations/model/OperTexts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -82,7 +83,7 @@ void tst_OperWareFFF::openingBalanceOfTwoLines() {
     TOperWare_FFF* w = editor();
     QVERIFY(w);
     TfOperWare_FFF* fr = w->fOperWare1;
-    QCOMPARE(fr->cbOperTypeIn->currentText(), WareTexts::TypeIn);
+    QCOMPARE(fr->cbOperTypeIn->currentText(), OperTexts::TypeIn);
     QVERIFY(!fr->cbOperTypeIn->isEnabled());
     fr->pickObject = picker({obj(3, OperFixture::Warehouse, "Основной склад"), obj(8, 4, "Вода минеральная"),
                              obj(8, 2, "Мука пшеничная")});
@@ -132,8 +133,8 @@ void tst_OperWareFFF::aWareStandsOnceAndACurrencyIsNeeded() {
     fr->model.setCell("AmountOper", Value(1.0));
     fr->model.setCell("PriceOper", Value(0.0));
     w->btnOk->click();
-    QCOMPARE(boxes.texts(), QStringList({WareTexts::TxtWareAgainFFF, WareTexts::TxtNoOperCur}));
-    QCOMPARE(boxes.log().at(1).caption, WareTexts::CapNotAll);
+    QCOMPARE(boxes.texts(), QStringList({OperTexts::TxtWareAgainFFF, OperTexts::TxtNoOperCur}));
+    QCOMPARE(boxes.log().at(1).caption, OperTexts::CapNotAll);
     QVERIFY(editor() == w);
 }
 

@@ -1,9 +1,10 @@
-#include "core/model/OptionFlags.h"
 #include "core/TDM.h"
-#include "operations/OperWareLines.h"
-#include "operations/OperWareModel.h"
-#include "operations/WareTexts.h"
+#include "core/model/OptionFlags.h"
+#include "operations/model/OperWareLines.h"
+#include "operations/model/OperWareModel.h"
+#include "operations/model/WareTexts.h"
 #include "tests/operations/OperFixture.h"
+#include "operations/model/OperTexts.h"
 
 #include <QSet>
 #include <QtTest>
@@ -111,7 +112,7 @@ private:
 void tst_OperWareModel::receiptInForeignCurrencySavedReopenedCopiedCorrected() {
     qint64 id = -1;
     {
-        OperWareModel m;
+        OperWareModel m(*DM);
         fill(m, true, Supplier,
              {{Sugar, "Сахар", 10, 1.5},
               {Flour, "Мука пшеничная", 20, 0.75},
@@ -126,7 +127,7 @@ void tst_OperWareModel::receiptInForeignCurrencySavedReopenedCopiedCorrected() {
     QCOMPARE(f.count("SELECT Id_CurrencyOper FROM op_Oper2 WHERE id_Oper = ?", {id}), Usd);
     QCOMPARE(f.count("SELECT COUNT(*) FROM op_OperWare WHERE id_Oper = ?", {id}), qint64(3));
 
-    OperWareModel reopened;
+    OperWareModel reopened(*DM);
     TOperParamz p;
     p.id_Oper = static_cast<int>(id);
     reopened.LoadOper(p);
@@ -140,7 +141,7 @@ void tst_OperWareModel::receiptInForeignCurrencySavedReopenedCopiedCorrected() {
     QVERIFY(!reopened.IsModified());
     QVERIFY(!reopened.StoreOper());
 
-    OperWareModel copy;
+    OperWareModel copy(*DM);
     p.IsCopy = true;
     copy.LoadOper(p);
     QCOMPARE(copy.GetOperID(), -1);
@@ -150,13 +151,13 @@ void tst_OperWareModel::receiptInForeignCurrencySavedReopenedCopiedCorrected() {
     QVERIFY(copy.GetOperID() != id);
     QCOMPARE(f.count("SELECT COUNT(*) FROM op_OperWare WHERE id_Oper = ?", {copy.GetOperID()}), qint64(3));
 
-    OperWareModel correction;
+    OperWareModel correction(*DM);
     p.IsCopy = false;
     p.Correct = true;
     correction.LoadOper(p);
     QVERIFY(correction.header("Correct").toBool());
     QCOMPARE(correction.header("OpComment").toString(),
-             WareTexts::TxtCorrection + reopened.header("OperNum").toString());
+             OperTexts::TxtCorrection + reopened.header("OperNum").toString());
     QVERIFY(correction.StoreOper());
     QCOMPARE(f.count("SELECT Correct FROM op_Oper2 WHERE id_Oper = ?", {correction.GetOperID()}), qint64(1));
     QCOMPARE(f.count("SELECT COUNT(*) FROM op_Oper2 WHERE OperVid = 1 AND id_Oper >= ?", {id}), qint64(3));
@@ -184,19 +185,19 @@ void tst_OperWareModel::checkDataMessagesInOrder_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("asked");
-    const QString cap = WareTexts::CapNotAll;
-    QTest::newRow("type") << Missing::Type << cap << WareTexts::TxtNoType << QString();
+    const QString cap = OperTexts::CapNotAll;
+    QTest::newRow("type") << Missing::Type << cap << OperTexts::TxtNoType << QString();
     QTest::newRow("own object") << Missing::Own << cap << WareTexts::TxtNoOwn << QString();
     QTest::newRow("other object") << Missing::Other << cap << WareTexts::TxtNoOther << QString();
-    QTest::newRow("counterparty") << Missing::Counterparty << cap << WareTexts::TxtReprCA << QString();
-    QTest::newRow("lines") << Missing::Lines << cap << WareTexts::TxtNoWares << QString();
-    QTest::newRow("currency") << Missing::Currency << cap << WareTexts::TxtNoOperCur << QString();
+    QTest::newRow("counterparty") << Missing::Counterparty << cap << OperTexts::TxtReprCA << QString();
+    QTest::newRow("lines") << Missing::Lines << cap << OperTexts::TxtNoWares << QString();
+    QTest::newRow("currency") << Missing::Currency << cap << OperTexts::TxtNoOperCur << QString();
     QTest::newRow("price") << Missing::Price << cap << WareTexts::TxtNoPrice << QString();
     QTest::newRow("measure") << Missing::Measure << cap << WareTexts::TxtNoMeasure << QString();
     QTest::newRow("offset sum") << Missing::OffsetSum << cap << WareTexts::TxtNoSummSys << QString();
     QTest::newRow("offset currency") << Missing::OffsetCurrency << cap << WareTexts::TxtNoSysCur << QString();
     QTest::newRow("profit on a transfer")
-        << Missing::ProfitOnTransfer << WareTexts::CapError << WareTexts::TxtWHToWH << QString();
+        << Missing::ProfitOnTransfer << OperTexts::CapError << WareTexts::TxtWHToWH << QString();
     // A profit without distributions asks for each; Yes ends the check at the combo to choose in.
     QTest::newRow("formal distribution")
         << Missing::FormalDistrib << QString() << QString() << WareTexts::TxtAskFormal;
@@ -211,7 +212,7 @@ void tst_OperWareModel::checkDataMessagesInOrder() {
     QFETCH(QString, text);
     QFETCH(QString, asked);
     const bool distrib = missing == Missing::FormalDistrib || missing == Missing::FuncDistrib;
-    OperWareModel m;
+    OperWareModel m(*DM);
     OperWareLines rules(m);
     TOperParamz p;
     m.LoadOper(p);
@@ -272,12 +273,12 @@ void tst_OperWareModel::checkDataMessagesInOrder() {
 void tst_OperWareModel::changeListNamesExactlyTheChangedFields() {
     qint64 id;
     {
-        OperWareModel m;
+        OperWareModel m(*DM);
         fill(m, true, Supplier, {{Sugar, "Сахар", 1, 2}}, Value(Usd), QStringLiteral("USD"));
         QVERIFY(m.StoreOper());
         id = m.GetOperID();
     }
-    OperWareModel m;
+    OperWareModel m(*DM);
     TOperParamz p;
     p.id_Oper = static_cast<int>(id);
     m.LoadOper(p);
@@ -301,7 +302,7 @@ void tst_OperWareModel::changeListNamesExactlyTheChangedFields() {
 // An outgoing operation of more than the warehouse holds is refused by the editor's check and by the
 // server; after a receipt the same sale passes both.
 void tst_OperWareModel::saleRefusedByStockThenAcceptedAfterReceipt() {
-    OperWareModel sale;
+    OperWareModel sale(*DM);
     fill(sale, false, Buyer, {{Juice, "Сок яблочный", 40, 100}}, Value(1), QStringLiteral("RUB"));
     double available = 0;
     double required = 0;
@@ -315,7 +316,7 @@ void tst_OperWareModel::saleRefusedByStockThenAcceptedAfterReceipt() {
     QCOMPARE(f.count("SELECT COUNT(*) FROM op_Oper2 WHERE OperVid = 1 AND OperTypeIn = 0 AND id_Oper > 9"),
              qint64(0));
 
-    OperWareModel receipt;
+    OperWareModel receipt(*DM);
     fill(receipt, true, Supplier, {{Juice, "Сок яблочный", 10, 80}}, Value(1), QStringLiteral("RUB"));
     QVERIFY(receipt.StoreOper());
     QVERIFY(sale.CheckAmount(&available, &required));
@@ -330,7 +331,7 @@ void tst_OperWareModel::saleRefusedByStockThenAcceptedAfterReceipt() {
 void tst_OperWareModel::reservationAndItsShipment() {
     qint64 rez;
     {
-        OperWareModel m;
+        OperWareModel m(*DM);
         TOperParamz p;
         p.IsRez = true;
         m.LoadOper(p);
@@ -356,11 +357,11 @@ void tst_OperWareModel::reservationAndItsShipment() {
     }
     QCOMPARE(f.count("SELECT OperVid FROM op_Oper2 WHERE id_Oper = ?", {rez}), qint64(201));
     // What the reservation holds is not for sale to anybody else.
-    OperWareModel other;
+    OperWareModel other(*DM);
     fill(other, false, Supplier, {{Sugar, "Сахар", 41, 100}}, Value(1), QStringLiteral("RUB"));
     QVERIFY_THROWS_EXCEPTION(Error, other.StoreOper());
 
-    OperWareModel ship;
+    OperWareModel ship(*DM);
     TOperParamz p;
     p.id_Oper = static_cast<int>(rez);
     ship.LoadOper(p);
@@ -384,7 +385,7 @@ void tst_OperWareModel::reservationAndItsShipment() {
 // What the editor showed as the receipt's sum and as the stock it adds is what the server's postings hold.
 void tst_OperWareModel::postingsEqualWhatTheEditorShowed() {
     const double before = serverStock(Water);
-    OperWareModel m;
+    OperWareModel m(*DM);
     fill(m, true, Supplier, {{Water, "Вода минеральная", 12, 35.5}, {Water, "Вода минеральная", 3, 30}},
          Value(1), QStringLiteral("RUB"));
     const double shownSum = m.GetPaySumm().toDouble();
@@ -402,12 +403,12 @@ void tst_OperWareModel::postingsEqualWhatTheEditorShowed() {
 // Catches the pass over a sale's lines giving a line another ware's cost, or none, now that the costs of
 // every line come in one request.
 void tst_OperWareModel::saleLinesTakeTheCostOfTheirOwnWare() {
-    OperWareModel m;
+    OperWareModel m(*DM);
     fill(m, false, Buyer,
          {{Juice, "Сок яблочный", 2, 120}, {Sugar, "Сахар", 3, 95}, {Juice, "Сок яблочный", 1, 120}}, Value(1),
          QStringLiteral("RUB"));
     QVERIFY(m.StoreOper());
-    OperWareModel again;
+    OperWareModel again(*DM);
     TOperParamz p;
     p.id_Oper = static_cast<int>(m.GetOperID());
     again.LoadOper(p);
@@ -429,7 +430,7 @@ void tst_OperWareModel::saleLinesTakeTheCostOfTheirOwnWare() {
 
 // A line without a coefficient holds one base unit: its default price is the base unit's, not 0.
 void tst_OperWareModel::emptyCoefficientCountsAsOne() {
-    OperWareModel m;
+    OperWareModel m(*DM);
     TOperParamz p;
     m.LoadOper(p);
     m.setType(1);
@@ -448,7 +449,7 @@ void tst_OperWareModel::emptyCoefficientCountsAsOne() {
 // "Рассчитать сумму операции" on a line without an amount gives the line the sum as its price instead of
 // dividing by zero.
 void tst_OperWareModel::offsetPriceOfALineWithoutAmount() {
-    OperWareModel m;
+    OperWareModel m(*DM);
     fill(m, true, Supplier, {{Sugar, "Сахар", 0, 1}, {Flour, "Мука пшеничная", 4, 1}}, Value(Usd),
          QStringLiteral("USD"));
     OperWareLines rules(m);
@@ -480,7 +481,7 @@ void tst_OperWareModel::oneWareIsCreatedWithTheSaveOnly() {
         m.LoadOper(p);
     };
     {
-        OperWareModel m;
+        OperWareModel m(*DM);
         load(m);
         QCOMPARE(f.count("SELECT COUNT(*) FROM PL_Goods"), wares);
         QCOMPARE(m.lines().recordCount(), 1);
@@ -491,7 +492,7 @@ void tst_OperWareModel::oneWareIsCreatedWithTheSaveOnly() {
         QCOMPARE(f.count("SELECT COUNT(*) FROM PL_Goods"), wares);
         QVERIFY(m.lines().fieldByName("id_Goods")->value().isNull());
     }
-    OperWareModel m;
+    OperWareModel m(*DM);
     load(m);
     QVERIFY(m.StoreOper());
     QCOMPARE(f.count("SELECT COUNT(*) FROM PL_Goods"), wares + 1);

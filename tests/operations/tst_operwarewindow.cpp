@@ -1,19 +1,19 @@
+#include "core/Openers.h"
 #include "core/TDM.h"
 #include "core/model/RegKeyPath.h"
 #include "operations/CellButtonDelegate.h"
 #include "operations/CommentEdit.h"
-#include "core/Openers.h"
-#include "operations/OperCloseModel.h"
-#include "operations/OperTexts.h"
-#include "operations/OperWareLines.h"
 #include "operations/OperationOpeners.h"
 #include "operations/TOperWare.h"
 #include "operations/TOperWare_FFF.h"
-#include "operations/TfOperWare_FFF.h"
 #include "operations/TfExtDataVal.h"
 #include "operations/TfOperWare.h"
+#include "operations/TfOperWare_FFF.h"
 #include "operations/WareEditors.h"
-#include "operations/WareTexts.h"
+#include "operations/model/OperCloseModel.h"
+#include "operations/model/OperTexts.h"
+#include "operations/model/OperWareLines.h"
+#include "operations/model/WareTexts.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
@@ -30,8 +30,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTableView>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -161,8 +161,8 @@ void tst_OperWareWindow::okWithNothingEnteredNamesTheFirstGap() {
     boxes.answer(MessageButton::Ok);
     w->btnOk->click();
     QCOMPARE(boxes.log().size(), 1);
-    QCOMPARE(boxes.log().first().caption, WareTexts::CapNotAll);
-    QCOMPARE(boxes.log().first().text, WareTexts::TxtNoType);
+    QCOMPARE(boxes.log().first().caption, OperTexts::CapNotAll);
+    QCOMPARE(boxes.log().first().text, OperTexts::TxtNoType);
     QVERIFY(editor() == w);
 }
 
@@ -179,7 +179,7 @@ void tst_OperWareWindow::changedOperationAsksForConfirmation() {
     boxes.answer(MessageButton::No);
     w->btnOk->click();
     QCOMPARE(boxes.log().size(), 1);
-    QCOMPARE(boxes.log().first().caption, WareTexts::CapConfirm);
+    QCOMPARE(boxes.log().first().caption, OperTexts::CapConfirm);
     QCOMPARE(boxes.log().first().text,
              QStringLiteral("Были изменены следующие данные:\r\nизменено Комментарии\r\n"));
     QVERIFY(editor() == w);

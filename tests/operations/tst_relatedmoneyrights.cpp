@@ -1,7 +1,5 @@
 #include "core/FormPlacement.h"
 #include "core/model/RegKeyPath.h"
-#include "operations/OperTexts.h"
-#include "operations/finance/FinTexts.h"
 #include "operations/finance/TOperCrnCh.h"
 #include "operations/finance/TOperEmpty.h"
 #include "operations/finance/TOperFin.h"
@@ -12,6 +10,8 @@
 #include "operations/finance/TfOperFin.h"
 #include "operations/finance/TfOperFin_FFF.h"
 #include "operations/finance/TfOperOffset.h"
+#include "operations/model/FinTexts.h"
+#include "operations/model/OperTexts.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
@@ -153,7 +153,7 @@ void tst_RelatedMoneyRights::readOnlyWithoutTheKindsRightOrOnceVisaed() {
     const QString before = m_fx.column("OpComment", oper);
     IOper* e = open(m_fx.owner.get(), editor, oper);
     QVERIFY(e);
-    QVERIFY2(e->windowTitle().endsWith(F::CapReadOnly), qPrintable(e->windowTitle()));
+    QVERIFY2(e->windowTitle().endsWith(OperTexts::CapReadOnly), qPrintable(e->windowTitle()));
     QVERIFY(!okButton(e)->isEnabled());
     commentOf(e)->setPlainText(QStringLiteral("Чужая правка"));
     MessageScript boxes;

@@ -1,8 +1,8 @@
 #include "core/TDM.h"
-#include "operations/ChangeOperModel.h"
-#include "operations/OperTexts.h"
 #include "operations/TChangeOper.h"
 #include "operations/TfOperOldData.h"
+#include "operations/model/ChangeOperModel.h"
+#include "operations/model/OperTexts.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/StringGrid.h"
 #include "tests/support/DmFixture.h"
@@ -89,7 +89,7 @@ void tst_Revisions::propertyLinesFollowTheKind() {
     QFETCH(QStringList, lines);
     if (!setup.isEmpty())
         m_server->exec(setup);
-    OperOldDataModel model;
+    OperOldDataModel model(*DM->rsCA);
     model.LoadOperOldData(static_cast<int>(oper));
     QStringList got;
     QStringList labels;
@@ -121,7 +121,7 @@ void tst_Revisions::revisionAcceptedAndRejected() {
     QFETCH(bool, accept);
     QFETCH(QString, comment);
     const qint64 rev = addRevision();
-    ChangeOperModel model;
+    ChangeOperModel model(*DM->rsCA);
     model.InitChangeOper(4);
     QCOMPARE(model.idOper(), 4);
     QCOMPARE(model.idRevision(), int(rev));

@@ -1,8 +1,9 @@
-#include "operations/OperBudgetLinesModel.h"
-#include "operations/OperExtDataModel.h"
-#include "operations/OperTexts.h"
-#include "operations/SaveOperRecord.h"
 #include "common/Names.h"
+#include "common/OperHeaderFields.h"
+#include "operations/model/OperBudgetLinesModel.h"
+#include "operations/model/OperExtDataModel.h"
+#include "operations/model/OperTexts.h"
+#include "operations/model/SaveOperRecord.h"
 #include "tests/operations/OperFixture.h"
 
 using namespace ravel;
@@ -106,7 +107,7 @@ void tst_SaveOperRecord::argumentsFromTheHeaderRow() {
     }
     header.post();
     const QVector<Value> args = OperAddArgs(header, nullptr);
-    QCOMPARE(args.size(), OperArg::AddCount);
+    QCOMPARE(args.size(), ravel::operheader::arg::AddCount);
     QVERIFY2(args[index] == expected || (expected.isNumeric() && Value::sameValue(args[index], expected) &&
                                          args[index].kind() == expected.kind()),
              qPrintable(args[index].debugText()));
@@ -125,17 +126,17 @@ void tst_SaveOperRecord::newOperationIsSavedWholeAndEditedBack() {
     Fx::openLines(lines, -1);
     Fx::appendLine(lines, 1, 2, 95);
     Fx::appendLine(lines, 2, 3, 50);
-    OperExtDataModel ext;
+    OperExtDataModel ext(*DM->rsCA);
     ext.LoadExtDataVal(Value(), Value(Fx::Trade));
     QVERIFY(ext.cdsExtData.locate("Type;NumPrm", {2, 1}));
     ext.setCurrentValue(Value("Д-15"));
-    OperBudgetLinesModel budget;
+    OperBudgetLinesModel budget(*DM->rsCA);
     budget.Load(-1, Fx::Trade, -1);
     QVERIFY(budget.cdsBJ_ByOper.locate("id_BJ_Obj", Value(1)));
     budget.setItem(Value(1), "Аренда");
 
     qint64 id = -1;
-    QVERIFY(SaveOperRecord(id, header, &lines, &ext, &budget, true));
+    QVERIFY(SaveOperRecord(*DM->rsCA, id, header, &lines, &ext, &budget, true));
     QVERIFY(id > 0);
     QCOMPARE(fx.count("SELECT COUNT(*) FROM op_Oper2 WHERE id_Oper = ? AND CheckDate IS NULL AND OperVid = 1",
                       {id}),
@@ -155,12 +156,12 @@ void tst_SaveOperRecord::newOperationIsSavedWholeAndEditedBack() {
     Fx::openLines(lines, id);
     lines.first();
     lines.deleteRecord();
-    OperExtDataModel ext2;
+    OperExtDataModel ext2(*DM->rsCA);
     ext2.LoadExtDataVal(Value(id), Value(Fx::Trade));
     QVERIFY(ext2.cdsExtData.locate("Type;NumPrm", {2, 1}));
     ext2.clearCurrent();
     const qint64 saved = id;
-    QVERIFY(SaveOperRecord(id, header, &lines, &ext2, nullptr, true));
+    QVERIFY(SaveOperRecord(*DM->rsCA, id, header, &lines, &ext2, nullptr, true));
     QCOMPARE(id, saved);
     QCOMPARE(fx.count("SELECT COUNT(*) FROM op_Oper2 WHERE OpComment = 'Аренда склада'"), qint64(1));
     QCOMPARE(fx.count("SELECT COUNT(*) FROM op_OperWare WHERE id_Oper = ?", {id}), qint64(1));
@@ -188,7 +189,7 @@ void tst_SaveOperRecord::failedStepRollsBackAndRestoresTheId() {
     ClientDataSet header;
     if (step == u"visa") {
         Fx::loadHeader(header, -1);
-        QVERIFY(SaveOperRecord(id, header, nullptr, nullptr, nullptr, true));
+        QVERIFY(SaveOperRecord(*DM->rsCA, id, header, nullptr, nullptr, nullptr, true));
         Fx::loadHeader(header, id);
         fx.server->execute("UPDATE op_Oper2 SET CheckDate = 1 WHERE id_Oper = ?", {id});
     } else {
@@ -208,14 +209,14 @@ void tst_SaveOperRecord::failedStepRollsBackAndRestoresTheId() {
     Fx::appendLine(lines, 1, 2, 95);
     if (step == u"lines")
         Fx::appendLine(lines, 5, 1, 10); // a ware of the production business
-    OperBudgetLinesModel budget;
+    OperBudgetLinesModel budget(*DM->rsCA);
     budget.Load(-1, Fx::Trade, -1);
     QVERIFY(budget.cdsBJ_ByOper.locate("id_BJ_Obj", Value(1)));
     budget.setItem(Value(step == u"budget" ? 3 : 1), "Статья");
 
     QString error;
     try {
-        SaveOperRecord(id, header, &lines, nullptr, &budget, true);
+        SaveOperRecord(*DM->rsCA, id, header, &lines, nullptr, &budget, true);
     } catch (const Error& e) {
         error = e.message();
     }
@@ -227,7 +228,7 @@ void tst_SaveOperRecord::failedStepRollsBackAndRestoresTheId() {
     // The edits are still there, the lines unsent: the same save succeeds once the cause is gone.
     if (step == u"budget") {
         budget.setItem(Value(1), "Аренда");
-        QVERIFY(SaveOperRecord(id, header, &lines, nullptr, &budget, true));
+        QVERIFY(SaveOperRecord(*DM->rsCA, id, header, &lines, nullptr, &budget, true));
         QVERIFY(id > 0);
         QCOMPARE(fx.count("SELECT COUNT(*) FROM op_OperWare WHERE id_Oper = ?", {id}), qint64(1));
     }
@@ -247,7 +248,7 @@ void tst_SaveOperRecord::failedSaveKeepsEveryLineChangeForTheRetry() {
     Fx::appendLine(lines, 1, 2, 95);
     Fx::appendLine(lines, 2, 3, 50);
     qint64 id = -1;
-    QVERIFY(SaveOperRecord(id, header, &lines, nullptr, nullptr, true));
+    QVERIFY(SaveOperRecord(*DM->rsCA, id, header, &lines, nullptr, nullptr, true));
     Fx::loadHeader(header, id);
     Fx::openLines(lines, id);
     QCOMPARE(lines.recordCount(), 2);
@@ -260,11 +261,11 @@ void tst_SaveOperRecord::failedSaveKeepsEveryLineChangeForTheRetry() {
     Fx::appendLine(lines, 1, 4, 90);
     const int changes = lines.changeCount();
 
-    OperBudgetLinesModel budget;
+    OperBudgetLinesModel budget(*DM->rsCA);
     budget.Load(id, Fx::Trade, -1);
     QVERIFY(budget.cdsBJ_ByOper.locate("id_BJ_Obj", Value(1)));
     budget.setItem(Value(3), "Статья"); // an item of another budget: refused after the lines went
-    QVERIFY_THROWS_EXCEPTION(Error, SaveOperRecord(id, header, &lines, nullptr, &budget, true));
+    QVERIFY_THROWS_EXCEPTION(Error, SaveOperRecord(*DM->rsCA, id, header, &lines, nullptr, &budget, true));
     QCOMPARE(lines.changeCount(), changes);
     QCOMPARE(lines.recordCount(), 2);
     QVERIFY(lines.locate("PriceOper", Value(61.0)));
@@ -276,7 +277,7 @@ void tst_SaveOperRecord::failedSaveKeepsEveryLineChangeForTheRetry() {
             lines.fieldByName("id_OperWare")->value().toInt() <= 0);
 
     budget.setItem(Value(1), "Аренда");
-    QVERIFY(SaveOperRecord(id, header, &lines, nullptr, &budget, true));
+    QVERIFY(SaveOperRecord(*DM->rsCA, id, header, &lines, nullptr, &budget, true));
     QCOMPARE(fx.server->scalar("SELECT group_concat(AmountOper || ':' || PriceOper_m4, ' ') FROM "
                                "(SELECT AmountOper, PriceOper_m4 FROM op_OperWare WHERE id_Oper = ? "
                                "ORDER BY id_OperWare)",
@@ -289,7 +290,7 @@ void tst_SaveOperRecord::editAfterSomeoneElsesSaveIsRefused() {
     ClientDataSet header;
     Fx::loadHeader(header, -1);
     qint64 id = -1;
-    QVERIFY(SaveOperRecord(id, header, nullptr, nullptr, nullptr, true));
+    QVERIFY(SaveOperRecord(*DM->rsCA, id, header, nullptr, nullptr, nullptr, true));
     Fx::loadHeader(header, id);
 
     SocketConnection other{QString(names::MainObject)};
@@ -306,8 +307,8 @@ void tst_SaveOperRecord::editAfterSomeoneElsesSaveIsRefused() {
     theirs.post();
     const QVector<Value> add = OperAddArgs(theirs, nullptr);
     QVector<Value> edit;
-    edit << Value(id) << add.mid(0, OperArg::VatIn) << Value() << add[OperArg::VatIn]
-         << add[OperArg::Generated];
+    edit << Value(id) << add.mid(0, ravel::operheader::arg::VatIn) << Value()
+         << add[ravel::operheader::arg::VatIn] << add[ravel::operheader::arg::Generated];
     QCOMPARE(other.call("OP_OperEdit_v2", edit).toInt(), qint64(1));
 
     header.edit();
@@ -315,7 +316,7 @@ void tst_SaveOperRecord::editAfterSomeoneElsesSaveIsRefused() {
     header.post();
     QString error;
     try {
-        SaveOperRecord(id, header, nullptr, nullptr, nullptr, true);
+        SaveOperRecord(*DM->rsCA, id, header, nullptr, nullptr, nullptr, true);
     } catch (const Error& e) {
         error = e.message();
     }
@@ -340,7 +341,7 @@ void tst_SaveOperRecord::serverStoppedBetweenTwoCallsLeavesNothing() {
     lines.fieldByName("AmountOper")->setValue(Value(3.0));
     lines.beforePost = [this](ClientDataSet&) { fx.server->restart(); };
     qint64 id = -1;
-    QVERIFY_THROWS_EXCEPTION(Error, SaveOperRecord(id, header, &lines, nullptr, nullptr, true));
+    QVERIFY_THROWS_EXCEPTION(Error, SaveOperRecord(*DM->rsCA, id, header, &lines, nullptr, nullptr, true));
     QCOMPARE(id, qint64(-1));
     QCOMPARE(fx.count("SELECT COUNT(*) FROM op_Oper2 WHERE OpComment = 'Обрыв'"), qint64(0));
     QCOMPARE(fx.count("SELECT COUNT(*) FROM op_OperWare w LEFT JOIN op_Oper2 o ON o.id_Oper = w.id_Oper "
@@ -371,7 +372,7 @@ void tst_SaveOperRecord::editOfHeaderAndLinesFailsWhole() {
     Fx::openLines(lines, -1);
     Fx::appendLine(lines, 1, 2, 95);
     qint64 id = -1;
-    QVERIFY(SaveOperRecord(id, header, &lines, nullptr, nullptr, true));
+    QVERIFY(SaveOperRecord(*DM->rsCA, id, header, &lines, nullptr, nullptr, true));
     Fx::loadHeader(header, id);
     Fx::openLines(lines, id);
     const qint64 history = fx.count("SELECT COUNT(*) FROM op_OperHist");
@@ -393,7 +394,7 @@ void tst_SaveOperRecord::editOfHeaderAndLinesFailsWhole() {
 
     QString error;
     try {
-        SaveOperRecord(id, header, &lines, nullptr, nullptr, true);
+        SaveOperRecord(*DM->rsCA, id, header, &lines, nullptr, nullptr, true);
     } catch (const Error& e) {
         error = e.message();
     }
@@ -418,7 +419,7 @@ void tst_SaveOperRecord::editOfHeaderAndLinesFailsWhole() {
         DM->rsCA->open();
         QCOMPARE(DM->rsCA->call("DoLogin", {"admin", "admin"}).toInt(), qint64(1));
     }
-    QVERIFY(SaveOperRecord(id, header, &lines, nullptr, nullptr, true));
+    QVERIFY(SaveOperRecord(*DM->rsCA, id, header, &lines, nullptr, nullptr, true));
     QCOMPARE(fx.count("SELECT COUNT(*) FROM op_Oper2 WHERE OpComment = 'Вместе'"), qint64(1));
     QCOMPARE(fx.count("SELECT COUNT(*) FROM op_OperWare WHERE id_Oper = ? AND PriceOper_m4 = 610000", {id}),
              qint64(1));

@@ -1,4 +1,4 @@
-#include "operations/OneWareSettings.h"
+#include "operations/model/OneWareSettings.h"
 #include "platform/settings/IniFile.h"
 
 #include <QFile>

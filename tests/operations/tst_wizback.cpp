@@ -11,6 +11,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/operations/WizFixture.h"
+#include "operations/model/OperTexts.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -139,7 +140,7 @@ void tst_WizBack::returnChecks_data() {
     QTest::addColumn<double>("amount");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("no representative") << false << 5.0 << T::TxtNoRepr << T::CapNotAll;
+    QTest::newRow("no representative") << false << 5.0 << OperTexts::TxtNoRepr << OperTexts::CapNotAll;
     QTest::newRow("nothing returned") << true << 0.0 << T::TxtBackNotPositive << T::CapDataError;
     QTest::newRow("more than received") << true << 51.0 << T::TxtBackTooMuch << T::CapDataError;
 }

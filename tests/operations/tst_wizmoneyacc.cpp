@@ -1,14 +1,16 @@
 #include "catalogs/TAccsFrame.h"
-#include "catalogs/TSelectedObj.h"
-#include "catalogs/TfGroupTree.h"
 #include "catalogs/TfCurSelector.h"
-#include "core/model/TParamBlnc.h"
+#include "catalogs/TfGroupTree.h"
 #include "core/TfBsnSelector.h"
+#include "core/model/TParamBlnc.h"
+#include "core/model/TSelectedObj.h"
 #include "operations/wizards/money/MoneyWizTexts.h"
 #include "operations/wizards/money/TWizNoDeptAcc.h"
 #include "operations/wizards/money/uFormApi_WizMoney.h"
 #include "platform/data/ClientDataSet.h"
 #include "tests/operations/WizMoneyFixture.h"
+#include "operations/model/OperTexts.h"
+#include "operations/wizards/WizTexts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -224,8 +226,8 @@ void tst_WizMoneyAcc::refusedThirdOperationLeavesNothingAndTheWindowOpen() {
     boxes.answer(MessageButton::No);
     w->close();
     Fx::settle();
-    QCOMPARE(boxes.texts(), QStringList{T::TxtAskSave});
-    QCOMPARE(boxes.log()[0].caption, T::CapAskSave);
+    QCOMPARE(boxes.texts(), QStringList{WizTexts::TxtSaveQuestion});
+    QCOMPARE(boxes.log()[0].caption, OperTexts::CapSaveQuestion);
     QVERIFY(!Fx::window<TWizNoDeptAcc>());
     QCOMPARE(m_fx.operCount(), count);
 }
@@ -256,7 +258,7 @@ void tst_WizMoneyAcc::checks() {
     w->btnOkClick();
     Fx::settle();
     QCOMPARE(boxes.texts(), QStringList{text});
-    QCOMPARE(boxes.log()[0].caption, T::CapNotAll);
+    QCOMPARE(boxes.log()[0].caption, OperTexts::CapNotAll);
     QCOMPARE(m_fx.operCount(), count);
     QCOMPARE(w->cycle().result(), int(WizCycle::None));
     QCOMPARE(Fx::window<TWizNoDeptAcc>(), w);
@@ -275,19 +277,19 @@ void tst_WizMoneyAcc::closeAnswers_data() {
     const QString ask = T::AskAccsHead + "1" + T::AskAccsTail;
     for (bool byCancel : {false, true}) {
         const char* via = byCancel ? "Отмена, " : "close box, ";
-        QTest::addRow("%sYes runs", via) << byCancel << true << true << QList<int>{yes, yes, ok}
-                                        << QStringList{T::TxtAskSave, ask, "Создано 1 операций"} << false
-                                        << 1;
+        QTest::addRow("%sYes runs", via)
+            << byCancel << true << true << QList<int>{yes, yes, ok}
+            << QStringList{WizTexts::TxtSaveQuestion, ask, "Создано 1 операций"} << false << 1;
         QTest::addRow("%sYes with a failed check stays", via)
-            << byCancel << true << false << QList<int>{yes, ok} << QStringList{T::TxtAskSave, T::TxtNoTarget}
-            << true << 0;
+            << byCancel << true << false << QList<int>{yes, ok}
+            << QStringList{WizTexts::TxtSaveQuestion, T::TxtNoTarget} << true << 0;
         QTest::addRow("%sYes, then No to the run stays", via)
-            << byCancel << true << true << QList<int>{yes, no} << QStringList{T::TxtAskSave, ask} << true
-            << 0;
-        QTest::addRow("%sNo closes unsaved", via)
-            << byCancel << true << true << QList<int>{no} << QStringList{T::TxtAskSave} << false << 0;
-        QTest::addRow("%sCancel stays", via)
-            << byCancel << true << true << QList<int>{cancel} << QStringList{T::TxtAskSave} << true << 0;
+            << byCancel << true << true << QList<int>{yes, no} << QStringList{WizTexts::TxtSaveQuestion, ask}
+            << true << 0;
+        QTest::addRow("%sNo closes unsaved", via) << byCancel << true << true << QList<int>{no}
+                                                  << QStringList{WizTexts::TxtSaveQuestion} << false << 0;
+        QTest::addRow("%sCancel stays", via) << byCancel << true << true << QList<int>{cancel}
+                                             << QStringList{WizTexts::TxtSaveQuestion} << true << 0;
         QTest::addRow("%snothing chosen closes without asking", via)
             << byCancel << false << true << QList<int>{} << QStringList{} << false << 0;
     }
@@ -316,7 +318,7 @@ void tst_WizMoneyAcc::closeAnswers() {
     if (!stays)
         return;
     QCOMPARE(w->model.chosen.count(), 1);
-    QCOMPARE(Fx::closeWith(w, false, {int(MessageButton::No)}), QStringList{T::TxtAskSave});
+    QCOMPARE(Fx::closeWith(w, false, {int(MessageButton::No)}), QStringList{WizTexts::TxtSaveQuestion});
     QVERIFY(!Fx::window<TWizNoDeptAcc>());
     QCOMPARE(m_fx.operCount(), count);
 }

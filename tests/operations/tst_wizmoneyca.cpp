@@ -9,6 +9,8 @@
 #include "operations/wizards/money/uFormApi_WizMoney.h"
 #include "platform/data/ClientDataSet.h"
 #include "tests/operations/WizMoneyFixture.h"
+#include "operations/model/OperTexts.h"
+#include "operations/wizards/WizTexts.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -179,7 +181,7 @@ void tst_WizMoneyCA::noCounterpartyIsRefused() {
     Fx::settle();
     QCOMPARE(Fx::window<TWizNoDeptCA>(), w);
     QCOMPARE(boxes.texts(), QStringList{T::TxtNoCounterparties});
-    QCOMPARE(boxes.log()[0].caption, T::CapNotAll);
+    QCOMPARE(boxes.log()[0].caption, OperTexts::CapNotAll);
     QCOMPARE(m_fx.operCount(), count);
 }
 
@@ -195,15 +197,16 @@ void tst_WizMoneyCA::closeAnswers_data() {
     const QString ask = T::AskCAHead + "1" + T::AskCATail;
     for (bool byCancel : {false, true}) {
         const char* via = byCancel ? "Отмена, " : "close box, ";
-        QTest::addRow("%sYes runs", via) << byCancel << true << QList<int>{yes, yes, ok}
-                                        << QStringList{T::TxtAskSave, ask, "Создано 1 зачетных операций"}
-                                        << false << 1;
+        QTest::addRow("%sYes runs", via)
+            << byCancel << true << QList<int>{yes, yes, ok}
+            << QStringList{WizTexts::TxtSaveQuestion, ask, "Создано 1 зачетных операций"} << false << 1;
         QTest::addRow("%sYes, then No to the run stays", via)
-            << byCancel << true << QList<int>{yes, no} << QStringList{T::TxtAskSave, ask} << true << 0;
+            << byCancel << true << QList<int>{yes, no} << QStringList{WizTexts::TxtSaveQuestion, ask} << true
+            << 0;
         QTest::addRow("%sNo closes unsaved", via)
-            << byCancel << true << QList<int>{no} << QStringList{T::TxtAskSave} << false << 0;
+            << byCancel << true << QList<int>{no} << QStringList{WizTexts::TxtSaveQuestion} << false << 0;
         QTest::addRow("%sCancel stays", via)
-            << byCancel << true << QList<int>{cancel} << QStringList{T::TxtAskSave} << true << 0;
+            << byCancel << true << QList<int>{cancel} << QStringList{WizTexts::TxtSaveQuestion} << true << 0;
         QTest::addRow("%snothing chosen closes without asking", via)
             << byCancel << false << QList<int>{} << QStringList{} << false << 0;
     }
@@ -231,7 +234,7 @@ void tst_WizMoneyCA::closeAnswers() {
     if (!stays)
         return;
     QCOMPARE(w->model.chosen.count(), 1);
-    QCOMPARE(Fx::closeWith(w, false, {int(MessageButton::No)}), QStringList{T::TxtAskSave});
+    QCOMPARE(Fx::closeWith(w, false, {int(MessageButton::No)}), QStringList{WizTexts::TxtSaveQuestion});
     QVERIFY(!Fx::window<TWizNoDeptCA>());
     QCOMPARE(m_fx.operCount(), count);
 }

@@ -1,8 +1,8 @@
-#include "catalogs/TSelectedObj.h"
 #include "catalogs/TfWare.h"
 #include "core/Openers.h"
-#include "core/model/TParamBlnc.h"
 #include "core/TfBsnSelector.h"
+#include "core/model/TParamBlnc.h"
+#include "core/model/TSelectedObj.h"
 #include "operations/wizards/WizOper.h"
 #include "operations/wizards/WizTexts.h"
 #include "operations/wizards/money/MoneyWizTexts.h"
@@ -11,6 +11,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/operations/WizFixture.h"
+#include "operations/model/OperTexts.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -104,7 +105,8 @@ void tst_WizMoneyWare::movesTheWholeStockOfTheChosenWares() {
     boxes.answer(MessageButton::Yes).answer(MessageButton::Ok);
     w->btnOk->click();
     Fx::settle();
-    QCOMPARE(boxes.texts(), (QStringList{T::AskWaresHead + "3" + T::AskWaresTail, "Переведено 2 товаров"}));
+    QCOMPARE(boxes.texts(),
+             (QStringList{MoneyWizTexts::AskAccsHead + "3" + T::AskWaresTail, "Переведено 2 товаров"}));
     QVERIFY(!Fx::wizard<TWizReplaceWare>());
 
     const QVector<qint64> ops = m_fx.written(mark);
@@ -163,7 +165,7 @@ void tst_WizMoneyWare::refusedLineLeavesNothingAndTheWindowOpen() {
     QCOMPARE(boxes.log().size(), 2);
     QCOMPARE(boxes.log()[1].kind, MessageKind::Error);
     const QString reason = boxes.log()[1].text;
-    QVERIFY2(reason.startsWith(T::TxtLineFailed) && reason.contains("«Сахар»") &&
+    QVERIFY2(reason.startsWith(WizTexts::TxtBackLinesError) && reason.contains("«Сахар»") &&
                  reason.contains("в резерве 10"),
              qPrintable(reason));
     QCOMPARE(m_fx.operCount(), opers);
@@ -240,10 +242,10 @@ void tst_WizMoneyWare::checks_data() {
     QTest::addColumn<int>("broken");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("text");
-    QTest::newRow("no source") << 0 << T::CapNotAll << T::TxtNoSource;
-    QTest::newRow("no destination") << 1 << T::CapNotAll << T::TxtNoTarget;
+    QTest::newRow("no source") << 0 << OperTexts::CapNotAll << T::TxtNoSource;
+    QTest::newRow("no destination") << 1 << OperTexts::CapNotAll << T::TxtNoTarget;
     QTest::newRow("the same warehouse") << 2 << T::CapError << T::TxtSameWarehouse;
-    QTest::newRow("no wares") << 3 << T::CapNotAll << T::TxtNoWares;
+    QTest::newRow("no wares") << 3 << OperTexts::CapNotAll << OperTexts::TxtNoWares;
 }
 
 // Catches a check missing or out of its order and a run past it.

@@ -8,6 +8,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/operations/WizFixture.h"
+#include "operations/model/OperTexts.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -144,8 +145,8 @@ void tst_WizReVal::nothingChosenRefusesWaresAndRepresentative() {
     f->BitBtn4Click();
     w->btnOk->click();
     QCOMPARE(boxes.texts(), (QStringList{T::TxtNoWH, T::TxtNoWH, T::TxtNoWH}));
-    QCOMPARE(boxes.log()[0].caption, T::CapChooseWHFirst);
-    QCOMPARE(boxes.log()[2].caption, T::CapNotAll);
+    QCOMPARE(boxes.log()[0].caption, OperTexts::CapNoOwn);
+    QCOMPARE(boxes.log()[2].caption, OperTexts::CapNotAll);
 }
 
 // Two lines whose differences cancel: the run is refused after the write-off and receipt are on the
@@ -254,7 +255,7 @@ void tst_WizReVal::closeQuestion() {
     w->btnCancel->click();
     Fx::settle();
     QCOMPARE(boxes.log()[0].text, T::TxtSaveQuestion);
-    QCOMPARE(boxes.log()[0].caption, T::CapSaveQuestion);
+    QCOMPARE(boxes.log()[0].caption, OperTexts::CapSaveQuestion);
     QCOMPARE(boxes.log()[0].buttons, MessageButton::Yes | MessageButton::No | MessageButton::Cancel);
     QCOMPARE(boxes.log()[0].defaultButton, MessageButton::Cancel);
     QCOMPARE(boxes.log().size(), secondBox.isEmpty() ? 1 : 2);

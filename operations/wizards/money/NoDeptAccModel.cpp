@@ -1,9 +1,11 @@
 #include "operations/wizards/money/NoDeptAccModel.h"
 
-#include "catalogs/TSelectedObj.h"
 #include "common/Names.h"
-#include "core/model/ServerTrans.h"
+#include "common/OperKinds.h"
 #include "core/TDM.h"
+#include "core/model/ServerTrans.h"
+#include "core/model/TSelectedObj.h"
+#include "operations/model/OperTexts.h"
 #include "operations/wizards/WizOper.h"
 #include "operations/wizards/money/MoneyWizTexts.h"
 #include "platform/data/Error.h"
@@ -45,7 +47,7 @@ bool NoDeptAccModel::setBusiness(const Value& business) {
 
 void NoDeptAccModel::setTarget(const TSelectedObj& obj) {
     if (obj.ObjType != 2 && obj.ObjType != 7)
-        throw ravel::Error(T::TxtWrongKind);
+        throw ravel::Error(OperTexts::TxtBadKind);
     m_accTo = Value();
     m_reprTo = Value();
     m_targetName = obj.Name;
@@ -56,9 +58,9 @@ void NoDeptAccModel::setTarget(const TSelectedObj& obj) {
 
 ModelCheck NoDeptAccModel::CheckInput() const {
     if (m_targetName.trimmed().isEmpty())
-        return ModelCheck::fail(T::CapNotAll, T::TxtNoTarget, QStringLiteral("targetName"));
+        return ModelCheck::fail(OperTexts::CapNotAll, T::TxtNoTarget, QStringLiteral("targetName"));
     if (chosen.isEmpty())
-        return ModelCheck::fail(T::CapNotAll, T::TxtNoAccounts, QStringLiteral("chosen"));
+        return ModelCheck::fail(OperTexts::CapNotAll, T::TxtNoAccounts, QStringLiteral("chosen"));
     return ModelCheck::ok();
 }
 
@@ -108,7 +110,7 @@ NoDeptAccModel::Result NoDeptAccModel::MakeOperations(const Progress& progress) 
                 if (std::abs(summ) <= AccThreshold)
                     continue;
                 WizHeader op;
-                op.OperVid = 2;
+                op.OperVid = ravel::operkind::Finance;
                 op.id_business = m_business;
                 op.OperTypeIn = summ < 0;
                 op.Id_CurrencyOper = cdsAccSumm.valueAt(row, cur);
@@ -133,7 +135,7 @@ NoDeptAccModel::Result NoDeptAccModel::MakeOperations(const Progress& progress) 
         for (int row = 0; row < mdSumm.visibleRowCount(); ++row) {
             const double total = mdSumm.valueAt(row, sum).toDouble();
             WizHeader op;
-            op.OperVid = 4;
+            op.OperVid = ravel::operkind::Offset;
             op.id_business = m_business;
             op.OperTypeIn = total > 0;
             op.Id_CurrencyOper = mdSumm.valueAt(row, cur);

@@ -1,8 +1,10 @@
 #include "operations/wizards/money/NoDeptCAModel.h"
 
 #include "common/Names.h"
-#include "core/model/ServerTrans.h"
+#include "common/OperKinds.h"
 #include "core/TDM.h"
+#include "core/model/ServerTrans.h"
+#include "operations/model/OperTexts.h"
 #include "operations/wizards/WizOper.h"
 #include "operations/wizards/money/MoneyWizTexts.h"
 #include "platform/data/Error.h"
@@ -33,9 +35,13 @@ bool NoDeptCAModel::setBusiness(const Value& business) {
     return true;
 }
 
+void NoDeptCAModel::chooseCounterparty(const Value& id) {
+    chosen.add(id.toInt(), DM->rsCA->call(names::method::GetCAName, {id}).toString());
+}
+
 ModelCheck NoDeptCAModel::CheckInput() const {
     if (chosen.isEmpty())
-        return ModelCheck::fail(T::CapNotAll, T::TxtNoCounterparties, QStringLiteral("chosen"));
+        return ModelCheck::fail(OperTexts::CapNotAll, T::TxtNoCounterparties, QStringLiteral("chosen"));
     return ModelCheck::ok();
 }
 
@@ -83,7 +89,7 @@ NoDeptCAModel::Result NoDeptCAModel::MakeOperations(const Progress& progress) {
                         throw ravel::Error(T::TxtNoReprHead + name + T::TxtNoReprTail);
                 }
                 WizHeader op;
-                op.OperVid = 4;
+                op.OperVid = ravel::operkind::Offset;
                 op.id_business = m_business;
                 op.OperTypeIn = summ < 0;
                 op.Id_CurrencyOper = cdsCASumm.valueAt(row, cur);

@@ -27,6 +27,8 @@ public:
     void setCurrency(const ravel::Value& currency) { m_currency = currency; }
 
     WizChosenList chosen;
+    /// Chooses the counterparty under its name as the server gives it.
+    void chooseCounterparty(const ravel::Value& id);
 
     ModelCheck CheckInput() const;
     QString confirmText() const;

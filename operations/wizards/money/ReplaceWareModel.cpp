@@ -1,10 +1,13 @@
 #include "operations/wizards/money/ReplaceWareModel.h"
 
-#include "catalogs/TSelectedObj.h"
 #include "common/Names.h"
-#include "core/model/ServerTrans.h"
+#include "common/OperKinds.h"
 #include "core/TDM.h"
+#include "core/model/ServerTrans.h"
+#include "core/model/TSelectedObj.h"
+#include "operations/model/OperTexts.h"
 #include "operations/wizards/WizOper.h"
+#include "operations/wizards/WizTexts.h"
 #include "operations/wizards/money/MoneyWizTexts.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
@@ -71,14 +74,14 @@ bool ReplaceWareModel::setBusiness(const Value& business) {
 
 void ReplaceWareModel::setSource(const TSelectedObj& obj) {
     if (obj.ObjType != 3)
-        throw ravel::Error(T::TxtWrongKind);
+        throw ravel::Error(OperTexts::TxtBadKind);
     m_srcWH = obj.ID;
     m_srcName = obj.Name;
 }
 
 void ReplaceWareModel::setDestination(const TSelectedObj& obj) {
     if (obj.ObjType != 3 && obj.ObjType != 7 && obj.ObjType != 4)
-        throw ravel::Error(T::TxtWrongKind);
+        throw ravel::Error(OperTexts::TxtBadKind);
     m_dstWH = m_dstRepr = m_dstManufact = Value();
     (obj.ObjType == 3 ? m_dstWH : obj.ObjType == 7 ? m_dstRepr : m_dstManufact) = obj.ID;
     m_dstName = obj.Name;
@@ -97,20 +100,20 @@ void ReplaceWareModel::AddCategory(qint64 category) {
 
 ModelCheck ReplaceWareModel::Validate() const {
     if (m_srcName.trimmed().isEmpty())
-        return ModelCheck::fail(T::CapNotAll, T::TxtNoSource, QStringLiteral("source"));
+        return ModelCheck::fail(OperTexts::CapNotAll, T::TxtNoSource, QStringLiteral("source"));
     if (m_dstName.trimmed().isEmpty())
-        return ModelCheck::fail(T::CapNotAll, T::TxtNoTarget, QStringLiteral("destination"));
+        return ModelCheck::fail(OperTexts::CapNotAll, T::TxtNoTarget, QStringLiteral("destination"));
     if (!m_dstWH.isNull() && m_srcWH.toInt() == m_dstWH.toInt())
         return ModelCheck::fail(T::CapError, T::TxtSameWarehouse, QStringLiteral("destination"));
     if (m_mode == ChosenWares && chosen.isEmpty())
-        return ModelCheck::fail(T::CapNotAll, T::TxtNoWares, QStringLiteral("chosen"));
+        return ModelCheck::fail(OperTexts::CapNotAll, OperTexts::TxtNoWares, QStringLiteral("chosen"));
     return ModelCheck::ok();
 }
 
 QString ReplaceWareModel::confirmText(const QString& businessName) const {
     if (m_mode == AllWares)
         return T::AskAllWares + businessName + QLatin1Char('?');
-    return T::AskWaresHead + QString::number(chosen.count()) + T::AskWaresTail;
+    return MoneyWizTexts::AskAccsHead + QString::number(chosen.count()) + T::AskWaresTail;
 }
 
 QVector<qint64> ReplaceWareModel::wareIds() {
@@ -148,7 +151,7 @@ ReplaceWareModel::Result ReplaceWareModel::Generate(const Progress& progress) {
         throw ravel::Error(T::TxtNothingToMove);
 
     WizHeader h;
-    h.OperVid = 1;
+    h.OperVid = ravel::operkind::Ware;
     h.id_business = m_business;
     h.Id_CurrencyOper = DM->rsCA->call(names::method::GetBsnCur, {m_business});
     h.PriceOper = Value();
@@ -167,7 +170,7 @@ ReplaceWareModel::Result ReplaceWareModel::Generate(const Progress& progress) {
         QVector<Value> measure{Value(ware), Value(), Value()};
         DM->rsCA->call(names::method::PL_WareMeasureGet, measure);
         WizOper::addLine(result.id, Value(ware), measure[1], s.amount, s.price, Value(), true,
-                         T::TxtLineFailed);
+                         WizTexts::TxtBackLinesError);
         ++result.moved;
     }
     // The visa last: a visaed operation takes no more lines.

@@ -2,6 +2,7 @@
 
 #include "core/Openers.h"
 #include "core/TPrgForm.h"
+#include "operations/model/OperTexts.h"
 #include "operations/wizards/money/MoneyWizTexts.h"
 #include "operations/wizards/money/WizChosenList.h"
 #include "operations/wizards/money/WizMoveButton.h"
@@ -52,7 +53,7 @@ TWizListWindow::TWizListWindow(const QString& caption, const QString& chosenTitl
     grdCA = new ravel::DataGrid(gbChosen);
     ravel::DataGridColumn name;
     name.fieldName = QStringLiteral("Name");
-    name.title = T::ColName;
+    name.title = OperTexts::PromptName;
     name.width = 247;
     grdCA->setColumns({name});
     grdCA->setReadOnly(true);

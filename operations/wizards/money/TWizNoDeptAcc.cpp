@@ -1,11 +1,12 @@
 #include "operations/wizards/money/TWizNoDeptAcc.h"
 
 #include "catalogs/TAccsFrame.h"
-#include "catalogs/TSelectedObj.h"
 #include "catalogs/TfCurSelector.h"
 #include "catalogs/TfGroupTree.h"
 #include "catalogs/uFormApi_Obj.h"
 #include "core/TfBsnSelector.h"
+#include "core/model/TSelectedObj.h"
+#include "operations/model/OperTexts.h"
 #include "operations/wizards/money/MoneyWizTexts.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
@@ -87,7 +88,7 @@ void TWizNoDeptAcc::businessChanged() {
 
 void TWizNoDeptAcc::Button1Click() {
     if (fBsnSelector1->GetBsnName().trimmed().isEmpty()) {
-        ravel::DialogService::error(T::TxtNoBusiness, T::CapNoBusiness, this);
+        ravel::DialogService::error(OperTexts::TxtNoBusiness, T::CapNoBusiness, this);
         fBsnSelector1->Edit1->setFocus();
         return;
     }

@@ -64,8 +64,7 @@ void TWizNoDeptCA::SetParams(const TParamBlnc& params, bool offPayment) {
     if (!params.id_ContrAgent.isNull()) {
         // The business first: choosing it starts the list afresh.
         fBsnSelector1->SetID_Bsn(params.id_business);
-        const Value name = DM->rsCA->call(ravel::names::method::GetCAName, {params.id_ContrAgent});
-        model.chosen.add(params.id_ContrAgent.toInt(), name.toString());
+        model.chooseCounterparty(params.id_ContrAgent);
         updateChosenActions();
     }
 }

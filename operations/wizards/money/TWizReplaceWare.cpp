@@ -1,11 +1,12 @@
 #include "operations/wizards/money/TWizReplaceWare.h"
 
-#include "catalogs/TSelectedObj.h"
 #include "catalogs/TfTreeChItem.h"
 #include "catalogs/TfWare.h"
 #include "catalogs/TfWareCtgTree.h"
 #include "catalogs/uFormApi_Obj.h"
 #include "core/TfBsnSelector.h"
+#include "core/model/TSelectedObj.h"
+#include "operations/model/OperTexts.h"
 #include "operations/wizards/money/MoneyWizTexts.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
@@ -38,7 +39,7 @@ TWizReplaceWare::TWizReplaceWare(QObject* owner)
     fBsnSelector1 = new TfBsnSelector(gbSource);
     fBsnSelector1->SetUID(Value());
     top->addWidget(fBsnSelector1, 1);
-    top->addWidget(new QLabel(T::LblWares, gbSource));
+    top->addWidget(new QLabel(OperTexts::GrpWares, gbSource));
     cbG = new QComboBox(gbSource);
     cbG->addItems({T::ModeAllWares, T::ModeChosenWares});
     top->addWidget(cbG);
@@ -104,7 +105,7 @@ void TWizReplaceWare::businessChanged() {
 bool TWizReplaceWare::businessChosen() {
     if (!fBsnSelector1->GetBsnName().trimmed().isEmpty())
         return true;
-    DialogService::error(T::TxtNoBusiness, T::CapNoBusiness, this);
+    DialogService::error(OperTexts::TxtNoBusiness, T::CapNoBusiness, this);
     fBsnSelector1->Edit1->setFocus();
     return false;
 }

@@ -1,0 +1,31 @@
+#include "operations/model/OperMeasureModel.h"
+
+#include "common/Names.h"
+#include "operations/model/OperTexts.h"
+#include "platform/data/Field.h"
+#include "platform/net/ServerConnection.h"
+
+using namespace ravel;
+
+OperMeasureModel::OperMeasureModel(ServerConnection& connection) {
+    cdsWMes.setProvider(&connection, names::provider::dsWMes);
+}
+
+void OperMeasureModel::open(const Value& id_Goods, const Value& id_Measure) {
+    cdsWMes.close();
+    cdsWMes.setParam(QStringLiteral("@id_Goods"), id_Goods);
+    cdsWMes.open();
+    if (!id_Measure.isNull())
+        cdsWMes.locate(QStringLiteral("id_Measure"), id_Measure);
+}
+
+MeasureChoice OperMeasureModel::current() const {
+    MeasureChoice c;
+    if (cdsWMes.isEmpty())
+        return c;
+    c.id_Measure = cdsWMes.fieldByName(QStringLiteral("id_Measure"))->value();
+    c.shortName = cdsWMes.fieldByName(QStringLiteral("ShortName"))->asString();
+    const bool based = !cdsWMes.fieldByName(QStringLiteral("id_BaseMeasure"))->value().isNull();
+    c.koef = based ? cdsWMes.fieldByName(QStringLiteral("Koef"))->value().toDouble() : 1.0;
+    return c;
+}

@@ -1,0 +1,994 @@
+#include "operations/model/OperWareModel.h"
+
+#include "common/Names.h"
+#include "common/OperKinds.h"
+#include "core/model/DataModule.h"
+#include "core/model/OptionFlags.h"
+#include "core/model/ServerTrans.h"
+#include "operations/model/OperFields.h"
+#include "operations/model/OperTexts.h"
+#include "operations/model/SaveOperRecord.h"
+#include "operations/model/WareTexts.h"
+#include "platform/data/DisplayFormat.h"
+#include "platform/data/Error.h"
+#include "platform/net/ServerConnection.h"
+
+#include <array>
+#include <cmath>
+#include <optional>
+
+using namespace ravel;
+using OperFields::fieldValue;
+using OperFields::setIfDiffers;
+
+namespace {
+
+constexpr double StockEpsilon = 1e-9;
+
+QString name(const char* n) {
+    return QString::fromLatin1(n);
+}
+
+// Holds a dataset's change log off for a scope (when asked to).
+class LogPaused {
+public:
+    LogPaused(ClientDataSet& ds, bool pause) : m_ds(ds), m_was(ds.logChanges()) {
+        if (pause)
+            m_ds.setLogChanges(false);
+    }
+    ~LogPaused() { m_ds.setLogChanges(m_was); }
+    LogPaused(const LogPaused&) = delete;
+    LogPaused& operator=(const LogPaused&) = delete;
+
+private:
+    ClientDataSet& m_ds;
+    bool m_was;
+};
+
+double koefOf(const Value& realKoef) {
+    return realKoef.isNull() ? 1.0 : realKoef.toDouble();
+}
+
+Value bsnCur(ServerConnection& connection, const Value& business) {
+    if (business.isNull())
+        return Value();
+    return connection.call(names::method::GetBsnCur, {Value(business.toInt())});
+}
+
+} // namespace
+
+OperWareModel::OperWareModel(DataModule& dm) : ext(*dm.rsCA), m_dm(dm) {
+    cdsOperFin.setProvider(m_dm.rsCA, names::provider::dsOperProp_v2);
+    cdsOperWare.setProvider(m_dm.rsCA, names::provider::dsOperWare);
+    cdsOperWare201.setProvider(m_dm.rsCA, names::provider::dsOperWare201);
+    cdsFormal.setProvider(m_dm.rsCA, names::provider::dsFormal);
+    cdsFunc.setProvider(m_dm.rsCA, names::provider::dsFunc);
+    setupLines(cdsOperWare, false);
+    setupLines(cdsOperWare201, true);
+    cdsOperFin.afterPost = [this](ClientDataSet&) { RefreshState(); };
+}
+
+void OperWareModel::setupLines(ClientDataSet& ds, bool reservation) {
+    ds.addField(QStringLiteral("SummOper2"), FieldType::Float, 0, FieldKind::Calculated);
+    ds.addField(QStringLiteral("Numb"), FieldType::Integer, 0, FieldKind::Calculated);
+    if (reservation)
+        ds.addField(QStringLiteral("delta"), FieldType::Float, 0, FieldKind::Calculated);
+    ds.onCalcFields = [reservation](ClientDataSet& d) {
+        const Value amount = d.fieldByName(QStringLiteral("AmountOper"))->value();
+        const Value price = d.fieldByName(QStringLiteral("PriceOper"))->value();
+        // A line without an amount counts its price as its sum.
+        const bool noAmount = amount.isNull() || amount.toDouble() == 0;
+        d.fieldByName(QStringLiteral("SummOper2"))
+            ->setValue(noAmount ? price
+                                : (price.isNull() ? Value() : Value(amount.toDouble() * price.toDouble())));
+        if (reservation)
+            d.fieldByName(QStringLiteral("delta"))
+                ->setValue(Value(amount.toDouble() -
+                                 d.fieldByName(QStringLiteral("AmountOperBaseMS_1"))->value().toDouble()));
+    };
+    // A pass over every line (controls disabled) looks at the measures once at its end, not per line.
+    ds.afterPost = [this](ClientDataSet& d) {
+        if (!d.controlsDisabled())
+            CheckSameMeasure();
+    };
+    ds.afterDelete = [this](ClientDataSet& d) {
+        if (!d.controlsDisabled())
+            CheckSameMeasure();
+    };
+}
+
+bool OperWareModel::isRezHeader() const {
+    return header("OperVid").toInt() == operkind::Reservation;
+}
+
+Value OperWareModel::header(const char* n) const {
+    if (!cdsOperFin.active() || cdsOperFin.isEmpty())
+        return Value();
+    return fieldValue(cdsOperFin, n);
+}
+
+void OperWareModel::setHeader(const char* n, const Value& value) {
+    editHeader();
+    setIfDiffers(cdsOperFin, n, value);
+}
+
+void OperWareModel::editHeader() {
+    if (cdsOperFin.state() == DataSetState::Edit || cdsOperFin.state() == DataSetState::Insert)
+        return;
+    if (cdsOperFin.isEmpty())
+        cdsOperFin.append();
+    else
+        cdsOperFin.edit();
+}
+
+void OperWareModel::postHeader() {
+    if (cdsOperFin.state() == DataSetState::Edit || cdsOperFin.state() == DataSetState::Insert)
+        cdsOperFin.post();
+}
+
+void OperWareModel::setLinesParams(ClientDataSet& ds, qint64 id) {
+    ds.setParam(OperTexts::ParOper, Value(id));
+    if (&ds == &cdsOperWare201)
+        ds.setParam(WareTexts::ParMode, Value(0));
+}
+
+void OperWareModel::reopenLines(qint64 id) {
+    m_lines->close();
+    setLinesParams(*m_lines, id);
+    m_lines->open();
+    CheckSameMeasure();
+}
+
+void OperWareModel::reopenDistribs() {
+    const Value bsn = header("id_business");
+    const std::array<ClientDataSet*, 2> lists{&cdsFormal, &cdsFunc};
+    for (ClientDataSet* ds : lists) {
+        ds->close();
+        ds->setParam(OperTexts::ParBsn, bsn.isNull() ? Value() : Value(bsn.toInt()));
+        ds->prefetch();
+    }
+    for (ClientDataSet* ds : lists)
+        ds->open();
+}
+
+std::optional<Value> OperWareModel::addDistrib(bool functional, const QString& name) {
+    QVector<Value> args{Value(name), Value(header("id_business").toInt())};
+    const Value id = m_dm.rsCA->call(
+        functional ? names::method::OP_FuncDistribAdd : names::method::OP_FormalDistribAdd, args);
+    if (id.toInt() == -1)
+        return std::nullopt;
+    reopenDistribs();
+    return id;
+}
+
+void OperWareModel::LoadOper(const TOperParamz& params) {
+    FParamz = params;
+    FOperVid = FParamz.IsRez ? operkind::Reservation : operkind::Ware;
+    FHighlight = FParamz.id_Oper != -1;
+    m_pendingWare = false;
+    m_inState = true;
+    cdsOperFin.close();
+    cdsOperFin.setParam(OperTexts::ParOper, Value(FParamz.id_Oper));
+    cdsOperFin.setParam(OperTexts::ParMirr, Value(FParamz.is_Mirr));
+    if (FParamz.id_Oper != -1) {
+        // The operation's lines and extra values are asked for with its header: the server reads them while
+        // the header is taken in here.
+        cdsOperFin.prefetch();
+        ClientDataSet& lines = FOperVid == operkind::Reservation ? cdsOperWare201 : cdsOperWare;
+        lines.close();
+        setLinesParams(lines, FParamz.id_Oper);
+        lines.prefetch();
+        if (FOperVid != operkind::Reservation)
+            ext.prefetchOper(FParamz.id_Oper);
+    }
+    cdsOperFin.open();
+    if (FParamz.id_Oper != -1 && headerRead)
+        headerRead();
+    FSrcOperVid =
+        FParamz.IsCopy || cdsOperFin.isEmpty() ? FOperVid : static_cast<int>(header("OperVid").toInt());
+
+    if (FParamz.id_Oper == -1) {
+        typeIndex = -1;
+        offsetChecked = false;
+        editHeader();
+        cdsOperFin.fieldByName(QStringLiteral("VatIn"))->setValue(Value(Options().FVatIn));
+        setIfDiffers(cdsOperFin, "Correct", Value(false));
+        setIfDiffers(cdsOperFin, "id_UserCreator", m_dm.id_User);
+        setIfDiffers(cdsOperFin, "CreatorFIO", Value(m_dm.FIO));
+        setIfDiffers(cdsOperFin, "id_OperParent", FParamz.id_OperParent);
+        setIfDiffers(cdsOperFin, "OperVid", Value(FOperVid));
+        if (Options().ReadOneObj) {
+            Value whName, whId, whBsnName, whBsn, mnName, mnId, mnBsnName, mnBsn;
+            const bool wh = m_dm.SingleWH(whName, whId, whBsnName, whBsn);
+            const bool mn = m_dm.SingleMN(mnName, mnId, mnBsnName, mnBsn);
+            if (wh != mn) {
+                setIfDiffers(cdsOperFin, "id_business", wh ? whBsn : mnBsn);
+                setIfDiffers(cdsOperFin, "BusinessName", wh ? whBsnName : mnBsnName);
+                setIfDiffers(cdsOperFin, wh ? "id_Warehouse" : "id_Manufact", wh ? whId : mnId);
+                setIfDiffers(cdsOperFin, "SrcName", wh ? whName : mnName);
+                FBsnCur = bsnCur(*m_dm.rsCA, header("id_business"));
+            }
+        }
+        postHeader();
+        ext.LoadExtDataVal(Value(), header("id_business"));
+        reopenDistribs();
+        distribEnabled = true;
+    } else {
+        if (FOperVid != operkind::Reservation)
+            reopenDistribs();
+        operCur = header("Id_CurrencyOper");
+        operCurName = header("CurrencyOperShortName").toString();
+        sysCur = header("Id_CurrencySys");
+        sysCurName = header("CurrencySysShortName").toString();
+        // The header carries its business's currency (-1 for none, as the server's method answers).
+        FBsnCur = header("id_business").isNull()      ? Value()
+                  : header("Id_CurrencyBsn").isNull() ? Value(qint64(-1))
+                                                      : header("Id_CurrencyBsn");
+        offsetChecked = !sysCur.isNull();
+        typeIndex = header("OperTypeIn").toBool() ? 0 : 1;
+        SetKoeff(static_cast<int>(header("Koeff").toInt()));
+    }
+
+    // A reservation opened in the ware editor becomes the shipment of its remainders.
+    if (header("OperVid").toInt() != FOperVid) {
+        editHeader();
+        if (header("OperVid").toInt() == operkind::Reservation && FOperVid == operkind::Ware) {
+            setIfDiffers(cdsOperFin, "id_OperParent", Value(FParamz.id_Oper));
+            FParamz.id_OperParent = Value(FParamz.id_Oper);
+            FParamz.IsCopy = true;
+        }
+        setIfDiffers(cdsOperFin, "OperVid", Value(FOperVid));
+        postHeader();
+    }
+
+    m_lines = header("OperVid").toInt() == operkind::Reservation ? &cdsOperWare201 : &cdsOperWare;
+    reopenLines(FParamz.id_Oper);
+    if (FSrcOperVid == operkind::Reservation && !header("id_OperParent").isNull() && m_lines == &cdsOperWare)
+        shipReservation();
+    if (FParamz.OneWare)
+        makeOneWare();
+    if (FOperVid != operkind::Reservation)
+        ext.LoadExtDataVal(Value(FParamz.id_Oper), header("id_business"));
+
+    if (FParamz.Correct || FParamz.IsCopy) {
+        FParamz.id_Oper = -1;
+        if (ext.cdsExtData.active())
+            CopyExtData(ext.cdsExtData);
+        CopyWareLines(lines());
+        editHeader();
+        setIfDiffers(cdsOperFin, "OperVid", Value(FOperVid));
+        setIfDiffers(cdsOperFin, "Correct", Value(FParamz.Correct));
+        setIfDiffers(cdsOperFin, "id_OperParent", FParamz.id_OperParent);
+        setIfDiffers(cdsOperFin, "CreatorFIO", Value(m_dm.FIO));
+        setIfDiffers(cdsOperFin, "id_UserCreator", m_dm.id_User);
+        setIfDiffers(cdsOperFin, "DateLocal", Value());
+        setIfDiffers(cdsOperFin, "OperState", Value(0));
+        setIfDiffers(cdsOperFin, "CheckDate", Value());
+        setIfDiffers(cdsOperFin, "HasViza", Value(false));
+        if (FParamz.Correct && !header("OperNum").toString().isEmpty())
+            setIfDiffers(cdsOperFin, "OpComment",
+                         Value(OperTexts::TxtCorrection + header("OperNum").toString()));
+        postHeader();
+    }
+
+    if (isRezHeader()) {
+        typeEnabled = false;
+        typeIndex = 1;
+        clearReservationSides();
+    } else {
+        typeEnabled = true;
+    }
+    m_inState = false;
+    RefreshState();
+    const bool takePrices = FParamz.FromGen && header("id_Repr").isNull();
+    {
+        // An opened operation takes what this pass writes as read (the log is merged below): nothing to
+        // log per line.
+        const LogPaused quiet(lines(), FParamz.id_Oper != -1);
+        RepriceLines(takePrices);
+    }
+    // What the load itself refreshed (cost prices, the cost currency) is no edit of the user's.
+    if (FParamz.id_Oper != -1) {
+        lines().mergeChangeLog();
+        cdsOperFin.mergeChangeLog();
+    }
+    rememberStored();
+    if (changed)
+        changed();
+}
+
+void OperWareModel::clearReservationSides() {
+    editHeader();
+    if (!header("id_Manufact").isNull()) {
+        setIfDiffers(cdsOperFin, "id_Manufact", Value());
+        setIfDiffers(cdsOperFin, "SrcName", Value());
+    }
+    if (!header("id_Warehouse_Ext").isNull()) {
+        setIfDiffers(cdsOperFin, "id_Warehouse_Ext", Value());
+        setIfDiffers(cdsOperFin, "ReprName", Value());
+    }
+    postHeader();
+}
+
+void OperWareModel::shipReservation() {
+    ClientDataSet rez;
+    rez.setProvider(m_dm.rsCA, names::provider::dsOperWare201);
+    rez.setParam(OperTexts::ParOper, Value(FParamz.id_Oper));
+    rez.setParam(WareTexts::ParMode, Value(0));
+    rez.open();
+    QHash<qint64, double> remaining;
+    for (int r = 0; r < rez.visibleRowCount(); ++r) {
+        const qint64 goods = rez.valueAt(r, rez.fieldIndex(QStringLiteral("id_Goods"))).toInt();
+        const double delta = rez.valueAt(r, rez.fieldIndex(QStringLiteral("AmountOper"))).toDouble() -
+                             rez.valueAt(r, rez.fieldIndex(QStringLiteral("AmountOperBaseMS_1"))).toDouble();
+        if (!remaining.contains(goods))
+            remaining.insert(goods, delta);
+    }
+    ClientDataSet& ds = cdsOperWare;
+    ControlsDisabler quiet(ds);
+    for (ds.first(); !ds.eof(); ds.next()) {
+        const qint64 goods = ds.fieldByName(QStringLiteral("id_Goods"))->value().toInt();
+        if (!remaining.contains(goods))
+            continue;
+        ds.edit();
+        const double delta = remaining.value(goods);
+        ds.fieldByName(QStringLiteral("AmountOper"))->setValue(delta > StockEpsilon ? Value(delta) : Value());
+        ds.post();
+    }
+    QVector<Bookmark> empty;
+    const int amount = ds.fieldIndex(QStringLiteral("AmountOper"));
+    for (int r = ds.visibleRowCount() - 1; r >= 0; --r)
+        if (ds.valueAt(r, amount).isNull())
+            empty.append(ds.bookmarkAt(r));
+    for (Bookmark b : empty) {
+        ds.gotoBookmark(b);
+        ds.deleteRecord();
+    }
+    CheckSameMeasure();
+}
+
+void OperWareModel::makeOneWare() {
+    editHeader();
+    setIfDiffers(cdsOperFin, "id_Warehouse", Value(oneWare.Warehouse));
+    setIfDiffers(cdsOperFin, "OperTypeIn", Value(true));
+    postHeader();
+    typeIndex = 0;
+    insertGuard = false;
+    try {
+        cdsOperWare.append();
+    } catch (...) {
+        insertGuard = true;
+        throw;
+    }
+    insertGuard = true;
+    // The ware itself is made with the save, in its transaction: loading writes nothing.
+    cdsOperWare.fieldByName(QStringLiteral("WareName"))->setValue(header("OpComment"));
+    cdsOperWare.fieldByName(QStringLiteral("MeasureName"))->setValue(Value(WareTexts::PieceName));
+    cdsOperWare.fieldByName(QStringLiteral("RealKoef"))->setValue(Value(1.0));
+    cdsOperWare.fieldByName(QStringLiteral("AmountOper"))->setValue(Value(1.0));
+    cdsOperWare.fieldByName(QStringLiteral("PriceOper"))->setValue(header("PriceOper"));
+    cdsOperWare.fieldByName(QStringLiteral("id_Measure"))->setValue(Value(oneWare.Measure));
+    cdsOperWare.post();
+    m_pendingWare = true;
+}
+
+// --- header --------------------------------------------------------------------------------------------
+
+ModelCheck OperWareModel::needTypeAndOwn() const {
+    if (typeIndex < 0)
+        return ModelCheck::fail(OperTexts::CapNoType, OperTexts::TxtNoType, QStringLiteral("cbOperTypeIn"));
+    if (header("SrcName").toString().trimmed().isEmpty())
+        return ModelCheck::fail(OperTexts::CapNoOwn, WareTexts::TxtNoOwn, QStringLiteral("SrcName"));
+    return ModelCheck::ok();
+}
+
+void OperWareModel::setOwnObject(const TSelectedObj& sel) {
+    editHeader();
+    setIfDiffers(cdsOperFin, "id_Warehouse", Value());
+    setIfDiffers(cdsOperFin, "id_Manufact", Value());
+    if (!Value::sameValue(Value(sel.id_Bsn.toInt()), Value(header("id_business").toInt())) ||
+        header("id_business").isNull()) {
+        for (const char* f : {"id_Repr", "id_Warehouse_Ext", "id_Manufact_Ext", "ReprName", "ContrAgentName",
+                              "Id_CurrencyInv"})
+            setIfDiffers(cdsOperFin, f, Value());
+        postHeader();
+        reopenLines(-1);
+        editHeader();
+    }
+    setIfDiffers(cdsOperFin, "id_business", Value(sel.id_Bsn.toInt()));
+    setIfDiffers(cdsOperFin, "BusinessName", Value(sel.BsnName));
+    FBsnCur = bsnCur(*m_dm.rsCA, header("id_business"));
+    if (sel.ObjType == 3) {
+        setIfDiffers(cdsOperFin, "id_Warehouse", sel.ID);
+    } else if (sel.ObjType == 4) {
+        setIfDiffers(cdsOperFin, "id_Manufact", sel.ID);
+    } else {
+        cdsOperFin.cancel();
+        throw Error(OperTexts::TxtBadKind);
+    }
+    setIfDiffers(cdsOperFin, "SrcName", Value(sel.Name));
+    if (!header("id_Manufact").isNull() && !header("id_Warehouse_Ext").isNull())
+        for (const char* f : {"id_Warehouse_Ext", "ReprName", "ContrAgentName"})
+            setIfDiffers(cdsOperFin, f, Value());
+    postHeader();
+    if (FOperVid != operkind::Reservation)
+        ext.LoadExtDataVal(Value(), header("id_business"));
+    reopenDistribs();
+    distribEnabled = true;
+    RefreshState();
+    RepriceLines(false);
+}
+
+void OperWareModel::otherPreset(TSelectedObj& sel) const {
+    sel.ID = Value();
+    sel.ObjType = 0;
+    if (!header("id_Repr").isNull()) {
+        sel.ID = header("id_Repr");
+        sel.ObjType = 7;
+    }
+    if (!header("id_Warehouse_Ext").isNull()) {
+        sel.ID = header("id_Warehouse_Ext");
+        sel.ObjType = 3;
+    }
+    if (!header("id_Manufact_Ext").isNull()) {
+        sel.ID = header("id_Manufact_Ext");
+        sel.ObjType = 4;
+    }
+    if (!header("id_Repr_Ex").isNull() && header("id_Repr").isNull()) {
+        sel.ID = header("id_Repr_Ex");
+        sel.ObjType = 7;
+    }
+}
+
+quint16 OperWareModel::otherMask() const {
+    const bool ownWarehouse = !header("id_Warehouse").isNull();
+    return ownWarehouse && !FParamz.IsRez ? 144 | 8 : 144;
+}
+
+bool OperWareModel::setOtherObject(const TSelectedObj& sel, bool& askReprice) {
+    askReprice = false;
+    TSelectedObj preset;
+    otherPreset(preset);
+    const bool isRepr = sel.ObjType == 7 || sel.ObjType == 9;
+    const bool wasRepr = preset.ObjType == 7;
+    const bool differs = sel.ObjType != preset.ObjType || !Value::sameValue(sel.ID, preset.ID) ||
+                         !header("id_Repr_Ex").isNull();
+    if (!differs) {
+        RepriceLines(false);
+        return false;
+    }
+    editHeader();
+    for (const char* f : {"id_Repr", "id_Warehouse_Ext", "id_Manufact_Ext", "id_Repr_Ex"})
+        setIfDiffers(cdsOperFin, f, Value());
+    if (sel.ObjType == 3) {
+        setIfDiffers(cdsOperFin, "id_Warehouse_Ext", sel.ID);
+    } else if (sel.ObjType == 4) {
+        setIfDiffers(cdsOperFin, "id_Manufact_Ext", sel.ID);
+    } else if (isRepr) {
+        setIfDiffers(cdsOperFin, "id_Repr", sel.ID);
+    } else {
+        cdsOperFin.cancel();
+        throw Error(OperTexts::TxtBadKind);
+    }
+    setIfDiffers(cdsOperFin, "ContrAgentName", sel.CAName);
+    setIfDiffers(cdsOperFin, "ReprName", Value(sel.Name));
+    postHeader();
+    askReprice = outgoing() && isRepr && !wasRepr && !lines().isEmpty();
+    if (!askReprice)
+        RepriceLines(false);
+    return true;
+}
+
+void OperWareModel::setType(int index) {
+    typeIndex = index;
+    RefreshState();
+}
+
+void OperWareModel::setOffset(bool checked) {
+    offsetChecked = checked;
+    RefreshState();
+}
+
+int OperWareModel::GetKoeff() const {
+    return koeffIndex == 1 ? 1 : koeffIndex == 2 ? -1 : 0;
+}
+
+void OperWareModel::SetKoeff(int koeff) {
+    koeffIndex = koeff == -1 ? 2 : koeff == 1 ? 1 : 0;
+    distribEnabled = true;
+    RefreshState();
+}
+
+void OperWareModel::setFormal(const Value& id) {
+    setHeader("id_FormalDistrib", id);
+    postHeader();
+}
+
+void OperWareModel::setFunc(const Value& id) {
+    setHeader("id_FuncDistrib", id);
+    postHeader();
+}
+
+void OperWareModel::RefreshState() {
+    if (m_inState || !cdsOperFin.active())
+        return;
+    const bool noRepr = header("id_Repr").isNull() && header("id_Repr_Ex").isNull();
+    const bool production =
+        (outgoing() && !header("id_Manufact").isNull() && !header("id_Warehouse_Ext").isNull()) ||
+        (typeIndex == 0 && !header("id_Manufact_Ext").isNull());
+    if (noRepr && !production) {
+        FInnerMove = true;
+        currencyPanelEnabled = false;
+        otherPanelEnabled = false;
+    } else {
+        FInnerMove = false;
+        currencyPanelEnabled = true;
+        otherPanelEnabled = !(noRepr || (outgoing() && !header("id_Repr").isNull()) ||
+                              (!header("id_Repr_Ex").isNull() && !header("id_Warehouse").isNull()));
+    }
+    if (changed)
+        changed();
+}
+
+bool OperWareModel::ownUnlinked() const {
+    return header("SrcID_Main").isNull();
+}
+
+bool OperWareModel::otherUnlinked() const {
+    return header("ReprID_Main").isNull();
+}
+
+// --- prices --------------------------------------------------------------------------------------------
+
+OperWareModel::PriceMode OperWareModel::priceMode() const {
+    PriceMode pm;
+    const bool repr = !header("id_Repr").isNull() || !header("id_Repr_Ex").isNull();
+    const bool production =
+        (outgoing() && !header("id_Manufact").isNull() && !header("id_Warehouse_Ext").isNull()) ||
+        (typeIndex == 0 && !header("id_Manufact_Ext").isNull());
+    pm.inner = !repr && !production;
+    pm.costed = outgoing() && !header("id_Warehouse").isNull() && repr;
+    pm.warehouse = header("id_Warehouse");
+    return pm;
+}
+
+void OperWareModel::LinePrice(bool reprice) {
+    linePrice(priceMode(), reprice);
+}
+
+std::optional<OperWareModel::LinePrices> OperWareModel::pricesOf(const PriceMode& pm, bool reprice,
+                                                                 const Value& goods, const Value& realKoef,
+                                                                 const WareDefPrices* prices) {
+    if (goods.isNull())
+        return std::nullopt;
+    double price = 0;
+    // The server is asked only where its price is used: a repriced line, an inner move, a cost price.
+    if ((reprice || pm.inner || pm.costed) && !pm.warehouse.isNull()) {
+        Value base, extra;
+        double stock = 0;
+        const bool refused = prices ? !prices->find(goods.toInt(), base)
+                                    : m_dm.GetDefPrice(goods.toInt(), pm.warehouse, base, extra, stock) == -1;
+        if (refused)
+            return std::nullopt;
+        // A line without a coefficient holds one base unit.
+        price = base.toDouble() * koefOf(realKoef);
+    }
+    LinePrices out;
+    if (reprice) {
+        if (operCur.isNull()) {
+            operCur = FBsnCur;
+            operCurName.clear();
+        }
+        out.price = Value::sameValue(operCur, FBsnCur) ? Value(price) : Value();
+    }
+    if (pm.inner) {
+        FInnerMove = true;
+        currencyPanelEnabled = false;
+        otherPanelEnabled = false;
+        if (!Value::sameValue(operCur, FBsnCur)) {
+            operCur = FBsnCur;
+            operCurName.clear();
+        }
+        out.price = Value(price);
+    }
+    out.cost = pm.costed ? Value(price) : Value();
+    return out;
+}
+
+void OperWareModel::takeCostCurrency(const PriceMode& pm) {
+    const Value costCur = pm.costed ? FBsnCur : Value();
+    if (!Value::sameValue(header("Id_CurrencyInv"), costCur)) {
+        setHeader("Id_CurrencyInv", costCur);
+        postHeader();
+    }
+}
+
+void OperWareModel::linePrice(const PriceMode& pm, bool reprice) {
+    ClientDataSet& ds = lines();
+    if (ds.isEmpty())
+        return;
+    const std::optional<LinePrices> lp =
+        pricesOf(pm, reprice, ds.fieldByName(QStringLiteral("id_Goods"))->value(),
+                 ds.fieldByName(QStringLiteral("RealKoef"))->value(), nullptr);
+    if (!lp)
+        return;
+    // A line whose prices stay is not edited.
+    const bool changes =
+        (lp->price && !Value::sameValue(ds.fieldByName(QStringLiteral("PriceOper"))->value(), *lp->price)) ||
+        !Value::sameValue(ds.fieldByName(QStringLiteral("PriceInv"))->value(), lp->cost);
+    if (changes) {
+        const bool started = ds.state() == DataSetState::Browse;
+        if (started)
+            ds.edit();
+        if (lp->price)
+            setIfDiffers(ds, "PriceOper", *lp->price);
+        setIfDiffers(ds, "PriceInv", lp->cost);
+        if (started)
+            ds.post();
+    }
+    takeCostCurrency(pm);
+}
+
+void OperWareModel::RepriceLines(bool reprice) {
+    if (FParamz.ReadOnly || (!reprice && isRezHeader()))
+        return;
+    ClientDataSet& ds = lines();
+    if (ds.isEmpty())
+        return;
+    ds.checkBrowseMode();
+    const PriceMode pm = priceMode();
+    const int goodsField = ds.fieldIndex(QStringLiteral("id_Goods"));
+    const int koefField = ds.fieldIndex(QStringLiteral("RealKoef"));
+    const int priceField = ds.fieldIndex(QStringLiteral("PriceOper"));
+    const int costField = ds.fieldIndex(QStringLiteral("PriceInv"));
+    bool priced = false;
+    {
+        ControlsDisabler quiet(ds);
+        // The default prices of every line's ware in one request, where the pass uses them.
+        WareDefPrices prices;
+        if ((reprice || pm.inner || pm.costed) && !pm.warehouse.isNull()) {
+            QVector<qint64> goods;
+            for (int r = 0; r < ds.visibleRowCount(); ++r)
+                if (const Value g = ds.valueAt(r, goodsField); !g.isNull())
+                    goods << g.toInt();
+            prices.load(*m_dm.rsCA, goods, pm.warehouse);
+        }
+        // One pass over the stored rows: a line whose prices stay is not touched, the others are written
+        // in place (a thousand lines through the edit cycle cost more than the whole read).
+        for (int r = 0; r < ds.visibleRowCount(); ++r) {
+            const std::optional<LinePrices> lp =
+                pricesOf(pm, reprice, ds.valueAt(r, goodsField), ds.valueAt(r, koefField), &prices);
+            if (!lp)
+                continue;
+            priced = true;
+            const bool stays = (!lp->price || Value::sameValue(ds.valueAt(r, priceField), *lp->price)) &&
+                               Value::sameValue(ds.valueAt(r, costField), lp->cost);
+            if (stays)
+                continue;
+            if (lp->price)
+                ds.setValuesAt(r, {priceField, costField}, {*lp->price, lp->cost});
+            else
+                ds.setValuesAt(r, {costField}, {lp->cost});
+        }
+    }
+    if (priced)
+        takeCostCurrency(pm);
+    CheckSameMeasure();
+    if (changed)
+        changed();
+}
+
+void OperWareModel::CheckSameMeasure() {
+    const ClientDataSet& ds = lines();
+    FSameMeasure = true;
+    if (!ds.active() || ds.isEmpty())
+        return;
+    const int f = ds.fieldIndex(QStringLiteral("id_Measure"));
+    const qint64 first = ds.valueAt(0, f).toInt();
+    for (int r = 1; r < ds.visibleRowCount(); ++r)
+        if (ds.valueAt(r, f).toInt() != first) {
+            FSameMeasure = false;
+            return;
+        }
+}
+
+// --- check and store -----------------------------------------------------------------------------------
+
+ModelCheck OperWareModel::CheckData(const std::function<bool(const QString&)>& ask) {
+    FHighlight = true;
+    StoreControls();
+    const QString cap = OperTexts::CapNotAll;
+    if (typeIndex < 0)
+        return ModelCheck::fail(cap, OperTexts::TxtNoType, QStringLiteral("cbOperTypeIn"));
+    if (header("SrcName").toString().trimmed().isEmpty())
+        return ModelCheck::fail(cap, WareTexts::TxtNoOwn, QStringLiteral("SrcName"));
+    if (header("ReprName").toString().trimmed().isEmpty())
+        return ModelCheck::fail(cap, WareTexts::TxtNoOther, QStringLiteral("ReprName"));
+    if (header("ContrAgentName").isNull() && (!header("id_Repr").isNull() || !header("id_Repr_Ex").isNull()))
+        return ModelCheck::fail(cap, OperTexts::TxtReprCA, QStringLiteral("ReprName"));
+    if (lines().isEmpty())
+        return ModelCheck::fail(cap, OperTexts::TxtNoWares, QStringLiteral("grid"));
+    const Value ss = GetPaySumm();
+    if (!ss.isNull() && std::abs(ss.toDouble()) > StockEpsilon && operCur.isNull())
+        return ModelCheck::fail(cap, OperTexts::TxtNoOperCur, QStringLiteral("operCur"));
+    if (GetKoeff() != 0) {
+        if (!header("id_Warehouse").isNull() && !header("id_Warehouse_Ext").isNull())
+            return ModelCheck::fail(OperTexts::CapError, WareTexts::TxtWHToWH, QStringLiteral("cbKoef"));
+        // Yes: the user goes to choose it; the check ends without another message.
+        if (!cdsFormal.isEmpty() && header("id_FormalDistrib").isNull() && ask(WareTexts::TxtAskFormal))
+            return ModelCheck::fail(QString(), QString(), QStringLiteral("lcFormalDistrib"));
+        if (!cdsFunc.isEmpty() && header("id_FuncDistrib").isNull() && ask(WareTexts::TxtAskFunc))
+            return ModelCheck::fail(QString(), QString(), QStringLiteral("lcFuncDistrib"));
+    }
+    ClientDataSet& ds = lines();
+    const int price = ds.fieldIndex(QStringLiteral("PriceOper"));
+    const int measure = ds.fieldIndex(QStringLiteral("id_Measure"));
+    const int sys = ds.fieldIndex(QStringLiteral("SummSys"));
+    const bool offset = offsetting();
+    for (int r = 0; r < ds.visibleRowCount(); ++r) {
+        if (ds.valueAt(r, price).isNull())
+            return ModelCheck::fail(cap, WareTexts::TxtNoPrice, QStringLiteral("PriceOper"));
+        if (ds.valueAt(r, measure).isNull())
+            return ModelCheck::fail(cap, WareTexts::TxtNoMeasure, QStringLiteral("MeasureName"));
+        if (offset && ds.valueAt(r, sys).isNull())
+            return ModelCheck::fail(cap, WareTexts::TxtNoSummSys, QStringLiteral("SummSys"));
+    }
+    if (offset && sysCur.isNull())
+        return ModelCheck::fail(cap, WareTexts::TxtNoSysCur, QStringLiteral("sysCur"));
+    return ModelCheck::ok();
+}
+
+void OperWareModel::StoreControls() {
+    ClientDataSet& ds = lines();
+    if (ds.state() == DataSetState::Edit || ds.state() == DataSetState::Insert)
+        ds.post();
+    editHeader();
+    bool any = false;
+    auto set = [&](const char* n, const Value& v) { any = setIfDiffers(cdsOperFin, n, v) || any; };
+    set("Id_CurrencyOper", operCur);
+    set("CurrencyOperShortName", operCur.isNull() ? Value() : Value(operCurName));
+    if (offsetting()) {
+        set("Id_CurrencySys", sysCur);
+        set("CurrencySysShortName", sysCur.isNull() ? Value() : Value(sysCurName));
+        set("RateSys", Value());
+    } else {
+        for (const char* f : {"Id_CurrencySys", "CurrencySysShortName", "SummSys", "RateSys"})
+            set(f, Value());
+    }
+    set("Koeff", Value(GetKoeff()));
+    const QString koeffNames[] = {OperTexts::KoefSettle, OperTexts::KoefProfit, OperTexts::KoefCost};
+    set("KoeffName", Value(koeffNames[koeffIndex]));
+    if (typeIndex >= 0 || header("OperTypeIn").isNull())
+        set("OperTypeIn", Value(typeIndex == 0));
+    auto distribName = [](const ClientDataSet& list, const char* key, const Value& id) {
+        return id.isNull() || !list.active() ? Value() : list.lookup(name(key), id, QStringLiteral("Name"));
+    };
+    set("FormalDistribName", distribName(cdsFormal, "id_FormalDistrib", header("id_FormalDistrib")));
+    set("FuncDistribName", distribName(cdsFunc, "id_FuncDistrib", header("id_FuncDistrib")));
+    if (any || cdsOperFin.state() == DataSetState::Insert)
+        cdsOperFin.post();
+    else
+        cdsOperFin.cancel();
+}
+
+QStringList OperWareModel::changeList() {
+    QStringList list;
+    const QString fmt = QStringLiteral("0.##");
+    if (cdsOperFin.changeCount() > 0) {
+        struct Item {
+            const char* field;
+            const QString& caption;
+            bool values;
+        };
+        const Item before[] = {{"Correct", OperTexts::LblCorrect, true},
+                               {"SrcName", OperTexts::LblAccount, true},
+                               {"ReprName", OperTexts::ChgRepr, true},
+                               {"BusinessName", OperTexts::LblBusiness, true}};
+        for (const Item& i : before)
+            LogFieldChange(cdsOperFin, name(i.field), i.caption, list, i.values, fmt);
+        if (lines().changeCount() > 0)
+            list << WareTexts::TxtLinesChanged;
+        const Item after[] = {{"CurrencyOperShortName", OperTexts::ChgCurrency, true},
+                              {"CurrencyInvShortName", OperTexts::ChgCurrencyInv, true},
+                              {"FormalDistribName", OperTexts::ChgFormal, true},
+                              {"FuncDistribName", OperTexts::ChgFunc, true},
+                              {"Koeff", OperTexts::LblKoef, false},
+                              {"Imp_PayBasic", OperTexts::LblPayBasic, true},
+                              {"AccInv_PayAssignment", OperTexts::ChgPayAssignment, true},
+                              {"Contract", OperTexts::LblContract, true},
+                              {"OpComment", OperTexts::ChgComment, false}};
+        for (const Item& i : after)
+            LogFieldChange(cdsOperFin, name(i.field), i.caption, list, i.values, fmt);
+    } else if (lines().changeCount() > 0) {
+        // Changed lines under an unchanged header are still a change the user confirms.
+        list << WareTexts::TxtLinesChanged;
+    }
+    return list;
+}
+
+bool OperWareModel::IsModified() const {
+    return FParamz.id_Oper == -1 || cdsOperFin.changeCount() > 0 || lines().changeCount() > 0 ||
+           (ext.cdsExtData.active() && ext.cdsExtData.changeCount() > 0);
+}
+
+void OperWareModel::clearOffsetSums() {
+    ClientDataSet& ds = lines();
+    if (ds.isEmpty())
+        return;
+    const int sys = ds.fieldIndex(QStringLiteral("SummSys"));
+    const Bookmark mark = ds.bookmark();
+    ControlsDisabler quiet(ds);
+    for (int r = 0; r < ds.visibleRowCount(); ++r) {
+        if (ds.valueAt(r, sys).isNull())
+            continue;
+        ds.setCurrentRow(r);
+        ds.edit();
+        ds.field(sys)->setValue(Value());
+        ds.post();
+    }
+    if (ds.bookmarkValid(mark))
+        ds.gotoBookmark(mark);
+}
+
+bool OperWareModel::StoreOper() {
+    // The controls' choices reach the header whatever path led here (only what differs is written).
+    StoreControls();
+    if (!offsetting())
+        clearOffsetSums();
+    if (!IsModified())
+        return false;
+    ClientDataSet& ds = lines();
+    qint64 id = FParamz.id_Oper;
+    OperExtDataModel* extra = ext.cdsExtData.active() && FOperVid != operkind::Reservation ? &ext : nullptr;
+    ClientDataSet* sent = FParamz.ReadOnly ? nullptr : &ds;
+    // "Отоварить": the ware is born with the operation, in its save's transaction, or not at all.
+    const int goods = ds.fieldIndex(QStringLiteral("id_Goods"));
+    std::optional<Bookmark> line;
+    if (m_pendingWare)
+        for (int r = 0; r < ds.visibleRowCount(); ++r)
+            if (ds.valueAt(r, goods).isNull())
+                line = ds.bookmarkAt(r);
+    const auto makeWare = [&] {
+        QVector<Value> args{Value(0),
+                            Value(oneWare.WareCategory),
+                            header("OpComment"),
+                            Value(QString()),
+                            Value(QString()),
+                            Value(0),
+                            Value(oneWare.Measure),
+                            Value(),
+                            Value(),
+                            Value(),
+                            Value(),
+                            Value(),
+                            Value()};
+        const Value ware = m_dm.rsCA->call(names::method::WareAdd, args);
+        if (ware.isNull() || ware.toInt() <= 0)
+            throw Error(OperTexts::TxtBadKind);
+        ds.gotoBookmark(*line);
+        ds.edit();
+        ds.field(goods)->setValue(Value(ware.toInt()));
+        ds.post();
+    };
+    try {
+        SaveOperRecord(*m_dm.rsCA, id, cdsOperFin, sent, extra, nullptr, true,
+                       line ? std::function<void()>(makeWare) : std::function<void()>());
+    } catch (...) {
+        if (line && ds.bookmarkValid(*line)) {
+            ds.gotoBookmark(*line);
+            ds.edit();
+            ds.field(goods)->setValue(Value());
+            ds.post();
+        }
+        throw;
+    }
+    m_pendingWare = false;
+    FParamz.id_Oper = static_cast<int>(id);
+    cdsOperFin.mergeChangeLog();
+    if (extra)
+        ext.cdsExtData.mergeChangeLog();
+    rememberStored();
+    return true;
+}
+
+// --- stock ---------------------------------------------------------------------------------------------
+
+Value OperWareModel::stockSource() const {
+    if (header("HasViza").toBool() || !header("CheckDate").isNull())
+        return Value();
+    return typeIndex == 0 ? header("id_Warehouse_Ext") : header("id_Warehouse");
+}
+
+void OperWareModel::rememberStored() {
+    m_storedTake.clear();
+    m_storedSource = Value();
+    if (FParamz.id_Oper == -1 || isRezHeader() || !lines().active())
+        return;
+    m_storedSource = stockSource();
+    if (m_storedSource.isNull())
+        return;
+    const ClientDataSet& ds = lines();
+    const int goods = ds.fieldIndex(QStringLiteral("id_Goods"));
+    const int amount = ds.fieldIndex(QStringLiteral("AmountOper"));
+    const int koef = ds.fieldIndex(QStringLiteral("RealKoef"));
+    for (int r = 0; r < ds.visibleRowCount(); ++r)
+        m_storedTake[ds.valueAt(r, goods).toInt()] +=
+            ds.valueAt(r, amount).toDouble() * koefOf(ds.valueAt(r, koef));
+}
+
+bool OperWareModel::CheckWareStock(double& available, double& required) {
+    if (isRezHeader())
+        return true;
+    ClientDataSet& ds = lines();
+    const Value source = stockSource();
+    const qint64 goods = ds.fieldByName(QStringLiteral("id_Goods"))->value().toInt();
+    const double koef = koefOf(ds.fieldByName(QStringLiteral("RealKoef"))->value());
+    const int fGoods = ds.fieldIndex(QStringLiteral("id_Goods"));
+    const int fAmount = ds.fieldIndex(QStringLiteral("AmountOper"));
+    const int fKoef = ds.fieldIndex(QStringLiteral("RealKoef"));
+    required = 0;
+    for (int r = 0; r < ds.visibleRowCount(); ++r)
+        if (ds.valueAt(r, fGoods).toInt() == goods)
+            required += ds.valueAt(r, fAmount).toDouble() * koefOf(ds.valueAt(r, fKoef));
+    if (source.isNull())
+        return true;
+    Value price, extra;
+    double stock = 0;
+    if (m_dm.GetDefPrice(goods, source, price, extra, stock) == -1)
+        return true;
+    // While this operation is stored and not visaed, the server's stock already lacks what it takes.
+    if (Value::sameValue(source, m_storedSource))
+        stock += m_storedTake.value(goods);
+    available = stock / koef;
+    required /= koef;
+    return available - required >= -StockEpsilon;
+}
+
+bool OperWareModel::CheckAmount(double* available, double* required) {
+    ClientDataSet& ds = lines();
+    if (ds.isEmpty())
+        return true;
+    const Bookmark mark = ds.bookmark();
+    bool ok = true;
+    {
+        ControlsDisabler quiet(ds);
+        for (ds.first(); !ds.eof(); ds.next()) {
+            double a = available ? *available : 0;
+            double r = 0;
+            if (!CheckWareStock(a, r)) {
+                if (available)
+                    *available = a;
+                if (required)
+                    *required = r;
+                ok = false;
+                break;
+            }
+        }
+        if (ok && ds.bookmarkValid(mark))
+            ds.gotoBookmark(mark);
+    }
+    return ok;
+}
+
+QString OperWareModel::stockMessage(double available, double required) const {
+    return stockText(lines().fieldByName(QStringLiteral("WareName"))->value().toString(), available, required,
+                     lines().fieldByName(QStringLiteral("MeasureName"))->value().toString());
+}
+
+QString OperWareModel::stockText(const QString& ware, double available, double required,
+                                 const QString& measure) {
+    const QString fmt = QStringLiteral("0.##");
+    return WareTexts::TxtStock1 + QLatin1Char('"') + ware + QLatin1Char('"') + QLatin1Char(' ') +
+           DisplayFormat::formatFloat(available, fmt) + QLatin1Char(' ') + measure + QStringLiteral("\r\n") +
+           WareTexts::TxtStock2 + DisplayFormat::formatFloat(required, fmt) + QLatin1Char(' ') + measure;
+}
+
+Value OperWareModel::GetPaySumm() const {
+    return lines().active() ? lines().aggregate(QStringLiteral("SUM(SummOper2)")) : Value();
+}
+
+Value OperWareModel::GetPaySummSys() const {
+    if (!offsetChecked)
+        return Value(-1);
+    return lines().aggregate(QStringLiteral("SUM(SummSys)"));
+}
