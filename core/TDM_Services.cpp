@@ -1,58 +1,35 @@
-#include "core/model/OptionFlags.h"
 #include "core/TDM.h"
 
 #include "common/Names.h"
 #include "core/Openers.h"
-#include "core/model/ServerTrans.h"
+#include "core/model/OptionFlags.h"
 #include "platform/data/Field.h"
-#include "platform/data/NumberParser.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/sheet/XlsxPackage.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
 
-#include <QAbstractSpinBox>
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QRegularExpression>
-#include <QSet>
-#include <algorithm>
-#include <functional>
-#include <cmath>
 #include <pugixml.hpp>
+
+#include <vector>
 
 using ravel::ClientDataSet;
 using ravel::Field;
-using ravel::FieldType;
-using ravel::NumberParser;
 using ravel::Value;
 namespace names = ravel::names;
 
 namespace {
-
 
 const QString TxtNotFilled = QStringLiteral("Введены не все данные. Заполните все неоходимые поля");
 const QString CapNotFilled = QStringLiteral("Введены не все данные");
 const QString TxtCopyRate = QStringLiteral("Скопировать курс ");
 const QString TxtSetRate = QStringLiteral("Установить курс ");
 const QString TxtRub = QStringLiteral(" руб)");
-
-// Columns of the local operation buffer: name, then type (I integer, F float, S text of n, B Boolean,
-// D date-time).
-// Closes a shared dataset on every way out.
-struct CloseAfter {
-    ClientDataSet& ds;
-    ~CloseAfter() {
-        try {
-            ds.close();
-        } catch (...) {
-        }
-    }
-};
 
 enum class RateItem { Copy, Set };
 

@@ -13,8 +13,6 @@
 #include <cmath>
 #include <functional>
 
-
-
 using ravel::ClientDataSet;
 using ravel::Field;
 using ravel::FieldType;
@@ -29,7 +27,6 @@ const QString ParamUser = QStringLiteral("@id_User");
 const QString ParamBuff = QStringLiteral("@id_Buff");
 const QString FieldIdOper = QStringLiteral("id_Oper");
 const QString FieldIdBuff = QStringLiteral("id_Buff");
-
 
 // Columns of the local operation buffer: name, then type (I integer, F float, S text of n, B Boolean,
 // D date-time).
