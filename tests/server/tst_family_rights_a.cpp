@@ -61,7 +61,7 @@ INSERT INTO OP_Oper_ExtDataNames (id_Oper_ExtDataNames, id_business, Type, NumPr
 INSERT INTO Usr_GroupRight (id_Group, id_Business, id_Func) VALUES (2, 2, 7);
 )";
 
-// A table of a later subsystem that names the catalog rows through foreign keys nobody listed.
+// A table a later migration adds, naming the catalog rows through foreign keys nobody listed.
 const char* const LaterTable = R"(
 CREATE TABLE tst_Later (id INTEGER PRIMARY KEY, id_Goods INTEGER REFERENCES PL_Goods,
     id_Ctg INTEGER REFERENCES PL_ctg_Goods, id_ContrAgent INTEGER REFERENCES CA_ContrAgent,
@@ -388,7 +388,7 @@ void tst_FamilyRightsA::referencedRowsAreKeptWithoutForeignKeyText_data() {
         << "SELECT COUNT(*) FROM PL_Goods WHERE id_Goods = 93";
 }
 
-// A row that a table of a later subsystem still names keeps its documented answer; the foreign key's own
+// A row that a table of a later migration still names keeps its documented answer; the foreign key's own
 // text never reaches the client and the referring row still finds what it names.
 void tst_FamilyRightsA::referencedRowsAreKeptWithoutForeignKeyText() {
     QFETCH(QString, method);

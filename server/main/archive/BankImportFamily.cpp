@@ -1,5 +1,6 @@
 #include "server/main/archive/BankImportFamily.h"
 
+#include "common/OperKinds.h"
 #include "common/ImportPacks.h"
 #include "common/Names.h"
 #include "common/OperRights.h"
@@ -22,8 +23,6 @@
 namespace ravel::server {
 
 namespace {
-
-constexpr int KindFinance = 2;
 
 qint64 amountM4(double v) {
     return std::llround(v * 10000.0);
@@ -79,7 +78,7 @@ class PaymentWriter {
 public:
     PaymentWriter(Session& s, const Value& business, const Value& account, const QString& currencyName)
         : m_s(s), m_db(s.db()), m_business(business), m_account(account) {
-        m_right = !business.isNull() && OperRecord::mayWrite(s, KindFinance, business.toInt());
+        m_right = !business.isNull() && OperRecord::mayWrite(s, ravel::operkind::Finance, business.toInt());
         if (!m_right)
             return;
         m_accountOk =
@@ -172,7 +171,7 @@ private:
 // number, comment, correspondent account, counterparty name or Null, taxpayer number, -, 0): the new finance
 // operation's id, AlreadyImported for a payment stored before, or a refusal of the class.
 Value importPayment(Session& s, QVector<Value>& a) {
-    if (a[2].toInt() != KindFinance)
+    if (a[2].toInt() != ravel::operkind::Finance)
         return BankImportFamily::NoRight;
     PaymentWriter w(s, arg::idOrNull(a[1]), arg::idOrNull(a[6]), arg::text(a[4], 10));
     Payment p;

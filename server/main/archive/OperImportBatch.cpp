@@ -1,5 +1,6 @@
 #include "server/main/archive/OperImportBatch.h"
 
+#include "common/OperKinds.h"
 #include "common/OperHeaderFields.h"
 #include "common/OperImportPack.h"
 #include "server/db/Database.h"
@@ -105,8 +106,6 @@ private:
     std::optional<ImportStock> m_stock;
     std::optional<Value> m_curBsn;
 };
-
-constexpr int Reservation = 201;
 
 bool Batch::mayWrite(int kind) {
     const auto it = m_rights.constFind(kind);
@@ -246,7 +245,7 @@ void Batch::addLine(const NewOper& op, const Row& l, QVector<ImportStock::Postin
                          amount.isNull() ? Value() : Value(amount.toDouble() * k), m4(price), m4(summ),
                          m4(cost)});
     m_stageLine.exec();
-    if ((op.kind != 1 && op.kind != 101) || amount.isNull())
+    if ((op.kind != ravel::operkind::Ware && op.kind != ravel::operkind::WareOpening) || amount.isNull())
         return;
     const double sign = op.incoming ? 1 : -1;
     double value = 0;
@@ -257,7 +256,7 @@ void Batch::addLine(const NewOper& op, const Row& l, QVector<ImportStock::Postin
     const double qty = amount.toDouble() * k;
     if (!op.warehouse.isNull())
         postings.append({w.goods.toInt(), op.warehouse.toInt(), sign * qty, sqlRound(sign * value * 10000)});
-    if (op.kind == 1 && !op.warehouseExt.isNull())
+    if (op.kind == ravel::operkind::Ware && !op.warehouseExt.isNull())
         postings.append(
             {w.goods.toInt(), op.warehouseExt.toInt(), -sign * qty, sqlRound(-sign * value * 10000)});
 }
@@ -372,14 +371,14 @@ void Batch::run(const RowTable& ops, const RowTable& lines, const RowTable& extr
         if (!linesOf[i].isEmpty()) {
             // A reservation holds stock without postings: the rule's own reading judges it, over what is
             // stored.
-            if (n->kind == Reservation) {
+            if (n->kind == ravel::operkind::Reservation) {
                 flush();
                 WareStockRule::note(m_s, n->id);
             }
             QVector<ImportStock::Posting> postings;
             for (int r : linesOf[i])
                 addLine(*n, lines.row(r), postings);
-            if (n->kind == Reservation) {
+            if (n->kind == ravel::operkind::Reservation) {
                 flush();
                 WareStockRule::judge(m_s, n->id);
                 m_stock->forgetHeld();

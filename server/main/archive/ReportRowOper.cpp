@@ -1,5 +1,7 @@
 #include "server/main/archive/ReportRowOper.h"
 
+#include "common/OperKinds.h"
+
 #include "server/db/Database.h"
 #include "server/main/catalogs/WareFamily.h"
 #include "server/main/operations/OpDataFamily.h"
@@ -15,8 +17,6 @@
 namespace ravel::server {
 
 namespace {
-
-constexpr int KindWare = 1;
 
 QString dayText(qint64 ms) {
     return DateTime{ms}.toQDateTime().toString(QStringLiteral("dd.MM.yyyy"));
@@ -92,7 +92,7 @@ ReportRowOper::Made ReportRowOper::create(const Spec& spec) {
                            "AmountOperBaseMS, PriceOper_m4, PriceInv_m4) VALUES (?, ?, ?, ?, ?, ?, ?)"));
     }
     m_insertOper.bindAll({Value(m_business),
-                          KindWare,
+                          ravel::operkind::Ware,
                           in ? 1 : 0,
                           spec.moment,
                           DateTime::now().ms,

@@ -4,7 +4,7 @@ namespace ravel::server {
 
 class ServiceRegistry;
 
-/// Currencies, rates and rate sources; for now the currency list of the business.
+/// The currency list of a business ("dsCur2"); the currency catalog and rates are CurrencyCatalogFamily's.
 struct CurrencyFamily {
     static void registerIn(ServiceRegistry& reg);
 };

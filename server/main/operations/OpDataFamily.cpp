@@ -1,5 +1,6 @@
 #include "server/main/operations/OpDataFamily.h"
 
+#include "common/OperKinds.h"
 #include "common/Names.h"
 #include "server/db/Database.h"
 #include "server/main/catalogs/WareFamily.h"
@@ -275,7 +276,9 @@ ProviderDef extDataProvider() {
 } // namespace
 
 bool OpDataFamily::hasLines(int kind) {
-    return kind == 1 || kind == 3 || kind == 101 || kind == 103 || kind == 201;
+    using namespace ravel::operkind;
+    return kind == Ware || kind == Service || kind == WareOpening || kind == ServiceOpening ||
+           kind == Reservation;
 }
 
 Row OpDataFamily::lineHeader(Database& db, qint64 id_Oper) {

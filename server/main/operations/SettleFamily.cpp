@@ -1,5 +1,6 @@
 #include "server/main/operations/SettleFamily.h"
 
+#include "common/OperKinds.h"
 #include "common/Names.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
@@ -100,7 +101,7 @@ Value offPayment(Session& s, QVector<Value>& a) {
     const qint64 ca = a[0].toInt();
     const Value business =
         db.scalar(QStringLiteral("SELECT id_business FROM CA_ContrAgent WHERE id_ContrAgent = ?"), {ca});
-    if (business.isNull() || !OperRecord::mayWrite(s, 4, business.toInt()))
+    if (business.isNull() || !OperRecord::mayWrite(s, ravel::operkind::Offset, business.toInt()))
         return OperRecord::Refused;
     const std::optional<qint64> closedDay = Figures::lastClosedDay(db, business);
     const QVector<Row> payments = db.query(
