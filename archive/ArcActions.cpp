@@ -5,7 +5,7 @@
 #include "archive/ArcConfirm.h"
 #include "archive/TOperRepl.h"
 #include "archive/TfArc.h"
-#include "catalogs/uFormApi_Admin.h"
+#include "catalogs/admin/uFormApi_Admin.h"
 #include "common/OperKinds.h"
 #include "common/OperRights.h"
 #include "core/Openers.h"

@@ -4,7 +4,7 @@
 #include "archive/ArcConfirm.h"
 #include "archive/TArcSumm.h"
 #include "archive/TfArcLite.h"
-#include "catalogs/uFormApi_Admin.h"
+#include "catalogs/admin/uFormApi_Admin.h"
 #include "core/TDM.h"
 #include "operations/TChangeOper.h"
 #include "operations/model/OperTexts.h"

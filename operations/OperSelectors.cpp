@@ -1,6 +1,6 @@
 #include "operations/OperSelectors.h"
 
-#include "catalogs/TfRepSelector.h"
+#include "catalogs/counterparties/TfRepSelector.h"
 #include "operations/TCrnRateSelector.h"
 #include "operations/TOperMesSelector.h"
 #include "operations/TRepSelector.h"

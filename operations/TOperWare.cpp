@@ -1,6 +1,6 @@
 #include "operations/TOperWare.h"
 
-#include "catalogs/TfCurSelector.h"
+#include "catalogs/currencies/TfCurSelector.h"
 #include "common/Funcs.h"
 #include "common/Names.h"
 #include "core/TDM.h"

@@ -1,7 +1,7 @@
 #include "operations/TRepSelector.h"
 
-#include "catalogs/TfRepSelector.h"
-#include "catalogs/uFormApi_Obj.h"
+#include "catalogs/counterparties/TfRepSelector.h"
+#include "catalogs/explorer/uFormApi_Obj.h"
 #include "operations/model/OperTexts.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"

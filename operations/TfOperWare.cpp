@@ -1,7 +1,7 @@
 #include "operations/TfOperWare.h"
 
-#include "catalogs/TfCurSelector.h"
-#include "catalogs/uFormApi_Obj.h"
+#include "catalogs/currencies/TfCurSelector.h"
+#include "catalogs/explorer/uFormApi_Obj.h"
 #include "common/Names.h"
 #include "core/AppSettings.h"
 #include "core/FormPlacement.h"

@@ -1,7 +1,7 @@
 #include "operations/TfOperWare_FFF.h"
 
-#include "catalogs/TfCurSelector.h"
-#include "catalogs/uFormApi_Obj.h"
+#include "catalogs/currencies/TfCurSelector.h"
+#include "catalogs/explorer/uFormApi_Obj.h"
 #include "core/GridLayout.h"
 #include "core/TDM.h"
 #include "core/model/RegKeyPath.h"

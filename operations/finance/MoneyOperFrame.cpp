@@ -1,6 +1,6 @@
 #include "operations/finance/MoneyOperFrame.h"
 
-#include "catalogs/TfCurSelector.h"
+#include "catalogs/currencies/TfCurSelector.h"
 #include "core/InputBoxes.h"
 #include "core/qdMyFunc.h"
 #include "operations/finance/EditorChrome.h"

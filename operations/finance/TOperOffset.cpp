@@ -1,6 +1,6 @@
 #include "operations/finance/TOperOffset.h"
 
-#include "catalogs/TfCurSelector.h"
+#include "catalogs/currencies/TfCurSelector.h"
 #include "common/Funcs.h"
 #include "common/OperRights.h"
 #include "core/qdMyFunc.h"

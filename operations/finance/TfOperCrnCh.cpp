@@ -1,6 +1,6 @@
 #include "operations/finance/TfOperCrnCh.h"
 
-#include "catalogs/TfCurSelector.h"
+#include "catalogs/currencies/TfCurSelector.h"
 #include "core/TDM.h"
 #include "operations/TfBJByOper.h"
 #include "operations/TfExtDataVal.h"

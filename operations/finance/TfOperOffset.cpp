@@ -1,7 +1,7 @@
 #include "operations/finance/TfOperOffset.h"
 
-#include "catalogs/TfCurSelector.h"
-#include "catalogs/uFormApi_Obj.h"
+#include "catalogs/currencies/TfCurSelector.h"
+#include "catalogs/explorer/uFormApi_Obj.h"
 #include "common/Funcs.h"
 #include "core/TDM.h"
 #include "operations/OperSelectors.h"

@@ -1,6 +1,6 @@
 #include "operations/wizards/TfWizBack.h"
 
-#include "catalogs/TfCurSelector.h"
+#include "catalogs/currencies/TfCurSelector.h"
 #include "core/InputBoxes.h"
 #include "operations/model/OperTexts.h"
 #include "operations/wizards/WizBackModel.h"

@@ -1,6 +1,6 @@
 #include "operations/wizards/TfWizBackFromCA.h"
 
-#include "catalogs/uFormApi_Obj.h"
+#include "catalogs/explorer/uFormApi_Obj.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WaitCursor.h"

@@ -1,7 +1,7 @@
 #include "operations/wizards/TfWizBackToCA.h"
 
-#include "catalogs/TfCurSelector.h"
-#include "catalogs/uFormApi_Obj.h"
+#include "catalogs/currencies/TfCurSelector.h"
+#include "catalogs/explorer/uFormApi_Obj.h"
 #include "operations/model/OperTexts.h"
 #include "operations/wizards/WizTexts.h"
 #include "platform/ui/WaitCursor.h"

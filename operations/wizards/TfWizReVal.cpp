@@ -1,6 +1,6 @@
 #include "operations/wizards/TfWizReVal.h"
 
-#include "catalogs/uFormApi_Obj.h"
+#include "catalogs/explorer/uFormApi_Obj.h"
 #include "core/InputBoxes.h"
 #include "operations/model/OperTexts.h"
 #include "operations/wizards/WizLineDelegate.h"

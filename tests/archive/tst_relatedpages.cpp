@@ -1,6 +1,6 @@
 #include "archive/TfArc.h"
 #include "archive/uFormApi_Arc.h"
-#include "catalogs/TfCurSelector.h"
+#include "catalogs/currencies/TfCurSelector.h"
 #include "core/TfBsnSelector.h"
 #include "operations/TOperWare.h"
 #include "operations/TfOperWare.h"

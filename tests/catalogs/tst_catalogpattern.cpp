@@ -1,5 +1,5 @@
-#include "catalogs/TDetailForm.h"
-#include "catalogs/TListPair.h"
+#include "catalogs/admin/TListPair.h"
+#include "catalogs/base/TDetailForm.h"
 
 #include <QListWidget>
 #include <QPlainTextEdit>

@@ -1,5 +1,5 @@
-#include "catalogs/CaTexts.h"
-#include "catalogs/CounterpartyPropModel.h"
+#include "catalogs/base/CaTexts.h"
+#include "catalogs/counterparties/CounterpartyPropModel.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
 #include "tests/support/DmFixture.h"

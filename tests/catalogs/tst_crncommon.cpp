@@ -1,4 +1,4 @@
-#include "catalogs/CrnCommon.h"
+#include "catalogs/currencies/CrnCommon.h"
 #include "platform/ui/StringGrid.h"
 #include "platform/web/THyperParse.h"
 

@@ -1,4 +1,4 @@
-#include "catalogs/ExplorerModel.h"
+#include "catalogs/explorer/ExplorerModel.h"
 #include "common/Funcs.h"
 #include "core/model/OptionFlags.h"
 #include "core/TDM.h"

@@ -1,4 +1,4 @@
-#include "catalogs/TfObjList.h"
+#include "catalogs/admin/TfObjList.h"
 #include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"

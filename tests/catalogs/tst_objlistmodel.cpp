@@ -1,4 +1,4 @@
-#include "catalogs/ObjListModel.h"
+#include "catalogs/admin/ObjListModel.h"
 #include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"

@@ -1,4 +1,4 @@
-#include "catalogs/TRateHist.h"
+#include "catalogs/currencies/TRateHist.h"
 #include "core/TDM.h"
 #include "platform/ui/StringGrid.h"
 #include "server/db/Database.h"

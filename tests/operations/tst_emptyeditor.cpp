@@ -1,4 +1,4 @@
-#include "catalogs/TfCurSelector.h"
+#include "catalogs/currencies/TfCurSelector.h"
 #include "core/TfBsnSelector.h"
 #include "operations/finance/MoneyEdit.h"
 #include "operations/finance/TOperEmpty.h"

@@ -1,4 +1,4 @@
-#include "catalogs/TfCurSelector.h"
+#include "catalogs/currencies/TfCurSelector.h"
 #include "operations/finance/MoneyEdit.h"
 #include "operations/finance/TOperFin_FFF.h"
 #include "operations/finance/TfOperFin_FFF.h"

@@ -1,4 +1,4 @@
-#include "catalogs/TfCurSelector.h"
+#include "catalogs/currencies/TfCurSelector.h"
 #include "operations/TCrnRateSelector.h"
 #include "operations/TfBJByOper.h"
 #include "operations/finance/MoneyEdit.h"

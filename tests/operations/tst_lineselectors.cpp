@@ -1,4 +1,4 @@
-#include "catalogs/TfRepSelector.h"
+#include "catalogs/counterparties/TfRepSelector.h"
 #include "core/TDM.h"
 #include "operations/OperSelectors.h"
 #include "operations/TCrnRateSelector.h"

@@ -1,4 +1,4 @@
-#include "catalogs/TfCurSelector.h"
+#include "catalogs/currencies/TfCurSelector.h"
 #include "operations/finance/MoneyEdit.h"
 #include "operations/finance/TOperFin.h"
 #include "operations/finance/TOperOffset.h"

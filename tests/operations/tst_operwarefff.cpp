@@ -1,4 +1,4 @@
-#include "catalogs/TfCurSelector.h"
+#include "catalogs/currencies/TfCurSelector.h"
 #include "core/TDM.h"
 #include "operations/TOperWare_FFF.h"
 #include "operations/TfOperWare_FFF.h"

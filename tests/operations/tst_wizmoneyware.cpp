@@ -1,4 +1,4 @@
-#include "catalogs/TfWare.h"
+#include "catalogs/wares/TfWare.h"
 #include "core/Openers.h"
 #include "core/TfBsnSelector.h"
 #include "core/model/TParamBlnc.h"

@@ -1,9 +1,9 @@
 #include "operations/wizards/money/TWizNoDeptAcc.h"
 
-#include "catalogs/TAccsFrame.h"
-#include "catalogs/TfCurSelector.h"
-#include "catalogs/TfGroupTree.h"
-#include "catalogs/uFormApi_Obj.h"
+#include "catalogs/places/TAccsFrame.h"
+#include "catalogs/currencies/TfCurSelector.h"
+#include "catalogs/base/TfGroupTree.h"
+#include "catalogs/explorer/uFormApi_Obj.h"
 #include "core/TfBsnSelector.h"
 #include "core/model/TSelectedObj.h"
 #include "operations/model/OperTexts.h"

@@ -1,9 +1,9 @@
 #include "operations/wizards/money/TWizNoDeptCA.h"
 
-#include "catalogs/TfCaNavigator.h"
-#include "catalogs/TfCntrAgentList.h"
-#include "catalogs/TfCurSelector.h"
-#include "catalogs/TfReprList.h"
+#include "catalogs/counterparties/TfCaNavigator.h"
+#include "catalogs/counterparties/TfCntrAgentList.h"
+#include "catalogs/counterparties/TfReprList.h"
+#include "catalogs/currencies/TfCurSelector.h"
 #include "common/Names.h"
 #include "core/TDM.h"
 #include "core/model/TParamBlnc.h"

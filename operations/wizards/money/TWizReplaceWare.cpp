@@ -1,9 +1,9 @@
 #include "operations/wizards/money/TWizReplaceWare.h"
 
-#include "catalogs/TfTreeChItem.h"
-#include "catalogs/TfWare.h"
-#include "catalogs/TfWareCtgTree.h"
-#include "catalogs/uFormApi_Obj.h"
+#include "catalogs/wares/TfTreeChItem.h"
+#include "catalogs/wares/TfWare.h"
+#include "catalogs/wares/TfWareCtgTree.h"
+#include "catalogs/explorer/uFormApi_Obj.h"
 #include "core/TfBsnSelector.h"
 #include "core/model/TSelectedObj.h"
 #include "operations/model/OperTexts.h"

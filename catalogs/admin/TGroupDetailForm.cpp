@@ -1,0 +1,150 @@
+#include "catalogs/admin/TGroupDetailForm.h"
+
+#include "catalogs/admin/GroupRights.h"
+#include "catalogs/admin/TfObjList.h"
+#include "catalogs/admin/uFormApi_Admin.h"
+#include "catalogs/base/CatalogWidgets.h"
+#include "common/Names.h"
+#include "core/TDM.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace ravel;
+
+TGroupDetailForm::TGroupDetailForm(QWidget* parent) : TDetailForm(parent) {
+    setObjectName(QStringLiteral("TGroupDetailForm"));
+    resize(640, 480);
+    NameEdit = new QLineEdit(this);
+    NameEdit->setMaxLength(50);
+    DisabledCheckBox = new QCheckBox(QStringLiteral("Заблокировано:"), this);
+    fields->addRow(QStringLiteral("Название группы:"), NameEdit);
+    fields->addRow(DisabledCheckBox);
+    addRequired(NameEdit, QStringLiteral("Наименование"));
+
+    cdsBsn = new ClientDataSet(this);
+    cdsRights = new ClientDataSet(this);
+    cdsPermits = new ClientDataSet(this);
+    auto* rights = new QGroupBox(QStringLiteral("Права группы"), this);
+    auto* rl = new QVBoxLayout(rights);
+    auto* toolBar = new QToolBar(rights);
+    aEditRights = toolBar->addAction(QStringLiteral("Редактировать"));
+    aEditRights->setObjectName(QStringLiteral("aEdit"));
+    rl->addWidget(toolBar);
+    auto* panes = new QHBoxLayout;
+    gridBsn = new DataGrid(rights);
+    gridBsn->setReadOnly(true);
+    gridBsn->setDataSet(cdsBsn);
+    gridBsn->setColumns({CatalogColumn("Name", "Бизнес")});
+    PageControl1 = new QTabWidget(rights);
+    gridRights = new DataGrid(PageControl1);
+    gridRights->setReadOnly(true);
+    gridRights->setDataSet(cdsRights);
+    gridRights->setColumns({CatalogColumn("FuncName", "Функция")});
+    fObjListAcc = new TfObjList(PageControl1);
+    fObjListCA = new TfObjList(PageControl1);
+    // Here the lists only show the permits: no tool bar, no pop-up menu, no double click.
+    for (TfObjList* list : {fObjListAcc, fObjListCA}) {
+        list->ToolBar->setVisible(false);
+        list->RxDBGrid1->setContextMenuPolicy(Qt::NoContextMenu);
+        list->RxDBGrid1->view()->viewport()->installEventFilter(this);
+    }
+    PageControl1->addTab(gridRights, QStringLiteral("Доступные функции"));
+    PageControl1->addTab(fObjListAcc, QStringLiteral("Счета"));
+    PageControl1->addTab(fObjListCA, QStringLiteral("Контрагенты"));
+    panes->addWidget(gridBsn, 1);
+    panes->addWidget(PageControl1, 2);
+    rl->addLayout(panes, 1);
+    bodyLayout()->insertWidget(1, rights, 1);
+
+    connect(aEditRights, &QAction::triggered, this, [this] { EditRightsExecute(); });
+    connect(gridBsn, &DataGrid::rowActivated, this, [this](int) {
+        if (aEditRights->isEnabled())
+            EditRightsExecute();
+    });
+    connect(gridBsn, &DataGrid::currentRowChanged, this, [this](int) { LoadRights(); });
+}
+
+Value TGroupDetailForm::currentBusiness() const {
+    if (!cdsBsn->active() || cdsBsn->isEmpty())
+        return Value();
+    return cdsBsn->fieldByName(QStringLiteral("id_business"))->value();
+}
+
+void TGroupDetailForm::LoadData() {
+    const bool permits = DM->settings.DefB_APN < 1;
+    PageControl1->setTabVisible(1, permits);
+    PageControl1->setTabVisible(2, permits);
+    PageControl1->setCurrentIndex(0);
+    const bool existing = id.toInt() != -1;
+    aEditRights->setEnabled(existing);
+    if (existing) {
+        ClientDataSet rec;
+        rec.setProvider(DM->rsCA, names::provider::dsGetGroup);
+        rec.setParam(QStringLiteral("Id"), id);
+        rec.setParam(QStringLiteral("CallType"), 1);
+        rec.open();
+        if (!rec.isEmpty()) {
+            NameEdit->setText(rec.fieldByName(QStringLiteral("Name"))->value().toString());
+            DisabledCheckBox->setChecked(rec.fieldByName(QStringLiteral("Disabled"))->value().toBool());
+        }
+    }
+    cdsBsn->close();
+    cdsBsn->setProvider(DM->rsCA, names::provider::dsBsnByFunc);
+    cdsBsn->setParam(QStringLiteral("@id_User"), Value());
+    cdsBsn->setParam(QStringLiteral("@UID"), Value());
+    cdsBsn->open();
+    LoadRights();
+}
+
+void TGroupDetailForm::LoadRights() {
+    const Value business = currentBusiness();
+    const int group = static_cast<int>(id.toInt());
+    OpenGroupRights(*cdsRights, group, business, 1);
+    if (DM->settings.DefB_APN > 0)
+        return;
+    for (TfObjList* list : {fObjListAcc, fObjListCA})
+        list->Init(0, -1, PermitListMax, false);
+    fObjListAcc->Init(AccKinds, business, PermitListMax, false);
+    fObjListCA->Init(CAKinds, business, PermitListMax, false);
+    LoadPermits(*cdsPermits, group, business, fObjListAcc, fObjListCA);
+}
+
+void TGroupDetailForm::EditRightsExecute() {
+    const Value business = currentBusiness();
+    if (business.isNull() || id.toInt() == -1)
+        return;
+    if (EditGroupRights(static_cast<int>(id.toInt()), static_cast<int>(business.toInt())))
+        LoadRights();
+}
+
+bool TGroupDetailForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        (watched == fObjListAcc->RxDBGrid1->view()->viewport() ||
+         watched == fObjListCA->RxDBGrid1->view()->viewport()))
+        return true;
+    return TDetailForm::eventFilter(watched, event);
+}
+
+bool TGroupDetailForm::SaveData() {
+    const bool isNew = id.toInt() == -1;
+    const Value answer = DM->rsCA->call(names::method::SetGroupDetail,
+                                        {isNew ? 0 : 1, id, NameEdit->text(), DisabledCheckBox->isChecked()});
+    if (!AdminCallDone(answer, TxtSaveFailed))
+        return false;
+    id = answer.toInt();
+    return true;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "catalogs/base/TDetailForm.h"
+
+class QAction;
+class QCheckBox;
+class QLineEdit;
+class QTabWidget;
+class TfObjList;
+
+namespace ravel {
+class ClientDataSet;
+class DataGrid;
+} // namespace ravel
+
+/// A user group: its name and blocked mark, and per business the functions it holds and the accounts and
+/// counterparties it is permitted; "Редактировать" opens the rights dialog for the chosen business.
+class TGroupDetailForm : public TDetailForm {
+    Q_OBJECT
+public:
+    explicit TGroupDetailForm(QWidget* parent = nullptr);
+
+    QLineEdit* NameEdit = nullptr;
+    QCheckBox* DisabledCheckBox = nullptr;
+    QAction* aEditRights = nullptr;
+    ravel::DataGrid* gridBsn = nullptr;
+    ravel::DataGrid* gridRights = nullptr;
+    ravel::ClientDataSet* cdsBsn = nullptr;
+    ravel::ClientDataSet* cdsRights = nullptr;
+    ravel::ClientDataSet* cdsPermits = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    TfObjList* fObjListAcc = nullptr;
+    TfObjList* fObjListCA = nullptr;
+
+    void LoadData() override;
+    /// The rights of the current business.
+    void LoadRights();
+    /// The rights dialog for the current business; the rights are read again after it saved.
+    void EditRightsExecute();
+
+protected:
+    bool SaveData() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    ravel::Value currentBusiness() const;
+};

@@ -1,0 +1,113 @@
+#include "catalogs/admin/TGroupsFrame.h"
+
+#include "catalogs/admin/TUsersFrame.h"
+#include "catalogs/admin/uFormApi_Admin.h"
+#include "catalogs/base/CatalogWidgets.h"
+#include "common/Names.h"
+#include "core/FormPlacement.h"
+#include "core/TDM.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+using namespace ravel;
+
+namespace {
+
+const QString SplitterValue = QStringLiteral("Splitter1_Top");
+
+} // namespace
+
+TGroupsFrame::TGroupsFrame(QWidget* parent)
+    : TCatalogFrame(parent, QStringLiteral("TGroupsFrame"), QStringLiteral("id_Group")) {
+    FilterLabel->setText(QStringLiteral("Группа:"));
+    grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    grid->addActions({aAdd, aEdit, aDel, aRefresh});
+    cds->setProvider(DM->rsCA, names::provider::dsGroups);
+    grid->setColumns({CatalogColumn("Name", "Группа")});
+
+    Splitter1 = new QSplitter(Qt::Vertical, Panel1);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    panelLayout()->removeWidget(grid);
+    Splitter1->addWidget(grid);
+    UsersFrame1 = new TUsersFrame(Splitter1);
+    UsersFrame1->setObjectName(QStringLiteral("UsersFrame1"));
+    Splitter1->addWidget(UsersFrame1);
+    panelLayout()->addWidget(Splitter1, 1);
+    UsersFrame1->aAdd->setVisible(false);
+    const int admin = UsersFrame1->grid->columnOfField(AdminText);
+    if (admin >= 0)
+        UsersFrame1->grid->setColumnVisible(admin, false);
+    UsersFrame1->cds->setParam(QStringLiteral("CallType"), 2);
+    connect(this, &TCatalogFrame::listChanged, this, [this] { ShowGroupUsers(); });
+}
+
+TGroupsFrame::~TGroupsFrame() {
+    if (m_splitterKey.isEmpty() || Splitter1->sizes().isEmpty())
+        return;
+    WriteRegVariant(Splitter1->sizes().first(), m_splitterKey, SplitterValue);
+}
+
+void TGroupsFrame::Init() {
+    if (readOnly()) {
+        aAdd->setEnabled(false);
+        aDel->setEnabled(false);
+    }
+    cds->close();
+    cds->open();
+    LoadState();
+    m_splitterKey = layoutKey();
+    if (!m_splitterKey.isEmpty()) {
+        Value top;
+        ReadRegVariant(top, m_splitterKey, SplitterValue);
+        if (!top.isNull())
+            RestorePaneSize(Splitter1, 0, top.toInt());
+    }
+    afterOpen();
+}
+
+void TGroupsFrame::ShowGroupUsers() {
+    const Value group = currentId();
+    UsersFrame1->cds->setParam(QStringLiteral("CallType"), 2);
+    // No group: the group -1 lists nobody.
+    UsersFrame1->cds->setParam(QStringLiteral("Id_Group"), -1);
+    UsersFrame1->setReadOnly(readOnly());
+    UsersFrame1->Init(group.isNull() ? -1 : static_cast<int>(group.toInt()));
+}
+
+void TGroupsFrame::currentRowChanged() {
+    updateActions();
+    ShowGroupUsers();
+}
+
+void TGroupsFrame::AddExecute() {
+    Value id = -1;
+    if (EditGroupDetails(id, false))
+        RefreshAndLocate(id);
+}
+
+void TGroupsFrame::EditExecute() {
+    Value id = currentId();
+    if (EditGroupDetails(id, readOnly()))
+        RefreshAndLocate(id);
+}
+
+void TGroupsFrame::DelExecute() {
+    if (!UsersFrame1->listEmpty()) {
+        DialogService::information(QStringLiteral("В группе существуют неудаленные пользователи.\n\r"
+                                                  "Группу можно удалить только после их удаления!"),
+                                   {}, this);
+        return;
+    }
+    if (!ConfirmDeleteRecord())
+        return;
+    AdminCallDone(DM->rsCA->call(names::method::SetGroupDetail, {2, currentId(), Value(), true}),
+                  TxtDeleteRefused);
+    Refresh();
+}

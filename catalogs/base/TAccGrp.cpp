@@ -1,0 +1,98 @@
+#include "catalogs/base/TAccGrp.h"
+
+#include "common/Names.h"
+#include "core/Openers.h"
+#include "core/TDM.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/ui/DialogService.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace ravel;
+
+TAccGrp::TAccGrp(QWidget* parent) : QDialog(parent) {
+    auto* form = new QFormLayout(this);
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    form->addRow(QStringLiteral("Название"), Edit1);
+    auto* row = new QWidget(this);
+    auto* l = new QHBoxLayout(row);
+    l->setContentsMargins(0, 0, 0, 0);
+    Edit2 = new QLineEdit(row);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit2->setReadOnly(true);
+    Button1 = new QToolButton(row);
+    Button1->setText(QStringLiteral("..."));
+    l->addWidget(Edit2, 1);
+    l->addWidget(Button1);
+    form->addRow(QStringLiteral("Родительская группа"), row);
+    cbShowInRoot = new QCheckBox(CapShowInRoot, this);
+    form->addRow(cbShowInRoot);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TAccGrp::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(Button1, &QToolButton::clicked, this, &TAccGrp::Button1Click);
+}
+
+void TAccGrp::showParent() {
+    if (parentGroup.isNull())
+        return;
+    ClientDataSet groups;
+    groups.setProvider(DM->rsCA, names::provider::dsAccGroup);
+    groups.setParam(QStringLiteral("@RETURN_VALUE"), Value());
+    groups.setParam(QStringLiteral("@id_business"), business);
+    groups.open();
+    if (groups.locate(QStringLiteral("id_Group"), parentGroup))
+        Edit2->setText(groups.fieldByName(QStringLiteral("Name"))->value().toString());
+}
+
+void TAccGrp::Button1Click() {
+    const auto& choose = Openers::get().SelectUnGroup;
+    if (!choose)
+        return;
+    Value group = parentGroup.isNull() ? Value(-1) : parentGroup;
+    QString name;
+    if (!choose(10, business, group, name, false, true, excludedGroup))
+        return;
+    parentGroup = group;
+    Edit2->setText(name);
+}
+
+void TAccGrp::accept() {
+    if (Edit1->text().isEmpty()) {
+        DialogService::error(TxtNoGroupName, {}, this);
+        Edit1->setFocus();
+        return;
+    }
+    QDialog::accept();
+}
+
+bool InputAccGroup(int excludedGroup, const QString& caption, int business, QString& name, bool& showInRoot,
+                   Value& parentGroup) {
+    TAccGrp dialog;
+    dialog.setWindowTitle(caption);
+    dialog.Edit1->setText(name);
+    dialog.cbShowInRoot->setChecked(showInRoot);
+    dialog.parentGroup = parentGroup;
+    dialog.business = business;
+    dialog.excludedGroup = excludedGroup;
+    dialog.showParent();
+    dialog.Edit1->setFocus();
+    if (runModal(dialog) != QDialog::Accepted)
+        return false;
+    name = dialog.Edit1->text();
+    showInRoot = dialog.cbShowInRoot->isChecked();
+    parentGroup =
+        !dialog.parentGroup.isNull() && dialog.parentGroup.toInt() > 0 ? dialog.parentGroup : Value(-1);
+    return true;
+}

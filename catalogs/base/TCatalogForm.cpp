@@ -1,0 +1,140 @@
+#include "catalogs/base/TCatalogForm.h"
+
+#include "catalogs/base/TCatalogFrame.h"
+#include "core/TMainForm.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/ui/DialogService.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+using namespace ravel;
+
+TCatalogForm::TCatalogForm(QWidget* parent, const QString& caption) : QDialog(parent) {
+    setWindowTitle(caption);
+    setSizeGripEnabled(true);
+    resize(700, 480);
+    m_body = new QVBoxLayout(this);
+    m_body->setContentsMargins(2, 2, 2, 2);
+    m_top = new QVBoxLayout;
+    m_body->addLayout(m_top);
+
+    okPanel = new QWidget(this);
+    auto* buttons = new QHBoxLayout(okPanel);
+    buttons->addStretch(1);
+    btnOk = new QPushButton(QStringLiteral("OK"), okPanel);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), okPanel);
+    btnOk->setDefault(true);
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_body->addWidget(okPanel);
+    okPanel->setVisible(false);
+}
+
+TCatalogForm::~TCatalogForm() = default;
+
+void TCatalogForm::setFrame(TCatalogFrame* frame) {
+    m_frame = frame;
+    frame->setParent(this);
+    m_body->insertWidget(1, frame, 1);
+}
+
+void TCatalogForm::setPicker(bool picker) {
+    m_picker = picker;
+    okPanel->setVisible(picker);
+}
+
+Value TCatalogForm::pickedId() const {
+    return m_frame ? m_frame->currentId() : Value();
+}
+
+QString TCatalogForm::pickedName() const {
+    return m_frame ? m_frame->currentName() : QString();
+}
+
+void TCatalogForm::done(int result) {
+    QDialog::done(result);
+    // Esc or Enter in a child window closes its sub-window, which frees the window.
+    if (!m_picker && !m_closing) {
+        m_closing = true;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            sub->close();
+        else
+            close();
+        m_closing = false;
+    }
+}
+
+void SetCatalogFormMode(TCatalogForm* form, bool modal) {
+    form->setPicker(modal);
+    if (modal) {
+        form->setWindowState(Qt::WindowNoState);
+        return;
+    }
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->setModal(false);
+}
+
+namespace {
+
+void showAsChild(TCatalogForm* form) {
+    QMdiArea* area = MainWindowHandle ? MainWindowHandle->mdiArea() : nullptr;
+    if (!area) {
+        form->showMaximized();
+        return;
+    }
+    QMdiSubWindow* sub = area->addSubWindow(form);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->showMaximized();
+}
+
+void bringToFront(TCatalogForm* form) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget())) {
+        sub->showMaximized();
+        if (QMdiArea* area = sub->mdiArea())
+            area->setActiveSubWindow(sub);
+        return;
+    }
+    form->showMaximized();
+    form->raise();
+    form->activateWindow();
+}
+
+} // namespace
+
+bool ShowCatalogForm(QPointer<TCatalogForm>& single, const CatalogOpenRequest& request, Value& id,
+                     QString& name) {
+    if (single && (!request.modal || request.frontOnlyWhenOpen)) {
+        bringToFront(single);
+        return false;
+    }
+    QWidget* owner = request.modal ? static_cast<QWidget*>(MainWindowHandle) : nullptr;
+    TCatalogForm* form = request.create(owner);
+    SetCatalogFormMode(form, request.modal);
+    if (request.centred) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            form->move(screen->availableGeometry().center() - form->rect().center());
+    }
+    request.init(*form);
+    if (!request.modal)
+        single = form;
+    if (!id.isNull() && !id.toString().isEmpty() && form->frame() && form->frame()->cds->active())
+        form->frame()->cds->locate(form->frame()->keyField(), id);
+    if (!request.modal) {
+        showAsChild(form);
+        return false;
+    }
+    std::unique_ptr<TCatalogForm> picker(form);
+    if (runModal(*picker) != QDialog::Accepted)
+        return false;
+    id = picker->pickedId();
+    name = picker->pickedName();
+    return true;
+}

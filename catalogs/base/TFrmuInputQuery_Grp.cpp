@@ -1,0 +1,49 @@
+#include "catalogs/base/TFrmuInputQuery_Grp.h"
+
+#include "catalogs/base/TAccGrp.h"
+#include "platform/ui/DialogService.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace ravel;
+
+TFrmuInputQuery_Grp::TFrmuInputQuery_Grp(QWidget* parent) : QDialog(parent) {
+    auto* form = new QFormLayout(this);
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    form->addRow(QStringLiteral("Название"), Edit1);
+    cbShowInRoot = new QCheckBox(CapShowInRoot, this);
+    form->addRow(cbShowInRoot);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFrmuInputQuery_Grp::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void TFrmuInputQuery_Grp::accept() {
+    if (Edit1->text().isEmpty()) {
+        DialogService::error(TxtNoGroupName, {}, this);
+        Edit1->setFocus();
+        return;
+    }
+    QDialog::accept();
+}
+
+bool InputGroupName(const QString& caption, QString& name, bool& showInRoot) {
+    TFrmuInputQuery_Grp dialog;
+    dialog.setWindowTitle(caption);
+    dialog.Edit1->setText(name);
+    dialog.cbShowInRoot->setChecked(showInRoot);
+    dialog.Edit1->setFocus();
+    if (runModal(dialog) != QDialog::Accepted)
+        return false;
+    name = dialog.Edit1->text();
+    showInRoot = dialog.cbShowInRoot->isChecked();
+    return true;
+}

@@ -1,0 +1,504 @@
+#include "catalogs/base/TfGroupTree.h"
+
+#include "common/Names.h"
+#include "core/Openers.h"
+#include "core/TDM.h"
+#include "platform/data/Field.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMimeData>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <set>
+
+using namespace ravel;
+
+TGroupTreeView::TGroupTreeView(TfGroupTree* frame) : QTreeWidget(frame), m_frame(frame) {
+    setHeaderHidden(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DropOnly);
+}
+
+void TGroupTreeView::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasFormat(MimeCatalogRows) && event->source() == m_frame->dropSource())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TGroupTreeView::dragMoveEvent(QDragMoveEvent* event) {
+    if (m_frame->OrgTreeViewDragOver(itemAt(event->position().toPoint()), event->source()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TGroupTreeView::dropEvent(QDropEvent* event) {
+    QTreeWidgetItem* item = itemAt(event->position().toPoint());
+    if (!m_frame->OrgTreeViewDragOver(item, event->source())) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    m_frame->OrgTreeViewDragDrop(item, event->source());
+}
+
+TfGroupTree::TfGroupTree(QWidget* parent, int serverKind, const QString& provider)
+    : QWidget(parent), m_provider(provider), m_kind(serverKind) {
+    cds.setProvider(DM->rsCA, provider);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    // Pictures with the captions as hints: captions in words do not fit the narrow tree panel.
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    layout->addWidget(ToolBar1);
+    OrgTreeView = new TGroupTreeView(this);
+    OrgTreeView->setObjectName(QStringLiteral("OrgTreeView"));
+    layout->addWidget(OrgTreeView, 1);
+    PopupMenu = new QMenu(this);
+
+    auto action = [this](const char* name, const QString& caption, void (TfGroupTree::*slot)()) {
+        auto* a = new QAction(caption, this);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    aNew = action("aNew", QStringLiteral("Создать"), &TfGroupTree::NewExecute);
+    aProperty = action("aProperty", QStringLiteral("Редактировать"), &TfGroupTree::PropertyExecute);
+    aDelete = action("aDelete", QStringLiteral("Удалить"), &TfGroupTree::DeleteExecute);
+    aRefreshe = action("aRefreshe", QStringLiteral("Обновить"), &TfGroupTree::RefresheExecute);
+    aNew->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    aProperty->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    aDelete->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    aRefreshe->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+
+    OrgTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(OrgTreeView, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenu->exec(OrgTreeView->viewport()->mapToGlobal(pos)); });
+    connect(OrgTreeView, &QTreeWidget::currentItemChanged, this, [this] { emitChange(); });
+    OrgTreeViewChange();
+}
+
+TfGroupTree::~TfGroupTree() {
+    qDeleteAll(m_bsnList);
+}
+
+void TfGroupTree::assemble(const QList<QAction*>& toolbar, const QList<QAction*>& popup) {
+    for (QAction* a : toolbar)
+        ToolBar1->addAction(a);
+    for (QAction* a : popup) {
+        if (a)
+            PopupMenu->addAction(a);
+        else
+            PopupMenu->addSeparator();
+    }
+}
+
+int TfGroupTree::chooserKind() const {
+    switch (m_kind) {
+    case 0:
+        return 10;
+    case 3:
+        return 11;
+    case 2:
+        return 12;
+    default:
+        return 13;
+    }
+}
+
+QString TfGroupTree::objectIdField() const {
+    switch (m_kind) {
+    case 0:
+        return QStringLiteral("id_Acc");
+    case 3:
+        return QStringLiteral("id_WareHouse");
+    case 2:
+        return QStringLiteral("id_Manufact");
+    default:
+        return QStringLiteral("id_Repr");
+    }
+}
+
+TNodeObj* TfGroupTree::nodeOf(const QTreeWidgetItem* item) {
+    const auto* own = dynamic_cast<const TGroupTreeItem*>(item);
+    return own ? own->node.get() : nullptr;
+}
+
+TBsnObj* TfGroupTree::bsnOf(const QTreeWidgetItem* item) {
+    const auto* own = dynamic_cast<const TGroupTreeItem*>(item);
+    return own ? own->bsn.get() : nullptr;
+}
+
+bool TfGroupTree::isRealGroup(const QTreeWidgetItem* item) {
+    const TNodeObj* node = nodeOf(item);
+    return node && !node->isSpecial();
+}
+
+TNodeObj* TfGroupTree::selectedNode() const {
+    return nodeOf(OrgTreeView->currentItem());
+}
+
+QTreeWidgetItem* TfGroupTree::addNode(QTreeWidgetItem* parent, std::unique_ptr<TNodeObj> node) {
+    auto* item = new TGroupTreeItem;
+    item->setText(0, caption(*node));
+    item->node = std::move(node);
+    if (parent)
+        parent->addChild(item);
+    else
+        OrgTreeView->addTopLevelItem(item);
+    return item;
+}
+
+QString TfGroupTree::caption(const TNodeObj& node) const {
+    if (node.isSpecial() || node.count <= 0)
+        return node.name;
+    return node.name + QStringLiteral(" (") + QString::number(node.count) + QLatin1Char(')');
+}
+
+void TfGroupTree::Init(QWidget* dropSource, const Value& group, const Value& bsn, bool showToolbar,
+                       bool showFullList, bool showNoGroup, int excludedGroup) {
+    if (Value::sameValue(bsn, m_business)) {
+        SelectGroup(group);
+        return;
+    }
+    m_dropSource = dropSource;
+    m_business = bsn;
+    m_showToolbar = showToolbar;
+    m_showFullList = showFullList;
+    m_showNoGroup = showNoGroup;
+    m_excluded = excludedGroup;
+    aNew->setEnabled(!bsn.isNull() && bsn.toInt() >= 0);
+    ToolBar1->setVisible(showToolbar);
+    {
+        const QSignalBlocker quiet(OrgTreeView);
+        OrgTreeView->clear();
+        if (bsn.isNull() || bsn.toInt() != TNodeObj::NoNode) {
+            AddGroups(nullptr, bsn);
+        } else {
+            DM->LoadBusinesses(m_bsnList, DM->id_User, Value());
+            if (m_bsnList.size() == 1) {
+                AddGroups(nullptr, m_bsnList.first()->id);
+            } else {
+                for (const TBsnObj* b : m_bsnList) {
+                    auto* item = new TGroupTreeItem;
+                    item->bsn = std::make_unique<TBsnObj>(b->id, b->name);
+                    item->setText(0, b->name);
+                    OrgTreeView->addTopLevelItem(item);
+                    AddGroups(item, b->id);
+                }
+            }
+        }
+        OrgTreeView->expandAll();
+    }
+    SelectGroup(group);
+}
+
+void TfGroupTree::AddGroups(QTreeWidgetItem* parent, const Value& bsn) {
+    auto special = [&](int id, const QString& name) {
+        auto n = std::make_unique<TNodeObj>();
+        n->id = id;
+        n->name = name;
+        n->business = bsn;
+        addNode(parent, std::move(n));
+    };
+    if (m_showNoGroup)
+        special(TNodeObj::NoGroup, TxtNoGroupNode);
+    cds.close();
+    cds.setParam(QStringLiteral("@RETURN_VALUE"), Value());
+    cds.setParam(QStringLiteral("@id_business"), bsn);
+    if (m_kind == 0)
+        cds.setParam(QStringLiteral("@id_User"), DM->id_User);
+    cds.open();
+    std::vector<std::unique_ptr<TNodeObj>> nodes;
+    Field* fId = cds.fieldByName(QStringLiteral("id_Group"));
+    Field* fName = cds.fieldByName(QStringLiteral("Name"));
+    Field* fCnt = cds.fieldByName(QStringLiteral("Cnt"));
+    Field* fRoot = cds.findField(QStringLiteral("ShowInRoot"));
+    Field* fParent = m_kind == 0 ? cds.findField(QStringLiteral("PID")) : nullptr;
+    for (cds.first(); !cds.eof(); cds.next()) {
+        auto n = std::make_unique<TNodeObj>();
+        n->id = static_cast<int>(fId->value().toInt());
+        n->name = fName->value().toString();
+        n->count = fCnt->value().isNull() ? 0 : static_cast<int>(fCnt->value().toInt());
+        n->business = bsn;
+        if (fRoot)
+            n->showInRoot = fRoot->value().isNull() ? false : fRoot->value().toBool();
+        if (fParent) {
+            n->parentId = fParent->value();
+            n->excluded = m_excluded > 0 && n->id == m_excluded;
+        }
+        nodes.push_back(std::move(n));
+    }
+    cds.close();
+    buildNodes(parent, nodes);
+    if (m_showFullList)
+        special(TNodeObj::FullList, TxtFullListNode);
+}
+
+void TfGroupTree::buildNodes(QTreeWidgetItem* parent, std::vector<std::unique_ptr<TNodeObj>>& nodes) {
+    for (auto& n : nodes)
+        addNode(parent, std::move(n));
+}
+
+void TfGroupTree::SelectGroup(const Value& group) {
+    const int id = group.isNull() ? TNodeObj::NoGroup : static_cast<int>(group.toInt());
+    QTreeWidgetItem* found = findGroup(id);
+    {
+        const QSignalBlocker quiet(OrgTreeView);
+        OrgTreeView->setCurrentItem(found);
+        if (!found)
+            OrgTreeView->clearSelection();
+    }
+    if (found)
+        OrgTreeView->scrollToItem(found);
+    emitChange();
+}
+
+QTreeWidgetItem* TfGroupTree::findGroup(int id) const {
+    QTreeWidgetItemIterator it(OrgTreeView);
+    for (; *it; ++it) {
+        const TNodeObj* node = nodeOf(*it);
+        if (node && node->id == id)
+            return *it;
+    }
+    return nullptr;
+}
+
+Value TfGroupTree::GetSelectedGroupId() const {
+    const TNodeObj* node = selectedNode();
+    return node ? Value(node->id) : Value(TNodeObj::FullList);
+}
+
+QString TfGroupTree::GetSelectedGroupName() const {
+    const TNodeObj* node = selectedNode();
+    return node ? node->name : QString();
+}
+
+int TfGroupTree::GetSelBsnID() const {
+    const QTreeWidgetItem* item = OrgTreeView->currentItem();
+    if (!item)
+        return m_business.isNull() ? 0 : static_cast<int>(m_business.toInt());
+    if (const TNodeObj* node = nodeOf(item))
+        return node->business.isNull() ? 0 : static_cast<int>(node->business.toInt());
+    if (const TBsnObj* b = bsnOf(item))
+        return static_cast<int>(b->id.toInt());
+    return 0;
+}
+
+Value TfGroupTree::GetParentGroupId() const {
+    const QTreeWidgetItem* item = OrgTreeView->currentItem();
+    const TNodeObj* parent = item ? nodeOf(item->parent()) : nullptr;
+    return parent ? Value(parent->id) : Value();
+}
+
+bool TfGroupTree::IsSelectedExcluded() const {
+    const TNodeObj* node = selectedNode();
+    return !node || node->excluded;
+}
+
+void TfGroupTree::OrgTreeViewChange() {
+    const QTreeWidgetItem* item = OrgTreeView->currentItem();
+    const TNodeObj* node = nodeOf(item);
+    const bool real = isRealGroup(item);
+    const bool deletable = real && (!deleteNeedsEmpty() || node->count == 0);
+    aProperty->setEnabled(real);
+    aDelete->setEnabled(deletable);
+    if (aNewCh)
+        aNewCh->setEnabled(deletable);
+    aNew->setEnabled(item != nullptr);
+    aRefreshe->setEnabled(item != nullptr);
+    if (aArc) {
+        const bool routine =
+            m_kind == 0 ? bool(Openers::get().ShowAccCard_Adv) : bool(Openers::get().ShowMovWH_Adv);
+        const bool fits = node && node->id != TNodeObj::FullList &&
+                          node->id != (m_kind == 0 ? TNodeObj::NoNode : TNodeObj::NoGroup);
+        aArc->setEnabled(routine && fits);
+    }
+}
+
+void TfGroupTree::emitChange() {
+    OrgTreeViewChange();
+    applyImages();
+    Q_EMIT changed();
+}
+
+int TfGroupTree::OrgTreeViewGetImageIndex(const QTreeWidgetItem* item) const {
+    const TNodeObj* node = nodeOf(item);
+    if (!node)
+        return 4;
+    if (node->isSpecial())
+        return m_kind == 1 ? 3 : 6;
+    return item == OrgTreeView->currentItem() ? 1 : 0;
+}
+
+void TfGroupTree::applyImages() {
+    QStyle* style = OrgTreeView->style();
+    QTreeWidgetItemIterator it(OrgTreeView);
+    for (; *it; ++it) {
+        QStyle::StandardPixmap pixmap = QStyle::SP_DirClosedIcon;
+        switch (OrgTreeViewGetImageIndex(*it)) {
+        case 1:
+            pixmap = QStyle::SP_DirOpenIcon;
+            break;
+        case 3:
+        case 6:
+            pixmap = QStyle::SP_FileDialogListView;
+            break;
+        case 4:
+            pixmap = QStyle::SP_ComputerIcon;
+            break;
+        default:
+            break;
+        }
+        (*it)->setIcon(0, style->standardIcon(pixmap));
+    }
+}
+
+QVector<Value> TfGroupTree::groupArgs(std::initializer_list<Value> head, const Value& parent) const {
+    QVector<Value> args(head);
+    if (m_kind == 0)
+        args.append(parent);
+    return args;
+}
+
+bool TfGroupTree::askNew(QString&, bool&, Value&, const Value&) {
+    return false;
+}
+
+bool TfGroupTree::askEdit(QString&, bool&, Value&) {
+    return false;
+}
+
+void TfGroupTree::NewExecute() {
+    NewGroup(-1);
+}
+
+void TfGroupTree::NewGroup(const Value& parentGroup) {
+    if (checksRight())
+        DM->CheckRight(FuncCatalogEdit, Value());
+    QString name;
+    bool showInRoot = false;
+    Value parent;
+    if (!askNew(name, showInRoot, parent, parentGroup))
+        return;
+    const int bsn = GetSelBsnID();
+    QVector<Value> check = groupArgs({m_kind, bsn, name, Value()}, parent);
+    if (DM->rsCA->call(names::method::xxx_Group_Check_v2, check).toInt() == -1)
+        throw Error(TxtGroupExists);
+    QVector<Value> add = groupArgs({m_kind, bsn, name, showInRoot}, parent);
+    const Value id = DM->rsCA->call(names::method::xxx_Group_Add_v2, add);
+    if (id.isNull() || id.toInt() == -1)
+        throw Error(TxtGroupSaveError);
+    RefresheExecute();
+    SelectGroup(id);
+}
+
+void TfGroupTree::PropertyExecute() {
+    const TNodeObj* node = selectedNode();
+    if (!isRealGroup(OrgTreeView->currentItem()))
+        return;
+    if (checksRight())
+        DM->CheckRight(FuncCatalogEdit, Value());
+    QString name = node->name;
+    bool showInRoot = node->showInRoot;
+    Value parent = GetParentGroupId();
+    const int groupId = node->id;
+    if (!askEdit(name, showInRoot, parent))
+        return;
+    QVector<Value> check = groupArgs({m_kind, GetSelBsnID(), name, groupId}, parent);
+    if (DM->rsCA->call(names::method::xxx_Group_Check_v2, check).toInt() == -1)
+        throw Error(TxtGroupExists);
+    QVector<Value> edit = groupArgs({m_kind, groupId, name, showInRoot}, parent);
+    if (DM->rsCA->call(names::method::xxx_Group_Edit_v2, edit).toInt() == -1)
+        throw Error(TxtGroupSaveError);
+    RefresheExecute();
+}
+
+void TfGroupTree::DeleteExecute() {
+    QTreeWidgetItem* item = OrgTreeView->currentItem();
+    if (!isRealGroup(item))
+        return;
+    const TNodeObj* node = nodeOf(item);
+    const QString text = QStringLiteral("Удалить группу \"") + node->name + QStringLiteral("\"?");
+    if (DialogService::show(MessageKind::Warning, CapConfirmDelete, text,
+                            MessageButton::Yes | MessageButton::No, MessageButton::No,
+                            this) != MessageButton::Yes)
+        return;
+    if (DM->rsCA->call(names::method::xxx_Group_Del_v2, {m_kind, node->id}).toInt() == -1)
+        throw Error(TxtGroupDelError);
+    delete item;
+    emitChange();
+}
+
+void TfGroupTree::RefresheExecute() {
+    const TNodeObj* node = selectedNode();
+    const Value remembered = node ? Value(node->id) : Value(TNodeObj::NoNode);
+    const Value bsn = m_business.isNull() ? Value(0) : Value(m_business.toInt());
+    m_business = 0;
+    Init(m_dropSource, remembered, bsn, m_showToolbar, true, true, -1);
+}
+
+void TfGroupTree::ArcExecute() {
+    TParamBlnc p;
+    InitParamBlnc(p);
+    p.id_business = GetSelBsnID();
+    if (m_kind == 0) {
+        p.id_AccGroup = GetSelectedGroupId();
+        if (Openers::get().ShowAccCard_Adv)
+            Openers::get().ShowAccCard_Adv(p);
+    } else {
+        p.id_WHGroup = GetSelectedGroupId();
+        if (Openers::get().ShowMovWH_Adv)
+            Openers::get().ShowMovWH_Adv(p);
+    }
+}
+
+bool TfGroupTree::OrgTreeViewDragOver(QTreeWidgetItem* item, QObject* source) const {
+    if (!source || source != m_dropSource)
+        return false;
+    const TNodeObj* node = nodeOf(item);
+    if (!node || node->id == TNodeObj::FullList || node->id == TNodeObj::NoNode)
+        return false;
+    const auto* grid = qobject_cast<const DataGrid*>(source);
+    const ClientDataSet* ds = grid ? grid->dataSet() : nullptr;
+    if (!ds || !ds->active() || ds->isEmpty())
+        return false;
+    const Field* bsn = ds->findField(QStringLiteral("id_business"));
+    if (!bsn || !Value::sameValue(bsn->value(), node->business))
+        return false;
+    if (m_kind == 1) {
+        const Field* group = ds->findField(QStringLiteral("id_Repr_Group"));
+        if (group && Value::sameValue(group->value(), Value(node->id)))
+            return false;
+    }
+    return true;
+}
+
+int TfGroupTree::OrgTreeViewDragDrop(QTreeWidgetItem* item, QObject* source) {
+    if (!OrgTreeViewDragOver(item, source))
+        return 0;
+    const TNodeObj* node = nodeOf(item);
+    const ClientDataSet* ds = qobject_cast<const DataGrid*>(source)->dataSet();
+    // "Без группы" goes as Null; the list's regrouping sends the same.
+    const Value group = node->id >= 0 ? Value(node->id) : Value();
+    const Value object = ds->fieldByName(objectIdField())->value();
+    const int answer =
+        static_cast<int>(DM->rsCA->call(names::method::xxx_SetGrp, {m_kind, object, group}).toInt());
+    if (answer == 1)
+        RefresheExecute();
+    return answer;
+}

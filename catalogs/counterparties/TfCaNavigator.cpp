@@ -1,0 +1,213 @@
+#include "catalogs/counterparties/TfCaNavigator.h"
+
+#include "catalogs/base/CaTexts.h"
+#include "catalogs/counterparties/TfCAGroupList.h"
+#include "catalogs/counterparties/TfCntrAgentList.h"
+#include "catalogs/counterparties/TfReprList.h"
+#include "common/Names.h"
+#include "core/FormPlacement.h"
+#include "core/model/RegKeyPath.h"
+#include "core/TDM.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/settings/UserStore.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using ravel::Value;
+namespace names = ravel::names;
+
+namespace {
+const QString KeyTreeWidth = QStringLiteral("fCAGroupList1Width");
+const QString KeyCommentHeight = QStringLiteral("fCntrAgentList1dbgCommentHeight");
+const QString KeyListHeight = QStringLiteral("fCntrAgentList1Height");
+} // namespace
+
+TfCaNavigator::TfCaNavigator(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("fCaNavigator"));
+    Splitter2 = new QSplitter(Qt::Horizontal, this);
+    Splitter2->setObjectName(QStringLiteral("Splitter2"));
+    // The navigator follows a selection at once: InitByCA locates a row right after selecting.
+    fCAGroupList1 = new TfCAGroupList(Splitter2, 0);
+    fCAGroupList1->setObjectName(QStringLiteral("fCAGroupList1"));
+    Panel2 = new QWidget(Splitter2);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Splitter2->addWidget(fCAGroupList1);
+    Splitter2->addWidget(Panel2);
+    Splitter2->setStretchFactor(1, 1);
+
+    Splitter3 = new QSplitter(Qt::Vertical, Panel2);
+    Splitter3->setObjectName(QStringLiteral("Splitter3"));
+    fCntrAgentList1 = new TfCntrAgentList(Splitter3);
+    fCntrAgentList1->setObjectName(QStringLiteral("fCntrAgentList1"));
+    GroupBox1 = new QGroupBox(QStringLiteral("Представители:  "), Splitter3);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    fReprList1 = new TfReprList(GroupBox1);
+    fReprList1->setObjectName(QStringLiteral("fReprList1"));
+    auto* gl = new QVBoxLayout(GroupBox1);
+    gl->setContentsMargins(2, 2, 2, 2);
+    gl->addWidget(fReprList1);
+    Splitter3->addWidget(fCntrAgentList1);
+    Splitter3->addWidget(GroupBox1);
+    auto* pl = new QVBoxLayout(Panel2);
+    pl->setContentsMargins(0, 0, 0, 0);
+    pl->addWidget(Splitter3);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Splitter2);
+
+    // Nothing is listed until the first selection in the tree.
+    fCntrAgentList1->setVisible(false);
+    fCntrAgentList1->onDataChange = [this] { fCntrAgentList1dsCAgentDataChange(); };
+    connect(fCAGroupList1, &TfCAGroupList::selectionChanged, this,
+            &TfCaNavigator::fCAGroupList1OrgTreeViewChange);
+
+    ravel::RegistryKey key(stateKey(), true);
+    if (key.valueExists(KeyTreeWidth)) {
+        const int w = static_cast<int>(key.readInteger(KeyTreeWidth));
+        RestorePaneSize(Splitter2, 0, w);
+    }
+    if (key.valueExists(KeyCommentHeight))
+        fCntrAgentList1->dbgComment->resize(fCntrAgentList1->dbgComment->width(),
+                                            static_cast<int>(key.readInteger(KeyCommentHeight)));
+    if (key.valueExists(KeyListHeight)) {
+        const int h = static_cast<int>(key.readInteger(KeyListHeight));
+        RestorePaneSize(Splitter3, 0, h);
+    }
+}
+
+TfCaNavigator::~TfCaNavigator() {
+    try {
+        ravel::RegistryKey key(stateKey(), true);
+        key.writeInteger(KeyTreeWidth, fCAGroupList1->width());
+        key.writeInteger(KeyCommentHeight, fCntrAgentList1->dbgComment->height());
+        key.writeInteger(KeyListHeight, fCntrAgentList1->height());
+    } catch (const std::exception&) {
+        // The pane sizes are a convenience; a store that cannot be written loses them.
+    }
+}
+
+QString TfCaNavigator::stateKey() const {
+    return RegKeyPath() + QStringLiteral("\\TfCaNavigator");
+}
+
+void TfCaNavigator::InitByCA(const Value& counterparty, const Value& business, const Value& disabled,
+                             const Value& ownFilter, bool readOnly, bool showToolbar, int funcNumber,
+                             bool showAllRepr) {
+    m_disabled = disabled;
+    m_ownFilter = ownFilter;
+    m_readOnly = readOnly;
+    m_showToolbar = showToolbar;
+    m_showAllRepr = showAllRepr;
+    Value group;
+    Value bsn = business;
+    if (!counterparty.isNull() && counterparty.toInt() > 0) {
+        QVector<Value> args{counterparty, Value(), Value()};
+        bsn = DM->rsCA->call(names::method::UNSel_CABsn, args);
+        group = args[2];
+    }
+    fCAGroupList1->Init(group, bsn, ownFilter, readOnly, showToolbar, true, true, true, funcNumber,
+                        showAllRepr);
+    LocateCA(counterparty);
+}
+
+void TfCaNavigator::InitByRepr(const Value& repr, bool readOnly, bool showToolbar, int funcNumber,
+                               bool showAllRepr) {
+    m_readOnly = readOnly;
+    m_showToolbar = showToolbar;
+    m_showAllRepr = showAllRepr;
+    m_disabled = false;
+    QVector<Value> args{repr, Value(), Value(), Value()};
+    const Value bsn = DM->rsCA->call(names::method::UNSel_ReprBsn, args);
+    Value group = args[2];
+    Value ca = args[3];
+    if (ca.isNull() || ca.toString().isEmpty())
+        ca = Value();
+    if (ca.isNull()) {
+        fCAGroupList1->Init(Value(TfCAGroupList::Undefined), bsn, m_ownFilter, readOnly, showToolbar, true,
+                            true, true, funcNumber, showAllRepr);
+    } else {
+        if (group.isNull())
+            group = Value(TfCAGroupList::FullList);
+        fCAGroupList1->Init(group, bsn, m_ownFilter, readOnly, showToolbar, true, true, true, funcNumber,
+                            showAllRepr);
+        LocateCA(ca);
+    }
+    LocateRepr(repr);
+}
+
+void TfCaNavigator::LocateCA(const Value& counterparty) {
+    if (fCntrAgentList1->cdsCAgent->active() && !counterparty.isNull() && counterparty.toInt() > 0)
+        fCntrAgentList1->locate(counterparty);
+}
+
+void TfCaNavigator::LocateRepr(const Value& repr) {
+    fReprList1->LocateRepr(repr);
+}
+
+Value TfCaNavigator::GetCAID() const {
+    if (!fCntrAgentList1->isVisibleTo(Splitter3))
+        return Value();
+    return fCntrAgentList1->currentId();
+}
+
+QString TfCaNavigator::GetCAName() const {
+    if (!fCntrAgentList1->isVisibleTo(Splitter3) || fCntrAgentList1->currentId().isNull())
+        return QString();
+    return fCntrAgentList1->cdsCAgent->fieldByName(QStringLiteral("Name"))->asString();
+}
+
+Value TfCaNavigator::GetReprID() const {
+    return fReprList1->GetReprID();
+}
+
+QString TfCaNavigator::GetReprName() const {
+    return fReprList1->GetReprName();
+}
+
+bool TfCaNavigator::IsReprShown() const {
+    return GroupBox1->isVisibleTo(Splitter3);
+}
+
+void TfCaNavigator::SetReprVisible(bool visible) {
+    GroupBox1->setVisible(visible);
+}
+
+Value TfCaNavigator::GetSelBsnID() const {
+    return Value(fCAGroupList1->GetSelBsnID());
+}
+
+void TfCaNavigator::fCAGroupList1OrgTreeViewChange() {
+    fCAGroupList1->OrgTreeViewChange();
+    QTreeWidgetItem* item = fCAGroupList1->selectedItem();
+    const auto node = TfCAGroupList::nodeObj(item);
+    if (!node) {
+        fCntrAgentList1->Init(Value(), Value(names::id::BusinessNode), m_disabled, m_ownFilter, Value(),
+                              m_readOnly, m_showToolbar);
+        return;
+    }
+    const Value group = node->id == TfCAGroupList::FullList ? Value() : Value(node->id);
+    if (node->id != TfCAGroupList::AllRepr && node->id != TfCAGroupList::Undefined) {
+        fCntrAgentList1->setVisible(true);
+        fCntrAgentList1->Init(Value(), node->business, m_disabled, m_ownFilter, group, m_readOnly,
+                              m_showToolbar);
+    } else {
+        fCntrAgentList1->setVisible(false);
+        const Value ca = node->id == TfCAGroupList::AllRepr ? Value() : Value(TfCAGroupList::Undefined);
+        fReprList1->Init(Value(), ca, m_disabled, node->business, m_readOnly, m_showToolbar);
+        SetReprVisible(true);
+    }
+}
+
+void TfCaNavigator::fCntrAgentList1dsCAgentDataChange() {
+    fCntrAgentList1->dsCAgentDataChange();
+    const Value ca = fCntrAgentList1->cdsCAgent->active() && !fCntrAgentList1->cdsCAgent->isEmpty()
+                         ? fCntrAgentList1->currentId()
+                         : Value(-1);
+    fReprList1->Init(Value(), ca, m_disabled, Value(), m_readOnly, m_showToolbar);
+}

@@ -1,0 +1,35 @@
+#include "catalogs/counterparties/TfReprGroup.h"
+
+#include "common/Names.h"
+#include "platform/ui/DialogService.h"
+
+#include <QInputDialog>
+
+using namespace ravel;
+
+TfReprGroup::TfReprGroup(QWidget* parent) : TfGroupTree(parent, 1, names::provider::dsReprGroup) {
+    setObjectName(QStringLiteral("fReprGroup1"));
+    assemble({aNew, aProperty, aDelete, aRefreshe}, {aNew, aDelete, nullptr, aProperty});
+    OrgTreeViewChange();
+}
+
+bool TfReprGroup::askNew(QString& name, bool& showInRoot, Value&, const Value&) {
+    showInRoot = false;
+    return InputQuery(CapGroup, QStringLiteral("Название"), name);
+}
+
+bool TfReprGroup::askEdit(QString& name, bool& showInRoot, Value&) {
+    showInRoot = false;
+    return InputQuery(CapGroup, QStringLiteral("Название"), name);
+}
+
+bool InputQuery(const QString& caption, const QString& prompt, QString& value) {
+    QInputDialog dialog;
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(value);
+    if (runModal(dialog) != QDialog::Accepted)
+        return false;
+    value = dialog.textValue();
+    return true;
+}

@@ -1,0 +1,206 @@
+#include "catalogs/counterparties/TfReprList.h"
+
+#include "catalogs/base/CaTexts.h"
+#include "catalogs/base/CatalogFields.h"
+#include "catalogs/counterparties/CaContactsComments.h"
+#include "catalogs/counterparties/CaFormCommon.h"
+#include "catalogs/counterparties/uFormApi_CA.h"
+#include "common/Names.h"
+#include "core/GridLayout.h"
+#include "core/GridServices.h"
+#include "core/model/RegKeyPath.h"
+#include "core/TDM.h"
+#include "core/qdMyFunc.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/settings/UserStore.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using ravel::Value;
+namespace names = ravel::names;
+
+TfReprList::TfReprList(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("fReprList"));
+    cdsPepr = new ravel::ClientDataSet(this);
+    cdsPepr->setObjectName(QStringLiteral("cdsPepr"));
+    if (DM)
+        cdsPepr->setProvider(DM->rsCA, names::provider::dsPepr);
+    cdsPepr->onFilterRecord = [this](ravel::ClientDataSet& ds) {
+        const QString f = m_filter.trimmed().toUpper();
+        return f.isEmpty() || ds.fieldByName(QStringLiteral("Name"))->asString().toUpper().contains(f);
+    };
+    aNew = CaForm::makeAction(this, "aNew", CaTexts::aNew, false);
+    aProperty = CaForm::makeAction(this, "aProperty", CaTexts::aProperty, false);
+    aDelete = CaForm::makeAction(this, "aDelete", CaTexts::aDelete, false);
+    aRefreshe = CaForm::makeAction(this, "aRefreshe", CaTexts::aRefreshe, true);
+    aExcelExp = CaForm::makeAction(this, "aExcelExp", CaTexts::aExcelExp, false);
+    aSelAll = CaForm::makeAction(this, "aSelAll", QStringLiteral("Выбрать все"), true);
+    CaForm::addSelectAllShortcut(this, aSelAll);
+
+    ToolBar1 = CaForm::listToolBar(this, aNew, aProperty, aDelete, aRefreshe);
+
+    FilterPanel = CaForm::filterPanel(this, FilterEdit);
+
+    RxDBGrid1 = new ravel::DataGrid(this);
+    CaForm::setupListGrid(RxDBGrid1, cdsPepr, FReprId);
+    RxDBGrid1->setColumns(
+        {CaContactsComments::gridColumn(QStringLiteral("Name"), QStringLiteral("Наименование"), 220),
+         CaContactsComments::gridColumn(QStringLiteral("CAName"), QStringLiteral("Контрагент"), 160)});
+    // Blocked ones grey and struck through; those awaiting approval bold.
+    RxDBGrid1->setRowStyleFunction([this](int row, ravel::DataGridRowStyle& style) {
+        const int disabled = cdsPepr->fieldIndex(QStringLiteral("Disabled"));
+        const int main = cdsPepr->fieldIndex(QStringLiteral("ID_Main"));
+        if (disabled < 0 || main < 0 || row >= cdsPepr->visibleRowCount())
+            return;
+        if (cdsPepr->valueAt(row, disabled).toBool()) {
+            style.foreground = Qt::gray;
+            style.strikeOut = true;
+        }
+        style.bold = cdsPepr->valueAt(row, main).isNull();
+    });
+    PopupMenu = new QMenu(this);
+    PopupMenu->addActions({aNew, aDelete, aExcelExp, aSelAll});
+    PopupMenu->addSeparator();
+    PopupMenu->addAction(aProperty);
+    CaForm::popupMenuOnGrid(this, RxDBGrid1, PopupMenu);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(FilterPanel);
+    layout->addWidget(RxDBGrid1, 1);
+
+    connect(cdsPepr, &ravel::ClientDataSet::currentChanged, this, &TfReprList::dsCAgentDataChange);
+    connect(cdsPepr, &ravel::ClientDataSet::dataReset, this, &TfReprList::dsCAgentDataChange);
+    connect(FilterEdit, &QLineEdit::textChanged, this, [this](const QString& t) {
+        m_filter = t;
+        cdsPepr->setFiltered(false);
+        if (!t.trimmed().isEmpty())
+            cdsPepr->setFiltered(true);
+    });
+    connect(aNew, &QAction::triggered, this, &TfReprList::newRepr);
+    connect(aProperty, &QAction::triggered, this, &TfReprList::editRepr);
+    connect(aDelete, &QAction::triggered, this, &TfReprList::deleteRepr);
+    connect(aRefreshe, &QAction::triggered, this, &TfReprList::refresh);
+    CaForm::connectGridActions(this, RxDBGrid1, aSelAll, aExcelExp, QStringLiteral("Представители"),
+                               aProperty, [this] { editRepr(); });
+}
+
+TfReprList::~TfReprList() {
+    if (!m_stateLoaded)
+        return;
+    CaForm::saveListState(this, RxDBGrid1, stateKey());
+}
+
+QString TfReprList::stateKey() const {
+    return RegKeyPath() + QLatin1Char('\\') + window()->objectName() + QStringLiteral("\\TfReprList");
+}
+
+void TfReprList::Init(const Value& locate, const Value& counterparty, const Value& disabled,
+                      const Value& business, bool readOnly, bool showToolbar) {
+    if (!m_stateLoaded && window() != this) {
+        m_stateLoaded = true;
+        CaForm::loadListState(this, RxDBGrid1, stateKey());
+    }
+    m_counterparty = counterparty;
+    m_disabled = disabled;
+    aNew->setEnabled(!counterparty.isNull() && counterparty.toInt() > 0);
+    m_readOnly = readOnly;
+    m_showToolbar = showToolbar;
+    cdsPepr->close();
+    cdsPepr->setParam(CaTexts::ParReturn, Value());
+    cdsPepr->setParam(CaTexts::ParContrAgent, counterparty);
+    cdsPepr->setParam(CaTexts::ParDisabled, disabled);
+    cdsPepr->setParam(CaTexts::ParBsn, business);
+    cdsPepr->setParam(CaTexts::ParGroup, Value());
+    cdsPepr->setParam(CaTexts::ParUser, DM->id_User);
+    ToolBar1->setVisible(showToolbar);
+    cdsPepr->open();
+    if (!locate.isNull())
+        LocateRepr(locate);
+}
+
+void TfReprList::LocateRepr(const Value& id) {
+    if (cdsPepr->active())
+        cdsPepr->locate(FReprId, id);
+}
+
+Value TfReprList::GetReprID() const {
+    if (!cdsPepr->active() || cdsPepr->isEmpty())
+        return Value();
+    return cdsPepr->fieldByName(FReprId)->value();
+}
+
+QString TfReprList::GetReprName() const {
+    if (!cdsPepr->active() || cdsPepr->isEmpty())
+        return QString();
+    return cdsPepr->fieldByName(QStringLiteral("Name"))->asString();
+}
+
+void TfReprList::dsCAgentDataChange() {
+    const bool rows = cdsPepr->active() && !cdsPepr->isEmpty();
+    aExcelExp->setEnabled(rows);
+    aProperty->setEnabled(rows && !m_readOnly);
+    aDelete->setEnabled(rows && !m_readOnly &&
+                        !cdsPepr->fieldByName(QStringLiteral("Disabled"))->asBoolean());
+    ShowStatus(QStringLiteral("Всего представителей: ") +
+                   QString::number(cdsPepr->active() ? cdsPepr->recordCount() : 0),
+               2, this);
+}
+
+void TfReprList::newRepr() {
+    Value repr(-1);
+    Value ca = m_counterparty;
+    if (!OpenReprProp(repr, ca, Value()))
+        return;
+    cdsPepr->close();
+    cdsPepr->open();
+    LocateRepr(repr);
+}
+
+void TfReprList::editRepr() {
+    Value repr = GetReprID();
+    if (repr.isNull())
+        return;
+    Value ca = m_counterparty;
+    if (OpenReprProp(repr, ca, Value()))
+        refresh();
+}
+
+void TfReprList::refresh() {
+    if (!cdsPepr->active())
+        return;
+    const Value id = GetReprID();
+    cdsPepr->close();
+    cdsPepr->open();
+    LocateRepr(id);
+}
+
+void TfReprList::deleteRepr() {
+    if (!cdsPepr->active() || cdsPepr->isEmpty())
+        return;
+    const QVector<int> marked = RxDBGrid1->selectedRows();
+    if (!CaForm::confirmDelete(static_cast<int>(marked.size()), QStringLiteral("представителя"),
+                               QStringLiteral("представителей")))
+        return;
+    QVector<Value> ids;
+    if (marked.size() <= 1) {
+        ids.append(GetReprID());
+    } else {
+        const int f = cdsPepr->fieldIndex(FReprId);
+        for (int row : marked)
+            ids.append(cdsPepr->valueAt(row, f));
+    }
+    CaForm::callForEach(names::method::CA_ReprDel, ids, [this] { refresh(); });
+}

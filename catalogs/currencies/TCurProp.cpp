@@ -1,0 +1,266 @@
+#include "catalogs/currencies/TCurProp.h"
+
+#include "catalogs/currencies/CrnTexts.h"
+#include "common/Names.h"
+#include "core/model/ServerTrans.h"
+#include "core/TDM.h"
+#include "core/qdMyFunc.h"
+#include "platform/data/Field.h"
+#include "platform/data/NumberParser.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/WaitCursor.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleValidator>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace ravel;
+
+namespace {
+
+Field* f(ClientDataSet& ds, const char* name) {
+    return ds.fieldByName(QLatin1String(name));
+}
+
+// The units and the rate as typed; the checks in accept() have refused text that is no number.
+qint64 unitsOf(const QString& text) {
+    qint64 v = 0;
+    NumberParser().readInteger(text, &v);
+    return v;
+}
+
+double rateOf(const QString& text) {
+    double v = 0;
+    NumberParser().readDouble(text, &v);
+    return v;
+}
+
+QString trimmedRateText(double v) {
+    QString s = QString::number(v, 'f', 4);
+    while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.'))))
+        s.chop(1);
+    return s;
+}
+
+} // namespace
+
+TCurProp::TCurProp(qint64 id, qint64 bsn, QWidget* parent) : QDialog(parent), m_id(id), m_bsn(bsn) {
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    edName = new QLineEdit(this);
+    edName->setMaxLength(30);
+    edShortName = new QLineEdit(this);
+    edShortName->setMaxLength(10);
+    edISO = new QLineEdit(this);
+    edISO->setMaxLength(3);
+    edNumberCode = new QLineEdit(this);
+    edNumberCode->setMaxLength(3);
+    edValue = new QLineEdit(this);
+    edValue->setValidator(new QIntValidator(0, 1000000000, edValue));
+    edRate = new QLineEdit(this);
+    btnPasteRate = new QToolButton(this);
+    btnPasteRate->setText(QStringLiteral("<<--"));
+    auto* rateRow = new QHBoxLayout;
+    rateRow->addWidget(edRate, 1);
+    rateRow->addWidget(btnPasteRate);
+    cbURL = new QComboBox(this);
+    cbURL->setMaxVisibleItems(8);
+    chFastAccess = new QCheckBox(QStringLiteral("Быстрый доступ"), this);
+    chAvForPay = new QCheckBox(QStringLiteral("Используется"), this);
+    edPartName = new QLineEdit(this);
+    edPartName->setMaxLength(50);
+    form->addRow(QStringLiteral("Название"), edName);
+    form->addRow(QStringLiteral("Короткое название"), edShortName);
+    form->addRow(QStringLiteral("Код ISO"), edISO);
+    form->addRow(QStringLiteral("Цифровой код"), edNumberCode);
+    form->addRow(QStringLiteral("Единиц к обмену"), edValue);
+    form->addRow(QStringLiteral("Курс"), rateRow);
+    form->addRow(QStringLiteral("Обновлять с сайта"), cbURL);
+    form->addRow(QString(), chFastAccess);
+    form->addRow(QString(), chAvForPay);
+    form->addRow(QStringLiteral("Состоит из"), edPartName);
+    layout->addLayout(form);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+
+    cdsURLList.setProvider(DM->rsCA, names::provider::dsURLList);
+    cdsURLList.open();
+    cbURL->addItem(QString(), QVariant());
+    for (cdsURLList.first(); !cdsURLList.eof(); cdsURLList.next())
+        cbURL->addItem(f(cdsURLList, "Name")->asString(), f(cdsURLList, "Id_URL")->value().toVariant());
+
+    cdsCurProp.setProvider(DM->rsCA, names::provider::dsCurProp);
+    cdsCurProp.setParam(QStringLiteral("@Id_Currency"), id);
+    cdsCurProp.open();
+    if (m_id == -1) {
+        cdsCurProp.append();
+        f(cdsCurProp, "FastAccess")->setValue(false);
+        f(cdsCurProp, "AvForPay")->setValue(false);
+        f(cdsCurProp, "id_Bsn")->setValue(bsn);
+        f(cdsCurProp, "Value")->setValue(1);
+        cdsCurProp.post();
+    }
+    LoadControls();
+    const bool base = IsBase();
+    edValue->setEnabled(!base);
+    edRate->setEnabled(!base);
+    btnPasteRate->setEnabled(!base);
+    cbURL->setEnabled(!base);
+    setWindowTitle(m_id == -1 ? crn::CapNewCurrency
+                              : crn::CapCurrencyPrefix + f(cdsCurProp, "Name")->asString());
+
+    connect(btnPasteRate, &QToolButton::clicked, this, [this] {
+        const double v = ClipboardAsFloat();
+        if (v != 0)
+            edRate->setText(trimmedRateText(v));
+    });
+    connect(btnOk, &QPushButton::clicked, this, &TCurProp::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &TCurProp::reject);
+}
+
+bool TCurProp::IsBase() const {
+    return cdsCurProp.fieldByName(QStringLiteral("Base"))->asBoolean();
+}
+
+void TCurProp::LoadControls() {
+    edName->setText(f(cdsCurProp, "Name")->asString());
+    edShortName->setText(f(cdsCurProp, "ShortName")->asString());
+    edISO->setText(f(cdsCurProp, "ISOCode")->asString());
+    edNumberCode->setText(f(cdsCurProp, "NumberCode")->asString());
+    edValue->setText(f(cdsCurProp, "Value")->isNull() ? QString()
+                                                      : QString::number(f(cdsCurProp, "Value")->asInteger()));
+    edRate->setText(f(cdsCurProp, "Rate")->isNull() ? QString()
+                                                    : trimmedRateText(f(cdsCurProp, "Rate")->asFloat()));
+    cbURL->setCurrentIndex(qMax(0, cbURL->findData(f(cdsCurProp, "Id_URL")->value().toVariant())));
+    chFastAccess->setChecked(f(cdsCurProp, "FastAccess")->asBoolean());
+    chAvForPay->setChecked(f(cdsCurProp, "AvForPay")->asBoolean());
+    edPartName->setText(f(cdsCurProp, "DocCurPartName")->asString());
+}
+
+void TCurProp::StoreControls() {
+    auto setIfChanged = [this](const char* name, const Value& v) {
+        Field* fld = f(cdsCurProp, name);
+        if (!Value::sameValue(fld->value(), v))
+            fld->setValue(v);
+    };
+    cdsCurProp.edit();
+    setIfChanged("Name", edName->text());
+    setIfChanged("ShortName", edShortName->text());
+    setIfChanged("ISOCode", edISO->text());
+    setIfChanged("NumberCode", edNumberCode->text());
+    setIfChanged("Value", edValue->text().isEmpty() ? Value() : Value(unitsOf(edValue->text())));
+    setIfChanged("Rate", edRate->text().trimmed().isEmpty() ? Value() : Value(rateOf(edRate->text())));
+    setIfChanged("FastAccess", chFastAccess->isChecked());
+    setIfChanged("AvForPay", chAvForPay->isChecked());
+    setIfChanged("Id_URL", cbURL->currentIndex() > 0 ? Value::fromVariant(cbURL->currentData()) : Value());
+    setIfChanged("URLName", cbURL->currentText());
+    setIfChanged("DocCurPartName", edPartName->text());
+    cdsCurProp.post();
+}
+
+bool TCurProp::Fail(const QString& text, QWidget* focus) {
+    DialogService::show(MessageKind::Error, crn::CapInputIncomplete, text, MessageButton::Ok,
+                        MessageButton::None, this);
+    focus->setFocus();
+    return false;
+}
+
+void TCurProp::accept() {
+    if (edName->text().trimmed().isEmpty())
+        return void(Fail(crn::TxtNoName, edName));
+    if (edShortName->text().trimmed().isEmpty())
+        return void(Fail(crn::TxtNoShortName, edShortName));
+    if (edValue->text().isEmpty())
+        return void(Fail(crn::TxtNoUnits, edValue));
+    const NumberParser numbers;
+    const NumberParser::Status units = numbers.readInteger(edValue->text(), nullptr);
+    if (edValue->isEnabled() && units != NumberParser::Status::Number && units != NumberParser::Status::Empty)
+        return void(Fail(NumberParser::message(units, edValue->text()), edValue));
+    if (edValue->isEnabled() && unitsOf(edValue->text()) <= 0)
+        return void(Fail(crn::TxtUnitsPositive, edValue));
+    if (edRate->isEnabled() && edRate->text().trimmed().isEmpty())
+        return void(Fail(crn::TxtNoRate, edRate));
+    const NumberParser::Status rate = numbers.readDouble(edRate->text(), nullptr);
+    if (edRate->isEnabled() && rate != NumberParser::Status::Number)
+        return void(Fail(NumberParser::message(rate, edRate->text()), edRate));
+    StoreControls();
+    if (m_id != -1 && cdsCurProp.changeCount() > 0) {
+        QStringList lines;
+        const QList<QPair<const char*, QString>> logged{{"Name", "название"},
+                                                        {"ShortName", "короткое название"},
+                                                        {"ISOCode", "код ISO"},
+                                                        {"NumberCode", "цифровой код"},
+                                                        {"Value", "единиц к обмену"},
+                                                        {"Rate", "курс"},
+                                                        {"FastAccess", "быстрый доступ"},
+                                                        {"AvForPay", "использование разрешено"},
+                                                        {"URLName", "Обновлять с сайта"}};
+        for (const auto& [field, caption] : logged)
+            LogFieldChange(cdsCurProp, QLatin1String(field), caption, lines, true,
+                           QLatin1String(field) == QLatin1String("Rate") ? QStringLiteral("0.0000")
+                                                                         : QStringLiteral("0.##"));
+        if (!lines.isEmpty() &&
+            DialogService::show(MessageKind::Confirmation, crn::CapConfirmChanges,
+                                crn::TxtChangedData + QLatin1Char('\n') + lines.join(QLatin1Char('\n')),
+                                MessageButton::Yes | MessageButton::No) != MessageButton::Yes)
+            return;
+    }
+    QDialog::accept();
+}
+
+// The flags go as the user set them: forcing them to True made every saved currency fast-access and
+// payable whatever the dialog showed.
+bool TCurProp::Save() {
+    WaitCursor wait;
+    try {
+        ServerTransGuard trans(DM->rsCA);
+        const bool base = IsBase();
+        QVector<Value> args{f(cdsCurProp, "Name")->value(),
+                            f(cdsCurProp, "ShortName")->value(),
+                            f(cdsCurProp, "ISOCode")->value(),
+                            f(cdsCurProp, "NumberCode")->value(),
+                            f(cdsCurProp, "FastAccess")->asBoolean(),
+                            f(cdsCurProp, "Value")->asInteger(),
+                            base ? Value() : Value(f(cdsCurProp, "Rate")->asFloat()),
+                            f(cdsCurProp, "AvForPay")->asBoolean(),
+                            f(cdsCurProp, "Id_URL")->value(),
+                            m_bsn,
+                            f(cdsCurProp, "DocCurPartName")->value()};
+        if (m_id == -1) {
+            const Value id = DM->rsCA->call(names::method::CurrencyAdd_2, args);
+            if (id.toInt() == -1)
+                return false;
+            m_id = id.toInt();
+        } else {
+            args.prepend(m_id);
+            if (DM->rsCA->call(names::method::CurrencyEdit_2, args).toInt() != 1)
+                return false;
+        }
+        trans.Commit();
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+bool ShowCurProp(qint64& id, qint64 bsn) {
+    TCurProp dialog(id, bsn);
+    if (runModal(dialog) != QDialog::Accepted || !dialog.Save())
+        return false;
+    id = dialog.CurrencyId();
+    return true;
+}

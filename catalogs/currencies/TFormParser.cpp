@@ -1,0 +1,335 @@
+#include "catalogs/currencies/TFormParser.h"
+
+#include "catalogs/currencies/CrnCommon.h"
+#include "catalogs/currencies/CrnTexts.h"
+#include "common/Names.h"
+#include "core/model/ServerTrans.h"
+#include "core/TDM.h"
+#include "platform/data/Field.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/StringGrid.h"
+#include "platform/ui/WaitCursor.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace ravel;
+
+namespace {
+
+const QStringList ParserPageCaptions{QStringLiteral("Настройка URL"), QStringLiteral("Разбор URL"),
+                                     QStringLiteral("Настройка")};
+const QStringList ColumnLabels{QStringLiteral("Наименование"), QStringLiteral("Буквенный код ISO"),
+                               QStringLiteral("Цифровой код ISO"), QStringLiteral("Единиц к обмену"),
+                               QStringLiteral("Курс")};
+
+} // namespace
+
+TPageView::TPageView(QWidget* parent) : QTextBrowser(parent) {
+    setReadOnly(true);
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+}
+
+void TPageView::ShowPage(const QStringList& page) {
+    QString html = page.join(QLatin1Char('\n'));
+    static const QRegularExpression tableTag(QStringLiteral("<\\s*table\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    int last = 0, n = 0;
+    auto it = tableTag.globalMatch(html);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out += html.mid(last, m.capturedStart() - last);
+        out += QStringLiteral("<p><b>Таблица %1</b></p>").arg(++n);
+        last = m.capturedStart();
+    }
+    out += html.mid(last);
+    setHtml(out);
+}
+
+QVariant TPageView::loadResource(int, const QUrl&) {
+    return {};
+}
+
+TFormParser::TFormParser(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FormParser"));
+    auto* layout = new QVBoxLayout(this);
+    auto* nameRow = new QFormLayout;
+    edName = new QLineEdit(this);
+    edName->setMaxLength(20);
+    nameRow->addRow(QStringLiteral("Название"), edName);
+    layout->addLayout(nameRow);
+
+    m_pages = new QStackedWidget(this);
+    layout->addWidget(m_pages, 1);
+
+    auto* urlPage = new QWidget;
+    auto* urlLayout = new QVBoxLayout(urlPage);
+    auto* urlRow = new QHBoxLayout;
+    urlRow->addWidget(new QLabel(QStringLiteral("URL"), urlPage));
+    edURL = new QLineEdit(urlPage);
+    edURL->setMaxLength(255);
+    urlRow->addWidget(edURL, 1);
+    btnBrowse = new QToolButton(urlPage);
+    btnBrowse->setText(QStringLiteral("..."));
+    btnBrowse->setToolTip(QStringLiteral("Открыть в браузере"));
+    urlRow->addWidget(btnBrowse);
+    urlLayout->addLayout(urlRow);
+    wbPage = new TPageView(urlPage);
+    urlLayout->addWidget(wbPage, 1);
+    m_pages->addWidget(urlPage);
+
+    auto* tablePage = new QWidget;
+    auto* tableLayout = new QVBoxLayout(tablePage);
+    auto* tableBar = new QHBoxLayout;
+    btnPrevTable = new QPushButton(QStringLiteral("<<"), tablePage);
+    btnPrevTable->setToolTip(QStringLiteral("Предыдущая таблица"));
+    btnNextTable = new QPushButton(QStringLiteral(">>"), tablePage);
+    btnNextTable->setToolTip(QStringLiteral("Следующая таблица"));
+    btnUse = new QPushButton(QStringLiteral("Использовать"), tablePage);
+    btnParse = new QPushButton(QStringLiteral("Разбор"), tablePage);
+    lblTable = new QLabel(tablePage);
+    for (QWidget* w :
+         {static_cast<QWidget*>(btnPrevTable), static_cast<QWidget*>(btnNextTable),
+          static_cast<QWidget*>(btnUse), static_cast<QWidget*>(btnParse), static_cast<QWidget*>(lblTable)})
+        tableBar->addWidget(w);
+    tableBar->addStretch();
+    tableLayout->addLayout(tableBar);
+    sgTable = new StringGrid(tablePage);
+    tableLayout->addWidget(sgTable, 1);
+    m_pages->addWidget(tablePage);
+
+    auto* colPage = new QWidget;
+    auto* colLayout = new QGridLayout(colPage);
+    for (int i = 0; i < 5; ++i) {
+        colLayout->addWidget(new QLabel(ColumnLabels.at(i), colPage), 0, i);
+        cbCols[i] = new QComboBox(colPage);
+        colLayout->addWidget(cbCols[i], 1, i);
+        lbCols[i] = new QListWidget(colPage);
+        colLayout->addWidget(lbCols[i], 2, i);
+        connect(cbCols[i], &QComboBox::activated, this, [this, i] { ColumnChosen(i); });
+    }
+    m_pages->addWidget(colPage);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btnBack = new QPushButton(QStringLiteral("Назад"), this);
+    btnNext = new QPushButton(QStringLiteral("Далее"), this);
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setToolTip(QStringLiteral("Завершить настройку"));
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    for (QPushButton* b : {btnBack, btnNext, btnOk, btnCancel})
+        buttons->addWidget(b);
+    layout->addLayout(buttons);
+    resize(900, 600);
+
+    connect(btnBrowse, &QToolButton::clicked, this, &TFormParser::BrowseTemplate);
+    connect(btnPrevTable, &QPushButton::clicked, this, [this] { ShowTable(m_shown - 1); });
+    connect(btnNextTable, &QPushButton::clicked, this, [this] { ShowTable(m_shown + 1); });
+    connect(btnUse, &QPushButton::clicked, this, &TFormParser::UseTable);
+    connect(btnParse, &QPushButton::clicked, this, &TFormParser::Parse);
+    connect(btnBack, &QPushButton::clicked, this, &TFormParser::PrevPage);
+    connect(btnNext, &QPushButton::clicked, this, &TFormParser::NextPage);
+    connect(btnOk, &QPushButton::clicked, this, &TFormParser::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &TFormParser::reject);
+    SetPage(0);
+    ShowTable(0);
+}
+
+void TFormParser::LoadSource(int id) {
+    m_id = id;
+    ClientDataSet ds;
+    ds.setProvider(DM->rsCA, names::provider::dsURLProp);
+    ds.setParam(QStringLiteral("@id_Url"), id);
+    ds.open();
+    auto num = [&ds](const char* f) {
+        return static_cast<int>(ds.fieldByName(QLatin1String(f))->asInteger());
+    };
+    const bool row = !ds.isEmpty();
+    Initialise(row ? ds.fieldByName(QStringLiteral("Name"))->asString() : QString(),
+               row ? ds.fieldByName(QStringLiteral("URL"))->asString() : QString(), row ? num("UseTable") : 0,
+               {row ? num("ColName") : 0, row ? num("ColISO") : 0, row ? num("ColCode") : 0,
+                row ? num("ColPieces") : 0, row ? num("ColRate") : 0});
+}
+
+void TFormParser::Initialise(const QString& name, const QString& urlTemplate, int table,
+                             const std::array<int, 5>& cols) {
+    edName->setText(name);
+    edURL->setText(urlTemplate);
+    m_chosen = table;
+    m_cols = cols;
+    if (urlTemplate.isEmpty())
+        return;
+    const QString address = BuildRateURL(urlTemplate, QDate::currentDate());
+    if (!DownloadPage(address, m_page))
+        throw Error(crn::TxtCannotReadPage + address);
+    wbPage->ShowPage(m_page);
+    m_tableCount = CountTables(m_page);
+    m_shown = 0;
+    ShowTable(m_chosen > 0 ? m_chosen : 0);
+    btnUse->setEnabled(m_chosen != m_shown);
+    FillColumnLists();
+}
+
+void TFormParser::ShowTable(int n) {
+    btnUse->setEnabled(true);
+    if (n >= 1 && n <= m_tableCount) {
+        m_shown = n;
+        m_readable = ShowTableInGrid(m_page, n, *sgTable);
+    }
+    btnNextTable->setEnabled(m_shown < m_tableCount);
+    btnPrevTable->setEnabled(m_shown > 1);
+    lblTable->setText(QStringLiteral("Таблица %1 из %2").arg(n).arg(m_tableCount));
+}
+
+void TFormParser::UseTable() {
+    if (m_shown >= 1 && m_readable) {
+        m_chosen = m_shown;
+        btnUse->setEnabled(false);
+    } else {
+        DialogService::show(MessageKind::Error, crn::CapError, crn::TxtTableNotParsable, MessageButton::Ok,
+                            MessageButton::None, this);
+    }
+}
+
+void TFormParser::Parse() {
+    Initialise(edName->text(), edURL->text(), m_chosen, m_cols);
+}
+
+void TFormParser::BrowseTemplate() {
+    if (edURL->text().isEmpty()) {
+        DialogService::show(MessageKind::Error, crn::CapError, crn::TxtNoURL, MessageButton::Ok,
+                            MessageButton::None, this);
+        return;
+    }
+    QStringList page;
+    if (!DownloadPage(BuildRateURL(edURL->text(), QDate::currentDate()), page))
+        throw Error(crn::TxtCannotReadPage + BuildRateURL(edURL->text(), QDate::currentDate()));
+    wbPage->ShowPage(page);
+}
+
+int TFormParser::PageIndex() const {
+    return m_pages->currentIndex();
+}
+
+void TFormParser::SetPage(int index) {
+    m_pages->setCurrentIndex(index);
+    btnBack->setEnabled(index > 0);
+    btnNext->setVisible(index < m_pages->count() - 1);
+    setWindowTitle(crn::CapFormParser + QStringLiteral(" - ") + ParserPageCaptions.at(index) +
+                   QStringLiteral(" (шаг ") + QString::number(index + 1) + QStringLiteral(" из ") +
+                   QString::number(m_pages->count()) + QLatin1Char(')'));
+    if (index == 2)
+        FillColumnLists();
+}
+
+void TFormParser::PrevPage() {
+    if (PageIndex() > 0)
+        SetPage(PageIndex() - 1);
+}
+
+void TFormParser::NextPage() {
+    if (PageIndex() == 0 && edURL->text().trimmed().isEmpty()) {
+        DialogService::show(MessageKind::Error, crn::CapError, crn::TxtNoAddress, MessageButton::Ok,
+                            MessageButton::None, this);
+        edURL->setFocus();
+        return;
+    }
+    // A table must be chosen: a source without one has nothing to read.
+    if (PageIndex() == 1 && (m_shown != m_chosen || btnUse->isEnabled() || m_chosen < 1)) {
+        DialogService::show(MessageKind::Error, crn::CapError, crn::TxtNoTableChosen, MessageButton::Ok,
+                            MessageButton::None, this);
+        return;
+    }
+    if (PageIndex() < m_pages->count() - 1)
+        SetPage(PageIndex() + 1);
+}
+
+void TFormParser::FillColumnLists() {
+    const int cols = sgTable->fixedRows() > 0 ? sgTable->colCount() : 0;
+    for (int i = 0; i < 5; ++i) {
+        cbCols[i]->clear();
+        for (int c = 0; c < cols; ++c)
+            cbCols[i]->addItem(sgTable->cell(c, 0));
+        cbCols[i]->setMaxVisibleItems(qMax(1, cols));
+        cbCols[i]->setCurrentIndex(m_cols[i] >= 1 && m_cols[i] <= cols ? m_cols[i] - 1 : -1);
+        ColumnChosen(i);
+    }
+}
+
+void TFormParser::ColumnChosen(int which) {
+    const int c = cbCols[which]->currentIndex();
+    lbCols[which]->clear();
+    if (c < 0)
+        return;
+    m_cols[which] = c + 1;
+    // The last grid row is the spare one of zero height.
+    for (int r = 1; r < sgTable->rowCount() - 1; ++r)
+        lbCols[which]->addItem(sgTable->cell(c, r));
+}
+
+void TFormParser::accept() {
+    auto fail = [this](const QString& text, QWidget* focus) {
+        DialogService::show(MessageKind::Error, crn::CapError, text, MessageButton::Ok, MessageButton::None,
+                            this);
+        focus->setFocus();
+    };
+    if (edName->text().trimmed().isEmpty())
+        return fail(crn::TxtNoSourceName, edName);
+    for (QComboBox* cb : cbCols)
+        if (cb->currentIndex() < 0)
+            return fail(crn::TxtNoColumn, cb);
+    for (int i = 0; i < 5; ++i)
+        for (int j = i + 1; j < 5; ++j)
+            if (cbCols[i]->currentIndex() == cbCols[j]->currentIndex())
+                return fail(crn::TxtSameColumns, cbCols[j]);
+    for (int i = 0; i < 5; ++i)
+        m_cols[i] = cbCols[i]->currentIndex() + 1;
+    QDialog::accept();
+}
+
+bool TFormParser::SaveSource() {
+    WaitCursor wait;
+    try {
+        ServerTransGuard trans(DM->rsCA);
+        QVector<Value> args{edName->text(), edURL->text(), m_chosen,  m_cols[0],
+                            m_cols[1],      m_cols[2],     m_cols[3], m_cols[4]};
+        if (m_id == -1) {
+            const Value id = DM->rsCA->call(names::method::Crn_URLAdd, args);
+            if (id.toInt() == -1)
+                return false;
+            m_id = static_cast<int>(id.toInt());
+        } else {
+            args.prepend(m_id);
+            if (DM->rsCA->call(names::method::Crn_URLEdit, args).toInt() != 1)
+                return false;
+        }
+        trans.Commit();
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+bool ShowURLParser(int& id) {
+    TFormParser wizard;
+    if (id != -1)
+        wizard.LoadSource(id);
+    if (runModal(wizard) != QDialog::Accepted || !wizard.SaveSource())
+        return false;
+    id = wizard.SourceId();
+    DialogService::show(MessageKind::Information, crn::CapAttention, crn::TxtDataSaved, MessageButton::Ok);
+    return true;
+}

@@ -1,0 +1,127 @@
+#include "catalogs/currencies/TSelectMes.h"
+
+#include "catalogs/currencies/TfCurSelector.h"
+#include "common/Names.h"
+#include "core/TDM.h"
+#include "platform/data/Field.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/ui/DialogService.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using namespace ravel;
+
+namespace {
+
+const QStringList SelectorPageCaptions{
+    QStringLiteral("Выбор валюты"), QStringLiteral("Выбор формального распределения"),
+    QStringLiteral("Выбор функционального распределения"), QStringLiteral("Выбор единиц измерения")};
+
+QWidget* comboPage(const QString& label, QComboBox*& combo) {
+    auto* page = new QWidget;
+    auto* form = new QFormLayout(page);
+    combo = new QComboBox(page);
+    form->addRow(label, combo);
+    return page;
+}
+
+void fillCombo(QComboBox* combo, ClientDataSet& ds, const QString& key, int bsn, int id) {
+    ds.close();
+    ds.setParam(QStringLiteral("@id_Bsn"), bsn);
+    ds.open();
+    combo->clear();
+    for (ds.first(); !ds.eof(); ds.next())
+        combo->addItem(ds.fieldByName(QStringLiteral("Name"))->asString(),
+                       ds.fieldByName(key)->value().toVariant());
+    combo->setCurrentIndex(combo->findData(QVariant(qint64(id))));
+}
+
+} // namespace
+
+TSelectMes::TSelectMes(QWidget* parent) : QDialog(parent) {
+    auto* layout = new QVBoxLayout(this);
+    pcPages = new QStackedWidget(this);
+    auto* curPage = new QWidget;
+    auto* curLayout = new QVBoxLayout(curPage);
+    fCurSelector = new TfCurSelector(curPage);
+    curLayout->addWidget(fCurSelector);
+    pcPages->addWidget(curPage);
+    pcPages->addWidget(comboPage(QStringLiteral("Формальное распр."), lcFormalDistrib));
+    pcPages->addWidget(comboPage(QStringLiteral("Функциональное распр."), lcFuncDistrib));
+    pcPages->addWidget(comboPage(QStringLiteral("Ед. измерения"), lcbWMes));
+    layout->addWidget(pcPages);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    cdsFormal.setProvider(DM->rsCA, names::provider::dsFormal);
+    cdsFunc.setProvider(DM->rsCA, names::provider::dsFunc);
+    ShowPage(tsFormal);
+}
+
+void TSelectMes::ShowPage(Page page) {
+    m_page = page;
+    pcPages->setCurrentIndex(page);
+    setWindowTitle(SelectorPageCaptions.at(page));
+}
+
+bool SelectMesValue(bool measure, bool formal, bool functional, bool currency, int bsn, int& id,
+                    QString& name) {
+    TSelectMes dialog;
+    for (auto [flag, page] :
+         {std::pair{measure, TSelectMes::tsMes}, std::pair{formal, TSelectMes::tsFormal},
+          std::pair{functional, TSelectMes::tsFunc}, std::pair{currency, TSelectMes::tsCur}})
+        if (flag)
+            dialog.ShowPage(page);
+    switch (dialog.CurrentPage()) {
+    case TSelectMes::tsFormal:
+        fillCombo(dialog.lcFormalDistrib, dialog.cdsFormal, QStringLiteral("id_FormalDistrib"), bsn, id);
+        break;
+    case TSelectMes::tsFunc:
+        fillCombo(dialog.lcFuncDistrib, dialog.cdsFunc, QStringLiteral("id_FuncDistrib"), bsn, id);
+        break;
+    case TSelectMes::tsCur:
+        dialog.fCurSelector->SetBusiness(bsn, true, false);
+        dialog.fCurSelector->SetCurID(id);
+        break;
+    case TSelectMes::tsMes:
+        break;
+    }
+    if (runModal(dialog) != QDialog::Accepted)
+        return false;
+    switch (dialog.CurrentPage()) {
+    case TSelectMes::tsFormal:
+    case TSelectMes::tsFunc: {
+        QComboBox* combo =
+            dialog.CurrentPage() == TSelectMes::tsFormal ? dialog.lcFormalDistrib : dialog.lcFuncDistrib;
+        // No value chosen gives no id: the caller receives nothing rather than a broken one.
+        if (combo->currentIndex() < 0)
+            return false;
+        id = combo->currentData().toInt();
+        name = combo->currentText();
+        break;
+    }
+    case TSelectMes::tsCur: {
+        const Value cur = dialog.fCurSelector->GetCurID();
+        if (cur.isNull())
+            return false;
+        id = static_cast<int>(cur.toInt());
+        name = dialog.fCurSelector->GetCurName().toString();
+        break;
+    }
+    case TSelectMes::tsMes:
+        break;
+    }
+    return true;
+}

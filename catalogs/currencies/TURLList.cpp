@@ -1,0 +1,171 @@
+#include "catalogs/currencies/TURLList.h"
+
+#include "catalogs/currencies/CrnTexts.h"
+#include "catalogs/currencies/TFormParser.h"
+#include "common/Funcs.h"
+#include "common/Names.h"
+#include "core/GridLayout.h"
+#include "core/model/RegKeyPath.h"
+#include "core/model/ServerTrans.h"
+#include "core/TDM.h"
+#include "core/TMainForm.h"
+#include "platform/data/Field.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace ravel;
+
+namespace {
+
+QPointer<TURLList>& openUrlList() {
+    static QPointer<TURLList> list;
+    return list;
+}
+
+DataGridColumn column(const QString& field, const QString& title) {
+    DataGridColumn c;
+    c.fieldName = field;
+    c.title = title;
+    return c;
+}
+
+} // namespace
+
+TURLList::TURLList(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("URLList"));
+    setWindowTitle(crn::CapURLList);
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    auto* bar = new QToolBar(this);
+    aNew = bar->addAction(QStringLiteral("Новый"));
+    aEdit = bar->addAction(QStringLiteral("Редактировать"));
+    aDelete = bar->addAction(QStringLiteral("Удалить"));
+    aRefresh = bar->addAction(QStringLiteral("Обновить"));
+    layout->addWidget(bar);
+    grURLs = new DataGrid(this);
+    grURLs->setReadOnly(true);
+    grURLs->setAutoSort(true);
+    grURLs->setKeyField(QStringLiteral("Id_URL"));
+    for (QAction* a : {aNew, aEdit, aDelete, aRefresh})
+        grURLs->addAction(a);
+    grURLs->setContextMenuPolicy(Qt::ActionsContextMenu);
+    layout->addWidget(grURLs, 1);
+
+    cdsURLList.setProvider(DM->rsCA, names::provider::dsURLList);
+    cdsURLList.open();
+    grURLs->setDataSet(&cdsURLList);
+    grURLs->setColumns({column(QStringLiteral("Name"), QStringLiteral("Наименование")),
+                        column(QStringLiteral("URL"), QStringLiteral("URL")),
+                        column(QStringLiteral("UseTable"), QStringLiteral("Номер т-цы"))});
+    LoadGridLayout(grURLs, LayoutKey());
+
+    connect(aNew, &QAction::triggered, this, &TURLList::NewSource);
+    connect(aEdit, &QAction::triggered, this, &TURLList::EditSource);
+    connect(aDelete, &QAction::triggered, this, &TURLList::DeleteSource);
+    connect(aRefresh, &QAction::triggered, this, &TURLList::Refresh);
+    connect(grURLs, &DataGrid::rowActivated, this, [this] { EditSource(); });
+    connect(&cdsURLList, &ClientDataSet::dataReset, this, &TURLList::UpdateActions);
+    connect(&cdsURLList, &ClientDataSet::rowRemoved, this, &TURLList::UpdateActions);
+    UpdateActions();
+}
+
+TURLList::~TURLList() {
+    try {
+        SaveGridLayout(grURLs, LayoutKey());
+    } catch (const Error&) {
+    }
+}
+
+QString TURLList::LayoutKey() const {
+    const QWidget* owner = MainWindowHandle;
+    const QString ownerClass = owner ? QString::fromLatin1(owner->metaObject()->className()) : QString();
+    return RegKeyPath() + QLatin1Char('\\') + ownerClass + QStringLiteral("\\TURLList");
+}
+
+bool TURLList::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate)
+        for (QAction* a : {aNew, aEdit, aDelete, aRefresh})
+            a->setToolTip(a->text());
+    return QWidget::event(e);
+}
+
+void TURLList::UpdateActions() {
+    const bool any = cdsURLList.active() && !cdsURLList.isEmpty();
+    aEdit->setEnabled(any);
+    aDelete->setEnabled(any);
+}
+
+void TURLList::ReopenAt(int id) {
+    cdsURLList.close();
+    cdsURLList.open();
+    cdsURLList.locate(QStringLiteral("Id_URL"), {Value(id)});
+    UpdateActions();
+}
+
+void TURLList::NewSource() {
+    int id = -1;
+    if (ShowURLParser(id))
+        ReopenAt(id);
+}
+
+void TURLList::EditSource() {
+    if (cdsURLList.isEmpty())
+        return;
+    int id = static_cast<int>(cdsURLList.fieldByName(QStringLiteral("Id_URL"))->asInteger());
+    if (ShowURLParser(id))
+        ReopenAt(id);
+}
+
+void TURLList::DeleteSource() {
+    if (cdsURLList.isEmpty())
+        return;
+    if (DialogService::show(MessageKind::Confirmation, crn::CapAttention, crn::TxtDeleteValue,
+                            MessageButton::Ok | MessageButton::Cancel) != MessageButton::Ok)
+        return;
+    QVector<Value> args{cdsURLList.fieldByName(QStringLiteral("Id_URL"))->value()};
+    if (DM->rsCA->call(names::method::Crn_URLDel, args).toInt() > 0) {
+        cdsURLList.setLogChanges(false);
+        cdsURLList.deleteRecord();
+        cdsURLList.setLogChanges(true);
+    } else {
+        DialogService::show(MessageKind::Error, crn::CapError, crn::TxtChangesNotSaved, MessageButton::Ok);
+    }
+    UpdateActions();
+}
+
+void TURLList::Refresh() {
+    const int id = cdsURLList.isEmpty()
+                       ? 0
+                       : static_cast<int>(cdsURLList.fieldByName(QStringLiteral("Id_URL"))->asInteger());
+    ReopenKeepRecord(cdsURLList, QStringLiteral("Id_URL"), id);
+    UpdateActions();
+}
+
+void ShowURLList() {
+    DM->CheckRight(func::Currencies, Value());
+    QPointer<TURLList>& list = openUrlList();
+    if (list) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(list->parentWidget()))
+            sub->showMaximized();
+        list->activateWindow();
+        list->raise();
+        return;
+    }
+    list = new TURLList;
+    if (MainWindowHandle && MainWindowHandle->mdiArea()) {
+        QMdiSubWindow* sub = MainWindowHandle->mdiArea()->addSubWindow(list);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->showMaximized();
+    } else {
+        list->showMaximized();
+    }
+}

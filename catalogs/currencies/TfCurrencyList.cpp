@@ -1,0 +1,193 @@
+#include "catalogs/currencies/TfCurrencyList.h"
+
+#include "catalogs/base/BusinessWindowState.h"
+#include "catalogs/currencies/CrnTexts.h"
+#include "catalogs/currencies/TCurProp.h"
+#include "common/Funcs.h"
+#include "common/Names.h"
+#include "core/FormPlacement.h"
+#include "core/GridLayout.h"
+#include "core/GridServices.h"
+#include "core/model/RegKeyPath.h"
+#include "core/model/ServerTrans.h"
+#include "core/TDM.h"
+#include "core/TMainForm.h"
+#include "core/TfBsnSelector.h"
+#include "platform/data/Field.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace ravel;
+
+namespace {
+
+QPointer<TCurrencyList>& openCurrencyList() {
+    static QPointer<TCurrencyList> list;
+    return list;
+}
+
+} // namespace
+
+TfCurrencyList::TfCurrencyList(QWidget* parent) : QWidget(parent) {
+    // The owner window's class, taken before the window moves into the main window's MDI area.
+    m_key = RegKeyPath() + QLatin1Char('\\') + QString::fromLatin1(window()->metaObject()->className()) +
+            QStringLiteral("\\TfCurrencyList");
+    auto* layout = new QVBoxLayout(this);
+    fBsnSelector = new TfBsnSelector(this);
+    fBsnSelector->SetUID(9);
+    layout->addWidget(fBsnSelector);
+    auto* bar = new QToolBar(this);
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    aAdd = bar->addAction(QStringLiteral("Добавить"));
+    aEdit = bar->addAction(QStringLiteral("Редактировать"));
+    aRefresh = bar->addAction(QStringLiteral("Обновить"));
+    for (QAction* a : {aAdd, aEdit, aRefresh})
+        a->setToolTip(a->text());
+    layout->addWidget(bar);
+    grCur = new DataGrid(this);
+    grCur->setReadOnly(true);
+    grCur->setKeyField(QStringLiteral("Id_Currency"));
+    grCur->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (QAction* a : {aAdd, aEdit, aRefresh})
+        grCur->addAction(a);
+    layout->addWidget(grCur, 1);
+    cdsCur.setProvider(DM->rsCA, names::provider::dsCur2);
+
+    connect(aAdd, &QAction::triggered, this, &TfCurrencyList::AddCurrency);
+    connect(aEdit, &QAction::triggered, this, &TfCurrencyList::EditCurrency);
+    connect(aRefresh, &QAction::triggered, this, &TfCurrencyList::Refresh);
+    connect(grCur, &DataGrid::rowActivated, this, [this] { EditCurrency(); });
+    connect(grCur, &DataGrid::titleClicked, this,
+            [this](int column, Qt::KeyboardModifiers) { SortByFieldClick(grCur->columnField(column)); });
+    connect(&cdsCur, &ClientDataSet::dataReset, this, &TfCurrencyList::UpdateActions);
+    m_state = new BusinessWindowState(
+        fBsnSelector, m_key,
+        {[this] { SetUpGrid(); }, [this](const Value& bsn) { OpenFor(bsn); }, [this] { UpdateActions(); }});
+}
+
+TfCurrencyList::~TfCurrencyList() {
+    try {
+        SaveGridLayout(grCur, m_key);
+    } catch (const Error&) {
+    }
+}
+
+qint64 TfCurrencyList::Business() const {
+    return m_state->business().toInt();
+}
+
+void TfCurrencyList::Initialize(const Value& id, const Value& fastAccess, const Value& avForPay) {
+    if (!m_state->restored()) {
+        cdsCur.setParam(QStringLiteral("@FastAccess"), fastAccess);
+        cdsCur.setParam(QStringLiteral("@AvForPay"), avForPay);
+        m_state->restore();
+    }
+    if (!id.isNull())
+        cdsCur.locate(QStringLiteral("Id_Currency"), {id});
+    UpdateActions();
+}
+
+void TfCurrencyList::SetUpGrid() {
+    grCur->setDataSet(&cdsCur);
+    QVector<DataGridColumn> cols;
+    const QList<QPair<QString, QString>> captions{{"Name", "Наименование"},
+                                                  {"ShortName", "Кор. наименование"},
+                                                  {"Rate", "Курс"},
+                                                  {"Value", "Единиц к обмену"},
+                                                  {"ISOCode", "Код ISO"},
+                                                  {"NumberCode", "Код"},
+                                                  {"AvForPay", "Используется"},
+                                                  {"FastAccess", "Быстрый доступ"}};
+    for (const auto& [field, title] : captions) {
+        DataGridColumn c;
+        c.fieldName = field;
+        c.title = title;
+        if (field == QLatin1String("Rate"))
+            c.displayFormat = QStringLiteral("0.0000");
+        cols.append(c);
+    }
+    grCur->setColumns(cols);
+    // A currency not available for payment reads as struck out.
+    grCur->setRowStyleFunction([this](int row, DataGridRowStyle& style) {
+        if (!cdsCur.valueAt(row, cdsCur.fieldIndex(QStringLiteral("AvForPay"))).toBool()) {
+            style.foreground = Qt::gray;
+            style.strikeOut = true;
+        }
+    });
+    LoadGridLayout(grCur, m_key);
+}
+
+void TfCurrencyList::OpenFor(const Value& bsn) {
+    cdsCur.setParam(QStringLiteral("@id_Bsn"), bsn);
+    const qint64 id = cdsCur.active() && !cdsCur.isEmpty()
+                          ? cdsCur.fieldByName(QStringLiteral("Id_Currency"))->asInteger()
+                          : 0;
+    ReopenKeepRecord(cdsCur, QStringLiteral("Id_Currency"), id);
+}
+
+void TfCurrencyList::UpdateActions() {
+    aAdd->setEnabled(Business() > 0);
+    aEdit->setEnabled(Business() > 0 && cdsCur.active() && !cdsCur.isEmpty());
+}
+
+void TfCurrencyList::AddCurrency() {
+    qint64 id = -1;
+    if (!ShowCurProp(id, Business()))
+        return;
+    cdsCur.close();
+    cdsCur.open();
+    cdsCur.locate(QStringLiteral("Id_Currency"), {Value(id)});
+}
+
+void TfCurrencyList::EditCurrency() {
+    if (cdsCur.isEmpty() || Business() <= 0)
+        return;
+    qint64 id = cdsCur.fieldByName(QStringLiteral("Id_Currency"))->asInteger();
+    if (ShowCurProp(id, Business()))
+        ReopenKeepRecord(cdsCur, QStringLiteral("Id_Currency"), id);
+}
+
+void TfCurrencyList::Refresh() {
+    const qint64 id = cdsCur.active() && !cdsCur.isEmpty()
+                          ? cdsCur.fieldByName(QStringLiteral("Id_Currency"))->asInteger()
+                          : 0;
+    ReopenKeepRecord(cdsCur, QStringLiteral("Id_Currency"), id);
+    UpdateActions();
+}
+
+TCurrencyList::TCurrencyList(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("CurrencyList"));
+    setWindowTitle(crn::CapCurrencyList);
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    fCurrencyList = new TfCurrencyList(this);
+    layout->addWidget(fCurrencyList);
+}
+
+void ShowCurrencyList(const Value& id, const Value& fastAccess, const Value& avForPay) {
+    DM->CheckRight(func::Currencies, Value());
+    QPointer<TCurrencyList>& list = openCurrencyList();
+    if (list) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(list->parentWidget()))
+            sub->showMaximized();
+        list->raise();
+        return;
+    }
+    list = new TCurrencyList;
+    if (MainWindowHandle && MainWindowHandle->mdiArea()) {
+        QMdiSubWindow* sub = MainWindowHandle->mdiArea()->addSubWindow(list);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->showMaximized();
+    } else {
+        list->showMaximized();
+    }
+    list->fCurrencyList->Initialize(id, fastAccess, avForPay);
+}

@@ -1,0 +1,35 @@
+#include "catalogs/dictionaries/TSMGList.h"
+
+#include "catalogs/dictionaries/TBsnDictForm.h"
+#include "catalogs/dictionaries/TfMSG.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<TSMGList> MessagesWindow;
+
+} // namespace
+
+TSMGList::TSMGList(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("SMGList"));
+    setWindowTitle(QStringLiteral("Сообщения"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    fMSG = new TfMSG(this);
+    layout->addWidget(fMSG);
+    fMSG->LoadState();
+}
+
+void ShowMSGList() {
+    if (MessagesWindow) {
+        BringToFront(MessagesWindow);
+        return;
+    }
+    auto* window = new TSMGList;
+    MessagesWindow = window;
+    ShowAsMdiChild(window);
+    window->fMSG->Refresh();
+}

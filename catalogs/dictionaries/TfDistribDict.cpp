@@ -1,0 +1,138 @@
+#include "catalogs/dictionaries/TfDistribDict.h"
+
+#include "catalogs/base/TDetailForm.h"
+#include "common/Names.h"
+#include "core/ExcelExport.h"
+#include "core/InputBoxes.h"
+#include "core/TDM.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+
+#include <QAction>
+
+using namespace ravel;
+
+const DistribDictKind FormalDictKind{"TFormalDict",
+                                     "TfFormalDict",
+                                     "Формальное распределение",
+                                     "FormalDict",
+                                     names::provider::dsFormal,
+                                     "id_FormalDistrib",
+                                     names::method::OP_FormalDistribAdd,
+                                     names::method::OP_FormalDistribEdit,
+                                     names::method::OP_FormalDistribDel,
+                                     "Формальные распределения бизнеса "};
+const DistribDictKind FuncDictKind{"TFuncDict",
+                                   "TfFuncDict",
+                                   "Функциональное распределение",
+                                   "FuncDict",
+                                   names::provider::dsFunc,
+                                   "id_FuncDistrib",
+                                   names::method::OP_FuncDistribAdd,
+                                   names::method::OP_FuncDistribEdit,
+                                   names::method::OP_FuncDistribDel,
+                                   "Функциональные распределения бизнеса "};
+
+TfDistribDict::TfDistribDict(QWidget* parent, const DistribDictKind& kind)
+    : TCatalogFrame(parent, QString::fromUtf8(kind.frameClass), QString::fromUtf8(kind.keyField)),
+      m_kind(kind) {
+    aExport = new QAction(QStringLiteral("Экспорт в Excel"), this);
+    aSelectAll = new QAction(QStringLiteral("Выделить все"), this);
+    aSelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    auto* sep = new QAction(this);
+    sep->setSeparator(true);
+    grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    grid->addActions({aAdd, aDel, aExport, aSelectAll, sep, aEdit});
+    grid->setMultiSelect(true);
+    connect(aExport, &QAction::triggered, this, [this] { ExportExecute(); });
+    connect(aSelectAll, &QAction::triggered, this, [this] { grid->selectAllRows(); });
+    DataGridColumn name;
+    name.fieldName = QStringLiteral("Name");
+    name.title = QStringLiteral("Название");
+    grid->setColumns({name});
+    cds->setProvider(DM->rsCA, kind.provider);
+}
+
+void TfDistribDict::Load(const Value& business) {
+    m_business = business.isNull() ? Value(-1) : business;
+    cds->close();
+    cds->setParam(QStringLiteral("@id_Bsn"), m_business);
+    cds->open();
+    applyFilter();
+    LoadState();
+    afterOpen();
+}
+
+void TfDistribDict::updateActions() {
+    const bool empty = listEmpty();
+    aAdd->setEnabled(m_business.toInt() > 0);
+    aEdit->setEnabled(!empty);
+    aDel->setEnabled(!empty);
+    aExport->setEnabled(!empty);
+}
+
+Value TfDistribDict::askAndSave(const QString& caption, const QString& start, const Value& id) {
+    Value name = start;
+    while (InputBoxStr(this, caption, QStringLiteral("Название"), name)) {
+        const bool adding = id.isNull();
+        const Value answer = adding ? DM->rsCA->call(m_kind.addMethod, {name.toString(), m_business})
+                                    : DM->rsCA->call(m_kind.editMethod, {id, name.toString()});
+        if (adding ? answer.toInt() != -1 && !answer.isNull() : answer.toInt() == 1)
+            return adding ? answer : id;
+        // The box comes back with what was typed, so that a refused name can be corrected.
+        DialogService::error(TxtSaveRefused, {}, this);
+    }
+    return Value();
+}
+
+void TfDistribDict::AddExecute() {
+    if (m_business.toInt() <= 0)
+        return;
+    const Value id = askAndSave(QStringLiteral("Новое распределения"), QString(), Value());
+    if (!id.isNull())
+        RefreshAndLocate(id);
+}
+
+void TfDistribDict::EditExecute() {
+    const Value current = currentId();
+    if (current.isNull())
+        return;
+    if (!askAndSave(QStringLiteral("Название распределения"), currentName(), current).isNull())
+        RefreshAndLocate(current);
+}
+
+void TfDistribDict::DelExecute() {
+    if (listEmpty())
+        return;
+    const QVector<Value> selected = grid->selectedKeys();
+    const QString question = selected.isEmpty()
+                                 ? QStringLiteral("Удалить распределение?")
+                                 : QStringLiteral("Удалить ") + QString::number(selected.size()) +
+                                       QStringLiteral(" распределений?");
+    if (DialogService::show(MessageKind::Confirmation, QStringLiteral("Подтвердите удаление"), question,
+                            MessageButton::Yes | MessageButton::No, MessageButton::No,
+                            this) != MessageButton::Yes)
+        return;
+    const QVector<Value> ids = selected.isEmpty() ? QVector<Value>{currentId()} : selected;
+    bool refused = false;
+    try {
+        for (const Value& id : ids)
+            refused |= DM->rsCA->call(m_kind.delMethod, {id}).toInt() != 1;
+    } catch (...) {
+        Refresh();
+        throw;
+    }
+    Refresh();
+    if (refused)
+        DialogService::error(TxtDeleteRefused, {}, this);
+}
+
+void TfDistribDict::ExportExecute() {
+    if (listEmpty())
+        return;
+    QString name;
+    DM->GetBsnName(m_business, name);
+    ravel::ExportRxGridToExcel(*grid, QString::fromUtf8(m_kind.exportTitle) + name);
+}

@@ -1,0 +1,135 @@
+#include "catalogs/dictionaries/TfExtData.h"
+
+#include "catalogs/base/CatalogWidgets.h"
+#include "catalogs/base/TDetailForm.h"
+#include "catalogs/dictionaries/TExtDataName.h"
+#include "catalogs/dictionaries/TExtDataSort.h"
+#include "common/Names.h"
+#include "core/GridServices.h"
+#include "core/TDM.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace ravel;
+
+namespace {
+
+const QString ParamField = QStringLiteral("Param");
+
+} // namespace
+
+QString ExtDataParamText(int type, int number) {
+    static const char* const words[] = {"Число ", "Строка ", "Дата "};
+    const QString word = type >= 1 && type <= 3 ? QString::fromUtf8(words[type - 1]) : QString();
+    return word + (number > 9 ? QStringLiteral(" ") : QStringLiteral("  ")) + QString::number(number);
+}
+
+TfExtData::TfExtData(QWidget* parent)
+    : TCatalogFrame(parent, QStringLiteral("TfExtData"), QStringLiteral("id_Oper_ExtDataNames")) {
+    FilterPanel->setVisible(false);
+    for (QAction* a : {aAdd, aDel, aRefresh})
+        a->setVisible(false);
+    btnFilter = new QToolButton(ToolBar);
+    btnFilter->setText(QStringLiteral("Фильтр"));
+    btnFilter->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(btnFilter);
+    auto* exclusive = new QActionGroup(menu);
+    miShowAll = menu->addAction(QStringLiteral("Показывать все"));
+    miVisibleOnly = menu->addAction(QStringLiteral("Только видимые"));
+    for (QAction* a : {miShowAll, miVisibleOnly}) {
+        a->setCheckable(true);
+        exclusive->addAction(a);
+    }
+    miShowAll->setChecked(true);
+    btnFilter->setMenu(menu);
+    ToolBar->addWidget(btnFilter);
+    aSort = ToolBar->addAction(QStringLiteral("Сортировка"));
+    connect(miShowAll, &QAction::triggered, this, [this] { setVisibleOnly(false); });
+    connect(miVisibleOnly, &QAction::triggered, this, [this] { setVisibleOnly(true); });
+    connect(aSort, &QAction::triggered, this, [this] { SortExecute(); });
+    grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    grid->addAction(aEdit);
+
+    cds->setProvider(DM->rsCA, names::provider::dsExtDataDict);
+    cds->addField(ParamField, FieldType::String, 255, FieldKind::Calculated)
+        ->setDisplayLabel(QStringLiteral("Параметр"));
+    cds->onCalcFields = [](ClientDataSet& ds) {
+        ds.fieldByName(ParamField)
+            ->setValue(ExtDataParamText(
+                static_cast<int>(ds.fieldByName(QStringLiteral("Type"))->value().toInt()),
+                static_cast<int>(ds.fieldByName(QStringLiteral("NumPrm"))->value().toInt())));
+    };
+    grid->setColumns({CatalogColumn(ParamField, QStringLiteral("Параметр")), CatalogColumn("ParName", "Название"),
+                      CatalogColumn("Visible", "Видимый"), CatalogColumn("NeedSend", "Передавать")});
+}
+
+void TfExtData::Load(const Value& business) {
+    m_business = business.isNull() ? Value(-1) : business;
+    miShowAll->setChecked(true);
+    cds->setFiltered(false);
+    cds->close();
+    cds->setParam(QStringLiteral("@id_business"), m_business);
+    cds->setParam(QStringLiteral("@Visible"), Value());
+    cds->open();
+    SortByField(cds, ParamField);
+    grid->sortMarkersFromIndex();
+    LoadState();
+    afterOpen();
+}
+
+void TfExtData::setVisibleOnly(bool on) {
+    (on ? miVisibleOnly : miShowAll)->setChecked(true);
+    if (!cds->active())
+        return;
+    // "Visible<>0": the filter dialect does not compare a Boolean with a number, so the row is asked.
+    cds->onFilterRecord = [](ClientDataSet& ds) {
+        return ds.fieldByName(QStringLiteral("Visible"))->value().toBool();
+    };
+    cds->setFiltered(on);
+    afterOpen();
+}
+
+void TfExtData::updateActions() {
+    const bool empty = listEmpty();
+    aEdit->setEnabled(!empty);
+    aSort->setEnabled(!empty);
+}
+
+void TfExtData::EditExecute() {
+    if (listEmpty())
+        return;
+    auto value = [this](const char* name) { return cds->fieldByName(QLatin1String(name))->value(); };
+    QString name = value("ParName").toString();
+    bool visible = value("Visible").toBool();
+    bool passedOn = value("NeedSend").toBool();
+    while (EditExtDataName(name, visible, passedOn)) {
+        const Value answer = DM->rsCA->call(names::method::OP_Oper_ExtDataNamesEdit,
+                                            {value("id_Oper_ExtDataNames"), m_business, value("Type"),
+                                             value("NumPrm"), name, visible, passedOn, Value()});
+        if (answer.toInt() == 1) {
+            cds->edit();
+            cds->fieldByName(QStringLiteral("ParName"))->setValue(name);
+            cds->fieldByName(QStringLiteral("Visible"))->setValue(visible);
+            cds->fieldByName(QStringLiteral("NeedSend"))->setValue(passedOn);
+            cds->post();
+            cds->mergeChangeLog();
+            return;
+        }
+        // The dialog comes back with what was typed.
+        DialogService::error(TxtSaveRefused, {}, this);
+    }
+}
+
+void TfExtData::SortExecute() {
+    if (!listEmpty())
+        ShowExtDataSort(m_business);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "catalogs/base/TCatalogFrame.h"
+
+class QMenu;
+class QToolButton;
+
+/// The extra-data parameters of one business: renamed, shown or hidden and passed on one at a time, and the
+/// visible ones ordered in the sort dialog. Parameters are neither created nor deleted here.
+class TfExtData : public TCatalogFrame {
+    Q_OBJECT
+public:
+    explicit TfExtData(QWidget* parent = nullptr);
+
+    QToolButton* btnFilter = nullptr;
+    QAction* miShowAll = nullptr;
+    QAction* miVisibleOnly = nullptr;
+    QAction* aSort = nullptr;
+
+    void Load(const ravel::Value& business);
+    const ravel::Value& business() const { return m_business; }
+    void EditExecute() override;
+    void SortExecute();
+    /// "Показывать все" (false) or "Только видимые" (true).
+    void setVisibleOnly(bool on);
+
+protected:
+    void updateActions() override;
+
+private:
+    ravel::Value m_business = -1;
+};
+
+/// "Число ", "Строка " or "Дата " by type, then the number after one blank from 10 on and two below 10, so
+/// that the texts sort in numeric order.
+QString ExtDataParamText(int type, int number);
+
+/// The dialog "Дополнительный параметр"; true on OK with the three values returned.
+bool EditExtDataName(QString& name, bool& visible, bool& passedOn);
+/// The order of the visible parameters of a business; true when closed with OK (the order is saved then).
+bool ShowExtDataSort(const ravel::Value& business);

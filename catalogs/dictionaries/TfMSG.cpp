@@ -1,0 +1,260 @@
+#include "catalogs/dictionaries/TfMSG.h"
+
+#include "catalogs/dictionaries/TMSGProp.h"
+#include "catalogs/dictionaries/TfMSGProp.h"
+#include "common/Names.h"
+#include "core/FormPlacement.h"
+#include "core/GridLayout.h"
+#include "core/GridServices.h"
+#include "core/model/RegKeyPath.h"
+#include "core/TDM.h"
+#include "core/qdMyFunc.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/WaitCursor.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace ravel;
+
+namespace {
+
+QToolButton* filterButton(QWidget* parent, const QString& caption, QMenu*& menu,
+                          std::initializer_list<std::pair<QAction**, const char*>> items) {
+    auto* button = new QToolButton(parent);
+    button->setText(caption);
+    button->setPopupMode(QToolButton::InstantPopup);
+    menu = new QMenu(button);
+    auto* group = new QActionGroup(menu);
+    for (const auto& [slot, name] : items) {
+        *slot = menu->addAction(QString());
+        (*slot)->setObjectName(QLatin1String(name));
+        (*slot)->setCheckable(true);
+        group->addAction(*slot);
+    }
+    button->setMenu(menu);
+    return button;
+}
+
+// The parameter a filter menu sends: the value of its checked item, Null for "Все".
+Value menuValue(const QAction* first, const Value& firstValue, const QAction* second,
+                const Value& secondValue) {
+    if (first->isChecked())
+        return firstValue;
+    if (second && second->isChecked())
+        return secondValue;
+    return Value();
+}
+
+} // namespace
+
+TfMSG::TfMSG(QWidget* parent) : WindowMessageTarget<QWidget>(parent) {
+    setObjectName(QStringLiteral("TfMSG"));
+    cdsMSG = new ClientDataSet(this);
+    cdsMSG->setProvider(DM->rsCA, names::provider::dsMSG);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    ToolBar = new QToolBar(this);
+    ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    aNew = ToolBar->addAction(QStringLiteral("Добавить"));
+    aEdit = ToolBar->addAction(QStringLiteral("Редактировать"));
+    aDel = ToolBar->addAction(QStringLiteral("Удалить"));
+    aRefresh = ToolBar->addAction(QStringLiteral("Обновить"));
+    aWasRead = ToolBar->addAction(QStringLiteral("Прочитано"));
+    aDel->setVisible(false);
+    aWasRead->setVisible(false);
+    layout->addWidget(ToolBar);
+
+    auto* panel = new QWidget(this);
+    auto* pl = new QHBoxLayout(panel);
+    DateFrom = new QDateEdit(QDate::currentDate().addDays(-7), panel);
+    DateTo = new QDateEdit(QDate::currentDate(), panel);
+    DateFrom->setCalendarPopup(true);
+    DateTo->setCalendarPopup(true);
+    pl->addWidget(new QLabel(QStringLiteral("Дата с"), panel));
+    pl->addWidget(DateFrom);
+    pl->addWidget(new QLabel(QStringLiteral("по"), panel));
+    pl->addWidget(DateTo);
+    btnRead = filterButton(panel, QStringLiteral("Прочитано"), pmRead,
+                           {{&miNotRead, "miNotRead"}, {&miRead, "miRead"}, {&miAll_Read, "miAll_Read"}});
+    btnAuthor = filterButton(panel, QStringLiteral("Автор"), pmAuthor,
+                             {{&miSelf, "miSelf"}, {&miAllUser, "miAllUser"}});
+    btnClosed = filterButton(
+        panel, QStringLiteral("Закрыта"), pmClosed,
+        {{&miClosed, "miClosed"}, {&miNonClised, "miNonClised"}, {&miAll_Closed, "miAll_Closed"}});
+    const std::pair<QAction*, const char*> texts[] = {
+        {miNotRead, "Не прочитанные"}, {miRead, "Прочитанные"}, {miAll_Read, "Все"},
+        {miSelf, "Только свои"},       {miAllUser, "Все"},      {miClosed, "Закрытые"},
+        {miNonClised, "Не закрытые"},  {miAll_Closed, "Все"}};
+    for (const auto& [item, text] : texts)
+        item->setText(QString::fromUtf8(text));
+    for (QAction* all : {miAll_Read, miAllUser, miAll_Closed})
+        all->setChecked(true);
+    for (QToolButton* b : {btnRead, btnAuthor, btnClosed}) {
+        pl->addWidget(b);
+        connect(b->menu(), &QMenu::triggered, this, [this] { updateCaptions(); });
+    }
+    pl->addStretch(1);
+    layout->addWidget(panel);
+
+    grid = new DataGrid(this);
+    grid->setObjectName(QStringLiteral("RxDBGrid1"));
+    grid->setReadOnly(true);
+    grid->setAutoSort(false);
+    grid->setKeyField(QStringLiteral("id_Msg"));
+    grid->setDataSet(cdsMSG);
+    QVector<DataGridColumn> columns;
+    for (const auto& [field, title, format] : {std::tuple{"DateCreate", "Дата", "yyyy-mm-dd hh:nn"},
+                                               {"FIO", "Сотрудник", ""},
+                                               {"Body", "Текст", ""},
+                                               {"WasRead", "Прочитано", ""},
+                                               {"StateName", "Статус", ""},
+                                               {"RepBody", "Ответ", ""},
+                                               {"DateClose", "Дата закрытия", "yyyy-mm-dd hh:nn"}}) {
+        DataGridColumn c;
+        c.fieldName = QLatin1String(field);
+        c.title = QString::fromUtf8(title);
+        c.displayFormat = QLatin1String(format);
+        columns.append(c);
+    }
+    grid->setColumns(columns);
+    grid->setRowStyleFunction([this](int row, DataGridRowStyle& style) {
+        const int f = cdsMSG->fieldIndex(QStringLiteral("WasRead"));
+        style.bold = f >= 0 && !cdsMSG->valueAt(row, f).toBool();
+    });
+    connect(grid, &DataGrid::titleClicked, this, [this](int column, Qt::KeyboardModifiers) {
+        if (Field* f = grid->columnField(column)) {
+            SortByFieldClick(f);
+            grid->sortMarkersFromIndex();
+        }
+    });
+    connect(grid, &DataGrid::rowActivated, this, [this](int) { EditExecute(); });
+    connect(grid, &DataGrid::currentRowChanged, this, [this](int) { updateActions(); });
+    layout->addWidget(grid, 1);
+
+    connect(aNew, &QAction::triggered, this, [this] { NewExecute(); });
+    connect(aEdit, &QAction::triggered, this, [this] { EditExecute(); });
+    connect(aRefresh, &QAction::triggered, this, [this] { Refresh(); });
+    connect(aWasRead, &QAction::triggered, this, [this] { WasReadExecute(); });
+    auto* responder = new QAction(this);
+    responder->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_M));
+    responder->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(responder);
+    connect(responder, &QAction::triggered, this, [this] { ShowResponderFunctions(); });
+    updateCaptions();
+    updateActions();
+}
+
+TfMSG::~TfMSG() {
+    if (m_key.isEmpty())
+        return;
+    SaveGridLayout(grid, m_key);
+    for (QMenu* m : {pmRead, pmAuthor, pmClosed})
+        SaveMenuChecks(m, m_filterKey);
+}
+
+QString TfMSG::ownerKey() const {
+    const QWidget* owner = window();
+    return RegKeyPath() + QLatin1Char('\\') + QString::fromLatin1(owner->metaObject()->className());
+}
+
+void TfMSG::LoadState() {
+    if (window() == this)
+        return;
+    // The keys of the creation: by destruction the owner is no longer what it was.
+    m_key = ownerKey() + QLatin1Char('\\') + QString::fromLatin1(metaObject()->className());
+    m_filterKey = ownerKey() + QStringLiteral("\\pmOperFilter");
+    LoadGridLayout(grid, m_key);
+    for (QMenu* m : {pmRead, pmAuthor, pmClosed})
+        LoadMenuChecks(m, m_filterKey);
+    updateCaptions();
+}
+
+void TfMSG::updateCaptions() {
+    const std::pair<QToolButton*, QAction*> buttons[] = {
+        {btnRead, miAll_Read}, {btnAuthor, miAllUser}, {btnClosed, miAll_Closed}};
+    for (const auto& [button, all] : buttons) {
+        QPalette p = button->palette();
+        p.setColor(QPalette::ButtonText, all->isChecked() ? QColor(Qt::black) : QColor(Qt::red));
+        button->setPalette(p);
+    }
+}
+
+void TfMSG::updateActions() {
+    const bool empty = !cdsMSG->active() || cdsMSG->isEmpty();
+    aEdit->setEnabled(!empty);
+    aWasRead->setEnabled(!empty && !cdsMSG->fieldByName(QStringLiteral("WasRead"))->value().toBool());
+}
+
+void TfMSG::Refresh(const Value& keepId) {
+    const Value id = keepId.toInt() == -1 && cdsMSG->active() && !cdsMSG->isEmpty()
+                         ? cdsMSG->fieldByName(QStringLiteral("id_Msg"))->value()
+                         : keepId;
+    GridBeginUpdate(grid);
+    WaitCursor wait;
+    setEnabled(false);
+    const int recNo = cdsMSG->active() && !cdsMSG->isEmpty() ? cdsMSG->recNo() : -1;
+    try {
+        ControlsDisabler quiet(*cdsMSG);
+        cdsMSG->close();
+        cdsMSG->setParam(QStringLiteral("@DateFrom"), DayBound(false, DateTime::fromQDate(DateFrom->date())));
+        cdsMSG->setParam(QStringLiteral("@DateTo"), DayBound(true, DateTime::fromQDate(DateTo->date())));
+        cdsMSG->setParam(QStringLiteral("@WasRead"), menuValue(miNotRead, false, miRead, true));
+        cdsMSG->setParam(QStringLiteral("@Closed"), menuValue(miClosed, false, miNonClised, true));
+        cdsMSG->setParam(QStringLiteral("@id_User"), menuValue(miSelf, DM->id_User, nullptr, Value()));
+        cdsMSG->open();
+        if (!cdsMSG->locate(QStringLiteral("id_Msg"), id) && recNo > 0 && !cdsMSG->isEmpty())
+            cdsMSG->setRecNo(qMin(recNo, cdsMSG->recordCount()));
+    } catch (...) {
+        setEnabled(true);
+        GridEndUpdate(grid);
+        throw;
+    }
+    grid->clearSelection();
+    setEnabled(true);
+    GridEndUpdate(grid);
+    updateActions();
+}
+
+void TfMSG::NewExecute() {
+    ShowMSGProp(this, -1);
+}
+
+void TfMSG::EditExecute() {
+    if (cdsMSG->active() && !cdsMSG->isEmpty())
+        ShowMSGProp(this, cdsMSG->fieldByName(QStringLiteral("id_Msg"))->value());
+}
+
+void TfMSG::WasReadExecute() {
+    if (!aWasRead->isEnabled())
+        return;
+    if (DialogService::show(MessageKind::Confirmation, QStringLiteral("Подтвердите прочтение"),
+                            QStringLiteral("Пометить как прочтенную?"),
+                            MessageButton::Yes | MessageButton::No, MessageButton::None,
+                            this) != MessageButton::Yes)
+        return;
+    const Value id = cdsMSG->fieldByName(QStringLiteral("id_Msg"))->value();
+    if (DM->rsCA->call(names::method::MSG_SetWasRead, {id, true}).toInt() == 1)
+        Refresh(id);
+}
+
+void TfMSG::ShowResponderFunctions() {
+    aDel->setVisible(true);
+    aWasRead->setVisible(true);
+}
+
+void TfMSG::windowMessage(WindowMessage& message) {
+    if (message.message() == WM_MSG_SAVED)
+        Refresh(message.wParam());
+}

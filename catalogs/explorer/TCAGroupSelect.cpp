@@ -1,0 +1,40 @@
+#include "catalogs/explorer/TCAGroupSelect.h"
+
+#include "catalogs/counterparties/TfCAGroupList.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TCAGroupSelect::TCAGroupSelect(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("CAGroupSelect"));
+    setWindowTitle(QStringLiteral("Выбор категории"));
+    auto* root = new QVBoxLayout(this);
+    fCAGroupList1 = new TfCAGroupList(this, 0);
+    fCAGroupList1->setObjectName(QStringLiteral("fCAGroupList1"));
+    root->addWidget(fCAGroupList1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setDefault(true);
+    btnOk->setEnabled(false);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    root->addLayout(buttons);
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(fCAGroupList1, &TfCAGroupList::selectionChanged, this, [this] { selectionChanged(); });
+    connect(fCAGroupList1->OrgTreeView, &QTreeWidget::currentItemChanged, this,
+            [this] { selectionChanged(); });
+    connect(fCAGroupList1->OrgTreeView, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (btnOk->isEnabled())
+            btnOk->click();
+    });
+    resize(360, 440);
+}
+
+void TCAGroupSelect::selectionChanged() {
+    btnOk->setEnabled(fCAGroupList1->selectedItem() != nullptr);
+}

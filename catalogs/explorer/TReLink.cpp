@@ -1,0 +1,81 @@
+#include "catalogs/explorer/TReLink.h"
+
+#include "catalogs/explorer/uFormApi_Obj.h"
+#include "common/Names.h"
+#include "core/TDM.h"
+#include "platform/net/SocketConnection.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using ravel::Value;
+namespace names = ravel::names;
+
+QString TReLink::RelinkMethod(quint8 kind) {
+    switch (kind) {
+    case 2:
+        return names::method::LNK_Acc;
+    case 3:
+        return names::method::LNK_Warehouse;
+    case 4:
+        return names::method::LNK_Manufact;
+    case 7:
+        return names::method::LNK_Repr;
+    case 8:
+        return names::method::LNK_Goods;
+    default:
+        return {};
+    }
+}
+
+TReLink::TReLink(int id, const QString& name, quint8 kind, QWidget* parent)
+    : QDialog(parent), m_id(id), m_kind(kind) {
+    setObjectName(QStringLiteral("ReLink"));
+    setWindowTitle(QStringLiteral("Переназначение"));
+    m_obj.ID = Value(id);
+    m_obj.Name = name;
+    auto* root = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    Edit2 = new QLineEdit(name, this);
+    Edit2->setReadOnly(true);
+    form->addRow(QStringLiteral("Исправляемый объект"), Edit2);
+    auto* row = new QHBoxLayout;
+    edNew = new QLineEdit(name, this);
+    edNew->setReadOnly(true);
+    BitBtn3 = new QPushButton(QStringLiteral("..."), this);
+    BitBtn3->setAutoDefault(false);
+    row->addWidget(edNew, 1);
+    row->addWidget(BitBtn3);
+    form->addRow(QStringLiteral("Новое значение"), row);
+    root->addLayout(form);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    root->addLayout(buttons);
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { chooseTarget(); });
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    setFixedSize(sizeHint().expandedTo(QSize(420, 0)));
+}
+
+void TReLink::chooseTarget() {
+    m_obj.ObjType = m_kind;
+    if (SelectUnivObjectEx(this, Value(), m_obj, Value(), static_cast<quint16>(1u << m_kind)))
+        edNew->setText(m_obj.Name);
+}
+
+bool TReLink::relink() {
+    const QString method = RelinkMethod(m_kind);
+    if (method.isEmpty() || m_obj.ID.isNull() || m_obj.ID.toInt() == m_id)
+        return false;
+    QVector<Value> args{Value(m_id), Value(m_obj.ID.toInt())};
+    return DM->rsCA->call(method, args).toBool();
+}

@@ -1,0 +1,57 @@
+#include "catalogs/explorer/TUnGroupSelect.h"
+
+#include "catalogs/counterparties/TfReprGroup.h"
+#include "catalogs/places/TfAccGroup.h"
+#include "catalogs/places/TfMNGroup.h"
+#include "catalogs/places/TfWHGroup.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TUnGroupSelect::TUnGroupSelect(quint8 kind, QWidget* parent) : QDialog(parent), m_kind(kind) {
+    setObjectName(QStringLiteral("UnGroupSelect"));
+    setWindowTitle(QStringLiteral("Выбор группы"));
+    auto* root = new QVBoxLayout(this);
+    switch (kind) {
+    case 10:
+        tree = new TfAccGroup(this);
+        break;
+    case 11:
+        tree = new TfWHGroup(this);
+        break;
+    case 12:
+        tree = new TfMNGroup(this);
+        break;
+    case 13:
+        tree = new TfReprGroup(this);
+        break;
+    default:
+        break;
+    }
+    if (tree)
+        root->addWidget(tree, 1);
+    else
+        root->addStretch(1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    root->addLayout(buttons);
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // The tree keeps its own change handling; the dialog's state follows it.
+    if (tree)
+        connect(tree, &TfGroupTree::changed, this, [this] { treeChanged(); });
+    resize(360, 440);
+}
+
+void TUnGroupSelect::treeChanged() {
+    bool ok = tree && tree->OrgTreeView->currentItem() != nullptr;
+    if (ok && m_kind == 10 && tree->IsSelectedExcluded())
+        ok = false;
+    btnOk->setEnabled(ok);
+}

@@ -1,0 +1,158 @@
+#include "catalogs/explorer/TUnivSelector.h"
+
+#include "catalogs/explorer/TfEForm.h"
+#include "core/FormPlacement.h"
+#include "core/model/RegKeyPath.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+QString SelectedKindText(quint8 kind) {
+    switch (kind) {
+    case 2:
+        return QStringLiteral("Выбран счет");
+    case 3:
+        return QStringLiteral("Выбран склад");
+    case 4:
+        return QStringLiteral("Выбрано производство");
+    case 5:
+        return QStringLiteral("Выбран контрагент");
+    case 7:
+        return QStringLiteral("Выбран представитель контрагента");
+    case 8:
+        return QStringLiteral("Выбран товар");
+    case 9:
+        return QStringLiteral("Выбран представитель");
+    default:
+        return {};
+    }
+}
+
+QString SelectorPrompt(quint16 mask) {
+    static const std::pair<quint16, const char*> words[] = {
+        {0x4, "счет"},
+        {0x8, "склад"},
+        {0x10, "производство"},
+        {0x20, "конитрагента"},
+        {0x80, "представителя контрагента"},
+        {0x100, "товар"},
+    };
+    QStringList chosen;
+    for (const auto& [bit, word] : words) {
+        if (mask & bit)
+            chosen << QString::fromUtf8(word);
+    }
+    QString prompt = QStringLiteral("Выберите ");
+    for (int i = 0; i < chosen.size(); ++i) {
+        if (i > 0)
+            prompt += i == chosen.size() - 1 ? QStringLiteral(" или ") : QStringLiteral(", ");
+        prompt += chosen[i];
+    }
+    return prompt;
+}
+
+TUnivSelector::TUnivSelector(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("UnivSelector"));
+    setWindowTitle(QStringLiteral("Объекты системы"));
+    setWindowFlags(windowFlags() | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint);
+    auto* root = new QVBoxLayout(this);
+    Label1 = new QLabel(this);
+    QFont bold = Label1->font();
+    bold.setBold(true);
+    Label1->setFont(bold);
+    Label2 = new QLabel(this);
+    root->addWidget(Label1);
+    root->addWidget(Label2);
+    fEForm1 = new TfEForm(this);
+    root->addWidget(fEForm1, 1);
+
+    Panel2 = new QWidget(this);
+    Panel2->setMinimumHeight(36);
+    root->addWidget(Panel2);
+    aOk = new QAction(QStringLiteral("OK"), this);
+    aOk->setEnabled(false);
+    connect(aOk, &QAction::triggered, this, [this] { OkExecute(); });
+    btnOk = new QPushButton(QStringLiteral("OK"), Panel2);
+    btnOk->setEnabled(false);
+    btnOk->setAutoDefault(false);
+    connect(btnOk, &QPushButton::clicked, aOk, &QAction::trigger);
+    connect(aOk, &QAction::changed, btnOk, [this] { btnOk->setEnabled(aOk->isEnabled()); });
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), Panel2);
+    btnCancel->setAutoDefault(false);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    resize(760, 520);
+
+    auto* idle = new QTimer(this);
+    idle->setInterval(100);
+    connect(idle, &QTimer::timeout, this, [this] { updateActions(); });
+    idle->start();
+    qApp->installEventFilter(this);
+}
+
+TUnivSelector::~TUnivSelector() {
+    qApp->removeEventFilter(this);
+    SaveFormPlacement(this, RegKeyPath() + QStringLiteral("\\UnivSelector"));
+}
+
+void TUnivSelector::updateActions() {
+    const bool selected = fEForm1->IsObjectSelected();
+    const QString text = selected ? SelectedKindText(fEForm1->GetSelectedKind()) + QLatin1Char(' ') +
+                                        fEForm1->GetSelectedName()
+                                  : TxtNothingSelected;
+    if (Label1->text() != text)
+        Label1->setText(text);
+    aOk->setEnabled(selected);
+}
+
+void TUnivSelector::OkExecute() {
+    updateActions();
+    if (aOk->isEnabled())
+        accept();
+}
+
+bool TUnivSelector::eventFilter(QObject* watched, QEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || (widget != this && !isAncestorOf(widget)))
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !qobject_cast<QComboBox*>(QApplication::focusWidget())) {
+            OkExecute();
+            return true;
+        }
+    } else if (event->type() == QEvent::MouseButtonDblClick) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && fEForm1->GetSelectedKind() != 0 &&
+            fEForm1->isCurrentKindGrid(QApplication::focusWidget()) && fEForm1->isCurrentKindGrid(widget)) {
+            OkExecute();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TUnivSelector::showEvent(QShowEvent* event) {
+    LoadFormPlacement(this, RegKeyPath() + QStringLiteral("\\UnivSelector"));
+    QDialog::showEvent(event);
+    placeButtons();
+}
+
+void TUnivSelector::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    placeButtons();
+}
+
+void TUnivSelector::placeButtons() {
+    const int right = Panel2->width();
+    btnOk->setGeometry(right - 185, 6, 85, 25);
+    btnCancel->setGeometry(right - 94, 6, 85, 25);
+}

@@ -1,0 +1,610 @@
+#include "catalogs/explorer/TfEForm.h"
+
+#include "catalogs/counterparties/TfCAGroupList.h"
+#include "catalogs/counterparties/TfCaNavigator.h"
+#include "catalogs/counterparties/TfCntrAgentList.h"
+#include "catalogs/counterparties/TfReprList.h"
+#include "catalogs/explorer/uFormApi_Obj.h"
+#include "catalogs/places/TAccsFrame.h"
+#include "catalogs/places/TManufactFrame.h"
+#include "catalogs/places/TWareHouseFrame.h"
+#include "catalogs/wares/TfTreeChItem.h"
+#include "catalogs/wares/TfWare.h"
+#include "common/Funcs.h"
+#include "common/Names.h"
+#include "core/FormPlacement.h"
+#include "core/GridLayout.h"
+#include "core/model/RegKeyPath.h"
+#include "core/qdMyFunc.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/settings/UserStore.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPixmap>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using ravel::Value;
+namespace names = ravel::names;
+
+static void initExplorerResources() {
+    Q_INIT_RESOURCE(explorer);
+}
+
+namespace {
+
+using Page = ExplorerModel::Page;
+
+const QString ClassKey = QStringLiteral("TfEForm");
+const QString WareGridKey = QStringLiteral("fWare\\grdList");
+
+// The model node an item stands for.
+constexpr int NodeRole = Qt::UserRole;
+
+QWidget* fillingPage(QWidget* page) {
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return page;
+}
+
+QLabel* boldCentred(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QIcon kindIcon(quint8 kind, const QStyle* style) {
+    switch (kind) {
+    case 1:
+        return style->standardIcon(QStyle::SP_ComputerIcon);
+    case 2:
+        return style->standardIcon(QStyle::SP_DriveHDIcon);
+    case 3:
+        return style->standardIcon(QStyle::SP_DirIcon);
+    case 4:
+        return style->standardIcon(QStyle::SP_DesktopIcon);
+    case 5:
+    case 9:
+        return style->standardIcon(QStyle::SP_DirHomeIcon);
+    default:
+        return style->standardIcon(QStyle::SP_FileIcon);
+    }
+}
+
+} // namespace
+
+TfEForm::TfEForm(QWidget* parent) : QWidget(parent) {
+    initExplorerResources();
+    setObjectName(QStringLiteral("fEForm1"));
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    aNewBsn = new QAction(QStringLiteral("Создать бизнес"), this);
+    aBsnProp = new QAction(QStringLiteral("Редактировать бизнес"), this);
+    aBsnProp->setEnabled(false);
+    aShowTree = new QAction(this);
+    aShowTree->setToolTip(QStringLiteral("Скрыть/показать дерево объектов"));
+    aShowTree->setCheckable(true);
+    aRefresheBsn = new QAction(QStringLiteral("Обновить"), this);
+    connect(aNewBsn, &QAction::triggered, this, [this] { NewBsnExecute(); });
+    connect(aBsnProp, &QAction::triggered, this, [this] { BsnPropExecute(); });
+    connect(aShowTree, &QAction::triggered, this, [this] { ShowTreeExecute(); });
+    connect(aRefresheBsn, &QAction::triggered, this, [this] { RefresheBsnExecute(); });
+    aShowTree->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
+    aRefresheBsn->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->addAction(aNewBsn);
+    ToolBar1->addAction(aBsnProp);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(aShowTree);
+    ToolButton1 = qobject_cast<QToolButton*>(ToolBar1->widgetForAction(aShowTree));
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(aRefresheBsn);
+    root->addWidget(ToolBar1);
+
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    root->addWidget(Splitter1, 1);
+    TreeView1 = new QTreeWidget(Splitter1);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    pmEM = new QMenu(this);
+    pmEM->addAction(aBsnProp);
+    pmEM->addAction(aNewBsn);
+    connect(TreeView1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { pmEM->popup(TreeView1->viewport()->mapToGlobal(p)); });
+    connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { TrChange(); });
+
+    PageControl1 = new QStackedWidget(Splitter1);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    Splitter1->setStretchFactor(1, 1);
+    auto page = [this](const char* name) {
+        auto* w = fillingPage(new QWidget(PageControl1));
+        w->setObjectName(QString::fromLatin1(name));
+        PageControl1->addWidget(w);
+        return w;
+    };
+    tsFin = page("tsFin");
+    tsGoods = page("tsGoods");
+    tsEmpty = page("tsEmpty");
+    tsBsn = page("tsBsn");
+    tsCA = page("tsCA");
+    tsWH = page("tsWH");
+    tsManuf = page("tsManuf");
+    tsRepr = page("tsRepr");
+    tsNoRights = page("tsNoRights");
+
+    Image1 = new QLabel(tsEmpty);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setPixmap(QPixmap(QStringLiteral(":/catalogs/explorer_empty.jpg"), "JPG"));
+    tsEmpty->layout()->addWidget(Image1);
+    tsEmpty->layout()->addWidget(boldCentred(TxtEmptyPage, tsEmpty));
+    static_cast<QVBoxLayout*>(tsEmpty->layout())->addStretch(1);
+    tsNoRights->layout()->addWidget(boldCentred(TxtNoRightsPage, tsNoRights));
+
+    auto* top = new QWidget(tsBsn);
+    auto* topLayout = new QHBoxLayout(top);
+    lbBsn = new QLabel(top);
+    lbBsn->setObjectName(QStringLiteral("lbBsn"));
+    topLayout->addWidget(lbBsn);
+    tsBsn->layout()->addWidget(top);
+    fTreeChItem1 = new TfTreeChItem(tsBsn);
+    fTreeChItem1->setObjectName(QStringLiteral("fTreeChItem1"));
+    tsBsn->layout()->addWidget(fTreeChItem1);
+
+    PageControl1->setCurrentWidget(tsEmpty);
+
+    ravel::RegistryKey key;
+    if (key.openKey(RegKeyPath() + QLatin1Char('\\') + ClassKey, true) &&
+        key.valueExists(QStringLiteral("TreeView1Width"))) {
+        const int width = static_cast<int>(key.readInteger(QStringLiteral("TreeView1Width")));
+        RestorePaneSize(Splitter1, 0, width, 200);
+    } else {
+        Splitter1->setSizes({200, 600});
+    }
+    aShowTree->setChecked(!TreeView1->isHidden());
+}
+
+TfEForm::~TfEForm() {
+    ShowStatus(QString(), 1);
+    ShowStatus(QString(), 2);
+    try {
+        saveState();
+    } catch (...) {
+        // State that cannot be written is lost, never the window.
+    }
+    TreeView1->blockSignals(true);
+    clearTree();
+}
+
+void TfEForm::saveState() {
+    ravel::RegistryKey key;
+    if (!key.openKey(RegKeyPath() + QLatin1Char('\\') + ClassKey, true))
+        return;
+    key.writeInteger(QStringLiteral("TreeView1Width"), TreeView1->width());
+    key.writeBool(QStringLiteral("TreeView1Visible"), !TreeView1->isHidden());
+    const Value bsn = GetSelectedBsn();
+    key.writeInteger(QStringLiteral("ID_Bsn"), bsn.isNumeric() ? bsn.toInt() : -1);
+    const TEObj* obj = m_model.currentObj();
+    key.writeInteger(QStringLiteral("ObjType"), obj ? obj->Kind : 0);
+    key.closeKey();
+    if (fWare)
+        SaveGridLayout(fWare->grdList, RegKeyPath() + WareGridKey);
+}
+
+int TfEForm::nodeIndex(const QTreeWidgetItem* item) const {
+    const QVariant node = item ? item->data(0, NodeRole) : QVariant();
+    return node.isValid() ? node.toInt() : -1;
+}
+
+int TfEForm::pageTag(const QWidget* page) const {
+    for (Page p : {Page::Empty, Page::Business, Page::Accounts, Page::Warehouses, Page::Manufactures,
+                   Page::Counterparties, Page::Wares, Page::Representatives, Page::NoRights}) {
+        if (pageWidget(p) == page)
+            return m_model.pageTag(p);
+    }
+    return ExplorerModel::TagNever;
+}
+
+void TfEForm::Init(const TSelectedObj& preselection, const Value& bsn, const Value& disabled, ObjKinds mask) {
+    build(preselection, bsn, disabled, mask, Value());
+}
+
+void TfEForm::InitForFunction(const TSelectedObj& preselection, const Value& func, const Value& disabled,
+                              ObjKinds mask) {
+    build(preselection, Value(AllUserBusinesses), disabled, mask, func);
+    if (m_model.nodes().size() == 1)
+        ToolBar1->hide();
+}
+
+void TfEForm::InitWithWareHouse(const TSelectedObj& preselection, const Value& bsn, const Value& warehouse,
+                                const Value& disabled, ObjKinds mask) {
+    m_model.setWareHouse(warehouse);
+    build(preselection, bsn, disabled, mask, Value());
+}
+
+void TfEForm::clearTree() {
+    const bool blocked = TreeView1->blockSignals(true);
+    TreeView1->clear();
+    m_items.clear();
+    TreeView1->blockSignals(blocked);
+}
+
+void TfEForm::build(const TSelectedObj& preselection, const Value& bsn, const Value& disabled, ObjKinds mask,
+                    const Value& func) {
+    fTreeChItem1->ShowChildren(nullptr);
+    clearTree();
+    m_model.build(preselection, bsn, disabled, mask, func);
+    createFrames();
+    // A frame created behind the empty page reports its empty list; no page shows yet.
+    ShowStatus(QString(), 1);
+    fillTree();
+
+    try {
+        locatePreselection();
+    } catch (...) {
+        // A preselection that cannot be found leaves the tree as built.
+    }
+
+    if (m_model.nodes().size() == 1) {
+        TreeView1->setCurrentItem(TreeView1->topLevelItem(0));
+        aNewBsn->setEnabled(false);
+        aBsnProp->setEnabled(false);
+        TreeView1->hide();
+        aShowTree->setChecked(false);
+    }
+    fTreeChItem1->ShowChildren(nullptr);
+    lbBsn->clear();
+}
+
+void TfEForm::fillTree() {
+    const bool blocked = TreeView1->blockSignals(true);
+    for (const ExplorerModel::Node& node : m_model.nodes()) {
+        auto* item = new QTreeWidgetItem;
+        item->setText(0, node.obj.Text);
+        item->setData(0, NodeRole, int(m_items.size()));
+        item->setIcon(0, kindIcon(node.obj.Kind, style()));
+        if (node.parent >= 0)
+            m_items[node.parent]->addChild(item);
+        else
+            TreeView1->addTopLevelItem(item);
+        m_items.append(item);
+    }
+    TreeView1->setCurrentItem(nullptr);
+    TreeView1->blockSignals(blocked);
+}
+
+void TfEForm::createFrames() {
+    auto place = [](QWidget* frame, QWidget* page) {
+        page->layout()->addWidget(frame);
+        return frame;
+    };
+    const ObjKinds mask = m_model.mask();
+    if ((mask & 0x4) && !fAccs) {
+        fAccs = new TAccsFrame(tsFin);
+        fAccs->setObjectName(QStringLiteral("fAccs"));
+        place(fAccs, tsFin);
+    }
+    if ((mask & (0x20 | 0x80)) && !fCaNavigator) {
+        fCaNavigator = new TfCaNavigator(tsCA);
+        fCaNavigator->setObjectName(QStringLiteral("fCaNavigator"));
+        place(fCaNavigator, tsCA);
+    }
+    if ((mask & 0x100) && !fWare) {
+        fWare = new TfWare(tsGoods);
+        fWare->setObjectName(QStringLiteral("fWare"));
+        place(fWare, tsGoods);
+        LoadGridLayout(fWare->grdList, RegKeyPath() + WareGridKey);
+    }
+    if ((mask & 0x8) && !fWareHouse) {
+        fWareHouse = new TWareHouseFrame(tsWH);
+        fWareHouse->setObjectName(QStringLiteral("fWareHouse"));
+        place(fWareHouse, tsWH);
+    }
+    if ((mask & 0x10) && !fManufact) {
+        fManufact = new TManufactFrame(tsManuf);
+        fManufact->setObjectName(QStringLiteral("fManufact"));
+        place(fManufact, tsManuf);
+    }
+    if ((mask & 0x200) && !fReprList) {
+        fReprList = new TfReprList(tsRepr);
+        fReprList->setObjectName(QStringLiteral("fReprList"));
+        place(fReprList, tsRepr);
+    }
+}
+
+void TfEForm::locatePreselection() {
+    const ExplorerModel::Preselection found = m_model.locatePreselection();
+    if (found.kind == 0) {
+        PageControl1->setCurrentWidget(pageWidget(m_model.page()));
+        return;
+    }
+    if (!SelectKindNode(found.business, found.kind))
+        return;
+    const Value id = m_model.preselection().ID;
+    switch (m_model.preselection().ObjType) {
+    case 2:
+    case 3:
+    case 4: {
+        if (!m_model.listShown(found.kind))
+            break; // no right to see the list
+        if (found.kind == 2 && fAccs)
+            fAccs->Init(id, found.business, false, true);
+        else if (found.kind == 3 && fWareHouse)
+            fWareHouse->Init(id, found.business, false, true);
+        else if (found.kind == 4 && fManufact)
+            fManufact->Init(id, found.business, false, true);
+        break;
+    }
+    case 5:
+        if (fCaNavigator && m_model.listShown(5)) {
+            fCaNavigator->fCAGroupList1->SelectGroup(found.group);
+            fCaNavigator->LocateCA(id);
+        }
+        break;
+    case 9:
+        if (fReprList && m_model.listShown(9))
+            fReprList->LocateRepr(id);
+        break;
+    default:
+        break;
+    }
+}
+
+bool TfEForm::SelectKindNode(const Value& bsn, quint8 kind) {
+    const int node = m_model.kindNode(bsn, kind);
+    if (node < 0)
+        return false;
+    // Through the business node, so that its page settles before the kind's.
+    const int parent = m_model.nodes()[node].parent;
+    if (parent >= 0)
+        TreeView1->setCurrentItem(m_items[parent]);
+    TreeView1->setCurrentItem(m_items[node]);
+    return true;
+}
+
+QWidget* TfEForm::pageWidget(Page page) const {
+    switch (page) {
+    case Page::Empty:
+        return tsEmpty;
+    case Page::Business:
+        return tsBsn;
+    case Page::Accounts:
+        return tsFin;
+    case Page::Warehouses:
+        return tsWH;
+    case Page::Manufactures:
+        return tsManuf;
+    case Page::Counterparties:
+        return tsCA;
+    case Page::Wares:
+        return tsGoods;
+    case Page::Representatives:
+        return tsRepr;
+    case Page::NoRights:
+        return tsNoRights;
+    }
+    return tsEmpty;
+}
+
+void TfEForm::TrChange() {
+    chooseNode(nodeIndex(TreeView1->currentItem()));
+}
+
+void TfEForm::chooseNode(int index) {
+    const ExplorerModel::NodeView view = m_model.choose(index);
+    const TEObj* obj = m_model.currentObj();
+    PageControl1->setCurrentWidget(pageWidget(view.page));
+    if (!obj) {
+        fTreeChItem1->ShowChildren(nullptr);
+        lbBsn->clear();
+        aBsnProp->setEnabled(false);
+        return;
+    }
+    if (view.page == Page::NoRights) {
+        ShowStatus(QString(), 1);
+        ShowStatus(QString(), 2);
+        aBsnProp->setEnabled(false);
+        return;
+    }
+    const Value& bsn = view.business;
+    lbBsn->setText(obj->Text);
+    switch (obj->Kind) {
+    case 1:
+        fTreeChItem1->ShowChildren(m_items[index]);
+        ShowStatus(QString(), 1);
+        ShowStatus(QString(), 2);
+        break;
+    case 2:
+    case 3:
+    case 4: {
+        TGroupedListFrame* frame = obj->Kind == 2   ? static_cast<TGroupedListFrame*>(fAccs)
+                                   : obj->Kind == 3 ? static_cast<TGroupedListFrame*>(fWareHouse)
+                                                    : static_cast<TGroupedListFrame*>(fManufact);
+        if (view.readList && frame)
+            frame->Init(Value(), bsn, false, true);
+        break;
+    }
+    case 5:
+        if (view.readList && fCaNavigator) {
+            if (view.byRepresentative)
+                fCaNavigator->InitByRepr(view.preselected, false, true, -1, true);
+            else
+                // No own-counterparty filter: the catalogs and the choosers offer every counterparty, not
+                // only the firm's own ones.
+                fCaNavigator->InitByCA(view.preselected, bsn, m_model.disabled(), Value(), false, true, -1,
+                                       true);
+        }
+        break;
+    case 8:
+        if (view.readList && fWare) {
+            const Value& warehouse = m_model.wareHouse();
+            if (!warehouse.isNull() && !warehouse.isUnassigned())
+                fWare->InitWithWareHouse(view.preselected, bsn, m_model.disabled(), warehouse);
+            else
+                fWare->Init(view.preselected, bsn, m_model.disabled());
+        }
+        break;
+    case 9:
+        if (view.readList && fReprList)
+            fReprList->Init(Value(), Value(), m_model.disabled(), bsn, false, true);
+        break;
+    default:
+        break;
+    }
+    m_model.listRead(view);
+    aBsnProp->setEnabled(obj->Kind == 1);
+}
+
+quint8 TfEForm::GetSelectedKind() const {
+    return m_model.selectedKind(fCaNavigator && fCaNavigator->IsReprShown());
+}
+
+bool TfEForm::IsObjectSelected() const {
+    const quint8 kind = GetSelectedKind();
+    return m_model.isObjectSelected(kind, kind > 0 ? GetSelectedID() : Value());
+}
+
+Value TfEForm::GetSelectedID() const {
+    const quint8 kind = GetSelectedKind();
+    // A page the user may not see still holds the list of the business shown before.
+    if (!m_model.listShown(kind))
+        return Value();
+    switch (kind) {
+    case 2:
+        return fAccs ? fAccs->currentId() : Value();
+    case 3:
+        return fWareHouse ? fWareHouse->currentId() : Value();
+    case 4:
+        return fManufact ? fManufact->currentId() : Value();
+    case 5:
+        return fCaNavigator ? fCaNavigator->GetCAID() : Value();
+    case 7:
+        return fCaNavigator ? fCaNavigator->GetReprID() : Value();
+    case 8:
+        return fWare ? fWare->GetWareID() : Value();
+    case 9:
+        return fReprList ? fReprList->GetReprID() : Value();
+    default:
+        return Value();
+    }
+}
+
+QString TfEForm::GetSelectedName() const {
+    const quint8 kind = GetSelectedKind();
+    if (!m_model.listShown(kind))
+        return {};
+    switch (kind) {
+    case 2:
+        return fAccs ? fAccs->currentName() : QString();
+    case 3:
+        return fWareHouse ? fWareHouse->currentName() : QString();
+    case 4:
+        return fManufact ? fManufact->currentName() : QString();
+    case 5:
+        return fCaNavigator ? fCaNavigator->GetCAName() : QString();
+    case 7:
+        return fCaNavigator ? fCaNavigator->GetReprName() : QString();
+    case 8:
+        return fWare ? fWare->GetWareName() : QString();
+    case 9:
+        return fReprList ? fReprList->GetReprName() : QString();
+    default:
+        return {};
+    }
+}
+
+Value TfEForm::GetSelectedBsn() const {
+    return m_model.selectedBusiness();
+}
+
+QString TfEForm::GetSelectedBsnName() const {
+    return m_model.selectedBusinessName();
+}
+
+bool TfEForm::isCurrentKindGrid(const QWidget* widget) const {
+    if (!widget)
+        return false;
+    auto is = [widget](const QWidget* grid) {
+        return grid && (widget == grid || grid->isAncestorOf(widget));
+    };
+    switch (GetSelectedKind()) {
+    case 2:
+        return fAccs && is(fAccs->grid);
+    case 3:
+        return fWareHouse && is(fWareHouse->grid);
+    case 4:
+        return fManufact && is(fManufact->grid);
+    case 5:
+        return fCaNavigator && is(fCaNavigator->fCntrAgentList1->RxDBGrid1);
+    case 7:
+        return fCaNavigator &&
+               (is(fCaNavigator->fReprList1->RxDBGrid1) || is(fCaNavigator->fCntrAgentList1->RxDBGrid1));
+    case 8:
+        return fWare && is(fWare->grdList);
+    case 9:
+        return fReprList && is(fReprList->RxDBGrid1);
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+// The business dialog is the administration's, which links the explorer: it hands its editor over at start-up.
+bool editBusiness(Value& id) {
+    const BusinessEditor& editor = explorerBusinessEditor();
+    return editor && editor(id, false);
+}
+
+} // namespace
+
+void TfEForm::NewBsnExecute() {
+    Value id(-1);
+    if (editBusiness(id))
+        RefresheBsnExecute();
+}
+
+void TfEForm::BsnPropExecute() {
+    const TEObj* obj = m_model.currentObj();
+    if (!obj || obj->Kind != 1)
+        return;
+    Value id = obj->ID;
+    if (!editBusiness(id))
+        return;
+    if (m_model.reloadBusinessName())
+        m_items[m_model.current()]->setText(0, m_model.currentObj()->Text);
+}
+
+void TfEForm::ShowTreeExecute() {
+    TreeView1->setVisible(TreeView1->isHidden());
+    aShowTree->setChecked(!TreeView1->isHidden());
+}
+
+void TfEForm::RefresheBsnExecute() {
+    const bool selected = IsObjectSelected();
+    const TSelectedObj pre =
+        ExplorerModel::refreshPreselection(selected, GetSelectedKind(), selected ? GetSelectedID() : Value());
+    // Copies: the build replaces what the model holds.
+    const Value bsn = m_model.business();
+    const Value disabled = m_model.disabled();
+    Init(pre, bsn, disabled, m_model.mask());
+}

@@ -1,0 +1,429 @@
+#include "catalogs/explorer/TfNewObj.h"
+
+#include "catalogs/base/BusinessWindowState.h"
+#include "catalogs/base/CatalogFields.h"
+#include "catalogs/counterparties/uFormApi_CA.h"
+#include "catalogs/explorer/uFormApi_Obj.h"
+#include "catalogs/places/uFormApi_Catalogs.h"
+#include "catalogs/wares/uFormApi_Ware.h"
+#include "common/Funcs.h"
+#include "common/Names.h"
+#include "core/FormPlacement.h"
+#include "core/GridLayout.h"
+#include "core/GridServices.h"
+#include "core/model/RegKeyPath.h"
+#include "core/TDM.h"
+#include "core/TPrgForm.h"
+#include "core/TfBsnSelector.h"
+#include "core/qdMyFunc.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using ravel::Value;
+namespace names = ravel::names;
+
+namespace {
+
+const QString FObjID = QStringLiteral("ObjID");
+const QString FFlag = QStringLiteral("Flag");
+constexpr int ApprovalFunc = ravel::func::CatalogApproval;
+
+// Draws the kind icon of "ObjID" and the mark of "Flag" instead of their values.
+class ImageDelegate : public QStyledItemDelegate {
+public:
+    ImageDelegate(TfNewObj* frame, bool flag) : QStyledItemDelegate(frame), m_frame(frame), m_flag(flag) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem o(option);
+        initStyleOption(&o, index);
+        o.text.clear();
+        o.icon = QIcon();
+        o.widget->style()->drawControl(QStyle::CE_ItemViewItem, &o, p, o.widget);
+        const ravel::ClientDataSet* ds = m_frame->cdsNewObj;
+        if (!ds->active() || ds->isEmpty())
+            return;
+        const int field = ds->fieldIndex(m_flag ? FFlag : FObjID);
+        const Value v = ds->valueAt(index.row(), field);
+        QIcon icon;
+        if (m_flag) {
+            if (v.toBool())
+                icon = m_frame->checkedImage;
+        } else {
+            const int image = TfNewObj::KindImage(static_cast<int>(v.toInt()));
+            if (image >= 0 && image < m_frame->ilEM.size())
+                icon = m_frame->ilEM[image];
+        }
+        if (!icon.isNull())
+            icon.paint(p, QRect(option.rect.left() + 2, option.rect.top() + 1, 16, 16));
+    }
+
+private:
+    TfNewObj* m_frame;
+    bool m_flag;
+};
+
+} // namespace
+
+TfNewObj::EditorFn& TfNewObj::editor() {
+    static EditorFn fn = [](int objId, const Value& id, const Value& bsn) {
+        Value v = id;
+        switch (objId) {
+        case 2:
+            return EditAccDetails(v, false, -1, -1);
+        case 4:
+            return EditWareHouseDetails(v, false, Value(-1), Value(-1));
+        case 5: {
+            Value ca, business;
+            return OpenReprProp(v, ca, business);
+        }
+        case 6:
+            return EditManufactDetails(v, false, Value(-1), Value(-1));
+        case 8: {
+            qint64 ware = id.toInt();
+            return EditWare(Value(-1), ware, bsn);
+        }
+        case 12:
+            return EditWareCtg(v, Value(-1), Value(-1));
+        default:
+            return false;
+        }
+    };
+    return fn;
+}
+
+int TfNewObj::KindImage(int objId) {
+    if (objId >= 1 && objId <= 3)
+        return objId - 1;
+    if (objId >= 4 && objId <= 10)
+        return objId - 2;
+    if (objId >= 11 && objId <= 14)
+        return 9;
+    return -1;
+}
+
+quint8 TfNewObj::RelinkKind(int objId) {
+    switch (objId) {
+    case 2:
+        return 2;
+    case 4:
+        return 3;
+    case 5:
+        return 7;
+    case 6:
+        return 4;
+    case 8:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+TfNewObj::TfNewObj(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("fNewObj1"));
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+
+    auto* panel1 = new QWidget(this);
+    auto* panelLayout = new QHBoxLayout(panel1);
+    fBsnSelector1 = new TfBsnSelector(panel1);
+    fBsnSelector1->setObjectName(QStringLiteral("fBsnSelector1"));
+    fBsnSelector1->SetUID(Value(ApprovalFunc));
+    panelLayout->addWidget(fBsnSelector1);
+    root->addWidget(panel1);
+
+    auto action = [this](const QString& text, void (TfNewObj::*handler)()) {
+        auto* a = new QAction(text, this);
+        connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        return a;
+    };
+    aEdit = action(QStringLiteral("Редактировать"), &TfNewObj::EditExecute);
+    aDel = action(QStringLiteral("Удалить"), &TfNewObj::DelExecute);
+    aReLink = action(QStringLiteral("Переназначить"), &TfNewObj::ReLinkExecute);
+    aRefresh = action(QStringLiteral("Обновить"), &TfNewObj::RefreshExecute);
+    aSave = action(QStringLiteral("Сохранить и обновить"), &TfNewObj::SaveExecute);
+    aSelOne = action(QStringLiteral("Выделить"), &TfNewObj::ToggleFlag);
+    aUnSelOne = action(QStringLiteral("Снять выделение"), &TfNewObj::ToggleFlag);
+    aSelAll = new QAction(QStringLiteral("Выделить все"), this);
+    connect(aSelAll, &QAction::triggered, this, [this] { SetAllFlags(true); });
+    aUnSelAll = new QAction(QStringLiteral("Снять выделение со всех"), this);
+    connect(aUnSelAll, &QAction::triggered, this, [this] { SetAllFlags(false); });
+    aExit = new QAction(QStringLiteral("Выход"), this);
+    connect(aExit, &QAction::triggered, this, [this] {
+        if (QWidget* form = window())
+            form->close();
+    });
+    for (QAction* a : {aEdit, aDel, aReLink, aSelOne, aUnSelOne})
+        a->setEnabled(false);
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ToolBar1->addAction(aEdit);
+    ToolBar1->addAction(aDel);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(aExit);
+    root->addWidget(ToolBar1);
+
+    FilterPanel = new QWidget(this);
+    auto* filterLayout = new QHBoxLayout(FilterPanel);
+    filterLayout->addWidget(new QLabel(QStringLiteral("Наименование:"), FilterPanel));
+    FilterEdit = new QLineEdit(FilterPanel);
+    filterLayout->addWidget(FilterEdit, 1);
+    root->addWidget(FilterPanel);
+    connect(FilterEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const int pos = FilterEdit->cursorPosition();
+        FilterEdit->setText(text.toUpper());
+        FilterEdit->setCursorPosition(pos);
+        FilterEditChange();
+    });
+
+    cdsNewObj = new ravel::ClientDataSet(this);
+    cdsNewObj->setObjectName(QStringLiteral("cdsNewObj"));
+    cdsNewObj->setProvider(DM->rsCA, names::provider::dsNewObj);
+    cdsNewObj->setParam(QStringLiteral("@id_business"), Value());
+    cdsNewObj->setLogChanges(false);
+    cdsNewObj->onFilterRecord = [this](ravel::ClientDataSet& ds) {
+        const QString text = FilterEdit->text().trimmed().toUpper();
+        return text.isEmpty() || ds.fieldByName(FName)->asString().toUpper().contains(text);
+    };
+    cdsNewObj->setFiltered(true);
+
+    RxDBGrid1 = new ravel::DataGrid(this);
+    RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
+    RxDBGrid1->setReadOnly(true);
+    RxDBGrid1->setDataSet(cdsNewObj);
+    const std::pair<QString, QString> columns[] = {
+        {FFlag, QStringLiteral(" ")},
+        {FObjID, QStringLiteral(" ")},
+        {QStringLiteral("ObjName"), QStringLiteral("Тип")},
+        {FName, QStringLiteral("Наименование")},
+        {QStringLiteral("ShortName"), QStringLiteral("Кор. наименование")},
+        {QStringLiteral("ExtInfo"), QStringLiteral("Доп. информация")}};
+    QVector<ravel::DataGridColumn> gridColumns;
+    for (const auto& [field, title] : columns) {
+        ravel::DataGridColumn c;
+        c.fieldName = field;
+        c.title = title;
+        c.width = field == FFlag || field == FObjID ? 22 : 0;
+        gridColumns.append(c);
+    }
+    RxDBGrid1->setColumns(gridColumns);
+    RxDBGrid1->view()->setItemDelegateForColumn(0, new ImageDelegate(this, true));
+    RxDBGrid1->view()->setItemDelegateForColumn(1, new ImageDelegate(this, false));
+    root->addWidget(RxDBGrid1, 1);
+    connect(RxDBGrid1, &ravel::DataGrid::titleClicked, this, [this](int column, Qt::KeyboardModifiers) {
+        if (ravel::Field* f = RxDBGrid1->columnField(column))
+            SortByFieldClick(f);
+    });
+    connect(RxDBGrid1->view(), &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (index.column() == 0)
+            ToggleFlag();
+    });
+    connect(RxDBGrid1->view(), &QAbstractItemView::doubleClicked, this, [this] { EditExecute(); });
+    RxDBGrid1->view()->installEventFilter(this);
+    connect(cdsNewObj, &ravel::ClientDataSet::dataReset, this, [this] { updateActions(); });
+    connect(cdsNewObj, &ravel::ClientDataSet::rowRemoved, this, [this] { updateActions(); });
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->addActions({aEdit, aDel});
+    PopupMenu1->addSeparator();
+    PopupMenu1->addActions({aReLink, aSelOne, aUnSelOne});
+    PopupMenu1->addSeparator();
+    PopupMenu1->addActions({aSelAll, aUnSelAll});
+    RxDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(RxDBGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu1->popup(RxDBGrid1->mapToGlobal(p)); });
+
+    const QStyle* s = style();
+    const QStyle::StandardPixmap images[] = {
+        QStyle::SP_ComputerIcon, QStyle::SP_DriveHDIcon,  QStyle::SP_DirIcon,  QStyle::SP_DirHomeIcon,
+        QStyle::SP_DesktopIcon,  QStyle::SP_DriveNetIcon, QStyle::SP_FileIcon, QStyle::SP_DriveCDIcon,
+        QStyle::SP_DriveFDIcon,  QStyle::SP_DirOpenIcon};
+    for (QStyle::StandardPixmap image : images)
+        ilEM.append(s->standardIcon(image));
+    checkedImage = s->standardIcon(QStyle::SP_DialogApplyButton);
+
+    // The owner's class names the grid layout key.
+    m_layoutKey = RegKeyPath() + QLatin1Char('\\') +
+                  QString::fromLatin1(parent ? parent->metaObject()->className() : "TfNewObj") +
+                  QStringLiteral("\\TfNewObj");
+    auto* state = new BusinessWindowState(
+        fBsnSelector1, stateKey(),
+        {[this] { LoadGridLayout(RxDBGrid1, m_layoutKey); }, [this](const Value&) { RefreshExecute(); }, {}});
+    state->restore();
+}
+
+TfNewObj::~TfNewObj() {
+    try {
+        SaveGridLayout(RxDBGrid1, m_layoutKey);
+    } catch (...) {
+        // State that cannot be written is lost, never the window.
+    }
+}
+
+QString TfNewObj::stateKey() const {
+    return RegKeyPath() + QStringLiteral("\\TfNewObj");
+}
+
+void TfNewObj::useChoiceCaptions() {
+    aSelOne->setText(QStringLiteral("Выбрать"));
+    aUnSelOne->setText(QStringLiteral("Снять выбор"));
+    aSelAll->setText(QStringLiteral("Выбрать все"));
+    aUnSelAll->setText(QStringLiteral("Снять выбор со всех"));
+}
+
+void TfNewObj::Refresh() {
+    RefreshExecute();
+}
+
+void TfNewObj::locatePair(const Value& objId, const Value& id) {
+    if (!cdsNewObj->active() || objId.isNull())
+        return;
+    cdsNewObj->locate(FObjID + QLatin1Char(';') + FID, {objId, id});
+}
+
+void TfNewObj::RefreshExecute() {
+    Value objId, id;
+    if (cdsNewObj->active() && !cdsNewObj->isEmpty()) {
+        objId = cdsNewObj->fieldByName(FObjID)->value();
+        id = cdsNewObj->fieldByName(FID)->value();
+    }
+    cdsNewObj->close();
+    const Value bsn = fBsnSelector1->GetID_Bsn();
+    cdsNewObj->setParam(QStringLiteral("@id_business"), bsn);
+    // The chooser answers -1 when no business is chosen.
+    if (bsn.isNumeric() && bsn.toInt() > 0) {
+        cdsNewObj->open();
+        locatePair(objId, id);
+    }
+    updateActions();
+}
+
+void TfNewObj::SaveExecute() {
+    if (!cdsNewObj->active())
+        return;
+    Value objId, id;
+    if (!cdsNewObj->isEmpty()) {
+        objId = cdsNewObj->fieldByName(FObjID)->value();
+        id = cdsNewObj->fieldByName(FID)->value();
+    }
+    GridBeginUpdate(RxDBGrid1);
+    struct Finish {
+        TfNewObj* f;
+        Value objId, id;
+        ~Finish() {
+            try {
+                f->cdsNewObj->close();
+                f->cdsNewObj->open();
+            } catch (...) {
+            }
+            ClosePrgForm();
+            GridEndUpdate(f->RxDBGrid1);
+            f->locatePair(objId, id);
+            f->updateActions();
+        }
+    } finish{this, objId, id};
+    const int count = cdsNewObj->recordCount();
+    int n = 0;
+    for (cdsNewObj->first(); !cdsNewObj->eof(); cdsNewObj->next()) {
+        ShowPrgForm(this, ++n, count, TxtUpdatingData, -1, -1);
+        if (cdsNewObj->fieldByName(FFlag)->asBoolean())
+            DM->rsCA->call(names::method::CH_Checked,
+                           {cdsNewObj->fieldByName(FID)->value(), cdsNewObj->fieldByName(FObjID)->value()});
+    }
+}
+
+void TfNewObj::ToggleFlag() {
+    if (!cdsNewObj->active() || cdsNewObj->isEmpty())
+        return;
+    cdsNewObj->edit();
+    ravel::Field* flag = cdsNewObj->fieldByName(FFlag);
+    flag->setValue(!flag->asBoolean());
+    cdsNewObj->post();
+}
+
+void TfNewObj::SetAllFlags(bool on) {
+    if (!cdsNewObj->active() || cdsNewObj->isEmpty())
+        return;
+    const int recNo = cdsNewObj->recNo();
+    GridBeginUpdate(RxDBGrid1);
+    for (cdsNewObj->first(); !cdsNewObj->eof(); cdsNewObj->next()) {
+        cdsNewObj->edit();
+        cdsNewObj->fieldByName(FFlag)->setValue(on);
+        cdsNewObj->post();
+    }
+    cdsNewObj->setRecNo(recNo);
+    GridEndUpdate(RxDBGrid1);
+}
+
+void TfNewObj::EditExecute() {
+    if (!cdsNewObj->active() || cdsNewObj->isEmpty())
+        return;
+    const int objId = static_cast<int>(cdsNewObj->fieldByName(FObjID)->asInteger());
+    if (editor()(objId, cdsNewObj->fieldByName(FID)->value(), fBsnSelector1->GetID_Bsn()))
+        RefreshExecute();
+}
+
+void TfNewObj::DelExecute() {
+    if (!cdsNewObj->active() || cdsNewObj->isEmpty())
+        return;
+    const QString text =
+        QStringLiteral("Удалить \"") + cdsNewObj->fieldByName(FName)->asString() + QStringLiteral(" \"?");
+    if (ravel::DialogService::show(ravel::MessageKind::Confirmation, QStringLiteral("Подтвердите удаление"),
+                                   text, ravel::MessageButton::Yes | ravel::MessageButton::No) !=
+        ravel::MessageButton::Yes)
+        return;
+    const Value answer = DM->rsCA->call(names::method::CH_Deleted, {cdsNewObj->fieldByName(FID)->value(),
+                                                                    cdsNewObj->fieldByName(FObjID)->value()});
+    if (answer.isNumeric() && answer.toInt() == 1)
+        cdsNewObj->deleteRecord();
+    updateActions();
+}
+
+void TfNewObj::ReLinkExecute() {
+    if (!cdsNewObj->active() || cdsNewObj->isEmpty())
+        return;
+    const quint8 kind = RelinkKind(static_cast<int>(cdsNewObj->fieldByName(FObjID)->asInteger()));
+    if (kind == 0)
+        return;
+    if (ShowReLink(static_cast<int>(cdsNewObj->fieldByName(FID)->asInteger()),
+                   cdsNewObj->fieldByName(FName)->asString(), kind))
+        cdsNewObj->deleteRecord();
+    updateActions();
+}
+
+void TfNewObj::FilterEditChange() {
+    if (!cdsNewObj->active())
+        return;
+    cdsNewObj->setFiltered(false);
+    cdsNewObj->setFiltered(true);
+    updateActions();
+}
+
+void TfNewObj::updateActions() {
+    const bool rows = cdsNewObj->active() && !cdsNewObj->isEmpty();
+    for (QAction* a : {aEdit, aDel, aReLink, aSelOne, aUnSelOne})
+        a->setEnabled(rows);
+}
+
+bool TfNewObj::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == RxDBGrid1->view() && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+        ToggleFlag();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

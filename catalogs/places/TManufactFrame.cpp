@@ -1,0 +1,56 @@
+#include "catalogs/places/TManufactFrame.h"
+
+#include "catalogs/places/TfMNGroup.h"
+#include "catalogs/places/uFormApi_Catalogs.h"
+#include "common/Names.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QAction>
+#include <QToolBar>
+
+using namespace ravel;
+
+namespace {
+
+TGroupedListFrame::Kind manufacturesKind() {
+    return {QStringLiteral("TManufactFrame"),
+            QStringLiteral("id_Manufact"),
+            names::provider::dsManufacts,
+            false,
+            names::method::UNSel_ManufBsn,
+            names::method::MN_Del,
+            QStringLiteral("Удалить производство?"),
+            QStringLiteral(" производств?"),
+            QStringLiteral("Всего производств: "),
+            QStringLiteral("Производства"),
+            false};
+}
+
+} // namespace
+
+TManufactFrame::TManufactFrame(QWidget* parent)
+    : TGroupedListFrame(parent, new TfMNGroup, manufacturesKind()) {
+    fMNGroup1 = static_cast<TfMNGroup*>(tree);
+    ToolBar->setObjectName(QStringLiteral("ToolBar5"));
+    aExcelExp->setText(QStringLiteral("Экспортировать в Excel"));
+    setListColumns({{"Name", "Наименование"}, {"GroupName", "Группа"}, {"BusinessName", "Бизнес"}});
+    assembleMenu({aAdd, aDel, aExcelExp, nullptr, aSelAll, aSetGrp, nullptr, aEdit});
+    LoadState();
+    updateActions();
+}
+
+bool TManufactFrame::openDetails(Value& id, bool adding, const Value& group) {
+    if (adding)
+        return EditManufactDetails(id, readOnly(), m_business.toInt(), group);
+    return EditManufactDetails(id, readOnly(), -1, -1);
+}
+
+void TManufactFrame::mouseDoubleClickEvent(QMouseEvent*) {
+    EditExecute();
+}
+
+void TManufactFrame::filterChanged() {
+    // After a filter change a read-only frame still opens the details (read only).
+    aEdit->setEnabled(!listEmpty());
+    aDel->setEnabled(!listEmpty() && !readOnly());
+}

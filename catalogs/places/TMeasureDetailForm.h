@@ -1,0 +1,33 @@
+#pragma once
+
+#include "catalogs/base/TDetailForm.h"
+
+class QCheckBox;
+class QDoubleSpinBox;
+class QLineEdit;
+class QToolButton;
+
+/// The measure detail dialog: name and short name are shown; the coefficient, base measure, disabled flag,
+/// business and classification code are kept hidden and sent back as they were.
+class TMeasureDetailForm : public TDetailForm {
+    Q_OBJECT
+public:
+    explicit TMeasureDetailForm(QWidget* parent = nullptr);
+
+    QLineEdit* NameEdit = nullptr;
+    QLineEdit* ShortNameEdit = nullptr;
+    QDoubleSpinBox* KoefEdit = nullptr;
+    QLineEdit* BaseEdit = nullptr;
+    QToolButton* BaseButton = nullptr;
+    QCheckBox* DisabledCheckBox = nullptr;
+    QLineEdit* OKEIEdit = nullptr;
+    QWidget* hiddenPanel = nullptr;
+
+    /// Null for none.
+    ravel::Value baseMeasure;
+
+    void LoadData() override;
+
+protected:
+    bool SaveData() override;
+};

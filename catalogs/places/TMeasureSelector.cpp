@@ -1,0 +1,100 @@
+#include "catalogs/places/TMeasureSelector.h"
+
+#include "catalogs/places/uFormApi_Catalogs.h"
+#include "common/Names.h"
+#include "core/TDM.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace ravel;
+
+TMeasureSelector::TMeasureSelector(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(CapMeasureSelector);
+    cdsMeasureGetList = new ClientDataSet(this);
+    cdsMeasureGetList->setProvider(DM->rsCA, names::provider::dsMeasureGetList);
+    auto* layout = new QVBoxLayout(this);
+    grid = new DataGrid(this);
+    grid->setReadOnly(true);
+    grid->setKeyField(QStringLiteral("id_Measure"));
+    grid->setDataSet(cdsMeasureGetList);
+    QVector<DataGridColumn> columns(2);
+    columns[0].fieldName = QStringLiteral("Name");
+    columns[0].title = QStringLiteral("Наименование");
+    columns[1].fieldName = QStringLiteral("ShortName");
+    columns[1].title = QStringLiteral("Короткое наименование");
+    grid->setColumns(columns);
+    layout->addWidget(grid, 1);
+    auto* buttons = new QHBoxLayout;
+    btnAdd = new QPushButton(QStringLiteral("Добавить"), this);
+    btnEdit = new QPushButton(QStringLiteral("Редактировать"), this);
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnOk->setDefault(true);
+    buttons->addWidget(btnAdd);
+    buttons->addWidget(btnEdit);
+    buttons->addStretch(1);
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+    connect(btnAdd, &QPushButton::clicked, this, &TMeasureSelector::AddClick);
+    connect(btnEdit, &QPushButton::clicked, this, &TMeasureSelector::EditClick);
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(grid, &DataGrid::rowActivated, this, [this](int) {
+        if (btnOk->isEnabled())
+            accept();
+    });
+}
+
+void TMeasureSelector::Init(int business, const Value& id) {
+    m_business = business;
+    reload(id);
+}
+
+void TMeasureSelector::reload(const Value& id) {
+    cdsMeasureGetList->close();
+    cdsMeasureGetList->setParam(QStringLiteral("@RETURN_VALUE"), Value());
+    cdsMeasureGetList->setParam(QStringLiteral("@id_Business"), m_business);
+    cdsMeasureGetList->open();
+    if (!id.isNull())
+        cdsMeasureGetList->locate(QStringLiteral("id_Measure"), id, LocateOptions{true, false});
+    updateButtons();
+}
+
+void TMeasureSelector::updateButtons() {
+    // OK on an empty list would hand back a measure that does not exist.
+    const bool any = !cdsMeasureGetList->isEmpty();
+    btnOk->setEnabled(any);
+    btnEdit->setEnabled(any);
+}
+
+Value TMeasureSelector::pickedId() const {
+    return cdsMeasureGetList->isEmpty()
+               ? Value()
+               : cdsMeasureGetList->fieldByName(QStringLiteral("id_Measure"))->value();
+}
+
+QString TMeasureSelector::pickedName() const {
+    return cdsMeasureGetList->isEmpty()
+               ? QString()
+               : cdsMeasureGetList->fieldByName(QStringLiteral("Name"))->value().toString();
+}
+
+void TMeasureSelector::AddClick() {
+    Value id = -1;
+    if (EditMeasureDetails(id, false, -1, QString(), m_business))
+        reload(id);
+}
+
+void TMeasureSelector::EditClick() {
+    Value id = pickedId();
+    if (id.isNull())
+        return;
+    if (EditMeasureDetails(id, false, -1, QString(), m_business))
+        reload(id);
+}

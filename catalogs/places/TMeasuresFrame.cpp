@@ -1,0 +1,88 @@
+#include "catalogs/places/TMeasuresFrame.h"
+
+#include "catalogs/base/TfGroupTree.h"
+#include "catalogs/places/TMeasureDetailForm.h"
+#include "catalogs/places/uFormApi_Catalogs.h"
+#include "common/Names.h"
+#include "core/TDM.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+
+#include <QAction>
+
+using namespace ravel;
+
+TMeasuresFrame::TMeasuresFrame(QWidget* parent)
+    : TCatalogFrame(parent, QStringLiteral("TMeasuresFrame"), QStringLiteral("id_Measure")) {
+    cds->setProvider(DM->rsCA, names::provider::dsMeasures);
+    QVector<DataGridColumn> columns(3);
+    columns[0].fieldName = QStringLiteral("Name");
+    columns[0].title = QStringLiteral("Наименование");
+    columns[1].fieldName = QStringLiteral("ShortName");
+    columns[1].title = QStringLiteral("Краткое наименование");
+    columns[2].fieldName = QStringLiteral("Koef");
+    columns[2].title = QStringLiteral("Коэфф-т");
+    columns[2].displayFormat = QStringLiteral("0.#######");
+    grid->setColumns(columns);
+    LoadState();
+}
+
+void TMeasuresFrame::reopen() {
+    cds->close();
+    // A text parameter holding the number, as the provider declares it.
+    cds->setParam(QStringLiteral("id_Business"), business.toString());
+    cds->setParam(QStringLiteral("id_Base"), baseMeasure);
+    cds->open();
+    applyFilter();
+}
+
+void TMeasuresFrame::Load(const Value& bsn) {
+    business = bsn.isNull() ? Value(names::id::MeasuresOfNoBusiness) : Value(bsn.toInt());
+    if (readOnly()) {
+        aAdd->setEnabled(false);
+        aDel->setEnabled(false);
+    }
+    reopen();
+    afterOpen();
+    aAdd->setEnabled(!readOnly() && baseMeasure != names::id::NoBaseMeasure && business.toInt() > 0);
+}
+
+void TMeasuresFrame::currentRowChanged() {
+    const bool editable = !listEmpty() && !readOnly();
+    aEdit->setEnabled(editable);
+    aDel->setEnabled(editable);
+}
+
+void TMeasuresFrame::AddExecute() {
+    Value id = -1;
+    if (EditMeasureDetails(id, readOnly(), baseMeasure, baseName, static_cast<int>(business.toInt())))
+        RefreshAndLocate(id);
+}
+
+void TMeasuresFrame::EditExecute() {
+    Value id = currentId();
+    if (id.isNull())
+        return;
+    if (EditMeasureDetails(id, readOnly(), baseMeasure, baseName, static_cast<int>(business.toInt())))
+        RefreshAndLocate(id);
+    else
+        cds->locate(keyField(), id);
+}
+
+void TMeasuresFrame::DelExecute() {
+    const Value id = currentId();
+    if (id.isNull())
+        return;
+    if (DialogService::show(MessageKind::Confirmation, CapConfirmDelete, TxtAskDeleteRecord,
+                            MessageButton::Yes | MessageButton::No, MessageButton::No,
+                            this) != MessageButton::Yes)
+        return;
+    QVector<Value> args{2, id, Value(), Value(), Value(), Value(), Value(), Value(), Value()};
+    const Value answer = DM->rsCA->call(names::method::SetMeasureDetail, args);
+    Refresh();
+    // The server keeps a measure that wares still use; say so instead of leaving it silently in the list.
+    if (answer.isNull() || answer.toInt() <= 0)
+        DialogService::warning(TxtDeleteRefused, {}, this);
+}

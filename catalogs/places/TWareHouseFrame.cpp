@@ -1,0 +1,62 @@
+#include "catalogs/places/TWareHouseFrame.h"
+
+#include "catalogs/places/TfWHGroup.h"
+#include "catalogs/places/uFormApi_Catalogs.h"
+#include "common/Names.h"
+#include "core/Openers.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QAction>
+#include <QLabel>
+
+using namespace ravel;
+
+namespace {
+
+TGroupedListFrame::Kind warehousesKind() {
+    return {QStringLiteral("TWareHouseFrame"),
+            QStringLiteral("id_Warehouse"),
+            names::provider::dsGetWH,
+            false,
+            names::method::UNSel_WHBsn,
+            names::method::WH_Del,
+            QStringLiteral("Удалить склад?"),
+            QStringLiteral(" складов?"),
+            QStringLiteral("Всего складов: "),
+            QStringLiteral("Склады"),
+            false};
+}
+
+} // namespace
+
+TWareHouseFrame::TWareHouseFrame(QWidget* parent)
+    : TGroupedListFrame(parent, new TfWHGroup, warehousesKind()) {
+    fWHGroup1 = static_cast<TfWHGroup*>(tree);
+    setListColumns({{"Name", "Наименование"}, {"GroupName", "Группа"}, {"BusinessName", "Бизнес"}});
+    aWHMow = new QAction(QStringLiteral("Движение по складу"), this);
+    aWHMow->setObjectName(QStringLiteral("aWHMow"));
+    aWHMow->setEnabled(false);
+    connect(aWHMow, &QAction::triggered, this, &TWareHouseFrame::WHMowExecute);
+    assembleMenu({aAdd, aDel, aExcelExp, aWHMow, nullptr, aSelAll, aSetGrp, nullptr, aEdit});
+    LoadState();
+    updateActions();
+}
+
+bool TWareHouseFrame::openDetails(Value& id, bool adding, const Value& group) {
+    return EditWareHouseDetails(id, readOnly(), m_business, adding ? group : Value(-1));
+}
+
+void TWareHouseFrame::updateActions() {
+    TGroupedListFrame::updateActions();
+    if (aWHMow)
+        aWHMow->setEnabled(!listEmpty() && bool(Openers::get().ShowMovWH));
+}
+
+void TWareHouseFrame::WHMowExecute() {
+    if (listEmpty() || !Openers::get().ShowMovWH)
+        return;
+    TParamBlnc p;
+    InitParamBlnc(p);
+    p.id_Warehouse = currentId();
+    Openers::get().ShowMovWH(p, true);
+}

@@ -1,0 +1,25 @@
+#include "catalogs/places/TfWHGroup.h"
+
+#include "catalogs/base/TFrmuInputQuery_Grp.h"
+#include "common/Names.h"
+
+#include <QAction>
+
+using namespace ravel;
+
+TfWHGroup::TfWHGroup(QWidget* parent) : TfGroupTree(parent, 3, names::provider::dsWHGroup) {
+    setObjectName(QStringLiteral("fWHGroup1"));
+    aArc = new QAction(QStringLiteral("Движение по складам - расширенное"), this);
+    aArc->setObjectName(QStringLiteral("aArc"));
+    connect(aArc, &QAction::triggered, this, &TfGroupTree::ArcExecute);
+    assemble({aNew, aProperty, aDelete, aRefreshe}, {aNew, aDelete, nullptr, aArc, nullptr, aProperty});
+    OrgTreeViewChange();
+}
+
+bool TfWHGroup::askNew(QString& name, bool& showInRoot, Value&, const Value&) {
+    return InputGroupName(CapGroup, name, showInRoot);
+}
+
+bool TfWHGroup::askEdit(QString& name, bool& showInRoot, Value&) {
+    return InputGroupName(CapGroup, name, showInRoot);
+}

@@ -1,0 +1,44 @@
+#include "catalogs/wares/TWareCtgProp.h"
+
+#include "catalogs/wares/TfWareCtgProp.h"
+#include "core/TDM.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TWareCtgProp::TWareCtgProp(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Категория"));
+    fWareCtgProp1 = new TfWareCtgProp(this);
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(fWareCtgProp1, 1);
+    layout->addLayout(buttons);
+    connect(btnOK, &QPushButton::clicked, this, &TWareCtgProp::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TWareCtgProp::Initialize(qint64 id, qint64 business, const ravel::Value& parent) {
+    fWareCtgProp1->edName->setFocus();
+    fWareCtgProp1->Init(id, business, parent);
+    if (id == -1) {
+        QString bsnName;
+        DM->GetBsnName(ravel::Value(business), bsnName);
+        setWindowTitle(QStringLiteral("Новая категория товаров - бизнес \"") + bsnName + QLatin1Char('"'));
+    } else {
+        setWindowTitle(QStringLiteral("Категория товаров: ") + fWareCtgProp1->edName->text() +
+                       QStringLiteral(" (") + QString::number(id) + QLatin1Char(')'));
+    }
+}
+
+void TWareCtgProp::accept() {
+    if (fWareCtgProp1->ConfirmChanges())
+        QDialog::accept();
+}

@@ -1,0 +1,70 @@
+#include "catalogs/wares/TWareCtgSelector.h"
+
+#include "catalogs/wares/TfWareCtgTree.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using ravel::Value;
+
+TWareCtgSelector::TWareCtgSelector(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Выбор категории"));
+    fWareCtgTree1 = new TfWareCtgTree(this);
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setDefault(true);
+    btnOK->setEnabled(false);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnDetach = new QPushButton(QStringLiteral("Отцепить"), this);
+    btnDetach->setObjectName(QStringLiteral("btnDetach"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    buttons->addWidget(btnDetach);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(fWareCtgTree1, 1);
+    layout->addLayout(buttons);
+    resize(360, 480);
+
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnDetach, &QPushButton::clicked, this, [this] {
+        m_detached = true;
+        accept();
+    });
+    connect(fWareCtgTree1, &TfWareCtgTree::nodeChanged, this,
+            [this](QTreeWidgetItem* node) { btnOK->setEnabled(accepts(node)); });
+    connect(fWareCtgTree1, &TfWareCtgTree::nodeDoubleClicked, this, [this](QTreeWidgetItem* node) {
+        if (m_dblClick && accepts(node))
+            accept();
+    });
+    fWareCtgTree1->decorateNode = [this](QTreeWidgetItem* node) {
+        if (!accepts(node))
+            node->setForeground(0, QBrush(Qt::gray));
+    };
+}
+
+void TWareCtgSelector::setRules(const Value& current, bool onlyWithoutWares, bool onlyWithoutChildren,
+                                const Value& excluded, bool dblClickChooses) {
+    m_current = current;
+    m_onlyWithoutWares = onlyWithoutWares;
+    m_onlyWithoutChildren = onlyWithoutChildren;
+    m_dblClick = dblClickChooses;
+    fWareCtgTree1->SetExcluded(excluded);
+}
+
+bool TWareCtgSelector::accepts(const QTreeWidgetItem* node) const {
+    const TDBObjectParented* c = TfWareCtgTree::categoryData(node);
+    if (!c || c->id.isNull() || c->id.toInt() < 0)
+        return false;
+    if (!m_current.isNull() && c->id.toInt() == m_current.toInt())
+        return false;
+    if (m_onlyWithoutChildren && c->ChildCount > 0)
+        return false;
+    if (m_onlyWithoutWares && c->WareCount > 0)
+        return false;
+    return !c->Excluded;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "catalogs/wares/WareFinderBase.h"
+
+/// "Поиск товаров": the finder as a window of its own; one for the whole application (FindWare).
+class TWareFinder : public WareFinderBase {
+    Q_OBJECT
+public:
+    explicit TWareFinder(QWidget* parent = nullptr);
+    ~TWareFinder() override;
+
+    QPushButton* btnClose = nullptr;
+    bool FCloseAfterChoice = false;
+
+    static TWareFinder* instance();
+
+protected:
+    void chosen() override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool m_placed = false;
+};

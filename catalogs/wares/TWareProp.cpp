@@ -1,0 +1,42 @@
+#include "catalogs/wares/TWareProp.h"
+
+#include "catalogs/wares/TfWareProp.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TWareProp::TWareProp(QWidget* parent) : QDialog(parent) {
+    fWareProp1 = new TfWareProp(this);
+    btnCode = new QPushButton(QStringLiteral("Код"), this);
+    btnCode->setObjectName(QStringLiteral("btnCode"));
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnCode);
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(fWareProp1, 1);
+    layout->addLayout(buttons);
+    connect(btnOK, &QPushButton::clicked, this, &TWareProp::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnCode, &QPushButton::clicked, this,
+            [this] { fWareProp1->edBarCode->setText(fWareProp1->MakeCode()); });
+}
+
+void TWareProp::Initialize(const ravel::Value& category, qint64 id, qint64 business) {
+    fWareProp1->edName->setFocus();
+    btnCode->setEnabled(id != -1);
+    fWareProp1->Init(category, id, business);
+    setWindowTitle(id == -1 ? QStringLiteral("Новый товар")
+                            : QStringLiteral("Товар: ") + fWareProp1->edName->text());
+}
+
+void TWareProp::accept() {
+    if (fWareProp1->ConfirmChanges())
+        QDialog::accept();
+}

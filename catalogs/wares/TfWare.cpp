@@ -1,0 +1,507 @@
+#include "catalogs/wares/TfWare.h"
+
+#include "catalogs/base/CatalogWidgets.h"
+#include "catalogs/wares/TfTreeChItem.h"
+#include "catalogs/wares/TfWareCtgTree.h"
+#include "catalogs/wares/TfWareFinder.h"
+#include "catalogs/wares/uFormApi_Ware.h"
+#include "core/ExcelExport.h"
+#include "core/FormPlacement.h"
+#include "core/GridLayout.h"
+#include "core/Openers.h"
+#include "core/model/RegKeyPath.h"
+#include "core/qdMyFunc.h"
+#include "platform/data/Field.h"
+#include "platform/settings/UserStore.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/WaitCursor.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using ravel::Value;
+
+namespace {
+
+ravel::DataGridColumn listColumn(const char* field, const QString& title, bool visible = true) {
+    ravel::DataGridColumn c;
+    c.fieldName = QLatin1String(field);
+    c.title = title;
+    c.visible = visible;
+    return c;
+}
+
+} // namespace
+
+TfWare::TfWare(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("fWare"));
+    QWidget* owner = parent ? parent->window() : nullptr;
+    m_ownerClass = owner ? QString::fromLatin1(owner->metaObject()->className()) : QString();
+
+    aNewWare = action(this, "aNewWare", QStringLiteral("Новый товар"));
+    aPropWare = action(this, "aPropWare", QStringLiteral("Свойства товара"));
+    aDelWare = action(this, "aDelWare", QStringLiteral("Удалить товар"));
+    aRefresheWare = action(this, "aRefresheWare", QStringLiteral("Обновить"));
+    aGreedToExcel = action(this, "aGreedToExcel", QStringLiteral("Экспортировать в Excel"));
+    aNewWareMM = action(this, "aNewWareMM", QStringLiteral("Оптовое создание товаров"));
+    aReValWH = action(this, "aReValWH", QStringLiteral("Переоценить"));
+    aMov = action(this, "aMov", QStringLiteral("Движение по складу"));
+    aRepRez = action(this, "aRepRez", QStringLiteral("Детализация резервов"));
+    for (QAction* a : {aNewWare, aPropWare, aDelWare, aGreedToExcel, aNewWareMM, aReValWH, aMov, aRepRez})
+        a->setEnabled(false);
+
+    // Code search.
+    edFilter = new QComboBox(this);
+    edFilter->setObjectName(QStringLiteral("edFilter"));
+    edFilter->setEditable(true);
+    edFilter->setInsertPolicy(QComboBox::NoInsert);
+    SpeedButton12 = new QToolButton(this);
+    SpeedButton12->setObjectName(QStringLiteral("SpeedButton12"));
+    SpeedButton12->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    SpeedButton22 = new QToolButton(this);
+    SpeedButton22->setObjectName(QStringLiteral("SpeedButton22"));
+    SpeedButton22->setText(QStringLiteral("Поиск по названию"));
+    for (QToolButton* b : {SpeedButton12, SpeedButton22}) {
+        QFont f = b->font();
+        f.setBold(true);
+        b->setFont(f);
+    }
+    auto* codePanel = new QHBoxLayout;
+    codePanel->addWidget(new QLabel(QStringLiteral("Найти по коду:"), this));
+    codePanel->addWidget(edFilter, 1);
+    codePanel->addWidget(SpeedButton12);
+    codePanel->addWidget(SpeedButton22);
+
+    fWareCtgTree1 = new TfWareCtgTree(this);
+    fTreeChItem1 = new TfTreeChItem(this);
+
+    // The ware page.
+    tsWare = new QWidget(this);
+    auto* toolBar = new QToolBar(tsWare);
+    toolBar->addAction(aNewWare);
+    toolBar->addAction(aPropWare);
+    toolBar->addAction(aDelWare);
+    toolBar->addSeparator();
+    toolBar->addAction(aRefresheWare);
+    FilterEdit = new QLineEdit(tsWare);
+    FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
+    auto* filterPanel = new QHBoxLayout;
+    filterPanel->addWidget(new QLabel(QStringLiteral("Наименование:"), tsWare));
+    filterPanel->addWidget(FilterEdit, 1);
+    grdList = new ravel::DataGrid(tsWare);
+    grdList->setObjectName(QStringLiteral("grdList"));
+    pnAmount = new QWidget(tsWare);
+    auto* title = new QLabel(QStringLiteral("Остатки по складам"), pnAmount);
+    title->setAlignment(Qt::AlignCenter);
+    RxDBGrid1 = new ravel::DataGrid(pnAmount);
+    RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
+    auto* amountLayout = new QVBoxLayout(pnAmount);
+    amountLayout->setContentsMargins(0, 0, 0, 0);
+    amountLayout->addWidget(title);
+    amountLayout->addWidget(RxDBGrid1, 1);
+    spStock = new QSplitter(Qt::Vertical, tsWare);
+    spStock->addWidget(grdList);
+    spStock->addWidget(pnAmount);
+    auto* wareLayout = new QVBoxLayout(tsWare);
+    wareLayout->setContentsMargins(0, 0, 0, 0);
+    wareLayout->addWidget(toolBar);
+    wareLayout->addLayout(filterPanel);
+    wareLayout->addWidget(spStock, 1);
+
+    tsCtg = new QWidget(this);
+    auto* ctgLayout = new QVBoxLayout(tsCtg);
+    ctgLayout->setContentsMargins(0, 0, 0, 0);
+    ctgLayout->addWidget(fTreeChItem1);
+    pcCldObj = new QStackedWidget(this);
+    pcCldObj->addWidget(tsCtg);
+    pcCldObj->addWidget(tsWare);
+
+    pnFind = new QWidget(this);
+    fWareFinder1 = new TfWareFinder(pnFind);
+    auto* findLayout = new QVBoxLayout(pnFind);
+    findLayout->setContentsMargins(0, 0, 0, 0);
+    findLayout->addWidget(fWareFinder1);
+    pnFind->setVisible(false);
+
+    spTree = new QSplitter(Qt::Horizontal, this);
+    spTree->addWidget(fWareCtgTree1);
+    spFind3 = new QSplitter(Qt::Horizontal, spTree);
+    spFind3->addWidget(pcCldObj);
+    spFind3->addWidget(pnFind);
+    // A finder dragged to nothing would come back as nothing.
+    spFind3->setCollapsible(1, false);
+    spTree->addWidget(spFind3);
+    // Width gained or lost goes to the lists: the tree and the finder keep the widths they were given.
+    spTree->setStretchFactor(0, 0);
+    spTree->setStretchFactor(1, 1);
+    spFind3->setStretchFactor(0, 1);
+    spFind3->setStretchFactor(1, 0);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(codePanel);
+    layout->addWidget(spTree, 1);
+
+    pmWares = new QMenu(this);
+    pmWares->addAction(aNewWare);
+    pmWares->addAction(aDelWare);
+    pmWares->addAction(aGreedToExcel);
+    pmWares->addSeparator();
+    pmWares->addAction(aNewWareMM);
+    pmWares->addSeparator();
+    pmWares->addAction(aPropWare);
+    pmRevalWH = new QMenu(this);
+    pmRevalWH->addAction(aReValWH);
+    pmRevalWH->addAction(aMov);
+    pmRevalWH->addAction(aRepRez);
+    grdList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grdList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { pmWares->popup(grdList->mapToGlobal(p)); });
+    RxDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(RxDBGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { pmRevalWH->popup(RxDBGrid1->mapToGlobal(p)); });
+
+    grdList->setDataSet(&cdsGoods);
+    grdList->setColumns({listColumn("Name", QStringLiteral("Наименование")),
+                         listColumn("ShortName", QStringLiteral("Короткое имя"), false),
+                         listColumn("BC", QStringLiteral("Код"))});
+    grdList->setReadOnly(true);
+    grdList->setAutoSort(true);
+    grdList->setRowStyleFunction([this](int row, ravel::DataGridRowStyle& style) {
+        const int disabled = cdsGoods.fieldIndex(QStringLiteral("Disabled"));
+        const int main = cdsGoods.fieldIndex(QStringLiteral("ID_Main"));
+        if (disabled >= 0 && cdsGoods.valueAt(row, disabled).toBool()) {
+            style.foreground = Qt::gray;
+            style.strikeOut = true;
+        }
+        if (main >= 0 && cdsGoods.valueAt(row, main).isNull())
+            style.bold = true;
+    });
+    RxDBGrid1->setDataSet(&cdsPriceList_G);
+    RxDBGrid1->setColumns({listColumn("WarehouseName", QStringLiteral("Склад")),
+                           listColumn("TotalAmount", QStringLiteral("Кол-во")),
+                           listColumn("MeasureName", QStringLiteral("Ед. изм")),
+                           listColumn("TotalSum", QStringLiteral("Сумма")),
+                           listColumn("Price", QStringLiteral("Цена")),
+                           listColumn("TotalAmountRez", QStringLiteral("Рез. кол-во")),
+                           listColumn("TotalAmountSend", QStringLiteral("Рез. выдано")),
+                           listColumn("DeltaRez", QStringLiteral("Рез. осталось")),
+                           listColumn("Delta", QStringLiteral("Разница"))});
+    for (int i = 1; i < RxDBGrid1->columnCount(); ++i) {
+        ravel::DataGridColumn c = RxDBGrid1->column(i);
+        if (c.fieldName != QLatin1String("MeasureName")) {
+            c.displayFormat = QStringLiteral("0.00");
+            RxDBGrid1->setColumn(i, c);
+        }
+    }
+    RxDBGrid1->setReadOnly(true);
+    RxDBGrid1->setRowStyleFunction([this](int row, ravel::DataGridRowStyle& style) {
+        const int delta = cdsPriceList_G.fieldIndex(QStringLiteral("Delta"));
+        const int flag = cdsPriceList_G.fieldIndex(QStringLiteral("Flag"));
+        if (delta >= 0 && !cdsPriceList_G.valueAt(row, delta).isNull() &&
+            cdsPriceList_G.valueAt(row, delta).toDouble() < 0)
+            style.background = Qt::red;
+        if (flag >= 0 && cdsPriceList_G.valueAt(row, flag).toInt() == 0)
+            style.bold = true;
+    });
+
+    Timer1.setInterval(200);
+    Timer1.setSingleShot(true);
+    connect(&Timer1, &QTimer::timeout, this, [this] {
+        Timer1.stop();
+        LoadStock();
+    });
+
+    connect(fWareCtgTree1, &TfWareCtgTree::nodeChanged, this, &TfWare::fWareCtgTree1TreeView1Change);
+    connect(&cdsGoods, &ravel::ClientDataSet::currentChanged, this, [this](int) { dsWaresListDataChange(); });
+    connect(&cdsGoods, &ravel::ClientDataSet::dataReset, this, &TfWare::dsWaresListDataChange);
+    connect(&cdsPriceList_G, &ravel::ClientDataSet::currentChanged, this, [this](int) { stockRowChange(); });
+    connect(&cdsPriceList_G, &ravel::ClientDataSet::dataReset, this, &TfWare::stockRowChange);
+    connect(FilterEdit, &QLineEdit::textChanged, this, &TfWare::FilterEditChange);
+    connect(SpeedButton12, &QToolButton::clicked, this, &TfWare::SpeedButton12Click);
+    connect(edFilter->lineEdit(), &QLineEdit::returnPressed, this, &TfWare::edFilterEnter);
+    connect(SpeedButton22, &QToolButton::clicked, this, &TfWare::SpeedButton22Click);
+    fWareFinder1->onClose = [this] { SpeedButton22Click(); };
+    connect(aNewWare, &QAction::triggered, this, &TfWare::aNewWareExecute);
+    connect(aPropWare, &QAction::triggered, this, &TfWare::aPropWareExecute);
+    connect(grdList, &ravel::DataGrid::rowActivated, this, [this](int) {
+        if (aPropWare->isEnabled())
+            aPropWareExecute();
+    });
+    connect(aNewWareMM, &QAction::triggered, this, &TfWare::aNewWareMMExecute);
+    connect(aDelWare, &QAction::triggered, this, &TfWare::aDelWareExecute);
+    connect(aRefresheWare, &QAction::triggered, this, &TfWare::aRefresheWareExecute);
+    connect(aGreedToExcel, &QAction::triggered, this, &TfWare::aGreedToExcelExecute);
+    connect(aReValWH, &QAction::triggered, this, [this] {
+        const Value wh = model.stockWarehouse();
+        Openers::get().ShowWizReValForm(window(), wh, GetWareID().toInt());
+        LoadStock();
+        cdsPriceList_G.locate(QStringLiteral("ID_Warehouse"), wh);
+    });
+    connect(aMov, &QAction::triggered, this, [this] {
+        Openers::get().ShowWareMovWH(model.business().toInt(), model.stockWarehouse(), GetWareID().toInt());
+    });
+    connect(aRepRez, &QAction::triggered, this,
+            [this] { Openers::get().ShowRepRez(GetWareID().toInt(), model.stockWarehouse()); });
+
+    pcCldObj->setCurrentWidget(tsCtg);
+    restoreState();
+}
+
+TfWare::~TfWare() {
+    Timer1.stop();
+    try {
+        saveState();
+    } catch (const std::exception&) {
+        // Sizes and histories are a comfort; losing them must not stop the window closing.
+    }
+}
+
+QString TfWare::registryKey() const {
+    return RegKeyPath() + u'\\' + m_ownerClass + QStringLiteral("\\TfWare");
+}
+
+void TfWare::restoreState() {
+    if (!m_ownerClass.isEmpty()) {
+        ravel::RegistryKey reg;
+        if (reg.openKey(registryKey(), false)) {
+            if (reg.valueExists(QStringLiteral("TreeView1Width")))
+                RestorePaneSize(spTree, 0, reg.readInteger(QStringLiteral("TreeView1Width")));
+            if (reg.valueExists(QStringLiteral("RxDBGrid1Height")))
+                RestorePaneSize(spStock, 1, reg.readInteger(QStringLiteral("RxDBGrid1Height")));
+            if (reg.valueExists(QStringLiteral("fWareFinder1Width")))
+                m_finderWidth = int(reg.readInteger(QStringLiteral("fWareFinder1Width")));
+            QStringList history;
+            LoadStrings(reg, history, QStringLiteral("WareValue"));
+            edFilter->addItems(history);
+            edFilter->setCurrentIndex(-1);
+        }
+    }
+    LoadGridLayout(grdList, RegKeyPath() + QStringLiteral("\\grdList"));
+    LoadGridLayout(RxDBGrid1, RegKeyPath() + QStringLiteral("\\RxDBGrid1"));
+}
+
+void TfWare::saveState() {
+    if (!m_ownerClass.isEmpty()) {
+        ravel::RegistryKey reg;
+        if (reg.openKey(registryKey(), true)) {
+            reg.writeInteger(QStringLiteral("TreeView1Width"), fWareCtgTree1->width());
+            reg.writeInteger(QStringLiteral("RxDBGrid1Height"), pnAmount->height());
+            const int finderWidth = pnFind->isHidden() ? m_finderWidth : pnFind->width();
+            if (finderWidth > 0)
+                reg.writeInteger(QStringLiteral("fWareFinder1Width"), finderWidth);
+            // Only a frame that searched has a history of its own to write.
+            if (FCodeSearched)
+                SaveStrings(reg, FCodeHistory, QStringLiteral("WareValue"));
+        }
+    }
+    SaveGridLayout(grdList, RegKeyPath() + QStringLiteral("\\grdList"));
+    SaveGridLayout(RxDBGrid1, RegKeyPath() + QStringLiteral("\\RxDBGrid1"));
+}
+
+void TfWare::Init(const Value& ware, const Value& business, const Value& disabled) {
+    model.setScope(business, disabled, m_warehouse);
+    fWareCtgTree1->Init(Value(), business, disabled);
+    fWareCtgTree1->aNew->setEnabled(!business.isNull() && business.toInt() >= 0);
+    LocateWare(ware);
+}
+
+void TfWare::InitWithWareHouse(const Value& ware, const Value& business, const Value& disabled,
+                               const Value& warehouse) {
+    m_warehouse = warehouse;
+    Init(ware, business, disabled);
+}
+
+Value TfWare::GetCtgID() const {
+    return model.category();
+}
+
+Value TfWare::GetWareID() const {
+    return model.wareId();
+}
+
+QString TfWare::GetWareName() const {
+    return model.wareName();
+}
+
+Value TfWare::GetBusiness() const {
+    return fWareCtgTree1->GetBusiness();
+}
+
+void TfWare::fWareCtgTree1TreeView1Change(QTreeWidgetItem* node) {
+    const TDBObjectParented* c = TfWareCtgTree::categoryData(node);
+    if (c && c->ChildCount == 0) {
+        fTreeChItem1->ShowChildren(nullptr);
+        pcCldObj->setCurrentWidget(tsWare);
+        LoadWares(Value(), c->id);
+    } else {
+        aNewWare->setEnabled(false);
+        pcCldObj->setCurrentWidget(tsCtg);
+        fTreeChItem1->ShowChildren(node);
+    }
+}
+
+void TfWare::LoadWares(const Value& locate, const Value& category) {
+    model.loadWares(locate, category, GetBusiness());
+    aNewWare->setEnabled(model.canCreate());
+    aNewWareMM->setEnabled(model.canCreate());
+}
+
+bool TfWare::LocateWare(const Value& id) {
+    if (id.isNull())
+        return false;
+    if (!fWareCtgTree1->SelectCategory(model.categoryOf(id)))
+        return false;
+    return model.locate(id);
+}
+
+bool TfWare::FindByCode(const QString& code) {
+    AddComboHistory(edFilter, edFilter->currentText());
+    FCodeHistory.clear();
+    for (int i = 0; i < edFilter->count(); ++i)
+        FCodeHistory.append(edFilter->itemText(i));
+    FCodeSearched = true;
+    return LocateWare(Value(model.wareOfCode(code)));
+}
+
+void TfWare::SpeedButton12Click() {
+    if (edFilter->currentText().trimmed().isEmpty()) {
+        edFilter->setFocus();
+        throw ravel::Error(TxtNoCode);
+    }
+    FilterEdit->clear();
+    FilterEditChange();
+    if (!FindByCode(edFilter->currentText()))
+        ravel::DialogService::show(ravel::MessageKind::Warning, QString(), TxtNothingFound,
+                                   ravel::MessageButton::Ok);
+}
+
+void TfWare::edFilterEnter() {
+    if (!FindByCode(edFilter->currentText()))
+        ravel::DialogService::show(ravel::MessageKind::Warning, QString(), TxtNothingFound,
+                                   ravel::MessageButton::Ok);
+}
+
+void TfWare::FilterEditChange() {
+    model.setNameFilter(FilterEdit->text());
+}
+
+void TfWare::dsWaresListDataChange() {
+    Timer1.stop();
+    Timer1.start();
+    aDelWare->setEnabled(model.canDelete());
+    aPropWare->setEnabled(model.hasWares());
+    aGreedToExcel->setEnabled(model.hasWares());
+    ShowStatus(model.countText(), 1, this);
+}
+
+void TfWare::LoadStock() {
+    ravel::WaitCursor wait(Qt::BusyCursor);
+    model.loadStock();
+}
+
+void TfWare::stockRowChange() {
+    const Openers& openers = Openers::get();
+    aReValWH->setEnabled(model.hasStock() && openers.ShowWizReValForm.isSet());
+    aMov->setEnabled(model.hasStock() && openers.ShowWareMovWH.isSet());
+    aRepRez->setEnabled(model.stockHasReserve() && openers.ShowRepRez.isSet());
+}
+
+void TfWare::FinderChosen(qint64 wareId, qint64 categoryId) {
+    FilterEdit->clear();
+    FilterEditChange();
+    if (wareId <= 0)
+        fWareCtgTree1->SelectCategory(Value(categoryId));
+    else
+        LocateWare(Value(wareId));
+}
+
+void TfWare::SpeedButton22Click() {
+    const bool show = pnFind->isHidden();
+    if (!show)
+        m_finderWidth = pnFind->width();
+    pnFind->setVisible(show);
+    fWareFinder1->setVisible(show);
+    if (!show)
+        return;
+    InitWareFinder(*fWareFinder1, Value(), GetBusiness(),
+                   [this](qint64 ware, qint64 ctg) { FinderChosen(ware, ctg); });
+    const int findWidth = FinderWidth();
+    spFind3->setSizes({std::max(0, spFind3->width() - spFind3->handleWidth() - findWidth), findWidth});
+}
+
+void TfWare::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    // A tree stored wider than half the frame (a smaller screen, an older layout) leaves no room for the
+    // lists.
+    const int half = spTree->width() / 2;
+    if (spTree->sizes().value(0) > half && half >= fWareCtgTree1->minimumWidth())
+        spTree->setSizes({half, spTree->width() - half});
+}
+
+int TfWare::FinderWidth() const {
+    const int least = std::max(pnFind->minimumSizeHint().width(), fWareFinder1->minimumSizeHint().width());
+    const int most = std::max(least, spFind3->width() * 2 / 3);
+    const int wanted = m_finderWidth >= least ? m_finderWidth : std::max(least, pnFind->sizeHint().width());
+    return std::min(wanted, most);
+}
+
+void TfWare::aNewWareExecute() {
+    qint64 id = -1;
+    const Value ctg = GetCtgID();
+    if (EditWare(ctg, id, GetBusiness()))
+        LoadWares(Value(id), ctg);
+}
+
+void TfWare::aPropWareExecute() {
+    qint64 id = GetWareID().toInt();
+    if (EditWare(GetCtgID(), id, GetBusiness()))
+        LoadWares(Value(id), model.category());
+}
+
+void TfWare::aNewWareMMExecute() {
+    qint64 first = -1;
+    if (ShowWareMemo(GetBusiness().toInt(), GetCtgID().toInt(), first))
+        LoadWares(Value(first), model.category());
+}
+
+void TfWare::aDelWareExecute() {
+    if (GetWareID().isNull())
+        return;
+    const ModelCheck check = model.checkDelete();
+    if (!check.passed()) {
+        ravel::DialogService::show(ravel::MessageKind::Error, check.caption, check.text,
+                                   ravel::MessageButton::Ok);
+        return;
+    }
+    if (ravel::DialogService::show(
+            ravel::MessageKind::Confirmation, TxtConfirmDelete, QStringLiteral("Удалить?"),
+            ravel::MessageButton::Yes | ravel::MessageButton::No) != ravel::MessageButton::Yes)
+        return;
+    model.deleteWare();
+}
+
+void TfWare::aRefresheWareExecute() {
+    LoadWares(Value(-1), model.category());
+}
+
+void TfWare::aGreedToExcelExecute() {
+    ravel::DisabledWidgets off({this});
+    aGreedToExcel->setEnabled(false);
+    repaint();
+    ravel::ExportRxGridToExcel(*grdList, fWareCtgTree1->GetCategoryName());
+    aGreedToExcel->setEnabled(true);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "catalogs/wares/WareCtgPropModel.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+/// The category's properties: a view over WareCtgPropModel (parent, name without "/", short name; saved in
+/// one server transaction).
+class TfWareCtgProp : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfWareCtgProp(QWidget* parent = nullptr);
+
+    WareCtgPropModel model;
+
+    QLineEdit* edParent = nullptr;
+    QPushButton* btnParent = nullptr;
+    QLineEdit* edName = nullptr;
+    QLineEdit* edShortName = nullptr;
+    QCheckBox* chDisabled = nullptr;
+
+    ravel::ClientDataSet& cdsCtgGoodsProp = model.cdsCtgGoodsProp;
+
+    void Init(qint64 id, qint64 business, const ravel::Value& parent);
+    bool ConfirmChanges();
+    bool Save();
+    ravel::Value GetID() const { return model.id(); }
+    void btnParentClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void writeControls();
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "catalogs/wares/WarePropModel.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+/// The ware's properties: a view over WarePropModel, which checks them against the server, lists what
+/// changed and saves them in one server transaction.
+class TfWareProp : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfWareProp(QWidget* parent = nullptr);
+
+    WarePropModel model;
+
+    QLineEdit* edName = nullptr;
+    QLineEdit* edShortName = nullptr;
+    QLineEdit* edBarCode = nullptr;
+    QLineEdit* edCategory = nullptr;
+    QPushButton* btnCategory = nullptr;
+    QCheckBox* chDisabled = nullptr;
+    QLineEdit* edMeasure = nullptr;
+    QPushButton* btnMeasure = nullptr;
+    QLineEdit* edGTD = nullptr;
+    QLineEdit* edCountry = nullptr;
+    QLineEdit* edDocNomCode = nullptr;
+    QLineEdit* edDocPriceCode = nullptr;
+    QLineEdit* edDocArt = nullptr;
+    QLineEdit* edDocNumber = nullptr;
+
+    ravel::ClientDataSet& cdsGoodsProp = model.cdsGoodsProp;
+
+    void Init(const ravel::Value& category, qint64 id, qint64 business);
+    /// The OK check: false keeps the dialog open (a message was shown, the focus is on the culprit).
+    bool ConfirmChanges();
+    /// Stores the record; false after a failure, with nothing stored.
+    bool Save();
+    ravel::Value GetID() const { return model.id(); }
+    ravel::Value GetCategory() const { return model.category(); }
+    QString MakeCode() { return model.makeCode(); }
+
+    void btnCategoryClick();
+    void btnMeasureClick();
+
+private:
+    void writeControls();
+};
