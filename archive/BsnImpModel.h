@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/BsnCopyParts.h"
 #include "platform/data/Value.h"
 
 #include <QString>
@@ -8,18 +9,9 @@
 /// in one transaction: either every chosen catalog is copied or nothing is written.
 class BsnImpModel {
 public:
-    /// The catalogs a copy takes; the values are the server's.
-    enum Part {
-        Accounts = 1,
-        AccountGroups = 2,
-        Warehouses = 4,
-        WarehouseGroups = 8,
-        Counterparties = 16,
-        CounterpartyGroups = 32,
-        Manufactures = 64,
-        ManufactureGroups = 128,
-        Wares = 256,
-    };
+    /// The catalogs a copy takes.
+    using Part = ravel::bsncopy::Part;
+    using enum ravel::bsncopy::Part;
     /// Why a copy cannot start; the window shows each its own way.
     enum class Check { Ready, NoTarget, NoSource, SameBusiness };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/BsnCopyParts.h"
+
 namespace ravel::server {
 
 class ServiceRegistry;
@@ -7,17 +9,8 @@ class ServiceRegistry;
 /// Copying the catalogs of one business into another, in one write.
 struct BsnCopyFamily {
     /// What a copy takes, the bits of its third argument.
-    enum Part {
-        Accounts = 1,
-        AccountGroups = 2,
-        Warehouses = 4,
-        WarehouseGroups = 8,
-        Counterparties = 16,
-        CounterpartyGroups = 32,
-        Manufactures = 64,
-        ManufactureGroups = 128,
-        Wares = 256,
-    };
+    using Part = ravel::bsncopy::Part;
+    using enum ravel::bsncopy::Part;
     static void registerIn(ServiceRegistry& reg);
 };
 
