@@ -2,9 +2,9 @@
 // loopback against an in-process server over the demo database, each beside its floor in the same run.
 //
 // BM_StatementRead: the reader alone over an XML statement of 10,000 payments (UTF-8).
-// BM_StatementImport: the same file read and sent through OperImpModel: batches of a few hundred payments a
-//   request ("DCh_Oper_SolmarList") inside one server transaction (each payment a finance operation with its
-//   archive rows and history row).
+// BM_StatementImport: the same file read and sent through StatementImpModel: batches of a few hundred
+//   payments a request ("DCh_Oper_SolmarList") inside one server transaction (each payment a finance
+//   operation with its archive rows and history row).
 // BM_StatementImportSingle: the same, one "DCh_Oper_Solmar" call per payment (how the import sent them
 //   before the batches), for the ratio before and after in one run.
 // BM_StatementDirect, its floor: the same 10,000 operations and history rows inserted straight into SQLite
@@ -20,7 +20,7 @@
 //   and history row inserted straight in one transaction (the archive-row triggers run).
 // Each prints items_per_second (payments or report rows) over the wall clock: the server works on its own
 // thread.
-#include "archive/bank/OperImpModel.h"
+#include "archive/bank/StatementImpModel.h"
 #include "archive/bank/ReportLoader.h"
 #include "archive/bank/readers/ReportTable.h"
 #include "archive/bank/readers/StatementReader.h"
@@ -138,7 +138,7 @@ void BM_StatementImport(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
         state.PauseTiming();
-        OperImpModel m;
+        StatementImpModel m;
         m.business = Trade;
         m.account = 2;
         m.accountName = QStringLiteral("Расчетный счет");
@@ -147,7 +147,7 @@ void BM_StatementImport(benchmark::State& state) {
         state.ResumeTiming();
         m.takeCurrency();
         m.read();
-        const OperImpModel::Result r = m.importRows();
+        const StatementImpModel::Result r = m.importRows();
         if (r.numbers.size() != Payments)
             state.SkipWithError("payments were skipped");
     }

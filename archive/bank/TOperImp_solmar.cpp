@@ -145,20 +145,20 @@ void TOperImp_solmar::btnImportClick() {
     m_model.fileName = edFile->text();
     m_model.ownAccount = edOwnAcc->text().trimmed();
     switch (m_model.missing()) {
-    case OperImpModel::Missing::Business:
+    case StatementImpModel::Missing::Business:
         DialogService::error(QStringLiteral("Не выбран бизнес, в который надо импортировать операции."),
                              QStringLiteral("Выберите бизнес"), this);
         fBsnSelector->setFocus();
         return;
-    case OperImpModel::Missing::Account:
+    case StatementImpModel::Missing::Account:
         DialogService::error(QStringLiteral("Не выбран счет."), QStringLiteral("Выберите счет"), this);
         edAcc->setFocus();
         return;
-    case OperImpModel::Missing::File:
+    case StatementImpModel::Missing::File:
         DialogService::error(QStringLiteral("Не выбран файл данных."), QStringLiteral("Выберите файл"), this);
         edFile->setFocus();
         return;
-    case OperImpModel::Missing::Nothing:
+    case StatementImpModel::Missing::Nothing:
         break;
     }
     BankImportSettings::setOwnAccount(m_model.ownAccount);
@@ -177,7 +177,7 @@ void TOperImp_solmar::btnImportClick() {
                             MessageButton::No, this) != MessageButton::Yes)
         return;
     lbNumbers->clear();
-    OperImpModel::Result result;
+    StatementImpModel::Result result;
     try {
         PrgFormCloser closer;
         m_model.progress = [this](int row, int n) {

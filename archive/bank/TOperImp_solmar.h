@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/bank/OperImpModel.h"
+#include "archive/bank/StatementImpModel.h"
 
 #include <QWidget>
 
@@ -30,7 +30,7 @@ public:
     QTableWidget* grid = nullptr;
     QListWidget* lbNumbers = nullptr;
 
-    OperImpModel& model() { return m_model; }
+    StatementImpModel& model() { return m_model; }
     /// "Импортировать": checks the choices, reads the file, asks, sends every payment.
     void btnImportClick();
     void preselectAccount();
@@ -40,7 +40,7 @@ private:
     void chooseFile();
     void fillGrid();
 
-    OperImpModel m_model;
+    StatementImpModel m_model;
 };
 
 /// Opens a new window; the error of a failed opening reaches the caller.

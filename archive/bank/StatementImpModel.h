@@ -10,7 +10,7 @@
 
 /// The bank statement import without a window: the choices, the payments read from the file, and their
 /// sending as finance operations, all of a statement in one server transaction or none of it.
-class OperImpModel {
+class StatementImpModel {
 public:
     /// What is missing before a reading, in the order the window asks for it.
     enum class Missing { Nothing, Business, Account, File };

@@ -1,4 +1,4 @@
-#include "archive/bank/OperImpModel.h"
+#include "archive/bank/StatementImpModel.h"
 
 #include "archive/bank/BankImportSettings.h"
 #include "archive/bank/readers/PayeeRules.h"
@@ -17,7 +17,7 @@
 
 using namespace ravel;
 
-OperImpModel::Missing OperImpModel::missing() const {
+StatementImpModel::Missing StatementImpModel::missing() const {
     if (business.isNull() || business.toInt() < 0)
         return Missing::Business;
     if (accountName.isEmpty() || account.isNull())
@@ -27,7 +27,7 @@ OperImpModel::Missing OperImpModel::missing() const {
     return Missing::Nothing;
 }
 
-void OperImpModel::preselectAccount() {
+void StatementImpModel::preselectAccount() {
     Value name, id, bsnName, bsn;
     if (!DM->SingleAcc(name, id, bsnName, bsn))
         return;
@@ -38,11 +38,11 @@ void OperImpModel::preselectAccount() {
     accountName = name.toString();
 }
 
-void OperImpModel::read() {
+void StatementImpModel::read() {
     m_rows = StatementReader::readFile(fileName.trimmed(), ownAccount.trimmed());
 }
 
-void OperImpModel::takeCurrency() {
+void StatementImpModel::takeCurrency() {
     ClientDataSet cur;
     cur.setProvider(DM->rsCA, names::provider::dsCur2);
     cur.setParam(QStringLiteral("@FastAccess"), true);
@@ -57,7 +57,7 @@ void OperImpModel::takeCurrency() {
     m_currencyName = cur.fieldByName(QStringLiteral("ShortName"))->value().toString();
 }
 
-QString OperImpModel::refusalText(int answer) {
+QString StatementImpModel::refusalText(int answer) {
     switch (answer) {
     case -1:
         return QStringLiteral("нет права создавать финансовые операции в этом бизнесе");
@@ -74,7 +74,7 @@ QString OperImpModel::refusalText(int answer) {
     }
 }
 
-OperImpModel::Result OperImpModel::importRows() {
+StatementImpModel::Result StatementImpModel::importRows() {
     const PayeeRules rules(BankImportSettings::personRules());
     Result result;
     ServerTransGuard trans(DM->rsCA);
