@@ -14,6 +14,11 @@ bool isNamed(const QString& method, const QString& name) {
 
 } // namespace
 
+void ScriptedConnection::throwIfDropped() const {
+    if (m_dropped)
+        throw ConnectionError(QStringLiteral("Соединение с сервером потеряно"));
+}
+
 void ScriptedConnection::answer(const QString& method, const Value& result, const QVector<Value>& outArgs) {
     m_answers[method.toLower()].push_back({result, outArgs, QString()});
 }
@@ -48,8 +53,7 @@ bool ScriptedConnection::exhausted() const {
 }
 
 Value ScriptedConnection::call(const QString& method, QVector<Value>& args) {
-    if (m_dropped)
-        throw ConnectionError(QStringLiteral("Соединение с сервером потеряно"));
+    throwIfDropped();
     m_calls.append({method, args});
     const bool begins = isNamed(method, names::method::BeginTruns) || isNamed(method, names::method::BeginTrans);
     const bool ends = isNamed(method, names::method::CommitTrans) || isNamed(method, names::method::RollbackTrans);
@@ -105,8 +109,7 @@ std::vector<net::Reply> ScriptedConnection::batch(std::vector<net::Request> item
 }
 
 DataPacket ScriptedConnection::openProvider(const QString& provider, Params& params) {
-    if (m_dropped)
-        throw ConnectionError(QStringLiteral("Соединение с сервером потеряно"));
+    throwIfDropped();
     Q_UNUSED(params);
     m_opened.append(provider);
     auto& queue = m_rows[provider.toLower()];
@@ -119,8 +122,7 @@ DataPacket ScriptedConnection::openProvider(const QString& provider, Params& par
 
 ApplyResult ScriptedConnection::applyUpdates(const QString& provider, const Params& params,
                                              const ChangePacket& changes) {
-    if (m_dropped)
-        throw ConnectionError(QStringLiteral("Соединение с сервером потеряно"));
+    throwIfDropped();
     Q_UNUSED(params);
     m_applied.append({provider, changes});
     auto& queue = m_applyAnswers[provider.toLower()];

@@ -62,6 +62,8 @@ private:
         QVector<Value> outArgs;
         QString refusal;
     };
+    void throwIfDropped() const;
+
     QHash<QString, std::deque<Answer>> m_answers;
     QHash<QString, std::deque<DataPacket>> m_rows;
     QHash<QString, std::deque<ApplyResult>> m_applyAnswers;
