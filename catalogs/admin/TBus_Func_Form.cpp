@@ -1,10 +1,8 @@
 #include "catalogs/admin/TBus_Func_Form.h"
 
-#include "catalogs/admin/GroupRights.h"
 #include "catalogs/admin/TfObjList.h"
 #include "catalogs/admin/uFormApi_Admin.h"
 #include "catalogs/base/CatalogWidgets.h"
-#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
 #include "core/TfBsnSelector.h"
 #include "platform/data/ClientDataSet.h"
@@ -45,25 +43,16 @@ DataGrid* functionGrid(QWidget* parent, ClientDataSet* ds) {
     return grid;
 }
 
-// Both lists sorted by name; the names of rows moved in are the client's to write.
-void sortByName(ClientDataSet& ds) {
-    ds.clearIndexes();
-    ds.addIndex(QStringLiteral("xxx"), FuncName);
-    ds.setIndexName(QStringLiteral("xxx"));
-    if (Field* f = ds.findField(FuncName))
-        f->setReadOnly(false);
-}
-
 } // namespace
 
-TBus_Func_Form::TBus_Func_Form(QWidget* parent) : QDialog(parent) {
+TBus_Func_Form::TBus_Func_Form(QWidget* parent) : QDialog(parent), m_model(*DM) {
     setObjectName(QStringLiteral("TBus_Func_Form"));
     setWindowTitle(QStringLiteral("Выбор бизнеса и функции"));
     setWindowFlags(windowFlags() | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint);
     resize(640, 480);
-    ClientDataSet1 = new ClientDataSet(this);
-    ClientDataSet2 = new ClientDataSet(this);
-    cdsPermitGetListAcc = new ClientDataSet(this);
+    ClientDataSet1 = &m_model.available();
+    ClientDataSet2 = &m_model.held();
+    cdsPermitGetListAcc = &m_model.permits();
 
     auto* layout = new QVBoxLayout(this);
     fBsnSelector1 = new TfBsnSelector(this);
@@ -127,72 +116,43 @@ void TBus_Func_Form::Init(int group, int business) {
     PageControl1->setTabVisible(1, permits);
     PageControl1->setTabVisible(2, permits);
     PageControl1->setCurrentIndex(0);
-    m_group = group;
-    m_business = business;
     fBsnSelector1->SetID_Bsn(business);
     fBsnSelector1->setEnabled(false);
     fBsnSelector1->Button1->setVisible(false);
-    OpenGroupRights(*ClientDataSet1, group, business, 0);
-    OpenGroupRights(*ClientDataSet2, group, business, 1);
-    sortByName(*ClientDataSet1);
-    sortByName(*ClientDataSet2);
-    updateButtons();
-    if (!permits)
-        return;
-    fObjListAcc->Init(AccKinds, business, PermitListMax, false);
-    fObjListCA->Init(CAKinds, business, PermitListMax, false);
-    LoadPermits(*cdsPermitGetListAcc, group, business, fObjListAcc, fObjListCA);
-}
-
-void TBus_Func_Form::moveFunction(ClientDataSet& from, ClientDataSet& to, bool granting) {
-    if (!from.active() || from.isEmpty())
-        return;
-    const Value func = from.fieldByName(QStringLiteral("id_Func"))->value();
-    const Value name = from.fieldByName(FuncName)->value();
-    to.append();
-    to.fieldByName(QStringLiteral("id_Func"))->setValue(func);
-    to.fieldByName(FuncName)->setValue(name);
-    if (granting) {
-        to.fieldByName(QStringLiteral("id_Business"))->setValue(m_business);
-        to.fieldByName(QStringLiteral("id_Group"))->setValue(m_group);
+    if (permits) {
+        fObjListAcc->Init(AccKinds, business, PermitListMax, false);
+        fObjListCA->Init(CAKinds, business, PermitListMax, false);
     }
-    to.post();
-    from.deleteRecord();
+    for (const auto& [kind, id] : m_model.load(group, business, permits))
+        (IsAccountKind(kind) ? fObjListAcc : fObjListCA)->AddObject(kind, id);
+    updateButtons();
 }
 
 void TBus_Func_Form::MoveRight() {
-    moveFunction(*ClientDataSet1, *ClientDataSet2, true);
+    m_model.grant();
     updateButtons();
 }
 
 void TBus_Func_Form::MoveLeft() {
-    moveFunction(*ClientDataSet2, *ClientDataSet1, false);
+    m_model.revoke();
     updateButtons();
 }
 
 void TBus_Func_Form::MoveAllRight() {
-    while (ClientDataSet1->active() && !ClientDataSet1->isEmpty()) {
-        ClientDataSet1->first();
-        moveFunction(*ClientDataSet1, *ClientDataSet2, true);
-    }
+    m_model.grantAll();
     updateButtons();
 }
 
 void TBus_Func_Form::MoveAllLeft() {
-    while (ClientDataSet2->active() && !ClientDataSet2->isEmpty()) {
-        ClientDataSet2->first();
-        moveFunction(*ClientDataSet2, *ClientDataSet1, false);
-    }
+    m_model.revokeAll();
     updateButtons();
 }
 
 void TBus_Func_Form::updateButtons() {
-    const bool left = ClientDataSet1->active() && !ClientDataSet1->isEmpty();
-    const bool right = ClientDataSet2->active() && !ClientDataSet2->isEmpty();
-    btnRight->setEnabled(left);
-    btnAllRight->setEnabled(left);
-    btnLeft->setEnabled(right);
-    btnAllLeft->setEnabled(right);
+    btnRight->setEnabled(m_model.canGrant());
+    btnAllRight->setEnabled(m_model.canGrant());
+    btnLeft->setEnabled(m_model.canRevoke());
+    btnAllLeft->setEnabled(m_model.canRevoke());
 }
 
 bool TBus_Func_Form::acceptsDrop(const DataGrid* target, const QObject* source) const {
@@ -259,67 +219,18 @@ bool TBus_Func_Form::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TBus_Func_Form::syncPermits() {
-    ClientDataSet& permits = *cdsPermitGetListAcc;
-    ControlsDisabler quiet(permits);
-    permits.first();
-    while (!permits.eof()) {
-        const int kind = PermitKind(permits);
-        TfObjList* list = kind == KindAcc || kind == KindAccGroup ? fObjListAcc : fObjListCA;
-        const Value id = kind ? permits.fieldByName(PermitField(kind))->value() : Value();
-        if (kind && list->Contains(kind, id))
-            permits.next();
-        else
-            permits.deleteRecord();
-    }
-    for (TfObjList* list : {fObjListAcc, fObjListCA}) {
-        for (const auto& [kind, id] : ListedObjects(*list)) {
-            const QString field = PermitField(kind);
-            if (field.isEmpty() || !permits.lookup(field, id, field).isNull())
-                continue;
-            permits.append();
-            permits.fieldByName(QStringLiteral("id_business"))->setValue(m_business);
-            permits.fieldByName(field)->setValue(id);
-            permits.post();
-        }
-    }
-}
-
 bool TBus_Func_Form::SaveRights() {
-    // Snapshots put the dialog back as the user left it when the server refuses: the transaction forgets
-    // the functions it stored, so the client must not believe them stored either.
-    const QByteArray held = ClientDataSet2->saveToBytes();
-    const QByteArray permitsBefore =
-        cdsPermitGetListAcc->active() ? cdsPermitGetListAcc->saveToBytes() : QByteArray();
-    auto restore = [&] {
-        ClientDataSet2->loadFromBytes(held);
-        sortByName(*ClientDataSet2);
-        if (!permitsBefore.isEmpty())
-            cdsPermitGetListAcc->loadFromBytes(permitsBefore);
-    };
-    try {
-        ServerTransGuard trans(DM->rsCA);
-        if (!ApplyDataSet(*ClientDataSet2, QString(), 0, false)) {
-            trans.Rollback();
-            restore();
-            DialogService::error(TxtRightsSaveFailed, {}, this);
-            return false;
-        }
-        if (DM->settings.DefB_APN < 1 && cdsPermitGetListAcc->active()) {
-            syncPermits();
-            if (!ApplyDataSet(*cdsPermitGetListAcc, QStringLiteral("id_Group"), m_group, false)) {
-                trans.Rollback();
-                restore();
-                DialogService::error(TxtSaveFailed, {}, this);
-                return false;
-            }
-        }
-        trans.Commit();
+    switch (m_model.save(ListedObjects(fObjListAcc->model()), ListedObjects(fObjListCA->model()))) {
+    case GroupRightsModel::Saved::Yes:
         return true;
-    } catch (...) {
-        restore();
-        throw;
+    case GroupRightsModel::Saved::FunctionsRefused:
+        DialogService::error(TxtRightsSaveFailed, {}, this);
+        return false;
+    case GroupRightsModel::Saved::PermitsRefused:
+        DialogService::error(TxtSaveFailed, {}, this);
+        return false;
     }
+    return false;
 }
 
 void TBus_Func_Form::accept() {

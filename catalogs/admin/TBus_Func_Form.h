@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogs/admin/model/GroupRightsModel.h"
+
 #include <QDialog>
 
 class QTabWidget;
@@ -23,11 +25,11 @@ public:
 
     TfBsnSelector* fBsnSelector1 = nullptr;
     QTabWidget* PageControl1 = nullptr;
-    ravel::DataGrid* DBGrid1 = nullptr; // not held
-    ravel::DataGrid* DBGrid2 = nullptr; // held
-    ravel::ClientDataSet* ClientDataSet1 = nullptr;
-    ravel::ClientDataSet* ClientDataSet2 = nullptr;
-    ravel::ClientDataSet* cdsPermitGetListAcc = nullptr;
+    ravel::DataGrid* DBGrid1 = nullptr;                  // not held
+    ravel::DataGrid* DBGrid2 = nullptr;                  // held
+    ravel::ClientDataSet* ClientDataSet1 = nullptr;      // the model's, not held
+    ravel::ClientDataSet* ClientDataSet2 = nullptr;      // the model's, held
+    ravel::ClientDataSet* cdsPermitGetListAcc = nullptr; // the model's
     QToolButton *btnRight, *btnLeft, *btnAllRight, *btnAllLeft;
     TfObjList* fObjListAcc = nullptr;
     TfObjList* fObjListCA = nullptr;
@@ -51,13 +53,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void moveFunction(ravel::ClientDataSet& from, ravel::ClientDataSet& to, bool granting);
     void updateButtons();
-    void syncPermits();
     ravel::DataGrid* gridOfView(const QObject* viewport) const;
 
-    int m_group = -1;
-    int m_business = -1;
+    GroupRightsModel m_model;
     QPoint m_pressPos;
     ravel::DataGrid* m_pressGrid = nullptr;
 };

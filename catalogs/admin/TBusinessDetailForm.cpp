@@ -1,12 +1,7 @@
 #include "catalogs/admin/TBusinessDetailForm.h"
 
 #include "catalogs/admin/uFormApi_Admin.h"
-#include "common/Names.h"
-#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
-#include "platform/data/ClientDataSet.h"
-#include "platform/data/Field.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
 
 #include <QComboBox>
@@ -17,40 +12,7 @@
 
 using namespace ravel;
 
-namespace {
-
-const QString CapMissing = QStringLiteral("Введены не все данные");
-
-struct NewCurrency {
-    const char* name;
-    const char* shortName;
-    const char* iso;
-    const char* code;
-    double rate;
-    const char* partName;
-};
-
-const NewCurrency Dollar{"Доллар США", "долл", "USD", "840", 27, "цент"};
-const NewCurrency Euro{"Евро", "евро", "EUR", "978", 35, "евроцент"};
-
-qint64 addCurrency(const NewCurrency& c) {
-    QVector<Value> args{QString::fromUtf8(c.name),
-                        QString::fromUtf8(c.shortName),
-                        QString::fromLatin1(c.iso),
-                        QString::fromLatin1(c.code),
-                        true,
-                        1,
-                        c.rate,
-                        true,
-                        Value(),
-                        -1,
-                        QString::fromUtf8(c.partName)};
-    return DM->rsCA->call(names::method::CurrencyAdd_2, args).toInt();
-}
-
-} // namespace
-
-TBusinessDetailForm::TBusinessDetailForm(QWidget* parent) : TDetailForm(parent) {
+TBusinessDetailForm::TBusinessDetailForm(QWidget* parent) : TDetailForm(parent), m_model(*DM) {
     setObjectName(QStringLiteral("TBusinessDetailForm"));
     NameEdit = new QLineEdit(this);
     NameEdit->setMaxLength(50);
@@ -72,103 +34,43 @@ TBusinessDetailForm::TBusinessDetailForm(QWidget* parent) : TDetailForm(parent) 
 }
 
 void TBusinessDetailForm::LoadData() {
-    ClientDataSet rec;
-    rec.setProvider(DM->rsCA, names::provider::dsGetBusiness);
-    rec.setParam(QStringLiteral("Id"), id);
-    rec.open();
-    const bool isNew = id.toInt() == -1;
-    if (!rec.isEmpty()) {
-        NameEdit->setText(rec.fieldByName(QStringLiteral("Name"))->value().toString());
-        ShortNameEdit->setText(rec.fieldByName(QStringLiteral("ShortName"))->value().toString());
-        NumEdit->setText(rec.fieldByName(QStringLiteral("Num"))->value().toString());
-        currencyId = rec.fieldByName(QStringLiteral("id_Currency"))->value();
-    }
-    if (!isNew) {
-        ClientDataSet cur;
-        cur.setProvider(DM->rsCA, names::provider::dsCur2);
-        cur.setParam(QStringLiteral("@FastAccess"), Value());
-        cur.setParam(QStringLiteral("@AvForPay"), true);
-        cur.setParam(QStringLiteral("@id_Bsn"), id);
-        cur.open();
-        const bool base = cur.locate(QStringLiteral("Id_Currency"), currencyId) &&
-                          cur.fieldByName(QStringLiteral("Base"))->value().toBool();
-        cbCrn->setCurrentIndex(base ? 0 : 3);
-    }
-    // A new business's own currency needs the currency properties frame; until it is embedded here a new
-    // business takes one of the three fixed choices (CheckData refuses item 3).
-    cbCrn->setEnabled(isNew);
+    const BusinessRecord r = m_model.load(id);
+    NameEdit->setText(r.name);
+    ShortNameEdit->setText(r.shortName);
+    NumEdit->setText(r.num);
+    if (id.toInt() != -1)
+        cbCrn->setCurrentIndex(r.currencyChoice);
+    // A new business's own currency needs the currency properties frame; a new business takes one of the
+    // three fixed choices (the check refuses item 3).
+    cbCrn->setEnabled(id.toInt() == -1);
+}
+
+BusinessRecord TBusinessDetailForm::shown() const {
+    return {NameEdit->text(), ShortNameEdit->text(), NumEdit->text(), cbCrn->currentIndex()};
 }
 
 bool TBusinessDetailForm::CheckData() {
-    auto fail = [](QWidget* w, const QString& text) {
-        DialogService::show(MessageKind::Error, CapMissing, text, MessageButton::Ok);
+    const ModelCheck c = BusinessModel::check(shown(), id);
+    if (c.passed())
+        return true;
+    DialogService::show(MessageKind::Error, c.caption, c.text, MessageButton::Ok);
+    const QHash<QString, QWidget*> controls{{QStringLiteral("Name"), NameEdit},
+                                            {QStringLiteral("ShortName"), ShortNameEdit},
+                                            {QStringLiteral("Num"), NumEdit},
+                                            {QStringLiteral("Currency"), cbCrn}};
+    if (QWidget* w = controls.value(c.field))
         w->setFocus();
-        return false;
-    };
-    if (NameEdit->text().trimmed().isEmpty())
-        return fail(NameEdit, QStringLiteral("Не введено название"));
-    if (ShortNameEdit->text().trimmed().isEmpty())
-        return fail(ShortNameEdit, QStringLiteral("Не введено короткое название"));
-    if (NumEdit->text().trimmed().isEmpty())
-        return fail(NumEdit, QStringLiteral("Не введен код"));
-    if (cbCrn->currentIndex() < 0 || (id.toInt() == -1 && cbCrn->currentIndex() == 3))
-        return fail(cbCrn, QStringLiteral("Не выбран валюта"));
-    return true;
+    return false;
 }
 
 bool TBusinessDetailForm::SaveData() {
     if (!CheckData())
         return false;
-    const bool isNew = id.toInt() == -1;
-    // One transaction: a refused step takes the currencies added before it back with it.
-    ServerTransGuard trans(DM->rsCA);
-    qint64 dollar = 0;
-    qint64 euro = 0;
-    Value currency = 0;
-    if (isNew) {
-        dollar = addCurrency(Dollar);
-        euro = addCurrency(Euro);
-        if (dollar <= 0 || euro <= 0) {
-            trans.Rollback();
-            DialogService::error(TxtSaveFailed);
-            return false;
-        }
-        switch (cbCrn->currentIndex()) {
-        case 0: {
-            ClientDataSet cur;
-            cur.setProvider(DM->rsCA, names::provider::dsCur2);
-            cur.setParam(QStringLiteral("@FastAccess"), Value());
-            cur.setParam(QStringLiteral("@AvForPay"), true);
-            cur.setParam(QStringLiteral("@id_Bsn"), -1);
-            cur.open();
-            currency = cur.locate(QStringLiteral("Base"), true)
-                           ? cur.fieldByName(QStringLiteral("Id_Currency"))->value()
-                           : Value(0);
-            break;
-        }
-        case 1:
-            currency = dollar;
-            break;
-        case 2:
-            currency = euro;
-            break;
-        }
-    }
-    QVector<Value> args{isNew ? 0 : 1,   id,   NameEdit->text(), ShortNameEdit->text(), currency,
-                        NumEdit->text(), false};
-    const Value answer = DM->rsCA->call(names::method::SetBusinessDetail, args);
-    if (answer.isNull() || answer.toInt() < 0) {
-        trans.Rollback();
+    const Value saved = m_model.save(shown(), id);
+    if (saved.isNull()) {
         DialogService::error(TxtSaveFailed);
         return false;
     }
-    id = answer.toInt();
-    if (isNew) {
-        for (qint64 c : {dollar, euro})
-            DM->rsCA->call(names::method::SetCurid_Bsn, {c, id});
-    }
-    trans.Commit();
-    if (isNew)
-        DM->ReloadBusinesses();
+    id = saved;
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogs/admin/model/BusinessModel.h"
 #include "catalogs/base/TDetailForm.h"
 
 class QComboBox;
@@ -16,11 +17,15 @@ public:
     QLineEdit* ShortNameEdit = nullptr;
     QLineEdit* NumEdit = nullptr;
     QComboBox* cbCrn = nullptr;
-    ravel::Value currencyId; // the record's business currency
 
     void LoadData() override;
     bool CheckData();
 
 protected:
     bool SaveData() override;
+
+private:
+    BusinessRecord shown() const;
+
+    BusinessModel m_model;
 };

@@ -3,12 +3,10 @@
 #include "catalogs/admin/uFormApi_Admin.h"
 #include "catalogs/base/CatalogWidgets.h"
 #include "common/Funcs.h"
-#include "common/Names.h"
 #include "core/InputBoxes.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
@@ -21,7 +19,7 @@
 using namespace ravel;
 
 TBusinessesFrame::TBusinessesFrame(QWidget* parent)
-    : TCatalogFrame(parent, QStringLiteral("TBusinessesFrame"), QStringLiteral("id_business")) {
+    : TCatalogFrame(parent, QStringLiteral("TBusinessesFrame"), QStringLiteral("id_business")), m_model(*DM) {
     aDel->setVisible(false);
     aHide = new QAction(QStringLiteral("Скрыть бизнес"), this);
     aRestore = new QAction(QStringLiteral("Восстановить бизнес"), this);
@@ -35,7 +33,7 @@ TBusinessesFrame::TBusinessesFrame(QWidget* parent)
     connect(aHide, &QAction::triggered, this, [this] { HideExecute(); });
     connect(aRestore, &QAction::triggered, this, [this] { RestoreExecute(); });
     connect(aErase, &QAction::triggered, this, [this] { EraseExecute(); });
-    cds->setProvider(DM->rsCA, names::provider::dsBsnByFunc);
+    m_model.bindList(*cds);
 }
 
 void TBusinessesFrame::Init(bool readOnly, bool toolBar) {
@@ -95,9 +93,8 @@ void TBusinessesFrame::setHidden(int callType, const QString& question, const QS
                             question + QLatin1Char('"') + currentName() + QStringLiteral("\"?"),
                             MessageButton::Yes | MessageButton::No, MessageButton::No) != MessageButton::Yes)
         return;
-    QVector<Value> args{callType, currentId(), Value(), Value(), Value(), Value(), Value()};
     // The server refuses without the administrator's right; the list then shows the unchanged mark.
-    if (DM->rsCA->call(names::method::SetBusinessDetail, args).toInt() < 0)
+    if (!m_model.setHidden(callType, currentId()))
         DialogService::error(TxtSaveFailed);
     Refresh();
     DM->ReloadBusinesses();
@@ -133,7 +130,7 @@ void TBusinessesFrame::EraseExecute() {
                      QLatin1Char('*')))
         return;
     // The bound session only re-checks its own user's password: a wrong one logs nobody out.
-    if (DM->rsCA->call(names::method::DoLogin, {DM->UserID, password}).toInt() != 1) {
+    if (!m_model.passwordHolds(password)) {
         for (int i = 0; i < 4; ++i)
             QApplication::beep();
         DialogService::show(MessageKind::Error, QString(),
@@ -144,7 +141,7 @@ void TBusinessesFrame::EraseExecute() {
     DM->CheckRight(func::Admin, id);
     {
         WaitCursor wait;
-        DM->rsCA->call(names::method::Bsn_DellAll, {id});
+        m_model.erase(id);
     }
     Refresh();
     // The list of the data module must not keep offering the erased business.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogs/admin/model/BusinessModel.h"
 #include "catalogs/base/TCatalogFrame.h"
 
 /// All businesses, hidden ones grey and struck out, with add, edit, hide, restore and erase.
@@ -28,4 +29,6 @@ protected:
 private:
     void setHidden(int callType, const QString& question, const QString& caption);
     bool currentDisabled() const;
+
+    BusinessModel m_model;
 };

@@ -1,15 +1,13 @@
 #include "catalogs/admin/TGroupDetailForm.h"
 
-#include "catalogs/admin/GroupRights.h"
 #include "catalogs/admin/TfObjList.h"
 #include "catalogs/admin/uFormApi_Admin.h"
 #include "catalogs/base/CatalogWidgets.h"
-#include "common/Names.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -25,7 +23,7 @@
 
 using namespace ravel;
 
-TGroupDetailForm::TGroupDetailForm(QWidget* parent) : TDetailForm(parent) {
+TGroupDetailForm::TGroupDetailForm(QWidget* parent) : TDetailForm(parent), m_model(*DM) {
     setObjectName(QStringLiteral("TGroupDetailForm"));
     resize(640, 480);
     NameEdit = new QLineEdit(this);
@@ -92,35 +90,26 @@ void TGroupDetailForm::LoadData() {
     const bool existing = id.toInt() != -1;
     aEditRights->setEnabled(existing);
     if (existing) {
-        ClientDataSet rec;
-        rec.setProvider(DM->rsCA, names::provider::dsGetGroup);
-        rec.setParam(QStringLiteral("Id"), id);
-        rec.setParam(QStringLiteral("CallType"), 1);
-        rec.open();
-        if (!rec.isEmpty()) {
-            NameEdit->setText(rec.fieldByName(QStringLiteral("Name"))->value().toString());
-            DisabledCheckBox->setChecked(rec.fieldByName(QStringLiteral("Disabled"))->value().toBool());
-        }
+        const GroupRecord r = m_model.load(id);
+        NameEdit->setText(r.name);
+        DisabledCheckBox->setChecked(r.disabled);
     }
-    cdsBsn->close();
-    cdsBsn->setProvider(DM->rsCA, names::provider::dsBsnByFunc);
-    cdsBsn->setParam(QStringLiteral("@id_User"), Value());
-    cdsBsn->setParam(QStringLiteral("@UID"), Value());
-    cdsBsn->open();
+    m_model.openBusinesses(*cdsBsn);
     LoadRights();
 }
 
 void TGroupDetailForm::LoadRights() {
     const Value business = currentBusiness();
     const int group = static_cast<int>(id.toInt());
-    OpenGroupRights(*cdsRights, group, business, 1);
+    m_model.openRights(*cdsRights, group, business);
     if (DM->settings.DefB_APN > 0)
         return;
     for (TfObjList* list : {fObjListAcc, fObjListCA})
         list->Init(0, -1, PermitListMax, false);
     fObjListAcc->Init(AccKinds, business, PermitListMax, false);
     fObjListCA->Init(CAKinds, business, PermitListMax, false);
-    LoadPermits(*cdsPermits, group, business, fObjListAcc, fObjListCA);
+    for (const auto& [kind, objectId] : m_model.openPermits(*cdsPermits, group, business))
+        (IsAccountKind(kind) ? fObjListAcc : fObjListCA)->AddObject(kind, objectId);
 }
 
 void TGroupDetailForm::EditRightsExecute() {
@@ -140,11 +129,11 @@ bool TGroupDetailForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TGroupDetailForm::SaveData() {
-    const bool isNew = id.toInt() == -1;
-    const Value answer = DM->rsCA->call(names::method::SetGroupDetail,
-                                        {isNew ? 0 : 1, id, NameEdit->text(), DisabledCheckBox->isChecked()});
-    if (!AdminCallDone(answer, TxtSaveFailed))
+    const Value saved = m_model.save(id, {NameEdit->text(), DisabledCheckBox->isChecked()});
+    if (saved.isNull()) {
+        DialogService::error(TxtSaveFailed);
         return false;
-    id = answer.toInt();
+    }
+    id = saved;
     return true;
 }

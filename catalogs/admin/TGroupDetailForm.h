@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogs/admin/model/GroupModel.h"
 #include "catalogs/base/TDetailForm.h"
 
 class QAction;
@@ -44,4 +45,6 @@ protected:
 
 private:
     ravel::Value currentBusiness() const;
+
+    GroupModel m_model;
 };

@@ -3,11 +3,9 @@
 #include "catalogs/admin/TUsersFrame.h"
 #include "catalogs/admin/uFormApi_Admin.h"
 #include "catalogs/base/CatalogWidgets.h"
-#include "common/Names.h"
 #include "core/FormPlacement.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 
@@ -25,11 +23,11 @@ const QString SplitterValue = QStringLiteral("Splitter1_Top");
 } // namespace
 
 TGroupsFrame::TGroupsFrame(QWidget* parent)
-    : TCatalogFrame(parent, QStringLiteral("TGroupsFrame"), QStringLiteral("id_Group")) {
+    : TCatalogFrame(parent, QStringLiteral("TGroupsFrame"), QStringLiteral("id_Group")), m_model(*DM) {
     FilterLabel->setText(QStringLiteral("Группа:"));
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     grid->addActions({aAdd, aEdit, aDel, aRefresh});
-    cds->setProvider(DM->rsCA, names::provider::dsGroups);
+    m_model.bindList(*cds);
     grid->setColumns({CatalogColumn("Name", "Группа")});
 
     Splitter1 = new QSplitter(Qt::Vertical, Panel1);
@@ -107,7 +105,7 @@ void TGroupsFrame::DelExecute() {
     }
     if (!ConfirmDeleteRecord())
         return;
-    AdminCallDone(DM->rsCA->call(names::method::SetGroupDetail, {2, currentId(), Value(), true}),
-                  TxtDeleteRefused);
+    if (!m_model.remove(currentId()))
+        DialogService::error(TxtDeleteRefused);
     Refresh();
 }

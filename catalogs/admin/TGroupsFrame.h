@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogs/admin/model/GroupModel.h"
 #include "catalogs/base/TCatalogFrame.h"
 
 class TUsersFrame;
@@ -26,4 +27,5 @@ protected:
 
 private:
     QString m_splitterKey;
+    GroupModel m_model;
 };

@@ -3,13 +3,7 @@
 #include "catalogs/admin/TListPair.h"
 #include "catalogs/admin/uFormApi_Admin.h"
 #include "catalogs/base/CatalogWidgets.h"
-#include "common/Names.h"
-#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
-#include "platform/data/ClientDataSet.h"
-#include "platform/data/Field.h"
-#include "platform/data/NumberParser.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
 
 #include <QCheckBox>
@@ -27,7 +21,7 @@ const QString ReplicatorPasswordFiller(10, QLatin1Char('*'));
 
 } // namespace
 
-TReplicatorDetailForm::TReplicatorDetailForm(QWidget* parent) : TDetailForm(parent) {
+TReplicatorDetailForm::TReplicatorDetailForm(QWidget* parent) : TDetailForm(parent), m_model(*DM) {
     setObjectName(QStringLiteral("TReplicatorDetailForm"));
     NameEdit = lineEdit(this, 50);
     ShortNameEdit = lineEdit(this, 5);
@@ -68,50 +62,38 @@ void TReplicatorDetailForm::LoadData() {
     FPassword.clear();
     PasswordEdit->clear();
     if (id.toInt() != -1) {
-        ClientDataSet rec;
-        rec.setProvider(DM->rsCA, names::provider::dsGetReplicatorInfo);
-        rec.setParam(QStringLiteral("Id"), id);
-        rec.setParam(QStringLiteral("CallType"), 1);
-        rec.open();
-        auto value = [&rec](const char* name) {
-            Field* f = rec.findField(QLatin1String(name));
-            return f ? f->value() : Value();
-        };
-        NameEdit->setText(value("Name").toString());
-        ShortNameEdit->setText(value("ShortName").toString());
-        LoginEdit->setText(value("Login").toString());
-        const Value period = value("DelPeriod");
-        DelPeriodEdit->setText(period.isNull() ? QString() : QString::number(period.toDouble()));
-        DisabledCheckBox->setChecked(value("Disabled").toBool());
-        if (!rec.isEmpty())
+        const ReplicatorRecord r = m_model.load(id);
+        NameEdit->setText(r.name);
+        ShortNameEdit->setText(r.shortName);
+        LoginEdit->setText(r.login);
+        DelPeriodEdit->setText(r.delPeriod);
+        DisabledCheckBox->setChecked(r.disabled);
+        if (r.exists)
             PasswordEdit->setText(ReplicatorPasswordFiller);
     }
-    businesses->Load(
-        AdminMembers(names::provider::dsGetReplicatorInfo, id, 2, QStringLiteral("Id_Business")),
-        AdminMembers(names::provider::dsGetReplicatorInfo, id, 3, QStringLiteral("Id_Business")));
+    businesses->Load(m_model.businesses(id, 2), m_model.businesses(id, 3));
 }
 
 bool TReplicatorDetailForm::SaveData() {
-    double period = 0;
-    const NumberParser::Status read = NumberParser().readDouble(DelPeriodEdit->text(), &period);
-    if (read != NumberParser::Status::Number && read != NumberParser::Status::Empty) {
+    ReplicatorRecord r;
+    r.name = NameEdit->text();
+    r.shortName = ShortNameEdit->text();
+    r.login = LoginEdit->text();
+    r.password = FPassword;
+    r.delPeriod = DelPeriodEdit->text();
+    r.disabled = DisabledCheckBox->isChecked();
+    r.businesses = businesses->SelectedIdText();
+    if (const ModelCheck c = ReplicatorModel::check(r); !c.passed()) {
         DelPeriodEdit->setFocus();
-        DialogService::show(MessageKind::Error, QString(), NumberParser::message(read, DelPeriodEdit->text()),
-                            MessageButton::Ok, MessageButton::Ok, this);
+        DialogService::show(MessageKind::Error, c.caption, c.text, MessageButton::Ok, MessageButton::Ok,
+                            this);
         return false;
     }
-    const bool isNew = id.toInt() == -1;
-    QVector<Value> args{isNew ? 0 : 1,     id,        NameEdit->text(), ShortNameEdit->text(),
-                        LoginEdit->text(), FPassword, period,           DisabledCheckBox->isChecked()};
-    // The record and its businesses together: a refused list leaves no half-saved replicator behind.
-    ServerTransGuard trans(DM->rsCA);
-    const Value answer = DM->rsCA->call(names::method::SetReplicatorDetail, args);
-    if (!AdminCallDone(answer, TxtSaveFailed))
+    const Value saved = m_model.save(id, r);
+    if (saved.isNull()) {
+        DialogService::error(TxtSaveFailed);
         return false;
-    if (!AdminCallDone(DM->rsCA->call(names::method::SetReplBusiness, {answer, businesses->SelectedIdText()}),
-                       TxtSaveFailed))
-        return false;
-    trans.Commit();
-    id = answer.toInt();
+    }
+    id = saved;
     return true;
 }

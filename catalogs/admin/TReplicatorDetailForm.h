@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogs/admin/model/ReplicatorModel.h"
 #include "catalogs/base/TDetailForm.h"
 
 class QCheckBox;
@@ -24,4 +25,7 @@ public:
 
 protected:
     bool SaveData() override;
+
+private:
+    ReplicatorModel m_model;
 };

@@ -2,11 +2,10 @@
 
 #include "catalogs/admin/uFormApi_Admin.h"
 #include "catalogs/base/CatalogWidgets.h"
-#include "common/Names.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
 
 #include <QAction>
 #include <QLabel>
@@ -14,14 +13,15 @@
 using namespace ravel;
 
 TReplicatorsFrame::TReplicatorsFrame(QWidget* parent)
-    : TCatalogFrame(parent, QStringLiteral("TReplicatorsFrame"), QStringLiteral("id_Replicator")) {
+    : TCatalogFrame(parent, QStringLiteral("TReplicatorsFrame"), QStringLiteral("id_Replicator")),
+      m_model(*DM) {
     FilterLabel->setText(QStringLiteral("Имя:"));
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     grid->addActions({aAdd, aEdit, aDel, aRefresh});
-    cds->setProvider(DM->rsCA, names::provider::dsReplicators);
-    cds->setParam(QStringLiteral("id_Business"), QStringLiteral("-1"));
+    m_model.bindList(*cds);
     grid->setColumns({CatalogColumn("Name", "Имя"), CatalogColumn("ShortName", "Кратк. имя"),
-                      CatalogColumn("Login", "Логин"), CatalogColumn("DelPeriod", "Период очистки базы, дн.")});
+                      CatalogColumn("Login", "Логин"),
+                      CatalogColumn("DelPeriod", "Период очистки базы, дн.")});
 }
 
 void TReplicatorsFrame::Init(const Value& business) {
@@ -52,8 +52,7 @@ void TReplicatorsFrame::EditExecute() {
 void TReplicatorsFrame::DelExecute() {
     if (!ConfirmDeleteRecord())
         return;
-    QVector<Value> args{2, currentId()};
-    args.resize(8);
-    AdminCallDone(DM->rsCA->call(names::method::SetReplicatorDetail, args), TxtDeleteRefused);
+    if (!m_model.remove(currentId()))
+        DialogService::error(TxtDeleteRefused);
     Refresh();
 }

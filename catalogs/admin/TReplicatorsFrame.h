@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogs/admin/model/ReplicatorModel.h"
 #include "catalogs/base/TCatalogFrame.h"
 
 /// The replicators, blocked ones grey and struck out, with add, edit and delete.
@@ -13,4 +14,7 @@ public:
     void AddExecute() override;
     void EditExecute() override;
     void DelExecute() override;
+
+private:
+    ReplicatorModel m_model;
 };

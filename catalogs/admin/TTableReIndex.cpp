@@ -2,12 +2,9 @@
 
 #include "catalogs/admin/uFormApi_Admin.h"
 #include "catalogs/base/CatalogWidgets.h"
-#include "common/Names.h"
 #include "core/TDM.h"
 #include "core/TPrgForm.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/data/Field.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 
@@ -18,31 +15,10 @@
 
 using namespace ravel;
 
-namespace {
-
-const char* const Tables[][2] = {
-    {"op_Oper2", "Операции"},
-    {"op_OperWare", "Операции - перечень товаров"},
-    {"PL_Goods", "Товары"},
-    {"PL_ctg_Goods", "Категории товаров"},
-    {"CA_Repr", "Представители"},
-    {"CA_ContrAgent", "Контрагенты"},
-    {"Acc_Acc", "Счета"},
-    {"WH_WareHouse", "Склады"},
-    {"MN_Manufact", "Производства"},
-};
-
-} // namespace
-
-TTableReIndex::TTableReIndex(QWidget* parent) : QDialog(parent) {
+TTableReIndex::TTableReIndex(QWidget* parent) : QDialog(parent), m_model(*DM->rsCA) {
     setObjectName(QStringLiteral("TTableReIndex"));
     setWindowTitle(QStringLiteral("Переиндексация таблиц"));
-    cds = new ClientDataSet(this);
-    cds->addField(QStringLiteral("TableName"), FieldType::String, 255);
-    cds->addField(QStringLiteral("ScanDensity"), FieldType::Float);
-    cds->addField(QStringLiteral("Check"), FieldType::Boolean);
-    cds->addField(QStringLiteral("TableDescr"), FieldType::String, 255);
-    cds->createDataSet();
+    cds = &m_model.tables();
     grid = new DataGrid(this);
     grid->setReadOnly(true);
     grid->setDataSet(cds);
@@ -65,13 +41,7 @@ TTableReIndex::TTableReIndex(QWidget* parent) : QDialog(parent) {
 }
 
 void TTableReIndex::FillTables() {
-    for (const auto& t : Tables) {
-        cds->append();
-        cds->fieldByName(QStringLiteral("TableName"))->setValue(QString::fromLatin1(t[0]));
-        cds->fieldByName(QStringLiteral("TableDescr"))->setValue(QString::fromUtf8(t[1]));
-        cds->fieldByName(QStringLiteral("Check"))->setValue(false);
-        cds->post();
-    }
+    m_model.fill();
     CheckTables();
 }
 
@@ -81,18 +51,7 @@ void TTableReIndex::CheckTables() {
     for (int i = 0; i < n; ++i) {
         cds->setRecNo(i + 1);
         ShowPrgForm(this, i + 1, n, QStringLiteral("Проверка таблиц..."));
-        cds->edit();
-        try {
-            const Value answer = DM->rsCA->call(names::method::SHOWCONTIG,
-                                                {cds->fieldByName(QStringLiteral("TableName"))->value()});
-            const double density = 1000000.0 - answer.toDouble();
-            cds->fieldByName(QStringLiteral("ScanDensity"))->setValue(density);
-            cds->fieldByName(QStringLiteral("Check"))->setValue(density > 0);
-        } catch (...) {
-            cds->post();
-            throw;
-        }
-        cds->post();
+        m_model.measureCurrent();
     }
 }
 
@@ -103,9 +62,7 @@ void TTableReIndex::ReIndex() {
         for (int i = 0; i < n; ++i) {
             cds->setRecNo(i + 1);
             ShowPrgForm(this, i + 1, n, QStringLiteral("Переиндексация таблиц..."));
-            if (cds->fieldByName(QStringLiteral("Check"))->value().toBool())
-                DM->rsCA->call(names::method::DBREINDEX,
-                               {cds->fieldByName(QStringLiteral("TableName"))->value()});
+            m_model.reindexCurrent();
         }
     }
     CheckTables();
@@ -114,11 +71,6 @@ void TTableReIndex::ReIndex() {
 }
 
 void TTableReIndex::toggleMark(int row, int column) {
-    if (column != 0 || cds->isEmpty())
-        return;
-    cds->setRecNo(row + 1);
-    cds->edit();
-    Field* f = cds->fieldByName(QStringLiteral("Check"));
-    f->setValue(!f->value().toBool());
-    cds->post();
+    if (column == 0)
+        m_model.toggleMark(row);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogs/admin/model/TableReIndexModel.h"
+
 #include <QDialog>
 
 namespace ravel {
@@ -13,7 +15,7 @@ class TTableReIndex : public QDialog {
 public:
     explicit TTableReIndex(QWidget* parent = nullptr);
 
-    ravel::ClientDataSet* cds = nullptr;
+    ravel::ClientDataSet* cds = nullptr; // the model's
     ravel::DataGrid* grid = nullptr;
 
     void FillTables();
@@ -21,4 +23,7 @@ public:
     void ReIndex();
     /// A click on the first column flips the mark of that row.
     void toggleMark(int row, int column);
+
+private:
+    TableReIndexModel m_model;
 };

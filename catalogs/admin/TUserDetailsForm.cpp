@@ -4,12 +4,7 @@
 #include "catalogs/admin/uFormApi_Admin.h"
 #include "catalogs/base/CatalogWidgets.h"
 #include "common/Funcs.h"
-#include "common/Names.h"
-#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
-#include "platform/data/ClientDataSet.h"
-#include "platform/data/Field.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/OptionalDateEdit.h"
 
@@ -38,7 +33,7 @@ QString typedOver(const QString& before, const QString& after) {
 
 } // namespace
 
-TUserDetailsForm::TUserDetailsForm(QWidget* parent) : TDetailForm(parent) {
+TUserDetailsForm::TUserDetailsForm(QWidget* parent) : TDetailForm(parent), m_model(*DM) {
     setObjectName(QStringLiteral("TUserDetailsForm"));
     LastNameEdit = lineEdit(this, 50);
     FirstNameEdit = lineEdit(this, 50);
@@ -106,20 +101,10 @@ void TUserDetailsForm::ShowAdminBox() {
 
 void TUserDetailsForm::LoadData() {
     cbisPPP->setVisible(DM->settings.DefB_APN <= 0);
+    m_model.load(id);
     if (id.toInt() != -1) {
-        ClientDataSet rec;
-        rec.setProvider(DM->rsCA, names::provider::dsGetUser);
-        rec.setParam(QStringLiteral("Id"), id);
-        rec.setParam(QStringLiteral("CallType"), 1);
-        rec.open();
-        auto text = [&rec](const char* name) {
-            Field* f = rec.findField(QLatin1String(name));
-            return f ? f->value().toString() : QString();
-        };
-        auto flag = [&rec](const char* name) {
-            Field* f = rec.findField(QLatin1String(name));
-            return f && f->value().toBool();
-        };
+        auto text = [this](const char* name) { return m_model.text(QLatin1String(name)); };
+        auto flag = [this](const char* name) { return m_model.flag(QLatin1String(name)); };
         LastNameEdit->setText(text("LastName"));
         FirstNameEdit->setText(text("FirstName"));
         MiddleNameEdit->setText(text("MiddleName"));
@@ -131,8 +116,8 @@ void TUserDetailsForm::LoadData() {
         pspNumberEdit->setText(text("pspNumber"));
         pspPlaceEdit->setText(text("pspPlace"));
         pspAddrEdit->setText(text("pspAddr"));
-        const Field* d = rec.findField(QStringLiteral("pspDate"));
-        pspDate->setOptionalDate(d && !d->value().isNull() ? d->value().toDateTime().date() : QDate());
+        const Value d = m_model.value(QStringLiteral("pspDate"));
+        pspDate->setOptionalDate(!d.isNull() ? d.toDateTime().date() : QDate());
         AddrRealEdit->setText(text("AddrReal"));
         PhonesEdit->setText(text("Phones"));
         EmailsEdit->setText(text("Emails"));
@@ -145,8 +130,7 @@ void TUserDetailsForm::LoadData() {
     // The stored flag stays ticked while the box is hidden: the server keeps it for anyone but the
     // administrator anyway, and a hidden box must not clear it.
     cbid_UADM->setVisible(DM->HasRight(func::Admin, func::NoBusiness));
-    groups->Load(AdminMembers(names::provider::dsGetUser, id, 2, QStringLiteral("Id_Group")),
-                 AdminMembers(names::provider::dsGetUser, id, 3, QStringLiteral("Id_Group")));
+    groups->Load(m_model.groups(id, 2), m_model.groups(id, 3));
     m_loaded = shownValues();
     m_passwordEdited = false;
 }
@@ -174,20 +158,11 @@ bool TUserDetailsForm::SaveData() {
     // A user left as loaded is not written: a save would still stamp the record as changed.
     if (!Changed())
         return true;
-    const bool isNew = id.toInt() == -1;
-    const QVector<Value> shown = shownValues();
-    QVector<Value> args{isNew ? 0 : 1, id};
-    args += shown.mid(0, 4);
-    args.append(FPassword);
-    args += shown.mid(4, 13);
-    // The record and its groups together: a refused membership leaves no half-saved user behind.
-    ServerTransGuard trans(DM->rsCA);
-    const Value answer = DM->rsCA->call(names::method::SetUserDetail_2, args);
-    if (!AdminCallDone(answer, TxtSaveFailed) ||
-        !AdminCallDone(DM->rsCA->call(names::method::SetUserGroups, {answer, groups->SelectedIdText()}),
-                       TxtSaveFailed))
+    const Value saved = m_model.save(id, shownValues(), FPassword);
+    if (saved.isNull()) {
+        DialogService::error(TxtSaveFailed);
         return false;
-    trans.Commit();
-    id = answer.toInt();
+    }
+    id = saved;
     return true;
 }

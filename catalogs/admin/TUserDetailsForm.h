@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogs/admin/model/UserModel.h"
 #include "catalogs/base/TDetailForm.h"
 
 #include <QVector>
@@ -41,6 +42,7 @@ private:
     /// The user's values as the form shows them, in the order the save sends them, and the groups' text.
     QVector<ravel::Value> shownValues() const;
 
+    UserModel m_model;
     QVector<ravel::Value> m_loaded;
     bool m_fillerShown = false;
     bool m_passwordEdited = false;

@@ -3,11 +3,9 @@
 #include "catalogs/admin/uFormApi_Admin.h"
 #include "catalogs/base/CatalogWidgets.h"
 #include "common/Funcs.h"
-#include "common/Names.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 
@@ -17,11 +15,9 @@
 using namespace ravel;
 
 TUsersFrame::TUsersFrame(QWidget* parent)
-    : TCatalogFrame(parent, QStringLiteral("TUsersFrame"), QStringLiteral("id_User")) {
+    : TCatalogFrame(parent, QStringLiteral("TUsersFrame"), QStringLiteral("id_User")), m_model(*DM) {
     FilterLabel->setText(QStringLiteral("Фамилия:"));
-    cds->setProvider(DM->rsCA, names::provider::dsUsers);
-    cds->setParam(QStringLiteral("CallType"), 1);
-    cds->setParam(QStringLiteral("Id_Group"), -1);
+    m_model.bindList(*cds);
     QVector<DataGridColumn> columns{CatalogColumn("LastName", "Фамилия"), CatalogColumn("FirstName", "Имя"),
                                     CatalogColumn("MiddleName", "Отчество"), CatalogColumn("Login", "Логин")};
     if (DM->HasRight(func::Admin, func::NoBusiness)) {
@@ -65,10 +61,8 @@ void TUsersFrame::EditExecute() {
 void TUsersFrame::DelExecute() {
     if (!ConfirmDeleteRecord())
         return;
-    QVector<Value> args{2, currentId()};
-    args.resize(17);
-    args += {true, true, true};
-    AdminCallDone(DM->rsCA->call(names::method::SetUserDetail_2, args), TxtDeleteRefused);
+    if (!m_model.remove(currentId()))
+        DialogService::error(TxtDeleteRefused);
     Refresh();
 }
 

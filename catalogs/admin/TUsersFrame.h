@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogs/admin/model/UserModel.h"
 #include "catalogs/base/TCatalogForm.h"
 #include "catalogs/base/TCatalogFrame.h"
 
@@ -18,6 +19,9 @@ public:
     void EditExecute() override;
     void DelExecute() override;
     QString filterField() const override { return QStringLiteral("LastName"); }
+
+private:
+    UserModel m_model;
 };
 
 /// The users window: picks a user's id and full name.

@@ -6,6 +6,7 @@
 #include "catalogs/wares/uFormApi_Ware.h"
 #include "common/Names.h"
 #include "core/GridLayout.h"
+#include "core/TDM.h"
 #include "core/model/RegKeyPath.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
@@ -61,7 +62,7 @@ TfObjList::ChooserFn& TfObjList::chooser() {
     return fn;
 }
 
-TfObjList::TfObjList(QWidget* parent) : QWidget(parent) {
+TfObjList::TfObjList(QWidget* parent) : QWidget(parent), m_model(*DM) {
     setObjectName(QStringLiteral("fObjList1"));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogs/admin/ObjListModel.h"
+#include "catalogs/admin/model/ObjListModel.h"
 
 #include <QWidget>
 #include <functional>

@@ -17,7 +17,6 @@
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
 
 #include <QPointer>
@@ -170,32 +169,11 @@ bool EditGroupRights(int group, int business) {
     return runModal(form) == QDialog::Accepted;
 }
 
-QVector<TLBItem> AdminMembers(const QString& provider, const Value& id, int callType,
-                              const QString& idField) {
-    ClientDataSet ds;
-    ds.setProvider(DM->rsCA, provider);
-    ds.setParam(QStringLiteral("Id"), id);
-    ds.setParam(QStringLiteral("CallType"), callType);
-    ds.open();
-    QVector<TLBItem> items;
-    for (ds.first(); !ds.eof(); ds.next())
-        items.append({static_cast<int>(ds.fieldByName(idField)->value().toInt()),
-                      ds.fieldByName(QStringLiteral("Name"))->value().toString()});
-    return items;
-}
-
 bool ConfirmDeleteRecord() {
     return DialogService::show(MessageKind::Confirmation, QStringLiteral("Подтвердите удаление"),
                                QStringLiteral("Вы действительно хотите удалить запись?"),
                                MessageButton::Yes | MessageButton::No,
                                MessageButton::No) == MessageButton::Yes;
-}
-
-bool AdminCallDone(const Value& answer, const QString& failText) {
-    if (!answer.isNull() && answer.toInt() >= 0)
-        return true;
-    DialogService::error(failText);
-    return false;
 }
 
 void ShowTableReIndex() {

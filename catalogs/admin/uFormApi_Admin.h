@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/model/TLBItem.h"
 #include "platform/data/Value.h"
 
 #include <QString>
@@ -29,15 +28,7 @@ void ShowTableReIndex();
 /// business editor.
 void RegisterAdminCommands();
 
-/// The membership rows of a detail provider ("Id", "CallType" 2 the record's, 3 every candidate) as items.
-QVector<TLBItem> AdminMembers(const QString& provider, const ravel::Value& id, int callType,
-                              const QString& idField);
 /// "Вы действительно хотите удалить запись?" answered Yes.
 bool ConfirmDeleteRecord();
-/// A write method's answer: false (and failText shown) for Null or a negative answer.
-bool AdminCallDone(const ravel::Value& answer, const QString& failText);
 
-
-/// The text of a membership: a comma first and after every id (",3,7,"; "," for none).
 inline const QString TxtSaveFailed = QStringLiteral("Ошибка при сохранении");
-

@@ -1,4 +1,3 @@
-#include "catalogs/admin/GroupRights.h"
 #include "catalogs/admin/TBus_Func_Form.h"
 #include "catalogs/admin/TGroupDetailForm.h"
 #include "catalogs/admin/TGroupsFrame.h"
@@ -7,6 +6,7 @@
 #include "catalogs/admin/TReplicatorsFrame.h"
 #include "catalogs/admin/TUsersFrame.h"
 #include "catalogs/admin/TfObjList.h"
+#include "catalogs/admin/model/GroupRights.h"
 #include "catalogs/admin/uFormApi_Admin.h"
 #include "catalogs/base/TCatalogForm.h"
 #include "core/TDM.h"
@@ -255,7 +255,7 @@ void tst_AdminGroups::groupDetailFormShowsRightsOfTheChosenBusiness() {
     QCOMPARE(form.NameEdit->text(), QStringLiteral("Пользователи"));
     QVERIFY(form.cdsBsn->locate("id_business", Trade));
     QVERIFY(locateFunc(*form.cdsRights, 2001));
-    QCOMPARE(ListedObjects(*form.fObjListAcc), (QVector<QPair<int, qint64>>{{KindAcc, 2}}));
+    QCOMPARE(ListedObjects(form.fObjListAcc->model()), (QVector<QPair<int, qint64>>{{KindAcc, 2}}));
     QVERIFY(!form.fObjListAcc->ToolBar->isVisibleTo(form.fObjListAcc));
     QVERIFY(form.cdsBsn->locate("id_business", 2));
     QCOMPARE(form.cdsRights->recordCount(), 0);

@@ -1,6 +1,6 @@
-#include "catalogs/admin/ObjListModel.h"
-#include "core/model/RegKeyPath.h"
+#include "catalogs/admin/model/ObjListModel.h"
 #include "core/TDM.h"
+#include "core/model/RegKeyPath.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/settings/UserStore.h"
@@ -96,7 +96,7 @@ void tst_ObjListModel::addingFollowsKindsBusinessAndLimit() {
     QFETCH(int, rows);
     QFETCH(bool, canAdd);
     start();
-    ObjListModel list;
+    ObjListModel list(*m_dm);
     QVERIFY(list.init(static_cast<quint16>(kinds), business, maxCount, false));
     for (int id = 1; id <= rows; ++id)
         QVERIFY(list.addChosen(2, Value(id), QStringLiteral("счет %1").arg(id)));
@@ -121,7 +121,7 @@ void tst_ObjListModel::initKeepsTheRowsOfTheSameList() {
     QFETCH(Value, business);
     QFETCH(QString, accounts);
     start();
-    ObjListModel list;
+    ObjListModel list(*m_dm);
     QVERIFY(list.init(Accounts | AccGroups, Value(Trade), -1, false));
     QVERIFY(list.addObject(2, Value(1)));
     QCOMPARE(list.init(static_cast<quint16>(kinds), business, -1, false), accounts == "<null>");
@@ -156,7 +156,7 @@ void tst_ObjListModel::unnamedOrFailedObjectLeavesTheList() {
         };
         reg.replaceMethod(def);
     });
-    ObjListModel list;
+    ObjListModel list(*m_dm);
     list.init(Accounts | Warehouses | (1u << 8), Value(Trade), -1, false);
     QVERIFY(list.addChosen(3, Value(server::DemoSeed::MainWarehouseId), QStringLiteral("Основной склад")));
     QVERIFY(list.addChosen(2, Value(1), QStringLiteral("Касса")));
@@ -179,7 +179,7 @@ void tst_ObjListModel::unnamedOrFailedObjectLeavesTheList() {
 // Catches a re-chosen row duplicating another, a replaced row moved, and a question naming another row.
 void tst_ObjListModel::replacingAndDeletingRows() {
     start();
-    ObjListModel list;
+    ObjListModel list(*m_dm);
     list.init(Accounts | AccGroups, Value(Trade), -1, false);
     QVERIFY(list.addObject(2, Value(1)));
     QVERIFY(list.addObject(10, Value(2)));
@@ -226,14 +226,14 @@ void tst_ObjListModel::storeKeepsOnlyWhatWasAsked() {
     start();
     RegistryKey().deleteKey(listKey());
     {
-        ObjListModel list;
+        ObjListModel list(*m_dm);
         list.init(Accounts | AccGroups, business, -1, keep);
         list.addChosen(2, Value(1), QStringLiteral("как сохранено"));
         list.addChosen(10, Value(2), QStringLiteral("Кассы"));
         list.saveTo(listKey());
     }
     QCOMPARE(RegistryKey().keyExists(listKey()), restored != "<null> / <null>");
-    ObjListModel list;
+    ObjListModel list(*m_dm);
     list.init(Accounts | AccGroups, business, -1, keep);
     list.restoreFrom(listKey());
     QCOMPARE(idList(list, 2) + " / " + idList(list, 10), restored);

@@ -1,11 +1,10 @@
-#include "catalogs/admin/GroupRights.h"
+#include "catalogs/admin/model/GroupRights.h"
 
-#include "catalogs/admin/TfObjList.h"
+#include "catalogs/admin/model/ObjListModel.h"
 #include "common/Names.h"
-#include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
-#include "platform/net/SocketConnection.h"
+#include "platform/net/ServerConnection.h"
 
 using namespace ravel;
 
@@ -35,9 +34,9 @@ int PermitKind(const ClientDataSet& permits) {
     return kind;
 }
 
-QVector<QPair<int, qint64>> ListedObjects(const TfObjList& list) {
+QVector<QPair<int, qint64>> ListedObjects(const ObjListModel& list) {
     QVector<QPair<int, qint64>> out;
-    const ClientDataSet& ds = *list.mtList;
+    const ClientDataSet& ds = list.mtList;
     if (!ds.active())
         return out;
     const int kind = ds.fieldIndex(QStringLiteral("IDType"));
@@ -47,27 +46,31 @@ QVector<QPair<int, qint64>> ListedObjects(const TfObjList& list) {
     return out;
 }
 
-void LoadPermits(ClientDataSet& permits, int group, const Value& business, TfObjList* acc, TfObjList* ca) {
+QVector<PermitObject> LoadPermits(ServerConnection& server, ClientDataSet& permits, int group,
+                                  const Value& business) {
     permits.close();
-    permits.setProvider(DM->rsCA, names::provider::dsPermitGetList);
+    permits.setProvider(&server, names::provider::dsPermitGetList);
     permits.setParam(QStringLiteral("@id_Group"), group);
     permits.setParam(QStringLiteral("@id_business"), business);
     permits.setParam(QStringLiteral("@CA"), true);
     permits.setParam(QStringLiteral("@ACC"), true);
     permits.open();
+    QVector<PermitObject> objects;
     for (permits.first(); !permits.eof(); permits.next()) {
         for (const auto& [kind, field] : PermitFields) {
             const Value id = permits.fieldByName(QLatin1String(field))->value();
             if (!id.isNull())
-                (kind == KindAcc || kind == KindAccGroup ? acc : ca)->AddObject(kind, id);
+                objects.append({kind, id});
         }
     }
     permits.first();
+    return objects;
 }
 
-void OpenGroupRights(ClientDataSet& rights, int group, const Value& business, int has) {
+void OpenGroupRights(ServerConnection& server, ClientDataSet& rights, int group, const Value& business,
+                     int has) {
     rights.close();
-    rights.setProvider(DM->rsCA, names::provider::dsGroupRights);
+    rights.setProvider(&server, names::provider::dsGroupRights);
     rights.setParam(QStringLiteral("@id_Group"), group);
     rights.setParam(QStringLiteral("@id_Business"), business);
     rights.setParam(QStringLiteral("@Has"), has);

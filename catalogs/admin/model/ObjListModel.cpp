@@ -1,10 +1,10 @@
-#include "catalogs/admin/ObjListModel.h"
+#include "catalogs/admin/model/ObjListModel.h"
 
 #include "catalogs/base/CatalogFields.h"
 #include "common/Names.h"
-#include "core/TDM.h"
+#include "core/model/DataModule.h"
 #include "platform/data/Field.h"
-#include "platform/net/SocketConnection.h"
+#include "platform/net/ServerConnection.h"
 #include "platform/settings/UserStore.h"
 
 #include <QStringList>
@@ -76,7 +76,7 @@ QString ObjListModel::kindName(int kind) {
     }
 }
 
-ObjListModel::ObjListModel() {
+ObjListModel::ObjListModel(DataModule& session) : m_session(session) {
     mtType.addField(FIDType, ravel::FieldType::Integer);
     mtType.addField(FName, ravel::FieldType::String, 255);
     mtList.addField(FNN, ravel::FieldType::Integer, 0, ravel::FieldKind::Calculated);
@@ -157,7 +157,7 @@ bool ObjListModel::addObject(int kind, const Value& id) {
     if (method.isEmpty())
         return false;
     QVector<Value> args{Value(id.toInt())};
-    const QString name = DM->rsCA->call(method, args).toString();
+    const QString name = m_session.rsCA->call(method, args).toString();
     if (name.isEmpty())
         return false;
     appendRow(id, kind, name);

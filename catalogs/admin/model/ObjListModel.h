@@ -5,13 +5,15 @@
 
 #include <QVector>
 
+class DataModule;
+
 /// The catalog objects and groups of several kinds a report or a rights page is limited to, without the
 /// frame: the kinds offered, the rows (kind, id, name) in the order added, the limit of rows, the names
 /// asked of the server, and the rows kept per window and business in the per-user store. Server calls go
-/// to the data module's main connection. TfObjList lays it out, runs the choosers and asks the questions.
+/// to the session's main connection. TfObjList lays it out, runs the choosers and asks the questions.
 class ObjListModel {
 public:
-    ObjListModel();
+    explicit ObjListModel(DataModule& session);
     ObjListModel(const ObjListModel&) = delete;
     ObjListModel& operator=(const ObjListModel&) = delete;
 
@@ -72,6 +74,7 @@ private:
     QString typeName(int kind) const;
     void appendRow(const ravel::Value& id, int kind, const QString& name);
 
+    DataModule& m_session;
     quint16 m_kinds = 0;
     ravel::Value m_bsn = ravel::Value(-1);
     int m_maxCount = -1;
