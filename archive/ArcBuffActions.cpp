@@ -2,7 +2,6 @@
 
 #include "archive/TfArc.h"
 #include "common/Names.h"
-#include "core/TDM.h"
 #include "operations/TBuffSelector.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
@@ -37,8 +36,7 @@ QMenu* extraMenu(QMenu* grid) {
 } // namespace
 
 void ArcBuffActions::AddToBuffer(TfArc& frame, qint64 id_Buff) {
-    if (DM)
-        DM->AddRowsToBuffer(*frame.model().dataSet(), chosenRows(frame), id_Buff);
+    frame.model().addToBuffer(chosenRows(frame), id_Buff);
 }
 
 void ArcBuffActions::install(TfArc& frame) {
@@ -54,8 +52,7 @@ void ArcBuffActions::install(TfArc& frame) {
             AddToBuffer(frame, id);
     });
     QObject::connect(remove, &QAction::triggered, &frame, [&frame] {
-        if (DM)
-            DM->DeleteRowsFromBuffer(*frame.model().dataSet(), chosenRows(frame));
+        frame.model().deleteFromBuffer(chosenRows(frame));
         frame.RxDBGrid1->clearSelection();
     });
     QMenu* extra = extraMenu(frame.mpGrid);

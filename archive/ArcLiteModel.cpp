@@ -2,7 +2,9 @@
 
 #include "archive/ArcUser.h"
 #include "common/Names.h"
+#include "common/OperKinds.h"
 #include "core/TDM.h"
+#include "operations/model/OperStateService.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
 
@@ -179,4 +181,69 @@ void ArcLiteModel::Reopen(qint64 id_Oper) {
 QString ArcLiteModel::recordCountText() const {
     return m_ds->active() ? QStringLiteral("Всего записей: ") + QString::number(m_ds->recordCount())
                           : QString();
+}
+
+bool ArcLiteModel::holdsRight(int func) const {
+    return DM && DM->HasRight(func, Value());
+}
+
+bool ArcLiteModel::isMine(const Value& checker) const {
+    return !checker.isNull() && checker.toInt() == userId().toInt();
+}
+
+void ArcLiteModel::addToBuffer(const QVector<int>& rows, qint64 id_Buff) {
+    if (DM)
+        DM->AddRowsToBuffer(*m_ds, rows, id_Buff);
+}
+
+void ArcLiteModel::deleteFromBuffer(const QVector<int>& rows) {
+    if (DM)
+        DM->DeleteRowsFromBuffer(*m_ds, rows);
+}
+
+bool ArcLiteModel::unVisaCurrent() {
+    return OperStateService(*DM->rsCA).unvisa(m_ds->fieldByName("id_Oper")->value().toInt());
+}
+
+bool ArcLiteModel::processedKind(int kind) {
+    using namespace ravel::operkind;
+    return (kind >= Ware && kind <= Offset) || (kind >= WareOpening && kind <= ServiceOpening);
+}
+
+QVector<QPair<QString, bool>> ArcLiteModel::actionStates(bool single) const {
+    const bool rows = m_ds->active() && !m_ds->isEmpty();
+    const auto v = [this, rows](const char* name) {
+        const Field* f = rows ? m_ds->findField(QString::fromLatin1(name)) : nullptr;
+        return f ? f->value() : Value();
+    };
+    const int kind = static_cast<int>(v("OperVid").toInt());
+    const bool processed = processedKind(kind);
+    const bool noVisa = rows && v("CheckDate").isNull();
+    const Value checker = v("id_UserChecker");
+    const bool mine = isMine(checker);
+    const bool marked = v("OperState").toInt() == -1;
+    return {
+        {QStringLiteral("aProperty"), rows},
+        {QStringLiteral("aShowArcAnaliz"), rows},
+        {QStringLiteral("aBuffAdd"), rows},
+        {QStringLiteral("aBuffDel"), rows},
+        {QStringLiteral("aLCBuffAdd"), rows},
+        {QStringLiteral("aGetMi"), rows && checker.isNull() && noVisa && processed},
+        {QStringLiteral("aCancelSeted"), rows && mine && noVisa && single && processed},
+        {QStringLiteral("aUnViza"), rows && !v("Blocked").toBool() && single},
+        {QStringLiteral("aDelete"), noVisa && single},
+        {QStringLiteral("aNewCor"), rows && processed},
+        {QStringLiteral("aNewCopyOper"), rows && processed},
+        {QStringLiteral("aDoChangeOper"), rows && v("HasChild").toInt() == 1 && mine && single},
+        {QStringLiteral("aSetError"), noVisa && !marked && mine && single},
+        {QStringLiteral("aUnSetError"), noVisa && marked && mine && single},
+        {QStringLiteral("aUnSetUser"), rows && !checker.isNull() && noVisa && single && processed},
+        {QStringLiteral("aSetUser"), false},
+        // Reports and returns the light frame does not offer.
+        {QStringLiteral("aAccCard"), false},
+        {QStringLiteral("aBalance"), false},
+        {QStringLiteral("aWHRep"), false},
+        {QStringLiteral("aBackToCA"), false},
+        {QStringLiteral("aBackFromCA"), false},
+    };
 }

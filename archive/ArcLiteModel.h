@@ -5,6 +5,8 @@
 #include "platform/data/ClientDataSet.h"
 
 #include <QObject>
+#include <QPair>
+#include <QVector>
 
 /// The light archive frame without its widgets: the rows of one balance cell ("dsBlnDetail") or of a
 /// dataset the host binds, the extra-data dictionary, the local filter of the three menus and the reload
@@ -39,6 +41,23 @@ public:
     /// number, else on the last row. Nothing for the temporary buffer's rows.
     void Reopen(qint64 id_Oper);
     QString recordCountText() const;
+
+    /// Whether the user holds the right func in some business.
+    bool holdsRight(int func) const;
+    /// Whether the operation's processing is the user's own (checker: its id_UserChecker).
+    bool isMine(const ravel::Value& checker) const;
+    /// Puts the operations of the visible rows into a buffer (names::id::LocalBuffer: the temporary one).
+    void addToBuffer(const QVector<int>& rows, qint64 id_Buff);
+    /// Takes the operations of the visible rows out of the shown buffer.
+    void deleteFromBuffer(const QVector<int>& rows);
+    /// Removes the current operation's visa ("OP_OperDelCheckDate_v2"); false when the server refused.
+    bool unVisaCurrent();
+
+    /// Whether the processing actions take operations of the kind.
+    static bool processedKind(int kind);
+    /// Each row action's enabled state for the current row, single: at most one row selected. Every
+    /// action of the frame that depends on the rows is named.
+    QVector<QPair<QString, bool>> actionStates(bool single) const;
 
 private:
     bool passes(ravel::ClientDataSet& ds) const;

@@ -402,3 +402,17 @@ void ArcModel::OperDeleted(qint64 wParam) {
 QString ArcModel::recordCountText() const {
     return m_ds->active() ? TxtRecordCount + QString::number(m_ds->recordCount()) : QString();
 }
+
+bool ArcModel::holdsRight(int func, const Value& business) const {
+    return DM && DM->HasRight(func, business);
+}
+
+void ArcModel::addToBuffer(const QVector<int>& rows, qint64 id_Buff) {
+    if (DM)
+        DM->AddRowsToBuffer(*m_ds, rows, id_Buff);
+}
+
+void ArcModel::deleteFromBuffer(const QVector<int>& rows) {
+    if (DM)
+        DM->DeleteRowsFromBuffer(*m_ds, rows);
+}

@@ -79,6 +79,13 @@ public:
     /// "Всего записей: " and the count; empty while the rows are closed.
     QString recordCountText() const;
 
+    /// Whether the user holds the right func in the business (Null: in any).
+    bool holdsRight(int func, const ravel::Value& business) const;
+    /// Puts the operations of the visible rows into a buffer (names::id::LocalBuffer: the temporary one).
+    void addToBuffer(const QVector<int>& rows, qint64 id_Buff);
+    /// Takes the operations of the visible rows out of the shown buffer.
+    void deleteFromBuffer(const QVector<int>& rows);
+
 Q_SIGNALS:
     /// After every reopen, refresh of changed rows and deletion message, with the operation to stand on.
     void afterRefresh(qint64 id_Oper);

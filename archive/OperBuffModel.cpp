@@ -23,8 +23,20 @@ struct Closer {
 
 OperBuffModel::OperBuffModel(QObject* parent)
     : QObject(parent), FBuff(names::id::LocalBuffer), FName(LocalName) {
-    if (DM)
-        cdsBufImp.setProvider(DM->rsCA, names::provider::dsBufImp);
+    if (!DM)
+        return;
+    cdsBufImp.setProvider(DM->rsCA, names::provider::dsBufImp);
+    for (ClientDataSet* buffer : {&DM->cdsLCBuff, &DM->cdsOPBuff}) {
+        connect(buffer, &ClientDataSet::dataReset, this, &OperBuffModel::contentsChanged);
+        connect(buffer, &ClientDataSet::rowInserted, this, &OperBuffModel::contentsChanged);
+        connect(buffer, &ClientDataSet::rowRemoved, this, &OperBuffModel::contentsChanged);
+    }
+}
+
+ClientDataSet* OperBuffModel::openShown() {
+    if (FBuff == names::id::LocalBuffer)
+        DM->OpenLocalBuffer();
+    return dataSet();
 }
 
 ClientDataSet* OperBuffModel::dataSet() const {

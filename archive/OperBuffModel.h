@@ -20,6 +20,8 @@ public:
 
     /// The dataset of the shown buffer: the data module's temporary or server buffer rows.
     ravel::ClientDataSet* dataSet() const;
+    /// dataSet(), the temporary buffer made and opened when it is the one shown.
+    ravel::ClientDataSet* openShown();
     /// Shows another buffer: the temporary rows, or the server buffer's rows read anew.
     void ChooseBuffer(qint64 id_Buff, const QString& name);
     bool hasRows() const;
@@ -35,4 +37,8 @@ public:
     void Clear();
     /// Adds the operations (from ReadFile) the user sees to the shown buffer, each once.
     void Load(const QVector<qint64>& ids);
+
+Q_SIGNALS:
+    /// Rows came into a buffer or left it, or its rows were read anew.
+    void contentsChanged();
 };

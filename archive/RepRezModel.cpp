@@ -58,6 +58,14 @@ qint64 RepRezModel::currentOper() const {
     return cdsGoodsRez.fieldByName(QStringLiteral("id_Oper"))->value().toInt();
 }
 
+QString RepRezModel::wareName(qint64 ware) const {
+    ClientDataSet goods;
+    goods.setProvider(DM->rsCA, QString(names::provider::dsGoodsProp));
+    goods.setParam(QStringLiteral("@id_Goods"), Value(ware));
+    goods.open();
+    return goods.isEmpty() ? QString() : goods.fieldByName(QStringLiteral("Name"))->value().toString();
+}
+
 Value RepRezModel::hasDept(bool fullyShippedChecked, bool notShippedChecked) {
     if (fullyShippedChecked && notShippedChecked)
         return Value();

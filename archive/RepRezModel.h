@@ -18,6 +18,8 @@ public:
     void refresh();
     /// The reservation of the current row; -1 when there is none.
     qint64 currentOper() const;
+    /// The ware's name ("dsGoodsProp"); empty for a ware the server does not know.
+    QString wareName(qint64 ware) const;
 
     /// The shipped-state filter of the menu items: both checked, every line (Null); "not fully shipped"
     /// alone, the lines with something left (True); "not fully shipped" unchecked, the fully shipped ones

@@ -2,7 +2,6 @@
 
 #include "archive/TfArc.h"
 #include "common/Names.h"
-#include "core/TDM.h"
 #include "core/TMainForm.h"
 #include "operations/TBuffSelector.h"
 #include "operations/model/BuffTexts.h"
@@ -82,6 +81,7 @@ TOperBuff::TOperBuff(QWidget* parent) : QWidget(parent) {
     connect(aSave, &QAction::triggered, this, [this] { SaveClick(); });
     connect(aLoad, &QAction::triggered, this, [this] { LoadClick(); });
     connect(&fArc1->model(), &ArcModel::afterRefresh, this, [this] { updateActions(); });
+    connect(&m_model, &OperBuffModel::contentsChanged, this, [this] { updateActions(); });
 }
 
 TOperBuff::~TOperBuff() {
@@ -100,16 +100,7 @@ void TOperBuff::ShowBuffContents() {
 
 void TOperBuff::bindBuffer() {
     edBuffName->setText(m_model.FName);
-    ClientDataSet* ds = m_model.dataSet();
-    if (ds == &DM->cdsLCBuff)
-        DM->OpenLocalBuffer();
-    fArc1->SetDataSet(ds);
-    for (ClientDataSet* buffer : {&DM->cdsLCBuff, &DM->cdsOPBuff}) {
-        disconnect(buffer, nullptr, this, nullptr);
-        connect(buffer, &ClientDataSet::dataReset, this, [this] { updateActions(); });
-        connect(buffer, &ClientDataSet::rowInserted, this, [this] { updateActions(); });
-        connect(buffer, &ClientDataSet::rowRemoved, this, [this] { updateActions(); });
-    }
+    fArc1->SetDataSet(m_model.openShown());
     updateActions();
 }
 

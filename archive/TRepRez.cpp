@@ -2,11 +2,6 @@
 
 #include "archive/RepRezTexts.h"
 #include "archive/TfRepRez.h"
-#include "common/Names.h"
-#include "core/TDM.h"
-#include "platform/data/ClientDataSet.h"
-#include "platform/data/Field.h"
-#include "platform/net/SocketConnection.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -29,12 +24,7 @@ TRepRez::TRepRez(QWidget* parent) : QWidget(parent) {
 }
 
 void TRepRez::load(qint64 ware, const Value& warehouse) {
-    ClientDataSet goods;
-    goods.setProvider(DM->rsCA, QString(names::provider::dsGoodsProp));
-    goods.setParam(QStringLiteral("@id_Goods"), Value(ware));
-    goods.open();
-    const QString name =
-        goods.isEmpty() ? QString() : goods.fieldByName(QStringLiteral("Name"))->value().toString();
+    const QString name = fRepRez->model.wareName(ware);
     setWindowTitle(RepRezTexts::CapRepRezOf + name);
     edGoods->setText(name);
     TParamz201 p;

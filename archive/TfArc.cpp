@@ -174,8 +174,8 @@ TfArc::TfArc(QWidget* parent) : WindowMessageTarget<QWidget>(parent) {
     ReadRegVariant(width, RegKeyPath() + QLatin1Char('\\') + ArcFrameKey, ValPnParamWidth);
     if (!width.isNull())
         pnParam->resize(static_cast<int>(width.toInt()), pnParam->height());
-    if (DM)
-        action("aGen")->setVisible(DM->HasRight(ravel::func::AutoPosting, Value()) || DM->HasRight(ravel::func::OperationGeneration, Value()));
+    action("aGen")->setVisible(m_model.holdsRight(ravel::func::AutoPosting, Value()) ||
+                               m_model.holdsRight(ravel::func::OperationGeneration, Value()));
     applyExtColumnsVisible();
     const QDate today = QDate::currentDate();
     dtFrom->setDate(today);
@@ -571,13 +571,11 @@ void TfArc::businessApplied(bool changed) {
     if (changed)
         applyDictionary();
     dsArcDataChange();
-    if (!DM)
-        return;
     const Value& business = m_model.FBusiness;
     const std::pair<const char*, int> rights[] = {{"aNewWH", 1},  {"aNewFin", 2},  {"aNewService", 3},
                                                   {"aNewZac", 4}, {"aNewRez", 25}, {"aMakeRez", 25}};
     for (const auto& [name, func] : rights)
-        action(QString::fromLatin1(name))->setVisible(DM->HasRight(func, business));
+        action(QString::fromLatin1(name))->setVisible(m_model.holdsRight(func, business));
     action("aNewCorHW")->setVisible(action("aNewWH")->isVisible());
     action("aNewCorFin")->setVisible(action("aNewFin")->isVisible());
     action("aNewCorOffset")->setVisible(action("aNewZac")->isVisible());
@@ -800,8 +798,8 @@ void TfArc::UpdateFilterButtons() {
 
 void TfArc::UpdateRateMenu() {
     miRates->clear();
-    const bool shown =
-        DM && !m_model.FBusiness.isNull() && Options().CrnInArc && DM->HasRight(ravel::func::Currencies, m_model.FBusiness);
+    const bool shown = !m_model.FBusiness.isNull() && Options().CrnInArc &&
+                       m_model.holdsRight(ravel::func::Currencies, m_model.FBusiness);
     miRates->menuAction()->setVisible(shown);
 }
 

@@ -18,7 +18,6 @@
 #include "operations/uFormApi_Oper.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
@@ -137,12 +136,6 @@ const LiteFrameAction LiteFrameActions[] = {
     {"Action1", "Посчитать", false},
 };
 
-// Kinds whose operations the processing actions take.
-bool processedKind(int kind) {
-    using namespace ravel::operkind;
-    return (kind >= Ware && kind <= Offset) || (kind >= WareOpening && kind <= ServiceOpening);
-}
-
 } // namespace
 
 TfArcLite::TfArcLite(QWidget* parent) : WindowMessageTarget<QWidget>(parent) {
@@ -176,11 +169,9 @@ TfArcLite::TfArcLite(QWidget* parent) : WindowMessageTarget<QWidget>(parent) {
     layout->addWidget(status);
 
     // Creation by the rights in any business; the processing assignment is the full archive's.
-    if (DM) {
-        action("aNewWH")->setVisible(DM->HasRight(ravel::func::WareOps, Value()));
-        action("aNewFin")->setVisible(DM->HasRight(ravel::func::FinanceOps, Value()));
-        action("aNewZac")->setVisible(DM->HasRight(ravel::func::OffsetOps, Value()));
-    }
+    action("aNewWH")->setVisible(m_model.holdsRight(ravel::func::WareOps));
+    action("aNewFin")->setVisible(m_model.holdsRight(ravel::func::FinanceOps));
+    action("aNewZac")->setVisible(m_model.holdsRight(ravel::func::OffsetOps));
     action("aSetUser")->setVisible(false);
     action("aUnSetUser")->setVisible(false);
     FColIndex = -1;
@@ -236,19 +227,16 @@ void TfArcLite::buildActions() {
             chosen.append(ds->currentRow());
         return chosen;
     };
-    connect(action("aLCBuffAdd"), &QAction::triggered, this, [this, rows] {
-        if (DM)
-            DM->AddRowsToBuffer(*m_model.dataSet(), rows(), names::id::LocalBuffer);
-    });
+    connect(action("aLCBuffAdd"), &QAction::triggered, this,
+            [this, rows] { m_model.addToBuffer(rows(), names::id::LocalBuffer); });
     connect(action("aBuffAdd"), &QAction::triggered, this, [this, rows] {
         qint64 id = -1;
         QString name;
-        if (DM && SelectBuff(id, name))
-            DM->AddRowsToBuffer(*m_model.dataSet(), rows(), id);
+        if (SelectBuff(id, name))
+            m_model.addToBuffer(rows(), id);
     });
     connect(action("aBuffDel"), &QAction::triggered, this, [this, rows] {
-        if (DM)
-            DM->DeleteRowsFromBuffer(*m_model.dataSet(), rows());
+        m_model.deleteFromBuffer(rows());
         RxDBGrid1->clearSelection();
     });
     connect(action("aGreedToExcel"), &QAction::triggered, this, [this] {
@@ -502,13 +490,13 @@ void TfArcLite::createOperation(int kind) {
 
 void TfArcLite::unViza() {
     ClientDataSet* ds = m_model.dataSet();
-    if (!ds->active() || ds->isEmpty() || !DM)
+    if (!ds->active() || ds->isEmpty())
         return;
     if (DialogService::show(MessageKind::Warning, OperTexts::CapAskUnvisa, OperTexts::TxtAskUnvisa,
                             MessageButton::Yes | MessageButton::No, MessageButton::Yes,
                             this) != MessageButton::Yes)
         return;
-    if (m_serverActions->model().unvisaOne(ds->fieldByName("id_Oper")->value().toInt()))
+    if (m_model.unVisaCurrent())
         Reopen(-1);
     else
         DialogService::show(MessageKind::Error, OperTexts::CapUnvisaError, OperTexts::TxtUnvisaError,
@@ -533,34 +521,8 @@ void TfArcLite::showCellValue(int column) {
 }
 
 void TfArcLite::UpdateActions() {
-    ClientDataSet* ds = m_model.dataSet();
-    const bool rows = ds->active() && !ds->isEmpty();
-    const auto v = [ds, rows](const char* name) {
-        const Field* f = rows ? ds->findField(QString::fromLatin1(name)) : nullptr;
-        return f ? f->value() : Value();
-    };
-    const int kind = static_cast<int>(v("OperVid").toInt());
-    const bool noVisa = rows && v("CheckDate").isNull();
-    const Value checker = v("id_UserChecker");
-    const bool mine = !checker.isNull() && DM && checker.toInt() == DM->id_User.toInt();
-    const bool single = RxDBGrid1->selectedRows().size() <= 1;
-    action("aProperty")->setEnabled(rows);
-    action("aShowArcAnaliz")->setEnabled(rows);
-    for (const char* name : {"aBuffAdd", "aBuffDel", "aLCBuffAdd"})
-        action(QString::fromLatin1(name))->setEnabled(rows);
-    action("aGetMi")->setEnabled(rows && checker.isNull() && noVisa && processedKind(kind));
-    action("aCancelSeted")->setEnabled(rows && mine && noVisa && single && processedKind(kind));
-    action("aUnViza")->setEnabled(rows && !v("Blocked").toBool() && single);
-    action("aDelete")->setEnabled(noVisa && single);
-    action("aNewCor")->setEnabled(rows && processedKind(kind));
-    action("aNewCopyOper")->setEnabled(rows && processedKind(kind));
-    action("aDoChangeOper")->setEnabled(rows && v("HasChild").toInt() == 1 && mine && single);
-    action("aSetError")->setEnabled(noVisa && v("OperState").toInt() != -1 && mine && single);
-    action("aUnSetError")->setEnabled(noVisa && v("OperState").toInt() == -1 && mine && single);
-    action("aUnSetUser")->setEnabled(rows && !checker.isNull() && noVisa && single && processedKind(kind));
-    action("aSetUser")->setEnabled(false);
-    for (const char* never : {"aAccCard", "aBalance", "aWHRep", "aBackToCA", "aBackFromCA"})
-        action(QString::fromLatin1(never))->setEnabled(false);
+    for (const auto& [name, enabled] : m_model.actionStates(RxDBGrid1->selectedRows().size() <= 1))
+        action(name)->setEnabled(enabled);
 }
 
 void TfArcLite::windowMessage(WindowMessage& message) {

@@ -68,3 +68,17 @@ void BCImpModel::openReport(const ReportLoader::Result& r) {
     cdsBCRep.setParam(QStringLiteral("@id_Session"), r.session);
     cdsBCRep.open();
 }
+
+QVector<BCImpModel::Reconciliation> BCImpModel::reconciliation() const {
+    QVector<Reconciliation> rows;
+    if (!cdsSelRep.active())
+        return rows;
+    const auto column = [this](const char* name) { return cdsSelRep.fieldIndex(QString::fromLatin1(name)); };
+    const int warehouse = column("WHName"), baseAmount = column("TotalAmount"),
+              fileAmount = column("AmountFile"), baseSum = column("TotalSum"), fileSum = column("TotalFile");
+    for (int r = 0; r < cdsSelRep.visibleRowCount(); ++r)
+        rows.append({cdsSelRep.valueAt(r, warehouse).toString(), cdsSelRep.valueAt(r, baseAmount).toDouble(),
+                     cdsSelRep.valueAt(r, fileAmount).toDouble(), cdsSelRep.valueAt(r, baseSum).toDouble(),
+                     cdsSelRep.valueAt(r, fileSum).toDouble()});
+    return rows;
+}

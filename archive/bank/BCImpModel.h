@@ -5,6 +5,7 @@
 #include "platform/data/ClientDataSet.h"
 
 #include <QString>
+#include <QVector>
 
 /// The warehouse program report import without a window: the report last parsed, its loads, and the
 /// session report read back from the server.
@@ -27,6 +28,19 @@ public:
     ravel::ClientDataSet cdsSelRep; // comparison of totals
     ravel::ClientDataSet cdsBCRep;  // rows not taken and why
     void openReport(const ReportLoader::Result& r);
+
+    /// One warehouse's totals of the comparison: in the base (the rows taken) and in the file.
+    struct Reconciliation {
+        QString warehouse;
+        double baseAmount = 0;
+        double fileAmount = 0;
+        double baseSum = 0;
+        double fileSum = 0;
+        double amountDifference() const { return baseAmount - fileAmount; }
+        double sumDifference() const { return baseSum - fileSum; }
+    };
+    /// The comparison openReport read, a row per warehouse in the server's order.
+    QVector<Reconciliation> reconciliation() const;
 
     /// The report kind's key fields and the four texts of its lines to strip.
     static void cleaningOf(Kind kind, QString& key1, QString& key2, QStringList& texts);

@@ -39,8 +39,7 @@ QString money(double v) {
     return QLocale().toString(v, 'f', 2);
 }
 
-void fillGrid(QTableWidget* grid, ClientDataSet& ds, const QStringList& fields, const QStringList& titles,
-              const std::function<QStringList(ClientDataSet&)>& extra = {}) {
+void fillGrid(QTableWidget* grid, ClientDataSet& ds, const QStringList& fields, const QStringList& titles) {
     grid->clear();
     grid->setColumnCount(static_cast<int>(titles.size()));
     grid->setHorizontalHeaderLabels(titles);
@@ -57,8 +56,6 @@ void fillGrid(QTableWidget* grid, ClientDataSet& ds, const QStringList& fields, 
                           ? money(v.toDouble())
                           : v.toString());
         }
-        if (extra)
-            cells << extra(ds);
         for (int c = 0; c < cells.size(); ++c)
             grid->setItem(row, c, new QTableWidgetItem(cells[c]));
     }
@@ -228,17 +225,23 @@ void TBCImp::loadClick(BCImpModel::Kind kind) {
 }
 
 void TBCImp::fillReport() {
-    fillGrid(gridSelRep, m_model.cdsSelRep, {"WHName", "TotalAmount", "AmountFile"},
-             {QStringLiteral("Склад"), QStringLiteral("Кол-во|В базе"), QStringLiteral("Кол-во|В файле"),
-              QStringLiteral("Кол-во|Разность"), QStringLiteral("Сумма|В базе"),
-              QStringLiteral("Сумма|В файле"), QStringLiteral("Сумма|Разность")},
-             [](ClientDataSet& ds) {
-                 const double ta = ds.fieldByName(QStringLiteral("TotalAmount"))->asFloat();
-                 const double fa = ds.fieldByName(QStringLiteral("AmountFile"))->asFloat();
-                 const double ts = ds.fieldByName(QStringLiteral("TotalSum"))->asFloat();
-                 const double fs = ds.fieldByName(QStringLiteral("TotalFile"))->asFloat();
-                 return QStringList{money(ta - fa), money(ts), money(fs), money(ts - fs)};
-             });
+    const QStringList titles{QStringLiteral("Склад"),          QStringLiteral("Кол-во|В базе"),
+                             QStringLiteral("Кол-во|В файле"), QStringLiteral("Кол-во|Разность"),
+                             QStringLiteral("Сумма|В базе"),   QStringLiteral("Сумма|В файле"),
+                             QStringLiteral("Сумма|Разность")};
+    const QVector<BCImpModel::Reconciliation> rows = m_model.reconciliation();
+    gridSelRep->clear();
+    gridSelRep->setColumnCount(static_cast<int>(titles.size()));
+    gridSelRep->setHorizontalHeaderLabels(titles);
+    gridSelRep->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        const BCImpModel::Reconciliation& w = rows[r];
+        const QStringList cells{
+            w.warehouse,      money(w.baseAmount), money(w.fileAmount),     money(w.amountDifference()),
+            money(w.baseSum), money(w.fileSum),    money(w.sumDifference())};
+        for (int c = 0; c < cells.size(); ++c)
+            gridSelRep->setItem(r, c, new QTableWidgetItem(cells[c]));
+    }
     fillGrid(gridBCRep, m_model.cdsBCRep,
              {"comment", "WHName", "GoodsName", "TotalAmount", "Name", "TotalSum"},
              {QStringLiteral("Событие"), QStringLiteral("Склад"), QStringLiteral("Товар"),
