@@ -1,7 +1,7 @@
 #include "archive/ArcActions.h"
 
-#include "archive/ArcActionRules.h"
-#include "archive/ArcActionTexts.h"
+#include "archive/model/ArcActionRules.h"
+#include "archive/model/ArcActionTexts.h"
 #include "archive/ArcConfirm.h"
 #include "archive/TOperRepl.h"
 #include "archive/TfArc.h"

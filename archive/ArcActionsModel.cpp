@@ -1,7 +1,7 @@
 #include "archive/ArcActionsModel.h"
 
-#include "archive/ArcActionTexts.h"
-#include "archive/ArcModel.h"
+#include "archive/model/ArcActionTexts.h"
+#include "archive/model/ArcModel.h"
 #include "common/IdPack.h"
 #include "common/Names.h"
 #include "common/OperRights.h"

@@ -1,7 +1,7 @@
 #include "archive/ArcBudgetMenu.h"
 
 #include "archive/ArcBudgetItems.h"
-#include "archive/ArcTexts.h"
+#include "archive/model/ArcTexts.h"
 #include "core/Openers.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"

@@ -1,6 +1,6 @@
 #include "archive/ArcColumns.h"
 
-#include "archive/ArcTexts.h"
+#include "archive/model/ArcTexts.h"
 
 using namespace ravel;
 

@@ -1,6 +1,6 @@
 #include "archive/ArcLiteActions.h"
 
-#include "archive/ArcActionTexts.h"
+#include "archive/model/ArcActionTexts.h"
 #include "archive/ArcConfirm.h"
 #include "archive/TArcSumm.h"
 #include "archive/TfArcLite.h"

@@ -1,10 +1,10 @@
 #include "archive/OperBuffModel.h"
 
 #include "common/Names.h"
-#include "core/TDM.h"
+#include "core/model/DataModule.h"
 #include "operations/model/BuffFile.h"
 #include "platform/data/Field.h"
-#include "platform/net/SocketConnection.h"
+#include "platform/net/ServerConnection.h"
 
 #include <QSet>
 
@@ -21,12 +21,10 @@ struct Closer {
 };
 } // namespace
 
-OperBuffModel::OperBuffModel(QObject* parent)
-    : QObject(parent), FBuff(names::id::LocalBuffer), FName(LocalName) {
-    if (!DM)
-        return;
-    cdsBufImp.setProvider(DM->rsCA, names::provider::dsBufImp);
-    for (ClientDataSet* buffer : {&DM->cdsLCBuff, &DM->cdsOPBuff}) {
+OperBuffModel::OperBuffModel(DataModule& dm, QObject* parent)
+    : QObject(parent), FBuff(names::id::LocalBuffer), FName(LocalName), m_dm(dm) {
+    cdsBufImp.setProvider(dm.rsCA, names::provider::dsBufImp);
+    for (ClientDataSet* buffer : {&dm.cdsLCBuff, &dm.cdsOPBuff}) {
         connect(buffer, &ClientDataSet::dataReset, this, &OperBuffModel::contentsChanged);
         connect(buffer, &ClientDataSet::rowInserted, this, &OperBuffModel::contentsChanged);
         connect(buffer, &ClientDataSet::rowRemoved, this, &OperBuffModel::contentsChanged);
@@ -35,25 +33,25 @@ OperBuffModel::OperBuffModel(QObject* parent)
 
 ClientDataSet* OperBuffModel::openShown() {
     if (FBuff == names::id::LocalBuffer)
-        DM->OpenLocalBuffer();
+        m_dm.OpenLocalBuffer();
     return dataSet();
 }
 
 ClientDataSet* OperBuffModel::dataSet() const {
-    return FBuff == names::id::LocalBuffer ? &DM->cdsLCBuff : &DM->cdsOPBuff;
+    return FBuff == names::id::LocalBuffer ? &m_dm.cdsLCBuff : &m_dm.cdsOPBuff;
 }
 
 void OperBuffModel::ChooseBuffer(qint64 id_Buff, const QString& name) {
     FBuff = id_Buff;
     FName = name;
     if (id_Buff == names::id::LocalBuffer) {
-        DM->cdsOPBuff.close();
+        m_dm.cdsOPBuff.close();
         return;
     }
-    DM->cdsOPBuff.close();
-    DM->cdsOPBuff.setProvider(DM->rsCA, names::provider::dsOPBuff);
-    DM->cdsOPBuff.setParam(QStringLiteral("@id_Buff"), id_Buff);
-    DM->cdsOPBuff.open();
+    m_dm.cdsOPBuff.close();
+    m_dm.cdsOPBuff.setProvider(m_dm.rsCA, names::provider::dsOPBuff);
+    m_dm.cdsOPBuff.setParam(QStringLiteral("@id_Buff"), id_Buff);
+    m_dm.cdsOPBuff.open();
 }
 
 bool OperBuffModel::hasRows() const {
@@ -97,7 +95,7 @@ void OperBuffModel::Clear() {
     QVector<int> rows(ds->visibleRowCount());
     for (int i = 0; i < rows.size(); ++i)
         rows[i] = i;
-    DM->DeleteRowsFromBuffer(*ds, rows);
+    m_dm.DeleteRowsFromBuffer(*ds, rows);
 }
 
 void OperBuffModel::Load(const QVector<qint64>& ids) {
@@ -111,5 +109,5 @@ void OperBuffModel::Load(const QVector<qint64>& ids) {
     QVector<int> rows(cdsBufImp.visibleRowCount());
     for (int i = 0; i < rows.size(); ++i)
         rows[i] = i;
-    DM->AddRowsToBuffer(cdsBufImp, rows, FBuff);
+    m_dm.AddRowsToBuffer(cdsBufImp, rows, FBuff);
 }

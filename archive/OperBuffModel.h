@@ -5,12 +5,14 @@
 #include <QObject>
 #include <QVector>
 
+class DataModule;
+
 /// The buffer window without its widgets: which buffer it shows (the temporary one, -13, or a server
 /// buffer), its rows, and buffer files written from them or read into them.
 class OperBuffModel : public QObject {
     Q_OBJECT
 public:
-    explicit OperBuffModel(QObject* parent = nullptr);
+    explicit OperBuffModel(DataModule& dm, QObject* parent = nullptr);
 
     /// The archive rows of the operations a file names ("dsBufImp").
     ravel::ClientDataSet cdsBufImp;
@@ -41,4 +43,7 @@ public:
 Q_SIGNALS:
     /// Rows came into a buffer or left it, or its rows were read anew.
     void contentsChanged();
+
+private:
+    DataModule& m_dm;
 };

@@ -1,6 +1,6 @@
 #include "archive/TArc.h"
 
-#include "archive/ArcTexts.h"
+#include "archive/model/ArcTexts.h"
 #include "archive/TfArc.h"
 #include "core/Openers.h"
 #include "core/TDM.h"

@@ -1,6 +1,6 @@
 #include "archive/TArc201.h"
 
-#include "archive/ArcDates.h"
+#include "archive/model/ArcDates.h"
 #include "archive/RepRezTexts.h"
 #include "archive/TfArc.h"
 #include "archive/TfRepRez.h"

@@ -1,6 +1,6 @@
 #include "archive/TArcAnaliz.h"
 
-#include "archive/ArcTexts.h"
+#include "archive/model/ArcTexts.h"
 #include "common/OperKinds.h"
 #include "core/FormPlacement.h"
 #include "core/model/RegKeyPath.h"

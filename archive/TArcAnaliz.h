@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/ArcAnalizModel.h"
+#include "archive/model/ArcAnalizModel.h"
 
 #include <QWidget>
 

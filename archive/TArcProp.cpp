@@ -1,6 +1,6 @@
 #include "archive/TArcProp.h"
 
-#include "archive/ArcTexts.h"
+#include "archive/model/ArcTexts.h"
 #include "core/FormPlacement.h"
 #include "core/GridLayout.h"
 #include "core/model/RegKeyPath.h"

@@ -1,6 +1,6 @@
 #include "archive/TArcSumm.h"
 
-#include "archive/ArcTexts.h"
+#include "archive/model/ArcTexts.h"
 #include "core/ExcelExport.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Error.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "archive/ArcSummLiteModel.h"
-#include "archive/ArcSummModel.h"
+#include "archive/model/ArcSummLiteModel.h"
+#include "archive/model/ArcSummModel.h"
 
 #include <QWidget>
 

@@ -1,7 +1,8 @@
 #include "archive/TBsnImp.h"
 
-#include "archive/BsnImpTexts.h"
+#include "archive/model/BsnImpTexts.h"
 #include "core/TBsnSelector.h"
+#include "core/TDM.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/WaitCursor.h"
@@ -57,7 +58,7 @@ private:
 
 } // namespace
 
-TBsnImp::TBsnImp(QWidget* parent) : QWidget(parent) {
+TBsnImp::TBsnImp(QWidget* parent) : QWidget(parent), m_model(*DM->rsCA) {
     setObjectName(QStringLiteral("TBsnImp"));
     setWindowTitle(BsnImpTexts::CapBsnImp);
     auto* layout = new QVBoxLayout(this);

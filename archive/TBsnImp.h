@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/BsnImpModel.h"
+#include "archive/model/BsnImpModel.h"
 
 #include <QWidget>
 

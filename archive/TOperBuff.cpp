@@ -2,6 +2,7 @@
 
 #include "archive/TfArc.h"
 #include "common/Names.h"
+#include "core/TDM.h"
 #include "core/TMainForm.h"
 #include "operations/TBuffSelector.h"
 #include "operations/model/BuffTexts.h"
@@ -51,7 +52,7 @@ TOperBuff* TOperBuff::instance() {
     return operBuffWindow().data();
 }
 
-TOperBuff::TOperBuff(QWidget* parent) : QWidget(parent) {
+TOperBuff::TOperBuff(QWidget* parent) : QWidget(parent), m_model(*DM) {
     setObjectName(QStringLiteral("OperBuff"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(BuffTexts::CapWindow);

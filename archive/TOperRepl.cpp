@@ -1,6 +1,7 @@
 #include "archive/TOperRepl.h"
 
-#include "archive/ArcActionTexts.h"
+#include "archive/model/ArcActionTexts.h"
+#include "core/TDM.h"
 #include "core/TPrgForm.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
@@ -22,7 +23,7 @@ const QDate NoDate(1900, 1, 1);
 } // namespace
 
 TOperRepl::TOperRepl(DataGrid& grid, QWidget* parent)
-    : QDialog(parent), m_grid(grid), m_model(*grid.dataSet()) {
+    : QDialog(parent), m_grid(grid), m_model(*DM->rsCA, *grid.dataSet()) {
     setObjectName(QStringLiteral("TOperRepl"));
     setWindowTitle(T::CapOperRepl);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);

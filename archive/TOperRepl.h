@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/OperReplModel.h"
+#include "archive/model/OperReplModel.h"
 #include "platform/data/Value.h"
 
 #include <QDialog>

@@ -22,7 +22,7 @@ namespace {
 constexpr int ListRight = 6;
 }
 
-TRptForm::TRptForm(OperList list, QWidget* parent) : QWidget(parent), m_model(list) {
+TRptForm::TRptForm(OperList list, QWidget* parent) : QWidget(parent), m_model(*DM, list) {
     setObjectName(m_model.kind().className.mid(1));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::Window);

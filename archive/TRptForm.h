@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/OperListModel.h"
+#include "archive/model/OperListModel.h"
 
 #include <QWidget>
 

@@ -5,9 +5,9 @@
 #include "archive/ArcBuffActions.h"
 #include "archive/ArcCellDelegate.h"
 #include "archive/ArcColumns.h"
-#include "archive/ArcDates.h"
+#include "archive/model/ArcDates.h"
 #include "archive/ArcExchangeActions.h"
-#include "archive/ArcTexts.h"
+#include "archive/model/ArcTexts.h"
 #include "archive/TArcAnaliz.h"
 #include "archive/TArcProp.h"
 #include "archive/TArcSumm.h"
@@ -130,7 +130,7 @@ const char* const Offered[] = {
 
 } // namespace
 
-TfArc::TfArc(QWidget* parent) : WindowMessageTarget<QWidget>(parent) {
+TfArc::TfArc(QWidget* parent) : WindowMessageTarget<QWidget>(parent), m_model(*DM) {
     setObjectName(ArcFrameKey);
     buildActions();
     buildMenus();

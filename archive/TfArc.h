@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/ArcModel.h"
+#include "archive/model/ArcModel.h"
 #include "core/model/TParamBlnc.h"
 #include "platform/ui/WindowMessage.h"
 

@@ -12,6 +12,7 @@
 #include "core/GridServices.h"
 #include "core/TDM.h"
 #include "core/model/RegKeyPath.h"
+#include "core/TDM.h"
 #include "core/qdMyFunc.h"
 #include "operations/TBuffSelector.h"
 #include "operations/model/OperTexts.h"
@@ -138,7 +139,7 @@ const LiteFrameAction LiteFrameActions[] = {
 
 } // namespace
 
-TfArcLite::TfArcLite(QWidget* parent) : WindowMessageTarget<QWidget>(parent) {
+TfArcLite::TfArcLite(QWidget* parent) : WindowMessageTarget<QWidget>(parent), m_model(*DM) {
     setObjectName(LiteFrameKey);
     buildActions();
     buildMenus();

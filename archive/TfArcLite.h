@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/ArcLiteModel.h"
+#include "archive/model/ArcLiteModel.h"
 #include "platform/ui/WindowMessage.h"
 
 #include <QHash>

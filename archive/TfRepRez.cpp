@@ -4,6 +4,7 @@
 #include "core/ExcelExport.h"
 #include "core/GridLayout.h"
 #include "core/model/RegKeyPath.h"
+#include "core/TDM.h"
 #include "core/model/TOperParamz.h"
 #include "core/qdMyFunc.h"
 #include "operations/uFormApi_Oper.h"
@@ -30,7 +31,8 @@ const QString Money = QStringLiteral("### ### ##0.00");
 
 } // namespace
 
-TfRepRez::TfRepRez(const QString& shippedTitle, QWidget* parent) : WindowMessageTarget<QWidget>(parent) {
+TfRepRez::TfRepRez(const QString& shippedTitle, QWidget* parent)
+    : WindowMessageTarget<QWidget>(parent), model(*DM) {
     setObjectName(QStringLiteral("fRepRez"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/RepRezModel.h"
+#include "archive/model/RepRezModel.h"
 #include "platform/ui/WindowMessage.h"
 
 #include <QHash>

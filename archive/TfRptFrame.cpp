@@ -1,6 +1,6 @@
 #include "archive/TfRptFrame.h"
 
-#include "archive/OperListModel.h"
+#include "archive/model/OperListModel.h"
 #include "archive/TfArc.h"
 #include "core/GridServices.h"
 #include "core/model/RegKeyPath.h"

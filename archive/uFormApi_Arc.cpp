@@ -1,6 +1,6 @@
 #include "archive/uFormApi_Arc.h"
 
-#include "archive/ArcTexts.h"
+#include "archive/model/ArcTexts.h"
 #include "archive/RelatedArc.h"
 #include "archive/TArc201.h"
 #include "archive/TBsnImp.h"

@@ -19,7 +19,7 @@
 // Before each iteration the visas are taken off again (or put back) by straight SQL, outside the timing.
 // "x_direct" is the ratio to the last BM_VisaDirect run (target: within 5x).
 #include "archive/ArcActionsModel.h"
-#include "archive/ArcModel.h"
+#include "archive/model/ArcModel.h"
 #include "bench/ArcSeed.h"
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
@@ -154,7 +154,7 @@ struct Frame {
         return selected;
     }
 
-    ArcModel arc;
+    ArcModel arc{fixture().dm};
     ArcActionsModel actions{arc};
 };
 

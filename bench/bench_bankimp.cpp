@@ -20,8 +20,8 @@
 //   and history row inserted straight in one transaction (the archive-row triggers run).
 // Each prints items_per_second (payments or report rows) over the wall clock: the server works on its own
 // thread.
-#include "archive/bank/StatementImpModel.h"
-#include "archive/bank/ReportLoader.h"
+#include "archive/bank/model/StatementImpModel.h"
+#include "archive/bank/model/ReportLoader.h"
 #include "archive/bank/readers/ReportTable.h"
 #include "archive/bank/readers/StatementReader.h"
 #include "bench/BenchSupport.h"
@@ -138,7 +138,7 @@ void BM_StatementImport(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
         state.PauseTiming();
-        StatementImpModel m;
+        StatementImpModel m(f.dm);
         m.business = Trade;
         m.account = 2;
         m.accountName = QStringLiteral("Расчетный счет");
@@ -230,7 +230,7 @@ BENCHMARK(BM_ReportRead)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillise
 void BM_ReportLoad(benchmark::State& state) {
     for (auto _ : state) {
         const ReportTable t = fixture().readReport();
-        ReportLoader loader(t, Trade, 1);
+        ReportLoader loader(*fixture().dm.rsCA, t, Trade, 1);
         const ReportLoader::Result r = loader.load(ReportLoader::Kind::Movement);
         if (r.loaded != ReportRows)
             state.SkipWithError("report rows were refused");

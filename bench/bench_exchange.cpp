@@ -12,9 +12,9 @@
 //   400 operations.
 //   BM_ArchiveDirect: the same run as one UPDATE, the same rows read straight from SQLite and written into
 //   files of 400 operations.
-#include "archive/exchange/ArcOperModel.h"
-#include "archive/exchange/OperExpModel.h"
-#include "archive/exchange/OperImpModel.h"
+#include "archive/exchange/model/ArcOperModel.h"
+#include "archive/exchange/model/OperExpModel.h"
+#include "archive/exchange/model/OperImpModel.h"
 #include "bench/ArcSeed.h"
 #include "common/Names.h"
 #include "core/TDM.h"
@@ -84,7 +84,7 @@ void BM_Export(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         ClientDataSet rows;
         archiveRows(rows, f.dm.rsCA);
-        OperExpModel model;
+        OperExpModel model(*f.dm.rsCA);
         model.AddRows(rows, {});
         model.SetupExtDataColumns(ExchangeSeed::Trade);
         model.Save(dir().filePath("bench.ads"));
@@ -113,14 +113,14 @@ void BM_Import(benchmark::State& state) {
     {
         ClientDataSet rows;
         archiveRows(rows, f.dm.rsCA);
-        OperExpModel model;
+        OperExpModel model(*f.dm.rsCA);
         model.AddRows(rows, {});
         model.SetupExtDataColumns(ExchangeSeed::Trade);
         model.Save(dir().filePath("import.ads"));
     }
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        OperImpModel model;
+        OperImpModel model(f.dm);
         model.LoadFile(dir().filePath("import.ads"));
         model.BuildExtDataMap(ExchangeSeed::Production);
         const OperImpModel::Result r = model.Import(ExchangeSeed::Production, Value());
@@ -174,7 +174,7 @@ void BM_Archive(benchmark::State& state) {
     Fixture f(Archived, Fixture::Archive);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        ArcOperModel model;
+        ArcOperModel model(f.dm);
         model.SetBusiness(ExchangeSeed::Trade);
         model.Archive(QDate(2040, 1, 1));
         const QStringList files = model.ExportFiles(dir().filePath("bench.aex"), model.CountArchived());

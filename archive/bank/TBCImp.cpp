@@ -1,6 +1,7 @@
 #include "archive/bank/TBCImp.h"
 
 #include "core/model/RegKeyPath.h"
+#include "core/TDM.h"
 #include "core/TPrgForm.h"
 #include "core/TfBsnSelector.h"
 #include "platform/data/Error.h"
@@ -63,7 +64,7 @@ void fillGrid(QTableWidget* grid, ClientDataSet& ds, const QStringList& fields, 
 
 } // namespace
 
-TBCImp::TBCImp(QWidget* parent) : QWidget(parent, Qt::Window) {
+TBCImp::TBCImp(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM->rsCA) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Импорт данных из программы StoreHouse"));
     fBsnSelector = new TfBsnSelector(this);

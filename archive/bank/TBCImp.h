@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/bank/BCImpModel.h"
+#include "archive/bank/model/BCImpModel.h"
 
 #include <QWidget>
 

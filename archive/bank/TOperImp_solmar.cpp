@@ -1,7 +1,8 @@
 #include "archive/bank/TOperImp_solmar.h"
 
-#include "archive/bank/BankImportSettings.h"
+#include "archive/bank/model/BankImportSettings.h"
 #include "core/Openers.h"
+#include "core/TDM.h"
 #include "core/TPrgForm.h"
 #include "core/TfBsnSelector.h"
 #include "platform/data/Error.h"
@@ -31,7 +32,7 @@ QString amountText(double v) {
 
 } // namespace
 
-TOperImp_solmar::TOperImp_solmar(QWidget* parent) : QWidget(parent, Qt::Window) {
+TOperImp_solmar::TOperImp_solmar(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Импорт операций"));
     fBsnSelector = new TfBsnSelector(this);

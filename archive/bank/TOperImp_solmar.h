@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/bank/StatementImpModel.h"
+#include "archive/bank/model/StatementImpModel.h"
 
 #include <QWidget>
 

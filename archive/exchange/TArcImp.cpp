@@ -1,7 +1,7 @@
 #include "archive/exchange/TArcImp.h"
 
 #include "archive/exchange/ExchangeDialogs.h"
-#include "archive/exchange/ExchangeTexts.h"
+#include "archive/exchange/model/ExchangeTexts.h"
 #include "platform/ui/OkCancelRow.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "archive/exchange/TArc_Oper.h"
 
-#include "archive/exchange/ExchangeTexts.h"
+#include "archive/exchange/model/ExchangeTexts.h"
 #include "archive/exchange/TfArc_Oper.h"
 #include "common/Funcs.h"
 #include "core/FormPlacement.h"

@@ -1,12 +1,13 @@
 #include "archive/exchange/TOperExp.h"
 
 #include "archive/exchange/ExchangeDialogs.h"
-#include "archive/exchange/ExchangeTexts.h"
+#include "archive/exchange/model/ExchangeTexts.h"
 #include "archive/exchange/GridColumns.h"
 #include "core/ArcRowLook.h"
 #include "core/GridLayout.h"
 #include "core/GridServices.h"
 #include "core/model/RegKeyPath.h"
+#include "core/TDM.h"
 #include "core/model/TOperParamz.h"
 #include "core/TPrgForm.h"
 #include "operations/uFormApi_Oper.h"
@@ -75,7 +76,7 @@ const Column Columns[] = {
 
 } // namespace
 
-TOperExp::TOperExp(QWidget* parent) : QWidget(parent, Qt::Window) {
+TOperExp::TOperExp(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM->rsCA) {
     setObjectName(QStringLiteral("OperExp"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(ExchangeTexts::CapExp);

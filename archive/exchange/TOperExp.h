@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/exchange/OperExpModel.h"
+#include "archive/exchange/model/OperExpModel.h"
 #include "core/KeptPlacement.h"
 
 #include <QWidget>

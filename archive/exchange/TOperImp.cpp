@@ -1,8 +1,9 @@
 #include "archive/exchange/TOperImp.h"
 
 #include "archive/exchange/ExchangeDialogs.h"
-#include "archive/exchange/ExchangeTexts.h"
+#include "archive/exchange/model/ExchangeTexts.h"
 #include "core/model/RegKeyPath.h"
+#include "core/TDM.h"
 #include "core/TPrgForm.h"
 #include "core/TfBsnSelector.h"
 #include "platform/data/Error.h"
@@ -24,7 +25,7 @@ QString TOperImp::placementKey() {
     return RegKeyPath() + QStringLiteral("\\OperImp");
 }
 
-TOperImp::TOperImp(QWidget* parent) : QWidget(parent, Qt::Window) {
+TOperImp::TOperImp(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM) {
     setObjectName(QStringLiteral("OperImp"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(ExchangeTexts::CapImp);

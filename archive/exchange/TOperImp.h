@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/exchange/OperImpModel.h"
+#include "archive/exchange/model/OperImpModel.h"
 #include "core/KeptPlacement.h"
 
 #include <QWidget>

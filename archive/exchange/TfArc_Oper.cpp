@@ -1,11 +1,12 @@
 #include "archive/exchange/TfArc_Oper.h"
 
 #include "archive/exchange/ExchangeDialogs.h"
-#include "archive/exchange/ExchangeTexts.h"
+#include "archive/exchange/model/ExchangeTexts.h"
 #include "archive/exchange/GridColumns.h"
 #include "archive/exchange/TArcImp.h"
 #include "core/ExcelExport.h"
 #include "core/InputBoxes.h"
+#include "core/TDM.h"
 #include "core/TPrgForm.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DataGrid.h"
@@ -29,7 +30,7 @@ bool askYes(QWidget* owner, const QString& text) {
 
 } // namespace
 
-TfArc_Oper::TfArc_Oper(QWidget* parent) : QWidget(parent) {
+TfArc_Oper::TfArc_Oper(QWidget* parent) : QWidget(parent), m_model(*DM) {
     setObjectName(QStringLiteral("fArc_Oper1"));
     ToolBar1 = new QToolBar(this);
     aRefresh = ToolBar1->addAction(QStringLiteral("Обновить"), this, [this] { m_model.Reload(); });

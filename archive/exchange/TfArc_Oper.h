@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/exchange/ArcOperModel.h"
+#include "archive/exchange/model/ArcOperModel.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "archive/ArcActionRules.h"
+#include "archive/model/ArcActionRules.h"
 
 #include <QtTest>
 

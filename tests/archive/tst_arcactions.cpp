@@ -1,4 +1,4 @@
-#include "archive/ArcActionTexts.h"
+#include "archive/model/ArcActionTexts.h"
 #include "archive/ArcActions.h"
 #include "archive/TOperRepl.h"
 #include "archive/TfArc.h"

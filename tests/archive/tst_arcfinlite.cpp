@@ -1,4 +1,4 @@
-#include "archive/ArcActionTexts.h"
+#include "archive/model/ArcActionTexts.h"
 #include "archive/ArcLiteActions.h"
 #include "archive/TArcSumm.h"
 #include "archive/TfArcLite.h"

@@ -1,8 +1,8 @@
-#include "archive/ArcAnalizModel.h"
+#include "archive/model/ArcAnalizModel.h"
 #include "archive/ArcColumns.h"
-#include "archive/ArcDates.h"
-#include "archive/ArcModel.h"
-#include "archive/ArcSummModel.h"
+#include "archive/model/ArcDates.h"
+#include "archive/model/ArcModel.h"
+#include "archive/model/ArcSummModel.h"
 #include "core/model/OptionFlags.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
@@ -63,7 +63,7 @@ void tst_ArcModel::init() {
     m_dm = std::make_unique<TDM>();
     QVERIFY(test::logIn(*m_dm, *m_server, "admin", "admin"));
     Options() = OptionFlags{};
-    m_model = std::make_unique<ArcModel>();
+    m_model = std::make_unique<ArcModel>(*m_dm);
     m_model->SetParams(test::yearOfTrade());
     m_model->Refresh(-1, false);
 }

@@ -1,4 +1,4 @@
-#include "archive/ArcSummLiteModel.h"
+#include "archive/model/ArcSummLiteModel.h"
 #include "archive/TArcSumm.h"
 #include "platform/data/Field.h"
 

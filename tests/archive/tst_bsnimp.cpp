@@ -1,5 +1,5 @@
-#include "archive/BsnImpModel.h"
-#include "archive/BsnImpTexts.h"
+#include "archive/model/BsnImpModel.h"
+#include "archive/model/BsnImpTexts.h"
 #include "archive/TBsnImp.h"
 #include "core/TBsnSelector.h"
 #include "core/TDM.h"

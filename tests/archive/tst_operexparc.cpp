@@ -1,4 +1,4 @@
-#include "archive/exchange/ArcOperModel.h"
+#include "archive/exchange/model/ArcOperModel.h"
 #include "archive/exchange/TArcImp.h"
 #include "archive/exchange/file/ExchangeFile.h"
 #include "archive/exchange/TfArc_Oper.h"

@@ -1,4 +1,4 @@
-#include "archive/OperListModel.h"
+#include "archive/model/OperListModel.h"
 #include "archive/TRptForm.h"
 #include "archive/TfArc.h"
 #include "archive/TfRptFrame.h"

@@ -1,4 +1,4 @@
-#include "archive/RepRezModel.h"
+#include "archive/model/RepRezModel.h"
 #include "archive/TArc201.h"
 #include "archive/TRepRez.h"
 #include "archive/TfArc.h"

@@ -1,4 +1,4 @@
-#include "archive/bank/ReportLoader.h"
+#include "archive/bank/model/ReportLoader.h"
 #include "archive/bank/TBCImp.h"
 #include "archive/bank/readers/ReportTable.h"
 #include "common/Names.h"
