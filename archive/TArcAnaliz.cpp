@@ -136,11 +136,11 @@ void TArcAnaliz::fill() {
             for (const ArcAnalizModel::Group& g : groups) {
                 TreeListNode* node = parent;
                 if (!m_grouping.isEmpty()) {
-                    QVector<Value> values(cols.size());
-                    values[0] = Value(g.text + QLatin1Char(' ') + m_model.summaryText(g.sums));
-                    for (int i = 0; i < cols.size(); ++i)
-                        if (cols[i].isFloat && i > 0)
-                            values[i] = Value(g.sums.value(cols[i].field));
+                    QVector<Value> values;
+                    values.reserve(cols.size());
+                    values.append(Value(g.text + QLatin1Char(' ') + m_model.summaryText(g.sums)));
+                    for (int i = 1; i < cols.size(); ++i)
+                        values.append(cols[i].isFloat ? Value(g.sums.value(cols[i].field)) : Value());
                     node = dxDBGrid1->addNode(parent, values);
                 }
                 add(node, g.children);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/OperBuffModel.h"
+#include "archive/model/OperBuffModel.h"
 
 #include <QWidget>
 

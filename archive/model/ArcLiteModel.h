@@ -52,7 +52,8 @@ public:
     void addToBuffer(const QVector<int>& rows, qint64 id_Buff);
     /// Takes the operations of the visible rows out of the shown buffer.
     void deleteFromBuffer(const QVector<int>& rows);
-    /// Removes the current operation's visa ("OP_OperDelCheckDate_v2"); false when the server refused.
+    /// Removes the current operation's visa through OperStateService, the editors' and the archive's one
+    /// rule; false when the server refused.
     bool unVisaCurrent();
 
     /// Whether the processing actions take operations of the kind.

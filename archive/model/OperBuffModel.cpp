@@ -1,4 +1,4 @@
-#include "archive/OperBuffModel.h"
+#include "archive/model/OperBuffModel.h"
 
 #include "common/Names.h"
 #include "core/model/DataModule.h"
