@@ -1,11 +1,8 @@
 #include "catalogs/places/TAccDetailsForm.h"
 
 #include "catalogs/base/CatalogWidgets.h"
-#include "common/Names.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
-#include "platform/data/ClientDataSet.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
 
 #include <QCheckBox>
@@ -16,7 +13,7 @@
 
 using namespace ravel;
 
-TAccDetailsForm::TAccDetailsForm(QWidget* parent) : TDetailForm(parent) {
+TAccDetailsForm::TAccDetailsForm(QWidget* parent) : TDetailForm(parent), m_model(*DM) {
     NameEdit = lineEdit(this, "NameEdit", 50);
     BankEdit = lineEdit(this, "BankEdit", 50);
     PrsnAccNameEdit = lineEdit(this, "PrsnAccNameEdit", 20);
@@ -58,44 +55,31 @@ void TAccDetailsForm::LoadData() {
     DM->GetBsnName(business, bsnName);
     showBusiness(bsnName);
     const bool existing = !id.isNull() && id.toInt() != -1;
+    AccRecord rec;
+    rec.id = id;
+    rec.business = business;
+    rec.group = group;
     if (existing) {
-        ClientDataSet rec;
-        rec.setProvider(DM->rsCA, names::provider::dsGetAccInfo);
-        rec.setParam(QStringLiteral("CallType"), 1);
-        rec.setParam(QStringLiteral("Id"), id);
-        rec.open();
-        auto text = [&](const char* f) { return rec.fieldByName(QLatin1String(f))->value().toString(); };
-        auto flag = [&](const char* f) {
-            const Value v = rec.fieldByName(QLatin1String(f))->value();
-            return !v.isNull() && v.toBool();
-        };
-        if (!rec.isEmpty()) {
-            NameEdit->setText(text("Name"));
-            BankEdit->setText(text("Bank"));
-            PrsnAccNameEdit->setText(text("PrsnAccName"));
-            CorrAccNameEdit->setText(text("CorrAccName"));
-            INNEdit->setText(text("INN"));
-            BIKEdit->setText(text("BIK"));
-            showBusiness(text("BusinessName"));
-            business = rec.fieldByName(QStringLiteral("id_Business"))->value();
-            DisabledCheckBox->setChecked(flag("Disabled"));
-            cbNeedSend->setChecked(flag("NeedSend"));
-            cbShowInRoot->setChecked(flag("ShowInRoot"));
-            group = rec.fieldByName(QStringLiteral("id_Acc_Group"))->value();
+        if (m_model.load(rec)) {
+            NameEdit->setText(rec.name);
+            BankEdit->setText(rec.bank);
+            PrsnAccNameEdit->setText(rec.prsnAccName);
+            CorrAccNameEdit->setText(rec.corrAccName);
+            INNEdit->setText(rec.inn);
+            BIKEdit->setText(rec.bik);
+            showBusiness(rec.businessName);
+            business = rec.business;
+            DisabledCheckBox->setChecked(rec.disabled);
+            cbNeedSend->setChecked(rec.needSend);
+            cbShowInRoot->setChecked(rec.showInRoot);
+            group = rec.group;
         }
     } else {
         cbNeedSend->setChecked(true);
     }
-    ClientDataSet groups;
-    groups.setProvider(DM->rsCA, names::provider::dsAccGroup);
-    groups.setParam(QStringLiteral("@RETURN_VALUE"), Value());
-    groups.setParam(QStringLiteral("@id_business"), business);
-    groups.open();
-    if (!group.isNull() && groups.locate(QStringLiteral("id_Group"), group)) {
-        GroupEdit->setText(groups.fieldByName(QStringLiteral("Name"))->value().toString());
-        if (existing)
-            group = groups.fieldByName(QStringLiteral("id_Group"))->value();
-    }
+    if (const std::optional<QString> name = m_model.groupName(rec, existing))
+        GroupEdit->setText(*name);
+    group = rec.group;
     lockBusinessIfSet();
 }
 
@@ -112,26 +96,24 @@ void TAccDetailsForm::GroupButtonClick() {
 }
 
 bool TAccDetailsForm::SaveData() {
-    const Value sentGroup = !group.isNull() && group.toInt() > 0 ? group : Value(-1);
-    QVector<Value> args{id,
-                        NameEdit->text(),
-                        BankEdit->text(),
-                        business.isNull() ? Value(-1) : Value(business.toInt()),
-                        PrsnAccNameEdit->text(),
-                        CorrAccNameEdit->text(),
-                        INNEdit->text(),
-                        BIKEdit->text(),
-                        DisabledCheckBox->isChecked(),
-                        cbNeedSend->isChecked(),
-                        sentGroup,
-                        cbShowInRoot->isChecked()};
-    const Value answer = DM->rsCA->call(names::method::Acc_Edit, args);
-    // A refused save keeps the form open with what the user typed, instead of handing back -1 as an id.
-    if (answer.isNull() || answer.toInt() <= 0) {
+    AccRecord rec;
+    rec.id = id;
+    rec.name = NameEdit->text();
+    rec.bank = BankEdit->text();
+    rec.business = business;
+    rec.prsnAccName = PrsnAccNameEdit->text();
+    rec.corrAccName = CorrAccNameEdit->text();
+    rec.inn = INNEdit->text();
+    rec.bik = BIKEdit->text();
+    rec.disabled = DisabledCheckBox->isChecked();
+    rec.needSend = cbNeedSend->isChecked();
+    rec.group = group;
+    rec.showInRoot = cbShowInRoot->isChecked();
+    // A refused save keeps the form open with what the user typed.
+    if (!m_model.save(rec)) {
         DialogService::error(TxtSaveRefused, {}, this);
         return false;
     }
-    if (id.isNull() || id.toInt() == -1)
-        id = answer;
+    id = rec.id;
     return true;
 }

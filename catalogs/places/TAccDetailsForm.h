@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogs/base/TDetailForm.h"
+#include "catalogs/places/model/AccDetailModel.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -34,4 +35,7 @@ public:
 
 protected:
     bool SaveData() override;
+
+private:
+    AccDetailModel m_model;
 };

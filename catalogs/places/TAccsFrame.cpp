@@ -2,7 +2,6 @@
 
 #include "catalogs/places/TfAccGroup.h"
 #include "catalogs/places/uFormApi_Catalogs.h"
-#include "common/Names.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "platform/data/Error.h"
@@ -17,11 +16,7 @@ namespace {
 
 TGroupedListFrame::Kind accountsKind() {
     return {QStringLiteral("TAccsFrame"),
-            QStringLiteral("id_Acc"),
-            names::provider::dsGetAccs,
-            true,
-            names::method::UNSel_AccBsn,
-            names::method::Acc_Del,
+            &PlaceKind::accounts(),
             QStringLiteral("Удалить счет?"),
             QStringLiteral(" счетов?"),
             QStringLiteral("Всего счетов: "),

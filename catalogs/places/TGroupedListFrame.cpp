@@ -2,15 +2,13 @@
 
 #include "catalogs/base/TfGroupTree.h"
 #include "catalogs/places/TMeasuresFrame.h"
-#include "common/Names.h"
 #include "core/ExcelExport.h"
 #include "core/FormPlacement.h"
 #include "core/Openers.h"
-#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
+#include "core/model/RegKeyPath.h"
 #include "core/qdMyFunc.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
@@ -41,8 +39,9 @@ template <class F> Finally(F) -> Finally<F>;
 } // namespace
 
 TGroupedListFrame::TGroupedListFrame(QWidget* parent, TfGroupTree* groupTree, Kind kind)
-    : TCatalogFrame(parent, kind.className, kind.keyField), tree(groupTree), m_kind(std::move(kind)) {
-    cds->setProvider(DM->rsCA, m_kind.provider);
+    : TCatalogFrame(parent, kind.className, kind.place->keyField), tree(groupTree), m_kind(std::move(kind)),
+      m_model(*DM, *m_kind.place) {
+    m_model.bind(*cds);
     Panel2 = new QWidget(splitter);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     auto* l = new QVBoxLayout(Panel2);
@@ -134,10 +133,11 @@ void TGroupedListFrame::Init(const Value& object, const Value& bsn, bool readOnl
         m_business = bsn.isNull() ? Value(-1) : Value(bsn.toInt());
         tree->Init(grid, Value(), m_business, showToolbar, true, true, -1);
     } else {
-        QVector<Value> args{object, Value(), Value()};
-        if (DM->rsCA->call(m_kind.lookupMethod, args).toInt() == 1) {
-            m_business = args[1].isNull() ? Value(-1) : Value(args[1].toInt());
-            tree->Init(grid, args[2], m_business, showToolbar, true, true, -1);
+        Value business;
+        Value group;
+        if (m_model.locate(object, business, group)) {
+            m_business = business;
+            tree->Init(grid, group, m_business, showToolbar, true, true, -1);
             cds->locate(keyField(), object);
         }
     }
@@ -154,12 +154,7 @@ void TGroupedListFrame::reopen() {
     const TNodeObj* node = tree->selectedNode();
     if (!node)
         return;
-    cds->setParam(QStringLiteral("@RETURN_VALUE"), Value());
-    cds->setParam(QStringLiteral("@ID_Business"), node->business);
-    cds->setParam(QStringLiteral("@id_Group"), node->id == TNodeObj::FullList ? Value() : Value(node->id));
-    if (m_kind.withUser)
-        cds->setParam(QStringLiteral("@id_User"), DM->id_User);
-    cds->open();
+    m_model.open(*cds, node->business, node->id == TNodeObj::FullList ? Value() : Value(node->id));
     m_listOpen = true;
     applyFilter();
 }
@@ -236,11 +231,7 @@ void TGroupedListFrame::DelExecute() {
     int refused = 0;
     {
         Finally refresh{[this] { RefreshKeepRow(); }};
-        for (const Value& id : rowsToTouch()) {
-            const Value answer = DM->rsCA->call(m_kind.deleteMethod, {id});
-            if (answer.isNull() || answer.toInt() != 1)
-                ++refused;
-        }
+        refused = m_model.remove(rowsToTouch());
     }
     // The server keeps what operations or permits still use; say so instead of reporting nothing.
     if (refused > 0)
@@ -268,8 +259,6 @@ void TGroupedListFrame::SetGrpExecute() {
     QString name;
     if (!choose(tree->chooserKind(), m_business, group, name, false, true, -1))
         return;
-    // "Без группы" goes as Null, as a drop onto that node sends it.
-    const Value sent = !group.isNull() && group.toInt() > 0 ? group : Value();
     int refused = 0;
     {
         Finally refresh{[this] {
@@ -278,10 +267,7 @@ void TGroupedListFrame::SetGrpExecute() {
         }};
         GridBeginUpdate(grid);
         Finally painting{[this] { GridEndUpdate(grid); }};
-        for (const Value& id : rowsToTouch()) {
-            if (DM->rsCA->call(names::method::xxx_SetGrp, {tree->serverKind(), id, sent}).toInt() != 1)
-                ++refused;
-        }
+        refused = m_model.regroup(rowsToTouch(), group);
     }
     if (refused > 0)
         DialogService::warning(TxtRegroupRefused, {}, this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogs/base/TCatalogFrame.h"
+#include "catalogs/places/model/GroupedListModel.h"
 
 #include <initializer_list>
 #include <utility>
@@ -16,16 +17,12 @@ class TGroupedListFrame : public TCatalogFrame {
     Q_OBJECT
 public:
     struct Kind {
-        QString className;     // "TAccsFrame"
-        QString keyField;      // "id_Acc"
-        QString provider;      // "dsGetAccs"
-        bool withUser = false; // "@id_User"
-        QString lookupMethod;  // "UNSel_AccBsn"
-        QString deleteMethod;  // "Acc_Del"
-        QString askOne;        // "Удалить счет?"
-        QString askManyTail;   // " счетов?"
-        QString statusHead;    // "Всего счетов: "
-        QString excelTitle;    // "Счета"
+        QString className; // "TAccsFrame"
+        const PlaceKind* place = nullptr;
+        QString askOne;      // "Удалить счет?"
+        QString askManyTail; // " счетов?"
+        QString statusHead;  // "Всего счетов: "
+        QString excelTitle;  // "Счета"
         bool minusOneIsNone = false;
     };
 
@@ -80,6 +77,7 @@ protected:
     void setListColumns(std::initializer_list<std::pair<const char*, const char*>> columns);
 
     Kind m_kind;
+    GroupedListModel m_model;
     ravel::Value m_business = -1;
 
 private:

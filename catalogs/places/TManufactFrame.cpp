@@ -2,7 +2,6 @@
 
 #include "catalogs/places/TfMNGroup.h"
 #include "catalogs/places/uFormApi_Catalogs.h"
-#include "common/Names.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QAction>
@@ -14,11 +13,7 @@ namespace {
 
 TGroupedListFrame::Kind manufacturesKind() {
     return {QStringLiteral("TManufactFrame"),
-            QStringLiteral("id_Manufact"),
-            names::provider::dsManufacts,
-            false,
-            names::method::UNSel_ManufBsn,
-            names::method::MN_Del,
+            &PlaceKind::manufactures(),
             QStringLiteral("Удалить производство?"),
             QStringLiteral(" производств?"),
             QStringLiteral("Всего производств: "),

@@ -1,10 +1,7 @@
 #include "catalogs/places/TMeasureDetailForm.h"
 
-#include "common/Names.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
-#include "platform/data/ClientDataSet.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
 
 #include <QCheckBox>
@@ -15,7 +12,7 @@
 
 using namespace ravel;
 
-TMeasureDetailForm::TMeasureDetailForm(QWidget* parent) : TDetailForm(parent) {
+TMeasureDetailForm::TMeasureDetailForm(QWidget* parent) : TDetailForm(parent), m_model(*DM) {
     NameEdit = new QLineEdit(this);
     NameEdit->setObjectName(QStringLiteral("NameEdit"));
     NameEdit->setMaxLength(50);
@@ -59,42 +56,36 @@ void TMeasureDetailForm::LoadData() {
     BaseEdit->setPalette(p);
     if (baseMeasure.isNull())
         DisableControlTree(KoefEdit);
-    if (!id.isNull() && id.toInt() != -1) {
-        ClientDataSet rec;
-        rec.setProvider(DM->rsCA, names::provider::dsGetMeasure);
-        rec.setParam(QStringLiteral("Id"), id);
-        rec.setParam(QStringLiteral("CallType"), 1);
-        rec.open();
-        if (!rec.isEmpty()) {
-            auto value = [&](const char* f) { return rec.fieldByName(QLatin1String(f))->value(); };
-            NameEdit->setText(value("Name").toString());
-            ShortNameEdit->setText(value("ShortName").toString());
-            BaseEdit->setText(value("BaseName").toString());
-            baseMeasure = value("id_BaseMeasure");
-            KoefEdit->setValue(value("Koef").isNull() ? 1.0 : value("Koef").toDouble());
-            DisabledCheckBox->setChecked(!value("Disabled").isNull() && value("Disabled").toBool());
-            OKEIEdit->setText(value("OKEI").toString());
-            const Value bsn = value("id_Business");
-            if (!bsn.isNull() && bsn.toInt() != 0)
-                business = bsn;
-        }
+    MeasureRecord rec;
+    rec.id = id;
+    rec.business = business;
+    if (m_model.load(rec)) {
+        NameEdit->setText(rec.name);
+        ShortNameEdit->setText(rec.shortName);
+        BaseEdit->setText(rec.baseName);
+        baseMeasure = rec.baseMeasure;
+        KoefEdit->setValue(rec.koef);
+        DisabledCheckBox->setChecked(rec.disabled);
+        OKEIEdit->setText(rec.okei);
+        business = rec.business;
     }
 }
 
 bool TMeasureDetailForm::SaveData() {
-    const bool adding = id.isNull() || id.toInt() == -1;
-    QVector<Value> args{adding ? 0 : 1,  id,       NameEdit->text(),  ShortNameEdit->text(),
-                        baseMeasure,     business, KoefEdit->value(), DisabledCheckBox->isChecked(),
-                        OKEIEdit->text()};
-    const Value answer = DM->rsCA->call(names::method::SetMeasureDetail, args);
+    MeasureRecord rec;
+    rec.id = id;
+    rec.name = NameEdit->text();
+    rec.shortName = ShortNameEdit->text();
+    rec.baseMeasure = baseMeasure;
+    rec.business = business;
+    rec.koef = KoefEdit->value();
+    rec.disabled = DisabledCheckBox->isChecked();
+    rec.okei = OKEIEdit->text();
     // A refused save keeps the dialog open; nothing is tied to a business then.
-    if (answer.isNull() || answer.toInt() <= 0) {
+    if (!m_model.save(rec)) {
         DialogService::error(TxtSaveRefused, {}, this);
         return false;
     }
-    const QString businesses = QString::number(business.isNull() ? -1 : business.toInt()) + QLatin1Char(',');
-    QVector<Value> link{answer, businesses};
-    DM->rsCA->call(names::method::SetMeasureBusiness, link);
-    id = answer;
+    id = rec.id;
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogs/base/TDetailForm.h"
+#include "catalogs/places/model/MeasureModel.h"
 
 class QCheckBox;
 class QDoubleSpinBox;
@@ -30,4 +31,7 @@ public:
 
 protected:
     bool SaveData() override;
+
+private:
+    MeasureModel m_model;
 };

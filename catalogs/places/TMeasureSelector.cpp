@@ -1,10 +1,8 @@
 #include "catalogs/places/TMeasureSelector.h"
 
 #include "catalogs/places/uFormApi_Catalogs.h"
-#include "common/Names.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QHBoxLayout>
@@ -13,10 +11,10 @@
 
 using namespace ravel;
 
-TMeasureSelector::TMeasureSelector(QWidget* parent) : QDialog(parent) {
+TMeasureSelector::TMeasureSelector(QWidget* parent) : QDialog(parent), m_model(*DM) {
     setWindowTitle(CapMeasureSelector);
     cdsMeasureGetList = new ClientDataSet(this);
-    cdsMeasureGetList->setProvider(DM->rsCA, names::provider::dsMeasureGetList);
+    m_model.bindChoice(*cdsMeasureGetList);
     auto* layout = new QVBoxLayout(this);
     grid = new DataGrid(this);
     grid->setReadOnly(true);
@@ -58,9 +56,7 @@ void TMeasureSelector::Init(int business, const Value& id) {
 
 void TMeasureSelector::reload(const Value& id) {
     cdsMeasureGetList->close();
-    cdsMeasureGetList->setParam(QStringLiteral("@RETURN_VALUE"), Value());
-    cdsMeasureGetList->setParam(QStringLiteral("@id_Business"), m_business);
-    cdsMeasureGetList->open();
+    m_model.openChoice(*cdsMeasureGetList, m_business);
     if (!id.isNull())
         cdsMeasureGetList->locate(QStringLiteral("id_Measure"), id, LocateOptions{true, false});
     updateButtons();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogs/places/model/MeasureModel.h"
 #include "platform/data/Value.h"
 
 #include <QDialog>
@@ -33,6 +34,7 @@ public:
 private:
     void reload(const ravel::Value& id);
     void updateButtons();
+    MeasureModel m_model;
     int m_business = 0;
 };
 

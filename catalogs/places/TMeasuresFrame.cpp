@@ -6,7 +6,6 @@
 #include "common/Names.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 
@@ -15,8 +14,8 @@
 using namespace ravel;
 
 TMeasuresFrame::TMeasuresFrame(QWidget* parent)
-    : TCatalogFrame(parent, QStringLiteral("TMeasuresFrame"), QStringLiteral("id_Measure")) {
-    cds->setProvider(DM->rsCA, names::provider::dsMeasures);
+    : TCatalogFrame(parent, QStringLiteral("TMeasuresFrame"), QStringLiteral("id_Measure")), m_model(*DM) {
+    m_model.bindList(*cds);
     QVector<DataGridColumn> columns(3);
     columns[0].fieldName = QStringLiteral("Name");
     columns[0].title = QStringLiteral("Наименование");
@@ -31,10 +30,7 @@ TMeasuresFrame::TMeasuresFrame(QWidget* parent)
 
 void TMeasuresFrame::reopen() {
     cds->close();
-    // A text parameter holding the number, as the provider declares it.
-    cds->setParam(QStringLiteral("id_Business"), business.toString());
-    cds->setParam(QStringLiteral("id_Base"), baseMeasure);
-    cds->open();
+    m_model.openList(*cds, business, baseMeasure);
     applyFilter();
 }
 
@@ -79,10 +75,9 @@ void TMeasuresFrame::DelExecute() {
                             MessageButton::Yes | MessageButton::No, MessageButton::No,
                             this) != MessageButton::Yes)
         return;
-    QVector<Value> args{2, id, Value(), Value(), Value(), Value(), Value(), Value(), Value()};
-    const Value answer = DM->rsCA->call(names::method::SetMeasureDetail, args);
+    const bool removed = m_model.remove(id);
     Refresh();
     // The server keeps a measure that wares still use; say so instead of leaving it silently in the list.
-    if (answer.isNull() || answer.toInt() <= 0)
+    if (!removed)
         DialogService::warning(TxtDeleteRefused, {}, this);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogs/base/TCatalogFrame.h"
+#include "catalogs/places/model/MeasureModel.h"
 #include "common/Names.h"
 
 /// The list of measures of a business (the base measures in the catalog window).
@@ -25,6 +26,9 @@ public:
 protected:
     void currentRowChanged() override;
     void reopen() override;
+
+private:
+    MeasureModel m_model;
 };
 
 inline const QString TxtAskDeleteRecord = QStringLiteral("Вы действительно хотите удалить запись?");

@@ -1,8 +1,6 @@
 #include "catalogs/places/TPlaceDetailForm.h"
 
 #include "core/TDM.h"
-#include "platform/data/ClientDataSet.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
 
 #include <QCheckBox>
@@ -13,8 +11,8 @@
 
 using namespace ravel;
 
-TPlaceDetailForm::TPlaceDetailForm(QWidget* parent, Kind kind)
-    : TDetailForm(parent), m_kind(std::move(kind)) {
+TPlaceDetailForm::TPlaceDetailForm(QWidget* parent, const PlaceKind& kind)
+    : TDetailForm(parent), m_model(*DM, kind) {
     NameEdit = new QLineEdit(this);
     NameEdit->setObjectName(QStringLiteral("NameEdit"));
     NameEdit->setMaxLength(50);
@@ -44,40 +42,25 @@ void TPlaceDetailForm::LoadData() {
     showBusiness(bsnName);
     const bool existing = !id.isNull() && id.toInt() > -1;
     if (existing) {
-        ClientDataSet rec;
-        rec.setProvider(DM->rsCA, m_kind.recordProvider);
-        rec.setParam(QStringLiteral("Id"), id);
-        rec.open();
-        if (!rec.isEmpty()) {
-            auto value = [&](const QString& f) { return rec.fieldByName(f)->value(); };
-            auto flag = [&](const char* f) {
-                const Value v = value(QLatin1String(f));
-                return !v.isNull() && v.toBool();
-            };
-            NameEdit->setText(value(QStringLiteral("Name")).toString());
-            // Lines are separated by line feeds; an empty address gives one empty line.
-            AddrEdit->setPlainText(value(QStringLiteral("Addr")).toString());
-            showBusiness(value(QStringLiteral("BusinessName")).toString());
-            business = value(m_kind.businessField);
-            DisabledCheckBox->setChecked(flag("Disabled"));
-            cbNeedSend->setChecked(flag("NeedSend"));
-            cbShowInRoot->setChecked(flag("ShowInRoot"));
-            group = value(m_kind.groupField);
+        PlaceRecord rec;
+        rec.id = id;
+        if (m_model.load(rec)) {
+            NameEdit->setText(rec.name);
+            AddrEdit->setPlainText(rec.addr);
+            showBusiness(rec.businessName);
+            business = rec.business;
+            DisabledCheckBox->setChecked(rec.disabled);
+            cbNeedSend->setChecked(rec.needSend);
+            cbShowInRoot->setChecked(rec.showInRoot);
+            group = rec.group;
         }
     } else {
         cbNeedSend->setChecked(true);
     }
-    ClientDataSet groups;
-    groups.setProvider(DM->rsCA, m_kind.groupProvider);
-    groups.setParam(QStringLiteral("@RETURN_VALUE"), Value());
-    groups.setParam(QStringLiteral("@id_business"), business);
-    groups.open();
     GroupCombo->clear();
     GroupCombo->addItem(TxtNoGroupItem, QVariant());
-    for (groups.first(); !groups.eof(); groups.next())
-        GroupCombo->addItem(
-            groups.fieldByName(QStringLiteral("Name"))->value().toString(),
-            QVariant::fromValue(groups.fieldByName(QStringLiteral("id_Group"))->value().toInt()));
+    for (const PlaceGroup& g : m_model.groups(business))
+        GroupCombo->addItem(g.name, QVariant::fromValue(g.id));
     const int found = group.isNull() ? -1 : GroupCombo->findData(QVariant::fromValue(group.toInt()));
     GroupCombo->setCurrentIndex(found > 0 ? found : 0);
     lockBusinessIfSet();
@@ -89,20 +72,20 @@ Value TPlaceDetailForm::chosenGroup() const {
 }
 
 bool TPlaceDetailForm::SaveData() {
-    QVector<Value> args{id,
-                        NameEdit->text(),
-                        business,
-                        MemoToText(AddrEdit),
-                        DisabledCheckBox->isChecked(),
-                        cbNeedSend->isChecked(),
-                        chosenGroup(),
-                        cbShowInRoot->isChecked()};
-    const Value answer = DM->rsCA->call(m_kind.saveMethod, args);
-    // A refused save keeps the form open with what the user typed, instead of handing back -1 as an id.
-    if (answer.isNull() || answer.toInt() <= 0) {
+    PlaceRecord rec;
+    rec.id = id;
+    rec.name = NameEdit->text();
+    rec.business = business;
+    rec.addr = MemoToText(AddrEdit);
+    rec.disabled = DisabledCheckBox->isChecked();
+    rec.needSend = cbNeedSend->isChecked();
+    rec.group = chosenGroup();
+    rec.showInRoot = cbShowInRoot->isChecked();
+    // A refused save keeps the form open with what the user typed.
+    if (!m_model.save(rec)) {
         DialogService::error(TxtSaveRefused, {}, this);
         return false;
     }
-    id = answer;
+    id = rec.id;
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogs/base/TDetailForm.h"
+#include "catalogs/places/model/PlaceDetailModel.h"
 
 class QCheckBox;
 class QComboBox;
@@ -27,18 +28,11 @@ public:
     ravel::Value chosenGroup() const;
 
 protected:
-    struct Kind {
-        QString recordProvider; // "dsGetWareHouse"
-        QString businessField;  // "id_Business"
-        QString groupField;     // "id_Warehouse_Group"
-        QString groupProvider;  // "dsWHGroup"
-        QString saveMethod;     // "WH_Edit"
-    };
-    TPlaceDetailForm(QWidget* parent, Kind kind);
+    TPlaceDetailForm(QWidget* parent, const PlaceKind& kind);
     bool SaveData() override;
 
 private:
-    Kind m_kind;
+    PlaceDetailModel m_model;
 };
 
 inline const QString TxtNoGroupItem = QStringLiteral("без группы");

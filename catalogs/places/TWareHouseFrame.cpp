@@ -2,7 +2,6 @@
 
 #include "catalogs/places/TfWHGroup.h"
 #include "catalogs/places/uFormApi_Catalogs.h"
-#include "common/Names.h"
 #include "core/Openers.h"
 #include "platform/ui/DataGrid.h"
 
@@ -15,11 +14,7 @@ namespace {
 
 TGroupedListFrame::Kind warehousesKind() {
     return {QStringLiteral("TWareHouseFrame"),
-            QStringLiteral("id_Warehouse"),
-            names::provider::dsGetWH,
-            false,
-            names::method::UNSel_WHBsn,
-            names::method::WH_Del,
+            &PlaceKind::wareHouses(),
             QStringLiteral("Удалить склад?"),
             QStringLiteral(" складов?"),
             QStringLiteral("Всего складов: "),

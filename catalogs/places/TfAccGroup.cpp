@@ -1,7 +1,7 @@
 #include "catalogs/places/TfAccGroup.h"
 
 #include "catalogs/base/TAccGrp.h"
-#include "common/Names.h"
+#include "catalogs/places/model/PlaceKind.h"
 
 #include <QAction>
 #include <QMenu>
@@ -10,7 +10,8 @@
 
 using namespace ravel;
 
-TfAccGroup::TfAccGroup(QWidget* parent) : TfGroupTree(parent, 0, names::provider::dsAccGroup) {
+TfAccGroup::TfAccGroup(QWidget* parent)
+    : TfGroupTree(parent, PlaceKind::accounts().groupKind, PlaceKind::accounts().groupProvider) {
     setObjectName(QStringLiteral("fAccGroup1"));
     aNew->setText(QStringLiteral("Создать базовую группу"));
     aNewCh = new QAction(QStringLiteral("Создать группу"), this);

@@ -1,11 +1,12 @@
 #include "catalogs/places/TfMNGroup.h"
 
 #include "catalogs/base/TFrmuInputQuery_Grp.h"
-#include "common/Names.h"
+#include "catalogs/places/model/PlaceKind.h"
 
 using namespace ravel;
 
-TfMNGroup::TfMNGroup(QWidget* parent) : TfGroupTree(parent, 2, names::provider::dsMNGroup) {
+TfMNGroup::TfMNGroup(QWidget* parent)
+    : TfGroupTree(parent, PlaceKind::manufactures().groupKind, PlaceKind::manufactures().groupProvider) {
     setObjectName(QStringLiteral("fMNGroup1"));
     assemble({aNew, aProperty, aDelete, aRefreshe}, {aNew, aDelete, nullptr, aProperty});
     OrgTreeViewChange();

@@ -1,13 +1,14 @@
 #include "catalogs/places/TfWHGroup.h"
 
 #include "catalogs/base/TFrmuInputQuery_Grp.h"
-#include "common/Names.h"
+#include "catalogs/places/model/PlaceKind.h"
 
 #include <QAction>
 
 using namespace ravel;
 
-TfWHGroup::TfWHGroup(QWidget* parent) : TfGroupTree(parent, 3, names::provider::dsWHGroup) {
+TfWHGroup::TfWHGroup(QWidget* parent)
+    : TfGroupTree(parent, PlaceKind::wareHouses().groupKind, PlaceKind::wareHouses().groupProvider) {
     setObjectName(QStringLiteral("fWHGroup1"));
     aArc = new QAction(QStringLiteral("Движение по складам - расширенное"), this);
     aArc->setObjectName(QStringLiteral("aArc"));

@@ -107,8 +107,7 @@ bool SelectMeasure(int business, Value& id, QString& name) {
     return true;
 }
 
-void RegisterCatalogCommands()
-{
+void RegisterCatalogCommands() {
     Openers::get().command(MainCommand::aMeasures).set([](QWidget*) {
         Value id;
         QString name;
