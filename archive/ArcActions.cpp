@@ -1,10 +1,11 @@
 #include "archive/ArcActions.h"
 
-#include "archive/model/ArcActionRules.h"
-#include "archive/model/ArcActionTexts.h"
+#include "archive/ActionItems.h"
 #include "archive/ArcConfirm.h"
 #include "archive/TOperRepl.h"
 #include "archive/TfArc.h"
+#include "archive/model/ArcActionRules.h"
+#include "archive/model/ArcActionTexts.h"
 #include "catalogs/admin/uFormApi_Admin.h"
 #include "common/OperKinds.h"
 #include "common/OperRights.h"
@@ -91,7 +92,7 @@ QVector<int> ArcActions::selectedRows() const {
 }
 
 void ArcActions::refresh() {
-    m_frame.action(QStringLiteral("aRefreshe"))->trigger();
+    m_frame.actions().aRefreshe->trigger();
 }
 
 void ArcActions::openRow(bool readOnly, bool correction, bool copy, bool deleteRequest, bool reservation,
@@ -104,12 +105,12 @@ void ArcActions::openRow(bool readOnly, bool correction, bool copy, bool deleteR
 
 void ArcActions::buildMenus() {
     QMenu* grid = m_frame.mpGrid;
-    const auto act = [this](const char* name) { return m_frame.action(QString::fromLatin1(name)); };
+    const TfArc::Actions& a = m_frame.actions();
     // After the creation submenu: the items on the current operation and its documents.
     QAction* rates = m_frame.miRates->menuAction();
-    grid->insertAction(rates, act("aDoChangeOper"));
-    grid->insertAction(rates, act("aMakeRez"));
-    grid->insertAction(rates, act("aOperByRez"));
+    grid->insertAction(rates, a.aDoChangeOper);
+    grid->insertAction(rates, a.aMakeRez);
+    grid->insertAction(rates, a.aOperByRez);
     auto* docs = new QMenu(QStringLiteral("Документы"), grid);
     docs->setObjectName(QStringLiteral("miDocs"));
     for (const auto& d : DocumentActions) {
@@ -122,50 +123,47 @@ void ArcActions::buildMenus() {
         a->setEnabled(false);
     }
     grid->insertMenu(rates, docs);
-    grid->insertAction(rates, act("aCrOff"));
-    grid->insertAction(rates, act("Action2"));
+    grid->insertAction(rates, a.aCrOff);
+    grid->insertAction(rates, a.Action2);
     // Before the corrections: the checker.
     auto* work = new QMenu(QStringLiteral("Обработка"), grid);
     work->setObjectName(QStringLiteral("miWork"));
-    for (const char* name : {"aGetMi", "aCancelSeted", "aSetUser", "aUnSetUser"})
-        work->addAction(act(name));
-    QAction* correction = act("aNewCor");
+    addActionItems(work, {a.aGetMi, a.aCancelSeted, a.aSetUser, a.aUnSetUser});
+    QAction* correction = a.aNewCor;
     grid->insertMenu(correction, work);
     grid->insertSeparator(correction);
     // Between the budget item and the deletion: the batches.
     auto* more = new QMenu(QStringLiteral("Дополнительно"), grid);
     more->setObjectName(QStringLiteral("miMore"));
-    for (const char* name : {"aLCBuffAdd", "aBuffAdd", "aBuffDel", "-", "ADelSel", "aUnVizaSel", "-",
-                             "aKoeff0", "aKoeff1", "aKoeffn1", "-", "aShowOperRepl"})
-        *name == '-' ? void(more->addSeparator()) : more->addAction(act(name));
-    grid->insertMenu(act("aDelete"), more);
+    addActionItems(more, {a.aLCBuffAdd, a.aBuffAdd, a.aBuffDel, nullptr, a.ADelSel, a.aUnVizaSel, nullptr,
+                          a.aKoeff0, a.aKoeff1, a.aKoeffn1, nullptr, a.aShowOperRepl});
+    grid->insertMenu(a.aDelete, more);
     // The visa button drops down its two items; a click visas the current row.
     auto* visa = new QMenu(&m_frame);
     visa->setObjectName(QStringLiteral("pmAutoViza"));
-    visa->addAction(act("aSetViza"));
-    visa->addAction(act("aVizaSelected"));
-    if (auto* button = qobject_cast<QToolButton*>(m_frame.ToolBar1->widgetForAction(act("aSetViza")))) {
+    visa->addAction(a.aSetViza);
+    visa->addAction(a.aVizaSelected);
+    if (auto* button = qobject_cast<QToolButton*>(m_frame.ToolBar1->widgetForAction(a.aSetViza))) {
         button->setMenu(visa);
         button->setPopupMode(QToolButton::MenuButtonPopup);
     }
 }
 
 void ArcActions::connectActions() {
-    const auto on = [this](const char* name, auto fn) {
-        connect(m_frame.action(QString::fromLatin1(name)), &QAction::triggered, this, fn);
-    };
-    on("aDelete",
+    const TfArc::Actions& a = m_frame.actions();
+    const auto on = [this](QAction* action, auto fn) { connect(action, &QAction::triggered, this, fn); };
+    on(a.aDelete,
        [this] { openRow(false, false, false, true, currentKind() == operkind::Reservation, false); });
-    on("aNewCopyOper2",
+    on(a.aNewCopyOper2,
        [this] { openRow(false, false, true, false, currentKind() == operkind::Reservation, false); });
-    on("aNewCor", [this] { openRow(false, true, true, false, false, false); });
-    on("aMakeRez", [this] { openRow(false, false, true, false, true, false); });
-    on("aOperByRez", [this] { openRow(false, false, false, false, false, false); });
+    on(a.aNewCor, [this] { openRow(false, true, true, false, false, false); });
+    on(a.aMakeRez, [this] { openRow(false, false, true, false, true, false); });
+    on(a.aOperByRez, [this] { openRow(false, false, false, false, false, false); });
     // The ware editor is the one that edits reservations, whatever the current row.
-    on("aNewRez", [this] {
+    on(a.aNewRez, [this] {
         m_frame.OpenOperation(false, false, true, false, -1, false, true, false, operkind::Reservation);
     });
-    on("aCrOff", [this] {
+    on(a.aCrOff, [this] {
         TOperParamz p;
         InitOperParamz(p);
         p.id_Oper = static_cast<int>(currentId());
@@ -173,7 +171,7 @@ void ArcActions::connectActions() {
         p.OffSameDay = true;
         ShowOperOffset(&m_frame, p);
     });
-    on("Action2", [this] {
+    on(a.Action2, [this] {
         TOperParamz p;
         InitOperParamz(p);
         p.id_Oper = static_cast<int>(currentId());
@@ -190,10 +188,10 @@ void ArcActions::connectActions() {
             DialogService::showException(e.message(), &m_frame);
         }
     };
-    on("aBackToCA", [wizard] { wizard(ShowWizBackToCA); });
-    on("aBackFromCA", [wizard] { wizard(ShowWizBackFromCA); });
+    on(a.aBackToCA, [wizard] { wizard(ShowWizBackToCA); });
+    on(a.aBackFromCA, [wizard] { wizard(ShowWizBackFromCA); });
     // The transfer wizard takes nothing from the row; the frame is its owner, so its save refreshes it.
-    on("aReplaceWare", [this] {
+    on(a.aReplaceWare, [this] {
         const auto& open = Openers::get().command(MainCommand::aWizReplaceWare);
         if (!open || currentRow() < 0)
             return;
@@ -203,25 +201,25 @@ void ArcActions::connectActions() {
             DialogService::showException(e.message(), &m_frame);
         }
     });
-    on("aDoChangeOper", [this] {
+    on(a.aDoChangeOper, [this] {
         if (currentRow() >= 0)
             ShowChangeOper(static_cast<int>(currentId()));
     });
-    on("aSetViza", [this] { visaOne(); });
-    on("aVizaSelected", [this] { visaSelected(); });
-    on("aUnViza", [this] { unvisaOne(); });
-    on("aUnVizaSel", [this] { unvisaSelected(); });
-    on("ADelSel", [this] { deleteSelected(); });
-    on("aSetError", [this] { setError(true); });
-    on("aUnSetError", [this] { setError(false); });
-    on("aGetMi", [this] { setChecker(DM ? DM->id_User : Value()); });
-    on("aCancelSeted", [this] { setChecker(Value()); });
-    on("aUnSetUser", [this] { setChecker(Value()); });
-    on("aSetUser", [this] { pickChecker(); });
-    on("aKoeff0", [this] { setKoeffSelected(0); });
-    on("aKoeff1", [this] { setKoeffSelected(1); });
-    on("aKoeffn1", [this] { setKoeffSelected(-1); });
-    on("aShowOperRepl", [this] { moveOperations(); });
+    on(a.aSetViza, [this] { visaOne(); });
+    on(a.aVizaSelected, [this] { visaSelected(); });
+    on(a.aUnViza, [this] { unvisaOne(); });
+    on(a.aUnVizaSel, [this] { unvisaSelected(); });
+    on(a.ADelSel, [this] { deleteSelected(); });
+    on(a.aSetError, [this] { setError(true); });
+    on(a.aUnSetError, [this] { setError(false); });
+    on(a.aGetMi, [this] { setChecker(DM ? DM->id_User : Value()); });
+    on(a.aCancelSeted, [this] { setChecker(Value()); });
+    on(a.aUnSetUser, [this] { setChecker(Value()); });
+    on(a.aSetUser, [this] { pickChecker(); });
+    on(a.aKoeff0, [this] { setKoeffSelected(0); });
+    on(a.aKoeff1, [this] { setKoeffSelected(1); });
+    on(a.aKoeffn1, [this] { setKoeffSelected(-1); });
+    on(a.aShowOperRepl, [this] { moveOperations(); });
     const auto report = [this](const char* field, auto& opener, auto... extra) {
         if (!opener.isSet() || currentRow() < 0)
             return;
@@ -239,24 +237,28 @@ void ArcActions::connectActions() {
         p.DateFrom = p.DateTo = ds.fieldByName("DateCreate")->value();
         opener(p, extra...);
     };
-    on("aA2", [report] { report("id_Acc", Openers::get().ShowAccCard_v2); });
-    on("aB2", [report] { report("id_ContrAgent", Openers::get().ShowBalance); });
-    on("aWHRep", [report] { report("id_Warehouse", Openers::get().ShowMovWH, true); });
+    on(a.aA2, [report] { report("id_Acc", Openers::get().ShowAccCard_v2); });
+    on(a.aB2, [report] { report("id_ContrAgent", Openers::get().ShowBalance); });
+    on(a.aWHRep, [report] { report("id_Warehouse", Openers::get().ShowMovWH, true); });
 }
 
 void ArcActions::updateStates() {
     const ArcRowFacts row = ArcRowFacts::ofCurrent(*m_frame.model().dataSet(), selectedRows().size());
-    for (const QString& name : ArcActionRules::names())
-        if (QAction* a = m_frame.action(name))
-            a->setEnabled(ArcActionRules::enabled(name, row));
+    const TfArc::Actions& a = m_frame.actions();
+    // The rules know the commands by their names.
+    for (QAction* action : a.all)
+        if (ArcActionRules::governs(action->objectName()))
+            action->setEnabled(ArcActionRules::enabled(action->objectName(), row));
     // Reports whose windows are not in the program stay off.
     Openers& o = Openers::get();
-    const std::pair<const char*, bool> reports[] = {
-        {"aA2", o.ShowAccCard_v2.isSet()}, {"aB2", o.ShowBalance.isSet()}, {"aWHRep", o.ShowMovWH.isSet()},
-        {"aReplaceWare", o.command(MainCommand::aWizReplaceWare).isSet()}};
-    for (const auto& [name, set] : reports)
+    const std::pair<QAction*, bool> reports[] = {
+        {a.aA2, o.ShowAccCard_v2.isSet()},
+        {a.aB2, o.ShowBalance.isSet()},
+        {a.aWHRep, o.ShowMovWH.isSet()},
+        {a.aReplaceWare, o.command(MainCommand::aWizReplaceWare).isSet()}};
+    for (const auto& [action, set] : reports)
         if (!set)
-            m_frame.action(QString::fromLatin1(name))->setEnabled(false);
+            action->setEnabled(false);
 }
 
 void ArcActions::visaOne() {

@@ -40,9 +40,9 @@ void ArcBuffActions::AddToBuffer(TfArc& frame, qint64 id_Buff) {
 }
 
 void ArcBuffActions::install(TfArc& frame) {
-    QAction* local = frame.action(QStringLiteral("aLCBuffAdd"));
-    QAction* server = frame.action(QStringLiteral("aBuffAdd"));
-    QAction* remove = frame.action(QStringLiteral("aBuffDel"));
+    QAction* local = frame.actions().aLCBuffAdd;
+    QAction* server = frame.actions().aBuffAdd;
+    QAction* remove = frame.actions().aBuffDel;
     QObject::connect(local, &QAction::triggered, &frame,
                      [&frame] { AddToBuffer(frame, names::id::LocalBuffer); });
     QObject::connect(server, &QAction::triggered, &frame, [&frame] {
@@ -67,7 +67,7 @@ void ArcBuffActions::install(TfArc& frame) {
 void ArcBuffActions::update(TfArc& frame) {
     ClientDataSet* ds = frame.model().dataSet();
     const bool rows = ds->active() && !ds->isEmpty();
-    for (const char* name : {"aLCBuffAdd", "aBuffAdd", "aBuffDel"})
-        if (QAction* a = frame.action(QString::fromLatin1(name)))
-            a->setEnabled(rows);
+    const TfArc::Actions& a = frame.actions();
+    for (QAction* buffer : {a.aLCBuffAdd, a.aBuffAdd, a.aBuffDel})
+        buffer->setEnabled(rows);
 }

@@ -23,9 +23,9 @@ void exportWindow(const ClientDataSet& ds, const QVector<int>& rows) {
 } // namespace
 
 void ArcExchangeActions::install(TfArc& frame) {
-    QAction* all = frame.action(QStringLiteral("aExportAll"));
-    QAction* selected = frame.action(QStringLiteral("aExportSelected"));
-    QAction* import = frame.action(QStringLiteral("aImport"));
+    QAction* all = frame.actions().aExportAll;
+    QAction* selected = frame.actions().aExportSelected;
+    QAction* import = frame.actions().aImport;
     QObject::connect(all, &QAction::triggered, &frame, [&frame] {
         ClientDataSet* ds = frame.model().dataSet();
         if (ds && ds->active())

@@ -1,9 +1,9 @@
 #include "archive/ArcLiteActions.h"
 
-#include "archive/model/ArcActionTexts.h"
 #include "archive/ArcConfirm.h"
 #include "archive/TArcSumm.h"
 #include "archive/TfArcLite.h"
+#include "archive/model/ArcActionTexts.h"
 #include "catalogs/admin/uFormApi_Admin.h"
 #include "core/TDM.h"
 #include "operations/TChangeOper.h"
@@ -27,21 +27,22 @@ constexpr int AllSumKinds = 31;
 
 ArcLiteActions::ArcLiteActions(TfArcLite& frame)
     : QObject(&frame), m_frame(frame), m_model([&frame] { return frame.model().dataSet(); }) {
-    const auto on = [this](const char* name, auto handler) {
-        connect(m_frame.action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
+    const TfArcLite::Actions& a = m_frame.actions();
+    const auto on = [this](QAction* action, auto handler) {
+        connect(action, &QAction::triggered, this, handler);
     };
-    on("aGetMi", [this] { SetChecker(DM ? DM->id_User : Value()); });
-    on("aCancelSeted", [this] { SetChecker(Value()); });
-    on("aUnSetUser", [this] { SetChecker(Value()); });
-    on("aSetUser", [this] { pickChecker(); });
-    on("aSetViza", [this] { visaOne(); });
-    on("aSetError", [this] { setError(true); });
-    on("aUnSetError", [this] { setError(false); });
-    on("aDoChangeOper", [this] {
+    on(a.aGetMi, [this] { SetChecker(DM ? DM->id_User : Value()); });
+    on(a.aCancelSeted, [this] { SetChecker(Value()); });
+    on(a.aUnSetUser, [this] { SetChecker(Value()); });
+    on(a.aSetUser, [this] { pickChecker(); });
+    on(a.aSetViza, [this] { visaOne(); });
+    on(a.aSetError, [this] { setError(true); });
+    on(a.aUnSetError, [this] { setError(false); });
+    on(a.aDoChangeOper, [this] {
         if (hasRows())
             ShowChangeOper(static_cast<int>(currentId()));
     });
-    on("Action1", [this] { ShowArcSummLite(*m_frame.model().dataSet(), AllSumKinds); });
+    on(a.Action1, [this] { ShowArcSummLite(*m_frame.model().dataSet(), AllSumKinds); });
 }
 
 bool ArcLiteActions::hasRows() const {
@@ -54,7 +55,8 @@ qint64 ArcLiteActions::currentId() const {
 }
 
 void ArcLiteActions::SetChecker(const Value& user) {
-    const ArcActionsModel::Outcome out = m_model.setChecker(user, currentId(), m_frame.RxDBGrid1->selectedRows());
+    const ArcActionsModel::Outcome out =
+        m_model.setChecker(user, currentId(), m_frame.RxDBGrid1->selectedRows());
     if (!out.done.isEmpty())
         m_frame.Reopen(-1);
     if (!out.refused.isEmpty())

@@ -22,12 +22,13 @@ constexpr int RelatedPeriodDays = 3650;
 // The type menu checked for the kinds the page lists, so that a refresh from the frame's menu keeps them.
 void checkKinds(TfArc& arc, RelatedOpers::Kinds kinds) {
     const bool ware = kinds == RelatedOpers::Kinds::Ware;
-    const std::pair<const char*, bool> marks[] = {
-        {"miWH", ware},     {"miFin", !ware},    {"miOffer", !ware},
-        {"miEmpty", false}, {"miRateCH", false}, {"miOper201", false},
+    const TfArc::Actions& a = arc.actions();
+    const std::pair<QAction*, bool> marks[] = {
+        {a.miWH, ware},     {a.miFin, !ware},    {a.miOffer, !ware},
+        {a.miEmpty, false}, {a.miRateCH, false}, {a.miOper201, false},
     };
-    for (const auto& [name, on] : marks)
-        arc.action(QString::fromLatin1(name))->setChecked(on);
+    for (const auto& [item, on] : marks)
+        item->setChecked(on);
 }
 
 TfArc* makeArc(QWidget* page, const RelatedOpers& what) {

@@ -1,7 +1,7 @@
 #include "archive/TArc.h"
 
-#include "archive/model/ArcTexts.h"
 #include "archive/TfArc.h"
+#include "archive/model/ArcTexts.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "core/TfBsnSelector.h"
@@ -131,7 +131,7 @@ void TArc::SetParams(const TParamBlnc& params) {
     if (!params.DateTo.isNull())
         fArc1->model().dtTo = params.DateTo.toDateTime().date();
     ApplyParams();
-    fArc1->action("aBuffAdd")->setVisible(true);
+    fArc1->actions().aBuffAdd->setVisible(true);
 }
 
 void TArc::ApplyParams() {

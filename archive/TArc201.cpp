@@ -1,17 +1,17 @@
 #include "archive/TArc201.h"
 
-#include "archive/model/ArcDates.h"
 #include "archive/RepRezTexts.h"
 #include "archive/TfArc.h"
 #include "archive/TfRepRez.h"
+#include "archive/model/ArcDates.h"
 #include "common/Funcs.h"
 #include "core/FormPlacement.h"
 #include "core/Openers.h"
-#include "core/model/RegKeyPath.h"
 #include "core/TBsnSelector.h"
+#include "core/TDM.h"
 #include "core/TMainForm.h"
 #include "core/TfBsnSelector.h"
-#include "core/TDM.h"
+#include "core/model/RegKeyPath.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
@@ -143,7 +143,7 @@ TArc201::TArc201(QWidget* parent) : QWidget(parent) {
     layout->addLayout(filters);
 
     fRepRez = new TfRepRez(RepRezTexts::ColShipped, this);
-    fRepRez->action(QStringLiteral("aExit"))->setVisible(false);
+    fRepRez->actions().aExit->setVisible(false);
     fRepRez->onRefresh = [this] { RefreshKeepRow(); };
     Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
@@ -224,7 +224,7 @@ void TArc201::cbShowOperClick() {
         FArc->ToolBar1->hide();
         FArc->pnDate->hide();
         FArc->LoadGridLayout();
-        FArc->action(QStringLiteral("miWH"))->setChecked(true);
+        FArc->actions().miWH->setChecked(true);
         const QDate today = QDate::currentDate();
         FArc->dtFrom->setDate(ArcDates::earliest());
         FArc->dtTo->setDate(today.addDays(AheadDays));

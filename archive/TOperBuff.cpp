@@ -92,9 +92,9 @@ TOperBuff::~TOperBuff() {
 
 void TOperBuff::ShowBuffContents() {
     fArc1->pnDate->hide();
-    for (const char* name : {"aBuffAdd", "aBuffDel", "aNewCopyOper2", "aProperty", "aDelete", "aNewCor"})
-        if (QAction* a = fArc1->action(QString::fromLatin1(name)))
-            a->setVisible(true);
+    const TfArc::Actions& a = fArc1->actions();
+    for (QAction* shown : {a.aBuffAdd, a.aBuffDel, a.aNewCopyOper2, a.aProperty, a.aDelete, a.aNewCor})
+        shown->setVisible(true);
     m_model.ChooseBuffer(names::id::LocalBuffer, m_model.FName);
     bindBuffer();
 }

@@ -1,16 +1,17 @@
 #include "archive/TfArc.h"
 
+#include "archive/ActionItems.h"
 #include "archive/ArcActions.h"
 #include "archive/ArcBudgetMenu.h"
 #include "archive/ArcBuffActions.h"
 #include "archive/ArcCellDelegate.h"
 #include "archive/ArcColumns.h"
-#include "archive/model/ArcDates.h"
 #include "archive/ArcExchangeActions.h"
-#include "archive/model/ArcTexts.h"
 #include "archive/TArcAnaliz.h"
 #include "archive/TArcProp.h"
 #include "archive/TArcSumm.h"
+#include "archive/model/ArcDates.h"
+#include "archive/model/ArcTexts.h"
 #include "common/Funcs.h"
 #include "common/OperKinds.h"
 #include "core/ExcelExport.h"
@@ -58,74 +59,78 @@ const QString ValFrozenColCnt = QStringLiteral("FrozenColCnt");
 
 // The actions of the frame; those the archive does not offer yet stay disabled.
 struct ArcFrameAction {
+    QAction* TfArc::Actions::*member;
     const char* name;
     const char* caption;
 };
 const ArcFrameAction ArcFrameActions[] = {
-    {"aNewWH", "Создать складскую операцию"},
-    {"aNewFin", "Создать финансовую операцию"},
-    {"aNewService", "Создать операцию по услугам"},
-    {"aNewZac", "Создать взаимозачет"},
-    {"aNewEmpty", "Создать пустую операцию"},
-    {"aNewCorHW", "Создать коррекционную складскую операцию"},
-    {"aNewCorFin", "Создать коррекционную финансовую операцию"},
-    {"aNewCorOffset", "Создать коррекционную взаимозачетную операцию"},
-    {"aNewRez", "Создать резерв"},
-    {"aProperty", "Открыть"},
-    {"aRefreshe", "Обновить"},
-    {"aDelete", "Удалить"},
-    {"aNewCopyOper2", "Копировать"},
-    {"aNewCor", "Создать корректирующую операцию"},
-    {"aMakeRez", "Резервировать по операции"},
-    {"aOperByRez", "Отгрузить"},
-    {"aCrOff", "Зачесть сумму тем днем"},
-    {"Action2", "Отоварить"},
-    {"aDoChangeOper", "Изменения"},
-    {"aSetViza", "Визировать"},
-    {"aVizaSelected", "Визировать выделенное"},
-    {"aUnViza", "Снять визу"},
-    {"aUnVizaSel", "Развизировать выделенные"},
-    {"ADelSel", "Удалить выделенные"},
-    {"aSetError", "Пометить"},
-    {"aUnSetError", "Снять метку"},
-    {"aGetMi", "Взять в обработку"},
-    {"aCancelSeted", "Отказаться от обработки"},
-    {"aSetUser", "Назначить"},
-    {"aUnSetUser", "Снять назначение"},
-    {"aLCBuffAdd", "Поместить во временный буфер"},
-    {"aBuffAdd", "Поместить в буфер"},
-    {"aBuffDel", "Убрать из буфера"},
-    {"aKoeff0", "Расчет с контрагентом"},
-    {"aKoeff1", "Прибыль"},
-    {"aKoeffn1", "Затрата"},
-    {"aSetBJItem", "Выбрать статью бюджета"},
-    {"aShowOperRepl", "Перенести операции"},
-    {"aBackToCA", "Возврат контрагенту"},
-    {"aBackFromCA", "Возврат отгрузки"},
-    {"aReplaceWare", "Перевод остатков на другой склад"},
-    {"aA2", "Карточка счета"},
-    {"aB2", "Взаиморасчеты с контрагентом"},
-    {"aWHRep", "Движение по складу"},
-    {"aExportAll", "Экспортировать все"},
-    {"aExportSelected", "Экспортировать выделенное"},
-    {"aImport", "Импорт"},
-    {"aShowArcAnaliz", "Анализ"},
-    {"aGreedToExcel", "В Excel"},
-    {"aValList", "Перечень значений столбца"},
-    {"aCopySel", "Копировать значения"},
-    {"aSelectAll", "Выделить все"},
-    {"aSettings", "Настройка"},
-    {"Action1", "Посчитать"},
-    {"aParams", "Параметры"},
-    {"aFirst", "В начало"},
-    {"aGen", "ГЕНЕРАЦИЯ"},
+    {&TfArc::Actions::aNewWH, "aNewWH", "Создать складскую операцию"},
+    {&TfArc::Actions::aNewFin, "aNewFin", "Создать финансовую операцию"},
+    {&TfArc::Actions::aNewService, "aNewService", "Создать операцию по услугам"},
+    {&TfArc::Actions::aNewZac, "aNewZac", "Создать взаимозачет"},
+    {&TfArc::Actions::aNewEmpty, "aNewEmpty", "Создать пустую операцию"},
+    {&TfArc::Actions::aNewCorHW, "aNewCorHW", "Создать коррекционную складскую операцию"},
+    {&TfArc::Actions::aNewCorFin, "aNewCorFin", "Создать коррекционную финансовую операцию"},
+    {&TfArc::Actions::aNewCorOffset, "aNewCorOffset", "Создать коррекционную взаимозачетную операцию"},
+    {&TfArc::Actions::aNewRez, "aNewRez", "Создать резерв"},
+    {&TfArc::Actions::aProperty, "aProperty", "Открыть"},
+    {&TfArc::Actions::aRefreshe, "aRefreshe", "Обновить"},
+    {&TfArc::Actions::aDelete, "aDelete", "Удалить"},
+    {&TfArc::Actions::aNewCopyOper2, "aNewCopyOper2", "Копировать"},
+    {&TfArc::Actions::aNewCor, "aNewCor", "Создать корректирующую операцию"},
+    {&TfArc::Actions::aMakeRez, "aMakeRez", "Резервировать по операции"},
+    {&TfArc::Actions::aOperByRez, "aOperByRez", "Отгрузить"},
+    {&TfArc::Actions::aCrOff, "aCrOff", "Зачесть сумму тем днем"},
+    {&TfArc::Actions::Action2, "Action2", "Отоварить"},
+    {&TfArc::Actions::aDoChangeOper, "aDoChangeOper", "Изменения"},
+    {&TfArc::Actions::aSetViza, "aSetViza", "Визировать"},
+    {&TfArc::Actions::aVizaSelected, "aVizaSelected", "Визировать выделенное"},
+    {&TfArc::Actions::aUnViza, "aUnViza", "Снять визу"},
+    {&TfArc::Actions::aUnVizaSel, "aUnVizaSel", "Развизировать выделенные"},
+    {&TfArc::Actions::ADelSel, "ADelSel", "Удалить выделенные"},
+    {&TfArc::Actions::aSetError, "aSetError", "Пометить"},
+    {&TfArc::Actions::aUnSetError, "aUnSetError", "Снять метку"},
+    {&TfArc::Actions::aGetMi, "aGetMi", "Взять в обработку"},
+    {&TfArc::Actions::aCancelSeted, "aCancelSeted", "Отказаться от обработки"},
+    {&TfArc::Actions::aSetUser, "aSetUser", "Назначить"},
+    {&TfArc::Actions::aUnSetUser, "aUnSetUser", "Снять назначение"},
+    {&TfArc::Actions::aLCBuffAdd, "aLCBuffAdd", "Поместить во временный буфер"},
+    {&TfArc::Actions::aBuffAdd, "aBuffAdd", "Поместить в буфер"},
+    {&TfArc::Actions::aBuffDel, "aBuffDel", "Убрать из буфера"},
+    {&TfArc::Actions::aKoeff0, "aKoeff0", "Расчет с контрагентом"},
+    {&TfArc::Actions::aKoeff1, "aKoeff1", "Прибыль"},
+    {&TfArc::Actions::aKoeffn1, "aKoeffn1", "Затрата"},
+    {&TfArc::Actions::aSetBJItem, "aSetBJItem", "Выбрать статью бюджета"},
+    {&TfArc::Actions::aShowOperRepl, "aShowOperRepl", "Перенести операции"},
+    {&TfArc::Actions::aBackToCA, "aBackToCA", "Возврат контрагенту"},
+    {&TfArc::Actions::aBackFromCA, "aBackFromCA", "Возврат отгрузки"},
+    {&TfArc::Actions::aReplaceWare, "aReplaceWare", "Перевод остатков на другой склад"},
+    {&TfArc::Actions::aA2, "aA2", "Карточка счета"},
+    {&TfArc::Actions::aB2, "aB2", "Взаиморасчеты с контрагентом"},
+    {&TfArc::Actions::aWHRep, "aWHRep", "Движение по складу"},
+    {&TfArc::Actions::aExportAll, "aExportAll", "Экспортировать все"},
+    {&TfArc::Actions::aExportSelected, "aExportSelected", "Экспортировать выделенное"},
+    {&TfArc::Actions::aImport, "aImport", "Импорт"},
+    {&TfArc::Actions::aShowArcAnaliz, "aShowArcAnaliz", "Анализ"},
+    {&TfArc::Actions::aGreedToExcel, "aGreedToExcel", "В Excel"},
+    {&TfArc::Actions::aValList, "aValList", "Перечень значений столбца"},
+    {&TfArc::Actions::aCopySel, "aCopySel", "Копировать значения"},
+    {&TfArc::Actions::aSelectAll, "aSelectAll", "Выделить все"},
+    {&TfArc::Actions::aSettings, "aSettings", "Настройка"},
+    {&TfArc::Actions::Action1, "Action1", "Посчитать"},
+    {&TfArc::Actions::aParams, "aParams", "Параметры"},
+    {&TfArc::Actions::aFirst, "aFirst", "В начало"},
+    {&TfArc::Actions::aGen, "aGen", "ГЕНЕРАЦИЯ"},
 };
 
 // What this frame does today: open, create, refresh, and the grid's own actions.
-const char* const Offered[] = {
-    "aNewWH",        "aNewFin",    "aNewZac",   "aNewEmpty",      "aNewCorHW",     "aNewCorFin",
-    "aNewCorOffset", "aProperty",  "aRefreshe", "aShowArcAnaliz", "aGreedToExcel", "aValList",
-    "aCopySel",      "aSelectAll", "aSettings", "Action1",        "aParams",       "aFirst",
+QAction* TfArc::Actions::*const Offered[] = {
+    &TfArc::Actions::aNewWH,         &TfArc::Actions::aNewFin,       &TfArc::Actions::aNewZac,
+    &TfArc::Actions::aNewEmpty,      &TfArc::Actions::aNewCorHW,     &TfArc::Actions::aNewCorFin,
+    &TfArc::Actions::aNewCorOffset,  &TfArc::Actions::aProperty,     &TfArc::Actions::aRefreshe,
+    &TfArc::Actions::aShowArcAnaliz, &TfArc::Actions::aGreedToExcel, &TfArc::Actions::aValList,
+    &TfArc::Actions::aCopySel,       &TfArc::Actions::aSelectAll,    &TfArc::Actions::aSettings,
+    &TfArc::Actions::Action1,        &TfArc::Actions::aParams,       &TfArc::Actions::aFirst,
 };
 
 } // namespace
@@ -139,7 +144,7 @@ TfArc::TfArc(QWidget* parent) : WindowMessageTarget<QWidget>(parent), m_model(*D
     m_operActions = new ArcActions(*this);
     ArcBuffActions::install(*this);
     ArcExchangeActions::install(*this);
-    m_budgetMenu = new ArcBudgetMenu(action("aSetBJItem"), RxDBGrid1, this);
+    m_budgetMenu = new ArcBudgetMenu(m_actions.aSetBJItem, RxDBGrid1, this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -174,7 +179,7 @@ TfArc::TfArc(QWidget* parent) : WindowMessageTarget<QWidget>(parent), m_model(*D
     ReadRegVariant(width, RegKeyPath() + QLatin1Char('\\') + ArcFrameKey, ValPnParamWidth);
     if (!width.isNull())
         pnParam->resize(static_cast<int>(width.toInt()), pnParam->height());
-    action("aGen")->setVisible(m_model.holdsRight(ravel::func::AutoPosting, Value()) ||
+    m_actions.aGen->setVisible(m_model.holdsRight(ravel::func::AutoPosting, Value()) ||
                                m_model.holdsRight(ravel::func::OperationGeneration, Value()));
     applyExtColumnsVisible();
     const QDate today = QDate::currentDate();
@@ -214,36 +219,38 @@ TfArc::~TfArc() {
     }
 }
 
-QAction* TfArc::addAction(const QString& name, const QString& caption) {
+QAction* TfArc::addAction(QAction* Actions::*member, const char* name, const QString& caption) {
     auto* a = new QAction(caption, this);
-    a->setObjectName(name);
-    m_actions.insert(name, a);
+    a->setObjectName(QString::fromLatin1(name));
+    m_actions.*member = a;
+    m_actions.all.append(a);
     return a;
 }
 
 void TfArc::buildActions() {
     for (const ArcFrameAction& d : ArcFrameActions)
-        addAction(QString::fromLatin1(d.name), QString::fromUtf8(d.caption))->setEnabled(false);
-    for (const char* name : Offered)
-        action(QString::fromLatin1(name))->setEnabled(true);
-    for (const char* hidden : {"aDoChangeOper", "Action2", "aBuffDel", "aSetError", "aUnSetError", "aSetUser",
-                               "aUnSetUser", "Action1"})
-        action(QString::fromLatin1(hidden))->setVisible(false);
-    action("aCopySel")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    action("aSelectAll")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    for (const char* shortcut : {"aCopySel", "aSelectAll"}) {
-        action(QString::fromLatin1(shortcut))->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        QWidget::addAction(action(QString::fromLatin1(shortcut)));
+        addAction(d.member, d.name, QString::fromUtf8(d.caption))->setEnabled(false);
+    const Actions& a = m_actions;
+    for (QAction* Actions::*offered : Offered)
+        (m_actions.*offered)->setEnabled(true);
+    for (QAction* hidden : {a.aDoChangeOper, a.Action2, a.aBuffDel, a.aSetError, a.aUnSetError, a.aSetUser,
+                            a.aUnSetUser, a.Action1})
+        hidden->setVisible(false);
+    a.aCopySel->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    a.aSelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    for (QAction* shortcut : {a.aCopySel, a.aSelectAll}) {
+        shortcut->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        QWidget::addAction(shortcut);
     }
 
-    connect(action("aNewWH"), &QAction::triggered, this, [this] { createOperation(1, false); });
-    connect(action("aNewFin"), &QAction::triggered, this, [this] { createOperation(2, false); });
-    connect(action("aNewZac"), &QAction::triggered, this, [this] { createOperation(4, false); });
-    connect(action("aNewEmpty"), &QAction::triggered, this, [this] { createOperation(0, false); });
-    connect(action("aNewCorHW"), &QAction::triggered, this, [this] { createOperation(1, true); });
-    connect(action("aNewCorFin"), &QAction::triggered, this, [this] { createOperation(2, true); });
-    connect(action("aNewCorOffset"), &QAction::triggered, this, [this] { createOperation(4, true); });
-    connect(action("aProperty"), &QAction::triggered, this, [this] {
+    connect(m_actions.aNewWH, &QAction::triggered, this, [this] { createOperation(1, false); });
+    connect(m_actions.aNewFin, &QAction::triggered, this, [this] { createOperation(2, false); });
+    connect(m_actions.aNewZac, &QAction::triggered, this, [this] { createOperation(4, false); });
+    connect(m_actions.aNewEmpty, &QAction::triggered, this, [this] { createOperation(0, false); });
+    connect(m_actions.aNewCorHW, &QAction::triggered, this, [this] { createOperation(1, true); });
+    connect(m_actions.aNewCorFin, &QAction::triggered, this, [this] { createOperation(2, true); });
+    connect(m_actions.aNewCorOffset, &QAction::triggered, this, [this] { createOperation(4, true); });
+    connect(m_actions.aProperty, &QAction::triggered, this, [this] {
         ClientDataSet* ds = m_model.dataSet();
         if (!ds->active() || ds->isEmpty())
             return;
@@ -253,27 +260,27 @@ void TfArc::buildActions() {
                       ds->fieldByName("is_Mirr")->value().toBool(), kind == ravel::operkind::Reservation,
                       false);
     });
-    connect(action("aRefreshe"), &QAction::triggered, this, [this] {
+    connect(m_actions.aRefreshe, &QAction::triggered, this, [this] {
         ClientDataSet* ds = m_model.dataSet();
         const bool rows = ds->active() && !ds->isEmpty();
         Refresh(rows ? ds->fieldByName("id_Oper")->value().toInt() : -1,
                 rows && ds->fieldByName("is_Mirr")->value().toBool());
     });
-    connect(action("aGreedToExcel"), &QAction::triggered, this, [this] {
+    connect(m_actions.aGreedToExcel, &QAction::triggered, this, [this] {
         DisabledWidgets off({this});
         ExportEhGridToExcel(*RxDBGrid1, CapArc);
     });
-    connect(action("aShowArcAnaliz"), &QAction::triggered, this,
+    connect(m_actions.aShowArcAnaliz, &QAction::triggered, this,
             [this] { ShowArcAnaliz(*RxDBGrid1, QString()); });
-    connect(action("Action1"), &QAction::triggered, this, [this] { ShowArcSumm(*RxDBGrid1); });
-    connect(action("aSettings"), &QAction::triggered, this, [this] {
+    connect(m_actions.Action1, &QAction::triggered, this, [this] { ShowArcSumm(*RxDBGrid1); });
+    connect(m_actions.aSettings, &QAction::triggered, this, [this] {
         if (ShowArcGridSettings(*RxDBGrid1, FFrozenCols, FShowExtColumns, QString(), FSettingsLoadButton,
                                 true)) {
             frozenColumns(FFrozenCols);
             SaveGridLayout();
         }
     });
-    connect(action("aValList"), &QAction::triggered, this, [this] {
+    connect(m_actions.aValList, &QAction::triggered, this, [this] {
         if (FColIndex <= 0 || FColIndex > RxDBGrid1->columnCount())
             return;
         Field* f = RxDBGrid1->columnField(FColIndex - 1);
@@ -281,22 +288,27 @@ void TfArc::buildActions() {
             ShowColumnValues(f, TxtColumnValues + QLatin1Char('"') + RxDBGrid1->columnTitle(FColIndex - 1) +
                                     QLatin1Char('"'));
     });
-    connect(action("aCopySel"), &QAction::triggered, this,
+    connect(m_actions.aCopySel, &QAction::triggered, this,
             [this] { QApplication::clipboard()->setText(GridToWideText(RxDBGrid1)); });
-    connect(action("aSelectAll"), &QAction::triggered, this, [this] { RxDBGrid1->selectAllRows(); });
-    connect(action("aParams"), &QAction::triggered, this,
+    connect(m_actions.aSelectAll, &QAction::triggered, this, [this] { RxDBGrid1->selectAllRows(); });
+    connect(m_actions.aParams, &QAction::triggered, this,
             [this] { pnParam->setVisible(!pnParam->isVisible()); });
-    connect(action("aFirst"), &QAction::triggered, this, [this] {
+    connect(m_actions.aFirst, &QAction::triggered, this, [this] {
         if (m_model.dataSet()->active())
             m_model.dataSet()->first();
     });
 }
 
 void TfArc::buildMenus() {
-    auto radio = [this](QMenu* menu, const QList<QPair<const char*, const char*>>& items, int checked) {
+    struct RadioItem {
+        QAction* Actions::*member;
+        const char* name;
+        const char* caption;
+    };
+    auto radio = [this](QMenu* menu, const QList<RadioItem>& items, int checked) {
         auto* group = new QActionGroup(menu);
         for (int i = 0; i < items.size(); ++i) {
-            QAction* a = addAction(QString::fromLatin1(items[i].first), QString::fromUtf8(items[i].second));
+            QAction* a = addAction(items[i].member, items[i].name, QString::fromUtf8(items[i].caption));
             a->setCheckable(true);
             a->setChecked(i == checked);
             group->addAction(a);
@@ -306,28 +318,28 @@ void TfArc::buildMenus() {
     };
     pmOperFilter = new QMenu(this);
     pmOperFilter->setObjectName(MenuKeyName);
-    const QList<QPair<const char*, bool ArcMenuState::*>> types{
-        {"miWH", &ArcMenuState::miWH},
-        {"miFin", &ArcMenuState::miFin},
-        {"miOffer", &ArcMenuState::miOffer},
-        {"miEmpty", &ArcMenuState::miEmpty},
-        {"miRateCH", &ArcMenuState::miRateCH},
-        {"miOper201", &ArcMenuState::miOper201},
-        {"N45", nullptr},
-        {"miMirr", &ArcMenuState::miMirr},
+    struct TypeItem {
+        QAction* Actions::*action;
+        const char* name;
+        const char* caption;
+        bool ArcMenuState::*member;
     };
-    const QHash<QString, QString> typeCaptions{
-        {"miWH", "Складские операции"},         {"miFin", "Финансовые операции"},
-        {"miOffer", "Взаимозачетные операции"}, {"miEmpty", "Пустые операции"},
-        {"miRateCH", "Курсовые изменения"},     {"miOper201", "Резервирования"},
-        {"miMirr", "Дополнительные операции"},
+    const TypeItem types[] = {
+        {&Actions::miWH, "miWH", "Складские операции", &ArcMenuState::miWH},
+        {&Actions::miFin, "miFin", "Финансовые операции", &ArcMenuState::miFin},
+        {&Actions::miOffer, "miOffer", "Взаимозачетные операции", &ArcMenuState::miOffer},
+        {&Actions::miEmpty, "miEmpty", "Пустые операции", &ArcMenuState::miEmpty},
+        {&Actions::miRateCH, "miRateCH", "Курсовые изменения", &ArcMenuState::miRateCH},
+        {&Actions::miOper201, "miOper201", "Резервирования", &ArcMenuState::miOper201},
+        {nullptr, "N45", nullptr, nullptr},
+        {&Actions::miMirr, "miMirr", "Дополнительные операции", &ArcMenuState::miMirr},
     };
-    for (const auto& [name, member] : types) {
-        if (!member) {
+    for (const auto& [action, name, caption, member] : types) {
+        if (!action) {
             pmOperFilter->addSeparator()->setObjectName(QString::fromLatin1(name));
             continue;
         }
-        QAction* a = addAction(QString::fromLatin1(name), typeCaptions.value(QString::fromLatin1(name)));
+        QAction* a = addAction(action, name, QString::fromUtf8(caption));
         a->setCheckable(true);
         a->setChecked(true);
         pmOperFilter->addAction(a);
@@ -336,10 +348,10 @@ void TfArc::buildMenus() {
     }
     pmUser = new QMenu(this);
     radio(pmUser,
-          {{"miSelf", "Только свои"},
-           {"miNonUser", "Неназначеные"},
-           {"miSeted", "Назначенные"},
-           {"miAllUser", "Все операции"}},
+          {{&Actions::miSelf, "miSelf", "Только свои"},
+           {&Actions::miNonUser, "miNonUser", "Неназначеные"},
+           {&Actions::miSeted, "miSeted", "Назначенные"},
+           {&Actions::miAllUser, "miAllUser", "Все операции"}},
           3);
     const ArcMenuState::User users[] = {ArcMenuState::User::Self, ArcMenuState::User::NonUser,
                                         ArcMenuState::User::Seted, ArcMenuState::User::All};
@@ -349,7 +361,11 @@ void TfArc::buildMenus() {
                 m_model.menus.user = u;
         });
     pmViza = new QMenu(this);
-    radio(pmViza, {{"miViza", "Завизированные"}, {"miNonViza", "Незавизированные"}, {"miAll", "Все"}}, 2);
+    radio(pmViza,
+          {{&Actions::miViza, "miViza", "Завизированные"},
+           {&Actions::miNonViza, "miNonViza", "Незавизированные"},
+           {&Actions::miAll, "miAll", "Все"}},
+          2);
     const ArcMenuState::Visa visas[] = {ArcMenuState::Visa::Viza, ArcMenuState::Visa::NonViza,
                                         ArcMenuState::Visa::All};
     for (int i = 0; i < 3; ++i)
@@ -364,15 +380,13 @@ void TfArc::buildMenus() {
                 [this, i] { applyDateItem(i); });
 
     PopupMenu1 = new QMenu(this);
-    for (const char* name :
-         {"aNewWH", "aNewFin", "aNewZac", "aNewEmpty", "-", "aNewCorHW", "aNewCorFin", "aNewCorOffset"})
-        *name == '-' ? void(PopupMenu1->addSeparator())
-                     : PopupMenu1->addAction(action(QString::fromLatin1(name)));
+    addActionItems(PopupMenu1, {m_actions.aNewWH, m_actions.aNewFin, m_actions.aNewZac, m_actions.aNewEmpty,
+                                nullptr, m_actions.aNewCorHW, m_actions.aNewCorFin, m_actions.aNewCorOffset});
 
     mpGrid = new QMenu(this);
     QMenu* create = mpGrid->addMenu(QStringLiteral("Создать"));
-    for (const char* name : {"aNewWH", "aNewFin", "aNewRez", "-", "aNewZac", "aNewEmpty"})
-        *name == '-' ? void(create->addSeparator()) : create->addAction(action(QString::fromLatin1(name)));
+    addActionItems(create, {m_actions.aNewWH, m_actions.aNewFin, m_actions.aNewRez, nullptr,
+                            m_actions.aNewZac, m_actions.aNewEmpty});
     miRates = mpGrid->addMenu(CapRates);
     connect(mpGrid, &QMenu::aboutToShow, this, [this] {
         if (miRates->menuAction()->isVisible() && !m_model.FBusiness.isNull() && DM)
@@ -382,11 +396,27 @@ void TfArc::buildMenus() {
         if (DM)
             DM->RateMenuAction(*a);
     });
-    for (const char* name :
-         {"-",           "aA2",          "aB2", "aWHRep",        "-",       "aNewCor",    "aBackToCA",
-          "aBackFromCA", "aReplaceWare", "-",   "aNewCopyOper2", "-",       "aUnViza",    "-",
-          "aValList",    "aCopySel",     "-",   "aSetBJItem",    "aDelete", "aSelectAll", "aProperty"})
-        *name == '-' ? void(mpGrid->addSeparator()) : mpGrid->addAction(action(QString::fromLatin1(name)));
+    addActionItems(mpGrid, {nullptr,
+                            m_actions.aA2,
+                            m_actions.aB2,
+                            m_actions.aWHRep,
+                            nullptr,
+                            m_actions.aNewCor,
+                            m_actions.aBackToCA,
+                            m_actions.aBackFromCA,
+                            m_actions.aReplaceWare,
+                            nullptr,
+                            m_actions.aNewCopyOper2,
+                            nullptr,
+                            m_actions.aUnViza,
+                            nullptr,
+                            m_actions.aValList,
+                            m_actions.aCopySel,
+                            nullptr,
+                            m_actions.aSetBJItem,
+                            m_actions.aDelete,
+                            m_actions.aSelectAll,
+                            m_actions.aProperty});
 }
 
 void TfArc::buildGrid() {
@@ -407,7 +437,7 @@ void TfArc::buildGrid() {
     RxDBGrid1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(RxDBGrid1->view(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { mpGrid->popup(RxDBGrid1->view()->viewport()->mapToGlobal(at)); });
-    connect(RxDBGrid1, &DataGrid::rowActivated, this, [this] { action("aProperty")->trigger(); });
+    connect(RxDBGrid1, &DataGrid::rowActivated, this, [this] { m_actions.aProperty->trigger(); });
     connect(RxDBGrid1, &DataGrid::currentRowChanged, this, [this] { currentRowChanged(); });
     connect(RxDBGrid1, &DataGrid::selectionChanged, this, [this] { selectionChanged(); });
     connect(RxDBGrid1->view(), &QAbstractItemView::pressed, this,
@@ -442,11 +472,11 @@ void TfArc::buildToolBars() {
     createButton->setPopupMode(QToolButton::InstantPopup);
     m_createButton = ToolBar1->addWidget(createButton);
     m_createButton->setVisible(false);
-    for (const char* name :
-         {"aNewCopyOper2", "aProperty", "-", "aDelete", "-", "aRefreshe", "-", "aGreedToExcel", "aExportAll",
-          "aShowArcAnaliz", "aSetViza", "aSettings", "Action1", "aParams", "aFirst", "aGen"})
-        *name == '-' ? void(ToolBar1->addSeparator())
-                     : ToolBar1->addAction(action(QString::fromLatin1(name)));
+    addActionItems(ToolBar1,
+                   {m_actions.aNewCopyOper2, m_actions.aProperty, nullptr, m_actions.aDelete, nullptr,
+                    m_actions.aRefreshe, nullptr, m_actions.aGreedToExcel, m_actions.aExportAll,
+                    m_actions.aShowArcAnaliz, m_actions.aSetViza, m_actions.aSettings, m_actions.Action1,
+                    m_actions.aParams, m_actions.aFirst, m_actions.aGen});
 
     pnDate = new QWidget(this);
     pnDate->setObjectName(QStringLiteral("pnDate"));
@@ -572,13 +602,14 @@ void TfArc::businessApplied(bool changed) {
         applyDictionary();
     dsArcDataChange();
     const Value& business = m_model.FBusiness;
-    const std::pair<const char*, int> rights[] = {{"aNewWH", 1},  {"aNewFin", 2},  {"aNewService", 3},
-                                                  {"aNewZac", 4}, {"aNewRez", 25}, {"aMakeRez", 25}};
-    for (const auto& [name, func] : rights)
-        action(QString::fromLatin1(name))->setVisible(m_model.holdsRight(func, business));
-    action("aNewCorHW")->setVisible(action("aNewWH")->isVisible());
-    action("aNewCorFin")->setVisible(action("aNewFin")->isVisible());
-    action("aNewCorOffset")->setVisible(action("aNewZac")->isVisible());
+    const Actions& a = m_actions;
+    const std::pair<QAction*, int> rights[] = {{a.aNewWH, 1},  {a.aNewFin, 2},  {a.aNewService, 3},
+                                               {a.aNewZac, 4}, {a.aNewRez, 25}, {a.aMakeRez, 25}};
+    for (const auto& [action, func] : rights)
+        action->setVisible(m_model.holdsRight(func, business));
+    m_actions.aNewCorHW->setVisible(m_actions.aNewWH->isVisible());
+    m_actions.aNewCorFin->setVisible(m_actions.aNewFin->isVisible());
+    m_actions.aNewCorOffset->setVisible(m_actions.aNewZac->isVisible());
     UpdateRateMenu();
     m_budgetMenu->rebuild(business);
     dsArcDataChange();
@@ -676,10 +707,11 @@ void TfArc::SetReadOnly(bool value) {
 }
 
 void TfArc::HideEditActions() {
-    for (const char* name : {"aDelete", "aNewWH", "aNewFin", "aNewService", "aNewZac", "aNewEmpty", "aGetMi",
-                             "aCancelSeted", "aSetUser", "aUnSetUser", "aNewCor", "aNewCorHW", "aNewCorFin",
-                             "aNewCorOffset", "aUnSetError", "aSetError", "aDoChangeOper"})
-        action(QString::fromLatin1(name))->setVisible(false);
+    const Actions& a = m_actions;
+    for (QAction* edit : {a.aDelete, a.aNewWH, a.aNewFin, a.aNewService, a.aNewZac, a.aNewEmpty, a.aGetMi,
+                          a.aCancelSeted, a.aSetUser, a.aUnSetUser, a.aNewCor, a.aNewCorHW, a.aNewCorFin,
+                          a.aNewCorOffset, a.aUnSetError, a.aSetError, a.aDoChangeOper})
+        edit->setVisible(false);
 }
 
 void TfArc::SetDataSet(ClientDataSet* ds) {
@@ -692,7 +724,7 @@ void TfArc::SetViewOnly() {
     HideEditActions();
     SetReadOnly(true);
     pnDate->hide();
-    action("aRefreshe")->setVisible(false);
+    m_actions.aRefreshe->setVisible(false);
     ToolBar2->hide();
 }
 
@@ -777,11 +809,11 @@ void TfArc::ShowCellValue(int column) {
 void TfArc::dsArcDataChange() {
     ClientDataSet* ds = m_model.dataSet();
     const bool rows = ds->active() && !ds->isEmpty();
-    action("aProperty")->setEnabled(rows);
+    m_actions.aProperty->setEnabled(rows);
     ArcBuffActions::update(*this);
     if (m_operActions)
         m_operActions->updateStates();
-    action("aSetBJItem")->setEnabled(rows && m_budgetMenu && m_budgetMenu->hasBudgets());
+    m_actions.aSetBJItem->setEnabled(rows && m_budgetMenu && m_budgetMenu->hasBudgets());
 }
 
 void TfArc::UpdateFilterButtons() {

@@ -4,7 +4,7 @@
 #include "core/model/TParamBlnc.h"
 #include "platform/ui/WindowMessage.h"
 
-#include <QHash>
+#include <QList>
 #include <QWidget>
 #include <functional>
 
@@ -48,8 +48,83 @@ public:
     QMenu* pmViza = nullptr;
     QMenu* pmSetDate = nullptr;
     QMenu* miRates = nullptr;
-    /// An action or menu item by its component name ("aProperty", "miWH" ...); nullptr when none.
-    QAction* action(const QString& name) const { return m_actions.value(name); }
+    /// The frame's commands and its menus' items, each named as its object ("aProperty", "miWH" ...).
+    struct Actions {
+        QAction* aNewWH = nullptr;
+        QAction* aNewFin = nullptr;
+        QAction* aNewService = nullptr;
+        QAction* aNewZac = nullptr;
+        QAction* aNewEmpty = nullptr;
+        QAction* aNewCorHW = nullptr;
+        QAction* aNewCorFin = nullptr;
+        QAction* aNewCorOffset = nullptr;
+        QAction* aNewRez = nullptr;
+        QAction* aProperty = nullptr;
+        QAction* aRefreshe = nullptr;
+        QAction* aDelete = nullptr;
+        QAction* aNewCopyOper2 = nullptr;
+        QAction* aNewCor = nullptr;
+        QAction* aMakeRez = nullptr;
+        QAction* aOperByRez = nullptr;
+        QAction* aCrOff = nullptr;
+        QAction* Action2 = nullptr;
+        QAction* aDoChangeOper = nullptr;
+        QAction* aSetViza = nullptr;
+        QAction* aVizaSelected = nullptr;
+        QAction* aUnViza = nullptr;
+        QAction* aUnVizaSel = nullptr;
+        QAction* ADelSel = nullptr;
+        QAction* aSetError = nullptr;
+        QAction* aUnSetError = nullptr;
+        QAction* aGetMi = nullptr;
+        QAction* aCancelSeted = nullptr;
+        QAction* aSetUser = nullptr;
+        QAction* aUnSetUser = nullptr;
+        QAction* aLCBuffAdd = nullptr;
+        QAction* aBuffAdd = nullptr;
+        QAction* aBuffDel = nullptr;
+        QAction* aKoeff0 = nullptr;
+        QAction* aKoeff1 = nullptr;
+        QAction* aKoeffn1 = nullptr;
+        QAction* aSetBJItem = nullptr;
+        QAction* aShowOperRepl = nullptr;
+        QAction* aBackToCA = nullptr;
+        QAction* aBackFromCA = nullptr;
+        QAction* aReplaceWare = nullptr;
+        QAction* aA2 = nullptr;
+        QAction* aB2 = nullptr;
+        QAction* aWHRep = nullptr;
+        QAction* aExportAll = nullptr;
+        QAction* aExportSelected = nullptr;
+        QAction* aImport = nullptr;
+        QAction* aShowArcAnaliz = nullptr;
+        QAction* aGreedToExcel = nullptr;
+        QAction* aValList = nullptr;
+        QAction* aCopySel = nullptr;
+        QAction* aSelectAll = nullptr;
+        QAction* aSettings = nullptr;
+        QAction* Action1 = nullptr;
+        QAction* aParams = nullptr;
+        QAction* aFirst = nullptr;
+        QAction* aGen = nullptr;
+        QAction* miWH = nullptr;
+        QAction* miFin = nullptr;
+        QAction* miOffer = nullptr;
+        QAction* miEmpty = nullptr;
+        QAction* miRateCH = nullptr;
+        QAction* miOper201 = nullptr;
+        QAction* miMirr = nullptr;
+        QAction* miSelf = nullptr;
+        QAction* miNonUser = nullptr;
+        QAction* miSeted = nullptr;
+        QAction* miAllUser = nullptr;
+        QAction* miViza = nullptr;
+        QAction* miNonViza = nullptr;
+        QAction* miAll = nullptr;
+        /// Every one of them, in the order made.
+        QList<QAction*> all;
+    };
+    const Actions& actions() const { return m_actions; }
     QToolButton* filterButton(int i) const { return m_filterButtons.value(i); }
     QString statusText(int panel) const;
 
@@ -90,7 +165,7 @@ private:
     void buildToolBars();
     void buildMenus();
     void buildGrid();
-    QAction* addAction(const QString& name, const QString& caption);
+    QAction* addAction(QAction* Actions::*member, const char* name, const QString& caption);
     void setStatus(int panel, const QString& text);
     void doAfterRefresh(qint64 id_Oper);
     void applyDictionary();
@@ -107,7 +182,7 @@ private:
     void frozenColumns(int n);
 
     ArcModel m_model;
-    QHash<QString, QAction*> m_actions;
+    Actions m_actions;
     QVector<QToolButton*> m_filterButtons;
     QLabel* m_status[3] = {};
     QSplitter* m_splitter = nullptr;

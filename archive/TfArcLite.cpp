@@ -1,5 +1,6 @@
 #include "archive/TfArcLite.h"
 
+#include "archive/ActionItems.h"
 #include "archive/ArcCellDelegate.h"
 #include "archive/ArcLiteActions.h"
 #include "archive/TArcAnaliz.h"
@@ -12,7 +13,6 @@
 #include "core/GridServices.h"
 #include "core/TDM.h"
 #include "core/model/RegKeyPath.h"
-#include "core/TDM.h"
 #include "core/qdMyFunc.h"
 #include "operations/TBuffSelector.h"
 #include "operations/model/OperTexts.h"
@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QTableView>
@@ -97,44 +98,45 @@ const ColumnDef Columns[] = {
 };
 
 struct LiteFrameAction {
+    QAction* TfArcLite::Actions::*member;
     const char* name;
     const char* caption;
     bool visible;
 };
 const LiteFrameAction LiteFrameActions[] = {
-    {"aProperty", "Открыть", true},
-    {"aNewWH", "Создать складскую операцию", true},
-    {"aNewFin", "Создать финансовую операцию", true},
-    {"aNewZac", "Создать взаимозачет", true},
-    {"aNewEmpty", "Создать пустую операцию", true},
-    {"aGetMi", "Взять в обработку", true},
-    {"aCancelSeted", "Отказаться от обработки", true},
-    {"aUnViza", "Снять визу", true},
-    {"aBuffAdd", "Поместить в буфер", true},
-    {"aBuffDel", "Убрать из буфера", true},
-    {"aValList", "Перечень значений столбца", true},
-    {"aCopySel", "Копировать значения", true},
-    {"aSelectAll", "Выделить все", true},
-    {"aGreedToExcel", "В Excel", true},
-    {"aStng", "Настройка", true},
-    {"aShowArcAnaliz", "Анализ", true},
-    {"aAccCard", "Карточка счета", true},
-    {"aBalance", "Взаиморасчеты с контрагентом", true},
-    {"aWHRep", "Движение по складу", true},
-    {"aBackToCA", "Возврат контрагенту", true},
-    {"aBackFromCA", "Возврат отгрузки", true},
-    {"aRefreshe", "Обновить", false},
-    {"aDelete", "Удалить", false},
-    {"aNewCor", "Создать корректирующую операцию", false},
-    {"aNewCopyOper", "Копировать операцию", false},
-    {"aDoChangeOper", "Изменения", false},
-    {"aSetError", "Пометить", false},
-    {"aUnSetError", "Снять метку", false},
-    {"aSetViza", "Завизировать", false},
-    {"aSetUser", "Назначить", false},
-    {"aUnSetUser", "Снять назначение", false},
-    {"aLCBuffAdd", "Поместить во временный буфер", false},
-    {"Action1", "Посчитать", false},
+    {&TfArcLite::Actions::aProperty, "aProperty", "Открыть", true},
+    {&TfArcLite::Actions::aNewWH, "aNewWH", "Создать складскую операцию", true},
+    {&TfArcLite::Actions::aNewFin, "aNewFin", "Создать финансовую операцию", true},
+    {&TfArcLite::Actions::aNewZac, "aNewZac", "Создать взаимозачет", true},
+    {&TfArcLite::Actions::aNewEmpty, "aNewEmpty", "Создать пустую операцию", true},
+    {&TfArcLite::Actions::aGetMi, "aGetMi", "Взять в обработку", true},
+    {&TfArcLite::Actions::aCancelSeted, "aCancelSeted", "Отказаться от обработки", true},
+    {&TfArcLite::Actions::aUnViza, "aUnViza", "Снять визу", true},
+    {&TfArcLite::Actions::aBuffAdd, "aBuffAdd", "Поместить в буфер", true},
+    {&TfArcLite::Actions::aBuffDel, "aBuffDel", "Убрать из буфера", true},
+    {&TfArcLite::Actions::aValList, "aValList", "Перечень значений столбца", true},
+    {&TfArcLite::Actions::aCopySel, "aCopySel", "Копировать значения", true},
+    {&TfArcLite::Actions::aSelectAll, "aSelectAll", "Выделить все", true},
+    {&TfArcLite::Actions::aGreedToExcel, "aGreedToExcel", "В Excel", true},
+    {&TfArcLite::Actions::aStng, "aStng", "Настройка", true},
+    {&TfArcLite::Actions::aShowArcAnaliz, "aShowArcAnaliz", "Анализ", true},
+    {&TfArcLite::Actions::aAccCard, "aAccCard", "Карточка счета", true},
+    {&TfArcLite::Actions::aBalance, "aBalance", "Взаиморасчеты с контрагентом", true},
+    {&TfArcLite::Actions::aWHRep, "aWHRep", "Движение по складу", true},
+    {&TfArcLite::Actions::aBackToCA, "aBackToCA", "Возврат контрагенту", true},
+    {&TfArcLite::Actions::aBackFromCA, "aBackFromCA", "Возврат отгрузки", true},
+    {&TfArcLite::Actions::aRefreshe, "aRefreshe", "Обновить", false},
+    {&TfArcLite::Actions::aDelete, "aDelete", "Удалить", false},
+    {&TfArcLite::Actions::aNewCor, "aNewCor", "Создать корректирующую операцию", false},
+    {&TfArcLite::Actions::aNewCopyOper, "aNewCopyOper", "Копировать операцию", false},
+    {&TfArcLite::Actions::aDoChangeOper, "aDoChangeOper", "Изменения", false},
+    {&TfArcLite::Actions::aSetError, "aSetError", "Пометить", false},
+    {&TfArcLite::Actions::aUnSetError, "aUnSetError", "Снять метку", false},
+    {&TfArcLite::Actions::aSetViza, "aSetViza", "Завизировать", false},
+    {&TfArcLite::Actions::aSetUser, "aSetUser", "Назначить", false},
+    {&TfArcLite::Actions::aUnSetUser, "aUnSetUser", "Снять назначение", false},
+    {&TfArcLite::Actions::aLCBuffAdd, "aLCBuffAdd", "Поместить во временный буфер", false},
+    {&TfArcLite::Actions::Action1, "Action1", "Посчитать", false},
 };
 
 } // namespace
@@ -147,9 +149,9 @@ TfArcLite::TfArcLite(QWidget* parent) : WindowMessageTarget<QWidget>(parent), m_
     m_serverActions = new ArcLiteActions(*this);
     ToolBar1 = new QToolBar(this);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (const char* name : {"aNewCopyOper", "aProperty", "aDelete", "aRefreshe", "Action1", "aGreedToExcel",
-                             "aStng", "aShowArcAnaliz"})
-        ToolBar1->addAction(action(QString::fromLatin1(name)));
+    addActionItems(ToolBar1,
+                   {m_actions.aNewCopyOper, m_actions.aProperty, m_actions.aDelete, m_actions.aRefreshe,
+                    m_actions.Action1, m_actions.aGreedToExcel, m_actions.aStng, m_actions.aShowArcAnaliz});
     ToolBar2 = new QToolBar(this);
     ToolBar2->hide();
     auto* status = new QWidget(this);
@@ -170,11 +172,11 @@ TfArcLite::TfArcLite(QWidget* parent) : WindowMessageTarget<QWidget>(parent), m_
     layout->addWidget(status);
 
     // Creation by the rights in any business; the processing assignment is the full archive's.
-    action("aNewWH")->setVisible(m_model.holdsRight(ravel::func::WareOps));
-    action("aNewFin")->setVisible(m_model.holdsRight(ravel::func::FinanceOps));
-    action("aNewZac")->setVisible(m_model.holdsRight(ravel::func::OffsetOps));
-    action("aSetUser")->setVisible(false);
-    action("aUnSetUser")->setVisible(false);
+    m_actions.aNewWH->setVisible(m_model.holdsRight(ravel::func::WareOps));
+    m_actions.aNewFin->setVisible(m_model.holdsRight(ravel::func::FinanceOps));
+    m_actions.aNewZac->setVisible(m_model.holdsRight(ravel::func::OffsetOps));
+    m_actions.aSetUser->setVisible(false);
+    m_actions.aUnSetUser->setVisible(false);
     FColIndex = -1;
     UpdateActions();
 }
@@ -188,39 +190,40 @@ TfArcLite::~TfArcLite() {
     m_model.setDataSet(nullptr);
 }
 
-QAction* TfArcLite::addAction(const char* name, const char* caption) {
+QAction* TfArcLite::addAction(QAction* Actions::*member, const char* name, const char* caption) {
     auto* a = new QAction(QString::fromUtf8(caption), this);
     a->setObjectName(QString::fromLatin1(name));
-    m_actions.insert(a->objectName(), a);
+    m_actions.*member = a;
+    m_actions.all.append(a);
     return a;
 }
 
 void TfArcLite::buildActions() {
     for (const LiteFrameAction& d : LiteFrameActions)
-        addAction(d.name, d.caption)->setVisible(d.visible);
-    action("aCopySel")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    action("aSelectAll")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    for (const char* shortcut : {"aCopySel", "aSelectAll"}) {
-        action(QString::fromLatin1(shortcut))->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        QWidget::addAction(action(QString::fromLatin1(shortcut)));
+        addAction(d.member, d.name, d.caption)->setVisible(d.visible);
+    m_actions.aCopySel->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    m_actions.aSelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    for (QAction* shortcut : {m_actions.aCopySel, m_actions.aSelectAll}) {
+        shortcut->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        QWidget::addAction(shortcut);
     }
-    connect(action("aProperty"), &QAction::triggered, this, [this] {
+    connect(m_actions.aProperty, &QAction::triggered, this, [this] {
         ClientDataSet* ds = m_model.dataSet();
         if (ds->active() && !ds->isEmpty())
             OpenOperation(!ds->fieldByName("CheckDate")->value().isNull(), false, false, false);
     });
-    connect(action("aDelete"), &QAction::triggered, this,
+    connect(m_actions.aDelete, &QAction::triggered, this,
             [this] { OpenOperation(false, true, false, false); });
-    connect(action("aNewCor"), &QAction::triggered, this,
+    connect(m_actions.aNewCor, &QAction::triggered, this,
             [this] { OpenOperation(false, false, true, true); });
-    connect(action("aNewCopyOper"), &QAction::triggered, this,
+    connect(m_actions.aNewCopyOper, &QAction::triggered, this,
             [this] { OpenOperation(false, false, true, false); });
-    connect(action("aNewWH"), &QAction::triggered, this, [this] { createOperation(1); });
-    connect(action("aNewFin"), &QAction::triggered, this, [this] { createOperation(2); });
-    connect(action("aNewZac"), &QAction::triggered, this, [this] { createOperation(4); });
-    connect(action("aNewEmpty"), &QAction::triggered, this, [this] { createOperation(0); });
-    connect(action("aUnViza"), &QAction::triggered, this, [this] { unViza(); });
-    connect(action("aRefreshe"), &QAction::triggered, this, [this] { Reopen(-1); });
+    connect(m_actions.aNewWH, &QAction::triggered, this, [this] { createOperation(1); });
+    connect(m_actions.aNewFin, &QAction::triggered, this, [this] { createOperation(2); });
+    connect(m_actions.aNewZac, &QAction::triggered, this, [this] { createOperation(4); });
+    connect(m_actions.aNewEmpty, &QAction::triggered, this, [this] { createOperation(0); });
+    connect(m_actions.aUnViza, &QAction::triggered, this, [this] { unViza(); });
+    connect(m_actions.aRefreshe, &QAction::triggered, this, [this] { Reopen(-1); });
     const auto rows = [this] {
         ClientDataSet* ds = m_model.dataSet();
         QVector<int> chosen = RxDBGrid1->selectedRows();
@@ -228,51 +231,51 @@ void TfArcLite::buildActions() {
             chosen.append(ds->currentRow());
         return chosen;
     };
-    connect(action("aLCBuffAdd"), &QAction::triggered, this,
+    connect(m_actions.aLCBuffAdd, &QAction::triggered, this,
             [this, rows] { m_model.addToBuffer(rows(), names::id::LocalBuffer); });
-    connect(action("aBuffAdd"), &QAction::triggered, this, [this, rows] {
+    connect(m_actions.aBuffAdd, &QAction::triggered, this, [this, rows] {
         qint64 id = -1;
         QString name;
         if (SelectBuff(id, name))
             m_model.addToBuffer(rows(), id);
     });
-    connect(action("aBuffDel"), &QAction::triggered, this, [this, rows] {
+    connect(m_actions.aBuffDel, &QAction::triggered, this, [this, rows] {
         m_model.deleteFromBuffer(rows());
         RxDBGrid1->clearSelection();
     });
-    connect(action("aGreedToExcel"), &QAction::triggered, this, [this] {
+    connect(m_actions.aGreedToExcel, &QAction::triggered, this, [this] {
         DisabledWidgets off({this});
         ExportEhGridToExcel(*RxDBGrid1, QStringLiteral("Архив операций"));
     });
-    connect(action("aShowArcAnaliz"), &QAction::triggered, this,
+    connect(m_actions.aShowArcAnaliz, &QAction::triggered, this,
             [this] { ShowArcAnaliz(*RxDBGrid1, QString()); });
-    connect(action("aStng"), &QAction::triggered, this, [this] {
+    connect(m_actions.aStng, &QAction::triggered, this, [this] {
         if (ShowArcGridSettings(*RxDBGrid1, FFrozenCols, FShowExtColumns, QString(), true, true))
             RxDBGrid1->setFrozenColumns(qMax(0, FFrozenCols));
     });
-    connect(action("aValList"), &QAction::triggered, this, [this] {
+    connect(m_actions.aValList, &QAction::triggered, this, [this] {
         if (FColIndex <= 0 || FColIndex > RxDBGrid1->columnCount())
             return;
         if (Field* f = RxDBGrid1->columnField(FColIndex - 1))
             ShowColumnValues(f, QStringLiteral("Значения \"") + RxDBGrid1->columnTitle(FColIndex - 1) +
                                     QLatin1Char('"'));
     });
-    connect(action("aCopySel"), &QAction::triggered, this,
+    connect(m_actions.aCopySel, &QAction::triggered, this,
             [this] { QApplication::clipboard()->setText(GridToWideText(RxDBGrid1)); });
-    connect(action("aSelectAll"), &QAction::triggered, this, [this] { RxDBGrid1->selectAllRows(); });
+    connect(m_actions.aSelectAll, &QAction::triggered, this, [this] { RxDBGrid1->selectAllRows(); });
 }
 
 void TfArcLite::buildMenus() {
     pmOperFilter = new QMenu(this);
-    const QList<std::tuple<const char*, const char*, bool ArcMenuState::*>> types{
-        {"miWH", "Складские операции", &ArcMenuState::miWH},
-        {"miFin", "Финансовые операции", &ArcMenuState::miFin},
-        {"miOffer", "Взаимозачетные операции", &ArcMenuState::miOffer},
-        {"miEmpty", "Пустые операции", &ArcMenuState::miEmpty},
-        {"miRateCH", "Курсовые изменения", &ArcMenuState::miRateCH},
+    const QList<std::tuple<QAction * Actions::*, const char*, const char*, bool ArcMenuState::*>> types{
+        {&Actions::miWH, "miWH", "Складские операции", &ArcMenuState::miWH},
+        {&Actions::miFin, "miFin", "Финансовые операции", &ArcMenuState::miFin},
+        {&Actions::miOffer, "miOffer", "Взаимозачетные операции", &ArcMenuState::miOffer},
+        {&Actions::miEmpty, "miEmpty", "Пустые операции", &ArcMenuState::miEmpty},
+        {&Actions::miRateCH, "miRateCH", "Курсовые изменения", &ArcMenuState::miRateCH},
     };
-    for (const auto& [name, caption, member] : types) {
-        QAction* a = addAction(name, caption);
+    for (const auto& [action, name, caption, member] : types) {
+        QAction* a = addAction(action, name, caption);
         a->setCheckable(true);
         a->setChecked(true);
         pmOperFilter->addAction(a);
@@ -281,11 +284,16 @@ void TfArcLite::buildMenus() {
             ApplyLocalFilter();
         });
     }
-    const auto radio = [this](QMenu* menu, const QList<QPair<const char*, const char*>>& items,
+    struct RadioItem {
+        QAction* Actions::*member;
+        const char* name;
+        const char* caption;
+    };
+    const auto radio = [this](QMenu* menu, const QList<RadioItem>& items,
                               const std::function<void(int)>& chosen) {
         auto* group = new QActionGroup(menu);
         for (int i = 0; i < items.size(); ++i) {
-            QAction* a = addAction(items[i].first, items[i].second);
+            QAction* a = addAction(items[i].member, items[i].name, items[i].caption);
             a->setCheckable(true);
             a->setChecked(i == items.size() - 1);
             group->addAction(a);
@@ -300,36 +308,36 @@ void TfArcLite::buildMenus() {
     };
     pmUser = new QMenu(this);
     radio(pmUser,
-          {{"miSelf", "Только свои"},
-           {"miNonUser", "Неназначеные"},
-           {"miSeted", "Назначенные"},
-           {"miAllUser", "Все операции"}},
+          {{&Actions::miSelf, "miSelf", "Только свои"},
+           {&Actions::miNonUser, "miNonUser", "Неназначеные"},
+           {&Actions::miSeted, "miSeted", "Назначенные"},
+           {&Actions::miAllUser, "miAllUser", "Все операции"}},
           [this](int i) { m_model.menus.user = static_cast<ArcMenuState::User>(i); });
     pmViza = new QMenu(this);
-    radio(pmViza, {{"miViza", "Завизированные"}, {"miNonViza", "Незавизированные"}, {"miAll", "Все"}},
+    radio(pmViza,
+          {{&Actions::miViza, "miViza", "Завизированные"},
+           {&Actions::miNonViza, "miNonViza", "Незавизированные"},
+           {&Actions::miAll, "miAll", "Все"}},
           [this](int i) { m_model.menus.visa = static_cast<ArcMenuState::Visa>(i); });
 
     mpGrid = new QMenu(this);
     QMenu* create = mpGrid->addMenu(QStringLiteral("Создать"));
-    for (const char* name : {"aNewWH", "aNewFin", "aNewZac", "aNewEmpty"})
-        create->addAction(action(QString::fromLatin1(name)));
-    mpGrid->addAction(action("aDoChangeOper"));
+    addActionItems(create, {m_actions.aNewWH, m_actions.aNewFin, m_actions.aNewZac, m_actions.aNewEmpty});
+    mpGrid->addAction(m_actions.aDoChangeOper);
     mpGrid->addSeparator();
-    for (const char* name : {"aAccCard", "aBalance", "aWHRep"})
-        mpGrid->addAction(action(QString::fromLatin1(name)));
+    addActionItems(mpGrid, {m_actions.aAccCard, m_actions.aBalance, m_actions.aWHRep});
     mpGrid->addSeparator();
     QMenu* work = mpGrid->addMenu(QStringLiteral("Обработка"));
-    for (const char* name : {"aGetMi", "aCancelSeted", "aSetUser", "aUnSetUser"})
-        work->addAction(action(QString::fromLatin1(name)));
-    for (const char* name : {"-", "aLCBuffAdd", "aBuffAdd", "aBuffDel", "-", "aNewCor", "aBackToCA",
-                             "aBackFromCA", "-", "aNewCopyOper", "-"})
-        *name == '-' ? void(mpGrid->addSeparator()) : mpGrid->addAction(action(QString::fromLatin1(name)));
+    addActionItems(work,
+                   {m_actions.aGetMi, m_actions.aCancelSeted, m_actions.aSetUser, m_actions.aUnSetUser});
+    addActionItems(mpGrid, {nullptr, m_actions.aLCBuffAdd, m_actions.aBuffAdd, m_actions.aBuffDel, nullptr,
+                            m_actions.aNewCor, m_actions.aBackToCA, m_actions.aBackFromCA, nullptr,
+                            m_actions.aNewCopyOper, nullptr});
     QMenu* marks = mpGrid->addMenu(QStringLiteral("Метки"));
-    marks->addAction(action("aSetError"));
-    marks->addAction(action("aUnSetError"));
-    for (const char* name :
-         {"-", "aUnViza", "-", "aValList", "aCopySel", "-", "aDelete", "aSelectAll", "aProperty"})
-        *name == '-' ? void(mpGrid->addSeparator()) : mpGrid->addAction(action(QString::fromLatin1(name)));
+    marks->addAction(m_actions.aSetError);
+    marks->addAction(m_actions.aUnSetError);
+    addActionItems(mpGrid, {nullptr, m_actions.aUnViza, nullptr, m_actions.aValList, m_actions.aCopySel,
+                            nullptr, m_actions.aDelete, m_actions.aSelectAll, m_actions.aProperty});
 }
 
 void TfArcLite::buildGrid() {
@@ -369,7 +377,7 @@ void TfArcLite::buildGrid() {
     connect(RxDBGrid1->view(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { mpGrid->popup(RxDBGrid1->view()->viewport()->mapToGlobal(p)); });
     connect(RxDBGrid1, &DataGrid::currentRowChanged, this, [this] { currentRowChanged(); });
-    connect(RxDBGrid1, &DataGrid::rowActivated, this, [this] { action("aProperty")->trigger(); });
+    connect(RxDBGrid1, &DataGrid::rowActivated, this, [this] { m_actions.aProperty->trigger(); });
     connect(RxDBGrid1->view(), &QAbstractItemView::pressed, this,
             [this](const QModelIndex& index) { showCellValue(index.column() + 1); });
     connect(RxDBGrid1, &DataGrid::selectionChanged, this, [this] {
@@ -522,8 +530,13 @@ void TfArcLite::showCellValue(int column) {
 }
 
 void TfArcLite::UpdateActions() {
+    // The model knows the commands by their names.
+    QHash<QString, bool> states;
     for (const auto& [name, enabled] : m_model.actionStates(RxDBGrid1->selectedRows().size() <= 1))
-        action(name)->setEnabled(enabled);
+        states.insert(name, enabled);
+    for (QAction* a : m_actions.all)
+        if (const auto it = states.constFind(a->objectName()); it != states.constEnd())
+            a->setEnabled(*it);
 }
 
 void TfArcLite::windowMessage(WindowMessage& message) {

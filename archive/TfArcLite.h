@@ -3,7 +3,7 @@
 #include "archive/model/ArcLiteModel.h"
 #include "platform/ui/WindowMessage.h"
 
-#include <QHash>
+#include <QList>
 #include <QWidget>
 
 class ArcLiteActions;
@@ -34,7 +34,57 @@ public:
     QMenu* pmOperFilter = nullptr;
     QMenu* pmUser = nullptr;
     QMenu* pmViza = nullptr;
-    QAction* action(const QString& name) const { return m_actions.value(name); }
+    /// The frame's commands and its menus' items, each named as its object ("aProperty", "miWH" ...).
+    struct Actions {
+        QAction* aProperty = nullptr;
+        QAction* aNewWH = nullptr;
+        QAction* aNewFin = nullptr;
+        QAction* aNewZac = nullptr;
+        QAction* aNewEmpty = nullptr;
+        QAction* aGetMi = nullptr;
+        QAction* aCancelSeted = nullptr;
+        QAction* aUnViza = nullptr;
+        QAction* aBuffAdd = nullptr;
+        QAction* aBuffDel = nullptr;
+        QAction* aValList = nullptr;
+        QAction* aCopySel = nullptr;
+        QAction* aSelectAll = nullptr;
+        QAction* aGreedToExcel = nullptr;
+        QAction* aStng = nullptr;
+        QAction* aShowArcAnaliz = nullptr;
+        QAction* aAccCard = nullptr;
+        QAction* aBalance = nullptr;
+        QAction* aWHRep = nullptr;
+        QAction* aBackToCA = nullptr;
+        QAction* aBackFromCA = nullptr;
+        QAction* aRefreshe = nullptr;
+        QAction* aDelete = nullptr;
+        QAction* aNewCor = nullptr;
+        QAction* aNewCopyOper = nullptr;
+        QAction* aDoChangeOper = nullptr;
+        QAction* aSetError = nullptr;
+        QAction* aUnSetError = nullptr;
+        QAction* aSetViza = nullptr;
+        QAction* aSetUser = nullptr;
+        QAction* aUnSetUser = nullptr;
+        QAction* aLCBuffAdd = nullptr;
+        QAction* Action1 = nullptr;
+        QAction* miWH = nullptr;
+        QAction* miFin = nullptr;
+        QAction* miOffer = nullptr;
+        QAction* miEmpty = nullptr;
+        QAction* miRateCH = nullptr;
+        QAction* miSelf = nullptr;
+        QAction* miNonUser = nullptr;
+        QAction* miSeted = nullptr;
+        QAction* miAllUser = nullptr;
+        QAction* miViza = nullptr;
+        QAction* miNonViza = nullptr;
+        QAction* miAll = nullptr;
+        /// Every one of them, in the order made.
+        QList<QAction*> all;
+    };
+    const Actions& actions() const { return m_actions; }
     QString statusText(int panel) const;
 
     int FFrozenCols = 0;
@@ -59,7 +109,7 @@ protected:
     void windowMessage(ravel::WindowMessage& message) override;
 
 private:
-    QAction* addAction(const char* name, const char* caption);
+    QAction* addAction(QAction* Actions::*member, const char* name, const char* caption);
     void buildActions();
     void buildMenus();
     void buildGrid();
@@ -70,7 +120,7 @@ private:
     QString formClassName() const;
 
     ArcLiteModel m_model;
-    QHash<QString, QAction*> m_actions;
+    Actions m_actions;
     ArcLiteActions* m_serverActions = nullptr;
     QLabel* m_status[3] = {};
 };

@@ -3,8 +3,8 @@
 #include "archive/RepRezTexts.h"
 #include "core/ExcelExport.h"
 #include "core/GridLayout.h"
-#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
+#include "core/model/RegKeyPath.h"
 #include "core/model/TOperParamz.h"
 #include "core/qdMyFunc.h"
 #include "operations/uFormApi_Oper.h"
@@ -89,17 +89,19 @@ TfRepRez::TfRepRez(const QString& shippedTitle, QWidget* parent)
             });
         };
     };
-    connect(addAction("aProperty", RepRezTexts::CapProperty), &QAction::triggered, this,
+    connect(addAction(&Actions::aProperty, "aProperty", RepRezTexts::CapProperty), &QAction::triggered, this,
             editor(true, false, false));
-    connect(addAction("aCopy", RepRezTexts::CapCopy), &QAction::triggered, this, editor(true, true, false));
-    connect(addAction("aSend", RepRezTexts::CapSend), &QAction::triggered, this, editor(false, false, false));
-    connect(addAction("aDelete", RepRezTexts::CapDelete), &QAction::triggered, this,
+    connect(addAction(&Actions::aCopy, "aCopy", RepRezTexts::CapCopy), &QAction::triggered, this,
+            editor(true, true, false));
+    connect(addAction(&Actions::aSend, "aSend", RepRezTexts::CapSend), &QAction::triggered, this,
+            editor(false, false, false));
+    connect(addAction(&Actions::aDelete, "aDelete", RepRezTexts::CapDelete), &QAction::triggered, this,
             editor(true, false, true));
-    connect(addAction("aRefreshe", RepRezTexts::CapRefresh), &QAction::triggered, this,
+    connect(addAction(&Actions::aRefreshe, "aRefreshe", RepRezTexts::CapRefresh), &QAction::triggered, this,
             [this] { run([this] { onRefresh ? onRefresh() : model.refresh(); }); });
-    QAction* exit = addAction("aExit", RepRezTexts::CapExit);
+    QAction* exit = addAction(&Actions::aExit, "aExit", RepRezTexts::CapExit);
     connect(exit, &QAction::triggered, this, [this] { window()->close(); });
-    QAction* excel = addAction("aGreedToExcel", RepRezTexts::CapExcel);
+    QAction* excel = addAction(&Actions::aGreedToExcel, "aGreedToExcel", RepRezTexts::CapExcel);
     connect(excel, &QAction::triggered, this, [this, excel] {
         run([this, excel] {
             DisabledWidgets off({this});
@@ -108,8 +110,9 @@ TfRepRez::TfRepRez(const QString& shippedTitle, QWidget* parent)
             ExportEhGridToExcel(*RxDBGrid1, RepRezTexts::ExcelTitle);
         });
     });
-    for (const char* shown : {"aProperty", "aCopy", "aDelete", "aRefreshe", "aExit", "aGreedToExcel"})
-        toolBar->addAction(action(QString::fromLatin1(shown)));
+    const Actions& a = m_actions;
+    for (QAction* shown : {a.aProperty, a.aCopy, a.aDelete, a.aRefreshe, a.aExit, a.aGreedToExcel})
+        toolBar->addAction(shown);
     // The documents come with their own windows; until then their items stay disabled.
     auto* docs = new QMenu(RepRezTexts::CapDocs, this);
     docs->setObjectName(QStringLiteral("miDocs"));
@@ -118,13 +121,13 @@ TfRepRez::TfRepRez(const QString& shippedTitle, QWidget* parent)
         item->setEnabled(false);
     }
     RxDBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
-    for (const char* item : {"aProperty", "aCopy", "aSend"})
-        RxDBGrid1->addAction(action(QString::fromLatin1(item)));
+    for (QAction* item : {a.aProperty, a.aCopy, a.aSend})
+        RxDBGrid1->addAction(item);
     RxDBGrid1->addAction(docs->menuAction());
-    RxDBGrid1->addAction(action(QStringLiteral("aDelete")));
+    RxDBGrid1->addAction(m_actions.aDelete);
     connect(RxDBGrid1, &DataGrid::rowActivated, this, [this] {
-        if (action(QStringLiteral("aProperty"))->isEnabled())
-            action(QStringLiteral("aProperty"))->trigger();
+        if (m_actions.aProperty->isEnabled())
+            m_actions.aProperty->trigger();
     });
     connect(&model.cdsGoodsRez, &ClientDataSet::currentChanged, this, &TfRepRez::updateActions);
     connect(&model.cdsGoodsRez, &ClientDataSet::dataReset, this, &TfRepRez::updateActions);
@@ -141,10 +144,10 @@ TfRepRez::~TfRepRez() {
     }
 }
 
-QAction* TfRepRez::addAction(const char* name, const QString& caption) {
+QAction* TfRepRez::addAction(QAction* Actions::*member, const char* name, const QString& caption) {
     auto* a = new QAction(caption, this);
     a->setObjectName(QString::fromLatin1(name));
-    m_actions.insert(QString::fromLatin1(name), a);
+    m_actions.*member = a;
     return a;
 }
 
@@ -164,8 +167,8 @@ void TfRepRez::LoadReserves(const TParamz201& filter) {
 
 void TfRepRez::updateActions() {
     const bool rows = model.cdsGoodsRez.active() && !model.cdsGoodsRez.isEmpty();
-    for (const char* name : {"aProperty", "aDelete", "aSend", "aCopy"})
-        action(QString::fromLatin1(name))->setEnabled(rows);
+    for (QAction* a : {m_actions.aProperty, m_actions.aDelete, m_actions.aSend, m_actions.aCopy})
+        a->setEnabled(rows);
 }
 
 void TfRepRez::openCurrent(const std::function<void(TOperParamz&)>& mode) {
@@ -181,5 +184,5 @@ void TfRepRez::openCurrent(const std::function<void(TOperParamz&)>& mode) {
 
 void TfRepRez::windowMessage(WindowMessage& message) {
     if (message.message() == MsgSaved || message.message() == MsgDeleted)
-        action(QStringLiteral("aRefreshe"))->trigger();
+        m_actions.aRefreshe->trigger();
 }

@@ -3,7 +3,6 @@
 #include "archive/model/RepRezModel.h"
 #include "platform/ui/WindowMessage.h"
 
-#include <QHash>
 #include <QWidget>
 #include <functional>
 
@@ -28,7 +27,17 @@ public:
     ravel::DataGrid* RxDBGrid1 = nullptr;
     QToolBar* toolBar = nullptr;
 
-    QAction* action(const QString& name) const { return m_actions.value(name); }
+    /// The frame's commands, each named as its object.
+    struct Actions {
+        QAction* aProperty = nullptr;
+        QAction* aCopy = nullptr;
+        QAction* aSend = nullptr;
+        QAction* aDelete = nullptr;
+        QAction* aRefreshe = nullptr;
+        QAction* aExit = nullptr;
+        QAction* aGreedToExcel = nullptr;
+    };
+    const Actions& actions() const { return m_actions; }
     void LoadReserves(const TParamz201& filter);
     /// What "Обновить" and the editor's messages run; the frame's own reload unless the window sets another.
     std::function<void()> onRefresh;
@@ -41,9 +50,9 @@ protected:
     void windowMessage(ravel::WindowMessage& message) override;
 
 private:
-    QAction* addAction(const char* name, const QString& caption);
+    QAction* addAction(QAction* Actions::*member, const char* name, const QString& caption);
     void run(const std::function<void()>& body);
 
-    QHash<QString, QAction*> m_actions;
+    Actions m_actions;
     QString m_layoutKey;
 };

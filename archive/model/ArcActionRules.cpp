@@ -117,8 +117,3 @@ bool ArcActionRules::enabled(const QString& action, const ArcRowFacts& row) {
     const auto it = rules().constFind(action);
     return it != rules().constEnd() && (*it)(row);
 }
-
-const QStringList& ArcActionRules::names() {
-    static const QStringList list = rules().keys();
-    return list;
-}

@@ -29,6 +29,4 @@ public:
     /// Whether the rules decide on the action at all.
     static bool governs(const QString& action);
     static bool enabled(const QString& action, const ArcRowFacts& row);
-    /// The names governed, for the frame's update loop.
-    static const QStringList& names();
 };

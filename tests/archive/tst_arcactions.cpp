@@ -1,7 +1,7 @@
-#include "archive/model/ArcActionTexts.h"
 #include "archive/ArcActions.h"
 #include "archive/TOperRepl.h"
 #include "archive/TfArc.h"
+#include "archive/model/ArcActionTexts.h"
 #include "core/TDM.h"
 #include "operations/OperEditorFactory.h"
 #include "operations/model/OperTexts.h"
@@ -15,6 +15,7 @@
 #include "tests/archive/ArcFrameHost.h"
 #include "tests/archive/PriceEditor.h"
 #include "tests/support/ClientCase.h"
+#include "tests/support/Widgets.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -181,7 +182,7 @@ void tst_ArcActions::batchesOverBlockedAndVisaedRows() {
     TfArc* frame = openFrame();
     select(frame, selection(), Current);
     QCOMPARE(serverState(selection()), QString("V-V-"));
-    QVERIFY(frame->action(action)->isEnabled());
+    QVERIFY(ravel::test::actionOf(*frame, qPrintable(action))->isEnabled());
 
     MessageScript boxes;
     boxes.answer(MessageButton::Yes);
@@ -189,7 +190,7 @@ void tst_ArcActions::batchesOverBlockedAndVisaedRows() {
     const bool refusedVisa = action == "aVizaSelected" && !withdrawn.isEmpty();
     if (refusedVisa)
         boxes.answer(MessageButton::Ok);
-    frame->action(action)->trigger();
+    ravel::test::actionOf(*frame, qPrintable(action))->trigger();
     QCOMPARE(boxes.pending(), 0);
     if (refusedVisa) {
         QCOMPARE(boxes.log().last().caption, QString("!!!"));
@@ -212,7 +213,7 @@ void tst_ArcActions::visaOfOneSelectedOperationOpensItsEditor() {
     select(frame, {3, 4, 5}, 4);
     MessageScript boxes;
     boxes.answer(MessageButton::Yes);
-    frame->action("aVizaSelected")->trigger();
+    frame->actions().aVizaSelected->trigger();
     QCOMPARE(boxes.pending(), 0);
     QCOMPARE(PriceEditor::made(), 1);
     QCOMPARE(serverState({3, 4, 5}), QString("VVV"));
@@ -229,7 +230,7 @@ void tst_ArcActions::refusedUnvisaKeepsTheLocalVisa() {
         "SELECT id_business, day_of(DateCreate) * 86400000, 2 FROM op_Oper2 WHERE id_Oper = 5");
     MessageScript boxes;
     boxes.answer(MessageButton::Yes);
-    frame->action("aUnVizaSel")->trigger();
+    frame->actions().aUnVizaSel->trigger();
     QCOMPARE(serverState({5}), QString("V"));
     QCOMPARE(localState(frame, {5}), QString("V"));
 }
@@ -253,7 +254,7 @@ void tst_ArcActions::deletionTakesOnlyTheSelectedRows() {
     QCOMPARE(frame->model().dataSet()->fieldByName("id_Oper")->value().toInt(), Current);
     MessageScript boxes;
     boxes.answer(MessageButton::Yes);
-    frame->action("ADelSel")->trigger();
+    frame->actions().ADelSel->trigger();
     QCOMPARE(boxes.pending(), 0);
     QCOMPARE(serverState({4, 6, Current}), QString("DD-"));
     QCOMPARE(localState(frame, {4, 6, Current}), QString("DD-"));
@@ -287,7 +288,7 @@ void tst_ArcActions::checkerOfSelectedRows() {
 void tst_ArcActions::errorMark_data() {
     QTest::addColumn<bool>("mark");
     QTest::addColumn<QList<int>>("withdrawn");
-    QTest::addColumn<qint64>("state"); // OperState of operation 4 after
+    QTest::addColumn<qint64>("state");    // OperState of operation 4 after
     QTest::addColumn<QString>("failure"); // the box after a refusal; empty: none
     QTest::newRow("mark") << true << QList<int>{} << -1ll << "";
     QTest::newRow("mark without the visa right") << true << QList<int>{16} << 0ll << OperTexts::TxtMarkFailed;
@@ -309,7 +310,7 @@ void tst_ArcActions::errorMark() {
     TfArc* frame = openFrame();
     QVERIFY(frame->model().dataSet()->locate("id_Oper", Value(4)));
     // Hidden unless a host shows them.
-    QAction* action = frame->action(mark ? "aSetError" : "aUnSetError");
+    QAction* action = mark ? frame->actions().aSetError : frame->actions().aUnSetError;
     action->setVisible(true);
     QVERIFY(action->isEnabled());
     MessageScript boxes;
@@ -344,7 +345,7 @@ void tst_ArcActions::moveThreeOperationsInOneTransaction() {
         repl->DateEdit1->setDate(QDate(2024, 3, 1));
         repl->btnOpenDay->click();
     });
-    frame->action("aShowOperRepl")->trigger();
+    frame->actions().aShowOperRepl->trigger();
     QCOMPARE(dialogs.pending(), 0);
     QCOMPARE(boxes.pending(), 0);
     const qint64 target = DateTime::fromDate(2024, 3, 1).ms;
@@ -389,7 +390,7 @@ void tst_ArcActions::moveRefused() {
         QVERIFY(d.isVisible());
         d.reject();
     });
-    frame->action("aShowOperRepl")->trigger();
+    frame->actions().aShowOperRepl->trigger();
     QCOMPARE(dialogs.pending(), 0);
     QCOMPARE(boxes.pending(), 0);
     QVERIFY(boxes.texts().join('|').contains(message));
@@ -406,7 +407,7 @@ void tst_ArcActions::transferWizardOpensFromTheArchive() {
     RegisterMoneyWizards();
     logIn("admin");
     TfArc* frame = openFrame();
-    QAction* transfer = frame->action("aReplaceWare");
+    QAction* transfer = frame->actions().aReplaceWare;
     QVERIFY(transfer);
     ClientDataSet& ds = *frame->model().dataSet();
     QVERIFY(ds.locate("id_Oper", Value(Current))); // a payment

@@ -2,16 +2,16 @@
 #include "archive/TfArc.h"
 #include "core/Openers.h"
 #include "core/model/OptionFlags.h"
-#include "platform/ui/DataGrid.h"
 #include "platform/settings/UserStore.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "tests/archive/ArcFrameHost.h"
 #include "tests/archive/ArcOperFixture.h"
 
 #include <QAction>
 #include <QMenu>
-#include <QVBoxLayout>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace ravel;
@@ -79,7 +79,7 @@ TfArc* tst_ArcBudgetMenu::openFrame() {
 
 void tst_ArcBudgetMenu::subItemsFollowTheBusinessBudgets() {
     TfArc* frame = openFrame();
-    QAction* item = frame->action("aSetBJItem");
+    QAction* item = frame->actions().aSetBJItem;
     QVERIFY(item->isEnabled());
     QVERIFY(item->menu());
     QStringList captions;
@@ -127,7 +127,7 @@ void tst_ArcBudgetMenu::itemGoesToTheFinanceOperationsOfTheRows() {
 
     MessageScript boxes;
     boxes.answer(confirmed ? MessageButton::Yes : MessageButton::No);
-    frame->action("aSetBJItem")->menu()->actions().first()->trigger();
+    frame->actions().aSetBJItem->menu()->actions().first()->trigger();
     QCOMPARE(asked, QList<qint64>{1});
     QCOMPARE(boxes.log().size(), 1);
     QCOMPARE(boxes.log().first().caption, QString("Подтвердите действие"));

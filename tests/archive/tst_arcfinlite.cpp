@@ -1,7 +1,7 @@
-#include "archive/model/ArcActionTexts.h"
 #include "archive/ArcLiteActions.h"
 #include "archive/TArcSumm.h"
 #include "archive/TfArcLite.h"
+#include "archive/model/ArcActionTexts.h"
 #include "core/TDM.h"
 #include "operations/model/OperTexts.h"
 #include "platform/data/Error.h"
@@ -12,6 +12,7 @@
 #include "server/db/DemoSeed.h"
 #include "tests/archive/ArcFrameHost.h"
 #include "tests/support/ClientCase.h"
+#include "tests/support/Widgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,8 +34,8 @@ constexpr qint64 User = server::DemoSeed::PlainUserId;
 
 using Checkers = QMap<qint64, qint64>; // operation -> checker (0: none)
 
-const QStringList Watched{"aGetMi",   "aCancelSeted", "aUnSetUser", "aSetError",
-                          "aUnSetError", "aDelete",   "aUnViza"};
+const QStringList Watched{"aGetMi",      "aCancelSeted", "aUnSetUser", "aSetError",
+                          "aUnSetError", "aDelete",      "aUnViza"};
 
 } // namespace
 
@@ -137,8 +138,10 @@ void tst_ArcFinLite::enablingRules_data() {
         << QStringList{"aCancelSeted", "aUnSetUser", "aSetError", "aDelete", "aUnViza"};
     QTest::newRow("payment taken by another user")
         << 4ll << Admin << QList<qint64>{} << QStringList{"aUnSetUser", "aDelete", "aUnViza"};
-    QTest::newRow("visaed sale taken by the user") << 5ll << User << QList<qint64>{} << QStringList{"aUnViza"};
-    QTest::newRow("free empty operation") << 9ll << 0ll << QList<qint64>{} << QStringList{"aDelete", "aUnViza"};
+    QTest::newRow("visaed sale taken by the user")
+        << 5ll << User << QList<qint64>{} << QStringList{"aUnViza"};
+    QTest::newRow("free empty operation")
+        << 9ll << 0ll << QList<qint64>{} << QStringList{"aDelete", "aUnViza"};
     QTest::newRow("taken payment among two selected") << 4ll << User << QList<qint64>{4, 6} << QStringList{};
 }
 
@@ -154,11 +157,11 @@ void tst_ArcFinLite::enablingRules() {
     TfArcLite* frame = openFrame();
     // Hidden actions read as disabled: shown as a host would show them.
     for (const QString& name : Watched)
-        frame->action(name)->setVisible(true);
+        ravel::test::actionOf(*frame, qPrintable(name))->setVisible(true);
     select(frame, selected, oper);
     QStringList actual;
     for (const QString& name : Watched)
-        if (frame->action(name)->isEnabled())
+        if (ravel::test::actionOf(*frame, qPrintable(name))->isEnabled())
             actual << name;
     QCOMPARE(actual.join(" "), enabled.join(" "));
 }
@@ -169,8 +172,8 @@ void tst_ArcFinLite::checkerActions_data() {
     QTest::addColumn<QList<qint64>>("selected");
     QTest::addColumn<qint64>("current");
     QTest::addColumn<Checkers>("after");
-    QTest::newRow("take the current row") << "aGetMi" << Checkers{} << QList<qint64>{} << 4ll
-                                          << Checkers{{4, User}, {6, 0}, {7, 0}};
+    QTest::newRow("take the current row")
+        << "aGetMi" << Checkers{} << QList<qint64>{} << 4ll << Checkers{{4, User}, {6, 0}, {7, 0}};
     QTest::newRow("take three rows, one handled by another")
         << "aGetMi" << Checkers{{6, Admin}} << QList<qint64>{4, 6, 7} << 4ll
         << Checkers{{4, User}, {6, Admin}, {7, User}};
@@ -194,7 +197,7 @@ void tst_ArcFinLite::checkerActions() {
     logIn("user");
     TfArcLite* frame = openFrame();
     select(frame, selected, current);
-    QAction* a = frame->action(action);
+    QAction* a = ravel::test::actionOf(*frame, qPrintable(action));
     a->setVisible(true);
     QVERIFY(a->isEnabled());
     MessageScript boxes;
@@ -210,9 +213,9 @@ void tst_ArcFinLite::releasingAnotherUsersRowIsRefused() {
     setCheckers({{4, User}, {6, Admin}});
     logIn("user");
     TfArcLite* frame = openFrame();
-    frame->action("aUnSetUser")->setVisible(true);
+    frame->actions().aUnSetUser->setVisible(true);
     select(frame, {}, 6);
-    QVERIFY(frame->action("aUnSetUser")->isEnabled());
+    QVERIFY(frame->actions().aUnSetUser->isEnabled());
     try {
         frame->serverActions().SetChecker(Value());
         QFAIL("the refusal was not raised");
@@ -234,16 +237,18 @@ void tst_ArcFinLite::visaAndMarks_data() {
     QTest::addColumn<QString>("failure"); // the box after a refusal; empty: none
     QTest::addColumn<QString>("field");
     QTest::addColumn<bool>("changed");
-    QTest::newRow("visa") << "aSetViza" << true << true << T::TxtAskVisaOne << "" << "CheckDate" << true;
-    QTest::newRow("visa answered No") << "aSetViza" << true << false << T::TxtAskVisaOne << "" << "CheckDate"
-                                      << false;
+    QTest::newRow("visa") << "aSetViza" << true << true << T::TxtAskVisaOne << ""
+                          << "CheckDate" << true;
+    QTest::newRow("visa answered No") << "aSetViza" << true << false << T::TxtAskVisaOne << ""
+                                      << "CheckDate" << false;
     QTest::newRow("visa without the visa right") << "aSetViza" << false << true << T::TxtAskVisaOne
                                                  << OperTexts::TxtVisaFailed << "CheckDate" << false;
-    QTest::newRow("mark") << "aSetError" << true << true << T::TxtAskMark << "" << "OperState" << true;
+    QTest::newRow("mark") << "aSetError" << true << true << T::TxtAskMark << ""
+                          << "OperState" << true;
     QTest::newRow("mark without the visa right")
         << "aSetError" << false << true << T::TxtAskMark << OperTexts::TxtMarkFailed << "OperState" << false;
-    QTest::newRow("clear the mark") << "aUnSetError" << true << true << T::TxtAskUnmark << "" << "OperState"
-                                    << true;
+    QTest::newRow("clear the mark") << "aUnSetError" << true << true << T::TxtAskUnmark << ""
+                                    << "OperState" << true;
     QTest::newRow("clear the mark without the visa right")
         << "aUnSetError" << false << true << T::TxtAskUnmark << T::TxtUnmarkFailed << "OperState" << false;
 }
@@ -268,7 +273,7 @@ void tst_ArcFinLite::visaAndMarks() {
     select(frame, {}, 4);
     const QString read = QString("SELECT %1 FROM op_Oper2 WHERE id_Oper = 4").arg(field);
     const Value before = m_case->server->scalar(read);
-    QAction* a = frame->action(action);
+    QAction* a = ravel::test::actionOf(*frame, qPrintable(action));
     a->setVisible(true);
     QVERIFY(a->isEnabled());
     MessageScript boxes;
@@ -296,7 +301,7 @@ void tst_ArcFinLite::sumsOfTheShownRows() {
     TfArcLite* frame = openFrame();
     const auto openSums = [frame]() -> TArcSumm* {
         const QList<QWidget*> before = QApplication::topLevelWidgets();
-        frame->action("Action1")->trigger();
+        frame->actions().Action1->trigger();
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* s = qobject_cast<TArcSumm*>(w); s && !before.contains(w))
                 return s;
@@ -307,7 +312,7 @@ void tst_ArcFinLite::sumsOfTheShownRows() {
     QCOMPARE(all->windowTitle(), QString("Суммы операций"));
     QVERIFY(!all->lite().wareAmounts().isEmpty());
     QVERIFY(!all->lite().sums(ArcSummLiteModel::Finance).isEmpty());
-    frame->action("miWH")->setChecked(false);
+    frame->actions().miWH->setChecked(false);
     TArcSumm* noWares = openSums();
     QVERIFY(noWares);
     QVERIFY(noWares->lite().wareAmounts().isEmpty());

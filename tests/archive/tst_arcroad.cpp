@@ -152,7 +152,7 @@ void tst_ArcRoad::doubleClickEditSaveAndTheRowStaysCurrent() {
     QCOMPARE(frame->RxDBGrid1->footerValue(frame->RxDBGrid1->columnOfField("SummOper"), 0).toDouble(),
              others + NewSumm);
     // It stays current: a refresh of the whole archive reads the same.
-    frame->action("aRefreshe")->trigger();
+    frame->actions().aRefreshe->trigger();
     QCOMPARE(test::summOfOperation(ds, Purchase), NewSumm);
     QCOMPARE(ds.fieldByName("id_Oper")->value().toInt(), Purchase);
 }
@@ -198,7 +198,7 @@ void tst_ArcRoad::anotherClientsSaveAppearsAfterRefresh() {
     savePriceOf90(editor);
     QCOMPARE(f.server->scalar("SELECT PriceOper_m4 FROM op_OperWare WHERE id_Oper = 3").toInt(), 900000);
     QCOMPARE(test::summOfOperation(ds, Purchase), 4000.0);
-    frame->action("aRefreshe")->trigger();
+    frame->actions().aRefreshe->trigger();
     QCOMPARE(test::summOfOperation(ds, Purchase), NewSumm);
     QCOMPARE(ds.fieldByName("id_Oper")->value().toInt(), Purchase);
 }

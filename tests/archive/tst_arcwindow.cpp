@@ -172,7 +172,7 @@ void tst_ArcWindow::changeOfAnotherClientAppearsAfterRefresh() {
     QCOMPARE(other.call("OP_OperSetCheckDate_v2", {4, 2}).toInt(), qint64(1));
 
     QVERIFY(!ds.fieldByName("HasViza")->value().toBool());
-    frame->action("aRefreshe")->trigger();
+    frame->actions().aRefreshe->trigger();
     QCOMPARE(ds.fieldByName("id_Oper")->value().toInt(), qint64(4));
     QVERIFY(ds.fieldByName("HasViza")->value().toBool());
     QCOMPARE(ds.fieldByName("CheckerFIO")->value().toString(), QString("Петров Пётр Петрович"));
@@ -200,7 +200,7 @@ void tst_ArcWindow::sortingTitleFiltersAndFooterSums() {
     QCOMPARE(ds.recordCount(), 3); // the sale's two lines and the payment
     QCOMPARE(grid->footerValue(summ, 0).toDouble(), 950.0 + 2400.0 + 1000.0);
     // The user menu's filter stands beside the title filter.
-    frame->action("miSeted")->trigger();
+    frame->actions().miSeted->trigger();
     frame->Refresh(-1, false);
     QCOMPARE(ds.recordCount(), 2);
     QCOMPARE(frame->filterButton(1)->palette().color(QPalette::ButtonText), QColor(Qt::red));
@@ -208,8 +208,8 @@ void tst_ArcWindow::sortingTitleFiltersAndFooterSums() {
 
 void tst_ArcWindow::analysisWindowAgreesWithTheSumsWindow() {
     TfArc* frame = openFrame();
-    frame->action("aShowArcAnaliz")->trigger();
-    frame->action("Action1")->trigger();
+    frame->actions().aShowArcAnaliz->trigger();
+    frame->actions().Action1->trigger();
     TArcAnaliz* analysis = nullptr;
     TArcSumm* sums = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets()) {

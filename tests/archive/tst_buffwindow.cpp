@@ -162,11 +162,11 @@ void tst_BuffWindow::bufferFilledFromArchiveSavedAndReadBack() {
             QVERIFY(chooser.fBuffSelector1->model().cdsBuffList.locate("id_Buff", Value(buff)));
             chooser.btnOk->click();
         });
-        frame->action("aBuffAdd")->trigger();
+        frame->actions().aBuffAdd->trigger();
         QCOMPARE(dialogs.pending(), 0);
         QCOMPARE(serverItems(buff), chosen);
     } else {
-        frame->action("aLCBuffAdd")->trigger();
+        frame->actions().aLCBuffAdd->trigger();
         QCOMPARE(operationsOf(m_dm->cdsLCBuff), chosen);
     }
 
@@ -241,7 +241,7 @@ void tst_BuffWindow::loadingAgainAppendsOrEmptiesFirst() {
     } else {
         TfArc* frame = openArchive();
         selectOperations(frame, {5, 8});
-        frame->action("aLCBuffAdd")->trigger();
+        frame->actions().aLCBuffAdd->trigger();
     }
     QCOMPARE(operationsOf(*window->model().dataSet()), (QVector<qint64>{5, 8}));
 

@@ -1,11 +1,11 @@
 #include "archive/TfArc.h"
-#include "archive/exchange/file/ExchangeFile.h"
-#include "archive/exchange/file/OperExpFields.h"
 #include "archive/exchange/TOperExp.h"
 #include "archive/exchange/TOperImp.h"
-#include "core/model/OptionFlags.h"
+#include "archive/exchange/file/ExchangeFile.h"
+#include "archive/exchange/file/OperExpFields.h"
 #include "core/TDM.h"
 #include "core/TfBsnSelector.h"
+#include "core/model/OptionFlags.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/settings/UserStore.h"
@@ -18,9 +18,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QColor>
-#include <QFont>
 #include <QComboBox>
 #include <QFile>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -141,7 +141,7 @@ void tst_OperExp::exportAll(const QString& path) {
     m_host->show();
     frame->SetParams(yearOf2023());
     frame->Refresh(-1, false);
-    QAction* all = frame->action("aExportAll");
+    QAction* all = frame->actions().aExportAll;
     QVERIFY(all->isEnabled());
     all->trigger();
     TOperExp* w = openExportWindow();
@@ -173,7 +173,7 @@ void tst_OperExp::exportOfAHundredOperationsWithExtraData() {
     m_host->show();
     frame->SetParams(yearOf2023());
     frame->Refresh(-1, false);
-    frame->action("aExportAll")->trigger();
+    frame->actions().aExportAll->trigger();
     TOperExp* w = openExportWindow();
     QVERIFY(w);
     QCOMPARE(w->model().operationRowCount(), ExportRows);
@@ -485,20 +485,23 @@ void tst_OperExp::exportRowsLookAsInTheArchive_data() {
     QTest::addColumn<bool>("visa");
     QTest::addColumn<bool>("pale");
     QTest::addColumn<bool>("bold");
-    QTest::newRow("complete sale") << 1 << "Торговля" << "Покупатель" << 5ll << 0ll << 0 << false << false
-                                   << false;
-    QTest::newRow("empty operation") << 0 << "Торговля" << "" << 0ll << 0ll << 0 << false << true << false;
-    QTest::newRow("representative without counterparty")
-        << 2 << "Торговля" << "" << 5ll << 0ll << 0 << false << true << false;
+    QTest::newRow("complete sale") << 1 << "Торговля"
+                                   << "Покупатель" << 5ll << 0ll << 0 << false << false << false;
+    QTest::newRow("empty operation") << 0 << "Торговля"
+                                     << "" << 0ll << 0ll << 0 << false << true << false;
+    QTest::newRow("representative without counterparty") << 2 << "Торговля"
+                                                         << "" << 5ll << 0ll << 0 << false << true << false;
     QTest::newRow("outside representative without counterparty")
-        << 2 << "Торговля" << "" << 0ll << 7ll << 0 << false << true << false;
-    QTest::newRow("no business") << 2 << "" << "Покупатель" << 5ll << 0ll << 0 << false << true << false;
-    QTest::newRow("opening balance without business")
-        << 101 << "" << "" << 5ll << 0ll << 0 << false << false << false;
-    QTest::newRow("dated apart, not visaed") << 2 << "Торговля" << "Покупатель" << 5ll << 0ll << 3 << false
-                                             << false << true;
-    QTest::newRow("dated apart, visaed") << 2 << "Торговля" << "Покупатель" << 5ll << 0ll << 3 << true << false
-                                         << false;
+        << 2 << "Торговля"
+        << "" << 0ll << 7ll << 0 << false << true << false;
+    QTest::newRow("no business") << 2 << ""
+                                 << "Покупатель" << 5ll << 0ll << 0 << false << true << false;
+    QTest::newRow("opening balance without business") << 101 << ""
+                                                      << "" << 5ll << 0ll << 0 << false << false << false;
+    QTest::newRow("dated apart, not visaed") << 2 << "Торговля"
+                                             << "Покупатель" << 5ll << 0ll << 3 << false << false << true;
+    QTest::newRow("dated apart, visaed") << 2 << "Торговля"
+                                         << "Покупатель" << 5ll << 0ll << 3 << true << false << false;
 }
 
 // Catches export rows that lose the archive's look: the pale rows of incomplete operations and the bold
@@ -539,9 +542,12 @@ void tst_OperExp::titlesSortButCategoryAndComment() {
         const int column = grid->columnOfField(field);
         grid->view()->scrollTo(grid->view()->model()->index(0, column));
         const QPoint p(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->titleHeight() - 4);
-        QVERIFY2(h->viewport()->rect().contains(p),
-                 qPrintable(QStringLiteral("%1 at %2,%3 of %4x%5").arg(field).arg(p.x()).arg(p.y())
-                                .arg(h->viewport()->width()).arg(h->viewport()->height())));
+        QVERIFY2(h->viewport()->rect().contains(p), qPrintable(QStringLiteral("%1 at %2,%3 of %4x%5")
+                                                                   .arg(field)
+                                                                   .arg(p.x())
+                                                                   .arg(p.y())
+                                                                   .arg(h->viewport()->width())
+                                                                   .arg(h->viewport()->height())));
         QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier, p);
     };
     const ClientDataSet& ds = w->model().cdsExp;

@@ -1,14 +1,15 @@
 #include "archive/TfArcLite.h"
 #include "common/Names.h"
+#include "core/TDM.h"
 #include "core/model/OptionFlags.h"
 #include "core/model/RegKeyPath.h"
-#include "core/TDM.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "server/db/DemoSeed.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QAction>
 #include <QMap>
@@ -134,7 +135,7 @@ void tst_OpListArcLite::rowsEqualTheArchiveRows() {
     QCOMPARE(opers.size(), operations);
     QCOMPARE(rowsOf(ds), expected);
     QCOMPARE(frame->statusText(0), QString("Всего записей: %1").arg(ds.recordCount()));
-    QCOMPARE(frame->action("aProperty")->isEnabled(), operations > 0);
+    QCOMPARE(frame->actions().aProperty->isEnabled(), operations > 0);
 }
 
 void tst_OpListArcLite::localFilter_data() {
@@ -163,7 +164,7 @@ void tst_OpListArcLite::localFilter() {
     TfArcLite* frame = openFrame();
     frame->LoadBlnDetail(cell(QDate(2024, 1, 1), QDate(2024, 12, 31)));
     for (const QString& item : items) {
-        QAction* a = frame->action(item);
+        QAction* a = ravel::test::actionOf(*frame, qPrintable(item));
         QVERIFY(a);
         if (a->isCheckable() && a->actionGroup())
             a->setChecked(true);
@@ -191,11 +192,11 @@ void tst_OpListArcLite::storedLayoutAndMenus() {
         TfArcLite* frame = openFrame();
         QCOMPARE(frame->FFrozenCols, 0);
         QCOMPARE(frame->RxDBGrid1->frozenColumns(), 0);
-        QVERIFY(!frame->action("miWH")->isChecked());
+        QVERIFY(!frame->actions().miWH->isChecked());
         frame->LoadBlnDetail(cell(QDate(2024, 1, 1), QDate(2024, 12, 31)));
         QVERIFY(!rowsOf(*frame->model().dataSet()).contains({3, false}));
-        frame->action("miWH")->setChecked(true);
-        frame->action("miNonViza")->setChecked(true);
+        frame->actions().miWH->setChecked(true);
+        frame->actions().miNonViza->setChecked(true);
         frame->FFrozenCols = 2;
         delete frame;
     }

@@ -226,7 +226,7 @@ void tst_RelatedPages::emptyOperationGathersTheChildrenMadeInItsPage() {
     QVERIFY(!arc->ToolBar1->isHidden());
     QCOMPARE(arc->model().dataSet()->recordCount(), 0);
 
-    arc->action("aNewFin")->trigger();
+    arc->actions().aNewFin->trigger();
     TOperFin* fin = editorOf<TOperFin>(-1);
     QVERIFY(fin);
     TfOperFin* f = fin->fOperFin1;
@@ -245,7 +245,7 @@ void tst_RelatedPages::emptyOperationGathersTheChildrenMadeInItsPage() {
     const qint64 first = m_fx.lastOper();
     QTRY_COMPARE(operIds(*arc->model().dataSet()), (QSet<qint64>{first}));
 
-    arc->action("aNewZac")->trigger();
+    arc->actions().aNewZac->trigger();
     TOperOffset* offset = editorOf<TOperOffset>(-1);
     QVERIFY(offset);
     TfOperOffset* o = offset->fOperOffset1;
@@ -264,8 +264,7 @@ void tst_RelatedPages::emptyOperationGathersTheChildrenMadeInItsPage() {
     QTRY_COMPARE(operIds(*arc->model().dataSet()), (QSet<qint64>{first, second}));
     QCOMPARE(m_fx.column("id_OperParent", first), QStringLiteral("9"));
     QCOMPARE(m_fx.column("id_OperParent", second), QStringLiteral("9"));
-    QCOMPARE(m_fx.server->scalar("SELECT COUNT(*) FROM op_Oper2 WHERE id_OperParent = 9").toInt(),
-             qint64(2));
+    QCOMPARE(m_fx.server->scalar("SELECT COUNT(*) FROM op_Oper2 WHERE id_OperParent = 9").toInt(), qint64(2));
     QVERIFY(m_fx.owner->heard.isEmpty());
 }
 

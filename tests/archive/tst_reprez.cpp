@@ -1,8 +1,8 @@
-#include "archive/model/RepRezModel.h"
 #include "archive/TArc201.h"
 #include "archive/TRepRez.h"
 #include "archive/TfArc.h"
 #include "archive/TfRepRez.h"
+#include "archive/model/RepRezModel.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "core/TfBsnSelector.h"
@@ -11,6 +11,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -124,7 +125,7 @@ void tst_RepRez::cleanup() {
 // action left on over an empty list and an editor's saved message that does not reload the rows.
 void tst_RepRez::frameRowsAreTheStoredReservations() {
     TfRepRez frame(QStringLiteral("Кол-во|Выписано"));
-    QVERIFY(!frame.action("aProperty")->isEnabled());
+    QVERIFY(!frame.actions().aProperty->isEnabled());
     TParamz201 p;
     InitParamz201(p);
     p.id_business = Value(1);
@@ -139,7 +140,7 @@ void tst_RepRez::frameRowsAreTheStoredReservations() {
         marks << cells->data(cells->index(r, done), Qt::CheckStateRole).toInt();
     QCOMPARE(marks, QList<int>({Qt::Unchecked, Qt::Unchecked, Qt::Checked}));
     for (const char* a : {"aProperty", "aCopy", "aSend", "aDelete"})
-        QVERIFY2(frame.action(a)->isEnabled(), a);
+        QVERIFY2(ravel::test::actionOf(frame, a)->isEnabled(), a);
 
     // The unvisaed shipment is visaed elsewhere; the editor's message reloads on the same reservation.
     frame.model.cdsGoodsRez.locate("id_Oper", Value(24));
@@ -150,7 +151,7 @@ void tst_RepRez::frameRowsAreTheStoredReservations() {
 
     p.id_business = Value(2);
     frame.LoadReserves(p);
-    QVERIFY(!frame.action("aSend")->isEnabled());
+    QVERIFY(!frame.actions().aSend->isEnabled());
 }
 
 void tst_RepRez::shippedStateMenuFiltersOnRefreshOnly_data() {
@@ -181,7 +182,7 @@ void tst_RepRez::shippedStateMenuFiltersOnRefreshOnly() {
     w.miDept->setChecked(dept);
     QCOMPARE(w.btnOperTypes->styleSheet().contains("red"), red);
     QCOMPARE(w.fRepRez->model.cdsGoodsRez.recordCount(), 3);
-    w.fRepRez->action("aRefreshe")->trigger();
+    w.fRepRez->actions().aRefreshe->trigger();
     QStringList got;
     ClientDataSet& ds = w.fRepRez->model.cdsGoodsRez;
     for (ds.first(); !ds.eof(); ds.next())
@@ -240,12 +241,10 @@ void tst_RepRez::wareWindowListsWhatIsLeftOfItsWare() {
 void tst_RepRez::operationsBoxFollowsTheCurrentReservation_data() {
     QTest::addColumn<QList<int>>("reservations");
     QTest::addColumn<QList<QList<int>>>("opers");
-    QTest::newRow("first row, then the other")
-        << QList<int>({20, 24}) << QList<QList<int>>({{21, 22}, {26}});
+    QTest::newRow("first row, then the other") << QList<int>({20, 24}) << QList<QList<int>>({{21, 22}, {26}});
     QTest::newRow("the other, then the first row")
         << QList<int>({24, 20}) << QList<QList<int>>({{26}, {21, 22}});
-    QTest::newRow("back and forth")
-        << QList<int>({24, 20, 24}) << QList<QList<int>>({{26}, {21, 22}, {26}});
+    QTest::newRow("back and forth") << QList<int>({24, 20, 24}) << QList<QList<int>>({{26}, {21, 22}, {26}});
 }
 
 // Catches a box that keeps the operations of the reservation it was first opened on, one made anew on
@@ -285,7 +284,7 @@ void tst_RepRez::operationsBoxFollowsTheCurrentReservation() {
         "INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, RealKoef, AmountOper, AmountOperBaseMS, "
         "PriceOper_m4) VALUES (30, 3, 1, 1, 1, 1, 1200000);");
     m_server->exec(shipment.arg(reservations.last()));
-    w.fRepRez->action("aRefreshe")->trigger();
+    w.fRepRez->actions().aRefreshe->trigger();
     QCOMPARE(w.fRepRez->model.currentOper(), qint64(reservations.last()));
     QList<int> more = opers.last();
     more << 30;

@@ -172,7 +172,7 @@ void tst_VisaArc::batchStopsAtTheFirstRefusal() {
     boxes.answer(MessageButton::Yes);
     if (!text.isEmpty())
         boxes.answer(MessageButton::Ok);
-    frame->action("aVizaSelected")->trigger();
+    frame->actions().aVizaSelected->trigger();
     QCOMPARE(boxes.pending(), 0);
     QCOMPARE(boxes.log().size(), text.isEmpty() ? 1 : 2);
     if (!text.isEmpty()) {
