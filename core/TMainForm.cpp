@@ -323,6 +323,17 @@ TMainForm::TMainForm(QWidget* parent) : WindowMessageTarget<QMainWindow>(parent)
 TMainForm::~TMainForm() {
     if (m_shown)
         saveMainPlacement(this);
+    // QWidget's destructor deletes the children after this class's members are gone, and a dying child still
+    // signals (the area's activation, `destroyed`, focus leaving an editor): the children go first, hidden,
+    // while everything they may call is alive, and nothing of theirs reaches this window any more.
+    m_closing = true;
+    disconnect(m_mdi, nullptr, this, nullptr);
+    hide();
+    const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (const QPointer<QWidget>& child : QList<QPointer<QWidget>>(children.begin(), children.end()))
+        delete child.data();
+    m_panels.clear();
+    m_statusTexts.clear();
     if (auto* app = qobject_cast<ravel::GuardedApplication*>(QCoreApplication::instance()))
         app->setExceptionHandler({});
     if (MainWindowHandle == this) {
@@ -566,7 +577,7 @@ void TMainForm::AppActivate() {
 }
 
 void TMainForm::SetStatusText(int panel, const QString& text) {
-    if (panel < 0 || panel >= m_panels.size())
+    if (m_closing || panel < 0 || panel >= m_panels.size())
         return;
     if (panel == 0) {
         m_panels[0]->setText(text);
@@ -577,6 +588,8 @@ void TMainForm::SetStatusText(int panel, const QString& text) {
 }
 
 void TMainForm::SetStatusTextFrom(QObject* from, int panel, const QString& text) {
+    if (m_closing)
+        return;
     if (panel < 1 || panel >= m_panels.size()) {
         SetStatusText(panel, text);
         return;
@@ -623,7 +636,7 @@ void TMainForm::storeStatusText(QWidget* owner, int panel, const QString& text) 
         // A dialog or top-level window that closes takes its texts along: the active child's come back.
         if (owner && !isChildWindow(owner)) {
             connect(owner, &QObject::destroyed, this, [this](QObject* gone) {
-                if (m_statusShown == gone) {
+                if (!m_closing && m_statusShown == gone) {
                     m_statusShown = nullptr;
                     showStatusOf(activeStatusOwner());
                 }
@@ -640,6 +653,8 @@ void TMainForm::storeStatusText(QWidget* owner, int panel, const QString& text) 
 }
 
 void TMainForm::showStatusOf(QWidget* owner) {
+    if (m_closing)
+        return;
     // Windows gone take their texts with them.
     m_statusTexts.removeIf([](const StatusTexts& t) { return t.ofWindow && t.owner.isNull(); });
     if (owner && owner == m_statusShown)
@@ -891,8 +906,9 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     const ravel::MessageButton answer = ravel::DialogService::show(
         ravel::MessageKind::Warning, QString(), TxtConfirmExit,
         ravel::MessageButton::Yes | ravel::MessageButton::No, ravel::MessageButton::No, this);
-    if (answer == ravel::MessageButton::Yes)
+    if (answer == ravel::MessageButton::Yes) {
         event->accept();
-    else
+        Q_EMIT exitConfirmed();
+    } else
         event->ignore();
 }

@@ -64,6 +64,10 @@ public:
     void arrangeIcons();
     void minimizeAll();
 
+Q_SIGNALS:
+    /// The user confirmed leaving the program: the application ends, whatever other windows are open.
+    void exitConfirmed();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -104,6 +108,7 @@ private:
     QList<QAction*> m_windowListActions;
     QTimer* m_timer = nullptr;
     bool m_shown = false;
+    bool m_closing = false;
 };
 
 /// The main window while it exists; the target of status texts and window messages.

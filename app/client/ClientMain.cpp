@@ -1,0 +1,103 @@
+#include "app/client/ClientMain.h"
+
+#include "archive/uFormApi_Arc.h"
+#include "archive/bank/uFormApi_Bank.h"
+#include "catalogs/CatalogOpeners.h"
+#include "core/AppLook.h"
+#include "core/ExcelExport.h"
+#include "core/Openers.h"
+#include "core/TCDSDatasetFeaturesEh.h"
+#include "core/TDM.h"
+#include "core/TMainForm.h"
+#include "core/TSplashForm.h"
+#include "core/TValListDistinct.h"
+#include "operations/OperationOpeners.h"
+#include "operations/WareEditors.h"
+#include "operations/finance/FinanceEditors.h"
+#include "operations/wizards/money/uFormApi_WizMoney.h"
+#include "operations/wizards/uFormApi_Wiz.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/GuardedApplication.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+// Every window goes while the session it reads is alive, hidden first so that what a visible window does on
+// its way out (focus leaving an editor, an area activating the next child) runs with all its parts alive.
+void closeEveryWindow(TMainForm* mainForm) {
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    QList<QPointer<QWidget>> others;
+    for (QWidget* w : tops)
+        if (w != mainForm)
+            others.append(w);
+    for (const QPointer<QWidget>& w : others)
+        if (w)
+            w->hide();
+    if (mainForm)
+        mainForm->hide();
+    for (const QPointer<QWidget>& w : others)
+        if (w && !w->parentWidget())
+            delete w.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+int runClient(int& argc, char** argv, const ClientHooks& hooks)
+{
+    ravel::GuardedApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("ravel"));
+    QCoreApplication::setApplicationName(QStringLiteral("ravel"));
+    ravel::setApplicationTitle(ProductCaption);
+    app.setQuitOnLastWindowClosed(false);
+    AppLook::install(app);
+    TCDSDatasetFeaturesEh::Register();
+    TValListDistinct::setExporter(
+        [](ravel::DataGrid& grid, const QString& title) { ravel::ExportEhGridToExcel(grid, title); });
+    if (hooks.started)
+        hooks.started();
+
+    auto dm = std::make_unique<TDM>();
+    try {
+        if (!dm->DataModuleCreate())
+            return 0;
+    } catch (const std::exception& e) {
+        ravel::GuardedApplication::showStandard(e);
+        return 1;
+    }
+
+    // Each linked subsystem sets its openers; what is still missing then is logged before the window shows.
+    RegisterCoreOpeners();
+    RegisterCatalogOpeners();
+    RegisterOperationOpeners();
+    RegisterArchiveOpeners();
+    RegisterBankOpeners();
+    RegisterWareEditors();
+    RegisterFinanceEditors();
+    RegisterMoneyWizards();
+    RegisterWizardOpeners();
+    Openers::get().checkAtStartup(dm->FIO);
+
+    CloseSplash(0);
+    auto mainForm = std::make_unique<TMainForm>();
+    mainForm->setAttribute(Qt::WA_DeleteOnClose, false);
+    // Leaving the main window ends the program, whatever other windows are still open: exit, not quit, which
+    // would first ask every window to close and stay when one of them refused.
+    QObject::connect(mainForm.get(), &TMainForm::exitConfirmed, &app, [] { QCoreApplication::exit(0); },
+                     Qt::QueuedConnection);
+    mainForm->show();
+    mainForm->raise();
+    mainForm->activateWindow();
+    if (hooks.shown)
+        hooks.shown(*mainForm);
+    const int rc = app.exec();
+    closeEveryWindow(mainForm.get());
+    mainForm.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    dm.reset();
+    return rc;
+}
