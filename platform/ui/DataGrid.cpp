@@ -188,6 +188,9 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
         }
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        // A filter cell is usable once its field exists: columns are often set before the dataset opens.
+        for (int c = 0; c < m_filterCells.size(); ++c)
+            m_filterCells[c]->setEnabled(m_model->field(c) != nullptr);
         // The columns are fitted to the footers of the rows that came.
         m_footerDirty = true;
         m_rect = QRect();

@@ -243,6 +243,26 @@ private Q_SLOTS:
         QCOMPARE(grid->currentKey().toInt(), 2);
     }
 
+    // Would catch a filter row shown before its dataset opens staying dead (every cell disabled) afterwards.
+    void filterRowShownBeforeTheDataSetOpensFilters() {
+        ClientDataSet closed;
+        DataGrid early;
+        early.resize(700, 300);
+        early.setDataSet(&closed);
+        early.setColumns({DataGridColumn{QStringLiteral("Name")}, DataGridColumn{QStringLiteral("id_Oper")}});
+        early.setFilterRowVisible(true);
+        early.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&early));
+        closed.setData(operations());
+        QLineEdit* edit = filterEditor(early, early.columnOfField(QStringLiteral("Name")));
+        QVERIFY(edit);
+        QVERIFY(edit->isEnabled());
+        edit->setFocus();
+        QTest::keyClicks(edit, QStringLiteral("alp"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(idsInOrder(closed), (QVector<qint64>{2, 5}));
+    }
+
     // Would catch a value list that ignores the other columns' filters or does not split ";" lists.
     void filterDropDownValues() {
         QCOMPARE(grid->filterValues(col("Name")),
