@@ -2,8 +2,7 @@
 #include "common/Names.h"
 #include "core/Openers.h"
 
-void RegisterCurrencyCommands()
-{
+void RegisterCurrencyCommands() {
     Openers& openers = Openers::get();
     openers.command(MainCommand::aCurrencyList).set([](QWidget*) {
         ShowCurrencyList(ravel::Value(), ravel::Value(), ravel::Value());

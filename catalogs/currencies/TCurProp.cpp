@@ -1,13 +1,10 @@
 #include "catalogs/currencies/TCurProp.h"
 
-#include "catalogs/currencies/CrnTexts.h"
-#include "common/Names.h"
-#include "core/model/ServerTrans.h"
+#include "catalogs/currencies/model/CrnTexts.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
 #include "platform/data/Field.h"
 #include "platform/data/NumberParser.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -52,7 +49,7 @@ QString trimmedRateText(double v) {
 
 } // namespace
 
-TCurProp::TCurProp(qint64 id, qint64 bsn, QWidget* parent) : QDialog(parent), m_id(id), m_bsn(bsn) {
+TCurProp::TCurProp(qint64 id, qint64 bsn, QWidget* parent) : QDialog(parent), m_model(*DM) {
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     edName = new QLineEdit(this);
@@ -97,31 +94,19 @@ TCurProp::TCurProp(qint64 id, qint64 bsn, QWidget* parent) : QDialog(parent), m_
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);
 
-    cdsURLList.setProvider(DM->rsCA, names::provider::dsURLList);
-    cdsURLList.open();
+    m_model.load(id, bsn);
+    ClientDataSet& sources = m_model.sources();
     cbURL->addItem(QString(), QVariant());
-    for (cdsURLList.first(); !cdsURLList.eof(); cdsURLList.next())
-        cbURL->addItem(f(cdsURLList, "Name")->asString(), f(cdsURLList, "Id_URL")->value().toVariant());
-
-    cdsCurProp.setProvider(DM->rsCA, names::provider::dsCurProp);
-    cdsCurProp.setParam(QStringLiteral("@Id_Currency"), id);
-    cdsCurProp.open();
-    if (m_id == -1) {
-        cdsCurProp.append();
-        f(cdsCurProp, "FastAccess")->setValue(false);
-        f(cdsCurProp, "AvForPay")->setValue(false);
-        f(cdsCurProp, "id_Bsn")->setValue(bsn);
-        f(cdsCurProp, "Value")->setValue(1);
-        cdsCurProp.post();
-    }
+    for (sources.first(); !sources.eof(); sources.next())
+        cbURL->addItem(f(sources, "Name")->asString(), f(sources, "Id_URL")->value().toVariant());
     LoadControls();
     const bool base = IsBase();
     edValue->setEnabled(!base);
     edRate->setEnabled(!base);
     btnPasteRate->setEnabled(!base);
     cbURL->setEnabled(!base);
-    setWindowTitle(m_id == -1 ? crn::CapNewCurrency
-                              : crn::CapCurrencyPrefix + f(cdsCurProp, "Name")->asString());
+    setWindowTitle(id == -1 ? crn::CapNewCurrency
+                            : crn::CapCurrencyPrefix + f(m_model.record(), "Name")->asString());
 
     connect(btnPasteRate, &QToolButton::clicked, this, [this] {
         const double v = ClipboardAsFloat();
@@ -133,10 +118,11 @@ TCurProp::TCurProp(qint64 id, qint64 bsn, QWidget* parent) : QDialog(parent), m_
 }
 
 bool TCurProp::IsBase() const {
-    return cdsCurProp.fieldByName(QStringLiteral("Base"))->asBoolean();
+    return m_model.isBase();
 }
 
 void TCurProp::LoadControls() {
+    ClientDataSet& cdsCurProp = m_model.record();
     edName->setText(f(cdsCurProp, "Name")->asString());
     edShortName->setText(f(cdsCurProp, "ShortName")->asString());
     edISO->setText(f(cdsCurProp, "ISOCode")->asString());
@@ -152,7 +138,8 @@ void TCurProp::LoadControls() {
 }
 
 void TCurProp::StoreControls() {
-    auto setIfChanged = [this](const char* name, const Value& v) {
+    ClientDataSet& cdsCurProp = m_model.record();
+    auto setIfChanged = [&cdsCurProp](const char* name, const Value& v) {
         Field* fld = f(cdsCurProp, name);
         if (!Value::sameValue(fld->value(), v))
             fld->setValue(v);
@@ -198,63 +185,18 @@ void TCurProp::accept() {
     if (edRate->isEnabled() && rate != NumberParser::Status::Number)
         return void(Fail(NumberParser::message(rate, edRate->text()), edRate));
     StoreControls();
-    if (m_id != -1 && cdsCurProp.changeCount() > 0) {
-        QStringList lines;
-        const QList<QPair<const char*, QString>> logged{{"Name", "название"},
-                                                        {"ShortName", "короткое название"},
-                                                        {"ISOCode", "код ISO"},
-                                                        {"NumberCode", "цифровой код"},
-                                                        {"Value", "единиц к обмену"},
-                                                        {"Rate", "курс"},
-                                                        {"FastAccess", "быстрый доступ"},
-                                                        {"AvForPay", "использование разрешено"},
-                                                        {"URLName", "Обновлять с сайта"}};
-        for (const auto& [field, caption] : logged)
-            LogFieldChange(cdsCurProp, QLatin1String(field), caption, lines, true,
-                           QLatin1String(field) == QLatin1String("Rate") ? QStringLiteral("0.0000")
-                                                                         : QStringLiteral("0.##"));
-        if (!lines.isEmpty() &&
-            DialogService::show(MessageKind::Confirmation, crn::CapConfirmChanges,
-                                crn::TxtChangedData + QLatin1Char('\n') + lines.join(QLatin1Char('\n')),
-                                MessageButton::Yes | MessageButton::No) != MessageButton::Yes)
-            return;
-    }
+    const QStringList lines = m_model.changeLines();
+    if (!lines.isEmpty() &&
+        DialogService::show(MessageKind::Confirmation, crn::CapConfirmChanges,
+                            crn::TxtChangedData + QLatin1Char('\n') + lines.join(QLatin1Char('\n')),
+                            MessageButton::Yes | MessageButton::No) != MessageButton::Yes)
+        return;
     QDialog::accept();
 }
 
-// The flags go as the user set them: forcing them to True made every saved currency fast-access and
-// payable whatever the dialog showed.
 bool TCurProp::Save() {
     WaitCursor wait;
-    try {
-        ServerTransGuard trans(DM->rsCA);
-        const bool base = IsBase();
-        QVector<Value> args{f(cdsCurProp, "Name")->value(),
-                            f(cdsCurProp, "ShortName")->value(),
-                            f(cdsCurProp, "ISOCode")->value(),
-                            f(cdsCurProp, "NumberCode")->value(),
-                            f(cdsCurProp, "FastAccess")->asBoolean(),
-                            f(cdsCurProp, "Value")->asInteger(),
-                            base ? Value() : Value(f(cdsCurProp, "Rate")->asFloat()),
-                            f(cdsCurProp, "AvForPay")->asBoolean(),
-                            f(cdsCurProp, "Id_URL")->value(),
-                            m_bsn,
-                            f(cdsCurProp, "DocCurPartName")->value()};
-        if (m_id == -1) {
-            const Value id = DM->rsCA->call(names::method::CurrencyAdd_2, args);
-            if (id.toInt() == -1)
-                return false;
-            m_id = id.toInt();
-        } else {
-            args.prepend(m_id);
-            if (DM->rsCA->call(names::method::CurrencyEdit_2, args).toInt() != 1)
-                return false;
-        }
-        trans.Commit();
-        return true;
-    } catch (const Error&) {
-        return false;
-    }
+    return m_model.save();
 }
 
 bool ShowCurProp(qint64& id, qint64 bsn) {

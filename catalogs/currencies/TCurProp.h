@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/data/ClientDataSet.h"
+#include "catalogs/currencies/model/CurrencyPropModel.h"
 
 #include <QDialog>
 
@@ -21,11 +21,11 @@ public:
     void accept() override;
     /// "CurrencyAdd_2" / "CurrencyEdit_2" in a server transaction; false (rolled back) on a refusal.
     bool Save();
-    qint64 CurrencyId() const { return m_id; }
+    qint64 CurrencyId() const { return m_model.id(); }
     bool IsBase() const;
+    /// The currency's record and its sources as the dialog edits them.
+    CurrencyPropModel& model() { return m_model; }
 
-    ravel::ClientDataSet cdsCurProp;
-    ravel::ClientDataSet cdsURLList;
     QLineEdit* edName = nullptr;
     QLineEdit* edShortName = nullptr;
     QLineEdit* edISO = nullptr;
@@ -45,8 +45,7 @@ private:
     void StoreControls();
     bool Fail(const QString& text, QWidget* focus);
 
-    qint64 m_id;
-    qint64 m_bsn;
+    CurrencyPropModel m_model;
 };
 
 /// Shows the dialog; true when it was confirmed and saved, with id the saved currency's.

@@ -1,18 +1,14 @@
 #include "catalogs/currencies/TCurRateUpdater.h"
 
 #include "catalogs/base/BusinessWindowState.h"
-#include "catalogs/currencies/CrnTexts.h"
-#include "catalogs/currencies/TURLParser.h"
+#include "catalogs/currencies/model/CrnTexts.h"
 #include "common/Funcs.h"
-#include "common/Names.h"
 #include "core/FormPlacement.h"
-#include "core/model/RegKeyPath.h"
-#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
 #include "core/TfBsnSelector.h"
+#include "core/model/RegKeyPath.h"
 #include "core/qdMyFunc.h"
 #include "platform/data/NumberParser.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/StringGrid.h"
 #include "platform/ui/WaitCursor.h"
@@ -39,13 +35,7 @@ QString fixedRateText(const Value& v) {
 
 } // namespace
 
-bool TRate::HasNewRate() const {
-    if (NewRate.isNull())
-        return false;
-    return Rate.isNull() || qAbs(NewRate.toDouble() - Rate.toDouble()) > 1e-9;
-}
-
-TCurRateUpdater::TCurRateUpdater(QWidget* parent) : QDialog(parent) {
+TCurRateUpdater::TCurRateUpdater(QWidget* parent) : QDialog(parent), m_model(*DM) {
     setObjectName(QStringLiteral("CurRateUpdater"));
     setWindowTitle(crn::CapRateUpdater);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -73,8 +63,6 @@ TCurRateUpdater::TCurRateUpdater(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
     resize(900, 500);
 
-    m_cdsRates.setProvider(DM->rsCA, names::provider::dsRates2);
-    m_cdsUrl.setProvider(DM->rsCA, names::provider::dsUrl2);
     // The grid is built with every filling; the rows follow the chosen business.
     m_state = new BusinessWindowState(fBsnSelector, RegistryKey(),
                                       {{}, [this](const Value&) { LoadRows(); }, [this] { UpdateState(); }});
@@ -129,36 +117,8 @@ void TCurRateUpdater::FillRows() {
 
 void TCurRateUpdater::LoadRows() {
     m_filled = true;
-    m_rates.clear();
-    m_cdsRates.close();
-    m_cdsRates.setParam(QStringLiteral("@id_Bsn"), fBsnSelector->GetID_Bsn());
-    m_cdsRates.open();
-    for (m_cdsRates.first(); !m_cdsRates.eof(); m_cdsRates.next()) {
-        auto r = std::make_unique<TRate>();
-        r->Id_Currency = m_cdsRates.fieldByName(QStringLiteral("Id_Currency"))->value();
-        r->Name = m_cdsRates.fieldByName(QStringLiteral("Name"))->asString();
-        r->ShortName = m_cdsRates.fieldByName(QStringLiteral("ShortName"))->asString();
-        r->ISOCode = m_cdsRates.fieldByName(QStringLiteral("ISOCode"))->asString().trimmed().toUpper();
-        r->NumberCode = m_cdsRates.fieldByName(QStringLiteral("NumberCode"))->asString();
-        r->Units = m_cdsRates.fieldByName(QStringLiteral("Value"))->asInteger();
-        r->Rate = m_cdsRates.fieldByName(QStringLiteral("Rate"))->value();
-        r->FastAccess = m_cdsRates.fieldByName(QStringLiteral("FastAccess"))->asBoolean();
-        r->AvForPay = m_cdsRates.fieldByName(QStringLiteral("AvForPay"))->asBoolean();
-        m_rates.push_back(std::move(r));
-    }
+    m_model.load(fBsnSelector->GetID_Bsn());
     ShowRows();
-}
-
-// A page row names its currency by the exact ISO code: a short or empty code must not take the rate of
-// the first code that merely contains it.
-int TCurRateUpdater::RowOfISO(const QString& iso) const {
-    const QString key = iso.trimmed().toUpper();
-    if (key.isEmpty())
-        return -1;
-    for (size_t i = 0; i < m_rates.size(); ++i)
-        if (m_rates[i]->ISOCode == key)
-            return static_cast<int>(i);
-    return -1;
 }
 
 void TCurRateUpdater::ReadRates() {
@@ -168,71 +128,12 @@ void TCurRateUpdater::ReadRates() {
                             MessageButton::Ok);
         return;
     }
-    QStringList sources;
-    for (auto& r : m_rates)
-        r->Texts.clear();
-    TURLParser parser;
     try {
-        m_cdsUrl.close();
-        m_cdsUrl.setParam(QStringLiteral("@id_Bsn"), bsn);
-        m_cdsUrl.open();
-        for (m_cdsUrl.first(); !m_cdsUrl.eof(); m_cdsUrl.next()) {
-            const QString name = m_cdsUrl.fieldByName(QStringLiteral("Name"))->asString();
-            const Value idUrl = m_cdsUrl.fieldByName(QStringLiteral("Id_URL"))->value();
-            auto col = [this](const char* field) {
-                return static_cast<int>(m_cdsUrl.fieldByName(QLatin1String(field))->asInteger()) - 1;
-            };
-            const int cName = col("ColName"), cIso = col("ColISO"), cCode = col("ColCode"),
-                      cRate = col("ColRate"), cPieces = col("ColPieces");
-            if (!parser.Load(m_cdsUrl.fieldByName(QStringLiteral("URL"))->asString()))
-                throw Error(crn::TxtPageLoadError + name);
-            const TTableGrid table = parser.GetTable(
-                static_cast<int>(m_cdsUrl.fieldByName(QStringLiteral("UseTable"))->asInteger()));
-            if (!table)
-                throw Error(crn::TxtPageParseError + name);
-            const int width = table->isEmpty() ? 0 : static_cast<int>(table->first().size());
-            for (int c : {cName, cIso, cCode, cRate, cPieces})
-                if (c < 0 || c >= width)
-                    throw Error(crn::TxtPageParseError + name);
-            sources << name;
-            for (int i = 1; i < table->size(); ++i) {
-                const QStringList& cells = table->at(i);
-                const QString iso = cells.at(cIso).trimmed().toUpper();
-                if (iso.isEmpty())
-                    continue;
-                int row = RowOfISO(iso);
-                if (row < 0) {
-                    m_rates.push_back(std::make_unique<TRate>());
-                    row = RowCount() - 1;
-                }
-                TRate& r = Row(row);
-                r.Texts << cells.at(cRate);
-                // Pages group large unit counts ("10 000"); a cell that is no number counts as none.
-                qint64 units = 0;
-                NumberParser().readInteger(cells.at(cPieces), &units);
-                const double pageRate = TextToFloatLoose(cells.at(cRate));
-                if (!r.Id_Currency.isNull()) {
-                    m_cdsRates.locate(QStringLiteral("Id_Currency"), {r.Id_Currency});
-                    if (m_cdsRates.fieldByName(QStringLiteral("id_URL"))->value().toInt() == idUrl.toInt() &&
-                        pageRate > 0)
-                        // The page may quote another number of units than the currency keeps.
-                        r.NewRate = units > 0 && units != r.Units ? pageRate * r.Units / units : pageRate;
-                } else {
-                    r.Name = cells.at(cName);
-                    r.ShortName = cells.at(cIso);
-                    r.ISOCode = iso;
-                    r.NumberCode = cells.at(cCode);
-                    r.Units = units;
-                    r.NewRate = pageRate > 0 ? Value(pageRate) : Value();
-                }
-            }
-        }
+        m_model.readRates(bsn);
     } catch (...) {
-        m_sources = sources;
         ShowRows();
         throw;
     }
-    m_sources = sources;
     ShowRows();
     DialogService::show(MessageKind::Information, crn::CapRatesRead, crn::TxtRatesRead, MessageButton::Ok);
 }
@@ -242,14 +143,15 @@ void TCurRateUpdater::ShowRows() {
         QStringLiteral("   "),       QStringLiteral("Наименование"),    QStringLiteral("ISO"),
         QStringLiteral("Цифр. код"), QStringLiteral("Единиц к обмену"), QStringLiteral("Тек. курс"),
         QStringLiteral("Новый курс")};
-    sgRates->setColCount(FixedColumns + static_cast<int>(m_sources.size()));
+    const QStringList& sources = m_model.sources();
+    sgRates->setColCount(FixedColumns + static_cast<int>(sources.size()));
     sgRates->setRowCount(RowCount() + 1);
     sgRates->setFixedRows(1);
     sgRates->clearCells();
     for (int c = 0; c < headers.size(); ++c)
         AutoSizeGridCols(*sgRates, c, 0, -1, headers.at(c));
-    for (int c = 0; c < m_sources.size(); ++c)
-        AutoSizeGridCols(*sgRates, FixedColumns + c, 0, -1, m_sources.at(c));
+    for (int c = 0; c < sources.size(); ++c)
+        AutoSizeGridCols(*sgRates, FixedColumns + c, 0, -1, sources.at(c));
     for (int i = 0; i < RowCount(); ++i) {
         const TRate& r = Row(i);
         const int row = i + 1;
@@ -282,8 +184,8 @@ void TCurRateUpdater::ToggleTick(int row) {
 }
 
 void TCurRateUpdater::SetAllTicks(bool on) {
-    for (auto& r : m_rates)
-        r->Checked = on;
+    for (int i = 0; i < RowCount(); ++i)
+        Row(i).Checked = on;
     ShowRows();
 }
 
@@ -318,10 +220,7 @@ void TCurRateUpdater::EditRate() {
 }
 
 bool TCurRateUpdater::OkEnabled() const {
-    for (const auto& r : m_rates)
-        if (r->Checked && r->HasNewRate())
-            return true;
-    return false;
+    return m_model.anyToSave();
 }
 
 void TCurRateUpdater::UpdateState() {
@@ -353,53 +252,15 @@ void TCurRateUpdater::accept() {
         QDialog::accept();
         return;
     }
-    if (m_failedRow >= 0)
-        sgRates->setCurrentCell(6, m_failedRow + 1);
-    DialogService::show(MessageKind::Error, crn::CapRatesNotSaved, m_saveError, MessageButton::Ok,
+    if (m_model.failedRow() >= 0)
+        sgRates->setCurrentCell(6, m_model.failedRow() + 1);
+    DialogService::show(MessageKind::Error, crn::CapRatesNotSaved, m_model.error(), MessageButton::Ok,
                         MessageButton::Ok, this);
 }
 
 bool TCurRateUpdater::SaveRates() {
     WaitCursor wait;
-    m_saveError.clear();
-    m_failedRow = -1;
-    const Value bsn = fBsnSelector->GetID_Bsn();
-    // The ids of added currencies count only once the whole transaction is committed.
-    std::vector<std::pair<TRate*, Value>> added;
-    try {
-        ServerTransGuard trans(DM->rsCA);
-        for (size_t i = 0; i < m_rates.size(); ++i) {
-            TRate& r = *m_rates[i];
-            if (!r.Checked || !r.HasNewRate())
-                continue;
-            m_failedRow = static_cast<int>(i);
-            if (!r.Id_Currency.isNull()) {
-                // The business names whose rate of a shared currency this is.
-                QVector<Value> args{r.Id_Currency, r.NewRate.toDouble(), bsn};
-                if (DM->rsCA->call(names::method::CurrencyEditRate, args).toInt() != 1) {
-                    m_saveError = crn::TxtRateRefused.arg(r.Name);
-                    return false;
-                }
-            } else {
-                QVector<Value> args{r.Name,  r.ShortName,          r.ISOCode, r.NumberCode, false,
-                                    r.Units, r.NewRate.toDouble(), true,      Value(),      bsn};
-                const Value id = DM->rsCA->call(names::method::CurrencyAdd_2, args);
-                if (id.isNull() || id.toInt() <= 0) {
-                    m_saveError = crn::TxtCurrencyRefused.arg(r.Name);
-                    return false;
-                }
-                added.emplace_back(&r, id);
-            }
-        }
-        m_failedRow = -1;
-        trans.Commit();
-    } catch (const Error& e) {
-        m_saveError = crn::TxtRatesNotSaved + e.message();
-        return false;
-    }
-    for (auto& [r, id] : added)
-        r->Id_Currency = id;
-    return true;
+    return m_model.save(fBsnSelector->GetID_Bsn());
 }
 
 void UpdateRates() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/data/ClientDataSet.h"
+#include "catalogs/currencies/model/RateUpdateModel.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -14,25 +14,6 @@ class TfBsnSelector;
 namespace ravel {
 class StringGrid;
 }
-
-/// One currency row of the rate update.
-struct TRate {
-    bool Checked = false;
-    ravel::Value NewRate;     // Null: none
-    ravel::Value Id_Currency; // Null: a currency the business lacks
-    QString Name;
-    QString ShortName;
-    QString ISOCode; // upper case
-    QString NumberCode;
-    qint64 Units = 1;
-    ravel::Value Rate;
-    bool FastAccess = false;
-    bool AvForPay = false;
-    QStringList Texts; // the rate texts of the sources, in the order read
-
-    /// A new rate that differs from the current one.
-    bool HasNewRate() const;
-};
 
 /// "Обновление курсов": the currencies of a business, the rates their sources publish today, and the save
 /// of the ticked new rates.
@@ -53,11 +34,11 @@ public:
     /// Saves the ticked new rates in one server transaction; false (nothing saved) on any refusal, with
     /// saveError() saying why.
     bool SaveRates();
-    const QString& saveError() const { return m_saveError; }
+    const QString& saveError() const { return m_model.error(); }
 
-    int RowCount() const { return static_cast<int>(m_rates.size()); }
-    TRate& Row(int i) { return *m_rates.at(static_cast<size_t>(i)); }
-    int RowOfISO(const QString& iso) const;
+    int RowCount() const { return m_model.rowCount(); }
+    TRate& Row(int i) { return m_model.row(i); }
+    int RowOfISO(const QString& iso) const { return m_model.rowOfISO(iso); }
     void ToggleTick(int row);
     void SetAllTicks(bool on);
     /// The number box for the current row's new rate; a text that is no rate above zero is refused.
@@ -88,15 +69,10 @@ private:
     void UpdateState();
     QString RegistryKey() const;
 
-    ravel::ClientDataSet m_cdsRates;
-    ravel::ClientDataSet m_cdsUrl;
-    std::vector<std::unique_ptr<TRate>> m_rates;
-    QStringList m_sources; // the names of the sources read, one column each
+    RateUpdateModel m_model;
     ravel::Value m_bsn;
     bool m_filled = false;
     BusinessWindowState* m_state = nullptr;
-    QString m_saveError;
-    int m_failedRow = -1;
 };
 
 /// Checks right 9, runs the window (OK saves) and, after a successful save, reports it.

@@ -1,12 +1,9 @@
 #include "catalogs/currencies/TFormParser.h"
 
 #include "catalogs/currencies/CrnCommon.h"
-#include "catalogs/currencies/CrnTexts.h"
-#include "common/Names.h"
-#include "core/model/ServerTrans.h"
+#include "catalogs/currencies/model/CrnTexts.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/StringGrid.h"
 #include "platform/ui/WaitCursor.h"
@@ -63,7 +60,7 @@ QVariant TPageView::loadResource(int, const QUrl&) {
     return {};
 }
 
-TFormParser::TFormParser(QWidget* parent) : QDialog(parent) {
+TFormParser::TFormParser(QWidget* parent) : QDialog(parent), m_model(*DM) {
     setObjectName(QStringLiteral("FormParser"));
     auto* layout = new QVBoxLayout(this);
     auto* nameRow = new QFormLayout;
@@ -150,18 +147,10 @@ TFormParser::TFormParser(QWidget* parent) : QDialog(parent) {
 
 void TFormParser::LoadSource(int id) {
     m_id = id;
-    ClientDataSet ds;
-    ds.setProvider(DM->rsCA, names::provider::dsURLProp);
-    ds.setParam(QStringLiteral("@id_Url"), id);
-    ds.open();
-    auto num = [&ds](const char* f) {
-        return static_cast<int>(ds.fieldByName(QLatin1String(f))->asInteger());
-    };
-    const bool row = !ds.isEmpty();
-    Initialise(row ? ds.fieldByName(QStringLiteral("Name"))->asString() : QString(),
-               row ? ds.fieldByName(QStringLiteral("URL"))->asString() : QString(), row ? num("UseTable") : 0,
-               {row ? num("ColName") : 0, row ? num("ColISO") : 0, row ? num("ColCode") : 0,
-                row ? num("ColPieces") : 0, row ? num("ColRate") : 0});
+    RateSource source;
+    source.id = id;
+    m_model.load(source);
+    Initialise(source.name, source.urlTemplate, source.table, source.cols);
 }
 
 void TFormParser::Initialise(const QString& name, const QString& urlTemplate, int table,
@@ -302,25 +291,11 @@ void TFormParser::accept() {
 
 bool TFormParser::SaveSource() {
     WaitCursor wait;
-    try {
-        ServerTransGuard trans(DM->rsCA);
-        QVector<Value> args{edName->text(), edURL->text(), m_chosen,  m_cols[0],
-                            m_cols[1],      m_cols[2],     m_cols[3], m_cols[4]};
-        if (m_id == -1) {
-            const Value id = DM->rsCA->call(names::method::Crn_URLAdd, args);
-            if (id.toInt() == -1)
-                return false;
-            m_id = static_cast<int>(id.toInt());
-        } else {
-            args.prepend(m_id);
-            if (DM->rsCA->call(names::method::Crn_URLEdit, args).toInt() != 1)
-                return false;
-        }
-        trans.Commit();
-        return true;
-    } catch (const Error&) {
+    RateSource source{m_id, edName->text(), edURL->text(), m_chosen, m_cols};
+    if (!m_model.save(source))
         return false;
-    }
+    m_id = source.id;
+    return true;
 }
 
 bool ShowURLParser(int& id) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogs/currencies/model/RateSourceModel.h"
+
 #include <QDialog>
 #include <QStringList>
 #include <QTextBrowser>
@@ -83,6 +85,7 @@ private:
     void BrowseTemplate();
 
     QStackedWidget* m_pages = nullptr;
+    RateSourceModel m_model;
     int m_id = -1;
     QStringList m_page;
     int m_tableCount = 0;

@@ -1,14 +1,12 @@
 #include "catalogs/currencies/TRateHist.h"
 
-#include "catalogs/currencies/CrnTexts.h"
+#include "catalogs/currencies/model/CrnTexts.h"
 #include "common/Funcs.h"
-#include "common/Names.h"
 #include "core/ExcelExport.h"
 #include "core/FormPlacement.h"
-#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
+#include "core/model/RegKeyPath.h"
 #include "platform/data/Field.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/StringGrid.h"
 #include "platform/ui/WaitCursor.h"
@@ -39,7 +37,7 @@ QString dateText(const DateTime& dt) {
 
 } // namespace
 
-TRateHist::TRateHist(QWidget* parent) : QWidget(parent, Qt::Window) {
+TRateHist::TRateHist(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM) {
     setObjectName(QStringLiteral("RateHist"));
     setWindowTitle(crn::CapRateHist);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -72,8 +70,7 @@ TRateHist::TRateHist(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->addWidget(sgHist, 1);
     resize(800, 500);
 
-    cdsCrnNames.setProvider(DM->rsCA, names::provider::dsCrnNames);
-    cdsRateHist.setProvider(DM->rsCA, names::provider::dsRateHist);
+    m_model.bind(cdsCrnNames, cdsRateHist);
     Value stored;
     ReadRegVariant(stored, RegistryKey(), crn::RegOldCrnId);
     if (!stored.isNull() && !stored.toString().isEmpty())
@@ -118,10 +115,7 @@ QString TRateHist::CurrencyName() const {
 }
 
 void TRateHist::FillCurrencies() {
-    cdsCrnNames.close();
-    cdsCrnNames.setParam(QStringLiteral("@FastAccess"), Value());
-    cdsCrnNames.setParam(QStringLiteral("@AvForPay"), Value());
-    cdsCrnNames.open();
+    m_model.openCurrencies(cdsCrnNames);
     QSignalBlocker block(cbCurrency);
     cbCurrency->clear();
     for (cdsCrnNames.first(); !cdsCrnNames.eof(); cdsCrnNames.next())
@@ -134,12 +128,7 @@ void TRateHist::Load() {
     WaitCursor wait;
     DisabledWidgets disabled({this});
     FillCurrencies();
-    cdsRateHist.close();
-    cdsRateHist.setParam(QStringLiteral("@DateFrom"), DateTime::fromQDate(deFrom->date()));
-    cdsRateHist.setParam(QStringLiteral("@DateTo"), DateTime::fromQDate(deTo->date().addDays(1)));
-    cdsRateHist.setParam(QStringLiteral("@Id_Currency"), m_currency);
-    cdsRateHist.setParam(QStringLiteral("@Id_business"), Value());
-    cdsRateHist.open();
+    m_model.openHistory(cdsRateHist, deFrom->date(), deTo->date(), m_currency);
     FillGrid(cdsRateHist, *sgHist);
 }
 

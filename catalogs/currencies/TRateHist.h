@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogs/currencies/model/RateHistModel.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QWidget>
@@ -50,6 +51,7 @@ private:
     void FillCurrencies();
     QString RegistryKey() const;
 
+    RateHistModel m_model;
     ravel::Value m_currency;
 };
 

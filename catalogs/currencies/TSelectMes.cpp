@@ -1,10 +1,8 @@
 #include "catalogs/currencies/TSelectMes.h"
 
 #include "catalogs/currencies/TfCurSelector.h"
-#include "common/Names.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
 
 #include <QComboBox>
@@ -31,9 +29,7 @@ QWidget* comboPage(const QString& label, QComboBox*& combo) {
 }
 
 void fillCombo(QComboBox* combo, ClientDataSet& ds, const QString& key, int bsn, int id) {
-    ds.close();
-    ds.setParam(QStringLiteral("@id_Bsn"), bsn);
-    ds.open();
+    ValueChoiceModel::open(ds, bsn);
     combo->clear();
     for (ds.first(); !ds.eof(); ds.next())
         combo->addItem(ds.fieldByName(QStringLiteral("Name"))->asString(),
@@ -43,7 +39,7 @@ void fillCombo(QComboBox* combo, ClientDataSet& ds, const QString& key, int bsn,
 
 } // namespace
 
-TSelectMes::TSelectMes(QWidget* parent) : QDialog(parent) {
+TSelectMes::TSelectMes(QWidget* parent) : QDialog(parent), m_model(*DM) {
     auto* layout = new QVBoxLayout(this);
     pcPages = new QStackedWidget(this);
     auto* curPage = new QWidget;
@@ -65,8 +61,7 @@ TSelectMes::TSelectMes(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    cdsFormal.setProvider(DM->rsCA, names::provider::dsFormal);
-    cdsFunc.setProvider(DM->rsCA, names::provider::dsFunc);
+    m_model.bind(cdsFormal, cdsFunc);
     ShowPage(tsFormal);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogs/currencies/model/ValueChoiceModel.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QDialog>
@@ -27,6 +28,7 @@ public:
     ravel::ClientDataSet cdsFunc;
 
 private:
+    ValueChoiceModel m_model;
     Page m_page = tsFormal;
 };
 

@@ -1,16 +1,14 @@
 #include "catalogs/currencies/TURLList.h"
 
-#include "catalogs/currencies/CrnTexts.h"
 #include "catalogs/currencies/TFormParser.h"
+#include "catalogs/currencies/model/CrnTexts.h"
 #include "common/Funcs.h"
-#include "common/Names.h"
 #include "core/GridLayout.h"
-#include "core/model/RegKeyPath.h"
-#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
 #include "core/TMainForm.h"
+#include "core/model/RegKeyPath.h"
+#include "core/model/ServerTrans.h"
 #include "platform/data/Field.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 
@@ -40,7 +38,7 @@ DataGridColumn column(const QString& field, const QString& title) {
 
 } // namespace
 
-TURLList::TURLList(QWidget* parent) : QWidget(parent) {
+TURLList::TURLList(QWidget* parent) : QWidget(parent), m_model(*DM) {
     setObjectName(QStringLiteral("URLList"));
     setWindowTitle(crn::CapURLList);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -60,7 +58,7 @@ TURLList::TURLList(QWidget* parent) : QWidget(parent) {
     grURLs->setContextMenuPolicy(Qt::ActionsContextMenu);
     layout->addWidget(grURLs, 1);
 
-    cdsURLList.setProvider(DM->rsCA, names::provider::dsURLList);
+    m_model.bindList(cdsURLList);
     cdsURLList.open();
     grURLs->setDataSet(&cdsURLList);
     grURLs->setColumns({column(QStringLiteral("Name"), QStringLiteral("Наименование")),
@@ -131,8 +129,7 @@ void TURLList::DeleteSource() {
     if (DialogService::show(MessageKind::Confirmation, crn::CapAttention, crn::TxtDeleteValue,
                             MessageButton::Ok | MessageButton::Cancel) != MessageButton::Ok)
         return;
-    QVector<Value> args{cdsURLList.fieldByName(QStringLiteral("Id_URL"))->value()};
-    if (DM->rsCA->call(names::method::Crn_URLDel, args).toInt() > 0) {
+    if (m_model.remove(cdsURLList.fieldByName(QStringLiteral("Id_URL"))->value())) {
         cdsURLList.setLogChanges(false);
         cdsURLList.deleteRecord();
         cdsURLList.setLogChanges(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogs/currencies/model/RateSourceModel.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QWidget>
@@ -35,6 +36,8 @@ private:
     void ReopenAt(int id);
     void UpdateActions();
     QString LayoutKey() const;
+
+    RateSourceModel m_model;
 };
 
 /// Checks right 9; brings the open window to the front maximised, or creates it.

@@ -1,11 +1,9 @@
 #include "catalogs/currencies/TfCurSelector.h"
 
-#include "catalogs/currencies/CrnTexts.h"
-#include "common/Names.h"
+#include "catalogs/currencies/model/CrnTexts.h"
 #include "core/GridServices.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 
@@ -22,16 +20,9 @@ namespace {
 
 constexpr int MaxLines = 20;
 
-double unitRate(ClientDataSet& ds) {
-    if (ds.fieldByName(QStringLiteral("Base"))->asBoolean())
-        return 1;
-    const qint64 units = ds.fieldByName(QStringLiteral("Value"))->asInteger();
-    return units > 0 ? ds.fieldByName(QStringLiteral("Rate"))->asFloat() / static_cast<double>(units) : 0;
-}
-
 } // namespace
 
-TfCurSelector::TfCurSelector(QWidget* parent) : QWidget(parent) {
+TfCurSelector::TfCurSelector(QWidget* parent) : QWidget(parent), m_model(*DM) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     lblCur = new QLabel(QStringLiteral("Валюта"), this);
@@ -39,7 +30,7 @@ TfCurSelector::TfCurSelector(QWidget* parent) : QWidget(parent) {
     cbCur->setEditable(false);
     layout->addWidget(lblCur);
     layout->addWidget(cbCur, 1);
-    m_cdsCur.setProvider(DM->rsCA, names::provider::dsCur2);
+    m_model.bind(m_cdsCur);
     cbCur->installEventFilter(this);
     connect(cbCur, &QComboBox::activated, this, [this] { cbCurChange(); });
     connect(cbCur, &QComboBox::currentIndexChanged, this, &TfCurSelector::currencyChanged);
@@ -58,16 +49,14 @@ void TfCurSelector::addRows(ClientDataSet& ds) {
         auto obj = std::make_unique<TCurObj>(
             ds.fieldByName(QStringLiteral("Id_Currency"))->value(),
             ds.fieldByName(m_shortNames ? QStringLiteral("ShortName") : QStringLiteral("Name"))->asString());
-        obj->Rate = unitRate(ds);
+        obj->Rate = CurrencyListModel::unitRate(ds);
         cbCur->addItem(obj->name, QVariant::fromValue(static_cast<const void*>(obj.get())));
         m_objects.push_back(std::move(obj));
     }
 }
 
 void TfCurSelector::setListParams(int bsn) {
-    m_cdsCur.setParam(QStringLiteral("@FastAccess"), true);
-    m_cdsCur.setParam(QStringLiteral("@AvForPay"), true);
-    m_cdsCur.setParam(QStringLiteral("@id_Bsn"), bsn);
+    CurrencyListModel::filter(m_cdsCur, true, true, bsn);
 }
 
 void TfCurSelector::prefetchBusiness(int bsn) {
@@ -103,7 +92,7 @@ void TfCurSelector::SetBusiness(int bsn, bool shortNames, bool showAll, const Tf
     if (showAll) {
         cbCur->addItem(QString(105, QLatin1Char('-')));
         m_cdsCur.close();
-        m_cdsCur.setParam(QStringLiteral("@FastAccess"), Value());
+        CurrencyListModel::filter(m_cdsCur, Value(), true, bsn);
         m_cdsCur.open();
         addRows(m_cdsCur);
     }
@@ -132,12 +121,12 @@ void TfCurSelector::SetCurID(const Value& id) {
             return;
         }
     }
-    QVector<Value> args{key, Value(), Value(), Value()};
-    if (DM->rsCA->call(names::method::CurByID, args).toInt() != 1) {
+    CurrencyListModel::Found found;
+    if (!m_model.byId(key, found)) {
         cbCur->setCurrentIndex(-1);
     } else {
-        auto obj = std::make_unique<TCurObj>(key, (m_shortNames ? args[2] : args[1]).toString());
-        obj->Rate = args[3].toDouble();
+        auto obj = std::make_unique<TCurObj>(key, m_shortNames ? found.shortName : found.name);
+        obj->Rate = found.rate;
         insertObject(std::move(obj));
     }
     fitLines();
@@ -192,7 +181,7 @@ bool TfCurSelector::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-TCurSelectorForm::TCurSelectorForm(int bsn, QWidget* parent) : QDialog(parent) {
+TCurSelectorForm::TCurSelectorForm(int bsn, QWidget* parent) : QDialog(parent), m_model(*DM) {
     setWindowTitle(crn::CapCurSelector);
     auto* layout = new QVBoxLayout(this);
     grCur = new DataGrid(this);
@@ -209,10 +198,8 @@ TCurSelectorForm::TCurSelectorForm(int bsn, QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
     resize(600, 400);
 
-    cdsCur.setProvider(DM->rsCA, names::provider::dsCur2);
-    cdsCur.setParam(QStringLiteral("@FastAccess"), Value());
-    cdsCur.setParam(QStringLiteral("@AvForPay"), true);
-    cdsCur.setParam(QStringLiteral("@id_Bsn"), bsn);
+    m_model.bind(cdsCur);
+    CurrencyListModel::filter(cdsCur, Value(), true, bsn);
     cdsCur.addField(QStringLiteral("Id_Currency"), FieldType::AutoInc);
     cdsCur.addField(QStringLiteral("Name"), FieldType::String, 30);
     cdsCur.addField(QStringLiteral("ShortName"), FieldType::String, 10);

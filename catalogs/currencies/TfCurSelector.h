@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogs/currencies/TCurObj.h"
+#include "catalogs/currencies/model/CurrencyListModel.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QDialog>
@@ -57,6 +58,7 @@ private:
     bool m_shortNames = true;
     bool m_showAll = false;
     std::vector<std::unique_ptr<TCurObj>> m_objects; // owned; items hold their addresses
+    CurrencyListModel m_model;
     ravel::ClientDataSet m_cdsCur;
 };
 
@@ -74,6 +76,9 @@ public:
 
     /// The result of "Очистить".
     static constexpr int Abort = 3;
+
+private:
+    CurrencyListModel m_model;
 };
 
 /// The modal currency selection; true (and id and name set) when the user confirmed a row.

@@ -1,20 +1,18 @@
 #include "catalogs/currencies/TfCurrencyList.h"
 
 #include "catalogs/base/BusinessWindowState.h"
-#include "catalogs/currencies/CrnTexts.h"
 #include "catalogs/currencies/TCurProp.h"
+#include "catalogs/currencies/model/CrnTexts.h"
 #include "common/Funcs.h"
-#include "common/Names.h"
 #include "core/FormPlacement.h"
 #include "core/GridLayout.h"
 #include "core/GridServices.h"
-#include "core/model/RegKeyPath.h"
-#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
 #include "core/TMainForm.h"
 #include "core/TfBsnSelector.h"
+#include "core/model/RegKeyPath.h"
+#include "core/model/ServerTrans.h"
 #include "platform/data/Field.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QAction>
@@ -35,7 +33,7 @@ QPointer<TCurrencyList>& openCurrencyList() {
 
 } // namespace
 
-TfCurrencyList::TfCurrencyList(QWidget* parent) : QWidget(parent) {
+TfCurrencyList::TfCurrencyList(QWidget* parent) : QWidget(parent), m_model(*DM) {
     // The owner window's class, taken before the window moves into the main window's MDI area.
     m_key = RegKeyPath() + QLatin1Char('\\') + QString::fromLatin1(window()->metaObject()->className()) +
             QStringLiteral("\\TfCurrencyList");
@@ -58,7 +56,7 @@ TfCurrencyList::TfCurrencyList(QWidget* parent) : QWidget(parent) {
     for (QAction* a : {aAdd, aEdit, aRefresh})
         grCur->addAction(a);
     layout->addWidget(grCur, 1);
-    cdsCur.setProvider(DM->rsCA, names::provider::dsCur2);
+    m_model.bind(cdsCur);
 
     connect(aAdd, &QAction::triggered, this, &TfCurrencyList::AddCurrency);
     connect(aEdit, &QAction::triggered, this, &TfCurrencyList::EditCurrency);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogs/currencies/model/CurrencyListModel.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QWidget>
@@ -38,6 +39,7 @@ private:
     void OpenFor(const ravel::Value& bsn);
     void UpdateActions();
 
+    CurrencyListModel m_model;
     QString m_key;
     BusinessWindowState* m_state = nullptr;
 };

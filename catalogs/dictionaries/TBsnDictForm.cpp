@@ -2,10 +2,10 @@
 
 #include "catalogs/base/BusinessWindowState.h"
 #include "common/Funcs.h"
-#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
 #include "core/TMainForm.h"
 #include "core/TfBsnSelector.h"
+#include "core/model/RegKeyPath.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -3,12 +3,7 @@
 #include "catalogs/base/CatalogWidgets.h"
 #include "catalogs/base/TDetailForm.h"
 #include "catalogs/dictionaries/TfExtData.h"
-#include "common/Names.h"
-#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
-#include "platform/data/ClientDataSet.h"
-#include "platform/data/Field.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
 
 #include <QDrag>
@@ -23,7 +18,7 @@
 
 using namespace ravel;
 
-TExtDataSort::TExtDataSort(QWidget* parent) : QDialog(parent) {
+TExtDataSort::TExtDataSort(QWidget* parent) : QDialog(parent), m_model(*DM) {
     setObjectName(QStringLiteral("TExtDataSort"));
     setWindowTitle(QStringLiteral("Сортировка дополнительных параметров"));
     resize(360, 420);
@@ -54,20 +49,11 @@ TExtDataSort::TExtDataSort(QWidget* parent) : QDialog(parent) {
 
 void TExtDataSort::Load(const Value& business) {
     m_business = business;
-    ClientDataSet ds;
-    ds.setProvider(DM->rsCA, names::provider::dsExtDataDict);
-    ds.setParam(QStringLiteral("@id_business"), business);
-    ds.setParam(QStringLiteral("@Visible"), true);
-    ds.open();
-    m_items.clear();
+    m_items = m_model.visibleParams(business);
     ListBox1->clear();
-    for (ds.first(); !ds.eof(); ds.next()) {
-        auto value = [&ds](const char* name) { return ds.fieldByName(QLatin1String(name))->value(); };
-        m_items.append({value("id_Oper_ExtDataNames").toInt(), static_cast<int>(value("Type").toInt()),
-                        static_cast<int>(value("NumPrm").toInt()), value("ParName").toString(),
-                        value("NeedSend").toBool()});
-        auto* line = new QListWidgetItem(m_items.last().name, ListBox1);
-        line->setData(Qt::UserRole, static_cast<int>(m_items.size() - 1));
+    for (int i = 0; i < m_items.size(); ++i) {
+        auto* line = new QListWidgetItem(m_items[i].name, ListBox1);
+        line->setData(Qt::UserRole, i);
     }
     updateButtons();
 }
@@ -155,19 +141,13 @@ bool TExtDataSort::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TExtDataSort::Save() {
-    ServerTransGuard trans(DM->rsCA);
-    for (int i = 0; i < ListBox1->count(); ++i) {
-        const TEDP& p = item(i);
-        const Value answer =
-            DM->rsCA->call(names::method::OP_Oper_ExtDataNamesEdit,
-                           {p.id, m_business, p.type, p.number, p.name, true, p.passedOn, i});
-        if (answer.toInt() != 1) {
-            trans.Rollback();
-            DialogService::error(TxtSaveRefused, {}, this);
-            return false;
-        }
+    QVector<TEDP> inOrder;
+    for (int i = 0; i < ListBox1->count(); ++i)
+        inOrder.append(item(i));
+    if (!m_model.saveOrder(m_business, inOrder)) {
+        DialogService::error(TxtSaveRefused, {}, this);
+        return false;
     }
-    trans.Commit();
     return true;
 }
 

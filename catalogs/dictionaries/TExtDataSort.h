@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogs/dictionaries/model/ExtDataModel.h"
 #include "platform/data/Value.h"
 
 #include <QDialog>
@@ -7,15 +8,6 @@
 
 class QListWidget;
 class QToolButton;
-
-/// One parameter of the sort list.
-struct TEDP {
-    qint64 id = 0;
-    int type = 0;
-    int number = 0;
-    QString name;
-    bool passedOn = false;
-};
 
 /// "Сортировка дополнительных параметров": the visible parameters of a business put in order with two
 /// buttons or by dragging; OK saves their places in one server transaction.
@@ -47,6 +39,7 @@ private:
     void moveLine(int from, int to);
     void updateButtons();
 
+    ExtDataModel m_model;
     ravel::Value m_business;
     QVector<TEDP> m_items;
 };

@@ -1,12 +1,10 @@
 #include "catalogs/dictionaries/TMSGProp.h"
 
 #include "catalogs/dictionaries/TfMSGProp.h"
-#include "common/Names.h"
 #include "core/FormPlacement.h"
-#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
+#include "core/model/RegKeyPath.h"
 #include "core/qdMyFunc.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -28,7 +26,7 @@ QString msgPropPlacementKey() {
 
 } // namespace
 
-TMSGProp::TMSGProp(QObject* notify) : QDialog(nullptr, Qt::Window), m_notify(notify) {
+TMSGProp::TMSGProp(QObject* notify) : QDialog(nullptr, Qt::Window), m_model(*DM), m_notify(notify) {
     setObjectName(QStringLiteral("MSGProp"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Сообщение"));
@@ -91,7 +89,7 @@ void TMSGProp::VisaClick() {
     if (!btnOk->isEnabled() || !fMSGProp->Validate() || !fMSGProp->Save())
         return;
     notify();
-    if (DM->rsCA->call(names::method::MSG_SetClosed, {fMSGProp->id(), DateTime::now()}).toInt() == 1)
+    if (m_model.close(fMSGProp->id()))
         notify();
     close();
 }
@@ -102,7 +100,7 @@ void TMSGProp::ReadClick() {
                             MessageButton::Yes | MessageButton::No, MessageButton::None,
                             this) != MessageButton::Yes)
         return;
-    DM->rsCA->call(names::method::MSG_SetWasRead, {fMSGProp->id(), true});
+    m_model.markRead(fMSGProp->id());
     fMSGProp->markRead();
     btnRead->setEnabled(false);
 }

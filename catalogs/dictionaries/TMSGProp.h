@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogs/dictionaries/model/MsgModel.h"
 #include "platform/data/Value.h"
 
 #include <QDialog>
@@ -37,6 +38,7 @@ public:
 private:
     void notify();
 
+    MsgModel m_model;
     QPointer<QObject> m_notify;
 };
 

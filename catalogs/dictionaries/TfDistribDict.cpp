@@ -1,12 +1,10 @@
 #include "catalogs/dictionaries/TfDistribDict.h"
 
 #include "catalogs/base/TDetailForm.h"
-#include "common/Names.h"
 #include "core/ExcelExport.h"
 #include "core/InputBoxes.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 
@@ -14,30 +12,19 @@
 
 using namespace ravel;
 
-const DistribDictKind FormalDictKind{"TFormalDict",
-                                     "TfFormalDict",
-                                     "Формальное распределение",
-                                     "FormalDict",
-                                     names::provider::dsFormal,
-                                     "id_FormalDistrib",
-                                     names::method::OP_FormalDistribAdd,
-                                     names::method::OP_FormalDistribEdit,
-                                     names::method::OP_FormalDistribDel,
-                                     "Формальные распределения бизнеса "};
+const DistribDictKind FormalDictKind{
+    "TFormalDict", "TfFormalDict",        "Формальное распределение",
+    "FormalDict",  DistribKind::formal(), "Формальные распределения бизнеса "};
 const DistribDictKind FuncDictKind{"TFuncDict",
                                    "TfFuncDict",
                                    "Функциональное распределение",
                                    "FuncDict",
-                                   names::provider::dsFunc,
-                                   "id_FuncDistrib",
-                                   names::method::OP_FuncDistribAdd,
-                                   names::method::OP_FuncDistribEdit,
-                                   names::method::OP_FuncDistribDel,
+                                   DistribKind::functional(),
                                    "Функциональные распределения бизнеса "};
 
 TfDistribDict::TfDistribDict(QWidget* parent, const DistribDictKind& kind)
-    : TCatalogFrame(parent, QString::fromUtf8(kind.frameClass), QString::fromUtf8(kind.keyField)),
-      m_kind(kind) {
+    : TCatalogFrame(parent, QString::fromUtf8(kind.frameClass), kind.server.keyField), m_kind(kind),
+      m_model(*DM, kind.server) {
     aExport = new QAction(QStringLiteral("Экспорт в Excel"), this);
     aSelectAll = new QAction(QStringLiteral("Выделить все"), this);
     aSelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
@@ -52,14 +39,13 @@ TfDistribDict::TfDistribDict(QWidget* parent, const DistribDictKind& kind)
     name.fieldName = QStringLiteral("Name");
     name.title = QStringLiteral("Название");
     grid->setColumns({name});
-    cds->setProvider(DM->rsCA, kind.provider);
+    m_model.bind(*cds);
 }
 
 void TfDistribDict::Load(const Value& business) {
     m_business = business.isNull() ? Value(-1) : business;
     cds->close();
-    cds->setParam(QStringLiteral("@id_Bsn"), m_business);
-    cds->open();
+    m_model.open(*cds, m_business);
     applyFilter();
     LoadState();
     afterOpen();
@@ -76,11 +62,9 @@ void TfDistribDict::updateActions() {
 Value TfDistribDict::askAndSave(const QString& caption, const QString& start, const Value& id) {
     Value name = start;
     while (InputBoxStr(this, caption, QStringLiteral("Название"), name)) {
-        const bool adding = id.isNull();
-        const Value answer = adding ? DM->rsCA->call(m_kind.addMethod, {name.toString(), m_business})
-                                    : DM->rsCA->call(m_kind.editMethod, {id, name.toString()});
-        if (adding ? answer.toInt() != -1 && !answer.isNull() : answer.toInt() == 1)
-            return adding ? answer : id;
+        const Value saved = m_model.save(id, name.toString(), m_business);
+        if (!saved.isNull())
+            return saved;
         // The box comes back with what was typed, so that a refused name can be corrected.
         DialogService::error(TxtSaveRefused, {}, this);
     }
@@ -118,8 +102,7 @@ void TfDistribDict::DelExecute() {
     const QVector<Value> ids = selected.isEmpty() ? QVector<Value>{currentId()} : selected;
     bool refused = false;
     try {
-        for (const Value& id : ids)
-            refused |= DM->rsCA->call(m_kind.delMethod, {id}).toInt() != 1;
+        refused = m_model.remove(ids);
     } catch (...) {
         Refresh();
         throw;

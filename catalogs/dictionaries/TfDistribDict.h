@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogs/base/TCatalogFrame.h"
+#include "catalogs/dictionaries/model/DistribDictModel.h"
 
 /// What tells the formal and the functional dictionary apart.
 struct DistribDictKind {
@@ -8,11 +9,7 @@ struct DistribDictKind {
     const char* frameClass;
     const char* caption;
     const char* keyName;
-    QLatin1StringView provider;
-    const char* keyField;
-    QLatin1StringView addMethod;
-    QLatin1StringView editMethod;
-    QLatin1StringView delMethod;
+    const DistribKind& server;
     const char* exportTitle;
 };
 
@@ -45,5 +42,6 @@ private:
     ravel::Value askAndSave(const QString& caption, const QString& start, const ravel::Value& id);
 
     const DistribDictKind& m_kind;
+    DistribDictModel m_model;
     ravel::Value m_business = -1;
 };

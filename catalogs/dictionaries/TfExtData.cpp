@@ -4,12 +4,10 @@
 #include "catalogs/base/TDetailForm.h"
 #include "catalogs/dictionaries/TExtDataName.h"
 #include "catalogs/dictionaries/TExtDataSort.h"
-#include "common/Names.h"
 #include "core/GridServices.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 
@@ -34,7 +32,8 @@ QString ExtDataParamText(int type, int number) {
 }
 
 TfExtData::TfExtData(QWidget* parent)
-    : TCatalogFrame(parent, QStringLiteral("TfExtData"), QStringLiteral("id_Oper_ExtDataNames")) {
+    : TCatalogFrame(parent, QStringLiteral("TfExtData"), QStringLiteral("id_Oper_ExtDataNames")),
+      m_model(*DM) {
     FilterPanel->setVisible(false);
     for (QAction* a : {aAdd, aDel, aRefresh})
         a->setVisible(false);
@@ -59,7 +58,7 @@ TfExtData::TfExtData(QWidget* parent)
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     grid->addAction(aEdit);
 
-    cds->setProvider(DM->rsCA, names::provider::dsExtDataDict);
+    m_model.bind(*cds);
     cds->addField(ParamField, FieldType::String, 255, FieldKind::Calculated)
         ->setDisplayLabel(QStringLiteral("Параметр"));
     cds->onCalcFields = [](ClientDataSet& ds) {
@@ -68,8 +67,9 @@ TfExtData::TfExtData(QWidget* parent)
                 static_cast<int>(ds.fieldByName(QStringLiteral("Type"))->value().toInt()),
                 static_cast<int>(ds.fieldByName(QStringLiteral("NumPrm"))->value().toInt())));
     };
-    grid->setColumns({CatalogColumn(ParamField, QStringLiteral("Параметр")), CatalogColumn("ParName", "Название"),
-                      CatalogColumn("Visible", "Видимый"), CatalogColumn("NeedSend", "Передавать")});
+    grid->setColumns({CatalogColumn(ParamField, QStringLiteral("Параметр")),
+                      CatalogColumn("ParName", "Название"), CatalogColumn("Visible", "Видимый"),
+                      CatalogColumn("NeedSend", "Передавать")});
 }
 
 void TfExtData::Load(const Value& business) {
@@ -77,9 +77,7 @@ void TfExtData::Load(const Value& business) {
     miShowAll->setChecked(true);
     cds->setFiltered(false);
     cds->close();
-    cds->setParam(QStringLiteral("@id_business"), m_business);
-    cds->setParam(QStringLiteral("@Visible"), Value());
-    cds->open();
+    m_model.open(*cds, m_business);
     SortByField(cds, ParamField);
     grid->sortMarkersFromIndex();
     LoadState();
@@ -108,14 +106,14 @@ void TfExtData::EditExecute() {
     if (listEmpty())
         return;
     auto value = [this](const char* name) { return cds->fieldByName(QLatin1String(name))->value(); };
-    QString name = value("ParName").toString();
+    TEDP param{value("id_Oper_ExtDataNames").toInt(), static_cast<int>(value("Type").toInt()),
+               static_cast<int>(value("NumPrm").toInt()), value("ParName").toString(),
+               value("NeedSend").toBool()};
+    QString& name = param.name;
+    bool& passedOn = param.passedOn;
     bool visible = value("Visible").toBool();
-    bool passedOn = value("NeedSend").toBool();
     while (EditExtDataName(name, visible, passedOn)) {
-        const Value answer = DM->rsCA->call(names::method::OP_Oper_ExtDataNamesEdit,
-                                            {value("id_Oper_ExtDataNames"), m_business, value("Type"),
-                                             value("NumPrm"), name, visible, passedOn, Value()});
-        if (answer.toInt() == 1) {
+        if (m_model.edit(param, m_business, visible)) {
             cds->edit();
             cds->fieldByName(QStringLiteral("ParName"))->setValue(name);
             cds->fieldByName(QStringLiteral("Visible"))->setValue(visible);

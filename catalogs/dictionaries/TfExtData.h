@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogs/base/TCatalogFrame.h"
+#include "catalogs/dictionaries/model/ExtDataModel.h"
 
 class QMenu;
 class QToolButton;
@@ -28,6 +29,7 @@ protected:
     void updateActions() override;
 
 private:
+    ExtDataModel m_model;
     ravel::Value m_business = -1;
 };
 

@@ -2,16 +2,14 @@
 
 #include "catalogs/dictionaries/TMSGProp.h"
 #include "catalogs/dictionaries/TfMSGProp.h"
-#include "common/Names.h"
 #include "core/FormPlacement.h"
 #include "core/GridLayout.h"
 #include "core/GridServices.h"
-#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
+#include "core/model/RegKeyPath.h"
 #include "core/qdMyFunc.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WaitCursor.h"
@@ -59,10 +57,10 @@ Value menuValue(const QAction* first, const Value& firstValue, const QAction* se
 
 } // namespace
 
-TfMSG::TfMSG(QWidget* parent) : WindowMessageTarget<QWidget>(parent) {
+TfMSG::TfMSG(QWidget* parent) : WindowMessageTarget<QWidget>(parent), m_model(*DM) {
     setObjectName(QStringLiteral("TfMSG"));
     cdsMSG = new ClientDataSet(this);
-    cdsMSG->setProvider(DM->rsCA, names::provider::dsMSG);
+    m_model.bindList(*cdsMSG);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     ToolBar = new QToolBar(this);
@@ -208,12 +206,10 @@ void TfMSG::Refresh(const Value& keepId) {
     try {
         ControlsDisabler quiet(*cdsMSG);
         cdsMSG->close();
-        cdsMSG->setParam(QStringLiteral("@DateFrom"), DayBound(false, DateTime::fromQDate(DateFrom->date())));
-        cdsMSG->setParam(QStringLiteral("@DateTo"), DayBound(true, DateTime::fromQDate(DateTo->date())));
-        cdsMSG->setParam(QStringLiteral("@WasRead"), menuValue(miNotRead, false, miRead, true));
-        cdsMSG->setParam(QStringLiteral("@Closed"), menuValue(miClosed, false, miNonClised, true));
-        cdsMSG->setParam(QStringLiteral("@id_User"), menuValue(miSelf, DM->id_User, nullptr, Value()));
-        cdsMSG->open();
+        m_model.openList(*cdsMSG, DayBound(false, DateTime::fromQDate(DateFrom->date())),
+                         DayBound(true, DateTime::fromQDate(DateTo->date())),
+                         menuValue(miNotRead, false, miRead, true),
+                         menuValue(miClosed, false, miNonClised, true), miSelf->isChecked());
         if (!cdsMSG->locate(QStringLiteral("id_Msg"), id) && recNo > 0 && !cdsMSG->isEmpty())
             cdsMSG->setRecNo(qMin(recNo, cdsMSG->recordCount()));
     } catch (...) {
@@ -245,7 +241,7 @@ void TfMSG::WasReadExecute() {
                             this) != MessageButton::Yes)
         return;
     const Value id = cdsMSG->fieldByName(QStringLiteral("id_Msg"))->value();
-    if (DM->rsCA->call(names::method::MSG_SetWasRead, {id, true}).toInt() == 1)
+    if (m_model.markRead(id))
         Refresh(id);
 }
 

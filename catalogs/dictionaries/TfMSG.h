@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogs/dictionaries/model/MsgModel.h"
 #include "platform/data/Value.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -51,6 +52,7 @@ private:
     void updateCaptions();
     QString ownerKey() const;
 
+    MsgModel m_model;
     QString m_key;
     QString m_filterKey;
 };

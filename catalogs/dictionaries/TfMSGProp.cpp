@@ -1,11 +1,6 @@
 #include "catalogs/dictionaries/TfMSGProp.h"
 
-#include "common/Names.h"
-#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
-#include "platform/data/ClientDataSet.h"
-#include "platform/data/Field.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
 
 #include <QComboBox>
@@ -24,17 +19,10 @@ QString stamp(const Value& v) {
     return v.isNull() ? QString() : v.toDateTime().toQDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
 }
 
-Value memoTextOrNull(const QPlainTextEdit* memo) {
-    const QString text = memo->toPlainText();
-    return text.isEmpty() ? Value() : Value(text);
-}
-
 } // namespace
 
-TfMSGProp::TfMSGProp(QWidget* parent) : QWidget(parent) {
+TfMSGProp::TfMSGProp(QWidget* parent) : QWidget(parent), m_model(*DM) {
     setObjectName(QStringLiteral("TfMSGProp"));
-    cdsMSGPr = new ClientDataSet(this);
-    cdsState = new ClientDataSet(this);
     auto* layout = new QVBoxLayout(this);
     auto* top = new QFormLayout;
     edDate = new QLineEdit(this);
@@ -79,39 +67,23 @@ void TfMSGProp::setMemoReadOnly(QPlainTextEdit* memo, bool readOnly) {
 }
 
 void TfMSGProp::Load(const Value& id) {
-    m_id = id;
-    cdsState->close();
-    cdsState->setProvider(DM->rsCA, names::provider::dsMSGState);
-    cdsState->open();
     cbState->clear();
     cbState->addItem(QString(), QVariant());
-    for (cdsState->first(); !cdsState->eof(); cdsState->next())
-        cbState->addItem(
-            cdsState->fieldByName(QStringLiteral("StateName"))->value().toString(),
-            QVariant::fromValue(cdsState->fieldByName(QStringLiteral("id_State"))->value().toInt()));
-    cdsMSGPr->close();
-    cdsMSGPr->setProvider(DM->rsCA, names::provider::dsMSGPr);
-    cdsMSGPr->setParam(QStringLiteral("@id_MSG"), id);
-    cdsMSGPr->open();
-    m_read = false;
-    m_closed = false;
-    m_author = DM->id_User;
-    m_closeDate = Value();
-    if (!cdsMSGPr->isEmpty()) {
-        auto value = [this](const char* name) { return cdsMSGPr->fieldByName(QLatin1String(name))->value(); };
-        edDate->setText(stamp(value("DateCreate")));
-        edAuthor->setText(value("FIO").toString());
-        memBody->setPlainText(value("Body").toString());
-        memReply->setPlainText(value("RepBody").toString());
-        m_closeDate = value("DateClose");
-        edClosed->setText(stamp(m_closeDate));
-        const int state = cbState->findData(QVariant::fromValue(value("id_State").toInt()));
+    for (const MsgState& state : m_model.states())
+        cbState->addItem(state.name, QVariant::fromValue(state.id));
+    m_rec = MsgRecord();
+    m_rec.id = id;
+    if (m_model.load(m_rec)) {
+        edDate->setText(stamp(m_rec.dateCreate));
+        edAuthor->setText(m_rec.authorName);
+        memBody->setPlainText(m_rec.body);
+        memReply->setPlainText(m_rec.reply);
+        edClosed->setText(stamp(m_rec.closeDate));
+        const int state = cbState->findData(QVariant::fromValue(m_rec.state.toInt()));
         cbState->setCurrentIndex(state < 0 ? 0 : state);
-        m_author = value("id_User");
-        m_read = value("WasRead").toBool();
-        m_closed = !m_closeDate.isNull();
     }
-    setMemoReadOnly(memBody, m_closed || m_read);
+    m_closed = !m_rec.closeDate.isNull();
+    setMemoReadOnly(memBody, m_closed || m_rec.read);
     setMemoReadOnly(memReply, true);
     cbState->setEnabled(false);
 }
@@ -127,28 +99,15 @@ bool TfMSGProp::Validate() {
 
 bool TfMSGProp::Save() {
     const QVariant stateData = cbState->currentData();
-    const Value state = stateData.isValid() ? Value(stateData.toLongLong()) : Value();
-    ServerTransGuard trans(DM->rsCA);
-    bool done = false;
-    if (isNew()) {
-        const Value answer =
-            DM->rsCA->call(names::method::MSG_Add, {memBody->toPlainText(), DM->id_User, m_read, m_closeDate,
-                                                    memoTextOrNull(memReply), state});
-        done = !answer.isNull() && answer.toInt() != -1;
-        if (done)
-            m_id = answer;
-    } else {
-        done = DM->rsCA
-                   ->call(names::method::MSG_Edit, {m_id, memBody->toPlainText(), m_author, m_read,
-                                                    m_closeDate, memoTextOrNull(memReply), state})
-                   .toInt() == 1;
-    }
-    if (!done) {
-        trans.Rollback();
+    MsgRecord sent = m_rec;
+    sent.body = memBody->toPlainText();
+    sent.reply = memReply->toPlainText();
+    sent.state = stateData.isValid() ? Value(stateData.toLongLong()) : Value();
+    if (!m_model.save(sent)) {
         DialogService::error(TxtMsgSaveFailed, {}, this);
         return false;
     }
-    trans.Commit();
+    m_rec.id = sent.id;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogs/dictionaries/model/MsgModel.h"
 #include "platform/data/Value.h"
 
 #include <QWidget>
@@ -8,10 +9,6 @@ class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
-
-namespace ravel {
-class ClientDataSet;
-}
 
 /// One internal message: its date, author, text, close date, status and answer. The server decides who may
 /// write what; the frame only keeps a read or closed message from being edited.
@@ -29,16 +26,14 @@ public:
     QComboBox* cbState = nullptr;
     QGroupBox* GroupBox2 = nullptr; // "Ответ"
     QPlainTextEdit* memReply = nullptr;
-    ravel::ClientDataSet* cdsMSGPr = nullptr;
-    ravel::ClientDataSet* cdsState = nullptr;
 
     /// -1 starts a new message.
     void Load(const ravel::Value& id);
-    const ravel::Value& id() const { return m_id; }
-    bool isNew() const { return m_id.toInt() == -1; }
-    bool isRead() const { return m_read; }
+    const ravel::Value& id() const { return m_rec.id; }
+    bool isNew() const { return m_rec.id.toInt() == -1; }
+    bool isRead() const { return m_rec.read; }
     bool isClosed() const { return m_closed; }
-    void markRead() { m_read = true; }
+    void markRead() { m_rec.read = true; }
     /// A body of blanks only is refused with a message.
     bool Validate();
     /// "MSG_Add" or "MSG_Edit" in a server transaction; false (the message shown) when the server refused.
@@ -51,11 +46,9 @@ public:
 private:
     void setMemoReadOnly(QPlainTextEdit* memo, bool readOnly);
 
-    ravel::Value m_id = -1;
-    ravel::Value m_author;
-    bool m_read = false;
+    MsgModel m_model;
+    MsgRecord m_rec;
     bool m_closed = false;
-    ravel::Value m_closeDate;
 };
 
 inline const QString TxtMsgSaveFailed = QStringLiteral("Ошибка при сохранении свойств");

@@ -4,7 +4,6 @@
 #include "catalogs/dictionaries/TSMGList.h"
 #include "catalogs/dictionaries/TfDistribDict.h"
 #include "catalogs/dictionaries/TfExtData.h"
-
 #include "core/Openers.h"
 
 #include <QPointer>

@@ -105,7 +105,7 @@ void tst_AdminDicts::distributionsKeptThroughTheWindow() {
 
     modal.add(nameBox("Название распределения", "Аренда", "Аренда помещений"));
     frame->aEdit->trigger();
-    QCOMPARE(scalar(server, QStringLiteral("SELECT Name FROM %1 WHERE %2 = ?").arg(table, k.keyField), {id})
+    QCOMPARE(scalar(server, QStringLiteral("SELECT Name FROM %1 WHERE %2 = ?").arg(table, k.server.keyField), {id})
                  .toString(),
              QStringLiteral("Аренда помещений"));
 
@@ -113,7 +113,7 @@ void tst_AdminDicts::distributionsKeptThroughTheWindow() {
     frame->cds->last();
     const QString taken = frame->currentName();
     QVERIFY(taken != QStringLiteral("Аренда помещений"));
-    QVERIFY(frame->cds->locate(k.keyField, id));
+    QVERIFY(frame->cds->locate(k.server.keyField, id));
     MessageScript boxes;
     boxes.answer(MessageButton::Ok);
     modal.add(nameBox("Название распределения", "Аренда помещений", taken));
@@ -123,7 +123,7 @@ void tst_AdminDicts::distributionsKeptThroughTheWindow() {
     });
     frame->aEdit->trigger();
     QCOMPARE(boxes.texts(), QStringList{"Ошибка при сохранении"});
-    QCOMPARE(scalar(server, QStringLiteral("SELECT Name FROM %1 WHERE %2 = ?").arg(table, k.keyField), {id})
+    QCOMPARE(scalar(server, QStringLiteral("SELECT Name FROM %1 WHERE %2 = ?").arg(table, k.server.keyField), {id})
                  .toString(),
              QStringLiteral("Аренда помещений"));
     QCOMPARE(frame->currentId(), id);

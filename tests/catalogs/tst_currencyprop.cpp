@@ -1,4 +1,4 @@
-#include "catalogs/currencies/CrnTexts.h"
+#include "catalogs/currencies/model/CrnTexts.h"
 #include "catalogs/currencies/TCurProp.h"
 #include "catalogs/currencies/TURLList.h"
 #include "catalogs/currencies/TfCurSelector.h"

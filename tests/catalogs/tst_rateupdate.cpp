@@ -1,5 +1,5 @@
 #include "catalogs/currencies/CrnCommon.h"
-#include "catalogs/currencies/CrnTexts.h"
+#include "catalogs/currencies/model/CrnTexts.h"
 #include "catalogs/currencies/TCurRateUpdater.h"
 #include "catalogs/currencies/TFormParser.h"
 #include "core/InputBoxes.h"

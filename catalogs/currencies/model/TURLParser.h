@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogs/currencies/CrnCommon.h"
+#include "catalogs/currencies/model/RateSources.h"
 
 #include <QString>
 #include <QStringList>

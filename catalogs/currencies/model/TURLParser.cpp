@@ -1,4 +1,4 @@
-#include "catalogs/currencies/TURLParser.h"
+#include "catalogs/currencies/model/TURLParser.h"
 
 #include "platform/web/THyperParse.h"
 
