@@ -1,11 +1,8 @@
 #include "catalogs/wares/TWareMemo.h"
 
 #include "catalogs/wares/uFormApi_Ware.h"
-#include "common/Names.h"
-#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
 #include "core/TPrgForm.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -19,7 +16,7 @@
 using ravel::Value;
 namespace names = ravel::names;
 
-TWareMemo::TWareMemo(QWidget* parent) : QDialog(parent) {
+TWareMemo::TWareMemo(QWidget* parent) : QDialog(parent), m_model(*DM) {
     setWindowTitle(QStringLiteral("Список товаров"));
     edMeasure = new QLineEdit(this);
     edMeasure->setObjectName(QStringLiteral("edMeasure"));
@@ -74,10 +71,9 @@ void TWareMemo::accept() {
         Memo1->setFocus();
         return;
     }
-    QVector<Value> args{Value(0), Value(FCategory), Value()};
-    if (DM->rsCA->call(names::method::CtgByID, args).toBool()) {
+    if (const std::optional<QString> category = m_model.categoryName(FCategory)) {
         const QString text = QStringLiteral("Добавить") + QString::number(lines) +
-                             QStringLiteral(" товаров в категорию ") + args[2].toString() + QLatin1Char('?');
+                             QStringLiteral(" товаров в категорию ") + *category + QLatin1Char('?');
         if (DialogService::show(
                 ravel::MessageKind::Confirmation, QStringLiteral("Подтвердите оптовое создание товаров"),
                 text, ravel::MessageButton::Yes | ravel::MessageButton::No) != ravel::MessageButton::Yes)
@@ -87,34 +83,13 @@ void TWareMemo::accept() {
 }
 
 bool TWareMemo::CreateWares() {
-    FFirstID = -1;
     ravel::WaitCursor wait;
     PrgFormCloser closer;
-    try {
-        ServerTransGuard tr(DM->rsCA);
-        Memo1->setPlainText(Memo1->toPlainText().trimmed());
-        const QStringList lines = Memo1->toPlainText().split(QLatin1Char('\n'));
-        const Value category = FCategory == UnverifiedWares ? Value() : Value(FCategory);
-        for (int i = 0; i < lines.size(); ++i) {
-            ShowPrgForm(this, i + 1, int(lines.size()), QStringLiteral("Создание товаров..."));
-            const QString name = lines.at(i).trimmed();
-            if (name.isEmpty())
-                continue;
-            QVector<Value> check{Value(0), category, Value(name), Value()};
-            if (DM->rsCA->call(names::method::UN_Check_Ware, check).toInt() != 1)
-                continue;
-            QVector<Value> add{Value(0),     category,        Value(name), Value(), Value(),
-                               Value(false), Value(FMeasure), Value(),     Value(), Value(),
-                               Value(),      Value(),         Value()};
-            const qint64 id = DM->rsCA->call(names::method::WareAdd, add).toInt();
-            if (id == -1)
-                return false;
-            if (FFirstID == -1)
-                FFirstID = id;
-        }
-        tr.Commit();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    Memo1->setPlainText(Memo1->toPlainText().trimmed());
+    return m_model.create(
+        FCategory, FMeasure, Memo1->toPlainText().split(QLatin1Char('\n')),
+        [this](int line, int count) {
+            ShowPrgForm(this, line, count, QStringLiteral("Создание товаров..."));
+        },
+        FFirstID);
 }

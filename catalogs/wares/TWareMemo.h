@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogs/wares/model/WareMemoModel.h"
 #include "platform/data/Value.h"
 
 #include <QDialog>
@@ -30,6 +31,9 @@ public:
     /// Creates the wares; false after a failure, with none of the run left.
     bool CreateWares();
     void btnMeasureClick();
+
+private:
+    WareMemoModel m_model;
 };
 
 inline const QString TxtNoWareNames = QStringLiteral("Не введены названия товаров");

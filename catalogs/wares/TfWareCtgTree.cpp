@@ -2,8 +2,8 @@
 
 #include "catalogs/wares/uFormApi_Ware.h"
 #include "common/Names.h"
-#include "core/model/OptionFlags.h"
 #include "core/TDM.h"
+#include "core/model/OptionFlags.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
@@ -115,9 +115,8 @@ TfWareCtgTree::TfWareCtgTree(QWidget* parent) : QWidget(parent) {
     connect(aRefreshe, &QAction::triggered, this, &TfWareCtgTree::aRefresheExecute);
 
     if (DM) {
-        cdsCtg_Goods2.setProvider(DM->rsCA, names::provider::dsCtg_Goods);
-        cdsUnGoods.setProvider(DM->rsCA, names::provider::dsUnGoods);
-        cdsGoods.setProvider(DM->rsCA, names::provider::dsGoods);
+        m_model.emplace(*DM);
+        m_model->bind(cdsCtg_Goods2, cdsUnGoods, cdsGoods);
     }
 }
 
@@ -434,10 +433,8 @@ void TfWareCtgTree::aDelExecute() {
             ravel::MessageKind::Confirmation, TxtConfirmDelete, QStringLiteral("Удалить категорию?"),
             ravel::MessageButton::Yes | ravel::MessageButton::No) != ravel::MessageButton::Yes)
         return;
-    QVector<Value> args{id};
-    const Value answer = DM->rsCA->call(names::method::PL_Ctg_GoodsDel, args);
     // Only a deletion the server made changes the parent's count.
-    if (answer.toInt() != 1)
+    if (!m_model || !m_model->removeCategory(id))
         return;
     QTreeWidgetItem* parent = node ? node->parent() : nullptr;
     if (TDBObjectParented* p = categoryData(parent))

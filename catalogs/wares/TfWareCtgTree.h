@@ -1,11 +1,13 @@
 #pragma once
 
 #include "catalogs/wares/TDBObjectParented.h"
+#include "catalogs/wares/model/WareCtgTreeModel.h"
 #include "core/model/TDBObj.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -71,6 +73,7 @@ Q_SIGNALS:
     void nodeDoubleClicked(QTreeWidgetItem* node);
 
 private:
+    std::optional<WareCtgTreeModel> m_model; // none without a session
     QTreeWidgetItem* addNode(QTreeWidgetItem* parent, TDBObj* data);
     void loadChildrenIfDue(QTreeWidgetItem* node);
     void onCurrentChanged(QTreeWidgetItem* node);

@@ -4,7 +4,6 @@
 #include "core/FormPlacement.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 
@@ -55,8 +54,8 @@ WareFinderBase::WareFinderBase(QWidget* parent, bool withCategoryColumn) : QWidg
     btnChoose->setEnabled(false);
 
     if (DM) {
-        cdsFindGoods.setProvider(DM->rsCA, names::provider::dsFindGoods);
-        cdsFind_Ctg_Ware.setProvider(DM->rsCA, names::provider::dsFind_Ctg_Ware);
+        m_model.emplace(*DM);
+        m_model->bind(cdsFindGoods, cdsFind_Ctg_Ware);
     }
     grdWare->setDataSet(&cdsFindGoods);
     grdCtg->setDataSet(&cdsFind_Ctg_Ware);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "catalogs/wares/model/WareFinderModel.h"
 #include "catalogs/wares/uFormApi_Ware.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QWidget>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -51,6 +53,9 @@ protected:
     ravel::Value FCategory;
     ravel::Value FBsn;
     WareChosen FCallback;
+
+private:
+    std::optional<WareFinderModel> m_model; // none without a session
 };
 
 inline const QString TxtNoWareName = QStringLiteral("Не задано название");
