@@ -16,8 +16,8 @@ namespace {
 // The export list shows its rows with the archive's icons and marks.
 void exportWindow(const ClientDataSet& ds, const QVector<int>& rows) {
     TOperExp* w = ShowOperExp(ds, rows);
-    w->RxDBGrid1->view()->setItemDelegate(
-        new ArcCellDelegate(w->RxDBGrid1, w->RxDBGrid1, QStringLiteral("OperVid")));
+    w->setRowDelegate(
+        [](DataGrid& grid) { return new ArcCellDelegate(&grid, &grid, QStringLiteral("OperVid")); });
 }
 
 } // namespace

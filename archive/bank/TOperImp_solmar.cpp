@@ -36,18 +36,28 @@ TOperImp_solmar::TOperImp_solmar(QWidget* parent) : QWidget(parent, Qt::Window),
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Импорт операций"));
     fBsnSelector = new TfBsnSelector(this);
+    fBsnSelector->setObjectName(QStringLiteral("fBsnSelector"));
     edAcc = new QLineEdit(this);
+    edAcc->setObjectName(QStringLiteral("edAcc"));
     edAcc->setReadOnly(true);
     btnAcc = new QPushButton(QStringLiteral("..."), this);
+    btnAcc->setObjectName(QStringLiteral("btnAcc"));
     edFile = new QLineEdit(this);
+    edFile->setObjectName(QStringLiteral("edFile"));
     btnFile = new QPushButton(QStringLiteral("..."), this);
+    btnFile->setObjectName(QStringLiteral("btnFile"));
     edOwnAcc = new QLineEdit(this);
+    edOwnAcc->setObjectName(QStringLiteral("edOwnAcc"));
     edOwnAcc->setToolTip(
         QStringLiteral("Расчётный счёт фирмы: по нему в выписке XML расход отличается от прихода"));
     btnImport = new QPushButton(QStringLiteral("Импортировать"), this);
+    btnImport->setObjectName(QStringLiteral("btnImport"));
     btnExit = new QPushButton(QStringLiteral("Выход"), this);
+    btnExit->setObjectName(QStringLiteral("btnExit"));
     lblCount = new QLabel(this);
+    lblCount->setObjectName(QStringLiteral("lblCount"));
     grid = new QTableWidget(0, 10, this);
+    grid->setObjectName(QStringLiteral("grid"));
     grid->setHorizontalHeaderLabels({QStringLiteral("Дата операции"), QStringLiteral("Приход/Расход"),
                                      QStringLiteral("Контрагент"), QStringLiteral("Сумма"),
                                      QStringLiteral("Номер корр.счета"), QStringLiteral("БИК"),
@@ -59,6 +69,7 @@ TOperImp_solmar::TOperImp_solmar(QWidget* parent) : QWidget(parent, Qt::Window),
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lbNumbers = new QListWidget(this);
+    lbNumbers->setObjectName(QStringLiteral("lbNumbers"));
 
     auto* form = new QGridLayout;
     form->addWidget(fBsnSelector, 0, 0, 1, 3);

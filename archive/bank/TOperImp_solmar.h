@@ -18,6 +18,12 @@ class TOperImp_solmar : public QWidget {
 public:
     explicit TOperImp_solmar(QWidget* parent = nullptr);
 
+    StatementImpModel& model() { return m_model; }
+    /// "Импортировать": checks the choices, reads the file, asks, sends every payment.
+    void btnImportClick();
+    void preselectAccount();
+
+private:
     TfBsnSelector* fBsnSelector = nullptr;
     QLineEdit* edAcc = nullptr;
     QPushButton* btnAcc = nullptr;
@@ -30,12 +36,6 @@ public:
     QTableWidget* grid = nullptr;
     QListWidget* lbNumbers = nullptr;
 
-    StatementImpModel& model() { return m_model; }
-    /// "Импортировать": checks the choices, reads the file, asks, sends every payment.
-    void btnImportClick();
-    void preselectAccount();
-
-private:
     void chooseAccount();
     void chooseFile();
     void fillGrid();

@@ -1,15 +1,15 @@
 #include "archive/exchange/TOperExp.h"
 
 #include "archive/exchange/ExchangeDialogs.h"
-#include "archive/exchange/model/ExchangeTexts.h"
 #include "archive/exchange/GridColumns.h"
+#include "archive/exchange/model/ExchangeTexts.h"
 #include "core/ArcRowLook.h"
 #include "core/GridLayout.h"
 #include "core/GridServices.h"
-#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
-#include "core/model/TOperParamz.h"
 #include "core/TPrgForm.h"
+#include "core/model/RegKeyPath.h"
+#include "core/model/TOperParamz.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
@@ -81,6 +81,7 @@ TOperExp::TOperExp(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM->
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(ExchangeTexts::CapExp);
     ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     aEdit = ToolBar1->addAction(QStringLiteral("Редактировать"), this, [this] { EditClick(); });
     aDelete = ToolBar1->addAction(QStringLiteral("Удалить"), this, [this] { DeleteClick(); });
     aSave = ToolBar1->addAction(QStringLiteral("Сохранить"), this, [this] { SaveClick(); });
@@ -113,6 +114,7 @@ TOperExp::TOperExp(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM->
         RxDBGrid1->sortMarkersFromIndex();
     });
     StatusBar1 = new QLabel(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ToolBar1);
     layout->addWidget(RxDBGrid1, 1);
@@ -242,4 +244,8 @@ TOperExp* ShowOperExp(const ClientDataSet& src, const QVector<int>& rows) {
         throw;
     }
     return w;
+}
+
+void TOperExp::setRowDelegate(const std::function<QAbstractItemDelegate*(DataGrid& grid)>& make) {
+    RxDBGrid1->view()->setItemDelegate(make(*RxDBGrid1));
 }

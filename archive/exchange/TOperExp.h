@@ -4,7 +4,9 @@
 #include "core/KeptPlacement.h"
 
 #include <QWidget>
+#include <functional>
 
+class QAbstractItemDelegate;
 class QAction;
 class QLabel;
 class QToolBar;
@@ -22,13 +24,10 @@ public:
     ~TOperExp() override;
 
     OperExpModel& model() { return m_model; }
-    ravel::DataGrid* RxDBGrid1 = nullptr;
-    QToolBar* ToolBar1 = nullptr;
     QAction* aEdit = nullptr;
     QAction* aDelete = nullptr;
     QAction* aSave = nullptr;
     QAction* aExit = nullptr;
-    QLabel* StatusBar1 = nullptr;
 
     /// Adds the source's rows (all when rows is empty) and shows the exported business's extra fields.
     void AddRows(const ravel::ClientDataSet& src, const QVector<int>& rows);
@@ -39,8 +38,14 @@ public:
     /// "Редактировать": the current row's operation, read-only, in its editor.
     void EditClick();
     void updateActions();
+    /// Draws the rows with the delegate make builds over the window's grid (the archive's row look).
+    void setRowDelegate(const std::function<QAbstractItemDelegate*(ravel::DataGrid& grid)>& make);
 
 private:
+    ravel::DataGrid* RxDBGrid1 = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QLabel* StatusBar1 = nullptr;
+
     void setupColumns();
     QString layoutKey() const;
 

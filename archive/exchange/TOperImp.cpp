@@ -2,10 +2,10 @@
 
 #include "archive/exchange/ExchangeDialogs.h"
 #include "archive/exchange/model/ExchangeTexts.h"
-#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
 #include "core/TPrgForm.h"
 #include "core/TfBsnSelector.h"
+#include "core/model/RegKeyPath.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WaitCursor.h"
@@ -34,25 +34,30 @@ TOperImp::TOperImp(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM) 
     edFile = new QLineEdit(left);
     edFile->setObjectName(QStringLiteral("edFile"));
     btnFile = new QToolButton(left);
+    btnFile->setObjectName(QStringLiteral("btnFile"));
     btnFile->setText(QStringLiteral("..."));
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(edFile, 1);
     fileRow->addWidget(btnFile);
     form->addRow(QStringLiteral("Файл"), fileRow);
     fBsnSelector1 = new TfBsnSelector(left);
+    fBsnSelector1->setObjectName(QStringLiteral("fBsnSelector1"));
     form->addRow(fBsnSelector1);
     cbReplicator = new QComboBox(left);
     cbReplicator->setObjectName(QStringLiteral("cbReplicator"));
     cbReplicator->setMaxVisibleItems(8);
     form->addRow(QStringLiteral("Репликатор:"), cbReplicator);
     btnImport = new QPushButton(QStringLiteral("Импортировать"), left);
+    btnImport->setObjectName(QStringLiteral("btnImport"));
     btnExit = new QPushButton(QStringLiteral("Выход"), left);
+    btnExit->setObjectName(QStringLiteral("btnExit"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnImport);
     buttons->addWidget(btnExit);
     form->addRow(buttons);
     auto* ids = new QGroupBox(QStringLiteral("Номера операций"), this);
     mmIds = new QPlainTextEdit(ids);
+    mmIds->setObjectName(QStringLiteral("mmIds"));
     mmIds->setReadOnly(true);
     (new QVBoxLayout(ids))->addWidget(mmIds);
     auto* layout = new QHBoxLayout(this);

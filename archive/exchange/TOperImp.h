@@ -21,13 +21,6 @@ public:
     explicit TOperImp(QWidget* parent = nullptr);
 
     OperImpModel& model() { return m_model; }
-    QLineEdit* edFile = nullptr;
-    QToolButton* btnFile = nullptr;
-    TfBsnSelector* fBsnSelector1 = nullptr;
-    QComboBox* cbReplicator = nullptr;
-    QPushButton* btnImport = nullptr;
-    QPushButton* btnExit = nullptr;
-    QPlainTextEdit* mmIds = nullptr;
 
     /// "Импортировать"; answerPath, when given, is the answer file instead of asking for one.
     void ImportClick(const QString& answerPath = QString());
@@ -36,6 +29,14 @@ public:
     void reloadReplicators();
 
 private:
+    QLineEdit* edFile = nullptr;
+    QToolButton* btnFile = nullptr;
+    TfBsnSelector* fBsnSelector1 = nullptr;
+    QComboBox* cbReplicator = nullptr;
+    QPushButton* btnImport = nullptr;
+    QPushButton* btnExit = nullptr;
+    QPlainTextEdit* mmIds = nullptr;
+
     static QString placementKey();
 
     OperImpModel m_model;

@@ -14,6 +14,7 @@
 #include "platform/ui/DialogService.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/ExchangeSeed.h"
+#include "tests/support/Widgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -152,10 +153,10 @@ void tst_OperExp::exportAll(const QString& path) {
 QStringList tst_OperExp::import(const QString& path, const QList<MessageButton>& answers,
                                 const QString& answer, int replicatorIndex) {
     auto* w = ShowOperImp(nullptr, Value());
-    w->edFile->setText(path);
-    w->fBsnSelector1->SetID_Bsn(ExchangeSeed::Production);
+    ravel::test::child<QLineEdit>(w, "edFile")->setText(path);
+    ravel::test::child<TfBsnSelector>(w, "fBsnSelector1")->SetID_Bsn(ExchangeSeed::Production);
     w->reloadReplicators();
-    w->cbReplicator->setCurrentIndex(replicatorIndex);
+    ravel::test::child<QComboBox>(w, "cbReplicator")->setCurrentIndex(replicatorIndex);
     w->model().SetChunk(m_chunk);
     MessageScript script;
     for (MessageButton b : answers)
@@ -177,8 +178,8 @@ void tst_OperExp::exportOfAHundredOperationsWithExtraData() {
     TOperExp* w = openExportWindow();
     QVERIFY(w);
     QCOMPARE(w->model().operationRowCount(), ExportRows);
-    QCOMPARE(w->StatusBar1->text(), QStringLiteral("Всего записей: 125"));
-    const DataGrid& grid = *w->RxDBGrid1;
+    QCOMPARE(ravel::test::child<QLabel>(w, "StatusBar1")->text(), QStringLiteral("Всего записей: 125"));
+    const DataGrid& grid = *ravel::test::child<ravel::DataGrid>(w, "RxDBGrid1");
     for (int i = 0; i < grid.columnCount(); ++i) {
         if (grid.column(i).fieldName == u"Str1") {
             QVERIFY(grid.column(i).visible);
@@ -232,7 +233,7 @@ void tst_OperExp::exportOfAHundredOperationsWithExtraData() {
     QCOMPARE(OperExpModel::defaultFileName(QDateTime(QDate(2024, 3, 1), QTime(13, 5))),
              QStringLiteral("Export 2024-03-01 13-05"));
 
-    w->RxDBGrid1->selectRows({0, 1});
+    ravel::test::child<ravel::DataGrid>(w, "RxDBGrid1")->selectRows({0, 1});
     MessageScript script;
     script.answer(MessageButton::Yes);
     w->DeleteClick();
@@ -522,8 +523,9 @@ void tst_OperExp::exportRowsLookAsInTheArchive() {
     archiveRow(src, {kind, b.constData(), c.constData(), repr, reprEx, "Склад", dtDiff, visa});
     TOperExp* w = ShowOperExp(src, {});
     QCOMPARE(w->model().operationRowCount(), 1);
-    QAbstractItemModel* model = w->RxDBGrid1->view()->model();
-    const QModelIndex cell = model->index(0, w->RxDBGrid1->columnOfField("OperNum"));
+    QAbstractItemModel* model = ravel::test::child<ravel::DataGrid>(w, "RxDBGrid1")->view()->model();
+    const QModelIndex cell =
+        model->index(0, ravel::test::child<ravel::DataGrid>(w, "RxDBGrid1")->columnOfField("OperNum"));
     const QVariant background = model->data(cell, Qt::BackgroundRole);
     QCOMPARE(background.isValid() && background.value<QBrush>().color() == QColor(254, 211, 219), pale);
     const QVariant font = model->data(cell, Qt::FontRole);
@@ -535,7 +537,7 @@ void tst_OperExp::titlesSortButCategoryAndComment() {
     ClientDataSet src;
     archiveRow(src, {2, "Торговля", "Покупатель", 5, 0, "Склад", 0, false});
     TOperExp* w = ShowOperExp(src, {});
-    DataGrid* grid = w->RxDBGrid1;
+    DataGrid* grid = ravel::test::child<ravel::DataGrid>(w, "RxDBGrid1");
     QVERIFY(QTest::qWaitForWindowExposed(w));
     auto click = [grid](const char* field) {
         DataGridHeader* h = grid->header();
@@ -573,14 +575,17 @@ void tst_OperExp::windowLayoutIsReadBackOnTheNextOpen() {
         TOperExp* w = ShowOperExp(src, {});
         QVERIFY(QTest::qWaitForWindowExposed(w));
         w->setGeometry(placed);
-        const int col = w->RxDBGrid1->columnOfField("ContrAgentName");
-        width = w->RxDBGrid1->columnWidth(col) + 43;
-        w->RxDBGrid1->setColumnWidth(col, width);
+        const int col = ravel::test::child<ravel::DataGrid>(w, "RxDBGrid1")->columnOfField("ContrAgentName");
+        width = ravel::test::child<ravel::DataGrid>(w, "RxDBGrid1")->columnWidth(col) + 43;
+        ravel::test::child<ravel::DataGrid>(w, "RxDBGrid1")->setColumnWidth(col, width);
         delete w;
     }
     TOperExp* w = ShowOperExp(src, {});
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    QCOMPARE(w->RxDBGrid1->columnWidth(w->RxDBGrid1->columnOfField("ContrAgentName")), width);
+    QCOMPARE(ravel::test::child<ravel::DataGrid>(w, "RxDBGrid1")
+                 ->columnWidth(
+                     ravel::test::child<ravel::DataGrid>(w, "RxDBGrid1")->columnOfField("ContrAgentName")),
+             width);
     QCOMPARE(w->geometry().size(), placed.size());
     QCOMPARE(w->geometry().topLeft(), placed.topLeft());
 

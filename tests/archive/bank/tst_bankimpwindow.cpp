@@ -4,6 +4,7 @@
 #include "platform/data/Cp1251.h"
 #include "platform/ui/DialogService.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -100,12 +101,12 @@ void tst_BankImpWindow::cleanup() {
 
 TOperImp_solmar* tst_BankImpWindow::open(const QString& file) {
     TOperImp_solmar* w = ShowOperImpSolmar();
-    w->fBsnSelector->SetID_Bsn(Trade);
+    ravel::test::child<TfBsnSelector>(w, "fBsnSelector")->SetID_Bsn(Trade);
     w->model().account = 2;
     w->model().accountName = QStringLiteral("Расчетный счет");
-    w->edAcc->setText(w->model().accountName);
-    w->edFile->setText(file);
-    w->edOwnAcc->setText(Own);
+    ravel::test::child<QLineEdit>(w, "edAcc")->setText(w->model().accountName);
+    ravel::test::child<QLineEdit>(w, "edFile")->setText(file);
+    ravel::test::child<QLineEdit>(w, "edOwnAcc")->setText(Own);
     return w;
 }
 
@@ -127,13 +128,13 @@ void tst_BankImpWindow::importsAStatementAsFinanceOperations() {
         script.texts(),
         (QStringList{"Импортировать операции?",
                      "Операции успешно импортированы. Всего 3 операций из 3. Их номера приведены в списке"}));
-    QCOMPARE(w->lblCount->text(), QStringLiteral("Всего проводок 3"));
-    QCOMPARE(w->lbNumbers->count(), 3);
+    QCOMPARE(ravel::test::child<QLabel>(w, "lblCount")->text(), QStringLiteral("Всего проводок 3"));
+    QCOMPARE(ravel::test::child<QListWidget>(w, "lbNumbers")->count(), 3);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2")), before + 3);
     const QString ids = [&] {
         QStringList l;
-        for (int i = 0; i < w->lbNumbers->count(); ++i)
-            l << w->lbNumbers->item(i)->text();
+        for (int i = 0; i < ravel::test::child<QListWidget>(w, "lbNumbers")->count(); ++i)
+            l << ravel::test::child<QListWidget>(w, "lbNumbers")->item(i)->text();
         return l.join(u',');
     }();
     QCOMPARE(count(QStringLiteral(
@@ -151,19 +152,19 @@ void tst_BankImpWindow::importsAStatementAsFinanceOperations() {
     QCOMPARE(m_server
                  ->scalar(QStringLiteral("SELECT r.Name || '/' || COALESCE(r.INN, '') FROM op_Oper2 o "
                                          "JOIN CA_Repr r ON r.id_Repr = o.id_Repr WHERE o.id_Oper = ?"),
-                          {w->lbNumbers->item(0)->text().toLongLong()})
+                          {ravel::test::child<QListWidget>(w, "lbNumbers")->item(0)->text().toLongLong()})
                  .toString(),
              QStringLiteral("НДФЛ/0012345678"));
     QCOMPARE(
         m_server
             ->scalar(QStringLiteral("SELECT r.Name FROM op_Oper2 o JOIN CA_Repr r ON r.id_Repr = o.id_Repr "
                                     "WHERE o.id_Oper = ?"),
-                     {w->lbNumbers->item(1)->text().toLongLong()})
+                     {ravel::test::child<QListWidget>(w, "lbNumbers")->item(1)->text().toLongLong()})
             .toString(),
         QStringLiteral("Банк - Комиссия за ведение счета"));
     // Ready for the next file: no file, no business; the account stays.
-    QVERIFY(w->edFile->text().isEmpty());
-    QCOMPARE(w->edAcc->text(), QStringLiteral("Расчетный счет"));
+    QVERIFY(ravel::test::child<QLineEdit>(w, "edFile")->text().isEmpty());
+    QCOMPARE(ravel::test::child<QLineEdit>(w, "edAcc")->text(), QStringLiteral("Расчетный счет"));
 }
 
 void tst_BankImpWindow::secondImportSkipsStoredPayments() {
@@ -212,8 +213,8 @@ void tst_BankImpWindow::refusedPaymentLeavesNothing() {
                        "не принят: день платежа закрыт. Ни одна операция этой выписки не сохранена."));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2")), opers);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CA_Repr")), reprs);
-    QCOMPARE(w->lbNumbers->count(), 0);
-    QCOMPARE(w->edFile->text(), file);
+    QCOMPARE(ravel::test::child<QListWidget>(w, "lbNumbers")->count(), 0);
+    QCOMPARE(ravel::test::child<QLineEdit>(w, "edFile")->text(), file);
 }
 
 // The shared currencies are no payment currencies here; the production business has its own (GBP, the
@@ -236,10 +237,10 @@ void tst_BankImpWindow::paymentsTakeTheChosenBusinessCurrency() {
              QStringLiteral("Операции успешно импортированы. Всего 1 операций из 1. Их "
                             "номера приведены в списке"));
     QCOMPARE(w->model().currencyName(), QStringLiteral("KZT"));
-    QCOMPARE(w->lbNumbers->count(), 1);
+    QCOMPARE(ravel::test::child<QListWidget>(w, "lbNumbers")->count(), 1);
     QCOMPARE(m_server
                  ->scalar(QStringLiteral("SELECT Id_CurrencyOper FROM op_Oper2 WHERE id_Oper = ?"),
-                          {w->lbNumbers->item(0)->text().toLongLong()})
+                          {ravel::test::child<QListWidget>(w, "lbNumbers")->item(0)->text().toLongLong()})
                  .toInt(),
              50);
 }
@@ -262,18 +263,18 @@ void tst_BankImpWindow::missingChoices() {
     QFETCH(QString, text);
     TOperImp_solmar* w = open(write(QStringLiteral("st.xml"), xml({}).toUtf8()));
     if (missing == 0)
-        w->fBsnSelector->SetID_Bsn(-1);
+        ravel::test::child<TfBsnSelector>(w, "fBsnSelector")->SetID_Bsn(-1);
     if (missing == 1)
         w->model().accountName.clear();
     if (missing == 2)
-        w->edFile->clear();
+        ravel::test::child<QLineEdit>(w, "edFile")->clear();
     MessageScript script;
     script.answer(MessageButton::Ok);
     w->btnImportClick();
     QCOMPARE(script.log().size(), 1);
     QCOMPARE(script.log()[0].caption, caption);
     QCOMPARE(script.log()[0].text, text);
-    QCOMPARE(w->lblCount->text(), QString());
+    QCOMPARE(ravel::test::child<QLabel>(w, "lblCount")->text(), QString());
 }
 
 void tst_BankImpWindow::damagedFileSendsNothing() {
