@@ -1,10 +1,7 @@
 #include "catalogs/base/TAccGrp.h"
 
-#include "common/Names.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
-#include "platform/data/ClientDataSet.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
 
 #include <QCheckBox>
@@ -17,7 +14,7 @@
 
 using namespace ravel;
 
-TAccGrp::TAccGrp(QWidget* parent) : QDialog(parent) {
+TAccGrp::TAccGrp(QWidget* parent) : QDialog(parent), m_groups(*DM, GroupTreeModel::Accounts) {
     auto* form = new QFormLayout(this);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -47,13 +44,9 @@ TAccGrp::TAccGrp(QWidget* parent) : QDialog(parent) {
 void TAccGrp::showParent() {
     if (parentGroup.isNull())
         return;
-    ClientDataSet groups;
-    groups.setProvider(DM->rsCA, names::provider::dsAccGroup);
-    groups.setParam(QStringLiteral("@RETURN_VALUE"), Value());
-    groups.setParam(QStringLiteral("@id_business"), business);
-    groups.open();
-    if (groups.locate(QStringLiteral("id_Group"), parentGroup))
-        Edit2->setText(groups.fieldByName(QStringLiteral("Name"))->value().toString());
+    const QString name = m_groups.groupName(business, parentGroup);
+    if (!name.isEmpty())
+        Edit2->setText(name);
 }
 
 void TAccGrp::Button1Click() {

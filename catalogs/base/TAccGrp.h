@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogs/base/model/GroupTreeModel.h"
 #include "platform/data/Value.h"
 
 #include <QDialog>
@@ -29,6 +30,9 @@ public:
     void Button1Click();
     /// OK with an empty name keeps the dialog open.
     void accept() override;
+
+private:
+    GroupTreeModel m_groups;
 };
 
 /// True on OK with name, flag and parent written back (the parent when above 0, else -1 for a base group).

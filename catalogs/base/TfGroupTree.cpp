@@ -1,10 +1,8 @@
 #include "catalogs/base/TfGroupTree.h"
 
-#include "common/Names.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 
@@ -55,9 +53,11 @@ void TGroupTreeView::dropEvent(QDropEvent* event) {
     m_frame->OrgTreeViewDragDrop(item, event->source());
 }
 
+TfGroupTree::TfGroupTree(QWidget* parent, int serverKind)
+    : TfGroupTree(parent, serverKind, GroupTreeModel::providerOf(serverKind)) {}
+
 TfGroupTree::TfGroupTree(QWidget* parent, int serverKind, const QString& provider)
-    : QWidget(parent), m_provider(provider), m_kind(serverKind) {
-    cds.setProvider(DM->rsCA, provider);
+    : QWidget(parent), m_model(*DM, serverKind, provider), m_kind(serverKind) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     ToolBar1 = new QToolBar(this);
@@ -189,7 +189,7 @@ void TfGroupTree::Init(QWidget* dropSource, const Value& group, const Value& bsn
         if (bsn.isNull() || bsn.toInt() != TNodeObj::NoNode) {
             AddGroups(nullptr, bsn);
         } else {
-            DM->LoadBusinesses(m_bsnList, DM->id_User, Value());
+            m_model.loadBusinesses(m_bsnList);
             if (m_bsnList.size() == 1) {
                 AddGroups(nullptr, m_bsnList.first()->id);
             } else {
@@ -217,33 +217,7 @@ void TfGroupTree::AddGroups(QTreeWidgetItem* parent, const Value& bsn) {
     };
     if (m_showNoGroup)
         special(TNodeObj::NoGroup, TxtNoGroupNode);
-    cds.close();
-    cds.setParam(QStringLiteral("@RETURN_VALUE"), Value());
-    cds.setParam(QStringLiteral("@id_business"), bsn);
-    if (m_kind == 0)
-        cds.setParam(QStringLiteral("@id_User"), DM->id_User);
-    cds.open();
-    std::vector<std::unique_ptr<TNodeObj>> nodes;
-    Field* fId = cds.fieldByName(QStringLiteral("id_Group"));
-    Field* fName = cds.fieldByName(QStringLiteral("Name"));
-    Field* fCnt = cds.fieldByName(QStringLiteral("Cnt"));
-    Field* fRoot = cds.findField(QStringLiteral("ShowInRoot"));
-    Field* fParent = m_kind == 0 ? cds.findField(QStringLiteral("PID")) : nullptr;
-    for (cds.first(); !cds.eof(); cds.next()) {
-        auto n = std::make_unique<TNodeObj>();
-        n->id = static_cast<int>(fId->value().toInt());
-        n->name = fName->value().toString();
-        n->count = fCnt->value().isNull() ? 0 : static_cast<int>(fCnt->value().toInt());
-        n->business = bsn;
-        if (fRoot)
-            n->showInRoot = fRoot->value().isNull() ? false : fRoot->value().toBool();
-        if (fParent) {
-            n->parentId = fParent->value();
-            n->excluded = m_excluded > 0 && n->id == m_excluded;
-        }
-        nodes.push_back(std::move(n));
-    }
-    cds.close();
+    std::vector<std::unique_ptr<TNodeObj>> nodes = m_model.readGroups(bsn, m_excluded);
     buildNodes(parent, nodes);
     if (m_showFullList)
         special(TNodeObj::FullList, TxtFullListNode);
@@ -368,13 +342,6 @@ void TfGroupTree::applyImages() {
     }
 }
 
-QVector<Value> TfGroupTree::groupArgs(std::initializer_list<Value> head, const Value& parent) const {
-    QVector<Value> args(head);
-    if (m_kind == 0)
-        args.append(parent);
-    return args;
-}
-
 bool TfGroupTree::askNew(QString&, bool&, Value&, const Value&) {
     return false;
 }
@@ -395,14 +362,7 @@ void TfGroupTree::NewGroup(const Value& parentGroup) {
     Value parent;
     if (!askNew(name, showInRoot, parent, parentGroup))
         return;
-    const int bsn = GetSelBsnID();
-    QVector<Value> check = groupArgs({m_kind, bsn, name, Value()}, parent);
-    if (DM->rsCA->call(names::method::xxx_Group_Check_v2, check).toInt() == -1)
-        throw Error(TxtGroupExists);
-    QVector<Value> add = groupArgs({m_kind, bsn, name, showInRoot}, parent);
-    const Value id = DM->rsCA->call(names::method::xxx_Group_Add_v2, add);
-    if (id.isNull() || id.toInt() == -1)
-        throw Error(TxtGroupSaveError);
+    const Value id = m_model.addGroup(GetSelBsnID(), name, showInRoot, parent);
     RefresheExecute();
     SelectGroup(id);
 }
@@ -419,12 +379,7 @@ void TfGroupTree::PropertyExecute() {
     const int groupId = node->id;
     if (!askEdit(name, showInRoot, parent))
         return;
-    QVector<Value> check = groupArgs({m_kind, GetSelBsnID(), name, groupId}, parent);
-    if (DM->rsCA->call(names::method::xxx_Group_Check_v2, check).toInt() == -1)
-        throw Error(TxtGroupExists);
-    QVector<Value> edit = groupArgs({m_kind, groupId, name, showInRoot}, parent);
-    if (DM->rsCA->call(names::method::xxx_Group_Edit_v2, edit).toInt() == -1)
-        throw Error(TxtGroupSaveError);
+    m_model.editGroup(GetSelBsnID(), groupId, name, showInRoot, parent);
     RefresheExecute();
 }
 
@@ -438,8 +393,7 @@ void TfGroupTree::DeleteExecute() {
                             MessageButton::Yes | MessageButton::No, MessageButton::No,
                             this) != MessageButton::Yes)
         return;
-    if (DM->rsCA->call(names::method::xxx_Group_Del_v2, {m_kind, node->id}).toInt() == -1)
-        throw Error(TxtGroupDelError);
+    m_model.deleteGroup(node->id);
     delete item;
     emitChange();
 }
@@ -496,8 +450,7 @@ int TfGroupTree::OrgTreeViewDragDrop(QTreeWidgetItem* item, QObject* source) {
     // "Без группы" goes as Null; the list's regrouping sends the same.
     const Value group = node->id >= 0 ? Value(node->id) : Value();
     const Value object = ds->fieldByName(objectIdField())->value();
-    const int answer =
-        static_cast<int>(DM->rsCA->call(names::method::xxx_SetGrp, {m_kind, object, group}).toInt());
+    const int answer = m_model.moveToGroup(object, group);
     if (answer == 1)
         RefresheExecute();
     return answer;

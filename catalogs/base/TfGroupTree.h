@@ -1,9 +1,9 @@
 #pragma once
 
 #include "catalogs/base/TNodeObj.h"
+#include "catalogs/base/model/GroupTreeModel.h"
 #include "common/Funcs.h"
 #include "core/model/TDBObj.h"
-#include "platform/data/ClientDataSet.h"
 
 #include <QList>
 #include <QTreeWidget>
@@ -109,6 +109,8 @@ Q_SIGNALS:
     void changed();
 
 protected:
+    /// serverKind is one of GroupTreeModel's kinds.
+    TfGroupTree(QWidget* parent, int serverKind);
     TfGroupTree(QWidget* parent, int serverKind, const QString& provider);
     /// Fills the tool bar and the pop-up menu (nullptr: a separator).
     void assemble(const QList<QAction*>& toolbar, const QList<QAction*>& popup);
@@ -129,12 +131,8 @@ protected:
     QTreeWidgetItem* addNode(QTreeWidgetItem* parent, std::unique_ptr<TNodeObj> node);
     void applyImages();
     void emitChange();
-    /// The server's arguments: the parent follows for the account kind only.
-    QVector<ravel::Value> groupArgs(std::initializer_list<ravel::Value> head,
-                                    const ravel::Value& parent) const;
 
-    ravel::ClientDataSet cds;
-    QString m_provider;
+    GroupTreeModel m_model;
     int m_kind;
     QWidget* m_dropSource = nullptr;
     ravel::Value m_business = -1;
@@ -151,9 +149,6 @@ private:
 inline const QString CapGroup = QStringLiteral("Группа");
 inline const QString TxtNoGroupNode = QStringLiteral("Без группы");
 inline const QString TxtFullListNode = QStringLiteral("Полный список");
-inline const QString TxtGroupExists = QStringLiteral("Группа с таким название уже существует");
-inline const QString TxtGroupSaveError = QStringLiteral("Ошибка при сохранении");
-inline const QString TxtGroupDelError = QStringLiteral("Ошибка при удалении");
 inline const QString CapConfirmDelete = QStringLiteral("Подтвердите удаление");
 /// The function that guards creating and renaming groups.
 constexpr int FuncCatalogEdit = ravel::func::WaresArchiving;

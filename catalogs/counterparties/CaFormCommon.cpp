@@ -4,10 +4,8 @@
 #include "core/ExcelExport.h"
 #include "core/GridLayout.h"
 #include "core/GridServices.h"
-#include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Error.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
@@ -156,10 +154,9 @@ bool confirmDelete(int marked, const QString& one, const QString& many) {
            ravel::MessageButton::Yes;
 }
 
-void callForEach(const QString& method, const QVector<Value>& ids, const std::function<void()>& refresh) {
+void refreshAfter(const std::function<void()>& calls, const std::function<void()>& refresh) {
     try {
-        for (const Value& id : ids)
-            DM->rsCA->call(method, {id});
+        calls();
     } catch (...) {
         refresh();
         throw;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogs/counterparties/CaPropData.h"
+#include "catalogs/counterparties/model/CaPropData.h"
 #include "platform/data/Value.h"
 
 #include <QList>
@@ -70,8 +70,7 @@ void loadListState(QWidget* list, ravel::DataGrid* grid, const QString& key);
 void saveListState(QWidget* list, ravel::DataGrid* grid, const QString& key);
 /// "Удалить <one>?" or "Удалить N <many>?".
 bool confirmDelete(int marked, const QString& one, const QString& many);
-/// Calls the method for every id, refreshing the list afterwards, also when a call throws.
-void callForEach(const QString& method, const QVector<ravel::Value>& ids,
-                 const std::function<void()>& refresh);
+/// Runs the model's calls, refreshing the list afterwards, also when a call throws.
+void refreshAfter(const std::function<void()>& calls, const std::function<void()>& refresh);
 
 } // namespace CaForm

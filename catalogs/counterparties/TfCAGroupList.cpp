@@ -66,12 +66,11 @@ TfCAGroupList::InputGroupNameFn& TfCAGroupList::inputGroupName() {
     return fn;
 }
 
-TfCAGroupList::TfCAGroupList(QWidget* parent, int changeDelayMs) : QWidget(parent) {
+TfCAGroupList::TfCAGroupList(QWidget* parent, int changeDelayMs) : QWidget(parent), m_model(*DM) {
     setObjectName(QStringLiteral("fCAGroupList"));
     cdsCAGroup = new ravel::ClientDataSet(this);
     cdsCAGroup->setObjectName(QStringLiteral("cdsCAGroup"));
-    if (DM)
-        cdsCAGroup->setProvider(DM->rsCA, names::provider::dsCAGroup);
+    m_model.bindGroups(*cdsCAGroup);
 
     auto makeAction = [this](const char* name, const QString& caption) {
         auto* a = new QAction(caption, this);
@@ -361,9 +360,8 @@ bool TfCAGroupList::OrgTreeViewDragDrop(QTreeWidgetItem* target, TfCntrAgentList
     if (!OrgTreeViewDragOver(target, source))
         return false;
     const auto node = nodeObj(target);
-    QVector<Value> args{source->cdsCAgent->fieldByName(QStringLiteral("id_ContrAgent"))->value(),
-                        node->id == NoGroup ? Value() : Value(node->id)};
-    if (DM->rsCA->call(names::method::ContrAgentSetGrp, args).toInt() != 1)
+    if (!m_model.moveToGroup({source->cdsCAgent->fieldByName(QStringLiteral("id_ContrAgent"))->value()},
+                             node->id == NoGroup ? Value() : Value(node->id)))
         return false;
     refresh();
     return true;
@@ -409,14 +407,7 @@ void TfCAGroupList::newGroup() {
     bool showInRoot = false;
     if (!inputGroupName()(CapCAGroup, name, showInRoot))
         return;
-    const Value bsn(GetSelBsnID());
-    QVector<Value> check{bsn, name, -1};
-    if (DM->rsCA->call(names::method::UN_Check_CAGroup, check).toInt() == -1)
-        throw ravel::Error(CaTexts::TxtGroupExists);
-    QVector<Value> add{bsn, name, showInRoot};
-    const Value id = DM->rsCA->call(names::method::CAGroup_Add, add);
-    if (id.toInt() == -1)
-        throw ravel::Error(CaTexts::TxtSaveError);
+    const Value id = m_model.addGroup(Value(GetSelBsnID()), name, showInRoot);
     refresh();
     SelectGroup(id);
 }
@@ -430,12 +421,7 @@ void TfCAGroupList::editGroup() {
     bool showInRoot = node->showInRoot;
     if (!inputGroupName()(CapCAGroup, name, showInRoot))
         return;
-    QVector<Value> check{Value(GetSelBsnID()), name, node->id};
-    if (DM->rsCA->call(names::method::UN_Check_CAGroup, check).toInt() == -1)
-        throw ravel::Error(CaTexts::TxtGroupExists);
-    QVector<Value> edit{node->id, name, showInRoot};
-    if (DM->rsCA->call(names::method::CAGroup_Edit, edit).toInt() == -1)
-        throw ravel::Error(CaTexts::TxtSaveError);
+    m_model.editGroup(Value(GetSelBsnID()), node->id, name, showInRoot);
     refresh();
 }
 
@@ -449,8 +435,7 @@ void TfCAGroupList::deleteGroup() {
                                    ravel::MessageButton::Yes | ravel::MessageButton::No,
                                    ravel::MessageButton::No) != ravel::MessageButton::Yes)
         return;
-    if (DM->rsCA->call(names::method::CAGroup_Del, {node->id}).toInt() == -1)
-        throw ravel::Error(CaTexts::TxtDeleteError);
+    m_model.deleteGroup(node->id);
     delete item;
 }
 

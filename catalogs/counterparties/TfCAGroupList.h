@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogs/counterparties/model/CounterpartyListModel.h"
 #include "common/Names.h"
 #include "core/model/TDBObj.h"
 #include "platform/data/Value.h"
@@ -109,6 +110,7 @@ private:
     bool m_readOnly = false;
     bool m_showToolbar = true;
     QTimer* m_changeTimer = nullptr;
+    CounterpartyListModel m_model;
 };
 
 inline const QString CapCAGroup = QStringLiteral("Группа");

@@ -15,7 +15,7 @@
 using ravel::Value;
 namespace names = ravel::names;
 
-TfCAGroupSelect::TfCAGroupSelect(QWidget* parent) : QWidget(parent) {
+TfCAGroupSelect::TfCAGroupSelect(QWidget* parent) : QWidget(parent), m_model(*DM) {
     setObjectName(QStringLiteral("fCAGroupSelect"));
     edName = new QLineEdit(this);
     edName->setObjectName(QStringLiteral("edName"));
@@ -36,8 +36,7 @@ TfCAGroupSelect::TfCAGroupSelect(QWidget* parent) : QWidget(parent) {
 
 void TfCAGroupSelect::SetGroupId(const Value& group) {
     m_group = group;
-    QVector<Value> args{group};
-    edName->setText(DM->rsCA->call(names::method::CA_CAGroupGetProp, args).toString());
+    edName->setText(m_model.groupName(group));
     Q_EMIT groupChanged();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogs/counterparties/model/CounterpartyListModel.h"
 #include "platform/data/Value.h"
 
 #include <QWidget>
@@ -33,4 +34,5 @@ Q_SIGNALS:
 private:
     ravel::Value m_group = -1;
     int m_business = 0;
+    CounterpartyListModel m_model;
 };

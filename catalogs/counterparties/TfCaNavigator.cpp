@@ -6,8 +6,8 @@
 #include "catalogs/counterparties/TfReprList.h"
 #include "common/Names.h"
 #include "core/FormPlacement.h"
-#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
+#include "core/model/RegKeyPath.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/settings/UserStore.h"
@@ -28,7 +28,7 @@ const QString KeyCommentHeight = QStringLiteral("fCntrAgentList1dbgCommentHeight
 const QString KeyListHeight = QStringLiteral("fCntrAgentList1Height");
 } // namespace
 
-TfCaNavigator::TfCaNavigator(QWidget* parent) : QWidget(parent) {
+TfCaNavigator::TfCaNavigator(QWidget* parent) : QWidget(parent), m_model(*DM) {
     setObjectName(QStringLiteral("fCaNavigator"));
     Splitter2 = new QSplitter(Qt::Horizontal, this);
     Splitter2->setObjectName(QStringLiteral("Splitter2"));
@@ -107,9 +107,7 @@ void TfCaNavigator::InitByCA(const Value& counterparty, const Value& business, c
     Value group;
     Value bsn = business;
     if (!counterparty.isNull() && counterparty.toInt() > 0) {
-        QVector<Value> args{counterparty, Value(), Value()};
-        bsn = DM->rsCA->call(names::method::UNSel_CABsn, args);
-        group = args[2];
+        bsn = m_model.placeOfCounterparty(counterparty, group);
     }
     fCAGroupList1->Init(group, bsn, ownFilter, readOnly, showToolbar, true, true, true, funcNumber,
                         showAllRepr);
@@ -122,10 +120,9 @@ void TfCaNavigator::InitByRepr(const Value& repr, bool readOnly, bool showToolba
     m_showToolbar = showToolbar;
     m_showAllRepr = showAllRepr;
     m_disabled = false;
-    QVector<Value> args{repr, Value(), Value(), Value()};
-    const Value bsn = DM->rsCA->call(names::method::UNSel_ReprBsn, args);
-    Value group = args[2];
-    Value ca = args[3];
+    Value group;
+    Value ca;
+    const Value bsn = m_model.placeOfRepr(repr, group, ca);
     if (ca.isNull() || ca.toString().isEmpty())
         ca = Value();
     if (ca.isNull()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogs/counterparties/model/CounterpartyListModel.h"
 #include "platform/data/Value.h"
 
 #include <QWidget>
@@ -52,4 +53,5 @@ private:
     bool m_readOnly = false;
     bool m_showToolbar = true;
     bool m_showAllRepr = false;
+    CounterpartyListModel m_model;
 };

@@ -8,8 +8,8 @@
 #include "core/GridLayout.h"
 #include "core/GridServices.h"
 #include "core/Openers.h"
-#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
+#include "core/model/RegKeyPath.h"
 #include "core/model/TParamBlnc.h"
 #include "core/qdMyFunc.h"
 #include "platform/data/ClientDataSet.h"
@@ -42,16 +42,13 @@ const QString FId = QStringLiteral("id_ContrAgent");
 
 } // namespace
 
-TfCntrAgentList::TfCntrAgentList(QWidget* parent) : QWidget(parent) {
+TfCntrAgentList::TfCntrAgentList(QWidget* parent) : QWidget(parent), m_model(*DM) {
     setObjectName(QStringLiteral("fCntrAgentList"));
     cdsCAgent = new ravel::ClientDataSet(this);
     cdsCAgent->setObjectName(QStringLiteral("cdsCAgent"));
     cdsCAComment = new ravel::ClientDataSet(this);
     cdsCAComment->setObjectName(QStringLiteral("cdsCAComment"));
-    if (DM) {
-        cdsCAgent->setProvider(DM->rsCA, names::provider::dsCAgent);
-        cdsCAComment->setProvider(DM->rsCA, names::provider::dsCAComment);
-    }
+    m_model.bindList(*cdsCAgent, *cdsCAComment);
     // Case-insensitive containment of the typed text in the name.
     cdsCAgent->onFilterRecord = [this](ravel::ClientDataSet& ds) {
         const QString f = m_filter.trimmed().toUpper();
@@ -283,7 +280,8 @@ void TfCntrAgentList::deleteCA() {
     if (!CaForm::confirmDelete(static_cast<int>(RxDBGrid1->selectedRows().size()),
                                QStringLiteral("контрагента"), QStringLiteral("контрагентов")))
         return;
-    CaForm::callForEach(names::method::CA_ContrAgentDel, targetIds(), [this] { refresh(); });
+    const QVector<Value> ids = targetIds();
+    CaForm::refreshAfter([this, &ids] { m_model.remove(ids); }, [this] { refresh(); });
 }
 
 void TfCntrAgentList::setGroup() {
@@ -300,17 +298,12 @@ void TfCntrAgentList::setGroup() {
         return;
     const Value group = id > 0 ? Value(id) : Value();
     const QVector<Value> ids = targetIds();
-    try {
-        ravel::ControlsDisabler quiet(*cdsCAgent);
-        for (const Value& ca : ids) {
-            QVector<Value> args{ca, group};
-            DM->rsCA->call(names::method::ContrAgentSetGrp, args);
-        }
-    } catch (...) {
-        refresh();
-        throw;
-    }
-    refresh();
+    CaForm::refreshAfter(
+        [this, &ids, &group] {
+            ravel::ControlsDisabler quiet(*cdsCAgent);
+            m_model.moveToGroup(ids, group);
+        },
+        [this] { refresh(); });
 }
 
 void TfCntrAgentList::settlements() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogs/counterparties/model/CounterpartyListModel.h"
 #include "platform/data/Value.h"
 
 #include <QWidget>
@@ -81,6 +82,7 @@ private:
     bool m_showComments = false;
     QString m_filter;
     bool m_stateLoaded = false;
+    CounterpartyListModel m_model;
 };
 
 inline const QString TxtCaOnlyOwnGroups =

@@ -6,6 +6,7 @@
 #include "catalogs/counterparties/TfCAGroupSelect.h"
 #include "catalogs/counterparties/TfReprList.h"
 #include "core/GridLayout.h"
+#include "core/TDM.h"
 #include "core/model/RegKeyPath.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
@@ -26,7 +27,7 @@
 
 using ravel::Value;
 
-TfCntrAgentProp::TfCntrAgentProp(QWidget* parent) : QWidget(parent) {
+TfCntrAgentProp::TfCntrAgentProp(QWidget* parent) : QWidget(parent), model(*DM) {
     setObjectName(QStringLiteral("fCntrAgentProp"));
     setMinimumSize(430, 398);
     pcCA = new QTabWidget(this);
@@ -86,8 +87,8 @@ TfCntrAgentProp::TfCntrAgentProp(QWidget* parent) : QWidget(parent) {
 
     connect(Button1, &QPushButton::clicked, this, [this] {
         pmIns->clear();
-        const QStringList items = CounterpartyPropModel::insertItems(model.groupName(),
-                                                                     QGuiApplication::clipboard()->text());
+        const QStringList items =
+            CounterpartyPropModel::insertItems(model.groupName(), QGuiApplication::clipboard()->text());
         for (const QString& item : items)
             pmIns->addAction(item, this, [this, item] { insertName(item); });
         pmIns->popup(QCursor::pos());

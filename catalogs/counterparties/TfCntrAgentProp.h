@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogs/counterparties/CounterpartyPropModel.h"
+#include "catalogs/counterparties/model/CounterpartyPropModel.h"
 
 #include <QWidget>
 

@@ -7,8 +7,8 @@
 #include "common/Names.h"
 #include "core/GridLayout.h"
 #include "core/GridServices.h"
-#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
+#include "core/model/RegKeyPath.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/ui/DataGrid.h"
@@ -22,11 +22,10 @@
 using ravel::Value;
 namespace names = ravel::names;
 
-TfRepSelector::TfRepSelector(QWidget* parent) : QWidget(parent) {
+TfRepSelector::TfRepSelector(QWidget* parent) : QWidget(parent), m_model(*DM) {
     setObjectName(QStringLiteral("fRepSelector"));
     cdsReprSelector = new ravel::ClientDataSet(this);
-    if (DM)
-        cdsReprSelector->setProvider(DM->rsCA, names::provider::dsReprSelector);
+    m_model.bindSelector(*cdsReprSelector);
     aNew = new QAction(CaTexts::aNew, this);
     aNew->setObjectName(QStringLiteral("aNew"));
     aProperty = new QAction(CaTexts::aProperty, this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogs/counterparties/model/ReprListModel.h"
 #include "platform/data/Value.h"
 
 #include <QWidget>
@@ -38,4 +39,5 @@ private:
     void updateActions();
     QString stateKey() const;
     bool m_stateLoaded = false;
+    ReprListModel m_model;
 };

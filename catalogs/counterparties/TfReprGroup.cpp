@@ -1,13 +1,12 @@
 #include "catalogs/counterparties/TfReprGroup.h"
 
-#include "common/Names.h"
 #include "platform/ui/DialogService.h"
 
 #include <QInputDialog>
 
 using namespace ravel;
 
-TfReprGroup::TfReprGroup(QWidget* parent) : TfGroupTree(parent, 1, names::provider::dsReprGroup) {
+TfReprGroup::TfReprGroup(QWidget* parent) : TfGroupTree(parent, GroupTreeModel::Representatives) {
     setObjectName(QStringLiteral("fReprGroup1"));
     assemble({aNew, aProperty, aDelete, aRefreshe}, {aNew, aDelete, nullptr, aProperty});
     OrgTreeViewChange();

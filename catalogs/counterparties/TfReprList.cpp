@@ -8,8 +8,8 @@
 #include "common/Names.h"
 #include "core/GridLayout.h"
 #include "core/GridServices.h"
-#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
+#include "core/model/RegKeyPath.h"
 #include "core/qdMyFunc.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/SocketConnection.h"
@@ -29,12 +29,11 @@
 using ravel::Value;
 namespace names = ravel::names;
 
-TfReprList::TfReprList(QWidget* parent) : QWidget(parent) {
+TfReprList::TfReprList(QWidget* parent) : QWidget(parent), m_model(*DM) {
     setObjectName(QStringLiteral("fReprList"));
     cdsPepr = new ravel::ClientDataSet(this);
     cdsPepr->setObjectName(QStringLiteral("cdsPepr"));
-    if (DM)
-        cdsPepr->setProvider(DM->rsCA, names::provider::dsPepr);
+    m_model.bindList(*cdsPepr);
     cdsPepr->onFilterRecord = [this](ravel::ClientDataSet& ds) {
         const QString f = m_filter.trimmed().toUpper();
         return f.isEmpty() || ds.fieldByName(QStringLiteral("Name"))->asString().toUpper().contains(f);
@@ -202,5 +201,5 @@ void TfReprList::deleteRepr() {
         for (int row : marked)
             ids.append(cdsPepr->valueAt(row, f));
     }
-    CaForm::callForEach(names::method::CA_ReprDel, ids, [this] { refresh(); });
+    CaForm::refreshAfter([this, &ids] { m_model.remove(ids); }, [this] { refresh(); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogs/counterparties/model/ReprListModel.h"
 #include "platform/data/Value.h"
 
 #include <QWidget>
@@ -56,4 +57,5 @@ private:
     bool m_showToolbar = true;
     QString m_filter;
     bool m_stateLoaded = false;
+    ReprListModel m_model;
 };

@@ -6,13 +6,9 @@
 #include "catalogs/counterparties/CaFormCommon.h"
 #include "catalogs/counterparties/TfCntrAgentProp.h"
 #include "catalogs/counterparties/uFormApi_CA.h"
-#include "common/Names.h"
 #include "core/Openers.h"
-#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
-#include "platform/data/ClientDataSet.h"
-#include "platform/net/SocketConnection.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -32,21 +28,14 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-using CaForm::trimmedOrNull;
 using ravel::Value;
-namespace names = ravel::names;
 
-TfReprProp::TfReprProp(QWidget* parent) : QWidget(parent) {
+TfReprProp::TfReprProp(QWidget* parent) : QWidget(parent), m_model(*DM) {
     setObjectName(QStringLiteral("fReprProp"));
     setMinimumSize(430, 407);
-    cdsReprProp = new ravel::ClientDataSet(this);
-    cdsReprComment = new ravel::ClientDataSet(this);
-    cdsReprContact = new ravel::ClientDataSet(this);
-    if (DM) {
-        cdsReprProp->setProvider(DM->rsCA, names::provider::dsReprProp);
-        cdsReprComment->setProvider(DM->rsCA, names::provider::dsReprComment);
-        cdsReprContact->setProvider(DM->rsCA, names::provider::dsReprContact);
-    }
+    cdsReprProp = &m_model.cdsReprProp;
+    cdsReprComment = &m_model.cdsReprComment;
+    cdsReprContact = &m_model.cdsReprContact;
     pcCA = new QTabWidget(this);
     pcCA->setObjectName(QStringLiteral("pcCA"));
     auto* tsProp = new QWidget(pcCA);
@@ -166,39 +155,17 @@ bool TfReprProp::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-Value TfReprProp::field(const QString& name) const {
-    return CaForm::fieldValue(cdsReprProp, name);
-}
-
-Value TfReprProp::recordCounterparty() const {
-    return field(QStringLiteral("id_ContrAgent"));
-}
-
-void TfReprProp::setField(const QString& name, const Value& v) {
-    CaForm::setField(cdsReprProp, name, v);
-}
-
 void TfReprProp::Load(int id) {
-    m_id = id;
     pcCA->setCurrentIndex(0);
-    cdsReprProp->close();
-    cdsReprProp->setParam(CaTexts::ParReturn, Value());
-    cdsReprProp->setParam(CaTexts::ParRepr, Value(id));
-    cdsReprProp->open();
-    m_business = field(QStringLiteral("id_Bsn"));
+    m_model.load(id);
     if (id == -1) {
         cbDisabled->setEnabled(false);
-        setField(QStringLiteral("Disabled"), false);
-        setField(QStringLiteral("isJur"), true);
-        setField(QStringLiteral("NeedSend"), true);
-        cdsReprProp->post();
         cbIsJur->setCurrentIndex(0);
     } else {
         cbIsJur->setCurrentIndex(field(QStringLiteral("isJur")).toBool() ? 0 : 1);
     }
     recordToWidgets();
     applyIsJur();
-    CaForm::reopenOwned({cdsReprComment, cdsReprContact}, CaTexts::ParRepr, id);
     pages->updateActions();
 }
 
@@ -236,15 +203,9 @@ void TfReprProp::widgetsToRecord() {
 }
 
 void TfReprProp::SetContrAgent(const Value& counterparty) {
-    m_counterparty = counterparty;
-    if (m_id != -1)
-        return;
-    QVector<Value> args{counterparty, Value(), Value()};
-    DM->rsCA->call(names::method::CA_CAGetProp, args);
-    setField(QStringLiteral("id_ContrAgent"), counterparty);
-    setField(QStringLiteral("CAName"), args[1]);
-    cdsReprProp->post();
-    DBEdit5->setText(args[1].toString());
+    const QString name = m_model.setContrAgent(counterparty);
+    if (m_model.isNew())
+        DBEdit5->setText(name);
 }
 
 void TfReprProp::chooseCounterparty() {
@@ -252,93 +213,43 @@ void TfReprProp::chooseCounterparty() {
         return;
     Value id = recordCounterparty();
     QString name;
-    if (!Openers::get().SelectCA(id, name, Value(), m_business, -1))
+    if (!Openers::get().SelectCA(id, name, Value(), m_model.business(), -1))
         return;
-    setField(QStringLiteral("id_ContrAgent"), id);
-    setField(QStringLiteral("CAName"), name);
-    cdsReprProp->post();
+    m_model.chooseContrAgent(id, name);
     DBEdit5->setText(name);
 }
 
 void TfReprProp::PutIsJurToRecord() {
-    const bool legal = cbIsJur->currentIndex() == 0;
-    if (field(QStringLiteral("isJur")).toBool() != legal || field(QStringLiteral("isJur")).isNull()) {
-        setField(QStringLiteral("isJur"), legal);
-        cdsReprProp->post();
-    }
+    m_model.setIsJur(cbIsJur->currentIndex() == 0);
 }
 
 QString TfReprProp::GetDisplayName() const {
-    if (field(QStringLiteral("isJur")).toBool())
-        return field(QStringLiteral("Name")).toString();
-    return field(QStringLiteral("LastName")).toString() + QLatin1Char(' ') +
-           field(QStringLiteral("FirstName")).toString() + QLatin1Char(' ') +
-           field(QStringLiteral("MiddleName")).toString() + QLatin1Char(' ');
+    return m_model.displayName();
 }
 
 bool TfReprProp::Validate() {
     widgetsToRecord();
     PutIsJurToRecord();
-    if (!pnCA->isHidden() && field(QStringLiteral("CAName")).toString().trimmed().isEmpty()) {
-        ravel::DialogService::error(TxtCaNoCAName, CaTexts::CapNotAllData, this);
-        DBEdit5->setFocus();
-        return false;
-    }
-    const bool legal = field(QStringLiteral("isJur")).toBool();
-    const QString first = field(QStringLiteral("FirstName")).toString();
-    const QString middle = field(QStringLiteral("MiddleName")).toString();
-    const QString last = field(QStringLiteral("LastName")).toString();
-    if (legal && field(QStringLiteral("Name")).toString().trimmed().isEmpty()) {
-        ravel::DialogService::error(CaTexts::TxtNoName, CaTexts::CapNotAllData, this);
-        DBEdit1->setFocus();
-        return false;
-    }
-    if (!legal && first.trimmed().isEmpty() && middle.trimmed().isEmpty() && last.trimmed().isEmpty()) {
-        ravel::DialogService::error(TxtCaNoPersonName, CaTexts::CapNotAllData, this);
-        DBEdit4->setFocus();
-        return false;
-    }
-    QString name;
-    if (legal) {
-        name = field(QStringLiteral("Name")).toString();
-    } else {
-        name = first;
-        if (!name.isEmpty())
-            name += QLatin1Char(' ');
-        name += middle;
-        if (!name.isEmpty())
-            name += QLatin1Char(' ');
-        name += last;
-    }
-    // The counterparty the record names: a new one's, or an existing one's own.
-    QVector<Value> args{recordCounterparty(), name.trimmed(), Value(m_id)};
-    if (DM->rsCA->call(names::method::UN_Check_CA_Repr, args).toInt() == -1) {
-        ravel::DialogService::error(QStringLiteral("Представитель с таким названием у контрагента \"") +
-                                        DBEdit5->text() + QStringLiteral("\" уже существует. Измените его"),
-                                    CaTexts::CapNameExists, this);
-        (legal ? DBEdit1 : DBEdit4)->setFocus();
-        return false;
-    }
-    return true;
+    const ModelCheck c = m_model.check(!pnCA->isHidden());
+    if (c.passed())
+        return true;
+    ravel::DialogService::error(c.text, c.caption, this);
+    const QHash<QString, QLineEdit*> controls{{QStringLiteral("CAName"), DBEdit5},
+                                              {QStringLiteral("Name"), DBEdit1},
+                                              {QStringLiteral("LastName"), DBEdit4}};
+    if (QLineEdit* e = controls.value(c.field))
+        e->setFocus();
+    return false;
 }
 
 QStringList TfReprProp::changeList() {
-    QStringList lines;
-    const QString plain; // texts and flags only: no number format
-    LogFieldChange(*cdsReprProp, QStringLiteral("Name"), QStringLiteral("Наименование"), lines, true, plain);
-    LogFieldChange(*cdsReprProp, QStringLiteral("Disabled"), QStringLiteral("Заблокировать"), lines, false,
-                   plain);
-    LogFieldChange(*cdsReprProp, QStringLiteral("Addr"), QStringLiteral("адрес"), lines, false, plain);
-    LogFieldChange(*cdsReprProp, QStringLiteral("Descr"), QStringLiteral("описание"), lines, false, plain);
-    CaForm::appendPageChanges(cdsReprComment, cdsReprContact, lines);
-    return lines;
+    return m_model.changeList();
 }
-
 bool TfReprProp::CheckAndConfirm() {
     if (!Validate())
         return false;
     PutIsJurToRecord();
-    if (m_id == -1)
+    if (m_model.isNew())
         return true;
     return CaForm::confirmChanges(changeList());
 }
@@ -346,39 +257,5 @@ bool TfReprProp::CheckAndConfirm() {
 bool TfReprProp::Save() {
     ravel::WaitCursor wait;
     widgetsToRecord();
-    return CaForm::saveWithPages(
-        cdsReprProp, cdsReprComment, cdsReprContact, QStringLiteral("id_Repr"), m_id, m_lastError, [this] {
-            const bool legal = field(QStringLiteral("isJur")).toBool();
-            const Value ca = recordCounterparty();
-            const Value name = legal ? field(QStringLiteral("Name")) : Value();
-            const Value first = legal ? Value() : field(QStringLiteral("FirstName"));
-            const Value middle = legal ? Value() : field(QStringLiteral("MiddleName"));
-            const Value last = legal ? Value() : field(QStringLiteral("LastName"));
-            const Value currency = field(QStringLiteral("Id_Currency"));
-            const Value blocked(field(QStringLiteral("Disabled")).toBool());
-            const Value addr = trimmedOrNull(field(QStringLiteral("Addr")));
-            const Value descr = trimmedOrNull(field(QStringLiteral("Descr")));
-            const Value send(field(QStringLiteral("NeedSend")).toBool());
-            const Value business = ca.isNull() ? m_business : Value();
-            auto req = [this](const char* f) { return field(QLatin1String(f)); };
-            if (m_id == -1) {
-                QVector<Value> args{ca,          Value(legal), name,           first,
-                                    middle,      last,         currency,       blocked,
-                                    addr,        descr,        business,       send,
-                                    req("BIK"),  req("Bank"),  req("AccName"), req("CorAccNAme"),
-                                    req("OKPO"), req("INN"),   req("KPP")};
-                const qint64 id = DM->rsCA->call(names::method::ReprAdd, args).toInt();
-                if (id == -1)
-                    throw ravel::Error(CaTexts::TxtPropSaveError);
-                m_id = static_cast<int>(id);
-            } else {
-                QVector<Value> args{Value(m_id), ca,          Value(legal),   name,
-                                    first,       middle,      last,           currency,
-                                    blocked,     addr,        descr,          send,
-                                    req("BIK"),  req("Bank"), req("AccName"), req("CorAccNAme"),
-                                    req("OKPO"), req("INN"),  req("KPP")};
-                if (DM->rsCA->call(names::method::ReprEdit, args).toInt() != 1)
-                    throw ravel::Error(CaTexts::TxtPropSaveError);
-            }
-        });
+    return m_model.save();
 }

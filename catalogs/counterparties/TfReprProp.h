@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogs/counterparties/model/ReprPropModel.h"
 #include "platform/data/Value.h"
 
 #include <QWidget>
@@ -30,20 +31,21 @@ public:
     /// False after a rollback; the datasets then hold the user's edits as before the save.
     bool Save();
     QString GetDisplayName() const;
-    int id() const { return m_id; }
-    const ravel::Value& counterparty() const { return m_counterparty; }
+    int id() const { return m_model.id(); }
+    const ravel::Value& counterparty() const { return m_model.counterparty(); }
     /// The counterparty the record names now.
-    ravel::Value recordCounterparty() const;
-    void setBusiness(const ravel::Value& business) { m_business = business; }
-    const QString& lastError() const { return m_lastError; }
+    ravel::Value recordCounterparty() const { return m_model.recordCounterparty(); }
+    void setBusiness(const ravel::Value& business) { m_model.setBusiness(business); }
+    const QString& lastError() const { return m_model.lastError(); }
+    ReprPropModel& model() { return m_model; }
     QStringList changeList();
     /// Enables the name or the three person edits for the legal-person flag.
     void applyIsJur();
     void chooseCounterparty();
 
-    ravel::ClientDataSet* cdsReprProp = nullptr;
-    ravel::ClientDataSet* cdsReprComment = nullptr;
-    ravel::ClientDataSet* cdsReprContact = nullptr;
+    ravel::ClientDataSet* cdsReprProp = nullptr;    // the model's
+    ravel::ClientDataSet* cdsReprComment = nullptr; // the model's
+    ravel::ClientDataSet* cdsReprContact = nullptr; // the model's
     QTabWidget* pcCA = nullptr;
     QWidget* pnCA = nullptr;
     QLineEdit* DBEdit5 = nullptr; // counterparty
@@ -75,21 +77,14 @@ private:
         QLineEdit* edit;
         QString field;
     };
-    void setField(const QString& name, const ravel::Value& v);
-    ravel::Value field(const QString& name) const;
+    ravel::Value field(const QString& name) const { return m_model.field(name); }
     void recordToWidgets();
     void widgetsToRecord();
 
-    int m_id = -1;
-    ravel::Value m_counterparty;
-    ravel::Value m_business;
-    QString m_lastError;
+    ReprPropModel m_model;
     QList<Binding> m_bindings;
     QList<QLineEdit*> m_digitEdits;
 };
 
 inline const QString TxtCaLegalPerson = QStringLiteral("Юридическое лицо");
 inline const QString TxtCaNaturalPerson = QStringLiteral("Физическое лицо");
-inline const QString TxtCaNoCAName = QStringLiteral("Не введено название контрагента.");
-inline const QString TxtCaNoPersonName =
-    QStringLiteral("Не введены фамилия, имя и отчество. Заполните хотя бы одно из этих полей.");

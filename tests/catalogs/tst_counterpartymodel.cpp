@@ -1,5 +1,5 @@
 #include "catalogs/base/CaTexts.h"
-#include "catalogs/counterparties/CounterpartyPropModel.h"
+#include "catalogs/counterparties/model/CounterpartyPropModel.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
 #include "tests/support/DmFixture.h"
@@ -85,7 +85,7 @@ void tst_CounterpartyModel::checkNamesTheFirstBrokenRule() {
     QFETCH(QString, name);
     QFETCH(QString, caption);
     QFETCH(QString, text);
-    CounterpartyPropModel model;
+    CounterpartyPropModel model(*m_dm);
     model.setBusiness(int(Trade));
     model.load(existing ? int(idOf("ООО «Василек»")) : -1);
     QCOMPARE(model.business(), int(Trade));
@@ -102,7 +102,7 @@ void tst_CounterpartyModel::checkNamesTheFirstBrokenRule() {
 // Catches an untouched record listed as changed, values missing from the name's line, and the pages'
 // changes left out of the confirmation.
 void tst_CounterpartyModel::changeListNamesTheRecordAndItsPages() {
-    CounterpartyPropModel model;
+    CounterpartyPropModel model(*m_dm);
     model.load(int(idOf("ООО «Василек»")));
     QVERIFY(!model.isNew());
     QCOMPARE(model.groupName(), QStringLiteral("Покупатели"));
@@ -133,7 +133,7 @@ void tst_CounterpartyModel::changeListNamesTheRecordAndItsPages() {
 // Catches a new counterparty stored without its own flag, group or business, or with a blank address.
 void tst_CounterpartyModel::newCounterpartyIsSavedWithItsPages() {
     const qint64 group = scalar("SELECT id_Group FROM Obj_Group WHERE GrpKind = 5 AND Name = 'Прочие'");
-    CounterpartyPropModel model;
+    CounterpartyPropModel model(*m_dm);
     model.load(-1);
     model.setBusiness(int(Trade));
     model.setOwn(true);
@@ -160,7 +160,7 @@ void tst_CounterpartyModel::newCounterpartyIsSavedWithItsPages() {
 
 // Catches a counterparty left behind by a refused contact, and edits lost with the rollback.
 void tst_CounterpartyModel::refusedPageRollsBackAndKeepsEdits() {
-    CounterpartyPropModel model;
+    CounterpartyPropModel model(*m_dm);
     model.load(-1);
     model.setBusiness(int(Trade));
     CounterpartyFields f;
@@ -189,7 +189,7 @@ void tst_CounterpartyModel::filterAndCurrentRowOutliveTheSave_data() {
 // one that stamps only the rows the filter shows.
 void tst_CounterpartyModel::filterAndCurrentRowOutliveTheSave() {
     QFETCH(bool, refused);
-    CounterpartyPropModel model;
+    CounterpartyPropModel model(*m_dm);
     model.load(-1);
     model.setBusiness(int(Trade));
     CounterpartyFields f;

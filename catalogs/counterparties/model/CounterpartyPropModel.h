@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+class DataModule;
+
 /// The counterparty's own values as the properties page shows them.
 struct CounterpartyFields {
     QString name;
@@ -19,7 +21,7 @@ struct CounterpartyFields {
 /// shows it; its representatives are a list window of their own.
 class CounterpartyPropModel {
 public:
-    CounterpartyPropModel();
+    explicit CounterpartyPropModel(DataModule& session);
     CounterpartyPropModel(const CounterpartyPropModel&) = delete;
     CounterpartyPropModel& operator=(const CounterpartyPropModel&) = delete;
 
@@ -60,6 +62,7 @@ public:
     ravel::ClientDataSet cdsCAContact;
 
 private:
+    DataModule& m_session;
     int m_id = -1;
     int m_business = 0;
     QString m_lastError;

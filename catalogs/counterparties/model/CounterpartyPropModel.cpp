@@ -1,14 +1,14 @@
-#include "catalogs/counterparties/CounterpartyPropModel.h"
+#include "catalogs/counterparties/model/CounterpartyPropModel.h"
 
 #include "catalogs/base/CaTexts.h"
 #include "catalogs/base/CatalogFields.h"
-#include "catalogs/counterparties/CaPropData.h"
+#include "catalogs/counterparties/model/CaPropData.h"
 #include "common/Names.h"
+#include "core/model/DataModule.h"
 #include "core/model/ServerTrans.h"
-#include "core/TDM.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
-#include "platform/net/SocketConnection.h"
+#include "platform/net/ServerConnection.h"
 
 #include <QRegularExpression>
 
@@ -25,12 +25,10 @@ const QString FBusiness = QStringLiteral("id_business");
 
 } // namespace
 
-CounterpartyPropModel::CounterpartyPropModel() {
-    if (DM) {
-        cdsCAProp.setProvider(DM->rsCA, names::provider::dsCAProp);
-        cdsCAComment.setProvider(DM->rsCA, names::provider::dsCAComment);
-        cdsCAContact.setProvider(DM->rsCA, names::provider::dsCAContact);
-    }
+CounterpartyPropModel::CounterpartyPropModel(DataModule& session) : m_session(session) {
+    cdsCAProp.setProvider(session.rsCA, names::provider::dsCAProp);
+    cdsCAComment.setProvider(session.rsCA, names::provider::dsCAComment);
+    cdsCAContact.setProvider(session.rsCA, names::provider::dsCAContact);
 }
 
 void CounterpartyPropModel::load(int id) {
@@ -106,7 +104,7 @@ ModelCheck CounterpartyPropModel::check() {
         return ModelCheck::fail(CaTexts::CapNotAllData, CaTexts::TxtNoName, FName);
     // An existing counterparty is checked in its own business.
     QVector<Value> args{Value(business()), name, Value(m_id)};
-    if (DM->rsCA->call(names::method::UN_Check_CA_ContrAgent, args).toInt() == -1)
+    if (m_session.rsCA->call(names::method::UN_Check_CA_ContrAgent, args).toInt() == -1)
         return ModelCheck::fail(CaTexts::CapNameExists, TxtCANameTaken, FName);
     return ModelCheck::ok();
 }
@@ -135,7 +133,8 @@ QStringList CounterpartyPropModel::changeList() {
 
 bool CounterpartyPropModel::save() {
     return CaForm::saveWithPages(
-        &cdsCAProp, &cdsCAComment, &cdsCAContact, QStringLiteral("id_ContrAgent"), m_id, m_lastError, [this] {
+        *m_session.rsCA, &cdsCAProp, &cdsCAComment, &cdsCAContact, QStringLiteral("id_ContrAgent"), m_id,
+        m_lastError, [this] {
             const Value name = fieldValue(&cdsCAProp, FName);
             const Value business = m_id == -1 ? Value(m_business) : fieldValue(&cdsCAProp, FBusiness);
             Value group = fieldValue(&cdsCAProp, FGroup);
@@ -149,14 +148,14 @@ bool CounterpartyPropModel::save() {
             const Value currency = fieldValue(&cdsCAProp, QStringLiteral("Id_Currency"));
             if (m_id == -1) {
                 QVector<Value> args{name, business, group, own, currency, addr, descr, showInRoot};
-                const qint64 id = DM->rsCA->call(names::method::ContrAgentAdd, args).toInt();
+                const qint64 id = m_session.rsCA->call(names::method::ContrAgentAdd, args).toInt();
                 if (id == -1)
                     throw ravel::Error(CaTexts::TxtPropSaveError);
                 m_id = static_cast<int>(id);
             } else {
                 QVector<Value> args{Value(m_id), name,     business, group, own,
                                     blocked,     currency, addr,     descr, showInRoot};
-                if (DM->rsCA->call(names::method::ContrAgentEdit, args).toInt() != 1)
+                if (m_session.rsCA->call(names::method::ContrAgentEdit, args).toInt() != 1)
                     throw ravel::Error(CaTexts::TxtPropSaveError);
             }
         });

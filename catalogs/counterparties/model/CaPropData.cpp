@@ -1,11 +1,10 @@
-#include "catalogs/counterparties/CaPropData.h"
+#include "catalogs/counterparties/model/CaPropData.h"
 
 #include "catalogs/base/CaTexts.h"
 #include "core/model/ServerTrans.h"
-#include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Error.h"
-#include "platform/net/SocketConnection.h"
+#include "platform/net/ServerConnection.h"
 
 using ravel::Value;
 
@@ -85,21 +84,26 @@ void applyOwned(ravel::ClientDataSet* comments, ravel::ClientDataSet* contacts, 
         throw ravel::Error(CaTexts::TxtContactsSaveError);
 }
 
+void callForEach(ravel::ServerConnection& server, const QString& method, const QVector<Value>& ids) {
+    for (const Value& id : ids)
+        server.call(method, {id});
+}
+
 QString errorText(const std::exception& e) {
     const auto* own = dynamic_cast<const ravel::Error*>(&e);
     return own ? own->message() : QString::fromUtf8(e.what());
 }
 
-bool saveWithPages(ravel::ClientDataSet* record, ravel::ClientDataSet* comments,
-                   ravel::ClientDataSet* contacts, const QString& ownerColumn, int& id, QString& error,
-                   const std::function<void()>& saveRecord) {
+bool saveWithPages(ravel::ServerConnection& server, ravel::ClientDataSet* record,
+                   ravel::ClientDataSet* comments, ravel::ClientDataSet* contacts, const QString& ownerColumn,
+                   int& id, QString& error, const std::function<void()>& saveRecord) {
     error.clear();
     const int idBefore = id;
     comments->checkBrowseMode();
     contacts->checkBrowseMode();
     Snapshot snapshot({record, comments, contacts});
     try {
-        ServerTransGuard trans(DM->rsCA);
+        ServerTransGuard trans(&server);
         saveRecord();
         applyOwned(comments, contacts, ownerColumn, id);
         trans.Commit();

@@ -6,12 +6,14 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <exception>
 #include <functional>
 #include <initializer_list>
 
 namespace ravel {
 class ClientDataSet;
+class ServerConnection;
 } // namespace ravel
 
 /// The data side of the counterparty and representative property frames, shared by their models; no
@@ -40,6 +42,8 @@ void putChanged(ravel::ClientDataSet* ds, const QString& name, const ravel::Valu
 void reopenOwned(std::initializer_list<ravel::ClientDataSet*> sets, const QString& ownerParam, int id);
 /// Adds the comment and contact lines of the change list.
 void appendPageChanges(ravel::ClientDataSet* comments, ravel::ClientDataSet* contacts, QStringList& lines);
+/// Calls the method with every id in turn.
+void callForEach(ravel::ServerConnection& server, const QString& method, const QVector<ravel::Value>& ids);
 /// Sends the comments and contacts stamped with the owner; throws on a refusal.
 void applyOwned(ravel::ClientDataSet* comments, ravel::ClientDataSet* contacts, const QString& ownerColumn,
                 int id);
@@ -47,8 +51,8 @@ QString errorText(const std::exception& e);
 /// Saves the record through saveRecord (it sets id and throws on a refusal), then the comments and
 /// contacts stamped with the owner, in one server transaction. False after a rollback: the datasets and
 /// id are as before the save and error holds the text of the step that failed.
-bool saveWithPages(ravel::ClientDataSet* record, ravel::ClientDataSet* comments,
-                   ravel::ClientDataSet* contacts, const QString& ownerColumn, int& id, QString& error,
-                   const std::function<void()>& saveRecord);
+bool saveWithPages(ravel::ServerConnection& server, ravel::ClientDataSet* record,
+                   ravel::ClientDataSet* comments, ravel::ClientDataSet* contacts, const QString& ownerColumn,
+                   int& id, QString& error, const std::function<void()>& saveRecord);
 
 } // namespace CaForm
