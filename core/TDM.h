@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/model/DataModule.h"
+#include "core/model/OptionFlags.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Value.h"
 
@@ -66,10 +67,6 @@ private:
 
 /// Ends the action when the control is empty: focus, the message, a silent abort.
 void CheckFilled(QWidget* owner, QWidget* control);
-/// Object kinds of the explorer as a 16-bit set: bit n stands for kind n.
-using ObjKinds = quint16;
-/// Removes the kinds the settings hide from kinds.
-void ApplyHideMask(ObjKinds& kinds);
 
 /// The process's data module; set while one exists.
 extern TDM* DM;

@@ -57,16 +57,6 @@ void CheckFilled(QWidget* owner, QWidget* control) {
     throw ravel::SilentAbort();
 }
 
-void ApplyHideMask(ObjKinds& kinds) {
-    const OptionFlags& o = Options();
-    const std::pair<bool, int> hidden[] = {
-        {o.HideFin, 2}, {o.HideWH, 3}, {o.HideMnf, 4}, {o.HideCA, 5}, {o.HideWare, 8}};
-    for (const auto& [hide, kind] : hidden) {
-        if (hide)
-            kinds &= static_cast<ObjKinds>(~(1u << kind));
-    }
-}
-
 void TDM::FillDocOrgCombo(int mode, QComboBox& combo, ClientDataSet* data, const QString& field,
                           const Value& detailType, const Value& id_Doc_Org) {
     Value defaultValue;

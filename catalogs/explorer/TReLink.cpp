@@ -1,9 +1,7 @@
 #include "catalogs/explorer/TReLink.h"
 
 #include "catalogs/explorer/uFormApi_Obj.h"
-#include "common/Names.h"
 #include "core/TDM.h"
-#include "platform/net/SocketConnection.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -13,27 +11,9 @@
 #include <QVBoxLayout>
 
 using ravel::Value;
-namespace names = ravel::names;
-
-QString TReLink::RelinkMethod(quint8 kind) {
-    switch (kind) {
-    case 2:
-        return names::method::LNK_Acc;
-    case 3:
-        return names::method::LNK_Warehouse;
-    case 4:
-        return names::method::LNK_Manufact;
-    case 7:
-        return names::method::LNK_Repr;
-    case 8:
-        return names::method::LNK_Goods;
-    default:
-        return {};
-    }
-}
 
 TReLink::TReLink(int id, const QString& name, quint8 kind, QWidget* parent)
-    : QDialog(parent), m_id(id), m_kind(kind) {
+    : QDialog(parent), m_model(*DM), m_id(id), m_kind(kind) {
     setObjectName(QStringLiteral("ReLink"));
     setWindowTitle(QStringLiteral("Переназначение"));
     m_obj.ID = Value(id);
@@ -73,9 +53,5 @@ void TReLink::chooseTarget() {
 }
 
 bool TReLink::relink() {
-    const QString method = RelinkMethod(m_kind);
-    if (method.isEmpty() || m_obj.ID.isNull() || m_obj.ID.toInt() == m_id)
-        return false;
-    QVector<Value> args{Value(m_id), Value(m_obj.ID.toInt())};
-    return DM->rsCA->call(method, args).toBool();
+    return m_model.relink(m_kind, m_id, m_obj.ID);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogs/explorer/model/NewObjModel.h"
 #include "core/model/TSelectedObj.h"
 
 #include <QDialog>
@@ -25,10 +26,8 @@ public:
     bool relink();
     const TSelectedObj& selected() const { return m_obj; }
 
-    /// The relink method of a selector kind; empty for another kind.
-    static QString RelinkMethod(quint8 kind);
-
 private:
+    NewObjModel m_model;
     int m_id;
     quint8 m_kind;
     TSelectedObj m_obj;

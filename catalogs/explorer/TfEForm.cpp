@@ -85,7 +85,7 @@ QIcon kindIcon(quint8 kind, const QStyle* style) {
 
 } // namespace
 
-TfEForm::TfEForm(QWidget* parent) : QWidget(parent) {
+TfEForm::TfEForm(QWidget* parent) : QWidget(parent), m_model(*DM) {
     initExplorerResources();
     setObjectName(QStringLiteral("fEForm1"));
     auto* root = new QVBoxLayout(this);
@@ -569,7 +569,8 @@ bool TfEForm::isCurrentKindGrid(const QWidget* widget) const {
 
 namespace {
 
-// The business dialog is the administration's, which links the explorer: it hands its editor over at start-up.
+// The business dialog is the administration's, which links the explorer: it hands its editor over at
+// start-up.
 bool editBusiness(Value& id) {
     const BusinessEditor& editor = explorerBusinessEditor();
     return editor && editor(id, false);

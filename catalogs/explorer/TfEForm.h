@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/model/TSelectedObj.h"
-#include "catalogs/explorer/ExplorerModel.h"
+#include "catalogs/explorer/model/ExplorerModel.h"
 #include "common/Names.h"
 #include "core/TDM.h"
 

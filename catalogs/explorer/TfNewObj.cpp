@@ -11,10 +11,10 @@
 #include "core/FormPlacement.h"
 #include "core/GridLayout.h"
 #include "core/GridServices.h"
-#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
 #include "core/TPrgForm.h"
 #include "core/TfBsnSelector.h"
+#include "core/model/RegKeyPath.h"
 #include "core/qdMyFunc.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/SocketConnection.h"
@@ -132,7 +132,7 @@ quint8 TfNewObj::RelinkKind(int objId) {
     }
 }
 
-TfNewObj::TfNewObj(QWidget* parent) : QWidget(parent) {
+TfNewObj::TfNewObj(QWidget* parent) : QWidget(parent), m_model(*DM) {
     setObjectName(QStringLiteral("fNewObj1"));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -192,8 +192,7 @@ TfNewObj::TfNewObj(QWidget* parent) : QWidget(parent) {
 
     cdsNewObj = new ravel::ClientDataSet(this);
     cdsNewObj->setObjectName(QStringLiteral("cdsNewObj"));
-    cdsNewObj->setProvider(DM->rsCA, names::provider::dsNewObj);
-    cdsNewObj->setParam(QStringLiteral("@id_business"), Value());
+    m_model.bindList(*cdsNewObj);
     cdsNewObj->setLogChanges(false);
     cdsNewObj->onFilterRecord = [this](ravel::ClientDataSet& ds) {
         const QString text = FilterEdit->text().trimmed().toUpper();
@@ -341,8 +340,7 @@ void TfNewObj::SaveExecute() {
     for (cdsNewObj->first(); !cdsNewObj->eof(); cdsNewObj->next()) {
         ShowPrgForm(this, ++n, count, TxtUpdatingData, -1, -1);
         if (cdsNewObj->fieldByName(FFlag)->asBoolean())
-            DM->rsCA->call(names::method::CH_Checked,
-                           {cdsNewObj->fieldByName(FID)->value(), cdsNewObj->fieldByName(FObjID)->value()});
+            m_model.approve(cdsNewObj->fieldByName(FID)->value(), cdsNewObj->fieldByName(FObjID)->value());
     }
 }
 
@@ -386,9 +384,7 @@ void TfNewObj::DelExecute() {
                                    text, ravel::MessageButton::Yes | ravel::MessageButton::No) !=
         ravel::MessageButton::Yes)
         return;
-    const Value answer = DM->rsCA->call(names::method::CH_Deleted, {cdsNewObj->fieldByName(FID)->value(),
-                                                                    cdsNewObj->fieldByName(FObjID)->value()});
-    if (answer.isNumeric() && answer.toInt() == 1)
+    if (m_model.remove(cdsNewObj->fieldByName(FID)->value(), cdsNewObj->fieldByName(FObjID)->value()))
         cdsNewObj->deleteRecord();
     updateActions();
 }

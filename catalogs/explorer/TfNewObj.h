@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogs/explorer/model/NewObjModel.h"
 #include "platform/data/Value.h"
 
 #include <QIcon>
@@ -76,6 +77,7 @@ private:
     QString m_layoutKey;
     void locatePair(const ravel::Value& objId, const ravel::Value& id);
     bool m_refreshing = false;
+    NewObjModel m_model;
 };
 
 inline const QString TxtUpdatingData = QStringLiteral("Обновление данных");

@@ -80,3 +80,13 @@ void WriteUserID(const QString& userId) {
     key.writeString(QString::fromLatin1(RegUserID), userId);
     key.closeKey();
 }
+
+void ApplyHideMask(ObjKinds& kinds) {
+    const OptionFlags& o = Options();
+    const std::pair<bool, int> hidden[] = {
+        {o.HideFin, 2}, {o.HideWH, 3}, {o.HideMnf, 4}, {o.HideCA, 5}, {o.HideWare, 8}};
+    for (const auto& [hide, kind] : hidden) {
+        if (hide)
+            kinds &= static_cast<ObjKinds>(~(1u << kind));
+    }
+}

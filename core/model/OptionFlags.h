@@ -47,6 +47,11 @@ struct OptionFlags {
 /// The process's flags.
 OptionFlags& Options();
 
+/// Object kinds of the explorer as a 16-bit set: bit n stands for kind n.
+using ObjKinds = quint16;
+/// Removes the kinds the settings hide from kinds.
+void ApplyHideMask(ObjKinds& kinds);
+
 /// The stored value when it exists, else the default.
 bool ReadRegBool(const ravel::RegistryKey& reg, const QString& name, bool defaultValue);
 

@@ -1,5 +1,6 @@
 #include "catalogs/explorer/TNewObj.h"
 #include "catalogs/explorer/TReLink.h"
+#include "catalogs/explorer/model/NewObjModel.h"
 #include "catalogs/explorer/TUnivSelector.h"
 #include "catalogs/explorer/TfEForm.h"
 #include "catalogs/explorer/TfNewObj.h"
@@ -215,7 +216,7 @@ void tst_Approval::kindsWithoutRelinkOrEditor() {
     QFETCH(int, relinkKind);
     QFETCH(QString, method);
     QCOMPARE(int(TfNewObj::RelinkKind(objId)), relinkKind);
-    QCOMPARE(TReLink::RelinkMethod(static_cast<quint8>(relinkKind)), method);
+    QCOMPARE(NewObjModel::relinkMethod(static_cast<quint8>(relinkKind)), method);
 }
 
 // The last business chosen is offered again next time; 0 or less is not stored.

@@ -1,4 +1,4 @@
-#include "catalogs/explorer/ExplorerModel.h"
+#include "catalogs/explorer/model/ExplorerModel.h"
 #include "common/Funcs.h"
 #include "core/model/OptionFlags.h"
 #include "core/TDM.h"
@@ -150,7 +150,7 @@ void tst_ExplorerModel::treeFollowsBusinessesAndMask() {
     QFETCH(int, shownMask);
     start(login);
     Options().HideWH = hideWarehouses;
-    ExplorerModel model;
+    ExplorerModel model(*m_dm);
     model.build(TSelectedObj{}, Value(business), Value(0), static_cast<ObjKinds>(mask),
                 func ? Value(func) : Value());
     QCOMPARE(treeLines(model), tree);
@@ -193,7 +193,7 @@ void tst_ExplorerModel::kindOpensOnlyWithItsRight() {
     QFETCH(int, page);
     start("user");
     revoke(Trade, revoked);
-    ExplorerModel model;
+    ExplorerModel model(*m_dm);
     model.build(TSelectedObj{}, Value(Trade), Value(0), EveryList, Value());
     const int node = model.kindNode(Value(Trade), static_cast<quint8>(kind));
     QCOMPARE(nodeOf(model, node), QStringLiteral("%1 of %2").arg(kind).arg(Trade));
@@ -212,7 +212,7 @@ void tst_ExplorerModel::kindOpensOnlyWithItsRight() {
 // marked read when the window never read it.
 void tst_ExplorerModel::listIsReadAgainOnlyForAnotherBusiness() {
     start("admin");
-    ExplorerModel model;
+    ExplorerModel model(*m_dm);
     model.build(TSelectedObj{}, Value(AllUserBusinesses), Value(0), 0x4 | 0x200, Value());
     const int tradeAccounts = model.kindNode(Value(Trade), 2);
     const int tradeRepr = model.kindNode(Value(Trade), 9);
@@ -288,7 +288,7 @@ void tst_ExplorerModel::preselectionFindsItsNode() {
     QFETCH(QString, node);
     QFETCH(qint64, group);
     start(login);
-    ExplorerModel model;
+    ExplorerModel model(*m_dm);
     // Representatives of counterparties show in the counterparty node.
     model.build(preselected(objType, Value(id)), Value(AllUserBusinesses), Value(0), EveryList | 0x80,
                 Value());
@@ -323,7 +323,7 @@ void tst_ExplorerModel::preselectedObjectGoesToItsKindOnly() {
     QFETCH(qint64, handed);
     QFETCH(bool, byRepresentative);
     start("admin");
-    ExplorerModel model;
+    ExplorerModel model(*m_dm);
     model.build(preselected(objType, Value(id)), Value(Trade), Value(0), EveryList | 0x80, Value());
     const ExplorerModel::NodeView view =
         model.choose(model.kindNode(Value(Trade), static_cast<quint8>(kind)));
@@ -355,7 +355,7 @@ void tst_ExplorerModel::chosenKindFollowsMaskAndRepresentatives() {
     QFETCH(int, kind);
     QFETCH(bool, selected);
     start("admin");
-    ExplorerModel model;
+    ExplorerModel model(*m_dm);
     model.build(TSelectedObj{}, Value(Trade), Value(0), static_cast<ObjKinds>(mask), Value());
     model.choose(model.kindNode(Value(Trade), static_cast<quint8>(node)));
     const quint8 chosen = model.selectedKind(representativesShown);
@@ -384,7 +384,7 @@ void tst_ExplorerModel::businessCaptionIsReadAgain() {
     for (int func : {1, 2})
         m_server->execute("INSERT INTO Usr_GroupRight (id_Group, id_Business, id_Func) VALUES (?, ?, ?)",
                           {server::DemoSeed::UserGroupId, Production, func});
-    ExplorerModel model;
+    ExplorerModel model(*m_dm);
     model.build(TSelectedObj{}, Value(AllUserBusinesses), Value(0), 0x4, Value());
     QCOMPARE(treeLines(model),
              (QStringList{"Бизнес: Торговый дом", "  Счета", "Бизнес: Производство", "  Счета"}));
@@ -412,7 +412,7 @@ void tst_ExplorerModel::refusedCaptionCallKeepsTheTree() {
         };
         reg.replaceMethod(def);
     });
-    ExplorerModel model;
+    ExplorerModel model(*m_dm);
     model.build(TSelectedObj{}, Value(AllUserBusinesses), Value(0), 0x4, Value());
     const QStringList before = treeLines(model);
     model.choose(0);

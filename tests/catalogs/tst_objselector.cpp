@@ -3,7 +3,7 @@
 #include "catalogs/counterparties/TfCntrAgentList.h"
 #include "catalogs/counterparties/TfReprList.h"
 #include "catalogs/explorer/TEForm.h"
-#include "catalogs/explorer/TEObj.h"
+#include "catalogs/explorer/model/TEObj.h"
 #include "catalogs/explorer/TUnivSelector.h"
 #include "catalogs/explorer/TfEForm.h"
 #include "catalogs/explorer/uFormApi_Obj.h"

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "core/model/TSelectedObj.h"
-#include "catalogs/explorer/TEObj.h"
+#include "catalogs/explorer/model/TEObj.h"
 #include "common/Names.h"
-#include "core/TDM.h"
+#include "core/model/DataModule.h"
+#include "core/model/OptionFlags.h"
+#include "core/model/TSelectedObj.h"
 
 #include <QList>
 #include <QVector>
@@ -11,7 +12,7 @@
 
 /// The explorer without its window: the tree of the user's businesses and object kinds, the chosen node,
 /// the page it shows and whether that page's list is read again, the rights that open a kind, and the
-/// server's answers that find the node of a preselected object. Server calls go to the data module's main
+/// server's answers that find the node of a preselected object. Server calls go to the session's main
 /// connection. TfEForm lays it out, owns the list frames and forwards.
 class ExplorerModel {
 public:
@@ -53,7 +54,7 @@ public:
         ravel::Value group;
     };
 
-    ExplorerModel() = default;
+    explicit ExplorerModel(DataModule& session) : m_session(session) {}
     ~ExplorerModel();
     ExplorerModel(const ExplorerModel&) = delete;
     ExplorerModel& operator=(const ExplorerModel&) = delete;
@@ -114,6 +115,7 @@ private:
     void addKindNodes(int parent, const ravel::Value& bsn);
     void clearBusinesses();
 
+    DataModule& m_session;
     QVector<Node> m_nodes;
     QList<TBsnObj*> m_bsnList; // owned
     int m_current = -1;

@@ -1,4 +1,4 @@
-#include "catalogs/explorer/TEObj.h"
+#include "catalogs/explorer/model/TEObj.h"
 
 QString KindNodeText(quint8 kind) {
     switch (kind) {

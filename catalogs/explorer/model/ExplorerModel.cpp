@@ -1,8 +1,8 @@
-#include "catalogs/explorer/ExplorerModel.h"
+#include "catalogs/explorer/model/ExplorerModel.h"
 
 #include "common/Funcs.h"
 #include "common/Names.h"
-#include "platform/net/SocketConnection.h"
+#include "platform/net/ServerConnection.h"
 
 using ravel::Value;
 
@@ -75,7 +75,7 @@ void ExplorerModel::build(const TSelectedObj& preselection, const Value& bsn, co
         addKindNodes(-1, bsn);
         return;
     }
-    DM->LoadBusinesses(m_bsnList, DM->id_User, func);
+    m_session.LoadBusinesses(m_bsnList, m_session.id_User, func);
     if (m_bsnList.size() == 1) {
         addKindNodes(-1, m_bsnList.first()->id);
         return;
@@ -103,7 +103,7 @@ bool ExplorerModel::mayView(quint8 kind, const Value& bsn) const {
     if (kind == 1)
         return true;
     for (int func : viewRights(kind)) {
-        if (DM->HasRight(func, bsn))
+        if (m_session.HasRight(func, bsn))
             return true;
     }
     return false;
@@ -203,7 +203,7 @@ ExplorerModel::Preselection ExplorerModel::locatePreselection() {
                                                         ravel::names::method::UNSel_ManufBsn};
         const quint8 kind = m_preselection.ObjType;
         QVector<Value> args{id, Value(), Value()};
-        if (DM->rsCA->call(methods[kind - 2], args).toInt() != 1)
+        if (m_session.rsCA->call(methods[kind - 2], args).toInt() != 1)
             break;
         found.kind = kind;
         found.business = args[1];
@@ -213,7 +213,7 @@ ExplorerModel::Preselection ExplorerModel::locatePreselection() {
         Value bsn = m_bsn;
         if (!isMinusOne(id)) {
             QVector<Value> args{id, Value(false), Value()};
-            bsn = DM->rsCA->call(ravel::names::method::UNSel_CABsn, args);
+            bsn = m_session.rsCA->call(ravel::names::method::UNSel_CABsn, args);
             found.group = args[2];
         }
         if (bsn.isNull() || isMinusOne(bsn))
@@ -225,13 +225,13 @@ ExplorerModel::Preselection ExplorerModel::locatePreselection() {
     case 7:
     case 9: {
         QVector<Value> args{id, Value(false), Value(), Value()};
-        found.business = DM->rsCA->call(ravel::names::method::UNSel_ReprBsn, args);
+        found.business = m_session.rsCA->call(ravel::names::method::UNSel_ReprBsn, args);
         found.kind = m_preselection.ObjType == 7 ? 5 : 9;
         break;
     }
     case 8: {
         QVector<Value> args{id};
-        found.business = DM->rsCA->call(ravel::names::method::UNSel_PL_GoodsInf, args);
+        found.business = m_session.rsCA->call(ravel::names::method::UNSel_PL_GoodsInf, args);
         found.kind = 8;
         break;
     }
@@ -265,7 +265,7 @@ Value ExplorerModel::selectedBusiness() const {
 
 QString ExplorerModel::selectedBusinessName() const {
     QString name;
-    DM->GetBsnName(selectedBusiness(), name);
+    m_session.GetBsnName(selectedBusiness(), name);
     return name;
 }
 
@@ -274,7 +274,7 @@ bool ExplorerModel::reloadBusinessName() {
     if (!obj || obj->Kind != 1)
         return false;
     QVector<Value> args{obj->ID, Value()};
-    if (DM->rsCA->call(ravel::names::method::BsnByID, args).toInt() != 1)
+    if (m_session.rsCA->call(ravel::names::method::BsnByID, args).toInt() != 1)
         return false;
     m_nodes[m_current].obj.Text = TxtBusinessNode + args[1].toString();
     return true;
