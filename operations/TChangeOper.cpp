@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 TChangeOper::TChangeOper(QWidget* parent)
-    : QDialog(parent), model(*DM->rsCA), fDataOld(new TfOperOldData), fDataNew(new TfOperOldData),
+    : QDialog(parent), model(*DM), fDataOld(new TfOperOldData), fDataNew(new TfOperOldData),
       btnOk(new QPushButton(OperTexts::BtnAccept)), btnCancel(new QPushButton(OperTexts::BtnReject)),
       btnClose(new QPushButton(OperTexts::BtnClose)) {
     setWindowTitle(OperTexts::CapChangeOper);

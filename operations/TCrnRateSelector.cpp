@@ -28,7 +28,7 @@ QDoubleSpinBox* rateEdit(QWidget* parent) {
 } // namespace
 
 TCrnRateSelector::TCrnRateSelector(QWidget* parent)
-    : QDialog(parent), model(*DM->rsCA), edOperCur(new QLineEdit(this)), edSysCur(new QLineEdit(this)),
+    : QDialog(parent), model(*DM), edOperCur(new QLineEdit(this)), edSysCur(new QLineEdit(this)),
       edOperRate(rateEdit(this)), edSysRate(rateEdit(this)),
       btnPasteOper(new QPushButton(OperTexts::CapPasteButton, this)),
       btnPasteSys(new QPushButton(OperTexts::CapPasteButton, this)),

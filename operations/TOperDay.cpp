@@ -30,7 +30,7 @@ QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
 
 } // namespace
 
-TOperDay::TOperDay(QWidget* parent) : QDialog(parent), m_model(*DM->rsCA) {
+TOperDay::TOperDay(QWidget* parent) : QDialog(parent), m_model(*DM) {
     setObjectName(QStringLiteral("TOperDay"));
     setWindowTitle(T::CapOperDay);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);

@@ -2,7 +2,7 @@
 
 #include "core/TDM.h"
 #include "operations/OperCloseCycle.h"
-#include "operations/model/OperStateService.h"
+#include "operations/model/OperCloseModel.h"
 #include "operations/model/OperTexts.h"
 #include "platform/ui/DialogService.h"
 
@@ -30,7 +30,7 @@ void TOperEditor::unvisa(TOperParamz params) {
                             this) != MessageButton::Yes)
         return;
     const int id = GetID_Oper();
-    if (!OperStateService(*DM->rsCA).unvisa(id)) {
+    if (OperCloseModel::delVisa(*DM, id).failed()) {
         DialogService::show(MessageKind::Error, OperTexts::CapUnvisaError, OperTexts::TxtUnvisaError,
                             MessageButton::Yes | MessageButton::No, MessageButton::None, this);
         return;

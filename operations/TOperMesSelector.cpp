@@ -12,8 +12,8 @@
 using namespace ravel;
 
 TOperMesSelector::TOperMesSelector(QWidget* parent)
-    : QDialog(parent), model(*DM->rsCA), grid(new DataGrid(this)),
-      btnOk(new QPushButton(OperTexts::BtnOk, this)), btnCancel(new QPushButton(OperTexts::BtnCancel, this)),
+    : QDialog(parent), model(*DM), grid(new DataGrid(this)), btnOk(new QPushButton(OperTexts::BtnOk, this)),
+      btnCancel(new QPushButton(OperTexts::BtnCancel, this)),
       btnClear(new QPushButton(OperTexts::CapClear, this)) {
     setWindowTitle(OperTexts::CapMesSelector);
     grid->setObjectName(QStringLiteral("grid"));

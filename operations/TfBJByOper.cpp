@@ -18,7 +18,7 @@ namespace {
 constexpr int ItemColumn = 2;
 } // namespace
 
-TfBJByOper::TfBJByOper(QWidget* parent) : QWidget(parent), model(*DM->rsCA) {
+TfBJByOper::TfBJByOper(QWidget* parent) : QWidget(parent), model(*DM) {
     setObjectName(QStringLiteral("fBJByOper1"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

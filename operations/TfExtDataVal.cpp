@@ -20,7 +20,7 @@ namespace {
 constexpr int TextLength = 100;
 } // namespace
 
-TfExtDataVal::TfExtDataVal(QWidget* parent) : QWidget(parent), model(*DM->rsCA) {
+TfExtDataVal::TfExtDataVal(QWidget* parent) : QWidget(parent), model(*DM) {
     setObjectName(QStringLiteral("fExtDataVal1"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -56,8 +56,7 @@ TfExtDataVal::TfExtDataVal(QWidget* parent) : QWidget(parent), model(*DM->rsCA) 
     grdExtData->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grdExtData, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { pmExtData->popup(grdExtData->mapToGlobal(at)); });
-    m_reset =
-        connect(&model.cdsExtData, &ravel::ClientDataSet::dataReset, this, [this] { updateActions(); });
+    m_reset = connect(&model.cdsExtData, &ravel::ClientDataSet::dataReset, this, [this] { updateActions(); });
     if (parent)
         LoadGridLayout(grdExtData, layoutKey());
     updateActions();
@@ -87,8 +86,7 @@ void TfExtDataVal::showModel(OperExtDataModel& shown) {
     disconnect(m_reset);
     m_model = &shown;
     grdExtData->setDataSet(&shown.cdsExtData);
-    m_reset =
-        connect(&shown.cdsExtData, &ravel::ClientDataSet::dataReset, this, [this] { updateActions(); });
+    m_reset = connect(&shown.cdsExtData, &ravel::ClientDataSet::dataReset, this, [this] { updateActions(); });
     updateActions();
 }
 

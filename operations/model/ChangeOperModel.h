@@ -1,13 +1,14 @@
 #pragma once
 
+#include "core/model/DataModule.h"
 #include "operations/model/OperOldDataModel.h"
 
 /// An operation and its pending revision, side by side, without a window; accepting or rejecting the
 /// revision is the server's ("OP_DoOk", "OP_DoCancel").
 class ChangeOperModel {
 public:
-    explicit ChangeOperModel(ravel::ServerConnection& connection)
-        : fDataOld(connection), fDataNew(connection), m_connection(connection) {}
+    explicit ChangeOperModel(DataModule& session)
+        : fDataOld(*session.rsCA), fDataNew(*session.rsCA), m_connection(*session.rsCA) {}
 
     /// Remembers the operation, loads it and its pending revision (-1 when there is none).
     void InitChangeOper(int id_Oper);

@@ -1,6 +1,7 @@
 #include "operations/model/CrnRateModel.h"
 
 #include "common/Names.h"
+#include "core/model/DataModule.h"
 #include "operations/model/OperTexts.h"
 #include "platform/data/Field.h"
 #include "platform/data/NumberParser.h"
@@ -8,8 +9,8 @@
 
 using namespace ravel;
 
-CrnRateModel::CrnRateModel(ServerConnection& connection) {
-    cdsCur.setProvider(&connection, names::provider::dsCur2);
+CrnRateModel::CrnRateModel(DataModule& session) {
+    cdsCur.setProvider(session.rsCA, names::provider::dsCur2);
 }
 
 void CrnRateModel::open(const Value& business) {

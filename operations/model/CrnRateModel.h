@@ -2,9 +2,7 @@
 
 #include "platform/data/ClientDataSet.h"
 
-namespace ravel {
-class ServerConnection;
-}
+class DataModule;
 
 /// One side of the rates chooser: the currency as the list holds it.
 struct CrnRateSide {
@@ -17,7 +15,7 @@ struct CrnRateSide {
 /// The two rates of an operation in two currencies ("dsCur2"), without a window.
 class CrnRateModel {
 public:
-    explicit CrnRateModel(ravel::ServerConnection& connection);
+    explicit CrnRateModel(DataModule& session);
     /// The business's currencies available for payments.
     void open(const ravel::Value& business);
     CrnRateSide side(const ravel::Value& id_Currency);

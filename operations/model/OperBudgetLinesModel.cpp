@@ -1,6 +1,7 @@
 #include "operations/model/OperBudgetLinesModel.h"
 
 #include "common/Names.h"
+#include "core/model/DataModule.h"
 #include "core/model/ServerTrans.h"
 #include "operations/model/OperFields.h"
 #include "operations/model/OperTexts.h"
@@ -23,6 +24,8 @@ const QString FOper = QStringLiteral("id_Oper");
 OperBudgetLinesModel::OperBudgetLinesModel(ravel::ServerConnection& connection) {
     cdsBJ_ByOper.setProvider(&connection, names::provider::dsBJ_ByOper);
 }
+
+OperBudgetLinesModel::OperBudgetLinesModel(DataModule& session) : OperBudgetLinesModel(*session.rsCA) {}
 
 void OperBudgetLinesModel::Load(qint64 oper, qint64 business, qint64 oldOper) {
     m_oper = oper;

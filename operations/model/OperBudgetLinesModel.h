@@ -2,6 +2,7 @@
 
 #include "platform/data/ClientDataSet.h"
 
+class DataModule;
 namespace ravel {
 class ServerConnection;
 }
@@ -12,6 +13,8 @@ class ServerConnection;
 class OperBudgetLinesModel {
 public:
     explicit OperBudgetLinesModel(ravel::ServerConnection& connection);
+    /// Over the session's main connection.
+    explicit OperBudgetLinesModel(DataModule& session);
     OperBudgetLinesModel(const OperBudgetLinesModel&) = delete;
     OperBudgetLinesModel& operator=(const OperBudgetLinesModel&) = delete;
 

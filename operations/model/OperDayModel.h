@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/DataModule.h"
 #include "platform/data/Value.h"
 
 #include <QDate>
@@ -13,7 +14,7 @@ class ServerConnection;
 /// transitions. The server decides every transition; a refusal changes nothing here.
 class OperDayModel {
 public:
-    explicit OperDayModel(ravel::ServerConnection& connection) : m_connection(connection) {}
+    explicit OperDayModel(DataModule& session) : m_connection(*session.rsCA) {}
 
     /// What the dialog shows for the state last read.
     struct State {

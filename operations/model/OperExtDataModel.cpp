@@ -1,6 +1,7 @@
 #include "operations/model/OperExtDataModel.h"
 
 #include "common/Names.h"
+#include "core/model/DataModule.h"
 #include "operations/model/OperTexts.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
@@ -54,6 +55,8 @@ OperExtDataModel::OperExtDataModel(ravel::ServerConnection& connection) {
         ds.fieldByName(ValueTextField)->setValue(Value(text));
     };
 }
+
+OperExtDataModel::OperExtDataModel(DataModule& session) : OperExtDataModel(*session.rsCA) {}
 
 void OperExtDataModel::LoadExtDataVal(const Value& oper, const Value& business) {
     if (!business.isNull() && Value::sameValue(business, m_business))

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVector>
 
+class DataModule;
 namespace ravel {
 class ServerConnection;
 }
@@ -20,6 +21,8 @@ public:
     static inline const QString ValueTextField = QStringLiteral("ValueText");
 
     explicit OperExtDataModel(ravel::ServerConnection& connection);
+    /// Over the session's main connection.
+    explicit OperExtDataModel(DataModule& session);
     OperExtDataModel(const OperExtDataModel&) = delete;
     OperExtDataModel& operator=(const OperExtDataModel&) = delete;
 

@@ -1,14 +1,15 @@
 #include "operations/model/OperMeasureModel.h"
 
 #include "common/Names.h"
+#include "core/model/DataModule.h"
 #include "operations/model/OperTexts.h"
 #include "platform/data/Field.h"
 #include "platform/net/ServerConnection.h"
 
 using namespace ravel;
 
-OperMeasureModel::OperMeasureModel(ServerConnection& connection) {
-    cdsWMes.setProvider(&connection, names::provider::dsWMes);
+OperMeasureModel::OperMeasureModel(DataModule& session) {
+    cdsWMes.setProvider(session.rsCA, names::provider::dsWMes);
 }
 
 void OperMeasureModel::open(const Value& id_Goods, const Value& id_Measure) {

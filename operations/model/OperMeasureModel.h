@@ -2,9 +2,7 @@
 
 #include "platform/data/ClientDataSet.h"
 
-namespace ravel {
-class ServerConnection;
-}
+class DataModule;
 
 /// What a measure choice hands back to the line.
 struct MeasureChoice {
@@ -16,7 +14,7 @@ struct MeasureChoice {
 /// The measures a ware line may take ("dsWMes"), without a window.
 class OperMeasureModel {
 public:
-    explicit OperMeasureModel(ravel::ServerConnection& connection);
+    explicit OperMeasureModel(DataModule& session);
     /// Opens the ware's measures with the cursor on the current measure.
     void open(const ravel::Value& id_Goods, const ravel::Value& id_Measure);
     /// The current row as a choice: a measure without a base counts 1 whatever its coefficient says.

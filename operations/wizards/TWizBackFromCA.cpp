@@ -1,7 +1,7 @@
 #include "operations/wizards/TWizBackFromCA.h"
 
 #include "operations/wizards/TfWizBackFromCA.h"
-#include "operations/wizards/WizTexts.h"
+#include "operations/wizards/model/WizTexts.h"
 
 #include <QVBoxLayout>
 

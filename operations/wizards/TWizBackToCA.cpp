@@ -1,7 +1,7 @@
 #include "operations/wizards/TWizBackToCA.h"
 
 #include "operations/wizards/TfWizBackToCA.h"
-#include "operations/wizards/WizTexts.h"
+#include "operations/wizards/model/WizTexts.h"
 
 #include <QVBoxLayout>
 

@@ -2,7 +2,7 @@
 
 #include "core/KeptPlacement.h"
 #include "operations/model/OperTexts.h"
-#include "operations/wizards/WizTexts.h"
+#include "operations/wizards/model/WizTexts.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowMessage.h"

@@ -1,7 +1,7 @@
 #include "operations/wizards/TWizReVal.h"
 
 #include "operations/wizards/TfWizReVal.h"
-#include "operations/wizards/WizTexts.h"
+#include "operations/wizards/model/WizTexts.h"
 
 #include <QVBoxLayout>
 

@@ -3,9 +3,9 @@
 #include "catalogs/currencies/TfCurSelector.h"
 #include "core/InputBoxes.h"
 #include "operations/model/OperTexts.h"
-#include "operations/wizards/WizBackModel.h"
 #include "operations/wizards/WizLineDelegate.h"
-#include "operations/wizards/WizTexts.h"
+#include "operations/wizards/model/WizBackModel.h"
+#include "operations/wizards/model/WizTexts.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
@@ -92,7 +92,8 @@ void TfWizBack::buildGrid() {
     aDelWare = bar->addAction(OperTexts::ActDelWare, this, &TfWizBack::aDelWareExecute);
     aDelWare->setObjectName(QStringLiteral("aDelWare"));
     bar->addSeparator();
-    aCalcAmount = bar->addAction(QStringLiteral("Посчитать количество"), this, &TfWizBack::aCalcAmountExecute);
+    aCalcAmount =
+        bar->addAction(QStringLiteral("Посчитать количество"), this, &TfWizBack::aCalcAmountExecute);
     aCalcAmount->setObjectName(QStringLiteral("aCalcAmount"));
     // Kept for the menus; the sums follow the quantities by themselves.
     aCalcSys = new QAction(QStringLiteral("Рассчитать сумму зачета"), this);

@@ -1,6 +1,7 @@
 #include "operations/wizards/TfWizBackFromCA.h"
 
 #include "catalogs/explorer/uFormApi_Obj.h"
+#include "core/TDM.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WaitCursor.h"
@@ -9,7 +10,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-TfWizBackFromCA::TfWizBackFromCA(QWidget* parent) : TfWizBack(parent) {
+TfWizBackFromCA::TfWizBackFromCA(QWidget* parent) : TfWizBack(parent), m_model(*DM) {
     setup(m_model);
     setObjectName(QStringLiteral("fWizBackFromCA1"));
     BitBtn1 = new QToolButton(this);

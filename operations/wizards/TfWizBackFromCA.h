@@ -1,7 +1,7 @@
 #pragma once
 
 #include "operations/wizards/TfWizBack.h"
-#include "operations/wizards/WizBackFromCAModel.h"
+#include "operations/wizards/model/WizBackFromCAModel.h"
 
 class QToolButton;
 

@@ -2,8 +2,9 @@
 
 #include "catalogs/currencies/TfCurSelector.h"
 #include "catalogs/explorer/uFormApi_Obj.h"
+#include "core/TDM.h"
 #include "operations/model/OperTexts.h"
-#include "operations/wizards/WizTexts.h"
+#include "operations/wizards/model/WizTexts.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QGridLayout>
@@ -15,7 +16,7 @@
 using ravel::WaitCursor;
 namespace T = WizTexts;
 
-TfWizBackToCA::TfWizBackToCA(QWidget* parent) : TfWizBack(parent) {
+TfWizBackToCA::TfWizBackToCA(QWidget* parent) : TfWizBack(parent), m_model(*DM) {
     setup(m_model);
     setObjectName(QStringLiteral("fWizBackToCA1"));
     auto* box = new QGroupBox(T::GrpReValOpers, this);
@@ -54,8 +55,8 @@ void TfWizBackToCA::showRepr() {
 
 void TfWizBackToCA::BitBtn4Click() {
     TSelectedObj repr = m_model.FRepr;
-    if (!SelectUnivObject(window(), static_cast<int>(m_model.headerInt("id_business")), repr, ravel::Value(-1),
-                          128))
+    if (!SelectUnivObject(window(), static_cast<int>(m_model.headerInt("id_business")), repr,
+                          ravel::Value(-1), 128))
         return;
     m_model.FRepr = repr;
     showRepr();

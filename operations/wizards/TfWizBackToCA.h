@@ -1,7 +1,7 @@
 #pragma once
 
 #include "operations/wizards/TfWizBack.h"
-#include "operations/wizards/WizBackToCAModel.h"
+#include "operations/wizards/model/WizBackToCAModel.h"
 
 class QToolButton;
 

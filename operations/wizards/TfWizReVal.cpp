@@ -2,9 +2,10 @@
 
 #include "catalogs/explorer/uFormApi_Obj.h"
 #include "core/InputBoxes.h"
+#include "core/TDM.h"
 #include "operations/model/OperTexts.h"
 #include "operations/wizards/WizLineDelegate.h"
-#include "operations/wizards/WizTexts.h"
+#include "operations/wizards/model/WizTexts.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
@@ -42,7 +43,7 @@ QToolButton* dotsButton(QWidget* parent, const char* name) {
 
 } // namespace
 
-TfWizReVal::TfWizReVal(QWidget* parent) : QWidget(parent) {
+TfWizReVal::TfWizReVal(QWidget* parent) : QWidget(parent), m_model(*DM) {
     setObjectName(QStringLiteral("fWizReVal1"));
     auto* outer = new QVBoxLayout(this);
     auto* top = new QGroupBox(T::GrpReValOpers, this);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operations/wizards/WizReValModel.h"
+#include "operations/wizards/model/WizReValModel.h"
 
 #include <QWidget>
 

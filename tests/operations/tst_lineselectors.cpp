@@ -74,7 +74,7 @@ void tst_LineSelectors::measureChoiceCountsItsBase() {
     QFETCH(QString, shortName);
     QFETCH(double, koef);
     m_server->exec("UPDATE PL_Measure SET Koef = 5 WHERE id_Measure = 1");
-    OperMeasureModel model(*DM->rsCA);
+    OperMeasureModel model(*DM);
     model.open(Value(ware), Value(measure));
     const MeasureChoice c = model.current();
     QCOMPARE(c.id_Measure.toInt(), measure);
@@ -129,7 +129,7 @@ void tst_LineSelectors::ratesPerUnit() {
     QFETCH(bool, found);
     QFETCH(double, rate);
     QFETCH(bool, editable);
-    CrnRateModel model(*DM->rsCA);
+    CrnRateModel model(*DM);
     model.open(Value(server::DemoSeed::TradeBusinessId));
     const CrnRateSide side = model.side(currency);
     QCOMPARE(side.found, found);

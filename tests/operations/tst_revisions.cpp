@@ -121,7 +121,7 @@ void tst_Revisions::revisionAcceptedAndRejected() {
     QFETCH(bool, accept);
     QFETCH(QString, comment);
     const qint64 rev = addRevision();
-    ChangeOperModel model(*DM->rsCA);
+    ChangeOperModel model(*DM);
     model.InitChangeOper(4);
     QCOMPARE(model.idOper(), 4);
     QCOMPARE(model.idRevision(), int(rev));

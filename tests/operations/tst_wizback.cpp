@@ -1,9 +1,10 @@
+#include "operations/model/OperTexts.h"
 #include "operations/wizards/TWizBackFromCA.h"
 #include "operations/wizards/TWizBackToCA.h"
 #include "operations/wizards/TfWizBackFromCA.h"
 #include "operations/wizards/TfWizBackToCA.h"
-#include "operations/wizards/WizOper.h"
-#include "operations/wizards/WizTexts.h"
+#include "operations/wizards/model/WizOper.h"
+#include "operations/wizards/model/WizTexts.h"
 #include "operations/wizards/uFormApi_Wiz.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
@@ -11,7 +12,6 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/operations/WizFixture.h"
-#include "operations/model/OperTexts.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,8 +54,9 @@ qint64 tst_WizBack::receiveJuice() {
     h.id_Warehouse = Value(Fx::Warehouse);
     h.Id_CurrencyInv = Value(Fx::Rub);
     h.OpComment = QStringLiteral("Закупка сока");
-    const qint64 id = WizOper::addHeader(h, QStringLiteral("header"));
-    WizOper::addLine(id, Value(Fx::Juice), Value(99), 10, 110, Value(), false, QStringLiteral("line"));
+    const WizOper oper(*DM);
+    const qint64 id = oper.addHeader(h, QStringLiteral("header"));
+    oper.addLine(id, Value(Fx::Juice), Value(99), 10, 110, Value(), false, QStringLiteral("line"));
     return id;
 }
 

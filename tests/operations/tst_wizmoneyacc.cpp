@@ -1,16 +1,16 @@
-#include "catalogs/places/TAccsFrame.h"
-#include "catalogs/currencies/TfCurSelector.h"
 #include "catalogs/base/TfGroupTree.h"
+#include "catalogs/currencies/TfCurSelector.h"
+#include "catalogs/places/TAccsFrame.h"
 #include "core/TfBsnSelector.h"
 #include "core/model/TParamBlnc.h"
 #include "core/model/TSelectedObj.h"
-#include "operations/wizards/money/MoneyWizTexts.h"
+#include "operations/model/OperTexts.h"
+#include "operations/wizards/model/MoneyWizTexts.h"
+#include "operations/wizards/model/WizTexts.h"
 #include "operations/wizards/money/TWizNoDeptAcc.h"
 #include "operations/wizards/money/uFormApi_WizMoney.h"
 #include "platform/data/ClientDataSet.h"
 #include "tests/operations/WizMoneyFixture.h"
-#include "operations/model/OperTexts.h"
-#include "operations/wizards/WizTexts.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,15 +2,15 @@
 #include "catalogs/counterparties/TfCaNavigator.h"
 #include "catalogs/counterparties/TfCntrAgentList.h"
 #include "catalogs/currencies/TfCurSelector.h"
-#include "core/model/TParamBlnc.h"
 #include "core/TfBsnSelector.h"
-#include "operations/wizards/money/MoneyWizTexts.h"
+#include "core/model/TParamBlnc.h"
+#include "operations/model/OperTexts.h"
+#include "operations/wizards/model/MoneyWizTexts.h"
+#include "operations/wizards/model/WizTexts.h"
 #include "operations/wizards/money/TWizNoDeptCA.h"
 #include "operations/wizards/money/uFormApi_WizMoney.h"
 #include "platform/data/ClientDataSet.h"
 #include "tests/operations/WizMoneyFixture.h"
-#include "operations/model/OperTexts.h"
-#include "operations/wizards/WizTexts.h"
 
 #include <QAction>
 #include <QPushButton>

@@ -3,15 +3,15 @@
 #include "core/TfBsnSelector.h"
 #include "core/model/TParamBlnc.h"
 #include "core/model/TSelectedObj.h"
-#include "operations/wizards/WizOper.h"
-#include "operations/wizards/WizTexts.h"
-#include "operations/wizards/money/MoneyWizTexts.h"
+#include "operations/model/OperTexts.h"
+#include "operations/wizards/model/MoneyWizTexts.h"
+#include "operations/wizards/model/WizOper.h"
+#include "operations/wizards/model/WizTexts.h"
 #include "operations/wizards/money/TWizReplaceWare.h"
 #include "operations/wizards/money/uFormApi_WizMoney.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/operations/WizFixture.h"
-#include "operations/model/OperTexts.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -144,8 +144,9 @@ void tst_WizMoneyWare::refusedLineLeavesNothingAndTheWindowOpen() {
     h.id_Repr = Value(Fx::Buyer);
     h.id_Warehouse = Value(Fx::Warehouse);
     h.OpComment = QStringLiteral("Резерв сахара");
-    const qint64 reserve = WizOper::addHeader(h, QStringLiteral("reserve"));
-    WizOper::addLine(reserve, Value(Fx::Sugar), Value(), 10, 60, Value(), false, QStringLiteral("reserve"));
+    const WizOper oper(*DM);
+    const qint64 reserve = oper.addHeader(h, QStringLiteral("reserve"));
+    oper.addLine(reserve, Value(Fx::Sugar), Value(), 10, 60, Value(), false, QStringLiteral("reserve"));
     const Fx::Stock sugar = m_fx.stock(Fx::Sugar);
     const Fx::Stock flour = m_fx.stock(Fx::Flour);
     const qint64 opers = m_fx.operCount();

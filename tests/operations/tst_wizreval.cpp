@@ -1,6 +1,7 @@
+#include "operations/model/OperTexts.h"
 #include "operations/wizards/TWizReVal.h"
 #include "operations/wizards/TfWizReVal.h"
-#include "operations/wizards/WizTexts.h"
+#include "operations/wizards/model/WizTexts.h"
 #include "operations/wizards/uFormApi_Wiz.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
@@ -8,7 +9,6 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/operations/WizFixture.h"
-#include "operations/model/OperTexts.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -229,10 +229,11 @@ void tst_WizReVal::closeQuestion_data() {
     QTest::addColumn<int>("written");
     QTest::addColumn<QString>("secondBox");
     QTest::newRow("yes saves valid data") << MessageButton::Yes << Data::Valid << true << 3 << QString();
-    QTest::newRow("yes checks invalid data") << MessageButton::Yes << Data::Invalid << false << 0
-                                             << T::TxtPriceUnchanged;
+    QTest::newRow("yes checks invalid data")
+        << MessageButton::Yes << Data::Invalid << false << 0 << T::TxtPriceUnchanged;
     QTest::newRow("no closes without saving") << MessageButton::No << Data::Valid << true << 0 << QString();
-    QTest::newRow("cancel keeps the window") << MessageButton::Cancel << Data::Valid << false << 0 << QString();
+    QTest::newRow("cancel keeps the window")
+        << MessageButton::Cancel << Data::Valid << false << 0 << QString();
 }
 
 // "Отмена" asks "Сохранить данные?" (Yes, No, Cancel; Cancel the default); each answer and what follows.

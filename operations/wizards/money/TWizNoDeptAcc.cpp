@@ -1,13 +1,14 @@
 #include "operations/wizards/money/TWizNoDeptAcc.h"
 
-#include "catalogs/places/TAccsFrame.h"
-#include "catalogs/currencies/TfCurSelector.h"
 #include "catalogs/base/TfGroupTree.h"
+#include "catalogs/currencies/TfCurSelector.h"
 #include "catalogs/explorer/uFormApi_Obj.h"
+#include "catalogs/places/TAccsFrame.h"
+#include "core/TDM.h"
 #include "core/TfBsnSelector.h"
 #include "core/model/TSelectedObj.h"
 #include "operations/model/OperTexts.h"
-#include "operations/wizards/money/MoneyWizTexts.h"
+#include "operations/wizards/model/MoneyWizTexts.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
@@ -23,8 +24,7 @@
 namespace T = MoneyWizTexts;
 using ravel::Value;
 
-TWizNoDeptAcc::TWizNoDeptAcc()
-    : TWizListWindow(T::CapNoDeptAcc, T::GrpChosenAccs) {
+TWizNoDeptAcc::TWizNoDeptAcc() : TWizListWindow(T::CapNoDeptAcc, T::GrpChosenAccs), model(*DM) {
     setChosenList(model.chosen);
     fBsnSelector1 = new TfBsnSelector(gbSource);
     fBsnSelector1->SetUID(Value());

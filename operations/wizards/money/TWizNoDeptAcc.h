@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operations/wizards/money/NoDeptAccModel.h"
+#include "operations/wizards/model/NoDeptAccModel.h"
 #include "operations/wizards/money/TWizListWindow.h"
 
 class QCheckBox;

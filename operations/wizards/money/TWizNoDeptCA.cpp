@@ -6,9 +6,9 @@
 #include "catalogs/currencies/TfCurSelector.h"
 #include "common/Names.h"
 #include "core/TDM.h"
-#include "core/model/TParamBlnc.h"
 #include "core/TfBsnSelector.h"
-#include "operations/wizards/money/MoneyWizTexts.h"
+#include "core/model/TParamBlnc.h"
+#include "operations/wizards/model/MoneyWizTexts.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/ui/DataGrid.h"
@@ -20,8 +20,7 @@
 namespace T = MoneyWizTexts;
 using ravel::Value;
 
-TWizNoDeptCA::TWizNoDeptCA()
-    : TWizListWindow(T::CapNoDeptCA, T::GrpChosenCA) {
+TWizNoDeptCA::TWizNoDeptCA() : TWizListWindow(T::CapNoDeptCA, T::GrpChosenCA), model(*DM) {
     setChosenList(model.chosen);
     fBsnSelector1 = new TfBsnSelector(gbSource);
     fBsnSelector1->SetUID(Value());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operations/wizards/money/NoDeptCAModel.h"
+#include "operations/wizards/model/NoDeptCAModel.h"
 #include "operations/wizards/money/TWizListWindow.h"
 
 struct TParamBlnc;

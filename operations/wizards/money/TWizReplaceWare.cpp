@@ -1,13 +1,14 @@
 #include "operations/wizards/money/TWizReplaceWare.h"
 
+#include "catalogs/explorer/uFormApi_Obj.h"
 #include "catalogs/wares/TfTreeChItem.h"
 #include "catalogs/wares/TfWare.h"
 #include "catalogs/wares/TfWareCtgTree.h"
-#include "catalogs/explorer/uFormApi_Obj.h"
+#include "core/TDM.h"
 #include "core/TfBsnSelector.h"
 #include "core/model/TSelectedObj.h"
 #include "operations/model/OperTexts.h"
-#include "operations/wizards/money/MoneyWizTexts.h"
+#include "operations/wizards/model/MoneyWizTexts.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
@@ -33,7 +34,7 @@ using ravel::MessageButton;
 using ravel::Value;
 
 TWizReplaceWare::TWizReplaceWare(QObject* owner)
-    : TWizListWindow(T::CapReplaceWare, T::GrpChosenWares, owner) {
+    : TWizListWindow(T::CapReplaceWare, T::GrpChosenWares, owner), model(*DM) {
     setChosenList(model.chosen);
     auto* top = new QHBoxLayout;
     fBsnSelector1 = new TfBsnSelector(gbSource);

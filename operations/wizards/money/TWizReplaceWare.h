@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operations/wizards/money/ReplaceWareModel.h"
+#include "operations/wizards/model/ReplaceWareModel.h"
 #include "operations/wizards/money/TWizListWindow.h"
 
 class QComboBox;

@@ -1,22 +1,22 @@
-#include "operations/wizards/money/ReplaceWareModel.h"
+#include "operations/wizards/model/ReplaceWareModel.h"
 
 #include "common/Names.h"
 #include "common/OperKinds.h"
-#include "core/TDM.h"
+#include "core/model/DataModule.h"
 #include "core/model/ServerTrans.h"
 #include "core/model/TSelectedObj.h"
 #include "operations/model/OperTexts.h"
-#include "operations/wizards/WizOper.h"
-#include "operations/wizards/WizTexts.h"
-#include "operations/wizards/money/MoneyWizTexts.h"
+#include "operations/wizards/model/MoneyWizTexts.h"
+#include "operations/wizards/model/WizOper.h"
+#include "operations/wizards/model/WizTexts.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
-#include "platform/net/SocketConnection.h"
+#include "platform/net/ServerConnection.h"
 
 #include <QHash>
 #include <QStringList>
 
-namespace T = MoneyWizTexts;
+namespace MT = MoneyWizTexts;
 namespace names = ravel::names;
 using ravel::Value;
 
@@ -29,13 +29,14 @@ struct Stock {
 
 // The stock and average price of every ware at the warehouse in one request; a ware the server does not
 // answer for (another business's, or one the user may not use) fails the lookup.
-QHash<qint64, Stock> stocksAt(const QVector<qint64>& wares, const Value& warehouse) {
+QHash<qint64, Stock> stocksAt(ravel::ServerConnection* connection, const QVector<qint64>& wares,
+                              const Value& warehouse) {
     QStringList ids;
     ids.reserve(wares.size());
     for (qint64 w : wares)
         ids << QString::number(w);
     ravel::ClientDataSet ds;
-    ds.setProvider(DM->rsCA, names::provider::dsWareDefPrices);
+    ds.setProvider(connection, names::provider::dsWareDefPrices);
     ds.setParam(QStringLiteral("@id_Warehouse"), warehouse);
     ds.setParam(QStringLiteral("@id_GoodsList"), Value(ids.join(QLatin1Char(','))));
     ds.open();
@@ -48,17 +49,15 @@ QHash<qint64, Stock> stocksAt(const QVector<qint64>& wares, const Value& warehou
                    {amount->value().toDouble(), price->value().isNull() ? 0.0 : price->value().toDouble()});
     for (qint64 w : wares)
         if (!out.contains(w))
-            throw ravel::Error(T::TxtStockFailed);
+            throw ravel::Error(MT::TxtStockFailed);
     return out;
 }
 
 } // namespace
 
-ReplaceWareModel::ReplaceWareModel() {
-    if (DM) {
-        cdsCtg_GetGoods.setProvider(DM->rsCA, names::provider::dsCtg_GetGoods);
-        cdsGoods.setProvider(DM->rsCA, names::provider::dsGoods);
-    }
+ReplaceWareModel::ReplaceWareModel(DataModule& session) : m_session(session), m_oper(session) {
+    cdsCtg_GetGoods.setProvider(session.rsCA, names::provider::dsCtg_GetGoods);
+    cdsGoods.setProvider(session.rsCA, names::provider::dsGoods);
 }
 
 bool ReplaceWareModel::setBusiness(const Value& business) {
@@ -100,11 +99,11 @@ void ReplaceWareModel::AddCategory(qint64 category) {
 
 ModelCheck ReplaceWareModel::Validate() const {
     if (m_srcName.trimmed().isEmpty())
-        return ModelCheck::fail(OperTexts::CapNotAll, T::TxtNoSource, QStringLiteral("source"));
+        return ModelCheck::fail(OperTexts::CapNotAll, MT::TxtNoSource, QStringLiteral("source"));
     if (m_dstName.trimmed().isEmpty())
-        return ModelCheck::fail(OperTexts::CapNotAll, T::TxtNoTarget, QStringLiteral("destination"));
+        return ModelCheck::fail(OperTexts::CapNotAll, MT::TxtNoTarget, QStringLiteral("destination"));
     if (!m_dstWH.isNull() && m_srcWH.toInt() == m_dstWH.toInt())
-        return ModelCheck::fail(T::CapError, T::TxtSameWarehouse, QStringLiteral("destination"));
+        return ModelCheck::fail(MT::CapError, MT::TxtSameWarehouse, QStringLiteral("destination"));
     if (m_mode == ChosenWares && chosen.isEmpty())
         return ModelCheck::fail(OperTexts::CapNotAll, OperTexts::TxtNoWares, QStringLiteral("chosen"));
     return ModelCheck::ok();
@@ -112,8 +111,8 @@ ModelCheck ReplaceWareModel::Validate() const {
 
 QString ReplaceWareModel::confirmText(const QString& businessName) const {
     if (m_mode == AllWares)
-        return T::AskAllWares + businessName + QLatin1Char('?');
-    return MoneyWizTexts::AskAccsHead + QString::number(chosen.count()) + T::AskWaresTail;
+        return MT::AskAllWares + businessName + QLatin1Char('?');
+    return MoneyWizTexts::AskAccsHead + QString::number(chosen.count()) + MT::AskWaresTail;
 }
 
 QVector<qint64> ReplaceWareModel::wareIds() {
@@ -136,45 +135,45 @@ QVector<qint64> ReplaceWareModel::wareIds() {
 }
 
 ReplaceWareModel::Result ReplaceWareModel::Generate(const Progress& progress) {
-    if (!DM || !DM->rsCA)
-        throw ravel::Error(T::TxtOperRefused);
+    if (!m_session.rsCA)
+        throw ravel::Error(MT::TxtOperRefused);
     const QVector<qint64> wares = wareIds();
     // The stock is read inside the transaction that moves it.
-    ServerTransGuard trans(DM->rsCA);
-    const QHash<qint64, Stock> stocks = stocksAt(wares, m_srcWH);
+    ServerTransGuard trans(m_session.rsCA);
+    const QHash<qint64, Stock> stocks = stocksAt(m_session.rsCA, wares, m_srcWH);
     QVector<qint64> moving;
     for (qint64 w : wares)
         if (stocks.value(w).amount > 0)
             moving.append(w);
     // A transfer of nothing writes nothing.
     if (moving.isEmpty())
-        throw ravel::Error(T::TxtNothingToMove);
+        throw ravel::Error(MT::TxtNothingToMove);
 
     WizHeader h;
     h.OperVid = ravel::operkind::Ware;
     h.id_business = m_business;
-    h.Id_CurrencyOper = DM->rsCA->call(names::method::GetBsnCur, {m_business});
+    h.Id_CurrencyOper = m_session.rsCA->call(names::method::GetBsnCur, {m_business});
     h.PriceOper = Value();
     h.id_Repr = m_dstRepr;
     h.id_Warehouse = m_srcWH;
     h.id_Warehouse_Ext = m_dstWH;
     h.id_Manufact = m_dstManufact;
-    h.OpComment = T::CommentTransfer;
+    h.OpComment = MT::CommentTransfer;
     Result result;
-    result.id = WizOper::addHeader(h, T::TxtHeaderRefused);
+    result.id = m_oper.addHeader(h, MT::TxtHeaderRefused);
     for (int n = 0; n < moving.size(); ++n) {
         if (progress)
-            progress(T::PrgTransfer, n + 1, moving.size());
+            progress(MT::PrgTransfer, n + 1, moving.size());
         const qint64 ware = moving[n];
         const Stock s = stocks.value(ware);
         QVector<Value> measure{Value(ware), Value(), Value()};
-        DM->rsCA->call(names::method::PL_WareMeasureGet, measure);
-        WizOper::addLine(result.id, Value(ware), measure[1], s.amount, s.price, Value(), true,
-                         WizTexts::TxtBackLinesError);
+        m_session.rsCA->call(names::method::PL_WareMeasureGet, measure);
+        m_oper.addLine(result.id, Value(ware), measure[1], s.amount, s.price, Value(), true,
+                       WizTexts::TxtBackLinesError);
         ++result.moved;
     }
     // The visa last: a visaed operation takes no more lines.
-    WizOper::visa(result.id, T::TxtVisaFailed);
+    m_oper.visa(result.id, MT::TxtVisaFailed);
     trans.Commit();
     return result;
 }

@@ -1,26 +1,20 @@
-#include "operations/wizards/WizOper.h"
+#include "operations/wizards/model/WizOper.h"
 
 #include "common/Names.h"
 #include "common/OperHeaderFields.h"
-#include "core/TDM.h"
+#include "core/model/DataModule.h"
 #include "operations/model/OperStateService.h"
 #include "operations/model/SaveOperRecord.h"
-#include "operations/wizards/WizTexts.h"
+#include "operations/wizards/model/WizTexts.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
-#include "platform/net/SocketConnection.h"
+#include "platform/net/ServerConnection.h"
 
 namespace names = ravel::names;
 using ravel::Value;
 
 namespace {
-
-ravel::ServerConnection* connection() {
-    if (!DM || !DM->rsCA)
-        throw ravel::Error(QStringLiteral("Нет соединения с сервером"));
-    return DM->rsCA;
-}
 
 // The caller's message, with the server's reason when the call itself was refused.
 template <class Call> Value calling(const QString& failText, Call call) {
@@ -33,17 +27,21 @@ template <class Call> Value calling(const QString& failText, Call call) {
 
 } // namespace
 
-namespace WizOper {
+ravel::ServerConnection& WizOper::connection() const {
+    if (!m_session.rsCA)
+        throw ravel::Error(QStringLiteral("Нет соединения с сервером"));
+    return *m_session.rsCA;
+}
 
-void declareLines(ravel::ClientDataSet& ds, const QStringList& own) {
+void WizOper::declareLines(ravel::ClientDataSet& ds, const QStringList& own) {
     using ravel::FieldType;
     const std::pair<const char*, FieldType> fields[] = {
-        {"id_OperWare", FieldType::AutoInc}, {"id_Oper", FieldType::Integer},
-        {"id_Measure", FieldType::Integer},  {"id_Goods", FieldType::Integer},
-        {"MeasureName", FieldType::String},  {"RealKoef", FieldType::Float},
+        {"id_OperWare", FieldType::AutoInc},    {"id_Oper", FieldType::Integer},
+        {"id_Measure", FieldType::Integer},     {"id_Goods", FieldType::Integer},
+        {"MeasureName", FieldType::String},     {"RealKoef", FieldType::Float},
         {"AmountOperBaseMS", FieldType::Float}, {"WareName", FieldType::String},
-        {"WareID_Main", FieldType::Integer}, {"AmountOper", FieldType::Float},
-        {"PriceOper", FieldType::Float},     {"SummSys", FieldType::Float},
+        {"WareID_Main", FieldType::Integer},    {"AmountOper", FieldType::Float},
+        {"PriceOper", FieldType::Float},        {"SummSys", FieldType::Float},
         {"PriceInv", FieldType::Float}};
     for (const auto& [name, type] : fields)
         ds.addField(QString::fromLatin1(name), type, type == FieldType::String ? 255 : 0);
@@ -51,7 +49,7 @@ void declareLines(ravel::ClientDataSet& ds, const QStringList& own) {
         ds.addField(name, FieldType::Float);
 }
 
-QVector<Value> headerArgs(const WizHeader& h) {
+QVector<Value> WizOper::headerArgs(const WizHeader& h) const {
     namespace Arg = ravel::operheader::arg;
     QVector<Value> a(Arg::AddCount, Value());
     a[Arg::OperVid] = Value(h.OperVid);
@@ -71,48 +69,45 @@ QVector<Value> headerArgs(const WizHeader& h) {
     a[Arg::Koeff] = Value(0);
     a[Arg::Id_CurrencyInv] = h.Id_CurrencyInv;
     a[Arg::OperState] = Value(0);
-    a[Arg::id_UserCreator] = DM ? DM->id_User : Value();
+    a[Arg::id_UserCreator] = m_session.id_User;
     a[Arg::OpComment] = Value(h.OpComment);
     a[Arg::VatIn] = Value(true);
     a[Arg::Generated] = Value(false);
     return a;
 }
 
-qint64 addHeader(const WizHeader& h, const QString& failText) {
+qint64 WizOper::addHeader(const WizHeader& h, const QString& failText) const {
     QVector<Value> args = headerArgs(h);
-    auto* link = connection();
-    const qint64 id = calling(failText, [&] { return Value(AddOperRecord(*link, args)); }).toInt();
+    ravel::ServerConnection& link = connection();
+    const qint64 id = calling(failText, [&] { return Value(AddOperRecord(link, args)); }).toInt();
     if (id <= 0)
         throw ravel::Error(failText);
     return id;
 }
 
-void addLine(qint64 id_Oper, const Value& ware, const Value& measure, double amount, double price,
-             const Value& sum, bool flag, const QString& failText) {
-    QVector<Value> args{Value(id_Oper), ware,  measure, Value(amount), Value(price),
-                              sum,            Value(flag)};
+void WizOper::addLine(qint64 id_Oper, const Value& ware, const Value& measure, double amount, double price,
+                      const Value& sum, bool flag, const QString& failText) const {
+    QVector<Value> args{Value(id_Oper), ware, measure, Value(amount), Value(price), sum, Value(flag)};
     const Value answer =
-        calling(failText, [&] { return connection()->call(names::method::OP_OperWareAdd_BackToCA, args); });
+        calling(failText, [&] { return connection().call(names::method::OP_OperWareAdd_BackToCA, args); });
     if (answer.toInt() == -1)
         throw ravel::Error(failText);
 }
 
-void visa(qint64 id_Oper, const QString& failText) {
-    const Value user = DM ? DM->id_User : Value();
-    auto* link = connection();
+void WizOper::visa(qint64 id_Oper, const QString& failText) const {
+    const Value user = m_session.id_User;
+    ravel::ServerConnection& link = connection();
     const bool visaed =
-        calling(failText, [&] { return Value(OperStateService(*link).visa(id_Oper, user)); }).toBool();
+        calling(failText, [&] { return Value(OperStateService(link).visa(id_Oper, user)); }).toBool();
     if (!visaed)
         throw ravel::Error(failText);
 }
 
-Cost costOf(const Value& ware, const Value& warehouse) {
+WizOper::Cost WizOper::costOf(const Value& ware, const Value& warehouse) const {
     Value price, extra;
     Cost c;
-    if (!DM || DM->GetDefPrice(ware.toInt(), warehouse, price, extra, c.amount) == -1)
+    if (m_session.GetDefPrice(ware.toInt(), warehouse, price, extra, c.amount) == -1)
         throw ravel::Error(WizTexts::TxtCostError);
     c.price = price.isNull() ? 0.0 : price.toDouble();
     return c;
 }
-
-} // namespace WizOper

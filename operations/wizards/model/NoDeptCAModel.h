@@ -1,17 +1,20 @@
 #pragma once
 
 #include "core/model/ModelCheck.h"
-#include "operations/wizards/money/WizChosenList.h"
+#include "operations/wizards/model/WizChosenList.h"
+#include "operations/wizards/model/WizOper.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <functional>
+
+class DataModule;
 
 /// The settling of counterparties' debts. Settling mode: per chosen counterparty and currency of its debt
 /// one visaed offset on its first representative for the debt. Payment-offset mode: the server offsets each
 /// chosen counterparty's payments ("OffPayment"). One run is one server transaction: all or nothing.
 class NoDeptCAModel {
 public:
-    NoDeptCAModel();
+    explicit NoDeptCAModel(DataModule& session);
 
     struct Result {
         int created = 0;   // offsets; in payment-offset mode the counterparties sent
@@ -42,4 +45,7 @@ private:
     bool m_offPayment = false;
     ravel::Value m_business = -1;
     ravel::Value m_currency;
+
+    DataModule& m_session;
+    WizOper m_oper;
 };

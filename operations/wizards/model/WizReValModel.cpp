@@ -1,16 +1,16 @@
-#include "operations/wizards/WizReValModel.h"
+#include "operations/wizards/model/WizReValModel.h"
 
 #include "common/Names.h"
 #include "common/OperKinds.h"
-#include "core/TDM.h"
+#include "core/model/DataModule.h"
 #include "core/model/ServerTrans.h"
 #include "operations/model/OperTexts.h"
-#include "operations/wizards/WizFields.h"
-#include "operations/wizards/WizOper.h"
-#include "operations/wizards/WizTexts.h"
+#include "operations/wizards/model/WizFields.h"
+#include "operations/wizards/model/WizOper.h"
+#include "operations/wizards/model/WizTexts.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
-#include "platform/net/SocketConnection.h"
+#include "platform/net/ServerConnection.h"
 
 #include <cmath>
 
@@ -26,9 +26,8 @@ Value fieldValue(const ClientDataSet& ds, const char* name) {
 
 } // namespace
 
-WizReValModel::WizReValModel() {
-    if (DM)
-        cdsOperWare.setProvider(DM->rsCA, names::provider::dsOperWare);
+WizReValModel::WizReValModel(DataModule& session) : m_session(session), m_oper(session) {
+    cdsOperWare.setProvider(session.rsCA, names::provider::dsOperWare);
     cdsOperWare.addField(QStringLiteral("SSPrice"), FieldType::Float, 0, FieldKind::InternalCalc);
     cdsOperWare.addField(QStringLiteral("SummOper2"), FieldType::Float, 0, FieldKind::Calculated);
     cdsOperWare.addField(QStringLiteral("Numb"), FieldType::Integer, 0, FieldKind::Calculated);
@@ -62,13 +61,13 @@ WizReValModel::WizReValModel() {
 void WizReValModel::Init(const Value& warehouse, qint64 ware) {
     FWH = TSelectedObj();
     FWH.ID = warehouse;
-    if (!warehouse.isNull() && DM) {
+    if (!warehouse.isNull()) {
         QVector<Value> args{warehouse, Value(), Value()};
-        if (DM->rsCA->call(names::method::UNSel_WHBsn, args).toInt() == 1) {
-            const Value name = DM->rsCA->call(names::method::GetWHName, {warehouse});
+        if (m_session.rsCA->call(names::method::UNSel_WHBsn, args).toInt() == 1) {
+            const Value name = m_session.rsCA->call(names::method::GetWHName, {warehouse});
             if (!name.isNull()) {
                 FWH.id_Bsn = args[1];
-                DM->GetBsnName(FWH.id_Bsn, FWH.BsnName);
+                m_session.GetBsnName(FWH.id_Bsn, FWH.BsnName);
                 FWH.Name = name.toString();
             }
         }
@@ -78,7 +77,7 @@ void WizReValModel::Init(const Value& warehouse, qint64 ware) {
     cdsOperWare.open();
     if (ware > 0) {
         QVector<Value> args{Value(ware), Value(), Value()};
-        const QString name = DM && DM->rsCA->call(names::method::PL_WareNameGet, args).toInt() == 1
+        const QString name = m_session.rsCA->call(names::method::PL_WareNameGet, args).toInt() == 1
                                  ? args[1].toString()
                                  : QString();
         AddWare(Value(ware), name);
@@ -116,7 +115,7 @@ void WizReValModel::AddWare(const Value& goods, const QString& name) {
         setField(cdsOperWare, "WareName", Value(name));
         setField(cdsOperWare, "id_Goods", goods);
         QVector<Value> args{goods, Value(), Value()};
-        if (DM && DM->rsCA->call(names::method::PL_WareMeasureGet, args).toInt() == 1) {
+        if (m_session.rsCA->call(names::method::PL_WareMeasureGet, args).toInt() == 1) {
             setField(cdsOperWare, "id_Measure", args[1]);
             setField(cdsOperWare, "MeasureName", args[2]);
             setField(cdsOperWare, "RealKoef", Value(1.0));
@@ -133,7 +132,7 @@ void WizReValModel::FillCost() {
     const Value goods = fieldValue(cdsOperWare, "id_Goods");
     if (goods.isNull())
         return;
-    const WizOper::Cost c = WizOper::costOf(goods, FWH.ID);
+    const WizOper::Cost c = m_oper.costOf(goods, FWH.ID);
     setField(cdsOperWare, "AmountOper", Value(c.amount));
     setField(cdsOperWare, "PriceOper", Value(c.price));
     m_newPrice.insert(goods.toInt(), c.price);
@@ -197,10 +196,10 @@ double WizReValModel::totalDelta() const {
 bool WizReValModel::Save() {
     if (editing(cdsOperWare))
         cdsOperWare.post();
-    const Value cur = DM->rsCA->call(names::method::GetBsnCur, {FWH.id_Bsn});
+    const Value cur = m_session.rsCA->call(names::method::GetBsnCur, {FWH.id_Bsn});
     // The difference is counted afresh by every run: a failed run leaves nothing behind, not even its sums.
     double d = 0;
-    ServerTransGuard trans(DM->rsCA);
+    ServerTransGuard trans(m_session.rsCA);
     WizHeader h;
     h.OperVid = ravel::operkind::Ware;
     h.id_business = FWH.id_Bsn;
@@ -209,23 +208,23 @@ bool WizReValModel::Save() {
     h.id_Warehouse = FWH.ID;
     h.Id_CurrencyInv = cur;
     h.OpComment = T::CmtReVal;
-    const qint64 out = WizOper::addHeader(h, T::TxtReValError);
+    const qint64 out = m_oper.addHeader(h, T::TxtReValError);
     h.OperTypeIn = true;
     h.Id_CurrencyInv = Value();
-    const qint64 in = WizOper::addHeader(h, T::TxtReValError);
+    const qint64 in = m_oper.addHeader(h, T::TxtReValError);
     for (cdsOperWare.first(); !cdsOperWare.eof(); cdsOperWare.next()) {
         d += lineValue("SummOper2") - lineValue("SSSumm");
         const Value goods = fieldValue(cdsOperWare, "id_Goods");
         const Value measure = fieldValue(cdsOperWare, "id_Measure");
         const double amount = lineValue("AmountOper");
-        WizOper::addLine(out, goods, measure, amount, std::abs(lineValue("PriceOper")), Value(), true,
-                         T::TxtReValOutError);
-        WizOper::addLine(in, goods, measure, amount, std::abs(lineValue("SSPrice")), Value(), false,
-                         T::TxtReValInError);
+        m_oper.addLine(out, goods, measure, amount, std::abs(lineValue("PriceOper")), Value(), true,
+                       T::TxtReValOutError);
+        m_oper.addLine(in, goods, measure, amount, std::abs(lineValue("SSPrice")), Value(), false,
+                       T::TxtReValInError);
     }
     cdsOperWare.first();
-    WizOper::visa(out, T::TxtReValVisaError);
-    WizOper::visa(in, T::TxtReValVisaError);
+    m_oper.visa(out, T::TxtReValVisaError);
+    m_oper.visa(in, T::TxtReValVisaError);
     if (d == 0)
         throw Error(T::TxtReValZero);
     WizHeader off;
@@ -236,8 +235,8 @@ bool WizReValModel::Save() {
     off.PriceOper = std::abs(d);
     off.id_Repr = FRepr.ID;
     off.OpComment = T::CmtOffset;
-    const qint64 offset = WizOper::addHeader(off, T::TxtReValError);
-    WizOper::visa(offset, T::TxtReValVisaError);
+    const qint64 offset = m_oper.addHeader(off, T::TxtReValError);
+    m_oper.visa(offset, T::TxtReValVisaError);
     trans.Commit();
     // The opener is told of the offset, the last operation of the run.
     FID_Oper = offset;

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "core/model/TSelectedObj.h"
-#include "operations/wizards/WizBackModel.h"
+#include "operations/wizards/model/WizBackModel.h"
 
 /// The return-to-supplier wizard without its window: a receipt from a counterparty sent back, and where
 /// some of a returned ware stays in stock, that stock revalued (a write-off at the average price, a
 /// receipt at the corrected one) with an offset of the difference, all visaed, in one server transaction.
 class WizBackToCAModel : public WizBackModel {
 public:
+    using WizBackModel::WizBackModel;
+
     /// The representative of the revaluation operations.
     TSelectedObj FRepr;
 

@@ -2,16 +2,19 @@
 
 #include "core/model/ModelCheck.h"
 #include "core/model/TSelectedObj.h"
+#include "operations/wizards/model/WizOper.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QHash>
+
+class DataModule;
 
 /// The revaluation wizard without its window: the warehouse, the representative, the wares with their
 /// stock and average price and the new prices; on saving, in one server transaction, a write-off of the
 /// stock at the current prices, a receipt at the new ones and an offset of the difference, all visaed.
 class WizReValModel {
 public:
-    WizReValModel();
+    explicit WizReValModel(DataModule& session);
 
     TSelectedObj FWH;
     TSelectedObj FRepr;
@@ -46,6 +49,9 @@ public:
 
 private:
     void FillCost();
+
+    DataModule& m_session;
+    WizOper m_oper;
     double lineValue(const char* field) const;
 
     /// The new average price by ware (the line's "SSPrice").

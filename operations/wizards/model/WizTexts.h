@@ -37,8 +37,7 @@ inline const QString CapBackFromCA = QStringLiteral("Отмена отгрузк
 inline const QString TxtNotReceipt =
     QStringLiteral("Это не приход от контрагента, невозможно оформить возврат");
 inline const QString TxtNotShipment = QStringLiteral("Это не отгрузка, невозможно оформить возврат");
-inline const QString TxtBackNotPositive =
-    QStringLiteral("Возвращаемое количество должно быть больше нуля");
+inline const QString TxtBackNotPositive = QStringLiteral("Возвращаемое количество должно быть больше нуля");
 inline const QString TxtBackTooMuch =
     QStringLiteral("Возвращаемое количество не может превышать количество отгруженного");
 inline const QString TxtBackError = QStringLiteral("Ошибка при создании возвратной операции");

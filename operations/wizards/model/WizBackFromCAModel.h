@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operations/wizards/WizBackModel.h"
+#include "operations/wizards/model/WizBackModel.h"
 
 #include <QString>
 
@@ -9,6 +9,8 @@
 /// one server transaction.
 class WizBackFromCAModel : public WizBackModel {
 public:
+    using WizBackModel::WizBackModel;
+
     /// A shipment with a representative; anything else raises "Это не отгрузка...".
     void Init(qint64 id_Oper);
     /// The receiving warehouse (the header in the client only); an object of another kind raises.

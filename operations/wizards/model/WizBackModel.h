@@ -1,17 +1,19 @@
 #pragma once
 
 #include "core/model/ModelCheck.h"
-#include "operations/wizards/WizOper.h"
+#include "operations/wizards/model/WizOper.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QHash>
+
+class DataModule;
 #include <functional>
 
 /// What the two return wizards share without their windows: the loaded operation's header (edited in the
 /// client only) and its lines with the quantities to return, all of each line at first.
 class WizBackModel {
 public:
-    WizBackModel();
+    explicit WizBackModel(DataModule& session);
     virtual ~WizBackModel() = default;
 
     ravel::ClientDataSet cdsOperFin;
@@ -50,6 +52,9 @@ protected:
     /// Posts the lines and runs write in one server transaction; FID_Oper is -1 meanwhile and then the id
     /// write answers. A failure rolls back, gives FID_Oper its former value and goes on.
     bool saveInTransaction(const std::function<qint64()>& write);
+
+    DataModule& m_session;
+    WizOper m_oper;
 
 private:
     /// The quantity to return by line (the line's "BackAmount").

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "core/model/ModelCheck.h"
-#include "operations/wizards/money/WizChosenList.h"
+#include "operations/wizards/model/WizChosenList.h"
+#include "operations/wizards/model/WizOper.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <functional>
+
+class DataModule;
 
 struct TSelectedObj;
 
@@ -14,7 +17,7 @@ struct TSelectedObj;
 /// with all its lines and its visa, or nothing.
 class ReplaceWareModel {
 public:
-    ReplaceWareModel();
+    explicit ReplaceWareModel(DataModule& session);
 
     enum Mode { AllWares = 0, ChosenWares = 1 };
     struct Result {
@@ -68,4 +71,7 @@ private:
     ravel::Value m_dstManufact;
     QString m_srcName;
     QString m_dstName;
+
+    DataModule& m_session;
+    WizOper m_oper;
 };

@@ -1,4 +1,4 @@
-#include "operations/wizards/money/WizChosenList.h"
+#include "operations/wizards/model/WizChosenList.h"
 
 #include "platform/data/Field.h"
 

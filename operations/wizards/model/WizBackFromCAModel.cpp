@@ -1,8 +1,8 @@
-#include "operations/wizards/WizBackFromCAModel.h"
+#include "operations/wizards/model/WizBackFromCAModel.h"
 
 #include "operations/model/OperTexts.h"
-#include "operations/wizards/WizOper.h"
-#include "operations/wizards/WizTexts.h"
+#include "operations/wizards/model/WizOper.h"
+#include "operations/wizards/model/WizTexts.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
 
@@ -28,15 +28,15 @@ bool WizBackFromCAModel::Save() {
         h.Id_CurrencyOper = Value(headerInt("Id_CurrencyBsn"));
         h.Id_CurrencySys = Value(header("Id_CurrencyOper").isNull() ? headerInt("Id_CurrencySys")
                                                                     : headerInt("Id_CurrencyOper"));
-        const qint64 back = WizOper::addHeader(h, T::TxtBackError);
+        const qint64 back = m_oper.addHeader(h, T::TxtBackError);
         forEachLine([&] {
-            const WizOper::Cost c = WizOper::costOf(lineField("id_Goods"), h.id_Warehouse);
+            const WizOper::Cost c = m_oper.costOf(lineField("id_Goods"), h.id_Warehouse);
             // A ware never held there comes back at its own cost in the shipment.
             const double price = c.price != 0 ? c.price : lineValue("PriceInv");
-            WizOper::addLine(back, lineField("id_Goods"), lineField("id_Measure"), lineValue("BackAmount"),
-                             price, lineField("BackSumm"), false, T::TxtBackLinesError);
+            m_oper.addLine(back, lineField("id_Goods"), lineField("id_Measure"), lineValue("BackAmount"),
+                           price, lineField("BackSumm"), false, T::TxtBackLinesError);
         });
-        WizOper::visa(back, T::TxtBackVisaError);
+        m_oper.visa(back, T::TxtBackVisaError);
         return back;
     });
 }

@@ -1,18 +1,18 @@
-#include "operations/wizards/money/NoDeptCAModel.h"
+#include "operations/wizards/model/NoDeptCAModel.h"
 
 #include "common/Names.h"
 #include "common/OperKinds.h"
-#include "core/TDM.h"
+#include "core/model/DataModule.h"
 #include "core/model/ServerTrans.h"
 #include "operations/model/OperTexts.h"
-#include "operations/wizards/WizOper.h"
-#include "operations/wizards/money/MoneyWizTexts.h"
+#include "operations/wizards/model/MoneyWizTexts.h"
+#include "operations/wizards/model/WizOper.h"
 #include "platform/data/Error.h"
-#include "platform/net/SocketConnection.h"
+#include "platform/net/ServerConnection.h"
 
 #include <cmath>
 
-namespace T = MoneyWizTexts;
+namespace MT = MoneyWizTexts;
 namespace names = ravel::names;
 using ravel::Value;
 
@@ -22,9 +22,8 @@ constexpr double DebtThreshold = 0.00005;
 
 } // namespace
 
-NoDeptCAModel::NoDeptCAModel() {
-    if (DM)
-        cdsCASumm.setProvider(DM->rsCA, names::provider::dsCASumm);
+NoDeptCAModel::NoDeptCAModel(DataModule& session) : m_session(session), m_oper(session) {
+    cdsCASumm.setProvider(session.rsCA, names::provider::dsCASumm);
 }
 
 bool NoDeptCAModel::setBusiness(const Value& business) {
@@ -36,17 +35,17 @@ bool NoDeptCAModel::setBusiness(const Value& business) {
 }
 
 void NoDeptCAModel::chooseCounterparty(const Value& id) {
-    chosen.add(id.toInt(), DM->rsCA->call(names::method::GetCAName, {id}).toString());
+    chosen.add(id.toInt(), m_session.rsCA->call(names::method::GetCAName, {id}).toString());
 }
 
 ModelCheck NoDeptCAModel::CheckInput() const {
     if (chosen.isEmpty())
-        return ModelCheck::fail(OperTexts::CapNotAll, T::TxtNoCounterparties, QStringLiteral("chosen"));
+        return ModelCheck::fail(OperTexts::CapNotAll, MT::TxtNoCounterparties, QStringLiteral("chosen"));
     return ModelCheck::ok();
 }
 
 QString NoDeptCAModel::confirmText() const {
-    return T::AskCAHead + QString::number(chosen.count()) + T::AskCATail;
+    return MT::AskCAHead + QString::number(chosen.count()) + MT::AskCATail;
 }
 
 NoDeptCAModel::Result NoDeptCAModel::MakeOperations(const Progress& progress) {
@@ -57,15 +56,15 @@ NoDeptCAModel::Result NoDeptCAModel::MakeOperations(const Progress& progress) {
     Result result;
     const Value currency =
         m_currency.isNull() || m_currency.toInt() <= 0 ? Value() : Value(m_currency.toInt());
-    show(T::PrgPrepare, -1, 0);
+    show(MT::PrgPrepare, -1, 0);
     const auto counterparties = chosen.entries();
-    ServerTransGuard trans(DM->rsCA);
+    ServerTransGuard trans(m_session.rsCA);
     for (int n = 0; n < counterparties.size(); ++n) {
         const auto& [ca, name] = counterparties[n];
         if (m_offPayment) {
-            const qint64 answer = DM->rsCA->call(names::method::OffPayment, {Value(ca)}).toInt();
+            const qint64 answer = m_session.rsCA->call(names::method::OffPayment, {Value(ca)}).toInt();
             if (answer < 0)
-                throw ravel::Error(T::TxtOperRefused);
+                throw ravel::Error(MT::TxtOperRefused);
             ++result.created;
         } else {
             cdsCASumm.close();
@@ -82,11 +81,11 @@ NoDeptCAModel::Result NoDeptCAModel::MakeOperations(const Progress& progress) {
                 if (std::abs(summ) <= DebtThreshold)
                     continue;
                 if (repr.isNull()) {
-                    repr = DM->rsCA->call(names::method::GetFirstRepr, {Value(ca)});
+                    repr = m_session.rsCA->call(names::method::GetFirstRepr, {Value(ca)});
                     // A debt needs somebody to be written to; the server names nobody for such a
                     // counterparty, and an offset without a representative settles nothing.
                     if (repr.isNull() || repr.toInt() <= 0)
-                        throw ravel::Error(T::TxtNoReprHead + name + T::TxtNoReprTail);
+                        throw ravel::Error(MT::TxtNoReprHead + name + MT::TxtNoReprTail);
                 }
                 WizHeader op;
                 op.OperVid = ravel::operkind::Offset;
@@ -95,14 +94,14 @@ NoDeptCAModel::Result NoDeptCAModel::MakeOperations(const Progress& progress) {
                 op.Id_CurrencyOper = cdsCASumm.valueAt(row, cur);
                 op.PriceOper = Value(ravel::Currency::fromDouble(std::abs(summ)));
                 op.id_Repr = Value(repr.toInt());
-                op.OpComment = T::CommentCA;
-                result.lastId = WizOper::addHeader(op, T::TxtOperRefused);
+                op.OpComment = MT::CommentCA;
+                result.lastId = m_oper.addHeader(op, MT::TxtOperRefused);
                 ++result.created;
-                WizOper::visa(result.lastId, T::TxtVisaFailed);
+                m_oper.visa(result.lastId, MT::TxtVisaFailed);
             }
             cdsCASumm.close();
         }
-        show(T::PrgCreateOffsets, n + 1, counterparties.size());
+        show(MT::PrgCreateOffsets, n + 1, counterparties.size());
     }
     trans.Commit();
     return result;

@@ -1,20 +1,20 @@
-#include "operations/wizards/money/NoDeptAccModel.h"
+#include "operations/wizards/model/NoDeptAccModel.h"
 
 #include "common/Names.h"
 #include "common/OperKinds.h"
-#include "core/TDM.h"
+#include "core/model/DataModule.h"
 #include "core/model/ServerTrans.h"
 #include "core/model/TSelectedObj.h"
 #include "operations/model/OperTexts.h"
-#include "operations/wizards/WizOper.h"
-#include "operations/wizards/money/MoneyWizTexts.h"
+#include "operations/wizards/model/MoneyWizTexts.h"
+#include "operations/wizards/model/WizOper.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
-#include "platform/net/SocketConnection.h"
+#include "platform/net/ServerConnection.h"
 
 #include <cmath>
 
-namespace T = MoneyWizTexts;
+namespace MT = MoneyWizTexts;
 using ravel::FieldType;
 using ravel::Value;
 
@@ -25,12 +25,11 @@ constexpr double AccThreshold = 0.005;
 
 } // namespace
 
-NoDeptAccModel::NoDeptAccModel() {
+NoDeptAccModel::NoDeptAccModel(DataModule& session) : m_session(session), m_oper(session) {
     mdSumm.addField(QStringLiteral("ID_Currency"), FieldType::Integer);
     mdSumm.addField(QStringLiteral("Summ"), FieldType::Float);
     mdSumm.createDataSet();
-    if (DM)
-        cdsAccSumm.setProvider(DM->rsCA, ravel::names::provider::dsAccSumm);
+    cdsAccSumm.setProvider(session.rsCA, ravel::names::provider::dsAccSumm);
 }
 
 bool NoDeptAccModel::setBusiness(const Value& business) {
@@ -58,14 +57,14 @@ void NoDeptAccModel::setTarget(const TSelectedObj& obj) {
 
 ModelCheck NoDeptAccModel::CheckInput() const {
     if (m_targetName.trimmed().isEmpty())
-        return ModelCheck::fail(OperTexts::CapNotAll, T::TxtNoTarget, QStringLiteral("targetName"));
+        return ModelCheck::fail(OperTexts::CapNotAll, MT::TxtNoTarget, QStringLiteral("targetName"));
     if (chosen.isEmpty())
-        return ModelCheck::fail(OperTexts::CapNotAll, T::TxtNoAccounts, QStringLiteral("chosen"));
+        return ModelCheck::fail(OperTexts::CapNotAll, MT::TxtNoAccounts, QStringLiteral("chosen"));
     return ModelCheck::ok();
 }
 
 QString NoDeptAccModel::confirmText() const {
-    return T::AskAccsHead + QString::number(chosen.count()) + T::AskAccsTail;
+    return MT::AskAccsHead + QString::number(chosen.count()) + MT::AskAccsTail;
 }
 
 void NoDeptAccModel::AddCurrencyTotal(qint64 currency, double amount) {
@@ -91,9 +90,9 @@ NoDeptAccModel::Result NoDeptAccModel::MakeOperations(const Progress& progress) 
     const Value currency =
         m_currency.isNull() || m_currency.toInt() <= 0 ? Value() : Value(m_currency.toInt());
     mdSumm.emptyDataSet();
-    show(T::PrgPrepare, -1, 0);
+    show(MT::PrgPrepare, -1, 0);
     const auto accounts = chosen.entries();
-    ServerTransGuard trans(DM->rsCA);
+    ServerTransGuard trans(m_session.rsCA);
     for (int n = 0; n < accounts.size(); ++n) {
         const qint64 acc = accounts[n].first;
         if (accTo.isNull() || acc != accTo.toInt()) {
@@ -118,16 +117,16 @@ NoDeptAccModel::Result NoDeptAccModel::MakeOperations(const Progress& progress) 
                 op.id_Repr = reprTo;
                 op.id_Acc = Value(acc);
                 op.id_Acc_Ext = accTo;
-                op.OpComment = T::CommentAcc;
-                result.lastId = WizOper::addHeader(op, T::TxtOperRefused);
+                op.OpComment = MT::CommentAcc;
+                result.lastId = m_oper.addHeader(op, MT::TxtOperRefused);
                 // Counted once stored: a refused operation ends the run before it reaches the totals.
                 AddCurrencyTotal(op.Id_CurrencyOper.toInt(), summ);
                 ++result.created;
-                WizOper::visa(result.lastId, T::TxtVisaFailed);
+                m_oper.visa(result.lastId, MT::TxtVisaFailed);
             }
             cdsAccSumm.close();
         }
-        show(T::PrgCreate, n + 1, accounts.size());
+        show(MT::PrgCreate, n + 1, accounts.size());
     }
     if (!reprTo.isNull() && m_offsetDebt) {
         const int cur = mdSumm.fieldIndex(QStringLiteral("ID_Currency"));
@@ -141,9 +140,9 @@ NoDeptAccModel::Result NoDeptAccModel::MakeOperations(const Progress& progress) 
             op.Id_CurrencyOper = mdSumm.valueAt(row, cur);
             op.PriceOper = Value(ravel::Currency::fromDouble(std::abs(total)));
             op.id_Repr = reprTo;
-            op.OpComment = T::CommentAccOffset;
-            result.lastId = WizOper::addHeader(op, T::TxtOperRefused);
-            WizOper::visa(result.lastId, T::TxtVisaFailed);
+            op.OpComment = MT::CommentAccOffset;
+            result.lastId = m_oper.addHeader(op, MT::TxtOperRefused);
+            m_oper.visa(result.lastId, MT::TxtVisaFailed);
         }
     }
     trans.Commit();

@@ -1,25 +1,22 @@
-#include "operations/wizards/WizBackModel.h"
+#include "operations/wizards/model/WizBackModel.h"
 
 #include "common/Names.h"
 #include "common/OperKinds.h"
-#include "core/TDM.h"
+#include "core/model/DataModule.h"
 #include "core/model/ServerTrans.h"
-#include "operations/wizards/WizFields.h"
-#include "operations/wizards/WizOper.h"
-#include "operations/wizards/WizTexts.h"
+#include "operations/wizards/model/WizFields.h"
+#include "operations/wizards/model/WizOper.h"
+#include "operations/wizards/model/WizTexts.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
-#include "platform/net/SocketConnection.h"
 
 namespace names = ravel::names;
 using namespace ravel;
 namespace T = WizTexts;
 
-WizBackModel::WizBackModel() {
-    if (DM) {
-        cdsOperFin.setProvider(DM->rsCA, names::provider::dsOperProp_v2);
-        cdsOperWare.setProvider(DM->rsCA, names::provider::dsOperWare);
-    }
+WizBackModel::WizBackModel(DataModule& session) : m_session(session), m_oper(session) {
+    cdsOperFin.setProvider(session.rsCA, names::provider::dsOperProp_v2);
+    cdsOperWare.setProvider(session.rsCA, names::provider::dsOperWare);
     cdsOperWare.addField(QStringLiteral("BackAmount"), FieldType::Float, 0, FieldKind::InternalCalc);
     cdsOperWare.addField(QStringLiteral("SummOper2"), FieldType::Float, 0, FieldKind::Calculated);
     cdsOperWare.addField(QStringLiteral("Numb"), FieldType::Integer, 0, FieldKind::Calculated);
@@ -134,7 +131,7 @@ bool WizBackModel::saveInTransaction(const std::function<qint64()>& write) {
     const qint64 before = FID_Oper;
     FID_Oper = -1;
     try {
-        ServerTransGuard trans(DM->rsCA);
+        ServerTransGuard trans(m_session.rsCA);
         const qint64 last = write();
         trans.Commit();
         FID_Oper = last;

@@ -1,9 +1,9 @@
-#include "operations/wizards/WizBackToCAModel.h"
+#include "operations/wizards/model/WizBackToCAModel.h"
 
 #include "common/OperKinds.h"
 #include "operations/model/OperTexts.h"
-#include "operations/wizards/WizOper.h"
-#include "operations/wizards/WizTexts.h"
+#include "operations/wizards/model/WizOper.h"
+#include "operations/wizards/model/WizTexts.h"
 
 #include <cmath>
 
@@ -26,13 +26,13 @@ bool WizBackToCAModel::Save(double rate) {
         WizHeader h = backHeader(false, T::CmtBackToCA);
         h.Id_CurrencyOper = Value(headerInt("Id_CurrencyOper"));
         h.Id_CurrencyInv = Value(headerInt("Id_CurrencyBsn"));
-        const qint64 back = WizOper::addHeader(h, T::TxtBackError);
+        const qint64 back = m_oper.addHeader(h, T::TxtBackError);
         forEachLine([&] {
             const double amount = lineValue("BackAmount");
-            WizOper::addLine(back, lineField("id_Goods"), lineField("id_Measure"), amount,
-                             lineValue("BackSumm") / amount, Value(), false, T::TxtBackLinesError);
+            m_oper.addLine(back, lineField("id_Goods"), lineField("id_Measure"), amount,
+                           lineValue("BackSumm") / amount, Value(), false, T::TxtBackLinesError);
         });
-        WizOper::visa(back, T::TxtBackVisaError);
+        m_oper.visa(back, T::TxtBackVisaError);
         const qint64 offset = revalueRest(rate, h.id_Warehouse);
         return offset ? offset : back;
     });
@@ -42,7 +42,7 @@ qint64 WizBackToCAModel::revalueRest(double rate, const Value& wh) {
     // The remaining stock of a returned ware is revalued once the return has left the warehouse.
     bool needed = false;
     for (cdsOperWare.first(); !cdsOperWare.eof() && !needed; cdsOperWare.next())
-        needed = WizOper::costOf(lineField("id_Goods"), wh).amount > 0;
+        needed = m_oper.costOf(lineField("id_Goods"), wh).amount > 0;
     cdsOperWare.first();
     if (!needed)
         return 0;
@@ -56,26 +56,26 @@ qint64 WizBackToCAModel::revalueRest(double rate, const Value& wh) {
     r.id_Warehouse = wh;
     r.Id_CurrencyInv = curBsn;
     r.OpComment = T::CmtBackToCAReVal;
-    const qint64 out = WizOper::addHeader(r, T::TxtReValError);
+    const qint64 out = m_oper.addHeader(r, T::TxtReValError);
     r.OperTypeIn = true;
     r.Id_CurrencyInv = Value();
-    const qint64 in = WizOper::addHeader(r, T::TxtReValError);
+    const qint64 in = m_oper.addHeader(r, T::TxtReValError);
     double d = 0;
     forEachLine([&] {
-        const WizOper::Cost c = WizOper::costOf(lineField("id_Goods"), wh);
+        const WizOper::Cost c = m_oper.costOf(lineField("id_Goods"), wh);
         if (c.amount <= 0)
             return;
         const double p = lineValue("PriceOper");
         const double b = lineValue("BackAmount");
         const double n = c.price - (p * b * rate - c.price * b) / c.amount;
         d -= (c.price - n) * c.amount;
-        WizOper::addLine(out, lineField("id_Goods"), lineField("id_Measure"), c.amount, std::abs(c.price),
-                         Value(), true, T::TxtReValOutError);
-        WizOper::addLine(in, lineField("id_Goods"), lineField("id_Measure"), c.amount, std::abs(n), Value(),
-                         false, T::TxtReValInError);
+        m_oper.addLine(out, lineField("id_Goods"), lineField("id_Measure"), c.amount, std::abs(c.price),
+                       Value(), true, T::TxtReValOutError);
+        m_oper.addLine(in, lineField("id_Goods"), lineField("id_Measure"), c.amount, std::abs(n), Value(),
+                       false, T::TxtReValInError);
     });
-    WizOper::visa(out, T::TxtReValVisaError);
-    WizOper::visa(in, T::TxtReValVisaError);
+    m_oper.visa(out, T::TxtReValVisaError);
+    m_oper.visa(in, T::TxtReValVisaError);
     if (d == 0)
         return 0;
     WizHeader off;
@@ -86,7 +86,7 @@ qint64 WizBackToCAModel::revalueRest(double rate, const Value& wh) {
     off.PriceOper = std::abs(d);
     off.id_Repr = FRepr.ID;
     off.OpComment = T::CmtOffset;
-    const qint64 last = WizOper::addHeader(off, T::TxtReValError);
-    WizOper::visa(last, T::TxtReValVisaError);
+    const qint64 last = m_oper.addHeader(off, T::TxtReValError);
+    m_oper.visa(last, T::TxtReValVisaError);
     return last;
 }

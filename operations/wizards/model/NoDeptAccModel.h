@@ -1,10 +1,13 @@
 #pragma once
 
 #include "core/model/ModelCheck.h"
-#include "operations/wizards/money/WizChosenList.h"
+#include "operations/wizards/model/WizChosenList.h"
+#include "operations/wizards/model/WizOper.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <functional>
+
+class DataModule;
 
 struct TSelectedObj;
 
@@ -14,7 +17,7 @@ struct TSelectedObj;
 /// server transaction: every operation of it is stored, or none.
 class NoDeptAccModel {
 public:
-    NoDeptAccModel();
+    explicit NoDeptAccModel(DataModule& session);
 
     struct Result {
         int created = 0;   // finance operations
@@ -63,4 +66,7 @@ private:
     ravel::Value m_reprTo;
     QString m_targetName;
     bool m_offsetDebt = false;
+
+    DataModule& m_session;
+    WizOper m_oper;
 };
