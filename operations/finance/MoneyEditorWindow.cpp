@@ -2,6 +2,7 @@
 
 #include "operations/finance/MoneyFrame.h"
 #include "operations/model/FinTexts.h"
+#include "operations/model/MoneyOperModel.h"
 #include "operations/model/OperCloseModel.h"
 #include "operations/model/OperTexts.h"
 
@@ -15,8 +16,9 @@ MoneyEditorWindow::MoneyEditorWindow(const QString& title, QWidget* parent) : TO
     setWindowTitle(title);
 }
 
-EditorChrome MoneyEditorWindow::placeFrame(QWidget* frame, MoneyFrame* ops) {
+EditorChrome MoneyEditorWindow::placeFrame(QWidget* frame, MoneyFrame* ops, MoneyOperModel* operation) {
     m_frame = ops;
+    m_operation = operation;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frame, 1);
     return EditorChrome(this, layout);
@@ -40,7 +42,7 @@ bool MoneyEditorWindow::PrevViza(QString& message, QString& caption) {
 }
 
 bool MoneyEditorWindow::SaveProp() {
-    return m_frame->StoreOper();
+    return m_operation && m_operation->StoreOper();
 }
 
 int MoneyEditorWindow::GetID_Oper() {

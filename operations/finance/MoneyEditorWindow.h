@@ -4,6 +4,7 @@
 #include "operations/finance/EditorChrome.h"
 
 class MoneyFrame;
+class MoneyOperModel;
 class QPushButton;
 
 /// The window shell the money editors share: the frame above the bottom button row, what the closing cycle
@@ -33,12 +34,14 @@ public:
 protected:
     MoneyEditorWindow(const QString& title, QWidget* parent);
 
-    /// Puts the frame (a widget implementing ops) above the button row and answers the row.
-    EditorChrome placeFrame(QWidget* frame, MoneyFrame* ops);
+    /// Puts the frame (a widget implementing ops) above the button row and answers the row; the closing
+    /// cycle stores operation (null: the editor stores in its own SaveProp).
+    EditorChrome placeFrame(QWidget* frame, MoneyFrame* ops, MoneyOperModel* operation);
     /// "Удалить" (withDelete), "OK" and cancelText at the row's end, each closing with its result.
     void addClosingButtons(EditorChrome& chrome, bool withDelete, const QString& cancelText);
     void closeEvent(QCloseEvent* event) override;
 
 private:
     MoneyFrame* m_frame = nullptr;
+    MoneyOperModel* m_operation = nullptr;
 };

@@ -4,8 +4,8 @@ namespace ravel {
 class ClientDataSet;
 }
 
-/// What a money editor's window asks of its frame: the closing cycle's store and the operation's identity,
-/// and OK's checks with the change confirmation.
+/// What a money editor's window asks of its frame: the operation's identity, and OK's checks with the
+/// change confirmation. The closing cycle's store the window asks of the model itself.
 class MoneyFrame {
 public:
     virtual ~MoneyFrame() = default;
@@ -16,7 +16,6 @@ public:
     virtual bool SaveWithConfirm() = 0;
     /// Edits not yet in the header count.
     virtual bool IsModified() = 0;
-    virtual bool StoreOper() = 0;
     /// The dataset of the operation header.
     virtual ravel::ClientDataSet* operCDS() = 0;
 };

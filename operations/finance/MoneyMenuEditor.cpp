@@ -20,9 +20,9 @@ namespace F = FinTexts;
 MoneyMenuEditor::MoneyMenuEditor(const Kind& kind, QWidget* parent)
     : MoneyEditorWindow(kind.title, parent), m_kind(kind) {}
 
-void MoneyMenuEditor::placeMenuFrame(QWidget* frame, MoneyMenuFrame* ops) {
+void MoneyMenuEditor::placeMenuFrame(QWidget* frame, MoneyMenuFrame* ops, MoneyOperModel* operation) {
     m_frame = ops;
-    EditorChrome chrome = placeFrame(frame, ops);
+    EditorChrome chrome = placeFrame(frame, ops, operation);
     m_buttons = chrome.moneyButtons(m_kind.withPay);
     addClosingButtons(chrome, true, OperTexts::BtnCancel);
     btnVisa = m_buttons.visa;

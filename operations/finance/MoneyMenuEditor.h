@@ -46,7 +46,7 @@ protected:
     };
     MoneyMenuEditor(const Kind& kind, QWidget* parent);
     /// Places the frame with the full button row under it and wires the buttons and the menu.
-    void placeMenuFrame(QWidget* frame, MoneyMenuFrame* ops);
+    void placeMenuFrame(QWidget* frame, MoneyMenuFrame* ops, MoneyOperModel* operation);
 
     void InitEditor(const TOperParamz& params) override;
     const TOperParamz& openedParams() const { return m_params; }

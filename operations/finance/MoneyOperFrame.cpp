@@ -185,10 +185,6 @@ int MoneyOperFrame::GetOperID() const {
     return m_model->GetOperID();
 }
 
-bool MoneyOperFrame::StoreOper() {
-    return m_model->StoreOper();
-}
-
 ClientDataSet* MoneyOperFrame::operCDS() {
     return &m_model->cdsOperFin;
 }

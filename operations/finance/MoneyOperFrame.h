@@ -37,7 +37,6 @@ public:
     bool SaveWithConfirm() override;
     /// Edits not yet in the header count.
     bool IsModified() override;
-    bool StoreOper() override;
     ravel::ClientDataSet* operCDS() override;
     const MoneyOperModel& moneyModel() const override;
     TfExtDataVal* extData() const override { return nullptr; }

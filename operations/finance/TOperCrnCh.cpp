@@ -17,7 +17,7 @@ namespace F = FinTexts;
 
 TOperCrnCh::TOperCrnCh(QWidget* parent) : MoneyEditorWindow(F::CapCrnCh, parent) {
     fOperCrnCh1 = new TfOperCrnCh(this);
-    EditorChrome chrome = placeFrame(fOperCrnCh1, fOperCrnCh1);
+    EditorChrome chrome = placeFrame(fOperCrnCh1, fOperCrnCh1, fOperCrnCh1->model.get());
     addClosingButtons(chrome, false, OperTexts::BtnClose);
     btnClose = btnCancel;
 }

@@ -18,7 +18,7 @@ using M = OperCloseModel;
 
 TOperEmpty::TOperEmpty(QWidget* parent) : MoneyEditorWindow(OperTexts::KindEmpty, parent) {
     fOperEmpty1 = new TfOperEmpty(this);
-    EditorChrome chrome = placeFrame(fOperEmpty1, fOperEmpty1);
+    EditorChrome chrome = placeFrame(fOperEmpty1, fOperEmpty1, nullptr);
     btnVisa = chrome.button(OperTexts::BtnVisa);
     addClosingButtons(chrome, true, OperTexts::BtnCancel);
     connect(btnVisa, &QPushButton::clicked, this, &TOperEmpty::visaClicked);

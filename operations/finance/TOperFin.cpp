@@ -22,7 +22,7 @@ TOperFin::TOperFin(QWidget* parent)
                        &Openers::ShowPayInForOper, false},
                       parent) {
     fOperFin1 = new TfOperFin(this);
-    placeMenuFrame(fOperFin1, fOperFin1);
+    placeMenuFrame(fOperFin1, fOperFin1, fOperFin1->model.get());
     connect(aOffSameDay, &QAction::triggered, this, &TOperFin::offSameDayClicked);
 }
 

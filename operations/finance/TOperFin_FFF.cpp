@@ -16,7 +16,7 @@ using M = OperCloseModel;
 
 TOperFin_FFF::TOperFin_FFF(QWidget* parent) : MoneyEditorWindow(F::CapFinFFF, parent) {
     fOperFin_FFF1 = new TfOperFin_FFF(this);
-    EditorChrome chrome = placeFrame(fOperFin_FFF1, fOperFin_FFF1);
+    EditorChrome chrome = placeFrame(fOperFin_FFF1, fOperFin_FFF1, fOperFin_FFF1->model.get());
     btnVisa = chrome.button(OperTexts::BtnVisa);
     btnMark = chrome.button(OperTexts::BtnMark);
     addClosingButtons(chrome, true, OperTexts::BtnCancel);

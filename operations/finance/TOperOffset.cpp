@@ -20,7 +20,7 @@ TOperOffset::TOperOffset(QWidget* parent)
                        F::CapOffsetNum, &Openers::ShowActCLForOper, true},
                       parent) {
     fOperOffset1 = new TfOperOffset(this);
-    placeMenuFrame(fOperOffset1, fOperOffset1);
+    placeMenuFrame(fOperOffset1, fOperOffset1, fOperOffset1->model.get());
     aOffSameDay->setVisible(false);
     connect(aPay, &QAction::triggered, this, &TOperOffset::payClicked);
 }

@@ -33,7 +33,6 @@ public:
         StoreControls();
         return model->IsModified();
     }
-    bool StoreOper() override { return model->StoreOper(); }
     ravel::ClientDataSet* operCDS() override { return &model->cdsOperFin; }
     void RefreshState();
 

@@ -28,8 +28,8 @@ public:
     bool CheckData();
     bool SaveWithConfirm() override;
     bool IsModified() override { return model->IsModified(); }
-    /// Raises the refusal's reason; nothing stored then.
-    bool StoreOper() override;
+    /// The controls into the header, then the store; raises the refusal's reason, nothing stored then.
+    bool StoreOper();
     ravel::ClientDataSet* operCDS() override { return &model->cdsEmptyProp; }
     /// The parent a child created under this operation gets: the operation itself once it is saved.
     ravel::Value parentForChildren() const;

@@ -20,6 +20,6 @@ public:
     ModelCheck CheckData();
     QStringList changeList();
     /// The header with its extra data and budget lines; false when nothing changed.
-    bool StoreOper();
+    bool StoreOper() override;
     QSet<QString> requiredMissing() const;
 };

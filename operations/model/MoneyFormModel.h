@@ -18,8 +18,6 @@ public:
     virtual ModelCheck CheckData(const MoneyControls& c) = 0;
     /// The changed fields of an existing operation for the confirmation; empty for a new one.
     virtual QStringList changeList(const MoneyControls& c) = 0;
-    /// SaveOperRecord of a modified operation; false when there was nothing to store.
-    virtual bool StoreOper() = 0;
     /// The controls to colour as required ones (MoneyControl names); none before highlight().
     virtual QSet<QString> requiredMissing(const MoneyControls& c) const = 0;
 

@@ -29,6 +29,10 @@ public:
     MoneyOperModel(const MoneyOperModel&) = delete;
     MoneyOperModel& operator=(const MoneyOperModel&) = delete;
 
+    /// SaveOperRecord of a modified operation, the closing cycle's save; false when there was nothing to
+    /// store.
+    virtual bool StoreOper() = 0;
+
     const TOperParamz& params() const { return m_params; }
     /// -1 until a new operation is stored.
     int GetOperID() const { return m_params.id_Oper; }

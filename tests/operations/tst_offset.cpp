@@ -163,7 +163,7 @@ void tst_Offset::sameDayOffsetIntoAClosedDayIsNotStored() {
                          {DateTime::fromDate(2024, 2, 13).ms});
     const qint64 before = m_fx.lastOper();
     e->fOperOffset1->StoreControls();
-    QVERIFY_THROWS_EXCEPTION(Error, e->fOperOffset1->StoreOper());
+    QVERIFY_THROWS_EXCEPTION(Error, e->SaveProp());
     QCOMPARE(m_fx.lastOper(), before);
     QCOMPARE(e->GetID_Oper(), -1);
 }
