@@ -30,15 +30,15 @@ bool SelectCrnRates(const Value& business, const Value& operCurrency, const Valu
     dialog.load(business, operCurrency, sysCurrency);
     if (runModal(dialog) != QDialog::Accepted)
         return false;
-    operRate = dialog.edOperRate->value();
-    sysRate = dialog.edSysRate->value();
+    operRate = dialog.operRate();
+    sysRate = dialog.sysRate();
     return true;
 }
 
 bool SelectRepr(QWidget* owner, const Value& preselected, const Value& business, TSelectedObj& obj,
                 const Value& passedOn, quint16 mask, const Value& currentRepr) {
     TRepSelector dialog(obj, preselected, business, passedOn, mask, owner);
-    dialog.frame->Init(static_cast<int>(obj.ID.toInt()), currentRepr);
+    dialog.init(static_cast<int>(obj.ID.toInt()), currentRepr);
     switch (runModal(dialog)) {
     case TRepSelector::Chosen:
         obj = dialog.chosen();

@@ -16,6 +16,11 @@ TChangeOper::TChangeOper(QWidget* parent)
       btnOk(new QPushButton(OperTexts::BtnAccept)), btnCancel(new QPushButton(OperTexts::BtnReject)),
       btnClose(new QPushButton(OperTexts::BtnClose)) {
     setWindowTitle(OperTexts::CapChangeOper);
+    fDataOld->setObjectName(QStringLiteral("fDataOld"));
+    fDataNew->setObjectName(QStringLiteral("fDataNew"));
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnClose->setObjectName(QStringLiteral("btnClose"));
     auto* splitter = new QSplitter(Qt::Horizontal);
     splitter->addWidget(fDataOld);
     splitter->addWidget(fDataNew);

@@ -18,6 +18,8 @@ public:
     void InitChangeOper(int id_Oper);
 
     ChangeOperModel model;
+
+private:
     TfOperOldData* fDataOld;
     TfOperOldData* fDataNew;
     QPushButton* btnOk;

@@ -34,6 +34,14 @@ TCrnRateSelector::TCrnRateSelector(QWidget* parent)
       btnPasteSys(new QPushButton(OperTexts::CapPasteButton, this)),
       btnOk(new QPushButton(OperTexts::BtnOk, this)), btnCancel(new QPushButton(OperTexts::BtnCancel, this)) {
     setWindowTitle(OperTexts::CapRates);
+    edOperCur->setObjectName(QStringLiteral("edOperCur"));
+    edSysCur->setObjectName(QStringLiteral("edSysCur"));
+    edOperRate->setObjectName(QStringLiteral("edOperRate"));
+    edSysRate->setObjectName(QStringLiteral("edSysRate"));
+    btnPasteOper->setObjectName(QStringLiteral("btnPasteOper"));
+    btnPasteSys->setObjectName(QStringLiteral("btnPasteSys"));
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     edOperCur->setReadOnly(true);
     edSysCur->setReadOnly(true);
     auto* grid = new QGridLayout;
@@ -78,4 +86,12 @@ void TCrnRateSelector::paste(QDoubleSpinBox* rate) {
     double value = 0;
     if (rate->isEnabled() && CrnRateModel::pastedRate(QGuiApplication::clipboard()->text(), value))
         rate->setValue(value);
+}
+
+double TCrnRateSelector::operRate() const {
+    return edOperRate->value();
+}
+
+double TCrnRateSelector::sysRate() const {
+    return edSysRate->value();
 }

@@ -19,7 +19,13 @@ public:
     /// "<<--": the clipboard's number becomes that side's rate unless it is 0 or no number.
     void paste(QDoubleSpinBox* rate);
 
+    /// The rates as the dialog holds them.
+    double operRate() const;
+    double sysRate() const;
+
     CrnRateModel model;
+
+private:
     QLineEdit* edOperCur;
     QLineEdit* edSysCur;
     QDoubleSpinBox* edOperRate;
@@ -29,6 +35,5 @@ public:
     QPushButton* btnOk;
     QPushButton* btnCancel;
 
-private:
     void showSide(const CrnRateSide& side, QLineEdit* name, QDoubleSpinBox* rate);
 };

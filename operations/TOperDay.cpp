@@ -36,6 +36,7 @@ TOperDay::TOperDay(QWidget* parent) : QDialog(parent), m_model(*DM) {
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     auto* layout = new QVBoxLayout(this);
     fBsnSelector1 = new TfBsnSelector(this);
+    fBsnSelector1->setObjectName(QStringLiteral("fBsnSelector1"));
     layout->addWidget(fBsnSelector1);
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));

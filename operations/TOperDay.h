@@ -16,14 +16,6 @@ class TOperDay : public QDialog {
 public:
     explicit TOperDay(QWidget* parent = nullptr);
 
-    TfBsnSelector* fBsnSelector1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QDateEdit* DateEdit1 = nullptr;
-    QPushButton* btnOpenDay = nullptr;
-    QPushButton* btnCloseDay = nullptr;
-    QPushButton* btnCNC = nullptr;
-    QPushButton* Button1 = nullptr;
-
     const OperDayModel& model() const { return m_model; }
     /// Reads the chosen business's state again and shows it.
     void RefreshState();
@@ -33,6 +25,14 @@ public:
 
 private:
     void run(void (TOperDay::*handler)());
+
+    TfBsnSelector* fBsnSelector1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QDateEdit* DateEdit1 = nullptr;
+    QPushButton* btnOpenDay = nullptr;
+    QPushButton* btnCloseDay = nullptr;
+    QPushButton* btnCNC = nullptr;
+    QPushButton* Button1 = nullptr;
 
     OperDayModel m_model;
 };

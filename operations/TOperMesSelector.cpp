@@ -17,6 +17,9 @@ TOperMesSelector::TOperMesSelector(QWidget* parent)
       btnClear(new QPushButton(OperTexts::CapClear, this)) {
     setWindowTitle(OperTexts::CapMesSelector);
     grid->setObjectName(QStringLiteral("grid"));
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnClear->setObjectName(QStringLiteral("btnClear"));
     grid->setReadOnly(true);
     grid->setAutoSort(false);
     grid->setDataSet(&model.cdsWMes);

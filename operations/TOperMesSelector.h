@@ -16,6 +16,8 @@ public:
     explicit TOperMesSelector(QWidget* parent = nullptr);
 
     OperMeasureModel model;
+
+private:
     ravel::DataGrid* grid;
     QPushButton* btnOk;
     QPushButton* btnCancel;

@@ -19,32 +19,39 @@ constexpr quint8 KindRepresentative = 7;
 
 TRepSelector::TRepSelector(const TSelectedObj& obj, const Value& preselected, const Value& business,
                            const Value& passedOn, quint16 mask, QWidget* parent)
-    : QDialog(parent), frame(new TfRepSelector(this)),
+    : QDialog(parent), found(obj), fRepSelector(new TfRepSelector(this)),
       btnSearch(new QPushButton(OperTexts::BtnExtSearch, this)),
       btnOk(new QPushButton(OperTexts::BtnOk, this)), btnCancel(new QPushButton(OperTexts::BtnCancel, this)),
-      found(obj), m_preselected(preselected), m_business(business), m_passedOn(passedOn), m_mask(mask) {
+      m_preselected(preselected), m_business(business), m_passedOn(passedOn), m_mask(mask) {
     setWindowTitle(OperTexts::CapRepSelector);
+    btnSearch->setObjectName(QStringLiteral("btnSearch"));
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnSearch);
     buttons->addStretch();
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(frame, 1);
+    layout->addWidget(fRepSelector, 1);
     layout->addLayout(buttons);
     btnOk->setDefault(true);
     connect(btnOk, &QPushButton::clicked, this, [this] {
-        if (!frame->cdsReprSelector->isEmpty())
+        if (!fRepSelector->cdsReprSelector->isEmpty())
             done(Chosen);
     });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnSearch, &QPushButton::clicked, this, &TRepSelector::extendedSearch);
-    connect(frame->grid, &DataGrid::rowActivated, this, [this](int) { btnOk->click(); });
+    connect(fRepSelector->grid, &DataGrid::rowActivated, this, [this](int) { btnOk->click(); });
     resize(560, 400);
 }
 
+void TRepSelector::init(int repr, const Value& current) {
+    fRepSelector->Init(repr, current);
+}
+
 TSelectedObj TRepSelector::chosen() const {
-    const ClientDataSet& ds = *frame->cdsReprSelector;
+    const ClientDataSet& ds = *fRepSelector->cdsReprSelector;
     const auto v = [&ds](const char* name) { return ds.fieldByName(QString::fromLatin1(name))->value(); };
     TSelectedObj obj;
     obj.ObjType = KindRepresentative;

@@ -18,16 +18,18 @@ public:
                  const ravel::Value& passedOn, quint16 mask, QWidget* parent = nullptr);
     /// The chosen representative row as the caller's record (kind 7).
     TSelectedObj chosen() const;
+    /// Opens the representatives around repr, the current one chosen.
+    void init(int repr, const ravel::Value& current);
     /// "Расширенный поиск".
     void extendedSearch();
 
-    TfRepSelector* frame;
-    QPushButton* btnSearch;
-    QPushButton* btnOk;
-    QPushButton* btnCancel;
     TSelectedObj found; // the dialog's copy, filled by the extended search
 
 private:
+    TfRepSelector* fRepSelector;
+    QPushButton* btnSearch;
+    QPushButton* btnOk;
+    QPushButton* btnCancel;
     ravel::Value m_preselected;
     ravel::Value m_business;
     ravel::Value m_passedOn;

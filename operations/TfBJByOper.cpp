@@ -26,8 +26,11 @@ TfBJByOper::TfBJByOper(QWidget* parent) : QWidget(parent), model(*DM) {
     aChooseItem =
         ToolBar1->addAction(OperTexts::ColItem + QStringLiteral("..."), this, &TfBJByOper::ChooseItem);
     layout->addWidget(ToolBar1);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    aChooseItem->setObjectName(QStringLiteral("aChooseItem"));
 
     grdBJ = new ravel::DataGrid(this);
+    grdBJ->setObjectName(QStringLiteral("grdBJ"));
     grdBJ->setDataSet(&model.cdsBJ_ByOper);
     ravel::DataGridColumn budget;
     budget.fieldName = QStringLiteral("BJ_Name");

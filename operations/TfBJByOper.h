@@ -22,10 +22,6 @@ public:
 
     OperBudgetLinesModel model;
 
-    QToolBar* ToolBar1 = nullptr;
-    QAction* aChooseItem = nullptr;
-    ravel::DataGrid* grdBJ = nullptr;
-
     void Load(qint64 oper, qint64 business, qint64 oldOper);
     bool Save(qint64 oper) { return model.Save(oper); }
     int PostAndGetChanges() { return model.PostAndGetChanges(); }
@@ -34,6 +30,10 @@ public:
     void ChooseItem();
 
 private:
+    QToolBar* ToolBar1 = nullptr;
+    QAction* aChooseItem = nullptr;
+    ravel::DataGrid* grdBJ = nullptr;
+
     void updateActions();
     QString layoutKey() const;
 };

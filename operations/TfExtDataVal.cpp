@@ -29,9 +29,14 @@ TfExtDataVal::TfExtDataVal(QWidget* parent) : QWidget(parent), model(*DM) {
     Action1 = ToolBar1->addAction(OperTexts::CapClear, this, &TfExtDataVal::ClearExecute);
     aPost = ToolBar1->addAction(OperTexts::CapPasteButton, this, &TfExtDataVal::PostExecute);
     aPost->setToolTip(OperTexts::CapPaste);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    aEdit->setObjectName(QStringLiteral("aEdit"));
+    Action1->setObjectName(QStringLiteral("Action1"));
+    aPost->setObjectName(QStringLiteral("aPost"));
     layout->addWidget(ToolBar1);
 
     grdExtData = new ravel::DataGrid(this);
+    grdExtData->setObjectName(QStringLiteral("grdExtData"));
     grdExtData->setDataSet(&model.cdsExtData);
     ravel::DataGridColumn param;
     param.fieldName = QStringLiteral("ParName");
@@ -132,4 +137,8 @@ void TfExtDataVal::ClearExecute() {
 void TfExtDataVal::PostExecute() {
     if (m_model->canEdit())
         m_model->pasteText(QGuiApplication::clipboard()->text());
+}
+
+void TfExtDataVal::setRowsHint(int rows) {
+    grdExtData->setRowsHint(rows);
 }

@@ -21,18 +21,13 @@ public:
 
     OperExtDataModel model;
 
-    QToolBar* ToolBar1 = nullptr;
-    QAction* aEdit = nullptr;
-    QAction* Action1 = nullptr; // "Очистить"
-    QAction* aPost = nullptr;   // "Вставить"
-    ravel::DataGrid* grdExtData = nullptr;
-    QMenu* pmExtData = nullptr;
-
     void LoadExtDataVal(const ravel::Value& oper, const ravel::Value& business);
     /// Shows and edits an editor model's values instead of its own (the editor loads and saves them).
     void showModel(OperExtDataModel& shown);
     /// An editor that must not change the operation hides the tool bar and the edit and clear actions.
     void setEditable(bool on);
+    /// The rows the list asks room for.
+    void setRowsHint(int rows);
 
     void EditExecute();
     void ClearExecute();
@@ -42,6 +37,12 @@ private:
     void updateActions();
     QString layoutKey() const;
 
+    QToolBar* ToolBar1 = nullptr;
+    QAction* aEdit = nullptr;
+    QAction* Action1 = nullptr; // "Очистить"
+    QAction* aPost = nullptr;   // "Вставить"
+    ravel::DataGrid* grdExtData = nullptr;
+    QMenu* pmExtData = nullptr;
     OperExtDataModel* m_model = &model;
     QMetaObject::Connection m_reset;
 };

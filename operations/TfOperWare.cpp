@@ -376,7 +376,7 @@ void TfOperWare::buildBottom(QWidget* page) {
     cl->addWidget(mmComment);
     fExtDataVal1 = new TfExtDataVal(split);
     // A few rows of its own; the spare height goes to the lines above.
-    fExtDataVal1->grdExtData->setRowsHint(ExtDataRows);
+    fExtDataVal1->setRowsHint(ExtDataRows);
     // The page edits the values the model loads and saves: one read on opening, nothing typed lost.
     fExtDataVal1->showModel(model.ext);
     split->addWidget(comment);

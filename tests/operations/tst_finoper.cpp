@@ -10,6 +10,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DialogService.h"
 #include "tests/operations/MoneyFixture.h"
+#include "tests/support/Widgets.h"
 #include "operations/model/OperTexts.h"
 
 #include <QCheckBox>
@@ -93,8 +94,8 @@ void tst_FinOper::paymentInTwoCurrenciesWithBudgetLines() {
         ModalScript rates;
         rates.add([](QDialog& d) {
             auto& r = static_cast<TCrnRateSelector&>(d);
-            r.edOperRate->setValue(91.37);
-            r.edSysRate->setValue(1);
+            test::child<QDoubleSpinBox>(&r, "edOperRate")->setValue(91.37);
+            test::child<QDoubleSpinBox>(&r, "edSysRate")->setValue(1);
             r.accept();
         });
         f->ConvertSums(0);

@@ -9,6 +9,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DialogService.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QClipboard>
 #include <QDoubleSpinBox>
@@ -93,7 +94,7 @@ void tst_LineSelectors::measureDialogReturnsTheChosenRow() {
         script.add([](QDialog& d) {
             auto& dialog = dynamic_cast<TOperMesSelector&>(d);
             QVERIFY(dialog.model.cdsWMes.locate("id_Measure", Value(100)));
-            dialog.btnOk->click();
+            test::child<QPushButton>(&dialog, "btnOk")->click();
         });
         QVERIFY(SelectOperMeasure(nullptr, Value(3), measure, shortName, koef));
     }
@@ -104,7 +105,7 @@ void tst_LineSelectors::measureDialogReturnsTheChosenRow() {
     script.add([](QDialog& d) {
         auto& dialog = dynamic_cast<TOperMesSelector&>(d);
         dialog.model.cdsWMes.locate("id_Measure", Value(99));
-        dialog.btnCancel->click();
+        test::child<QPushButton>(&dialog, "btnCancel")->click();
     });
     QVERIFY(!SelectOperMeasure(nullptr, Value(3), measure, shortName, koef));
     QCOMPARE(measure.toInt(), 100ll);
@@ -156,12 +157,12 @@ void tst_LineSelectors::rateDialogPastesOnlyNumbers() {
     ModalScript script;
     script.add([](QDialog& d) {
         auto& dialog = dynamic_cast<TCrnRateSelector&>(d);
-        QCOMPARE(dialog.edOperCur->text(), QStringLiteral("RUB"));
-        QCOMPARE(dialog.edSysCur->text(), QStringLiteral("USD"));
-        QVERIFY(!dialog.edOperRate->isEnabled());
-        dialog.btnPasteOper->click();
-        dialog.btnPasteSys->click();
-        dialog.btnOk->click();
+        QCOMPARE(test::child<QLineEdit>(&dialog, "edOperCur")->text(), QStringLiteral("RUB"));
+        QCOMPARE(test::child<QLineEdit>(&dialog, "edSysCur")->text(), QStringLiteral("USD"));
+        QVERIFY(!test::child<QDoubleSpinBox>(&dialog, "edOperRate")->isEnabled());
+        test::child<QPushButton>(&dialog, "btnPasteOper")->click();
+        test::child<QPushButton>(&dialog, "btnPasteSys")->click();
+        test::child<QPushButton>(&dialog, "btnOk")->click();
     });
     QVERIFY(
         SelectCrnRates(Value(server::DemoSeed::TradeBusinessId), Value(1), Value(2), operRate, offsetRate));
@@ -178,8 +179,8 @@ void tst_LineSelectors::reprDialogReturnsTheChosenRow() {
         ModalScript script;
         script.add([](QDialog& d) {
             auto& dialog = dynamic_cast<TRepSelector&>(d);
-            QVERIFY(dialog.frame->cdsReprSelector->locate("id_Repr", Value(3)));
-            dialog.btnOk->click();
+            QVERIFY(test::child<TfRepSelector>(&dialog, "fRepSelector")->cdsReprSelector->locate("id_Repr", Value(3)));
+            test::child<QPushButton>(&dialog, "btnOk")->click();
         });
         QVERIFY(SelectRepr(nullptr, Value(), Value(server::DemoSeed::TradeBusinessId), obj, Value(0), 128,
                            Value(2)));
@@ -192,7 +193,7 @@ void tst_LineSelectors::reprDialogReturnsTheChosenRow() {
     QVERIFY(!obj.CAName.toString().isEmpty());
     const TSelectedObj before = obj;
     ModalScript script;
-    script.add([](QDialog& d) { dynamic_cast<TRepSelector&>(d).btnCancel->click(); });
+    script.add([](QDialog& d) { test::child<QPushButton>(&dynamic_cast<TRepSelector&>(d), "btnCancel")->click(); });
     QVERIFY(!SelectRepr(nullptr, Value(), Value(1), obj, Value(0), 128, Value(3)));
     QCOMPARE(obj.ID.toInt(), before.ID.toInt());
     QCOMPARE(obj.Name, before.Name);

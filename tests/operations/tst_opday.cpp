@@ -5,6 +5,7 @@
 #include "operations/model/OperDayTexts.h"
 #include "platform/ui/DialogService.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -34,10 +35,10 @@ private:
     void login(const QString& user) { QVERIFY(test::logIn(*m_dm, *m_server, user, user)); }
     QString buttons(const TOperDay& d) const {
         return QString("%1%2%3%4")
-            .arg(d.DateEdit1->isEnabled())
-            .arg(d.btnOpenDay->isEnabled())
-            .arg(d.btnCloseDay->isEnabled())
-            .arg(d.btnCNC->isEnabled());
+            .arg(test::child<QDateEdit>(&d, "DateEdit1")->isEnabled())
+            .arg(test::child<QPushButton>(&d, "btnOpenDay")->isEnabled())
+            .arg(test::child<QPushButton>(&d, "btnCloseDay")->isEnabled())
+            .arg(test::child<QPushButton>(&d, "btnCNC")->isEnabled());
     }
     qint64 days(const QString& where) {
         return m_server->scalar("SELECT COUNT(*) FROM DD_Day WHERE " + where).toInt();
@@ -66,46 +67,46 @@ void tst_OpDay::dialogOpensRefusesClosesAndCancels() {
     const QDate today = QDate::currentDate();
     const QString todayText = today.toString("dd-MM-yyyy");
     TOperDay d;
-    d.fBsnSelector1->SetID_Bsn(Value(1));
-    QCOMPARE(d.Label1->text(), T::TxtDayClosed);
-    QCOMPARE(d.DateEdit1->date(), today);
+    test::child<TfBsnSelector>(&d, "fBsnSelector1")->SetID_Bsn(Value(1));
+    QCOMPARE(test::child<QLabel>(&d, "Label1")->text(), T::TxtDayClosed);
+    QCOMPARE(test::child<QDateEdit>(&d, "DateEdit1")->date(), today);
     QCOMPARE(buttons(d), QString("1100"));
 
-    d.btnOpenDay->click();
-    QCOMPARE(d.Label1->text(), T::TxtDayOpen + todayText);
+    test::child<QPushButton>(&d, "btnOpenDay")->click();
+    QCOMPARE(test::child<QLabel>(&d, "Label1")->text(), T::TxtDayOpen + todayText);
     QCOMPARE(buttons(d), QString("0011"));
     QCOMPARE(days("State = 1 AND id_business = 1"), 1ll);
 
     MessageScript script;
     script.answer(MessageButton::Yes);
-    d.btnCloseDay->click();
+    test::child<QPushButton>(&d, "btnCloseDay")->click();
     QCOMPARE(script.texts(), QStringList{T::TxtAskClose});
     QCOMPARE(script.log().first().caption, T::CapConfirmClose);
-    QCOMPARE(d.Label1->text(), T::TxtDayClosed + T::TxtLastClosed + todayText);
-    QCOMPARE(d.DateEdit1->date(), today.addDays(1));
+    QCOMPARE(test::child<QLabel>(&d, "Label1")->text(), T::TxtDayClosed + T::TxtLastClosed + todayText);
+    QCOMPARE(test::child<QDateEdit>(&d, "DateEdit1")->date(), today.addDays(1));
     QCOMPARE(buttons(d), QString("1100"));
 
     // The closed day itself passes the field; the server refuses it and the dialog stays as it was.
-    d.DateEdit1->setDate(today);
-    QCOMPARE(d.DateEdit1->date(), today);
-    d.btnOpenDay->click();
-    QCOMPARE(d.Label1->text(), T::TxtDayClosed + T::TxtLastClosed + todayText);
+    test::child<QDateEdit>(&d, "DateEdit1")->setDate(today);
+    QCOMPARE(test::child<QDateEdit>(&d, "DateEdit1")->date(), today);
+    test::child<QPushButton>(&d, "btnOpenDay")->click();
+    QCOMPARE(test::child<QLabel>(&d, "Label1")->text(), T::TxtDayClosed + T::TxtLastClosed + todayText);
     QCOMPARE(buttons(d), QString("1100"));
     QCOMPARE(days("State = 1"), 0ll);
     QCOMPARE(script.log().size(), 1);
 
-    d.DateEdit1->setDate(today.addDays(1));
-    d.btnOpenDay->click();
-    QCOMPARE(d.Label1->text(), T::TxtDayOpen + today.addDays(1).toString("dd-MM-yyyy"));
+    test::child<QDateEdit>(&d, "DateEdit1")->setDate(today.addDays(1));
+    test::child<QPushButton>(&d, "btnOpenDay")->click();
+    QCOMPARE(test::child<QLabel>(&d, "Label1")->text(), T::TxtDayOpen + today.addDays(1).toString("dd-MM-yyyy"));
     script.answer(MessageButton::No);
-    d.btnCNC->click();
+    test::child<QPushButton>(&d, "btnCNC")->click();
     QCOMPARE(script.texts().last(), T::TxtAskCancel);
     QCOMPARE(days("State = 1"), 1ll);
     script.answer(MessageButton::Yes);
-    d.btnCNC->click();
+    test::child<QPushButton>(&d, "btnCNC")->click();
     QCOMPARE(days("State = 1"), 0ll);
     QCOMPARE(days("State = 2"), 1ll);
-    QCOMPARE(d.Label1->text(), T::TxtDayClosed + T::TxtLastClosed + todayText);
+    QCOMPARE(test::child<QLabel>(&d, "Label1")->text(), T::TxtDayClosed + T::TxtLastClosed + todayText);
     QCOMPARE(buttons(d), QString("1100"));
 }
 
@@ -121,9 +122,9 @@ void tst_OpDay::noBusinessChosenOffersNothing() {
     QFETCH(Value, business);
     login("admin");
     TOperDay d;
-    d.fBsnSelector1->SetID_Bsn(business);
+    test::child<TfBsnSelector>(&d, "fBsnSelector1")->SetID_Bsn(business);
     d.RefreshState();
-    QCOMPARE(d.Label1->text(), T::TxtChooseBusiness);
+    QCOMPARE(test::child<QLabel>(&d, "Label1")->text(), T::TxtChooseBusiness);
     QCOMPARE(buttons(d), QString("0000"));
 }
 
@@ -133,16 +134,16 @@ void tst_OpDay::yearEndOffersTheNextDayAndRefusesEarlierOnes() {
                       {DateTime::fromDate(2029, 12, 31).ms});
     login("admin");
     TOperDay d;
-    d.fBsnSelector1->SetID_Bsn(Value(1));
-    QCOMPARE(d.Label1->text(), T::TxtDayClosed + T::TxtLastClosed + "31-12-2029");
-    QCOMPARE(d.DateEdit1->date(), QDate(2030, 1, 1));
-    d.DateEdit1->setDate(QDate(2029, 12, 30));
-    QCOMPARE(d.DateEdit1->date(), QDate(2029, 12, 31));
+    test::child<TfBsnSelector>(&d, "fBsnSelector1")->SetID_Bsn(Value(1));
+    QCOMPARE(test::child<QLabel>(&d, "Label1")->text(), T::TxtDayClosed + T::TxtLastClosed + "31-12-2029");
+    QCOMPARE(test::child<QDateEdit>(&d, "DateEdit1")->date(), QDate(2030, 1, 1));
+    test::child<QDateEdit>(&d, "DateEdit1")->setDate(QDate(2029, 12, 30));
+    QCOMPARE(test::child<QDateEdit>(&d, "DateEdit1")->date(), QDate(2029, 12, 31));
     QVERIFY(!d.model().accepts(QDate(2029, 12, 30)));
     QVERIFY(d.model().accepts(QDate(2029, 12, 31)));
-    d.DateEdit1->setDate(QDate(2030, 1, 1));
-    d.btnOpenDay->click();
-    QCOMPARE(d.Label1->text(), T::TxtDayOpen + "01-01-2030");
+    test::child<QDateEdit>(&d, "DateEdit1")->setDate(QDate(2030, 1, 1));
+    test::child<QPushButton>(&d, "btnOpenDay")->click();
+    QCOMPARE(test::child<QLabel>(&d, "Label1")->text(), T::TxtDayOpen + "01-01-2030");
 }
 
 void tst_OpDay::openingRunsTheAccrualForItsHolderOnly_data() {
@@ -163,8 +164,8 @@ void tst_OpDay::openingRunsTheAccrualForItsHolderOnly() {
         runFor << business;
     });
     TOperDay d;
-    d.fBsnSelector1->SetID_Bsn(Value(1));
-    d.btnOpenDay->click();
+    test::child<TfBsnSelector>(&d, "fBsnSelector1")->SetID_Bsn(Value(1));
+    test::child<QPushButton>(&d, "btnOpenDay")->click();
     QCOMPARE(days("State = 1 AND id_business = 1"), 1ll);
     QCOMPARE(runFor, runs ? QList<qint64>{1} : QList<qint64>{});
 }

@@ -5,6 +5,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "tests/operations/OperFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,7 +45,7 @@ void tst_OperDataFrames::editOpensTheBoxOfTheRowsType() {
     QWidget window;
     TfExtDataVal frame(&window);
     frame.LoadExtDataVal(Value(), Value(Fx::Trade));
-    QVERIFY(frame.aEdit->isEnabled());
+    QVERIFY(test::actionOf(frame, "aEdit")->isEnabled());
     QVERIFY(frame.model.cdsExtData.locate("Type;NumPrm", {2, 1}));
     ModalScript dialogs;
     QString caption;
@@ -57,7 +58,7 @@ void tst_OperDataFrames::editOpensTheBoxOfTheRowsType() {
         box->Edit1->setText(QStringLiteral("Д-21"));
         box->btnOK->click();
     });
-    Q_EMIT frame.grdExtData->rowActivated(frame.model.cdsExtData.currentRow());
+    Q_EMIT test::child<ravel::DataGrid>(&frame, "grdExtData")->rowActivated(frame.model.cdsExtData.currentRow());
     QCOMPARE(dialogs.pending(), 0);
     QCOMPARE(caption, QStringLiteral("Значение параметра Номер договора"));
     QCOMPARE(frame.model.currentValue(), Value("Д-21"));
@@ -70,7 +71,7 @@ void tst_OperDataFrames::pasteTakesTheClipboard() {
     frame.LoadExtDataVal(Value(), Value(Fx::Trade));
     QVERIFY(frame.model.cdsExtData.locate("Type;NumPrm", {2, 1}));
     QGuiApplication::clipboard()->setText(QStringLiteral("из буфера"));
-    frame.aPost->trigger();
+    test::actionOf(frame, "aPost")->trigger();
     QCOMPARE(frame.model.currentValue(), Value("из буфера"));
 }
 
@@ -80,10 +81,10 @@ void tst_OperDataFrames::readOnlyEditorHidesTheEditing() {
     TfExtDataVal frame(&window);
     frame.LoadExtDataVal(Value(), Value(Fx::Trade));
     frame.setEditable(false);
-    QVERIFY(!frame.ToolBar1->isVisibleTo(&window));
-    QVERIFY(!frame.aEdit->isVisible() && !frame.Action1->isVisible());
+    QVERIFY(!test::child<QToolBar>(&frame, "ToolBar1")->isVisibleTo(&window));
+    QVERIFY(!test::actionOf(frame, "aEdit")->isVisible() && !test::actionOf(frame, "Action1")->isVisible());
     ModalScript dialogs; // a box opened now would be a script failure
-    Q_EMIT frame.grdExtData->rowActivated(0);
+    Q_EMIT test::child<ravel::DataGrid>(&frame, "grdExtData")->rowActivated(0);
     QVERIFY(dialogs.log().isEmpty());
 }
 
@@ -93,7 +94,7 @@ void tst_OperDataFrames::itemIsChosenInTheBudgetTree() {
     QWidget window;
     TfBJByOper frame(&window);
     frame.Load(-1, Fx::Trade, -1);
-    QVERIFY(!frame.aChooseItem->isEnabled()); // no budget tree linked
+    QVERIFY(!test::actionOf(frame, "aChooseItem")->isEnabled()); // no budget tree linked
     qint64 askedBudget = 0;
     Value askedNode;
     Value answer = Value(2);
@@ -108,15 +109,15 @@ void tst_OperDataFrames::itemIsChosenInTheBudgetTree() {
         });
     frame.MarkAllNotUse();
     QVERIFY(frame.model.cdsBJ_ByOper.locate("id_BJ_Obj", Value(1)));
-    QVERIFY(frame.aChooseItem->isEnabled());
-    frame.aChooseItem->trigger();
+    QVERIFY(test::actionOf(frame, "aChooseItem")->isEnabled());
+    test::actionOf(frame, "aChooseItem")->trigger();
     QCOMPARE(askedBudget, qint64(1));
     QCOMPARE(askedNode.toInt(), qint64(0));
     QCOMPARE(frame.model.currentItem(), Value(2));
     QCOMPARE(frame.model.cdsBJ_ByOper.fieldByName("Name")->asString(), QStringLiteral("Зарплата"));
     QVERIFY(!frame.model.notUseAt(frame.model.cdsBJ_ByOper.currentRow()));
     answer = Value();
-    frame.aChooseItem->trigger();
+    test::actionOf(frame, "aChooseItem")->trigger();
     QCOMPARE(askedNode.toInt(), qint64(-2));
     QVERIFY(frame.model.currentItem().isNull());
 }

@@ -20,6 +20,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/operations/OperFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -200,10 +201,10 @@ void tst_OperWareWindow::extraDataTypedInThePageIsSaved() {
     ShowOperWare(nullptr, p);
     TOperWare* w = editor();
     TfOperWare* fr = w->fOperWare1;
-    QCOMPARE(fr->fExtDataVal1->grdExtData->dataSet(), &fr->model.ext.cdsExtData);
+    QCOMPARE(test::child<ravel::DataGrid>(fr->fExtDataVal1, "grdExtData")->dataSet(), &fr->model.ext.cdsExtData);
     QVERIFY(fr->model.ext.cdsExtData.locate("Type;NumPrm", {2, 1}));
     QGuiApplication::clipboard()->setText(QStringLiteral("партия 7"));
-    fr->fExtDataVal1->aPost->trigger();
+    test::actionOf(*fr->fExtDataVal1, "aPost")->trigger();
     MessageScript boxes;
     boxes.answer(MessageButton::Yes).answer(MessageButton::No);
     w->btnOk->click();
@@ -443,3 +444,4 @@ void tst_OperWareWindow::mainWindowCommandsOpenTheEditors() {
 
 QTEST_MAIN(tst_OperWareWindow)
 #include "tst_operwarewindow.moc"
+#include "tests/support/Widgets.h"

@@ -6,6 +6,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/StringGrid.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QPushButton>
 #include <QTableView>
@@ -157,10 +158,7 @@ void tst_Revisions::dialogButtonsDecide() {
         auto* dialog = qobject_cast<TChangeOper*>(&d);
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), OperTexts::CapChangeOper);
-        QPushButton* b = button == "btnOk"       ? dialog->btnOk
-                         : button == "btnCancel" ? dialog->btnCancel
-                                                 : dialog->btnClose;
-        b->click();
+        test::child<QPushButton>(dialog, qPrintable(button))->click();
     });
     QCOMPARE(ShowChangeOper(4), answer);
     QCOMPARE(this->comment(), comment);
