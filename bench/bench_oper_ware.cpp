@@ -21,8 +21,8 @@
 // Each reports p50_ms beside the mean; a baseline also reports "ratio", the editor's p50 over its own p50
 // measured in the same run (run the pairs together); target: each within 3x its baseline.
 #include "core/TDM.h"
-#include "operations/TfOperWare.h"
 #include "operations/model/OperWareModel.h"
+#include "operations/ware/TfOperWare.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"

@@ -1,13 +1,13 @@
 #include "catalogs/currencies/TfCurSelector.h"
 #include "core/TDM.h"
-#include "operations/TOperWare_FFF.h"
-#include "operations/TfOperWare_FFF.h"
-#include "operations/WareEditors.h"
+#include "operations/model/OperTexts.h"
 #include "operations/model/WareTexts.h"
 #include "operations/uFormApi_Oper.h"
+#include "operations/ware/TOperWare_FFF.h"
+#include "operations/ware/TfOperWare_FFF.h"
+#include "operations/ware/WareEditors.h"
 #include "platform/ui/DialogService.h"
 #include "tests/operations/OperFixture.h"
-#include "operations/model/OperTexts.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,20 +1,20 @@
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "core/model/RegKeyPath.h"
-#include "operations/CellButtonDelegate.h"
-#include "operations/CommentEdit.h"
 #include "operations/OperationOpeners.h"
-#include "operations/TOperWare.h"
-#include "operations/TOperWare_FFF.h"
 #include "operations/TfExtDataVal.h"
-#include "operations/TfOperWare.h"
-#include "operations/TfOperWare_FFF.h"
-#include "operations/WareEditors.h"
 #include "operations/model/OperCloseModel.h"
 #include "operations/model/OperTexts.h"
 #include "operations/model/OperWareLines.h"
 #include "operations/model/WareTexts.h"
 #include "operations/uFormApi_Oper.h"
+#include "operations/ware/CellButtonDelegate.h"
+#include "operations/ware/CommentEdit.h"
+#include "operations/ware/TOperWare.h"
+#include "operations/ware/TOperWare_FFF.h"
+#include "operations/ware/TfOperWare.h"
+#include "operations/ware/TfOperWare_FFF.h"
+#include "operations/ware/WareEditors.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
@@ -201,7 +201,8 @@ void tst_OperWareWindow::extraDataTypedInThePageIsSaved() {
     ShowOperWare(nullptr, p);
     TOperWare* w = editor();
     TfOperWare* fr = w->fOperWare1;
-    QCOMPARE(test::child<ravel::DataGrid>(fr->fExtDataVal1, "grdExtData")->dataSet(), &fr->model.ext.cdsExtData);
+    QCOMPARE(test::child<ravel::DataGrid>(fr->fExtDataVal1, "grdExtData")->dataSet(),
+             &fr->model.ext.cdsExtData);
     QVERIFY(fr->model.ext.cdsExtData.locate("Type;NumPrm", {2, 1}));
     QGuiApplication::clipboard()->setText(QStringLiteral("партия 7"));
     test::actionOf(*fr->fExtDataVal1, "aPost")->trigger();
@@ -209,10 +210,10 @@ void tst_OperWareWindow::extraDataTypedInThePageIsSaved() {
     boxes.answer(MessageButton::Yes).answer(MessageButton::No);
     w->btnOk->click();
     QTRY_VERIFY(!editor());
-    QCOMPARE(f.server
-                 ->scalar("SELECT StrVal FROM op_OperExtData WHERE id_Oper = 3 AND Type = 2 AND NumPrm = 1")
-                 .toString(),
-             QStringLiteral("партия 7"));
+    QCOMPARE(
+        f.server->scalar("SELECT StrVal FROM op_OperExtData WHERE id_Oper = 3 AND Type = 2 AND NumPrm = 1")
+            .toString(),
+        QStringLiteral("партия 7"));
 }
 
 // The document page is built only when the user opens it; then it shows the loaded header and what is typed
@@ -409,8 +410,8 @@ void tst_OperWareWindow::mainWindowCommandsOpenTheEditors_data() {
         << int(MainCommand::aCreateWare) << WareTexts::CapNewWare << false << false;
     QTest::newRow("a correction") << int(MainCommand::aCreateWareCorr) << WareTexts::CapNewWare << false
                                   << false;
-    QTest::newRow("a reservation")
-        << int(MainCommand::aCreateReserve) << WareTexts::CapNewRez << false << true;
+    QTest::newRow("a reservation") << int(MainCommand::aCreateReserve) << WareTexts::CapNewRez << false
+                                   << true;
     QTest::newRow("an opening balance")
         << int(MainCommand::aOperWareFFF) << WareTexts::CapNewWare << true << false;
 }
@@ -443,5 +444,5 @@ void tst_OperWareWindow::mainWindowCommandsOpenTheEditors() {
 }
 
 QTEST_MAIN(tst_OperWareWindow)
-#include "tst_operwarewindow.moc"
 #include "tests/support/Widgets.h"
+#include "tst_operwarewindow.moc"

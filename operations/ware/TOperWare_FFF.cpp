@@ -1,13 +1,13 @@
-#include "operations/TOperWare_FFF.h"
+#include "operations/ware/TOperWare_FFF.h"
 
 #include "common/Funcs.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
-#include "operations/TfOperWare_FFF.h"
 #include "operations/model/OperCloseModel.h"
 #include "operations/model/OperFields.h"
 #include "operations/model/OperTexts.h"
 #include "operations/model/WareTexts.h"
+#include "operations/ware/TfOperWare_FFF.h"
 #include "platform/ui/DialogService.h"
 
 #include <QCloseEvent>

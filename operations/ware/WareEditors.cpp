@@ -1,8 +1,8 @@
-#include "operations/WareEditors.h"
+#include "operations/ware/WareEditors.h"
 
 #include "operations/OperEditorFactory.h"
-#include "operations/TOperWare.h"
-#include "operations/TOperWare_FFF.h"
+#include "operations/ware/TOperWare.h"
+#include "operations/ware/TOperWare_FFF.h"
 
 void RegisterWareEditors() {
     OperEditorFactory::set(OperEditorKind::Ware, [] { return new TOperWare; });

@@ -1,4 +1,4 @@
-#include "operations/CellButtonDelegate.h"
+#include "operations/ware/CellButtonDelegate.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "operations/WareLineColumns.h"
+#include "operations/ware/WareLineColumns.h"
 
 ravel::DataGridColumn gridColumn(const WareLineColumn& c) {
     ravel::DataGridColumn col;

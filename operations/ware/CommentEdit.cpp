@@ -1,4 +1,4 @@
-#include "operations/CommentEdit.h"
+#include "operations/ware/CommentEdit.h"
 
 #include <QTextDocument>
 
