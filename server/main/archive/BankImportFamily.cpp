@@ -1,8 +1,8 @@
 #include "server/main/archive/BankImportFamily.h"
 
-#include "common/OperKinds.h"
 #include "common/ImportPacks.h"
 #include "common/Names.h"
+#include "common/OperKinds.h"
 #include "common/OperRights.h"
 #include "platform/data/RowPack.h"
 #include "server/db/Database.h"
@@ -91,15 +91,15 @@ public:
                            "AND (id_Bsn IS NULL OR id_Bsn = ?) ORDER BY id_Bsn IS NULL, Id_Currency LIMIT 1"),
             {currencyName, business});
         m_businessCurrency = Figures::businessCurrency(m_db, business);
-        m_stored = m_db.prepare(QStringLiteral(
+        m_stored = m_db.prepare(withKinds(QStringLiteral(
             "SELECT id_Oper FROM op_Oper2 WHERE id_Acc = ? AND DateCreate = ? AND id_business = ? "
-            "AND OperVid = 2 AND OperTypeIn = ? AND PriceOper_m4 = ? "
-            "AND COALESCE(AccInv_PayAssignment, '') = ? AND Deleted = 0 AND HidedOper = 0 LIMIT 1"));
-        m_insert = m_db.prepare(QStringLiteral(
+            "AND OperVid = {Finance} AND OperTypeIn = ? AND PriceOper_m4 = ? "
+            "AND COALESCE(AccInv_PayAssignment, '') = ? AND Deleted = 0 AND HidedOper = 0 LIMIT 1")));
+        m_insert = m_db.prepare(withKinds(QStringLiteral(
             "INSERT INTO op_Oper2 (id_business, OperVid, OperTypeIn, DateCreate, DateLocal, RealDataCreate, "
             "id_UserCreator, Id_CurrencyOper, PriceOper_m4, RateOper, Id_CurrencySys, SummSys_m4, RateSys, "
             "RateMain, id_Acc, id_Repr, id_ContrAgent, AccInv_PayAssignment, OpComment, Imp_PayBasic) "
-            "VALUES (?, 2, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            "VALUES (?, {Finance}, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")));
     }
 
     // The new finance operation's id, AlreadyImported for a payment stored before, or a refusal.

@@ -5,6 +5,7 @@
 #include "common/OperHeaderFields.h"
 #include "common/OperRights.h"
 #include "server/db/Database.h"
+#include "server/main/archive/ImportNames.h"
 #include "server/main/archive/ImportedOper.h"
 #include "server/main/archive/OperImportBatch.h"
 #include "server/main/catalogs/WareFamily.h"
@@ -51,33 +52,8 @@ Value importLine(Session& s, QVector<Value>& a) {
     if (!head)
         return Value(-1);
     Database& db = s.db();
-    const QString ware = nameOf(a[2]);
-    if (ware.isEmpty())
-        ImportedOper::noWare();
-    const QVector<Row> goods =
-        db.query(QStringLiteral("SELECT g.id_Goods, g.id_Measure FROM PL_Goods g "
-                                "LEFT JOIN PL_ctg_Goods c ON c.id_Ctg_Goods = g.id_Ctg_Goods "
-                                "WHERE g.id_business = ? AND g.NameKey = fold(?) "
-                                "ORDER BY c.NameKey IS fold(?) DESC, g.id_Goods LIMIT 1"),
-                 {Value(head->business), Value(ware), Value(nameOf(a[1]))});
-    if (goods.isEmpty())
-        throw ServerFault(QStringLiteral("Товар «%1» не найден в бизнесе").arg(ware));
-    const Value goodsId = goods.first()[0];
-    const QString measureName = nameOf(a[3]);
-    Value measure = goods.first()[1];
-    if (!measureName.isEmpty()) {
-        measure = db.scalar(QStringLiteral("SELECT m.id_Measure FROM v_WareMeasure w JOIN PL_Measure m ON "
-                                           "m.id_Measure = w.id_Measure WHERE w.id_Goods = ? AND "
-                                           "(m.NameKey = fold(?) OR fold(m.ShortName) = fold(?)) LIMIT 1"),
-                            {goodsId, Value(measureName), Value(measureName)});
-        if (measure.isNull())
-            ImportedOper::measureNotOfWare(measureName, ware);
-    }
-    const Value koef =
-        db.scalar(QStringLiteral("SELECT lm.Koef / NULLIF(wm.Koef, 0) FROM v_WareMeasure lm "
-                                 "JOIN v_WareMeasure wm ON wm.id_Goods = lm.id_Goods AND wm.id_Measure = ? "
-                                 "WHERE lm.id_Goods = ? AND lm.id_Measure = ?"),
-                  {goods.first()[1], goodsId, measure});
+    const ImportNames::Ware w =
+        ImportNames(db, head->business).knownWare(nameOf(a[2]), nameOf(a[1]), nameOf(a[3]));
     const Value amount = ImportedOper::number(a[4], QStringLiteral("AmountOper"));
     const Value price = ImportedOper::number(a[5], QStringLiteral("PriceOper"));
     const Value summ = ImportedOper::number(a[6], QStringLiteral("SummSys"));
@@ -88,7 +64,7 @@ Value importLine(Session& s, QVector<Value>& a) {
                      "FROM op_Oper2 WHERE id_Oper = ?"),
                  {Value(head->id)});
     const Row& o = op.first();
-    const double k = koef.isNull() ? 1.0 : koef.toDouble();
+    const double k = w.koef.isNull() ? 1.0 : w.koef.toDouble();
     Value cost;
     if (o[0].toInt() != 0) {
         if (!price.isNull() && !o[3].isNull())
@@ -97,7 +73,7 @@ Value importLine(Session& s, QVector<Value>& a) {
         const Value place = o[1].isNull() ? o[2] : o[1];
         if (!place.isNull()) {
             const WareStock stock =
-                WareFamily::stockOf(db, goodsId.toInt(), place, head->business, head->moment);
+                WareFamily::stockOf(db, w.goods.toInt(), place, head->business, head->moment);
             if (!stock.price.isNull())
                 cost = Value(stock.price.toDouble() * k * o[5].toDouble() / o[4].toDouble());
         }
@@ -111,7 +87,7 @@ Value importLine(Session& s, QVector<Value>& a) {
     db.execute(QStringLiteral("INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, RealKoef, AmountOper, "
                               "AmountOperBaseMS, PriceOper_m4, SummSys_m4, PriceInv_m4) "
                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               {Value(head->id), goodsId, measure, koef, amount,
+               {Value(head->id), w.goods, w.measure, w.koef, amount,
                 amount.isNull() ? Value() : Value(amount.toDouble() * k), m4(price), m4(summ), m4(cost)});
     const qint64 line = db.lastInsertId();
     WareStockRule::judge(s, head->id);

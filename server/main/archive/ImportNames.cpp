@@ -46,9 +46,10 @@ Value ImportNames::place(Place kind, const QString& name) {
     const PlaceTable& t = Places[kind];
     const QString fold = folded(name);
     const QString key = QString::number(kind) + QLatin1Char('\n') + fold;
-    Value id = find(QStringLiteral("SELECT %1 FROM %2 WHERE id_business = ? AND NameKey = ? ORDER BY %1 LIMIT 1")
-                        .arg(QLatin1String(t.key), QLatin1String(t.table)),
-                    key, {Value(m_business), Value(fold)});
+    Value id =
+        find(QStringLiteral("SELECT %1 FROM %2 WHERE id_business = ? AND NameKey = ? ORDER BY %1 LIMIT 1")
+                 .arg(QLatin1String(t.key), QLatin1String(t.table)),
+             key, {Value(m_business), Value(fold)});
     if (!id.isNull())
         return id;
     const QString cut = arg::cut(name.trimmed(), t.size);
@@ -64,10 +65,11 @@ Value ImportNames::currency(const QString& name) {
     if (name.trimmed().isEmpty())
         return Value();
     const QString fold = folded(name);
-    const Value id = find(
-        QStringLiteral("SELECT Id_Currency FROM Crn_Currency WHERE (id_Bsn IS NULL OR id_Bsn = ?) AND "
-                       "(fold(Name) = ? OR fold(ShortName) = ?) ORDER BY id_Bsn IS NULL, Id_Currency LIMIT 1"),
-        QStringLiteral("cur\n") + fold, {Value(m_business), Value(fold), Value(fold)});
+    const Value id =
+        find(QStringLiteral(
+                 "SELECT Id_Currency FROM Crn_Currency WHERE (id_Bsn IS NULL OR id_Bsn = ?) AND "
+                 "(fold(Name) = ? OR fold(ShortName) = ?) ORDER BY id_Bsn IS NULL, Id_Currency LIMIT 1"),
+             QStringLiteral("cur\n") + fold, {Value(m_business), Value(fold), Value(fold)});
     if (id.isNull())
         throw ServerFault(QStringLiteral("Валюта «%1» не найдена").arg(name.trimmed()));
     return id;
@@ -77,9 +79,10 @@ Value ImportNames::formalDistrib(const QString& name) {
     if (name.trimmed().isEmpty())
         return Value();
     const QString fold = folded(name);
-    const Value id = find(QStringLiteral("SELECT id_FormalDistrib FROM OP_FormalDistrib WHERE id_business = ? "
-                                         "AND NameKey = ? ORDER BY id_FormalDistrib LIMIT 1"),
-                          QStringLiteral("formal\n") + fold, {Value(m_business), Value(fold)});
+    const Value id =
+        find(QStringLiteral("SELECT id_FormalDistrib FROM OP_FormalDistrib WHERE id_business = ? "
+                            "AND NameKey = ? ORDER BY id_FormalDistrib LIMIT 1"),
+             QStringLiteral("formal\n") + fold, {Value(m_business), Value(fold)});
     if (id.isNull())
         throw ServerFault(
             QStringLiteral("Формальное распределение «%1» не найден(а) в бизнесе").arg(name.trimmed()));
@@ -169,25 +172,38 @@ Value ImportNames::measureByName(const QString& name) {
     return id;
 }
 
-ImportNames::Ware ImportNames::ware(const QString& name, const QString& category, const QString& measureName) {
-    const QString wareKey = folded(name) + QLatin1Char('\n') + folded(category) + QLatin1Char('\n') +
-                            folded(measureName);
+ImportNames::Ware ImportNames::ware(const QString& name, const QString& category,
+                                    const QString& measureName) {
+    return wareOf(name, category, measureName, true);
+}
+
+ImportNames::Ware ImportNames::knownWare(const QString& name, const QString& category,
+                                         const QString& measureName) {
+    return wareOf(name, category, measureName, false);
+}
+
+ImportNames::Ware ImportNames::wareOf(const QString& name, const QString& category,
+                                      const QString& measureName, bool create) {
+    const QString wareKey =
+        folded(name) + QLatin1Char('\n') + folded(category) + QLatin1Char('\n') + folded(measureName);
     const auto it = m_wares.constFind(wareKey);
     if (it != m_wares.constEnd())
         return it.value();
     if (name.trimmed().isEmpty())
         ImportedOper::noWare();
     Ware w;
-    const QVector<Row> goods = m_db.query(
-        QStringLiteral("SELECT g.id_Goods, g.id_Measure FROM PL_Goods g "
-                       "LEFT JOIN PL_ctg_Goods c ON c.id_Ctg_Goods = g.id_Ctg_Goods "
-                       "WHERE g.id_business = ? AND g.NameKey = ? "
-                       "ORDER BY c.NameKey IS ? DESC, g.id_Goods LIMIT 1"),
-        {Value(m_business), Value(folded(name)), Value(folded(category))});
+    const QVector<Row> goods =
+        m_db.query(QStringLiteral("SELECT g.id_Goods, g.id_Measure FROM PL_Goods g "
+                                  "LEFT JOIN PL_ctg_Goods c ON c.id_Ctg_Goods = g.id_Ctg_Goods "
+                                  "WHERE g.id_business = ? AND g.NameKey = ? "
+                                  "ORDER BY c.NameKey IS ? DESC, g.id_Goods LIMIT 1"),
+                   {Value(m_business), Value(folded(name)), Value(folded(category))});
     Value wareMeasure;
     if (!goods.isEmpty()) {
         w.goods = goods.first()[0];
         wareMeasure = goods.first()[1];
+    } else if (!create) {
+        throw ServerFault(QStringLiteral("Товар «%1» не найден в бизнесе").arg(name.trimmed()));
     } else {
         if (category.trimmed().isEmpty())
             throw ServerFault(QStringLiteral("Не указана категория нового товара «%1»").arg(name.trimmed()));
@@ -217,17 +233,19 @@ ImportNames::Ware ImportNames::ware(const QString& name, const QString& category
     w.measure = wareMeasure;
     if (!measureName.trimmed().isEmpty()) {
         const QString fold = folded(measureName);
-        w.measure = m_db.scalar(QStringLiteral("SELECT m.id_Measure FROM v_WareMeasure w JOIN PL_Measure m ON "
-                                               "m.id_Measure = w.id_Measure WHERE w.id_Goods = ? AND "
-                                               "(m.NameKey = ? OR fold(m.ShortName) = ?) LIMIT 1"),
-                                {w.goods, Value(fold), Value(fold)});
+        w.measure =
+            m_db.scalar(QStringLiteral("SELECT m.id_Measure FROM v_WareMeasure w JOIN PL_Measure m ON "
+                                       "m.id_Measure = w.id_Measure WHERE w.id_Goods = ? AND "
+                                       "(m.NameKey = ? OR fold(m.ShortName) = ?) LIMIT 1"),
+                        {w.goods, Value(fold), Value(fold)});
         if (w.measure.isNull())
             ImportedOper::measureNotOfWare(measureName.trimmed(), name.trimmed());
     }
-    w.koef = m_db.scalar(QStringLiteral("SELECT lm.Koef / NULLIF(wm.Koef, 0) FROM v_WareMeasure lm "
-                                        "JOIN v_WareMeasure wm ON wm.id_Goods = lm.id_Goods AND wm.id_Measure = ? "
-                                        "WHERE lm.id_Goods = ? AND lm.id_Measure = ?"),
-                         {wareMeasure, w.goods, w.measure});
+    w.koef =
+        m_db.scalar(QStringLiteral("SELECT lm.Koef / NULLIF(wm.Koef, 0) FROM v_WareMeasure lm "
+                                   "JOIN v_WareMeasure wm ON wm.id_Goods = lm.id_Goods AND wm.id_Measure = ? "
+                                   "WHERE lm.id_Goods = ? AND lm.id_Measure = ?"),
+                    {wareMeasure, w.goods, w.measure});
     m_wares.insert(wareKey, w);
     return w;
 }

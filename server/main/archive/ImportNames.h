@@ -40,6 +40,8 @@ public:
         Value koef;    // base units of the ware's measure in one unit of the line's measure; Null = 1
     };
     Ware ware(const QString& name, const QString& category, const QString& measureName);
+    /// As ware(), for a ware the business must already have: a missing one is a ServerFault naming it.
+    Ware knownWare(const QString& name, const QString& category, const QString& measureName);
 
     /// Objects created by this call.
     int created() const { return m_created; }
@@ -49,6 +51,7 @@ private:
     Value createdId();
     Value counterpartyOrNew(const QString& name, bool withRepr);
     Value measureByName(const QString& name);
+    Ware wareOf(const QString& name, const QString& category, const QString& measureName, bool create);
 
     Database& m_db;
     qint64 m_business;

@@ -189,18 +189,18 @@ ProviderDef balanceDetail() {
             setParam(rest, QString::fromLatin1(kept), paramValue(params, QString::fromLatin1(kept)));
         Query q = dayRangeQuery(rest);
         const QPair<const char*, const char*> categories[] = {
-            {"@isRawZ", "(a.Koeff = -1 AND a.OperVid IN (1, 101))"},
-            {"@isNotRawZ", "(a.Koeff = -1 AND a.OperVid NOT IN (1, 101))"},
-            {"@isCRN", "a.OperVid = -1"},
+            {"@isRawZ", "(a.Koeff = -1 AND a.OperVid IN ({Ware}, {WareOpening}))"},
+            {"@isNotRawZ", "(a.Koeff = -1 AND a.OperVid NOT IN ({Ware}, {WareOpening}))"},
+            {"@isCRN", "a.OperVid = {RateDifference}"},
             {"@isUp", "a.Koeff = 1"},
             {"@isDown", "a.Koeff = -1"},
             {"@isInFromManuf",
-             "(a.OperVid IN (1, 101) AND a.OperTypeIn = 1 AND a.id_Manufact_Ext IS NOT NULL)"},
+             "(a.OperVid IN ({Ware}, {WareOpening}) AND a.OperTypeIn = 1 AND a.id_Manufact_Ext IS NOT NULL)"},
         };
         QStringList asked;
         for (const auto& [param, sql] : categories)
             if (flag(params, param))
-                asked << QString::fromLatin1(sql);
+                asked << withKinds(QString::fromLatin1(sql));
         if (!asked.isEmpty())
             q.conditions += QStringLiteral(" AND (") + asked.join(QStringLiteral(" OR ")) + QLatin1Char(')');
         q.extraColumns = QStringLiteral(", a.OperSumCalced");
@@ -216,7 +216,8 @@ void OpListFamily::registerIn(ServiceRegistry& reg) {
     reg.addProvider(balanceDetail());
     reg.addProvider(arcOld());
     reg.addProvider(
-        ownList(names::provider::dsMinus, QStringLiteral("a.OperVid IN (1, 101) AND a.OperTotalDelta < 0")));
+        ownList(names::provider::dsMinus,
+                withKinds(QStringLiteral("a.OperVid IN ({Ware}, {WareOpening}) AND a.OperTotalDelta < 0"))));
     reg.addProvider(
         ownList(names::provider::dsFoget,
                 QStringLiteral("(a.CheckDate IS NULL OR day_of(a.CheckDate) > day_of(a.DateCreate))")));

@@ -4,6 +4,7 @@
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/main/operations/ArcRowShape.h"
+#include "server/main/service/FamilyCommon.h"
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
 #include "server/main/service/Session.h"
@@ -49,15 +50,15 @@ ProviderDef goodsRez() {
         if (!user.isNull() && (!user.isNumeric() || user.toInt() != s.userId()))
             throw ServerFault(
                 QStringLiteral("dsGoodsRez: \"@id_user\" может быть только пользователем сеанса"));
-        QString sql =
-            QStringLiteral("SELECT ") + ArcRowShape::columns(QStringLiteral("a")) +
-            QStringLiteral(", z.HasDept, z.WareDept / COALESCE(NULLIF(a.RealKoef, 0), 1), a.OrdNum, "
-                           "a.AmountOperBaseMS, r.Name, r.ID_Main "
-                           "FROM v_ArcRow a JOIN v_OpLive l ON l.id_Oper = a.id_Oper "
-                           "JOIN v_Rez z ON z.id_OperWare = a.id_OperWare "
-                           "LEFT JOIN CA_Repr r ON r.id_Repr = a.id_Repr "
-                           "WHERE a.is_Mirr = 0 AND a.OperVid = 201 AND a.Deleted = 0 AND ") +
-            ArcRowShape::visibleTo(QStringLiteral("a"), QStringLiteral(":u"));
+        QString sql = QStringLiteral("SELECT ") + ArcRowShape::columns(QStringLiteral("a")) +
+                      withKinds(QStringLiteral(
+                          ", z.HasDept, z.WareDept / COALESCE(NULLIF(a.RealKoef, 0), 1), a.OrdNum, "
+                          "a.AmountOperBaseMS, r.Name, r.ID_Main "
+                          "FROM v_ArcRow a JOIN v_OpLive l ON l.id_Oper = a.id_Oper "
+                          "JOIN v_Rez z ON z.id_OperWare = a.id_OperWare "
+                          "LEFT JOIN CA_Repr r ON r.id_Repr = a.id_Repr "
+                          "WHERE a.is_Mirr = 0 AND a.OperVid = {Reservation} AND a.Deleted = 0 AND ")) +
+                      ArcRowShape::visibleTo(QStringLiteral("a"), QStringLiteral(":u"));
         QVector<QPair<QString, Value>> bound;
         for (const auto& [param, column] : Filters) {
             const Value v = paramValue(params, QString::fromLatin1(param));

@@ -38,24 +38,29 @@ QString bsnSum(const char* sign, const char* figure) {
 QString accountSql(bool inBusinessCurrency) {
     const QString live = QLatin1String(Live);
     if (inBusinessCurrency)
-        return QStringLiteral("SELECT (SELECT TOTAL(%1) FROM op_Oper2 o WHERE o.id_Acc = :a AND o.OperVid IN "
-                              "(2, 102, -1) "
-                              "AND %3) + (SELECT TOTAL(%2) FROM op_Oper2 o WHERE o.id_Acc_Ext = :a AND "
-                              "o.OperVid = 2 AND %3)")
+        return withKinds(
+                   QStringLiteral("SELECT (SELECT TOTAL(%1) FROM op_Oper2 o WHERE o.id_Acc = :a AND "
+                                  "o.OperVid IN ({Finance}, {FinanceOpening}, {RateDifference}) "
+                                  "AND %3) + (SELECT TOTAL(%2) FROM op_Oper2 o WHERE o.id_Acc_Ext = :a AND "
+                                  "o.OperVid = {Finance} AND %3)"))
             .arg(bsnSum(Sign, OperBsn), bsnSum(NegSign, SettleBsn), live);
-    return QStringLiteral("SELECT (SELECT TOTAL(%1 * o.PriceOper_m4) FROM op_Oper2 o WHERE o.id_Acc = :a "
-                          "AND o.OperVid IN (2, 102) AND o.Id_CurrencyOper = :c AND %4) + "
-                          "(SELECT TOTAL(-%1 * %2) FROM op_Oper2 o WHERE o.id_Acc_Ext = :a AND o.OperVid = 2 "
-                          "AND %3 = :c AND %4)")
+    return withKinds(
+               QStringLiteral(
+                   "SELECT (SELECT TOTAL(%1 * o.PriceOper_m4) FROM op_Oper2 o WHERE o.id_Acc = :a "
+                   "AND o.OperVid IN ({Finance}, {FinanceOpening}) AND o.Id_CurrencyOper = :c AND %4) + "
+                   "(SELECT TOTAL(-%1 * %2) FROM op_Oper2 o WHERE o.id_Acc_Ext = :a AND "
+                   "o.OperVid = {Finance} AND %3 = :c AND %4)"))
         .arg(QLatin1String(Sign), QLatin1String(Settle), QLatin1String(SettleCurrency), live);
 }
 
 // accountSql(false) for every currency at once, one row per currency.
 QString accountByCurrencySql() {
-    return QStringLiteral("SELECT c, TOTAL(x) FROM (SELECT o.Id_CurrencyOper AS c, %1 * o.PriceOper_m4 AS x "
-                          "FROM op_Oper2 o WHERE o.id_Acc = :a AND o.OperVid IN (2, 102) AND %4 UNION ALL "
-                          "SELECT %3 AS c, -%1 * %2 AS x FROM op_Oper2 o WHERE o.id_Acc_Ext = :a AND "
-                          "o.OperVid = 2 AND %4) WHERE :c IS NULL OR c = :c GROUP BY c ORDER BY c")
+    return withKinds(
+               QStringLiteral(
+                   "SELECT c, TOTAL(x) FROM (SELECT o.Id_CurrencyOper AS c, %1 * o.PriceOper_m4 AS x "
+                   "FROM op_Oper2 o WHERE o.id_Acc = :a AND o.OperVid IN ({Finance}, {FinanceOpening}) "
+                   "AND %4 UNION ALL SELECT %3 AS c, -%1 * %2 AS x FROM op_Oper2 o WHERE o.id_Acc_Ext = :a "
+                   "AND o.OperVid = {Finance} AND %4) WHERE :c IS NULL OR c = :c GROUP BY c ORDER BY c"))
         .arg(QLatin1String(Sign), QLatin1String(Settle), QLatin1String(SettleCurrency), QLatin1String(Live));
 }
 
@@ -64,19 +69,21 @@ QString accountByCurrencySql() {
 // opening balances (102 without an account, incoming: owed to the business). Grouped: one row per
 // currency, all currencies when :c is Null.
 QString counterpartySql(bool grouped = false) {
-    return QStringLiteral(
-               "SELECT %5 TOTAL(CASE "
-               "WHEN o.OperVid IN (1, 3) AND COALESCE(o.Koeff, 0) = 0 THEN %1 * CASE WHEN o.Id_CurrencySys "
-               "IS NOT NULL "
-               "    THEN CASE WHEN w.id_OperWare IS NULL THEN o.SummSys_m4 ELSE w.SummSys_m4 END "
-               "    ELSE CASE WHEN w.id_OperWare IS NULL THEN o.PriceOper_m4 "
-               "              WHEN COALESCE(w.AmountOper, 0) = 0 THEN w.PriceOper_m4 "
-               "              ELSE CAST(ROUND(w.AmountOper * w.PriceOper_m4) AS INTEGER) END END "
-               "WHEN o.OperVid IN (2, 4) AND COALESCE(o.Koeff, 0) = 0 AND o.id_Acc_Ext IS NULL THEN %1 * %3 "
-               "WHEN o.OperVid = 102 AND o.id_Acc IS NULL THEN -%1 * %3 "
-               "ELSE 0 END) "
-               "FROM op_Oper2 o LEFT JOIN op_OperWare w ON o.OperVid IN (1, 3) AND w.id_Oper = o.id_Oper "
-               "WHERE o.id_ContrAgent = :ca AND (%6 OR %2 = :c) AND %4 %7")
+    return withKinds(QStringLiteral(
+                         "SELECT %5 TOTAL(CASE "
+                         "WHEN o.OperVid IN ({Ware}, {Service}) AND COALESCE(o.Koeff, 0) = 0 "
+                         "THEN %1 * CASE WHEN o.Id_CurrencySys IS NOT NULL "
+                         "    THEN CASE WHEN w.id_OperWare IS NULL THEN o.SummSys_m4 ELSE w.SummSys_m4 END "
+                         "    ELSE CASE WHEN w.id_OperWare IS NULL THEN o.PriceOper_m4 "
+                         "              WHEN COALESCE(w.AmountOper, 0) = 0 THEN w.PriceOper_m4 "
+                         "              ELSE CAST(ROUND(w.AmountOper * w.PriceOper_m4) AS INTEGER) END END "
+                         "WHEN o.OperVid IN ({Finance}, {Offset}) AND COALESCE(o.Koeff, 0) = 0 "
+                         "AND o.id_Acc_Ext IS NULL THEN %1 * %3 "
+                         "WHEN o.OperVid = {FinanceOpening} AND o.id_Acc IS NULL THEN -%1 * %3 "
+                         "ELSE 0 END) "
+                         "FROM op_Oper2 o LEFT JOIN op_OperWare w ON o.OperVid IN ({Ware}, {Service}) "
+                         "AND w.id_Oper = o.id_Oper "
+                         "WHERE o.id_ContrAgent = :ca AND (%6 OR %2 = :c) AND %4 %7"))
         .arg(QLatin1String(Sign), QLatin1String(SettleCurrency), QLatin1String(Settle), QLatin1String(Live),
              grouped ? QLatin1String(SettleCurrency) + QLatin1Char(',') : QString(),
              grouped ? QStringLiteral(":c IS NULL") : QStringLiteral("0"),

@@ -93,14 +93,14 @@ ProviderDef header() {
     def.name = names::provider::dsEOp;
     const QVector<FieldDef> fields = fieldDefs(emptyHeaderFields());
     const QString sql =
-        QStringLiteral(
+        withKinds(QStringLiteral(
             "SELECT o.OperVid, o.id_UserCreator, uc.FIO, o.OperTypeIn, o.DateLocal, o.id_DocType, "
             "dt.DocTypeName, o.Contract, o.OpComment, o.id_Oper, o.id_business, b.Name, o.CheckDate, "
             "o.Imp_PayBasic, o.AccInv_PayAssignment FROM op_Oper2 o "
             "JOIN Bsn_Business b ON b.id_business = o.id_business "
             "LEFT JOIN op_DocType dt ON dt.id_DocType = o.id_DocType "
             "LEFT JOIN v_UserName uc ON uc.id_User = o.id_UserCreator "
-            "WHERE o.id_Oper = :id_Oper AND o.OperVid = 0 AND o.HidedOper = 0 AND ") +
+            "WHERE o.id_Oper = :id_Oper AND o.OperVid = {Empty} AND o.HidedOper = 0 AND ")) +
         ArcRowShape::visibleTo(QStringLiteral("o"), QStringLiteral(":session_user"));
     def.open = [fields, sql](Session& s, Params& params, RowSink& sink) {
         Statement st = s.db().prepare(sql);

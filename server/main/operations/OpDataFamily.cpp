@@ -1,7 +1,7 @@
 #include "server/main/operations/OpDataFamily.h"
 
-#include "common/OperKinds.h"
 #include "common/Names.h"
+#include "common/OperKinds.h"
 #include "server/db/Database.h"
 #include "server/main/catalogs/WareFamily.h"
 #include "server/main/operations/ArcRowShape.h"
@@ -9,6 +9,7 @@
 #include "server/main/operations/OperRecord.h"
 #include "server/main/operations/WareStockRule.h"
 #include "server/main/service/Access.h"
+#include "server/main/service/FamilyCommon.h"
 #include "server/main/service/PacketRow.h"
 #include "server/main/service/PacketWriter.h"
 #include "server/main/service/RightsGuard.h"
@@ -111,9 +112,10 @@ QString linesSql() {
 
 // A total over the lines of the same ware in the reservation's child ware operations.
 QString childTotal(const QString& expr, bool visaedOnly) {
-    return QStringLiteral("(SELECT TOTAL(%1) FROM op_Oper2 k JOIN op_OperWare cw ON cw.id_Oper = k.id_Oper "
-                          "WHERE k.id_OperParent = w.id_Oper AND k.HidedOper = 0 AND k.Deleted = 0 AND "
-                          "k.OperVid = 1 AND cw.id_Goods = w.id_Goods%2)")
+    return withKinds(QStringLiteral("(SELECT TOTAL(%1) FROM op_Oper2 k JOIN op_OperWare cw ON "
+                                    "cw.id_Oper = k.id_Oper WHERE k.id_OperParent = w.id_Oper AND "
+                                    "k.HidedOper = 0 AND k.Deleted = 0 AND k.OperVid = {Ware} AND "
+                                    "cw.id_Goods = w.id_Goods%2)"))
         .arg(expr, visaedOnly ? QStringLiteral(" AND k.CheckDate IS NOT NULL") : QString());
 }
 
@@ -331,7 +333,8 @@ Value OpDataFamily::lineCost(Database& db, const Row& op, const Value& goods, co
 
 void OpDataFamily::registerIn(ServiceRegistry& reg) {
     reg.addProvider(linesProvider(QString(names::provider::dsOperWare), lineFields(), linesSql()));
-    reg.addProvider(linesProvider(QString(names::provider::dsOperWare201), reservationFields(), reservationSql()));
+    reg.addProvider(
+        linesProvider(QString(names::provider::dsOperWare201), reservationFields(), reservationSql()));
     reg.addProvider(extDataProvider());
     reg.addProvider(OperBudgetLines::provider());
 }

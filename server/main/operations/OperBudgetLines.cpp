@@ -4,6 +4,7 @@
 #include "server/db/Database.h"
 #include "server/main/operations/ArcRowShape.h"
 #include "server/main/operations/OperRecord.h"
+#include "server/main/service/PacketWriter.h"
 #include "server/main/service/RightsGuard.h"
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/Session.h"
@@ -163,12 +164,8 @@ ApplyResult applyBudgetLines(Session& s, const Params& params, const ChangePacke
                            column(p, "id_BJ_Item"), column(p, "NotUse")};
         OperRecord::recordOnce(s, head->id, QStringLiteral("budget"));
         for (; at < p.changes.size(); ++at) {
-            const RowChange& c = p.changes[at];
-            const int width = p.fields.size();
-            if ((c.kind != RowChange::Kind::Insert && c.oldValues.size() != width) ||
-                (c.kind != RowChange::Kind::Delete && c.newValues.size() != width))
-                throw ServerFault(fault::rowNotOfFields());
-            result.applied.append(applyChange(s.db(), c, cols, head->id, head->business));
+            checkRowWidth(p.changes[at], p.fields.size());
+            result.applied.append(applyChange(s.db(), p.changes[at], cols, head->id, head->business));
         }
     } catch (const Error& e) {
         result.applied.clear();

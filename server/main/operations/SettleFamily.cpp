@@ -1,7 +1,7 @@
 #include "server/main/operations/SettleFamily.h"
 
-#include "common/OperKinds.h"
 #include "common/Names.h"
+#include "common/OperKinds.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/main/catalogs/AccountFamily.h"
@@ -105,21 +105,22 @@ Value offPayment(Session& s, QVector<Value>& a) {
         return OperRecord::Refused;
     const std::optional<qint64> closedDay = Figures::lastClosedDay(db, business);
     const QVector<Row> payments = db.query(
-        QStringLiteral("SELECT p.id_Oper, p.DateCreate FROM op_Oper2 p WHERE p.id_ContrAgent = ? "
-                       "AND p.OperVid = 2 AND COALESCE(p.Koeff, 0) = 0 AND p.id_Acc_Ext IS NULL "
-                       "AND p.Deleted = 0 AND p.HidedOper = 0 AND p.id_Arc IS NULL "
-                       "AND NOT EXISTS (SELECT 1 FROM op_Oper2 c WHERE c.id_OperParent = p.id_Oper "
-                       "AND c.OperVid = 4 AND c.Deleted = 0 AND c.OpComment = ?) ORDER BY p.DateCreate"),
+        withKinds(QStringLiteral(
+            "SELECT p.id_Oper, p.DateCreate FROM op_Oper2 p WHERE p.id_ContrAgent = ? "
+            "AND p.OperVid = {Finance} AND COALESCE(p.Koeff, 0) = 0 AND p.id_Acc_Ext IS NULL "
+            "AND p.Deleted = 0 AND p.HidedOper = 0 AND p.id_Arc IS NULL "
+            "AND NOT EXISTS (SELECT 1 FROM op_Oper2 c WHERE c.id_OperParent = p.id_Oper "
+            "AND c.OperVid = {Offset} AND c.Deleted = 0 AND c.OpComment = ?) ORDER BY p.DateCreate")),
         {ca, PaymentOffsetComment});
-    Statement insert = db.prepare(QStringLiteral(
+    Statement insert = db.prepare(withKinds(QStringLiteral(
         "INSERT INTO op_Oper2 (id_business, OperVid, OperTypeIn, Correct, DateCreate, DateLocal, "
         "RealDataCreate, id_UserCreator, Id_CurrencyOper, PriceOper_m4, RateOper, RateMain, id_Repr, "
         "id_ContrAgent, Koeff, id_OperParent, OperState, OpComment, VatIn, AutoGen) "
-        "SELECT p.id_business, 4, 1 - p.OperTypeIn, 0, p.DateCreate, ?, p.DateCreate, ?, "
+        "SELECT p.id_business, {Offset}, 1 - p.OperTypeIn, 0, p.DateCreate, ?, p.DateCreate, ?, "
         "COALESCE(p.Id_CurrencySys, p.Id_CurrencyOper), "
         "CASE WHEN p.Id_CurrencySys IS NOT NULL THEN p.SummSys_m4 ELSE p.PriceOper_m4 END, "
         "CASE WHEN p.Id_CurrencySys IS NOT NULL THEN p.RateSys ELSE p.RateOper END, p.RateMain, p.id_Repr, "
-        "p.id_ContrAgent, 0, p.id_Oper, 0, ?, COALESCE(p.VatIn, 1), 0 FROM op_Oper2 p WHERE p.id_Oper = ?"));
+        "p.id_ContrAgent, 0, p.id_Oper, 0, ?, COALESCE(p.VatIn, 1), 0 FROM op_Oper2 p WHERE p.id_Oper = ?")));
     int made = 0;
     for (const Row& p : payments) {
         if (closedDay && p[1].toInt() / 86400000 <= *closedDay)

@@ -27,14 +27,14 @@ void ensureNoted(Database& db) {
 // What the operation adds to (positive) or takes from (negative) each warehouse's free stock: its
 // postings, and for a live reservation what it reserves.
 Claims claimsOf(Database& db, qint64 id) {
-    Statement st = db.prepare(QStringLiteral(
+    Statement st = db.prepare(withKinds(QStringLiteral(
         "SELECT id_Goods, ObjId, TOTAL(Qty) FROM v_PostWare WHERE id_Oper = ?1 AND ObjKind = 'W' "
         "GROUP BY id_Goods, ObjId "
         "UNION ALL SELECT w.id_Goods, o.id_Warehouse, "
         "-TOTAL(COALESCE(w.AmountOperBaseMS, w.AmountOper * COALESCE(w.RealKoef, 1))) "
         "FROM op_OperWare w JOIN op_Oper2 o ON o.id_Oper = w.id_Oper WHERE o.id_Oper = ?1 "
-        "AND o.OperVid = 201 AND o.Deleted = 0 AND o.HidedOper = 0 AND o.id_Warehouse IS NOT NULL "
-        "GROUP BY w.id_Goods"));
+        "AND o.OperVid = {Reservation} AND o.Deleted = 0 AND o.HidedOper = 0 AND o.id_Warehouse IS NOT NULL "
+        "GROUP BY w.id_Goods")));
     st.bindAll({Value(id)});
     Claims out;
     while (st.step())
@@ -45,14 +45,14 @@ Claims claimsOf(Database& db, qint64 id) {
 
 // Reserved and not yet written out by a child ware operation, per reservation line.
 QString heldSql() {
-    return QStringLiteral(
+    return withKinds(QStringLiteral(
         "SELECT TOTAL(MAX(COALESCE(w.AmountOperBaseMS, w.AmountOper * COALESCE(w.RealKoef, 1)) - "
         "(SELECT TOTAL(cw.AmountOperBaseMS) FROM op_Oper2 k JOIN op_OperWare cw ON cw.id_Oper = k.id_Oper "
-        "WHERE k.id_OperParent = r.id_Oper AND k.HidedOper = 0 AND k.Deleted = 0 AND k.OperVid = 1 "
+        "WHERE k.id_OperParent = r.id_Oper AND k.HidedOper = 0 AND k.Deleted = 0 AND k.OperVid = {Ware} "
         "AND +cw.id_Goods = w.id_Goods), 0)) "
         "FROM op_OperWare w JOIN op_Oper2 r ON r.id_Oper = w.id_Oper "
-        "WHERE w.id_Goods = ? AND r.OperVid = 201 AND r.Deleted = 0 AND r.HidedOper = 0 "
-        "AND r.id_Warehouse = ?");
+        "WHERE w.id_Goods = ? AND r.OperVid = {Reservation} AND r.Deleted = 0 AND r.HidedOper = 0 "
+        "AND r.id_Warehouse = ?"));
 }
 
 QString shown(double v) {

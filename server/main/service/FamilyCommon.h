@@ -2,6 +2,7 @@
 
 #include "common/Funcs.h"
 #include "common/OperHeaderFields.h"
+#include "common/OperKinds.h"
 #include "platform/data/Value.h"
 #include "server/db/Database.h"
 #include "server/main/service/Session.h"
@@ -45,6 +46,26 @@ inline bool isPPP(Session& s) {
     return s.db()
                .scalar(QStringLiteral("SELECT isPPP FROM Usr_User WHERE id_User = ?"), {s.userId()})
                .toInt() != 0;
+}
+
+/// SQL text with operation kinds by their names of common/OperKinds.h: each "{Ware}", "{Finance}" ...
+/// becomes its number, so that no kind is spelt as a bare number and no client text reaches the SQL.
+inline QString withKinds(QString sql) {
+    static const std::pair<const char*, int> Kinds[] = {
+        {"{Empty}", operkind::Empty},
+        {"{Ware}", operkind::Ware},
+        {"{Finance}", operkind::Finance},
+        {"{Service}", operkind::Service},
+        {"{Offset}", operkind::Offset},
+        {"{WareOpening}", operkind::WareOpening},
+        {"{FinanceOpening}", operkind::FinanceOpening},
+        {"{ServiceOpening}", operkind::ServiceOpening},
+        {"{Reservation}", operkind::Reservation},
+        {"{RateDifference}", operkind::RateDifference},
+    };
+    for (const auto& [name, kind] : Kinds)
+        sql.replace(QLatin1String(name), QString::number(kind));
+    return sql;
 }
 
 /// A name as names are compared: trimmed, upper case.

@@ -19,6 +19,12 @@ QString quoted(const QString& column) {
 
 } // namespace
 
+void checkRowWidth(const RowChange& c, int width) {
+    if ((c.kind != RowChange::Kind::Insert && c.oldValues.size() != width) ||
+        (c.kind != RowChange::Kind::Delete && c.newValues.size() != width))
+        throw ServerFault(fault::rowNotOfFields());
+}
+
 /// One packet on its way through a spec: row by row, refused as a whole on the first refusal.
 class PacketRun {
 public:
@@ -32,7 +38,7 @@ public:
         int at = 0;
         try {
             for (; at < m_p.changes.size(); ++at) {
-                checkWidth(m_p.changes[at]);
+                checkRowWidth(m_p.changes[at], m_layout.width());
                 rows.emplace_back(m_s, m_layout, m_p.changes[at], at);
                 apply(rows.back());
                 result.applied.append(rows.back().answer());
@@ -53,13 +59,6 @@ private:
     static void refuse(ApplyResult& result, int at, const QString& message) {
         result.errors.append({std::max(at, 0), message});
         result.applied.clear();
-    }
-
-    void checkWidth(const RowChange& c) const {
-        const int width = m_layout.width();
-        if ((c.kind != RowChange::Kind::Insert && c.oldValues.size() != width) ||
-            (c.kind != RowChange::Kind::Delete && c.newValues.size() != width))
-            throw PacketRefusal{fault::rowNotOfFields()};
     }
 
     void apply(PacketRow& row) {

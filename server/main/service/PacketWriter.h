@@ -43,4 +43,7 @@ struct PacketSpec {
 /// else since it was read refuses the packet, which then stores nothing.
 std::function<ApplyResult(Session&, const Params&, const ChangePacket&)> packetWriter(PacketSpec spec);
 
+/// Refuses (a ServerFault) a packet row whose old or new values are not one per field of the packet.
+void checkRowWidth(const RowChange& c, int width);
+
 } // namespace ravel::server
