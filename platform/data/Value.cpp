@@ -136,15 +136,33 @@ qint64 DateTime::day() const {
 }
 
 DateTime DateTime::dayStart() const {
-    return DateTime{day() * kMsPerDay};
+    // The day of a moment within its first or last day of the 64-bit range starts or ends beyond it.
+    qint64 start = 0;
+    if (__builtin_mul_overflow(day(), kMsPerDay, &start))
+        return DateTime{std::numeric_limits<qint64>::min()};
+    return DateTime{start};
 }
 
 DateTime DateTime::dayEnd() const {
-    return DateTime{day() * kMsPerDay + kMsPerDay - 1};
+    qint64 end = 0;
+    if (__builtin_mul_overflow(day(), kMsPerDay, &end) || __builtin_add_overflow(end, kMsPerDay - 1, &end))
+        return DateTime{ms < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max()};
+    return DateTime{end};
+}
+
+QString DateTime::rangeText() {
+    return QStringLiteral("01.01.0001 – 31.12.9999");
 }
 
 DateTime DateTime::fromOle(double ole) {
-    return DateTime{static_cast<qint64>(std::llround((ole - kOleEpochOffsetDays) * kMsPerDay))};
+    const double ms = std::round((ole - kOleEpochOffsetDays) * kMsPerDay);
+    // 2^63 as a double; a cast at or past it (or of a NaN) is undefined.
+    constexpr double Limit = 9223372036854775808.0;
+    if (std::isnan(ms) || ms < -Limit)
+        return DateTime{std::numeric_limits<qint64>::min()};
+    if (ms >= Limit)
+        return DateTime{std::numeric_limits<qint64>::max()};
+    return DateTime{static_cast<qint64>(ms)};
 }
 
 double DateTime::toOle() const {

@@ -38,8 +38,18 @@ struct Currency {
 };
 
 /// Wall-clock date and time in milliseconds since 1970-01-01 00:00:00.000, no time zone.
+/// The dates the system takes are those a four-digit year shows (dd.MM.yyyy), 01.01.0001 00:00:00.000 to
+/// 31.12.9999 23:59:59.999; the server refuses any other. The day arithmetic below never overflows: beyond
+/// the 64-bit ends it saturates there.
 struct DateTime {
     qint64 ms = 0;
+
+    static constexpr qint64 MinMs = -62135596800000; // 01.01.0001 00:00:00.000
+    static constexpr qint64 MaxMs = 253402300799999; // 31.12.9999 23:59:59.999
+    static constexpr qint64 MsPerDay = 86400000;
+    bool inRange() const { return ms >= MinMs && ms <= MaxMs; }
+    /// The texts of the range's ends, as the client shows dates.
+    static QString rangeText();
 
     static DateTime fromDate(int year, int month, int day, int h = 0, int m = 0, int s = 0, int msec = 0);
     static DateTime fromQDateTime(const QDateTime& dt); // reads the wall-clock fields, ignores the zone
@@ -51,7 +61,8 @@ struct DateTime {
     qint64 day() const; // floor(ms / 86400000)
     DateTime dayStart() const;
     DateTime dayEnd() const; // 23:59:59.999 of the same day
-    /// OLE automation date (days since 1899-12-30, fraction = time of day).
+    /// OLE automation date (days since 1899-12-30, fraction = time of day); a NaN or one beyond the 64-bit
+    /// range of milliseconds gives an end of that range.
     static DateTime fromOle(double ole);
     double toOle() const;
     auto operator<=>(const DateTime&) const = default;

@@ -78,19 +78,19 @@ void foldFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void dayOfFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     switch (sqlite3_value_numeric_type(argv[0])) {
-    case SQLITE_INTEGER: {
-        const qint64 ms = sqlite3_value_int64(argv[0]);
+    case SQLITE_INTEGER:
         // Floor, not truncation: moments before 1970 belong to the previous day.
-        qint64 day = ms / MsPerDay;
-        if (ms % MsPerDay != 0 && ms < 0)
-            --day;
-        sqlite3_result_int64(ctx, day);
+        sqlite3_result_int64(ctx, DateTime{sqlite3_value_int64(argv[0])}.day());
+        break;
+    case SQLITE_FLOAT: {
+        // Days of any double fit a 64-bit integer; a NaN has none.
+        const double day = std::floor(sqlite3_value_double(argv[0]) / double(MsPerDay));
+        if (std::isnan(day))
+            sqlite3_result_null(ctx);
+        else
+            sqlite3_result_int64(ctx, static_cast<qint64>(std::clamp(day, -1.0e17, 1.0e17)));
         break;
     }
-    case SQLITE_FLOAT:
-        sqlite3_result_int64(
-            ctx, static_cast<qint64>(std::floor(sqlite3_value_double(argv[0]) / double(MsPerDay))));
-        break;
     default:
         sqlite3_result_null(ctx);
         break;

@@ -191,6 +191,20 @@ void tst_PacketWriter::valuesAreStoredAsTheirColumnsDeclare_data() {
     const DateTime noon = DateTime::fromDate(2024, 3, 1, 12);
     QTest::newRow("OLE date") << "Day"
                               << "Day" << Value(noon.toOle()) << Value(noon.ms) << Value(noon);
+    QTest::newRow("date 01.01.0001") << "Day"
+                                     << "Day" << Value(DateTime{DateTime::MinMs}) << Value(DateTime::MinMs)
+                                     << Value(DateTime{DateTime::MinMs});
+    QTest::newRow("date 31.12.9999 23:59:59.999")
+        << "Day"
+        << "Day" << Value(DateTime{DateTime::MaxMs}) << Value(DateTime::MaxMs)
+        << Value(DateTime{DateTime::MaxMs});
+    QTest::newRow("OLE date of 01.01.10000 refused")
+        << "Day"
+        << "Day" << Value(DateTime{DateTime::MaxMs + 1}.toOle()) << Value()
+        << Value("не дата в диапазоне 01.01.0001 – 31.12.9999");
+    QTest::newRow("huge OLE date refused")
+        << "Day"
+        << "Day" << Value(-1e300) << Value() << Value("не дата в диапазоне 01.01.0001 – 31.12.9999");
     QTest::newRow("Boolean True") << "Flag"
                                   << "Flag" << Value(true) << Value(1) << Value(true);
     QTest::newRow("Boolean sent as 1") << "Flag"

@@ -35,7 +35,8 @@ Value archive(Session& s, QVector<Value>& a) {
     const qint64 business = a[0].toInt();
     if (a[1].isNull() || a[1].isUnassigned())
         throw ServerFault(QStringLiteral("Не указана дата архивации"));
-    const qint64 before = a[1].toDateTime().dayStart().ms;
+    const qint64 before =
+        DateTime{arg::date(a[1], fault::argument(2, names::method::Arc_OperAdd)).toInt()}.dayStart().ms;
     Database& db = s.db();
     const Value base = db.scalar(QStringLiteral("SELECT COALESCE(MAX(OrdNum), 0) FROM op_Oper2 "
                                                 "WHERE id_business = ? AND id_Arc IS NOT NULL"),

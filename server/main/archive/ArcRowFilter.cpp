@@ -25,9 +25,8 @@ bool flagOf(const Value& v, const QString& name) {
 }
 
 Value dateOf(const Value& v, const QString& name) {
-    if (v.kind() == Value::Kind::DateTime)
-        return Value(v.asDateTime().ms);
-    return Value(SentNumber::whole(v, name));
+    return arg::date(v.kind() == Value::Kind::DateTime ? v : Value(SentNumber::whole(v, name)),
+                     fault::parameter(name));
 }
 
 } // namespace

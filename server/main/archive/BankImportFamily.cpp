@@ -175,7 +175,7 @@ Value importPayment(Session& s, QVector<Value>& a) {
         return BankImportFamily::NoRight;
     PaymentWriter w(s, arg::idOrNull(a[1]), arg::idOrNull(a[6]), arg::text(a[4], 10));
     Payment p;
-    p.moment = a[0].toDateTime().ms;
+    p.moment = arg::date(a[0], fault::argument(1, names::method::DCh_Oper_Solmar)).toInt();
     p.incoming = arg::flag(a[3]);
     p.amount = a[5].toDouble();
     p.docNo = arg::textOrNull(a[7], TextLength);
@@ -219,7 +219,11 @@ Value importPayments(Session& s, QVector<Value>& a) {
     for (const Row& r : *rows) {
         const qint64 flag = r[importpack::PayIncoming].toInt();
         Payment p;
-        p.moment = r[importpack::PayDate].asDateTime().ms;
+        p.moment =
+            arg::date(r[importpack::PayDate], QStringLiteral("дата платежа %1 в аргументе 4 метода «%2»")
+                                                  .arg(answers.size() + 1)
+                                                  .arg(names::method::DCh_Oper_SolmarList))
+                .toInt();
         p.incoming = flag == 1;
         p.amount = r[importpack::PayAmount].toDouble();
         p.docNo = arg::textOrNull(r[importpack::PayDocNo], TextLength);

@@ -307,12 +307,11 @@ Value sessionArg(const Value& v) {
     return v.isNull() || v.toInt() <= 0 ? Value() : Value(v.toInt());
 }
 
-Value dateArg(const Value& v) {
+Value dateArg(const Value& v, int at, const QString& method) {
     if (v.isNull())
         return {};
-    if (v.kind() == Value::Kind::DateTime)
-        return v.toDateTime().ms;
-    return DateTime::fromOle(v.toDouble()).ms;
+    return arg::date(v.kind() == Value::Kind::DateTime ? v : Value(v.toDouble()),
+                     fault::argument(at, method));
 }
 
 // "AddOper" (business, counterparty, group name, -, group code, operation, amount, price, date, session,
@@ -328,7 +327,7 @@ Value addSessionOper(Session& s, QVector<Value>& a) {
     it.amountText = arg::text(a[6], 50);
     it.amountRead = readAmount(a[6], &it.amount);
     it.price = a[7];
-    it.date = dateArg(a[8]);
+    it.date = dateArg(a[8], 9, names::method::AddOper);
     it.session = sessionArg(a[9]);
     it.docText = arg::text(a[10], 255);
     it.mode = a[11].toInt();
@@ -348,7 +347,7 @@ Value wareCorrect(Session& s, QVector<Value>& a) {
     it.amountText = arg::text(a[5], 50);
     it.amountRead = readAmount(a[5], &it.amount);
     it.price = a[6];
-    it.date = dateArg(a[7]);
+    it.date = dateArg(a[7], 8, names::method::CI_WareCorrect);
     it.session = sessionArg(a[8]);
     it.mode = a[9].toInt();
     return keep(s, it);
@@ -369,7 +368,7 @@ Value addMov(Session& s, QVector<Value>& a) {
     it.amountRead = readAmount(a[6], &it.amount);
     it.price = a[7];
     it.price2 = a[8];
-    it.date = dateArg(a[9]);
+    it.date = dateArg(a[9], 10, names::method::AddMov);
     it.session = sessionArg(a[10]);
     it.mode = a[11].toInt();
     return keep(s, it);

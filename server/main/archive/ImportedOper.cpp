@@ -56,10 +56,8 @@ Value ImportedOper::number(const Value& v, const QString& what) {
 Value ImportedOper::date(const Value& v, const QString& what) {
     if (empty(v))
         return Value();
-    if (v.kind() == Value::Kind::DateTime)
-        return Value(v.asDateTime().ms);
-    if (v.kind() == Value::Kind::Float && std::isfinite(v.asFloat()) && std::fabs(v.asFloat()) < 3e6)
-        return Value(DateTime::fromOle(v.asFloat()).ms);
+    if (v.kind() == Value::Kind::DateTime || v.kind() == Value::Kind::Float)
+        return arg::date(v, QStringLiteral("поле «%1»").arg(what));
     ImportedOper::wrongField(what);
 }
 

@@ -110,9 +110,9 @@ Value dayParam(const Params& p, const char* name) {
     const Value v = paramValue(p, QString::fromLatin1(name));
     if (v.isNull())
         return v;
-    if (v.kind() == Value::Kind::DateTime)
-        return Value(v.asDateTime().ms);
-    return Value(SentNumber::whole(v, QString::fromLatin1(name)));
+    return arg::date(
+        v.kind() == Value::Kind::DateTime ? v : Value(SentNumber::whole(v, QString::fromLatin1(name))),
+        fault::parameter(QString::fromLatin1(name)));
 }
 
 void needListRight(Session& s, const Params& params) {

@@ -35,7 +35,7 @@ const char* const Filters[][2] = {
 
 Value dateParam(const Params& p, const QString& name) {
     const Value v = paramValue(p, name);
-    return v.isNull() ? v : Value(v.toDateTime().ms);
+    return arg::date(v, fault::parameter(name, names::provider::dsGoodsRez));
 }
 
 // "dsGoodsRez": the live reservation lines (kind 201) the user sees, one row per line. "WareDept" is what is

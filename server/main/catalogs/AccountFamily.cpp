@@ -115,14 +115,17 @@ qint64 total(Database& db, const QString& sql, std::initializer_list<std::pair<c
 Value accSumm(Session& s, QVector<Value>& a) {
     if (a[0].isNull() || a[0].toInt() <= 0)
         return money(0);
-    return money(AccountFamily::accountBalance(s.db(), a[0].toInt(), Value(), moment(a[1])));
+    return money(AccountFamily::accountBalance(s.db(), a[0].toInt(), Value(),
+                                               moment(a[1], fault::argument(2, names::method::UN_AccSumm))));
 }
 
 // "UN_AccSummByCur" (account, moment, currency): the account's money in one currency.
 Value accSummByCur(Session& s, QVector<Value>& a) {
     if (a[0].isNull() || a[0].toInt() <= 0 || a[2].isNull() || a[2].isUnassigned())
         return money(0);
-    return money(AccountFamily::accountBalance(s.db(), a[0].toInt(), Value(a[2].toInt()), moment(a[1])));
+    return money(
+        AccountFamily::accountBalance(s.db(), a[0].toInt(), Value(a[2].toInt()),
+                                      moment(a[1], fault::argument(2, names::method::UN_AccSummByCur))));
 }
 
 // "GetCASumm" (currency, counterparty): what the business owes the counterparty in the currency.

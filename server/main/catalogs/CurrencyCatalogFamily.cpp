@@ -343,8 +343,10 @@ void openRateHist(Session& s, Params& params, RowSink& sink) {
         st.bind(":b", b[0]);
         st.bind(":shared", c.business.isNull());
         st.bind(":far", Value(std::numeric_limits<qint64>::max()));
-        st.bind(":from", from.isNull() ? Value() : Value(from.toDateTime().ms));
-        st.bind(":to", to.isNull() ? Value() : Value(to.toDateTime().ms));
+        st.bind(":from",
+                arg::date(from, fault::parameter(QStringLiteral("@DateFrom"), names::provider::dsRateHist)));
+        st.bind(":to",
+                arg::date(to, fault::parameter(QStringLiteral("@DateTo"), names::provider::dsRateHist)));
         while (st.step()) {
             sink.row({b[0], b[1], currency.toInt(), crnName, wireValue(st.column(0), FieldType::DateTime),
                       wireValue(st.column(1), FieldType::Float)});

@@ -34,7 +34,8 @@ Value maxDay(Session& s, QVector<Value>& a) {
 Value dayOpen(Session& s, QVector<Value>& a) {
     if (!seen(s, a[0]) || !(a[1].isNumeric() || a[1].kind() == Value::Kind::DateTime))
         return Refused;
-    const DateTime day = a[1].toDateTime().dayStart();
+    const DateTime day =
+        DateTime{arg::date(a[1], fault::argument(2, names::method::DD_DayOpen)).toInt()}.dayStart();
     if (!Figures::openDay(s.db(), a[0]).isNull() || Figures::blocked(s.db(), a[0], day.ms))
         return Refused;
     s.db().execute(QStringLiteral("INSERT INTO DD_Day (id_business, DayDate, State, DateOpen, id_UserOpen) "

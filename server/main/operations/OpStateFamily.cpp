@@ -154,7 +154,7 @@ Value replaceDate(Session& s, QVector<Value>& a) {
     const std::optional<StateOper> o = loadOper(s, a[0]);
     if (!o || !changeable(*o) || !mayChange(s, *o) || a[1].isNull())
         return 0;
-    const DateTime target = a[1].toDateTime();
+    const DateTime target{arg::date(a[1], fault::argument(2, names::method::OP_ReplaceDate_CH)).toInt()};
     const qint64 timeOfDay = o->dateCreate - DateTime{o->dateCreate}.dayStart().ms;
     const qint64 moved = target.dayStart().ms + timeOfDay;
     if (Figures::blocked(s.db(), Value(o->business), moved))
@@ -397,8 +397,11 @@ void OpStateFamily::registerIn(ServiceRegistry& reg) {
                    .maxArgs = 2,
                    .handler = setState,
                    .access = visaAccess()});
-    reg.addMethod(
-        {.name = names::method::OP_OperDel, .minArgs = 1, .maxArgs = 1, .handler = deleteOper, .access = changeAccess(0)});
+    reg.addMethod({.name = names::method::OP_OperDel,
+                   .minArgs = 1,
+                   .maxArgs = 1,
+                   .handler = deleteOper,
+                   .access = changeAccess(0)});
     reg.addMethod({.name = names::method::OP_ReplaceDate_CH,
                    .minArgs = 2,
                    .maxArgs = 2,

@@ -137,10 +137,8 @@ Value extraArgValue(const Value& v, int type, int position) {
             wrongArg(position, what);
         return Value(v.toString().left(ExtraTextLength));
     default:
-        if (v.kind() == Value::Kind::DateTime)
-            return Value(v.asDateTime().ms);
-        if (v.kind() == Value::Kind::Float && std::isfinite(v.asFloat()))
-            return Value(DateTime::fromOle(v.asFloat()).ms);
+        if (v.kind() == Value::Kind::DateTime || v.kind() == Value::Kind::Float)
+            return arg::date(v, QStringLiteral("аргумент %1 (%2)").arg(position + 1).arg(what));
         wrongArg(position, what);
     }
 }
@@ -175,7 +173,8 @@ OperHeaderArgs::OperHeaderArgs(Session& s, const QVector<Value>& args, int offse
     m_extra.reserve(ExtraCount);
     for (int i = 0; i < ExtraCount; ++i) {
         const int position = offset + HeaderCount + i;
-        m_extra.append(extraArgValue(args.value(position, Value::unassigned()), i / operheader::ExtraSlots + 1, position));
+        m_extra.append(extraArgValue(args.value(position, Value::unassigned()),
+                                     i / operheader::ExtraSlots + 1, position));
     }
 }
 

@@ -46,9 +46,10 @@ ProviderDef accSummProvider() {
         if (acc.isNull() || acc.toInt() <= 0)
             return;
         const QHash<qint64, QString> crn = currencyNames(s.db());
-        for (const auto& [currency, m4] :
-             AccountFamily::accountBalances(s.db(), acc.toInt(), currencyParam(params),
-                                            moment(paramValue(params, QStringLiteral("@Date")))))
+        for (const auto& [currency, m4] : AccountFamily::accountBalances(
+                 s.db(), acc.toInt(), currencyParam(params),
+                 moment(paramValue(params, QStringLiteral("@Date")),
+                        fault::parameter(QStringLiteral("@Date"), names::provider::dsAccSumm))))
             sink.row({Value(currency), money(m4), Value(crn.value(currency))});
     };
     def.openAccess = Access::read().withParamRef(QStringLiteral("@id_Acc"), QStringLiteral("Acc_Acc"),
@@ -73,9 +74,10 @@ ProviderDef caSummProvider() {
         if (ca.isNull() || ca.toInt() <= 0)
             return;
         const QHash<qint64, QString> crn = currencyNames(s.db());
-        for (const auto& [currency, m4] :
-             AccountFamily::counterpartyDebts(s.db(), ca.toInt(), currencyParam(params),
-                                              moment(paramValue(params, QStringLiteral("@Date")))))
+        for (const auto& [currency, m4] : AccountFamily::counterpartyDebts(
+                 s.db(), ca.toInt(), currencyParam(params),
+                 moment(paramValue(params, QStringLiteral("@Date")),
+                        fault::parameter(QStringLiteral("@Date"), names::provider::dsCASumm))))
             sink.row({Value(currency), money(-m4), Value(crn.value(currency)), Value(ca.toInt()), money(m4)});
     };
     def.openAccess = Access::read().withParamRef(

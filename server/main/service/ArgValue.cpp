@@ -1,5 +1,7 @@
 #include "server/main/service/ArgValue.h"
 
+#include "server/main/service/ServerFault.h"
+
 namespace ravel::server::arg {
 
 QString cut(const QString& text, int size) {
@@ -29,6 +31,15 @@ Value idOrNull(const Value& v) {
     if (v.isNull() || !v.isNumeric() || v.toInt() <= 0)
         return Value();
     return Value(v.toInt());
+}
+
+Value date(const Value& v, const QString& what) {
+    if (v.isNull() || v.isUnassigned())
+        return Value();
+    const DateTime d = v.toDateTime();
+    if (!d.inRange())
+        throw ServerFault(fault::dateOutOfRange(what));
+    return Value(d.ms);
 }
 
 } // namespace ravel::server::arg

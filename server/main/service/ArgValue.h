@@ -21,6 +21,9 @@ Value textOrNull(const Value& v, int size);
 bool flag(const Value& v);
 /// A positive whole id, or Null for anything else.
 Value idOrNull(const Value& v);
+/// A sent date (a date, an OLE date, milliseconds, a date text) as stored milliseconds; Null or unassigned
+/// give Null. A date outside DateTime's range is a ServerFault naming what (fault::argument() ...).
+Value date(const Value& v, const QString& what);
 
 } // namespace arg
 } // namespace ravel::server

@@ -5,6 +5,8 @@
 #include "common/OperKinds.h"
 #include "platform/data/Value.h"
 #include "server/db/Database.h"
+#include "server/main/service/ArgValue.h"
+#include "server/main/service/ServerFault.h"
 #include "server/main/service/Session.h"
 
 #include <QString>
@@ -78,9 +80,9 @@ inline qint64 now() {
     return DateTime::now().ms;
 }
 
-/// A sent date as stored milliseconds; Null for none.
-inline Value moment(const Value& v) {
-    return v.isNull() || v.isUnassigned() ? Value() : Value(v.toDateTime().ms);
+/// A sent date as stored milliseconds; Null for none; out of range a ServerFault naming what.
+inline Value moment(const Value& v, const QString& what) {
+    return arg::date(v, what);
 }
 
 /// Money kept in ten-thousandths, as sent.

@@ -6,10 +6,10 @@ namespace ravel::server {
 
 namespace {
 
-constexpr qint64 DayMs = 86400000;
+constexpr qint64 DayMs = DateTime::MsPerDay;
 
 qint64 dayOf(qint64 ms) {
-    return ms >= 0 ? ms / DayMs : -((-ms + DayMs - 1) / DayMs);
+    return DateTime{ms}.day();
 }
 
 } // namespace

@@ -52,11 +52,11 @@ Value toCurrency(const Value& v) {
 Value toDateTime(const Value& v) {
     switch (v.kind()) {
     case Value::Kind::DateTime:
-        return v;
-    case Value::Kind::Float: // an OLE date
-        return std::isfinite(v.asFloat()) && std::abs(v.asFloat()) < 3e6
-                   ? Value(DateTime::fromOle(v.asFloat()))
-                   : Value::unassigned();
+        return v.asDateTime().inRange() ? v : Value::unassigned();
+    case Value::Kind::Float: { // an OLE date
+        const DateTime d = DateTime::fromOle(v.asFloat());
+        return d.inRange() ? Value(d) : Value::unassigned();
+    }
     default:
         return Value::unassigned();
     }
@@ -92,7 +92,7 @@ QString refusal(FieldType type) {
     case FieldType::Currency:
         return QStringLiteral("не число");
     case FieldType::DateTime:
-        return QStringLiteral("не дата");
+        return QStringLiteral("не дата в диапазоне %1").arg(DateTime::rangeText());
     case FieldType::Boolean:
         return QStringLiteral("не логическое значение");
     case FieldType::String:

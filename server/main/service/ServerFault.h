@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/data/Error.h"
+#include "platform/data/Value.h"
 
 namespace ravel::server {
 
@@ -33,6 +34,24 @@ inline QString noSuchRow(const QString& what, qint64 id) {
 }
 inline QString rowOfOtherBusiness(const QString& what, qint64 id) {
     return QStringLiteral("%1 с кодом %2 принадлежит другому бизнесу").arg(what).arg(id);
+}
+
+/// what: the argument, parameter or packet cell as the request names it (argument(), parameter(), cell()).
+inline QString dateOutOfRange(const QString& what) {
+    return QStringLiteral("Дата вне допустимого диапазона (%1): %2").arg(DateTime::rangeText(), what);
+}
+/// at counts from 1, as the client's parameters are listed.
+inline QString argument(int at, const QString& method) {
+    return QStringLiteral("аргумент %1 метода «%2»").arg(at).arg(method);
+}
+/// provider may be empty where a condition serves several.
+inline QString parameter(const QString& name, const QString& provider = QString()) {
+    return provider.isEmpty() ? QStringLiteral("параметр «%1»").arg(name)
+                              : QStringLiteral("параметр «%1» провайдера «%2»").arg(name, provider);
+}
+/// row counts from 1.
+inline QString cell(const QString& field, int row, const QString& provider) {
+    return QStringLiteral("поле «%1» строки %2 пакета «%3»").arg(field).arg(row).arg(provider);
 }
 
 } // namespace fault

@@ -16,11 +16,9 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
-
 #include <climits>
-#include <unistd.h>
-
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace ravel::server {
 
@@ -37,27 +35,30 @@ constexpr qint64 ReadChunkBytes = 64 * 1024;
 // for the allocator to map it fresh (and fault its pages in) per answer.
 constexpr qsizetype ChunkBytes = 16 * 1024;
 
-qsizetype approxBytes(const Row& row)
-{
+qsizetype approxBytes(const Row& row) {
     qsizetype n = 0;
     for (const Value& v : row) {
         switch (v.kind()) {
-        case Value::Kind::String: n += 2 * v.asString().size() + 9; break;
-        case Value::Kind::Bytes: n += v.asBytes().size() + 9; break;
-        default: n += 9; break;
+        case Value::Kind::String:
+            n += 2 * v.asString().size() + 9;
+            break;
+        case Value::Kind::Bytes:
+            n += v.asBytes().size() + 9;
+            break;
+        default:
+            n += 9;
+            break;
         }
     }
     return n;
 }
 
-QString seconds(int ms)
-{
+QString seconds(int ms) {
     return QString::number(ms / 1000.0);
 }
 
 // A method that runs inside a write bracket: its answer is stored under the request's retry key.
-bool writes(const MethodDef& def)
-{
+bool writes(const MethodDef& def) {
     return def.access.declared ? def.access.lock == Lock::Write : def.ownTransaction;
 }
 
@@ -66,12 +67,9 @@ class ChunkSink : public RowSink {
 public:
     // sendFrame takes whole frames, of replies encoded here or of rows written from a cursor.
     ChunkSink(quint64 id, std::function<void(const QByteArray&)> sendFrame)
-        : m_id(id), m_sendFrame(std::move(sendFrame))
-    {
-    }
+        : m_id(id), m_sendFrame(std::move(sendFrame)) {}
 
-    void fields(const QVector<FieldDef>& f) override
-    {
+    void fields(const QVector<FieldDef>& f) override {
         if (m_haveFields)
             throw ServerFault(QStringLiteral("Поля провайдера переданы дважды"));
         m_haveFields = true;
@@ -85,8 +83,7 @@ public:
         m_chunk.id = m_id;
         m_chunk.rows.reserve(net::RowsPerChunk);
     }
-    void row(const Row& row) override
-    {
+    void row(const Row& row) override {
         Q_ASSERT(m_haveFields && row.size() == m_width);
         m_chunk.rows.append(row);
         m_bytes += approxBytes(row);
@@ -94,8 +91,7 @@ public:
             flush();
     }
     // Straight from the cursor into the frames, no Row built per line.
-    void rows(Statement& st, const QVector<FieldDef>& fields, int verColumn) override
-    {
+    void rows(Statement& st, const QVector<FieldDef>& fields, int verColumn) override {
         Q_ASSERT(m_haveFields && fields.size() == m_width);
         flush();
         net::RowsFrame out(m_id);
@@ -110,8 +106,7 @@ public:
         if (out.rows() > 0)
             m_sendFrame(out.take());
     }
-    void flush()
-    {
+    void flush() {
         if (m_chunk.rows.isEmpty())
             return;
         m_sendFrame(net::frameReply(m_chunk));
@@ -129,15 +124,34 @@ private:
     net::Reply m_chunk;
 };
 
+// Dates sent as dates, wherever they stand, lie in DateTime's range; a handler never sees another.
+void refuseDatesOutOfRange(const net::Request& r) {
+    const auto check = [](const Value& v, const auto& what) {
+        if (v.kind() == Value::Kind::DateTime && !v.asDateTime().inRange())
+            throw ServerFault(fault::dateOutOfRange(what()));
+    };
+    for (int i = 0; i < r.args.size(); ++i)
+        check(r.args[i], [&] { return fault::argument(i + 1, r.name); });
+    for (const Param& p : r.params)
+        check(p.value, [&] { return fault::parameter(p.name, r.name); });
+    for (int row = 0; row < r.packet.changes.size(); ++row) {
+        const RowChange& c = r.packet.changes[row];
+        for (const Row* values : {&c.oldValues, &c.newValues})
+            for (int i = 0; i < values->size(); ++i)
+                check((*values)[i], [&] {
+                    return fault::cell(i < r.packet.fields.size() ? r.packet.fields[i].name
+                                                                  : QString::number(i + 1),
+                                       row + 1, r.name);
+                });
+    }
+}
+
 } // namespace
 
 Session::Session(const ServerConfig& config, qintptr socketDescriptor)
-    : m_config(config), m_descriptor(socketDescriptor), m_held(m_db, config.transactions.idleLimitMs, this)
-{
-}
+    : m_config(config), m_descriptor(socketDescriptor), m_held(m_db, config.transactions.idleLimitMs, this) {}
 
-Session::~Session()
-{
+Session::~Session() {
     try {
         m_db.rollbackAll();
     } catch (...) {
@@ -147,8 +161,7 @@ Session::~Session()
         ::close(static_cast<int>(m_descriptor));
 }
 
-void Session::start()
-{
+void Session::start() {
     if (m_descriptor < 0) {
         m_db.open(m_config.dbPath);
         m_db.setBusyTimeout(m_config.transactions.busyTimeoutMs);
@@ -192,8 +205,7 @@ void Session::start()
     startLoginTimer();
 }
 
-void Session::onDisconnected()
-{
+void Session::onDisconnected() {
     // A request still running finishes first: its statements must not lose their transaction under them.
     if (m_inRequest) {
         m_peerGone = true;
@@ -202,8 +214,7 @@ void Session::onDisconnected()
     endSession();
 }
 
-void Session::endSession()
-{
+void Session::endSession() {
     if (m_closing)
         return;
     m_closing = true;
@@ -219,8 +230,7 @@ void Session::endSession()
     Q_EMIT finished();
 }
 
-void Session::closeWith(const QString& message)
-{
+void Session::closeWith(const QString& message) {
     if (m_closing || m_linger || !m_socket)
         return;
     m_frameTimer->stop();
@@ -236,14 +246,12 @@ void Session::closeWith(const QString& message)
     connect(m_linger, &LingeringClose::done, this, &Session::endSession);
 }
 
-void Session::startLoginTimer()
-{
+void Session::startLoginTimer() {
     if (m_loginTimer && m_config.limits.loginTimeoutMs > 0)
         m_loginTimer->start(m_config.limits.loginTimeoutMs);
 }
 
-void Session::updateFrameTimer(bool frameCompleted)
-{
+void Session::updateFrameTimer(bool frameCompleted) {
     if (m_reader.pending() == 0 || m_config.limits.frameTimeoutMs <= 0) {
         m_frameTimer->stop();
         return;
@@ -253,8 +261,7 @@ void Session::updateFrameTimer(bool frameCompleted)
         m_frameTimer->start(m_config.limits.frameTimeoutMs);
 }
 
-bool Session::userStillActive(quint64 requestId)
-{
+bool Session::userStillActive(quint64 requestId) {
     if (!m_userId)
         return true;
     try {
@@ -282,23 +289,20 @@ bool Session::userStillActive(quint64 requestId)
     return false;
 }
 
-qint64 Session::userId() const
-{
+qint64 Session::userId() const {
     if (!m_userId)
         throw ServerFault(m_userRevoked ? UserGoneText : QStringLiteral("Пользователь не вошел в систему"));
     return *m_userId;
 }
 
-void Session::bindUser(qint64 userId)
-{
+void Session::bindUser(qint64 userId) {
     m_userId = userId;
     m_userRevoked = false;
     if (m_loginTimer)
         m_loginTimer->stop();
 }
 
-qint64 Session::checkUserArg(const Value& v) const
-{
+qint64 Session::checkUserArg(const Value& v) const {
     const qint64 me = userId();
     if (v.isNull())
         return me;
@@ -308,16 +312,14 @@ qint64 Session::checkUserArg(const Value& v) const
     return me;
 }
 
-void Session::checkUserParams(const Params& params) const
-{
+void Session::checkUserParams(const Params& params) const {
     for (const Param& p : params) {
         if (p.name.compare(UserParam, Qt::CaseInsensitive) == 0)
             checkUserArg(p.value);
     }
 }
 
-void Session::onReadyRead()
-{
+void Session::onReadyRead() {
     // Bytes that come while a request runs (a streamed answer waiting for the client) are read after it.
     if (m_inRequest || m_closing || m_linger)
         return;
@@ -371,8 +373,7 @@ void Session::onReadyRead()
     updateFrameTimer(completed);
 }
 
-bool Session::waitForRoom()
-{
+bool Session::waitForRoom() {
     const qint64 bound = m_config.limits.unsentBytes;
     if (m_config.counters)
         m_config.counters->notePeakUnsent(m_socket->bytesToWrite());
@@ -393,14 +394,12 @@ bool Session::waitForRoom()
     return true;
 }
 
-void Session::send(const net::Reply& reply)
-{
+void Session::send(const net::Reply& reply) {
     sendFrame(net::frameReply(reply),
               reply.kind == net::Reply::Kind::Fields || reply.kind == net::Reply::Kind::Rows);
 }
 
-void Session::sendFrame(const QByteArray& frame, bool streamed)
-{
+void Session::sendFrame(const QByteArray& frame, bool streamed) {
     if (!m_socket || m_closing || m_linger || m_sendFailed)
         return;
     m_socket->write(frame);
@@ -413,8 +412,7 @@ void Session::sendFrame(const QByteArray& frame, bool streamed)
         throw ServerFault(QStringLiteral("Клиент не принимает ответ: соединение закрыто"));
 }
 
-void Session::sendError(quint64 id, const QString& cls, const QString& message)
-{
+void Session::sendError(quint64 id, const QString& cls, const QString& message) {
     net::Reply r;
     r.id = id;
     r.kind = net::Reply::Kind::Error;
@@ -423,16 +421,14 @@ void Session::sendError(quint64 id, const QString& cls, const QString& message)
     send(r);
 }
 
-bool Session::endsHeldTransaction(const ServiceRegistry& reg, const net::Request& request) const
-{
+bool Session::endsHeldTransaction(const ServiceRegistry& reg, const net::Request& request) const {
     if (request.op != net::RequestOp::Call)
         return false;
     const MethodDef* def = reg.method(request.name);
     return def && def->access.declared && def->access.lock == Lock::Held;
 }
 
-net::Reply Session::failure(quint64 id) const
-{
+net::Reply Session::failure(quint64 id) const {
     net::Reply r;
     r.id = id;
     r.kind = net::Reply::Kind::Error;
@@ -456,27 +452,34 @@ net::Reply Session::failure(quint64 id) const
     return r;
 }
 
-const ServiceRegistry& Session::registryOf(const net::Request& request) const
-{
+const ServiceRegistry& Session::registryOf(const net::Request& request) const {
     const ServiceRegistry* reg = m_config.objects.value(request.object.toLower());
     if (!reg)
         throw ServerFault(QStringLiteral("Объект сервера \"%1\" не найден").arg(request.object));
     return *reg;
 }
 
-void Session::handle(const net::Request& request)
-{
+void Session::handle(const net::Request& request) {
     const Database::SchemaPin schema(m_db);
     try {
         const ServiceRegistry& reg = registryOf(request);
         // Nothing goes on in a session whose transaction the server rolled back until the client ended it.
         if (!endsHeldTransaction(reg, request))
             m_held.checkNotLost();
+        refuseDatesOutOfRange(request);
         switch (request.op) {
-        case net::RequestOp::Call: doCall(reg, request); break;
-        case net::RequestOp::Open: doOpen(reg, request); break;
-        case net::RequestOp::Apply: doApply(reg, request); break;
-        case net::RequestOp::Batch: doBatch(request); break;
+        case net::RequestOp::Call:
+            doCall(reg, request);
+            break;
+        case net::RequestOp::Open:
+            doOpen(reg, request);
+            break;
+        case net::RequestOp::Apply:
+            doApply(reg, request);
+            break;
+        case net::RequestOp::Batch:
+            doBatch(request);
+            break;
         }
     } catch (const std::exception&) {
         send(failure(request.id));
@@ -484,8 +487,7 @@ void Session::handle(const net::Request& request)
     m_held.requestDone();
 }
 
-void Session::doBatch(const net::Request& request)
-{
+void Session::doBatch(const net::Request& request) {
     userId();
     if (request.batch.empty())
         throw ServerFault(QStringLiteral("Пустой пакет запросов"));
@@ -500,6 +502,7 @@ void Session::doBatch(const net::Request& request)
             const ServiceRegistry& reg = registryOf(item);
             if (!endsHeldTransaction(reg, item))
                 m_held.checkNotLost();
+            refuseDatesOutOfRange(item);
             if (item.op == net::RequestOp::Call) {
                 r = callReply(reg, item);
                 stop = !item.expect.isUnassigned() && !Value::sameValue(r.result, item.expect);
@@ -526,13 +529,11 @@ void Session::doBatch(const net::Request& request)
     send(answer);
 }
 
-void Session::doCall(const ServiceRegistry& reg, const net::Request& request)
-{
+void Session::doCall(const ServiceRegistry& reg, const net::Request& request) {
     send(callReply(reg, request));
 }
 
-net::Reply Session::callReply(const ServiceRegistry& reg, const net::Request& request)
-{
+net::Reply Session::callReply(const ServiceRegistry& reg, const net::Request& request) {
     const MethodDef* def = reg.method(request.name);
     if (!def)
         throw ServerFault(QStringLiteral("Метод \"%1\" не найден").arg(request.name));
@@ -540,7 +541,8 @@ net::Reply Session::callReply(const ServiceRegistry& reg, const net::Request& re
         userId();
     const int n = request.args.size();
     if (n < def->minArgs || (def->maxArgs >= 0 && n > def->maxArgs))
-        throw ServerFault(QStringLiteral("Неверное число аргументов метода \"%1\": %2").arg(def->name).arg(n));
+        throw ServerFault(
+            QStringLiteral("Неверное число аргументов метода \"%1\": %2").arg(def->name).arg(n));
     net::Reply reply;
     reply.id = request.id;
     reply.kind = net::Reply::Kind::Done;
@@ -561,8 +563,7 @@ net::Reply Session::callReply(const ServiceRegistry& reg, const net::Request& re
     return reply;
 }
 
-Value Session::runMethod(const MethodDef& def, QVector<Value>& args)
-{
+Value Session::runMethod(const MethodDef& def, QVector<Value>& args) {
     const Access& access = def.access;
     if (!access.declared) {
         if (!def.ownTransaction)
@@ -598,8 +599,7 @@ Value Session::runMethod(const MethodDef& def, QVector<Value>& args)
     return result;
 }
 
-void Session::doOpen(const ServiceRegistry& reg, const net::Request& request)
-{
+void Session::doOpen(const ServiceRegistry& reg, const net::Request& request) {
     const ProviderDef* def = reg.provider(request.name);
     if (!def)
         throw ServerFault(QStringLiteral("Провайдер \"%1\" не найден").arg(request.name));
@@ -624,13 +624,11 @@ void Session::doOpen(const ServiceRegistry& reg, const net::Request& request)
     send(done);
 }
 
-void Session::doApply(const ServiceRegistry& reg, const net::Request& request)
-{
+void Session::doApply(const ServiceRegistry& reg, const net::Request& request) {
     send(applyReply(reg, request));
 }
 
-net::Reply Session::applyReply(const ServiceRegistry& reg, const net::Request& request)
-{
+net::Reply Session::applyReply(const ServiceRegistry& reg, const net::Request& request) {
     const ProviderDef* def = reg.provider(request.name);
     if (!def)
         throw ServerFault(QStringLiteral("Провайдер \"%1\" не найден").arg(request.name));
@@ -650,10 +648,10 @@ net::Reply Session::applyReply(const ServiceRegistry& reg, const net::Request& r
             return *stored;
         }
     }
-    const QString refused = def->applyAccess.declared
-                                ? AccessCheck::packet(*this, def->name, def->applyAccess, request.packet,
-                                                      request.params)
-                                : QString();
+    const QString refused =
+        def->applyAccess.declared
+            ? AccessCheck::packet(*this, def->name, def->applyAccess, request.packet, request.params)
+            : QString();
     if (refused.isEmpty())
         done.apply = def->apply(*this, request.params, request.packet);
     else
