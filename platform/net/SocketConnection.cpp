@@ -4,7 +4,6 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTcpSocket>
-
 #include <algorithm>
 
 namespace ravel {
@@ -12,30 +11,24 @@ namespace ravel {
 namespace {
 
 // Messages name the server by the address the user set up; the server objects' names are the program's own.
-QString address(const QString& host, int port)
-{
+QString address(const QString& host, int port) {
     return host + u':' + QString::number(port);
 }
 
 } // namespace
 
 SocketConnection::SocketConnection(QString serverName, QObject* parent)
-    : QObject(parent), m_serverName(std::move(serverName))
-{
-}
+    : QObject(parent), m_serverName(std::move(serverName)) {}
 
-SocketConnection::~SocketConnection()
-{
+SocketConnection::~SocketConnection() {
     close();
 }
 
-bool SocketConnection::connected() const
-{
+bool SocketConnection::connected() const {
     return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
-void SocketConnection::open()
-{
+void SocketConnection::open() {
     if (connected())
         return;
     close();
@@ -53,8 +46,7 @@ void SocketConnection::open()
     m_reader = net::FrameReader();
 }
 
-void SocketConnection::close()
-{
+void SocketConnection::close() {
     if (!m_socket)
         return;
     QTcpSocket* s = m_socket;
@@ -71,8 +63,7 @@ void SocketConnection::close()
     Q_EMIT disconnected();
 }
 
-void SocketConnection::ensureOpen()
-{
+void SocketConnection::ensureOpen() {
     if (!m_socket)
         throw ConnectionError(
             QStringLiteral("Нет соединения с сервером приложений %1").arg(address(m_host, m_port)));
@@ -81,15 +72,13 @@ void SocketConnection::ensureOpen()
         dropLost(QStringLiteral("Соединение с сервером приложений %1 потеряно").arg(address(m_host, m_port)));
 }
 
-void SocketConnection::dropWith(const QString& message)
-{
+void SocketConnection::dropWith(const QString& message) {
     m_lost = false;
     close();
     throw ConnectionError(message);
 }
 
-void SocketConnection::sendFailed(const QString& fallback, bool expired)
-{
+void SocketConnection::sendFailed(const QString& fallback, bool expired) {
     // A server that refused the connection must not be asked again; a connection merely lost may be.
     const QString why = refusalOr(fallback);
     if (expired || why != fallback)
@@ -97,15 +86,13 @@ void SocketConnection::sendFailed(const QString& fallback, bool expired)
     dropLost(why);
 }
 
-void SocketConnection::dropLost(const QString& message)
-{
+void SocketConnection::dropLost(const QString& message) {
     close();
     m_lost = true;
     throw ConnectionError(message);
 }
 
-net::Reply SocketConnection::readReply()
-{
+net::Reply SocketConnection::readReply() {
     QDeadlineTimer deadline(m_timeoutMs);
     QByteArray payload;
     for (;;) {
@@ -132,8 +119,7 @@ net::Reply SocketConnection::readReply()
     }
 }
 
-QString SocketConnection::refusalOr(const QString& fallback)
-{
+QString SocketConnection::refusalOr(const QString& fallback) {
     // A server that refuses the connection says why in a last frame before it closes; that beats the
     // socket's own error text.
     m_reader.feed(m_socket->readAll());
@@ -150,8 +136,7 @@ QString SocketConnection::refusalOr(const QString& fallback)
 }
 
 net::Reply SocketConnection::exchange(const net::Request& request,
-                                      const std::function<void(net::Reply&&)>& onPartial)
-{
+                                      const std::function<void(net::Reply&&)>& onPartial) {
     m_lost = false;
     ensureOpen();
     while (!m_ahead.empty())
@@ -172,12 +157,12 @@ net::Reply SocketConnection::exchange(const net::Request& request,
 }
 
 net::Reply SocketConnection::readAnswer(const net::Request& request,
-                                        const std::function<void(net::Reply&&)>& onPartial)
-{
+                                        const std::function<void(net::Reply&&)>& onPartial) {
     for (;;) {
         net::Reply reply = readReplyTo(request.id);
         switch (reply.kind) {
-        case net::Reply::Kind::Error: throw ServerError(reply.errorClass, reply.errorMessage);
+        case net::Reply::Kind::Error:
+            throw ServerError(reply.errorClass, reply.errorMessage);
         case net::Reply::Kind::Done:
         case net::Reply::Kind::Batch:
             if ((reply.kind == net::Reply::Kind::Batch) != (request.op == net::RequestOp::Batch))
@@ -193,8 +178,7 @@ net::Reply SocketConnection::readAnswer(const net::Request& request,
     }
 }
 
-QByteArray SocketConnection::newRetryKey()
-{
+QByteArray SocketConnection::newRetryKey() {
     QByteArray key(net::RetryKeySize, Qt::Uninitialized);
     QRandomGenerator::global()->generate(reinterpret_cast<quint32*>(key.data()),
                                          reinterpret_cast<quint32*>(key.data() + key.size()));
@@ -202,11 +186,10 @@ QByteArray SocketConnection::newRetryKey()
 }
 
 net::Reply SocketConnection::exchangeResending(net::Request& request,
-                                               const std::function<void(net::Reply&&)>& onPartial)
-{
+                                               const std::function<void(net::Reply&&)>& onPartial) {
     // A held transaction dies with its session: a resend would apply the write outside it, and without the
     // transaction methods there is no telling whether one is open. Rows already handed on would come twice.
-    const bool resendable = mayResend();
+    const bool resendable = mayResend(request);
     bool delivered = false;
     const auto partial = [&](net::Reply&& part) {
         delivered = true;
@@ -223,8 +206,7 @@ net::Reply SocketConnection::exchangeResending(net::Request& request,
     return exchange(request, onPartial);
 }
 
-net::Request SocketConnection::newRequest(net::RequestOp op, const QString& name)
-{
+net::Request SocketConnection::newRequest(net::RequestOp op, const QString& name) {
     net::Request req;
     req.id = m_nextId++;
     req.op = op;
@@ -233,8 +215,7 @@ net::Request SocketConnection::newRequest(net::RequestOp op, const QString& name
     return req;
 }
 
-net::Reply SocketConnection::readReplyTo(quint64 id)
-{
+net::Reply SocketConnection::readReplyTo(quint64 id) {
     net::Reply reply = readReply();
     // Request id 0: the server refuses the connection as a whole (overloaded, request too large,
     // time-out) and closes it.
@@ -245,13 +226,16 @@ net::Reply SocketConnection::readReplyTo(quint64 id)
     return reply;
 }
 
-bool SocketConnection::mayResend() const
-{
-    return m_restore && !m_restoring && !m_beginMethods.isEmpty() && m_held == 0;
+bool SocketConnection::mayResend(const net::Request& request) const {
+    if (!m_restore || m_restoring || m_beginMethods.isEmpty())
+        return false;
+    // The end of the outermost level is resent too: the server keeps a commit's answer in the transaction
+    // it commits, so the new session answers whether the work was stored; nothing else is open to lose.
+    return m_held == 0 || (m_held == 1 && request.op == net::RequestOp::Call &&
+                           m_endMethods.contains(request.name, Qt::CaseInsensitive));
 }
 
-void SocketConnection::restoreSession(const ConnectionError& lost)
-{
+void SocketConnection::restoreSession(const ConnectionError& lost) {
     const ConnectionError copy = lost;
     try {
         m_restoring = true;
@@ -264,14 +248,12 @@ void SocketConnection::restoreSession(const ConnectionError& lost)
     }
 }
 
-void SocketConnection::setTransactionMethods(QStringList begin, QStringList end)
-{
+void SocketConnection::setTransactionMethods(QStringList begin, QStringList end) {
     m_beginMethods = std::move(begin);
     m_endMethods = std::move(end);
 }
 
-void SocketConnection::noteTransactionCall(const QString& method, bool began)
-{
+void SocketConnection::noteTransactionCall(const QString& method, bool began) {
     if (m_beginMethods.contains(method, Qt::CaseInsensitive)) {
         if (began)
             ++m_held;
@@ -282,8 +264,7 @@ void SocketConnection::noteTransactionCall(const QString& method, bool began)
     }
 }
 
-Value SocketConnection::call(const QString& method, QVector<Value>& args, const QByteArray& retryKey)
-{
+Value SocketConnection::call(const QString& method, QVector<Value>& args, const QByteArray& retryKey) {
     net::Request req = newRequest(net::RequestOp::Call, method);
     req.args = args;
     req.retryKey = retryKey;
@@ -301,13 +282,11 @@ Value SocketConnection::call(const QString& method, QVector<Value>& args, const 
     return reply.result;
 }
 
-Value SocketConnection::call(const QString& method, QVector<Value>& args)
-{
+Value SocketConnection::call(const QString& method, QVector<Value>& args) {
     return call(method, args, newRetryKey());
 }
 
-std::vector<net::Reply> SocketConnection::batch(std::vector<net::Request> items)
-{
+std::vector<net::Reply> SocketConnection::batch(std::vector<net::Request> items) {
     net::Request req = newRequest(net::RequestOp::Batch, QString());
     for (net::Request& item : items) {
         if (item.op != net::RequestOp::Call && item.op != net::RequestOp::Apply)
@@ -350,8 +329,7 @@ std::vector<net::Reply> SocketConnection::batch(std::vector<net::Request> items)
 
 void SocketConnection::openProvider(const QString& provider, Params& params,
                                     const std::function<void(const QVector<FieldDef>&)>& onFields,
-                                    const std::function<void(RowTable&&)>& onRows)
-{
+                                    const std::function<void(RowTable&&)>& onRows) {
     net::Request req = newRequest(net::RequestOp::Open, provider);
     req.params = params;
     bool haveFields = false;
@@ -368,8 +346,7 @@ void SocketConnection::openProvider(const QString& provider, Params& params,
         setParam(params, p.name, p.value);
 }
 
-void SocketConnection::checkOpenPart(const net::Reply& part, bool& haveFields)
-{
+void SocketConnection::checkOpenPart(const net::Reply& part, bool& haveFields) {
     if (part.kind == net::Reply::Kind::Fields) {
         if (haveFields)
             dropWith(QStringLiteral("Нарушен протокол обмена с сервером: поля переданы дважды"));
@@ -379,15 +356,13 @@ void SocketConnection::checkOpenPart(const net::Reply& part, bool& haveFields)
     }
 }
 
-void SocketConnection::checkRowWidths(const DataPacket& packet, qsizetype& checked)
-{
+void SocketConnection::checkRowWidths(const DataPacket& packet, qsizetype& checked) {
     for (; checked < packet.rows.size(); ++checked)
         if (packet.rows.width(checked) != packet.fields.size())
             dropWith(QStringLiteral("Нарушен протокол обмена с сервером: строка не по полям"));
 }
 
-DataPacket SocketConnection::openProvider(const QString& provider, Params& params)
-{
+DataPacket SocketConnection::openProvider(const QString& provider, Params& params) {
     DataPacket packet;
     // Every chunk is decoded straight into the packet's table; each is checked as it lands.
     m_rowsInto = &packet.rows;
@@ -400,8 +375,7 @@ DataPacket SocketConnection::openProvider(const QString& provider, Params& param
     return packet;
 }
 
-quint64 SocketConnection::sendOpen(const QString& provider, const Params& params)
-{
+quint64 SocketConnection::sendOpen(const QString& provider, const Params& params) {
     if (!connected())
         return 0;
     net::Request req = newRequest(net::RequestOp::Open, provider);
@@ -409,14 +383,14 @@ quint64 SocketConnection::sendOpen(const QString& provider, const Params& params
     const QByteArray bytes = net::frameRequest(req);
     // Written on the way out: the answer is waited for only when taken.
     if (m_socket->write(bytes) != bytes.size())
-        dropLost(QStringLiteral("Не удалось отправить запрос серверу приложений %1").arg(address(m_host, m_port)));
+        dropLost(
+            QStringLiteral("Не удалось отправить запрос серверу приложений %1").arg(address(m_host, m_port)));
     m_socket->flush();
     m_ahead.push_back(req.id);
     return req.id;
 }
 
-void SocketConnection::readAhead()
-{
+void SocketConnection::readAhead() {
     net::Request read;
     read.id = m_ahead.front();
     read.op = net::RequestOp::Open;
@@ -446,8 +420,7 @@ void SocketConnection::readAhead()
         m_aheadRead.emplace(read.id, std::move(answer));
 }
 
-bool SocketConnection::takeOpen(quint64 ticket, DataPacket& packet, Params& params)
-{
+bool SocketConnection::takeOpen(quint64 ticket, DataPacket& packet, Params& params) {
     const auto pending = [&] { return std::find(m_ahead.begin(), m_ahead.end(), ticket) != m_ahead.end(); };
     if (ticket == 0 || (!m_aheadRead.count(ticket) && !pending()))
         return false;
@@ -456,7 +429,7 @@ bool SocketConnection::takeOpen(quint64 ticket, DataPacket& packet, Params& para
             readAhead();
     } catch (const ConnectionError& e) {
         // Lost on the way: a fresh session reads it again, as any read would be resent.
-        if (!m_lost || !mayResend())
+        if (!m_lost || !mayResend(net::Request{.op = net::RequestOp::Open}))
             throw;
         restoreSession(e);
         return false;
@@ -472,21 +445,18 @@ bool SocketConnection::takeOpen(quint64 ticket, DataPacket& packet, Params& para
     return true;
 }
 
-void SocketConnection::dropOpen(quint64 ticket)
-{
+void SocketConnection::dropOpen(quint64 ticket) {
     if (m_aheadRead.erase(ticket) == 0 && std::find(m_ahead.begin(), m_ahead.end(), ticket) != m_ahead.end())
         m_droppedAhead.insert(ticket);
 }
 
 ApplyResult SocketConnection::applyUpdates(const QString& provider, const Params& params,
-                                           const ChangePacket& changes)
-{
+                                           const ChangePacket& changes) {
     return applyUpdates(provider, params, changes, newRetryKey());
 }
 
 ApplyResult SocketConnection::applyUpdates(const QString& provider, const Params& params,
-                                           const ChangePacket& changes, const QByteArray& retryKey)
-{
+                                           const ChangePacket& changes, const QByteArray& retryKey) {
     net::Request req = newRequest(net::RequestOp::Apply, provider);
     req.params = params;
     req.packet = changes;

@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-
 #include <deque>
 #include <functional>
 #include <initializer_list>
@@ -25,6 +24,8 @@ namespace ravel {
 /// transaction is open, no rows were handed on yet and a session restore is set, the connection reconnects,
 /// restores the session and sends the request once more with the same key: a write the server had applied is
 /// answered from its store, not applied again. A new session has none of the old one's state but the login.
+/// The end of the outermost held level is resent the same way: the server answers a commit it made from its
+/// store and one it never made (its session rolled back) with an error saying the changes were not stored.
 class SocketConnection : public QObject, public ServerConnection {
     Q_OBJECT
 public:
@@ -76,7 +77,8 @@ public:
     void openProvider(const QString& provider, Params& params,
                       const std::function<void(const QVector<FieldDef>&)>& onFields,
                       const std::function<void(RowTable&&)>& onRows);
-    ApplyResult applyUpdates(const QString& provider, const Params& params, const ChangePacket& changes) override;
+    ApplyResult applyUpdates(const QString& provider, const Params& params,
+                             const ChangePacket& changes) override;
     /// Reads sent ahead are answered in order; an answer read before its turn is kept until taken or
     /// dropped, and any other request first reads every answer still on its way.
     quint64 sendOpen(const QString& provider, const Params& params) override;
@@ -103,7 +105,7 @@ private:
     net::Request newRequest(net::RequestOp op, const QString& name);
     /// The next reply, which must answer the request `id`.
     net::Reply readReplyTo(quint64 id);
-    bool mayResend() const;
+    bool mayResend(const net::Request& request) const;
     /// A new connection logged in as the lost one was; throws `lost` when that fails.
     void restoreSession(const ConnectionError& lost);
     /// Reads the whole answer of the oldest read sent ahead.
@@ -135,10 +137,10 @@ private:
     bool m_restoring = false;
     bool m_lost = false; // the last drop was a lost connection
     int m_held = 0;
-    RowTable* m_rowsInto = nullptr; // where rows of the open being read go, instead of each reply
-    std::deque<quint64> m_ahead;                 // reads sent ahead, oldest first
-    std::set<quint64> m_droppedAhead;            // of those, the ones nobody will take
-    std::map<quint64, AheadAnswer> m_aheadRead;  // answers read before their turn
+    RowTable* m_rowsInto = nullptr;             // where rows of the open being read go, instead of each reply
+    std::deque<quint64> m_ahead;                // reads sent ahead, oldest first
+    std::set<quint64> m_droppedAhead;           // of those, the ones nobody will take
+    std::map<quint64, AheadAnswer> m_aheadRead; // answers read before their turn
 };
 
 } // namespace ravel

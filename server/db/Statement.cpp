@@ -1,5 +1,6 @@
 #include "server/db/Statement.h"
 
+#include "server/db/ConstraintText.h"
 #include "server/db/DbError.h"
 #include "server/db/StatementCache.h"
 
@@ -131,7 +132,10 @@ bool Statement::step() {
     if (rc == SQLITE_DONE)
         return false;
     // The error message belongs to the connection; reset clears the statement for another try.
-    const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+    QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+    // A broken constraint reaches the user: in words, naming the reference or value.
+    if ((rc & 0xff) == SQLITE_CONSTRAINT)
+        msg = constraintText(m_db, m_stmt, msg);
     sqlite3_reset(m_stmt);
     throw DbError(msg, rc & 0xff);
 }

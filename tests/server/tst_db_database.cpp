@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <limits>
 #include <sqlite3.h>
 
 using namespace ravel;
@@ -27,6 +28,8 @@ private Q_SLOTS:
     void sqlErrorsAreDatabaseErrors();
     void fold_data();
     void fold();
+    void brokenConstraintsAreInWords_data();
+    void brokenConstraintsAreInWords();
     void dayOf_data();
     void dayOf();
     void openSetsPragmas();
@@ -121,7 +124,7 @@ void TestDbDatabase::sqlErrorsAreDatabaseErrors() {
         QFAIL("no error on a duplicate");
     } catch (const Error& e) {
         QCOMPARE(e.className(), QString("EDatabaseError"));
-        QVERIFY2(e.message().contains("UNIQUE"), qPrintable(e.message()));
+        QCOMPARE(e.message(), QString("Запись с такими значениями уже есть («x»)"));
         QCOMPARE(dynamic_cast<const DbError&>(e).code(), SQLITE_CONSTRAINT);
     }
     QVERIFY_THROWS_EXCEPTION(DbError, db.prepare("SELEC 1"));
@@ -148,6 +151,51 @@ void TestDbDatabase::fold() {
     QCOMPARE(db.scalar("SELECT fold(?)", {in}), out);
 }
 
+void TestDbDatabase::brokenConstraintsAreInWords_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("missing business") << "INSERT INTO Item (id_business, Name) VALUES (7, 'a')"
+                                      << "Бизнес с кодом 7 не существует";
+    QTest::newRow("missing business by update") << "UPDATE Item SET id_business = 8 WHERE id = 1"
+                                                << "Бизнес с кодом 8 не существует";
+    QTest::newRow("missing measure of an unlisted table") << "INSERT INTO Item (id_business, Name, id_Unit) "
+                                                             "VALUES (1, 'a', 5)"
+                                                          << "Запись таблицы «Unit» с кодом 5 не существует";
+    QTest::newRow("required value") << "INSERT INTO Item (id_business) VALUES (1)"
+                                    << "Не указано обязательное значение «Name»";
+    QTest::newRow("parent still used")
+        << "DELETE FROM Bsn_Business WHERE id_business = 1"
+        << "Запись ссылается на несуществующий объект или используется другими "
+           "записями";
+}
+
+// Catches the storage's own text ("FOREIGN KEY constraint failed") reaching the user, and a probe for the
+// broken reference that leaves its trial write behind.
+void TestDbDatabase::brokenConstraintsAreInWords() {
+    QFETCH(QString, sql);
+    QFETCH(QString, words);
+    Database db;
+    db.open(":memory:");
+    db.exec(
+        "CREATE TABLE Bsn_Business (id_business INTEGER PRIMARY KEY);"
+        "CREATE TABLE Unit (id INTEGER PRIMARY KEY);"
+        "CREATE TABLE Item (id INTEGER PRIMARY KEY, id_business INTEGER NOT NULL REFERENCES Bsn_Business, "
+        "Name TEXT NOT NULL, id_Unit INTEGER REFERENCES Unit);"
+        "INSERT INTO Bsn_Business VALUES (1); INSERT INTO Item VALUES (1, 1, 'first', NULL);");
+    Transaction t(db);
+    try {
+        db.execute(sql);
+        QFAIL("the constraint held nothing back");
+    } catch (const DbError& e) {
+        QCOMPARE(e.message(), words);
+        QCOMPARE(e.code(), SQLITE_CONSTRAINT);
+    }
+    t.commit();
+    QCOMPARE(db.scalar("SELECT group_concat(id || ':' || id_business || ':' || Name) FROM Item").toString(),
+             QString("1:1:first"));
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM Bsn_Business").toInt(), 1);
+}
+
 void TestDbDatabase::dayOf_data() {
     QTest::addColumn<Value>("ms");
     QTest::addColumn<Value>("day");
@@ -160,6 +208,11 @@ void TestDbDatabase::dayOf_data() {
     QTest::newRow("one day before epoch") << Value(qint64(-86400000)) << Value(qint64(-1));
     QTest::newRow("real") << Value(86400000.5) << Value(qint64(1));
     QTest::newRow("null") << Value() << Value();
+    QTest::newRow("lowest 64-bit") << Value(std::numeric_limits<qint64>::min())
+                                   << Value(DateTime{std::numeric_limits<qint64>::min()}.day());
+    QTest::newRow("highest 64-bit") << Value(std::numeric_limits<qint64>::max())
+                                    << Value(DateTime{std::numeric_limits<qint64>::max()}.day());
+    QTest::newRow("huge real") << Value(1e300) << Value(qint64(100000000000000000));
 }
 
 void TestDbDatabase::dayOf() {
@@ -346,7 +399,7 @@ void TestDbDatabase::keptStatementsStartClean() {
     }
     {
         Statement st = db.prepare(sql);
-        st.bind(1, Value(3)); // the second parameter unbound: NULL, not the last use's 'a'
+        st.bind(1, Value(3));            // the second parameter unbound: NULL, not the last use's 'a'
         QCOMPARE(st.scalar(), Value(1)); // x = 3, whose y is NULL
     }
     {

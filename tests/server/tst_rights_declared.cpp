@@ -20,7 +20,8 @@ using namespace ravel::server;
 // Walks the real registries: every method and change packet declares what it needs of the session user, and
 // every write is refused, with nothing stored, to a user without rights and to a user who holds every
 // function in another business than the one the call aims at. A method added without a declared right fails
-// here.
+// here. Last, the administrator names a missing business and missing objects everywhere: each is refused in
+// words.
 
 namespace {
 
@@ -30,6 +31,8 @@ constexpr qint64 BusinessB = DemoSeed::TradeBusinessId;
 const QString NoRightsLogin = QStringLiteral("norights");
 const QString OtherBusinessLogin = QStringLiteral("otherbsn");
 const QString Password = QStringLiteral("secret");
+const QString AdminLogin = QStringLiteral("admin");
+const QString AdminPassword = QStringLiteral("admin");
 
 struct Service {
     QString object;
@@ -114,7 +117,8 @@ private:
     QVector<Service> services() const {
         return {{names::MainObject, &m_main}, {names::FilterObject, &m_filter}};
     }
-    std::unique_ptr<SocketConnection> connectAs(const QString& object, const QString& login);
+    std::unique_ptr<SocketConnection> connectAs(const QString& object, const QString& login,
+                                                const QString& password = Password);
     qint64 createUser(const QString& login);
     Value rowOfA(const QString& table, const QString& key, const QString& column, QString& why);
     QVector<QVector<Value>> callsIntoA(const QString& name, const MethodDef& m, QString& why);
@@ -128,13 +132,16 @@ private Q_SLOTS:
     void everyPacketProviderDeclaresItsAccess();
     void writesAreRefused_data();
     void writesAreRefused();
+    void missingRowsAreRefusedInWords_data();
+    void missingRowsAreRefusedInWords();
 };
 
-std::unique_ptr<SocketConnection> tst_RightsDeclared::connectAs(const QString& object, const QString& login) {
+std::unique_ptr<SocketConnection> tst_RightsDeclared::connectAs(const QString& object, const QString& login,
+                                                                const QString& password) {
     auto c = std::make_unique<SocketConnection>(object);
     m_server->configure(*c);
     c->open();
-    if (c->call(names::method::DoLogin, {login, Password}).toInt() != 1)
+    if (c->call(names::method::DoLogin, {login, password}).toInt() != 1)
         return nullptr;
     return c;
 }
@@ -476,6 +483,123 @@ void tst_RightsDeclared::writesAreRefused() {
     qInfo("called with Nulls only (a right in any business): %s", qPrintable(unaimed.join(", ")));
     QVERIFY(calls > 0);
     QVERIFY2(failures.isEmpty(), listed(QStringLiteral("writes not refused"), failures, "\n").constData());
+}
+
+// An administrator holds every right, so only the references themselves can refuse him: a missing business
+// or object named by any argument or packet field must be refused in words, never with the storage's
+// constraint text ("FOREIGN KEY constraint failed").
+void tst_RightsDeclared::missingRowsAreRefusedInWords_data() {
+    QTest::addColumn<bool>("missingBusiness");
+    QTest::newRow("administrator naming a missing business") << true;
+    QTest::newRow("administrator naming missing objects") << false;
+}
+
+void tst_RightsDeclared::missingRowsAreRefusedInWords() {
+    QFETCH(bool, missingBusiness);
+    using S = BusinessOf::Source;
+    // Copied into the arguments, not converted in place: a conversion there trips GCC's uninitialized check.
+    const Value missing(qint64(987654321));
+    const Value businessA(BusinessA);
+    QStringList failures;
+    int calls = 0;
+    const auto raw = [](const QString& message) {
+        return message.contains(QStringLiteral("constraint"), Qt::CaseInsensitive) ||
+               message.contains(QStringLiteral("FOREIGN KEY"), Qt::CaseInsensitive) ||
+               message.contains(QStringLiteral("sqlite"), Qt::CaseInsensitive);
+    };
+    for (const Service& s : services()) {
+        auto c = connectAs(s.object, AdminLogin, AdminPassword);
+        QVERIFY(c);
+        QStringList methods = s.registry->methodNames();
+        methods.sort();
+        for (const QString& name : methods) {
+            const MethodDef* m = s.registry->method(name);
+            const Access& a = m->access;
+            if (!a.declared || a.lock != Lock::Write)
+                continue;
+            const BusinessOf& b = a.business;
+            const int count = m->maxArgs >= 0 ? m->maxArgs : m->minArgs;
+            QVector<QVector<Value>> shapes;
+            if (missingBusiness) {
+                if (b.source == S::Arg && b.argIndex < count) {
+                    QVector<Value> args(count);
+                    args[b.argIndex] = missing;
+                    shapes.append(args);
+                }
+                if (b.source == S::Row && b.fallbackArg >= 0 && b.fallbackArg < count) {
+                    QVector<Value> args(count);
+                    args[b.argIndex] = Value(-1);
+                    args[b.fallbackArg] = missing;
+                    shapes.append(args);
+                }
+            } else {
+                for (int at = 0; at < count; ++at) {
+                    QVector<Value> args(count);
+                    if (b.source == S::Arg && b.argIndex < count) {
+                        if (at == b.argIndex)
+                            continue;
+                        args[b.argIndex] = businessA;
+                    }
+                    args[at] = missing;
+                    shapes.append(args);
+                }
+            }
+            for (const QVector<Value>& args : shapes) {
+                ++calls;
+                try {
+                    QVector<Value> sent = args;
+                    c->call(name, sent);
+                } catch (const ServerError& e) {
+                    if (raw(e.message()))
+                        failures << QStringLiteral("%1(%2): %3").arg(name, argsText(args), e.message());
+                } catch (const ConnectionError& e) {
+                    failures << QStringLiteral("%1(%2) lost the connection: %3")
+                                    .arg(name, argsText(args), e.message());
+                    c = connectAs(s.object, AdminLogin, AdminPassword);
+                    QVERIFY(c);
+                }
+            }
+        }
+        QStringList providers = s.registry->providerNames();
+        providers.sort();
+        for (const QString& name : providers) {
+            const ProviderDef* p = s.registry->provider(name);
+            const Access& a = p->applyAccess;
+            if (!p->apply || !a.declared)
+                continue;
+            const BusinessOf& b = a.business;
+            ChangePacket packet;
+            Params params;
+            RowChange insert;
+            insert.kind = RowChange::Kind::Insert;
+            if (b.source == S::Stamp || b.source == S::Field) {
+                packet.fields = {FieldDef{b.field, FieldType::Integer, 0, 0}};
+                insert.newValues = {missing};
+            } else if (b.source == S::Param || (b.source == S::Row && !b.paramName.isEmpty())) {
+                setParam(params, b.paramName, missing);
+            } else {
+                continue;
+            }
+            packet.changes = {insert};
+            ++calls;
+            try {
+                const ApplyResult r = c->applyUpdates(name, params, packet);
+                for (const auto& e : r.errors)
+                    if (raw(e.message))
+                        failures << QStringLiteral("%1 (packet): %2").arg(name, e.message);
+            } catch (const ServerError& e) {
+                if (raw(e.message()))
+                    failures << QStringLiteral("%1 (packet): %2").arg(name, e.message());
+            } catch (const ConnectionError& e) {
+                failures << QStringLiteral("%1 (packet) lost the connection: %2").arg(name, e.message());
+                c = connectAs(s.object, AdminLogin, AdminPassword);
+                QVERIFY(c);
+            }
+        }
+    }
+    qInfo("%d calls as the administrator", calls);
+    QVERIFY(calls > 0);
+    QVERIFY2(failures.isEmpty(), listed(QStringLiteral("refusals not in words"), failures, "\n").constData());
 }
 
 QTEST_GUILESS_MAIN(tst_RightsDeclared)

@@ -129,6 +129,8 @@ private Q_SLOTS:
     void oldKeysExpire();
     void lostAnswerIsResentWithTheSameKey_data();
     void lostAnswerIsResentWithTheSameKey();
+    void lostCommitAnswerTellsWhetherTheSaveWasStored_data();
+    void lostCommitAnswerTellsWhetherTheSaveWasStored();
 
 private:
     void start(const TransactionSettings& settings = {});
@@ -518,6 +520,59 @@ void tst_Transactions::lostAnswerIsResentWithTheSameKey() {
     QVector<Value> again{Value("потерян ответ"), Value()};
     c.call("Test_Write", again, key);
     QCOMPARE(rows("потерян ответ"), 1);
+}
+
+void tst_Transactions::lostCommitAnswerTellsWhetherTheSaveWasStored_data() {
+    QTest::addColumn<bool>("committed");
+    QTest::newRow("the commit was made, its answer lost") << true;
+    QTest::newRow("the session went before the commit") << false;
+}
+
+// A save ends with the outermost "CommitTrans", and its answer may be lost like any other. Catches a save
+// that ends in doubt: the connection resends the commit with its key from a new session, and the server
+// answers from the answer it kept in the committed transaction (stored, once) or, finding none because the
+// lost session rolled its transaction back, says in words that nothing was stored.
+void tst_Transactions::lostCommitAnswerTellsWhetherTheSaveWasStored() {
+    QFETCH(bool, committed);
+    start();
+    test::AnswerLosingProxy proxy(m_server->port());
+    SocketConnection c(names::MainObject);
+    knowTransactions(c);
+    proxy.configure(c);
+    c.open();
+    QCOMPARE(c.call(names::method::DoLogin, {"admin", "admin"}).toInt(), 1);
+    c.setSessionRestore([](SocketConnection& conn) {
+        if (conn.call(names::method::DoLogin, {"admin", "admin"}).toInt() != 1)
+            throw ConnectionError("вход не удался");
+    });
+    c.call(names::method::BeginTruns);
+    QVector<Value> a{Value("сохранение"), Value()};
+    c.call("Test_Write", a);
+    QCOMPARE(c.heldTransactions(), 1);
+    if (committed) {
+        proxy.loseNextAnswer();
+        QCOMPARE(c.call(names::method::CommitTrans).toInt(), 1);
+        QCOMPARE(proxy.connections(), 2);
+        QCOMPARE(rows("сохранение"), 1);
+    } else {
+        // The answer of the write before it is lost: the session goes with the transaction it held, and the
+        // commit that follows is sent from a new one.
+        proxy.loseNextAnswer();
+        QVector<Value> b{Value("сохранение"), Value()};
+        QVERIFY_THROWS_EXCEPTION(ConnectionError, c.call("Test_Write", b));
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->sessionCount(), 0, int(HangMs));
+        c.open();
+        QCOMPARE(c.call(names::method::DoLogin, {"admin", "admin"}).toInt(), 1);
+        try {
+            c.call(names::method::CommitTrans);
+            QFAIL("a commit of nothing was answered as stored");
+        } catch (const ServerError& e) {
+            QCOMPARE(e.message(), QStringLiteral("Изменения не сохранены: связь с сервером прервалась до "
+                                                 "завершения транзакции, и сервер ее отменил"));
+        }
+        QCOMPARE(rows("сохранение"), 0);
+    }
+    QCOMPARE(c.heldTransactions(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_Transactions)

@@ -49,8 +49,8 @@ QString funcNames(const QVector<int>& funcs) {
 
 // The business column values of the rows of table whose key is id.
 QVector<Value> rowBusinesses(Session& s, const BusinessOf& w, qint64 id) {
-    const QVector<Row> rows = s.db().query(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(w.column, w.table, w.key), {id});
+    const QVector<Row> rows =
+        s.db().query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(w.column, w.table, w.key), {id});
     QVector<Value> out;
     for (const Row& r : rows)
         out.append(r[0]);
@@ -73,6 +73,15 @@ QString refusalText(const QString& name, const QVector<int>& funcs, const Value&
     if (funcs.isEmpty())
         return QStringLiteral("Бизнес с кодом %1 недоступен пользователю").arg(b.toInt());
     return QStringLiteral("Недостаточно прав для \"%1\": нужно право %2").arg(name, funcNames(funcs));
+}
+
+// A business a write names exists: the administrator, who holds every right in every business, would
+// otherwise take a missing one as far as the storage's own check.
+void requireBusiness(Session& s, const Value& b) {
+    if (b.isNull() || b.toInt() <= 0)
+        return;
+    if (s.db().scalar(QStringLiteral("SELECT 1 FROM Bsn_Business WHERE id_business = ?"), {b}).isNull())
+        throw ServerFault(fault::noSuchRow(QStringLiteral("Бизнес"), b.toInt()));
 }
 
 void checkRefs(Session& s, const Access& access, const QVector<Value>& args, const Params& params,
@@ -173,8 +182,11 @@ std::optional<Value> AccessCheck::call(Session& s, const QString& method, const 
                                        const QVector<Value>& args) {
     const QVector<Value> businesses = businessesOf(s, access.business, args);
     for (const Value& b : businesses) {
-        if (allowed(s, access.funcs, b))
+        if (allowed(s, access.funcs, b)) {
+            if (access.lock == Lock::Write)
+                requireBusiness(s, b);
             continue;
+        }
         if (access.refused)
             return access.refused;
         throw ServerFault(refusalText(method, access.funcs, b));
@@ -233,6 +245,8 @@ QString AccessCheck::packet(Session& s, const QString& provider, const Access& a
             return refusalText(provider, access.funcs, b);
     }
     try {
+        for (const Value& b : businesses)
+            requireBusiness(s, b);
         checkRefs(s, access, {}, params, businesses);
     } catch (const Error& e) {
         return e.message();

@@ -1,5 +1,6 @@
 #include "server/main/service/Session.h"
 
+#include "common/Names.h"
 #include "server/db/DbError.h"
 #include "server/db/ReadTransaction.h"
 #include "server/db/Transaction.h"
@@ -547,6 +548,9 @@ net::Reply Session::callReply(const ServiceRegistry& reg, const net::Request& re
     reply.id = request.id;
     reply.kind = net::Reply::Kind::Done;
     reply.args = request.args;
+    if (!request.retryKey.isEmpty() && loggedIn() && m_held.owedLevels() == 0 &&
+        def->name.compare(names::method::CommitTrans, Qt::CaseInsensitive) == 0)
+        return keyedCommit(*def, request, std::move(reply));
     if (request.retryKey.isEmpty() || !writes(*def) || !loggedIn()) {
         reply.result = runMethod(*def, reply.args);
         return reply;
@@ -561,6 +565,36 @@ net::Reply Session::callReply(const ServiceRegistry& reg, const net::Request& re
     log.store(reply);
     t.commit();
     return reply;
+}
+
+// The outermost commit keeps its answer in the transaction it commits, as a write does: a client whose
+// answer was lost asks again with the key from a new session and learns whether its work was stored. A
+// commit refused before it ends (the stock rule) leaves the answer in the open level, which the client's
+// rollback takes away with the rest.
+net::Reply Session::keyedCommit(const MethodDef& def, const net::Request& request, net::Reply reply) {
+    const qint64 life = m_config.transactions.retryKeyLifeMs;
+    if (m_held.depth() == 1) {
+        RequestLog log(m_db, userId(), request, life);
+        if (std::optional<net::Reply> stored = log.find())
+            return *stored;
+        net::Reply done = reply;
+        done.result = Value(1);
+        log.store(done);
+        reply.result = runMethod(def, reply.args);
+        return reply;
+    }
+    if (m_held.depth() > 1) {
+        reply.result = runMethod(def, reply.args);
+        return reply;
+    }
+    Transaction t(m_db);
+    RequestLog log(m_db, userId(), request, life);
+    std::optional<net::Reply> stored = log.find();
+    t.commit();
+    if (stored)
+        return *stored;
+    throw ServerFault(QStringLiteral("Изменения не сохранены: связь с сервером прервалась до завершения "
+                                     "транзакции, и сервер ее отменил"));
 }
 
 Value Session::runMethod(const MethodDef& def, QVector<Value>& args) {

@@ -7,7 +7,6 @@
 #include "server/main/service/ServerConfig.h"
 
 #include <QObject>
-
 #include <optional>
 
 class QTcpSocket;
@@ -75,6 +74,7 @@ private:
     void doCall(const ServiceRegistry& reg, const net::Request& request);
     net::Reply callReply(const ServiceRegistry& reg, const net::Request& request);
     Value runMethod(const MethodDef& def, QVector<Value>& args);
+    net::Reply keyedCommit(const MethodDef& def, const net::Request& request, net::Reply reply);
     bool endsHeldTransaction(const ServiceRegistry& reg, const net::Request& request) const;
     void doOpen(const ServiceRegistry& reg, const net::Request& request);
     void doApply(const ServiceRegistry& reg, const net::Request& request);
