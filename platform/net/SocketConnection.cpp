@@ -429,7 +429,9 @@ bool SocketConnection::takeOpen(quint64 ticket, DataPacket& packet, Params& para
             readAhead();
     } catch (const ConnectionError& e) {
         // Lost on the way: a fresh session reads it again, as any read would be resent.
-        if (!m_lost || !mayResend(net::Request{.op = net::RequestOp::Open}))
+        net::Request read;
+        read.op = net::RequestOp::Open;
+        if (!m_lost || !mayResend(read))
             throw;
         restoreSession(e);
         return false;
