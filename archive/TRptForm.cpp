@@ -65,7 +65,7 @@ void TRptForm::RereadClick() {
     DisabledWidgets off({fRptFrame1->SpeedButton1});
     const Value bsn = fRptFrame1->fBsnSelector1->GetID_Bsn();
     if (bsn.isNull() || bsn.toInt() <= 0) {
-        fRptFrame1->fBsnSelector1->Edit1->setFocus();
+        fRptFrame1->fBsnSelector1->focusName();
         DialogService::warning(QStringLiteral("Сначала необходимо выбрать бизнес!"),
                                QStringLiteral("Не выбран бизнес!"), this);
         return;

@@ -80,6 +80,10 @@ QString TBsnSelector::currentName() const {
     return cdsBsn->active() && !cdsBsn->isEmpty() ? cdsBsn->fieldByName(FieldName)->asString() : QString();
 }
 
+void TBsnSelector::setDetachVisible(bool visible) {
+    btnDetach->setVisible(visible);
+}
+
 void TBsnSelector::updateOk() {
     btnOK->setEnabled(cdsBsn->active() && !cdsBsn->isEmpty());
 }
@@ -94,11 +98,11 @@ void TBsnSelector::accept() {
 bool SelectBusiness(Value& bsn, QString& name, const Value& uid, QWidget* owner, bool showDetach,
                     bool autoPickSingle) {
     TBsnSelector dialog(owner ? owner->window() : nullptr);
-    dialog.btnDetach->setVisible(showDetach);
+    dialog.setDetachVisible(showDetach);
     dialog.openList(uid);
     if (!bsn.isNull())
-        dialog.cdsBsn->locate(FieldId, {bsn});
-    if (autoPickSingle && dialog.cdsBsn->recordCount() == 1) {
+        dialog.businesses().locate(FieldId, {bsn});
+    if (autoPickSingle && dialog.businesses().recordCount() == 1) {
         bsn = dialog.currentId();
         name = dialog.currentName();
         return true;

@@ -17,17 +17,14 @@ class TBsnSelector : public QDialog {
 public:
     explicit TBsnSelector(QWidget* parent = nullptr);
 
-    ravel::ClientDataSet* cdsBsn = nullptr;
-    ravel::DataGrid* DBGrid1 = nullptr;
-    QPushButton* btnDetach = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnCancel = nullptr;
-
     /// Opens the list of businesses of the logged-in user holding uid (Null: all of them).
     void openList(const ravel::Value& uid);
+    void setDetachVisible(bool visible);
     /// True after "Отцепить".
     bool detached() const { return m_detached; }
     ravel::Value currentId() const;
+    /// The businesses offered, positioned on the current one.
+    ravel::ClientDataSet& businesses() const { return *cdsBsn; }
     QString currentName() const;
 
     void accept() override;
@@ -35,6 +32,11 @@ public:
 private:
     void updateOk();
 
+    ravel::ClientDataSet* cdsBsn = nullptr;
+    ravel::DataGrid* DBGrid1 = nullptr;
+    QPushButton* btnDetach = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
     bool m_detached = false;
 };
 

@@ -18,16 +18,17 @@ public:
     /// Name of the user logged on to this computer, at most 256 characters.
     static QString loggedOnUserName();
 
-    QLineEdit* edName = nullptr;
-    QLineEdit* edPassword = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnCancel = nullptr;
-    QPushButton* btnSettings = nullptr;
-
 Q_SIGNALS:
     /// ">>" was pressed; the owner shows ShowSettings(true, ...) and drops its connections.
     void settingsRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    QLineEdit* edName = nullptr;
+    QLineEdit* edPassword = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QPushButton* btnSettings = nullptr;
 };

@@ -14,13 +14,6 @@ public:
     explicit TPrgForm(QWidget* parent = nullptr);
     ~TPrgForm() override;
 
-    QProgressBar* PBGlobal = nullptr;
-    QProgressBar* ProgressBar2 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label1 = nullptr;
-    /// The window it was first shown over; brought back to the top when it closes.
-    QPointer<QWidget> ownerWindow;
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -28,6 +21,12 @@ protected:
 private:
     friend void ShowPrgForm(QWidget*, int, int, const QString&, int, int);
     friend void ClosePrgForm();
+    QProgressBar* PBGlobal = nullptr;
+    QProgressBar* ProgressBar2 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label1 = nullptr;
+    /// The window it was first shown over; brought back to the top when it closes.
+    QPointer<QWidget> ownerWindow;
     bool m_cursorSet = false;
     bool m_closing = false;
 };

@@ -20,6 +20,7 @@ public:
     /// Takes the fields back into settings (HostName, Port) and flags (every box, hidden or not).
     void values(AppSettings& settings, OptionFlags& flags) const;
 
+private:
     QLineEdit* edServer = nullptr;
     QLineEdit* edPort = nullptr;
     QWidget* pnlFlags = nullptr;

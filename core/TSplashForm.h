@@ -19,16 +19,15 @@ public:
     bool aboutMode() const { return m_aboutMode; }
     QTimer* timer() const { return m_timer; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
     QLabel* lbVersion = nullptr;
     QWidget* pnlAbout = nullptr;
     QPushButton* btnOK = nullptr;
     QWidget* pnlSplash = nullptr;
     QCheckBox* cbDontShow = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
     bool m_aboutMode;
     QTimer* m_timer;
 };

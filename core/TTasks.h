@@ -20,8 +20,6 @@ class TTasks : public QWidget {
 public:
     explicit TTasks(QWidget* parent = nullptr);
 
-    QTextBrowser* WebBrowser1 = nullptr;
-
     /// Loads the page; a page that cannot be loaded is replaced by a message naming the address.
     void navigate(const QUrl& url);
     /// The address and reason of the last failure; empty after a page was shown.
@@ -33,6 +31,8 @@ Q_SIGNALS:
 
 private:
     void showFailure(const QUrl& url, const QString& reason);
+
+    QTextBrowser* WebBrowser1 = nullptr;
 
     QNetworkAccessManager* m_net = nullptr;
     QString m_error;

@@ -19,6 +19,7 @@ TfBsnSelector::TfBsnSelector(QWidget* parent) : QWidget(parent), FBsn(-1) {
     m_ownerClass = owner ? QString::fromLatin1(owner->metaObject()->className()) : QString();
 
     Label1 = new QLabel(QStringLiteral("Бизнес:"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setReadOnly(true);
@@ -28,6 +29,7 @@ TfBsnSelector::TfBsnSelector(QWidget* parent) : QWidget(parent), FBsn(-1) {
     Button1->setContextMenuPolicy(Qt::ActionsContextMenu);
     miGetFromArc =
         new QAction(QStringLiteral("Автоматически выбирать бизнес открытый в архиве операций"), Button1);
+    miGetFromArc->setObjectName(QStringLiteral("miGetFromArc"));
     miGetFromArc->setCheckable(true);
     Button1->addAction(miGetFromArc);
     auto* layout = new QHBoxLayout(this);
@@ -86,6 +88,14 @@ void TfBsnSelector::SetID_Bsn(const Value& bsn) {
 
 QString TfBsnSelector::GetBsnName() const {
     return Edit1->text();
+}
+
+void TfBsnSelector::setChoiceVisible(bool visible) {
+    Button1->setVisible(visible);
+}
+
+void TfBsnSelector::focusName() {
+    Edit1->setFocus();
 }
 
 void TfBsnSelector::Button1Click() {

@@ -18,11 +18,6 @@ public:
     explicit TfBsnSelector(QWidget* parent);
     ~TfBsnSelector() override;
 
-    QLabel* Label1 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QToolButton* Button1 = nullptr;
-    QAction* miGetFromArc = nullptr;
-
     /// The chosen business; -1 when none.
     ravel::Value GetID_Bsn() const;
     /// Shows the business's name; a business the server does not know leaves none chosen.
@@ -34,6 +29,10 @@ public:
     bool GetID_BsnFromArc() const { return FGetID_BsnFromArc; }
     /// The "..." button: lets the user choose.
     void Button1Click();
+    /// Hides the "..." button where the business is fixed by the window.
+    void setChoiceVisible(bool visible);
+    /// Puts the focus on the business's name, where a window asks the user for the business.
+    void focusName();
     /// The registry key of the window class's setting.
     QString registryKey() const;
 
@@ -41,6 +40,10 @@ Q_SIGNALS:
     void businessChanged();
 
 private:
+    QLabel* Label1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QToolButton* Button1 = nullptr;
+    QAction* miGetFromArc = nullptr;
     ravel::Value FBsn;
     ravel::Value FUID;
     bool FShowDetach = true;

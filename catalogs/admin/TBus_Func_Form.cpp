@@ -118,7 +118,7 @@ void TBus_Func_Form::Init(int group, int business) {
     PageControl1->setCurrentIndex(0);
     fBsnSelector1->SetID_Bsn(business);
     fBsnSelector1->setEnabled(false);
-    fBsnSelector1->Button1->setVisible(false);
+    fBsnSelector1->setChoiceVisible(false);
     if (permits) {
         fObjListAcc->Init(AccKinds, business, PermitListMax, false);
         fObjListCA->Init(CAKinds, business, PermitListMax, false);

@@ -216,7 +216,7 @@ void tst_BsnImp::targetChooserOffersTheUsersBusinessesOnly() {
     dialogs.add([&offered](QDialog& d) {
         auto* chooser = qobject_cast<TBsnSelector*>(&d);
         QVERIFY(chooser);
-        ClientDataSet& ds = *chooser->cdsBsn;
+        ClientDataSet& ds = chooser->businesses();
         for (ds.first(); !ds.eof(); ds.next())
             offered << ds.fieldByName("Name")->value().toString();
         ds.first();

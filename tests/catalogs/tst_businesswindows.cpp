@@ -9,6 +9,7 @@
 #include "platform/ui/DialogService.h"
 #include "tests/catalogs/AdminFixture.h"
 #include "tests/catalogs/GroupCatalogFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,10 +72,10 @@ void choose(const BusinessWindow& w, int business) {
     dialogs.add([business](QDialog& d) {
         auto* dialog = qobject_cast<TBsnSelector*>(&d);
         QVERIFY(dialog);
-        QVERIFY(dialog->cdsBsn->locate(QStringLiteral("id_business"), {Value(business)}));
-        dialog->btnOK->click();
+        QVERIFY(dialog->businesses().locate(QStringLiteral("id_business"), {Value(business)}));
+        test::child<QPushButton>(dialog, "btnOK")->click();
     });
-    w.chooser->Button1->click();
+    test::child<QToolButton>(w.chooser, "Button1")->click();
     QCOMPARE(dialogs.pending(), 0);
 }
 

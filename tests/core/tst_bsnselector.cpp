@@ -10,6 +10,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Widgets.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <QtTest>
 
 using namespace ravel;
+using ravel::test::child;
 
 class tst_BsnSelector : public QObject {
     Q_OBJECT
@@ -69,8 +71,8 @@ std::unique_ptr<TDM> tst_BsnSelector::login(const QString& user) {
     ModalScript dialogs;
     dialogs.add([user](QDialog& d) {
         auto* form = qobject_cast<TLogInForm*>(&d);
-        form->edName->setText(user);
-        form->edPassword->setText(user);
+        child<QLineEdit>(form, "edName")->setText(user);
+        child<QLineEdit>(form, "edPassword")->setText(user);
         d.accept();
     });
     auto dm = std::make_unique<TDM>();
@@ -105,18 +107,19 @@ void tst_BsnSelector::dialogOffersBusinessesWithTheFunction() {
         auto* dialog = qobject_cast<TBsnSelector*>(&d);
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Выберите бизнес"));
-        for (int c : dialog->DBGrid1->visibleColumns())
-            titles << dialog->DBGrid1->columnTitle(c);
-        const int positioned = dialog->cdsBsn->recNo();
-        for (dialog->cdsBsn->first(); !dialog->cdsBsn->eof(); dialog->cdsBsn->next())
-            shown << dialog->cdsBsn->fieldByName("Name")->asString();
+        for (int c : child<DataGrid>(dialog, "DBGrid1")->visibleColumns())
+            titles << child<DataGrid>(dialog, "DBGrid1")->columnTitle(c);
+        ClientDataSet& list = dialog->businesses();
+        const int positioned = list.recNo();
+        for (list.first(); !list.eof(); list.next())
+            shown << list.fieldByName("Name")->asString();
         if (positioned > 0)
-            dialog->cdsBsn->setRecNo(positioned);
-        okEnabled = dialog->btnOK->isEnabled();
-        detachShown = dialog->btnDetach->isVisibleTo(dialog);
-        dialog->btnOK->click(); // does nothing on an empty list
+            list.setRecNo(positioned);
+        okEnabled = child<QPushButton>(dialog, "btnOK")->isEnabled();
+        detachShown = child<QPushButton>(dialog, "btnDetach")->isVisibleTo(dialog);
+        child<QPushButton>(dialog, "btnOK")->click(); // does nothing on an empty list
         if (dialog->isVisible())
-            dialog->btnCancel->click();
+            child<QPushButton>(dialog, "btnCancel")->click();
     });
     Value bsn = 2;
     QString name = "Производство";
@@ -162,7 +165,7 @@ void tst_BsnSelector::frameStartsWithTheOnlyBusiness() {
         TfBsnSelector frame(&window);
         QCOMPARE(frame.GetID_Bsn().toInt(), 1);
         QCOMPARE(frame.GetBsnName(), QStringLiteral("Торговый дом"));
-        QVERIFY(frame.Edit1->isReadOnly());
+        QVERIFY(child<QLineEdit>(frame, "Edit1")->isReadOnly());
     }
     {
         auto dm = login("admin");
@@ -182,10 +185,10 @@ void tst_BsnSelector::frameTakesTheChoiceOrTheDetach() {
     dialogs
         .add([](QDialog& d) {
             auto* dialog = qobject_cast<TBsnSelector*>(&d);
-            QVERIFY(dialog->cdsBsn->locate("Name", {Value("Калькуляция")}));
-            dialog->btnOK->click();
+            QVERIFY(dialog->businesses().locate("Name", {Value("Калькуляция")}));
+            child<QPushButton>(dialog, "btnOK")->click();
         })
-        .add([](QDialog& d) { qobject_cast<TBsnSelector*>(&d)->btnDetach->click(); })
+        .add([](QDialog& d) { child<QPushButton>(d, "btnDetach")->click(); })
         .reject();
     frame.Button1Click();
     QCOMPARE(frame.GetBsnName(), QStringLiteral("Калькуляция"));
@@ -201,7 +204,7 @@ void tst_BsnSelector::frameTakesTheChoiceOrTheDetach() {
     // The archive and reservation windows hide "Отцепить".
     frame.SetShowDetach(false);
     dialogs.add([](QDialog& d) {
-        QVERIFY(!qobject_cast<TBsnSelector*>(&d)->btnDetach->isVisibleTo(&d));
+        QVERIFY(!child<QPushButton>(d, "btnDetach")->isVisibleTo(&d));
         d.reject();
     });
     frame.Button1Click();
@@ -227,14 +230,14 @@ void tst_BsnSelector::followingTheArchiveIsKeptPerWindowClass() {
     {
         TfBsnSelector frame(&archiveLike);
         QVERIFY(!frame.GetID_BsnFromArc());
-        frame.miGetFromArc->trigger();
+        child<QAction>(frame, "miGetFromArc")->trigger();
         QCOMPARE(frame.GetID_Bsn().toInt(), -1); // applies from the next frame on
     }
     {
         // Following, and no archive window open: no business.
         TfBsnSelector frame(&archiveLike);
         QVERIFY(frame.GetID_BsnFromArc());
-        QVERIFY(frame.miGetFromArc->isChecked());
+        QVERIFY(child<QAction>(frame, "miGetFromArc")->isChecked());
         QCOMPARE(frame.GetID_Bsn().toInt(), -1);
     }
     dm->CurrentArcBusiness = [] { return 2; };

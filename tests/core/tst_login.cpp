@@ -13,6 +13,7 @@
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Widgets.h"
 
 #include <QLineEdit>
 #include <QStringDecoder>
@@ -22,6 +23,7 @@
 #include <memory>
 
 using namespace ravel;
+using ravel::test::child;
 
 namespace {
 
@@ -37,9 +39,10 @@ ModalScript::Handler typeLogin(const QString& name, const QString& password, QLi
         auto* form = qobject_cast<TLogInForm*>(&d);
         QVERIFY(form);
         if (seen)
-            seen->append({form->edName->text(), form->edPassword->text()});
-        form->edName->setText(name);
-        form->edPassword->setText(password);
+            seen->append(
+                {child<QLineEdit>(form, "edName")->text(), child<QLineEdit>(form, "edPassword")->text()});
+        child<QLineEdit>(form, "edName")->setText(name);
+        child<QLineEdit>(form, "edPassword")->setText(password);
         d.accept();
     };
 }
@@ -104,8 +107,8 @@ void tst_Login::wrongPasswordAsksAgainKeepingTheName() {
     QList<Seen> seen;
     dialogs.add(typeLogin("admin", "wrong", &seen)).add([&](QDialog& d) {
         auto* form = qobject_cast<TLogInForm*>(&d);
-        seen.append({form->edName->text(), form->edPassword->text()});
-        form->edPassword->setText("admin");
+        seen.append({child<QLineEdit>(form, "edName")->text(), child<QLineEdit>(form, "edPassword")->text()});
+        child<QLineEdit>(form, "edPassword")->setText("admin");
         d.accept();
     });
     TDM dm;
@@ -292,11 +295,11 @@ void tst_Login::missingIniAsksForTheServer() {
         .add([&](QDialog& d) {
             auto* s = qobject_cast<TSettings*>(&d);
             QVERIFY(s);
-            connectionOnly = s->pnlFlags->isHidden();
-            QCOMPARE(s->edServer->text(), QStringLiteral("localhost"));
-            QCOMPARE(s->edPort->text(), QStringLiteral("211"));
-            s->edServer->setText("127.0.0.1");
-            s->edPort->setText(QString::number(server.port()));
+            connectionOnly = child<QWidget>(s, "pnlFlags")->isHidden();
+            QCOMPARE(child<QLineEdit>(s, "edServer")->text(), QStringLiteral("localhost"));
+            QCOMPARE(child<QLineEdit>(s, "edPort")->text(), QStringLiteral("211"));
+            child<QLineEdit>(s, "edServer")->setText("127.0.0.1");
+            child<QLineEdit>(s, "edPort")->setText(QString::number(server.port()));
             d.accept();
         })
         .add(typeLogin("admin", "admin"));

@@ -1,5 +1,6 @@
 #include "core/TLogInForm.h"
 #include "platform/ui/DialogService.h"
+#include "tests/support/Widgets.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <QTest>
 
 using ravel::ModalScript;
+using ravel::test::child;
 
 namespace {
 
@@ -30,13 +32,13 @@ private Q_SLOTS:
     void layoutAndTexts() {
         TLogInForm form;
         QVERIFY(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        QCOMPARE(form.edName->objectName(), QString("edName"));
-        QCOMPARE(form.edPassword->objectName(), QString("edPassword"));
-        QCOMPARE(form.edPassword->echoMode(), QLineEdit::Password);
-        QCOMPARE(form.btnOK->text(), QString("OK"));
-        QVERIFY(form.btnOK->isDefault());
-        QCOMPARE(form.btnCancel->text(), QString("Отмена"));
-        QCOMPARE(form.btnSettings->text(), QString(">>"));
+        QCOMPARE(child<QLineEdit>(form, "edName")->objectName(), QString("edName"));
+        QCOMPARE(child<QLineEdit>(form, "edPassword")->objectName(), QString("edPassword"));
+        QCOMPARE(child<QLineEdit>(form, "edPassword")->echoMode(), QLineEdit::Password);
+        QCOMPARE(child<QPushButton>(form, "btnOK")->text(), QString("OK"));
+        QVERIFY(child<QPushButton>(form, "btnOK")->isDefault());
+        QCOMPARE(child<QPushButton>(form, "btnCancel")->text(), QString("Отмена"));
+        QCOMPARE(child<QPushButton>(form, "btnSettings")->text(), QString(">>"));
         QStringList labels;
         for (QLabel* label : form.findChildren<QLabel*>())
             labels << label->text();
@@ -74,14 +76,14 @@ private Q_SLOTS:
         QFETCH(QString, shownName);
         TLogInForm form;
         form.setUserName(lastUser);
-        form.edPassword->setText("old secret");
+        child<QLineEdit>(form, "edPassword")->setText("old secret");
         ModalScript script;
         script.add([&](QDialog&) {
-            QCOMPARE(form.edName->text(), shownName);
-            QVERIFY(form.edPassword->text().isEmpty());
-            QCOMPARE(form.focusWidget(), form.edPassword);
-            typeText(form.edPassword, "пароль1");
-            QTest::mouseClick(form.btnOK, Qt::LeftButton);
+            QCOMPARE(child<QLineEdit>(form, "edName")->text(), shownName);
+            QVERIFY(child<QLineEdit>(form, "edPassword")->text().isEmpty());
+            QCOMPARE(form.focusWidget(), child<QLineEdit>(form, "edPassword"));
+            typeText(child<QLineEdit>(form, "edPassword"), "пароль1");
+            QTest::mouseClick(child<QPushButton>(form, "btnOK"), Qt::LeftButton);
         });
         QCOMPARE(ravel::runModal(form), int(QDialog::Accepted));
         QCOMPARE(form.userName(), shownName);
@@ -99,10 +101,10 @@ private Q_SLOTS:
         QSignalSpy spy(&form, &TLogInForm::settingsRequested);
         ModalScript script;
         script.add([&](QDialog& d) {
-            QTest::mouseClick(form.btnSettings, Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(form, "btnSettings"), Qt::LeftButton);
             QCOMPARE(spy.count(), 1);
             QVERIFY(d.isVisible());
-            QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(form, "btnCancel"), Qt::LeftButton);
         });
         QCOMPARE(ravel::runModal(form), int(QDialog::Rejected));
     }

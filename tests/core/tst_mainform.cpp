@@ -14,6 +14,7 @@
 #include "platform/ui/DialogService.h"
 #include "server/db/Database.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Widgets.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -99,8 +100,8 @@ std::unique_ptr<TDM> tst_MainForm::login(test::TestServer& server, const QString
     ModalScript dialogs;
     dialogs.add([user](QDialog& d) {
         auto* form = qobject_cast<TLogInForm*>(&d);
-        form->edName->setText(user);
-        form->edPassword->setText(user);
+        ravel::test::child<QLineEdit>(form, "edName")->setText(user);
+        ravel::test::child<QLineEdit>(form, "edPassword")->setText(user);
         d.accept();
     });
     auto dm = std::make_unique<TDM>();
@@ -677,14 +678,16 @@ void tst_MainForm::tasksWindowShowsThePageOrWhyNot() {
     auto* tasks = qobject_cast<TTasks*>(form.mdiArea()->subWindowList().first()->widget());
     QVERIFY(tasks);
     QCOMPARE(tasks->windowTitle(), QStringLiteral("Tasks"));
-    QVERIFY(tasks->WebBrowser1->isReadOnly());
-    QVERIFY(tasks->WebBrowser1->toPlainText().contains("Задачи отдела"));
+    auto* browser = ravel::test::child<QTextBrowser>(tasks, "WebBrowser1");
+    QVERIFY(browser->isReadOnly());
+    QVERIFY(browser->toPlainText().contains("Задачи отдела"));
     QVERIFY(tasks->lastError().isEmpty());
 
     TTasks missing;
     missing.navigate(QUrl::fromLocalFile(m_dir->filePath("nowhere.html")));
-    QVERIFY(missing.WebBrowser1->toPlainText().startsWith("Страница задач недоступна: "));
-    QVERIFY(missing.WebBrowser1->toPlainText().contains("nowhere.html"));
+    const QString missingText = ravel::test::child<QTextBrowser>(missing, "WebBrowser1")->toPlainText();
+    QVERIFY(missingText.startsWith("Страница задач недоступна: "));
+    QVERIFY(missingText.contains("nowhere.html"));
 
     // An intranet server that does not answer is reported in the window too.
     TTasks unreachable;
@@ -692,7 +695,7 @@ void tst_MainForm::tasksWindowShowsThePageOrWhyNot() {
     unreachable.navigate(QUrl("http://127.0.0.1:1/tasks"));
     QVERIFY(done.wait(10000));
     QCOMPARE(done.first().first().toBool(), false);
-    QVERIFY(unreachable.WebBrowser1->toPlainText().startsWith(
+    QVERIFY(ravel::test::child<QTextBrowser>(unreachable, "WebBrowser1")->toPlainText().startsWith(
         "Страница задач недоступна: http://127.0.0.1:1/tasks"));
 }
 

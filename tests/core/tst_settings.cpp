@@ -4,6 +4,7 @@
 #include "core/TSettings.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
+#include "tests/support/Widgets.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -14,6 +15,7 @@
 
 using ravel::ModalScript;
 using ravel::RegistryKey;
+using ravel::test::child;
 
 namespace {
 
@@ -207,24 +209,24 @@ private Q_SLOTS:
         script.add([](QDialog& d) {
             auto& dlg = static_cast<TSettings&>(d);
             QCOMPARE(dlg.windowTitle(), QString("Настройки"));
-            QVERIFY(dlg.pnlFlags->isVisible());
-            QCOMPARE(dlg.edServer->text(), QString("localhost"));
-            QCOMPARE(dlg.edPort->text(), QString("211"));
+            QVERIFY(child<QWidget>(dlg, "pnlFlags")->isVisible());
+            QCOMPARE(child<QLineEdit>(dlg, "edServer")->text(), QString("localhost"));
+            QCOMPARE(child<QLineEdit>(dlg, "edPort")->text(), QString("211"));
             QStringList captions;
-            for (QCheckBox* box : dlg.checkBoxes)
+            for (QCheckBox* box : child<QWidget>(dlg, "pnlFlags")->findChildren<QCheckBox*>())
                 captions << box->text();
             QCOMPARE(captions, DialogCaptions);
-            QVERIFY(dlg.checkBoxes[0]->isChecked());            // ShowSplash
-            QVERIFY(dlg.checkBoxes[6]->isChecked());            // HideWare
-            QVERIFY(!dlg.checkBoxes[2]->isChecked());           // HideFin
-            QTest::keyClick(dlg.checkBoxes[1], Qt::Key_Space);  // ReadOneObj
-            QTest::keyClick(dlg.checkBoxes[6], Qt::Key_Space);  // HideWare off
-            QTest::keyClick(dlg.checkBoxes[14], Qt::Key_Space); // FStayHere_Copy
-            dlg.edServer->selectAll();
-            QTest::keyClicks(dlg.edServer, "office-srv");
-            dlg.edPort->clear();
-            QTest::keyClicks(dlg.edPort, "2.1,10");
-            QCOMPARE(dlg.edPort->text(), QString("2110"));
+            QVERIFY(child<QCheckBox>(dlg, "cbShowSplash")->isChecked());
+            QVERIFY(child<QCheckBox>(dlg, "cbHideWare")->isChecked());
+            QVERIFY(!child<QCheckBox>(dlg, "cbHideFin")->isChecked());
+            QTest::keyClick(child<QCheckBox>(dlg, "cbAReadOneObj"), Qt::Key_Space);
+            QTest::keyClick(child<QCheckBox>(dlg, "cbHideWare"), Qt::Key_Space); // off
+            QTest::keyClick(child<QCheckBox>(dlg, "cbFStayHere_Copy"), Qt::Key_Space);
+            child<QLineEdit>(dlg, "edServer")->selectAll();
+            QTest::keyClicks(child<QLineEdit>(dlg, "edServer"), "office-srv");
+            child<QLineEdit>(dlg, "edPort")->clear();
+            QTest::keyClicks(child<QLineEdit>(dlg, "edPort"), "2.1,10");
+            QCOMPARE(child<QLineEdit>(dlg, "edPort")->text(), QString("2110"));
             auto* ok = dlg.findChild<QPushButton*>("btnOK");
             QVERIFY(ok->isDefault());
             QCOMPARE(dlg.findChild<QPushButton*>("btnCancel")->text(), QString("Отмена"));
@@ -261,11 +263,11 @@ private Q_SLOTS:
         ModalScript script;
         script.add([&](QDialog& d) {
             auto& dlg = static_cast<TSettings&>(d);
-            QVERIFY(!dlg.pnlFlags->isVisible());
+            QVERIFY(!child<QWidget>(dlg, "pnlFlags")->isVisible());
             QVERIFY(dlg.height() < fullSize.height());
-            QCOMPARE(dlg.edServer->text(), QString("old"));
-            dlg.edServer->clear();
-            QTest::keyClicks(dlg.edServer, "new-host");
+            QCOMPARE(child<QLineEdit>(dlg, "edServer")->text(), QString("old"));
+            child<QLineEdit>(dlg, "edServer")->clear();
+            QTest::keyClicks(child<QLineEdit>(dlg, "edServer"), "new-host");
             dlg.accept();
         });
         QVERIFY(ShowSettings(true, settings));
@@ -282,8 +284,8 @@ private Q_SLOTS:
         ModalScript script;
         script.add([](QDialog& d) {
             auto& dlg = static_cast<TSettings&>(d);
-            QTest::keyClick(dlg.checkBoxes[2], Qt::Key_Space);
-            QTest::keyClicks(dlg.edServer, "x");
+            QTest::keyClick(child<QCheckBox>(dlg, "cbHideFin"), Qt::Key_Space);
+            QTest::keyClicks(child<QLineEdit>(dlg, "edServer"), "x");
             QTest::mouseClick(dlg.findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
         });
         QVERIFY(!ShowSettings(true, settings));

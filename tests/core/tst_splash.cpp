@@ -2,6 +2,7 @@
 #include "core/TSplashForm.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
+#include "tests/support/Widgets.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QTimer>
 
 using ravel::RegistryKey;
+using ravel::test::child;
 
 class TestSplash : public QObject {
     Q_OBJECT
@@ -40,11 +42,11 @@ private Q_SLOTS:
         QCOMPARE(form->windowTitle(), QString("Ravel Управленческий учет"));
         QVERIFY(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(!form->windowFlags().testFlag(Qt::WindowCloseButtonHint));
-        QVERIFY(form->pnlSplash->isVisible());
-        QVERIFY(!form->pnlAbout->isVisible());
-        QVERIFY(!form->cbDontShow->isVisible());
-        QCOMPARE(form->cbDontShow->text(), QString("Не показывать заставку"));
-        QVERIFY(!form->lbVersion->isVisible());
+        QVERIFY(child<QWidget>(form, "pnlSplash")->isVisible());
+        QVERIFY(!child<QWidget>(form, "pnlAbout")->isVisible());
+        QVERIFY(!child<QCheckBox>(form, "cbDontShow")->isVisible());
+        QCOMPARE(child<QCheckBox>(form, "cbDontShow")->text(), QString("Не показывать заставку"));
+        QVERIFY(!child<QLabel>(form, "lbVersion")->isVisible());
         QVERIFY(form->findChild<QLabel*>("lbProduct"));
         QVERIFY(form->timer()->isActive());
         QCOMPARE(form->timer()->interval(), 10000);
@@ -98,14 +100,14 @@ private Q_SLOTS:
         script.add([](QDialog& d) {
             auto& about = static_cast<TSplashForm&>(d);
             QVERIFY(about.aboutMode());
-            QVERIFY(about.pnlAbout->isVisible());
-            QVERIFY(!about.pnlSplash->isVisible());
+            QVERIFY(child<QWidget>(about, "pnlAbout")->isVisible());
+            QVERIFY(!child<QWidget>(about, "pnlSplash")->isVisible());
             QVERIFY(!about.timer()->isActive());
             QVERIFY(!CurrentSplash());
             QCOMPARE(about.findChild<QLabel*>("lbProduct")->text(), QString("Ravel Управленческий учет"));
             QVERIFY(!about.findChild<QLabel*>("imgProduct")->pixmap().isNull());
-            QCOMPARE(about.btnOK->text(), QString("OK"));
-            QTest::mouseClick(about.btnOK, Qt::LeftButton);
+            QCOMPARE(child<QPushButton>(about, "btnOK")->text(), QString("OK"));
+            QTest::mouseClick(child<QPushButton>(about, "btnOK"), Qt::LeftButton);
         });
         QWidget owner;
         ShowAbout(&owner);

@@ -3,6 +3,7 @@
 #include "platform/ui/DataGrid.h"
 #include "tests/core/GridFixture.h"
 #include "tests/support/ShownNumber.h"
+#include "tests/support/Widgets.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -312,7 +313,7 @@ void tst_TCDSDatasetFeaturesEh::longListsShowTheirProgress() {
     // The progress window lets events through while the list is built; the first one reads its text.
     QTimer::singleShot(0, this, [&seen] {
         if (PrgForm())
-            seen = PrgForm()->Label1->text();
+            seen = ravel::test::child<QLabel>(PrgForm(), "Label1")->text();
     });
     const QStringList items = grid.filterValues(0);
     QCOMPARE(seen, QStringLiteral("Идет формирование списка значений для фильтра Код 50 из 120"));

@@ -1,9 +1,12 @@
 #include "core/TPrgForm.h"
+#include "tests/support/Widgets.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QtTest>
+
+using ravel::test::child;
 
 class tst_TPrgForm : public QObject {
     Q_OBJECT
@@ -25,31 +28,31 @@ void tst_TPrgForm::withoutMaximumOnlyTheTextShows() {
     QVERIFY(f);
     QVERIFY(f->isVisible());
     QCOMPARE(f->windowTitle(), QStringLiteral("Выполнение..."));
-    QCOMPARE(f->Label1->text(), QStringLiteral("Загрузка"));
-    QVERIFY(f->ProgressBar2->isHidden());
-    QVERIFY(f->Label2->isHidden());
-    QVERIFY(!f->PBGlobal->isHidden());
-    QCOMPARE(f->PBGlobal->value(), 2);
-    QCOMPARE(f->Label2->text(), QStringLiteral("Идет выполнение..."));
+    QCOMPARE(child<QLabel>(f, "Label1")->text(), QStringLiteral("Загрузка"));
+    QVERIFY(child<QProgressBar>(f, "ProgressBar2")->isHidden());
+    QVERIFY(child<QLabel>(f, "Label2")->isHidden());
+    QVERIFY(!child<QProgressBar>(f, "PBGlobal")->isHidden());
+    QCOMPARE(child<QProgressBar>(f, "PBGlobal")->value(), 2);
+    QCOMPARE(child<QLabel>(f, "Label2")->text(), QStringLiteral("Идет выполнение..."));
     QVERIFY(QApplication::overrideCursor());
 }
 
 void tst_TPrgForm::percentageIsTruncated() {
     ShowPrgForm(nullptr, 37, 40, "x");
     TPrgForm* f = PrgForm();
-    QVERIFY(!f->ProgressBar2->isHidden());
-    QVERIFY(!f->Label2->isHidden());
-    QVERIFY(f->PBGlobal->isHidden());
-    QCOMPARE(f->Label2->text(), QStringLiteral("Выполнено 92%"));
+    QVERIFY(!child<QProgressBar>(f, "ProgressBar2")->isHidden());
+    QVERIFY(!child<QLabel>(f, "Label2")->isHidden());
+    QVERIFY(child<QProgressBar>(f, "PBGlobal")->isHidden());
+    QCOMPARE(child<QLabel>(f, "Label2")->text(), QStringLiteral("Выполнено 92%"));
 }
 
 void tst_TPrgForm::negativePositionKeepsTheBar() {
     ShowPrgForm(nullptr, 10, 40, "a");
     ShowPrgForm(nullptr, -1, -1, "b");
     TPrgForm* f = PrgForm();
-    QCOMPARE(f->ProgressBar2->value(), 10);
-    QCOMPARE(f->ProgressBar2->maximum(), 40);
-    QCOMPARE(f->Label1->text(), QStringLiteral("b"));
+    QCOMPARE(child<QProgressBar>(f, "ProgressBar2")->value(), 10);
+    QCOMPARE(child<QProgressBar>(f, "ProgressBar2")->maximum(), 40);
+    QCOMPARE(child<QLabel>(f, "Label1")->text(), QStringLiteral("b"));
 }
 
 void tst_TPrgForm::oneWindowForNestedLoops() {
@@ -57,7 +60,7 @@ void tst_TPrgForm::oneWindowForNestedLoops() {
     TPrgForm* first = PrgForm();
     ShowPrgForm(nullptr, 3, 5, "inner");
     QCOMPARE(PrgForm(), first);
-    QCOMPARE(first->Label2->text(), QStringLiteral("Выполнено 60%"));
+    QCOMPARE(child<QLabel>(first, "Label2")->text(), QStringLiteral("Выполнено 60%"));
     QPointer<TPrgForm> guard(first);
     ClosePrgForm();
     QVERIFY(guard.isNull());
@@ -65,7 +68,7 @@ void tst_TPrgForm::oneWindowForNestedLoops() {
     QVERIFY(!QApplication::overrideCursor());
     ShowPrgForm(nullptr, 0, 0, "again");
     QVERIFY(PrgForm());
-    QCOMPARE(PrgForm()->Label1->text(), QStringLiteral("again"));
+    QCOMPARE(child<QLabel>(PrgForm(), "Label1")->text(), QStringLiteral("again"));
 }
 
 void tst_TPrgForm::closeWithoutWindowIsHarmless() {

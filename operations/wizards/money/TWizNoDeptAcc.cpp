@@ -89,7 +89,7 @@ void TWizNoDeptAcc::businessChanged() {
 void TWizNoDeptAcc::Button1Click() {
     if (fBsnSelector1->GetBsnName().trimmed().isEmpty()) {
         ravel::DialogService::error(OperTexts::TxtNoBusiness, T::CapNoBusiness, this);
-        fBsnSelector1->Edit1->setFocus();
+        fBsnSelector1->focusName();
         return;
     }
     TSelectedObj obj;

@@ -107,7 +107,7 @@ bool TWizReplaceWare::businessChosen() {
     if (!fBsnSelector1->GetBsnName().trimmed().isEmpty())
         return true;
     DialogService::error(OperTexts::TxtNoBusiness, T::CapNoBusiness, this);
-    fBsnSelector1->Edit1->setFocus();
+    fBsnSelector1->focusName();
     return false;
 }
 
