@@ -37,7 +37,9 @@ TASGProp::TASGProp(QWidget* parent) : QDialog(parent) {
     sbtDown->setObjectName(QStringLiteral("sbtDown"));
     sbtDown->setArrowType(Qt::DownArrow);
     btnCheckAll = new QPushButton(QStringLiteral("Выделить все"), this);
+    btnCheckAll->setObjectName(QStringLiteral("btnCheckAll"));
     btnUncheckAll = new QPushButton(QStringLiteral("Снять выделение"), this);
+    btnUncheckAll->setObjectName(QStringLiteral("btnUncheckAll"));
     top->addWidget(sbtTop);
     top->addWidget(sbtDown);
     top->addWidget(btnCheckAll);
@@ -51,7 +53,9 @@ TASGProp::TASGProp(QWidget* parent) : QDialog(parent) {
     layout->addWidget(ListBox1);
     const ravel::OkCancelRow buttons = ravel::OkCancelRow::add(this, layout);
     btnOk = buttons.ok;
+    btnOk->setObjectName(QStringLiteral("btnOk"));
     btnCancel = buttons.cancel;
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
 
     connect(sbtTop, &QToolButton::clicked, this, [this] { MoveSelected(-1); });
     connect(sbtDown, &QToolButton::clicked, this, [this] { MoveSelected(1); });

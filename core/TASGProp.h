@@ -15,14 +15,6 @@ public:
     explicit TASGProp(QWidget* parent = nullptr);
     ~TASGProp() override;
 
-    QToolButton* sbtTop = nullptr;
-    QToolButton* sbtDown = nullptr;
-    QPushButton* btnCheckAll = nullptr;
-    QPushButton* btnUncheckAll = nullptr;
-    QListWidget* ListBox1 = nullptr;
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnCancel = nullptr;
-
     /// Moves the selected item one place; the moved item stays selected.
     void MoveSelected(int delta);
     void UpdateButtons();
@@ -31,6 +23,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    friend bool ShowASGProp(TGridDate* model, const QString& caption);
+
+    QToolButton* sbtTop = nullptr;
+    QToolButton* sbtDown = nullptr;
+    QPushButton* btnCheckAll = nullptr;
+    QPushButton* btnUncheckAll = nullptr;
+    QListWidget* ListBox1 = nullptr;
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnCancel = nullptr;
     bool m_placed = false;
 };
 

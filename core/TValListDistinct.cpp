@@ -40,13 +40,15 @@ TValListDistinct::TValListDistinct(QWidget* parent) : QWidget(parent, Qt::Window
     setWindowTitle(ValListCaption);
     auto* layout = new QVBoxLayout(this);
     grid = new DataGrid(this);
-    grid->setObjectName(QStringLiteral("grdList"));
+    grid->setObjectName(QStringLiteral("grid"));
     grid->setReadOnly(true);
     layout->addWidget(grid);
     SetupDBGridEh(grid, true, true, true, QStringLiteral("### ### ##0.00"), QStringLiteral("yyyy-mm-dd"));
     auto* bottom = new QHBoxLayout;
     btnExcel = new QPushButton(QStringLiteral("В Excel"), this);
+    btnExcel->setObjectName(QStringLiteral("btnExcel"));
     btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
     bottom->addWidget(btnExcel);
     bottom->addStretch();
     bottom->addWidget(btnClose);

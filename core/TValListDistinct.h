@@ -28,6 +28,10 @@ public:
     /// The export behind "В Excel"; the button is disabled while none is set.
     static void setExporter(Exporter exporter);
 
+    /// The distinct values the list shows.
+    ravel::ClientDataSet& values() { return cdsList; }
+
+private:
     ravel::ClientDataSet cdsList;
     ravel::DataGrid* grid = nullptr;
     QPushButton* btnExcel = nullptr;

@@ -3,6 +3,7 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/StringGrid.h"
+#include "tests/support/Widgets.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include <QtTest>
 
 using namespace ravel;
+using ravel::test::child;
 
 namespace {
 
@@ -152,17 +154,18 @@ void tst_TGridDate::dialogRenumbersInTheOrderShown() {
         auto* dlg = qobject_cast<TASGProp*>(&d);
         QVERIFY(dlg);
         QCOMPARE(dlg->windowTitle(), QStringLiteral("Колонки"));
-        for (int i = 0; i < dlg->ListBox1->count(); ++i)
-            shown << dlg->ListBox1->item(i)->text() + (dlg->ListBox1->item(i)->checkState() ? "+" : "-");
-        dlg->ListBox1->setCurrentRow(0);
-        topEnabledAtFirst = dlg->sbtTop->isEnabled();
-        dlg->sbtTop->click(); // nothing above the first
-        dlg->sbtDown->click();
-        dlg->sbtDown->click(); // "Первая" is last now
-        QVERIFY(!dlg->sbtDown->isEnabled());
-        QCOMPARE(dlg->ListBox1->currentRow(), 2);
-        dlg->btnCheckAll->click();
-        dlg->btnOk->click();
+        QListWidget* list = child<QListWidget>(dlg, "ListBox1");
+        for (int i = 0; i < list->count(); ++i)
+            shown << list->item(i)->text() + (list->item(i)->checkState() ? "+" : "-");
+        list->setCurrentRow(0);
+        topEnabledAtFirst = child<QToolButton>(dlg, "sbtTop")->isEnabled();
+        child<QToolButton>(dlg, "sbtTop")->click(); // nothing above the first
+        child<QToolButton>(dlg, "sbtDown")->click();
+        child<QToolButton>(dlg, "sbtDown")->click(); // "Первая" is last now
+        QVERIFY(!child<QToolButton>(dlg, "sbtDown")->isEnabled());
+        QCOMPARE(list->currentRow(), 2);
+        child<QPushButton>(dlg, "btnCheckAll")->click();
+        child<QPushButton>(dlg, "btnOk")->click();
     });
     QVERIFY(ShowASGProp(&m, "Колонки"));
     QCOMPARE(shown, (QStringList{"Первая+", "Вторая-", "Третья+"}));
@@ -179,8 +182,8 @@ void tst_TGridDate::dialogCancelChangesNothing() {
     script.add([](QDialog& d) {
         auto* dlg = qobject_cast<TASGProp*>(&d);
         QCOMPARE(dlg->windowTitle(), QStringLiteral("Настройка"));
-        dlg->btnUncheckAll->click();
-        dlg->btnCancel->click();
+        child<QPushButton>(dlg, "btnUncheckAll")->click();
+        child<QPushButton>(dlg, "btnCancel")->click();
     });
     QVERIFY(!ShowASGProp(&m, QString()));
     QCOMPARE(numbers(m), (QVector<int>{5, 9}));

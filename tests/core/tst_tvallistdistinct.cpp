@@ -2,6 +2,7 @@
 #include "core/TValListDistinct.h"
 #include "platform/ui/DataGrid.h"
 #include "tests/support/ShownNumber.h"
+#include "tests/support/Widgets.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -29,7 +30,7 @@ void fillColumn(ClientDataSet& ds, FieldType type, const QVector<Value>& values,
 
 QStringList listed(TValListDistinct* form) {
     QStringList out;
-    ClientDataSet& ds = form->cdsList;
+    ClientDataSet& ds = form->values();
     for (int r = 0; r < ds.visibleRowCount(); ++r)
         out << ds.displayTextAt(r, 0);
     return out;
@@ -105,20 +106,21 @@ void tst_TValListDistinct::numbersKeepTheirType() {
     ds.fieldByName("V")->setDisplayLabel("Сумма");
     TValListDistinct* form = ShowValListDistinct(ds.fieldByName("V"), "x");
     QVERIFY(form);
-    Field* f = form->cdsList.fieldByName("V");
+    Field* f = form->values().fieldByName("V");
     QCOMPARE(f->dataType(), FieldType::Float);
     QCOMPARE(f->displayFormat(), QStringLiteral("0.00"));
     // by value, not by text
     QCOMPARE(listed(form), (QStringList{test::shown("9.00"), test::shown("10.00"), test::shown("100.00")}));
-    QCOMPARE(form->grid->columnTitle(0), QStringLiteral("Значение"));
-    QVERIFY(form->grid->filterRowVisible());
+    DataGrid* grid = test::child<DataGrid>(form, "grid");
+    QCOMPARE(grid->columnTitle(0), QStringLiteral("Значение"));
+    QVERIFY(grid->filterRowVisible());
     // The list is in ascending order already, so the first title click turns it around.
-    SortGridByColumn(form->grid, 0, QString());
+    SortGridByColumn(grid, 0, QString());
     QCOMPARE(listed(form).first(), test::shown("100.00"));
-    QCOMPARE(form->grid->sortKeys(), (QVector<DataGridSortKey>{{0, true}}));
+    QCOMPARE(grid->sortKeys(), (QVector<DataGridSortKey>{{0, true}}));
 
     QPointer<TValListDistinct> guard(form);
-    form->btnClose->click();
+    test::child<QPushButton>(form, "btnClose")->click();
     QTRY_VERIFY(guard.isNull());
 }
 
@@ -127,8 +129,8 @@ void tst_TValListDistinct::emptyDataSetOpensAnEmptyList() {
     fillColumn(ds, FieldType::DateTime, {});
     TValListDistinct* form = ShowValListDistinct(ds.fieldByName("V"), "x");
     QVERIFY(form);
-    QVERIFY(form->cdsList.active());
-    QVERIFY(form->cdsList.isEmpty());
+    QVERIFY(form->values().active());
+    QVERIFY(form->values().isEmpty());
 }
 
 void tst_TValListDistinct::nothingWithoutAField() {
