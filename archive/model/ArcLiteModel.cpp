@@ -93,19 +93,7 @@ QString ArcLiteModel::ApplyLocalFilter() {
     for (const KindItem& k : KindItems)
         if (!(menus.*(k.item)))
             text += QString::fromLatin1(k.text);
-    switch (menus.user) {
-    case ArcMenuState::User::Self:
-        text += QStringLiteral(" AND (id_UserChecker=") + m_dm.id_User.toString() + QLatin1Char(')');
-        break;
-    case ArcMenuState::User::NonUser:
-        text += QStringLiteral(" AND (id_UserChecker IS NULL)");
-        break;
-    case ArcMenuState::User::Seted:
-        text += QStringLiteral(" AND (id_UserChecker IS NOT NULL)");
-        break;
-    case ArcMenuState::User::All:
-        break;
-    }
+    text += menus.userCondition(m_dm.id_User.toString());
     if (menus.visa == ArcMenuState::Visa::Viza)
         text += QStringLiteral(" AND (CheckDate IS NOT NULL)");
     else if (menus.visa == ArcMenuState::Visa::NonViza)

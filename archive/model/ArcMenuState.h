@@ -23,4 +23,19 @@ struct ArcMenuState {
     bool typeNarrowed() const {
         return !(miWH && miFin && miOffer && miEmpty && miRateCH && miOper201 && miMirr);
     }
+
+    /// The user menu's part of a local filter, " AND (...)" or empty; `self` is the logged-in user's id.
+    QString userCondition(const QString& self) const {
+        switch (user) {
+        case User::Self:
+            return QStringLiteral(" AND (id_UserChecker=") + self + QLatin1Char(')');
+        case User::NonUser:
+            return QStringLiteral(" AND (id_UserChecker IS NULL)");
+        case User::Seted:
+            return QStringLiteral(" AND (id_UserChecker IS NOT NULL)");
+        case User::All:
+            break;
+        }
+        return {};
+    }
 };

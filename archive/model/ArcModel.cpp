@@ -226,19 +226,7 @@ bool ArcModel::passesChecker(ClientDataSet& ds) const {
 
 QString ArcModel::ApplyLocalFilter() {
     QString text = QStringLiteral("(1=1)");
-    switch (menus.user) {
-    case ArcMenuState::User::Self:
-        text += QStringLiteral(" AND (id_UserChecker=") + m_dm.id_User.toString() + QLatin1Char(')');
-        break;
-    case ArcMenuState::User::NonUser:
-        text += QStringLiteral(" AND (id_UserChecker IS NULL)");
-        break;
-    case ArcMenuState::User::Seted:
-        text += QStringLiteral(" AND (id_UserChecker IS NOT NULL)");
-        break;
-    case ArcMenuState::User::All:
-        break;
-    }
+    text += menus.userCondition(m_dm.id_User.toString());
     m_localFilter = text;
     // The checker condition stands beside the filter text, which the grid's title filters own.
     ControlsDisabler disabled(*m_ds);
