@@ -42,7 +42,6 @@ void closeEveryWindow(TMainForm* mainForm) {
     for (const QPointer<QWidget>& w : others)
         if (w && !w->parentWidget())
             delete w.data();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace

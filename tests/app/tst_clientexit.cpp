@@ -10,10 +10,9 @@
 #include "tests/support/Widgets.h"
 
 #include <QAction>
-#include <QDialog>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QApplication>
+#include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
