@@ -1,6 +1,6 @@
 #include "archive/TArc.h"
 
-#include "archive/TfArc.h"
+#include "archive/frame/TfArc.h"
 #include "archive/model/ArcTexts.h"
 #include "core/Openers.h"
 #include "core/TDM.h"

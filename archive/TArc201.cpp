@@ -1,8 +1,8 @@
 #include "archive/TArc201.h"
 
-#include "archive/RepRezTexts.h"
-#include "archive/TfArc.h"
-#include "archive/TfRepRez.h"
+#include "archive/reports/RepRezTexts.h"
+#include "archive/frame/TfArc.h"
+#include "archive/reports/TfRepRez.h"
 #include "archive/model/ArcDates.h"
 #include "common/Funcs.h"
 #include "core/FormPlacement.h"

@@ -1,6 +1,6 @@
 #include "archive/TOperBuff.h"
 
-#include "archive/TfArc.h"
+#include "archive/frame/TfArc.h"
 #include "common/Names.h"
 #include "core/TDM.h"
 #include "core/TMainForm.h"

@@ -15,7 +15,7 @@
 //   (title click, index, grid model reset). Target: within 1.5x the floor.
 // BM_ArcTitleFilter: the grid's title filter on the counterparty's name. Target: within 1.5x the floor.
 // BM_ArcFooterSums: every footer sum of the grid over the filtered rows. Target: 20 ms at 200,000.
-#include "archive/TfArc.h"
+#include "archive/frame/TfArc.h"
 #include "bench/ArcSeed.h"
 #include "common/Names.h"
 #include "core/model/OptionFlags.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/TfArc.h"
+#include "archive/frame/TfArc.h"
 #include "core/model/TParamBlnc.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Value.h"

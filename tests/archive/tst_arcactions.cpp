@@ -1,6 +1,6 @@
-#include "archive/ArcActions.h"
+#include "archive/frame/ArcActions.h"
 #include "archive/TOperRepl.h"
-#include "archive/TfArc.h"
+#include "archive/frame/TfArc.h"
 #include "archive/model/ArcActionTexts.h"
 #include "core/TDM.h"
 #include "operations/OperEditorFactory.h"

@@ -1,5 +1,5 @@
-#include "archive/ArcBudgetMenu.h"
-#include "archive/TfArc.h"
+#include "archive/frame/ArcBudgetMenu.h"
+#include "archive/frame/TfArc.h"
 #include "core/Openers.h"
 #include "core/model/OptionFlags.h"
 #include "platform/settings/UserStore.h"

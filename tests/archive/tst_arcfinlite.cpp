@@ -1,6 +1,6 @@
-#include "archive/ArcLiteActions.h"
+#include "archive/frame/ArcLiteActions.h"
 #include "archive/TArcSumm.h"
-#include "archive/TfArcLite.h"
+#include "archive/frame/TfArcLite.h"
 #include "archive/model/ArcActionTexts.h"
 #include "core/TDM.h"
 #include "operations/model/OperTexts.h"

@@ -1,5 +1,5 @@
 #include "archive/TArc.h"
-#include "archive/TfArc.h"
+#include "archive/frame/TfArc.h"
 #include "archive/uFormApi_Arc.h"
 #include "core/model/OptionFlags.h"
 #include "core/TDM.h"

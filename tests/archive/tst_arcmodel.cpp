@@ -1,5 +1,5 @@
 #include "archive/model/ArcAnalizModel.h"
-#include "archive/ArcColumns.h"
+#include "archive/frame/ArcColumns.h"
 #include "archive/model/ArcDates.h"
 #include "archive/model/ArcModel.h"
 #include "archive/model/ArcSummModel.h"

@@ -1,5 +1,5 @@
 #include "archive/TArc.h"
-#include "archive/TfArc.h"
+#include "archive/frame/TfArc.h"
 #include "archive/uFormApi_Arc.h"
 #include "common/Names.h"
 #include "core/TMainForm.h"

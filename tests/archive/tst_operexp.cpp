@@ -1,4 +1,4 @@
-#include "archive/TfArc.h"
+#include "archive/frame/TfArc.h"
 #include "archive/exchange/TOperExp.h"
 #include "archive/exchange/TOperImp.h"
 #include "archive/exchange/file/ExchangeFile.h"

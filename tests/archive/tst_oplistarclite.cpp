@@ -1,4 +1,4 @@
-#include "archive/TfArcLite.h"
+#include "archive/frame/TfArcLite.h"
 #include "common/Names.h"
 #include "core/TDM.h"
 #include "core/model/OptionFlags.h"

@@ -1,4 +1,4 @@
-#include "archive/TfArc.h"
+#include "archive/frame/TfArc.h"
 #include "archive/uFormApi_Arc.h"
 #include "catalogs/currencies/TfCurSelector.h"
 #include "core/TfBsnSelector.h"

@@ -1,4 +1,4 @@
-#include "archive/TfArc.h"
+#include "archive/frame/TfArc.h"
 #include "core/TDM.h"
 #include "operations/OperEditorFactory.h"
 #include "platform/data/Field.h"

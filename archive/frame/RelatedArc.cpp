@@ -1,6 +1,6 @@
-#include "archive/RelatedArc.h"
+#include "archive/frame/RelatedArc.h"
 
-#include "archive/TfArc.h"
+#include "archive/frame/TfArc.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/WaitCursor.h"
 

@@ -1,8 +1,8 @@
-#include "archive/TfArcLite.h"
+#include "archive/frame/TfArcLite.h"
 
-#include "archive/ActionItems.h"
-#include "archive/ArcCellDelegate.h"
-#include "archive/ArcLiteActions.h"
+#include "archive/frame/ActionItems.h"
+#include "archive/frame/ArcCellDelegate.h"
+#include "archive/frame/ArcLiteActions.h"
 #include "archive/TArcAnaliz.h"
 #include "archive/TArcProp.h"
 #include "common/Funcs.h"

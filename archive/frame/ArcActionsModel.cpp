@@ -1,4 +1,4 @@
-#include "archive/ArcActionsModel.h"
+#include "archive/frame/ArcActionsModel.h"
 
 #include "archive/model/ArcActionTexts.h"
 #include "archive/model/ArcModel.h"

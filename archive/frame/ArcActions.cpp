@@ -1,9 +1,9 @@
-#include "archive/ArcActions.h"
+#include "archive/frame/ArcActions.h"
 
-#include "archive/ActionItems.h"
-#include "archive/ArcConfirm.h"
+#include "archive/frame/ActionItems.h"
+#include "archive/frame/ArcConfirm.h"
 #include "archive/TOperRepl.h"
-#include "archive/TfArc.h"
+#include "archive/frame/TfArc.h"
 #include "archive/model/ArcActionRules.h"
 #include "archive/model/ArcActionTexts.h"
 #include "catalogs/admin/uFormApi_Admin.h"

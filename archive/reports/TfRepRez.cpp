@@ -1,6 +1,6 @@
-#include "archive/TfRepRez.h"
+#include "archive/reports/TfRepRez.h"
 
-#include "archive/RepRezTexts.h"
+#include "archive/reports/RepRezTexts.h"
 #include "core/ExcelExport.h"
 #include "core/GridLayout.h"
 #include "core/TDM.h"

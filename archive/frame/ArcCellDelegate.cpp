@@ -1,4 +1,4 @@
-#include "archive/ArcCellDelegate.h"
+#include "archive/frame/ArcCellDelegate.h"
 
 #include "core/ArcRowLook.h"
 #include "platform/data/Field.h"

@@ -1,7 +1,7 @@
-#include "archive/TRepRez.h"
+#include "archive/reports/TRepRez.h"
 
-#include "archive/RepRezTexts.h"
-#include "archive/TfRepRez.h"
+#include "archive/reports/RepRezTexts.h"
+#include "archive/reports/TfRepRez.h"
 
 #include <QFormLayout>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "archive/ArcBudgetItems.h"
+#include "archive/frame/ArcBudgetItems.h"
 
 #include "common/Names.h"
 #include "core/TDM.h"

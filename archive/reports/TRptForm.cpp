@@ -1,7 +1,7 @@
-#include "archive/TRptForm.h"
+#include "archive/reports/TRptForm.h"
 
-#include "archive/TfArc.h"
-#include "archive/TfRptFrame.h"
+#include "archive/frame/TfArc.h"
+#include "archive/reports/TfRptFrame.h"
 #include "core/FormPlacement.h"
 #include "core/model/RegKeyPath.h"
 #include "core/TDM.h"

@@ -1,7 +1,7 @@
-#include "archive/TfRptFrame.h"
+#include "archive/reports/TfRptFrame.h"
 
 #include "archive/model/OperListModel.h"
-#include "archive/TfArc.h"
+#include "archive/frame/TfArc.h"
 #include "core/GridServices.h"
 #include "core/model/RegKeyPath.h"
 #include "core/TfBsnSelector.h"

@@ -1,6 +1,6 @@
-#include "archive/ArcBuffActions.h"
+#include "archive/frame/ArcBuffActions.h"
 
-#include "archive/TfArc.h"
+#include "archive/frame/TfArc.h"
 #include "common/Names.h"
 #include "operations/TBuffSelector.h"
 #include "platform/data/ClientDataSet.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/ArcActionsModel.h"
+#include "archive/frame/ArcActionsModel.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
-#include "archive/ArcBudgetMenu.h"
+#include "archive/frame/ArcBudgetMenu.h"
 
-#include "archive/ArcBudgetItems.h"
+#include "archive/frame/ArcBudgetItems.h"
 #include "archive/model/ArcTexts.h"
 #include "core/Openers.h"
 #include "platform/ui/DataGrid.h"

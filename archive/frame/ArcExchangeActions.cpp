@@ -1,7 +1,7 @@
-#include "archive/ArcExchangeActions.h"
+#include "archive/frame/ArcExchangeActions.h"
 
-#include "archive/ArcCellDelegate.h"
-#include "archive/TfArc.h"
+#include "archive/frame/ArcCellDelegate.h"
+#include "archive/frame/TfArc.h"
 #include "archive/exchange/TOperExp.h"
 #include "archive/exchange/TOperImp.h"
 #include "platform/ui/DataGrid.h"

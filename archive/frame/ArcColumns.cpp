@@ -1,4 +1,4 @@
-#include "archive/ArcColumns.h"
+#include "archive/frame/ArcColumns.h"
 
 #include "archive/model/ArcTexts.h"
 

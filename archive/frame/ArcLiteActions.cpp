@@ -1,8 +1,8 @@
-#include "archive/ArcLiteActions.h"
+#include "archive/frame/ArcLiteActions.h"
 
-#include "archive/ArcConfirm.h"
+#include "archive/frame/ArcConfirm.h"
 #include "archive/TArcSumm.h"
-#include "archive/TfArcLite.h"
+#include "archive/frame/TfArcLite.h"
 #include "archive/model/ArcActionTexts.h"
 #include "catalogs/admin/uFormApi_Admin.h"
 #include "core/TDM.h"
