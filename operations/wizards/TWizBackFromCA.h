@@ -10,12 +10,13 @@ class TWizBackFromCA : public TWizForm {
 public:
     explicit TWizBackFromCA(QObject* owner);
 
-    TfWizBackFromCA* fWizBackFromCA1 = nullptr;
-
     void SetParams(qint64 id_Oper);
 
 protected:
     bool Validate() override;
     bool SaveData() override;
     qint64 noticeId() const override;
+
+private:
+    TfWizBackFromCA* fWizBackFromCA1 = nullptr;
 };

@@ -10,12 +10,13 @@ class TWizBackToCA : public TWizForm {
 public:
     explicit TWizBackToCA(QObject* owner);
 
-    TfWizBackToCA* fWizBackToCA1 = nullptr;
-
     void SetParams(qint64 id_Oper);
 
 protected:
     bool Validate() override;
     bool SaveData() override;
     qint64 noticeId() const override;
+
+private:
+    TfWizBackToCA* fWizBackToCA1 = nullptr;
 };

@@ -18,9 +18,6 @@ public:
     explicit TWizForm(QObject* owner);
     ~TWizForm() override;
 
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnCancel = nullptr;
-
     const WizCycle& cycle() const { return m_cycle; }
     /// "OK" and "Отмена" as their buttons do (also while a button is disabled).
     void btnOkClick();
@@ -43,7 +40,10 @@ protected:
 
     void closeEvent(QCloseEvent* event) override;
 
+    QPushButton* btnOk = nullptr;
+
 private:
+    QPushButton* btnCancel = nullptr;
     WizCycle m_cycle;
     QPointer<QObject> m_owner;
     QVBoxLayout* m_body = nullptr;

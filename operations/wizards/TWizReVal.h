@@ -11,12 +11,13 @@ class TWizReVal : public TWizForm {
 public:
     explicit TWizReVal(QObject* owner);
 
-    TfWizReVal* fWizReVal1 = nullptr;
-
     void SetParams(const ravel::Value& warehouse, qint64 ware);
 
 protected:
     bool Validate() override;
     bool SaveData() override;
     qint64 noticeId() const override;
+
+private:
+    TfWizReVal* fWizReVal1 = nullptr;
 };

@@ -89,15 +89,17 @@ void TfWizBack::buildGrid() {
     row->addWidget(DBGridEh1, 1);
     auto* bar = new QToolBar(box);
     bar->setOrientation(Qt::Vertical);
-    aDelWare = bar->addAction(OperTexts::ActDelWare, this, &TfWizBack::aDelWareExecute);
-    aDelWare->setObjectName(QStringLiteral("aDelWare"));
+    m_actions.aDelWare = bar->addAction(OperTexts::ActDelWare, this, &TfWizBack::aDelWareExecute);
+    m_actions.aDelWare->setObjectName(QStringLiteral("aDelWare"));
     bar->addSeparator();
-    aCalcAmount =
+    m_actions.aCalcAmount =
         bar->addAction(QStringLiteral("Посчитать количество"), this, &TfWizBack::aCalcAmountExecute);
-    aCalcAmount->setObjectName(QStringLiteral("aCalcAmount"));
+    m_actions.aCalcAmount->setObjectName(QStringLiteral("aCalcAmount"));
     // Kept for the menus; the sums follow the quantities by themselves.
-    aCalcSys = new QAction(QStringLiteral("Рассчитать сумму зачета"), this);
-    aSumm = new QAction(OperTexts::ActSumm, this);
+    m_actions.aCalcSys = new QAction(QStringLiteral("Рассчитать сумму зачета"), this);
+    m_actions.aCalcSys->setObjectName(QStringLiteral("aCalcSys"));
+    m_actions.aSumm = new QAction(OperTexts::ActSumm, this);
+    m_actions.aSumm->setObjectName(QStringLiteral("aSumm"));
     row->addWidget(bar);
     m_outer->addWidget(box, 1);
 
@@ -136,8 +138,8 @@ void TfWizBack::showHeader() {
 
 void TfWizBack::ActionList1Update() {
     const bool lines = mp->cdsOperWare.active() && !mp->cdsOperWare.isEmpty();
-    aDelWare->setEnabled(lines);
-    aCalcAmount->setEnabled(lines);
+    m_actions.aDelWare->setEnabled(lines);
+    m_actions.aCalcAmount->setEnabled(lines);
 }
 
 void TfWizBack::focusField(const QString& field) {

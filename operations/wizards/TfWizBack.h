@@ -22,18 +22,13 @@ class TfWizBack : public QWidget {
 public:
     explicit TfWizBack(QWidget* parent);
 
-    QLineEdit* SrcName = nullptr;
-    QLineEdit* ReprName = nullptr;
-    QLineEdit* ContrAgentName = nullptr;
-    QLineEdit* BusinessName = nullptr;
-    TfCurSelector* fCurSelector1 = nullptr;
-    TfCurSelector* fCurSelector2 = nullptr;
-    TfCurSelector* fCurSelectorBsn = nullptr;
-    ravel::DataGrid* DBGridEh1 = nullptr;
-    QAction* aDelWare = nullptr;
-    QAction* aCalcAmount = nullptr;
-    QAction* aCalcSys = nullptr;
-    QAction* aSumm = nullptr;
+    struct Actions {
+        QAction* aDelWare = nullptr;
+        QAction* aCalcAmount = nullptr;
+        QAction* aCalcSys = nullptr;
+        QAction* aSumm = nullptr;
+    };
+    const Actions& actions() const { return m_actions; }
 
     void aDelWareExecute();
     void aCalcAmountExecute();
@@ -52,8 +47,19 @@ protected:
     void insertGroup(QGroupBox* box);
     virtual void focusField(const QString& field);
 
+    QLineEdit* SrcName = nullptr;
+    TfCurSelector* fCurSelector1 = nullptr;
+    TfCurSelector* fCurSelectorBsn = nullptr;
+
 private:
     void buildGrid();
+
+    QLineEdit* ReprName = nullptr;
+    QLineEdit* ContrAgentName = nullptr;
+    QLineEdit* BusinessName = nullptr;
+    TfCurSelector* fCurSelector2 = nullptr;
+    ravel::DataGrid* DBGridEh1 = nullptr;
+    Actions m_actions;
 
     WizBackModel* mp = nullptr;
     QGridLayout* m_data = nullptr;

@@ -18,10 +18,9 @@ public:
     bool Save();
     qint64 idOper() const { return m_model.FID_Oper; }
 
-    QToolButton* BitBtn1 = nullptr;
-
     void BitBtn1Click();
 
 private:
+    QToolButton* BitBtn1 = nullptr;
     WizBackFromCAModel m_model;
 };

@@ -19,15 +19,14 @@ public:
     qint64 idOper() const { return m_model.FID_Oper; }
     void showRepr();
 
-    QLineEdit* edRepr = nullptr;
-    QLineEdit* edCA = nullptr;
-    QToolButton* BitBtn4 = nullptr;
-
     void BitBtn4Click();
 
 protected:
     void focusField(const QString& field) override;
 
 private:
+    QLineEdit* edRepr = nullptr;
+    QLineEdit* edCA = nullptr;
+    QToolButton* BitBtn4 = nullptr;
     WizBackToCAModel m_model;
 };

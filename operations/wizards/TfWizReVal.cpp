@@ -76,16 +76,16 @@ void TfWizReVal::buildGrid() {
     row->addWidget(DBGridEh1, 1);
     auto* bar = new QToolBar(box);
     bar->setOrientation(Qt::Vertical);
-    aAddWare = bar->addAction(OperTexts::ActAddWare, this, &TfWizReVal::aAddWareExecute);
-    aAddWare->setObjectName(QStringLiteral("aAddWare"));
-    aDelWare = bar->addAction(OperTexts::ActDelWare, this, &TfWizReVal::aDelWareExecute);
-    aDelWare->setObjectName(QStringLiteral("aDelWare"));
+    m_actions.aAddWare = bar->addAction(OperTexts::ActAddWare, this, &TfWizReVal::aAddWareExecute);
+    m_actions.aAddWare->setObjectName(QStringLiteral("aAddWare"));
+    m_actions.aDelWare = bar->addAction(OperTexts::ActDelWare, this, &TfWizReVal::aDelWareExecute);
+    m_actions.aDelWare->setObjectName(QStringLiteral("aDelWare"));
     bar->addSeparator();
-    aSumm = bar->addAction(OperTexts::ActSumm, this, &TfWizReVal::aSummExecute);
-    aSumm->setObjectName(QStringLiteral("aSumm"));
+    m_actions.aSumm = bar->addAction(OperTexts::ActSumm, this, &TfWizReVal::aSummExecute);
+    m_actions.aSumm->setObjectName(QStringLiteral("aSumm"));
     // The offset sum is worked out by the save; the action stays for the menu and does nothing.
-    aCalcSys = new QAction(QStringLiteral("Рассчитать сумму зачета"), this);
-    aCalcSys->setObjectName(QStringLiteral("aCalcSys"));
+    m_actions.aCalcSys = new QAction(QStringLiteral("Рассчитать сумму зачета"), this);
+    m_actions.aCalcSys->setObjectName(QStringLiteral("aCalcSys"));
     row->addWidget(bar);
     static_cast<QVBoxLayout*>(layout())->addWidget(box, 1);
 
@@ -123,9 +123,9 @@ void TfWizReVal::showChoices() {
 
 void TfWizReVal::ActionList1Update() {
     const bool lines = m_model.cdsOperWare.active() && !m_model.cdsOperWare.isEmpty();
-    aAddWare->setEnabled(m_model.hasWarehouse());
-    aDelWare->setEnabled(lines);
-    aSumm->setEnabled(lines);
+    m_actions.aAddWare->setEnabled(m_model.hasWarehouse());
+    m_actions.aDelWare->setEnabled(lines);
+    m_actions.aSumm->setEnabled(lines);
 }
 
 bool TfWizReVal::shown(const ModelCheck& check, bool error) {

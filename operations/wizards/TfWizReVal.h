@@ -26,16 +26,13 @@ public:
     /// The texts of the edits after the model's choices changed.
     void showChoices();
 
-    QLineEdit* edWH = nullptr;
-    QLineEdit* edRepr = nullptr;
-    QLineEdit* edCA = nullptr;
-    QToolButton* BitBtn1 = nullptr;
-    QToolButton* BitBtn4 = nullptr;
-    ravel::DataGrid* DBGridEh1 = nullptr;
-    QAction* aAddWare = nullptr;
-    QAction* aDelWare = nullptr;
-    QAction* aSumm = nullptr;
-    QAction* aCalcSys = nullptr;
+    struct Actions {
+        QAction* aAddWare = nullptr;
+        QAction* aDelWare = nullptr;
+        QAction* aSumm = nullptr;
+        QAction* aCalcSys = nullptr;
+    };
+    const Actions& actions() const { return m_actions; }
 
     void BitBtn1Click();
     void BitBtn4Click();
@@ -49,5 +46,12 @@ private:
     /// Shows a check's message and focuses its control; false when it failed.
     bool shown(const ModelCheck& check, bool error = true);
 
+    QLineEdit* edWH = nullptr;
+    QLineEdit* edRepr = nullptr;
+    QLineEdit* edCA = nullptr;
+    QToolButton* BitBtn1 = nullptr;
+    QToolButton* BitBtn4 = nullptr;
+    ravel::DataGrid* DBGridEh1 = nullptr;
+    Actions m_actions;
     WizReValModel m_model;
 };

@@ -12,6 +12,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/operations/WizFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -71,16 +72,16 @@ void tst_WizBack::returnToSupplierRevaluesTheStockLeft() {
     ShowWizBackToCA(m_fx.owner.get(), Fx::Receipt);
     auto* w = Fx::wizard<TWizBackToCA>();
     QVERIFY(w);
-    TfWizBackToCA* f = w->fWizBackToCA1;
+    TfWizBackToCA* f = test::child<TfWizBackToCA>(w, "fWizBackToCA1");
     WizBackToCAModel& m = f->model();
     QCOMPARE(m.cdsOperWare.recordCount(), 1);
     QCOMPARE(m.cdsOperWare.fieldByName("BackAmount")->value().toDouble(), 50.0);
-    QCOMPARE(f->SrcName->text(), QStringLiteral("Основной склад"));
+    QCOMPARE(test::child<QLineEdit>(f, "SrcName")->text(), QStringLiteral("Основной склад"));
     m.setBackAmount(20);
     m.FRepr = Fx::supplier();
     f->showRepr();
     MessageScript boxes;
-    w->btnOk->click();
+    test::child<QPushButton>(w, "btnOk")->click();
     Fx::settle();
     QVERIFY2(boxes.log().isEmpty(), qPrintable(boxes.texts().join('\n')));
 
@@ -117,14 +118,14 @@ void tst_WizBack::returnToSupplierRefusedMidRunLeavesNothing() {
     ShowWizBackToCA(m_fx.owner.get(), Fx::Receipt);
     auto* w = Fx::wizard<TWizBackToCA>();
     QVERIFY(w);
-    WizBackToCAModel& m = w->fWizBackToCA1->model();
+    WizBackToCAModel& m = test::child<TfWizBackToCA>(w, "fWizBackToCA1")->model();
     m.setBackAmount(5);
     m.FRepr = Fx::repr(4, QStringLiteral("ООО «Снаб»"), 4, QStringLiteral("ООО «Снаб»"));
     m.FRepr.id_Bsn = Value(2);
-    w->fWizBackToCA1->showRepr();
+    test::child<TfWizBackToCA>(w, "fWizBackToCA1")->showRepr();
     MessageScript boxes;
     boxes.answer(MessageButton::Ok);
-    w->btnOk->click();
+    test::child<QPushButton>(w, "btnOk")->click();
     Fx::settle();
     QCOMPARE(boxes.log().size(), 1);
     QVERIFY2(boxes.log()[0].text.startsWith(T::TxtReValError), qPrintable(boxes.log()[0].text));
@@ -155,14 +156,14 @@ void tst_WizBack::returnChecks() {
     ShowWizBackToCA(m_fx.owner.get(), Fx::Receipt);
     auto* w = Fx::wizard<TWizBackToCA>();
     QVERIFY(w);
-    WizBackToCAModel& m = w->fWizBackToCA1->model();
+    WizBackToCAModel& m = test::child<TfWizBackToCA>(w, "fWizBackToCA1")->model();
     m.setBackAmount(amount);
     if (repr)
         m.FRepr = Fx::supplier();
-    w->fWizBackToCA1->showRepr();
+    test::child<TfWizBackToCA>(w, "fWizBackToCA1")->showRepr();
     MessageScript boxes;
     boxes.answer(MessageButton::Ok);
-    w->btnOk->click();
+    test::child<QPushButton>(w, "btnOk")->click();
     Fx::settle();
     QCOMPARE(boxes.texts(), QStringList{text});
     QCOMPARE(boxes.log()[0].caption, caption);
@@ -207,7 +208,7 @@ void tst_WizBack::shipmentReturnTakesWaresBackAtTheAveragePrice() {
     ShowWizBackFromCA(m_fx.owner.get(), Fx::Sale);
     auto* w = Fx::wizard<TWizBackFromCA>();
     QVERIFY(w);
-    WizBackFromCAModel& m = w->fWizBackFromCA1->model();
+    WizBackFromCAModel& m = test::child<TfWizBackFromCA>(w, "fWizBackFromCA1")->model();
     QCOMPARE(m.cdsOperWare.recordCount(), 2);
     QVERIFY(m.cdsOperWare.locate("id_Goods", Value(Fx::Juice)));
     m.deleteCurrent();
@@ -215,7 +216,7 @@ void tst_WizBack::shipmentReturnTakesWaresBackAtTheAveragePrice() {
     m.setBackAmount(3);
     QCOMPARE(m.backTotal(), 285.0);
     MessageScript boxes;
-    w->btnOk->click();
+    test::child<QPushButton>(w, "btnOk")->click();
     Fx::settle();
     QVERIFY2(boxes.log().isEmpty(), qPrintable(boxes.texts().join('\n')));
 
@@ -244,13 +245,13 @@ void tst_WizBack::shipmentReturnIntoAWarehouseOfAnotherBusinessIsRefused() {
     ShowWizBackFromCA(m_fx.owner.get(), Fx::Sale);
     auto* w = Fx::wizard<TWizBackFromCA>();
     QVERIFY(w);
-    WizBackFromCAModel& m = w->fWizBackFromCA1->model();
+    WizBackFromCAModel& m = test::child<TfWizBackFromCA>(w, "fWizBackFromCA1")->model();
     QVERIFY_THROWS_EXCEPTION(Error, m.setWarehouse(Value(152), QStringLiteral("Склад сырья"), 8));
     QCOMPARE(m.header("id_Warehouse").toInt(), Fx::Warehouse);
     m.setWarehouse(Value(152), QStringLiteral("Склад сырья"), 3);
     MessageScript boxes;
     boxes.answer(MessageButton::Ok);
-    w->btnOk->click();
+    test::child<QPushButton>(w, "btnOk")->click();
     Fx::settle();
     QCOMPARE(boxes.log().size(), 1);
     QVERIFY2(boxes.log()[0].text.startsWith(T::TxtBackError), qPrintable(boxes.log()[0].text));
@@ -263,12 +264,13 @@ void tst_WizBack::quantityTypedInTheGridIsTheReturn() {
     ShowWizBackToCA(m_fx.owner.get(), Fx::Receipt);
     auto* w = Fx::wizard<TWizBackToCA>();
     QVERIFY(w);
-    TfWizBackToCA* f = w->fWizBackToCA1;
-    QAbstractItemModel* grid = f->DBGridEh1->model();
-    const QModelIndex cell = grid->index(0, f->DBGridEh1->columnOfField(QStringLiteral("BackAmount")));
+    TfWizBackToCA* f = test::child<TfWizBackToCA>(w, "fWizBackToCA1");
+    QAbstractItemModel* grid = test::child<DataGrid>(f, "DBGridEh1")->model();
+    const QModelIndex cell =
+        grid->index(0, test::child<DataGrid>(f, "DBGridEh1")->columnOfField(QStringLiteral("BackAmount")));
     QVERIFY(grid->flags(cell) & Qt::ItemIsEditable);
     QVERIFY(grid->setData(cell, QStringLiteral("7"), Qt::EditRole));
-    ClientDataSet& ds = w->fWizBackToCA1->model().cdsOperWare;
+    ClientDataSet& ds = test::child<TfWizBackToCA>(w, "fWizBackToCA1")->model().cdsOperWare;
     if (ds.state() == DataSetState::Edit)
         ds.post();
     QCOMPARE(ds.fieldByName("BackAmount")->value().toDouble(), 7.0);

@@ -9,6 +9,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 #include "tests/operations/WizFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QLineEdit>
 #include <QTableView>
@@ -63,8 +64,11 @@ Grid tst_WizGrid::open(Wizard wizard) {
         auto* w = Fx::wizard<TWizReVal>();
         if (!w)
             return g;
-        w->fWizReVal1->model().AddWare(Value(Fx::Juice), QStringLiteral("Сок яблочный"));
-        g = {w->fWizReVal1->DBGridEh1, &w->fWizReVal1->model().cdsOperWare, QStringLiteral("SSPrice")};
+        test::child<TfWizReVal>(w, "fWizReVal1")
+            ->model()
+            .AddWare(Value(Fx::Juice), QStringLiteral("Сок яблочный"));
+        g = {test::child<DataGrid>(w, "DBGridEh1"),
+             &test::child<TfWizReVal>(w, "fWizReVal1")->model().cdsOperWare, QStringLiteral("SSPrice")};
         window = w;
         break;
     }
@@ -73,7 +77,8 @@ Grid tst_WizGrid::open(Wizard wizard) {
         auto* w = Fx::wizard<TWizBackToCA>();
         if (!w)
             return g;
-        g = {w->fWizBackToCA1->DBGridEh1, &w->fWizBackToCA1->model().cdsOperWare,
+        g = {test::child<DataGrid>(w, "DBGridEh1"),
+             &test::child<TfWizBackToCA>(w, "fWizBackToCA1")->model().cdsOperWare,
              QStringLiteral("BackAmount")};
         window = w;
         break;
@@ -83,7 +88,8 @@ Grid tst_WizGrid::open(Wizard wizard) {
         auto* w = Fx::wizard<TWizBackFromCA>();
         if (!w)
             return g;
-        g = {w->fWizBackFromCA1->DBGridEh1, &w->fWizBackFromCA1->model().cdsOperWare,
+        g = {test::child<DataGrid>(w, "DBGridEh1"),
+             &test::child<TfWizBackFromCA>(w, "fWizBackFromCA1")->model().cdsOperWare,
              QStringLiteral("BackAmount")};
         window = w;
         break;

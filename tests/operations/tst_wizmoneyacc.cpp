@@ -11,6 +11,7 @@
 #include "operations/wizards/money/uFormApi_WizMoney.h"
 #include "platform/data/ClientDataSet.h"
 #include "tests/operations/WizMoneyFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -58,14 +59,14 @@ TWizNoDeptAcc* tst_WizMoneyAcc::open(qint64 business) {
     ShowWizNoDeptAcc(p);
     auto* w = Fx::window<TWizNoDeptAcc>();
     if (w) {
-        w->fBsnSelector1->SetID_Bsn(Value(business));
+        test::child<TfBsnSelector>(w, "fBsnSelector1")->SetID_Bsn(Value(business));
         showAll(w);
     }
     return w;
 }
 
 void tst_WizMoneyAcc::showAll(TWizNoDeptAcc* w) {
-    QTreeWidget* tree = w->AccsFrame1->tree->OrgTreeView;
+    QTreeWidget* tree = test::child<TAccsFrame>(w, "AccsFrame1")->tree->OrgTreeView;
     const QList<QTreeWidgetItem*> all =
         tree->findItems(TxtFullListNode, Qt::MatchStartsWith | Qt::MatchRecursive);
     QVERIFY(!all.isEmpty());
@@ -73,9 +74,9 @@ void tst_WizMoneyAcc::showAll(TWizNoDeptAcc* w) {
 }
 
 void tst_WizMoneyAcc::choose(TWizNoDeptAcc* w, qint64 acc) {
-    QVERIFY(w->AccsFrame1->cds->locate(QStringLiteral("id_Acc"), Value(acc)));
-    QVERIFY(w->aAddOne->isEnabled());
-    w->aAddOne->trigger();
+    QVERIFY(test::child<TAccsFrame>(w, "AccsFrame1")->cds->locate(QStringLiteral("id_Acc"), Value(acc)));
+    QVERIFY(w->actions().aAddOne->isEnabled());
+    w->actions().aAddOne->trigger();
 }
 
 TSelectedObj tst_WizMoneyAcc::target(int kind, qint64 id, const QString& name) {
@@ -138,12 +139,12 @@ void tst_WizMoneyAcc::writeOff() {
     for (qint64 acc : accounts)
         choose(w, acc);
     w->applyTarget(targetKind == 2 ? target(2, Fx::Cash, "Касса") : target(7, 1, "ООО «Ромашка»"));
-    QCOMPARE(w->CheckBox1->isEnabled(), targetKind == 7);
-    w->CheckBox1->setChecked(offset);
-    w->fCurSelector1->SetCurID(Value(Fx::Rub));
+    QCOMPARE(test::child<QCheckBox>(w, "CheckBox1")->isEnabled(), targetKind == 7);
+    test::child<QCheckBox>(w, "CheckBox1")->setChecked(offset);
+    test::child<TfCurSelector>(w, "fCurSelector1")->SetCurID(Value(Fx::Rub));
     MessageScript boxes;
     boxes.answer(MessageButton::Yes).answer(MessageButton::Ok);
-    w->btnOk->click();
+    test::child<QPushButton>(w, "btnOk")->click();
     Fx::settle();
     QCOMPARE(boxes.texts(),
              (QStringList{T::AskAccsHead + QString::number(accounts.size()) + T::AskAccsTail, done}));
@@ -167,14 +168,14 @@ void tst_WizMoneyAcc::balancesThatCancelOutGetAnOffsetOfNothing() {
     const qint64 last = m_fx.lastOper();
     TWizNoDeptAcc* w = open();
     QVERIFY(w);
-    w->aAddAll->trigger();
+    w->actions().aAddAll->trigger();
     QCOMPARE(w->model.chosen.count(), 3);
     w->applyTarget(target(7, 1, "ООО «Ромашка»"));
-    w->CheckBox1->setChecked(true);
-    w->fCurSelector1->SetCurID(Value(Fx::Usd));
+    test::child<QCheckBox>(w, "CheckBox1")->setChecked(true);
+    test::child<TfCurSelector>(w, "fCurSelector1")->SetCurID(Value(Fx::Usd));
     MessageScript boxes;
     boxes.answer(MessageButton::Yes).answer(MessageButton::Ok);
-    w->btnOk->click();
+    test::child<QPushButton>(w, "btnOk")->click();
     Fx::settle();
     QCOMPARE(boxes.texts().value(1), QStringLiteral("Создано 2 операций"));
     const QString tail = "|1|" + T::CommentAcc;
@@ -200,12 +201,12 @@ void tst_WizMoneyAcc::refusedThirdOperationLeavesNothingAndTheWindowOpen() {
     choose(w, Fx::Cash);
     choose(w, Fx::Bank);
     w->applyTarget(target(2, 10, "Сейф"));
-    w->fCurSelector1->SetCurID(Value());
+    test::child<TfCurSelector>(w, "fCurSelector1")->SetCurID(Value());
     m_fx.refuseOperation(3); // cash in roubles, cash in dollars, then the bank
     {
         MessageScript boxes;
         boxes.answer(MessageButton::Yes).answer(MessageButton::Ok);
-        w->btnOk->click();
+        test::child<QPushButton>(w, "btnOk")->click();
         Fx::settle();
         QCOMPARE(boxes.log().size(), 2);
         QCOMPARE(boxes.log()[1].kind, MessageKind::Error);
@@ -219,7 +220,7 @@ void tst_WizMoneyAcc::refusedThirdOperationLeavesNothingAndTheWindowOpen() {
     QCOMPARE(m_fx.balance(Fx::Cash, Fx::Usd), 100.0);
     QCOMPARE(Fx::window<TWizNoDeptAcc>(), w);
     QCOMPARE(w->model.chosen.count(), 2);
-    QCOMPARE(w->edName->text(), QStringLiteral("Сейф"));
+    QCOMPARE(test::child<QLineEdit>(w, "edName")->text(), QStringLiteral("Сейф"));
 
     m_fx.refuseOperation(0);
     MessageScript boxes;
@@ -327,21 +328,21 @@ void tst_WizMoneyAcc::closeAnswers() {
 void tst_WizMoneyAcc::anotherBusinessStartsAfresh() {
     TWizNoDeptAcc* w = open();
     QVERIFY(w);
-    w->aAddAll->trigger();
+    w->actions().aAddAll->trigger();
     w->applyTarget(target(7, 1, "ООО «Ромашка»"));
-    w->CheckBox1->setChecked(true);
+    test::child<QCheckBox>(w, "CheckBox1")->setChecked(true);
     QCOMPARE(w->model.chosen.count(), 2);
-    w->fBsnSelector1->SetID_Bsn(Value(Fx::Production));
+    test::child<TfBsnSelector>(w, "fBsnSelector1")->SetID_Bsn(Value(Fx::Production));
     showAll(w);
     QCOMPARE(w->model.chosen.count(), 0);
-    QVERIFY(w->edName->text().isEmpty());
+    QVERIFY(test::child<QLineEdit>(w, "edName")->text().isEmpty());
     QVERIFY(w->model.reprTo().isNull());
-    QVERIFY(!w->CheckBox1->isEnabled());
-    QVERIFY(!w->btnOk->isEnabled());
-    w->aAddAll->trigger();
+    QVERIFY(!test::child<QCheckBox>(w, "CheckBox1")->isEnabled());
+    QVERIFY(!test::child<QPushButton>(w, "btnOk")->isEnabled());
+    w->actions().aAddAll->trigger();
     QCOMPARE(Fx::entries(w->model.chosen), QStringList{"3:Расчетный счет производства"});
     // Choosing the same business again keeps the choices.
-    w->fBsnSelector1->SetID_Bsn(Value(Fx::Production));
+    test::child<TfBsnSelector>(w, "fBsnSelector1")->SetID_Bsn(Value(Fx::Production));
     QCOMPARE(w->model.chosen.count(), 1);
 }
 

@@ -11,6 +11,7 @@
 #include "operations/wizards/money/uFormApi_WizMoney.h"
 #include "platform/data/ClientDataSet.h"
 #include "tests/operations/WizMoneyFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -59,20 +60,20 @@ TWizNoDeptCA* tst_WizMoneyCA::open(qint64 business) {
     ShowWizNoDeptCA(p, false);
     auto* w = Fx::window<TWizNoDeptCA>();
     if (w)
-        w->fBsnSelector1->SetID_Bsn(Value(business));
+        test::child<TfBsnSelector>(w, "fBsnSelector1")->SetID_Bsn(Value(business));
     return w;
 }
 
 void tst_WizMoneyCA::choose(TWizNoDeptCA* w, qint64 ca) {
-    TfCAGroupList* groups = w->fCaNavigator1->fCAGroupList1;
+    TfCAGroupList* groups = test::child<TfCaNavigator>(w, "fCaNavigator1")->fCAGroupList1;
     QTreeWidgetItem* all = groups->findNode(TfCAGroupList::FullList);
     QVERIFY(all);
     if (groups->OrgTreeView->currentItem() != all)
         groups->OrgTreeView->setCurrentItem(all);
-    ClientDataSet* list = w->fCaNavigator1->fCntrAgentList1->cdsCAgent;
+    ClientDataSet* list = test::child<TfCaNavigator>(w, "fCaNavigator1")->fCntrAgentList1->cdsCAgent;
     QVERIFY(list->locate(QStringLiteral("id_ContrAgent"), Value(ca)));
-    QVERIFY(w->aAddOne->isEnabled());
-    w->aAddOne->trigger();
+    QVERIFY(w->actions().aAddOne->isEnabled());
+    w->actions().aAddOne->trigger();
 }
 
 // Catches an offset in the wrong direction or on the wrong representative, a debt left, a settled
@@ -90,7 +91,7 @@ void tst_WizMoneyCA::settlesEveryChosenDebt() {
     QCOMPARE(w->model.chosen.count(), 3);
     MessageScript boxes;
     boxes.answer(MessageButton::Yes).answer(MessageButton::Ok);
-    w->btnOk->click();
+    test::child<QPushButton>(w, "btnOk")->click();
     Fx::settle();
     QCOMPARE(boxes.texts(), (QStringList{T::AskCAHead + "3" + T::AskCATail, "Создано 3 зачетных операций"}));
     QVERIFY(!Fx::window<TWizNoDeptCA>());
@@ -111,7 +112,7 @@ void tst_WizMoneyCA::refusedThirdOffsetLeavesNothingAndTheWindowOpen() {
     m_fx.refuseOperation(3);
     MessageScript boxes;
     boxes.answer(MessageButton::Yes).answer(MessageButton::Ok);
-    w->btnOk->click();
+    test::child<QPushButton>(w, "btnOk")->click();
     Fx::settle();
     QCOMPARE(boxes.log().size(), 2);
     QCOMPARE(boxes.log()[1].kind, MessageKind::Error);
@@ -137,7 +138,7 @@ void tst_WizMoneyCA::counterpartyWithoutRepresentativeStopsTheRun() {
     choose(w, 20);
     MessageScript boxes;
     boxes.answer(MessageButton::Yes).answer(MessageButton::Ok);
-    w->btnOk->click();
+    test::child<QPushButton>(w, "btnOk")->click();
     Fx::settle();
     const QString reason = T::TxtNoReprHead + QStringLiteral("ООО «Одиночка»") + T::TxtNoReprTail;
     QCOMPARE(boxes.texts().value(1), DialogService::withFullStop(T::TxtRunFailed + reason));
@@ -155,13 +156,13 @@ void tst_WizMoneyCA::paymentsOffsetFromTheBalanceRow() {
     ShowWizNoDeptCA(p, true);
     TWizNoDeptCA* w = Fx::window<TWizNoDeptCA>();
     QVERIFY(w);
-    QCOMPARE(w->fBsnSelector1->GetID_Bsn().toInt(), Fx::Trade);
+    QCOMPARE(test::child<TfBsnSelector>(w, "fBsnSelector1")->GetID_Bsn().toInt(), Fx::Trade);
     QCOMPARE(Fx::entries(w->model.chosen), QStringList{"1:ООО «Ромашка»"});
-    QVERIFY(w->fCurSelector1->isHidden());
+    QVERIFY(test::child<TfCurSelector>(w, "fCurSelector1")->isHidden());
     const double before = m_fx.debt(1);
     MessageScript boxes;
     boxes.answer(MessageButton::Yes).answer(MessageButton::Ok);
-    w->btnOk->click();
+    test::child<QPushButton>(w, "btnOk")->click();
     Fx::settle();
     QCOMPARE(boxes.texts(), (QStringList{T::AskCAHead + "1" + T::AskCATail, "Создано 1 зачетных операций"}));
     QCOMPARE(
@@ -245,10 +246,11 @@ void tst_WizMoneyCA::anotherBusinessStartsAfresh() {
     QVERIFY(w);
     choose(w, 1);
     choose(w, 3);
-    w->fBsnSelector1->SetID_Bsn(Value(Fx::Production));
+    test::child<TfBsnSelector>(w, "fBsnSelector1")->SetID_Bsn(Value(Fx::Production));
     QCOMPARE(w->model.chosen.count(), 0);
-    QVERIFY(!w->btnOk->isEnabled());
-    QCOMPARE(w->fCaNavigator1->fCntrAgentList1->business().toInt(), Fx::Production);
+    QVERIFY(!test::child<QPushButton>(w, "btnOk")->isEnabled());
+    QCOMPARE(test::child<TfCaNavigator>(w, "fCaNavigator1")->fCntrAgentList1->business().toInt(),
+             Fx::Production);
     choose(w, 4);
     QCOMPARE(w->model.chosen.count(), 1);
 }

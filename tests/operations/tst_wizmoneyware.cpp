@@ -12,6 +12,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/operations/WizFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -67,7 +68,7 @@ TWizReplaceWare* tst_WizMoneyWare::open() {
     ShowWizReplaceWare(p, m_fx.owner.get());
     auto* w = Fx::wizard<TWizReplaceWare>();
     if (w)
-        w->fBsnSelector1->SetID_Bsn(Value(Fx::Trade));
+        test::child<TfBsnSelector>(w, "fBsnSelector1")->SetID_Bsn(Value(Fx::Trade));
     return w;
 }
 
@@ -94,16 +95,16 @@ void tst_WizMoneyWare::movesTheWholeStockOfTheChosenWares() {
     TWizReplaceWare* w = open();
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), T::CapReplaceWare);
-    QVERIFY(!w->btnOk->isEnabled());
+    QVERIFY(!test::child<QPushButton>(w, "btnOk")->isEnabled());
     for (qint64 ware : {Fx::Sugar, Fx::Juice, Water, Fx::Sugar})
         w->model.chosen.add(ware, QString::number(ware));
     w->updateChosenActions();
-    QVERIFY(w->btnOk->isEnabled());
+    QVERIFY(test::child<QPushButton>(w, "btnOk")->isEnabled());
     w->applySource(object(3, Fx::Warehouse, "Основной склад"));
     w->applyDestination(object(3, Second, "Склад №2"));
     MessageScript boxes;
     boxes.answer(MessageButton::Yes).answer(MessageButton::Ok);
-    w->btnOk->click();
+    test::child<QPushButton>(w, "btnOk")->click();
     Fx::settle();
     QCOMPARE(boxes.texts(),
              (QStringList{MoneyWizTexts::AskAccsHead + "3" + T::AskWaresTail, "Переведено 2 товаров"}));
@@ -161,7 +162,7 @@ void tst_WizMoneyWare::refusedLineLeavesNothingAndTheWindowOpen() {
     w->applyDestination(object(3, Second, "Склад №2"));
     MessageScript boxes;
     boxes.answer(MessageButton::Yes).answer(MessageButton::Ok);
-    w->btnOk->click();
+    test::child<QPushButton>(w, "btnOk")->click();
     Fx::settle();
     QCOMPARE(boxes.log().size(), 2);
     QCOMPARE(boxes.log()[1].kind, MessageKind::Error);
@@ -193,14 +194,14 @@ void tst_WizMoneyWare::refusedOperationIsNotReportedAsNothingMoved() {
     const qint64 opers = m_fx.operCount();
     TWizReplaceWare* w = open();
     QVERIFY(w);
-    w->cbG->setCurrentIndex(ReplaceWareModel::AllWares);
-    QVERIFY(w->btnOk->isEnabled());
+    test::child<QComboBox>(w, "cbG")->setCurrentIndex(ReplaceWareModel::AllWares);
+    QVERIFY(test::child<QPushButton>(w, "btnOk")->isEnabled());
     w->applySource(object(3, Fx::Warehouse, "Основной склад"));
     w->applyDestination(object(7, 4, "ООО «Снаб»"));
     QVERIFY(w->model.dstWH().isNull());
     MessageScript boxes;
     boxes.answer(MessageButton::Yes).answer(MessageButton::Ok);
-    w->btnOk->click();
+    test::child<QPushButton>(w, "btnOk")->click();
     Fx::settle();
     QCOMPARE(boxes.log().size(), 2);
     QCOMPARE(boxes.log()[0].text, T::AskAllWares + QStringLiteral("Торговый дом?"));
@@ -229,7 +230,7 @@ void tst_WizMoneyWare::refusedVisaLeavesNothing() {
     w->applyDestination(object(3, Second, "Склад №2"));
     MessageScript boxes;
     boxes.answer(MessageButton::Yes).answer(MessageButton::Ok);
-    w->btnOk->click();
+    test::child<QPushButton>(w, "btnOk")->click();
     Fx::settle();
     QCOMPARE(boxes.log().size(), 2);
     QVERIFY2(boxes.log()[1].text.startsWith(T::TxtVisaFailed), qPrintable(boxes.log()[1].text));
@@ -268,8 +269,9 @@ void tst_WizMoneyWare::checks() {
     const qint64 opers = m_fx.operCount();
     MessageScript boxes;
     boxes.answer(MessageButton::Ok);
-    w->btnOk->setEnabled(true); // "OK" is off with no wares; the check stands behind it all the same
-    w->btnOk->click();
+    test::child<QPushButton>(w, "btnOk")
+        ->setEnabled(true); // "OK" is off with no wares; the check stands behind it all the same
+    test::child<QPushButton>(w, "btnOk")->click();
     Fx::settle();
     QCOMPARE(boxes.texts(), QStringList{text});
     QCOMPARE(boxes.log()[0].caption, caption);
@@ -285,17 +287,17 @@ void tst_WizMoneyWare::anotherBusinessStartsAfresh() {
     w->updateChosenActions();
     w->applySource(object(3, Fx::Warehouse, "Основной склад"));
     w->applyDestination(object(3, Second, "Склад №2"));
-    w->fBsnSelector1->SetID_Bsn(Value(server::DemoSeed::ProductionBusinessId));
+    test::child<TfBsnSelector>(w, "fBsnSelector1")->SetID_Bsn(Value(server::DemoSeed::ProductionBusinessId));
     QCOMPARE(w->model.chosen.count(), 0);
-    QVERIFY(w->edName->text().isEmpty());
-    QVERIFY(w->edName2->text().isEmpty());
+    QVERIFY(test::child<QLineEdit>(w, "edName")->text().isEmpty());
+    QVERIFY(test::child<QLineEdit>(w, "edName2")->text().isEmpty());
     QVERIFY(w->model.srcWH().isNull());
     QVERIFY(w->model.dstWH().isNull());
-    QVERIFY(!w->btnOk->isEnabled());
-    QCOMPARE(w->fWare1->GetBusiness().toInt(), server::DemoSeed::ProductionBusinessId);
+    QVERIFY(!test::child<QPushButton>(w, "btnOk")->isEnabled());
+    QCOMPARE(test::child<TfWare>(w, "fWare1")->GetBusiness().toInt(), server::DemoSeed::ProductionBusinessId);
     // The same business again keeps what was chosen since.
     w->model.chosen.add(5, QStringLiteral("Картон"));
-    w->fBsnSelector1->SetID_Bsn(Value(server::DemoSeed::ProductionBusinessId));
+    test::child<TfBsnSelector>(w, "fBsnSelector1")->SetID_Bsn(Value(server::DemoSeed::ProductionBusinessId));
     QCOMPARE(w->model.chosen.count(), 1);
 }
 

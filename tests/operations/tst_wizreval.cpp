@@ -9,6 +9,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/operations/WizFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +18,14 @@
 using namespace ravel;
 namespace T = WizTexts;
 using Fx = test::WizFixture;
+
+namespace {
+
+TfWizReVal* page(TWizReVal* w) {
+    return test::child<TfWizReVal>(w, "fWizReVal1");
+}
+
+} // namespace
 
 // The revaluation wizard and the window cycle it shares with the other ware wizards, driven through the
 // real window against the stand-in server.
@@ -55,8 +64,8 @@ TWizReVal* tst_WizReVal::open(qint64 ware) {
     }
     auto* w = Fx::wizard<TWizReVal>();
     if (w) {
-        w->fWizReVal1->model().setRepr(Fx::supplier());
-        w->fWizReVal1->showChoices();
+        page(w)->model().setRepr(Fx::supplier());
+        page(w)->showChoices();
     }
     return w;
 }
@@ -72,15 +81,15 @@ void tst_WizReVal::loweringAndRaisingPricesWritesThreeVisaedOperations() {
     const qint64 mark = m_fx.lastOper();
     TWizReVal* w = open();
     QVERIFY(w);
-    TfWizReVal* f = w->fWizReVal1;
-    QCOMPARE(f->edWH->text(), QStringLiteral("Основной склад"));
+    TfWizReVal* f = page(w);
+    QCOMPARE(test::child<QLineEdit>(f, "edWH")->text(), QStringLiteral("Основной склад"));
     f->model().AddWare(Value(Fx::Juice), QStringLiteral("Сок яблочный"));
     setPrice(f, Fx::Sugar, 50); // 90 down by 10
     setPrice(f, Fx::Juice, 90); // 30 up by 10
     QCOMPARE(f->model().totalDelta(), -600.0);
     QPointer<TWizReVal> alive(w);
     MessageScript boxes;
-    w->btnOk->click();
+    test::child<QPushButton>(w, "btnOk")->click();
     Fx::settle();
     QVERIFY2(boxes.log().isEmpty(), qPrintable(boxes.texts().join('\n')));
     QVERIFY(!alive);
@@ -119,13 +128,13 @@ void tst_WizReVal::loweringAndRaisingPricesWritesThreeVisaedOperations() {
 void tst_WizReVal::openedWithWareRefusesAnUnchangedPrice() {
     TWizReVal* w = open();
     QVERIFY(w);
-    const ClientDataSet& ds = w->fWizReVal1->model().cdsOperWare;
+    const ClientDataSet& ds = page(w)->model().cdsOperWare;
     QCOMPARE(ds.recordCount(), 1);
     QCOMPARE(ds.fieldByName("AmountOper")->value().toDouble(), 90.0);
     QCOMPARE(ds.fieldByName("SSPrice")->value().toDouble(), 60.0);
     MessageScript boxes;
     boxes.answer(MessageButton::Ok);
-    w->btnOk->click();
+    test::child<QPushButton>(w, "btnOk")->click();
     Fx::settle();
     QCOMPARE(boxes.texts(), QStringList{T::TxtPriceUnchanged});
     QCOMPARE(boxes.log()[0].caption, T::CapDataError);
@@ -137,13 +146,13 @@ void tst_WizReVal::nothingChosenRefusesWaresAndRepresentative() {
     ShowWizReVal(m_fx.owner.get(), Value(), false, 0);
     TWizReVal* w = Fx::wizard<TWizReVal>();
     QVERIFY(w);
-    TfWizReVal* f = w->fWizReVal1;
-    QVERIFY(!f->aAddWare->isEnabled());
+    TfWizReVal* f = page(w);
+    QVERIFY(!f->actions().aAddWare->isEnabled());
     MessageScript boxes;
     boxes.answer(MessageButton::Ok).answer(MessageButton::Ok).answer(MessageButton::Ok);
     f->aAddWareExecute();
     f->BitBtn4Click();
-    w->btnOk->click();
+    test::child<QPushButton>(w, "btnOk")->click();
     QCOMPARE(boxes.texts(), (QStringList{T::TxtNoWH, T::TxtNoWH, T::TxtNoWH}));
     QCOMPARE(boxes.log()[0].caption, OperTexts::CapNoOwn);
     QCOMPARE(boxes.log()[2].caption, OperTexts::CapNotAll);
@@ -156,13 +165,13 @@ void tst_WizReVal::differencesCancellingOutLeaveNothing() {
     const qint64 lines = m_fx.lineCount();
     TWizReVal* w = open();
     QVERIFY(w);
-    TfWizReVal* f = w->fWizReVal1;
+    TfWizReVal* f = page(w);
     f->model().AddWare(Value(Fx::Juice), QStringLiteral("Сок яблочный"));
     setPrice(f, Fx::Sugar, 61); // +90 over 90
     setPrice(f, Fx::Juice, 77); // -90 over 30
     MessageScript boxes;
     boxes.answer(MessageButton::Ok);
-    w->btnOk->click();
+    test::child<QPushButton>(w, "btnOk")->click();
     Fx::settle();
     QCOMPARE(boxes.log().size(), 1);
     QVERIFY(boxes.log()[0].text.startsWith(T::TxtReValZero));
@@ -179,7 +188,7 @@ void tst_WizReVal::stockShortfallMidSaveLeavesNothingAndKeepsTheWindow() {
     const qint64 opers = m_fx.operCount();
     TWizReVal* w = open();
     QVERIFY(w);
-    TfWizReVal* f = w->fWizReVal1;
+    TfWizReVal* f = page(w);
     setPrice(f, Fx::Sugar, 70);
     m_fx.server->execute("UPDATE op_OperWare SET AmountOper = 50, AmountOperBaseMS = 50 "
                          "WHERE id_Oper = 5 AND id_Goods = 1");
@@ -187,7 +196,7 @@ void tst_WizReVal::stockShortfallMidSaveLeavesNothingAndKeepsTheWindow() {
     QCOMPARE(opersNow, opers);
     MessageScript boxes;
     boxes.answer(MessageButton::Ok);
-    w->btnOk->click();
+    test::child<QPushButton>(w, "btnOk")->click();
     Fx::settle();
     QCOMPARE(boxes.log().size(), 1);
     QVERIFY2(boxes.log()[0].text.startsWith(T::TxtReValOutError), qPrintable(boxes.log()[0].text));
@@ -204,10 +213,10 @@ void tst_WizReVal::closingAfterAFailedSaveAsksAgain() {
     QVERIFY(w);
     m_fx.server->execute("UPDATE op_OperWare SET AmountOper = 50, AmountOperBaseMS = 50 "
                          "WHERE id_Oper = 5 AND id_Goods = 1");
-    setPrice(w->fWizReVal1, Fx::Sugar, 70);
+    setPrice(page(w), Fx::Sugar, 70);
     MessageScript boxes;
     boxes.answer(MessageButton::Ok).answer(MessageButton::No);
-    w->btnOk->click();
+    test::child<QPushButton>(w, "btnOk")->click();
     QPointer<TWizReVal> alive(w);
     w->close();
     Fx::settle();
@@ -247,13 +256,13 @@ void tst_WizReVal::closeQuestion() {
     TWizReVal* w = open();
     QVERIFY(w);
     if (data == Data::Valid)
-        setPrice(w->fWizReVal1, Fx::Sugar, 65);
+        setPrice(page(w), Fx::Sugar, 65);
     QPointer<TWizReVal> alive(w);
     MessageScript boxes;
     boxes.answer(answer);
     if (!secondBox.isEmpty())
         boxes.answer(MessageButton::Ok);
-    w->btnCancel->click();
+    test::child<QPushButton>(w, "btnCancel")->click();
     Fx::settle();
     QCOMPARE(boxes.log()[0].text, T::TxtSaveQuestion);
     QCOMPARE(boxes.log()[0].caption, OperTexts::CapSaveQuestion);
@@ -272,7 +281,7 @@ void tst_WizReVal::closeQuestion() {
 void tst_WizReVal::anotherWarehouseStartsTheListAfresh() {
     TWizReVal* w = open();
     QVERIFY(w);
-    TfWizReVal* f = w->fWizReVal1;
+    TfWizReVal* f = page(w);
     TSelectedObj wh;
     wh.ID = Value(152);
     wh.id_Bsn = Value(2);
@@ -280,15 +289,15 @@ void tst_WizReVal::anotherWarehouseStartsTheListAfresh() {
     f->model().setWarehouse(wh);
     f->showChoices();
     QCOMPARE(f->model().cdsOperWare.recordCount(), 0);
-    QCOMPARE(f->edWH->text(), QStringLiteral("Склад сырья"));
-    QCOMPARE(f->edRepr->text().trimmed(), QString());
-    QVERIFY(!f->aDelWare->isEnabled());
+    QCOMPARE(test::child<QLineEdit>(f, "edWH")->text(), QStringLiteral("Склад сырья"));
+    QCOMPARE(test::child<QLineEdit>(f, "edRepr")->text().trimmed(), QString());
+    QVERIFY(!f->actions().aDelWare->isEnabled());
 }
 
 void tst_WizReVal::newSumGivesThePrice() {
     TWizReVal* w = open(Fx::Juice);
     QVERIFY(w);
-    WizReValModel& m = w->fWizReVal1->model();
+    WizReValModel& m = page(w)->model();
     QVERIFY(m.setNewSum(1500));
     QCOMPARE(m.cdsOperWare.fieldByName("SSPrice")->value().toDouble(), 50.0);
     QCOMPARE(m.cdsOperWare.fieldByName("Delta")->value().toDouble(), 1500.0 - 2400.0);
@@ -299,9 +308,10 @@ void tst_WizReVal::priceTypedInTheGridIsSaved() {
     const qint64 mark = m_fx.lastOper();
     TWizReVal* w = open(Fx::Juice);
     QVERIFY(w);
-    TfWizReVal* f = w->fWizReVal1;
-    QAbstractItemModel* grid = f->DBGridEh1->model();
-    const QModelIndex cell = grid->index(0, f->DBGridEh1->columnOfField(QStringLiteral("SSPrice")));
+    TfWizReVal* f = page(w);
+    QAbstractItemModel* grid = test::child<DataGrid>(f, "DBGridEh1")->model();
+    const QModelIndex cell =
+        grid->index(0, test::child<DataGrid>(f, "DBGridEh1")->columnOfField(QStringLiteral("SSPrice")));
     QVERIFY(grid->flags(cell) & Qt::ItemIsEditable);
     QVERIFY(grid->setData(cell, QStringLiteral("50"), Qt::EditRole));
     ClientDataSet& ds = f->model().cdsOperWare;
@@ -311,7 +321,7 @@ void tst_WizReVal::priceTypedInTheGridIsSaved() {
     QCOMPARE(ds.fieldByName("Delta")->value().toDouble(), 30 * 50.0 - 2400.0);
     QPointer<TWizReVal> alive(w);
     MessageScript boxes;
-    w->btnOk->click();
+    test::child<QPushButton>(w, "btnOk")->click();
     Fx::settle();
     QVERIFY2(boxes.log().isEmpty(), qPrintable(boxes.texts().join('\n')));
     QVERIFY(!alive);

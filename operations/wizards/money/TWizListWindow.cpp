@@ -30,18 +30,19 @@ TWizListWindow::TWizListWindow(const QString& caption, const QString& chosenTitl
     body()->addLayout(columns, 1);
 
     gbSource = new QGroupBox(T::GrpSource, this);
+    gbSource->setObjectName(QStringLiteral("gbSource"));
     sourceLayout = new QVBoxLayout(gbSource);
     columns->addWidget(gbSource, 3);
 
     auto* middle = new QVBoxLayout;
     middle->addStretch();
-    aAddOne = addMoveButton(this, middle, QStringLiteral(">"), [this] { addOne(); });
-    aDelOne = addMoveButton(this, middle, QStringLiteral("<"), [this] {
+    m_actions.aAddOne = addMoveButton(this, middle, QStringLiteral(">"), [this] { addOne(); });
+    m_actions.aDelOne = addMoveButton(this, middle, QStringLiteral("<"), [this] {
         m_list->removeCurrent();
         updateChosenActions();
     });
-    aAddAll = addMoveButton(this, middle, QStringLiteral(">>"), [this] { addAll(); });
-    aDelAll = addMoveButton(this, middle, QStringLiteral("<<"), [this] {
+    m_actions.aAddAll = addMoveButton(this, middle, QStringLiteral(">>"), [this] { addAll(); });
+    m_actions.aDelAll = addMoveButton(this, middle, QStringLiteral("<<"), [this] {
         m_list->clear();
         updateChosenActions();
     });
@@ -49,15 +50,17 @@ TWizListWindow::TWizListWindow(const QString& caption, const QString& chosenTitl
     columns->addLayout(middle);
 
     gbChosen = new QGroupBox(chosenTitle, this);
+    gbChosen->setObjectName(QStringLiteral("gbChosen"));
     auto* chosenLayout = new QVBoxLayout(gbChosen);
     grdCA = new ravel::DataGrid(gbChosen);
+    grdCA->setObjectName(QStringLiteral("grdCA"));
     ravel::DataGridColumn name;
     name.fieldName = QStringLiteral("Name");
     name.title = OperTexts::PromptName;
     name.width = 247;
     grdCA->setColumns({name});
     grdCA->setReadOnly(true);
-    connect(grdCA, &ravel::DataGrid::rowActivated, this, [this](int) { aDelOne->trigger(); });
+    connect(grdCA, &ravel::DataGrid::rowActivated, this, [this](int) { m_actions.aDelOne->trigger(); });
     chosenLayout->addWidget(grdCA);
     columns->addWidget(gbChosen, 2);
 
@@ -74,8 +77,8 @@ void TWizListWindow::setChosenList(WizChosenList& list) {
 void TWizListWindow::updateChosenActions() {
     const bool any = !m_list->isEmpty();
     btnOk->setEnabled(any);
-    aDelOne->setEnabled(any);
-    aDelAll->setEnabled(any);
+    m_actions.aDelOne->setEnabled(any);
+    m_actions.aDelAll->setEnabled(any);
 }
 
 void TWizListWindow::focusField(const QString& field) {

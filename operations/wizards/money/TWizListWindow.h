@@ -22,16 +22,22 @@ class TWizListWindow : public TWizForm {
 public:
     ~TWizListWindow() override;
 
-    QGroupBox* gbSource = nullptr;
-    QBoxLayout* sourceLayout = nullptr;
-    QAction* aAddOne = nullptr;
-    QAction* aDelOne = nullptr;
-    QAction* aAddAll = nullptr;
-    QAction* aDelAll = nullptr;
-    QGroupBox* gbChosen = nullptr;
-    ravel::DataGrid* grdCA = nullptr;
+    /// ">", "<", ">>", "<<": one, or all, over to the chosen list and back.
+    struct Actions {
+        QAction* aAddOne = nullptr;
+        QAction* aDelOne = nullptr;
+        QAction* aAddAll = nullptr;
+        QAction* aDelAll = nullptr;
+    };
+    const Actions& actions() const { return m_actions; }
 
 protected:
+    QGroupBox* gbSource = nullptr;
+    QBoxLayout* sourceLayout = nullptr;
+    QGroupBox* gbChosen = nullptr;
+    ravel::DataGrid* grdCA = nullptr;
+    Actions m_actions;
+
     struct Outcome {
         QString message;      // the summary shown after the run
         qint64 refreshId = 0; // the operation the archive is refreshed on

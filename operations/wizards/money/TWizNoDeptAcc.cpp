@@ -27,25 +27,31 @@ using ravel::Value;
 TWizNoDeptAcc::TWizNoDeptAcc() : TWizListWindow(T::CapNoDeptAcc, T::GrpChosenAccs), model(*DM) {
     setChosenList(model.chosen);
     fBsnSelector1 = new TfBsnSelector(gbSource);
+    fBsnSelector1->setObjectName(QStringLiteral("fBsnSelector1"));
     fBsnSelector1->SetUID(Value());
     sourceLayout->addWidget(fBsnSelector1);
     fCurSelector1 = new TfCurSelector(gbSource);
+    fCurSelector1->setObjectName(QStringLiteral("fCurSelector1"));
     sourceLayout->addWidget(fCurSelector1);
 
     auto* target = new QHBoxLayout;
     target->addWidget(new QLabel(T::LblTarget, gbSource));
     edName = new QLineEdit(gbSource);
+    edName->setObjectName(QStringLiteral("edName"));
     edName->setReadOnly(true);
     target->addWidget(edName, 1);
     Button1 = new QToolButton(gbSource);
+    Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setText(QStringLiteral("..."));
     target->addWidget(Button1);
     CheckBox1 = new QCheckBox(T::ChkOffsetDebt, gbSource);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setEnabled(false);
     target->addWidget(CheckBox1);
     sourceLayout->addLayout(target);
 
     AccsFrame1 = new TAccsFrame(gbSource);
+    AccsFrame1->setObjectName(QStringLiteral("AccsFrame1"));
     sourceLayout->addWidget(AccsFrame1, 1);
     AccsFrame1->Init(Value(-1), fBsnSelector1->GetID_Bsn(), false, false);
     AccsFrame1->ToolBar->setVisible(false);
@@ -55,8 +61,8 @@ TWizNoDeptAcc::TWizNoDeptAcc() : TWizListWindow(T::CapNoDeptAcc, T::GrpChosenAcc
     // A double click adds the account instead of opening it.
     disconnect(AccsFrame1->grid, &ravel::DataGrid::rowActivated, AccsFrame1, nullptr);
     connect(AccsFrame1->grid, &ravel::DataGrid::rowActivated, this, [this](int) {
-        if (aAddOne->isEnabled())
-            aAddOne->trigger();
+        if (m_actions.aAddOne->isEnabled())
+            m_actions.aAddOne->trigger();
     });
     connect(AccsFrame1, &TCatalogFrame::listChanged, this, &TWizNoDeptAcc::updateSourceActions);
     connect(AccsFrame1->grid, &ravel::DataGrid::currentRowChanged, this,
@@ -115,8 +121,8 @@ void TWizNoDeptAcc::applyTarget(const TSelectedObj& obj) {
 
 void TWizNoDeptAcc::updateSourceActions() {
     const bool any = AccsFrame1->cds->active() && !AccsFrame1->cds->isEmpty();
-    aAddOne->setEnabled(any);
-    aAddAll->setEnabled(any);
+    m_actions.aAddOne->setEnabled(any);
+    m_actions.aAddAll->setEnabled(any);
 }
 
 void TWizNoDeptAcc::addRow(int visibleRow) {

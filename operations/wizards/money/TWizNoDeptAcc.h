@@ -20,13 +20,6 @@ public:
 
     NoDeptAccModel model;
 
-    TfBsnSelector* fBsnSelector1 = nullptr;
-    TfCurSelector* fCurSelector1 = nullptr;
-    QLineEdit* edName = nullptr;
-    QToolButton* Button1 = nullptr;
-    QCheckBox* CheckBox1 = nullptr;
-    TAccsFrame* AccsFrame1 = nullptr;
-
     /// The opener's record is not read.
     void SetParams() {}
     /// "...": the target through the object chooser (accounts and representatives).
@@ -46,4 +39,11 @@ private:
     void businessChanged();
     void updateSourceActions();
     void addRow(int visibleRow);
+
+    TfBsnSelector* fBsnSelector1 = nullptr;
+    TfCurSelector* fCurSelector1 = nullptr;
+    QLineEdit* edName = nullptr;
+    QToolButton* Button1 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    TAccsFrame* AccsFrame1 = nullptr;
 };

@@ -23,11 +23,14 @@ using ravel::Value;
 TWizNoDeptCA::TWizNoDeptCA() : TWizListWindow(T::CapNoDeptCA, T::GrpChosenCA), model(*DM) {
     setChosenList(model.chosen);
     fBsnSelector1 = new TfBsnSelector(gbSource);
+    fBsnSelector1->setObjectName(QStringLiteral("fBsnSelector1"));
     fBsnSelector1->SetUID(Value());
     sourceLayout->addWidget(fBsnSelector1);
     fCurSelector1 = new TfCurSelector(gbSource);
+    fCurSelector1->setObjectName(QStringLiteral("fCurSelector1"));
     sourceLayout->addWidget(fCurSelector1);
     fCaNavigator1 = new TfCaNavigator(gbSource);
+    fCaNavigator1->setObjectName(QStringLiteral("fCaNavigator1"));
     sourceLayout->addWidget(fCaNavigator1, 1);
     fCaNavigator1->fCntrAgentList1->ToolBar1->setVisible(false);
     fCaNavigator1->fReprList1->ToolBar1->setVisible(false);
@@ -43,8 +46,8 @@ TWizNoDeptCA::TWizNoDeptCA() : TWizListWindow(T::CapNoDeptCA, T::GrpChosenCA), m
     // A double click on a counterparty adds it; on a representative it does nothing.
     disconnect(list->RxDBGrid1, &ravel::DataGrid::rowActivated, list, nullptr);
     connect(list->RxDBGrid1, &ravel::DataGrid::rowActivated, this, [this](int) {
-        if (aAddOne->isEnabled())
-            aAddOne->trigger();
+        if (m_actions.aAddOne->isEnabled())
+            m_actions.aAddOne->trigger();
     });
     disconnect(fCaNavigator1->fReprList1->RxDBGrid1, &ravel::DataGrid::rowActivated,
                fCaNavigator1->fReprList1, nullptr);
@@ -84,8 +87,8 @@ void TWizNoDeptCA::businessChanged() {
 void TWizNoDeptCA::updateSourceActions() {
     const ravel::ClientDataSet* cds = fCaNavigator1->fCntrAgentList1->cdsCAgent;
     const bool any = cds && cds->active() && !cds->isEmpty();
-    aAddOne->setEnabled(any);
-    aAddAll->setEnabled(any);
+    m_actions.aAddOne->setEnabled(any);
+    m_actions.aAddAll->setEnabled(any);
 }
 
 void TWizNoDeptCA::addRow(int visibleRow) {

@@ -17,10 +17,6 @@ public:
 
     NoDeptCAModel model;
 
-    TfBsnSelector* fBsnSelector1 = nullptr;
-    TfCurSelector* fCurSelector1 = nullptr;
-    TfCaNavigator* fCaNavigator1 = nullptr;
-
     /// The mode, and with the record's counterparty its business and the counterparty chosen already.
     void SetParams(const TParamBlnc& params, bool offPayment);
 
@@ -35,4 +31,8 @@ private:
     void businessChanged();
     void updateSourceActions();
     void addRow(int visibleRow);
+
+    TfBsnSelector* fBsnSelector1 = nullptr;
+    TfCurSelector* fCurSelector1 = nullptr;
+    TfCaNavigator* fCaNavigator1 = nullptr;
 };

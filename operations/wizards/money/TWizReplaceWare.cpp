@@ -38,10 +38,12 @@ TWizReplaceWare::TWizReplaceWare(QObject* owner)
     setChosenList(model.chosen);
     auto* top = new QHBoxLayout;
     fBsnSelector1 = new TfBsnSelector(gbSource);
+    fBsnSelector1->setObjectName(QStringLiteral("fBsnSelector1"));
     fBsnSelector1->SetUID(Value());
     top->addWidget(fBsnSelector1, 1);
     top->addWidget(new QLabel(OperTexts::GrpWares, gbSource));
     cbG = new QComboBox(gbSource);
+    cbG->setObjectName(QStringLiteral("cbG"));
     cbG->addItems({T::ModeAllWares, T::ModeChosenWares});
     top->addWidget(cbG);
     sourceLayout->addLayout(top);
@@ -58,9 +60,14 @@ TWizReplaceWare::TWizReplaceWare(QObject* owner)
     };
     place(T::LblSource, edName, Button1);
     place(T::LblTarget, edName2, Button2);
+    edName->setObjectName(QStringLiteral("edName"));
+    Button1->setObjectName(QStringLiteral("Button1"));
+    edName2->setObjectName(QStringLiteral("edName2"));
+    Button2->setObjectName(QStringLiteral("Button2"));
     sourceLayout->addLayout(places);
 
     fWare1 = new TfWare(gbSource);
+    fWare1->setObjectName(QStringLiteral("fWare1"));
     sourceLayout->addWidget(fWare1, 1);
     for (QToolBar* bar : fWare1->findChildren<QToolBar*>())
         bar->setVisible(false);
@@ -69,16 +76,17 @@ TWizReplaceWare::TWizReplaceWare(QObject* owner)
     // A double click adds the ware instead of opening it.
     disconnect(fWare1->grdList, &ravel::DataGrid::rowActivated, fWare1, nullptr);
     connect(fWare1->grdList, &ravel::DataGrid::rowActivated, this, [this](int) {
-        if (aAddOne->isEnabled())
-            aAddOne->trigger();
+        if (m_actions.aAddOne->isEnabled())
+            m_actions.aAddOne->trigger();
     });
     connect(&fWare1->cdsGoods, &ravel::ClientDataSet::dataReset, this, &TWizReplaceWare::updateSourceActions);
     connect(fWare1->fWareCtgTree1, &TfWareCtgTree::nodeChanged, this, [this](QTreeWidgetItem*) {
         updateSourceActions();
-        aAddOne->setEnabled(fWare1->pcCldObj->currentWidget() == fWare1->tsWare && aAddOne->isEnabled());
+        m_actions.aAddOne->setEnabled(fWare1->pcCldObj->currentWidget() == fWare1->tsWare &&
+                                      m_actions.aAddOne->isEnabled());
     });
     connect(fWare1->fTreeChItem1->tvChild, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* item) { aAddOne->setEnabled(item != nullptr); });
+            [this](QTreeWidgetItem* item) { m_actions.aAddOne->setEnabled(item != nullptr); });
 
     connect(fBsnSelector1, &TfBsnSelector::businessChanged, this, &TWizReplaceWare::businessChanged);
     connect(Button1, &QToolButton::clicked, this, &TWizReplaceWare::Button1Click);
@@ -153,7 +161,7 @@ void TWizReplaceWare::cbGChange() {
     fWare1->setEnabled(chosenOnly);
     gbChosen->setEnabled(chosenOnly);
     if (!chosenOnly)
-        for (QAction* a : {aAddOne, aDelOne, aAddAll, aDelAll})
+        for (QAction* a : {m_actions.aAddOne, m_actions.aDelOne, m_actions.aAddAll, m_actions.aDelAll})
             a->setEnabled(false);
     else
         updateSourceActions();
@@ -163,8 +171,8 @@ void TWizReplaceWare::cbGChange() {
 void TWizReplaceWare::updateChosenActions() {
     const bool chosenOnly = model.mode() == ReplaceWareModel::ChosenWares;
     btnOk->setEnabled(model.okEnabled());
-    aDelOne->setEnabled(chosenOnly && !model.chosen.isEmpty());
-    aDelAll->setEnabled(chosenOnly && !model.chosen.isEmpty());
+    m_actions.aDelOne->setEnabled(chosenOnly && !model.chosen.isEmpty());
+    m_actions.aDelAll->setEnabled(chosenOnly && !model.chosen.isEmpty());
 }
 
 void TWizReplaceWare::updateSourceActions() {
@@ -172,8 +180,8 @@ void TWizReplaceWare::updateSourceActions() {
         return;
     const bool wares = fWare1->cdsGoods.active() && !fWare1->cdsGoods.isEmpty();
     const bool onWares = fWare1->pcCldObj->currentWidget() == fWare1->tsWare;
-    aAddOne->setEnabled(onWares ? wares : fWare1->fTreeChItem1->tvChild->currentItem() != nullptr);
-    aAddAll->setEnabled(onWares ? wares : fWare1->fTreeChItem1->tvChild->topLevelItemCount() > 0);
+    m_actions.aAddOne->setEnabled(onWares ? wares : fWare1->fTreeChItem1->tvChild->currentItem() != nullptr);
+    m_actions.aAddAll->setEnabled(onWares ? wares : fWare1->fTreeChItem1->tvChild->topLevelItemCount() > 0);
 }
 
 void TWizReplaceWare::addOne() {

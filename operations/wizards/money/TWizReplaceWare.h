@@ -21,14 +21,6 @@ public:
 
     ReplaceWareModel model;
 
-    TfBsnSelector* fBsnSelector1 = nullptr;
-    QComboBox* cbG = nullptr;
-    QLineEdit* edName = nullptr;
-    QToolButton* Button1 = nullptr;
-    QLineEdit* edName2 = nullptr;
-    QToolButton* Button2 = nullptr;
-    TfWare* fWare1 = nullptr;
-
     /// The opener's record is not read.
     void SetParams() {}
     void Button1Click();
@@ -53,4 +45,12 @@ private:
     bool businessChosen();
     void businessChanged();
     void updateSourceActions();
+
+    TfBsnSelector* fBsnSelector1 = nullptr;
+    QComboBox* cbG = nullptr;
+    QLineEdit* edName = nullptr;
+    QToolButton* Button1 = nullptr;
+    QLineEdit* edName2 = nullptr;
+    QToolButton* Button2 = nullptr;
+    TfWare* fWare1 = nullptr;
 };
