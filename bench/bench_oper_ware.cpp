@@ -145,7 +145,7 @@ void BM_OpenWareOper(benchmark::State& state) {
         });
         // Not timed: the same frame painted again, laid out and loaded already, as the floor of any paint.
         measured(repaint, [&] { benchmark::DoNotOptimize(frame.grab()); });
-        if (frame.model.lines().recordCount() != Lines)
+        if (frame.model().lines().recordCount() != Lines)
             state.SkipWithError("the editor did not load every line");
     }
     p50(state, repaint, "repaint_p50_ms");

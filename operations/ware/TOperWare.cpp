@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace ravel;
 
@@ -44,6 +45,10 @@ TOperWare::TOperWare(QWidget* parent) : TOperEditor(parent) {
     btnAdvMenu = new QPushButton(OperTexts::BtnAdvMenu, this);
     btnCancel = new QPushButton(OperTexts::BtnCancel, this);
     btnOk = new QPushButton(OperTexts::BtnOk, this);
+    for (const auto& [button, name] :
+         {std::pair{btnVisa, "btnVisa"}, std::pair{btnDel, "btnDel"}, std::pair{sbDocForm, "sbDocForm"},
+          std::pair{btnAdvMenu, "btnAdvMenu"}, std::pair{btnCancel, "btnCancel"}, std::pair{btnOk, "btnOk"}})
+        button->setObjectName(QLatin1String(name));
     for (QPushButton* b : {btnVisa, btnDel, sbDocForm, btnAdvMenu})
         bottom->addWidget(b);
     bottom->addStretch(1);
@@ -61,17 +66,24 @@ TOperWare::TOperWare(QWidget* parent) : TOperEditor(parent) {
     sbDocForm->setMenu(pmDoc);
 
     pmAdv = new QMenu(this);
-    advMark = pmAdv->addAction(OperTexts::BtnMark, this, &TOperWare::advMarkExecute);
-    advUnViza = pmAdv->addAction(OperTexts::MnuUnVisa, this, &TOperWare::advUnVizaExecute);
-    advCopy = pmAdv->addAction(OperTexts::MnuCopy, this, &TOperWare::advCopyExecute);
-    advOff = pmAdv->addAction(OperTexts::MnuOff, this, &TOperWare::advOffExecute);
-    advPay = pmAdv->addAction(WareTexts::MnuPay, this, [this] { advPayExecute(false); });
-    advPay_SYS = pmAdv->addAction(WareTexts::MnuPaySys, this, [this] { advPayExecute(true); });
-    advAPGen = pmAdv->addAction(OperTexts::MnuGen, this, &TOperWare::advAPGenExecute);
-    advBalance = pmAdv->addAction(OperTexts::MnuBalance, this,
-                                  [this] { ShowCABalanceFromRow(operation().cdsOperFin); });
-    advCard =
+    m_actions.advMark = pmAdv->addAction(OperTexts::BtnMark, this, &TOperWare::advMarkExecute);
+    m_actions.advUnViza = pmAdv->addAction(OperTexts::MnuUnVisa, this, &TOperWare::advUnVizaExecute);
+    m_actions.advCopy = pmAdv->addAction(OperTexts::MnuCopy, this, &TOperWare::advCopyExecute);
+    m_actions.advOff = pmAdv->addAction(OperTexts::MnuOff, this, &TOperWare::advOffExecute);
+    m_actions.advPay = pmAdv->addAction(WareTexts::MnuPay, this, [this] { advPayExecute(false); });
+    m_actions.advPay_SYS = pmAdv->addAction(WareTexts::MnuPaySys, this, [this] { advPayExecute(true); });
+    m_actions.advAPGen = pmAdv->addAction(OperTexts::MnuGen, this, &TOperWare::advAPGenExecute);
+    m_actions.advBalance = pmAdv->addAction(OperTexts::MnuBalance, this,
+                                            [this] { ShowCABalanceFromRow(operation().cdsOperFin); });
+    m_actions.advCard =
         pmAdv->addAction(OperTexts::MnuCard, this, [this] { ShowAccCardFromRow(operation().cdsOperFin); });
+    for (const auto& [action, name] :
+         {std::pair{m_actions.advMark, "advMark"}, std::pair{m_actions.advUnViza, "advUnViza"},
+          std::pair{m_actions.advCopy, "advCopy"}, std::pair{m_actions.advOff, "advOff"},
+          std::pair{m_actions.advPay, "advPay"}, std::pair{m_actions.advPay_SYS, "advPay_SYS"},
+          std::pair{m_actions.advAPGen, "advAPGen"}, std::pair{m_actions.advBalance, "advBalance"},
+          std::pair{m_actions.advCard, "advCard"}})
+        action->setObjectName(QLatin1String(name));
     btnAdvMenu->setMenu(pmAdv);
     connect(pmAdv, &QMenu::aboutToShow, this, &TOperWare::updateAdvMenu);
 
@@ -109,7 +121,7 @@ void TOperWare::InitEditor(const TOperParamz& params) {
 }
 
 OperWareModel& TOperWare::operation() {
-    return fOperWare1->model;
+    return fOperWare1->model();
 }
 
 bool TOperWare::HasVisaRight() {
@@ -225,32 +237,32 @@ void TOperWare::updateAdvMenu() {
     OperWareModel& m = operation();
     const bool saved = m.GetOperID() > 0;
     const bool marked = m.header("OperState").toInt() == -1;
-    advMark->setText(marked ? OperTexts::BtnUnmark : OperTexts::BtnMark);
-    advMark->setEnabled(!btnVisa->isHidden() && !m_p.ReadOnly);
-    advCopy->setEnabled(saved);
-    advOff->setEnabled(saved);
-    advPay->setEnabled(saved);
+    m_actions.advMark->setText(marked ? OperTexts::BtnUnmark : OperTexts::BtnMark);
+    m_actions.advMark->setEnabled(!btnVisa->isHidden() && !m_p.ReadOnly);
+    m_actions.advCopy->setEnabled(saved);
+    m_actions.advOff->setEnabled(saved);
+    m_actions.advPay->setEnabled(saved);
     const Value sys = m.GetPaySummSys();
-    advPay_SYS->setEnabled(saved && sys.toDouble() > 0);
-    advBalance->setEnabled(m.header("id_ContrAgent").toInt() > 0);
-    advCard->setEnabled(m.header("id_Acc").toInt() > 0);
-    advUnViza->setEnabled(
+    m_actions.advPay_SYS->setEnabled(saved && sys.toDouble() > 0);
+    m_actions.advBalance->setEnabled(m.header("id_ContrAgent").toInt() > 0);
+    m_actions.advCard->setEnabled(m.header("id_Acc").toInt() > 0);
+    m_actions.advUnViza->setEnabled(
         OperStateService::judge(OperStateService::Action::Unvisa, OperStateService::factsOf(m.cdsOperFin))
             .allowed);
     const QString direction = fOperWare1->chosenType() == 0 ? OperTexts::TypeOut : OperTexts::TypeIn;
     const QString fmt = QStringLiteral("### ### ### ##0.##");
-    if (advPay->isEnabled())
-        advPay->setText(OperTexts::MnuPayPrefix + direction + QLatin1Char(' ') +
-                        DisplayFormat::formatFloat(m.GetPaySumm().toDouble(), fmt).trimmed() +
-                        QLatin1Char(' ') + fOperWare1->currencyName(false));
+    if (m_actions.advPay->isEnabled())
+        m_actions.advPay->setText(OperTexts::MnuPayPrefix + direction + QLatin1Char(' ') +
+                                  DisplayFormat::formatFloat(m.GetPaySumm().toDouble(), fmt).trimmed() +
+                                  QLatin1Char(' ') + fOperWare1->currencyName(false));
     else
-        advPay->setText(WareTexts::MnuPay);
-    if (advPay_SYS->isEnabled())
-        advPay_SYS->setText(WareTexts::MnuPaySysPrefix + direction + QLatin1Char(' ') +
-                            DisplayFormat::formatFloat(sys.toDouble(), fmt).trimmed() + QLatin1Char(' ') +
-                            fOperWare1->currencyName(true));
+        m_actions.advPay->setText(WareTexts::MnuPay);
+    if (m_actions.advPay_SYS->isEnabled())
+        m_actions.advPay_SYS->setText(WareTexts::MnuPaySysPrefix + direction + QLatin1Char(' ') +
+                                      DisplayFormat::formatFloat(sys.toDouble(), fmt).trimmed() +
+                                      QLatin1Char(' ') + fOperWare1->currencyName(true));
     else
-        advPay_SYS->setText(WareTexts::MnuPaySys);
+        m_actions.advPay_SYS->setText(WareTexts::MnuPaySys);
 }
 
 void TOperWare::advMarkExecute() {

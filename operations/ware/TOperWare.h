@@ -37,6 +37,28 @@ public:
     /// Rebuilds the extra-function menu's states and captions, as its drop-down does.
     void updateAdvMenu();
 
+    /// The extra functions' menu items, each named as its object.
+    struct Actions {
+        QAction* advMark = nullptr;
+        QAction* advUnViza = nullptr;
+        QAction* advCopy = nullptr;
+        QAction* advOff = nullptr;
+        QAction* advPay = nullptr;
+        QAction* advPay_SYS = nullptr;
+        QAction* advAPGen = nullptr;
+        QAction* advBalance = nullptr;
+        QAction* advCard = nullptr;
+    };
+    const Actions& actions() const { return m_actions; }
+
+protected:
+    void InitEditor(const TOperParamz& params) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    /// The frame's operation, which the window saves, checks and reads.
+    OperWareModel& operation();
+
     TfOperWare* fOperWare1 = nullptr;
     QPushButton* btnVisa = nullptr;
     QPushButton* btnDel = nullptr;
@@ -46,23 +68,7 @@ public:
     QPushButton* btnOk = nullptr;
     QMenu* pmAdv = nullptr;
     QMenu* pmDoc = nullptr;
-    QAction* advMark = nullptr;
-    QAction* advUnViza = nullptr;
-    QAction* advCopy = nullptr;
-    QAction* advOff = nullptr;
-    QAction* advPay = nullptr;
-    QAction* advPay_SYS = nullptr;
-    QAction* advAPGen = nullptr;
-    QAction* advBalance = nullptr;
-    QAction* advCard = nullptr;
-
-protected:
-    void InitEditor(const TOperParamz& params) override;
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    /// The frame's operation, which the window saves, checks and reads.
-    OperWareModel& operation();
+    Actions m_actions;
 
     TOperParamz m_p;
     KeptPlacement m_placement{this, KeptPlacement::UnderClassName{QStringLiteral("qz26")}};

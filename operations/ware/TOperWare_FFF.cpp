@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace ravel;
 
@@ -25,6 +26,7 @@ TOperWare_FFF::TOperWare_FFF(QWidget* parent) : TOperEditor(parent) {
     auto* layout = new QVBoxLayout(this);
     lblHidden = new QLabel(this);
     lblHidden->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    lblHidden->setObjectName(QStringLiteral("lblHidden"));
     lblHidden->hide();
     layout->addWidget(lblHidden);
     fOperWare1 = new TfOperWare_FFF(this);
@@ -35,6 +37,10 @@ TOperWare_FFF::TOperWare_FFF(QWidget* parent) : TOperEditor(parent) {
     btnDel = new QPushButton(OperTexts::BtnDelete, this);
     btnCancel = new QPushButton(OperTexts::BtnCancel, this);
     btnOk = new QPushButton(OperTexts::BtnOk, this);
+    for (const auto& [button, name] :
+         {std::pair{btnVisa, "btnVisa"}, std::pair{btnError, "btnError"}, std::pair{btnDel, "btnDel"},
+          std::pair{btnCancel, "btnCancel"}, std::pair{btnOk, "btnOk"}})
+        button->setObjectName(QLatin1String(name));
     for (QPushButton* b : {btnVisa, btnError, btnDel})
         bottom->addWidget(b);
     bottom->addStretch(1);
@@ -85,7 +91,7 @@ void TOperWare_FFF::InitEditor(const TOperParamz& params) {
     btnError->setVisible(!p.DelMode && !m_noRights);
     btnOk->setVisible(!p.DelMode);
     fOperWare1->LoadOper(p);
-    const OperWareFFFModel& m = fOperWare1->model;
+    const OperWareFFFModel& m = fOperWare1->model();
     if (m.header("HasViza").toBool() || !m.header("CheckDate").isNull())
         btnVisa->setVisible(false);
     if (m.header("OperState").toInt() == -1)
@@ -98,7 +104,7 @@ void TOperWare_FFF::InitEditor(const TOperParamz& params) {
 bool TOperWare_FFF::PrevViza(QString& message, QString& caption) {
     caption = OperTexts::CapVisaImpossible;
     message.clear();
-    const OperWareFFFModel& m = fOperWare1->model;
+    const OperWareFFFModel& m = fOperWare1->model();
     if ((!m.header("id_Repr").isNull() || !m.header("id_Repr_Ex").isNull()) &&
         m.header("ContrAgentName").toString().isEmpty()) {
         message = WareTexts::TxtReprNoCA;
@@ -115,7 +121,7 @@ bool TOperWare_FFF::PrevViza(QString& message, QString& caption) {
 }
 
 bool TOperWare_FFF::SaveProp() {
-    return fOperWare1->model.StoreOper();
+    return fOperWare1->model().StoreOper();
 }
 
 int TOperWare_FFF::GetID_Oper() {
@@ -123,13 +129,13 @@ int TOperWare_FFF::GetID_Oper() {
 }
 
 ClientDataSet* TOperWare_FFF::GetOperCDS() {
-    return &fOperWare1->model.cdsOperFin;
+    return &fOperWare1->model().cdsOperFin;
 }
 
 void TOperWare_FFF::closeEvent(QCloseEvent* event) {
     const int result = ModalResult();
     if ((result == OperCloseModel::None || result == OperCloseModel::Cancel) &&
-        fOperWare1->model.IsModified()) {
+        fOperWare1->model().IsModified()) {
         const MessageButton answer = DialogService::show(
             MessageKind::Confirmation, OperTexts::CapSaveQuestion, OperTexts::TxtAskSave,
             MessageButton::Yes | MessageButton::No | MessageButton::Cancel, MessageButton::Cancel, this);

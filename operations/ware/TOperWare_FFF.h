@@ -21,6 +21,11 @@ public:
     ravel::ClientDataSet* GetOperCDS() override;
     bool CheckAmount(double&) override { return false; }
 
+protected:
+    void InitEditor(const TOperParamz& params) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
     TfOperWare_FFF* fOperWare1 = nullptr;
     QLabel* lblHidden = nullptr;
     QPushButton* btnVisa = nullptr;
@@ -29,11 +34,6 @@ public:
     QPushButton* btnCancel = nullptr;
     QPushButton* btnOk = nullptr;
 
-protected:
-    void InitEditor(const TOperParamz& params) override;
-    void closeEvent(QCloseEvent* event) override;
-
-private:
     bool m_noRights = false;
     KeptPlacement m_placement{this, KeptPlacement::UnderClassName{QStringLiteral("qz26")}};
 };

@@ -44,6 +44,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace ravel;
 
@@ -74,18 +75,18 @@ void markCaption(QLabel* label) {
 
 } // namespace
 
-TfOperWare::TfOperWare(QWidget* parent) : QWidget(parent), model(*DM) {
+TfOperWare::TfOperWare(QWidget* parent) : QWidget(parent), m_model(*DM) {
     setObjectName(QStringLiteral("fOperWare1"));
     pickObject = [](QWidget* owner, TSelectedObj& sel, quint16 mask, int bsn, int func, int warehouse) {
         if (func != 0)
             return SelectUnivObjectEx(owner, Value(func), sel, Value(0), mask, true);
         return SelectUnivObject(owner, bsn, sel, Value(false), mask, true, warehouse);
     };
-    model.oneWare.read(IniFile(AppSettings::iniFilePath()));
+    m_model.oneWare.read(IniFile(AppSettings::iniFilePath()));
     // The grid never appends a line by itself: the model's routines lift the guard while they append.
-    for (ClientDataSet* ds : {&model.cdsOperWare, &model.cdsOperWare201})
+    for (ClientDataSet* ds : {&m_model.cdsOperWare, &m_model.cdsOperWare201})
         ds->beforeInsert = [this](ClientDataSet&) {
-            if (model.insertGuard)
+            if (m_model.insertGuard)
                 throw SilentAbort();
         };
     auto* layout = new QVBoxLayout(this);
@@ -136,12 +137,38 @@ TfOperWare::TfOperWare(QWidget* parent) : QWidget(parent), model(*DM) {
         l->addStretch(1);
         connect(b, &QPushButton::clicked, this, [this, mode] { showRelated(mode); });
     }
-    model.changed = [this] {
+    const std::pair<QObject*, const char*> names[] = {{PageControl1, "PageControl1"},
+                                                      {tsData, "tsData"},
+                                                      {tsComment, "tsComment"},
+                                                      {tsOperList, "tsOperList"},
+                                                      {tsOperList_Off, "tsOperList_Off"},
+                                                      {chkVatIn, "chkVatIn"},
+                                                      {edCorrect, "edCorrect"},
+                                                      {lblSrc, "lblSrc"},
+                                                      {edSrcName, "edSrcName"},
+                                                      {BitBtn1, "BitBtn1"},
+                                                      {lblRepr, "lblRepr"},
+                                                      {edReprName, "edReprName"},
+                                                      {BitBtn4, "BitBtn4"},
+                                                      {edCAName, "edCAName"},
+                                                      {edBusinessName, "edBusinessName"},
+                                                      {tbWare, "tbWare"},
+                                                      {fCurSelector1, "fCurSelector1"},
+                                                      {CheckBox1, "CheckBox1"},
+                                                      {fCurSelector2, "fCurSelector2"},
+                                                      {sbForm, "sbForm"},
+                                                      {sbFunc, "sbFunc"},
+                                                      {spBottom, "spBottom"},
+                                                      {pnForSize, "pnForSize"},
+                                                      {mmComment, "mmComment"}};
+    for (const auto& [object, name] : names)
+        object->setObjectName(QLatin1String(name));
+    m_model.changed = [this] {
         if (!m_loading)
             refresh();
     };
-    model.headerRead = [this] {
-        if (const Value bsn = model.header("id_business"); !bsn.isNull())
+    m_model.headerRead = [this] {
+        if (const Value bsn = m_model.header("id_business"); !bsn.isNull())
             fCurSelector1->prefetchBusiness(static_cast<int>(bsn.toInt()));
     };
     // Taken now: while the owner is destroyed it no longer tells its own class.
@@ -180,8 +207,8 @@ void TfOperWare::saveHeights() {
 }
 
 TfOperWare::~TfOperWare() {
-    model.changed = nullptr;
-    model.headerRead = nullptr;
+    m_model.changed = nullptr;
+    m_model.headerRead = nullptr;
     if (!m_ownerClass.isEmpty())
         try {
             saveHeights();
@@ -228,14 +255,14 @@ void TfOperWare::buildHeader(QWidget* page) {
     connect(cbOperTypeIn, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (m_syncing)
             return;
-        model.setType(index);
+        m_model.setType(index);
         askReprice();
     });
     connect(chkVatIn, &QCheckBox::toggled, this, [this](bool on) {
         if (m_syncing)
             return;
-        model.setHeader("VatIn", Value(on));
-        model.postHeader();
+        m_model.setHeader("VatIn", Value(on));
+        m_model.postHeader();
     });
 }
 
@@ -247,19 +274,25 @@ void TfOperWare::buildGrid(QWidget* page) {
     DBGridEh1->setMultiSelect(true);
     row->addWidget(DBGridEh1, 1);
     tbWare = new ActionColumn(box);
-    aAddWare = tbWare->addAction(OperTexts::ActAddWare, this, &TfOperWare::aAddWareExecute);
-    aDelWare = tbWare->addAction(OperTexts::ActDelWare, this, &TfOperWare::aDelWareExecute);
+    Actions& a = m_actions;
+    a.aAddWare = tbWare->addAction(OperTexts::ActAddWare, this, &TfOperWare::aAddWareExecute);
+    a.aDelWare = tbWare->addAction(OperTexts::ActDelWare, this, &TfOperWare::aDelWareExecute);
     tbWare->addSeparator();
-    aSumm = tbWare->addAction(OperTexts::ActSumm, this, &TfOperWare::aSummExecute);
-    aCalcSys = tbWare->addAction(WareTexts::ActCalcSys, this, [this] { CalcOffset(false); });
-    aCalcOper = tbWare->addAction(WareTexts::ActCalcOper, this, [this] { CalcOffset(true); });
-    aCalcAmount = tbWare->addAction(WareTexts::ActCalcAmount, this, &TfOperWare::EditCellValue);
-    aClearWare = tbWare->addAction(OperTexts::CapClear, this, &TfOperWare::aClearWareExecute);
-    for (QAction* a : {aDelWare, aSumm, aCalcSys, aCalcOper, aCalcAmount, aClearWare})
-        a->setEnabled(false);
+    a.aSumm = tbWare->addAction(OperTexts::ActSumm, this, &TfOperWare::aSummExecute);
+    a.aCalcSys = tbWare->addAction(WareTexts::ActCalcSys, this, [this] { CalcOffset(false); });
+    a.aCalcOper = tbWare->addAction(WareTexts::ActCalcOper, this, [this] { CalcOffset(true); });
+    a.aCalcAmount = tbWare->addAction(WareTexts::ActCalcAmount, this, &TfOperWare::EditCellValue);
+    a.aClearWare = tbWare->addAction(OperTexts::CapClear, this, &TfOperWare::aClearWareExecute);
+    for (const auto& [action, name] :
+         {std::pair{a.aAddWare, "aAddWare"}, std::pair{a.aDelWare, "aDelWare"}, std::pair{a.aSumm, "aSumm"},
+          std::pair{a.aCalcSys, "aCalcSys"}, std::pair{a.aCalcOper, "aCalcOper"},
+          std::pair{a.aCalcAmount, "aCalcAmount"}, std::pair{a.aClearWare, "aClearWare"}})
+        action->setObjectName(QLatin1String(name));
+    for (QAction* action : {a.aDelWare, a.aSumm, a.aCalcSys, a.aCalcOper, a.aCalcAmount, a.aClearWare})
+        action->setEnabled(false);
     row->addWidget(tbWare);
     DBGridEh1->setContextMenuPolicy(Qt::ActionsContextMenu);
-    DBGridEh1->addActions({aAddWare, aDelWare, aSumm, aCalcSys, aCalcOper, aCalcAmount});
+    DBGridEh1->addActions({a.aAddWare, a.aDelWare, a.aSumm, a.aCalcSys, a.aCalcOper, a.aCalcAmount});
     // The "..." of a column: the ware, the measure, the amount and the offset sum; the buttons drawn in the
     // ware and measure cells, or a double click on any cell.
     connect(DBGridEh1, &DataGrid::rowActivated, this, &TfOperWare::DBGridEh1EditButtonClick);
@@ -273,15 +306,15 @@ void TfOperWare::buildGrid(QWidget* page) {
 }
 
 void TfOperWare::DBGridEh1EditButtonClick() {
-    if (model.lines().isEmpty() ||
-        model.lines().fieldByName(QStringLiteral("WareName"))->value().toString().isEmpty())
+    if (m_model.lines().isEmpty() ||
+        m_model.lines().fieldByName(QStringLiteral("WareName"))->value().toString().isEmpty())
         return;
     const QString col = currentColumnField();
     if (col == u"WareName") {
         SelectWare(true);
         return;
     }
-    if (model.readOnly())
+    if (m_model.readOnly())
         return;
     if (col == u"MeasureName")
         ChangeMeasure();
@@ -308,20 +341,20 @@ void TfOperWare::buildBottom(QWidget* page) {
     connect(fCurSelector1, &TfCurSelector::currencyChanged, this, [this] {
         if (m_syncing)
             return;
-        model.operCur = fCurSelector1->GetCurID();
-        model.operCurName = fCurSelector1->GetCurName().toString();
-        model.RefreshState();
+        m_model.operCur = fCurSelector1->GetCurID();
+        m_model.operCurName = fCurSelector1->GetCurName().toString();
+        m_model.RefreshState();
     });
     connect(fCurSelector2, &TfCurSelector::currencyChanged, this, [this] {
         if (m_syncing)
             return;
-        model.sysCur = fCurSelector2->GetCurID();
-        model.sysCurName = fCurSelector2->GetCurName().toString();
-        model.RefreshState();
+        m_model.sysCur = fCurSelector2->GetCurID();
+        m_model.sysCurName = fCurSelector2->GetCurName().toString();
+        m_model.RefreshState();
     });
     connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_syncing)
-            model.setOffset(on);
+            m_model.setOffset(on);
     });
 
     P_FF = new QWidget(page);
@@ -351,16 +384,16 @@ void TfOperWare::buildBottom(QWidget* page) {
     connect(cbKoef, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (m_syncing)
             return;
-        model.koeffIndex = std::max(0, index);
-        model.distribEnabled = true;
-        model.RefreshState();
+        m_model.koeffIndex = std::max(0, index);
+        m_model.distribEnabled = true;
+        m_model.RefreshState();
     });
     auto distrib = [this](QComboBox* combo, bool formal) {
         connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, formal](int index) {
             if (m_syncing)
                 return;
             const Value id = index < 0 ? Value() : Value::fromVariant(combo->itemData(index));
-            formal ? model.setFormal(id) : model.setFunc(id);
+            formal ? m_model.setFormal(id) : m_model.setFunc(id);
         });
     };
     distrib(lcFormalDistrib, true);
@@ -378,14 +411,14 @@ void TfOperWare::buildBottom(QWidget* page) {
     // A few rows of its own; the spare height goes to the lines above.
     fExtDataVal1->setRowsHint(ExtDataRows);
     // The page edits the values the model loads and saves: one read on opening, nothing typed lost.
-    fExtDataVal1->showModel(model.ext);
+    fExtDataVal1->showModel(m_model.ext);
     split->addWidget(comment);
     split->addWidget(fExtDataVal1);
     connect(mmComment, &QPlainTextEdit::textChanged, this, [this] {
         if (m_syncing)
             return;
-        model.setHeader("OpComment", Value(mmComment->toPlainText()));
-        model.postHeader();
+        m_model.setHeader("OpComment", Value(mmComment->toPlainText()));
+        m_model.postHeader();
     });
 }
 
@@ -401,6 +434,7 @@ void TfOperWare::buildInfo(QWidget* page) {
     form->addRow(OperTexts::LblCheckDate, edCheckDate);
     auto* box = new QGroupBox(OperTexts::GrpDocument, page);
     GroupBox3 = box;
+    GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
     auto* doc = new QFormLayout(box);
     edPayBasic = new QLineEdit(box);
     edPayAssignment = new QLineEdit(box);
@@ -409,13 +443,19 @@ void TfOperWare::buildInfo(QWidget* page) {
     doc->addRow(OperTexts::ChgPayAssignment, edPayAssignment);
     doc->addRow(OperTexts::LblContract, edContract);
     form->addRow(box);
+    for (const auto& [edit, name] :
+         {std::pair{edPayBasic, "edPayBasic"}, std::pair{edPayAssignment, "edPayAssignment"},
+          std::pair{edContract, "edContract"}, std::pair{edCreator, "edCreator"},
+          std::pair{edDateLocal, "edDateLocal"}, std::pair{edChecker, "edChecker"},
+          std::pair{edCheckDate, "edCheckDate"}})
+        edit->setObjectName(QLatin1String(name));
     const std::pair<QLineEdit*, const char*> docs[] = {
         {edPayBasic, "Imp_PayBasic"}, {edPayAssignment, "AccInv_PayAssignment"}, {edContract, "Contract"}};
     for (const auto& [edit, field] : docs)
         connect(edit, &QLineEdit::textEdited, this, [this, edit = edit, field = field](const QString& text) {
-            model.setHeader(field,
-                            text.isEmpty() && model.header(field).isNull() ? Value() : Value(edit->text()));
-            model.postHeader();
+            m_model.setHeader(field, text.isEmpty() && m_model.header(field).isNull() ? Value()
+                                                                                      : Value(edit->text()));
+            m_model.postHeader();
         });
 }
 
@@ -425,13 +465,13 @@ void TfOperWare::LoadOper(const TOperParamz& params) {
     {
         // The controls follow the loaded model once, at the end, not after each step of the load.
         const QScopedValueRollback loading(m_loading, true);
-        model.LoadOper(params);
+        m_model.LoadOper(params);
     }
     afterLoad();
 }
 
 void TfOperWare::afterLoad() {
-    ClientDataSet& ds = model.lines();
+    ClientDataSet& ds = m_model.lines();
     const WareLineColumn cols[] = {{"Numb", WareTexts::ColNumb, true, false},
                                    {"WareName", OperTexts::LblWare, true, false},
                                    {"AmountOper", OperTexts::LblAmount, false, true},
@@ -449,7 +489,9 @@ void TfOperWare::afterLoad() {
         const bool has = ds.findField(col.fieldName) != nullptr;
         const bool rezOnly =
             col.fieldName.startsWith(QStringLiteral("AmountOperBaseMS_")) || col.fieldName == u"delta";
-        col.visible = has && (col.fieldName == u"PriceInv" ? !model.IsRez() : rezOnly ? model.IsRez() : true);
+        col.visible = has && (col.fieldName == u"PriceInv" ? !m_model.IsRez()
+                              : rezOnly                    ? m_model.IsRez()
+                                                           : true);
         columns.append(col);
     }
     for (const char* money : {"PriceOper", "SummSys", "PriceInv"})
@@ -477,31 +519,31 @@ void TfOperWare::afterLoad() {
         if (const int c = DBGridEh1->columnOfField(QString::fromLatin1(f)); c >= 0)
             DBGridEh1->view()->setItemDelegateForColumn(c, m_cellButtons);
     DBGridEh1->setFooterRowCount(1);
-    DBGridEh1->setReadOnly(model.readOnly());
+    DBGridEh1->setReadOnly(m_model.readOnly());
     connect(&ds, &ClientDataSet::dataReset, this, &TfOperWare::refreshActions, Qt::UniqueConnection);
     connect(&ds, &ClientDataSet::rowChanged, this, &TfOperWare::refreshActions, Qt::UniqueConnection);
     connect(&ds, &ClientDataSet::rowRemoved, this, &TfOperWare::refreshActions, Qt::UniqueConnection);
     connect(&ds, &ClientDataSet::rowInserted, this, &TfOperWare::refreshActions, Qt::UniqueConnection);
 
-    const bool rez = model.IsRez();
+    const bool rez = m_model.IsRez();
     tsOperList->setEnabled(rez);
     PageControl1->setTabVisible(PageControl1->indexOf(tsOperList), rez);
     P_FF->setVisible(!rez);
     fExtDataVal1->setVisible(!rez);
     PageControl1->setCurrentWidget(tsData);
-    if (model.GetOperID() != -1) {
-        if (model.ownUnlinked())
+    if (m_model.GetOperID() != -1) {
+        if (m_model.ownUnlinked())
             markCaption(lblSrc);
-        if (model.otherUnlinked())
+        if (m_model.otherUnlinked())
             markCaption(lblRepr);
     }
     refresh();
 }
 
 void TfOperWare::fillDistribs() {
-    for (auto [combo, ds, key] : {std::tuple{lcFormalDistrib, &model.cdsFormal, "id_FormalDistrib"},
-                                  std::tuple{lcFuncDistrib, &model.cdsFunc, "id_FuncDistrib"}}) {
-        const Value current = model.header(key);
+    for (auto [combo, ds, key] : {std::tuple{lcFormalDistrib, &m_model.cdsFormal, "id_FormalDistrib"},
+                                  std::tuple{lcFuncDistrib, &m_model.cdsFunc, "id_FuncDistrib"}}) {
+        const Value current = m_model.header(key);
         combo->clear();
         if (ds->active())
             for (int r = 0; r < ds->visibleRowCount(); ++r)
@@ -509,71 +551,72 @@ void TfOperWare::fillDistribs() {
                                ds->valueAt(r, ds->fieldIndex(QString::fromLatin1(key))).toVariant());
         combo->setCurrentIndex(current.isNull() ? -1 : combo->findData(current.toVariant()));
     }
-    sbForm->setEnabled(!model.header("id_business").isNull());
-    sbFunc->setEnabled(!model.header("id_business").isNull());
+    sbForm->setEnabled(!m_model.header("id_business").isNull());
+    sbFunc->setEnabled(!m_model.header("id_business").isNull());
 }
 
 void TfOperWare::refresh() {
     if (m_syncing)
         return;
     m_syncing = true;
-    const bool ro = model.readOnly();
-    cbOperTypeIn->setCurrentIndex(model.typeIndex);
-    cbOperTypeIn->setEnabled(model.typeEnabled);
-    chkVatIn->setChecked(model.header("VatIn").toBool());
-    edCorrect->setText(model.header("Correct").isNull()
+    const bool ro = m_model.readOnly();
+    cbOperTypeIn->setCurrentIndex(m_model.typeIndex);
+    cbOperTypeIn->setEnabled(m_model.typeEnabled);
+    chkVatIn->setChecked(m_model.header("VatIn").toBool());
+    edCorrect->setText(m_model.header("Correct").isNull()
                            ? QString()
-                           : (model.header("Correct").toBool() ? OperTexts::Yes : OperTexts::No));
-    edSrcName->setText(model.header("SrcName").toString());
-    edReprName->setText(model.header("ReprName").toString());
-    edCAName->setText(model.header("ContrAgentName").toString());
-    edBusinessName->setText(model.header("BusinessName").toString());
-    const Value bsn = model.header("id_business");
+                           : (m_model.header("Correct").toBool() ? OperTexts::Yes : OperTexts::No));
+    edSrcName->setText(m_model.header("SrcName").toString());
+    edReprName->setText(m_model.header("ReprName").toString());
+    edCAName->setText(m_model.header("ContrAgentName").toString());
+    edBusinessName->setText(m_model.header("BusinessName").toString());
+    const Value bsn = m_model.header("id_business");
     if (!bsn.isNull()) {
         fCurSelector1->SetBusiness(static_cast<int>(bsn.toInt()), true, false);
         fCurSelector2->SetBusiness(static_cast<int>(bsn.toInt()), true, false, fCurSelector1);
     }
-    if (!Value::sameValue(fCurSelector1->GetCurID(), model.operCur))
-        fCurSelector1->SetCurID(model.operCur);
-    if (!model.operCur.isNull() && model.operCurName.isEmpty())
-        model.operCurName = fCurSelector1->GetCurName().toString();
-    if (!Value::sameValue(fCurSelector2->GetCurID(), model.sysCur))
-        fCurSelector2->SetCurID(model.sysCur);
-    if (!model.sysCur.isNull() && model.sysCurName.isEmpty())
-        model.sysCurName = fCurSelector2->GetCurName().toString();
-    CheckBox1->setChecked(model.offsetChecked);
-    cbKoef->setCurrentIndex(model.koeffIndex);
-    if (lcFormalDistrib->count() != (model.cdsFormal.active() ? model.cdsFormal.recordCount() : 0) ||
-        lcFuncDistrib->count() != (model.cdsFunc.active() ? model.cdsFunc.recordCount() : 0))
+    if (!Value::sameValue(fCurSelector1->GetCurID(), m_model.operCur))
+        fCurSelector1->SetCurID(m_model.operCur);
+    if (!m_model.operCur.isNull() && m_model.operCurName.isEmpty())
+        m_model.operCurName = fCurSelector1->GetCurName().toString();
+    if (!Value::sameValue(fCurSelector2->GetCurID(), m_model.sysCur))
+        fCurSelector2->SetCurID(m_model.sysCur);
+    if (!m_model.sysCur.isNull() && m_model.sysCurName.isEmpty())
+        m_model.sysCurName = fCurSelector2->GetCurName().toString();
+    CheckBox1->setChecked(m_model.offsetChecked);
+    cbKoef->setCurrentIndex(m_model.koeffIndex);
+    if (lcFormalDistrib->count() != (m_model.cdsFormal.active() ? m_model.cdsFormal.recordCount() : 0) ||
+        lcFuncDistrib->count() != (m_model.cdsFunc.active() ? m_model.cdsFunc.recordCount() : 0))
         fillDistribs();
-    lcFormalDistrib->setCurrentIndex(lcFormalDistrib->findData(model.header("id_FormalDistrib").toVariant()));
-    lcFuncDistrib->setCurrentIndex(lcFuncDistrib->findData(model.header("id_FuncDistrib").toVariant()));
-    lcFormalDistrib->setEnabled(model.distribEnabled);
-    lcFuncDistrib->setEnabled(model.distribEnabled);
-    if (mmComment->toPlainText() != model.header("OpComment").toString())
-        mmComment->setPlainText(model.header("OpComment").toString());
+    lcFormalDistrib->setCurrentIndex(
+        lcFormalDistrib->findData(m_model.header("id_FormalDistrib").toVariant()));
+    lcFuncDistrib->setCurrentIndex(lcFuncDistrib->findData(m_model.header("id_FuncDistrib").toVariant()));
+    lcFormalDistrib->setEnabled(m_model.distribEnabled);
+    lcFuncDistrib->setEnabled(m_model.distribEnabled);
+    if (mmComment->toPlainText() != m_model.header("OpComment").toString())
+        mmComment->setPlainText(m_model.header("OpComment").toString());
     refreshInfo();
 
     P1->setEnabled(!ro);
-    P4->setEnabled(!ro && model.currencyPanelEnabled);
-    POther->setEnabled(!ro && model.otherPanelEnabled);
-    fCurSelector2->SetCurEnabled(model.offsetting());
+    P4->setEnabled(!ro && m_model.currencyPanelEnabled);
+    POther->setEnabled(!ro && m_model.otherPanelEnabled);
+    fCurSelector2->SetCurEnabled(m_model.offsetting());
     cbKoef->setEnabled(!ro);
     // Inner move: the prices are the default ones; the offset sum only while offsetting.
     const int price = DBGridEh1->columnOfField(QStringLiteral("PriceOper"));
     const int sys = DBGridEh1->columnOfField(QStringLiteral("SummSys"));
     if (price >= 0)
-        DBGridEh1->setColumnReadOnly(price, model.FInnerMove);
+        DBGridEh1->setColumnReadOnly(price, m_model.FInnerMove);
     if (sys >= 0)
-        DBGridEh1->setColumnReadOnly(sys, model.FInnerMove || !model.offsetting());
-    if (model.FHighlight && !ro) {
-        paint(cbOperTypeIn, model.typeIndex < 0);
+        DBGridEh1->setColumnReadOnly(sys, m_model.FInnerMove || !m_model.offsetting());
+    if (m_model.FHighlight && !ro) {
+        paint(cbOperTypeIn, m_model.typeIndex < 0);
         paint(edReprName, edReprName->text().isEmpty());
-        paint(fCurSelector1->cbCur, model.operCur.isNull());
+        paint(fCurSelector1->cbCur, m_model.operCur.isNull());
         paint(lcFormalDistrib, lcFormalDistrib->isEnabled() && lcFormalDistrib->currentIndex() < 0);
         paint(lcFuncDistrib, lcFuncDistrib->isEnabled() && lcFuncDistrib->currentIndex() < 0);
-        if (model.offsetting())
-            paint(fCurSelector2->cbCur, model.sysCur.isNull());
+        if (m_model.offsetting())
+            paint(fCurSelector2->cbCur, m_model.sysCur.isNull());
     }
     m_syncing = false;
     refreshActions();
@@ -582,27 +625,28 @@ void TfOperWare::refresh() {
 void TfOperWare::refreshInfo() {
     if (!edCreator)
         return;
-    GroupBox3->setVisible(!model.IsRez());
+    GroupBox3->setVisible(!m_model.IsRez());
     for (auto [edit, field] :
          {std::pair{edPayBasic, "Imp_PayBasic"}, std::pair{edPayAssignment, "AccInv_PayAssignment"},
           std::pair{edContract, "Contract"}})
-        if (edit->text() != model.header(field).toString())
-            edit->setText(model.header(field).toString());
-    edCreator->setText(model.header("CreatorFIO").toString());
-    edDateLocal->setText(model.header("DateLocal").toString());
-    edChecker->setText(model.header("CheckerFIO").toString());
-    edCheckDate->setText(model.header("CheckDate").toString());
+        if (edit->text() != m_model.header(field).toString())
+            edit->setText(m_model.header(field).toString());
+    edCreator->setText(m_model.header("CreatorFIO").toString());
+    edDateLocal->setText(m_model.header("DateLocal").toString());
+    edChecker->setText(m_model.header("CheckerFIO").toString());
+    edCheckDate->setText(m_model.header("CheckDate").toString());
 }
 
 void TfOperWare::refreshActions() {
-    tbWare->setEnabled(!model.readOnly());
-    aAddWare->setEnabled(rules.canAdd());
-    aDelWare->setEnabled(rules.canDelete());
-    aSumm->setEnabled(rules.canSumm());
-    aCalcSys->setEnabled(rules.canCalcOffset());
-    aCalcOper->setEnabled(rules.canCalcOffset());
-    aCalcAmount->setEnabled(rules.canCalcAmount(currentColumnField()));
-    aClearWare->setEnabled(rules.canClear());
+    tbWare->setEnabled(!m_model.readOnly());
+    const Actions& a = m_actions;
+    a.aAddWare->setEnabled(m_rules.canAdd());
+    a.aDelWare->setEnabled(m_rules.canDelete());
+    a.aSumm->setEnabled(m_rules.canSumm());
+    a.aCalcSys->setEnabled(m_rules.canCalcOffset());
+    a.aCalcOper->setEnabled(m_rules.canCalcOffset());
+    a.aCalcAmount->setEnabled(m_rules.canCalcAmount(currentColumnField()));
+    a.aClearWare->setEnabled(m_rules.canClear());
 }
 
 QString TfOperWare::currentColumnField() const {
@@ -646,14 +690,14 @@ void TfOperWare::showCheck(const ModelCheck& c) {
 // --- checking and storing ------------------------------------------------------------------------------
 
 bool TfOperWare::SaveWithConfirm() {
-    const ModelCheck c = model.CheckData([this](const QString& text) {
+    const ModelCheck c = m_model.CheckData([this](const QString& text) {
         return DialogService::show(MessageKind::Warning, OperTexts::CapNotAll, text,
                                    MessageButton::Yes | MessageButton::No, MessageButton::No,
                                    this) == MessageButton::Yes;
     });
-    if (model.ownUnlinked() && !model.header("SrcName").isNull())
+    if (m_model.ownUnlinked() && !m_model.header("SrcName").isNull())
         markCaption(lblSrc);
-    if (model.otherUnlinked() && !model.header("ReprName").isNull())
+    if (m_model.otherUnlinked() && !m_model.header("ReprName").isNull())
         markCaption(lblRepr);
     refresh();
     if (OperWareModel::stops(c)) {
@@ -662,10 +706,10 @@ bool TfOperWare::SaveWithConfirm() {
     }
     if (window() != this && !window()->isVisible())
         return true;
-    model.StoreControls();
-    if (model.GetOperID() == -1)
+    m_model.StoreControls();
+    if (m_model.GetOperID() == -1)
         return true;
-    const QStringList list = model.changeList();
+    const QStringList list = m_model.changeList();
     if (list.isEmpty())
         return true;
     QString text = WareTexts::TxtChanged;
@@ -677,7 +721,7 @@ bool TfOperWare::SaveWithConfirm() {
 }
 
 bool TfOperWare::IsModified() {
-    return model.IsModified();
+    return m_model.IsModified();
 }
 
 void TfOperWare::setReadOnly(bool readOnly) {
@@ -711,24 +755,24 @@ QString TfOperWare::currencyName(bool offset) const {
 
 void TfOperWare::BitBtn1Click() {
     TSelectedObj sel;
-    if (!model.header("id_Warehouse").isNull()) {
-        sel.ID = model.header("id_Warehouse");
+    if (!m_model.header("id_Warehouse").isNull()) {
+        sel.ID = m_model.header("id_Warehouse");
         sel.ObjType = 3;
-    } else if (!model.header("id_Manufact").isNull()) {
-        sel.ID = model.header("id_Manufact");
+    } else if (!m_model.header("id_Manufact").isNull()) {
+        sel.ID = m_model.header("id_Manufact");
         sel.ObjType = 4;
     }
-    const bool rez = model.IsRez();
+    const bool rez = m_model.IsRez();
     if (!pickObject(this, sel, rez ? 8 : 24, -1, rez ? 25 : 1, -1))
         return;
-    model.setOwnObject(sel);
-    fExtDataVal1->LoadExtDataVal(Value(), model.header("id_business"));
+    m_model.setOwnObject(sel);
+    fExtDataVal1->LoadExtDataVal(Value(), m_model.header("id_business"));
     fillDistribs();
     refresh();
 }
 
 void TfOperWare::BitBtn4Click() {
-    const ModelCheck c = model.needTypeAndOwn();
+    const ModelCheck c = m_model.needTypeAndOwn();
     if (!c.passed()) {
         DialogService::show(MessageKind::Error, c.caption, c.text, MessageButton::Ok, MessageButton::None,
                             this);
@@ -736,37 +780,37 @@ void TfOperWare::BitBtn4Click() {
         return;
     }
     TSelectedObj sel;
-    model.otherPreset(sel);
-    const quint16 mask = model.otherMask();
-    const int bsn = static_cast<int>(model.header("id_business").toInt());
+    m_model.otherPreset(sel);
+    const quint16 mask = m_model.otherMask();
+    const int bsn = static_cast<int>(m_model.header("id_business").toInt());
     bool ok;
-    if (!model.header("id_Repr_Ex").isNull() && model.header("id_Repr").isNull())
-        ok = SelectRepr(this, model.header("id_Repr"), Value(bsn), sel, Value(0), mask,
-                        model.header("id_Repr"));
+    if (!m_model.header("id_Repr_Ex").isNull() && m_model.header("id_Repr").isNull())
+        ok = SelectRepr(this, m_model.header("id_Repr"), Value(bsn), sel, Value(0), mask,
+                        m_model.header("id_Repr"));
     else
         ok = pickObject(this, sel, mask, bsn, 0, -1);
     if (!ok)
         return;
     bool ask = false;
-    model.setOtherObject(sel, ask);
+    m_model.setOtherObject(sel, ask);
     if (ask) {
         const bool yes = DialogService::show(MessageKind::Confirmation, WareTexts::CapAskReprice,
                                              WareTexts::TxtAskReprice, MessageButton::Yes | MessageButton::No,
                                              MessageButton::None, this) == MessageButton::Yes;
-        model.RepriceLines(yes);
+        m_model.RepriceLines(yes);
     }
     refresh();
 }
 
 void TfOperWare::askReprice() {
-    if (model.lines().isEmpty()) {
-        model.RepriceLines(false);
+    if (m_model.lines().isEmpty()) {
+        m_model.RepriceLines(false);
         return;
     }
     const bool yes = DialogService::show(MessageKind::Confirmation, WareTexts::CapAskReprice,
                                          WareTexts::TxtAskReprice, MessageButton::Yes | MessageButton::No,
                                          MessageButton::None, this) == MessageButton::Yes;
-    model.RepriceLines(yes);
+    m_model.RepriceLines(yes);
 }
 
 void TfOperWare::sbFormClick() {
@@ -779,7 +823,7 @@ void TfOperWare::sbFuncClick() {
 
 void TfOperWare::addDistrib(const QString& caption, bool functional,
                             void (OperWareModel::*choose)(const Value&)) {
-    if (model.header("SrcName").toString().trimmed().isEmpty()) {
+    if (m_model.header("SrcName").toString().trimmed().isEmpty()) {
         DialogService::show(MessageKind::Error, OperTexts::CapNoOwn, WareTexts::TxtNoOwn, MessageButton::Ok,
                             MessageButton::None, this);
         BitBtn1->setFocus();
@@ -788,11 +832,11 @@ void TfOperWare::addDistrib(const QString& caption, bool functional,
     QString name;
     if (!InputBoxEx(caption, OperTexts::PromptName, name, QString(), false, this))
         return;
-    const std::optional<Value> id = model.addDistrib(functional, name);
+    const std::optional<Value> id = m_model.addDistrib(functional, name);
     if (!id)
         return;
     fillDistribs();
-    (model.*choose)(*id);
+    (m_model.*choose)(*id);
 }
 
 // --- line handlers -------------------------------------------------------------------------------------
@@ -802,26 +846,26 @@ void TfOperWare::aAddWareExecute() {
 }
 
 void TfOperWare::SelectWare(bool replace) {
-    const ModelCheck c = rules.selectGuard();
+    const ModelCheck c = m_rules.selectGuard();
     if (!c.passed()) {
         DialogService::show(MessageKind::Error, c.caption, c.text, MessageButton::Ok, MessageButton::None,
                             this);
         controlOf(c.field)->setFocus();
         return;
     }
-    ClientDataSet& ds = model.lines();
+    ClientDataSet& ds = m_model.lines();
     TSelectedObj sel;
     if (replace && !ds.isEmpty() && !ds.fieldByName(QStringLiteral("id_Goods"))->value().isNull()) {
         sel.ID = ds.fieldByName(QStringLiteral("id_Goods"))->value();
         sel.ObjType = 8;
     }
-    if (!pickObject(this, sel, 256, static_cast<int>(model.header("id_business").toInt()), 0,
-                    rules.selectorWarehouse()) ||
-        model.readOnly())
+    if (!pickObject(this, sel, 256, static_cast<int>(m_model.header("id_business").toInt()), 0,
+                    m_rules.selectorWarehouse()) ||
+        m_model.readOnly())
         return;
     const Bookmark back = ds.isEmpty() ? -1 : ds.bookmark();
     const int amountCol = DBGridEh1->columnOfField(QStringLiteral("AmountOper"));
-    switch (rules.findDuplicate(sel.ID, replace)) {
+    switch (m_rules.findDuplicate(sel.ID, replace)) {
     case OperWareLines::Duplicate::Refused:
         DialogService::show(MessageKind::Warning, OperTexts::CapWareChosen, WareTexts::TxtWareInRez,
                             MessageButton::Ok, MessageButton::None, this);
@@ -840,29 +884,29 @@ void TfOperWare::SelectWare(bool replace) {
     case OperWareLines::Duplicate::None:
         break;
     }
-    rules.putWare(sel.ID, sel.Name, replace);
+    m_rules.putWare(sel.ID, sel.Name, replace);
     DBGridEh1->setCurrentColumn(amountCol);
     refresh();
 }
 
 void TfOperWare::ChangeMeasure() {
-    ClientDataSet& ds = model.lines();
+    ClientDataSet& ds = m_model.lines();
     Value id = ds.fieldByName(QStringLiteral("id_Measure"))->value();
     QString name;
     double koef = 1;
     if (!SelectOperMeasure(this, ds.fieldByName(QStringLiteral("id_Goods"))->value(), id, name, koef))
         return;
     double price = 0;
-    if (rules.setMeasure(id, name, koef, price) &&
+    if (m_rules.setMeasure(id, name, koef, price) &&
         DialogService::show(MessageKind::Confirmation, WareTexts::CapMeasureAsk,
                             WareTexts::TxtMeasureAsk1 + quoted(WareTexts::TxtMeasureAsk2) + QLatin1Char('?'),
                             MessageButton::Yes | MessageButton::No, MessageButton::None,
                             this) == MessageButton::Yes)
-        rules.applyMeasurePrice(price);
+        m_rules.applyMeasurePrice(price);
 }
 
 void TfOperWare::CalcOffset(bool toPrice) {
-    const ModelCheck c = rules.offsetGuard();
+    const ModelCheck c = m_rules.offsetGuard();
     if (!c.passed()) {
         DialogService::show(MessageKind::Error, c.caption, c.text, MessageButton::Ok, MessageButton::None,
                             this);
@@ -871,12 +915,13 @@ void TfOperWare::CalcOffset(bool toPrice) {
     }
     double rate1 = 0;
     double rate2 = 0;
-    if (!SelectCrnRates(model.header("id_business"), model.operCur, model.sysCur, rate1, rate2) || rate2 == 0)
+    if (!SelectCrnRates(m_model.header("id_business"), m_model.operCur, m_model.sysCur, rate1, rate2) ||
+        rate2 == 0)
         return;
     const double k = rate1 / rate2;
-    ClientDataSet& ds = model.lines();
+    ClientDataSet& ds = m_model.lines();
     if (ds.recordCount() < 2) {
-        rules.calcOffsetLine(k, toPrice);
+        m_rules.calcOffsetLine(k, toPrice);
         return;
     }
     const QString text = WareTexts::TxtCalcAll1 +
@@ -885,22 +930,22 @@ void TfOperWare::CalcOffset(bool toPrice) {
     if (DialogService::show(MessageKind::Confirmation, QString(), text,
                             MessageButton::Yes | MessageButton::No, MessageButton::No,
                             this) == MessageButton::Yes)
-        rules.calcOffsetAll(k, toPrice);
+        m_rules.calcOffsetAll(k, toPrice);
     else
-        rules.calcOffsetLine(k, toPrice);
+        m_rules.calcOffsetLine(k, toPrice);
 }
 
 void TfOperWare::aSummExecute() {
-    if (!rules.canEnterSum())
+    if (!m_rules.canEnterSum())
         return;
-    ClientDataSet& ds = model.lines();
+    ClientDataSet& ds = m_model.lines();
     Value v = ds.fieldByName(QStringLiteral("SummOper2"))->value();
     if (!InputBoxDigit(this,
                        WareTexts::CapWareSum +
                            quoted(ds.fieldByName(QStringLiteral("WareName"))->value().toString()),
                        OperTexts::LblSumm, v, QStringLiteral("0.##")))
         return;
-    rules.setWareSum(v.toDouble());
+    m_rules.setWareSum(v.toDouble());
 }
 
 void TfOperWare::EditCellValue() {
@@ -909,7 +954,7 @@ void TfOperWare::EditCellValue() {
         aSummExecute();
         return;
     }
-    ClientDataSet& ds = model.lines();
+    ClientDataSet& ds = m_model.lines();
     if (ds.isEmpty() || col.isEmpty() || !ds.findField(col))
         return;
     QString prompt = col == u"AmountOper"  ? WareTexts::PromptAmount
@@ -920,11 +965,11 @@ void TfOperWare::EditCellValue() {
     if (!InputBoxDigit(this, prompt, DBGridEh1->columnTitle(DBGridEh1->currentColumn()), v,
                        QStringLiteral("0.##")))
         return;
-    rules.setCell(col, v);
+    m_rules.setCell(col, v);
 }
 
 void TfOperWare::aDelWareExecute() {
-    ClientDataSet& ds = model.lines();
+    ClientDataSet& ds = m_model.lines();
     if (ds.isEmpty())
         return;
     const QVector<int> marked = DBGridEh1->selectedRows();
@@ -939,7 +984,7 @@ void TfOperWare::aDelWareExecute() {
                             this) != MessageButton::Yes)
         return;
     if (marked.size() <= 1) {
-        rules.deleteCurrent();
+        m_rules.deleteCurrent();
     } else {
         QVector<Bookmark> marks;
         for (int r : marked)
@@ -947,7 +992,7 @@ void TfOperWare::aDelWareExecute() {
         for (Bookmark b : marks)
             if (ds.bookmarkValid(b)) {
                 ds.gotoBookmark(b);
-                rules.deleteCurrent();
+                m_rules.deleteCurrent();
             }
         DBGridEh1->clearSelection();
     }
@@ -959,24 +1004,24 @@ void TfOperWare::aClearWareExecute() {
                             MessageButton::Yes | MessageButton::No, MessageButton::No,
                             this) != MessageButton::Yes)
         return;
-    rules.clear();
+    m_rules.clear();
     refreshActions();
 }
 
 void TfOperWare::showRelated(int mode) {
     const auto& show = Openers::get().ShowRelatedOpers;
-    if (!show.isSet() || model.GetOperID() == -1)
+    if (!show.isSet() || m_model.GetOperID() == -1)
         return;
     WaitCursor wait;
     RelatedOpers what;
-    what.parent = model.GetOperID();
+    what.parent = m_model.GetOperID();
     what.kinds = mode == 1 ? RelatedOpers::Kinds::Ware : RelatedOpers::Kinds::FinanceAndOffset;
     // An issue saved from the list changes what the reservation has left.
     if (mode == 1)
         what.afterRefresh = [this] {
-            if (model.lines().active()) {
-                model.lines().close();
-                model.lines().open();
+            if (m_model.lines().active()) {
+                m_model.lines().close();
+                m_model.lines().open();
             }
         };
     show(mode == 1 ? tsOperList : tsOperList_Off, m_related[mode - 1], what);

@@ -33,8 +33,10 @@ public:
     explicit TfOperWare(QWidget* parent = nullptr);
     ~TfOperWare() override;
 
-    OperWareModel model;
-    OperWareLines rules{model};
+    OperWareModel& model() { return m_model; }
+    const OperWareModel& model() const { return m_model; }
+    /// The rules of the lines over the model: what the grid's commands may do and do.
+    OperWareLines& rules() { return m_rules; }
 
     /// The universal object selector: over one business (bsn) or, with func set, over the businesses in
     /// which the user holds func. Replaceable so that a test can answer it.
@@ -44,7 +46,7 @@ public:
 
     // What the editor window asks of the frame; the rest of its work is the model's.
     void LoadOper(const TOperParamz& params);
-    int GetOperID() const { return model.GetOperID(); }
+    int GetOperID() const { return m_model.GetOperID(); }
     /// The check, then for an existing operation the list of changes for confirmation.
     bool SaveWithConfirm();
     bool IsModified();
@@ -58,6 +60,19 @@ public:
     /// The settlement currency's name, or with offset the offset currency's.
     QString currencyName(bool offset) const;
 
+    /// The commands of the lines, each named as its object.
+    struct Actions {
+        QAction* aAddWare = nullptr;
+        QAction* aDelWare = nullptr;
+        QAction* aSumm = nullptr;
+        QAction* aCalcSys = nullptr;
+        QAction* aCalcOper = nullptr;
+        QAction* aCalcAmount = nullptr;
+        QAction* aClearWare = nullptr;
+    };
+    const Actions& actions() const { return m_actions; }
+
+private:
     // Handlers.
     void BitBtn1Click();
     void BitBtn4Click();
@@ -74,6 +89,29 @@ public:
     void sbFormClick();
     void sbFuncClick();
     void showRelated(int mode);
+
+    /// Adds a formal or functional distribution under the operation's owner and chooses it.
+    void addDistrib(const QString& caption, bool functional,
+                    void (OperWareModel::*choose)(const ravel::Value&));
+    void buildHeader(QWidget* page);
+    void buildGrid(QWidget* page);
+    void buildBottom(QWidget* page);
+    void buildInfo(QWidget* page);
+    /// Controls from the model after every change of its state.
+    void refresh();
+    void refreshActions();
+    /// The document page's fields, once the page is built.
+    void refreshInfo();
+    void fillDistribs();
+    void afterLoad();
+    void showCheck(const ModelCheck& c);
+    QWidget* controlOf(const QString& field) const;
+    void askReprice();
+    /// The heights of the bottom area and of the comment, kept per owner window.
+    QString heightsKey() const;
+    void loadHeights();
+    void saveHeights();
+    QString currentColumnField() const;
 
     QTabWidget* PageControl1 = nullptr;
     QWidget* tsData = nullptr;
@@ -94,13 +132,6 @@ public:
     QLineEdit* edBusinessName = nullptr;
     ravel::DataGrid* DBGridEh1 = nullptr;
     ravel::ActionColumn* tbWare = nullptr;
-    QAction* aAddWare = nullptr;
-    QAction* aDelWare = nullptr;
-    QAction* aSumm = nullptr;
-    QAction* aCalcSys = nullptr;
-    QAction* aCalcOper = nullptr;
-    QAction* aCalcAmount = nullptr;
-    QAction* aClearWare = nullptr;
     QWidget* P4 = nullptr;
     TfCurSelector* fCurSelector1 = nullptr;
     QWidget* POther = nullptr;
@@ -128,30 +159,9 @@ public:
     QLineEdit* edChecker = nullptr;
     QLineEdit* edCheckDate = nullptr;
 
-private:
-    /// Adds a formal or functional distribution under the operation's owner and chooses it.
-    void addDistrib(const QString& caption, bool functional,
-                    void (OperWareModel::*choose)(const ravel::Value&));
-    void buildHeader(QWidget* page);
-    void buildGrid(QWidget* page);
-    void buildBottom(QWidget* page);
-    void buildInfo(QWidget* page);
-    /// Controls from the model after every change of its state.
-    void refresh();
-    void refreshActions();
-    /// The document page's fields, once the page is built.
-    void refreshInfo();
-    void fillDistribs();
-    void afterLoad();
-    void showCheck(const ModelCheck& c);
-    QWidget* controlOf(const QString& field) const;
-    void askReprice();
-    /// The heights of the bottom area and of the comment, kept per owner window.
-    QString heightsKey() const;
-    void loadHeights();
-    void saveHeights();
-    QString currentColumnField() const;
-
+    OperWareModel m_model;
+    OperWareLines m_rules{m_model};
+    Actions m_actions;
     CellButtonDelegate* m_cellButtons = nullptr;
     /// The class of the window that owns the frame: the key of its layout and heights.
     QString m_ownerClass;

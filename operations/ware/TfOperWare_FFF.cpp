@@ -29,10 +29,11 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace ravel;
 
-TfOperWare_FFF::TfOperWare_FFF(QWidget* parent) : QWidget(parent), model(*DM) {
+TfOperWare_FFF::TfOperWare_FFF(QWidget* parent) : QWidget(parent), m_model(*DM) {
     setObjectName(QStringLiteral("fOperWare1"));
     pickObject = [](QWidget* owner, TSelectedObj& sel, quint16 mask, int bsn, int func, int warehouse) {
         if (func != 0)
@@ -40,8 +41,8 @@ TfOperWare_FFF::TfOperWare_FFF(QWidget* parent) : QWidget(parent), model(*DM) {
         return SelectUnivObject(owner, bsn, sel, Value(false), mask, true, warehouse);
     };
     // The grid never appends a line by itself: the model's routines lift the guard while they append.
-    model.cdsOperWare.beforeInsert = [this](ClientDataSet&) {
-        if (model.insertGuard)
+    m_model.cdsOperWare.beforeInsert = [this](ClientDataSet&) {
+        if (m_model.insertGuard)
             throw SilentAbort();
     };
     auto* layout = new QVBoxLayout(this);
@@ -82,17 +83,15 @@ TfOperWare_FFF::TfOperWare_FFF(QWidget* parent) : QWidget(parent), model(*DM) {
     auto* gl = new QHBoxLayout(box);
     DBGridEh1 = new DataGrid(box);
     DBGridEh1->setMultiSelect(true);
-    DBGridEh1->setDataSet(&model.cdsOperWare);
+    DBGridEh1->setDataSet(&m_model.cdsOperWare);
     gl->addWidget(DBGridEh1, 1);
     tbWare = new ActionColumn(box);
-    aAddWare = tbWare->addAction(OperTexts::ActAddWare, this, [this] { SelectWare(false); });
-    aDelWare = tbWare->addAction(OperTexts::ActDelWare, this, &TfOperWare_FFF::aDelWareExecute);
+    Actions& a = m_actions;
+    a.aAddWare = tbWare->addAction(OperTexts::ActAddWare, this, [this] { SelectWare(false); });
+    a.aDelWare = tbWare->addAction(OperTexts::ActDelWare, this, &TfOperWare_FFF::aDelWareExecute);
     tbWare->addSeparator();
-    aSumm = tbWare->addAction(OperTexts::ActSumm, this, &TfOperWare_FFF::EnterWareSum);
-    aClearWare = tbWare->addAction(OperTexts::CapClear, this, &TfOperWare_FFF::aClearWareExecute);
-    // It exists for the twin frame's sake and does nothing here.
-    aCalcSys = new QAction(WareTexts::ActCalcSys, this);
-    aCalcSys->setEnabled(false);
+    a.aSumm = tbWare->addAction(OperTexts::ActSumm, this, &TfOperWare_FFF::EnterWareSum);
+    a.aClearWare = tbWare->addAction(OperTexts::CapClear, this, &TfOperWare_FFF::aClearWareExecute);
     gl->addWidget(tbWare);
     dl->addWidget(box, 1);
     auto* comment = new QGroupBox(OperTexts::GrpComment, data);
@@ -108,16 +107,35 @@ TfOperWare_FFF::TfOperWare_FFF(QWidget* parent) : QWidget(parent), model(*DM) {
     dl->addWidget(P4);
     new QFormLayout(info);
 
+    const std::pair<QObject*, const char*> names[] = {{PageControl1, "PageControl1"},
+                                                      {lblSrc, "lblSrc"},
+                                                      {edSrcName, "edSrcName"},
+                                                      {BitBtn4, "BitBtn4"},
+                                                      {edBusinessName, "edBusinessName"},
+                                                      {cbOperTypeIn, "cbOperTypeIn"},
+                                                      {edCAName, "edCAName"},
+                                                      {edCorrect, "edCorrect"},
+                                                      {DBGridEh1, "DBGridEh1"},
+                                                      {tbWare, "tbWare"},
+                                                      {a.aAddWare, "aAddWare"},
+                                                      {a.aDelWare, "aDelWare"},
+                                                      {a.aSumm, "aSumm"},
+                                                      {a.aClearWare, "aClearWare"},
+                                                      {mmComment, "mmComment"},
+                                                      {fCurSelector1, "fCurSelector1"}};
+    for (const auto& [object, name] : names)
+        object->setObjectName(QLatin1String(name));
+
     connect(BitBtn4, &QPushButton::clicked, this, &TfOperWare_FFF::BitBtn4Click);
     connect(fCurSelector1, &TfCurSelector::currencyChanged, this, [this] {
         if (m_syncing)
             return;
-        model.operCur = fCurSelector1->GetCurID();
-        model.operCurName = fCurSelector1->GetCurName().toString();
+        m_model.operCur = fCurSelector1->GetCurID();
+        m_model.operCurName = fCurSelector1->GetCurName().toString();
     });
     connect(mmComment, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_syncing)
-            model.setHeader("OpComment", Value(mmComment->toPlainText()));
+            m_model.setHeader("OpComment", Value(mmComment->toPlainText()));
     });
     connect(DBGridEh1, &DataGrid::rowActivated, this, [this] {
         const int c = DBGridEh1->currentColumn();
@@ -128,8 +146,8 @@ TfOperWare_FFF::TfOperWare_FFF(QWidget* parent) : QWidget(parent), model(*DM) {
             ChangeMeasure();
     });
     for (auto sig : {&ClientDataSet::dataReset, &ClientDataSet::stateChanged})
-        connect(&model.cdsOperWare, sig, this, [this] { refresh(); });
-    connect(&model.cdsOperWare, &ClientDataSet::rowRemoved, this, [this] { refresh(); });
+        connect(&m_model.cdsOperWare, sig, this, [this] { refresh(); });
+    connect(&m_model.cdsOperWare, &ClientDataSet::rowRemoved, this, [this] { refresh(); });
     if (parent)
         LoadEhGridLayout(DBGridEh1, layoutKey());
 }
@@ -148,7 +166,7 @@ QString TfOperWare_FFF::layoutKey() const {
 }
 
 void TfOperWare_FFF::LoadOper(const TOperParamz& params) {
-    model.LoadOper(params);
+    m_model.LoadOper(params);
     const WareLineColumn cols[] = {{"Numb", WareTexts::ColNumb, true, false},
                                    {"WareName", OperTexts::LblWare, true, false},
                                    {"AmountOper", OperTexts::LblAmount, false, true},
@@ -159,39 +177,39 @@ void TfOperWare_FFF::LoadOper(const TOperParamz& params) {
     for (const WareLineColumn& c : cols)
         columns.append(gridColumn(c));
     for (const char* n : {"AmountOper", "PriceOper", "SummSys", "PriceInv"})
-        if (Field* f = model.cdsOperWare.findField(QString::fromLatin1(n)))
+        if (Field* f = m_model.cdsOperWare.findField(QString::fromLatin1(n)))
             f->setDisplayFormat(QStringLiteral("0.##"));
     DBGridEh1->setColumns(columns);
     DBGridEh1->setFooterRowCount(1);
-    P1->setEnabled(!model.readOnly());
-    P4->setEnabled(!model.readOnly());
-    DBGridEh1->setReadOnly(model.readOnly());
+    P1->setEnabled(!m_model.readOnly());
+    P4->setEnabled(!m_model.readOnly());
+    DBGridEh1->setReadOnly(m_model.readOnly());
     cbOperTypeIn->setEnabled(false);
-    if (!model.header("id_business").isNull()) {
-        fCurSelector1->SetBusiness(static_cast<int>(model.header("id_business").toInt()), true, false);
-        fCurSelector1->SetCurID(model.operCur);
+    if (!m_model.header("id_business").isNull()) {
+        fCurSelector1->SetBusiness(static_cast<int>(m_model.header("id_business").toInt()), true, false);
+        fCurSelector1->SetCurID(m_model.operCur);
     }
     PageControl1->setCurrentIndex(1);
-    if (model.GetOperID() != -1 && model.header("ReprID_Main").isNull())
+    if (m_model.GetOperID() != -1 && m_model.header("ReprID_Main").isNull())
         lblSrc->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     refresh();
 }
 
 void TfOperWare_FFF::refresh() {
     m_syncing = true;
-    cbOperTypeIn->setCurrentIndex(model.typeIndex);
-    edSrcName->setText(model.header("SrcName").toString());
-    edBusinessName->setText(model.header("BusinessName").toString());
-    edCAName->setText(model.header("ContrAgentName").toString());
-    edCorrect->setText(model.header("Correct").toBool() ? OperTexts::Yes : OperTexts::No);
-    if (mmComment->toPlainText() != model.header("OpComment").toString())
-        mmComment->setPlainText(model.header("OpComment").toString());
-    const bool lines = !model.cdsOperWare.isEmpty();
+    cbOperTypeIn->setCurrentIndex(m_model.typeIndex);
+    edSrcName->setText(m_model.header("SrcName").toString());
+    edBusinessName->setText(m_model.header("BusinessName").toString());
+    edCAName->setText(m_model.header("ContrAgentName").toString());
+    edCorrect->setText(m_model.header("Correct").toBool() ? OperTexts::Yes : OperTexts::No);
+    if (mmComment->toPlainText() != m_model.header("OpComment").toString())
+        mmComment->setPlainText(m_model.header("OpComment").toString());
+    const bool lines = !m_model.cdsOperWare.isEmpty();
     // Read only: the tool bar cannot change the lines either.
-    aAddWare->setEnabled(model.canChangeLines());
-    aDelWare->setEnabled(lines && model.canChangeLines());
-    aSumm->setEnabled(lines && model.canChangeLines());
-    aClearWare->setEnabled(lines && model.canChangeLines());
+    m_actions.aAddWare->setEnabled(m_model.canChangeLines());
+    m_actions.aDelWare->setEnabled(lines && m_model.canChangeLines());
+    m_actions.aSumm->setEnabled(lines && m_model.canChangeLines());
+    m_actions.aClearWare->setEnabled(lines && m_model.canChangeLines());
     m_syncing = false;
 }
 
@@ -212,18 +230,18 @@ void TfOperWare_FFF::focusWarehouse() {
 }
 
 bool TfOperWare_FFF::SaveWithConfirm() {
-    model.operCur = fCurSelector1->GetCurID();
-    model.operCurName = fCurSelector1->GetCurName().toString();
-    const ModelCheck c = model.CheckData();
+    m_model.operCur = fCurSelector1->GetCurID();
+    m_model.operCurName = fCurSelector1->GetCurName().toString();
+    const ModelCheck c = m_model.CheckData();
     if (!c.passed()) {
         showCheck(c);
         return false;
     }
     if (window() != this && !window()->isVisible())
         return true;
-    if (model.GetOperID() == -1)
+    if (m_model.GetOperID() == -1)
         return true;
-    const QStringList list = model.changeList();
+    const QStringList list = m_model.changeList();
     if (list.isEmpty())
         return true;
     QString text = WareTexts::TxtChanged;
@@ -235,40 +253,41 @@ bool TfOperWare_FFF::SaveWithConfirm() {
 }
 
 void TfOperWare_FFF::BitBtn4Click() {
-    if (model.typeIndex < 0) {
+    if (m_model.typeIndex < 0) {
         DialogService::show(MessageKind::Error, OperTexts::CapNoType, OperTexts::TxtNoType, MessageButton::Ok,
                             MessageButton::None, this);
         cbOperTypeIn->setFocus();
         return;
     }
     TSelectedObj sel;
-    sel.ID = model.header("id_Warehouse");
+    sel.ID = m_model.header("id_Warehouse");
     sel.ObjType = 3;
     if (!pickObject(this, sel, 8, -1, 1, -1))
         return;
-    model.setWarehouse(sel);
-    fCurSelector1->SetBusiness(static_cast<int>(model.header("id_business").toInt()), true, false);
+    m_model.setWarehouse(sel);
+    fCurSelector1->SetBusiness(static_cast<int>(m_model.header("id_business").toInt()), true, false);
     refresh();
 }
 
 void TfOperWare_FFF::SelectWare(bool replace) {
-    if (model.typeIndex < 0 || model.header("SrcName").toString().trimmed().isEmpty()) {
-        const bool type = model.typeIndex < 0;
+    if (m_model.typeIndex < 0 || m_model.header("SrcName").toString().trimmed().isEmpty()) {
+        const bool type = m_model.typeIndex < 0;
         DialogService::show(MessageKind::Error, type ? OperTexts::CapNoType : WareTexts::CapNoOther,
                             type ? OperTexts::TxtNoType : WareTexts::TxtNoOther, MessageButton::Ok,
                             MessageButton::None, this);
         return;
     }
     TSelectedObj sel;
-    if (replace && !model.cdsOperWare.isEmpty()) {
-        sel.ID = model.cdsOperWare.fieldByName(QStringLiteral("id_Goods"))->value();
+    if (replace && !m_model.cdsOperWare.isEmpty()) {
+        sel.ID = m_model.cdsOperWare.fieldByName(QStringLiteral("id_Goods"))->value();
         sel.ObjType = 8;
     }
-    const Value wh = model.typeIndex == 1 ? model.header("id_Warehouse") : model.header("id_Warehouse_Ext");
-    if (!pickObject(this, sel, 256, static_cast<int>(model.header("id_business").toInt()), 0,
+    const Value wh =
+        m_model.typeIndex == 1 ? m_model.header("id_Warehouse") : m_model.header("id_Warehouse_Ext");
+    if (!pickObject(this, sel, 256, static_cast<int>(m_model.header("id_business").toInt()), 0,
                     wh.isNull() ? -1 : static_cast<int>(wh.toInt())))
         return;
-    if (!model.putWare(sel.ID, sel.Name, replace)) {
+    if (!m_model.putWare(sel.ID, sel.Name, replace)) {
         DialogService::show(MessageKind::Warning, OperTexts::CapWareChosen, OperTexts::TxtWareAgainFFF,
                             MessageButton::Ok, MessageButton::None, this);
         DBGridEh1->setCurrentColumn(DBGridEh1->columnOfField(QStringLiteral("WareName")));
@@ -279,24 +298,24 @@ void TfOperWare_FFF::SelectWare(bool replace) {
 }
 
 void TfOperWare_FFF::ChangeMeasure() {
-    ClientDataSet& ds = model.cdsOperWare;
-    if (ds.isEmpty() || !model.canChangeLines())
+    ClientDataSet& ds = m_model.cdsOperWare;
+    if (ds.isEmpty() || !m_model.canChangeLines())
         return;
     Value id = ds.fieldByName(QStringLiteral("id_Measure"))->value();
     QString name;
     double koef = 1;
     if (!SelectOperMeasure(this, ds.fieldByName(QStringLiteral("id_Goods"))->value(), id, name, koef))
         return;
-    if (model.setMeasure(id, name, koef) &&
+    if (m_model.setMeasure(id, name, koef) &&
         DialogService::show(MessageKind::Confirmation, WareTexts::CapMeasureAsk,
                             WareTexts::TxtMeasureAsk1 + quoted(WareTexts::TxtMeasureAsk2) + QLatin1Char('?'),
                             MessageButton::Yes | MessageButton::No, MessageButton::None,
                             this) == MessageButton::Yes)
-        model.applyMeasureRatio();
+        m_model.applyMeasureRatio();
 }
 
 void TfOperWare_FFF::EnterWareSum() {
-    ClientDataSet& ds = model.cdsOperWare;
+    ClientDataSet& ds = m_model.cdsOperWare;
     if (ds.isEmpty() || ds.fieldByName(QStringLiteral("AmountOper"))->value().toDouble() == 0)
         return;
     QString text = ds.fieldByName(QStringLiteral("SummOper2"))->value().toString();
@@ -306,12 +325,12 @@ void TfOperWare_FFF::EnterWareSum() {
         return;
     double sum = 0;
     if (NumberParser().readDouble(text, &sum) == NumberParser::Status::Number)
-        model.setWareSum(sum);
+        m_model.setWareSum(sum);
 }
 
 void TfOperWare_FFF::aDelWareExecute() {
-    ClientDataSet& ds = model.cdsOperWare;
-    if (!model.canDelete())
+    ClientDataSet& ds = m_model.cdsOperWare;
+    if (!m_model.canDelete())
         return;
     const QString text = WareTexts::TxtAskDelete +
                          quoted(ds.fieldByName(QStringLiteral("WareName"))->value().toString()) +
@@ -319,12 +338,12 @@ void TfOperWare_FFF::aDelWareExecute() {
     if (DialogService::show(MessageKind::Confirmation, OperTexts::CapAskDelete, text,
                             MessageButton::Yes | MessageButton::No, MessageButton::None,
                             this) == MessageButton::Yes)
-        model.deleteCurrent();
+        m_model.deleteCurrent();
 }
 
 void TfOperWare_FFF::aClearWareExecute() {
     if (DialogService::show(MessageKind::Warning, WareTexts::CapAskClear, WareTexts::TxtAskClear,
                             MessageButton::Yes | MessageButton::No, MessageButton::No,
                             this) == MessageButton::Yes)
-        model.clear();
+        m_model.clear();
 }

@@ -27,7 +27,8 @@ public:
     explicit TfOperWare_FFF(QWidget* parent = nullptr);
     ~TfOperWare_FFF() override;
 
-    OperWareFFFModel model;
+    OperWareFFFModel& model() { return m_model; }
+    const OperWareFFFModel& model() const { return m_model; }
     /// The universal object selector (warehouses over the businesses of a right, or wares of a business).
     using ObjectPicker = std::function<bool(QWidget* owner, TSelectedObj& sel, quint16 mask, int bsn,
                                             int func, int warehouse)>;
@@ -35,16 +36,30 @@ public:
 
     void LoadOper(const TOperParamz& params);
     bool SaveWithConfirm();
-    int GetOperID() const { return model.GetOperID(); }
+    int GetOperID() const { return m_model.GetOperID(); }
     /// The warehouse's chooser takes the focus (a refusal of the visa points at it).
     void focusWarehouse();
 
+    /// The commands of the lines, each named as its object.
+    struct Actions {
+        QAction* aAddWare = nullptr;
+        QAction* aDelWare = nullptr;
+        QAction* aSumm = nullptr;
+        QAction* aClearWare = nullptr;
+    };
+    const Actions& actions() const { return m_actions; }
+
+private:
     void BitBtn4Click();
     void SelectWare(bool replace);
     void ChangeMeasure();
     void EnterWareSum();
     void aDelWareExecute();
     void aClearWareExecute();
+
+    void refresh();
+    void showCheck(const ModelCheck& c);
+    QString layoutKey() const;
 
     QTabWidget* PageControl1 = nullptr;
     QComboBox* cbOperTypeIn = nullptr;
@@ -56,19 +71,12 @@ public:
     QLineEdit* edCorrect = nullptr;
     ravel::DataGrid* DBGridEh1 = nullptr;
     ravel::ActionColumn* tbWare = nullptr;
-    QAction* aAddWare = nullptr;
-    QAction* aDelWare = nullptr;
-    QAction* aSumm = nullptr;
-    QAction* aCalcSys = nullptr;
-    QAction* aClearWare = nullptr;
     QPlainTextEdit* mmComment = nullptr;
     QWidget* P1 = nullptr;
     QWidget* P4 = nullptr;
     TfCurSelector* fCurSelector1 = nullptr;
 
-private:
-    void refresh();
-    void showCheck(const ModelCheck& c);
-    QString layoutKey() const;
+    OperWareFFFModel m_model;
+    Actions m_actions;
     bool m_syncing = false;
 };

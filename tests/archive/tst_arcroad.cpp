@@ -17,6 +17,7 @@
 #include "tests/archive/ArcFrameHost.h"
 #include "tests/archive/ArcOperFixture.h"
 #include "tests/support/ClientCase.h"
+#include "tests/support/Widgets.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -51,11 +52,12 @@ double summOfOthers(ClientDataSet& ds, qint64 oper) {
 
 // The price of the editor's first line becomes 90; OK confirms the change and declines the visa.
 void savePriceOf90(TOperWare* editor) {
-    editor->fOperWare1->model.lines().first();
-    editor->fOperWare1->rules.setCell("PriceOper", Value(90.0));
+    auto* frame = test::child<TfOperWare>(editor, "fOperWare1");
+    frame->model().lines().first();
+    frame->rules().setCell("PriceOper", Value(90.0));
     MessageScript boxes;
     boxes.answer(MessageButton::Yes).answer(MessageButton::No);
-    editor->btnOk->click();
+    test::child<QPushButton>(editor, "btnOk")->click();
     QTRY_VERIFY(!wareEditor());
     QCOMPARE(boxes.pending(), 0);
 }
@@ -141,7 +143,7 @@ void tst_ArcRoad::doubleClickEditSaveAndTheRowStaysCurrent() {
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, cell.center());
     TOperWare* editor = wareEditor();
     QVERIFY(editor);
-    QCOMPARE(editor->fOperWare1->model.lines().recordCount(), 1);
+    QCOMPARE(test::child<TfOperWare>(editor, "fOperWare1")->model().lines().recordCount(), 1);
 
     savePriceOf90(editor);
     QTRY_COMPARE(test::summOfOperation(ds, Purchase), NewSumm);

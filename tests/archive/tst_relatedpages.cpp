@@ -17,6 +17,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "tests/operations/MoneyFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -121,7 +122,7 @@ QWidget* tst_RelatedPages::openPage(const QString& host, qint64 id) {
     TOperWare* e = editorOf<TOperWare>(id);
     if (!e)
         return nullptr;
-    return p.IsRez ? e->fOperWare1->tsOperList : e->fOperWare1->tsOperList_Off;
+    return test::child(test::child<TfOperWare>(e, "fOperWare1"), p.IsRez ? "tsOperList" : "tsOperList_Off");
 }
 
 void tst_RelatedPages::pagesListTheChildrenOfTheirKinds_data() {

@@ -8,6 +8,7 @@
 #include "operations/ware/WareEditors.h"
 #include "platform/ui/DialogService.h"
 #include "tests/operations/OperFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -82,21 +83,21 @@ void tst_OperWareFFF::openingBalanceOfTwoLines() {
     ShowOperWare_FFF(nullptr, p);
     TOperWare_FFF* w = editor();
     QVERIFY(w);
-    TfOperWare_FFF* fr = w->fOperWare1;
-    QCOMPARE(fr->cbOperTypeIn->currentText(), OperTexts::TypeIn);
-    QVERIFY(!fr->cbOperTypeIn->isEnabled());
+    auto* fr = child<TfOperWare_FFF>(w, "fOperWare1");
+    QCOMPARE(child<QComboBox>(fr, "cbOperTypeIn")->currentText(), OperTexts::TypeIn);
+    QVERIFY(!child<QComboBox>(fr, "cbOperTypeIn")->isEnabled());
     fr->pickObject = picker({obj(3, OperFixture::Warehouse, "Основной склад"), obj(8, 4, "Вода минеральная"),
                              obj(8, 2, "Мука пшеничная")});
-    fr->BitBtn4->click();
-    fr->aAddWare->trigger();
-    fr->model.setCell("AmountOper", Value(24.0));
-    fr->model.setCell("PriceOper", Value(30.0));
-    fr->aAddWare->trigger();
-    fr->model.setCell("AmountOper", Value(5.5));
-    fr->model.setCell("PriceOper", Value(42.0));
-    fr->fCurSelector1->SetCurID(Value(1));
+    child<QPushButton>(fr, "BitBtn4")->click();
+    fr->actions().aAddWare->trigger();
+    fr->model().setCell("AmountOper", Value(24.0));
+    fr->model().setCell("PriceOper", Value(30.0));
+    fr->actions().aAddWare->trigger();
+    fr->model().setCell("AmountOper", Value(5.5));
+    fr->model().setCell("PriceOper", Value(42.0));
+    child<TfCurSelector>(fr, "fCurSelector1")->SetCurID(Value(1));
     MessageScript boxes;
-    w->btnOk->click();
+    child<QPushButton>(w, "btnOk")->click();
     QCOMPARE(boxes.log().size(), 0);
     QTRY_VERIFY(!editor());
     const qint64 id = f.count("SELECT MAX(id_Oper) FROM op_Oper2");
@@ -112,27 +113,28 @@ void tst_OperWareFFF::openingBalanceOfTwoLines() {
     ShowOperWare_FFF(nullptr, p);
     w = editor();
     QCOMPARE(w->windowTitle(), WareTexts::CapWareNo + QString::number(id));
-    QCOMPARE(w->fOperWare1->model.cdsOperWare.recordCount(), 2);
-    QCOMPARE(w->fOperWare1->edSrcName->text(), QStringLiteral("Основной склад"));
-    QVERIFY(!w->fOperWare1->model.IsModified());
+    fr = child<TfOperWare_FFF>(w, "fOperWare1");
+    QCOMPARE(fr->model().cdsOperWare.recordCount(), 2);
+    QCOMPARE(child<QLineEdit>(fr, "edSrcName")->text(), QStringLiteral("Основной склад"));
+    QVERIFY(!fr->model().IsModified());
 }
 
 void tst_OperWareFFF::aWareStandsOnceAndACurrencyIsNeeded() {
     TOperParamz p;
     ShowOperWare_FFF(nullptr, p);
     TOperWare_FFF* w = editor();
-    TfOperWare_FFF* fr = w->fOperWare1;
+    auto* fr = child<TfOperWare_FFF>(w, "fOperWare1");
     fr->pickObject = picker({obj(3, OperFixture::Warehouse, "Основной склад"), obj(8, 4, "Вода минеральная"),
                              obj(8, 4, "Вода минеральная")});
-    fr->BitBtn4->click();
-    fr->aAddWare->trigger();
+    child<QPushButton>(fr, "BitBtn4")->click();
+    fr->actions().aAddWare->trigger();
     MessageScript boxes;
     boxes.answer(MessageButton::Ok).answer(MessageButton::Ok);
-    fr->aAddWare->trigger();
-    QCOMPARE(fr->model.cdsOperWare.recordCount(), 1);
-    fr->model.setCell("AmountOper", Value(1.0));
-    fr->model.setCell("PriceOper", Value(0.0));
-    w->btnOk->click();
+    fr->actions().aAddWare->trigger();
+    QCOMPARE(fr->model().cdsOperWare.recordCount(), 1);
+    fr->model().setCell("AmountOper", Value(1.0));
+    fr->model().setCell("PriceOper", Value(0.0));
+    child<QPushButton>(w, "btnOk")->click();
     QCOMPARE(boxes.texts(), QStringList({OperTexts::TxtWareAgainFFF, OperTexts::TxtNoOperCur}));
     QCOMPARE(boxes.log().at(1).caption, OperTexts::CapNotAll);
     QVERIFY(editor() == w);
@@ -146,18 +148,18 @@ void tst_OperWareFFF::readOnlyCannotChangeOrSendLines() {
     p.ReadOnly = true;
     ShowOperWare_FFF(nullptr, p);
     TOperWare_FFF* w = editor();
-    TfOperWare_FFF* fr = w->fOperWare1;
-    QVERIFY(!fr->aAddWare->isEnabled());
-    QVERIFY(!fr->aDelWare->isEnabled());
-    QVERIFY(!fr->aClearWare->isEnabled());
-    fr->model.clear();
-    fr->model.setCell("AmountOper", Value(1.0));
-    QCOMPARE(fr->model.cdsOperWare.recordCount(), 2);
-    QCOMPARE(fr->model.cdsOperWare.changeCount(), 0);
-    fr->model.operCur = Value(1);
-    fr->model.operCurName = QStringLiteral("RUB");
-    fr->model.setHeader("OpComment", Value(QStringLiteral("Остаток на складе, сверено")));
-    QVERIFY(fr->model.StoreOper());
+    auto* fr = child<TfOperWare_FFF>(w, "fOperWare1");
+    QVERIFY(!fr->actions().aAddWare->isEnabled());
+    QVERIFY(!fr->actions().aDelWare->isEnabled());
+    QVERIFY(!fr->actions().aClearWare->isEnabled());
+    fr->model().clear();
+    fr->model().setCell("AmountOper", Value(1.0));
+    QCOMPARE(fr->model().cdsOperWare.recordCount(), 2);
+    QCOMPARE(fr->model().cdsOperWare.changeCount(), 0);
+    fr->model().operCur = Value(1);
+    fr->model().operCurName = QStringLiteral("RUB");
+    fr->model().setHeader("OpComment", Value(QStringLiteral("Остаток на складе, сверено")));
+    QVERIFY(fr->model().StoreOper());
     QCOMPARE(f.count("SELECT COUNT(*) FROM op_OperWare WHERE id_Oper = 2"), qint64(2));
     QCOMPARE(f.server->scalar("SELECT TOTAL(AmountOper) FROM op_OperWare WHERE id_Oper = 2").toDouble(),
              300.0);

@@ -129,19 +129,19 @@ void tst_OperWareWindow::newReceiptSavedThroughOk() {
     TOperWare* w = editor();
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), WareTexts::CapNewWare);
-    TfOperWare* fr = w->fOperWare1;
+    auto* fr = child<TfOperWare>(w, "fOperWare1");
     fr->pickObject = picker({obj(3, OperFixture::Warehouse, "Основной склад"),
                              obj(7, 2, "ЗАО «Поставщик»", "ЗАО «Поставщик»"), obj(8, 3, "Сок яблочный")});
-    fr->cbOperTypeIn->setCurrentIndex(0);
-    fr->BitBtn1->click();
-    fr->BitBtn4->click();
-    fr->aAddWare->trigger();
-    QCOMPARE(fr->model.lines().recordCount(), 1);
-    fr->rules.setCell("AmountOper", Value(12.0));
-    fr->rules.setCell("PriceOper", Value(80.0));
+    child<QComboBox>(fr, "cbOperTypeIn")->setCurrentIndex(0);
+    child<QPushButton>(fr, "BitBtn1")->click();
+    child<QPushButton>(fr, "BitBtn4")->click();
+    fr->actions().aAddWare->trigger();
+    QCOMPARE(fr->model().lines().recordCount(), 1);
+    fr->rules().setCell("AmountOper", Value(12.0));
+    fr->rules().setCell("PriceOper", Value(80.0));
     MessageScript boxes;
     boxes.answer(MessageButton::No);
-    w->btnOk->click();
+    child<QPushButton>(w, "btnOk")->click();
     QCOMPARE(boxes.texts(), QStringList({OperTexts::TxtAskVisa}));
     QTRY_VERIFY(!editor());
     const qint64 id = f.count("SELECT MAX(id_Oper) FROM op_Oper2");
@@ -160,7 +160,7 @@ void tst_OperWareWindow::okWithNothingEnteredNamesTheFirstGap() {
     TOperWare* w = editor();
     MessageScript boxes;
     boxes.answer(MessageButton::Ok);
-    w->btnOk->click();
+    child<QPushButton>(w, "btnOk")->click();
     QCOMPARE(boxes.log().size(), 1);
     QCOMPARE(boxes.log().first().caption, OperTexts::CapNotAll);
     QCOMPARE(boxes.log().first().text, OperTexts::TxtNoType);
@@ -175,10 +175,10 @@ void tst_OperWareWindow::changedOperationAsksForConfirmation() {
     ShowOperWare(nullptr, p);
     TOperWare* w = editor();
     QCOMPARE(w->windowTitle(), WareTexts::CapWareNo + "3");
-    w->fOperWare1->mmComment->setPlainText(QStringLiteral("Закупка сока, партия 2"));
+    child<QPlainTextEdit>(w, "mmComment")->setPlainText(QStringLiteral("Закупка сока, партия 2"));
     MessageScript boxes;
     boxes.answer(MessageButton::No);
-    w->btnOk->click();
+    child<QPushButton>(w, "btnOk")->click();
     QCOMPARE(boxes.log().size(), 1);
     QCOMPARE(boxes.log().first().caption, OperTexts::CapConfirm);
     QCOMPARE(boxes.log().first().text,
@@ -188,7 +188,7 @@ void tst_OperWareWindow::changedOperationAsksForConfirmation() {
              QStringLiteral("Закупка сока"));
     boxes.clear();
     boxes.answer(MessageButton::Yes).answer(MessageButton::No);
-    w->btnOk->click();
+    child<QPushButton>(w, "btnOk")->click();
     QTRY_VERIFY(!editor());
     QCOMPARE(f.server->scalar("SELECT OpComment FROM op_Oper2 WHERE id_Oper = 3").toString(),
              QStringLiteral("Закупка сока, партия 2"));
@@ -200,15 +200,15 @@ void tst_OperWareWindow::extraDataTypedInThePageIsSaved() {
     p.id_Oper = 3;
     ShowOperWare(nullptr, p);
     TOperWare* w = editor();
-    TfOperWare* fr = w->fOperWare1;
-    QCOMPARE(test::child<ravel::DataGrid>(fr->fExtDataVal1, "grdExtData")->dataSet(),
-             &fr->model.ext.cdsExtData);
-    QVERIFY(fr->model.ext.cdsExtData.locate("Type;NumPrm", {2, 1}));
+    auto* fr = child<TfOperWare>(w, "fOperWare1");
+    QCOMPARE(test::child<ravel::DataGrid>(child<TfExtDataVal>(fr, "fExtDataVal1"), "grdExtData")->dataSet(),
+             &fr->model().ext.cdsExtData);
+    QVERIFY(fr->model().ext.cdsExtData.locate("Type;NumPrm", {2, 1}));
     QGuiApplication::clipboard()->setText(QStringLiteral("партия 7"));
-    test::actionOf(*fr->fExtDataVal1, "aPost")->trigger();
+    test::actionOf(*child<TfExtDataVal>(fr, "fExtDataVal1"), "aPost")->trigger();
     MessageScript boxes;
     boxes.answer(MessageButton::Yes).answer(MessageButton::No);
-    w->btnOk->click();
+    child<QPushButton>(w, "btnOk")->click();
     QTRY_VERIFY(!editor());
     QCOMPARE(
         f.server->scalar("SELECT StrVal FROM op_OperExtData WHERE id_Oper = 3 AND Type = 2 AND NumPrm = 1")
@@ -228,18 +228,20 @@ void tst_OperWareWindow::documentPageBuiltWhenOpenedShowsAndSaves() {
     p.id_Oper = 3;
     ShowOperWare(nullptr, p);
     TOperWare* w = editor();
-    TfOperWare* fr = w->fOperWare1;
-    QVERIFY(!fr->edContract);
-    fr->PageControl1->setCurrentWidget(fr->tsComment);
-    QVERIFY(fr->edContract);
-    QCOMPARE(fr->edContract->text(), QStringLiteral("Договор 12"));
-    QVERIFY(!fr->edCreator->text().isEmpty());
-    QCOMPARE(fr->edCreator->text(), fr->model.header("CreatorFIO").toString());
-    QVERIFY(fr->GroupBox3->isVisibleTo(fr->tsComment));
-    QTest::keyClicks(fr->edContract, QStringLiteral("/7"));
+    auto* fr = child<TfOperWare>(w, "fOperWare1");
+    QVERIFY(!fr->findChild<QLineEdit*>("edContract"));
+    QWidget* page = child(fr, "tsComment");
+    child<QTabWidget>(fr, "PageControl1")->setCurrentWidget(page);
+    auto* edContract = child<QLineEdit>(fr, "edContract");
+    QCOMPARE(edContract->text(), QStringLiteral("Договор 12"));
+    auto* edCreator = child<QLineEdit>(fr, "edCreator");
+    QVERIFY(!edCreator->text().isEmpty());
+    QCOMPARE(edCreator->text(), fr->model().header("CreatorFIO").toString());
+    QVERIFY(child(fr, "GroupBox3")->isVisibleTo(page));
+    QTest::keyClicks(edContract, QStringLiteral("/7"));
     MessageScript boxes;
     boxes.answer(MessageButton::Yes).answer(MessageButton::No);
-    w->btnOk->click();
+    child<QPushButton>(w, "btnOk")->click();
     QTRY_VERIFY(!editor());
     QCOMPARE(f.server->scalar("SELECT Contract FROM op_Oper2 WHERE id_Oper = 3").toString(),
              QStringLiteral("Договор 12/7"));
@@ -252,18 +254,18 @@ void tst_OperWareWindow::visaRefusedByStockTellsTheOwner() {
     TOperParamz p;
     ShowOperWare(&owner, p);
     TOperWare* w = editor();
-    TfOperWare* fr = w->fOperWare1;
+    auto* fr = child<TfOperWare>(w, "fOperWare1");
     fr->pickObject = picker({obj(3, OperFixture::Warehouse, "Основной склад"),
                              obj(7, 1, "ООО «Ромашка»", "ООО «Ромашка»"), obj(8, 3, "Сок яблочный")});
-    fr->cbOperTypeIn->setCurrentIndex(1);
-    fr->BitBtn1->click();
-    fr->BitBtn4->click();
-    fr->aAddWare->trigger();
-    fr->rules.setCell("AmountOper", Value(31.0));
-    fr->rules.setCell("PriceOper", Value(120.0));
+    child<QComboBox>(fr, "cbOperTypeIn")->setCurrentIndex(1);
+    child<QPushButton>(fr, "BitBtn1")->click();
+    child<QPushButton>(fr, "BitBtn4")->click();
+    fr->actions().aAddWare->trigger();
+    fr->rules().setCell("AmountOper", Value(31.0));
+    fr->rules().setCell("PriceOper", Value(120.0));
     MessageScript boxes;
     boxes.answer(MessageButton::Ok);
-    w->btnVisa->click();
+    child<QPushButton>(w, "btnVisa")->click();
     QCOMPARE(boxes.texts(), QStringList({WareTexts::TxtStock1 + "\"Сок яблочный\" 30 шт\r\n" +
                                          WareTexts::TxtStock2 + "31 шт"}));
     QCOMPARE(owner.heard, (QList<QPair<int, qint64>>{{WM_USER + 14, -1}}));
@@ -289,14 +291,15 @@ void tst_OperWareWindow::cellButtonsOfTheLines() {
     ShowOperWare(nullptr, p);
     TOperWare* w = editor();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    TfOperWare* fr = w->fOperWare1;
+    auto* fr = child<TfOperWare>(w, "fOperWare1");
     QList<TSelectedObj> presets;
     fr->pickObject = [&](QWidget*, TSelectedObj& sel, quint16, int, int, int) {
         presets.append(sel);
         return false;
     };
-    QTableView* view = fr->DBGridEh1->view();
-    const int column = fr->DBGridEh1->columnOfField(field);
+    auto* grid = child<DataGrid>(fr, "DBGridEh1");
+    QTableView* view = grid->view();
+    const int column = grid->columnOfField(field);
     QVERIFY(column >= 0);
     QCOMPARE(qobject_cast<CellButtonDelegate*>(view->itemDelegateForColumn(column)) != nullptr, button);
     if (field != u"WareName")
@@ -306,7 +309,7 @@ void tst_OperWareWindow::cellButtonsOfTheLines() {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, CellButtonDelegate::buttonRect(cell).center());
     QCOMPARE(presets.size(), 1);
     QCOMPARE(presets.first().ObjType, quint8(8));
-    QCOMPARE(presets.first().ID, fr->model.lines().fieldByName("id_Goods")->value());
+    QCOMPARE(presets.first().ID, fr->model().lines().fieldByName("id_Goods")->value());
     // A click beside the button selects nothing.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.topLeft() + QPoint(3, 3));
     QCOMPARE(presets.size(), 1);
@@ -331,16 +334,16 @@ void tst_OperWareWindow::linesGridTakesTheSpareHeight() {
         auto* fr = new TfOperWare_FFF;
         frame.reset(fr);
         fr->LoadOper(p);
-        lines = fr->DBGridEh1;
-        comment = fr->mmComment;
+        lines = child<DataGrid>(fr, "DBGridEh1");
+        comment = child<QPlainTextEdit>(fr, "mmComment");
     } else {
         p.id_Oper = 3;
         auto* fr = new TfOperWare;
         frame.reset(fr);
         fr->LoadOper(p);
-        lines = fr->DBGridEh1;
-        comment = fr->mmComment;
-        bottom = fr->pnForSize;
+        lines = child<DataGrid>(fr, "DBGridEh1");
+        comment = child<QPlainTextEdit>(fr, "mmComment");
+        bottom = child<QSplitter>(fr, "pnForSize");
     }
     frame->resize(1000, 700);
     frame->show();
@@ -373,15 +376,18 @@ void tst_OperWareWindow::bottomHeightsKeptInTheStore() {
     TOperWare* w = editor();
     w->resize(900, 900);
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    TfOperWare* fr = w->fOperWare1;
-    const int total = fr->spBottom->height() - fr->spBottom->handleWidth();
-    fr->spBottom->setSizes({total - 260, 260});
-    const int inner = fr->pnForSize->height() - fr->pnForSize->handleWidth();
-    fr->pnForSize->setSizes({120, inner - 120});
-    QTRY_COMPARE(fr->pnForSize->height(), 260);
-    const int comment = fr->pnForSize->widget(0)->height();
-    const int price = fr->DBGridEh1->columnOfField("PriceOper");
-    fr->DBGridEh1->setColumnWidth(price, 157);
+    auto* fr = child<TfOperWare>(w, "fOperWare1");
+    auto* spBottom = child<QSplitter>(fr, "spBottom");
+    auto* pnForSize = child<QSplitter>(fr, "pnForSize");
+    const int total = spBottom->height() - spBottom->handleWidth();
+    spBottom->setSizes({total - 260, 260});
+    const int inner = pnForSize->height() - pnForSize->handleWidth();
+    pnForSize->setSizes({120, inner - 120});
+    QTRY_COMPARE(pnForSize->height(), 260);
+    const int comment = pnForSize->widget(0)->height();
+    auto* grid = child<DataGrid>(fr, "DBGridEh1");
+    const int price = grid->columnOfField("PriceOper");
+    grid->setColumnWidth(price, 157);
     delete w;
     {
         RegistryKey reg(key, false);
@@ -395,10 +401,11 @@ void tst_OperWareWindow::bottomHeightsKeptInTheStore() {
     w = editor();
     w->resize(900, 900);
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    QTRY_COMPARE(w->fOperWare1->pnForSize->height(), 260);
+    pnForSize = child<QSplitter>(w, "pnForSize");
+    QTRY_COMPARE(pnForSize->height(), 260);
     if (!reservation)
-        QTRY_COMPARE(w->fOperWare1->pnForSize->widget(0)->height(), comment);
-    QCOMPARE(w->fOperWare1->DBGridEh1->columnWidth(price), 157);
+        QTRY_COMPARE(pnForSize->widget(0)->height(), comment);
+    QCOMPARE(child<DataGrid>(w, "DBGridEh1")->columnWidth(price), 157);
 }
 
 void tst_OperWareWindow::mainWindowCommandsOpenTheEditors_data() {
@@ -436,9 +443,10 @@ void tst_OperWareWindow::mainWindowCommandsOpenTheEditors() {
     QCOMPARE(opened->windowTitle(), title);
     if (!balance) {
         auto* w = static_cast<TOperWare*>(opened);
-        QCOMPARE(w->fOperWare1->model.GetOperID(), -1);
-        QCOMPARE(w->fOperWare1->model.IsRez(), reservation);
-        QVERIFY(w->btnOk->isEnabled());
+        auto* fr = child<TfOperWare>(w, "fOperWare1");
+        QCOMPARE(fr->model().GetOperID(), -1);
+        QCOMPARE(fr->model().IsRez(), reservation);
+        QVERIFY(child<QPushButton>(w, "btnOk")->isEnabled());
     }
     delete opened;
 }
