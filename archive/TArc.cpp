@@ -84,7 +84,7 @@ TArc::TArc(QWidget* parent) : QWidget(parent) {
     top->addWidget(BitBtn1);
     layout->addLayout(top);
     fArc1 = new TfArc(this);
-    fArc1->StatusBar1->hide();
+    fArc1->setStatusBarVisible(false);
     layout->addWidget(fArc1, 1);
     InitParamBlnc(FArcParams);
     arcWindow() = this;

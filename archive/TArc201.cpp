@@ -221,13 +221,12 @@ void TArc201::cbShowOperClick() {
         FArc = new TfArc(GroupBox1);
         FArc->setObjectName(QStringLiteral("FArc"));
         GroupBox1->layout()->addWidget(FArc);
-        FArc->ToolBar1->hide();
-        FArc->pnDate->hide();
+        FArc->setToolBarVisible(false);
+        FArc->setDatePanelVisible(false);
         FArc->LoadGridLayout();
         FArc->actions().miWH->setChecked(true);
         const QDate today = QDate::currentDate();
-        FArc->dtFrom->setDate(ArcDates::earliest());
-        FArc->dtTo->setDate(today.addDays(AheadDays));
+        FArc->setDates(ArcDates::earliest(), today.addDays(AheadDays));
         FArc->model().cdsArc.setParam(OperParent, Value(-1));
     }
     GroupBox1->setVisible(shown);

@@ -91,7 +91,7 @@ TOperBuff::~TOperBuff() {
 }
 
 void TOperBuff::ShowBuffContents() {
-    fArc1->pnDate->hide();
+    fArc1->setDatePanelVisible(false);
     const TfArc::Actions& a = fArc1->actions();
     for (QAction* shown : {a.aBuffAdd, a.aBuffDel, a.aNewCopyOper2, a.aProperty, a.aDelete, a.aNewCor})
         shown->setVisible(true);

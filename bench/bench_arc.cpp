@@ -191,7 +191,8 @@ struct Fixture {
     }
 
     ClientDataSet& ds() { return *frame->model().dataSet(); }
-    DataGrid& grid() { return *frame->RxDBGrid1; }
+    // The grid as a user reaches it: the frame keeps it private.
+    DataGrid& grid() { return *frame->findChild<DataGrid*>(QStringLiteral("RxDBGrid1")); }
 
     test::TestServer server;
     Floor floor;

@@ -61,9 +61,9 @@ int unvisaKindRight(int kind) {
 
 } // namespace
 
-ArcActions::ArcActions(TfArc& frame) : QObject(&frame), m_frame(frame), m_model(frame.model()) {
+ArcActions::ArcActions(TfArc& frame, DataGrid& grid)
+    : QObject(&frame), m_frame(frame), m_grid(grid), m_model(frame.model()) {
     m_model.progress = [this](int i, int n, const QString& text) { ShowPrgForm(&m_frame, i + 1, n, text); };
-    buildMenus();
     connectActions();
 }
 
@@ -88,7 +88,7 @@ int ArcActions::currentKind() const {
 }
 
 QVector<int> ArcActions::selectedRows() const {
-    return m_frame.RxDBGrid1->selectedRows();
+    return m_frame.selectedRows();
 }
 
 void ArcActions::refresh() {
@@ -103,11 +103,11 @@ void ArcActions::openRow(bool readOnly, bool correction, bool copy, bool deleteR
                           autoViza);
 }
 
-void ArcActions::buildMenus() {
-    QMenu* grid = m_frame.mpGrid;
+void ArcActions::buildMenus(QMenu& gridMenu, QMenu& ratesMenu, QToolBar& toolBar) {
+    QMenu* grid = &gridMenu;
     const TfArc::Actions& a = m_frame.actions();
     // After the creation submenu: the items on the current operation and its documents.
-    QAction* rates = m_frame.miRates->menuAction();
+    QAction* rates = ratesMenu.menuAction();
     grid->insertAction(rates, a.aDoChangeOper);
     grid->insertAction(rates, a.aMakeRez);
     grid->insertAction(rates, a.aOperByRez);
@@ -143,7 +143,7 @@ void ArcActions::buildMenus() {
     visa->setObjectName(QStringLiteral("pmAutoViza"));
     visa->addAction(a.aSetViza);
     visa->addAction(a.aVizaSelected);
-    if (auto* button = qobject_cast<QToolButton*>(m_frame.ToolBar1->widgetForAction(a.aSetViza))) {
+    if (auto* button = qobject_cast<QToolButton*>(toolBar.widgetForAction(a.aSetViza))) {
         button->setMenu(visa);
         button->setPopupMode(QToolButton::MenuButtonPopup);
     }
@@ -323,7 +323,7 @@ void ArcActions::unvisaSelected() {
         ControlsDisabler disabled(*m_frame.model().dataSet());
         m_model.runUnvisa(m_model.unvisaList(selectedRows()));
     }
-    m_frame.RxDBGrid1->clearSelection();
+    m_frame.clearSelection();
 }
 
 void ArcActions::deleteSelected() {
@@ -334,7 +334,7 @@ void ArcActions::deleteSelected() {
         ControlsDisabler disabled(*m_frame.model().dataSet());
         m_model.runDelete(m_model.deleteList(selectedRows()));
     }
-    m_frame.RxDBGrid1->clearSelection();
+    m_frame.clearSelection();
 }
 
 void ArcActions::setError(bool mark) {
@@ -347,7 +347,7 @@ void ArcActions::setError(bool mark) {
         return;
     if (m_model.setState(currentId(), mark ? -1 : 0)) {
         refresh();
-        m_frame.RxDBGrid1->clearSelection();
+        m_frame.clearSelection();
         return;
     }
     DialogService::show(MessageKind::Error, mark ? OperTexts::TxtMarkFailed : T::CapUnmarkFailed,
@@ -388,6 +388,6 @@ void ArcActions::setKoeffSelected(int value) {
 }
 
 void ArcActions::moveOperations() {
-    if (ShowOperRepl(m_frame.model().FBusiness, *m_frame.RxDBGrid1))
+    if (ShowOperRepl(m_frame.model().FBusiness, m_grid))
         refresh();
 }

@@ -4,15 +4,24 @@
 
 #include <QObject>
 
+class QMenu;
+class QToolBar;
 class TfArc;
+namespace ravel {
+class DataGrid;
+}
 
 /// The archive frame's actions on operations: their menus, enabled states, questions, progress window and
 /// refreshes around ArcActionsModel. Owned by the frame.
 class ArcActions : public QObject {
     Q_OBJECT
 public:
-    explicit ArcActions(TfArc& frame);
+    /// grid: the frame's, whose rows the moving of operations takes.
+    ArcActions(TfArc& frame, ravel::DataGrid& grid);
 
+    /// Puts the actions into the frame's grid menu before its rates submenu, and makes the visa button of
+    /// its bar drop down the two visas.
+    void buildMenus(QMenu& gridMenu, QMenu& rates, QToolBar& toolBar);
     ArcActionsModel& model() { return m_model; }
     /// The enabled states of the governed actions for the current row and the selection.
     void updateStates();
@@ -32,7 +41,6 @@ public:
 
 private:
     void connectActions();
-    void buildMenus();
     int currentRow() const;
     qint64 currentId() const;
     bool currentMirr() const;
@@ -43,5 +51,6 @@ private:
                  bool autoViza);
 
     TfArc& m_frame;
+    ravel::DataGrid& m_grid;
     ArcActionsModel m_model;
 };

@@ -20,7 +20,7 @@ QVector<int> chosenRows(TfArc& frame) {
     ClientDataSet* ds = frame.model().dataSet();
     if (!ds->active() || ds->isEmpty())
         return {};
-    QVector<int> rows = frame.RxDBGrid1->selectedRows();
+    QVector<int> rows = frame.selectedRows();
     if (rows.isEmpty() && ds->currentRow() >= 0)
         rows.append(ds->currentRow());
     return rows;
@@ -39,7 +39,7 @@ void ArcBuffActions::AddToBuffer(TfArc& frame, qint64 id_Buff) {
     frame.model().addToBuffer(chosenRows(frame), id_Buff);
 }
 
-void ArcBuffActions::install(TfArc& frame) {
+void ArcBuffActions::install(TfArc& frame, QMenu& gridMenu) {
     QAction* local = frame.actions().aLCBuffAdd;
     QAction* server = frame.actions().aBuffAdd;
     QAction* remove = frame.actions().aBuffDel;
@@ -53,9 +53,9 @@ void ArcBuffActions::install(TfArc& frame) {
     });
     QObject::connect(remove, &QAction::triggered, &frame, [&frame] {
         frame.model().deleteFromBuffer(chosenRows(frame));
-        frame.RxDBGrid1->clearSelection();
+        frame.clearSelection();
     });
-    QMenu* extra = extraMenu(frame.mpGrid);
+    QMenu* extra = extraMenu(&gridMenu);
     if (!extra->actions().contains(local)) {
         QAction* first = extra->actions().value(0);
         extra->insertActions(first, {local, server, remove});

@@ -33,7 +33,7 @@ void ArcExchangeActions::install(TfArc& frame) {
     });
     QObject::connect(selected, &QAction::triggered, &frame, [&frame] {
         ClientDataSet* ds = frame.model().dataSet();
-        QVector<int> rows = frame.RxDBGrid1->selectedRows();
+        QVector<int> rows = frame.selectedRows();
         if (rows.isEmpty() && ds && ds->currentRow() >= 0)
             rows.push_back(ds->currentRow());
         if (ds && ds->active() && !rows.isEmpty())

@@ -56,7 +56,7 @@ qint64 ArcLiteActions::currentId() const {
 
 void ArcLiteActions::SetChecker(const Value& user) {
     const ArcActionsModel::Outcome out =
-        m_model.setChecker(user, currentId(), m_frame.RxDBGrid1->selectedRows());
+        m_model.setChecker(user, currentId(), m_frame.selectedRows());
     if (!out.done.isEmpty())
         m_frame.Reopen(-1);
     if (!out.refused.isEmpty())

@@ -1,15 +1,12 @@
 #include "archive/frame/RelatedArc.h"
 
 #include "archive/frame/TfArc.h"
-#include "platform/ui/DataGrid.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
 #include <QDate>
-#include <QDateEdit>
 #include <QLayout>
 #include <QMenu>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 using namespace ravel;
@@ -35,11 +32,9 @@ TfArc* makeArc(QWidget* page, const RelatedOpers& what) {
     auto* arc = new TfArc(page);
     arc->setObjectName(what.rows ? QStringLiteral("fArc1") : QStringLiteral("FArcGen"));
     arc->SetShowExtColumns(false);
-    if (what.rows) {
-        arc->model().setDataSet(what.rows);
-        arc->RxDBGrid1->setDataSet(what.rows);
-    }
-    arc->pnDate->hide();
+    if (what.rows)
+        arc->SetDataSet(what.rows);
+    arc->setDatePanelVisible(false);
     arc->LoadGridLayout();
     // The frame fills the page under its button: the page's stretch gives way.
     QLayout* layout = page->layout() ? page->layout() : new QVBoxLayout(page);
@@ -69,7 +64,7 @@ void ShowRelatedArc(QWidget* page, QWidget*& list, const RelatedOpers& what) {
     arc->model().FParentOper = what.parent > 0 ? Value(what.parent) : Value();
     // An operation created before its parent is stored would lose the parent.
     arc->SetReadOnly(false);
-    arc->ToolBar1->setVisible(what.canCreate && what.parent > 0);
+    arc->setToolBarVisible(what.canCreate && what.parent > 0);
     if (what.rows) {
         if (what.rows->active())
             arc->dsArcDataChange();
@@ -79,7 +74,6 @@ void ShowRelatedArc(QWidget* page, QWidget*& list, const RelatedOpers& what) {
     }
     checkKinds(*arc, what.kinds);
     const QDate today = QDate::currentDate();
-    arc->dtFrom->setDate(today.addDays(-RelatedPeriodDays));
-    arc->dtTo->setDate(today.addDays(RelatedPeriodDays));
+    arc->setDates(today.addDays(-RelatedPeriodDays), today.addDays(RelatedPeriodDays));
     arc->Refresh(-1, false);
 }

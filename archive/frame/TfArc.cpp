@@ -41,6 +41,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 using namespace ravel;
 
@@ -141,8 +142,9 @@ TfArc::TfArc(QWidget* parent) : WindowMessageTarget<QWidget>(parent), m_model(*D
     buildMenus();
     buildGrid();
     buildToolBars();
-    m_operActions = new ArcActions(*this);
-    ArcBuffActions::install(*this);
+    m_operActions = new ArcActions(*this, *RxDBGrid1);
+    m_operActions->buildMenus(*mpGrid, *miRates, *ToolBar1);
+    ArcBuffActions::install(*this, *mpGrid);
     ArcExchangeActions::install(*this);
     m_budgetMenu = new ArcBudgetMenu(m_actions.aSetBJItem, RxDBGrid1, this);
 
@@ -165,6 +167,7 @@ TfArc::TfArc(QWidget* parent) : WindowMessageTarget<QWidget>(parent), m_model(*D
     m_splitter->setStretchFactor(1, 1);
     layout->addWidget(m_splitter, 1);
     StatusBar1 = new QWidget(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     auto* status = new QHBoxLayout(StatusBar1);
     status->setContentsMargins(2, 1, 2, 1);
     const int widths[] = {120, 400, 120};
@@ -501,10 +504,12 @@ void TfArc::buildToolBars() {
 
     ToolBar2 = new QToolBar(this);
     ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
-    const QPair<QString, QMenu*> filters[] = {
-        {CapOperFilter, pmOperFilter}, {CapUserFilter, pmUser}, {CapVisaFilter, pmViza}};
-    for (const auto& [caption, menu] : filters) {
+    const std::tuple<const char*, QString, QMenu*> filters[] = {{"btnOperFilter", CapOperFilter, pmOperFilter},
+                                                                {"btnUserFilter", CapUserFilter, pmUser},
+                                                                {"btnVisaFilter", CapVisaFilter, pmViza}};
+    for (const auto& [name, caption, menu] : filters) {
         auto* b = new QToolButton(ToolBar2);
+        b->setObjectName(QString::fromLatin1(name));
         b->setText(caption);
         b->setMenu(menu);
         b->setPopupMode(QToolButton::InstantPopup);
@@ -515,6 +520,31 @@ void TfArc::buildToolBars() {
 
 QString TfArc::statusText(int panel) const {
     return panel >= 1 && panel <= 3 ? m_status[panel - 1]->text() : QString();
+}
+
+QVector<int> TfArc::selectedRows() const {
+    return RxDBGrid1->selectedRows();
+}
+
+void TfArc::clearSelection() {
+    RxDBGrid1->clearSelection();
+}
+
+void TfArc::setDates(const QDate& from, const QDate& to) {
+    dtFrom->setDate(from);
+    dtTo->setDate(to);
+}
+
+void TfArc::setToolBarVisible(bool visible) {
+    ToolBar1->setVisible(visible);
+}
+
+void TfArc::setDatePanelVisible(bool visible) {
+    pnDate->setVisible(visible);
+}
+
+void TfArc::setStatusBarVisible(bool visible) {
+    StatusBar1->setVisible(visible);
 }
 
 void TfArc::setStatus(int panel, const QString& text) {

@@ -11,6 +11,7 @@
 class ArcActions;
 class ArcBudgetMenu;
 class QAction;
+class QDate;
 class QDateEdit;
 class QLabel;
 class QMenu;
@@ -33,21 +34,6 @@ public:
     ArcModel& model() { return m_model; }
     /// The actions on operations (visa, deletion, marks, checker, batches, moving dates).
     ArcActions& operActions() { return *m_operActions; }
-    ravel::DataGrid* RxDBGrid1 = nullptr;
-    QToolBar* ToolBar1 = nullptr;
-    QWidget* pnDate = nullptr;
-    QDateEdit* dtFrom = nullptr;
-    QDateEdit* dtTo = nullptr;
-    QToolBar* ToolBar2 = nullptr;
-    QWidget* StatusBar1 = nullptr;
-    QWidget* pnParam = nullptr;
-    QMenu* mpGrid = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QMenu* pmOperFilter = nullptr;
-    QMenu* pmUser = nullptr;
-    QMenu* pmViza = nullptr;
-    QMenu* pmSetDate = nullptr;
-    QMenu* miRates = nullptr;
     /// The frame's commands and its menus' items, each named as its object ("aProperty", "miWH" ...).
     struct Actions {
         QAction* aNewWH = nullptr;
@@ -125,8 +111,16 @@ public:
         QList<QAction*> all;
     };
     const Actions& actions() const { return m_actions; }
-    QToolButton* filterButton(int i) const { return m_filterButtons.value(i); }
     QString statusText(int panel) const;
+    /// The grid's selected rows.
+    QVector<int> selectedRows() const;
+    void clearSelection();
+    /// The period of the date panel, which the next refresh reads.
+    void setDates(const QDate& from, const QDate& to);
+    /// A frame that only lists rows goes without the command bar, the date panel or the status line.
+    void setToolBarVisible(bool visible);
+    void setDatePanelVisible(bool visible);
+    void setStatusBarVisible(bool visible);
 
     std::function<void(qint64 id_Oper)> OnAfterRefresh;
     bool FSettingsLoadButton = true;
@@ -183,6 +177,21 @@ private:
 
     ArcModel m_model;
     Actions m_actions;
+    ravel::DataGrid* RxDBGrid1 = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QWidget* pnDate = nullptr;
+    QDateEdit* dtFrom = nullptr;
+    QDateEdit* dtTo = nullptr;
+    QToolBar* ToolBar2 = nullptr;
+    QWidget* StatusBar1 = nullptr;
+    QWidget* pnParam = nullptr;
+    QMenu* mpGrid = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QMenu* pmOperFilter = nullptr;
+    QMenu* pmUser = nullptr;
+    QMenu* pmViza = nullptr;
+    QMenu* pmSetDate = nullptr;
+    QMenu* miRates = nullptr;
     QVector<QToolButton*> m_filterButtons;
     QLabel* m_status[3] = {};
     QSplitter* m_splitter = nullptr;

@@ -390,6 +390,10 @@ void TfArcLite::buildGrid() {
     });
 }
 
+QVector<int> TfArcLite::selectedRows() const {
+    return RxDBGrid1->selectedRows();
+}
+
 QString TfArcLite::statusText(int panel) const {
     return panel >= 0 && panel < 3 ? m_status[panel]->text() : QString();
 }

@@ -27,13 +27,6 @@ public:
     ArcLiteModel& model() { return m_model; }
     /// The actions that change operations on the server.
     ArcLiteActions& serverActions() { return *m_serverActions; }
-    ravel::DataGrid* RxDBGrid1 = nullptr;
-    QToolBar* ToolBar1 = nullptr;
-    QToolBar* ToolBar2 = nullptr;
-    QMenu* mpGrid = nullptr;
-    QMenu* pmOperFilter = nullptr;
-    QMenu* pmUser = nullptr;
-    QMenu* pmViza = nullptr;
     /// The frame's commands and its menus' items, each named as its object ("aProperty", "miWH" ...).
     struct Actions {
         QAction* aProperty = nullptr;
@@ -86,6 +79,8 @@ public:
     };
     const Actions& actions() const { return m_actions; }
     QString statusText(int panel) const;
+    /// The grid's selected rows.
+    QVector<int> selectedRows() const;
 
     int FFrozenCols = 0;
     int FColIndex = -1;
@@ -121,6 +116,13 @@ private:
 
     ArcLiteModel m_model;
     Actions m_actions;
+    ravel::DataGrid* RxDBGrid1 = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QToolBar* ToolBar2 = nullptr;
+    QMenu* mpGrid = nullptr;
+    QMenu* pmOperFilter = nullptr;
+    QMenu* pmUser = nullptr;
+    QMenu* pmViza = nullptr;
     ArcLiteActions* m_serverActions = nullptr;
     QLabel* m_status[3] = {};
 };

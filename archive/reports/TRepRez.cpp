@@ -35,6 +35,10 @@ void TRepRez::load(qint64 ware, const Value& warehouse) {
     fRepRez->LoadReserves(p);
 }
 
+RepRezModel& TRepRez::model() {
+    return fRepRez->model;
+}
+
 void ShowRepRez(qint64 ware, const Value& warehouse) {
     auto* window = new TRepRez;
     try {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/model/RepRezModel.h"
 #include "core/KeptPlacement.h"
 #include "platform/data/Value.h"
 
@@ -15,12 +16,16 @@ class TRepRez : public QWidget {
 public:
     explicit TRepRez(QWidget* parent = nullptr);
 
-    QLineEdit* edGoods = nullptr;
-    TfRepRez* fRepRez = nullptr;
     KeptPlacement placement{this, KeptPlacement::UnderClassName{QString()}};
 
     /// Shows the ware's name and loads its reservations.
     void load(qint64 ware, const ravel::Value& warehouse);
+    /// The reservations the window lists.
+    RepRezModel& model();
+
+private:
+    QLineEdit* edGoods = nullptr;
+    TfRepRez* fRepRez = nullptr;
 };
 
 /// Opens a window of the ware's reservations in the warehouse; a failed load leaves no window.

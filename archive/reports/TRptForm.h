@@ -16,8 +16,6 @@ public:
     ~TRptForm() override;
 
     OperListModel& model() { return m_model; }
-    TfRptFrame* fRptFrame1 = nullptr;
-    QPushButton* btnClose = nullptr;
 
     /// Reads the list again for the chosen business and days.
     void Refresh();
@@ -28,6 +26,8 @@ private:
     QString settingsKey() const;
 
     OperListModel m_model;
+    TfRptFrame* fRptFrame1 = nullptr;
+    QPushButton* btnClose = nullptr;
 };
 
 /// Checks the lists' right, opens the list's window and loads it; a window whose load fails is freed.

@@ -37,6 +37,7 @@ TfRepRez::TfRepRez(const QString& shippedTitle, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("toolBar"));
     layout->addWidget(toolBar);
     RxDBGrid1 = new DataGrid(this);
     RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));

@@ -24,8 +24,6 @@ public:
     ~TfRepRez() override;
 
     RepRezModel model;
-    ravel::DataGrid* RxDBGrid1 = nullptr;
-    QToolBar* toolBar = nullptr;
 
     /// The frame's commands, each named as its object.
     struct Actions {
@@ -54,5 +52,7 @@ private:
     void run(const std::function<void()>& body);
 
     Actions m_actions;
+    ravel::DataGrid* RxDBGrid1 = nullptr;
+    QToolBar* toolBar = nullptr;
     QString m_layoutKey;
 };

@@ -8,6 +8,7 @@
 #include "platform/data/Field.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -33,13 +34,16 @@ TfRptFrame::TfRptFrame(OperListModel& model, const QString& settingsName, QWidge
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     top->addWidget(SpeedButton1);
     fBsnSelector1 = new TfBsnSelector(panel);
+    fBsnSelector1->setObjectName(QStringLiteral("fBsnSelector1"));
     top->addWidget(fBsnSelector1, 1);
     top->addWidget(new QLabel(QStringLiteral("Дата с"), panel));
     dtFrom = new QDateEdit(QDate::currentDate(), panel);
+    dtFrom->setObjectName(QStringLiteral("dtFrom"));
     dtFrom->setCalendarPopup(true);
     top->addWidget(dtFrom);
     top->addWidget(new QLabel(QStringLiteral("Дата по"), panel));
     dtTo = new QDateEdit(QDate::currentDate(), panel);
+    dtTo->setObjectName(QStringLiteral("dtTo"));
     dtTo->setCalendarPopup(true);
     top->addWidget(dtTo);
 
@@ -67,6 +71,7 @@ TfRptFrame::TfRptFrame(OperListModel& model, const QString& settingsName, QWidge
     layout->addWidget(panel);
     layout->addWidget(m_splitter, 1);
 
+    connect(SpeedButton1, &QPushButton::clicked, this, &TfRptFrame::rereadClicked);
     connect(RxDBGrid1, &DataGrid::titleClicked, this, [this](int column, Qt::KeyboardModifiers) {
         if (Field* f = RxDBGrid1->columnField(column)) {
             SortByFieldClick(f);
@@ -97,6 +102,36 @@ TfRptFrame::~TfRptFrame() {
     } catch (...) {
         // A store that cannot be written loses the height, never the closing.
     }
+}
+
+Value TfRptFrame::business() const {
+    return fBsnSelector1->GetID_Bsn();
+}
+
+void TfRptFrame::setBusiness(const Value& business) {
+    fBsnSelector1->SetID_Bsn(business);
+}
+
+QDate TfRptFrame::dateFrom() const {
+    return dtFrom->date();
+}
+
+QDate TfRptFrame::dateTo() const {
+    return dtTo->date();
+}
+
+void TfRptFrame::focusBusiness() {
+    fBsnSelector1->focusName();
+}
+
+void TfRptFrame::whileRereading(const std::function<void()>& body) {
+    DisabledWidgets off({SpeedButton1});
+    body();
+}
+
+void TfRptFrame::refreshArc(const TParamBlnc& params) {
+    fArc1->SetParams(params);
+    fArc1->Refresh(-1, false);
 }
 
 QString TfRptFrame::heightKey() const {

@@ -6,6 +6,7 @@
 #include "platform/data/Value.h"
 #include "platform/ui/DataGrid.h"
 #include "server/db/DemoSeed.h"
+#include "tests/support/Widgets.h"
 
 #include <QVBoxLayout>
 #include <QWidget>
@@ -60,8 +61,9 @@ template <class Frame> void selectOperations(Frame* frame, const QList<qint64>& 
     ClientDataSet& ds = *frame->model().dataSet();
     const QVector<int> rows = rowsOfOperations(ds, opers);
     QVERIFY(ds.locate("id_Oper", Value(current)));
-    frame->RxDBGrid1->selectRows(rows);
-    QCOMPARE(frame->RxDBGrid1->selectedRows().size(), rows.size());
+    DataGrid* grid = child<DataGrid>(frame, "RxDBGrid1");
+    grid->selectRows(rows);
+    QCOMPARE(grid->selectedRows().size(), rows.size());
 }
 
 } // namespace ravel::test

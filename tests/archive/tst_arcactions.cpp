@@ -202,7 +202,7 @@ void tst_ArcActions::batchesOverBlockedAndVisaedRows() {
     if (action == "aVizaSelected")
         QCOMPARE(PriceEditor::made(), refusedVisa ? 0 : 1);
     else
-        QVERIFY(frame->RxDBGrid1->selectedRows().isEmpty());
+        QVERIFY(test::child<DataGrid>(frame, "RxDBGrid1")->selectedRows().isEmpty());
 }
 
 // Catches a lone operation of the selection visaed without its editor's checks, and a refusal there that
@@ -279,7 +279,7 @@ void tst_ArcActions::checkerOfSelectedRows() {
     frame->operActions().setChecker(Value());
     QCOMPARE(checkers(), QString("4:0 6:1 7:0"));
     // The current row alone, handled by someone else: the server refuses and the user is told.
-    frame->RxDBGrid1->clearSelection();
+    test::child<DataGrid>(frame, "RxDBGrid1")->clearSelection();
     QVERIFY(frame->model().dataSet()->locate("id_Oper", Value(6)));
     QVERIFY_THROWS_EXCEPTION(Error, frame->operActions().setChecker(Value()));
     QCOMPARE(checkers(), QString("4:0 6:1 7:0"));
@@ -353,7 +353,7 @@ void tst_ArcActions::moveThreeOperationsInOneTransaction() {
     for (qint64 oper : {4, 6, 7})
         QCOMPARE(dateOf(oper), target + timeOfDay[i++]);
     QCOMPARE(dateOf(3), blockedBefore);
-    QVERIFY(frame->RxDBGrid1->selectedRows().isEmpty());
+    QVERIFY(test::child<DataGrid>(frame, "RxDBGrid1")->selectedRows().isEmpty());
 }
 
 void tst_ArcActions::moveRefused_data() {
@@ -398,7 +398,7 @@ void tst_ArcActions::moveRefused() {
     for (qint64 oper : {4, 6, 7})
         after.append(dateOf(oper));
     QCOMPARE(after, before);
-    QCOMPARE(frame->RxDBGrid1->selectedRows().size(), 3);
+    QCOMPARE(test::child<DataGrid>(frame, "RxDBGrid1")->selectedRows().size(), 3);
 }
 
 // Catches the transfer wizard missing from the archive, offered on a row of money like the other wizards'

@@ -106,7 +106,7 @@ void tst_ArcBudgetMenu::itemGoesToTheFinanceOperationsOfTheRows_data() {
 void tst_ArcBudgetMenu::itemGoesToTheFinanceOperationsOfTheRows() {
     QFETCH(bool, confirmed);
     TfArc* frame = openFrame();
-    DataGrid* grid = frame->RxDBGrid1;
+    DataGrid* grid = test::child<DataGrid>(frame, "RxDBGrid1");
     ClientDataSet& ds = *grid->dataSet();
     QList<qint64> asked;
     Openers::get().SelectBJTreeNode.set([&asked](Value& node, QString& name, qint64 budget, const Value&) {

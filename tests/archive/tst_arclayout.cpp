@@ -8,6 +8,7 @@
 #include "platform/ui/DataGrid.h"
 #include "server/db/DemoSeed.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -29,7 +30,7 @@ TParamBlnc yearOf(qint64 business) {
 
 DataGrid* openArchive(qint64 business) {
     ShowArcWithParams(yearOf(business));
-    return TArc::instance() ? TArc::instance()->fArc1->RxDBGrid1 : nullptr;
+    return TArc::instance() ? test::child<DataGrid>(TArc::instance()->fArc1, "RxDBGrid1") : nullptr;
 }
 
 void closeArchive() {

@@ -136,8 +136,9 @@ void tst_ArcRoad::doubleClickEditSaveAndTheRowStaysCurrent() {
     const double others = summOfOthers(ds, Purchase);
     QCOMPARE(test::summOfOperation(ds, Purchase), 4000.0);
     QVERIFY(ds.locate("id_Oper", Value(Purchase)));
-    QTableView* view = frame->RxDBGrid1->view();
-    const QRect cell = view->visualRect(view->model()->index(frame->RxDBGrid1->currentRow(), 4));
+    DataGrid* grid = test::child<DataGrid>(frame, "RxDBGrid1");
+    QTableView* view = grid->view();
+    const QRect cell = view->visualRect(view->model()->index(grid->currentRow(), 4));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, cell.center());
@@ -151,7 +152,7 @@ void tst_ArcRoad::doubleClickEditSaveAndTheRowStaysCurrent() {
     QCOMPARE(summOfOthers(ds, Purchase), others);
     QCOMPARE(ds.fieldByName("id_Oper")->value().toInt(), Purchase);
     QCOMPARE(ds.fieldByName("PriceOper")->value().toDouble(), 90.0);
-    QCOMPARE(frame->RxDBGrid1->footerValue(frame->RxDBGrid1->columnOfField("SummOper"), 0).toDouble(),
+    QCOMPARE(grid->footerValue(grid->columnOfField("SummOper"), 0).toDouble(),
              others + NewSumm);
     // It stays current: a refresh of the whole archive reads the same.
     frame->actions().aRefreshe->trigger();

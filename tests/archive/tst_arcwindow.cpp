@@ -124,8 +124,9 @@ void tst_ArcWindow::openEditSaveAndSeeTheRowChange() {
     ClientDataSet& ds = *frame->model().dataSet();
     const int rows = ds.recordCount();
     QVERIFY(ds.locate("id_Oper", Value(oper)));
-    const int current = frame->RxDBGrid1->currentRow();
-    QTableView* view = frame->RxDBGrid1->view();
+    DataGrid* grid = test::child<DataGrid>(frame, "RxDBGrid1");
+    const int current = grid->currentRow();
+    QTableView* view = grid->view();
     const QRect cell = view->visualRect(view->model()->index(current, 4));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
@@ -180,7 +181,7 @@ void tst_ArcWindow::changeOfAnotherClientAppearsAfterRefresh() {
 
 void tst_ArcWindow::sortingTitleFiltersAndFooterSums() {
     TfArc* frame = openFrame();
-    DataGrid* grid = frame->RxDBGrid1;
+    DataGrid* grid = test::child<DataGrid>(frame, "RxDBGrid1");
     ClientDataSet& ds = *grid->dataSet();
     const int summ = grid->columnOfField("SummOper");
     const int counterparty = grid->columnOfField("ContrAgentName");
@@ -203,7 +204,8 @@ void tst_ArcWindow::sortingTitleFiltersAndFooterSums() {
     frame->actions().miSeted->trigger();
     frame->Refresh(-1, false);
     QCOMPARE(ds.recordCount(), 2);
-    QCOMPARE(frame->filterButton(1)->palette().color(QPalette::ButtonText), QColor(Qt::red));
+    QCOMPARE(test::child<QToolButton>(frame, "btnUserFilter")->palette().color(QPalette::ButtonText),
+             QColor(Qt::red));
 }
 
 void tst_ArcWindow::analysisWindowAgreesWithTheSumsWindow() {
@@ -228,7 +230,8 @@ void tst_ArcWindow::analysisWindowAgreesWithTheSumsWindow() {
         for (int i = 0; i < tree->topNodeCount(); ++i)
             groups += tree->topNode(i)->value(col).toDouble();
         double total = std::nan("");
-        const QString title = frame->RxDBGrid1->columnTitle(frame->RxDBGrid1->columnOfField(field));
+        DataGrid* grid = test::child<DataGrid>(frame, "RxDBGrid1");
+        const QString title = grid->columnTitle(grid->columnOfField(field));
         for (const ArcSummModel::ColumnTotal& t : sums->totals())
             if (t.title == title)
                 total = t.sum;
@@ -275,7 +278,7 @@ void tst_ArcWindow::archiveNeedsItsRightAndTheBusiness() {
 
 void tst_ArcWindow::settingsDialogChangesTheGridOnOkOnly() {
     TfArc* frame = openFrame();
-    DataGrid* grid = frame->RxDBGrid1;
+    DataGrid* grid = test::child<DataGrid>(frame, "RxDBGrid1");
     TArcProp dialog;
     dialog.LoadColumns(*grid);
     QCOMPARE(dialog.ListBox1->count(), 83);

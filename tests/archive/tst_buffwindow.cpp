@@ -118,8 +118,8 @@ TfArc* tst_BuffWindow::openArchive() {
 
 void tst_BuffWindow::selectOperations(TfArc* frame, const QVector<qint64>& opers) {
     const QVector<int> rows = test::rowsOfOperations(*frame->model().dataSet(), opers);
-    frame->RxDBGrid1->selectRows(rows);
-    QCOMPARE(frame->RxDBGrid1->selectedRows(), rows);
+    test::child<DataGrid>(frame, "RxDBGrid1")->selectRows(rows);
+    QCOMPARE(test::child<DataGrid>(frame, "RxDBGrid1")->selectedRows(), rows);
 }
 
 TOperBuff* tst_BuffWindow::openBufferWindow() {

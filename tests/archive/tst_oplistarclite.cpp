@@ -191,7 +191,7 @@ void tst_OpListArcLite::storedLayoutAndMenus() {
     {
         TfArcLite* frame = openFrame();
         QCOMPARE(frame->FFrozenCols, 0);
-        QCOMPARE(frame->RxDBGrid1->frozenColumns(), 0);
+        QCOMPARE(test::child<DataGrid>(frame, "RxDBGrid1")->frozenColumns(), 0);
         QVERIFY(!frame->actions().miWH->isChecked());
         frame->LoadBlnDetail(cell(QDate(2024, 1, 1), QDate(2024, 12, 31)));
         QVERIFY(!rowsOf(*frame->model().dataSet()).contains({3, false}));

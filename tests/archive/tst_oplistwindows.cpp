@@ -17,6 +17,7 @@
 #include "platform/ui/SilentAbort.h"
 #include "server/db/DemoSeed.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QApplication>
 #include <QAction>
@@ -135,20 +136,20 @@ TRptForm* tst_OpListWindows::openByCommand(const QString& command, OperList list
     if (!form)
         return nullptr;
     // Opened on today for the stored business; then the demo's year is read again.
-    if (form->fRptFrame1->dtFrom->date() != QDate::currentDate() ||
-        form->fRptFrame1->fBsnSelector1->GetID_Bsn().toInt() != server::DemoSeed::TradeBusinessId)
+    if (test::child<QDateEdit>(form, "dtFrom")->date() != QDate::currentDate() ||
+        test::child<TfBsnSelector>(form, "fBsnSelector1")->GetID_Bsn().toInt() != server::DemoSeed::TradeBusinessId)
         return nullptr;
-    form->fRptFrame1->dtFrom->setDate(QDate(2024, 1, 1));
-    form->fRptFrame1->dtTo->setDate(QDate(2024, 12, 31));
+    test::child<QDateEdit>(form, "dtFrom")->setDate(QDate(2024, 1, 1));
+    test::child<QDateEdit>(form, "dtTo")->setDate(QDate(2024, 12, 31));
     form->RereadClick();
     return form;
 }
 
 TRptForm* tst_OpListWindows::openList(OperList list) {
     auto* form = new TRptForm(list);
-    form->fRptFrame1->fBsnSelector1->SetID_Bsn(Value(server::DemoSeed::TradeBusinessId));
-    form->fRptFrame1->dtFrom->setDate(QDate(2024, 1, 1));
-    form->fRptFrame1->dtTo->setDate(QDate(2024, 12, 31));
+    test::child<TfBsnSelector>(form, "fBsnSelector1")->SetID_Bsn(Value(server::DemoSeed::TradeBusinessId));
+    test::child<QDateEdit>(form, "dtFrom")->setDate(QDate(2024, 1, 1));
+    test::child<QDateEdit>(form, "dtTo")->setDate(QDate(2024, 12, 31));
     form->show();
     form->Refresh();
     return form;
@@ -237,7 +238,7 @@ void tst_OpListWindows::listRowsEqualTheArchiveRows() {
     for (auto it = expected.begin(); it != expected.end(); ++it)
         rows += it.value();
     QCOMPARE(users.fieldByName("Cnt")->value().toInt(), qint64(rows));
-    QCOMPARE(rowsOf(*form->fRptFrame1->fArc1->model().dataSet()), expected);
+    QCOMPARE(rowsOf(*test::child<TfArc>(form, "TfArc")->model().dataSet()), expected);
 }
 
 // A fault here: counts under the wrong user, a name with a quote breaking the narrowing, or rows without a
@@ -245,7 +246,7 @@ void tst_OpListWindows::listRowsEqualTheArchiveRows() {
 void tst_OpListWindows::userListCountsAndNarrowsByValue() {
     TRptForm* form = openList(OperList::Rate);
     ClientDataSet& users = form->model().cdsUser;
-    ClientDataSet& rows = *form->fRptFrame1->fArc1->model().dataSet();
+    ClientDataSet& rows = *test::child<TfArc>(form, "TfArc")->model().dataSet();
     QMap<QString, qint64> counts;
     for (users.first(); !users.eof(); users.next())
         counts[users.fieldByName("FIO")->value().toString()] = users.fieldByName("Cnt")->value().toInt();
@@ -267,18 +268,18 @@ void tst_OpListWindows::userListCountsAndNarrowsByValue() {
     QCOMPARE(foget->model().cdsUser.recNo(), 1);
     QCOMPARE(foget->model().cdsUser.fieldByName("FIO")->value().toString(), QString("Иванов Иван Иванович"));
     int shown = 0;
-    for (int n : rowsOf(*foget->fRptFrame1->fArc1->model().dataSet()))
+    for (int n : rowsOf(*test::child<TfArc>(foget, "TfArc")->model().dataSet()))
         shown += n;
     QCOMPARE(qint64(shown), foget->model().cdsUser.lookup("id_User", Value(QString("-1")), "Cnt").toInt());
     QVERIFY(foget->model().cdsUser.locate("FIO", Value(QString("Петров Пётр Петрович"))));
-    QCOMPARE(rowsOf(*foget->fRptFrame1->fArc1->model().dataSet()).keys(),
+    QCOMPARE(rowsOf(*test::child<TfArc>(foget, "TfArc")->model().dataSet()).keys(),
              (QList<QPair<qint64, bool>>{{21, false}}));
 }
 
 // A fault here: a list opened without its right, or read for no business.
 void tst_OpListWindows::listsNeedARightAndABusiness() {
     TRptForm* form = openList(OperList::Del);
-    form->fRptFrame1->fBsnSelector1->SetID_Bsn(Value());
+    test::child<TfBsnSelector>(form, "fBsnSelector1")->SetID_Bsn(Value());
     {
         MessageScript boxes;
         boxes.answer(MessageButton::Ok);

@@ -64,8 +64,9 @@ template <typename W> W* editorOf(qint64 id) {
 void doubleClickRowOf(TfArc* arc, qint64 oper) {
     ClientDataSet& ds = *arc->model().dataSet();
     QVERIFY(ds.locate("id_Oper", Value(oper)));
-    QTableView* view = arc->RxDBGrid1->view();
-    const QRect cell = view->visualRect(view->model()->index(arc->RxDBGrid1->currentRow(), 2));
+    DataGrid* grid = test::child<DataGrid>(arc, "RxDBGrid1");
+    QTableView* view = grid->view();
+    const QRect cell = view->visualRect(view->model()->index(grid->currentRow(), 2));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, cell.center());
@@ -166,8 +167,8 @@ void tst_RelatedPages::pagesListTheChildrenOfTheirKinds() {
     QVERIFY(page);
     TfArc* arc = pressPageButton(page);
     QVERIFY(arc);
-    QVERIFY(arc->ToolBar1->isHidden());
-    QVERIFY(arc->pnDate->isHidden());
+    QVERIFY(test::child(arc, "ToolBar1")->isHidden());
+    QVERIFY(test::child(arc, "pnDate")->isHidden());
     const QSet<qint64> expected(listed.begin(), listed.end());
     QCOMPARE(operIds(*arc->model().dataSet()), expected);
 
@@ -224,7 +225,7 @@ void tst_RelatedPages::emptyOperationGathersTheChildrenMadeInItsPage() {
     auto* arc = qobject_cast<TfArc*>(e->fOperEmpty1->fArc1);
     QVERIFY(arc);
     QCOMPARE(arc->model().dataSet(), &e->fOperEmpty1->model->cdsEOpArc);
-    QVERIFY(!arc->ToolBar1->isHidden());
+    QVERIFY(!test::child(arc, "ToolBar1")->isHidden());
     QCOMPARE(arc->model().dataSet()->recordCount(), 0);
 
     arc->actions().aNewFin->trigger();
@@ -276,7 +277,7 @@ void tst_RelatedPages::newEmptyOperationOffersNoCreation() {
     QVERIFY(e);
     auto* arc = qobject_cast<TfArc*>(e->fOperEmpty1->fArc1);
     QVERIFY(arc);
-    QVERIFY(arc->ToolBar1->isHidden());
+    QVERIFY(test::child(arc, "ToolBar1")->isHidden());
     QVERIFY(arc->model().FParentOper.isNull());
 }
 

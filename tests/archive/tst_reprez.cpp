@@ -132,9 +132,10 @@ void tst_RepRez::frameRowsAreTheStoredReservations() {
     frame.LoadReserves(p);
     QCOMPARE(lines(frame.model.cdsGoodsRez), QStringList({"20:3:15:10:5", "20:2:4:0:4", "24:1:5:5:0"}));
     // "Готово" is marked on the fully shipped line alone.
-    QAbstractItemModel* cells = frame.RxDBGrid1->view()->model();
-    const int done = frame.RxDBGrid1->columnOfField("Done");
-    QCOMPARE(frame.RxDBGrid1->column(done).title, QString("Готово"));
+    DataGrid* grid = test::child<DataGrid>(frame, "RxDBGrid1");
+    QAbstractItemModel* cells = grid->view()->model();
+    const int done = grid->columnOfField("Done");
+    QCOMPARE(grid->column(done).title, QString("Готово"));
     QList<int> marks;
     for (int r = 0; r < cells->rowCount(); ++r)
         marks << cells->data(cells->index(r, done), Qt::CheckStateRole).toInt();
@@ -231,11 +232,12 @@ void tst_RepRez::wareWindowListsWhatIsLeftOfItsWare() {
     w.load(3, Value(151));
     QVERIFY(w.windowTitle().startsWith("Резерв товара"));
     QVERIFY(w.windowTitle().size() > QString("Резерв товара").size());
-    QCOMPARE(w.edGoods->text(), w.windowTitle().mid(QString("Резерв товара").size()));
-    QCOMPARE(lines(w.fRepRez->model.cdsGoodsRez), QStringList({"20:3:15:10:5"}));
+    QCOMPARE(test::child<QLineEdit>(w, "edGoods")->text(),
+             w.windowTitle().mid(QString("Резерв товара").size()));
+    QCOMPARE(lines(w.model().cdsGoodsRez), QStringList({"20:3:15:10:5"}));
     TRepRez sugar;
     sugar.load(1, Value(151));
-    QCOMPARE(sugar.fRepRez->model.cdsGoodsRez.recordCount(), 0);
+    QCOMPARE(sugar.model().cdsGoodsRez.recordCount(), 0);
 }
 
 void tst_RepRez::operationsBoxFollowsTheCurrentReservation_data() {
@@ -261,8 +263,8 @@ void tst_RepRez::operationsBoxFollowsTheCurrentReservation() {
     w.cbShowOper->click();
     QVERIFY(w.FArc);
     QVERIFY(!w.GroupBox1->isHidden());
-    QVERIFY(w.FArc->ToolBar1->isHidden());
-    QVERIFY(w.FArc->pnDate->isHidden());
+    QVERIFY(test::child(w.FArc, "ToolBar1")->isHidden());
+    QVERIFY(test::child(w.FArc, "pnDate")->isHidden());
     TfArc* const made = w.FArc;
     for (int i = 0; i < reservations.size(); ++i) {
         w.fRepRez->model.cdsGoodsRez.locate("id_Oper", Value(reservations[i]));
@@ -305,7 +307,7 @@ void tst_RepRez::windowStateIsReadBackOnTheNextOpen() {
         w.miDept->setChecked(false);
         w.Splitter1->setSizes({400, 180});
         QCOMPARE(w.GroupBox1->height(), 180);
-        DataGrid* grid = w.fRepRez->RxDBGrid1;
+        DataGrid* grid = test::child<DataGrid>(w.fRepRez, "RxDBGrid1");
         width = grid->columnWidth(grid->columnOfField("WareName")) + 57;
         grid->setColumnWidth(grid->columnOfField("WareName"), width);
     }
@@ -320,14 +322,14 @@ void tst_RepRez::windowStateIsReadBackOnTheNextOpen() {
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTRY_COMPARE(w.GroupBox1->height(), 180);
-        DataGrid* grid = w.fRepRez->RxDBGrid1;
+        DataGrid* grid = test::child<DataGrid>(w.fRepRez, "RxDBGrid1");
         QCOMPARE(grid->columnWidth(grid->columnOfField("WareName")), width);
     }
     // The ware window keeps its own grid widths apart from the reservations window.
     const QRect placed(120, 90, 640, 420);
     {
         TRepRez w;
-        DataGrid* grid = w.fRepRez->RxDBGrid1;
+        DataGrid* grid = test::child<DataGrid>(w, "RxDBGrid1");
         QVERIFY(grid->columnWidth(grid->columnOfField("WareName")) != width);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));

@@ -166,7 +166,7 @@ void tst_VisaArc::batchStopsAtTheFirstRefusal() {
     QVERIFY(m_case->logIn(login));
     TfArc* frame = openFrame();
     ClientDataSet& ds = *frame->model().dataSet();
-    frame->RxDBGrid1->selectRows(test::rowsOfOperations(ds, selection));
+    test::child<DataGrid>(frame, "RxDBGrid1")->selectRows(test::rowsOfOperations(ds, selection));
 
     MessageScript boxes;
     boxes.answer(MessageButton::Yes);
