@@ -18,7 +18,7 @@
 //   session, rights, checks, encoding or socket.
 // Before each iteration the visas are taken off again (or put back) by straight SQL, outside the timing.
 // "x_direct" is the ratio to the last BM_VisaDirect run (target: within 5x).
-#include "archive/frame/ArcActionsModel.h"
+#include "archive/model/ArcActionsModel.h"
 #include "archive/model/ArcModel.h"
 #include "bench/ArcSeed.h"
 #include "bench/BenchSupport.h"
@@ -155,7 +155,7 @@ struct Frame {
     }
 
     ArcModel arc{fixture().dm};
-    ArcActionsModel actions{arc};
+    ArcActionsModel actions{fixture().dm, arc};
 };
 
 // Times one batch by the wall clock (the iteration's time) beside the last baseline run.

@@ -62,7 +62,7 @@ int unvisaKindRight(int kind) {
 } // namespace
 
 ArcActions::ArcActions(TfArc& frame, DataGrid& grid)
-    : QObject(&frame), m_frame(frame), m_grid(grid), m_model(frame.model()) {
+    : QObject(&frame), m_frame(frame), m_grid(grid), m_model(*DM, frame.model()) {
     m_model.progress = [this](int i, int n, const QString& text) { ShowPrgForm(&m_frame, i + 1, n, text); };
     connectActions();
 }

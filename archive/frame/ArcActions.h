@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/frame/ArcActionsModel.h"
+#include "archive/model/ArcActionsModel.h"
 
 #include <QObject>
 

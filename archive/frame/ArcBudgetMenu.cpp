@@ -1,6 +1,5 @@
 #include "archive/frame/ArcBudgetMenu.h"
 
-#include "archive/frame/ArcBudgetItems.h"
 #include "archive/model/ArcTexts.h"
 #include "core/Openers.h"
 #include "platform/ui/DataGrid.h"
@@ -12,8 +11,8 @@
 
 using namespace ravel;
 
-ArcBudgetMenu::ArcBudgetMenu(QAction* item, DataGrid* grid, QWidget* owner)
-    : QObject(owner), m_item(item), m_menu(new QMenu(owner)), m_grid(grid), m_owner(owner) {
+ArcBudgetMenu::ArcBudgetMenu(DataModule& dm, QAction* item, DataGrid* grid, QWidget* owner)
+    : QObject(owner), m_items(dm), m_item(item), m_menu(new QMenu(owner)), m_grid(grid), m_owner(owner) {
     m_menu->setObjectName(QStringLiteral("miSetBJItem"));
     connect(m_item, &QAction::triggered, this, [this] {
         if (m_single != 0)
@@ -25,7 +24,7 @@ void ArcBudgetMenu::rebuild(const Value& business) {
     m_business = business;
     m_menu->clear();
     m_single = 0;
-    const QVector<ArcBudgetItems::Budget> budgets = ArcBudgetItems::budgetsOf(business);
+    const QVector<ArcBudgetItems::Budget> budgets = m_items.budgetsOf(business);
     m_count = static_cast<int>(budgets.size());
     if (budgets.size() == 1) {
         m_single = budgets.first().id;
@@ -52,5 +51,5 @@ void ArcBudgetMenu::choose(qint64 budget) {
     const QVector<qint64> opers =
         ArcBudgetItems::financeOpers(*ds, m_grid->currentRow(), m_grid->selectedRows());
     WaitCursor wait;
-    ArcBudgetItems::assign(opers, budget, node.isNull() || node.toInt() < 0 ? Value() : node, name);
+    m_items.assign(opers, budget, node.isNull() || node.toInt() < 0 ? Value() : node, name);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/model/ArcBudgetItems.h"
 #include "platform/data/Value.h"
 
 #include <QObject>
@@ -17,7 +18,8 @@ class DataGrid;
 class ArcBudgetMenu : public QObject {
     Q_OBJECT
 public:
-    ArcBudgetMenu(QAction* item, ravel::DataGrid* grid, QWidget* owner);
+    /// dm: the session the budgets are read and the items written through.
+    ArcBudgetMenu(DataModule& dm, QAction* item, ravel::DataGrid* grid, QWidget* owner);
 
     /// Reads the business's budgets and rebuilds the sub-items.
     void rebuild(const ravel::Value& business);
@@ -28,6 +30,7 @@ public:
     void choose(qint64 budget);
 
 private:
+    ArcBudgetItems m_items;
     QAction* m_item;
     QMenu* m_menu;
     ravel::DataGrid* m_grid;

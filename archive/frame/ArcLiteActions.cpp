@@ -26,7 +26,7 @@ constexpr int AllSumKinds = 31;
 } // namespace
 
 ArcLiteActions::ArcLiteActions(TfArcLite& frame)
-    : QObject(&frame), m_frame(frame), m_model([&frame] { return frame.model().dataSet(); }) {
+    : QObject(&frame), m_frame(frame), m_model(*DM, [&frame] { return frame.model().dataSet(); }) {
     const TfArcLite::Actions& a = m_frame.actions();
     const auto on = [this](QAction* action, auto handler) {
         connect(action, &QAction::triggered, this, handler);

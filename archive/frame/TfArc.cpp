@@ -146,7 +146,7 @@ TfArc::TfArc(QWidget* parent) : WindowMessageTarget<QWidget>(parent), m_model(*D
     m_operActions->buildMenus(*mpGrid, *miRates, *ToolBar1);
     ArcBuffActions::install(*this, *mpGrid);
     ArcExchangeActions::install(*this);
-    m_budgetMenu = new ArcBudgetMenu(m_actions.aSetBJItem, RxDBGrid1, this);
+    m_budgetMenu = new ArcBudgetMenu(*DM, m_actions.aSetBJItem, RxDBGrid1, this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -10,6 +10,7 @@
 #include <functional>
 
 class ArcModel;
+class DataModule;
 namespace ravel {
 class ClientDataSet;
 }
@@ -34,10 +35,11 @@ public:
     /// Position i (0-based) of n, with the text of the progress window.
     using Progress = std::function<void(int i, int n, const QString& text)>;
 
-    explicit ArcActionsModel(ArcModel& arc);
+    /// dm: the session whose user, rights and connection the actions use.
+    ArcActionsModel(DataModule& dm, ArcModel& arc);
     /// Over the rows of a host without the archive's model (the light archive): the host reloads its rows
     /// after a batch, nothing is changed in them here.
-    explicit ArcActionsModel(std::function<ravel::ClientDataSet*()> rows);
+    ArcActionsModel(DataModule& dm, std::function<ravel::ClientDataSet*()> rows);
 
     Progress progress;
 
@@ -105,7 +107,9 @@ private:
     bool holds(int func, const ravel::Value& business) const;
     int visaFuncAt(int row) const;
     void step(int i, int n, const QString& text) const;
+    ravel::Value call(QLatin1StringView method, std::initializer_list<ravel::Value> args) const;
 
+    DataModule& m_dm;
     ArcModel* m_arc = nullptr;
     std::function<ravel::ClientDataSet*()> m_rows;
     bool m_ownBatch = false;

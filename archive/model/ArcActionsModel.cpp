@@ -1,4 +1,4 @@
-#include "archive/frame/ArcActionsModel.h"
+#include "archive/model/ArcActionsModel.h"
 
 #include "archive/model/ArcActionTexts.h"
 #include "archive/model/ArcModel.h"
@@ -6,7 +6,7 @@
 #include "common/Names.h"
 #include "common/OperRights.h"
 #include "common/VisaVerdict.h"
-#include "core/TDM.h"
+#include "core/model/DataModule.h"
 #include "core/model/ServerTrans.h"
 #include "operations/model/OperStateService.h"
 #include "operations/model/OperTexts.h"
@@ -23,10 +23,6 @@ using namespace ravel;
 namespace T = ArcActionTexts;
 
 namespace {
-
-Value call(const QLatin1StringView method, std::initializer_list<Value> args) {
-    return DM->rsCA->call(QString(method), args);
-}
 
 // An answer counts as true when it is not 0 (the batch loops of old read only -1 as a failure, which let a
 // refusal of 0 pass for a success).
@@ -53,9 +49,15 @@ private:
 
 } // namespace
 
-ArcActionsModel::ArcActionsModel(ArcModel& arc) : m_arc(&arc), m_rows([&arc] { return arc.dataSet(); }) {}
+ArcActionsModel::ArcActionsModel(DataModule& dm, ArcModel& arc)
+    : m_dm(dm), m_arc(&arc), m_rows([&arc] { return arc.dataSet(); }) {}
 
-ArcActionsModel::ArcActionsModel(std::function<ClientDataSet*()> rows) : m_rows(std::move(rows)) {}
+ArcActionsModel::ArcActionsModel(DataModule& dm, std::function<ClientDataSet*()> rows)
+    : m_dm(dm), m_rows(std::move(rows)) {}
+
+Value ArcActionsModel::call(const QLatin1StringView method, std::initializer_list<Value> args) const {
+    return m_dm.rsCA->call(QString(method), args);
+}
 
 const ClientDataSet& ArcActionsModel::rows() const {
     return *m_rows();
@@ -88,13 +90,13 @@ int ArcActionsModel::kindAt(int row) const {
 }
 
 bool ArcActionsModel::holds(int func, const Value& business) const {
-    if (func == 0 || !DM)
+    if (func == 0)
         return false;
     const QPair<int, qint64> key{func, business.isNull() ? qint64(-1) : business.toInt()};
     const auto it = m_rights.constFind(key);
     if (it != m_rights.constEnd())
         return *it;
-    const bool held = DM->HasRight(func, business);
+    const bool held = m_dm.HasRight(func, business);
     m_rights.insert(key, held);
     return held;
 }
@@ -191,9 +193,9 @@ ArcActionsModel::VisaRun ArcActionsModel::runVisaChecked(const QVector<Oper>& li
         ids.reserve(list.size() - from);
         for (qsizetype i = from; i < list.size(); ++i)
             ids.append(list[i].id);
-        QVector<Value> args{Value(IdPack::pack(ids)), DM ? DM->id_User : Value(), Value(true), Value(),
+        QVector<Value> args{Value(IdPack::pack(ids)), m_dm.id_User, Value(true), Value(),
                             Value(), Value(), Value()};
-        const Value answer = DM->rsCA->call(QString(names::method::OP_OperSetCheckDateList), args);
+        const Value answer = m_dm.rsCA->call(QString(names::method::OP_OperSetCheckDateList), args);
         QByteArray codes = answer.kind() == Value::Kind::Bytes ? answer.asBytes() : QByteArray();
         // An answer of another length is a refusal of the whole call: the first operation is refused.
         if (codes.size() != ids.size())
@@ -273,9 +275,9 @@ ArcActionsModel::Outcome ArcActionsModel::runDelete(const QList<qint64>& ids) {
         const qint64 id = ids[i];
         bool deleted = false;
         if (visaed.contains(id)) {
-            ServerTransGuard trans(DM->rsCA);
+            ServerTransGuard trans(m_dm.rsCA);
             deleted =
-                OperStateService(*DM->rsCA).unvisa(id) && succeeded(call(names::method::OP_OperDel, {id}));
+                OperStateService(*m_dm.rsCA).unvisa(id) && succeeded(call(names::method::OP_OperDel, {id}));
             if (deleted)
                 trans.Commit();
         } else {
@@ -314,7 +316,7 @@ ArcActionsModel::Outcome ArcActionsModel::setChecker(const Value& user, qint64 c
         if (currentId > 0)
             targets.append(currentId);
     } else {
-        const qint64 me = DM ? DM->id_User.toInt() : 0;
+        const qint64 me = m_dm.id_User.toInt();
         IdCollector ids;
         for (int r : rows) {
             const Value checker = at(r, "id_UserChecker");
@@ -331,15 +333,15 @@ ArcActionsModel::Outcome ArcActionsModel::setChecker(const Value& user, qint64 c
 }
 
 bool ArcActionsModel::setState(qint64 id, int state) {
-    return OperStateService(*DM->rsCA).mark(id, state == -1);
+    return OperStateService(*m_dm.rsCA).mark(id, state == -1);
 }
 
 bool ArcActionsModel::visaOne(qint64 id, const Value& user) {
-    return OperStateService(*DM->rsCA).visa(id, user);
+    return OperStateService(*m_dm.rsCA).visa(id, user);
 }
 
 bool ArcActionsModel::unvisaOne(qint64 id) {
-    if (!OperStateService(*DM->rsCA).unvisa(id))
+    if (!OperStateService(*m_dm.rsCA).unvisa(id))
         return false;
     if (m_arc)
         m_arc->ClearVisaInRows(id);

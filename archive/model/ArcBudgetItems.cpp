@@ -1,17 +1,17 @@
-#include "archive/frame/ArcBudgetItems.h"
+#include "archive/model/ArcBudgetItems.h"
 
 #include "common/Names.h"
-#include "core/TDM.h"
+#include "core/model/DataModule.h"
 #include "operations/model/OperBudgetLinesModel.h"
 #include "platform/data/Field.h"
 
 using namespace ravel;
 
-QVector<ArcBudgetItems::Budget> ArcBudgetItems::budgetsOf(const Value& business) {
+QVector<ArcBudgetItems::Budget> ArcBudgetItems::budgetsOf(const Value& business) const {
     QVector<Budget> out;
-    if (!DM || business.isNull())
+    if (business.isNull())
         return out;
-    OperBudgetLinesModel lines(*DM->rsCA);
+    OperBudgetLinesModel lines(*m_dm.rsCA);
     lines.Load(-1, business.toInt(), -1);
     ClientDataSet& ds = lines.cdsBJ_ByOper;
     for (ds.first(); !ds.eof(); ds.next())
@@ -41,10 +41,10 @@ QVector<qint64> ArcBudgetItems::financeOpers(const ClientDataSet& ds, int curren
 }
 
 int ArcBudgetItems::assign(const QVector<qint64>& opers, qint64 budget, const Value& item,
-                           const QString& itemName) {
+                           const QString& itemName) const {
     int stored = 0;
     for (qint64 id : opers) {
-        OperBudgetLinesModel lines(*DM->rsCA);
+        OperBudgetLinesModel lines(*m_dm.rsCA);
         lines.Load(id, 0, -1);
         if (!lines.cdsBJ_ByOper.locate(QStringLiteral("id_BJ_Obj"), Value(budget)))
             continue;
