@@ -42,7 +42,7 @@ TRepSelector::TRepSelector(const TSelectedObj& obj, const Value& preselected, co
     });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnSearch, &QPushButton::clicked, this, &TRepSelector::extendedSearch);
-    connect(fRepSelector->grid, &DataGrid::rowActivated, this, [this](int) { btnOk->click(); });
+    connect(fRepSelector, &TfRepSelector::rowActivated, this, [this](int) { btnOk->click(); });
     resize(560, 400);
 }
 

@@ -4,6 +4,7 @@
 #include "catalogs/base/CatalogWidgets.h"
 #include "catalogs/counterparties/TCAContact.h"
 #include "catalogs/counterparties/TComment.h"
+#include "core/GridLayout.h"
 #include "core/GridServices.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
@@ -107,6 +108,16 @@ CaContactsComments::CaContactsComments(ravel::ClientDataSet* contacts, ravel::Cl
         connect(ds, &ravel::ClientDataSet::rowRemoved, this, &CaContactsComments::updateActions);
     }
     updateActions();
+}
+
+void CaContactsComments::loadGridLayouts(const QString& keyBase) {
+    LoadGridLayout(dbgContact, keyBase + QStringLiteral("dbgContact"));
+    LoadGridLayout(dbgComment, keyBase + QStringLiteral("dbgComment"));
+}
+
+void CaContactsComments::saveGridLayouts(const QString& keyBase) {
+    SaveGridLayout(dbgContact, keyBase + QStringLiteral("dbgContact"));
+    SaveGridLayout(dbgComment, keyBase + QStringLiteral("dbgComment"));
 }
 
 void CaContactsComments::updateActions() {

@@ -37,6 +37,11 @@ public:
     /// Colours and wrapping of a comment grid: red for negative, green for positive comments.
     static void styleCommentGrid(ravel::DataGrid* grid, ravel::ClientDataSet* comments);
 
+    /// The two grids' layouts under keyBase + the grid's name.
+    void loadGridLayouts(const QString& keyBase);
+    void saveGridLayouts(const QString& keyBase);
+
+private:
     ravel::DataGrid* dbgContact = nullptr;
     ravel::DataGrid* dbgComment = nullptr;
     QAction* aContNew = nullptr;
@@ -45,8 +50,6 @@ public:
     QAction* aCommentNew = nullptr;
     QAction* aCommentProp = nullptr;
     QAction* aCommentDel = nullptr;
-
-private:
     ravel::ClientDataSet* m_contacts;
     ravel::ClientDataSet* m_comments;
 };

@@ -23,6 +23,7 @@ public:
     TContact contact() const;
     void accept() override;
 
+private:
     QLineEdit* edFIO = nullptr;
     QLineEdit* edPost = nullptr;
     QLineEdit* edPhone = nullptr;

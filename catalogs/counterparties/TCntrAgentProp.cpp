@@ -29,27 +29,39 @@ void TCntrAgentProp::accept() {
     QDialog::accept();
 }
 
+void TCntrAgentProp::start(int id, int business, bool own, const Value& group) {
+    frame->Load(id);
+    if (id == -1) {
+        setWindowTitle(CapCaNewCA);
+        frame->SetBusiness(business);
+        QString name;
+        DM->GetBsnName(Value(business), name);
+        setWindowTitle(CapCaNewCA + QStringLiteral(" - бизнес \"") + name + QLatin1Char('"'));
+        frame->SetIsOwn(own);
+        frame->SetGroup(group);
+    } else {
+        setWindowTitle(frame->cdsCAProp->fieldByName(QStringLiteral("Name"))->asString() +
+                       CaTexts::CodeSuffix + QString::number(id));
+    }
+    frame->focusName();
+}
+
+int TCntrAgentProp::id() const {
+    return frame->id();
+}
+
+int TCntrAgentProp::business() const {
+    return frame->GetBusiness();
+}
+
 bool OpenCAProp(int& id, int& business, bool own, const Value& group) {
     DM->CheckRight(ravel::func::WaresArchiving, Value());
     TCntrAgentProp dlg(QApplication::activeWindow());
-    dlg.frame->Load(id);
-    if (id == -1) {
-        dlg.setWindowTitle(CapCaNewCA);
-        dlg.frame->SetBusiness(business);
-        QString name;
-        DM->GetBsnName(Value(business), name);
-        dlg.setWindowTitle(CapCaNewCA + QStringLiteral(" - бизнес \"") + name + QLatin1Char('"'));
-        dlg.frame->SetIsOwn(own);
-        dlg.frame->SetGroup(group);
-    } else {
-        dlg.setWindowTitle(dlg.frame->cdsCAProp->fieldByName(QStringLiteral("Name"))->asString() +
-                           CaTexts::CodeSuffix + QString::number(id));
-    }
-    dlg.frame->DBEdit1->setFocus();
+    dlg.start(id, business, own, group);
     ravel::runModal(dlg);
     if (!dlg.saved())
         return false;
-    id = dlg.frame->id();
-    business = dlg.frame->GetBusiness();
+    id = dlg.id();
+    business = dlg.business();
     return true;
 }

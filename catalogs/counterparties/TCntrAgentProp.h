@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/data/Value.h"
+
 #include <QDialog>
 
 class QPushButton;
@@ -14,12 +16,17 @@ public:
 
     void accept() override;
     bool saved() const { return m_saved; }
+    /// Loads the counterparty (-1: a new one of the business, own or not, in the group) and names the window
+    /// after it.
+    void start(int id, int business, bool own, const ravel::Value& group);
+    int id() const;
+    /// The business of the saved counterparty.
+    int business() const;
 
+private:
     TfCntrAgentProp* frame = nullptr;
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
-
-private:
     bool m_saved = false;
 };
 

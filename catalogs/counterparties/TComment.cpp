@@ -14,6 +14,7 @@ TComment::TComment(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Comment"));
     setWindowTitle(QStringLiteral("Комментарий"));
     gbType = new QGroupBox(QStringLiteral("Тип комментария"), this);
+    gbType->setObjectName(QStringLiteral("gbType"));
     rbUndefined = new QRadioButton(QStringLiteral("Не определен"), gbType);
     rbUndefined->setObjectName(QStringLiteral("rbUndefined"));
     rbPositive = new QRadioButton(QStringLiteral("Положительный"), gbType);

@@ -19,13 +19,12 @@ public:
     QString text() const;
     void accept() override;
 
+private:
     QGroupBox* gbType = nullptr;
     QRadioButton* rbUndefined = nullptr;
     QRadioButton* rbPositive = nullptr;
     QRadioButton* rbNegative = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
-
-private:
     int m_maxLength = 255;
 };
 

@@ -6,8 +6,8 @@
 #include "catalogs/counterparties/uFormApi_CA.h"
 #include "common/Funcs.h"
 #include "core/FormPlacement.h"
-#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
+#include "core/model/RegKeyPath.h"
 #include "platform/ui/DialogService.h"
 
 #include <QApplication>
@@ -54,26 +54,37 @@ void TReprProp::accept() {
     QDialog::accept();
 }
 
+void TReprProp::start(int id, const Value& counterparty, const Value& business) {
+    frame->Load(id);
+    if (id == -1) {
+        setWindowTitle(CapCaNewRepr);
+        frame->SetContrAgent(counterparty);
+        if (counterparty.isNull())
+            frame->setBusiness(business);
+    } else {
+        setWindowTitle(frame->GetDisplayName() + CaTexts::CodeSuffix + QString::number(id));
+    }
+    frame->focusName();
+}
+
+int TReprProp::id() const {
+    return frame->id();
+}
+
+Value TReprProp::recordCounterparty() const {
+    return frame->recordCounterparty();
+}
+
 bool ShowReprProp(Value& repr, Value& counterparty, const Value& business, bool) {
     DM->CheckRight(ravel::func::WaresArchiving, Value());
     TReprProp dlg(QApplication::activeWindow());
-    const int id = repr.isNull() ? -1 : static_cast<int>(repr.toInt());
-    dlg.frame->Load(id);
-    if (id == -1) {
-        dlg.setWindowTitle(CapCaNewRepr);
-        dlg.frame->SetContrAgent(counterparty);
-        if (counterparty.isNull())
-            dlg.frame->setBusiness(business);
-    } else {
-        dlg.setWindowTitle(dlg.frame->GetDisplayName() + CaTexts::CodeSuffix + QString::number(id));
-    }
-    dlg.frame->DBEdit1->setFocus();
+    dlg.start(repr.isNull() ? -1 : static_cast<int>(repr.toInt()), counterparty, business);
     ravel::runModal(dlg);
     // True only once the save went through.
     if (!dlg.saved())
         return false;
-    repr = Value(dlg.frame->id());
-    counterparty = dlg.frame->recordCounterparty();
+    repr = Value(dlg.id());
+    counterparty = dlg.recordCounterparty();
     return true;
 }
 

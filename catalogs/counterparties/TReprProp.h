@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/data/Value.h"
+
 #include <QDialog>
 
 class QPushButton;
@@ -15,15 +17,20 @@ public:
 
     void accept() override;
     bool saved() const { return m_saved; }
-
-    TfReprProp* frame = nullptr;
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnCancel = nullptr;
+    /// Loads the representative (-1: a new one of the counterparty, or of the business when there is
+    /// none) and names the window after it.
+    void start(int id, const ravel::Value& counterparty, const ravel::Value& business);
+    int id() const;
+    /// The counterparty the saved record names.
+    ravel::Value recordCounterparty() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    TfReprProp* frame = nullptr;
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnCancel = nullptr;
     bool m_saved = false;
     bool m_placed = false;
 };

@@ -131,6 +131,8 @@ TfCAGroupList::TfCAGroupList(QWidget* parent, int changeDelayMs) : QWidget(paren
             m_changeTimer->start();
     });
 
+    connect(OrgTreeView, &QTreeWidget::itemDoubleClicked, this, &TfCAGroupList::nodeActivated);
+
     connect(aNew, &QAction::triggered, this, &TfCAGroupList::newGroup);
     connect(aProperty, &QAction::triggered, this, &TfCAGroupList::editGroup);
     connect(aDelete, &QAction::triggered, this, &TfCAGroupList::deleteGroup);

@@ -79,6 +79,18 @@ public:
     using InputGroupNameFn = std::function<bool(const QString& caption, QString& name, bool& showInRoot)>;
     static InputGroupNameFn& inputGroupName();
 
+    ravel::ClientDataSet* cdsCAGroup = nullptr;
+
+Q_SIGNALS:
+    /// The selected node changed (after the change delay).
+    void selectionChanged();
+    /// A node was double-clicked.
+    void nodeActivated();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     QToolBar* ToolBar1 = nullptr;
     QTreeWidget* OrgTreeView = nullptr;
     QMenu* PopupMenu = nullptr;
@@ -86,16 +98,7 @@ public:
     QAction* aProperty = nullptr;
     QAction* aDelete = nullptr;
     QAction* aRefreshe = nullptr;
-    ravel::ClientDataSet* cdsCAGroup = nullptr;
 
-Q_SIGNALS:
-    /// The selected node changed (after the change delay).
-    void selectionChanged();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const TNodeObj& node);
     void updateImages();
     void clearBusinesses();

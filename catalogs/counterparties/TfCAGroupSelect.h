@@ -25,13 +25,12 @@ public:
     /// Sets group and shown name without asking the server (a choice made elsewhere).
     void setChoice(const ravel::Value& group, const QString& name);
 
-    QLineEdit* edName = nullptr;
-    QPushButton* Button1 = nullptr;
-
 Q_SIGNALS:
     void groupChanged();
 
 private:
+    QLineEdit* edName = nullptr;
+    QPushButton* Button1 = nullptr;
     ravel::Value m_group = -1;
     int m_business = 0;
     CounterpartyListModel m_model;

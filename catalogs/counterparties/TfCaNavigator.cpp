@@ -73,8 +73,7 @@ TfCaNavigator::TfCaNavigator(QWidget* parent) : QWidget(parent), m_model(*DM) {
         RestorePaneSize(Splitter2, 0, w);
     }
     if (key.valueExists(KeyCommentHeight))
-        fCntrAgentList1->dbgComment->resize(fCntrAgentList1->dbgComment->width(),
-                                            static_cast<int>(key.readInteger(KeyCommentHeight)));
+        fCntrAgentList1->setCommentHeight(static_cast<int>(key.readInteger(KeyCommentHeight)));
     if (key.valueExists(KeyListHeight)) {
         const int h = static_cast<int>(key.readInteger(KeyListHeight));
         RestorePaneSize(Splitter3, 0, h);
@@ -85,7 +84,7 @@ TfCaNavigator::~TfCaNavigator() {
     try {
         ravel::RegistryKey key(stateKey(), true);
         key.writeInteger(KeyTreeWidth, fCAGroupList1->width());
-        key.writeInteger(KeyCommentHeight, fCntrAgentList1->dbgComment->height());
+        key.writeInteger(KeyCommentHeight, fCntrAgentList1->commentHeight());
         key.writeInteger(KeyListHeight, fCntrAgentList1->height());
     } catch (const std::exception&) {
         // The pane sizes are a convenience; a store that cannot be written loses them.
@@ -179,6 +178,39 @@ Value TfCaNavigator::GetSelBsnID() const {
     return Value(fCAGroupList1->GetSelBsnID());
 }
 
+void TfCaNavigator::SelectGroup(const Value& group) {
+    fCAGroupList1->SelectGroup(group);
+}
+
+ravel::ClientDataSet* TfCaNavigator::counterparties() const {
+    return fCntrAgentList1->cdsCAgent;
+}
+
+ravel::ClientDataSet* TfCaNavigator::representatives() const {
+    return fReprList1->cdsPepr;
+}
+
+bool TfCaNavigator::isCounterpartyGrid(const QWidget* widget) const {
+    return fCntrAgentList1->isListGrid(widget);
+}
+
+bool TfCaNavigator::isReprGrid(const QWidget* widget) const {
+    return fReprList1->isListGrid(widget);
+}
+
+QVector<int> TfCaNavigator::markedCounterparties() const {
+    return fCntrAgentList1->markedRows();
+}
+
+void TfCaNavigator::setReprMaximumHeight(int height) {
+    GroupBox1->setMaximumHeight(height);
+}
+
+void TfCaNavigator::usePicking(const std::function<void()>& pick) {
+    fCntrAgentList1->usePicking(pick);
+    fReprList1->usePicking(nullptr);
+}
+
 void TfCaNavigator::fCAGroupList1OrgTreeViewChange() {
     fCAGroupList1->OrgTreeViewChange();
     QTreeWidgetItem* item = fCAGroupList1->selectedItem();
@@ -207,4 +239,5 @@ void TfCaNavigator::fCntrAgentList1dsCAgentDataChange() {
                          ? fCntrAgentList1->currentId()
                          : Value(-1);
     fReprList1->Init(Value(), ca, m_disabled, Value(), m_readOnly, m_showToolbar);
+    Q_EMIT counterpartyChanged();
 }

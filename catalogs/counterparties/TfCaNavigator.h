@@ -3,13 +3,18 @@
 #include "catalogs/counterparties/model/CounterpartyListModel.h"
 #include "platform/data/Value.h"
 
+#include <QVector>
 #include <QWidget>
+#include <functional>
 
 class QGroupBox;
 class QSplitter;
 class TfCAGroupList;
 class TfCntrAgentList;
 class TfReprList;
+namespace ravel {
+class ClientDataSet;
+}
 
 /// The counterparty navigator: the group tree, the counterparties of the chosen group and the
 /// representatives of the current counterparty, following one another.
@@ -36,7 +41,28 @@ public:
 
     void fCntrAgentList1dsCAgentDataChange();
     void fCAGroupList1OrgTreeViewChange();
+    /// Selects the group's node in the tree.
+    void SelectGroup(const ravel::Value& group);
 
+    /// The counterparties of the chosen node and the representatives of the current one.
+    ravel::ClientDataSet* counterparties() const;
+    ravel::ClientDataSet* representatives() const;
+    /// Whether the widget is the counterparty grid (or inside it).
+    bool isCounterpartyGrid(const QWidget* widget) const;
+    /// Whether the widget is the representative grid (or inside it).
+    bool isReprGrid(const QWidget* widget) const;
+    /// The rows marked in the counterparty grid.
+    QVector<int> markedCounterparties() const;
+    void setReprMaximumHeight(int height);
+    /// A picker around the navigator: no tool bars, a double click on a counterparty runs pick instead of
+    /// opening it, one on a representative does nothing.
+    void usePicking(const std::function<void()>& pick);
+
+Q_SIGNALS:
+    /// The current counterparty changed (after the representatives followed it).
+    void counterpartyChanged();
+
+private:
     TfCAGroupList* fCAGroupList1 = nullptr;
     QSplitter* Splitter2 = nullptr;
     QWidget* Panel2 = nullptr;
@@ -45,7 +71,6 @@ public:
     QGroupBox* GroupBox1 = nullptr;
     TfReprList* fReprList1 = nullptr;
 
-private:
     QString stateKey() const;
 
     ravel::Value m_disabled;

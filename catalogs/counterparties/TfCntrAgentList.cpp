@@ -244,6 +244,29 @@ QVector<Value> TfCntrAgentList::targetIds() const {
     return ids;
 }
 
+bool TfCntrAgentList::isListGrid(const QWidget* widget) const {
+    return widget && (widget == RxDBGrid1 || RxDBGrid1->isAncestorOf(widget));
+}
+
+QVector<int> TfCntrAgentList::markedRows() const {
+    return RxDBGrid1->selectedRows();
+}
+
+void TfCntrAgentList::usePicking(const std::function<void()>& pick) {
+    ToolBar1->setVisible(false);
+    disconnect(RxDBGrid1, &ravel::DataGrid::rowActivated, this, nullptr);
+    if (pick)
+        connect(RxDBGrid1, &ravel::DataGrid::rowActivated, this, [pick](int) { pick(); });
+}
+
+int TfCntrAgentList::commentHeight() const {
+    return dbgComment->height();
+}
+
+void TfCntrAgentList::setCommentHeight(int height) {
+    dbgComment->resize(dbgComment->width(), height);
+}
+
 void TfCntrAgentList::newCA() {
     if (DM->isPPP && (m_group.isNull() || m_group.toInt() <= 0))
         throw ravel::Error(TxtCaOnlyOwnGroups);

@@ -3,6 +3,7 @@
 #include "catalogs/counterparties/model/CounterpartyListModel.h"
 #include "platform/data/Value.h"
 
+#include <QVector>
 #include <QWidget>
 #include <functional>
 
@@ -46,6 +47,22 @@ public:
     const ravel::Value& group() const { return m_group; }
     const ravel::Value& business() const { return m_business; }
 
+    /// Whether the widget is the list's grid (or inside it).
+    bool isListGrid(const QWidget* widget) const;
+    /// The rows marked in the grid.
+    QVector<int> markedRows() const;
+    /// A picker's list: no tool bar, a double click runs pick instead of opening the counterparty.
+    void usePicking(const std::function<void()>& pick);
+    int commentHeight() const;
+    void setCommentHeight(int height);
+
+    ravel::ClientDataSet* cdsCAgent = nullptr;
+    ravel::ClientDataSet* cdsCAComment = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     QToolBar* ToolBar1 = nullptr;
     QWidget* FilterPanel = nullptr;
     QLineEdit* FilterEdit = nullptr;
@@ -53,8 +70,6 @@ public:
     QSplitter* Splitter1 = nullptr;
     ravel::DataGrid* dbgComment = nullptr;
     QMenu* PopupMenu = nullptr;
-    ravel::ClientDataSet* cdsCAgent = nullptr;
-    ravel::ClientDataSet* cdsCAComment = nullptr;
     QAction* aNew = nullptr;
     QAction* aProperty = nullptr;
     QAction* aDelete = nullptr;
@@ -64,10 +79,6 @@ public:
     QAction* aSelAll = nullptr;
     QAction* aExcelExp = nullptr;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     QString stateKey() const;
     void applyFilterText();
     /// The ids to act on: the marked rows, or the current one.

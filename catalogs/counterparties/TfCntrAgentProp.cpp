@@ -99,8 +99,7 @@ TfCntrAgentProp::~TfCntrAgentProp() {
     if (!m_layoutLoaded)
         return;
     try {
-        SaveGridLayout(pages->dbgContact, gridKey(QStringLiteral("dbgContact")));
-        SaveGridLayout(pages->dbgComment, gridKey(QStringLiteral("dbgComment")));
+        pages->saveGridLayouts(gridKey(QString()));
     } catch (const std::exception&) {
         // Grid layouts are a convenience.
     }
@@ -114,8 +113,7 @@ QString TfCntrAgentProp::gridKey(const QString& grid) const {
 void TfCntrAgentProp::Load(int id) {
     if (!m_layoutLoaded && window() != this) {
         m_layoutLoaded = true;
-        LoadGridLayout(pages->dbgContact, gridKey(QStringLiteral("dbgContact")));
-        LoadGridLayout(pages->dbgComment, gridKey(QStringLiteral("dbgComment")));
+        pages->loadGridLayouts(gridKey(QString()));
     }
     m_loading = true;
     pcCA->setCurrentIndex(0);
@@ -200,6 +198,10 @@ bool TfCntrAgentProp::Save() {
     ravel::WaitCursor wait;
     widgetsToRecord();
     return model.save();
+}
+
+void TfCntrAgentProp::focusName() {
+    DBEdit1->setFocus();
 }
 
 void TfCntrAgentProp::insertName(const QString& caption) {

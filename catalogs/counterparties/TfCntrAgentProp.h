@@ -47,6 +47,10 @@ public:
     ravel::ClientDataSet* cdsCAProp = &model.cdsCAProp;
     ravel::ClientDataSet* cdsCAComment = &model.cdsCAComment;
     ravel::ClientDataSet* cdsCAContact = &model.cdsCAContact;
+    /// Puts the focus in the name.
+    void focusName();
+
+private:
     QTabWidget* pcCA = nullptr;
     TfCAGroupSelect* fCAGroupSelect1 = nullptr;
     QLineEdit* DBEdit1 = nullptr;
@@ -59,7 +63,6 @@ public:
     CaContactsComments* pages = nullptr;
     TfReprList* fReprList1 = nullptr;
 
-private:
     void recordToWidgets();
     void widgetsToRecord();
     QString gridKey(const QString& grid) const;

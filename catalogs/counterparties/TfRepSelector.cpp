@@ -33,6 +33,7 @@ TfRepSelector::TfRepSelector(QWidget* parent) : QWidget(parent), m_model(*DM) {
     aRefreshe = new QAction(CaTexts::aRefreshe, this);
     aRefreshe->setObjectName(QStringLiteral("aRefreshe"));
     ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     ToolBar1->addAction(aNew);
     ToolBar1->addAction(aProperty);
@@ -64,6 +65,7 @@ TfRepSelector::TfRepSelector(QWidget* parent) : QWidget(parent), m_model(*DM) {
     connect(aProperty, &QAction::triggered, this, &TfRepSelector::editRepr);
     connect(aRefreshe, &QAction::triggered, this, &TfRepSelector::refresh);
     connect(cdsReprSelector, &ravel::ClientDataSet::dataReset, this, &TfRepSelector::updateActions);
+    connect(grid, &ravel::DataGrid::rowActivated, this, &TfRepSelector::rowActivated);
     connect(grid, &ravel::DataGrid::titleClicked, this, [this](int column, Qt::KeyboardModifiers) {
         if (ravel::Field* f = grid->columnField(column)) {
             SortByFieldClick(f);

@@ -27,15 +27,20 @@ public:
     void refresh();
     ravel::Value currentId() const;
 
+    ravel::ClientDataSet* cdsReprSelector = nullptr;
+
+Q_SIGNALS:
+    /// A row was double-clicked or entered.
+    void rowActivated(int row);
+
+private:
     QToolBar* ToolBar1 = nullptr;
     ravel::DataGrid* grid = nullptr;
     QMenu* PopupMenu = nullptr;
-    ravel::ClientDataSet* cdsReprSelector = nullptr;
     QAction* aNew = nullptr;
     QAction* aProperty = nullptr;
     QAction* aRefreshe = nullptr;
 
-private:
     void updateActions();
     QString stateKey() const;
     bool m_stateLoaded = false;

@@ -38,15 +38,16 @@ TfReprList::TfReprList(QWidget* parent) : QWidget(parent), m_model(*DM) {
         const QString f = m_filter.trimmed().toUpper();
         return f.isEmpty() || ds.fieldByName(QStringLiteral("Name"))->asString().toUpper().contains(f);
     };
-    aNew = CaForm::makeAction(this, "aNew", CaTexts::aNew, false);
-    aProperty = CaForm::makeAction(this, "aProperty", CaTexts::aProperty, false);
-    aDelete = CaForm::makeAction(this, "aDelete", CaTexts::aDelete, false);
-    aRefreshe = CaForm::makeAction(this, "aRefreshe", CaTexts::aRefreshe, true);
-    aExcelExp = CaForm::makeAction(this, "aExcelExp", CaTexts::aExcelExp, false);
-    aSelAll = CaForm::makeAction(this, "aSelAll", QStringLiteral("Выбрать все"), true);
-    CaForm::addSelectAllShortcut(this, aSelAll);
+    m_actions.aNew = CaForm::makeAction(this, "aNew", CaTexts::aNew, false);
+    m_actions.aProperty = CaForm::makeAction(this, "aProperty", CaTexts::aProperty, false);
+    m_actions.aDelete = CaForm::makeAction(this, "aDelete", CaTexts::aDelete, false);
+    m_actions.aRefreshe = CaForm::makeAction(this, "aRefreshe", CaTexts::aRefreshe, true);
+    m_actions.aExcelExp = CaForm::makeAction(this, "aExcelExp", CaTexts::aExcelExp, false);
+    m_actions.aSelAll = CaForm::makeAction(this, "aSelAll", QStringLiteral("Выбрать все"), true);
+    CaForm::addSelectAllShortcut(this, m_actions.aSelAll);
 
-    ToolBar1 = CaForm::listToolBar(this, aNew, aProperty, aDelete, aRefreshe);
+    ToolBar1 = CaForm::listToolBar(this, m_actions.aNew, m_actions.aProperty, m_actions.aDelete,
+                                   m_actions.aRefreshe);
 
     FilterPanel = CaForm::filterPanel(this, FilterEdit);
 
@@ -68,9 +69,9 @@ TfReprList::TfReprList(QWidget* parent) : QWidget(parent), m_model(*DM) {
         style.bold = cdsPepr->valueAt(row, main).isNull();
     });
     PopupMenu = new QMenu(this);
-    PopupMenu->addActions({aNew, aDelete, aExcelExp, aSelAll});
+    PopupMenu->addActions({m_actions.aNew, m_actions.aDelete, m_actions.aExcelExp, m_actions.aSelAll});
     PopupMenu->addSeparator();
-    PopupMenu->addAction(aProperty);
+    PopupMenu->addAction(m_actions.aProperty);
     CaForm::popupMenuOnGrid(this, RxDBGrid1, PopupMenu);
 
     auto* layout = new QVBoxLayout(this);
@@ -88,12 +89,12 @@ TfReprList::TfReprList(QWidget* parent) : QWidget(parent), m_model(*DM) {
         if (!t.trimmed().isEmpty())
             cdsPepr->setFiltered(true);
     });
-    connect(aNew, &QAction::triggered, this, &TfReprList::newRepr);
-    connect(aProperty, &QAction::triggered, this, &TfReprList::editRepr);
-    connect(aDelete, &QAction::triggered, this, &TfReprList::deleteRepr);
-    connect(aRefreshe, &QAction::triggered, this, &TfReprList::refresh);
-    CaForm::connectGridActions(this, RxDBGrid1, aSelAll, aExcelExp, QStringLiteral("Представители"),
-                               aProperty, [this] { editRepr(); });
+    connect(m_actions.aNew, &QAction::triggered, this, &TfReprList::newRepr);
+    connect(m_actions.aProperty, &QAction::triggered, this, &TfReprList::editRepr);
+    connect(m_actions.aDelete, &QAction::triggered, this, &TfReprList::deleteRepr);
+    connect(m_actions.aRefreshe, &QAction::triggered, this, &TfReprList::refresh);
+    CaForm::connectGridActions(this, RxDBGrid1, m_actions.aSelAll, m_actions.aExcelExp,
+                               QStringLiteral("Представители"), m_actions.aProperty, [this] { editRepr(); });
 }
 
 TfReprList::~TfReprList() {
@@ -114,7 +115,7 @@ void TfReprList::Init(const Value& locate, const Value& counterparty, const Valu
     }
     m_counterparty = counterparty;
     m_disabled = disabled;
-    aNew->setEnabled(!counterparty.isNull() && counterparty.toInt() > 0);
+    m_actions.aNew->setEnabled(!counterparty.isNull() && counterparty.toInt() > 0);
     m_readOnly = readOnly;
     m_showToolbar = showToolbar;
     cdsPepr->close();
@@ -149,13 +150,24 @@ QString TfReprList::GetReprName() const {
 
 void TfReprList::dsCAgentDataChange() {
     const bool rows = cdsPepr->active() && !cdsPepr->isEmpty();
-    aExcelExp->setEnabled(rows);
-    aProperty->setEnabled(rows && !m_readOnly);
-    aDelete->setEnabled(rows && !m_readOnly &&
-                        !cdsPepr->fieldByName(QStringLiteral("Disabled"))->asBoolean());
+    m_actions.aExcelExp->setEnabled(rows);
+    m_actions.aProperty->setEnabled(rows && !m_readOnly);
+    m_actions.aDelete->setEnabled(rows && !m_readOnly &&
+                                  !cdsPepr->fieldByName(QStringLiteral("Disabled"))->asBoolean());
     ShowStatus(QStringLiteral("Всего представителей: ") +
                    QString::number(cdsPepr->active() ? cdsPepr->recordCount() : 0),
                2, this);
+}
+
+bool TfReprList::isListGrid(const QWidget* widget) const {
+    return widget && (widget == RxDBGrid1 || RxDBGrid1->isAncestorOf(widget));
+}
+
+void TfReprList::usePicking(const std::function<void()>& pick) {
+    ToolBar1->setVisible(false);
+    disconnect(RxDBGrid1, &ravel::DataGrid::rowActivated, this, nullptr);
+    if (pick)
+        connect(RxDBGrid1, &ravel::DataGrid::rowActivated, this, [pick](int) { pick(); });
 }
 
 void TfReprList::newRepr() {

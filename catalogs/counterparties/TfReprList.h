@@ -4,6 +4,7 @@
 #include "platform/data/Value.h"
 
 #include <QWidget>
+#include <functional>
 
 class QAction;
 class QLineEdit;
@@ -35,20 +36,33 @@ public:
     void deleteRepr();
     const ravel::Value& counterparty() const { return m_counterparty; }
 
+    /// Whether the widget is the list's grid (or inside it).
+    bool isListGrid(const QWidget* widget) const;
+    /// A picker's list: no tool bar, a double click runs pick (when given) instead of opening the
+    /// representative.
+    void usePicking(const std::function<void()>& pick);
+
+    ravel::ClientDataSet* cdsPepr = nullptr;
+
+    /// The list's commands, each named as its object.
+    struct Actions {
+        QAction* aNew = nullptr;
+        QAction* aProperty = nullptr;
+        QAction* aDelete = nullptr;
+        QAction* aRefreshe = nullptr;
+        QAction* aExcelExp = nullptr;
+        QAction* aSelAll = nullptr;
+    };
+    const Actions& actions() const { return m_actions; }
+
+private:
     QToolBar* ToolBar1 = nullptr;
     QWidget* FilterPanel = nullptr;
     QLineEdit* FilterEdit = nullptr;
     ravel::DataGrid* RxDBGrid1 = nullptr;
     QMenu* PopupMenu = nullptr;
-    ravel::ClientDataSet* cdsPepr = nullptr;
-    QAction* aNew = nullptr;
-    QAction* aProperty = nullptr;
-    QAction* aDelete = nullptr;
-    QAction* aRefreshe = nullptr;
-    QAction* aExcelExp = nullptr;
-    QAction* aSelAll = nullptr;
+    Actions m_actions;
 
-private:
     QString stateKey() const;
 
     ravel::Value m_counterparty;

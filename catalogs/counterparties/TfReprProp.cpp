@@ -183,8 +183,8 @@ void TfReprProp::applyIsJur() {
 }
 
 void TfReprProp::recordToWidgets() {
-    for (const Binding& b : std::as_const(m_bindings))
-        b.edit->setText(field(b.field).toString());
+    for (const auto& [edit, name] : std::as_const(m_bindings))
+        edit->setText(field(name).toString());
     cbDisabled->setChecked(field(QStringLiteral("Disabled")).toBool());
     cbNeedSend->setChecked(field(QStringLiteral("NeedSend")).toBool());
     mmAddr->setPlainText(field(QStringLiteral("Addr")).toString());
@@ -193,8 +193,8 @@ void TfReprProp::recordToWidgets() {
 
 void TfReprProp::widgetsToRecord() {
     auto put = [this](const QString& name, const Value& v) { CaForm::putChanged(cdsReprProp, name, v); };
-    for (const Binding& b : std::as_const(m_bindings))
-        put(b.field, b.edit->text());
+    for (const auto& [edit, name] : std::as_const(m_bindings))
+        put(name, edit->text());
     put(QStringLiteral("Disabled"), cbDisabled->isChecked());
     put(QStringLiteral("NeedSend"), cbNeedSend->isChecked());
     put(QStringLiteral("Addr"), mmAddr->toPlainText());
@@ -217,6 +217,10 @@ void TfReprProp::chooseCounterparty() {
         return;
     m_model.chooseContrAgent(id, name);
     DBEdit5->setText(name);
+}
+
+void TfReprProp::focusName() {
+    DBEdit1->setFocus();
 }
 
 void TfReprProp::PutIsJurToRecord() {

@@ -46,6 +46,13 @@ public:
     ravel::ClientDataSet* cdsReprProp = nullptr;    // the model's
     ravel::ClientDataSet* cdsReprComment = nullptr; // the model's
     ravel::ClientDataSet* cdsReprContact = nullptr; // the model's
+    /// Puts the focus in the name.
+    void focusName();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     QTabWidget* pcCA = nullptr;
     QWidget* pnCA = nullptr;
     QLineEdit* DBEdit5 = nullptr; // counterparty
@@ -69,20 +76,12 @@ public:
     QPlainTextEdit* mmDescr = nullptr;
     CaContactsComments* pages = nullptr;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    struct Binding {
-        QLineEdit* edit;
-        QString field;
-    };
     ravel::Value field(const QString& name) const { return m_model.field(name); }
     void recordToWidgets();
     void widgetsToRecord();
 
     ReprPropModel m_model;
-    QList<Binding> m_bindings;
+    QList<std::pair<QLineEdit*, QString>> m_bindings; // an edit and its field
     QList<QLineEdit*> m_digitEdits;
 };
 

@@ -4,7 +4,6 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 TCAGroupSelect::TCAGroupSelect(QWidget* parent) : QDialog(parent) {
@@ -17,22 +16,34 @@ TCAGroupSelect::TCAGroupSelect(QWidget* parent) : QDialog(parent) {
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
     btnOk->setEnabled(false);
     btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     root->addLayout(buttons);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(fCAGroupList1, &TfCAGroupList::selectionChanged, this, [this] { selectionChanged(); });
-    connect(fCAGroupList1->OrgTreeView, &QTreeWidget::currentItemChanged, this,
-            [this] { selectionChanged(); });
-    connect(fCAGroupList1->OrgTreeView, &QTreeWidget::itemDoubleClicked, this, [this] {
+    connect(fCAGroupList1, &TfCAGroupList::nodeActivated, this, [this] {
         if (btnOk->isEnabled())
             btnOk->click();
     });
     resize(360, 440);
+}
+
+void TCAGroupSelect::start(const ravel::Value& group, const ravel::Value& bsn, bool showFullList,
+                           bool showNoGroup, bool showUndefined) {
+    fCAGroupList1->Init(group, bsn, ravel::Value(), false, true, showFullList, showNoGroup, showUndefined, -1,
+                        true);
+    selectionChanged();
+}
+
+void TCAGroupSelect::takeChoice(ravel::Value& group, QString& name) const {
+    group = fCAGroupList1->GetSelectedGroupId();
+    name = fCAGroupList1->GetSelectedGroupName();
 }
 
 void TCAGroupSelect::selectionChanged() {

@@ -1,14 +1,12 @@
 #include "catalogs/explorer/TCASelector.h"
 
 #include "catalogs/counterparties/TfCaNavigator.h"
-#include "catalogs/counterparties/TfCntrAgentList.h"
+#include "catalogs/explorer/model/ExplorerModel.h"
 #include "core/FormPlacement.h"
 #include "core/model/RegKeyPath.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/ui/DataGrid.h"
 
 #include <QApplication>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -25,28 +23,32 @@ TCASelector::TCASelector(QWidget* parent) : QDialog(parent) {
     setSizeGripEnabled(true);
     auto* root = new QVBoxLayout(this);
     lbCA = new QLabel(this);
+    lbCA->setObjectName(QStringLiteral("lbCA"));
     QFont bold = lbCA->font();
     bold.setBold(true);
     lbCA->setFont(bold);
     Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
     root->addWidget(lbCA);
     root->addWidget(Label2);
     fCaNavigator1 = new TfCaNavigator(this);
     fCaNavigator1->setObjectName(QStringLiteral("fCaNavigator1"));
-    fCaNavigator1->GroupBox1->setMaximumHeight(48);
+    fCaNavigator1->setReprMaximumHeight(48);
     root->addWidget(fCaNavigator1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
     btnOk->setEnabled(false);
     btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     root->addLayout(buttons);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    ravel::ClientDataSet* list = fCaNavigator1->fCntrAgentList1->cdsCAgent;
+    ravel::ClientDataSet* list = fCaNavigator1->counterparties();
     connect(list, &ravel::ClientDataSet::currentChanged, this, [this] { listChanged(); });
     connect(list, &ravel::ClientDataSet::dataReset, this, [this] { listChanged(); });
     resize(720, 480);
@@ -59,7 +61,7 @@ TCASelector::~TCASelector() {
 }
 
 void TCASelector::listChanged() {
-    const ravel::ClientDataSet* list = fCaNavigator1->fCntrAgentList1->cdsCAgent;
+    const ravel::ClientDataSet* list = fCaNavigator1->counterparties();
     const bool rows = list->active() && !list->isEmpty();
     btnOk->setEnabled(rows);
     lbCA->setText(rows ? QStringLiteral("Выбран контрагент ") +
@@ -67,14 +69,34 @@ void TCASelector::listChanged() {
                        : QString());
 }
 
+void TCASelector::start(const ravel::Value& preselected, const ravel::Value& disabled,
+                        const ravel::Value& bsn, int funcNumber) {
+    Label2->setText(QStringLiteral("Выберите контрагента"));
+    lbCA->clear();
+    const ravel::Value business = bsn.isNull() ? ravel::Value(AllUserBusinesses) : bsn;
+    if (!preselected.isNull())
+        fCaNavigator1->InitByCA(preselected, ravel::Value(), disabled, ravel::Value(), false, true,
+                                funcNumber, false);
+    else
+        fCaNavigator1->InitByCA(ravel::Value(), business, disabled, ravel::Value(), false, true, funcNumber,
+                                false);
+    listChanged();
+}
+
+void TCASelector::takeChoice(TSelectedObj& obj) const {
+    obj.ID = fCaNavigator1->GetCAID();
+    obj.Name = fCaNavigator1->GetCAName();
+    obj.id_Bsn = fCaNavigator1->GetSelBsnID();
+    obj.ObjType = 5;
+}
+
 bool TCASelector::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        const QWidget* grid = fCaNavigator1->fCntrAgentList1->RxDBGrid1;
         const QWidget* focus = QApplication::focusWidget();
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (focus && widget && (focus == grid || grid->isAncestorOf(focus)) &&
-            (widget == grid || grid->isAncestorOf(widget))) {
+        if (focus && widget && fCaNavigator1->isCounterpartyGrid(focus) &&
+            fCaNavigator1->isCounterpartyGrid(widget)) {
             if (btnOk->isEnabled())
                 btnOk->click();
             return true;

@@ -14,13 +14,12 @@ public:
     explicit TEForm(QWidget* parent = nullptr);
     ~TEForm() override;
 
-    TfEForm* fEForm1 = nullptr;
-
     void Init(const TSelectedObj& preselection, const ravel::Value& bsn);
     /// The open window, nullptr when none.
     static TEForm* instance();
 
 private:
+    TfEForm* fEForm1 = nullptr;
     ravel::Value m_bsn;
 };
 

@@ -16,10 +16,15 @@ TNewObj::TNewObj(QWidget* parent) : QDialog(parent) {
     root->addWidget(fNewObj1, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    btnSave = new QPushButton(fNewObj1->aSave->text(), this);
+    btnSave = new QPushButton(fNewObj1->actions().aSave->text(), this);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
     btnSave->setAutoDefault(false);
-    connect(btnSave, &QPushButton::clicked, fNewObj1->aSave, &QAction::trigger);
+    connect(btnSave, &QPushButton::clicked, fNewObj1->actions().aSave, &QAction::trigger);
     bottom->addWidget(btnSave);
     root->addLayout(bottom);
     resize(760, 480);
+}
+
+void TNewObj::Refresh() {
+    fNewObj1->Refresh();
 }

@@ -11,6 +11,10 @@ class TNewObj : public QDialog {
 public:
     explicit TNewObj(QWidget* parent = nullptr);
 
+    /// Reads the objects awaiting approval afresh.
+    void Refresh();
+
+private:
     TfNewObj* fNewObj1 = nullptr;
     QPushButton* btnSave = nullptr;
 };

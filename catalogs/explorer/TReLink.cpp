@@ -21,12 +21,15 @@ TReLink::TReLink(int id, const QString& name, quint8 kind, QWidget* parent)
     auto* root = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     Edit2 = new QLineEdit(name, this);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
     Edit2->setReadOnly(true);
     form->addRow(QStringLiteral("Исправляемый объект"), Edit2);
     auto* row = new QHBoxLayout;
     edNew = new QLineEdit(name, this);
+    edNew->setObjectName(QStringLiteral("edNew"));
     edNew->setReadOnly(true);
     BitBtn3 = new QPushButton(QStringLiteral("..."), this);
+    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
     BitBtn3->setAutoDefault(false);
     row->addWidget(edNew, 1);
     row->addWidget(BitBtn3);
@@ -35,8 +38,10 @@ TReLink::TReLink(int id, const QString& name, quint8 kind, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     root->addLayout(buttons);

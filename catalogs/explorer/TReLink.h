@@ -14,12 +14,6 @@ class TReLink : public QDialog {
 public:
     TReLink(int id, const QString& name, quint8 kind, QWidget* parent = nullptr);
 
-    QLineEdit* Edit2 = nullptr;
-    QLineEdit* edNew = nullptr;
-    QPushButton* BitBtn3 = nullptr;
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnCancel = nullptr;
-
     /// "...": the universal selector over the user's businesses, limited to the kind.
     void chooseTarget();
     /// After OK: the server's relink when another object was chosen.
@@ -27,6 +21,11 @@ public:
     const TSelectedObj& selected() const { return m_obj; }
 
 private:
+    QLineEdit* Edit2 = nullptr;
+    QLineEdit* edNew = nullptr;
+    QPushButton* BitBtn3 = nullptr;
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnCancel = nullptr;
     NewObjModel m_model;
     int m_id;
     quint8 m_kind;

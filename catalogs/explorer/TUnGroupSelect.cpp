@@ -29,15 +29,18 @@ TUnGroupSelect::TUnGroupSelect(quint8 kind, QWidget* parent) : QDialog(parent), 
     default:
         break;
     }
-    if (tree)
+    if (tree) {
+        tree->setObjectName(QStringLiteral("tree"));
         root->addWidget(tree, 1);
-    else
+    } else
         root->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     root->addLayout(buttons);
@@ -47,6 +50,24 @@ TUnGroupSelect::TUnGroupSelect(quint8 kind, QWidget* parent) : QDialog(parent), 
     if (tree)
         connect(tree, &TfGroupTree::changed, this, [this] { treeChanged(); });
     resize(360, 440);
+}
+
+void TUnGroupSelect::start(const ravel::Value& group, const ravel::Value& bsn, bool showFullList,
+                           bool showNoGroup, int excludedGroup) {
+    if (!tree)
+        return;
+    tree->Init(nullptr, group, bsn, true, showFullList, showNoGroup, m_kind == 10 ? excludedGroup : -1);
+    treeChanged();
+}
+
+void TUnGroupSelect::takeChoice(ravel::Value& group, QString& name) const {
+    if (!tree) {
+        group = ravel::Value(0);
+        name.clear();
+        return;
+    }
+    group = tree->GetSelectedGroupId();
+    name = tree->GetSelectedGroupName();
 }
 
 void TUnGroupSelect::treeChanged() {

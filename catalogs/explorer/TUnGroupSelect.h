@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/data/Value.h"
+
 #include <QDialog>
 
 class QPushButton;
@@ -12,14 +14,19 @@ class TUnGroupSelect : public QDialog {
 public:
     explicit TUnGroupSelect(quint8 kind, QWidget* parent = nullptr);
 
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnCancel = nullptr;
-    /// The tree of the kind; nullptr for a kind outside 10..13.
-    TfGroupTree* tree = nullptr;
     quint8 kind() const { return m_kind; }
+    /// The tree on the group, with the fixed nodes asked for; excludedGroup counts in the account tree only.
+    void start(const ravel::Value& group, const ravel::Value& bsn, bool showFullList, bool showNoGroup,
+               int excludedGroup);
+    /// The selected group and its name; group 0 and no name for a kind without a tree.
+    void takeChoice(ravel::Value& group, QString& name) const;
 
     void treeChanged();
 
 private:
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnCancel = nullptr;
+    /// The tree of the kind; nullptr for a kind outside 10..13.
+    TfGroupTree* tree = nullptr;
     quint8 m_kind;
 };

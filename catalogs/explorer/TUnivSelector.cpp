@@ -3,6 +3,7 @@
 #include "catalogs/explorer/TfEForm.h"
 #include "core/FormPlacement.h"
 #include "core/model/RegKeyPath.h"
+#include "platform/data/ClientDataSet.h"
 
 #include <QAction>
 #include <QApplication>
@@ -65,10 +66,12 @@ TUnivSelector::TUnivSelector(QWidget* parent) : QDialog(parent) {
     setWindowFlags(windowFlags() | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint);
     auto* root = new QVBoxLayout(this);
     Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
     QFont bold = Label1->font();
     bold.setBold(true);
     Label1->setFont(bold);
     Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
     root->addWidget(Label1);
     root->addWidget(Label2);
     fEForm1 = new TfEForm(this);
@@ -81,11 +84,13 @@ TUnivSelector::TUnivSelector(QWidget* parent) : QDialog(parent) {
     aOk->setEnabled(false);
     connect(aOk, &QAction::triggered, this, [this] { OkExecute(); });
     btnOk = new QPushButton(QStringLiteral("OK"), Panel2);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setEnabled(false);
     btnOk->setAutoDefault(false);
     connect(btnOk, &QPushButton::clicked, aOk, &QAction::trigger);
     connect(aOk, &QAction::changed, btnOk, [this] { btnOk->setEnabled(aOk->isEnabled()); });
     btnCancel = new QPushButton(QStringLiteral("Отмена"), Panel2);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setAutoDefault(false);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(760, 520);
@@ -100,6 +105,44 @@ TUnivSelector::TUnivSelector(QWidget* parent) : QDialog(parent) {
 TUnivSelector::~TUnivSelector() {
     qApp->removeEventFilter(this);
     SaveFormPlacement(this, RegKeyPath() + QStringLiteral("\\UnivSelector"));
+}
+
+void TUnivSelector::start(const TSelectedObj& preselection, Scope scope, const ravel::Value& bsnOrFunc,
+                          const ravel::Value& warehouse, quint16 mask) {
+    const ravel::Value disabled(0);
+    if (scope == Scope::Function)
+        fEForm1->InitForFunction(preselection, bsnOrFunc, disabled, mask);
+    else if (scope == Scope::WareHouse)
+        fEForm1->InitWithWareHouse(preselection, bsnOrFunc, warehouse, disabled, mask);
+    else if (bsnOrFunc.isNumeric() && bsnOrFunc.toInt() == -1)
+        fEForm1->InitForFunction(preselection, ravel::Value(), disabled, mask);
+    else
+        fEForm1->Init(preselection, bsnOrFunc, disabled, mask);
+    Label2->setText(SelectorPrompt(mask));
+    if (!fEForm1->focusWareFilter())
+        btnOk->setFocus();
+    updateActions();
+}
+
+void TUnivSelector::takeChoice(TSelectedObj& obj) const {
+    obj.ID = fEForm1->GetSelectedID();
+    obj.Name = fEForm1->GetSelectedName();
+    obj.ObjType = fEForm1->GetSelectedKind();
+    if (obj.ObjType == 7) {
+        if (const ravel::ClientDataSet* repr = fEForm1->navigatorRepresentatives()) {
+            obj.CAName = repr->fieldByName(QStringLiteral("CAName"))->asString();
+            obj.id_ContrAgent = repr->fieldByName(QStringLiteral("id_ContrAgent"))->value();
+        }
+    }
+    if (obj.ObjType == 8) {
+        if (const std::optional<ravel::Value> ctg = fEForm1->wareCategory())
+            obj.id_Ctg_Goods = static_cast<int>(ctg->toInt());
+    }
+    if (obj.CAName.isNull() || obj.CAName.toString().isEmpty())
+        obj.CAName = ravel::Value();
+    const ravel::Value bsn = fEForm1->GetSelectedBsn();
+    obj.id_Bsn = bsn.isNumeric() && bsn.toInt() == -1 ? ravel::Value() : bsn;
+    obj.BsnName = fEForm1->GetSelectedBsnName();
 }
 
 void TUnivSelector::updateActions() {

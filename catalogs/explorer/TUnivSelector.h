@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/model/TSelectedObj.h"
+#include "platform/data/Value.h"
+
 #include <QDialog>
 
 class QAction;
@@ -15,13 +18,15 @@ public:
     explicit TUnivSelector(QWidget* parent = nullptr);
     ~TUnivSelector() override;
 
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    TfEForm* fEForm1 = nullptr;
-    QWidget* Panel2 = nullptr;
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnCancel = nullptr;
-    QAction* aOk = nullptr;
+    /// Which businesses the explorer offers: one (-1: every business of the user), those of a function, or
+    /// one with the ware list over a warehouse's stock.
+    enum class Scope { Business, Function, WareHouse };
+    /// Builds the explorer over the scope's businesses, starting on the preselection, with the prompt for
+    /// the mask.
+    void start(const TSelectedObj& preselection, Scope scope, const ravel::Value& bsnOrFunc,
+               const ravel::Value& warehouse, quint16 mask);
+    /// The chosen object, its kind and its business written into obj.
+    void takeChoice(TSelectedObj& obj) const;
 
     /// The idle update: the state label and OK.
     void updateActions();
@@ -34,6 +39,14 @@ protected:
 
 private:
     void placeButtons();
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    TfEForm* fEForm1 = nullptr;
+    QWidget* Panel2 = nullptr;
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QAction* aOk = nullptr;
 };
 
 /// The text of the state label for a chosen kind.

@@ -92,29 +92,33 @@ TfEForm::TfEForm(QWidget* parent) : QWidget(parent), m_model(*DM) {
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    aNewBsn = new QAction(QStringLiteral("Создать бизнес"), this);
-    aBsnProp = new QAction(QStringLiteral("Редактировать бизнес"), this);
-    aBsnProp->setEnabled(false);
-    aShowTree = new QAction(this);
-    aShowTree->setToolTip(QStringLiteral("Скрыть/показать дерево объектов"));
-    aShowTree->setCheckable(true);
-    aRefresheBsn = new QAction(QStringLiteral("Обновить"), this);
-    connect(aNewBsn, &QAction::triggered, this, [this] { NewBsnExecute(); });
-    connect(aBsnProp, &QAction::triggered, this, [this] { BsnPropExecute(); });
-    connect(aShowTree, &QAction::triggered, this, [this] { ShowTreeExecute(); });
-    connect(aRefresheBsn, &QAction::triggered, this, [this] { RefresheBsnExecute(); });
-    aShowTree->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
-    aRefresheBsn->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    m_actions.aNewBsn = new QAction(QStringLiteral("Создать бизнес"), this);
+    m_actions.aBsnProp = new QAction(QStringLiteral("Редактировать бизнес"), this);
+    m_actions.aBsnProp->setEnabled(false);
+    m_actions.aShowTree = new QAction(this);
+    m_actions.aShowTree->setToolTip(QStringLiteral("Скрыть/показать дерево объектов"));
+    m_actions.aShowTree->setCheckable(true);
+    m_actions.aRefresheBsn = new QAction(QStringLiteral("Обновить"), this);
+    m_actions.aNewBsn->setObjectName(QStringLiteral("aNewBsn"));
+    m_actions.aBsnProp->setObjectName(QStringLiteral("aBsnProp"));
+    m_actions.aShowTree->setObjectName(QStringLiteral("aShowTree"));
+    m_actions.aRefresheBsn->setObjectName(QStringLiteral("aRefresheBsn"));
+    connect(m_actions.aNewBsn, &QAction::triggered, this, [this] { NewBsnExecute(); });
+    connect(m_actions.aBsnProp, &QAction::triggered, this, [this] { BsnPropExecute(); });
+    connect(m_actions.aShowTree, &QAction::triggered, this, [this] { ShowTreeExecute(); });
+    connect(m_actions.aRefresheBsn, &QAction::triggered, this, [this] { RefresheBsnExecute(); });
+    m_actions.aShowTree->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
+    m_actions.aRefresheBsn->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->addAction(aNewBsn);
-    ToolBar1->addAction(aBsnProp);
+    ToolBar1->addAction(m_actions.aNewBsn);
+    ToolBar1->addAction(m_actions.aBsnProp);
     ToolBar1->addSeparator();
-    ToolBar1->addAction(aShowTree);
-    ToolButton1 = qobject_cast<QToolButton*>(ToolBar1->widgetForAction(aShowTree));
+    ToolBar1->addAction(m_actions.aShowTree);
+    ToolButton1 = qobject_cast<QToolButton*>(ToolBar1->widgetForAction(m_actions.aShowTree));
     ToolBar1->addSeparator();
-    ToolBar1->addAction(aRefresheBsn);
+    ToolBar1->addAction(m_actions.aRefresheBsn);
     root->addWidget(ToolBar1);
 
     Splitter1 = new QSplitter(Qt::Horizontal, this);
@@ -126,8 +130,8 @@ TfEForm::TfEForm(QWidget* parent) : QWidget(parent), m_model(*DM) {
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
     pmEM = new QMenu(this);
-    pmEM->addAction(aBsnProp);
-    pmEM->addAction(aNewBsn);
+    pmEM->addAction(m_actions.aBsnProp);
+    pmEM->addAction(m_actions.aNewBsn);
     connect(TreeView1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { pmEM->popup(TreeView1->viewport()->mapToGlobal(p)); });
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { TrChange(); });
@@ -180,7 +184,7 @@ TfEForm::TfEForm(QWidget* parent) : QWidget(parent), m_model(*DM) {
     } else {
         Splitter1->setSizes({200, 600});
     }
-    aShowTree->setChecked(!TreeView1->isHidden());
+    m_actions.aShowTree->setChecked(!TreeView1->isHidden());
 }
 
 TfEForm::~TfEForm() {
@@ -266,10 +270,10 @@ void TfEForm::build(const TSelectedObj& preselection, const Value& bsn, const Va
 
     if (m_model.nodes().size() == 1) {
         TreeView1->setCurrentItem(TreeView1->topLevelItem(0));
-        aNewBsn->setEnabled(false);
-        aBsnProp->setEnabled(false);
+        m_actions.aNewBsn->setEnabled(false);
+        m_actions.aBsnProp->setEnabled(false);
         TreeView1->hide();
-        aShowTree->setChecked(false);
+        m_actions.aShowTree->setChecked(false);
     }
     fTreeChItem1->ShowChildren(nullptr);
     lbBsn->clear();
@@ -356,7 +360,7 @@ void TfEForm::locatePreselection() {
     }
     case 5:
         if (fCaNavigator && m_model.listShown(5)) {
-            fCaNavigator->fCAGroupList1->SelectGroup(found.group);
+            fCaNavigator->SelectGroup(found.group);
             fCaNavigator->LocateCA(id);
         }
         break;
@@ -416,13 +420,13 @@ void TfEForm::chooseNode(int index) {
     if (!obj) {
         fTreeChItem1->ShowChildren(nullptr);
         lbBsn->clear();
-        aBsnProp->setEnabled(false);
+        m_actions.aBsnProp->setEnabled(false);
         return;
     }
     if (view.page == Page::NoRights) {
         ShowStatus(QString(), 1);
         ShowStatus(QString(), 2);
-        aBsnProp->setEnabled(false);
+        m_actions.aBsnProp->setEnabled(false);
         return;
     }
     const Value& bsn = view.business;
@@ -471,7 +475,7 @@ void TfEForm::chooseNode(int index) {
         break;
     }
     m_model.listRead(view);
-    aBsnProp->setEnabled(obj->Kind == 1);
+    m_actions.aBsnProp->setEnabled(obj->Kind == 1);
 }
 
 quint8 TfEForm::GetSelectedKind() const {
@@ -554,17 +558,33 @@ bool TfEForm::isCurrentKindGrid(const QWidget* widget) const {
     case 4:
         return fManufact && is(fManufact->grid);
     case 5:
-        return fCaNavigator && is(fCaNavigator->fCntrAgentList1->RxDBGrid1);
+        return fCaNavigator && fCaNavigator->isCounterpartyGrid(widget);
     case 7:
-        return fCaNavigator &&
-               (is(fCaNavigator->fReprList1->RxDBGrid1) || is(fCaNavigator->fCntrAgentList1->RxDBGrid1));
+        return fCaNavigator && (fCaNavigator->isReprGrid(widget) || fCaNavigator->isCounterpartyGrid(widget));
     case 8:
         return fWare && is(fWare->grdList);
     case 9:
-        return fReprList && is(fReprList->RxDBGrid1);
+        return fReprList && fReprList->isListGrid(widget);
     default:
         return false;
     }
+}
+
+bool TfEForm::focusWareFilter() {
+    if (!fWare)
+        return false;
+    fWare->FilterEdit->setFocus();
+    return true;
+}
+
+const ravel::ClientDataSet* TfEForm::navigatorRepresentatives() const {
+    return fCaNavigator ? fCaNavigator->representatives() : nullptr;
+}
+
+std::optional<Value> TfEForm::wareCategory() const {
+    if (!fWare)
+        return std::nullopt;
+    return fWare->GetCtgID();
 }
 
 namespace {
@@ -597,7 +617,7 @@ void TfEForm::BsnPropExecute() {
 
 void TfEForm::ShowTreeExecute() {
     TreeView1->setVisible(TreeView1->isHidden());
-    aShowTree->setChecked(!TreeView1->isHidden());
+    m_actions.aShowTree->setChecked(!TreeView1->isHidden());
 }
 
 void TfEForm::RefresheBsnExecute() {

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "core/model/TSelectedObj.h"
 #include "catalogs/explorer/model/ExplorerModel.h"
 #include "common/Names.h"
 #include "core/TDM.h"
+#include "core/model/TSelectedObj.h"
 
 #include <QVector>
 #include <QWidget>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -24,6 +25,9 @@ class TfCaNavigator;
 class TfReprList;
 class TfTreeChItem;
 class TfWare;
+namespace ravel {
+class ClientDataSet;
+}
 
 /// The business-objects explorer: a tree of the user's businesses and object kinds on the left, the list
 /// frame of the chosen kind on the right, initialised for the business of the chosen node. The tree, the
@@ -34,37 +38,6 @@ class TfEForm : public QWidget {
 public:
     explicit TfEForm(QWidget* parent = nullptr);
     ~TfEForm() override;
-
-    QToolBar* ToolBar1 = nullptr;
-    QToolButton* ToolButton1 = nullptr;
-    QTreeWidget* TreeView1 = nullptr;
-    QMenu* pmEM = nullptr;
-    QSplitter* Splitter1 = nullptr;
-    QStackedWidget* PageControl1 = nullptr;
-    QWidget* tsFin = nullptr;
-    QWidget* tsGoods = nullptr;
-    QWidget* tsEmpty = nullptr;
-    QWidget* tsBsn = nullptr;
-    QWidget* tsCA = nullptr;
-    QWidget* tsWH = nullptr;
-    QWidget* tsManuf = nullptr;
-    QWidget* tsRepr = nullptr;
-    QWidget* tsNoRights = nullptr;
-    QLabel* Image1 = nullptr; // the empty page's picture
-    QLabel* lbBsn = nullptr;
-    TfTreeChItem* fTreeChItem1 = nullptr;
-    QAction* aNewBsn = nullptr;
-    QAction* aBsnProp = nullptr;
-    QAction* aShowTree = nullptr;
-    QAction* aRefresheBsn = nullptr;
-
-    // The list frames; nullptr until a mask asks for them.
-    TAccsFrame* fAccs = nullptr;
-    TfCaNavigator* fCaNavigator = nullptr;
-    TfWare* fWare = nullptr;
-    TWareHouseFrame* fWareHouse = nullptr;
-    TManufactFrame* fManufact = nullptr;
-    TfReprList* fReprList = nullptr;
 
     void Init(const TSelectedObj& preselection, const ravel::Value& bsn, const ravel::Value& disabled,
               ObjKinds mask);
@@ -95,12 +68,56 @@ public:
     /// The list grid of the chosen kind (kind 7: the navigator's representatives or counterparty grid).
     bool isCurrentKindGrid(const QWidget* widget) const;
 
+    /// The explorer's commands on businesses and the tree.
+    struct Actions {
+        QAction* aNewBsn = nullptr;
+        QAction* aBsnProp = nullptr;
+        QAction* aShowTree = nullptr;
+        QAction* aRefresheBsn = nullptr;
+    };
+    const Actions& actions() const { return m_actions; }
+    /// Puts the focus in the ware list's filter; false when the explorer shows no ware list.
+    bool focusWareFilter();
+    /// The representatives of the counterparty navigator; nullptr before it exists.
+    const ravel::ClientDataSet* navigatorRepresentatives() const;
+    /// The category of the ware list's current ware; nothing when there is no ware list.
+    std::optional<ravel::Value> wareCategory() const;
+
     void NewBsnExecute();
     void BsnPropExecute();
     void ShowTreeExecute();
     void RefresheBsnExecute();
 
 private:
+    QToolBar* ToolBar1 = nullptr;
+    QToolButton* ToolButton1 = nullptr;
+    QTreeWidget* TreeView1 = nullptr;
+    QMenu* pmEM = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QStackedWidget* PageControl1 = nullptr;
+    QWidget* tsFin = nullptr;
+    QWidget* tsGoods = nullptr;
+    QWidget* tsEmpty = nullptr;
+    QWidget* tsBsn = nullptr;
+    QWidget* tsCA = nullptr;
+    QWidget* tsWH = nullptr;
+    QWidget* tsManuf = nullptr;
+    QWidget* tsRepr = nullptr;
+    QWidget* tsNoRights = nullptr;
+    QLabel* Image1 = nullptr; // the empty page's picture
+    QLabel* lbBsn = nullptr;
+    TfTreeChItem* fTreeChItem1 = nullptr;
+
+    // The list frames; nullptr until a mask asks for them.
+    TAccsFrame* fAccs = nullptr;
+    TfCaNavigator* fCaNavigator = nullptr;
+    TfWare* fWare = nullptr;
+    TWareHouseFrame* fWareHouse = nullptr;
+    TManufactFrame* fManufact = nullptr;
+    TfReprList* fReprList = nullptr;
+
+    Actions m_actions;
+
     void build(const TSelectedObj& preselection, const ravel::Value& bsn, const ravel::Value& disabled,
                ObjKinds mask, const ravel::Value& func);
     void createFrames();

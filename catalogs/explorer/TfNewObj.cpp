@@ -145,42 +145,48 @@ TfNewObj::TfNewObj(QWidget* parent) : QWidget(parent), m_model(*DM) {
     panelLayout->addWidget(fBsnSelector1);
     root->addWidget(panel1);
 
-    auto action = [this](const QString& text, void (TfNewObj::*handler)()) {
+    auto action = [this](const char* name, const QString& text, void (TfNewObj::*handler)()) {
         auto* a = new QAction(text, this);
+        a->setObjectName(QLatin1String(name));
         connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
         return a;
     };
-    aEdit = action(QStringLiteral("Редактировать"), &TfNewObj::EditExecute);
-    aDel = action(QStringLiteral("Удалить"), &TfNewObj::DelExecute);
-    aReLink = action(QStringLiteral("Переназначить"), &TfNewObj::ReLinkExecute);
-    aRefresh = action(QStringLiteral("Обновить"), &TfNewObj::RefreshExecute);
-    aSave = action(QStringLiteral("Сохранить и обновить"), &TfNewObj::SaveExecute);
-    aSelOne = action(QStringLiteral("Выделить"), &TfNewObj::ToggleFlag);
-    aUnSelOne = action(QStringLiteral("Снять выделение"), &TfNewObj::ToggleFlag);
-    aSelAll = new QAction(QStringLiteral("Выделить все"), this);
-    connect(aSelAll, &QAction::triggered, this, [this] { SetAllFlags(true); });
-    aUnSelAll = new QAction(QStringLiteral("Снять выделение со всех"), this);
-    connect(aUnSelAll, &QAction::triggered, this, [this] { SetAllFlags(false); });
-    aExit = new QAction(QStringLiteral("Выход"), this);
-    connect(aExit, &QAction::triggered, this, [this] {
+    m_actions.aEdit = action("aEdit", QStringLiteral("Редактировать"), &TfNewObj::EditExecute);
+    m_actions.aDel = action("aDel", QStringLiteral("Удалить"), &TfNewObj::DelExecute);
+    m_actions.aReLink = action("aReLink", QStringLiteral("Переназначить"), &TfNewObj::ReLinkExecute);
+    m_actions.aRefresh = action("aRefresh", QStringLiteral("Обновить"), &TfNewObj::RefreshExecute);
+    m_actions.aSave = action("aSave", QStringLiteral("Сохранить и обновить"), &TfNewObj::SaveExecute);
+    m_actions.aSelOne = action("aSelOne", QStringLiteral("Выделить"), &TfNewObj::ToggleFlag);
+    m_actions.aUnSelOne = action("aUnSelOne", QStringLiteral("Снять выделение"), &TfNewObj::ToggleFlag);
+    m_actions.aSelAll = new QAction(QStringLiteral("Выделить все"), this);
+    m_actions.aSelAll->setObjectName(QStringLiteral("aSelAll"));
+    connect(m_actions.aSelAll, &QAction::triggered, this, [this] { SetAllFlags(true); });
+    m_actions.aUnSelAll = new QAction(QStringLiteral("Снять выделение со всех"), this);
+    m_actions.aUnSelAll->setObjectName(QStringLiteral("aUnSelAll"));
+    connect(m_actions.aUnSelAll, &QAction::triggered, this, [this] { SetAllFlags(false); });
+    m_actions.aExit = new QAction(QStringLiteral("Выход"), this);
+    m_actions.aExit->setObjectName(QStringLiteral("aExit"));
+    connect(m_actions.aExit, &QAction::triggered, this, [this] {
         if (QWidget* form = window())
             form->close();
     });
-    for (QAction* a : {aEdit, aDel, aReLink, aSelOne, aUnSelOne})
+    for (QAction* a :
+         {m_actions.aEdit, m_actions.aDel, m_actions.aReLink, m_actions.aSelOne, m_actions.aUnSelOne})
         a->setEnabled(false);
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    ToolBar1->addAction(aEdit);
-    ToolBar1->addAction(aDel);
+    ToolBar1->addAction(m_actions.aEdit);
+    ToolBar1->addAction(m_actions.aDel);
     ToolBar1->addSeparator();
-    ToolBar1->addAction(aExit);
+    ToolBar1->addAction(m_actions.aExit);
     root->addWidget(ToolBar1);
 
     FilterPanel = new QWidget(this);
     auto* filterLayout = new QHBoxLayout(FilterPanel);
     filterLayout->addWidget(new QLabel(QStringLiteral("Наименование:"), FilterPanel));
     FilterEdit = new QLineEdit(FilterPanel);
+    FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
     filterLayout->addWidget(FilterEdit, 1);
     root->addWidget(FilterPanel);
     connect(FilterEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -237,11 +243,11 @@ TfNewObj::TfNewObj(QWidget* parent) : QWidget(parent), m_model(*DM) {
     connect(cdsNewObj, &ravel::ClientDataSet::rowRemoved, this, [this] { updateActions(); });
 
     PopupMenu1 = new QMenu(this);
-    PopupMenu1->addActions({aEdit, aDel});
+    PopupMenu1->addActions({m_actions.aEdit, m_actions.aDel});
     PopupMenu1->addSeparator();
-    PopupMenu1->addActions({aReLink, aSelOne, aUnSelOne});
+    PopupMenu1->addActions({m_actions.aReLink, m_actions.aSelOne, m_actions.aUnSelOne});
     PopupMenu1->addSeparator();
-    PopupMenu1->addActions({aSelAll, aUnSelAll});
+    PopupMenu1->addActions({m_actions.aSelAll, m_actions.aUnSelAll});
     RxDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(RxDBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu1->popup(RxDBGrid1->mapToGlobal(p)); });
@@ -278,10 +284,10 @@ QString TfNewObj::stateKey() const {
 }
 
 void TfNewObj::useChoiceCaptions() {
-    aSelOne->setText(QStringLiteral("Выбрать"));
-    aUnSelOne->setText(QStringLiteral("Снять выбор"));
-    aSelAll->setText(QStringLiteral("Выбрать все"));
-    aUnSelAll->setText(QStringLiteral("Снять выбор со всех"));
+    m_actions.aSelOne->setText(QStringLiteral("Выбрать"));
+    m_actions.aUnSelOne->setText(QStringLiteral("Снять выбор"));
+    m_actions.aSelAll->setText(QStringLiteral("Выбрать все"));
+    m_actions.aUnSelAll->setText(QStringLiteral("Снять выбор со всех"));
 }
 
 void TfNewObj::Refresh() {
@@ -411,7 +417,8 @@ void TfNewObj::FilterEditChange() {
 
 void TfNewObj::updateActions() {
     const bool rows = cdsNewObj->active() && !cdsNewObj->isEmpty();
-    for (QAction* a : {aEdit, aDel, aReLink, aSelOne, aUnSelOne})
+    for (QAction* a :
+         {m_actions.aEdit, m_actions.aDel, m_actions.aReLink, m_actions.aSelOne, m_actions.aUnSelOne})
         a->setEnabled(rows);
 }
 

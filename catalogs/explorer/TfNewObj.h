@@ -26,24 +26,22 @@ public:
     explicit TfNewObj(QWidget* parent = nullptr);
     ~TfNewObj() override;
 
-    TfBsnSelector* fBsnSelector1 = nullptr;
-    QToolBar* ToolBar1 = nullptr;
-    QWidget* FilterPanel = nullptr;
-    QLineEdit* FilterEdit = nullptr;
-    ravel::DataGrid* RxDBGrid1 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
     ravel::ClientDataSet* cdsNewObj = nullptr;
 
-    QAction* aEdit = nullptr;
-    QAction* aDel = nullptr;
-    QAction* aReLink = nullptr;
-    QAction* aRefresh = nullptr;
-    QAction* aSave = nullptr;
-    QAction* aSelOne = nullptr;
-    QAction* aUnSelOne = nullptr;
-    QAction* aSelAll = nullptr;
-    QAction* aUnSelAll = nullptr;
-    QAction* aExit = nullptr;
+    /// The frame's commands, each named as its object.
+    struct Actions {
+        QAction* aEdit = nullptr;
+        QAction* aDel = nullptr;
+        QAction* aReLink = nullptr;
+        QAction* aRefresh = nullptr;
+        QAction* aSave = nullptr;
+        QAction* aSelOne = nullptr;
+        QAction* aUnSelOne = nullptr;
+        QAction* aSelAll = nullptr;
+        QAction* aUnSelAll = nullptr;
+        QAction* aExit = nullptr;
+    };
+    const Actions& actions() const { return m_actions; }
 
     void Refresh();
     void RefreshExecute();
@@ -73,6 +71,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    TfBsnSelector* fBsnSelector1 = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QWidget* FilterPanel = nullptr;
+    QLineEdit* FilterEdit = nullptr;
+    ravel::DataGrid* RxDBGrid1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    Actions m_actions;
+
     QString stateKey() const;
     QString m_layoutKey;
     void locatePair(const ravel::Value& objId, const ravel::Value& id);

@@ -1,9 +1,5 @@
 #include "catalogs/explorer/uFormApi_Obj.h"
 
-#include "catalogs/base/TfGroupTree.h"
-#include "catalogs/counterparties/TfCAGroupList.h"
-#include "catalogs/counterparties/TfCaNavigator.h"
-#include "catalogs/counterparties/TfReprList.h"
 #include "catalogs/counterparties/uFormApi_CA.h"
 #include "catalogs/explorer/TCAGroupSelect.h"
 #include "catalogs/explorer/TCASelector.h"
@@ -12,22 +8,15 @@
 #include "catalogs/explorer/TReLink.h"
 #include "catalogs/explorer/TUnGroupSelect.h"
 #include "catalogs/explorer/TUnivSelector.h"
-#include "catalogs/explorer/TfEForm.h"
-#include "catalogs/explorer/TfNewObj.h"
-#include "catalogs/wares/TfWare.h"
+#include "catalogs/explorer/model/ExplorerModel.h"
 #include "common/Names.h"
 #include "core/Openers.h"
 #include "core/TMainForm.h"
-#include "platform/data/ClientDataSet.h"
 #include "platform/ui/DialogService.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPushButton>
 
 using ravel::Value;
 namespace names = ravel::names;
@@ -47,47 +36,16 @@ QWidget* ownerWindow(QObject* owner) {
     return mainWindow();
 }
 
-enum class SelectMode { Business, Function, WareHouse };
+using Scope = TUnivSelector::Scope;
 
-bool selectObject(QObject* owner, SelectMode mode, const Value& bsnOrFunc, int warehouse, TSelectedObj& obj,
+bool selectObject(QObject* owner, Scope scope, const Value& bsnOrFunc, int warehouse, TSelectedObj& obj,
                   ObjKinds mask) {
     ApplyHideMask(mask);
-    const QString prompt = SelectorPrompt(mask);
     TUnivSelector dlg(ownerWindow(owner));
-    TfEForm* explorer = dlg.fEForm1;
-    const Value disabled(0);
-    if (mode == SelectMode::Function)
-        explorer->InitForFunction(obj, bsnOrFunc, disabled, mask);
-    else if (mode == SelectMode::WareHouse)
-        explorer->InitWithWareHouse(obj, bsnOrFunc, Value(warehouse), disabled, mask);
-    else if (bsnOrFunc.isNumeric() && bsnOrFunc.toInt() == -1)
-        explorer->InitForFunction(obj, Value(), disabled, mask);
-    else
-        explorer->Init(obj, bsnOrFunc, disabled, mask);
-    dlg.Label2->setText(prompt);
-    if (explorer->fWare)
-        explorer->fWare->FilterEdit->setFocus();
-    else
-        dlg.btnOk->setFocus();
-    dlg.updateActions();
+    dlg.start(obj, scope, bsnOrFunc, Value(warehouse), mask);
     if (ravel::runModal(dlg) != QDialog::Accepted)
         return false;
-
-    obj.ID = explorer->GetSelectedID();
-    obj.Name = explorer->GetSelectedName();
-    obj.ObjType = explorer->GetSelectedKind();
-    if (obj.ObjType == 7 && explorer->fCaNavigator) {
-        const ravel::ClientDataSet* repr = explorer->fCaNavigator->fReprList1->cdsPepr;
-        obj.CAName = repr->fieldByName(QStringLiteral("CAName"))->asString();
-        obj.id_ContrAgent = repr->fieldByName(QStringLiteral("id_ContrAgent"))->value();
-    }
-    if (obj.ObjType == 8 && explorer->fWare)
-        obj.id_Ctg_Goods = static_cast<int>(explorer->fWare->GetCtgID().toInt());
-    if (obj.CAName.isNull() || obj.CAName.toString().isEmpty())
-        obj.CAName = Value();
-    const Value bsn = explorer->GetSelectedBsn();
-    obj.id_Bsn = bsn.isNumeric() && bsn.toInt() == -1 ? Value() : bsn;
-    obj.BsnName = explorer->GetSelectedBsnName();
+    dlg.takeChoice(obj);
     return true;
 }
 
@@ -106,13 +64,13 @@ void showChild(QWidget* form) {
 
 bool SelectUnivObject(QObject* owner, int bsn, TSelectedObj& obj, const Value&, quint16 mask, bool,
                       int warehouse) {
-    const SelectMode mode = warehouse != -1 ? SelectMode::WareHouse : SelectMode::Business;
-    return selectObject(owner, mode, Value(bsn), warehouse, obj, mask);
+    const Scope scope = warehouse != -1 ? Scope::WareHouse : Scope::Business;
+    return selectObject(owner, scope, Value(bsn), warehouse, obj, mask);
 }
 
 bool SelectUnivObjectEx(QObject* owner, const Value& func, TSelectedObj& obj, const Value&, quint16 mask,
                         bool) {
-    return selectObject(owner, SelectMode::Function, func, -1, obj, mask);
+    return selectObject(owner, Scope::Function, func, -1, obj, mask);
 }
 
 void ShowEForm(const TSelectedObj& preselection, const Value& bsn, quint16) {
@@ -134,58 +92,36 @@ void ShowEForm(const TSelectedObj& preselection, const Value& bsn, quint16) {
 
 bool SelectCA(QObject*, TSelectedObj& obj, const Value& disabled, const Value& bsn, int funcNumber) {
     TCASelector dlg(ownerWindow(nullptr));
-    dlg.Label2->setText(QStringLiteral("Выберите контрагента"));
-    dlg.lbCA->clear();
-    const Value business = bsn.isNull() ? Value(AllUserBusinesses) : bsn;
-    if (!obj.ID.isNull())
-        dlg.fCaNavigator1->InitByCA(obj.ID, Value(), disabled, Value(), false, true, funcNumber, false);
-    else
-        dlg.fCaNavigator1->InitByCA(Value(), business, disabled, Value(), false, true, funcNumber, false);
-    dlg.listChanged();
+    dlg.start(obj.ID, disabled, bsn, funcNumber);
     if (ravel::runModal(dlg) != QDialog::Accepted)
         return false;
-    obj.ID = dlg.fCaNavigator1->GetCAID();
-    obj.Name = dlg.fCaNavigator1->GetCAName();
-    obj.id_Bsn = dlg.fCaNavigator1->GetSelBsnID();
-    obj.ObjType = 5;
+    dlg.takeChoice(obj);
     return true;
 }
 
 bool SelectCAGroup(const Value& bsn, Value& group, QString& name, bool showFullList, bool showNoGroup,
                    bool showUndefined) {
     TCAGroupSelect dlg(ownerWindow(nullptr));
-    dlg.fCAGroupList1->Init(group, bsn, Value(), false, true, showFullList, showNoGroup, showUndefined, -1,
-                            true);
-    dlg.selectionChanged();
+    dlg.start(group, bsn, showFullList, showNoGroup, showUndefined);
     if (ravel::runModal(dlg) != QDialog::Accepted)
         return false;
-    group = dlg.fCAGroupList1->GetSelectedGroupId();
-    name = dlg.fCAGroupList1->GetSelectedGroupName();
+    dlg.takeChoice(group, name);
     return true;
 }
 
 bool SelectUnGroup(quint8 kind, const Value& bsn, Value& group, QString& name, bool showFullList,
                    bool showNoGroup, int excludedGroup) {
     TUnGroupSelect dlg(kind, ownerWindow(nullptr));
-    if (dlg.tree) {
-        dlg.tree->Init(nullptr, group, bsn, true, showFullList, showNoGroup, kind == 10 ? excludedGroup : -1);
-        dlg.treeChanged();
-    }
+    dlg.start(group, bsn, showFullList, showNoGroup, excludedGroup);
     if (ravel::runModal(dlg) != QDialog::Accepted)
         return false;
-    if (!dlg.tree) {
-        group = Value(0);
-        name.clear();
-        return true;
-    }
-    group = dlg.tree->GetSelectedGroupId();
-    name = dlg.tree->GetSelectedGroupName();
+    dlg.takeChoice(group, name);
     return true;
 }
 
 void ShowNewObj() {
     TNewObj form(mainWindow());
-    form.fNewObj1->Refresh();
+    form.Refresh();
     ravel::runModal(form);
 }
 

@@ -1,9 +1,9 @@
 #include "catalogs/explorer/TNewObj.h"
 #include "catalogs/explorer/TReLink.h"
-#include "catalogs/explorer/model/NewObjModel.h"
 #include "catalogs/explorer/TUnivSelector.h"
 #include "catalogs/explorer/TfEForm.h"
 #include "catalogs/explorer/TfNewObj.h"
+#include "catalogs/explorer/model/NewObjModel.h"
 #include "catalogs/explorer/uFormApi_Obj.h"
 #include "catalogs/places/TWareHouseFrame.h"
 #include "common/Names.h"
@@ -16,6 +16,7 @@
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "tests/catalogs/ObjTestEnv.h"
+#include "tests/support/Widgets.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -62,7 +63,7 @@ private:
         return m_env.scalar(sql, args);
     }
     void chooseTrade(TfNewObj& frame) {
-        frame.fBsnSelector1->SetID_Bsn(Value(Trade));
+        test::child<TfBsnSelector>(frame, "fBsnSelector1")->SetID_Bsn(Value(Trade));
         frame.Refresh();
     }
 
@@ -85,18 +86,19 @@ void tst_Approval::cleanup() {
 void tst_Approval::listsNewObjectsOfChosenBusiness() {
     TNewObj form;
     QCOMPARE(form.windowTitle(), QString("Визирование объектов"));
-    QCOMPARE(form.fNewObj1->aSelAll->text(), QString("Выбрать все"));
-    TfNewObj& f = *form.fNewObj1;
-    f.fBsnSelector1->SetID_Bsn(Value());
+    QCOMPARE(test::child<TfNewObj>(form, "fNewObj1")->actions().aSelAll->text(), QString("Выбрать все"));
+    TfNewObj& f = *test::child<TfNewObj>(form, "fNewObj1");
+    test::child<TfBsnSelector>(f, "fBsnSelector1")->SetID_Bsn(Value());
     f.Refresh();
     QVERIFY(!f.cdsNewObj->active()); // no business: the list stays closed
-    QVERIFY(!f.aEdit->isEnabled());
+    QVERIFY(!f.actions().aEdit->isEnabled());
     chooseTrade(f);
     QCOMPARE(column(f.cdsNewObj, "Name"), (QStringList{"Касса 2", "Склад на Заречной", "Ромашка ООО",
                                                        "Сахар-песок", "Кондитерские изделия"}));
-    for (QAction* a : {f.aEdit, f.aDel, f.aReLink, f.aSelOne, f.aUnSelOne})
+    const TfNewObj::Actions& act = f.actions();
+    for (QAction* a : {act.aEdit, act.aDel, act.aReLink, act.aSelOne, act.aUnSelOne})
         QVERIFY(a->isEnabled());
-    f.FilterEdit->setText("САХ");
+    test::child<QLineEdit>(f, "FilterEdit")->setText("САХ");
     f.FilterEditChange();
     QCOMPARE(column(f.cdsNewObj, "Name"), QStringList{"Сахар-песок"});
     QCOMPARE(TfNewObj::KindImage(8), 6);
@@ -111,19 +113,19 @@ void tst_Approval::marksAndSaveApproveOnlyMarkedRows() {
     TfNewObj f;
     chooseTrade(f);
     f.cdsNewObj->setRecNo(2);
-    f.aSelOne->trigger();
-    f.aSelOne->trigger(); // twice: unmarked again
+    f.actions().aSelOne->trigger();
+    f.actions().aSelOne->trigger(); // twice: unmarked again
     QVERIFY(!f.cdsNewObj->fieldByName("Flag")->asBoolean());
-    f.aSelAll->trigger();
+    f.actions().aSelAll->trigger();
     QCOMPARE(f.cdsNewObj->recNo(), 2);
     QCOMPARE(column(f.cdsNewObj, "Flag"), (QStringList{"True", "True", "True", "True", "True"}));
-    f.aUnSelAll->trigger();
+    f.actions().aUnSelAll->trigger();
     f.cdsNewObj->setRecNo(1);
     f.ToggleFlag();
     f.cdsNewObj->setRecNo(4);
     f.ToggleFlag();
     f.cdsNewObj->setRecNo(3);
-    f.aSave->trigger();
+    f.actions().aSave->trigger();
     QCOMPARE(column(f.cdsNewObj, "Name"),
              (QStringList{"Склад на Заречной", "Ромашка ООО", "Кондитерские изделия"}));
     QCOMPARE(f.cdsNewObj->fieldByName("Name")->asString(), QString("Ромашка ООО")); // the pair is found again
@@ -131,7 +133,7 @@ void tst_Approval::marksAndSaveApproveOnlyMarkedRows() {
     QCOMPARE(scalar("SELECT COUNT(*) FROM PL_Goods WHERE ID_Main IS NULL"), 0);
 
     // Nothing marked: nothing is approved and the list is read again.
-    f.aSave->trigger();
+    f.actions().aSave->trigger();
     QCOMPARE(f.cdsNewObj->recordCount(), 3);
 }
 
@@ -142,14 +144,14 @@ void tst_Approval::deleteAsksThenRemovesRow() {
     {
         MessageScript msg;
         msg.answer(MessageButton::No);
-        f.aDel->trigger();
+        f.actions().aDel->trigger();
         QCOMPARE(msg.log()[0].text, QString("Удалить \"Склад на Заречной \"?"));
         QCOMPARE(msg.log()[0].caption, QString("Подтвердите удаление"));
     }
     QCOMPARE(f.cdsNewObj->recordCount(), 5);
     MessageScript msg;
     msg.answer(MessageButton::Yes);
-    f.aDel->trigger();
+    f.actions().aDel->trigger();
     QCOMPARE(f.cdsNewObj->recordCount(), 4);
     QCOMPARE(scalar("SELECT COUNT(*) FROM WH_WareHouse WHERE Name = 'Склад на Заречной'"), 0);
 }
@@ -165,22 +167,24 @@ void tst_Approval::relinkThroughSelector() {
     script.add([&](QDialog& d) {
         auto& relink = static_cast<TReLink&>(d);
         QCOMPARE(relink.windowTitle(), QString("Переназначение"));
-        QCOMPARE(relink.Edit2->text(), QString("Склад на Заречной"));
-        relink.BitBtn3->click();
-        QCOMPARE(relink.edNew->text(), QString("Основной склад"));
-        relink.btnOk->click();
+        QCOMPARE(test::child<QLineEdit>(relink, "Edit2")->text(), QString("Склад на Заречной"));
+        test::child<QPushButton>(relink, "BitBtn3")->click();
+        QCOMPARE(test::child<QLineEdit>(relink, "edNew")->text(), QString("Основной склад"));
+        test::child<QPushButton>(relink, "btnOk")->click();
     });
     script.add([&](QDialog& d) {
         auto& sel = static_cast<TUnivSelector&>(d);
-        QCOMPARE(sel.fEForm1->mask(), ObjKinds(0x8));
-        QCOMPARE(sel.fEForm1->GetSelectedID(), Value(newWh)); // starts on the object itself
+        TfEForm* explorer = test::child<TfEForm>(sel, "fEForm1");
+        QCOMPARE(explorer->mask(), ObjKinds(0x8));
+        QCOMPARE(explorer->GetSelectedID(), Value(newWh)); // starts on the object itself
         // The list shows the new warehouse's group; the frame moves to the main warehouse's one.
-        sel.fEForm1->fWareHouse->Init(Value(server::DemoSeed::MainWarehouseId), Value(Trade), false, true);
-        QCOMPARE(sel.fEForm1->GetSelectedID(), Value(server::DemoSeed::MainWarehouseId));
+        test::child<TWareHouseFrame>(explorer, "fWareHouse")
+            ->Init(Value(server::DemoSeed::MainWarehouseId), Value(Trade), false, true);
+        QCOMPARE(explorer->GetSelectedID(), Value(server::DemoSeed::MainWarehouseId));
         sel.updateActions();
-        sel.btnOk->click();
+        test::child<QPushButton>(sel, "btnOk")->click();
     });
-    f.aReLink->trigger();
+    f.actions().aReLink->trigger();
     QCOMPARE(script.pending(), 0);
     QCOMPARE(f.cdsNewObj->recordCount(), 4);
     QCOMPARE(scalar("SELECT COUNT(*) FROM WH_WareHouse WHERE id_Warehouse = ?", {newWh}), 0);
@@ -192,7 +196,7 @@ void tst_Approval::relinkWithoutChoiceCallsNothing() {
     f.cdsNewObj->setRecNo(1);
     ModalScript script;
     script.accept(); // OK at once: the object itself
-    f.aReLink->trigger();
+    f.actions().aReLink->trigger();
     QCOMPARE(f.cdsNewObj->recordCount(), 5);
     QCOMPARE(scalar("SELECT COUNT(*) FROM Acc_Acc WHERE Name = 'Касса 2'"), 1);
 }
@@ -227,11 +231,11 @@ void tst_Approval::businessRemembered() {
     }
     {
         TfNewObj f;
-        QCOMPARE(f.fBsnSelector1->GetID_Bsn(), Value(Trade));
-        f.fBsnSelector1->SetID_Bsn(Value(0));
+        QCOMPARE(test::child<TfBsnSelector>(f, "fBsnSelector1")->GetID_Bsn(), Value(Trade));
+        test::child<TfBsnSelector>(f, "fBsnSelector1")->SetID_Bsn(Value(0));
     }
     TfNewObj f;
-    QCOMPARE(f.fBsnSelector1->GetID_Bsn(), Value(Trade));
+    QCOMPARE(test::child<TfBsnSelector>(f, "fBsnSelector1")->GetID_Bsn(), Value(Trade));
 }
 
 // "Визирование данных каталога" of the main window opens the window on the last business, list loaded.
@@ -245,8 +249,8 @@ void tst_Approval::opensThroughMainWindowCommand() {
     ModalScript script;
     script.add([&](QDialog& d) {
         auto& form = static_cast<TNewObj&>(d);
-        rows = form.fNewObj1->cdsNewObj->recordCount();
-        QCOMPARE(form.btnSave->text(), QString("Сохранить и обновить"));
+        rows = test::child<TfNewObj>(form, "fNewObj1")->cdsNewObj->recordCount();
+        QCOMPARE(test::child<QPushButton>(form, "btnSave")->text(), QString("Сохранить и обновить"));
         d.reject();
     });
     Openers::get().command(MainCommand::aNewObj)(nullptr);

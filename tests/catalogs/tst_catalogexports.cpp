@@ -8,6 +8,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "tests/catalogs/GroupCatalogFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QAction>
 #include <QTemporaryDir>
@@ -76,8 +77,8 @@ void tst_CatalogExports::listsExportWhatTheyShow() {
     if (list == int(List::Representatives)) {
         auto* frame = new TfReprList(&window);
         frame->Init(Value(), Value(), Value(), Value(Trade), false, true);
-        grid = frame->RxDBGrid1;
-        exportList = frame->aExcelExp;
+        grid = test::child<DataGrid>(frame, "RxDBGrid1");
+        exportList = frame->actions().aExcelExp;
     } else {
         TGroupedListFrame* frame = list == int(List::Accounts)
                                        ? static_cast<TGroupedListFrame*>(new TAccsFrame(&window))

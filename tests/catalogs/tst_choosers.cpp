@@ -15,6 +15,7 @@
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "tests/catalogs/ObjTestEnv.h"
+#include "tests/support/Widgets.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -80,11 +81,12 @@ void tst_Choosers::counterpartyStartsOnPreselection() {
     ModalScript script;
     script.add([](QDialog& d) {
         auto& dlg = static_cast<TCASelector&>(d);
+        QPushButton* ok = test::child<QPushButton>(dlg, "btnOk");
         QCOMPARE(dlg.windowTitle(), QString("Выбор контрагента"));
-        QCOMPARE(dlg.Label2->text(), QString("Выберите контрагента"));
-        QTRY_VERIFY(dlg.btnOk->isEnabled());
-        QCOMPARE(dlg.lbCA->text(), QString("Выбран контрагент ЗАО «Поставщик»"));
-        dlg.btnOk->click();
+        QCOMPARE(test::child<QLabel>(dlg, "Label2")->text(), QString("Выберите контрагента"));
+        QTRY_VERIFY(ok->isEnabled());
+        QCOMPARE(test::child<QLabel>(dlg, "lbCA")->text(), QString("Выбран контрагент ЗАО «Поставщик»"));
+        ok->click();
     });
     QVERIFY(SelectCA(nullptr, obj, Value(), Value(), -1));
     QCOMPARE(obj.ID, Value(2));
@@ -126,16 +128,17 @@ void tst_Choosers::counterpartyGroupChoices() {
     ModalScript script;
     script.add([&](QDialog& d) {
         auto& dlg = static_cast<TCAGroupSelect&>(d);
+        QPushButton* ok = test::child<QPushButton>(dlg, "btnOk");
         QCOMPARE(dlg.windowTitle(), QString("Выбор категории"));
-        QTreeWidget* tree = dlg.fCAGroupList1->OrgTreeView;
+        QTreeWidget* tree = test::child<QTreeWidget>(dlg, "OrgTreeView");
         tree->setCurrentItem(nullptr);
         dlg.selectionChanged();
-        QVERIFY(!dlg.btnOk->isEnabled());
+        QVERIFY(!ok->isEnabled());
         QTreeWidgetItem* item = node.isEmpty() ? tree->topLevelItem(0) : findText(tree, node);
         QVERIFY(item);
         tree->setCurrentItem(item);
-        QTRY_VERIFY(dlg.btnOk->isEnabled());
-        dlg.btnOk->click();
+        QTRY_VERIFY(ok->isEnabled());
+        ok->click();
     });
     QVERIFY(SelectCAGroup(Value(business.toInt()), chosen, chosenName, true, true, true));
     QCOMPARE(chosen, Value(group));
@@ -158,20 +161,20 @@ void tst_Choosers::accountGroupExcludedKeepsOkDisabled() {
     ModalScript script;
     script.add([&](QDialog& d) {
         auto& dlg = static_cast<TUnGroupSelect&>(d);
+        QPushButton* ok = test::child<QPushButton>(dlg, "btnOk");
         QCOMPARE(dlg.windowTitle(), QString("Выбор группы"));
-        QVERIFY(qobject_cast<TfAccGroup*>(dlg.tree));
-        QTreeWidget* tree = dlg.tree->OrgTreeView;
+        QTreeWidget* tree = test::child<QTreeWidget>(test::child<TfAccGroup>(dlg, "tree"), "OrgTreeView");
         for (const QString text : {"Банки", "Валютные"}) {
             QTreeWidgetItem* item = findText(tree, text);
             QVERIFY2(item, qPrintable(text));
             tree->setCurrentItem(item);
             dlg.treeChanged();
-            QVERIFY2(!dlg.btnOk->isEnabled(), qPrintable(text));
+            QVERIFY2(!ok->isEnabled(), qPrintable(text));
         }
         tree->setCurrentItem(findText(tree, "Кассы"));
         dlg.treeChanged();
-        QVERIFY(dlg.btnOk->isEnabled());
-        dlg.btnOk->click();
+        QVERIFY(ok->isEnabled());
+        ok->click();
     });
     QVERIFY(SelectUnGroup(10, Value(Trade), group, name, true, true, int(banks)));
     QCOMPARE(name, QString("Кассы"));
@@ -202,6 +205,7 @@ void tst_Choosers::hooksReachTheChoosers() {
     ModalScript script;
     script.add([](QDialog& d) {
         auto& dlg = static_cast<TUnGroupSelect&>(d);
+        QPushButton* ok = test::child<QPushButton>(dlg, "btnOk");
         QCOMPARE(dlg.kind(), quint8(11));
         d.reject();
     });

@@ -19,6 +19,7 @@
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -48,7 +49,7 @@ QStringList columnValues(ClientDataSet* ds, const QString& field) {
 void selectNode(TfCAGroupList* tree, int id) {
     QTreeWidgetItem* item = tree->findNode(id);
     QVERIFY2(item, qPrintable(QString::number(id)));
-    tree->OrgTreeView->setCurrentItem(item);
+    test::child<QTreeWidget>(tree, "OrgTreeView")->setCurrentItem(item);
 }
 
 } // namespace
@@ -116,58 +117,61 @@ void tst_Counterparties::navigatorFollowsTreeListAndRepresentatives() {
     QWidget host;
     host.setObjectName("NavHost");
     auto* nav = new TfCaNavigator(&host);
+    auto* groups = test::child<TfCAGroupList>(nav, "fCAGroupList1");
+    auto* list = test::child<TfCntrAgentList>(nav, "fCntrAgentList1");
+    auto* reprs = test::child<TfReprList>(nav, "fReprList1");
     nav->InitByCA(Value(), Value(Trade), Value(), Value(), false, true, -1, true);
 
     // The first node, "Без группы", is selected: the counterparties without a group.
-    QCOMPARE(nav->fCAGroupList1->GetSelectedGroupId(), Value(TfCAGroupList::NoGroup));
-    QCOMPARE(columnValues(nav->fCntrAgentList1->cdsCAgent, "Name"), QStringList{"ИП Сидоров"});
-    QCOMPARE(columnValues(nav->fReprList1->cdsPepr, "Name"), QStringList{"Сидоров Семен Семенович"});
+    QCOMPARE(groups->GetSelectedGroupId(), Value(TfCAGroupList::NoGroup));
+    QCOMPARE(columnValues(list->cdsCAgent, "Name"), QStringList{"ИП Сидоров"});
+    QCOMPARE(columnValues(reprs->cdsPepr, "Name"), QStringList{"Сидоров Семен Семенович"});
 
     // A group with counterparties shows its count and cannot be deleted; the empty one can.
     const qint64 customers = groupId("Покупатели");
-    QCOMPARE(nav->fCAGroupList1->findNode(int(customers))->text(0), QString("Покупатели (2)"));
-    QCOMPARE(nav->fCAGroupList1->findNode(int(groupId("Прочие")))->text(0), QString("Прочие"));
-    selectNode(nav->fCAGroupList1, int(customers));
-    QVERIFY(!nav->fCAGroupList1->aDelete->isEnabled());
-    QVERIFY(nav->fCAGroupList1->aProperty->isEnabled());
-    QCOMPARE(columnValues(nav->fCntrAgentList1->cdsCAgent, "Name"),
-             (QStringList{"ООО «Василек»", "ООО «Ромашка»"}));
+    QCOMPARE(groups->findNode(int(customers))->text(0), QString("Покупатели (2)"));
+    QCOMPARE(groups->findNode(int(groupId("Прочие")))->text(0), QString("Прочие"));
+    selectNode(groups, int(customers));
+    QVERIFY(!test::actionOf(*groups, "aDelete")->isEnabled());
+    QVERIFY(test::actionOf(*groups, "aProperty")->isEnabled());
+    QCOMPARE(columnValues(list->cdsCAgent, "Name"), (QStringList{"ООО «Василек»", "ООО «Ромашка»"}));
     nav->LocateCA(Value(1));
     QCOMPARE(nav->GetCAID(), Value(1));
     QCOMPARE(nav->GetCAName(), QString("ООО «Ромашка»"));
-    QCOMPARE(columnValues(nav->fReprList1->cdsPepr, "Name"), QStringList{"ООО «Ромашка»"});
-    QVERIFY(nav->fReprList1->aNew->isEnabled());
+    QCOMPARE(columnValues(reprs->cdsPepr, "Name"), QStringList{"ООО «Ромашка»"});
+    QVERIFY(reprs->actions().aNew->isEnabled());
 
     // Every representative of the business; the counterparty list is hidden and gives no id.
-    selectNode(nav->fCAGroupList1, TfCAGroupList::AllRepr);
-    QVERIFY(!nav->fCntrAgentList1->isVisibleTo(nav));
+    selectNode(groups, TfCAGroupList::AllRepr);
+    QVERIFY(!list->isVisibleTo(nav));
     QVERIFY(nav->GetCAID().isNull());
-    QCOMPARE(nav->fReprList1->cdsPepr->recordCount(), 5);
-    QVERIFY(!nav->fReprList1->aNew->isEnabled());
-    QVERIFY(!nav->fCAGroupList1->aProperty->isEnabled());
-    QVERIFY(!nav->fCAGroupList1->aDelete->isEnabled());
+    QCOMPARE(reprs->cdsPepr->recordCount(), 5);
+    QVERIFY(!reprs->actions().aNew->isEnabled());
+    QVERIFY(!test::actionOf(*groups, "aProperty")->isEnabled());
+    QVERIFY(!test::actionOf(*groups, "aDelete")->isEnabled());
 
-    selectNode(nav->fCAGroupList1, TfCAGroupList::Undefined);
-    QCOMPARE(columnValues(nav->fReprList1->cdsPepr, "Name"), QStringList{"Кузнецов Кузьма"});
+    selectNode(groups, TfCAGroupList::Undefined);
+    QCOMPARE(columnValues(reprs->cdsPepr, "Name"), QStringList{"Кузнецов Кузьма"});
 
     // The full list shows the list again.
-    selectNode(nav->fCAGroupList1, TfCAGroupList::FullList);
-    QVERIFY(nav->fCntrAgentList1->isVisibleTo(nav));
-    QCOMPARE(nav->fCntrAgentList1->cdsCAgent->recordCount(), 4);
+    selectNode(groups, TfCAGroupList::FullList);
+    QVERIFY(list->isVisibleTo(nav));
+    QCOMPARE(list->cdsCAgent->recordCount(), 4);
 }
 
 void tst_Counterparties::navigatorByRepresentativeWithoutCounterparty() {
     QWidget host;
     host.setObjectName("NavHost");
     auto* nav = new TfCaNavigator(&host);
+    auto* groups = test::child<TfCAGroupList>(nav, "fCAGroupList1");
     const qint64 kuznetsov = scalar(*m_server, "SELECT id_Repr FROM CA_Repr WHERE LastName = 'Кузнецов'");
     nav->InitByRepr(Value(kuznetsov), false, true, -1, true);
-    QCOMPARE(nav->fCAGroupList1->GetSelectedGroupId(), Value(TfCAGroupList::Undefined));
+    QCOMPARE(groups->GetSelectedGroupId(), Value(TfCAGroupList::Undefined));
     QCOMPARE(nav->GetReprID(), Value(kuznetsov));
 
     // And by a counterparty: its group is selected and its row current.
     nav->InitByCA(Value(2), Value(), Value(), Value(), false, true, -1, true);
-    QCOMPARE(nav->fCAGroupList1->GetSelectedGroupId(), Value(groupId("Поставщики")));
+    QCOMPARE(groups->GetSelectedGroupId(), Value(groupId("Поставщики")));
     QCOMPARE(nav->GetCAID(), Value(2));
 }
 
@@ -180,25 +184,26 @@ void tst_Counterparties::newCounterpartyWithContactsAndCommentInOneTransaction()
     frame->SetBusiness(int(Trade));
     frame->SetIsOwn(false);
     frame->SetGroup(Value(groupId("Прочие")));
-    QCOMPARE(frame->fCAGroupSelect1->GetGroupName(), QString("Прочие"));
-    frame->DBEdit1->setText("ООО «Новый»");
-    frame->DBMemo1->setPlainText("   "); // a blank address goes as Null
+    QCOMPARE(test::child<TfCAGroupSelect>(frame, "fCAGroupSelect1")->GetGroupName(), QString("Прочие"));
+    test::child<QLineEdit>(frame, "DBEdit1")->setText("ООО «Новый»");
+    test::child<QPlainTextEdit>(frame, "DBMemo1")->setPlainText("   "); // a blank address goes as Null
 
     ModalScript dialogs;
     dialogs.add([](QDialog& d) {
         auto& c = static_cast<TCAContact&>(d);
-        c.edFIO->setText("Первый Контакт");
-        c.edMail->setText("first@example.ru"); // an e-mail without a phone is enough
+        test::child<QLineEdit>(c, "edFIO")->setText("Первый Контакт");
+        test::child<QLineEdit>(c, "edMail")
+            ->setText("first@example.ru"); // an e-mail without a phone is enough
         d.accept();
     });
     dialogs.add([](QDialog& d) {
         auto& c = static_cast<TCAContact&>(d);
-        c.edFIO->setText("Второй Контакт");
-        c.edPhone->setText("123");
+        test::child<QLineEdit>(c, "edFIO")->setText("Второй Контакт");
+        test::child<QLineEdit>(c, "edPhone")->setText("123");
         d.accept();
     });
-    frame->pages->newContact();
-    frame->pages->newContact();
+    test::actionOf(*frame, "aContNew")->trigger();
+    test::actionOf(*frame, "aContNew")->trigger();
     frame->cdsCAComment->append();
     frame->cdsCAComment->fieldByName("Comment")->setValue(Value("Новый клиент"));
     frame->cdsCAComment->fieldByName("CommentType")->setValue(Value(1));
@@ -230,7 +235,7 @@ void tst_Counterparties::failedThirdCallLeavesNothingAndKeepsEdits() {
     frame->Load(-1);
     frame->SetBusiness(int(Trade));
     frame->SetGroup(Value(-1));
-    frame->DBEdit1->setText("ООО «Неудачное»");
+    test::child<QLineEdit>(frame, "DBEdit1")->setText("ООО «Неудачное»");
     for (const char* fio : {"Полный Контакт", "Без Телефона"}) {
         frame->cdsCAContact->append();
         frame->cdsCAContact->fieldByName("FIO")->setValue(Value(fio));
@@ -278,7 +283,7 @@ void tst_Counterparties::editedCommentKeepsItsAuthor() {
         memo->setPlainText("Отсрочка погашена");
         d.accept();
     });
-    frame->pages->editComment();
+    test::actionOf(*frame, "aCommentProp")->trigger();
     MessageScript boxes;
     boxes.answer(MessageButton::Yes);
     QVERIFY(frame->CheckAndConfirm());
@@ -336,7 +341,7 @@ void tst_Counterparties::duplicateCounterpartyName() {
         frame->SetBusiness(int(Trade));
         frame->SetGroup(Value(-1));
     }
-    frame->DBEdit1->setText(name);
+    test::child<QLineEdit>(frame, "DBEdit1")->setText(name);
     MessageScript boxes;
     if (!valid)
         boxes.answer(MessageButton::Ok);
@@ -378,14 +383,14 @@ void tst_Counterparties::duplicateRepresentativeName() {
     frame->Load(id);
     if (id == -1)
         frame->SetContrAgent(Value(1));
-    frame->cbIsJur->setCurrentIndex(legal ? 0 : 1);
+    test::child<QComboBox>(frame, "cbIsJur")->setCurrentIndex(legal ? 0 : 1);
     if (legal) {
-        frame->DBEdit1->setText(name);
+        test::child<QLineEdit>(frame, "DBEdit1")->setText(name);
     } else {
         const QStringList parts = name.split('|');
-        frame->DBEdit2->setText(parts[0]);
-        frame->DBEdit3->setText(parts[1]);
-        frame->DBEdit4->setText(parts[2]);
+        test::child<QLineEdit>(frame, "DBEdit2")->setText(parts[0]);
+        test::child<QLineEdit>(frame, "DBEdit3")->setText(parts[1]);
+        test::child<QLineEdit>(frame, "DBEdit4")->setText(parts[2]);
     }
     MessageScript boxes;
     if (!valid)
@@ -410,14 +415,15 @@ void tst_Counterparties::regroupByDropAndByMenuStoreTheSame() {
     QWidget host;
     host.setObjectName("NavHost");
     auto* nav = new TfCaNavigator(&host);
+    auto* groups = test::child<TfCAGroupList>(nav, "fCAGroupList1");
     nav->InitByCA(Value(1), Value(), Value(), Value(), false, true, -1, true);
-    TfCntrAgentList* list = nav->fCntrAgentList1;
+    auto* list = test::child<TfCntrAgentList>(nav, "fCntrAgentList1");
     QCOMPARE(list->currentId(), Value(1));
 
     // By drop: counterparty 1.
-    QTreeWidgetItem* target = nav->fCAGroupList1->findNode(toGroup ? int(other) : TfCAGroupList::NoGroup);
-    QVERIFY(nav->fCAGroupList1->OrgTreeViewDragOver(target, list));
-    QVERIFY(nav->fCAGroupList1->OrgTreeViewDragDrop(target, list));
+    QTreeWidgetItem* target = groups->findNode(toGroup ? int(other) : TfCAGroupList::NoGroup);
+    QVERIFY(groups->OrgTreeViewDragOver(target, list));
+    QVERIFY(groups->OrgTreeViewDragDrop(target, list));
 
     // By menu: counterparty 2, through the group chooser.
     nav->InitByCA(Value(2), Value(), Value(), Value(), false, true, -1, true);
@@ -443,19 +449,19 @@ void tst_Counterparties::dropRefusedOnFixedNodesAndOtherBusiness() {
     QWidget host;
     host.setObjectName("NavHost");
     auto* nav = new TfCaNavigator(&host);
+    auto* groups = test::child<TfCAGroupList>(nav, "fCAGroupList1");
+    auto* list = test::child<TfCntrAgentList>(nav, "fCntrAgentList1");
     nav->InitByCA(Value(1), Value(), Value(), Value(), false, true, -1, true);
     for (int fixed : {TfCAGroupList::FullList, TfCAGroupList::AllRepr, TfCAGroupList::Undefined})
-        QVERIFY(!nav->fCAGroupList1->OrgTreeViewDragOver(nav->fCAGroupList1->findNode(fixed),
-                                                         nav->fCntrAgentList1));
+        QVERIFY(!groups->OrgTreeViewDragOver(groups->findNode(fixed), list));
 
     // All businesses: a group of business 1 accepts, the "Без группы" of business 2 does not.
-    nav->fCAGroupList1->Init(Value(), Value(-13), Value(), false, true, true, true, true, -1, true);
-    QVERIFY(nav->fCAGroupList1->OrgTreeView->topLevelItemCount() == 3);
-    QTreeWidgetItem* production = nav->fCAGroupList1->OrgTreeView->topLevelItem(1);
+    groups->Init(Value(), Value(-13), Value(), false, true, true, true, true, -1, true);
+    QVERIFY(test::child<QTreeWidget>(groups, "OrgTreeView")->topLevelItemCount() == 3);
+    QTreeWidgetItem* production = test::child<QTreeWidget>(groups, "OrgTreeView")->topLevelItem(1);
     QCOMPARE(production->text(0), QString("Производство"));
-    QVERIFY(!nav->fCAGroupList1->OrgTreeViewDragOver(production->child(0), nav->fCntrAgentList1));
-    QVERIFY(nav->fCAGroupList1->OrgTreeViewDragOver(nav->fCAGroupList1->findNode(int(groupId("Прочие"))),
-                                                    nav->fCntrAgentList1));
+    QVERIFY(!groups->OrgTreeViewDragOver(production->child(0), list));
+    QVERIFY(groups->OrgTreeViewDragOver(groups->findNode(int(groupId("Прочие"))), list));
 }
 
 void tst_Counterparties::commentGridFollowsShowComm_data() {
@@ -472,7 +478,7 @@ void tst_Counterparties::commentGridFollowsShowComm() {
     host.setObjectName("ListHost");
     auto* list = new TfCntrAgentList(&host);
     list->Init(Value(1), Value(Trade), Value(), Value(), Value(), false, true);
-    QCOMPARE(list->dbgComment->isVisibleTo(&host), showComm);
+    QCOMPARE(test::child<DataGrid>(list, "dbgComment")->isVisibleTo(&host), showComm);
     QCOMPARE(list->cdsCAComment->active(), showComm);
     if (showComm) {
         QCOMPARE(columnValues(list->cdsCAComment, "Comment"),

@@ -3,16 +3,16 @@
 #include "catalogs/counterparties/TfCntrAgentList.h"
 #include "catalogs/counterparties/TfReprList.h"
 #include "catalogs/explorer/TEForm.h"
-#include "catalogs/explorer/model/TEObj.h"
 #include "catalogs/explorer/TUnivSelector.h"
 #include "catalogs/explorer/TfEForm.h"
+#include "catalogs/explorer/model/TEObj.h"
 #include "catalogs/explorer/uFormApi_Obj.h"
 #include "catalogs/places/TAccsFrame.h"
 #include "catalogs/places/TWareHouseFrame.h"
 #include "core/Openers.h"
-#include "core/model/OptionFlags.h"
 #include "core/TDM.h"
 #include "core/TMainForm.h"
+#include "core/model/OptionFlags.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
@@ -20,6 +20,7 @@
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "tests/catalogs/ObjTestEnv.h"
+#include "tests/support/Widgets.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -50,6 +51,22 @@ QStringList childTexts(const QTreeWidgetItem* item) {
     for (int i = 0; i < item->childCount(); ++i)
         out << item->child(i)->text(0);
     return out;
+}
+
+TfEForm* explorerOf(const QObject& window) {
+    return test::child<TfEForm>(window, "fEForm1");
+}
+
+QTreeWidget* treeOf(const TfEForm* explorer) {
+    return test::child<QTreeWidget>(explorer, "TreeView1");
+}
+
+QWidget* currentPage(const TfEForm& explorer) {
+    return test::child<QStackedWidget>(explorer, "PageControl1")->currentWidget();
+}
+
+QWidget* page(const TfEForm& explorer, const char* name) {
+    return test::child<QWidget>(explorer, name);
 }
 
 } // namespace
@@ -162,10 +179,11 @@ void tst_ObjSelector::returnsPreselectedObjectOfEachKind() {
     script.add([&](QDialog& d) {
         auto& sel = static_cast<TUnivSelector&>(d);
         // The navigator's group tree settles after a short delay; the idle update follows it.
-        QTRY_VERIFY_WITH_TIMEOUT((sel.updateActions(), sel.btnOk->isEnabled()), 3000);
-        shownState = sel.Label1->text();
-        prompt = sel.Label2->text();
-        sel.btnOk->click();
+        QTRY_VERIFY_WITH_TIMEOUT((sel.updateActions(), test::child<QPushButton>(sel, "btnOk")->isEnabled()),
+                                 3000);
+        shownState = test::child<QLabel>(sel, "Label1")->text();
+        prompt = test::child<QLabel>(sel, "Label2")->text();
+        test::child<QPushButton>(sel, "btnOk")->click();
     });
     QVERIFY(SelectUnivObject(nullptr, AllUserBusinesses, obj, Value(), static_cast<quint16>(mask)));
     QCOMPARE(shownState, state);
@@ -213,11 +231,11 @@ void tst_ObjSelector::doubleClickOnListGridConfirms() {
     script.add([](QDialog& d) {
         auto& sel = static_cast<TUnivSelector&>(d);
         d.activateWindow();
-        QTreeWidget* tree = sel.fEForm1->TreeView1;
+        QTreeWidget* tree = treeOf(explorerOf(sel));
         tree->setFocus();
         QTest::mouseDClick(tree->viewport(), Qt::LeftButton);
         QVERIFY(d.isVisible());
-        QTableView* grid = sel.fEForm1->fAccs->grid->view();
+        QTableView* grid = test::child<TAccsFrame>(explorerOf(sel), "fAccs")->grid->view();
         grid->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), grid);
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, QPoint(20, 30));
@@ -236,11 +254,11 @@ void tst_ObjSelector::hiddenKindsNeverAppear() {
     ModalScript script;
     script.add([&](QDialog& d) {
         auto& sel = static_cast<TUnivSelector&>(d);
-        nodes = topTexts(sel.fEForm1->TreeView1);
-        prompt = sel.Label2->text();
-        QCOMPARE(sel.fEForm1->mask(), ObjKinds(0x4 | 0x10));
-        QVERIFY(!sel.fEForm1->fWareHouse);
-        QVERIFY(!sel.fEForm1->fWare);
+        nodes = topTexts(treeOf(explorerOf(sel)));
+        prompt = test::child<QLabel>(sel, "Label2")->text();
+        QCOMPARE(explorerOf(sel)->mask(), ObjKinds(0x4 | 0x10));
+        QVERIFY(!explorerOf(sel)->findChild<QWidget*>("fWareHouse"));
+        QVERIFY(!explorerOf(sel)->findChild<QWidget*>("fWare"));
         d.reject();
     });
     TSelectedObj obj;
@@ -258,28 +276,28 @@ void tst_ObjSelector::treeOfSeveralBusinesses() {
     explorer.Init(none, Value(AllUserBusinesses), Value(0), 0x4 | 0x20 | 0x200 | 0x100);
     // The frames made behind the empty page leave no list count in the status bar.
     QCOMPARE(mainForm.StatusText(1), QString());
-    const QStringList roots = topTexts(explorer.TreeView1);
+    const QStringList roots = topTexts(treeOf(&explorer));
     QVERIFY(roots.size() >= 3);
     QVERIFY(roots.first().startsWith(TxtBusinessNode));
-    QCOMPARE(childTexts(explorer.TreeView1->topLevelItem(0)),
+    QCOMPARE(childTexts(treeOf(&explorer)->topLevelItem(0)),
              (QStringList{"Счета", "Контрагенты", "Представители", "Товар"}));
-    QCOMPARE(explorer.PageControl1->currentWidget(), explorer.tsEmpty);
-    QVERIFY(!explorer.Image1->pixmap().isNull()); // the JPEG picture decodes
-    QVERIFY(explorer.TreeView1->isVisible() || !explorer.TreeView1->isHidden());
+    QCOMPARE(currentPage(explorer), page(explorer, "tsEmpty"));
+    QVERIFY(!test::child<QLabel>(explorer, "Image1")->pixmap().isNull()); // the JPEG picture decodes
+    QVERIFY(treeOf(&explorer)->isVisible() || !treeOf(&explorer)->isHidden());
     QCOMPARE(explorer.GetSelectedKind(), quint8(0));
     QCOMPARE(explorer.GetSelectedBsn(), Value(-1));
 
     // A business node shows its page and the edit action; a kind node carries its business.
-    explorer.TreeView1->setCurrentItem(explorer.TreeView1->topLevelItem(1));
-    QCOMPARE(explorer.PageControl1->currentWidget(), explorer.tsBsn);
-    QVERIFY(explorer.aBsnProp->isEnabled());
-    QCOMPARE(explorer.lbBsn->text(), roots[1]);
+    treeOf(&explorer)->setCurrentItem(treeOf(&explorer)->topLevelItem(1));
+    QCOMPARE(currentPage(explorer), page(explorer, "tsBsn"));
+    QVERIFY(explorer.actions().aBsnProp->isEnabled());
+    QCOMPARE(test::child<QLabel>(explorer, "lbBsn")->text(), roots[1]);
     QVERIFY(!explorer.IsObjectSelected());
     QVERIFY(explorer.SelectKindNode(Value(Production), 2));
     QCOMPARE(explorer.GetSelectedBsn(), Value(Production));
-    QCOMPARE(explorer.PageControl1->currentWidget(), explorer.tsFin);
-    QVERIFY(!explorer.aBsnProp->isEnabled());
-    QCOMPARE(explorer.pageTag(explorer.tsFin), int(Production));
+    QCOMPARE(currentPage(explorer), page(explorer, "tsFin"));
+    QVERIFY(!explorer.actions().aBsnProp->isEnabled());
+    QCOMPARE(explorer.pageTag(page(explorer, "tsFin")), int(Production));
     QVERIFY(!explorer.SelectKindNode(Value(9999), 2));
 }
 
@@ -290,16 +308,16 @@ void tst_ObjSelector::singleNodeHidesTreeAndToolBar() {
     TfEForm explorer;
     TSelectedObj none;
     explorer.InitForFunction(none, Value(1), Value(0), 0x8);
-    QCOMPARE(explorer.TreeView1->topLevelItemCount(), 1);
-    QVERIFY(explorer.TreeView1->isHidden());
-    QVERIFY(explorer.ToolBar1->isHidden());
-    QVERIFY(!explorer.aShowTree->isChecked());
-    QVERIFY(!explorer.aNewBsn->isEnabled());
-    QVERIFY(!explorer.aBsnProp->isEnabled());
-    QCOMPARE(explorer.PageControl1->currentWidget(), explorer.tsWH);
+    QCOMPARE(treeOf(&explorer)->topLevelItemCount(), 1);
+    QVERIFY(treeOf(&explorer)->isHidden());
+    QVERIFY(test::child<QToolBar>(explorer, "ToolBar1")->isHidden());
+    QVERIFY(!explorer.actions().aShowTree->isChecked());
+    QVERIFY(!explorer.actions().aNewBsn->isEnabled());
+    QVERIFY(!explorer.actions().aBsnProp->isEnabled());
+    QCOMPARE(currentPage(explorer), page(explorer, "tsWH"));
     QCOMPARE(explorer.GetSelectedKind(), quint8(3));
-    QCOMPARE(explorer.pageTag(explorer.tsWH), int(Trade));
-    QVERIFY(explorer.fWareHouse->cds->active());
+    QCOMPARE(explorer.pageTag(page(explorer, "tsWH")), int(Trade));
+    QVERIFY(test::child<TWareHouseFrame>(explorer, "fWareHouse")->cds->active());
 }
 
 // Counterparties and their representatives share a node: with 0x80 alone a counterparty row is never a
@@ -311,14 +329,14 @@ void tst_ObjSelector::okFollowsKindMask() {
     pre.ID = Value(1);
     pre.ObjType = 5;
     explorer.Init(pre, Value(Trade), Value(0), 0x80);
-    QVERIFY(explorer.fCaNavigator);
-    explorer.fCaNavigator->SetReprVisible(false);
+    auto* navigator = test::child<TfCaNavigator>(explorer, "fCaNavigator");
+    navigator->SetReprVisible(false);
     QCOMPARE(explorer.GetSelectedKind(), quint8(5));
     QVERIFY(!explorer.IsObjectSelected());
-    explorer.fCaNavigator->SetReprVisible(true);
+    navigator->SetReprVisible(true);
     QCOMPARE(explorer.GetSelectedKind(), quint8(7));
     QVERIFY(explorer.IsObjectSelected());
-    QCOMPARE(explorer.GetSelectedName(), explorer.fCaNavigator->GetReprName());
+    QCOMPARE(explorer.GetSelectedName(), navigator->GetReprName());
 }
 
 // A kind node whose rights the user lacks shows the no-rights page and never hands out the object of the
@@ -335,10 +353,10 @@ void tst_ObjSelector::noRightsPageForForbiddenKind() {
     TSelectedObj none;
     explorer.Init(none, Value(Trade), Value(0), 0x4 | 0x8);
     QVERIFY(explorer.SelectKindNode(Value(Trade), 3));
-    QCOMPARE(explorer.PageControl1->currentWidget(), explorer.tsWH);
+    QCOMPARE(currentPage(explorer), page(explorer, "tsWH"));
     QVERIFY(explorer.SelectKindNode(Value(Trade), 2));
-    QCOMPARE(explorer.PageControl1->currentWidget(), explorer.tsNoRights);
-    QCOMPARE(explorer.pageTag(explorer.tsFin), -26); // never initialised
+    QCOMPARE(currentPage(explorer), page(explorer, "tsNoRights"));
+    QCOMPARE(explorer.pageTag(page(explorer, "tsFin")), -26); // never initialised
     QVERIFY(!explorer.IsObjectSelected());
     QVERIFY(explorer.GetSelectedID().isNull());
 }
@@ -349,14 +367,14 @@ void tst_ObjSelector::listNotReloadedForSameBusiness() {
     TSelectedObj none;
     explorer.Init(none, Value(AllUserBusinesses), Value(0), 0x4 | 0x8);
     QVERIFY(explorer.SelectKindNode(Value(Trade), 2));
-    explorer.fAccs->Init(Value(2), Value(Trade), false, true);
+    test::child<TAccsFrame>(explorer, "fAccs")->Init(Value(2), Value(Trade), false, true);
     QCOMPARE(explorer.GetSelectedID(), Value(2));
     QVERIFY(explorer.SelectKindNode(Value(Trade), 3));
     QVERIFY(explorer.SelectKindNode(Value(Trade), 2));
     QCOMPARE(explorer.GetSelectedID(), Value(2)); // the list kept its group and row
     QVERIFY(explorer.SelectKindNode(Value(Production), 2));
-    QCOMPARE(explorer.fAccs->business(), Value(Production));
-    QCOMPARE(explorer.pageTag(explorer.tsFin), int(Production));
+    QCOMPARE(test::child<TAccsFrame>(explorer, "fAccs")->business(), Value(Production));
+    QCOMPARE(explorer.pageTag(page(explorer, "tsFin")), int(Production));
 }
 
 void tst_ObjSelector::refreshKeepsChosenObject() {
@@ -365,8 +383,8 @@ void tst_ObjSelector::refreshKeepsChosenObject() {
     TSelectedObj none;
     explorer.Init(none, Value(AllUserBusinesses), Value(0), 0x8);
     QVERIFY(explorer.SelectKindNode(Value(Production), 3));
-    QVERIFY(explorer.fWareHouse->cds->locate("id_Warehouse", Value(153)));
-    explorer.aRefresheBsn->trigger();
+    QVERIFY(test::child<TWareHouseFrame>(explorer, "fWareHouse")->cds->locate("id_Warehouse", Value(153)));
+    explorer.actions().aRefresheBsn->trigger();
     QCOMPARE(explorer.GetSelectedBsn(), Value(Production));
     QCOMPARE(explorer.GetSelectedID(), Value(153));
 }
@@ -380,19 +398,20 @@ void tst_ObjSelector::systemObjectsWindowIsSingle() {
     TEForm* form = TEForm::instance();
     QVERIFY(form);
     QCOMPARE(form->windowTitle(), QString("Объекты системы"));
-    QCOMPARE(form->fEForm1->mask(), ObjKinds(EFormKinds));
-    form->fEForm1->TreeView1->setCurrentItem(form->fEForm1->TreeView1->topLevelItem(0));
-    QTreeWidgetItem* chosen = form->fEForm1->TreeView1->currentItem();
+    TfEForm* explorer = explorerOf(*form);
+    QCOMPARE(explorer->mask(), ObjKinds(EFormKinds));
+    treeOf(explorer)->setCurrentItem(treeOf(explorer)->topLevelItem(0));
+    QTreeWidgetItem* chosen = treeOf(explorer)->currentItem();
     TSelectedObj none;
     ShowEForm(none, Value(AllUserBusinesses), 0);
     QCOMPARE(TEForm::instance(), form);
-    QCOMPARE(form->fEForm1->TreeView1->currentItem(), chosen); // not rebuilt
+    QCOMPARE(treeOf(explorer)->currentItem(), chosen); // not rebuilt
     TSelectedObj pre;
     pre.ID = Value(3);
     pre.ObjType = 8;
     ShowEForm(pre, Value(AllUserBusinesses), 0);
-    QCOMPARE(form->fEForm1->GetSelectedKind(), quint8(8));
-    QCOMPARE(form->fEForm1->GetSelectedID(), Value(3));
+    QCOMPARE(explorer->GetSelectedKind(), quint8(8));
+    QCOMPARE(explorer->GetSelectedID(), Value(3));
     Openers::get().clear();
 }
 

@@ -65,12 +65,14 @@ TWizNoDeptCA* tst_WizMoneyCA::open(qint64 business) {
 }
 
 void tst_WizMoneyCA::choose(TWizNoDeptCA* w, qint64 ca) {
-    TfCAGroupList* groups = test::child<TfCaNavigator>(w, "fCaNavigator1")->fCAGroupList1;
+    auto* navigator = test::child<TfCaNavigator>(w, "fCaNavigator1");
+    auto* groups = test::child<TfCAGroupList>(navigator, "fCAGroupList1");
+    QTreeWidget* tree = test::child<QTreeWidget>(groups, "OrgTreeView");
     QTreeWidgetItem* all = groups->findNode(TfCAGroupList::FullList);
     QVERIFY(all);
-    if (groups->OrgTreeView->currentItem() != all)
-        groups->OrgTreeView->setCurrentItem(all);
-    ClientDataSet* list = test::child<TfCaNavigator>(w, "fCaNavigator1")->fCntrAgentList1->cdsCAgent;
+    if (tree->currentItem() != all)
+        tree->setCurrentItem(all);
+    ClientDataSet* list = navigator->counterparties();
     QVERIFY(list->locate(QStringLiteral("id_ContrAgent"), Value(ca)));
     QVERIFY(w->actions().aAddOne->isEnabled());
     w->actions().aAddOne->trigger();
@@ -249,8 +251,7 @@ void tst_WizMoneyCA::anotherBusinessStartsAfresh() {
     test::child<TfBsnSelector>(w, "fBsnSelector1")->SetID_Bsn(Value(Fx::Production));
     QCOMPARE(w->model.chosen.count(), 0);
     QVERIFY(!test::child<QPushButton>(w, "btnOk")->isEnabled());
-    QCOMPARE(test::child<TfCaNavigator>(w, "fCaNavigator1")->fCntrAgentList1->business().toInt(),
-             Fx::Production);
+    QCOMPARE(test::child<TfCntrAgentList>(w, "fCntrAgentList1")->business().toInt(), Fx::Production);
     choose(w, 4);
     QCOMPARE(w->model.chosen.count(), 1);
 }

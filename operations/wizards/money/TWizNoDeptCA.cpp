@@ -1,8 +1,6 @@
 #include "operations/wizards/money/TWizNoDeptCA.h"
 
 #include "catalogs/counterparties/TfCaNavigator.h"
-#include "catalogs/counterparties/TfCntrAgentList.h"
-#include "catalogs/counterparties/TfReprList.h"
 #include "catalogs/currencies/TfCurSelector.h"
 #include "common/Names.h"
 #include "core/TDM.h"
@@ -11,11 +9,9 @@
 #include "operations/wizards/model/MoneyWizTexts.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/net/SocketConnection.h"
-#include "platform/ui/DataGrid.h"
 
 #include <QBoxLayout>
 #include <QGroupBox>
-#include <QToolBar>
 
 namespace T = MoneyWizTexts;
 using ravel::Value;
@@ -32,25 +28,12 @@ TWizNoDeptCA::TWizNoDeptCA() : TWizListWindow(T::CapNoDeptCA, T::GrpChosenCA), m
     fCaNavigator1 = new TfCaNavigator(gbSource);
     fCaNavigator1->setObjectName(QStringLiteral("fCaNavigator1"));
     sourceLayout->addWidget(fCaNavigator1, 1);
-    fCaNavigator1->fCntrAgentList1->ToolBar1->setVisible(false);
-    fCaNavigator1->fReprList1->ToolBar1->setVisible(false);
-
-    TfCntrAgentList* list = fCaNavigator1->fCntrAgentList1;
-    list->RxDBGrid1->setMultiSelect(true);
-    const std::function<void()> navigatorHandler = list->onDataChange;
-    list->onDataChange = [this, navigatorHandler] {
-        if (navigatorHandler)
-            navigatorHandler();
-        updateSourceActions();
-    };
+    connect(fCaNavigator1, &TfCaNavigator::counterpartyChanged, this, &TWizNoDeptCA::updateSourceActions);
     // A double click on a counterparty adds it; on a representative it does nothing.
-    disconnect(list->RxDBGrid1, &ravel::DataGrid::rowActivated, list, nullptr);
-    connect(list->RxDBGrid1, &ravel::DataGrid::rowActivated, this, [this](int) {
+    fCaNavigator1->usePicking([this] {
         if (m_actions.aAddOne->isEnabled())
             m_actions.aAddOne->trigger();
     });
-    disconnect(fCaNavigator1->fReprList1->RxDBGrid1, &ravel::DataGrid::rowActivated,
-               fCaNavigator1->fReprList1, nullptr);
 
     connect(fBsnSelector1, &TfBsnSelector::businessChanged, this, &TWizNoDeptCA::businessChanged);
     connect(fCurSelector1, &TfCurSelector::currencyChanged, this,
@@ -85,32 +68,31 @@ void TWizNoDeptCA::businessChanged() {
 }
 
 void TWizNoDeptCA::updateSourceActions() {
-    const ravel::ClientDataSet* cds = fCaNavigator1->fCntrAgentList1->cdsCAgent;
+    const ravel::ClientDataSet* cds = fCaNavigator1->counterparties();
     const bool any = cds && cds->active() && !cds->isEmpty();
     m_actions.aAddOne->setEnabled(any);
     m_actions.aAddAll->setEnabled(any);
 }
 
 void TWizNoDeptCA::addRow(int visibleRow) {
-    const ravel::ClientDataSet& cds = *fCaNavigator1->fCntrAgentList1->cdsCAgent;
+    const ravel::ClientDataSet& cds = *fCaNavigator1->counterparties();
     model.chosen.add(cds.valueAt(visibleRow, cds.fieldIndex(QStringLiteral("id_ContrAgent"))).toInt(),
                      cds.valueAt(visibleRow, cds.fieldIndex(QStringLiteral("Name"))).toString());
 }
 
 void TWizNoDeptCA::addOne() {
-    ravel::DataGrid* grid = fCaNavigator1->fCntrAgentList1->RxDBGrid1;
-    const QVector<int> marked = grid->selectedRows();
+    const QVector<int> marked = fCaNavigator1->markedCounterparties();
     if (marked.size() > 1) {
         for (int row : marked)
             addRow(row);
-    } else if (fCaNavigator1->fCntrAgentList1->cdsCAgent->currentRow() >= 0) {
-        addRow(fCaNavigator1->fCntrAgentList1->cdsCAgent->currentRow());
+    } else if (fCaNavigator1->counterparties()->currentRow() >= 0) {
+        addRow(fCaNavigator1->counterparties()->currentRow());
     }
     updateChosenActions();
 }
 
 void TWizNoDeptCA::addAll() {
-    const ravel::ClientDataSet& cds = *fCaNavigator1->fCntrAgentList1->cdsCAgent;
+    const ravel::ClientDataSet& cds = *fCaNavigator1->counterparties();
     for (int row = 0; row < cds.visibleRowCount(); ++row)
         addRow(row);
     updateChosenActions();
