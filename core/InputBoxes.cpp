@@ -103,11 +103,11 @@ QHBoxLayout* promptRow(QLabel* label, QWidget* input) {
     return row;
 }
 
-void setIfGiven(QDialog* dialog, QLabel* label, const QString& caption, const QString& prompt) {
+template <typename Box> void setIfGiven(Box& dialog, const QString& caption, const QString& prompt) {
     if (!caption.isEmpty())
-        dialog->setWindowTitle(caption);
+        dialog.setWindowTitle(caption);
     if (!prompt.isEmpty())
-        label->setText(prompt);
+        dialog.setPrompt(prompt);
 }
 
 // Form placement of the calculator boxes, which alone remember where they were.
@@ -181,6 +181,21 @@ QLineEdit* TFrmInputBox::input() const {
     return m_numeric ? RxCalcEdit1 : Edit1;
 }
 
+void TFrmInputBox::setPrompt(const QString& prompt) {
+    Label1->setText(prompt);
+}
+
+QString TFrmInputBox::text() const {
+    return input()->text();
+}
+
+void TFrmInputBox::setText(const QString& text) {
+    if (m_numeric)
+        RxCalcEdit1->setText(numberText(parseNumber(text), 4));
+    else
+        Edit1->setText(text);
+}
+
 bool TFrmInputBox::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Edit1 && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -209,14 +224,11 @@ bool ShowInputBox(const QString& caption, const QString& prompt, QString& value,
                   bool numeric, QWidget* owner) {
     TFrmInputBox dialog(activeWindowOr(owner ? owner->window() : nullptr), numeric, allowedChars);
     dialog.setWindowTitle(caption);
-    dialog.Label1->setText(prompt);
-    if (numeric)
-        dialog.RxCalcEdit1->setText(numberText(parseNumber(value), 4));
-    else
-        dialog.Edit1->setText(value);
+    dialog.setPrompt(prompt);
+    dialog.setText(value);
     if (ravel::runModal(dialog) != QDialog::Accepted)
         return false;
-    value = dialog.input()->text();
+    value = dialog.text();
     return true;
 }
 
@@ -304,6 +316,7 @@ TFrmInputBoxDigit::TFrmInputBoxDigit(QWidget* parent, bool withDefault)
     setObjectName(withDefault ? QStringLiteral("FrmInputBoxDigit_Def") : QStringLiteral("FrmInputBoxDigit"));
     setWindowTitle(QStringLiteral("Число"));
     Label1 = new QLabel(QStringLiteral("Значение"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
     RxCalcEdit1 = new QLineEdit(this);
     RxCalcEdit1->setObjectName(QStringLiteral("RxCalcEdit1"));
     RxCalcEdit1->setAlignment(Qt::AlignRight);
@@ -361,6 +374,23 @@ bool TFrmInputBoxDigit::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+void TFrmInputBoxDigit::setPrompt(const QString& prompt) {
+    Label1->setText(prompt);
+}
+
+void TFrmInputBoxDigit::setValue(double value) {
+    dxCalculator->setValue(value);
+}
+
+bool TFrmInputBoxDigit::useAsDefault() const {
+    return CheckBox1 && CheckBox1->isChecked();
+}
+
+void TFrmInputBoxDigit::setUseAsDefault(bool on) {
+    if (CheckBox1)
+        CheckBox1->setChecked(on);
+}
+
 double TFrmInputBoxDigit::result() const {
     const double x = dxCalculator->value();
     const double scaled = x * 100;
@@ -379,16 +409,16 @@ void TFrmInputBoxDigit::accept() {
 static bool runDigit(QWidget* owner, const QString& caption, const QString& prompt, Value& value,
                      bool* useAsDefault) {
     TFrmInputBoxDigit dialog(owner, useAsDefault != nullptr);
-    setIfGiven(&dialog, dialog.Label1, caption, prompt);
+    setIfGiven(dialog, caption, prompt);
     if (!value.isNull())
-        dialog.dxCalculator->setValue(value.toDouble());
+        dialog.setValue(value.toDouble());
     if (useAsDefault)
-        dialog.CheckBox1->setChecked(*useAsDefault);
+        dialog.setUseAsDefault(*useAsDefault);
     if (ravel::runModal(dialog) != QDialog::Accepted)
         return false;
     value = dialog.result();
     if (useAsDefault)
-        *useAsDefault = dialog.CheckBox1->isChecked();
+        *useAsDefault = dialog.useAsDefault();
     return true;
 }
 
@@ -410,6 +440,7 @@ bool InputBoxDigitDef(QWidget* owner, const QString& caption, const QString& pro
 TFrmInputBoxStr::TFrmInputBoxStr(QWidget* parent, bool withDefault) : QDialog(parent) {
     setObjectName(withDefault ? QStringLiteral("FrmInputBoxStr_Def") : QStringLiteral("FrmInputBoxStr"));
     Label1 = new QLabel(QStringLiteral("Значение"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     auto* layout = new QVBoxLayout(this);
@@ -424,6 +455,36 @@ TFrmInputBoxStr::TFrmInputBoxStr(QWidget* parent, bool withDefault) : QDialog(pa
     Edit1->setFocus();
 }
 
+void TFrmInputBoxStr::setPrompt(const QString& prompt) {
+    Label1->setText(prompt);
+}
+
+QString TFrmInputBoxStr::text() const {
+    return Edit1->text();
+}
+
+void TFrmInputBoxStr::setText(const QString& text) {
+    Edit1->setText(text);
+}
+
+void TFrmInputBoxStr::setMaxLength(int maxLength) {
+    if (maxLength >= 0)
+        Edit1->setMaxLength(maxLength);
+}
+
+void TFrmInputBoxStr::setPassword(bool on) {
+    Edit1->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+bool TFrmInputBoxStr::useAsDefault() const {
+    return CheckBox1 && CheckBox1->isChecked();
+}
+
+void TFrmInputBoxStr::setUseAsDefault(bool on) {
+    if (CheckBox1)
+        CheckBox1->setChecked(on);
+}
+
 void TFrmInputBoxStr::accept() {
     // Blanks are a value here.
     if (Edit1->text().isEmpty())
@@ -434,20 +495,19 @@ void TFrmInputBoxStr::accept() {
 static bool runStr(QWidget* owner, const QString& caption, const QString& prompt, Value& value,
                    bool* useAsDefault, int maxLength, QChar passwordChar) {
     TFrmInputBoxStr dialog(owner, useAsDefault != nullptr);
-    setIfGiven(&dialog, dialog.Label1, caption, prompt);
+    setIfGiven(dialog, caption, prompt);
     if (!value.isNull())
-        dialog.Edit1->setText(value.toString());
-    if (maxLength >= 0)
-        dialog.Edit1->setMaxLength(maxLength);
+        dialog.setText(value.toString());
+    dialog.setMaxLength(maxLength);
     if (!passwordChar.isNull())
-        dialog.Edit1->setEchoMode(QLineEdit::Password);
+        dialog.setPassword(true);
     if (useAsDefault)
-        dialog.CheckBox1->setChecked(*useAsDefault);
+        dialog.setUseAsDefault(*useAsDefault);
     if (ravel::runModal(dialog) != QDialog::Accepted)
         return false;
-    value = dialog.Edit1->text();
+    value = dialog.text();
     if (useAsDefault)
-        *useAsDefault = dialog.CheckBox1->isChecked();
+        *useAsDefault = dialog.useAsDefault();
     return true;
 }
 
@@ -468,6 +528,7 @@ TfrmInputBoxDate::TfrmInputBoxDate(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmInputBoxDate"));
     setWindowTitle(QStringLiteral("Введите дату"));
     Label1 = new QLabel(QStringLiteral("Дата"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
     DateEdit1 = new QDateEdit(this);
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
     DateEdit1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
@@ -480,6 +541,14 @@ TfrmInputBoxDate::TfrmInputBoxDate(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttonStrip(this, &btnOK, &btnCancel));
     btnOK->setDefault(true);
     DateEdit1->setFocus();
+}
+
+void TfrmInputBoxDate::setPrompt(const QString& prompt) {
+    Label1->setText(prompt);
+}
+
+QDate TfrmInputBoxDate::date() const {
+    return DateEdit1->date();
 }
 
 bool TfrmInputBoxDate::hasDate() const {
@@ -528,12 +597,12 @@ QDate dateOf(const Value& value) {
 
 bool InputBoxDate(QWidget* owner, const QString& caption, const QString& prompt, Value& value) {
     TfrmInputBoxDate dialog(owner);
-    setIfGiven(&dialog, dialog.Label1, caption, prompt);
+    setIfGiven(dialog, caption, prompt);
     if (!value.isNull())
         dialog.setDate(dateOf(value));
     if (ravel::runModal(dialog) != QDialog::Accepted)
         return false;
-    value = ravel::DateTime::fromQDate(dialog.DateEdit1->date());
+    value = ravel::DateTime::fromQDate(dialog.date());
     return true;
 }
 
@@ -558,6 +627,15 @@ TFrmInputBoxAP::TFrmInputBoxAP(QWidget* parent) : QDialog(parent) {
     btnOK->setDefault(true);
 }
 
+QString TFrmInputBoxAP::name() const {
+    return Edit1->text();
+}
+
+void TFrmInputBoxAP::setValues(const QString& name, double number) {
+    Edit1->setText(name);
+    RxCalcEdit2->setText(numberText(number, 4));
+}
+
 double TFrmInputBoxAP::number() const {
     return std::round(parseNumber(RxCalcEdit2->text()) * 10000) / 10000;
 }
@@ -576,11 +654,10 @@ void TFrmInputBoxAP::accept() {
 bool InputBoxAP(const QString& caption, QString& name, double& value) {
     TFrmInputBoxAP dialog(QApplication::activeWindow());
     dialog.setWindowTitle(caption);
-    dialog.Edit1->setText(name);
-    dialog.RxCalcEdit2->setText(numberText(value, 4));
+    dialog.setValues(name, value);
     if (ravel::runModal(dialog) != QDialog::Accepted)
         return false;
-    name = dialog.Edit1->text();
+    name = dialog.name();
     value = dialog.number();
     return true;
 }
@@ -733,7 +810,7 @@ bool InputBoxObj(const QString& caption, int objKind, qint64& objId, QString& ob
     dialog.openFor(objId);
     if (ravel::runModal(dialog) != QDialog::Accepted)
         return false;
-    objId = dialog.cdsObj->fieldByName(QStringLiteral("ID"))->asInteger();
-    objName = dialog.cdsObj->fieldByName(QStringLiteral("Name"))->asString();
+    objId = dialog.objects().fieldByName(QStringLiteral("ID"))->asInteger();
+    objName = dialog.objects().fieldByName(QStringLiteral("Name"))->asString();
     return true;
 }

@@ -52,19 +52,24 @@ class TFrmInputBox : public QDialog {
 public:
     TFrmInputBox(QWidget* parent, bool numeric, const QString& allowedChars);
 
-    QLabel* Label1 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QLineEdit* RxCalcEdit1 = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnCancel = nullptr;
-
-    QLineEdit* input() const;
+    void setPrompt(const QString& prompt);
+    /// The text of the field in use: the number field's in the numeric form, the text field's otherwise.
+    QString text() const;
+    /// A numeric box shows the number in the text (0 when it holds none).
+    void setText(const QString& text);
     void accept() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QLineEdit* input() const;
+
+    QLabel* Label1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* RxCalcEdit1 = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
     bool m_numeric;
     QString m_allowed;
 };
@@ -100,15 +105,14 @@ public:
     TFrmInputBoxDigit(QWidget* parent, bool withDefault);
     ~TFrmInputBoxDigit() override;
 
-    QLabel* Label1 = nullptr;
-    TCalculator* dxCalculator = nullptr;
-    QLineEdit* RxCalcEdit1 = nullptr;
-    QCheckBox* CheckBox1 = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnCancel = nullptr;
-
+    void setPrompt(const QString& prompt);
+    /// Puts the value into the calculator.
+    void setValue(double value);
     /// The calculator's value with the rounding of OK.
     double result() const;
+    /// The use-as-default check box of the Def form.
+    bool useAsDefault() const;
+    void setUseAsDefault(bool on);
     void accept() override;
 
 protected:
@@ -116,6 +120,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QLabel* Label1 = nullptr;
+    TCalculator* dxCalculator = nullptr;
+    QLineEdit* RxCalcEdit1 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
     bool m_withDefault;
     bool m_placed = false;
 };
@@ -126,13 +136,24 @@ class TFrmInputBoxStr : public QDialog {
 public:
     TFrmInputBoxStr(QWidget* parent, bool withDefault);
 
+    void setPrompt(const QString& prompt);
+    QString text() const;
+    void setText(const QString& text);
+    /// maxLength -1: none.
+    void setMaxLength(int maxLength);
+    /// Hides the typed characters.
+    void setPassword(bool on);
+    /// The use-as-default check box of the Def form.
+    bool useAsDefault() const;
+    void setUseAsDefault(bool on);
+    void accept() override;
+
+private:
     QLabel* Label1 = nullptr;
     QLineEdit* Edit1 = nullptr;
     QCheckBox* CheckBox1 = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
-
-    void accept() override;
 };
 
 /// The date box; the earliest date of DateEdit1 stands for no date.
@@ -141,15 +162,19 @@ class TfrmInputBoxDate : public QDialog {
 public:
     explicit TfrmInputBoxDate(QWidget* parent);
 
+    void setPrompt(const QString& prompt);
+    bool hasDate() const;
+    /// The date shown; the earliest date when there is none.
+    QDate date() const;
+    void setDate(const QDate& date);
+    void clearDate();
+    void accept() override;
+
+private:
     QLabel* Label1 = nullptr;
     QDateEdit* DateEdit1 = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
-
-    bool hasDate() const;
-    void setDate(const QDate& date);
-    void clearDate();
-    void accept() override;
 };
 
 /// The constant box: a name and a number.
@@ -158,13 +183,17 @@ class TFrmInputBoxAP : public QDialog {
 public:
     explicit TFrmInputBoxAP(QWidget* parent);
 
+    QString name() const;
+    double number() const;
+    /// The name and the number as the box opens with them.
+    void setValues(const QString& name, double number);
+    void accept() override;
+
+private:
     QLineEdit* Edit1 = nullptr;
     QLineEdit* RxCalcEdit2 = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
-
-    double number() const;
-    void accept() override;
 };
 
 /// The object choice over "dsObj": a local filter without a minimum search length, a server search with one.
@@ -174,15 +203,8 @@ public:
     TFrmInputBoxObj(QWidget* parent, ravel::DataProvider* connection, int objKind, int minSearchLength,
                     qint64 business);
 
-    QLabel* Label1 = nullptr;
-    QLineEdit* FilterEdit = nullptr;
-    QToolButton* SpeedButton1 = nullptr;
-    QLabel* Label2 = nullptr;
-    ravel::DataGrid* RxDBGrid1 = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnCancel = nullptr;
-    ravel::ClientDataSet* cdsObj = nullptr;
-
+    /// The objects the list shows, its current row the one chosen.
+    ravel::ClientDataSet& objects() const { return *cdsObj; }
     /// Opens the list for the object id (-1: none) and positions it there.
     void openFor(qint64 objId);
     /// The server search of the search field's text; raises the length error when it is too short.
@@ -198,6 +220,14 @@ private:
     void refilter();
     void updateState();
 
+    QLabel* Label1 = nullptr;
+    QLineEdit* FilterEdit = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QLabel* Label2 = nullptr;
+    ravel::DataGrid* RxDBGrid1 = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+    ravel::ClientDataSet* cdsObj = nullptr;
     int m_minLength;
     qint64 m_business;
 };

@@ -31,7 +31,9 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 TMainForm* MainWindowHandle = nullptr;
 
@@ -45,177 +47,182 @@ constexpr int StatusPanels = 4;
 constexpr double DefaultScreenShare = 0.8;
 const QString PlacementKey = QStringLiteral("MainForm");
 
+using Acts = TMainForm::Actions;
+using CommandMember = QAction* Acts::*;
+
 struct CommandDef {
+    CommandMember member;
     const char* name;
     const char* caption;
 };
 
-// Every command of the menus and drop-downs; "-" in a menu list is a separator.
+// Every command of the menus and drop-downs; nullptr in a menu list is a separator.
 const CommandDef Commands[] = {
-    {"aCatalogs", "Каталоги"},
-    {"aMeasures", "Единицы измерения"},
-    {"aFormalDict", "Формальные распределения"},
-    {"aFuncDict", "Функциональные распределения"},
-    {"aExtData", "Справочник дополнительных параметров"},
-    {"aCurrencyList", "Валюты"},
-    {"aURLList", "Настройка обновления курсов"},
-    {"aRateHist", "История изменения курсов"},
-    {"aUpdateRates", "Обновить курсы"},
-    {"aBusinesses", "Справочник бизнесов"},
-    {"aBsnImp", "Импорт данных в бизнес"},
-    {"aMessages", "Сообщения"},
-    {"aDocDict", "НСИ"},
-    {"aArcOper", "Архивация данных"},
-    {"aTasks", "Задачи"},
-    {"aBCImp", "Импорт данных из программы StoreHouse"},
-    {"aExit", "Выход"},
+    {&Acts::aCatalogs, "aCatalogs", "Каталоги"},
+    {&Acts::aMeasures, "aMeasures", "Единицы измерения"},
+    {&Acts::aFormalDict, "aFormalDict", "Формальные распределения"},
+    {&Acts::aFuncDict, "aFuncDict", "Функциональные распределения"},
+    {&Acts::aExtData, "aExtData", "Справочник дополнительных параметров"},
+    {&Acts::aCurrencyList, "aCurrencyList", "Валюты"},
+    {&Acts::aURLList, "aURLList", "Настройка обновления курсов"},
+    {&Acts::aRateHist, "aRateHist", "История изменения курсов"},
+    {&Acts::aUpdateRates, "aUpdateRates", "Обновить курсы"},
+    {&Acts::aBusinesses, "aBusinesses", "Справочник бизнесов"},
+    {&Acts::aBsnImp, "aBsnImp", "Импорт данных в бизнес"},
+    {&Acts::aMessages, "aMessages", "Сообщения"},
+    {&Acts::aDocDict, "aDocDict", "НСИ"},
+    {&Acts::aArcOper, "aArcOper", "Архивация данных"},
+    {&Acts::aTasks, "aTasks", "Задачи"},
+    {&Acts::aBCImp, "aBCImp", "Импорт данных из программы StoreHouse"},
+    {&Acts::aExit, "aExit", "Выход"},
 
-    {"aCreateWare", "Создать складскую операцию"},
-    {"aCreateFin", "Создать финансовую операцию"},
-    {"aCreateOffset", "Создать взаимозачетную операцию"},
-    {"aCreateReserve", "Создать резерв"},
-    {"aCreateEmpty", "Создать пустую операцию"},
-    {"aCreateWareCorr", "Создать коррекционную складскую операцию"},
-    {"aCreateFinCorr", "Создать коррекционную финансовую операцию"},
-    {"aCreateOffsetCorr", "Создать коррекционную взаимозачетную операцию"},
-    {"aOperImp", "Импорт операций"},
-    {"aWizReVal", "Переоценка"},
-    {"aWizNoDeptCA", "Списание задолженности с контрагентов"},
-    {"aWizNoDeptAcc", "Списание остатков со счета"},
-    {"aWizReplaceWare", "Перевод остатков на другой склад"},
-    {"aOperImpSolmar", "Импорт из Солмара"},
-    {"aArc", "&Архив"},
-    {"aArc201", "Резервирования"},
-    {"aOperBuff", "Буфер операций"},
-    {"aOperFinFFF", "Операция по вводу финансовых остатков"},
-    {"aOperWareFFF", "Операция по вводу складских остатков"},
-    {"aDocList", "Документы"},
-    {"aAPList", "Генерация"},
-    {"aCnstItem", "Справочник параметров"},
-    {"aAPNList", "Начисление процентов"},
-    {"aBJList", "Бюджет"},
-    {"aUFForm", "Поиск операций"},
-    {"aFltList", "Сохраненные фильтры"},
-    {"aInvList", "Список заказов"},
-    {"aInvRepList", "Сравнительная таблица по себестоимости"},
-    {"aInvRep", "Отчет по убыточным заказам"},
-    {"aInvDict", "Справочник"},
-    {"aNewObj", "Визирование данных каталога"},
-    {"aOperDay", "Открытие/закрытие дня"},
+    {&Acts::aCreateWare, "aCreateWare", "Создать складскую операцию"},
+    {&Acts::aCreateFin, "aCreateFin", "Создать финансовую операцию"},
+    {&Acts::aCreateOffset, "aCreateOffset", "Создать взаимозачетную операцию"},
+    {&Acts::aCreateReserve, "aCreateReserve", "Создать резерв"},
+    {&Acts::aCreateEmpty, "aCreateEmpty", "Создать пустую операцию"},
+    {&Acts::aCreateWareCorr, "aCreateWareCorr", "Создать коррекционную складскую операцию"},
+    {&Acts::aCreateFinCorr, "aCreateFinCorr", "Создать коррекционную финансовую операцию"},
+    {&Acts::aCreateOffsetCorr, "aCreateOffsetCorr", "Создать коррекционную взаимозачетную операцию"},
+    {&Acts::aOperImp, "aOperImp", "Импорт операций"},
+    {&Acts::aWizReVal, "aWizReVal", "Переоценка"},
+    {&Acts::aWizNoDeptCA, "aWizNoDeptCA", "Списание задолженности с контрагентов"},
+    {&Acts::aWizNoDeptAcc, "aWizNoDeptAcc", "Списание остатков со счета"},
+    {&Acts::aWizReplaceWare, "aWizReplaceWare", "Перевод остатков на другой склад"},
+    {&Acts::aOperImpSolmar, "aOperImpSolmar", "Импорт из Солмара"},
+    {&Acts::aArc, "aArc", "&Архив"},
+    {&Acts::aArc201, "aArc201", "Резервирования"},
+    {&Acts::aOperBuff, "aOperBuff", "Буфер операций"},
+    {&Acts::aOperFinFFF, "aOperFinFFF", "Операция по вводу финансовых остатков"},
+    {&Acts::aOperWareFFF, "aOperWareFFF", "Операция по вводу складских остатков"},
+    {&Acts::aDocList, "aDocList", "Документы"},
+    {&Acts::aAPList, "aAPList", "Генерация"},
+    {&Acts::aCnstItem, "aCnstItem", "Справочник параметров"},
+    {&Acts::aAPNList, "aAPNList", "Начисление процентов"},
+    {&Acts::aBJList, "aBJList", "Бюджет"},
+    {&Acts::aUFForm, "aUFForm", "Поиск операций"},
+    {&Acts::aFltList, "aFltList", "Сохраненные фильтры"},
+    {&Acts::aInvList, "aInvList", "Список заказов"},
+    {&Acts::aInvRepList, "aInvRepList", "Сравнительная таблица по себестоимости"},
+    {&Acts::aInvRep, "aInvRep", "Отчет по убыточным заказам"},
+    {&Acts::aInvDict, "aInvDict", "Справочник"},
+    {&Acts::aNewObj, "aNewObj", "Визирование данных каталога"},
+    {&Acts::aOperDay, "aOperDay", "Открытие/закрытие дня"},
 
-    {"aBalanceBsn", "Баланс"},
-    {"aCAState", "Состояние контрагентов"},
-    {"aBalanceArc", "Архив закрытия балансов"},
-    {"aBalance_v2", "Взаиморасчеты"},
-    {"aAccCard_v2", "Карточка счета"},
-    {"aAccCardAdvV2", "Расширенное движение по счетам"},
-    {"aMovWH", "Движение по складу"},
-    {"aMovWH_Adv", "Движение по складам - расширенное"},
-    {"aMovCA", "Движение по контрагенту"},
-    {"aOperListDel", "Удаленные операции"},
-    {"aOperListCorr", "Корректирующие операции"},
-    {"aOperListEmpty", "Пустые операции"},
-    {"aOperListHasViza", "Завизированные операции"},
-    {"aOperListNotHasViza", "Не завизированные операции"},
-    {"aOperListZatrata", "Операции - затраты"},
-    {"aOperListPribil", "Операции - прибыль"},
-    {"aOperListRate", "Курсовые изменения"},
-    {"aOperListMinus", "Складские операции с отрицательной прибылью"},
-    {"aOperListFoget", "Операции не завизированные в день создания"},
-    {"aOperListSelf", "Внутренние операции"},
-    {"aCAByDateLastBay", "Последние закупки клиентов"},
-    {"aCAPrfLoss", "Результат по контрагентам"},
-    {"aWarePrfLoss", "Результат по товарам и группам"},
-    {"aInvPrft", "Рентабельность по отгрузкам и заказам"},
-    {"aWHAvg", "Средние остатки на складах"},
-    {"aCA_W", "Отгрузки по контрагентам"},
-    {"aPL_W", "Отгрузки по товарам"},
-    {"aPL_VSP", "Расход вспомогательных материалов"},
-    {"aPL_RR", "Расход расходных материалов."},
-    {"aCust_DDD", "Отчет по Ворсе"},
-    {"aCust_V2", "Среднемесячные несырьевые затраты КРОНТ"},
+    {&Acts::aBalanceBsn, "aBalanceBsn", "Баланс"},
+    {&Acts::aCAState, "aCAState", "Состояние контрагентов"},
+    {&Acts::aBalanceArc, "aBalanceArc", "Архив закрытия балансов"},
+    {&Acts::aBalance_v2, "aBalance_v2", "Взаиморасчеты"},
+    {&Acts::aAccCard_v2, "aAccCard_v2", "Карточка счета"},
+    {&Acts::aAccCardAdvV2, "aAccCardAdvV2", "Расширенное движение по счетам"},
+    {&Acts::aMovWH, "aMovWH", "Движение по складу"},
+    {&Acts::aMovWH_Adv, "aMovWH_Adv", "Движение по складам - расширенное"},
+    {&Acts::aMovCA, "aMovCA", "Движение по контрагенту"},
+    {&Acts::aOperListDel, "aOperListDel", "Удаленные операции"},
+    {&Acts::aOperListCorr, "aOperListCorr", "Корректирующие операции"},
+    {&Acts::aOperListEmpty, "aOperListEmpty", "Пустые операции"},
+    {&Acts::aOperListHasViza, "aOperListHasViza", "Завизированные операции"},
+    {&Acts::aOperListNotHasViza, "aOperListNotHasViza", "Не завизированные операции"},
+    {&Acts::aOperListZatrata, "aOperListZatrata", "Операции - затраты"},
+    {&Acts::aOperListPribil, "aOperListPribil", "Операции - прибыль"},
+    {&Acts::aOperListRate, "aOperListRate", "Курсовые изменения"},
+    {&Acts::aOperListMinus, "aOperListMinus", "Складские операции с отрицательной прибылью"},
+    {&Acts::aOperListFoget, "aOperListFoget", "Операции не завизированные в день создания"},
+    {&Acts::aOperListSelf, "aOperListSelf", "Внутренние операции"},
+    {&Acts::aCAByDateLastBay, "aCAByDateLastBay", "Последние закупки клиентов"},
+    {&Acts::aCAPrfLoss, "aCAPrfLoss", "Результат по контрагентам"},
+    {&Acts::aWarePrfLoss, "aWarePrfLoss", "Результат по товарам и группам"},
+    {&Acts::aInvPrft, "aInvPrft", "Рентабельность по отгрузкам и заказам"},
+    {&Acts::aWHAvg, "aWHAvg", "Средние остатки на складах"},
+    {&Acts::aCA_W, "aCA_W", "Отгрузки по контрагентам"},
+    {&Acts::aPL_W, "aPL_W", "Отгрузки по товарам"},
+    {&Acts::aPL_VSP, "aPL_VSP", "Расход вспомогательных материалов"},
+    {&Acts::aPL_RR, "aPL_RR", "Расход расходных материалов."},
+    {&Acts::aCust_DDD, "aCust_DDD", "Отчет по Ворсе"},
+    {&Acts::aCust_V2, "aCust_V2", "Среднемесячные несырьевые затраты КРОНТ"},
 
-    {"aUserGroups", "Группы"},
-    {"aUsers", "Пользователи"},
-    {"aReplicators", "Репликаторы"},
-    {"aTableReIndex", "Переиндексация таблиц"},
+    {&Acts::aUserGroups, "aUserGroups", "Группы"},
+    {&Acts::aUsers, "aUsers", "Пользователи"},
+    {&Acts::aReplicators, "aReplicators", "Репликаторы"},
+    {&Acts::aTableReIndex, "aTableReIndex", "Переиндексация таблиц"},
 
-    {"aTile", "&Рядом"},
-    {"aCascade", "&Каскадом"},
-    {"aArrange", "&Упорядочить"},
-    {"aMinimizeAll", "&Свернуть все"},
-    {"aSettings", "Настройки"},
-    {"aAbout", "О программе"},
+    {&Acts::aTile, "aTile", "&Рядом"},
+    {&Acts::aCascade, "aCascade", "&Каскадом"},
+    {&Acts::aArrange, "aArrange", "&Упорядочить"},
+    {&Acts::aMinimizeAll, "aMinimizeAll", "&Свернуть все"},
+    {&Acts::aSettings, "aSettings", "Настройки"},
+    {&Acts::aAbout, "aAbout", "О программе"},
 };
 
 // Commands the main window carries out itself; every other one waits for its subsystem's routine.
-const char* const OwnCommands[] = {"aTasks",   "aExit",        "aTile",     "aCascade",
-                                   "aArrange", "aMinimizeAll", "aSettings", "aAbout"};
+const CommandMember OwnCommands[] = {&Acts::aTasks,   &Acts::aExit,        &Acts::aTile,     &Acts::aCascade,
+                                     &Acts::aArrange, &Acts::aMinimizeAll, &Acts::aSettings, &Acts::aAbout};
 
-const char* const ReportsMenu[] = {"aBalanceBsn",
-                                   "aCAState",
-                                   "aBalanceArc",
-                                   "-",
-                                   "aBalance_v2",
-                                   "-",
-                                   "aAccCard_v2",
-                                   "aAccCardAdvV2",
-                                   "-",
-                                   "aMovWH",
-                                   "aMovWH_Adv",
-                                   "-",
-                                   "aMovCA",
-                                   "-",
-                                   "aOperListDel",
-                                   "aOperListCorr",
-                                   "aOperListEmpty",
-                                   "-",
-                                   "aOperListHasViza",
-                                   "aOperListNotHasViza",
-                                   "aOperListZatrata",
-                                   "aOperListPribil",
-                                   "aOperListRate",
-                                   "aOperListMinus",
-                                   "aOperListFoget",
-                                   "aOperListSelf",
-                                   "-",
-                                   "aCAByDateLastBay",
-                                   "aCAPrfLoss",
-                                   "aWarePrfLoss",
-                                   "-",
-                                   "aInvPrft",
-                                   "aWHAvg",
-                                   "aCA_W",
-                                   "aPL_W",
-                                   "aPL_VSP",
-                                   "aPL_RR",
-                                   "-",
-                                   "aCust_DDD",
-                                   "aCust_V2"};
+const CommandMember ReportsMenu[] = {&Acts::aBalanceBsn,
+                                     &Acts::aCAState,
+                                     &Acts::aBalanceArc,
+                                     nullptr,
+                                     &Acts::aBalance_v2,
+                                     nullptr,
+                                     &Acts::aAccCard_v2,
+                                     &Acts::aAccCardAdvV2,
+                                     nullptr,
+                                     &Acts::aMovWH,
+                                     &Acts::aMovWH_Adv,
+                                     nullptr,
+                                     &Acts::aMovCA,
+                                     nullptr,
+                                     &Acts::aOperListDel,
+                                     &Acts::aOperListCorr,
+                                     &Acts::aOperListEmpty,
+                                     nullptr,
+                                     &Acts::aOperListHasViza,
+                                     &Acts::aOperListNotHasViza,
+                                     &Acts::aOperListZatrata,
+                                     &Acts::aOperListPribil,
+                                     &Acts::aOperListRate,
+                                     &Acts::aOperListMinus,
+                                     &Acts::aOperListFoget,
+                                     &Acts::aOperListSelf,
+                                     nullptr,
+                                     &Acts::aCAByDateLastBay,
+                                     &Acts::aCAPrfLoss,
+                                     &Acts::aWarePrfLoss,
+                                     nullptr,
+                                     &Acts::aInvPrft,
+                                     &Acts::aWHAvg,
+                                     &Acts::aCA_W,
+                                     &Acts::aPL_W,
+                                     &Acts::aPL_VSP,
+                                     &Acts::aPL_RR,
+                                     nullptr,
+                                     &Acts::aCust_DDD,
+                                     &Acts::aCust_V2};
 
-const char* const CreateMenu[] = {"aCreateWare",       "aCreateFin", "aCreateOffset",   "aCreateReserve",
-                                  "aCreateEmpty",      "-",          "aCreateWareCorr", "aCreateFinCorr",
-                                  "aCreateOffsetCorr", "-",          "aOperImp",        "-",
-                                  "aWizReVal"};
+const CommandMember CreateMenu[] = {
+    &Acts::aCreateWare,       &Acts::aCreateFin, &Acts::aCreateOffset,   &Acts::aCreateReserve,
+    &Acts::aCreateEmpty,      nullptr,           &Acts::aCreateWareCorr, &Acts::aCreateFinCorr,
+    &Acts::aCreateOffsetCorr, nullptr,           &Acts::aOperImp,        nullptr,
+    &Acts::aWizReVal};
 
-const char* const CreateDropDown[] = {"aCreateWare",
-                                      "aCreateFin",
-                                      "aCreateOffset",
-                                      "aCreateReserve",
-                                      "aCreateEmpty",
-                                      "-",
-                                      "aCreateWareCorr",
-                                      "aCreateFinCorr",
-                                      "aCreateOffsetCorr",
-                                      "-",
-                                      "aWizNoDeptCA",
-                                      "aWizNoDeptAcc",
-                                      "aWizReplaceWare",
-                                      "-",
-                                      "aOperImp",
-                                      "aOperImpSolmar",
-                                      "-",
-                                      "aWizReVal"};
+const CommandMember CreateDropDown[] = {&Acts::aCreateWare,
+                                        &Acts::aCreateFin,
+                                        &Acts::aCreateOffset,
+                                        &Acts::aCreateReserve,
+                                        &Acts::aCreateEmpty,
+                                        nullptr,
+                                        &Acts::aCreateWareCorr,
+                                        &Acts::aCreateFinCorr,
+                                        &Acts::aCreateOffsetCorr,
+                                        nullptr,
+                                        &Acts::aWizNoDeptCA,
+                                        &Acts::aWizNoDeptAcc,
+                                        &Acts::aWizReplaceWare,
+                                        nullptr,
+                                        &Acts::aOperImp,
+                                        &Acts::aOperImpSolmar,
+                                        nullptr,
+                                        &Acts::aWizReVal};
 
 bool hasRight(int func, const Value& bsn) {
     return DM && DM->HasRight(func, bsn);
@@ -358,90 +365,85 @@ QMenu* TMainForm::addMenu(QWidget* parent, const char* name, const QString& titl
     return m;
 }
 
-QAction* TMainForm::command(const QString& name) const {
-    return findChild<QAction*>(name, Qt::FindDirectChildrenOnly);
-}
-
-QMenu* TMainForm::menu(const QString& name) const {
-    return findChild<QMenu*>(name);
+// The commands in their order; nullptr is a separator.
+void TMainForm::fill(QMenu* menu, std::initializer_list<QAction * Actions::*> commands) {
+    for (QAction* Actions::*c : commands) {
+        if (c)
+            menu->addAction(m_actions.*c);
+        else
+            menu->addSeparator();
+    }
 }
 
 void TMainForm::buildCommands() {
     for (const CommandDef& c : Commands)
-        addCommand(c.name, QString::fromUtf8(c.caption));
-    command(QStringLiteral("aCatalogs"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
-    command(QStringLiteral("aArc"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    QAction* docDict = command(QStringLiteral("aDocDict"));
+        m_actions.*c.member = addCommand(c.name, QString::fromUtf8(c.caption));
+    m_actions.aCatalogs->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    m_actions.aArc->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    QAction* docDict = m_actions.aDocDict;
     docDict->setToolTip(QStringLiteral("Справочные данные для документов"));
     docDict->setStatusTip(docDict->toolTip());
 
-    connect(command(QStringLiteral("aExit")), &QAction::triggered, this, &QWidget::close);
-    connect(command(QStringLiteral("aTasks")), &QAction::triggered, this, [this] { ShowTasks(m_mdi); });
-    connect(command(QStringLiteral("aTile")), &QAction::triggered, this, &TMainForm::tileChildren);
-    connect(command(QStringLiteral("aCascade")), &QAction::triggered, this, &TMainForm::cascadeChildren);
-    connect(command(QStringLiteral("aArrange")), &QAction::triggered, this, &TMainForm::arrangeIcons);
-    connect(command(QStringLiteral("aMinimizeAll")), &QAction::triggered, this, &TMainForm::minimizeAll);
-    connect(command(QStringLiteral("aSettings")), &QAction::triggered, this, [this] {
+    connect(m_actions.aExit, &QAction::triggered, this, &QWidget::close);
+    connect(m_actions.aTasks, &QAction::triggered, this, [this] { ShowTasks(m_mdi); });
+    connect(m_actions.aTile, &QAction::triggered, this, &TMainForm::tileChildren);
+    connect(m_actions.aCascade, &QAction::triggered, this, &TMainForm::cascadeChildren);
+    connect(m_actions.aArrange, &QAction::triggered, this, &TMainForm::arrangeIcons);
+    connect(m_actions.aMinimizeAll, &QAction::triggered, this, &TMainForm::minimizeAll);
+    connect(m_actions.aSettings, &QAction::triggered, this, [this] {
         if (DM)
             ShowSettings(false, DM->settings, this);
     });
-    connect(command(QStringLiteral("aAbout")), &QAction::triggered, this, [this] { ShowAbout(this); });
+    connect(m_actions.aAbout, &QAction::triggered, this, [this] { ShowAbout(this); });
 }
 
 void TMainForm::buildMenus() {
-    const auto fill = [this](QMenu* m, std::initializer_list<const char*> names) {
-        for (const char* n : names) {
-            if (QByteArrayView(n) == "-")
-                m->addSeparator();
-            else
-                m->addAction(command(QString::fromLatin1(n)));
-        }
-    };
-
     QMenu* data = addMenu(this, "mnData", QStringLiteral("&Данные"));
-    fill(data, {"aCatalogs", "aMeasures", "aFormalDict", "aFuncDict", "aExtData"});
-    QMenu* currency = addMenu(data, "mnCurrency", QStringLiteral("Валюта"));
-    fill(currency, {"aCurrencyList", "aURLList", "-", "aRateHist", "-", "aUpdateRates"});
+    fill(data, {&Acts::aCatalogs, &Acts::aMeasures, &Acts::aFormalDict, &Acts::aFuncDict, &Acts::aExtData});
+    m_currencyMenu = addMenu(data, "mnCurrency", QStringLiteral("Валюта"));
+    fill(m_currencyMenu,
+         {&Acts::aCurrencyList, &Acts::aURLList, nullptr, &Acts::aRateHist, nullptr, &Acts::aUpdateRates});
     QMenu* businesses = addMenu(data, "mnBusinesses", QStringLiteral("Бизнесы"));
-    fill(businesses, {"aBusinesses", "aBsnImp"});
-    fill(data, {"aMessages", "aDocDict", "aArcOper", "aTasks", "aBCImp", "-", "aExit"});
+    fill(businesses, {&Acts::aBusinesses, &Acts::aBsnImp});
+    fill(data, {&Acts::aMessages, &Acts::aDocDict, &Acts::aArcOper, &Acts::aTasks, &Acts::aBCImp, nullptr,
+                &Acts::aExit});
 
     QMenu* oper = addMenu(this, "mnOper", QStringLiteral("О&перации"));
     QMenu* create = addMenu(oper, "mnCreate", QStringLiteral("Создать"));
-    for (const char* n : CreateMenu)
-        fill(create, {n});
-    fill(oper, {"aArc", "aArc201", "aOperBuff"});
-    QMenu* balances = addMenu(oper, "mnFFF", QStringLiteral("&Ввод остатков"));
-    fill(balances, {"aOperFinFFF", "aOperWareFFF"});
-    fill(oper, {"aDocList"});
-    QMenu* gen = addMenu(oper, "mnGeneration", QStringLiteral("Генерация"));
-    fill(gen, {"aAPList", "aCnstItem"});
-    fill(oper, {"aAPNList", "aBJList", "-", "aUFForm", "aFltList", "-"});
-    QMenu* cost = addMenu(oper, "mnCost", QStringLiteral("Себестоимость"));
-    fill(cost, {"aInvList", "aInvRepList", "aInvRep", "-", "aInvDict"});
-    fill(oper, {"-", "aNewObj", "-", "aOperDay"});
+    for (CommandMember c : CreateMenu)
+        fill(create, {c});
+    fill(oper, {&Acts::aArc, &Acts::aArc201, &Acts::aOperBuff});
+    m_fffMenu = addMenu(oper, "mnFFF", QStringLiteral("&Ввод остатков"));
+    fill(m_fffMenu, {&Acts::aOperFinFFF, &Acts::aOperWareFFF});
+    fill(oper, {&Acts::aDocList});
+    m_generationMenu = addMenu(oper, "mnGeneration", QStringLiteral("Генерация"));
+    fill(m_generationMenu, {&Acts::aAPList, &Acts::aCnstItem});
+    fill(oper, {&Acts::aAPNList, &Acts::aBJList, nullptr, &Acts::aUFForm, &Acts::aFltList, nullptr});
+    m_costMenu = addMenu(oper, "mnCost", QStringLiteral("Себестоимость"));
+    fill(m_costMenu, {&Acts::aInvList, &Acts::aInvRepList, &Acts::aInvRep, nullptr, &Acts::aInvDict});
+    fill(oper, {nullptr, &Acts::aNewObj, nullptr, &Acts::aOperDay});
 
-    QMenu* reports = addMenu(this, "mnReports", QStringLiteral("О&тчеты"));
-    for (const char* n : ReportsMenu)
-        fill(reports, {n});
+    m_reportsMenu = addMenu(this, "mnReports", QStringLiteral("О&тчеты"));
+    for (CommandMember c : ReportsMenu)
+        fill(m_reportsMenu, {c});
 
     QMenu* admin = addMenu(this, "mnAdmin", QStringLiteral("&Администрирование"));
-    fill(admin, {"aUserGroups", "aUsers", "aReplicators", "-", "aTableReIndex"});
+    fill(admin, {&Acts::aUserGroups, &Acts::aUsers, &Acts::aReplicators, nullptr, &Acts::aTableReIndex});
 
     m_windowMenu = addMenu(this, "mnWindows", QStringLiteral("&Окна"));
     m_windowMenu->addSeparator()->setObjectName(QStringLiteral("WindowListEnd"));
-    fill(m_windowMenu, {"aTile", "aCascade", "aArrange", "aMinimizeAll"});
+    fill(m_windowMenu, {&Acts::aTile, &Acts::aCascade, &Acts::aArrange, &Acts::aMinimizeAll});
     connect(m_windowMenu, &QMenu::aboutToShow, this, &TMainForm::fillWindowMenu);
 
     QMenu* settings = addMenu(this, "mnSettings", QStringLiteral("Настройки"));
-    fill(settings, {"aSettings"});
+    fill(settings, {&Acts::aSettings});
     QMenu* about = addMenu(this, "mnAbout", QStringLiteral("О программе"));
-    fill(about, {"aAbout"});
+    fill(about, {&Acts::aAbout});
 
     m_createDropDown = new QMenu(this);
     m_createDropDown->setObjectName(QStringLiteral("pmCreate"));
-    for (const char* n : CreateDropDown)
-        fill(m_createDropDown, {n});
+    for (CommandMember c : CreateDropDown)
+        fill(m_createDropDown, {c});
 }
 
 void TMainForm::buildToolBar() {
@@ -458,8 +460,7 @@ void TMainForm::buildToolBar() {
     m_toolBar->addWidget(createButton);
 
     // Tool buttons with captions of their own that run a menu command and follow its state.
-    const auto mirror = [this](const char* name, const QString& caption) {
-        QAction* cmd = command(QString::fromLatin1(name));
+    const auto mirror = [this](QAction* cmd, const QString& caption) {
         auto* button = new QAction(caption, m_toolBar);
         button->setObjectName(QStringLiteral("tb") + cmd->objectName().mid(1));
         const auto follow = [button, cmd] {
@@ -471,9 +472,9 @@ void TMainForm::buildToolBar() {
         connect(button, &QAction::triggered, cmd, &QAction::trigger);
         m_toolBar->addAction(button);
     };
-    mirror("aArc", QStringLiteral("&Архив операций"));
-    mirror("aCatalogs", QStringLiteral("  Каталоги  "));
-    mirror("aArc201", QStringLiteral("Резервирования"));
+    mirror(m_actions.aArc, QStringLiteral("&Архив операций"));
+    mirror(m_actions.aCatalogs, QStringLiteral("  Каталоги  "));
+    mirror(m_actions.aArc201, QStringLiteral("Резервирования"));
 
     m_reportsButton = new QToolButton(m_toolBar);
     m_reportsButton->setObjectName(QStringLiteral("tbReports"));
@@ -483,48 +484,48 @@ void TMainForm::buildToolBar() {
 }
 
 void TMainForm::applyRights() {
-    const auto cmd = [this](const char* name) { return command(QString::fromLatin1(name)); };
-    const auto show = [&](std::initializer_list<const char*> names, bool visible) {
-        for (const char* n : names)
-            cmd(n)->setVisible(visible);
+    const auto show = [](std::initializer_list<QAction*> commands, bool visible) {
+        for (QAction* c : commands)
+            c->setVisible(visible);
     };
 
     // Creation order of the rights tests; each is asked once and holds for the whole run.
-    cmd("aCAState")->setVisible(DM && DM->settings.DBName == CAStateDBName);
-    show({"aArc201", "aCreateReserve"}, true);
-    menu(QStringLiteral("mnGeneration"))->menuAction()->setVisible(hasRight(ravel::func::OperationGeneration, Value()));
-    menu(QStringLiteral("mnCost"))
-        ->menuAction()
-        ->setVisible(hasRight(ravel::func::Costing, Value()) || hasRight(ravel::func::CostComparison, Value()));
+    m_actions.aCAState->setVisible(DM && DM->settings.DBName == CAStateDBName);
+    show({m_actions.aArc201, m_actions.aCreateReserve}, true);
+    m_generationMenu->menuAction()->setVisible(hasRight(ravel::func::OperationGeneration, Value()));
+    m_costMenu->menuAction()->setVisible(hasRight(ravel::func::Costing, Value()) ||
+                                         hasRight(ravel::func::CostComparison, Value()));
     if (!hasRight(ravel::func::WareResult, Value()))
-        cmd("aWarePrfLoss")->setVisible(false);
+        m_actions.aWarePrfLoss->setVisible(false);
     if (!hasRight(ravel::func::CounterpartyResult, Value()))
-        cmd("aCAPrfLoss")->setVisible(false);
+        m_actions.aCAPrfLoss->setVisible(false);
     if (!hasRight(ravel::func::Report2005, Value()))
-        cmd("aCust_DDD")->setVisible(false);
+        m_actions.aCust_DDD->setVisible(false);
     if (!hasRight(ravel::func::MonthlyCosts, Value()))
-        cmd("aCust_V2")->setVisible(false);
+        m_actions.aCust_V2->setVisible(false);
     if (!hasRight(ravel::func::ShipmentReports, Value()))
-        show({"aInvPrft", "aWHAvg", "aCA_W", "aPL_W", "aPL_VSP", "aPL_RR"}, false);
+        show({m_actions.aInvPrft, m_actions.aWHAvg, m_actions.aCA_W, m_actions.aPL_W, m_actions.aPL_VSP,
+              m_actions.aPL_RR},
+             false);
 
-    menu(QStringLiteral("mnCurrency"))->menuAction()->setEnabled(hasRight(ravel::func::Currencies, Value()));
+    m_currencyMenu->menuAction()->setEnabled(hasRight(ravel::func::Currencies, Value()));
     const bool ware = hasRight(ravel::func::WareOps, Value());
     const bool fin = hasRight(ravel::func::FinanceOps, Value());
     const bool offset = hasRight(ravel::func::OffsetOps, Value());
-    show({"aCreateWare", "aCreateWareCorr"}, ware);
-    show({"aCreateFin", "aCreateFinCorr"}, fin);
-    show({"aCreateOffset", "aCreateOffsetCorr"}, offset);
-    cmd("aCreateReserve")->setVisible(hasRight(ravel::func::Reservation, Value()));
+    show({m_actions.aCreateWare, m_actions.aCreateWareCorr}, ware);
+    show({m_actions.aCreateFin, m_actions.aCreateFinCorr}, fin);
+    show({m_actions.aCreateOffset, m_actions.aCreateOffsetCorr}, offset);
+    m_actions.aCreateReserve->setVisible(hasRight(ravel::func::Reservation, Value()));
     const bool openingBalances = hasRight(ravel::func::OpeningBalances, Value());
-    show({"aOperFinFFF", "aOperWareFFF"}, openingBalances);
-    menu(QStringLiteral("mnFFF"))->menuAction()->setVisible(openingBalances);
-    cmd("aWizReVal")->setVisible(hasRight(ravel::func::Revaluation, Value()));
+    show({m_actions.aOperFinFFF, m_actions.aOperWareFFF}, openingBalances);
+    m_fffMenu->menuAction()->setVisible(openingBalances);
+    m_actions.aWizReVal->setVisible(hasRight(ravel::func::Revaluation, Value()));
     const bool documents = hasRight(ravel::func::Documents, Value());
-    show({"aDocDict", "aDocList"}, documents);
-    cmd("aMessages")->setVisible(false);
+    show({m_actions.aDocDict, m_actions.aDocList}, documents);
+    m_actions.aMessages->setVisible(false);
 
     // The "Отчеты" drop-down repeats the reports menu item by item.
-    QMenu* reports = menu(QStringLiteral("mnReports"));
+    QMenu* reports = m_reportsMenu;
     m_reportsButton->setVisible(reports->menuAction()->isVisible());
     m_reportsDropDown = new QMenu(this);
     m_reportsDropDown->setObjectName(QStringLiteral("pmReports"));
@@ -537,21 +538,18 @@ void TMainForm::applyRights() {
     m_reportsButton->setMenu(m_reportsDropDown);
 
     const bool balance = hasRight(ravel::func::Balance, Value());
-    show({"aBalanceBsn", "aBalanceArc"}, balance);
+    show({m_actions.aBalanceBsn, m_actions.aBalanceArc}, balance);
 }
 
 void TMainForm::bindOpeners() {
-    QSet<QString> own;
-    for (const char* n : OwnCommands)
-        own.insert(QString::fromLatin1(n));
     QHash<QString, MainCommand> keys;
     for (int i = 0; i < MainCommandCount; ++i)
         keys.insert(Openers::commandName(MainCommand(i)), MainCommand(i));
     for (const CommandDef& c : Commands) {
-        const QString name = QString::fromLatin1(c.name);
-        if (own.contains(name))
+        if (std::find(std::begin(OwnCommands), std::end(OwnCommands), c.member) != std::end(OwnCommands))
             continue;
-        QAction* action = command(name);
+        const QString name = QString::fromLatin1(c.name);
+        QAction* action = m_actions.*c.member;
         const auto key = keys.constFind(name);
         if (key == keys.cend()) {
             qWarning("%s", qUtf8Printable(Openers::missingText(name)));
@@ -564,7 +562,7 @@ void TMainForm::bindOpeners() {
             connect(action, &QAction::triggered, this, [this, routine = opener.routine()] { routine(this); });
         }
     }
-    command(QStringLiteral("aSettings"))->setEnabled(DM != nullptr);
+    m_actions.aSettings->setEnabled(DM != nullptr);
 }
 
 void TMainForm::AppException(const std::exception& error) {

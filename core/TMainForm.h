@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <exception>
+#include <initializer_list>
 
 class QAction;
 class QLabel;
@@ -38,16 +39,100 @@ public:
     QMdiArea* mdiArea() const { return m_mdi; }
     static QString CaptionFor(const QString& capt);
 
-    /// The command with this object name ("aArc", "aCreateWare"...), or nullptr.
-    QAction* command(const QString& name) const;
-    /// The menu with this object name ("mnData", "mnCurrency", "mnReports", "mnWindows"...), or nullptr.
-    QMenu* menu(const QString& name) const;
-    QToolBar* toolBar() const { return m_toolBar; }
-    /// The drop-downs of the tool buttons "Создать" and "Отчеты".
-    QMenu* createDropDown() const { return m_createDropDown; }
-    QMenu* reportsDropDown() const { return m_reportsDropDown; }
-    QToolButton* reportsButton() const { return m_reportsButton; }
-    QTimer* accrualTimer() const { return m_timer; }
+    /// Every command of the menus and drop-downs, named as the commands are.
+    struct Actions {
+        QAction* aCatalogs = nullptr;
+        QAction* aMeasures = nullptr;
+        QAction* aFormalDict = nullptr;
+        QAction* aFuncDict = nullptr;
+        QAction* aExtData = nullptr;
+        QAction* aCurrencyList = nullptr;
+        QAction* aURLList = nullptr;
+        QAction* aRateHist = nullptr;
+        QAction* aUpdateRates = nullptr;
+        QAction* aBusinesses = nullptr;
+        QAction* aBsnImp = nullptr;
+        QAction* aMessages = nullptr;
+        QAction* aDocDict = nullptr;
+        QAction* aArcOper = nullptr;
+        QAction* aTasks = nullptr;
+        QAction* aBCImp = nullptr;
+        QAction* aExit = nullptr;
+        QAction* aCreateWare = nullptr;
+        QAction* aCreateFin = nullptr;
+        QAction* aCreateOffset = nullptr;
+        QAction* aCreateReserve = nullptr;
+        QAction* aCreateEmpty = nullptr;
+        QAction* aCreateWareCorr = nullptr;
+        QAction* aCreateFinCorr = nullptr;
+        QAction* aCreateOffsetCorr = nullptr;
+        QAction* aOperImp = nullptr;
+        QAction* aWizReVal = nullptr;
+        QAction* aWizNoDeptCA = nullptr;
+        QAction* aWizNoDeptAcc = nullptr;
+        QAction* aWizReplaceWare = nullptr;
+        QAction* aOperImpSolmar = nullptr;
+        QAction* aArc = nullptr;
+        QAction* aArc201 = nullptr;
+        QAction* aOperBuff = nullptr;
+        QAction* aOperFinFFF = nullptr;
+        QAction* aOperWareFFF = nullptr;
+        QAction* aDocList = nullptr;
+        QAction* aAPList = nullptr;
+        QAction* aCnstItem = nullptr;
+        QAction* aAPNList = nullptr;
+        QAction* aBJList = nullptr;
+        QAction* aUFForm = nullptr;
+        QAction* aFltList = nullptr;
+        QAction* aInvList = nullptr;
+        QAction* aInvRepList = nullptr;
+        QAction* aInvRep = nullptr;
+        QAction* aInvDict = nullptr;
+        QAction* aNewObj = nullptr;
+        QAction* aOperDay = nullptr;
+        QAction* aBalanceBsn = nullptr;
+        QAction* aCAState = nullptr;
+        QAction* aBalanceArc = nullptr;
+        QAction* aBalance_v2 = nullptr;
+        QAction* aAccCard_v2 = nullptr;
+        QAction* aAccCardAdvV2 = nullptr;
+        QAction* aMovWH = nullptr;
+        QAction* aMovWH_Adv = nullptr;
+        QAction* aMovCA = nullptr;
+        QAction* aOperListDel = nullptr;
+        QAction* aOperListCorr = nullptr;
+        QAction* aOperListEmpty = nullptr;
+        QAction* aOperListHasViza = nullptr;
+        QAction* aOperListNotHasViza = nullptr;
+        QAction* aOperListZatrata = nullptr;
+        QAction* aOperListPribil = nullptr;
+        QAction* aOperListRate = nullptr;
+        QAction* aOperListMinus = nullptr;
+        QAction* aOperListFoget = nullptr;
+        QAction* aOperListSelf = nullptr;
+        QAction* aCAByDateLastBay = nullptr;
+        QAction* aCAPrfLoss = nullptr;
+        QAction* aWarePrfLoss = nullptr;
+        QAction* aInvPrft = nullptr;
+        QAction* aWHAvg = nullptr;
+        QAction* aCA_W = nullptr;
+        QAction* aPL_W = nullptr;
+        QAction* aPL_VSP = nullptr;
+        QAction* aPL_RR = nullptr;
+        QAction* aCust_DDD = nullptr;
+        QAction* aCust_V2 = nullptr;
+        QAction* aUserGroups = nullptr;
+        QAction* aUsers = nullptr;
+        QAction* aReplicators = nullptr;
+        QAction* aTableReIndex = nullptr;
+        QAction* aTile = nullptr;
+        QAction* aCascade = nullptr;
+        QAction* aArrange = nullptr;
+        QAction* aMinimizeAll = nullptr;
+        QAction* aSettings = nullptr;
+        QAction* aAbout = nullptr;
+    };
+    const Actions& actions() const { return m_actions; }
 
     /// Lets the user pick the value of a filter condition of type objType (see MainPicker);
     /// a Null bsn means all businesses (-13).
@@ -83,6 +168,7 @@ private:
     void RxTimerEvent1Timer();
     void AppActivate();
     QAction* addCommand(const char* name, const QString& caption);
+    void fill(QMenu* menu, std::initializer_list<QAction * Actions::*> commands);
     QList<QMdiSubWindow*> arrangedChildren() const;
     QWidget* statusOwner(QObject* from) const;
     QWidget* activeStatusOwner() const;
@@ -91,16 +177,16 @@ private:
     void showStatusOf(QWidget* owner);
     QMenu* addMenu(QWidget* parent, const char* name, const QString& title);
 
+    Actions m_actions;
     QMdiArea* m_mdi = nullptr;
     QList<QLabel*> m_panels;
-    struct StatusTexts {
-        QPointer<QWidget> owner;
-        bool ofWindow = false; // false: texts of no window in particular
-        QStringList texts;
-    };
-    QList<StatusTexts> m_statusTexts;
     QPointer<QWidget> m_statusShown;
     QToolBar* m_toolBar = nullptr;
+    QMenu* m_currencyMenu = nullptr;
+    QMenu* m_fffMenu = nullptr;
+    QMenu* m_generationMenu = nullptr;
+    QMenu* m_costMenu = nullptr;
+    QMenu* m_reportsMenu = nullptr;
     QMenu* m_createDropDown = nullptr;
     QMenu* m_reportsDropDown = nullptr;
     QToolButton* m_reportsButton = nullptr;
@@ -109,6 +195,12 @@ private:
     QTimer* m_timer = nullptr;
     bool m_shown = false;
     bool m_closing = false;
+    struct StatusTexts {
+        QPointer<QWidget> owner;
+        bool ofWindow = false; // false: texts of no window in particular
+        QStringList texts;
+    };
+    QList<StatusTexts> m_statusTexts;
 };
 
 /// The main window while it exists; the target of status texts and window messages.

@@ -68,7 +68,7 @@ int childMain(int argc, char** argv, const ChildArgs& args) {
         QObject::connect(timer, &QTimer::timeout, &form, [&form, &boxes, timer, step, args] {
             const int n = (*step)++;
             if (n < int(std::size(OpenedCommands))) {
-                if (QAction* a = form.command(QString::fromLatin1(OpenedCommands[n])); a && a->isEnabled())
+                if (QAction* a = form.findChild<QAction*>(QString::fromLatin1(OpenedCommands[n])); a && a->isEnabled())
                     a->trigger();
                 return;
             }
@@ -90,7 +90,7 @@ int childMain(int argc, char** argv, const ChildArgs& args) {
             boxes = std::make_unique<MessageScript>();
             boxes->answer(MessageButton::Yes);
             if (args.exit == Exit::Menu)
-                form.command(QStringLiteral("aExit"))->trigger();
+                form.actions().aExit->trigger();
             else
                 form.close();
         });

@@ -125,7 +125,7 @@ TRptForm* tst_OpListWindows::openByCommand(const QString& command, OperList list
     RegisterArchiveOpeners();
     TMainForm mainForm;
     const QList<QWidget*> before = QApplication::topLevelWidgets();
-    QAction* action = mainForm.command(command);
+    QAction* action = mainForm.findChild<QAction*>(command);
     if (!action || !action->isEnabled())
         return nullptr;
     action->trigger();
@@ -306,7 +306,7 @@ void tst_OpListWindows::listCommandsInTheReportsMenu() {
     RegisterArchiveOpeners();
     TMainForm mainForm;
     QStringList names;
-    for (QAction* a : mainForm.menu("mnReports")->actions())
+    for (QAction* a : mainForm.findChild<QMenu*>("mnReports")->actions())
         names << (a->isSeparator() ? QString("-") : a->objectName());
     const QStringList lists{"aOperListDel",        "aOperListCorr",  "aOperListEmpty", "-",
                             "aOperListHasViza",    "aOperListNotHasViza", "aOperListZatrata",
@@ -319,10 +319,10 @@ void tst_OpListWindows::listCommandsInTheReportsMenu() {
     QCOMPARE(names[names.indexOf("aBalanceArc") + 1], QString("-"));
     for (const QString& name : lists)
         if (name != "-")
-            QVERIFY2(mainForm.command(name)->isEnabled() == (name != "aOperListPribil"), qPrintable(name));
+            QVERIFY2(mainForm.findChild<QAction*>(name)->isEnabled() == (name != "aOperListPribil"), qPrintable(name));
     // The profit list and the closings' archive belong to the balances, not built yet.
-    QVERIFY(!mainForm.command("aBalanceArc")->isEnabled());
-    QCOMPARE(mainForm.command("aOperListPribil")->text(), QString("Операции - прибыль"));
+    QVERIFY(!mainForm.actions().aBalanceArc->isEnabled());
+    QCOMPARE(mainForm.actions().aOperListPribil->text(), QString("Операции - прибыль"));
 }
 
 QTEST_MAIN(tst_OpListWindows)

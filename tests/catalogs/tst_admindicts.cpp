@@ -19,6 +19,7 @@
 #include "server/db/Database.h"
 #include "tests/catalogs/AdminFixture.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,8 +42,8 @@ ModalScript::Handler nameBox(const QString& caption, const QString& start, const
     return [=](QDialog& d) {
         auto& box = static_cast<TFrmInputBoxStr&>(d);
         QCOMPARE(box.windowTitle(), caption);
-        QCOMPARE(box.Edit1->text(), start);
-        box.Edit1->setText(name);
+        QCOMPARE(test::child<QLineEdit>(box, "Edit1")->text(), start);
+        test::child<QLineEdit>(box, "Edit1")->setText(name);
         box.accept();
     };
 }
@@ -118,7 +119,7 @@ void tst_AdminDicts::distributionsKeptThroughTheWindow() {
     boxes.answer(MessageButton::Ok);
     modal.add(nameBox("Название распределения", "Аренда помещений", taken));
     modal.add([taken](QDialog& d) {
-        QCOMPARE(static_cast<TFrmInputBoxStr&>(d).Edit1->text(), taken);
+        QCOMPARE(test::child<QLineEdit>(static_cast<TFrmInputBoxStr&>(d), "Edit1")->text(), taken);
         d.reject();
     });
     frame->aEdit->trigger();

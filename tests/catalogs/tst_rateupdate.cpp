@@ -13,6 +13,7 @@
 #include "server/db/DemoSeed.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/Widgets.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -296,11 +297,11 @@ void tst_RateUpdate::typedRateThatIsNoRateIsRefused() {
         auto* box = qobject_cast<TFrmInputBox*>(&d);
         QVERIFY(box);
         if (++boxesShown == 1) {
-            box->RxCalcEdit1->setText(typed);
-            box->btnOK->click();
+            test::child<QLineEdit>(box, "RxCalcEdit1")->setText(typed);
+            test::child<QPushButton>(box, "btnOK")->click();
         }
         if (box->isVisible())
-            box->btnCancel->click();
+            test::child<QPushButton>(box, "btnCancel")->click();
     };
     ModalScript dialogs;
     dialogs.add(typeOnce).add(typeOnce);

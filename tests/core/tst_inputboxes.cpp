@@ -5,6 +5,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "tests/support/ShownNumber.h"
+#include "tests/support/Widgets.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -111,8 +112,8 @@ void tst_InputBoxes::digitRoundsToCents() {
     dialogs.add([calculator](QDialog& d) {
         auto* box = qobject_cast<TFrmInputBoxDigit*>(&d);
         QVERIFY(box);
-        box->dxCalculator->setValue(calculator);
-        box->btnOK->click();
+        test::child<TCalculator>(box, "dxCalculator")->setValue(calculator);
+        test::child<QPushButton>(box, "btnOK")->click();
     });
     Value v = 7;
     QVERIFY(InputBoxDigit(nullptr, QString(), QString(), v, "0.##"));
@@ -126,23 +127,26 @@ void tst_InputBoxes::digitCalculatorAndChecks() {
     dialogs
         .add([](QDialog& d) {
             auto* box = qobject_cast<TFrmInputBoxDigit*>(&d);
+            auto* display = test::child<QLineEdit>(box, "RxCalcEdit1");
+            auto* calculator = test::child<TCalculator>(box, "dxCalculator");
             QCOMPARE(box->windowTitle(), QStringLiteral("Сумма"));
-            QCOMPARE(box->Label1->text(), QStringLiteral("Значение")); // empty prompt keeps the form's
-            QCOMPARE(box->RxCalcEdit1->text(), QStringLiteral("10"));
-            box->RxCalcEdit1->clear();
-            box->btnOK->click();
+            QCOMPARE(test::child<QLabel>(box, "Label1")->text(),
+                     QStringLiteral("Значение")); // empty prompt keeps the form's
+            QCOMPARE(display->text(), QStringLiteral("10"));
+            display->clear();
+            test::child<QPushButton>(box, "btnOK")->click();
             QVERIFY(box->isVisible()); // refused: nothing entered
             for (const char* key : {"1", "/", "8", "="})
-                box->dxCalculator->press(key);
-            QCOMPARE(box->RxCalcEdit1->text(), test::shown("0.13")); // every result is rounded at once
-            box->dxCalculator->press("C");
+                calculator->press(key);
+            QCOMPARE(display->text(), test::shown("0.13")); // every result is rounded at once
+            calculator->press("C");
             // A typed comma becomes the decimal separator; Enter confirms at once.
-            box->RxCalcEdit1->clear();
-            typeChar(box->RxCalcEdit1, '3');
-            typeChar(box->RxCalcEdit1, ',');
-            typeChar(box->RxCalcEdit1, '5');
-            QCOMPARE(box->RxCalcEdit1->text(), test::shown("3.5"));
-            QTest::keyClick(box->RxCalcEdit1, Qt::Key_Return);
+            display->clear();
+            typeChar(display, '3');
+            typeChar(display, ',');
+            typeChar(display, '5');
+            QCOMPARE(display->text(), test::shown("3.5"));
+            QTest::keyClick(display, Qt::Key_Return);
         })
         .reject();
     Value v = 10;
@@ -163,11 +167,12 @@ void tst_InputBoxes::digitDefKeepsTheFlag() {
     dialogs.add([](QDialog& d) {
         auto* box = qobject_cast<TFrmInputBoxDigit*>(&d);
         QCOMPARE(box->objectName(), QStringLiteral("FrmInputBoxDigit_Def"));
-        QVERIFY(box->CheckBox1->isChecked());
-        QCOMPARE(box->CheckBox1->text(), QStringLiteral("Использовать по умолчанию"));
-        box->CheckBox1->setChecked(false);
+        QVERIFY(test::child<QCheckBox>(box, "CheckBox1")->isChecked());
+        QCOMPARE(test::child<QCheckBox>(box, "CheckBox1")->text(),
+                 QStringLiteral("Использовать по умолчанию"));
+        test::child<QCheckBox>(box, "CheckBox1")->setChecked(false);
         box->move(123, 45);
-        box->btnOK->click();
+        test::child<QPushButton>(box, "btnOK")->click();
     });
     Value v; // Null leaves the calculator alone
     bool def = true;
@@ -188,25 +193,27 @@ void tst_InputBoxes::textBoxFiltersKeysAndRefusesBlanks() {
     ModalScript dialogs;
     dialogs.add([](QDialog& d) {
         auto* box = qobject_cast<TFrmInputBox*>(&d);
-        QVERIFY(box->Edit1->isVisibleTo(box));
+        auto* edit = test::child<QLineEdit>(box, "Edit1");
+        auto* ok = test::child<QPushButton>(box, "btnOK");
+        QVERIFY(edit->isVisibleTo(box));
         QCOMPARE(box->windowTitle(), QStringLiteral("Номер"));
-        QCOMPARE(box->Label1->text(), QStringLiteral("Введите номер"));
-        box->Edit1->clear();
-        typeChar(box->Edit1, '4');
-        typeChar(box->Edit1, 'a');
-        typeChar(box->Edit1, QChar(0x0436)); // ж
-        typeChar(box->Edit1, '2');
-        QCOMPARE(box->Edit1->text(), QStringLiteral("42"));
-        QTest::keyClick(box->Edit1, Qt::Key_Backspace);
-        QCOMPARE(box->Edit1->text(), QStringLiteral("4"));
+        QCOMPARE(test::child<QLabel>(box, "Label1")->text(), QStringLiteral("Введите номер"));
+        edit->clear();
+        typeChar(edit, '4');
+        typeChar(edit, 'a');
+        typeChar(edit, QChar(0x0436)); // ж
+        typeChar(edit, '2');
+        QCOMPARE(edit->text(), QStringLiteral("42"));
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(edit->text(), QStringLiteral("4"));
 
-        box->Edit1->setText("   ");
-        box->btnOK->click();
-        box->Edit1->clear();
-        box->btnOK->click();
+        edit->setText("   ");
+        ok->click();
+        edit->clear();
+        ok->click();
         QVERIFY(box->isVisible());
-        box->Edit1->setText("4");
-        box->btnOK->click();
+        edit->setText("4");
+        ok->click();
     });
     QString value = "1";
     QVERIFY(InputBoxEx("Номер", "Введите номер", value, "0123456789", false, nullptr));
@@ -235,10 +242,10 @@ void tst_InputBoxes::numberBoxParsesItsValue() {
     ModalScript dialogs;
     dialogs.add([&seen](QDialog& d) {
         auto* box = qobject_cast<TFrmInputBox*>(&d);
-        QVERIFY(box->RxCalcEdit1->isVisibleTo(box));
-        QVERIFY(!box->Edit1->isVisibleTo(box));
-        seen = box->RxCalcEdit1->text();
-        box->btnOK->click();
+        QVERIFY(test::child<QLineEdit>(box, "RxCalcEdit1")->isVisibleTo(box));
+        QVERIFY(!test::child<QLineEdit>(box, "Edit1")->isVisibleTo(box));
+        seen = test::child<QLineEdit>(box, "RxCalcEdit1")->text();
+        test::child<QPushButton>(box, "btnOK")->click();
     });
     QVERIFY(ShowInputBox("Курс", "Значение", value, InputCharsAll(), true, nullptr));
     QCOMPARE(seen, shown);
@@ -271,9 +278,10 @@ void tst_InputBoxes::numberBoxesRefuseTextThatIsNoNumber() {
     boxes.answer(MessageButton::Ok);
     ModalScript dialogs;
     dialogs.add([&](QDialog& d) {
-        QLineEdit* edit = box == 0   ? qobject_cast<TFrmInputBox*>(&d)->RxCalcEdit1
-                          : box == 3 ? qobject_cast<TFrmInputBoxAP*>(&d)->RxCalcEdit2
-                                     : qobject_cast<TFrmInputBoxDigit*>(&d)->RxCalcEdit1;
+        QVERIFY(box == 0   ? qobject_cast<TFrmInputBox*>(&d) != nullptr
+                : box == 3 ? qobject_cast<TFrmInputBoxAP*>(&d) != nullptr
+                           : qobject_cast<TFrmInputBoxDigit*>(&d) != nullptr);
+        QLineEdit* edit = test::child<QLineEdit>(d, box == 3 ? "RxCalcEdit2" : "RxCalcEdit1");
         const auto confirm = [&] {
             if (box == 2)
                 QTest::keyClick(edit, Qt::Key_Return);
@@ -317,20 +325,20 @@ void tst_InputBoxes::stringBoxAcceptsBlanks() {
     dialogs
         .add([](QDialog& d) {
             auto* box = qobject_cast<TFrmInputBoxStr*>(&d);
-            QCOMPARE(box->Edit1->text(), QStringLiteral("125"));
-            QCOMPARE(box->Edit1->maxLength(), 5);
-            QCOMPARE(box->Edit1->echoMode(), QLineEdit::Password);
-            box->Edit1->clear();
-            box->btnOK->click();
-            box->Edit1->setText("   ");
-            box->btnOK->click();
+            QCOMPARE(test::child<QLineEdit>(box, "Edit1")->text(), QStringLiteral("125"));
+            QCOMPARE(test::child<QLineEdit>(box, "Edit1")->maxLength(), 5);
+            QCOMPARE(test::child<QLineEdit>(box, "Edit1")->echoMode(), QLineEdit::Password);
+            test::child<QLineEdit>(box, "Edit1")->clear();
+            test::child<QPushButton>(box, "btnOK")->click();
+            test::child<QLineEdit>(box, "Edit1")->setText("   ");
+            test::child<QPushButton>(box, "btnOK")->click();
         })
         .add([](QDialog& d) {
             auto* box = qobject_cast<TFrmInputBoxStr*>(&d);
-            QVERIFY(!box->CheckBox1->isChecked());
-            box->CheckBox1->setChecked(true);
-            box->Edit1->setText("Новое имя");
-            box->btnOK->click();
+            QVERIFY(!test::child<QCheckBox>(box, "CheckBox1")->isChecked());
+            test::child<QCheckBox>(box, "CheckBox1")->setChecked(true);
+            test::child<QLineEdit>(box, "Edit1")->setText("Новое имя");
+            test::child<QPushButton>(box, "btnOK")->click();
         });
     Value v = 125;
     QVERIFY(InputBoxStr(nullptr, "Пароль", "Пароль", v, 5, '*'));
@@ -363,16 +371,16 @@ void tst_InputBoxes::dateBox() {
     dialogs.add([&](QDialog& d) {
         auto* box = qobject_cast<TfrmInputBoxDate*>(&d);
         QCOMPARE(box->windowTitle(), QStringLiteral("Введите дату"));
-        QCOMPARE(box->Label1->text(), QStringLiteral("Дата"));
+        QCOMPARE(test::child<QLabel>(box, "Label1")->text(), QStringLiteral("Дата"));
         QCOMPARE(box->hasDate(), shown.isValid());
         if (shown.isValid()) {
-            QCOMPARE(box->DateEdit1->date(), shown);
+            QCOMPARE(test::child<QDateEdit>(box, "DateEdit1")->date(), shown);
         } else {
-            box->btnOK->click();
+            test::child<QPushButton>(box, "btnOK")->click();
             QVERIFY(box->isVisible());
             box->setDate(QDate(2023, 12, 31));
         }
-        box->btnOK->click();
+        test::child<QPushButton>(box, "btnOK")->click();
     });
     Value v = initial;
     QVERIFY(InputBoxDate(nullptr, QString(), QString(), v));
@@ -388,13 +396,13 @@ void tst_InputBoxes::apBox() {
     dialogs.add([](QDialog& d) {
         auto* box = qobject_cast<TFrmInputBoxAP*>(&d);
         QCOMPARE(box->windowTitle(), QStringLiteral("Константа"));
-        QCOMPARE(box->Edit1->text(), QStringLiteral("НДС"));
-        QCOMPARE(box->RxCalcEdit2->text(), QStringLiteral("18"));
-        box->Edit1->setText("  ");
-        box->btnOK->click();
-        box->Edit1->setText("НДС 2");
-        box->RxCalcEdit2->setText("20,12346");
-        box->btnOK->click();
+        QCOMPARE(test::child<QLineEdit>(box, "Edit1")->text(), QStringLiteral("НДС"));
+        QCOMPARE(test::child<QLineEdit>(box, "RxCalcEdit2")->text(), QStringLiteral("18"));
+        test::child<QLineEdit>(box, "Edit1")->setText("  ");
+        test::child<QPushButton>(box, "btnOK")->click();
+        test::child<QLineEdit>(box, "Edit1")->setText("НДС 2");
+        test::child<QLineEdit>(box, "RxCalcEdit2")->setText("20,12346");
+        test::child<QPushButton>(box, "btnOK")->click();
     });
     QString name = "НДС";
     double value = 18;
@@ -410,22 +418,23 @@ void tst_InputBoxes::objectBoxLocalSearch() {
     dialogs.add([](QDialog& d) {
         auto* box = qobject_cast<TFrmInputBoxObj*>(&d);
         QCOMPARE(box->windowTitle(), QStringLiteral("Выбор объекта"));
-        QCOMPARE(box->Label1->text(), QStringLiteral("Поиск"));
-        QVERIFY(!box->SpeedButton1->isVisibleTo(box));
+        QCOMPARE(test::child<QLabel>(box, "Label1")->text(), QStringLiteral("Поиск"));
+        QVERIFY(!test::child<QToolButton>(box, "SpeedButton1")->isVisibleTo(box));
         // Business 1: its own rows and the shared one.
-        QCOMPARE(box->cdsObj->recordCount(), 3);
-        QCOMPARE(box->Label2->text(), QStringLiteral("Всего найдено 3"));
-        QCOMPARE(box->cdsObj->fieldByName("ID")->asInteger(), 2); // the given id is located
+        QCOMPARE(box->objects().recordCount(), 3);
+        QCOMPARE(test::child<QLabel>(box, "Label2")->text(), QStringLiteral("Всего найдено 3"));
+        QCOMPARE(box->objects().fieldByName("ID")->asInteger(), 2); // the given id is located
         for (QChar c : QStringLiteral("касс"))
-            typeChar(box->FilterEdit, c);
-        QCOMPARE(box->cdsObj->recordCount(), 1);
-        box->FilterEdit->setText("нет такого");
-        QCOMPARE(box->cdsObj->recordCount(), 0);
-        QVERIFY(!box->btnOK->isEnabled());
-        box->FilterEdit->setText(" ");
-        QCOMPARE(box->cdsObj->recordCount(), 3);
-        box->cdsObj->locate("ID", {Value(4)});
-        QTest::keyClick(box->FilterEdit, Qt::Key_Return); // Enter chooses the current row
+            typeChar(test::child<QLineEdit>(box, "FilterEdit"), c);
+        QCOMPARE(box->objects().recordCount(), 1);
+        test::child<QLineEdit>(box, "FilterEdit")->setText("нет такого");
+        QCOMPARE(box->objects().recordCount(), 0);
+        QVERIFY(!test::child<QPushButton>(box, "btnOK")->isEnabled());
+        test::child<QLineEdit>(box, "FilterEdit")->setText(" ");
+        QCOMPARE(box->objects().recordCount(), 3);
+        box->objects().locate("ID", {Value(4)});
+        QTest::keyClick(test::child<QLineEdit>(box, "FilterEdit"),
+                        Qt::Key_Return); // Enter chooses the current row
     });
     qint64 id = 2;
     QString name;
@@ -444,33 +453,33 @@ void tst_InputBoxes::objectBoxServerSearch() {
     dialogs
         .add([&provider](QDialog& d) {
             auto* box = qobject_cast<TFrmInputBoxObj*>(&d);
-            QCOMPARE(box->Label1->text(), QStringLiteral("Введите не менее 3 букв"));
-            QVERIFY(box->SpeedButton1->isVisibleTo(box));
-            QVERIFY(!box->cdsObj->active()); // nothing asked before the first search
-            QVERIFY(box->Label2->text().isEmpty());
-            QVERIFY(!box->btnOK->isEnabled());
-            box->FilterEdit->setText(" ка ");
+            QCOMPARE(test::child<QLabel>(box, "Label1")->text(), QStringLiteral("Введите не менее 3 букв"));
+            QVERIFY(test::child<QToolButton>(box, "SpeedButton1")->isVisibleTo(box));
+            QVERIFY(!box->objects().active()); // nothing asked before the first search
+            QVERIFY(test::child<QLabel>(box, "Label2")->text().isEmpty());
+            QVERIFY(!test::child<QPushButton>(box, "btnOK")->isEnabled());
+            test::child<QLineEdit>(box, "FilterEdit")->setText(" ка ");
             QVERIFY_THROWS_EXCEPTION(Error, box->search());
-            QCOMPARE(box->FilterEdit->text(), QStringLiteral("ка"));
-            QVERIFY(!box->cdsObj->active());
+            QCOMPARE(test::child<QLineEdit>(box, "FilterEdit")->text(), QStringLiteral("ка"));
+            QVERIFY(!box->objects().active());
             QVERIFY(provider.opened.isEmpty());
-            box->FilterEdit->setText("счет");
-            box->SpeedButton1->click();
-            QCOMPARE(box->Label2->text(), QStringLiteral("Всего найдено 3"));
-            box->btnOK->click();
+            test::child<QLineEdit>(box, "FilterEdit")->setText("счет");
+            test::child<QToolButton>(box, "SpeedButton1")->click();
+            QCOMPARE(test::child<QLabel>(box, "Label2")->text(), QStringLiteral("Всего найдено 3"));
+            test::child<QPushButton>(box, "btnOK")->click();
         })
         .add([&provider](QDialog& d) {
             // With an id the list opens on it at once; a business narrows the server's answer by name too.
             auto* box = qobject_cast<TFrmInputBoxObj*>(&d);
-            QVERIFY(box->cdsObj->active());
+            QVERIFY(box->objects().active());
             QCOMPARE(paramValue(provider.opened.last(), "@ID").toInt(), 3);
-            QCOMPARE(box->cdsObj->recordCount(), 1);
-            box->FilterEdit->setText("касса");
-            QTest::keyClick(box->FilterEdit, Qt::Key_Return);
+            QCOMPARE(box->objects().recordCount(), 1);
+            test::child<QLineEdit>(box, "FilterEdit")->setText("касса");
+            QTest::keyClick(test::child<QLineEdit>(box, "FilterEdit"), Qt::Key_Return);
             QCOMPARE(paramValue(provider.opened.last(), "@Name").toString(), QStringLiteral("касса"));
             QVERIFY(paramValue(provider.opened.last(), "@ID").isNull());
-            QCOMPARE(box->cdsObj->recordCount(), 1); // "Касса" of business 1 is not shown
-            QCOMPARE(box->cdsObj->fieldByName("ID")->asInteger(), 3);
+            QCOMPARE(box->objects().recordCount(), 1); // "Касса" of business 1 is not shown
+            QCOMPARE(box->objects().fieldByName("ID")->asInteger(), 3);
             d.reject();
         });
     qint64 id = -1;

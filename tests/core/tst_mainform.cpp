@@ -157,7 +157,7 @@ void tst_MainForm::commandsFollowTheRightsOfEachUser() {
         auto dm = this->login(server, login);
         QVERIFY(dm);
         TMainForm form;
-        QAction* action = form.command(command);
+        QAction* action = form.findChild<QAction*>(command);
         QVERIFY2(action, qPrintable(command));
         QVERIFY2(action->isVisible() == expected, qPrintable(login));
     }
@@ -168,17 +168,17 @@ void tst_MainForm::submenusFollowTheirRights() {
     {
         auto dm = login(server, "admin");
         TMainForm form;
-        QVERIFY(form.menu("mnCurrency")->menuAction()->isEnabled());
-        QVERIFY(form.menu("mnGeneration")->menuAction()->isVisible());
-        QVERIFY(form.menu("mnCost")->menuAction()->isVisible());
+        QVERIFY(test::child<QMenu>(form, "mnCurrency")->menuAction()->isEnabled());
+        QVERIFY(test::child<QMenu>(form, "mnGeneration")->menuAction()->isVisible());
+        QVERIFY(test::child<QMenu>(form, "mnCost")->menuAction()->isVisible());
     }
     {
         auto dm = login(server, "user");
         TMainForm form;
-        QVERIFY(!form.menu("mnCurrency")->menuAction()->isEnabled());
-        QVERIFY(form.menu("mnCurrency")->menuAction()->isVisible());
-        QVERIFY(!form.menu("mnGeneration")->menuAction()->isVisible());
-        QVERIFY(!form.menu("mnCost")->menuAction()->isVisible());
+        QVERIFY(!test::child<QMenu>(form, "mnCurrency")->menuAction()->isEnabled());
+        QVERIFY(test::child<QMenu>(form, "mnCurrency")->menuAction()->isVisible());
+        QVERIFY(!test::child<QMenu>(form, "mnGeneration")->menuAction()->isVisible());
+        QVERIFY(!test::child<QMenu>(form, "mnCost")->menuAction()->isVisible());
     }
     {
         // Right 1002 alone is enough for the costing menu.
@@ -187,7 +187,7 @@ void tst_MainForm::submenusFollowTheirRights() {
         db.execute("INSERT INTO Usr_GroupRight (id_Group, id_Business, id_Func) VALUES (2, 1, 1002)");
         auto dm = login(server, "user");
         TMainForm form;
-        QVERIFY(form.menu("mnCost")->menuAction()->isVisible());
+        QVERIFY(test::child<QMenu>(form, "mnCost")->menuAction()->isVisible());
     }
 }
 
@@ -202,15 +202,16 @@ void tst_MainForm::dropDownsRepeatTheMenus() {
                 out << (a->isSeparator() ? QStringLiteral("-") : a->text());
         return out;
     };
-    QCOMPARE(texts(form.reportsDropDown(), false), texts(form.menu("mnReports"), false));
-    QVERIFY(form.reportsButton()->isVisibleTo(&form));
+    QCOMPARE(texts(test::child<QMenu>(form, "pmReports"), false),
+             texts(test::child<QMenu>(form, "mnReports"), false));
+    QVERIFY(test::child<QToolButton>(form, "tbReports")->isVisibleTo(&form));
 
-    const QStringList create = texts(form.createDropDown(), true);
+    const QStringList create = texts(test::child<QMenu>(form, "pmCreate"), true);
     QCOMPARE(create.first(), QStringLiteral("Создать складскую операцию"));
     QVERIFY(create.contains("Списание задолженности с контрагентов"));
     QVERIFY(create.contains("Импорт из Солмара"));
     QVERIFY(!create.contains("Переоценка")); // right 21 missing
-    QCOMPARE(texts(form.createDropDown(), false).last(), QStringLiteral("Переоценка"));
+    QCOMPARE(texts(test::child<QMenu>(form, "pmCreate"), false).last(), QStringLiteral("Переоценка"));
 }
 
 void tst_MainForm::commandsWithoutTheirWindowStayDisabled() {
@@ -220,16 +221,16 @@ void tst_MainForm::commandsWithoutTheirWindowStayDisabled() {
         ++opened;
     });
     TMainForm form;
-    QVERIFY(!form.command("aCatalogs")->isEnabled());
-    QVERIFY(!form.command("aCreateWare")->isEnabled());
-    QVERIFY(form.command("aTasks")->isEnabled());
-    QVERIFY(form.command("aAbout")->isEnabled());
-    QVERIFY(form.command("aTile")->isEnabled());
-    QVERIFY(form.command("aArc")->isEnabled());
-    form.command("aArc")->trigger();
+    QVERIFY(!form.actions().aCatalogs->isEnabled());
+    QVERIFY(!form.actions().aCreateWare->isEnabled());
+    QVERIFY(form.actions().aTasks->isEnabled());
+    QVERIFY(form.actions().aAbout->isEnabled());
+    QVERIFY(form.actions().aTile->isEnabled());
+    QVERIFY(form.actions().aArc->isEnabled());
+    form.actions().aArc->trigger();
     QCOMPARE(opened, 1);
     // The tool button "&Архив операций" runs the same command.
-    auto* button = form.toolBar()->findChild<QAction*>("tbArc");
+    auto* button = test::child<QToolBar>(form, "ToolBar1")->findChild<QAction*>("tbArc");
     QVERIFY(button);
     QCOMPARE(button->text(), QStringLiteral("&Архив операций"));
     button->trigger();
@@ -268,9 +269,9 @@ void tst_MainForm::startupCheckNamesMissingOpenersOfLinkedSubsystems() {
     openers.command(MainCommand::aArc).set([&opened](QWidget*) { ++opened; });
     QVERIFY(!openers.missing().contains("aArc"));
     TMainForm form;
-    QVERIFY(form.command("aArc")->isEnabled());
-    QVERIFY(!form.command("aArcOper")->isEnabled());
-    form.command("aArc")->trigger();
+    QVERIFY(form.actions().aArc->isEnabled());
+    QVERIFY(!form.actions().aArcOper->isEnabled());
+    form.actions().aArc->trigger();
     QCOMPARE(opened, 1);
 }
 
@@ -281,7 +282,7 @@ void tst_MainForm::everyCommandOfTheWindowHasItsOpenerKey() {
     TMainForm form;
     for (int i = 0; i < MainCommandCount; ++i) {
         const QString name = Openers::commandName(MainCommand(i));
-        QVERIFY2(form.command(name), qPrintable(name));
+        QVERIFY2(form.findChild<QAction*>(name), qPrintable(name));
         QCOMPARE(QString::fromLatin1(Openers::get().command(MainCommand(i)).name()), name);
     }
 }
@@ -391,13 +392,13 @@ void tst_MainForm::accrualRunsOnceAndTheTimerNeedsItsRight() {
         });
     }
     TMainForm form;
-    QVERIFY(!form.accrualTimer()->isActive());
-    QCOMPARE(form.accrualTimer()->interval(), 1200000);
+    QVERIFY(!test::child<QTimer>(form, "RxTimerEvent1")->isActive());
+    QCOMPARE(test::child<QTimer>(form, "RxTimerEvent1")->interval(), 1200000);
     form.show();
     QCOMPARE(seen.size(), runs);
     if (runs)
         QCOMPARE(seen[0], qint64(business));
-    QCOMPARE(form.accrualTimer()->isActive(), timer);
+    QCOMPARE(test::child<QTimer>(form, "RxTimerEvent1")->isActive(), timer);
 
     if (timer) {
         // A failing run is swallowed and the timer goes on.
@@ -405,9 +406,10 @@ void tst_MainForm::accrualRunsOnceAndTheTimerNeedsItsRight() {
             seen.append(bsn);
             throw Error("accrual failed");
         });
-        QMetaObject::invokeMethod(form.accrualTimer(), "timeout", Qt::DirectConnection);
+        QMetaObject::invokeMethod(test::child<QTimer>(form, "RxTimerEvent1"), "timeout",
+                                  Qt::DirectConnection);
         QCOMPARE(seen.size(), 2);
-        QVERIFY(form.accrualTimer()->isActive());
+        QVERIFY(test::child<QTimer>(form, "RxTimerEvent1")->isActive());
     }
 }
 
@@ -482,7 +484,7 @@ void tst_MainForm::windowMenuListsAndArrangesChildren() {
         child->setWindowTitle(title);
         form.mdiArea()->addSubWindow(child)->show();
     }
-    QMenu* windows = form.menu("mnWindows");
+    QMenu* windows = test::child<QMenu>(form, "mnWindows");
     form.fillWindowMenu();
     QStringList texts;
     for (QAction* a : windows->actions())
@@ -492,10 +494,10 @@ void tst_MainForm::windowMenuListsAndArrangesChildren() {
     form.fillWindowMenu(); // rebuilding does not pile up entries
     QCOMPARE(windows->actions().size(), 7);
 
-    form.command("aMinimizeAll")->trigger();
+    form.actions().aMinimizeAll->trigger();
     for (QMdiSubWindow* w : form.mdiArea()->subWindowList())
         QVERIFY(w->isMinimized());
-    form.command("aArrange")->trigger();
+    form.actions().aArrange->trigger();
     const QList<QMdiSubWindow*> subs = form.mdiArea()->subWindowList();
     QCOMPARE(subs[0]->y(), subs[1]->y());
     QVERIFY(subs[0]->x() != subs[1]->x());
@@ -529,7 +531,7 @@ void tst_MainForm::arrangingElevenChildrenKeepsThemInsideTheArea() {
     const auto subs = form.mdiArea()->subWindowList();
 
     for (const char* command : {"aTile", "aCascade"}) {
-        form.command(command)->trigger();
+        form.findChild<QAction*>(command)->trigger();
         QCoreApplication::processEvents();
         QCOMPARE(form.size(), frame);
         for (QMdiSubWindow* w : subs)
@@ -541,8 +543,8 @@ void tst_MainForm::arrangingElevenChildrenKeepsThemInsideTheArea() {
                                                                   .arg(w->height())));
     }
 
-    form.command("aMinimizeAll")->trigger();
-    form.command("aArrange")->trigger();
+    form.actions().aMinimizeAll->trigger();
+    form.actions().aArrange->trigger();
     for (int i = 0; i < subs.size(); ++i) {
         QVERIFY(subs[i]->isMinimized());
         QVERIFY2(area.contains(subs[i]->geometry()), qPrintable(subs[i]->windowTitle()));
@@ -672,8 +674,8 @@ void tst_MainForm::tasksWindowShowsThePageOrWhyNot() {
                   .toUtf8());
     ini.close();
 
-    form.command("aTasks")->trigger();
-    form.command("aTasks")->trigger(); // every call opens another window
+    form.actions().aTasks->trigger();
+    form.actions().aTasks->trigger(); // every call opens another window
     QCOMPARE(form.mdiArea()->subWindowList().size(), 2);
     auto* tasks = qobject_cast<TTasks*>(form.mdiArea()->subWindowList().first()->widget());
     QVERIFY(tasks);
@@ -695,8 +697,9 @@ void tst_MainForm::tasksWindowShowsThePageOrWhyNot() {
     unreachable.navigate(QUrl("http://127.0.0.1:1/tasks"));
     QVERIFY(done.wait(10000));
     QCOMPARE(done.first().first().toBool(), false);
-    QVERIFY(ravel::test::child<QTextBrowser>(unreachable, "WebBrowser1")->toPlainText().startsWith(
-        "Страница задач недоступна: http://127.0.0.1:1/tasks"));
+    QVERIFY(ravel::test::child<QTextBrowser>(unreachable, "WebBrowser1")
+                ->toPlainText()
+                .startsWith("Страница задач недоступна: http://127.0.0.1:1/tasks"));
 }
 
 QTEST_MAIN(tst_MainForm)

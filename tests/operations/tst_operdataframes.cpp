@@ -53,10 +53,10 @@ void tst_OperDataFrames::editOpensTheBoxOfTheRowsType() {
         auto* box = qobject_cast<TFrmInputBoxStr*>(&d);
         QVERIFY(box);
         caption = box->windowTitle();
-        QCOMPARE(box->Label1->text(), QStringLiteral("Значение"));
-        QCOMPARE(box->Edit1->maxLength(), 100);
-        box->Edit1->setText(QStringLiteral("Д-21"));
-        box->btnOK->click();
+        QCOMPARE(test::child<QLabel>(box, "Label1")->text(), QStringLiteral("Значение"));
+        QCOMPARE(test::child<QLineEdit>(box, "Edit1")->maxLength(), 100);
+        test::child<QLineEdit>(box, "Edit1")->setText(QStringLiteral("Д-21"));
+        test::child<QPushButton>(box, "btnOK")->click();
     });
     Q_EMIT test::child<ravel::DataGrid>(&frame, "grdExtData")->rowActivated(frame.model.cdsExtData.currentRow());
     QCOMPARE(dialogs.pending(), 0);
