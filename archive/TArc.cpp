@@ -62,6 +62,7 @@ TArc::TArc(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     auto* top = new QHBoxLayout;
     fBsnSelector1 = new TfBsnSelector(this);
+    fBsnSelector1->setObjectName(QStringLiteral("fBsnSelector1"));
     fBsnSelector1->SetShowDetach(false);
     fBsnSelector1->SetUID(Value(7));
     top->addWidget(fBsnSelector1);
@@ -71,19 +72,23 @@ TArc::TArc(QWidget* parent) : QWidget(parent) {
     label->setFont(bold);
     top->addWidget(label);
     cbType = new QComboBox(this);
+    cbType->setObjectName(QStringLiteral("cbType"));
     for (const auto& [caption, kind] : Types)
         cbType->addItem(QString::fromUtf8(caption), kind);
     cbType->setCurrentIndex(-1);
     top->addWidget(cbType);
     edObjName = new QLineEdit(this);
+    edObjName->setObjectName(QStringLiteral("edObjName"));
     edObjName->setReadOnly(true);
     top->addWidget(edObjName, 1);
     BitBtn1 = new QPushButton(QStringLiteral("..."), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setFont(bold);
     BitBtn1->setMaximumWidth(30);
     top->addWidget(BitBtn1);
     layout->addLayout(top);
     fArc1 = new TfArc(this);
+    fArc1->setObjectName(QStringLiteral("fArc1"));
     fArc1->setStatusBarVisible(false);
     layout->addWidget(fArc1, 1);
     InitParamBlnc(FArcParams);
@@ -132,6 +137,16 @@ void TArc::SetParams(const TParamBlnc& params) {
         fArc1->model().dtTo = params.DateTo.toDateTime().date();
     ApplyParams();
     fArc1->actions().aBuffAdd->setVisible(true);
+}
+
+void TArc::Open(const TParamBlnc& params) {
+    SetParams(params);
+    fArc1->Refresh(-1, false);
+    fArc1->FSettingsLoadButton = false;
+}
+
+void TArc::Reopen(qint64 id_Oper, bool is_Mirr) {
+    fArc1->Reopen(id_Oper, is_Mirr);
 }
 
 void TArc::ApplyParams() {

@@ -20,12 +20,6 @@ public:
     explicit TArc(QWidget* parent = nullptr);
     ~TArc() override;
 
-    TfBsnSelector* fBsnSelector1 = nullptr;
-    QComboBox* cbType = nullptr;
-    QLineEdit* edObjName = nullptr;
-    QPushButton* BitBtn1 = nullptr;
-    TfArc* fArc1 = nullptr;
-
     /// The chosen object: its kind (0 none), id and name.
     struct SelectedObj {
         int ObjType = 0;
@@ -36,6 +30,10 @@ public:
 
     /// The business (and, when given, the object) of the record; opens nothing.
     void SetParams(const TParamBlnc& params);
+    /// The same, then the rows read; the grid settings offer no "Как в архиве" here, it is the archive.
+    void Open(const TParamBlnc& params);
+    /// The rows read again, on the operation.
+    void Reopen(qint64 id_Oper, bool is_Mirr);
     /// The chooser's business, the object and the frame's dates into the frame's parameters.
     void ApplyParams();
     void cbTypeChange();
@@ -46,4 +44,11 @@ public:
 
     /// The one open archive window, or nullptr.
     static TArc* instance();
+
+private:
+    TfBsnSelector* fBsnSelector1 = nullptr;
+    QComboBox* cbType = nullptr;
+    QLineEdit* edObjName = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    TfArc* fArc1 = nullptr;
 };

@@ -85,6 +85,7 @@ TArc201::TArc201(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     auto* filters = new QGridLayout;
     fBsnSelector1 = new TfBsnSelector(this);
+    fBsnSelector1->setObjectName(QStringLiteral("fBsnSelector1"));
     fBsnSelector1->SetUID(Value(func::ArchiveView));
     filters->addWidget(fBsnSelector1, 0, 0, 1, 4);
     dtFrom = new QDateEdit(QDate::currentDate().addDays(-DefaultPeriodDays), this);
@@ -102,11 +103,11 @@ TArc201::TArc201(QWidget* parent) : QWidget(parent) {
     btnOperTypes = button("btnOperTypes", RepRezTexts::CapOperTypes, this);
     btnOperTypes->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(btnOperTypes);
-    miNoDept = menu->addAction(RepRezTexts::CapNoDept);
-    miNoDept->setObjectName(QStringLiteral("miNoDept"));
-    miDept = menu->addAction(RepRezTexts::CapDept);
-    miDept->setObjectName(QStringLiteral("miDept"));
-    for (QAction* item : {miNoDept, miDept}) {
+    m_actions.miNoDept = menu->addAction(RepRezTexts::CapNoDept);
+    m_actions.miNoDept->setObjectName(QStringLiteral("miNoDept"));
+    m_actions.miDept = menu->addAction(RepRezTexts::CapDept);
+    m_actions.miDept->setObjectName(QStringLiteral("miDept"));
+    for (QAction* item : {m_actions.miNoDept, m_actions.miDept}) {
         item->setCheckable(true);
         item->setChecked(true);
         connect(item, &QAction::toggled, this, &TArc201::miDeptClick);
@@ -202,7 +203,7 @@ void TArc201::loadState() {
     }
     if (key.valueExists(QStringLiteral("GroupBox1Height")))
         RestorePaneSize(Splitter1, 1, key.readInteger(QStringLiteral("GroupBox1Height")));
-    for (QAction* item : {miNoDept, miDept})
+    for (QAction* item : {m_actions.miNoDept, m_actions.miDept})
         if (key.valueExists(item->objectName()))
             item->setChecked(key.readBool(item->objectName()));
 }
@@ -211,7 +212,7 @@ void TArc201::saveState() {
     RegistryKey key(stateKey(), true);
     key.writeBool(QStringLiteral("cbShowOperChecked"), cbShowOper->isChecked());
     key.writeInteger(QStringLiteral("GroupBox1Height"), GroupBox1->height());
-    for (QAction* item : {miNoDept, miDept})
+    for (QAction* item : {m_actions.miNoDept, m_actions.miDept})
         key.writeBool(item->objectName(), item->isChecked());
 }
 
@@ -255,6 +256,10 @@ TArc201* TArc201::instance() {
     return arc201Window();
 }
 
+void TArc201::SetBusiness(const Value& business) {
+    fBsnSelector1->SetID_Bsn(business);
+}
+
 void TArc201::aXXXRExecute() {
     TParamz201 p;
     InitParamz201(p);
@@ -265,7 +270,7 @@ void TArc201::aXXXRExecute() {
     p.id_Goods = FID_Goods;
     p.id_Repr = FID_Repr;
     p.id_Warehouse = FID_Warehouse;
-    p.HasDept = RepRezModel::hasDept(miNoDept->isChecked(), miDept->isChecked());
+    p.HasDept = RepRezModel::hasDept(m_actions.miNoDept->isChecked(), m_actions.miDept->isChecked());
     // The box reads its operations again for whatever reservation is current after the load.
     if (FArc)
         FArc->model().cdsArc.setParam(OperParent, Value(-1));
@@ -280,7 +285,7 @@ void TArc201::RefreshKeepRow() {
 }
 
 void TArc201::miDeptClick() {
-    const bool all = miNoDept->isChecked() && miDept->isChecked();
+    const bool all = m_actions.miNoDept->isChecked() && m_actions.miDept->isChecked();
     btnOperTypes->setStyleSheet(all ? QString() : QStringLiteral("color: red;"));
 }
 
@@ -338,7 +343,7 @@ void ShowArc201() {
     if (!SelectBusiness(bsn, name, Value(func::ArchiveView), nullptr, false, true))
         return;
     auto* window = new TArc201;
-    window->fBsnSelector1->SetID_Bsn(bsn);
+    window->SetBusiness(bsn);
     try {
         window->RefreshKeepRow();
     } catch (const std::exception&) {

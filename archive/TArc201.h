@@ -25,29 +25,15 @@ public:
     explicit TArc201(QWidget* parent = nullptr);
     ~TArc201() override;
     static TArc201* instance();
+    /// The business whose reservations the window lists.
+    void SetBusiness(const ravel::Value& business);
 
-    TfBsnSelector* fBsnSelector1 = nullptr;
-    QDateEdit* dtFrom = nullptr;
-    QDateEdit* dtTo = nullptr;
-    QToolButton* btnOperTypes = nullptr;
-    QAction* miNoDept = nullptr;
-    QAction* miDept = nullptr;
-    QLineEdit* edWH = nullptr;
-    QToolButton* BitBtn1 = nullptr;
-    QToolButton* BitBtn2 = nullptr;
-    QComboBox* cbType = nullptr;
-    QLineEdit* edCA = nullptr;
-    QToolButton* BitBtn4 = nullptr;
-    QToolButton* BitBtn3 = nullptr;
-    QLineEdit* edGoods = nullptr;
-    QToolButton* BitBtn6 = nullptr;
-    QToolButton* BitBtn5 = nullptr;
-    QCheckBox* cbShowOper = nullptr;
-    TfRepRez* fRepRez = nullptr;
-    QSplitter* Splitter1 = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
-    /// The operations made against the current reservation; made when first shown.
-    TfArc* FArc = nullptr;
+    /// The shipped-state items of the "Типы операций" menu.
+    struct Actions {
+        QAction* miNoDept = nullptr;
+        QAction* miDept = nullptr;
+    };
+    const Actions& actions() const { return m_actions; }
 
     ravel::Value FID_ContrAgent;
     ravel::Value FID_Repr;
@@ -71,6 +57,28 @@ public:
     void ShowReserveOpers(qint64 id);
 
 private:
+    TfBsnSelector* fBsnSelector1 = nullptr;
+    QDateEdit* dtFrom = nullptr;
+    QDateEdit* dtTo = nullptr;
+    QToolButton* btnOperTypes = nullptr;
+    QLineEdit* edWH = nullptr;
+    QToolButton* BitBtn1 = nullptr;
+    QToolButton* BitBtn2 = nullptr;
+    QComboBox* cbType = nullptr;
+    QLineEdit* edCA = nullptr;
+    QToolButton* BitBtn4 = nullptr;
+    QToolButton* BitBtn3 = nullptr;
+    QLineEdit* edGoods = nullptr;
+    QToolButton* BitBtn6 = nullptr;
+    QToolButton* BitBtn5 = nullptr;
+    QCheckBox* cbShowOper = nullptr;
+    TfRepRez* fRepRez = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    /// The operations made against the current reservation; made when first shown.
+    TfArc* FArc = nullptr;
+    Actions m_actions;
+
     void loadState();
     void saveState();
     bool pick(int kindMask, ravel::Value& id, QString& name);

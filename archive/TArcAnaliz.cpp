@@ -32,6 +32,7 @@ TArcAnaliz::TArcAnaliz(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* groupPanel = new QHBoxLayout;
     groupPanel->addWidget(new QLabel(QStringLiteral("Группировать по:"), this));
     cbGroup = new QComboBox(this);
+    cbGroup->setObjectName(QStringLiteral("cbGroup"));
     groupPanel->addWidget(cbGroup, 1);
     auto* add = new QPushButton(QStringLiteral("Добавить"), this);
     auto* reset = new QPushButton(QStringLiteral("Сбросить"), this);
@@ -41,6 +42,7 @@ TArcAnaliz::TArcAnaliz(QWidget* parent) : QWidget(parent, Qt::Window) {
     m_groupText = new QLabel(this);
     layout->addWidget(m_groupText);
     dxDBGrid1 = new TreeList(this);
+    dxDBGrid1->setObjectName(QStringLiteral("dxDBGrid1"));
     dxDBGrid1->setFooterVisible(true);
     layout->addWidget(dxDBGrid1, 1);
     auto* bottom = new QHBoxLayout;

@@ -20,8 +20,6 @@ public:
     ~TArcAnaliz() override;
 
     ArcAnalizModel& model() { return m_model; }
-    ravel::TreeList* dxDBGrid1 = nullptr;
-    QComboBox* cbGroup = nullptr;
 
     /// Copies the grid's rows and builds the columns under their bands.
     void BuildFromGrid(ravel::DataGrid& grid);
@@ -31,6 +29,9 @@ public:
     QString statusText() const;
 
 private:
+    ravel::TreeList* dxDBGrid1 = nullptr;
+    QComboBox* cbGroup = nullptr;
+
     void fill();
     void openRow(int row);
 

@@ -34,28 +34,35 @@ TArcProp::TArcProp(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     sbtTop = new QToolButton(this);
+    sbtTop->setObjectName(QStringLiteral("sbtTop"));
     sbtTop->setArrowType(Qt::UpArrow);
     sbtDown = new QToolButton(this);
+    sbtDown->setObjectName(QStringLiteral("sbtDown"));
     sbtDown->setArrowType(Qt::DownArrow);
     auto* checkAll = new QPushButton(QStringLiteral("Выделить все"), this);
     auto* uncheckAll = new QPushButton(QStringLiteral("Снять выделение"), this);
     btnLoad = new QPushButton(QStringLiteral("Как в архиве"), this);
+    btnLoad->setObjectName(QStringLiteral("btnLoad"));
     for (QWidget* w : std::initializer_list<QWidget*>{sbtTop, sbtDown, checkAll, uncheckAll, btnLoad})
         top->addWidget(w);
     top->addStretch();
     layout->addLayout(top);
     ListBox1 = new QListWidget(this);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListBox1->setDragDropMode(QAbstractItemView::InternalMove);
     layout->addWidget(ListBox1, 1);
     Panel3 = new QWidget(this);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
     auto* frozen = new QHBoxLayout(Panel3);
     frozen->setContentsMargins(0, 0, 0, 0);
     frozen->addWidget(new QLabel(QStringLiteral("Количество зафиксированных столбцов"), Panel3));
     spFrozen = new QSpinBox(Panel3);
+    spFrozen->setObjectName(QStringLiteral("spFrozen"));
     spFrozen->setRange(-1, 100000);
     frozen->addWidget(spFrozen);
     cbShowExt = new QCheckBox(QStringLiteral("Отображать дополнительные параметры"), Panel3);
+    cbShowExt->setObjectName(QStringLiteral("cbShowExt"));
     cbShowExt->hide();
     frozen->addWidget(cbShowExt);
     frozen->addStretch();
@@ -109,6 +116,18 @@ void TArcProp::LoadColumns(DataGrid& grid) {
 
 int TArcProp::frozenCount() const {
     return qMax(0, spFrozen->value());
+}
+
+void TArcProp::setFrozenCount(int count) {
+    spFrozen->setValue(count);
+}
+
+void TArcProp::setLoadButtonVisible(bool visible) {
+    btnLoad->setVisible(visible);
+}
+
+void TArcProp::setFrozenPanelVisible(bool visible) {
+    Panel3->setVisible(visible);
 }
 
 void TArcProp::refreshBold() {
@@ -189,10 +208,10 @@ bool ShowArcGridSettings(DataGrid& grid, int& frozenCount, bool& extColumns, con
     TArcProp dialog(QApplication::activeWindow());
     if (!caption.isEmpty())
         dialog.setWindowTitle(caption);
-    dialog.btnLoad->setVisible(showLoadButton);
+    dialog.setLoadButtonVisible(showLoadButton);
     dialog.LoadColumns(grid);
-    dialog.spFrozen->setValue(qMax(0, frozenCount));
-    dialog.Panel3->setVisible(showFrozenPanel);
+    dialog.setFrozenCount(qMax(0, frozenCount));
+    dialog.setFrozenPanelVisible(showFrozenPanel);
     if (runModal(dialog) != QDialog::Accepted)
         return false;
     frozenCount = dialog.ApplyToGrid(grid);

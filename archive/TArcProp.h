@@ -19,14 +19,6 @@ public:
     explicit TArcProp(QWidget* parent = nullptr);
     ~TArcProp() override;
 
-    QListWidget* ListBox1 = nullptr;
-    QSpinBox* spFrozen = nullptr;
-    QToolButton* sbtTop = nullptr;
-    QToolButton* sbtDown = nullptr;
-    QPushButton* btnLoad = nullptr;
-    QWidget* Panel3 = nullptr;
-    QCheckBox* cbShowExt = nullptr;
-
     /// Fills the list from the grid's columns in their display order.
     void LoadColumns(ravel::DataGrid& grid);
     /// Puts the list into the grid: order, visibility, then the frozen count (clamped at 0); answers it.
@@ -36,8 +28,20 @@ public:
     void UpdateMoveButtons();
     void moveSelected(int step);
     int frozenCount() const;
+    void setFrozenCount(int count);
+    /// "Как в архиве" and the panel of the frozen count, shown or hidden.
+    void setLoadButtonVisible(bool visible);
+    void setFrozenPanelVisible(bool visible);
 
 private:
+    QListWidget* ListBox1 = nullptr;
+    QSpinBox* spFrozen = nullptr;
+    QToolButton* sbtTop = nullptr;
+    QToolButton* sbtDown = nullptr;
+    QPushButton* btnLoad = nullptr;
+    QWidget* Panel3 = nullptr;
+    QCheckBox* cbShowExt = nullptr;
+
     void refreshBold();
 };
 

@@ -60,6 +60,7 @@ TArcSumm::TArcSumm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(CapArcAnaliz);
     auto* layout = new QVBoxLayout(this);
     grdTotals = new QTableWidget(0, 2, this);
+    grdTotals->setObjectName(QStringLiteral("grdTotals"));
     grdTotals->setHorizontalHeaderLabels({QStringLiteral("Столбец"), QStringLiteral("Сумма")});
     grdTotals->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdTotals->horizontalHeader()->setStretchLastSection(true);
@@ -72,15 +73,18 @@ TArcSumm::TArcSumm(QWidget* parent) : QWidget(parent, Qt::Window) {
         auto* page = new QWidget(pcTabs);
         auto* pageLayout = new QHBoxLayout(page);
         m_sumsGrids[t] = readOnlyGrid(SumTitles, page);
+        m_sumsGrids[t]->setObjectName(QStringLiteral("grdSums%1").arg(t));
         if (tab == ArcSummLiteModel::Warehouse) {
             grdWareAmounts = readOnlyGrid({QStringLiteral("Наименование"), QStringLiteral("Количество"),
                                            QStringLiteral("Единица измерения")},
                                           page);
+            grdWareAmounts->setObjectName(QStringLiteral("grdWareAmounts"));
             pageLayout->addWidget(box(QStringLiteral("Суммы"), m_sumsGrids[t], page));
             pageLayout->addWidget(box(QStringLiteral("Количества"), grdWareAmounts, page));
         } else if (tab == ArcSummLiteModel::Services) {
             grdServiceAmounts =
                 readOnlyGrid({QStringLiteral("Наименование"), QStringLiteral("Количество")}, page);
+            grdServiceAmounts->setObjectName(QStringLiteral("grdServiceAmounts"));
             pageLayout->addWidget(box(QStringLiteral("Суммы"), m_sumsGrids[t], page));
             pageLayout->addWidget(box(QStringLiteral("Количества"), grdServiceAmounts, page));
         } else {

@@ -19,12 +19,6 @@ class TArcSumm : public QWidget {
 public:
     explicit TArcSumm(QWidget* parent = nullptr);
 
-    QTableWidget* grdTotals = nullptr;
-    QTabWidget* pcTabs = nullptr;
-    /// The sums grid of a tab (for the warehouse and services tabs, their "Суммы" box).
-    QTableWidget* sumsGrid(ArcSummLiteModel::Tab tab) const { return m_sumsGrids[tab]; }
-    QTableWidget* grdWareAmounts = nullptr;
-    QTableWidget* grdServiceAmounts = nullptr;
     const QVector<ArcSummModel::ColumnTotal>& totals() const { return m_totals; }
     const ArcSummLiteModel& lite() const { return m_lite; }
 
@@ -36,11 +30,18 @@ public:
     QString ExportToExcel();
 
 private:
+    QTableWidget* grdTotals = nullptr;
+    QTabWidget* pcTabs = nullptr;
+    QTableWidget* grdWareAmounts = nullptr;
+    QTableWidget* grdServiceAmounts = nullptr;
+    /// The sums grid of each tab (for the warehouse and services tabs, their "Суммы" box), named
+    /// grdSums<tab>.
+    QTableWidget* m_sumsGrids[ArcSummLiteModel::TabCount] = {};
+
     void showLite();
 
     QVector<ArcSummModel::ColumnTotal> m_totals;
     ArcSummLiteModel m_lite;
-    QTableWidget* m_sumsGrids[ArcSummLiteModel::TabCount] = {};
 };
 
 /// Opens a new sums window over the grid. A failure while filling frees the window and is shown.

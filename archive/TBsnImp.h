@@ -16,6 +16,22 @@ class TBsnImp : public QWidget {
 public:
     explicit TBsnImp(QWidget* parent = nullptr);
 
+    const BsnImpModel& model() const { return m_model; }
+    /// The target and the source as the choosers set them.
+    void setTarget(const ravel::Value& id, const QString& name);
+    void setSource(const ravel::Value& id, const QString& name);
+    /// The parts the check boxes ask for.
+    int parts() const;
+    void Button1Click();
+    void Button2Click();
+    void cbAccClick();
+    /// The copy: checks, runs it on the server and reports the time it took.
+    void RxSpeedButton2Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
     QLineEdit* edName = nullptr;
     QToolButton* Button1 = nullptr;
     QWidget* pnlSource = nullptr;
@@ -34,22 +50,6 @@ public:
     QPushButton* RxSpeedButton2 = nullptr;
     QPushButton* btnCancel = nullptr;
 
-    const BsnImpModel& model() const { return m_model; }
-    /// The target and the source as the choosers set them.
-    void setTarget(const ravel::Value& id, const QString& name);
-    void setSource(const ravel::Value& id, const QString& name);
-    /// The parts the check boxes ask for.
-    int parts() const;
-    void Button1Click();
-    void Button2Click();
-    void cbAccClick();
-    /// The copy: checks, runs it on the server and reports the time it took.
-    void RxSpeedButton2Click();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
     BsnImpModel m_model;
 };
 

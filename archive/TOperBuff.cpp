@@ -61,26 +61,30 @@ TOperBuff::TOperBuff(QWidget* parent) : QWidget(parent), m_model(*DM) {
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(BuffTexts::CapBuffer, this));
     edBuffName = new QLineEdit(this);
+    edBuffName->setObjectName(QStringLiteral("edBuffName"));
     edBuffName->setReadOnly(true);
     top->addWidget(edBuffName, 1);
     btnChoose = new QPushButton(QStringLiteral("..."), this);
+    btnChoose->setObjectName(QStringLiteral("btnChoose"));
     btnChoose->setMaximumWidth(30);
     top->addWidget(btnChoose);
     ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    aLoad = ToolBar1->addAction(BuffTexts::aLoad);
-    aLoad->setObjectName(QStringLiteral("aLoad"));
-    aSave = ToolBar1->addAction(BuffTexts::aSave);
-    aSave->setObjectName(QStringLiteral("aSave"));
+    m_actions.aLoad = ToolBar1->addAction(BuffTexts::aLoad);
+    m_actions.aLoad->setObjectName(QStringLiteral("aLoad"));
+    m_actions.aSave = ToolBar1->addAction(BuffTexts::aSave);
+    m_actions.aSave->setObjectName(QStringLiteral("aSave"));
     top->addWidget(ToolBar1);
     layout->addLayout(top);
     fArc1 = new TfArc(this);
+    fArc1->setObjectName(QStringLiteral("fArc1"));
     layout->addWidget(fArc1, 1);
     operBuffWindow() = this;
 
     connect(btnChoose, &QPushButton::clicked, this, [this] { ChooseClick(); });
-    connect(aSave, &QAction::triggered, this, [this] { SaveClick(); });
-    connect(aLoad, &QAction::triggered, this, [this] { LoadClick(); });
+    connect(m_actions.aSave, &QAction::triggered, this, [this] { SaveClick(); });
+    connect(m_actions.aLoad, &QAction::triggered, this, [this] { LoadClick(); });
     connect(&fArc1->model(), &ArcModel::afterRefresh, this, [this] { updateActions(); });
     connect(&m_model, &OperBuffModel::contentsChanged, this, [this] { updateActions(); });
 }
@@ -106,7 +110,7 @@ void TOperBuff::bindBuffer() {
 }
 
 void TOperBuff::updateActions() {
-    aSave->setEnabled(m_model.hasRows());
+    m_actions.aSave->setEnabled(m_model.hasRows());
 }
 
 void TOperBuff::ChooseClick() {

@@ -19,12 +19,13 @@ public:
     ~TOperBuff() override;
 
     OperBuffModel& model() { return m_model; }
-    TfArc* fArc1 = nullptr;
-    QLineEdit* edBuffName = nullptr;
-    QPushButton* btnChoose = nullptr;
-    QToolBar* ToolBar1 = nullptr;
-    QAction* aLoad = nullptr;
-    QAction* aSave = nullptr;
+
+    /// The window's commands, each named as its object.
+    struct Actions {
+        QAction* aLoad = nullptr;
+        QAction* aSave = nullptr;
+    };
+    const Actions& actions() const { return m_actions; }
 
     /// Sets the window up on the temporary buffer.
     void ShowBuffContents();
@@ -39,6 +40,12 @@ public:
     static TOperBuff* instance();
 
 private:
+    TfArc* fArc1 = nullptr;
+    QLineEdit* edBuffName = nullptr;
+    QPushButton* btnChoose = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    Actions m_actions;
+
     void bindBuffer();
 
     OperBuffModel m_model;

@@ -17,10 +17,6 @@ class TOperRepl : public QDialog {
 public:
     explicit TOperRepl(ravel::DataGrid& grid, QWidget* parent = nullptr);
 
-    QDateEdit* DateEdit1 = nullptr;
-    QPushButton* btnOpenDay = nullptr;
-    QPushButton* btnCloseDay = nullptr;
-
     /// The chosen date; invalid while the field is empty.
     QDate chosenDate() const;
     /// The move: asks, moves, and closes with OK when every operation moved; the grid's selection is then
@@ -28,6 +24,10 @@ public:
     void btnOpenDayClick();
 
 private:
+    QDateEdit* DateEdit1 = nullptr;
+    QPushButton* btnOpenDay = nullptr;
+    QPushButton* btnCloseDay = nullptr;
+
     ravel::DataGrid& m_grid;
     OperReplModel m_model;
 };

@@ -49,9 +49,7 @@ bool bringToFront() {
 void openWith(const TParamBlnc& params) {
     auto* arc = new TArc;
     try {
-        arc->SetParams(params);
-        arc->fArc1->Refresh(-1, false);
-        arc->fArc1->FSettingsLoadButton = false;
+        arc->Open(params);
     } catch (...) {
         delete arc;
         throw;
@@ -88,7 +86,7 @@ void ShowArcWithParams(const TParamBlnc& params) {
 
 void RefreshArc(qint64 id_Oper, bool is_Mirr) {
     if (TArc* arc = TArc::instance())
-        arc->fArc1->Reopen(id_Oper, is_Mirr);
+        arc->Reopen(id_Oper, is_Mirr);
 }
 
 void RegisterArchiveOpeners() {

@@ -69,7 +69,9 @@ TBCImp::TBCImp(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM->rsCA
     setWindowTitle(QStringLiteral("Импорт данных из программы StoreHouse"));
     fBsnSelector = new TfBsnSelector(this);
     tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("tabs"));
     cbReconcile = new QCheckBox(QStringLiteral("Режим сверки"), this);
+    cbReconcile->setObjectName(QStringLiteral("cbReconcile"));
     cbReconcile->setVisible(false);
 
     auto* files = new QWidget(tabs);
@@ -86,10 +88,13 @@ TBCImp::TBCImp(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM->rsCA
     revLayout->addWidget(makeBox(BCImpModel::Kind::Revision, QStringLiteral("Остатки")));
     revLayout->addStretch();
     gridData = new QTableWidget(tabs);
+    gridData->setObjectName(QStringLiteral("gridData"));
     auto* report = new QWidget(tabs);
     auto* repLayout = new QVBoxLayout(report);
     gridSelRep = new QTableWidget(report);
+    gridSelRep->setObjectName(QStringLiteral("gridSelRep"));
     gridBCRep = new QTableWidget(report);
+    gridBCRep->setObjectName(QStringLiteral("gridBCRep"));
     repLayout->addWidget(gridSelRep, 1);
     repLayout->addWidget(gridBCRep, 2);
     for (QTableWidget* g : {gridData, gridSelRep, gridBCRep})
@@ -135,6 +140,11 @@ QWidget* TBCImp::makeBox(BCImpModel::Kind kind, const QString& title) {
     b.parse = new QPushButton(QStringLiteral("Разобрать"), group);
     b.load = new QPushButton(QStringLiteral("Загрузить"), group);
     b.load->setEnabled(false);
+    const QString number = QString::number(static_cast<int>(kind));
+    b.file->setObjectName(QStringLiteral("file") + number);
+    b.browse->setObjectName(QStringLiteral("browse") + number);
+    b.parse->setObjectName(QStringLiteral("parse") + number);
+    b.load->setObjectName(QStringLiteral("load") + number);
     auto* row = new QHBoxLayout(group);
     row->addWidget(b.file, 1);
     row->addWidget(b.browse);

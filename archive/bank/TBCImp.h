@@ -15,22 +15,16 @@ class TfBsnSelector;
 /// into the chosen business, then shows the session's comparison and the rows not taken.
 class TBCImp : public QWidget {
     Q_OBJECT
-public:
-    explicit TBCImp(QWidget* parent = nullptr);
-
+    /// A report's file line and buttons, named file<kind>, browse<kind>, parse<kind>, load<kind>.
     struct Box {
         QLineEdit* file = nullptr;
         QPushButton* browse = nullptr;
         QPushButton* parse = nullptr;
         QPushButton* load = nullptr;
     };
-    TfBsnSelector* fBsnSelector = nullptr;
-    QTabWidget* tabs = nullptr;
-    Box boxes[4]; // by ReportLoader::Kind
-    QCheckBox* cbReconcile = nullptr;
-    QTableWidget* gridData = nullptr;
-    QTableWidget* gridSelRep = nullptr;
-    QTableWidget* gridBCRep = nullptr;
+
+public:
+    explicit TBCImp(QWidget* parent = nullptr);
 
     BCImpModel& model() { return m_model; }
     void parseClick(BCImpModel::Kind kind);
@@ -40,6 +34,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    TfBsnSelector* fBsnSelector = nullptr;
+    QTabWidget* tabs = nullptr;
+    Box boxes[4]; // by ReportLoader::Kind
+    QCheckBox* cbReconcile = nullptr;
+    QTableWidget* gridData = nullptr;
+    QTableWidget* gridSelRep = nullptr;
+    QTableWidget* gridBCRep = nullptr;
+
     void restoreFiles();
     QWidget* makeBox(BCImpModel::Kind kind, const QString& title);
     void updateParseButtons();

@@ -15,10 +15,11 @@ TArcImp::TArcImp(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ArcImp"));
     setWindowTitle(ExchangeTexts::ArcImpCaption);
     ToolBar1 = new QToolBar(this);
-    aOpen = ToolBar1->addAction(ExchangeTexts::ArcImpOpen, this, [this] { OpenClick(); });
-    aOpen->setObjectName(QStringLiteral("aOpen"));
-    aDelete = ToolBar1->addAction(ExchangeTexts::ArcImpRemove, this, &TArcImp::DeleteClick);
-    aDelete->setObjectName(QStringLiteral("aDelete"));
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    m_actions.aOpen = ToolBar1->addAction(ExchangeTexts::ArcImpOpen, this, [this] { OpenClick(); });
+    m_actions.aOpen->setObjectName(QStringLiteral("aOpen"));
+    m_actions.aDelete = ToolBar1->addAction(ExchangeTexts::ArcImpRemove, this, &TArcImp::DeleteClick);
+    m_actions.aDelete->setObjectName(QStringLiteral("aDelete"));
     lbFiles = new QListWidget(this);
     lbFiles->setObjectName(QStringLiteral("lbFiles"));
     lbFiles->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -27,7 +28,9 @@ TArcImp::TArcImp(QWidget* parent) : QDialog(parent) {
     layout->addWidget(lbFiles, 1);
     const ravel::OkCancelRow buttons = ravel::OkCancelRow::add(this, layout);
     btnOK = buttons.ok;
+    btnOK->setObjectName(QStringLiteral("btnOK"));
     btnCancel = buttons.cancel;
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(lbFiles, &QListWidget::itemSelectionChanged, this, &TArcImp::updateActions);
     updateActions();
 }
@@ -61,5 +64,5 @@ void TArcImp::DeleteClick() {
 }
 
 void TArcImp::updateActions() {
-    aDelete->setEnabled(!lbFiles->selectedItems().isEmpty());
+    m_actions.aDelete->setEnabled(!lbFiles->selectedItems().isEmpty());
 }

@@ -15,12 +15,12 @@ class TArcImp : public QDialog {
 public:
     explicit TArcImp(QWidget* parent = nullptr);
 
-    QListWidget* lbFiles = nullptr;
-    QToolBar* ToolBar1 = nullptr;
-    QAction* aOpen = nullptr;
-    QAction* aDelete = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnCancel = nullptr;
+    /// The dialog's commands, each named as its object.
+    struct Actions {
+        QAction* aOpen = nullptr;
+        QAction* aDelete = nullptr;
+    };
+    const Actions& actions() const { return m_actions; }
 
     /// The listed files, in list order.
     QStringList files() const;
@@ -29,4 +29,11 @@ public:
     /// "Удалить": the selected entry goes; the one now at its place, else the last, becomes selected.
     void DeleteClick();
     void updateActions();
+
+private:
+    QListWidget* lbFiles = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+    Actions m_actions;
 };

@@ -30,8 +30,9 @@ QString stateKey() {
     return RegKeyPath() + QStringLiteral("\\Arc_Oper\\TArc_Oper");
 }
 
-QPushButton* boundButton(QAction* action, QWidget* parent) {
+QPushButton* boundButton(const char* name, QAction* action, QWidget* parent) {
     auto* b = new QPushButton(action->text(), parent);
+    b->setObjectName(QString::fromLatin1(name));
     QObject::connect(b, &QPushButton::clicked, action, &QAction::trigger);
     QObject::connect(action, &QAction::changed, b, [b, action] { b->setEnabled(action->isEnabled()); });
     b->setEnabled(action->isEnabled());
@@ -46,12 +47,14 @@ TArc_Oper::TArc_Oper(QWidget* parent) : QWidget(parent) {
     setWindowTitle(ExchangeTexts::CapArc);
     single() = this;
     fBsnSelector1 = new TfBsnSelector(this);
+    fBsnSelector1->setObjectName(QStringLiteral("fBsnSelector1"));
     fBsnSelector1->SetUID(Value(func::WaresArchiving));
     fArc_Oper1 = new TfArc_Oper(this);
-    btnAdd = boundButton(fArc_Oper1->aAdd, this);
-    btnDel = boundButton(fArc_Oper1->aDel, this);
-    btnSave = boundButton(fArc_Oper1->aSave, this);
-    btnLoad = boundButton(fArc_Oper1->aLoad, this);
+    const TfArc_Oper::Actions& a = fArc_Oper1->actions();
+    btnAdd = boundButton("btnAdd", a.aAdd, this);
+    btnDel = boundButton("btnDel", a.aDel, this);
+    btnSave = boundButton("btnSave", a.aSave, this);
+    btnLoad = boundButton("btnLoad", a.aLoad, this);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {btnAdd, btnDel, btnSave, btnLoad})
         buttons->addWidget(b);

@@ -14,6 +14,9 @@ public:
     explicit TArc_Oper(QWidget* parent = nullptr);
     ~TArc_Oper() override;
 
+    static TArc_Oper* instance();
+
+private:
     TfBsnSelector* fBsnSelector1 = nullptr;
     TfArc_Oper* fArc_Oper1 = nullptr;
     QPushButton* btnAdd = nullptr;
@@ -21,9 +24,6 @@ public:
     QPushButton* btnSave = nullptr;
     QPushButton* btnLoad = nullptr;
 
-    static TArc_Oper* instance();
-
-private:
     void applyBusiness();
 };
 

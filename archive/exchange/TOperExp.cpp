@@ -82,10 +82,14 @@ TOperExp::TOperExp(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM->
     setWindowTitle(ExchangeTexts::CapExp);
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    aEdit = ToolBar1->addAction(QStringLiteral("Редактировать"), this, [this] { EditClick(); });
-    aDelete = ToolBar1->addAction(QStringLiteral("Удалить"), this, [this] { DeleteClick(); });
-    aSave = ToolBar1->addAction(QStringLiteral("Сохранить"), this, [this] { SaveClick(); });
-    aExit = ToolBar1->addAction(QStringLiteral("Выход"), this, &QWidget::close);
+    m_actions.aEdit = ToolBar1->addAction(QStringLiteral("Редактировать"), this, [this] { EditClick(); });
+    m_actions.aEdit->setObjectName(QStringLiteral("aEdit"));
+    m_actions.aDelete = ToolBar1->addAction(QStringLiteral("Удалить"), this, [this] { DeleteClick(); });
+    m_actions.aDelete->setObjectName(QStringLiteral("aDelete"));
+    m_actions.aSave = ToolBar1->addAction(QStringLiteral("Сохранить"), this, [this] { SaveClick(); });
+    m_actions.aSave->setObjectName(QStringLiteral("aSave"));
+    m_actions.aExit = ToolBar1->addAction(QStringLiteral("Выход"), this, &QWidget::close);
+    m_actions.aExit->setObjectName(QStringLiteral("aExit"));
     RxDBGrid1 = new DataGrid(this);
     RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
     RxDBGrid1->setDataSet(&m_model.cdsExp);
@@ -99,9 +103,9 @@ TOperExp::TOperExp(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM->
             style.background = QColor(254, 211, 219);
     });
     RxDBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
-    RxDBGrid1->addActions({aDelete, aEdit});
+    RxDBGrid1->addActions({m_actions.aDelete, m_actions.aEdit});
     connect(RxDBGrid1, &DataGrid::rowActivated, this, [this] {
-        if (aEdit->isEnabled())
+        if (m_actions.aEdit->isEnabled())
             EditClick();
     });
     // The category and the comment have no sorting title.
@@ -185,7 +189,7 @@ void TOperExp::AddRows(const ClientDataSet& src, const QVector<int>& rows) {
 void TOperExp::updateActions() {
     const int n = m_model.operationRowCount();
     StatusBar1->setText(QStringLiteral("Всего записей: %1").arg(n));
-    for (QAction* a : {aEdit, aDelete, aSave})
+    for (QAction* a : {m_actions.aEdit, m_actions.aDelete, m_actions.aSave})
         a->setEnabled(n > 0);
 }
 

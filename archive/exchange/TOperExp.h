@@ -24,10 +24,15 @@ public:
     ~TOperExp() override;
 
     OperExpModel& model() { return m_model; }
-    QAction* aEdit = nullptr;
-    QAction* aDelete = nullptr;
-    QAction* aSave = nullptr;
-    QAction* aExit = nullptr;
+
+    /// The window's commands, each named as its object.
+    struct Actions {
+        QAction* aEdit = nullptr;
+        QAction* aDelete = nullptr;
+        QAction* aSave = nullptr;
+        QAction* aExit = nullptr;
+    };
+    const Actions& actions() const { return m_actions; }
 
     /// Adds the source's rows (all when rows is empty) and shows the exported business's extra fields.
     void AddRows(const ravel::ClientDataSet& src, const QVector<int>& rows);
@@ -45,6 +50,7 @@ private:
     ravel::DataGrid* RxDBGrid1 = nullptr;
     QToolBar* ToolBar1 = nullptr;
     QLabel* StatusBar1 = nullptr;
+    Actions m_actions;
 
     void setupColumns();
     QString layoutKey() const;

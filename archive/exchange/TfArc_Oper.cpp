@@ -33,30 +33,38 @@ bool askYes(QWidget* owner, const QString& text) {
 TfArc_Oper::TfArc_Oper(QWidget* parent) : QWidget(parent), m_model(*DM) {
     setObjectName(QStringLiteral("fArc_Oper1"));
     ToolBar1 = new QToolBar(this);
-    aRefresh = ToolBar1->addAction(QStringLiteral("Обновить"), this, [this] { m_model.Reload(); });
-    aAdd = new QAction(QStringLiteral("Архивировать операции"), this);
-    aDel = new QAction(QStringLiteral("Удалить архив"), this);
-    aSave = new QAction(QStringLiteral("Экспортировать архив операций"), this);
-    aLoad = new QAction(QStringLiteral("Импортировать архив операций"), this);
-    connect(aAdd, &QAction::triggered, this, [this] { AddClick(); });
-    connect(aDel, &QAction::triggered, this, [this] { DelClick(); });
-    connect(aSave, &QAction::triggered, this, [this] { SaveClick(); });
-    connect(aLoad, &QAction::triggered, this, [this] { LoadClick(); });
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    m_actions.aRefresh = ToolBar1->addAction(QStringLiteral("Обновить"), this, [this] { m_model.Reload(); });
+    m_actions.aRefresh->setObjectName(QStringLiteral("aRefresh"));
+    m_actions.aAdd = new QAction(QStringLiteral("Архивировать операции"), this);
+    m_actions.aAdd->setObjectName(QStringLiteral("aAdd"));
+    m_actions.aDel = new QAction(QStringLiteral("Удалить архив"), this);
+    m_actions.aDel->setObjectName(QStringLiteral("aDel"));
+    m_actions.aSave = new QAction(QStringLiteral("Экспортировать архив операций"), this);
+    m_actions.aSave->setObjectName(QStringLiteral("aSave"));
+    m_actions.aLoad = new QAction(QStringLiteral("Импортировать архив операций"), this);
+    m_actions.aLoad->setObjectName(QStringLiteral("aLoad"));
+    connect(m_actions.aAdd, &QAction::triggered, this, [this] { AddClick(); });
+    connect(m_actions.aDel, &QAction::triggered, this, [this] { DelClick(); });
+    connect(m_actions.aSave, &QAction::triggered, this, [this] { SaveClick(); });
+    connect(m_actions.aLoad, &QAction::triggered, this, [this] { LoadClick(); });
     RxDBGrid1 = new DataGrid(this);
     RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
     RxDBGrid1->setDataSet(&m_model.cdsList);
     RxDBGrid1->setReadOnly(true);
     RxDBGrid1->setMultiSelect(true);
     RxDBGrid1->setAutoSort(true);
-    aExcel = new QAction(QStringLiteral("Экспорт в Excel"), this);
-    connect(aExcel, &QAction::triggered, this,
+    m_actions.aExcel = new QAction(QStringLiteral("Экспорт в Excel"), this);
+    m_actions.aExcel->setObjectName(QStringLiteral("aExcel"));
+    connect(m_actions.aExcel, &QAction::triggered, this,
             [this] { ExportRxGridToExcel(*RxDBGrid1, ExchangeTexts::ArcListTitle + m_businessName); });
-    aSelectAll = new QAction(QStringLiteral("Выделить все"), this);
-    aSelectAll->setShortcut(QKeySequence::SelectAll);
-    aSelectAll->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(aSelectAll, &QAction::triggered, RxDBGrid1, &DataGrid::selectAllRows);
+    m_actions.aSelectAll = new QAction(QStringLiteral("Выделить все"), this);
+    m_actions.aSelectAll->setObjectName(QStringLiteral("aSelectAll"));
+    m_actions.aSelectAll->setShortcut(QKeySequence::SelectAll);
+    m_actions.aSelectAll->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(m_actions.aSelectAll, &QAction::triggered, RxDBGrid1, &DataGrid::selectAllRows);
     RxDBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
-    RxDBGrid1->addActions({aAdd, aDel, aExcel, aSelectAll});
+    RxDBGrid1->addActions({m_actions.aAdd, m_actions.aDel, m_actions.aExcel, m_actions.aSelectAll});
     DataGridColumn date = titledColumn(QStringLiteral("ArcDate"), QStringLiteral("Дата архива"));
     date.displayFormat = QStringLiteral("dd-mm-yyyy");
     DataGridColumn created = titledColumn(QStringLiteral("DateCreateArc"), QStringLiteral("Дата создания"));
@@ -71,10 +79,10 @@ TfArc_Oper::TfArc_Oper(QWidget* parent) : QWidget(parent), m_model(*DM) {
 }
 
 void TfArc_Oper::updateActions() {
-    aAdd->setEnabled(m_model.business() > 0);
-    aSave->setEnabled(m_model.business() > 0);
-    aDel->setEnabled(m_model.hasRuns());
-    aExcel->setEnabled(m_model.hasRuns());
+    m_actions.aAdd->setEnabled(m_model.business() > 0);
+    m_actions.aSave->setEnabled(m_model.business() > 0);
+    m_actions.aDel->setEnabled(m_model.hasRuns());
+    m_actions.aExcel->setEnabled(m_model.hasRuns());
 }
 
 void TfArc_Oper::SetBusiness(qint64 business, const QString& name) {

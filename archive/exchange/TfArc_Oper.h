@@ -18,15 +18,18 @@ public:
     explicit TfArc_Oper(QWidget* parent = nullptr);
 
     ArcOperModel& model() { return m_model; }
-    ravel::DataGrid* RxDBGrid1 = nullptr;
-    QToolBar* ToolBar1 = nullptr;
-    QAction* aAdd = nullptr;
-    QAction* aDel = nullptr;
-    QAction* aSave = nullptr;
-    QAction* aLoad = nullptr;
-    QAction* aRefresh = nullptr;
-    QAction* aExcel = nullptr;
-    QAction* aSelectAll = nullptr;
+
+    /// The frame's commands, each named as its object.
+    struct Actions {
+        QAction* aAdd = nullptr;
+        QAction* aDel = nullptr;
+        QAction* aSave = nullptr;
+        QAction* aLoad = nullptr;
+        QAction* aRefresh = nullptr;
+        QAction* aExcel = nullptr;
+        QAction* aSelectAll = nullptr;
+    };
+    const Actions& actions() const { return m_actions; }
 
     /// The name heads the list's spreadsheet export.
     void SetBusiness(qint64 business, const QString& name = QString());
@@ -42,6 +45,10 @@ public:
     void updateActions();
 
 private:
+    ravel::DataGrid* RxDBGrid1 = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    Actions m_actions;
+
     ArcOperModel m_model;
     QString m_businessName;
 };

@@ -342,8 +342,8 @@ void tst_ArcActions::moveThreeOperationsInOneTransaction() {
     dialogs.add([](QDialog& d) {
         auto* repl = qobject_cast<TOperRepl*>(&d);
         QVERIFY(repl);
-        repl->DateEdit1->setDate(QDate(2024, 3, 1));
-        repl->btnOpenDay->click();
+        test::child<QDateEdit>(repl, "DateEdit1")->setDate(QDate(2024, 3, 1));
+        test::child<QPushButton>(repl, "btnOpenDay")->click();
     });
     frame->actions().aShowOperRepl->trigger();
     QCOMPARE(dialogs.pending(), 0);
@@ -385,8 +385,8 @@ void tst_ArcActions::moveRefused() {
         auto* repl = qobject_cast<TOperRepl*>(&d);
         QVERIFY(repl);
         if (date.isValid())
-            repl->DateEdit1->setDate(date);
-        repl->btnOpenDay->click();
+            test::child<QDateEdit>(repl, "DateEdit1")->setDate(date);
+        test::child<QPushButton>(repl, "btnOpenDay")->click();
         QVERIFY(d.isVisible());
         d.reject();
     });

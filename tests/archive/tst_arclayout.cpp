@@ -30,7 +30,8 @@ TParamBlnc yearOf(qint64 business) {
 
 DataGrid* openArchive(qint64 business) {
     ShowArcWithParams(yearOf(business));
-    return TArc::instance() ? test::child<DataGrid>(TArc::instance()->fArc1, "RxDBGrid1") : nullptr;
+    return TArc::instance() ? test::child<DataGrid>(test::child<TfArc>(TArc::instance(), "fArc1"), "RxDBGrid1")
+                            : nullptr;
 }
 
 void closeArchive() {

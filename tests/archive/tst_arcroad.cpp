@@ -167,7 +167,7 @@ void tst_ArcRoad::editorOfTheMainWindowReachesTheArchive() {
     RegisterArchiveOpeners();
     ShowArcWithParams(test::yearOfTrade());
     QVERIFY(TArc::instance());
-    ClientDataSet& ds = *TArc::instance()->fArc1->model().dataSet();
+    ClientDataSet& ds = *test::child<TfArc>(TArc::instance(), "fArc1")->model().dataSet();
     QVERIFY(ds.locate("id_Oper", Value(9)));
     const double others = summOfOthers(ds, Purchase);
 

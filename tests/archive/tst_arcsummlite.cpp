@@ -1,6 +1,7 @@
 #include "archive/model/ArcSummLiteModel.h"
 #include "archive/TArcSumm.h"
 #include "platform/data/Field.h"
+#include "tests/support/Widgets.h"
 
 #include <QApplication>
 #include <QTabWidget>
@@ -195,17 +196,18 @@ void tst_ArcSummLite::windowShowsHeadingsAndOpensOnTheFirstTab() {
     ds.last();
     std::unique_ptr<TArcSumm> w(ShowArcSummLite(ds, ArcSummLiteModel::AllKinds));
     QVERIFY(w);
-    QCOMPARE(w->pcTabs->count(), 6);
-    QCOMPARE(w->pcTabs->currentIndex(), 0);
-    QCOMPARE(w->pcTabs->tabText(3), QString("Услуги"));
-    QTableWidget* finance = w->sumsGrid(ArcSummLiteModel::Finance);
+    QCOMPARE(test::child<QTabWidget>(w.get(), "pcTabs")->count(), 6);
+    QCOMPARE(test::child<QTabWidget>(w.get(), "pcTabs")->currentIndex(), 0);
+    QCOMPARE(test::child<QTabWidget>(w.get(), "pcTabs")->tabText(3), QString("Услуги"));
+    const QByteArray financeGrid = "grdSums" + QByteArray::number(ArcSummLiteModel::Finance);
+    auto* finance = test::child<QTableWidget>(w.get(), financeGrid.constData());
     QCOMPARE(finance->rowCount(), 6);
     QCOMPARE(finance->item(0, 0)->text(), QString("Всего приходов"));
     QVERIFY(finance->item(0, 0)->font().bold());
     QCOMPARE(finance->item(0, 1)->text(), QString());
     QCOMPARE(finance->item(1, 1)->text(), QString("руб"));
     QVERIFY(!finance->item(1, 0)->font().bold());
-    QCOMPARE(w->grdTotals->rowCount(), 0);
+    QCOMPARE(test::child<QTableWidget>(w.get(), "grdTotals")->rowCount(), 0);
     // The rows' dataset stays where it was.
     QCOMPARE(ds.recNo(), 2);
 }

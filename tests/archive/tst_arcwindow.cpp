@@ -22,6 +22,7 @@
 #include "tests/archive/PriceEditor.h"
 #include "tests/support/ClientCase.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -223,7 +224,7 @@ void tst_ArcWindow::analysisWindowAgreesWithTheSumsWindow() {
     QVERIFY(analysis && sums);
     analysis->setGrouping({"OperVid"});
     QCOMPARE(analysis->statusText(), QString("Всего записей: 12"));
-    TreeList* tree = analysis->dxDBGrid1;
+    auto* tree = test::child<TreeList>(analysis, "dxDBGrid1");
     for (const char* field : {"SummOper", "AmountOper", "SummSys"}) {
         const int col = tree->columnByField(field);
         double groups = 0;
@@ -238,7 +239,7 @@ void tst_ArcWindow::analysisWindowAgreesWithTheSumsWindow() {
         QCOMPARE(groups, total);
         QCOMPARE(tree->footerValue(col).toDouble(), total);
     }
-    QCOMPARE(sums->grdTotals->rowCount(), int(sums->totals().size()));
+    QCOMPARE(test::child<QTableWidget>(sums, "grdTotals")->rowCount(), int(sums->totals().size()));
 }
 
 void tst_ArcWindow::archiveNeedsItsRightAndTheBusiness() {
@@ -258,7 +259,7 @@ void tst_ArcWindow::archiveNeedsItsRightAndTheBusiness() {
     // With the right in his business the archive opens on it at once, its rows only his business's.
     ShowArcWithParams(test::yearOfTrade());
     QVERIFY(TArc::instance());
-    ClientDataSet& ds = *TArc::instance()->fArc1->model().dataSet();
+    ClientDataSet& ds = *test::child<TfArc>(TArc::instance(), "fArc1")->model().dataSet();
     QCOMPARE(ds.recordCount(), 12);
     QCOMPARE(ds.aggregate("MIN(id_business)").toInt(), qint64(1));
     QCOMPARE(ds.aggregate("MAX(id_business)").toInt(), qint64(1));
@@ -281,21 +282,21 @@ void tst_ArcWindow::settingsDialogChangesTheGridOnOkOnly() {
     DataGrid* grid = test::child<DataGrid>(frame, "RxDBGrid1");
     TArcProp dialog;
     dialog.LoadColumns(*grid);
-    QCOMPARE(dialog.ListBox1->count(), 83);
-    dialog.spFrozen->setValue(3);
-    QVERIFY(dialog.ListBox1->item(2)->font().bold());
-    QVERIFY(!dialog.ListBox1->item(3)->font().bold());
-    dialog.ListBox1->item(0)->setSelected(true);
-    QVERIFY(!dialog.sbtTop->isEnabled());
-    dialog.ListBox1->item(2)->setSelected(true);
+    QCOMPARE(test::child<QListWidget>(dialog, "ListBox1")->count(), 83);
+    test::child<QSpinBox>(dialog, "spFrozen")->setValue(3);
+    QVERIFY(test::child<QListWidget>(dialog, "ListBox1")->item(2)->font().bold());
+    QVERIFY(!test::child<QListWidget>(dialog, "ListBox1")->item(3)->font().bold());
+    test::child<QListWidget>(dialog, "ListBox1")->item(0)->setSelected(true);
+    QVERIFY(!test::child<QToolButton>(dialog, "sbtTop")->isEnabled());
+    test::child<QListWidget>(dialog, "ListBox1")->item(2)->setSelected(true);
     dialog.moveSelected(1);
-    QCOMPARE(dialog.ListBox1->item(1)->text(), QString("Виза"));
-    QCOMPARE(dialog.ListBox1->item(3)->text(), QString("Автомат."));
-    dialog.ListBox1->item(0)->setCheckState(Qt::Unchecked); // "Тип"
+    QCOMPARE(test::child<QListWidget>(dialog, "ListBox1")->item(1)->text(), QString("Виза"));
+    QCOMPARE(test::child<QListWidget>(dialog, "ListBox1")->item(3)->text(), QString("Автомат."));
+    test::child<QListWidget>(dialog, "ListBox1")->item(0)->setCheckState(Qt::Unchecked); // "Тип"
     // Nothing reaches the grid before OK.
     QCOMPARE(grid->columnPosition(grid->columnOfField("OperState")), 0);
     QVERIFY(grid->isColumnVisible(grid->columnOfField("OperVidName")));
-    dialog.spFrozen->setValue(-1);
+    test::child<QSpinBox>(dialog, "spFrozen")->setValue(-1);
     QCOMPARE(dialog.ApplyToGrid(*grid), 0);
     QCOMPARE(grid->columnPosition(grid->columnOfField("OperState")), 1);
     QVERIFY(!grid->isColumnVisible(grid->columnOfField("OperVidName")));

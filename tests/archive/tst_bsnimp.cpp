@@ -7,6 +7,7 @@
 #include "platform/ui/DialogService.h"
 #include "server/db/PasswordHash.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -109,21 +110,21 @@ void tst_BsnImp::elapsedTimeIsMinutesAndSeconds() {
 // Catches options offered before both businesses are chosen and group boxes that ignore their catalog.
 void tst_BsnImp::optionsOpenStepByStep() {
     TBsnImp w;
-    QVERIFY(!w.pnlSource->isEnabled());
-    QVERIFY(!w.pnlOptions->isEnabled());
+    QVERIFY(!test::child<QWidget>(w, "pnlSource")->isEnabled());
+    QVERIFY(!test::child<QWidget>(w, "pnlOptions")->isEnabled());
     w.setTarget(51, "Приемник");
-    QVERIFY(w.pnlSource->isEnabled());
-    QVERIFY(!w.pnlOptions->isEnabled());
+    QVERIFY(test::child<QWidget>(w, "pnlSource")->isEnabled());
+    QVERIFY(!test::child<QWidget>(w, "pnlOptions")->isEnabled());
     w.setSource(50, "Источник");
-    QVERIFY(w.pnlOptions->isEnabled());
-    QVERIFY(!w.cbAccGrp->isEnabled());
-    w.cbAccGrp->setChecked(true);
+    QVERIFY(test::child<QWidget>(w, "pnlOptions")->isEnabled());
+    QVERIFY(!test::child<QCheckBox>(w, "cbAccGrp")->isEnabled());
+    test::child<QCheckBox>(w, "cbAccGrp")->setChecked(true);
     QCOMPARE(w.parts(), 0);
-    w.cbAcc->setChecked(true);
-    QVERIFY(w.cbAccGrp->isEnabled());
+    test::child<QCheckBox>(w, "cbAcc")->setChecked(true);
+    QVERIFY(test::child<QCheckBox>(w, "cbAccGrp")->isEnabled());
     QCOMPARE(w.parts(), BsnImpModel::Accounts | BsnImpModel::AccountGroups);
-    w.cbAcc->setChecked(false);
-    QVERIFY(!w.cbAccGrp->isEnabled());
+    test::child<QCheckBox>(w, "cbAcc")->setChecked(false);
+    QVERIFY(!test::child<QCheckBox>(w, "cbAccGrp")->isEnabled());
     QCOMPARE(w.parts(), 0);
     for (const char* never : {"cbAccState", "cbAccCrn", "cbCAState", "cbCACrn", "cbWareState"})
         QVERIFY(!w.findChild<QCheckBox*>(never)->isEnabled());
@@ -152,7 +153,7 @@ void tst_BsnImp::copyStoppedBeforeTheServer() {
         w.setTarget(51, "Приемник");
     if (source)
         w.setSource(source, source == 51 ? "Приемник" : "Источник");
-    w.cbAcc->setChecked(true);
+    test::child<QCheckBox>(w, "cbAcc")->setChecked(true);
     MessageScript boxes;
     boxes.answer(MessageButton::Ok);
     // Without a source the button is off; the handler checks on its own all the same.
@@ -183,11 +184,11 @@ void tst_BsnImp::copiedThroughTheWindow() {
     TBsnImp w;
     w.setTarget(51, "Приемник");
     w.setSource(50, "Источник");
-    w.cbAcc->setChecked(true);
-    w.cbAccGrp->setChecked(groups);
+    test::child<QCheckBox>(w, "cbAcc")->setChecked(true);
+    test::child<QCheckBox>(w, "cbAccGrp")->setChecked(groups);
     MessageScript boxes;
     boxes.answer(MessageButton::Ok);
-    w.RxSpeedButton2->click();
+    test::child<QPushButton>(w, "RxSpeedButton2")->click();
     QCOMPARE(boxes.log().size(), 1);
     // The elapsed time closes the success message; only its form is checked.
     const QString shown = boxes.log().first().text;
@@ -224,12 +225,12 @@ void tst_BsnImp::targetChooserOffersTheUsersBusinessesOnly() {
             ds.next();
         d.accept();
     });
-    w.Button1->click();
+    test::child<QToolButton>(w, "Button1")->click();
     QCOMPARE(dialogs.pending(), 0);
     offered.sort();
     QCOMPARE(offered, QStringList({"Источник", "Приемник"}));
-    QCOMPARE(w.edName->text(), QString("Приемник"));
-    QVERIFY(w.pnlSource->isEnabled());
+    QCOMPARE(test::child<QLineEdit>(w, "edName")->text(), QString("Приемник"));
+    QVERIFY(test::child<QWidget>(w, "pnlSource")->isEnabled());
 }
 
 // Catches a window that closes without asking, or stays when the user said yes.
@@ -238,12 +239,12 @@ void tst_BsnImp::closingAsks() {
     w.show();
     MessageScript boxes;
     boxes.answer(MessageButton::No);
-    w.btnCancel->click();
+    test::child<QPushButton>(w, "btnCancel")->click();
     QVERIFY(w.isVisible());
     QCOMPARE(boxes.texts(), QStringList{T::TxtAskClose});
     QCOMPARE(boxes.log().first().defaultButton, MessageButton::No);
     boxes.answer(MessageButton::Yes);
-    w.btnCancel->click();
+    test::child<QPushButton>(w, "btnCancel")->click();
     QVERIFY(!w.isVisible());
 }
 

@@ -14,6 +14,7 @@
 #include "server/db/DemoSeed.h"
 #include "tests/archive/ArcFrameHost.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QApplication>
 #include <QFile>
@@ -180,12 +181,12 @@ void tst_BuffWindow::bufferFilledFromArchiveSavedAndReadBack() {
             chooser.btnOk->click();
         });
         window->ChooseClick();
-        QCOMPARE(window->edBuffName->text(), QString("Отобранные"));
+        QCOMPARE(test::child<QLineEdit>(window, "edBuffName")->text(), QString("Отобранные"));
     } else {
-        QCOMPARE(window->edBuffName->text(), QString("Временный буфер"));
+        QCOMPARE(test::child<QLineEdit>(window, "edBuffName")->text(), QString("Временный буфер"));
     }
-    QCOMPARE(operationsOf(*window->fArc1->model().dataSet()), chosen);
-    QVERIFY(window->aSave->isEnabled());
+    QCOMPARE(operationsOf(*test::child<TfArc>(window, "fArc1")->model().dataSet()), chosen);
+    QVERIFY(window->actions().aSave->isEnabled());
 
     const QString path = m_dir.filePath("chosen.bds");
     window->SaveClick(path);
@@ -202,10 +203,10 @@ void tst_BuffWindow::bufferFilledFromArchiveSavedAndReadBack() {
         });
         window->ChooseClick();
     }
-    QVERIFY(!window->aSave->isEnabled());
+    QVERIFY(!window->actions().aSave->isEnabled());
     window->LoadClick(path);
     QCOMPARE(serverItems(fresh), chosen);
-    QCOMPARE(operationsOf(*window->fArc1->model().dataSet()), chosen);
+    QCOMPARE(operationsOf(*test::child<TfArc>(window, "fArc1")->model().dataSet()), chosen);
 }
 
 void tst_BuffWindow::loadingAgainAppendsOrEmptiesFirst_data() {
@@ -237,7 +238,7 @@ void tst_BuffWindow::loadingAgainAppendsOrEmptiesFirst() {
     TOperBuff* window = openBufferWindow();
     if (toServer) {
         window->model().ChooseBuffer(1, "Проверить");
-        window->fArc1->SetDataSet(window->model().dataSet());
+        test::child<TfArc>(window, "fArc1")->SetDataSet(window->model().dataSet());
     } else {
         TfArc* frame = openArchive();
         selectOperations(frame, {5, 8});
@@ -283,7 +284,7 @@ void tst_BuffWindow::craftedFilesAreRefusedAndChangeNothing() {
     const qint64 operations = m_server->scalar("SELECT COUNT(*) FROM op_Oper2").toInt();
     TOperBuff* window = openBufferWindow();
     window->model().ChooseBuffer(1, "Проверить");
-    window->fArc1->SetDataSet(window->model().dataSet());
+    test::child<TfArc>(window, "fArc1")->SetDataSet(window->model().dataSet());
 
     MessageScript boxes;
     boxes.answer(MessageButton::Ok);

@@ -14,6 +14,7 @@
 #include "server/db/PasswordHash.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/ExchangeSeed.h"
+#include "tests/support/Widgets.h"
 
 #include <QDir>
 #include <QAction>
@@ -238,15 +239,15 @@ void tst_OperExpArc::restoreDialogListsTheFilesToRead() {
         QCOMPARE(imp->windowTitle(), QStringLiteral("Импорт архива операций"));
         imp->OpenClick(added);
         QCOMPARE(imp->files(), added);
-        QVERIFY(!imp->aDelete->isEnabled());
+        QVERIFY(!imp->actions().aDelete->isEnabled());
         for (int row : removed) {
-            imp->lbFiles->setCurrentRow(row);
-            QVERIFY(imp->aDelete->isEnabled());
-            imp->aDelete->trigger();
+            test::child<QListWidget>(imp, "lbFiles")->setCurrentRow(row);
+            QVERIFY(imp->actions().aDelete->isEnabled());
+            imp->actions().aDelete->trigger();
         }
         QCOMPARE(imp->files(), left);
-        QCOMPARE(imp->lbFiles->currentRow(), selected);
-        QCOMPARE(imp->aDelete->isEnabled(), selected >= 0);
+        QCOMPARE(test::child<QListWidget>(imp, "lbFiles")->currentRow(), selected);
+        QCOMPARE(imp->actions().aDelete->isEnabled(), selected >= 0);
         d.reject();
     });
     MessageScript script;
@@ -290,21 +291,22 @@ void tst_OperExpArc::restoreDialogReadsItsFilesInOrder() {
 void tst_OperExpArc::runListActionsFollowTheListAndTheBusiness() {
     seed(3);
     TfArc_Oper* f = frame();
-    QVERIFY(f->aAdd->isEnabled() && f->aSave->isEnabled() && f->aLoad->isEnabled());
-    QVERIFY(!f->aDel->isEnabled());
-    QVERIFY(!f->aExcel->isEnabled());
+    const TfArc_Oper::Actions& a = f->actions();
+    QVERIFY(a.aAdd->isEnabled() && a.aSave->isEnabled() && a.aLoad->isEnabled());
+    QVERIFY(!a.aDel->isEnabled());
+    QVERIFY(!a.aExcel->isEnabled());
     {
         MessageScript script;
         script.answer(MessageButton::Ok);
         f->AddClick(QDate(2024, 1, 1));
     }
     QCOMPARE(f->model().cdsList.recordCount(), 1);
-    QVERIFY(f->aDel->isEnabled());
-    QVERIFY(f->aExcel->isEnabled());
+    QVERIFY(a.aDel->isEnabled());
+    QVERIFY(a.aExcel->isEnabled());
     f->SetBusiness(-1);
-    QVERIFY(!f->aAdd->isEnabled() && !f->aSave->isEnabled());
-    QVERIFY(!f->aDel->isEnabled() && !f->aExcel->isEnabled());
-    QVERIFY(f->aLoad->isEnabled());
+    QVERIFY(!a.aAdd->isEnabled() && !a.aSave->isEnabled());
+    QVERIFY(!a.aDel->isEnabled() && !a.aExcel->isEnabled());
+    QVERIFY(a.aLoad->isEnabled());
 }
 
 void tst_OperExpArc::partFileNamesEndAtTheirLastNumber_data() {

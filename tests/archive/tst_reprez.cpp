@@ -63,7 +63,7 @@ QStringList lines(ClientDataSet& ds) {
 // The operations the archive of the window's box lists, in order, each once.
 QList<int> boxOpers(TArc201& w) {
     QList<int> out;
-    ClientDataSet& ds = w.FArc->model().cdsArc;
+    ClientDataSet& ds = test::child<TfArc>(w, "FArc")->model().cdsArc;
     for (int r = 0; ds.active() && r < ds.recordCount(); ++r) {
         const int id = static_cast<int>(ds.valueAt(r, ds.fieldIndex("id_Oper")).toInt());
         if (!out.contains(id))
@@ -74,9 +74,9 @@ QList<int> boxOpers(TArc201& w) {
 }
 
 void loadFebruaryAndMarch(TArc201& w) {
-    w.fBsnSelector1->SetID_Bsn(Value(1));
-    w.dtFrom->setDate(QDate(2024, 2, 1));
-    w.dtTo->setDate(QDate(2024, 3, 31));
+    test::child<TfBsnSelector>(w, "fBsnSelector1")->SetID_Bsn(Value(1));
+    test::child<QDateEdit>(w, "dtFrom")->setDate(QDate(2024, 2, 1));
+    test::child<QDateEdit>(w, "dtTo")->setDate(QDate(2024, 3, 31));
     w.aXXXRExecute();
 }
 
@@ -174,18 +174,19 @@ void tst_RepRez::shippedStateMenuFiltersOnRefreshOnly() {
     QFETCH(QStringList, opers);
     QFETCH(bool, red);
     TArc201 w;
-    w.fBsnSelector1->SetID_Bsn(Value(1));
-    w.dtFrom->setDate(QDate(2024, 2, 1));
-    w.dtTo->setDate(QDate(2024, 3, 31));
+    auto* rez = test::child<TfRepRez>(w, "fRepRez");
+    test::child<TfBsnSelector>(w, "fBsnSelector1")->SetID_Bsn(Value(1));
+    test::child<QDateEdit>(w, "dtFrom")->setDate(QDate(2024, 2, 1));
+    test::child<QDateEdit>(w, "dtTo")->setDate(QDate(2024, 3, 31));
     w.aXXXRExecute();
-    QCOMPARE(w.fRepRez->model.cdsGoodsRez.recordCount(), 3);
-    w.miNoDept->setChecked(noDept);
-    w.miDept->setChecked(dept);
-    QCOMPARE(w.btnOperTypes->styleSheet().contains("red"), red);
-    QCOMPARE(w.fRepRez->model.cdsGoodsRez.recordCount(), 3);
-    w.fRepRez->actions().aRefreshe->trigger();
+    QCOMPARE(rez->model.cdsGoodsRez.recordCount(), 3);
+    w.actions().miNoDept->setChecked(noDept);
+    w.actions().miDept->setChecked(dept);
+    QCOMPARE(test::child<QToolButton>(w, "btnOperTypes")->styleSheet().contains("red"), red);
+    QCOMPARE(rez->model.cdsGoodsRez.recordCount(), 3);
+    rez->actions().aRefreshe->trigger();
     QStringList got;
-    ClientDataSet& ds = w.fRepRez->model.cdsGoodsRez;
+    ClientDataSet& ds = rez->model.cdsGoodsRez;
     for (ds.first(); !ds.eof(); ds.next())
         got << QString::number(ds.fieldByName("id_Oper")->value().toInt());
     QCOMPARE(got, opers);
@@ -206,10 +207,10 @@ void tst_RepRez::recipientChooserOpensOnItsOwnId() {
     QFETCH(int, opensOn);
     QCOMPARE(RepRezModel::recipientPick(kind, Value(7), Value(9)).kindMask, mask);
     TArc201 w;
-    w.fBsnSelector1->SetID_Bsn(Value(1));
+    test::child<TfBsnSelector>(w, "fBsnSelector1")->SetID_Bsn(Value(1));
     w.FID_Repr = Value(7);
     w.FID_ContrAgent = Value(9);
-    w.cbType->setCurrentIndex(kind);
+    test::child<QComboBox>(w, "cbType")->setCurrentIndex(kind);
     QList<int> asked;
     Openers::get()
         .picker(MainPicker::SelectUnivObject)
@@ -219,9 +220,9 @@ void tst_RepRez::recipientChooserOpensOnItsOwnId() {
             name = QStringLiteral("Покупатель");
             return true;
         });
-    w.BitBtn4->click();
+    test::child<QToolButton>(w, "BitBtn4")->click();
     QCOMPARE(asked, QList<int>({mask, opensOn}));
-    QCOMPARE(w.edCA->text(), QString("Покупатель"));
+    QCOMPARE(test::child<QLineEdit>(w, "edCA")->text(), QString("Покупатель"));
     QCOMPARE(w.FID_Repr, kind == 0 ? Value(1) : Value());
     QCOMPARE(w.FID_ContrAgent, kind == 1 ? Value(1) : Value());
 }
@@ -256,26 +257,29 @@ void tst_RepRez::operationsBoxFollowsTheCurrentReservation() {
     QFETCH(QList<int>, reservations);
     QFETCH(QList<QList<int>>, opers);
     TArc201 w;
+    auto* rez = test::child<TfRepRez>(w, "fRepRez");
+    auto* box = test::child<QGroupBox>(w, "GroupBox1");
+    auto* showOper = test::child<QCheckBox>(w, "cbShowOper");
     loadFebruaryAndMarch(w);
-    QVERIFY(!w.FArc);
-    QVERIFY(w.GroupBox1->isHidden());
-    w.fRepRez->model.cdsGoodsRez.locate("id_Oper", Value(reservations.first()));
-    w.cbShowOper->click();
-    QVERIFY(w.FArc);
-    QVERIFY(!w.GroupBox1->isHidden());
-    QVERIFY(test::child(w.FArc, "ToolBar1")->isHidden());
-    QVERIFY(test::child(w.FArc, "pnDate")->isHidden());
-    TfArc* const made = w.FArc;
+    QVERIFY(!w.findChild<TfArc*>("FArc"));
+    QVERIFY(box->isHidden());
+    rez->model.cdsGoodsRez.locate("id_Oper", Value(reservations.first()));
+    showOper->click();
+    QVERIFY(w.findChild<TfArc*>("FArc"));
+    QVERIFY(!box->isHidden());
+    TfArc* const made = test::child<TfArc>(w, "FArc");
+    QVERIFY(test::child(made, "ToolBar1")->isHidden());
+    QVERIFY(test::child(made, "pnDate")->isHidden());
     for (int i = 0; i < reservations.size(); ++i) {
-        w.fRepRez->model.cdsGoodsRez.locate("id_Oper", Value(reservations[i]));
+        rez->model.cdsGoodsRez.locate("id_Oper", Value(reservations[i]));
         QCOMPARE(boxOpers(w), opers[i]);
-        QCOMPARE(w.FArc->model().FParentOper, Value(reservations[i]));
+        QCOMPARE(test::child<TfArc>(w, "FArc")->model().FParentOper, Value(reservations[i]));
     }
 
-    w.cbShowOper->click();
-    QVERIFY(w.GroupBox1->isHidden());
-    w.cbShowOper->click();
-    QCOMPARE(w.FArc, made);
+    showOper->click();
+    QVERIFY(box->isHidden());
+    showOper->click();
+    QCOMPARE(test::child<TfArc>(w, "FArc"), made);
     QCOMPARE(boxOpers(w), opers.last());
 
     // A shipment against the reservation made elsewhere shows after "Обновить", on the same row.
@@ -286,8 +290,8 @@ void tst_RepRez::operationsBoxFollowsTheCurrentReservation() {
         "INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, RealKoef, AmountOper, AmountOperBaseMS, "
         "PriceOper_m4) VALUES (30, 3, 1, 1, 1, 1, 1200000);");
     m_server->exec(shipment.arg(reservations.last()));
-    w.fRepRez->actions().aRefreshe->trigger();
-    QCOMPARE(w.fRepRez->model.currentOper(), qint64(reservations.last()));
+    rez->actions().aRefreshe->trigger();
+    QCOMPARE(rez->model.currentOper(), qint64(reservations.last()));
     QList<int> more = opers.last();
     more << 30;
     QCOMPARE(boxOpers(w), more);
@@ -303,26 +307,26 @@ void tst_RepRez::windowStateIsReadBackOnTheNextOpen() {
         w.resize(900, 700);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.cbShowOper->click();
-        w.miDept->setChecked(false);
-        w.Splitter1->setSizes({400, 180});
-        QCOMPARE(w.GroupBox1->height(), 180);
-        DataGrid* grid = test::child<DataGrid>(w.fRepRez, "RxDBGrid1");
+        test::child<QCheckBox>(w, "cbShowOper")->click();
+        w.actions().miDept->setChecked(false);
+        test::child<QSplitter>(w, "Splitter1")->setSizes({400, 180});
+        QCOMPARE(test::child<QGroupBox>(w, "GroupBox1")->height(), 180);
+        DataGrid* grid = test::child<DataGrid>(test::child<TfRepRez>(w, "fRepRez"), "RxDBGrid1");
         width = grid->columnWidth(grid->columnOfField("WareName")) + 57;
         grid->setColumnWidth(grid->columnOfField("WareName"), width);
     }
     {
         TArc201 w;
-        QVERIFY(w.cbShowOper->isChecked());
-        QVERIFY(w.FArc);
-        QVERIFY(w.miNoDept->isChecked());
-        QVERIFY(!w.miDept->isChecked());
-        QVERIFY(w.btnOperTypes->styleSheet().contains("red"));
+        QVERIFY(test::child<QCheckBox>(w, "cbShowOper")->isChecked());
+        QVERIFY(w.findChild<TfArc*>("FArc"));
+        QVERIFY(w.actions().miNoDept->isChecked());
+        QVERIFY(!w.actions().miDept->isChecked());
+        QVERIFY(test::child<QToolButton>(w, "btnOperTypes")->styleSheet().contains("red"));
         w.resize(900, 700);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTRY_COMPARE(w.GroupBox1->height(), 180);
-        DataGrid* grid = test::child<DataGrid>(w.fRepRez, "RxDBGrid1");
+        QTRY_COMPARE(test::child<QGroupBox>(w, "GroupBox1")->height(), 180);
+        DataGrid* grid = test::child<DataGrid>(test::child<TfRepRez>(w, "fRepRez"), "RxDBGrid1");
         QCOMPARE(grid->columnWidth(grid->columnOfField("WareName")), width);
     }
     // The ware window keeps its own grid widths apart from the reservations window.

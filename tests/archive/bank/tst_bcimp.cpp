@@ -10,6 +10,7 @@
 #include "platform/sheet/WorkbookWriter.h"
 #include "platform/ui/DialogService.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/Widgets.h"
 #include "tests/support/XlsWriter.h"
 
 #include <QLineEdit>
@@ -102,6 +103,20 @@ bool writeXlsx(const QString& path, const Sheet& sheet) {
     return true;
 }
 
+// The file line and buttons of the window's box for a kind of report.
+struct Box {
+    QLineEdit* file;
+    QPushButton* parse;
+    QPushButton* load;
+};
+
+Box boxOf(TBCImp* w, int kind) {
+    const auto name = [kind](const char* part) { return QByteArray(part).append(QByteArray::number(kind)); };
+    return {test::child<QLineEdit>(w, name("file").constData()),
+            test::child<QPushButton>(w, name("parse").constData()),
+            test::child<QPushButton>(w, name("load").constData())};
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(ReportLoader::Kind)
@@ -167,7 +182,7 @@ void tst_BCImp::cleanup() {
 
 TBCImp* tst_BCImp::open() {
     TBCImp* w = ShowBCImp();
-    w->fBsnSelector->SetID_Bsn(server::DemoSeed::TradeBusinessId);
+    test::child<TfBsnSelector>(w, "fBsnSelector")->SetID_Bsn(server::DemoSeed::TradeBusinessId);
     return w;
 }
 
@@ -283,12 +298,12 @@ void tst_BCImp::loadsEachReport() {
                         : kind == ReportLoader::Kind::Revision ? revision()
                                                                : sales();
     TBCImp* w = open();
-    TBCImp::Box& box = w->boxes[static_cast<int>(kind)];
+    const Box box = boxOf(w, static_cast<int>(kind));
     box.file->setText(write(file, sheet));
     QVERIFY(box.parse->isEnabled());
     QVERIFY(!box.load->isEnabled());
     w->parseClick(kind);
-    QCOMPARE(w->gridData->rowCount(), dataRows);
+    QCOMPARE(test::child<QTableWidget>(w, "gridData")->rowCount(), dataRows);
     QVERIFY(box.load->isEnabled());
 
     MessageScript script;
@@ -311,10 +326,10 @@ void tst_BCImp::loadsEachReport() {
                      {session})
             .toDouble(),
         storedAmount);
-    QCOMPARE(w->gridBCRep->rowCount(), refusal.isEmpty() ? 0 : 1);
+    QCOMPARE(test::child<QTableWidget>(w, "gridBCRep")->rowCount(), refusal.isEmpty() ? 0 : 1);
     if (!refusal.isEmpty())
-        QCOMPARE(w->gridBCRep->item(0, 0)->text(), refusal);
-    QCOMPARE(w->gridSelRep->rowCount(), 2);
+        QCOMPARE(test::child<QTableWidget>(w, "gridBCRep")->item(0, 0)->text(), refusal);
+    QCOMPARE(test::child<QTableWidget>(w, "gridSelRep")->rowCount(), 2);
     if (kind == ReportLoader::Kind::Revision) {
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SH_Item WHERE id_Session = %1 AND DateOper = %2")
                            .arg(session)
@@ -370,7 +385,7 @@ void tst_BCImp::loadsEachReport() {
 // A quantity that is no number stops the load: the session and the rows sent before it are gone too.
 void tst_BCImp::unreadableCellLeavesNothing() {
     TBCImp* w = open();
-    TBCImp::Box& box = w->boxes[0];
+    const Box box = boxOf(w, 0);
     box.file->setText(write(QStringLiteral("movement.xlsx"), movement(QStringLiteral("много"))));
     w->parseClick(ReportLoader::Kind::Movement);
     MessageScript script;
@@ -398,7 +413,7 @@ void tst_BCImp::loadStoppedAfterItsFirstBatchLeavesNothing() {
     sheet.append(row({{'D', "р/н"}, {'E', "999"}, {'F', "05.03.2025"}, {'J', "Основной склад"}, {'M', "x"}}));
     const qint64 opers = count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2"));
     TBCImp* w = open();
-    TBCImp::Box& box = w->boxes[0];
+    const Box box = boxOf(w, 0);
     box.file->setText(write(QStringLiteral("long.xlsx"), sheet));
     w->parseClick(ReportLoader::Kind::Movement);
     MessageScript script;
@@ -412,8 +427,8 @@ void tst_BCImp::loadStoppedAfterItsFirstBatchLeavesNothing() {
 
 void tst_BCImp::noBusinessSendsNothing() {
     TBCImp* w = open();
-    w->fBsnSelector->SetID_Bsn(-1);
-    w->boxes[1].file->setText(write(QStringLiteral("revision.xls"), revision()));
+    test::child<TfBsnSelector>(w, "fBsnSelector")->SetID_Bsn(-1);
+    boxOf(w, 1).file->setText(write(QStringLiteral("revision.xls"), revision()));
     w->parseClick(ReportLoader::Kind::Revision);
     MessageScript script;
     script.answer(MessageButton::Ok);
@@ -425,15 +440,15 @@ void tst_BCImp::noBusinessSendsNothing() {
 void tst_BCImp::filesAreKeptForTheNextWindow() {
     TBCImp* w = open();
     for (int i = 0; i < 4; ++i)
-        w->boxes[i].file->setText(QStringLiteral("/reports/отчёт%1.xls").arg(i));
-    w->boxes[2].file->clear();
+        boxOf(w, i).file->setText(QStringLiteral("/reports/отчёт%1.xls").arg(i));
+    boxOf(w, 2).file->clear();
     w->close();
     TBCImp* again = open();
     for (int i = 0; i < 4; ++i) {
-        QCOMPARE(again->boxes[i].file->text(),
+        QCOMPARE(boxOf(again, i).file->text(),
                  i == 2 ? QString() : QStringLiteral("/reports/отчёт%1.xls").arg(i));
-        QCOMPARE(again->boxes[i].parse->isEnabled(), i != 2);
-        QVERIFY(!again->boxes[i].load->isEnabled());
+        QCOMPARE(boxOf(again, i).parse->isEnabled(), i != 2);
+        QVERIFY(!boxOf(again, i).load->isEnabled());
     }
 }
 
