@@ -214,7 +214,7 @@ void TOperExp::SaveClick(const QString& path) {
 }
 
 void TOperExp::DeleteClick() {
-    if (DialogService::show(MessageKind::Confirmation, ExchangeTexts::CapAskDelete, ExchangeTexts::AskDelete,
+    if (DialogService::show(MessageKind::Confirmation, OperTexts::CapAskDelete, ExchangeTexts::AskDelete,
                             MessageButton::Yes | MessageButton::No, MessageButton::No,
                             this) != MessageButton::Yes)
         return;

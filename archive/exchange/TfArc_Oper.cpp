@@ -23,7 +23,7 @@ using namespace ravel;
 namespace {
 
 bool askYes(QWidget* owner, const QString& text) {
-    return DialogService::show(MessageKind::Confirmation, ExchangeTexts::CapAskDelete, text,
+    return DialogService::show(MessageKind::Confirmation, OperTexts::CapAskDelete, text,
                                MessageButton::Yes | MessageButton::No, MessageButton::No,
                                owner) == MessageButton::Yes;
 }

@@ -327,7 +327,7 @@ void ArcActions::unvisaSelected() {
 }
 
 void ArcActions::deleteSelected() {
-    if (!confirmed(&m_frame, T::CapConfirmDelete, T::TxtAskDeleteSelected))
+    if (!confirmed(&m_frame, OperTexts::CapAskDelete, T::TxtAskDeleteSelected))
         return;
     {
         PrgFormCloser closer;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "operations/model/OperTexts.h"
+
 #include <QString>
 
-// The user texts of the archive's actions on operations, each spelt once.
+// The user texts of the archive's actions on operations, each spelt once; the deletion's caption is
+// OperTexts::CapAskDelete.
 
 namespace ArcActionTexts {
 
@@ -17,7 +20,6 @@ inline const QString CapConfirmUnvisa = QStringLiteral("Подтвердите �
 inline const QString TxtAskUnvisaSelected = QStringLiteral("Снять визу с выделенных операций?");
 inline const QString TxtUnvisaing = QStringLiteral("Снятие визы");
 
-inline const QString CapConfirmDelete = QStringLiteral("Подтвердите удаление");
 inline const QString TxtAskDeleteSelected = QStringLiteral("Удалить выделенные операции?");
 inline const QString TxtDeleting = QStringLiteral("Удаление операций");
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "operations/model/OperTexts.h"
+
 #include <QString>
 
-// The user texts of operation export and import files and of archive files.
+// The user texts of operation export and import files and of archive files; the deletion's caption is
+// OperTexts::CapAskDelete.
 namespace ExchangeTexts {
 
 inline const QString CapExp = QStringLiteral("Экспорт операций");
@@ -19,7 +22,6 @@ inline const QString ExpMixed =
     QStringLiteral("В списке присутствуют операции из разных бизнесов. Экспорт невозможен.");
 inline const QString CapExpMixed = QStringLiteral("Экспорт невозможен");
 inline const QString AskDelete = QStringLiteral("Удалить операции?");
-inline const QString CapAskDelete = QStringLiteral("Подтвердите удаление");
 
 inline const QString NoBusiness = QStringLiteral("Не выбран бизнес, в который надо импортировать операции.");
 inline const QString CapNoBusiness = QStringLiteral("Выберите бизнес");
