@@ -3,7 +3,6 @@
 #include "operations/TfBuffSelector.h"
 #include "operations/model/BuffTexts.h"
 #include "operations/model/OperTexts.h"
-#include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -17,8 +16,11 @@ TBuffSelector::TBuffSelector(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("BuffSelector"));
     setWindowTitle(BuffTexts::CapSelector);
     fBuffSelector1 = new TfBuffSelector(this);
+    fBuffSelector1->setObjectName(QStringLiteral("fBuffSelector1"));
     btnOk = new QPushButton(OperTexts::BtnOk, this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
     btnCancel = new QPushButton(OperTexts::BtnCancel, this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnOk->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -32,10 +34,18 @@ TBuffSelector::TBuffSelector(QWidget* parent) : QDialog(parent) {
             accept();
     });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(fBuffSelector1->grid, &DataGrid::rowActivated, this, [this](int) { btnOk->click(); });
+    connect(fBuffSelector1, &TfBuffSelector::rowActivated, this, [this] { btnOk->click(); });
     connect(&fBuffSelector1->model().cdsBuffList, &ClientDataSet::dataReset, this, [this] { updateOk(); });
     connect(&fBuffSelector1->model().cdsBuffList, &ClientDataSet::rowRemoved, this, [this] { updateOk(); });
     resize(420, 360);
+}
+
+BuffListModel& TBuffSelector::buffers() {
+    return fBuffSelector1->model();
+}
+
+void TBuffSelector::refresh(qint64 id_Buff) {
+    fBuffSelector1->Refresh(id_Buff);
 }
 
 void TBuffSelector::updateOk() {
@@ -46,12 +56,12 @@ bool SelectBuff(qint64& id_Buff, QString& name) {
     TBuffSelector dialog;
     {
         WaitCursor wait;
-        dialog.fBuffSelector1->Refresh(id_Buff);
+        dialog.refresh(id_Buff);
     }
     dialog.updateOk();
     if (runModal(dialog) != QDialog::Accepted)
         return false;
-    id_Buff = dialog.fBuffSelector1->model().currentId();
-    name = dialog.fBuffSelector1->model().currentName();
+    id_Buff = dialog.buffers().currentId();
+    name = dialog.buffers().currentName();
     return true;
 }

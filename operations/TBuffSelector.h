@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class BuffListModel;
 class QPushButton;
 class TfBuffSelector;
 
@@ -11,12 +12,17 @@ class TBuffSelector : public QDialog {
 public:
     explicit TBuffSelector(QWidget* parent = nullptr);
 
+    /// The buffers listed, their current row the choice.
+    BuffListModel& buffers();
+    /// The list reread, standing on id_Buff.
+    void refresh(qint64 id_Buff);
+    /// OK while the list has rows.
+    void updateOk();
+
+private:
     TfBuffSelector* fBuffSelector1 = nullptr;
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
-
-    /// OK while the list has rows.
-    void updateOk();
 };
 
 /// The chooser, standing on id_Buff; on OK the chosen buffer (-13 the temporary one) and its name.

@@ -19,6 +19,7 @@ using namespace ravel;
 
 TfBuffSelector::TfBuffSelector(QWidget* parent) : QWidget(parent), m_model(*DM) {
     setObjectName(QStringLiteral("fBuffSelector"));
+    auto& [aAdd, aEdit, aDel, aRefresh] = m_actions;
     aAdd = new QAction(BuffTexts::aAdd, this);
     aAdd->setObjectName(QStringLiteral("aAdd"));
     aEdit = new QAction(OperTexts::CapEdit, this);
@@ -76,6 +77,7 @@ TfBuffSelector::TfBuffSelector(QWidget* parent) : QWidget(parent), m_model(*DM) 
     });
     connect(aRefresh, &QAction::triggered, this, [this] { Refresh(m_model.currentId()); });
     connect(&m_model.cdsBuffList, &ClientDataSet::currentChanged, this, [this] { updateActions(); });
+    connect(grid, &DataGrid::rowActivated, this, [this](int) { Q_EMIT rowActivated(); });
     connect(grid, &DataGrid::titleClicked, this, [this](int column, Qt::KeyboardModifiers) {
         if (Field* f = grid->columnField(column)) {
             SortByFieldClick(f);
@@ -109,6 +111,6 @@ void TfBuffSelector::Refresh(qint64 standOn) {
 
 void TfBuffSelector::updateActions() {
     const bool server = m_model.cdsBuffList.active() && m_model.onServerBuffer();
-    aEdit->setEnabled(server);
-    aDel->setEnabled(server);
+    m_actions.aEdit->setEnabled(server);
+    m_actions.aDel->setEnabled(server);
 }

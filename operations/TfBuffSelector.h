@@ -19,18 +19,27 @@ public:
     ~TfBuffSelector() override;
 
     BuffListModel& model() { return m_model; }
-    ravel::DataGrid* grid = nullptr;
-    QToolBar* ToolBar1 = nullptr;
-    QAction* aAdd = nullptr;
-    QAction* aEdit = nullptr;
-    QAction* aDel = nullptr;
-    QAction* aRefresh = nullptr;
+
+    struct Actions {
+        QAction* aAdd = nullptr;
+        QAction* aEdit = nullptr;
+        QAction* aDel = nullptr;
+        QAction* aRefresh = nullptr;
+    };
+    const Actions& actions() const { return m_actions; }
 
     void Refresh(qint64 standOn);
     void updateActions();
+
+Q_SIGNALS:
+    /// A row double-clicked or entered: the chooser takes it.
+    void rowActivated();
 
 private:
     QString layoutKey() const;
 
     BuffListModel m_model;
+    Actions m_actions;
+    ravel::DataGrid* grid = nullptr;
+    QToolBar* ToolBar1 = nullptr;
 };

@@ -44,14 +44,16 @@ EditorChrome::EditorChrome(QWidget* window, QBoxLayout* layout) : m_window(windo
     layout->addLayout(m_row);
 }
 
-QPushButton* EditorChrome::button(const QString& text) {
+QPushButton* EditorChrome::button(const QString& text, const char* name) {
     auto* b = new QPushButton(text, m_window);
+    b->setObjectName(QLatin1String(name));
     m_row->addWidget(b);
     return b;
 }
 
-QToolButton* EditorChrome::menuButton(const QString& text) {
+QToolButton* EditorChrome::menuButton(const QString& text, const char* name) {
     auto* b = new QToolButton(m_window);
+    b->setObjectName(QLatin1String(name));
     b->setText(text);
     b->setPopupMode(QToolButton::InstantPopup);
     b->setMenu(new QMenu(b));
@@ -59,35 +61,48 @@ QToolButton* EditorChrome::menuButton(const QString& text) {
     return b;
 }
 
+void EditorChrome::name(std::initializer_list<std::pair<QObject*, const char*>> objects) {
+    for (const auto& [object, memberName] : objects)
+        if (object)
+            object->setObjectName(QLatin1String(memberName));
+}
+
 EditorChrome::MoneyButtons EditorChrome::moneyButtons(bool withPay) {
     namespace F = FinTexts;
     MoneyButtons b;
-    b.visa = button(OperTexts::BtnVisa);
-    b.more = menuButton(OperTexts::BtnAdvMenu);
-    b.print = button(OperTexts::BtnPrint);
+    b.visa = button(OperTexts::BtnVisa, "btnVisa");
+    b.more = menuButton(OperTexts::BtnAdvMenu, "btnMore");
+    b.print = button(OperTexts::BtnPrint, "btnPrint");
     b.menu = b.more->menu();
-    b.mark = b.menu->addAction(OperTexts::BtnMark);
-    b.unvisa = b.menu->addAction(OperTexts::MnuUnVisa);
-    b.copy = b.menu->addAction(OperTexts::MnuCopy);
-    b.offSameDay = b.menu->addAction(OperTexts::MnuOff);
+    b.menu->setObjectName(QStringLiteral("pmMore"));
+    const auto add = [&b](QAction* MoneyActions::*member, const char* name, const QString& caption) {
+        QAction* a = b.menu->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        b.actions.*member = a;
+    };
+    add(&MoneyActions::aMark, "aMark", OperTexts::BtnMark);
+    add(&MoneyActions::aUnvisa, "aUnvisa", OperTexts::MnuUnVisa);
+    add(&MoneyActions::aCopy, "aCopy", OperTexts::MnuCopy);
+    add(&MoneyActions::aOffSameDay, "aOffSameDay", OperTexts::MnuOff);
     if (withPay)
-        b.pay = b.menu->addAction(F::MnuPay);
-    b.generate = b.menu->addAction(OperTexts::MnuGen);
-    b.settlements = b.menu->addAction(OperTexts::MnuBalance);
-    b.accCard = b.menu->addAction(OperTexts::MnuCard);
+        add(&MoneyActions::aPay, "aPay", F::MnuPay);
+    add(&MoneyActions::aGenerate, "aGenerate", OperTexts::MnuGen);
+    add(&MoneyActions::aSettlements, "aSettlements", OperTexts::MnuBalance);
+    add(&MoneyActions::aAccCard, "aAccCard", OperTexts::MnuCard);
     return b;
 }
 
 void EditorChrome::updateMoneyMenu(const MoneyButtons& b, const MoneyOperModel& m, bool readOnly) {
     namespace F = FinTexts;
-    if (m.value("OperState").toInt() == -1 && b.mark->text() == OperTexts::BtnMark)
-        b.mark->setText(OperTexts::BtnUnmark);
-    b.mark->setEnabled(!b.visa->isHidden() && !readOnly);
-    b.copy->setEnabled(m.GetOperID() > 0);
-    b.generate->setEnabled(Openers::get().GenerateAPOperations.isSet());
-    b.settlements->setEnabled(m.value("id_ContrAgent").toInt() > 0);
-    b.accCard->setEnabled(m.value("id_Acc").toInt() > 0);
-    b.unvisa->setEnabled(
+    const MoneyActions& a = b.actions;
+    if (m.value("OperState").toInt() == -1 && a.aMark->text() == OperTexts::BtnMark)
+        a.aMark->setText(OperTexts::BtnUnmark);
+    a.aMark->setEnabled(!b.visa->isHidden() && !readOnly);
+    a.aCopy->setEnabled(m.GetOperID() > 0);
+    a.aGenerate->setEnabled(Openers::get().GenerateAPOperations.isSet());
+    a.aSettlements->setEnabled(m.value("id_ContrAgent").toInt() > 0);
+    a.aAccCard->setEnabled(m.value("id_Acc").toInt() > 0);
+    a.aUnvisa->setEnabled(
         OperStateService::judge(OperStateService::Action::Unvisa, OperStateService::factsOf(m.cdsOperFin))
             .allowed);
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 class MoneyOperModel;
 class QAction;
@@ -14,6 +16,7 @@ class QCloseEvent;
 class QHBoxLayout;
 class QLineEdit;
 class QMenu;
+class QObject;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -29,9 +32,10 @@ class EditorChrome {
 public:
     EditorChrome(QWidget* window, QBoxLayout* layout);
 
-    QPushButton* button(const QString& text);
+    /// A button of the row; name is its object name, the member's it is kept in.
+    QPushButton* button(const QString& text, const char* name);
     /// A button that drops down its own menu.
-    QToolButton* menuButton(const QString& text);
+    QToolButton* menuButton(const QString& text, const char* name);
 
     /// The close query of an editor closed without a result or with Cancel while modified: "Сохранить
     /// операцию?" — Cancel keeps the window, Yes keeps it and presses OK (later, outside the close), No
@@ -43,6 +47,9 @@ public:
     static QTabWidget* addPages(QWidget* frame);
     /// The change confirmation: true without lines or when the user answers Yes.
     static bool confirmChanges(QWidget* frame, const QStringList& lines);
+
+    /// Each object named as the member that keeps it, the name a test reaches it by.
+    static void name(std::initializer_list<std::pair<QObject*, const char*>> objects);
 
     static QLineEdit* readOnlyEdit(QWidget* parent);
     static QToolButton* toolButton(const QString& text, QWidget* parent, const QString& hint = {});
@@ -87,19 +94,22 @@ public:
     /// (the closing buttons follow them); in the menu "Пометить", "Снять визу", "Копировать", "Зачесть сумму
     /// тем днем", "Оплатить" (withPay only), "Генерировать", "Взаиморассчеты с контрагентом", "Карточка
     /// счета".
+    struct MoneyActions {
+        QAction* aMark = nullptr;
+        QAction* aUnvisa = nullptr;
+        QAction* aCopy = nullptr;
+        QAction* aOffSameDay = nullptr;
+        QAction* aPay = nullptr;
+        QAction* aGenerate = nullptr;
+        QAction* aSettlements = nullptr;
+        QAction* aAccCard = nullptr;
+    };
     struct MoneyButtons {
         QPushButton* visa = nullptr;
         QToolButton* more = nullptr;
         QPushButton* print = nullptr;
         QMenu* menu = nullptr;
-        QAction* mark = nullptr;
-        QAction* unvisa = nullptr;
-        QAction* copy = nullptr;
-        QAction* offSameDay = nullptr;
-        QAction* pay = nullptr;
-        QAction* generate = nullptr;
-        QAction* settlements = nullptr;
-        QAction* accCard = nullptr;
+        MoneyActions actions;
     };
     MoneyButtons moneyButtons(bool withPay);
     /// The menu's states before it drops down that both windows share; readOnly is the window's state.

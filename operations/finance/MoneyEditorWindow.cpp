@@ -26,11 +26,11 @@ EditorChrome MoneyEditorWindow::placeFrame(QWidget* frame, MoneyFrame* ops, Mone
 
 void MoneyEditorWindow::addClosingButtons(EditorChrome& chrome, bool withDelete, const QString& cancelText) {
     if (withDelete) {
-        btnDelete = chrome.button(OperTexts::BtnDelete);
+        btnDelete = chrome.button(OperTexts::BtnDelete, "btnDelete");
         connect(btnDelete, &QPushButton::clicked, this, [this] { closeWith(M::Delete); });
     }
-    btnOk = chrome.button(OperTexts::BtnOk);
-    btnCancel = chrome.button(cancelText);
+    btnOk = chrome.button(OperTexts::BtnOk, "btnOk");
+    btnCancel = chrome.button(cancelText, "btnCancel");
     connect(btnOk, &QPushButton::clicked, this, [this] { okClicked(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { closeWith(M::Cancel); });
 }

@@ -26,11 +26,6 @@ public:
     virtual void okClicked();
     void markClicked();
 
-    QPushButton* btnVisa = nullptr;
-    QPushButton* btnDelete = nullptr;
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnCancel = nullptr;
-
 protected:
     MoneyEditorWindow(const QString& title, QWidget* parent);
 
@@ -40,6 +35,11 @@ protected:
     /// "Удалить" (withDelete), "OK" and cancelText at the row's end, each closing with its result.
     void addClosingButtons(EditorChrome& chrome, bool withDelete, const QString& cancelText);
     void closeEvent(QCloseEvent* event) override;
+
+    QPushButton* btnVisa = nullptr;
+    QPushButton* btnDelete = nullptr;
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnCancel = nullptr;
 
 private:
     MoneyFrame* m_frame = nullptr;

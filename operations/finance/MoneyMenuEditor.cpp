@@ -2,7 +2,6 @@
 
 #include "common/Funcs.h"
 #include "core/TDM.h"
-#include "operations/TfExtDataVal.h"
 #include "operations/finance/MoneyMenuFrame.h"
 #include "operations/model/FinTexts.h"
 #include "operations/model/MoneyOperModel.h"
@@ -12,7 +11,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
-#include <QToolButton>
 
 using namespace ravel;
 namespace F = FinTexts;
@@ -26,29 +24,19 @@ void MoneyMenuEditor::placeMenuFrame(QWidget* frame, MoneyMenuFrame* ops, MoneyO
     m_buttons = chrome.moneyButtons(m_kind.withPay);
     addClosingButtons(chrome, true, OperTexts::BtnCancel);
     btnVisa = m_buttons.visa;
-    btnMore = m_buttons.more;
-    btnPrint = m_buttons.print;
-    pmMore = m_buttons.menu;
-    aMark = m_buttons.mark;
-    aUnvisa = m_buttons.unvisa;
-    aCopy = m_buttons.copy;
-    aOffSameDay = m_buttons.offSameDay;
-    aPay = m_buttons.pay;
-    aGenerate = m_buttons.generate;
-    aSettlements = m_buttons.settlements;
-    aAccCard = m_buttons.accCard;
-    connect(pmMore, &QMenu::aboutToShow, this, [this] { updateMenu(); });
+    const Actions& a = m_buttons.actions;
+    connect(m_buttons.menu, &QMenu::aboutToShow, this, [this] { updateMenu(); });
     connect(btnVisa, &QPushButton::clicked, this, &MoneyMenuEditor::visaClicked);
-    connect(btnPrint, &QPushButton::clicked, this, &MoneyMenuEditor::PrintDoc);
-    connect(aMark, &QAction::triggered, this, &MoneyMenuEditor::markClicked);
-    connect(aUnvisa, &QAction::triggered, this, &MoneyMenuEditor::unvisa);
-    connect(aCopy, &QAction::triggered, this, [this] {
+    connect(m_buttons.print, &QPushButton::clicked, this, &MoneyMenuEditor::PrintDoc);
+    connect(a.aMark, &QAction::triggered, this, &MoneyMenuEditor::markClicked);
+    connect(a.aUnvisa, &QAction::triggered, this, &MoneyMenuEditor::unvisa);
+    connect(a.aCopy, &QAction::triggered, this, [this] {
         CopyOperFromRow(*GetOperCDS());
         close();
     });
-    connect(aGenerate, &QAction::triggered, this, [this] { EditorChrome::generate(this, GetID_Oper()); });
-    connect(aSettlements, &QAction::triggered, this, [this] { ShowCABalanceFromRow(*GetOperCDS()); });
-    connect(aAccCard, &QAction::triggered, this, [this] { ShowAccCardFromRow(*GetOperCDS()); });
+    connect(a.aGenerate, &QAction::triggered, this, [this] { EditorChrome::generate(this, GetID_Oper()); });
+    connect(a.aSettlements, &QAction::triggered, this, [this] { ShowCABalanceFromRow(*GetOperCDS()); });
+    connect(a.aAccCard, &QAction::triggered, this, [this] { ShowAccCardFromRow(*GetOperCDS()); });
 }
 
 void MoneyMenuEditor::InitEditor(const TOperParamz& params) {
@@ -56,11 +44,11 @@ void MoneyMenuEditor::InitEditor(const TOperParamz& params) {
     const bool creating = m_params.id_Oper == -1 || m_params.Correct || m_params.IsCopy;
     QString caption = creating ? m_kind.capNew : m_kind.capNum + QString::number(m_params.id_Oper);
     btnOk->setEnabled(true);
-    m_frame->extData()->setEditable(true);
+    m_frame->setExtDataEditable(true);
     if (EditorChrome::lacksKindRight(m_kind.operKind, creating)) {
         m_params.ReadOnly = true;
         btnOk->setEnabled(false);
-        m_frame->extData()->setEditable(false);
+        m_frame->setExtDataEditable(false);
     }
     if (m_params.ReadOnly)
         caption += OperTexts::CapReadOnly;
@@ -80,8 +68,8 @@ void MoneyMenuEditor::InitEditor(const TOperParamz& params) {
     btnOk->setVisible(!m_params.DelMode);
     btnVisa->setVisible(!visaed && !(m_params.DelMode || m_params.ReadOnly) &&
                         DM->HasRight(m_kind.visaRight, Value()));
-    btnPrint->setVisible(!m_params.DelMode && DM->HasRight(func::Documents, Value()));
-    btnPrint->setEnabled((Openers::get().*m_kind.print).isSet());
+    m_buttons.print->setVisible(!m_params.DelMode && DM->HasRight(func::Documents, Value()));
+    m_buttons.print->setEnabled((Openers::get().*m_kind.print).isSet());
 }
 
 void MoneyMenuEditor::visaClicked() {

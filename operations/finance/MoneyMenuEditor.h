@@ -4,9 +4,6 @@
 #include "operations/finance/MoneyEditorWindow.h"
 
 class MoneyMenuFrame;
-class QAction;
-class QMenu;
-class QToolButton;
 
 /// What the finance and offset windows share on the money editors' shell: the row with "Завизировать",
 /// "Доп. функции" and "Распечатать", the menu of further functions, the rights and states the opening sets,
@@ -20,17 +17,9 @@ public:
     /// The menu's states, as before it drops down.
     virtual void updateMenu();
 
-    QToolButton* btnMore = nullptr;
-    QPushButton* btnPrint = nullptr;
-    QMenu* pmMore = nullptr;
-    QAction* aMark = nullptr;
-    QAction* aUnvisa = nullptr;
-    QAction* aCopy = nullptr;
-    QAction* aOffSameDay = nullptr;
-    QAction* aPay = nullptr;
-    QAction* aGenerate = nullptr;
-    QAction* aSettlements = nullptr;
-    QAction* aAccCard = nullptr;
+    /// The commands of "Доп. функции"; aPay only in a window with the payment.
+    using Actions = EditorChrome::MoneyActions;
+    const Actions& actions() const { return m_buttons.actions; }
 
 protected:
     /// What tells the two windows apart.

@@ -4,7 +4,6 @@
 #include "operations/finance/MoneyFrame.h"
 
 class MoneyOperModel;
-class TfExtDataVal;
 
 /// What the finance and offset windows ask more of their frames: loading, the read-only state, the controls
 /// into the header, the model behind the menu and the extra data the window's rights lock.
@@ -15,5 +14,6 @@ public:
     /// The controls into the header (before a print or a payment).
     virtual void StoreControls() = 0;
     virtual const MoneyOperModel& moneyModel() const = 0;
-    virtual TfExtDataVal* extData() const = 0;
+    /// Whether the extra data take edits; the window's rights decide.
+    virtual void setExtDataEditable(bool on) = 0;
 };

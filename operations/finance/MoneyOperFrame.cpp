@@ -3,6 +3,7 @@
 #include "catalogs/currencies/TfCurSelector.h"
 #include "core/InputBoxes.h"
 #include "core/qdMyFunc.h"
+#include "operations/TfExtDataVal.h"
 #include "operations/finance/EditorChrome.h"
 #include "operations/finance/MoneyEdit.h"
 #include "operations/model/FinTexts.h"
@@ -26,7 +27,9 @@ using namespace ravel;
 namespace C = MoneyControl;
 namespace F = FinTexts;
 
-MoneyOperFrame::MoneyOperFrame(QWidget* parent) : QWidget(parent), pages(EditorChrome::addPages(this)) {}
+MoneyOperFrame::MoneyOperFrame(QWidget* parent) : QWidget(parent), pages(EditorChrome::addPages(this)) {
+    pages->setObjectName(QStringLiteral("pages"));
+}
 
 MoneyOperFrame::~MoneyOperFrame() = default;
 
@@ -46,6 +49,7 @@ void MoneyOperFrame::makeTypeBox(QWidget* parent) {
     cbType = new QComboBox(parent);
     cbType->addItems({OperTexts::TypeIn, OperTexts::TypeOut});
     cbType->setCurrentIndex(-1);
+    cbType->setObjectName(QStringLiteral("cbType"));
 }
 
 QHBoxLayout* MoneyOperFrame::addSumPanel(QWidget* page, QVBoxLayout* layout) {
@@ -56,6 +60,7 @@ QHBoxLayout* MoneyOperFrame::addSumPanel(QWidget* page, QVBoxLayout* layout) {
     row->addWidget(new QLabel(OperTexts::LblSumm, pnlSum));
     row->addWidget(edSum, 1);
     layout->addWidget(pnlSum);
+    EditorChrome::name({{pnlSum, "pnlSum"}, {edSum, "edSum"}});
     return row;
 }
 
@@ -65,6 +70,10 @@ void MoneyOperFrame::addDistributionBoxes(QWidget* parent, QHBoxLayout* row, con
     cbFunc = new QComboBox(parent);
     btnAddFormal = EditorChrome::toolButton(QStringLiteral("+"), parent, OperTexts::HintAddFormal);
     btnAddFunc = EditorChrome::toolButton(QStringLiteral("+"), parent, OperTexts::HintAddFunc);
+    EditorChrome::name({{cbFormal, "cbFormal"},
+                        {cbFunc, "cbFunc"},
+                        {btnAddFormal, "btnAddFormal"},
+                        {btnAddFunc, "btnAddFunc"}});
     row->addWidget(new QLabel(formalLabel, parent));
     row->addWidget(cbFormal, 1);
     row->addWidget(btnAddFormal);
@@ -83,7 +92,7 @@ void MoneyOperFrame::addDistributionBoxes(QWidget* parent, QHBoxLayout* row, con
         });
 }
 
-MoneyOperFrame::LinkedParts MoneyOperFrame::addDocumentsAndPages(QWidget* data, QVBoxLayout* layout) {
+void MoneyOperFrame::addDocumentsAndPages(QWidget* data, QVBoxLayout* layout) {
     const EditorChrome::DocumentGroup doc =
         EditorChrome::addDocumentGroup(this, data, layout, [this](int i) { pasteDocText(i); });
     edPayBasic = doc.payBasic;
@@ -96,11 +105,18 @@ MoneyOperFrame::LinkedParts MoneyOperFrame::addDocumentsAndPages(QWidget* data, 
     edDateLocal = info.dateLocal;
     edChecker = info.checker;
     edCheckDate = info.checkDate;
-    LinkedParts parts;
-    parts.extData = comment.extData;
-    parts.budget = info.budget;
-    parts.generated = EditorChrome::addGeneratedPage(pages, [this] { return GetOperID(); });
-    return parts;
+    EditorChrome::name({{edPayBasic, "edPayBasic"},
+                        {edPayAssignment, "edPayAssignment"},
+                        {edContract, "edContract"},
+                        {memComment, "memComment"},
+                        {edCreator, "edCreator"},
+                        {edDateLocal, "edDateLocal"},
+                        {edChecker, "edChecker"},
+                        {edCheckDate, "edCheckDate"}});
+    fExtDataVal1 = comment.extData;
+    fBJByOper1 = info.budget;
+    btnShowGenerated = EditorChrome::addGeneratedPage(pages, [this] { return GetOperID(); });
+    btnShowGenerated->setObjectName(QStringLiteral("btnShowGenerated"));
 }
 
 void MoneyOperFrame::wireCommonControls() {
@@ -234,6 +250,11 @@ void MoneyOperFrame::showCheck(const ModelCheck& check) {
     DialogService::show(MessageKind::Error, check.caption, check.text, MessageButton::Ok, MessageButton::None,
                         this);
     focusControl(check.field);
+}
+
+void MoneyOperFrame::setExtDataEditable(bool on) {
+    if (fExtDataVal1)
+        fExtDataVal1->setEditable(on);
 }
 
 void MoneyOperFrame::RefreshState() {

@@ -19,6 +19,7 @@ class QToolButton;
 class QVBoxLayout;
 class TfBJByOper;
 class TfCurSelector;
+class TfExtDataVal;
 
 /// What the finance, offset and finance opening-balance frames share over their MoneyFormModel: the pages,
 /// the type, sum, currency, document, comment and "who and when" controls, the distribution lists, and the
@@ -39,7 +40,7 @@ public:
     bool IsModified() override;
     ravel::ClientDataSet* operCDS() override;
     const MoneyOperModel& moneyModel() const override;
-    TfExtDataVal* extData() const override { return nullptr; }
+    void setExtDataEditable(bool on) override;
     void RefreshState();
     virtual MoneyControls controls() const;
     virtual void MarkUnlinkedObjects() = 0;
@@ -48,27 +49,6 @@ public:
     void pasteDocText(int which);
     /// Asks the name of a new formal (or functional) distribution and adds it for the business.
     void addDistribution(bool formal);
-
-    QTabWidget* pages = nullptr;
-    QComboBox* cbType = nullptr;
-    QLineEdit* edCorrect = nullptr;
-    QLineEdit* edCounterparty = nullptr;
-    QLineEdit* edBusiness = nullptr;
-    QWidget* pnlSum = nullptr;
-    MoneyEdit* edSum = nullptr;
-    TfCurSelector* fCurSelector1 = nullptr;
-    QComboBox* cbFormal = nullptr;
-    QComboBox* cbFunc = nullptr;
-    QToolButton* btnAddFormal = nullptr;
-    QToolButton* btnAddFunc = nullptr;
-    QLineEdit* edPayBasic = nullptr;
-    QLineEdit* edPayAssignment = nullptr;
-    QLineEdit* edContract = nullptr;
-    QPlainTextEdit* memComment = nullptr;
-    QLineEdit* edCreator = nullptr;
-    QLineEdit* edDateLocal = nullptr;
-    QLineEdit* edChecker = nullptr;
-    QLineEdit* edCheckDate = nullptr;
 
 protected:
     explicit MoneyOperFrame(QWidget* parent);
@@ -84,15 +64,9 @@ protected:
     /// and to addDistribution.
     void addDistributionBoxes(QWidget* parent, QHBoxLayout* row, const QString& formalLabel,
                               const QString& funcLabel);
-    /// What the finance and offset frames keep of addDocumentsAndPages.
-    struct LinkedParts {
-        TfExtDataVal* extData = nullptr;
-        TfBJByOper* budget = nullptr;
-        QPushButton* generated = nullptr;
-    };
     /// The document group and the comment over the extra data at the end of the data page, then the info
     /// page with the budget lines and the page of generated operations.
-    LinkedParts addDocumentsAndPages(QWidget* data, QVBoxLayout* layout);
+    void addDocumentsAndPages(QWidget* data, QVBoxLayout* layout);
     /// The type, currency and sum controls update the colours; call once they all stand.
     void wireCommonControls();
     /// The header into the controls, then the colours.
@@ -117,6 +91,31 @@ protected:
     static void markUnlinked(QLabel* label);
 
     bool m_showing = false;
+
+    QTabWidget* pages = nullptr;
+    QComboBox* cbType = nullptr;
+    QLineEdit* edCorrect = nullptr;
+    QLineEdit* edCounterparty = nullptr;
+    QLineEdit* edBusiness = nullptr;
+    QWidget* pnlSum = nullptr;
+    MoneyEdit* edSum = nullptr;
+    TfCurSelector* fCurSelector1 = nullptr;
+    QComboBox* cbFormal = nullptr;
+    QComboBox* cbFunc = nullptr;
+    QToolButton* btnAddFormal = nullptr;
+    QToolButton* btnAddFunc = nullptr;
+    QLineEdit* edPayBasic = nullptr;
+    QLineEdit* edPayAssignment = nullptr;
+    QLineEdit* edContract = nullptr;
+    QPlainTextEdit* memComment = nullptr;
+    QLineEdit* edCreator = nullptr;
+    QLineEdit* edDateLocal = nullptr;
+    QLineEdit* edChecker = nullptr;
+    QLineEdit* edCheckDate = nullptr;
+    // Null in a frame without addDocumentsAndPages.
+    TfExtDataVal* fExtDataVal1 = nullptr;
+    TfBJByOper* fBJByOper1 = nullptr;
+    QPushButton* btnShowGenerated = nullptr;
 
 private:
     MoneyFormModel* m_model = nullptr;

@@ -17,9 +17,10 @@ namespace F = FinTexts;
 
 TOperCrnCh::TOperCrnCh(QWidget* parent) : MoneyEditorWindow(F::CapCrnCh, parent) {
     fOperCrnCh1 = new TfOperCrnCh(this);
+    fOperCrnCh1->setObjectName(QStringLiteral("fOperCrnCh1"));
     EditorChrome chrome = placeFrame(fOperCrnCh1, fOperCrnCh1, fOperCrnCh1->model.get());
+    // "Закрыть" is the row's cancel button.
     addClosingButtons(chrome, false, OperTexts::BtnClose);
-    btnClose = btnCancel;
 }
 
 void TOperCrnCh::InitEditor(const TOperParamz& params) {

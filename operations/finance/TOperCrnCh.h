@@ -15,14 +15,11 @@ public:
     /// The automatic visa is offered only to a holder of the kind's visa right.
     bool GetbtnVisaEnabled() override;
 
-    TfOperCrnCh* fOperCrnCh1 = nullptr;
-    /// "Закрыть": the row's cancel button.
-    QPushButton* btnClose = nullptr;
-
 protected:
     /// A new rate difference, a copy or a correction is refused with a message: nothing could fill it.
     void InitEditor(const TOperParamz& params) override;
 
 private:
+    TfOperCrnCh* fOperCrnCh1 = nullptr;
     KeptPlacement m_placement{this, KeptPlacement::UnderClassName{QString()}};
 };

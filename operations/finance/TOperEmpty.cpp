@@ -18,8 +18,9 @@ using M = OperCloseModel;
 
 TOperEmpty::TOperEmpty(QWidget* parent) : MoneyEditorWindow(OperTexts::KindEmpty, parent) {
     fOperEmpty1 = new TfOperEmpty(this);
+    fOperEmpty1->setObjectName(QStringLiteral("fOperEmpty1"));
     EditorChrome chrome = placeFrame(fOperEmpty1, fOperEmpty1, nullptr);
-    btnVisa = chrome.button(OperTexts::BtnVisa);
+    btnVisa = chrome.button(OperTexts::BtnVisa, "btnVisa");
     addClosingButtons(chrome, true, OperTexts::BtnCancel);
     connect(btnVisa, &QPushButton::clicked, this, &TOperEmpty::visaClicked);
 }

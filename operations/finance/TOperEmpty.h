@@ -17,12 +17,11 @@ public:
     void visaClicked();
     void okClicked() override;
 
-    TfOperEmpty* fOperEmpty1 = nullptr;
-
 protected:
     void InitEditor(const TOperParamz& params) override;
 
 private:
+    TfOperEmpty* fOperEmpty1 = nullptr;
     /// Stores now; a refusal is shown and answers false with the window left as it was.
     bool storeInWindow();
 

@@ -3,7 +3,6 @@
 #include "common/Funcs.h"
 #include "common/OperRights.h"
 #include "core/qdMyFunc.h"
-#include "operations/finance/MoneyEdit.h"
 #include "operations/finance/TfOperFin.h"
 #include "operations/model/FinTexts.h"
 #include "operations/model/OperFields.h"
@@ -22,8 +21,9 @@ TOperFin::TOperFin(QWidget* parent)
                        &Openers::ShowPayInForOper, false},
                       parent) {
     fOperFin1 = new TfOperFin(this);
+    fOperFin1->setObjectName(QStringLiteral("fOperFin1"));
     placeMenuFrame(fOperFin1, fOperFin1, fOperFin1->model.get());
-    connect(aOffSameDay, &QAction::triggered, this, &TOperFin::offSameDayClicked);
+    connect(actions().aOffSameDay, &QAction::triggered, this, &TOperFin::offSameDayClicked);
 }
 
 bool TOperFin::PrevViza(QString& message, QString& caption) {
@@ -43,7 +43,7 @@ bool TOperFin::PrevViza(QString& message, QString& caption) {
                             MessageButton::Yes | MessageButton::No, MessageButton::None,
                             parent) == MessageButton::No)
         return true;
-    fOperFin1->edSum->setFocus();
+    fOperFin1->focusControl(MoneyControl::Sum);
     postWindowMessage(owner(), WM_USER + 14, fOperFin1->GetOperID(), 0);
     return false;
 }
@@ -54,7 +54,7 @@ bool TOperFin::CheckAmount(double& available) {
 
 void TOperFin::updateMenu() {
     MoneyMenuEditor::updateMenu();
-    aOffSameDay->setEnabled(fOperFin1->model->GetOperID() > 0);
+    actions().aOffSameDay->setEnabled(fOperFin1->model->GetOperID() > 0);
 }
 
 void TOperFin::offSameDayClicked() {

@@ -18,8 +18,7 @@ public:
     void updateMenu() override;
     void offSameDayClicked();
 
-    TfOperFin* fOperFin1 = nullptr;
-
 private:
+    TfOperFin* fOperFin1 = nullptr;
     KeptPlacement m_placement{this, KeptPlacement::UnderClassName{QStringLiteral("qz267")}};
 };

@@ -16,9 +16,10 @@ using M = OperCloseModel;
 
 TOperFin_FFF::TOperFin_FFF(QWidget* parent) : MoneyEditorWindow(F::CapFinFFF, parent) {
     fOperFin_FFF1 = new TfOperFin_FFF(this);
+    fOperFin_FFF1->setObjectName(QStringLiteral("fOperFin_FFF1"));
     EditorChrome chrome = placeFrame(fOperFin_FFF1, fOperFin_FFF1, fOperFin_FFF1->model.get());
-    btnVisa = chrome.button(OperTexts::BtnVisa);
-    btnMark = chrome.button(OperTexts::BtnMark);
+    btnVisa = chrome.button(OperTexts::BtnVisa, "btnVisa");
+    btnMark = chrome.button(OperTexts::BtnMark, "btnMark");
     addClosingButtons(chrome, true, OperTexts::BtnCancel);
     connect(btnVisa, &QPushButton::clicked, this, &TOperFin_FFF::visaClicked);
     connect(btnMark, &QPushButton::clicked, this, &TOperFin_FFF::markClicked);

@@ -15,12 +15,11 @@ public:
 
     void visaClicked();
 
-    TfOperFin_FFF* fOperFin_FFF1 = nullptr;
-    QPushButton* btnMark = nullptr;
-
 protected:
     void InitEditor(const TOperParamz& params) override;
 
 private:
+    TfOperFin_FFF* fOperFin_FFF1 = nullptr;
+    QPushButton* btnMark = nullptr;
     KeptPlacement m_placement{this, KeptPlacement::UnderClassName{QStringLiteral("q")}};
 };

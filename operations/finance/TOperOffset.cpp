@@ -1,6 +1,5 @@
 #include "operations/finance/TOperOffset.h"
 
-#include "catalogs/currencies/TfCurSelector.h"
 #include "common/Funcs.h"
 #include "common/OperRights.h"
 #include "core/qdMyFunc.h"
@@ -20,9 +19,10 @@ TOperOffset::TOperOffset(QWidget* parent)
                        F::CapOffsetNum, &Openers::ShowActCLForOper, true},
                       parent) {
     fOperOffset1 = new TfOperOffset(this);
+    fOperOffset1->setObjectName(QStringLiteral("fOperOffset1"));
     placeMenuFrame(fOperOffset1, fOperOffset1, fOperOffset1->model.get());
-    aOffSameDay->setVisible(false);
-    connect(aPay, &QAction::triggered, this, &TOperOffset::payClicked);
+    actions().aOffSameDay->setVisible(false);
+    connect(actions().aPay, &QAction::triggered, this, &TOperOffset::payClicked);
 }
 
 bool TOperOffset::PrevViza(QString& message, QString& caption) {
@@ -41,9 +41,10 @@ void TOperOffset::updateMenu() {
     MoneyMenuEditor::updateMenu();
     const OffsetModel& m = *fOperOffset1->model;
     const bool saved = m.GetOperID() > 0;
+    QAction* aPay = actions().aPay;
     aPay->setEnabled(saved);
     if (saved)
-        aPay->setText(m.payCaption(fOperOffset1->fCurSelector1->GetCurName().toString()));
+        aPay->setText(m.payCaption(fOperOffset1->controls().currencyText));
 }
 
 void TOperOffset::payClicked() {

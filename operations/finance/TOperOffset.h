@@ -17,8 +17,7 @@ public:
     void payClicked();
     void updateMenu() override;
 
-    TfOperOffset* fOperOffset1 = nullptr;
-
 private:
+    TfOperOffset* fOperOffset1 = nullptr;
     KeptPlacement m_placement{this, KeptPlacement::UnderClassName{QStringLiteral("qz267")}};
 };

@@ -76,6 +76,18 @@ TfOperCrnCh::TfOperCrnCh(QWidget* parent) : QWidget(parent), pages(EditorChrome:
     fBJByOper1 = new TfBJByOper(info);
     il->addWidget(fBJByOper1, 1);
     pages->addTab(info, OperTexts::TabComment);
+    EditorChrome::name({{pages, "pages"},
+                        {pnlHeader, "pnlHeader"},
+                        {cbType, "cbType"},
+                        {lblObject, "lblObject"},
+                        {edObject, "edObject"},
+                        {edBusiness, "edBusiness"},
+                        {pnlSum, "pnlSum"},
+                        {edSum, "edSum"},
+                        {fCurSelector1, "fCurSelector1"},
+                        {pnlDistrib, "pnlDistrib"},
+                        {memComment, "memComment"},
+                        {edDateLocal, "edDateLocal"}});
     model = std::make_unique<CrnChModel>(*DM, &fExtDataVal1->model, &fBJByOper1->model);
     model->cdsOperFin.afterPost = [this](ClientDataSet&) { RefreshState(); };
 }
@@ -98,6 +110,10 @@ void TfOperCrnCh::LoadOper(const TOperParamz& params) {
     cbType->setCurrentIndex(model->value("OperTypeIn").toBool() ? 0 : 1);
     pages->setCurrentIndex(0);
     RefreshState();
+}
+
+OperBudgetLinesModel& TfOperCrnCh::budgetLines() {
+    return fBJByOper1->model;
 }
 
 void TfOperCrnCh::StoreControls() {

@@ -7,6 +7,7 @@
 #include <memory>
 
 class MoneyEdit;
+class OperBudgetLinesModel;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -35,10 +36,14 @@ public:
     }
     ravel::ClientDataSet* operCDS() override { return &model->cdsOperFin; }
     void RefreshState();
+    /// The budget lines of the operation, the one thing besides the comment it lets change.
+    OperBudgetLinesModel& budgetLines();
 
+    std::unique_ptr<CrnChModel> model;
+
+private:
     TfExtDataVal* fExtDataVal1 = nullptr;
     TfBJByOper* fBJByOper1 = nullptr;
-    std::unique_ptr<CrnChModel> model;
     QTabWidget* pages = nullptr;
     QWidget* pnlHeader = nullptr;
     QWidget* pnlSum = nullptr;

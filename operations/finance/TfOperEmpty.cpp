@@ -3,6 +3,7 @@
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "core/TfBsnSelector.h"
+#include "operations/finance/EditorChrome.h"
 #include "operations/model/FinTexts.h"
 #include "operations/model/MoneyControls.h"
 #include "operations/model/MoneyOperModel.h"
@@ -69,6 +70,15 @@ TfOperEmpty::TfOperEmpty(QWidget* parent) : QWidget(parent), model(std::make_uni
         cl->addWidget(grdChildren);
     }
     pages->addTab(m_childrenPage, F::PageChildren);
+    EditorChrome::name({{pages, "pages"},
+                        {fBsnSelector1, "fBsnSelector1"},
+                        {edCreator, "edCreator"},
+                        {edDateLocal, "edDateLocal"},
+                        {edPayBasic, "edPayBasic"},
+                        {edPayAssignment, "edPayAssignment"},
+                        {edContract, "edContract"},
+                        {memDescription, "memDescription"},
+                        {grdChildren, "grdChildren"}});
 }
 
 void TfOperEmpty::showChildren() {
@@ -80,6 +90,8 @@ void TfOperEmpty::showChildren() {
     what.rows = &model->cdsEOpArc;
     what.canCreate = true;
     show(m_childrenPage, fArc1, what);
+    if (fArc1)
+        fArc1->setObjectName(QStringLiteral("fArc1"));
 }
 
 TfOperEmpty::~TfOperEmpty() = default;

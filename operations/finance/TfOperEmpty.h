@@ -35,6 +35,11 @@ public:
     ravel::Value parentForChildren() const;
 
     std::unique_ptr<EmptyOperModel> model;
+
+private:
+    void syncEdits();
+    void showChildren();
+
     QTabWidget* pages = nullptr;
     TfBsnSelector* fBsnSelector1 = nullptr;
     QLineEdit* edCreator = nullptr;
@@ -47,10 +52,5 @@ public:
     /// a plain grid in a program without the archive.
     QWidget* fArc1 = nullptr;
     ravel::DataGrid* grdChildren = nullptr;
-
-private:
-    void syncEdits();
-    void showChildren();
-
     QWidget* m_childrenPage = nullptr;
 };

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -99,10 +100,26 @@ TfOperFin::TfOperFin(QWidget* parent) : MoneyOperFrame(parent) {
     kl->addWidget(cbKoeff);
     addDistributionBoxes(data, kl, OperTexts::LblFormal, OperTexts::LblFunc);
     dl->addLayout(kl);
-    const LinkedParts parts = addDocumentsAndPages(data, dl);
-    fExtDataVal1 = parts.extData;
-    fBJByOper1 = parts.budget;
-    btnShowGenerated = parts.generated;
+    addDocumentsAndPages(data, dl);
+
+    EditorChrome::name({{chkVatIn, "chkVatIn"},
+                        {edCorrect, "edCorrect"},
+                        {lblAccount, "lblAccount"},
+                        {edAccount, "edAccount"},
+                        {btnAccount, "btnAccount"},
+                        {lblRecipient, "lblRecipient"},
+                        {edRecipient, "edRecipient"},
+                        {btnRecipient, "btnRecipient"},
+                        {edCounterparty, "edCounterparty"},
+                        {edBusiness, "edBusiness"},
+                        {pnlHeader, "pnlHeader"},
+                        {fCurSelector1, "fCurSelector1"},
+                        {grpOffset, "grpOffset"},
+                        {chkOtherCurrency, "chkOtherCurrency"},
+                        {pnlOffset, "pnlOffset"},
+                        {edSysSum, "edSysSum"},
+                        {fCurSelector2, "fCurSelector2"},
+                        {cbKoeff, "cbKoeff"}});
 
     model = std::make_unique<FinOperModel>(*DM, &fExtDataVal1->model, &fBJByOper1->model);
     setModel(model.get());
@@ -150,6 +167,10 @@ void TfOperFin::LoadOper(const TOperParamz& params) {
 void TfOperFin::setReadOnly(bool on) {
     for (QWidget* w : {pnlHeader, pnlSum, static_cast<QWidget*>(grpOffset), static_cast<QWidget*>(cbKoeff)})
         w->setEnabled(!on);
+}
+
+OperBudgetLinesModel& TfOperFin::budgetLines() {
+    return fBJByOper1->model;
 }
 
 void TfOperFin::showHeader() {

@@ -5,10 +5,9 @@
 
 #include <memory>
 
+class OperBudgetLinesModel;
 class QCheckBox;
 class QGroupBox;
-class QPushButton;
-class TfBJByOper;
 
 /// The finance operation's frame: the header controls over FinOperModel, the extra data and budget lines,
 /// and the page of generated operations. The rules are the model's; the frame copies values in and out,
@@ -25,7 +24,8 @@ public:
     void setReadOnly(bool on) override;
     void MarkUnlinkedObjects() override;
     MoneyControls controls() const override;
-    TfExtDataVal* extData() const override { return fExtDataVal1; }
+    /// The budget lines of the operation.
+    OperBudgetLinesModel& budgetLines();
 
     // Handlers the buttons run (public for the window's menu and the tests).
     /// The choosers, then apply*.
@@ -38,9 +38,16 @@ public:
     void enterSum(bool offset);
     void pasteSum(bool offset);
 
-    TfExtDataVal* fExtDataVal1 = nullptr;
-    TfBJByOper* fBJByOper1 = nullptr;
     std::unique_ptr<FinOperModel> model;
+
+protected:
+    void showHeader() override;
+    bool syncEdits() override;
+    QWidget* control(const QString& name) const override;
+    ModelCheck distributionAllowed() const override;
+
+private:
+    void applyOtherCurrency();
 
     QCheckBox* chkVatIn = nullptr;
     QLabel* lblAccount = nullptr;
@@ -56,14 +63,4 @@ public:
     MoneyEdit* edSysSum = nullptr;
     TfCurSelector* fCurSelector2 = nullptr;
     QComboBox* cbKoeff = nullptr;
-    QPushButton* btnShowGenerated = nullptr;
-
-protected:
-    void showHeader() override;
-    bool syncEdits() override;
-    QWidget* control(const QString& name) const override;
-    ModelCheck distributionAllowed() const override;
-
-private:
-    void applyOtherCurrency();
 };

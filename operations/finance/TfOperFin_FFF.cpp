@@ -74,6 +74,19 @@ TfOperFin_FFF::TfOperFin_FFF(QWidget* parent)
     il->addWidget(edCheckDate, 3, 1);
     il->setRowStretch(4, 1);
     pages->addTab(info, OperTexts::TabComment);
+    EditorChrome::name({{pnlObject, "pnlObject"},
+                        {edCorrect, "edCorrect"},
+                        {lblObject, "lblObject"},
+                        {edObject, "edObject"},
+                        {btnObject, "btnObject"},
+                        {edCounterparty, "edCounterparty"},
+                        {edBusiness, "edBusiness"},
+                        {fCurSelector1, "fCurSelector1"},
+                        {memComment, "memComment"},
+                        {edCreator, "edCreator"},
+                        {edDateLocal, "edDateLocal"},
+                        {edChecker, "edChecker"},
+                        {edCheckDate, "edCheckDate"}});
 
     setModel(model.get());
     wireCommonControls();

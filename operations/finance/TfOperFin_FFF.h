@@ -20,12 +20,14 @@ public:
     void applyObject(const TSelectedObj& obj);
 
     std::unique_ptr<FinFFFModel> model;
-    QWidget* pnlObject = nullptr;
-    QLabel* lblObject = nullptr;
-    QLineEdit* edObject = nullptr;
-    QToolButton* btnObject = nullptr;
 
 protected:
     void showHeader() override;
     QWidget* control(const QString& name) const override;
+
+private:
+    QWidget* pnlObject = nullptr;
+    QLabel* lblObject = nullptr;
+    QLineEdit* edObject = nullptr;
+    QToolButton* btnObject = nullptr;
 };

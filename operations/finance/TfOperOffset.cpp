@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -62,10 +63,17 @@ TfOperOffset::TfOperOffset(QWidget* parent) : MoneyOperFrame(parent) {
     auto* kl = new QHBoxLayout;
     addDistributionBoxes(data, kl, F::LblFormalLong, F::LblFuncLong);
     dl->addLayout(kl);
-    const LinkedParts parts = addDocumentsAndPages(data, dl);
-    fExtDataVal1 = parts.extData;
-    fBJByOper1 = parts.budget;
-    btnShowGenerated = parts.generated;
+    addDocumentsAndPages(data, dl);
+
+    EditorChrome::name({{pnlRepr, "pnlRepr"},
+                        {lblRepr, "lblRepr"},
+                        {edRepr, "edRepr"},
+                        {btnRepr, "btnRepr"},
+                        {edCounterparty, "edCounterparty"},
+                        {edCorrect, "edCorrect"},
+                        {edBusiness, "edBusiness"},
+                        {btnSumFromDebt, "btnSumFromDebt"},
+                        {fCurSelector1, "fCurSelector1"}});
 
     model = std::make_unique<OffsetModel>(*DM, &fExtDataVal1->model, &fBJByOper1->model);
     setModel(model.get());

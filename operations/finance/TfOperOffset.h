@@ -5,9 +5,6 @@
 
 #include <memory>
 
-class QPushButton;
-class TfBJByOper;
-
 /// The offset's frame over OffsetModel: representative, type, sum with its currency and the sum from the
 /// counterparty's debt, distributions, documents, comment, extra data and budget lines.
 class TfOperOffset : public MoneyOperFrame {
@@ -19,7 +16,6 @@ public:
     void LoadOper(const TOperParamz& params) override;
     void MarkUnlinkedObjects() override;
     void setReadOnly(bool on) override;
-    TfExtDataVal* extData() const override { return fExtDataVal1; }
 
     void chooseRepr();
     void applyRepr(const TSelectedObj& obj);
@@ -27,18 +23,17 @@ public:
     void enterSum();
     void pasteSum();
 
-    TfExtDataVal* fExtDataVal1 = nullptr;
-    TfBJByOper* fBJByOper1 = nullptr;
     std::unique_ptr<OffsetModel> model;
-    QWidget* pnlRepr = nullptr;
-    QLabel* lblRepr = nullptr;
-    QLineEdit* edRepr = nullptr;
-    QToolButton* btnRepr = nullptr;
-    QToolButton* btnSumFromDebt = nullptr;
-    QPushButton* btnShowGenerated = nullptr;
 
 protected:
     void showHeader() override;
     QWidget* control(const QString& name) const override;
     ModelCheck distributionAllowed() const override;
+
+private:
+    QWidget* pnlRepr = nullptr;
+    QLabel* lblRepr = nullptr;
+    QLineEdit* edRepr = nullptr;
+    QToolButton* btnRepr = nullptr;
+    QToolButton* btnSumFromDebt = nullptr;
 };

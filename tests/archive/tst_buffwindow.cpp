@@ -160,8 +160,8 @@ void tst_BuffWindow::bufferFilledFromArchiveSavedAndReadBack() {
         ModalScript dialogs;
         dialogs.add([buff](QDialog& d) {
             auto& chooser = dynamic_cast<TBuffSelector&>(d);
-            QVERIFY(chooser.fBuffSelector1->model().cdsBuffList.locate("id_Buff", Value(buff)));
-            chooser.btnOk->click();
+            QVERIFY(chooser.buffers().cdsBuffList.locate("id_Buff", Value(buff)));
+            test::child<QPushButton>(chooser, "btnOk")->click();
         });
         frame->actions().aBuffAdd->trigger();
         QCOMPARE(dialogs.pending(), 0);
@@ -177,8 +177,8 @@ void tst_BuffWindow::bufferFilledFromArchiveSavedAndReadBack() {
         ModalScript dialogs;
         dialogs.add([buff](QDialog& d) {
             auto& chooser = dynamic_cast<TBuffSelector&>(d);
-            QVERIFY(chooser.fBuffSelector1->model().cdsBuffList.locate("id_Buff", Value(buff)));
-            chooser.btnOk->click();
+            QVERIFY(chooser.buffers().cdsBuffList.locate("id_Buff", Value(buff)));
+            test::child<QPushButton>(chooser, "btnOk")->click();
         });
         window->ChooseClick();
         QCOMPARE(test::child<QLineEdit>(window, "edBuffName")->text(), QString("Отобранные"));
@@ -198,8 +198,8 @@ void tst_BuffWindow::bufferFilledFromArchiveSavedAndReadBack() {
         ModalScript dialogs;
         dialogs.add([fresh](QDialog& d) {
             auto& chooser = dynamic_cast<TBuffSelector&>(d);
-            QVERIFY(chooser.fBuffSelector1->model().cdsBuffList.locate("id_Buff", Value(fresh)));
-            chooser.btnOk->click();
+            QVERIFY(chooser.buffers().cdsBuffList.locate("id_Buff", Value(fresh)));
+            test::child<QPushButton>(chooser, "btnOk")->click();
         });
         window->ChooseClick();
     }
@@ -306,10 +306,10 @@ void tst_BuffWindow::chooserYieldsTheTemporaryBufferAndAsksBeforeDeleting() {
         dialogs.add([](QDialog& d) {
             auto& chooser = dynamic_cast<TBuffSelector&>(d);
             QCOMPARE(chooser.windowTitle(), QString("Выбор буфера"));
-            QCOMPARE(chooser.fBuffSelector1->model().cdsBuffList.recordCount(), 2);
-            chooser.fBuffSelector1->model().cdsBuffList.first();
-            QVERIFY(!chooser.fBuffSelector1->aDel->isEnabled());
-            chooser.btnOk->click();
+            QCOMPARE(chooser.buffers().cdsBuffList.recordCount(), 2);
+            chooser.buffers().cdsBuffList.first();
+            QVERIFY(!test::child<TfBuffSelector>(chooser, "fBuffSelector1")->actions().aDel->isEnabled());
+            test::child<QPushButton>(chooser, "btnOk")->click();
         });
         qint64 id = 1;
         QString name;
@@ -320,11 +320,11 @@ void tst_BuffWindow::chooserYieldsTheTemporaryBufferAndAsksBeforeDeleting() {
     TfBuffSelector frame(m_host);
     frame.Refresh(1);
     QCOMPARE(frame.model().currentId(), qint64(1));
-    QVERIFY(frame.aDel->isEnabled());
+    QVERIFY(frame.actions().aDel->isEnabled());
     {
         MessageScript boxes;
         boxes.answer(MessageButton::No);
-        frame.aDel->trigger();
+        frame.actions().aDel->trigger();
         QCOMPARE(boxes.log().size(), 1);
         QVERIFY(boxes.log()[0].text.contains("Проверить"));
         QCOMPARE(boxes.log()[0].defaultButton, MessageButton::No);
@@ -334,7 +334,7 @@ void tst_BuffWindow::chooserYieldsTheTemporaryBufferAndAsksBeforeDeleting() {
     {
         MessageScript boxes;
         boxes.answer(MessageButton::Yes);
-        frame.aDel->trigger();
+        frame.actions().aDel->trigger();
     }
     QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM OP_Buff WHERE id_Buff = 1").toInt(), qint64(0));
     QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM OP_BuffItem WHERE id_Buff = 1").toInt(), qint64(0));

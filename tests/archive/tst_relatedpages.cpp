@@ -2,7 +2,6 @@
 #include "archive/uFormApi_Arc.h"
 #include "catalogs/currencies/TfCurSelector.h"
 #include "core/TfBsnSelector.h"
-#include "operations/finance/MoneyEdit.h"
 #include "operations/finance/TOperEmpty.h"
 #include "operations/finance/TOperFin.h"
 #include "operations/finance/TOperOffset.h"
@@ -22,6 +21,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
 #include <QtTest>
@@ -116,7 +116,8 @@ QWidget* tst_RelatedPages::openPage(const QString& host, qint64 id) {
     if (host == "finance") {
         ShowOperFin(m_fx.owner.get(), p);
         TOperFin* e = editorOf<TOperFin>(id);
-        return e ? e->fOperFin1->pages->widget(2) : nullptr;
+        return e ? test::child<QTabWidget>(test::child<TfOperFin>(e, "fOperFin1"), "pages")->widget(2)
+                 : nullptr;
     }
     p.IsRez = host == "reservation";
     ShowOperWare(m_fx.owner.get(), p);
@@ -187,8 +188,8 @@ void tst_RelatedPages::childOpensByDoubleClickAndItsSaveRefreshesThePage() {
     QWidget* page = openPage("finance", 6);
     QVERIFY(page);
     page->window()->resize(1000, 700);
-    TfOperFin* host = editorOf<TOperFin>(6)->fOperFin1;
-    host->pages->setCurrentWidget(page);
+    TfOperFin* host = test::child<TfOperFin>(editorOf<TOperFin>(6), "fOperFin1");
+    test::child<QTabWidget>(host, "pages")->setCurrentWidget(page);
     TfArc* arc = pressPageButton(page);
     QVERIFY(arc);
     ClientDataSet& rows = *arc->model().dataSet();
@@ -198,12 +199,13 @@ void tst_RelatedPages::childOpensByDoubleClickAndItsSaveRefreshesThePage() {
     TOperFin* child = editorOf<TOperFin>(4);
     QVERIFY(child);
     QCOMPARE(child->owner(), arc);
-    QCOMPARE(child->fOperFin1->model->value("OpComment").toString(), QStringLiteral("Оплата поставщику"));
-    child->fOperFin1->edSum->setText("4500");
+    TfOperFin* f = test::child<TfOperFin>(child, "fOperFin1");
+    QCOMPARE(f->model->value("OpComment").toString(), QStringLiteral("Оплата поставщику"));
+    test::child<QLineEdit>(f, "edSum")->setText("4500");
     MessageScript boxes;
     boxes.answer(MessageButton::Yes); // the changed sum confirmed
     boxes.answer(MessageButton::No);  // no visa now
-    child->btnOk->click();
+    test::child<QPushButton>(child, "btnOk")->click();
     Fx::settle();
     QTRY_COMPARE(summOf(rows, 4), 4500.0);
     QCOMPARE(boxes.pending(), 0);
@@ -222,25 +224,26 @@ void tst_RelatedPages::emptyOperationGathersTheChildrenMadeInItsPage() {
     ShowOperEmpty(m_fx.owner.get(), p);
     TOperEmpty* e = editorOf<TOperEmpty>(9);
     QVERIFY(e);
-    auto* arc = qobject_cast<TfArc*>(e->fOperEmpty1->fArc1);
+    TfOperEmpty* host = test::child<TfOperEmpty>(e, "fOperEmpty1");
+    auto* arc = test::child<TfArc>(host, "fArc1");
     QVERIFY(arc);
-    QCOMPARE(arc->model().dataSet(), &e->fOperEmpty1->model->cdsEOpArc);
+    QCOMPARE(arc->model().dataSet(), &host->model->cdsEOpArc);
     QVERIFY(!test::child(arc, "ToolBar1")->isHidden());
     QCOMPARE(arc->model().dataSet()->recordCount(), 0);
 
     arc->actions().aNewFin->trigger();
     TOperFin* fin = editorOf<TOperFin>(-1);
     QVERIFY(fin);
-    TfOperFin* f = fin->fOperFin1;
-    f->cbType->setCurrentIndex(1);
+    TfOperFin* f = test::child<TfOperFin>(fin, "fOperFin1");
+    test::child<QComboBox>(f, "cbType")->setCurrentIndex(1);
     f->applyAccount(Fx::account(Fx::Cash, "Касса"));
     f->applyRecipient(Fx::supplier());
-    f->edSum->setText("10");
-    f->fCurSelector1->SetCurID(Fx::Rub);
+    test::child<QLineEdit>(f, "edSum")->setText("10");
+    test::child<TfCurSelector>(f, "fCurSelector1")->SetCurID(Fx::Rub);
     {
         MessageScript boxes;
         boxes.answer(MessageButton::No); // no visa now
-        fin->btnOk->click();
+        test::child<QPushButton>(fin, "btnOk")->click();
         Fx::settle();
         QCOMPARE(boxes.pending(), 0);
     }
@@ -250,15 +253,15 @@ void tst_RelatedPages::emptyOperationGathersTheChildrenMadeInItsPage() {
     arc->actions().aNewZac->trigger();
     TOperOffset* offset = editorOf<TOperOffset>(-1);
     QVERIFY(offset);
-    TfOperOffset* o = offset->fOperOffset1;
+    TfOperOffset* o = test::child<TfOperOffset>(offset, "fOperOffset1");
     o->applyRepr(Fx::buyer());
-    o->cbType->setCurrentIndex(0);
-    o->edSum->setText("25");
-    o->fCurSelector1->SetCurID(Fx::Rub);
+    test::child<QComboBox>(o, "cbType")->setCurrentIndex(0);
+    test::child<QLineEdit>(o, "edSum")->setText("25");
+    test::child<TfCurSelector>(o, "fCurSelector1")->SetCurID(Fx::Rub);
     {
         MessageScript boxes;
         boxes.answer(MessageButton::No); // no visa now
-        offset->btnOk->click();
+        test::child<QPushButton>(offset, "btnOk")->click();
         Fx::settle();
     }
     const qint64 second = m_fx.lastOper();
@@ -275,7 +278,7 @@ void tst_RelatedPages::newEmptyOperationOffersNoCreation() {
     ShowOperEmpty(m_fx.owner.get(), TOperParamz{});
     TOperEmpty* e = editorOf<TOperEmpty>(-1);
     QVERIFY(e);
-    auto* arc = qobject_cast<TfArc*>(e->fOperEmpty1->fArc1);
+    auto* arc = test::child<TfArc>(test::child<TfOperEmpty>(e, "fOperEmpty1"), "fArc1");
     QVERIFY(arc);
     QVERIFY(test::child(arc, "ToolBar1")->isHidden());
     QVERIFY(arc->model().FParentOper.isNull());

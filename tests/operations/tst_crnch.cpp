@@ -1,4 +1,3 @@
-#include "operations/TfBJByOper.h"
 #include "operations/finance/TOperCrnCh.h"
 #include "operations/finance/TfOperCrnCh.h"
 #include "operations/model/FinTexts.h"
@@ -8,6 +7,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
 #include "tests/operations/MoneyFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -77,12 +77,13 @@ void tst_CrnCh::opensReadOnlyButForItsComment() {
     QFETCH(QString, object);
     TOperCrnCh* e = open(onAccount ? m_onBank : m_onBuyer);
     QVERIFY(e);
-    TfOperCrnCh* f = e->fOperCrnCh1;
-    QVERIFY(!f->pnlHeader->isEnabled());
-    QVERIFY(!f->pnlSum->isEnabled());
-    QVERIFY(f->memComment->isEnabled() && !f->memComment->isReadOnly());
-    QCOMPARE(f->lblObject->text(), label);
-    QCOMPARE(f->edObject->text(), object);
+    TfOperCrnCh* f = test::child<TfOperCrnCh>(e, "fOperCrnCh1");
+    QVERIFY(!test::child<QWidget>(f, "pnlHeader")->isEnabled());
+    QVERIFY(!test::child<QWidget>(f, "pnlSum")->isEnabled());
+    auto* comment = test::child<QPlainTextEdit>(f, "memComment");
+    QVERIFY(comment->isEnabled() && !comment->isReadOnly());
+    QCOMPARE(test::child<QLabel>(f, "lblObject")->text(), label);
+    QCOMPARE(test::child<QLineEdit>(f, "edObject")->text(), object);
     QCOMPARE(e->windowTitle(), F::CapCrnCh);
 }
 
@@ -90,14 +91,14 @@ void tst_CrnCh::opensReadOnlyButForItsComment() {
 void tst_CrnCh::commentAndBudgetLineAreStored() {
     TOperCrnCh* e = open(m_onBuyer);
     QVERIFY(e);
-    TfOperCrnCh* f = e->fOperCrnCh1;
-    f->memComment->setPlainText("Закрытие февраля");
-    OperBudgetLinesModel& bj = f->fBJByOper1->model;
+    TfOperCrnCh* f = test::child<TfOperCrnCh>(e, "fOperCrnCh1");
+    test::child<QPlainTextEdit>(f, "memComment")->setPlainText("Закрытие февраля");
+    OperBudgetLinesModel& bj = f->budgetLines();
     QVERIFY(bj.cdsBJ_ByOper.locate("id_BJ_Obj", Value(2)));
     bj.setItem(Value(3), "Подряд");
     MessageScript boxes;
     boxes.answer(MessageButton::Yes);
-    e->btnOk->click();
+    test::child<QPushButton>(e, "btnOk")->click();
     Fx::settle();
     QCOMPARE(boxes.texts(), QStringList{F::TxtChanged + "\nизменено " + OperTexts::ChgComment});
     QVERIFY(!Fx::editor<TOperCrnCh>());

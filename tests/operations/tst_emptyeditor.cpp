@@ -1,6 +1,5 @@
 #include "catalogs/currencies/TfCurSelector.h"
 #include "core/TfBsnSelector.h"
-#include "operations/finance/MoneyEdit.h"
 #include "operations/finance/TOperEmpty.h"
 #include "operations/finance/TOperFin.h"
 #include "operations/finance/TfOperEmpty.h"
@@ -10,6 +9,7 @@
 #include "operations/uFormApi_Oper.h"
 #include "platform/ui/DialogService.h"
 #include "tests/operations/MoneyFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -51,11 +51,11 @@ TOperEmpty* tst_EmptyEditor::openNew() {
 void tst_EmptyEditor::newOperationIsStored() {
     TOperEmpty* e = openNew();
     QVERIFY(e);
-    TfOperEmpty* f = e->fOperEmpty1;
-    f->fBsnSelector1->SetID_Bsn(Fx::Trade);
-    f->edContract->setText("Договор 5");
-    f->memDescription->setPlainText("Переговоры о поставке");
-    e->btnOk->click();
+    TfOperEmpty* f = test::child<TfOperEmpty>(e, "fOperEmpty1");
+    test::child<TfBsnSelector>(f, "fBsnSelector1")->SetID_Bsn(Fx::Trade);
+    test::child<QLineEdit>(f, "edContract")->setText("Договор 5");
+    test::child<QPlainTextEdit>(f, "memDescription")->setPlainText("Переговоры о поставке");
+    test::child<QPushButton>(e, "btnOk")->click();
     Fx::settle();
     QVERIFY(!Fx::editor<TOperEmpty>());
     const qint64 id = m_fx.lastOper();
@@ -81,13 +81,14 @@ void tst_EmptyEditor::checks() {
     QFETCH(QString, description);
     QFETCH(QString, text);
     TOperEmpty* e = openNew();
+    TfOperEmpty* f = test::child<TfOperEmpty>(e, "fOperEmpty1");
     if (business)
-        e->fOperEmpty1->fBsnSelector1->SetID_Bsn(Fx::Trade);
-    e->fOperEmpty1->memDescription->setPlainText(description);
+        test::child<TfBsnSelector>(f, "fBsnSelector1")->SetID_Bsn(Fx::Trade);
+    test::child<QPlainTextEdit>(f, "memDescription")->setPlainText(description);
     const qint64 before = m_fx.lastOper();
     MessageScript boxes;
     boxes.answer(MessageButton::Ok);
-    e->btnOk->click();
+    test::child<QPushButton>(e, "btnOk")->click();
     Fx::settle();
     QCOMPARE(boxes.texts(), QStringList{text});
     QCOMPARE(boxes.log()[0].caption, OperTexts::CapNotAll);
@@ -121,18 +122,20 @@ void tst_EmptyEditor::refusedStoreKeepsTheWindowAndText() {
     TOperEmpty* e = Fx::editor<TOperEmpty>();
     QVERIFY(e);
     m_fx.server->execute(setup);
-    e->fOperEmpty1->fBsnSelector1->SetID_Bsn(Fx::Trade);
-    e->fOperEmpty1->memDescription->setPlainText("Очень важный текст");
+    TfOperEmpty* f = test::child<TfOperEmpty>(e, "fOperEmpty1");
+    test::child<TfBsnSelector>(f, "fBsnSelector1")->SetID_Bsn(Fx::Trade);
+    auto* description = test::child<QPlainTextEdit>(f, "memDescription");
+    description->setPlainText("Очень важный текст");
     const qint64 before = m_fx.lastOper();
     MessageScript boxes;
     if (oper > 0)
         boxes.answer(MessageButton::Yes); // the change confirmation
     boxes.answer(MessageButton::Ok);
-    (visa ? e->btnVisa : e->btnOk)->click();
+    test::child<QPushButton>(e, visa ? "btnVisa" : "btnOk")->click();
     Fx::settle();
     QCOMPARE(boxes.log().last().text, F::TxtEmptySaveFailed + reason);
     QCOMPARE(Fx::editor<TOperEmpty>(), e);
-    QCOMPARE(e->fOperEmpty1->memDescription->toPlainText(), QStringLiteral("Очень важный текст"));
+    QCOMPARE(description->toPlainText(), QStringLiteral("Очень важный текст"));
     QCOMPARE(m_fx.lastOper(), before);
     QVERIFY(m_fx.owner->heard.isEmpty());
 }
@@ -146,26 +149,27 @@ void tst_EmptyEditor::childOperationsAreListed() {
     ShowOperEmpty(m_fx.owner.get(), p);
     TOperEmpty* e = Fx::editor<TOperEmpty>();
     QVERIFY(e);
-    QCOMPARE(e->fOperEmpty1->model->cdsEOpArc.recordCount(), 2);
+    TfOperEmpty* parent = test::child<TfOperEmpty>(e, "fOperEmpty1");
+    QCOMPARE(parent->model->cdsEOpArc.recordCount(), 2);
 
     TOperParamz child;
-    child.id_OperParent = e->fOperEmpty1->parentForChildren();
+    child.id_OperParent = parent->parentForChildren();
     ShowOperFin(m_fx.owner.get(), child);
     TOperFin* fin = Fx::editor<TOperFin>();
     QVERIFY(fin);
-    TfOperFin* f = fin->fOperFin1;
-    f->cbType->setCurrentIndex(1);
+    TfOperFin* f = test::child<TfOperFin>(fin, "fOperFin1");
+    test::child<QComboBox>(f, "cbType")->setCurrentIndex(1);
     f->applyAccount(Fx::account(Fx::Cash, "Касса"));
     f->applyRecipient(Fx::supplier());
-    f->edSum->setText("10");
-    f->fCurSelector1->SetCurID(Fx::Rub);
+    test::child<QLineEdit>(f, "edSum")->setText("10");
+    test::child<TfCurSelector>(f, "fCurSelector1")->SetCurID(Fx::Rub);
     MessageScript boxes;
     boxes.answer(MessageButton::No); // no visa now
-    fin->btnOk->click();
+    test::child<QPushButton>(fin, "btnOk")->click();
     Fx::settle();
     QCOMPARE(m_fx.column("id_OperParent", m_fx.lastOper()), QStringLiteral("9"));
-    e->fOperEmpty1->model->refreshChildren();
-    QCOMPARE(e->fOperEmpty1->model->cdsEOpArc.recordCount(), 3);
+    parent->model->refreshChildren();
+    QCOMPARE(parent->model->cdsEOpArc.recordCount(), 3);
 }
 
 QTEST_MAIN(tst_EmptyEditor)

@@ -1,5 +1,4 @@
 #include "catalogs/currencies/TfCurSelector.h"
-#include "operations/finance/MoneyEdit.h"
 #include "operations/finance/TOperFin_FFF.h"
 #include "operations/finance/TfOperFin_FFF.h"
 #include "operations/model/FinTexts.h"
@@ -8,6 +7,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
 #include "tests/operations/MoneyFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -60,16 +60,17 @@ void tst_FinFFF::openingBalances() {
     const double cashBefore = m_fx.accountBalance(Fx::Cash, Fx::Rub);
     TOperFin_FFF* e = openNew();
     QVERIFY(e);
-    TfOperFin_FFF* f = e->fOperFin_FFF1;
-    f->cbType->setCurrentIndex(type);
+    TfOperFin_FFF* f = test::child<TfOperFin_FFF>(e, "fOperFin_FFF1");
+    test::child<QComboBox>(f, "cbType")->setCurrentIndex(type);
     f->applyObject(onAccount ? Fx::account(Fx::Cash, "Касса")
                              : Fx::repr(3, "Сидоров Семен Семенович", 3, "ИП Сидоров"));
-    QCOMPARE(f->edCounterparty->text(), onAccount ? QString() : QStringLiteral("ИП Сидоров"));
-    f->edSum->setText(onAccount ? "1234.5" : "700");
-    f->fCurSelector1->SetCurID(Fx::Rub);
+    QCOMPARE(test::child<QLineEdit>(f, "edCounterparty")->text(),
+             onAccount ? QString() : QStringLiteral("ИП Сидоров"));
+    test::child<QLineEdit>(f, "edSum")->setText(onAccount ? "1234.5" : "700");
+    test::child<TfCurSelector>(f, "fCurSelector1")->SetCurID(Fx::Rub);
     MessageScript boxes;
     boxes.answer(MessageButton::No); // the visa question after OK
-    e->btnOk->click();
+    test::child<QPushButton>(e, "btnOk")->click();
     Fx::settle();
     QVERIFY(!Fx::editor<TOperFin_FFF>());
     QCOMPARE(boxes.log().size(), 1);
@@ -100,17 +101,17 @@ void tst_FinFFF::checks() {
     QFETCH(int, broken);
     QFETCH(QString, text);
     TOperFin_FFF* e = openNew();
-    TfOperFin_FFF* f = e->fOperFin_FFF1;
-    f->cbType->setCurrentIndex(broken == 0 ? -1 : 0);
+    TfOperFin_FFF* f = test::child<TfOperFin_FFF>(e, "fOperFin_FFF1");
+    test::child<QComboBox>(f, "cbType")->setCurrentIndex(broken == 0 ? -1 : 0);
     if (broken != 1)
         f->applyObject(Fx::account(Fx::Cash, "Касса"));
-    f->edSum->setText(broken == 2 ? QString() : QStringLiteral("5"));
+    test::child<QLineEdit>(f, "edSum")->setText(broken == 2 ? QString() : QStringLiteral("5"));
     if (broken != 3)
-        f->fCurSelector1->SetCurID(Fx::Rub);
+        test::child<TfCurSelector>(f, "fCurSelector1")->SetCurID(Fx::Rub);
     const qint64 before = m_fx.lastOper();
     MessageScript boxes;
     boxes.answer(MessageButton::Ok);
-    e->btnOk->click();
+    test::child<QPushButton>(e, "btnOk")->click();
     Fx::settle();
     QCOMPARE(boxes.texts(), QStringList{text});
     QCOMPARE(boxes.log()[0].caption, OperTexts::CapNotAll);

@@ -1,21 +1,20 @@
 #include "catalogs/currencies/TfCurSelector.h"
 #include "operations/TCrnRateSelector.h"
-#include "operations/TfBJByOper.h"
-#include "operations/finance/MoneyEdit.h"
 #include "operations/finance/TOperFin.h"
 #include "operations/finance/TfOperFin.h"
 #include "operations/model/FinTexts.h"
 #include "operations/model/OperBudgetLinesModel.h"
+#include "operations/model/OperTexts.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DialogService.h"
 #include "tests/operations/MoneyFixture.h"
 #include "tests/support/Widgets.h"
-#include "operations/model/OperTexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -72,11 +71,11 @@ TOperFin* tst_FinOper::openNew() {
 }
 
 void tst_FinOper::fill(TfOperFin* f, const QString& sum) {
-    f->cbType->setCurrentIndex(1);
+    test::child<QComboBox>(f, "cbType")->setCurrentIndex(1);
     f->applyAccount(Fx::account(Fx::Bank, "Расчетный счет"));
     f->applyRecipient(Fx::supplier());
-    f->edSum->setText(sum);
-    f->fCurSelector1->SetCurID(Fx::Rub);
+    test::child<QLineEdit>(f, "edSum")->setText(sum);
+    test::child<TfCurSelector>(f, "fCurSelector1")->SetCurID(Fx::Rub);
 }
 
 // Catches a wrong conversion (rate ratio, rounding), a payment stored with the wrong sides or currencies,
@@ -85,11 +84,11 @@ void tst_FinOper::paymentInTwoCurrenciesWithBudgetLines() {
     const double debtBefore = m_fx.debt(Fx::Supplier, Fx::Rub);
     TOperFin* e = openNew();
     QVERIFY(e && e->isVisible());
-    TfOperFin* f = e->fOperFin1;
+    TfOperFin* f = test::child<TfOperFin>(e, "fOperFin1");
     fill(f, "100");
-    f->fCurSelector1->SetCurID(Fx::Usd);
-    f->chkOtherCurrency->setChecked(true);
-    f->fCurSelector2->SetCurID(Fx::Rub);
+    test::child<TfCurSelector>(f, "fCurSelector1")->SetCurID(Fx::Usd);
+    test::child<QCheckBox>(f, "chkOtherCurrency")->setChecked(true);
+    test::child<TfCurSelector>(f, "fCurSelector2")->SetCurID(Fx::Rub);
     {
         ModalScript rates;
         rates.add([](QDialog& d) {
@@ -101,12 +100,12 @@ void tst_FinOper::paymentInTwoCurrenciesWithBudgetLines() {
         f->ConvertSums(0);
     }
     QCOMPARE(f->model->value("SummSys").toDouble(), 9137.0);
-    OperBudgetLinesModel& bj = f->fBJByOper1->model;
+    OperBudgetLinesModel& bj = f->budgetLines();
     QVERIFY(bj.cdsBJ_ByOper.locate("id_BJ_Obj", Value(1)));
     bj.setItem(Value(2), "Зарплата");
 
     MessageScript boxes; // the dollars are not on the account: no visa question
-    e->btnOk->click();
+    test::child<QPushButton>(e, "btnOk")->click();
     Fx::settle();
     QCOMPARE(boxes.log().size(), 0);
     QVERIFY(!Fx::editor<TOperFin>());
@@ -132,13 +131,13 @@ void tst_FinOper::paymentOverTheBalanceAsksFirst() {
     const double held = m_fx.accountBalance(Fx::Bank, Fx::Rub);
     QCOMPARE(held, 494000.0);
     TOperFin* e = openNew();
-    fill(e->fOperFin1, "600000");
+    fill(test::child<TfOperFin>(e, "fOperFin1"), "600000");
     const qint64 before = m_fx.lastOper();
     const QString question = F::TxtOverBalance.arg("Расчетный счет", Value(held).toString());
     {
         MessageScript boxes;
         boxes.answer(MessageButton::Yes); // correct the sum
-        e->btnVisa->click();
+        test::child<QPushButton>(e, "btnVisa")->click();
         Fx::settle();
         QCOMPARE(boxes.texts(), QStringList{question});
     }
@@ -149,7 +148,7 @@ void tst_FinOper::paymentOverTheBalanceAsksFirst() {
     {
         MessageScript boxes;
         boxes.answer(MessageButton::No); // visa it all the same
-        e->btnVisa->click();
+        test::child<QPushButton>(e, "btnVisa")->click();
         Fx::settle();
         QCOMPARE(boxes.texts(), QStringList{question});
     }
@@ -186,11 +185,11 @@ void tst_FinOper::checks() {
     QFETCH(QString, caption);
     QFETCH(QString, text);
     TOperFin* e = openNew();
-    TfOperFin* f = e->fOperFin1;
+    TfOperFin* f = test::child<TfOperFin>(e, "fOperFin1");
     fill(f, "100");
     switch (broken) {
     case Break::Type:
-        f->cbType->setCurrentIndex(-1);
+        test::child<QComboBox>(f, "cbType")->setCurrentIndex(-1);
         break;
     case Break::Account:
         f->model->set({{"SrcName", Value()}});
@@ -202,32 +201,32 @@ void tst_FinOper::checks() {
         f->model->set({{"ContrAgentName", Value()}});
         break;
     case Break::Sum:
-        f->edSum->clear();
+        test::child<QLineEdit>(f, "edSum")->clear();
         break;
     case Break::Currency:
-        f->fCurSelector1->SetCurID(Value());
+        test::child<TfCurSelector>(f, "fCurSelector1")->SetCurID(Value());
         break;
     case Break::OffsetOnTransfer:
         f->applyRecipient(Fx::account(Fx::Cash, "Касса"));
-        f->chkOtherCurrency->setChecked(true);
+        test::child<QCheckBox>(f, "chkOtherCurrency")->setChecked(true);
         break;
     case Break::OffsetSum:
-        f->chkOtherCurrency->setChecked(true);
-        f->fCurSelector2->SetCurID(Fx::Usd);
+        test::child<QCheckBox>(f, "chkOtherCurrency")->setChecked(true);
+        test::child<TfCurSelector>(f, "fCurSelector2")->SetCurID(Fx::Usd);
         break;
     case Break::OffsetCurrency:
-        f->chkOtherCurrency->setChecked(true);
-        f->edSysSum->setText("5");
+        test::child<QCheckBox>(f, "chkOtherCurrency")->setChecked(true);
+        test::child<QLineEdit>(f, "edSysSum")->setText("5");
         break;
     case Break::ProfitOnTransfer:
         f->applyRecipient(Fx::account(Fx::Cash, "Касса"));
-        f->cbKoeff->setCurrentIndex(1);
+        test::child<QComboBox>(f, "cbKoeff")->setCurrentIndex(1);
         break;
     }
     const qint64 before = m_fx.lastOper();
     MessageScript boxes;
     boxes.answer(MessageButton::Ok);
-    e->btnOk->click();
+    test::child<QPushButton>(e, "btnOk")->click();
     Fx::settle();
     QCOMPARE(boxes.log().size(), 1);
     QCOMPARE(boxes.log()[0].caption, caption);
@@ -243,14 +242,14 @@ void tst_FinOper::changeListNamesAccountRecipientAndCurrency() {
     ShowOperFin(m_fx.owner.get(), p);
     TOperFin* e = Fx::editor<TOperFin>();
     QVERIFY(e);
-    TfOperFin* f = e->fOperFin1;
+    TfOperFin* f = test::child<TfOperFin>(e, "fOperFin1");
     f->applyAccount(Fx::account(Fx::Cash, "Касса"));
     f->applyRecipient(Fx::buyer());
-    f->fCurSelector1->SetCurID(Fx::Usd);
-    f->edSum->setText("4500");
+    test::child<TfCurSelector>(f, "fCurSelector1")->SetCurID(Fx::Usd);
+    test::child<QLineEdit>(f, "edSum")->setText("4500");
     MessageScript boxes;
     boxes.answer(MessageButton::No); // the changes are not confirmed
-    e->btnOk->click();
+    test::child<QPushButton>(e, "btnOk")->click();
     Fx::settle();
     QCOMPARE(boxes.log().size(), 1);
     QCOMPARE(boxes.log()[0].caption, OperTexts::CapConfirm);
@@ -266,9 +265,9 @@ void tst_FinOper::changeListNamesAccountRecipientAndCurrency() {
 // Catches the budget lines wiped by the choice of another account of the same business.
 void tst_FinOper::anotherAccountKeepsTheBudgetLines() {
     TOperFin* e = openNew();
-    TfOperFin* f = e->fOperFin1;
+    TfOperFin* f = test::child<TfOperFin>(e, "fOperFin1");
     fill(f, "100");
-    OperBudgetLinesModel& bj = f->fBJByOper1->model;
+    OperBudgetLinesModel& bj = f->budgetLines();
     QVERIFY(bj.cdsBJ_ByOper.locate("id_BJ_Obj", Value(1)));
     bj.setItem(Value(1), "Аренда");
     f->applyAccount(Fx::account(Fx::Cash, "Касса"));
@@ -285,13 +284,14 @@ void tst_FinOper::visaedOperationIsNotEditable() {
     ShowOperFin(m_fx.owner.get(), p);
     TOperFin* e = Fx::editor<TOperFin>();
     QVERIFY(e);
-    QVERIFY(e->btnVisa->isHidden());
-    QVERIFY(!e->fOperFin1->pnlHeader->isEnabled());
-    QVERIFY(!e->fOperFin1->pnlSum->isEnabled());
-    QVERIFY(!e->fOperFin1->cbKoeff->isEnabled());
+    QVERIFY(test::child<QPushButton>(e, "btnVisa")->isHidden());
+    TfOperFin* f = test::child<TfOperFin>(e, "fOperFin1");
+    QVERIFY(!test::child<QWidget>(f, "pnlHeader")->isEnabled());
+    QVERIFY(!test::child<QWidget>(f, "pnlSum")->isEnabled());
+    QVERIFY(!test::child<QComboBox>(f, "cbKoeff")->isEnabled());
     e->updateMenu();
-    QVERIFY(e->aUnvisa->isEnabled());
-    QVERIFY(!e->aMark->isEnabled());
+    QVERIFY(e->actions().aUnvisa->isEnabled());
+    QVERIFY(!e->actions().aMark->isEnabled());
 }
 
 // Catches a payment built from another operation that loses the payment's sum, currency or direction.
@@ -306,12 +306,12 @@ void tst_FinOper::paymentFromAnOffsetKeepsItsCents() {
     ShowOperFin(m_fx.owner.get(), p);
     TOperFin* e = Fx::editor<TOperFin>();
     QVERIFY(e);
-    TfOperFin* f = e->fOperFin1;
+    TfOperFin* f = test::child<TfOperFin>(e, "fOperFin1");
     QCOMPARE(f->GetOperID(), -1);
-    QCOMPARE(f->cbType->currentIndex(), 0);
-    QCOMPARE(f->fCurSelector1->GetCurID().toInt(), Fx::Usd);
+    QCOMPARE(test::child<QComboBox>(f, "cbType")->currentIndex(), 0);
+    QCOMPARE(test::child<TfCurSelector>(f, "fCurSelector1")->GetCurID().toInt(), Fx::Usd);
     QCOMPARE(f->model->value("PriceOper").toDouble(), 99.6);
-    QVERIFY(!f->chkOtherCurrency->isChecked());
+    QVERIFY(!test::child<QCheckBox>(f, "chkOtherCurrency")->isChecked());
     QCOMPARE(f->model->text("ReprName"), QStringLiteral("ЗАО «Поставщик»"));
 }
 

@@ -1,19 +1,20 @@
 #include "catalogs/currencies/TfCurSelector.h"
-#include "operations/finance/MoneyEdit.h"
 #include "operations/finance/TOperFin.h"
 #include "operations/finance/TOperOffset.h"
 #include "operations/finance/TfOperFin.h"
 #include "operations/finance/TfOperOffset.h"
 #include "operations/model/FinTexts.h"
+#include "operations/model/OperTexts.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DialogService.h"
 #include "tests/operations/MoneyFixture.h"
 #include "tests/support/ShownNumber.h"
-#include "operations/model/OperTexts.h"
+#include "tests/support/Widgets.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -79,10 +80,10 @@ void tst_Offset::sumFromDebt() {
     openingOfSidorov(owesBusiness, owesBusiness ? 2500000 : 800000);
     TOperOffset* e = openNew();
     QVERIFY(e);
-    TfOperOffset* f = e->fOperOffset1;
+    TfOperOffset* f = test::child<TfOperOffset>(e, "fOperOffset1");
     f->applyRepr(Fx::repr(3, "Сидоров Семен Семенович", 3, "ИП Сидоров"));
-    f->cbType->setCurrentIndex(type);
-    f->fCurSelector1->SetCurID(Fx::Rub);
+    test::child<QComboBox>(f, "cbType")->setCurrentIndex(type);
+    test::child<TfCurSelector>(f, "fCurSelector1")->SetCurID(Fx::Rub);
     MessageScript boxes;
     if (!message.isEmpty())
         boxes.answer(MessageButton::Ok);
@@ -94,7 +95,7 @@ void tst_Offset::sumFromDebt() {
     }
     QCOMPARE(f->model->value("PriceOper").toDouble(), sum);
     boxes.answer(MessageButton::No); // the visa question after OK
-    e->btnOk->click();
+    test::child<QPushButton>(e, "btnOk")->click();
     Fx::settle();
     QVERIFY(!Fx::editor<TOperOffset>());
     QCOMPARE(m_fx.debt(3, Fx::Rub), 0.0);
@@ -113,15 +114,16 @@ void tst_Offset::sameDayOffsetAndItsPaymentKeepTheCents() {
     fin->offSameDayClicked();
     TOperOffset* e = Fx::editor<TOperOffset>();
     QVERIFY(e);
-    TfOperOffset* f = e->fOperOffset1;
+    TfOperOffset* f = test::child<TfOperOffset>(e, "fOperOffset1");
     QCOMPARE(f->GetOperID(), -1);
-    QCOMPARE(f->cbType->currentIndex(), 1); // the payment came in: the offset goes out
+    QCOMPARE(test::child<QComboBox>(f, "cbType")->currentIndex(),
+             1); // the payment came in: the offset goes out
     QVERIFY(f->model->value("id_Acc").isNull());
     QCOMPARE(f->model->value("PriceOper").toDouble(), 99.6);
     {
         MessageScript boxes;
         boxes.answer(MessageButton::No); // the visa question after OK
-        e->btnOk->click();
+        test::child<QPushButton>(e, "btnOk")->click();
         Fx::settle();
     }
     QVERIFY(!Fx::editor<TOperOffset>());
@@ -138,7 +140,7 @@ void tst_Offset::sameDayOffsetAndItsPaymentKeepTheCents() {
     TOperOffset* opened = Fx::editor<TOperOffset>();
     QVERIFY(opened);
     opened->updateMenu();
-    QCOMPARE(opened->aPay->text(),
+    QCOMPARE(opened->actions().aPay->text(),
              OperTexts::MnuPayPrefix + OperTexts::TypeIn + " " + test::shown("99.6") + " RUB");
     opened->payClicked();
     TOperFin* pay = nullptr;
@@ -146,8 +148,9 @@ void tst_Offset::sameDayOffsetAndItsPaymentKeepTheCents() {
         if (auto* candidate = qobject_cast<TOperFin*>(w); candidate && candidate != fin)
             pay = candidate;
     QVERIFY(pay);
-    QCOMPARE(pay->fOperFin1->model->value("PriceOper").toDouble(), 99.6);
-    QCOMPARE(pay->fOperFin1->cbType->currentIndex(), 0);
+    TfOperFin* payment = test::child<TfOperFin>(pay, "fOperFin1");
+    QCOMPARE(payment->model->value("PriceOper").toDouble(), 99.6);
+    QCOMPARE(test::child<QComboBox>(payment, "cbType")->currentIndex(), 0);
 }
 
 // Catches a same-day offset stored on today's date when its source's day is closed.
@@ -162,7 +165,7 @@ void tst_Offset::sameDayOffsetIntoAClosedDayIsNotStored() {
     m_fx.server->execute("INSERT INTO DD_Day (id_business, DayDate, State) VALUES (1, ?, 2)",
                          {DateTime::fromDate(2024, 2, 13).ms});
     const qint64 before = m_fx.lastOper();
-    e->fOperOffset1->StoreControls();
+    test::child<TfOperOffset>(e, "fOperOffset1")->StoreControls();
     QVERIFY_THROWS_EXCEPTION(Error, e->SaveProp());
     QCOMPARE(m_fx.lastOper(), before);
     QCOMPARE(e->GetID_Oper(), -1);
@@ -183,11 +186,11 @@ void tst_Offset::checks() {
     QFETCH(int, broken);
     QFETCH(QString, text);
     TOperOffset* e = openNew();
-    TfOperOffset* f = e->fOperOffset1;
+    TfOperOffset* f = test::child<TfOperOffset>(e, "fOperOffset1");
     f->applyRepr(Fx::buyer());
-    f->cbType->setCurrentIndex(broken == 0 ? -1 : 0);
-    f->edSum->setText(broken == 3 ? QString() : QStringLiteral("10"));
-    f->fCurSelector1->SetCurID(broken == 4 ? Value() : Value(Fx::Rub));
+    test::child<QComboBox>(f, "cbType")->setCurrentIndex(broken == 0 ? -1 : 0);
+    test::child<QLineEdit>(f, "edSum")->setText(broken == 3 ? QString() : QStringLiteral("10"));
+    test::child<TfCurSelector>(f, "fCurSelector1")->SetCurID(broken == 4 ? Value() : Value(Fx::Rub));
     if (broken == 1)
         f->model->set({{"ReprName", Value()}});
     if (broken == 2)
@@ -195,7 +198,7 @@ void tst_Offset::checks() {
     const qint64 before = m_fx.lastOper();
     MessageScript boxes;
     boxes.answer(MessageButton::Ok);
-    e->btnOk->click();
+    test::child<QPushButton>(e, "btnOk")->click();
     Fx::settle();
     QCOMPARE(boxes.log().size(), 1);
     QCOMPARE(boxes.log()[0].caption, OperTexts::CapNotAll);

@@ -1,5 +1,6 @@
 #include "core/FormPlacement.h"
 #include "core/model/RegKeyPath.h"
+#include "operations/finance/MoneyEditorWindow.h"
 #include "operations/finance/TOperCrnCh.h"
 #include "operations/finance/TOperEmpty.h"
 #include "operations/finance/TOperFin.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
 #include "tests/operations/MoneyFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -59,27 +61,12 @@ IOper* open(QWidget* owner, const QString& editor, qint64 id, bool autoViza = fa
 }
 
 QPushButton* okButton(IOper* e) {
-    if (auto* w = qobject_cast<TOperFin*>(e))
-        return w->btnOk;
-    if (auto* w = qobject_cast<TOperOffset*>(e))
-        return w->btnOk;
-    if (auto* w = qobject_cast<TOperFin_FFF*>(e))
-        return w->btnOk;
-    if (auto* w = qobject_cast<TOperCrnCh*>(e))
-        return w->btnOk;
-    return qobject_cast<TOperEmpty*>(e)->btnOk;
+    return test::child<QPushButton>(qobject_cast<MoneyEditorWindow*>(e), "btnOk");
 }
 
 QPlainTextEdit* commentOf(IOper* e) {
-    if (auto* w = qobject_cast<TOperFin*>(e))
-        return w->fOperFin1->memComment;
-    if (auto* w = qobject_cast<TOperOffset*>(e))
-        return w->fOperOffset1->memComment;
-    if (auto* w = qobject_cast<TOperFin_FFF*>(e))
-        return w->fOperFin_FFF1->memComment;
-    if (auto* w = qobject_cast<TOperCrnCh*>(e))
-        return w->fOperCrnCh1->memComment;
-    return qobject_cast<TOperEmpty*>(e)->fOperEmpty1->memDescription;
+    return test::child<QPlainTextEdit>(qobject_cast<MoneyEditorWindow*>(e),
+                                       qobject_cast<TOperEmpty*>(e) ? "memDescription" : "memComment");
 }
 
 } // namespace
