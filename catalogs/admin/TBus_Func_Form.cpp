@@ -56,8 +56,10 @@ TBus_Func_Form::TBus_Func_Form(QWidget* parent) : QDialog(parent), m_model(*DM) 
 
     auto* layout = new QVBoxLayout(this);
     fBsnSelector1 = new TfBsnSelector(this);
+    fBsnSelector1->setObjectName(QStringLiteral("fBsnSelector1"));
     layout->addWidget(fBsnSelector1);
     PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
     layout->addWidget(PageControl1, 1);
 
     auto* functions = new QWidget(PageControl1);
@@ -68,17 +70,18 @@ TBus_Func_Form::TBus_Func_Form(QWidget* parent) : QDialog(parent), m_model(*DM) 
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     left->addWidget(DBGrid1, 1);
     auto* middle = new QVBoxLayout;
-    auto button = [functions, middle](const QString& text) {
+    auto button = [functions, middle](const QString& text, const QString& name) {
         auto* b = new QToolButton(functions);
+        b->setObjectName(name);
         b->setText(text);
         middle->addWidget(b);
         return b;
     };
     middle->addStretch(1);
-    btnRight = button(QStringLiteral(">"));
-    btnLeft = button(QStringLiteral("<"));
-    btnAllRight = button(QStringLiteral(">>"));
-    btnAllLeft = button(QStringLiteral("<<"));
+    btnRight = button(QStringLiteral(">"), QStringLiteral("btnRight"));
+    btnLeft = button(QStringLiteral("<"), QStringLiteral("btnLeft"));
+    btnAllRight = button(QStringLiteral(">>"), QStringLiteral("btnAllRight"));
+    btnAllLeft = button(QStringLiteral("<<"), QStringLiteral("btnAllLeft"));
     middle->addStretch(1);
     auto* right = new QVBoxLayout;
     right->addWidget(new QLabel(QStringLiteral("Выбранные функции"), functions));
@@ -90,7 +93,9 @@ TBus_Func_Form::TBus_Func_Form(QWidget* parent) : QDialog(parent), m_model(*DM) 
     fl->addLayout(right, 1);
     PageControl1->addTab(functions, QStringLiteral("Функции"));
     fObjListAcc = new TfObjList(PageControl1);
+    fObjListAcc->setObjectName(QStringLiteral("fObjListAcc"));
     fObjListCA = new TfObjList(PageControl1);
+    fObjListCA->setObjectName(QStringLiteral("fObjListCA"));
     PageControl1->addTab(fObjListAcc, QStringLiteral("Счета"));
     PageControl1->addTab(fObjListCA, QStringLiteral("Контрагенты"));
 

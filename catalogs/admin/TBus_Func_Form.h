@@ -23,16 +23,9 @@ public:
     explicit TBus_Func_Form(QWidget* parent = nullptr);
     ~TBus_Func_Form() override;
 
-    TfBsnSelector* fBsnSelector1 = nullptr;
-    QTabWidget* PageControl1 = nullptr;
-    ravel::DataGrid* DBGrid1 = nullptr;                  // not held
-    ravel::DataGrid* DBGrid2 = nullptr;                  // held
     ravel::ClientDataSet* ClientDataSet1 = nullptr;      // the model's, not held
     ravel::ClientDataSet* ClientDataSet2 = nullptr;      // the model's, held
     ravel::ClientDataSet* cdsPermitGetListAcc = nullptr; // the model's
-    QToolButton *btnRight, *btnLeft, *btnAllRight, *btnAllLeft;
-    TfObjList* fObjListAcc = nullptr;
-    TfObjList* fObjListCA = nullptr;
 
     void Init(int group, int business);
     /// ">", "<", ">>", "<<".
@@ -53,6 +46,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    TfBsnSelector* fBsnSelector1 = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    ravel::DataGrid* DBGrid1 = nullptr; // not held
+    ravel::DataGrid* DBGrid2 = nullptr; // held
+    QToolButton *btnRight, *btnLeft, *btnAllRight, *btnAllLeft;
+    TfObjList* fObjListAcc = nullptr;
+    TfObjList* fObjListCA = nullptr;
+
     void updateButtons();
     ravel::DataGrid* gridOfView(const QObject* viewport) const;
 

@@ -15,14 +15,18 @@ using namespace ravel;
 TBusinessDetailForm::TBusinessDetailForm(QWidget* parent) : TDetailForm(parent), m_model(*DM) {
     setObjectName(QStringLiteral("TBusinessDetailForm"));
     NameEdit = new QLineEdit(this);
+    NameEdit->setObjectName(QStringLiteral("NameEdit"));
     NameEdit->setMaxLength(50);
     ShortNameEdit = new QLineEdit(this);
+    ShortNameEdit->setObjectName(QStringLiteral("ShortNameEdit"));
     ShortNameEdit->setMaxLength(5);
     NumEdit = new QLineEdit(this);
+    NumEdit->setObjectName(QStringLiteral("NumEdit"));
     NumEdit->setMaxLength(5);
     NumEdit->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9]*")), NumEdit));
     cbCrn = new QComboBox(this);
+    cbCrn->setObjectName(QStringLiteral("cbCrn"));
     cbCrn->addItems({QStringLiteral("Рубли РФ"), QStringLiteral("Доллары США"), QStringLiteral("Евро"),
                      QStringLiteral("Указать валюту")});
     cbCrn->setCurrentIndex(-1);

@@ -13,11 +13,6 @@ class TBusinessDetailForm : public TDetailForm {
 public:
     explicit TBusinessDetailForm(QWidget* parent = nullptr);
 
-    QLineEdit* NameEdit = nullptr;
-    QLineEdit* ShortNameEdit = nullptr;
-    QLineEdit* NumEdit = nullptr;
-    QComboBox* cbCrn = nullptr;
-
     void LoadData() override;
     bool CheckData();
 
@@ -25,6 +20,11 @@ protected:
     bool SaveData() override;
 
 private:
+    QLineEdit* NameEdit = nullptr;
+    QLineEdit* ShortNameEdit = nullptr;
+    QLineEdit* NumEdit = nullptr;
+    QComboBox* cbCrn = nullptr;
+
     BusinessRecord shown() const;
 
     BusinessModel m_model;

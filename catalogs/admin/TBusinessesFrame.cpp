@@ -22,8 +22,11 @@ TBusinessesFrame::TBusinessesFrame(QWidget* parent)
     : TCatalogFrame(parent, QStringLiteral("TBusinessesFrame"), QStringLiteral("id_business")), m_model(*DM) {
     aDel->setVisible(false);
     aHide = new QAction(QStringLiteral("Скрыть бизнес"), this);
+    aHide->setObjectName(QStringLiteral("aHide"));
     aRestore = new QAction(QStringLiteral("Восстановить бизнес"), this);
+    aRestore->setObjectName(QStringLiteral("aRestore"));
     aErase = new QAction(QStringLiteral("Стереть без восстановления"), this);
+    aErase->setObjectName(QStringLiteral("aErase"));
     auto* sep1 = new QAction(this);
     sep1->setSeparator(true);
     auto* sep2 = new QAction(this);

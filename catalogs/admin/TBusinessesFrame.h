@@ -9,9 +9,6 @@ class TBusinessesFrame : public TCatalogFrame {
 public:
     explicit TBusinessesFrame(QWidget* parent = nullptr);
 
-    QAction* aHide = nullptr;
-    QAction* aRestore = nullptr;
-    QAction* aErase = nullptr;
     /// In a picker a double click chooses instead of editing.
     bool picker = false;
 
@@ -27,6 +24,10 @@ protected:
     void currentRowChanged() override { updateActions(); }
 
 private:
+    QAction* aHide = nullptr;
+    QAction* aRestore = nullptr;
+    QAction* aErase = nullptr;
+
     void setHidden(int callType, const QString& question, const QString& caption);
     bool currentDisabled() const;
 

@@ -17,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QTabWidget>
-#include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -27,8 +26,10 @@ TGroupDetailForm::TGroupDetailForm(QWidget* parent) : TDetailForm(parent), m_mod
     setObjectName(QStringLiteral("TGroupDetailForm"));
     resize(640, 480);
     NameEdit = new QLineEdit(this);
+    NameEdit->setObjectName(QStringLiteral("NameEdit"));
     NameEdit->setMaxLength(50);
     DisabledCheckBox = new QCheckBox(QStringLiteral("Заблокировано:"), this);
+    DisabledCheckBox->setObjectName(QStringLiteral("DisabledCheckBox"));
     fields->addRow(QStringLiteral("Название группы:"), NameEdit);
     fields->addRow(DisabledCheckBox);
     addRequired(NameEdit, QStringLiteral("Наименование"));
@@ -39,27 +40,29 @@ TGroupDetailForm::TGroupDetailForm(QWidget* parent) : TDetailForm(parent), m_mod
     auto* rights = new QGroupBox(QStringLiteral("Права группы"), this);
     auto* rl = new QVBoxLayout(rights);
     auto* toolBar = new QToolBar(rights);
-    aEditRights = toolBar->addAction(QStringLiteral("Редактировать"));
-    aEditRights->setObjectName(QStringLiteral("aEdit"));
+    m_actions.aEditRights = toolBar->addAction(QStringLiteral("Редактировать"));
+    m_actions.aEditRights->setObjectName(QStringLiteral("aEditRights"));
     rl->addWidget(toolBar);
     auto* panes = new QHBoxLayout;
     gridBsn = new DataGrid(rights);
+    gridBsn->setObjectName(QStringLiteral("gridBsn"));
     gridBsn->setReadOnly(true);
     gridBsn->setDataSet(cdsBsn);
     gridBsn->setColumns({CatalogColumn("Name", "Бизнес")});
     PageControl1 = new QTabWidget(rights);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
     gridRights = new DataGrid(PageControl1);
+    gridRights->setObjectName(QStringLiteral("gridRights"));
     gridRights->setReadOnly(true);
     gridRights->setDataSet(cdsRights);
     gridRights->setColumns({CatalogColumn("FuncName", "Функция")});
     fObjListAcc = new TfObjList(PageControl1);
+    fObjListAcc->setObjectName(QStringLiteral("fObjListAcc"));
     fObjListCA = new TfObjList(PageControl1);
+    fObjListCA->setObjectName(QStringLiteral("fObjListCA"));
     // Here the lists only show the permits: no tool bar, no pop-up menu, no double click.
-    for (TfObjList* list : {fObjListAcc, fObjListCA}) {
-        list->ToolBar->setVisible(false);
-        list->RxDBGrid1->setContextMenuPolicy(Qt::NoContextMenu);
-        list->RxDBGrid1->view()->viewport()->installEventFilter(this);
-    }
+    for (TfObjList* list : {fObjListAcc, fObjListCA})
+        list->setViewOnly();
     PageControl1->addTab(gridRights, QStringLiteral("Доступные функции"));
     PageControl1->addTab(fObjListAcc, QStringLiteral("Счета"));
     PageControl1->addTab(fObjListCA, QStringLiteral("Контрагенты"));
@@ -68,9 +71,9 @@ TGroupDetailForm::TGroupDetailForm(QWidget* parent) : TDetailForm(parent), m_mod
     rl->addLayout(panes, 1);
     bodyLayout()->insertWidget(1, rights, 1);
 
-    connect(aEditRights, &QAction::triggered, this, [this] { EditRightsExecute(); });
+    connect(m_actions.aEditRights, &QAction::triggered, this, [this] { EditRightsExecute(); });
     connect(gridBsn, &DataGrid::rowActivated, this, [this](int) {
-        if (aEditRights->isEnabled())
+        if (m_actions.aEditRights->isEnabled())
             EditRightsExecute();
     });
     connect(gridBsn, &DataGrid::currentRowChanged, this, [this](int) { LoadRights(); });
@@ -88,7 +91,7 @@ void TGroupDetailForm::LoadData() {
     PageControl1->setTabVisible(2, permits);
     PageControl1->setCurrentIndex(0);
     const bool existing = id.toInt() != -1;
-    aEditRights->setEnabled(existing);
+    m_actions.aEditRights->setEnabled(existing);
     if (existing) {
         const GroupRecord r = m_model.load(id);
         NameEdit->setText(r.name);
@@ -118,14 +121,6 @@ void TGroupDetailForm::EditRightsExecute() {
         return;
     if (EditGroupRights(static_cast<int>(id.toInt()), static_cast<int>(business.toInt())))
         LoadRights();
-}
-
-bool TGroupDetailForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonDblClick &&
-        (watched == fObjListAcc->RxDBGrid1->view()->viewport() ||
-         watched == fObjListCA->RxDBGrid1->view()->viewport()))
-        return true;
-    return TDetailForm::eventFilter(watched, event);
 }
 
 bool TGroupDetailForm::SaveData() {

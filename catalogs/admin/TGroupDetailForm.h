@@ -21,17 +21,15 @@ class TGroupDetailForm : public TDetailForm {
 public:
     explicit TGroupDetailForm(QWidget* parent = nullptr);
 
-    QLineEdit* NameEdit = nullptr;
-    QCheckBox* DisabledCheckBox = nullptr;
-    QAction* aEditRights = nullptr;
-    ravel::DataGrid* gridBsn = nullptr;
-    ravel::DataGrid* gridRights = nullptr;
+    /// The form's commands.
+    struct Actions {
+        QAction* aEditRights = nullptr;
+    };
+    const Actions& actions() const { return m_actions; }
+
     ravel::ClientDataSet* cdsBsn = nullptr;
     ravel::ClientDataSet* cdsRights = nullptr;
     ravel::ClientDataSet* cdsPermits = nullptr;
-    QTabWidget* PageControl1 = nullptr;
-    TfObjList* fObjListAcc = nullptr;
-    TfObjList* fObjListCA = nullptr;
 
     void LoadData() override;
     /// The rights of the current business.
@@ -41,10 +39,18 @@ public:
 
 protected:
     bool SaveData() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QLineEdit* NameEdit = nullptr;
+    QCheckBox* DisabledCheckBox = nullptr;
+    ravel::DataGrid* gridBsn = nullptr;
+    ravel::DataGrid* gridRights = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    TfObjList* fObjListAcc = nullptr;
+    TfObjList* fObjListCA = nullptr;
+
     ravel::Value currentBusiness() const;
 
     GroupModel m_model;
+    Actions m_actions;
 };

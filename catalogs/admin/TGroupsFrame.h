@@ -12,9 +12,6 @@ public:
     explicit TGroupsFrame(QWidget* parent = nullptr);
     ~TGroupsFrame() override;
 
-    QSplitter* Splitter1 = nullptr;
-    TUsersFrame* UsersFrame1 = nullptr;
-
     void Init();
     /// The users list follows the current group.
     void ShowGroupUsers();
@@ -26,6 +23,9 @@ protected:
     void currentRowChanged() override;
 
 private:
+    QSplitter* Splitter1 = nullptr;
+    TUsersFrame* UsersFrame1 = nullptr;
+
     QString m_splitterKey;
     GroupModel m_model;
 };

@@ -50,15 +50,16 @@ TListPair::TListPair(QWidget* parent) : QWidget(parent) {
             UpdateButtons();
         });
     }
-    auto button = [this](const QString& text) {
+    auto button = [this](const QString& text, const QString& name) {
         auto* b = new QToolButton(this);
+        b->setObjectName(name);
         b->setText(text);
         return b;
     };
-    btnAdd = button(QStringLiteral(">"));
-    btnRemove = button(QStringLiteral("<"));
-    btnAddAll = button(QStringLiteral(">>"));
-    btnRemoveAll = button(QStringLiteral("<<"));
+    btnAdd = button(QStringLiteral(">"), QStringLiteral("btnAdd"));
+    btnRemove = button(QStringLiteral("<"), QStringLiteral("btnRemove"));
+    btnAddAll = button(QStringLiteral(">>"), QStringLiteral("btnAddAll"));
+    btnRemoveAll = button(QStringLiteral("<<"), QStringLiteral("btnRemoveAll"));
     connect(btnAdd, &QToolButton::clicked, this, [this] {
         MoveSelectedItems(AFListBox, SFListBox);
         UpdateButtons();

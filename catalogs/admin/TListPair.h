@@ -17,13 +17,6 @@ public:
     explicit TListPair(QWidget* parent = nullptr);
     ~TListPair() override;
 
-    QListWidget* AFListBox = nullptr;    // all
-    QListWidget* SFListBox = nullptr;    // selected
-    QToolButton* btnAdd = nullptr;       // ">"
-    QToolButton* btnRemove = nullptr;    // "<"
-    QToolButton* btnAddAll = nullptr;    // ">>"
-    QToolButton* btnRemoveAll = nullptr; // "<<"
-
     /// The members go to the selected box; the candidates whose id is not a member to the "all" box.
     void Load(const QVector<TLBItem>& members, const QVector<TLBItem>& candidates);
     const QVector<TLBItem>& items() const { return m_items; }
@@ -38,6 +31,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QListWidget* AFListBox = nullptr;    // all
+    QListWidget* SFListBox = nullptr;    // selected
+    QToolButton* btnAdd = nullptr;       // ">"
+    QToolButton* btnRemove = nullptr;    // "<"
+    QToolButton* btnAddAll = nullptr;    // ">>"
+    QToolButton* btnRemoveAll = nullptr; // "<<"
+
     QVector<TLBItem> m_items;
 };
 

@@ -23,17 +23,20 @@ const QString ReplicatorPasswordFiller(10, QLatin1Char('*'));
 
 TReplicatorDetailForm::TReplicatorDetailForm(QWidget* parent) : TDetailForm(parent), m_model(*DM) {
     setObjectName(QStringLiteral("TReplicatorDetailForm"));
-    NameEdit = lineEdit(this, 50);
-    ShortNameEdit = lineEdit(this, 5);
-    LoginEdit = lineEdit(this, 20);
-    PasswordEdit = lineEdit(this, 20);
+    NameEdit = lineEdit(this, "NameEdit", 50);
+    ShortNameEdit = lineEdit(this, "ShortNameEdit", 5);
+    LoginEdit = lineEdit(this, "LoginEdit", 20);
+    PasswordEdit = lineEdit(this, "PasswordEdit", 20);
     PasswordEdit->setEchoMode(QLineEdit::Password);
     DelPeriodEdit = new QLineEdit(this);
+    DelPeriodEdit->setObjectName(QStringLiteral("DelPeriodEdit"));
     // Days with up to two decimals, "." or "," whatever the locale; SaveData reads them with NumberParser.
     DelPeriodEdit->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9 \u00A0]{0,9}([.,][0-9]{0,2})?")), DelPeriodEdit));
     DisabledCheckBox = new QCheckBox(QStringLiteral("Заблокировано:"), this);
+    DisabledCheckBox->setObjectName(QStringLiteral("DisabledCheckBox"));
     businesses = new TListPair(this);
+    businesses->setObjectName(QStringLiteral("businesses"));
     fields->addRow(new QLabel(QStringLiteral("Общие данные:"), this));
     fields->addRow(QStringLiteral("Имя:"), NameEdit);
     fields->addRow(QStringLiteral("Кратк. имя:"), ShortNameEdit);

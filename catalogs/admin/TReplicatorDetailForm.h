@@ -15,9 +15,6 @@ class TReplicatorDetailForm : public TDetailForm {
 public:
     explicit TReplicatorDetailForm(QWidget* parent = nullptr);
 
-    QLineEdit *NameEdit, *ShortNameEdit, *LoginEdit, *PasswordEdit, *DelPeriodEdit;
-    QCheckBox* DisabledCheckBox = nullptr;
-    TListPair* businesses = nullptr;
     /// What goes to the server as the password: empty (keep the stored one) until the user types one.
     QString FPassword;
 
@@ -27,5 +24,9 @@ protected:
     bool SaveData() override;
 
 private:
+    QLineEdit *NameEdit, *ShortNameEdit, *LoginEdit, *PasswordEdit, *DelPeriodEdit;
+    QCheckBox* DisabledCheckBox = nullptr;
+    TListPair* businesses = nullptr;
+
     ReplicatorModel m_model;
 };

@@ -20,6 +20,7 @@ TTableReIndex::TTableReIndex(QWidget* parent) : QDialog(parent), m_model(*DM->rs
     setWindowTitle(QStringLiteral("Переиндексация таблиц"));
     cds = &m_model.tables();
     grid = new DataGrid(this);
+    grid->setObjectName(QStringLiteral("grid"));
     grid->setReadOnly(true);
     grid->setDataSet(cds);
     grid->setColumns({CatalogColumn("Check", " "), CatalogColumn("TableDescr", "Таблица"),

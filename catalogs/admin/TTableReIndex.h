@@ -16,7 +16,6 @@ public:
     explicit TTableReIndex(QWidget* parent = nullptr);
 
     ravel::ClientDataSet* cds = nullptr; // the model's
-    ravel::DataGrid* grid = nullptr;
 
     void FillTables();
     void CheckTables();
@@ -25,5 +24,7 @@ public:
     void toggleMark(int row, int column);
 
 private:
+    ravel::DataGrid* grid = nullptr;
+
     TableReIndexModel m_model;
 };

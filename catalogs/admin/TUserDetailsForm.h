@@ -20,12 +20,6 @@ class TUserDetailsForm : public TDetailForm {
 public:
     explicit TUserDetailsForm(QWidget* parent = nullptr);
 
-    QLineEdit *LastNameEdit, *FirstNameEdit, *MiddleNameEdit, *LoginEdit, *PasswordEdit;
-    QLineEdit *PspSeriesEdit, *pspNumberEdit, *pspPlaceEdit, *pspAddrEdit;
-    QLineEdit *AddrRealEdit, *PhonesEdit, *EmailsEdit, *OrgPostEdit;
-    ravel::OptionalDateEdit* pspDate = nullptr;
-    QCheckBox *cbisPPP, *cbid_UADM, *DisabledCheckBox, *cbisRelp;
-    TListPair* groups = nullptr;
     /// What goes to the server as the password: empty (keep the stored one) until the user types one.
     QString FPassword;
 
@@ -39,6 +33,13 @@ protected:
     bool SaveData() override;
 
 private:
+    QLineEdit *LastNameEdit, *FirstNameEdit, *MiddleNameEdit, *LoginEdit, *PasswordEdit;
+    QLineEdit *PspSeriesEdit, *pspNumberEdit, *pspPlaceEdit, *pspAddrEdit;
+    QLineEdit *AddrRealEdit, *PhonesEdit, *EmailsEdit, *OrgPostEdit;
+    ravel::OptionalDateEdit* pspDate = nullptr;
+    QCheckBox *cbisPPP, *cbid_UADM, *DisabledCheckBox, *cbisRelp;
+    TListPair* groups = nullptr;
+
     /// The user's values as the form shows them, in the order the save sends them, and the groups' text.
     QVector<ravel::Value> shownValues() const;
 

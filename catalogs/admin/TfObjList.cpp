@@ -68,22 +68,27 @@ TfObjList::TfObjList(QWidget* parent) : QWidget(parent), m_model(*DM) {
     root->setContentsMargins(0, 0, 0, 0);
 
     PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     ToolBar = new QToolBar(this);
+    ToolBar->setObjectName(QStringLiteral("ToolBar"));
     RxSpeedButton1 = new QToolButton(ToolBar);
+    RxSpeedButton1->setObjectName(QStringLiteral("RxSpeedButton1"));
     RxSpeedButton1->setToolTip(QStringLiteral("Добавить"));
     RxSpeedButton1->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
     RxSpeedButton1->setMenu(PopupMenu1);
     RxSpeedButton1->setPopupMode(QToolButton::InstantPopup);
     RxSpeedButton1->setEnabled(false);
     ToolBar->addWidget(RxSpeedButton1);
-    aEdit = new QAction(QStringLiteral("Редактировать"), this);
-    aEdit->setVisible(false);
-    connect(aEdit, &QAction::triggered, this, [this] { EditCurrent(); });
-    aDel = new QAction(QStringLiteral("Удалить"), this);
-    aDel->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-    connect(aDel, &QAction::triggered, this, [this] { DelExecute(); });
-    ToolBar->addAction(aEdit);
-    ToolBar->addAction(aDel);
+    m_actions.aEdit = new QAction(QStringLiteral("Редактировать"), this);
+    m_actions.aEdit->setObjectName(QStringLiteral("aEdit"));
+    m_actions.aEdit->setVisible(false);
+    connect(m_actions.aEdit, &QAction::triggered, this, [this] { EditCurrent(); });
+    m_actions.aDel = new QAction(QStringLiteral("Удалить"), this);
+    m_actions.aDel->setObjectName(QStringLiteral("aDel"));
+    m_actions.aDel->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    connect(m_actions.aDel, &QAction::triggered, this, [this] { DelExecute(); });
+    ToolBar->addAction(m_actions.aEdit);
+    ToolBar->addAction(m_actions.aDel);
     root->addWidget(ToolBar);
 
     mtType = &m_model.mtType;
@@ -104,7 +109,7 @@ TfObjList::TfObjList(QWidget* parent) : QWidget(parent), m_model(*DM) {
     }
     RxDBGrid1->setColumns(columns);
     RxDBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
-    RxDBGrid1->addAction(aDel);
+    RxDBGrid1->addAction(m_actions.aDel);
     RxDBGrid1->view()->viewport()->installEventFilter(this);
     root->addWidget(RxDBGrid1, 1);
 
@@ -200,8 +205,8 @@ void TfObjList::DelExecute() {
 
 void TfObjList::updateState() {
     const int count = Count();
-    aDel->setEnabled(count > 0);
-    aEdit->setEnabled(count > 0);
+    m_actions.aDel->setEnabled(count > 0);
+    m_actions.aEdit->setEnabled(count > 0);
     RxSpeedButton1->setEnabled(m_model.canAdd());
 }
 
@@ -219,8 +224,16 @@ void TfObjList::RestoreList() {
     updateState();
 }
 
+void TfObjList::setViewOnly() {
+    m_viewOnly = true;
+    ToolBar->setVisible(false);
+    RxDBGrid1->setContextMenuPolicy(Qt::NoContextMenu);
+}
+
 bool TfObjList::eventFilter(QObject* watched, QEvent* event) {
     if (watched == RxDBGrid1->view()->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        if (m_viewOnly)
+            return true;
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (RxDBGrid1->view()->indexAt(mouse->position().toPoint()).isValid()) {
             EditCurrent();

@@ -23,12 +23,13 @@ public:
     explicit TfObjList(QWidget* parent = nullptr);
     ~TfObjList() override;
 
-    QToolBar* ToolBar = nullptr;
-    QToolButton* RxSpeedButton1 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* aEdit = nullptr;
-    QAction* aDel = nullptr;
-    ravel::DataGrid* RxDBGrid1 = nullptr;
+    /// The list's commands, each named as its object.
+    struct Actions {
+        QAction* aEdit = nullptr;
+        QAction* aDel = nullptr;
+    };
+    const Actions& actions() const { return m_actions; }
+
     ravel::ClientDataSet* mtType = nullptr; // the model's
     ravel::ClientDataSet* mtList = nullptr; // the model's
 
@@ -47,6 +48,8 @@ public:
     /// Chooses the current row's object again (a double click on a row).
     void EditCurrent();
     void DelExecute();
+    /// Only shows the list: no tool bar, no pop-up menu, and a double click chooses nothing.
+    void setViewOnly();
 
     const ObjListModel& model() const { return m_model; }
     quint16 kinds() const { return m_model.kinds(); }
@@ -64,10 +67,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QToolBar* ToolBar = nullptr;
+    QToolButton* RxSpeedButton1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    ravel::DataGrid* RxDBGrid1 = nullptr;
+
     void updateState();
     bool hasOwnerForm() const;
     QString layoutKey() const;
     QString listKey() const;
 
     ObjListModel m_model;
+    bool m_viewOnly = false;
+    Actions m_actions;
 };

@@ -26,6 +26,7 @@ public:
     /// The currency's record and its sources as the dialog edits them.
     CurrencyPropModel& model() { return m_model; }
 
+private:
     QLineEdit* edName = nullptr;
     QLineEdit* edShortName = nullptr;
     QLineEdit* edISO = nullptr;
@@ -40,7 +41,6 @@ public:
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
 
-private:
     void LoadControls();
     void StoreControls();
     bool Fail(const QString& text, QWidget* focus);

@@ -41,6 +41,7 @@ TCurRateUpdater::TCurRateUpdater(QWidget* parent) : QDialog(parent), m_model(*DM
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto* layout = new QVBoxLayout(this);
     fBsnSelector = new TfBsnSelector(this);
+    fBsnSelector->setObjectName(QStringLiteral("fBsnSelector"));
     fBsnSelector->SetUID(9);
     layout->addWidget(fBsnSelector);
     auto* bar = new QToolBar(this);
@@ -48,16 +49,23 @@ TCurRateUpdater::TCurRateUpdater(QWidget* parent) : QDialog(parent), m_model(*DM
     aEditRate = bar->addAction(QStringLiteral("Редактировать курс"));
     aSelectAll = bar->addAction(QStringLiteral("Выделить все"));
     aUnselectAll = bar->addAction(QStringLiteral("Снять выделение"));
+    aReadRate->setObjectName(QStringLiteral("aReadRate"));
+    aEditRate->setObjectName(QStringLiteral("aEditRate"));
+    aSelectAll->setObjectName(QStringLiteral("aSelectAll"));
+    aUnselectAll->setObjectName(QStringLiteral("aUnselectAll"));
     for (QAction* a : {aReadRate, aEditRate, aSelectAll, aUnselectAll})
         a->setToolTip(a->text());
     layout->addWidget(bar);
     sgRates = new StringGrid(this);
+    sgRates->setObjectName(QStringLiteral("sgRates"));
     sgRates->setFixedRows(1);
     layout->addWidget(sgRates, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
     btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);

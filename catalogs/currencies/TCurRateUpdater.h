@@ -45,15 +45,6 @@ public:
     void EditRate();
     bool OkEnabled() const;
 
-    ravel::StringGrid* sgRates = nullptr;
-    TfBsnSelector* fBsnSelector = nullptr;
-    QAction* aReadRate = nullptr;
-    QAction* aEditRate = nullptr;
-    QAction* aSelectAll = nullptr;
-    QAction* aUnselectAll = nullptr;
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnCancel = nullptr;
-
     /// "OK": asks, saves and closes; a refused save is told and the window stays open on the row.
     void accept() override;
 
@@ -64,6 +55,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    ravel::StringGrid* sgRates = nullptr;
+    TfBsnSelector* fBsnSelector = nullptr;
+    QAction* aReadRate = nullptr;
+    QAction* aEditRate = nullptr;
+    QAction* aSelectAll = nullptr;
+    QAction* aUnselectAll = nullptr;
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnCancel = nullptr;
+
     void LoadRows();
     void ShowRows();
     void UpdateState();

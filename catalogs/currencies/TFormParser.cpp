@@ -65,6 +65,7 @@ TFormParser::TFormParser(QWidget* parent) : QDialog(parent), m_model(*DM) {
     auto* layout = new QVBoxLayout(this);
     auto* nameRow = new QFormLayout;
     edName = new QLineEdit(this);
+    edName->setObjectName(QStringLiteral("edName"));
     edName->setMaxLength(20);
     nameRow->addRow(QStringLiteral("Название"), edName);
     layout->addLayout(nameRow);
@@ -77,14 +78,17 @@ TFormParser::TFormParser(QWidget* parent) : QDialog(parent), m_model(*DM) {
     auto* urlRow = new QHBoxLayout;
     urlRow->addWidget(new QLabel(QStringLiteral("URL"), urlPage));
     edURL = new QLineEdit(urlPage);
+    edURL->setObjectName(QStringLiteral("edURL"));
     edURL->setMaxLength(255);
     urlRow->addWidget(edURL, 1);
     btnBrowse = new QToolButton(urlPage);
+    btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
     btnBrowse->setText(QStringLiteral("..."));
     btnBrowse->setToolTip(QStringLiteral("Открыть в браузере"));
     urlRow->addWidget(btnBrowse);
     urlLayout->addLayout(urlRow);
     wbPage = new TPageView(urlPage);
+    wbPage->setObjectName(QStringLiteral("wbPage"));
     urlLayout->addWidget(wbPage, 1);
     m_pages->addWidget(urlPage);
 
@@ -92,12 +96,17 @@ TFormParser::TFormParser(QWidget* parent) : QDialog(parent), m_model(*DM) {
     auto* tableLayout = new QVBoxLayout(tablePage);
     auto* tableBar = new QHBoxLayout;
     btnPrevTable = new QPushButton(QStringLiteral("<<"), tablePage);
+    btnPrevTable->setObjectName(QStringLiteral("btnPrevTable"));
     btnPrevTable->setToolTip(QStringLiteral("Предыдущая таблица"));
     btnNextTable = new QPushButton(QStringLiteral(">>"), tablePage);
+    btnNextTable->setObjectName(QStringLiteral("btnNextTable"));
     btnNextTable->setToolTip(QStringLiteral("Следующая таблица"));
     btnUse = new QPushButton(QStringLiteral("Использовать"), tablePage);
+    btnUse->setObjectName(QStringLiteral("btnUse"));
     btnParse = new QPushButton(QStringLiteral("Разбор"), tablePage);
+    btnParse->setObjectName(QStringLiteral("btnParse"));
     lblTable = new QLabel(tablePage);
+    lblTable->setObjectName(QStringLiteral("lblTable"));
     for (QWidget* w :
          {static_cast<QWidget*>(btnPrevTable), static_cast<QWidget*>(btnNextTable),
           static_cast<QWidget*>(btnUse), static_cast<QWidget*>(btnParse), static_cast<QWidget*>(lblTable)})
@@ -105,6 +114,7 @@ TFormParser::TFormParser(QWidget* parent) : QDialog(parent), m_model(*DM) {
     tableBar->addStretch();
     tableLayout->addLayout(tableBar);
     sgTable = new StringGrid(tablePage);
+    sgTable->setObjectName(QStringLiteral("sgTable"));
     tableLayout->addWidget(sgTable, 1);
     m_pages->addWidget(tablePage);
 
@@ -113,8 +123,10 @@ TFormParser::TFormParser(QWidget* parent) : QDialog(parent), m_model(*DM) {
     for (int i = 0; i < 5; ++i) {
         colLayout->addWidget(new QLabel(ColumnLabels.at(i), colPage), 0, i);
         cbCols[i] = new QComboBox(colPage);
+        cbCols[i]->setObjectName(QStringLiteral("cbCols%1").arg(i));
         colLayout->addWidget(cbCols[i], 1, i);
         lbCols[i] = new QListWidget(colPage);
+        lbCols[i]->setObjectName(QStringLiteral("lbCols%1").arg(i));
         colLayout->addWidget(lbCols[i], 2, i);
         connect(cbCols[i], &QComboBox::activated, this, [this, i] { ColumnChosen(i); });
     }
@@ -123,10 +135,14 @@ TFormParser::TFormParser(QWidget* parent) : QDialog(parent), m_model(*DM) {
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     btnBack = new QPushButton(QStringLiteral("Назад"), this);
+    btnBack->setObjectName(QStringLiteral("btnBack"));
     btnNext = new QPushButton(QStringLiteral("Далее"), this);
+    btnNext->setObjectName(QStringLiteral("btnNext"));
     btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setToolTip(QStringLiteral("Завершить настройку"));
     btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     for (QPushButton* b : {btnBack, btnNext, btnOk, btnCancel})
         buttons->addWidget(b);
     layout->addLayout(buttons);

@@ -60,6 +60,7 @@ public:
     int ChosenTable() const { return m_chosen; }
     const QStringList& Page() const { return m_page; }
 
+private:
     QLineEdit* edName = nullptr;
     QLineEdit* edURL = nullptr;
     QToolButton* btnBrowse = nullptr;
@@ -78,7 +79,6 @@ public:
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
 
-private:
     void SetPage(int index);
     void FillColumnLists();
     void ColumnChosen(int which);

@@ -53,20 +53,25 @@ TRateHist::TRateHist(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM
     auto* params = new QHBoxLayout;
     params->addWidget(new QLabel(QStringLiteral("Валюта"), this));
     cbCurrency = new QComboBox(this);
+    cbCurrency->setObjectName(QStringLiteral("cbCurrency"));
     params->addWidget(cbCurrency, 1);
     params->addWidget(new QLabel(QStringLiteral("Дата с"), this));
     deFrom = new QDateEdit(this);
+    deFrom->setObjectName(QStringLiteral("deFrom"));
     deFrom->setCalendarPopup(true);
     params->addWidget(deFrom);
     params->addWidget(new QLabel(QStringLiteral("Дата по"), this));
     deTo = new QDateEdit(this);
+    deTo->setObjectName(QStringLiteral("deTo"));
     deTo->setCalendarPopup(true);
     params->addWidget(deTo);
     btnLoad = new QToolButton(this);
+    btnLoad->setObjectName(QStringLiteral("btnLoad"));
     btnLoad->setText(QStringLiteral("Показать"));
     params->addWidget(btnLoad);
     layout->addLayout(params);
     sgHist = new StringGrid(this);
+    sgHist->setObjectName(QStringLiteral("sgHist"));
     layout->addWidget(sgHist, 1);
     resize(800, 500);
 

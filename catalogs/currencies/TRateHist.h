@@ -37,16 +37,17 @@ public:
 
     ravel::ClientDataSet cdsCrnNames;
     ravel::ClientDataSet cdsRateHist;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
     QComboBox* cbCurrency = nullptr;
     QDateEdit* deFrom = nullptr;
     QDateEdit* deTo = nullptr;
     QToolButton* btnLoad = nullptr;
     ravel::StringGrid* sgHist = nullptr;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
     void PreparePrint();
     void FillCurrencies();
     QString RegistryKey() const;

@@ -20,10 +20,11 @@ const QStringList SelectorPageCaptions{
     QStringLiteral("Выбор валюты"), QStringLiteral("Выбор формального распределения"),
     QStringLiteral("Выбор функционального распределения"), QStringLiteral("Выбор единиц измерения")};
 
-QWidget* comboPage(const QString& label, QComboBox*& combo) {
+QWidget* comboPage(const QString& label, QComboBox*& combo, const QString& name) {
     auto* page = new QWidget;
     auto* form = new QFormLayout(page);
     combo = new QComboBox(page);
+    combo->setObjectName(name);
     form->addRow(label, combo);
     return page;
 }
@@ -42,14 +43,18 @@ void fillCombo(QComboBox* combo, ClientDataSet& ds, const QString& key, int bsn,
 TSelectMes::TSelectMes(QWidget* parent) : QDialog(parent), m_model(*DM) {
     auto* layout = new QVBoxLayout(this);
     pcPages = new QStackedWidget(this);
+    pcPages->setObjectName(QStringLiteral("pcPages"));
     auto* curPage = new QWidget;
     auto* curLayout = new QVBoxLayout(curPage);
     fCurSelector = new TfCurSelector(curPage);
+    fCurSelector->setObjectName(QStringLiteral("fCurSelector"));
     curLayout->addWidget(fCurSelector);
     pcPages->addWidget(curPage);
-    pcPages->addWidget(comboPage(QStringLiteral("Формальное распр."), lcFormalDistrib));
-    pcPages->addWidget(comboPage(QStringLiteral("Функциональное распр."), lcFuncDistrib));
-    pcPages->addWidget(comboPage(QStringLiteral("Ед. измерения"), lcbWMes));
+    pcPages->addWidget(
+        comboPage(QStringLiteral("Формальное распр."), lcFormalDistrib, QStringLiteral("lcFormalDistrib")));
+    pcPages->addWidget(
+        comboPage(QStringLiteral("Функциональное распр."), lcFuncDistrib, QStringLiteral("lcFuncDistrib")));
+    pcPages->addWidget(comboPage(QStringLiteral("Ед. измерения"), lcbWMes, QStringLiteral("lcbWMes")));
     layout->addWidget(pcPages);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -71,6 +76,49 @@ void TSelectMes::ShowPage(Page page) {
     setWindowTitle(SelectorPageCaptions.at(page));
 }
 
+void TSelectMes::Fill(int bsn, int id) {
+    switch (m_page) {
+    case tsFormal:
+        fillCombo(lcFormalDistrib, cdsFormal, QStringLiteral("id_FormalDistrib"), bsn, id);
+        break;
+    case tsFunc:
+        fillCombo(lcFuncDistrib, cdsFunc, QStringLiteral("id_FuncDistrib"), bsn, id);
+        break;
+    case tsCur:
+        fCurSelector->SetBusiness(bsn, true, false);
+        fCurSelector->SetCurID(id);
+        break;
+    case tsMes:
+        break;
+    }
+}
+
+bool TSelectMes::Chosen(int& id, QString& name) const {
+    switch (m_page) {
+    case tsFormal:
+    case tsFunc: {
+        const QComboBox* combo = m_page == tsFormal ? lcFormalDistrib : lcFuncDistrib;
+        // No value chosen gives no id: the caller receives nothing rather than a broken one.
+        if (combo->currentIndex() < 0)
+            return false;
+        id = combo->currentData().toInt();
+        name = combo->currentText();
+        break;
+    }
+    case tsCur: {
+        const Value cur = fCurSelector->GetCurID();
+        if (cur.isNull())
+            return false;
+        id = static_cast<int>(cur.toInt());
+        name = fCurSelector->GetCurName().toString();
+        break;
+    }
+    case tsMes:
+        break;
+    }
+    return true;
+}
+
 bool SelectMesValue(bool measure, bool formal, bool functional, bool currency, int bsn, int& id,
                     QString& name) {
     TSelectMes dialog;
@@ -79,44 +127,8 @@ bool SelectMesValue(bool measure, bool formal, bool functional, bool currency, i
           std::pair{functional, TSelectMes::tsFunc}, std::pair{currency, TSelectMes::tsCur}})
         if (flag)
             dialog.ShowPage(page);
-    switch (dialog.CurrentPage()) {
-    case TSelectMes::tsFormal:
-        fillCombo(dialog.lcFormalDistrib, dialog.cdsFormal, QStringLiteral("id_FormalDistrib"), bsn, id);
-        break;
-    case TSelectMes::tsFunc:
-        fillCombo(dialog.lcFuncDistrib, dialog.cdsFunc, QStringLiteral("id_FuncDistrib"), bsn, id);
-        break;
-    case TSelectMes::tsCur:
-        dialog.fCurSelector->SetBusiness(bsn, true, false);
-        dialog.fCurSelector->SetCurID(id);
-        break;
-    case TSelectMes::tsMes:
-        break;
-    }
+    dialog.Fill(bsn, id);
     if (runModal(dialog) != QDialog::Accepted)
         return false;
-    switch (dialog.CurrentPage()) {
-    case TSelectMes::tsFormal:
-    case TSelectMes::tsFunc: {
-        QComboBox* combo =
-            dialog.CurrentPage() == TSelectMes::tsFormal ? dialog.lcFormalDistrib : dialog.lcFuncDistrib;
-        // No value chosen gives no id: the caller receives nothing rather than a broken one.
-        if (combo->currentIndex() < 0)
-            return false;
-        id = combo->currentData().toInt();
-        name = combo->currentText();
-        break;
-    }
-    case TSelectMes::tsCur: {
-        const Value cur = dialog.fCurSelector->GetCurID();
-        if (cur.isNull())
-            return false;
-        id = static_cast<int>(cur.toInt());
-        name = dialog.fCurSelector->GetCurName().toString();
-        break;
-    }
-    case TSelectMes::tsMes:
-        break;
-    }
-    return true;
+    return dialog.Chosen(id, name);
 }

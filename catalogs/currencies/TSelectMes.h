@@ -18,16 +18,21 @@ public:
 
     void ShowPage(Page page);
     Page CurrentPage() const { return m_page; }
+    /// Fills the current page for the business with id chosen.
+    void Fill(int bsn, int id);
+    /// The chosen value of the current page; false when none is chosen.
+    bool Chosen(int& id, QString& name) const;
 
+    ravel::ClientDataSet cdsFormal;
+    ravel::ClientDataSet cdsFunc;
+
+private:
     QStackedWidget* pcPages = nullptr;
     TfCurSelector* fCurSelector = nullptr;
     QComboBox* lcFormalDistrib = nullptr;
     QComboBox* lcFuncDistrib = nullptr;
     QComboBox* lcbWMes = nullptr;
-    ravel::ClientDataSet cdsFormal;
-    ravel::ClientDataSet cdsFunc;
 
-private:
     ValueChoiceModel m_model;
     Page m_page = tsFormal;
 };

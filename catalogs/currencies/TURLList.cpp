@@ -45,11 +45,16 @@ TURLList::TURLList(QWidget* parent) : QWidget(parent), m_model(*DM) {
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QToolBar(this);
     aNew = bar->addAction(QStringLiteral("Новый"));
+    aNew->setObjectName(QStringLiteral("aNew"));
     aEdit = bar->addAction(QStringLiteral("Редактировать"));
+    aEdit->setObjectName(QStringLiteral("aEdit"));
     aDelete = bar->addAction(QStringLiteral("Удалить"));
+    aDelete->setObjectName(QStringLiteral("aDelete"));
     aRefresh = bar->addAction(QStringLiteral("Обновить"));
+    aRefresh->setObjectName(QStringLiteral("aRefresh"));
     layout->addWidget(bar);
     grURLs = new DataGrid(this);
+    grURLs->setObjectName(QStringLiteral("grURLs"));
     grURLs->setReadOnly(true);
     grURLs->setAutoSort(true);
     grURLs->setKeyField(QStringLiteral("Id_URL"));

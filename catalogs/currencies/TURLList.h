@@ -23,16 +23,17 @@ public:
     void Refresh();
 
     ravel::ClientDataSet cdsURLList;
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
     ravel::DataGrid* grURLs = nullptr;
     QAction* aNew = nullptr;
     QAction* aEdit = nullptr;
     QAction* aDelete = nullptr;
     QAction* aRefresh = nullptr;
 
-protected:
-    bool event(QEvent* e) override;
-
-private:
     void ReopenAt(int id);
     void UpdateActions();
     QString LayoutKey() const;

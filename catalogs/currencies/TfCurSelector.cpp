@@ -26,8 +26,12 @@ TfCurSelector::TfCurSelector(QWidget* parent) : QWidget(parent), m_model(*DM) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     lblCur = new QLabel(QStringLiteral("Валюта"), this);
+    lblCur->setObjectName(QStringLiteral("lblCur"));
     cbCur = new QComboBox(this);
+    cbCur->setObjectName(QStringLiteral("cbCur"));
     cbCur->setEditable(false);
+    // Whoever focuses or paints the chooser reaches its list.
+    setFocusProxy(cbCur);
     layout->addWidget(lblCur);
     layout->addWidget(cbCur, 1);
     m_model.bind(m_cdsCur);
@@ -185,14 +189,18 @@ TCurSelectorForm::TCurSelectorForm(int bsn, QWidget* parent) : QDialog(parent), 
     setWindowTitle(crn::CapCurSelector);
     auto* layout = new QVBoxLayout(this);
     grCur = new DataGrid(this);
+    grCur->setObjectName(QStringLiteral("grCur"));
     grCur->setReadOnly(true);
     layout->addWidget(grCur, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnClear = new QPushButton(QStringLiteral("Очистить"), this);
+    btnClear->setObjectName(QStringLiteral("btnClear"));
     for (QPushButton* b : {btnOk, btnCancel, btnClear})
         buttons->addWidget(b);
     layout->addLayout(buttons);

@@ -37,9 +37,6 @@ public:
     void SetCurEnabled(bool enabled);
     int Business() const { return m_bsn; }
 
-    QLabel* lblCur = nullptr;
-    QComboBox* cbCur = nullptr;
-
 Q_SIGNALS:
     void currencyChanged();
 
@@ -47,6 +44,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QLabel* lblCur = nullptr;
+    QComboBox* cbCur = nullptr;
+
     void setListParams(int bsn);
     void cbCurChange();
     const TCurObj* objectAt(int index) const;
@@ -69,15 +69,16 @@ public:
     TCurSelectorForm(int bsn, QWidget* parent = nullptr);
 
     ravel::ClientDataSet cdsCur;
-    ravel::DataGrid* grCur = nullptr;
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnCancel = nullptr;
-    QPushButton* btnClear = nullptr;
 
     /// The result of "Очистить".
     static constexpr int Abort = 3;
 
 private:
+    ravel::DataGrid* grCur = nullptr;
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QPushButton* btnClear = nullptr;
+
     CurrencyListModel m_model;
 };
 

@@ -39,28 +39,33 @@ TfCurrencyList::TfCurrencyList(QWidget* parent) : QWidget(parent), m_model(*DM) 
             QStringLiteral("\\TfCurrencyList");
     auto* layout = new QVBoxLayout(this);
     fBsnSelector = new TfBsnSelector(this);
+    fBsnSelector->setObjectName(QStringLiteral("fBsnSelector"));
     fBsnSelector->SetUID(9);
     layout->addWidget(fBsnSelector);
     auto* bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    aAdd = bar->addAction(QStringLiteral("Добавить"));
-    aEdit = bar->addAction(QStringLiteral("Редактировать"));
-    aRefresh = bar->addAction(QStringLiteral("Обновить"));
-    for (QAction* a : {aAdd, aEdit, aRefresh})
+    m_actions.aAdd = bar->addAction(QStringLiteral("Добавить"));
+    m_actions.aAdd->setObjectName(QStringLiteral("aAdd"));
+    m_actions.aEdit = bar->addAction(QStringLiteral("Редактировать"));
+    m_actions.aEdit->setObjectName(QStringLiteral("aEdit"));
+    m_actions.aRefresh = bar->addAction(QStringLiteral("Обновить"));
+    m_actions.aRefresh->setObjectName(QStringLiteral("aRefresh"));
+    for (QAction* a : {m_actions.aAdd, m_actions.aEdit, m_actions.aRefresh})
         a->setToolTip(a->text());
     layout->addWidget(bar);
     grCur = new DataGrid(this);
+    grCur->setObjectName(QStringLiteral("grCur"));
     grCur->setReadOnly(true);
     grCur->setKeyField(QStringLiteral("Id_Currency"));
     grCur->setContextMenuPolicy(Qt::ActionsContextMenu);
-    for (QAction* a : {aAdd, aEdit, aRefresh})
+    for (QAction* a : {m_actions.aAdd, m_actions.aEdit, m_actions.aRefresh})
         grCur->addAction(a);
     layout->addWidget(grCur, 1);
     m_model.bind(cdsCur);
 
-    connect(aAdd, &QAction::triggered, this, &TfCurrencyList::AddCurrency);
-    connect(aEdit, &QAction::triggered, this, &TfCurrencyList::EditCurrency);
-    connect(aRefresh, &QAction::triggered, this, &TfCurrencyList::Refresh);
+    connect(m_actions.aAdd, &QAction::triggered, this, &TfCurrencyList::AddCurrency);
+    connect(m_actions.aEdit, &QAction::triggered, this, &TfCurrencyList::EditCurrency);
+    connect(m_actions.aRefresh, &QAction::triggered, this, &TfCurrencyList::Refresh);
     connect(grCur, &DataGrid::rowActivated, this, [this] { EditCurrency(); });
     connect(grCur, &DataGrid::titleClicked, this,
             [this](int column, Qt::KeyboardModifiers) { SortByFieldClick(grCur->columnField(column)); });
@@ -131,8 +136,8 @@ void TfCurrencyList::OpenFor(const Value& bsn) {
 }
 
 void TfCurrencyList::UpdateActions() {
-    aAdd->setEnabled(Business() > 0);
-    aEdit->setEnabled(Business() > 0 && cdsCur.active() && !cdsCur.isEmpty());
+    m_actions.aAdd->setEnabled(Business() > 0);
+    m_actions.aEdit->setEnabled(Business() > 0 && cdsCur.active() && !cdsCur.isEmpty());
 }
 
 void TfCurrencyList::AddCurrency() {
@@ -167,7 +172,12 @@ TCurrencyList::TCurrencyList(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     fCurrencyList = new TfCurrencyList(this);
+    fCurrencyList->setObjectName(QStringLiteral("fCurrencyList"));
     layout->addWidget(fCurrencyList);
+}
+
+void TCurrencyList::Initialize(const Value& id, const Value& fastAccess, const Value& avForPay) {
+    fCurrencyList->Initialize(id, fastAccess, avForPay);
 }
 
 void ShowCurrencyList(const Value& id, const Value& fastAccess, const Value& avForPay) {
@@ -187,5 +197,5 @@ void ShowCurrencyList(const Value& id, const Value& fastAccess, const Value& avF
     } else {
         list->showMaximized();
     }
-    list->fCurrencyList->Initialize(id, fastAccess, avForPay);
+    list->Initialize(id, fastAccess, avForPay);
 }

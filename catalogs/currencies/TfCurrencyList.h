@@ -27,14 +27,19 @@ public:
     void EditCurrency();
     void Refresh();
 
-    TfBsnSelector* fBsnSelector = nullptr;
     ravel::ClientDataSet cdsCur;
-    ravel::DataGrid* grCur = nullptr;
-    QAction* aAdd = nullptr;
-    QAction* aEdit = nullptr;
-    QAction* aRefresh = nullptr;
+    /// The list's commands, each named as its object.
+    struct Actions {
+        QAction* aAdd = nullptr;
+        QAction* aEdit = nullptr;
+        QAction* aRefresh = nullptr;
+    };
+    const Actions& actions() const { return m_actions; }
 
 private:
+    TfBsnSelector* fBsnSelector = nullptr;
+    ravel::DataGrid* grCur = nullptr;
+
     void SetUpGrid();
     void OpenFor(const ravel::Value& bsn);
     void UpdateActions();
@@ -42,6 +47,7 @@ private:
     CurrencyListModel m_model;
     QString m_key;
     BusinessWindowState* m_state = nullptr;
+    Actions m_actions;
 };
 
 /// "Валюты": the MDI child over TfCurrencyList.
@@ -49,6 +55,10 @@ class TCurrencyList : public QWidget {
     Q_OBJECT
 public:
     explicit TCurrencyList(QWidget* parent = nullptr);
+    /// Restores the list with the filters and locates the currency, as the list does.
+    void Initialize(const ravel::Value& id, const ravel::Value& fastAccess, const ravel::Value& avForPay);
+
+private:
     TfCurrencyList* fCurrencyList = nullptr;
 };
 

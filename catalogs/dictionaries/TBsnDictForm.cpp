@@ -27,6 +27,7 @@ TBsnDictForm::TBsnDictForm(QWidget* parent, const QString& caption, const QStrin
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     fBsnSelector1 = new TfBsnSelector(this);
+    fBsnSelector1->setObjectName(QStringLiteral("fBsnSelector1"));
     fBsnSelector1->SetUID(DictionaryFunc);
     layout->addWidget(fBsnSelector1);
     // The frame sets its grid up when it is made and its actions when it loads.

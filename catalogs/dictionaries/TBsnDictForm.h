@@ -18,8 +18,6 @@ public:
     TBsnDictForm(QWidget* parent, const QString& caption, const QString& keyName, const QString& className);
     ~TBsnDictForm() override;
 
-    TfBsnSelector* fBsnSelector1 = nullptr;
-    QWidget* frame = nullptr;
     std::function<void(const ravel::Value& business)> load;
 
     /// Puts the frame under the selector.
@@ -30,6 +28,9 @@ public:
     ravel::Value business() const;
 
 private:
+    TfBsnSelector* fBsnSelector1 = nullptr;
+    QWidget* frame = nullptr;
+
     BusinessWindowState* m_state = nullptr;
 };
 

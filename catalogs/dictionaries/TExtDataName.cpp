@@ -17,9 +17,12 @@ TExtDataName::TExtDataName(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Дополнительный параметр"));
     auto* layout = new QFormLayout(this);
     NameEdit = new QLineEdit(this);
+    NameEdit->setObjectName(QStringLiteral("NameEdit"));
     NameEdit->setMaxLength(100);
     cbVisible = new QCheckBox(QStringLiteral("Видимый"), this);
+    cbVisible->setObjectName(QStringLiteral("cbVisible"));
     cbNeedSend = new QCheckBox(QStringLiteral("Передавать"), this);
+    cbNeedSend->setObjectName(QStringLiteral("cbNeedSend"));
     layout->addRow(QStringLiteral("Название"), NameEdit);
     layout->addRow(cbVisible);
     layout->addRow(cbNeedSend);
@@ -38,15 +41,23 @@ void TExtDataName::accept() {
     QDialog::accept();
 }
 
+void TExtDataName::setValues(const QString& name, bool visible, bool passedOn) {
+    NameEdit->setText(name);
+    cbVisible->setChecked(visible);
+    cbNeedSend->setChecked(passedOn);
+}
+
+void TExtDataName::values(QString& name, bool& visible, bool& passedOn) const {
+    name = NameEdit->text();
+    visible = cbVisible->isChecked();
+    passedOn = cbNeedSend->isChecked();
+}
+
 bool EditExtDataName(QString& name, bool& visible, bool& passedOn) {
     TExtDataName dialog;
-    dialog.NameEdit->setText(name);
-    dialog.cbVisible->setChecked(visible);
-    dialog.cbNeedSend->setChecked(passedOn);
+    dialog.setValues(name, visible, passedOn);
     if (runModal(dialog) != QDialog::Accepted)
         return false;
-    name = dialog.NameEdit->text();
-    visible = dialog.cbVisible->isChecked();
-    passedOn = dialog.cbNeedSend->isChecked();
+    dialog.values(name, visible, passedOn);
     return true;
 }

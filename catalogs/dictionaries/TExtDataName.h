@@ -11,10 +11,15 @@ class TExtDataName : public QDialog {
 public:
     explicit TExtDataName(QWidget* parent = nullptr);
 
-    QLineEdit* NameEdit = nullptr;
-    QCheckBox* cbVisible = nullptr;
-    QCheckBox* cbNeedSend = nullptr;
+    /// The name, whether it is shown and whether it is passed on.
+    void setValues(const QString& name, bool visible, bool passedOn);
+    void values(QString& name, bool& visible, bool& passedOn) const;
 
     /// An empty name (blanks are a name) keeps the dialog open with the message.
     void accept() override;
+
+private:
+    QLineEdit* NameEdit = nullptr;
+    QCheckBox* cbVisible = nullptr;
+    QCheckBox* cbNeedSend = nullptr;
 };

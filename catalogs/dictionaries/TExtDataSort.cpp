@@ -25,14 +25,17 @@ TExtDataSort::TExtDataSort(QWidget* parent) : QDialog(parent), m_model(*DM) {
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     ListBox1 = new QListWidget(this);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListBox1->viewport()->setAcceptDrops(true);
     ListBox1->viewport()->installEventFilter(this);
     row->addWidget(ListBox1, 1);
     auto* arrows = new QVBoxLayout;
     btnUp = new QToolButton(this);
+    btnUp->setObjectName(QStringLiteral("btnUp"));
     btnUp->setArrowType(Qt::UpArrow);
     btnDown = new QToolButton(this);
+    btnDown->setObjectName(QStringLiteral("btnDown"));
     btnDown->setArrowType(Qt::DownArrow);
     arrows->addStretch(1);
     arrows->addWidget(btnUp);

@@ -16,10 +16,6 @@ class TExtDataSort : public QDialog {
 public:
     explicit TExtDataSort(QWidget* parent = nullptr);
 
-    QListWidget* ListBox1 = nullptr;
-    QToolButton* btnUp = nullptr;
-    QToolButton* btnDown = nullptr;
-
     void Load(const ravel::Value& business);
     /// The parameter of a line.
     const TEDP& item(int line) const;
@@ -36,6 +32,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QListWidget* ListBox1 = nullptr;
+    QToolButton* btnUp = nullptr;
+    QToolButton* btnDown = nullptr;
+
     void moveLine(int from, int to);
     void updateButtons();
 

@@ -35,13 +35,19 @@ TMSGProp::TMSGProp(QObject* notify) : QDialog(nullptr, Qt::Window), m_model(*DM)
         move(screen->availableGeometry().center() - rect().center());
     auto* layout = new QVBoxLayout(this);
     fMSGProp = new TfMSGProp(this);
+    fMSGProp->setObjectName(QStringLiteral("fMSGProp"));
     layout->addWidget(fMSGProp, 1);
     auto* buttons = new QHBoxLayout;
     btnVisa = new QPushButton(QStringLiteral("Завизировать"), this);
+    btnVisa->setObjectName(QStringLiteral("btnVisa"));
     btnRead = new QPushButton(QStringLiteral("Прочитано"), this);
+    btnRead->setObjectName(QStringLiteral("btnRead"));
     btnPrint = new QPushButton(QStringLiteral("Печатать"), this);
+    btnPrint->setObjectName(QStringLiteral("btnPrint"));
     btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
     btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnVisa->setVisible(false);
     btnRead->setVisible(false);
     for (QPushButton* b : {btnVisa, btnRead, btnPrint})

@@ -17,13 +17,6 @@ public:
     explicit TMSGProp(QObject* notify);
     ~TMSGProp() override;
 
-    TfMSGProp* fMSGProp = nullptr;
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnCancel = nullptr;
-    QPushButton* btnPrint = nullptr;
-    QPushButton* btnVisa = nullptr; // "Завизировать"
-    QPushButton* btnRead = nullptr; // "Прочитано"
-
     void Load(const ravel::Value& id);
     /// Checks and saves; closes and notifies on success.
     bool OkClick();
@@ -36,6 +29,13 @@ public:
     void ShowResponderFunctions();
 
 private:
+    TfMSGProp* fMSGProp = nullptr;
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QPushButton* btnPrint = nullptr;
+    QPushButton* btnVisa = nullptr; // "Завизировать"
+    QPushButton* btnRead = nullptr; // "Прочитано"
+
     void notify();
 
     MsgModel m_model;

@@ -19,8 +19,13 @@ TSMGList::TSMGList(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     fMSG = new TfMSG(this);
+    fMSG->setObjectName(QStringLiteral("fMSG"));
     layout->addWidget(fMSG);
     fMSG->LoadState();
+}
+
+void TSMGList::Refresh() {
+    fMSG->Refresh();
 }
 
 void ShowMSGList() {
@@ -31,5 +36,5 @@ void ShowMSGList() {
     auto* window = new TSMGList;
     MessagesWindow = window;
     ShowAsMdiChild(window);
-    window->fMSG->Refresh();
+    window->Refresh();
 }

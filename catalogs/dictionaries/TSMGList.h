@@ -9,7 +9,10 @@ class TSMGList : public QWidget {
     Q_OBJECT
 public:
     explicit TSMGList(QWidget* parent = nullptr);
+    /// Reads the messages again.
+    void Refresh();
 
+private:
     TfMSG* fMSG = nullptr;
 };
 

@@ -26,7 +26,9 @@ TfDistribDict::TfDistribDict(QWidget* parent, const DistribDictKind& kind)
     : TCatalogFrame(parent, QString::fromUtf8(kind.frameClass), kind.server.keyField), m_kind(kind),
       m_model(*DM, kind.server) {
     aExport = new QAction(QStringLiteral("Экспорт в Excel"), this);
+    aExport->setObjectName(QStringLiteral("aExport"));
     aSelectAll = new QAction(QStringLiteral("Выделить все"), this);
+    aSelectAll->setObjectName(QStringLiteral("aSelectAll"));
     aSelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     auto* sep = new QAction(this);
     sep->setSeparator(true);

@@ -23,9 +23,6 @@ class TfDistribDict : public TCatalogFrame {
 public:
     TfDistribDict(QWidget* parent, const DistribDictKind& kind);
 
-    QAction* aExport = nullptr;
-    QAction* aSelectAll = nullptr;
-
     /// The business's list; 0 or less lists nothing and cannot add.
     void Load(const ravel::Value& business);
     const ravel::Value& business() const { return m_business; }
@@ -38,6 +35,9 @@ protected:
     void updateActions() override;
 
 private:
+    QAction* aExport = nullptr;
+    QAction* aSelectAll = nullptr;
+
     /// Asks for a name until the server takes it or the user cancels; answers the saved id.
     ravel::Value askAndSave(const QString& caption, const QString& start, const ravel::Value& id);
 

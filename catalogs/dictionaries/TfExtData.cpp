@@ -38,23 +38,27 @@ TfExtData::TfExtData(QWidget* parent)
     for (QAction* a : {aAdd, aDel, aRefresh})
         a->setVisible(false);
     btnFilter = new QToolButton(ToolBar);
+    btnFilter->setObjectName(QStringLiteral("btnFilter"));
     btnFilter->setText(QStringLiteral("Фильтр"));
     btnFilter->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(btnFilter);
     auto* exclusive = new QActionGroup(menu);
-    miShowAll = menu->addAction(QStringLiteral("Показывать все"));
-    miVisibleOnly = menu->addAction(QStringLiteral("Только видимые"));
-    for (QAction* a : {miShowAll, miVisibleOnly}) {
+    m_actions.miShowAll = menu->addAction(QStringLiteral("Показывать все"));
+    m_actions.miShowAll->setObjectName(QStringLiteral("miShowAll"));
+    m_actions.miVisibleOnly = menu->addAction(QStringLiteral("Только видимые"));
+    m_actions.miVisibleOnly->setObjectName(QStringLiteral("miVisibleOnly"));
+    for (QAction* a : {m_actions.miShowAll, m_actions.miVisibleOnly}) {
         a->setCheckable(true);
         exclusive->addAction(a);
     }
-    miShowAll->setChecked(true);
+    m_actions.miShowAll->setChecked(true);
     btnFilter->setMenu(menu);
     ToolBar->addWidget(btnFilter);
-    aSort = ToolBar->addAction(QStringLiteral("Сортировка"));
-    connect(miShowAll, &QAction::triggered, this, [this] { setVisibleOnly(false); });
-    connect(miVisibleOnly, &QAction::triggered, this, [this] { setVisibleOnly(true); });
-    connect(aSort, &QAction::triggered, this, [this] { SortExecute(); });
+    m_actions.aSort = ToolBar->addAction(QStringLiteral("Сортировка"));
+    m_actions.aSort->setObjectName(QStringLiteral("aSort"));
+    connect(m_actions.miShowAll, &QAction::triggered, this, [this] { setVisibleOnly(false); });
+    connect(m_actions.miVisibleOnly, &QAction::triggered, this, [this] { setVisibleOnly(true); });
+    connect(m_actions.aSort, &QAction::triggered, this, [this] { SortExecute(); });
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     grid->addAction(aEdit);
 
@@ -74,7 +78,7 @@ TfExtData::TfExtData(QWidget* parent)
 
 void TfExtData::Load(const Value& business) {
     m_business = business.isNull() ? Value(-1) : business;
-    miShowAll->setChecked(true);
+    m_actions.miShowAll->setChecked(true);
     cds->setFiltered(false);
     cds->close();
     m_model.open(*cds, m_business);
@@ -85,7 +89,7 @@ void TfExtData::Load(const Value& business) {
 }
 
 void TfExtData::setVisibleOnly(bool on) {
-    (on ? miVisibleOnly : miShowAll)->setChecked(true);
+    (on ? m_actions.miVisibleOnly : m_actions.miShowAll)->setChecked(true);
     if (!cds->active())
         return;
     // "Visible<>0": the filter dialect does not compare a Boolean with a number, so the row is asked.
@@ -99,7 +103,7 @@ void TfExtData::setVisibleOnly(bool on) {
 void TfExtData::updateActions() {
     const bool empty = listEmpty();
     aEdit->setEnabled(!empty);
-    aSort->setEnabled(!empty);
+    m_actions.aSort->setEnabled(!empty);
 }
 
 void TfExtData::EditExecute() {

@@ -13,10 +13,13 @@ class TfExtData : public TCatalogFrame {
 public:
     explicit TfExtData(QWidget* parent = nullptr);
 
-    QToolButton* btnFilter = nullptr;
-    QAction* miShowAll = nullptr;
-    QAction* miVisibleOnly = nullptr;
-    QAction* aSort = nullptr;
+    /// The commands the parameters add to the list frame's, each named as its object.
+    struct ExtDataActions {
+        QAction* aSort = nullptr;
+        QAction* miShowAll = nullptr;
+        QAction* miVisibleOnly = nullptr;
+    };
+    const ExtDataActions& extDataActions() const { return m_actions; }
 
     void Load(const ravel::Value& business);
     const ravel::Value& business() const { return m_business; }
@@ -29,8 +32,11 @@ protected:
     void updateActions() override;
 
 private:
+    QToolButton* btnFilter = nullptr;
+
     ExtDataModel m_model;
     ravel::Value m_business = -1;
+    ExtDataActions m_actions;
 };
 
 /// "Число ", "Строка " or "Дата " by type, then the number after one blank from 10 on and two below 10, so

@@ -65,13 +65,18 @@ TfMSG::TfMSG(QWidget* parent) : WindowMessageTarget<QWidget>(parent), m_model(*D
     layout->setContentsMargins(0, 0, 0, 0);
     ToolBar = new QToolBar(this);
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    aNew = ToolBar->addAction(QStringLiteral("Добавить"));
-    aEdit = ToolBar->addAction(QStringLiteral("Редактировать"));
-    aDel = ToolBar->addAction(QStringLiteral("Удалить"));
-    aRefresh = ToolBar->addAction(QStringLiteral("Обновить"));
-    aWasRead = ToolBar->addAction(QStringLiteral("Прочитано"));
-    aDel->setVisible(false);
-    aWasRead->setVisible(false);
+    m_actions.aNew = ToolBar->addAction(QStringLiteral("Добавить"));
+    m_actions.aNew->setObjectName(QStringLiteral("aNew"));
+    m_actions.aEdit = ToolBar->addAction(QStringLiteral("Редактировать"));
+    m_actions.aEdit->setObjectName(QStringLiteral("aEdit"));
+    m_actions.aDel = ToolBar->addAction(QStringLiteral("Удалить"));
+    m_actions.aDel->setObjectName(QStringLiteral("aDel"));
+    m_actions.aRefresh = ToolBar->addAction(QStringLiteral("Обновить"));
+    m_actions.aRefresh->setObjectName(QStringLiteral("aRefresh"));
+    m_actions.aWasRead = ToolBar->addAction(QStringLiteral("Прочитано"));
+    m_actions.aWasRead->setObjectName(QStringLiteral("aWasRead"));
+    m_actions.aDel->setVisible(false);
+    m_actions.aWasRead->setVisible(false);
     layout->addWidget(ToolBar);
 
     auto* panel = new QWidget(this);
@@ -85,19 +90,26 @@ TfMSG::TfMSG(QWidget* parent) : WindowMessageTarget<QWidget>(parent), m_model(*D
     pl->addWidget(new QLabel(QStringLiteral("по"), panel));
     pl->addWidget(DateTo);
     btnRead = filterButton(panel, QStringLiteral("Прочитано"), pmRead,
-                           {{&miNotRead, "miNotRead"}, {&miRead, "miRead"}, {&miAll_Read, "miAll_Read"}});
+                           {{&m_actions.miNotRead, "miNotRead"},
+                            {&m_actions.miRead, "miRead"},
+                            {&m_actions.miAll_Read, "miAll_Read"}});
     btnAuthor = filterButton(panel, QStringLiteral("Автор"), pmAuthor,
-                             {{&miSelf, "miSelf"}, {&miAllUser, "miAllUser"}});
-    btnClosed = filterButton(
-        panel, QStringLiteral("Закрыта"), pmClosed,
-        {{&miClosed, "miClosed"}, {&miNonClised, "miNonClised"}, {&miAll_Closed, "miAll_Closed"}});
-    const std::pair<QAction*, const char*> texts[] = {
-        {miNotRead, "Не прочитанные"}, {miRead, "Прочитанные"}, {miAll_Read, "Все"},
-        {miSelf, "Только свои"},       {miAllUser, "Все"},      {miClosed, "Закрытые"},
-        {miNonClised, "Не закрытые"},  {miAll_Closed, "Все"}};
+                             {{&m_actions.miSelf, "miSelf"}, {&m_actions.miAllUser, "miAllUser"}});
+    btnClosed = filterButton(panel, QStringLiteral("Закрыта"), pmClosed,
+                             {{&m_actions.miClosed, "miClosed"},
+                              {&m_actions.miNonClised, "miNonClised"},
+                              {&m_actions.miAll_Closed, "miAll_Closed"}});
+    const std::pair<QAction*, const char*> texts[] = {{m_actions.miNotRead, "Не прочитанные"},
+                                                      {m_actions.miRead, "Прочитанные"},
+                                                      {m_actions.miAll_Read, "Все"},
+                                                      {m_actions.miSelf, "Только свои"},
+                                                      {m_actions.miAllUser, "Все"},
+                                                      {m_actions.miClosed, "Закрытые"},
+                                                      {m_actions.miNonClised, "Не закрытые"},
+                                                      {m_actions.miAll_Closed, "Все"}};
     for (const auto& [item, text] : texts)
         item->setText(QString::fromUtf8(text));
-    for (QAction* all : {miAll_Read, miAllUser, miAll_Closed})
+    for (QAction* all : {m_actions.miAll_Read, m_actions.miAllUser, m_actions.miAll_Closed})
         all->setChecked(true);
     for (QToolButton* b : {btnRead, btnAuthor, btnClosed}) {
         pl->addWidget(b);
@@ -141,10 +153,10 @@ TfMSG::TfMSG(QWidget* parent) : WindowMessageTarget<QWidget>(parent), m_model(*D
     connect(grid, &DataGrid::currentRowChanged, this, [this](int) { updateActions(); });
     layout->addWidget(grid, 1);
 
-    connect(aNew, &QAction::triggered, this, [this] { NewExecute(); });
-    connect(aEdit, &QAction::triggered, this, [this] { EditExecute(); });
-    connect(aRefresh, &QAction::triggered, this, [this] { Refresh(); });
-    connect(aWasRead, &QAction::triggered, this, [this] { WasReadExecute(); });
+    connect(m_actions.aNew, &QAction::triggered, this, [this] { NewExecute(); });
+    connect(m_actions.aEdit, &QAction::triggered, this, [this] { EditExecute(); });
+    connect(m_actions.aRefresh, &QAction::triggered, this, [this] { Refresh(); });
+    connect(m_actions.aWasRead, &QAction::triggered, this, [this] { WasReadExecute(); });
     auto* responder = new QAction(this);
     responder->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_M));
     responder->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -180,8 +192,9 @@ void TfMSG::LoadState() {
 }
 
 void TfMSG::updateCaptions() {
-    const std::pair<QToolButton*, QAction*> buttons[] = {
-        {btnRead, miAll_Read}, {btnAuthor, miAllUser}, {btnClosed, miAll_Closed}};
+    const std::pair<QToolButton*, QAction*> buttons[] = {{btnRead, m_actions.miAll_Read},
+                                                         {btnAuthor, m_actions.miAllUser},
+                                                         {btnClosed, m_actions.miAll_Closed}};
     for (const auto& [button, all] : buttons) {
         QPalette p = button->palette();
         p.setColor(QPalette::ButtonText, all->isChecked() ? QColor(Qt::black) : QColor(Qt::red));
@@ -191,8 +204,9 @@ void TfMSG::updateCaptions() {
 
 void TfMSG::updateActions() {
     const bool empty = !cdsMSG->active() || cdsMSG->isEmpty();
-    aEdit->setEnabled(!empty);
-    aWasRead->setEnabled(!empty && !cdsMSG->fieldByName(QStringLiteral("WasRead"))->value().toBool());
+    m_actions.aEdit->setEnabled(!empty);
+    m_actions.aWasRead->setEnabled(!empty &&
+                                   !cdsMSG->fieldByName(QStringLiteral("WasRead"))->value().toBool());
 }
 
 void TfMSG::Refresh(const Value& keepId) {
@@ -208,8 +222,9 @@ void TfMSG::Refresh(const Value& keepId) {
         cdsMSG->close();
         m_model.openList(*cdsMSG, DayBound(false, DateTime::fromQDate(DateFrom->date())),
                          DayBound(true, DateTime::fromQDate(DateTo->date())),
-                         menuValue(miNotRead, false, miRead, true),
-                         menuValue(miClosed, false, miNonClised, true), miSelf->isChecked());
+                         menuValue(m_actions.miNotRead, false, m_actions.miRead, true),
+                         menuValue(m_actions.miClosed, false, m_actions.miNonClised, true),
+                         m_actions.miSelf->isChecked());
         if (!cdsMSG->locate(QStringLiteral("id_Msg"), id) && recNo > 0 && !cdsMSG->isEmpty())
             cdsMSG->setRecNo(qMin(recNo, cdsMSG->recordCount()));
     } catch (...) {
@@ -233,7 +248,7 @@ void TfMSG::EditExecute() {
 }
 
 void TfMSG::WasReadExecute() {
-    if (!aWasRead->isEnabled())
+    if (!m_actions.aWasRead->isEnabled())
         return;
     if (DialogService::show(MessageKind::Confirmation, QStringLiteral("Подтвердите прочтение"),
                             QStringLiteral("Пометить как прочтенную?"),
@@ -246,8 +261,8 @@ void TfMSG::WasReadExecute() {
 }
 
 void TfMSG::ShowResponderFunctions() {
-    aDel->setVisible(true);
-    aWasRead->setVisible(true);
+    m_actions.aDel->setVisible(true);
+    m_actions.aWasRead->setVisible(true);
 }
 
 void TfMSG::windowMessage(WindowMessage& message) {

@@ -25,14 +25,23 @@ public:
     ~TfMSG() override;
 
     ravel::ClientDataSet* cdsMSG = nullptr;
-    ravel::DataGrid* grid = nullptr;
-    QToolBar* ToolBar = nullptr;
-    QAction *aNew, *aEdit, *aDel, *aRefresh, *aWasRead;
-    QDateEdit* DateFrom = nullptr;
-    QDateEdit* DateTo = nullptr;
-    QToolButton *btnRead, *btnAuthor, *btnClosed;
-    QMenu *pmRead, *pmAuthor, *pmClosed;
-    QAction *miNotRead, *miRead, *miAll_Read, *miSelf, *miAllUser, *miClosed, *miNonClised, *miAll_Closed;
+    /// The list's commands and its filter menus' items, each named as its object.
+    struct Actions {
+        QAction* aNew = nullptr;
+        QAction* aEdit = nullptr;
+        QAction* aDel = nullptr;
+        QAction* aRefresh = nullptr;
+        QAction* aWasRead = nullptr;
+        QAction* miNotRead = nullptr;
+        QAction* miRead = nullptr;
+        QAction* miAll_Read = nullptr;
+        QAction* miSelf = nullptr;
+        QAction* miAllUser = nullptr;
+        QAction* miClosed = nullptr;
+        QAction* miNonClised = nullptr;
+        QAction* miAll_Closed = nullptr;
+    };
+    const Actions& actions() const { return m_actions; }
 
     /// Reloads keeping the message id (-1: the current one), else the same row number or the last row.
     void Refresh(const ravel::Value& keepId = -1);
@@ -48,6 +57,13 @@ protected:
     void windowMessage(ravel::WindowMessage& message) override;
 
 private:
+    ravel::DataGrid* grid = nullptr;
+    QToolBar* ToolBar = nullptr;
+    QDateEdit* DateFrom = nullptr;
+    QDateEdit* DateTo = nullptr;
+    QToolButton *btnRead, *btnAuthor, *btnClosed;
+    QMenu *pmRead, *pmAuthor, *pmClosed;
+
     void updateActions();
     void updateCaptions();
     QString ownerKey() const;
@@ -55,4 +71,5 @@ private:
     MsgModel m_model;
     QString m_key;
     QString m_filterKey;
+    Actions m_actions;
 };

@@ -18,15 +18,6 @@ public:
     explicit TfMSGProp(QWidget* parent = nullptr);
     ~TfMSGProp() override;
 
-    QLineEdit* edDate = nullptr;
-    QLineEdit* edAuthor = nullptr;
-    QGroupBox* GroupBox1 = nullptr; // "Текст"
-    QPlainTextEdit* memBody = nullptr;
-    QLineEdit* edClosed = nullptr;
-    QComboBox* cbState = nullptr;
-    QGroupBox* GroupBox2 = nullptr; // "Ответ"
-    QPlainTextEdit* memReply = nullptr;
-
     /// -1 starts a new message.
     void Load(const ravel::Value& id);
     const ravel::Value& id() const { return m_rec.id; }
@@ -44,6 +35,15 @@ public:
     QStringList PrintLines() const;
 
 private:
+    QLineEdit* edDate = nullptr;
+    QLineEdit* edAuthor = nullptr;
+    QGroupBox* GroupBox1 = nullptr; // "Текст"
+    QPlainTextEdit* memBody = nullptr;
+    QLineEdit* edClosed = nullptr;
+    QComboBox* cbState = nullptr;
+    QGroupBox* GroupBox2 = nullptr; // "Ответ"
+    QPlainTextEdit* memReply = nullptr;
+
     void setMemoReadOnly(QPlainTextEdit* memo, bool readOnly);
 
     MsgModel m_model;

@@ -34,13 +34,17 @@ TAccDetailsForm::TAccDetailsForm(QWidget* parent) : TDetailForm(parent), m_model
     GroupEdit->setObjectName(QStringLiteral("GroupEdit"));
     GroupEdit->setReadOnly(true);
     GroupButton = new QToolButton(row);
+    GroupButton->setObjectName(QStringLiteral("GroupButton"));
     GroupButton->setText(QStringLiteral("..."));
     l->addWidget(GroupEdit, 1);
     l->addWidget(GroupButton);
     fields->addRow(QStringLiteral("Группа:"), row);
     cbNeedSend = new QCheckBox(QStringLiteral("Передавать в удаленные базы:"), this);
+    cbNeedSend->setObjectName(QStringLiteral("cbNeedSend"));
     cbShowInRoot = new QCheckBox(QStringLiteral("Отображать в первом уровне баланса"), this);
+    cbShowInRoot->setObjectName(QStringLiteral("cbShowInRoot"));
     DisabledCheckBox = new QCheckBox(QStringLiteral("Удалить:"), this);
+    DisabledCheckBox->setObjectName(QStringLiteral("DisabledCheckBox"));
     DisabledCheckBox->setVisible(false);
     fields->addRow(cbNeedSend);
     fields->addRow(cbShowInRoot);

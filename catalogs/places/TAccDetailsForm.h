@@ -14,6 +14,17 @@ class TAccDetailsForm : public TDetailForm {
 public:
     explicit TAccDetailsForm(QWidget* parent = nullptr);
 
+    /// The opener's group for a new account, the record's group once loaded.
+    ravel::Value group;
+
+    void LoadData() override;
+    /// "...": the group from the group chooser.
+    void GroupButtonClick();
+
+protected:
+    bool SaveData() override;
+
+private:
     QLineEdit* NameEdit = nullptr;
     QLineEdit* BankEdit = nullptr;
     QLineEdit* PrsnAccNameEdit = nullptr;
@@ -26,16 +37,5 @@ public:
     QCheckBox* cbShowInRoot = nullptr;
     QCheckBox* DisabledCheckBox = nullptr;
 
-    /// The opener's group for a new account, the record's group once loaded.
-    ravel::Value group;
-
-    void LoadData() override;
-    /// "...": the group from the group chooser.
-    void GroupButtonClick();
-
-protected:
-    bool SaveData() override;
-
-private:
     AccDetailModel m_model;
 };

@@ -10,13 +10,14 @@ class TAccsFrame : public TGroupedListFrame {
 public:
     explicit TAccsFrame(QWidget* parent = nullptr);
 
-    TfAccGroup* fAccGroup1 = nullptr;
-    QAction* aA2 = nullptr; // "Карточка счета"
-
     void A2Execute();
 
 protected:
     bool openDetails(ravel::Value& id, bool adding, const ravel::Value& group) override;
     void checkAdd(const ravel::Value& group) override;
     void updateActions() override;
+
+private:
+    TfAccGroup* fAccGroup1 = nullptr;
+    QAction* aA2 = nullptr; // "Карточка счета"
 };

@@ -57,18 +57,18 @@ TGroupedListFrame::TGroupedListFrame(QWidget* parent, TfGroupTree* groupTree, Ki
     grid->view()->viewport()->installEventFilter(this);
     connect(tree, &TfGroupTree::changed, this, [this] { LoadList(); });
 
-    aSetGrp = new QAction(QStringLiteral("Поместить в группу"), this);
-    aSelAll = new QAction(QStringLiteral("Выбрать все"), this);
-    aSelAll->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
-    aExcelExp = new QAction(QStringLiteral("Экспорт в Excel"), this);
-    aExcelExp->setEnabled(false);
-    aSetGrp->setObjectName(QStringLiteral("aSetGrp"));
-    aSelAll->setObjectName(QStringLiteral("aSelAll"));
-    aExcelExp->setObjectName(QStringLiteral("aExcelExp"));
-    connect(aSetGrp, &QAction::triggered, this, &TGroupedListFrame::SetGrpExecute);
-    connect(aSelAll, &QAction::triggered, this, &TGroupedListFrame::SelAllExecute);
-    connect(aExcelExp, &QAction::triggered, this, &TGroupedListFrame::ExcelExpExecute);
-    addAction(aSelAll);
+    m_groupedActions.aSetGrp = new QAction(QStringLiteral("Поместить в группу"), this);
+    m_groupedActions.aSelAll = new QAction(QStringLiteral("Выбрать все"), this);
+    m_groupedActions.aSelAll->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
+    m_groupedActions.aExcelExp = new QAction(QStringLiteral("Экспорт в Excel"), this);
+    m_groupedActions.aExcelExp->setEnabled(false);
+    m_groupedActions.aSetGrp->setObjectName(QStringLiteral("aSetGrp"));
+    m_groupedActions.aSelAll->setObjectName(QStringLiteral("aSelAll"));
+    m_groupedActions.aExcelExp->setObjectName(QStringLiteral("aExcelExp"));
+    connect(m_groupedActions.aSetGrp, &QAction::triggered, this, &TGroupedListFrame::SetGrpExecute);
+    connect(m_groupedActions.aSelAll, &QAction::triggered, this, &TGroupedListFrame::SelAllExecute);
+    connect(m_groupedActions.aExcelExp, &QAction::triggered, this, &TGroupedListFrame::ExcelExpExecute);
+    addAction(m_groupedActions.aSelAll);
     PopupMenu = new QMenu(this);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid, &QWidget::customContextMenuRequested, this,
@@ -110,6 +110,18 @@ void TGroupedListFrame::setListColumns(std::initializer_list<std::pair<const cha
         cols.append(c);
     }
     grid->setColumns(cols);
+}
+
+Value TGroupedListFrame::selectedGroup() const {
+    return tree->GetSelectedGroupId();
+}
+
+void TGroupedListFrame::selectGroup(const Value& group) {
+    tree->SelectGroup(group);
+}
+
+void TGroupedListFrame::setGroupToolBarVisible(bool visible) {
+    tree->ToolBar1->setVisible(visible);
 }
 
 void TGroupedListFrame::setPanel2Width(int width) {
@@ -166,10 +178,10 @@ void TGroupedListFrame::LoadList() {
 
 void TGroupedListFrame::updateActions() {
     const bool any = !listEmpty();
-    aExcelExp->setEnabled(any);
+    m_groupedActions.aExcelExp->setEnabled(any);
     aEdit->setEnabled(any && !readOnly());
     aDel->setEnabled(any && !readOnly());
-    aSetGrp->setEnabled(any && !readOnly());
+    m_groupedActions.aSetGrp->setEnabled(any && !readOnly());
     ShowStatus(m_kind.statusHead + QString::number(cds->active() ? cds->recordCount() : 0), 1, this);
 }
 

@@ -28,17 +28,21 @@ public:
 
     ~TGroupedListFrame() override;
 
-    QWidget* Panel2 = nullptr;
-    TfGroupTree* tree = nullptr;
-    QMenu* PopupMenu = nullptr;
-    QAction* aSetGrp = nullptr;
-    QAction* aSelAll = nullptr;
-    QAction* aExcelExp = nullptr;
+    /// The commands the grouped list adds to the catalog frame's, each named as its object.
+    struct GroupedActions {
+        QAction* aSetGrp = nullptr;
+        QAction* aSelAll = nullptr;
+        QAction* aExcelExp = nullptr;
+    };
+    const GroupedActions& groupedActions() const { return m_groupedActions; }
 
     /// Loads the frame for a business, optionally placed on one object (its business and group looked up).
     void Init(const ravel::Value& object, const ravel::Value& bsn, bool readOnly, bool showToolbar);
     /// Reopens the list for the node selected in the tree.
     void LoadList();
+    /// The tree's group whose objects the list shows (-2 the full list, -1 the objects without a group).
+    ravel::Value selectedGroup() const;
+    void selectGroup(const ravel::Value& group);
     /// The business of the frame, -1 when none.
     const ravel::Value& business() const { return m_business; }
 
@@ -57,6 +61,8 @@ public:
 
     int Panel2Width() const { return m_panel2Width; }
     void setPanel2Width(int width);
+    /// Shows or hides the group tree's tool bar (a chooser keeps the tree for picking only).
+    void setGroupToolBarVisible(bool visible);
 
 protected:
     TGroupedListFrame(QWidget* parent, TfGroupTree* groupTree, Kind kind);
@@ -76,6 +82,9 @@ protected:
     /// The list's columns, each a field name and its title.
     void setListColumns(std::initializer_list<std::pair<const char*, const char*>> columns);
 
+    QWidget* Panel2 = nullptr;
+    TfGroupTree* tree = nullptr;
+    QMenu* PopupMenu = nullptr;
     Kind m_kind;
     GroupedListModel m_model;
     ravel::Value m_business = -1;
@@ -84,6 +93,7 @@ private:
     void RefreshKeepRow();
     /// The ids of the marked rows, or of the current row when none are marked.
     QVector<ravel::Value> rowsToTouch();
+    GroupedActions m_groupedActions;
     int m_panel2Width = 200;
     bool m_listOpen = false;
 };

@@ -27,9 +27,10 @@ TManufactFrame::TManufactFrame(QWidget* parent)
     : TGroupedListFrame(parent, new TfMNGroup, manufacturesKind()) {
     fMNGroup1 = static_cast<TfMNGroup*>(tree);
     ToolBar->setObjectName(QStringLiteral("ToolBar5"));
-    aExcelExp->setText(QStringLiteral("Экспортировать в Excel"));
+    groupedActions().aExcelExp->setText(QStringLiteral("Экспортировать в Excel"));
     setListColumns({{"Name", "Наименование"}, {"GroupName", "Группа"}, {"BusinessName", "Бизнес"}});
-    assembleMenu({aAdd, aDel, aExcelExp, nullptr, aSelAll, aSetGrp, nullptr, aEdit});
+    assembleMenu({aAdd, aDel, groupedActions().aExcelExp, nullptr, groupedActions().aSelAll,
+                  groupedActions().aSetGrp, nullptr, aEdit});
     LoadState();
     updateActions();
 }

@@ -10,12 +10,13 @@ class TManufactFrame : public TGroupedListFrame {
 public:
     explicit TManufactFrame(QWidget* parent = nullptr);
 
-    TfMNGroup* fMNGroup1 = nullptr;
-
 protected:
     bool openDetails(ravel::Value& id, bool adding, const ravel::Value& group) override;
     bool locateAfterCancelledEdit() const override { return true; }
     /// A double click on the frame's own free area edits the current manufacture.
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void filterChanged() override;
+
+private:
+    TfMNGroup* fMNGroup1 = nullptr;
 };

@@ -24,20 +24,26 @@ TMeasureDetailForm::TMeasureDetailForm(QWidget* parent) : TDetailForm(parent), m
 
     // Kept for the save; the dialog offers no way to edit them.
     hiddenPanel = new QWidget(this);
+    hiddenPanel->setObjectName(QStringLiteral("hiddenPanel"));
     auto* hidden = new QFormLayout(hiddenPanel);
     KoefEdit = new QDoubleSpinBox(hiddenPanel);
+    KoefEdit->setObjectName(QStringLiteral("KoefEdit"));
     KoefEdit->setDecimals(9);
     KoefEdit->setRange(0, 1e12);
     KoefEdit->setValue(1);
     hidden->addRow(QStringLiteral("Коэффициент:"), KoefEdit);
     BaseEdit = new QLineEdit(hiddenPanel);
+    BaseEdit->setObjectName(QStringLiteral("BaseEdit"));
     BaseEdit->setReadOnly(true);
     BaseButton = new QToolButton(hiddenPanel);
+    BaseButton->setObjectName(QStringLiteral("BaseButton"));
     BaseButton->setText(QStringLiteral("..."));
     hidden->addRow(QStringLiteral("Базовая ед. изм.:"), BaseEdit);
     DisabledCheckBox = new QCheckBox(QStringLiteral("Заблокировано:"), hiddenPanel);
+    DisabledCheckBox->setObjectName(QStringLiteral("DisabledCheckBox"));
     hidden->addRow(DisabledCheckBox);
     OKEIEdit = new QLineEdit(hiddenPanel);
+    OKEIEdit->setObjectName(QStringLiteral("OKEIEdit"));
     OKEIEdit->setMaxLength(10);
     hidden->addRow(QStringLiteral("Код по ОКЕИ"), OKEIEdit);
     addBusinessField(QStringLiteral("Бизнес:"));
@@ -88,4 +94,8 @@ bool TMeasureDetailForm::SaveData() {
     }
     id = rec.id;
     return true;
+}
+
+void TMeasureDetailForm::setBaseName(const QString& name) {
+    BaseEdit->setText(name);
 }

@@ -15,6 +15,17 @@ class TMeasureDetailForm : public TDetailForm {
 public:
     explicit TMeasureDetailForm(QWidget* parent = nullptr);
 
+    /// Null for none.
+    ravel::Value baseMeasure;
+    /// Shows the base measure's name.
+    void setBaseName(const QString& name);
+
+    void LoadData() override;
+
+protected:
+    bool SaveData() override;
+
+private:
     QLineEdit* NameEdit = nullptr;
     QLineEdit* ShortNameEdit = nullptr;
     QDoubleSpinBox* KoefEdit = nullptr;
@@ -24,14 +35,5 @@ public:
     QLineEdit* OKEIEdit = nullptr;
     QWidget* hiddenPanel = nullptr;
 
-    /// Null for none.
-    ravel::Value baseMeasure;
-
-    void LoadData() override;
-
-protected:
-    bool SaveData() override;
-
-private:
     MeasureModel m_model;
 };

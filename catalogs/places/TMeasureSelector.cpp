@@ -17,6 +17,7 @@ TMeasureSelector::TMeasureSelector(QWidget* parent) : QDialog(parent), m_model(*
     m_model.bindChoice(*cdsMeasureGetList);
     auto* layout = new QVBoxLayout(this);
     grid = new DataGrid(this);
+    grid->setObjectName(QStringLiteral("grid"));
     grid->setReadOnly(true);
     grid->setKeyField(QStringLiteral("id_Measure"));
     grid->setDataSet(cdsMeasureGetList);
@@ -29,9 +30,13 @@ TMeasureSelector::TMeasureSelector(QWidget* parent) : QDialog(parent), m_model(*
     layout->addWidget(grid, 1);
     auto* buttons = new QHBoxLayout;
     btnAdd = new QPushButton(QStringLiteral("Добавить"), this);
+    btnAdd->setObjectName(QStringLiteral("btnAdd"));
     btnEdit = new QPushButton(QStringLiteral("Редактировать"), this);
+    btnEdit->setObjectName(QStringLiteral("btnEdit"));
     btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
     btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnOk->setDefault(true);
     buttons->addWidget(btnAdd);
     buttons->addWidget(btnEdit);

@@ -19,11 +19,6 @@ public:
     explicit TMeasureSelector(QWidget* parent = nullptr);
 
     ravel::ClientDataSet* cdsMeasureGetList = nullptr;
-    ravel::DataGrid* grid = nullptr;
-    QPushButton* btnAdd = nullptr;
-    QPushButton* btnEdit = nullptr;
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnCancel = nullptr;
 
     void Init(int business, const ravel::Value& id);
     ravel::Value pickedId() const;
@@ -32,6 +27,12 @@ public:
     void EditClick();
 
 private:
+    ravel::DataGrid* grid = nullptr;
+    QPushButton* btnAdd = nullptr;
+    QPushButton* btnEdit = nullptr;
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnCancel = nullptr;
+
     void reload(const ravel::Value& id);
     void updateButtons();
     MeasureModel m_model;

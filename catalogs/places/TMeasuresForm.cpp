@@ -14,8 +14,10 @@ using namespace ravel;
 
 TMeasuresForm::TMeasuresForm(QWidget* parent) : TCatalogForm(parent, CapMeasures) {
     fBsnSelector1 = new TfBsnSelector(this);
+    fBsnSelector1->setObjectName(QStringLiteral("fBsnSelector1"));
     topLayout()->addWidget(fBsnSelector1);
     fMeasures = new TMeasuresFrame(this);
+    fMeasures->setObjectName(QStringLiteral("fMeasures"));
     setFrame(fMeasures);
     btnOk->setText(QStringLiteral("Ok"));
     // The frame's own key: a picker and the child window are one kind and share the last business.

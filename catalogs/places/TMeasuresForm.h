@@ -12,13 +12,13 @@ class TMeasuresForm : public TCatalogForm {
 public:
     explicit TMeasuresForm(QWidget* parent = nullptr);
 
-    TfBsnSelector* fBsnSelector1 = nullptr;
-    TMeasuresFrame* fMeasures = nullptr;
-
     /// The fourth flag concerns a list the window never shows.
     void Init(const ravel::Value& business, bool readOnly, bool toolBar, bool hideSecondList);
 
 private:
+    TfBsnSelector* fBsnSelector1 = nullptr;
+    TMeasuresFrame* fMeasures = nullptr;
+
     BusinessWindowState* m_state = nullptr;
 };
 

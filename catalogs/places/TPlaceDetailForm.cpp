@@ -26,8 +26,11 @@ TPlaceDetailForm::TPlaceDetailForm(QWidget* parent, const PlaceKind& kind)
     GroupCombo->setMaxVisibleItems(8);
     fields->addRow(QStringLiteral("Группа:"), GroupCombo);
     cbNeedSend = new QCheckBox(QStringLiteral("Передавать в удаленные базы:"), this);
+    cbNeedSend->setObjectName(QStringLiteral("cbNeedSend"));
     cbShowInRoot = new QCheckBox(QStringLiteral("Отображать в первом уровне баланса"), this);
+    cbShowInRoot->setObjectName(QStringLiteral("cbShowInRoot"));
     DisabledCheckBox = new QCheckBox(QStringLiteral("Удалить:"), this);
+    DisabledCheckBox->setObjectName(QStringLiteral("DisabledCheckBox"));
     DisabledCheckBox->setVisible(false);
     fields->addRow(cbNeedSend);
     fields->addRow(cbShowInRoot);

@@ -13,13 +13,6 @@ class QPlainTextEdit;
 class TPlaceDetailForm : public TDetailForm {
     Q_OBJECT
 public:
-    QLineEdit* NameEdit = nullptr;
-    QPlainTextEdit* AddrEdit = nullptr;
-    QComboBox* GroupCombo = nullptr;
-    QCheckBox* cbNeedSend = nullptr;
-    QCheckBox* cbShowInRoot = nullptr;
-    QCheckBox* DisabledCheckBox = nullptr;
-
     /// The opener's group for a new object.
     ravel::Value group;
 
@@ -32,6 +25,13 @@ protected:
     bool SaveData() override;
 
 private:
+    QLineEdit* NameEdit = nullptr;
+    QPlainTextEdit* AddrEdit = nullptr;
+    QComboBox* GroupCombo = nullptr;
+    QCheckBox* cbNeedSend = nullptr;
+    QCheckBox* cbShowInRoot = nullptr;
+    QCheckBox* DisabledCheckBox = nullptr;
+
     PlaceDetailModel m_model;
 };
 

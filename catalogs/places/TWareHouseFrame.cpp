@@ -32,7 +32,8 @@ TWareHouseFrame::TWareHouseFrame(QWidget* parent)
     aWHMow->setObjectName(QStringLiteral("aWHMow"));
     aWHMow->setEnabled(false);
     connect(aWHMow, &QAction::triggered, this, &TWareHouseFrame::WHMowExecute);
-    assembleMenu({aAdd, aDel, aExcelExp, aWHMow, nullptr, aSelAll, aSetGrp, nullptr, aEdit});
+    assembleMenu({aAdd, aDel, groupedActions().aExcelExp, aWHMow, nullptr, groupedActions().aSelAll,
+                  groupedActions().aSetGrp, nullptr, aEdit});
     LoadState();
     updateActions();
 }

@@ -10,13 +10,14 @@ class TWareHouseFrame : public TGroupedListFrame {
 public:
     explicit TWareHouseFrame(QWidget* parent = nullptr);
 
-    TfWHGroup* fWHGroup1 = nullptr;
-    QAction* aWHMow = nullptr; // "Движение по складу"
-
     void WHMowExecute();
 
 protected:
     bool openDetails(ravel::Value& id, bool adding, const ravel::Value& group) override;
     bool locateAfterCancelledEdit() const override { return true; }
     void updateActions() override;
+
+private:
+    TfWHGroup* fWHGroup1 = nullptr;
+    QAction* aWHMow = nullptr; // "Движение по складу"
 };

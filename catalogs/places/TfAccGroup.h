@@ -9,7 +9,6 @@ class TfAccGroup : public TfGroupTree {
 public:
     explicit TfAccGroup(QWidget* parent = nullptr);
 
-    QMenu* pmServiceType = nullptr;
     void NewChExecute();
 
 protected:
@@ -21,5 +20,7 @@ protected:
     bool deleteNeedsEmpty() const override { return false; }
 
 private:
+    QMenu* pmServiceType = nullptr;
+
     void paintNodes();
 };

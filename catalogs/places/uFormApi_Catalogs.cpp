@@ -80,7 +80,7 @@ bool EditMeasureDetails(Value& id, bool readOnly, int baseMeasure, const QString
     TMeasureDetailForm form;
     form.setWindowTitle(isNew(id) ? CapMeasureAdd : CapMeasureEdit);
     form.baseMeasure = baseMeasure == -1 ? Value() : Value(baseMeasure);
-    form.BaseEdit->setText(baseName);
+    form.setBaseName(baseName);
     form.business = business;
     return runDetail(form, id, readOnly);
 }

@@ -234,7 +234,7 @@ QWidget* MoneyOperFrame::control(const QString& name) const {
     if (name == C::Sum)
         return edSum;
     if (name == C::Currency)
-        return fCurSelector1->cbCur;
+        return fCurSelector1;
     if (name == C::Formal)
         return cbFormal;
     if (name == C::Func)

@@ -128,7 +128,7 @@ void TfOperCrnCh::RefreshState() {
     // The rate difference's required fields show red, not the pale yellow of the other editors.
     const QSet<QString> missing = model->requiredMissing();
     const std::pair<QWidget*, QString> controls[] = {{edSum, MoneyControl::Sum},
-                                                     {fCurSelector1->cbCur, MoneyControl::Currency}};
+                                                     {fCurSelector1, MoneyControl::Currency}};
     for (const auto& [w, name] : controls) {
         QPalette p = w->palette();
         p.setColor(QPalette::Base,

@@ -216,7 +216,7 @@ QWidget* TfOperFin::control(const QString& name) const {
     if (name == C::SysSum)
         return edSysSum;
     if (name == C::SysCurrency)
-        return fCurSelector2->cbCur;
+        return fCurSelector2;
     if (name == C::Koeff)
         return cbKoeff;
     return MoneyOperFrame::control(name);

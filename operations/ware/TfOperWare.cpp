@@ -612,11 +612,11 @@ void TfOperWare::refresh() {
     if (m_model.FHighlight && !ro) {
         paint(cbOperTypeIn, m_model.typeIndex < 0);
         paint(edReprName, edReprName->text().isEmpty());
-        paint(fCurSelector1->cbCur, m_model.operCur.isNull());
+        paint(fCurSelector1, m_model.operCur.isNull());
         paint(lcFormalDistrib, lcFormalDistrib->isEnabled() && lcFormalDistrib->currentIndex() < 0);
         paint(lcFuncDistrib, lcFuncDistrib->isEnabled() && lcFuncDistrib->currentIndex() < 0);
         if (m_model.offsetting())
-            paint(fCurSelector2->cbCur, m_model.sysCur.isNull());
+            paint(fCurSelector2, m_model.sysCur.isNull());
     }
     m_syncing = false;
     refreshActions();
@@ -662,9 +662,9 @@ QWidget* TfOperWare::controlOf(const QString& field) const {
     if (field == u"ReprName")
         return BitBtn4;
     if (field == u"operCur")
-        return fCurSelector1->cbCur;
+        return fCurSelector1;
     if (field == u"sysCur")
-        return fCurSelector2->cbCur;
+        return fCurSelector2;
     if (field == u"cbKoef")
         return cbKoef;
     if (field == u"lcFormalDistrib")
@@ -734,7 +734,7 @@ void TfOperWare::focusOn(Spot spot) {
         BitBtn4->setFocus();
         break;
     case Spot::Currency:
-        fCurSelector1->cbCur->setFocus();
+        fCurSelector1->setFocus();
         break;
     case Spot::StockColumn:
         DBGridEh1->setCurrentColumn(3);

@@ -12,6 +12,7 @@
 #include "server/db/Database.h"
 #include "tests/catalogs/AdminFixture.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -79,11 +80,11 @@ void tst_AdminDialogs::newBusinessWithDollarTiesBothCurrencies() {
     TBusinessDetailForm form;
     form.id = -1;
     form.LoadData();
-    QVERIFY(form.cbCrn->isEnabled());
-    form.NameEdit->setText("Филиал");
-    form.ShortNameEdit->setText("ФЛ");
-    form.NumEdit->setText("05");
-    form.cbCrn->setCurrentIndex(1);
+    QVERIFY(test::child<QComboBox>(form, "cbCrn")->isEnabled());
+    test::child<QLineEdit>(form, "NameEdit")->setText("Филиал");
+    test::child<QLineEdit>(form, "ShortNameEdit")->setText("ФЛ");
+    test::child<QLineEdit>(form, "NumEdit")->setText("05");
+    test::child<QComboBox>(form, "cbCrn")->setCurrentIndex(1);
     form.OkClick();
     QCOMPARE(form.result(), int(QDialog::Accepted));
     const qint64 id = form.id.toInt();
@@ -99,8 +100,8 @@ void tst_AdminDialogs::newBusinessWithDollarTiesBothCurrencies() {
     TBusinessDetailForm again;
     again.id = id;
     again.LoadData();
-    QVERIFY(!again.cbCrn->isEnabled());
-    QCOMPARE(again.NameEdit->text(), QStringLiteral("Филиал"));
+    QVERIFY(!test::child<QComboBox>(again, "cbCrn")->isEnabled());
+    QCOMPARE(test::child<QLineEdit>(again, "NameEdit")->text(), QStringLiteral("Филиал"));
 }
 
 // The server refuses the save: the dialog stays open with the message and what was typed, and the two
@@ -114,16 +115,16 @@ void tst_AdminDialogs::refusedBusinessSaveKeepsTheDialogAndLeavesNoCurrency() {
     TBusinessDetailForm form;
     form.id = -1;
     form.LoadData();
-    form.NameEdit->setText("Торговый дом");
-    form.ShortNameEdit->setText("ТД");
-    form.NumEdit->setText("09");
-    form.cbCrn->setCurrentIndex(2);
+    test::child<QLineEdit>(form, "NameEdit")->setText("Торговый дом");
+    test::child<QLineEdit>(form, "ShortNameEdit")->setText("ТД");
+    test::child<QLineEdit>(form, "NumEdit")->setText("09");
+    test::child<QComboBox>(form, "cbCrn")->setCurrentIndex(2);
     MessageScript boxes;
     boxes.answer(MessageButton::Ok);
     form.OkClick();
     QCOMPARE(boxes.texts(), QStringList{"Ошибка при сохранении"});
     QVERIFY(form.result() != QDialog::Accepted);
-    QCOMPARE(form.NameEdit->text(), QStringLiteral("Торговый дом"));
+    QCOMPARE(test::child<QLineEdit>(form, "NameEdit")->text(), QStringLiteral("Торговый дом"));
     QCOMPARE(scalar(server, "SELECT COUNT(*) FROM Crn_Currency"), before);
 }
 
@@ -134,14 +135,16 @@ void tst_AdminDialogs::userSavedWithGroupAndTypedPasswordOnly() {
     TUserDetailsForm form;
     form.id = -1;
     form.LoadData();
-    QVERIFY(form.cbid_UADM->isVisibleTo(&form));
-    QCOMPARE(form.PasswordEdit->text(), QString());
-    form.LastNameEdit->setText("Сидоров");
-    form.FirstNameEdit->setText("Сидор");
-    form.LoginEdit->setText("sidorov");
-    QTest::keyClicks(form.PasswordEdit, "pw1");
-    form.groups->AFListBox->item(1)->setSelected(true); // "Пользователи" after "Администраторы"
-    form.groups->btnAdd->click();
+    QVERIFY(test::child<QCheckBox>(form, "cbid_UADM")->isVisibleTo(&form));
+    QCOMPARE(test::child<QLineEdit>(form, "PasswordEdit")->text(), QString());
+    test::child<QLineEdit>(form, "LastNameEdit")->setText("Сидоров");
+    test::child<QLineEdit>(form, "FirstNameEdit")->setText("Сидор");
+    test::child<QLineEdit>(form, "LoginEdit")->setText("sidorov");
+    QTest::keyClicks(test::child<QLineEdit>(form, "PasswordEdit"), "pw1");
+    test::child<QListWidget>(form, "AFListBox")
+        ->item(1)
+        ->setSelected(true); // "Пользователи" after "Администраторы"
+    test::child<QToolButton>(form, "btnAdd")->click();
     form.OkClick();
     QCOMPARE(form.result(), int(QDialog::Accepted));
     const qint64 id = form.id.toInt();
@@ -151,9 +154,9 @@ void tst_AdminDialogs::userSavedWithGroupAndTypedPasswordOnly() {
     TUserDetailsForm edit;
     edit.id = id;
     edit.LoadData();
-    QCOMPARE(edit.PasswordEdit->text(), PasswordFiller);
-    QCOMPARE(edit.groups->SFListBox->count(), 1);
-    edit.OrgPostEdit->setText("Кладовщик");
+    QCOMPARE(test::child<QLineEdit>(edit, "PasswordEdit")->text(), PasswordFiller);
+    QCOMPARE(test::child<QListWidget>(edit, "SFListBox")->count(), 1);
+    test::child<QLineEdit>(edit, "OrgPostEdit")->setText("Кладовщик");
     edit.OkClick();
     QCOMPARE(edit.result(), int(QDialog::Accepted));
     TDM other;
@@ -187,7 +190,7 @@ void tst_AdminDialogs::userLeftAsLoadedIsNotWritten() {
         TUserDetailsForm setUp;
         setUp.id = PlainUser;
         setUp.LoadData();
-        setUp.pspDate->setOptionalDate(before);
+        test::child<ravel::OptionalDateEdit>(setUp, "pspDate")->setOptionalDate(before);
         setUp.OkClick();
         QCOMPARE(setUp.result(), int(QDialog::Accepted));
     }
@@ -197,15 +200,16 @@ void tst_AdminDialogs::userLeftAsLoadedIsNotWritten() {
     TUserDetailsForm form;
     form.id = PlainUser;
     form.LoadData();
-    QCOMPARE(labelOf(form.fields, form.pspDate), TxtPspDateLabel);
-    QCOMPARE(form.pspDate->text().trimmed(), before.isValid() ? QStringLiteral("03.02.2001") : QString());
-    QCOMPARE(form.PasswordEdit->text(), PasswordFiller);
+    auto* pspDate = test::child<ravel::OptionalDateEdit>(form, "pspDate");
+    QCOMPARE(labelOf(form.fields, pspDate), TxtPspDateLabel);
+    QCOMPARE(pspDate->text().trimmed(), before.isValid() ? QStringLiteral("03.02.2001") : QString());
+    QCOMPARE(test::child<QLineEdit>(form, "PasswordEdit")->text(), PasswordFiller);
     if (action == "delete")
-        QTest::keyClick(form.pspDate, Qt::Key_Delete);
+        QTest::keyClick(pspDate, Qt::Key_Delete);
     else if (action == "choose")
-        form.pspDate->setOptionalDate(after);
+        pspDate->setOptionalDate(after);
     else if (action == "password")
-        QTest::keyClicks(form.PasswordEdit, "pw9");
+        QTest::keyClicks(test::child<QLineEdit>(form, "PasswordEdit"), "pw9");
     QCOMPARE(form.Changed(), written);
     form.OkClick();
     QCOMPARE(form.result(), int(QDialog::Accepted));

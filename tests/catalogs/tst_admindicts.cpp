@@ -88,11 +88,11 @@ void tst_AdminDicts::distributionsKeptThroughTheWindow() {
     auto* form = topLevel<TBsnDictForm>(QString::fromUtf8(k.windowClass));
     QVERIFY(form);
     QCOMPARE(form->windowTitle(), QString::fromUtf8(k.caption));
-    auto* frame = static_cast<TfDistribDict*>(form->frame);
+    auto* frame = test::child<TfDistribDict>(form, k.frameClass);
     // No business: nothing listed, nothing to add.
     QVERIFY(!frame->aAdd->isEnabled());
     QVERIFY(frame->listEmpty());
-    form->fBsnSelector1->SetID_Bsn(Trade);
+    test::child<TfBsnSelector>(form, "fBsnSelector1")->SetID_Bsn(Trade);
     QVERIFY(frame->aAdd->isEnabled());
     const int before = frame->cds->recordCount();
     QVERIFY(before >= 2);
@@ -173,11 +173,11 @@ void tst_AdminDicts::extDataRenamedFilteredAndOrdered() {
     ShowExtData();
     auto* form = topLevel<TBsnDictForm>("TExtData");
     QVERIFY(form);
-    auto* frame = static_cast<TfExtData*>(form->frame);
-    form->fBsnSelector1->SetID_Bsn(Trade);
+    auto* frame = test::child<TfExtData>(form, "TfExtData");
+    test::child<TfBsnSelector>(form, "fBsnSelector1")->SetID_Bsn(Trade);
     QCOMPARE(frame->cds->recordCount(), 45);
-    QVERIFY(frame->miShowAll->isChecked());
-    frame->miVisibleOnly->trigger();
+    QVERIFY(frame->extDataActions().miShowAll->isChecked());
+    frame->extDataActions().miVisibleOnly->trigger();
     QCOMPARE(frame->cds->recordCount(), 2);
 
     // Renaming: an empty name is refused inside the dialog; a name of blanks is a name.
@@ -187,13 +187,13 @@ void tst_AdminDicts::extDataRenamedFilteredAndOrdered() {
     boxes.answer(MessageButton::Yes);
     modal.add([](QDialog& d) {
         auto& f = static_cast<TExtDataName&>(d);
-        QCOMPARE(f.NameEdit->text(), QStringLiteral("Срок оплаты"));
-        QVERIFY(f.cbVisible->isChecked());
-        f.NameEdit->clear();
+        QCOMPARE(test::child<QLineEdit>(f, "NameEdit")->text(), QStringLiteral("Срок оплаты"));
+        QVERIFY(test::child<QCheckBox>(f, "cbVisible")->isChecked());
+        test::child<QLineEdit>(f, "NameEdit")->clear();
         f.accept();
         QVERIFY(f.result() != QDialog::Accepted);
-        f.NameEdit->setText("Дата оплаты");
-        f.cbNeedSend->setChecked(true);
+        test::child<QLineEdit>(f, "NameEdit")->setText("Дата оплаты");
+        test::child<QCheckBox>(f, "cbNeedSend")->setChecked(true);
         f.accept();
     });
     frame->aEdit->trigger();
@@ -208,17 +208,17 @@ void tst_AdminDicts::extDataRenamedFilteredAndOrdered() {
     // The sort dialog lists the visible parameters only and numbers them from 0 in list order.
     modal.add([](QDialog& d) {
         auto& f = static_cast<TExtDataSort&>(d);
-        QCOMPARE(f.ListBox1->count(), 2);
-        QCOMPARE(f.ListBox1->item(0)->text(), QStringLiteral("Номер договора"));
-        f.ListBox1->item(1)->setSelected(true);
-        QVERIFY(!f.btnDown->isEnabled());
+        QCOMPARE(test::child<QListWidget>(f, "ListBox1")->count(), 2);
+        QCOMPARE(test::child<QListWidget>(f, "ListBox1")->item(0)->text(), QStringLiteral("Номер договора"));
+        test::child<QListWidget>(f, "ListBox1")->item(1)->setSelected(true);
+        QVERIFY(!test::child<QToolButton>(f, "btnDown")->isEnabled());
         f.MoveUp();
-        QCOMPARE(f.ListBox1->item(0)->text(), QStringLiteral("Дата оплаты"));
-        QVERIFY(f.ListBox1->item(0)->isSelected());
-        QVERIFY(!f.btnUp->isEnabled());
+        QCOMPARE(test::child<QListWidget>(f, "ListBox1")->item(0)->text(), QStringLiteral("Дата оплаты"));
+        QVERIFY(test::child<QListWidget>(f, "ListBox1")->item(0)->isSelected());
+        QVERIFY(!test::child<QToolButton>(f, "btnUp")->isEnabled());
         f.accept();
     });
-    frame->aSort->trigger();
+    frame->extDataActions().aSort->trigger();
     QCOMPARE(scalar(server, "SELECT OrdNum FROM OP_Oper_ExtDataNames WHERE ParName = 'Дата оплаты'").toInt(),
              0);
     QCOMPARE(
@@ -226,8 +226,8 @@ void tst_AdminDicts::extDataRenamedFilteredAndOrdered() {
         1);
 
     // Loading the business again shows every parameter with "Показывать все" ticked.
-    form->fBsnSelector1->SetID_Bsn(Trade);
-    QVERIFY(frame->miShowAll->isChecked());
+    test::child<TfBsnSelector>(form, "fBsnSelector1")->SetID_Bsn(Trade);
+    QVERIFY(frame->extDataActions().miShowAll->isChecked());
     QCOMPARE(frame->cds->recordCount(), 45);
 }
 
@@ -241,19 +241,19 @@ void tst_AdminDicts::messageSentReadAnsweredAndClosed() {
         ShowMSGList();
         auto* list = topLevel<TSMGList>("SMGList");
         QVERIFY(list);
-        TfMSG* frame = list->fMSG;
-        frame->aNew->trigger();
+        auto* frame = test::child<TfMSG>(list, "fMSG");
+        frame->actions().aNew->trigger();
         auto* dialog = topLevel<TMSGProp>("MSGProp");
         QVERIFY(dialog);
-        QVERIFY(dialog->btnOk->isEnabled());
+        QVERIFY(test::child<QPushButton>(dialog, "btnOk")->isEnabled());
         MessageScript boxes;
         boxes.answer(MessageButton::Ok);
-        dialog->fMSGProp->memBody->setPlainText("   ");
+        test::child<QPlainTextEdit>(dialog, "memBody")->setPlainText("   ");
         QVERIFY(!dialog->OkClick());
         QCOMPARE(boxes.texts(), QStringList{"Не введено сообщение"});
-        dialog->fMSGProp->memBody->setPlainText("Нет курса евро");
+        test::child<QPlainTextEdit>(dialog, "memBody")->setPlainText("Нет курса евро");
         QVERIFY(dialog->OkClick());
-        id = dialog->fMSGProp->id();
+        id = test::child<TfMSGProp>(dialog, "fMSGProp")->id();
         QVERIFY(id.toInt() > 0);
         // The list was told and stands on the new message.
         QCOMPARE(frame->cdsMSG->fieldByName("id_Msg")->value().toInt(), id.toInt());
@@ -265,17 +265,18 @@ void tst_AdminDicts::messageSentReadAnsweredAndClosed() {
     QVERIFY(test::logIn(dm, server, "admin", "admin"));
     TMSGProp* dialog = ShowMSGProp(nullptr, id);
     QVERIFY(dialog);
-    QVERIFY(!dialog->btnVisa->isVisible());
+    QVERIFY(!test::child<QPushButton>(dialog, "btnVisa")->isVisible());
     dialog->ShowResponderFunctions();
-    QVERIFY(dialog->btnVisa->isVisibleTo(dialog));
-    QVERIFY(dialog->btnRead->isEnabled());
+    QVERIFY(test::child<QPushButton>(dialog, "btnVisa")->isVisibleTo(dialog));
+    QVERIFY(test::child<QPushButton>(dialog, "btnRead")->isEnabled());
     MessageScript boxes;
     boxes.answer(MessageButton::Yes);
     dialog->ReadClick();
     QCOMPARE(boxes.log().first().caption, QStringLiteral("Подтвердите прочтение"));
     QCOMPARE(scalar(server, "SELECT WasRead FROM MSG_Msg WHERE id_Msg = ?", {id}).toInt(), 1);
-    dialog->fMSGProp->memReply->setPlainText("Курс загружен");
-    dialog->fMSGProp->cbState->setCurrentIndex(dialog->fMSGProp->cbState->count() - 1);
+    test::child<QPlainTextEdit>(dialog, "memReply")->setPlainText("Курс загружен");
+    test::child<QComboBox>(dialog, "cbState")
+        ->setCurrentIndex(test::child<QComboBox>(dialog, "cbState")->count() - 1);
     dialog->VisaClick();
     QCOMPARE(scalar(server, "SELECT RepBody FROM MSG_Msg WHERE id_Msg = ?", {id}).toString(),
              QStringLiteral("Курс загружен"));
@@ -284,24 +285,25 @@ void tst_AdminDicts::messageSentReadAnsweredAndClosed() {
 
     // Closed: everything read-only, the combination only offers "Прочитано".
     TMSGProp* closed = ShowMSGProp(nullptr, id);
-    QVERIFY(!closed->btnOk->isEnabled());
-    QVERIFY(closed->fMSGProp->memBody->isReadOnly());
+    QVERIFY(!test::child<QPushButton>(closed, "btnOk")->isEnabled());
+    QVERIFY(test::child<QPlainTextEdit>(closed, "memBody")->isReadOnly());
     closed->ShowResponderFunctions();
-    QVERIFY(!closed->btnOk->isEnabled());
-    QVERIFY(!closed->btnVisa->isVisibleTo(closed));
-    QVERIFY(closed->btnRead->isVisibleTo(closed));
-    QVERIFY(!closed->btnRead->isEnabled());
-    QVERIFY(closed->fMSGProp->PrintLines().contains(QStringLiteral("Курс загружен")));
+    QVERIFY(!test::child<QPushButton>(closed, "btnOk")->isEnabled());
+    QVERIFY(!test::child<QPushButton>(closed, "btnVisa")->isVisibleTo(closed));
+    QVERIFY(test::child<QPushButton>(closed, "btnRead")->isVisibleTo(closed));
+    QVERIFY(!test::child<QPushButton>(closed, "btnRead")->isEnabled());
+    QVERIFY(
+        test::child<TfMSGProp>(closed, "fMSGProp")->PrintLines().contains(QStringLiteral("Курс загружен")));
 
     // The list filtered to closed messages asks with "@Closed" False.
     ShowMSGList();
-    TfMSG* frame = topLevel<TSMGList>("SMGList")->fMSG;
-    frame->miClosed->trigger();
-    frame->miSelf->trigger();
+    auto* frame = test::child<TfMSG>(topLevel<TSMGList>("SMGList"), "fMSG");
+    frame->actions().miClosed->trigger();
+    frame->actions().miSelf->trigger();
     frame->Refresh();
     QCOMPARE(frame->cdsMSG->param("@Closed"), Value(false));
     QCOMPARE(frame->cdsMSG->recordCount(), 0);
-    frame->miAllUser->trigger();
+    frame->actions().miAllUser->trigger();
     frame->Refresh();
     QCOMPARE(frame->cdsMSG->recordCount(), 1);
 }
@@ -316,15 +318,16 @@ void tst_AdminDicts::messageRefusedSaveKeepsTheDialogOpen() {
     const Value id = scalar(server, "SELECT MIN(id_Msg) FROM MSG_Msg WHERE id_User = 2");
     TMSGProp* dialog = ShowMSGProp(nullptr, id);
     QVERIFY(dialog);
-    QVERIFY(dialog->btnOk->isEnabled());
+    QVERIFY(test::child<QPushButton>(dialog, "btnOk")->isEnabled());
     exec(server, "UPDATE MSG_Msg SET WasRead = 1 WHERE id_Msg = ?", {id});
-    dialog->fMSGProp->memBody->setPlainText("Не печатается счет-фактура");
+    test::child<QPlainTextEdit>(dialog, "memBody")->setPlainText("Не печатается счет-фактура");
     MessageScript boxes;
     boxes.answer(MessageButton::Ok);
     QVERIFY(!dialog->OkClick());
     QCOMPARE(boxes.texts(), QStringList{"Ошибка при сохранении свойств"});
     QVERIFY(dialog->isVisible());
-    QCOMPARE(dialog->fMSGProp->memBody->toPlainText(), QStringLiteral("Не печатается счет-фактура"));
+    QCOMPARE(test::child<QPlainTextEdit>(dialog, "memBody")->toPlainText(),
+             QStringLiteral("Не печатается счет-фактура"));
 }
 
 QTEST_MAIN(tst_AdminDicts)

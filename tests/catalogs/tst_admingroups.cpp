@@ -19,6 +19,7 @@
 #include "server/db/Database.h"
 #include "tests/catalogs/AdminFixture.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -82,14 +83,14 @@ void tst_AdminGroups::replicatorsAddedEditedAndDeletedThroughTheWindow() {
     modal.add([](QDialog& d) {
         auto& f = static_cast<TReplicatorDetailForm&>(d);
         QCOMPARE(f.windowTitle(), QStringLiteral("Добавление нового репликатора"));
-        QCOMPARE(f.PasswordEdit->text(), QString());
-        f.NameEdit->setText("Склад на Лесной");
-        f.ShortNameEdit->setText("СЛ");
-        f.LoginEdit->setText("lesnaya");
-        QTest::keyClicks(f.PasswordEdit, "pw7");
-        f.DelPeriodEdit->setText("15");
-        f.businesses->AFListBox->item(0)->setSelected(true);
-        f.businesses->btnAdd->click();
+        QCOMPARE(test::child<QLineEdit>(f, "PasswordEdit")->text(), QString());
+        test::child<QLineEdit>(f, "NameEdit")->setText("Склад на Лесной");
+        test::child<QLineEdit>(f, "ShortNameEdit")->setText("СЛ");
+        test::child<QLineEdit>(f, "LoginEdit")->setText("lesnaya");
+        QTest::keyClicks(test::child<QLineEdit>(f, "PasswordEdit"), "pw7");
+        test::child<QLineEdit>(f, "DelPeriodEdit")->setText("15");
+        test::child<QListWidget>(f, "AFListBox")->item(0)->setSelected(true);
+        test::child<QToolButton>(f, "btnAdd")->click();
         f.OkClick();
     });
     frame->aAdd->trigger();
@@ -106,10 +107,10 @@ void tst_AdminGroups::replicatorsAddedEditedAndDeletedThroughTheWindow() {
     modal.add([](QDialog& d) {
         auto& f = static_cast<TReplicatorDetailForm&>(d);
         QCOMPARE(f.windowTitle(), QStringLiteral("Редактирование репликатора"));
-        QVERIFY(!f.PasswordEdit->text().isEmpty());
-        QCOMPARE(f.DelPeriodEdit->text(), QStringLiteral("15"));
-        f.DelPeriodEdit->setText("20,5"); // a decimal comma under any locale
-        f.businesses->btnRemoveAll->click();
+        QVERIFY(!test::child<QLineEdit>(f, "PasswordEdit")->text().isEmpty());
+        QCOMPARE(test::child<QLineEdit>(f, "DelPeriodEdit")->text(), QStringLiteral("15"));
+        test::child<QLineEdit>(f, "DelPeriodEdit")->setText("20,5"); // a decimal comma under any locale
+        test::child<QToolButton>(f, "btnRemoveAll")->click();
         f.OkClick();
     });
     frame->aEdit->trigger();
@@ -124,7 +125,7 @@ void tst_AdminGroups::replicatorsAddedEditedAndDeletedThroughTheWindow() {
     boxes.answer(MessageButton::Ok);
     modal.add([](QDialog& d) {
         auto& f = static_cast<TReplicatorDetailForm&>(d);
-        f.PasswordEdit->clear();
+        test::child<QLineEdit>(f, "PasswordEdit")->clear();
         f.OkClick();
         QVERIFY(f.result() != QDialog::Accepted);
         f.reject();
@@ -149,17 +150,17 @@ void tst_AdminGroups::replicatorRefusedSaveKeepsTheDialogOpen() {
     TReplicatorDetailForm form;
     form.id = -1;
     form.LoadData();
-    form.NameEdit->setText("Чужой");
-    form.ShortNameEdit->setText("Ч");
-    form.LoginEdit->setText("alien");
-    QTest::keyClicks(form.PasswordEdit, "x");
-    form.DelPeriodEdit->setText("1");
+    test::child<QLineEdit>(form, "NameEdit")->setText("Чужой");
+    test::child<QLineEdit>(form, "ShortNameEdit")->setText("Ч");
+    test::child<QLineEdit>(form, "LoginEdit")->setText("alien");
+    QTest::keyClicks(test::child<QLineEdit>(form, "PasswordEdit"), "x");
+    test::child<QLineEdit>(form, "DelPeriodEdit")->setText("1");
     MessageScript boxes;
     boxes.answer(MessageButton::Ok);
     form.OkClick();
     QCOMPARE(boxes.texts(), QStringList{"Ошибка при сохранении"});
     QVERIFY(form.result() != QDialog::Accepted);
-    QCOMPARE(form.NameEdit->text(), QStringLiteral("Чужой"));
+    QCOMPARE(test::child<QLineEdit>(form, "NameEdit")->text(), QStringLiteral("Чужой"));
     QCOMPARE(scalar(server, "SELECT COUNT(*) FROM Rpl_Replicator").toInt(), 1);
 }
 
@@ -193,34 +194,35 @@ void tst_AdminGroups::groupsWindowAddsAndDeletesGroups() {
     QCOMPARE(frame->cds->recordCount(), 2);
     QVERIFY(frame->cds->locate("id_Group", UsersGroup));
     // The users below follow the group.
-    QCOMPARE(frame->UsersFrame1->cds->recordCount(), 1);
-    QCOMPARE(frame->UsersFrame1->cds->fieldByName("Login")->value().toString(), QStringLiteral("user"));
-    QVERIFY(!frame->UsersFrame1->aAdd->isVisible());
+    QCOMPARE(test::child<TUsersFrame>(frame, "UsersFrame1")->cds->recordCount(), 1);
+    QCOMPARE(test::child<TUsersFrame>(frame, "UsersFrame1")->cds->fieldByName("Login")->value().toString(),
+             QStringLiteral("user"));
+    QVERIFY(!test::child<TUsersFrame>(frame, "UsersFrame1")->aAdd->isVisible());
 
     ModalScript modal;
     modal.add([](QDialog& d) {
         auto& f = static_cast<TGroupDetailForm&>(d);
         QCOMPARE(f.windowTitle(), QStringLiteral("Добавление новой группы"));
-        QVERIFY(!f.aEditRights->isEnabled());
-        f.NameEdit->setText("Кладовщики");
+        QVERIFY(!f.actions().aEditRights->isEnabled());
+        test::child<QLineEdit>(f, "NameEdit")->setText("Кладовщики");
         f.OkClick();
     });
     frame->aAdd->trigger();
     const Value id = frame->currentId();
     QCOMPARE(scalar(server, "SELECT Name FROM Usr_Group WHERE id_Group = ?", {id}).toString(),
              QStringLiteral("Кладовщики"));
-    QCOMPARE(frame->UsersFrame1->cds->recordCount(), 0);
+    QCOMPARE(test::child<TUsersFrame>(frame, "UsersFrame1")->cds->recordCount(), 0);
 
     // A name the server refuses keeps the dialog open.
     MessageScript boxes;
     boxes.answer(MessageButton::Ok);
     modal.add([](QDialog& d) {
         auto& f = static_cast<TGroupDetailForm&>(d);
-        QVERIFY(f.aEditRights->isEnabled());
-        f.NameEdit->setText("Пользователи");
+        QVERIFY(f.actions().aEditRights->isEnabled());
+        test::child<QLineEdit>(f, "NameEdit")->setText("Пользователи");
         f.OkClick();
         QVERIFY(f.result() != QDialog::Accepted);
-        QCOMPARE(f.NameEdit->text(), QStringLiteral("Пользователи"));
+        QCOMPARE(test::child<QLineEdit>(f, "NameEdit")->text(), QStringLiteral("Пользователи"));
         f.reject();
     });
     frame->aEdit->trigger();
@@ -252,14 +254,15 @@ void tst_AdminGroups::groupDetailFormShowsRightsOfTheChosenBusiness() {
     TGroupDetailForm form;
     form.id = UsersGroup;
     form.LoadData();
-    QCOMPARE(form.NameEdit->text(), QStringLiteral("Пользователи"));
+    QCOMPARE(test::child<QLineEdit>(form, "NameEdit")->text(), QStringLiteral("Пользователи"));
     QVERIFY(form.cdsBsn->locate("id_business", Trade));
     QVERIFY(locateFunc(*form.cdsRights, 2001));
-    QCOMPARE(ListedObjects(form.fObjListAcc->model()), (QVector<QPair<int, qint64>>{{KindAcc, 2}}));
-    QVERIFY(!form.fObjListAcc->ToolBar->isVisibleTo(form.fObjListAcc));
+    auto* accounts = test::child<TfObjList>(form, "fObjListAcc");
+    QCOMPARE(ListedObjects(accounts->model()), (QVector<QPair<int, qint64>>{{KindAcc, 2}}));
+    QVERIFY(!test::child<QToolBar>(accounts, "ToolBar")->isVisibleTo(accounts));
     QVERIFY(form.cdsBsn->locate("id_business", 2));
     QCOMPARE(form.cdsRights->recordCount(), 0);
-    QCOMPARE(form.fObjListAcc->Count(), 0);
+    QCOMPARE(accounts->Count(), 0);
 }
 
 void tst_AdminGroups::rightsDialogSavesFunctionsAndPermitsTogether() {
@@ -280,8 +283,9 @@ void tst_AdminGroups::rightsDialogSavesFunctionsAndPermitsTogether() {
     modal.add([granted](QDialog& d) {
         auto& f = static_cast<TBus_Func_Form&>(d);
         QCOMPARE(f.windowTitle(), QStringLiteral("Выбор бизнеса и функции"));
-        QVERIFY(!f.fBsnSelector1->isEnabled());
-        QVERIFY(f.fObjListAcc->Contains(KindAcc, 1));
+        QVERIFY(!test::child<TfBsnSelector>(f, "fBsnSelector1")->isEnabled());
+        auto* accounts = test::child<TfObjList>(f, "fObjListAcc");
+        QVERIFY(accounts->Contains(KindAcc, 1));
         QVERIFY(locateFunc(*f.ClientDataSet1, granted));
         f.MoveRight();
         QVERIFY(locateFunc(*f.ClientDataSet2, 2001));
@@ -291,10 +295,10 @@ void tst_AdminGroups::rightsDialogSavesFunctionsAndPermitsTogether() {
         f.MoveLeft();
         QVERIFY(locateFunc(*f.ClientDataSet1, 2002));
         f.MoveRight();
-        f.fObjListAcc->AddObject(KindAccGroup, 1);
-        QVERIFY(f.fObjListAcc->mtList->locate("IDType;ID", {KindAcc, 1}));
-        f.fObjListAcc->DelExecute();
-        QVERIFY(!f.fObjListAcc->Contains(KindAcc, 1));
+        accounts->AddObject(KindAccGroup, 1);
+        QVERIFY(accounts->mtList->locate("IDType;ID", {KindAcc, 1}));
+        accounts->DelExecute();
+        QVERIFY(!accounts->Contains(KindAcc, 1));
         f.accept();
     });
     QVERIFY(EditGroupRights(UsersGroup, Trade));
@@ -320,8 +324,8 @@ void tst_AdminGroups::rightsDialogSavesFunctionsAndPermitsTogether() {
     modal.add([](QDialog& d) {
         auto& f = static_cast<TBus_Func_Form&>(d);
         f.MoveAllLeft();
-        QVERIFY(!f.btnLeft->isEnabled());
-        QVERIFY(!f.btnAllLeft->isEnabled());
+        QVERIFY(!test::child<QToolButton>(f, "btnLeft")->isEnabled());
+        QVERIFY(!test::child<QToolButton>(f, "btnAllLeft")->isEnabled());
         f.accept();
     });
     QVERIFY(EditGroupRights(UsersGroup, Trade));
@@ -345,11 +349,12 @@ void tst_AdminGroups::rightsDialogFailureLeavesFunctionsAndPermitsUnchanged() {
     form.ClientDataSet1->first();
     const int granted = static_cast<int>(form.ClientDataSet1->fieldByName("id_Func")->value().toInt());
     form.MoveRight();
-    form.fObjListAcc->AddObject(KindAcc, 2);
-    QVERIFY(form.fObjListAcc->mtList->locate("IDType;ID", {KindAcc, 1}));
+    auto* accounts = test::child<TfObjList>(form, "fObjListAcc");
+    accounts->AddObject(KindAcc, 2);
+    QVERIFY(accounts->mtList->locate("IDType;ID", {KindAcc, 1}));
     MessageScript boxes;
     boxes.answer(MessageButton::Yes).answer(MessageButton::Ok);
-    form.fObjListAcc->DelExecute();
+    accounts->DelExecute();
     // Someone else removed the permit meanwhile: its delete is refused.
     const Value permit = scalar(server, "SELECT id_Permit FROM Usr_Permit WHERE id_Group = 2");
     exec(server, "DELETE FROM Usr_Permit WHERE id_Group = 2");
@@ -360,7 +365,7 @@ void tst_AdminGroups::rightsDialogFailureLeavesFunctionsAndPermitsUnchanged() {
     QCOMPARE(scalar(server, "SELECT COUNT(*) FROM Usr_Permit WHERE id_Group = 2").toInt(), 0);
     QVERIFY(locateFunc(*form.ClientDataSet2, granted));
     QCOMPARE(form.ClientDataSet2->updateStatus(), UpdateStatus::Inserted);
-    QVERIFY(form.fObjListAcc->Contains(KindAcc, 2));
+    QVERIFY(accounts->Contains(KindAcc, 2));
 
     // Once the permit is back, the same OK stores everything the dialog still holds.
     exec(server, "INSERT INTO Usr_Permit (id_Permit, id_Group, id_business, id_Acc) VALUES (?, 2, 1, 1)",
@@ -377,24 +382,27 @@ void tst_AdminGroups::rightsDialogMovesByButtonsDoubleClicksAndDrops() {
     QVERIFY(test::logIn(dm, server, "admin", "admin"));
     TBus_Func_Form form;
     form.Init(UsersGroup, Trade);
+    auto* DBGrid1 = test::child<DataGrid>(form, "DBGrid1");
+    auto* DBGrid2 = test::child<DataGrid>(form, "DBGrid2");
     const int left = form.ClientDataSet1->recordCount();
     const int right = form.ClientDataSet2->recordCount();
     QVERIFY(left > 0 && right > 0);
-    QVERIFY(form.acceptsDrop(form.DBGrid2, form.DBGrid1));
-    QVERIFY(form.acceptsDrop(form.DBGrid1, form.DBGrid2));
-    QVERIFY(!form.acceptsDrop(form.DBGrid1, form.DBGrid1));
-    QVERIFY(!form.acceptsDrop(form.DBGrid2, form.fObjListAcc->RxDBGrid1));
-    form.dropOn(form.DBGrid2);
+    QVERIFY(form.acceptsDrop(DBGrid2, DBGrid1));
+    QVERIFY(form.acceptsDrop(DBGrid1, DBGrid2));
+    QVERIFY(!form.acceptsDrop(DBGrid1, DBGrid1));
+    QVERIFY(!form.acceptsDrop(
+        DBGrid2, test::child<DataGrid>(test::child<TfObjList>(form, "fObjListAcc"), "RxDBGrid1")));
+    form.dropOn(DBGrid2);
     QCOMPARE(form.ClientDataSet2->recordCount(), right + 1);
-    Q_EMIT form.DBGrid2->rowActivated(0);
-    Q_EMIT form.DBGrid2->rowActivated(0);
+    Q_EMIT DBGrid2->rowActivated(0);
+    Q_EMIT DBGrid2->rowActivated(0);
     QCOMPARE(form.ClientDataSet1->recordCount(), left + 1);
-    Q_EMIT form.DBGrid1->rowActivated(0);
+    Q_EMIT DBGrid1->rowActivated(0);
     QCOMPARE(form.ClientDataSet2->recordCount(), right);
     form.MoveAllRight();
     QCOMPARE(form.ClientDataSet1->recordCount(), 0);
-    QVERIFY(!form.btnRight->isEnabled());
-    QVERIFY(form.btnLeft->isEnabled());
+    QVERIFY(!test::child<QToolButton>(form, "btnRight")->isEnabled());
+    QVERIFY(test::child<QToolButton>(form, "btnLeft")->isEnabled());
     // Both lists stay sorted by name.
     QString previous;
     for (form.ClientDataSet2->first(); !form.ClientDataSet2->eof(); form.ClientDataSet2->next()) {

@@ -51,8 +51,9 @@ BusinessWindow open(Kind kind) {
         auto* list = openWindowOf<TCurrencyList>();
         if (!list)
             return w;
-        TfCurrencyList* frame = list->fCurrencyList;
-        w = {list, frame->fBsnSelector, frame->grCur, frame->aAdd, frame->aRefresh};
+        auto* frame = test::child<TfCurrencyList>(list, "fCurrencyList");
+        w = {list, test::child<TfBsnSelector>(frame, "fBsnSelector"), test::child<DataGrid>(frame, "grCur"),
+             frame->actions().aAdd, frame->actions().aRefresh};
     } else {
         Value id;
         QString name;
@@ -60,8 +61,9 @@ BusinessWindow open(Kind kind) {
         auto* form = openWindowOf<TMeasuresForm>();
         if (!form)
             return w;
-        TMeasuresFrame* frame = form->fMeasures;
-        w = {form, form->fBsnSelector1, frame->grid, frame->aAdd, frame->aRefresh};
+        auto* frame = test::child<TMeasuresFrame>(form, "fMeasures");
+        w = {form, test::child<TfBsnSelector>(form, "fBsnSelector1"), frame->grid, frame->aAdd,
+             frame->aRefresh};
     }
     return w;
 }

@@ -84,9 +84,9 @@ void tst_CatalogExports::listsExportWhatTheyShow() {
                                        ? static_cast<TGroupedListFrame*>(new TAccsFrame(&window))
                                        : static_cast<TGroupedListFrame*>(new TWareHouseFrame(&window));
         frame->Init(Value(), Value(Trade), false, true);
-        frame->tree->SelectGroup(-2); // the full list
+        frame->selectGroup(-2); // the full list
         grid = frame->grid;
-        exportList = frame->aExcelExp;
+        exportList = frame->groupedActions().aExcelExp;
     }
     const ClientDataSet& ds = *grid->dataSet();
     QVERIFY(ds.recordCount() > 0);

@@ -12,6 +12,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
 #include "tests/catalogs/GroupCatalogFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -76,14 +77,14 @@ void tst_CatalogFrames::accountsOpenOnTheirGroupAndFilterUpperCases() {
     TAccsFrame frame(&window);
     // No account: the accounts without a group, not the full list.
     frame.Init(Value(), 1, false, true);
-    QCOMPARE(frame.tree->GetSelectedGroupId().toInt(), -1);
+    QCOMPARE(frame.selectedGroup().toInt(), -1);
     QVERIFY(frame.cds->isEmpty());
     // An account: its group is selected and the list placed on it.
     frame.Init(2, Value(), false, true);
-    QCOMPARE(frame.tree->GetSelectedGroupId().toInt(), 1);
+    QCOMPARE(frame.selectedGroup().toInt(), 1);
     QCOMPARE(frame.currentId().toInt(), 2);
 
-    frame.tree->SelectGroup(-2);
+    frame.selectGroup(-2);
     QCOMPARE(shownNames(*frame.cds), (QStringList{"Касса", "Расчетный счет"}));
     test::typeText(frame.FilterEdit, "касс");
     QCOMPARE(frame.FilterEdit->text(), QStringLiteral("КАСС"));
@@ -103,7 +104,7 @@ void tst_CatalogFrames::disabledRowsAreGreyAndStruckOut() {
     TManufactFrame manufactures;
     TWareHouseFrame frame;
     frame.Init(Value(), 2, false, true);
-    frame.tree->SelectGroup(-2);
+    frame.selectGroup(-2);
     QCOMPARE(frame.cds->recordCount(), 2);
     for (int row = 0; row < 2; ++row) {
         const QModelIndex cell = frame.grid->model()->index(row, 0);
@@ -119,18 +120,18 @@ void tst_CatalogFrames::accountCreatedEditedDeletedThroughItsForm() {
     test::CatalogSession s;
     TAccsFrame frame;
     frame.Init(Value(), 1, false, true);
-    frame.tree->SelectGroup(2);
+    frame.selectGroup(2);
     MessageScript boxes;
     ModalScript dialogs;
     dialogs.add([](QDialog& d) {
         auto* form = qobject_cast<TAccDetailsForm*>(&d);
         QVERIFY(form);
         QCOMPARE(form->windowTitle(), QStringLiteral("Добавление нового счета - бизнес \"Торговый дом\""));
-        QCOMPARE(form->GroupEdit->text(), QStringLiteral("Кассы"));
-        QVERIFY(form->cbNeedSend->isChecked());
+        QCOMPARE(test::child<QLineEdit>(form, "GroupEdit")->text(), QStringLiteral("Кассы"));
+        QVERIFY(test::child<QCheckBox>(form, "cbNeedSend")->isChecked());
         QVERIFY(!form->BusinessEdit->isEnabled());
-        form->NameEdit->setText("Касса №2");
-        form->INNEdit->setText("7701000009");
+        test::child<QLineEdit>(form, "NameEdit")->setText("Касса №2");
+        test::child<QLineEdit>(form, "INNEdit")->setText("7701000009");
         form->OkClick();
     });
     frame.aAdd->trigger();
@@ -142,9 +143,9 @@ void tst_CatalogFrames::accountCreatedEditedDeletedThroughItsForm() {
     dialogs.add([](QDialog& d) {
         auto* form = qobject_cast<TAccDetailsForm*>(&d);
         QCOMPARE(form->windowTitle(), QStringLiteral("Редактирование счета"));
-        QCOMPARE(form->NameEdit->text(), QStringLiteral("Касса №2"));
-        QCOMPARE(form->INNEdit->text(), QStringLiteral("7701000009"));
-        form->BankEdit->setText("Банк");
+        QCOMPARE(test::child<QLineEdit>(form, "NameEdit")->text(), QStringLiteral("Касса №2"));
+        QCOMPARE(test::child<QLineEdit>(form, "INNEdit")->text(), QStringLiteral("7701000009"));
+        test::child<QLineEdit>(form, "BankEdit")->setText("Банк");
         form->OkClick();
     });
     frame.aEdit->trigger();
@@ -176,12 +177,12 @@ void tst_CatalogFrames::requiredFieldsAreListedPaintedAndFocused() {
     QLineEdit* name = nullptr;
     if (kind == 0) {
         auto* f = new TAccDetailsForm;
-        name = f->NameEdit;
+        name = test::child<QLineEdit>(f, "NameEdit");
         form.reset(f);
     } else {
         auto* f = kind == 3 ? static_cast<TPlaceDetailForm*>(new TWareHouseDetailForm)
                             : static_cast<TPlaceDetailForm*>(new TManufactDetailForm);
-        name = f->NameEdit;
+        name = test::child<QLineEdit>(f, "NameEdit");
         form.reset(f);
     }
     auto* label = qobject_cast<QLabel*>(form->fields->labelForField(name));
@@ -216,19 +217,21 @@ void tst_CatalogFrames::refusedSaveKeepsTheFormOpenWithTheInput() {
     test::CatalogSession s;
     TWareHouseFrame frame;
     frame.Init(Value(), 1, false, true);
-    frame.tree->SelectGroup(3);
+    frame.selectGroup(3);
     MessageScript boxes;
     boxes.answer(MessageButton::Ok);
     ModalScript dialogs;
     dialogs.add([&](QDialog& d) {
         auto* form = qobject_cast<TWareHouseDetailForm*>(&d);
-        QCOMPARE(form->GroupCombo->currentText(), QStringLiteral("Основные склады"));
-        form->NameEdit->setText("основной склад"); // taken in the business, whatever the case
-        form->AddrEdit->setPlainText("Адрес");
+        QCOMPARE(test::child<QComboBox>(form, "GroupCombo")->currentText(),
+                 QStringLiteral("Основные склады"));
+        test::child<QLineEdit>(form, "NameEdit")
+            ->setText("основной склад"); // taken in the business, whatever the case
+        test::child<QPlainTextEdit>(form, "AddrEdit")->setPlainText("Адрес");
         form->OkClick();
         QCOMPARE(boxes.texts(), QStringList{"Ошибка при сохранении"});
         QVERIFY(d.isVisible());
-        QCOMPARE(form->NameEdit->text(), QStringLiteral("основной склад"));
+        QCOMPARE(test::child<QLineEdit>(form, "NameEdit")->text(), QStringLiteral("основной склад"));
         QCOMPARE(form->id.toInt(), -1);
         d.reject();
     });
@@ -245,8 +248,8 @@ void tst_CatalogFrames::warehouseAndManufactureThroughTheirForms() {
     dialogs.add([](QDialog& d) {
         auto* form = qobject_cast<TWareHouseDetailForm*>(&d);
         QCOMPARE(form->windowTitle(), QStringLiteral("Добавление нового склада - бизнес \"Торговый дом\""));
-        form->NameEdit->setText("Склад №2");
-        form->AddrEdit->setPlainText("ул. Новая, 1\nкорпус 2");
+        test::child<QLineEdit>(form, "NameEdit")->setText("Склад №2");
+        test::child<QPlainTextEdit>(form, "AddrEdit")->setPlainText("ул. Новая, 1\nкорпус 2");
         form->OkClick();
     });
     Value id = -1;
@@ -261,8 +264,9 @@ void tst_CatalogFrames::warehouseAndManufactureThroughTheirForms() {
         QCOMPARE(form->windowTitle(), QStringLiteral("Редактирование склада"));
         QCOMPARE(form->BusinessEdit->text(), QStringLiteral("Торговый дом"));
         QVERIFY(!form->BusinessEdit->isEnabled());
-        QCOMPARE(form->AddrEdit->toPlainText(), QStringLiteral("ул. Новая, 1\nкорпус 2"));
-        form->GroupCombo->setCurrentIndex(0);
+        QCOMPARE(test::child<QPlainTextEdit>(form, "AddrEdit")->toPlainText(),
+                 QStringLiteral("ул. Новая, 1\nкорпус 2"));
+        test::child<QComboBox>(form, "GroupCombo")->setCurrentIndex(0);
         form->OkClick();
     });
     QVERIFY(EditWareHouseDetails(id, false, 2, -1));
@@ -272,11 +276,12 @@ void tst_CatalogFrames::warehouseAndManufactureThroughTheirForms() {
     // A manufacture created, renamed and deleted from its frame; read only shows it with OK disabled.
     TManufactFrame frame;
     frame.Init(Value(), 2, false, true);
-    frame.tree->SelectGroup(205);
+    frame.selectGroup(205);
     dialogs.add([](QDialog& d) {
         auto* form = qobject_cast<TManufactDetailForm*>(&d);
-        QCOMPARE(form->GroupCombo->currentText(), QStringLiteral("Вспомогательное"));
-        form->NameEdit->setText("Цех №3");
+        QCOMPARE(test::child<QComboBox>(form, "GroupCombo")->currentText(),
+                 QStringLiteral("Вспомогательное"));
+        test::child<QLineEdit>(form, "NameEdit")->setText("Цех №3");
         form->OkClick();
     });
     frame.aAdd->trigger();
@@ -285,7 +290,7 @@ void tst_CatalogFrames::warehouseAndManufactureThroughTheirForms() {
     dialogs.add([](QDialog& d) {
         auto* form = qobject_cast<TManufactDetailForm*>(&d);
         QVERIFY(!form->btnOk->isEnabled());
-        QCOMPARE(form->NameEdit->text(), QStringLiteral("Цех №3"));
+        QCOMPARE(test::child<QLineEdit>(form, "NameEdit")->text(), QStringLiteral("Цех №3"));
         d.reject();
     });
     Value same = mn;
@@ -306,7 +311,7 @@ void tst_CatalogFrames::deletingMarkedRowsAsksThePluralAndReportsRefusals() {
     s.execute("INSERT INTO Acc_Acc (id_business, Name, NameKey) VALUES (1, 'Лишний', 'ЛИШНИЙ')");
     TAccsFrame frame;
     frame.Init(Value(), 1, false, true);
-    frame.tree->SelectGroup(-2);
+    frame.selectGroup(-2);
     QCOMPARE(frame.cds->recordCount(), 3);
     frame.grid->selectAllRows();
     MessageScript boxes;
@@ -330,13 +335,13 @@ void tst_CatalogFrames::regroupSendsNullForNoGroup() {
         });
     TAccsFrame frame;
     frame.Init(Value(), 1, false, true);
-    frame.tree->SelectGroup(1);
-    QVERIFY(frame.aSetGrp->isEnabled());
-    frame.aSetGrp->trigger();
+    frame.selectGroup(1);
+    QVERIFY(frame.groupedActions().aSetGrp->isEnabled());
+    frame.groupedActions().aSetGrp->trigger();
     QCOMPARE(kinds, QList<int>{10});
     QVERIFY(s.scalar("SELECT id_Acc_Group FROM Acc_Acc WHERE id_Acc = 2").isNull());
     // The tree was rebuilt on the same group, whose list is now empty.
-    QCOMPARE(frame.tree->GetSelectedGroupId().toInt(), 1);
+    QCOMPARE(frame.selectedGroup().toInt(), 1);
     QVERIFY(frame.cds->isEmpty());
 }
 
@@ -347,7 +352,7 @@ void tst_CatalogFrames::restrictedUserAddsOnlyInsideGroups() {
     s.execute("INSERT INTO Usr_Permit (id_Group, id_business, id_Acc_Group) VALUES (2, 1, 2)");
     TAccsFrame frame;
     frame.Init(Value(), 1, false, true);
-    frame.tree->SelectGroup(-2);
+    frame.selectGroup(-2);
     QCOMPARE(shownNames(*frame.cds), QStringList{"Касса"});
     try {
         frame.aAdd->trigger();
@@ -410,7 +415,7 @@ void tst_CatalogFrames::groupToolBarShowsEveryButton() {
     window.resize(1280, 800);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QToolBar* bar = frame->tree->ToolBar1;
+    QToolBar* bar = test::child<QToolBar>(frame, "ToolBar1");
     const auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
     QVERIFY(!more || !more->isVisible());
     int buttons = 0;

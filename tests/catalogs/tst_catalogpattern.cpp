@@ -1,10 +1,13 @@
 #include "catalogs/admin/TListPair.h"
 #include "catalogs/base/TDetailForm.h"
+#include "tests/support/Widgets.h"
 
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QtTest>
+
+using ravel::test::child;
 
 class tst_CatalogPattern : public QObject {
     Q_OBJECT
@@ -19,29 +22,34 @@ private Q_SLOTS:
 void tst_CatalogPattern::movedLinesArriveInReverseOrder() {
     TListPair pair;
     pair.Load({{7, "Г"}}, {{1, "A"}, {2, "B"}, {3, "C"}, {7, "Г"}, {4, "D"}});
-    QCOMPARE(pair.AFListBox->count(), 4); // the member is not offered again
+    auto* all = child<QListWidget>(pair, "AFListBox");
+    auto* selected = child<QListWidget>(pair, "SFListBox");
+    QCOMPARE(all->count(), 4); // the member is not offered again
     for (int i = 0; i < 3; ++i)
-        pair.AFListBox->item(i)->setSelected(true);
-    pair.btnAdd->click();
+        all->item(i)->setSelected(true);
+    child<QToolButton>(pair, "btnAdd")->click();
     QStringList right;
-    for (int i = 0; i < pair.SFListBox->count(); ++i)
-        right << pair.itemOf(i, pair.SFListBox).Name;
+    for (int i = 0; i < selected->count(); ++i)
+        right << pair.itemOf(i, selected).Name;
     QCOMPARE(right, (QStringList{"Г", "C", "B", "A"}));
     // The line that took the place of the last moved one is selected in the source.
-    QCOMPARE(pair.AFListBox->count(), 1);
-    QVERIFY(pair.AFListBox->item(0)->isSelected());
-    pair.btnAddAll->click();
-    QVERIFY(!pair.btnAdd->isEnabled() && !pair.btnAddAll->isEnabled());
-    QVERIFY(pair.btnRemove->isEnabled());
+    QCOMPARE(all->count(), 1);
+    QVERIFY(all->item(0)->isSelected());
+    child<QToolButton>(pair, "btnAddAll")->click();
+    QVERIFY(!child<QToolButton>(pair, "btnAdd")->isEnabled() &&
+            !child<QToolButton>(pair, "btnAddAll")->isEnabled());
+    QVERIFY(child<QToolButton>(pair, "btnRemove")->isEnabled());
 }
 
 void tst_CatalogPattern::membershipTextHasACommaAroundEveryId() {
     TListPair pair;
     pair.Load({{3, "Три"}, {7, "Семь"}}, {});
+    auto* all = child<QListWidget>(pair, "AFListBox");
+    auto* selected = child<QListWidget>(pair, "SFListBox");
     QCOMPARE(pair.SelectedIdText(), QStringLiteral(",3,7,"));
-    pair.btnRemoveAll->click();
+    child<QToolButton>(pair, "btnRemoveAll")->click();
     QCOMPARE(pair.SelectedIdText(), QStringLiteral(","));
-    MoveDroppedItems(pair.SFListBox, pair.AFListBox); // nothing selected: the last line is taken
+    MoveDroppedItems(selected, all); // nothing selected: the last line is taken
     QCOMPARE(pair.SelectedIdText(), QStringLiteral(","));
 }
 

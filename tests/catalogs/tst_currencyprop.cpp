@@ -1,7 +1,7 @@
-#include "catalogs/currencies/model/CrnTexts.h"
 #include "catalogs/currencies/TCurProp.h"
 #include "catalogs/currencies/TURLList.h"
 #include "catalogs/currencies/TfCurSelector.h"
+#include "catalogs/currencies/model/CrnTexts.h"
 #include "common/Names.h"
 #include "core/TDM.h"
 #include "platform/data/Field.h"
@@ -11,6 +11,7 @@
 #include "server/db/DemoSeed.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/ShownNumber.h"
+#include "tests/support/Widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 
 using namespace ravel;
 using namespace crn;
+using ravel::test::child;
 
 class tst_CurrencyProp : public QObject {
     Q_OBJECT
@@ -82,17 +84,18 @@ void tst_CurrencyProp::createdAndEditedWithItsFlags() {
             auto* p = qobject_cast<TCurProp*>(&d);
             QVERIFY(p);
             QCOMPARE(p->windowTitle(), CapNewCurrency);
-            QCOMPARE(p->edValue->text(), QStringLiteral("1"));
-            QVERIFY(!p->chFastAccess->isChecked());
-            QVERIFY(!p->chAvForPay->isChecked());
-            p->edName->setText(QStringLiteral("Швейцарский франк"));
-            p->edShortName->setText(QStringLiteral("CHF"));
-            p->edISO->setText(QStringLiteral("CHF"));
-            p->edNumberCode->setText(QStringLiteral("756"));
-            p->edRate->setText(QStringLiteral("101,5"));
-            p->chAvForPay->setChecked(true);
-            p->cbURL->setCurrentIndex(p->cbURL->findText(QStringLiteral("Центральный банк")));
-            p->edPartName->setText(QStringLiteral("сантим"));
+            QCOMPARE(child<QLineEdit>(p, "edValue")->text(), QStringLiteral("1"));
+            QVERIFY(!child<QCheckBox>(p, "chFastAccess")->isChecked());
+            QVERIFY(!child<QCheckBox>(p, "chAvForPay")->isChecked());
+            child<QLineEdit>(p, "edName")->setText(QStringLiteral("Швейцарский франк"));
+            child<QLineEdit>(p, "edShortName")->setText(QStringLiteral("CHF"));
+            child<QLineEdit>(p, "edISO")->setText(QStringLiteral("CHF"));
+            child<QLineEdit>(p, "edNumberCode")->setText(QStringLiteral("756"));
+            child<QLineEdit>(p, "edRate")->setText(QStringLiteral("101,5"));
+            child<QCheckBox>(p, "chAvForPay")->setChecked(true);
+            child<QComboBox>(p, "cbURL")
+                ->setCurrentIndex(child<QComboBox>(p, "cbURL")->findText(QStringLiteral("Центральный банк")));
+            child<QLineEdit>(p, "edPartName")->setText(QStringLiteral("сантим"));
             p->accept();
         });
         QVERIFY(ShowCurProp(id, 1));
@@ -114,10 +117,10 @@ void tst_CurrencyProp::createdAndEditedWithItsFlags() {
         modal.add([](QDialog& d) {
             auto* p = qobject_cast<TCurProp*>(&d);
             QCOMPARE(p->windowTitle(), QStringLiteral("Валюта - Швейцарский франк"));
-            QVERIFY(p->chAvForPay->isChecked());
-            p->chFastAccess->setChecked(true);
-            p->chAvForPay->setChecked(false);
-            p->edRate->setText(QStringLiteral("102"));
+            QVERIFY(child<QCheckBox>(p, "chAvForPay")->isChecked());
+            child<QCheckBox>(p, "chFastAccess")->setChecked(true);
+            child<QCheckBox>(p, "chAvForPay")->setChecked(false);
+            child<QLineEdit>(p, "edRate")->setText(QStringLiteral("102"));
             p->accept();
         });
         QVERIFY(ShowCurProp(id, 1));
@@ -191,10 +194,10 @@ void tst_CurrencyProp::inputChecks() {
     QFETCH(QString, message);
     login("admin");
     TCurProp p(-1, 1);
-    p.edName->setText(name);
-    p.edShortName->setText(shortName);
-    p.edValue->setText(units);
-    p.edRate->setText(rate);
+    child<QLineEdit>(p, "edName")->setText(name);
+    child<QLineEdit>(p, "edShortName")->setText(shortName);
+    child<QLineEdit>(p, "edValue")->setText(units);
+    child<QLineEdit>(p, "edRate")->setText(rate);
     MessageScript msgs;
     msgs.answer(MessageButton::Ok);
     p.accept();
@@ -207,10 +210,10 @@ void tst_CurrencyProp::baseCurrencyKeepsItsRate() {
     login("admin");
     TCurProp p(server::DemoSeed::BaseCurrencyId, 1);
     QVERIFY(p.IsBase());
-    QVERIFY(!p.edValue->isEnabled());
-    QVERIFY(!p.edRate->isEnabled());
-    QVERIFY(!p.cbURL->isEnabled());
-    p.edName->setText(QStringLiteral("Рубль"));
+    QVERIFY(!child<QLineEdit>(p, "edValue")->isEnabled());
+    QVERIFY(!child<QLineEdit>(p, "edRate")->isEnabled());
+    QVERIFY(!child<QComboBox>(p, "cbURL")->isEnabled());
+    child<QLineEdit>(p, "edName")->setText(QStringLiteral("Рубль"));
     MessageScript msgs;
     msgs.answer(MessageButton::Yes);
     p.accept();
@@ -227,9 +230,9 @@ void tst_CurrencyProp::userWithoutTheRightSavesNothing() {
     ModalScript modal;
     modal.add([](QDialog& d) {
         auto* p = qobject_cast<TCurProp*>(&d);
-        p->edName->setText(QStringLiteral("Иена"));
-        p->edShortName->setText(QStringLiteral("JPY"));
-        p->edRate->setText(QStringLiteral("0,6"));
+        child<QLineEdit>(p, "edName")->setText(QStringLiteral("Иена"));
+        child<QLineEdit>(p, "edShortName")->setText(QStringLiteral("JPY"));
+        child<QLineEdit>(p, "edRate")->setText(QStringLiteral("0,6"));
         p->accept();
     });
     QVERIFY(!ShowCurProp(id, 1));
@@ -244,22 +247,22 @@ void tst_CurrencyProp::chooserLists() {
     TfCurSelector s;
     s.SetBusiness(1, true, false);
     // "Выбрать..." and the two fast-access currencies available for payment (the euro is not).
-    QCOMPARE(s.cbCur->count(), 3);
-    QCOMPARE(s.cbCur->itemText(0), TxtChoose);
-    QCOMPARE(s.cbCur->currentIndex(), -1);
+    QCOMPARE(child<QComboBox>(s, "cbCur")->count(), 3);
+    QCOMPARE(child<QComboBox>(s, "cbCur")->itemText(0), TxtChoose);
+    QCOMPARE(child<QComboBox>(s, "cbCur")->currentIndex(), -1);
     QVERIFY(s.GetCurID().isNull());
     s.SetCurID(Value(2));
     QCOMPARE(s.GetCurName().toString(), QStringLiteral("USD"));
     QCOMPARE(s.GetCurRate(), 91.0); // the business's own rate, newer than the shared 90.5
     s.SetCurID(Value(4));           // not in the list: fetched and put first
-    QCOMPARE(s.cbCur->currentIndex(), 1);
+    QCOMPARE(child<QComboBox>(s, "cbCur")->currentIndex(), 1);
     QCOMPARE(s.GetCurName().toString(), QStringLiteral("KZT"));
     QCOMPARE(s.GetCurRate(), 19.5);
     s.SetCurID(Value());
     QVERIFY(s.GetCurID().isNull());
     QCOMPARE(s.GetCurRate(), 0.0);
     s.SetBusiness(1, false, true); // the same business: nothing changes
-    QCOMPARE(s.cbCur->count(), 4);
+    QCOMPARE(child<QComboBox>(s, "cbCur")->count(), 4);
 }
 
 void tst_CurrencyProp::sourceInUseIsKeptAndRatesNeedTheRight() {

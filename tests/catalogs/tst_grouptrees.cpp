@@ -11,6 +11,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "tests/catalogs/GroupCatalogFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -263,7 +264,7 @@ void tst_GroupTrees::dropMovesTheCurrentRowAndNoGroupIsNull() {
     test::CatalogSession s;
     TWareHouseFrame frame;
     frame.Init(Value(), 1, false, true);
-    TfGroupTree* tree = frame.tree;
+    auto* tree = test::child<TfGroupTree>(frame, "fWHGroup1");
     // The list opens on the warehouses without a group: none in the trade business.
     QCOMPARE(tree->GetSelectedGroupId().toInt(), -1);
     QVERIFY(frame.cds->isEmpty());
@@ -291,16 +292,16 @@ void tst_GroupTrees::dropMovesTheCurrentRowAndNoGroupIsNull() {
     // A row of another business is refused while dragging (the all-businesses tree).
     TWareHouseFrame all;
     all.Init(Value(), -13, false, true);
-    all.tree->SelectGroup(-1);
+    all.selectGroup(-1);
     QVERIFY(!all.cds->isEmpty());
     all.cds->locate("id_Warehouse", 151);
     QTreeWidgetItem* otherBusiness = nullptr;
-    QTreeWidgetItemIterator it(all.tree->OrgTreeView);
+    QTreeWidgetItemIterator it(test::child<QTreeWidget>(all, "OrgTreeView"));
     for (; *it; ++it)
         if (TfGroupTree::nodeOf(*it) && TfGroupTree::nodeOf(*it)->business.toInt() == 2)
             otherBusiness = *it;
     QVERIFY(otherBusiness);
-    QVERIFY(!all.tree->OrgTreeViewDragOver(otherBusiness, all.grid));
+    QVERIFY(!test::child<TfGroupTree>(all, "fWHGroup1")->OrgTreeViewDragOver(otherBusiness, all.grid));
 }
 
 void tst_GroupTrees::rightsOfTheSessionUserApply() {

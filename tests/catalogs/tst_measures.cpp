@@ -10,6 +10,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "tests/catalogs/GroupCatalogFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,7 +40,7 @@ void tst_Measures::measureCreatedEditedDeleted() {
     test::CatalogSession s;
     TMeasuresForm form;
     form.Init(1, false, true, false);
-    TMeasuresFrame* frame = form.fMeasures;
+    TMeasuresFrame* frame = test::child<TMeasuresFrame>(form, "fMeasures");
     QVERIFY(frame->aAdd->isEnabled());
     const int before = frame->cds->recordCount();
     MessageScript boxes;
@@ -50,9 +51,10 @@ void tst_Measures::measureCreatedEditedDeleted() {
         boxes.answer(MessageButton::Ok);
         f->OkClick();
         QCOMPARE(boxes.texts(), QStringList{"Не заполнены следующие поля: \r\n\"Наименование\""});
-        QCOMPARE(f->NameEdit->palette().color(QPalette::Base), TDetailForm::RequiredColor());
-        f->NameEdit->setText("м");
-        f->ShortNameEdit->setText("метр");
+        QCOMPARE(test::child<QLineEdit>(f, "NameEdit")->palette().color(QPalette::Base),
+                 TDetailForm::RequiredColor());
+        test::child<QLineEdit>(f, "NameEdit")->setText("м");
+        test::child<QLineEdit>(f, "ShortNameEdit")->setText("метр");
         f->OkClick();
     });
     frame->aAdd->trigger();
@@ -66,8 +68,8 @@ void tst_Measures::measureCreatedEditedDeleted() {
     dialogs.add([](QDialog& d) {
         auto* f = qobject_cast<TMeasureDetailForm*>(&d);
         QCOMPARE(f->windowTitle(), QStringLiteral("Редактирование единицы измерения"));
-        QCOMPARE(f->ShortNameEdit->text(), QStringLiteral("метр"));
-        f->NameEdit->setText("метр");
+        QCOMPARE(test::child<QLineEdit>(f, "ShortNameEdit")->text(), QStringLiteral("метр"));
+        test::child<QLineEdit>(f, "NameEdit")->setText("метр");
         f->OkClick();
     });
     frame->aEdit->trigger();
@@ -88,12 +90,13 @@ void tst_Measures::noBusinessListsOrphansAndCannotAdd() {
     s.execute("INSERT INTO PL_Measure (Name, NameKey, Koef) VALUES ('ничей', 'НИЧЕЙ', 1)");
     TMeasuresForm form;
     form.Init(Value(), false, true, false);
-    QCOMPARE(form.fMeasures->business.toInt(), -333);
-    QVERIFY(!form.fMeasures->aAdd->isEnabled());
-    QCOMPARE(form.fMeasures->cds->recordCount(), 1);
-    QCOMPARE(form.fMeasures->currentName(), QStringLiteral("ничей"));
+    TMeasuresFrame* frame = test::child<TMeasuresFrame>(form, "fMeasures");
+    QCOMPARE(frame->business.toInt(), -333);
+    QVERIFY(!frame->aAdd->isEnabled());
+    QCOMPARE(frame->cds->recordCount(), 1);
+    QCOMPARE(frame->currentName(), QStringLiteral("ничей"));
     // The coefficient column stays hidden in the catalog window; the picker panel only in picker mode.
-    QVERIFY(!form.fMeasures->grid->isColumnVisible(form.fMeasures->grid->columnOfField("Koef")));
+    QVERIFY(!frame->grid->isColumnVisible(frame->grid->columnOfField("Koef")));
     QVERIFY(!form.okPanel->isVisibleTo(&form));
 }
 
@@ -101,7 +104,7 @@ void tst_Measures::readOnlyFrameEditsOnlyRightAfterOpening() {
     test::CatalogSession s;
     TMeasuresForm form;
     form.Init(1, true, true, false);
-    TMeasuresFrame* frame = form.fMeasures;
+    TMeasuresFrame* frame = test::child<TMeasuresFrame>(form, "fMeasures");
     QVERIFY(frame->aEdit->isEnabled());
     QVERIFY(!frame->aDel->isEnabled());
     QVERIFY(!frame->aAdd->isEnabled());
@@ -118,7 +121,7 @@ void tst_Measures::usedMeasureIsKeptAndTheUserTold() {
     test::CatalogSession s;
     TMeasuresForm form;
     form.Init(1, false, true, false);
-    TMeasuresFrame* frame = form.fMeasures;
+    TMeasuresFrame* frame = test::child<TMeasuresFrame>(form, "fMeasures");
     QVERIFY(frame->cds->locate("id_Measure", 1)); // "кг": wares and "г" use it
     MessageScript boxes;
     boxes.answer(MessageButton::Yes).answer(MessageButton::Ok);
@@ -164,9 +167,9 @@ void tst_Measures::childWindowIsSingleAndPickerSeparate() {
         auto* picker = qobject_cast<TMeasuresForm*>(&d);
         QVERIFY(picker && picker != child && picker->isPicker());
         QVERIFY(picker->okPanel->isVisibleTo(picker));
-        picker->fBsnSelector1->SetID_Bsn(1);
-        picker->fMeasures->Load(1);
-        QVERIFY(picker->fMeasures->cds->locate("id_Measure", 99));
+        test::child<TfBsnSelector>(picker, "fBsnSelector1")->SetID_Bsn(1);
+        test::child<TMeasuresFrame>(picker, "fMeasures")->Load(1);
+        QVERIFY(test::child<TMeasuresFrame>(picker, "fMeasures")->cds->locate("id_Measure", 99));
         d.accept();
     });
     Value picked = 1;
@@ -192,7 +195,7 @@ void tst_Measures::pickerHandsBackTheChoiceOnlyOnOk() {
     // An empty list offers no OK: no measure 0 comes back.
     dialogs.add([](QDialog& d) {
         auto* picker = qobject_cast<TMeasureSelector*>(&d);
-        QVERIFY(!picker->btnOk->isEnabled());
+        QVERIFY(!test::child<QPushButton>(picker, "btnOk")->isEnabled());
         d.reject();
     });
     QVERIFY(!SelectMeasure(-5, id, name));

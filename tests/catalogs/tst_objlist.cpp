@@ -1,12 +1,13 @@
 #include "catalogs/admin/TfObjList.h"
-#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
+#include "core/model/RegKeyPath.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "tests/catalogs/ObjTestEnv.h"
+#include "tests/support/Widgets.h"
 
 #include <QAction>
 #include <QMenu>
@@ -43,7 +44,7 @@ QString idList(const TfObjList& list, int kind) {
 
 QStringList menuTexts(const TfObjList& list) {
     QStringList out;
-    for (QAction* a : list.PopupMenu1->actions())
+    for (QAction* a : test::child<QMenu>(list, "PopupMenu1")->actions())
         out << a->text();
     return out;
 }
@@ -116,25 +117,25 @@ void tst_ObjList::menuFollowsKinds() {
     // Menu order, whatever the bit order; kind 7 is allowed but never offered.
     QCOMPARE(menuTexts(*h.list), (QStringList{"Счет", "Группа счетов", "Группа контрагентов", "Товар"}));
     QCOMPARE(h.list->mtType->recordCount(), 5);
-    QVERIFY(h.list->RxSpeedButton1->isEnabled());
+    QVERIFY(test::child<QToolButton>(h.list, "RxSpeedButton1")->isEnabled());
     h.list->Init(0, Value(Trade), -1, false);
-    QVERIFY(!h.list->RxSpeedButton1->isEnabled());
+    QVERIFY(!test::child<QToolButton>(h.list, "RxSpeedButton1")->isEnabled());
 }
 
 void tst_ObjList::maxCountLimitsAdding() {
     Host h;
     h.list->Init(Accounts, Value(Trade), 1, false);
-    QVERIFY(h.list->RxSpeedButton1->isEnabled());
-    QVERIFY(!h.list->aDel->isEnabled());
+    QVERIFY(test::child<QToolButton>(h.list, "RxSpeedButton1")->isEnabled());
+    QVERIFY(!h.list->actions().aDel->isEnabled());
     h.list->AddObject(2, Value(1));
     QCOMPARE(h.list->Count(), 1);
-    QVERIFY(!h.list->RxSpeedButton1->isEnabled());
-    QVERIFY(h.list->aDel->isEnabled());
+    QVERIFY(!test::child<QToolButton>(h.list, "RxSpeedButton1")->isEnabled());
+    QVERIFY(h.list->actions().aDel->isEnabled());
     MessageScript msg;
     msg.answer(MessageButton::Yes);
     h.list->DelExecute();
     QCOMPARE(h.list->Count(), 0);
-    QVERIFY(h.list->RxSpeedButton1->isEnabled());
+    QVERIFY(test::child<QToolButton>(h.list, "RxSpeedButton1")->isEnabled());
 }
 
 void tst_ObjList::addObjectAsksNamesOnlyWhereThereIsAMethod() {
@@ -248,7 +249,7 @@ void tst_ObjList::noBusinessNoStore() {
     {
         Host h;
         h.list->Init(Accounts, Value(0), -1, true);
-        QVERIFY(!h.list->RxSpeedButton1->isEnabled());
+        QVERIFY(!test::child<QToolButton>(h.list, "RxSpeedButton1")->isEnabled());
         h.list->AddObject(2, Value(1));
         h.list->SaveList();
     }

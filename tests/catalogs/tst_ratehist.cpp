@@ -4,12 +4,14 @@
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QDateEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace ravel;
+using ravel::test::child;
 
 namespace {
 
@@ -65,8 +67,8 @@ std::unique_ptr<TRateHist> tst_RateHist::open(const QString& login, QDate from, 
         return nullptr;
     auto w = std::make_unique<TRateHist>();
     w->SetCurrencyId(Value(2));
-    w->deFrom->setDate(from);
-    w->deTo->setDate(to);
+    child<QDateEdit>(w.get(), "deFrom")->setDate(from);
+    child<QDateEdit>(w.get(), "deTo")->setDate(to);
     w->Load();
     return w;
 }
@@ -76,10 +78,10 @@ std::unique_ptr<TRateHist> tst_RateHist::open(const QString& login, QDate from, 
 void tst_RateHist::ratesStandBesideTheirOwnDates() {
     auto w = open("admin", QDate(2024, 1, 1), QDate(2024, 2, 28));
     QVERIFY(w);
-    QCOMPARE(w->sgHist->cell(1, 0), QStringLiteral("Дата"));
-    QCOMPARE(w->sgHist->cell(2, 0), QStringLiteral("Торговый дом"));
-    QCOMPARE(w->sgHist->cell(3, 0), QStringLiteral("Производство"));
-    QCOMPARE(lines(*w->sgHist),
+    QCOMPARE(child<ravel::StringGrid>(w.get(), "sgHist")->cell(1, 0), QStringLiteral("Дата"));
+    QCOMPARE(child<ravel::StringGrid>(w.get(), "sgHist")->cell(2, 0), QStringLiteral("Торговый дом"));
+    QCOMPARE(child<ravel::StringGrid>(w.get(), "sgHist")->cell(3, 0), QStringLiteral("Производство"));
+    QCOMPARE(lines(*child<StringGrid>(w.get(), "sgHist")),
              (QStringList{"09.01.2024: 89.7000, 89.7000, 89.7000", "01.02.2024: 90.5000, 90.5000, 90.5000",
                           "05.02.2024: 91.0000, , ", "07.02.2024: , 90.8000, "}));
 }
@@ -87,8 +89,8 @@ void tst_RateHist::ratesStandBesideTheirOwnDates() {
 void tst_RateHist::onlyTheUsersBusinesses() {
     auto w = open("user", QDate(2024, 1, 1), QDate(2024, 2, 28));
     QVERIFY(w);
-    QCOMPARE(w->sgHist->colCount(), 3);
-    QCOMPARE(lines(*w->sgHist),
+    QCOMPARE(child<ravel::StringGrid>(w.get(), "sgHist")->colCount(), 3);
+    QCOMPARE(lines(*child<StringGrid>(w.get(), "sgHist")),
              (QStringList{"09.01.2024: 89.7000", "01.02.2024: 90.5000", "05.02.2024: 91.0000"}));
 }
 
@@ -102,7 +104,8 @@ void tst_RateHist::oneDayPeriodTakesTheWholeDay() {
     }
     auto w = open("user", QDate(2024, 2, 5), QDate(2024, 2, 5));
     QVERIFY(w);
-    QCOMPARE(lines(*w->sgHist), (QStringList{"05.02.2024: 91.0000", "05.02.2024 23:59:59: 93.0000"}));
+    QCOMPARE(lines(*child<StringGrid>(w.get(), "sgHist")),
+             (QStringList{"05.02.2024: 91.0000", "05.02.2024 23:59:59: 93.0000"}));
 }
 
 void tst_RateHist::currencyIsRemembered() {

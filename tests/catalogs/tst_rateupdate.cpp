@@ -1,10 +1,10 @@
 #include "catalogs/currencies/CrnCommon.h"
-#include "catalogs/currencies/model/CrnTexts.h"
 #include "catalogs/currencies/TCurRateUpdater.h"
 #include "catalogs/currencies/TFormParser.h"
+#include "catalogs/currencies/model/CrnTexts.h"
 #include "core/InputBoxes.h"
-#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
+#include "core/model/RegKeyPath.h"
 #include "platform/data/NumberParser.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
@@ -26,6 +26,7 @@
 using namespace ravel;
 using ravel::test::LocalHttpServer;
 using namespace crn;
+using ravel::test::child;
 
 namespace {
 
@@ -135,7 +136,8 @@ void tst_RateUpdate::readsSourcesAndSavesTickedRates() {
         QCOMPARE(msgs.texts(), QStringList{TxtRatesRead});
     }
     QCOMPARE(m_web->requests(), 1);
-    QCOMPARE(w->sgRates->cell(TCurRateUpdater::FixedColumns, 0), QStringLiteral("Центральный банк"));
+    QCOMPARE(child<ravel::StringGrid>(w.get(), "sgRates")->cell(TCurRateUpdater::FixedColumns, 0),
+             QStringLiteral("Центральный банк"));
     QCOMPARE(w->Row(w->RowOfISO("USD")).NewRate.toDouble(), 92.5);
     QCOMPARE(w->Row(w->RowOfISO("EUR")).NewRate.toDouble(), 99.1);
     // A thousand tenge on the page (its units grouped as pages group them), a hundred in the catalog.
@@ -158,7 +160,7 @@ void tst_RateUpdate::readsSourcesAndSavesTickedRates() {
         w->ReadRates();
     }
     QCOMPARE(w->Row(w->RowOfISO("USD")).Texts, QStringList{"92,5"});
-    QCOMPARE(w->sgRates->colCount(), TCurRateUpdater::FixedColumns + 1);
+    QCOMPARE(child<ravel::StringGrid>(w.get(), "sgRates")->colCount(), TCurRateUpdater::FixedColumns + 1);
 
     w->ToggleTick(w->RowOfISO("USD"));
     w->ToggleTick(w->RowOfISO("GBP"));
@@ -247,7 +249,7 @@ void tst_RateUpdate::okNeedsATickedNewRate() {
     QVERIFY(!w->OkEnabled()); // the same rate is no new rate
     w->Row(1).NewRate = 1.5;
     w->SetAllTicks(true);
-    QVERIFY(w->btnOk->isEnabled());
+    QVERIFY(child<QPushButton>(w.get(), "btnOk")->isEnabled());
     QVERIFY(w->SaveRates());
     QCOMPARE(rateRows(*m_server).last()[2].toDouble(), 1.5);
 }
@@ -288,7 +290,7 @@ void tst_RateUpdate::typedRateThatIsNoRateIsRefused() {
     setScriptFailureHandler([](const QString& what) { QFAIL(qPrintable(what)); });
     std::unique_ptr<TCurRateUpdater> w(openUpdater());
     const int usd = w->RowOfISO("USD");
-    w->sgRates->setCurrentCell(1, usd + 1);
+    child<ravel::StringGrid>(w.get(), "sgRates")->setCurrentCell(1, usd + 1);
     const QVector<Row> before = rateRows(*m_server);
 
     // The user types into the box and presses OK once; a refused text leaves him cancelling the box.
@@ -344,7 +346,7 @@ void tst_RateUpdate::refusedSaveSaysWhyKeepsTheWindowAndWritesNothing() {
     QCOMPARE(msgs.texts(), (QStringList{TxtSaveNewRates, TxtCurrencyRefused.arg("Часть")}));
     QCOMPARE(msgs.log().last().caption, CapRatesNotSaved);
     QVERIFY(w->isVisible());
-    QCOMPARE(w->sgRates->currentRow(), part + 1);
+    QCOMPARE(child<ravel::StringGrid>(w.get(), "sgRates")->currentRow(), part + 1);
     QCOMPARE(rateRows(*m_server), rates);
     QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM Crn_Currency").toInt(), currencies);
     QVERIFY(w->Row(gbp).Id_Currency.isNull());
@@ -376,26 +378,27 @@ void tst_RateUpdate::sourceSetUpByTheWizardFeedsTheUpdate() {
         modal.add([this](QDialog& d) {
             auto* w = qobject_cast<TFormParser*>(&d);
             QVERIFY(w);
-            w->edName->setText(QStringLiteral("Тест"));
-            w->edURL->setText(m_web->url("/kz"));
+            child<QLineEdit>(w, "edName")->setText(QStringLiteral("Тест"));
+            child<QLineEdit>(w, "edURL")->setText(m_web->url("/kz"));
             w->NextPage();
             QCOMPARE(w->PageIndex(), 1);
             QCOMPARE(w->TableCount(), 0); // nothing is downloaded before "Разбор"
             w->Parse();
             QCOMPARE(w->TableCount(), 2);
-            QCOMPARE(w->lblTable->text(), QStringLiteral("Таблица 0 из 2"));
+            QCOMPARE(child<QLabel>(w, "lblTable")->text(), QStringLiteral("Таблица 0 из 2"));
             w->ShowTable(w->ShownTable() + 1);
             w->ShowTable(w->ShownTable() + 1);
             QCOMPARE(w->ShownTable(), 2);
             w->UseTable();
-            QVERIFY(!w->btnUse->isEnabled());
+            QVERIFY(!child<QPushButton>(w, "btnUse")->isEnabled());
             w->NextPage();
             QCOMPARE(w->PageIndex(), 2);
-            QCOMPARE(w->cbCols[0]->count(), 5);
-            QCOMPARE(w->cbCols[4]->itemText(4), QStringLiteral("Курс"));
+            QCOMPARE(child<QComboBox>(w, "cbCols0")->count(), 5);
+            QCOMPARE(child<QComboBox>(w, "cbCols4")->itemText(4), QStringLiteral("Курс"));
             const int picks[5] = {3, 1, 0, 2, 4}; // name, ISO, code, units, rate
             for (int i = 0; i < 5; ++i)
-                w->cbCols[i]->setCurrentIndex(picks[i]);
+                child<QComboBox>(w, QByteArray("cbCols" + QByteArray::number(i)).constData())
+                    ->setCurrentIndex(picks[i]);
             w->accept();
         });
         QVERIFY(ShowURLParser(id));
@@ -420,7 +423,8 @@ void tst_RateUpdate::sourceSetUpByTheWizardFeedsTheUpdate() {
     MessageScript msgs;
     msgs.answer(MessageButton::Ok);
     w->ReadRates();
-    QCOMPARE(w->sgRates->cell(TCurRateUpdater::FixedColumns, 0), QStringLiteral("Тест"));
+    QCOMPARE(child<ravel::StringGrid>(w.get(), "sgRates")->cell(TCurRateUpdater::FixedColumns, 0),
+             QStringLiteral("Тест"));
     QCOMPARE(w->Row(w->RowOfISO("EUR")).NewRate.toDouble(), 99.1);
 }
 
@@ -433,18 +437,18 @@ void tst_RateUpdate::wizardRefusesUnreadableTablesAndEqualColumns() {
         .answer(MessageButton::Ok)
         .answer(MessageButton::Ok);
     w.NextPage(); // no address yet
-    w.edURL->setText(m_web->url("/bad"));
+    child<QLineEdit>(w, "edURL")->setText(m_web->url("/bad"));
     w.NextPage();
     w.Parse();
     w.ShowTable(1);
-    QCOMPARE(w.sgTable->cell(0, 0), TxtTableUnreadable);
+    QCOMPARE(child<ravel::StringGrid>(w, "sgTable")->cell(0, 0), TxtTableUnreadable);
     w.UseTable();
     w.NextPage(); // no table chosen
     QCOMPARE(msgs.texts(), (QStringList{TxtNoAddress, TxtTableNotParsable, TxtNoTableChosen}));
     QCOMPARE(w.PageIndex(), 1);
 
     // A page that cannot be fetched stops "Разбор" with the address.
-    w.edURL->setText(m_web->url("/none"));
+    child<QLineEdit>(w, "edURL")->setText(m_web->url("/none"));
     try {
         w.Parse();
         QFAIL("parsed a missing page");

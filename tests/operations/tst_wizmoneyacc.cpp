@@ -66,7 +66,7 @@ TWizNoDeptAcc* tst_WizMoneyAcc::open(qint64 business) {
 }
 
 void tst_WizMoneyAcc::showAll(TWizNoDeptAcc* w) {
-    QTreeWidget* tree = test::child<TAccsFrame>(w, "AccsFrame1")->tree->OrgTreeView;
+    QTreeWidget* tree = test::child<QTreeWidget>(test::child<TAccsFrame>(w, "AccsFrame1"), "OrgTreeView");
     const QList<QTreeWidgetItem*> all =
         tree->findItems(TxtFullListNode, Qt::MatchStartsWith | Qt::MatchRecursive);
     QVERIFY(!all.isEmpty());

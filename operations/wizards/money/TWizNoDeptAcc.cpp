@@ -55,8 +55,7 @@ TWizNoDeptAcc::TWizNoDeptAcc() : TWizListWindow(T::CapNoDeptAcc, T::GrpChosenAcc
     sourceLayout->addWidget(AccsFrame1, 1);
     AccsFrame1->Init(Value(-1), fBsnSelector1->GetID_Bsn(), false, false);
     AccsFrame1->ToolBar->setVisible(false);
-    if (AccsFrame1->tree && AccsFrame1->tree->ToolBar1)
-        AccsFrame1->tree->ToolBar1->setVisible(false);
+    AccsFrame1->setGroupToolBarVisible(false);
     AccsFrame1->grid->setMultiSelect(true);
     // A double click adds the account instead of opening it.
     disconnect(AccsFrame1->grid, &ravel::DataGrid::rowActivated, AccsFrame1, nullptr);
