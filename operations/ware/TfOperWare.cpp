@@ -1,7 +1,6 @@
 #include "operations/ware/TfOperWare.h"
 
 #include "catalogs/currencies/TfCurSelector.h"
-#include "catalogs/explorer/uFormApi_Obj.h"
 #include "common/Names.h"
 #include "core/AppSettings.h"
 #include "core/FormPlacement.h"
@@ -18,6 +17,7 @@
 #include "operations/model/WareTexts.h"
 #include "operations/ware/CellButtonDelegate.h"
 #include "operations/ware/CommentEdit.h"
+#include "operations/ware/WareFrameParts.h"
 #include "operations/ware/WareLineColumns.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/settings/IniFile.h"
@@ -25,7 +25,6 @@
 #include "platform/ui/ActionColumn.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/SilentAbort.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
@@ -69,26 +68,14 @@ void paint(QWidget* w, bool required) {
     w->setPalette(p);
 }
 
-void markCaption(QLabel* label) {
-    label->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-}
-
 } // namespace
 
 TfOperWare::TfOperWare(QWidget* parent) : QWidget(parent), m_model(*DM) {
     setObjectName(QStringLiteral("fOperWare1"));
-    pickObject = [](QWidget* owner, TSelectedObj& sel, quint16 mask, int bsn, int func, int warehouse) {
-        if (func != 0)
-            return SelectUnivObjectEx(owner, Value(func), sel, Value(0), mask, true);
-        return SelectUnivObject(owner, bsn, sel, Value(false), mask, true, warehouse);
-    };
+    pickObject = WareFrame::universalPicker();
     m_model.oneWare.read(IniFile(AppSettings::iniFilePath()));
-    // The grid never appends a line by itself: the model's routines lift the guard while they append.
     for (ClientDataSet* ds : {&m_model.cdsOperWare, &m_model.cdsOperWare201})
-        ds->beforeInsert = [this](ClientDataSet&) {
-            if (m_model.insertGuard)
-                throw SilentAbort();
-        };
+        WareFrame::refuseGridAppends(*ds, m_model.insertGuard);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     PageControl1 = new QTabWidget(this);
@@ -472,27 +459,19 @@ void TfOperWare::LoadOper(const TOperParamz& params) {
 
 void TfOperWare::afterLoad() {
     ClientDataSet& ds = m_model.lines();
-    const WareLineColumn cols[] = {{"Numb", WareTexts::ColNumb, true, false},
-                                   {"WareName", OperTexts::LblWare, true, false},
-                                   {"AmountOper", OperTexts::LblAmount, false, true},
-                                   {"MeasureName", WareTexts::ColMeasure, true, false},
-                                   {"PriceOper", WareTexts::ColPrice, false, false},
-                                   {"SummOper2", OperTexts::LblSumm, true, true},
-                                   {"SummSys", WareTexts::ColSummSys, false, true},
-                                   {"PriceInv", WareTexts::ColPriceInv, true, false},
-                                   {"AmountOperBaseMS_2", WareTexts::ColWritten, true, false},
-                                   {"AmountOperBaseMS_1", WareTexts::ColIssued, false, false},
-                                   {"delta", WareTexts::ColDelta, true, false}};
-    QVector<DataGridColumn> columns;
-    for (const WareLineColumn& c : cols) {
-        DataGridColumn col = gridColumn(c);
+    QVector<DataGridColumn> columns =
+        wareGridColumns({{"SummSys", WareTexts::ColSummSys, false, true},
+                         {"PriceInv", WareTexts::ColPriceInv, true, false},
+                         {"AmountOperBaseMS_2", WareTexts::ColWritten, true, false},
+                         {"AmountOperBaseMS_1", WareTexts::ColIssued, false, false},
+                         {"delta", WareTexts::ColDelta, true, false}});
+    for (DataGridColumn& col : columns) {
         const bool has = ds.findField(col.fieldName) != nullptr;
         const bool rezOnly =
             col.fieldName.startsWith(QStringLiteral("AmountOperBaseMS_")) || col.fieldName == u"delta";
         col.visible = has && (col.fieldName == u"PriceInv" ? !m_model.IsRez()
                               : rezOnly                    ? m_model.IsRez()
                                                            : true);
-        columns.append(col);
     }
     for (const char* money : {"PriceOper", "SummSys", "PriceInv"})
         if (Field* f = ds.findField(QString::fromLatin1(money)))
@@ -533,9 +512,9 @@ void TfOperWare::afterLoad() {
     PageControl1->setCurrentWidget(tsData);
     if (m_model.GetOperID() != -1) {
         if (m_model.ownUnlinked())
-            markCaption(lblSrc);
+            WareFrame::markUnlinked(lblSrc);
         if (m_model.otherUnlinked())
-            markCaption(lblRepr);
+            WareFrame::markUnlinked(lblRepr);
     }
     refresh();
 }
@@ -674,6 +653,14 @@ QWidget* TfOperWare::controlOf(const QString& field) const {
     return DBGridEh1;
 }
 
+bool TfOperWare::refused(const ModelCheck& c) {
+    if (c.passed())
+        return false;
+    DialogService::show(MessageKind::Error, c.caption, c.text, MessageButton::Ok, MessageButton::None, this);
+    controlOf(c.field)->setFocus();
+    return true;
+}
+
 void TfOperWare::showCheck(const ModelCheck& c) {
     QWidget* control = controlOf(c.field);
     if (control == DBGridEh1) {
@@ -696,9 +683,9 @@ bool TfOperWare::SaveWithConfirm() {
                                    this) == MessageButton::Yes;
     });
     if (m_model.ownUnlinked() && !m_model.header("SrcName").isNull())
-        markCaption(lblSrc);
+        WareFrame::markUnlinked(lblSrc);
     if (m_model.otherUnlinked() && !m_model.header("ReprName").isNull())
-        markCaption(lblRepr);
+        WareFrame::markUnlinked(lblRepr);
     refresh();
     if (OperWareModel::stops(c)) {
         showCheck(c);
@@ -709,15 +696,7 @@ bool TfOperWare::SaveWithConfirm() {
     m_model.StoreControls();
     if (m_model.GetOperID() == -1)
         return true;
-    const QStringList list = m_model.changeList();
-    if (list.isEmpty())
-        return true;
-    QString text = WareTexts::TxtChanged;
-    for (const QString& line : list)
-        text += line + QStringLiteral("\r\n");
-    return DialogService::show(MessageKind::Confirmation, OperTexts::CapConfirm, text,
-                               MessageButton::Yes | MessageButton::No, MessageButton::None,
-                               this) == MessageButton::Yes;
+    return WareFrame::confirmChanges(this, m_model.changeList());
 }
 
 bool TfOperWare::IsModified() {
@@ -772,13 +751,8 @@ void TfOperWare::BitBtn1Click() {
 }
 
 void TfOperWare::BitBtn4Click() {
-    const ModelCheck c = m_model.needTypeAndOwn();
-    if (!c.passed()) {
-        DialogService::show(MessageKind::Error, c.caption, c.text, MessageButton::Ok, MessageButton::None,
-                            this);
-        controlOf(c.field)->setFocus();
+    if (refused(m_model.needTypeAndOwn()))
         return;
-    }
     TSelectedObj sel;
     m_model.otherPreset(sel);
     const quint16 mask = m_model.otherMask();
@@ -846,13 +820,8 @@ void TfOperWare::aAddWareExecute() {
 }
 
 void TfOperWare::SelectWare(bool replace) {
-    const ModelCheck c = m_rules.selectGuard();
-    if (!c.passed()) {
-        DialogService::show(MessageKind::Error, c.caption, c.text, MessageButton::Ok, MessageButton::None,
-                            this);
-        controlOf(c.field)->setFocus();
+    if (refused(m_rules.selectGuard()))
         return;
-    }
     ClientDataSet& ds = m_model.lines();
     TSelectedObj sel;
     if (replace && !ds.isEmpty() && !ds.fieldByName(QStringLiteral("id_Goods"))->value().isNull()) {
@@ -890,29 +859,17 @@ void TfOperWare::SelectWare(bool replace) {
 }
 
 void TfOperWare::ChangeMeasure() {
-    ClientDataSet& ds = m_model.lines();
-    Value id = ds.fieldByName(QStringLiteral("id_Measure"))->value();
-    QString name;
-    double koef = 1;
-    if (!SelectOperMeasure(this, ds.fieldByName(QStringLiteral("id_Goods"))->value(), id, name, koef))
+    const std::optional<MeasureChoice> m = WareFrame::chooseMeasure(this, m_model.lines());
+    if (!m)
         return;
     double price = 0;
-    if (m_rules.setMeasure(id, name, koef, price) &&
-        DialogService::show(MessageKind::Confirmation, WareTexts::CapMeasureAsk,
-                            WareTexts::TxtMeasureAsk1 + quoted(WareTexts::TxtMeasureAsk2) + QLatin1Char('?'),
-                            MessageButton::Yes | MessageButton::No, MessageButton::None,
-                            this) == MessageButton::Yes)
+    if (m_rules.setMeasure(m->id_Measure, m->shortName, m->koef, price) && WareFrame::askMeasurePrice(this))
         m_rules.applyMeasurePrice(price);
 }
 
 void TfOperWare::CalcOffset(bool toPrice) {
-    const ModelCheck c = m_rules.offsetGuard();
-    if (!c.passed()) {
-        DialogService::show(MessageKind::Error, c.caption, c.text, MessageButton::Ok, MessageButton::None,
-                            this);
-        controlOf(c.field)->setFocus();
+    if (refused(m_rules.offsetGuard()))
         return;
-    }
     double rate1 = 0;
     double rate2 = 0;
     if (!SelectCrnRates(m_model.header("id_business"), m_model.operCur, m_model.sysCur, rate1, rate2) ||
@@ -924,9 +881,7 @@ void TfOperWare::CalcOffset(bool toPrice) {
         m_rules.calcOffsetLine(k, toPrice);
         return;
     }
-    const QString text = WareTexts::TxtCalcAll1 +
-                         quoted(ds.fieldByName(QStringLiteral("WareName"))->value().toString()) +
-                         WareTexts::TxtCalcAll2;
+    const QString text = WareTexts::TxtCalcAll1 + WareFrame::quotedWareName(ds) + WareTexts::TxtCalcAll2;
     if (DialogService::show(MessageKind::Confirmation, QString(), text,
                             MessageButton::Yes | MessageButton::No, MessageButton::No,
                             this) == MessageButton::Yes)
@@ -940,10 +895,8 @@ void TfOperWare::aSummExecute() {
         return;
     ClientDataSet& ds = m_model.lines();
     Value v = ds.fieldByName(QStringLiteral("SummOper2"))->value();
-    if (!InputBoxDigit(this,
-                       WareTexts::CapWareSum +
-                           quoted(ds.fieldByName(QStringLiteral("WareName"))->value().toString()),
-                       OperTexts::LblSumm, v, QStringLiteral("0.##")))
+    if (!InputBoxDigit(this, WareTexts::CapWareSum + WareFrame::quotedWareName(ds), OperTexts::LblSumm, v,
+                       QStringLiteral("0.##")))
         return;
     m_rules.setWareSum(v.toDouble());
 }
@@ -960,7 +913,7 @@ void TfOperWare::EditCellValue() {
     QString prompt = col == u"AmountOper"  ? WareTexts::PromptAmount
                      : col == u"PriceOper" ? WareTexts::PromptPrice
                                            : WareTexts::PromptSummSys;
-    prompt += QLatin1Char(' ') + quoted(ds.fieldByName(QStringLiteral("WareName"))->value().toString());
+    prompt += QLatin1Char(' ') + WareFrame::quotedWareName(ds);
     Value v = ds.fieldByName(col)->value();
     if (!InputBoxDigit(this, prompt, DBGridEh1->columnTitle(DBGridEh1->currentColumn()), v,
                        QStringLiteral("0.##")))
@@ -974,11 +927,10 @@ void TfOperWare::aDelWareExecute() {
         return;
     const QVector<int> marked = DBGridEh1->selectedRows();
     const QString text =
-        marked.size() <= 1 ? QString(WareTexts::TxtAskDelete +
-                                     quoted(ds.fieldByName(QStringLiteral("WareName"))->value().toString()) +
-                                     QLatin1Char('?'))
-                           : QString(WareTexts::TxtAskDeleteMany + QString::number(marked.size()) +
-                                     WareTexts::TxtAskDeleteMany2);
+        marked.size() <= 1
+            ? QString(WareTexts::TxtAskDelete + WareFrame::quotedWareName(ds) + QLatin1Char('?'))
+            : QString(WareTexts::TxtAskDeleteMany + QString::number(marked.size()) +
+                      WareTexts::TxtAskDeleteMany2);
     if (DialogService::show(MessageKind::Confirmation, OperTexts::CapAskDelete, text,
                             MessageButton::Yes | MessageButton::No, MessageButton::None,
                             this) != MessageButton::Yes)
@@ -1000,9 +952,7 @@ void TfOperWare::aDelWareExecute() {
 }
 
 void TfOperWare::aClearWareExecute() {
-    if (DialogService::show(MessageKind::Warning, WareTexts::CapAskClear, WareTexts::TxtAskClear,
-                            MessageButton::Yes | MessageButton::No, MessageButton::No,
-                            this) != MessageButton::Yes)
+    if (!WareFrame::askClearLines(this))
         return;
     m_rules.clear();
     refreshActions();

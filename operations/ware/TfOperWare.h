@@ -1,11 +1,10 @@
 #pragma once
 
-#include "core/model/TSelectedObj.h"
 #include "operations/model/OperWareLines.h"
 #include "operations/model/OperWareModel.h"
+#include "operations/ware/WareFrameParts.h"
 
 #include <QWidget>
-#include <functional>
 
 class CellButtonDelegate;
 class QAction;
@@ -38,10 +37,8 @@ public:
     /// The rules of the lines over the model: what the grid's commands may do and do.
     OperWareLines& rules() { return m_rules; }
 
-    /// The universal object selector: over one business (bsn) or, with func set, over the businesses in
-    /// which the user holds func. Replaceable so that a test can answer it.
-    using ObjectPicker = std::function<bool(QWidget* owner, TSelectedObj& sel, quint16 mask, int bsn,
-                                            int func, int warehouse)>;
+    /// The object selector; a test answers it in place of the program's.
+    using ObjectPicker = WareFrame::ObjectPicker;
     ObjectPicker pickObject;
 
     // What the editor window asks of the frame; the rest of its work is the model's.
@@ -105,6 +102,8 @@ private:
     void fillDistribs();
     void afterLoad();
     void showCheck(const ModelCheck& c);
+    /// A check of a command that did not pass is told and its control focused.
+    bool refused(const ModelCheck& c);
     QWidget* controlOf(const QString& field) const;
     void askReprice();
     /// The heights of the bottom area and of the comment, kept per owner window.

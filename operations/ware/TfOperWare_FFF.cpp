@@ -1,22 +1,20 @@
 #include "operations/ware/TfOperWare_FFF.h"
 
 #include "catalogs/currencies/TfCurSelector.h"
-#include "catalogs/explorer/uFormApi_Obj.h"
 #include "core/GridLayout.h"
 #include "core/TDM.h"
 #include "core/model/RegKeyPath.h"
 #include "core/qdMyFunc.h"
 #include "operations/EditorParts.h"
-#include "operations/OperSelectors.h"
 #include "operations/model/OperTexts.h"
 #include "operations/model/WareTexts.h"
 #include "operations/ware/CommentEdit.h"
+#include "operations/ware/WareFrameParts.h"
 #include "operations/ware/WareLineColumns.h"
 #include "platform/data/NumberParser.h"
 #include "platform/ui/ActionColumn.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/SilentAbort.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -35,16 +33,8 @@ using namespace ravel;
 
 TfOperWare_FFF::TfOperWare_FFF(QWidget* parent) : QWidget(parent), m_model(*DM) {
     setObjectName(QStringLiteral("fOperWare1"));
-    pickObject = [](QWidget* owner, TSelectedObj& sel, quint16 mask, int bsn, int func, int warehouse) {
-        if (func != 0)
-            return SelectUnivObjectEx(owner, Value(func), sel, Value(0), mask, true);
-        return SelectUnivObject(owner, bsn, sel, Value(false), mask, true, warehouse);
-    };
-    // The grid never appends a line by itself: the model's routines lift the guard while they append.
-    m_model.cdsOperWare.beforeInsert = [this](ClientDataSet&) {
-        if (m_model.insertGuard)
-            throw SilentAbort();
-    };
+    pickObject = WareFrame::universalPicker();
+    WareFrame::refuseGridAppends(m_model.cdsOperWare, m_model.insertGuard);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     PageControl1 = new QTabWidget(this);
@@ -167,15 +157,7 @@ QString TfOperWare_FFF::layoutKey() const {
 
 void TfOperWare_FFF::LoadOper(const TOperParamz& params) {
     m_model.LoadOper(params);
-    const WareLineColumn cols[] = {{"Numb", WareTexts::ColNumb, true, false},
-                                   {"WareName", OperTexts::LblWare, true, false},
-                                   {"AmountOper", OperTexts::LblAmount, false, true},
-                                   {"MeasureName", WareTexts::ColMeasure, true, false},
-                                   {"PriceOper", WareTexts::ColPrice, false, false},
-                                   {"SummOper2", OperTexts::LblSumm, true, true}};
-    QVector<DataGridColumn> columns;
-    for (const WareLineColumn& c : cols)
-        columns.append(gridColumn(c));
+    const QVector<DataGridColumn> columns = wareGridColumns({});
     for (const char* n : {"AmountOper", "PriceOper", "SummSys", "PriceInv"})
         if (Field* f = m_model.cdsOperWare.findField(QString::fromLatin1(n)))
             f->setDisplayFormat(QStringLiteral("0.##"));
@@ -191,7 +173,7 @@ void TfOperWare_FFF::LoadOper(const TOperParamz& params) {
     }
     PageControl1->setCurrentIndex(1);
     if (m_model.GetOperID() != -1 && m_model.header("ReprID_Main").isNull())
-        lblSrc->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+        WareFrame::markUnlinked(lblSrc);
     refresh();
 }
 
@@ -241,15 +223,7 @@ bool TfOperWare_FFF::SaveWithConfirm() {
         return true;
     if (m_model.GetOperID() == -1)
         return true;
-    const QStringList list = m_model.changeList();
-    if (list.isEmpty())
-        return true;
-    QString text = WareTexts::TxtChanged;
-    for (const QString& line : list)
-        text += line + QStringLiteral("\r\n");
-    return DialogService::show(MessageKind::Confirmation, OperTexts::CapConfirm, text,
-                               MessageButton::Yes | MessageButton::No, MessageButton::None,
-                               this) == MessageButton::Yes;
+    return WareFrame::confirmChanges(this, m_model.changeList());
 }
 
 void TfOperWare_FFF::BitBtn4Click() {
@@ -301,16 +275,8 @@ void TfOperWare_FFF::ChangeMeasure() {
     ClientDataSet& ds = m_model.cdsOperWare;
     if (ds.isEmpty() || !m_model.canChangeLines())
         return;
-    Value id = ds.fieldByName(QStringLiteral("id_Measure"))->value();
-    QString name;
-    double koef = 1;
-    if (!SelectOperMeasure(this, ds.fieldByName(QStringLiteral("id_Goods"))->value(), id, name, koef))
-        return;
-    if (m_model.setMeasure(id, name, koef) &&
-        DialogService::show(MessageKind::Confirmation, WareTexts::CapMeasureAsk,
-                            WareTexts::TxtMeasureAsk1 + quoted(WareTexts::TxtMeasureAsk2) + QLatin1Char('?'),
-                            MessageButton::Yes | MessageButton::No, MessageButton::None,
-                            this) == MessageButton::Yes)
+    const std::optional<MeasureChoice> m = WareFrame::chooseMeasure(this, ds);
+    if (m && m_model.setMeasure(m->id_Measure, m->shortName, m->koef) && WareFrame::askMeasurePrice(this))
         m_model.applyMeasureRatio();
 }
 
@@ -319,9 +285,8 @@ void TfOperWare_FFF::EnterWareSum() {
     if (ds.isEmpty() || ds.fieldByName(QStringLiteral("AmountOper"))->value().toDouble() == 0)
         return;
     QString text = ds.fieldByName(QStringLiteral("SummOper2"))->value().toString();
-    if (!InputBoxEx(WareTexts::CapWareSum +
-                        quoted(ds.fieldByName(QStringLiteral("WareName"))->value().toString()),
-                    OperTexts::LblSumm, text, QString(), true, this))
+    if (!InputBoxEx(WareTexts::CapWareSum + WareFrame::quotedWareName(ds), OperTexts::LblSumm, text,
+                    QString(), true, this))
         return;
     double sum = 0;
     if (NumberParser().readDouble(text, &sum) == NumberParser::Status::Number)
@@ -332,9 +297,7 @@ void TfOperWare_FFF::aDelWareExecute() {
     ClientDataSet& ds = m_model.cdsOperWare;
     if (!m_model.canDelete())
         return;
-    const QString text = WareTexts::TxtAskDelete +
-                         quoted(ds.fieldByName(QStringLiteral("WareName"))->value().toString()) +
-                         QLatin1Char('?');
+    const QString text = WareTexts::TxtAskDelete + WareFrame::quotedWareName(ds) + QLatin1Char('?');
     if (DialogService::show(MessageKind::Confirmation, OperTexts::CapAskDelete, text,
                             MessageButton::Yes | MessageButton::No, MessageButton::None,
                             this) == MessageButton::Yes)
@@ -342,8 +305,6 @@ void TfOperWare_FFF::aDelWareExecute() {
 }
 
 void TfOperWare_FFF::aClearWareExecute() {
-    if (DialogService::show(MessageKind::Warning, WareTexts::CapAskClear, WareTexts::TxtAskClear,
-                            MessageButton::Yes | MessageButton::No, MessageButton::No,
-                            this) == MessageButton::Yes)
+    if (WareFrame::askClearLines(this))
         m_model.clear();
 }

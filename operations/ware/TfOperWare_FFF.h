@@ -1,10 +1,9 @@
 #pragma once
 
-#include "core/model/TSelectedObj.h"
 #include "operations/model/OperWareFFFModel.h"
+#include "operations/ware/WareFrameParts.h"
 
 #include <QWidget>
-#include <functional>
 
 class QAction;
 class QComboBox;
@@ -29,9 +28,8 @@ public:
 
     OperWareFFFModel& model() { return m_model; }
     const OperWareFFFModel& model() const { return m_model; }
-    /// The universal object selector (warehouses over the businesses of a right, or wares of a business).
-    using ObjectPicker = std::function<bool(QWidget* owner, TSelectedObj& sel, quint16 mask, int bsn,
-                                            int func, int warehouse)>;
+    /// The object selector (warehouses over the businesses of a right, or wares of a business).
+    using ObjectPicker = WareFrame::ObjectPicker;
     ObjectPicker pickObject;
 
     void LoadOper(const TOperParamz& params);

@@ -1,5 +1,8 @@
 #include "operations/ware/WareLineColumns.h"
 
+#include "operations/model/OperTexts.h"
+#include "operations/model/WareTexts.h"
+
 ravel::DataGridColumn gridColumn(const WareLineColumn& c) {
     ravel::DataGridColumn col;
     col.fieldName = QString::fromLatin1(c.field);
@@ -9,4 +12,19 @@ ravel::DataGridColumn gridColumn(const WareLineColumn& c) {
     if (c.sum)
         col.footers = {ravel::DataGridFooterCell{ravel::DataGridFooterCell::Kind::Sum, {}, {}, {}}};
     return col;
+}
+
+QVector<ravel::DataGridColumn> wareGridColumns(std::initializer_list<WareLineColumn> more) {
+    const WareLineColumn common[] = {{"Numb", WareTexts::ColNumb, true, false},
+                                     {"WareName", OperTexts::LblWare, true, false},
+                                     {"AmountOper", OperTexts::LblAmount, false, true},
+                                     {"MeasureName", WareTexts::ColMeasure, true, false},
+                                     {"PriceOper", WareTexts::ColPrice, false, false},
+                                     {"SummOper2", OperTexts::LblSumm, true, true}};
+    QVector<ravel::DataGridColumn> columns;
+    for (const WareLineColumn& c : common)
+        columns.append(gridColumn(c));
+    for (const WareLineColumn& c : more)
+        columns.append(gridColumn(c));
+    return columns;
 }
