@@ -182,7 +182,57 @@ void writeApplyResult(CborWriter& w, const ApplyResult& a)
 
 class Reader {
 public:
-    explicit Reader(const QByteArray& data) : m_data(data), m_r(data) {}
+    explicit Reader(const QByteArray& data, DecodeBudget* budget = nullptr)
+        : m_data(data), m_r(data), m_budget(budget)
+    {
+    }
+
+    // Counts memory about to be kept; past the budget the request is refused before it is allocated.
+    void charge(qint64 bytes)
+    {
+        if (!m_budget)
+            return;
+        if (bytes > m_budget->limit - m_budget->spent)
+            throw RequestTooCostly(m_budget->limit, m_id);
+        if (bytes > m_budget->granted - m_budget->spent) {
+            if (!m_budget->more)
+                throw RequestTooCostly(m_budget->granted, m_id);
+            m_budget->more(*m_budget, m_budget->spent + bytes - m_budget->granted);
+        }
+        m_budget->spent += bytes;
+    }
+    // The announced size of the text or byte chunk at hand, as far as the message could hold it.
+    qint64 chunkSize()
+    {
+        return std::clamp<qint64>(m_r.currentStringChunkSize(), 0, m_data.size());
+    }
+    // The request the refusal names.
+    void setId(quint64 id) { m_id = id; }
+
+    // Room for the elements of an array just entered (n from enterArray), charged before it is taken: a
+    // count is believed only as far as the bytes left could hold it, one byte per element at least. An array
+    // of unknown length is charged per element as it grows (elementCharge).
+    template <typename Container>
+    void reserveFor(Container& c, qint64 n)
+    {
+        if (n <= 0)
+            return;
+        if (!m_budget) {
+            c.reserve(static_cast<qsizetype>(std::min(n, MaxReserve)));
+            return;
+        }
+        if (n > m_data.size() - m_r.currentOffset())
+            fail(QStringLiteral("обрыв данных (массив)"));
+        charge(n * qint64(sizeof(typename Container::value_type)));
+        c.reserve(n);
+    }
+    template <typename Container>
+    void elementCharge(qint64 n)
+    {
+        // A growing array may hold its old and its new buffer at once.
+        if (n < 0)
+            charge(3 * qint64(sizeof(typename Container::value_type)));
+    }
 
     void check()
     {
@@ -325,10 +375,11 @@ public:
     {
         Row r;
         const qint64 n = enterArray("строка");
-        if (n > 0)
-            r.reserve(static_cast<int>(std::min(n, MaxReserve)));
-        while (hasNext())
+        reserveFor(r, n);
+        while (hasNext()) {
+            elementCharge<Row>(n);
             r.append(value());
+        }
         leaveArray();
         return r;
     }
@@ -337,10 +388,11 @@ public:
     {
         QVector<Row> out;
         const qint64 n = enterArray("строки");
-        if (n > 0)
-            out.reserve(static_cast<int>(std::min(n, MaxReserve)));
-        while (hasNext())
+        reserveFor(out, n);
+        while (hasNext()) {
+            elementCharge<QVector<Row>>(n);
             out.append(row());
+        }
         leaveArray();
         return out;
     }
@@ -410,8 +462,10 @@ public:
     QVector<FieldDef> fields()
     {
         QVector<FieldDef> out;
-        enterArray("поля");
+        const qint64 n = enterArray("поля");
+        reserveFor(out, n);
         while (hasNext()) {
+            elementCharge<QVector<FieldDef>>(n);
             enterArray("поле");
             FieldDef f;
             f.name = string("имя поля");
@@ -437,8 +491,10 @@ public:
     Params params()
     {
         Params out;
-        enterArray("параметры");
+        const qint64 n = enterArray("параметры");
+        reserveFor(out, n);
         while (hasNext()) {
+            elementCharge<Params>(n);
             enterArray("параметр");
             Param p;
             p.name = string("имя параметра");
@@ -453,9 +509,12 @@ public:
     QVector<Value> values()
     {
         QVector<Value> out;
-        enterArray("аргументы");
-        while (hasNext())
+        const qint64 n = enterArray("аргументы");
+        reserveFor(out, n);
+        while (hasNext()) {
+            elementCharge<QVector<Value>>(n);
             out.append(value());
+        }
         leaveArray();
         return out;
     }
@@ -465,8 +524,10 @@ public:
         ChangePacket p;
         enterArray("пакет изменений");
         p.fields = fields();
-        enterArray("изменения");
+        const qint64 n = enterArray("изменения");
+        reserveFor(p.changes, n);
         while (hasNext()) {
+            elementCharge<decltype(p.changes)>(n);
             enterArray("изменение");
             RowChange c;
             const qint64 kind = integer("вид изменения");
@@ -475,9 +536,12 @@ public:
             c.kind = static_cast<RowChange::Kind>(kind);
             c.oldValues = row();
             c.newValues = row();
-            enterArray("признаки изменения");
-            while (hasNext())
+            const qint64 flags = enterArray("признаки изменения");
+            reserveFor(c.changed, flags);
+            while (hasNext()) {
+                elementCharge<QVector<bool>>(flags);
                 c.changed.append(boolean("признак изменения"));
+            }
             leaveArray();
             leaveArray();
             p.changes.append(c);
@@ -541,9 +605,12 @@ private:
     QString readString()
     {
         QString s;
+        // UTF-16 takes at most two bytes per byte of UTF-8, plus the string's header.
+        charge(2 * chunkSize() + 32);
         auto chunk = m_r.readString();
         while (chunk.status == QCborStreamReader::Ok) {
             s += chunk.data;
+            charge(2 * chunkSize());
             chunk = m_r.readString();
         }
         if (chunk.status == QCborStreamReader::Error)
@@ -554,9 +621,11 @@ private:
     QByteArray readBytes()
     {
         QByteArray b;
+        charge(chunkSize() + 32);
         auto chunk = m_r.readByteArray();
         while (chunk.status == QCborStreamReader::Ok) {
             b += chunk.data;
+            charge(chunkSize());
             chunk = m_r.readByteArray();
         }
         if (chunk.status == QCborStreamReader::Error)
@@ -568,6 +637,8 @@ private:
     const QByteArray& m_data;
     QCborStreamReader m_r;
     QByteArray m_utf8;
+    DecodeBudget* m_budget;
+    quint64 m_id = 0;
 };
 
 // A Rows reply read byte by byte, for speed: only the forms a sender writes for rows (definite texts,
@@ -797,6 +868,8 @@ Request readRequest(Reader& rd, bool item)
     if (item && r.op != RequestOp::Call && r.op != RequestOp::Apply)
         fail(QStringLiteral("недопустимый вид запроса %1 в пакете запросов").arg(op));
     r.id = readId(rd);
+    if (!item)
+        rd.setId(r.id);
     r.object = rd.string("объект сервера");
     r.name = rd.string("имя");
     switch (r.op) {
@@ -806,9 +879,11 @@ Request readRequest(Reader& rd, bool item)
         r.packet = rd.packet();
         break;
     case RequestOp::Call: r.args = rd.values(); break;
-    case RequestOp::Batch:
-        rd.enterArray("пакет запросов");
+    case RequestOp::Batch: {
+        const qint64 n = rd.enterArray("пакет запросов");
+        rd.reserveFor(r.batch, n);
         while (rd.hasNext()) {
+            rd.elementCharge<std::vector<Request>>(n);
             rd.enterArray("элемент пакета запросов");
             Request one = readRequest(rd, true);
             one.expect = rd.value();
@@ -817,6 +892,7 @@ Request readRequest(Reader& rd, bool item)
         }
         rd.leaveArray();
         break;
+    }
     }
     // Only single writes carry a key, and only one of the agreed size: anything else is a broken peer.
     if ((r.op == RequestOp::Call || r.op == RequestOp::Apply) && rd.hasNext()) {
@@ -934,6 +1010,26 @@ QByteArray encodeRequest(const Request& r)
 Request decodeRequest(const QByteArray& cbor)
 {
     Reader rd(cbor);
+    Request r = readRequest(rd, false);
+    rd.finish();
+    return r;
+}
+
+quint64 peekRequestId(const QByteArray& cbor)
+{
+    try {
+        Reader rd(cbor);
+        rd.enterArray("запрос");
+        rd.integer("вид запроса");
+        return readId(rd);
+    } catch (const ProtocolError&) {
+        return 0;
+    }
+}
+
+Request decodeRequest(const QByteArray& cbor, DecodeBudget& budget)
+{
+    Reader rd(cbor, &budget);
     Request r = readRequest(rd, false);
     rd.finish();
     return r;
@@ -1097,6 +1193,13 @@ QByteArray RowsFrame::take()
     return out;
 }
 
+RequestTooCostly::RequestTooCostly(qint64 limit, quint64 id)
+    : ProtocolError(QStringLiteral("Запрос слишком велик: для его разбора серверу нужно больше %1 МБ памяти")
+                        .arg((limit + 1024 * 1024 - 1) / (1024 * 1024))),
+      m_limit(limit), m_id(id)
+{
+}
+
 FrameTooLarge::FrameTooLarge(quint32 length, quint32 limit)
     : ProtocolError(
           QStringLiteral("Нарушен протокол обмена с сервером: кадр длиной %1 байт больше допустимых %2")
@@ -1104,6 +1207,11 @@ FrameTooLarge::FrameTooLarge(quint32 length, quint32 limit)
               .arg(limit)),
       m_length(length), m_limit(limit)
 {
+}
+
+quint32 FrameReader::announced() const
+{
+    return pending() < FrameHeaderSize ? 0 : qFromBigEndian<quint32>(m_buffer.constData() + m_pos);
 }
 
 bool FrameReader::next(QByteArray* payload)

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+#include <limits>
 #include <vector>
 
 namespace ravel::net {
@@ -41,6 +43,31 @@ public:
 private:
     quint32 m_length;
     quint32 m_limit;
+};
+
+/// What decoding one request may take in memory. The reader charges every value, text, row, parameter and
+/// batch item before it keeps it (what it will hold, counted from the item's announced length), and stops with
+/// RequestTooCostly as soon as the charge passes `limit`. Past `granted` it asks `more` for the rest first,
+/// which raises `granted` or throws.
+struct DecodeBudget {
+    qint64 limit = std::numeric_limits<qint64>::max();
+    qint64 granted = std::numeric_limits<qint64>::max();
+    qint64 spent = 0;
+    std::function<void(DecodeBudget&, qint64 needed)> more;
+};
+
+/// A well-framed request that would take more memory to decode than its budget; the frame was read whole, so
+/// the connection stays usable and the request can be refused by its id.
+class RequestTooCostly : public ProtocolError {
+public:
+    RequestTooCostly(qint64 limit, quint64 id);
+    qint64 limit() const { return m_limit; }
+    /// The request's id, 0 when the decoding stopped before it.
+    quint64 id() const { return m_id; }
+
+private:
+    qint64 m_limit;
+    quint64 m_id;
 };
 
 /// Batch: several calls and change packets in one request (see Request::batch).
@@ -89,6 +116,10 @@ struct Reply {
 
 QByteArray encodeRequest(const Request& r);
 Request decodeRequest(const QByteArray& cbor); // throws ProtocolError
+/// As decodeRequest, charging what it keeps to `budget` (throws RequestTooCostly past its limit).
+Request decodeRequest(const QByteArray& cbor, DecodeBudget& budget);
+/// The id of a request read no further than it; 0 when the message does not start as a request does.
+quint64 peekRequestId(const QByteArray& cbor);
 QByteArray encodeReply(const Reply& r);
 Reply decodeReply(const QByteArray& cbor); // throws ProtocolError
 /// As decodeReply, a Rows reply's rows appended to `rows` (left as they were when it throws) instead of
@@ -163,6 +194,8 @@ public:
     bool next(QByteArray* payload);
     /// Bytes of a frame not yet complete (0 between frames).
     qsizetype pending() const { return m_buffer.size() - m_pos; }
+    /// The length the next frame announced once its header is in (0 before); not checked against the limit.
+    quint32 announced() const;
     quint32 maxFrameSize() const { return m_max; }
     void setMaxFrameSize(quint32 max) { m_max = max; }
 

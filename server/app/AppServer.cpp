@@ -28,7 +28,7 @@ constexpr int MaxRefusing = 32;
 
 AppServer::AppServer(Options options, QObject* parent)
     : QTcpServer(parent), m_options(std::move(options)), m_throttle(m_options.loginThrottle),
-      m_sessionCap(qMax(1, m_options.limits.maxConnections)), m_main(names::MainObject),
+      m_requestMemory(qMax<qint64>(m_options.limits.requestMemoryBytes, 4 * qint64(m_options.limits.frameBytes))), m_sessionCap(qMax(1, m_options.limits.maxConnections)), m_main(names::MainObject),
       m_filter(names::FilterObject)
 {
     registerMainService(m_main);
@@ -44,6 +44,7 @@ AppServer::AppServer(Options options, QObject* parent)
     m_config.limits = m_options.limits;
     m_config.loginThrottle = &m_throttle;
     m_config.counters = &m_counters;
+    m_config.requestMemory = &m_requestMemory;
     m_config.transactions = m_options.transactions;
     m_config.objects.insert(m_main.objectName().toLower(), &m_main);
     if (m_options.serveFilter)

@@ -2,6 +2,7 @@
 
 #include "server/main/rights/LoginThrottle.h"
 #include "server/main/service/ServerConfig.h"
+#include "server/main/service/RequestMemory.h"
 #include "server/main/service/ServerCounters.h"
 #include "server/main/service/ServiceRegistry.h"
 
@@ -55,6 +56,8 @@ public:
     /// Safe from any thread.
     const LoginThrottle& loginThrottle() const { return m_throttle; }
     const ServerCounters& counters() const { return m_counters; }
+    /// The memory requests share while they are decoded and run.
+    const RequestMemory& requestMemory() const { return m_requestMemory; }
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
@@ -67,6 +70,7 @@ private:
     ServerConfig m_config;
     LoginThrottle m_throttle;
     ServerCounters m_counters;
+    RequestMemory m_requestMemory;
     int m_sessionCap;
     int m_refusing = 0; // refusals still being delivered
     ServiceRegistry m_main;

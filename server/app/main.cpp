@@ -67,8 +67,20 @@ int main(int argc, char** argv)
                defaults.sendTimeoutMs / 1000);
     const QCommandLineOption loginFrameOpt = number(
         "max-login-request", "Largest request before the login, KiB (64).", defaults.loginFrameBytes / 1024);
-    const QCommandLineOption frameOpt = number("max-request", "Largest request after the login, MiB (64).",
+    const QByteArray frameHelp = QStringLiteral("Largest request after the login, MiB (%1).")
+                                     .arg(defaults.frameBytes / (1024 * 1024))
+                                     .toLatin1();
+    const QCommandLineOption frameOpt = number("max-request", frameHelp.constData(),
                                                defaults.frameBytes / (1024 * 1024));
+    const QByteArray memoryHelp =
+        QStringLiteral("MiB all requests being decoded and run at once may take (%1); a request takes at "
+                       "most %2 bytes per byte it is long, waits up to %3 s for room, else is refused.")
+            .arg(defaults.requestMemoryBytes / (1024 * 1024))
+            .arg(ravel::server::DecodeBytesPerFrameByte)
+            .arg(defaults.requestMemoryWaitMs / 1000)
+            .toLatin1();
+    const QCommandLineOption memoryOpt = number("request-memory", memoryHelp.constData(),
+                                                defaults.requestMemoryBytes / (1024 * 1024));
     QCommandLineOption busyOpt(QStringLiteral("busy-timeout"),
                                QStringLiteral("Seconds a write waits for another session's lock (60)."),
                                QStringLiteral("seconds"), QStringLiteral("60"));
@@ -77,7 +89,7 @@ int main(int argc, char** argv)
                                               "back (300)."),
                                QStringLiteral("seconds"), QStringLiteral("300"));
     parser.addOptions({dbOpt, hostOpt, portOpt, nameOpt, demoOpt, maxConnOpt, loginTimeOpt, requestTimeOpt,
-                       sendTimeOpt, loginFrameOpt, frameOpt, busyOpt, idleOpt});
+                       sendTimeOpt, loginFrameOpt, frameOpt, memoryOpt, busyOpt, idleOpt});
     parser.process(app);
 
     QString db = parser.value(dbOpt);
@@ -124,6 +136,7 @@ int main(int argc, char** argv)
     limits.sendTimeoutMs = static_cast<int>(boundedOption(parser, sendTimeOpt, 0, Day) * 1000);
     limits.loginFrameBytes = static_cast<quint32>(boundedOption(parser, loginFrameOpt, 1, 1024) * 1024);
     limits.frameBytes = static_cast<quint32>(boundedOption(parser, frameOpt, 1, 1024) * 1024 * 1024);
+    limits.requestMemoryBytes = boundedOption(parser, memoryOpt, 16, 1024 * 1024) * 1024 * 1024;
     options.transactions = transactions;
     ravel::server::AppServer server(options);
     try {

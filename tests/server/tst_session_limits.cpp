@@ -3,13 +3,18 @@
 #include "platform/net/SocketConnection.h"
 #include "server/app/DescriptorBudget.h"
 #include "server/db/DemoSeed.h"
+#include "server/main/service/RequestMemory.h"
 #include "server/main/service/ServiceRegistry.h"
 #include "server/main/service/Session.h"
 #include "tests/support/TestServer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTcpSocket>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 using namespace ravel;
 using namespace ravel::server;
@@ -22,6 +27,10 @@ constexpr int WideText = 1000;
 // An echo for big requests and a provider whose answer is far bigger than any socket buffer.
 void addLimitFamily(ServiceRegistry& reg) {
     reg.addMethod({"Test_Echo", 1, 1, false, false,
+                   [](Session&, QVector<Value>& a) { return Value(qint64(a[0].toString().size())); }, {}});
+    reg.addMethod({"Test_Bytes", 1, 1, false, false,
+                   [](Session&, QVector<Value>& a) { return Value(qint64(a[0].asBytes().size())); }, {}});
+    reg.addMethod({"Test_Many", 1, 10'000'000, false, false,
                    [](Session&, QVector<Value>& a) { return Value(qint64(a[0].toString().size())); }, {}});
     ProviderDef wide;
     wide.name = QStringLiteral("dsTestWide");
@@ -53,6 +62,8 @@ public:
     QTcpSocket& socket() { return m_socket; }
 
     void write(const QByteArray& bytes) {
+        if (bytes.size() > 1024 * 1024)
+            m_socket.setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 4 * 1024 * 1024);
         m_socket.write(bytes);
         while (m_socket.bytesToWrite() > 0 && m_socket.waitForBytesWritten(10000)) {
         }
@@ -111,6 +122,49 @@ private:
     bool m_connected = false;
 };
 
+// A request of `items` of one shape, each as small as the wire allows, so that its decoded form is as large
+// as a frame can make it.
+net::Request costlyRequest(const QString& shape, int items) {
+    net::Request r;
+    r.id = 7;
+    r.object = names::MainObject;
+    r.name = QStringLiteral("Test_Echo");
+    if (shape == QLatin1String("nulls")) {
+        r.args = QVector<Value>(items, Value());
+    } else if (shape == QLatin1String("texts")) {
+        r.args = QVector<Value>(items, Value(QStringLiteral("a")));
+    } else if (shape == QLatin1String("batch")) {
+        r.op = net::RequestOp::Batch;
+        net::Request one;
+        one.object = names::MainObject;
+        one.name = QStringLiteral("Test_Echo");
+        r.batch.assign(size_t(items), one);
+    } else if (shape == QLatin1String("packet")) {
+        r.op = net::RequestOp::Apply;
+        r.name = QStringLiteral("dsTestWide");
+        r.packet.fields = {{"n", FieldType::Integer}};
+        RowChange c;
+        c.kind = RowChange::Kind::Modify;
+        c.oldValues = {Value()};
+        c.newValues = {Value()};
+        c.changed = {false};
+        r.packet.changes = QVector<RowChange>(items, c);
+    }
+    return r;
+}
+
+// The largest the process ever was, from the kernel.
+qint64 peakResidentBytes() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
 // The one error the server sends about the connection as a whole before it closes it; empty if none.
 QString refusal(const QList<net::Reply>& replies) {
     if (replies.size() != 1 || replies[0].id != 0 || replies[0].kind != net::Reply::Kind::Error)
@@ -139,6 +193,11 @@ private Q_SLOTS:
     void sessionWhoseStartFailsClosesItsConnection();
     void sessionCapFitsTheDescriptorLimit_data();
     void sessionCapFitsTheDescriptorLimit();
+    void requestMemoryIsTakenInArrivalOrder();
+    void costlyRequestIsRefusedAsItDecodes_data();
+    void costlyRequestIsRefusedAsItDecodes();
+    void requestsAtOnceShareOneBudget();
+    void framesBeingSentClaimTheirMemoryFromTheirHeader();
 
 private:
     void start(const std::function<void(AppServer::Options&)>& adjust);
@@ -448,6 +507,189 @@ void tst_SessionLimits::sessionCapFitsTheDescriptorLimit() {
     QFETCH(qint64, limit);
     QFETCH(int, cap);
     QCOMPARE(DescriptorBudget::sessionCap(wanted, limit), cap);
+}
+
+
+// The shared memory is handed out in the order it was asked for: a large claim is not passed over by small
+// ones that would fit, a claim that cannot come in time gives up its place, and one larger than the whole never
+// waits.
+void tst_SessionLimits::requestMemoryIsTakenInArrivalOrder() {
+    RequestMemory pool(100);
+    QVERIFY(pool.acquire(60, QDeadlineTimer(0)));
+    QVERIFY(!pool.acquire(101, QDeadlineTimer(QDeadlineTimer::Forever)));
+    QVERIFY(!pool.acquire(50, QDeadlineTimer(20)));
+
+    std::atomic<int> order{0};
+    std::atomic<int> bigAt{0};
+    std::atomic<int> smallAt{0};
+    std::thread big([&] {
+        QVERIFY(pool.acquire(90, QDeadlineTimer(10000)));
+        bigAt = ++order;
+        pool.release(90);
+    });
+    QTRY_VERIFY(pool.inUse() == 60);
+    QTest::qWait(50); // the large claim is in line first
+    std::thread small([&] {
+        QVERIFY(pool.acquire(30, QDeadlineTimer(10000)));
+        smallAt = ++order;
+        pool.release(30);
+    });
+    QTest::qWait(50);
+    QCOMPARE(order.load(), 0); // 30 would fit beside the 60 held, but the 90 asked first
+    pool.release(60);
+    big.join();
+    small.join();
+    QCOMPARE(bigAt.load(), 1);
+    QCOMPARE(smallAt.load(), 2);
+    QCOMPARE(pool.inUse(), 0);
+    QVERIFY(pool.peak() <= 100);
+
+    RequestMemory::Hold hold;
+    QVERIFY(hold.take(pool, 80, QDeadlineTimer(0)));
+    hold.shrinkTo(10);
+    QCOMPARE(pool.inUse(), 10);
+    QVERIFY(!RequestMemory::Hold().take(pool, 95, QDeadlineTimer(0)));
+}
+
+void tst_SessionLimits::costlyRequestIsRefusedAsItDecodes_data() {
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<int>("items");
+    // Each a frame of a few MiB whose decoded form would take well over the 24 MiB the server may spend.
+    QTest::newRow("null arguments") << "nulls" << 3'000'000;
+    QTest::newRow("one-letter texts") << "texts" << 1'500'000;
+    QTest::newRow("batch items") << "batch" << 150'000;
+    QTest::newRow("packet rows") << "packet" << 450'000;
+}
+
+// After the login a request may carry megabytes, but what its decoding takes is counted as it decodes and
+// refused once it passes what the server may spend: the client is told in words, the connection and the other
+// sessions go on, and the server never took much more than the bound.
+void tst_SessionLimits::costlyRequestIsRefusedAsItDecodes() {
+    QFETCH(QString, shape);
+    QFETCH(int, items);
+    constexpr qint64 Budget = 24ll * 1024 * 1024;
+    start([](AppServer::Options& o) {
+        o.limits.frameBytes = 6 * 1024 * 1024;
+        o.limits.requestMemoryBytes = Budget;
+    });
+    SocketConnection other(names::MainObject);
+    login(other, "user", "user");
+
+    RawPeer peer(m_server->port());
+    QVERIFY(peer.connected());
+    QVERIFY(peer.login("admin", "admin"));
+    const QByteArray frame = net::frameRequest(costlyRequest(shape, items));
+    QVERIFY2(frame.size() < 6 * 1024 * 1024, qPrintable(QString::number(frame.size())));
+    const qint64 before = peakResidentBytes();
+    peer.write(frame);
+    const net::Reply r = peer.next();
+    QCOMPARE(r.kind, net::Reply::Kind::Error);
+    QCOMPARE(r.id, quint64(7));
+    // The bound is what is left of the budget beside the frame itself.
+    const QString prefix = QStringLiteral("Запрос слишком велик: для его разбора серверу нужно больше ");
+    QVERIFY2(r.errorMessage.startsWith(prefix) && r.errorMessage.endsWith(QStringLiteral(" МБ памяти")),
+             qPrintable(r.errorMessage));
+    const int mb = r.errorMessage.mid(prefix.size()).section(QLatin1Char(' '), 0, 0).toInt();
+    QVERIFY2(mb > 8 && mb <= 24, qPrintable(r.errorMessage));
+    // The frame in the test's hands and the server's, and the budget: nothing like the decoded form.
+    const qint64 grown = peakResidentBytes() - before;
+    QVERIFY2(grown < Budget + 4 * qint64(frame.size()) + 16 * 1024 * 1024, qPrintable(QString::number(grown)));
+    QVERIFY(m_server->requestMemory().peak() <= Budget);
+    QCOMPARE(m_server->requestMemory().inUse(), 0);
+    QCOMPARE(m_server->counters().requestsRefusedForMemory.load(), 1);
+
+    peer.send(net::RequestOp::Call, QStringLiteral("Test_Echo"), {Value(QStringLiteral("abc"))});
+    const net::Reply after = peer.next();
+    QCOMPARE(after.kind, net::Reply::Kind::Done);
+    QCOMPARE(after.result.toInt(), 3);
+    QCOMPARE(other.call(names::method::id_User).toInt(), DemoSeed::PlainUserId);
+}
+
+// Requests decoding on several connections at once take their memory from one budget: each waits its turn,
+// all are answered, and together they never held more than the budget.
+void tst_SessionLimits::requestsAtOnceShareOneBudget() {
+    constexpr qint64 Budget = 64ll * 1024 * 1024;
+    start([](AppServer::Options& o) {
+        o.limits.frameBytes = 16 * 1024 * 1024;
+        o.limits.requestMemoryBytes = Budget;
+    });
+    // About 1 MiB on the wire and some 13 MiB decoded each: all four together come near the budget.
+    const QString text(512 * 1024, QLatin1Char('x'));
+    std::vector<std::unique_ptr<RawPeer>> peers;
+    for (int i = 0; i < 4; ++i) {
+        peers.push_back(std::make_unique<RawPeer>(m_server->port()));
+        QVERIFY(peers.back()->connected());
+        QVERIFY(peers.back()->login("user", "user"));
+    }
+    net::Request r;
+    r.id = 9;
+    r.object = names::MainObject;
+    r.name = QStringLiteral("Test_Many");
+    r.args = {Value(text)};
+    r.args += QVector<Value>(350'000, Value());
+    const QByteArray frame = net::frameRequest(r);
+    for (auto& p : peers)
+        p->socket().write(frame);
+    for (auto& p : peers) {
+        while (p->socket().bytesToWrite() > 0 && p->socket().waitForBytesWritten(10000)) {
+        }
+    }
+    for (auto& p : peers) {
+        const net::Reply answer = p->next();
+        QCOMPARE(answer.kind, net::Reply::Kind::Done);
+        QCOMPARE(answer.result.toInt(), text.size());
+    }
+    QVERIFY2(m_server->requestMemory().peak() <= Budget, qPrintable(QString::number(m_server->requestMemory().peak())));
+    QVERIFY(m_server->requestMemory().peak() > Budget / 4);
+    QCOMPARE(m_server->counters().requestsRefusedForMemory.load(), 0);
+}
+
+// Big requests that trickle in hold their memory from the moment their length is known, so that many slow
+// senders cannot make the server buffer more than the budget: one that finds no room in time is told so and
+// closed, the others and the sessions beside them go on.
+void tst_SessionLimits::framesBeingSentClaimTheirMemoryFromTheirHeader() {
+    constexpr qint64 Budget = 64ll * 1024 * 1024;
+    start([](AppServer::Options& o) {
+        o.limits.frameBytes = 16 * 1024 * 1024;
+        o.limits.requestMemoryBytes = Budget;
+        o.limits.requestMemoryWaitMs = 300;
+    });
+    SocketConnection other(names::MainObject);
+    login(other, "user", "user");
+    net::Request r;
+    r.id = 3;
+    r.object = names::MainObject;
+    r.name = QStringLiteral("Test_Bytes");
+    r.args = {Value(QByteArray(12 * 1024 * 1024, 'x'))};
+    // Twice its length claimed for each frame: two fit, the third does not. Once whole, a frame decodes
+    // into about its length again, which fits beside the other's claim.
+    const QByteArray frame = net::frameRequest(r);
+    std::vector<std::unique_ptr<RawPeer>> peers;
+    for (int i = 0; i < 3; ++i) {
+        peers.push_back(std::make_unique<RawPeer>(m_server->port()));
+        QVERIFY(peers.back()->login("user", "user"));
+        peers.back()->write(frame.left(1024));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->counters().requestsRefusedForMemory.load(), 1, 10000);
+    QVERIFY(m_server->requestMemory().peak() <= Budget);
+    QCOMPARE(other.call(names::method::id_User).toInt(), DemoSeed::PlainUserId);
+    int answered = 0;
+    QString refused;
+    for (auto& p : peers) {
+        if (p->socket().state() != QAbstractSocket::ConnectedState) {
+            refused = refusal(p->untilClosed());
+            continue;
+        }
+        p->write(frame.mid(1024));
+        const net::Reply a = p->next();
+        if (a.kind == net::Reply::Kind::Done && a.result.toInt() == 12 * 1024 * 1024)
+            ++answered;
+        else
+            refused = refusal({a});
+    }
+    QCOMPARE(answered, 2);
+    QCOMPARE(refused, QStringLiteral("Сервер занят разбором других больших запросов: повторите позже"));
+    QCOMPARE(m_server->requestMemory().inUse(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_SessionLimits)

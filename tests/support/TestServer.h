@@ -46,6 +46,7 @@ public:
     /// Thread-safe parts of the server the limit tests look into.
     const server::LoginThrottle& loginThrottle() const { return m_server->loginThrottle(); }
     const server::ServerCounters& counters() const { return m_server->counters(); }
+    const server::RequestMemory& requestMemory() const { return m_server->requestMemory(); }
 
 private:
     void startWith(server::AppServer::Options o);

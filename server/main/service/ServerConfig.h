@@ -10,6 +10,7 @@
 namespace ravel::server {
 
 class LoginThrottle;
+class RequestMemory;
 class ServiceRegistry;
 struct ServerCounters;
 
@@ -24,6 +25,7 @@ struct ServerConfig {
     ServerLimits limits;
     LoginThrottle* loginThrottle = nullptr; // none: failed logins are not slowed
     ServerCounters* counters = nullptr;
+    RequestMemory* requestMemory = nullptr; // none: requests are decoded without a memory bound
 };
 
 } // namespace ravel::server

@@ -4,12 +4,21 @@
 
 namespace ravel::server {
 
+/// Bytes of memory decoding may take per byte of a request's frame: a value kept in a row or an argument
+/// list takes 32 bytes where the smallest on the wire takes one; a request that would need more is refused.
+inline constexpr qint64 DecodeBytesPerFrameByte = 40;
+
 /// What one connection may cost the server. A time-out of 0 means none.
 struct ServerLimits {
     /// A request before the login: nothing an anonymous peer sends needs more.
     quint32 loginFrameBytes = 64 * 1024;
     /// A request after the login (the largest change packets).
-    quint32 frameBytes = 64 * 1024 * 1024;
+    quint32 frameBytes = 16 * 1024 * 1024;
+    /// What all requests being taken in, decoded and run at once may take: each frame twice its length from
+    /// its header on, its decoded form as it decodes. At least four of the largest frames (raised to that).
+    qint64 requestMemoryBytes = 512ll * 1024 * 1024;
+    /// How long a request waits for room in that memory before it is refused.
+    int requestMemoryWaitMs = 30 * 1000;
     /// A request whose first bytes came must be whole within this.
     int frameTimeoutMs = 60 * 1000;
     /// A connection must log in within this (the client connects only once the login dialog is confirmed).

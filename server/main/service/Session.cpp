@@ -6,6 +6,7 @@
 #include "server/db/Transaction.h"
 #include "server/main/service/AccessCheck.h"
 #include "server/main/service/LingeringClose.h"
+#include "server/main/service/RequestMemory.h"
 #include "server/main/service/RequestLog.h"
 #include "server/main/service/SentNumber.h"
 #include "server/main/service/ServerCounters.h"
@@ -28,9 +29,12 @@ namespace {
 const QString UserParam = QStringLiteral("@id_User");
 const QString ReturnParam = QStringLiteral("@RETURN_VALUE");
 const QString UserGoneText = QStringLiteral("Пользователь отключен или удален");
+const QString BusyText = QStringLiteral("Сервер занят разбором других больших запросов: повторите позже");
 
 // Socket bytes taken in per read: with the frame limit this bounds what a peer can make the server hold.
 constexpr qint64 ReadChunkBytes = 64 * 1024;
+// What a decoding request claims from the shared memory at a time.
+constexpr qint64 DecodeClaimStep = 1024 * 1024;
 // A chunk of a streamed answer is cut at this many bytes too, so wide rows cannot make one huge frame. Kept
 // small: the client decodes one chunk while the next is read here, and no buffer of a chunk is big enough
 // for the allocator to map it fresh (and fault its pages in) per answer.
@@ -334,11 +338,15 @@ void Session::onReadyRead() {
             m_reader.feed(m_socket->readAll());
         m_reader.setMaxFrameSize(loggedIn() ? limits.frameBytes : limits.loginFrameBytes);
         net::Request request;
+        RequestMemory::Hold memory;
         try {
+            if (!claimFrame())
+                return;
             if (!m_reader.next(&payload))
                 break;
             completed = true;
-            request = net::decodeRequest(payload);
+            if (!decode(payload, request, memory))
+                continue;
         } catch (const net::FrameTooLarge& e) {
             closeWith(QStringLiteral("Слишком большой запрос: %1 байт, допускается не более %2")
                           .arg(e.length())
@@ -352,6 +360,7 @@ void Session::onReadyRead() {
             return;
         }
         payload.clear();
+        m_frameMemory.shrinkTo(0);
         m_inRequest = true;
         if (userStillActive(request.id))
             handle(request);
@@ -372,6 +381,69 @@ void Session::onReadyRead() {
             return;
     }
     updateFrameTimer(completed);
+}
+
+bool Session::claimFrame() {
+    RequestMemory* pool = m_config.requestMemory;
+    const quint32 announced = m_reader.announced();
+    if (!pool || announced == 0 || announced > m_reader.maxFrameSize() || m_frameMemory.held() > 0)
+        return true;
+    // The frame's bytes in the reader's buffer and their copy as the payload.
+    const int wait = m_config.limits.requestMemoryWaitMs;
+    if (m_frameMemory.take(*pool, 2 * qint64(announced), wait > 0 ? QDeadlineTimer(wait) : QDeadlineTimer(0)))
+        return true;
+    if (m_config.counters)
+        ++m_config.counters->requestsRefusedForMemory;
+    closeWith(BusyText);
+    return false;
+}
+
+void Session::dropFrame(QByteArray& payload) {
+    // Its memory goes back before the refusal is sent, so that the client finds it free.
+    payload = QByteArray();
+    m_frameMemory.shrinkTo(0);
+    if (m_config.counters)
+        ++m_config.counters->requestsRefusedForMemory;
+}
+
+bool Session::decode(QByteArray& payload, net::Request& request, RequestMemory::Hold& memory) {
+    RequestMemory* pool = m_config.requestMemory;
+    if (!pool) {
+        request = net::decodeRequest(payload);
+        return true;
+    }
+    // Memory is claimed from the shared pool as the decoding goes, in steps, and kept until the answer is
+    // sent. The pool holds at least four of the largest frames, so there is room beside the frame's own claim.
+    net::DecodeBudget budget;
+    budget.limit = std::min(qint64(payload.size()) * DecodeBytesPerFrameByte,
+                            pool->capacity() - 2 * qint64(payload.size()));
+    budget.granted = 0;
+    const int wait = m_config.limits.requestMemoryWaitMs;
+    budget.more = [&](net::DecodeBudget& b, qint64 needed) {
+        const qint64 step = std::min(std::max(needed, DecodeClaimStep), b.limit - b.granted);
+        if (!memory.grow(*pool, step, wait > 0 ? QDeadlineTimer(wait) : QDeadlineTimer(0)))
+            throw ServerFault(BusyText);
+        b.granted += step;
+    };
+    try {
+        request = net::decodeRequest(payload, budget);
+    } catch (const net::RequestTooCostly& e) {
+        memory.shrinkTo(0);
+        dropFrame(payload);
+        const ServerFault refusal(e.message());
+        sendError(e.id(), refusal.className(), refusal.message());
+        return false;
+    } catch (const ServerFault& busy) {
+        memory.shrinkTo(0);
+        const quint64 id = net::peekRequestId(payload);
+        dropFrame(payload);
+        sendError(id, busy.className(), busy.message());
+        return false;
+    }
+    memory.shrinkTo(budget.spent);
+    if (m_config.counters)
+        m_config.counters->notePeakDecoded(budget.spent, payload.size());
+    return true;
 }
 
 bool Session::waitForRoom() {

@@ -4,6 +4,7 @@
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/main/service/HeldTransaction.h"
+#include "server/main/service/RequestMemory.h"
 #include "server/main/service/ServerConfig.h"
 
 #include <QObject>
@@ -52,6 +53,14 @@ Q_SIGNALS:
 
 private:
     void onReadyRead();
+    /// The request of a whole frame, its memory claimed from the shared pool; false when it was refused for
+    /// memory (answered, the connection kept). Throws ProtocolError for a broken frame.
+    bool decode(QByteArray& payload, net::Request& request, RequestMemory::Hold& memory);
+    /// A frame refused for memory: its bytes and claim given back.
+    void dropFrame(QByteArray& payload);
+    /// Claims the memory of a frame whose header came, before its body is taken in; false when there was no
+    /// room in time (the connection is then closed with a word).
+    bool claimFrame();
     void onDisconnected();
     /// Ends the session now: rolls back and lets the thread go.
     void endSession();
@@ -85,6 +94,7 @@ private:
     qintptr m_descriptor; // -1 once the socket owns it
     QTcpSocket* m_socket = nullptr;
     net::FrameReader m_reader;
+    RequestMemory::Hold m_frameMemory; // the frame being taken in
     Database m_db;
     Statement m_userCheck;
     HeldTransaction m_held;

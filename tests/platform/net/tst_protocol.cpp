@@ -11,6 +11,9 @@ class tst_Protocol : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void decodingChargesBeforeItKeeps_data();
+    void decodingChargesBeforeItKeeps();
+    void decodingChargeIsExactAndBounded();
     void valuesSurviveTheWire();
     void requestsRoundTrip();
     void repliesRoundTrip();
@@ -601,6 +604,80 @@ void tst_Protocol::limitIsCheckedFromTheHeaderAlone()
         QCOMPARE(e.length(), 1000u);
         QCOMPARE(e.limit(), 100u);
     }
+}
+
+void tst_Protocol::decodingChargesBeforeItKeeps_data() {
+    QTest::addColumn<QByteArray>("cbor");
+    QTest::addColumn<bool>("tooCostly");
+    // [Call, id 5, "o", "n", args...]: the head of a call, then what follows it.
+    const QByteArray head = QByteArray::fromHex("850305616f616e");
+    QTest::newRow("a billion arguments announced, three sent") << head + QByteArray::fromHex("9a40000000f6f6f6") << false;
+    QTest::newRow("a terabyte text announced") << head + QByteArray::fromHex("817b0000010000000000") << false;
+    QTest::newRow("a terabyte byte string announced") << head + QByteArray::fromHex("815b0000010000000000") << false;
+    // 600 KB of UTF-8 become 1.2 MB of UTF-16: refused from the text's header, before it is read.
+    QTest::newRow("a text twice the budget once decoded")
+        << head + QByteArray::fromHex("817a000927c0") + QByteArray(600000, 'x') << true;
+    QTest::newRow("a billion parameters announced")
+        << QByteArray::fromHex("850105616f616e9a40000000") << false;
+}
+
+// Counts on the wire are believed only as far as the bytes can hold them, and a text's announced size is charged
+// before it is read: neither reserves what the frame cannot carry, and the refusal names the request.
+void tst_Protocol::decodingChargesBeforeItKeeps() {
+    QFETCH(QByteArray, cbor);
+    QFETCH(bool, tooCostly);
+    net::DecodeBudget budget;
+    budget.limit = 1024 * 1024;
+    try {
+        net::decodeRequest(cbor, budget);
+        QFAIL("decoded");
+    } catch (const net::RequestTooCostly& e) {
+        QVERIFY2(tooCostly, qPrintable(e.message()));
+        QCOMPARE(e.id(), quint64(5));
+    } catch (const net::ProtocolError& e) {
+        QVERIFY2(!tooCostly, qPrintable(e.message()));
+    }
+    QVERIFY(budget.spent <= budget.limit);
+}
+
+// What a request is charged does not depend on how much it was granted: it decodes with exactly its charge
+// and is refused with a byte less, and a decoding that asks for more gets it step by step.
+void tst_Protocol::decodingChargeIsExactAndBounded() {
+    net::Request r;
+    r.id = 9;
+    r.op = net::RequestOp::Batch;
+    r.object = QStringLiteral("o");
+    for (int i = 0; i < 50; ++i) {
+        net::Request item;
+        item.id = quint64(i);
+        item.object = QStringLiteral("o");
+        item.name = QStringLiteral("Метод");
+        item.args = {Value(), Value(qint64(i)), Value(QStringLiteral("текст %1").arg(i)), Value(QByteArray(10, 'b'))};
+        r.batch.push_back(item);
+    }
+    const QByteArray cbor = net::encodeRequest(r);
+    net::DecodeBudget first;
+    QCOMPARE(net::decodeRequest(cbor, first), r);
+    QVERIFY(first.spent > 50 * qint64(sizeof(net::Request)));
+    QVERIFY(first.spent < 40 * cbor.size());
+
+    net::DecodeBudget exact;
+    exact.limit = first.spent;
+    QCOMPARE(net::decodeRequest(cbor, exact), r);
+    net::DecodeBudget less;
+    less.limit = first.spent - 1;
+    QVERIFY_THROWS_EXCEPTION(net::RequestTooCostly, net::decodeRequest(cbor, less));
+
+    net::DecodeBudget stepped;
+    stepped.granted = 0;
+    int asked = 0;
+    stepped.more = [&](net::DecodeBudget& b, qint64 needed) {
+        ++asked;
+        b.granted += std::max<qint64>(needed, 1000);
+    };
+    QCOMPARE(net::decodeRequest(cbor, stepped), r);
+    QCOMPARE(stepped.spent, first.spent);
+    QVERIFY(asked > 1 && stepped.granted >= stepped.spent);
 }
 
 QTEST_GUILESS_MAIN(tst_Protocol)

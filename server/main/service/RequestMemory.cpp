@@ -1,0 +1,78 @@
+#include "server/main/service/RequestMemory.h"
+
+#include <algorithm>
+
+namespace ravel::server {
+
+bool RequestMemory::acquire(qint64 bytes, QDeadlineTimer deadline) {
+    if (bytes <= 0)
+        return true;
+    if (bytes > m_capacity)
+        return false;
+    std::unique_lock lock(m_mutex);
+    // Tickets keep arrival order: a large request is not passed over forever by small ones.
+    const quint64 ticket = m_nextTicket++;
+    m_waiting.insert(ticket);
+    auto myTurn = [&] { return *m_waiting.begin() == ticket && m_inUse + bytes <= m_capacity; };
+    bool got = true;
+    if (deadline.isForever())
+        m_freed.wait(lock, myTurn);
+    else
+        got = m_freed.wait_until(lock, deadline.deadline<std::chrono::steady_clock>(), myTurn);
+    m_waiting.erase(ticket);
+    if (got) {
+        m_inUse += bytes;
+        m_peak = std::max(m_peak, m_inUse);
+    }
+    // The next in line may fit now, or may be first now that this one gave up.
+    m_freed.notify_all();
+    return got;
+}
+
+void RequestMemory::release(qint64 bytes) {
+    if (bytes <= 0)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_inUse -= bytes;
+    }
+    m_freed.notify_all();
+}
+
+qint64 RequestMemory::inUse() const {
+    std::lock_guard lock(m_mutex);
+    return m_inUse;
+}
+
+qint64 RequestMemory::peak() const {
+    std::lock_guard lock(m_mutex);
+    return m_peak;
+}
+
+bool RequestMemory::Hold::take(RequestMemory& pool, qint64 bytes, QDeadlineTimer deadline) {
+    shrinkTo(0);
+    if (!pool.acquire(bytes, deadline))
+        return false;
+    m_pool = &pool;
+    m_bytes = std::max<qint64>(bytes, 0);
+    return true;
+}
+
+bool RequestMemory::Hold::grow(RequestMemory& pool, qint64 bytes, QDeadlineTimer deadline) {
+    if (m_pool && m_pool != &pool)
+        return false;
+    if (!pool.acquire(bytes, deadline))
+        return false;
+    m_pool = &pool;
+    m_bytes += std::max<qint64>(bytes, 0);
+    return true;
+}
+
+void RequestMemory::Hold::shrinkTo(qint64 bytes) {
+    if (!m_pool || bytes >= m_bytes)
+        return;
+    m_pool->release(m_bytes - std::max<qint64>(bytes, 0));
+    m_bytes = std::max<qint64>(bytes, 0);
+}
+
+} // namespace ravel::server
