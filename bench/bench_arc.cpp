@@ -3,16 +3,19 @@
 // 1.7 archive rows per operation, each step beside its floor measured in the same run.
 //
 // Floor: the rows the archive shows, copied beforehand into a plain table of the same database, read back
-//   in order into one typed vector per column (numbers and dates as 64-bit values, texts as strings, a
-//   flag per Null); std::sort of an index vector for the sorts, a loop over the texts for the filter and
-//   over the filtered positions for the sums.
+//   in order into one typed vector per column, reserved from the row count (numbers and dates as 64-bit
+//   values, a flag per Null, texts decoded from the database's UTF-8 into a pool that keeps each distinct
+//   text once, as the dataset keeps them); for the text sort the distinct texts ranked once and an index
+//   sorted by rank, for the filter each distinct text tested once, std::sort of an index for the sum sort
+//   and a loop over the filtered positions for the sums. Each step checks once that the grid holds the
+//   floor's rows (the open value by value, the text sort in order, the filter by count), or aborts.
 // BM_ArcOpen: TfArc's refresh on a logged-in client (the "dsArc2" request, the server's select, transfer
 //   over the loopback socket, decode, dataset and grid model) and its first paint offscreen. "x_floor"
 //   (target: within 1.5x); "bytes_per_row" is the heap the open dataset holds, "raw_bytes_per_row" what
 //   its values need (8 a number or date, 1 a flag, the UTF-16 of a text, a bit a Null), "x_raw" their
 //   ratio (target: within 2x).
-// BM_ArcSortText / BM_ArcSortSum: the grid sorted by the counterparty's name / by the operation's sum
-//   (title click, index, grid model reset). Target: within 1.5x the floor.
+// BM_ArcSortText / BM_ArcSortSum: the grid sorted descending by the counterparty's name / by the
+//   operation's sum (title click, index, grid model reset); the floors sort the same way, Nulls last. Target: within 1.5x the floor.
 // BM_ArcTitleFilter: the grid's title filter on the counterparty's name. Target: within 1.5x the floor.
 // BM_ArcFooterSums: every footer sum of the grid over the filtered rows. Target: 20 ms at 200,000.
 #include "archive/frame/TfArc.h"
@@ -20,6 +23,7 @@
 #include "common/Names.h"
 #include "core/model/OptionFlags.h"
 #include "core/TDM.h"
+#include "platform/data/BlobPool.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/TextOrder.h"
 #include "platform/settings/UserStore.h"
@@ -33,6 +37,7 @@
 #include "tests/support/TestServer.h"
 
 #include <QApplication>
+#include <QStringDecoder>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -42,7 +47,9 @@
 #include <cstdio>
 #include <malloc.h>
 #include <map>
+#include <limits>
 #include <memory>
+#include <sqlite3.h>
 
 using namespace ravel;
 
@@ -73,13 +80,20 @@ double heapInUse() {
     return static_cast<double>(m.uordblks + m.hblkhd);
 }
 
-// One column of the floor: its values in the vector of their type, a flag per Null.
+// One column of the floor: its values in the vector of their type, a flag per Null; texts as ids into a
+// pool that keeps each distinct text once, as the dataset's columns do.
 struct FloorColumn {
     FieldType type = FieldType::String;
     std::vector<qint64> ints;
     std::vector<double> reals;
-    std::vector<QString> texts;
+    std::vector<quint32> ids;
+    TextPool texts;
     std::vector<bool> nulls;
+
+    QStringView text(size_t row) const {
+        const auto v = texts.at(ids[row]);
+        return QStringView(v.data(), static_cast<qsizetype>(v.size()));
+    }
 };
 
 struct Floor {
@@ -99,32 +113,63 @@ struct Floor {
 Floor readFloor(server::Database& db) {
     static const QVector<FieldDef> fields = server::fieldDefs(server::ArcRowShape::fields());
     Floor f;
+    server::Statement count = db.prepare(QStringLiteral("SELECT COUNT(*) FROM bench_Floor"));
+    const size_t rows = static_cast<size_t>(count.scalar().toInt());
     f.columns.resize(static_cast<size_t>(fields.size()));
-    for (int i = 0; i < fields.size(); ++i)
-        f.columns[static_cast<size_t>(i)].type = fields[i].type;
+    for (int i = 0; i < fields.size(); ++i) {
+        FloorColumn& c = f.columns[static_cast<size_t>(i)];
+        c.type = fields[i].type;
+        c.nulls.reserve(rows);
+        switch (c.type) {
+        case FieldType::Float:
+        case FieldType::Currency:
+            c.reals.reserve(rows);
+            break;
+        case FieldType::String:
+            c.ids.reserve(rows);
+            break;
+        case FieldType::Bytes:
+            break;
+        default:
+            c.ints.reserve(rows);
+        }
+    }
     server::Statement st = db.prepare(QStringLiteral("SELECT * FROM bench_Floor ORDER BY rowid"));
+    sqlite3_stmt* raw = st.handle();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     while (st.step()) {
         for (int i = 0; i < fields.size(); ++i) {
             FloorColumn& c = f.columns[static_cast<size_t>(i)];
-            const bool null = st.isNull(i);
+            const bool null = sqlite3_column_type(raw, i) == SQLITE_NULL;
             c.nulls.push_back(null);
             switch (c.type) {
             case FieldType::Float:
             case FieldType::Currency:
-                c.reals.push_back(null ? 0.0 : st.columnDouble(i));
+                c.reals.push_back(null ? 0.0 : sqlite3_column_double(raw, i));
                 break;
-            case FieldType::String:
-                c.texts.push_back(null ? QString() : st.columnText(i));
+            case FieldType::String: {
+                if (null) {
+                    c.ids.push_back(0);
+                    break;
+                }
+                const char* data = reinterpret_cast<const char*>(sqlite3_column_text(raw, i));
+                const qsizetype n = sqlite3_column_bytes(raw, i);
+                char16_t* dst = c.texts.reserveTail(utf8.requiredSpace(n));
+                const QChar* end = utf8.appendToBuffer(reinterpret_cast<QChar*>(dst), QByteArrayView(data, n));
+                c.ids.push_back(c.texts.commitTail(reinterpret_cast<const char16_t*>(end) - dst));
                 break;
+            }
             case FieldType::Bytes:
                 break;
             default:
-                c.ints.push_back(null ? 0 : st.columnInt(i));
+                c.ints.push_back(null ? 0 : sqlite3_column_int64(raw, i));
                 break;
             }
         }
         ++f.rows;
     }
+    for (FloorColumn& c : f.columns)
+        c.texts.squeeze();
     return f;
 }
 
@@ -142,7 +187,7 @@ double rawBytes(const Floor& f) {
                 raw += 1;
                 break;
             case FieldType::String:
-                raw += 2.0 * static_cast<double>(c.texts[r].size());
+                raw += 2.0 * static_cast<double>(c.text(r).size());
                 break;
             default:
                 raw += 8;
@@ -150,6 +195,14 @@ double rawBytes(const Floor& f) {
         }
     }
     return raw;
+}
+
+// Both sides of a step must give the same rows: a ratio to other work proves nothing.
+void mustMatch(bool same, const char* what) {
+    if (!same) {
+        std::fprintf(stderr, "%s\n", what);
+        std::abort();
+    }
 }
 
 class Host : public QWidget {};
@@ -289,9 +342,21 @@ void BM_ArcOpen(benchmark::State& state) {
             f.ds().close();
             before = heapInUse();
         });
-    if (rows != f.floor.rows)
-        state.SkipWithError("the archive shows other rows than the floor holds");
     openArchive(f);
+    // The same rows, value by value in the text and sum columns.
+    const FloorColumn& text = f.floor.columns[static_cast<size_t>(f.floor.index(TextField))];
+    const FloorColumn& sum = f.floor.columns[static_cast<size_t>(f.floor.index(SumField))];
+    const int textField = f.ds().fieldIndex(TextField);
+    const int sumField = f.ds().fieldIndex(SumField);
+    bool same = rows == f.floor.rows && f.ds().recordCount() == f.floor.rows;
+    for (qint64 i = 0; same && i < f.floor.rows; ++i) {
+        const size_t r = static_cast<size_t>(i);
+        const Value t = f.ds().valueAt(static_cast<int>(i), textField);
+        const Value s = f.ds().valueAt(static_cast<int>(i), sumField);
+        same = (text.nulls[r] ? t.isNull() : t.toString() == text.text(r)) &&
+               (sum.nulls[r] ? s.isNull() : s.toDouble() == sum.reals[r]);
+    }
+    mustMatch(same, "the archive shows other rows than the floor holds");
     const double perRow = bytes / static_cast<double>(qMax<qint64>(rows, 1));
     const double raw = f.floor.rawBytes / static_cast<double>(qMax<qint64>(f.floor.rows, 1));
     state.counters["rows"] = static_cast<double>(rows);
@@ -302,7 +367,7 @@ void BM_ArcOpen(benchmark::State& state) {
 
 // --- sorts ----------------------------------------------------------------------------------------------
 
-template <typename Compare> void sortFloor(qint64 rows, Compare compare) {
+template <typename Compare> std::vector<int> sortFloor(qint64 rows, Compare compare) {
     std::vector<int> idx(static_cast<size_t>(rows));
     for (int i = 0; i < rows; ++i)
         idx[static_cast<size_t>(i)] = i;
@@ -310,7 +375,45 @@ template <typename Compare> void sortFloor(qint64 rows, Compare compare) {
         const int r = compare(static_cast<size_t>(a), static_cast<size_t>(b));
         return r != 0 ? r < 0 : a < b;
     });
-    benchmark::DoNotOptimize(idx.data());
+    return idx;
+}
+
+// The rows by the operation's sum, descending, Nulls last, ties in row order.
+std::vector<int> sumOrder(const FloorColumn& c, qint64 rows) {
+    return sortFloor(rows, [&c](size_t a, size_t b) {
+        if (c.nulls[a] || c.nulls[b])
+            return int(c.nulls[a]) - int(c.nulls[b]);
+        return c.reals[a] > c.reals[b] ? -1 : (c.reals[b] > c.reals[a] ? 1 : 0);
+    });
+}
+
+// The rows in the grid's order of their text, descending: each distinct text ranked once, then the rows by
+// rank (Nulls last, ties in row order), as the dataset sorts a text column.
+std::vector<int> textOrder(const FloorColumn& c, qint64 rows) {
+    std::vector<quint32> byText(c.texts.count());
+    for (quint32 id = 0; id < byText.size(); ++id)
+        byText[id] = id;
+    auto view = [&c](quint32 id) {
+        const auto v = c.texts.at(id);
+        return QStringView(v.data(), static_cast<qsizetype>(v.size()));
+    };
+    std::sort(byText.begin(), byText.end(),
+              [&](quint32 a, quint32 b) { return TextOrder::compare(view(a), view(b)) < 0; });
+    std::vector<qint64> rank(byText.size());
+    qint64 next = 0;
+    for (size_t i = 0; i < byText.size(); ++i) {
+        if (i > 0 && TextOrder::compare(view(byText[i - 1]), view(byText[i])) != 0)
+            ++next;
+        rank[byText[i]] = next;
+    }
+    std::vector<std::pair<qint64, int>> keyed(static_cast<size_t>(rows));
+    for (size_t r = 0; r < keyed.size(); ++r)
+        keyed[r] = {c.nulls[r] ? std::numeric_limits<qint64>::max() : -rank[c.ids[r]], static_cast<int>(r)};
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<int> idx(keyed.size());
+    for (size_t i = 0; i < keyed.size(); ++i)
+        idx[i] = keyed[i].second;
+    return idx;
 }
 
 void BM_ArcSortText_Floor(benchmark::State& state) {
@@ -319,11 +422,8 @@ void BM_ArcSortText_Floor(benchmark::State& state) {
     timed(
         state, f, "sortText", true,
         [&] {
-            sortFloor(f.floor.rows, [&c](size_t a, size_t b) {
-                if (c.nulls[a] || c.nulls[b])
-                    return int(c.nulls[b]) - int(c.nulls[a]);
-                return TextOrder::compare(c.texts[a], c.texts[b]);
-            });
+            const std::vector<int> idx = textOrder(c, f.floor.rows);
+            benchmark::DoNotOptimize(idx.data());
         },
         [] {});
 }
@@ -343,6 +443,24 @@ void sortGrid(benchmark::State& state, const std::string& name, const QString& f
 
 void BM_ArcSortText(benchmark::State& state) {
     sortGrid(state, "sortText", TextField);
+    // The grid's order must be the floor's: the same texts, row by row.
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    DataGrid& grid = f.grid();
+    grid.setSortKeys({{grid.columnOfField(TextField), true}});
+    const FloorColumn& c = f.floor.columns[static_cast<size_t>(f.floor.index(TextField))];
+    const std::vector<int> idx = textOrder(c, f.floor.rows);
+    const int field = f.ds().fieldIndex(TextField);
+    bool same = f.ds().recordCount() == static_cast<int>(idx.size());
+    for (size_t i = 0; same && i < idx.size(); ++i) {
+        const Value v = f.ds().valueAt(static_cast<int>(i), field);
+        const size_t r = static_cast<size_t>(idx[i]);
+        same = c.nulls[r] ? v.isNull() : (!v.isNull() && v.toString() == c.text(r));
+        if (!same)
+            std::fprintf(stderr, "row %zu: the grid shows \"%s\", the floor \"%s\"\n", i,
+                         qPrintable(v.toString()), c.nulls[r] ? "(Null)" : qPrintable(c.text(r).toString()));
+    }
+    grid.setSortKeys({});
+    mustMatch(same, "the grid sorts the texts otherwise than the floor");
 }
 
 void BM_ArcSortSum_Floor(benchmark::State& state) {
@@ -351,26 +469,45 @@ void BM_ArcSortSum_Floor(benchmark::State& state) {
     timed(
         state, f, "sortSum", true,
         [&] {
-            sortFloor(f.floor.rows, [&c](size_t a, size_t b) {
-                if (c.nulls[a] || c.nulls[b])
-                    return int(c.nulls[b]) - int(c.nulls[a]);
-                return c.reals[a] < c.reals[b] ? -1 : (c.reals[b] < c.reals[a] ? 1 : 0);
-            });
+            const std::vector<int> idx = sumOrder(c, f.floor.rows);
+            benchmark::DoNotOptimize(idx.data());
         },
         [] {});
 }
 
 void BM_ArcSortSum(benchmark::State& state) {
     sortGrid(state, "sortSum", SumField);
+    // The grid's order must be the floor's: the same sums, row by row.
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    DataGrid& grid = f.grid();
+    grid.setSortKeys({{grid.columnOfField(SumField), true}});
+    const FloorColumn& c = f.floor.columns[static_cast<size_t>(f.floor.index(SumField))];
+    const std::vector<int> idx = sumOrder(c, f.floor.rows);
+    const int field = f.ds().fieldIndex(SumField);
+    bool same = f.ds().recordCount() == static_cast<int>(idx.size());
+    for (size_t i = 0; same && i < idx.size(); ++i) {
+        const Value v = f.ds().valueAt(static_cast<int>(i), field);
+        const size_t r = static_cast<size_t>(idx[i]);
+        same = c.nulls[r] ? v.isNull() : (!v.isNull() && v.toDouble() == c.reals[r]);
+    }
+    grid.setSortKeys({});
+    mustMatch(same, "the grid sorts the sums otherwise than the floor");
 }
 
 // --- filter and sums ----------------------------------------------------------------------------------
 
+// The rows whose text holds the filter's: each distinct text tested once, then the rows by their text's
+// verdict, as the dataset's filter judges a text column.
 std::vector<int> titleHits(const Floor& floor) {
     const FloorColumn& c = floor.columns[static_cast<size_t>(floor.index(TextField))];
+    std::vector<char> pass(c.texts.count());
+    for (quint32 id = 0; id < pass.size(); ++id) {
+        const auto v = c.texts.at(id);
+        pass[id] = QStringView(v.data(), static_cast<qsizetype>(v.size())).contains(FilterText, Qt::CaseInsensitive);
+    }
     std::vector<int> hits;
-    for (size_t i = 0; i < c.texts.size(); ++i)
-        if (!c.nulls[i] && c.texts[i].contains(FilterText, Qt::CaseInsensitive))
+    for (size_t i = 0; i < c.nulls.size(); ++i)
+        if (!c.nulls[i] && pass[c.ids[i]])
             hits.push_back(static_cast<int>(i));
     return hits;
 }
@@ -398,8 +535,8 @@ void BM_ArcTitleFilter(benchmark::State& state) {
     const qint64 shown = f.ds().recordCount();
     grid.setFilterText(col, QString());
     state.counters["rows"] = static_cast<double>(shown);
-    if (shown != static_cast<qint64>(titleHits(f.floor).size()))
-        state.SkipWithError("the title filter keeps other rows than the floor's loop");
+    mustMatch(shown == static_cast<qint64>(titleHits(f.floor).size()),
+              "the title filter keeps other rows than the floor's loop");
 }
 
 // The grid's footer sums over the filtered rows: every Sum column of the archive.

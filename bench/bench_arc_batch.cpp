@@ -14,10 +14,13 @@
 // BM_BatchUnvisa: the batch visa removal of the same operations from the frame's rows: the list, one call
 //   ("OP_OperDelCheckDateList") and the visas cleared in the local rows.
 // BM_VisaDirect, the baseline: the same state change written straight into SQLite in one transaction on a
-//   connection of this process (visa date, checker, version and one history row per operation); no
-//   session, rights, checks, encoding or socket.
+//   connection of this process (per operation the snapshot of its state before, as OperRecord::snapshot
+//   takes it, the visa date, checker and version, and the history row keeping that snapshot); no session,
+//   rights, checks, encoding or socket. Every batch checks once that its history rows are the baseline's
+//   (one "visa" row with a snapshot per operation, the same pictures), or aborts.
 // Before each iteration the visas are taken off again (or put back) by straight SQL, outside the timing.
-// "x_direct" is the ratio to the last BM_VisaDirect run (target: within 5x).
+// "x_direct" is a batch's time per operation over BM_VisaDirect's mean time per operation, over all its
+// iterations (target: within 5x).
 #include "archive/model/ArcActionsModel.h"
 #include "archive/model/ArcModel.h"
 #include "bench/ArcSeed.h"
@@ -30,11 +33,14 @@
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
+#include "server/main/operations/OperRecord.h"
 #include "tests/support/TestServer.h"
 
 #include <QSet>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace ravel;
 
@@ -128,9 +134,48 @@ QVector<int> selectedRows(const ClientDataSet& ds, const QList<qint64>& opers) {
     return selected;
 }
 
-double& directSeconds() {
+// BM_VisaDirect's mean time per operation.
+double& directPerOperation() {
     static double s = 0;
     return s;
+}
+
+// The visa history rows written since `since` for the batch's operations, with the pictures they keep.
+QString visaHistory(qint64 since) {
+    server::Database db;
+    db.open(fixture().server.dbPath());
+    QStringList ids;
+    for (qint64 id : fixture().opers)
+        ids << QString::number(id);
+    // The pictures by their values (a number may be written "1" or "1.0"), without the header's version:
+    // the batch and the baseline start from other versions.
+    const Value v = db.scalar(
+        QStringLiteral(
+            "SELECT (SELECT COUNT(*) || '/' || COUNT(Snapshot) FROM op_OperHist h WHERE %1) || '/' || "
+            "(SELECT COUNT(*) || '/' || COALESCE(SUM(CASE WHEN t.type IN ('integer', 'real') AND t.atom = "
+            "CAST(t.atom AS INTEGER) THEN CAST(t.atom AS INTEGER) END), 0) || '/' || COALESCE(SUM(CASE WHEN "
+            "t.type = "
+            "'real' AND t.atom <> CAST(t.atom AS INTEGER) THEN CAST(ROUND(t.atom * 10000) AS INTEGER) "
+            "END), 0) || '/' || "
+            "COALESCE(SUM(CASE WHEN t.type = 'text' THEN length(t.atom) END), 0) FROM op_OperHist h, "
+            "json_tree(h.Snapshot) t WHERE %1 AND t.atom IS NOT NULL AND t.fullkey <> '$.header[0].ver')")
+            .arg(QStringLiteral("h.Action = 'visa' AND h.DateChange >= ?1 AND h.id_Oper IN (%1)")
+                     .arg(ids.join(QLatin1Char(',')))),
+        {since});
+    return v.toString();
+}
+
+QString& directHistory() {
+    static QString s;
+    return s;
+}
+
+void mustMatchDirect(const QString& history) {
+    if (!directHistory().isEmpty() && history != directHistory()) {
+        std::fprintf(stderr, "the batch writes other history (%s) than the baseline (%s)\n",
+                     qPrintable(history), qPrintable(directHistory()));
+        std::abort();
+    }
 }
 
 // The archive frame's model over the whole period of the business, and its actions.
@@ -164,38 +209,47 @@ template <class Batch> void timeBatch(benchmark::State& state, Batch&& batch) {
     batch();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     state.SetIterationTime(took.count());
-    if (directSeconds() > 0)
-        state.counters["x_direct"] = took.count() / directSeconds();
+    if (directPerOperation() > 0)
+        state.counters["x_direct"] =
+            took.count() / static_cast<double>(fixture().opers.size()) / directPerOperation();
 }
 
 void BM_VisaDirect(benchmark::State& state) {
     Fixture& f = fixture();
     server::Database db;
     db.open(f.server.dbPath());
+    double total = 0;
+    qint64 runs = 0;
+    qint64 since = 0;
     for (auto _ : state) {
         state.PauseTiming();
         f.unvisa();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         const qint64 now = DateTime::now().ms;
+        since = now;
         db.exec("BEGIN IMMEDIATE");
-        server::Statement visa = db.prepare(
-            "UPDATE op_Oper2 SET CheckDate = ?, id_UserChecker = 1, ver = ver + 1 WHERE id_Oper = ?");
+        server::Statement visa = db.prepare("UPDATE op_Oper2 SET CheckDate = ?, id_UserChecker = 1, "
+                                            "ver = ver + 1 WHERE id_Oper = ? RETURNING ver");
         server::Statement hist = db.prepare("INSERT INTO op_OperHist (id_Oper, ver, DateChange, id_User, "
-                                            "Action) VALUES (?, 1, ?, 1, 'visa')");
+                                            "Action, Snapshot) VALUES (?, ?, ?, 1, 'visa', ?)");
         for (qint64 id : f.opers) {
+            const QString before = server::OperRecord::snapshot(db, id);
             visa.bindAll({now, id});
-            visa.exec();
-            visa.reset();
-            hist.bindAll({id, now});
+            const Value ver = visa.scalar();
+            hist.bindAll({id, ver, now, before});
             hist.exec();
             hist.reset();
         }
         db.exec("COMMIT");
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(took.count());
-        directSeconds() = took.count();
+        total += took.count();
+        ++runs;
     }
+    if (runs > 0 && !f.opers.isEmpty())
+        directPerOperation() = total / static_cast<double>(runs) / static_cast<double>(f.opers.size());
+    directHistory() = visaHistory(since);
     state.counters["operations"] = f.opers.size();
 }
 BENCHMARK(BM_VisaDirect)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -241,6 +295,7 @@ void BM_BatchVisa(benchmark::State& state) {
         const QVector<int> selected = frame.resetBatch(state, false);
         QVector<ArcActionsModel::Oper> list;
         ArcActionsModel::VisaRun out;
+        const qint64 since = DateTime::now().ms;
         timeBatch(state, [&] {
             list = frame.actions.visaList(selected);
             out = frame.actions.runVisaChecked(list, [](const ArcActionsModel::Oper&) {});
@@ -249,6 +304,7 @@ void BM_BatchVisa(benchmark::State& state) {
         if (f.opers.size() < Visas || list.size() != f.opers.size() || out.refused.id != 0 ||
             out.done.size() != f.opers.size())
             state.SkipWithError("the batch did not visa every selected operation");
+        mustMatchDirect(visaHistory(since));
     }
     state.counters["operations"] = f.opers.size();
     state.counters["calls"] = calls;

@@ -5,12 +5,17 @@
 // BM_AccSumm: "UN_AccSumm" for the bank account (its business-currency money, 250,000 operations of its own
 //   and 25,000 transfers into it) on a logged-in connection over loopback: request, the family's statement,
 //   answer.
-// BM_AccSummDirect, its baseline: an indexed SUM of the same rows straight from SQLite in this process (the
-//   account's own operations by the account index, the transfers by the second-account index), without
-//   the posting rules, the rates, the session or the socket, so the ratio is the cost of the rules, the
-//   server and the network. The method itself is checked once against the posting view v_PostMoney.
+// BM_AccSummDirect, its baseline: the same figure summed straight from SQLite in this process by one
+//   hand-written statement (the account's own payments, openings and rate differences by the account
+//   index, the transfers into it by the second-account index; live rows up to the moment, signed by
+//   direction, each in the business currency at its rates and rounded to ten-thousandths), without the
+//   session or the socket, so the ratio is the cost of the server and the network. The method itself is
+//   checked once against the posting view v_PostMoney.
 // BM_CASumm: "GetCASumm" for one counterparty in roubles (about 135,000 operations) over loopback.
-// BM_CASummDirect, its baseline: an indexed SUM of that counterparty's operations straight from SQLite.
+// BM_CASummDirect, its baseline: what the business owes that counterparty in roubles summed straight from
+//   SQLite (its live ware lines, payments and offsets that are no transfer, its openings, signed by
+//   direction, in the settlement currency).
+// Each baseline is checked once to give the method's figure, or the program aborts.
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
@@ -19,6 +24,8 @@
 #include "tests/support/TestServer.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace ravel;
 
@@ -65,23 +72,60 @@ Fixture& fixture() {
     return f;
 }
 
-// The same rows as the method, plainly summed; a statement of its own connection, as a report would run it.
+// The same figures as the methods, summed by plain statements; a connection of its own, as a report would
+// run them. Money in ten-thousandths as the methods keep it; no moment: every live row.
 struct Direct {
     Direct() { db.open(fixture().server.dbPath()); }
     double account(qint64 acc) {
-        return db.scalar("SELECT (SELECT TOTAL(PriceOper_m4) FROM op_Oper2 WHERE id_Acc = ?) + "
-                         "(SELECT TOTAL(PriceOper_m4) FROM op_Oper2 WHERE id_Acc_Ext = ?)",
-                         {acc, acc})
-                   .toDouble() /
+        return static_cast<double>(qRound64(
+                   db.scalar(
+                         "SELECT (SELECT TOTAL(CAST(ROUND((CASE WHEN OperTypeIn = 1 THEN 1 ELSE -1 END) * "
+                         "PriceOper_m4 * COALESCE(RateOper, 1) / COALESCE(NULLIF(RateMain, 0), 1)) AS "
+                         "INTEGER)) FROM op_Oper2 WHERE id_Acc = ?1 AND OperVid IN (2, 102, -1) AND "
+                         "Deleted = 0 AND HidedOper = 0 AND (?2 IS NULL OR DateCreate <= ?2)) + "
+                         "(SELECT TOTAL(CAST(ROUND((CASE WHEN OperTypeIn = 1 THEN -1 ELSE 1 END) * "
+                         "(CASE WHEN Id_CurrencySys IS NOT NULL THEN SummSys_m4 * COALESCE(RateSys, 1) "
+                         "ELSE PriceOper_m4 * COALESCE(RateOper, 1) END) / "
+                         "COALESCE(NULLIF(RateMain, 0), 1)) AS INTEGER)) FROM op_Oper2 WHERE id_Acc_Ext = "
+                         "?1 AND OperVid = 2 AND Deleted = 0 AND HidedOper = 0 AND (?2 IS NULL OR "
+                         "DateCreate <= ?2))",
+                         {acc, Value()})
+                       .toDouble())) /
                10000;
     }
-    double counterparty(qint64 ca) {
-        return db.scalar("SELECT TOTAL(PriceOper_m4) FROM op_Oper2 WHERE id_ContrAgent = ?", {ca})
-                   .toDouble() /
+    double counterparty(qint64 currency, qint64 ca) {
+        return static_cast<double>(qRound64(
+                   db.scalar(
+                         "SELECT (SELECT TOTAL((CASE WHEN o.OperTypeIn = 1 THEN 1 ELSE -1 END) * "
+                         "(CASE WHEN o.Id_CurrencySys IS NOT NULL THEN CASE WHEN w.id_OperWare IS NULL THEN "
+                         "o.SummSys_m4 ELSE w.SummSys_m4 END "
+                         "WHEN w.id_OperWare IS NULL THEN o.PriceOper_m4 WHEN COALESCE(w.AmountOper, 0) = 0 "
+                         "THEN w.PriceOper_m4 ELSE CAST(ROUND(w.AmountOper * w.PriceOper_m4) AS INTEGER) "
+                         "END)) FROM op_Oper2 o LEFT JOIN op_OperWare w ON w.id_Oper = o.id_Oper "
+                         "WHERE o.id_ContrAgent = ?2 AND o.OperVid IN (1, 3) AND COALESCE(o.Koeff, 0) = 0 "
+                         "AND COALESCE(o.Id_CurrencySys, o.Id_CurrencyOper) = ?1 AND o.Deleted = 0 AND "
+                         "o.HidedOper = 0) + "
+                         "(SELECT TOTAL((CASE WHEN OperTypeIn = 1 THEN 1 ELSE -1 END) * "
+                         "(CASE WHEN OperVid = 102 THEN -1 ELSE 1 END) * "
+                         "(CASE WHEN Id_CurrencySys IS NOT NULL THEN SummSys_m4 ELSE PriceOper_m4 END)) "
+                         "FROM op_Oper2 WHERE id_ContrAgent = ?2 AND ((OperVid IN (2, 4) AND "
+                         "COALESCE(Koeff, 0) = 0 AND id_Acc_Ext IS NULL) OR (OperVid = 102 AND id_Acc IS "
+                         "NULL)) AND COALESCE(Id_CurrencySys, Id_CurrencyOper) = ?1 AND Deleted = 0 AND "
+                         "HidedOper = 0)",
+                         {currency, ca})
+                       .toDouble())) /
                10000;
     }
     server::Database db;
 };
+
+// A baseline that sums other rows than its method proves nothing.
+void mustMatch(double method, double direct, const char* what) {
+    if (qAbs(method - direct) >= 1e-6) {
+        std::fprintf(stderr, "%s: the method answers %.4f, the direct sum %.4f\n", what, method, direct);
+        std::abort();
+    }
+}
 
 // The method answers what the posting view of the data model holds for the bank's roubles.
 bool checkedOnce() {
@@ -112,6 +156,8 @@ void BM_AccSumm(benchmark::State& state) {
 
 void BM_AccSummDirect(benchmark::State& state) {
     Direct d;
+    mustMatch(fixture().conn.call(names::method::UN_AccSumm, {Bank, Value()}).toDouble(), d.account(Bank),
+              "the account");
     for (auto _ : state)
         benchmark::DoNotOptimize(d.account(Bank));
 }
@@ -124,8 +170,10 @@ void BM_CASumm(benchmark::State& state) {
 
 void BM_CASummDirect(benchmark::State& state) {
     Direct d;
+    mustMatch(fixture().conn.call(names::method::GetCASumm, {Rub, Counterparty}).toDouble(),
+              d.counterparty(Rub, Counterparty), "the counterparty");
     for (auto _ : state)
-        benchmark::DoNotOptimize(d.counterparty(Counterparty));
+        benchmark::DoNotOptimize(d.counterparty(Rub, Counterparty));
 }
 
 } // namespace

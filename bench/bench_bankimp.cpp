@@ -7,17 +7,19 @@
 //   operation with its archive rows and history row).
 // BM_StatementImportSingle: the same, one "DCh_Oper_Solmar" call per payment (how the import sent them
 //   before the batches), for the ratio before and after in one run.
-// BM_StatementDirect, its floor: the same 10,000 operations and history rows inserted straight into SQLite
-//   in one transaction on a connection of this process (the archive-row triggers run as for the server).
+// BM_StatementDirect, its floor: the same file read, then the same 10,000 operations and history rows
+//   inserted straight into SQLite and committed in one transaction on a connection of this process (the
+//   archive-row triggers run as for the server).
 // BM_ReportRead: a movement report of 100,000 rows (.xlsx) read and cleaned.
 // BM_ReportLoad: the same read, cleaned and loaded by ReportLoader: batches of a few hundred rows a request
 //   ("SH_AddItems") in one transaction; every row becomes a ware operation (receipts at the main warehouse).
 // BM_ReportLoadSingle: the same rows sent one "AddOper" call each, as the loads sent them before the batches.
-// BM_ReportDirect, the old floor: the same 100,000 report rows inserted straight into SH_Item in one
-//   transaction.
-// BM_ReportDirectOpers, the floor of rows that become operations: each row's SH_Item row, operation, ware
-// line
-//   and history row inserted straight in one transaction (the archive-row triggers run).
+// BM_ReportDirect, the old floor: the same report read and cleaned, its 100,000 rows inserted straight
+//   into SH_Item and committed in one transaction.
+// BM_ReportDirectOpers, the floor of rows that become operations: the same read, then each row's SH_Item
+//   row, operation, ware line and history row inserted straight and committed in one transaction (the
+//   archive-row triggers run).
+// Each floor checks once that it wrote as many rows of each table as its import did, or aborts.
 // Each prints items_per_second (payments or report rows) over the wall clock: the server works on its own
 // thread.
 #include "archive/bank/model/StatementImpModel.h"
@@ -39,6 +41,10 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
 
 using namespace ravel;
 
@@ -123,6 +129,53 @@ Fixture& fixture() {
     return f;
 }
 
+// The rows of the tables an import writes, to compare what an import and its floor added.
+struct Written {
+    qint64 opers = 0;
+    qint64 history = 0;
+    qint64 items = 0;
+
+    static Written now() {
+        server::Database db;
+        db.open(fixture().server.dbPath());
+        return {db.scalar(QStringLiteral("SELECT COUNT(*) FROM op_Oper2")).toInt(),
+                db.scalar(QStringLiteral("SELECT COUNT(*) FROM op_OperHist")).toInt(),
+                db.scalar(QStringLiteral("SELECT COUNT(*) FROM SH_Item")).toInt()};
+    }
+    Written since(const Written& before) const {
+        return {opers - before.opers, history - before.history, items - before.items};
+    }
+    bool operator==(const Written&) const = default;
+};
+
+// What the imports' last runs added, by import.
+std::map<std::string, Written>& importedRuns() {
+    static std::map<std::string, Written> m;
+    return m;
+}
+Written& imported(const char* name) {
+    return importedRuns()[name];
+}
+
+// A floor must write what its import writes: a ratio to other work proves nothing. Unchecked when the
+// import was not run (a filter chose the floor alone).
+void mustMatch(const char* import, const Written& floor, bool itemsOnly = false) {
+    const auto it = importedRuns().find(import);
+    if (it == importedRuns().end())
+        return;
+    const Written& real = it->second;
+    const bool same = itemsOnly ? real.items == floor.items : real == floor;
+    if (!same) {
+        std::fprintf(stderr,
+                     "the floor of %s wrote %lld operations, %lld history rows, %lld report rows; the "
+                     "import %lld, %lld, %lld\n",
+                     import, static_cast<long long>(floor.opers), static_cast<long long>(floor.history),
+                     static_cast<long long>(floor.items), static_cast<long long>(real.opers),
+                     static_cast<long long>(real.history), static_cast<long long>(real.items));
+        std::abort();
+    }
+}
+
 void BM_StatementRead(benchmark::State& state) {
     const QString file = fixture().statement(0);
     for (auto _ : state) {
@@ -144,10 +197,14 @@ void BM_StatementImport(benchmark::State& state) {
         m.accountName = QStringLiteral("Расчетный счет");
         m.ownAccount = Own;
         m.fileName = f.statement(++f.run);
+        const Written before = Written::now();
         state.ResumeTiming();
         m.takeCurrency();
         m.read();
         const StatementImpModel::Result r = m.importRows();
+        state.PauseTiming();
+        imported("statement") = Written::now().since(before);
+        state.ResumeTiming();
         if (r.numbers.size() != Payments)
             state.SkipWithError("payments were skipped");
     }
@@ -193,8 +250,13 @@ void BM_StatementDirect(benchmark::State& state) {
     Fixture& f = fixture();
     server::Database db;
     db.open(f.server.dbPath());
-    const QVector<StatementRow> rows = StatementReader::readFile(f.statement(0), Own);
+    Written wrote;
     for (auto _ : state) {
+        state.PauseTiming();
+        const QString file = f.statement(++f.run);
+        const Written before = Written::now();
+        state.ResumeTiming();
+        const QVector<StatementRow> rows = StatementReader::readFile(file, Own);
         server::Transaction tr(db);
         server::Statement op = db.prepare(QStringLiteral(
             "INSERT INTO op_Oper2 (id_business, OperVid, OperTypeIn, DateCreate, DateLocal, RealDataCreate, "
@@ -211,8 +273,12 @@ void BM_StatementDirect(benchmark::State& state) {
             hist.bindAll({db.lastInsertId(), r.date.ms});
             hist.exec();
         }
-        tr.rollback();
+        tr.commit();
+        state.PauseTiming();
+        wrote = Written::now().since(before);
+        state.ResumeTiming();
     }
+    mustMatch("statement", wrote);
     state.SetItemsProcessed(state.iterations() * Payments);
 }
 BENCHMARK(BM_StatementDirect)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -229,9 +295,15 @@ BENCHMARK(BM_ReportRead)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillise
 
 void BM_ReportLoad(benchmark::State& state) {
     for (auto _ : state) {
+        state.PauseTiming();
+        const Written before = Written::now();
+        state.ResumeTiming();
         const ReportTable t = fixture().readReport();
         ReportLoader loader(*fixture().dm.rsCA, t, Trade, 1);
         const ReportLoader::Result r = loader.load(ReportLoader::Kind::Movement);
+        state.PauseTiming();
+        imported("report") = Written::now().since(before);
+        state.ResumeTiming();
         if (r.loaded != ReportRows)
             state.SkipWithError("report rows were refused");
     }
@@ -286,14 +358,19 @@ struct ReportRow {
     DateTime date;
 };
 
-// A floor of the report: each iteration one transaction (rolled back after) with the load's session row and
-// what the writer made by `prepare(db, session)` writes for each row that moves wares.
-template <class Prepare> void reportFloor(benchmark::State& state, Prepare&& prepare) {
+// A floor of the report: each iteration the report read and cleaned, then one transaction, committed, with
+// the load's session row and what the writer made by `prepare(db, session)` writes for each row that moves
+// wares; what it wrote is compared with the load's (report rows only, or every table).
+template <class Prepare> void reportFloor(benchmark::State& state, bool itemsOnly, Prepare&& prepare) {
     Fixture& f = fixture();
     server::Database db;
     db.open(f.server.dbPath());
-    const ReportTable t = f.readReport();
+    Written wrote;
     for (auto _ : state) {
+        state.PauseTiming();
+        const Written before = Written::now();
+        state.ResumeTiming();
+        const ReportTable t = f.readReport();
         server::Transaction tr(db);
         db.execute(QStringLiteral("INSERT INTO SH_Session (id_business, Caption) VALUES (1, 'Движение')"));
         const qint64 session = db.lastInsertId();
@@ -310,13 +387,17 @@ template <class Prepare> void reportFloor(benchmark::State& state, Prepare&& pre
             r.document = t.cell(i, QStringLiteral("Col_E"));
             write(r);
         }
-        tr.rollback();
+        tr.commit();
+        state.PauseTiming();
+        wrote = Written::now().since(before);
+        state.ResumeTiming();
     }
+    mustMatch("report", wrote, itemsOnly);
     state.SetItemsProcessed(state.iterations() * ReportRows);
 }
 
 void BM_ReportDirect(benchmark::State& state) {
-    reportFloor(state, [](server::Database& db, qint64 session) {
+    reportFloor(state, true, [](server::Database& db, qint64 session) {
         return [session,
                 item = db.prepare(QStringLiteral(
                     "INSERT INTO SH_Item (id_Session, ItemKind, Mode, id_WareHouse, id_Goods, CAText, "
@@ -331,7 +412,7 @@ void BM_ReportDirect(benchmark::State& state) {
 BENCHMARK(BM_ReportDirect)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_ReportDirectOpers(benchmark::State& state) {
-    reportFloor(state, [](server::Database& db, qint64 session) {
+    reportFloor(state, false, [](server::Database& db, qint64 session) {
         server::Statement op = db.prepare(QStringLiteral(
             "INSERT INTO op_Oper2 (id_business, OperVid, OperTypeIn, DateCreate, DateLocal, RealDataCreate, "
             "id_UserCreator, Id_CurrencyOper, RateOper, Id_CurrencyInv, RateInv, RateMain, id_Warehouse, "

@@ -8,11 +8,19 @@
 // "packet_bytes_per_row" is the same count for the packet alone (kept by column too).
 //
 // The other pairs time one operation on the loaded dataset (sort, filter, aggregate, locate) against the
-// same result computed by a loop over the same rows held as plain row arrays.
+// same result computed by a loop over the same rows held as plain row arrays. The names are also held once
+// each with an id per row, as the dataset's text pool holds them: the baselines of the text sort and of
+// the LIKE filter work per distinct name as the dataset does (each name ranked or tested once, then the
+// rows by their name's id). The sort and filter pairs are checked once to give the same rows, or the
+// program aborts.
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/TextOrder.h"
 
+#include <QHash>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
 #include <malloc.h>
 #include <random>
 #include <tuple>
@@ -64,7 +72,9 @@ double heapInUse() {
 
 struct Shared {
     DataPacket packet;
-    QVector<Row> rows; // the same rows as plain row arrays, for the baselines
+    QVector<Row> rows;            // the same rows as plain row arrays, for the baselines
+    std::vector<QString> names;   // each distinct Name once
+    std::vector<quint32> nameIds; // the row's Name in names
     ClientDataSet ds;
     double packetBytesPerRow = 0;
     double bytesPerRow = 0;
@@ -73,6 +83,16 @@ struct Shared {
         packet = makePacket();
         packetBytesPerRow = (heapInUse() - before) / kRows;
         rows = packet.rows.toRows();
+        QHash<QString, quint32> ids;
+        nameIds.reserve(kRows);
+        for (const Row& r : rows) {
+            auto id = ids.constFind(r[2].asString());
+            if (id == ids.constEnd()) {
+                id = ids.insert(r[2].asString(), static_cast<quint32>(names.size()));
+                names.push_back(r[2].asString());
+            }
+            nameIds.push_back(id.value());
+        }
         // A packet of its own that dies at once, so that nothing the dataset holds is shared with it.
         before = heapInUse();
         ds.setData(makePacket());
@@ -116,14 +136,43 @@ void BM_Build_DataSet(benchmark::State& state) {
 // --- sort
 // ----------------------------------------------------------------------------------------------------
 
+// The rows by Name: each distinct name ranked once, then the rows by rank (ties by position).
+std::vector<int> nameOrder() {
+    const Shared& sh = shared();
+    std::vector<quint32> byName(sh.names.size());
+    for (quint32 id = 0; id < byName.size(); ++id)
+        byName[id] = id;
+    std::sort(byName.begin(), byName.end(),
+              [&sh](quint32 a, quint32 b) { return TextOrder::compare(sh.names[a], sh.names[b]) < 0; });
+    std::vector<qint64> rank(byName.size());
+    qint64 next = 0;
+    for (size_t i = 0; i < byName.size(); ++i) {
+        if (i > 0 && TextOrder::compare(sh.names[byName[i - 1]], sh.names[byName[i]]) != 0)
+            ++next;
+        rank[byName[i]] = next;
+    }
+    std::vector<std::pair<qint64, int>> keyed(kRows);
+    for (size_t r = 0; r < keyed.size(); ++r)
+        keyed[r] = {rank[sh.nameIds[r]], static_cast<int>(r)};
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<int> idx(keyed.size());
+    for (size_t i = 0; i < keyed.size(); ++i)
+        idx[i] = keyed[i].second;
+    return idx;
+}
+
+// Both sides of a pair must give the same rows: a ratio to other work proves nothing.
+void mustMatch(bool same, const char* what) {
+    if (!same) {
+        std::fprintf(stderr, "%s\n", what);
+        std::abort();
+    }
+}
+
 void BM_SortOneText_Baseline(benchmark::State& state) {
     for (auto _ : state) {
-        std::vector<std::pair<QString, int>> keys;
-        keys.reserve(kRows);
-        for (int i = 0; i < kRows; ++i)
-            keys.emplace_back(rowOf(i)[2].asString(), i);
-        std::sort(keys.begin(), keys.end());
-        benchmark::DoNotOptimize(keys.data());
+        const std::vector<int> idx = nameOrder();
+        benchmark::DoNotOptimize(idx.data());
     }
 }
 
@@ -135,6 +184,13 @@ void BM_SortOneText_DataSet(benchmark::State& state) {
         ds.setIndexFieldNames(QString());
         state.ResumeTiming();
     }
+    const std::vector<int> idx = nameOrder();
+    ds.setIndexFieldNames(QStringLiteral("Name"));
+    bool same = ds.recordCount() == kRows;
+    for (int i = 0; same && i < kRows; ++i)
+        same = ds.valueAt(i, 2).toString() == rowOf(idx[static_cast<size_t>(i)])[2].asString();
+    ds.setIndexFieldNames(QString());
+    mustMatch(same, "the dataset sorts the names otherwise than the baseline");
 }
 
 void BM_SortTwoFields_Baseline(benchmark::State& state) {
@@ -178,8 +234,9 @@ template <class Passes> void filterByHand(benchmark::State& state, int column, P
     }
 }
 
-// The dataset's filter: switching it on is timed, switching it off again is not.
-void filterDataSet(benchmark::State& state, const QString& filter) {
+// The dataset's filter: switching it on is timed, switching it off again is not; it must keep `expected`
+// rows, as many as its baseline found.
+void filterDataSet(benchmark::State& state, const QString& filter, qsizetype expected) {
     ClientDataSet& ds = shared().ds;
     ds.setFilter(filter);
     for (auto _ : state) {
@@ -189,14 +246,34 @@ void filterDataSet(benchmark::State& state, const QString& filter) {
         ds.setFiltered(false);
         state.ResumeTiming();
     }
+    ds.setFiltered(true);
+    const int kept = ds.recordCount();
+    ds.setFiltered(false);
+    mustMatch(kept == expected, "the dataset's filter keeps other rows than its baseline");
+}
+
+// The rows whose Name holds "abcka": each distinct name tested once, then the rows by their name's id.
+std::vector<int> likeHits() {
+    const Shared& sh = shared();
+    std::vector<char> pass(sh.names.size());
+    for (size_t id = 0; id < pass.size(); ++id)
+        pass[id] = sh.names[id].contains(QLatin1String("abcka"));
+    std::vector<int> hits;
+    for (int i = 0; i < kRows; ++i)
+        if (pass[sh.nameIds[static_cast<size_t>(i)]])
+            hits.push_back(i);
+    return hits;
 }
 
 void BM_FilterLike_Baseline(benchmark::State& state) {
-    filterByHand(state, 2, [](const Value& v) { return v.asString().contains(QLatin1String("abcka")); });
+    for (auto _ : state) {
+        const std::vector<int> hits = likeHits();
+        benchmark::DoNotOptimize(hits.data());
+    }
 }
 
 void BM_FilterLike_DataSet(benchmark::State& state) {
-    filterDataSet(state, QStringLiteral("Name LIKE '%abcka%'"));
+    filterDataSet(state, QStringLiteral("Name LIKE '%abcka%'"), static_cast<qsizetype>(likeHits().size()));
 }
 
 void BM_FilterRange_Baseline(benchmark::State& state) {
@@ -204,7 +281,10 @@ void BM_FilterRange_Baseline(benchmark::State& state) {
 }
 
 void BM_FilterRange_DataSet(benchmark::State& state) {
-    filterDataSet(state, QStringLiteral("[Price] >= 100 AND [Price] < 200"));
+    qsizetype expected = 0;
+    for (int i = 0; i < kRows; ++i)
+        expected += !rowOf(i)[5].isNull() && rowOf(i)[5].asFloat() >= 100.0 && rowOf(i)[5].asFloat() < 200.0;
+    filterDataSet(state, QStringLiteral("[Price] >= 100 AND [Price] < 200"), expected);
 }
 
 // --- aggregates and locate --------------------------------------------------------------------------------

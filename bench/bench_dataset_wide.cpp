@@ -8,10 +8,13 @@
 //   reader into one plain vector per column. "bytes_per_row" is the heap the loaded dataset holds (rows
 //   and everything they point to, large blocks included), "raw_bytes_per_row" what the values need: 8
 //   per number or date, a byte per flag, the UTF-16 of the texts, a bit per Null; "x_raw" the two's ratio.
-// BM_SortText / BM_SortSum: an index on a counterparty name / on the operation's sum. Floor: std::sort
-//   of an index vector by the plain values (Null first, ties by position).
-// BM_TitleFilter: the grid's title filter, the name contains a text without case. Floor: a loop over the
-//   plain texts.
+// BM_SortText / BM_SortSum: an index on a counterparty name / on the operation's sum. Floor: for the
+//   names each distinct name ranked once (the plain vectors keep a name once and an id per row, as the
+//   dataset's pools do), then std::sort of the rows by rank; for the sums std::sort of an index vector by
+//   the plain values (Null first, ties by position).
+// BM_TitleFilter: the grid's title filter, the name contains a text without case. Floor: each distinct
+//   name tested once, then a loop over the rows' ids.
+// Each pair is checked once to give the same rows (in the same order) or sums, or the program aborts.
 // BM_FooterSums: the sum of an amount and of a money column over the filtered rows. Floor: a loop over
 //   the filtered positions. Target: 20 ms.
 #include "platform/data/ClientDataSet.h"
@@ -19,9 +22,12 @@
 #include "platform/net/Protocol.h"
 
 #include <QCborStreamReader>
+#include <QHash>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <malloc.h>
 #include <map>
 #include <random>
@@ -139,7 +145,8 @@ double heapInUse() {
 
 // The same values as plain typed vectors: the floor every operation is measured against.
 struct Plain {
-    std::vector<QString> names;
+    std::vector<QString> names;   // each distinct name once
+    std::vector<quint32> nameIds; // the row's name in names
     std::vector<bool> nameNull;
     std::vector<double> sums;
     std::vector<bool> sumNull;
@@ -158,6 +165,7 @@ struct Shared {
     Shared() {
         std::mt19937 rng(7);
         double raw = 0;
+        QHash<QString, quint32> nameIds;
         net::Reply chunk;
         chunk.id = 1;
         chunk.kind = net::Reply::Kind::Rows;
@@ -166,7 +174,13 @@ struct Shared {
             for (const Value& v : row)
                 raw += rawBytes(v);
             plain.nameNull.push_back(row[kName].isNull());
-            plain.names.push_back(row[kName].toString());
+            const QString name = row[kName].toString();
+            auto id = nameIds.constFind(name);
+            if (id == nameIds.constEnd()) {
+                id = nameIds.insert(name, static_cast<quint32>(plain.names.size()));
+                plain.names.push_back(name);
+            }
+            plain.nameIds.push_back(id.value());
             plain.sumNull.push_back(row[kSum].isNull());
             plain.sums.push_back(row[kSum].toDouble());
             plain.moneyNull.push_back(row[kMoney].isNull());
@@ -302,14 +316,43 @@ template <typename Less> void sortFloor(Less less) {
     benchmark::DoNotOptimize(idx.data());
 }
 
+// The rows by name: each distinct name ranked once, then the rows by rank (Null first, ties by position).
+std::vector<int> nameOrder(const Plain& p) {
+    std::vector<quint32> byName(p.names.size());
+    for (quint32 id = 0; id < byName.size(); ++id)
+        byName[id] = id;
+    std::sort(byName.begin(), byName.end(),
+              [&p](quint32 a, quint32 b) { return TextOrder::compare(p.names[a], p.names[b]) < 0; });
+    std::vector<qint64> rank(byName.size());
+    qint64 next = 0;
+    for (size_t i = 0; i < byName.size(); ++i) {
+        if (i > 0 && TextOrder::compare(p.names[byName[i - 1]], p.names[byName[i]]) != 0)
+            ++next;
+        rank[byName[i]] = next;
+    }
+    std::vector<std::pair<qint64, int>> keyed(kRows);
+    for (size_t r = 0; r < keyed.size(); ++r)
+        keyed[r] = {p.nameNull[r] ? -1 : rank[p.nameIds[r]], static_cast<int>(r)};
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<int> idx(keyed.size());
+    for (size_t i = 0; i < keyed.size(); ++i)
+        idx[i] = keyed[i].second;
+    return idx;
+}
+
+// Both sides of a pair must give the same rows or figures: a ratio to other work proves nothing.
+void mustMatch(bool same, const char* what) {
+    if (!same) {
+        std::fprintf(stderr, "%s\n", what);
+        std::abort();
+    }
+}
+
 void BM_SortText_Floor(benchmark::State& state) {
     const Plain& p = shared().plain;
     timed(state, "sortText", true, [&] {
-        sortFloor([&p](int a, int b) {
-            if (p.nameNull[static_cast<size_t>(a)] || p.nameNull[static_cast<size_t>(b)])
-                return int(p.nameNull[static_cast<size_t>(b)]) - int(p.nameNull[static_cast<size_t>(a)]);
-            return TextOrder::compare(p.names[static_cast<size_t>(a)], p.names[static_cast<size_t>(b)]);
-        });
+        const std::vector<int> idx = nameOrder(p);
+        benchmark::DoNotOptimize(idx.data());
     });
 }
 
@@ -318,6 +361,17 @@ void BM_SortText_DataSet(benchmark::State& state) {
     timed(
         state, "sortText", false, [&] { ds.setIndexFieldNames(QStringLiteral("ContrAgentName")); },
         [&] { ds.setIndexFieldNames(QString()); });
+    const Plain& p = shared().plain;
+    const std::vector<int> idx = nameOrder(p);
+    ds.setIndexFieldNames(QStringLiteral("ContrAgentName"));
+    bool same = ds.recordCount() == kRows;
+    for (int i = 0; same && i < kRows; ++i) {
+        const Value v = ds.valueAt(i, kName);
+        const size_t r = static_cast<size_t>(idx[static_cast<size_t>(i)]);
+        same = p.nameNull[r] ? v.isNull() : (!v.isNull() && v.toString() == p.names[p.nameIds[r]]);
+    }
+    ds.setIndexFieldNames(QString());
+    mustMatch(same, "the dataset sorts the names otherwise than the floor");
 }
 
 void BM_SortSum_Floor(benchmark::State& state) {
@@ -342,11 +396,14 @@ void BM_SortSum_DataSet(benchmark::State& state) {
 // --- filter and sums
 // ----------------------------------------------------------------------------------------
 
+// The rows whose name holds the title: each distinct name tested once, then the rows by their name's verdict.
 std::vector<int> titleHits(const Plain& p) {
+    std::vector<char> pass(p.names.size());
+    for (size_t id = 0; id < pass.size(); ++id)
+        pass[id] = p.names[id].contains(kTitle, Qt::CaseInsensitive);
     std::vector<int> hits;
     for (int i = 0; i < kRows; ++i)
-        if (!p.nameNull[static_cast<size_t>(i)] &&
-            p.names[static_cast<size_t>(i)].contains(kTitle, Qt::CaseInsensitive))
+        if (!p.nameNull[static_cast<size_t>(i)] && pass[p.nameIds[static_cast<size_t>(i)]])
             hits.push_back(i);
     return hits;
 }
@@ -366,6 +423,8 @@ void BM_TitleFilter_DataSet(benchmark::State& state) {
         state, "title", false, [&] { ds.setFiltered(true); }, [&] { ds.setFiltered(false); });
     ds.setFiltered(true);
     state.counters["rows"] = ds.recordCount();
+    mustMatch(ds.recordCount() == static_cast<int>(titleHits(shared().plain).size()),
+              "the title filter keeps other rows than the floor");
     ds.setFiltered(false);
 }
 

@@ -3,7 +3,8 @@
 //
 // BM_Export: 10,000 operations of the trade business (purchases of two lines, sales, receipts, transfers,
 //   half with two extra values) read as archive rows ("dsArc2") and written into an export file.
-//   BM_ExportDirect: the same archive rows read straight from v_ArcRow.
+//   BM_ExportDirect: the same archive rows read straight from SQLite (the archive's statement), kept and
+//   named as the export keeps them, and written into the same file; checked once to be the same bytes.
 // BM_Import: that file imported into the production business by names (one server transaction).
 //   BM_ImportDirect: the same operations, lines and extra values inserted straight in one transaction, their
 //   accounts, warehouses, representatives, counterparties and wares the production business's of the same
@@ -12,24 +13,31 @@
 //   400 operations.
 //   BM_ArchiveDirect: the same run as one UPDATE, the same rows read straight from SQLite and written into
 //   files of 400 operations.
+#include "archive/exchange/file/OperExpFields.h"
 #include "archive/exchange/model/ArcOperModel.h"
 #include "archive/exchange/model/OperExpModel.h"
 #include "archive/exchange/model/OperImpModel.h"
 #include "bench/ArcSeed.h"
 #include "common/Names.h"
+#include "common/OperKinds.h"
 #include "core/TDM.h"
 #include "platform/data/DataSetFile.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
+#include "server/main/operations/ArcRowShape.h"
+#include "server/main/service/SqlProvider.h"
 #include "tests/support/ExchangeSeed.h"
 #include "tests/support/TestServer.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace ravel;
 using test::ExchangeSeed;
@@ -94,16 +102,131 @@ void BM_Export(benchmark::State& state) {
 }
 BENCHMARK(BM_Export)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The export file straight from SQLite: the archive rows "dsArc2" answers for archiveRows()'s parameters,
+// without rate differences and mirrored sides, in the file's fields, each ware's category read once, the
+// header rows of the extra fields (their names in the business, else their design titles), written as a
+// dataset file.
+QByteArray directExport(server::Database& db) {
+    const QVector<FieldDef>& fields = OperExpFields::all();
+    const QVector<server::SqlField> shape = server::ArcRowShape::fields();
+    QVector<int> from;
+    for (const FieldDef& f : fields) {
+        int at = -1;
+        for (int i = 0; i < shape.size() && at < 0; ++i)
+            if (shape[i].name.compare(f.name, Qt::CaseInsensitive) == 0)
+                at = i;
+        from.append(at);
+    }
+    auto fieldOf = [&fields](const char* name) {
+        for (int i = 0; i < fields.size(); ++i)
+            if (fields[i].name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    auto shapeOf = [&shape](const char* name) {
+        for (int i = 0; i < shape.size(); ++i)
+            if (shape[i].name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    const int kind = shapeOf("OperVid"), mirr = shapeOf("is_Mirr"), goods = shapeOf("id_Goods");
+    const int ctg = fieldOf("CtgName");
+    server::Statement st = db.prepare(
+        QStringLiteral("SELECT ") + server::ArcRowShape::columns(QStringLiteral("a")) +
+        QStringLiteral(" FROM v_ArcRow a JOIN v_OpLive l ON l.id_Oper = a.id_Oper WHERE ") +
+        server::ArcRowShape::visibleTo(QStringLiteral("a"), QString::number(server::DemoSeed::AdminUserId)) +
+        QStringLiteral(" AND a.id_business = ? AND a.DateCreate >= ? AND a.DateCreate <= ?"
+                       " ORDER BY a.DateCreate, a.id_Oper, a.is_Mirr, a.id_OperWare"));
+    st.bindAll({ExchangeSeed::Trade, DateTime::fromDate(2022, 1, 1).ms, DateTime::fromDate(2030, 1, 1).ms});
+    server::Statement category = db.prepare(QStringLiteral(
+        "SELECT c.Name FROM PL_Goods g JOIN PL_ctg_Goods c ON c.id_Ctg_Goods = g.id_Ctg_Goods WHERE g.id_Goods = ?"));
+    QHash<qint64, Value> categories;
+    DataSetFile::Content file;
+    file.fields = fields;
+    Row src;
+    Row out(fields.size());
+    auto cell = [&fields, &out](int i, const Value& v) {
+        out[i] = v.isNull() || v.kind() == valueKindOf(fields[i].type) ? v : coerceToField(v, fields[i].type);
+    };
+    while (st.step()) {
+        st.readRow(src);
+        if (src[kind].toInt() == operkind::RateDifference || src[mirr].toBool())
+            continue;
+        for (int i = 0; i < fields.size(); ++i)
+            cell(i, from[i] >= 0 ? src[from[i]] : Value());
+        if (!src[goods].isNull()) {
+            auto it = categories.find(src[goods].toInt());
+            if (it == categories.end()) {
+                category.bindAll({src[goods]});
+                it = categories.insert(src[goods].toInt(), category.scalar());
+            }
+            cell(ctg, it.value());
+        }
+        file.rows.append(out);
+    }
+    QHash<QString, QString> names; // "STR3" -> the business's name of the field
+    for (const Row& r : db.query(QStringLiteral("SELECT Type, NumPrm, ParName FROM OP_Oper_ExtDataNames "
+                                                "WHERE id_business = ? AND Visible <> 0 AND Type IN (1, 2)"),
+                                 {ExchangeSeed::Trade}))
+        names.insert((r[0].toInt() == 1 ? QStringLiteral("DIG") : QStringLiteral("STR")) + r[1].toString(),
+                     r[2].toString());
+    for (const char* prefix : {"Str", "Dig"})
+        for (int n = 1; n <= 15; ++n) {
+            const QString field = QLatin1String(prefix) + QString::number(n);
+            const bool dig = field.startsWith(u"Dig");
+            const auto name = names.constFind(field.toUpper());
+            const QString title =
+                QStringLiteral("Бюджет|") +
+                (name != names.constEnd() ? name.value()
+                                          : QStringLiteral("%1 %2").arg(dig ? QStringLiteral("Число")
+                                                                            : QStringLiteral("Строка"),
+                                                                        QString::number(n)));
+            for (int i = 0; i < fields.size(); ++i)
+                out[i] = Value();
+            cell(fieldOf("id_Oper"), Value(-1));
+            cell(fieldOf("id_business"), Value(ExchangeSeed::Trade));
+            cell(fieldOf("OperNum"), Value(field));
+            cell(fieldOf("WareName"), Value(QString(title + (dig ? QStringLiteral("@1") : QStringLiteral("@2")))));
+            file.rows.append(out);
+        }
+    for (qsizetype i = 0; i < file.rows.size(); ++i)
+        file.order.push_back(static_cast<quint32>(i));
+    file.status = QVector<quint8>(file.rows.size(), 0);
+    file.originals = QVector<Row>(file.rows.size());
+    return DataSetFile::write(file);
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 void BM_ExportDirect(benchmark::State& state) {
     Fixture f(Exchanged);
     server::Database db;
     db.open(f.server.dbPath());
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const QVector<Row> rows = db.query("SELECT * FROM v_ArcRow WHERE id_business = 1 AND is_Mirr = 0 AND "
-                                           "id_Oper >= 1000 ORDER BY DateCreate, id_Oper, id_OperWare");
+        const QByteArray bytes = directExport(db);
+        QFile out(dir().filePath("direct.ads"));
+        if (out.open(QIODevice::WriteOnly))
+            out.write(bytes);
+        out.close();
         state.SetIterationTime(seconds(start));
-        state.counters["rows"] = rows.size();
+        state.counters["rows"] = static_cast<double>(DataSetFile::read(bytes).order.size());
+    }
+    // The same file as the export writes, byte for byte.
+    {
+        ClientDataSet rows;
+        archiveRows(rows, f.dm.rsCA);
+        OperExpModel model(*f.dm.rsCA);
+        model.AddRows(rows, {});
+        model.SetupExtDataColumns(ExchangeSeed::Trade);
+        model.Save(dir().filePath("bench.ads"));
+    }
+    if (fileBytes(dir().filePath("bench.ads")) != fileBytes(dir().filePath("direct.ads"))) {
+        std::fprintf(stderr, "the direct export writes another file than the export\n");
+        std::abort();
     }
 }
 BENCHMARK(BM_ExportDirect)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -271,6 +394,9 @@ BENCHMARK(BM_ArchiveDirect)->Iterations(1)->UseManualTime()->Unit(benchmark::kMi
 } // namespace
 
 int main(int argc, char** argv) {
+    // The models need an application, not a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

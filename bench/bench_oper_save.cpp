@@ -7,9 +7,11 @@
 //   "OP_OperAdd_v2", two change packets, "CommitTrans", the visa), counted once from the server's request
 //   log. Timed: from reading the header row into the arguments to the visa's answer; the datasets it sends
 //   are filled beforehand, outside the timing (that is the editor's loading and typing).
-// BM_SaveDirect, its baseline: the same rows (header, 10 lines, 2 extra values, the budget line, the three
-//   history rows and two version raises the server writes, then the visa with its history row) inserted
-//   straight into SQLite in one transaction on a connection of this process; no session, rights, checks, encoding or socket.
+// BM_SaveDirect, its baseline: the same rows (header, 10 lines, 2 extra values, the line of each budget,
+//   the creation's history row) inserted straight into SQLite in one transaction on a connection of this
+//   process, committed, then the visa (its history row, its version raise, the check date) in a second
+//   one with the snapshot of the state before it, as the save and the visa commit; no session, rights, checks, encoding or socket. It checks once
+//   that its operation holds the rows the save's does, or aborts.
 // Both report p50_ms and p99_ms over their iterations (1,000 each) beside the mean; target p50 <= 5 ms.
 #include "common/Names.h"
 #include "core/TDM.h"
@@ -21,12 +23,15 @@
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
+#include "server/main/operations/OperRecord.h"
 #include "tests/support/TestServer.h"
 
 #include <QCoreApplication>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace ravel;
 
@@ -57,7 +62,33 @@ struct Fixture {
 
     test::TestServer server;
     TDM dm;
+    QString saved; // what the last SaveOperRecord wrote (see written())
 };
+
+// The rows an operation holds and its version: both sides must write the same.
+QString written(server::Database& db, qint64 id) {
+    QStringList out;
+    for (const char* sql :
+         {"SELECT COUNT(*) FROM op_OperWare WHERE id_Oper = ?", "SELECT COUNT(*) FROM op_OperExtData WHERE id_Oper = ?",
+          "SELECT group_concat(id_BJ_Obj || ':' || IFNULL(id_BJ_Item, '-') || ':' || NotUse, ' ') FROM "
+          "(SELECT * FROM BJ_OperRel WHERE id_Oper = ? ORDER BY id_BJ_Obj)",
+          "SELECT group_concat(Action || ':' || ver || ':' || (Snapshot IS NOT NULL), ' ') FROM (SELECT * FROM op_OperHist WHERE id_Oper = ? "
+          "ORDER BY ver)",
+          "SELECT ver FROM op_Oper2 WHERE id_Oper = ?", "SELECT CheckDate IS NOT NULL FROM op_Oper2 WHERE id_Oper = ?"}) {
+        server::Statement st = db.prepare(QString::fromLatin1(sql));
+        st.bindAll({id});
+        out << st.scalar().toString();
+    }
+    return out.join(QLatin1Char(','));
+}
+
+void mustMatch(const QString& real, const QString& direct) {
+    if (real != direct) {
+        std::fprintf(stderr, "the direct save writes other rows (%s) than SaveOperRecord (%s)\n",
+                     qPrintable(direct), qPrintable(real));
+        std::abort();
+    }
+}
 
 Fixture& fixture() {
     static Fixture f;
@@ -112,8 +143,8 @@ struct Editor {
         ext.setCurrentValue(Value("Д-15"));
         ext.cdsExtData.locate("Type;NumPrm", {3, 1});
         ext.setCurrentValue(Value(DateTime::fromDate(2024, 6, 1)));
-        budget.cdsBJ_ByOper.close();
-        budget.cdsBJ_ByOper.open();
+        // A new operation's budget lines: the last save pointed the model at the operation it saved.
+        budget.Load(-1, Trade, -1);
         budget.cdsBJ_ByOper.locate("id_BJ_Obj", Value(1));
         budget.setItem(Value(1), "Аренда");
     }
@@ -133,6 +164,7 @@ void BM_SaveOperRecord(benchmark::State& state) {
     std::vector<double> ms;
     ms.reserve(Saves);
     const qint64 logged = f.server.scalar("SELECT COUNT(*) FROM srv_Request").toInt();
+    qint64 last = -1;
     for (auto _ : state) {
         editor.fill();
         const auto start = std::chrono::steady_clock::now();
@@ -145,7 +177,11 @@ void BM_SaveOperRecord(benchmark::State& state) {
         ms.push_back(took.count() * 1000);
         if (ms.size() == 1 && f.server.scalar("SELECT COUNT(*) FROM srv_Request").toInt() - logged != 4)
             state.SkipWithError("the save and visa no longer make four writes besides the transaction");
+        last = id;
     }
+    server::Database db;
+    db.open(f.server.dbPath());
+    f.saved = written(db, last);
     percentiles(state, ms);
     state.counters["calls_per_save"] = CallsPerSave;
 }
@@ -157,6 +193,7 @@ void BM_SaveDirect(benchmark::State& state) {
     db.open(f.server.dbPath());
     std::vector<double> ms;
     ms.reserve(Saves);
+    qint64 last = -1;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const qint64 now = DateTime::now().ms;
@@ -181,19 +218,27 @@ void BM_SaveDirect(benchmark::State& state) {
                    {id});
         db.execute("INSERT INTO op_OperExtData (id_Oper, Type, NumPrm, DateVal) VALUES (?, 3, 1, ?)",
                    {id, now});
-        db.execute("INSERT INTO BJ_OperRel (id_Oper, id_BJ_Obj, id_BJ_Item, NotUse) VALUES (?, 1, 1, 0)",
-                   {id});
-        for (const char* action : {"add", "lines", "budget", "visa"})
-            db.execute(
-                "INSERT INTO op_OperHist (id_Oper, ver, DateChange, id_User, Action) VALUES (?, 1, ?, 1, ?)",
-                {id, now, action});
-        db.execute("UPDATE op_Oper2 SET ver = ver + 3, CheckDate = ?, id_UserChecker = 1 WHERE id_Oper = ?",
-                   {now, id});
+        db.execute("INSERT INTO BJ_OperRel (id_Oper, id_BJ_Obj, id_BJ_Item, NotUse) VALUES (?, 1, 1, 0), "
+                   "(?, 2, NULL, 0)",
+                   {id, id});
+        db.execute("INSERT INTO op_OperHist (id_Oper, ver, DateChange, id_User, Action) VALUES (?, 1, ?, 1, 'add')",
+                   {id, now});
         db.exec("COMMIT");
+        db.exec("BEGIN IMMEDIATE");
+        const QString before = server::OperRecord::snapshot(db, id);
+        db.execute("UPDATE op_Oper2 SET ver = ver + 1, CheckDate = ?, id_UserChecker = 1 WHERE id_Oper = ?",
+                   {now, id});
+        db.execute("INSERT INTO op_OperHist (id_Oper, ver, DateChange, id_User, Action, Snapshot) "
+                   "VALUES (?, 2, ?, 1, 'visa', ?)",
+                   {id, now, before});
+        db.exec("COMMIT");
+        last = id;
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(took.count());
         ms.push_back(took.count() * 1000);
     }
+    if (!f.saved.isEmpty())
+        mustMatch(f.saved, written(db, last));
     percentiles(state, ms);
 }
 BENCHMARK(BM_SaveDirect)->Iterations(Saves)->UseManualTime()->Unit(benchmark::kMillisecond);
