@@ -24,11 +24,16 @@ namespace {
 constexpr int AcceptRetryMs = 500;
 // Refusals delivered at once; beyond this a connection is closed without a word (a flood).
 constexpr int MaxRefusing = 32;
+// At least four of the largest frames: the frames' half holds one whole at twice its length.
+qint64 sharedMemory(const ServerLimits& limits) {
+    return qMax<qint64>(limits.requestMemoryBytes, 4 * qint64(limits.frameBytes));
+}
 } // namespace
 
 AppServer::AppServer(Options options, QObject* parent)
     : QTcpServer(parent), m_options(std::move(options)), m_throttle(m_options.loginThrottle),
-      m_requestMemory(qMax<qint64>(m_options.limits.requestMemoryBytes, 4 * qint64(m_options.limits.frameBytes))), m_sessionCap(qMax(1, m_options.limits.maxConnections)), m_main(names::MainObject),
+      m_requestMemory(sharedMemory(m_options.limits) / 2),
+      m_frameMemory(sharedMemory(m_options.limits) / 2), m_sessionCap(qMax(1, m_options.limits.maxConnections)), m_main(names::MainObject),
       m_filter(names::FilterObject)
 {
     registerMainService(m_main);
@@ -45,6 +50,7 @@ AppServer::AppServer(Options options, QObject* parent)
     m_config.loginThrottle = &m_throttle;
     m_config.counters = &m_counters;
     m_config.requestMemory = &m_requestMemory;
+    m_config.frameMemory = &m_frameMemory;
     m_config.transactions = m_options.transactions;
     m_config.objects.insert(m_main.objectName().toLower(), &m_main);
     if (m_options.serveFilter)

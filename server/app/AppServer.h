@@ -56,8 +56,10 @@ public:
     /// Safe from any thread.
     const LoginThrottle& loginThrottle() const { return m_throttle; }
     const ServerCounters& counters() const { return m_counters; }
-    /// The memory requests share while they are decoded and run.
+    /// The memory requests share while they are decoded and run, and the frames while they are taken in:
+    /// half of `ServerLimits::requestMemoryBytes` each.
     const RequestMemory& requestMemory() const { return m_requestMemory; }
+    const RequestMemory& frameMemory() const { return m_frameMemory; }
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
@@ -71,6 +73,7 @@ private:
     LoginThrottle m_throttle;
     ServerCounters m_counters;
     RequestMemory m_requestMemory;
+    RequestMemory m_frameMemory;
     int m_sessionCap;
     int m_refusing = 0; // refusals still being delivered
     ServiceRegistry m_main;

@@ -585,17 +585,17 @@ void tst_SessionLimits::costlyRequestIsRefusedAsItDecodes() {
     const net::Reply r = peer.next();
     QCOMPARE(r.kind, net::Reply::Kind::Error);
     QCOMPARE(r.id, quint64(7));
-    // The bound is what is left of the budget beside the frame itself.
+    // The bound is the half of the budget that decoding may take.
     const QString prefix = QStringLiteral("Запрос слишком велик: для его разбора серверу нужно больше ");
     QVERIFY2(r.errorMessage.startsWith(prefix) && r.errorMessage.endsWith(QStringLiteral(" МБ памяти")),
              qPrintable(r.errorMessage));
     const int mb = r.errorMessage.mid(prefix.size()).section(QLatin1Char(' '), 0, 0).toInt();
-    QVERIFY2(mb > 8 && mb <= 24, qPrintable(r.errorMessage));
+    QVERIFY2(mb == 12, qPrintable(r.errorMessage));
     // The frame in the test's hands and the server's, and the budget: nothing like the decoded form.
     const qint64 grown = peakResidentBytes() - before;
     QVERIFY2(grown < Budget + 4 * qint64(frame.size()) + 16 * 1024 * 1024, qPrintable(QString::number(grown)));
-    QVERIFY(m_server->requestMemory().peak() <= Budget);
-    QCOMPARE(m_server->requestMemory().inUse(), 0);
+    QVERIFY(m_server->requestMemory().peak() + m_server->frameMemory().peak() <= Budget);
+    QTRY_COMPARE(m_server->requestMemory().inUse() + m_server->frameMemory().inUse(), 0); // returned once answered
     QCOMPARE(m_server->counters().requestsRefusedForMemory.load(), 1);
 
     peer.send(net::RequestOp::Call, QStringLiteral("Test_Echo"), {Value(QStringLiteral("abc"))});
@@ -613,7 +613,8 @@ void tst_SessionLimits::requestsAtOnceShareOneBudget() {
         o.limits.frameBytes = 16 * 1024 * 1024;
         o.limits.requestMemoryBytes = Budget;
     });
-    // About 1 MiB on the wire and some 13 MiB decoded each: all four together come near the budget.
+    // About 1 MiB on the wire and some 25 MiB decoded each, against the 32 MiB half of the budget that
+    // decoding may take: they decode one after the other.
     const QString text(512 * 1024, QLatin1Char('x'));
     std::vector<std::unique_ptr<RawPeer>> peers;
     for (int i = 0; i < 4; ++i) {
@@ -626,7 +627,7 @@ void tst_SessionLimits::requestsAtOnceShareOneBudget() {
     r.object = names::MainObject;
     r.name = QStringLiteral("Test_Many");
     r.args = {Value(text)};
-    r.args += QVector<Value>(350'000, Value());
+    r.args += QVector<Value>(700'000, Value());
     const QByteArray frame = net::frameRequest(r);
     for (auto& p : peers)
         p->socket().write(frame);
@@ -639,8 +640,11 @@ void tst_SessionLimits::requestsAtOnceShareOneBudget() {
         QCOMPARE(answer.kind, net::Reply::Kind::Done);
         QCOMPARE(answer.result.toInt(), text.size());
     }
-    QVERIFY2(m_server->requestMemory().peak() <= Budget, qPrintable(QString::number(m_server->requestMemory().peak())));
+    QVERIFY2(m_server->requestMemory().peak() <= Budget / 2,
+             qPrintable(QString::number(m_server->requestMemory().peak())));
     QVERIFY(m_server->requestMemory().peak() > Budget / 4);
+    QVERIFY(m_server->frameMemory().peak() <= Budget / 2);
+    QTRY_COMPARE(m_server->requestMemory().inUse() + m_server->frameMemory().inUse(), 0); // returned once answered
     QCOMPARE(m_server->counters().requestsRefusedForMemory.load(), 0);
 }
 
@@ -648,7 +652,7 @@ void tst_SessionLimits::requestsAtOnceShareOneBudget() {
 // senders cannot make the server buffer more than the budget: one that finds no room in time is told so and
 // closed, the others and the sessions beside them go on.
 void tst_SessionLimits::framesBeingSentClaimTheirMemoryFromTheirHeader() {
-    constexpr qint64 Budget = 64ll * 1024 * 1024;
+    constexpr qint64 Budget = 128ll * 1024 * 1024;
     start([](AppServer::Options& o) {
         o.limits.frameBytes = 16 * 1024 * 1024;
         o.limits.requestMemoryBytes = Budget;
@@ -661,8 +665,8 @@ void tst_SessionLimits::framesBeingSentClaimTheirMemoryFromTheirHeader() {
     r.object = names::MainObject;
     r.name = QStringLiteral("Test_Bytes");
     r.args = {Value(QByteArray(12 * 1024 * 1024, 'x'))};
-    // Twice its length claimed for each frame: two fit, the third does not. Once whole, a frame decodes
-    // into about its length again, which fits beside the other's claim.
+    // Twice its length claimed for each frame from the frames' half of the budget: two fit, the third does
+    // not. Once whole, a frame decodes into about its length again from the other half.
     const QByteArray frame = net::frameRequest(r);
     std::vector<std::unique_ptr<RawPeer>> peers;
     for (int i = 0; i < 3; ++i) {
@@ -671,7 +675,7 @@ void tst_SessionLimits::framesBeingSentClaimTheirMemoryFromTheirHeader() {
         peers.back()->write(frame.left(1024));
     }
     QTRY_COMPARE_WITH_TIMEOUT(m_server->counters().requestsRefusedForMemory.load(), 1, 10000);
-    QVERIFY(m_server->requestMemory().peak() <= Budget);
+    QVERIFY(m_server->frameMemory().peak() <= Budget / 2);
     QCOMPARE(other.call(names::method::id_User).toInt(), DemoSeed::PlainUserId);
     int answered = 0;
     QString refused;
@@ -689,7 +693,7 @@ void tst_SessionLimits::framesBeingSentClaimTheirMemoryFromTheirHeader() {
     }
     QCOMPARE(answered, 2);
     QCOMPARE(refused, QStringLiteral("Сервер занят разбором других больших запросов: повторите позже"));
-    QCOMPARE(m_server->requestMemory().inUse(), 0);
+    QTRY_COMPARE(m_server->requestMemory().inUse() + m_server->frameMemory().inUse(), 0); // returned once answered
 }
 
 QTEST_GUILESS_MAIN(tst_SessionLimits)

@@ -47,6 +47,7 @@ public:
     const server::LoginThrottle& loginThrottle() const { return m_server->loginThrottle(); }
     const server::ServerCounters& counters() const { return m_server->counters(); }
     const server::RequestMemory& requestMemory() const { return m_server->requestMemory(); }
+    const server::RequestMemory& frameMemory() const { return m_server->frameMemory(); }
 
 private:
     void startWith(server::AppServer::Options o);

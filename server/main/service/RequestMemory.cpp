@@ -29,6 +29,36 @@ bool RequestMemory::acquire(qint64 bytes, QDeadlineTimer deadline) {
     return got;
 }
 
+quint64 RequestMemory::beginDecode() {
+    std::lock_guard lock(m_mutex);
+    const quint64 turn = m_nextDecode++;
+    m_decoding.insert(turn);
+    return turn;
+}
+
+void RequestMemory::endDecode(quint64 turn) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_decoding.erase(turn);
+    }
+    m_freed.notify_all();
+}
+
+bool RequestMemory::isEldestDecode(quint64 turn) const {
+    std::lock_guard lock(m_mutex);
+    return !m_decoding.empty() && *m_decoding.begin() == turn;
+}
+
+bool RequestMemory::waitToBeEldest(quint64 turn, QDeadlineTimer deadline) {
+    std::unique_lock lock(m_mutex);
+    auto eldest = [&] { return !m_decoding.empty() && *m_decoding.begin() == turn; };
+    if (deadline.isForever()) {
+        m_freed.wait(lock, eldest);
+        return true;
+    }
+    return m_freed.wait_until(lock, deadline.deadline<std::chrono::steady_clock>(), eldest);
+}
+
 void RequestMemory::release(qint64 bytes) {
     if (bytes <= 0)
         return;

@@ -9,9 +9,10 @@
 
 namespace ravel::server {
 
-/// The memory every session's requests share while they are decoded and run. A request takes the most its
-/// decoding may cost before it is decoded, gives back what it did not use, and returns the rest when its
-/// answer is sent; one that finds no room waits, in arrival order, until there is or its time runs out.
+/// Memory the sessions share: one pool for the frames being taken in, one for requests being decoded and run.
+/// Claims are granted in arrival order; one that finds no room waits until there is or its time runs out.
+/// Decodings that claim as they go take turns by age (beginDecode): only the eldest waits for memory, a younger
+/// one that finds none gives its memory back and waits to be eldest, so that no two wait on each other.
 class RequestMemory {
 public:
     explicit RequestMemory(qint64 capacity) : m_capacity(capacity) {}
@@ -25,6 +26,13 @@ public:
     qint64 inUse() const;
     /// The most ever taken at once.
     qint64 peak() const;
+
+    /// A decoding's place in line; endDecode() when it is done.
+    quint64 beginDecode();
+    void endDecode(quint64 turn);
+    bool isEldestDecode(quint64 turn) const;
+    /// False when the older decodings were not done by the deadline.
+    bool waitToBeEldest(quint64 turn, QDeadlineTimer deadline);
 
     /// What one request holds; returned when it ends.
     class Hold {
@@ -54,6 +62,8 @@ private:
     qint64 m_peak = 0;
     quint64 m_nextTicket = 0;
     std::set<quint64> m_waiting;
+    quint64 m_nextDecode = 0;
+    std::set<quint64> m_decoding;
 };
 
 } // namespace ravel::server

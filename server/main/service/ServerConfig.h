@@ -25,7 +25,8 @@ struct ServerConfig {
     ServerLimits limits;
     LoginThrottle* loginThrottle = nullptr; // none: failed logins are not slowed
     ServerCounters* counters = nullptr;
-    RequestMemory* requestMemory = nullptr; // none: requests are decoded without a memory bound
+    RequestMemory* requestMemory = nullptr; // requests being decoded and run; none: no memory bound
+    RequestMemory* frameMemory = nullptr;   // frames being taken in; none: no memory bound
 };
 
 } // namespace ravel::server

@@ -384,7 +384,7 @@ void Session::onReadyRead() {
 }
 
 bool Session::claimFrame() {
-    RequestMemory* pool = m_config.requestMemory;
+    RequestMemory* pool = m_config.frameMemory;
     const quint32 announced = m_reader.announced();
     if (!pool || announced == 0 || announced > m_reader.maxFrameSize() || m_frameMemory.held() > 0)
         return true;
@@ -406,27 +406,64 @@ void Session::dropFrame(QByteArray& payload) {
         ++m_config.counters->requestsRefusedForMemory;
 }
 
+namespace {
+
+// A younger decoding that found no memory: it gives back what it holds and starts again when eldest.
+struct YieldTurn {};
+
+class DecodeTurn {
+public:
+    explicit DecodeTurn(RequestMemory& pool) : m_pool(pool), m_turn(pool.beginDecode()) {}
+    ~DecodeTurn() { m_pool.endDecode(m_turn); }
+    DecodeTurn(const DecodeTurn&) = delete;
+    DecodeTurn& operator=(const DecodeTurn&) = delete;
+    bool eldest() const { return m_pool.isEldestDecode(m_turn); }
+    bool waitToBeEldest(QDeadlineTimer deadline) { return m_pool.waitToBeEldest(m_turn, deadline); }
+
+private:
+    RequestMemory& m_pool;
+    const quint64 m_turn;
+};
+
+} // namespace
+
 bool Session::decode(QByteArray& payload, net::Request& request, RequestMemory::Hold& memory) {
     RequestMemory* pool = m_config.requestMemory;
     if (!pool) {
         request = net::decodeRequest(payload);
         return true;
     }
-    // Memory is claimed from the shared pool as the decoding goes, in steps, and kept until the answer is
-    // sent. The pool holds at least four of the largest frames, so there is room beside the frame's own claim.
-    net::DecodeBudget budget;
-    budget.limit = std::min(qint64(payload.size()) * DecodeBytesPerFrameByte,
-                            pool->capacity() - 2 * qint64(payload.size()));
-    budget.granted = 0;
+    // Memory is claimed as the decoding goes, in steps, and kept until the answer is sent. Only the eldest
+    // decoding waits for a step; a younger one starts over once it is eldest, so none holds memory while
+    // waiting for another's.
     const int wait = m_config.limits.requestMemoryWaitMs;
-    budget.more = [&](net::DecodeBudget& b, qint64 needed) {
-        const qint64 step = std::min(std::max(needed, DecodeClaimStep), b.limit - b.granted);
-        if (!memory.grow(*pool, step, wait > 0 ? QDeadlineTimer(wait) : QDeadlineTimer(0)))
-            throw ServerFault(BusyText);
-        b.granted += step;
-    };
+    const QDeadlineTimer deadline = wait > 0 ? QDeadlineTimer(wait) : QDeadlineTimer(0);
+    DecodeTurn turn(*pool);
+    net::DecodeBudget budget;
     try {
-        request = net::decodeRequest(payload, budget);
+        for (;;) {
+            budget = net::DecodeBudget();
+            budget.limit = std::min(qint64(payload.size()) * DecodeBytesPerFrameByte, pool->capacity());
+            budget.granted = 0;
+            budget.more = [&](net::DecodeBudget& b, qint64 needed) {
+                const qint64 step = std::min(std::max(needed, DecodeClaimStep), b.limit - b.granted);
+                const bool eldest = turn.eldest();
+                if (!memory.grow(*pool, step, eldest ? deadline : QDeadlineTimer(0))) {
+                    if (eldest)
+                        throw ServerFault(BusyText);
+                    throw YieldTurn();
+                }
+                b.granted += step;
+            };
+            try {
+                request = net::decodeRequest(payload, budget);
+                break;
+            } catch (const YieldTurn&) {
+                memory.shrinkTo(0);
+                if (!turn.waitToBeEldest(deadline))
+                    throw ServerFault(BusyText);
+            }
+        }
     } catch (const net::RequestTooCostly& e) {
         memory.shrinkTo(0);
         dropFrame(payload);
