@@ -4,6 +4,20 @@
 
 namespace ravel::server {
 
+namespace {
+
+// Waits for `ready` until the deadline; false when it passed first.
+template <typename Ready>
+bool waitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, QDeadlineTimer deadline,
+             Ready ready) {
+    if (!deadline.isForever())
+        return cv.wait_until(lock, deadline.deadline<std::chrono::steady_clock>(), ready);
+    cv.wait(lock, ready);
+    return true;
+}
+
+} // namespace
+
 bool RequestMemory::acquire(qint64 bytes, QDeadlineTimer deadline) {
     if (bytes <= 0)
         return true;
@@ -14,11 +28,7 @@ bool RequestMemory::acquire(qint64 bytes, QDeadlineTimer deadline) {
     const quint64 ticket = m_nextTicket++;
     m_waiting.insert(ticket);
     auto myTurn = [&] { return *m_waiting.begin() == ticket && m_inUse + bytes <= m_capacity; };
-    bool got = true;
-    if (deadline.isForever())
-        m_freed.wait(lock, myTurn);
-    else
-        got = m_freed.wait_until(lock, deadline.deadline<std::chrono::steady_clock>(), myTurn);
+    const bool got = waitFor(m_freed, lock, deadline, myTurn);
     m_waiting.erase(ticket);
     if (got) {
         m_inUse += bytes;
@@ -44,19 +54,18 @@ void RequestMemory::endDecode(quint64 turn) {
     m_freed.notify_all();
 }
 
+bool RequestMemory::eldestLocked(quint64 turn) const {
+    return !m_decoding.empty() && *m_decoding.begin() == turn;
+}
+
 bool RequestMemory::isEldestDecode(quint64 turn) const {
     std::lock_guard lock(m_mutex);
-    return !m_decoding.empty() && *m_decoding.begin() == turn;
+    return eldestLocked(turn);
 }
 
 bool RequestMemory::waitToBeEldest(quint64 turn, QDeadlineTimer deadline) {
     std::unique_lock lock(m_mutex);
-    auto eldest = [&] { return !m_decoding.empty() && *m_decoding.begin() == turn; };
-    if (deadline.isForever()) {
-        m_freed.wait(lock, eldest);
-        return true;
-    }
-    return m_freed.wait_until(lock, deadline.deadline<std::chrono::steady_clock>(), eldest);
+    return waitFor(m_freed, lock, deadline, [&] { return eldestLocked(turn); });
 }
 
 void RequestMemory::release(qint64 bytes) {
@@ -81,11 +90,8 @@ qint64 RequestMemory::peak() const {
 
 bool RequestMemory::Hold::take(RequestMemory& pool, qint64 bytes, QDeadlineTimer deadline) {
     shrinkTo(0);
-    if (!pool.acquire(bytes, deadline))
-        return false;
-    m_pool = &pool;
-    m_bytes = std::max<qint64>(bytes, 0);
-    return true;
+    m_pool = nullptr;
+    return grow(pool, bytes, deadline);
 }
 
 bool RequestMemory::Hold::grow(RequestMemory& pool, qint64 bytes, QDeadlineTimer deadline) {

@@ -55,6 +55,8 @@ public:
     };
 
 private:
+    bool eldestLocked(quint64 turn) const; // under m_mutex
+
     const qint64 m_capacity;
     mutable std::mutex m_mutex;
     std::condition_variable m_freed;

@@ -383,14 +383,18 @@ void Session::onReadyRead() {
     updateFrameTimer(completed);
 }
 
+QDeadlineTimer Session::memoryDeadline() const {
+    const int wait = m_config.limits.requestMemoryWaitMs;
+    return wait > 0 ? QDeadlineTimer(wait) : QDeadlineTimer(0);
+}
+
 bool Session::claimFrame() {
     RequestMemory* pool = m_config.frameMemory;
     const quint32 announced = m_reader.announced();
     if (!pool || announced == 0 || announced > m_reader.maxFrameSize() || m_frameMemory.held() > 0)
         return true;
     // The frame's bytes in the reader's buffer and their copy as the payload.
-    const int wait = m_config.limits.requestMemoryWaitMs;
-    if (m_frameMemory.take(*pool, 2 * qint64(announced), wait > 0 ? QDeadlineTimer(wait) : QDeadlineTimer(0)))
+    if (m_frameMemory.take(*pool, 2 * qint64(announced), memoryDeadline()))
         return true;
     if (m_config.counters)
         ++m_config.counters->requestsRefusedForMemory;
@@ -436,8 +440,7 @@ bool Session::decode(QByteArray& payload, net::Request& request, RequestMemory::
     // Memory is claimed as the decoding goes, in steps, and kept until the answer is sent. Only the eldest
     // decoding waits for a step; a younger one starts over once it is eldest, so none holds memory while
     // waiting for another's.
-    const int wait = m_config.limits.requestMemoryWaitMs;
-    const QDeadlineTimer deadline = wait > 0 ? QDeadlineTimer(wait) : QDeadlineTimer(0);
+    const QDeadlineTimer deadline = memoryDeadline();
     DecodeTurn turn(*pool);
     net::DecodeBudget budget;
     try {
@@ -478,8 +481,6 @@ bool Session::decode(QByteArray& payload, net::Request& request, RequestMemory::
         return false;
     }
     memory.shrinkTo(budget.spent);
-    if (m_config.counters)
-        m_config.counters->notePeakDecoded(budget.spent, payload.size());
     return true;
 }
 

@@ -61,6 +61,8 @@ private:
     /// Claims the memory of a frame whose header came, before its body is taken in; false when there was no
     /// room in time (the connection is then closed with a word).
     bool claimFrame();
+    /// How long a claim of shared memory may wait.
+    QDeadlineTimer memoryDeadline() const;
     void onDisconnected();
     /// Ends the session now: rolls back and lets the thread go.
     void endSession();
