@@ -20,7 +20,7 @@ using namespace ravel;
 
 TBusinessesFrame::TBusinessesFrame(QWidget* parent)
     : TCatalogFrame(parent, QStringLiteral("TBusinessesFrame"), QStringLiteral("id_business")), m_model(*DM) {
-    aDel->setVisible(false);
+    m_actions.aDel->setVisible(false);
     aHide = new QAction(QStringLiteral("Скрыть бизнес"), this);
     aHide->setObjectName(QStringLiteral("aHide"));
     aRestore = new QAction(QStringLiteral("Восстановить бизнес"), this);
@@ -32,7 +32,7 @@ TBusinessesFrame::TBusinessesFrame(QWidget* parent)
     auto* sep2 = new QAction(this);
     sep2->setSeparator(true);
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
-    grid->addActions({aAdd, aEdit, sep1, aHide, aRestore, sep2, aErase});
+    grid->addActions({m_actions.aAdd, m_actions.aEdit, sep1, aHide, aRestore, sep2, aErase});
     connect(aHide, &QAction::triggered, this, [this] { HideExecute(); });
     connect(aRestore, &QAction::triggered, this, [this] { RestoreExecute(); });
     connect(aErase, &QAction::triggered, this, [this] { EraseExecute(); });
@@ -64,7 +64,7 @@ bool TBusinessesFrame::currentDisabled() const {
 void TBusinessesFrame::updateActions() {
     const bool rows = !listEmpty();
     const bool editable = rows && !readOnly();
-    aEdit->setEnabled(editable);
+    m_actions.aEdit->setEnabled(editable);
     aHide->setEnabled(editable && !currentDisabled());
     aRestore->setEnabled(editable && currentDisabled());
     aErase->setEnabled(editable && DM->HasRight(func::Admin, currentId()));

@@ -26,7 +26,7 @@ TGroupsFrame::TGroupsFrame(QWidget* parent)
     : TCatalogFrame(parent, QStringLiteral("TGroupsFrame"), QStringLiteral("id_Group")), m_model(*DM) {
     FilterLabel->setText(QStringLiteral("Группа:"));
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
-    grid->addActions({aAdd, aEdit, aDel, aRefresh});
+    grid->addActions({m_actions.aAdd, m_actions.aEdit, m_actions.aDel, m_actions.aRefresh});
     m_model.bindList(*cds);
     grid->setColumns({CatalogColumn("Name", "Группа")});
 
@@ -38,10 +38,8 @@ TGroupsFrame::TGroupsFrame(QWidget* parent)
     UsersFrame1->setObjectName(QStringLiteral("UsersFrame1"));
     Splitter1->addWidget(UsersFrame1);
     panelLayout()->addWidget(Splitter1, 1);
-    UsersFrame1->aAdd->setVisible(false);
-    const int admin = UsersFrame1->grid->columnOfField(AdminText);
-    if (admin >= 0)
-        UsersFrame1->grid->setColumnVisible(admin, false);
+    UsersFrame1->actions().aAdd->setVisible(false);
+    UsersFrame1->setColumnVisible(AdminText, false);
     UsersFrame1->cds->setParam(QStringLiteral("CallType"), 2);
     connect(this, &TCatalogFrame::listChanged, this, [this] { ShowGroupUsers(); });
 }
@@ -54,8 +52,8 @@ TGroupsFrame::~TGroupsFrame() {
 
 void TGroupsFrame::Init() {
     if (readOnly()) {
-        aAdd->setEnabled(false);
-        aDel->setEnabled(false);
+        m_actions.aAdd->setEnabled(false);
+        m_actions.aDel->setEnabled(false);
     }
     cds->close();
     cds->open();

@@ -17,7 +17,7 @@ TReplicatorsFrame::TReplicatorsFrame(QWidget* parent)
       m_model(*DM) {
     FilterLabel->setText(QStringLiteral("Имя:"));
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
-    grid->addActions({aAdd, aEdit, aDel, aRefresh});
+    grid->addActions({m_actions.aAdd, m_actions.aEdit, m_actions.aDel, m_actions.aRefresh});
     m_model.bindList(*cds);
     grid->setColumns({CatalogColumn("Name", "Имя"), CatalogColumn("ShortName", "Кратк. имя"),
                       CatalogColumn("Login", "Логин"),
@@ -26,8 +26,8 @@ TReplicatorsFrame::TReplicatorsFrame(QWidget* parent)
 
 void TReplicatorsFrame::Init(const Value& business) {
     if (readOnly()) {
-        aAdd->setEnabled(false);
-        aDel->setEnabled(false);
+        m_actions.aAdd->setEnabled(false);
+        m_actions.aDel->setEnabled(false);
     }
     cds->close();
     if (!business.isNull())

@@ -35,8 +35,8 @@ TUsersFrame::TUsersFrame(QWidget* parent)
 
 void TUsersFrame::Init(int group) {
     if (readOnly()) {
-        aAdd->setEnabled(false);
-        aDel->setEnabled(false);
+        m_actions.aAdd->setEnabled(false);
+        m_actions.aDel->setEnabled(false);
     }
     cds->close();
     if (group >= 0)

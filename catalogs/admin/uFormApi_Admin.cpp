@@ -57,7 +57,7 @@ bool showAdminCatalog(QPointer<TCatalogForm>& single, CatalogOpenRequest r, bool
         form.setPicker(modal);
         auto* frame = static_cast<Frame*>(form.frame());
         frame->setReadOnly(readOnly);
-        frame->ToolBar->setVisible(toolBar);
+        frame->setToolBarVisible(toolBar);
         init(*frame);
     };
     return ShowCatalogForm(single, r, id, name);
@@ -127,7 +127,7 @@ bool ShowReplicators(const Value& bsn, Value& id, QString& name, bool readOnly, 
     r.create = [](QWidget* owner) {
         TCatalogForm* form = catalogForm<TReplicatorsFrame>(owner, QStringLiteral("Репликаторы"),
                                                             QStringLiteral("TReplicatorsForm"));
-        form->btnOk->setText(QStringLiteral("Ok"));
+        form->setOkText(QStringLiteral("Ok"));
         return form;
     };
     return showAdminCatalog<TReplicatorsFrame>(
@@ -147,10 +147,8 @@ bool ShowUserGroups(Value& id, QString& name, bool readOnly, bool toolBar, bool 
     r.modal = modal;
     r.frontOnlyWhenOpen = true;
     r.create = [](QWidget* owner) {
-        TCatalogForm* form = catalogForm<TGroupsFrame>(owner, QStringLiteral("Группы пользователей"),
-                                                       QStringLiteral("TGroupsForm"));
-        form->okPanel->setObjectName(QStringLiteral("Panel2222"));
-        return form;
+        return catalogForm<TGroupsFrame>(owner, QStringLiteral("Группы пользователей"),
+                                         QStringLiteral("TGroupsForm"));
     };
     return showAdminCatalog<TGroupsFrame>(
         GroupsForm, r, readOnly, toolBar, [](TGroupsFrame& frame) { frame.Init(); }, id, name);

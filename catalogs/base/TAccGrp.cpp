@@ -26,11 +26,13 @@ TAccGrp::TAccGrp(QWidget* parent) : QDialog(parent), m_groups(*DM, GroupTreeMode
     Edit2->setObjectName(QStringLiteral("Edit2"));
     Edit2->setReadOnly(true);
     Button1 = new QToolButton(row);
+    Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setText(QStringLiteral("..."));
     l->addWidget(Edit2, 1);
     l->addWidget(Button1);
     form->addRow(QStringLiteral("Родительская группа"), row);
     cbShowInRoot = new QCheckBox(CapShowInRoot, this);
+    cbShowInRoot->setObjectName(QStringLiteral("cbShowInRoot"));
     form->addRow(cbShowInRoot);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
@@ -47,6 +49,20 @@ void TAccGrp::showParent() {
     const QString name = m_groups.groupName(business, parentGroup);
     if (!name.isEmpty())
         Edit2->setText(name);
+}
+
+void TAccGrp::setGroup(const QString& name, bool showInRoot) {
+    Edit1->setText(name);
+    cbShowInRoot->setChecked(showInRoot);
+    Edit1->setFocus();
+}
+
+QString TAccGrp::name() const {
+    return Edit1->text();
+}
+
+bool TAccGrp::showInRoot() const {
+    return cbShowInRoot->isChecked();
 }
 
 void TAccGrp::Button1Click() {
@@ -74,17 +90,15 @@ bool InputAccGroup(int excludedGroup, const QString& caption, int business, QStr
                    Value& parentGroup) {
     TAccGrp dialog;
     dialog.setWindowTitle(caption);
-    dialog.Edit1->setText(name);
-    dialog.cbShowInRoot->setChecked(showInRoot);
+    dialog.setGroup(name, showInRoot);
     dialog.parentGroup = parentGroup;
     dialog.business = business;
     dialog.excludedGroup = excludedGroup;
     dialog.showParent();
-    dialog.Edit1->setFocus();
     if (runModal(dialog) != QDialog::Accepted)
         return false;
-    name = dialog.Edit1->text();
-    showInRoot = dialog.cbShowInRoot->isChecked();
+    name = dialog.name();
+    showInRoot = dialog.showInRoot();
     parentGroup =
         !dialog.parentGroup.isNull() && dialog.parentGroup.toInt() > 0 ? dialog.parentGroup : Value(-1);
     return true;

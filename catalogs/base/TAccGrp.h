@@ -15,14 +15,14 @@ class TAccGrp : public QDialog {
 public:
     explicit TAccGrp(QWidget* parent = nullptr);
 
-    QLineEdit* Edit1 = nullptr; // "Название"
-    QLineEdit* Edit2 = nullptr; // "Родительская группа", read only
-    QToolButton* Button1 = nullptr;
-    QCheckBox* cbShowInRoot = nullptr;
-
     ravel::Value parentGroup;
     int business = 0;
     int excludedGroup = 0;
+
+    /// Fills the name (which takes the focus) and the flag.
+    void setGroup(const QString& name, bool showInRoot);
+    QString name() const;
+    bool showInRoot() const;
 
     /// Shows the parent's name when the business has a group of that id.
     void showParent();
@@ -32,6 +32,10 @@ public:
     void accept() override;
 
 private:
+    QLineEdit* Edit1 = nullptr; // "Название"
+    QLineEdit* Edit2 = nullptr; // "Родительская группа", read only
+    QToolButton* Button1 = nullptr;
+    QCheckBox* cbShowInRoot = nullptr;
     GroupTreeModel m_groups;
 };
 

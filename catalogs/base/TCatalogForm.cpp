@@ -25,10 +25,13 @@ TCatalogForm::TCatalogForm(QWidget* parent, const QString& caption) : QDialog(pa
     m_body->addLayout(m_top);
 
     okPanel = new QWidget(this);
+    okPanel->setObjectName(QStringLiteral("okPanel"));
     auto* buttons = new QHBoxLayout(okPanel);
     buttons->addStretch(1);
     btnOk = new QPushButton(QStringLiteral("OK"), okPanel);
     btnCancel = new QPushButton(QStringLiteral("Отмена"), okPanel);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnOk->setDefault(true);
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
@@ -49,6 +52,10 @@ void TCatalogForm::setFrame(TCatalogFrame* frame) {
 void TCatalogForm::setPicker(bool picker) {
     m_picker = picker;
     okPanel->setVisible(picker);
+}
+
+void TCatalogForm::setOkText(const QString& text) {
+    btnOk->setText(text);
 }
 
 Value TCatalogForm::pickedId() const {

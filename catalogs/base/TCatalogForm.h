@@ -24,18 +24,21 @@ public:
     /// Widgets above the frame (a business chooser) go here.
     QVBoxLayout* topLayout() const { return m_top; }
 
-    /// The OK/Cancel panel, shown only in picker mode.
-    QWidget* okPanel = nullptr;
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnCancel = nullptr;
-
     bool isPicker() const { return m_picker; }
     void setPicker(bool picker);
+    /// The caption of the picker's OK button.
+    void setOkText(const QString& text);
     /// The id and name the opener hands back; by default the frame's key field and "Name".
     virtual ravel::Value pickedId() const;
     virtual QString pickedName() const;
 
     void done(int result) override;
+
+protected:
+    /// The OK/Cancel panel, shown only in picker mode.
+    QWidget* okPanel = nullptr;
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnCancel = nullptr;
 
 private:
     TCatalogFrame* m_frame = nullptr;

@@ -38,22 +38,22 @@ TCatalogFrame::TCatalogFrame(QWidget* parent, const QString& className, const QS
     ToolBar = new QToolBar(Panel1);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    aAdd = new QAction(QStringLiteral("Добавить"), this);
-    aEdit = new QAction(QStringLiteral("Редактировать"), this);
-    aDel = new QAction(QStringLiteral("Удалить"), this);
-    aRefresh = new QAction(QStringLiteral("Обновить"), this);
-    aAdd->setObjectName(QStringLiteral("aAdd"));
-    aEdit->setObjectName(QStringLiteral("aEdit"));
-    aDel->setObjectName(QStringLiteral("aDel"));
-    aRefresh->setObjectName(QStringLiteral("aRefresh"));
-    ToolBar->addAction(aAdd);
-    ToolBar->addAction(aEdit);
-    ToolBar->addAction(aDel);
-    ToolBar->addAction(aRefresh);
-    connect(aAdd, &QAction::triggered, this, [this] { AddExecute(); });
-    connect(aEdit, &QAction::triggered, this, [this] { EditExecute(); });
-    connect(aDel, &QAction::triggered, this, [this] { DelExecute(); });
-    connect(aRefresh, &QAction::triggered, this, [this] { RefreshExecute(); });
+    m_actions.aAdd = new QAction(QStringLiteral("Добавить"), this);
+    m_actions.aEdit = new QAction(QStringLiteral("Редактировать"), this);
+    m_actions.aDel = new QAction(QStringLiteral("Удалить"), this);
+    m_actions.aRefresh = new QAction(QStringLiteral("Обновить"), this);
+    m_actions.aAdd->setObjectName(QStringLiteral("aAdd"));
+    m_actions.aEdit->setObjectName(QStringLiteral("aEdit"));
+    m_actions.aDel->setObjectName(QStringLiteral("aDel"));
+    m_actions.aRefresh->setObjectName(QStringLiteral("aRefresh"));
+    ToolBar->addAction(m_actions.aAdd);
+    ToolBar->addAction(m_actions.aEdit);
+    ToolBar->addAction(m_actions.aDel);
+    ToolBar->addAction(m_actions.aRefresh);
+    connect(m_actions.aAdd, &QAction::triggered, this, [this] { AddExecute(); });
+    connect(m_actions.aEdit, &QAction::triggered, this, [this] { EditExecute(); });
+    connect(m_actions.aDel, &QAction::triggered, this, [this] { DelExecute(); });
+    connect(m_actions.aRefresh, &QAction::triggered, this, [this] { RefreshExecute(); });
     m_panelLayout->addWidget(ToolBar);
 
     FilterPanel = new QWidget(Panel1);
@@ -71,7 +71,7 @@ TCatalogFrame::TCatalogFrame(QWidget* parent, const QString& className, const QS
     m_panelLayout->addWidget(FilterPanel);
 
     grid = new DataGrid(Panel1);
-    grid->setObjectName(QStringLiteral("RxDBGrid1"));
+    grid->setObjectName(QStringLiteral("grid"));
     grid->setReadOnly(true);
     grid->setKeyField(keyField);
     grid->setAutoSort(false);
@@ -81,10 +81,15 @@ TCatalogFrame::TCatalogFrame(QWidget* parent, const QString& className, const QS
             [this](int column, Qt::KeyboardModifiers) { titleClicked(column); });
     // Double click or Enter on a data row; the title row never gets here.
     connect(grid, &DataGrid::rowActivated, this, [this](int) {
-        if (aEdit->isEnabled())
-            aEdit->trigger();
+        if (m_activated)
+            m_activated();
+        else if (m_actions.aEdit->isEnabled())
+            m_actions.aEdit->trigger();
     });
-    connect(grid, &DataGrid::currentRowChanged, this, [this](int) { currentRowChanged(); });
+    connect(grid, &DataGrid::currentRowChanged, this, [this](int) {
+        currentRowChanged();
+        Q_EMIT rowChanged();
+    });
     m_panelLayout->addWidget(grid, 1);
 }
 
@@ -213,8 +218,31 @@ void TCatalogFrame::styleRow(int visibleRow, DataGridRowStyle& style) {
 
 void TCatalogFrame::updateActions() {
     const bool empty = listEmpty();
-    aEdit->setEnabled(!empty);
-    aDel->setEnabled(!empty && !m_readOnly);
+    m_actions.aEdit->setEnabled(!empty);
+    m_actions.aDel->setEnabled(!empty && !m_readOnly);
+}
+
+bool TCatalogFrame::gridHolds(const QWidget* widget) const {
+    return widget && (widget == grid || grid->isAncestorOf(widget));
+}
+
+void TCatalogFrame::focusFilter() {
+    FilterEdit->setFocus();
+}
+
+void TCatalogFrame::setToolBarVisible(bool visible) {
+    ToolBar->setVisible(visible);
+}
+
+void TCatalogFrame::setColumnVisible(const QString& field, bool visible) {
+    const int column = grid->columnOfField(field);
+    if (column >= 0)
+        grid->setColumnVisible(column, visible);
+}
+
+void TCatalogFrame::useAsChooser(std::function<void()> activated) {
+    grid->setMultiSelect(true);
+    m_activated = std::move(activated);
 }
 
 void TCatalogFrame::titleClicked(int column) {

@@ -4,6 +4,7 @@
 #include "platform/ui/DataSetModel.h"
 
 #include <QWidget>
+#include <functional>
 
 class QAction;
 class QLabel;
@@ -29,18 +30,14 @@ public:
     ~TCatalogFrame() override;
 
     ravel::ClientDataSet* cds = nullptr;
-    ravel::DataGrid* grid = nullptr;
-    /// The list side: tool bar, filter panel, grid (the whole frame unless a subclass adds a left pane).
-    QWidget* Panel1 = nullptr;
-    QSplitter* splitter = nullptr;
-    QToolBar* ToolBar = nullptr;
-    QWidget* FilterPanel = nullptr;
-    QLabel* FilterLabel = nullptr;
-    QLineEdit* FilterEdit = nullptr;
-    QAction* aAdd = nullptr;
-    QAction* aEdit = nullptr;
-    QAction* aDel = nullptr;
-    QAction* aRefresh = nullptr;
+
+    struct Actions {
+        QAction* aAdd = nullptr;
+        QAction* aEdit = nullptr;
+        QAction* aDel = nullptr;
+        QAction* aRefresh = nullptr;
+    };
+    const Actions& actions() const { return m_actions; }
 
     const QString& className() const { return m_className; }
     const QString& keyField() const { return m_keyField; }
@@ -77,11 +74,34 @@ public:
     virtual void DelExecute() {}
     virtual void RefreshExecute() { Refresh(); }
 
+    /// Whether the widget is the list's grid or lies inside it (where a host's focus is).
+    bool gridHolds(const QWidget* widget) const;
+    /// Puts the focus on the name filter.
+    void focusFilter();
+    void setToolBarVisible(bool visible);
+    /// Shows or hides the grid column of a field; a field without a column is ignored.
+    void setColumnVisible(const QString& field, bool visible);
+    /// Makes the list a source a host chooses from: several rows may be marked, and a double click or
+    /// Enter runs activated in place of the edit.
+    void useAsChooser(std::function<void()> activated);
+
 Q_SIGNALS:
     /// The list was (re)opened or filtered: hosts update their states.
     void listChanged();
+    /// The grid's current row changed.
+    void rowChanged();
 
 protected:
+    ravel::DataGrid* grid = nullptr;
+    /// The list side: tool bar, filter panel, grid (the whole frame unless a subclass adds a left pane).
+    QWidget* Panel1 = nullptr;
+    QSplitter* splitter = nullptr;
+    QToolBar* ToolBar = nullptr;
+    QWidget* FilterPanel = nullptr;
+    QLabel* FilterLabel = nullptr;
+    QLineEdit* FilterEdit = nullptr;
+    Actions m_actions;
+
     bool eventFilter(QObject* watched, QEvent* event) override;
     /// Paints a row: disabled rows grey and struck out; subclasses add their own marks.
     virtual void styleRow(int visibleRow, ravel::DataGridRowStyle& style);
@@ -107,6 +127,7 @@ private:
     QVBoxLayout* m_panelLayout = nullptr;
     QString m_loadedKey;
     bool m_readOnly = false;
+    std::function<void()> m_activated;
 };
 
 /// The colour of rows of disabled objects.

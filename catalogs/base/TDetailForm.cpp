@@ -7,6 +7,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -23,6 +24,8 @@ TDetailForm::TDetailForm(QWidget* parent) : QDialog(parent) {
     buttons->addStretch(1);
     btnOk = new QPushButton(QStringLiteral("Ok"), this);
     btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnOk->setDefault(true);
     btnOk->setAutoDefault(true);
     buttons->addWidget(btnOk);
@@ -33,6 +36,11 @@ TDetailForm::TDetailForm(QWidget* parent) : QDialog(parent) {
 }
 
 TDetailForm::~TDetailForm() = default;
+
+QString TDetailForm::fieldLabel(const QWidget* field) const {
+    const auto* label = qobject_cast<const QLabel*>(fields->labelForField(const_cast<QWidget*>(field)));
+    return label ? label->text() : QString();
+}
 
 void TDetailForm::setReadOnlyMode(bool readOnly) {
     btnOk->setEnabled(!readOnly);
@@ -92,6 +100,7 @@ void TDetailForm::addBusinessField(const QString& label) {
     BusinessEdit->setReadOnly(true);
     BusinessEdit->setMaxLength(50);
     BusinessButton = new QToolButton(row);
+    BusinessButton->setObjectName(QStringLiteral("BusinessButton"));
     BusinessButton->setText(QStringLiteral("..."));
     l->addWidget(BusinessEdit, 1);
     l->addWidget(BusinessButton);

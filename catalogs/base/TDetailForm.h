@@ -27,18 +27,13 @@ public:
     /// The lines of the missing required fields, each after CR LF; emptied by every check.
     QString FMissing;
 
-    QFormLayout* fields = nullptr;
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnCancel = nullptr;
-    /// The business field with its "..." button; created by addBusinessField.
-    QLineEdit* BusinessEdit = nullptr;
-    QToolButton* BusinessButton = nullptr;
-
     /// The shared highlight of an empty required field, TColor $009FFFFF.
     static QColor RequiredColor() { return QColor(0xFF, 0xFF, 0x9F); }
     /// The colour this form paints empty required fields in.
     QColor requiredColor = RequiredColor();
 
+    /// The caption of a field's row, empty for a control without one.
+    QString fieldLabel(const QWidget* field) const;
     /// A read-only form only shows the record.
     void setReadOnlyMode(bool readOnly);
     /// Loads the record (id other than -1) or the defaults of a new one.
@@ -55,6 +50,13 @@ public:
     static void paintControl(QWidget* control, const QColor& color);
 
 protected:
+    QFormLayout* fields = nullptr;
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnCancel = nullptr;
+    /// The business field with its "..." button; created by addBusinessField.
+    QLineEdit* BusinessEdit = nullptr;
+    QToolButton* BusinessButton = nullptr;
+
     /// Required controls in the order of the check, with the names the message shows.
     void addRequired(QWidget* control, const QString& name);
     /// Saves the record; false keeps the dialog open (the form has shown why).

@@ -17,6 +17,7 @@ TFrmuInputQuery_Grp::TFrmuInputQuery_Grp(QWidget* parent) : QDialog(parent) {
     Edit1->setObjectName(QStringLiteral("Edit1"));
     form->addRow(QStringLiteral("Название"), Edit1);
     cbShowInRoot = new QCheckBox(CapShowInRoot, this);
+    cbShowInRoot->setObjectName(QStringLiteral("cbShowInRoot"));
     form->addRow(cbShowInRoot);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
@@ -24,6 +25,20 @@ TFrmuInputQuery_Grp::TFrmuInputQuery_Grp(QWidget* parent) : QDialog(parent) {
     form->addRow(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &TFrmuInputQuery_Grp::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void TFrmuInputQuery_Grp::setGroup(const QString& name, bool showInRoot) {
+    Edit1->setText(name);
+    cbShowInRoot->setChecked(showInRoot);
+    Edit1->setFocus();
+}
+
+QString TFrmuInputQuery_Grp::name() const {
+    return Edit1->text();
+}
+
+bool TFrmuInputQuery_Grp::showInRoot() const {
+    return cbShowInRoot->isChecked();
 }
 
 void TFrmuInputQuery_Grp::accept() {
@@ -38,12 +53,10 @@ void TFrmuInputQuery_Grp::accept() {
 bool InputGroupName(const QString& caption, QString& name, bool& showInRoot) {
     TFrmuInputQuery_Grp dialog;
     dialog.setWindowTitle(caption);
-    dialog.Edit1->setText(name);
-    dialog.cbShowInRoot->setChecked(showInRoot);
-    dialog.Edit1->setFocus();
+    dialog.setGroup(name, showInRoot);
     if (runModal(dialog) != QDialog::Accepted)
         return false;
-    name = dialog.Edit1->text();
-    showInRoot = dialog.cbShowInRoot->isChecked();
+    name = dialog.name();
+    showInRoot = dialog.showInRoot();
     return true;
 }

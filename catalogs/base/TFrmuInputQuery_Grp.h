@@ -11,11 +11,17 @@ class TFrmuInputQuery_Grp : public QDialog {
 public:
     explicit TFrmuInputQuery_Grp(QWidget* parent = nullptr);
 
-    QLineEdit* Edit1 = nullptr;
-    QCheckBox* cbShowInRoot = nullptr;
+    /// Fills the name (which takes the focus) and the flag.
+    void setGroup(const QString& name, bool showInRoot);
+    QString name() const;
+    bool showInRoot() const;
 
     /// OK with an empty name keeps the dialog open.
     void accept() override;
+
+private:
+    QLineEdit* Edit1 = nullptr;
+    QCheckBox* cbShowInRoot = nullptr;
 };
 
 /// True on OK with the name and the flag written back.

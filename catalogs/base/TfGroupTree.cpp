@@ -76,14 +76,14 @@ TfGroupTree::TfGroupTree(QWidget* parent, int serverKind, const QString& provide
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    aNew = action("aNew", QStringLiteral("Создать"), &TfGroupTree::NewExecute);
-    aProperty = action("aProperty", QStringLiteral("Редактировать"), &TfGroupTree::PropertyExecute);
-    aDelete = action("aDelete", QStringLiteral("Удалить"), &TfGroupTree::DeleteExecute);
-    aRefreshe = action("aRefreshe", QStringLiteral("Обновить"), &TfGroupTree::RefresheExecute);
-    aNew->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
-    aProperty->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    aDelete->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-    aRefreshe->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    m_actions.aNew = action("aNew", QStringLiteral("Создать"), &TfGroupTree::NewExecute);
+    m_actions.aProperty = action("aProperty", QStringLiteral("Редактировать"), &TfGroupTree::PropertyExecute);
+    m_actions.aDelete = action("aDelete", QStringLiteral("Удалить"), &TfGroupTree::DeleteExecute);
+    m_actions.aRefreshe = action("aRefreshe", QStringLiteral("Обновить"), &TfGroupTree::RefresheExecute);
+    m_actions.aNew->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    m_actions.aProperty->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    m_actions.aDelete->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    m_actions.aRefreshe->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
 
     OrgTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(OrgTreeView, &QWidget::customContextMenuRequested, this,
@@ -152,6 +152,14 @@ TNodeObj* TfGroupTree::selectedNode() const {
     return nodeOf(OrgTreeView->currentItem());
 }
 
+QTreeWidgetItem* TfGroupTree::currentItem() const {
+    return OrgTreeView->currentItem();
+}
+
+void TfGroupTree::setToolBarVisible(bool visible) {
+    ToolBar1->setVisible(visible);
+}
+
 QTreeWidgetItem* TfGroupTree::addNode(QTreeWidgetItem* parent, std::unique_ptr<TNodeObj> node) {
     auto* item = new TGroupTreeItem;
     item->setText(0, caption(*node));
@@ -181,7 +189,7 @@ void TfGroupTree::Init(QWidget* dropSource, const Value& group, const Value& bsn
     m_showFullList = showFullList;
     m_showNoGroup = showNoGroup;
     m_excluded = excludedGroup;
-    aNew->setEnabled(!bsn.isNull() && bsn.toInt() >= 0);
+    m_actions.aNew->setEnabled(!bsn.isNull() && bsn.toInt() >= 0);
     ToolBar1->setVisible(showToolbar);
     {
         const QSignalBlocker quiet(OrgTreeView);
@@ -289,18 +297,18 @@ void TfGroupTree::OrgTreeViewChange() {
     const TNodeObj* node = nodeOf(item);
     const bool real = isRealGroup(item);
     const bool deletable = real && (!deleteNeedsEmpty() || node->count == 0);
-    aProperty->setEnabled(real);
-    aDelete->setEnabled(deletable);
-    if (aNewCh)
-        aNewCh->setEnabled(deletable);
-    aNew->setEnabled(item != nullptr);
-    aRefreshe->setEnabled(item != nullptr);
-    if (aArc) {
+    m_actions.aProperty->setEnabled(real);
+    m_actions.aDelete->setEnabled(deletable);
+    if (m_actions.aNewCh)
+        m_actions.aNewCh->setEnabled(deletable);
+    m_actions.aNew->setEnabled(item != nullptr);
+    m_actions.aRefreshe->setEnabled(item != nullptr);
+    if (m_actions.aArc) {
         const bool routine =
             m_kind == 0 ? bool(Openers::get().ShowAccCard_Adv) : bool(Openers::get().ShowMovWH_Adv);
         const bool fits = node && node->id != TNodeObj::FullList &&
                           node->id != (m_kind == 0 ? TNodeObj::NoNode : TNodeObj::NoGroup);
-        aArc->setEnabled(routine && fits);
+        m_actions.aArc->setEnabled(routine && fits);
     }
 }
 

@@ -50,15 +50,16 @@ class TfGroupTree : public QWidget {
 public:
     ~TfGroupTree() override;
 
-    TGroupTreeView* OrgTreeView = nullptr;
-    QToolBar* ToolBar1 = nullptr;
-    QMenu* PopupMenu = nullptr;
-    QAction* aNew = nullptr;
-    QAction* aNewCh = nullptr; // account tree only
-    QAction* aProperty = nullptr;
-    QAction* aDelete = nullptr;
-    QAction* aRefreshe = nullptr;
-    QAction* aArc = nullptr; // account and warehouse trees only
+    struct Actions {
+        QAction* aNew = nullptr;
+        QAction* aNewCh = nullptr; // account tree only
+        QAction* aProperty = nullptr;
+        QAction* aDelete = nullptr;
+        QAction* aRefreshe = nullptr;
+        QAction* aArc = nullptr; // account and warehouse trees only
+    };
+    const Actions& actions() const { return m_actions; }
+    void setToolBarVisible(bool visible);
 
     /// The kind of the server's group methods: 0 accounts, 1 representatives, 2 manufactures, 3 warehouses.
     int serverKind() const { return m_kind; }
@@ -82,6 +83,8 @@ public:
     QWidget* dropSource() const { return m_dropSource; }
 
     TNodeObj* selectedNode() const;
+    /// The selected node of any kind (a business node too), nullptr when none.
+    QTreeWidgetItem* currentItem() const;
     static TNodeObj* nodeOf(const QTreeWidgetItem* item);
     static TBsnObj* bsnOf(const QTreeWidgetItem* item);
     /// A group node other than the special ones.
@@ -132,6 +135,10 @@ protected:
     void applyImages();
     void emitChange();
 
+    TGroupTreeView* OrgTreeView = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QMenu* PopupMenu = nullptr;
+    Actions m_actions;
     GroupTreeModel m_model;
     int m_kind;
     QWidget* m_dropSource = nullptr;

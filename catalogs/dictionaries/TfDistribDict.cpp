@@ -33,7 +33,7 @@ TfDistribDict::TfDistribDict(QWidget* parent, const DistribDictKind& kind)
     auto* sep = new QAction(this);
     sep->setSeparator(true);
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
-    grid->addActions({aAdd, aDel, aExport, aSelectAll, sep, aEdit});
+    grid->addActions({m_actions.aAdd, m_actions.aDel, aExport, aSelectAll, sep, m_actions.aEdit});
     grid->setMultiSelect(true);
     connect(aExport, &QAction::triggered, this, [this] { ExportExecute(); });
     connect(aSelectAll, &QAction::triggered, this, [this] { grid->selectAllRows(); });
@@ -55,9 +55,9 @@ void TfDistribDict::Load(const Value& business) {
 
 void TfDistribDict::updateActions() {
     const bool empty = listEmpty();
-    aAdd->setEnabled(m_business.toInt() > 0);
-    aEdit->setEnabled(!empty);
-    aDel->setEnabled(!empty);
+    m_actions.aAdd->setEnabled(m_business.toInt() > 0);
+    m_actions.aEdit->setEnabled(!empty);
+    m_actions.aDel->setEnabled(!empty);
     aExport->setEnabled(!empty);
 }
 

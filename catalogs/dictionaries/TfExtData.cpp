@@ -35,7 +35,7 @@ TfExtData::TfExtData(QWidget* parent)
     : TCatalogFrame(parent, QStringLiteral("TfExtData"), QStringLiteral("id_Oper_ExtDataNames")),
       m_model(*DM) {
     FilterPanel->setVisible(false);
-    for (QAction* a : {aAdd, aDel, aRefresh})
+    for (QAction* a : {m_actions.aAdd, m_actions.aDel, m_actions.aRefresh})
         a->setVisible(false);
     btnFilter = new QToolButton(ToolBar);
     btnFilter->setObjectName(QStringLiteral("btnFilter"));
@@ -43,24 +43,24 @@ TfExtData::TfExtData(QWidget* parent)
     btnFilter->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(btnFilter);
     auto* exclusive = new QActionGroup(menu);
-    m_actions.miShowAll = menu->addAction(QStringLiteral("Показывать все"));
-    m_actions.miShowAll->setObjectName(QStringLiteral("miShowAll"));
-    m_actions.miVisibleOnly = menu->addAction(QStringLiteral("Только видимые"));
-    m_actions.miVisibleOnly->setObjectName(QStringLiteral("miVisibleOnly"));
-    for (QAction* a : {m_actions.miShowAll, m_actions.miVisibleOnly}) {
+    m_extActions.miShowAll = menu->addAction(QStringLiteral("Показывать все"));
+    m_extActions.miShowAll->setObjectName(QStringLiteral("miShowAll"));
+    m_extActions.miVisibleOnly = menu->addAction(QStringLiteral("Только видимые"));
+    m_extActions.miVisibleOnly->setObjectName(QStringLiteral("miVisibleOnly"));
+    for (QAction* a : {m_extActions.miShowAll, m_extActions.miVisibleOnly}) {
         a->setCheckable(true);
         exclusive->addAction(a);
     }
-    m_actions.miShowAll->setChecked(true);
+    m_extActions.miShowAll->setChecked(true);
     btnFilter->setMenu(menu);
     ToolBar->addWidget(btnFilter);
-    m_actions.aSort = ToolBar->addAction(QStringLiteral("Сортировка"));
-    m_actions.aSort->setObjectName(QStringLiteral("aSort"));
-    connect(m_actions.miShowAll, &QAction::triggered, this, [this] { setVisibleOnly(false); });
-    connect(m_actions.miVisibleOnly, &QAction::triggered, this, [this] { setVisibleOnly(true); });
-    connect(m_actions.aSort, &QAction::triggered, this, [this] { SortExecute(); });
+    m_extActions.aSort = ToolBar->addAction(QStringLiteral("Сортировка"));
+    m_extActions.aSort->setObjectName(QStringLiteral("aSort"));
+    connect(m_extActions.miShowAll, &QAction::triggered, this, [this] { setVisibleOnly(false); });
+    connect(m_extActions.miVisibleOnly, &QAction::triggered, this, [this] { setVisibleOnly(true); });
+    connect(m_extActions.aSort, &QAction::triggered, this, [this] { SortExecute(); });
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
-    grid->addAction(aEdit);
+    grid->addAction(m_actions.aEdit);
 
     m_model.bind(*cds);
     cds->addField(ParamField, FieldType::String, 255, FieldKind::Calculated)
@@ -78,7 +78,7 @@ TfExtData::TfExtData(QWidget* parent)
 
 void TfExtData::Load(const Value& business) {
     m_business = business.isNull() ? Value(-1) : business;
-    m_actions.miShowAll->setChecked(true);
+    m_extActions.miShowAll->setChecked(true);
     cds->setFiltered(false);
     cds->close();
     m_model.open(*cds, m_business);
@@ -89,7 +89,7 @@ void TfExtData::Load(const Value& business) {
 }
 
 void TfExtData::setVisibleOnly(bool on) {
-    (on ? m_actions.miVisibleOnly : m_actions.miShowAll)->setChecked(true);
+    (on ? m_extActions.miVisibleOnly : m_extActions.miShowAll)->setChecked(true);
     if (!cds->active())
         return;
     // "Visible<>0": the filter dialect does not compare a Boolean with a number, so the row is asked.
@@ -102,8 +102,8 @@ void TfExtData::setVisibleOnly(bool on) {
 
 void TfExtData::updateActions() {
     const bool empty = listEmpty();
-    aEdit->setEnabled(!empty);
-    m_actions.aSort->setEnabled(!empty);
+    m_actions.aEdit->setEnabled(!empty);
+    m_extActions.aSort->setEnabled(!empty);
 }
 
 void TfExtData::EditExecute() {

@@ -19,7 +19,7 @@ public:
         QAction* miShowAll = nullptr;
         QAction* miVisibleOnly = nullptr;
     };
-    const ExtDataActions& extDataActions() const { return m_actions; }
+    const ExtDataActions& extDataActions() const { return m_extActions; }
 
     void Load(const ravel::Value& business);
     const ravel::Value& business() const { return m_business; }
@@ -36,7 +36,7 @@ private:
 
     ExtDataModel m_model;
     ravel::Value m_business = -1;
-    ExtDataActions m_actions;
+    ExtDataActions m_extActions;
 };
 
 /// "Число ", "Строка " or "Дата " by type, then the number after one blank from 10 on and two below 10, so

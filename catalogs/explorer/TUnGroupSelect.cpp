@@ -71,7 +71,7 @@ void TUnGroupSelect::takeChoice(ravel::Value& group, QString& name) const {
 }
 
 void TUnGroupSelect::treeChanged() {
-    bool ok = tree && tree->OrgTreeView->currentItem() != nullptr;
+    bool ok = tree && tree->currentItem() != nullptr;
     if (ok && m_kind == 10 && tree->IsSelectedExcluded())
         ok = false;
     btnOk->setEnabled(ok);

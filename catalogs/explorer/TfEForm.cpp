@@ -211,7 +211,7 @@ void TfEForm::saveState() {
     key.writeInteger(QStringLiteral("ObjType"), obj ? obj->Kind : 0);
     key.closeKey();
     if (fWare)
-        SaveGridLayout(fWare->grdList, RegKeyPath() + WareGridKey);
+        fWare->saveGridLayout(RegKeyPath() + WareGridKey);
 }
 
 int TfEForm::nodeIndex(const QTreeWidgetItem* item) const {
@@ -316,7 +316,7 @@ void TfEForm::createFrames() {
         fWare = new TfWare(tsGoods);
         fWare->setObjectName(QStringLiteral("fWare"));
         place(fWare, tsGoods);
-        LoadGridLayout(fWare->grdList, RegKeyPath() + WareGridKey);
+        fWare->loadGridLayout(RegKeyPath() + WareGridKey);
     }
     if ((mask & 0x8) && !fWareHouse) {
         fWareHouse = new TWareHouseFrame(tsWH);
@@ -552,17 +552,17 @@ bool TfEForm::isCurrentKindGrid(const QWidget* widget) const {
     };
     switch (GetSelectedKind()) {
     case 2:
-        return fAccs && is(fAccs->grid);
+        return fAccs && fAccs->gridHolds(widget);
     case 3:
-        return fWareHouse && is(fWareHouse->grid);
+        return fWareHouse && fWareHouse->gridHolds(widget);
     case 4:
-        return fManufact && is(fManufact->grid);
+        return fManufact && fManufact->gridHolds(widget);
     case 5:
         return fCaNavigator && fCaNavigator->isCounterpartyGrid(widget);
     case 7:
         return fCaNavigator && (fCaNavigator->isReprGrid(widget) || fCaNavigator->isCounterpartyGrid(widget));
     case 8:
-        return fWare && is(fWare->grdList);
+        return fWare && fWare->gridHolds(widget);
     case 9:
         return fReprList && fReprList->isListGrid(widget);
     default:
@@ -573,7 +573,7 @@ bool TfEForm::isCurrentKindGrid(const QWidget* widget) const {
 bool TfEForm::focusWareFilter() {
     if (!fWare)
         return false;
-    fWare->FilterEdit->setFocus();
+    fWare->focusFilter();
     return true;
 }
 

@@ -33,8 +33,8 @@ TAccsFrame::TAccsFrame(QWidget* parent) : TGroupedListFrame(parent, new TfAccGro
     aA2 = new QAction(QStringLiteral("Карточка счета"), this);
     aA2->setObjectName(QStringLiteral("aA2"));
     connect(aA2, &QAction::triggered, this, &TAccsFrame::A2Execute);
-    assembleMenu({aAdd, aDel, aEdit, groupedActions().aExcelExp, nullptr, groupedActions().aSelAll,
-                  groupedActions().aSetGrp, nullptr, aA2});
+    assembleMenu({m_actions.aAdd, m_actions.aDel, m_actions.aEdit, groupedActions().aExcelExp, nullptr,
+                  groupedActions().aSelAll, groupedActions().aSetGrp, nullptr, aA2});
     LoadState();
     updateActions();
 }

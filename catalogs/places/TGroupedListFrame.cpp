@@ -121,7 +121,7 @@ void TGroupedListFrame::selectGroup(const Value& group) {
 }
 
 void TGroupedListFrame::setGroupToolBarVisible(bool visible) {
-    tree->ToolBar1->setVisible(visible);
+    tree->setToolBarVisible(visible);
 }
 
 void TGroupedListFrame::setPanel2Width(int width) {
@@ -155,8 +155,8 @@ void TGroupedListFrame::Init(const Value& object, const Value& bsn, bool readOnl
     }
     ToolBar->setVisible(showToolbar);
     if (readOnly) {
-        aAdd->setEnabled(false);
-        aDel->setEnabled(false);
+        m_actions.aAdd->setEnabled(false);
+        m_actions.aDel->setEnabled(false);
     }
 }
 
@@ -179,8 +179,8 @@ void TGroupedListFrame::LoadList() {
 void TGroupedListFrame::updateActions() {
     const bool any = !listEmpty();
     m_groupedActions.aExcelExp->setEnabled(any);
-    aEdit->setEnabled(any && !readOnly());
-    aDel->setEnabled(any && !readOnly());
+    m_actions.aEdit->setEnabled(any && !readOnly());
+    m_actions.aDel->setEnabled(any && !readOnly());
     m_groupedActions.aSetGrp->setEnabled(any && !readOnly());
     ShowStatus(m_kind.statusHead + QString::number(cds->active() ? cds->recordCount() : 0), 1, this);
 }

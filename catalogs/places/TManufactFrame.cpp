@@ -29,8 +29,8 @@ TManufactFrame::TManufactFrame(QWidget* parent)
     ToolBar->setObjectName(QStringLiteral("ToolBar5"));
     groupedActions().aExcelExp->setText(QStringLiteral("Экспортировать в Excel"));
     setListColumns({{"Name", "Наименование"}, {"GroupName", "Группа"}, {"BusinessName", "Бизнес"}});
-    assembleMenu({aAdd, aDel, groupedActions().aExcelExp, nullptr, groupedActions().aSelAll,
-                  groupedActions().aSetGrp, nullptr, aEdit});
+    assembleMenu({m_actions.aAdd, m_actions.aDel, groupedActions().aExcelExp, nullptr, groupedActions().aSelAll,
+                  groupedActions().aSetGrp, nullptr, m_actions.aEdit});
     LoadState();
     updateActions();
 }
@@ -47,6 +47,6 @@ void TManufactFrame::mouseDoubleClickEvent(QMouseEvent*) {
 
 void TManufactFrame::filterChanged() {
     // After a filter change a read-only frame still opens the details (read only).
-    aEdit->setEnabled(!listEmpty());
-    aDel->setEnabled(!listEmpty() && !readOnly());
+    m_actions.aEdit->setEnabled(!listEmpty());
+    m_actions.aDel->setEnabled(!listEmpty() && !readOnly());
 }

@@ -23,11 +23,7 @@ TMeasuresForm::TMeasuresForm(QWidget* parent) : TCatalogForm(parent, CapMeasures
     // The frame's own key: a picker and the child window are one kind and share the last business.
     m_state = new BusinessWindowState(
         fBsnSelector1, fMeasures->layoutKey(),
-        {[this] {
-             const int koef = fMeasures->grid->columnOfField(QStringLiteral("Koef"));
-             if (koef >= 0)
-                 fMeasures->grid->setColumnVisible(koef, false);
-         },
+        {[this] { fMeasures->setColumnVisible(QStringLiteral("Koef"), false); },
          // No business chosen lists the measures of none.
          [this](const Value& bsn) { fMeasures->Load(bsn.toInt() > 0 ? bsn : Value()); },
          {}});
@@ -35,7 +31,7 @@ TMeasuresForm::TMeasuresForm(QWidget* parent) : TCatalogForm(parent, CapMeasures
 
 void TMeasuresForm::Init(const Value& business, bool readOnly, bool toolBar, bool) {
     fMeasures->setReadOnly(readOnly);
-    fMeasures->ToolBar->setVisible(toolBar);
+    fMeasures->setToolBarVisible(toolBar);
     okPanel->setVisible(isPicker());
     fMeasures->baseMeasure = names::id::BaseMeasures;
     // The chooser shows the business the list is of: the opener's, else the last one of the window.

@@ -37,18 +37,18 @@ void TMeasuresFrame::reopen() {
 void TMeasuresFrame::Load(const Value& bsn) {
     business = bsn.isNull() ? Value(names::id::MeasuresOfNoBusiness) : Value(bsn.toInt());
     if (readOnly()) {
-        aAdd->setEnabled(false);
-        aDel->setEnabled(false);
+        m_actions.aAdd->setEnabled(false);
+        m_actions.aDel->setEnabled(false);
     }
     reopen();
     afterOpen();
-    aAdd->setEnabled(!readOnly() && baseMeasure != names::id::NoBaseMeasure && business.toInt() > 0);
+    m_actions.aAdd->setEnabled(!readOnly() && baseMeasure != names::id::NoBaseMeasure && business.toInt() > 0);
 }
 
 void TMeasuresFrame::currentRowChanged() {
     const bool editable = !listEmpty() && !readOnly();
-    aEdit->setEnabled(editable);
-    aDel->setEnabled(editable);
+    m_actions.aEdit->setEnabled(editable);
+    m_actions.aDel->setEnabled(editable);
 }
 
 void TMeasuresFrame::AddExecute() {

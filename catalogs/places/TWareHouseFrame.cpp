@@ -32,8 +32,8 @@ TWareHouseFrame::TWareHouseFrame(QWidget* parent)
     aWHMow->setObjectName(QStringLiteral("aWHMow"));
     aWHMow->setEnabled(false);
     connect(aWHMow, &QAction::triggered, this, &TWareHouseFrame::WHMowExecute);
-    assembleMenu({aAdd, aDel, groupedActions().aExcelExp, aWHMow, nullptr, groupedActions().aSelAll,
-                  groupedActions().aSetGrp, nullptr, aEdit});
+    assembleMenu({m_actions.aAdd, m_actions.aDel, groupedActions().aExcelExp, aWHMow, nullptr,
+                  groupedActions().aSelAll, groupedActions().aSetGrp, nullptr, m_actions.aEdit});
     LoadState();
     updateActions();
 }

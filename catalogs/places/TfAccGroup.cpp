@@ -13,29 +13,31 @@ using namespace ravel;
 TfAccGroup::TfAccGroup(QWidget* parent)
     : TfGroupTree(parent, PlaceKind::accounts().groupKind, PlaceKind::accounts().groupProvider) {
     setObjectName(QStringLiteral("fAccGroup1"));
-    aNew->setText(QStringLiteral("Создать базовую группу"));
-    aNewCh = new QAction(QStringLiteral("Создать группу"), this);
-    aNewCh->setObjectName(QStringLiteral("aNewCh"));
-    connect(aNewCh, &QAction::triggered, this, &TfAccGroup::NewChExecute);
-    aArc = new QAction(QStringLiteral("Движение по счетам - расширенное"), this);
-    aArc->setObjectName(QStringLiteral("aArc"));
-    connect(aArc, &QAction::triggered, this, &TfGroupTree::ArcExecute);
+    m_actions.aNew->setText(QStringLiteral("Создать базовую группу"));
+    m_actions.aNewCh = new QAction(QStringLiteral("Создать группу"), this);
+    m_actions.aNewCh->setObjectName(QStringLiteral("aNewCh"));
+    connect(m_actions.aNewCh, &QAction::triggered, this, &TfAccGroup::NewChExecute);
+    m_actions.aArc = new QAction(QStringLiteral("Движение по счетам - расширенное"), this);
+    m_actions.aArc->setObjectName(QStringLiteral("aArc"));
+    connect(m_actions.aArc, &QAction::triggered, this, &TfGroupTree::ArcExecute);
 
     pmServiceType = new QMenu(this);
-    pmServiceType->addAction(aNew);
-    pmServiceType->addAction(aNewCh);
+    pmServiceType->addAction(m_actions.aNew);
+    pmServiceType->addAction(m_actions.aNewCh);
     pmServiceType->addSeparator();
-    pmServiceType->addAction(aDelete);
+    pmServiceType->addAction(m_actions.aDelete);
     auto* drop = new QToolButton(ToolBar1);
     drop->setMenu(pmServiceType);
     drop->setObjectName(QStringLiteral("btnServiceType"));
     drop->setPopupMode(QToolButton::InstantPopup);
     drop->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    drop->setIcon(aNew->icon());
-    drop->setText(aNew->text());
-    drop->setToolTip(aNew->text());
+    drop->setIcon(m_actions.aNew->icon());
+    drop->setText(m_actions.aNew->text());
+    drop->setToolTip(m_actions.aNew->text());
     ToolBar1->addWidget(drop);
-    assemble({aProperty, aDelete, aRefreshe}, {aNew, aNewCh, aDelete, nullptr, aArc, nullptr, aProperty});
+    assemble({m_actions.aProperty, m_actions.aDelete, m_actions.aRefreshe},
+             {m_actions.aNew, m_actions.aNewCh, m_actions.aDelete, nullptr, m_actions.aArc, nullptr,
+              m_actions.aProperty});
     connect(this, &TfGroupTree::changed, this, &TfAccGroup::paintNodes);
     OrgTreeViewChange();
 }

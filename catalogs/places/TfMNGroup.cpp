@@ -8,7 +8,8 @@ using namespace ravel;
 TfMNGroup::TfMNGroup(QWidget* parent)
     : TfGroupTree(parent, PlaceKind::manufactures().groupKind, PlaceKind::manufactures().groupProvider) {
     setObjectName(QStringLiteral("fMNGroup1"));
-    assemble({aNew, aProperty, aDelete, aRefreshe}, {aNew, aDelete, nullptr, aProperty});
+    assemble({m_actions.aNew, m_actions.aProperty, m_actions.aDelete, m_actions.aRefreshe},
+             {m_actions.aNew, m_actions.aDelete, nullptr, m_actions.aProperty});
     OrgTreeViewChange();
 }
 

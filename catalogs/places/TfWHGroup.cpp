@@ -10,10 +10,11 @@ using namespace ravel;
 TfWHGroup::TfWHGroup(QWidget* parent)
     : TfGroupTree(parent, PlaceKind::wareHouses().groupKind, PlaceKind::wareHouses().groupProvider) {
     setObjectName(QStringLiteral("fWHGroup1"));
-    aArc = new QAction(QStringLiteral("Движение по складам - расширенное"), this);
-    aArc->setObjectName(QStringLiteral("aArc"));
-    connect(aArc, &QAction::triggered, this, &TfGroupTree::ArcExecute);
-    assemble({aNew, aProperty, aDelete, aRefreshe}, {aNew, aDelete, nullptr, aArc, nullptr, aProperty});
+    m_actions.aArc = new QAction(QStringLiteral("Движение по складам - расширенное"), this);
+    m_actions.aArc->setObjectName(QStringLiteral("aArc"));
+    connect(m_actions.aArc, &QAction::triggered, this, &TfGroupTree::ArcExecute);
+    assemble({m_actions.aNew, m_actions.aProperty, m_actions.aDelete, m_actions.aRefreshe},
+             {m_actions.aNew, m_actions.aDelete, nullptr, m_actions.aArc, nullptr, m_actions.aProperty});
     OrgTreeViewChange();
 }
 

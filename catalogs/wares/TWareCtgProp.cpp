@@ -11,7 +11,9 @@
 TWareCtgProp::TWareCtgProp(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Категория"));
     fWareCtgProp1 = new TfWareCtgProp(this);
+    fWareCtgProp1->setObjectName(QStringLiteral("fWareCtgProp1"));
     btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
     auto* buttons = new QHBoxLayout;
@@ -26,14 +28,14 @@ TWareCtgProp::TWareCtgProp(QWidget* parent) : QDialog(parent) {
 }
 
 void TWareCtgProp::Initialize(qint64 id, qint64 business, const ravel::Value& parent) {
-    fWareCtgProp1->edName->setFocus();
+    fWareCtgProp1->focusName();
     fWareCtgProp1->Init(id, business, parent);
     if (id == -1) {
         QString bsnName;
         DM->GetBsnName(ravel::Value(business), bsnName);
         setWindowTitle(QStringLiteral("Новая категория товаров - бизнес \"") + bsnName + QLatin1Char('"'));
     } else {
-        setWindowTitle(QStringLiteral("Категория товаров: ") + fWareCtgProp1->edName->text() +
+        setWindowTitle(QStringLiteral("Категория товаров: ") + fWareCtgProp1->categoryName() +
                        QStringLiteral(" (") + QString::number(id) + QLatin1Char(')'));
     }
 }
@@ -41,4 +43,12 @@ void TWareCtgProp::Initialize(qint64 id, qint64 business, const ravel::Value& pa
 void TWareCtgProp::accept() {
     if (fWareCtgProp1->ConfirmChanges())
         QDialog::accept();
+}
+
+bool TWareCtgProp::Save() {
+    return fWareCtgProp1->Save();
+}
+
+ravel::Value TWareCtgProp::GetID() const {
+    return fWareCtgProp1->GetID();
 }

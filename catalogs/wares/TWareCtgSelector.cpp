@@ -12,11 +12,13 @@ using ravel::Value;
 TWareCtgSelector::TWareCtgSelector(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Выбор категории"));
     fWareCtgTree1 = new TfWareCtgTree(this);
+    fWareCtgTree1->setObjectName(QStringLiteral("fWareCtgTree1"));
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);
     btnOK->setEnabled(false);
     btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnDetach = new QPushButton(QStringLiteral("Отцепить"), this);
     btnDetach->setObjectName(QStringLiteral("btnDetach"));
     auto* buttons = new QHBoxLayout;
@@ -67,4 +69,16 @@ bool TWareCtgSelector::accepts(const QTreeWidgetItem* node) const {
     if (m_onlyWithoutWares && c->WareCount > 0)
         return false;
     return !c->Excluded;
+}
+
+void TWareCtgSelector::Init(const Value& category, const Value& business) {
+    fWareCtgTree1->Init(category, business, Value(false));
+}
+
+Value TWareCtgSelector::GetCategoryID() const {
+    return fWareCtgTree1->GetCategoryID();
+}
+
+QString TWareCtgSelector::GetCategoryName() const {
+    return fWareCtgTree1->GetCategoryName();
 }

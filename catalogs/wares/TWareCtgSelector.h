@@ -15,18 +15,21 @@ class TWareCtgSelector : public QDialog {
 public:
     explicit TWareCtgSelector(QWidget* parent = nullptr);
 
-    TfWareCtgTree* fWareCtgTree1 = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnCancel = nullptr;
-    QPushButton* btnDetach = nullptr;
-
     void setRules(const ravel::Value& current, bool onlyWithoutWares, bool onlyWithoutChildren,
                   const ravel::Value& excluded, bool dblClickChooses);
     /// Whether the node passes the caller's rules.
     bool accepts(const QTreeWidgetItem* node) const;
     bool detached() const { return m_detached; }
+    /// Builds the tree of the business with the category selected.
+    void Init(const ravel::Value& category, const ravel::Value& business);
+    ravel::Value GetCategoryID() const;
+    QString GetCategoryName() const;
 
 private:
+    TfWareCtgTree* fWareCtgTree1 = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QPushButton* btnDetach = nullptr;
     ravel::Value m_current;
     bool m_onlyWithoutWares = false;
     bool m_onlyWithoutChildren = false;

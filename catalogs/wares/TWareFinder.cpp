@@ -33,6 +33,7 @@ TWareFinder::TWareFinder(QWidget* parent) : WareFinderBase(parent, false) {
     lbWare->setText(QStringLiteral("Название"));
     lbCtg->setText(QStringLiteral("Название категории"));
     btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(btnSearch);
     buttons->addWidget(btnChoose);

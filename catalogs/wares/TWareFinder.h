@@ -9,7 +9,6 @@ public:
     explicit TWareFinder(QWidget* parent = nullptr);
     ~TWareFinder() override;
 
-    QPushButton* btnClose = nullptr;
     bool FCloseAfterChoice = false;
 
     static TWareFinder* instance();
@@ -19,5 +18,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QPushButton* btnClose = nullptr;
     bool m_placed = false;
 };

@@ -22,12 +22,15 @@ TWareMemo::TWareMemo(QWidget* parent) : QDialog(parent), m_model(*DM) {
     edMeasure->setObjectName(QStringLiteral("edMeasure"));
     edMeasure->setReadOnly(true);
     btnMeasure = new QPushButton(QStringLiteral("..."), this);
+    btnMeasure->setObjectName(QStringLiteral("btnMeasure"));
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Единица измерения"), this));
     top->addWidget(edMeasure, 1);

@@ -16,12 +16,6 @@ class TWareMemo : public QDialog {
 public:
     explicit TWareMemo(QWidget* parent = nullptr);
 
-    QLineEdit* edMeasure = nullptr;
-    QPushButton* btnMeasure = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnCancel = nullptr;
-
     qint64 FBsn = 0;
     qint64 FCategory = 0;
     qint64 FMeasure = 0;
@@ -33,6 +27,11 @@ public:
     void btnMeasureClick();
 
 private:
+    QLineEdit* edMeasure = nullptr;
+    QPushButton* btnMeasure = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
     WareMemoModel m_model;
 };
 

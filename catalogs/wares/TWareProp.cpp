@@ -9,9 +9,11 @@
 
 TWareProp::TWareProp(QWidget* parent) : QDialog(parent) {
     fWareProp1 = new TfWareProp(this);
+    fWareProp1->setObjectName(QStringLiteral("fWareProp1"));
     btnCode = new QPushButton(QStringLiteral("Код"), this);
     btnCode->setObjectName(QStringLiteral("btnCode"));
     btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
     auto* buttons = new QHBoxLayout;
@@ -24,19 +26,26 @@ TWareProp::TWareProp(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
     connect(btnOK, &QPushButton::clicked, this, &TWareProp::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnCode, &QPushButton::clicked, this,
-            [this] { fWareProp1->edBarCode->setText(fWareProp1->MakeCode()); });
+    connect(btnCode, &QPushButton::clicked, this, [this] { fWareProp1->setBarCode(fWareProp1->MakeCode()); });
 }
 
 void TWareProp::Initialize(const ravel::Value& category, qint64 id, qint64 business) {
-    fWareProp1->edName->setFocus();
+    fWareProp1->focusName();
     btnCode->setEnabled(id != -1);
     fWareProp1->Init(category, id, business);
     setWindowTitle(id == -1 ? QStringLiteral("Новый товар")
-                            : QStringLiteral("Товар: ") + fWareProp1->edName->text());
+                            : QStringLiteral("Товар: ") + fWareProp1->wareName());
 }
 
 void TWareProp::accept() {
     if (fWareProp1->ConfirmChanges())
         QDialog::accept();
+}
+
+bool TWareProp::Save() {
+    return fWareProp1->Save();
+}
+
+ravel::Value TWareProp::GetID() const {
+    return fWareProp1->GetID();
 }

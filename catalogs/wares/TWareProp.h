@@ -13,11 +13,16 @@ class TWareProp : public QDialog {
 public:
     explicit TWareProp(QWidget* parent = nullptr);
 
+    void Initialize(const ravel::Value& category, qint64 id, qint64 business);
+    void accept() override;
+    /// Stores the ware the dialog was accepted with; false after a failure, with nothing stored.
+    bool Save();
+    /// The ware's id, the new one after a save.
+    ravel::Value GetID() const;
+
+private:
     TfWareProp* fWareProp1 = nullptr;
     QPushButton* btnCode = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
-
-    void Initialize(const ravel::Value& category, qint64 id, qint64 business);
-    void accept() override;
 };

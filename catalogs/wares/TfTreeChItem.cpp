@@ -18,6 +18,8 @@ TfTreeChItem::TfTreeChItem(QWidget* parent) : QWidget(parent) {
     layout->addWidget(tvChild);
     connect(tvChild, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem*, int) { tvChildDblClick(); });
+    connect(tvChild, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item) { Q_EMIT selectionChanged(item != nullptr); });
 }
 
 void TfTreeChItem::ShowChildren(QTreeWidgetItem* node) {
@@ -51,6 +53,14 @@ Value TfTreeChItem::GetItemID(int index) const {
     if (const TDBObjectParented* c = TfWareCtgTree::categoryData(tvChild->topLevelItem(index)))
         return c->id;
     return Value(QString());
+}
+
+int TfTreeChItem::childCount() const {
+    return tvChild->topLevelItemCount();
+}
+
+bool TfTreeChItem::hasSelection() const {
+    return tvChild->currentItem() != nullptr;
 }
 
 void TfTreeChItem::tvChildDblClick() {

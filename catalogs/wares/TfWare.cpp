@@ -49,16 +49,17 @@ TfWare::TfWare(QWidget* parent) : QWidget(parent) {
     QWidget* owner = parent ? parent->window() : nullptr;
     m_ownerClass = owner ? QString::fromLatin1(owner->metaObject()->className()) : QString();
 
-    aNewWare = action(this, "aNewWare", QStringLiteral("Новый товар"));
-    aPropWare = action(this, "aPropWare", QStringLiteral("Свойства товара"));
-    aDelWare = action(this, "aDelWare", QStringLiteral("Удалить товар"));
-    aRefresheWare = action(this, "aRefresheWare", QStringLiteral("Обновить"));
-    aGreedToExcel = action(this, "aGreedToExcel", QStringLiteral("Экспортировать в Excel"));
-    aNewWareMM = action(this, "aNewWareMM", QStringLiteral("Оптовое создание товаров"));
-    aReValWH = action(this, "aReValWH", QStringLiteral("Переоценить"));
-    aMov = action(this, "aMov", QStringLiteral("Движение по складу"));
-    aRepRez = action(this, "aRepRez", QStringLiteral("Детализация резервов"));
-    for (QAction* a : {aNewWare, aPropWare, aDelWare, aGreedToExcel, aNewWareMM, aReValWH, aMov, aRepRez})
+    m_actions.aNewWare = action(this, "aNewWare", QStringLiteral("Новый товар"));
+    m_actions.aPropWare = action(this, "aPropWare", QStringLiteral("Свойства товара"));
+    m_actions.aDelWare = action(this, "aDelWare", QStringLiteral("Удалить товар"));
+    m_actions.aRefresheWare = action(this, "aRefresheWare", QStringLiteral("Обновить"));
+    m_actions.aGreedToExcel = action(this, "aGreedToExcel", QStringLiteral("Экспортировать в Excel"));
+    m_actions.aNewWareMM = action(this, "aNewWareMM", QStringLiteral("Оптовое создание товаров"));
+    m_actions.aReValWH = action(this, "aReValWH", QStringLiteral("Переоценить"));
+    m_actions.aMov = action(this, "aMov", QStringLiteral("Движение по складу"));
+    m_actions.aRepRez = action(this, "aRepRez", QStringLiteral("Детализация резервов"));
+    for (QAction* a : {m_actions.aNewWare, m_actions.aPropWare, m_actions.aDelWare, m_actions.aGreedToExcel,
+                       m_actions.aNewWareMM, m_actions.aReValWH, m_actions.aMov, m_actions.aRepRez})
         a->setEnabled(false);
 
     // Code search.
@@ -84,16 +85,19 @@ TfWare::TfWare(QWidget* parent) : QWidget(parent) {
     codePanel->addWidget(SpeedButton22);
 
     fWareCtgTree1 = new TfWareCtgTree(this);
+    fWareCtgTree1->setObjectName(QStringLiteral("fWareCtgTree1"));
     fTreeChItem1 = new TfTreeChItem(this);
+    fTreeChItem1->setObjectName(QStringLiteral("fTreeChItem1"));
 
     // The ware page.
     tsWare = new QWidget(this);
+    tsWare->setObjectName(QStringLiteral("tsWare"));
     auto* toolBar = new QToolBar(tsWare);
-    toolBar->addAction(aNewWare);
-    toolBar->addAction(aPropWare);
-    toolBar->addAction(aDelWare);
+    toolBar->addAction(m_actions.aNewWare);
+    toolBar->addAction(m_actions.aPropWare);
+    toolBar->addAction(m_actions.aDelWare);
     toolBar->addSeparator();
-    toolBar->addAction(aRefresheWare);
+    toolBar->addAction(m_actions.aRefresheWare);
     FilterEdit = new QLineEdit(tsWare);
     FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
     auto* filterPanel = new QHBoxLayout;
@@ -102,6 +106,7 @@ TfWare::TfWare(QWidget* parent) : QWidget(parent) {
     grdList = new ravel::DataGrid(tsWare);
     grdList->setObjectName(QStringLiteral("grdList"));
     pnAmount = new QWidget(tsWare);
+    pnAmount->setObjectName(QStringLiteral("pnAmount"));
     auto* title = new QLabel(QStringLiteral("Остатки по складам"), pnAmount);
     title->setAlignment(Qt::AlignCenter);
     RxDBGrid1 = new ravel::DataGrid(pnAmount);
@@ -111,6 +116,7 @@ TfWare::TfWare(QWidget* parent) : QWidget(parent) {
     amountLayout->addWidget(title);
     amountLayout->addWidget(RxDBGrid1, 1);
     spStock = new QSplitter(Qt::Vertical, tsWare);
+    spStock->setObjectName(QStringLiteral("spStock"));
     spStock->addWidget(grdList);
     spStock->addWidget(pnAmount);
     auto* wareLayout = new QVBoxLayout(tsWare);
@@ -120,23 +126,29 @@ TfWare::TfWare(QWidget* parent) : QWidget(parent) {
     wareLayout->addWidget(spStock, 1);
 
     tsCtg = new QWidget(this);
+    tsCtg->setObjectName(QStringLiteral("tsCtg"));
     auto* ctgLayout = new QVBoxLayout(tsCtg);
     ctgLayout->setContentsMargins(0, 0, 0, 0);
     ctgLayout->addWidget(fTreeChItem1);
     pcCldObj = new QStackedWidget(this);
+    pcCldObj->setObjectName(QStringLiteral("pcCldObj"));
     pcCldObj->addWidget(tsCtg);
     pcCldObj->addWidget(tsWare);
 
     pnFind = new QWidget(this);
+    pnFind->setObjectName(QStringLiteral("pnFind"));
     fWareFinder1 = new TfWareFinder(pnFind);
+    fWareFinder1->setObjectName(QStringLiteral("fWareFinder1"));
     auto* findLayout = new QVBoxLayout(pnFind);
     findLayout->setContentsMargins(0, 0, 0, 0);
     findLayout->addWidget(fWareFinder1);
     pnFind->setVisible(false);
 
     spTree = new QSplitter(Qt::Horizontal, this);
+    spTree->setObjectName(QStringLiteral("spTree"));
     spTree->addWidget(fWareCtgTree1);
     spFind3 = new QSplitter(Qt::Horizontal, spTree);
+    spFind3->setObjectName(QStringLiteral("spFind3"));
     spFind3->addWidget(pcCldObj);
     spFind3->addWidget(pnFind);
     // A finder dragged to nothing would come back as nothing.
@@ -153,17 +165,17 @@ TfWare::TfWare(QWidget* parent) : QWidget(parent) {
     layout->addWidget(spTree, 1);
 
     pmWares = new QMenu(this);
-    pmWares->addAction(aNewWare);
-    pmWares->addAction(aDelWare);
-    pmWares->addAction(aGreedToExcel);
+    pmWares->addAction(m_actions.aNewWare);
+    pmWares->addAction(m_actions.aDelWare);
+    pmWares->addAction(m_actions.aGreedToExcel);
     pmWares->addSeparator();
-    pmWares->addAction(aNewWareMM);
+    pmWares->addAction(m_actions.aNewWareMM);
     pmWares->addSeparator();
-    pmWares->addAction(aPropWare);
+    pmWares->addAction(m_actions.aPropWare);
     pmRevalWH = new QMenu(this);
-    pmRevalWH->addAction(aReValWH);
-    pmRevalWH->addAction(aMov);
-    pmRevalWH->addAction(aRepRez);
+    pmRevalWH->addAction(m_actions.aReValWH);
+    pmRevalWH->addAction(m_actions.aMov);
+    pmRevalWH->addAction(m_actions.aRepRez);
     grdList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grdList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { pmWares->popup(grdList->mapToGlobal(p)); });
@@ -222,7 +234,11 @@ TfWare::TfWare(QWidget* parent) : QWidget(parent) {
         LoadStock();
     });
 
-    connect(fWareCtgTree1, &TfWareCtgTree::nodeChanged, this, &TfWare::fWareCtgTree1TreeView1Change);
+    connect(fWareCtgTree1, &TfWareCtgTree::nodeChanged, this, [this](QTreeWidgetItem* node) {
+        fWareCtgTree1TreeView1Change(node);
+        Q_EMIT categoryChanged();
+    });
+    connect(fTreeChItem1, &TfTreeChItem::selectionChanged, this, &TfWare::childChanged);
     connect(&cdsGoods, &ravel::ClientDataSet::currentChanged, this, [this](int) { dsWaresListDataChange(); });
     connect(&cdsGoods, &ravel::ClientDataSet::dataReset, this, &TfWare::dsWaresListDataChange);
     connect(&cdsPriceList_G, &ravel::ClientDataSet::currentChanged, this, [this](int) { stockRowChange(); });
@@ -232,26 +248,28 @@ TfWare::TfWare(QWidget* parent) : QWidget(parent) {
     connect(edFilter->lineEdit(), &QLineEdit::returnPressed, this, &TfWare::edFilterEnter);
     connect(SpeedButton22, &QToolButton::clicked, this, &TfWare::SpeedButton22Click);
     fWareFinder1->onClose = [this] { SpeedButton22Click(); };
-    connect(aNewWare, &QAction::triggered, this, &TfWare::aNewWareExecute);
-    connect(aPropWare, &QAction::triggered, this, &TfWare::aPropWareExecute);
+    connect(m_actions.aNewWare, &QAction::triggered, this, &TfWare::aNewWareExecute);
+    connect(m_actions.aPropWare, &QAction::triggered, this, &TfWare::aPropWareExecute);
     connect(grdList, &ravel::DataGrid::rowActivated, this, [this](int) {
-        if (aPropWare->isEnabled())
+        if (m_activated)
+            m_activated();
+        else if (m_actions.aPropWare->isEnabled())
             aPropWareExecute();
     });
-    connect(aNewWareMM, &QAction::triggered, this, &TfWare::aNewWareMMExecute);
-    connect(aDelWare, &QAction::triggered, this, &TfWare::aDelWareExecute);
-    connect(aRefresheWare, &QAction::triggered, this, &TfWare::aRefresheWareExecute);
-    connect(aGreedToExcel, &QAction::triggered, this, &TfWare::aGreedToExcelExecute);
-    connect(aReValWH, &QAction::triggered, this, [this] {
+    connect(m_actions.aNewWareMM, &QAction::triggered, this, &TfWare::aNewWareMMExecute);
+    connect(m_actions.aDelWare, &QAction::triggered, this, &TfWare::aDelWareExecute);
+    connect(m_actions.aRefresheWare, &QAction::triggered, this, &TfWare::aRefresheWareExecute);
+    connect(m_actions.aGreedToExcel, &QAction::triggered, this, &TfWare::aGreedToExcelExecute);
+    connect(m_actions.aReValWH, &QAction::triggered, this, [this] {
         const Value wh = model.stockWarehouse();
         Openers::get().ShowWizReValForm(window(), wh, GetWareID().toInt());
         LoadStock();
         cdsPriceList_G.locate(QStringLiteral("ID_Warehouse"), wh);
     });
-    connect(aMov, &QAction::triggered, this, [this] {
+    connect(m_actions.aMov, &QAction::triggered, this, [this] {
         Openers::get().ShowWareMovWH(model.business().toInt(), model.stockWarehouse(), GetWareID().toInt());
     });
-    connect(aRepRez, &QAction::triggered, this,
+    connect(m_actions.aRepRez, &QAction::triggered, this,
             [this] { Openers::get().ShowRepRez(GetWareID().toInt(), model.stockWarehouse()); });
 
     pcCldObj->setCurrentWidget(tsCtg);
@@ -312,7 +330,7 @@ void TfWare::saveState() {
 void TfWare::Init(const Value& ware, const Value& business, const Value& disabled) {
     model.setScope(business, disabled, m_warehouse);
     fWareCtgTree1->Init(Value(), business, disabled);
-    fWareCtgTree1->aNew->setEnabled(!business.isNull() && business.toInt() >= 0);
+    fWareCtgTree1->actions().aNew->setEnabled(!business.isNull() && business.toInt() >= 0);
     LocateWare(ware);
 }
 
@@ -345,7 +363,7 @@ void TfWare::fWareCtgTree1TreeView1Change(QTreeWidgetItem* node) {
         pcCldObj->setCurrentWidget(tsWare);
         LoadWares(Value(), c->id);
     } else {
-        aNewWare->setEnabled(false);
+        m_actions.aNewWare->setEnabled(false);
         pcCldObj->setCurrentWidget(tsCtg);
         fTreeChItem1->ShowChildren(node);
     }
@@ -353,8 +371,8 @@ void TfWare::fWareCtgTree1TreeView1Change(QTreeWidgetItem* node) {
 
 void TfWare::LoadWares(const Value& locate, const Value& category) {
     model.loadWares(locate, category, GetBusiness());
-    aNewWare->setEnabled(model.canCreate());
-    aNewWareMM->setEnabled(model.canCreate());
+    m_actions.aNewWare->setEnabled(model.canCreate());
+    m_actions.aNewWareMM->setEnabled(model.canCreate());
 }
 
 bool TfWare::LocateWare(const Value& id) {
@@ -392,6 +410,57 @@ void TfWare::edFilterEnter() {
                                    ravel::MessageButton::Ok);
 }
 
+void TfWare::useAsChooser(std::function<void()> activated) {
+    for (QToolBar* bar : findChildren<QToolBar*>())
+        bar->setVisible(false);
+    grdList->setMultiSelect(true);
+    m_activated = std::move(activated);
+}
+
+QVector<int> TfWare::selectedWareRows() const {
+    return grdList->selectedRows();
+}
+
+bool TfWare::showsWares() const {
+    return pcCldObj->currentWidget() == tsWare;
+}
+
+int TfWare::childCount() const {
+    return fTreeChItem1->childCount();
+}
+
+bool TfWare::hasChildSelected() const {
+    return fTreeChItem1->hasSelection();
+}
+
+QString TfWare::GetSelChildName() const {
+    return fTreeChItem1->GetSelText();
+}
+
+Value TfWare::GetSelChildID() const {
+    return fTreeChItem1->GetSelID();
+}
+
+Value TfWare::GetChildID(int index) const {
+    return fTreeChItem1->GetItemID(index);
+}
+
+bool TfWare::gridHolds(const QWidget* widget) const {
+    return widget && (widget == grdList || grdList->isAncestorOf(widget));
+}
+
+void TfWare::loadGridLayout(const QString& key) {
+    LoadGridLayout(grdList, key);
+}
+
+void TfWare::saveGridLayout(const QString& key) const {
+    SaveGridLayout(grdList, key);
+}
+
+void TfWare::focusFilter() {
+    FilterEdit->setFocus();
+}
+
 void TfWare::FilterEditChange() {
     model.setNameFilter(FilterEdit->text());
 }
@@ -399,9 +468,9 @@ void TfWare::FilterEditChange() {
 void TfWare::dsWaresListDataChange() {
     Timer1.stop();
     Timer1.start();
-    aDelWare->setEnabled(model.canDelete());
-    aPropWare->setEnabled(model.hasWares());
-    aGreedToExcel->setEnabled(model.hasWares());
+    m_actions.aDelWare->setEnabled(model.canDelete());
+    m_actions.aPropWare->setEnabled(model.hasWares());
+    m_actions.aGreedToExcel->setEnabled(model.hasWares());
     ShowStatus(model.countText(), 1, this);
 }
 
@@ -412,9 +481,9 @@ void TfWare::LoadStock() {
 
 void TfWare::stockRowChange() {
     const Openers& openers = Openers::get();
-    aReValWH->setEnabled(model.hasStock() && openers.ShowWizReValForm.isSet());
-    aMov->setEnabled(model.hasStock() && openers.ShowWareMovWH.isSet());
-    aRepRez->setEnabled(model.stockHasReserve() && openers.ShowRepRez.isSet());
+    m_actions.aReValWH->setEnabled(model.hasStock() && openers.ShowWizReValForm.isSet());
+    m_actions.aMov->setEnabled(model.hasStock() && openers.ShowWareMovWH.isSet());
+    m_actions.aRepRez->setEnabled(model.stockHasReserve() && openers.ShowRepRez.isSet());
 }
 
 void TfWare::FinderChosen(qint64 wareId, qint64 categoryId) {
@@ -500,8 +569,8 @@ void TfWare::aRefresheWareExecute() {
 
 void TfWare::aGreedToExcelExecute() {
     ravel::DisabledWidgets off({this});
-    aGreedToExcel->setEnabled(false);
+    m_actions.aGreedToExcel->setEnabled(false);
     repaint();
     ravel::ExportRxGridToExcel(*grdList, fWareCtgTree1->GetCategoryName());
-    aGreedToExcel->setEnabled(true);
+    m_actions.aGreedToExcel->setEnabled(true);
 }

@@ -4,6 +4,7 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 class QAction;
 class QComboBox;
@@ -32,36 +33,18 @@ public:
 
     WareListModel model;
 
-    QComboBox* edFilter = nullptr;
-    QToolButton* SpeedButton12 = nullptr;
-    QToolButton* SpeedButton22 = nullptr;
-    TfWareCtgTree* fWareCtgTree1 = nullptr;
-    QStackedWidget* pcCldObj = nullptr;
-    QWidget* tsCtg = nullptr;
-    QWidget* tsWare = nullptr;
-    TfTreeChItem* fTreeChItem1 = nullptr;
-    QLineEdit* FilterEdit = nullptr;
-    ravel::DataGrid* grdList = nullptr;
-    QWidget* pnAmount = nullptr;
-    ravel::DataGrid* RxDBGrid1 = nullptr;
-    QWidget* pnFind = nullptr;
-    TfWareFinder* fWareFinder1 = nullptr;
-    QSplitter* spTree = nullptr;
-    QSplitter* spStock = nullptr;
-    QSplitter* spFind3 = nullptr;
-    QTimer Timer1;
-
-    QAction* aNewWare = nullptr;
-    QAction* aPropWare = nullptr;
-    QAction* aDelWare = nullptr;
-    QAction* aRefresheWare = nullptr;
-    QAction* aGreedToExcel = nullptr;
-    QAction* aNewWareMM = nullptr;
-    QAction* aReValWH = nullptr;
-    QAction* aMov = nullptr;
-    QAction* aRepRez = nullptr;
-    QMenu* pmWares = nullptr;
-    QMenu* pmRevalWH = nullptr;
+    struct Actions {
+        QAction* aNewWare = nullptr;
+        QAction* aPropWare = nullptr;
+        QAction* aDelWare = nullptr;
+        QAction* aRefresheWare = nullptr;
+        QAction* aGreedToExcel = nullptr;
+        QAction* aNewWareMM = nullptr;
+        QAction* aReValWH = nullptr;
+        QAction* aMov = nullptr;
+        QAction* aRepRez = nullptr;
+    };
+    const Actions& actions() const { return m_actions; }
 
     ravel::ClientDataSet& cdsGoods = model.cdsGoods;
     ravel::ClientDataSet& cdsPriceList_G = model.cdsPriceList_G;
@@ -74,6 +57,27 @@ public:
     ravel::Value GetWareID() const;
     QString GetWareName() const;
     ravel::Value GetBusiness() const;
+
+    /// Makes the frame a source a host chooses from: no tool bars, several wares may be marked, and a
+    /// double click or Enter on a ware runs activated in place of its properties.
+    void useAsChooser(std::function<void()> activated);
+    /// The marked rows of the ware list.
+    QVector<int> selectedWareRows() const;
+    /// Whether the ware list is shown (a category without subcategories), else the subcategory list.
+    bool showsWares() const;
+    /// The subcategory list: its size, whether one is selected, the selected one's name and id, the id of
+    /// the one at index.
+    int childCount() const;
+    bool hasChildSelected() const;
+    QString GetSelChildName() const;
+    ravel::Value GetSelChildID() const;
+    ravel::Value GetChildID(int index) const;
+    /// Whether the widget is the ware list or lies inside it.
+    bool gridHolds(const QWidget* widget) const;
+    /// The ware list's layout in the per-user store under key.
+    void loadGridLayout(const QString& key);
+    void saveGridLayout(const QString& key) const;
+    void focusFilter();
 
     void FilterEditChange();
     void fWareCtgTree1TreeView1Change(QTreeWidgetItem* node);
@@ -99,10 +103,39 @@ public:
     void aRefresheWareExecute();
     void aGreedToExcelExecute();
 
+Q_SIGNALS:
+    /// After the frame handled a node chosen in the category tree.
+    void categoryChanged();
+    /// The selected subcategory changed; selected tells whether one is.
+    void childChanged(bool selected);
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QComboBox* edFilter = nullptr;
+    QToolButton* SpeedButton12 = nullptr;
+    QToolButton* SpeedButton22 = nullptr;
+    TfWareCtgTree* fWareCtgTree1 = nullptr;
+    QStackedWidget* pcCldObj = nullptr;
+    QWidget* tsCtg = nullptr;
+    QWidget* tsWare = nullptr;
+    TfTreeChItem* fTreeChItem1 = nullptr;
+    QLineEdit* FilterEdit = nullptr;
+    ravel::DataGrid* grdList = nullptr;
+    QWidget* pnAmount = nullptr;
+    ravel::DataGrid* RxDBGrid1 = nullptr;
+    QWidget* pnFind = nullptr;
+    TfWareFinder* fWareFinder1 = nullptr;
+    QSplitter* spTree = nullptr;
+    QSplitter* spStock = nullptr;
+    QSplitter* spFind3 = nullptr;
+    QTimer Timer1;
+    QMenu* pmWares = nullptr;
+    QMenu* pmRevalWH = nullptr;
+    Actions m_actions;
+    std::function<void()> m_activated;
+
     void stockRowChange();
     QString registryKey() const;
     void restoreState();

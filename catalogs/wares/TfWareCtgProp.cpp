@@ -20,6 +20,7 @@ TfWareCtgProp::TfWareCtgProp(QWidget* parent) : QWidget(parent) {
     edParent->setObjectName(QStringLiteral("edParent"));
     edParent->setReadOnly(true);
     btnParent = new QPushButton(QStringLiteral("..."), this);
+    btnParent->setObjectName(QStringLiteral("btnParent"));
     edName = new QLineEdit(this);
     edName->setObjectName(QStringLiteral("edName"));
     edName->setMaxLength(255);
@@ -28,6 +29,7 @@ TfWareCtgProp::TfWareCtgProp(QWidget* parent) : QWidget(parent) {
     edShortName->setObjectName(QStringLiteral("edShortName"));
     edShortName->setMaxLength(100);
     chDisabled = new QCheckBox(QStringLiteral("Заблокировать"), this);
+    chDisabled->setObjectName(QStringLiteral("chDisabled"));
     chDisabled->setVisible(false);
     auto* parentRow = new QWidget(this);
     auto* pl = new QHBoxLayout(parentRow);
@@ -98,4 +100,12 @@ void TfWareCtgProp::btnParentClick() {
         return;
     model.setParent(id, name);
     edParent->setText(name);
+}
+
+QString TfWareCtgProp::categoryName() const {
+    return edName->text();
+}
+
+void TfWareCtgProp::focusName() {
+    edName->setFocus();
 }

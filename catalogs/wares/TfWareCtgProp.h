@@ -17,12 +17,6 @@ public:
 
     WareCtgPropModel model;
 
-    QLineEdit* edParent = nullptr;
-    QPushButton* btnParent = nullptr;
-    QLineEdit* edName = nullptr;
-    QLineEdit* edShortName = nullptr;
-    QCheckBox* chDisabled = nullptr;
-
     ravel::ClientDataSet& cdsCtgGoodsProp = model.cdsCtgGoodsProp;
 
     void Init(qint64 id, qint64 business, const ravel::Value& parent);
@@ -30,10 +24,19 @@ public:
     bool Save();
     ravel::Value GetID() const { return model.id(); }
     void btnParentClick();
+    /// The name as typed.
+    QString categoryName() const;
+    void focusName();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void writeControls();
+
+    QLineEdit* edParent = nullptr;
+    QPushButton* btnParent = nullptr;
+    QLineEdit* edName = nullptr;
+    QLineEdit* edShortName = nullptr;
+    QCheckBox* chDisabled = nullptr;
 };

@@ -50,48 +50,48 @@ bool idAtLeastZero(const Value& id) {
 
 TfWareCtgTree::TfWareCtgTree(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("fWareCtgTree"));
-    aNew = new QAction(QStringLiteral("Создать базовую категорию"), this);
-    aNewChild = new QAction(QStringLiteral("Создать категорию"), this);
-    aProp = new QAction(QStringLiteral("Редактировать"), this);
-    aDel = new QAction(QStringLiteral("Удалить"), this);
-    aRefreshe = new QAction(QStringLiteral("Обновить"), this);
-    aNew->setObjectName(QStringLiteral("aNew"));
-    aNewChild->setObjectName(QStringLiteral("aNewChild"));
-    aProp->setObjectName(QStringLiteral("aProp"));
-    aDel->setObjectName(QStringLiteral("aDel"));
-    aRefreshe->setObjectName(QStringLiteral("aRefreshe"));
-    aNew->setEnabled(false);
-    aNewChild->setEnabled(false);
-    aProp->setEnabled(false);
-    aDel->setEnabled(false);
+    m_actions.aNew = new QAction(QStringLiteral("Создать базовую категорию"), this);
+    m_actions.aNewChild = new QAction(QStringLiteral("Создать категорию"), this);
+    m_actions.aProp = new QAction(QStringLiteral("Редактировать"), this);
+    m_actions.aDel = new QAction(QStringLiteral("Удалить"), this);
+    m_actions.aRefreshe = new QAction(QStringLiteral("Обновить"), this);
+    m_actions.aNew->setObjectName(QStringLiteral("aNew"));
+    m_actions.aNewChild->setObjectName(QStringLiteral("aNewChild"));
+    m_actions.aProp->setObjectName(QStringLiteral("aProp"));
+    m_actions.aDel->setObjectName(QStringLiteral("aDel"));
+    m_actions.aRefreshe->setObjectName(QStringLiteral("aRefreshe"));
+    m_actions.aNew->setEnabled(false);
+    m_actions.aNewChild->setEnabled(false);
+    m_actions.aProp->setEnabled(false);
+    m_actions.aDel->setEnabled(false);
 
     auto* toolBar = new QToolBar(this);
     tbNew = new QToolButton(toolBar);
     tbNew->setText(QStringLiteral("Создать"));
     tbNew->setPopupMode(QToolButton::InstantPopup);
     auto* pmNew = new QMenu(tbNew);
-    pmNew->addAction(aNew);
-    pmNew->addAction(aNewChild);
+    pmNew->addAction(m_actions.aNew);
+    pmNew->addAction(m_actions.aNewChild);
     QAction* dots = pmNew->addAction(QStringLiteral("Создать..."));
     dots->setEnabled(false);
     tbNew->setMenu(pmNew);
     toolBar->addWidget(tbNew);
-    toolBar->addAction(aProp);
-    toolBar->addAction(aDel);
+    toolBar->addAction(m_actions.aProp);
+    toolBar->addAction(m_actions.aDel);
     toolBar->addSeparator();
-    toolBar->addAction(aRefreshe);
+    toolBar->addAction(m_actions.aRefreshe);
 
     TreeView1 = new QTreeWidget(this);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setHeaderHidden(true);
     TreeView1->setColumnCount(1);
     pmTree = new QMenu(this);
-    pmTree->addAction(aNew);
-    pmTree->addAction(aNewChild);
+    pmTree->addAction(m_actions.aNew);
+    pmTree->addAction(m_actions.aNewChild);
     pmTree->addSeparator();
-    pmTree->addAction(aDel);
+    pmTree->addAction(m_actions.aDel);
     pmTree->addSeparator();
-    pmTree->addAction(aProp);
+    pmTree->addAction(m_actions.aProp);
     TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(TreeView1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { pmTree->popup(TreeView1->viewport()->mapToGlobal(p)); });
@@ -108,11 +108,11 @@ TfWareCtgTree::TfWareCtgTree(QWidget* parent) : QWidget(parent) {
             [this](QTreeWidgetItem* n) { loadChildrenIfDue(n); });
     connect(TreeView1, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* n, int) { Q_EMIT nodeDoubleClicked(n); });
-    connect(aNew, &QAction::triggered, this, &TfWareCtgTree::aNewExecute);
-    connect(aNewChild, &QAction::triggered, this, &TfWareCtgTree::aNewChildExecute);
-    connect(aProp, &QAction::triggered, this, &TfWareCtgTree::aPropExecute);
-    connect(aDel, &QAction::triggered, this, &TfWareCtgTree::aDelExecute);
-    connect(aRefreshe, &QAction::triggered, this, &TfWareCtgTree::aRefresheExecute);
+    connect(m_actions.aNew, &QAction::triggered, this, &TfWareCtgTree::aNewExecute);
+    connect(m_actions.aNewChild, &QAction::triggered, this, &TfWareCtgTree::aNewChildExecute);
+    connect(m_actions.aProp, &QAction::triggered, this, &TfWareCtgTree::aPropExecute);
+    connect(m_actions.aDel, &QAction::triggered, this, &TfWareCtgTree::aDelExecute);
+    connect(m_actions.aRefreshe, &QAction::triggered, this, &TfWareCtgTree::aRefresheExecute);
 
     if (DM) {
         m_model.emplace(*DM);
@@ -168,7 +168,7 @@ QTreeWidgetItem* TfWareCtgTree::addNode(QTreeWidgetItem* parent, TDBObj* data) {
 void TfWareCtgTree::Init(const Value& category, const Value& business, const Value& disabled) {
     FBsn = business;
     FDisabled = disabled;
-    aNew->setEnabled(!business.isNull() && business.toInt() >= 0);
+    m_actions.aNew->setEnabled(!business.isNull() && business.toInt() >= 0);
     {
         m_building = true;
         TreeView1->setUpdatesEnabled(false);
@@ -345,9 +345,9 @@ void TfWareCtgTree::onCurrentChanged(QTreeWidgetItem* node) {
 
 void TfWareCtgTree::TreeView1Change(QTreeWidgetItem* node) {
     const TDBObjectParented* c = categoryData(node);
-    aNewChild->setEnabled(c && c->WareCount == 0 && idAtLeastZero(c->id));
-    aProp->setEnabled(c && idAtLeastZero(c->id));
-    aDel->setEnabled(c && !c->Disabled && idAtLeastZero(c->id));
+    m_actions.aNewChild->setEnabled(c && c->WareCount == 0 && idAtLeastZero(c->id));
+    m_actions.aProp->setEnabled(c && idAtLeastZero(c->id));
+    m_actions.aDel->setEnabled(c && !c->Disabled && idAtLeastZero(c->id));
     if (node)
         loadChildrenIfDue(node);
 }

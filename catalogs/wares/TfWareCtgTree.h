@@ -24,14 +24,14 @@ public:
     explicit TfWareCtgTree(QWidget* parent = nullptr);
     ~TfWareCtgTree() override;
 
-    QTreeWidget* TreeView1 = nullptr;
-    QToolButton* tbNew = nullptr;
-    QMenu* pmTree = nullptr;
-    QAction* aNew = nullptr;
-    QAction* aNewChild = nullptr;
-    QAction* aProp = nullptr;
-    QAction* aDel = nullptr;
-    QAction* aRefreshe = nullptr;
+    struct Actions {
+        QAction* aNew = nullptr;
+        QAction* aNewChild = nullptr;
+        QAction* aProp = nullptr;
+        QAction* aDel = nullptr;
+        QAction* aRefreshe = nullptr;
+    };
+    const Actions& actions() const { return m_actions; }
 
     ravel::ClientDataSet cdsCtg_Goods2;
     ravel::ClientDataSet cdsUnGoods;
@@ -73,6 +73,10 @@ Q_SIGNALS:
     void nodeDoubleClicked(QTreeWidgetItem* node);
 
 private:
+    QTreeWidget* TreeView1 = nullptr;
+    QToolButton* tbNew = nullptr;
+    QMenu* pmTree = nullptr;
+    Actions m_actions;
     std::optional<WareCtgTreeModel> m_model; // none without a session
     QTreeWidgetItem* addNode(QTreeWidgetItem* parent, TDBObj* data);
     void loadChildrenIfDue(QTreeWidgetItem* node);

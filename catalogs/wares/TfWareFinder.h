@@ -9,9 +9,11 @@ public:
     explicit TfWareFinder(QWidget* parent = nullptr);
     ~TfWareFinder() override;
 
-    QPushButton* btnClose = nullptr;
     /// What "Х" does; hides the frame unless a host replaces it.
     std::function<void()> onClose;
+
+private:
+    QPushButton* btnClose = nullptr;
 };
 
 void InitWareFinder(TfWareFinder& finder, const ravel::Value& category, const ravel::Value& business,

@@ -41,11 +41,14 @@ TfWareProp::TfWareProp(QWidget* parent) : QWidget(parent) {
     edCategory = edit("edCategory");
     edCategory->setReadOnly(true);
     btnCategory = new QPushButton(QStringLiteral("..."), this);
+    btnCategory->setObjectName(QStringLiteral("btnCategory"));
     chDisabled = new QCheckBox(QStringLiteral("Заблокировано"), this);
+    chDisabled->setObjectName(QStringLiteral("chDisabled"));
     chDisabled->setVisible(false);
     edMeasure = edit("edMeasure");
     edMeasure->setReadOnly(true);
     btnMeasure = new QPushButton(QStringLiteral("..."), this);
+    btnMeasure->setObjectName(QStringLiteral("btnMeasure"));
     edGTD = edit("edGTD");
     edCountry = edit("edCountry");
     edDocNomCode = edit("edDocNomCode");
@@ -153,4 +156,16 @@ void TfWareProp::btnMeasureClick() {
         return;
     model.setMeasure(id, name);
     edMeasure->setText(name);
+}
+
+QString TfWareProp::wareName() const {
+    return edName->text();
+}
+
+void TfWareProp::focusName() {
+    edName->setFocus();
+}
+
+void TfWareProp::setBarCode(const QString& code) {
+    edBarCode->setText(code);
 }

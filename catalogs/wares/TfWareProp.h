@@ -17,6 +17,27 @@ public:
 
     WarePropModel model;
 
+    ravel::ClientDataSet& cdsGoodsProp = model.cdsGoodsProp;
+
+    void Init(const ravel::Value& category, qint64 id, qint64 business);
+    /// The OK check: false keeps the dialog open (a message was shown, the focus is on the culprit).
+    bool ConfirmChanges();
+    /// Stores the record; false after a failure, with nothing stored.
+    bool Save();
+    ravel::Value GetID() const { return model.id(); }
+    ravel::Value GetCategory() const { return model.category(); }
+    QString MakeCode() { return model.makeCode(); }
+    /// The name as typed.
+    QString wareName() const;
+    void focusName();
+    void setBarCode(const QString& code);
+
+    void btnCategoryClick();
+    void btnMeasureClick();
+
+private:
+    void writeControls();
+
     QLineEdit* edName = nullptr;
     QLineEdit* edShortName = nullptr;
     QLineEdit* edBarCode = nullptr;
@@ -31,21 +52,4 @@ public:
     QLineEdit* edDocPriceCode = nullptr;
     QLineEdit* edDocArt = nullptr;
     QLineEdit* edDocNumber = nullptr;
-
-    ravel::ClientDataSet& cdsGoodsProp = model.cdsGoodsProp;
-
-    void Init(const ravel::Value& category, qint64 id, qint64 business);
-    /// The OK check: false keeps the dialog open (a message was shown, the focus is on the culprit).
-    bool ConfirmChanges();
-    /// Stores the record; false after a failure, with nothing stored.
-    bool Save();
-    ravel::Value GetID() const { return model.id(); }
-    ravel::Value GetCategory() const { return model.category(); }
-    QString MakeCode() { return model.makeCode(); }
-
-    void btnCategoryClick();
-    void btnMeasureClick();
-
-private:
-    void writeControls();
 };

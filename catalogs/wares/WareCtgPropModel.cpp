@@ -2,8 +2,8 @@
 
 #include "catalogs/wares/uFormApi_Ware.h"
 #include "common/Names.h"
-#include "core/model/ServerTrans.h"
 #include "core/TDM.h"
+#include "core/model/ServerTrans.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
 

@@ -22,6 +22,16 @@ class WareFinderBase : public QWidget {
 public:
     explicit WareFinderBase(QWidget* parent, bool withCategoryColumn);
 
+    ravel::ClientDataSet cdsFindGoods;
+    ravel::ClientDataSet cdsFind_Ctg_Ware;
+
+    void Initialize(const ravel::Value& category, const ravel::Value& business, WareChosen callback);
+    /// Runs the search of the active tab; an empty text stops with an error after focusing the combo.
+    void Search(const QString& text);
+    /// Hands the current row of the active tab to the callback.
+    void Choose();
+
+protected:
     QTabWidget* PageControl1 = nullptr;
     QLabel* lbWare = nullptr;
     QLabel* lbCtg = nullptr;
@@ -34,16 +44,6 @@ public:
     QPushButton* btnSearch = nullptr;
     QPushButton* btnChoose = nullptr;
 
-    ravel::ClientDataSet cdsFindGoods;
-    ravel::ClientDataSet cdsFind_Ctg_Ware;
-
-    void Initialize(const ravel::Value& category, const ravel::Value& business, WareChosen callback);
-    /// Runs the search of the active tab; an empty text stops with an error after focusing the combo.
-    void Search(const QString& text);
-    /// Hands the current row of the active tab to the callback.
-    void Choose();
-
-protected:
     /// After a choice; the window closes itself here when asked to.
     virtual void chosen() {}
     void loadHistories(const QString& keyPath);

@@ -30,8 +30,8 @@ bool EditWare(const Value& category, qint64& id, const Value& business) {
     dialog.Initialize(category, id, business.toInt());
     if (ravel::runModal(dialog) != QDialog::Accepted)
         return false;
-    const bool saved = dialog.fWareProp1->Save();
-    id = dialog.fWareProp1->GetID().toInt();
+    const bool saved = dialog.Save();
+    id = dialog.GetID().toInt();
     return saved;
 }
 
@@ -41,8 +41,8 @@ bool EditWareCtg(Value& id, const Value& business, const Value& parent) {
     dialog.Initialize(id.isNull() ? -1 : id.toInt(), business.toInt(), parent);
     if (ravel::runModal(dialog) != QDialog::Accepted)
         return false;
-    const bool saved = dialog.fWareCtgProp1->Save();
-    id = dialog.fWareCtgProp1->GetID();
+    const bool saved = dialog.Save();
+    id = dialog.GetID();
     return saved;
 }
 
@@ -50,15 +50,15 @@ bool SelectWareCtg(const Value& business, Value& id, QString& name, bool onlyWit
                    bool onlyWithoutChildren, const Value& excluded, bool dblClickChooses) {
     TWareCtgSelector dialog(QApplication::activeWindow());
     dialog.setRules(id, onlyWithoutWares, onlyWithoutChildren, excluded, dblClickChooses);
-    dialog.fWareCtgTree1->Init(id, business, Value(false));
+    dialog.Init(id, business);
     if (ravel::runModal(dialog) != QDialog::Accepted)
         return false;
     if (dialog.detached()) {
         id = Value();
         name.clear();
     } else {
-        id = dialog.fWareCtgTree1->GetCategoryID();
-        name = dialog.fWareCtgTree1->GetCategoryName();
+        id = dialog.GetCategoryID();
+        name = dialog.GetCategoryName();
     }
     return true;
 }

@@ -50,11 +50,6 @@ StoredUser readUser(TDM& dm, qint64 id) {
             date.isNull() ? QDate() : date.toDateTime().date()};
 }
 
-QString labelOf(const QFormLayout* fields, QWidget* control) {
-    auto* label = qobject_cast<QLabel*>(fields->labelForField(control));
-    return label ? label->text() : QString();
-}
-
 } // namespace
 
 class tst_AdminDialogs : public QObject {
@@ -201,7 +196,7 @@ void tst_AdminDialogs::userLeftAsLoadedIsNotWritten() {
     form.id = PlainUser;
     form.LoadData();
     auto* pspDate = test::child<ravel::OptionalDateEdit>(form, "pspDate");
-    QCOMPARE(labelOf(form.fields, pspDate), TxtPspDateLabel);
+    QCOMPARE(form.fieldLabel(pspDate), TxtPspDateLabel);
     QCOMPARE(pspDate->text().trimmed(), before.isValid() ? QStringLiteral("03.02.2001") : QString());
     QCOMPARE(test::child<QLineEdit>(form, "PasswordEdit")->text(), PasswordFiller);
     if (action == "delete")

@@ -90,25 +90,26 @@ void tst_AdminDicts::distributionsKeptThroughTheWindow() {
     QCOMPARE(form->windowTitle(), QString::fromUtf8(k.caption));
     auto* frame = test::child<TfDistribDict>(form, k.frameClass);
     // No business: nothing listed, nothing to add.
-    QVERIFY(!frame->aAdd->isEnabled());
+    QVERIFY(!frame->actions().aAdd->isEnabled());
     QVERIFY(frame->listEmpty());
     test::child<TfBsnSelector>(form, "fBsnSelector1")->SetID_Bsn(Trade);
-    QVERIFY(frame->aAdd->isEnabled());
+    QVERIFY(frame->actions().aAdd->isEnabled());
     const int before = frame->cds->recordCount();
     QVERIFY(before >= 2);
 
     ModalScript modal;
     modal.add(nameBox("Новое распределения", "", "Аренда"));
-    frame->aAdd->trigger();
+    frame->actions().aAdd->trigger();
     QCOMPARE(frame->cds->recordCount(), before + 1);
     QCOMPARE(frame->currentName(), QStringLiteral("Аренда"));
     const Value id = frame->currentId();
 
     modal.add(nameBox("Название распределения", "Аренда", "Аренда помещений"));
-    frame->aEdit->trigger();
-    QCOMPARE(scalar(server, QStringLiteral("SELECT Name FROM %1 WHERE %2 = ?").arg(table, k.server.keyField), {id})
-                 .toString(),
-             QStringLiteral("Аренда помещений"));
+    frame->actions().aEdit->trigger();
+    QCOMPARE(
+        scalar(server, QStringLiteral("SELECT Name FROM %1 WHERE %2 = ?").arg(table, k.server.keyField), {id})
+            .toString(),
+        QStringLiteral("Аренда помещений"));
 
     // A name another row has is refused: the box comes back with it, and cancelling leaves the row.
     frame->cds->last();
@@ -122,25 +123,26 @@ void tst_AdminDicts::distributionsKeptThroughTheWindow() {
         QCOMPARE(test::child<QLineEdit>(static_cast<TFrmInputBoxStr&>(d), "Edit1")->text(), taken);
         d.reject();
     });
-    frame->aEdit->trigger();
+    frame->actions().aEdit->trigger();
     QCOMPARE(boxes.texts(), QStringList{"Ошибка при сохранении"});
-    QCOMPARE(scalar(server, QStringLiteral("SELECT Name FROM %1 WHERE %2 = ?").arg(table, k.server.keyField), {id})
-                 .toString(),
-             QStringLiteral("Аренда помещений"));
+    QCOMPARE(
+        scalar(server, QStringLiteral("SELECT Name FROM %1 WHERE %2 = ?").arg(table, k.server.keyField), {id})
+            .toString(),
+        QStringLiteral("Аренда помещений"));
     QCOMPARE(frame->currentId(), id);
 
     // The filter upper-cases what is typed and matches any part of the name.
-    type(frame->FilterEdit, "ренд");
-    QCOMPARE(frame->FilterEdit->text(), QStringLiteral("РЕНД"));
+    type(test::child<QLineEdit>(frame, "FilterEdit"), "ренд");
+    QCOMPARE(test::child<QLineEdit>(frame, "FilterEdit")->text(), QStringLiteral("РЕНД"));
     QCOMPARE(frame->cds->recordCount(), 1);
-    frame->FilterEdit->clear();
+    test::child<QLineEdit>(frame, "FilterEdit")->clear();
     QCOMPARE(frame->cds->recordCount(), before + 1);
 
     // Two selected rows are deleted after one question, then the list is read again.
     boxes.clear();
     boxes.answer(MessageButton::Yes);
-    frame->grid->selectRows({0, 1});
-    frame->aDel->trigger();
+    test::child<ravel::DataGrid>(frame, "grid")->selectRows({0, 1});
+    frame->actions().aDel->trigger();
     QCOMPARE(boxes.log().first().text, QStringLiteral("Удалить 2 распределений?"));
     QCOMPARE(boxes.log().first().caption, QStringLiteral("Подтвердите удаление"));
     QCOMPARE(frame->cds->recordCount(), before - 1);
@@ -196,7 +198,7 @@ void tst_AdminDicts::extDataRenamedFilteredAndOrdered() {
         test::child<QCheckBox>(f, "cbNeedSend")->setChecked(true);
         f.accept();
     });
-    frame->aEdit->trigger();
+    frame->actions().aEdit->trigger();
     QCOMPARE(boxes.log().first().caption, QStringLiteral("Не введены данные"));
     QCOMPARE(boxes.log().first().text, QStringLiteral("Не введено название"));
     QCOMPARE(frame->cds->fieldByName("ParName")->value().toString(), QStringLiteral("Дата оплаты"));

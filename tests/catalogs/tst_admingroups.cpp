@@ -93,7 +93,7 @@ void tst_AdminGroups::replicatorsAddedEditedAndDeletedThroughTheWindow() {
         test::child<QToolButton>(f, "btnAdd")->click();
         f.OkClick();
     });
-    frame->aAdd->trigger();
+    frame->actions().aAdd->trigger();
     QCOMPARE(frame->cds->recordCount(), 2);
     const Value id = frame->currentId();
     QCOMPARE(scalar(server, "SELECT Name FROM Rpl_Replicator WHERE id_Replicator = ?", {id}).toString(),
@@ -113,7 +113,7 @@ void tst_AdminGroups::replicatorsAddedEditedAndDeletedThroughTheWindow() {
         test::child<QToolButton>(f, "btnRemoveAll")->click();
         f.OkClick();
     });
-    frame->aEdit->trigger();
+    frame->actions().aEdit->trigger();
     QCOMPARE(scalar(server, "SELECT DelPeriod FROM Rpl_Replicator WHERE id_Replicator = ?", {id}).toDouble(),
              20.5);
     QCOMPARE(scalar(server, "SELECT PwdHash FROM Rpl_Replicator WHERE id_Replicator = ?", {id}), hash);
@@ -130,12 +130,12 @@ void tst_AdminGroups::replicatorsAddedEditedAndDeletedThroughTheWindow() {
         QVERIFY(f.result() != QDialog::Accepted);
         f.reject();
     });
-    frame->aEdit->trigger();
+    frame->actions().aEdit->trigger();
     QCOMPARE(boxes.texts(), QStringList{"Не заполнены следующие поля: \r\n\"Пароль\""});
 
     boxes.clear();
     boxes.answer(MessageButton::Yes);
-    frame->aDel->trigger();
+    frame->actions().aDel->trigger();
     QCOMPARE(boxes.log().first().caption, QStringLiteral("Подтвердите удаление"));
     QCOMPARE(scalar(server, "SELECT COUNT(*) FROM Rpl_Replicator WHERE id_Replicator = ?", {id}).toInt(), 0);
     QCOMPARE(frame->cds->recordCount(), 1);
@@ -173,13 +173,14 @@ void tst_AdminGroups::usersWindowShowsTheAdministratorColumnAsText() {
     ShowUsers(none, name, false, true, false);
     auto* frame = openFrame<TUsersFrame>("TUsersForm");
     QVERIFY(frame);
-    const int column = frame->grid->columnOfField(AdminText);
+    const auto* grid = test::child<ravel::DataGrid>(frame, "grid");
+    const int column = grid->columnOfField(AdminText);
     QVERIFY(column >= 0);
-    QCOMPARE(frame->grid->columnTitle(column), QStringLiteral("Админ"));
+    QCOMPARE(grid->columnTitle(column), QStringLiteral("Админ"));
     QVERIFY(frame->cds->locate("Login", "admin"));
-    QCOMPARE(frame->grid->model()->cellText(frame->cds->currentRow(), column), QStringLiteral("Да"));
+    QCOMPARE(grid->model()->cellText(frame->cds->currentRow(), column), QStringLiteral("Да"));
     QVERIFY(frame->cds->locate("Login", "user"));
-    QCOMPARE(frame->grid->model()->cellText(frame->cds->currentRow(), column), QString());
+    QCOMPARE(grid->model()->cellText(frame->cds->currentRow(), column), QString());
 }
 
 void tst_AdminGroups::groupsWindowAddsAndDeletesGroups() {
@@ -197,7 +198,7 @@ void tst_AdminGroups::groupsWindowAddsAndDeletesGroups() {
     QCOMPARE(test::child<TUsersFrame>(frame, "UsersFrame1")->cds->recordCount(), 1);
     QCOMPARE(test::child<TUsersFrame>(frame, "UsersFrame1")->cds->fieldByName("Login")->value().toString(),
              QStringLiteral("user"));
-    QVERIFY(!test::child<TUsersFrame>(frame, "UsersFrame1")->aAdd->isVisible());
+    QVERIFY(!test::child<TUsersFrame>(frame, "UsersFrame1")->actions().aAdd->isVisible());
 
     ModalScript modal;
     modal.add([](QDialog& d) {
@@ -207,7 +208,7 @@ void tst_AdminGroups::groupsWindowAddsAndDeletesGroups() {
         test::child<QLineEdit>(f, "NameEdit")->setText("Кладовщики");
         f.OkClick();
     });
-    frame->aAdd->trigger();
+    frame->actions().aAdd->trigger();
     const Value id = frame->currentId();
     QCOMPARE(scalar(server, "SELECT Name FROM Usr_Group WHERE id_Group = ?", {id}).toString(),
              QStringLiteral("Кладовщики"));
@@ -225,21 +226,21 @@ void tst_AdminGroups::groupsWindowAddsAndDeletesGroups() {
         QCOMPARE(test::child<QLineEdit>(f, "NameEdit")->text(), QStringLiteral("Пользователи"));
         f.reject();
     });
-    frame->aEdit->trigger();
+    frame->actions().aEdit->trigger();
     QCOMPARE(boxes.texts(), QStringList{"Ошибка при сохранении"});
 
     // A group with users is not deleted; an empty one is.
     boxes.clear();
     boxes.answer(MessageButton::Ok);
     QVERIFY(frame->cds->locate("id_Group", UsersGroup));
-    frame->aDel->trigger();
+    frame->actions().aDel->trigger();
     QCOMPARE(boxes.texts(),
              QStringList{"В группе существуют неудаленные пользователи.\n\rГруппу можно удалить "
                          "только после их удаления!"});
     boxes.clear();
     boxes.answer(MessageButton::Yes);
     QVERIFY(frame->cds->locate("id_Group", id));
-    frame->aDel->trigger();
+    frame->actions().aDel->trigger();
     QCOMPARE(scalar(server, "SELECT COUNT(*) FROM Usr_Group WHERE id_Group = ?", {id}).toInt(), 0);
     QCOMPARE(frame->cds->recordCount(), 2);
 }

@@ -62,8 +62,8 @@ BusinessWindow open(Kind kind) {
         if (!form)
             return w;
         auto* frame = test::child<TMeasuresFrame>(form, "fMeasures");
-        w = {form, test::child<TfBsnSelector>(form, "fBsnSelector1"), frame->grid, frame->aAdd,
-             frame->aRefresh};
+        w = {form, test::child<TfBsnSelector>(form, "fBsnSelector1"), test::child<DataGrid>(frame, "grid"),
+             frame->actions().aAdd, frame->actions().aRefresh};
     }
     return w;
 }

@@ -85,7 +85,7 @@ void tst_CatalogExports::listsExportWhatTheyShow() {
                                        : static_cast<TGroupedListFrame*>(new TWareHouseFrame(&window));
         frame->Init(Value(), Value(Trade), false, true);
         frame->selectGroup(-2); // the full list
-        grid = frame->grid;
+        grid = test::child<ravel::DataGrid>(frame, "grid");
         exportList = frame->groupedActions().aExcelExp;
     }
     const ClientDataSet& ds = *grid->dataSet();

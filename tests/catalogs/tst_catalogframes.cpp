@@ -86,15 +86,17 @@ void tst_CatalogFrames::accountsOpenOnTheirGroupAndFilterUpperCases() {
 
     frame.selectGroup(-2);
     QCOMPARE(shownNames(*frame.cds), (QStringList{"Касса", "Расчетный счет"}));
-    test::typeText(frame.FilterEdit, "касс");
-    QCOMPARE(frame.FilterEdit->text(), QStringLiteral("КАСС"));
+    auto* filter = test::child<QLineEdit>(frame, "FilterEdit");
+    test::typeText(filter, "касс");
+    QCOMPARE(filter->text(), QStringLiteral("КАСС"));
     QCOMPARE(shownNames(*frame.cds), QStringList{"Касса"});
-    frame.FilterEdit->setText("   ");
+    filter->setText("   ");
     QCOMPARE(frame.cds->recordCount(), 2);
     // A title click sorts by that column, a second one the other way.
-    const int nameColumn = frame.grid->columnOfField("Name");
-    Q_EMIT frame.grid->titleClicked(nameColumn, Qt::NoModifier);
-    Q_EMIT frame.grid->titleClicked(nameColumn, Qt::NoModifier);
+    auto* grid = test::child<ravel::DataGrid>(frame, "grid");
+    const int nameColumn = grid->columnOfField("Name");
+    Q_EMIT grid->titleClicked(nameColumn, Qt::NoModifier);
+    Q_EMIT grid->titleClicked(nameColumn, Qt::NoModifier);
     QCOMPARE(shownNames(*frame.cds), (QStringList{"Расчетный счет", "Касса"}));
 }
 
@@ -106,12 +108,13 @@ void tst_CatalogFrames::disabledRowsAreGreyAndStruckOut() {
     frame.Init(Value(), 2, false, true);
     frame.selectGroup(-2);
     QCOMPARE(frame.cds->recordCount(), 2);
+    const auto* grid = test::child<ravel::DataGrid>(frame, "grid");
     for (int row = 0; row < 2; ++row) {
-        const QModelIndex cell = frame.grid->model()->index(row, 0);
-        const bool disabled = frame.grid->model()->data(cell, Qt::DisplayRole).toString() == "Склад сырья";
-        const QFont font = frame.grid->model()->data(cell, Qt::FontRole).value<QFont>();
+        const QModelIndex cell = grid->model()->index(row, 0);
+        const bool disabled = grid->model()->data(cell, Qt::DisplayRole).toString() == "Склад сырья";
+        const QFont font = grid->model()->data(cell, Qt::FontRole).value<QFont>();
         QCOMPARE(font.strikeOut(), disabled);
-        const QColor colour = frame.grid->model()->data(cell, Qt::ForegroundRole).value<QBrush>().color();
+        const QColor colour = grid->model()->data(cell, Qt::ForegroundRole).value<QBrush>().color();
         QCOMPARE(colour == QColor(Qt::gray), disabled);
     }
 }
@@ -129,12 +132,12 @@ void tst_CatalogFrames::accountCreatedEditedDeletedThroughItsForm() {
         QCOMPARE(form->windowTitle(), QStringLiteral("Добавление нового счета - бизнес \"Торговый дом\""));
         QCOMPARE(test::child<QLineEdit>(form, "GroupEdit")->text(), QStringLiteral("Кассы"));
         QVERIFY(test::child<QCheckBox>(form, "cbNeedSend")->isChecked());
-        QVERIFY(!form->BusinessEdit->isEnabled());
+        QVERIFY(!test::child<QLineEdit>(form, "BusinessEdit")->isEnabled());
         test::child<QLineEdit>(form, "NameEdit")->setText("Касса №2");
         test::child<QLineEdit>(form, "INNEdit")->setText("7701000009");
         form->OkClick();
     });
-    frame.aAdd->trigger();
+    frame.actions().aAdd->trigger();
     QCOMPARE(boxes.log().size(), 0);
     const Value id = s.scalar("SELECT id_Acc FROM Acc_Acc WHERE Name = 'Касса №2'");
     QCOMPARE(s.scalar("SELECT id_Acc_Group FROM Acc_Acc WHERE id_Acc = ?", {id}).toInt(), 2);
@@ -148,11 +151,11 @@ void tst_CatalogFrames::accountCreatedEditedDeletedThroughItsForm() {
         test::child<QLineEdit>(form, "BankEdit")->setText("Банк");
         form->OkClick();
     });
-    frame.aEdit->trigger();
+    frame.actions().aEdit->trigger();
     QCOMPARE(s.scalar("SELECT Bank FROM Acc_Acc WHERE id_Acc = ?", {id}).toString(), QStringLiteral("Банк"));
 
     boxes.answer(MessageButton::Yes);
-    frame.aDel->trigger();
+    frame.actions().aDel->trigger();
     QCOMPARE(boxes.texts(), QStringList{"Удалить счет?"});
     QVERIFY(s.scalar("SELECT id_Acc FROM Acc_Acc WHERE id_Acc = ?", {id}).isNull());
     QCOMPARE(shownNames(*frame.cds), QStringList{"Касса"});
@@ -185,13 +188,11 @@ void tst_CatalogFrames::requiredFieldsAreListedPaintedAndFocused() {
         name = test::child<QLineEdit>(f, "NameEdit");
         form.reset(f);
     }
-    auto* label = qobject_cast<QLabel*>(form->fields->labelForField(name));
-    QVERIFY(label);
-    QCOMPARE(label->text(), nameLabel + QLatin1Char(':'));
+    QCOMPARE(form->fieldLabel(name), nameLabel + QLatin1Char(':'));
     // A new object without a business: both fields are missing.
     form->business = -1;
     form->LoadData();
-    QVERIFY(form->BusinessEdit->isEnabled());
+    QVERIFY(test::child<QLineEdit>(form.get(), "BusinessEdit")->isEnabled());
     form->show();
     QApplication::setActiveWindow(form.get());
     MessageScript boxes;
@@ -201,7 +202,7 @@ void tst_CatalogFrames::requiredFieldsAreListedPaintedAndFocused() {
              QStringList{"Не заполнены следующие поля: \r\n\"Бизнес\"\r\n\"" + nameLabel + "\""});
     QCOMPARE(form->result(), 0);
     QCOMPARE(baseOf(name), highlight);
-    QCOMPARE(baseOf(form->BusinessEdit), highlight);
+    QCOMPARE(baseOf(test::child<QLineEdit>(form.get(), "BusinessEdit")), highlight);
     QCOMPARE(QApplication::focusWidget(), name);
 
     // Filled fields go back to the window colour; a business still missing stays listed alone.
@@ -262,8 +263,8 @@ void tst_CatalogFrames::warehouseAndManufactureThroughTheirForms() {
     dialogs.add([](QDialog& d) {
         auto* form = qobject_cast<TWareHouseDetailForm*>(&d);
         QCOMPARE(form->windowTitle(), QStringLiteral("Редактирование склада"));
-        QCOMPARE(form->BusinessEdit->text(), QStringLiteral("Торговый дом"));
-        QVERIFY(!form->BusinessEdit->isEnabled());
+        QCOMPARE(test::child<QLineEdit>(form, "BusinessEdit")->text(), QStringLiteral("Торговый дом"));
+        QVERIFY(!test::child<QLineEdit>(form, "BusinessEdit")->isEnabled());
         QCOMPARE(test::child<QPlainTextEdit>(form, "AddrEdit")->toPlainText(),
                  QStringLiteral("ул. Новая, 1\nкорпус 2"));
         test::child<QComboBox>(form, "GroupCombo")->setCurrentIndex(0);
@@ -284,12 +285,12 @@ void tst_CatalogFrames::warehouseAndManufactureThroughTheirForms() {
         test::child<QLineEdit>(form, "NameEdit")->setText("Цех №3");
         form->OkClick();
     });
-    frame.aAdd->trigger();
+    frame.actions().aAdd->trigger();
     QCOMPARE(frame.currentName(), QStringLiteral("Цех №3"));
     const Value mn = frame.currentId();
     dialogs.add([](QDialog& d) {
         auto* form = qobject_cast<TManufactDetailForm*>(&d);
-        QVERIFY(!form->btnOk->isEnabled());
+        QVERIFY(!test::child<QPushButton>(form, "btnOk")->isEnabled());
         QCOMPARE(test::child<QLineEdit>(form, "NameEdit")->text(), QStringLiteral("Цех №3"));
         d.reject();
     });
@@ -298,7 +299,7 @@ void tst_CatalogFrames::warehouseAndManufactureThroughTheirForms() {
     QCOMPARE(same.toInt(), mn.toInt());
     MessageScript boxes;
     boxes.answer(MessageButton::Yes);
-    frame.aDel->trigger();
+    frame.actions().aDel->trigger();
     QCOMPARE(boxes.texts(), QStringList{"Удалить производство?"});
     QVERIFY(s.scalar("SELECT id_Manufact FROM MN_Manufact WHERE id_Manufact = ?", {mn}).isNull());
     QVERIFY(frame.cds->isEmpty());
@@ -313,10 +314,10 @@ void tst_CatalogFrames::deletingMarkedRowsAsksThePluralAndReportsRefusals() {
     frame.Init(Value(), 1, false, true);
     frame.selectGroup(-2);
     QCOMPARE(frame.cds->recordCount(), 3);
-    frame.grid->selectAllRows();
+    test::child<ravel::DataGrid>(frame, "grid")->selectAllRows();
     MessageScript boxes;
     boxes.answer(MessageButton::Yes).answer(MessageButton::Ok);
-    frame.aDel->trigger();
+    frame.actions().aDel->trigger();
     QCOMPARE(boxes.texts().first(), QStringLiteral("Удалить 3 счетов?"));
     QCOMPARE(boxes.texts().last(), TxtDeleteRefused);
     QCOMPARE(shownNames(*frame.cds), QStringList{"Расчетный счет"});
@@ -355,7 +356,7 @@ void tst_CatalogFrames::restrictedUserAddsOnlyInsideGroups() {
     frame.selectGroup(-2);
     QCOMPARE(shownNames(*frame.cds), QStringList{"Касса"});
     try {
-        frame.aAdd->trigger();
+        frame.actions().aAdd->trigger();
         QFAIL("added outside the groups");
     } catch (const Error& e) {
         QCOMPARE(e.message(), TxtOnlyOwnGroups);
@@ -382,13 +383,15 @@ void tst_CatalogFrames::layoutsAreKeptAcrossARestart() {
         window.setObjectName("EForm");
         auto* frame = new TWareHouseFrame(&window);
         frame->Init(Value(), 1, false, true);
-        frame->grid->setColumnWidth(frame->grid->columnOfField("GroupName"), 177);
+        auto* grid = test::child<ravel::DataGrid>(frame, "grid");
+        grid->setColumnWidth(grid->columnOfField("GroupName"), 177);
         frame->setPanel2Width(233);
     }
     QWidget window;
     window.setObjectName("EForm");
     auto* frame = new TWareHouseFrame(&window);
-    QCOMPARE(frame->grid->columnWidth(frame->grid->columnOfField("GroupName")), 177);
+    const auto* grid = test::child<ravel::DataGrid>(frame, "grid");
+    QCOMPARE(grid->columnWidth(grid->columnOfField("GroupName")), 177);
     QCOMPARE(frame->Panel2Width(), 233);
 }
 

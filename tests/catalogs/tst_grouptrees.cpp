@@ -53,9 +53,9 @@ std::unique_ptr<TfGroupTree> makeTree(int kind) {
 ModalScript::Handler nameGroup(const QString& name) {
     return [name](QDialog& d) {
         if (auto* acc = qobject_cast<TAccGrp*>(&d))
-            acc->Edit1->setText(name);
+            test::child<QLineEdit>(acc, "Edit1")->setText(name);
         else if (auto* grp = qobject_cast<TFrmuInputQuery_Grp*>(&d))
-            grp->Edit1->setText(name);
+            test::child<QLineEdit>(grp, "Edit1")->setText(name);
         else if (auto* query = qobject_cast<QInputDialog*>(&d))
             query->setTextValue(name);
         else
@@ -92,7 +92,7 @@ void tst_GroupTrees::accountTreeNestsGroupsAndDropsOrphans() {
               "(302, 0, 1, 'Яя родитель', 'ЯЯ РОДИТЕЛЬ', NULL)");
     TfAccGroup tree;
     tree.Init(nullptr, Value(), 1, true, true, true, 201);
-    QCOMPARE(outline(tree.OrgTreeView),
+    QCOMPARE(outline(test::child<QTreeWidget>(tree, "OrgTreeView")),
              (QStringList{"Без группы", "Банки", "  Валютные", "    Доллары", "Кассы", "Яя родитель",
                           "  Аа дочерняя", "Полный список"}));
     // Null selects "Без группы"; the excluded group and those below it are greyed.
@@ -102,10 +102,10 @@ void tst_GroupTrees::accountTreeNestsGroupsAndDropsOrphans() {
     QCOMPARE(tree.GetParentGroupId().toInt(), 201);
     tree.SelectGroup(2);
     QVERIFY(!tree.IsSelectedExcluded());
-    QVERIFY(tree.aNewCh->isEnabled());
+    QVERIFY(tree.actions().aNewCh->isEnabled());
     tree.SelectGroup(999);
     QCOMPARE(tree.GetSelectedGroupId().toInt(), -2);
-    QVERIFY(!tree.aProperty->isEnabled());
+    QVERIFY(!tree.actions().aProperty->isEnabled());
     QCOMPARE(tree.GetSelBsnID(), 1);
 }
 
@@ -114,19 +114,20 @@ void tst_GroupTrees::sameBusinessOnlyMovesTheSelection() {
     TfWHGroup tree;
     // The first Init for business -1 builds nothing: the frame starts with -1 stored.
     tree.Init(nullptr, Value(), -1, true, true, true);
-    QCOMPARE(tree.OrgTreeView->topLevelItemCount(), 0);
+    QCOMPARE(test::child<QTreeWidget>(tree, "OrgTreeView")->topLevelItemCount(), 0);
     tree.Init(nullptr, Value(), 1, true, false, false);
-    QCOMPARE(outline(tree.OrgTreeView), (QStringList{"Основные склады (1)", "Удаленные склады"}));
+    QCOMPARE(outline(test::child<QTreeWidget>(tree, "OrgTreeView")),
+             (QStringList{"Основные склады (1)", "Удаленные склады"}));
     s.execute("INSERT INTO Obj_Group (GrpKind, id_business, Name, NameKey) VALUES (3, 1, 'Новая', 'НОВАЯ')");
     tree.Init(nullptr, 3, 1, true, true, true);
-    QCOMPARE(tree.OrgTreeView->topLevelItemCount(), 2);
+    QCOMPARE(test::child<QTreeWidget>(tree, "OrgTreeView")->topLevelItemCount(), 2);
     QCOMPARE(tree.GetSelectedGroupId().toInt(), 3);
     // A warehouse group with warehouses cannot be deleted; an empty one can.
-    QVERIFY(!tree.aDelete->isEnabled());
+    QVERIFY(!tree.actions().aDelete->isEnabled());
     // The refresh rebuilds with both special nodes.
     tree.RefresheExecute();
-    QCOMPARE(outline(tree.OrgTreeView).first(), QStringLiteral("Без группы"));
-    QCOMPARE(outline(tree.OrgTreeView).size(), 5);
+    QCOMPARE(outline(test::child<QTreeWidget>(tree, "OrgTreeView")).first(), QStringLiteral("Без группы"));
+    QCOMPARE(outline(test::child<QTreeWidget>(tree, "OrgTreeView")).size(), 5);
     QCOMPARE(tree.GetSelectedGroupId().toInt(), 3);
 }
 
@@ -148,7 +149,7 @@ void tst_GroupTrees::createRenameDelete() {
 
     ModalScript dialogs;
     dialogs.add(nameGroup("Новая группа"));
-    tree->aNew->trigger();
+    tree->actions().aNew->trigger();
     QCOMPARE(dialogs.pending(), 0);
     const Value id =
         s.scalar("SELECT id_Group FROM Obj_Group WHERE GrpKind = ? AND Name = 'Новая группа'", {kind});
@@ -157,7 +158,7 @@ void tst_GroupTrees::createRenameDelete() {
     QCOMPARE(tree->GetSelectedGroupName(), QStringLiteral("Новая группа"));
 
     dialogs.add(nameGroup("Переименованная"));
-    tree->aProperty->trigger();
+    tree->actions().aProperty->trigger();
     QCOMPARE(s.scalar("SELECT Name FROM Obj_Group WHERE id_Group = ?", {id}).toString(),
              QStringLiteral("Переименованная"));
     QVERIFY(tree->findGroup(static_cast<int>(id.toInt())));
@@ -165,7 +166,7 @@ void tst_GroupTrees::createRenameDelete() {
     tree->SelectGroup(id);
     MessageScript boxes;
     boxes.answer(MessageButton::Yes);
-    tree->aDelete->trigger();
+    tree->actions().aDelete->trigger();
     QCOMPARE(boxes.texts(), QStringList{"Удалить группу \"Переименованная\"?"});
     QCOMPARE(boxes.log().first().caption, QStringLiteral("Подтвердите удаление"));
     QCOMPARE(boxes.log().first().defaultButton, MessageButton::No);
@@ -180,7 +181,7 @@ void tst_GroupTrees::duplicateNameIsRefusedWithItsMessage() {
     ModalScript dialogs;
     dialogs.add(nameGroup("основные СКЛАДЫ"));
     try {
-        tree.aNew->trigger();
+        tree.actions().aNew->trigger();
         QFAIL("a duplicate was accepted");
     } catch (const Error& e) {
         QCOMPARE(e.message(), QStringLiteral("Группа с таким название уже существует"));
@@ -213,11 +214,11 @@ void tst_GroupTrees::accountGroupCannotBecomeItsOwnAncestor() {
     ModalScript dialogs;
     dialogs.add([](QDialog& d) {
         auto* form = qobject_cast<TAccGrp*>(&d);
-        QCOMPARE(form->Edit2->text(), QStringLiteral("Банки"));
+        QCOMPARE(test::child<QLineEdit>(form, "Edit2")->text(), QStringLiteral("Банки"));
         form->parentGroup = 2;
         d.accept();
     });
-    tree.aProperty->trigger();
+    tree.actions().aProperty->trigger();
     QCOMPARE(s.scalar("SELECT PID FROM Obj_Group WHERE id_Group = 201").toInt(), 2);
     tree.SelectGroup(201);
     QCOMPARE(tree.GetParentGroupId().toInt(), 2);
@@ -235,10 +236,10 @@ void tst_GroupTrees::deletionTheDataNeedsIsRefused() {
     // An account group with accounts is offered for deletion; the refusal reaches the user as an error.
     TfAccGroup tree;
     tree.Init(nullptr, 2, 1, true, true, true);
-    QVERIFY(tree.aDelete->isEnabled());
+    QVERIFY(tree.actions().aDelete->isEnabled());
     MessageScript boxes;
     boxes.answer(MessageButton::Yes);
-    QVERIFY_THROWS_EXCEPTION(Error, tree.aDelete->trigger());
+    QVERIFY_THROWS_EXCEPTION(Error, tree.actions().aDelete->trigger());
     QVERIFY(tree.findGroup(2));
 }
 
@@ -273,11 +274,13 @@ void tst_GroupTrees::dropMovesTheCurrentRowAndNoGroupIsNull() {
     QTreeWidgetItem* remote = tree->findGroup(203);
     QTreeWidgetItem* noGroup = tree->findGroup(-1);
     QTreeWidgetItem* full = tree->findGroup(-2);
-    QVERIFY(tree->OrgTreeViewDragOver(remote, frame.grid));
-    QVERIFY(!tree->OrgTreeViewDragOver(full, frame.grid));
-    QVERIFY(!tree->OrgTreeViewDragOver(remote, frame.FilterEdit)); // not the drop source
+    auto* grid = test::child<ravel::DataGrid>(frame, "grid");
+    QVERIFY(tree->OrgTreeViewDragOver(remote, grid));
+    QVERIFY(!tree->OrgTreeViewDragOver(full, grid));
+    QVERIFY(!tree->OrgTreeViewDragOver(remote,
+                                       test::child<QLineEdit>(frame, "FilterEdit"))); // not the drop source
 
-    QCOMPARE(tree->OrgTreeViewDragDrop(remote, frame.grid), 1);
+    QCOMPARE(tree->OrgTreeViewDragDrop(remote, grid), 1);
     QCOMPARE(s.scalar("SELECT id_Warehouse_Group FROM WH_WareHouse WHERE id_Warehouse = 151").toInt(), 203);
     // The tree was refreshed: the counts moved with the warehouse, the selection stayed.
     QVERIFY(tree->findGroup(203)->text(0).endsWith("(1)"));
@@ -285,7 +288,7 @@ void tst_GroupTrees::dropMovesTheCurrentRowAndNoGroupIsNull() {
     QVERIFY(frame.cds->isEmpty());
 
     tree->SelectGroup(203);
-    QCOMPARE(tree->OrgTreeViewDragDrop(tree->findGroup(-1), frame.grid), 1);
+    QCOMPARE(tree->OrgTreeViewDragDrop(tree->findGroup(-1), grid), 1);
     QVERIFY(s.scalar("SELECT id_Warehouse_Group FROM WH_WareHouse WHERE id_Warehouse = 151").isNull());
     Q_UNUSED(noGroup);
 
@@ -301,7 +304,8 @@ void tst_GroupTrees::dropMovesTheCurrentRowAndNoGroupIsNull() {
         if (TfGroupTree::nodeOf(*it) && TfGroupTree::nodeOf(*it)->business.toInt() == 2)
             otherBusiness = *it;
     QVERIFY(otherBusiness);
-    QVERIFY(!test::child<TfGroupTree>(all, "fWHGroup1")->OrgTreeViewDragOver(otherBusiness, all.grid));
+    QVERIFY(!test::child<TfGroupTree>(all, "fWHGroup1")
+                 ->OrgTreeViewDragOver(otherBusiness, test::child<ravel::DataGrid>(all, "grid")));
 }
 
 void tst_GroupTrees::rightsOfTheSessionUserApply() {

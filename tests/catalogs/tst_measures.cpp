@@ -41,7 +41,7 @@ void tst_Measures::measureCreatedEditedDeleted() {
     TMeasuresForm form;
     form.Init(1, false, true, false);
     TMeasuresFrame* frame = test::child<TMeasuresFrame>(form, "fMeasures");
-    QVERIFY(frame->aAdd->isEnabled());
+    QVERIFY(frame->actions().aAdd->isEnabled());
     const int before = frame->cds->recordCount();
     MessageScript boxes;
     ModalScript dialogs;
@@ -57,7 +57,7 @@ void tst_Measures::measureCreatedEditedDeleted() {
         test::child<QLineEdit>(f, "ShortNameEdit")->setText("метр");
         f->OkClick();
     });
-    frame->aAdd->trigger();
+    frame->actions().aAdd->trigger();
     QCOMPARE(frame->cds->recordCount(), before + 1);
     QCOMPARE(frame->currentName(), QStringLiteral("м"));
     const Value id = frame->currentId();
@@ -72,13 +72,13 @@ void tst_Measures::measureCreatedEditedDeleted() {
         test::child<QLineEdit>(f, "NameEdit")->setText("метр");
         f->OkClick();
     });
-    frame->aEdit->trigger();
+    frame->actions().aEdit->trigger();
     QCOMPARE(s.scalar("SELECT Name FROM PL_Measure WHERE id_Measure = ?", {id}).toString(),
              QStringLiteral("метр"));
     QCOMPARE(frame->currentId().toInt(), id.toInt());
 
     boxes.answer(MessageButton::Yes);
-    frame->aDel->trigger();
+    frame->actions().aDel->trigger();
     QCOMPARE(boxes.texts().last(), QStringLiteral("Вы действительно хотите удалить запись?"));
     QCOMPARE(boxes.log().last().caption, QStringLiteral("Подтвердите удаление"));
     QVERIFY(s.scalar("SELECT id_Measure FROM PL_Measure WHERE id_Measure = ?", {id}).isNull());
@@ -92,12 +92,13 @@ void tst_Measures::noBusinessListsOrphansAndCannotAdd() {
     form.Init(Value(), false, true, false);
     TMeasuresFrame* frame = test::child<TMeasuresFrame>(form, "fMeasures");
     QCOMPARE(frame->business.toInt(), -333);
-    QVERIFY(!frame->aAdd->isEnabled());
+    QVERIFY(!frame->actions().aAdd->isEnabled());
     QCOMPARE(frame->cds->recordCount(), 1);
     QCOMPARE(frame->currentName(), QStringLiteral("ничей"));
     // The coefficient column stays hidden in the catalog window; the picker panel only in picker mode.
-    QVERIFY(!frame->grid->isColumnVisible(frame->grid->columnOfField("Koef")));
-    QVERIFY(!form.okPanel->isVisibleTo(&form));
+    const auto* grid = test::child<ravel::DataGrid>(frame, "grid");
+    QVERIFY(!grid->isColumnVisible(grid->columnOfField("Koef")));
+    QVERIFY(!test::child(form, "okPanel")->isVisibleTo(&form));
 }
 
 void tst_Measures::readOnlyFrameEditsOnlyRightAfterOpening() {
@@ -105,16 +106,16 @@ void tst_Measures::readOnlyFrameEditsOnlyRightAfterOpening() {
     TMeasuresForm form;
     form.Init(1, true, true, false);
     TMeasuresFrame* frame = test::child<TMeasuresFrame>(form, "fMeasures");
-    QVERIFY(frame->aEdit->isEnabled());
-    QVERIFY(!frame->aDel->isEnabled());
-    QVERIFY(!frame->aAdd->isEnabled());
+    QVERIFY(frame->actions().aEdit->isEnabled());
+    QVERIFY(!frame->actions().aDel->isEnabled());
+    QVERIFY(!frame->actions().aAdd->isEnabled());
     frame->cds->next();
-    QVERIFY(!frame->aEdit->isEnabled());
+    QVERIFY(!frame->actions().aEdit->isEnabled());
     // Typing into the filter upper-cases and filters; the states follow the list.
-    test::typeText(frame->FilterEdit, "шт");
-    QCOMPARE(frame->FilterEdit->text(), QStringLiteral("ШТ"));
+    test::typeText(test::child<QLineEdit>(frame, "FilterEdit"), "шт");
+    QCOMPARE(test::child<QLineEdit>(frame, "FilterEdit")->text(), QStringLiteral("ШТ"));
     QCOMPARE(frame->cds->recordCount(), 1);
-    QVERIFY(frame->aEdit->isEnabled());
+    QVERIFY(frame->actions().aEdit->isEnabled());
 }
 
 void tst_Measures::usedMeasureIsKeptAndTheUserTold() {
@@ -125,7 +126,7 @@ void tst_Measures::usedMeasureIsKeptAndTheUserTold() {
     QVERIFY(frame->cds->locate("id_Measure", 1)); // "кг": wares and "г" use it
     MessageScript boxes;
     boxes.answer(MessageButton::Yes).answer(MessageButton::Ok);
-    frame->aDel->trigger();
+    frame->actions().aDel->trigger();
     QCOMPARE(boxes.texts().last(), TxtDeleteRefused);
     QVERIFY(frame->cds->locate("id_Measure", 1));
     // A user without the right in the measure's businesses is refused by the server too.
@@ -166,7 +167,7 @@ void tst_Measures::childWindowIsSingleAndPickerSeparate() {
     dialogs.add([&](QDialog& d) {
         auto* picker = qobject_cast<TMeasuresForm*>(&d);
         QVERIFY(picker && picker != child && picker->isPicker());
-        QVERIFY(picker->okPanel->isVisibleTo(picker));
+        QVERIFY(test::child(picker, "okPanel")->isVisibleTo(picker));
         test::child<TfBsnSelector>(picker, "fBsnSelector1")->SetID_Bsn(1);
         test::child<TMeasuresFrame>(picker, "fMeasures")->Load(1);
         QVERIFY(test::child<TMeasuresFrame>(picker, "fMeasures")->cds->locate("id_Measure", 99));

@@ -235,7 +235,8 @@ void tst_ObjSelector::doubleClickOnListGridConfirms() {
         tree->setFocus();
         QTest::mouseDClick(tree->viewport(), Qt::LeftButton);
         QVERIFY(d.isVisible());
-        QTableView* grid = test::child<TAccsFrame>(explorerOf(sel), "fAccs")->grid->view();
+        QTableView* grid =
+            test::child<ravel::DataGrid>(test::child<TAccsFrame>(explorerOf(sel), "fAccs"), "grid")->view();
         grid->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), grid);
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, QPoint(20, 30));

@@ -6,8 +6,8 @@
 #include "catalogs/wares/TfWareProp.h"
 #include "catalogs/wares/uFormApi_Ware.h"
 #include "common/Names.h"
-#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
+#include "core/model/RegKeyPath.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
 #include "platform/settings/UserStore.h"
@@ -16,6 +16,7 @@
 #include "server/db/DemoSeed.h"
 #include "server/main/service/ServiceRegistry.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/Widgets.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -122,7 +123,7 @@ void tst_WareCatalog::treeReadsALevelOnlyWhenOpened() {
     start();
     TfWareCtgTree tree;
     tree.Init(Value(), Value(Trade), Value(false));
-    QTreeWidget* tv = tree.TreeView1;
+    QTreeWidget* tv = test::child<QTreeWidget>(tree, "TreeView1");
     QStringList roots;
     for (int i = 0; i < tv->topLevelItemCount(); ++i)
         roots << tv->topLevelItem(i)->text(0);
@@ -152,10 +153,10 @@ void tst_WareCatalog::refusedCategoryDeletionKeepsTheCounts() {
     exec("UPDATE PL_Goods SET Disabled = 1 WHERE id_Ctg_Goods = 103");
     TfWareCtgTree tree;
     tree.Init(Value(Biscuits), Value(Trade), Value(false));
-    QTreeWidgetItem* node = tree.TreeView1->currentItem();
+    QTreeWidgetItem* node = test::child<QTreeWidget>(tree, "TreeView1")->currentItem();
     QTreeWidgetItem* parent = node->parent();
     QCOMPARE(TfWareCtgTree::categoryData(parent)->ChildCount, 2);
-    QVERIFY(tree.aDel->isEnabled());
+    QVERIFY(tree.actions().aDel->isEnabled());
     {
         MessageScript boxes;
         boxes.answer(MessageButton::Yes);
@@ -195,10 +196,10 @@ void tst_WareCatalog::categoryHoldsWaresOrCategoriesNeverBoth() {
 
     TfWareCtgTree tree;
     tree.Init(Value(Groceries), Value(Trade), Value(false));
-    QVERIFY(!tree.aNewChild->isEnabled());
-    QVERIFY(tree.aProp->isEnabled());
+    QVERIFY(!tree.actions().aNewChild->isEnabled());
+    QVERIFY(tree.actions().aProp->isEnabled());
     tree.SelectCategory(Value(leaf));
-    QVERIFY(tree.aNewChild->isEnabled());
+    QVERIFY(tree.actions().aNewChild->isEnabled());
 
     // The plain user may read but not write the ware catalog of business 1 without right 10.
     TDM other;
@@ -224,10 +225,10 @@ void tst_WareCatalog::wareIsCreatedFoundAndEditedWithTheChangeList() {
             auto* w = qobject_cast<TWareProp*>(&d);
             QVERIFY(w);
             QCOMPARE(w->windowTitle(), QStringLiteral("Новый товар"));
-            QVERIFY(!w->btnCode->isEnabled());
-            QCOMPARE(w->fWareProp1->edCategory->text(), QStringLiteral("Бакалея"));
-            w->fWareProp1->edName->setText("Рис длиннозерный");
-            w->fWareProp1->btnMeasureClick();
+            QVERIFY(!test::child<QPushButton>(w, "btnCode")->isEnabled());
+            QCOMPARE(test::child<QLineEdit>(w, "edCategory")->text(), QStringLiteral("Бакалея"));
+            test::child<QLineEdit>(w, "edName")->setText("Рис длиннозерный");
+            test::child<TfWareProp>(w, "fWareProp1")->btnMeasureClick();
             d.accept();
         });
         QVERIFY(EditWare(Value(Groceries), id, Value(Trade)));
@@ -256,8 +257,8 @@ void tst_WareCatalog::wareIsCreatedFoundAndEditedWithTheChangeList() {
         qint64 other = -1;
         dialogs.add([](QDialog& d) {
             auto* w = qobject_cast<TWareProp*>(&d);
-            w->fWareProp1->edName->setText("рис ДЛИННОЗЕРНЫЙ");
-            w->fWareProp1->btnMeasureClick();
+            test::child<QLineEdit>(w, "edName")->setText("рис ДЛИННОЗЕРНЫЙ");
+            test::child<TfWareProp>(w, "fWareProp1")->btnMeasureClick();
             d.accept();
             QVERIFY(d.isVisible());
             d.reject();
@@ -273,8 +274,8 @@ void tst_WareCatalog::wareIsCreatedFoundAndEditedWithTheChangeList() {
         dialogs.add([](QDialog& d) {
             auto* w = qobject_cast<TWareProp*>(&d);
             QCOMPARE(w->windowTitle(), QStringLiteral("Товар: Рис длиннозерный"));
-            w->fWareProp1->edName->setText("Рис круглый");
-            w->fWareProp1->edCountry->setText("Вьетнам");
+            test::child<QLineEdit>(w, "edName")->setText("Рис круглый");
+            test::child<QLineEdit>(w, "edCountry")->setText("Вьетнам");
             d.accept();
         });
         QVERIFY(EditWare(Value(Groceries), id, Value(Trade)));
@@ -338,7 +339,7 @@ void tst_WareCatalog::generatedCodeAbove99999IsFoundAgain() {
 
     TfWare frame;
     frame.Init(Value(), Value(Trade), Value(false));
-    frame.edFilter->setEditText(code);
+    test::child<QComboBox>(frame, "edFilter")->setEditText(code);
     QVERIFY(frame.FindByCode(code));
     QCOMPARE(frame.GetWareID().toInt(), id);
     QCOMPARE(frame.GetCtgID().toInt(), Groceries);
@@ -357,7 +358,7 @@ void tst_WareCatalog::wareWithStockIsNotDeleted() {
     TfWare frame;
     frame.Init(Value(1), Value(Trade), Value(false));
     QCOMPARE(frame.GetWareID().toInt(), 1);
-    QVERIFY(frame.aDelWare->isEnabled());
+    QVERIFY(frame.actions().aDelWare->isEnabled());
     frame.LoadStock();
     QCOMPARE(frame.cdsPriceList_G.recordCount(), 1);
     QCOMPARE(frame.cdsPriceList_G.fieldByName("TotalAmount")->asFloat(), 5.0);
@@ -406,7 +407,7 @@ void tst_WareCatalog::bulkCreationMakesOneWarePerLine() {
         auto* memo = qobject_cast<TWareMemo*>(&d);
         QVERIFY(memo);
         memo->btnMeasureClick();
-        memo->Memo1->setPlainText("Паста\n\nСахар\nСоль  \n");
+        test::child<QPlainTextEdit>(memo, "Memo1")->setPlainText("Паста\n\nСахар\nСоль  \n");
         d.accept();
     });
     QVERIFY(ShowWareMemo(Trade, Groceries, first));
@@ -433,7 +434,7 @@ void tst_WareCatalog::bulkCreationFailureLeavesNone() {
     dialogs.add([](QDialog& d) {
         auto* memo = qobject_cast<TWareMemo*>(&d);
         memo->btnMeasureClick();
-        memo->Memo1->setPlainText("Первый\nСбой\nТретий");
+        test::child<QPlainTextEdit>(memo, "Memo1")->setPlainText("Первый\nСбой\nТретий");
         d.accept();
     });
     QVERIFY(!ShowWareMemo(Trade, Groceries, first));
@@ -468,30 +469,31 @@ void tst_WareCatalog::finderOpensWideEnoughToUse() {
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
 
-    frame->SpeedButton22->click();
+    test::child<QToolButton>(frame, "SpeedButton22")->click();
     QCoreApplication::processEvents();
-    QVERIFY(frame->pnFind->isVisible());
-    const int width = frame->pnFind->width();
-    QVERIFY(width >= frame->fWareFinder1->minimumSizeHint().width());
-    QVERIFY(frame->pcCldObj->width() >= frame->spFind3->width() / 4);
+    QVERIFY(test::child(frame, "pnFind")->isVisible());
+    const int width = test::child(frame, "pnFind")->width();
+    QVERIFY(width >= test::child<TfWareFinder>(frame, "fWareFinder1")->minimumSizeHint().width());
+    QVERIFY(test::child<QStackedWidget>(frame, "pcCldObj")->width() >=
+            test::child<QSplitter>(frame, "spFind3")->width() / 4);
     if (stored == 320)
         QCOMPARE(width, 320);
 
-    frame->SpeedButton22->click();
-    QVERIFY(frame->pnFind->isHidden());
-    frame->SpeedButton22->click();
+    test::child<QToolButton>(frame, "SpeedButton22")->click();
+    QVERIFY(test::child(frame, "pnFind")->isHidden());
+    test::child<QToolButton>(frame, "SpeedButton22")->click();
     QCoreApplication::processEvents();
-    QCOMPARE(frame->pnFind->width(), width);
+    QCOMPARE(test::child(frame, "pnFind")->width(), width);
 
     // The next run: the tree beside the lists comes back as wide as it was, not wider each time.
-    const int treeWidth = frame->fWareCtgTree1->width();
+    const int treeWidth = test::child<TfWareCtgTree>(frame, "fWareCtgTree1")->width();
     delete frame;
     frame = new TfWare(&host);
     layout->addWidget(frame);
     frame->Init(Value(), Value(Trade), Value(false));
     frame->show();
     QCoreApplication::processEvents();
-    QCOMPARE(frame->fWareCtgTree1->width(), treeWidth);
+    QCOMPARE(test::child<TfWareCtgTree>(frame, "fWareCtgTree1")->width(), treeWidth);
 }
 
 QTEST_MAIN(tst_WareCatalog)

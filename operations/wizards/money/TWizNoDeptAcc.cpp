@@ -54,18 +54,15 @@ TWizNoDeptAcc::TWizNoDeptAcc() : TWizListWindow(T::CapNoDeptAcc, T::GrpChosenAcc
     AccsFrame1->setObjectName(QStringLiteral("AccsFrame1"));
     sourceLayout->addWidget(AccsFrame1, 1);
     AccsFrame1->Init(Value(-1), fBsnSelector1->GetID_Bsn(), false, false);
-    AccsFrame1->ToolBar->setVisible(false);
+    AccsFrame1->setToolBarVisible(false);
     AccsFrame1->setGroupToolBarVisible(false);
-    AccsFrame1->grid->setMultiSelect(true);
     // A double click adds the account instead of opening it.
-    disconnect(AccsFrame1->grid, &ravel::DataGrid::rowActivated, AccsFrame1, nullptr);
-    connect(AccsFrame1->grid, &ravel::DataGrid::rowActivated, this, [this](int) {
+    AccsFrame1->useAsChooser([this] {
         if (m_actions.aAddOne->isEnabled())
             m_actions.aAddOne->trigger();
     });
     connect(AccsFrame1, &TCatalogFrame::listChanged, this, &TWizNoDeptAcc::updateSourceActions);
-    connect(AccsFrame1->grid, &ravel::DataGrid::currentRowChanged, this,
-            [this](int) { updateSourceActions(); });
+    connect(AccsFrame1, &TCatalogFrame::rowChanged, this, &TWizNoDeptAcc::updateSourceActions);
 
     connect(fBsnSelector1, &TfBsnSelector::businessChanged, this, &TWizNoDeptAcc::businessChanged);
     connect(Button1, &QToolButton::clicked, this, &TWizNoDeptAcc::Button1Click);

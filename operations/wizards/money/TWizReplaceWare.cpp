@@ -1,9 +1,7 @@
 #include "operations/wizards/money/TWizReplaceWare.h"
 
 #include "catalogs/explorer/uFormApi_Obj.h"
-#include "catalogs/wares/TfTreeChItem.h"
 #include "catalogs/wares/TfWare.h"
-#include "catalogs/wares/TfWareCtgTree.h"
 #include "core/TDM.h"
 #include "core/TfBsnSelector.h"
 #include "core/model/TSelectedObj.h"
@@ -69,24 +67,18 @@ TWizReplaceWare::TWizReplaceWare(QObject* owner)
     fWare1 = new TfWare(gbSource);
     fWare1->setObjectName(QStringLiteral("fWare1"));
     sourceLayout->addWidget(fWare1, 1);
-    for (QToolBar* bar : fWare1->findChildren<QToolBar*>())
-        bar->setVisible(false);
-    fWare1->grdList->setMultiSelect(true);
-
     // A double click adds the ware instead of opening it.
-    disconnect(fWare1->grdList, &ravel::DataGrid::rowActivated, fWare1, nullptr);
-    connect(fWare1->grdList, &ravel::DataGrid::rowActivated, this, [this](int) {
+    fWare1->useAsChooser([this] {
         if (m_actions.aAddOne->isEnabled())
             m_actions.aAddOne->trigger();
     });
     connect(&fWare1->cdsGoods, &ravel::ClientDataSet::dataReset, this, &TWizReplaceWare::updateSourceActions);
-    connect(fWare1->fWareCtgTree1, &TfWareCtgTree::nodeChanged, this, [this](QTreeWidgetItem*) {
+    connect(fWare1, &TfWare::categoryChanged, this, [this] {
         updateSourceActions();
-        m_actions.aAddOne->setEnabled(fWare1->pcCldObj->currentWidget() == fWare1->tsWare &&
-                                      m_actions.aAddOne->isEnabled());
+        m_actions.aAddOne->setEnabled(fWare1->showsWares() && m_actions.aAddOne->isEnabled());
     });
-    connect(fWare1->fTreeChItem1->tvChild, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* item) { m_actions.aAddOne->setEnabled(item != nullptr); });
+    connect(fWare1, &TfWare::childChanged, this,
+            [this](bool selected) { m_actions.aAddOne->setEnabled(selected); });
 
     connect(fBsnSelector1, &TfBsnSelector::businessChanged, this, &TWizReplaceWare::businessChanged);
     connect(Button1, &QToolButton::clicked, this, &TWizReplaceWare::Button1Click);
@@ -179,26 +171,26 @@ void TWizReplaceWare::updateSourceActions() {
     if (model.mode() != ReplaceWareModel::ChosenWares)
         return;
     const bool wares = fWare1->cdsGoods.active() && !fWare1->cdsGoods.isEmpty();
-    const bool onWares = fWare1->pcCldObj->currentWidget() == fWare1->tsWare;
-    m_actions.aAddOne->setEnabled(onWares ? wares : fWare1->fTreeChItem1->tvChild->currentItem() != nullptr);
-    m_actions.aAddAll->setEnabled(onWares ? wares : fWare1->fTreeChItem1->tvChild->topLevelItemCount() > 0);
+    const bool onWares = fWare1->showsWares();
+    m_actions.aAddOne->setEnabled(onWares ? wares : fWare1->hasChildSelected());
+    m_actions.aAddAll->setEnabled(onWares ? wares : fWare1->childCount() > 0);
 }
 
 void TWizReplaceWare::addOne() {
-    if (fWare1->pcCldObj->currentWidget() != fWare1->tsWare) {
-        const QString text = fWare1->fTreeChItem1->GetSelText();
+    if (!fWare1->showsWares()) {
+        const QString text = fWare1->GetSelChildName();
         if (DialogService::confirm(QStringLiteral("Добавить все товары из категории ") + text +
                                        QLatin1Char('?'),
                                    MessageButton::Yes | MessageButton::No, MessageButton::No, QString(),
                                    this) == MessageButton::Yes) {
             ravel::WaitCursor wait;
-            model.AddCategory(fWare1->fTreeChItem1->GetSelID().toInt());
+            model.AddCategory(fWare1->GetSelChildID().toInt());
         }
     } else {
         ravel::ClientDataSet& goods = fWare1->cdsGoods;
         const int id = goods.fieldIndex(QStringLiteral("id_Goods"));
         const int name = goods.fieldIndex(QStringLiteral("Name"));
-        QVector<int> rows = fWare1->grdList->selectedRows();
+        QVector<int> rows = fWare1->selectedWareRows();
         if (rows.size() < 2)
             rows = {goods.currentRow()};
         for (int row : rows)
@@ -209,22 +201,21 @@ void TWizReplaceWare::addOne() {
 }
 
 void TWizReplaceWare::addAll() {
-    if (fWare1->pcCldObj->currentWidget() == fWare1->tsWare) {
+    if (fWare1->showsWares()) {
         ravel::ClientDataSet& goods = fWare1->cdsGoods;
         const int id = goods.fieldIndex(QStringLiteral("id_Goods"));
         const int name = goods.fieldIndex(QStringLiteral("Name"));
         for (int row = 0; row < goods.visibleRowCount(); ++row)
             model.chosen.add(goods.valueAt(row, id).toInt(), goods.valueAt(row, name).toString());
     } else {
-        QTreeWidget* tree = fWare1->fTreeChItem1->tvChild;
-        if (DialogService::confirm(QStringLiteral("Добавить все товары из ") +
-                                       QString::number(tree->topLevelItemCount()) +
+        const int count = fWare1->childCount();
+        if (DialogService::confirm(QStringLiteral("Добавить все товары из ") + QString::number(count) +
                                        QStringLiteral(" категорий?"),
                                    MessageButton::Yes | MessageButton::No, MessageButton::No, QString(),
                                    this) == MessageButton::Yes) {
             ravel::WaitCursor wait;
-            for (int i = 0; i < tree->topLevelItemCount(); ++i)
-                model.AddCategory(fWare1->fTreeChItem1->GetItemID(i).toInt());
+            for (int i = 0; i < count; ++i)
+                model.AddCategory(fWare1->GetChildID(i).toInt());
         }
     }
     updateChosenActions();
