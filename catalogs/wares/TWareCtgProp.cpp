@@ -1,7 +1,6 @@
 #include "catalogs/wares/TWareCtgProp.h"
 
 #include "catalogs/wares/TfWareCtgProp.h"
-#include "core/TDM.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -31,9 +30,8 @@ void TWareCtgProp::Initialize(qint64 id, qint64 business, const ravel::Value& pa
     fWareCtgProp1->focusName();
     fWareCtgProp1->Init(id, business, parent);
     if (id == -1) {
-        QString bsnName;
-        DM->GetBsnName(ravel::Value(business), bsnName);
-        setWindowTitle(QStringLiteral("Новая категория товаров - бизнес \"") + bsnName + QLatin1Char('"'));
+        setWindowTitle(QStringLiteral("Новая категория товаров - бизнес \"") +
+                       fWareCtgProp1->model.businessName() + QLatin1Char('"'));
     } else {
         setWindowTitle(QStringLiteral("Категория товаров: ") + fWareCtgProp1->categoryName() +
                        QStringLiteral(" (") + QString::number(id) + QLatin1Char(')'));

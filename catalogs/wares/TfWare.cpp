@@ -9,6 +9,7 @@
 #include "core/FormPlacement.h"
 #include "core/GridLayout.h"
 #include "core/Openers.h"
+#include "core/TDM.h"
 #include "core/model/RegKeyPath.h"
 #include "core/qdMyFunc.h"
 #include "platform/data/Field.h"
@@ -44,7 +45,7 @@ ravel::DataGridColumn listColumn(const char* field, const QString& title, bool v
 
 } // namespace
 
-TfWare::TfWare(QWidget* parent) : QWidget(parent) {
+TfWare::TfWare(QWidget* parent) : QWidget(parent), model(*DM) {
     setObjectName(QStringLiteral("fWare"));
     QWidget* owner = parent ? parent->window() : nullptr;
     m_ownerClass = owner ? QString::fromLatin1(owner->metaObject()->className()) : QString();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogs/wares/WareListModel.h"
+#include "catalogs/wares/model/WareListModel.h"
 
 #include <QTimer>
 #include <QWidget>

@@ -1,6 +1,7 @@
 #include "catalogs/wares/TfWareCtgProp.h"
 
 #include "catalogs/wares/uFormApi_Ware.h"
+#include "core/TDM.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -14,7 +15,7 @@
 
 using ravel::Value;
 
-TfWareCtgProp::TfWareCtgProp(QWidget* parent) : QWidget(parent) {
+TfWareCtgProp::TfWareCtgProp(QWidget* parent) : QWidget(parent), model(*DM) {
     setObjectName(QStringLiteral("fWareCtgProp"));
     edParent = new QLineEdit(this);
     edParent->setObjectName(QStringLiteral("edParent"));

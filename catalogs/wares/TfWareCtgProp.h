@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogs/wares/WareCtgPropModel.h"
+#include "catalogs/wares/model/WareCtgPropModel.h"
 
 #include <QWidget>
 

@@ -180,7 +180,8 @@ void TfWareCtgTree::Init(const Value& category, const Value& business, const Val
             if (business.isNull() || business.toInt() != names::id::AllBusinesses) {
                 LoadLevel(nullptr, business, Value());
             } else {
-                DM->LoadBusinesses(FBsnList, DM->id_User, Value(1));
+                if (m_model)
+                    m_model->loadBusinesses(FBsnList);
                 if (FBsnList.size() == 1) {
                     LoadLevel(nullptr, FBsnList.first()->id, Value());
                 } else {

@@ -1,6 +1,7 @@
 #include "catalogs/wares/TfWareProp.h"
 
 #include "catalogs/wares/uFormApi_Ware.h"
+#include "core/TDM.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -25,7 +26,7 @@ QWidget* withButton(QWidget* parent, QLineEdit* edit, QPushButton* button) {
 
 } // namespace
 
-TfWareProp::TfWareProp(QWidget* parent) : QWidget(parent) {
+TfWareProp::TfWareProp(QWidget* parent) : QWidget(parent), model(*DM) {
     setObjectName(QStringLiteral("fWareProp"));
     auto edit = [this](const char* name) {
         auto* e = new QLineEdit(this);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogs/wares/WarePropModel.h"
+#include "catalogs/wares/model/WarePropModel.h"
 
 #include <QWidget>
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogs/base/CaTexts.h"
+#include "catalogs/wares/model/WareTexts.h"
 #include "common/Funcs.h"
 #include "common/Names.h"
 #include "platform/data/Value.h"
@@ -40,14 +41,9 @@ WareMeasurePicker& wareMeasurePicker();
 /// window exists).
 void RegisterWareCommands();
 
-/// The fixed id of the node of wares awaiting approval.
-inline constexpr qint64 UnverifiedWares = ravel::names::id::UnverifiedWares;
 /// The right that creating and editing wares and categories needs.
 inline constexpr int WareRight = ravel::func::WaresArchiving;
 
-inline const QString TxtNotAllData = QStringLiteral("Введены не все данные");
-inline const QString TxtNoName = QStringLiteral("Не выбрано наименование");
-inline const QString TxtNoMeasure = QStringLiteral("Не выбрана единица измерения");
 inline const QString TxtConfirmChanges = QStringLiteral("Подтвердите изменения");
 using CaTexts::TxtChangedData;
 inline const QString TxtConfirmDelete = QStringLiteral("Подтвердите удаление");

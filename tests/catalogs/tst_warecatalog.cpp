@@ -63,8 +63,6 @@ private Q_SLOTS:
     void categoryHoldsWaresOrCategoriesNeverBoth();
     void wareIsCreatedFoundAndEditedWithTheChangeList();
     void unchangedWareSavesWithoutAsking();
-    void codeOfAWare_data();
-    void codeOfAWare();
     void generatedCodeAbove99999IsFoundAgain();
     void wareWithStockIsNotDeleted();
     void bulkCreationMakesOneWarePerLine();
@@ -303,26 +301,6 @@ void tst_WareCatalog::unchangedWareSavesWithoutAsking() {
     QVERIFY(EditWare(Value(Groceries), id, Value(Trade)));
     QCOMPARE(boxes.log().size(), 0);
     QCOMPARE(count("SELECT ver FROM PL_Goods WHERE id_Goods = 1"), before);
-}
-
-void tst_WareCatalog::codeOfAWare_data() {
-    QTest::addColumn<QString>("code");
-    QTest::addColumn<qint64>("server");
-    QTest::addColumn<qint64>("expected");
-    QTest::newRow("known to the server") << "4600000000011" << qint64(1) << qint64(1);
-    QTest::newRow("generated, five digits") << "01-1-00104" << qint64(-1) << qint64(104);
-    QTest::newRow("generated above 99999") << "01-1-123456" << qint64(-1) << qint64(123456);
-    QTest::newRow("eight characters") << "1-1-0104" << qint64(-1) << qint64(-1);
-    QTest::newRow("no hyphen, last five") << "4600000000104" << qint64(-1) << qint64(104);
-    QTest::newRow("not a number") << "01-1-00A04" << qint64(-1) << qint64(-1);
-}
-
-// Catches the fallback that read only the last five characters of a generated code.
-void tst_WareCatalog::codeOfAWare() {
-    QFETCH(QString, code);
-    QFETCH(qint64, server);
-    QFETCH(qint64, expected);
-    QCOMPARE(WareListModel::wareIdOfCode(code, server), expected);
 }
 
 void tst_WareCatalog::generatedCodeAbove99999IsFoundAgain() {

@@ -1,6 +1,6 @@
-#include "catalogs/wares/WareCtgPropModel.h"
-#include "catalogs/wares/WareListModel.h"
-#include "catalogs/wares/WarePropModel.h"
+#include "catalogs/wares/model/WareCtgPropModel.h"
+#include "catalogs/wares/model/WareListModel.h"
+#include "catalogs/wares/model/WarePropModel.h"
 #include "catalogs/wares/uFormApi_Ware.h"
 #include "common/Names.h"
 #include "core/TDM.h"
@@ -94,7 +94,7 @@ void tst_WareModel::addStock(double amount, double reserved) {
 // Catches a list that ignores its category, a filter that is case-sensitive, and creation allowed on a node.
 void tst_WareModel::listLoadsACategoryAndFiltersByName() {
     start();
-    WareListModel model;
+    WareListModel model(*m_dm);
     model.setScope(Value(Trade), Value(false), Value());
     QCOMPARE(model.categoryOf(Value(Buckwheat)).toInt(), Groceries);
     model.loadWares(Value(Buckwheat), Value(Groceries), Value(Trade));
@@ -137,7 +137,7 @@ void tst_WareModel::codeNamesItsWare() {
     QFETCH(QString, code);
     QFETCH(qint64, ware);
     start();
-    WareListModel model;
+    WareListModel model(*m_dm);
     QCOMPARE(model.wareOfCode(code), ware);
 }
 
@@ -145,7 +145,7 @@ void tst_WareModel::codeNamesItsWare() {
 void tst_WareModel::stockShowsWhatIsLeftAfterReserves() {
     start();
     addStock(5, 2);
-    WareListModel model;
+    WareListModel model(*m_dm);
     model.setScope(Value(Trade), Value(false), Value(MainWarehouse));
     model.loadWares(Value(Buckwheat), Value(Groceries), Value(Trade));
     model.loadStock();
@@ -169,7 +169,7 @@ void tst_WareModel::stockShowsWhatIsLeftAfterReserves() {
 void tst_WareModel::deletionNeedsZeroStockAndKeepsANeighbour() {
     start();
     addStock(5, 0);
-    WareListModel model;
+    WareListModel model(*m_dm);
     model.setScope(Value(Trade), Value(false), Value());
     model.loadWares(Value(Buckwheat), Value(Groceries), Value(Trade));
     const int recNo = model.cdsGoods.recNo();
@@ -193,7 +193,7 @@ void tst_WareModel::deletionStopsWhenTheStockCannotBeRead() {
         def.handler = [](server::Session&, QVector<Value>&) { return Value(-1); };
         reg.replaceMethod(def);
     });
-    WareListModel model;
+    WareListModel model(*m_dm);
     model.setScope(Value(Trade), Value(false), Value());
     model.loadWares(Value(Buckwheat), Value(Groceries), Value(Trade));
     const ModelCheck refused = model.checkDelete();
@@ -234,7 +234,7 @@ void tst_WareModel::checkNamesTheFirstBrokenRule() {
     QFETCH(QString, text);
     QFETCH(QString, field);
     start();
-    WarePropModel model;
+    WarePropModel model(*m_dm);
     model.load(Value(Groceries), -1, Trade);
     QVERIFY(model.isNew());
     QVERIFY(!model.isStored());
@@ -257,7 +257,7 @@ void tst_WareModel::changeListNamesEachChangedValue() {
     const QString ver = QStringLiteral("SELECT ver FROM PL_Goods WHERE id_Goods = %1").arg(Buckwheat);
     const qint64 before = count(ver);
     {
-        WarePropModel model;
+        WarePropModel model(*m_dm);
         model.load(Value(Groceries), Buckwheat, Trade);
         QVERIFY(model.isStored());
         model.setFields(model.fields());
@@ -266,7 +266,7 @@ void tst_WareModel::changeListNamesEachChangedValue() {
         QVERIFY(model.save());
         QCOMPARE(count(ver), before);
     }
-    WarePropModel model;
+    WarePropModel model(*m_dm);
     model.load(Value(Groceries), Buckwheat, Trade);
     WareFields w = model.fields();
     QCOMPARE(w.shortName, QStringLiteral("Гречка"));
@@ -292,7 +292,7 @@ void tst_WareModel::newWareIsSavedOrNothingIs() {
     start();
     const qint64 before = count("SELECT COUNT(*) FROM PL_Goods");
     {
-        WarePropModel model;
+        WarePropModel model(*m_dm);
         model.load(Value(Products), -1, Trade);
         WareFields w;
         w.name = QStringLiteral("Пшено");
@@ -302,7 +302,7 @@ void tst_WareModel::newWareIsSavedOrNothingIs() {
         QCOMPARE(count("SELECT COUNT(*) FROM PL_Goods"), before);
         QVERIFY(model.isNew());
     }
-    WarePropModel model;
+    WarePropModel model(*m_dm);
     model.load(Value(Groceries), -1, Trade);
     WareFields w;
     w.name = QStringLiteral("Пшено");
@@ -339,7 +339,7 @@ void tst_WareModel::categoryCheckNamesTheFirstBrokenRule() {
     QFETCH(QString, text);
     QFETCH(int, slash);
     start();
-    WareCtgPropModel model;
+    WareCtgPropModel model(*m_dm);
     model.load(-1, Trade, Value(Products));
     QVERIFY(model.isNew());
     QCOMPARE(model.parentName(), QStringLiteral("Продукты"));
@@ -355,13 +355,13 @@ void tst_WareModel::categoryCheckNamesTheFirstBrokenRule() {
 void tst_WareModel::categoryChangesAreListedAndSaved() {
     start();
     {
-        WareCtgPropModel model;
+        WareCtgPropModel model(*m_dm);
         model.load(-1, Trade, Value(Groceries)); // holds wares: no categories under it
         model.setValues(QStringLiteral("Крупы"), QString(), false);
         QVERIFY(!model.save());
         QCOMPARE(count("SELECT COUNT(*) FROM PL_ctg_Goods WHERE Name = 'Крупы'"), 0);
     }
-    WareCtgPropModel model;
+    WareCtgPropModel model(*m_dm);
     model.load(Groceries, Trade, Value());
     QVERIFY(model.isStored());
     model.setValues(model.name(), model.shortName(), model.disabled());

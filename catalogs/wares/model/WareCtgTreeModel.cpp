@@ -18,3 +18,7 @@ bool WareCtgTreeModel::removeCategory(const Value& id) const {
     QVector<Value> args{id};
     return m_session.rsCA->call(names::method::PL_Ctg_GoodsDel, args).toInt() == 1;
 }
+
+void WareCtgTreeModel::loadBusinesses(QList<TBsnObj*>& list) const {
+    m_session.LoadBusinesses(list, m_session.id_User, ravel::Value(1));
+}

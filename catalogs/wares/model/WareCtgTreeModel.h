@@ -2,7 +2,10 @@
 
 #include "platform/data/Value.h"
 
+#include <QList>
+
 class DataModule;
+class TBsnObj;
 
 namespace ravel {
 class ClientDataSet;
@@ -17,6 +20,8 @@ public:
     /// Points the tree's three lists at their providers on the session's connection.
     void bind(ravel::ClientDataSet& categories, ravel::ClientDataSet& unverified,
               ravel::ClientDataSet& wares) const;
+    /// The businesses open to the session's user, for the tree of every business; the list owns them.
+    void loadBusinesses(QList<TBsnObj*>& list) const;
     /// Deletes a category; whether the server did.
     bool removeCategory(const ravel::Value& id) const;
 

@@ -6,11 +6,13 @@
 #include <QChar>
 #include <QStringList>
 
+class DataModule;
+
 /// One ware category being created or edited, without its dialog: parent, name (no "/"), short name; the
 /// OK check, the change list and the save in one server transaction. TfWareCtgProp shows it.
 class WareCtgPropModel {
 public:
-    WareCtgPropModel();
+    explicit WareCtgPropModel(DataModule& session);
     WareCtgPropModel(const WareCtgPropModel&) = delete;
     WareCtgPropModel& operator=(const WareCtgPropModel&) = delete;
 
@@ -26,6 +28,8 @@ public:
     QString shortName() const;
     bool disabled() const;
     QString parentName() const;
+    /// The name of the category's business, asked of the server.
+    QString businessName() const;
     /// Takes the values; unchanged ones leave the record untouched.
     void setValues(const QString& name, const QString& shortName, bool disabled);
     /// Null detaches the category to the root.
@@ -48,6 +52,7 @@ private:
     ravel::Value m_id;
     qint64 m_business = 0;
     ravel::Value m_parent;
+    DataModule& m_session;
     bool m_stored = false;
 };
 

@@ -1,11 +1,11 @@
-#include "catalogs/wares/WarePropModel.h"
+#include "catalogs/wares/model/WarePropModel.h"
 
-#include "catalogs/wares/uFormApi_Ware.h"
+#include "catalogs/wares/model/WareTexts.h"
 #include "common/Names.h"
-#include "core/TDM.h"
+#include "core/model/DataModule.h"
 #include "core/model/ServerTrans.h"
 #include "platform/data/Field.h"
-#include "platform/net/SocketConnection.h"
+#include "platform/net/ServerConnection.h"
 
 #include <utility>
 
@@ -32,9 +32,8 @@ const std::pair<const char*, QString WareFields::*> TextFields[] = {
 
 } // namespace
 
-WarePropModel::WarePropModel() {
-    if (DM)
-        cdsGoodsProp.setProvider(DM->rsCA, names::provider::dsGoodsProp);
+WarePropModel::WarePropModel(DataModule& session) : m_session(session) {
+    cdsGoodsProp.setProvider(m_session.rsCA, names::provider::dsGoodsProp);
 }
 
 void WarePropModel::load(const Value& category, qint64 id, qint64 business) {
@@ -56,7 +55,7 @@ void WarePropModel::load(const Value& category, qint64 id, qint64 business) {
     }
     if (!unverified && !m_category.isNull() && m_category.toInt() > 0) {
         QVector<Value> args{Value(0), m_category, Value()};
-        if (DM->rsCA->call(names::method::CtgByID, args).toBool())
+        if (m_session.rsCA->call(names::method::CtgByID, args).toBool())
             m_categoryName = args[2].toString();
     }
 }
@@ -134,12 +133,12 @@ ModelCheck WarePropModel::check() {
     if (name.trimmed().isEmpty())
         return ModelCheck::fail(TxtNotAllData, TxtNoName, QStringLiteral("Name"));
     QVector<Value> unique{Value(1), m_category, Value(name), m_id};
-    if (DM->rsCA->call(names::method::UN_Check_Ware, unique).toInt() == -1)
+    if (m_session.rsCA->call(names::method::UN_Check_Ware, unique).toInt() == -1)
         return ModelCheck::fail(CapWareNameTaken, TxtWareNameTaken, QStringLiteral("Name"));
     const QString code = cdsGoodsProp.fieldByName(QStringLiteral("BarCode"))->asString();
     if (!code.trimmed().isEmpty()) {
         QVector<Value> args{Value(code.trimmed())};
-        const qint64 owner = DM->rsCA->call(names::method::CheckGoods, args).toInt();
+        const qint64 owner = m_session.rsCA->call(names::method::CheckGoods, args).toInt();
         if (owner != -1 && owner != m_id.toInt())
             return ModelCheck::fail(CapCodeUnique,
                                     QStringLiteral("Код ") + code +
@@ -177,7 +176,7 @@ bool WarePropModel::save() {
     if (cdsGoodsProp.changeCount() == 0)
         return true;
     try {
-        ServerTransGuard tr(DM->rsCA);
+        ServerTransGuard tr(m_session.rsCA);
         auto v = [this](const char* f) { return cdsGoodsProp.fieldByName(QLatin1String(f))->value(); };
         const Value ctg =
             !m_category.isNull() && m_category.toInt() == UnverifiedWares ? Value() : m_category;
@@ -197,12 +196,12 @@ bool WarePropModel::save() {
         if (!isNew()) {
             QVector<Value> args{Value(0), m_id};
             args += values;
-            if (DM->rsCA->call(names::method::WareEdit, args).toInt() != 1)
+            if (m_session.rsCA->call(names::method::WareEdit, args).toInt() != 1)
                 return false;
         } else {
             QVector<Value> args{Value(0)};
             args += values;
-            const qint64 id = DM->rsCA->call(names::method::WareAdd, args).toInt();
+            const qint64 id = m_session.rsCA->call(names::method::WareAdd, args).toInt();
             if (id == -1)
                 return false;
             m_id = Value(id);
@@ -216,8 +215,8 @@ bool WarePropModel::save() {
 
 QString WarePropModel::makeCode() {
     QVector<Value> args{m_id};
-    const Value business = DM->rsCA->call(names::method::UNSel_PL_GoodsInf, args);
+    const Value business = m_session.rsCA->call(names::method::UNSel_PL_GoodsInf, args);
     QString num;
-    DM->GetBsnNum(business, num);
+    m_session.GetBsnNum(business, num);
     return num + QStringLiteral("-1-") + QStringLiteral("%1").arg(m_id.toInt(), 5, 10, QLatin1Char('0'));
 }

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+class DataModule;
+
 /// The ware's editable values as the dialog shows them.
 struct WareFields {
     QString name;
@@ -23,7 +25,7 @@ struct WareFields {
 /// the server, lists what changed and saves it in one server transaction. TfWareProp shows it.
 class WarePropModel {
 public:
-    WarePropModel();
+    explicit WarePropModel(DataModule& session);
     WarePropModel(const WarePropModel&) = delete;
     WarePropModel& operator=(const WarePropModel&) = delete;
 
@@ -65,6 +67,7 @@ private:
     ravel::Value m_id;
     ravel::Value m_category;
     QString m_categoryName;
+    DataModule& m_session;
     bool m_stored = false;
 };
 

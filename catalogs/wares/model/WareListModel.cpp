@@ -1,9 +1,9 @@
-#include "catalogs/wares/WareListModel.h"
+#include "catalogs/wares/model/WareListModel.h"
 
 #include "common/Names.h"
-#include "core/TDM.h"
+#include "core/model/DataModule.h"
 #include "platform/data/Field.h"
-#include "platform/net/SocketConnection.h"
+#include "platform/net/ServerConnection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +18,7 @@ constexpr double StockTolerance = 0.005;
 
 } // namespace
 
-WareListModel::WareListModel() {
+WareListModel::WareListModel(DataModule& session) : m_session(session) {
     cdsGoods.addField(QStringLiteral("BC"), ravel::FieldType::String, 20, ravel::FieldKind::InternalCalc);
     cdsGoods.onCalcFields = [](ravel::ClientDataSet& ds) {
         const QString code = ds.fieldByName(QStringLiteral("BarCode"))->asString();
@@ -34,10 +34,8 @@ WareListModel::WareListModel() {
                             QStringLiteral("Flag"));
     cdsPriceList_G.setIndexName(QStringLiteral("ixFLAG"));
     cdsPriceList_G.onCalcFields = [this](ravel::ClientDataSet& ds) { stockCalcFields(ds); };
-    if (DM) {
-        cdsGoods.setProvider(DM->rsCA, names::provider::dsGoods);
-        cdsPriceList_G.setProvider(DM->rsCA, names::provider::dsPriceList_G);
-    }
+    cdsGoods.setProvider(m_session.rsCA, names::provider::dsGoods);
+    cdsPriceList_G.setProvider(m_session.rsCA, names::provider::dsPriceList_G);
 }
 
 void WareListModel::setScope(const Value& business, const Value& disabled, const Value& warehouse) {
@@ -81,7 +79,7 @@ void WareListModel::loadWares(const Value& locate, const Value& category, const 
 
 Value WareListModel::categoryOf(const Value& ware) {
     QVector<Value> args{ware};
-    return DM->rsCA->call(names::method::UN_Sel_PL_GoodsCtg, args);
+    return m_session.rsCA->call(names::method::UN_Sel_PL_GoodsCtg, args);
 }
 
 bool WareListModel::locate(const Value& ware) {
@@ -112,7 +110,7 @@ qint64 WareListModel::wareIdOfCode(const QString& code, qint64 serverAnswer) {
 
 qint64 WareListModel::wareOfCode(const QString& code) {
     QVector<Value> args{Value(code)};
-    return wareIdOfCode(code, DM->rsCA->call(names::method::CheckGoods, args).toInt());
+    return wareIdOfCode(code, m_session.rsCA->call(names::method::CheckGoods, args).toInt());
 }
 
 void WareListModel::loadStock() {
@@ -167,7 +165,7 @@ ModelCheck WareListModel::checkDelete() {
         return ModelCheck::ok();
     // Asked of the server for every place: a Null warehouse through the data module would ask nothing.
     QVector<Value> args{id, Value(), Value(), Value(), Value(0.0)};
-    const qint64 result = DM->rsCA->call(names::method::PL_GetDefPriceGoods, args).toInt();
+    const qint64 result = m_session.rsCA->call(names::method::PL_GetDefPriceGoods, args).toInt();
     if (result == -1)
         return ModelCheck::fail(CapCannotDelete, TxtStockQueryFailed);
     if (std::abs(args[4].toDouble()) > StockTolerance)
@@ -180,7 +178,7 @@ bool WareListModel::deleteWare() {
     if (id.isNull())
         return false;
     QVector<Value> args{id};
-    if (DM->rsCA->call(names::method::PL_GoodsDel, args).toInt() != 1)
+    if (m_session.rsCA->call(names::method::PL_GoodsDel, args).toInt() != 1)
         return false;
     reopenKeepRecord(id);
     return true;

@@ -5,12 +5,14 @@
 
 #include <QString>
 
+class DataModule;
+
 /// What the ware catalog knows without its window: the wares of the shown category, their stock per
 /// warehouse, the search by code, the rules of the commands and the deletion. Server
 /// calls go to the data module's main connection. TfWare lays it out and forwards.
 class WareListModel {
 public:
-    WareListModel();
+    explicit WareListModel(DataModule& session);
     WareListModel(const WareListModel&) = delete;
     WareListModel& operator=(const WareListModel&) = delete;
 
@@ -67,6 +69,7 @@ private:
     ravel::Value m_business;
     ravel::Value m_category = ravel::Value(-1);
     ravel::Value m_disabled;
+    DataModule& m_session;
     ravel::Value m_warehouse;
 };
 

@@ -1,18 +1,17 @@
-#include "catalogs/wares/WareCtgPropModel.h"
+#include "catalogs/wares/model/WareCtgPropModel.h"
 
-#include "catalogs/wares/uFormApi_Ware.h"
+#include "catalogs/wares/model/WareTexts.h"
 #include "common/Names.h"
-#include "core/TDM.h"
+#include "core/model/DataModule.h"
 #include "core/model/ServerTrans.h"
 #include "platform/data/Field.h"
-#include "platform/net/SocketConnection.h"
+#include "platform/net/ServerConnection.h"
 
 using ravel::Value;
 namespace names = ravel::names;
 
-WareCtgPropModel::WareCtgPropModel() {
-    if (DM)
-        cdsCtgGoodsProp.setProvider(DM->rsCA, names::provider::dsCtgGoodsProp);
+WareCtgPropModel::WareCtgPropModel(DataModule& session) : m_session(session) {
+    cdsCtgGoodsProp.setProvider(m_session.rsCA, names::provider::dsCtgGoodsProp);
 }
 
 void WareCtgPropModel::load(qint64 id, qint64 business, const Value& parent) {
@@ -31,7 +30,7 @@ void WareCtgPropModel::load(qint64 id, qint64 business, const Value& parent) {
     cdsCtgGoodsProp.fieldByName(QStringLiteral("id_BaseCtg_Goods"))->setValue(m_parent);
     if (!m_parent.isNull()) {
         QVector<Value> args{Value(0), m_parent, Value()};
-        if (DM->rsCA->call(names::method::CtgByID, args).toBool())
+        if (m_session.rsCA->call(names::method::CtgByID, args).toBool())
             cdsCtgGoodsProp.fieldByName(QStringLiteral("ParentName"))->setValue(args[2]);
     }
     cdsCtgGoodsProp.post();
@@ -51,6 +50,12 @@ bool WareCtgPropModel::disabled() const {
 
 QString WareCtgPropModel::parentName() const {
     return cdsCtgGoodsProp.fieldByName(QStringLiteral("ParentName"))->asString();
+}
+
+QString WareCtgPropModel::businessName() const {
+    QString name;
+    m_session.GetBsnName(Value(m_business), name);
+    return name;
 }
 
 void WareCtgPropModel::editIfBrowsing() {
@@ -94,7 +99,7 @@ ModelCheck WareCtgPropModel::check() {
     QVector<Value> unique{Value(1), Value(m_business),
                           cdsCtgGoodsProp.fieldByName(QStringLiteral("id_BaseCtg_Goods"))->value(),
                           Value(text), m_id};
-    if (DM->rsCA->call(names::method::UN_Check_Ctg_Ware, unique).toInt() == -1)
+    if (m_session.rsCA->call(names::method::UN_Check_Ctg_Ware, unique).toInt() == -1)
         return ModelCheck::fail(CapCtgNameTaken, TxtCtgNameTaken, QStringLiteral("Name"));
     return ModelCheck::ok();
 }
@@ -114,7 +119,7 @@ QStringList WareCtgPropModel::changeList() {
 
 bool WareCtgPropModel::save() {
     try {
-        ServerTransGuard tr(DM->rsCA);
+        ServerTransGuard tr(m_session.rsCA);
         auto v = [this](const char* f) { return cdsCtgGoodsProp.fieldByName(QLatin1String(f))->value(); };
         const Value business = v("id_business");
         const Value parent = v("id_BaseCtg_Goods");
@@ -123,13 +128,13 @@ bool WareCtgPropModel::save() {
         const Value disabled(v("Disabled").toBool());
         if (isNew()) {
             QVector<Value> args{business, parent, name, shortName, disabled};
-            const qint64 id = DM->rsCA->call(names::method::Ctg_GoodsAdd, args).toInt();
+            const qint64 id = m_session.rsCA->call(names::method::Ctg_GoodsAdd, args).toInt();
             if (id == -1)
                 return false;
             m_id = Value(id);
         } else {
             QVector<Value> args{m_id, business, parent, name, shortName, disabled};
-            if (DM->rsCA->call(names::method::Ctg_GoodsEdit, args).toInt() != 1)
+            if (m_session.rsCA->call(names::method::Ctg_GoodsEdit, args).toInt() != 1)
                 return false;
         }
         tr.Commit();
