@@ -218,3 +218,5 @@ void TArc::businessChanged() {
         // The rows stay closed until "Обновить"; the choice itself stands.
     }
 }
+
+#include "moc_TArc.cpp"

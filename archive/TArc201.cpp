@@ -361,3 +361,5 @@ void ShowArc201() {
         window->showMaximized();
     }
 }
+
+#include "moc_TArc201.cpp"

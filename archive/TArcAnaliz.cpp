@@ -185,3 +185,5 @@ TArcAnaliz* ShowArcAnaliz(DataGrid& grid, const QString& name) {
     window->show();
     return window;
 }
+
+#include "moc_TArcAnaliz.cpp"

@@ -217,3 +217,5 @@ bool ShowArcGridSettings(DataGrid& grid, int& frozenCount, bool& extColumns, con
     frozenCount = dialog.ApplyToGrid(grid);
     return true;
 }
+
+#include "moc_TArcProp.cpp"

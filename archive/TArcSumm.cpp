@@ -251,3 +251,5 @@ TArcSumm* ShowArcSummLite(ClientDataSet& ds, int kinds) {
     window->show();
     return window;
 }
+
+#include "moc_TArcSumm.cpp"

@@ -246,3 +246,5 @@ void ShowBsnImp(const Value& unused1, const Value& unused2) {
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
 }
+
+#include "moc_TBsnImp.cpp"

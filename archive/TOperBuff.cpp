@@ -195,3 +195,5 @@ void ShowOperBuff(QWidget* mainWindow) {
         w->showMaximized();
     }
 }
+
+#include "moc_TOperBuff.cpp"

@@ -85,3 +85,5 @@ bool ShowOperRepl(const Value& business, DataGrid& grid) {
     TOperRepl dialog(grid);
     return runModal(dialog) == QDialog::Accepted;
 }
+
+#include "moc_TOperRepl.cpp"

@@ -814,3 +814,5 @@ bool InputBoxObj(const QString& caption, int objKind, qint64& objId, QString& ob
     objName = dialog.objects().fieldByName(QStringLiteral("Name"))->asString();
     return true;
 }
+
+#include "moc_InputBoxes.cpp"

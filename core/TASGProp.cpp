@@ -127,3 +127,5 @@ bool ShowASGProp(TGridDate* model, const QString& caption) {
     model->SortColumns();
     return true;
 }
+
+#include "moc_TASGProp.cpp"

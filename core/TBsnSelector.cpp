@@ -118,3 +118,5 @@ bool SelectBusiness(Value& bsn, QString& name, const Value& uid, QWidget* owner,
     }
     return true;
 }
+
+#include "moc_TBsnSelector.cpp"

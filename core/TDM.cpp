@@ -180,3 +180,5 @@ bool TDM::Connect() {
     return true;
 }
 
+
+#include "moc_TDM.cpp"

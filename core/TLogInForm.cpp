@@ -79,3 +79,5 @@ void TLogInForm::showEvent(QShowEvent* event) {
     edPassword->setFocus();
     QDialog::showEvent(event);
 }
+
+#include "moc_TLogInForm.cpp"

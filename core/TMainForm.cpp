@@ -910,3 +910,5 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     } else
         event->ignore();
 }
+
+#include "moc_TMainForm.cpp"

@@ -128,3 +128,5 @@ void ClosePrgForm() {
     form->hide();
     delete form;
 }
+
+#include "moc_TPrgForm.cpp"

@@ -96,3 +96,5 @@ void SaveSettings(const AppSettings& settings) {
     // The values stay in effect for this run even when the shared ini cannot be written.
     settings.writeServer();
 }
+
+#include "moc_TSettings.cpp"

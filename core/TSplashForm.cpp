@@ -149,3 +149,5 @@ void ShowAbout(QWidget* owner) {
     TSplashForm about(owner, true, 0);
     ravel::runModal(about);
 }
+
+#include "moc_TSplashForm.cpp"

@@ -85,3 +85,5 @@ TTasks* ShowTasks(QMdiArea* mdi) {
         return nullptr;
     }
 }
+
+#include "moc_TTasks.cpp"

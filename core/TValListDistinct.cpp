@@ -131,3 +131,5 @@ TValListDistinct* ShowValListDistinct(Field* field, const QString& caption) {
     form->show();
     return form;
 }
+
+#include "moc_TValListDistinct.cpp"

@@ -107,3 +107,5 @@ void TfBsnSelector::Button1Click() {
     Edit1->setText(name);
     Q_EMIT businessChanged();
 }
+
+#include "moc_TfBsnSelector.cpp"

@@ -65,3 +65,5 @@ bool SelectBuff(qint64& id_Buff, QString& name) {
     name = dialog.buffers().currentName();
     return true;
 }
+
+#include "moc_TBuffSelector.cpp"

@@ -55,3 +55,5 @@ bool ShowChangeOper(int id_Oper) {
         return false;
     }
 }
+
+#include "moc_TChangeOper.cpp"

@@ -95,3 +95,5 @@ double TCrnRateSelector::operRate() const {
 double TCrnRateSelector::sysRate() const {
     return edSysRate->value();
 }
+
+#include "moc_TCrnRateSelector.cpp"

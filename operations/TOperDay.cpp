@@ -121,3 +121,5 @@ void ShowOperDay() {
     dialog.RefreshState();
     runModal(dialog);
 }
+
+#include "moc_TOperDay.cpp"

@@ -51,3 +51,5 @@ void TOperEditor::closeEvent(QCloseEvent* event) {
     params.id_Oper = GetID_Oper();
     OperEditorClosed(m_owner.data(), params, this);
 }
+
+#include "moc_TOperEditor.cpp"

@@ -51,3 +51,5 @@ TOperMesSelector::TOperMesSelector(QWidget* parent)
             SortByFieldClick(f);
     });
 }
+
+#include "moc_TOperMesSelector.cpp"

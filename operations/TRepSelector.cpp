@@ -72,3 +72,5 @@ void TRepSelector::extendedSearch() {
     if (chose)
         done(Searched);
 }
+
+#include "moc_TRepSelector.cpp"

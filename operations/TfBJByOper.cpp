@@ -92,3 +92,5 @@ void TfBJByOper::ChooseItem() {
     if (chooser(node, name, model.currentBudget().toInt(), Value(model.business())))
         model.setItem(node, name);
 }
+
+#include "moc_TfBJByOper.cpp"

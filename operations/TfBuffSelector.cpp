@@ -114,3 +114,5 @@ void TfBuffSelector::updateActions() {
     m_actions.aEdit->setEnabled(server);
     m_actions.aDel->setEnabled(server);
 }
+
+#include "moc_TfBuffSelector.cpp"

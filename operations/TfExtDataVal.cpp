@@ -142,3 +142,5 @@ void TfExtDataVal::PostExecute() {
 void TfExtDataVal::setRowsHint(int rows) {
     grdExtData->setRowsHint(rows);
 }
+
+#include "moc_TfExtDataVal.cpp"

@@ -40,3 +40,5 @@ void TfOperOldData::setRows(const QVector<OperPropRow>& rows) {
     }
     m_grid->setFixedRows(1);
 }
+
+#include "moc_TfOperOldData.cpp"

@@ -269,3 +269,5 @@ TBCImp* ShowBCImp() {
     }
     return w;
 }
+
+#include "moc_TBCImp.cpp"

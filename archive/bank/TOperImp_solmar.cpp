@@ -224,3 +224,5 @@ TOperImp_solmar* ShowOperImpSolmar() {
     }
     return w;
 }
+
+#include "moc_TOperImp_solmar.cpp"

@@ -66,3 +66,5 @@ void TArcImp::DeleteClick() {
 void TArcImp::updateActions() {
     m_actions.aDelete->setEnabled(!lbFiles->selectedItems().isEmpty());
 }
+
+#include "moc_TArcImp.cpp"

@@ -105,3 +105,5 @@ void ShowArcOper() {
         w->showMaximized();
     }
 }
+
+#include "moc_TArc_Oper.cpp"

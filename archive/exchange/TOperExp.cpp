@@ -253,3 +253,5 @@ TOperExp* ShowOperExp(const ClientDataSet& src, const QVector<int>& rows) {
 void TOperExp::setRowDelegate(const std::function<QAbstractItemDelegate*(DataGrid& grid)>& make) {
     RxDBGrid1->view()->setItemDelegate(make(*RxDBGrid1));
 }
+
+#include "moc_TOperExp.cpp"

@@ -172,3 +172,5 @@ TOperImp* ShowOperImp(QWidget*, const Value&) {
     w->show();
     return w;
 }
+
+#include "moc_TOperImp.cpp"

@@ -175,3 +175,5 @@ void TfArc_Oper::LoadClick(const QStringList& files) {
     }
     DialogService::information(ExchangeTexts::ArcImpDone, QString(), this);
 }
+
+#include "moc_TfArc_Oper.cpp"

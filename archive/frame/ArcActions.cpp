@@ -391,3 +391,5 @@ void ArcActions::moveOperations() {
     if (ShowOperRepl(m_frame.model().FBusiness, m_grid))
         refresh();
 }
+
+#include "moc_ArcActions.cpp"

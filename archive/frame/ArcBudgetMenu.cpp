@@ -53,3 +53,5 @@ void ArcBudgetMenu::choose(qint64 budget) {
     WaitCursor wait;
     m_items.assign(opers, budget, node.isNull() || node.toInt() < 0 ? Value() : node, name);
 }
+
+#include "moc_ArcBudgetMenu.cpp"

@@ -126,3 +126,5 @@ void ArcCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->restore();
     }
 }
+
+#include "moc_ArcCellDelegate.cpp"

@@ -99,3 +99,5 @@ void ArcLiteActions::setError(bool mark) {
                         mark ? OperTexts::TxtMarkFailed : T::TxtUnmarkFailed,
                         MessageButton::Yes | MessageButton::No, MessageButton::None, &m_frame);
 }
+
+#include "moc_ArcLiteActions.cpp"

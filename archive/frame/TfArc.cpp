@@ -870,3 +870,5 @@ void TfArc::applyDateItem(int item) {
     dtFrom->setDate(from);
     dtTo->setDate(to);
 }
+
+#include "moc_TfArc.cpp"

@@ -547,3 +547,5 @@ void TfArcLite::windowMessage(WindowMessage& message) {
     // The host decides what is loaded: an editor's save changes nothing here.
     Q_UNUSED(message);
 }
+
+#include "moc_TfArcLite.cpp"

@@ -230,3 +230,5 @@ QVector<QPair<QString, bool>> ArcLiteModel::actionStates(bool single) const {
         {QStringLiteral("aBackFromCA"), false},
     };
 }
+
+#include "moc_ArcLiteModel.cpp"

@@ -398,3 +398,5 @@ void ArcModel::addToBuffer(const QVector<int>& rows, qint64 id_Buff) {
 void ArcModel::deleteFromBuffer(const QVector<int>& rows) {
     m_dm.DeleteRowsFromBuffer(*m_ds, rows);
 }
+
+#include "moc_ArcModel.cpp"

@@ -111,3 +111,5 @@ void OperBuffModel::Load(const QVector<qint64>& ids) {
         rows[i] = i;
     m_dm.AddRowsToBuffer(cdsBufImp, rows, FBuff);
 }
+
+#include "moc_OperBuffModel.cpp"

@@ -161,3 +161,5 @@ bool OperListModel::passesUser(ClientDataSet& ds) const {
         return true;
     return keyText(key->value()) == m_chosen;
 }
+
+#include "moc_OperListModel.cpp"

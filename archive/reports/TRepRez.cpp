@@ -51,3 +51,5 @@ void ShowRepRez(qint64 ware, const Value& warehouse) {
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
 }
+
+#include "moc_TRepRez.cpp"

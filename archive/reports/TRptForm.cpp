@@ -102,3 +102,5 @@ TRptForm* ShowOperList(OperList list) {
     }
     return form;
 }
+
+#include "moc_TRptForm.cpp"

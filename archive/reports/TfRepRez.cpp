@@ -187,3 +187,5 @@ void TfRepRez::windowMessage(WindowMessage& message) {
     if (message.message() == MsgSaved || message.message() == MsgDeleted)
         m_actions.aRefreshe->trigger();
 }
+
+#include "moc_TfRepRez.cpp"

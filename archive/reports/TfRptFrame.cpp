@@ -153,3 +153,5 @@ void TfRptFrame::FillUserList(bool chooseFirst) {
         m_model.ShowAllUsers();
     fArc1->dsArcDataChange();
 }
+
+#include "moc_TfRptFrame.cpp"

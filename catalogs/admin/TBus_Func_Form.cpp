@@ -242,3 +242,5 @@ void TBus_Func_Form::accept() {
     if (SaveRights())
         QDialog::accept();
 }
+
+#include "moc_TBus_Func_Form.cpp"

@@ -78,3 +78,5 @@ bool TBusinessDetailForm::SaveData() {
     id = saved;
     return true;
 }
+
+#include "moc_TBusinessDetailForm.cpp"

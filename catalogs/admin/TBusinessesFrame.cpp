@@ -150,3 +150,5 @@ void TBusinessesFrame::EraseExecute() {
     // The list of the data module must not keep offering the erased business.
     DM->ReloadBusinesses();
 }
+
+#include "moc_TBusinessesFrame.cpp"

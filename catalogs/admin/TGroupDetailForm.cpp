@@ -132,3 +132,5 @@ bool TGroupDetailForm::SaveData() {
     id = saved;
     return true;
 }
+
+#include "moc_TGroupDetailForm.cpp"

@@ -107,3 +107,5 @@ void TGroupsFrame::DelExecute() {
         DialogService::error(TxtDeleteRefused);
     Refresh();
 }
+
+#include "moc_TGroupsFrame.cpp"

@@ -189,3 +189,5 @@ void MoveDroppedItems(QListWidget* target, QObject* source) {
     if (from && target && from != target)
         MoveSelectedItems(from, target);
 }
+
+#include "moc_TListPair.cpp"

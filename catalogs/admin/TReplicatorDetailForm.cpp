@@ -100,3 +100,5 @@ bool TReplicatorDetailForm::SaveData() {
     id = saved;
     return true;
 }
+
+#include "moc_TReplicatorDetailForm.cpp"

@@ -56,3 +56,5 @@ void TReplicatorsFrame::DelExecute() {
         DialogService::error(TxtDeleteRefused);
     Refresh();
 }
+
+#include "moc_TReplicatorsFrame.cpp"

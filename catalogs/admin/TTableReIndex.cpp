@@ -75,3 +75,5 @@ void TTableReIndex::toggleMark(int row, int column) {
     if (column == 0)
         m_model.toggleMark(row);
 }
+
+#include "moc_TTableReIndex.cpp"

@@ -170,3 +170,5 @@ bool TUserDetailsForm::SaveData() {
     id = saved;
     return true;
 }
+
+#include "moc_TUserDetailsForm.cpp"

@@ -83,3 +83,5 @@ QString TUsersPickForm::pickedName() const {
     }
     return name;
 }
+
+#include "moc_TUsersFrame.cpp"

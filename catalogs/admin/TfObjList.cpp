@@ -242,3 +242,5 @@ bool TfObjList::eventFilter(QObject* watched, QEvent* event) {
     }
     return QWidget::eventFilter(watched, event);
 }
+
+#include "moc_TfObjList.cpp"

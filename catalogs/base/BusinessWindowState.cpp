@@ -68,3 +68,5 @@ void BusinessWindowState::follow() {
     if (m_steps.updateActions)
         m_steps.updateActions();
 }
+
+#include "moc_BusinessWindowState.cpp"

@@ -103,3 +103,5 @@ bool InputAccGroup(int excludedGroup, const QString& caption, int business, QStr
         !dialog.parentGroup.isNull() && dialog.parentGroup.toInt() > 0 ? dialog.parentGroup : Value(-1);
     return true;
 }
+
+#include "moc_TAccGrp.cpp"

@@ -145,3 +145,5 @@ bool ShowCatalogForm(QPointer<TCatalogForm>& single, const CatalogOpenRequest& r
     name = picker->pickedName();
     return true;
 }
+
+#include "moc_TCatalogForm.cpp"

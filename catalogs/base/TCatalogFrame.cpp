@@ -252,3 +252,5 @@ void TCatalogFrame::titleClicked(int column) {
     SortByFieldClick(field);
     grid->sortMarkersFromIndex();
 }
+
+#include "moc_TCatalogFrame.cpp"

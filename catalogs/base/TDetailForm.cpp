@@ -158,3 +158,5 @@ QString MemoToText(const QPlainTextEdit* memo) {
     out.chop(1);
     return out;
 }
+
+#include "moc_TDetailForm.cpp"

@@ -60,3 +60,5 @@ bool InputGroupName(const QString& caption, QString& name, bool& showInRoot) {
     showInRoot = dialog.showInRoot();
     return true;
 }
+
+#include "moc_TFrmuInputQuery_Grp.cpp"

@@ -463,3 +463,5 @@ int TfGroupTree::OrgTreeViewDragDrop(QTreeWidgetItem* item, QObject* source) {
         RefresheExecute();
     return answer;
 }
+
+#include "moc_TfGroupTree.cpp"

@@ -220,3 +220,5 @@ void CaContactsComments::deleteComment() {
     m_comments->deleteRecord();
     updateActions();
 }
+
+#include "moc_CaContactsComments.cpp"

@@ -69,3 +69,5 @@ bool ShowCAContact(TContact& contact) {
     contact = dlg.contact();
     return true;
 }
+
+#include "moc_TCAContact.cpp"

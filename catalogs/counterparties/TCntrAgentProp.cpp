@@ -65,3 +65,5 @@ bool OpenCAProp(int& id, int& business, bool own, const Value& group) {
     business = dlg.business();
     return true;
 }
+
+#include "moc_TCntrAgentProp.cpp"

@@ -88,3 +88,5 @@ bool ShowComment(int& type, QString& text, int maxLength) {
 bool OpenComment(int& type, QString& text, int maxLength) {
     return ShowComment(type, text, maxLength);
 }
+
+#include "moc_TComment.cpp"

@@ -91,3 +91,5 @@ bool ShowReprProp(Value& repr, Value& counterparty, const Value& business, bool)
 bool OpenReprProp(Value& repr, Value& counterparty, const Value& business) {
     return ShowReprProp(repr, counterparty, business);
 }
+
+#include "moc_TReprProp.cpp"

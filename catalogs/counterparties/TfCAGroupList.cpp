@@ -446,3 +446,5 @@ void TfCAGroupList::refresh() {
     Init(Value(node ? node->id : Undefined), m_business, m_ownFilter, m_readOnly, m_showToolbar, true, true,
          true, -1, true);
 }
+
+#include "moc_TfCAGroupList.cpp"

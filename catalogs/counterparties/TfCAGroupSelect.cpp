@@ -58,3 +58,5 @@ void TfCAGroupSelect::choose() {
     if (Openers::get().SelectCAGroup(Value(m_business), group, name, true, true, true))
         setChoice(group, name);
 }
+
+#include "moc_TfCAGroupSelect.cpp"

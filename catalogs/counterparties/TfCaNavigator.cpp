@@ -241,3 +241,5 @@ void TfCaNavigator::fCntrAgentList1dsCAgentDataChange() {
     fReprList1->Init(Value(), ca, m_disabled, Value(), m_readOnly, m_showToolbar);
     Q_EMIT counterpartyChanged();
 }
+
+#include "moc_TfCaNavigator.cpp"

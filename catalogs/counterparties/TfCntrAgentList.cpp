@@ -337,3 +337,5 @@ void TfCntrAgentList::settlements() {
     p.id_ContrAgent = currentId();
     Openers::get().ShowBalance(p);
 }
+
+#include "moc_TfCntrAgentList.cpp"

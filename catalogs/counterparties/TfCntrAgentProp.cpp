@@ -208,3 +208,5 @@ void TfCntrAgentProp::insertName(const QString& caption) {
     DBEdit1->setText(CounterpartyPropModel::insertItemText(caption));
     widgetsToRecord();
 }
+
+#include "moc_TfCntrAgentProp.cpp"

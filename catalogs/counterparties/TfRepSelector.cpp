@@ -140,3 +140,5 @@ void TfRepSelector::refresh() {
     cdsReprSelector->locate(FReprId, id);
     updateActions();
 }
+
+#include "moc_TfRepSelector.cpp"

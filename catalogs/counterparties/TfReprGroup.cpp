@@ -33,3 +33,5 @@ bool InputQuery(const QString& caption, const QString& prompt, QString& value) {
     value = dialog.textValue();
     return true;
 }
+
+#include "moc_TfReprGroup.cpp"

@@ -215,3 +215,5 @@ void TfReprList::deleteRepr() {
     }
     CaForm::refreshAfter([this, &ids] { m_model.remove(ids); }, [this] { refresh(); });
 }
+
+#include "moc_TfReprList.cpp"

@@ -263,3 +263,5 @@ bool TfReprProp::Save() {
     widgetsToRecord();
     return m_model.save();
 }
+
+#include "moc_TfReprProp.cpp"

@@ -219,3 +219,5 @@ bool ShowCurProp(qint64& id, qint64 bsn) {
     id = dialog.CurrencyId();
     return true;
 }
+
+#include "moc_TCurProp.cpp"

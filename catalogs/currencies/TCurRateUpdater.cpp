@@ -278,3 +278,5 @@ void UpdateRates() {
         DialogService::show(MessageKind::Information, crn::CapRatesSaved, crn::TxtRatesSaved,
                             MessageButton::Ok);
 }
+
+#include "moc_TCurRateUpdater.cpp"

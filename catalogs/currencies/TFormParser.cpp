@@ -324,3 +324,5 @@ bool ShowURLParser(int& id) {
     DialogService::show(MessageKind::Information, crn::CapAttention, crn::TxtDataSaved, MessageButton::Ok);
     return true;
 }
+
+#include "moc_TFormParser.cpp"

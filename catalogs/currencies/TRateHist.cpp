@@ -233,3 +233,5 @@ void ShowRateHist() {
         delete w;
     }
 }
+
+#include "moc_TRateHist.cpp"

@@ -132,3 +132,5 @@ bool SelectMesValue(bool measure, bool formal, bool functional, bool currency, i
         return false;
     return dialog.Chosen(id, name);
 }
+
+#include "moc_TSelectMes.cpp"

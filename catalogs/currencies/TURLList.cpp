@@ -171,3 +171,5 @@ void ShowURLList() {
         list->showMaximized();
     }
 }
+
+#include "moc_TURLList.cpp"

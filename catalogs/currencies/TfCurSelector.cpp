@@ -259,3 +259,5 @@ bool SelectCurrency(Value& id, QString& name, bool shortNames, int bsn) {
                ->asString();
     return true;
 }
+
+#include "moc_TfCurSelector.cpp"

@@ -199,3 +199,5 @@ void ShowCurrencyList(const Value& id, const Value& fastAccess, const Value& avF
     }
     list->Initialize(id, fastAccess, avForPay);
 }
+
+#include "moc_TfCurrencyList.cpp"

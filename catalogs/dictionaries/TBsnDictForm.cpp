@@ -87,3 +87,5 @@ void ShowBsnDictWindow(QPointer<TBsnDictForm>& single, const std::function<TBsnD
     form->Init();
     ShowAsMdiChild(form);
 }
+
+#include "moc_TBsnDictForm.cpp"

@@ -61,3 +61,5 @@ bool EditExtDataName(QString& name, bool& visible, bool& passedOn) {
     dialog.values(name, visible, passedOn);
     return true;
 }
+
+#include "moc_TExtDataName.cpp"

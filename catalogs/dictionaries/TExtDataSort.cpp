@@ -164,3 +164,5 @@ bool ShowExtDataSort(const Value& business) {
     dialog.Load(business);
     return runModal(dialog) == QDialog::Accepted;
 }
+
+#include "moc_TExtDataSort.cpp"

@@ -138,3 +138,5 @@ TMSGProp* ShowMSGProp(QObject* notify, const Value& id) {
     dialog->show();
     return dialog;
 }
+
+#include "moc_TMSGProp.cpp"

@@ -38,3 +38,5 @@ void ShowMSGList() {
     ShowAsMdiChild(window);
     window->Refresh();
 }
+
+#include "moc_TSMGList.cpp"

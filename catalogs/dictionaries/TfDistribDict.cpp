@@ -121,3 +121,5 @@ void TfDistribDict::ExportExecute() {
     DM->GetBsnName(m_business, name);
     ravel::ExportRxGridToExcel(*grid, QString::fromUtf8(m_kind.exportTitle) + name);
 }
+
+#include "moc_TfDistribDict.cpp"

@@ -135,3 +135,5 @@ void TfExtData::SortExecute() {
     if (!listEmpty())
         ShowExtDataSort(m_business);
 }
+
+#include "moc_TfExtData.cpp"

@@ -269,3 +269,5 @@ void TfMSG::windowMessage(WindowMessage& message) {
     if (message.message() == WM_MSG_SAVED)
         Refresh(message.wParam());
 }
+
+#include "moc_TfMSG.cpp"

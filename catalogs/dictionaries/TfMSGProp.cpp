@@ -138,3 +138,5 @@ QStringList TfMSGProp::PrintLines() const {
     }
     return lines;
 }
+
+#include "moc_TfMSGProp.cpp"

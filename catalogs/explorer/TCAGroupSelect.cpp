@@ -49,3 +49,5 @@ void TCAGroupSelect::takeChoice(ravel::Value& group, QString& name) const {
 void TCAGroupSelect::selectionChanged() {
     btnOk->setEnabled(fCAGroupList1->selectedItem() != nullptr);
 }
+
+#include "moc_TCAGroupSelect.cpp"

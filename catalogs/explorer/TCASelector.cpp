@@ -109,3 +109,5 @@ void TCASelector::showEvent(QShowEvent* event) {
     LoadFormPlacement(this, RegKeyPath() + PlacementKey);
     QDialog::showEvent(event);
 }
+
+#include "moc_TCASelector.cpp"

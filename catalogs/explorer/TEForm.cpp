@@ -38,3 +38,5 @@ void TEForm::Init(const TSelectedObj& preselection, const ravel::Value& bsn) {
     m_bsn = bsn;
     fEForm1->Init(preselection, bsn, ravel::Value(false), EFormKinds);
 }
+
+#include "moc_TEForm.cpp"

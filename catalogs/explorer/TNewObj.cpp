@@ -28,3 +28,5 @@ TNewObj::TNewObj(QWidget* parent) : QDialog(parent) {
 void TNewObj::Refresh() {
     fNewObj1->Refresh();
 }
+
+#include "moc_TNewObj.cpp"

@@ -60,3 +60,5 @@ void TReLink::chooseTarget() {
 bool TReLink::relink() {
     return m_model.relink(m_kind, m_id, m_obj.ID);
 }
+
+#include "moc_TReLink.cpp"

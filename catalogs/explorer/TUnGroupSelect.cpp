@@ -76,3 +76,5 @@ void TUnGroupSelect::treeChanged() {
         ok = false;
     btnOk->setEnabled(ok);
 }
+
+#include "moc_TUnGroupSelect.cpp"

@@ -199,3 +199,5 @@ void TUnivSelector::placeButtons() {
     btnOk->setGeometry(right - 185, 6, 85, 25);
     btnCancel->setGeometry(right - 94, 6, 85, 25);
 }
+
+#include "moc_TUnivSelector.cpp"

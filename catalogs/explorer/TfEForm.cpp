@@ -629,3 +629,5 @@ void TfEForm::RefresheBsnExecute() {
     const Value disabled = m_model.disabled();
     Init(pre, bsn, disabled, m_model.mask());
 }
+
+#include "moc_TfEForm.cpp"

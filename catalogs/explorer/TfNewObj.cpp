@@ -430,3 +430,5 @@ bool TfNewObj::eventFilter(QObject* watched, QEvent* event) {
     }
     return QWidget::eventFilter(watched, event);
 }
+
+#include "moc_TfNewObj.cpp"

@@ -121,3 +121,5 @@ bool TAccDetailsForm::SaveData() {
     id = rec.id;
     return true;
 }
+
+#include "moc_TAccDetailsForm.cpp"

@@ -65,3 +65,5 @@ void TAccsFrame::A2Execute() {
     p.id_Acc = currentId();
     Openers::get().ShowAccCard_v2(p);
 }
+
+#include "moc_TAccsFrame.cpp"

@@ -315,3 +315,5 @@ bool TGroupedListFrame::eventFilter(QObject* watched, QEvent* event) {
     }
     return TCatalogFrame::eventFilter(watched, event);
 }
+
+#include "moc_TGroupedListFrame.cpp"

@@ -2,3 +2,5 @@
 
 TManufactDetailForm::TManufactDetailForm(QWidget* parent)
     : TPlaceDetailForm(parent, PlaceKind::manufactures()) {}
+
+#include "moc_TManufactDetailForm.cpp"

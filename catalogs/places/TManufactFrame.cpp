@@ -50,3 +50,5 @@ void TManufactFrame::filterChanged() {
     m_actions.aEdit->setEnabled(!listEmpty());
     m_actions.aDel->setEnabled(!listEmpty() && !readOnly());
 }
+
+#include "moc_TManufactFrame.cpp"

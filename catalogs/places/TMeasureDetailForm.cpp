@@ -99,3 +99,5 @@ bool TMeasureDetailForm::SaveData() {
 void TMeasureDetailForm::setBaseName(const QString& name) {
     BaseEdit->setText(name);
 }
+
+#include "moc_TMeasureDetailForm.cpp"

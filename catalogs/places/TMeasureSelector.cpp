@@ -99,3 +99,5 @@ void TMeasureSelector::EditClick() {
     if (EditMeasureDetails(id, false, -1, QString(), m_business))
         reload(id);
 }
+
+#include "moc_TMeasureSelector.cpp"

@@ -37,3 +37,5 @@ void TMeasuresForm::Init(const Value& business, bool readOnly, bool toolBar, boo
     // The chooser shows the business the list is of: the opener's, else the last one of the window.
     m_state->restore(business);
 }
+
+#include "moc_TMeasuresForm.cpp"

@@ -81,3 +81,5 @@ void TMeasuresFrame::DelExecute() {
     if (!removed)
         DialogService::warning(TxtDeleteRefused, {}, this);
 }
+
+#include "moc_TMeasuresFrame.cpp"

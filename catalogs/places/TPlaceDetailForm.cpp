@@ -92,3 +92,5 @@ bool TPlaceDetailForm::SaveData() {
     id = rec.id;
     return true;
 }
+
+#include "moc_TPlaceDetailForm.cpp"

@@ -4,3 +4,5 @@ TWareHouseDetailForm::TWareHouseDetailForm(QWidget* parent)
     : TPlaceDetailForm(parent, PlaceKind::wareHouses()) {
     requiredColor = QColor(Qt::red);
 }
+
+#include "moc_TWareHouseDetailForm.cpp"

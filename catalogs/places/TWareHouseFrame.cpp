@@ -56,3 +56,5 @@ void TWareHouseFrame::WHMowExecute() {
     p.id_Warehouse = currentId();
     Openers::get().ShowMovWH(p, true);
 }
+
+#include "moc_TWareHouseFrame.cpp"

@@ -96,3 +96,5 @@ void TfAccGroup::paintNodes() {
         (*it)->setForeground(0, node && node->excluded ? QColor(Qt::gray) : normal);
     }
 }
+
+#include "moc_TfAccGroup.cpp"

@@ -20,3 +20,5 @@ bool TfMNGroup::askNew(QString& name, bool& showInRoot, Value&, const Value&) {
 bool TfMNGroup::askEdit(QString& name, bool& showInRoot, Value&) {
     return InputGroupName(CapGroup, name, showInRoot);
 }
+
+#include "moc_TfMNGroup.cpp"

@@ -25,3 +25,5 @@ bool TfWHGroup::askNew(QString& name, bool& showInRoot, Value&, const Value&) {
 bool TfWHGroup::askEdit(QString& name, bool& showInRoot, Value&) {
     return InputGroupName(CapGroup, name, showInRoot);
 }
+
+#include "moc_TfWHGroup.cpp"

@@ -50,3 +50,5 @@ bool TWareCtgProp::Save() {
 ravel::Value TWareCtgProp::GetID() const {
     return fWareCtgProp1->GetID();
 }
+
+#include "moc_TWareCtgProp.cpp"

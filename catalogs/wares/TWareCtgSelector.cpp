@@ -82,3 +82,5 @@ Value TWareCtgSelector::GetCategoryID() const {
 QString TWareCtgSelector::GetCategoryName() const {
     return fWareCtgTree1->GetCategoryName();
 }
+
+#include "moc_TWareCtgSelector.cpp"

@@ -82,3 +82,5 @@ void TWareFinder::chosen() {
     if (FCloseAfterChoice)
         close();
 }
+
+#include "moc_TWareFinder.cpp"

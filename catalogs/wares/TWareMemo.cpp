@@ -96,3 +96,5 @@ bool TWareMemo::CreateWares() {
         },
         FFirstID);
 }
+
+#include "moc_TWareMemo.cpp"

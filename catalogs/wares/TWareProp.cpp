@@ -49,3 +49,5 @@ bool TWareProp::Save() {
 ravel::Value TWareProp::GetID() const {
     return fWareProp1->GetID();
 }
+
+#include "moc_TWareProp.cpp"

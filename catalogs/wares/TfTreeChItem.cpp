@@ -71,3 +71,5 @@ void TfTreeChItem::tvChildDblClick() {
     if (parent && index < parent->childCount())
         m_source->setCurrentItem(parent->child(index));
 }
+
+#include "moc_TfTreeChItem.cpp"

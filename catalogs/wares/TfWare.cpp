@@ -575,3 +575,5 @@ void TfWare::aGreedToExcelExecute() {
     ravel::ExportRxGridToExcel(*grdList, fWareCtgTree1->GetCategoryName());
     m_actions.aGreedToExcel->setEnabled(true);
 }
+
+#include "moc_TfWare.cpp"

@@ -110,3 +110,5 @@ QString TfWareCtgProp::categoryName() const {
 void TfWareCtgProp::focusName() {
     edName->setFocus();
 }
+
+#include "moc_TfWareCtgProp.cpp"

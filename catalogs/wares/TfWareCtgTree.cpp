@@ -446,3 +446,5 @@ void TfWareCtgTree::aDelExecute() {
 void TfWareCtgTree::aRefresheExecute() {
     Init(GetCategoryID(), FBsn, FDisabled);
 }
+
+#include "moc_TfWareCtgTree.cpp"

@@ -57,3 +57,5 @@ void InitWareFinder(TfWareFinder& finder, const ravel::Value& category, const ra
                     WareChosen callback) {
     finder.Initialize(category, business, std::move(callback));
 }
+
+#include "moc_TfWareFinder.cpp"

@@ -170,3 +170,5 @@ void TfWareProp::focusName() {
 void TfWareProp::setBarCode(const QString& code) {
     edBarCode->setText(code);
 }
+
+#include "moc_TfWareProp.cpp"

@@ -183,3 +183,5 @@ void WareFinderBase::saveHistories(const QString& keyPath) const {
         SaveStrings(reg, items, QLatin1String(prefix));
     }
 }
+
+#include "moc_WareFinderBase.cpp"

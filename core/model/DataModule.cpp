@@ -509,3 +509,5 @@ void DataModule::cdsAPNGenCalcFields(ClientDataSet& ds) {
                       ? cdsCur.lookup(QStringLiteral("Id_Currency"), cur2, QStringLiteral("ShortName"))
                       : Value());
 }
+
+#include "moc_DataModule.cpp"

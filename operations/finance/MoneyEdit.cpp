@@ -46,3 +46,5 @@ void MoneyEdit::mousePressEvent(QMouseEvent* event) {
     QLineEdit::mousePressEvent(event);
     selectAll();
 }
+
+#include "moc_MoneyEdit.cpp"

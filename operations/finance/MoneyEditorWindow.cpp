@@ -78,3 +78,5 @@ void MoneyEditorWindow::closeEvent(QCloseEvent* event) {
         return;
     TOperEditor::closeEvent(event);
 }
+
+#include "moc_MoneyEditorWindow.cpp"

@@ -95,3 +95,5 @@ void MoneyMenuEditor::PrintDoc() {
     doc.is_Mirr = m_frame->moneyModel().value("is_Mirr").toBool();
     print(this, doc, GetOperCDS(), nullptr);
 }
+
+#include "moc_MoneyMenuEditor.cpp"

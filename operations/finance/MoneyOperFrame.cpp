@@ -332,3 +332,5 @@ void MoneyOperFrame::pasteDocText(int which) {
     m_model->pasteDocText(fields[which], QApplication::clipboard()->text());
     showHeader();
 }
+
+#include "moc_MoneyOperFrame.cpp"

@@ -41,3 +41,5 @@ bool TOperCrnCh::GetbtnVisaEnabled() {
     const ClientDataSet& header = fOperCrnCh1->model->cdsOperFin;
     return header.active() && !header.isEmpty() && OperCloseModel::hasVisaRight(*DM, header);
 }
+
+#include "moc_TOperCrnCh.cpp"

@@ -74,3 +74,5 @@ void TOperEmpty::okClicked() {
     if (fOperEmpty1->SaveWithConfirm() && storeInWindow())
         closeWith(M::Ok);
 }
+
+#include "moc_TOperEmpty.cpp"

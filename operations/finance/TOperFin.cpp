@@ -64,3 +64,5 @@ void TOperFin::offSameDayClicked() {
     p.IsCopy = true;
     ShowOperOffset(this, p);
 }
+
+#include "moc_TOperFin.cpp"

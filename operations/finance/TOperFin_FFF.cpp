@@ -68,3 +68,5 @@ void TOperFin_FFF::visaClicked() {
     PrevViza(text, caption);
     closeWith(M::Visa);
 }
+
+#include "moc_TOperFin_FFF.cpp"

@@ -51,3 +51,5 @@ void TOperOffset::payClicked() {
     fOperOffset1->StoreControls();
     ShowOperFin(this, fOperOffset1->model->payParams());
 }
+
+#include "moc_TOperOffset.cpp"

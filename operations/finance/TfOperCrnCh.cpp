@@ -142,3 +142,5 @@ bool TfOperCrnCh::SaveWithConfirm() {
     model->CheckData();
     return EditorChrome::confirmChanges(this, model->changeList());
 }
+
+#include "moc_TfOperCrnCh.cpp"

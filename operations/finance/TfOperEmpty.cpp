@@ -170,3 +170,5 @@ bool TfOperEmpty::StoreOper() {
 Value TfOperEmpty::parentForChildren() const {
     return model->GetOperID() > 0 ? Value(model->GetOperID()) : Value();
 }
+
+#include "moc_TfOperEmpty.cpp"

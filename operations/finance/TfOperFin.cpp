@@ -315,3 +315,5 @@ ModelCheck TfOperFin::distributionAllowed() const {
                ? ModelCheck::fail(F::CapChooseAccount, F::TxtNoAccount, C::Account)
                : ModelCheck::ok();
 }
+
+#include "moc_TfOperFin.cpp"

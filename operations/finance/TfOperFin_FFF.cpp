@@ -154,3 +154,5 @@ void TfOperFin_FFF::applyObject(const TSelectedObj& obj) {
     fCurSelector1->SetBusiness(static_cast<int>(model->businessId()), true, false);
     showHeader();
 }
+
+#include "moc_TfOperFin_FFF.cpp"

@@ -167,3 +167,5 @@ ModelCheck TfOperOffset::distributionAllowed() const {
                ? ModelCheck::fail(F::CapChooseRepr, OperTexts::TxtNoRepr, C::Recipient)
                : ModelCheck::ok();
 }
+
+#include "moc_TfOperOffset.cpp"

@@ -88,3 +88,5 @@ bool BuffListModel::Delete() {
     cdsBuffList.deleteRecord();
     return true;
 }
+
+#include "moc_BuffListModel.cpp"

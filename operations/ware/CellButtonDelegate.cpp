@@ -52,3 +52,5 @@ bool CellButtonDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
+
+#include "moc_CellButtonDelegate.cpp"

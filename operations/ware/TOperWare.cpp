@@ -305,3 +305,5 @@ void TOperWare::advAPGenExecute() {
         throw Error(OperTexts::TxtNotSavedNoGen);
     // The generation run belongs to the auto-posting subsystem, which opens it through the archive.
 }
+
+#include "moc_TOperWare.cpp"

@@ -149,3 +149,5 @@ void TOperWare_FFF::closeEvent(QCloseEvent* event) {
     }
     TOperEditor::closeEvent(event);
 }
+
+#include "moc_TOperWare_FFF.cpp"

@@ -976,3 +976,5 @@ void TfOperWare::showRelated(int mode) {
         };
     show(mode == 1 ? tsOperList : tsOperList_Off, m_related[mode - 1], what);
 }
+
+#include "moc_TfOperWare.cpp"

@@ -308,3 +308,5 @@ void TfOperWare_FFF::aClearWareExecute() {
     if (WareFrame::askClearLines(this))
         m_model.clear();
 }
+
+#include "moc_TfOperWare_FFF.cpp"

@@ -28,3 +28,5 @@ bool TWizBackFromCA::SaveData() {
 qint64 TWizBackFromCA::noticeId() const {
     return fWizBackFromCA1->idOper();
 }
+
+#include "moc_TWizBackFromCA.cpp"

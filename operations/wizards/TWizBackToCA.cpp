@@ -28,3 +28,5 @@ bool TWizBackToCA::SaveData() {
 qint64 TWizBackToCA::noticeId() const {
     return fWizBackToCA1->idOper();
 }
+
+#include "moc_TWizBackToCA.cpp"

@@ -80,3 +80,5 @@ void TWizForm::closeEvent(QCloseEvent* event) {
     else
         event->ignore();
 }
+
+#include "moc_TWizForm.cpp"

@@ -28,3 +28,5 @@ bool TWizReVal::SaveData() {
 qint64 TWizReVal::noticeId() const {
     return fWizReVal1->idOper();
 }
+
+#include "moc_TWizReVal.cpp"

@@ -196,3 +196,5 @@ void TfWizBack::aCalcAmountExecute() {
         return;
     mp->setBackAmount(v.toDouble());
 }
+
+#include "moc_TfWizBack.cpp"

@@ -50,3 +50,5 @@ bool TfWizBackFromCA::Validate() {
 bool TfWizBackFromCA::Save() {
     return m_model.Save();
 }
+
+#include "moc_TfWizBackFromCA.cpp"

@@ -80,3 +80,5 @@ bool TfWizBackToCA::Save() {
     const double rate = same || bsnRate == 0 ? 1.0 : fCurSelector1->GetCurRate() / bsnRate;
     return m_model.Save(rate);
 }
+
+#include "moc_TfWizBackToCA.cpp"

@@ -224,3 +224,5 @@ bool TfWizReVal::Validate() {
 bool TfWizReVal::Save() {
     return m_model.Save();
 }
+
+#include "moc_TfWizReVal.cpp"

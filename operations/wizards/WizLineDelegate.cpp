@@ -115,3 +115,5 @@ void WizLineDelegate::setUpGrid(ravel::DataGrid* grid, ravel::ClientDataSet& lin
         grid, zeroField,
         {QStringLiteral("AmountOper"), QStringLiteral("PriceOper"), zeroField, QStringLiteral("SummSys")});
 }
+
+#include "moc_WizLineDelegate.cpp"

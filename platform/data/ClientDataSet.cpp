@@ -1709,3 +1709,5 @@ void ClientDataSet::loadFromFile(const QString& path) {
 }
 
 } // namespace ravel
+
+#include "moc_ClientDataSet.cpp"

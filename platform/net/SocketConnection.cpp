@@ -467,3 +467,5 @@ ApplyResult SocketConnection::applyUpdates(const QString& provider, const Params
 }
 
 } // namespace ravel
+
+#include "moc_SocketConnection.cpp"

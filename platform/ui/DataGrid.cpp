@@ -1147,3 +1147,5 @@ bool DataGrid::restoreLayout(const QByteArray& layout) {
 }
 
 } // namespace ravel
+
+#include "moc_DataGrid.cpp"

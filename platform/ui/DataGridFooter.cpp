@@ -84,3 +84,5 @@ void DataGridFooter::paintColumn(QPainter& p, int logical, int x, int w) {
 }
 
 } // namespace ravel
+
+#include "moc_DataGridFooter.cpp"

@@ -102,3 +102,5 @@ bool DataGridFrozenView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 } // namespace ravel
+
+#include "moc_DataGridFrozenView.cpp"

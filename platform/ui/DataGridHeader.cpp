@@ -225,3 +225,5 @@ void DataGridHeader::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 } // namespace ravel
+
+#include "moc_DataGridHeader.cpp"

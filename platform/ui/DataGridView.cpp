@@ -46,3 +46,5 @@ bool DataGridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* e
 }
 
 } // namespace ravel
+
+#include "moc_DataGridView.cpp"

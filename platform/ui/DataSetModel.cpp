@@ -308,3 +308,5 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
 }
 
 } // namespace ravel
+
+#include "moc_DataSetModel.cpp"

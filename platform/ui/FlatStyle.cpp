@@ -351,3 +351,5 @@ const QTextLayout* FlatStyle::laidOutCell(const QString& text, const QFont& font
 }
 
 } // namespace ravel
+
+#include "moc_FlatStyle.cpp"

@@ -43,3 +43,5 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event)
 }
 
 } // namespace ravel
+
+#include "moc_GuardedApplication.cpp"

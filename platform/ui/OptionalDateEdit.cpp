@@ -60,3 +60,5 @@ void OptionalDateEdit::mousePressEvent(QMouseEvent* event) {
 }
 
 } // namespace ravel
+
+#include "moc_OptionalDateEdit.cpp"

@@ -87,3 +87,5 @@ bool ScreenFit::eventFilter(QObject* watched, QEvent* event) {
 }
 
 } // namespace ravel
+
+#include "moc_ScreenFit.cpp"

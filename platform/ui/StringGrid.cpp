@@ -520,3 +520,5 @@ int StringGrid::renderPages(QPainter* painter, QPrinter* printer, bool paint) co
 }
 
 } // namespace ravel
+
+#include "moc_StringGrid.cpp"

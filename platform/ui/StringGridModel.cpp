@@ -184,3 +184,5 @@ void StringGridModel::permuteRows(int first, const QVector<int>& order) {
 }
 
 } // namespace ravel
+
+#include "moc_StringGridModel.cpp"

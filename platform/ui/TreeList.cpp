@@ -572,3 +572,5 @@ Qt::Alignment TreeList::cellAlignment(int col) const {
 }
 
 } // namespace ravel
+
+#include "moc_TreeList.cpp"

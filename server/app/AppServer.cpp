@@ -191,3 +191,5 @@ int AppServer::sessionCount() const
 }
 
 } // namespace ravel::server
+
+#include "moc_AppServer.cpp"

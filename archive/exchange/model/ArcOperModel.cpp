@@ -204,3 +204,5 @@ int ArcOperModel::RestoreFile(const QString& path, const Progress& progress) {
 QString ArcOperModel::defaultExportName(const QDateTime& now) {
     return QStringLiteral("ArcExport ") + now.toString(QStringLiteral("yyyy_MM_dd hh_mm"));
 }
+
+#include "moc_ArcOperModel.cpp"

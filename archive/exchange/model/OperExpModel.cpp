@@ -163,3 +163,5 @@ void OperExpModel::DeleteRows(QVector<int> rows) {
 QString OperExpModel::defaultFileName(const QDateTime& now) {
     return QStringLiteral("Export ") + now.toString(QStringLiteral("yyyy-MM-dd hh-mm"));
 }
+
+#include "moc_OperExpModel.cpp"

@@ -284,3 +284,5 @@ int OperImpModel::VisaAll() {
 void OperImpModel::SaveAnswer(const QString& path) const {
     cdsLog.saveToFile(path);
 }
+
+#include "moc_OperImpModel.cpp"

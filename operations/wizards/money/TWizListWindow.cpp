@@ -132,3 +132,5 @@ void TWizListWindow::AfterSave() {
     if (Openers::get().RefreshArc)
         Openers::get().RefreshArc(m_outcome.refreshId, 0);
 }
+
+#include "moc_TWizListWindow.cpp"

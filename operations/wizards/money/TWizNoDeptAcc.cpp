@@ -167,3 +167,5 @@ void TWizNoDeptAcc::focusField(const QString& field) {
     else
         TWizListWindow::focusField(field);
 }
+
+#include "moc_TWizNoDeptAcc.cpp"

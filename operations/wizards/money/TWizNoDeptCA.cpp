@@ -112,3 +112,5 @@ TWizListWindow::Outcome TWizNoDeptCA::run() {
         [this](const QString& text, int position, int count) { showProgress(text, position, count); });
     return {T::DoneHead + QString::number(r.created) + T::DoneCATail, r.lastId};
 }
+
+#include "moc_TWizNoDeptCA.cpp"

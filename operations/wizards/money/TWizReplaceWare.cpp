@@ -243,3 +243,5 @@ TWizListWindow::Outcome TWizReplaceWare::run() {
         [this](const QString& text, int position, int count) { showProgress(text, position, count); });
     return {T::DoneWaresHead + QString::number(r.moved) + T::DoneWaresTail, r.id};
 }
+
+#include "moc_TWizReplaceWare.cpp"

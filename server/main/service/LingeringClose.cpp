@@ -45,3 +45,5 @@ void LingeringClose::finish() {
 }
 
 } // namespace ravel::server
+
+#include "moc_LingeringClose.cpp"

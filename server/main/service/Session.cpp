@@ -812,3 +812,5 @@ net::Reply Session::applyReply(const ServiceRegistry& reg, const net::Request& r
 }
 
 } // namespace ravel::server
+
+#include "moc_Session.cpp"
