@@ -6,6 +6,7 @@
 #include "operations/model/OperCloseModel.h"
 #include "operations/model/OperTexts.h"
 #include "operations/uFormApi_Oper.h"
+#include "platform/data/Error.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowMessage.h"
@@ -79,19 +80,23 @@ void DoOperAction(QWidget* owner, ClientDataSet* header, const TOperParamz& para
     }
 }
 
-void OperEditorClosed(QWidget* owner, TOperParamz params, IOper* editor) {
+bool OperEditorClosed(QWidget* owner, TOperParamz params, IOper* editor) {
     const int result = editor->ModalResult();
     ClientDataSet* header = editor->GetOperCDS();
     if (result == M::Delete) {
         DoOperAction(owner, header, params, M::Delete, true);
-        return;
+        return true;
     }
     if (!M::savesFirst(result))
-        return;
+        return true;
     bool saved = false;
-    {
+    try {
         WaitCursor busy;
         saved = editor->SaveProp();
+    } catch (const Error& e) {
+        // The save wrote nothing: the user corrects what the server refused instead of typing it again.
+        DialogService::showException(e.message(), editor);
+        return false;
     }
     params.id_Oper = editor->GetID_Oper();
     if (!M::countsAsSaved(result, saved, params.id_Oper)) {
@@ -99,9 +104,10 @@ void OperEditorClosed(QWidget* owner, TOperParamz params, IOper* editor) {
         if (result != M::Ok && params.id_Oper <= 0)
             DialogService::show(MessageKind::Error, OperTexts::CapNotSaved, OperTexts::TxtNotSaved,
                                 MessageButton::Ok, MessageButton::None, owner);
-        return;
+        return true;
     }
     double available = 0;
     const bool mayVisa = editor->CheckAmount(available);
     DoOperAction(owner, header, params, result, mayVisa);
+    return true;
 }

@@ -11,8 +11,10 @@ class ClientDataSet;
 // The end of every operation editor: save, then the chosen server action, then the owner is told.
 // The decisions and server calls are OperCloseModel's; these routines show its boxes and post its messages.
 
-/// Called from the editor's close handler once the editor has written its operation id into params.
-void OperEditorClosed(QWidget* owner, TOperParamz params, IOper* editor);
+/// Called from the editor's close handler once the editor has written its operation id into params. False
+/// when the server refused the save: the refusal has been shown over the editor, nothing was acted on, and
+/// the editor stays open with what the user typed.
+bool OperEditorClosed(QWidget* owner, TOperParamz params, IOper* editor);
 /// One action on the saved operation params.id_Oper; then WM_USER+13 (+17 after a deletion) to the owner,
 /// unless the server refused; the owner's window comes to the front.
 void DoOperAction(QWidget* owner, ravel::ClientDataSet* header, const TOperParamz& params, int action,

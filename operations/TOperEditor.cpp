@@ -45,11 +45,18 @@ void TOperEditor::closeEvent(QCloseEvent* event) {
     if (m_closed)
         return;
     m_closed = true;
-    // The window goes whatever the cycle does; a failed save reaches the application's handler.
+    // The window goes whatever the action after the save does; a failure other than the save's refusal
+    // reaches the application's handler.
     setAttribute(Qt::WA_DeleteOnClose);
     TOperParamz params = m_params;
     params.id_Oper = GetID_Oper();
-    OperEditorClosed(m_owner.data(), params, this);
+    if (!OperEditorClosed(m_owner.data(), params, this)) {
+        // A refused save keeps the window and what was typed in it.
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        m_closed = false;
+        SetModalResult(OperCloseModel::None);
+        event->ignore();
+    }
 }
 
 #include "moc_TOperEditor.cpp"

@@ -6,7 +6,7 @@
 
 /// The window part every operation editor shares: a top-level window that keeps its opener (the owner,
 /// which may be gone) and parameters; its buttons only choose a closing result and close, and closing runs
-/// the closing cycle (OperEditorClosed) and frees the window.
+/// the closing cycle (OperEditorClosed) and frees the window; a save the server refuses keeps it open.
 class TOperEditor : public IOper {
     Q_OBJECT
 public:

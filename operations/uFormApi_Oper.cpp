@@ -135,8 +135,13 @@ void ShowOperEditor(QWidget* owner, const TOperParamz& params, IOper* editor) {
         editor->SetModalResult(OperCloseModel::Visa);
         TOperParamz closing = p;
         closing.id_Oper = editor->GetID_Oper();
-        OperEditorClosed(owner, closing, editor);
-        delete editor;
+        if (OperEditorClosed(owner, closing, editor)) {
+            delete editor;
+            return;
+        }
+        // The refused save has been shown; the user corrects it in the editor.
+        editor->SetModalResult(OperCloseModel::None);
+        editor->show();
         return;
     }
     editor->show();

@@ -1,6 +1,7 @@
 #include "tests/operations/TestOperEditor.h"
 
 #include "operations/OperEditorFactory.h"
+#include "platform/data/Error.h"
 #include "platform/data/Field.h"
 #include "server/db/Database.h"
 #include "tests/support/TestServer.h"
@@ -72,6 +73,8 @@ bool TestOperEditor::PrevViza(QString& message, QString& caption) {
 
 bool TestOperEditor::SaveProp() {
     ++script().saves;
+    if (!script().refusal.isEmpty())
+        throw Error(script().refusal);
     if (script().saveResult && m_id <= 0)
         m_id = script().newId;
     return script().saveResult;

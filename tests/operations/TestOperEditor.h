@@ -24,6 +24,7 @@ public:
         QString prevText;
         QString prevCaption;
         bool checkAmount = true;
+        QString refusal; // the server's refusal of the save; empty: the save goes through
         // What happened.
         int saves = 0;
         int alive = 0;

@@ -59,6 +59,9 @@ private Q_SLOTS:
     void ownerHearsTheRightId_data();
     void ownerHearsTheRightId();
     void neverCreatedOperationIsNotActedOn();
+    void refusedSaveKeepsTheEditorOpen_data();
+    void refusedSaveKeepsTheEditorOpen();
+    void automaticVisaWithARefusedSaveKeepsTheEditor();
     void automaticVisa_data();
     void automaticVisa();
     void automaticVisaRefusedByTheEditorKeepsItOpen();
@@ -279,6 +282,74 @@ void tst_CloseCycle::neverCreatedOperationIsNotActedOn() {
     QCOMPARE(boxes.log()[0].caption, OperTexts::CapNotSaved);
     QVERIFY(m_owner->heard.isEmpty());
     QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM op_OperHist").toInt(), history);
+}
+
+void tst_CloseCycle::refusedSaveKeepsTheEditorOpen_data() {
+    QTest::addColumn<int>("result");
+    QTest::newRow("OK") << int(OperCloseModel::Ok);
+    QTest::newRow("visa") << int(OperCloseModel::Visa);
+    QTest::newRow("mark") << int(OperCloseModel::Mark);
+    QTest::newRow("shipment") << int(OperCloseModel::Ship);
+}
+
+// Catches an editor freed (and what was typed in it lost) after the server refused its save, an action
+// taken on the operation anyway, the owner told of a save that did not happen, and an editor that cannot
+// close any more after a refusal.
+void tst_CloseCycle::refusedSaveKeepsTheEditorOpen() {
+    QFETCH(int, result);
+    TestOperEditor::script().refusal =
+        QStringLiteral("Недостаточно товара «Сахар» на складе «Основной склад»: не хватает 5");
+    const QString before = m_server
+                               ->scalar("SELECT COALESCE(CheckDate, '') || '|' || OperState FROM op_Oper2 "
+                                        "WHERE id_Oper = 4")
+                               .toString();
+    TOperParamz p;
+    p.id_Oper = 4;
+    ShowOperFin(m_owner, p);
+    TestOperEditor* editor = openEditor();
+    QVERIFY(editor);
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    editor->closeWith(result);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(boxes.texts(),
+             QStringList{QStringLiteral("Недостаточно товара «Сахар» на складе «Основной склад»: не хватает 5.")});
+    QCOMPARE(openEditor(), editor);
+    QVERIFY(editor->isVisible());
+    QCOMPARE(editor->ModalResult(), int(OperCloseModel::None));
+    QVERIFY(m_owner->heard.isEmpty());
+    QCOMPARE(m_server
+                 ->scalar("SELECT COALESCE(CheckDate, '') || '|' || OperState FROM op_Oper2 WHERE id_Oper = 4")
+                 .toString(),
+             before);
+    // Corrected, the same editor saves and goes.
+    TestOperEditor::script().refusal.clear();
+    TestOperEditor::script().checkAmount = false; // no visa question
+    editor->closeWith(OperCloseModel::Ok);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(TestOperEditor::script().saves, 2);
+    QCOMPARE(TestOperEditor::script().alive, 0);
+    QCOMPARE(m_owner->heard.size(), 1);
+    QCOMPARE(m_owner->heard[0].message, WM_USER + 13);
+}
+
+// Catches the automatic visa freeing an editor whose save the server refused: the user gets it shown with
+// the refusal instead, and nothing is visaed.
+void tst_CloseCycle::automaticVisaWithARefusedSaveKeepsTheEditor() {
+    TestOperEditor::script().refusal = QStringLiteral("День операции закрыт");
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    TOperParamz p;
+    p.id_Oper = 4;
+    p.AutoViza = true;
+    ShowOperFin(m_owner, p);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("День операции закрыт.")});
+    QVERIFY(openEditor() && openEditor()->isVisible());
+    QVERIFY(m_owner->heard.isEmpty());
+    QVERIFY(m_server->scalar("SELECT CheckDate FROM op_Oper2 WHERE id_Oper = 4").isNull());
 }
 
 void tst_CloseCycle::automaticVisa_data() {

@@ -106,6 +106,7 @@ private Q_SLOTS:
     void extraDataTypedInThePageIsSaved();
     void documentPageBuiltWhenOpenedShowsAndSaves();
     void visaRefusedByStockTellsTheOwner();
+    void saleRefusedForStockKeepsItsLines();
     void cellButtonsOfTheLines_data();
     void cellButtonsOfTheLines();
     void linesGridTakesTheSpareHeight_data();
@@ -271,6 +272,53 @@ void tst_OperWareWindow::visaRefusedByStockTellsTheOwner() {
     QCOMPARE(owner.heard, (QList<QPair<int, qint64>>{{WM_USER + 14, -1}}));
     QVERIFY(editor() == w);
     QCOMPARE(f.count("SELECT COUNT(*) FROM op_Oper2 WHERE id_Oper > 9"), qint64(0));
+}
+
+// A sale of more juice than the warehouse holds, saved with OK: the server's refusal is shown, the editor
+// stays with its line as typed and nothing is written; with the amount corrected the same editor saves.
+void tst_OperWareWindow::saleRefusedForStockKeepsItsLines() {
+    Owner owner;
+    TOperParamz p;
+    ShowOperWare(&owner, p);
+    TOperWare* w = editor();
+    auto* fr = child<TfOperWare>(w, "fOperWare1");
+    fr->pickObject = picker({obj(3, OperFixture::Warehouse, "Основной склад"),
+                             obj(7, 1, "ООО «Ромашка»", "ООО «Ромашка»"), obj(8, 3, "Сок яблочный")});
+    child<QComboBox>(fr, "cbOperTypeIn")->setCurrentIndex(1);
+    child<QPushButton>(fr, "BitBtn1")->click();
+    child<QPushButton>(fr, "BitBtn4")->click();
+    fr->actions().aAddWare->trigger();
+    fr->rules().setCell("AmountOper", Value(35.0));
+    fr->rules().setCell("PriceOper", Value(120.0));
+    const qint64 opers = f.count("SELECT COUNT(*) FROM op_Oper2");
+    MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
+    child<QPushButton>(w, "btnOk")->click();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(boxes.texts(), QStringList{OperTexts::TxtSaveWareError +
+                                        QStringLiteral(":\nНедостаточно товара «Сок яблочный» на складе "
+                                                       "«Основной склад»: не хватает 5.")});
+    QCOMPARE(editor(), w);
+    QVERIFY(w->isVisible());
+    QVERIFY(owner.heard.isEmpty());
+    QCOMPARE(f.count("SELECT COUNT(*) FROM op_Oper2"), opers);
+    ClientDataSet& lines = fr->model().lines();
+    QCOMPARE(lines.recordCount(), 1);
+    lines.first();
+    QCOMPARE(lines.fieldByName("id_Goods")->value().toInt(), 3);
+    QCOMPARE(lines.fieldByName("AmountOper")->value().toDouble(), 35.0);
+    QCOMPARE(lines.fieldByName("PriceOper")->value().toDouble(), 120.0);
+    QCOMPARE(fr->model().header("ReprName").toString(), QStringLiteral("ООО «Ромашка»"));
+
+    fr->rules().setCell("AmountOper", Value(30.0));
+    boxes.answer(MessageButton::No); // no visa now
+    child<QPushButton>(w, "btnOk")->click();
+    QTRY_VERIFY(!editor());
+    QCOMPARE(f.count("SELECT COUNT(*) FROM op_Oper2"), opers + 1);
+    QCOMPARE(f.count("SELECT COUNT(*) FROM op_OperWare WHERE id_Oper = (SELECT MAX(id_Oper) FROM op_Oper2) "
+                     "AND id_Goods = 3 AND AmountOper = 30"),
+             qint64(1));
 }
 
 void tst_OperWareWindow::cellButtonsOfTheLines_data() {
