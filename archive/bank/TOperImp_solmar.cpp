@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -102,6 +103,11 @@ TOperImp_solmar::TOperImp_solmar(QWidget* parent) : QWidget(parent, Qt::Window),
         m_model.business = fBsnSelector->GetID_Bsn();
         preselectAccount();
     });
+    // The preview belongs to the file it was read from: naming another one drops it.
+    connect(edFile, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!m_model.rowsFile().isEmpty() && text.trimmed() != m_model.rowsFile())
+            clearPreview();
+    });
     connect(btnAcc, &QPushButton::clicked, this, &TOperImp_solmar::chooseAccount);
     connect(btnFile, &QPushButton::clicked, this, &TOperImp_solmar::chooseFile);
     connect(btnImport, &QPushButton::clicked, this, &TOperImp_solmar::btnImportClick);
@@ -139,7 +145,7 @@ void TOperImp_solmar::fillGrid() {
         const StatementRow& r = rows[i];
         const QStringList cells = {r.date.toQDateTime().toString(QStringLiteral("dd.MM.yyyy")),
                                    r.typeName(),
-                                   r.name,
+                                   m_model.payee(i),
                                    amountText(r.amount),
                                    r.corrAccount,
                                    r.bankCode,
@@ -150,6 +156,12 @@ void TOperImp_solmar::fillGrid() {
         for (int c = 0; c < cells.size(); ++c)
             grid->setItem(i, c, new QTableWidgetItem(cells[c]));
     }
+}
+
+void TOperImp_solmar::clearPreview() {
+    m_model.clearRows();
+    fillGrid();
+    lblCount->clear();
 }
 
 void TOperImp_solmar::btnImportClick() {
@@ -178,6 +190,7 @@ void TOperImp_solmar::btnImportClick() {
         m_model.takeCurrency();
         m_model.read();
     } catch (const Error& e) {
+        clearPreview();
         DialogService::showException(e.message(), this);
         return;
     }
@@ -201,15 +214,25 @@ void TOperImp_solmar::btnImportClick() {
         return;
     }
     lbNumbers->addItems(result.numbers);
-    edFile->clear();
+    {
+        // What was imported stays in view until another file is named.
+        const QSignalBlocker keepPreview(edFile);
+        edFile->clear();
+    }
     fBsnSelector->SetID_Bsn(-1);
-    QString text =
-        QStringLiteral("Операции успешно импортированы. Всего %1 операций из %2. Их номера приведены "
-                       "в списке")
-            .arg(result.numbers.size())
-            .arg(count);
-    if (result.skipped > 0)
-        text += QStringLiteral(". Загружены ранее и пропущены: %1").arg(result.skipped);
+    QString text;
+    if (result.numbers.isEmpty() && result.skipped > 0) {
+        text = QStringLiteral("Новых операций нет: все платежи выписки (%1) были загружены ранее, ничего не "
+                              "импортировано.")
+                   .arg(result.skipped);
+    } else {
+        text = QStringLiteral("Операции успешно импортированы. Всего %1 операций из %2. Их номера приведены "
+                              "в списке")
+                   .arg(result.numbers.size())
+                   .arg(count);
+        if (result.skipped > 0)
+            text += QStringLiteral(". Загружены ранее и пропущены: %1").arg(result.skipped);
+    }
     DialogService::information(text, QStringLiteral("Импорт завершен"), this);
 }
 

@@ -39,6 +39,8 @@ private:
     void chooseAccount();
     void chooseFile();
     void fillGrid();
+    /// Drops the rows read and empties the grid and the count.
+    void clearPreview();
 
     StatementImpModel m_model;
 };

@@ -38,8 +38,24 @@ void StatementImpModel::preselectAccount() {
     accountName = name.toString();
 }
 
+void StatementImpModel::clearRows() {
+    m_rows.clear();
+    m_payees.clear();
+    m_rowsFile.clear();
+}
+
 void StatementImpModel::read() {
-    m_rows = StatementReader::readFile(fileName.trimmed(), ownAccount.trimmed());
+    clearRows();
+    QVector<StatementRow> rows = StatementReader::readFile(fileName.trimmed(), ownAccount.trimmed());
+    // The preview shows the names the import sends: one set of rules for both.
+    const PayeeRules rules(BankImportSettings::personRules());
+    QStringList payees;
+    payees.reserve(rows.size());
+    for (const StatementRow& r : rows)
+        payees.append(rules.nameFor(r.comment, r.name));
+    m_rows = std::move(rows);
+    m_payees = std::move(payees);
+    m_rowsFile = fileName.trimmed();
 }
 
 void StatementImpModel::takeCurrency() {
@@ -75,7 +91,6 @@ QString StatementImpModel::refusalText(int answer) {
 }
 
 StatementImpModel::Result StatementImpModel::importRows() {
-    const PayeeRules rules(BankImportSettings::personRules());
     Result result;
     ServerTransGuard trans(m_dm.rsCA);
     QVector<Row> batch;
@@ -84,7 +99,7 @@ StatementImpModel::Result StatementImpModel::importRows() {
         const int end = std::min<int>(m_rows.size(), first + importpack::BatchRows);
         for (int i = first; i < end; ++i) {
             const StatementRow& r = m_rows[i];
-            const QString name = rules.nameFor(r.comment, r.name);
+            const QString& name = m_payees[i];
             Row cells(importpack::PaymentColumns);
             cells[importpack::PayDate] = Value(r.date);
             cells[importpack::PayIncoming] = r.incoming ? 1 : 0;

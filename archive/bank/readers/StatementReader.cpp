@@ -47,7 +47,19 @@ void checkComplete(const StatementRow& r, bool hasDate, bool hasAmount, int row)
         throw StatementError(QStringLiteral("%1 (документ «%2»): нет суммы.").arg(rowPlace(row), r.docNo));
 }
 
-QVector<StatementRow> scanHtml(const THyperParse& parse) {
+// The file a message names; an empty name is a text read without a file.
+QString fileWords(const QString& fileName) {
+    return fileName.isEmpty() ? QStringLiteral("Файл") : QStringLiteral("Файл «%1»").arg(fileName);
+}
+
+// A file without a single payment imports nothing: it is refused before anything is asked or sent.
+[[noreturn]] void refuseEmpty(const QString& fileName) {
+    throw StatementError(fileName.isEmpty()
+                             ? QStringLiteral("В выписке нет ни одного платежа.")
+                             : QStringLiteral("В выписке «%1» нет ни одного платежа.").arg(fileName));
+}
+
+QVector<StatementRow> scanHtml(const THyperParse& parse, const QString& fileName) {
     QVector<StatementRow> rows;
     StatementRow cur;
     bool open = false, hasAmount = false;
@@ -124,6 +136,12 @@ QVector<StatementRow> scanHtml(const THyperParse& parse) {
         }
     }
     post();
+    if (!header)
+        throw StatementError(
+            QStringLiteral("%1 не является выпиской: в нём нет таблицы платежей с заголовком «%2».")
+                .arg(fileWords(fileName), HeaderText));
+    if (rows.isEmpty())
+        refuseEmpty(fileName);
     return rows;
 }
 
@@ -169,7 +187,7 @@ QVector<StatementRow> StatementReader::readFile(const QString& fileName, const Q
     if (f.size() > MaxFileSize)
         throw StatementError(QStringLiteral("Файл «%1» слишком велик для выписки.").arg(fileName));
     if (format == Format::Xml)
-        return readXml(f.readAll(), ownAccount);
+        return readXml(f.readAll(), ownAccount, fileName);
     f.close();
     THyperParse parse;
     parse.FileName = fileName;
@@ -178,25 +196,29 @@ QVector<StatementRow> StatementReader::readFile(const QString& fileName, const Q
     } catch (const Error& e) {
         throw StatementError(e.message());
     }
-    return scanHtml(parse);
+    return scanHtml(parse, fileName);
 }
 
-QVector<StatementRow> StatementReader::readHtml(const QString& text) {
+QVector<StatementRow> StatementReader::readHtml(const QString& text, const QString& fileName) {
     THyperParse parse;
     parse.ParseText(text);
-    return scanHtml(parse);
+    return scanHtml(parse, fileName);
 }
 
-QVector<StatementRow> StatementReader::readXml(const QByteArray& data, const QString& ownAccount) {
+QVector<StatementRow> StatementReader::readXml(const QByteArray& data, const QString& ownAccount,
+                                               const QString& fileName) {
     QXmlStreamReader xml(decodeXml(data));
     QVector<StatementRow> rows;
     StatementRow cur;
     QString senderAcc, senderName, senderInn, recipientName, recipientInn, text;
     bool open = false, hasDate = false, hasAmount = false;
+    QString root;
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
             text.clear();
+            if (root.isEmpty())
+                root = xml.name().toString();
             if (xml.name().compare(u"STATEMENT", Qt::CaseInsensitive) == 0) {
                 // Every statement stands alone: an element it lacks is empty, never the previous one's.
                 cur = StatementRow();
@@ -254,6 +276,12 @@ QVector<StatementRow> StatementReader::readXml(const QByteArray& data, const QSt
                                  .arg(xml.lineNumber())
                                  .arg(xml.columnNumber())
                                  .arg(xml.errorString()));
+    if (rows.isEmpty() && root.compare(u"STATEMENTS", Qt::CaseInsensitive) != 0)
+        throw StatementError(
+            QStringLiteral("%1 не является выпиской: в нём нет ни одного платежа (элемента STATEMENT).")
+                .arg(fileWords(fileName)));
+    if (rows.isEmpty())
+        refuseEmpty(fileName);
     return rows;
 }
 

@@ -18,7 +18,9 @@ public:
 
 /// Reads bank statements: an HTML page whose payments table follows the header cell "Дата операции", or an
 /// XML file of STATEMENT elements. Either is windows-1251 or UTF-8. A statement with a bad date, amount
-/// or missing required element is refused as a whole, so nothing of it is imported.
+/// or missing required element is refused as a whole, so nothing of it is imported; so is a file that is
+/// no statement (an HTML page without the payments table, XML without STATEMENT elements) and a statement
+/// without a single payment, their messages naming the file.
 class StatementReader {
 public:
     enum class Format { None, Html, Xml };
@@ -28,9 +30,11 @@ public:
     /// Throws StatementError when the file cannot be opened or read.
     static QVector<StatementRow> readFile(const QString& fileName, const QString& ownAccount);
 
-    static QVector<StatementRow> readHtml(const QString& text);
+    /// fileName only names the file in the messages.
+    static QVector<StatementRow> readHtml(const QString& text, const QString& fileName = QString());
     /// Money paid is a statement whose sender's account is ownAccount; any other is money received.
-    static QVector<StatementRow> readXml(const QByteArray& data, const QString& ownAccount);
+    static QVector<StatementRow> readXml(const QByteArray& data, const QString& ownAccount,
+                                         const QString& fileName = QString());
 
     /// An amount as banks print it: blanks and no-break spaces group thousands; with both "," and "." the
     /// comma groups thousands; a lone "," before one or two final digits is the decimal mark, before three

@@ -78,6 +78,8 @@ private Q_SLOTS:
     void xmlRefusesBadFiles_data();
     void xmlRefusesBadFiles();
     void fileNameChoosesTheReader();
+    void filesWithoutPaymentsAreRefusedByName_data();
+    void filesWithoutPaymentsAreRefusedByName();
     void payeeNames_data();
     void payeeNames();
 };
@@ -263,6 +265,45 @@ void tst_BankImpReader::fileNameChoosesTheReader() {
     const QString path = writeFile(dir, QStringLiteral("a.txt"), QByteArray("<html></html>"));
     QVERIFY_THROWS_EXCEPTION(StatementError, StatementReader::readFile(path, Own));
     QVERIFY_THROWS_EXCEPTION(StatementError, StatementReader::readFile(dir.filePath("gone.xml"), Own));
+}
+
+// Catches a page or XML file that is no statement read as a statement of no payments (an empty preview
+// and an import of nothing reported as a success), and a refusal that does not say which file it was.
+void tst_BankImpReader::filesWithoutPaymentsAreRefusedByName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("message"); // %1: the file's path
+    QTest::newRow("an HTML page of random text")
+        << "page.html"
+        << QByteArray("<html><body><h1>Новости</h1><p>Курс доллара вырос.</p><table><tr><td>1</td><td>2</td>"
+                      "</tr></table></body></html>")
+        << "Файл «%1» не является выпиской: в нём нет таблицы платежей с заголовком «Дата операции».";
+    QTest::newRow("an HTML statement without payments")
+        << "empty.htm"
+        << htmlStatement({})
+               .remove(QStringLiteral("<table><tr><td>Итого</td></tr></table>"))
+               .toUtf8()
+        << "В выписке «%1» нет ни одного платежа.";
+    QTest::newRow("XML of something else")
+        << "order.xml"
+        << QByteArray("<?xml version=\"1.0\"?><ORDER><DOCNO>5</DOCNO><AMOUNTPAYRUB>10</AMOUNTPAYRUB></ORDER>")
+        << "Файл «%1» не является выпиской: в нём нет ни одного платежа (элемента STATEMENT).";
+    QTest::newRow("an XML statement without payments")
+        << "empty.xml" << xmlStatement({}, "UTF-8").toUtf8() << "В выписке «%1» нет ни одного платежа.";
+}
+
+void tst_BankImpReader::filesWithoutPaymentsAreRefusedByName() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, data);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, name, data);
+    try {
+        StatementReader::readFile(path, Own);
+        QFAIL("the file was read as a statement");
+    } catch (const StatementError& e) {
+        QCOMPARE(e.message(), message.arg(path));
+    }
 }
 
 void tst_BankImpReader::payeeNames_data() {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -38,12 +39,12 @@ QString td(const QStringList& cells) {
 }
 
 QString xmlPayment(const QString& doc, const QString& date, const QString& amount, const QString& sender,
-                   const QString& name) {
+                   const QString& name, const QString& comment = QStringLiteral("Оплата")) {
     return QStringLiteral(
                "<STATEMENT><DOCNO>%1</DOCNO><REGDATE>%2</REGDATE><AMOUNTPAYRUB>%3</AMOUNTPAYRUB>"
                "<SENDERACC>%4</SENDERACC><SENDERNAME>%5</SENDERNAME><RECIPIENTNAME>%5</RECIPIENTNAME>"
-               "<TRANSACTIONCOMMENT>Оплата</TRANSACTIONCOMMENT></STATEMENT>")
-        .arg(doc, date, amount, sender, name);
+               "<TRANSACTIONCOMMENT>%6</TRANSACTIONCOMMENT></STATEMENT>")
+        .arg(doc, date, amount, sender, name, comment);
 }
 
 QString xml(const QStringList& payments) {
@@ -66,6 +67,10 @@ private Q_SLOTS:
     void missingChoices_data();
     void missingChoices();
     void damagedFileSendsNothing();
+    void fileThatIsNoStatementIsRefusedByName();
+    void previewShowsTheCounterpartyWritten_data();
+    void previewShowsTheCounterpartyWritten();
+    void previewBelongsToTheFileItWasReadFrom();
 
 private:
     TOperImp_solmar* open(const QString& file);
@@ -180,8 +185,8 @@ void tst_BankImpWindow::secondImportSkipsStoredPayments() {
         QCOMPARE(script.texts().last(),
                  run == 0 ? QStringLiteral("Операции успешно импортированы. Всего 2 операций из 2. Их номера "
                                            "приведены в списке")
-                          : QStringLiteral("Операции успешно импортированы. Всего 0 операций из 2. Их номера "
-                                           "приведены в списке. Загружены ранее и пропущены: 2"));
+                          : QStringLiteral("Новых операций нет: все платежи выписки (2) были загружены ранее, "
+                                           "ничего не импортировано."));
         delete w;
     }
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2 WHERE OperVid = 2 AND DateCreate = %1")
@@ -289,6 +294,123 @@ void tst_BankImpWindow::damagedFileSendsNothing() {
     QVERIFY2(script.log()[0].text.startsWith(QStringLiteral("Файл выписки повреждён")),
              qPrintable(script.log()[0].text));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2")), opers);
+}
+
+// Catches a page that is no statement shown as an empty preview, offered for import and reported as a
+// success of nothing: it is refused by name before any question, and nothing is sent.
+void tst_BankImpWindow::fileThatIsNoStatementIsRefusedByName() {
+    const QString file = write(QStringLiteral("news.html"),
+                               QStringLiteral("<html><body><h1>Новости</h1><p>Погода: ясно, без осадков.</p>"
+                                              "<table><tr><td>утро</td><td>+5</td></tr></table></body></html>")
+                                   .toUtf8());
+    const qint64 opers = count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2"));
+    TOperImp_solmar* w = open(file);
+    MessageScript script;
+    script.answer(MessageButton::Ok);
+    w->btnImportClick();
+    QCOMPARE(script.texts(), QStringList{QStringLiteral("Файл «%1» не является выпиской: в нём нет таблицы "
+                                                        "платежей с заголовком «Дата операции».")
+                                             .arg(file)});
+    QCOMPARE(ravel::test::child<QLabel>(w, "lblCount")->text(), QString());
+    QCOMPARE(ravel::test::child<QTableWidget>(w, "grid")->rowCount(), 0);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2")), opers);
+    QCOMPARE(ravel::test::child<QLineEdit>(w, "edFile")->text(), file);
+}
+
+void tst_BankImpWindow::previewShowsTheCounterpartyWritten_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QStringList>("payees");
+    // Tax and fee payments have no name in an HTML statement: the rules name them.
+    QTest::newRow("HTML")
+        << "st.htm"
+        << Cp1251::encode(html({td({"05.03.2025", "01", "21", "", "500,00", "", "Уплата НДФЛ за март"}),
+                                td({"05.03.2025", "01", "22", "", "150,00", "", "Комиссия за ведение счета"}),
+                                td({"06.03.2025", "01", "23", "", "75,00", "",
+                                    "Перевод согласно тарифам Банка"})}))
+        << QStringList{"НДФЛ", "Банк - Комиссия за ведение счета", "Банк - Плата за перевод"};
+    // A cash cheque payout is named so whatever the statement says; a nameless payment by the rules.
+    QTest::newRow("XML")
+        << "st.xml"
+        << xml({xmlPayment("31", "05.03.2025", "100", Own, "ООО «Ромашка»"),
+                xmlPayment("32", "05.03.2025", "200", Own, "Иванов И.И.", "Выплаты по денежному чеку 7"),
+                xmlPayment("33", "06.03.2025", "300", "407", "", "Комиссия за ведение счета")})
+               .toUtf8()
+        << QStringList{"ООО «Ромашка»", "Выплаты по денежному чеку", "Банк - Комиссия за ведение счета"};
+}
+
+// Catches a preview whose «Контрагент» is empty or differs from the counterparty the import then writes.
+void tst_BankImpWindow::previewShowsTheCounterpartyWritten() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, data);
+    QFETCH(QStringList, payees);
+    TOperImp_solmar* w = open(write(name, data));
+    auto* grid = ravel::test::child<QTableWidget>(w, "grid");
+    MessageScript script;
+    script.answer(MessageButton::No); // the preview, as it stands when the import is asked
+    w->btnImportClick();
+    QStringList shown;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        shown << grid->item(r, 2)->text();
+    QCOMPARE(shown, payees);
+    script.answer(MessageButton::Yes).answer(MessageButton::Ok);
+    w->btnImportClick();
+    auto* numbers = ravel::test::child<QListWidget>(w, "lbNumbers");
+    QCOMPARE(numbers->count(), payees.size());
+    QStringList written;
+    for (int i = 0; i < numbers->count(); ++i)
+        written << m_server
+                       ->scalar(QStringLiteral("SELECT r.Name FROM op_Oper2 o JOIN CA_Repr r ON r.id_Repr = "
+                                               "o.id_Repr WHERE o.id_Oper = ?"),
+                                {numbers->item(i)->text().toLongLong()})
+                       .toString();
+    QCOMPARE(written, payees);
+}
+
+// Catches the rows of an earlier file left in the preview of another one: named before a reading, after an
+// import (which clears the file and the business but leaves what it imported in view), whether or not the
+// new file can be read.
+void tst_BankImpWindow::previewBelongsToTheFileItWasReadFrom() {
+    const QString first = write(QStringLiteral("first.xml"),
+                                xml({xmlPayment("41", "05.03.2025", "100", "407", "ООО «Ромашка»"),
+                                     xmlPayment("42", "05.03.2025", "200", "407", "ООО «Ромашка»")})
+                                    .toUtf8());
+    const QString broken = write(QStringLiteral("broken.xml"), QByteArray("<STATEMENTS><STATEMENT>"));
+    TOperImp_solmar* w = open(first);
+    auto* grid = ravel::test::child<QTableWidget>(w, "grid");
+    auto* label = ravel::test::child<QLabel>(w, "lblCount");
+    auto* file = ravel::test::child<QLineEdit>(w, "edFile");
+    MessageScript script;
+    script.answer(MessageButton::No);
+    w->btnImportClick();
+    QCOMPARE(grid->rowCount(), 2);
+    QCOMPARE(label->text(), QStringLiteral("Всего проводок 2"));
+    // Another file named: the preview of the first goes at once.
+    file->setText(broken);
+    QCOMPARE(grid->rowCount(), 0);
+    QCOMPARE(label->text(), QString());
+    script.answer(MessageButton::Ok);
+    w->btnImportClick();
+    QCOMPARE(grid->rowCount(), 0);
+    QVERIFY(w->model().rows().isEmpty());
+    // Read again and imported: the file and the business are cleared, the rows imported stay in view.
+    file->setText(first);
+    script.answer(MessageButton::Yes).answer(MessageButton::Ok);
+    w->btnImportClick();
+    QCOMPARE(script.texts().last(), QStringLiteral("Операции успешно импортированы. Всего 2 операций из 2. Их "
+                                                   "номера приведены в списке"));
+    QCOMPARE(file->text(), QString());
+    QCOMPARE(grid->rowCount(), 2);
+    QCOMPARE(label->text(), QStringLiteral("Всего проводок 2"));
+    // The next file named: its preview starts empty, and a reading that fails leaves it so.
+    file->setText(broken);
+    QCOMPARE(grid->rowCount(), 0);
+    QCOMPARE(label->text(), QString());
+    ravel::test::child<TfBsnSelector>(w, "fBsnSelector")->SetID_Bsn(Trade);
+    script.answer(MessageButton::Ok);
+    w->btnImportClick();
+    QCOMPARE(grid->rowCount(), 0);
+    QCOMPARE(ravel::test::child<QListWidget>(w, "lbNumbers")->count(), 2);
 }
 
 QTEST_MAIN(tst_BankImpWindow)
