@@ -7,7 +7,8 @@
 /// The packed tables of a batched operation import ("DCh_Oper"): the client writes each as a dataset
 /// file in memory (ClientDataSet::saveToBytes), the server reads it back and refuses any other field list,
 /// a value of another type and a text longer than its field. Lines and extra values point at their
-/// operation by its place (0-based) in the operations table; objects travel by name, never by id.
+/// operation by its place (0-based) in the operations table; objects travel by name, never by id. An
+/// operation carries its own date (Null: dated as a new operation).
 namespace OperImportPack {
 
 /// The most operations one call takes; a file goes in chunks of Chunk inside the client's transaction.
@@ -40,7 +41,8 @@ inline QVector<ravel::FieldDef> operations() {
             {QStringLiteral("AccInv_PayAssignment"), FieldType::String, 1000},
             {QStringLiteral("OpComment"), FieldType::String, 1000},
             {QStringLiteral("Contract"), FieldType::String, 1000},
-            {QStringLiteral("ReprEx"), FieldType::String, 255}};
+            {QStringLiteral("ReprEx"), FieldType::String, 255},
+            {QStringLiteral("DateCreate"), FieldType::DateTime}};
 }
 
 inline QVector<ravel::FieldDef> lines() {

@@ -142,6 +142,16 @@ void TOperImp::ImportClick(const QString& answerPath) {
     QString done = ExchangeTexts::ImpDone.arg(result.created.size());
     if (result.already > 0)
         done += QStringLiteral("\r\n") + ExchangeTexts::ImpAlready.arg(result.already);
+    if (!result.notImported.isEmpty()) {
+        // Named one a line, as many as a message box holds.
+        constexpr int Shown = 10;
+        done += QStringLiteral("\r\n") +
+                ExchangeTexts::ImpNotImported.arg(result.notImported.size()).arg(result.inFile);
+        for (const QString& line : result.notImported.mid(0, Shown))
+            done += QStringLiteral("\r\n") + line;
+        if (result.notImported.size() > Shown)
+            done += QStringLiteral("\r\n") + ExchangeTexts::ImpMore.arg(result.notImported.size() - Shown);
+    }
     DialogService::information(done, ExchangeTexts::CapImpDone, this);
     if (result.created.isEmpty())
         return;

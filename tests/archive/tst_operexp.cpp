@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <functional>
 
 using namespace ravel;
 using test::ExchangeSeed;
@@ -81,6 +82,7 @@ private Q_SLOTS:
     void exportOfAHundredOperationsWithExtraData();
     void importIntoAnotherBusinessByNames();
     void sameFileTwiceIsAnsweredAsImported();
+    void operationsNotImportedAreNamed();
     void remoteFileGetsAnAnswerFile();
     void badFilesAreRefusedAndWriteNothing_data();
     void badFilesAreRefusedAndWriteNothing();
@@ -279,6 +281,10 @@ void tst_OperExp::importIntoAnotherBusinessByNames() {
              100);
     QCOMPARE(count("SELECT COUNT(*) " + mine + " AND o.id_UserCreator = 1 AND o.id_LC_Oper >= 1000"),
              Operations);
+    // Each on the date it has in the sending business, not the day of the import.
+    QCOMPARE(count("SELECT COUNT(*) " + mine + " AND o.DateCreate = (SELECT s.DateCreate FROM op_Oper2 s "
+                   "WHERE s.id_Oper = o.id_LC_Oper AND s.id_business = 1)"),
+             Operations);
 }
 
 // Catches a file imported twice: the second import creates nothing and says why.
@@ -289,10 +295,59 @@ void tst_OperExp::sameFileTwiceIsAnsweredAsImported() {
     QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2 WHERE id_business = 2 AND CheckDate IS NOT NULL"),
              Operations);
     const QStringList again = import(path, {MessageButton::Yes, MessageButton::Ok});
+    QString named;
+    for (int id = 1000; id < 1010; ++id)
+        named += QStringLiteral("\r\n№ %1 от 01.01.2023 — импортирована в этот бизнес ранее").arg(id);
     QCOMPARE(again.value(1),
              QStringLiteral("Операции успешно импортированы. Всего 0 операций. Их номера "
-                            "приведены в списке\r\nУже были импортированы ранее и пропущены: 100"));
+                            "приведены в списке\r\nУже были импортированы ранее и пропущены: 100\r\n"
+                            "Не импортированы 100 из 100 операций файла:") +
+                 named + QStringLiteral("\r\n… и ещё 90"));
     QCOMPARE(again.size(), 2);
+    QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2 WHERE id_business = 2"), Operations);
+}
+
+// Catches operations of a file that are not created and not said to be: each is named by its number and
+// date in the file, with the reason (imported before, no number), and counted against the file's.
+void tst_OperExp::operationsNotImportedAreNamed() {
+    const QString path = m_dir.filePath("trade.ads");
+    exportAll(path);
+    // Three operations of the file went in before, alone; a row of the file carries no number.
+    auto craft = [&](const QString& name, const std::function<bool(qint64)>& keep, bool keyless) {
+        ClientDataSet file;
+        ExchangeFile::loadOperExport(file, path);
+        for (int r = file.recordCount() - 1; r >= 0; --r) {
+            file.setCurrentRow(r);
+            const qint64 id = file.fieldByName("id_Oper")->value().toInt();
+            if (id != -1 && !keep(id))
+                file.deleteRecord();
+        }
+        if (keyless) {
+            file.append();
+            file.fieldByName("id_Oper")->setValue(0);
+            file.fieldByName("id_business")->setValue(ExchangeSeed::Trade);
+            file.post();
+        }
+        file.mergeChangeLog();
+        const QString out = m_dir.filePath(name);
+        writeBytes(out, file.saveToBytes());
+        return out;
+    };
+    const QString some = craft("some.ads", [](qint64 id) { return id == 1030 || id == 1031 || id == 1050; },
+                               false);
+    const QString all = craft("all.ads", [](qint64) { return true; }, true);
+    QCOMPARE(import(some, {MessageButton::Yes, MessageButton::Ok, MessageButton::No}).value(1),
+             QStringLiteral("Операции успешно импортированы. Всего 3 операций. Их номера приведены в списке"));
+    const QStringList texts = import(all, {MessageButton::Yes, MessageButton::Ok, MessageButton::No});
+    QCOMPARE(texts.value(1),
+             QStringLiteral("Операции успешно импортированы. Всего 97 операций. Их номера приведены в списке\r\n"
+                            "Уже были импортированы ранее и пропущены: 3\r\n"
+                            "Не импортированы 4 из 101 операций файла:\r\n"
+                            "строка %1 файла — нет номера операции\r\n"
+                            "№ 1030 от 02.01.2023 — импортирована в этот бизнес ранее\r\n"
+                            "№ 1031 от 02.01.2023 — импортирована в этот бизнес ранее\r\n"
+                            "№ 1050 от 03.01.2023 — импортирована в этот бизнес ранее")
+                 .arg(ExportRows + 30 + 1));
     QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2 WHERE id_business = 2"), Operations);
 }
 
@@ -367,6 +422,12 @@ void tst_OperExp::badFilesAreRefusedAndWriteNothing_data() {
     QTest::newRow("two businesses") << "mixed"
                                     << "В списке присутствуют операции из разных бизнесов. Импорт "
                                        "невозможен.";
+    // The production business has closed the first day of the file: the first operation is refused by
+    // its own date.
+    QTest::newRow("a day the business has closed")
+        << "closedDay"
+        << "Импорт не выполнен, ни одна операция не сохранена: сервер не создал операцию № 1000 от "
+           "01.01.2023: день операции 01.01.2023 закрыт в этом бизнесе";
     QTest::newRow("unknown currency in the third call")
         << "unknownCurrency"
         << "Импорт не выполнен, ни одна операция не сохранена: Валюта «XXX» не найдена";
@@ -422,7 +483,10 @@ void tst_OperExp::badFilesAreRefusedAndWriteNothing() {
     writeBytes(bad, bytes);
     const qint64 before = count("SELECT COUNT(*) FROM op_Oper2");
     // A file the reader refuses is refused before the question to import.
-    const bool asked = fault == u"unknownCurrency";
+    const bool asked = fault == u"unknownCurrency" || fault == u"closedDay";
+    if (fault == u"closedDay")
+        m_server->execute(QStringLiteral("INSERT INTO DD_Day (id_business, DayDate, State) VALUES (?, ?, 2)"),
+                          {ExchangeSeed::Production, DateTime::fromDate(2023, 1, 1).ms});
     m_chunk = 30; // the file goes in four calls: the failing one is not the first
     const qint64 accounts = count("SELECT COUNT(*) FROM Acc_Acc");
     const QStringList texts =

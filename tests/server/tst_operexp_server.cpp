@@ -26,7 +26,7 @@ QString nameOf(OpSaveFixture& f, const char* table, const char* key, qint64 id) 
 // Columns of the operations table, as OperImportPack lays them out.
 enum { cKey, cOperVid, cCorrect, cOperTypeIn, cCurrencyOper, cPriceOper, cCurrencySys, cSummSys, cAcc,
        cAccExt, cWarehouse, cWarehouseExt, cManufact, cManufactExt, cRepr, cContrAgent, cKoeff, cFormal,
-       cFunc, cPayBasic, cPayAssignment, cComment, cContract, cReprEx, cWidth };
+       cFunc, cPayBasic, cPayAssignment, cComment, cContract, cReprEx, cDateCreate, cWidth };
 
 QByteArray packed(const QVector<FieldDef>& fields, const QVector<Row>& rows) {
     DataSetFile::Content c;
@@ -63,7 +63,9 @@ private Q_SLOTS:
     void linesAndExtraValuesByName();
     void missingObjectsAwaitApproval();
     void oneLineOrValueMore();
+    void oneCallEqualsOneOperationACall_data();
     void oneCallEqualsOneOperationACall();
+    void operationsKeepTheirDates();
     void refusalInAFullCallLeavesNothing_data();
     void refusalInAFullCallLeavesNothing();
     void archivingKeepsFiguresAndClearDeletesOneRun();
@@ -197,7 +199,7 @@ void tst_OperExpServer::refusedImportWritesNothing_data() {
     QTest::newRow("nature as text")
         << "koeffText" << "admin" << "Таблица «Операции» не принята: поле 17 («Koeff») не того вида";
     QTest::newRow("a field missing")
-        << "noField" << "admin" << "Таблица «Операции» не принята: 23 полей вместо 24";
+        << "noField" << "admin" << "Таблица «Операции» не принята: 24 полей вместо 25";
     QTest::newRow("comment too long")
         << "longText" << "admin" << "Таблица «Операции» не принята: текст поля OpComment длиннее 1000 символов";
     QTest::newRow("not a table") << "notBytes" << "admin" << "Таблица «Операции» не принята: ожидались байты "
@@ -524,11 +526,18 @@ int tst_OperExpServer::wareOper(Batch& b, qint64 key, bool in, const QString& wa
     return static_cast<int>(b.ops.size() - 1);
 }
 
+void tst_OperExpServer::oneCallEqualsOneOperationACall_data() {
+    QTest::addColumn<bool>("dated");
+    QTest::newRow("dated as new operations") << false;
+    QTest::newRow("each on its own date, out of order") << true;
+}
+
 // Catches a call of many operations that writes other figures than the same operations sent one a call:
-// the cost of a line going out is the average that the earlier operations of the call left (here bought,
-// moved to a second warehouse and sold from there), the kept archive rows and extra values are those the
-// views give, and the stock is the same.
+// the cost of a line going out is the average that the operations of the call dated up to its own date
+// left (here bought, moved to a second warehouse and sold from there), the kept archive rows and extra
+// values are those the views give, and the stock is the same.
 void tst_OperExpServer::oneCallEqualsOneOperationACall() {
+    QFETCH(bool, dated);
     const QString main = nameOf(m_f, "WH_WareHouse", "id_Warehouse", ExchangeSeed::Warehouse);
     const QString second = QStringLiteral("Склад сырья");
     const QString sugar = nameOf(m_f, "PL_Goods", "id_Goods", ExchangeSeed::Sugar);
@@ -550,6 +559,13 @@ void tst_OperExpServer::oneCallEqualsOneOperationACall() {
     line(late, 1.5, 80.0);
     b.extras.append({Value(late), 1, 2, 3.0, Value(), Value()});
     line(wareOper(b, 48, false, main), 7.0, 200.0);
+    if (dated) {
+        // The sale (43) lies between the purchases, before the second one.
+        const int days[] = {1, 60, 30, 61, 62, 63, 64, 65};
+        for (qsizetype i = 0; i < b.ops.size(); ++i)
+            b.ops[i][cDateCreate] =
+                Value(DateTime{DateTime::fromDate(2024, 3, 1, 12, 0, 0).ms + days[i] * 86400000LL});
+    }
 
     const QString lines = QStringLiteral(
         "SELECT w.id_Oper, w.id_Goods, w.AmountOperBaseMS, w.PriceInv_m4 FROM op_OperWare w JOIN op_Oper2 o "
@@ -590,6 +606,9 @@ void tst_OperExpServer::oneCallEqualsOneOperationACall() {
         figures[oneCall ? 0 : 1] = {rows(lines), rows(stock)};
     }
     QCOMPARE(figures[0][0].size(), 8);
+    // Sold before the second purchase, at the price of the first alone.
+    if (dated)
+        QCOMPARE(figures[0][0][2][3].toInt(), 500000);
     // Moved at the average of the two purchases, and sold from the second warehouse at that cost.
     const qint64 moved = figures[0][0][3][3].toInt();
     QVERIFY2(moved > 500000 && moved < 1003700, qPrintable(QString::number(moved)));
@@ -686,6 +705,48 @@ void tst_OperExpServer::refusalInAFullCallLeavesNothing() {
     QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2"), before[0] + 500);
     const QString differ = keptRowsDiffer();
     QVERIFY2(differ.isEmpty(), qPrintable(differ));
+}
+
+// Catches imported operations dated the day of the import instead of their own, a date in a day the
+// business has closed taken (and the operations before it in the call kept), and an operation without a
+// date refused instead of being dated as a new one.
+void tst_OperExpServer::operationsKeepTheirDates() {
+    const qint64 march = DateTime::fromDate(2024, 3, 5, 10, 30).ms;
+    const qint64 november = DateTime::fromDate(2023, 11, 20, 9, 0).ms;
+    Row first = payment(61);
+    first[cDateCreate] = Value(DateTime{march});
+    Row second = payment(62);
+    second[cDateCreate] = Value(DateTime{november});
+    const Row undated = payment(63);
+    const qint64 start = DateTime::now().ms;
+    const QVector<Row> answers = import(*m_admin, ExchangeSeed::Production, {{first, second, undated}});
+    QCOMPARE(answers.size(), 3);
+    QVector<qint64> dates;
+    for (const Row& a : answers) {
+        QVERIFY2(a[0].toInt() > 0, qPrintable(a.value(1).toString()));
+        const QVector<Row> r = rows("SELECT DateCreate, RealDataCreate FROM op_Oper2 WHERE id_Oper = ?", {a[0]});
+        QCOMPARE(r[0][1].toInt(), r[0][0].toInt());
+        dates << r[0][0].toInt();
+    }
+    QCOMPARE(dates[0], march);
+    QCOMPARE(dates[1], november);
+    QVERIFY(dates[2] >= start - 86400000LL);
+
+    // The business closes its days up to the end of 2023: a payment of December is refused by its date,
+    // and the sound one before it in the call is not kept.
+    m_f.server->execute("INSERT INTO DD_Day (id_business, DayDate, State) VALUES (?, ?, 2)",
+                        {ExchangeSeed::Production, DateTime::fromDate(2023, 12, 31).ms});
+    Row later = payment(64);
+    later[cDateCreate] = Value(DateTime{march});
+    Row closed = payment(65);
+    closed[cDateCreate] = Value(DateTime::fromDate(2023, 12, 1, 15, 0));
+    const qint64 before = count("SELECT COUNT(*) FROM op_Oper2");
+    const QVector<Row> refused = import(*m_admin, ExchangeSeed::Production, {{later, closed}});
+    QCOMPARE(refused.size(), 2);
+    QVERIFY(refused[0][0].isNull());
+    QCOMPARE(refused[1][0].toInt(), OperImportPack::Refused);
+    QCOMPARE(refused[1][1].toString(), QStringLiteral("день операции 01.12.2023 закрыт в этом бизнесе"));
+    QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2"), before);
 }
 
 // Catches archived operations still in the live lists, figures that move when operations are archived,

@@ -35,6 +35,11 @@ inline const QString CapAskImport = QStringLiteral("Подтвердите им�
 inline const QString ImpDone =
     QStringLiteral("Операции успешно импортированы. Всего %1 операций. Их номера приведены в списке");
 inline const QString ImpAlready = QStringLiteral("Уже были импортированы ранее и пропущены: %1");
+inline const QString ImpNotImported = QStringLiteral("Не импортированы %1 из %2 операций файла:");
+inline const QString ImpBefore = QStringLiteral("импортирована в этот бизнес ранее");
+inline const QString ImpNoKey = QStringLiteral("строка %1 файла — нет номера операции");
+inline const QString ImpMirrorOnly = QStringLiteral("в файле только зеркальная сторона операции");
+inline const QString ImpMore = QStringLiteral("… и ещё %1");
 inline const QString CapImpDone = QStringLiteral("Импорт завершен");
 inline const QString ImpFailed = QStringLiteral("Импорт не выполнен, ни одна операция не сохранена: %1");
 inline const QString CapImpFailed = QStringLiteral("Ошибка импорта");

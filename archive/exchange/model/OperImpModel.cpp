@@ -1,6 +1,7 @@
 #include "archive/exchange/model/OperImpModel.h"
 
 #include "archive/exchange/file/ExchangeFile.h"
+#include "archive/exchange/model/ExchangeTexts.h"
 #include "common/Names.h"
 #include "common/OperImportPack.h"
 #include "core/model/DataModule.h"
@@ -10,6 +11,7 @@
 #include "platform/net/ServerConnection.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -119,6 +121,7 @@ struct OperImpModel::Chunk {
     DataPacket lines{OperImportPack::lines(), {}};
     DataPacket extras{OperImportPack::extras(), {}};
     QVector<Value> keys;
+    QVector<Value> dates;
 };
 
 namespace {
@@ -131,6 +134,14 @@ QByteArray packed(const DataPacket& p) {
 
 Value textOrNull(const Value& v) {
     return v.isNull() || v.toString().isEmpty() ? Value() : Value(v.toString());
+}
+
+Value dateOrNull(const Value& v, const QString& field) {
+    if (v.isNull())
+        return Value();
+    if (v.kind() != Value::Kind::DateTime)
+        throw Error(QStringLiteral("Неверное значение поля %1").arg(field));
+    return v;
 }
 
 Value numberOrNull(const Value& v, const QString& field) {
@@ -167,6 +178,7 @@ void OperImpModel::addOperation(const QVector<int>& rows, Chunk& chunk) const {
     const Value key = f(m_key.toLatin1().constData());
     const qint64 at = chunk.ops.rows.size();
     chunk.keys.push_back(key);
+    chunk.dates.push_back(f("DateCreate"));
     chunk.ops.rows.append({whole(m_key.toLatin1().constData()),
                            whole("OperVid"),
                            Value(f("Correct").toBool()),
@@ -190,7 +202,8 @@ void OperImpModel::addOperation(const QVector<int>& rows, Chunk& chunk) const {
                            textOrNull(f("AccInv_PayAssignment")),
                            textOrNull(f("OpComment")),
                            textOrNull(f("Contract")),
-                           ownFile() ? when("id_Repr_Ex", "ReprName") : Value()});
+                           ownFile() ? when("id_Repr_Ex", "ReprName") : Value(),
+                           dateOrNull(f("DateCreate"), QStringLiteral("DateCreate"))});
     // Each value goes with its own operation: nothing of one operation's values reaches the next.
     for (auto it = m_map.constBegin(); it != m_map.constEnd(); ++it) {
         const Value value = v(first, it.key().toLatin1().constData());
@@ -233,8 +246,20 @@ void OperImpModel::send(Chunk& chunk, qint64 business, const Value& replicator, 
     ClientDataSet answers;
     answers.loadFromBytes(answer.asBytes());
     const int idField = answers.fieldIndex(QStringLiteral("id_Oper"));
+    const int reasonField = answers.fieldIndex(QStringLiteral("Reason"));
     if (idField < 0 || answers.recordCount() != chunk.keys.size())
         throw Error(QStringLiteral("сервер не ответил на импорт операций"));
+    for (int i = 0; i < answers.recordCount(); ++i) {
+        if (answers.valueAt(i, idField).isNull())
+            continue;
+        const qint64 id = answers.valueAt(i, idField).toInt();
+        if (id < 0) {
+            const QString reason = reasonField < 0 ? QString() : answers.valueAt(i, reasonField).toString();
+            throw Error(QStringLiteral("сервер не создал операцию %1%2")
+                            .arg(operationName(chunk.keys[i], chunk.dates[i]),
+                                 reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
+        }
+    }
     for (int i = 0; i < answers.recordCount(); ++i) {
         const Value key = chunk.keys[i];
         const Value answered = answers.valueAt(i, idField);
@@ -243,10 +268,10 @@ void OperImpModel::send(Chunk& chunk, qint64 business, const Value& replicator, 
         const qint64 id = answered.toInt();
         if (id == OperImportPack::AlreadyImported) {
             ++result.already;
+            result.notImported << operationName(key, chunk.dates[i]) + QStringLiteral(" — ") +
+                                      ExchangeTexts::ImpBefore;
             continue;
         }
-        if (id < 0)
-            throw Error(QStringLiteral("сервер не создал операцию %1").arg(key.toString()));
         result.created.push_back(id);
         cdsLog.append();
         cdsLog.fieldByName(QStringLiteral("id_Oper"))->setValue(Value(id));
@@ -256,12 +281,53 @@ void OperImpModel::send(Chunk& chunk, qint64 business, const Value& replicator, 
     chunk = Chunk();
 }
 
+QString OperImpModel::operationName(const Value& key, const Value& date) {
+    QString name = QStringLiteral("№ ") + key.toString();
+    if (date.kind() == Value::Kind::DateTime)
+        name += QStringLiteral(" от ") + date.toDateTime().date().toString(QStringLiteral("dd.MM.yyyy"));
+    return name;
+}
+
+QStringList OperImpModel::unusableRows() const {
+    const int key = cdsExp.fieldIndex(m_key);
+    const int mirr = cdsExp.fieldIndex(QStringLiteral("is_Mirr"));
+    const int date = cdsExp.fieldIndex(QStringLiteral("DateCreate"));
+    QStringList out;
+    QHash<qint64, int> mirroredOnly; // key -> its first mirrored row, while no own side is seen
+    QSet<qint64> ownSide;
+    for (int r = 0; r < cdsExp.recordCount(); ++r) {
+        const Value k = cdsExp.valueAt(r, key);
+        if (!k.isNull() && k.toInt() == -1)
+            continue; // a header row
+        if (k.isNull() || k.toInt() <= 0) {
+            out << ExchangeTexts::ImpNoKey.arg(r + 1);
+            continue;
+        }
+        if (mirr >= 0 && cdsExp.valueAt(r, mirr).toBool()) {
+            if (!mirroredOnly.contains(k.toInt()))
+                mirroredOnly.insert(k.toInt(), r);
+        } else {
+            ownSide.insert(k.toInt());
+        }
+    }
+    QList<qint64> keys = mirroredOnly.keys();
+    std::sort(keys.begin(), keys.end());
+    for (qint64 k : keys)
+        if (!ownSide.contains(k))
+            out << operationName(Value(k), date < 0 ? Value() : cdsExp.valueAt(mirroredOnly.value(k), date)) +
+                       QStringLiteral(" — ") + ExchangeTexts::ImpMirrorOnly;
+    return out;
+}
+
 OperImpModel::Result OperImpModel::Import(qint64 business, const Value& replicator) {
     Result result;
     cdsLog.emptyDataSet();
+    const QVector<QVector<int>> all = operations();
+    result.notImported = unusableRows();
+    result.inFile = static_cast<int>(all.size() + result.notImported.size());
     ServerTransGuard trans(m_dm.rsCA);
     Chunk chunk;
-    for (const QVector<int>& rows : operations()) {
+    for (const QVector<int>& rows : all) {
         addOperation(rows, chunk);
         if (chunk.keys.size() >= m_chunk)
             send(chunk, business, replicator, result);

@@ -26,6 +26,10 @@ public:
     struct Result {
         QVector<qint64> created;
         int already = 0; // operations the business had imported from this sender before
+        /// Operations of the file counted as the file holds them (header rows aside).
+        int inFile = 0;
+        /// Each operation of the file not created, named by its number and date, and why.
+        QStringList notImported;
     };
 
     /// Reads and checks the file (ExchangeFile); the key field follows from its fields.
@@ -42,7 +46,8 @@ public:
     /// Every row carries the first row's business.
     bool OneBusiness() const;
     /// Creates the file's operations in the business in one server transaction, a few hundred operations
-    /// a call; on any failure it is rolled back and the error goes on (nothing stays half-written).
+    /// a call, each on its own date; on any failure it is rolled back and the error, naming the operation
+    /// and the reason, goes on (nothing stays half-written).
     Result Import(qint64 business, const ravel::Value& replicator);
     /// Operations a call carries (OperImportPack::Chunk unless set).
     void SetChunk(int operations) { m_chunk = operations > 0 ? operations : OperImportPack::Chunk; }
@@ -53,6 +58,10 @@ public:
 private:
     struct Chunk;
     QVector<QVector<int>> operations() const;
+    /// The rows no operation is made of (no number, or the mirrored side alone), as Result::notImported.
+    QStringList unusableRows() const;
+    /// "№ 12 от 05.03.2023": an operation of the file as the user finds it in the sender's archive.
+    static QString operationName(const ravel::Value& key, const ravel::Value& date);
     /// Puts the operation of these rows of the file, its lines and extra values into the chunk.
     void addOperation(const QVector<int>& rows, Chunk& chunk) const;
     /// Sends the chunk in one call ("DCh_Oper"), takes its answers and empties it.

@@ -8,52 +8,73 @@
 
 namespace ravel::server {
 
+void ImportStock::Series::add(qint64 moment, double qty, double value_m4) {
+    // Files come in date order as a rule: then a posting goes at the end.
+    const qsizetype at = std::upper_bound(m_moments.cbegin(), m_moments.cend(), moment) - m_moments.cbegin();
+    m_moments.insert(at, moment);
+    m_qty.insert(at, qty);
+    m_value.insert(at, value_m4);
+    m_qtyRun.insert(at, 0);
+    m_valueRun.insert(at, 0);
+    m_lastIn.insert(at, -1);
+    rebuildFrom(at);
+}
+
+void ImportStock::Series::rebuildFrom(qsizetype at) {
+    for (qsizetype i = at; i < m_moments.size(); ++i) {
+        m_qtyRun[i] = (i > 0 ? m_qtyRun[i - 1] : 0) + m_qty[i];
+        m_valueRun[i] = (i > 0 ? m_valueRun[i - 1] : 0) + m_value[i];
+        m_lastIn[i] = m_qty[i] > 0 ? i : (i > 0 ? m_lastIn[i - 1] : -1);
+    }
+}
+
+ImportStock::Series::AsOf ImportStock::Series::asOf(qint64 moment) const {
+    AsOf a;
+    const qsizetype n = std::upper_bound(m_moments.cbegin(), m_moments.cend(), moment) - m_moments.cbegin();
+    if (n == 0)
+        return a;
+    a.qty = m_qtyRun[n - 1];
+    a.value_m4 = m_valueRun[n - 1];
+    if (const qsizetype last = m_lastIn[n - 1]; last >= 0) {
+        a.hasLast = true;
+        a.lastMoment = m_moments[last];
+        a.lastQty = m_qty[last];
+        a.lastValue_m4 = m_value[last];
+    }
+    return a;
+}
+
 ImportStock::Entry& ImportStock::entry(const Place& p) {
     auto it = m_entries.find(p);
     if (it != m_entries.end())
         return it.value();
     Entry e;
-    const QString where = QStringLiteral(" FROM v_PostWare WHERE id_Goods = ? AND ObjKind = 'W' AND ObjId = ?");
-    Statement sum = m_db.prepare(QStringLiteral("SELECT TOTAL(Qty), TOTAL(SummBsn_m4), "
-                                                "TOTAL(CASE WHEN DateCreate <= ? THEN Qty END), "
-                                                "TOTAL(CASE WHEN DateCreate <= ? THEN SummBsn_m4 END)") +
-                                 where);
-    sum.bindAll({Value(m_moment), Value(m_moment), Value(p.first), Value(p.second)});
-    sum.step();
-    e.qtyAll = sum.columnDouble(0);
-    e.qtyAsOf = sum.columnDouble(2);
-    e.valueAsOf = sum.columnDouble(3);
-    Statement last = m_db.prepare(QStringLiteral("SELECT SummBsn_m4, Qty") + where +
-                                  QStringLiteral(" AND DateCreate <= ? AND Qty > 0 "
-                                                 "ORDER BY DateCreate DESC, id_OperWare DESC LIMIT 1"));
-    last.bindAll({Value(p.first), Value(p.second), Value(m_moment)});
-    if (last.step()) {
-        e.hasLast = true;
-        e.lastValue = last.columnDouble(0);
-        e.lastQty = last.columnDouble(1);
-    }
+    Statement rows = m_db.prepare(QStringLiteral(
+        "SELECT DateCreate, Qty, SummBsn_m4 FROM v_PostWare WHERE id_Goods = ? AND ObjKind = 'W' AND ObjId = ? "
+        "ORDER BY DateCreate, id_OperWare"));
+    rows.bindAll({Value(p.first), Value(p.second)});
+    while (rows.step())
+        e.stored.add(rows.columnInt(0), rows.columnDouble(1), rows.columnDouble(2));
     const auto staged = m_staged.constFind(p);
     if (staged != m_staged.constEnd()) {
-        const Entry& s = staged.value();
-        e.qtyAll += s.qtyAll;
-        e.qtyAsOf += s.qtyAsOf;
-        e.valueAsOf += s.valueAsOf;
-        if (s.hasLast) { // newer than any stored
-            e.hasLast = true;
-            e.lastValue = s.lastValue;
-            e.lastQty = s.lastQty;
-        }
+        e.mine = staged.value();
         m_staged.erase(staged);
     }
-    return m_entries.insert(p, e).value();
+    return m_entries.insert(p, std::move(e)).value();
 }
 
-Value ImportStock::price(qint64 goods, qint64 place) {
+Value ImportStock::price(qint64 goods, qint64 place, qint64 moment) {
     const Entry& e = entry({goods, place});
-    if (e.qtyAsOf > StockEpsilon)
-        return Value(e.valueAsOf / e.qtyAsOf / 10000.0);
-    if (e.hasLast && e.lastQty > StockEpsilon)
-        return Value(e.lastValue / e.lastQty / 10000.0);
+    const Series::AsOf stored = e.stored.asOf(moment);
+    const Series::AsOf mine = e.mine.asOf(moment);
+    const double qty = stored.qty + mine.qty;
+    if (qty > StockEpsilon)
+        return Value((stored.value_m4 + mine.value_m4) / qty / 10000.0);
+    // The import's lines are newer than any stored line of the same date.
+    const Series::AsOf& last =
+        mine.hasLast && (!stored.hasLast || mine.lastMoment >= stored.lastMoment) ? mine : stored;
+    if (last.hasLast && last.lastQty > StockEpsilon)
+        return Value(last.lastValue_m4 / last.lastQty / 10000.0);
     return Value();
 }
 
@@ -66,26 +87,14 @@ double ImportStock::held(const Place& p) {
     return h;
 }
 
-// Every posting of the import is dated at the moment.
-void ImportStock::add(Entry& e, const Posting& posting) {
-    e.qtyAll += posting.qty;
-    e.qtyAsOf += posting.qty;
-    e.valueAsOf += posting.value_m4;
-    if (posting.qty > 0) { // the newest line is the last incoming one
-        e.hasLast = true;
-        e.lastValue = posting.value_m4;
-        e.lastQty = posting.qty;
-    }
-}
-
-void ImportStock::written(const QVector<Posting>& postings) {
+void ImportStock::written(const QVector<Posting>& postings, qint64 moment) {
     QHash<Place, double> claims; // what the operation adds to or takes from each place
     for (const Posting& posting : postings) {
         const Place p{posting.goods, posting.place};
         claims[p] += posting.qty;
         auto it = m_entries.find(p);
         // A place not read yet is read whole when first asked, with what waits to be stored.
-        add(it == m_entries.end() ? m_staged[p] : it.value(), posting);
+        (it == m_entries.end() ? m_staged[p] : it.value().mine).add(moment, posting.qty, posting.value_m4);
     }
     // A new operation claimed nothing before: every place it takes from is judged.
     QVector<Place> fallen;
@@ -93,8 +102,10 @@ void ImportStock::written(const QVector<Posting>& postings) {
         if (it.value() < -StockEpsilon)
             fallen.append(it.key());
     std::sort(fallen.begin(), fallen.end());
-    for (const Place& p : fallen)
-        WareStockRule::refuseShort(m_db, p.first, p.second, entry(p).qtyAll, held(p));
+    for (const Place& p : fallen) {
+        const Entry& e = entry(p);
+        WareStockRule::refuseShort(m_db, p.first, p.second, e.stored.total() + e.mine.total(), held(p));
+    }
 }
 
 } // namespace ravel::server

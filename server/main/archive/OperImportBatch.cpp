@@ -33,7 +33,7 @@ namespace pack = OperImportPack;
 enum OpCol {
     cKey, cOperVid, cCorrect, cOperTypeIn, cCurrencyOper, cPriceOper, cCurrencySys, cSummSys, cAcc, cAccExt,
     cWarehouse, cWarehouseExt, cManufact, cManufactExt, cRepr, cContrAgent, cKoeff, cFormal, cFunc,
-    cPayBasic, cPayAssignment, cComment, cContract, cReprEx
+    cPayBasic, cPayAssignment, cComment, cContract, cReprEx, cDateCreate
 };
 enum LineCol { lOper, lCtg, lWare, lMeasure, lAmount, lPrice, lSumm };
 enum ExtraCol { eOper, eType, eNum, eDig, eStr, eDate };
@@ -45,6 +45,7 @@ QString cellText(const Value& v) {
 // What the lines of a new operation need of its header.
 struct NewOper {
     qint64 id = 0;
+    qint64 moment = 0; // its date
     int kind = 0;
     bool incoming = false;
     Value place; // warehouse, else manufacture
@@ -84,7 +85,11 @@ public:
     bool refused() const { return m_refused; }
 
 private:
-    std::optional<NewOper> create(const Row& op, qint64 moment, QString& reason);
+    std::optional<NewOper> create(const Row& op, QString& reason);
+    /// The operation's own date, else the moment a new operation is dated now; nullopt, with the reason,
+    /// when that day is closed in the business.
+    std::optional<qint64> momentOf(const Row& op, QString& reason);
+    bool blocked(qint64 moment);
     void addLine(const NewOper& op, const Row& line, QVector<ImportStock::Posting>& postings);
     void addExtra(const NewOper& op, const Row& extra);
     void flush();
@@ -96,14 +101,16 @@ private:
     qint64 m_business;
     Value m_replicator;
     ImportNames m_names;
-    QHash<qint64, Value> m_rates;
+    QHash<QPair<qint64, qint64>, Value> m_rates; // by currency and moment
+    QHash<qint64, bool> m_blocked;                // by day
+    std::optional<std::optional<qint64>> m_now;
     QHash<int, bool> m_rights;
     Statement m_seenKey, m_stageOper, m_stageLine, m_stageExtra, m_noteNew;
     qint64 m_nextId = 0;
     QSet<qint64> m_stagedKeys;
     RowTable m_answers;
     bool m_refused = false;
-    std::optional<ImportStock> m_stock;
+    ImportStock m_stock{m_db};
     std::optional<Value> m_curBsn;
 };
 
@@ -119,15 +126,44 @@ bool Batch::mayWrite(int kind) {
 Value Batch::rate(const Value& currency, qint64 moment) {
     if (currency.isNull())
         return Value();
-    const auto it = m_rates.constFind(currency.toInt());
+    const QPair<qint64, qint64> key{currency.toInt(), moment};
+    const auto it = m_rates.constFind(key);
     if (it != m_rates.constEnd())
         return it.value();
     const Value r = Figures::rateAt(m_db, currency, Value(m_business), moment);
-    m_rates.insert(currency.toInt(), r);
+    m_rates.insert(key, r);
     return r;
 }
 
-std::optional<NewOper> Batch::create(const Row& o, qint64 moment, QString& reason) {
+bool Batch::blocked(qint64 moment) {
+    const qint64 day = moment / 86400000;
+    const auto it = m_blocked.constFind(day);
+    if (it != m_blocked.constEnd())
+        return it.value();
+    return *m_blocked.insert(day, Figures::blocked(m_db, Value(m_business), moment));
+}
+
+// An exported operation keeps its date, as a payment of a statement and a restored operation do; one
+// that carries none is dated as a new operation of the business is.
+std::optional<qint64> Batch::momentOf(const Row& o, QString& reason) {
+    const Value date = ImportedOper::date(o[cDateCreate], QStringLiteral("DateCreate"));
+    if (date.isNull()) {
+        if (!m_now)
+            m_now = Figures::newOperationMoment(m_db, Value(m_business));
+        if (!*m_now)
+            reason = QStringLiteral("День закрыт: новые операции в бизнесе не создаются");
+        return *m_now;
+    }
+    const qint64 moment = date.toInt();
+    if (blocked(moment)) {
+        reason = QStringLiteral("день операции %1 закрыт в этом бизнесе")
+                     .arg(DateTime{moment}.date().toString(QStringLiteral("dd.MM.yyyy")));
+        return std::nullopt;
+    }
+    return moment;
+}
+
+std::optional<NewOper> Batch::create(const Row& o, QString& reason) {
     if (o[cOperVid].isNull())
         ImportedOper::wrongField(QStringLiteral("OperVid"));
     const int kind = static_cast<int>(o[cOperVid].toInt());
@@ -148,6 +184,10 @@ std::optional<NewOper> Batch::create(const Row& o, qint64 moment, QString& reaso
     m_seenKey.bindAll({key, m_replicator, Value(m_business)});
     if (m_seenKey.step())
         return NewOper{};
+    const std::optional<qint64> dated = momentOf(o, reason);
+    if (!dated)
+        return std::nullopt;
+    const qint64 moment = *dated;
     const Value price = ImportedOper::number(o[cPriceOper], QStringLiteral("PriceOper"));
     const Value summ = ImportedOper::number(o[cSummSys], QStringLiteral("SummSys"));
     const Value bsn(m_business);
@@ -161,6 +201,7 @@ std::optional<NewOper> Batch::create(const Row& o, qint64 moment, QString& reaso
         party.repr.isNull() ? m_names.counterparty(cellText(o[cContrAgent])) : party.counterparty;
     const Value reprEx = m_names.representative(cellText(o[cReprEx]), QString()).repr;
     NewOper n;
+    n.moment = moment;
     n.kind = kind;
     n.incoming = o[cOperTypeIn].isNull() ? false : o[cOperTypeIn].toBool();
     n.rateOper = rate(curOper, moment);
@@ -236,7 +277,7 @@ void Batch::addLine(const NewOper& op, const Row& l, QVector<ImportStock::Postin
         if (!price.isNull() && !op.rateOper.isNull())
             cost = Value(price.toDouble() * op.rateOper.toDouble() / op.rateInv);
     } else if (!op.place.isNull()) {
-        const Value average = m_stock->price(w.goods.toInt(), op.place.toInt());
+        const Value average = m_stock.price(w.goods.toInt(), op.place.toInt(), op.moment);
         if (!average.isNull())
             cost = Value(average.toDouble() * k * op.rateMain / op.rateInv);
     }
@@ -294,8 +335,7 @@ void Batch::flush() {
                   .arg(QLatin1String(ExtraColumns)));
     m_db.exec(QStringLiteral("DELETE FROM temp.tmp_ImpOper; DELETE FROM temp.tmp_ImpLine; "
                              "DELETE FROM temp.tmp_ImpExtra"));
-    if (m_stock)
-        m_stock->flushed();
+    m_stock.flushed();
 }
 
 void Batch::run(const RowTable& ops, const RowTable& lines, const RowTable& extras) {
@@ -347,18 +387,11 @@ void Batch::run(const RowTable& ops, const RowTable& lines, const RowTable& extr
     bucket(lines, lOper, linesOf, "Строка");
     bucket(extras, eOper, extrasOf, "Значение");
 
-    const std::optional<qint64> moment = Figures::newOperationMoment(m_db, Value(m_business));
-    if (moment)
-        m_stock.emplace(m_db, *moment);
     KeptRowsPause keep(m_db);
     const qint64 firstId = m_nextId;
     for (qsizetype i = 0; i < ops.size(); ++i) {
         QString reason;
-        std::optional<NewOper> n;
-        if (!moment)
-            reason = QStringLiteral("День закрыт: новые операции в бизнесе не создаются");
-        else
-            n = create(ops.row(i), *moment, reason);
+        const std::optional<NewOper> n = create(ops.row(i), reason);
         if (!n) {
             m_refused = true;
             m_answers.append({Value(pack::Refused), Value(reason)});
@@ -381,9 +414,9 @@ void Batch::run(const RowTable& ops, const RowTable& lines, const RowTable& extr
             if (n->kind == ravel::operkind::Reservation) {
                 flush();
                 WareStockRule::judge(m_s, n->id);
-                m_stock->forgetHeld();
+                m_stock.forgetHeld();
             } else {
-                m_stock->written(postings);
+                m_stock.written(postings, n->moment);
             }
         }
         for (int r : extrasOf[i])

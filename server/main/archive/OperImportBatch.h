@@ -15,7 +15,9 @@ class Session;
 /// prepared once per call; history is written for all the new operations at once. The answer is a packed
 /// table with one row per operation sent: the new id, AlreadyImported for a sender's number this business
 /// (or replicator) has imported before, or Refused with the reason, and then nothing of the call is kept.
-/// The file decides neither the business, the creator nor the visa.
+/// Each operation keeps the date it carries, and is refused when that day is closed in the business; one
+/// without a date is dated as a new operation of the business. The file decides neither the business, the
+/// creator nor the visa.
 class OperImportBatch {
 public:
     static Value import(Session& s, QVector<Value>& a);
