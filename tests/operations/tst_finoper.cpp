@@ -56,6 +56,7 @@ private Q_SLOTS:
     void anotherAccountKeepsTheBudgetLines();
     void visaedOperationIsNotEditable();
     void paymentFromAnOffsetKeepsItsCents();
+    void refusedSaveKeepsTheEditor();
 
 private:
     TOperFin* openNew();
@@ -292,6 +293,31 @@ void tst_FinOper::visaedOperationIsNotEditable() {
     e->updateMenu();
     QVERIFY(e->actions().aUnvisa->isEnabled());
     QVERIFY(!e->actions().aMark->isEnabled());
+}
+
+// Catches a payment editor freed after the server refused its save (its day closed meanwhile): the refusal
+// is shown, the editor stays with the sum as typed, nothing is stored and the owner hears nothing.
+void tst_FinOper::refusedSaveKeepsTheEditor() {
+    TOperParamz p;
+    p.id_Oper = 4;
+    ShowOperFin(m_fx.owner.get(), p);
+    TOperFin* e = Fx::editor<TOperFin>();
+    QVERIFY(e);
+    TfOperFin* f = test::child<TfOperFin>(e, "fOperFin1");
+    test::child<QLineEdit>(f, "edSum")->setText("4500");
+    m_fx.server->execute("INSERT INTO DD_Day (id_business, DayDate, State) SELECT id_business, "
+                         "(day_of(DateCreate) + 1) * 86400000, 2 FROM op_Oper2 WHERE id_Oper = 4");
+    MessageScript boxes;
+    boxes.answer(MessageButton::Yes).answer(MessageButton::Ok); // the change confirmed, the refusal read
+    test::child<QPushButton>(e, "btnOk")->click();
+    Fx::settle();
+    QCOMPARE(boxes.texts().size(), 2);
+    QCOMPARE(boxes.texts()[1], DialogService::withFullStop(OperTexts::TxtOperClosed));
+    QCOMPARE(Fx::editor<TOperFin>(), e);
+    QVERIFY(e->isVisible());
+    QCOMPARE(test::child<QLineEdit>(f, "edSum")->text(), QStringLiteral("4500"));
+    QCOMPARE(m_fx.column("PriceOper_m4", 4), QStringLiteral("40000000"));
+    QVERIFY(m_fx.owner->messages().isEmpty());
 }
 
 // Catches a payment built from another operation that loses the payment's sum, currency or direction.
