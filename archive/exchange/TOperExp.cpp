@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QColor>
 #include <QDateTime>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -119,10 +120,15 @@ TOperExp::TOperExp(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM->
     });
     StatusBar1 = new QLabel(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar2 = new QLabel(this);
+    StatusBar2->setObjectName(QStringLiteral("StatusBar2"));
+    auto* status = new QHBoxLayout;
+    status->addWidget(StatusBar1);
+    status->addWidget(StatusBar2, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ToolBar1);
     layout->addWidget(RxDBGrid1, 1);
-    layout->addWidget(StatusBar1);
+    layout->addLayout(status);
     connect(&m_model.cdsExp, &ClientDataSet::dataReset, this, &TOperExp::updateActions);
     setupColumns();
     LoadGridLayout(RxDBGrid1, layoutKey());
@@ -188,7 +194,18 @@ void TOperExp::AddRows(const ClientDataSet& src, const QVector<int>& rows) {
 
 void TOperExp::updateActions() {
     const int n = m_model.operationRowCount();
-    StatusBar1->setText(QStringLiteral("Всего записей: %1").arg(n));
+    StatusBar1->setText(ExchangeTexts::ExpRows.arg(n));
+    QString operations = ExchangeTexts::ExpOperations.arg(m_model.operationCount());
+    if (const QVector<qint64>& left = m_model.rateDifferencesLeftOut(); !left.isEmpty()) {
+        constexpr int Shown = 10;
+        QStringList names;
+        for (qint64 id : left.mid(0, Shown))
+            names << QStringLiteral("№ %1").arg(id);
+        if (left.size() > Shown)
+            names << QStringLiteral("…");
+        operations += ExchangeTexts::ExpRateDiffs.arg(left.size()).arg(names.join(QStringLiteral(", ")));
+    }
+    StatusBar2->setText(operations);
     for (QAction* a : {m_actions.aEdit, m_actions.aDelete, m_actions.aSave})
         a->setEnabled(n > 0);
 }

@@ -50,6 +50,7 @@ private:
     ravel::DataGrid* RxDBGrid1 = nullptr;
     QToolBar* ToolBar1 = nullptr;
     QLabel* StatusBar1 = nullptr;
+    QLabel* StatusBar2 = nullptr;
     Actions m_actions;
 
     void setupColumns();

@@ -86,6 +86,7 @@ private Q_SLOTS:
     void remoteFileGetsAnAnswerFile();
     void badFilesAreRefusedAndWriteNothing_data();
     void badFilesAreRefusedAndWriteNothing();
+    void rateDifferencesAreNamedAsLeftOut();
     void exportRowsLookAsInTheArchive_data();
     void exportRowsLookAsInTheArchive();
     void windowLayoutIsReadBackOnTheNextOpen();
@@ -181,6 +182,7 @@ void tst_OperExp::exportOfAHundredOperationsWithExtraData() {
     QVERIFY(w);
     QCOMPARE(w->model().operationRowCount(), ExportRows);
     QCOMPARE(ravel::test::child<QLabel>(w, "StatusBar1")->text(), QStringLiteral("Всего записей: 125"));
+    QCOMPARE(ravel::test::child<QLabel>(w, "StatusBar2")->text(), QStringLiteral("Операций: 100"));
     const DataGrid& grid = *ravel::test::child<ravel::DataGrid>(w, "RxDBGrid1");
     for (int i = 0; i < grid.columnCount(); ++i) {
         if (grid.column(i).fieldName == u"Str1") {
@@ -539,6 +541,34 @@ void archiveRow(ClientDataSet& ds, const LookRow& r) {
 }
 
 } // namespace
+
+// Catches rows the export leaves out without a word: the rate differences chosen are named, and the rows
+// are told apart from the operations they make (two lines, one operation; a mirrored side, none more).
+void tst_OperExp::rateDifferencesAreNamedAsLeftOut() {
+    ClientDataSet src;
+    for (const char* name : {"id_Oper", "OperVid", "id_business"})
+        src.addField(QString::fromLatin1(name), FieldType::Integer);
+    src.addField("is_Mirr", FieldType::Boolean);
+    src.createDataSet();
+    const struct {
+        qint64 id;
+        int kind;
+        bool mirrored;
+    } rows[] = {{1001, 1, false}, {1001, 1, false}, {1002, -1, false}, {1003, 1, false},
+                {1003, 1, true},  {1004, -1, false}, {1004, -1, true}, {1005, 2, false}};
+    for (const auto& r : rows) {
+        src.append();
+        src.fieldByName("id_Oper")->setValue(Value(r.id));
+        src.fieldByName("OperVid")->setValue(Value(qint64(r.kind)));
+        src.fieldByName("id_business")->setValue(Value(ExchangeSeed::Trade));
+        src.fieldByName("is_Mirr")->setValue(Value(r.mirrored));
+        src.post();
+    }
+    TOperExp* w = ShowOperExp(src, {});
+    QCOMPARE(ravel::test::child<QLabel>(w, "StatusBar1")->text(), QStringLiteral("Всего записей: 4"));
+    QCOMPARE(ravel::test::child<QLabel>(w, "StatusBar2")->text(),
+             QStringLiteral("Операций: 3; курсовые разницы не экспортируются (2): № 1002, № 1004"));
+}
 
 void tst_OperExp::exportRowsLookAsInTheArchive_data() {
     QTest::addColumn<int>("kind");

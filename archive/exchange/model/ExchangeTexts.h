@@ -22,6 +22,9 @@ inline const QString ExpMixed =
     QStringLiteral("В списке присутствуют операции из разных бизнесов. Экспорт невозможен.");
 inline const QString CapExpMixed = QStringLiteral("Экспорт невозможен");
 inline const QString AskDelete = QStringLiteral("Удалить операции?");
+inline const QString ExpRows = QStringLiteral("Всего записей: %1");
+inline const QString ExpOperations = QStringLiteral("Операций: %1");
+inline const QString ExpRateDiffs = QStringLiteral("; курсовые разницы не экспортируются (%1): %2");
 
 inline const QString NoBusiness = QStringLiteral("Не выбран бизнес, в который надо импортировать операции.");
 inline const QString CapNoBusiness = QStringLiteral("Выберите бизнес");

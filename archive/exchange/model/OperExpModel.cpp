@@ -6,6 +6,7 @@
 #include "platform/data/Field.h"
 #include "platform/net/ServerConnection.h"
 
+#include <QSet>
 #include <algorithm>
 
 using namespace ravel;
@@ -49,9 +50,17 @@ void OperExpModel::AddRows(const ClientDataSet& src, const QVector<int>& rows) {
     const int mirr = src.fieldIndex(QStringLiteral("is_Mirr"));
     const int goods = src.fieldIndex(QStringLiteral("id_Goods"));
     const int ctg = cdsExp.fieldIndex(QStringLiteral("CtgName"));
+    const int id = src.fieldIndex(QStringLiteral("id_Oper"));
+    QSet<qint64> left(m_rateDifferences.cbegin(), m_rateDifferences.cend());
     for (int r : chosen) {
-        if (kind >= 0 && src.valueAt(r, kind).toInt() == ravel::operkind::RateDifference)
+        if (kind >= 0 && src.valueAt(r, kind).toInt() == ravel::operkind::RateDifference) {
+            // Said, not silently dropped: the user counts the rows he chose against the file's.
+            if (id >= 0 && !left.contains(src.valueAt(r, id).toInt())) {
+                left.insert(src.valueAt(r, id).toInt());
+                m_rateDifferences.push_back(src.valueAt(r, id).toInt());
+            }
             continue;
+        }
         if (mirr >= 0 && src.valueAt(r, mirr).toBool())
             continue;
         cdsExp.append();
@@ -148,6 +157,16 @@ bool OperExpModel::Save(const QString& path) {
 
 int OperExpModel::operationRowCount() const {
     return cdsExp.active() ? cdsExp.recordCount() : 0;
+}
+
+int OperExpModel::operationCount() const {
+    if (!cdsExp.active())
+        return 0;
+    const int id = cdsExp.fieldIndex(QStringLiteral("id_Oper"));
+    QSet<qint64> ids;
+    for (int r = 0; r < cdsExp.recordCount(); ++r)
+        ids.insert(cdsExp.valueAt(r, id).toInt());
+    return static_cast<int>(ids.size());
 }
 
 void OperExpModel::DeleteRows(QVector<int> rows) {

@@ -43,6 +43,10 @@ public:
     bool Save(const QString& path);
     /// The operation rows shown (header rows are hidden once added).
     int operationRowCount() const;
+    /// The operations those rows make (a purchase of two wares is two rows, one operation).
+    int operationCount() const;
+    /// The rate differences among the rows added, which are never exported, by operation id.
+    const QVector<qint64>& rateDifferencesLeftOut() const { return m_rateDifferences; }
     /// Removes the visible rows (from the grid's selection, or the current row).
     void DeleteRows(QVector<int> rows);
 
@@ -56,4 +60,5 @@ private:
     bool m_headerRows = false;
     QHash<QString, QString> m_extNames; // "STR3" -> the business's name of the field
     QHash<qint64, ravel::Value> m_categories;
+    QVector<qint64> m_rateDifferences;
 };
