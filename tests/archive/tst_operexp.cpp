@@ -1,8 +1,8 @@
-#include "archive/frame/TfArc.h"
 #include "archive/exchange/TOperExp.h"
 #include "archive/exchange/TOperImp.h"
 #include "archive/exchange/file/ExchangeFile.h"
 #include "archive/exchange/file/OperExpFields.h"
+#include "archive/frame/TfArc.h"
 #include "core/TDM.h"
 #include "core/TfBsnSelector.h"
 #include "core/model/OptionFlags.h"
@@ -284,7 +284,8 @@ void tst_OperExp::importIntoAnotherBusinessByNames() {
     QCOMPARE(count("SELECT COUNT(*) " + mine + " AND o.id_UserCreator = 1 AND o.id_LC_Oper >= 1000"),
              Operations);
     // Each on the date it has in the sending business, not the day of the import.
-    QCOMPARE(count("SELECT COUNT(*) " + mine + " AND o.DateCreate = (SELECT s.DateCreate FROM op_Oper2 s "
+    QCOMPARE(count("SELECT COUNT(*) " + mine +
+                   " AND o.DateCreate = (SELECT s.DateCreate FROM op_Oper2 s "
                    "WHERE s.id_Oper = o.id_LC_Oper AND s.id_business = 1)"),
              Operations);
 }
@@ -335,21 +336,24 @@ void tst_OperExp::operationsNotImportedAreNamed() {
         writeBytes(out, file.saveToBytes());
         return out;
     };
-    const QString some = craft("some.ads", [](qint64 id) { return id == 1030 || id == 1031 || id == 1050; },
-                               false);
-    const QString all = craft("all.ads", [](qint64) { return true; }, true);
-    QCOMPARE(import(some, {MessageButton::Yes, MessageButton::Ok, MessageButton::No}).value(1),
-             QStringLiteral("Операции успешно импортированы. Всего 3 операций. Их номера приведены в списке"));
+    const QString some = craft(
+        "some.ads", [](qint64 id) { return id == 1030 || id == 1031 || id == 1050; }, false);
+    const QString all = craft(
+        "all.ads", [](qint64) { return true; }, true);
+    QCOMPARE(
+        import(some, {MessageButton::Yes, MessageButton::Ok, MessageButton::No}).value(1),
+        QStringLiteral("Операции успешно импортированы. Всего 3 операций. Их номера приведены в списке"));
     const QStringList texts = import(all, {MessageButton::Yes, MessageButton::Ok, MessageButton::No});
-    QCOMPARE(texts.value(1),
-             QStringLiteral("Операции успешно импортированы. Всего 97 операций. Их номера приведены в списке\r\n"
-                            "Уже были импортированы ранее и пропущены: 3\r\n"
-                            "Не импортированы 4 из 101 операций файла:\r\n"
-                            "строка %1 файла — нет номера операции\r\n"
-                            "№ 1030 от 02.01.2023 — импортирована в этот бизнес ранее\r\n"
-                            "№ 1031 от 02.01.2023 — импортирована в этот бизнес ранее\r\n"
-                            "№ 1050 от 03.01.2023 — импортирована в этот бизнес ранее")
-                 .arg(ExportRows + 30 + 1));
+    QCOMPARE(
+        texts.value(1),
+        QStringLiteral("Операции успешно импортированы. Всего 97 операций. Их номера приведены в списке\r\n"
+                       "Уже были импортированы ранее и пропущены: 3\r\n"
+                       "Не импортированы 4 из 101 операций файла:\r\n"
+                       "строка %1 файла — нет номера операции\r\n"
+                       "№ 1030 от 02.01.2023 — импортирована в этот бизнес ранее\r\n"
+                       "№ 1031 от 02.01.2023 — импортирована в этот бизнес ранее\r\n"
+                       "№ 1050 от 03.01.2023 — импортирована в этот бизнес ранее")
+            .arg(ExportRows + 30 + 1));
     QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2 WHERE id_business = 2"), Operations);
 }
 
@@ -554,8 +558,8 @@ void tst_OperExp::rateDifferencesAreNamedAsLeftOut() {
         qint64 id;
         int kind;
         bool mirrored;
-    } rows[] = {{1001, 1, false}, {1001, 1, false}, {1002, -1, false}, {1003, 1, false},
-                {1003, 1, true},  {1004, -1, false}, {1004, -1, true}, {1005, 2, false}};
+    } rows[] = {{1001, 1, false}, {1001, 1, false},  {1002, -1, false}, {1003, 1, false},
+                {1003, 1, true},  {1004, -1, false}, {1004, -1, true},  {1005, 2, false}};
     for (const auto& r : rows) {
         src.append();
         src.fieldByName("id_Oper")->setValue(Value(r.id));

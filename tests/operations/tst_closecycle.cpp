@@ -313,16 +313,16 @@ void tst_CloseCycle::refusedSaveKeepsTheEditorOpen() {
     editor->closeWith(result);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(boxes.texts(),
-             QStringList{QStringLiteral("Недостаточно товара «Сахар» на складе «Основной склад»: не хватает 5.")});
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral(
+                                "Недостаточно товара «Сахар» на складе «Основной склад»: не хватает 5.")});
     QCOMPARE(openEditor(), editor);
     QVERIFY(editor->isVisible());
     QCOMPARE(editor->ModalResult(), int(OperCloseModel::None));
     QVERIFY(m_owner->heard.isEmpty());
-    QCOMPARE(m_server
-                 ->scalar("SELECT COALESCE(CheckDate, '') || '|' || OperState FROM op_Oper2 WHERE id_Oper = 4")
-                 .toString(),
-             before);
+    QCOMPARE(
+        m_server->scalar("SELECT COALESCE(CheckDate, '') || '|' || OperState FROM op_Oper2 WHERE id_Oper = 4")
+            .toString(),
+        before);
     // Corrected, the same editor saves and goes.
     TestOperEditor::script().refusal.clear();
     TestOperEditor::script().checkAmount = false; // no visa question

@@ -724,7 +724,8 @@ void tst_OperExpServer::operationsKeepTheirDates() {
     QVector<qint64> dates;
     for (const Row& a : answers) {
         QVERIFY2(a[0].toInt() > 0, qPrintable(a.value(1).toString()));
-        const QVector<Row> r = rows("SELECT DateCreate, RealDataCreate FROM op_Oper2 WHERE id_Oper = ?", {a[0]});
+        const QVector<Row> r =
+            rows("SELECT DateCreate, RealDataCreate FROM op_Oper2 WHERE id_Oper = ?", {a[0]});
         QCOMPARE(r[0][1].toInt(), r[0][0].toInt());
         dates << r[0][0].toInt();
     }

@@ -49,9 +49,9 @@ ImportStock::Entry& ImportStock::entry(const Place& p) {
     if (it != m_entries.end())
         return it.value();
     Entry e;
-    Statement rows = m_db.prepare(QStringLiteral(
-        "SELECT DateCreate, Qty, SummBsn_m4 FROM v_PostWare WHERE id_Goods = ? AND ObjKind = 'W' AND ObjId = ? "
-        "ORDER BY DateCreate, id_OperWare"));
+    Statement rows = m_db.prepare(QStringLiteral("SELECT DateCreate, Qty, SummBsn_m4 FROM v_PostWare WHERE "
+                                                 "id_Goods = ? AND ObjKind = 'W' AND ObjId = ? "
+                                                 "ORDER BY DateCreate, id_OperWare"));
     rows.bindAll({Value(p.first), Value(p.second)});
     while (rows.step())
         e.stored.add(rows.columnInt(0), rows.columnDouble(1), rows.columnDouble(2));

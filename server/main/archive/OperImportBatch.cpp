@@ -102,7 +102,7 @@ private:
     Value m_replicator;
     ImportNames m_names;
     QHash<QPair<qint64, qint64>, Value> m_rates; // by currency and moment
-    QHash<qint64, bool> m_blocked;                // by day
+    QHash<qint64, bool> m_blocked;               // by day
     std::optional<std::optional<qint64>> m_now;
     QHash<int, bool> m_rights;
     Statement m_seenKey, m_stageOper, m_stageLine, m_stageExtra, m_noteNew;

@@ -280,9 +280,7 @@ void tst_BankImpReader::filesWithoutPaymentsAreRefusedByName_data() {
         << "Файл «%1» не является выпиской: в нём нет таблицы платежей с заголовком «Дата операции».";
     QTest::newRow("an HTML statement without payments")
         << "empty.htm"
-        << htmlStatement({})
-               .remove(QStringLiteral("<table><tr><td>Итого</td></tr></table>"))
-               .toUtf8()
+        << htmlStatement({}).remove(QStringLiteral("<table><tr><td>Итого</td></tr></table>")).toUtf8()
         << "В выписке «%1» нет ни одного платежа.";
     QTest::newRow("XML of something else")
         << "order.xml"

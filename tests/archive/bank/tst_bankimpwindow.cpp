@@ -183,10 +183,11 @@ void tst_BankImpWindow::secondImportSkipsStoredPayments() {
         script.answer(MessageButton::Yes).answer(MessageButton::Ok);
         w->btnImportClick();
         QCOMPARE(script.texts().last(),
-                 run == 0 ? QStringLiteral("Операции успешно импортированы. Всего 2 операций из 2. Их номера "
-                                           "приведены в списке")
-                          : QStringLiteral("Новых операций нет: все платежи выписки (2) были загружены ранее, "
-                                           "ничего не импортировано."));
+                 run == 0
+                     ? QStringLiteral("Операции успешно импортированы. Всего 2 операций из 2. Их номера "
+                                      "приведены в списке")
+                     : QStringLiteral("Новых операций нет: все платежи выписки (2) были загружены ранее, "
+                                      "ничего не импортировано."));
         delete w;
     }
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2 WHERE OperVid = 2 AND DateCreate = %1")
@@ -299,10 +300,11 @@ void tst_BankImpWindow::damagedFileSendsNothing() {
 // Catches a page that is no statement shown as an empty preview, offered for import and reported as a
 // success of nothing: it is refused by name before any question, and nothing is sent.
 void tst_BankImpWindow::fileThatIsNoStatementIsRefusedByName() {
-    const QString file = write(QStringLiteral("news.html"),
-                               QStringLiteral("<html><body><h1>Новости</h1><p>Погода: ясно, без осадков.</p>"
-                                              "<table><tr><td>утро</td><td>+5</td></tr></table></body></html>")
-                                   .toUtf8());
+    const QString file =
+        write(QStringLiteral("news.html"),
+              QStringLiteral("<html><body><h1>Новости</h1><p>Погода: ясно, без осадков.</p>"
+                             "<table><tr><td>утро</td><td>+5</td></tr></table></body></html>")
+                  .toUtf8());
     const qint64 opers = count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2"));
     TOperImp_solmar* w = open(file);
     MessageScript script;
@@ -324,10 +326,10 @@ void tst_BankImpWindow::previewShowsTheCounterpartyWritten_data() {
     // Tax and fee payments have no name in an HTML statement: the rules name them.
     QTest::newRow("HTML")
         << "st.htm"
-        << Cp1251::encode(html({td({"05.03.2025", "01", "21", "", "500,00", "", "Уплата НДФЛ за март"}),
-                                td({"05.03.2025", "01", "22", "", "150,00", "", "Комиссия за ведение счета"}),
-                                td({"06.03.2025", "01", "23", "", "75,00", "",
-                                    "Перевод согласно тарифам Банка"})}))
+        << Cp1251::encode(
+               html({td({"05.03.2025", "01", "21", "", "500,00", "", "Уплата НДФЛ за март"}),
+                     td({"05.03.2025", "01", "22", "", "150,00", "", "Комиссия за ведение счета"}),
+                     td({"06.03.2025", "01", "23", "", "75,00", "", "Перевод согласно тарифам Банка"})}))
         << QStringList{"НДФЛ", "Банк - Комиссия за ведение счета", "Банк - Плата за перевод"};
     // A cash cheque payout is named so whatever the statement says; a nameless payment by the rules.
     QTest::newRow("XML")
@@ -397,8 +399,9 @@ void tst_BankImpWindow::previewBelongsToTheFileItWasReadFrom() {
     file->setText(first);
     script.answer(MessageButton::Yes).answer(MessageButton::Ok);
     w->btnImportClick();
-    QCOMPARE(script.texts().last(), QStringLiteral("Операции успешно импортированы. Всего 2 операций из 2. Их "
-                                                   "номера приведены в списке"));
+    QCOMPARE(script.texts().last(),
+             QStringLiteral("Операции успешно импортированы. Всего 2 операций из 2. Их "
+                            "номера приведены в списке"));
     QCOMPARE(file->text(), QString());
     QCOMPARE(grid->rowCount(), 2);
     QCOMPARE(label->text(), QStringLiteral("Всего проводок 2"));
