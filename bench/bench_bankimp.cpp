@@ -37,6 +37,7 @@
 #include "server/db/Transaction.h"
 #include "tests/support/TestServer.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -45,6 +46,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 using namespace ravel;
 
@@ -441,8 +443,49 @@ void BM_ReportDirectOpers(benchmark::State& state) {
 }
 BENCHMARK(BM_ReportDirectOpers)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+
+// Keeps each benchmark's wall time per iteration, for the ratios printed after the runs.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            const std::string name = r.benchmark_name();
+            m_ms[name.substr(0, name.find('/'))] = r.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void printRatio(const char* what, const std::string& measured, const std::string& floor,
+                    const char* target) const {
+        const auto m = m_ms.find(measured);
+        const auto f = m_ms.find(floor);
+        if (m == m_ms.end() || f == m_ms.end() || f->second <= 0)
+            return;
+        std::printf("%s: %.2fx its floor (%.0f ms over %.0f ms)%s\n", what, m->second / f->second, m->second,
+                    f->second, target);
+    }
+
+private:
+    std::map<std::string, double> m_ms; // by function; every benchmark here reports milliseconds
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
-    return bench::runBenchmarks(argc, argv);
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const char* const target = "; target within 1.5x";
+    reporter.printRatio("Statement import", "BM_StatementImport",
+                        "BM_StatementDirect", target);
+    reporter.printRatio("Statement import, one call a payment", "BM_StatementImportSingle",
+                        "BM_StatementDirect", "");
+    reporter.printRatio("Report load", "BM_ReportLoad",
+                        "BM_ReportDirectOpers", target);
+    reporter.printRatio("Report load, one call a row", "BM_ReportLoadSingle",
+                        "BM_ReportDirectOpers", "");
+    return 0;
 }

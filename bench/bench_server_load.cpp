@@ -16,11 +16,13 @@
 //   read "dsGoods" (the wares of the trade business), read "Rights_GetUserRights", write "MSG_Edit" (that
 //   message's text). Each call is timed from the request to its whole answer. Counters: "read_p50_us",
 //   "read_p99_us" over the four reads and "write_p50_us", "write_p99_us" over the two one-row writes of
-//   every client, "open_p99_us" over the two provider opens alone (a method call, read or not, runs in a
-//   bracket of its own that takes the write lock; an open takes none), "calls_per_second" in all, and with
-//   more than one client "read_p99_x1", its read p99 over the 1-client read p99. The baseline is the
-//   1-client run: the same calls with nobody else on the server. The ratio of read p99 at 50 clients to
-//   1 client is printed at the end.
+//   every client, "open_p99_us" over the two provider opens alone (reads run in snapshots and take no
+//   lock; each write takes its turn at the server's write gate, in the order the writes came, then the
+//   write lock), "calls_per_second" in all, and with more than one client "read_p99_x1" and
+//   "write_p99_x1", its read and write p99 over the 1-client ones. The baseline is the 1-client run: the
+//   same calls with nobody else on the server. Printed at the end: read and write p99 at 50 clients over
+//   1 client (target for writes: within 10x) and calls per second at 200 clients over 10 (target: at
+//   least 1).
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/DemoSeed.h"
@@ -275,8 +277,15 @@ private:
     Value m_message;
 };
 
-std::map<int, double>& readP99ByClients() {
-    static std::map<int, double> m;
+// What each run of the mix measured, by clients.
+struct MixFigures {
+    double readP99 = 0;
+    double writeP99 = 0;
+    double callsPerSecond = 0;
+};
+
+std::map<int, MixFigures>& mixByClients() {
+    static std::map<int, MixFigures> m;
     return m;
 }
 
@@ -292,17 +301,23 @@ void BM_Mix(benchmark::State& state) {
         std::vector<qint64> reads = merged(runs, &ClientRun::readNs);
         std::vector<qint64> writes = merged(runs, &ClientRun::writeNs);
         std::vector<qint64> opens = merged(runs, &ClientRun::openNs);
-        const double readP99 = percentile(reads, 0.99) / 1e3;
+        MixFigures f;
+        f.readP99 = percentile(reads, 0.99) / 1e3;
+        f.writeP99 = percentile(writes, 0.99) / 1e3;
+        f.callsPerSecond = static_cast<double>(reads.size() + writes.size()) / seconds;
         state.counters["read_p50_us"] = percentile(reads, 0.50) / 1e3;
-        state.counters["read_p99_us"] = readP99;
+        state.counters["read_p99_us"] = f.readP99;
         state.counters["write_p50_us"] = percentile(writes, 0.50) / 1e3;
-        state.counters["write_p99_us"] = percentile(writes, 0.99) / 1e3;
+        state.counters["write_p99_us"] = f.writeP99;
         state.counters["open_p99_us"] = percentile(opens, 0.99) / 1e3;
-        state.counters["calls_per_second"] = static_cast<double>(reads.size() + writes.size()) / seconds;
-        readP99ByClients()[clients] = readP99;
-        const auto one = readP99ByClients().find(1);
-        if (clients > 1 && one != readP99ByClients().end() && one->second > 0)
-            state.counters["read_p99_x1"] = readP99 / one->second;
+        state.counters["calls_per_second"] = f.callsPerSecond;
+        mixByClients()[clients] = f;
+        const auto one = mixByClients().find(1);
+        if (clients > 1 && one != mixByClients().end() && one->second.readP99 > 0 &&
+            one->second.writeP99 > 0) {
+            state.counters["read_p99_x1"] = f.readP99 / one->second.readP99;
+            state.counters["write_p99_x1"] = f.writeP99 / one->second.writeP99;
+        }
     }
 }
 BENCHMARK(BM_Mix)
@@ -335,9 +350,18 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     servers() = {}; // the servers stop while the application object still exists
-    const auto& p99 = readP99ByClients();
-    if (p99.count(1) && p99.count(50) && p99.at(1) > 0)
+    const auto& mix = mixByClients();
+    if (mix.count(1) && mix.count(50) && mix.at(1).readP99 > 0 && mix.at(1).writeP99 > 0) {
+        const MixFigures& one = mix.at(1);
+        const MixFigures& fifty = mix.at(50);
         std::printf("Read p99, 50 clients over 1 client: %.1fx (%.0f us over %.0f us)\n",
-                    p99.at(50) / p99.at(1), p99.at(50), p99.at(1));
+                    fifty.readP99 / one.readP99, fifty.readP99, one.readP99);
+        std::printf("Write p99, 50 clients over 1 client: %.1fx (%.0f us over %.0f us; target within 10x)\n",
+                    fifty.writeP99 / one.writeP99, fifty.writeP99, one.writeP99);
+    }
+    if (mix.count(10) && mix.count(200) && mix.at(10).callsPerSecond > 0)
+        std::printf("Calls per second, 200 clients over 10 clients: %.2f (%.0f over %.0f; target at least 1)\n",
+                    mix.at(200).callsPerSecond / mix.at(10).callsPerSecond, mix.at(200).callsPerSecond,
+                    mix.at(10).callsPerSecond);
     return 0;
 }

@@ -51,6 +51,7 @@ AppServer::AppServer(Options options, QObject* parent)
     m_config.counters = &m_counters;
     m_config.requestMemory = &m_requestMemory;
     m_config.frameMemory = &m_frameMemory;
+    m_config.writeGate = &m_writeGate;
     m_config.transactions = m_options.transactions;
     m_config.objects.insert(m_main.objectName().toLower(), &m_main);
     if (m_options.serveFilter)

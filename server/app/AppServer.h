@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/db/WriteGate.h"
 #include "server/main/rights/LoginThrottle.h"
 #include "server/main/service/ServerConfig.h"
 #include "server/main/service/RequestMemory.h"
@@ -60,6 +61,8 @@ public:
     /// half of `ServerLimits::requestMemoryBytes` each.
     const RequestMemory& requestMemory() const { return m_requestMemory; }
     const RequestMemory& frameMemory() const { return m_frameMemory; }
+    /// The sessions' turns to write, in the order they asked (safe from any thread).
+    const WriteGate& writeGate() const { return m_writeGate; }
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
@@ -74,6 +77,7 @@ private:
     ServerCounters m_counters;
     RequestMemory m_requestMemory;
     RequestMemory m_frameMemory;
+    WriteGate m_writeGate;
     int m_sessionCap;
     int m_refusing = 0; // refusals still being delivered
     ServiceRegistry m_main;

@@ -83,7 +83,7 @@ int main(int argc, char** argv)
     const QCommandLineOption memoryOpt = number("request-memory", memoryHelp.constData(),
                                                 defaults.requestMemoryBytes / (1024 * 1024));
     QCommandLineOption busyOpt(QStringLiteral("busy-timeout"),
-                               QStringLiteral("Seconds a write waits for another session's lock (60)."),
+                               QStringLiteral("Seconds a write waits for its turn behind other writes (60)."),
                                QStringLiteral("seconds"), QStringLiteral("60"));
     QCommandLineOption idleOpt(QStringLiteral("idle-transaction"),
                                QStringLiteral("Seconds a held transaction may stay idle before it is rolled "

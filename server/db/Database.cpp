@@ -2,8 +2,10 @@
 
 #include "server/db/DbError.h"
 #include "server/db/StatementCache.h"
+#include "server/db/WriteGate.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <sqlite3.h>
 
@@ -148,6 +150,8 @@ void Database::open(const QString& path) {
             auto* d = static_cast<Database*>(self);
             d->m_keptTemp.clear();
             d->m_pendingTemp.clear();
+            // Also when SQLite rolls back by itself (a full disk) and no level of ours is ended.
+            d->leaveGate();
         },
         this);
     try {
@@ -178,6 +182,7 @@ void Database::close() {
     }
     if (!sqlite3_get_autocommit(m_db))
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    leaveGate();
     // A connection closed later (statements still alive) must not call back into this object.
     sqlite3_commit_hook(m_db, nullptr, nullptr);
     sqlite3_rollback_hook(m_db, nullptr, nullptr);
@@ -198,7 +203,42 @@ void Database::close() {
 
 void Database::setBusyTimeout(int ms) {
     ensureOpen();
+    m_busyTimeoutMs = ms;
     sqlite3_busy_timeout(m_db, ms);
+}
+
+void Database::setWriteGate(WriteGate* gate) {
+    if (inTransaction())
+        throw DbError(QStringLiteral("The write gate changes only outside a transaction"));
+    m_gate = gate;
+}
+
+bool Database::enterGate() {
+    if (!m_gate || m_inGate)
+        return false;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point asked = Clock::now();
+    if (!m_gate->enter(m_busyTimeoutMs))
+        throw DbError(QString::fromUtf8(sqlite3_errstr(SQLITE_BUSY)), SQLITE_BUSY);
+    m_inGate = true;
+    // What the gate took of the time-out is not waited again for the lock (another process's, if any).
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count();
+    if (waited <= 0)
+        return false;
+    sqlite3_busy_timeout(m_db, static_cast<int>(std::max<qint64>(1, m_busyTimeoutMs - waited)));
+    return true;
+}
+
+void Database::leaveGate() {
+    if (!m_inGate)
+        return;
+    m_inGate = false;
+    m_gate->leave();
+}
+
+void Database::leaveGateIfEnded() {
+    if (m_inGate && !inTransaction())
+        leaveGate();
 }
 
 void Database::ensureOpen() const {
@@ -213,6 +253,7 @@ void Database::exec(const QString& sql) {
         m_pendingTemp.clear();
     char* err = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    leaveGateIfEnded();
     if (rc != SQLITE_OK) {
         const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errmsg(m_db));
         sqlite3_free(err);
@@ -279,9 +320,16 @@ bool Database::inTransaction() const {
 void Database::control(const QString& sql) {
     if (!inTransaction())
         m_savepointDepth = 0;
-    prepare(sql).exec();
-    if (!inTransaction())
+    try {
+        prepare(sql).exec();
+    } catch (...) {
+        leaveGateIfEnded();
+        throw;
+    }
+    if (!inTransaction()) {
         m_savepointDepth = 0;
+        leaveGateIfEnded();
+    }
 }
 
 QString Database::openSavepoint() {
@@ -314,7 +362,17 @@ QString Database::openLevel() {
     if (inTransaction())
         return openSavepoint();
     // IMMEDIATE takes the write lock now: a later upgrade could fail at once with a stale snapshot in WAL.
-    control(QStringLiteral("BEGIN IMMEDIATE"));
+    const bool shortened = enterGate();
+    try {
+        control(QStringLiteral("BEGIN IMMEDIATE"));
+    } catch (...) {
+        if (shortened)
+            sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
+        leaveGateIfEnded();
+        throw;
+    }
+    if (shortened)
+        sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
     return QString();
 }
 
@@ -366,6 +424,7 @@ void Database::rollbackAll() {
     m_savepointDepth = 0;
     if (inTransaction())
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    leaveGateIfEnded();
 }
 
 void Database::registerFunction(const QString& name, int argCount, Function fn, bool deterministic) {

@@ -17,6 +17,7 @@ struct sqlite3;
 namespace ravel::server {
 
 class StatementCache;
+class WriteGate;
 
 /// One sqlite3 connection (a session owns one). Opened in WAL mode with foreign keys on, a busy timeout of
 /// 60 s and the SQL functions fold(text) (trimmed Unicode upper case) and day_of(ms) (floor(ms / 86400000)).
@@ -35,7 +36,13 @@ public:
     void close();
     bool isOpen() const { return m_db != nullptr; }
     QString path() const { return m_path; }
+    /// How long a write waits for the write lock (its turn at the gate and then SQLite's lock together);
+    /// past it the write fails with SQLITE_BUSY.
     void setBusyTimeout(int ms);
+    /// The gate the connections of this process pass, in turn, before each outermost write level (none:
+    /// only SQLite's busy handler orders the writers). The connection leaves it when that level ends, by
+    /// commit, rollback, or SQLite's own rollback after a failure. Set while no transaction is open.
+    void setWriteGate(WriteGate* gate);
 
     /// Runs a script of one or more statements without results.
     void exec(const QString& sql);
@@ -113,11 +120,20 @@ private:
     void releaseSavepoint(const QString& name);
     void rollbackToSavepoint(const QString& name);
     void ensureOpen() const;
+    // Passes the gate before BEGIN IMMEDIATE within the busy time-out, else throws DbError (SQLITE_BUSY);
+    // true when the wait shortened SQLite's busy time-out to what is left of it.
+    bool enterGate();
+    // Gives the gate back once the outermost level has ended, however it ended.
+    void leaveGateIfEnded();
+    void leaveGate();
     // Drops the texts and column lists of a schema version that is not the file's any more.
     void forgetOlderSchema();
 
     sqlite3* m_db = nullptr;
     QString m_path;
+    int m_busyTimeoutMs = DefaultBusyTimeoutMs;
+    WriteGate* m_gate = nullptr;
+    bool m_inGate = false;
     // One entry per session level: empty for the outer BEGIN, else the savepoint's name.
     QVector<QString> m_sessionSavepoints;
     int m_savepointDepth = 0;

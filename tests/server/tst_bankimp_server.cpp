@@ -16,6 +16,7 @@ using namespace ravel::server;
 
 Q_DECLARE_METATYPE(ravel::Value)
 Q_DECLARE_METATYPE(ravel::Row)
+Q_DECLARE_METATYPE(QVector<ravel::Row>)
 
 // Imports on the server: bank payments become finance operations of the trade business (user/user works
 // there only; account 2 is its bank account, representative 1 "ООО «Ромашка»" with taxpayer 7702000001),
@@ -82,6 +83,8 @@ private Q_SLOTS:
     void reportRowsBecomeWareOperations_data();
     void reportRowsBecomeWareOperations();
     void rowTakingStockBelowZeroIsRefused();
+    void refusedRowsLeaveNothingAndTheBatchGoesOn_data();
+    void refusedRowsLeaveNothingAndTheBatchGoesOn();
     void reconcilingWritesNoOperation();
     void badPacksAreRefusedWhole_data();
     void badPacksAreRefusedWhole();
@@ -492,6 +495,116 @@ void tst_BankImpServer::rowTakingStockBelowZeroIsRefused() {
     msgs.open();
     QCOMPARE(msgs.recordCount(), 1);
     QCOMPARE(msgs.fieldByName("comment")->asString(), reason);
+}
+
+void tst_BankImpServer::refusedRowsLeaveNothingAndTheBatchGoesOn_data() {
+    using namespace importpack;
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<double>("reserved"); // of sugar at the main warehouse before the batch
+    QTest::addColumn<QVector<Row>>("rows");
+    QTest::addColumn<QStringList>("reasons"); // per row: empty when taken
+    QTest::addColumn<double>("mainStock");    // after; before it holds 90
+    QTest::addColumn<double>("kitchenStock"); // after; before it holds none
+    const Value day(DateTime::fromDate(2025, 3, 5));
+    const auto receipt = [&](double amount) {
+        return reportRow({{Counterparty, "ЗАО «Поставщик»"},
+                          {Goods, "Сахар"},
+                          {OperText, "Основной склад"},
+                          {Amount, amount},
+                          {Price, 40.0},
+                          {Date, day}});
+    };
+    const auto gone = [&](double amount) {
+        return reportRow({{Counterparty, "Основной склад"},
+                          {Goods, "Сахар"},
+                          {OperText, "с/в Основной склад"},
+                          {Amount, -amount},
+                          {Date, day}});
+    };
+    const auto transfer = [&](const char* from, const char* to, double amount) {
+        return reportRow(
+            {{Counterparty, from}, {Goods, "Сахар"}, {OperText, to}, {Amount, amount}, {Date, day}});
+    };
+    const auto sale = [&](const char* amount) {
+        return reportRow({{Warehouse, "Склад: Основной склад"},
+                          {Goods, "Сахар"},
+                          {Amount, amount},
+                          {Price, 60.0},
+                          {Date, day}});
+    };
+    const QString mainShort = QStringLiteral("Недостаточно товара «Сахар» на складе «Основной склад»: не хватает %1");
+    const QString kitchenShort = QStringLiteral("Недостаточно товара «Сахар» на складе «Кухня»: не хватает %1");
+    QTest::newRow("a receipt of the batch covers a later outgo")
+        << int(ReportKind::Movement) << 0.0 << QVector<Row>{receipt(50), gone(120), gone(30), gone(20)}
+        << QStringList{"", "", mainShort.arg(10), ""} << 0.0 << 0.0;
+    QTest::newRow("a transfer of the batch fills the warehouse a later one empties")
+        << int(ReportKind::Movement) << 0.0
+        << QVector<Row>{transfer("Кухня", "Основной склад", 2), transfer("Основной склад", "Кухня", 5),
+                        transfer("Кухня", "Основной склад", 2), transfer("Кухня", "Основной склад", 4)}
+        << QStringList{kitchenShort.arg(2), "", "", kitchenShort.arg(1)} << 87.0 << 3.0;
+    QTest::newRow("sales of the batch use up the stock")
+        << int(ReportKind::Sale) << 0.0 << QVector<Row>{sale("80"), sale("20"), sale("5"), sale("5"), sale("1")}
+        << QStringList{"", mainShort.arg(10), "", "", mainShort.arg(1)} << 0.0 << 0.0;
+    QTest::newRow("a reservation holds stock from every sale")
+        << int(ReportKind::Sale) << 85.0 << QVector<Row>{sale("3"), sale("3"), sale("2")}
+        << QStringList{"", mainShort.arg(1) + QStringLiteral(" (в резерве 85)"), ""} << 85.0 << 0.0;
+}
+
+// Catches a row judged against the stock as it was before the batch (the rows before it in the same call
+// move it) and a refused row that leaves anything of its operation behind: it is named with the stock
+// rule's words, the rows around it are written, and no stock goes below what reservations hold.
+void tst_BankImpServer::refusedRowsLeaveNothingAndTheBatchGoesOn() {
+    QFETCH(int, kind);
+    QFETCH(double, reserved);
+    QFETCH(QVector<Row>, rows);
+    QFETCH(QStringList, reasons);
+    QFETCH(double, mainStock);
+    QFETCH(double, kitchenStock);
+    if (reserved > 0) {
+        m_server->execute(QStringLiteral("INSERT INTO op_Oper2 (id_business, OperVid, OperTypeIn, DateCreate, "
+                                         "id_Warehouse) VALUES (?, 201, 0, ?, ?)"),
+                          {Trade, DateTime::fromDate(2025, 3, 1).ms, Main});
+        m_server->execute(
+            QStringLiteral("INSERT INTO op_OperWare (id_Oper, id_Goods, AmountOper, AmountOperBaseMS) "
+                           "VALUES ((SELECT MAX(id_Oper) FROM op_Oper2), ?, ?, ?)"),
+            {Sugar, reserved, reserved});
+    }
+    auto c = login();
+    QVERIFY(c);
+    const qint64 session =
+        c->call(names::method::Getid_Session, {Trade, false, QStringLiteral("x")}).toInt();
+    const char* tables[] = {"op_Oper2", "op_OperWare", "op_OperHist"};
+    QVector<qint64> before;
+    for (const char* t : tables)
+        before << count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t)));
+    const QVector<Row> answers =
+        answersOf(c->call(names::method::SH_AddItems, {Trade, session, kind, 1, packed(rows)}));
+    QCOMPARE(answers.size(), rows.size());
+    int taken = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (reasons[i].isEmpty()) {
+            QVERIFY2(answers[i][0].toInt() > 0, qPrintable(QStringLiteral("row %1: %2")
+                                                               .arg(i + 1)
+                                                               .arg(answers[i][1].toString())));
+            ++taken;
+        } else {
+            QCOMPARE(answers[i][0].toInt(), -5);
+            QCOMPARE(answers[i][1].toString(), reasons[i]);
+        }
+    }
+    for (qsizetype i = 0; i < before.size(); ++i)
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(tables[i]))),
+                 before[i] + taken);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2 WHERE id_Session = %1").arg(session)), taken);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM op_ArcLine WHERE id_Oper NOT IN "
+                                  "(SELECT id_Oper FROM op_Oper2)")),
+             0);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SH_Item WHERE id_Session = %1 AND id_Oper IS NULL "
+                                  "AND eventType = 5")
+                       .arg(session)),
+             rows.size() - taken);
+    QCOMPARE(stock(Main), mainStock);
+    QCOMPARE(stock(kitchen()), kitchenStock);
 }
 
 // "Режим сверки": the rows are checked and kept, no operation is written.

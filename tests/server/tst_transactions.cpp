@@ -13,6 +13,9 @@
 #include <QtTest>
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 using namespace ravel;
 using namespace ravel::server;
@@ -45,6 +48,18 @@ void addProbeFamily(ServiceRegistry& reg, const std::shared_ptr<Probe>& probe) {
                  return Value(id);
              },
          .access = Access::own()});
+    // Adds to the one counter and logs who added, in a write bracket of its own or the held transaction.
+    reg.addMethod({.name = "Test_Add",
+                   .minArgs = 2,
+                   .maxArgs = 2,
+                   .handler =
+                       [](Session& s, QVector<Value>& a) {
+                           s.db().execute("UPDATE t_counter SET n = n + ?", {a[0]});
+                           s.db().execute("INSERT INTO t_probe (v, id_User) VALUES (?, ?)",
+                                          {a[1], s.userId()});
+                           return Value(1);
+                       },
+                   .access = Access::own()});
     reg.addMethod(
         {.name = "Test_Count",
          .minArgs = 0,
@@ -108,6 +123,39 @@ void knowTransactions(SocketConnection& c) {
                             {names::method::CommitTrans, names::method::RollbackTrans});
 }
 
+// A client on a thread of its own, so that the test's thread can watch the server while the client waits:
+// connects, logs in and runs its work; what went wrong is kept as the server's error class and text.
+class ClientThread {
+public:
+    ClientThread(const test::TestServer& server, const char* user, std::function<void(SocketConnection&)> work)
+        : m_thread([this, &server, user, work = std::move(work)] {
+              try {
+                  SocketConnection c(names::MainObject);
+                  knowTransactions(c);
+                  server.configure(c);
+                  c.open();
+                  if (c.call(names::method::DoLogin, {user, user}).toInt() != 1)
+                      throw Error(QStringLiteral("login refused"));
+                  work(c);
+              } catch (const Error& e) {
+                  m_error = e.className() + QStringLiteral(": ") + e.message();
+              }
+          }) {}
+    ~ClientThread() { join(); }
+    ClientThread(const ClientThread&) = delete;
+    ClientThread& operator=(const ClientThread&) = delete;
+    // Empty when the work went through.
+    QString join() {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_error;
+    }
+
+private:
+    QString m_error;
+    std::thread m_thread;
+};
+
 } // namespace
 
 class tst_Transactions : public QObject {
@@ -122,6 +170,11 @@ private Q_SLOTS:
     void requestsKeepATransactionAlive();
     void waitingWriterGetsAClearMessage();
     void readsAndLoginsDoNotWaitForAWriter();
+    void writersOfManySessionsAllCommitInOrder();
+    void writersTakeTheirTurnsInArrivalOrder();
+    void writerWaitingTooLongForItsTurnIsToldSo();
+    void writeTurnIsGivenBackHoweverTheTransactionEnds_data();
+    void writeTurnIsGivenBackHoweverTheTransactionEnds();
 
     void keyedWriteIsAppliedOnce();
     void keyedPacketIsAppliedOnce();
@@ -149,7 +202,8 @@ void tst_Transactions::start(const TransactionSettings& settings) {
     o.transactions = settings;
     o.extraMain = [probe = m_probe](ServiceRegistry& reg) { addProbeFamily(reg, probe); };
     m_server = std::make_unique<test::TestServer>(o);
-    m_server->exec("CREATE TABLE t_probe (id INTEGER PRIMARY KEY, v TEXT, id_User INTEGER)");
+    m_server->exec("CREATE TABLE t_probe (id INTEGER PRIMARY KEY, v TEXT, id_User INTEGER); "
+                   "CREATE TABLE t_counter (n INTEGER NOT NULL); INSERT INTO t_counter VALUES (0)");
 }
 
 void tst_Transactions::cleanup() {
@@ -363,6 +417,145 @@ void tst_Transactions::readsAndLoginsDoNotWaitForAWriter() {
 
     holder.call(names::method::CommitTrans);
     QCOMPARE(reader.call("Test_Count").toInt(), 1);
+}
+
+// Catches a lost update or a write lost to a time-out when many sessions write at once, some in single
+// calls, some in transactions they hold: the counter ends at the sum of what every session added, and
+// each session's writes are stored in the order it sent them.
+void tst_Transactions::writersOfManySessionsAllCommitInOrder() {
+    start();
+    constexpr int Sessions = 50;
+    constexpr int Writes = 10;
+    std::vector<std::unique_ptr<ClientThread>> clients;
+    for (int n = 0; n < Sessions; ++n)
+        clients.push_back(std::make_unique<ClientThread>(*m_server, n % 2 ? "admin" : "user",
+                                                         [n](SocketConnection& c) {
+            const bool held = n % 2 == 1;
+            for (int w = 0; w < Writes; ++w) {
+                if (held && w % 5 == 0)
+                    c.call(names::method::BeginTruns);
+                QVector<Value> a{Value(n + 1), Value(QStringLiteral("%1:%2").arg(n).arg(w))};
+                c.call("Test_Add", a);
+                if (held && w % 5 == 4)
+                    c.call(names::method::CommitTrans);
+            }
+        }));
+    for (auto& c : clients)
+        QCOMPARE(c->join(), QString());
+    QCOMPARE(m_server->scalar("SELECT n FROM t_counter").toInt(), Writes * Sessions * (Sessions + 1) / 2);
+    QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM t_probe").toInt(), Sessions * Writes);
+    for (int n = 0; n < Sessions; ++n) {
+        QStringList expected;
+        for (int w = 0; w < Writes; ++w)
+            expected << QStringLiteral("%1:%2").arg(n).arg(w);
+        const QString stored =
+            m_server
+                ->scalar("SELECT group_concat(v, ' ') FROM (SELECT v FROM t_probe WHERE v LIKE ? ORDER BY id)",
+                         {QStringLiteral("%1:%").arg(n)})
+                .toString();
+        QCOMPARE(stored, expected.join(u' '));
+    }
+    QCOMPARE(m_server->writeGate().waiting(), 0);
+}
+
+// Catches writers let in by whoever polls the lock first: sessions that queue behind a held transaction
+// write, once it commits, in the order their writes came.
+void tst_Transactions::writersTakeTheirTurnsInArrivalOrder() {
+    start();
+    SocketConnection holder(names::MainObject);
+    login(holder, "admin");
+    holder.call(names::method::BeginTruns);
+    QVector<Value> first{Value("0"), Value()};
+    holder.call("Test_Write", first);
+    std::vector<std::unique_ptr<ClientThread>> waiters;
+    for (int n = 1; n <= 5; ++n) {
+        waiters.push_back(std::make_unique<ClientThread>(*m_server, "user", [n](SocketConnection& c) {
+            QVector<Value> a{Value(QString::number(n)), Value()};
+            c.call("Test_Write", a);
+        }));
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->writeGate().waiting(), n, int(HangMs));
+    }
+    holder.call(names::method::CommitTrans);
+    for (auto& w : waiters)
+        QCOMPARE(w->join(), QString());
+    QCOMPARE(m_server->scalar("SELECT group_concat(v, ' ') FROM (SELECT v FROM t_probe ORDER BY id)").toString(),
+             QStringLiteral("0 1 2 3 4 5"));
+}
+
+// A writer queued at the gate longer than the busy time-out is answered with the busy message and leaves
+// the queue; the writers after the holder's commit go through.
+void tst_Transactions::writerWaitingTooLongForItsTurnIsToldSo() {
+    start({.busyTimeoutMs = 1000});
+    SocketConnection holder(names::MainObject);
+    login(holder, "admin");
+    holder.call(names::method::BeginTruns);
+    QVector<Value> out{Value("держит"), Value()};
+    holder.call("Test_Write", out);
+    ClientThread waiter(*m_server, "user", [](SocketConnection& c) {
+        QVector<Value> a{Value("ждёт"), Value()};
+        c.call("Test_Write", a);
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->writeGate().waiting(), 1, int(HangMs));
+    QCOMPARE(waiter.join(), QStringLiteral("EDatabaseError: База данных занята транзакцией другого "
+                                           "пользователя: ожидание дольше 1 с; запрос не выполнен, "
+                                           "повторите позже"));
+    QCOMPARE(m_server->writeGate().waiting(), 0);
+    holder.call(names::method::CommitTrans);
+    ClientThread after(*m_server, "user", [](SocketConnection& c) {
+        QVector<Value> a{Value("после"), Value()};
+        c.call("Test_Write", a);
+    });
+    QCOMPARE(after.join(), QString());
+    QCOMPARE(rows("ждёт"), 0);
+    QCOMPARE(rows("после"), 1);
+}
+
+void tst_Transactions::writeTurnIsGivenBackHoweverTheTransactionEnds_data() {
+    QTest::addColumn<QString>("end");
+    QTest::newRow("commit") << "commit";
+    QTest::newRow("rollback") << "rollback";
+    QTest::newRow("nested levels committed") << "nested";
+    QTest::newRow("write that failed in its own bracket") << "failed";
+    QTest::newRow("idle limit") << "idle";
+    QTest::newRow("dropped connection") << "dropped";
+}
+
+// Catches an end of a write that keeps the turn: every later writer of the server would wait out its time-out
+// and fail (here 3 s, then the busy message).
+void tst_Transactions::writeTurnIsGivenBackHoweverTheTransactionEnds() {
+    QFETCH(QString, end);
+    start({.busyTimeoutMs = 3000, .idleLimitMs = 300});
+    SocketConnection holder(names::MainObject);
+    login(holder, "admin");
+    QVector<Value> out{Value("держит"), Value()};
+    if (end == "failed") {
+        QVERIFY_THROWS_EXCEPTION(ServerError, holder.call("Test_FailOnce", {Value("сбой")}));
+    } else {
+        holder.call(names::method::BeginTruns);
+        if (end == "nested")
+            holder.call(names::method::BeginTruns);
+        holder.call("Test_Write", out);
+        if (end == "commit" || end == "nested")
+            holder.call(names::method::CommitTrans);
+        if (end == "nested")
+            holder.call(names::method::CommitTrans);
+        if (end == "rollback")
+            holder.call(names::method::RollbackTrans);
+        if (end == "dropped")
+            holder.close();
+    }
+    SocketConnection other(names::MainObject);
+    login(other, "user");
+    QVector<Value> mine{Value("следом"), Value()};
+    try {
+        other.call("Test_Write", mine);
+    } catch (const Error& e) {
+        QFAIL(qPrintable(e.message()));
+    }
+    QCOMPARE(rows("следом"), 1);
+    QCOMPARE(rows("держит"), end == "commit" || end == "nested" ? 1 : 0);
+    QCOMPARE(rows("сбой"), 0);
+    QCOMPARE(m_server->writeGate().waiting(), 0);
 }
 
 // The same key sent again, on a fresh connection of the same user, is answered with the first answer and

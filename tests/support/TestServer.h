@@ -48,6 +48,7 @@ public:
     const server::ServerCounters& counters() const { return m_server->counters(); }
     const server::RequestMemory& requestMemory() const { return m_server->requestMemory(); }
     const server::RequestMemory& frameMemory() const { return m_server->frameMemory(); }
+    const server::WriteGate& writeGate() const { return m_server->writeGate(); }
 
 private:
     void startWith(server::AppServer::Options o);

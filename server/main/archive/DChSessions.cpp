@@ -5,7 +5,6 @@
 #include "platform/data/RowPack.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
-#include "server/db/Transaction.h"
 #include "server/main/archive/ImportedOper.h"
 #include "server/main/archive/ReportRowOper.h"
 #include "server/main/operations/OperRecord.h"
@@ -231,22 +230,15 @@ Value makeOperation(Session& s, const Item& it, Found& f, ReportRowOper& writer)
         spec.comment = it.operText;
         break;
     }
-    Transaction row(db);
-    try {
-        const ReportRowOper::Made made = writer.create(spec);
-        if (!made.refusal.isEmpty()) {
-            f.event = DChSessions::NotWritten;
-            f.comment = made.refusal;
-            return {};
-        }
-        row.commit();
-        return made.id > 0 ? Value(made.id) : Value();
-    } catch (const ServerFault& e) {
-        row.rollback();
+    // The writer judges the row before it writes any of it: a refused row leaves nothing, and the call's
+    // own transaction is the only bracket its rows need.
+    const ReportRowOper::Made made = writer.create(spec);
+    if (!made.refusal.isEmpty()) {
         f.event = DChSessions::NotWritten;
-        f.comment = e.message();
+        f.comment = made.refusal;
         return {};
     }
+    return made.id > 0 ? Value(made.id) : Value();
 }
 
 bool sessionOfBusiness(Database& db, const Item& it) {

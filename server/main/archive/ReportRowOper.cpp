@@ -64,6 +64,19 @@ Value ReportRowOper::measureOf(const Value& goods) {
     });
 }
 
+double& ReportRowOper::stockAt(qint64 goods, qint64 warehouse) {
+    const QPair<qint64, qint64> place{goods, warehouse};
+    auto it = m_stock.find(place);
+    if (it != m_stock.end())
+        return it.value();
+    m_held.insert(place, WareStockRule::held(m_db, goods, warehouse));
+    const double stock = m_db.scalar(QStringLiteral("SELECT TOTAL(Qty) FROM v_PostWare WHERE id_Goods = ? "
+                                                    "AND ObjKind = 'W' AND ObjId = ?"),
+                                     {Value(goods), Value(warehouse)})
+                             .toDouble();
+    return m_stock.insert(place, stock).value();
+}
+
 double ReportRowOper::correction(const Spec& spec, double counted) {
     return counted -
            WareFamily::stockOf(m_db, spec.goods.toInt(), spec.warehouse, m_business, spec.moment).amount;
@@ -80,6 +93,18 @@ ReportRowOper::Made ReportRowOper::create(const Spec& spec) {
     // Settled with the counterparty when there is one; else a sale is income, stock found is income and
     // stock gone is an expense.
     const int koeff = !spec.counterparty.isNull() || !other.isNull() ? 0 : spec.sale || in ? 1 : -1;
+    // The row takes its quantity from one place (a transfer's sender, else its own warehouse when it goes
+    // out) and a transfer brings it to the other.
+    const qint64 goods = spec.goods.toInt();
+    const Value from = in ? other : spec.warehouse;
+    const Value to = in ? spec.warehouse : other;
+    if (!from.isNull()) {
+        const double left = stockAt(goods, from.toInt()) - qty;
+        const QString refusal =
+            WareStockRule::shortage(m_db, goods, from.toInt(), left, m_held.value({goods, from.toInt()}));
+        if (!refusal.isEmpty())
+            return {0, refusal};
+    }
     const Value rateNow = rate(spec.moment);
     if (!m_insertOper.isValid()) {
         m_insertOper = m_db.prepare(QStringLiteral(
@@ -114,10 +139,6 @@ ReportRowOper::Made ReportRowOper::create(const Spec& spec) {
     m_insertOper.exec();
     m_insertOper.reset();
     const qint64 id = m_db.lastInsertId();
-    // Only a line that takes stock from a warehouse can break the stock rule; a receipt is not judged.
-    const bool lowers = !in || !other.isNull();
-    if (lowers)
-        WareStockRule::note(m_s, id);
     Value cost;
     if (!other.isNull()) {
         // A transfer carries the sending place's average cost.
@@ -132,8 +153,13 @@ ReportRowOper::Made ReportRowOper::create(const Spec& spec) {
     m_insertLine.bindAll({Value(id), spec.goods, measureOf(spec.goods), qty, qty, m4(spec.price), m4(cost)});
     m_insertLine.exec();
     m_insertLine.reset();
-    if (lowers)
-        WareStockRule::judge(m_s, id);
+    // Places not read yet find the row in v_PostWare when they are.
+    if (!from.isNull())
+        stockAt(goods, from.toInt()) -= qty;
+    if (!to.isNull()) {
+        if (auto it = m_stock.find({goods, to.toInt()}); it != m_stock.end())
+            it.value() += qty;
+    }
     OperRecord::created(m_s, id);
     return {id, {}};
 }

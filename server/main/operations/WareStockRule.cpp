@@ -135,8 +135,14 @@ double WareStockRule::held(Database& db, qint64 goods, qint64 warehouse) {
 }
 
 void WareStockRule::refuseShort(Database& db, qint64 goods, qint64 warehouse, double stock, double held) {
+    const QString text = shortage(db, goods, warehouse, stock, held);
+    if (!text.isEmpty())
+        throw ServerFault(text);
+}
+
+QString WareStockRule::shortage(Database& db, qint64 goods, qint64 warehouse, double stock, double held) {
     if (stock - held >= -StockEpsilon)
-        return;
+        return {};
     const QVector<Row> names =
         db.query(QStringLiteral("SELECT (SELECT Name FROM PL_Goods WHERE id_Goods = ?), "
                                 "(SELECT Name FROM WH_WareHouse WHERE id_Warehouse = ?)"),
@@ -145,7 +151,7 @@ void WareStockRule::refuseShort(Database& db, qint64 goods, qint64 warehouse, do
                        .arg(names.first()[0].toString(), names.first()[1].toString(), shown(held - stock));
     if (held > StockEpsilon)
         text += QStringLiteral(" (в резерве %1)").arg(shown(held));
-    throw ServerFault(text);
+    return text;
 }
 
 } // namespace ravel::server

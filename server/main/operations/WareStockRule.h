@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 namespace ravel::server {
@@ -33,6 +34,9 @@ struct WareStockRule {
     static double held(Database& db, qint64 goods, qint64 warehouse);
     /// Throws the rule's ServerFault when stock less held falls below zero at the place.
     static void refuseShort(Database& db, qint64 goods, qint64 warehouse, double stock, double held);
+    /// The rule's words for that, or an empty text while stock less held stays at zero or above: a write
+    /// that judges before it writes refuses with them and writes nothing.
+    static QString shortage(Database& db, qint64 goods, qint64 warehouse, double stock, double held);
 };
 
 } // namespace ravel::server

@@ -12,6 +12,7 @@ namespace ravel::server {
 class LoginThrottle;
 class RequestMemory;
 class ServiceRegistry;
+class WriteGate;
 struct ServerCounters;
 
 /// What every session of one server shares; read-only once the server listens. The throttle and the
@@ -27,6 +28,7 @@ struct ServerConfig {
     ServerCounters* counters = nullptr;
     RequestMemory* requestMemory = nullptr; // requests being decoded and run; none: no memory bound
     RequestMemory* frameMemory = nullptr;   // frames being taken in; none: no memory bound
+    WriteGate* writeGate = nullptr;         // the sessions' turns to write; none: SQLite's busy handler
 };
 
 } // namespace ravel::server

@@ -170,6 +170,7 @@ void Session::start() {
     if (m_descriptor < 0) {
         m_db.open(m_config.dbPath);
         m_db.setBusyTimeout(m_config.transactions.busyTimeoutMs);
+        m_db.setWriteGate(m_config.writeGate);
         return;
     }
     // The socket first: whatever fails after, the connection is answered and closed, never leaked.
@@ -200,6 +201,7 @@ void Session::start() {
     try {
         m_db.open(m_config.dbPath);
         m_db.setBusyTimeout(m_config.transactions.busyTimeoutMs);
+        m_db.setWriteGate(m_config.writeGate);
     } catch (const std::exception& e) {
         qWarning("session: cannot open the database: %s", e.what());
         const auto* own = dynamic_cast<const Error*>(&e);

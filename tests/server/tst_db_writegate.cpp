@@ -1,0 +1,237 @@
+#include "server/db/Database.h"
+#include "server/db/DbError.h"
+#include "server/db/Transaction.h"
+#include "server/db/WriteGate.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+#include <memory>
+#include <sqlite3.h>
+#include <thread>
+#include <vector>
+
+using namespace ravel;
+using namespace ravel::server;
+
+// Connections of one process on one file, each writing through the shared gate. A waiter blocked for good
+// shows as a failure after this long; no speed is asserted.
+namespace {
+
+constexpr int HangMs = 10000;
+
+// A writer on a thread of its own, on its own connection, as each session is.
+class GateWriter {
+public:
+    GateWriter(const QString& path, WriteGate& gate, int busyMs, int value) {
+        m_thread = std::thread([=, this, &gate] {
+            try {
+                Database db;
+                db.open(path);
+                db.setBusyTimeout(busyMs);
+                db.setWriteGate(&gate);
+                Transaction t(db);
+                db.execute("INSERT INTO t (x) VALUES (?)", {value});
+                t.commit();
+            } catch (const DbError& e) {
+                m_code = e.code();
+            }
+        });
+    }
+    ~GateWriter() { join(); }
+    GateWriter(const GateWriter&) = delete;
+    GateWriter& operator=(const GateWriter&) = delete;
+    // SQLITE_OK when its row went in.
+    int join() {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_code;
+    }
+
+private:
+    std::thread m_thread;
+    int m_code = SQLITE_OK;
+};
+
+} // namespace
+
+class TestDbWriteGate : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void writersGoInTheOrderTheyCame();
+    void waiterThatGivesUpLetsTheNextThrough();
+    void innerLevelsKeepTheTurn();
+    void everyEndOfTheOuterLevelGivesTheTurnBack_data();
+    void everyEndOfTheOuterLevelGivesTheTurnBack();
+    void lockOfAnotherProcessStillEndsTheWait();
+
+private:
+    QVector<qint64> values() {
+        QVector<qint64> out;
+        for (const Row& r : m_holder->query("SELECT x FROM t ORDER BY rowid"))
+            out << r[0].toInt();
+        return out;
+    }
+    // A connection that passes the gate at once or fails: the turn is free when it writes.
+    bool turnIsFree() {
+        Database db;
+        db.open(m_path);
+        db.setBusyTimeout(0);
+        db.setWriteGate(m_gate.get());
+        try {
+            Transaction t(db);
+            t.commit();
+        } catch (const DbError&) {
+            return false;
+        }
+        return true;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_path;
+    std::unique_ptr<WriteGate> m_gate;
+    std::unique_ptr<Database> m_holder;
+};
+
+void TestDbWriteGate::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_path = m_dir->filePath("gate.db");
+    m_gate = std::make_unique<WriteGate>();
+    m_holder = std::make_unique<Database>();
+    m_holder->open(m_path);
+    m_holder->exec("CREATE TABLE t (x INTEGER)");
+    m_holder->setWriteGate(m_gate.get());
+}
+
+void TestDbWriteGate::cleanup() {
+    m_holder.reset();
+    m_gate.reset();
+    m_dir.reset();
+}
+
+// Catches writers let in by whoever polls first (SQLite's busy handler): each waits behind those that came
+// before it, so the rows go in as the writers arrived.
+void TestDbWriteGate::writersGoInTheOrderTheyCame() {
+    m_holder->begin();
+    m_holder->execute("INSERT INTO t (x) VALUES (0)");
+    std::vector<std::unique_ptr<GateWriter>> writers;
+    for (int i = 1; i <= 6; ++i) {
+        writers.push_back(std::make_unique<GateWriter>(m_path, *m_gate, HangMs, i));
+        QTRY_COMPARE_WITH_TIMEOUT(m_gate->waiting(), i, HangMs);
+    }
+    m_holder->commit();
+    for (auto& w : writers)
+        QCOMPARE(w->join(), SQLITE_OK);
+    QCOMPARE(values(), (QVector<qint64>{0, 1, 2, 3, 4, 5, 6}));
+    QCOMPARE(m_gate->waiting(), 0);
+}
+
+// Catches a waiter that times out and leaves its place in the queue behind: the writer after it would wait
+// for a turn nobody takes.
+void TestDbWriteGate::waiterThatGivesUpLetsTheNextThrough() {
+    m_holder->begin();
+    GateWriter impatient(m_path, *m_gate, 200, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_gate->waiting(), 1, HangMs);
+    GateWriter patient(m_path, *m_gate, HangMs, 2);
+    QCOMPARE(impatient.join(), SQLITE_BUSY);
+    QCOMPARE(m_gate->waiting(), 1);
+    m_holder->commit();
+    QCOMPARE(patient.join(), SQLITE_OK);
+    QCOMPARE(values(), (QVector<qint64>{2}));
+    QVERIFY(turnIsFree());
+}
+
+// Catches a savepoint's end taken for the transaction's: the turn is held until the outermost level ends.
+void TestDbWriteGate::innerLevelsKeepTheTurn() {
+    m_holder->begin();
+    m_holder->begin();
+    {
+        Transaction inner(*m_holder);
+        inner.commit();
+    }
+    m_holder->commit();
+    QVERIFY(!turnIsFree());
+    m_holder->rollback();
+    QVERIFY(turnIsFree());
+}
+
+void TestDbWriteGate::everyEndOfTheOuterLevelGivesTheTurnBack_data() {
+    QTest::addColumn<std::function<void(Database&)>>("write");
+    using W = std::function<void(Database&)>;
+    QTest::newRow("guard committed") << W([](Database& db) {
+        Transaction t(db);
+        db.execute("INSERT INTO t (x) VALUES (1)");
+        t.commit();
+    });
+    QTest::newRow("guard rolled back") << W([](Database& db) {
+        Transaction t(db);
+        db.execute("INSERT INTO t (x) VALUES (1)");
+        t.rollback();
+    });
+    QTest::newRow("guard left by an exception") << W([](Database& db) {
+        try {
+            Transaction t(db);
+            db.execute("INSERT INTO nowhere (x) VALUES (1)");
+        } catch (const DbError&) {
+        }
+    });
+    QTest::newRow("held levels committed") << W([](Database& db) {
+        db.begin();
+        db.begin();
+        db.commit();
+        db.commit();
+    });
+    QTest::newRow("held level rolled back") << W([](Database& db) {
+        db.begin();
+        db.rollback();
+    });
+    QTest::newRow("every level rolled back at once") << W([](Database& db) {
+        db.begin();
+        db.begin();
+        db.rollbackAll();
+    });
+    QTest::newRow("connection closed") << W([](Database& db) {
+        db.begin();
+        db.close();
+    });
+    QTest::newRow("script that commits") << W([](Database& db) {
+        db.begin();
+        db.exec("INSERT INTO t (x) VALUES (1); COMMIT");
+    });
+    QTest::newRow("rolled back behind the levels' back") << W([](Database& db) {
+        db.begin();
+        db.prepare("ROLLBACK").exec();
+    });
+}
+
+// Catches a way of ending a transaction that keeps the turn: every other writer of the server would then
+// wait out its time-out and fail.
+void TestDbWriteGate::everyEndOfTheOuterLevelGivesTheTurnBack() {
+    QFETCH(std::function<void(Database&)>, write);
+    write(*m_holder);
+    QVERIFY(turnIsFree());
+    QCOMPARE(m_gate->waiting(), 0);
+}
+
+// Another process on the file is not in the gate: SQLite's lock still bounds the wait by the same time-out,
+// answered as busy, and the turn taken for it is given back.
+void TestDbWriteGate::lockOfAnotherProcessStillEndsTheWait() {
+    Database outsider;
+    outsider.open(m_path);
+    outsider.exec("BEGIN IMMEDIATE");
+    m_holder->setBusyTimeout(100);
+    try {
+        Transaction t(*m_holder);
+        QFAIL("a write went through another process's lock");
+    } catch (const DbError& e) {
+        QCOMPARE(e.code(), SQLITE_BUSY);
+    }
+    outsider.exec("ROLLBACK");
+    QVERIFY(turnIsFree());
+}
+
+QTEST_GUILESS_MAIN(TestDbWriteGate)
+#include "tst_db_writegate.moc"
