@@ -21,7 +21,16 @@
 //   archive-row triggers run).
 // Each floor checks once that it wrote as many rows of each table as its import did, or aborts.
 // Each prints items_per_second (payments or report rows) over the wall clock: the server works on its own
-// thread.
+// thread. After the runs the statement import and the report load are printed over their floors
+// (target: within 1.5x).
+//
+// Measured 15.12.2026 (Release, cores 2-7 at nice 10, the machine's load about 19 on 8 cores): the
+// statement import 2.66x its floor (3.0 s over 1.13 s), the report load 2.2-3.5x (59-67 s over 17-30 s;
+// the floor varies most with the load). Writing a report row without a savepoint of its own changed
+// nothing measurable (60 s beside 59 s with one, in one run): half of the load's samples walk SQLite's
+// in-memory sub-journal, which every statement with a statement journal (the inserts that fire the
+// archive-row triggers) truncates back to its start on release, from its first chunk, while the call's
+// own savepoint inside the held transaction keeps it as long as the pages the call has changed.
 #include "archive/bank/model/StatementImpModel.h"
 #include "archive/bank/model/ReportLoader.h"
 #include "archive/bank/readers/ReportTable.h"

@@ -23,6 +23,15 @@
 //   same calls with nobody else on the server. Printed at the end: read and write p99 at 50 clients over
 //   1 client (target for writes: within 10x) and calls per second at 200 clients over 10 (target: at
 //   least 1).
+//
+// Measured 15.12.2026 (Release, cores 2-7 at nice 10, the machine's load 19-21 on 8 cores from other
+// builds), the gate beside a build of the same code without it, one after the other:
+//   calls per second at 1/10/50/200 clients: 4025/3652/2738/1481 with the gate, 3965/6167/4860/1946
+//   without; write p99 at 1/50/200 clients: 6.4 ms/186 ms/975 ms with, 6.8 ms/452 ms/2.16 s without.
+//   Write p99 at 50 clients is 29x one client's (66x without), calls per second at 200 clients 0.41 of
+//   those at 10 (0.32 without): neither target is met on a machine this loaded. The gate halves the tails,
+//   but each turn handed over waits for the next writer's thread to be scheduled (about 0.5 ms here),
+//   where SQLite's busy handler let whichever writer was running take the lock.
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/DemoSeed.h"
