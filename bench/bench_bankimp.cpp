@@ -2,8 +2,8 @@
 // loopback against an in-process server over the demo database, each beside its floor in the same run.
 //
 // BM_StatementRead: the reader alone over an XML statement of 10,000 payments (UTF-8).
-// BM_StatementImport: the same file read and sent through StatementImpModel: batches of a few hundred
-//   payments a request ("DCh_Oper_SolmarList") inside one server transaction (each payment a finance
+// BM_StatementImport: the same file read and sent through StatementImpModel: batches of
+//   `importpack::BatchRows` payments a request ("DCh_Oper_SolmarList") inside one server transaction (each payment a finance
 //   operation with its archive rows and history row).
 // BM_StatementImportSingle: the same, one "DCh_Oper_Solmar" call per payment (how the import sent them
 //   before the batches), for the ratio before and after in one run.
@@ -11,8 +11,8 @@
 //   inserted straight into SQLite and committed in one transaction on a connection of this process (the
 //   archive-row triggers run as for the server).
 // BM_ReportRead: a movement report of 100,000 rows (.xlsx) read and cleaned.
-// BM_ReportLoad: the same read, cleaned and loaded by ReportLoader: batches of a few hundred rows a request
-//   ("SH_AddItems") in one transaction; every row becomes a ware operation (receipts at the main warehouse).
+// BM_ReportLoad: the same read, cleaned and loaded by ReportLoader: batches of `importpack::BatchRows` rows
+//   a request ("SH_AddItems") in one transaction; every row becomes a ware operation (receipts at the main warehouse).
 // BM_ReportLoadSingle: the same rows sent one "AddOper" call each, as the loads sent them before the batches.
 // BM_ReportDirect, the old floor: the same report read and cleaned, its 100,000 rows inserted straight
 //   into SH_Item and committed in one transaction.
@@ -24,15 +24,16 @@
 // thread. After the runs the statement import and the report load are printed over their floors
 // (target: within 1.5x).
 //
-// Measured 15.12.2026 (Release, cores 2-7 at nice 10, the machine's load about 19 on 8 cores): the
-// statement import 2.66x its floor (3.0 s over 1.13 s), the report load 2.2-3.5x (59-67 s over 17-30 s;
-// the floor varies most with the load). Writing a report row without a savepoint of its own changed
-// nothing measurable (60 s beside 59 s with one, in one run): half of the load's samples walk SQLite's
-// in-memory sub-journal, which every statement with a statement journal (the inserts that fire the
-// archive-row triggers) truncates back to its start on release, from its first chunk, while the call's
-// own savepoint inside the held transaction keeps it as long as the pages the call has changed.
-#include "archive/bank/model/StatementImpModel.h"
+// Measured 15.12.2026 (Release, cores 2-7 at nice 10, the machine's load 15-20 on 8 cores from other
+// builds). With batches of 500 rows the statement import took 2.7x its floor (3.0 s over 1.1 s) and the
+// report load 2.2-3.5x (59-67 s over 17-30 s): half of the load's samples walked SQLite's in-memory
+// sub-journal, which every statement firing the archive-row triggers truncates back to its start from
+// the first chunk while the request's savepoint inside the held transaction keeps it as long as the pages
+// the request has changed; a report row without a savepoint of its own changed nothing measurable (60 s
+// beside 59 s). With batches of 100: the statement import 1.47x (1.39 s over 0.95 s), the report load
+// 2.30x (38.2 s over 16.6 s), one call a payment 3.4x, one call a row 3.3x.
 #include "archive/bank/model/ReportLoader.h"
+#include "archive/bank/model/StatementImpModel.h"
 #include "archive/bank/readers/ReportTable.h"
 #include "archive/bank/readers/StatementReader.h"
 #include "bench/BenchSupport.h"

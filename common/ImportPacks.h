@@ -4,8 +4,11 @@
 /// client and server agree on them here.
 namespace importpack {
 
-/// How many rows one request carries: a statement or a report goes in batches of this size.
-inline constexpr int BatchRows = 500;
+/// How many rows one request carries: a statement or a report goes in batches of this size. Each request
+/// is a savepoint inside the held transaction, and at the end of every statement that fires triggers
+/// SQLite walks that savepoint's journal, which grows with the rows the request has written: a request
+/// costs the square of its rows, and at 500 a report load spent half its time in those walks.
+inline constexpr int BatchRows = 100;
 
 /// A report row: one layout for the three loads, each fills what its rows have. The amount is a number or
 /// the report's text, the date a moment or a day number.
