@@ -8,13 +8,14 @@
 #include "operations/wizards/model/ReplaceWareModel.h"
 #include "operations/wizards/model/WizOper.h"
 #include "platform/data/Error.h"
-#include "tests/support/ScriptedConnection.h"
+#include "tests/support/ScriptedSession.h"
 
 #include <QtTest>
 #include <memory>
 
 using namespace ravel;
 using ravel::test::ScriptedConnection;
+using ravel::test::ScriptedSession;
 namespace method = ravel::names::method;
 namespace provider = ravel::names::provider;
 namespace Arg = ravel::operheader::arg;
@@ -46,8 +47,7 @@ private Q_SLOTS:
     void transfer();
 
 private:
-    std::unique_ptr<ScriptedConnection> m_server;
-    std::unique_ptr<DataModule> m_session;
+    std::unique_ptr<ScriptedSession> m_scripted;
 };
 
 namespace {
@@ -102,10 +102,7 @@ QString failureOf(const std::function<void()>& run) {
 } // namespace
 
 void tst_WizModels::init() {
-    m_server = std::make_unique<ScriptedConnection>();
-    m_session = std::make_unique<DataModule>();
-    m_session->rsCA = m_server.get();
-    m_session->id_User = User;
+    m_scripted = std::make_unique<ScriptedSession>(User);
 }
 
 // Catches a generated operation that takes a value the wizard did not choose (a rate, a state, another
@@ -119,7 +116,7 @@ void tst_WizModels::generatedHeaderFixesAllButTheWizardsChoices() {
     h.PriceOper = Value(250.0);
     h.id_Repr = Value(40);
     h.OpComment = QStringLiteral("Зачет - авт.");
-    const QVector<Value> a = WizOper(*m_session).headerArgs(h);
+    const QVector<Value> a = WizOper(m_scripted->session).headerArgs(h);
     QCOMPARE(a.size(), Arg::AddCount);
     QCOMPARE(a[Arg::OperVid].toInt(), operkind::Offset);
     QCOMPARE(a[Arg::id_business].toInt(), Business);
@@ -166,10 +163,10 @@ void tst_WizModels::refusals() {
                            : step == "line" ? method::OP_OperWareAdd_BackToCA
                                             : method::OP_OperSetCheckDate_v2;
     if (refusal.isEmpty())
-        m_server->answer(called, answer);
+        m_scripted->server.answer(called, answer);
     else
-        m_server->refuse(called, refusal);
-    const WizOper oper(*m_session);
+        m_scripted->server.refuse(called, refusal);
+    const WizOper oper(m_scripted->session);
     const QString failure = failureOf([&] {
         if (step == "header")
             oper.addHeader(WizHeader(), QStringLiteral("шапка"));
@@ -180,34 +177,34 @@ void tst_WizModels::refusals() {
     });
     QCOMPARE(failure, shown);
     if (step == "visa")
-        QCOMPARE(m_server->calls()[0].args, (QVector<Value>{Value(9), Value(User)}));
+        QCOMPARE(m_scripted->server.calls()[0].args, (QVector<Value>{Value(9), Value(User)}));
 }
 
 // Two accounts, balances in three currencies, a representative as the target with the debt settled:
 // catches a rounding left-over moved as money, an operation in the wrong direction, totals summed
 // across currencies or without their signs, and an offset left unvisaed.
 void tst_WizModels::writeOffSkipsLeftoversAndSettlesEachCurrency() {
-    NoDeptAccModel model(*m_session);
+    NoDeptAccModel model(m_scripted->session);
     model.setBusiness(Value(Business));
     model.setTarget(object(7, 40, QStringLiteral("Иванов")));
     model.setOffsetDebt(true);
     model.chosen.add(11, QStringLiteral("Касса"));
     model.chosen.add(12, QStringLiteral("Банк"));
     const QString summ = QStringLiteral("Summ");
-    m_server->rows(provider::dsAccSumm, balances(summ, {{1, 100}, {2, 0.004}, {3, -20}}));
-    m_server->rows(provider::dsAccSumm, balances(summ, {{1, 50}, {2, -0.005}}));
+    m_scripted->server.rows(provider::dsAccSumm, balances(summ, {{1, 100}, {2, 0.004}, {3, -20}}));
+    m_scripted->server.rows(provider::dsAccSumm, balances(summ, {{1, 50}, {2, -0.005}}));
     for (qint64 id = 101; id <= 105; ++id) {
-        m_server->answer(method::OP_OperAdd_v2, id);
-        m_server->answer(method::OP_OperSetCheckDate_v2, 1);
+        m_scripted->server.answer(method::OP_OperAdd_v2, id);
+        m_scripted->server.answer(method::OP_OperSetCheckDate_v2, 1);
     }
 
     const NoDeptAccModel::Result r = model.MakeOperations();
 
     QCOMPARE(r.created, 3);
     QCOMPARE(r.lastId, 105);
-    QVERIFY(m_server->exhausted());
-    QCOMPARE(m_server->methods().first(), QString(method::BeginTruns));
-    QCOMPARE(m_server->methods().last(), QString(method::CommitTrans));
+    QVERIFY(m_scripted->server.exhausted());
+    QCOMPARE(m_scripted->server.methods().first(), QString(method::BeginTruns));
+    QCOMPARE(m_scripted->server.methods().last(), QString(method::CommitTrans));
     struct Sent {
         int kind;
         qint64 acc;
@@ -221,7 +218,7 @@ void tst_WizModels::writeOffSkipsLeftoversAndSettlesEachCurrency() {
                                     {operkind::Finance, 12, 1, false, 50},
                                     {operkind::Offset, 0, 1, true, 150},
                                     {operkind::Offset, 0, 3, false, 20}};
-    const QVector<QVector<Value>> sent = headersSent(*m_server);
+    const QVector<QVector<Value>> sent = headersSent(m_scripted->server);
     QCOMPARE(sent.size(), expected.size());
     for (int i = 0; i < sent.size(); ++i) {
         const QVector<Value>& a = sent[i];
@@ -239,20 +236,20 @@ void tst_WizModels::writeOffSkipsLeftoversAndSettlesEachCurrency() {
 
 // Catches the target account written off into itself: its balance is read for none of its currencies.
 void tst_WizModels::writeOffLeavesTheTargetAccountAlone() {
-    NoDeptAccModel model(*m_session);
+    NoDeptAccModel model(m_scripted->session);
     model.setBusiness(Value(Business));
     model.setTarget(object(2, 11, QStringLiteral("Касса")));
     model.chosen.add(11, QStringLiteral("Касса"));
     model.chosen.add(12, QStringLiteral("Банк"));
-    m_server->rows(provider::dsAccSumm, balances(QStringLiteral("Summ"), {{1, 30}}));
-    m_server->answer(method::OP_OperAdd_v2, 101);
-    m_server->answer(method::OP_OperSetCheckDate_v2, 1);
+    m_scripted->server.rows(provider::dsAccSumm, balances(QStringLiteral("Summ"), {{1, 30}}));
+    m_scripted->server.answer(method::OP_OperAdd_v2, 101);
+    m_scripted->server.answer(method::OP_OperSetCheckDate_v2, 1);
 
     const NoDeptAccModel::Result r = model.MakeOperations();
 
     QCOMPARE(r.created, 1);
-    QCOMPARE(m_server->opened(), QStringList{provider::dsAccSumm});
-    const QVector<Value> a = headersSent(*m_server).value(0);
+    QCOMPARE(m_scripted->server.opened(), QStringList{provider::dsAccSumm});
+    const QVector<Value> a = headersSent(m_scripted->server).value(0);
     QCOMPARE(a[Arg::id_Acc].toInt(), 12);
     QCOMPARE(a[Arg::id_Acc_Ext].toInt(), 11);
     QVERIFY(a[Arg::id_Repr].isNull());
@@ -285,38 +282,38 @@ void tst_WizModels::transfer() {
     QFETCH(QVector<StockRow>, answered);
     QFETCH(QString, failure);
     QFETCH(QStringList, methods);
-    ReplaceWareModel model(*m_session);
+    ReplaceWareModel model(m_scripted->session);
     model.setBusiness(Value(Business));
     model.setSource(object(3, 51, QStringLiteral("Основной")));
     model.setDestination(object(3, 52, QStringLiteral("Второй")));
     for (qint64 ware : {21, 22, 23})
         model.chosen.add(ware, QStringLiteral("Товар %1").arg(ware));
-    m_server->rows(provider::dsWareDefPrices, stock(answered));
+    m_scripted->server.rows(provider::dsWareDefPrices, stock(answered));
     if (failure.isEmpty()) {
-        m_server->answer(method::GetBsnCur, 1);
-        m_server->answer(method::OP_OperAdd_v2, 300);
+        m_scripted->server.answer(method::GetBsnCur, 1);
+        m_scripted->server.answer(method::OP_OperAdd_v2, 300);
         for (int i = 0; i < 2; ++i) {
-            m_server->answer(method::PL_WareMeasureGet, 1, {Value::unassigned(), Value(99)});
-            m_server->answer(method::OP_OperWareAdd_BackToCA, 1);
+            m_scripted->server.answer(method::PL_WareMeasureGet, 1, {Value::unassigned(), Value(99)});
+            m_scripted->server.answer(method::OP_OperWareAdd_BackToCA, 1);
         }
-        m_server->answer(method::OP_OperSetCheckDate_v2, 1);
+        m_scripted->server.answer(method::OP_OperSetCheckDate_v2, 1);
     }
 
     ReplaceWareModel::Result r;
     const QString shown = failureOf([&] { r = model.Generate(); });
 
     QCOMPARE(shown, failure);
-    QCOMPARE(m_server->methods(), methods);
-    QCOMPARE(m_server->heldTransactions(), 0);
+    QCOMPARE(m_scripted->server.methods(), methods);
+    QCOMPARE(m_scripted->server.heldTransactions(), 0);
     if (!failure.isEmpty())
         return;
     QCOMPARE(r.moved, 2);
     QCOMPARE(r.id, 300);
-    const QVector<Value> h = headersSent(*m_server).value(0);
+    const QVector<Value> h = headersSent(m_scripted->server).value(0);
     QCOMPARE(h[Arg::id_Warehouse].toInt(), 51);
     QCOMPARE(h[Arg::id_Warehouse_Ext].toInt(), 52);
     QVector<QVector<Value>> lines;
-    for (const ScriptedConnection::Call& c : m_server->calls())
+    for (const ScriptedConnection::Call& c : m_scripted->server.calls())
         if (c.method == method::OP_OperWareAdd_BackToCA)
             lines.append(c.args);
     // The whole stock at its average price, in the measure the ware is kept in, leaving the warehouse.

@@ -2,12 +2,12 @@
 #include "common/Names.h"
 #include "core/model/DataModule.h"
 #include "platform/data/Field.h"
-#include "tests/support/ScriptedConnection.h"
+#include "tests/support/ScriptedSession.h"
 
 #include <QtTest>
 
 using namespace ravel;
-using ravel::test::ScriptedConnection;
+using ravel::test::ScriptedSession;
 
 // The light archive frame's rules over rows made here, the server scripted: which row actions a row
 // allows, and the visa's removal.
@@ -60,18 +60,14 @@ private Q_SLOTS:
 private:
     void makeRow(const RowFacts& facts);
 
-    std::unique_ptr<ScriptedConnection> m_server;
-    std::unique_ptr<DataModule> m_dm;
+    std::unique_ptr<ScriptedSession> m_scripted;
     std::unique_ptr<ArcLiteModel> m_model;
     std::unique_ptr<ClientDataSet> m_rows;
 };
 
 void tst_ArcLiteModel::init() {
-    m_server = std::make_unique<ScriptedConnection>();
-    m_dm = std::make_unique<DataModule>();
-    m_dm->rsCA = m_server.get();
-    m_dm->id_User = Me;
-    m_model = std::make_unique<ArcLiteModel>(*m_dm);
+    m_scripted = std::make_unique<ScriptedSession>(Me);
+    m_model = std::make_unique<ArcLiteModel>(m_scripted->session);
     m_rows = std::make_unique<ClientDataSet>();
     for (const char* name : {"id_Oper", "OperVid", "id_UserChecker", "OperState", "HasChild"})
         m_rows->addField(QString::fromLatin1(name), FieldType::Integer);
@@ -84,8 +80,7 @@ void tst_ArcLiteModel::init() {
 void tst_ArcLiteModel::cleanup() {
     m_model.reset();
     m_rows.reset();
-    m_dm.reset();
-    m_server.reset();
+    m_scripted.reset();
 }
 
 void tst_ArcLiteModel::makeRow(const RowFacts& f) {
@@ -140,7 +135,7 @@ void tst_ArcLiteModel::actionStates() {
     for (const auto& [name, on] : states)
         if (RowActions.contains(name))
             QVERIFY2(on, qPrintable(name));
-    QVERIFY(m_server->calls().isEmpty());
+    QVERIFY(m_scripted->server.calls().isEmpty());
 }
 
 void tst_ArcLiteModel::noRowsAllowNothing() {
@@ -160,10 +155,10 @@ void tst_ArcLiteModel::unVisa() {
     QFETCH(Value, answer);
     QFETCH(bool, removed);
     makeRow(RowFacts{1, true, Me});
-    m_server->answer(names::method::OP_OperDelCheckDate_v2, answer);
+    m_scripted->server.answer(names::method::OP_OperDelCheckDate_v2, answer);
     QCOMPARE(m_model->unVisaCurrent(), removed);
-    QCOMPARE(m_server->methods(), QStringList{names::method::OP_OperDelCheckDate_v2});
-    QCOMPARE(m_server->calls()[0].args, QVector<Value>{Value(qint64(42))});
+    QCOMPARE(m_scripted->server.methods(), QStringList{names::method::OP_OperDelCheckDate_v2});
+    QCOMPARE(m_scripted->server.calls()[0].args, QVector<Value>{Value(qint64(42))});
 }
 
 QTEST_GUILESS_MAIN(tst_ArcLiteModel)

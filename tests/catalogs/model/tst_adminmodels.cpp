@@ -5,12 +5,12 @@
 #include "common/Names.h"
 #include "core/model/DataModule.h"
 #include "platform/data/NumberParser.h"
-#include "tests/support/ScriptedConnection.h"
+#include "tests/support/ScriptedSession.h"
 
 #include <QtTest>
 
 using namespace ravel;
-using ravel::test::ScriptedConnection;
+using ravel::test::ScriptedSession;
 namespace method = ravel::names::method;
 namespace provider = ravel::names::provider;
 
@@ -21,9 +21,7 @@ class tst_AdminModels : public QObject {
 
 private Q_SLOTS:
     void init() {
-        m_server = std::make_unique<ScriptedConnection>();
-        m_dm = std::make_unique<DataModule>();
-        m_dm->rsCA = m_server.get();
+        m_scripted = std::make_unique<ScriptedSession>();
     }
 
     void businessCheck_data();
@@ -37,8 +35,7 @@ private Q_SLOTS:
     void refusedRightsStayAsTheUserLeftThem();
 
 private:
-    std::unique_ptr<ScriptedConnection> m_server;
-    std::unique_ptr<DataModule> m_dm;
+    std::unique_ptr<ScriptedSession> m_scripted;
 };
 
 // Catches a business saved without a name, short name or code, or a new one without its currency (the
@@ -69,7 +66,7 @@ void tst_AdminModels::businessCheck() {
     QCOMPARE(c.text, text);
     QCOMPARE(c.field, field);
     QCOMPARE(c.caption, text.isEmpty() ? QString() : TxtBusinessMissing);
-    QVERIFY(m_server->calls().isEmpty());
+    QVERIFY(m_scripted->server.calls().isEmpty());
 }
 
 // Catches a new business whose refusal leaves the dollar and the euro it added behind (the transaction
@@ -90,18 +87,18 @@ void tst_AdminModels::newBusinessRefusedStoresNoCurrency() {
     QFETCH(int, euro);
     QFETCH(int, choice);
     QFETCH(QStringList, methods);
-    m_server->answer(method::CurrencyAdd_2, 11);
-    m_server->answer(method::CurrencyAdd_2, euro);
+    m_scripted->server.answer(method::CurrencyAdd_2, 11);
+    m_scripted->server.answer(method::CurrencyAdd_2, euro);
     if (euro > 0)
-        m_server->answer(method::SetBusinessDetail, -1);
-    BusinessModel model(*m_dm);
+        m_scripted->server.answer(method::SetBusinessDetail, -1);
+    BusinessModel model(m_scripted->session);
     const Value saved = model.save({QStringLiteral("Торговля"), QStringLiteral("Торг"), QStringLiteral("7"), choice},
                                    -1);
     QVERIFY(saved.isNull());
-    QCOMPARE(m_server->methods(), methods);
-    QVERIFY(m_server->exhausted());
+    QCOMPARE(m_scripted->server.methods(), methods);
+    QVERIFY(m_scripted->server.exhausted());
     if (euro > 0) {
-        const QVector<Value>& args = m_server->calls()[3].args;
+        const QVector<Value>& args = m_scripted->server.calls()[3].args;
         QCOMPARE(args.value(0).toInt(), 0);
         QCOMPARE(args.value(2).toString(), QStringLiteral("Торговля"));
         QCOMPARE(args.value(4).toInt(), euro);
@@ -111,24 +108,24 @@ void tst_AdminModels::newBusinessRefusedStoresNoCurrency() {
 // Catches the password sent in the wrong place (it goes after the login, unless left out of the shown
 // values), and a user left stored when the server refuses his groups.
 void tst_AdminModels::userRefusedGroupsStoreNoUser() {
-    m_server->answer(method::SetUserDetail_2, 5);
-    m_server->answer(method::SetUserGroups, -1);
+    m_scripted->server.answer(method::SetUserDetail_2, 5);
+    m_scripted->server.answer(method::SetUserGroups, -1);
     QVector<Value> shown{QStringLiteral("Иван"), QStringLiteral("Иванович"), QStringLiteral("Иванов"),
                          QStringLiteral("ivanov")};
     for (int i = 0; i < 13; ++i)
         shown.append(QString::number(i));
     shown.append(QStringLiteral(",3,"));
-    UserModel model(*m_dm);
+    UserModel model(m_scripted->session);
     QVERIFY(model.save(-1, shown, QStringLiteral("секрет")).isNull());
-    QCOMPARE(m_server->methods(),
+    QCOMPARE(m_scripted->server.methods(),
              (QStringList{"BeginTruns", method::SetUserDetail_2, method::SetUserGroups, "RollbackTrans"}));
-    const QVector<Value>& user = m_server->calls()[1].args;
+    const QVector<Value>& user = m_scripted->server.calls()[1].args;
     QCOMPARE(user.size(), 20);
     QCOMPARE(user[0].toInt(), 0);
     QCOMPARE(user[5].toString(), QStringLiteral("ivanov"));
     QCOMPARE(user[6].toString(), QStringLiteral("секрет"));
     QCOMPARE(user[19].toString(), QStringLiteral("12"));
-    QCOMPARE(m_server->calls()[2].args, (QVector<Value>{5, QStringLiteral(",3,")}));
+    QCOMPARE(m_scripted->server.calls()[2].args, (QVector<Value>{5, QStringLiteral(",3,")}));
 }
 
 // Catches a cleaning period that is no number reaching the server, and a blank one refused.
@@ -158,14 +155,15 @@ void tst_AdminModels::replicatorPeriod() {
 // Catches a replicator whose businesses go to the server after the replicator itself was refused, and a
 // refusal that commits.
 void tst_AdminModels::replicatorRefusedBusinessesStoreNothing() {
-    m_server->answer(method::SetReplicatorDetail, -1);
+    m_scripted->server.answer(method::SetReplicatorDetail, -1);
     ReplicatorRecord r;
     r.name = QStringLiteral("Склад");
     r.delPeriod = QStringLiteral("30");
     r.businesses = QStringLiteral(",1,");
-    QVERIFY(ReplicatorModel(*m_dm).save(-1, r).isNull());
-    QCOMPARE(m_server->methods(), (QStringList{"BeginTruns", method::SetReplicatorDetail, "RollbackTrans"}));
-    QCOMPARE(m_server->calls()[1].args.value(6).toDouble(), 30.0);
+    QVERIFY(ReplicatorModel(m_scripted->session).save(-1, r).isNull());
+    QCOMPARE(m_scripted->server.methods(),
+             (QStringList{"BeginTruns", method::SetReplicatorDetail, "RollbackTrans"}));
+    QCOMPARE(m_scripted->server.calls()[1].args.value(6).toDouble(), 30.0);
 }
 
 // Catches a refused save of the rights that drops the functions the user moved (the next OK must send
@@ -179,9 +177,9 @@ void tst_AdminModels::refusedRightsStayAsTheUserLeftThem() {
     DataPacket available = functions;
     available.rows = {{2001, QStringLiteral("Продажи"), Value(), Value()},
                       {2002, QStringLiteral("Закупки"), Value(), Value()}};
-    m_server->rows(provider::dsGroupRights, available);
-    m_server->rows(provider::dsGroupRights, functions);
-    GroupRightsModel model(*m_dm);
+    m_scripted->server.rows(provider::dsGroupRights, available);
+    m_scripted->server.rows(provider::dsGroupRights, functions);
+    GroupRightsModel model(m_scripted->session);
     QVERIFY(model.load(4, 3, false).isEmpty());
     QVERIFY(model.canGrant());
     QVERIFY(!model.canRevoke());
@@ -190,15 +188,15 @@ void tst_AdminModels::refusedRightsStayAsTheUserLeftThem() {
 
     ApplyResult refused;
     refused.errors = {{0, QStringLiteral("нет прав")}};
-    m_server->applyAnswer(provider::dsGroupRights, refused);
+    m_scripted->server.applyAnswer(provider::dsGroupRights, refused);
     QCOMPARE(model.save({}, {}), GroupRightsModel::Saved::FunctionsRefused);
-    QCOMPARE(m_server->methods(), (QStringList{"BeginTruns", "RollbackTrans"}));
+    QCOMPARE(m_scripted->server.methods(), (QStringList{"BeginTruns", "RollbackTrans"}));
     QCOMPARE(model.held().recordCount(), 1);
     QCOMPARE(model.available().recordCount(), 1);
 
     QCOMPARE(model.save({}, {}), GroupRightsModel::Saved::Yes);
-    QCOMPARE(m_server->applied().size(), 2);
-    const RowChange& granted = m_server->applied()[1].changes.changes.value(0);
+    QCOMPARE(m_scripted->server.applied().size(), 2);
+    const RowChange& granted = m_scripted->server.applied()[1].changes.changes.value(0);
     QCOMPARE(granted.kind, RowChange::Kind::Insert);
     QCOMPARE(granted.newValues.value(0).toInt(), 2001);
     QCOMPARE(granted.newValues.value(2).toInt(), 3);

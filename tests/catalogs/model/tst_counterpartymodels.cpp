@@ -6,12 +6,12 @@
 #include "core/model/DataModule.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
-#include "tests/support/ScriptedConnection.h"
+#include "tests/support/ScriptedSession.h"
 
 #include <QtTest>
 
 using namespace ravel;
-using ravel::test::ScriptedConnection;
+using ravel::test::ScriptedSession;
 namespace method = ravel::names::method;
 namespace provider = ravel::names::provider;
 
@@ -22,9 +22,7 @@ class tst_CounterpartyModels : public QObject {
 
 private Q_SLOTS:
     void init() {
-        m_server = std::make_unique<ScriptedConnection>();
-        m_dm = std::make_unique<DataModule>();
-        m_dm->rsCA = m_server.get();
+        m_scripted = std::make_unique<ScriptedSession>();
     }
 
     void representativeCheck_data();
@@ -34,8 +32,7 @@ private Q_SLOTS:
     void groupCallsCarryTheParentForAccountsOnly();
 
 private:
-    std::unique_ptr<ScriptedConnection> m_server;
-    std::unique_ptr<DataModule> m_dm;
+    std::unique_ptr<ScriptedSession> m_scripted;
 };
 
 namespace {
@@ -97,7 +94,7 @@ void tst_CounterpartyModels::representativeCheck() {
     QFETCH(QString, sentName);
     QFETCH(QString, text);
     QFETCH(QString, field);
-    m_server->rows(provider::dsReprProp, packetOf({{"id_Repr", FieldType::Integer},
+    m_scripted->server.rows(provider::dsReprProp, packetOf({{"id_Repr", FieldType::Integer},
                                                    {"id_ContrAgent", FieldType::Integer},
                                                    {"CAName", FieldType::String},
                                                    {"isJur", FieldType::Boolean},
@@ -108,9 +105,9 @@ void tst_CounterpartyModels::representativeCheck() {
                                                    {"Disabled", FieldType::Boolean},
                                                    {"NeedSend", FieldType::Boolean},
                                                    {"id_Bsn", FieldType::Integer}}));
-    m_server->rows(provider::dsReprComment, packetOf({{"id_Repr", FieldType::Integer}}));
-    m_server->rows(provider::dsReprContact, packetOf({{"id_Repr", FieldType::Integer}}));
-    ReprPropModel model(*m_dm);
+    m_scripted->server.rows(provider::dsReprComment, packetOf({{"id_Repr", FieldType::Integer}}));
+    m_scripted->server.rows(provider::dsReprContact, packetOf({{"id_Repr", FieldType::Integer}}));
+    ReprPropModel model(m_scripted->session);
     model.load(-1);
     model.chooseContrAgent(12, caName);
     model.setIsJur(legal);
@@ -122,32 +119,32 @@ void tst_CounterpartyModels::representativeCheck() {
     rec.fieldByName("LastName")->setValue(person[2]);
     rec.post();
     if (answer != 0)
-        m_server->answer(method::UN_Check_CA_Repr, answer);
+        m_scripted->server.answer(method::UN_Check_CA_Repr, answer);
 
     const ModelCheck c = model.check(true);
     QCOMPARE(c.text, text);
     QCOMPARE(c.field, field);
-    QVERIFY(m_server->exhausted());
+    QVERIFY(m_scripted->server.exhausted());
     if (answer == 0) {
-        QVERIFY(m_server->calls().isEmpty());
+        QVERIFY(m_scripted->server.calls().isEmpty());
         return;
     }
-    QCOMPARE(m_server->calls().size(), 1);
-    QCOMPARE(m_server->calls()[0].args, (QVector<Value>{12, sentName, -1}));
+    QCOMPARE(m_scripted->server.calls().size(), 1);
+    QCOMPARE(m_scripted->server.calls()[0].args, (QVector<Value>{12, sentName, -1}));
 }
 
 // Catches a group added under a name the server says is taken.
 void tst_CounterpartyModels::takenGroupNameAddsNothing() {
-    m_server->answer(method::UN_Check_CAGroup, -1);
-    CounterpartyListModel model(*m_dm);
+    m_scripted->server.answer(method::UN_Check_CAGroup, -1);
+    CounterpartyListModel model(m_scripted->session);
     try {
         model.addGroup(3, QStringLiteral("Поставщики"), true);
         QFAIL("a taken name was added");
     } catch (const Error& e) {
         QCOMPARE(e.message(), CaTexts::TxtGroupExists);
     }
-    QCOMPARE(m_server->methods(), QStringList{method::UN_Check_CAGroup});
-    QCOMPARE(m_server->calls()[0].args, (QVector<Value>{3, QStringLiteral("Поставщики"), -1}));
+    QCOMPARE(m_scripted->server.methods(), QStringList{method::UN_Check_CAGroup});
+    QCOMPARE(m_scripted->server.calls()[0].args, (QVector<Value>{3, QStringLiteral("Поставщики"), -1}));
 }
 
 // Catches the parent group sent for a kind whose server methods take none (the arguments would shift), or
@@ -163,22 +160,22 @@ void tst_CounterpartyModels::groupCallsCarryTheParentForAccountsOnly_data() {
 void tst_CounterpartyModels::groupCallsCarryTheParentForAccountsOnly() {
     QFETCH(int, kind);
     QFETCH(int, argCount);
-    m_server->answer(method::xxx_Group_Check_v2, 1);
-    m_server->answer(method::xxx_Group_Add_v2, 44);
-    m_server->answer(method::xxx_Group_Check_v2, -1);
-    GroupTreeModel model(*m_dm, kind);
+    m_scripted->server.answer(method::xxx_Group_Check_v2, 1);
+    m_scripted->server.answer(method::xxx_Group_Add_v2, 44);
+    m_scripted->server.answer(method::xxx_Group_Check_v2, -1);
+    GroupTreeModel model(m_scripted->session, kind);
     QCOMPARE(model.addGroup(3, QStringLiteral("Кассы"), true, 7).toInt(), 44);
     QVERIFY_THROWS_EXCEPTION(Error, model.editGroup(3, 44, QStringLiteral("Банки"), false, 7));
-    QCOMPARE(m_server->methods(),
+    QCOMPARE(m_scripted->server.methods(),
              (QStringList{method::xxx_Group_Check_v2, method::xxx_Group_Add_v2, method::xxx_Group_Check_v2}));
-    for (const auto& call : m_server->calls()) {
+    for (const auto& call : m_scripted->server.calls()) {
         QCOMPARE(call.args.size(), argCount);
         QCOMPARE(call.args[0].toInt(), kind);
         if (argCount == 5)
             QCOMPARE(call.args[4].toInt(), 7);
     }
-    QCOMPARE(m_server->calls()[1].args[3].toBool(), true);
-    QCOMPARE(m_server->calls()[2].args[3].toInt(), 44);
+    QCOMPARE(m_scripted->server.calls()[1].args[3].toBool(), true);
+    QCOMPARE(m_scripted->server.calls()[2].args[3].toInt(), 44);
 }
 
 QTEST_GUILESS_MAIN(tst_CounterpartyModels)

@@ -5,12 +5,12 @@
 #include "common/Names.h"
 #include "core/model/DataModule.h"
 #include "platform/data/Field.h"
-#include "tests/support/ScriptedConnection.h"
+#include "tests/support/ScriptedSession.h"
 
 #include <QtTest>
 
 using namespace ravel;
-using ravel::test::ScriptedConnection;
+using ravel::test::ScriptedSession;
 namespace method = ravel::names::method;
 namespace provider = ravel::names::provider;
 
@@ -70,20 +70,17 @@ class tst_CurrencyModels : public QObject {
 
 private Q_SLOTS:
     void init() {
-        m_server = std::make_unique<ScriptedConnection>();
-        m_dm = std::make_unique<DataModule>();
-        m_dm->rsCA = m_server.get();
-        m_dm->id_User = 7;
+        m_scripted = std::make_unique<ScriptedSession>(7);
     }
 
     // One refused rate stores none of them: the rates sent before it are rolled back, the user is told
     // which currency, and the rows after it are not sent.
     void refusedRateRollsEveryRateBack() {
-        m_server->rows(provider::dsRates2, rates({{2, "Доллар США", "USD", 90.0},
+        m_scripted->server.rows(provider::dsRates2, rates({{2, "Доллар США", "USD", 90.0},
                                                   {3, "Евро", "EUR", 98.0},
                                                   {4, "Юань", "CNY", 12.5},
                                                   {5, "Фунт", "GBP", 115.0}}));
-        RateUpdateModel model(*m_dm);
+        RateUpdateModel model(m_scripted->session);
         model.load(Value(2));
         QCOMPARE(model.rowCount(), 4);
         model.row(0).Checked = true;
@@ -96,20 +93,20 @@ private Q_SLOTS:
         model.row(3).Checked = true;
         model.row(3).NewRate = 116.0;
         QVERIFY(model.anyToSave());
-        m_server->answer(method::CurrencyEditRate, 1);
-        m_server->answer(method::CurrencyEditRate, 0);
+        m_scripted->server.answer(method::CurrencyEditRate, 1);
+        m_scripted->server.answer(method::CurrencyEditRate, 0);
         QVERIFY(!model.save(Value(2)));
         QCOMPARE(model.failedRow(), 2);
         QCOMPARE(model.error(), crn::TxtRateRefused.arg(QStringLiteral("Юань")));
-        QCOMPARE(m_server->methods(),
+        QCOMPARE(m_scripted->server.methods(),
                  (QStringList{QStringLiteral("BeginTruns"), method::CurrencyEditRate,
                               method::CurrencyEditRate, QStringLiteral("RollbackTrans")}));
-        QCOMPARE(m_server->calls()[1].args, (QVector<Value>{2, 91.5, 2}));
+        QCOMPARE(m_scripted->server.calls()[1].args, (QVector<Value>{2, 91.5, 2}));
     }
 
     void nothingTickedIsNothingToSave() {
-        m_server->rows(provider::dsRates2, rates({{2, "Доллар США", "USD", 90.0}}));
-        RateUpdateModel model(*m_dm);
+        m_scripted->server.rows(provider::dsRates2, rates({{2, "Доллар США", "USD", 90.0}}));
+        RateUpdateModel model(m_scripted->session);
         model.load(Value(2));
         model.row(0).NewRate = 91.0;
         QVERIFY(!model.anyToSave());
@@ -121,9 +118,9 @@ private Q_SLOTS:
 
     // The flags go as the user set them, and the base currency sends no rate of its own.
     void currencySaveSendsTheRecord() {
-        m_server->rows(provider::dsURLList, sources());
-        m_server->rows(provider::dsCurProp, currencyRecord(true));
-        CurrencyPropModel model(*m_dm);
+        m_scripted->server.rows(provider::dsURLList, sources());
+        m_scripted->server.rows(provider::dsCurProp, currencyRecord(true));
+        CurrencyPropModel model(m_scripted->session);
         model.load(1, 2);
         QVERIFY(model.isBase());
         ClientDataSet& rec = model.record();
@@ -131,32 +128,33 @@ private Q_SLOTS:
         rec.fieldByName(QStringLiteral("FastAccess"))->setValue(false);
         rec.post();
         QCOMPARE(model.changeLines().size(), 1);
-        m_server->answer(method::CurrencyEdit_2, 1);
+        m_scripted->server.answer(method::CurrencyEdit_2, 1);
         QVERIFY(model.save());
-        const QVector<Value>& sent = m_server->calls()[1].args;
+        const QVector<Value>& sent = m_scripted->server.calls()[1].args;
         QCOMPARE(sent.size(), 12);
         QCOMPARE(sent[0], Value(1));
         QCOMPARE(sent[5], Value(false));
         QVERIFY(sent[7].isNull());
         QCOMPARE(sent[10], Value(2));
-        QCOMPARE(m_server->methods().last(), QStringLiteral("CommitTrans"));
+        QCOMPARE(m_scripted->server.methods().last(), QStringLiteral("CommitTrans"));
     }
 
     void refusedNewCurrencyStoresNothing() {
-        m_server->rows(provider::dsURLList, sources());
-        m_server->rows(provider::dsCurProp, currencyRecord(false));
-        CurrencyPropModel model(*m_dm);
+        m_scripted->server.rows(provider::dsURLList, sources());
+        m_scripted->server.rows(provider::dsCurProp, currencyRecord(false));
+        CurrencyPropModel model(m_scripted->session);
         model.load(-1, 3);
         // A new currency is neither fast-access nor payable until the user says so, and has no changes
         // to confirm.
         QCOMPARE(model.record().fieldByName(QStringLiteral("AvForPay"))->value(), Value(false));
         QCOMPARE(model.record().fieldByName(QStringLiteral("id_Bsn"))->value(), Value(3));
         QVERIFY(model.changeLines().isEmpty());
-        m_server->answer(method::CurrencyAdd_2, -1);
+        m_scripted->server.answer(method::CurrencyAdd_2, -1);
         QVERIFY(!model.save());
         QCOMPARE(model.id(), qint64(-1));
-        QCOMPARE(m_server->methods(), (QStringList{QStringLiteral("BeginTruns"), method::CurrencyAdd_2,
-                                                   QStringLiteral("RollbackTrans")}));
+        QCOMPARE(m_scripted->server.methods(),
+                 (QStringList{QStringLiteral("BeginTruns"), method::CurrencyAdd_2,
+                              QStringLiteral("RollbackTrans")}));
     }
 
     void rateSourceSave_data() {
@@ -175,25 +173,24 @@ private Q_SLOTS:
         QFETCH(bool, saved);
         QFETCH(int, idAfter);
         const QString sentMethod = id == -1 ? QString(method::Crn_URLAdd) : QString(method::Crn_URLEdit);
-        m_server->answer(sentMethod, answer);
-        RateSourceModel model(*m_dm);
+        m_scripted->server.answer(sentMethod, answer);
+        RateSourceModel model(m_scripted->session);
         RateSource source{
             id, QStringLiteral("ЦБ"), QStringLiteral("http://cbr/*dd.*mm.*yyyy"), 2, {1, 2, 3, 4, 5}};
         QCOMPARE(model.save(source), saved);
         QCOMPARE(source.id, idAfter);
-        QCOMPARE(m_server->methods(),
+        QCOMPARE(m_scripted->server.methods(),
                  (QStringList{QStringLiteral("BeginTruns"), sentMethod,
                               saved ? QStringLiteral("CommitTrans") : QStringLiteral("RollbackTrans")}));
         QVector<Value> args{
             QStringLiteral("ЦБ"), QStringLiteral("http://cbr/*dd.*mm.*yyyy"), 2, 1, 2, 3, 4, 5};
         if (id != -1)
             args.prepend(id);
-        QCOMPARE(m_server->calls()[1].args, args);
+        QCOMPARE(m_scripted->server.calls()[1].args, args);
     }
 
 private:
-    std::unique_ptr<ScriptedConnection> m_server;
-    std::unique_ptr<DataModule> m_dm;
+    std::unique_ptr<ScriptedSession> m_scripted;
 };
 
 QTEST_GUILESS_MAIN(tst_CurrencyModels)

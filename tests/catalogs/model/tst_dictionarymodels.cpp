@@ -4,12 +4,12 @@
 #include "common/Names.h"
 #include "core/model/DataModule.h"
 #include "platform/data/ClientDataSet.h"
-#include "tests/support/ScriptedConnection.h"
+#include "tests/support/ScriptedSession.h"
 
 #include <QtTest>
 
 using namespace ravel;
-using ravel::test::ScriptedConnection;
+using ravel::test::ScriptedSession;
 namespace method = ravel::names::method;
 namespace provider = ravel::names::provider;
 
@@ -20,10 +20,7 @@ class tst_DictionaryModels : public QObject {
 
 private Q_SLOTS:
     void init() {
-        m_server = std::make_unique<ScriptedConnection>();
-        m_dm = std::make_unique<DataModule>();
-        m_dm->rsCA = m_server.get();
-        m_dm->id_User = 7;
+        m_scripted = std::make_unique<ScriptedSession>(7);
     }
 
     void distributionSaveAnswersTheSavedId_data() {
@@ -43,22 +40,23 @@ private Q_SLOTS:
         QFETCH(Value, answer);
         QFETCH(Value, saved);
         const DistribKind& kind = DistribKind::functional();
-        m_server->answer(id.isNull() ? kind.addMethod : kind.editMethod, answer);
-        DistribDictModel model(*m_dm, kind);
+        m_scripted->server.answer(id.isNull() ? kind.addMethod : kind.editMethod, answer);
+        DistribDictModel model(m_scripted->session, kind);
         QCOMPARE(model.save(id, QStringLiteral("Аренда"), Value(2)), saved);
-        QCOMPARE(m_server->calls()[0].args, id.isNull() ? (QVector<Value>{QStringLiteral("Аренда"), 2})
-                                                        : (QVector<Value>{id, QStringLiteral("Аренда")}));
+        QCOMPARE(m_scripted->server.calls()[0].args,
+                 id.isNull() ? (QVector<Value>{QStringLiteral("Аренда"), 2})
+                             : (QVector<Value>{id, QStringLiteral("Аренда")}));
     }
 
     // Every marked row is sent even after a refusal, and one refusal is enough to tell the user.
     void distributionDeleteGoesOnAfterARefusal() {
         const DistribKind& kind = DistribKind::formal();
-        m_server->answer(kind.delMethod, 0);
-        m_server->answer(kind.delMethod, 1);
-        DistribDictModel model(*m_dm, kind);
+        m_scripted->server.answer(kind.delMethod, 0);
+        m_scripted->server.answer(kind.delMethod, 1);
+        DistribDictModel model(m_scripted->session, kind);
         QVERIFY(model.remove({Value(1), Value(2)}));
-        QCOMPARE(m_server->calls().size(), 2);
-        m_server->answer(kind.delMethod, 1);
+        QCOMPARE(m_scripted->server.calls().size(), 2);
+        m_scripted->server.answer(kind.delMethod, 1);
         QVERIFY(!model.remove({Value(3)}));
     }
 
@@ -68,26 +66,26 @@ private Q_SLOTS:
         const QVector<TEDP> order{{5, 1, 2, QStringLiteral("Номер договора"), true},
                                   {6, 3, 1, QStringLiteral("Дата оплаты"), false},
                                   {7, 2, 4, QStringLiteral("Склад"), false}};
-        m_server->answer(method::OP_Oper_ExtDataNamesEdit, 1);
-        m_server->answer(method::OP_Oper_ExtDataNamesEdit, 0);
-        ExtDataModel model(*m_dm);
+        m_scripted->server.answer(method::OP_Oper_ExtDataNamesEdit, 1);
+        m_scripted->server.answer(method::OP_Oper_ExtDataNamesEdit, 0);
+        ExtDataModel model(m_scripted->session);
         QVERIFY(!model.saveOrder(Value(2), order));
-        QCOMPARE(m_server->methods(),
+        QCOMPARE(m_scripted->server.methods(),
                  (QStringList{QStringLiteral("BeginTruns"), method::OP_Oper_ExtDataNamesEdit,
                               method::OP_Oper_ExtDataNamesEdit, QStringLiteral("RollbackTrans")}));
         // Each goes visible, with its place in the list as the last argument.
-        QCOMPARE(m_server->calls()[1].args,
+        QCOMPARE(m_scripted->server.calls()[1].args,
                  (QVector<Value>{5, 2, 1, 2, QStringLiteral("Номер договора"), true, true, 0}));
-        QCOMPARE(m_server->calls()[2].args[7], Value(1));
+        QCOMPARE(m_scripted->server.calls()[2].args[7], Value(1));
     }
 
     void renameKeepsThePlace() {
-        m_server->answer(method::OP_Oper_ExtDataNamesEdit, 1);
-        ExtDataModel model(*m_dm);
+        m_scripted->server.answer(method::OP_Oper_ExtDataNamesEdit, 1);
+        ExtDataModel model(m_scripted->session);
         QVERIFY(model.edit({9, 2, 11, QStringLiteral("Маршрут"), false}, Value(3), false));
-        QCOMPARE(m_server->calls()[0].args,
+        QCOMPARE(m_scripted->server.calls()[0].args,
                  (QVector<Value>{9, 3, 2, 11, QStringLiteral("Маршрут"), false, false, Value()}));
-        m_server->answer(method::OP_Oper_ExtDataNamesEdit, 0);
+        m_scripted->server.answer(method::OP_Oper_ExtDataNamesEdit, 0);
         QVERIFY(!model.edit({9, 2, 11, QStringLiteral("Маршрут"), false}, Value(3), true));
     }
 
@@ -102,38 +100,39 @@ private Q_SLOTS:
         QFETCH(Value, id);
         QFETCH(Value, answer);
         const QString sentMethod = id.toInt() == -1 ? QString(method::MSG_Add) : QString(method::MSG_Edit);
-        m_server->answer(sentMethod, answer);
-        MsgModel model(*m_dm);
+        m_scripted->server.answer(sentMethod, answer);
+        MsgModel model(m_scripted->session);
         MsgRecord rec;
         rec.id = id;
         rec.body = QStringLiteral("Нет курса евро");
         QVERIFY(!model.save(rec));
         QCOMPARE(rec.id, id);
-        QCOMPARE(m_server->methods(),
+        QCOMPARE(m_scripted->server.methods(),
                  (QStringList{QStringLiteral("BeginTruns"), sentMethod, QStringLiteral("RollbackTrans")}));
     }
 
     // A new message is the session user's; an empty answer goes as Null.
     void newMessageIsTheUsersOwn() {
-        m_server->answer(method::MSG_Add, 55);
-        MsgModel model(*m_dm);
+        m_scripted->server.answer(method::MSG_Add, 55);
+        MsgModel model(m_scripted->session);
         MsgRecord rec;
         rec.body = QStringLiteral("Не печатается счет-фактура");
         rec.author = 99;
         rec.state = 2;
         QVERIFY(model.save(rec));
         QCOMPARE(rec.id, Value(55));
-        QCOMPARE(m_server->calls()[1].args, (QVector<Value>{QStringLiteral("Не печатается счет-фактура"), 7,
-                                                            false, Value(), Value(), 2}));
-        QCOMPARE(m_server->methods().last(), QStringLiteral("CommitTrans"));
+        QCOMPARE(m_scripted->server.calls()[1].args,
+                 (QVector<Value>{QStringLiteral("Не печатается счет-фактура"), 7, false, Value(), Value(),
+                                 2}));
+        QCOMPARE(m_scripted->server.methods().last(), QStringLiteral("CommitTrans"));
     }
 
     void messageListAsksForTheUsersOwnOnly() {
         DataPacket empty;
         empty.fields.append({QStringLiteral("id_Msg"), FieldType::Integer});
-        m_server->rows(provider::dsMSG, empty);
-        m_server->rows(provider::dsMSG, empty);
-        MsgModel model(*m_dm);
+        m_scripted->server.rows(provider::dsMSG, empty);
+        m_scripted->server.rows(provider::dsMSG, empty);
+        MsgModel model(m_scripted->session);
         ClientDataSet list;
         model.bindList(list);
         const DateTime day = DateTime::now();
@@ -147,8 +146,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<ScriptedConnection> m_server;
-    std::unique_ptr<DataModule> m_dm;
+    std::unique_ptr<ScriptedSession> m_scripted;
 };
 
 QTEST_GUILESS_MAIN(tst_DictionaryModels)

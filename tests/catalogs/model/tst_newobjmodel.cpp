@@ -1,12 +1,13 @@
 #include "catalogs/explorer/model/NewObjModel.h"
 #include "common/Names.h"
 #include "core/model/DataModule.h"
-#include "tests/support/ScriptedConnection.h"
+#include "tests/support/ScriptedSession.h"
 
 #include <QtTest>
 
 using namespace ravel;
 using ravel::test::ScriptedConnection;
+using ravel::test::ScriptedSession;
 namespace method = ravel::names::method;
 
 Q_DECLARE_METATYPE(ravel::Value)
@@ -38,12 +39,11 @@ void tst_NewObjModel::relink() {
     QFETCH(int, kind);
     QFETCH(Value, target);
     QFETCH(QString, method);
-    ScriptedConnection server;
-    DataModule session;
-    session.rsCA = &server;
+    ScriptedSession scripted;
+    ScriptedConnection& server = scripted.server;
     if (!method.isEmpty())
         server.answer(method, true);
-    QCOMPARE(NewObjModel(session).relink(static_cast<quint8>(kind), 12, target), !method.isEmpty());
+    QCOMPARE(NewObjModel(scripted.session).relink(static_cast<quint8>(kind), 12, target), !method.isEmpty());
     if (method.isEmpty()) {
         QVERIFY(server.calls().isEmpty());
         return;
@@ -54,13 +54,12 @@ void tst_NewObjModel::relink() {
 
 // Catches a row taken off the list when the server answered anything but 1.
 void tst_NewObjModel::deletionCountsOnlyOne() {
-    ScriptedConnection server;
-    DataModule session;
-    session.rsCA = &server;
+    ScriptedSession scripted;
+    ScriptedConnection& server = scripted.server;
     server.answer(method::CH_Deleted, 1);
     server.answer(method::CH_Deleted, 0);
     server.answer(method::CH_Deleted, Value());
-    NewObjModel model(session);
+    NewObjModel model(scripted.session);
     QVERIFY(model.remove(5, 8));
     QVERIFY(!model.remove(5, 8));
     QVERIFY(!model.remove(5, 8));

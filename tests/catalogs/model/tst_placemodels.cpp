@@ -4,12 +4,12 @@
 #include "catalogs/places/model/PlaceDetailModel.h"
 #include "common/Names.h"
 #include "core/model/DataModule.h"
-#include "tests/support/ScriptedConnection.h"
+#include "tests/support/ScriptedSession.h"
 
 #include <QtTest>
 
 using namespace ravel;
-using ravel::test::ScriptedConnection;
+using ravel::test::ScriptedSession;
 namespace method = ravel::names::method;
 namespace provider = ravel::names::provider;
 
@@ -33,10 +33,7 @@ class tst_PlaceModels : public QObject {
 
 private Q_SLOTS:
     void init() {
-        m_server = std::make_unique<ScriptedConnection>();
-        m_dm = std::make_unique<DataModule>();
-        m_dm->rsCA = m_server.get();
-        m_dm->id_User = 7;
+        m_scripted = std::make_unique<ScriptedSession>(7);
     }
 
     void regroupSendsNoGroupAsNull_data() {
@@ -51,35 +48,35 @@ private Q_SLOTS:
     void regroupSendsNoGroupAsNull() {
         QFETCH(Value, chosen);
         QFETCH(Value, sent);
-        m_server->answer(method::xxx_SetGrp, 1);
-        m_server->answer(method::xxx_SetGrp, 0);
-        GroupedListModel model(*m_dm, PlaceKind::wareHouses());
+        m_scripted->server.answer(method::xxx_SetGrp, 1);
+        m_scripted->server.answer(method::xxx_SetGrp, 0);
+        GroupedListModel model(m_scripted->session, PlaceKind::wareHouses());
         QCOMPARE(model.regroup({Value(11), Value(12)}, chosen), 1);
-        QCOMPARE(m_server->calls().size(), 2);
-        QCOMPARE(m_server->calls()[0].args, (QVector<Value>{3, 11, sent}));
-        QCOMPARE(m_server->calls()[1].args, (QVector<Value>{3, 12, sent}));
+        QCOMPARE(m_scripted->server.calls().size(), 2);
+        QCOMPARE(m_scripted->server.calls()[0].args, (QVector<Value>{3, 11, sent}));
+        QCOMPARE(m_scripted->server.calls()[1].args, (QVector<Value>{3, 12, sent}));
     }
 
     // Only the answer 1 counts as deleted: a Null or another number is a row the server kept.
     void removeCountsWhatTheServerKept() {
-        m_server->answer(method::Acc_Del, 1);
-        m_server->answer(method::Acc_Del, 0);
-        m_server->answer(method::Acc_Del, Value());
-        m_server->answer(method::Acc_Del, 2);
-        GroupedListModel model(*m_dm, PlaceKind::accounts());
+        m_scripted->server.answer(method::Acc_Del, 1);
+        m_scripted->server.answer(method::Acc_Del, 0);
+        m_scripted->server.answer(method::Acc_Del, Value());
+        m_scripted->server.answer(method::Acc_Del, 2);
+        GroupedListModel model(m_scripted->session, PlaceKind::accounts());
         QCOMPARE(model.remove({Value(1), Value(2), Value(3), Value(4)}), 3);
-        QCOMPARE(m_server->methods(), QStringList(4, QString(method::Acc_Del)));
+        QCOMPARE(m_scripted->server.methods(), QStringList(4, QString(method::Acc_Del)));
     }
 
     void locateTakesTheOutArguments() {
-        GroupedListModel model(*m_dm, PlaceKind::manufactures());
+        GroupedListModel model(m_scripted->session, PlaceKind::manufactures());
         Value business = 9, group = 9;
-        m_server->answer(method::UNSel_ManufBsn, 0, {Value::unassigned(), Value(3), Value(4)});
+        m_scripted->server.answer(method::UNSel_ManufBsn, 0, {Value::unassigned(), Value(3), Value(4)});
         QVERIFY(!model.locate(Value(20), business, group));
         QCOMPARE(business, Value(9));
         QCOMPARE(group, Value(9));
         // An object of no business is placed in business -1.
-        m_server->answer(method::UNSel_ManufBsn, 1, {Value::unassigned(), Value(), Value(4)});
+        m_scripted->server.answer(method::UNSel_ManufBsn, 1, {Value::unassigned(), Value(), Value(4)});
         QVERIFY(model.locate(Value(20), business, group));
         QCOMPARE(business, Value(-1));
         QCOMPARE(group, Value(4));
@@ -94,8 +91,8 @@ private Q_SLOTS:
     // A refused save must not hand the answer back as the new object's id.
     void refusedPlaceSaveKeepsTheRecord() {
         QFETCH(Value, answer);
-        m_server->answer(method::WH_Edit, answer);
-        PlaceDetailModel model(*m_dm, PlaceKind::wareHouses());
+        m_scripted->server.answer(method::WH_Edit, answer);
+        PlaceDetailModel model(m_scripted->session, PlaceKind::wareHouses());
         PlaceRecord rec;
         rec.name = QStringLiteral("Склад 2");
         QVERIFY(!model.save(rec));
@@ -103,8 +100,8 @@ private Q_SLOTS:
     }
 
     void placeSaveSendsTheRecordInTheServersOrder() {
-        m_server->answer(method::MN_Edit, 41);
-        PlaceDetailModel model(*m_dm, PlaceKind::manufactures());
+        m_scripted->server.answer(method::MN_Edit, 41);
+        PlaceDetailModel model(m_scripted->session, PlaceKind::manufactures());
         PlaceRecord rec;
         rec.name = QStringLiteral("Цех");
         rec.addr = QStringLiteral("ул. Ленина\n");
@@ -114,7 +111,7 @@ private Q_SLOTS:
         rec.showInRoot = true;
         QVERIFY(model.save(rec));
         QCOMPARE(rec.id, Value(41));
-        QCOMPARE(m_server->calls()[0].args,
+        QCOMPARE(m_scripted->server.calls()[0].args,
                  (QVector<Value>{-1, QStringLiteral("Цех"), 2, QStringLiteral("ул. Ленина\n"), false, false,
                                  Value(), true}));
     }
@@ -122,67 +119,67 @@ private Q_SLOTS:
     // The account's save sends "no group" and "no business" as -1, and an edited account keeps its id
     // whatever number the server answers.
     void accountSaveSendsNoneAsMinusOne() {
-        AccDetailModel model(*m_dm);
+        AccDetailModel model(m_scripted->session);
         AccRecord rec;
         rec.id = 15;
         rec.name = QStringLiteral("Касса");
         rec.business = Value();
         rec.group = 0;
-        m_server->answer(method::Acc_Edit, 1);
+        m_scripted->server.answer(method::Acc_Edit, 1);
         QVERIFY(model.save(rec));
         QCOMPARE(rec.id, Value(15));
-        const QVector<Value>& sent = m_server->calls()[0].args;
+        const QVector<Value>& sent = m_scripted->server.calls()[0].args;
         QCOMPARE(sent.size(), 12);
         QCOMPARE(sent[3], Value(-1));
         QCOMPARE(sent[10], Value(-1));
 
         AccRecord added;
         added.group = 6;
-        m_server->answer(method::Acc_Edit, 33);
+        m_scripted->server.answer(method::Acc_Edit, 33);
         QVERIFY(model.save(added));
         QCOMPARE(added.id, Value(33));
-        QCOMPARE(m_server->calls()[1].args[10], Value(6));
+        QCOMPARE(m_scripted->server.calls()[1].args[10], Value(6));
 
         AccRecord refused;
-        m_server->answer(method::Acc_Edit, 0);
+        m_scripted->server.answer(method::Acc_Edit, 0);
         QVERIFY(!model.save(refused));
         QCOMPARE(refused.id, Value(-1));
     }
 
     // A measure is tied to its business only once stored: a refused save sends no link.
     void refusedMeasureSaveTiesNothing() {
-        MeasureModel model(*m_dm);
+        MeasureModel model(m_scripted->session);
         MeasureRecord rec;
         rec.name = QStringLiteral("коробка");
         rec.business = 3;
-        m_server->answer(method::SetMeasureDetail, 0);
+        m_scripted->server.answer(method::SetMeasureDetail, 0);
         QVERIFY(!model.save(rec));
         QCOMPARE(rec.id, Value(-1));
-        QCOMPARE(m_server->methods(), QStringList{method::SetMeasureDetail});
-        QCOMPARE(m_server->calls()[0].args[0], Value(0));
+        QCOMPARE(m_scripted->server.methods(), QStringList{method::SetMeasureDetail});
+        QCOMPARE(m_scripted->server.calls()[0].args[0], Value(0));
 
-        m_server->answer(method::SetMeasureDetail, 77);
-        m_server->answer(method::SetMeasureBusiness, 1);
+        m_scripted->server.answer(method::SetMeasureDetail, 77);
+        m_scripted->server.answer(method::SetMeasureBusiness, 1);
         QVERIFY(model.save(rec));
         QCOMPARE(rec.id, Value(77));
-        QCOMPARE(m_server->calls()[2].args, (QVector<Value>{77, QStringLiteral("3,")}));
+        QCOMPARE(m_scripted->server.calls()[2].args, (QVector<Value>{77, QStringLiteral("3,")}));
 
         // An edit goes with call type 1; a measure of no business is tied to "-1,".
         rec.business = Value();
-        m_server->answer(method::SetMeasureDetail, 77);
-        m_server->answer(method::SetMeasureBusiness, 1);
+        m_scripted->server.answer(method::SetMeasureDetail, 77);
+        m_scripted->server.answer(method::SetMeasureBusiness, 1);
         QVERIFY(model.save(rec));
-        QCOMPARE(m_server->calls()[3].args[0], Value(1));
-        QCOMPARE(m_server->calls()[4].args[1], Value(QStringLiteral("-1,")));
+        QCOMPARE(m_scripted->server.calls()[3].args[0], Value(1));
+        QCOMPARE(m_scripted->server.calls()[4].args[1], Value(QStringLiteral("-1,")));
     }
 
     void measureDeleteCountsOnlyAPositiveAnswer() {
-        MeasureModel model(*m_dm);
-        m_server->answer(method::SetMeasureDetail, 0);
+        MeasureModel model(m_scripted->session);
+        m_scripted->server.answer(method::SetMeasureDetail, 0);
         QVERIFY(!model.remove(Value(8)));
-        QCOMPARE(m_server->calls()[0].args[0], Value(2));
-        QCOMPARE(m_server->calls()[0].args[1], Value(8));
-        m_server->answer(method::SetMeasureDetail, 8);
+        QCOMPARE(m_scripted->server.calls()[0].args[0], Value(2));
+        QCOMPARE(m_scripted->server.calls()[0].args[1], Value(8));
+        m_scripted->server.answer(method::SetMeasureDetail, 8);
         QVERIFY(model.remove(Value(8)));
     }
 
@@ -198,8 +195,8 @@ private Q_SLOTS:
     void measureLoadKeepsTheOpenersBusiness() {
         QFETCH(Value, stored);
         QFETCH(Value, kept);
-        m_server->rows(provider::dsGetMeasure, measureRecord(stored));
-        MeasureModel model(*m_dm);
+        m_scripted->server.rows(provider::dsGetMeasure, measureRecord(stored));
+        MeasureModel model(m_scripted->session);
         MeasureRecord rec;
         rec.id = 12;
         rec.business = 3;
@@ -211,8 +208,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<ScriptedConnection> m_server;
-    std::unique_ptr<DataModule> m_dm;
+    std::unique_ptr<ScriptedSession> m_scripted;
 };
 
 QTEST_GUILESS_MAIN(tst_PlaceModels)

@@ -1,12 +1,12 @@
 #include "catalogs/wares/model/WareMemoModel.h"
 #include "common/Names.h"
 #include "core/model/DataModule.h"
-#include "tests/support/ScriptedConnection.h"
+#include "tests/support/ScriptedSession.h"
 
 #include <QtTest>
 
 using namespace ravel;
-using ravel::test::ScriptedConnection;
+using ravel::test::ScriptedSession;
 namespace method = ravel::names::method;
 
 // The bulk creation's rules that need no database: what is sent per line, what is left out, and that a
@@ -16,19 +16,17 @@ class tst_WareMemoModel : public QObject {
 
 private Q_SLOTS:
     void init() {
-        m_server = std::make_unique<ScriptedConnection>();
-        m_dm = std::make_unique<DataModule>();
-        m_dm->rsCA = m_server.get();
+        m_scripted = std::make_unique<ScriptedSession>();
     }
 
     // Blank lines are not sent and a name the category holds already is left out, not refused.
     void createsOneWarePerNewName() {
-        m_server->answer(method::UN_Check_Ware, 1);
-        m_server->answer(method::WareAdd, 41);
-        m_server->answer(method::UN_Check_Ware, 0);
-        m_server->answer(method::UN_Check_Ware, 1);
-        m_server->answer(method::WareAdd, 42);
-        WareMemoModel model(*m_dm);
+        m_scripted->server.answer(method::UN_Check_Ware, 1);
+        m_scripted->server.answer(method::WareAdd, 41);
+        m_scripted->server.answer(method::UN_Check_Ware, 0);
+        m_scripted->server.answer(method::UN_Check_Ware, 1);
+        m_scripted->server.answer(method::WareAdd, 42);
+        WareMemoModel model(m_scripted->session);
         QVector<int> told;
         qint64 first = 0;
         QVERIFY(model.create(
@@ -36,11 +34,11 @@ private Q_SLOTS:
             [&told](int line, int count) { told.append(line * 10 + count); }, first));
         QCOMPARE(first, qint64(41));
         QCOMPARE(told, (QVector<int>{14, 24, 34, 44}));
-        QCOMPARE(m_server->methods(),
+        QCOMPARE(m_scripted->server.methods(),
                  (QStringList{QStringLiteral("BeginTruns"), method::UN_Check_Ware, method::WareAdd,
                               method::UN_Check_Ware, method::UN_Check_Ware, method::WareAdd,
                               QStringLiteral("CommitTrans")}));
-        const QVector<Value>& added = m_server->calls()[2].args;
+        const QVector<Value>& added = m_scripted->server.calls()[2].args;
         QCOMPARE(added.size(), 13);
         QCOMPARE(added[1], Value(7));
         QCOMPARE(added[2], Value(QStringLiteral("Болт М6")));
@@ -49,30 +47,29 @@ private Q_SLOTS:
 
     // The node of unverified wares is no category: its wares go without one.
     void unverifiedNodeSendsNoCategory() {
-        m_server->answer(method::UN_Check_Ware, 1);
-        m_server->answer(method::WareAdd, 5);
-        WareMemoModel model(*m_dm);
+        m_scripted->server.answer(method::UN_Check_Ware, 1);
+        m_scripted->server.answer(method::WareAdd, 5);
+        WareMemoModel model(m_scripted->session);
         qint64 first = 0;
         QVERIFY(model.create(names::id::UnverifiedWares, 99, {QStringLiteral("Болт")}, {}, first));
-        QVERIFY(m_server->calls()[1].args[1].isNull());
-        QVERIFY(m_server->calls()[2].args[1].isNull());
+        QVERIFY(m_scripted->server.calls()[1].args[1].isNull());
+        QVERIFY(m_scripted->server.calls()[2].args[1].isNull());
     }
 
     void refusedWareLeavesNoneOfTheRun() {
-        m_server->answer(method::UN_Check_Ware, 1);
-        m_server->answer(method::WareAdd, 41);
-        m_server->answer(method::UN_Check_Ware, 1);
-        m_server->answer(method::WareAdd, -1);
-        WareMemoModel model(*m_dm);
+        m_scripted->server.answer(method::UN_Check_Ware, 1);
+        m_scripted->server.answer(method::WareAdd, 41);
+        m_scripted->server.answer(method::UN_Check_Ware, 1);
+        m_scripted->server.answer(method::WareAdd, -1);
+        WareMemoModel model(m_scripted->session);
         qint64 first = 0;
         QVERIFY(!model.create(7, 99, {QStringLiteral("Болт"), QStringLiteral("Гайка")}, {}, first));
         QCOMPARE(first, qint64(-1));
-        QCOMPARE(m_server->methods().last(), QStringLiteral("RollbackTrans"));
+        QCOMPARE(m_scripted->server.methods().last(), QStringLiteral("RollbackTrans"));
     }
 
 private:
-    std::unique_ptr<ScriptedConnection> m_server;
-    std::unique_ptr<DataModule> m_dm;
+    std::unique_ptr<ScriptedSession> m_scripted;
 };
 
 QTEST_GUILESS_MAIN(tst_WareMemoModel)

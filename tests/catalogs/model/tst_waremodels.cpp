@@ -4,12 +4,13 @@
 #include "common/Names.h"
 #include "core/model/DataModule.h"
 #include "platform/data/Field.h"
-#include "tests/support/ScriptedConnection.h"
+#include "tests/support/ScriptedSession.h"
 
 #include <QtTest>
 
 using namespace ravel;
 using ravel::test::ScriptedConnection;
+using ravel::test::ScriptedSession;
 namespace method = ravel::names::method;
 namespace provider = ravel::names::provider;
 
@@ -55,9 +56,7 @@ class tst_WareModels : public QObject {
 
 private Q_SLOTS:
     void init() {
-        m_server = std::make_unique<ScriptedConnection>();
-        m_dm = std::make_unique<DataModule>();
-        m_dm->rsCA = m_server.get();
+        m_scripted = std::make_unique<ScriptedSession>();
     }
 
     void codeOfAWare_data();
@@ -73,15 +72,14 @@ private Q_SLOTS:
 private:
     // The arguments of the last call of method; an empty list when it was not called.
     QVector<Value> sent(const QString& method) const {
-        const QVector<ScriptedConnection::Call>& calls = m_server->calls();
+        const QVector<ScriptedConnection::Call>& calls = m_scripted->server.calls();
         for (auto it = calls.rbegin(); it != calls.rend(); ++it)
             if (it->method == method)
                 return it->args;
         return {};
     }
 
-    std::unique_ptr<ScriptedConnection> m_server;
-    std::unique_ptr<DataModule> m_dm;
+    std::unique_ptr<ScriptedSession> m_scripted;
 };
 
 void tst_WareModels::codeOfAWare_data() {
@@ -106,12 +104,12 @@ void tst_WareModels::codeOfAWare() {
 
 // Catches a search that reads the code itself before the server had its say, or sends it altered.
 void tst_WareModels::codeSearchAsksTheServerFirst() {
-    WareListModel model(*m_dm);
-    m_server->answer(method::CheckGoods, 7);
+    WareListModel model(m_scripted->session);
+    m_scripted->server.answer(method::CheckGoods, 7);
     QCOMPARE(model.wareOfCode(QStringLiteral("01-1-00104")), qint64(7));
-    m_server->answer(method::CheckGoods, -1);
+    m_scripted->server.answer(method::CheckGoods, -1);
     QCOMPARE(model.wareOfCode(QStringLiteral("01-1-00104")), qint64(104));
-    QCOMPARE(m_server->calls().size(), 2);
+    QCOMPARE(m_scripted->server.calls().size(), 2);
     QCOMPARE(sent(method::CheckGoods), QVector<Value>{Value(QStringLiteral("01-1-00104"))});
 }
 
@@ -132,11 +130,11 @@ void tst_WareModels::deletionCheck() {
     QFETCH(int, result);
     QFETCH(double, stock);
     QFETCH(QString, text);
-    m_server->rows(provider::dsGoods, wares({5, 6}));
-    WareListModel model(*m_dm);
+    m_scripted->server.rows(provider::dsGoods, wares({5, 6}));
+    WareListModel model(m_scripted->session);
     model.setScope(Value(1), Value(false), Value());
     model.loadWares(Value(6), Value(2), Value(1));
-    m_server->answer(
+    m_scripted->server.answer(
         method::PL_GetDefPriceGoods, result,
         {Value::unassigned(), Value::unassigned(), Value::unassigned(), Value::unassigned(), stock});
     const ModelCheck check = model.checkDelete();
@@ -147,36 +145,36 @@ void tst_WareModels::deletionCheck() {
 
 // Catches a list read again (and its place lost) after the server kept the ware.
 void tst_WareModels::refusedDeletionKeepsTheList() {
-    m_server->rows(provider::dsGoods, wares({5, 6, 7}));
-    WareListModel model(*m_dm);
+    m_scripted->server.rows(provider::dsGoods, wares({5, 6, 7}));
+    WareListModel model(m_scripted->session);
     model.loadWares(Value(6), Value(2), Value(1));
-    m_server->answer(method::PL_GoodsDel, 0);
+    m_scripted->server.answer(method::PL_GoodsDel, 0);
     QVERIFY(!model.deleteWare());
-    QCOMPARE(m_server->opened().size(), 1);
+    QCOMPARE(m_scripted->server.opened().size(), 1);
     QCOMPARE(model.wareId(), Value(6));
 
-    m_server->answer(method::PL_GoodsDel, 1);
-    m_server->rows(provider::dsGoods, wares({5, 7}));
+    m_scripted->server.answer(method::PL_GoodsDel, 1);
+    m_scripted->server.rows(provider::dsGoods, wares({5, 7}));
     QVERIFY(model.deleteWare());
     QCOMPARE(sent(method::PL_GoodsDel), QVector<Value>{Value(6)});
     QCOMPARE(model.wareId(), Value(7)); // the neighbour takes the deleted ware's place
-    QVERIFY(m_server->exhausted());
+    QVERIFY(m_scripted->server.exhausted());
 }
 
 // Catches the node of unverified wares asked for as a category or stored as one.
 void tst_WareModels::unverifiedNodeIsNoCategory() {
-    m_server->rows(provider::dsGoodsProp, noWare());
-    WarePropModel ware(*m_dm);
+    m_scripted->server.rows(provider::dsGoodsProp, noWare());
+    WarePropModel ware(m_scripted->session);
     ware.load(Value(names::id::UnverifiedWares), -1, 1);
     QVERIFY(ware.category().isNull());
-    QVERIFY(!m_server->methods().contains(method::CtgByID));
+    QVERIFY(!m_scripted->server.methods().contains(method::CtgByID));
 
-    m_server->rows(provider::dsCtgGoodsProp, noCategory());
-    WareCtgPropModel category(*m_dm);
+    m_scripted->server.rows(provider::dsCtgGoodsProp, noCategory());
+    WareCtgPropModel category(m_scripted->session);
     category.load(-1, 1, Value(names::id::UnverifiedWares));
-    QVERIFY(!m_server->methods().contains(method::CtgByID));
+    QVERIFY(!m_scripted->server.methods().contains(method::CtgByID));
     category.setValues(QStringLiteral("Крупы"), QString(), false);
-    m_server->answer(method::Ctg_GoodsAdd, 12);
+    m_scripted->server.answer(method::Ctg_GoodsAdd, 12);
     QVERIFY(category.save());
     QVERIFY(sent(method::Ctg_GoodsAdd).value(1).isNull());
     QCOMPARE(sent(method::Ctg_GoodsAdd).value(2), Value(QStringLiteral("Крупы")));
@@ -184,20 +182,20 @@ void tst_WareModels::unverifiedNodeIsNoCategory() {
 
 // Catches a refused ware left half stored or taken for a new id.
 void tst_WareModels::refusedWareStoresNothing() {
-    m_server->rows(provider::dsGoodsProp, noWare());
-    m_server->answer(method::CtgByID, true,
+    m_scripted->server.rows(provider::dsGoodsProp, noWare());
+    m_scripted->server.answer(method::CtgByID, true,
                      {Value::unassigned(), Value::unassigned(), QStringLiteral("Бакалея")});
-    WarePropModel model(*m_dm);
+    WarePropModel model(m_scripted->session);
     model.load(Value(2), -1, 1);
     QCOMPARE(model.categoryName(), QStringLiteral("Бакалея"));
     WareFields w;
     w.name = QStringLiteral("Пшено");
     model.setFields(w);
     model.setMeasure(Value(3), QStringLiteral("кг"));
-    m_server->answer(method::WareAdd, -1);
+    m_scripted->server.answer(method::WareAdd, -1);
     QVERIFY(!model.save());
     QVERIFY(model.isNew());
-    QCOMPARE(m_server->methods().last(), method::RollbackTrans);
+    QCOMPARE(m_scripted->server.methods().last(), method::RollbackTrans);
     const QVector<Value> ware = sent(method::WareAdd);
     QCOMPARE(ware.size(), 13);
     QCOMPARE(ware[1], Value(2));
@@ -207,22 +205,22 @@ void tst_WareModels::refusedWareStoresNothing() {
 
 // Catches a category sent outside a transaction, with its values out of place, or a refusal kept as saved.
 void tst_WareModels::newCategoryIsSentInOneTransaction() {
-    m_server->rows(provider::dsCtgGoodsProp, noCategory());
-    m_server->answer(method::CtgByID, true,
+    m_scripted->server.rows(provider::dsCtgGoodsProp, noCategory());
+    m_scripted->server.answer(method::CtgByID, true,
                      {Value::unassigned(), Value::unassigned(), QStringLiteral("Продукты")});
-    WareCtgPropModel model(*m_dm);
+    WareCtgPropModel model(m_scripted->session);
     model.load(-1, 1, Value(4));
     QCOMPARE(model.parentName(), QStringLiteral("Продукты"));
     model.setValues(QStringLiteral("Крупы"), QStringLiteral("Кр"), false);
-    m_server->answer(method::Ctg_GoodsAdd, -1);
+    m_scripted->server.answer(method::Ctg_GoodsAdd, -1);
     QVERIFY(!model.save());
     QVERIFY(model.isNew());
-    QCOMPARE(m_server->methods().last(), method::RollbackTrans);
+    QCOMPARE(m_scripted->server.methods().last(), method::RollbackTrans);
 
-    m_server->answer(method::Ctg_GoodsAdd, 12);
+    m_scripted->server.answer(method::Ctg_GoodsAdd, 12);
     QVERIFY(model.save());
     QCOMPARE(model.id(), Value(12));
-    QCOMPARE(m_server->methods().mid(m_server->methods().size() - 3),
+    QCOMPARE(m_scripted->server.methods().mid(m_scripted->server.methods().size() - 3),
              (QStringList{method::BeginTruns, method::Ctg_GoodsAdd, method::CommitTrans}));
     QCOMPARE(sent(method::Ctg_GoodsAdd),
              (QVector<Value>{1, 4, QStringLiteral("Крупы"), QStringLiteral("Кр"), false}));

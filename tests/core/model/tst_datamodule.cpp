@@ -1,12 +1,12 @@
 #include "common/Names.h"
 #include "core/model/DataModule.h"
 #include "core/model/ServerTrans.h"
-#include "tests/support/ScriptedConnection.h"
+#include "tests/support/ScriptedSession.h"
 
 #include <QtTest>
 
 using namespace ravel;
-using ravel::test::ScriptedConnection;
+using ravel::test::ScriptedSession;
 namespace method = ravel::names::method;
 
 // The session's rules that need no database, run over a scripted connection.
@@ -15,10 +15,7 @@ class tst_DataModule : public QObject {
 
 private Q_SLOTS:
     void init() {
-        m_server = std::make_unique<ScriptedConnection>();
-        m_dm = std::make_unique<DataModule>();
-        m_dm->rsCA = m_server.get();
-        m_dm->id_User = 7;
+        m_scripted = std::make_unique<ScriptedSession>(7);
     }
 
     void hasRight_data() {
@@ -36,51 +33,51 @@ private Q_SLOTS:
         QFETCH(int, answer);
         QFETCH(bool, held);
         if (refused)
-            m_server->refuse(method::Rights_GetUserRights, QStringLiteral("сбой"));
+            m_scripted->server.refuse(method::Rights_GetUserRights, QStringLiteral("сбой"));
         else
-            m_server->answer(method::Rights_GetUserRights, answer);
-        QCOMPARE(m_dm->HasRight(2008, 5), held);
+            m_scripted->server.answer(method::Rights_GetUserRights, answer);
+        QCOMPARE(m_scripted->session.HasRight(2008, 5), held);
         // The user asked about is always the session's own.
-        QCOMPARE(m_server->calls().size(), 1);
-        QCOMPARE(m_server->calls()[0].args, (QVector<Value>{2008, 5, 7}));
+        QCOMPARE(m_scripted->server.calls().size(), 1);
+        QCOMPARE(m_scripted->server.calls()[0].args, (QVector<Value>{2008, 5, 7}));
     }
 
     void singleObjectTakesTheOutArguments() {
-        m_server->answer(method::SnglObj_Acc, 1, {Value::unassigned(), QStringLiteral("Касса"), 12,
+        m_scripted->server.answer(method::SnglObj_Acc, 1, {Value::unassigned(), QStringLiteral("Касса"), 12,
                                                   QStringLiteral("Торговля"), 3});
         Value name, id, bsnName, bsn;
-        QVERIFY(m_dm->SingleAcc(name, id, bsnName, bsn));
+        QVERIFY(m_scripted->session.SingleAcc(name, id, bsnName, bsn));
         QCOMPARE(name.toString(), QStringLiteral("Касса"));
         QCOMPARE(id.toInt(), 12);
         QCOMPARE(bsn.toInt(), 3);
 
-        m_server->answer(method::SnglObj_Acc, 0);
+        m_scripted->server.answer(method::SnglObj_Acc, 0);
         Value untouched = 99;
-        QVERIFY(!m_dm->SingleAcc(name, untouched, bsnName, bsn));
+        QVERIFY(!m_scripted->session.SingleAcc(name, untouched, bsnName, bsn));
         QCOMPARE(untouched.toInt(), 99);
     }
 
     void defaultPriceWithoutWarehouseAsksNothing() {
         Value price = 5, extra = 6;
         double amount = 2;
-        QCOMPARE(m_dm->GetDefPrice(10, Value(), price, extra, amount), 0);
+        QCOMPARE(m_scripted->session.GetDefPrice(10, Value(), price, extra, amount), 0);
         QVERIFY(price.isNull());
         QVERIFY(extra.isNull());
-        QVERIFY(m_server->calls().isEmpty());
+        QVERIFY(m_scripted->server.calls().isEmpty());
     }
 
     // A commit the server refuses must not leave the level open: the guard still rolls it back.
     void refusedCommitIsRolledBack() {
-        m_server->refuse(method::CommitTrans, QStringLiteral("запись отклонена"));
+        m_scripted->server.refuse(method::CommitTrans, QStringLiteral("запись отклонена"));
         // The scripted refusal takes the commit's place; the rollback that follows is answered by itself.
         try {
-            ServerTransGuard trans(m_server.get());
+            ServerTransGuard trans(&m_scripted->server);
             trans.Commit();
             QFAIL("the refused commit did not raise");
         } catch (const ServerError& e) {
             QCOMPARE(e.message(), QStringLiteral("запись отклонена"));
         }
-        QCOMPARE(m_server->methods(),
+        QCOMPARE(m_scripted->server.methods(),
                  (QStringList{method::BeginTruns, method::CommitTrans, method::RollbackTrans}));
     }
 
@@ -89,8 +86,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<ScriptedConnection> m_server;
-    std::unique_ptr<DataModule> m_dm;
+    std::unique_ptr<ScriptedSession> m_scripted;
 };
 
 QTEST_GUILESS_MAIN(tst_DataModule)
