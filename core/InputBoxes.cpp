@@ -1,6 +1,5 @@
 #include "core/InputBoxes.h"
 
-#include "common/Names.h"
 #include "core/model/RegKeyPath.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/NumberParser.h"
@@ -27,7 +26,6 @@
 
 using ravel::DialogService;
 using ravel::Value;
-namespace names = ravel::names;
 
 namespace {
 
@@ -39,9 +37,6 @@ const QString TxtNoDate = QStringLiteral("Не введена дата");
 const QString CapNoData = QStringLiteral("Не введены данные");
 const QString TxtCancel = QStringLiteral("Отмена");
 const QString TxtUseAsDefault = QStringLiteral("Использовать по умолчанию");
-const QString ParamObj = QStringLiteral("@id_Obj");
-const QString ParamName = QStringLiteral("@Name");
-const QString ParamID = QStringLiteral("@ID");
 // The date edit's earliest date is the "no date" of the box: the zero of the old date arithmetic.
 const QDate NoDate(1899, 12, 30);
 
@@ -667,33 +662,9 @@ bool InputBoxAP(const QString& caption, QString& name, double& value) {
 
 TFrmInputBoxObj::TFrmInputBoxObj(QWidget* parent, ravel::DataProvider* connection, int objKind,
                                  int minSearchLength, qint64 business)
-    : QDialog(parent), m_minLength(minSearchLength), m_business(business) {
+    : QDialog(parent), m_model(connection, objKind, minSearchLength, business) {
     setObjectName(QStringLiteral("FrmInputBoxObj"));
     setWindowTitle(QStringLiteral("Выбор объекта"));
-
-    cdsObj = new ravel::ClientDataSet(this);
-    cdsObj->setObjectName(QStringLiteral("cdsObj"));
-    cdsObj->setProvider(connection, names::provider::dsObj);
-    cdsObj->addField(QStringLiteral("ID"), ravel::FieldType::Integer);
-    cdsObj->addField(QStringLiteral("Name"), ravel::FieldType::String, 255)
-        ->setDisplayLabel(QStringLiteral("Наименование"));
-    cdsObj->addField(QStringLiteral("id_bsn"), ravel::FieldType::Integer);
-    cdsObj->setParam(QStringLiteral("@RETURN_VALUE"), Value());
-    cdsObj->setParam(ParamObj, objKind);
-    cdsObj->setParam(ParamName, Value());
-    cdsObj->setParam(ParamID, Value());
-    cdsObj->onFilterRecord = [this](ravel::ClientDataSet& ds) {
-        if (m_business >= 0) {
-            const Value bsn = ds.fieldByName(QStringLiteral("id_bsn"))->value();
-            if (!bsn.isNull() && bsn.toInt() != m_business)
-                return false;
-        }
-        // The server search already matched the text; only a business restriction asks for it again.
-        if (m_minLength > 0 && m_business < 0)
-            return true;
-        const QString text = FilterEdit->text().trimmed().toUpper();
-        return text.isEmpty() || ds.fieldByName(QStringLiteral("Name"))->asString().toUpper().contains(text);
-    };
 
     Label1 = new QLabel(
         minSearchLength <= 0 ? QStringLiteral("Поиск") : TxtSearchTooShort.arg(minSearchLength), this);
@@ -709,7 +680,7 @@ TFrmInputBoxObj::TFrmInputBoxObj(QWidget* parent, ravel::DataProvider* connectio
     RxDBGrid1 = new ravel::DataGrid(this);
     RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
     RxDBGrid1->setReadOnly(true);
-    RxDBGrid1->setDataSet(cdsObj);
+    RxDBGrid1->setDataSet(&m_model.rows());
     ravel::DataGridColumn name;
     name.fieldName = QStringLiteral("Name");
     name.title = QStringLiteral("Наименование");
@@ -730,7 +701,7 @@ TFrmInputBoxObj::TFrmInputBoxObj(QWidget* parent, ravel::DataProvider* connectio
     btnCancel->setAutoDefault(false);
 
     connect(FilterEdit, &QLineEdit::textChanged, this, [this] {
-        if (m_minLength <= 0)
+        if (m_model.minSearchLength() <= 0)
             refilter();
     });
     connect(SpeedButton1, &QToolButton::clicked, this, &TFrmInputBoxObj::search);
@@ -742,45 +713,33 @@ TFrmInputBoxObj::TFrmInputBoxObj(QWidget* parent, ravel::DataProvider* connectio
 }
 
 void TFrmInputBoxObj::openFor(qint64 objId) {
-    cdsObj->close();
-    cdsObj->setParam(ParamID, objId == -1 || m_minLength <= 0 ? Value() : Value(objId));
-    if (m_minLength == 0 || objId != -1) {
-        cdsObj->open();
-        cdsObj->setFiltered(true);
-        if (objId != -1)
-            cdsObj->locate(QStringLiteral("ID"), {Value(objId)});
-    }
+    m_model.openFor(objId);
     updateState();
 }
 
 void TFrmInputBoxObj::search() {
     const QString text = FilterEdit->text().trimmed();
     FilterEdit->setText(text);
-    if (text.size() < m_minLength)
-        throw ravel::Error(TxtSearchTooShort.arg(m_minLength));
+    if (text.size() < m_model.minSearchLength())
+        throw ravel::Error(TxtSearchTooShort.arg(m_model.minSearchLength()));
     ravel::WaitCursor wait;
-    cdsObj->close();
-    cdsObj->setParam(ParamName, text);
-    cdsObj->setParam(ParamID, Value());
-    cdsObj->open();
-    cdsObj->setFiltered(true);
+    m_model.search(text);
     updateState();
 }
 
 void TFrmInputBoxObj::refilter() {
-    if (cdsObj->active())
-        cdsObj->setFilter(cdsObj->filter());
+    m_model.setFilterText(FilterEdit->text());
     updateState();
 }
 
 bool TFrmInputBoxObj::okEnabled() const {
-    return cdsObj->active() && cdsObj->recordCount() > 0;
+    return m_model.hasRows();
 }
 
 void TFrmInputBoxObj::updateState() {
     btnOK->setEnabled(okEnabled());
-    Label2->setText(cdsObj->active() ? QStringLiteral("Всего найдено %1").arg(cdsObj->recordCount())
-                                     : QString());
+    const ravel::ClientDataSet& rows = m_model.rows();
+    Label2->setText(rows.active() ? QStringLiteral("Всего найдено %1").arg(rows.recordCount()) : QString());
 }
 
 void TFrmInputBoxObj::aOk() {
@@ -792,7 +751,7 @@ bool TFrmInputBoxObj::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == FilterEdit && m_minLength > 0)
+            if (watched == FilterEdit && m_model.minSearchLength() > 0)
                 search();
             else
                 aOk();
@@ -810,8 +769,8 @@ bool InputBoxObj(const QString& caption, int objKind, qint64& objId, QString& ob
     dialog.openFor(objId);
     if (ravel::runModal(dialog) != QDialog::Accepted)
         return false;
-    objId = dialog.objects().fieldByName(QStringLiteral("ID"))->asInteger();
-    objName = dialog.objects().fieldByName(QStringLiteral("Name"))->asString();
+    objId = dialog.model().currentId();
+    objName = dialog.model().currentName();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/ObjSearchModel.h"
 #include "platform/data/Value.h"
 
 #include <QDialog>
@@ -203,8 +204,9 @@ public:
     TFrmInputBoxObj(QWidget* parent, ravel::DataProvider* connection, int objKind, int minSearchLength,
                     qint64 business);
 
+    const ObjSearchModel& model() const { return m_model; }
     /// The objects the list shows, its current row the one chosen.
-    ravel::ClientDataSet& objects() const { return *cdsObj; }
+    ravel::ClientDataSet& objects() { return m_model.rows(); }
     /// Opens the list for the object id (-1: none) and positions it there.
     void openFor(qint64 objId);
     /// The server search of the search field's text; raises the length error when it is too short.
@@ -227,9 +229,7 @@ private:
     ravel::DataGrid* RxDBGrid1 = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
-    ravel::ClientDataSet* cdsObj = nullptr;
-    int m_minLength;
-    qint64 m_business;
+    ObjSearchModel m_model;
 };
 
 inline const QString TxtSearchTooShort = QStringLiteral("Введите не менее %1 букв");

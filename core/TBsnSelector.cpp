@@ -1,9 +1,8 @@
 #include "core/TBsnSelector.h"
 
-#include "common/Names.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/net/SocketConnection.h"
+#include "platform/net/ServerConnection.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/OkCancelRow.h"
@@ -14,7 +13,6 @@
 #include <QVBoxLayout>
 
 using ravel::Value;
-namespace names = ravel::names;
 
 namespace {
 const QString FieldId = QStringLiteral("id_business");
@@ -22,19 +20,14 @@ const QString FieldName = QStringLiteral("Name");
 const QString CaptionName = QStringLiteral("Наименование");
 } // namespace
 
-TBsnSelector::TBsnSelector(QWidget* parent) : QDialog(parent) {
+TBsnSelector::TBsnSelector(QWidget* parent) : QDialog(parent), m_model(DM ? DM->rsCA : nullptr) {
     setObjectName(QStringLiteral("BsnSelector"));
     setWindowTitle(CapSelectBusiness);
-
-    cdsBsn = new ravel::ClientDataSet(this);
-    cdsBsn->setObjectName(QStringLiteral("cdsBsn"));
-    if (DM)
-        cdsBsn->setProvider(DM->rsCA, names::provider::dsBsnByFunc);
 
     DBGrid1 = new ravel::DataGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setReadOnly(true);
-    DBGrid1->setDataSet(cdsBsn);
+    DBGrid1->setDataSet(&m_model.rows());
     DBGrid1->setKeyField(FieldId);
     // The list answers ids, codes and currencies too; the user chooses by the name alone.
     ravel::DataGridColumn name;
@@ -64,20 +57,16 @@ TBsnSelector::TBsnSelector(QWidget* parent) : QDialog(parent) {
 }
 
 void TBsnSelector::openList(const Value& uid) {
-    cdsBsn->close();
-    cdsBsn->setParam(QStringLiteral("@RETURN_VALUE"), Value());
-    cdsBsn->setParam(QStringLiteral("@id_User"), DM ? DM->id_User : Value());
-    cdsBsn->setParam(QStringLiteral("@UID"), uid);
-    cdsBsn->open();
+    m_model.open(DM ? DM->id_User : Value(), uid);
     updateOk();
 }
 
 Value TBsnSelector::currentId() const {
-    return cdsBsn->active() && !cdsBsn->isEmpty() ? cdsBsn->fieldByName(FieldId)->value() : Value();
+    return m_model.currentId();
 }
 
 QString TBsnSelector::currentName() const {
-    return cdsBsn->active() && !cdsBsn->isEmpty() ? cdsBsn->fieldByName(FieldName)->asString() : QString();
+    return m_model.currentName();
 }
 
 void TBsnSelector::setDetachVisible(bool visible) {
@@ -85,7 +74,7 @@ void TBsnSelector::setDetachVisible(bool visible) {
 }
 
 void TBsnSelector::updateOk() {
-    btnOK->setEnabled(cdsBsn->active() && !cdsBsn->isEmpty());
+    btnOK->setEnabled(m_model.hasRows());
 }
 
 void TBsnSelector::accept() {

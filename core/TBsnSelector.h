@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/BsnChoiceModel.h"
 #include "platform/data/Value.h"
 
 #include <QDialog>
@@ -24,7 +25,7 @@ public:
     bool detached() const { return m_detached; }
     ravel::Value currentId() const;
     /// The businesses offered, positioned on the current one.
-    ravel::ClientDataSet& businesses() const { return *cdsBsn; }
+    ravel::ClientDataSet& businesses() { return m_model.rows(); }
     QString currentName() const;
 
     void accept() override;
@@ -32,7 +33,7 @@ public:
 private:
     void updateOk();
 
-    ravel::ClientDataSet* cdsBsn = nullptr;
+    BsnChoiceModel m_model;
     ravel::DataGrid* DBGrid1 = nullptr;
     QPushButton* btnDetach = nullptr;
     QPushButton* btnOK = nullptr;
