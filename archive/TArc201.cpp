@@ -24,8 +24,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QSplitter>
@@ -333,9 +331,7 @@ void TArc201::chooseRecipient() {
 
 void ShowArc201() {
     if (TArc201* window = TArc201::instance()) {
-        QWidget* frame = window->parentWidget() ? window->parentWidget() : window;
-        frame->showMaximized();
-        frame->raise();
+        TMainForm::BringChildToFront(window);
         return;
     }
     Value bsn;
@@ -352,14 +348,7 @@ void ShowArc201() {
         return;
     }
     window->setAttribute(Qt::WA_DeleteOnClose);
-    QMdiArea* area = MainWindowHandle ? MainWindowHandle->mdiArea() : nullptr;
-    if (area) {
-        QMdiSubWindow* sub = area->addSubWindow(window);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->showMaximized();
-    } else {
-        window->showMaximized();
-    }
+    TMainForm::ShowChildWindow(window);
 }
 
 #include "moc_TArc201.cpp"

@@ -16,8 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolBar>
@@ -173,10 +171,7 @@ void TOperBuff::LoadClick(const QString& path) {
 void ShowOperBuff(QWidget* mainWindow) {
     Q_UNUSED(mainWindow);
     if (TOperBuff* w = operBuffWindow().data()) {
-        QWidget* frame = w->parentWidget() ? w->parentWidget() : w;
-        frame->showMaximized();
-        frame->raise();
-        frame->activateWindow();
+        TMainForm::BringChildToFront(w);
         return;
     }
     auto* w = new TOperBuff;
@@ -186,14 +181,7 @@ void ShowOperBuff(QWidget* mainWindow) {
         delete w;
         throw;
     }
-    QMdiArea* area = MainWindowHandle ? MainWindowHandle->mdiArea() : nullptr;
-    if (area) {
-        QMdiSubWindow* sub = area->addSubWindow(w);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->showMaximized();
-    } else {
-        w->showMaximized();
-    }
+    TMainForm::ShowChildWindow(w);
 }
 
 #include "moc_TOperBuff.cpp"

@@ -18,31 +18,14 @@
 #include "platform/ui/SilentAbort.h"
 
 #include <QApplication>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 
 namespace {
-
-// The archive window as a maximised child of the main window; a top-level window without one.
-void place(TArc* arc) {
-    QMdiArea* area = MainWindowHandle ? MainWindowHandle->mdiArea() : nullptr;
-    if (area) {
-        QMdiSubWindow* sub = area->addSubWindow(arc);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->showMaximized();
-    } else {
-        arc->showMaximized();
-    }
-}
 
 bool bringToFront() {
     TArc* arc = TArc::instance();
     if (!arc)
         return false;
-    QWidget* frame = arc->parentWidget() ? arc->parentWidget() : arc;
-    frame->showMaximized();
-    frame->raise();
-    frame->activateWindow();
+    TMainForm::BringChildToFront(arc);
     return true;
 }
 
@@ -54,7 +37,7 @@ void openWith(const TParamBlnc& params) {
         delete arc;
         throw;
     }
-    place(arc);
+    TMainForm::ShowChildWindow(arc);
 }
 
 } // namespace

@@ -385,7 +385,7 @@ void TMainForm::buildCommands() {
     docDict->setStatusTip(docDict->toolTip());
 
     connect(m_actions.aExit, &QAction::triggered, this, &QWidget::close);
-    connect(m_actions.aTasks, &QAction::triggered, this, [this] { ShowTasks(m_mdi); });
+    connect(m_actions.aTasks, &QAction::triggered, this, [] { ShowTasks(); });
     connect(m_actions.aTile, &QAction::triggered, this, &TMainForm::tileChildren);
     connect(m_actions.aCascade, &QAction::triggered, this, &TMainForm::cascadeChildren);
     connect(m_actions.aArrange, &QAction::triggered, this, &TMainForm::arrangeIcons);
@@ -614,6 +614,27 @@ QWidget* TMainForm::activeStatusOwner() const {
     // While a dialog has the focus no child is active, yet the current one is still the one worked in.
     const QMdiSubWindow* sub = m_mdi->currentSubWindow();
     return sub ? sub->widget() : nullptr;
+}
+
+void TMainForm::ShowChildWindow(QWidget* window) {
+    if (!MainWindowHandle) {
+        window->showMaximized();
+        return;
+    }
+    QMdiSubWindow* sub = MainWindowHandle->m_mdi->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->showMaximized();
+}
+
+void TMainForm::BringChildToFront(QWidget* window) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    QWidget* frame = sub ? static_cast<QWidget*>(sub) : window;
+    frame->showMaximized();
+    frame->raise();
+    if (sub && sub->mdiArea())
+        sub->mdiArea()->setActiveSubWindow(sub);
+    else
+        window->activateWindow();
 }
 
 bool TMainForm::isChildWindow(const QWidget* owner) const {

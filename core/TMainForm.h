@@ -36,7 +36,12 @@ public:
     void SetStatusTextFrom(QObject* from, int panel, const QString& text);
     QString StatusText(int panel) const;
 
-    QMdiArea* mdiArea() const { return m_mdi; }
+    /// Shows window maximised as a child window of the main window, the child deleted when it closes;
+    /// without a main window, maximised as a window of its own. The one way an opener shows a window among
+    /// the others.
+    static void ShowChildWindow(QWidget* window);
+    /// Shows a window that ShowChildWindow showed in front of the others again, maximised and active.
+    static void BringChildToFront(QWidget* window);
     static QString CaptionFor(const QString& capt);
 
     /// Every command of the menus and drop-downs, named as the commands are.

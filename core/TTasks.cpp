@@ -1,11 +1,10 @@
 #include "core/TTasks.h"
 
 #include "core/AppSettings.h"
+#include "core/TMainForm.h"
 #include "platform/settings/IniFile.h"
 
 #include <QFile>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTextBrowser>
@@ -60,19 +59,13 @@ void TTasks::navigate(const QUrl& url) {
     });
 }
 
-TTasks* ShowTasks(QMdiArea* mdi) {
+TTasks* ShowTasks() {
     TTasks* tasks = nullptr;
     try {
         TasksSettings settings;
         settings.read();
         tasks = new TTasks;
-        QMdiSubWindow* sub = mdi ? mdi->addSubWindow(tasks) : nullptr;
-        if (sub) {
-            sub->setAttribute(Qt::WA_DeleteOnClose);
-            sub->showMaximized();
-        } else {
-            tasks->showMaximized();
-        }
+        TMainForm::ShowChildWindow(tasks);
         tasks->repaint();
         tasks->navigate(QUrl::fromUserInput(settings.URL));
         return tasks;

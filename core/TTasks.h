@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-class QMdiArea;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QTextBrowser;
@@ -38,9 +37,9 @@ private:
     QString m_error;
 };
 
-/// Opens another tasks window maximised in the frame and loads the page; any failure frees the window
-/// quietly (nullptr then).
-TTasks* ShowTasks(QMdiArea* mdi);
+/// Opens another tasks window as a child window of the main window and loads the page; any failure frees
+/// the window quietly (nullptr then).
+TTasks* ShowTasks();
 
 inline const QString TasksCaption = QStringLiteral("Tasks");
 inline const QString DefaultTasksURL = QStringLiteral("http://intranet/tasks/default.aspx");

@@ -37,7 +37,7 @@ TRepSelector::TRepSelector(const TSelectedObj& obj, const Value& preselected, co
     layout->addLayout(buttons);
     btnOk->setDefault(true);
     connect(btnOk, &QPushButton::clicked, this, [this] {
-        if (!fRepSelector->cdsReprSelector->isEmpty())
+        if (!fRepSelector->representatives().isEmpty())
             done(Chosen);
     });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -51,7 +51,7 @@ void TRepSelector::init(int repr, const Value& current) {
 }
 
 TSelectedObj TRepSelector::chosen() const {
-    const ClientDataSet& ds = *fRepSelector->cdsReprSelector;
+    const ClientDataSet& ds = fRepSelector->representatives();
     const auto v = [&ds](const char* name) { return ds.fieldByName(QString::fromLatin1(name))->value(); };
     TSelectedObj obj;
     obj.ObjType = KindRepresentative;

@@ -11,8 +11,6 @@
 
 #include <QAction>
 #include <QHBoxLayout>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -89,21 +87,11 @@ void ShowArcOper() {
     if (DM)
         DM->CheckRight(func::WaresArchiving, Value());
     if (TArc_Oper* w = single().data()) {
-        QWidget* frame = w->parentWidget() ? w->parentWidget() : w;
-        frame->showMaximized();
-        frame->raise();
-        frame->activateWindow();
+        TMainForm::BringChildToFront(w);
         return;
     }
     auto* w = new TArc_Oper;
-    QMdiArea* area = MainWindowHandle ? MainWindowHandle->mdiArea() : nullptr;
-    if (area) {
-        QMdiSubWindow* sub = area->addSubWindow(w);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->showMaximized();
-    } else {
-        w->showMaximized();
-    }
+    TMainForm::ShowChildWindow(w);
 }
 
 #include "moc_TArc_Oper.cpp"

@@ -23,9 +23,9 @@ public:
     explicit TBus_Func_Form(QWidget* parent = nullptr);
     ~TBus_Func_Form() override;
 
-    ravel::ClientDataSet* ClientDataSet1 = nullptr;      // the model's, not held
-    ravel::ClientDataSet* ClientDataSet2 = nullptr;      // the model's, held
-    ravel::ClientDataSet* cdsPermitGetListAcc = nullptr; // the model's
+    /// The functions the group does not hold and those it holds, as the two grids show them.
+    ravel::ClientDataSet& functionsNotHeld() const { return *ClientDataSet1; }
+    ravel::ClientDataSet& functionsHeld() const { return *ClientDataSet2; }
 
     void Init(int group, int business);
     /// ">", "<", ">>", "<<".
@@ -46,6 +46,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    ravel::ClientDataSet* ClientDataSet1 = nullptr;      // the model's, not held
+    ravel::ClientDataSet* ClientDataSet2 = nullptr;      // the model's, held
+    ravel::ClientDataSet* cdsPermitGetListAcc = nullptr; // the model's
     TfBsnSelector* fBsnSelector1 = nullptr;
     QTabWidget* PageControl1 = nullptr;
     ravel::DataGrid* DBGrid1 = nullptr; // not held

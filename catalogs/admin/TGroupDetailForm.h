@@ -27,9 +27,9 @@ public:
     };
     const Actions& actions() const { return m_actions; }
 
-    ravel::ClientDataSet* cdsBsn = nullptr;
-    ravel::ClientDataSet* cdsRights = nullptr;
-    ravel::ClientDataSet* cdsPermits = nullptr;
+    /// The businesses of the group and the rights it holds in the current one.
+    ravel::ClientDataSet& businesses() const { return *cdsBsn; }
+    ravel::ClientDataSet& rights() const { return *cdsRights; }
 
     void LoadData() override;
     /// The rights of the current business.
@@ -41,6 +41,9 @@ protected:
     bool SaveData() override;
 
 private:
+    ravel::ClientDataSet* cdsBsn = nullptr;
+    ravel::ClientDataSet* cdsRights = nullptr;
+    ravel::ClientDataSet* cdsPermits = nullptr;
     QLineEdit* NameEdit = nullptr;
     QCheckBox* DisabledCheckBox = nullptr;
     ravel::DataGrid* gridBsn = nullptr;

@@ -40,7 +40,7 @@ TGroupsFrame::TGroupsFrame(QWidget* parent)
     panelLayout()->addWidget(Splitter1, 1);
     UsersFrame1->actions().aAdd->setVisible(false);
     UsersFrame1->setColumnVisible(AdminText, false);
-    UsersFrame1->cds->setParam(QStringLiteral("CallType"), 2);
+    UsersFrame1->rows().setParam(QStringLiteral("CallType"), 2);
     connect(this, &TCatalogFrame::listChanged, this, [this] { ShowGroupUsers(); });
 }
 
@@ -70,9 +70,9 @@ void TGroupsFrame::Init() {
 
 void TGroupsFrame::ShowGroupUsers() {
     const Value group = currentId();
-    UsersFrame1->cds->setParam(QStringLiteral("CallType"), 2);
+    UsersFrame1->rows().setParam(QStringLiteral("CallType"), 2);
     // No group: the group -1 lists nobody.
-    UsersFrame1->cds->setParam(QStringLiteral("Id_Group"), -1);
+    UsersFrame1->rows().setParam(QStringLiteral("Id_Group"), -1);
     UsersFrame1->setReadOnly(readOnly());
     UsersFrame1->Init(group.isNull() ? -1 : static_cast<int>(group.toInt()));
 }

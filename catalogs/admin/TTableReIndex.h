@@ -15,8 +15,6 @@ class TTableReIndex : public QDialog {
 public:
     explicit TTableReIndex(QWidget* parent = nullptr);
 
-    ravel::ClientDataSet* cds = nullptr; // the model's
-
     void FillTables();
     void CheckTables();
     void ReIndex();
@@ -24,6 +22,7 @@ public:
     void toggleMark(int row, int column);
 
 private:
+    ravel::ClientDataSet* cds = nullptr; // the model's
     ravel::DataGrid* grid = nullptr;
 
     TableReIndexModel m_model;

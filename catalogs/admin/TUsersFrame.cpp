@@ -73,7 +73,7 @@ TUsersPickForm::TUsersPickForm(QWidget* parent) : TCatalogForm(parent, QStringLi
 QString TUsersPickForm::pickedName() const {
     QString name;
     for (const char* f : {"LastName", "FirstName", "MiddleName"}) {
-        Field* field = frame()->cds->findField(QLatin1String(f));
+        Field* field = frame()->rows().findField(QLatin1String(f));
         const QString part = field ? field->value().toString() : QString();
         if (part.isEmpty())
             continue;

@@ -91,13 +91,10 @@ TfObjList::TfObjList(QWidget* parent) : QWidget(parent), m_model(*DM) {
     ToolBar->addAction(m_actions.aDel);
     root->addWidget(ToolBar);
 
-    mtType = &m_model.mtType;
-    mtList = &m_model.mtList;
-
     RxDBGrid1 = new ravel::DataGrid(this);
     RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
     RxDBGrid1->setReadOnly(true);
-    RxDBGrid1->setDataSet(mtList);
+    RxDBGrid1->setDataSet(&m_model.mtList);
     QVector<ravel::DataGridColumn> columns;
     for (const auto& [field, title] :
          {std::pair{QStringLiteral("NN"), QStringLiteral("№№")}, std::pair{FTypeName, QStringLiteral("Тип")},
@@ -186,7 +183,7 @@ void TfObjList::EditCurrent() {
     QString name;
     const int recNo = m_model.currentRow();
     if (!chooser()(kind, m_model.chooserBusiness(), id, name)) {
-        mtList->setRecNo(recNo);
+        m_model.mtList.setRecNo(recNo);
         return;
     }
     m_model.replaceRow(recNo, id, name);

@@ -30,9 +30,6 @@ public:
     };
     const Actions& actions() const { return m_actions; }
 
-    ravel::ClientDataSet* mtType = nullptr; // the model's
-    ravel::ClientDataSet* mtList = nullptr; // the model's
-
     void Init(quint16 kinds, const ravel::Value& bsn, int maxCount, bool saveInRegistry);
     void RestoreList();
     void SaveList();
@@ -52,6 +49,8 @@ public:
     void setViewOnly();
 
     const ObjListModel& model() const { return m_model; }
+    /// The rows for a host or test that positions them.
+    ObjListModel& model() { return m_model; }
     quint16 kinds() const { return m_model.kinds(); }
     const ravel::Value& business() const { return m_model.business(); }
     int maxCount() const { return m_model.maxCount(); }

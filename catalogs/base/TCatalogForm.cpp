@@ -7,7 +7,6 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
@@ -89,37 +88,10 @@ void SetCatalogFormMode(TCatalogForm* form, bool modal) {
     form->setModal(false);
 }
 
-namespace {
-
-void showAsChild(TCatalogForm* form) {
-    QMdiArea* area = MainWindowHandle ? MainWindowHandle->mdiArea() : nullptr;
-    if (!area) {
-        form->showMaximized();
-        return;
-    }
-    QMdiSubWindow* sub = area->addSubWindow(form);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->showMaximized();
-}
-
-void bringToFront(TCatalogForm* form) {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget())) {
-        sub->showMaximized();
-        if (QMdiArea* area = sub->mdiArea())
-            area->setActiveSubWindow(sub);
-        return;
-    }
-    form->showMaximized();
-    form->raise();
-    form->activateWindow();
-}
-
-} // namespace
-
 bool ShowCatalogForm(QPointer<TCatalogForm>& single, const CatalogOpenRequest& request, Value& id,
                      QString& name) {
     if (single && (!request.modal || request.frontOnlyWhenOpen)) {
-        bringToFront(single);
+        TMainForm::BringChildToFront(single);
         return false;
     }
     QWidget* owner = request.modal ? static_cast<QWidget*>(MainWindowHandle) : nullptr;
@@ -132,10 +104,10 @@ bool ShowCatalogForm(QPointer<TCatalogForm>& single, const CatalogOpenRequest& r
     request.init(*form);
     if (!request.modal)
         single = form;
-    if (!id.isNull() && !id.toString().isEmpty() && form->frame() && form->frame()->cds->active())
-        form->frame()->cds->locate(form->frame()->keyField(), id);
+    if (!id.isNull() && !id.toString().isEmpty() && form->frame() && form->frame()->rows().active())
+        form->frame()->rows().locate(form->frame()->keyField(), id);
     if (!request.modal) {
-        showAsChild(form);
+        TMainForm::ShowChildWindow(form);
         return false;
     }
     std::unique_ptr<TCatalogForm> picker(form);

@@ -29,7 +29,8 @@ public:
     TCatalogFrame(QWidget* parent, const QString& className, const QString& keyField);
     ~TCatalogFrame() override;
 
-    ravel::ClientDataSet* cds = nullptr;
+    /// The list's rows, for a host that reads or positions them.
+    ravel::ClientDataSet& rows() const { return *cds; }
 
     struct Actions {
         QAction* aAdd = nullptr;
@@ -92,6 +93,7 @@ Q_SIGNALS:
     void rowChanged();
 
 protected:
+    ravel::ClientDataSet* cds = nullptr;
     ravel::DataGrid* grid = nullptr;
     /// The list side: tool bar, filter panel, grid (the whole frame unless a subclass adds a left pane).
     QWidget* Panel1 = nullptr;
@@ -105,7 +107,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     /// Paints a row: disabled rows grey and struck out; subclasses add their own marks.
     virtual void styleRow(int visibleRow, ravel::DataGridRowStyle& style);
-    /// States after the list opened or was filtered (2.150 list frames, item 6).
+    /// States after the list opened or was filtered.
     virtual void updateActions();
     /// The current row changed.
     virtual void currentRowChanged() {}

@@ -349,20 +349,20 @@ void TfCAGroupList::updateImages() {
 }
 
 bool TfCAGroupList::OrgTreeViewDragOver(QTreeWidgetItem* target, TfCntrAgentList* source) const {
-    if (!source || !source->cdsCAgent->active() || source->cdsCAgent->isEmpty())
+    if (!source || !source->counterparties().active() || source->counterparties().isEmpty())
         return false;
     const auto node = nodeObj(target);
     if (!node || (node->id != NoGroup && isFixedId(node->id)))
         return false;
     return node->business.toInt() ==
-           source->cdsCAgent->fieldByName(QStringLiteral("id_business"))->asInteger();
+           source->counterparties().fieldByName(QStringLiteral("id_business"))->asInteger();
 }
 
 bool TfCAGroupList::OrgTreeViewDragDrop(QTreeWidgetItem* target, TfCntrAgentList* source) {
     if (!OrgTreeViewDragOver(target, source))
         return false;
     const auto node = nodeObj(target);
-    if (!m_model.moveToGroup({source->cdsCAgent->fieldByName(QStringLiteral("id_ContrAgent"))->value()},
+    if (!m_model.moveToGroup({source->counterparties().fieldByName(QStringLiteral("id_ContrAgent"))->value()},
                              node->id == NoGroup ? Value() : Value(node->id)))
         return false;
     refresh();

@@ -79,8 +79,6 @@ public:
     using InputGroupNameFn = std::function<bool(const QString& caption, QString& name, bool& showInRoot)>;
     static InputGroupNameFn& inputGroupName();
 
-    ravel::ClientDataSet* cdsCAGroup = nullptr;
-
 Q_SIGNALS:
     /// The selected node changed (after the change delay).
     void selectionChanged();
@@ -91,6 +89,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    ravel::ClientDataSet* cdsCAGroup = nullptr;
     QToolBar* ToolBar1 = nullptr;
     QTreeWidget* OrgTreeView = nullptr;
     QMenu* PopupMenu = nullptr;

@@ -138,7 +138,7 @@ void TfCaNavigator::InitByRepr(const Value& repr, bool readOnly, bool showToolba
 }
 
 void TfCaNavigator::LocateCA(const Value& counterparty) {
-    if (fCntrAgentList1->cdsCAgent->active() && !counterparty.isNull() && counterparty.toInt() > 0)
+    if (fCntrAgentList1->counterparties().active() && !counterparty.isNull() && counterparty.toInt() > 0)
         fCntrAgentList1->locate(counterparty);
 }
 
@@ -155,7 +155,7 @@ Value TfCaNavigator::GetCAID() const {
 QString TfCaNavigator::GetCAName() const {
     if (!fCntrAgentList1->isVisibleTo(Splitter3) || fCntrAgentList1->currentId().isNull())
         return QString();
-    return fCntrAgentList1->cdsCAgent->fieldByName(QStringLiteral("Name"))->asString();
+    return fCntrAgentList1->counterparties().fieldByName(QStringLiteral("Name"))->asString();
 }
 
 Value TfCaNavigator::GetReprID() const {
@@ -183,11 +183,11 @@ void TfCaNavigator::SelectGroup(const Value& group) {
 }
 
 ravel::ClientDataSet* TfCaNavigator::counterparties() const {
-    return fCntrAgentList1->cdsCAgent;
+    return &fCntrAgentList1->counterparties();
 }
 
 ravel::ClientDataSet* TfCaNavigator::representatives() const {
-    return fReprList1->cdsPepr;
+    return &fReprList1->representatives();
 }
 
 bool TfCaNavigator::isCounterpartyGrid(const QWidget* widget) const {
@@ -235,9 +235,9 @@ void TfCaNavigator::fCAGroupList1OrgTreeViewChange() {
 
 void TfCaNavigator::fCntrAgentList1dsCAgentDataChange() {
     fCntrAgentList1->dsCAgentDataChange();
-    const Value ca = fCntrAgentList1->cdsCAgent->active() && !fCntrAgentList1->cdsCAgent->isEmpty()
-                         ? fCntrAgentList1->currentId()
-                         : Value(-1);
+    const ravel::ClientDataSet& counterparties = fCntrAgentList1->counterparties();
+    const Value ca =
+        counterparties.active() && !counterparties.isEmpty() ? fCntrAgentList1->currentId() : Value(-1);
     fReprList1->Init(Value(), ca, m_disabled, Value(), m_readOnly, m_showToolbar);
     Q_EMIT counterpartyChanged();
 }

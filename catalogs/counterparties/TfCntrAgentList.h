@@ -56,13 +56,16 @@ public:
     int commentHeight() const;
     void setCommentHeight(int height);
 
-    ravel::ClientDataSet* cdsCAgent = nullptr;
-    ravel::ClientDataSet* cdsCAComment = nullptr;
+    /// The counterparties the list shows, and the comments of the current one.
+    ravel::ClientDataSet& counterparties() const { return *cdsCAgent; }
+    ravel::ClientDataSet& comments() const { return *cdsCAComment; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    ravel::ClientDataSet* cdsCAgent = nullptr;
+    ravel::ClientDataSet* cdsCAComment = nullptr;
     QToolBar* ToolBar1 = nullptr;
     QWidget* FilterPanel = nullptr;
     QLineEdit* FilterEdit = nullptr;

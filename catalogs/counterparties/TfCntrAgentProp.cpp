@@ -74,7 +74,7 @@ TfCntrAgentProp::TfCntrAgentProp(QWidget* parent) : QWidget(parent), model(*DM) 
     form->addRow(QStringLiteral("Адрес"), DBMemo1);
     form->addRow(QStringLiteral("Описание"), DBMemo2);
 
-    pages = new CaContactsComments(cdsCAContact, cdsCAComment, tsContact, tsComment, this);
+    pages = new CaContactsComments(&model.cdsCAContact, &model.cdsCAComment, tsContact, tsComment, this);
     fReprList1 = new TfReprList(tsRepr);
     fReprList1->setObjectName(QStringLiteral("fReprList1"));
     auto* rl = new QVBoxLayout(tsRepr);

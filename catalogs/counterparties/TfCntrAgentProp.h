@@ -44,9 +44,6 @@ public:
     QStringList changeList() { return model.changeList(); }
     void insertName(const QString& caption);
 
-    ravel::ClientDataSet* cdsCAProp = &model.cdsCAProp;
-    ravel::ClientDataSet* cdsCAComment = &model.cdsCAComment;
-    ravel::ClientDataSet* cdsCAContact = &model.cdsCAContact;
     /// Puts the focus in the name.
     void focusName();
 

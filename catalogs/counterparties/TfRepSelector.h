@@ -26,14 +26,15 @@ public:
     void editRepr();
     void refresh();
     ravel::Value currentId() const;
-
-    ravel::ClientDataSet* cdsReprSelector = nullptr;
+    /// The representatives offered, positioned on the current one.
+    ravel::ClientDataSet& representatives() const { return *cdsReprSelector; }
 
 Q_SIGNALS:
     /// A row was double-clicked or entered.
     void rowActivated(int row);
 
 private:
+    ravel::ClientDataSet* cdsReprSelector = nullptr;
     QToolBar* ToolBar1 = nullptr;
     ravel::DataGrid* grid = nullptr;
     QMenu* PopupMenu = nullptr;

@@ -42,7 +42,8 @@ public:
     /// representative.
     void usePicking(const std::function<void()>& pick);
 
-    ravel::ClientDataSet* cdsPepr = nullptr;
+    /// The representatives the list shows.
+    ravel::ClientDataSet& representatives() const { return *cdsPepr; }
 
     /// The list's commands, each named as its object.
     struct Actions {
@@ -56,6 +57,7 @@ public:
     const Actions& actions() const { return m_actions; }
 
 private:
+    ravel::ClientDataSet* cdsPepr = nullptr;
     QToolBar* ToolBar1 = nullptr;
     QWidget* FilterPanel = nullptr;
     QLineEdit* FilterEdit = nullptr;

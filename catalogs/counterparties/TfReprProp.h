@@ -42,10 +42,6 @@ public:
     /// Enables the name or the three person edits for the legal-person flag.
     void applyIsJur();
     void chooseCounterparty();
-
-    ravel::ClientDataSet* cdsReprProp = nullptr;    // the model's
-    ravel::ClientDataSet* cdsReprComment = nullptr; // the model's
-    ravel::ClientDataSet* cdsReprContact = nullptr; // the model's
     /// Puts the focus in the name.
     void focusName();
 
@@ -53,6 +49,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    ravel::ClientDataSet* cdsReprProp = nullptr;    // the model's
+    ravel::ClientDataSet* cdsReprComment = nullptr; // the model's
+    ravel::ClientDataSet* cdsReprContact = nullptr; // the model's
     QTabWidget* pcCA = nullptr;
     QWidget* pnCA = nullptr;
     QLineEdit* DBEdit5 = nullptr; // counterparty

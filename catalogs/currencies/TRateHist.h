@@ -35,13 +35,12 @@ public:
     /// distinct date in date order, each rate beside its own date.
     static void FillGrid(ravel::ClientDataSet& history, ravel::StringGrid& grid);
 
-    ravel::ClientDataSet cdsCrnNames;
-    ravel::ClientDataSet cdsRateHist;
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    ravel::ClientDataSet cdsCrnNames;
+    ravel::ClientDataSet cdsRateHist;
     QComboBox* cbCurrency = nullptr;
     QDateEdit* deFrom = nullptr;
     QDateEdit* deTo = nullptr;

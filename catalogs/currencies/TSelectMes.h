@@ -23,10 +23,9 @@ public:
     /// The chosen value of the current page; false when none is chosen.
     bool Chosen(int& id, QString& name) const;
 
+private:
     ravel::ClientDataSet cdsFormal;
     ravel::ClientDataSet cdsFunc;
-
-private:
     QStackedWidget* pcPages = nullptr;
     TfCurSelector* fCurSelector = nullptr;
     QComboBox* lcFormalDistrib = nullptr;

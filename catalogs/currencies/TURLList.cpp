@@ -14,8 +14,6 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -156,20 +154,11 @@ void ShowURLList() {
     DM->CheckRight(func::Currencies, Value());
     QPointer<TURLList>& list = openUrlList();
     if (list) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(list->parentWidget()))
-            sub->showMaximized();
-        list->activateWindow();
-        list->raise();
+        TMainForm::BringChildToFront(list);
         return;
     }
     list = new TURLList;
-    if (MainWindowHandle && MainWindowHandle->mdiArea()) {
-        QMdiSubWindow* sub = MainWindowHandle->mdiArea()->addSubWindow(list);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->showMaximized();
-    } else {
-        list->showMaximized();
-    }
+    TMainForm::ShowChildWindow(list);
 }
 
 #include "moc_TURLList.cpp"

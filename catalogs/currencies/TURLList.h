@@ -21,13 +21,14 @@ public:
     void EditSource();
     void DeleteSource();
     void Refresh();
-
-    ravel::ClientDataSet cdsURLList;
+    /// The rate sources the list shows.
+    ravel::ClientDataSet& sources() { return cdsURLList; }
 
 protected:
     bool event(QEvent* e) override;
 
 private:
+    ravel::ClientDataSet cdsURLList;
     ravel::DataGrid* grURLs = nullptr;
     QAction* aNew = nullptr;
     QAction* aEdit = nullptr;

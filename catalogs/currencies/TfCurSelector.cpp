@@ -251,11 +251,11 @@ TCurSelectorForm::TCurSelectorForm(int bsn, QWidget* parent) : QDialog(parent), 
 bool SelectCurrency(Value& id, QString& name, bool shortNames, int bsn) {
     TCurSelectorForm form(bsn, nullptr);
     if (!id.isNull())
-        form.cdsCur.locate(QStringLiteral("Id_Currency"), {id});
-    if (runModal(form) != QDialog::Accepted || form.cdsCur.isEmpty())
+        form.currencies().locate(QStringLiteral("Id_Currency"), {id});
+    if (runModal(form) != QDialog::Accepted || form.currencies().isEmpty())
         return false;
-    id = form.cdsCur.fieldByName(QStringLiteral("Id_Currency"))->value();
-    name = form.cdsCur.fieldByName(shortNames ? QStringLiteral("ShortName") : QStringLiteral("Name"))
+    id = form.currencies().fieldByName(QStringLiteral("Id_Currency"))->value();
+    name = form.currencies().fieldByName(shortNames ? QStringLiteral("ShortName") : QStringLiteral("Name"))
                ->asString();
     return true;
 }

@@ -68,12 +68,14 @@ class TCurSelectorForm : public QDialog {
 public:
     TCurSelectorForm(int bsn, QWidget* parent = nullptr);
 
-    ravel::ClientDataSet cdsCur;
+    /// The currencies offered, positioned on the chosen one.
+    ravel::ClientDataSet& currencies() { return cdsCur; }
 
     /// The result of "Очистить".
     static constexpr int Abort = 3;
 
 private:
+    ravel::ClientDataSet cdsCur;
     ravel::DataGrid* grCur = nullptr;
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;

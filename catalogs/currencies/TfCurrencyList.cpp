@@ -16,8 +16,6 @@
 #include "platform/ui/DataGrid.h"
 
 #include <QAction>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -184,19 +182,11 @@ void ShowCurrencyList(const Value& id, const Value& fastAccess, const Value& avF
     DM->CheckRight(func::Currencies, Value());
     QPointer<TCurrencyList>& list = openCurrencyList();
     if (list) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(list->parentWidget()))
-            sub->showMaximized();
-        list->raise();
+        TMainForm::BringChildToFront(list);
         return;
     }
     list = new TCurrencyList;
-    if (MainWindowHandle && MainWindowHandle->mdiArea()) {
-        QMdiSubWindow* sub = MainWindowHandle->mdiArea()->addSubWindow(list);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->showMaximized();
-    } else {
-        list->showMaximized();
-    }
+    TMainForm::ShowChildWindow(list);
     list->Initialize(id, fastAccess, avForPay);
 }
 

@@ -27,7 +27,6 @@ public:
     void EditCurrency();
     void Refresh();
 
-    ravel::ClientDataSet cdsCur;
     /// The list's commands, each named as its object.
     struct Actions {
         QAction* aAdd = nullptr;
@@ -37,6 +36,7 @@ public:
     const Actions& actions() const { return m_actions; }
 
 private:
+    ravel::ClientDataSet cdsCur;
     TfBsnSelector* fBsnSelector = nullptr;
     ravel::DataGrid* grCur = nullptr;
 

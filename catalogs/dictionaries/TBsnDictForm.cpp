@@ -7,8 +7,6 @@
 #include "core/TfBsnSelector.h"
 #include "core/model/RegKeyPath.h"
 
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QVBoxLayout>
 
 using namespace ravel;
@@ -56,36 +54,17 @@ void TBsnDictForm::Init() {
     m_state->restore();
 }
 
-void ShowAsMdiChild(QWidget* window) {
-    QMdiArea* area = MainWindowHandle ? MainWindowHandle->mdiArea() : nullptr;
-    if (!area) {
-        window->showMaximized();
-        return;
-    }
-    QMdiSubWindow* sub = area->addSubWindow(window);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->showMaximized();
-}
-
-void BringToFront(QWidget* window) {
-    QWidget* shown = window->parentWidget() ? window->parentWidget() : window;
-    shown->showMaximized();
-    shown->raise();
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(shown); sub && sub->mdiArea())
-        sub->mdiArea()->setActiveSubWindow(sub);
-}
-
 void ShowBsnDictWindow(QPointer<TBsnDictForm>& single, const std::function<TBsnDictForm*()>& create) {
     DM->CheckRight(DictionaryFunc, Value());
     if (single) {
-        BringToFront(single);
+        TMainForm::BringChildToFront(single);
         return;
     }
     TBsnDictForm* form = create();
     form->setAttribute(Qt::WA_DeleteOnClose);
     single = form;
     form->Init();
-    ShowAsMdiChild(form);
+    TMainForm::ShowChildWindow(form);
 }
 
 #include "moc_TBsnDictForm.cpp"

@@ -34,11 +34,6 @@ private:
     BusinessWindowState* m_state = nullptr;
 };
 
-/// Shows a window as a maximised child of the main window (maximised on its own without a main window).
-void ShowAsMdiChild(QWidget* window);
-/// Brings an open child window to the front, maximised.
-void BringToFront(QWidget* window);
-
 /// The dictionary window's opener: checks function 10, brings the open window to the front maximised or
 /// creates it (an MDI child, maximised, freed on close) and loads it.
 void ShowBsnDictWindow(QPointer<TBsnDictForm>& single, const std::function<TBsnDictForm*()>& create);

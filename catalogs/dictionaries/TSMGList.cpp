@@ -2,6 +2,7 @@
 
 #include "catalogs/dictionaries/TBsnDictForm.h"
 #include "catalogs/dictionaries/TfMSG.h"
+#include "core/TMainForm.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -30,12 +31,12 @@ void TSMGList::Refresh() {
 
 void ShowMSGList() {
     if (MessagesWindow) {
-        BringToFront(MessagesWindow);
+        TMainForm::BringChildToFront(MessagesWindow);
         return;
     }
     auto* window = new TSMGList;
     MessagesWindow = window;
-    ShowAsMdiChild(window);
+    TMainForm::ShowChildWindow(window);
     window->Refresh();
 }
 

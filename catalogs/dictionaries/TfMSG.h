@@ -24,7 +24,8 @@ public:
     explicit TfMSG(QWidget* parent = nullptr);
     ~TfMSG() override;
 
-    ravel::ClientDataSet* cdsMSG = nullptr;
+    /// The messages the list shows.
+    ravel::ClientDataSet& messages() const { return *cdsMSG; }
     /// The list's commands and its filter menus' items, each named as its object.
     struct Actions {
         QAction* aNew = nullptr;
@@ -57,6 +58,7 @@ protected:
     void windowMessage(ravel::WindowMessage& message) override;
 
 private:
+    ravel::ClientDataSet* cdsMSG = nullptr;
     ravel::DataGrid* grid = nullptr;
     QToolBar* ToolBar = nullptr;
     QDateEdit* DateFrom = nullptr;

@@ -53,7 +53,7 @@ public:
         o.text.clear();
         o.icon = QIcon();
         o.widget->style()->drawControl(QStyle::CE_ItemViewItem, &o, p, o.widget);
-        const ravel::ClientDataSet* ds = m_frame->cdsNewObj;
+        const ravel::ClientDataSet* ds = &m_frame->newObjects();
         if (!ds->active() || ds->isEmpty())
             return;
         const int field = ds->fieldIndex(m_flag ? FFlag : FObjID);

@@ -26,7 +26,8 @@ public:
     explicit TfNewObj(QWidget* parent = nullptr);
     ~TfNewObj() override;
 
-    ravel::ClientDataSet* cdsNewObj = nullptr;
+    /// The objects awaiting approval, as the grid shows them.
+    ravel::ClientDataSet& newObjects() const { return *cdsNewObj; }
 
     /// The frame's commands, each named as its object.
     struct Actions {
@@ -71,6 +72,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    ravel::ClientDataSet* cdsNewObj = nullptr;
     TfBsnSelector* fBsnSelector1 = nullptr;
     QToolBar* ToolBar1 = nullptr;
     QWidget* FilterPanel = nullptr;

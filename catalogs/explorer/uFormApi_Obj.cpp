@@ -15,8 +15,6 @@
 #include "platform/ui/DialogService.h"
 
 #include <QApplication>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 
 using ravel::Value;
 namespace names = ravel::names;
@@ -49,17 +47,6 @@ bool selectObject(QObject* owner, Scope scope, const Value& bsnOrFunc, int wareh
     return true;
 }
 
-void showChild(QWidget* form) {
-    QMdiArea* area = MainWindowHandle ? MainWindowHandle->mdiArea() : nullptr;
-    if (!area) {
-        form->showMaximized();
-        return;
-    }
-    QMdiSubWindow* sub = area->addSubWindow(form);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->showMaximized();
-}
-
 } // namespace
 
 bool SelectUnivObject(QObject* owner, int bsn, TSelectedObj& obj, const Value&, quint16 mask, bool,
@@ -75,19 +62,14 @@ bool SelectUnivObjectEx(QObject* owner, const Value& func, TSelectedObj& obj, co
 
 void ShowEForm(const TSelectedObj& preselection, const Value& bsn, quint16) {
     if (TEForm* form = TEForm::instance()) {
-        auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
-        QWidget* frame = sub ? static_cast<QWidget*>(sub) : form;
-        frame->showMaximized();
+        TMainForm::BringChildToFront(form);
         if (!preselection.ID.isNull())
             form->Init(preselection, bsn);
-        if (sub && sub->mdiArea())
-            sub->mdiArea()->setActiveSubWindow(sub);
-        frame->raise();
         return;
     }
     auto* form = new TEForm(mainWindow());
     form->Init(preselection, bsn);
-    showChild(form);
+    TMainForm::ShowChildWindow(form);
 }
 
 bool SelectCA(QObject*, TSelectedObj& obj, const Value& disabled, const Value& bsn, int funcNumber) {

@@ -18,7 +18,8 @@ class TMeasureSelector : public QDialog {
 public:
     explicit TMeasureSelector(QWidget* parent = nullptr);
 
-    ravel::ClientDataSet* cdsMeasureGetList = nullptr;
+    /// The measures offered, positioned on the picked one.
+    ravel::ClientDataSet& measures() const { return *cdsMeasureGetList; }
 
     void Init(int business, const ravel::Value& id);
     ravel::Value pickedId() const;
@@ -27,6 +28,7 @@ public:
     void EditClick();
 
 private:
+    ravel::ClientDataSet* cdsMeasureGetList = nullptr;
     ravel::DataGrid* grid = nullptr;
     QPushButton* btnAdd = nullptr;
     QPushButton* btnEdit = nullptr;

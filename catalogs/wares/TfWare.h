@@ -46,9 +46,6 @@ public:
     };
     const Actions& actions() const { return m_actions; }
 
-    ravel::ClientDataSet& cdsGoods = model.cdsGoods;
-    ravel::ClientDataSet& cdsPriceList_G = model.cdsPriceList_G;
-
     void Init(const ravel::Value& ware, const ravel::Value& business, const ravel::Value& disabled);
     void InitWithWareHouse(const ravel::Value& ware, const ravel::Value& business,
                            const ravel::Value& disabled, const ravel::Value& warehouse);
@@ -113,6 +110,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    ravel::ClientDataSet& cdsGoods = model.cdsGoods;
+    ravel::ClientDataSet& cdsPriceList_G = model.cdsPriceList_G;
     QComboBox* edFilter = nullptr;
     QToolButton* SpeedButton12 = nullptr;
     QToolButton* SpeedButton22 = nullptr;

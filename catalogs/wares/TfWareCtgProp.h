@@ -17,8 +17,6 @@ public:
 
     WareCtgPropModel model;
 
-    ravel::ClientDataSet& cdsCtgGoodsProp = model.cdsCtgGoodsProp;
-
     void Init(qint64 id, qint64 business, const ravel::Value& parent);
     bool ConfirmChanges();
     bool Save();
@@ -32,6 +30,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    ravel::ClientDataSet& cdsCtgGoodsProp = model.cdsCtgGoodsProp;
     void writeControls();
 
     QLineEdit* edParent = nullptr;

@@ -33,10 +33,6 @@ public:
     };
     const Actions& actions() const { return m_actions; }
 
-    ravel::ClientDataSet cdsCtg_Goods2;
-    ravel::ClientDataSet cdsUnGoods;
-    ravel::ClientDataSet cdsGoods;
-
     void Init(const ravel::Value& category, const ravel::Value& business, const ravel::Value& disabled);
     bool SelectCategory(const ravel::Value& id);
     /// The selected category node's id (the special nodes included), else Null.
@@ -73,6 +69,9 @@ Q_SIGNALS:
     void nodeDoubleClicked(QTreeWidgetItem* node);
 
 private:
+    ravel::ClientDataSet cdsCtg_Goods2;
+    ravel::ClientDataSet cdsUnGoods;
+    ravel::ClientDataSet cdsGoods;
     QTreeWidget* TreeView1 = nullptr;
     QToolButton* tbNew = nullptr;
     QMenu* pmTree = nullptr;

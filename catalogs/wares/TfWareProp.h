@@ -17,8 +17,6 @@ public:
 
     WarePropModel model;
 
-    ravel::ClientDataSet& cdsGoodsProp = model.cdsGoodsProp;
-
     void Init(const ravel::Value& category, qint64 id, qint64 business);
     /// The OK check: false keeps the dialog open (a message was shown, the focus is on the culprit).
     bool ConfirmChanges();
@@ -36,6 +34,8 @@ public:
     void btnMeasureClick();
 
 private:
+    ravel::ClientDataSet& cdsGoodsProp = model.cdsGoodsProp;
+
     void writeControls();
 
     QLineEdit* edName = nullptr;

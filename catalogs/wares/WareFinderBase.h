@@ -22,8 +22,8 @@ class WareFinderBase : public QWidget {
 public:
     explicit WareFinderBase(QWidget* parent, bool withCategoryColumn);
 
-    ravel::ClientDataSet cdsFindGoods;
-    ravel::ClientDataSet cdsFind_Ctg_Ware;
+    /// The wares the last search found.
+    const ravel::ClientDataSet& foundWares() const { return cdsFindGoods; }
 
     void Initialize(const ravel::Value& category, const ravel::Value& business, WareChosen callback);
     /// Runs the search of the active tab; an empty text stops with an error after focusing the combo.
@@ -32,6 +32,8 @@ public:
     void Choose();
 
 protected:
+    ravel::ClientDataSet cdsFindGoods;
+    ravel::ClientDataSet cdsFind_Ctg_Ware;
     QTabWidget* PageControl1 = nullptr;
     QLabel* lbWare = nullptr;
     QLabel* lbCtg = nullptr;

@@ -79,7 +79,7 @@ int childMain(int argc, char** argv, const ChildArgs& args) {
             }
             timer->stop();
             QStringList open;
-            for (QMdiSubWindow* sub : form.mdiArea()->subWindowList())
+            for (QMdiSubWindow* sub : ravel::test::child<QMdiArea>(form, "MDIClient")->subWindowList())
                 open << QString::fromLatin1(sub->widget()->metaObject()->className());
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->isVisible() && w != &form)

@@ -94,13 +94,13 @@ void tst_AdminDicts::distributionsKeptThroughTheWindow() {
     QVERIFY(frame->listEmpty());
     test::child<TfBsnSelector>(form, "fBsnSelector1")->SetID_Bsn(Trade);
     QVERIFY(frame->actions().aAdd->isEnabled());
-    const int before = frame->cds->recordCount();
+    const int before = frame->rows().recordCount();
     QVERIFY(before >= 2);
 
     ModalScript modal;
     modal.add(nameBox("Новое распределения", "", "Аренда"));
     frame->actions().aAdd->trigger();
-    QCOMPARE(frame->cds->recordCount(), before + 1);
+    QCOMPARE(frame->rows().recordCount(), before + 1);
     QCOMPARE(frame->currentName(), QStringLiteral("Аренда"));
     const Value id = frame->currentId();
 
@@ -112,10 +112,10 @@ void tst_AdminDicts::distributionsKeptThroughTheWindow() {
         QStringLiteral("Аренда помещений"));
 
     // A name another row has is refused: the box comes back with it, and cancelling leaves the row.
-    frame->cds->last();
+    frame->rows().last();
     const QString taken = frame->currentName();
     QVERIFY(taken != QStringLiteral("Аренда помещений"));
-    QVERIFY(frame->cds->locate(k.server.keyField, id));
+    QVERIFY(frame->rows().locate(k.server.keyField, id));
     MessageScript boxes;
     boxes.answer(MessageButton::Ok);
     modal.add(nameBox("Название распределения", "Аренда помещений", taken));
@@ -134,9 +134,9 @@ void tst_AdminDicts::distributionsKeptThroughTheWindow() {
     // The filter upper-cases what is typed and matches any part of the name.
     type(test::child<QLineEdit>(frame, "FilterEdit"), "ренд");
     QCOMPARE(test::child<QLineEdit>(frame, "FilterEdit")->text(), QStringLiteral("РЕНД"));
-    QCOMPARE(frame->cds->recordCount(), 1);
+    QCOMPARE(frame->rows().recordCount(), 1);
     test::child<QLineEdit>(frame, "FilterEdit")->clear();
-    QCOMPARE(frame->cds->recordCount(), before + 1);
+    QCOMPARE(frame->rows().recordCount(), before + 1);
 
     // Two selected rows are deleted after one question, then the list is read again.
     boxes.clear();
@@ -145,7 +145,7 @@ void tst_AdminDicts::distributionsKeptThroughTheWindow() {
     frame->actions().aDel->trigger();
     QCOMPARE(boxes.log().first().text, QStringLiteral("Удалить 2 распределений?"));
     QCOMPARE(boxes.log().first().caption, QStringLiteral("Подтвердите удаление"));
-    QCOMPARE(frame->cds->recordCount(), before - 1);
+    QCOMPARE(frame->rows().recordCount(), before - 1);
 }
 
 void tst_AdminDicts::extDataParameterTexts_data() {
@@ -177,13 +177,13 @@ void tst_AdminDicts::extDataRenamedFilteredAndOrdered() {
     QVERIFY(form);
     auto* frame = test::child<TfExtData>(form, "TfExtData");
     test::child<TfBsnSelector>(form, "fBsnSelector1")->SetID_Bsn(Trade);
-    QCOMPARE(frame->cds->recordCount(), 45);
+    QCOMPARE(frame->rows().recordCount(), 45);
     QVERIFY(frame->extDataActions().miShowAll->isChecked());
     frame->extDataActions().miVisibleOnly->trigger();
-    QCOMPARE(frame->cds->recordCount(), 2);
+    QCOMPARE(frame->rows().recordCount(), 2);
 
     // Renaming: an empty name is refused inside the dialog; a name of blanks is a name.
-    QVERIFY(frame->cds->locate("ParName", "Срок оплаты"));
+    QVERIFY(frame->rows().locate("ParName", "Срок оплаты"));
     ModalScript modal;
     MessageScript boxes;
     boxes.answer(MessageButton::Yes);
@@ -201,7 +201,7 @@ void tst_AdminDicts::extDataRenamedFilteredAndOrdered() {
     frame->actions().aEdit->trigger();
     QCOMPARE(boxes.log().first().caption, QStringLiteral("Не введены данные"));
     QCOMPARE(boxes.log().first().text, QStringLiteral("Не введено название"));
-    QCOMPARE(frame->cds->fieldByName("ParName")->value().toString(), QStringLiteral("Дата оплаты"));
+    QCOMPARE(frame->rows().fieldByName("ParName")->value().toString(), QStringLiteral("Дата оплаты"));
     QCOMPARE(scalar(server, "SELECT NeedSend FROM OP_Oper_ExtDataNames WHERE id_business = 1 AND ParName = "
                             "'Дата оплаты'")
                  .toInt(),
@@ -230,7 +230,7 @@ void tst_AdminDicts::extDataRenamedFilteredAndOrdered() {
     // Loading the business again shows every parameter with "Показывать все" ticked.
     test::child<TfBsnSelector>(form, "fBsnSelector1")->SetID_Bsn(Trade);
     QVERIFY(frame->extDataActions().miShowAll->isChecked());
-    QCOMPARE(frame->cds->recordCount(), 45);
+    QCOMPARE(frame->rows().recordCount(), 45);
 }
 
 void tst_AdminDicts::messageSentReadAnsweredAndClosed() {
@@ -258,8 +258,8 @@ void tst_AdminDicts::messageSentReadAnsweredAndClosed() {
         id = test::child<TfMSGProp>(dialog, "fMSGProp")->id();
         QVERIFY(id.toInt() > 0);
         // The list was told and stands on the new message.
-        QCOMPARE(frame->cdsMSG->fieldByName("id_Msg")->value().toInt(), id.toInt());
-        QVERIFY(!frame->cdsMSG->fieldByName("WasRead")->value().toBool());
+        QCOMPARE(frame->messages().fieldByName("id_Msg")->value().toInt(), id.toInt());
+        QVERIFY(!frame->messages().fieldByName("WasRead")->value().toBool());
         QApplication::processEvents();
     }
     closeWindows<TBsnDictForm, TSMGList, TMSGProp>();
@@ -303,11 +303,11 @@ void tst_AdminDicts::messageSentReadAnsweredAndClosed() {
     frame->actions().miClosed->trigger();
     frame->actions().miSelf->trigger();
     frame->Refresh();
-    QCOMPARE(frame->cdsMSG->param("@Closed"), Value(false));
-    QCOMPARE(frame->cdsMSG->recordCount(), 0);
+    QCOMPARE(frame->messages().param("@Closed"), Value(false));
+    QCOMPARE(frame->messages().recordCount(), 0);
     frame->actions().miAllUser->trigger();
     frame->Refresh();
-    QCOMPARE(frame->cdsMSG->recordCount(), 1);
+    QCOMPARE(frame->messages().recordCount(), 1);
 }
 
 // The message was read by a responder while its author still had it open: the server refuses the edit and the

@@ -77,7 +77,7 @@ void tst_AdminGroups::replicatorsAddedEditedAndDeletedThroughTheWindow() {
     ShowReplicators(Value(), none, name, false, true, false);
     auto* frame = openFrame<TReplicatorsFrame>("TReplicatorsForm");
     QVERIFY(frame);
-    QCOMPARE(frame->cds->recordCount(), 1);
+    QCOMPARE(frame->rows().recordCount(), 1);
 
     ModalScript modal;
     modal.add([](QDialog& d) {
@@ -94,7 +94,7 @@ void tst_AdminGroups::replicatorsAddedEditedAndDeletedThroughTheWindow() {
         f.OkClick();
     });
     frame->actions().aAdd->trigger();
-    QCOMPARE(frame->cds->recordCount(), 2);
+    QCOMPARE(frame->rows().recordCount(), 2);
     const Value id = frame->currentId();
     QCOMPARE(scalar(server, "SELECT Name FROM Rpl_Replicator WHERE id_Replicator = ?", {id}).toString(),
              QStringLiteral("Склад на Лесной"));
@@ -138,7 +138,7 @@ void tst_AdminGroups::replicatorsAddedEditedAndDeletedThroughTheWindow() {
     frame->actions().aDel->trigger();
     QCOMPARE(boxes.log().first().caption, QStringLiteral("Подтвердите удаление"));
     QCOMPARE(scalar(server, "SELECT COUNT(*) FROM Rpl_Replicator WHERE id_Replicator = ?", {id}).toInt(), 0);
-    QCOMPARE(frame->cds->recordCount(), 1);
+    QCOMPARE(frame->rows().recordCount(), 1);
 }
 
 // A user without the replicators' function: the server refuses, the dialog stays with what was typed.
@@ -177,10 +177,10 @@ void tst_AdminGroups::usersWindowShowsTheAdministratorColumnAsText() {
     const int column = grid->columnOfField(AdminText);
     QVERIFY(column >= 0);
     QCOMPARE(grid->columnTitle(column), QStringLiteral("Админ"));
-    QVERIFY(frame->cds->locate("Login", "admin"));
-    QCOMPARE(grid->model()->cellText(frame->cds->currentRow(), column), QStringLiteral("Да"));
-    QVERIFY(frame->cds->locate("Login", "user"));
-    QCOMPARE(grid->model()->cellText(frame->cds->currentRow(), column), QString());
+    QVERIFY(frame->rows().locate("Login", "admin"));
+    QCOMPARE(grid->model()->cellText(frame->rows().currentRow(), column), QStringLiteral("Да"));
+    QVERIFY(frame->rows().locate("Login", "user"));
+    QCOMPARE(grid->model()->cellText(frame->rows().currentRow(), column), QString());
 }
 
 void tst_AdminGroups::groupsWindowAddsAndDeletesGroups() {
@@ -192,11 +192,11 @@ void tst_AdminGroups::groupsWindowAddsAndDeletesGroups() {
     ShowUserGroups(none, name, false, true, false);
     auto* frame = openFrame<TGroupsFrame>("TGroupsForm");
     QVERIFY(frame);
-    QCOMPARE(frame->cds->recordCount(), 2);
-    QVERIFY(frame->cds->locate("id_Group", UsersGroup));
+    QCOMPARE(frame->rows().recordCount(), 2);
+    QVERIFY(frame->rows().locate("id_Group", UsersGroup));
     // The users below follow the group.
-    QCOMPARE(test::child<TUsersFrame>(frame, "UsersFrame1")->cds->recordCount(), 1);
-    QCOMPARE(test::child<TUsersFrame>(frame, "UsersFrame1")->cds->fieldByName("Login")->value().toString(),
+    QCOMPARE(test::child<TUsersFrame>(frame, "UsersFrame1")->rows().recordCount(), 1);
+    QCOMPARE(test::child<TUsersFrame>(frame, "UsersFrame1")->rows().fieldByName("Login")->value().toString(),
              QStringLiteral("user"));
     QVERIFY(!test::child<TUsersFrame>(frame, "UsersFrame1")->actions().aAdd->isVisible());
 
@@ -212,7 +212,7 @@ void tst_AdminGroups::groupsWindowAddsAndDeletesGroups() {
     const Value id = frame->currentId();
     QCOMPARE(scalar(server, "SELECT Name FROM Usr_Group WHERE id_Group = ?", {id}).toString(),
              QStringLiteral("Кладовщики"));
-    QCOMPARE(test::child<TUsersFrame>(frame, "UsersFrame1")->cds->recordCount(), 0);
+    QCOMPARE(test::child<TUsersFrame>(frame, "UsersFrame1")->rows().recordCount(), 0);
 
     // A name the server refuses keeps the dialog open.
     MessageScript boxes;
@@ -232,17 +232,17 @@ void tst_AdminGroups::groupsWindowAddsAndDeletesGroups() {
     // A group with users is not deleted; an empty one is.
     boxes.clear();
     boxes.answer(MessageButton::Ok);
-    QVERIFY(frame->cds->locate("id_Group", UsersGroup));
+    QVERIFY(frame->rows().locate("id_Group", UsersGroup));
     frame->actions().aDel->trigger();
     QCOMPARE(boxes.texts(),
              QStringList{"В группе существуют неудаленные пользователи.\n\rГруппу можно удалить "
                          "только после их удаления!"});
     boxes.clear();
     boxes.answer(MessageButton::Yes);
-    QVERIFY(frame->cds->locate("id_Group", id));
+    QVERIFY(frame->rows().locate("id_Group", id));
     frame->actions().aDel->trigger();
     QCOMPARE(scalar(server, "SELECT COUNT(*) FROM Usr_Group WHERE id_Group = ?", {id}).toInt(), 0);
-    QCOMPARE(frame->cds->recordCount(), 2);
+    QCOMPARE(frame->rows().recordCount(), 2);
 }
 
 void tst_AdminGroups::groupDetailFormShowsRightsOfTheChosenBusiness() {
@@ -256,13 +256,13 @@ void tst_AdminGroups::groupDetailFormShowsRightsOfTheChosenBusiness() {
     form.id = UsersGroup;
     form.LoadData();
     QCOMPARE(test::child<QLineEdit>(form, "NameEdit")->text(), QStringLiteral("Пользователи"));
-    QVERIFY(form.cdsBsn->locate("id_business", Trade));
-    QVERIFY(locateFunc(*form.cdsRights, 2001));
+    QVERIFY(form.businesses().locate("id_business", Trade));
+    QVERIFY(locateFunc(form.rights(), 2001));
     auto* accounts = test::child<TfObjList>(form, "fObjListAcc");
     QCOMPARE(ListedObjects(accounts->model()), (QVector<QPair<int, qint64>>{{KindAcc, 2}}));
     QVERIFY(!test::child<QToolBar>(accounts, "ToolBar")->isVisibleTo(accounts));
-    QVERIFY(form.cdsBsn->locate("id_business", 2));
-    QCOMPARE(form.cdsRights->recordCount(), 0);
+    QVERIFY(form.businesses().locate("id_business", 2));
+    QCOMPARE(form.rights().recordCount(), 0);
     QCOMPARE(accounts->Count(), 0);
 }
 
@@ -287,17 +287,17 @@ void tst_AdminGroups::rightsDialogSavesFunctionsAndPermitsTogether() {
         QVERIFY(!test::child<TfBsnSelector>(f, "fBsnSelector1")->isEnabled());
         auto* accounts = test::child<TfObjList>(f, "fObjListAcc");
         QVERIFY(accounts->Contains(KindAcc, 1));
-        QVERIFY(locateFunc(*f.ClientDataSet1, granted));
+        QVERIFY(locateFunc(f.functionsNotHeld(), granted));
         f.MoveRight();
-        QVERIFY(locateFunc(*f.ClientDataSet2, 2001));
+        QVERIFY(locateFunc(f.functionsHeld(), 2001));
         f.MoveLeft();
         // There and back: nothing to send for it.
-        QVERIFY(locateFunc(*f.ClientDataSet2, 2002));
+        QVERIFY(locateFunc(f.functionsHeld(), 2002));
         f.MoveLeft();
-        QVERIFY(locateFunc(*f.ClientDataSet1, 2002));
+        QVERIFY(locateFunc(f.functionsNotHeld(), 2002));
         f.MoveRight();
         accounts->AddObject(KindAccGroup, 1);
-        QVERIFY(accounts->mtList->locate("IDType;ID", {KindAcc, 1}));
+        QVERIFY(accounts->model().mtList.locate("IDType;ID", {KindAcc, 1}));
         accounts->DelExecute();
         QVERIFY(!accounts->Contains(KindAcc, 1));
         f.accept();
@@ -347,12 +347,12 @@ void tst_AdminGroups::rightsDialogFailureLeavesFunctionsAndPermitsUnchanged() {
     QVERIFY(test::logIn(dm, server, "admin", "admin"));
     TBus_Func_Form form;
     form.Init(UsersGroup, Trade);
-    form.ClientDataSet1->first();
-    const int granted = static_cast<int>(form.ClientDataSet1->fieldByName("id_Func")->value().toInt());
+    form.functionsNotHeld().first();
+    const int granted = static_cast<int>(form.functionsNotHeld().fieldByName("id_Func")->value().toInt());
     form.MoveRight();
     auto* accounts = test::child<TfObjList>(form, "fObjListAcc");
     accounts->AddObject(KindAcc, 2);
-    QVERIFY(accounts->mtList->locate("IDType;ID", {KindAcc, 1}));
+    QVERIFY(accounts->model().mtList.locate("IDType;ID", {KindAcc, 1}));
     MessageScript boxes;
     boxes.answer(MessageButton::Yes).answer(MessageButton::Ok);
     accounts->DelExecute();
@@ -364,8 +364,8 @@ void tst_AdminGroups::rightsDialogFailureLeavesFunctionsAndPermitsUnchanged() {
     QVERIFY(form.result() != QDialog::Accepted);
     QCOMPARE(scalar(server, "SELECT COUNT(*) FROM Usr_GroupRight WHERE id_Group = 2").toInt(), before);
     QCOMPARE(scalar(server, "SELECT COUNT(*) FROM Usr_Permit WHERE id_Group = 2").toInt(), 0);
-    QVERIFY(locateFunc(*form.ClientDataSet2, granted));
-    QCOMPARE(form.ClientDataSet2->updateStatus(), UpdateStatus::Inserted);
+    QVERIFY(locateFunc(form.functionsHeld(), granted));
+    QCOMPARE(form.functionsHeld().updateStatus(), UpdateStatus::Inserted);
     QVERIFY(accounts->Contains(KindAcc, 2));
 
     // Once the permit is back, the same OK stores everything the dialog still holds.
@@ -385,8 +385,8 @@ void tst_AdminGroups::rightsDialogMovesByButtonsDoubleClicksAndDrops() {
     form.Init(UsersGroup, Trade);
     auto* DBGrid1 = test::child<DataGrid>(form, "DBGrid1");
     auto* DBGrid2 = test::child<DataGrid>(form, "DBGrid2");
-    const int left = form.ClientDataSet1->recordCount();
-    const int right = form.ClientDataSet2->recordCount();
+    const int left = form.functionsNotHeld().recordCount();
+    const int right = form.functionsHeld().recordCount();
     QVERIFY(left > 0 && right > 0);
     QVERIFY(form.acceptsDrop(DBGrid2, DBGrid1));
     QVERIFY(form.acceptsDrop(DBGrid1, DBGrid2));
@@ -394,20 +394,20 @@ void tst_AdminGroups::rightsDialogMovesByButtonsDoubleClicksAndDrops() {
     QVERIFY(!form.acceptsDrop(
         DBGrid2, test::child<DataGrid>(test::child<TfObjList>(form, "fObjListAcc"), "RxDBGrid1")));
     form.dropOn(DBGrid2);
-    QCOMPARE(form.ClientDataSet2->recordCount(), right + 1);
+    QCOMPARE(form.functionsHeld().recordCount(), right + 1);
     Q_EMIT DBGrid2->rowActivated(0);
     Q_EMIT DBGrid2->rowActivated(0);
-    QCOMPARE(form.ClientDataSet1->recordCount(), left + 1);
+    QCOMPARE(form.functionsNotHeld().recordCount(), left + 1);
     Q_EMIT DBGrid1->rowActivated(0);
-    QCOMPARE(form.ClientDataSet2->recordCount(), right);
+    QCOMPARE(form.functionsHeld().recordCount(), right);
     form.MoveAllRight();
-    QCOMPARE(form.ClientDataSet1->recordCount(), 0);
+    QCOMPARE(form.functionsNotHeld().recordCount(), 0);
     QVERIFY(!test::child<QToolButton>(form, "btnRight")->isEnabled());
     QVERIFY(test::child<QToolButton>(form, "btnLeft")->isEnabled());
     // Both lists stay sorted by name.
     QString previous;
-    for (form.ClientDataSet2->first(); !form.ClientDataSet2->eof(); form.ClientDataSet2->next()) {
-        const QString name = form.ClientDataSet2->fieldByName("FuncName")->value().toString();
+    for (form.functionsHeld().first(); !form.functionsHeld().eof(); form.functionsHeld().next()) {
+        const QString name = form.functionsHeld().fieldByName("FuncName")->value().toString();
         QVERIFY2(previous <= name, qPrintable(previous + " > " + name));
         previous = name;
     }

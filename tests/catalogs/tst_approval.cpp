@@ -90,17 +90,17 @@ void tst_Approval::listsNewObjectsOfChosenBusiness() {
     TfNewObj& f = *test::child<TfNewObj>(form, "fNewObj1");
     test::child<TfBsnSelector>(f, "fBsnSelector1")->SetID_Bsn(Value());
     f.Refresh();
-    QVERIFY(!f.cdsNewObj->active()); // no business: the list stays closed
+    QVERIFY(!f.newObjects().active()); // no business: the list stays closed
     QVERIFY(!f.actions().aEdit->isEnabled());
     chooseTrade(f);
-    QCOMPARE(column(f.cdsNewObj, "Name"), (QStringList{"Касса 2", "Склад на Заречной", "Ромашка ООО",
+    QCOMPARE(column(&f.newObjects(), "Name"), (QStringList{"Касса 2", "Склад на Заречной", "Ромашка ООО",
                                                        "Сахар-песок", "Кондитерские изделия"}));
     const TfNewObj::Actions& act = f.actions();
     for (QAction* a : {act.aEdit, act.aDel, act.aReLink, act.aSelOne, act.aUnSelOne})
         QVERIFY(a->isEnabled());
     test::child<QLineEdit>(f, "FilterEdit")->setText("САХ");
     f.FilterEditChange();
-    QCOMPARE(column(f.cdsNewObj, "Name"), QStringList{"Сахар-песок"});
+    QCOMPARE(column(&f.newObjects(), "Name"), QStringList{"Сахар-песок"});
     QCOMPARE(TfNewObj::KindImage(8), 6);
     QCOMPARE(TfNewObj::KindImage(4), 2);
     QCOMPARE(TfNewObj::KindImage(13), 9);
@@ -112,35 +112,36 @@ void tst_Approval::listsNewObjectsOfChosenBusiness() {
 void tst_Approval::marksAndSaveApproveOnlyMarkedRows() {
     TfNewObj f;
     chooseTrade(f);
-    f.cdsNewObj->setRecNo(2);
+    f.newObjects().setRecNo(2);
     f.actions().aSelOne->trigger();
     f.actions().aSelOne->trigger(); // twice: unmarked again
-    QVERIFY(!f.cdsNewObj->fieldByName("Flag")->asBoolean());
+    QVERIFY(!f.newObjects().fieldByName("Flag")->asBoolean());
     f.actions().aSelAll->trigger();
-    QCOMPARE(f.cdsNewObj->recNo(), 2);
-    QCOMPARE(column(f.cdsNewObj, "Flag"), (QStringList{"True", "True", "True", "True", "True"}));
+    QCOMPARE(f.newObjects().recNo(), 2);
+    QCOMPARE(column(&f.newObjects(), "Flag"), (QStringList{"True", "True", "True", "True", "True"}));
     f.actions().aUnSelAll->trigger();
-    f.cdsNewObj->setRecNo(1);
+    f.newObjects().setRecNo(1);
     f.ToggleFlag();
-    f.cdsNewObj->setRecNo(4);
+    f.newObjects().setRecNo(4);
     f.ToggleFlag();
-    f.cdsNewObj->setRecNo(3);
+    f.newObjects().setRecNo(3);
     f.actions().aSave->trigger();
-    QCOMPARE(column(f.cdsNewObj, "Name"),
+    QCOMPARE(column(&f.newObjects(), "Name"),
              (QStringList{"Склад на Заречной", "Ромашка ООО", "Кондитерские изделия"}));
-    QCOMPARE(f.cdsNewObj->fieldByName("Name")->asString(), QString("Ромашка ООО")); // the pair is found again
+    // The pair is found again.
+    QCOMPARE(f.newObjects().fieldByName("Name")->asString(), QString("Ромашка ООО"));
     QCOMPARE(scalar("SELECT COUNT(*) FROM Acc_Acc WHERE ID_Main IS NULL"), 0);
     QCOMPARE(scalar("SELECT COUNT(*) FROM PL_Goods WHERE ID_Main IS NULL"), 0);
 
     // Nothing marked: nothing is approved and the list is read again.
     f.actions().aSave->trigger();
-    QCOMPARE(f.cdsNewObj->recordCount(), 3);
+    QCOMPARE(f.newObjects().recordCount(), 3);
 }
 
 void tst_Approval::deleteAsksThenRemovesRow() {
     TfNewObj f;
     chooseTrade(f);
-    f.cdsNewObj->setRecNo(2);
+    f.newObjects().setRecNo(2);
     {
         MessageScript msg;
         msg.answer(MessageButton::No);
@@ -148,11 +149,11 @@ void tst_Approval::deleteAsksThenRemovesRow() {
         QCOMPARE(msg.log()[0].text, QString("Удалить \"Склад на Заречной \"?"));
         QCOMPARE(msg.log()[0].caption, QString("Подтвердите удаление"));
     }
-    QCOMPARE(f.cdsNewObj->recordCount(), 5);
+    QCOMPARE(f.newObjects().recordCount(), 5);
     MessageScript msg;
     msg.answer(MessageButton::Yes);
     f.actions().aDel->trigger();
-    QCOMPARE(f.cdsNewObj->recordCount(), 4);
+    QCOMPARE(f.newObjects().recordCount(), 4);
     QCOMPARE(scalar("SELECT COUNT(*) FROM WH_WareHouse WHERE Name = 'Склад на Заречной'"), 0);
 }
 
@@ -161,8 +162,8 @@ void tst_Approval::deleteAsksThenRemovesRow() {
 void tst_Approval::relinkThroughSelector() {
     TfNewObj f;
     chooseTrade(f);
-    f.cdsNewObj->setRecNo(2);
-    const qint64 newWh = f.cdsNewObj->fieldByName("ID")->asInteger();
+    f.newObjects().setRecNo(2);
+    const qint64 newWh = f.newObjects().fieldByName("ID")->asInteger();
     ModalScript script;
     script.add([&](QDialog& d) {
         auto& relink = static_cast<TReLink&>(d);
@@ -186,18 +187,18 @@ void tst_Approval::relinkThroughSelector() {
     });
     f.actions().aReLink->trigger();
     QCOMPARE(script.pending(), 0);
-    QCOMPARE(f.cdsNewObj->recordCount(), 4);
+    QCOMPARE(f.newObjects().recordCount(), 4);
     QCOMPARE(scalar("SELECT COUNT(*) FROM WH_WareHouse WHERE id_Warehouse = ?", {newWh}), 0);
 }
 
 void tst_Approval::relinkWithoutChoiceCallsNothing() {
     TfNewObj f;
     chooseTrade(f);
-    f.cdsNewObj->setRecNo(1);
+    f.newObjects().setRecNo(1);
     ModalScript script;
     script.accept(); // OK at once: the object itself
     f.actions().aReLink->trigger();
-    QCOMPARE(f.cdsNewObj->recordCount(), 5);
+    QCOMPARE(f.newObjects().recordCount(), 5);
     QCOMPARE(scalar("SELECT COUNT(*) FROM Acc_Acc WHERE Name = 'Касса 2'"), 1);
 }
 
@@ -249,7 +250,7 @@ void tst_Approval::opensThroughMainWindowCommand() {
     ModalScript script;
     script.add([&](QDialog& d) {
         auto& form = static_cast<TNewObj&>(d);
-        rows = test::child<TfNewObj>(form, "fNewObj1")->cdsNewObj->recordCount();
+        rows = test::child<TfNewObj>(form, "fNewObj1")->newObjects().recordCount();
         QCOMPARE(test::child<QPushButton>(form, "btnSave")->text(), QString("Сохранить и обновить"));
         d.reject();
     });

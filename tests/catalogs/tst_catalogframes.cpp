@@ -78,26 +78,26 @@ void tst_CatalogFrames::accountsOpenOnTheirGroupAndFilterUpperCases() {
     // No account: the accounts without a group, not the full list.
     frame.Init(Value(), 1, false, true);
     QCOMPARE(frame.selectedGroup().toInt(), -1);
-    QVERIFY(frame.cds->isEmpty());
+    QVERIFY(frame.rows().isEmpty());
     // An account: its group is selected and the list placed on it.
     frame.Init(2, Value(), false, true);
     QCOMPARE(frame.selectedGroup().toInt(), 1);
     QCOMPARE(frame.currentId().toInt(), 2);
 
     frame.selectGroup(-2);
-    QCOMPARE(shownNames(*frame.cds), (QStringList{"Касса", "Расчетный счет"}));
+    QCOMPARE(shownNames(frame.rows()), (QStringList{"Касса", "Расчетный счет"}));
     auto* filter = test::child<QLineEdit>(frame, "FilterEdit");
     test::typeText(filter, "касс");
     QCOMPARE(filter->text(), QStringLiteral("КАСС"));
-    QCOMPARE(shownNames(*frame.cds), QStringList{"Касса"});
+    QCOMPARE(shownNames(frame.rows()), QStringList{"Касса"});
     filter->setText("   ");
-    QCOMPARE(frame.cds->recordCount(), 2);
+    QCOMPARE(frame.rows().recordCount(), 2);
     // A title click sorts by that column, a second one the other way.
     auto* grid = test::child<ravel::DataGrid>(frame, "grid");
     const int nameColumn = grid->columnOfField("Name");
     Q_EMIT grid->titleClicked(nameColumn, Qt::NoModifier);
     Q_EMIT grid->titleClicked(nameColumn, Qt::NoModifier);
-    QCOMPARE(shownNames(*frame.cds), (QStringList{"Расчетный счет", "Касса"}));
+    QCOMPARE(shownNames(frame.rows()), (QStringList{"Расчетный счет", "Касса"}));
 }
 
 void tst_CatalogFrames::disabledRowsAreGreyAndStruckOut() {
@@ -107,7 +107,7 @@ void tst_CatalogFrames::disabledRowsAreGreyAndStruckOut() {
     TWareHouseFrame frame;
     frame.Init(Value(), 2, false, true);
     frame.selectGroup(-2);
-    QCOMPARE(frame.cds->recordCount(), 2);
+    QCOMPARE(frame.rows().recordCount(), 2);
     const auto* grid = test::child<ravel::DataGrid>(frame, "grid");
     for (int row = 0; row < 2; ++row) {
         const QModelIndex cell = grid->model()->index(row, 0);
@@ -158,7 +158,7 @@ void tst_CatalogFrames::accountCreatedEditedDeletedThroughItsForm() {
     frame.actions().aDel->trigger();
     QCOMPARE(boxes.texts(), QStringList{"Удалить счет?"});
     QVERIFY(s.scalar("SELECT id_Acc FROM Acc_Acc WHERE id_Acc = ?", {id}).isNull());
-    QCOMPARE(shownNames(*frame.cds), QStringList{"Касса"});
+    QCOMPARE(shownNames(frame.rows()), QStringList{"Касса"});
 }
 
 void tst_CatalogFrames::requiredFieldsAreListedPaintedAndFocused_data() {
@@ -302,7 +302,7 @@ void tst_CatalogFrames::warehouseAndManufactureThroughTheirForms() {
     frame.actions().aDel->trigger();
     QCOMPARE(boxes.texts(), QStringList{"Удалить производство?"});
     QVERIFY(s.scalar("SELECT id_Manufact FROM MN_Manufact WHERE id_Manufact = ?", {mn}).isNull());
-    QVERIFY(frame.cds->isEmpty());
+    QVERIFY(frame.rows().isEmpty());
 }
 
 void tst_CatalogFrames::deletingMarkedRowsAsksThePluralAndReportsRefusals() {
@@ -313,14 +313,14 @@ void tst_CatalogFrames::deletingMarkedRowsAsksThePluralAndReportsRefusals() {
     TAccsFrame frame;
     frame.Init(Value(), 1, false, true);
     frame.selectGroup(-2);
-    QCOMPARE(frame.cds->recordCount(), 3);
+    QCOMPARE(frame.rows().recordCount(), 3);
     test::child<ravel::DataGrid>(frame, "grid")->selectAllRows();
     MessageScript boxes;
     boxes.answer(MessageButton::Yes).answer(MessageButton::Ok);
     frame.actions().aDel->trigger();
     QCOMPARE(boxes.texts().first(), QStringLiteral("Удалить 3 счетов?"));
     QCOMPARE(boxes.texts().last(), TxtDeleteRefused);
-    QCOMPARE(shownNames(*frame.cds), QStringList{"Расчетный счет"});
+    QCOMPARE(shownNames(frame.rows()), QStringList{"Расчетный счет"});
 }
 
 void tst_CatalogFrames::regroupSendsNullForNoGroup() {
@@ -343,7 +343,7 @@ void tst_CatalogFrames::regroupSendsNullForNoGroup() {
     QVERIFY(s.scalar("SELECT id_Acc_Group FROM Acc_Acc WHERE id_Acc = 2").isNull());
     // The tree was rebuilt on the same group, whose list is now empty.
     QCOMPARE(frame.selectedGroup().toInt(), 1);
-    QVERIFY(frame.cds->isEmpty());
+    QVERIFY(frame.rows().isEmpty());
 }
 
 void tst_CatalogFrames::restrictedUserAddsOnlyInsideGroups() {
@@ -354,7 +354,7 @@ void tst_CatalogFrames::restrictedUserAddsOnlyInsideGroups() {
     TAccsFrame frame;
     frame.Init(Value(), 1, false, true);
     frame.selectGroup(-2);
-    QCOMPARE(shownNames(*frame.cds), QStringList{"Касса"});
+    QCOMPARE(shownNames(frame.rows()), QStringList{"Касса"});
     try {
         frame.actions().aAdd->trigger();
         QFAIL("added outside the groups");

@@ -124,8 +124,8 @@ void tst_Counterparties::navigatorFollowsTreeListAndRepresentatives() {
 
     // The first node, "Без группы", is selected: the counterparties without a group.
     QCOMPARE(groups->GetSelectedGroupId(), Value(TfCAGroupList::NoGroup));
-    QCOMPARE(columnValues(list->cdsCAgent, "Name"), QStringList{"ИП Сидоров"});
-    QCOMPARE(columnValues(reprs->cdsPepr, "Name"), QStringList{"Сидоров Семен Семенович"});
+    QCOMPARE(columnValues(&list->counterparties(), "Name"), QStringList{"ИП Сидоров"});
+    QCOMPARE(columnValues(&reprs->representatives(), "Name"), QStringList{"Сидоров Семен Семенович"});
 
     // A group with counterparties shows its count and cannot be deleted; the empty one can.
     const qint64 customers = groupId("Покупатели");
@@ -134,29 +134,29 @@ void tst_Counterparties::navigatorFollowsTreeListAndRepresentatives() {
     selectNode(groups, int(customers));
     QVERIFY(!test::actionOf(*groups, "aDelete")->isEnabled());
     QVERIFY(test::actionOf(*groups, "aProperty")->isEnabled());
-    QCOMPARE(columnValues(list->cdsCAgent, "Name"), (QStringList{"ООО «Василек»", "ООО «Ромашка»"}));
+    QCOMPARE(columnValues(&list->counterparties(), "Name"), (QStringList{"ООО «Василек»", "ООО «Ромашка»"}));
     nav->LocateCA(Value(1));
     QCOMPARE(nav->GetCAID(), Value(1));
     QCOMPARE(nav->GetCAName(), QString("ООО «Ромашка»"));
-    QCOMPARE(columnValues(reprs->cdsPepr, "Name"), QStringList{"ООО «Ромашка»"});
+    QCOMPARE(columnValues(&reprs->representatives(), "Name"), QStringList{"ООО «Ромашка»"});
     QVERIFY(reprs->actions().aNew->isEnabled());
 
     // Every representative of the business; the counterparty list is hidden and gives no id.
     selectNode(groups, TfCAGroupList::AllRepr);
     QVERIFY(!list->isVisibleTo(nav));
     QVERIFY(nav->GetCAID().isNull());
-    QCOMPARE(reprs->cdsPepr->recordCount(), 5);
+    QCOMPARE(reprs->representatives().recordCount(), 5);
     QVERIFY(!reprs->actions().aNew->isEnabled());
     QVERIFY(!test::actionOf(*groups, "aProperty")->isEnabled());
     QVERIFY(!test::actionOf(*groups, "aDelete")->isEnabled());
 
     selectNode(groups, TfCAGroupList::Undefined);
-    QCOMPARE(columnValues(reprs->cdsPepr, "Name"), QStringList{"Кузнецов Кузьма"});
+    QCOMPARE(columnValues(&reprs->representatives(), "Name"), QStringList{"Кузнецов Кузьма"});
 
     // The full list shows the list again.
     selectNode(groups, TfCAGroupList::FullList);
     QVERIFY(list->isVisibleTo(nav));
-    QCOMPARE(list->cdsCAgent->recordCount(), 4);
+    QCOMPARE(list->counterparties().recordCount(), 4);
 }
 
 void tst_Counterparties::navigatorByRepresentativeWithoutCounterparty() {
@@ -204,10 +204,10 @@ void tst_Counterparties::newCounterpartyWithContactsAndCommentInOneTransaction()
     });
     test::actionOf(*frame, "aContNew")->trigger();
     test::actionOf(*frame, "aContNew")->trigger();
-    frame->cdsCAComment->append();
-    frame->cdsCAComment->fieldByName("Comment")->setValue(Value("Новый клиент"));
-    frame->cdsCAComment->fieldByName("CommentType")->setValue(Value(1));
-    frame->cdsCAComment->post();
+    frame->model.cdsCAComment.append();
+    frame->model.cdsCAComment.fieldByName("Comment")->setValue(Value("Новый клиент"));
+    frame->model.cdsCAComment.fieldByName("CommentType")->setValue(Value(1));
+    frame->model.cdsCAComment.post();
 
     MessageScript boxes;
     QVERIFY(frame->CheckAndConfirm());
@@ -237,15 +237,15 @@ void tst_Counterparties::failedThirdCallLeavesNothingAndKeepsEdits() {
     frame->SetGroup(Value(-1));
     test::child<QLineEdit>(frame, "DBEdit1")->setText("ООО «Неудачное»");
     for (const char* fio : {"Полный Контакт", "Без Телефона"}) {
-        frame->cdsCAContact->append();
-        frame->cdsCAContact->fieldByName("FIO")->setValue(Value(fio));
+        frame->model.cdsCAContact.append();
+        frame->model.cdsCAContact.fieldByName("FIO")->setValue(Value(fio));
         if (QString(fio) == "Полный Контакт")
-            frame->cdsCAContact->fieldByName("Phone")->setValue(Value("1"));
-        frame->cdsCAContact->post();
+            frame->model.cdsCAContact.fieldByName("Phone")->setValue(Value("1"));
+        frame->model.cdsCAContact.post();
     }
-    frame->cdsCAComment->append();
-    frame->cdsCAComment->fieldByName("Comment")->setValue(Value("Комментарий"));
-    frame->cdsCAComment->post();
+    frame->model.cdsCAComment.append();
+    frame->model.cdsCAComment.fieldByName("Comment")->setValue(Value("Комментарий"));
+    frame->model.cdsCAComment.post();
 
     const qint64 cas = scalar(*m_server, "SELECT COUNT(*) FROM CA_ContrAgent");
     const qint64 comments = scalar(*m_server, "SELECT COUNT(*) FROM CA_Comment");
@@ -256,15 +256,15 @@ void tst_Counterparties::failedThirdCallLeavesNothingAndKeepsEdits() {
     QCOMPARE(scalar(*m_server, "SELECT COUNT(*) FROM CA_Comment"), comments);
     QCOMPARE(scalar(*m_server, "SELECT COUNT(*) FROM CA_Contact WHERE FIO = 'Полный Контакт'"), 0);
 
-    QCOMPARE(frame->cdsCAContact->changeCount(), 2);
-    QCOMPARE(frame->cdsCAComment->changeCount(), 1);
-    QCOMPARE(frame->cdsCAProp->fieldByName("Name")->asString(), QString("ООО «Неудачное»"));
+    QCOMPARE(frame->model.cdsCAContact.changeCount(), 2);
+    QCOMPARE(frame->model.cdsCAComment.changeCount(), 1);
+    QCOMPARE(frame->model.cdsCAProp.fieldByName("Name")->asString(), QString("ООО «Неудачное»"));
 
     // Corrected, the same window saves everything once.
-    frame->cdsCAContact->last();
-    frame->cdsCAContact->edit();
-    frame->cdsCAContact->fieldByName("email")->setValue(Value("x@example.ru"));
-    frame->cdsCAContact->post();
+    frame->model.cdsCAContact.last();
+    frame->model.cdsCAContact.edit();
+    frame->model.cdsCAContact.fieldByName("email")->setValue(Value("x@example.ru"));
+    frame->model.cdsCAContact.post();
     QVERIFY2(frame->Save(), qPrintable(frame->lastError()));
     QCOMPARE(scalar(*m_server, "SELECT COUNT(*) FROM CA_Contact WHERE id_ContrAgent = ?", {frame->id()}), 2);
     QCOMPARE(scalar(*m_server, "SELECT COUNT(*) FROM CA_Comment WHERE id_ContrAgent = ?", {frame->id()}), 1);
@@ -276,7 +276,7 @@ void tst_Counterparties::editedCommentKeepsItsAuthor() {
     host.setObjectName("CntrAgentProp");
     auto* frame = new TfCntrAgentProp(&host);
     frame->Load(1);
-    QVERIFY(frame->cdsCAComment->locate("id_User", Value(server::DemoSeed::PlainUserId)));
+    QVERIFY(frame->model.cdsCAComment.locate("id_User", Value(server::DemoSeed::PlainUserId)));
     ModalScript dialogs;
     dialogs.add([](QDialog& d) {
         auto* memo = d.findChild<QPlainTextEdit*>("Memo1");
@@ -479,12 +479,12 @@ void tst_Counterparties::commentGridFollowsShowComm() {
     auto* list = new TfCntrAgentList(&host);
     list->Init(Value(1), Value(Trade), Value(), Value(), Value(), false, true);
     QCOMPARE(test::child<DataGrid>(list, "dbgComment")->isVisibleTo(&host), showComm);
-    QCOMPARE(list->cdsCAComment->active(), showComm);
+    QCOMPARE(list->comments().active(), showComm);
     if (showComm) {
-        QCOMPARE(columnValues(list->cdsCAComment, "Comment"),
+        QCOMPARE(columnValues(&list->comments(), "Comment"),
                  (QStringList{"Платит в срок", "Просил отсрочку в марте"}));
         list->locate(Value(3));
-        QCOMPARE(list->cdsCAComment->recordCount(), 0);
+        QCOMPARE(list->comments().recordCount(), 0);
     }
 }
 

@@ -269,17 +269,17 @@ void tst_CurrencyProp::sourceInUseIsKeptAndRatesNeedTheRight() {
     login("admin");
     {
         TURLList list;
-        QCOMPARE(list.cdsURLList.recordCount(), 2);
-        QVERIFY(list.cdsURLList.locate("Id_URL", {Value(1)}));
+        QCOMPARE(list.sources().recordCount(), 2);
+        QVERIFY(list.sources().locate("Id_URL", {Value(1)}));
         MessageScript msgs;
         msgs.answer(MessageButton::Ok).answer(MessageButton::Ok);
         list.DeleteSource(); // the demo currencies still name it
         QCOMPARE(msgs.texts(), (QStringList{TxtDeleteValue, TxtChangesNotSaved}));
-        QCOMPARE(list.cdsURLList.recordCount(), 2);
-        QVERIFY(list.cdsURLList.locate("Id_URL", {Value(2)}));
+        QCOMPARE(list.sources().recordCount(), 2);
+        QVERIFY(list.sources().locate("Id_URL", {Value(2)}));
         msgs.answer(MessageButton::Ok);
         list.DeleteSource(); // unused: gone
-        QCOMPARE(list.cdsURLList.recordCount(), 1);
+        QCOMPARE(list.sources().recordCount(), 1);
     }
     // Admin sets the production business's dollar; the plain user may not touch rates at all.
     QCOMPARE(m_dm->rsCA->call(names::method::CurrencyEditRate, {Value(2), Value(95.0), Value(2)}).toInt(), 1);

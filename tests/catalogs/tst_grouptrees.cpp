@@ -268,9 +268,9 @@ void tst_GroupTrees::dropMovesTheCurrentRowAndNoGroupIsNull() {
     auto* tree = test::child<TfGroupTree>(frame, "fWHGroup1");
     // The list opens on the warehouses without a group: none in the trade business.
     QCOMPARE(tree->GetSelectedGroupId().toInt(), -1);
-    QVERIFY(frame.cds->isEmpty());
+    QVERIFY(frame.rows().isEmpty());
     tree->SelectGroup(3);
-    QCOMPARE(frame.cds->recordCount(), 1);
+    QCOMPARE(frame.rows().recordCount(), 1);
     QTreeWidgetItem* remote = tree->findGroup(203);
     QTreeWidgetItem* noGroup = tree->findGroup(-1);
     QTreeWidgetItem* full = tree->findGroup(-2);
@@ -285,7 +285,7 @@ void tst_GroupTrees::dropMovesTheCurrentRowAndNoGroupIsNull() {
     // The tree was refreshed: the counts moved with the warehouse, the selection stayed.
     QVERIFY(tree->findGroup(203)->text(0).endsWith("(1)"));
     QCOMPARE(tree->GetSelectedGroupId().toInt(), 3);
-    QVERIFY(frame.cds->isEmpty());
+    QVERIFY(frame.rows().isEmpty());
 
     tree->SelectGroup(203);
     QCOMPARE(tree->OrgTreeViewDragDrop(tree->findGroup(-1), grid), 1);
@@ -296,8 +296,8 @@ void tst_GroupTrees::dropMovesTheCurrentRowAndNoGroupIsNull() {
     TWareHouseFrame all;
     all.Init(Value(), -13, false, true);
     all.selectGroup(-1);
-    QVERIFY(!all.cds->isEmpty());
-    all.cds->locate("id_Warehouse", 151);
+    QVERIFY(!all.rows().isEmpty());
+    all.rows().locate("id_Warehouse", 151);
     QTreeWidgetItem* otherBusiness = nullptr;
     QTreeWidgetItemIterator it(test::child<QTreeWidget>(all, "OrgTreeView"));
     for (; *it; ++it)

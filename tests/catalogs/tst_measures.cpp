@@ -42,7 +42,7 @@ void tst_Measures::measureCreatedEditedDeleted() {
     form.Init(1, false, true, false);
     TMeasuresFrame* frame = test::child<TMeasuresFrame>(form, "fMeasures");
     QVERIFY(frame->actions().aAdd->isEnabled());
-    const int before = frame->cds->recordCount();
+    const int before = frame->rows().recordCount();
     MessageScript boxes;
     ModalScript dialogs;
     dialogs.add([&](QDialog& d) {
@@ -58,7 +58,7 @@ void tst_Measures::measureCreatedEditedDeleted() {
         f->OkClick();
     });
     frame->actions().aAdd->trigger();
-    QCOMPARE(frame->cds->recordCount(), before + 1);
+    QCOMPARE(frame->rows().recordCount(), before + 1);
     QCOMPARE(frame->currentName(), QStringLiteral("м"));
     const Value id = frame->currentId();
     // Saved as a base measure of business 1 (the business number followed by one comma).
@@ -82,7 +82,7 @@ void tst_Measures::measureCreatedEditedDeleted() {
     QCOMPARE(boxes.texts().last(), QStringLiteral("Вы действительно хотите удалить запись?"));
     QCOMPARE(boxes.log().last().caption, QStringLiteral("Подтвердите удаление"));
     QVERIFY(s.scalar("SELECT id_Measure FROM PL_Measure WHERE id_Measure = ?", {id}).isNull());
-    QCOMPARE(frame->cds->recordCount(), before);
+    QCOMPARE(frame->rows().recordCount(), before);
 }
 
 void tst_Measures::noBusinessListsOrphansAndCannotAdd() {
@@ -93,7 +93,7 @@ void tst_Measures::noBusinessListsOrphansAndCannotAdd() {
     TMeasuresFrame* frame = test::child<TMeasuresFrame>(form, "fMeasures");
     QCOMPARE(frame->business.toInt(), -333);
     QVERIFY(!frame->actions().aAdd->isEnabled());
-    QCOMPARE(frame->cds->recordCount(), 1);
+    QCOMPARE(frame->rows().recordCount(), 1);
     QCOMPARE(frame->currentName(), QStringLiteral("ничей"));
     // The coefficient column stays hidden in the catalog window; the picker panel only in picker mode.
     const auto* grid = test::child<ravel::DataGrid>(frame, "grid");
@@ -109,12 +109,12 @@ void tst_Measures::readOnlyFrameEditsOnlyRightAfterOpening() {
     QVERIFY(frame->actions().aEdit->isEnabled());
     QVERIFY(!frame->actions().aDel->isEnabled());
     QVERIFY(!frame->actions().aAdd->isEnabled());
-    frame->cds->next();
+    frame->rows().next();
     QVERIFY(!frame->actions().aEdit->isEnabled());
     // Typing into the filter upper-cases and filters; the states follow the list.
     test::typeText(test::child<QLineEdit>(frame, "FilterEdit"), "шт");
     QCOMPARE(test::child<QLineEdit>(frame, "FilterEdit")->text(), QStringLiteral("ШТ"));
-    QCOMPARE(frame->cds->recordCount(), 1);
+    QCOMPARE(frame->rows().recordCount(), 1);
     QVERIFY(frame->actions().aEdit->isEnabled());
 }
 
@@ -123,12 +123,12 @@ void tst_Measures::usedMeasureIsKeptAndTheUserTold() {
     TMeasuresForm form;
     form.Init(1, false, true, false);
     TMeasuresFrame* frame = test::child<TMeasuresFrame>(form, "fMeasures");
-    QVERIFY(frame->cds->locate("id_Measure", 1)); // "кг": wares and "г" use it
+    QVERIFY(frame->rows().locate("id_Measure", 1)); // "кг": wares and "г" use it
     MessageScript boxes;
     boxes.answer(MessageButton::Yes).answer(MessageButton::Ok);
     frame->actions().aDel->trigger();
     QCOMPARE(boxes.texts().last(), TxtDeleteRefused);
-    QVERIFY(frame->cds->locate("id_Measure", 1));
+    QVERIFY(frame->rows().locate("id_Measure", 1));
     // A user without the right in the measure's businesses is refused by the server too.
     test::CatalogSession other("user");
     other.execute(
@@ -170,7 +170,7 @@ void tst_Measures::childWindowIsSingleAndPickerSeparate() {
         QVERIFY(test::child(picker, "okPanel")->isVisibleTo(picker));
         test::child<TfBsnSelector>(picker, "fBsnSelector1")->SetID_Bsn(1);
         test::child<TMeasuresFrame>(picker, "fMeasures")->Load(1);
-        QVERIFY(test::child<TMeasuresFrame>(picker, "fMeasures")->cds->locate("id_Measure", 99));
+        QVERIFY(test::child<TMeasuresFrame>(picker, "fMeasures")->rows().locate("id_Measure", 99));
         d.accept();
     });
     Value picked = 1;
@@ -202,7 +202,7 @@ void tst_Measures::pickerHandsBackTheChoiceOnlyOnOk() {
     QVERIFY(!SelectMeasure(-5, id, name));
     dialogs.add([](QDialog& d) {
         auto* picker = qobject_cast<TMeasureSelector*>(&d);
-        picker->cdsMeasureGetList->locate("id_Measure", 99);
+        picker->measures().locate("id_Measure", 99);
         d.accept();
     });
     QVERIFY(SelectMeasure(1, id, name));

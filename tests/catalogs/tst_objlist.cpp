@@ -108,7 +108,7 @@ void tst_ObjList::idListsPerKind() {
     QCOMPARE(idList(*h.list, 5), QString("<null>"));
     QVERIFY(h.list->Contains(2, Value(12)));
     QVERIFY(!h.list->Contains(3, Value(12)));
-    QCOMPARE(h.list->mtList->fieldByName("NN")->asInteger(), 3); // the current row moved to the match
+    QCOMPARE(h.list->model().mtList.fieldByName("NN")->asInteger(), 3); // the current row moved to the match
 }
 
 void tst_ObjList::menuFollowsKinds() {
@@ -116,7 +116,7 @@ void tst_ObjList::menuFollowsKinds() {
     h.list->Init(Wares | Accounts | CAGroups | AccGroups | (1u << 7), Value(Trade), -1, false);
     // Menu order, whatever the bit order; kind 7 is allowed but never offered.
     QCOMPARE(menuTexts(*h.list), (QStringList{"Счет", "Группа счетов", "Группа контрагентов", "Товар"}));
-    QCOMPARE(h.list->mtType->recordCount(), 5);
+    QCOMPARE(h.list->model().mtType.recordCount(), 5);
     QVERIFY(test::child<QToolButton>(h.list, "RxSpeedButton1")->isEnabled());
     h.list->Init(0, Value(Trade), -1, false);
     QVERIFY(!test::child<QToolButton>(h.list, "RxSpeedButton1")->isEnabled());
@@ -148,7 +148,7 @@ void tst_ObjList::addObjectAsksNamesOnlyWhereThereIsAMethod() {
     h.list->AddObject(2, Value(3)); // an account of a business the user does not see: no name
     h.list->AddObject(5, Value(1)); // a kind not allowed: added, without a kind name
     QCOMPARE(h.list->Count(), 3);
-    const ClientDataSet* ds = h.list->mtList;
+    const ClientDataSet* ds = &h.list->model().mtList;
     QCOMPARE(ds->valueAt(0, ds->fieldIndex("Name")).toString(), QString("Расчетный счет"));
     QCOMPARE(ds->valueAt(0, ds->fieldIndex("TypeName")).toString(), QString("Счет"));
     QCOMPARE(ds->valueAt(1, ds->fieldIndex("Name")).toString(), QString("Кассы"));
@@ -175,7 +175,7 @@ void tst_ObjList::choosingAndReplacing() {
     answer = 2;
     h.list->AddByChooser(2);
     QCOMPARE(idList(*h.list, 2), QString("1,2"));
-    h.list->mtList->first();
+    h.list->model().mtList.first();
     answer = 2; // re-choosing row 1 as an object already listed
     h.list->EditCurrent();
     QCOMPARE(handed, Value(1));
@@ -183,7 +183,7 @@ void tst_ObjList::choosingAndReplacing() {
     answer = 4;
     h.list->EditCurrent();
     QCOMPARE(idList(*h.list, 2), QString("4,2"));
-    QCOMPARE(h.list->mtList->fieldByName("Name")->asString(), QString("счет 4"));
+    QCOMPARE(h.list->model().mtList.fieldByName("Name")->asString(), QString("счет 4"));
 }
 
 void tst_ObjList::deleteAsksFirst() {
@@ -224,16 +224,16 @@ void tst_ObjList::restoresAfterRestartSkippingDisallowedKinds() {
     QCOMPARE(idList(*h.list, 2), QString("1"));
     QCOMPARE(idList(*h.list, 10), QString("1"));
     QCOMPARE(idList(*h.list, 3), QString("<null>"));
-    QCOMPARE(h.list->mtList->valueAt(0, h.list->mtList->fieldIndex("Name")).toString(), QString("Касса"));
-    QCOMPARE(h.list->mtList->valueAt(1, h.list->mtList->fieldIndex("TypeName")).toString(),
-             QString("Группа счетов"));
+    const ClientDataSet& rows = h.list->model().mtList;
+    QCOMPARE(rows.valueAt(0, rows.fieldIndex("Name")).toString(), QString("Касса"));
+    QCOMPARE(rows.valueAt(1, rows.fieldIndex("TypeName")).toString(), QString("Группа счетов"));
 
     // Another business has its own list; saving again replaces the rows.
     Host other;
     other.list->Init(Accounts, Value(server::DemoSeed::ProductionBusinessId), -1, true);
     other.list->RestoreList();
     QCOMPARE(other.list->Count(), 0);
-    h.list->mtList->first();
+    h.list->model().mtList.first();
     MessageScript msg;
     msg.answer(MessageButton::Yes);
     h.list->DelExecute();
@@ -275,7 +275,8 @@ void tst_ObjList::fillFromParamBlnc() {
     QCOMPARE(idList(*h.list, 2), QString("2"));
     QCOMPARE(idList(*h.list, 3), QString("151"));
     QCOMPARE(idList(*h.list, 6), QString("4"));
-    QCOMPARE(h.list->mtList->valueAt(2, h.list->mtList->fieldIndex("IDType")).toInt(), 6); // order of members
+    const ClientDataSet& rows = h.list->model().mtList;
+    QCOMPARE(rows.valueAt(2, rows.fieldIndex("IDType")).toInt(), 6); // order of members
 }
 
 QTEST_MAIN(tst_ObjList)

@@ -318,7 +318,7 @@ void tst_ObjSelector::singleNodeHidesTreeAndToolBar() {
     QCOMPARE(currentPage(explorer), page(explorer, "tsWH"));
     QCOMPARE(explorer.GetSelectedKind(), quint8(3));
     QCOMPARE(explorer.pageTag(page(explorer, "tsWH")), int(Trade));
-    QVERIFY(test::child<TWareHouseFrame>(explorer, "fWareHouse")->cds->active());
+    QVERIFY(test::child<TWareHouseFrame>(explorer, "fWareHouse")->rows().active());
 }
 
 // Counterparties and their representatives share a node: with 0x80 alone a counterparty row is never a
@@ -384,7 +384,7 @@ void tst_ObjSelector::refreshKeepsChosenObject() {
     TSelectedObj none;
     explorer.Init(none, Value(AllUserBusinesses), Value(0), 0x8);
     QVERIFY(explorer.SelectKindNode(Value(Production), 3));
-    QVERIFY(test::child<TWareHouseFrame>(explorer, "fWareHouse")->cds->locate("id_Warehouse", Value(153)));
+    QVERIFY(test::child<TWareHouseFrame>(explorer, "fWareHouse")->rows().locate("id_Warehouse", Value(153)));
     explorer.actions().aRefresheBsn->trigger();
     QCOMPARE(explorer.GetSelectedBsn(), Value(Production));
     QCOMPARE(explorer.GetSelectedID(), Value(153));

@@ -34,6 +34,15 @@
 
 using namespace ravel;
 
+namespace {
+
+// The main window keeps its child-window area to itself; a test reaches it as any other widget, by name.
+QMdiArea* mdiOf(const TMainForm& form) {
+    return test::child<QMdiArea>(form, "MDIClient");
+}
+
+} // namespace
+
 class tst_MainForm : public QObject {
     Q_OBJECT
 
@@ -482,7 +491,7 @@ void tst_MainForm::windowMenuListsAndArrangesChildren() {
     for (const char* title : {"Архив", "Каталоги"}) {
         auto* child = new QWidget;
         child->setWindowTitle(title);
-        form.mdiArea()->addSubWindow(child)->show();
+        mdiOf(form)->addSubWindow(child)->show();
     }
     QMenu* windows = test::child<QMenu>(form, "mnWindows");
     form.fillWindowMenu();
@@ -495,10 +504,10 @@ void tst_MainForm::windowMenuListsAndArrangesChildren() {
     QCOMPARE(windows->actions().size(), 7);
 
     form.actions().aMinimizeAll->trigger();
-    for (QMdiSubWindow* w : form.mdiArea()->subWindowList())
+    for (QMdiSubWindow* w : mdiOf(form)->subWindowList())
         QVERIFY(w->isMinimized());
     form.actions().aArrange->trigger();
-    const QList<QMdiSubWindow*> subs = form.mdiArea()->subWindowList();
+    const QList<QMdiSubWindow*> subs = mdiOf(form)->subWindowList();
     QCOMPARE(subs[0]->y(), subs[1]->y());
     QVERIFY(subs[0]->x() != subs[1]->x());
 }
@@ -510,7 +519,7 @@ QMdiSubWindow* addChild(TMainForm& form, const QString& title) {
     auto* child = new QWidget;
     child->setWindowTitle(title);
     child->setMinimumSize(220, 160);
-    QMdiSubWindow* sub = form.mdiArea()->addSubWindow(child);
+    QMdiSubWindow* sub = mdiOf(form)->addSubWindow(child);
     sub->show();
     return sub;
 }
@@ -527,8 +536,8 @@ void tst_MainForm::arrangingElevenChildrenKeepsThemInsideTheArea() {
         addChild(form, QStringLiteral("Окно %1").arg(i + 1));
     QCoreApplication::processEvents();
     const QSize frame = form.size();
-    const QRect area = form.mdiArea()->viewport()->rect();
-    const auto subs = form.mdiArea()->subWindowList();
+    const QRect area = mdiOf(form)->viewport()->rect();
+    const auto subs = mdiOf(form)->subWindowList();
 
     for (const char* command : {"aTile", "aCascade"}) {
         form.findChild<QAction*>(command)->trigger();
@@ -561,7 +570,7 @@ void tst_MainForm::statusTextsFollowTheActiveChild() {
     form.show();
     QMdiSubWindow* wares = addChild(form, "Товары");
     auto* waresFrame = new QWidget(wares->widget());
-    form.mdiArea()->setActiveSubWindow(wares);
+    mdiOf(form)->setActiveSubWindow(wares);
     ShowStatus("Всего товаров: 9", 1, waresFrame);
     QCOMPARE(form.StatusText(1), QStringLiteral("Всего товаров: 9"));
 
@@ -570,21 +579,21 @@ void tst_MainForm::statusTextsFollowTheActiveChild() {
     counterparties->setWindowTitle("Контрагенты");
     auto* caFrame = new QWidget(counterparties);
     ShowStatus("Всего контрагентов: 3", 1, caFrame);
-    QMdiSubWindow* caSub = form.mdiArea()->addSubWindow(counterparties);
+    QMdiSubWindow* caSub = mdiOf(form)->addSubWindow(counterparties);
     caSub->show();
-    form.mdiArea()->setActiveSubWindow(caSub);
+    mdiOf(form)->setActiveSubWindow(caSub);
     QCOMPARE(form.StatusText(1), QStringLiteral("Всего контрагентов: 3"));
 
     QMdiSubWindow* currencies = addChild(form, "Валюты");
-    form.mdiArea()->setActiveSubWindow(currencies);
+    mdiOf(form)->setActiveSubWindow(currencies);
     QCOMPARE(form.StatusText(1), QString());
     ShowStatus("Курс", 2); // the old way, without the window: it goes with the active child
     QCOMPARE(form.StatusText(2), QStringLiteral("Курс"));
 
-    form.mdiArea()->setActiveSubWindow(wares);
+    mdiOf(form)->setActiveSubWindow(wares);
     QCOMPARE(form.StatusText(1), QStringLiteral("Всего товаров: 9"));
     QCOMPARE(form.StatusText(2), QString());
-    form.mdiArea()->setActiveSubWindow(currencies);
+    mdiOf(form)->setActiveSubWindow(currencies);
     QCOMPARE(form.StatusText(2), QStringLiteral("Курс"));
 
     // A picker over the child shows its own count while it is open and takes it along when it closes.
@@ -596,11 +605,11 @@ void tst_MainForm::statusTextsFollowTheActiveChild() {
     }
     QCOMPARE(form.StatusText(2), QStringLiteral("Курс"));
 
-    form.mdiArea()->setActiveSubWindow(wares);
+    mdiOf(form)->setActiveSubWindow(wares);
     wares->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(form.StatusText(1) != QStringLiteral("Всего товаров: 9"));
-    form.mdiArea()->closeAllSubWindows();
+    mdiOf(form)->closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (int panel = 1; panel < 4; ++panel)
         QCOMPARE(form.StatusText(panel), QString());
@@ -676,8 +685,8 @@ void tst_MainForm::tasksWindowShowsThePageOrWhyNot() {
 
     form.actions().aTasks->trigger();
     form.actions().aTasks->trigger(); // every call opens another window
-    QCOMPARE(form.mdiArea()->subWindowList().size(), 2);
-    auto* tasks = qobject_cast<TTasks*>(form.mdiArea()->subWindowList().first()->widget());
+    QCOMPARE(mdiOf(form)->subWindowList().size(), 2);
+    auto* tasks = qobject_cast<TTasks*>(mdiOf(form)->subWindowList().first()->widget());
     QVERIFY(tasks);
     QCOMPARE(tasks->windowTitle(), QStringLiteral("Tasks"));
     auto* browser = ravel::test::child<QTextBrowser>(tasks, "WebBrowser1");

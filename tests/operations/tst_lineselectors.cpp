@@ -179,7 +179,8 @@ void tst_LineSelectors::reprDialogReturnsTheChosenRow() {
         ModalScript script;
         script.add([](QDialog& d) {
             auto& dialog = dynamic_cast<TRepSelector&>(d);
-            QVERIFY(test::child<TfRepSelector>(&dialog, "fRepSelector")->cdsReprSelector->locate("id_Repr", Value(3)));
+            auto* frame = test::child<TfRepSelector>(&dialog, "fRepSelector");
+            QVERIFY(frame->representatives().locate("id_Repr", Value(3)));
             test::child<QPushButton>(&dialog, "btnOk")->click();
         });
         QVERIFY(SelectRepr(nullptr, Value(), Value(server::DemoSeed::TradeBusinessId), obj, Value(0), 128,

@@ -74,7 +74,7 @@ void tst_WizMoneyAcc::showAll(TWizNoDeptAcc* w) {
 }
 
 void tst_WizMoneyAcc::choose(TWizNoDeptAcc* w, qint64 acc) {
-    QVERIFY(test::child<TAccsFrame>(w, "AccsFrame1")->cds->locate(QStringLiteral("id_Acc"), Value(acc)));
+    QVERIFY(test::child<TAccsFrame>(w, "AccsFrame1")->rows().locate(QStringLiteral("id_Acc"), Value(acc)));
     QVERIFY(w->actions().aAddOne->isEnabled());
     w->actions().aAddOne->trigger();
 }

@@ -116,13 +116,13 @@ void TWizNoDeptAcc::applyTarget(const TSelectedObj& obj) {
 }
 
 void TWizNoDeptAcc::updateSourceActions() {
-    const bool any = AccsFrame1->cds->active() && !AccsFrame1->cds->isEmpty();
+    const bool any = AccsFrame1->rows().active() && !AccsFrame1->rows().isEmpty();
     m_actions.aAddOne->setEnabled(any);
     m_actions.aAddAll->setEnabled(any);
 }
 
 void TWizNoDeptAcc::addRow(int visibleRow) {
-    ravel::ClientDataSet& cds = *AccsFrame1->cds;
+    ravel::ClientDataSet& cds = AccsFrame1->rows();
     model.chosen.add(cds.valueAt(visibleRow, cds.fieldIndex(QStringLiteral("id_Acc"))).toInt(),
                      cds.valueAt(visibleRow, cds.fieldIndex(QStringLiteral("Name"))).toString());
 }
@@ -130,8 +130,8 @@ void TWizNoDeptAcc::addRow(int visibleRow) {
 void TWizNoDeptAcc::addOne() {
     const QVector<int> marked = AccsFrame1->markedRows();
     if (marked.isEmpty()) {
-        if (AccsFrame1->cds->currentRow() >= 0)
-            addRow(AccsFrame1->cds->currentRow());
+        if (AccsFrame1->rows().currentRow() >= 0)
+            addRow(AccsFrame1->rows().currentRow());
     } else {
         for (int row : marked)
             addRow(row);
@@ -140,7 +140,7 @@ void TWizNoDeptAcc::addOne() {
 }
 
 void TWizNoDeptAcc::addAll() {
-    for (int row = 0; row < AccsFrame1->cds->visibleRowCount(); ++row)
+    for (int row = 0; row < AccsFrame1->rows().visibleRowCount(); ++row)
         addRow(row);
     updateChosenActions();
 }

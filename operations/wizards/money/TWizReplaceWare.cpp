@@ -72,7 +72,8 @@ TWizReplaceWare::TWizReplaceWare(QObject* owner)
         if (m_actions.aAddOne->isEnabled())
             m_actions.aAddOne->trigger();
     });
-    connect(&fWare1->cdsGoods, &ravel::ClientDataSet::dataReset, this, &TWizReplaceWare::updateSourceActions);
+    connect(&fWare1->model.cdsGoods, &ravel::ClientDataSet::dataReset, this,
+            &TWizReplaceWare::updateSourceActions);
     connect(fWare1, &TfWare::categoryChanged, this, [this] {
         updateSourceActions();
         m_actions.aAddOne->setEnabled(fWare1->showsWares() && m_actions.aAddOne->isEnabled());
@@ -170,7 +171,7 @@ void TWizReplaceWare::updateChosenActions() {
 void TWizReplaceWare::updateSourceActions() {
     if (model.mode() != ReplaceWareModel::ChosenWares)
         return;
-    const bool wares = fWare1->cdsGoods.active() && !fWare1->cdsGoods.isEmpty();
+    const bool wares = fWare1->model.cdsGoods.active() && !fWare1->model.cdsGoods.isEmpty();
     const bool onWares = fWare1->showsWares();
     m_actions.aAddOne->setEnabled(onWares ? wares : fWare1->hasChildSelected());
     m_actions.aAddAll->setEnabled(onWares ? wares : fWare1->childCount() > 0);
@@ -187,7 +188,7 @@ void TWizReplaceWare::addOne() {
             model.AddCategory(fWare1->GetSelChildID().toInt());
         }
     } else {
-        ravel::ClientDataSet& goods = fWare1->cdsGoods;
+        ravel::ClientDataSet& goods = fWare1->model.cdsGoods;
         const int id = goods.fieldIndex(QStringLiteral("id_Goods"));
         const int name = goods.fieldIndex(QStringLiteral("Name"));
         QVector<int> rows = fWare1->selectedWareRows();
@@ -202,7 +203,7 @@ void TWizReplaceWare::addOne() {
 
 void TWizReplaceWare::addAll() {
     if (fWare1->showsWares()) {
-        ravel::ClientDataSet& goods = fWare1->cdsGoods;
+        ravel::ClientDataSet& goods = fWare1->model.cdsGoods;
         const int id = goods.fieldIndex(QStringLiteral("id_Goods"));
         const int name = goods.fieldIndex(QStringLiteral("Name"));
         for (int row = 0; row < goods.visibleRowCount(); ++row)
