@@ -56,8 +56,7 @@ TOperWare::TOperWare(QWidget* parent) : TOperEditor(parent) {
     bottom->addWidget(btnOk);
     layout->addLayout(bottom);
 
-    // The documents are printed by their own subsystem; until it is part of the program its items stay
-    // disabled.
+    // Printing the documents is the documents subsystem's, not the editor's: the items show disabled.
     pmDoc = new QMenu(this);
     for (const QString& doc : {WareTexts::DocFinalAct, WareTexts::DocWarrant, WareTexts::DocWHOrd,
                                WareTexts::DocPayIn, OperTexts::LblAccount, WareTexts::DocAF,

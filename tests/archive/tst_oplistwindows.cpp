@@ -320,7 +320,7 @@ void tst_OpListWindows::listCommandsInTheReportsMenu() {
     for (const QString& name : lists)
         if (name != "-")
             QVERIFY2(mainForm.findChild<QAction*>(name)->isEnabled() == (name != "aOperListPribil"), qPrintable(name));
-    // The profit list and the closings' archive belong to the balances, not built yet.
+    // The profit list and the closings' archive belong to the balances, which this test does not link.
     QVERIFY(!mainForm.actions().aBalanceArc->isEnabled());
     QCOMPARE(mainForm.actions().aOperListPribil->text(), QString("Операции - прибыль"));
 }

@@ -19,7 +19,7 @@ void tst_Openers::catalogsLeaveNothingOfTheirsMissing() {
     RegisterCatalogOpeners();
     QVERIFY(Openers::get().isLinked(Subsystem::Catalogs));
     QCOMPARE(Openers::get().missing(), QStringList());
-    // The later subsystems' openers wait, the catalogs' do not.
+    // The openers of subsystems not linked into this test are pending, the catalogs' are not.
     const QStringList pending = Openers::get().pending();
     QVERIFY(pending.contains("aArc"));
     QVERIFY(pending.contains("ShowBalance"));
