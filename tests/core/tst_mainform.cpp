@@ -66,6 +66,7 @@ private Q_SLOTS:
     void selectObjectHookPicksByType_data();
     void selectObjectHookPicksByType();
     void windowMenuListsAndArrangesChildren();
+    void openersShowChildrenThroughTheMainWindow();
     void arrangingElevenChildrenKeepsThemInsideTheArea();
     void statusTextsFollowTheActiveChild();
     void captionIsNotDoubledAndChildrenShowTheIcon();
@@ -510,6 +511,43 @@ void tst_MainForm::windowMenuListsAndArrangesChildren() {
     const QList<QMdiSubWindow*> subs = mdiOf(form)->subWindowList();
     QCOMPARE(subs[0]->y(), subs[1]->y());
     QVERIFY(subs[0]->x() != subs[1]->x());
+}
+
+// Catches an opener's window left outside the child-window area, a closed child that stays alive, a window
+// brought back that is not the active child (or stays minimised), and a window lost where no main window is.
+void tst_MainForm::openersShowChildrenThroughTheMainWindow() {
+    QPointer<QWidget> loose = new QWidget;
+    TMainForm::ShowChildWindow(loose); // no main window: a window of its own
+    QVERIFY(loose->isWindow());
+    QVERIFY(loose->isMaximized());
+    TMainForm::BringChildToFront(loose);
+    QVERIFY(loose->isVisible());
+    delete loose;
+
+    TMainForm form;
+    form.resize(800, 600);
+    form.show();
+    QPointer<QWidget> first = new QWidget;
+    QPointer<QWidget> second = new QWidget;
+    TMainForm::ShowChildWindow(first);
+    TMainForm::ShowChildWindow(second);
+    QCOMPARE(mdiOf(form)->subWindowList().size(), 2);
+    QCOMPARE(mdiOf(form)->activeSubWindow()->widget(), second.data());
+    QVERIFY(mdiOf(form)->activeSubWindow()->isMaximized());
+
+    TMainForm::BringChildToFront(first);
+    QCOMPARE(mdiOf(form)->activeSubWindow()->widget(), first.data());
+    QVERIFY(mdiOf(form)->activeSubWindow()->isMaximized());
+    second->parentWidget()->showMinimized();
+    TMainForm::BringChildToFront(second);
+    QCOMPARE(mdiOf(form)->activeSubWindow()->widget(), second.data());
+    QVERIFY(mdiOf(form)->activeSubWindow()->isMaximized());
+    TMainForm::BringChildToFront(first);
+
+    mdiOf(form)->activeSubWindow()->close();
+    QTRY_VERIFY(first.isNull());
+    QCOMPARE(mdiOf(form)->subWindowList().size(), 1);
+    QVERIFY(!second.isNull());
 }
 
 namespace {
