@@ -21,8 +21,8 @@
 #include "archive/frame/TfArc.h"
 #include "bench/ArcSeed.h"
 #include "common/Names.h"
-#include "core/model/OptionFlags.h"
 #include "core/TDM.h"
+#include "core/model/OptionFlags.h"
 #include "platform/data/BlobPool.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/TextOrder.h"
@@ -37,17 +37,18 @@
 #include "tests/support/TestServer.h"
 
 #include <QApplication>
-#include <QStringDecoder>
+#include <QFile>
 #include <QPixmap>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 #include <malloc.h>
 #include <map>
-#include <limits>
 #include <memory>
 #include <sqlite3.h>
 
@@ -78,6 +79,35 @@ QString archiveSql() {
 double heapInUse() {
     const struct mallinfo2 m = mallinfo2();
     return static_cast<double>(m.uordblks + m.hblkhd);
+}
+
+// A figure of /proc/self/status in bytes ("VmRSS", "VmHWM").
+double statusBytes(const char* key) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toDouble() * 1024;
+    return 0;
+}
+
+// The resident peak from here on: freed heap handed back first, so that the open cannot reuse pages the
+// last one left resident and hide its own peak; the process's peak then starts at what it holds now.
+double startPeak() {
+    malloc_trim(0);
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+    return statusBytes("VmRSS");
+}
+
+// Open seconds per archive row, by operations: the larger archives are priced against the smallest.
+constexpr int SmallestArchive = 100000;
+std::map<int, double>& openSecondsPerRow() {
+    static std::map<int, double> perRow;
+    return perRow;
 }
 
 // One column of the floor: its values in the vector of their type, a flag per Null; texts as ids into a
@@ -323,12 +353,16 @@ void BM_ArcOpen_Floor(benchmark::State& state) {
 }
 
 void BM_ArcOpen(benchmark::State& state) {
-    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    const int operations = static_cast<int>(state.range(0));
+    Fixture& f = fixture(operations);
     double bytes = 0;
+    double peak = 0;
     qint64 rows = 0;
     double before = 0;
+    double resident = 0;
     f.ds().close();
     before = heapInUse();
+    resident = startPeak();
     timed(
         state, f, "open", false,
         [&] {
@@ -339,8 +373,10 @@ void BM_ArcOpen(benchmark::State& state) {
         [&] {
             rows = f.ds().recordCount();
             bytes = heapInUse() - before;
+            peak = std::max(peak, statusBytes("VmHWM") - resident);
             f.ds().close();
             before = heapInUse();
+            resident = startPeak();
         });
     openArchive(f);
     // The same rows, value by value in the text and sum columns.
@@ -363,6 +399,16 @@ void BM_ArcOpen(benchmark::State& state) {
     state.counters["bytes_per_row"] = perRow;
     state.counters["raw_bytes_per_row"] = raw;
     state.counters["x_raw"] = perRow / raw;
+    state.counters["peak_MB"] = peak / 1e6;
+    state.counters["x_peak_kept"] = peak / qMax(bytes, 1.0);
+    const double secondsPerRow =
+        state.counters["ms"].value / 1000 / static_cast<double>(qMax<qint64>(rows, 1));
+    state.counters["us_per_row"] = secondsPerRow * 1e6;
+    std::map<int, double>& perRowAt = openSecondsPerRow();
+    perRowAt[operations] = secondsPerRow;
+    if (const auto small = perRowAt.find(SmallestArchive);
+        small != perRowAt.end() && operations > small->first)
+        state.counters["x_row_100k"] = secondsPerRow / small->second;
 }
 
 // --- sorts ----------------------------------------------------------------------------------------------
@@ -610,7 +656,7 @@ int main(int argc, char** argv) {
     QTemporaryDir store;
     UserStore::setCurrentDirectory(store.path());
     benchmark::Initialize(&argc, argv);
-    QVector<int> sizes{200000};
+    QVector<int> sizes{SmallestArchive, 200000};
     if (qEnvironmentVariableIntValue("RAVEL_BENCH_ARC_1M") == 1)
         sizes.append(1000000);
     // Each floor runs just before its step, which reports the ratio to it.

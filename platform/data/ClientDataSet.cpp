@@ -1534,10 +1534,9 @@ void ClientDataSet::calcRow(Row& row) {
     onCalcFields(*this);
 }
 
-// A stored row: its data fields are read where they lie, its calculated ones gathered, computed and put back.
-void ClientDataSet::calcStored(int phys) {
-    if (!onCalcFields)
-        return;
+// A stored row's calculated fields into m_calcValues: its data fields are read where they lie, its calculated
+// ones gathered and computed. False when the dataset has no calculated field.
+bool ClientDataSet::calcValues(int phys) {
     // Called per stored row: the buffer is kept, its values cleared.
     if (m_calcValues.size() != fieldCount())
         m_calcValues = Row(fieldCount());
@@ -1552,23 +1551,48 @@ void ClientDataSet::calcStored(int phys) {
             any = true;
         }
     if (!any)
+        return false;
+    Restore<DataSetState> st(m_state, DataSetState::CalcFields);
+    Restore<Row*> target(m_calcTarget, static_cast<Row*>(nullptr));
+    Restore<int> row(m_calcPhys, phys);
+    onCalcFields(*this);
+    return true;
+}
+
+void ClientDataSet::calcStored(int phys) {
+    if (!onCalcFields || !calcValues(phys))
         return;
-    {
-        Restore<DataSetState> st(m_state, DataSetState::CalcFields);
-        Restore<Row*> target(m_calcTarget, static_cast<Row*>(nullptr));
-        Restore<int> row(m_calcPhys, phys);
-        onCalcFields(*this);
-    }
     for (const auto& f : m_fields)
         if (f->isCalculated())
             m_rows.setValue(phys, f->m_index, m_calcValues[f->m_index]);
 }
 
+// Every row's calculated fields, appended to fresh columns that replace the loaded ones at the end: a
+// column filled cell by cell in place would move its packed values and their counts once per row.
 void ClientDataSet::calcAll() {
     if (!onCalcFields)
         return;
-    for (int p = 0; p < m_rows.size(); ++p)
-        calcStored(p);
+    std::vector<int> calculated;
+    for (const auto& f : m_fields)
+        if (f->isCalculated())
+            calculated.push_back(f->m_index);
+    if (calculated.empty())
+        return;
+    const qsizetype n = m_rows.size();
+    std::vector<TableColumn> built(calculated.size());
+    for (size_t i = 0; i < calculated.size(); ++i) {
+        built[i].setKind(TableColumn::kindOf(m_fields[static_cast<size_t>(calculated[i])]->m_type));
+        built[i].reserve(n);
+    }
+    for (qsizetype p = 0; p < n; ++p) {
+        calcValues(static_cast<int>(p));
+        for (size_t i = 0; i < calculated.size(); ++i)
+            built[i].append(m_calcValues[calculated[i]]);
+    }
+    for (size_t i = 0; i < calculated.size(); ++i) {
+        built[i].squeeze();
+        m_rows.putColumn(calculated[i], std::move(built[i]));
+    }
 }
 
 void ClientDataSet::setStoredRow(int phys, const Row& row) {

@@ -288,6 +288,7 @@ private:
     void invalidatePos() { m_posValid = false; }
     void moveTo(int visibleRow, bool scrollHandlers = true);
     void calcRow(Row& row);
+    bool calcValues(int phys);
     void calcStored(int phys);
     void calcAll();
     int placeInView(int phys, int hint);

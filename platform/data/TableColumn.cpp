@@ -4,6 +4,7 @@
 #include "platform/data/DataPacket.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace ravel {
 
@@ -112,6 +113,8 @@ void TableColumn::pushBit(bool packed) {
     const qsizetype row = m_size++;
     if ((row & 63) == 0) {
         m_bits.push_back(0);
+        if (m_ranked == m_rank.size())
+            ++m_ranked;
         m_rank.push_back(static_cast<quint32>(m_count));
         if (m_kind == Kind::Boolean)
             m_bools.push_back(0);
@@ -403,8 +406,15 @@ void TableColumn::addTo(Total& t, const int* rows, qsizetype n) const {
              : addUp<false, false>(t, *this, bits, words, rows, n);
 }
 
-// --- changing
-// -----------------------------------------------------------------------------------------------
+// --- changing ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// Packed values an edit may move in a column kept packed; one that would move more makes the column dense
+// first, once, so that a pass of edits through a long column is not quadratic.
+constexpr qsizetype SparseShiftLimit = 4096;
+
+} // namespace
 
 void TableColumn::setPacked(qsizetype row, bool on) {
     const size_t w = static_cast<size_t>(row >> 6);
@@ -416,8 +426,17 @@ void TableColumn::setPacked(qsizetype row, bool on) {
         m_bits[w] &= ~bit;
         --m_count;
     }
-    for (size_t i = w + 1; i < m_rank.size(); ++i)
-        m_rank[i] += on ? 1 : -1;
+    m_ranked = std::min(m_ranked, w + 1);
+}
+
+void TableColumn::settleRanks() const {
+    size_t w = m_ranked;
+    quint32 before = w == 0 ? 0 : m_rank[w - 1] + static_cast<quint32>(std::popcount(m_bits[w - 1]));
+    for (; w < m_rank.size(); ++w) {
+        m_rank[w] = before;
+        before += static_cast<quint32>(std::popcount(m_bits[w]));
+    }
+    m_ranked = m_rank.size();
 }
 
 // Writes a value of the column's kind at a packed position, making room first when insert is set.
@@ -464,10 +483,15 @@ void TableColumn::storeAt(qsizetype rank, const Value& v, bool insert) {
 void TableColumn::set(qsizetype row, const Value& v) {
     m_odd.remove(row);
     const bool was = packed(row);
-    const bool dense = m_kind != Kind::Boolean && m_kind != Kind::Unset;
-    if (v.kind() == Value::Kind::Null || !accepts(v)) {
+    const bool keep = v.kind() != Value::Kind::Null && accepts(v);
+    if (keep && m_kind == Kind::Unset)
+        adopt(kindOf(v.kind()));
+    const bool arrays = m_kind != Kind::Boolean && m_kind != Kind::Unset;
+    if (arrays && !m_dense && was != keep && m_count - rank(row) > SparseShiftLimit)
+        makeDense();
+    if (!keep) {
         if (was) {
-            if (dense) {
+            if (arrays) {
                 const auto at = static_cast<qsizetype>(rank(row));
                 const bool ids = m_kind == Kind::String || m_kind == Kind::Bytes;
                 if (m_dense && ids)
@@ -485,8 +509,6 @@ void TableColumn::set(qsizetype row, const Value& v) {
             m_odd.insert(row, v);
         return;
     }
-    if (m_kind == Kind::Unset)
-        adopt(kindOf(v.kind()));
     if (m_kind == Kind::Boolean) {
         quint64& word = m_bools[static_cast<size_t>(row >> 6)];
         const quint64 bit = quint64(1) << (row & 63);
@@ -512,6 +534,7 @@ void TableColumn::removeLast() {
     if ((m_size & 63) == 0) {
         m_bits.pop_back();
         m_rank.pop_back();
+        m_ranked = std::min(m_ranked, m_rank.size());
         if (m_kind == Kind::Boolean)
             m_bools.pop_back();
     }

@@ -17,7 +17,9 @@ enum class FieldType;
 /// Boolean, a 4-byte id into the column's pool for a text or byte string). Null rows cost their bit.
 /// A column that is at least half full is made dense when it is squeezed after a load: its values then
 /// stand at their row (a Null row holds a zero), which costs at most twice the packed size and spares
-/// every read the count of the rows before it.
+/// every read the count of the rows before it. An edit that would move many packed values (a value put
+/// into or taken out of the middle of a long column), or leave the column half full, makes it dense first,
+/// so that a pass of edits over the rows never moves the column's values once per row.
 /// A value of another kind (an Unassigned, an Integer in a Float column of a packet nobody coerced) is
 /// kept whole on the side, so a column gives back exactly what it was given.
 class TableColumn {
@@ -68,6 +70,8 @@ public:
         if (m_dense)
             return row;
         const size_t w = static_cast<size_t>(row >> 6);
+        if (w >= m_ranked)
+            settleRanks();
         const quint64 below = m_bits[w] & ((quint64(1) << (row & 63)) - 1);
         return m_rank[w] + std::popcount(below);
     }
@@ -115,13 +119,19 @@ private:
     void storeAt(qsizetype rank, const Value& v, bool insert);
 
     void makeDense();
+    /// Counts the packed rows before each word from the first one a change left stale.
+    void settleRanks() const;
 
     Kind m_kind = Kind::Unset;
     bool m_dense = false;
     qsizetype m_size = 0;
     qsizetype m_count = 0;
     std::vector<quint64> m_bits;  // packed flag per row
-    std::vector<quint32> m_rank;  // packed rows before each 64-row word
+    // Packed rows before each 64-row word, right for the first m_ranked words: a change of a row's packed
+    // bit leaves the words after it stale, and the next read past it counts them again, once for a whole
+    // pass of changes.
+    mutable std::vector<quint32> m_rank;
+    mutable size_t m_ranked = 0;
     std::vector<qint64> m_words;  // numbers and dates by rank
     std::vector<quint64> m_bools; // Boolean value per row
     std::vector<quint32> m_ids;   // pool ids by rank

@@ -20,6 +20,7 @@ private Q_SLOTS:
     void currencySumsAreExact();
     void sumOverflowIsAnError();
     void calculatedFieldsOfStoredRows();
+    void calculatedColumnsOfALoadThenEdited();
     void firstVersionFileLoads();
 };
 
@@ -228,6 +229,66 @@ void TestDataSetColumns::calculatedFieldsOfStoredRows() {
     ds.post();
     QCOMPARE(ds.fieldByName(QStringLiteral("Label"))->asString(), QStringLiteral("0: it's"));
     QCOMPARE(ids(ds), (QList<int>{6, 0, 1, 2, 3, 4}));
+}
+
+// The calculated columns of a load are built apart and put in place at the end: a value written to another
+// row, a kept internally calculated value lost, or a column that an edit afterwards puts out of step
+// would show here. Rows span several 64-row words; the calculated number is Null in most of them.
+void TestDataSetColumns::calculatedColumnsOfALoadThenEdited() {
+    ClientDataSet ds;
+    ds.addField(QStringLiteral("id"), FieldType::Integer);
+    ds.addField(QStringLiteral("Qty"), FieldType::Float);
+    ds.addField(QStringLiteral("Twice"), FieldType::Float, 0, FieldKind::Calculated);
+    ds.addField(QStringLiteral("Mark"), FieldType::String, 20, FieldKind::InternalCalc);
+    ds.onCalcFields = [](ClientDataSet& d) {
+        const Field* qty = d.fieldByName(QStringLiteral("Qty"));
+        d.fieldByName(QStringLiteral("Twice"))->setValue(qty->isNull() ? Value() : Value(qty->asFloat() * 2));
+        Field* mark = d.fieldByName(QStringLiteral("Mark"));
+        if (mark->isNull() && d.fieldByName(QStringLiteral("id"))->asInteger() % 4 == 0)
+            mark->setValue(QStringLiteral("авто"));
+    };
+    DataPacket p;
+    p.fields = {{QStringLiteral("id"), FieldType::Integer},
+                {QStringLiteral("Qty"), FieldType::Float},
+                {QStringLiteral("Mark"), FieldType::String, 20}};
+    const int n = 300;
+    QVector<Value> qty(n);
+    QVector<Value> mark(n);
+    for (int i = 0; i < n; ++i) {
+        qty[i] = i % 5 == 0 ? Value(i / 2.0) : Value();
+        const Value kept = i % 7 == 0 ? Value(QStringLiteral("ручн %1").arg(i)) : Value();
+        p.rows.append(Row{Value(i), qty[i], kept});
+        mark[i] = !kept.isNull() ? kept : (i % 4 == 0 ? Value(QStringLiteral("авто")) : Value());
+    }
+    ds.setData(p);
+    const auto check = [&] {
+        for (int i = 0; i < n; ++i) {
+            const Value twice = qty[i].isNull() ? Value() : Value(qty[i].asFloat() * 2);
+            if (ds.valueAt(i, 2) != twice || ds.valueAt(i, 3) != mark[i]) {
+                qWarning("row %d: %s, %s", i, qPrintable(ds.valueAt(i, 2).debugText()),
+                         qPrintable(ds.valueAt(i, 3).debugText()));
+                return false;
+            }
+        }
+        return true;
+    };
+    QVERIFY(check());
+    // A pass rewriting rows in place, from the last to the first, then an edit through the cursor.
+    for (int i = n - 1; i >= 0; i -= 13) {
+        qty[i] = qty[i].isNull() ? Value(double(i)) : Value();
+        ds.setValuesAt(i, {1}, {qty[i]});
+    }
+    QVERIFY(check());
+    ds.setRecNo(65);
+    ds.edit();
+    ds.fieldByName(QStringLiteral("Qty"))->setValue(1.5);
+    ds.fieldByName(QStringLiteral("Mark"))->setValue(QStringLiteral("правка"));
+    ds.post();
+    qty[64] = Value(1.5);
+    mark[64] = Value(QStringLiteral("правка"));
+    QVERIFY(check());
+    const auto valued = std::count_if(qty.begin(), qty.end(), [](const Value& v) { return !v.isNull(); });
+    QCOMPARE(ds.aggregate(QStringLiteral("COUNT(Twice)")), Value(qint64(valued)));
 }
 
 void TestDataSetColumns::firstVersionFileLoads() {

@@ -21,6 +21,10 @@ private Q_SLOTS:
     void utf8DecodesAsQString();
     void everyShortSequenceDecodesAsTheDecoder();
     void appendingTablesAndTruncating();
+    void ranksAcrossWordEdges_data();
+    void ranksAcrossWordEdges();
+    void longSparseColumnEditedInTheMiddle_data();
+    void longSparseColumnEditedInTheMiddle();
 };
 
 namespace {
@@ -257,6 +261,163 @@ void TestRowTable::appendingTablesAndTruncating() {
     QCOMPARE(t.columnCount(), 2);
     t.append(Row{Value(5), Value("b")});
     compareRows(t, first + QVector<Row>{{Value(5), Value("b")}});
+}
+
+namespace {
+
+// One edit of a column of integers: a value, or Null when null is set; removeLast drops the last row.
+struct ColumnEdit {
+    int row = 0;
+    qint64 value = 0;
+    bool null = false;
+    bool removeLast = false;
+};
+
+ColumnEdit put(int row, qint64 value) {
+    return {row, value, false, false};
+}
+ColumnEdit clear(int row) {
+    return {row, 0, true, false};
+}
+ColumnEdit dropLast() {
+    return {0, 0, false, true};
+}
+
+// Every cell as the model holds it and every packed row's rank the count of packed rows before it.
+bool columnMatches(const TableColumn& col, const QVector<Value>& model, int step) {
+    if (col.size() != model.size()) {
+        qWarning("step %d: %lld rows instead of %lld", step, static_cast<long long>(col.size()),
+                 static_cast<long long>(model.size()));
+        return false;
+    }
+    qsizetype before = 0;
+    for (qsizetype r = 0; r < model.size(); ++r) {
+        if (col.value(r) != model[r]) {
+            qWarning("step %d, row %lld: %s instead of %s", step, static_cast<long long>(r),
+                     qPrintable(col.value(r).debugText()), qPrintable(model[r].debugText()));
+            return false;
+        }
+        if (!col.packed(r))
+            continue;
+        if (!col.dense() && col.rank(r) != before) {
+            qWarning("step %d, row %lld: rank %lld instead of %lld", step, static_cast<long long>(r),
+                     static_cast<long long>(col.rank(r)), static_cast<long long>(before));
+            return false;
+        }
+        ++before;
+    }
+    return col.packedCount() == before;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QVector<ColumnEdit>)
+
+void TestRowTable::ranksAcrossWordEdges_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QVector<ColumnEdit>>("edits");
+    QTest::addColumn<bool>("readEachStep");
+    // Rows 0, 3, 6 ... Null; the packed bits are words of 64 rows.
+    QTest::newRow("last row of a word packed, the next word read")
+        << 200 << QVector<ColumnEdit>{put(63, 1), clear(64), put(65, 2)} << true;
+    QTest::newRow("first row of a word cleared, later words read")
+        << 200 << QVector<ColumnEdit>{clear(64), clear(128), put(0, 7)} << true;
+    QTest::newRow("a pass from the first row to the last, read only at the end")
+        << 200 << QVector<ColumnEdit>{put(0, 1),   put(3, 2),  put(63, 3),  clear(64),   put(66, 4),
+                                      put(126, 5), clear(127), put(129, 6), put(192, 7), put(198, 8)}
+        << false;
+    QTest::newRow("a pass from the last row to the first")
+        << 200 << QVector<ColumnEdit>{put(198, 1), clear(191), put(129, 2), put(63, 3), clear(1), put(0, 4)}
+        << false;
+    QTest::newRow("earlier word changed after a later one was read")
+        << 200 << QVector<ColumnEdit>{put(150, 1), put(3, 2), clear(130), put(60, 3)} << true;
+    QTest::newRow("last rows dropped across a word edge with stale counts")
+        << 130 << QVector<ColumnEdit>{put(0, 1), clear(1), dropLast(), dropLast(), dropLast(), put(126, 5)}
+        << false;
+    QTest::newRow("rows dropped to a full word, then one packed after")
+        << 129 << QVector<ColumnEdit>{clear(2), dropLast(), put(127, 9), clear(65), put(63, 8)} << true;
+}
+
+void TestRowTable::ranksAcrossWordEdges() {
+    // A rank left stale across a word, or counted again from a wrong word, reads another row's value.
+    QFETCH(int, rows);
+    QFETCH(QVector<ColumnEdit>, edits);
+    QFETCH(bool, readEachStep);
+    TableColumn col;
+    QVector<Value> model;
+    for (int r = 0; r < rows; ++r) {
+        model << (r % 3 == 0 ? Value() : Value(qint64(r * 10)));
+        col.append(model.last());
+    }
+    QVERIFY(columnMatches(col, model, -1));
+    for (int i = 0; i < edits.size(); ++i) {
+        const ColumnEdit& e = edits[i];
+        if (e.removeLast) {
+            col.removeLast();
+            model.removeLast();
+        } else {
+            const Value v = e.null ? Value() : Value(e.value);
+            col.set(e.row, v);
+            model[e.row] = v;
+        }
+        if (readEachStep)
+            QVERIFY(columnMatches(col, model, i));
+    }
+    QVERIFY(columnMatches(col, model, static_cast<int>(edits.size())));
+    col.append(Value(qint64(-1)));
+    model << Value(qint64(-1));
+    QVERIFY(columnMatches(col, model, static_cast<int>(edits.size()) + 1));
+}
+
+void TestRowTable::longSparseColumnEditedInTheMiddle_data() {
+    QTest::addColumn<bool>("texts");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("null");
+    QTest::addColumn<bool>("dense");
+    // 30,000 rows, every third one holding a value: packed after the load. An edit near the end moves few
+    // values and leaves it packed; one near the start would move thousands and makes it dense first.
+    QTest::newRow("number put near the end") << false << 29998 << false << false;
+    QTest::newRow("number put near the start") << false << 1 << false << true;
+    QTest::newRow("number cleared near the start") << false << 3 << true << true;
+    QTest::newRow("text put near the end") << true << 29999 << false << false;
+    QTest::newRow("text put near the start") << true << 2 << false << true;
+    QTest::newRow("text cleared near the start") << true << 0 << true << true;
+}
+
+void TestRowTable::longSparseColumnEditedInTheMiddle() {
+    QFETCH(bool, texts);
+    QFETCH(int, row);
+    QFETCH(bool, null);
+    QFETCH(bool, dense);
+    const auto valueOf = [texts](int i) {
+        return texts ? Value(QStringLiteral("имя %1").arg(i % 100)) : Value(qint64(i));
+    };
+    RowTable t;
+    QVector<Row> model;
+    for (int i = 0; i < 30000; ++i) {
+        model << Row{i % 3 == 0 ? valueOf(i) : Value(), Value(qint64(i))};
+        t.append(model.last());
+    }
+    t.squeeze();
+    QVERIFY(!t.column(0).dense());
+    const Value v = null ? Value() : valueOf(row + 7);
+    t.setValue(row, 0, v);
+    model[row][0] = v;
+    QCOMPARE(t.column(0).dense(), dense);
+    compareRows(t, model);
+    // Then a pass of edits through the rows, appends and a drop, as after any other load.
+    for (int i = 5; i < 30000; i += 997) {
+        const Value w = i % 2 ? Value() : valueOf(i * 3);
+        t.setValue(i, 0, w);
+        model[i][0] = w;
+    }
+    t.append(Row{valueOf(1), Value(qint64(-1))});
+    model << Row{valueOf(1), Value(qint64(-1))};
+    t.removeLast();
+    model.removeLast();
+    t.append(Row{Value(), Value(qint64(-2))});
+    model << Row{Value(), Value(qint64(-2))};
+    compareRows(t, model);
 }
 
 QTEST_GUILESS_MAIN(TestRowTable)
