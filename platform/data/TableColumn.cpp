@@ -8,6 +8,23 @@
 
 namespace ravel {
 
+namespace {
+
+// Elements past which a column's vectors grow by a quarter instead of doubling.
+constexpr size_t SteadyGrowthFrom = 16384;
+
+// Appends one element. A load does not know its row count, and every column of a table grows at the same
+// rows: doubled, they would all stand up to twice their size at once; by quarters a million-row table holds
+// at most a quarter more than its values while it arrives.
+template <typename T, typename U> void pushGrowing(std::vector<T>& v, U x) {
+    const size_t n = v.size();
+    if (n == v.capacity() && n >= SteadyGrowthFrom)
+        v.reserve(n + n / 4);
+    v.push_back(static_cast<T>(x));
+}
+
+} // namespace
+
 TableColumn::Kind TableColumn::kindOf(Value::Kind k) {
     switch (k) {
     case Value::Kind::Boolean:
@@ -106,18 +123,18 @@ void TableColumn::makeDense() {
 void TableColumn::pushBit(bool packed) {
     if (!packed && m_dense) { // the row's slot, zero
         if (m_kind == Kind::String || m_kind == Kind::Bytes)
-            m_ids.push_back(0);
+            pushGrowing(m_ids, 0);
         else if (m_kind != Kind::Boolean)
-            m_words.push_back(0);
+            pushGrowing(m_words, 0);
     }
     const qsizetype row = m_size++;
     if ((row & 63) == 0) {
-        m_bits.push_back(0);
+        pushGrowing(m_bits, 0);
         if (m_ranked == m_rank.size())
             ++m_ranked;
-        m_rank.push_back(static_cast<quint32>(m_count));
+        pushGrowing(m_rank, static_cast<quint32>(m_count));
         if (m_kind == Kind::Boolean)
-            m_bools.push_back(0);
+            pushGrowing(m_bools, 0);
     }
     if (packed) {
         m_bits.back() |= quint64(1) << (row & 63);
@@ -185,7 +202,7 @@ void TableColumn::appendWord(Kind k, qint64 word) {
         append(v);
         return;
     }
-    m_words.push_back(word);
+    pushGrowing(m_words, word);
     pushBit(true);
 }
 
@@ -211,7 +228,7 @@ void TableColumn::appendText(QStringView s) {
         append(Value(s.toString()));
         return;
     }
-    m_ids.push_back(m_texts.add(reinterpret_cast<const char16_t*>(s.utf16()), s.size()));
+    pushGrowing(m_ids, m_texts.add(reinterpret_cast<const char16_t*>(s.utf16()), s.size()));
     pushBit(true);
 }
 
@@ -273,7 +290,7 @@ bool TableColumn::appendUtf8(const char* data, qsizetype n) {
         units = reinterpret_cast<char16_t*>(end) - dst;
         ok = !decoder.hasError();
     }
-    m_ids.push_back(m_texts.commitTail(units));
+    pushGrowing(m_ids, m_texts.commitTail(units));
     pushBit(true);
     return ok;
 }
@@ -285,7 +302,7 @@ void TableColumn::appendBytes(const char* data, qsizetype n) {
         append(Value(QByteArray(data, n)));
         return;
     }
-    m_ids.push_back(m_bytes.add(data, n));
+    pushGrowing(m_ids, m_bytes.add(data, n));
     pushBit(true);
 }
 

@@ -10,6 +10,11 @@ namespace ravel {
 
 namespace {
 
+// Socket bytes taken in per read. Unbounded, a fast server's stream is taken in as fast as the loopback
+// buffers fill (tens of megabytes), copied twice on the way to the frame reader, while the rows are still
+// being decoded.
+constexpr qint64 AnswerReadBytes = 256 * 1024;
+
 // Messages name the server by the address the user set up; the server objects' names are the program's own.
 QString address(const QString& host, int port) {
     return host + u':' + QString::number(port);
@@ -35,6 +40,7 @@ void SocketConnection::open() {
     if (m_port <= 0 || m_port > 65535)
         throw ConnectionError(QStringLiteral("Недопустимый порт сервера: %1").arg(m_port));
     m_socket = new QTcpSocket(this);
+    m_socket->setReadBufferSize(AnswerReadBytes);
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_socket->connectToHost(m_host, static_cast<quint16>(m_port));
     if (!m_socket->waitForConnected(m_timeoutMs)) {
