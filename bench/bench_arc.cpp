@@ -1,4 +1,4 @@
-// The archive of one business as a person meets it, at 200,000 operations (and 1,000,000 with
+// The archive of one business as a person meets it, at 100,000 and 200,000 operations (and 1,000,000 with
 // RAVEL_BENCH_ARC_1M=1: seeding and the client's rows take minutes and gigabytes), ArcSeed's mix of about
 // 1.7 archive rows per operation, each step beside its floor measured in the same run.
 //
@@ -13,9 +13,19 @@
 //   over the loopback socket, decode, dataset and grid model) and its first paint offscreen. "x_floor"
 //   (target: within 1.5x); "bytes_per_row" is the heap the open dataset holds, "raw_bytes_per_row" what
 //   its values need (8 a number or date, 1 a flag, the UTF-16 of a text, a bit a Null), "x_raw" their
-//   ratio (target: within 2x).
+//   ratio (target: within 2x). The open is linear in its rows: "us_per_row" is its time per archive row,
+//   "x_row_100k" that against the one at 100,000 operations (target: within 1.2x at 1,000,000);
+//   "peak_MB" is how far the process's resident peak rose during the open, "x_peak_kept" that against
+//   the heap the open dataset keeps (target: within 1.5x).
+//   "x_resident_kept" is what stays resident once open against the same heap: the allocator's share.
+//   Measured with other builds on the machine (load 15-22 on 8 cores, so the times are loose), rows /
+//   open / floor / x_floor / us_per_row / x_row_100k / peak_MB / x_peak_kept:
+//     100,000 ops:   167k rows, 5.6 s,  7.3 s, 0.77, 33.4, -,    143, 1.59 (resident after: 1.54)
+//     200,000 ops:   334k rows, 17.2 s, 16.0 s, 1.07, 51.5, 1.54, 308, 1.71
+//     1,000,000 ops: 1.67M rows, 54 s,  109 s, 0.50, 32.5, 0.97, 1158, 1.29
 // BM_ArcSortText / BM_ArcSortSum: the grid sorted descending by the counterparty's name / by the
-//   operation's sum (title click, index, grid model reset); the floors sort the same way, Nulls last. Target: within 1.5x the floor.
+//   operation's sum (title click, index, grid model reset); the floors sort the same way, Nulls last. Target:
+//   within 1.5x the floor.
 // BM_ArcTitleFilter: the grid's title filter on the counterparty's name. Target: within 1.5x the floor.
 // BM_ArcFooterSums: every footer sum of the grid over the filtered rows. Target: 20 ms at 200,000.
 #include "archive/frame/TfArc.h"
@@ -357,6 +367,7 @@ void BM_ArcOpen(benchmark::State& state) {
     Fixture& f = fixture(operations);
     double bytes = 0;
     double peak = 0;
+    double held = 0;
     qint64 rows = 0;
     double before = 0;
     double resident = 0;
@@ -374,6 +385,7 @@ void BM_ArcOpen(benchmark::State& state) {
             rows = f.ds().recordCount();
             bytes = heapInUse() - before;
             peak = std::max(peak, statusBytes("VmHWM") - resident);
+            held = statusBytes("VmRSS") - resident;
             f.ds().close();
             before = heapInUse();
             resident = startPeak();
@@ -401,6 +413,8 @@ void BM_ArcOpen(benchmark::State& state) {
     state.counters["x_raw"] = perRow / raw;
     state.counters["peak_MB"] = peak / 1e6;
     state.counters["x_peak_kept"] = peak / qMax(bytes, 1.0);
+    // What stays resident once open, against the heap kept: the allocator's own share of the peak.
+    state.counters["x_resident_kept"] = held / qMax(bytes, 1.0);
     const double secondsPerRow =
         state.counters["ms"].value / 1000 / static_cast<double>(qMax<qint64>(rows, 1));
     state.counters["us_per_row"] = secondsPerRow * 1e6;
