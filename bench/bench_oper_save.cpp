@@ -1,17 +1,21 @@
 // Saving one new operation the way an editor does, on loopback against an in-process server over the demo
 // database with two budgets.
 //
-// BM_SaveOperRecord: one SaveOperRecord of a ware operation (header through "OP_OperAdd_v2", 10 ware lines
-//   through "dsOperWare", two extra-data values, one budget line through "dsBJ_ByOper") inside one server
-//   transaction, then its visa through "OP_OperSetCheckDate_v2": 6 server calls ("BeginTruns",
-//   "OP_OperAdd_v2", two change packets, "CommitTrans", the visa), counted once from the server's request
-//   log. Timed: from reading the header row into the arguments to the visa's answer; the datasets it sends
-//   are filled beforehand, outside the timing (that is the editor's loading and typing).
+// BM_SaveOperRecord: one SaveOperRecord of a ware operation (header and two extra-data values through
+//   "OP_OperAdd_v2", 10 ware lines through "dsOperWare", one budget line through "dsBJ_ByOper") inside one
+//   server transaction, then its visa through "OP_OperSetCheckDate_v2": 6 server calls ("BeginTruns",
+//   "OP_OperAdd_v2", two change packets, "CommitTrans", the visa), of which the five writes (all but
+//   "BeginTruns") keep their answers in the server's request log, counted once. Two commits: the save's
+//   and the visa's. Timed: from reading the header row into the arguments to the visa's answer; the
+//   datasets it sends are filled beforehand, outside the timing (that is the editor's loading and typing).
 // BM_SaveDirect, its baseline: the same rows (header, 10 lines, 2 extra values, the line of each budget,
-//   the creation's history row) inserted straight into SQLite in one transaction on a connection of this
-//   process, committed, then the visa (its history row, its version raise, the check date) in a second
-//   one with the snapshot of the state before it, as the save and the visa commit; no session, rights, checks, encoding or socket. It checks once
-//   that its operation holds the rows the save's does, or aborts.
+//   the creation's history row of version 1) inserted straight into SQLite in one transaction on a
+//   connection of this process and committed, then the visa (the snapshot of the state before it, the
+//   check date, checker and version 2, its history row keeping that snapshot) in a second one, as the save
+//   and the visa commit; no session, rights, checks, encoding, socket or request log (the answers kept for
+//   a client that asks again). It checks once that its operation holds what the save's does (header,
+//   lines, extra values, budget lines, history rows and the picture the visa's row keeps, ids and clock
+//   aside), or aborts.
 // Both report p50_ms and p99_ms over their iterations (1,000 each) beside the mean; target p50 <= 5 ms.
 #include "common/Names.h"
 #include "core/TDM.h"
@@ -27,6 +31,7 @@
 #include "tests/support/TestServer.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -41,6 +46,7 @@ constexpr int Saves = 1000;
 constexpr int Lines = 10;
 constexpr qint64 Trade = server::DemoSeed::TradeBusinessId;
 constexpr int CallsPerSave = 6;
+constexpr int WritesPerSave = 5;
 
 struct Fixture {
     Fixture() {
@@ -65,20 +71,41 @@ struct Fixture {
     QString saved; // what the last SaveOperRecord wrote (see written())
 };
 
-// The rows an operation holds and its version: both sides must write the same.
+// What an operation holds, ids and clock aside: both sides must write the same. The picture the visa's
+// history row keeps is compared with its numbers blanked (they are ids and moments); the values it holds
+// are compared in their tables.
 QString written(server::Database& db, qint64 id) {
     QStringList out;
     for (const char* sql :
-         {"SELECT COUNT(*) FROM op_OperWare WHERE id_Oper = ?", "SELECT COUNT(*) FROM op_OperExtData WHERE id_Oper = ?",
+         {"SELECT group_concat(v, ' ') FROM (SELECT OperVid || ':' || OperTypeIn || ':' || "
+          "IFNULL(id_Warehouse, "
+          "'-') || ':' || IFNULL(id_Repr, '-') || ':' || IFNULL(id_ContrAgent, '-') || ':' || Koeff || ':' "
+          "|| "
+          "OpComment || ':' || VatIn || ':' || RateOper || ':' || RateMain || ':' || ver || ':' || "
+          "(CheckDate IS NOT NULL) || ':' || IFNULL(id_UserChecker, '-') AS v FROM op_Oper2 WHERE id_Oper = "
+          "?)",
+          "SELECT group_concat(v, ' ') FROM (SELECT id_Goods || ':' || id_Measure || ':' || AmountOper || "
+          "':' || "
+          "IFNULL(AmountOperBaseMS, '-') || ':' || IFNULL(PriceOper_m4, '-') || ':' || IFNULL(PriceInv_m4, "
+          "'-') "
+          "AS v FROM op_OperWare WHERE id_Oper = ? ORDER BY id_OperWare)",
+          "SELECT group_concat(v, ' ') FROM (SELECT Type || ':' || NumPrm || ':' || IFNULL(DigVal, '-') || "
+          "':' || "
+          "IFNULL(StrVal, '-') || ':' || IFNULL(DateVal, '-') AS v FROM op_OperExtData WHERE id_Oper = ? "
+          "ORDER BY Type, NumPrm)",
           "SELECT group_concat(id_BJ_Obj || ':' || IFNULL(id_BJ_Item, '-') || ':' || NotUse, ' ') FROM "
           "(SELECT * FROM BJ_OperRel WHERE id_Oper = ? ORDER BY id_BJ_Obj)",
-          "SELECT group_concat(Action || ':' || ver || ':' || (Snapshot IS NOT NULL), ' ') FROM (SELECT * FROM op_OperHist WHERE id_Oper = ? "
-          "ORDER BY ver)",
-          "SELECT ver FROM op_Oper2 WHERE id_Oper = ?", "SELECT CheckDate IS NOT NULL FROM op_Oper2 WHERE id_Oper = ?"}) {
+          "SELECT group_concat(Action || ':' || ver || ':' || id_User || ':' || (Snapshot IS NOT NULL), ' ') "
+          "FROM "
+          "(SELECT * FROM op_OperHist WHERE id_Oper = ? ORDER BY ver)",
+          "SELECT COUNT(*) FROM op_OperHistLine WHERE id_Oper = ?",
+          "SELECT Snapshot FROM op_OperHist WHERE id_Oper = ? AND Action = 'visa'"}) {
         server::Statement st = db.prepare(QString::fromLatin1(sql));
         st.bindAll({id});
         out << st.scalar().toString();
     }
+    static const QRegularExpression Number(QStringLiteral("\\d+"));
+    out.last().replace(Number, QStringLiteral("#"));
     return out.join(QLatin1Char(','));
 }
 
@@ -158,6 +185,19 @@ void percentiles(benchmark::State& state, std::vector<double>& ms) {
     state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
 }
 
+// The editor's OK: the new operation saved, then visaed; its id, -1 when the visa was refused.
+qint64 saveAndVisa(Fixture& f, Editor& editor) {
+    qint64 id = -1;
+    SaveOperRecord(*DM->rsCA, id, editor.header, &editor.lines, &editor.ext, &editor.budget, true);
+    return f.dm.rsCA->call(names::method::OP_OperSetCheckDate_v2, {id, f.dm.id_User}).toInt() == 1 ? id : -1;
+}
+
+void keepSaved(Fixture& f, qint64 id) {
+    server::Database db;
+    db.open(f.server.dbPath());
+    f.saved = written(db, id);
+}
+
 void BM_SaveOperRecord(benchmark::State& state) {
     Fixture& f = fixture();
     Editor editor;
@@ -168,20 +208,20 @@ void BM_SaveOperRecord(benchmark::State& state) {
     for (auto _ : state) {
         editor.fill();
         const auto start = std::chrono::steady_clock::now();
-        qint64 id = -1;
-        SaveOperRecord(*DM->rsCA, id, editor.header, &editor.lines, &editor.ext, &editor.budget, true);
-        if (f.dm.rsCA->call(names::method::OP_OperSetCheckDate_v2, {id, f.dm.id_User}).toInt() != 1)
-            state.SkipWithError("the visa was refused");
+        const qint64 id = saveAndVisa(f, editor);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        if (id < 0)
+            state.SkipWithError("the visa was refused");
         state.SetIterationTime(took.count());
         ms.push_back(took.count() * 1000);
-        if (ms.size() == 1 && f.server.scalar("SELECT COUNT(*) FROM srv_Request").toInt() - logged != 4)
-            state.SkipWithError("the save and visa no longer make four writes besides the transaction");
+        if (ms.size() == 1 &&
+            f.server.scalar("SELECT COUNT(*) FROM srv_Request").toInt() - logged != WritesPerSave)
+            state.SkipWithError(
+                "the save and visa no longer make five writes (the add, two packets, the commit, "
+                "the visa)");
         last = id;
     }
-    server::Database db;
-    db.open(f.server.dbPath());
-    f.saved = written(db, last);
+    keepSaved(f, last);
     percentiles(state, ms);
     state.counters["calls_per_save"] = CallsPerSave;
 }
@@ -217,12 +257,13 @@ void BM_SaveDirect(benchmark::State& state) {
         db.execute("INSERT INTO op_OperExtData (id_Oper, Type, NumPrm, StrVal) VALUES (?, 2, 1, 'Д-15')",
                    {id});
         db.execute("INSERT INTO op_OperExtData (id_Oper, Type, NumPrm, DateVal) VALUES (?, 3, 1, ?)",
-                   {id, now});
+                   {id, DateTime::fromDate(2024, 6, 1).ms});
         db.execute("INSERT INTO BJ_OperRel (id_Oper, id_BJ_Obj, id_BJ_Item, NotUse) VALUES (?, 1, 1, 0), "
                    "(?, 2, NULL, 0)",
                    {id, id});
-        db.execute("INSERT INTO op_OperHist (id_Oper, ver, DateChange, id_User, Action) VALUES (?, 1, ?, 1, 'add')",
-                   {id, now});
+        db.execute(
+            "INSERT INTO op_OperHist (id_Oper, ver, DateChange, id_User, Action) VALUES (?, 1, ?, 1, 'add')",
+            {id, now});
         db.exec("COMMIT");
         db.exec("BEGIN IMMEDIATE");
         const QString before = server::OperRecord::snapshot(db, id);
@@ -237,8 +278,12 @@ void BM_SaveDirect(benchmark::State& state) {
         state.SetIterationTime(took.count());
         ms.push_back(took.count() * 1000);
     }
-    if (!f.saved.isEmpty())
-        mustMatch(f.saved, written(db, last));
+    if (f.saved.isEmpty()) {
+        Editor editor;
+        editor.fill();
+        keepSaved(f, saveAndVisa(f, editor));
+    }
+    mustMatch(f.saved, written(db, last));
     percentiles(state, ms);
 }
 BENCHMARK(BM_SaveDirect)->Iterations(Saves)->UseManualTime()->Unit(benchmark::kMillisecond);
