@@ -7,7 +7,10 @@
 #include "tests/support/TestServer.h"
 
 #include <QCoreApplication>
+#include <QtEndian>
 #include <benchmark/benchmark.h>
+#include <bit>
+#include <sqlite3.h>
 
 namespace ravel::bench {
 
@@ -26,6 +29,180 @@ void insertRow(server::Statement& st, std::initializer_list<Value> values) {
     st.bindAll(values);
     st.exec();
     st.reset();
+}
+
+namespace {
+
+// UTF-8 of one and two bytes (ASCII, Cyrillic) into UTF-16 at dst, which has room for n units; -1 for
+// anything else, which the general decoder then takes whole.
+qsizetype shortUtf8(const uchar* p, qsizetype n, char16_t* dst) {
+    const uchar* const end = p + n;
+    char16_t* out = dst;
+    while (p < end) {
+        const uchar c = *p;
+        if (c < 0x80) {
+            *out++ = c;
+            ++p;
+        } else if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            *out++ = static_cast<char16_t>(((c & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else {
+            return -1;
+        }
+    }
+    return out - dst;
+}
+
+} // namespace
+
+PlainTable::PlainTable(const QVector<FieldDef>& fields, qsizetype rows)
+    : m_cols(static_cast<size_t>(fields.size())) {
+    for (size_t c = 0; c < m_cols.size(); ++c) {
+        Column& col = m_cols[c];
+        col.type = fields[static_cast<int>(c)].type;
+        col.pooled = col.type == FieldType::String || col.type == FieldType::Bytes;
+        if (col.pooled)
+            col.ids.reserve(static_cast<size_t>(rows));
+        else
+            col.words.reserve(static_cast<size_t>(rows));
+        col.nulls.reserve(static_cast<size_t>((rows + 63) / 64));
+        col.nulls.push_back(0);
+    }
+}
+
+void PlainTable::utf8(int c, const char* data, qsizetype n) {
+    Column& col = m_cols[static_cast<size_t>(c)];
+    const quint32 next = static_cast<quint32>(col.start.size() - 1);
+    if (col.lookup) {
+        const quint32 id = col.seen.add(data, n);
+        if (id < next) {
+            col.ids.push_back(id);
+            return;
+        }
+        if (!col.seen.indexed()) { // texts that seldom repeat: decoded from now on without a look-up
+            col.lookup = false;
+            col.seen = BytesPool();
+        }
+    }
+    // Decoded aside, then appended: the column's arena grows by what the text takes, never past the room
+    // it was given for the rows expected.
+    if (m_scratch.size() < static_cast<size_t>(m_utf8.requiredSpace(n)))
+        m_scratch.resize(static_cast<size_t>(m_utf8.requiredSpace(n)));
+    qsizetype units = shortUtf8(reinterpret_cast<const uchar*>(data), n, m_scratch.data());
+    if (units < 0) {
+        QChar* dst = reinterpret_cast<QChar*>(m_scratch.data());
+        units = m_utf8.appendToBuffer(dst, QByteArrayView(data, n)) - dst;
+    }
+    col.units.insert(col.units.end(), m_scratch.data(), m_scratch.data() + units);
+    col.start.push_back(static_cast<quint32>(col.units.size()));
+    col.ids.push_back(next);
+}
+
+void PlainTable::bytes(int c, const char* data, qsizetype n) {
+    Column& col = m_cols[static_cast<size_t>(c)];
+    col.ids.push_back(col.seen.add(data, n));
+}
+
+void PlainTable::endRow() {
+    ++m_rows;
+    if ((m_rows & 63) != 0)
+        return;
+    for (Column& col : m_cols)
+        col.nulls.push_back(0);
+    // The texts of the first rows size each column's arena for the rows expected, as its other vectors
+    // are sized, so that it is not copied as it grows.
+    if (m_rows == SampleRows && m_expected > 2 * SampleRows)
+        for (Column& col : m_cols)
+            if (col.pooled)
+                col.units.reserve(col.units.size() * 9 / 8 * static_cast<size_t>(m_expected / SampleRows));
+}
+
+Value PlainTable::value(const Column& col, size_t at) const {
+    switch (col.type) {
+    case FieldType::String: {
+        const quint32 id = col.ids[at];
+        return Value(QString(reinterpret_cast<const QChar*>(col.units.data() + col.start[id]),
+                             static_cast<qsizetype>(col.start[id + 1] - col.start[id])));
+    }
+    case FieldType::Bytes: {
+        const auto b = col.seen.at(col.ids[at]);
+        return Value(QByteArray(b.data(), static_cast<qsizetype>(b.size())));
+    }
+    case FieldType::Float:
+        return Value(std::bit_cast<double>(col.words[at]));
+    case FieldType::Currency:
+        return Value(Currency{col.words[at]});
+    case FieldType::DateTime:
+        return Value(DateTime{col.words[at]});
+    case FieldType::Boolean:
+        return Value(col.words[at] != 0);
+    default:
+        return Value(col.words[at]);
+    }
+}
+
+bool PlainTable::sameAs(const RowTable& rows) const {
+    if (rows.size() != m_rows)
+        return false;
+    for (qsizetype r = 0; r < m_rows; ++r)
+        if (rows.width(r) != columnCount())
+            return false;
+    for (int c = 0; c < columnCount(); ++c) {
+        const Column& col = m_cols[static_cast<size_t>(c)];
+        size_t at = 0; // the values are kept for the rows that have one, in row order
+        for (qsizetype r = 0; r < m_rows; ++r)
+            if (rows.value(r, c) != (isNull(col, r) ? Value() : value(col, at++)))
+                return false;
+        if (at != (col.pooled ? col.ids.size() : col.words.size()))
+            return false;
+    }
+    return true;
+}
+
+PlainTable readPlain(server::Statement& st, const QVector<FieldDef>& fields, qsizetype expected,
+                     int version) {
+    PlainTable t(fields, expected);
+    sqlite3_stmt* h = st.handle();
+    while (st.step()) {
+        for (int c = 0; c < fields.size(); ++c) {
+            const int stored = sqlite3_column_type(h, c);
+            if (c == version) { // the row version's eight bytes, big-endian; 0 for none
+                uchar ver[8];
+                qToBigEndian<qint64>(stored == SQLITE_NULL ? 0 : sqlite3_column_int64(h, c), ver);
+                t.bytes(c, reinterpret_cast<const char*>(ver), 8);
+                continue;
+            }
+            if (stored == SQLITE_NULL) {
+                t.null(c);
+                continue;
+            }
+            switch (fields[c].type) {
+            case FieldType::String:
+                t.utf8(c, reinterpret_cast<const char*>(sqlite3_column_text(h, c)),
+                       sqlite3_column_bytes(h, c));
+                break;
+            case FieldType::Bytes:
+                t.bytes(c, static_cast<const char*>(sqlite3_column_blob(h, c)), sqlite3_column_bytes(h, c));
+                break;
+            case FieldType::Float:
+                t.word(c, std::bit_cast<qint64>(sqlite3_column_double(h, c)));
+                break;
+            case FieldType::Currency:
+                t.word(c, stored == SQLITE_FLOAT
+                              ? Currency::fromDouble(sqlite3_column_double(h, c) / 10000.0).units
+                              : sqlite3_column_int64(h, c));
+                break;
+            case FieldType::Boolean:
+                t.word(c, sqlite3_column_int64(h, c) != 0);
+                break;
+            default:
+                t.word(c, sqlite3_column_int64(h, c));
+                break;
+            }
+        }
+        t.endRow();
+    }
+    return t;
 }
 
 int runBenchmarks(int argc, char** argv, const std::function<void()>& prepare) {

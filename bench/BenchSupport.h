@@ -1,9 +1,15 @@
 #pragma once
 
+#include "platform/data/BlobPool.h"
+#include "platform/data/DataPacket.h"
 #include "platform/data/Value.h"
 
+#include <QStringDecoder>
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <memory>
+#include <vector>
 
 class TDM;
 
@@ -26,6 +32,88 @@ void logIn(const test::TestServer& server, ::TDM& dm);
 
 /// Binds the values and runs the statement once (a seeded row), leaving it ready for the next.
 void insertRow(server::Statement& st, std::initializer_list<Value> values);
+
+/// Rows as a floor holds them, the most direct form of what a dataset holds: per column one vector of the
+/// field's kind, reserved for the rows expected, holding the values of the rows that have one (8-byte
+/// words for numbers, money, dates and flags, the bits of a float; an id for a text or byte string) and
+/// a bit per row for Null; each column's texts and byte strings once per distinct value, as the dataset's
+/// pools keep them. A text is looked up by its UTF-8 and decoded once, until a column shows it repeats too
+/// seldom (as the pools judge it); then each is decoded as it comes. Cells are appended in column order,
+/// then endRow().
+class PlainTable {
+public:
+    PlainTable(const QVector<FieldDef>& fields, qsizetype rows);
+
+    int columnCount() const { return static_cast<int>(m_cols.size()); }
+    qsizetype rowCount() const { return m_rows; }
+    /// Holds texts or byte strings (ids), not words.
+    bool pooled(int c) const { return m_cols[static_cast<size_t>(c)].pooled; }
+
+    void null(int c) { m_cols[static_cast<size_t>(c)].nulls.back() |= quint64(1) << (m_rows & 63); }
+    void word(int c, qint64 w) { m_cols[static_cast<size_t>(c)].words.push_back(w); }
+    void utf8(int c, const char* data, qsizetype n);
+    void bytes(int c, const char* data, qsizetype n);
+    void endRow();
+
+    /// The same values, cell by cell, as the rows of a packet or a dataset (for the checks, not for timed
+    /// code).
+    bool sameAs(const RowTable& rows) const;
+
+private:
+    // A vector without its zero-filling: room for the rows expected taken once, doubled past them.
+    template <typename T> class Slots {
+    public:
+        void reserve(size_t n) {
+            if (n <= m_cap)
+                return;
+            std::unique_ptr<T[]> p(new T[n]);
+            std::copy(m_p.get(), m_p.get() + m_size, p.get());
+            m_p = std::move(p);
+            m_cap = n;
+        }
+        void push_back(T v) {
+            if (m_size == m_cap)
+                reserve(std::max<size_t>(64, 2 * m_cap));
+            m_p[m_size++] = v;
+        }
+        size_t size() const { return m_size; }
+        T operator[](size_t i) const { return m_p[i]; }
+
+    private:
+        std::unique_ptr<T[]> m_p;
+        size_t m_size = 0;
+        size_t m_cap = 0;
+    };
+
+    struct Column {
+        FieldType type;
+        bool pooled = false;
+        bool lookup = true; // texts are looked up in seen before they are decoded
+        Slots<qint64> words;
+        Slots<quint32> ids;
+        std::vector<quint64> nulls;
+        BytesPool seen;                   // each distinct UTF-8 (or byte string), by the id of its value
+        std::vector<char16_t> units;      // the texts as UTF-16, end to end
+        std::vector<quint32> start = {0}; // where each text begins in units, and the end
+    };
+    bool isNull(const Column& col, qsizetype row) const {
+        return (col.nulls[static_cast<size_t>(row >> 6)] >> (row & 63)) & 1;
+    }
+    Value value(const Column& col, size_t at) const;
+
+    static constexpr qsizetype SampleRows = 1024;
+
+    std::vector<Column> m_cols;
+    qsizetype m_rows = 0;
+    qsizetype m_expected = 0;
+    QStringDecoder m_utf8{QStringDecoder::Utf8, QStringConverter::Flag::Stateless};
+    std::vector<char16_t> m_scratch;
+};
+
+/// The statement's rows (stepped from where it stands) into a plain table, each cell converted as a
+/// provider sends it: wireValue's conversions, the column `version` as versionBytes.
+PlainTable readPlain(server::Statement& st, const QVector<FieldDef>& fields, qsizetype expected,
+                     int version = -1);
 
 /// The main of a benchmark program without windows: the application object the libraries need, then
 /// `prepare` (outside every timing), then the benchmarks the command line selects.

@@ -4,30 +4,37 @@
 // "x_floor", its time over the floor's (run just before it).
 //
 // BM_Decode: the protocol reply (the rows in chunks as the server frames them) to a usable dataset:
-//   decodeReply of every chunk into one table, then setData. Floor: the same bytes walked with a CBOR
-//   reader into one plain vector per column. "bytes_per_row" is the heap the loaded dataset holds (rows
+//   decodeReply of every chunk into one table, then setData. Floor: the same bytes walked by the most
+//   direct reader of the forms the sender writes (every length checked) into one vector per column of the
+//   field's kind, reserved for every row, a bit per Null, each column's texts decoded and held once per
+//   distinct value (an id per row). Checked once to hold the dataset's values cell by cell.
+//   "bytes_per_row" is the heap the loaded dataset holds (rows
 //   and everything they point to, large blocks included), "raw_bytes_per_row" what the values need: 8
 //   per number or date, a byte per flag, the UTF-16 of the texts, a bit per Null; "x_raw" the two's ratio.
 // BM_SortText / BM_SortSum: an index on a counterparty name / on the operation's sum. Floor: for the
 //   names each distinct name ranked once (the plain vectors keep a name once and an id per row, as the
-//   dataset's pools do), then std::sort of the rows by rank; for the sums std::sort of an index vector by
-//   the plain values (Null first, ties by position).
+//   dataset's pools do), then std::sort of the rows by rank; for the sums the Null rows first, then
+//   std::sort of (sum, position) pairs.
 // BM_TitleFilter: the grid's title filter, the name contains a text without case. Floor: each distinct
 //   name tested once, then a loop over the rows' ids.
-// Each pair is checked once to give the same rows (in the same order) or sums, or the program aborts.
 // BM_FooterSums: the sum of an amount and of a money column over the filtered rows. Floor: a loop over
-//   the filtered positions. Target: 20 ms.
+//   the filtered positions (a Null holds 0 in the plain vectors). Target: 20 ms.
+// Each pair is checked once to give the same values, rows (in the same order) or sums, or the program
+// aborts.
+#include "bench/BenchSupport.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/TextOrder.h"
 #include "platform/net/Protocol.h"
 
-#include <QCborStreamReader>
 #include <QHash>
+#include <QtEndian>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <malloc.h>
 #include <map>
 #include <random>
@@ -182,9 +189,9 @@ struct Shared {
             }
             plain.nameIds.push_back(id.value());
             plain.sumNull.push_back(row[kSum].isNull());
-            plain.sums.push_back(row[kSum].toDouble());
+            plain.sums.push_back(row[kSum].isNull() ? 0.0 : row[kSum].toDouble());
             plain.moneyNull.push_back(row[kMoney].isNull());
-            plain.money.push_back(row[kMoney].toCurrency().units);
+            plain.money.push_back(row[kMoney].isNull() ? 0 : row[kMoney].toCurrency().units);
             chunk.rows.append(row);
             if (chunk.rows.size() == net::RowsPerChunk) {
                 chunks.push_back(encodeReply(chunk));
@@ -246,48 +253,133 @@ void timed(benchmark::State& state, const std::string& floorName, bool isFloor, 
 
 // --- decode -----------------------------------------------------------------------------------------------
 
+// Walks a Rows reply in the forms the sender writes (definite arrays, integers, floats, texts, the simple
+// values, the two tags), every length checked against the bytes left; false on anything else.
+class FloorReader {
+public:
+    explicit FloorReader(const QByteArray& data)
+        : m_p(reinterpret_cast<const uchar*>(data.constData())), m_end(m_p + data.size()) {}
+
+    bool read(bench::PlainTable& t) {
+        quint64 n = 0, kind = 0, id = 0;
+        if (!head(4, n) || n != 3 || !head(0, kind) || !head(0, id) || !head(4, n))
+            return false;
+        for (quint64 r = 0; r < n; ++r) {
+            quint64 width = 0;
+            if (!head(4, width) || width != quint64(t.columnCount()))
+                return false;
+            for (int c = 0; c < t.columnCount(); ++c)
+                if (!cell(t, c))
+                    return false;
+            t.endRow();
+        }
+        return m_p == m_end;
+    }
+
+private:
+    bool argument(quint64& arg) {
+        const int info = *m_p++ & 0x1F;
+        if (info < 24) {
+            arg = quint64(info);
+            return true;
+        }
+        const int size = info == 24 ? 1 : info == 25 ? 2 : info == 26 ? 4 : info == 27 ? 8 : 0;
+        if (size == 0 || m_end - m_p < size)
+            return false;
+        arg = 0;
+        for (int i = 0; i < size; ++i)
+            arg = (arg << 8) | m_p[i];
+        m_p += size;
+        return true;
+    }
+    bool head(int major, quint64& arg) { return m_p < m_end && (*m_p >> 5) == major && argument(arg); }
+    bool integer(qint64& v) {
+        if (m_p >= m_end)
+            return false;
+        const int major = *m_p >> 5;
+        quint64 arg = 0;
+        if ((major != 0 && major != 1) || !argument(arg) || arg > quint64(std::numeric_limits<qint64>::max()))
+            return false;
+        v = major == 0 ? qint64(arg) : -1 - qint64(arg);
+        return true;
+    }
+    bool cell(bench::PlainTable& t, int c) {
+        if (m_p >= m_end)
+            return false;
+        const bool text = t.pooled(c);
+        const uchar b = *m_p;
+        qint64 v = 0;
+        quint64 n = 0;
+        switch (b >> 5) {
+        case 0:
+        case 1:
+            if (text || !integer(v))
+                return false;
+            t.word(c, v);
+            return true;
+        case 3:
+            if (!text || !argument(n) || n > quint64(m_end - m_p))
+                return false;
+            t.utf8(c, reinterpret_cast<const char*>(m_p), qsizetype(n));
+            m_p += n;
+            return true;
+        case 6: // money and dates: the tag, then the count
+            if (text || !argument(n) || (n != net::TagCurrency && n != net::TagDateTime) || !integer(v))
+                return false;
+            t.word(c, v);
+            return true;
+        case 7:
+            ++m_p;
+            if (b == 0xF6) {
+                t.null(c);
+                return true;
+            }
+            if (text)
+                return false;
+            if (b == 0xF4 || b == 0xF5) {
+                t.word(c, b == 0xF5);
+                return true;
+            }
+            if (b == 0xFA && m_end - m_p >= 4) {
+                t.word(c, std::bit_cast<qint64>(double(qFromBigEndian<float>(m_p))));
+                m_p += 4;
+                return true;
+            }
+            if (b == 0xFB && m_end - m_p >= 8) {
+                t.word(c, qFromBigEndian<qint64>(m_p));
+                m_p += 8;
+                return true;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
+    const uchar* m_p;
+    const uchar* m_end;
+};
+
+// Both sides of a pair must give the same rows or figures: a ratio to other work proves nothing.
+void mustMatch(bool same, const char* what) {
+    if (!same) {
+        std::fprintf(stderr, "%s\n", what);
+        std::abort();
+    }
+}
+
+bench::PlainTable decodeFloor(const Shared& s) {
+    bench::PlainTable t(s.fields, static_cast<qsizetype>(s.chunks.size()) * net::RowsPerChunk);
+    for (const QByteArray& c : s.chunks)
+        mustMatch(FloorReader(c).read(t), "the decode floor cannot read a chunk");
+    return t;
+}
+
 void BM_Decode_Floor(benchmark::State& state) {
     const Shared& s = shared();
     timed(state, "decode", true, [&] {
-        const int n = s.fields.size();
-        std::vector<std::vector<qint64>> ints(static_cast<size_t>(n));
-        std::vector<std::vector<double>> doubles(static_cast<size_t>(n));
-        std::vector<std::vector<QString>> texts(static_cast<size_t>(n));
-        std::vector<std::vector<bool>> nulls(static_cast<size_t>(n));
-        for (const QByteArray& c : s.chunks) {
-            QCborStreamReader r(c);
-            r.enterContainer();
-            r.next();
-            r.next(); // kind, id
-            r.enterContainer();
-            while (r.hasNext()) {
-                r.enterContainer();
-                for (size_t col = 0; r.hasNext(); ++col) {
-                    nulls[col].push_back(r.isNull());
-                    if (r.isTag()) // money and dates: the tag, then the count
-                        r.next();
-                    if (r.isInteger()) {
-                        ints[col].push_back(r.toInteger());
-                        r.next();
-                    } else if (r.isDouble()) {
-                        doubles[col].push_back(r.toDouble());
-                        r.next();
-                    } else if (r.isString()) {
-                        QString t;
-                        auto part = r.readString();
-                        while (part.status == QCborStreamReader::Ok) {
-                            t += part.data;
-                            part = r.readString();
-                        }
-                        texts[col].push_back(std::move(t));
-                    } else {
-                        r.next();
-                    }
-                }
-                r.leaveContainer();
-            }
-        }
-        benchmark::DoNotOptimize(texts.data());
+        const bench::PlainTable t = decodeFloor(s);
+        benchmark::DoNotOptimize(t.rowCount());
     });
 }
 
@@ -301,20 +393,12 @@ void BM_Decode_DataSet(benchmark::State& state) {
     state.counters["bytes_per_row"] = s.bytesPerRow;
     state.counters["raw_bytes_per_row"] = s.rawPerRow;
     state.counters["x_raw"] = s.bytesPerRow / s.rawPerRow;
+    ClientDataSet loaded;
+    loaded.setData(s.decoded());
+    mustMatch(decodeFloor(s).sameAs(loaded.data().rows), "the dataset decodes other values than the floor");
 }
 
 // --- sorts -------------------------------------------------------------------------------------------------
-
-template <typename Less> void sortFloor(Less less) {
-    std::vector<int> idx(kRows);
-    for (int i = 0; i < kRows; ++i)
-        idx[static_cast<size_t>(i)] = i;
-    std::sort(idx.begin(), idx.end(), [&](int a, int b) {
-        const int r = less(a, b);
-        return r != 0 ? r < 0 : a < b;
-    });
-    benchmark::DoNotOptimize(idx.data());
-}
 
 // The rows by name: each distinct name ranked once, then the rows by rank (Null first, ties by position).
 std::vector<int> nameOrder(const Plain& p) {
@@ -338,14 +422,6 @@ std::vector<int> nameOrder(const Plain& p) {
     for (size_t i = 0; i < keyed.size(); ++i)
         idx[i] = keyed[i].second;
     return idx;
-}
-
-// Both sides of a pair must give the same rows or figures: a ratio to other work proves nothing.
-void mustMatch(bool same, const char* what) {
-    if (!same) {
-        std::fprintf(stderr, "%s\n", what);
-        std::abort();
-    }
 }
 
 void BM_SortText_Floor(benchmark::State& state) {
@@ -374,15 +450,31 @@ void BM_SortText_DataSet(benchmark::State& state) {
     mustMatch(same, "the dataset sorts the names otherwise than the floor");
 }
 
+// The rows by sum: the Nulls first in their order, then the sums sorted with their positions (ties by
+// position).
+std::vector<int> sumOrder(const Plain& p) {
+    std::vector<int> idx;
+    idx.reserve(kRows);
+    std::vector<std::pair<double, int>> keyed;
+    keyed.reserve(kRows);
+    for (int i = 0; i < kRows; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        if (p.sumNull[k])
+            idx.push_back(i);
+        else
+            keyed.push_back({p.sums[k], i});
+    }
+    std::sort(keyed.begin(), keyed.end());
+    for (const auto& k : keyed)
+        idx.push_back(k.second);
+    return idx;
+}
+
 void BM_SortSum_Floor(benchmark::State& state) {
     const Plain& p = shared().plain;
     timed(state, "sortSum", true, [&] {
-        sortFloor([&p](int a, int b) {
-            const size_t x = static_cast<size_t>(a), y = static_cast<size_t>(b);
-            if (p.sumNull[x] || p.sumNull[y])
-                return int(p.sumNull[y]) - int(p.sumNull[x]);
-            return p.sums[x] < p.sums[y] ? -1 : (p.sums[y] < p.sums[x] ? 1 : 0);
-        });
+        const std::vector<int> idx = sumOrder(p);
+        benchmark::DoNotOptimize(idx.data());
     });
 }
 
@@ -391,6 +483,14 @@ void BM_SortSum_DataSet(benchmark::State& state) {
     timed(
         state, "sortSum", false, [&] { ds.setIndexFieldNames(QStringLiteral("SummOper")); },
         [&] { ds.setIndexFieldNames(QString()); });
+    const Plain& p = shared().plain;
+    const std::vector<int> idx = sumOrder(p);
+    ds.setIndexFieldNames(QStringLiteral("SummOper"));
+    bool same = ds.recordCount() == kRows;
+    for (int i = 0; same && i < kRows; ++i)
+        same = ds.valueAt(i, 0).toInt() == idx[static_cast<size_t>(i)] + 1; // id_Oper is the position + 1
+    ds.setIndexFieldNames(QString());
+    mustMatch(same, "the dataset sorts the sums otherwise than the floor");
 }
 
 // --- filter and sums
@@ -428,21 +528,28 @@ void BM_TitleFilter_DataSet(benchmark::State& state) {
     ds.setFiltered(false);
 }
 
+struct FooterSums {
+    double sum = 0;
+    qint64 money = 0;
+};
+
+// A Null holds 0 in the plain vectors: it adds nothing.
+FooterSums footerFloor(const Plain& p, const std::vector<int>& hits) {
+    FooterSums f;
+    for (int i : hits) {
+        f.sum += p.sums[static_cast<size_t>(i)];
+        f.money += p.money[static_cast<size_t>(i)];
+    }
+    return f;
+}
+
 void BM_FooterSums_Floor(benchmark::State& state) {
     const Plain& p = shared().plain;
     const std::vector<int> hits = titleHits(p);
     timed(state, "sums", true, [&] {
-        double sum = 0;
-        qint64 money = 0;
-        for (int i : hits) {
-            const size_t k = static_cast<size_t>(i);
-            if (!p.sumNull[k])
-                sum += p.sums[k];
-            if (!p.moneyNull[k])
-                money += p.money[k];
-        }
-        benchmark::DoNotOptimize(sum);
-        benchmark::DoNotOptimize(money);
+        const FooterSums f = footerFloor(p, hits);
+        benchmark::DoNotOptimize(f.sum);
+        benchmark::DoNotOptimize(f.money);
     });
 }
 
@@ -454,6 +561,10 @@ void BM_FooterSums_DataSet(benchmark::State& state) {
         benchmark::DoNotOptimize(ds.aggregate(QStringLiteral("SUM(SummOper)")));
         benchmark::DoNotOptimize(ds.aggregate(QStringLiteral("SUM(SummMoney)")));
     });
+    const FooterSums f = footerFloor(shared().plain, titleHits(shared().plain));
+    mustMatch(ds.aggregate(QStringLiteral("SUM(SummOper)")).toDouble() == f.sum &&
+                  ds.aggregate(QStringLiteral("SUM(SummMoney)")).toCurrency().units == f.money,
+              "the footer sums differ from the floor's");
     ds.setFiltered(false);
 }
 
