@@ -56,7 +56,7 @@ qsizetype shortUtf8(const uchar* p, qsizetype n, char16_t* dst) {
 } // namespace
 
 PlainTable::PlainTable(const QVector<FieldDef>& fields, qsizetype rows)
-    : m_cols(static_cast<size_t>(fields.size())) {
+    : m_cols(static_cast<size_t>(fields.size())), m_expected(rows) {
     for (size_t c = 0; c < m_cols.size(); ++c) {
         Column& col = m_cols[c];
         col.type = fields[static_cast<int>(c)].type;

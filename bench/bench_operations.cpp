@@ -5,13 +5,15 @@
 //   connection: request, the provider's statement over the row views, conversion to wire values, encoding,
 //   loopback transfer and decoding into a DataPacket.
 // BM_BufferDirect, its baseline: the same statement with the same bindings run in this process and every
-//   cell converted to the same wire value into the same rows; no session, encoding or socket. The rows are
-//   checked once against the provider's, so the ratio is the cost of the server and the network.
+//   cell converted to the same wire value into the rows as a client holds them (PlainTable: typed columns,
+//   texts once per distinct value); no session, encoding or socket. The rows are checked once against the
+//   provider's, or the program aborts, so the ratio is the cost of the server and the network.
 // BM_StockOfAWare: WareFamily::stockOf for one ware in one warehouse (amount and value over the postings
 //   view up to now, the price from them), in this process.
 // BM_StockDirect, its baseline: the same two totals, the same lines and conditions, written straight over
-//   the operation and line tables instead of the postings views, with the same price rule; checked once
-//   against stockOf, so the ratio is the cost of the views.
+//   the operation and line tables instead of the postings views (one pass over the ware's lines), with the
+//   same price rule; checked once against stockOf (or the program aborts), so the ratio is the cost of the
+//   views.
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "platform/data/DataPacket.h"
@@ -24,6 +26,8 @@
 #include "tests/support/TestServer.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace ravel;
 
@@ -32,6 +36,7 @@ namespace {
 constexpr int Operations = 200000;
 constexpr int BufferSize = 100;
 constexpr qint64 Buffer = 1;
+constexpr int BufferRows = 150; // its archive rows: a ware operation has two
 
 struct Fixture {
     Fixture() {
@@ -100,18 +105,12 @@ QVector<FieldDef> bufferFields() {
     return server::fieldDefs(fields);
 }
 
-QVector<Row> readBufferDirect(server::Database& db, const QString& sql, const QVector<FieldDef>& fields) {
+bench::PlainTable readBufferDirect(server::Database& db, const QString& sql,
+                                   const QVector<FieldDef>& fields) {
     server::Statement st = db.prepare(sql);
     st.bind(":u", Value(server::DemoSeed::AdminUserId));
     st.bind(":b", Value(Buffer));
-    QVector<Row> rows;
-    Row row(fields.size());
-    while (st.step()) {
-        for (int i = 0; i < fields.size(); ++i)
-            row[i] = server::wireValue(st.column(i), fields[i].type);
-        rows.append(row);
-    }
-    return rows;
+    return bench::readPlain(st, fields, BufferRows);
 }
 
 DataPacket openBuffer(SocketConnection& conn) {
@@ -125,7 +124,7 @@ void BM_BufferOverLoopback(benchmark::State& state) {
     for (auto _ : state) {
         DataPacket packet = openBuffer(f.conn);
         benchmark::DoNotOptimize(packet.rows.size());
-        if (packet.rows.size() != 150)
+        if (packet.rows.size() != BufferRows)
             state.SkipWithError("wrong row count");
     }
 }
@@ -137,13 +136,13 @@ void BM_BufferDirect(benchmark::State& state) {
     const QString sql = bufferSql();
     const QVector<FieldDef> fields = bufferFields();
     const DataPacket served = openBuffer(f.conn);
-    if (served.fields.size() != fields.size() || readBufferDirect(db, sql, fields) != served.rows) {
-        state.SkipWithError("the baseline no longer reads what dsOPBuff sends");
-        return;
+    if (served.fields.size() != fields.size() || !readBufferDirect(db, sql, fields).sameAs(served.rows)) {
+        std::fprintf(stderr, "the baseline no longer reads what dsOPBuff sends\n");
+        std::abort();
     }
     for (auto _ : state) {
-        QVector<Row> rows = readBufferDirect(db, sql, fields);
-        benchmark::DoNotOptimize(rows.data());
+        const bench::PlainTable rows = readBufferDirect(db, sql, fields);
+        benchmark::DoNotOptimize(rows.rowCount());
     }
 }
 
@@ -187,9 +186,19 @@ server::WareStock stockDirect(server::Database& db, qint64 moment) {
         st.bind(":t", Value(moment));
     };
     server::WareStock out;
-    server::Statement sum = db.prepare(QStringLiteral("SELECT TOTAL(%1), TOTAL(%2)")
-                                           .arg(QLatin1String(DirectQty), QLatin1String(DirectValue)) +
-                                       QLatin1String(DirectLines));
+    // The totals in one pass over the ware's lines: a line moves the warehouse as its own warehouse, as a
+    // transfer's second one the other way, or both (nothing).
+    const QString side =
+        QStringLiteral("((CASE WHEN o.OperVid IN (1, 101) AND o.id_Warehouse = :wh THEN 1 ELSE 0 END) "
+                       "- (CASE WHEN o.OperVid = 1 AND o.id_Warehouse_Ext = :wh THEN 1 ELSE 0 END))");
+    server::Statement sum = db.prepare(
+        QStringLiteral(
+            "SELECT TOTAL(%1), TOTAL(%2) FROM op_OperWare w JOIN op_Oper2 o ON o.id_Oper = w.id_Oper "
+            "WHERE w.id_Goods = :g AND o.DateCreate <= :t AND o.Deleted = 0 AND o.HidedOper = 0 AND "
+            "((o.OperVid IN (1, 101) AND o.id_Warehouse = :wh) OR (o.OperVid = 1 AND "
+            "o.id_Warehouse_Ext = :wh))")
+            .arg(QString::fromLatin1(DirectQty).replace(QStringLiteral("side.sg"), side),
+                 QString::fromLatin1(DirectValue).replace(QStringLiteral("side.sg"), side)));
     bind(sum);
     sum.step();
     out.amount = sum.columnDouble(0);
@@ -218,8 +227,8 @@ void BM_StockDirect(benchmark::State& state) {
     const server::WareStock direct = stockDirect(db, now);
     if (viaView.amount != direct.amount || viaView.price.isNull() != direct.price.isNull() ||
         qAbs(viaView.price.toDouble() - direct.price.toDouble()) > 1e-9) {
-        state.SkipWithError("the baseline no longer sums what stockOf sums");
-        return;
+        std::fprintf(stderr, "the baseline no longer sums what stockOf sums\n");
+        std::abort();
     }
     for (auto _ : state) {
         const server::WareStock s = stockDirect(db, stockMoment());

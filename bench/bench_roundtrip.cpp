@@ -1,4 +1,5 @@
 // Method round trip and provider reads over loopback, beside the same rows read straight from SQLite.
+#include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
@@ -9,6 +10,8 @@
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace ravel;
 
@@ -99,25 +102,30 @@ void BM_ProviderOpenOverLoopback(benchmark::State& state)
 }
 BENCHMARK(BM_ProviderOpenOverLoopback)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// The baseline: the same statement read into the same rows in this process, no server in between.
+// The baseline: the same statement read in this process into the rows as a client holds them (PlainTable),
+// each cell converted as the provider sends it; no server, encoding or socket in between. Checked once to
+// hold the rows the provider sends, or the program aborts.
 void BM_DirectSqliteRead(benchmark::State& state)
 {
     server::Database db;
     db.open(fixture().server.dbPath());
     const QVector<FieldDef> fields = server::fieldDefs(benchFields());
-    for (auto _ : state) {
+    const qint64 n = state.range(0);
+    auto read = [&] {
         server::Statement st = db.prepare(BenchSelect);
-        st.bind(":N", Value(static_cast<qint64>(state.range(0))));
-        QVector<Row> rows;
-        Row row(fields.size());
-        while (st.step()) {
-            for (int i = 0; i < fields.size(); ++i)
-                row[i] = server::wireValue(st.column(i), fields[i].type);
-            rows.append(row);
-        }
-        benchmark::DoNotOptimize(rows);
+        st.bind(":N", Value(n));
+        return bench::readPlain(st, fields, n);
+    };
+    for (auto _ : state) {
+        const bench::PlainTable rows = read();
+        benchmark::DoNotOptimize(rows.rowCount());
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * n);
+    Params params{{"@N", Value(n)}};
+    if (!read().sameAs(fixture().connection.openProvider("dsBench", params).rows)) {
+        std::fprintf(stderr, "the direct read gives other rows than dsBench\n");
+        std::abort();
+    }
 }
 BENCHMARK(BM_DirectSqliteRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -4,11 +4,12 @@
 //   statement (with each ware's average cost from the postings), conversion to wire values (the row version
 //   as bytes), encoding, loopback transfer and decoding into a DataPacket.
 // BM_WareListDirectSqlite, its baseline: the same statement with the same bindings in this process and the
-//   same conversions into the same rows; no session, encoding or socket.
+//   same conversions into the rows as a client holds them (PlainTable: typed columns, texts once per
+//   distinct value); no session, encoding or socket.
 // BM_FinderOverLoopback / BM_FinderDirectSqlite: the same pair for "dsFindGoods" (a piece of the name that
 //   one ware in a thousand holds).
-// Each baseline is checked once against the provider's rows, so a ratio is the cost of the server and the
-// network and nothing else.
+// Each baseline is checked once against the provider's rows (the program aborts when they differ), so a
+// ratio is the cost of the server and the network and nothing else.
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
@@ -18,6 +19,8 @@
 #include "tests/support/TestServer.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace ravel;
 
@@ -28,6 +31,7 @@ constexpr qint64 BigCategory = 900;
 constexpr int WaresInBigCategory = 100000;
 constexpr int WaresInBusiness = 1000000;
 constexpr int OtherCategories = 90;
+constexpr int FoundWares = WaresInBusiness / 977; // "серия 976": one ware in 977
 
 const char* const VisibleBusinesses = "(SELECT id_business FROM v_UserBsn WHERE id_User = :session_user)";
 
@@ -114,9 +118,10 @@ const QVector<FieldDef>& findFields() {
 
 constexpr int ListVersionColumn = 7;
 
-// verColumn: the column sent as the row version's bytes, -1 for none.
-QVector<Row> readDirect(server::Database& db, const QString& sql, const QVector<FieldDef>& fields,
-                        const Params& params, int verColumn = -1) {
+// The rows as a client holds them (PlainTable), each cell converted as the provider sends it; verColumn:
+// the column sent as the row version's bytes, -1 for none.
+bench::PlainTable readDirect(server::Database& db, const QString& sql, const QVector<FieldDef>& fields,
+                             const Params& params, qsizetype expected, int verColumn = -1) {
     server::Statement st = db.prepare(sql);
     for (const Param& p : params) {
         const QString name = QLatin1Char(':') + p.name.mid(1);
@@ -124,15 +129,15 @@ QVector<Row> readDirect(server::Database& db, const QString& sql, const QVector<
             st.bind(name, p.value);
     }
     st.bind(":session_user", Value(server::DemoSeed::AdminUserId));
-    QVector<Row> rows;
-    Row row(fields.size());
-    while (st.step()) {
-        for (int i = 0; i < fields.size(); ++i)
-            row[i] = i == verColumn ? server::versionBytes(st.column(i))
-                                    : server::wireValue(st.column(i), fields[i].type);
-        rows.append(row);
+    return bench::readPlain(st, fields, expected, verColumn);
+}
+
+// Both sides of a pair must give the same rows: a ratio to other work proves nothing.
+void mustMatch(bool same, const char* provider) {
+    if (!same) {
+        std::fprintf(stderr, "the baseline no longer reads what %s sends\n", provider);
+        std::abort();
     }
-    return rows;
 }
 
 Params listParams() {
@@ -165,13 +170,13 @@ BENCHMARK(BM_WareListOverLoopback)->Unit(benchmark::kMillisecond);
 void BM_WareListDirectSqlite(benchmark::State& state) {
     server::Database db;
     db.open(fixture().server.dbPath());
-    if (readDirect(db, listSql(), listFields(), listParams(), ListVersionColumn) !=
-        served(names::provider::dsGoods, listParams()).rows) {
-        state.SkipWithError("the baseline no longer reads what dsGoods sends");
-        return;
-    }
+    mustMatch(readDirect(db, listSql(), listFields(), listParams(), WaresInBigCategory, ListVersionColumn)
+                  .sameAs(served(names::provider::dsGoods, listParams()).rows),
+              "dsGoods");
     for (auto _ : state)
-        benchmark::DoNotOptimize(readDirect(db, listSql(), listFields(), listParams(), ListVersionColumn));
+        benchmark::DoNotOptimize(
+            readDirect(db, listSql(), listFields(), listParams(), WaresInBigCategory, ListVersionColumn)
+                .rowCount());
     state.SetItemsProcessed(state.iterations() * WaresInBigCategory);
 }
 BENCHMARK(BM_WareListDirectSqlite)->Unit(benchmark::kMillisecond);
@@ -189,13 +194,12 @@ BENCHMARK(BM_FinderOverLoopback)->Unit(benchmark::kMillisecond);
 void BM_FinderDirectSqlite(benchmark::State& state) {
     server::Database db;
     db.open(fixture().server.dbPath());
-    if (readDirect(db, findSql(), findFields(), findParams()) !=
-        served(names::provider::dsFindGoods, findParams()).rows) {
-        state.SkipWithError("the baseline no longer reads what dsFindGoods sends");
-        return;
-    }
+    mustMatch(readDirect(db, findSql(), findFields(), findParams(), FoundWares)
+                  .sameAs(served(names::provider::dsFindGoods, findParams()).rows),
+              "dsFindGoods");
     for (auto _ : state)
-        benchmark::DoNotOptimize(readDirect(db, findSql(), findFields(), findParams()));
+        benchmark::DoNotOptimize(
+            readDirect(db, findSql(), findFields(), findParams(), FoundWares).rowCount());
 }
 BENCHMARK(BM_FinderDirectSqlite)->Unit(benchmark::kMillisecond);
 
