@@ -11,15 +11,19 @@
 //   extra values, kept archive rows and history rows.
 //   BM_ImportDirect: the same file parsed and the same rows written straight in SQLite in one transaction
 //   (DirectImport says how); checked once to leave the same rows as the import, or the program aborts.
+//   Each import and archive benchmark reports "process_cpu_ms", the processor time of all threads (the
+//   server's too).
 // BM_Archive: 100,000 operations of the usual mix (ArcSeed) archived in one run and written into files of
 //   400 operations.
 //   BM_ArchiveDirect: the same run as one UPDATE, the same rows read straight from SQLite and written into
-//   files of 400 operations.
+//   files of 400 operations, in the archive's field types; checked once to write the same parts (fields
+//   and rows) as the archive, or the program aborts.
 #include "archive/exchange/file/OperExpFields.h"
 #include "archive/exchange/model/ArcOperModel.h"
 #include "archive/exchange/model/OperExpModel.h"
 #include "archive/exchange/model/OperImpModel.h"
 #include "bench/ArcSeed.h"
+#include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "common/OperKinds.h"
 #include "core/TDM.h"
@@ -37,7 +41,6 @@
 #include "tests/support/ExchangeSeed.h"
 #include "tests/support/TestServer.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -49,6 +52,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 
 using namespace ravel;
@@ -83,6 +87,12 @@ struct Fixture {
 
 double seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Processor time of every thread since `from` (the in-process server's included), steadier than the clock
+// on a busy machine.
+double processMs(std::clock_t from) {
+    return 1000.0 * static_cast<double>(std::clock() - from) / CLOCKS_PER_SEC;
 }
 
 void archiveRows(ClientDataSet& ds, ServerConnection* c) {
@@ -846,8 +856,10 @@ void BM_Import(benchmark::State& state) {
     writeExport(f, dir().filePath("import.ads"));
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpu = std::clock();
         const OperImpModel::Result r = importFile(f, dir().filePath("import.ads"));
         state.SetIterationTime(seconds(start));
+        state.counters["process_cpu_ms"] = processMs(cpu);
         state.counters["operations"] = r.created.size();
     }
     keepImported(f);
@@ -868,9 +880,11 @@ void BM_ImportDirect(benchmark::State& state) {
     db.open(f.server.dbPath());
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpu = std::clock();
         const int created =
             DirectImport(db, ExchangeSeed::Production).run(fileBytes(dir().filePath("import.ads")));
         state.SetIterationTime(seconds(start));
+        state.counters["process_cpu_ms"] = processMs(cpu);
         state.counters["operations"] = created;
     }
     if (importedByTheModel().isEmpty())
@@ -890,16 +904,25 @@ void BM_ImportDirect(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportDirect)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The files the archive wrote, from the run of BM_Archive or, without it, from a run of its own.
+QStringList& archivedByTheModel() {
+    static QStringList files;
+    return files;
+}
+
 void BM_Archive(benchmark::State& state) {
     Fixture f(Archived, Fixture::Archive);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpu = std::clock();
         ArcOperModel model(f.dm);
         model.SetBusiness(ExchangeSeed::Trade);
         model.Archive(QDate(2040, 1, 1));
         const QStringList files = model.ExportFiles(dir().filePath("bench.aex"), model.CountArchived());
         state.SetIterationTime(seconds(start));
+        state.counters["process_cpu_ms"] = processMs(cpu);
         state.counters["files"] = files.size();
+        archivedByTheModel() = files;
     }
 }
 BENCHMARK(BM_Archive)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -929,10 +952,16 @@ QString archivedRows() {
 FieldType typeOf(const QString& column) {
     static const QStringList Texts = {"Imp_PayBasic", "AccInv_PayAssignment", "Contract", "OpComment"};
     static const QStringList Floats = {"PriceOper", "SummSys", "PriceInv", "AmountOper"};
+    static const QStringList Dates = {"DateCreate", "RealDataCreate", "DateLocal", "CheckDate"};
+    static const QStringList Flags = {"Correct", "OperTypeIn", "VatIn", "AutoGen"};
     if (column.startsWith(u"Str") || Texts.contains(column))
         return FieldType::String;
     if (column.startsWith(u"Dig") || column.startsWith(u"Rate") || Floats.contains(column))
         return FieldType::Float;
+    if (Dates.contains(column))
+        return FieldType::DateTime;
+    if (Flags.contains(column))
+        return FieldType::Boolean;
     return FieldType::Integer;
 }
 
@@ -940,8 +969,10 @@ void BM_ArchiveDirect(benchmark::State& state) {
     Fixture f(Archived, Fixture::Archive);
     server::Database db;
     db.open(f.server.dbPath());
+    int written = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpu = std::clock();
         db.exec("BEGIN");
         db.exec("INSERT INTO Arc_Run (id_business, DateCreateArc, ArcDate, id_User) VALUES (1, 0, 0, 1)");
         db.exec("UPDATE op_Oper2 SET id_Arc = 1, OrdNum = n.rn FROM (SELECT id_Oper, ROW_NUMBER() OVER "
@@ -984,7 +1015,34 @@ void BM_ArchiveDirect(benchmark::State& state) {
         }
         flush();
         state.SetIterationTime(seconds(start));
+        state.counters["process_cpu_ms"] = processMs(cpu);
         state.counters["files"] = files;
+        written = files;
+    }
+    if (archivedByTheModel().isEmpty()) {
+        Fixture model(Archived, Fixture::Archive);
+        ArcOperModel arc(model.dm);
+        arc.SetBusiness(ExchangeSeed::Trade);
+        arc.Archive(QDate(2040, 1, 1));
+        archivedByTheModel() = arc.ExportFiles(dir().filePath("bench.aex"), arc.CountArchived());
+    }
+    // The same rows in the same parts, field by field.
+    bool same = archivedByTheModel().size() == written;
+    for (int i = 0; same && i < written; ++i) {
+        const DataSetFile::Content real = DataSetFile::read(fileBytes(archivedByTheModel()[i]));
+        const DataSetFile::Content direct =
+            DataSetFile::read(fileBytes(dir().filePath(QStringLiteral("direct %1.aex").arg(i))));
+        same = real.fields.size() == direct.fields.size() && real.rows == direct.rows;
+        for (int c = 0; same && c < real.fields.size(); ++c)
+            same =
+                real.fields[c].name == direct.fields[c].name && real.fields[c].type == direct.fields[c].type;
+        if (!same)
+            std::fprintf(stderr, "the direct archive writes part %d otherwise than the archive\n", i + 1);
+    }
+    if (!same) {
+        std::fprintf(stderr, "the direct archive writes other files than the archive (%d, %lld)\n", written,
+                     static_cast<long long>(archivedByTheModel().size()));
+        std::abort();
     }
 }
 BENCHMARK(BM_ArchiveDirect)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -992,12 +1050,5 @@ BENCHMARK(BM_ArchiveDirect)->Iterations(1)->UseManualTime()->Unit(benchmark::kMi
 } // namespace
 
 int main(int argc, char** argv) {
-    // The models need an application, not a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }
