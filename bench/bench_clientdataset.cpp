@@ -2,7 +2,8 @@
 // the same rows in the same run. Targets: sorting and filtering within 2x of the baseline.
 //
 // BM_Build_DataSet times setData() of a packet (its columns copied into the dataset and its view built)
-// against BM_Build_Baseline, the same rows copied into new row arrays (strings shared). Its
+// against BM_Build_Baseline, the packet's typed columns and text pools copied (what setData copies before
+// it builds the view); checked once that the dataset holds the packet's rows. Its
 // "bytes_per_row" is the heap the dataset holds once loaded from a packet that is then dropped: columns,
 // text pools and every block they point to, large blocks mapped outside the heap included.
 // "packet_bytes_per_row" is the same count for the packet alone (kept by column too).
@@ -11,8 +12,9 @@
 // same result computed by a loop over the same rows held as plain row arrays. The names are also held once
 // each with an id per row, as the dataset's text pool holds them: the baselines of the text sort and of
 // the LIKE filter work per distinct name as the dataset does (each name ranked or tested once, then the
-// rows by their name's id). The sort and filter pairs are checked once to give the same rows, or the
-// program aborts.
+// rows by their name's id). The range filter, the sum and the locate read plain vectors (the prices,
+// Amount's units with 0 for Null and a flag, the codes end to end), as the dataset reads its typed columns.
+// Every pair is checked once to give the same rows or figures, or the program aborts.
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/TextOrder.h"
 
@@ -21,6 +23,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <malloc.h>
 #include <random>
 #include <tuple>
@@ -57,7 +60,8 @@ DataPacket makePacket() {
             << Value(static_cast<int>(rng() % 100)) << Value(static_cast<int>(rng() % 1000))
             << Value(static_cast<double>(rng() % 100000) / 100.0)
             << (rng() % 10 == 0 ? Value() : Value(Currency{static_cast<qint64>(rng() % 100000000)}))
-            << Value(DateTime::fromDate(2020, 1, 1).ms + static_cast<qint64>(rng() % 1500) * 86400000)
+            << Value(
+                   DateTime{DateTime::fromDate(2020, 1, 1).ms + static_cast<qint64>(rng() % 1500) * 86400000})
             << Value(rng() % 2 == 0) << (rng() % 3 == 0 ? Value() : Value(QString::fromLatin1("note")));
         p.rows.push_back(std::move(row));
     }
@@ -72,9 +76,14 @@ double heapInUse() {
 
 struct Shared {
     DataPacket packet;
-    QVector<Row> rows;            // the same rows as plain row arrays, for the baselines
-    std::vector<QString> names;   // each distinct Name once
-    std::vector<quint32> nameIds; // the row's Name in names
+    QVector<Row> rows;               // the same rows as plain row arrays, for the baselines
+    std::vector<QString> names;      // each distinct Name once
+    std::vector<quint32> nameIds;    // the row's Name in names
+    std::vector<char16_t> codeUnits; // Code, unique per row, end to end
+    std::vector<quint32> codeStart;  // where each row's Code begins in codeUnits, and the end
+    std::vector<double> prices;      // Price, never Null here
+    std::vector<qint64> amounts;     // Amount's units, 0 for Null
+    std::vector<char> amountSet;     // Amount is not Null
     ClientDataSet ds;
     double packetBytesPerRow = 0;
     double bytesPerRow = 0;
@@ -86,6 +95,12 @@ struct Shared {
         QHash<QString, quint32> ids;
         nameIds.reserve(kRows);
         for (const Row& r : rows) {
+            codeStart.push_back(static_cast<quint32>(codeUnits.size()));
+            codeUnits.insert(codeUnits.end(), r[1].asString().utf16(),
+                             r[1].asString().utf16() + r[1].asString().size());
+            prices.push_back(r[5].asFloat());
+            amountSet.push_back(!r[6].isNull());
+            amounts.push_back(r[6].isNull() ? 0 : r[6].asCurrency().units);
             auto id = ids.constFind(r[2].asString());
             if (id == ids.constEnd()) {
                 id = ids.insert(r[2].asString(), static_cast<quint32>(names.size()));
@@ -93,6 +108,7 @@ struct Shared {
             }
             nameIds.push_back(id.value());
         }
+        codeStart.push_back(static_cast<quint32>(codeUnits.size()));
         // A packet of its own that dies at once, so that nothing the dataset holds is shared with it.
         before = heapInUse();
         ds.setData(makePacket());
@@ -109,16 +125,21 @@ const Row& rowOf(int i) {
     return shared().rows[i];
 }
 
+// Both sides of a pair must give the same rows: a ratio to other work proves nothing.
+void mustMatch(bool same, const char* what) {
+    if (!same) {
+        std::fprintf(stderr, "%s\n", what);
+        std::abort();
+    }
+}
+
 // --- build -------------------------------------------------------------------------------------------------
 
 void BM_Build_Baseline(benchmark::State& state) {
-    const QVector<Row>& rows = shared().rows;
+    const DataPacket& p = shared().packet;
     for (auto _ : state) {
-        QVector<Row> copy;
-        copy.reserve(rows.size());
-        for (const Row& r : rows)
-            copy.push_back(Row(r.constBegin(), r.constEnd()));
-        benchmark::DoNotOptimize(copy.data());
+        RowTable copy = p.rows;
+        benchmark::DoNotOptimize(copy.size());
     }
 }
 
@@ -131,6 +152,9 @@ void BM_Build_DataSet(benchmark::State& state) {
     }
     state.counters["bytes_per_row"] = shared().bytesPerRow;
     state.counters["packet_bytes_per_row"] = shared().packetBytesPerRow;
+    ClientDataSet ds;
+    ds.setData(p);
+    mustMatch(ds.data().rows == p.rows, "the dataset holds other rows than the packet it was given");
 }
 
 // --- sort
@@ -159,14 +183,6 @@ std::vector<int> nameOrder() {
     for (size_t i = 0; i < keyed.size(); ++i)
         idx[i] = keyed[i].second;
     return idx;
-}
-
-// Both sides of a pair must give the same rows: a ratio to other work proves nothing.
-void mustMatch(bool same, const char* what) {
-    if (!same) {
-        std::fprintf(stderr, "%s\n", what);
-        std::abort();
-    }
 }
 
 void BM_SortOneText_Baseline(benchmark::State& state) {
@@ -221,19 +237,6 @@ void BM_SortTwoFields_DataSet(benchmark::State& state) {
 // --- filter
 // ----------------------------------------------------------------------------------------------------
 
-// The baseline of a filter: the rows whose cell in the column is set and passes, found by a plain loop.
-template <class Passes> void filterByHand(benchmark::State& state, int column, Passes passes) {
-    for (auto _ : state) {
-        std::vector<int> hits;
-        for (int i = 0; i < kRows; ++i) {
-            const Value& v = rowOf(i)[column];
-            if (!v.isNull() && passes(v))
-                hits.push_back(i);
-        }
-        benchmark::DoNotOptimize(hits.data());
-    }
-}
-
 // The dataset's filter: switching it on is timed, switching it off again is not; it must keep `expected`
 // rows, as many as its baseline found.
 void filterDataSet(benchmark::State& state, const QString& filter, qsizetype expected) {
@@ -276,30 +279,43 @@ void BM_FilterLike_DataSet(benchmark::State& state) {
     filterDataSet(state, QStringLiteral("Name LIKE '%abcka%'"), static_cast<qsizetype>(likeHits().size()));
 }
 
+// The prices in range, by a loop over the plain vector of prices.
+std::vector<int> pricesInRange(const Shared& s) {
+    std::vector<int> hits;
+    for (size_t i = 0; i < s.prices.size(); ++i)
+        if (s.prices[i] >= 100.0 && s.prices[i] < 200.0)
+            hits.push_back(static_cast<int>(i));
+    return hits;
+}
+
 void BM_FilterRange_Baseline(benchmark::State& state) {
-    filterByHand(state, 5, [](const Value& v) { return v.asFloat() >= 100.0 && v.asFloat() < 200.0; });
+    for (auto _ : state) {
+        const std::vector<int> hits = pricesInRange(shared());
+        benchmark::DoNotOptimize(hits.data());
+    }
 }
 
 void BM_FilterRange_DataSet(benchmark::State& state) {
-    qsizetype expected = 0;
-    for (int i = 0; i < kRows; ++i)
-        expected += !rowOf(i)[5].isNull() && rowOf(i)[5].asFloat() >= 100.0 && rowOf(i)[5].asFloat() < 200.0;
-    filterDataSet(state, QStringLiteral("[Price] >= 100 AND [Price] < 200"), expected);
+    filterDataSet(state, QStringLiteral("[Price] >= 100 AND [Price] < 200"),
+                  static_cast<qsizetype>(pricesInRange(shared()).size()));
 }
 
 // --- aggregates and locate --------------------------------------------------------------------------------
 
+// Amount over the plain vectors: a Null holds 0 and is not counted.
+std::pair<qint64, qint64> sumCount(const Shared& s) {
+    qint64 sum = 0;
+    qint64 count = 0;
+    for (size_t i = 0; i < s.amounts.size(); ++i) {
+        sum += s.amounts[i];
+        count += s.amountSet[i];
+    }
+    return {sum, count};
+}
+
 void BM_SumCount_Baseline(benchmark::State& state) {
     for (auto _ : state) {
-        qint64 sum = 0;
-        qint64 count = 0;
-        for (int i = 0; i < kRows; ++i) {
-            const Value& v = rowOf(i)[6];
-            if (!v.isNull()) {
-                sum += v.asCurrency().units;
-                ++count;
-            }
-        }
+        const auto [sum, count] = sumCount(shared());
         benchmark::DoNotOptimize(sum);
         benchmark::DoNotOptimize(count);
     }
@@ -311,27 +327,39 @@ void BM_SumCount_DataSet(benchmark::State& state) {
         benchmark::DoNotOptimize(ds.aggregate(QStringLiteral("SUM(Amount)")));
         benchmark::DoNotOptimize(ds.aggregate(QStringLiteral("COUNT(Amount)")));
     }
+    const auto [sum, count] = sumCount(shared());
+    mustMatch(ds.aggregate(QStringLiteral("SUM(Amount)")).toCurrency().units == sum &&
+                  ds.aggregate(QStringLiteral("COUNT(Amount)")).toInt() == count,
+              "the dataset sums Amount otherwise than the baseline");
+}
+
+const QString kLocated = QStringLiteral("C0900000");
+
+int locateByHand(const Shared& s) {
+    const size_t n = static_cast<size_t>(kLocated.size());
+    for (size_t i = 0; i + 1 < s.codeStart.size(); ++i)
+        if (s.codeStart[i + 1] - s.codeStart[i] == n &&
+            std::memcmp(s.codeUnits.data() + s.codeStart[i], kLocated.utf16(), n * sizeof(char16_t)) == 0)
+            return static_cast<int>(i);
+    return -1;
 }
 
 void BM_Locate_Baseline(benchmark::State& state) {
-    const QString key = QStringLiteral("C0900000");
-    for (auto _ : state) {
-        int found = -1;
-        for (int i = 0; i < kRows; ++i)
-            if (rowOf(i)[1].asString() == key) {
-                found = i;
-                break;
-            }
-        benchmark::DoNotOptimize(found);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(locateByHand(shared()));
 }
 
 void BM_Locate_DataSet(benchmark::State& state) {
     ClientDataSet& ds = shared().ds;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ds.locate(QStringLiteral("Code"), Value("C0900000")));
+        benchmark::DoNotOptimize(ds.locate(QStringLiteral("Code"), Value(kLocated)));
         ds.first();
     }
+    const int row = locateByHand(shared());
+    mustMatch(ds.locate(QStringLiteral("Code"), Value(kLocated)) && row >= 0 &&
+                  ds.fieldByName(QStringLiteral("id"))->value().toInt() == rowOf(row)[0].toInt(),
+              "the dataset locates another row than the baseline");
+    ds.first();
 }
 
 } // namespace
