@@ -7,10 +7,10 @@
 //   decodeReply of every chunk into one table, then setData. Floor: the same bytes walked by the most
 //   direct reader of the forms the sender writes (every length checked) into one vector per column of the
 //   field's kind, reserved for every row, a bit per Null, each column's texts decoded and held once per
-//   distinct value (an id per row). Checked once to hold the dataset's values cell by cell.
-//   "bytes_per_row" is the heap the loaded dataset holds (rows
-//   and everything they point to, large blocks included), "raw_bytes_per_row" what the values need: 8
-//   per number or date, a byte per flag, the UTF-16 of the texts, a bit per Null; "x_raw" the two's ratio.
+//   distinct value (an id per row): bench::PlainTable. Checked once to hold the dataset's values cell by
+//   cell. "bytes_per_row" is the heap the loaded dataset holds (rows and everything they point to, large
+//   blocks included), "raw_bytes_per_row" what the values need: 8 per number or date, a byte per flag,
+//   the UTF-16 of the texts, a bit per Null; "x_raw" the two's ratio.
 // BM_SortText / BM_SortSum: an index on a counterparty name / on the operation's sum. Floor: for the
 //   names each distinct name ranked once (the plain vectors keep a name once and an id per row, as the
 //   dataset's pools do), then std::sort of the rows by rank; for the sums the Null rows first, then
