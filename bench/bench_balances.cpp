@@ -13,8 +13,8 @@
 //   checked once against the posting view v_PostMoney.
 // BM_CASumm: "GetCASumm" for one counterparty in roubles (about 135,000 operations) over loopback.
 // BM_CASummDirect, its baseline: what the business owes that counterparty in roubles summed straight from
-//   SQLite (its live ware lines, payments and offsets that are no transfer, its openings, signed by
-//   direction, in the settlement currency).
+//   SQLite in one pass over its operations (its live ware lines, payments and offsets that are no
+//   transfer, its openings, signed by direction, in the settlement currency).
 // Each baseline is checked once to give the method's figure, or the program aborts.
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
@@ -96,22 +96,23 @@ struct Direct {
     double counterparty(qint64 currency, qint64 ca) {
         return static_cast<double>(qRound64(
                    db.scalar(
-                         "SELECT (SELECT TOTAL((CASE WHEN o.OperTypeIn = 1 THEN 1 ELSE -1 END) * "
+                         "SELECT TOTAL((CASE WHEN o.OperTypeIn = 1 THEN 1 ELSE -1 END) * CASE "
+                         "WHEN o.OperVid IN (1, 3) AND COALESCE(o.Koeff, 0) = 0 THEN "
                          "(CASE WHEN o.Id_CurrencySys IS NOT NULL THEN CASE WHEN w.id_OperWare IS NULL THEN "
                          "o.SummSys_m4 ELSE w.SummSys_m4 END "
                          "WHEN w.id_OperWare IS NULL THEN o.PriceOper_m4 WHEN COALESCE(w.AmountOper, 0) = 0 "
                          "THEN w.PriceOper_m4 ELSE CAST(ROUND(w.AmountOper * w.PriceOper_m4) AS INTEGER) "
-                         "END)) FROM op_Oper2 o LEFT JOIN op_OperWare w ON w.id_Oper = o.id_Oper "
-                         "WHERE o.id_ContrAgent = ?2 AND o.OperVid IN (1, 3) AND COALESCE(o.Koeff, 0) = 0 "
-                         "AND COALESCE(o.Id_CurrencySys, o.Id_CurrencyOper) = ?1 AND o.Deleted = 0 AND "
-                         "o.HidedOper = 0) + "
-                         "(SELECT TOTAL((CASE WHEN OperTypeIn = 1 THEN 1 ELSE -1 END) * "
-                         "(CASE WHEN OperVid = 102 THEN -1 ELSE 1 END) * "
-                         "(CASE WHEN Id_CurrencySys IS NOT NULL THEN SummSys_m4 ELSE PriceOper_m4 END)) "
-                         "FROM op_Oper2 WHERE id_ContrAgent = ?2 AND ((OperVid IN (2, 4) AND "
-                         "COALESCE(Koeff, 0) = 0 AND id_Acc_Ext IS NULL) OR (OperVid = 102 AND id_Acc IS "
-                         "NULL)) AND COALESCE(Id_CurrencySys, Id_CurrencyOper) = ?1 AND Deleted = 0 AND "
-                         "HidedOper = 0)",
+                         "END) "
+                         "WHEN o.OperVid IN (2, 4) AND COALESCE(o.Koeff, 0) = 0 AND o.id_Acc_Ext IS NULL "
+                         "THEN "
+                         "(CASE WHEN o.Id_CurrencySys IS NOT NULL THEN o.SummSys_m4 ELSE o.PriceOper_m4 END) "
+                         "WHEN o.OperVid = 102 AND o.id_Acc IS NULL THEN "
+                         "-(CASE WHEN o.Id_CurrencySys IS NOT NULL THEN o.SummSys_m4 ELSE o.PriceOper_m4 "
+                         "END) "
+                         "ELSE 0 END) FROM op_Oper2 o LEFT JOIN op_OperWare w ON o.OperVid IN (1, 3) AND "
+                         "w.id_Oper = o.id_Oper WHERE o.id_ContrAgent = ?2 AND "
+                         "COALESCE(o.Id_CurrencySys, o.Id_CurrencyOper) = ?1 AND o.Deleted = 0 AND "
+                         "o.HidedOper = 0",
                          {currency, ca})
                        .toDouble())) /
                10000;
