@@ -2,9 +2,11 @@
 
 #include "archive/frame/TfArc.h"
 #include "archive/model/ArcTexts.h"
+#include "core/FormPlacement.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
 #include "core/TfBsnSelector.h"
+#include "core/model/RegKeyPath.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QComboBox>
@@ -47,6 +49,14 @@ int kindMask(int kind) {
         return 0;
     }
 }
+
+// The business and the period the window showed last, under the window's class name.
+QString keptKey() {
+    return RegKeyPath() + QStringLiteral("\\TArc");
+}
+const QString KeptBusiness = QStringLiteral("id_Bsn");
+const QString KeptFrom = QStringLiteral("DateFrom");
+const QString KeptTo = QStringLiteral("DateTo");
 
 } // namespace
 
@@ -112,6 +122,33 @@ TArc::TArc(QWidget* parent) : QWidget(parent) {
 TArc::~TArc() {
     if (arcWindow() == this || arcWindow().isNull())
         arcWindow() = nullptr;
+    try {
+        const Value bsn = fBsnSelector1->GetID_Bsn();
+        if (!bsn.isNull()) {
+            const QString key = keptKey();
+            WriteRegVariant(bsn, key, KeptBusiness);
+            WriteRegVariant(Value(fArc1->model().dtFrom.toString(Qt::ISODate)), key, KeptFrom);
+            WriteRegVariant(Value(fArc1->model().dtTo.toString(Qt::ISODate)), key, KeptTo);
+        }
+    } catch (...) {
+        // A store that cannot be written forgets the choice, never the window's closing.
+    }
+}
+
+TArc::KeptChoice TArc::keptChoice() {
+    KeptChoice kept;
+    const QString key = keptKey();
+    ReadRegVariant(kept.business, key, KeptBusiness);
+    Value from;
+    Value to;
+    ReadRegVariant(from, key, KeptFrom);
+    ReadRegVariant(to, key, KeptTo);
+    kept.from = QDate::fromString(from.toString(), Qt::ISODate);
+    kept.to = QDate::fromString(to.toString(), Qt::ISODate);
+    // A period that no longer reads as one is no period.
+    if (!kept.from.isValid() || !kept.to.isValid() || kept.from > kept.to)
+        kept.from = kept.to = QDate();
+    return kept;
 }
 
 void TArc::SetParams(const TParamBlnc& params) {

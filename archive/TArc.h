@@ -3,6 +3,7 @@
 #include "core/model/TDBObj.h"
 #include "core/model/TParamBlnc.h"
 
+#include <QDate>
 #include <QWidget>
 
 class QComboBox;
@@ -44,6 +45,15 @@ public:
 
     /// The one open archive window, or nullptr.
     static TArc* instance();
+
+    /// What the window showed when it last closed: its business and period (Null and invalid when none
+    /// was kept), for the next opening to start from.
+    struct KeptChoice {
+        ravel::Value business;
+        QDate from;
+        QDate to;
+    };
+    static KeptChoice keptChoice();
 
 private:
     TfBsnSelector* fBsnSelector1 = nullptr;

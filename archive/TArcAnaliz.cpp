@@ -12,9 +12,11 @@
 #include "platform/ui/WaitCursor.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 using namespace ravel;
@@ -28,6 +30,7 @@ TArcAnaliz::TArcAnaliz(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("TArcAnaliz"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(CapArcAnaliz);
+    resize(900, 560);
     auto* layout = new QVBoxLayout(this);
     auto* groupPanel = new QHBoxLayout;
     groupPanel->addWidget(new QLabel(QStringLiteral("Группировать по:"), this));
@@ -97,7 +100,6 @@ void TArcAnaliz::BuildFromGrid(DataGrid& grid) {
         col.caption = c.caption;
         col.fieldName = c.field;
         col.band = band;
-        col.width = qMin(MaxColumnWidth, qMax(40, c.caption.size() * 8));
         if (c.isFloat) {
             col.footer = TreeListColumn::Footer::Sum;
             col.displayFormat = QStringLiteral("0.00");
@@ -140,10 +142,13 @@ void TArcAnaliz::fill() {
                 if (!m_grouping.isEmpty()) {
                     QVector<Value> values;
                     values.reserve(cols.size());
-                    values.append(Value(g.text + QLatin1Char(' ') + m_model.summaryText(g.sums)));
+                    values.append(Value(m_model.groupText(g)));
                     for (int i = 1; i < cols.size(); ++i)
                         values.append(cols[i].isFloat ? Value(g.sums.value(cols[i].field)) : Value());
                     node = dxDBGrid1->addNode(parent, values);
+                    // The group's text runs over the row, as its sums are in it: no column is narrow enough
+                    // to cut it.
+                    node->setFirstColumnSpanned(true);
                 }
                 add(node, g.children);
                 for (int row : g.rows)
@@ -151,7 +156,39 @@ void TArcAnaliz::fill() {
             }
         };
     add(nullptr, m_model.groupBy(m_grouping));
+    fitColumns();
     m_status->setText(statusText());
+}
+
+void TArcAnaliz::fitColumns() {
+    // Each column as wide as its caption and as the first rows' texts and its total, these up to
+    // MaxColumnWidth; the first rows stand for the rest, so a million rows cost no more than a screenful.
+    constexpr int fitRows = 50;
+    constexpr int padding = 12;
+    const QFontMetrics fm = dxDBGrid1->view()->fontMetrics();
+    QVector<TreeListNode*> leaves;
+    for (TreeListNode* node : dxDBGrid1->allNodes()) {
+        if (leaves.size() >= fitRows)
+            break;
+        if (node->userData().isValid())
+            leaves.append(node);
+    }
+    const QVector<int> shown = dxDBGrid1->visibleColumns();
+    const int first = shown.isEmpty() ? -1 : shown.first();
+    const int indent = dxDBGrid1->view()->indentation();
+    for (int col = 0; col < dxDBGrid1->columnCount(); ++col) {
+        int width = 0;
+        for (const TreeListNode* node : leaves)
+            width = qMax(width, fm.horizontalAdvance(dxDBGrid1->cellText(node, col)));
+        if (dxDBGrid1->column(col).footer != TreeListColumn::Footer::None)
+            width = qMax(width, fm.horizontalAdvance(dxDBGrid1->footerText(col)));
+        width = qMax(qMin(width + padding, MaxColumnWidth),
+                     fm.horizontalAdvance(dxDBGrid1->column(col).caption) + padding);
+        // The first column's texts stand right of the tree's branches, one step per level.
+        if (col == first)
+            width += indent * static_cast<int>(m_grouping.size() + 1);
+        dxDBGrid1->setColumnWidth(col, width);
+    }
 }
 
 QString TArcAnaliz::statusText() const {

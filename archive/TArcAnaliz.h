@@ -33,6 +33,7 @@ private:
     QComboBox* cbGroup = nullptr;
 
     void fill();
+    void fitColumns();
     void openRow(int row);
 
     ArcAnalizModel m_model;

@@ -109,7 +109,7 @@ TArcSumm::TArcSumm(QWidget* parent) : QWidget(parent, Qt::Window) {
                                  QString(), this);
         }
     });
-    resize(560, 520);
+    resize(760, 560);
 }
 
 void TArcSumm::FillLite(ClientDataSet& ds, int kinds) {

@@ -9,6 +9,7 @@
 #include "platform/data/Error.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/FileDialogLook.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
@@ -34,7 +35,7 @@ QPointer<TOperBuff>& operBuffWindow() {
 QString askFile(QWidget* owner, bool save) {
     QFileDialog dialog(owner, save ? BuffTexts::aSave : BuffTexts::aLoad, QString(), BuffTexts::FileFilter);
     dialog.setObjectName(save ? QStringLiteral("SaveDialog1") : QStringLiteral("OpenDialog1"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    FileDialogLook::apply(dialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (save)

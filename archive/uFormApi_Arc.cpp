@@ -47,7 +47,9 @@ void ShowArc(const ravel::Value& unused, const ravel::Value& visaState) {
     DM->CheckRight(ravel::func::ArchiveView, ravel::Value());
     if (bringToFront())
         return;
-    ravel::Value bsn;
+    // The archive starts where the user left it: the chooser on his last business, his last period.
+    const TArc::KeptChoice kept = TArc::keptChoice();
+    ravel::Value bsn = kept.business;
     QString name;
     if (!SelectBusiness(bsn, name, ravel::Value(ravel::func::ArchiveView), QApplication::activeWindow(),
                         false, true))
@@ -56,6 +58,10 @@ void ShowArc(const ravel::Value& unused, const ravel::Value& visaState) {
     InitParamBlnc(params);
     params.id_business = bsn;
     params.HasViza = visaState;
+    if (kept.from.isValid()) {
+        params.DateFrom = ravel::Value(ravel::DateTime::fromQDate(kept.from));
+        params.DateTo = ravel::Value(ravel::DateTime::fromQDate(kept.to));
+    }
     openWith(params);
 }
 

@@ -1,13 +1,16 @@
 #include "core/TLogInForm.h"
 
 #include "platform/ui/DialogService.h"
+#include "platform/ui/ScreenFit.h"
 
+#include <QDir>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 TLogInForm::TLogInForm(QWidget* parent) : QDialog(parent) {
@@ -46,6 +49,8 @@ TLogInForm::TLogInForm(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(panel);
     layout->addLayout(buttons);
+    m_titleRoom = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+    layout->addItem(m_titleRoom);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -67,16 +72,24 @@ QString TLogInForm::loggedOnUserName() {
         name = qEnvironmentVariable("LOGNAME");
     if (name.isEmpty())
         name = qEnvironmentVariable("USERNAME");
+    // A session started without them (a display manager's, a service's) still has its home folder.
+    if (name.isEmpty() && !QDir::home().isRoot())
+        name = QDir::home().dirName();
     return name.left(256);
 }
 
 void TLogInForm::showEvent(QShowEvent* event) {
     // The title may have changed since creation ("Capt").
     setWindowTitle(ravel::applicationTitle());
+    m_titleRoom->changeSize(ravel::ScreenFit::titleRoom(windowTitle()), 0, QSizePolicy::Minimum,
+                            QSizePolicy::Minimum);
+    layout()->invalidate();
+    layout()->activate();
     if (edName->text().isEmpty())
         edName->setText(loggedOnUserName());
     edPassword->clear();
-    edPassword->setFocus();
+    // Without a name to log in as, the name is what to type first.
+    (edName->text().isEmpty() ? edName : edPassword)->setFocus();
     QDialog::showEvent(event);
 }
 

@@ -4,6 +4,7 @@
 
 class QLineEdit;
 class QPushButton;
+class QSpacerItem;
 
 /// The login dialog: user name and password; ">>" asks for the connection settings without closing.
 class TLogInForm : public QDialog {
@@ -26,6 +27,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QSpacerItem* m_titleRoom = nullptr; // keeps the dialog as wide as its caption needs
     QLineEdit* edName = nullptr;
     QLineEdit* edPassword = nullptr;
     QPushButton* btnOK = nullptr;

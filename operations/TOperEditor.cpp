@@ -15,6 +15,9 @@ TOperEditor::TOperEditor(QWidget* parent) : IOper(parent) {
 void TOperEditor::Initialize(QWidget* owner, const TOperParamz& params) {
     m_owner = owner;
     m_params = params;
+    // An operation opened to be deleted is only looked at: no OK stores a change made to it.
+    if (m_params.DelMode && m_params.id_Oper != -1)
+        m_params.ReadOnly = true;
     InitEditor(m_params);
 }
 

@@ -8,11 +8,11 @@
 #include "platform/data/Field.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/FileDialogLook.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,6 +60,12 @@ void fillGrid(QTableWidget* grid, ClientDataSet& ds, const QStringList& fields, 
         for (int c = 0; c < cells.size(); ++c)
             grid->setItem(row, c, new QTableWidgetItem(cells[c]));
     }
+    // Each column as wide as its title and texts, within reason: a long comment is not to push the sums
+    // out of sight.
+    constexpr int widest = 320;
+    grid->resizeColumnsToContents();
+    for (int c = 0; c < grid->columnCount(); ++c)
+        grid->setColumnWidth(c, qMin(grid->columnWidth(c), widest));
 }
 
 } // namespace
@@ -153,7 +159,7 @@ QWidget* TBCImp::makeBox(BCImpModel::Kind kind, const QString& title) {
     const QString dialogTitle =
         kind == BCImpModel::Kind::Revision ? QStringLiteral("Ревизия-остатки") : title;
     connect(b.browse, &QPushButton::clicked, this, [this, &b, dialogTitle] {
-        const QString name = QFileDialog::getOpenFileName(
+        const QString name = FileDialogLook::askOpenFile(
             this, dialogTitle, b.file->text(), QStringLiteral("Файлы Excel (*.xls* *.xml);;Все файлы (*)"));
         if (!name.isEmpty())
             b.file->setText(name);

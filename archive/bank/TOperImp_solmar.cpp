@@ -7,8 +7,8 @@
 #include "core/TfBsnSelector.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/FileDialogLook.h"
 
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -63,7 +63,7 @@ TOperImp_solmar::TOperImp_solmar(QWidget* parent) : QWidget(parent, Qt::Window),
                                      QStringLiteral("Контрагент"), QStringLiteral("Сумма"),
                                      QStringLiteral("Номер корр.счета"), QStringLiteral("БИК"),
                                      QStringLiteral("Номер докум"), QStringLiteral("Валюта"),
-                                     QStringLiteral("Комментарий"), QStringLiteral("INN")});
+                                     QStringLiteral("Комментарий"), QStringLiteral("ИНН")});
     grid->setColumnHidden(4, true);
     grid->setColumnHidden(5, true);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -132,8 +132,8 @@ void TOperImp_solmar::chooseAccount() {
 
 void TOperImp_solmar::chooseFile() {
     const QString name =
-        QFileDialog::getOpenFileName(this, QStringLiteral("Файл для импорта"), edFile->text(),
-                                     QStringLiteral("Файлы HTML (*.htm*);;Файлы XML (*.xml);;Все файлы (*)"));
+        FileDialogLook::askOpenFile(this, QStringLiteral("Файл для импорта"), edFile->text(),
+                                    QStringLiteral("Файлы HTML (*.htm*);;Файлы XML (*.xml);;Все файлы (*)"));
     if (!name.isEmpty())
         edFile->setText(name);
 }

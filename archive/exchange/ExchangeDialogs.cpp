@@ -1,6 +1,7 @@
 #include "archive/exchange/ExchangeDialogs.h"
 
 #include "platform/ui/DialogService.h"
+#include "platform/ui/FileDialogLook.h"
 
 #include <QFileDialog>
 
@@ -10,7 +11,7 @@ QString ExchangeDialogs::askSaveFile(QWidget* owner, const QString& title, const
                                      const QString& suffix, const QString& proposed) {
     QFileDialog dialog(owner, title, QString(), filter);
     dialog.setObjectName(QStringLiteral("SaveDialog1"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    FileDialogLook::apply(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(suffix);
@@ -24,7 +25,7 @@ QStringList ExchangeDialogs::askOpenFiles(QWidget* owner, const QString& title, 
                                           bool many) {
     QFileDialog dialog(owner, title, QString(), filter);
     dialog.setObjectName(QStringLiteral("OpenDialog1"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    FileDialogLook::apply(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(many ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (runModal(dialog) != QDialog::Accepted)

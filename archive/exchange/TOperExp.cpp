@@ -81,6 +81,8 @@ TOperExp::TOperExp(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM->
     setObjectName(QStringLiteral("OperExp"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(ExchangeTexts::CapExp);
+    // Room for a screenful of rows and the first columns until the user's own placement is kept.
+    resize(1000, 600);
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     m_actions.aEdit = ToolBar1->addAction(QStringLiteral("Редактировать"), this, [this] { EditClick(); });
@@ -93,6 +95,8 @@ TOperExp::TOperExp(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM->
     m_actions.aExit->setObjectName(QStringLiteral("aExit"));
     RxDBGrid1 = new DataGrid(this);
     RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
+    // The columns come before the dataset, whose fields the grid would otherwise show under their names.
+    setupColumns();
     RxDBGrid1->setDataSet(&m_model.cdsExp);
     RxDBGrid1->setReadOnly(true);
     RxDBGrid1->setMultiSelect(true);
@@ -130,7 +134,6 @@ TOperExp::TOperExp(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM->
     layout->addWidget(RxDBGrid1, 1);
     layout->addLayout(status);
     connect(&m_model.cdsExp, &ClientDataSet::dataReset, this, &TOperExp::updateActions);
-    setupColumns();
     LoadGridLayout(RxDBGrid1, layoutKey());
     updateActions();
 }

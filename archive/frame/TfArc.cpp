@@ -462,6 +462,8 @@ void TfArc::buildGrid() {
         for (const char* name : {"DateCreate", "RealDataCreate"})
             if (Field* f = ds.findField(QString::fromLatin1(name)))
                 f->setDisplayFormat(QStringLiteral("dd-mm-yyyy hh:nn"));
+        // The grid fitted its columns to the texts before these formats.
+        RxDBGrid1->refitColumns();
     });
 }
 
@@ -481,6 +483,9 @@ void TfArc::buildToolBars() {
                     m_actions.aShowArcAnaliz, m_actions.aSetViza, m_actions.aSettings, m_actions.Action1,
                     m_actions.aParams, m_actions.aFirst, m_actions.aGen});
 
+    if (auto* refresh = qobject_cast<QToolButton*>(ToolBar1->widgetForAction(m_actions.aRefreshe)))
+        refresh->setObjectName(QStringLiteral("btnRefreshe"));
+
     pnDate = new QWidget(this);
     pnDate->setObjectName(QStringLiteral("pnDate"));
     auto* dates = new QHBoxLayout(pnDate);
@@ -489,15 +494,24 @@ void TfArc::buildToolBars() {
     dateButton->setText(CapDateMenu);
     dateButton->setMenu(pmSetDate);
     dateButton->setPopupMode(QToolButton::InstantPopup);
+    dateButton->setObjectName(QStringLiteral("btnDate"));
     dtFrom = new QDateEdit(pnDate);
+    dtFrom->setObjectName(QStringLiteral("dtFrom"));
     dtTo = new QDateEdit(pnDate);
+    dtTo->setObjectName(QStringLiteral("dtTo"));
     for (QDateEdit* e : {dtFrom, dtTo}) {
         e->setCalendarPopup(true);
         e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         e->setMinimumDate(ArcDates::earliest());
     }
-    connect(dtFrom, &QDateEdit::dateChanged, this, [this](const QDate& d) { m_model.dtFrom = d; });
-    connect(dtTo, &QDateEdit::dateChanged, this, [this](const QDate& d) { m_model.dtTo = d; });
+    connect(dtFrom, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+        m_model.dtFrom = d;
+        UpdateRefreshButton();
+    });
+    connect(dtTo, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+        m_model.dtTo = d;
+        UpdateRefreshButton();
+    });
     dates->addWidget(dateButton);
     dates->addWidget(dtFrom);
     dates->addWidget(dtTo);
@@ -715,7 +729,20 @@ QString TfArc::ApplyLocalFilter() {
     return m_model.ApplyLocalFilter();
 }
 
+void TfArc::UpdateRefreshButton() {
+    auto* refresh = ToolBar1 ? ToolBar1->findChild<QToolButton*>(QStringLiteral("btnRefreshe")) : nullptr;
+    if (!refresh)
+        return;
+    const bool pending = m_model.periodPending();
+    QPalette pal = refresh->palette();
+    pal.setColor(QPalette::ButtonText,
+                 pending ? QColor(Qt::red) : QApplication::palette().color(QPalette::ButtonText));
+    refresh->setPalette(pal);
+    refresh->setToolTip(pending ? HintPeriodPending : m_actions.aRefreshe->text());
+}
+
 void TfArc::doAfterRefresh(qint64 id_Oper) {
+    UpdateRefreshButton();
     // A stored sort names a data field, and the fields come with the rows: the layout is read again then.
     if (m_sortPending && m_model.dataSet()->active()) {
         m_sortPending = false;

@@ -147,6 +147,8 @@ public:
     /// The value text of the cell column (grid columns counting the indicator as 0).
     void ShowCellValue(int column);
     void UpdateFilterButtons();
+    /// "Обновить" in red, with a hint, while the dates stand apart from the period of the rows shown.
+    void UpdateRefreshButton();
     void UpdateRateMenu();
     /// The actions' states for the current row.
     void dsArcDataChange();

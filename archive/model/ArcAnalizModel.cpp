@@ -1,5 +1,6 @@
 #include "archive/model/ArcAnalizModel.h"
 
+#include "archive/model/ArcTexts.h"
 #include "platform/data/Field.h"
 
 #include <QMap>
@@ -21,6 +22,9 @@ const QPair<const char*, const char*> Labels[] = {
     {"PriceInv", "Себест."},
 };
 
+const QString AnalysisVisaField = QStringLiteral("OperState");
+constexpr int AnalysisVisaTextSize = 20;
+
 Value toMinute(const Value& v) {
     if (v.kind() != Value::Kind::DateTime)
         return v;
@@ -29,6 +33,12 @@ Value toMinute(const Value& v) {
 }
 
 } // namespace
+
+QString ArcAnalizModel::visaText(bool visaed, qint64 state) {
+    if (visaed)
+        return TxtVisaYes;
+    return state == -1 ? TxtVisaMarked : TxtVisaNo;
+}
 
 QString ArcAnalizModel::summaryLabel(const QString& field) {
     for (const auto& [name, label] : Labels)
@@ -62,6 +72,10 @@ void ArcAnalizModel::copyFrom(const ClientDataSet& source, const QVector<SourceC
         if (names.contains(f->fieldName(), Qt::CaseInsensitive))
             continue;
         names << f->fieldName();
+        if (f->fieldName() == AnalysisVisaField) {
+            cdsData2.addField(f->fieldName(), FieldType::String, AnalysisVisaTextSize);
+            continue;
+        }
         const FieldType type = f->dataType() == FieldType::AutoInc ? FieldType::Integer : f->dataType();
         if (type == FieldType::Bytes)
             continue;
@@ -69,6 +83,8 @@ void ArcAnalizModel::copyFrom(const ClientDataSet& source, const QVector<SourceC
     }
     cdsData2.createDataSet();
     QVector<QPair<int, int>> map; // source field, copy field
+    const int visaTo = cdsData2.fieldIndex(AnalysisVisaField);
+    const int visaed = source.fieldIndex(QStringLiteral("HasViza"));
     for (int i = 0; i < cdsData2.fieldCount(); ++i)
         map.append({source.fieldIndex(cdsData2.field(i)->fieldName()), i});
     for (int row = 0; row < source.visibleRowCount(); ++row) {
@@ -76,6 +92,11 @@ void ArcAnalizModel::copyFrom(const ClientDataSet& source, const QVector<SourceC
         for (const auto& [from, to] : map) {
             if (from < 0)
                 continue;
+            if (to == visaTo) {
+                const bool v = visaed >= 0 && source.valueAt(row, visaed).toBool();
+                cdsData2.field(to)->setValue(Value(visaText(v, source.valueAt(row, from).toInt())));
+                continue;
+            }
             Value v = source.valueAt(row, from);
             if (v.kind() == Value::Kind::Boolean && cdsData2.field(to)->dataType() == FieldType::Integer)
                 v = Value(qint64(v.asBool() ? 1 : 0));
@@ -141,6 +162,16 @@ double ArcAnalizModel::total(const QString& field) const {
     for (int row = 0; fi >= 0 && row < cdsData2.visibleRowCount(); ++row)
         sum += cdsData2.valueAt(row, fi).toDouble();
     return sum;
+}
+
+QString ArcAnalizModel::groupText(const Group& group) const {
+    QString caption = group.field;
+    for (const Column& c : m_columns)
+        if (c.field.compare(group.field, Qt::CaseInsensitive) == 0) {
+            caption = c.caption;
+            break;
+        }
+    return caption + QStringLiteral(": ") + group.text + QLatin1Char(' ') + summaryText(group.sums);
 }
 
 QString ArcAnalizModel::summaryText(const QHash<QString, double>& sums) const {

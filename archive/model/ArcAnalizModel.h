@@ -34,7 +34,8 @@ public:
     ravel::ClientDataSet cdsData2;
 
     /// Copies every row of source: the key "id_Oper", "is_Mirr" and "OperVid" as integers, then one field
-    /// per column that has a field not copied yet; date-times cut to whole minutes.
+    /// per column that has a field not copied yet; date-times cut to whole minutes. The visa column
+    /// ("OperState", a picture in the archive) becomes the words of visaText.
     void copyFrom(const ravel::ClientDataSet& source, const QVector<SourceColumn>& columns);
     const QVector<Column>& columns() const { return m_columns; }
     /// The rows grouped by the fields in turn (no fields: one group of all rows); sums of the float columns.
@@ -45,6 +46,10 @@ public:
     QString summaryText(const QHash<QString, double>& sums) const;
     /// The label of a field's group sum; empty when it has none.
     static QString summaryLabel(const QString& field);
+    /// The visa column's words: "Да" for a visaed operation, "Помечена" for a marked one, else "Нет".
+    static QString visaText(bool visaed, qint64 state);
+    /// A group row's text: the column's caption, its value and the labelled sums.
+    QString groupText(const Group& group) const;
 
 private:
     void addSums(QHash<QString, double>& sums, int row) const;

@@ -187,12 +187,20 @@ void ArcModel::Reopen(qint64 id_Oper, bool is_Mirr) {
             ds.setParam(QStringLiteral("@id_User"), m_dm.id_User);
         }
         ds.open();
+        if (showsOwnRows()) {
+            m_readFrom = dtFrom;
+            m_readTo = dtTo;
+        }
         positionOn(id_Oper, is_Mirr, recNo);
     } catch (...) {
         Q_EMIT afterRefresh(id_Oper);
         throw;
     }
     Q_EMIT afterRefresh(id_Oper);
+}
+
+bool ArcModel::periodPending() const {
+    return showsOwnRows() && m_ds->active() && (dtFrom != m_readFrom || dtTo != m_readTo);
 }
 
 void ArcModel::positionOn(qint64 id_Oper, bool is_Mirr, int recNo) {

@@ -44,6 +44,9 @@ public:
     ArcMenuState menus;
     QDate dtFrom = QDate::currentDate();
     QDate dtTo = QDate::currentDate();
+    /// The dates stand apart from the period the shown rows were read for (the date menu and the date
+    /// edits change only the dates): the rows of the dates come with the next refresh.
+    bool periodPending() const;
 
     /// Copies the record into the dates and the parameters, then SetBusiness (its answer); opens nothing.
     bool SetParams(const TParamBlnc& params);
@@ -93,6 +96,8 @@ Q_SIGNALS:
     void afterRefresh(qint64 id_Oper);
 
 private:
+    QDate m_readFrom;
+    QDate m_readTo;
     void writeSetParam(const QString& name, const ravel::Value& v);
     void positionOn(qint64 id_Oper, bool is_Mirr, int recNo);
     void appendRows(const ravel::ClientDataSet& from);

@@ -17,10 +17,16 @@ inline const QString CapUserFilter = QStringLiteral("Обработчик");
 inline const QString CapVisaFilter = QStringLiteral("Визирование");
 inline const QString CapDateMenu = QStringLiteral("Дата");
 inline const QString CapRates = QStringLiteral("Курсы валют");
+inline const QString HintPeriodPending =
+    QStringLiteral("Период изменен: операции за него будут показаны после «Обновить»");
 
 // The settings dialog, the analysis and the sums windows.
 inline const QString CapArcProp = QStringLiteral("Настройка списка операций");
 inline const QString CapArcAnaliz = QStringLiteral("Суммы операций");
+// The analysis's visa column: what the archive shows as a picture, in words.
+inline const QString TxtVisaYes = QStringLiteral("Да");
+inline const QString TxtVisaNo = QStringLiteral("Нет");
+inline const QString TxtVisaMarked = QStringLiteral("Помечена");
 inline const QString TxtExcelExportError = QStringLiteral("Произошла ошибка при выгрузке данных в Excel");
 
 // The budget-item menu.

@@ -1,7 +1,9 @@
 #include "operations/wizards/TWizReVal.h"
 
 #include "operations/wizards/TfWizReVal.h"
+#include "operations/wizards/model/WizReValModel.h"
 #include "operations/wizards/model/WizTexts.h"
+#include "platform/ui/DialogService.h"
 
 #include <QVBoxLayout>
 
@@ -23,6 +25,11 @@ bool TWizReVal::Validate() {
 
 bool TWizReVal::SaveData() {
     return fWizReVal1->Save();
+}
+
+void TWizReVal::AfterSave() {
+    // Three visaed operations appear in the archive at once: the user is told which and why.
+    ravel::DialogService::information(fWizReVal1->model().doneText(), WizTexts::CapReVal, this);
 }
 
 qint64 TWizReVal::noticeId() const {

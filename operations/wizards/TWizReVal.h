@@ -16,6 +16,7 @@ public:
 protected:
     bool Validate() override;
     bool SaveData() override;
+    void AfterSave() override;
     qint64 noticeId() const override;
 
 private:

@@ -451,6 +451,15 @@ void DataGrid::setColumnWidth(int i, int width) {
         m_widthFixed[i] = true;
 }
 
+void DataGrid::refitColumns() {
+    if (m_widthFixed.size() != columnCount())
+        return;
+    for (int c = 0; c < columnCount(); ++c)
+        if (!m_widthFixed[c] && m_model->column(c).visible)
+            if (const int fitted = fittedWidth(c); fitted > m_header->sectionSize(c))
+                resizeSection(c, fitted);
+}
+
 int DataGrid::columnWidth(int i) const {
     return m_header->sectionSize(i);
 }

@@ -55,6 +55,9 @@ public:
     /// and widens when rows with longer texts come or footers are shown.
     void setColumnWidth(int i, int width);
     int columnWidth(int i) const;
+    /// Widens the fitted columns to the texts they show now: for an owner that changes how the fields
+    /// show (their display formats) after the rows came.
+    void refitColumns();
     static constexpr int MaxFittedWidth = 320;
     /// Display position of a column, from 0.
     int columnPosition(int i) const;

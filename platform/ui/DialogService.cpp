@@ -1,8 +1,12 @@
 #include "platform/ui/DialogService.h"
 
+#include "platform/ui/ScreenFit.h"
+
 #include <QDialog>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace ravel {
 
@@ -139,6 +143,7 @@ MessageButton DialogService::show(MessageKind kind, const QString& caption, cons
     }
     box.setWindowTitle(record.caption);
     box.setText(text);
+    widenToCaption(box);
     for (MessageButton b : ButtonOrder)
         if (buttons.testFlag(b))
             box.addButton(toStandard(b));
@@ -182,6 +187,15 @@ QString DialogService::withFullStop(const QString& message) {
 
 void DialogService::showException(const QString& message, QWidget* parent) {
     error(withFullStop(message), {}, parent);
+}
+
+void widenToCaption(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    grid->addItem(new QSpacerItem(ScreenFit::titleRoom(box.windowTitle()), 0, QSizePolicy::Minimum,
+                                  QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 int runModal(QDialog& dialog) {

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QDialog;
+class QMessageBox;
 class QWidget;
 
 namespace ravel {
@@ -65,6 +66,10 @@ public:
 /// Runs a dialog modally and returns its result. Every modal run of the system goes through here so that
 /// a ModalScript can answer dialogs created deep inside the code under test.
 int runModal(QDialog& dialog);
+
+/// Makes a message box at least as wide as the window system needs to show its whole caption (a box is
+/// as narrow as its text, and a long caption was cut to "Введены…е данные").
+void widenToCaption(QMessageBox& box);
 
 /// What a script does with a box or dialog it has no answer for. The default stops the process with
 /// qFatal (a scripted test must not hang); a test can route it to QTest::qFail instead.

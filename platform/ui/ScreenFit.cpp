@@ -1,7 +1,10 @@
 #include "platform/ui/ScreenFit.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -26,6 +29,16 @@ QRect screenAreaFor(const QRect& bounds) {
         best = QGuiApplication::primaryScreen();
     return best ? best->availableGeometry() : QRect();
 }
+
+// The visible main window other than the window itself: what a new window is placed over.
+const QWidget* mainWindowBeside(const QWidget* window) {
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w != window && w->isVisible() && !w->isMinimized() && qobject_cast<const QMainWindow*>(w))
+            return w;
+    return nullptr;
+}
+
+const char* const PlacedProperty = "ravelScreenFitPlaced";
 
 } // namespace
 
@@ -76,12 +89,62 @@ void ScreenFit::clampWindow(QWidget* window) {
     window->move(inside.topLeft());
 }
 
+QRect ScreenFit::centred(const QRect& bounds, const QRect& anchor, const QRect& area) {
+    QRect r(bounds);
+    r.moveCenter((anchor.isEmpty() ? area : anchor).center());
+    return clamped(r, area);
+}
+
+void ScreenFit::centreWindow(QWidget* window) {
+    if (!window || !window->isWindow() || window->testAttribute(Qt::WA_Moved) || window->isMaximized() ||
+        window->isFullScreen() || window->isMinimized())
+        return;
+    const QWidget* main = window->parentWidget() && window->parentWidget()->window()->isVisible()
+                              ? window->parentWidget()->window()
+                              : mainWindowBeside(window);
+    const QRect anchor = main ? main->frameGeometry() : QRect();
+    const QRect area = screenAreaFor(main ? anchor : window->frameGeometry());
+    const QRect frame = window->frameGeometry();
+    const QRect placed = centred(frame, anchor, area);
+    window->move(placed.topLeft()); // a window's position is its frame's
+}
+
+int ScreenFit::titleRoom(const QString& title) {
+    QFont font = QApplication::font();
+    font.setBold(true);
+    // The icon and three buttons of a title bar, and a tenth more text for a window system's larger font.
+    constexpr int buttons = 140;
+    return QFontMetrics(font).horizontalAdvance(title) * 11 / 10 + buttons;
+}
+
+int ScreenFit::widenForTitle(QWidget* window) {
+    if (!window || !window->isWindow() || window->isMaximized() || window->isFullScreen())
+        return 0;
+    const int room = qMin(titleRoom(window->windowTitle()), screenAreaFor(window->frameGeometry()).width());
+    if (window->width() >= room || window->maximumWidth() < room)
+        return 0;
+    const int wider = room - window->width();
+    window->resize(room, window->height());
+    return wider;
+}
+
 bool ScreenFit::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
         const Qt::WindowType type = w->windowType();
-        if (w->isWindow() && (type == Qt::Window || type == Qt::Dialog))
+        if (w->isWindow() && (type == Qt::Window || type == Qt::Dialog)) {
+            // Only the first showing: a window the user moved and hid stays where he left it. A dialog is
+            // centred on its parent by the toolkit.
+            if (!w->property(PlacedProperty).toBool()) {
+                w->setProperty(PlacedProperty, true);
+                const int wider = widenForTitle(w);
+                if (type == Qt::Window)
+                    centreWindow(w);
+                else if (wider > 0) // the toolkit centred the dialog as it was
+                    w->move(w->x() - wider / 2, w->y());
+            }
             clampWindow(w);
+        }
     }
     return QObject::eventFilter(watched, event);
 }

@@ -9,7 +9,8 @@ namespace ravel {
 
 /// Keeps windows on the screen: the area a window may take, whether a stored placement still fits the
 /// screens there are now, and, installed on the application, the move of every top-level window into the
-/// screen's free area as it is shown.
+/// screen's free area as it is shown, a window shown the first time without a place of its own centred on
+/// the main window (the window system would put it in a corner) and widened to show its whole title.
 class ScreenFit : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +26,18 @@ public:
     static QRect clamped(const QRect& bounds, const QRect& area);
     /// Moves a top-level window into its screen's free area; child windows are left alone.
     static void clampWindow(QWidget* window);
+    /// The bounds centred on the anchor's (the whole area when there is none), then clamped into the area.
+    static QRect centred(const QRect& bounds, const QRect& anchor, const QRect& area);
+    /// The window nobody placed (never moved, by code or by a stored placement) over the middle of its
+    /// parent's window, else of the application's main window, else of its screen's free area.
+    static void centreWindow(QWidget* window);
+
+    /// The width a top-level window needs for the window system to show its whole title: the title in the
+    /// application's font, bold as title bars draw it, with room for the icon and the buttons beside it.
+    static int titleRoom(const QString& title);
+    /// Widens a resizable window narrower than its titleRoom to it, within its screen's free area; answers
+    /// by how much.
+    static int widenForTitle(QWidget* window);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -5,11 +5,15 @@
 #include "core/TDM.h"
 #include "platform/data/Field.h"
 #include "platform/settings/UserStore.h"
+#include "core/TBsnSelector.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
 #include "server/db/DemoSeed.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/Widgets.h"
 
+#include <QDateEdit>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -56,6 +60,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void columnsAndSortComeBackAfterReopening();
+    void columnsShowTheirTitlesAndTotalsWhole();
+    void archiveComesBackOnItsBusinessAndPeriod();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -83,7 +89,13 @@ void tst_ArcLayout::cleanup() {
 
 void tst_ArcLayout::columnsAndSortComeBackAfterReopening() {
     const qint64 trade = server::DemoSeed::TradeBusinessId;
-    DataGrid* grid = openArchive(trade);
+    // Columns fit their rows: the other business's own width first, as it shows before any change.
+    DataGrid* grid = openArchive(2);
+    QVERIFY(grid);
+    const int otherWidth = grid->columnWidth(grid->columnOfField("SummOper"));
+    closeArchive();
+
+    grid = openArchive(trade);
     QVERIFY(grid);
     const int summ = grid->columnOfField("SummOper");
     const int counterparty = grid->columnOfField("ContrAgentName");
@@ -114,9 +126,66 @@ void tst_ArcLayout::columnsAndSortComeBackAfterReopening() {
     // Another business has a layout of its own: the defaults until the user changes them there.
     grid = openArchive(2);
     QVERIFY(grid);
-    QCOMPARE(grid->columnWidth(summ), defaultWidth);
+    QCOMPARE(grid->columnWidth(summ), otherWidth);
+    QVERIFY(otherWidth != defaultWidth + 57);
     QVERIFY(grid->isColumnVisible(counterparty));
     QVERIFY(grid->sortKeys().isEmpty());
+}
+
+// Columns of fixed widths cut their titles ("іход/ Рас" of "Приход/ Расход"), cells and totals ("1 00…"):
+// every column but the upright pictures' is as wide as its title, its rows and its total.
+void tst_ArcLayout::columnsShowTheirTitlesAndTotalsWhole() {
+    DataGrid* grid = openArchive(server::DemoSeed::TradeBusinessId);
+    QVERIFY(grid);
+    QVERIFY(grid->footerRowCount() > 0);
+    const QFontMetrics fm = grid->view()->fontMetrics();
+    int checked = 0;
+    int totals = 0;
+    for (int c : grid->visibleColumns()) {
+        if (grid->column(c).verticalTitle)
+            continue;
+        const QString title = grid->columnTitle(c).section(QLatin1Char('|'), -1);
+        QVERIFY2(grid->columnWidth(c) > fm.horizontalAdvance(title), qPrintable(title));
+        for (int row = 0; row < grid->dataSet()->visibleRowCount(); ++row) {
+            const QString text = grid->view()->model()->index(row, c).data().toString();
+            QVERIFY2(grid->columnWidth(c) > fm.horizontalAdvance(text), qPrintable(title + ": " + text));
+        }
+        if (const QString total = grid->footerText(c, 0); !total.isEmpty()) {
+            QVERIFY2(grid->columnWidth(c) > fm.horizontalAdvance(total), qPrintable(title + ": " + total));
+            ++totals;
+        }
+        ++checked;
+    }
+    QVERIFY(checked > 20);
+    QVERIFY(totals >= 3);
+    QCOMPARE(grid->columnTitle(grid->columnOfField("TypeName")), QString("Приход/ Расход"));
+}
+
+// After a restart the archive asked for the business from the top of the list again and showed today.
+void tst_ArcLayout::archiveComesBackOnItsBusinessAndPeriod() {
+    QVERIFY(openArchive(2));
+    auto* frame = test::child<TfArc>(TArc::instance(), "fArc1");
+    test::child<QDateEdit>(frame, "dtFrom")->setDate(QDate(2024, 3, 1));
+    test::child<QDateEdit>(frame, "dtTo")->setDate(QDate(2024, 3, 31));
+    closeArchive();
+
+    Value offered;
+    ModalScript dialogs;
+    dialogs.add([&offered](QDialog& d) {
+        auto* chooser = qobject_cast<TBsnSelector*>(&d);
+        QVERIFY(chooser);
+        offered = chooser->currentId();
+        d.accept();
+    });
+    ShowArc(Value(), Value());
+    QCOMPARE(dialogs.pending(), 0);
+    QCOMPARE(offered.toInt(), qint64(2));
+    QVERIFY(TArc::instance());
+    frame = test::child<TfArc>(TArc::instance(), "fArc1");
+    QCOMPARE(frame->model().FBusiness.toInt(), qint64(2));
+    QCOMPARE(test::child<QDateEdit>(frame, "dtFrom")->date(), QDate(2024, 3, 1));
+    QCOMPARE(test::child<QDateEdit>(frame, "dtTo")->date(), QDate(2024, 3, 31));
+    QCOMPARE(frame->model().dataSet()->param("@DateFrom").toDateTime(), DateTime::fromDate(2024, 3, 1));
 }
 
 QTEST_MAIN(tst_ArcLayout)

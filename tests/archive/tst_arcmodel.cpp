@@ -50,6 +50,7 @@ private Q_SLOTS:
     void dateMenu_data();
     void dateMenu();
     void analysisGroupSumsEqualTheSumsWindowTotals();
+    void analysisShowsTheVisaInWordsAndGroupsByIt();
 
 private:
     std::unique_ptr<test::TestServer> m_server;
@@ -323,6 +324,46 @@ void tst_ArcModel::analysisGroupSumsEqualTheSumsWindowTotals() {
             QVERIFY2(analysis.summaryText(g.sums).contains("Сумма=7350.00"),
                      qPrintable(analysis.summaryText(g.sums)));
     QCOMPARE(ArcSummModel::totalText(-1234567.5), test::shown("-1 234 567.50"));
+}
+
+// The archive draws the visa as a picture from "HasViza" over "OperState" (0, or -1 when marked): copied
+// as it is, the column showed 0 for visaed and plain rows alike and grouped them all into one group.
+void tst_ArcModel::analysisShowsTheVisaInWordsAndGroupsByIt() {
+    ClientDataSet source;
+    source.addField("id_Oper", FieldType::Integer);
+    source.addField("OperVid", FieldType::Integer);
+    source.addField("OperState", FieldType::Integer);
+    source.addField("HasViza", FieldType::Boolean);
+    source.addField("SummOper", FieldType::Float);
+    source.createDataSet();
+    const struct {
+        qint64 id;
+        qint64 state;
+        bool visaed;
+        double sum;
+    } rows[] = {{1, 0, true, 100}, {2, 0, false, 20}, {3, -1, false, 3}, {4, 0, true, 50}, {5, 0, false, 7}};
+    for (const auto& r : rows) {
+        source.append();
+        source.fieldByName("id_Oper")->setValue(Value(r.id));
+        source.fieldByName("OperVid")->setValue(Value(qint64(1)));
+        source.fieldByName("OperState")->setValue(Value(r.state));
+        source.fieldByName("HasViza")->setValue(Value(r.visaed));
+        source.fieldByName("SummOper")->setValue(Value(r.sum));
+        source.post();
+    }
+    ArcAnalizModel analysis;
+    analysis.copyFrom(source, {{"Виза", "OperState"}, {"Сумма|Сумма", "SummOper"}});
+    QStringList shown;
+    for (int row = 0; row < analysis.cdsData2.recordCount(); ++row)
+        shown << analysis.cdsData2.displayTextAt(row, analysis.cdsData2.fieldIndex("OperState"));
+    QCOMPARE(shown, (QStringList{"Да", "Нет", "Помечена", "Да", "Нет"}));
+
+    const QVector<ArcAnalizModel::Group> groups = analysis.groupBy({"OperState"});
+    QStringList texts;
+    for (const ArcAnalizModel::Group& g : groups)
+        texts << analysis.groupText(g);
+    QCOMPARE(texts, (QStringList{"Виза: Да [Сумма=150.00]", "Виза: Нет [Сумма=27.00]",
+                                 "Виза: Помечена [Сумма=3.00]"}));
 }
 
 QTEST_GUILESS_MAIN(tst_ArcModel)

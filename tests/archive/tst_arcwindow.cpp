@@ -25,12 +25,15 @@
 #include "tests/support/Widgets.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -63,6 +66,8 @@ private Q_SLOTS:
     void changeOfAnotherClientAppearsAfterRefresh();
     void sortingTitleFiltersAndFooterSums();
     void analysisWindowAgreesWithTheSumsWindow();
+    void analysisGroupsByTheVisaReadably();
+    void dateMenuMarksTheRefreshUntilTheRowsCome();
     void archiveNeedsItsRightAndTheBusiness();
     void settingsDialogChangesTheGridOnOkOnly();
 
@@ -240,6 +245,72 @@ void tst_ArcWindow::analysisWindowAgreesWithTheSumsWindow() {
         QCOMPARE(tree->footerValue(col).toDouble(), total);
     }
     QCOMPARE(test::child<QTableWidget>(sums, "grdTotals")->rowCount(), int(sums->totals().size()));
+}
+
+// Grouped by the visa, the archive's first column: each group row reads the visa in words over the whole row
+// (in the narrow visa column it was cut to "…"), and every column shows its caption and its total whole.
+void tst_ArcWindow::analysisGroupsByTheVisaReadably() {
+    TfArc* frame = openFrame();
+    frame->actions().aShowArcAnaliz->trigger();
+    TArcAnaliz* analysis = test::shownWindow<TArcAnaliz>();
+    QVERIFY(analysis);
+    analysis->setGrouping({"OperState"});
+    auto* tree = test::child<TreeList>(analysis, "dxDBGrid1");
+    QCOMPARE(tree->column(0).fieldName, QString("OperState"));
+    QStringList groups;
+    for (int i = 0; i < tree->topNodeCount(); ++i) {
+        TreeListNode* group = tree->topNode(i);
+        QVERIFY(group->isFirstColumnSpanned());
+        groups << tree->cellText(group, 0).section(QLatin1Char(' '), 0, 1);
+        QVERIFY2(tree->cellText(group, 0).contains(" [Кол-во="), qPrintable(tree->cellText(group, 0)));
+    }
+    QCOMPARE(groups, (QStringList{"Виза: Нет", "Виза: Да"}));
+    // The sale, the one visaed operation, in two lines of 950 and 2400.
+    QVERIFY2(tree->cellText(tree->topNode(1), 0).contains("Сумма=3350.00"),
+             qPrintable(tree->cellText(tree->topNode(1), 0)));
+    QCOMPARE(tree->topNode(1)->childCount(), 2);
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(tree->cellText(tree->topNode(1)->childNode(i), 0), QString("Да"));
+
+    const QFontMetrics fm = tree->view()->fontMetrics();
+    // A leaf's visa stands two steps of branches to the right (it showed as "…").
+    QVERIFY(tree->columnWidth(0) > tree->view()->indentation() * 2 + fm.horizontalAdvance("Нет"));
+    for (int col : tree->visibleColumns()) {
+        const QString caption = tree->column(col).caption;
+        QVERIFY2(tree->columnWidth(col) > fm.horizontalAdvance(caption), qPrintable(caption));
+        if (tree->column(col).footer != TreeListColumn::Footer::None)
+            QVERIFY2(tree->columnWidth(col) > fm.horizontalAdvance(tree->footerText(col)),
+                     qPrintable(caption + " " + tree->footerText(col)));
+    }
+}
+
+// The date menu sets the dates only, the rows of the new period coming with "Обновить": nothing told the
+// user so, and "Все время" seemed to leave the archive empty. "Обновить" stands out until the rows come.
+void tst_ArcWindow::dateMenuMarksTheRefreshUntilTheRowsCome() {
+    TfArc* frame = openFrame();
+    ClientDataSet& ds = *frame->model().dataSet();
+    auto* refresh = test::child<QToolButton>(frame, "btnRefreshe");
+    const QColor plain = refresh->palette().color(QPalette::ButtonText);
+    QVERIFY(plain != QColor(Qt::red));
+
+    QMenu* dates = test::child<QToolButton>(frame, "btnDate")->menu();
+    QCOMPARE(dates->actions().first()->text(), QString("Все время"));
+    dates->actions().first()->trigger();
+    QCOMPARE(test::child<QDateEdit>(frame, "dtFrom")->date(), QDate(1900, 1, 1));
+    QCOMPARE(test::child<QDateEdit>(frame, "dtTo")->date(), QDate::currentDate());
+    QCOMPARE(ds.param("@DateFrom").toDateTime(), DateTime::fromDate(2024, 1, 1));
+    QCOMPARE(refresh->palette().color(QPalette::ButtonText), QColor(Qt::red));
+    QCOMPARE(refresh->toolTip(), QString("Период изменен: операции за него будут показаны после «Обновить»"));
+
+    frame->actions().aRefreshe->trigger();
+    QCOMPARE(ds.param("@DateFrom").toDateTime(), DateTime::fromDate(1900, 1, 1));
+    QCOMPARE(refresh->palette().color(QPalette::ButtonText), plain);
+    QCOMPARE(refresh->toolTip(), QString("Обновить"));
+    // Dates typed back to the period shown need no refresh either.
+    test::child<QDateEdit>(frame, "dtTo")->setDate(QDate::currentDate().addDays(-1));
+    QCOMPARE(refresh->palette().color(QPalette::ButtonText), QColor(Qt::red));
+    test::child<QDateEdit>(frame, "dtTo")->setDate(QDate::currentDate());
+    QCOMPARE(refresh->palette().color(QPalette::ButtonText), plain);
 }
 
 void tst_ArcWindow::archiveNeedsItsRightAndTheBusiness() {

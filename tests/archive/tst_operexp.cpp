@@ -91,6 +91,7 @@ private Q_SLOTS:
     void exportRowsLookAsInTheArchive();
     void windowLayoutIsReadBackOnTheNextOpen();
     void titlesSortButCategoryAndComment();
+    void gridShowsItsTitledColumnsOnly();
 
 private:
     /// The archive frame over 2023 of the trade business, its rows all exported into path.
@@ -628,6 +629,24 @@ void tst_OperExp::exportRowsLookAsInTheArchive() {
     QCOMPARE(background.isValid() && background.value<QBrush>().color() == QColor(254, 211, 219), pale);
     const QVariant font = model->data(cell, Qt::FontRole);
     QCOMPARE(font.isValid() && font.value<QFont>().bold(), bold);
+}
+
+// The grid was given the export list before its columns and showed every field of the list under its raw
+// name ("id_Oper", "id_OperParent", "id_old_Oper"), the titled columns never made.
+void tst_OperExp::gridShowsItsTitledColumnsOnly() {
+    ClientDataSet src;
+    archiveRow(src, {2, "Торговля", "Покупатель", 5, 0, "Склад", 0, false});
+    TOperExp* w = ShowOperExp(src, {});
+    DataGrid* grid = ravel::test::child<ravel::DataGrid>(w, "RxDBGrid1");
+    QStringList shown;
+    for (int c : grid->visibleColumns()) {
+        const QString title = grid->columnTitle(c);
+        QVERIFY2(title.compare(grid->column(c).fieldName, Qt::CaseInsensitive) != 0, qPrintable(title));
+        shown << title;
+    }
+    for (const char* field : {"id_Oper", "id_OperParent", "id_old_Oper", "is_Mirr", "HasViza"})
+        QCOMPARE(grid->columnOfField(field), -1);
+    QCOMPARE(shown.mid(0, 6), (QStringList{"Виза", "Тип", "Номер", "Приход/ Расход", "Дата", "Корр."}));
 }
 
 // Clicked with the mouse: the grid's own sorting must not take the two columns either.

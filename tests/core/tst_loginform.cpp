@@ -1,10 +1,12 @@
 #include "core/TLogInForm.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/ScreenFit.h"
 #include "tests/support/Widgets.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -62,18 +64,51 @@ private Q_SLOTS:
         QCOMPARE(ravel::runModal(form), int(QDialog::Rejected));
     }
 
-    // Each showing: the name proposed when empty, the password always emptied and focused.
+    // As narrow as its two fields, the dialog had its caption cut ("Ravel Управ… еский учет").
+    void wideEnoughForItsCaption() {
+        const QString title = QStringLiteral("Ravel Управленческий учет филиала на Садовой улице");
+        ravel::setApplicationTitle(title);
+        TLogInForm form;
+        form.show();
+        QVERIFY2(
+            form.width() >= ravel::ScreenFit::titleRoom(title),
+            qPrintable(QStringLiteral("%1 < %2").arg(form.width()).arg(ravel::ScreenFit::titleRoom(title))));
+    }
+
+    // Each showing: the name proposed when empty, the password always emptied; the focus in the password
+    // when a name stands, else in the name (the password field was focused under an empty name).
     void eachShowing_data() {
         QTest::addColumn<QString>("lastUser");
+        QTest::addColumn<QByteArray>("userVariable");
+        QTest::addColumn<QByteArray>("home");
         QTest::addColumn<QString>("shownName");
-        QTest::newRow("no last user: the logged-on user") << ""
-                                                          << "winuser";
-        QTest::newRow("last user kept") << "Петров"
-                                        << "Петров";
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("no last user: the logged-on user")
+            << "" << QByteArray("winuser") << QByteArray("/home/x") << "winuser"
+            << "edPassword";
+        QTest::newRow("last user kept")
+            << "Петров" << QByteArray("winuser") << QByteArray("/home/x") << "Петров"
+            << "edPassword";
+        QTest::newRow("no user variable: the home folder's name")
+            << "" << QByteArray() << QByteArray("/home/ivanov") << "ivanov"
+            << "edPassword";
+        QTest::newRow("no name at all: the name is asked first")
+            << "" << QByteArray() << QByteArray("/") << ""
+            << "edName";
     }
     void eachShowing() {
         QFETCH(QString, lastUser);
+        QFETCH(QByteArray, userVariable);
+        QFETCH(QByteArray, home);
         QFETCH(QString, shownName);
+        QFETCH(QString, focused);
+        const QByteArray oldHome = qgetenv("HOME");
+        auto restore = qScopeGuard([&] { qputenv("HOME", oldHome); });
+        qputenv("HOME", home);
+        for (const char* name : {"USER", "LOGNAME", "USERNAME"})
+            qunsetenv(name);
+        if (!userVariable.isEmpty())
+            qputenv("USER", userVariable);
         TLogInForm form;
         form.setUserName(lastUser);
         child<QLineEdit>(form, "edPassword")->setText("old secret");
@@ -81,12 +116,14 @@ private Q_SLOTS:
         script.add([&](QDialog&) {
             QCOMPARE(child<QLineEdit>(form, "edName")->text(), shownName);
             QVERIFY(child<QLineEdit>(form, "edPassword")->text().isEmpty());
-            QCOMPARE(form.focusWidget(), child<QLineEdit>(form, "edPassword"));
+            QCOMPARE(form.focusWidget(), child<QLineEdit>(form, focused.toLatin1().constData()));
+            if (shownName.isEmpty())
+                typeText(child<QLineEdit>(form, "edName"), "Сидоров");
             typeText(child<QLineEdit>(form, "edPassword"), "пароль1");
             QTest::mouseClick(child<QPushButton>(form, "btnOK"), Qt::LeftButton);
         });
         QCOMPARE(ravel::runModal(form), int(QDialog::Accepted));
-        QCOMPARE(form.userName(), shownName);
+        QCOMPARE(form.userName(), shownName.isEmpty() ? QString("Сидоров") : shownName);
         QCOMPARE(form.password(), QString("пароль1"));
     }
 

@@ -72,6 +72,7 @@ private Q_SLOTS:
     void captionIsNotDoubledAndChildrenShowTheIcon();
     void mainWindowPlacementThatNoLongerFitsGivesWayToTheDefault_data();
     void mainWindowPlacementThatNoLongerFitsGivesWayToTheDefault();
+    void maximisedMainWindowComesBackMaximised();
     void tasksWindowShowsThePageOrWhyNot();
 
 private:
@@ -706,6 +707,28 @@ void tst_MainForm::mainWindowPlacementThatNoLongerFitsGivesWayToTheDefault() {
     QVERIFY(area.contains(form.geometry()));
     QVERIFY2(form.width() >= area.width() * 3 / 4 && form.height() >= area.height() * 3 / 4,
              qPrintable(QStringLiteral("%1x%2").arg(form.width()).arg(form.height())));
+}
+
+// Left maximised, the main window comes back maximised, its normal bounds kept for when it is restored.
+void tst_MainForm::maximisedMainWindowComesBackMaximised() {
+    ravel::RegistryKey().deleteKey(RegKeyPath() + "\\MainForm");
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect normal(area.topLeft() + QPoint(30, 20), QSize(area.width() / 2, area.height() / 2));
+    {
+        TMainForm form;
+        form.show();
+        form.setGeometry(normal);
+        form.showMaximized();
+        QVERIFY(form.isMaximized());
+    }
+    ravel::RegistryKey key(RegKeyPath() + "\\MainForm", false);
+    QCOMPARE(key.readInteger("WindowState"), 2);
+    QCOMPARE(key.readInteger("Width"), normal.width());
+    TMainForm again;
+    again.show();
+    QVERIFY(again.isMaximized());
+    again.showNormal();
+    QCOMPARE(again.geometry(), normal);
 }
 
 void tst_MainForm::tasksWindowShowsThePageOrWhyNot() {

@@ -103,6 +103,7 @@ private Q_SLOTS:
     void newReceiptSavedThroughOk();
     void okWithNothingEnteredNamesTheFirstGap();
     void changedOperationAsksForConfirmation();
+    void operationOpenedForDeletionIsNotChangeable();
     void extraDataTypedInThePageIsSaved();
     void documentPageBuiltWhenOpenedShowsAndSaves();
     void visaRefusedByStockTellsTheOwner();
@@ -193,6 +194,24 @@ void tst_OperWareWindow::changedOperationAsksForConfirmation() {
     QTRY_VERIFY(!editor());
     QCOMPARE(f.server->scalar("SELECT OpComment FROM op_Oper2 WHERE id_Oper = 3").toString(),
              QStringLiteral("Закупка сока, партия 2"));
+}
+
+// Opened by the archive's "Удалить", the editor offered "Добавить товар" and the other line commands,
+// though no OK would ever store a line added there.
+void tst_OperWareWindow::operationOpenedForDeletionIsNotChangeable() {
+    TOperParamz p;
+    p.id_Oper = 3;
+    p.DelMode = true;
+    ShowOperWare(nullptr, p);
+    TOperWare* w = editor();
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), WareTexts::CapWareNo + "3" + OperTexts::CapReadOnly);
+    QVERIFY(child<QPushButton>(w, "btnDel")->isVisibleTo(w));
+    QVERIFY(!child<QPushButton>(w, "btnOk")->isVisibleTo(w));
+    auto* fr = child<TfOperWare>(w, "fOperWare1");
+    for (QAction* a : {fr->actions().aAddWare, fr->actions().aDelWare})
+        QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
+    QVERIFY(!child<QComboBox>(fr, "cbOperTypeIn")->isEnabled());
 }
 
 // The extra-data page edits the values the editor loaded and saves: a value pasted there is stored.

@@ -89,13 +89,24 @@ void tst_WizReVal::loweringAndRaisingPricesWritesThreeVisaedOperations() {
     QCOMPARE(f->model().totalDelta(), -600.0);
     QPointer<TWizReVal> alive(w);
     MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
     test::child<QPushButton>(w, "btnOk")->click();
     Fx::settle();
-    QVERIFY2(boxes.log().isEmpty(), qPrintable(boxes.texts().join('\n')));
     QVERIFY(!alive);
 
     const QVector<qint64> ops = m_fx.written(mark);
     QCOMPARE(ops.size(), 3);
+    // The window closed without a word; now it names what it created, in the order written.
+    QCOMPARE(boxes.log().size(), 1);
+    QCOMPARE(boxes.log()[0].kind, MessageKind::Information);
+    QCOMPARE(boxes.log()[0].caption, QStringLiteral("Переоценка"));
+    QCOMPARE(boxes.log()[0].text, QStringLiteral("Переоценка проведена. Созданы и завизированы операции:\r\n"
+                                                 "№ %1 - списание по прежним ценам,\r\n"
+                                                 "№ %2 - приход по новым ценам,\r\n"
+                                                 "№ %3 - взаимозачет разницы.")
+                                      .arg(ops[0])
+                                      .arg(ops[1])
+                                      .arg(ops[2]));
     const auto col = [&](const char* c, int i) { return m_fx.column(QString::fromLatin1(c), ops[i]); };
     QCOMPARE(col("OperVid", 0), QStringLiteral("1"));
     QCOMPARE(col("OperTypeIn", 0).toInt(), 0);
@@ -236,8 +247,9 @@ void tst_WizReVal::closeQuestion_data() {
     QTest::addColumn<Data>("data");
     QTest::addColumn<bool>("closes");
     QTest::addColumn<int>("written");
-    QTest::addColumn<QString>("secondBox");
-    QTest::newRow("yes saves valid data") << MessageButton::Yes << Data::Valid << true << 3 << QString();
+    QTest::addColumn<QString>("secondBox"); // "%1 %2 %3": the report of the operations written
+    QTest::newRow("yes saves valid data")
+        << MessageButton::Yes << Data::Valid << true << 3 << T::TxtReValDone;
     QTest::newRow("yes checks invalid data")
         << MessageButton::Yes << Data::Invalid << false << 0 << T::TxtPriceUnchanged;
     QTest::newRow("no closes without saving") << MessageButton::No << Data::Valid << true << 0 << QString();
@@ -269,10 +281,13 @@ void tst_WizReVal::closeQuestion() {
     QCOMPARE(boxes.log()[0].buttons, MessageButton::Yes | MessageButton::No | MessageButton::Cancel);
     QCOMPARE(boxes.log()[0].defaultButton, MessageButton::Cancel);
     QCOMPARE(boxes.log().size(), secondBox.isEmpty() ? 1 : 2);
+    const QVector<qint64> ops = m_fx.written(mark);
+    QCOMPARE(ops.size(), written);
+    if (written == 3)
+        secondBox = secondBox.arg(ops[0]).arg(ops[1]).arg(ops[2]);
     if (!secondBox.isEmpty())
         QCOMPARE(boxes.log()[1].text, secondBox);
     QCOMPARE(alive.isNull(), closes);
-    QCOMPARE(m_fx.written(mark).size(), written);
     QCOMPARE(m_fx.owner->heard.size(), written > 0 ? 1 : 0);
 }
 
@@ -321,9 +336,12 @@ void tst_WizReVal::priceTypedInTheGridIsSaved() {
     QCOMPARE(ds.fieldByName("Delta")->value().toDouble(), 30 * 50.0 - 2400.0);
     QPointer<TWizReVal> alive(w);
     MessageScript boxes;
+    boxes.answer(MessageButton::Ok);
     test::child<QPushButton>(w, "btnOk")->click();
     Fx::settle();
-    QVERIFY2(boxes.log().isEmpty(), qPrintable(boxes.texts().join('\n')));
+    // The report of what was created, nothing else.
+    QVERIFY2(boxes.log().size() == 1 && boxes.log()[0].kind == MessageKind::Information,
+             qPrintable(boxes.texts().join('\n')));
     QVERIFY(!alive);
     const QVector<qint64> ops = m_fx.written(mark);
     QCOMPARE(ops.size(), 3);

@@ -240,5 +240,11 @@ bool WizReValModel::Save() {
     trans.Commit();
     // The opener is told of the offset, the last operation of the run.
     FID_Oper = offset;
+    FOutOper = out;
+    FInOper = in;
     return true;
+}
+
+QString WizReValModel::doneText() const {
+    return T::TxtReValDone.arg(FOutOper).arg(FInOper).arg(FID_Oper);
 }

@@ -20,6 +20,9 @@ public:
     TSelectedObj FRepr;
     /// The offset operation of the last save, for the opener.
     qint64 FID_Oper = 0;
+    /// The write-off and the receipt of the last save.
+    qint64 FOutOper = 0;
+    qint64 FInOper = 0;
     ravel::ClientDataSet cdsOperWare;
 
     /// With the opener's warehouse (Null: none) and ware (0 or less: none).
@@ -43,6 +46,9 @@ public:
     ModelCheck Validate();
     /// Raises the failing step's message; nothing of the run stays on the server then.
     bool Save();
+
+    /// What the last save created, for the user: the three operations by number and purpose.
+    QString doneText() const;
 
     /// The difference of the new value against the current one, over all lines.
     double totalDelta() const;

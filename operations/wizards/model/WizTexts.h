@@ -30,6 +30,10 @@ inline const QString TxtReValOutError = QStringLiteral("Ошибка при со
 inline const QString TxtReValInError = QStringLiteral("Ошибка при создании переоценки - прием");
 inline const QString TxtReValVisaError = QStringLiteral("Ошибка при автоматическом визировании переоценки");
 inline const QString TxtReValZero = QStringLiteral("Ошибка при создании операций переоценки");
+// %1 the write-off, %2 the receipt at the new prices, %3 the offset of the difference.
+inline const QString TxtReValDone = QStringLiteral(
+    "Переоценка проведена. Созданы и завизированы операции:\r\n"
+    "№ %1 - списание по прежним ценам,\r\n№ %2 - приход по новым ценам,\r\n№ %3 - взаимозачет разницы.");
 
 // The return wizards.
 inline const QString CapBackToCA = QStringLiteral("Отмена прихода товара");
