@@ -113,7 +113,7 @@ void progress(QWidget* owner, int position, int maximum, const QString& text) {
 // The number a formatted text stands for; nullopt when it does not read as one.
 std::optional<double> readFormatted(const QString& text) {
     double v = 0;
-    if (NumberParser::forDisplayedText().readDouble(text, &v) != NumberParser::Status::Number)
+    if (NumberParser().readDouble(text, &v) != NumberParser::Status::Number)
         return std::nullopt;
     return v;
 }
@@ -136,7 +136,7 @@ int plainDecimals(const QString& format) {
 // What formatting to `decimals` places and reading back gives, worked out arithmetically: the text holds
 // round(|v| * 10^decimals) / 10^decimals, and reading it back lands on the double nearest to that, which is
 // what the one correctly rounded division gives too. nullopt where the rounding is too close to call, the
-// number too large to scale exactly, or the separators could make the text read differently.
+// number too large to scale exactly.
 std::optional<double> roundArithmetic(double v, int decimals) {
     static const double pow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -155,19 +155,10 @@ std::optional<double> roundArithmetic(double v, int decimals) {
     return v < 0 ? -r : r;
 }
 
-bool separatorsReadPlainly() {
-    const DisplayFormat::Settings s = DisplayFormat::settings();
-    const auto plain = [](QChar c) {
-        return !c.isDigit() && c != QLatin1Char('-') && c != QLatin1Char(' ') && c != QChar(0xA0);
-    };
-    return plain(s.decimalSeparator) &&
-           (s.thousandSeparator == s.decimalSeparator || plain(s.thousandSeparator));
-}
-
 // A number rounded the way its display text rounds it; the text itself when it is no number. decimals is
 // plainDecimals(format), passed in by callers that round many numbers through one format.
 Value roundThrough(double v, const QString& format, int decimals) {
-    if (decimals >= 0 && separatorsReadPlainly())
+    if (decimals >= 0)
         if (const auto r = roundArithmetic(v, decimals))
             return Value(*r);
     const QString text = DisplayFormat::formatFloat(v, format);

@@ -99,7 +99,7 @@ void EhGridColumnSum(DataGrid* grid, const GridSelection& selection, bool allowN
 
 double AdvGridColumnSum(const StringGrid* grid) {
     // The cells hold texts as shown or as typed; those that are no number count for nothing.
-    const NumberParser numbers = NumberParser::forDisplayedText();
+    const NumberParser numbers;
     double sum = 0;
     for (const QPoint& p : grid->selectedCells()) {
         double v = 0;

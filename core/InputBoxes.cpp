@@ -2,6 +2,7 @@
 
 #include "core/model/RegKeyPath.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/NumberParser.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
@@ -16,7 +17,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QStringDecoder>
 #include <QTableView>
@@ -40,10 +40,9 @@ const QString TxtUseAsDefault = QStringLiteral("Использовать по у
 // The date edit's earliest date is the "no date" of the box: the zero of the old date arithmetic.
 const QDate NoDate(1899, 12, 30);
 
-// Numbers keep the system's separators, as every grid shows them; the default locale is Russian for dates.
+// The boxes write numbers as every grid shows them, without grouping: the user types into them.
 QChar decimalSeparator() {
-    const QString dp = QLocale::system().decimalPoint();
-    return dp.isEmpty() ? QChar(u'.') : dp.at(0);
+    return ravel::DisplayFormat::DecimalMark;
 }
 
 // The number in a box's text, 0 when it is none; accept() refuses a text that is no number.
@@ -58,15 +57,7 @@ QString numberProblem(const QString& text) {
 }
 
 QString numberText(double v, int decimals) {
-    QString s = QLocale::system().toString(v, 'f', decimals);
-    s.remove(QLocale::system().groupSeparator());
-    if (s.contains(decimalSeparator())) {
-        while (s.endsWith(u'0'))
-            s.chop(1);
-        if (s.endsWith(decimalSeparator()))
-            s.chop(1);
-    }
-    return s;
+    return ravel::DisplayFormat::formatFloat(v, QStringLiteral("0.") + QString(decimals, u'#'));
 }
 
 void rejectInput(QWidget* dialog, QWidget* input, const QString& text, const QString& caption) {

@@ -2,6 +2,7 @@
 
 #include "core/TDM.h"
 #include "operations/model/OperTexts.h"
+#include "platform/ui/NumberSpinBox.h"
 
 #include <QClipboard>
 #include <QDoubleSpinBox>
@@ -18,7 +19,7 @@ using namespace ravel;
 namespace {
 
 QDoubleSpinBox* rateEdit(QWidget* parent) {
-    auto* e = new QDoubleSpinBox(parent);
+    auto* e = new NumberSpinBox(parent);
     e->setDecimals(4);
     e->setRange(0, 1e12);
     e->setGroupSeparatorShown(true);

@@ -1,9 +1,10 @@
 #include "archive/bank/TBCImp.h"
 
-#include "core/model/RegKeyPath.h"
 #include "core/TDM.h"
 #include "core/TPrgForm.h"
 #include "core/TfBsnSelector.h"
+#include "core/model/RegKeyPath.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
 #include "platform/settings/UserStore.h"
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -37,7 +37,7 @@ QString fileValue(int box) {
 }
 
 QString money(double v) {
-    return QLocale().toString(v, 'f', 2);
+    return DisplayFormat::formatFloat(v, QStringLiteral("### ##0.00"));
 }
 
 void fillGrid(QTableWidget* grid, ClientDataSet& ds, const QStringList& fields, const QStringList& titles) {

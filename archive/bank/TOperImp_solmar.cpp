@@ -5,6 +5,7 @@
 #include "core/TDM.h"
 #include "core/TPrgForm.h"
 #include "core/TfBsnSelector.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/Error.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FileDialogLook.h"
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
@@ -28,7 +28,7 @@ namespace {
 constexpr int AccountKindBit = 1 << 2;
 
 QString amountText(double v) {
-    return QLocale().toString(v, 'f', 2);
+    return DisplayFormat::formatFloat(v, QStringLiteral("#,##0.00"));
 }
 
 } // namespace

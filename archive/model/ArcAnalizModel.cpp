@@ -1,6 +1,7 @@
 #include "archive/model/ArcAnalizModel.h"
 
 #include "archive/model/ArcTexts.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
 
 #include <QMap>
@@ -182,7 +183,8 @@ QString ArcAnalizModel::summaryText(const QHash<QString, double>& sums) const {
         if (!c.isFloat || label.isEmpty() || seen.contains(c.field))
             continue;
         seen << c.field;
-        parts << label + QLatin1Char('=') + QString::number(sums.value(c.field), 'f', 2);
+        parts << label + QLatin1Char('=') +
+                     DisplayFormat::formatFloat(sums.value(c.field), QStringLiteral("0.00"));
     }
     return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
 }

@@ -3,6 +3,7 @@
 #include "catalogs/currencies/model/CrnTexts.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
 #include "platform/data/NumberParser.h"
 #include "platform/ui/DialogService.h"
@@ -10,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -41,10 +41,7 @@ double rateOf(const QString& text) {
 }
 
 QString trimmedRateText(double v) {
-    QString s = QString::number(v, 'f', 4);
-    while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.'))))
-        s.chop(1);
-    return s;
+    return DisplayFormat::formatFloat(v, QStringLiteral("0.####"));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "core/TfBsnSelector.h"
 #include "core/model/RegKeyPath.h"
 #include "core/qdMyFunc.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/NumberParser.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/StringGrid.h"
@@ -30,7 +31,7 @@ const QString TickOn = QStringLiteral("☑");
 const QString TickOff = QStringLiteral("☐");
 
 QString fixedRateText(const Value& v) {
-    return v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 4);
+    return DisplayFormat::formatValue(v, QStringLiteral("0.0000"));
 }
 
 } // namespace
@@ -202,7 +203,7 @@ void TCurRateUpdater::EditRate() {
     if (row < 0 || row >= RowCount())
         return;
     TRate& r = Row(row);
-    QString text = r.NewRate.isNull() ? QString() : QString::number(r.NewRate.toDouble(), 'g', 12);
+    QString text = DisplayFormat::formatValue(r.NewRate, QString());
     // The box comes back with what was typed until it reads as a rate the server takes, or the user gives up.
     for (;;) {
         if (!InputBoxEx(crn::CapRateInput + r.Name, crn::TxtRateLabel, text, QString(), true, this))

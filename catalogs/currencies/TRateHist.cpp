@@ -6,6 +6,7 @@
 #include "core/FormPlacement.h"
 #include "core/TDM.h"
 #include "core/model/RegKeyPath.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/StringGrid.h"
@@ -170,7 +171,8 @@ void TRateHist::FillGrid(ClientDataSet& history, StringGrid& grid) {
         for (int b = 0; b < businesses.size(); ++b) {
             auto it = byBusiness.find(businesses.at(b));
             if (it != byBusiness.end() && !it->second.isNull())
-                grid.setCell(2 + b, row, QString::number(it->second.toDouble(), 'f', 4));
+                grid.setCell(2 + b, row,
+                             DisplayFormat::formatFloat(it->second.toDouble(), QStringLiteral("0.0000")));
         }
         ++row;
     }

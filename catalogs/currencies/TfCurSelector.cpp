@@ -3,6 +3,7 @@
 #include "catalogs/currencies/model/CrnTexts.h"
 #include "core/GridServices.h"
 #include "core/TDM.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
@@ -221,8 +222,9 @@ TCurSelectorForm::TCurSelectorForm(int bsn, QWidget* parent) : QDialog(parent), 
         const qint64 units = ds.fieldByName(QStringLiteral("Value"))->asInteger();
         ds.fieldByName(QStringLiteral("UnitRate"))
             ->setValue(units == 0 ? Value()
-                                  : Value(QString::number(
-                                        ds.fieldByName(QStringLiteral("Rate"))->asFloat() / units, 'f', 2)));
+                                  : Value(DisplayFormat::formatFloat(
+                                        ds.fieldByName(QStringLiteral("Rate"))->asFloat() / units,
+                                        QStringLiteral("0.##"))));
     };
     cdsCur.open();
     grCur->setDataSet(&cdsCur);

@@ -3,6 +3,7 @@
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/NumberSpinBox.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -26,7 +27,7 @@ TMeasureDetailForm::TMeasureDetailForm(QWidget* parent) : TDetailForm(parent), m
     hiddenPanel = new QWidget(this);
     hiddenPanel->setObjectName(QStringLiteral("hiddenPanel"));
     auto* hidden = new QFormLayout(hiddenPanel);
-    KoefEdit = new QDoubleSpinBox(hiddenPanel);
+    KoefEdit = new NumberSpinBox(hiddenPanel);
     KoefEdit->setObjectName(QStringLiteral("KoefEdit"));
     KoefEdit->setDecimals(9);
     KoefEdit->setRange(0, 1e12);

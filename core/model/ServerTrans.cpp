@@ -115,11 +115,7 @@ void reopenForNoOperation(ClientDataSet& ds, bool business) {
 }
 
 QString formatNumber(const Value& v, const QString& format) {
-    if (format.isEmpty())
-        return v.toString();
-    if (v.kind() == Value::Kind::Currency)
-        return DisplayFormat::formatCurrency(v.asCurrency(), format);
-    return DisplayFormat::formatFloat(v.toDouble(), format);
+    return DisplayFormat::formatValue(v, format);
 }
 
 } // namespace

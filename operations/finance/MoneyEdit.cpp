@@ -25,7 +25,7 @@ void MoneyEdit::setValue(const Value& v) {
 
 bool MoneyEdit::readValue(Value& value) const {
     double d = 0;
-    switch (NumberParser::forDisplayedText().readDouble(text(), &d)) {
+    switch (NumberParser().readDouble(text(), &d)) {
     case NumberParser::Status::Empty:
         value = Value();
         return true;

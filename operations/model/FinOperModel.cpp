@@ -7,6 +7,7 @@
 #include "operations/model/OperBudgetLinesModel.h"
 #include "operations/model/OperExtDataModel.h"
 #include "operations/model/OperTexts.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
 #include "platform/net/ServerConnection.h"
@@ -296,7 +297,8 @@ QString FinOperModel::overBalanceQuestion() {
     const Value account = in ? value("id_Acc_Ext") : value("id_Acc");
     QVector<Value> args{Value(account.toInt()), Value()};
     const Value held = m_dm.rsCA->call(names::method::UN_AccSumm, args);
-    return FinTexts::TxtOverBalance.arg(text(in ? "ReprName" : "SrcName"), held.toString());
+    return FinTexts::TxtOverBalance.arg(text(in ? "ReprName" : "SrcName"),
+                                        DisplayFormat::formatValue(held, QString()));
 }
 
 ModelCheck FinOperModel::conversionAllowed(const MoneyControls& c) {

@@ -11,6 +11,7 @@
 #include "operations/ware/CommentEdit.h"
 #include "operations/ware/WareFrameParts.h"
 #include "operations/ware/WareLineColumns.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/NumberParser.h"
 #include "platform/ui/ActionColumn.h"
 #include "platform/ui/DataGrid.h"
@@ -284,7 +285,8 @@ void TfOperWare_FFF::EnterWareSum() {
     ClientDataSet& ds = m_model.cdsOperWare;
     if (ds.isEmpty() || ds.fieldByName(QStringLiteral("AmountOper"))->value().toDouble() == 0)
         return;
-    QString text = ds.fieldByName(QStringLiteral("SummOper2"))->value().toString();
+    QString text =
+        DisplayFormat::formatValue(ds.fieldByName(QStringLiteral("SummOper2"))->value(), QString());
     if (!InputBoxEx(WareTexts::CapWareSum + WareFrame::quotedWareName(ds), OperTexts::LblSumm, text,
                     QString(), true, this))
         return;

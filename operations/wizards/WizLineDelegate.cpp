@@ -1,12 +1,13 @@
 #include "operations/wizards/WizLineDelegate.h"
 
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
+#include "platform/data/NumberParser.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPainter>
 #include <QTableView>
 
@@ -46,8 +47,8 @@ void WizLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     if (m_zeroField.isEmpty() || fieldOf(index) != m_zeroField)
         return;
     const QString text = index.data(Qt::EditRole).toString();
-    bool number = false;
-    const double value = QLocale::c().toDouble(QString(text).replace(u',', u'.'), &number);
+    double value = 0;
+    const bool number = ravel::NumberParser().readDouble(text, &value) == ravel::NumberParser::Status::Number;
     if (text.isEmpty() || (number && value == 0)) {
         painter->save();
         painter->setPen(Qt::red);
@@ -74,7 +75,7 @@ bool WizLineDelegate::eventFilter(QObject* object, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (edit->property(DecimalProperty).toBool() &&
         (key->text() == QLatin1String(".") || key->text() == QLatin1String(","))) {
-        edit->insert(QLocale().decimalPoint());
+        edit->insert(ravel::DisplayFormat::DecimalMark);
         return true;
     }
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)

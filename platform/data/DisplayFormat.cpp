@@ -3,16 +3,10 @@
 #include <QLocale>
 #include <QStringList>
 #include <cmath>
-#include <optional>
 
 namespace ravel {
 
 namespace {
-
-std::optional<DisplayFormat::Settings>& storedSettings() {
-    static std::optional<DisplayFormat::Settings> s;
-    return s;
-}
 
 bool isPlaceholder(QChar c) {
     return c == QLatin1Char('0') || c == QLatin1Char('#');
@@ -78,7 +72,8 @@ NumberPattern parsePattern(const QString& section) {
     const int dot = static_cast<int>(body.indexOf(QLatin1Char('.')));
     const QString intBody = dot < 0 ? body : body.left(dot);
     for (const QChar c : intBody) {
-        if (c == QLatin1Char(','))
+        // A blank between placeholders ("### ##0.00") groups like a comma, however many digits come.
+        if (c == QLatin1Char(',') || c == QLatin1Char(' '))
             p.grouping = true;
         else
             p.intPart += c;
@@ -100,7 +95,6 @@ NumberPattern parsePattern(const QString& section) {
 
 // intDigits and fracDigits are already rounded to p.fracDigits decimals.
 QString render(const NumberPattern& p, bool negative, QString intDigits, QString fracDigits) {
-    const DisplayFormat::Settings st = DisplayFormat::settings();
     if (intDigits == QLatin1String("0"))
         intDigits.clear();
     while (intDigits.size() < p.minInt)
@@ -112,7 +106,7 @@ QString render(const NumberPattern& p, bool negative, QString intDigits, QString
     if (p.grouping) {
         for (int i = 0; i < intDigits.size(); ++i) {
             if (i > 0 && (intDigits.size() - i) % 3 == 0)
-                intText += st.thousandSeparator;
+                intText += DisplayFormat::GroupMark;
             intText += intDigits[i];
         }
     } else {
@@ -131,34 +125,23 @@ QString render(const NumberPattern& p, bool negative, QString intDigits, QString
     }
     QString out = p.prefix + intText;
     if (!fracDigits.isEmpty())
-        out += st.decimalSeparator + fracDigits;
+        out += DisplayFormat::DecimalMark + fracDigits;
     out += p.suffix;
     return negative ? QLatin1Char('-') + out : out;
 }
 
 } // namespace
 
-DisplayFormat::Settings DisplayFormat::settings() {
-    auto& s = storedSettings();
-    if (!s) {
-        const QLocale loc = QLocale::system();
-        Settings st;
-        if (!loc.decimalPoint().isEmpty())
-            st.decimalSeparator = loc.decimalPoint().at(0);
-        if (!loc.groupSeparator().isEmpty())
-            st.thousandSeparator = loc.groupSeparator().at(0);
-        s = st;
-    }
-    return *s;
-}
-
-void DisplayFormat::setSettings(const Settings& s) {
-    storedSettings() = s;
-}
-
 QString DisplayFormat::formatFloat(double v, const QString& format) {
     if (std::isnan(v) || std::isinf(v))
         return QString::number(v);
+    if (format.isEmpty()) {
+        if (v == 0)
+            return QStringLiteral("0"); // also -0
+        QString out = QString::number(v, 'g', 15);
+        out.replace(QLatin1Char('.'), DecimalMark);
+        return out;
+    }
     const QStringList secs = sections(format);
     QString section = secs[0];
     bool negative = v < 0;
@@ -181,6 +164,8 @@ QString DisplayFormat::formatFloat(double v, const QString& format) {
 }
 
 QString DisplayFormat::formatCurrency(Currency v, const QString& format) {
+    if (format.isEmpty())
+        return formatCurrency(v, QStringLiteral("0.####"));
     const QStringList secs = sections(format);
     bool negative = v.units < 0;
     QString section = secs[0];
@@ -294,6 +279,24 @@ QString DisplayFormat::formatDateTime(DateTime v, const QString& format) {
         i += k;
     }
     return out;
+}
+
+QString DisplayFormat::formatValue(const Value& v, const QString& format) {
+    if (v.isNull())
+        return QString();
+    switch (v.kind()) {
+    case Value::Kind::Integer:
+        return format.isEmpty() ? QString::number(v.asInt())
+                                : formatFloat(static_cast<double>(v.asInt()), format);
+    case Value::Kind::Float:
+        return formatFloat(v.asFloat(), format);
+    case Value::Kind::Currency:
+        return formatCurrency(v.asCurrency(), format);
+    case Value::Kind::DateTime:
+        return format.isEmpty() ? v.toString() : formatDateTime(v.asDateTime(), format);
+    default:
+        return v.toString();
+    }
 }
 
 } // namespace ravel

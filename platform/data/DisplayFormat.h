@@ -7,24 +7,28 @@
 
 namespace ravel {
 
-/// Formats numbers and dates with the format strings the forms use: "0.00", "#,##0.00",
-/// "### ### ##0.00", "dd.mm.yyyy", "dd.mm.yyyy hh:nn:ss", "yyyy-mm-dd".
+/// The one way the client shows numbers and dates, with the format strings the forms use ("0.00",
+/// "#,##0.00", "### ### ##0.00", "dd.mm.yyyy", "dd.mm.yyyy hh:nn:ss", "yyyy-mm-dd"). Numbers are written
+/// as a Russian reader writes them, whatever the process's locale: a decimal comma and thousands
+/// grouped by a no-break space ("1 234 567,89", "-0,5"), so that every grid, editor, footer and window
+/// shows one figure alike and `NumberParser` reads it back.
 class DisplayFormat {
 public:
-    struct Settings {
-        QChar decimalSeparator = QLatin1Char('.');
-        QChar thousandSeparator = QLatin1Char(',');
-    };
-    /// Taken from the system locale on first use.
-    static Settings settings();
-    static void setSettings(const Settings& s);
+    static constexpr QChar DecimalMark = QChar(u',');
+    static constexpr QChar GroupMark = QChar(u'\u00A0');
 
-    /// Digit placeholders 0 and #, one "." for the decimals, "," anywhere in the integer part for
-    /// grouping by three, other characters between placeholders kept in place; "pos;neg;zero" sections.
+    /// Digit placeholders 0 and #, one "." for the decimal mark, "," or a blank anywhere in the integer part
+    /// for grouping by three ("### ##0.00" groups a million too), other characters between placeholders
+    /// kept in place; "pos;neg;zero" sections. A number rounded to zero has no sign.
+    /// An empty format gives the general form: up to 15 significant digits, no grouping ("1234,5").
     static QString formatFloat(double v, const QString& format);
+    /// Rounded half away from zero in integers; an empty format gives every decimal held ("12,5").
     static QString formatCurrency(Currency v, const QString& format);
     /// d dd m mm mmm mmmm yy yyyy h hh n nn s ss z zzz; "m" after "h" means minutes; '...' literal text.
     static QString formatDateTime(DateTime v, const QString& format);
+    /// A cell value as shown: numbers and dates by the rules above, Null as nothing, anything else as its
+    /// text. An integer without a format is its digits.
+    static QString formatValue(const Value& v, const QString& format);
 };
 
 } // namespace ravel

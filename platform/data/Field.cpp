@@ -139,25 +139,7 @@ QString Field::editText() const {
 }
 
 QString Field::formatText(const Value& v, const QString& format) const {
-    if (v.isNull())
-        return QString();
-    if (format.isEmpty()) {
-        if (v.kind() == Value::Kind::Float)
-            return QString::number(v.asFloat(), 'g', 15);
-        return v.toString();
-    }
-    switch (v.kind()) {
-    case Value::Kind::Integer:
-        return DisplayFormat::formatFloat(static_cast<double>(v.asInt()), format);
-    case Value::Kind::Float:
-        return DisplayFormat::formatFloat(v.asFloat(), format);
-    case Value::Kind::Currency:
-        return DisplayFormat::formatCurrency(v.asCurrency(), format);
-    case Value::Kind::DateTime:
-        return DisplayFormat::formatDateTime(v.asDateTime(), format);
-    default:
-        return v.toString();
-    }
+    return DisplayFormat::formatValue(v, format);
 }
 
 } // namespace ravel

@@ -1,7 +1,5 @@
 #include "platform/data/NumberParser.h"
 
-#include "platform/data/DisplayFormat.h"
-
 #include <cmath>
 #include <limits>
 
@@ -49,14 +47,6 @@ bool scaled(const QString& whole, const QString& fraction, quint64 limit, quint6
 
 } // namespace
 
-NumberParser NumberParser::forDisplayedText() {
-    NumberParser p;
-    const DisplayFormat::Settings s = DisplayFormat::settings();
-    if (s.thousandSeparator != s.decimalSeparator && !isBlank(s.thousandSeparator))
-        p.m_group = s.thousandSeparator;
-    return p;
-}
-
 NumberParser::Status NumberParser::split(QStringView text, bool allowExponent, Parts* p) const {
     qsizetype i = 0;
     qsizetype end = text.size();
@@ -81,7 +71,7 @@ NumberParser::Status NumberParser::split(QStringView text, bool allowExponent, P
             ++i;
             continue;
         }
-        if (!isBlank(c) && (m_group.isNull() || c != m_group))
+        if (!isBlank(c))
             break;
         if (group == 0 || (group > 3 && !grouped) || (grouped && group != 3))
             return Status::NotANumber;
@@ -93,7 +83,7 @@ NumberParser::Status NumberParser::split(QStringView text, bool allowExponent, P
     }
     if (grouped && group != 3)
         return Status::NotANumber;
-    if (i < end && (text[i] == u'.' || text[i] == u',') && text[i] != m_group) {
+    if (i < end && (text[i] == u'.' || text[i] == u',')) {
         p->point = true;
         ++i;
         while (i < end && isDigit(text[i]))
@@ -114,17 +104,9 @@ NumberParser::Status NumberParser::split(QStringView text, bool allowExponent, P
     return i == end ? Status::Number : Status::NotANumber;
 }
 
-NumberParser::Status NumberParser::splitAny(QStringView text, bool allowExponent, Parts* parts) const {
-    const Status s = split(text, allowExponent, parts);
-    if (s != Status::NotANumber || m_group.isNull())
-        return s;
-    *parts = Parts();
-    return NumberParser().split(text, allowExponent, parts);
-}
-
 NumberParser::Status NumberParser::readDouble(QStringView text, double* out) const {
     Parts p;
-    const Status s = splitAny(text, true, &p);
+    const Status s = split(text, true, &p);
     if (s != Status::Number)
         return s;
     QString c = p.negative ? QStringLiteral("-") : QString();
@@ -145,7 +127,7 @@ NumberParser::Status NumberParser::readDouble(QStringView text, double* out) con
 
 NumberParser::Status NumberParser::readInteger(QStringView text, qint64* out) const {
     Parts p;
-    const Status s = splitAny(text, false, &p);
+    const Status s = split(text, false, &p);
     if (s != Status::Number)
         return s;
     if (p.point)
@@ -165,7 +147,7 @@ NumberParser::Status NumberParser::readInteger(QStringView text, qint64* out) co
 
 NumberParser::Status NumberParser::readCurrency(QStringView text, Currency* out) const {
     Parts p;
-    const Status s = splitAny(text, false, &p);
+    const Status s = split(text, false, &p);
     if (s != Status::Number)
         return s;
     const quint64 limit = p.negative ? quint64(1) << 63 : (quint64(1) << 63) - 1;

@@ -16,10 +16,8 @@ namespace ravel {
 /// - one decimal separator, "." or ",", whichever the keyboard gives; either part may be missing but not
 ///   both (",5", "12.");
 /// - an exponent ("1.5E+10") only where a floating number is read;
-/// - nothing else: "abc", "1,2,3", "1.2.3", "12 34", "--1" and blank text are not numbers.
-/// A parser made for displayed text first takes the display format's thousands separator as a group separator
-/// as well, so that "1,234.56" shown under a C locale reads back; text that does not read so is read by the
-/// plain rules, so that a typed "12,5" is still 12.5.
+/// - nothing else: "abc", "1,2,3", "1.2.3", "1,234.56", "12 34", "--1" and blank text are not numbers.
+/// Every number `DisplayFormat` shows reads back by these rules.
 class NumberParser {
 public:
     enum class Status {
@@ -30,8 +28,6 @@ public:
     };
 
     NumberParser() = default;
-    /// The parser for texts formatted by DisplayFormat with its current settings.
-    static NumberParser forDisplayedText();
 
     Status readDouble(QStringView text, double* out) const;
     /// No decimal separator and no exponent.
@@ -46,9 +42,6 @@ public:
 private:
     struct Parts;
     Status split(QStringView text, bool allowExponent, Parts* parts) const;
-    Status splitAny(QStringView text, bool allowExponent, Parts* parts) const;
-
-    QChar m_group; // a separator of thousands besides the blanks; it then no longer separates decimals
 };
 
 } // namespace ravel

@@ -36,7 +36,7 @@ Value readOperand(QString text, FieldType type) {
         text = text.mid(1, text.size() - 2);
     if (isNumeric(type)) {
         // Typed by the user or picked from the drop-down, where values are shown in the display format.
-        const NumberParser numbers = NumberParser::forDisplayedText();
+        const NumberParser numbers;
         if (type == FieldType::Integer || type == FieldType::AutoInc) {
             qint64 i = 0;
             if (numbers.readInteger(text, &i) == NumberParser::Status::Number)

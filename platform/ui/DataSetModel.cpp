@@ -196,9 +196,8 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
         const Field* f = m_ds->field(fi);
         if (v.isNull())
             return QString();
-        if (!f->editFormat().isEmpty())
-            return f->formatText(v, f->editFormat());
-        return v.toString();
+        // Without an edit format a number starts as the general form, with the decimal mark shown.
+        return f->formatText(v, f->editFormat());
     }
     case Qt::TextAlignmentRole: {
         Qt::Alignment a = c.alignment;

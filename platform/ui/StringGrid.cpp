@@ -19,7 +19,7 @@ namespace ravel {
 namespace {
 
 bool readNumber(const QString& text, double* out) {
-    return NumberParser::forDisplayedText().readDouble(text, out) == NumberParser::Status::Number;
+    return NumberParser().readDouble(text, out) == NumberParser::Status::Number;
 }
 
 // Sort key kinds order numbers before dates before texts, so a mixed column stays grouped.

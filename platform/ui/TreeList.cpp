@@ -1,6 +1,7 @@
 #include "platform/ui/TreeList.h"
 
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/ui/DataGridFooter.h"
 #include "platform/ui/DataGridHeader.h"
 
@@ -47,7 +48,7 @@ QVariant TreeListNode::data(int column, int role) const {
     auto* list = treeWidget() ? qobject_cast<TreeList*>(treeWidget()->parentWidget()) : nullptr;
     switch (role) {
     case Qt::DisplayRole:
-        return list ? list->cellText(this, column) : value(column).toString();
+        return list ? list->cellText(this, column) : DisplayFormat::formatValue(value(column), QString());
     case Qt::TextAlignmentRole:
         if (list)
             return QVariant::fromValue(list->cellAlignment(column));
@@ -476,7 +477,7 @@ QString TreeList::footerText(int col) const {
     if (v.isNull())
         return QString();
     if (v.kind() == Value::Kind::Float)
-        return QString::number(v.asFloat(), 'f', 2);
+        return DisplayFormat::formatFloat(v.asFloat(), QStringLiteral("0.00"));
     return v.toString();
 }
 
@@ -556,7 +557,7 @@ QString TreeList::cellText(const TreeListNode* node, int col) const {
             return f->formatText(v, fmt);
         }
     }
-    return v.toString();
+    return DisplayFormat::formatValue(v, m_columns[col].displayFormat);
 }
 
 Qt::Alignment TreeList::cellAlignment(int col) const {

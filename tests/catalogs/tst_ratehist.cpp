@@ -82,8 +82,8 @@ void tst_RateHist::ratesStandBesideTheirOwnDates() {
     QCOMPARE(child<ravel::StringGrid>(w.get(), "sgHist")->cell(2, 0), QStringLiteral("Торговый дом"));
     QCOMPARE(child<ravel::StringGrid>(w.get(), "sgHist")->cell(3, 0), QStringLiteral("Производство"));
     QCOMPARE(lines(*child<StringGrid>(w.get(), "sgHist")),
-             (QStringList{"09.01.2024: 89.7000, 89.7000, 89.7000", "01.02.2024: 90.5000, 90.5000, 90.5000",
-                          "05.02.2024: 91.0000, , ", "07.02.2024: , 90.8000, "}));
+             (QStringList{"09.01.2024: 89,7000, 89,7000, 89,7000", "01.02.2024: 90,5000, 90,5000, 90,5000",
+                          "05.02.2024: 91,0000, , ", "07.02.2024: , 90,8000, "}));
 }
 
 void tst_RateHist::onlyTheUsersBusinesses() {
@@ -91,7 +91,7 @@ void tst_RateHist::onlyTheUsersBusinesses() {
     QVERIFY(w);
     QCOMPARE(child<ravel::StringGrid>(w.get(), "sgHist")->colCount(), 3);
     QCOMPARE(lines(*child<StringGrid>(w.get(), "sgHist")),
-             (QStringList{"09.01.2024: 89.7000", "01.02.2024: 90.5000", "05.02.2024: 91.0000"}));
+             (QStringList{"09.01.2024: 89,7000", "01.02.2024: 90,5000", "05.02.2024: 91,0000"}));
 }
 
 void tst_RateHist::oneDayPeriodTakesTheWholeDay() {
@@ -105,7 +105,7 @@ void tst_RateHist::oneDayPeriodTakesTheWholeDay() {
     auto w = open("user", QDate(2024, 2, 5), QDate(2024, 2, 5));
     QVERIFY(w);
     QCOMPARE(lines(*child<StringGrid>(w.get(), "sgHist")),
-             (QStringList{"05.02.2024: 91.0000", "05.02.2024 23:59:59: 93.0000"}));
+             (QStringList{"05.02.2024: 91,0000", "05.02.2024 23:59:59: 93,0000"}));
 }
 
 void tst_RateHist::currencyIsRemembered() {

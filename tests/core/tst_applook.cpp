@@ -1,7 +1,6 @@
 #include "core/AppLook.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/ui/DialogService.h"
-#include "tests/support/ShownNumber.h"
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
@@ -29,7 +28,7 @@ class tst_AppLook : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void standardButtonsAreRussian();
-    void datesAndCalendarsAreRussianNumbersStayTheSystems();
+    void datesCalendarsAndNumbersAreRussian();
 };
 
 void tst_AppLook::initTestCase() {
@@ -61,9 +60,9 @@ void tst_AppLook::standardButtonsAreRussian() {
     QCOMPARE(plain(buttons.button(QDialogButtonBox::Close)->text()), QStringLiteral("Закрыть"));
 }
 
-// Would catch English month and day names in date edits and calendars, or the Russian default locale
-// leaking into numbers, which follow the system's separators like every grid.
-void tst_AppLook::datesAndCalendarsAreRussianNumbersStayTheSystems() {
+// Would catch English month and day names in date edits and calendars, or numbers that follow the
+// system's locale instead of the client's one rule.
+void tst_AppLook::datesCalendarsAndNumbersAreRussian() {
     QDateEdit edit(QDate(2024, 3, 5));
     edit.setDisplayFormat(QStringLiteral("d MMMM yyyy"));
     QCOMPARE(edit.text(), QStringLiteral("5 марта 2024"));
@@ -72,7 +71,7 @@ void tst_AppLook::datesAndCalendarsAreRussianNumbersStayTheSystems() {
     QCOMPARE(calendar.firstDayOfWeek(), Qt::Monday);
     QCOMPARE(DisplayFormat::formatDateTime(DateTime::fromDate(2024, 3, 5), QStringLiteral("d mmmm")),
              QStringLiteral("5 марта"));
-    QCOMPARE(DisplayFormat::formatFloat(1234.5, QStringLiteral("#,##0.00")), test::shown("1,234.50"));
+    QCOMPARE(DisplayFormat::formatFloat(1234.5, QStringLiteral("#,##0.00")), QStringLiteral("1\u00A0234,50"));
 }
 
 QTEST_MAIN(tst_AppLook)

@@ -259,10 +259,6 @@ private:
     QString lastOpened() const { return opened.isEmpty() ? QString() : opened.last(); }
 
 private Q_SLOTS:
-    void initTestCase() {
-        // A locale with a thousands separator that is no blank: the totals must still read the footer.
-        DisplayFormat::setSettings({QLatin1Char('.'), QLatin1Char(',')});
-    }
     void init() {
         opened.clear();
         docs = std::make_unique<QTemporaryDir>();

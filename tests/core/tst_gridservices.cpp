@@ -223,9 +223,9 @@ void tst_GridServices::gridToTextOfEveryRecordWithFooters() {
     grid.setFooterRowCount(1);
     GridSelection all;
     all.kind = GridSelection::Kind::All;
-    // Values without a format are written as they are; the footer in the display format.
-    QCOMPARE(GridToText(&grid, all),
-             QStringLiteral("Название\tСумма\r\nb\t1.5\r\na\t3\r\n\t") + test::shown("4.5") + "\r\n");
+    // Values without a format in the general form, the footer in its display format: both as shown.
+    QCOMPARE(GridToText(&grid, all), QStringLiteral("Название\tСумма\r\nb\t") + test::shown("1.5") +
+                                         "\r\na\t3\r\n\t" + test::shown("4.5") + "\r\n");
 }
 
 void tst_GridServices::advGridSumReadsDecimalCommas() {
@@ -275,7 +275,7 @@ void tst_GridServices::selectionOfAMultiSelectGrid() {
     QCOMPARE(GridSelectionOf(&grid).kind, GridSelection::Kind::None); // the clicked row alone
     QCOMPARE(GridToText(&grid), QStringLiteral("d"));
     grid.selectRows({0, 3});
-    QCOMPARE(GridToText(&grid), QStringLiteral("e\t1.5\r\nb\t6\r\n"));
+    QCOMPARE(GridToText(&grid), "e\t" + test::shown("1.5") + "\r\nb\t6\r\n");
     Value sum(1);
     EhGridColumnSum(&grid, true, sum);
     QVERIFY(sum.isNull());
@@ -317,7 +317,7 @@ void tst_GridServices::draggedRectangle() {
     QCOMPARE(QRect(QPoint(s.left, s.top), QPoint(s.right, s.bottom)), QRect(QPoint(0, 1), QPoint(2, 2)));
     QVERIFY(grid.selectedRows().isEmpty());
     QVERIFY(grid.selectedKeys().isEmpty());
-    QCOMPARE(GridToText(&grid), QStringLiteral("d\t3\r\nc\t4.5"));
+    QCOMPARE(GridToText(&grid), "d\t3\r\nc\t" + test::shown("4.5"));
     Value sum;
     EhGridColumnSum(&grid, true, sum);
     QCOMPARE(sum.toDouble(), 7.5);
@@ -333,7 +333,7 @@ void tst_GridServices::draggedRectangle() {
     const GridSelection records = GridSelectionOf(&grid);
     QCOMPARE(int(records.kind), int(GridSelection::Kind::Records));
     QCOMPARE(records.rows, (QVector<int>{0, 3}));
-    QCOMPARE(GridToText(&grid), QStringLiteral("e\t1.5\t01.01.2024\r\nb\t6\t04.01.2024\r\n"));
+    QCOMPARE(GridToText(&grid), "e\t" + test::shown("1.5") + "\t01.01.2024\r\nb\t6\t04.01.2024\r\n");
 }
 
 QTEST_MAIN(tst_GridServices)

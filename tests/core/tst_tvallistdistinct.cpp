@@ -76,8 +76,8 @@ void tst_TValListDistinct::distinctValues_data() {
                                 << QStringList{"x", "пусто"};
     QTest::newRow("amounts rounded to the format") << number << QVector<Value>{1.004, 1.001, 2.5} << "0.00"
                                                    << QStringList{test::shown("1.00"), test::shown("2.50")};
-    QTest::newRow("no format: exact amounts")
-        << number << QVector<Value>{1.004, 1.001} << QString() << QStringList{"1.001", "1.004"};
+    QTest::newRow("no format: exact amounts") << number << QVector<Value>{1.004, 1.001} << QString()
+                                              << QStringList{test::shown("1.001"), test::shown("1.004")};
     // Would catch a Null number ending the window silently.
     QTest::newRow("null number listed") << number << QVector<Value>{3.0, Value(), 1.0} << "0.00"
                                         << QStringList{"", test::shown("1.00"), test::shown("3.00")};

@@ -6,6 +6,7 @@
 #include "operations/wizards/TfWizReVal.h"
 #include "operations/wizards/WizLineDelegate.h"
 #include "operations/wizards/uFormApi_Wiz.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 #include "tests/operations/WizFixture.h"
@@ -150,7 +151,7 @@ void tst_WizGrid::typedFigurePostsTheLineAndMovesOn() {
     const int lines = g.ds->visibleRowCount();
     QVERIFY(lines >= 1);
     const QString shown = type(g, 0, typed);
-    const QString mark = QLocale().decimalPoint();
+    const QString mark = DisplayFormat::DecimalMark;
     QCOMPARE(shown, QString(typed).replace(u',', mark).replace(u'.', mark));
     QCOMPARE(g.ds->state(), DataSetState::Browse);
     QCOMPARE(g.ds->valueAt(0, g.ds->fieldIndex(g.field)).toDouble(), value);

@@ -6,15 +6,15 @@
 
 namespace ravel::test {
 
-/// A number as a C locale shows it ("1,234.50") written with the display format's separators of this run,
-/// so that a test of displayed numbers reads the same under the C and the Russian locale.
+/// A number written with a point for the decimals and "," or a blank between thousands ("1,234.50",
+/// "1 234.50"), as the client shows it: a decimal comma and no-break spaces between thousands. It keeps a
+/// test's expected texts readable where the marks are hard to tell from their neighbours.
 inline QString shown(QString number) {
-    const DisplayFormat::Settings s = DisplayFormat::settings();
     for (QChar& c : number) {
         if (c == u'.')
-            c = s.decimalSeparator;
-        else if (c == u',')
-            c = s.thousandSeparator;
+            c = DisplayFormat::DecimalMark;
+        else if (c == u',' || c == u' ')
+            c = DisplayFormat::GroupMark;
     }
     return number;
 }

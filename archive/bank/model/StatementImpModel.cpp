@@ -5,9 +5,10 @@
 #include "archive/bank/readers/StatementReader.h"
 #include "common/ImportPacks.h"
 #include "common/Names.h"
-#include "core/model/ServerTrans.h"
 #include "core/model/DataModule.h"
+#include "core/model/ServerTrans.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/Error.h"
 #include "platform/data/RowPack.h"
 #include "platform/net/ServerConnection.h"
@@ -144,7 +145,7 @@ StatementImpModel::Result StatementImpModel::importRows() {
                                        "%4) не принят: %5. Ни одна операция этой выписки не сохранена.")
                             .arg(i + 1)
                             .arg(r.docNo, r.date.date().toString(QStringLiteral("dd.MM.yyyy")),
-                                 QString::number(r.amount, 'f', 2),
+                                 DisplayFormat::formatFloat(r.amount, QStringLiteral("#,##0.00")),
                                  code == -5 ? QStringLiteral("валюта «%1» не найдена").arg(m_currencyName)
                                             : refusalText(code)));
         }

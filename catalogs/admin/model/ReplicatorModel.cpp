@@ -5,6 +5,7 @@
 #include "core/model/DataModule.h"
 #include "core/model/ServerTrans.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
 #include "platform/data/NumberParser.h"
 #include "platform/net/ServerConnection.h"
@@ -40,8 +41,7 @@ ReplicatorRecord ReplicatorModel::load(const Value& id) const {
     r.name = value("Name").toString();
     r.shortName = value("ShortName").toString();
     r.login = value("Login").toString();
-    const Value period = value("DelPeriod");
-    r.delPeriod = period.isNull() ? QString() : QString::number(period.toDouble());
+    r.delPeriod = DisplayFormat::formatValue(value("DelPeriod"), QString());
     r.disabled = value("Disabled").toBool();
     r.exists = !rec.isEmpty();
     return r;

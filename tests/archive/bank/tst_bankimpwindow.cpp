@@ -215,7 +215,7 @@ void tst_BankImpWindow::refusedPaymentLeavesNothing() {
     w->btnImportClick();
     QCOMPARE(
         script.texts().last(),
-        QStringLiteral("Ошибка при импорте операций: платёж 2 (документ «2» от 28.02.2025 на сумму 200.00) "
+        QStringLiteral("Ошибка при импорте операций: платёж 2 (документ «2» от 28.02.2025 на сумму 200,00) "
                        "не принят: день платежа закрыт. Ни одна операция этой выписки не сохранена."));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2")), opers);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CA_Repr")), reprs);

@@ -883,21 +883,21 @@ void TestClientDataSet::displayText_data() {
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("two decimals") << Value(3) << FieldType::Integer << "0.00"
-                                  << "3.00";
+                                  << "3,00";
     QTest::newRow("currency rounds half up") << Value(Currency{123450}) << FieldType::Currency << "0.0"
-                                             << "12.3";
+                                             << "12,3";
     QTest::newRow("currency rounds exact") << Value(Currency{123450}) << FieldType::Currency << "0.00"
-                                           << "12.35";
+                                           << "12,35";
     QTest::newRow("grouping") << Value(1234567.891) << FieldType::Float << "#,##0.00"
-                              << "1,234,567.89";
+                              << "1\u00A0234\u00A0567,89";
     QTest::newRow("negative grouping") << Value(-1234.5) << FieldType::Float << "#,##0.00"
-                                       << "-1,234.50";
+                                       << "-1\u00A0234,50";
     QTest::newRow("spaces between digits") << Value(1234567.891) << FieldType::Float << "### ### ##0.00"
-                                           << "1 234 567.89";
+                                           << "1\u00A0234\u00A0567,89";
     QTest::newRow("spaces, small") << Value(12.5) << FieldType::Float << "### ### ##0.00"
-                                   << "12.50";
+                                   << "12,50";
     QTest::newRow("optional decimals") << Value(0.5) << FieldType::Float << "#.##"
-                                       << ".5";
+                                       << ",5";
     QTest::newRow("zero section") << Value(0.0) << FieldType::Float << "0.00;-0.00;'-'"
                                   << "-";
     QTest::newRow("date") << Value(DateTime::fromDate(2024, 3, 5, 7, 8, 9)) << FieldType::DateTime
@@ -914,7 +914,11 @@ void TestClientDataSet::displayText_data() {
     QTest::newRow("null is empty") << Value() << FieldType::Float << "0.00"
                                    << "";
     QTest::newRow("no format") << Value(1.5) << FieldType::Float << ""
-                               << "1.5";
+                               << "1,5";
+    QTest::newRow("currency, no format") << Value(Currency{-123450}) << FieldType::Currency << ""
+                                         << "-12,345";
+    QTest::newRow("integer, no format, no grouping") << Value(1234567) << FieldType::Integer << ""
+                                                     << "1234567";
 }
 
 void TestClientDataSet::displayText() {
@@ -922,7 +926,6 @@ void TestClientDataSet::displayText() {
     QFETCH(FieldType, type);
     QFETCH(QString, format);
     QFETCH(QString, expected);
-    DisplayFormat::setSettings({QLatin1Char('.'), QLatin1Char(',')});
     ClientDataSet ds;
     Field* f = ds.addField(QStringLiteral("F"), type);
     f->setDisplayFormat(format);

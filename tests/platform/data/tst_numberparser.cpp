@@ -3,6 +3,7 @@
 
 #include <QLocale>
 #include <QtTest>
+#include <cmath>
 
 using namespace ravel;
 using Status = NumberParser::Status;
@@ -23,10 +24,7 @@ class TestNumberParser : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() {
-        QLocale::setDefault(QLocale::system());
-        DisplayFormat::setSettings(DisplayFormat::Settings());
-    }
+    void cleanup() { QLocale::setDefault(QLocale::system()); }
 
     void readDouble_data();
     void readDouble();
@@ -170,42 +168,36 @@ void TestNumberParser::readCurrency() {
 }
 
 void TestNumberParser::displayedTextReadsBack_data() {
-    QTest::addColumn<QChar>("decimal");
-    QTest::addColumn<QChar>("thousands");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<Status>("status");
     QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("format");
 
-    QTest::newRow("C: comma thousands")
-        << QChar(u'.') << QChar(u',') << "1,234,567.5" << Status::Number << 1234567.5;
-    QTest::newRow("C: blank thousands still read")
-        << QChar(u'.') << QChar(u',') << "1 234.5" << Status::Number << 1234.5;
-    QTest::newRow("C: comma thousands win")
-        << QChar(u'.') << QChar(u',') << "1,234" << Status::Number << 1234.0;
-    QTest::newRow("C: a comma that cannot be thousands separates decimals")
-        << QChar(u'.') << QChar(u',') << "12,5" << Status::Number << 12.5;
-    QTest::newRow("C: still no number") << QChar(u'.') << QChar(u',') << "1,2,3" << Status::NotANumber << 0.0;
-    QTest::newRow("Russian") << QChar(u',') << QChar(0x00A0) << "1" + Nbsp + "234,5" << Status::Number
-                             << 1234.5;
-    QTest::newRow("Russian: a point still separates decimals")
-        << QChar(u',') << QChar(0x00A0) << "1234.5" << Status::Number << 1234.5;
+    QTest::newRow("grouped by a comma") << 1234567.5 << "#,##0.0";
+    QTest::newRow("grouped by blanks") << -1234567.25 << "### ### ### ##0.00";
+    QTest::newRow("blanks, one group") << 1050.0 << "### ##0.00";
+    QTest::newRow("blanks, more digits than groups") << 123456789.0 << "### ##0.00";
+    QTest::newRow("plain decimals") << 0.125 << "0.000";
+    QTest::newRow("optional decimals") << 12.5 << "0.##";
+    QTest::newRow("no whole digit") << 0.5 << "#.##";
+    QTest::newRow("negative below one") << -0.75 << "#,##0.00";
+    QTest::newRow("large") << 123456789012.5 << "#,##0.00";
+    QTest::newRow("many decimals") << 3.14159265 << "0.########";
+    QTest::newRow("general form") << -1234.0625 << "";
 }
 
-// Would catch a footer or a grid text that the export or the column sum cannot read back.
+// Would catch a footer or a grid text that the export, the column sum or an editor cannot read back.
 void TestNumberParser::displayedTextReadsBack() {
-    QFETCH(QChar, decimal);
-    QFETCH(QChar, thousands);
-    QFETCH(QString, text);
-    QFETCH(Status, status);
     QFETCH(double, value);
-    DisplayFormat::setSettings({decimal, thousands});
-    const QString shown = DisplayFormat::formatFloat(1234567.5, QStringLiteral("#,##0.0"));
-    double back = 0;
-    QCOMPARE(NumberParser::forDisplayedText().readDouble(shown, &back), Status::Number);
-    QCOMPARE(back, 1234567.5);
-    double out = 0;
-    QCOMPARE(NumberParser::forDisplayedText().readDouble(text, &out), status);
-    QCOMPARE(out, value);
+    QFETCH(QString, format);
+    for (const QLocale& locale : Locales) {
+        QLocale::setDefault(locale);
+        const QString shown = DisplayFormat::formatFloat(value, format);
+        double back = 0;
+        QCOMPARE(NumberParser().readDouble(shown, &back), Status::Number);
+        QCOMPARE(back, value);
+        Currency money;
+        QCOMPARE(NumberParser().readCurrency(shown, &money), Status::Number);
+        QCOMPARE(money.toDouble(), std::round(value * 10000) / 10000);
+    }
 }
 
 void TestNumberParser::messagesNameTheText() {

@@ -128,7 +128,7 @@ private Q_SLOTS:
         QCOMPARE(tree->nodeByKey(Value(22))->parentNode(), tree->nodeByKey(Value(2)));
         QVERIFY(tree->isExpanded(tree->nodeByKey(Value(2))));
         QCOMPARE(tree->footerValue(planCol).toDouble(), 1900.0);
-        QCOMPARE(tree->footerText(planCol), QStringLiteral("1900.00"));
+        QCOMPARE(tree->footerText(planCol), QStringLiteral("1900,00"));
         QCOMPARE(tree->footerValue(nameCol), Value());
     }
 

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDoubleSpinBox>
+
+namespace ravel {
+
+/// A spin box of fractional numbers that shows them as every grid does (`DisplayFormat`: a decimal comma,
+/// no-break spaces between thousands when grouping is shown) and reads what is typed or pasted by
+/// `NumberParser` ("." and "," both the decimal mark, blanks between thousands), whatever the locale.
+/// It has no prefix or suffix: the whole text is the number.
+class NumberSpinBox : public QDoubleSpinBox {
+public:
+    explicit NumberSpinBox(QWidget* parent = nullptr);
+
+    QString textFromValue(double value) const override;
+    double valueFromText(const QString& text) const override;
+    QValidator::State validate(QString& input, int& pos) const override;
+    void fixup(QString& input) const override;
+};
+
+} // namespace ravel
