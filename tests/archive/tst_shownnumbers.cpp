@@ -5,6 +5,8 @@
 #include "operations/ware/WareEditors.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/settings/UserStore.h"
+#include "platform/sheet/SheetReader.h"
+#include "platform/sheet/SpreadsheetOpener.h"
 #include "platform/ui/DataGrid.h"
 #include "tests/archive/ArcFrameHost.h"
 #include "tests/archive/ArcOperFixture.h"
@@ -45,8 +47,12 @@ private Q_SLOTS:
     }
 
     void archiveSumsWindowAndEditorAgree();
+    void exportsKeepTheFigureANumber();
 
 private:
+    // The archive over the trading year, filtered to the purchase's one row.
+    DataGrid* purchaseInTheArchive(TfArc** frame);
+
     ArcOperFixture m_fx;
     QWidget* m_host = nullptr;
     QTemporaryDir m_store;
@@ -54,13 +60,19 @@ private:
 
 // Would catch any of the four windows formatting the figure its own way: a separator from the locale, a
 // point for the decimals, no grouping, or a plain blank where the others put a no-break space.
+DataGrid* tst_ShownNumbers::purchaseInTheArchive(TfArc** frame) {
+    *frame = test::hostArcFrame(m_host);
+    auto* grid = test::child<DataGrid>(*frame, "RxDBGrid1");
+    grid->setFilterText(grid->columnOfField("OpComment"), QStringLiteral("Закупка сока"));
+    return grid->dataSet()->recordCount() == 1 ? grid : nullptr;
+}
+
 void tst_ShownNumbers::archiveSumsWindowAndEditorAgree() {
     const QString shown = QStringLiteral("4\u00A0000,00");
 
-    TfArc* frame = test::hostArcFrame(m_host);
-    auto* grid = test::child<DataGrid>(frame, "RxDBGrid1");
-    grid->setFilterText(grid->columnOfField("OpComment"), QStringLiteral("Закупка сока"));
-    QCOMPARE(grid->dataSet()->recordCount(), 1);
+    TfArc* frame = nullptr;
+    DataGrid* grid = purchaseInTheArchive(&frame);
+    QVERIFY(grid);
     const int summ = grid->columnOfField("SummOper");
     QCOMPARE(grid->model()->data(grid->model()->index(0, summ), Qt::DisplayRole).toString(), shown);
     QCOMPARE(grid->footerText(summ, 0), shown);
@@ -84,6 +96,38 @@ void tst_ShownNumbers::archiveSumsWindowAndEditorAgree() {
     QCOMPARE(lines->dataSet()->recordCount(), 1);
     const int lineSum = lines->columnOfField("SummOper2");
     QCOMPARE(lines->model()->data(lines->model()->index(0, lineSum), Qt::DisplayRole).toString(), shown);
+}
+
+// Would catch an export that writes the figure as the text it shows (a sheet then cannot sum it): the
+// archive's grid and the sums window write 4000 as a number, and its shown text nowhere.
+void tst_ShownNumbers::exportsKeepTheFigureANumber() {
+    QTemporaryDir docs;
+    QStringList opened;
+    SpreadsheetOpener::setDocumentsFolder(docs.path());
+    SpreadsheetOpener::setAvailableOverride(true);
+    SpreadsheetOpener::setOpenHook([&opened](const QString& path) { opened.append(path); });
+    TfArc* frame = nullptr;
+    DataGrid* grid = purchaseInTheArchive(&frame);
+    QVERIFY(grid);
+    frame->actions().aGreedToExcel->trigger();
+    frame->actions().Action1->trigger();
+    auto* sums = test::shownWindow<TArcSumm>();
+    QVERIFY(sums);
+    sums->ExportToExcel();
+    SpreadsheetOpener::setOpenHook({});
+    SpreadsheetOpener::setAvailableOverride(std::nullopt);
+    SpreadsheetOpener::setDocumentsFolder({});
+    QCOMPARE(opened.size(), 2);
+    for (const QString& path : opened) {
+        int numbers = 0;
+        for (const Row& row : SheetReader::read(path))
+            for (const Value& cell : row) {
+                QVERIFY2(!cell.toString().contains(QStringLiteral("000,00")), qPrintable(cell.toString()));
+                if (cell.kind() == Value::Kind::Float && cell.asFloat() == 4000.0)
+                    ++numbers;
+            }
+        QVERIFY2(numbers > 0, qPrintable(path));
+    }
 }
 
 QTEST_MAIN(tst_ShownNumbers)
