@@ -90,7 +90,7 @@ void RegisterArchiveOpeners() {
         {MainCommand::aOperListSelf, OperList::Self},
     };
     for (const auto& [command, list] : lists)
-        Openers::get().command(command).set([list](QWidget*) { ShowOperList(list); });
+        Openers::get().command(command).set([kind = list](QWidget*) { ShowOperList(kind); });
     Openers::get().command(MainCommand::aArc201).set([](QWidget*) { ShowArc201(); });
     Openers::get().ShowRepRez.set(ShowRepRez);
     Openers::get().command(MainCommand::aBsnImp).set([](QWidget*) {
