@@ -362,8 +362,8 @@ void tst_ArcModel::analysisShowsTheVisaInWordsAndGroupsByIt() {
     QStringList texts;
     for (const ArcAnalizModel::Group& g : groups)
         texts << analysis.groupText(g);
-    QCOMPARE(texts, (QStringList{"Виза: Да [Сумма=150.00]", "Виза: Нет [Сумма=27.00]",
-                                 "Виза: Помечена [Сумма=3.00]"}));
+    QCOMPARE(texts, (QStringList{"Виза: Да [Сумма=150,00]", "Виза: Нет [Сумма=27,00]",
+                                 "Виза: Помечена [Сумма=3,00]"}));
 }
 
 QTEST_GUILESS_MAIN(tst_ArcModel)
