@@ -118,9 +118,28 @@ private Q_SLOTS:
     void mainWindowCommandsOpenTheEditors();
 
 private:
+    /// A sale from the main warehouse to the supplier of one line of apple juice at 120, typed in a new editor.
+    TOperWare* openJuiceSale(Owner& owner, double amount);
+
     OperFixture f;
     QTemporaryDir m_store;
 };
+
+TOperWare* tst_OperWareWindow::openJuiceSale(Owner& owner, double amount) {
+    TOperParamz p;
+    ShowOperWare(&owner, p);
+    TOperWare* w = editor();
+    auto* fr = child<TfOperWare>(w, "fOperWare1");
+    fr->pickObject = picker({obj(3, OperFixture::Warehouse, "Основной склад"),
+                             obj(7, 1, "ООО «Ромашка»", "ООО «Ромашка»"), obj(8, 3, "Сок яблочный")});
+    child<QComboBox>(fr, "cbOperTypeIn")->setCurrentIndex(1);
+    child<QPushButton>(fr, "BitBtn1")->click();
+    child<QPushButton>(fr, "BitBtn4")->click();
+    fr->actions().aAddWare->trigger();
+    fr->rules().setCell("AmountOper", Value(amount));
+    fr->rules().setCell("PriceOper", Value(120.0));
+    return w;
+}
 
 // A receipt made in the window: own warehouse, supplier, one ware; OK saves it, the visa question comes
 // (answered No) and the owner hears of the new operation.
@@ -271,18 +290,8 @@ void tst_OperWareWindow::documentPageBuiltWhenOpenedShowsAndSaves() {
 // (a batch visa) hears WM_USER+14, and the window stays.
 void tst_OperWareWindow::visaRefusedByStockTellsTheOwner() {
     Owner owner;
-    TOperParamz p;
-    ShowOperWare(&owner, p);
-    TOperWare* w = editor();
+    TOperWare* w = openJuiceSale(owner, 31.0);
     auto* fr = child<TfOperWare>(w, "fOperWare1");
-    fr->pickObject = picker({obj(3, OperFixture::Warehouse, "Основной склад"),
-                             obj(7, 1, "ООО «Ромашка»", "ООО «Ромашка»"), obj(8, 3, "Сок яблочный")});
-    child<QComboBox>(fr, "cbOperTypeIn")->setCurrentIndex(1);
-    child<QPushButton>(fr, "BitBtn1")->click();
-    child<QPushButton>(fr, "BitBtn4")->click();
-    fr->actions().aAddWare->trigger();
-    fr->rules().setCell("AmountOper", Value(31.0));
-    fr->rules().setCell("PriceOper", Value(120.0));
     MessageScript boxes;
     boxes.answer(MessageButton::Ok);
     child<QPushButton>(w, "btnVisa")->click();
@@ -297,18 +306,8 @@ void tst_OperWareWindow::visaRefusedByStockTellsTheOwner() {
 // stays with its line as typed and nothing is written; with the amount corrected the same editor saves.
 void tst_OperWareWindow::saleRefusedForStockKeepsItsLines() {
     Owner owner;
-    TOperParamz p;
-    ShowOperWare(&owner, p);
-    TOperWare* w = editor();
+    TOperWare* w = openJuiceSale(owner, 35.0);
     auto* fr = child<TfOperWare>(w, "fOperWare1");
-    fr->pickObject = picker({obj(3, OperFixture::Warehouse, "Основной склад"),
-                             obj(7, 1, "ООО «Ромашка»", "ООО «Ромашка»"), obj(8, 3, "Сок яблочный")});
-    child<QComboBox>(fr, "cbOperTypeIn")->setCurrentIndex(1);
-    child<QPushButton>(fr, "BitBtn1")->click();
-    child<QPushButton>(fr, "BitBtn4")->click();
-    fr->actions().aAddWare->trigger();
-    fr->rules().setCell("AmountOper", Value(35.0));
-    fr->rules().setCell("PriceOper", Value(120.0));
     const qint64 opers = f.count("SELECT COUNT(*) FROM op_Oper2");
     MessageScript boxes;
     boxes.answer(MessageButton::Ok);
