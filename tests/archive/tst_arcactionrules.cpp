@@ -1,10 +1,12 @@
 #include "archive/model/ArcActionRules.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
 
+namespace tst_arcactionrules {
+
 // When the archive's actions on operations are enabled, row by row. A row is described by the facts the
 // rules read; each case names the action and the one fact that decides it.
-namespace {
 
 ArcRowFacts row(int kind) {
     ArcRowFacts r;
@@ -17,10 +19,6 @@ ArcRowFacts with(ArcRowFacts r, const std::function<void(ArcRowFacts&)>& change)
     change(r);
     return r;
 }
-
-} // namespace
-
-Q_DECLARE_METATYPE(ArcRowFacts)
 
 class tst_ArcActionRules : public QObject {
     Q_OBJECT
@@ -113,5 +111,8 @@ void tst_ArcActionRules::enabledStates() {
     QCOMPARE(ArcActionRules::enabled(action, facts), enabled);
 }
 
-QTEST_GUILESS_MAIN(tst_ArcActionRules)
+RAVEL_TEST_GUILESS_MAIN(tst_ArcActionRules)
+
+} // namespace tst_arcactionrules
+
 #include "tst_arcactionrules.moc"

@@ -15,6 +15,7 @@
 #include "tests/archive/ArcFrameHost.h"
 #include "tests/archive/PriceEditor.h"
 #include "tests/support/ClientCase.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QApplication>
@@ -24,6 +25,8 @@
 #include <QtTest>
 #include <optional>
 
+namespace tst_arcactions {
+
 using namespace ravel;
 namespace T = ArcActionTexts;
 
@@ -31,7 +34,6 @@ namespace T = ArcActionTexts;
 // server. The selection holds 3 (a purchase, visaed here, in the closed day 5 February), 4 (an unvisaed
 // payment, kind right 2, visa right 16), 5 (a visaed sale, kind right 1, shipment visa right 18) and 7 (an
 // unvisaed payment, the current row). user/user holds 1, 2, 16 and 18 unless a case takes them away.
-namespace {
 
 // Visas without changing anything: the automatic visa of an unmodified operation.
 class VisaEditor : public PriceEditor {
@@ -45,8 +47,6 @@ QList<qint64> selection() {
     return {3, 4, 5, 7};
 }
 constexpr qint64 Current = 7;
-
-} // namespace
 
 class tst_ArcActions : public QObject {
     Q_OBJECT
@@ -425,5 +425,8 @@ void tst_ArcActions::transferWizardOpensFromTheArchive() {
     QVERIFY(!wizard->isVisible());
 }
 
-QTEST_MAIN(tst_ArcActions)
+RAVEL_TEST_MAIN(tst_ArcActions)
+
+} // namespace tst_arcactions
+
 #include "tst_arcactions.moc"

@@ -7,6 +7,7 @@
 #include "platform/ui/DialogService.h"
 #include "tests/archive/ArcFrameHost.h"
 #include "tests/archive/ArcOperFixture.h"
+#include "tests/support/TestMain.h"
 
 #include <QAction>
 #include <QMenu>
@@ -14,11 +15,12 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+namespace tst_arcbudgetmenu {
+
 using namespace ravel;
 
 // "Выбрать статью бюджета" of the archive frame over the trade business's two budgets (ArcOperFixture):
 // its sub-items, and an item given to the finance operations of the current and the selected rows.
-namespace {
 
 class Host : public QWidget {
     Q_OBJECT
@@ -30,8 +32,6 @@ int rowOf(ClientDataSet& ds, qint64 oper) {
             return row;
     return -1;
 }
-
-} // namespace
 
 class tst_ArcBudgetMenu : public QObject {
     Q_OBJECT
@@ -139,5 +139,8 @@ void tst_ArcBudgetMenu::itemGoesToTheFinanceOperationsOfTheRows() {
     QCOMPARE(f.count("SELECT COUNT(*) FROM BJ_OperRel"), linesBefore + (confirmed ? 3 : 0));
 }
 
-QTEST_MAIN(tst_ArcBudgetMenu)
+RAVEL_TEST_MAIN(tst_ArcBudgetMenu)
+
+} // namespace tst_arcbudgetmenu
+
 #include "tst_arcbudgetmenu.moc"

@@ -12,6 +12,7 @@
 #include "server/db/DemoSeed.h"
 #include "tests/archive/ArcFrameHost.h"
 #include "tests/support/ClientCase.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QAction>
@@ -21,13 +22,14 @@
 #include <QtTest>
 #include <optional>
 
+namespace tst_arcfinlite {
+
 using namespace ravel;
 namespace T = ArcActionTexts;
 
 // The light archive frame's actions on the server, in a host window over the demo operations of the trade
 // business (1 to 9, February 2024: 4, 6 and 7 unvisaed payments, 5 a sale visaed by the administrator, 9 an
 // empty operation). user/user (id 2) holds the kind rights 1 and 2 and the visa rights 16 and 18.
-namespace {
 
 constexpr qint64 Admin = 1;
 constexpr qint64 User = server::DemoSeed::PlainUserId;
@@ -36,8 +38,6 @@ using Checkers = QMap<qint64, qint64>; // operation -> checker (0: none)
 
 const QStringList Watched{"aGetMi",      "aCancelSeted", "aUnSetUser", "aSetError",
                           "aUnSetError", "aDelete",      "aUnViza"};
-
-} // namespace
 
 class tst_ArcFinLite : public QObject {
     Q_OBJECT
@@ -320,5 +320,8 @@ void tst_ArcFinLite::sumsOfTheShownRows() {
              all->lite().sums(ArcSummLiteModel::Finance).size());
 }
 
-QTEST_MAIN(tst_ArcFinLite)
+RAVEL_TEST_MAIN(tst_ArcFinLite)
+
+} // namespace tst_arcfinlite
+
 #include "tst_arcfinlite.moc"

@@ -10,6 +10,7 @@
 #include "platform/ui/DialogService.h"
 #include "server/db/DemoSeed.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QDateEdit>
@@ -17,11 +18,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace tst_arclayout {
+
 using namespace ravel;
 
 // The archive window's grid keeps its layout per user and business: what the user made of the columns
 // (width, visibility, order) and the sort come back when the window is opened again.
-namespace {
 
 TParamBlnc yearOf(qint64 business) {
     TParamBlnc p;
@@ -50,8 +52,6 @@ QVector<double> summs(ClientDataSet& ds) {
         out << ds.valueAt(row, ds.fieldIndex("SummOper")).toDouble();
     return out;
 }
-
-} // namespace
 
 class tst_ArcLayout : public QObject {
     Q_OBJECT
@@ -188,5 +188,8 @@ void tst_ArcLayout::archiveComesBackOnItsBusinessAndPeriod() {
     QCOMPARE(frame->model().dataSet()->param("@DateFrom").toDateTime(), DateTime::fromDate(2024, 3, 1));
 }
 
-QTEST_MAIN(tst_ArcLayout)
+RAVEL_TEST_MAIN(tst_ArcLayout)
+
+} // namespace tst_arclayout
+
 #include "tst_arclayout.moc"

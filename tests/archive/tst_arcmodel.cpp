@@ -10,16 +10,18 @@
 #include "tests/archive/ArcFrameHost.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/ShownNumber.h"
+#include "tests/support/TestMain.h"
 
 #include <QSignalSpy>
 #include <QtTest>
+
+namespace tst_arcmodel {
 
 using namespace ravel;
 
 // The archive model against the demo operations of the trade business (2024): 1 and 2 opening balances (2
 // of two lines), 3 a purchase, 4 its payment, 5 a visaed sale of two lines, 6 the buyer's payment, 7 an
 // expense, 8 a transfer between own accounts with a mirrored side, 9 an empty operation: twelve rows.
-namespace {
 
 constexpr int AllRows = 12;
 
@@ -29,8 +31,6 @@ int rowsOf(ClientDataSet& ds, qint64 oper) {
         n += ds.valueAt(row, ds.fieldIndex("id_Oper")).toInt() == oper;
     return n;
 }
-
-} // namespace
 
 class tst_ArcModel : public QObject {
     Q_OBJECT
@@ -366,5 +366,8 @@ void tst_ArcModel::analysisShowsTheVisaInWordsAndGroupsByIt() {
                                  "Виза: Помечена [Сумма=3,00]"}));
 }
 
-QTEST_GUILESS_MAIN(tst_ArcModel)
+RAVEL_TEST_GUILESS_MAIN(tst_ArcModel)
+
+} // namespace tst_arcmodel
+
 #include "tst_arcmodel.moc"

@@ -17,6 +17,7 @@
 #include "tests/archive/ArcFrameHost.h"
 #include "tests/archive/ArcOperFixture.h"
 #include "tests/support/ClientCase.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QApplication>
@@ -27,13 +28,14 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+namespace tst_arcroad {
+
 using namespace ravel;
 
 // The road of one request with the real ware editor, offscreen against the stand-in server: the archive
 // opens the purchase of juice (operation 3: 50 pieces at 80), the price becomes 90 in the editor's line,
 // OK saves it (the change confirmed, no visa), and the archive's rows show 4500 with the operation still
 // the current row.
-namespace {
 
 class Host : public QWidget {
     Q_OBJECT
@@ -61,8 +63,6 @@ void savePriceOf90(TOperWare* editor) {
     QTRY_VERIFY(!wareEditor());
     QCOMPARE(boxes.pending(), 0);
 }
-
-} // namespace
 
 class tst_ArcRoad : public QObject {
     Q_OBJECT
@@ -206,5 +206,8 @@ void tst_ArcRoad::anotherClientsSaveAppearsAfterRefresh() {
     QCOMPARE(ds.fieldByName("id_Oper")->value().toInt(), Purchase);
 }
 
-QTEST_MAIN(tst_ArcRoad)
+RAVEL_TEST_MAIN(tst_ArcRoad)
+
+} // namespace tst_arcroad
+
 #include "tst_arcroad.moc"

@@ -1,6 +1,7 @@
 #include "archive/model/ArcSummLiteModel.h"
 #include "archive/TArcSumm.h"
 #include "platform/data/Field.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QApplication>
@@ -8,11 +9,12 @@
 #include <QTableWidget>
 #include <QtTest>
 
+namespace tst_arcsummlite {
+
 using namespace ravel;
 
 // The light sums of the sums window over archive rows made here: roubles (1) are the business currency,
 // dollars (2) an operation's own.
-namespace {
 
 // One archive row: its kind, direction and the figures the tabs read (0 and -1 leave a field Null).
 struct Src {
@@ -83,10 +85,6 @@ QStringList lines(const ArcSummLiteModel& m, ArcSummLiteModel::Tab tab) {
                    (r.isTotal ? r.totalName : r.currencyName + QLatin1Char(' ') + QString::number(r.sum));
     return out;
 }
-
-} // namespace
-
-Q_DECLARE_METATYPE(Rows)
 
 class tst_ArcSummLite : public QObject {
     Q_OBJECT
@@ -212,5 +210,8 @@ void tst_ArcSummLite::windowShowsHeadingsAndOpensOnTheFirstTab() {
     QCOMPARE(ds.recNo(), 2);
 }
 
-QTEST_MAIN(tst_ArcSummLite)
+RAVEL_TEST_MAIN(tst_ArcSummLite)
+
+} // namespace tst_arcsummlite
+
 #include "tst_arcsummlite.moc"

@@ -22,6 +22,7 @@
 #include "tests/archive/PriceEditor.h"
 #include "tests/support/ClientCase.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QApplication>
@@ -37,12 +38,13 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+namespace tst_arcwindow {
+
 using namespace ravel;
 
 // The archive's windows offscreen against the test server and the demo operations of the trade business
 // (see tst_arcmodel). Operations open in PriceEditor, which saves the price it is told through
 // SaveOperRecord; the closing cycle then tells its owner, the frame, with WM_USER+13.
-namespace {
 
 class Host : public QWidget {
     Q_OBJECT
@@ -51,8 +53,6 @@ class Host : public QWidget {
 PriceEditor* openEditor() {
     return test::shownWindow<PriceEditor>();
 }
-
-} // namespace
 
 class tst_ArcWindow : public QObject {
     Q_OBJECT
@@ -374,5 +374,8 @@ void tst_ArcWindow::settingsDialogChangesTheGridOnOkOnly() {
     QCOMPARE(grid->frozenColumns(), 0);
 }
 
-QTEST_MAIN(tst_ArcWindow)
+RAVEL_TEST_MAIN(tst_ArcWindow)
+
+} // namespace tst_arcwindow
+
 #include "tst_arcwindow.moc"

@@ -7,6 +7,7 @@
 #include "platform/ui/DialogService.h"
 #include "server/db/PasswordHash.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QCheckBox>
@@ -16,10 +17,10 @@
 #include <QToolButton>
 #include <QtTest>
 
+namespace tst_bsnimp {
+
 using namespace ravel;
 namespace T = BsnImpTexts;
-
-namespace {
 
 // Two businesses of the copier's; a third he has no right in. The source has an account group with one
 // account and one account outside groups.
@@ -32,8 +33,6 @@ INSERT INTO Obj_Group (id_Group, GrpKind, id_business, Name, NameKey, ShowInRoot
 INSERT INTO Acc_Acc (id_business, Name, NameKey, Disabled, ShowInRoot, id_Acc_Group) VALUES
     (50, 'Касса', 'КАССА', 0, 1, NULL), (50, 'Расчетный', 'РАСЧЕТНЫЙ', 0, 0, 900);
 )SQL";
-
-} // namespace
 
 // The catalog copy window over the stand-in server, driven through its widgets.
 class tst_BsnImp : public QObject {
@@ -248,5 +247,8 @@ void tst_BsnImp::closingAsks() {
     QVERIFY(!w.isVisible());
 }
 
-QTEST_MAIN(tst_BsnImp)
+RAVEL_TEST_MAIN(tst_BsnImp)
+
+} // namespace tst_bsnimp
+
 #include "tst_bsnimp.moc"

@@ -14,6 +14,7 @@
 #include "server/db/DemoSeed.h"
 #include "tests/archive/ArcFrameHost.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QApplication>
@@ -24,11 +25,12 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+namespace tst_buffwindow {
+
 using namespace ravel;
 
 // Buffers filled from the archive of the trade business (demo operations 1 to 9, the administrator's buffer 1
 // holding the sale 5 and the transfer 8), written to buffer files and read back through the buffer window.
-namespace {
 
 // The operations of a dataset's rows, each once, in row order.
 QVector<qint64> operationsOf(const ClientDataSet& ds) {
@@ -53,8 +55,6 @@ void writeFile(const QString& path, const QByteArray& content) {
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(content);
 }
-
-} // namespace
 
 class tst_BuffWindow : public QObject {
     Q_OBJECT
@@ -357,5 +357,8 @@ void tst_BuffWindow::buffersOfAnotherUserCannotBeFilled() {
     QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM OP_BuffItem WHERE id_Buff = 1").toInt(), qint64(2));
 }
 
-QTEST_MAIN(tst_BuffWindow)
+RAVEL_TEST_MAIN(tst_BuffWindow)
+
+} // namespace tst_buffwindow
+
 #include "tst_buffwindow.moc"

@@ -14,6 +14,7 @@
 #include "platform/ui/DialogService.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/ExchangeSeed.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QAction>
@@ -32,6 +33,8 @@
 #include <QtTest>
 #include <functional>
 
+namespace tst_operexp {
+
 using namespace ravel;
 using test::ExchangeSeed;
 
@@ -39,7 +42,6 @@ using test::ExchangeSeed;
 // visas and two extra fields, "Проект" in Str1 and "Объем" in Dig2) and imported through the import window
 // into the production business, which has the same catalog under the same names and the two extra fields
 // in Str4 and Dig7.
-namespace {
 
 constexpr int Operations = 100;
 constexpr int ExportRows = 125; // purchases have two lines; transfers have a mirrored side, left out
@@ -70,8 +72,6 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
 }
-
-} // namespace
 
 class tst_OperExp : public QObject {
     Q_OBJECT
@@ -506,8 +506,6 @@ void tst_OperExp::badFilesAreRefusedAndWriteNothing() {
              0);
 }
 
-namespace {
-
 // One archive row as the export window gets it: kind, business, counterparty, representatives, days
 // apart and visa.
 struct LookRow {
@@ -544,8 +542,6 @@ void archiveRow(ClientDataSet& ds, const LookRow& r) {
     set("HasViza", Value(r.visa));
     ds.post();
 }
-
-} // namespace
 
 // Catches rows the export leaves out without a word: the rate differences chosen are named, and the rows
 // are told apart from the operations they make (two lines, one operation; a mirrored side, none more).
@@ -720,5 +716,8 @@ void tst_OperExp::windowLayoutIsReadBackOnTheNextOpen() {
     QCOMPARE(imp->geometry().topLeft(), imported.topLeft());
 }
 
-QTEST_MAIN(tst_OperExp)
+RAVEL_TEST_MAIN(tst_OperExp)
+
+} // namespace tst_operexp
+
 #include "tst_operexp.moc"

@@ -14,6 +14,7 @@
 #include "server/db/PasswordHash.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/ExchangeSeed.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QDir>
@@ -23,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace tst_operexparc {
+
 using namespace ravel;
 using test::ExchangeSeed;
 
@@ -30,14 +33,11 @@ using test::ExchangeSeed;
 // 2023 with lines, visas and extra values) through the archiving frame: runs, archive files of at most
 // 400 operations, the deletion of a run and the restore from the files, with every balance and stock
 // figure of the postings compared before and after.
-namespace {
 
 QByteArray bytesOf(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
-} // namespace
 
 class tst_OperExpArc : public QObject {
     Q_OBJECT
@@ -484,5 +484,8 @@ void tst_OperExpArc::fileDecidesNeitherBusinessNorCreatorNorVisa() {
              1);
 }
 
-QTEST_MAIN(tst_OperExpArc)
+RAVEL_TEST_MAIN(tst_OperExpArc)
+
+} // namespace tst_operexparc
+
 #include "tst_operexparc.moc"

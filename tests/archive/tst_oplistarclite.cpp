@@ -9,6 +9,7 @@
 #include "platform/ui/DataGrid.h"
 #include "server/db/DemoSeed.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QAction>
@@ -17,11 +18,12 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+namespace tst_oplistarclite {
+
 using namespace ravel;
 
 // The light archive frame in a host window over the demo operations of the trade business (1 to 9,
 // February 2024): its rows against the archive's, its local filter and its stored layout.
-namespace {
 
 class LiteHost : public QWidget {
     Q_OBJECT
@@ -45,8 +47,6 @@ TBlnDetailData cell(const QDate& from, const QDate& to) {
     d.DateTo = Value(DateTime::fromQDate(to));
     return d;
 }
-
-} // namespace
 
 class tst_OpListArcLite : public QObject {
     Q_OBJECT
@@ -181,7 +181,9 @@ void tst_OpListArcLite::localFilter() {
 
 // A fault here: a negative stored count freezing columns, or menu choices lost between two windows.
 void tst_OpListArcLite::storedLayoutAndMenus() {
-    const QString key = RegKeyPath() + "\\LiteHost\\pmOperFilter";
+    // The frame keys its choices by its window's class name.
+    const QString key =
+        RegKeyPath() + "\\" + QLatin1String(LiteHost::staticMetaObject.className()) + "\\pmOperFilter";
     {
         RegistryKey reg(key, true);
         reg.writeInteger("FrozenColCnt", -3);
@@ -208,5 +210,8 @@ void tst_OpListArcLite::storedLayoutAndMenus() {
     QVERIFY(!reg.readBool("miAll"));
 }
 
-QTEST_MAIN(tst_OpListArcLite)
+RAVEL_TEST_MAIN(tst_OpListArcLite)
+
+} // namespace tst_oplistarclite
+
 #include "tst_oplistarclite.moc"

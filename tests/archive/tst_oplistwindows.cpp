@@ -17,6 +17,7 @@
 #include "platform/ui/SilentAbort.h"
 #include "server/db/DemoSeed.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QApplication>
@@ -29,12 +30,13 @@
 #include <QtTest>
 #include <functional>
 
+namespace tst_oplistwindows {
+
 using namespace ravel;
 
 // The ten operation-list windows over the demo operations of the trade business (1 to 9, February 2024),
 // with a deleted payment, a correcting purchase, a loss-making sale and two rate changes, one of them
 // with a representative whose name holds a quote.
-namespace {
 
 using Rows = QMap<QPair<qint64, bool>, int>; // (operation, mirrored side) -> rows
 
@@ -57,11 +59,6 @@ qint64 num(ClientDataSet& ds, const char* field) {
 }
 
 using Keep = std::function<bool(ClientDataSet&)>;
-
-} // namespace
-
-Q_DECLARE_METATYPE(OperList)
-Q_DECLARE_METATYPE(Keep)
 
 class tst_OpListWindows : public QObject {
     Q_OBJECT
@@ -325,5 +322,8 @@ void tst_OpListWindows::listCommandsInTheReportsMenu() {
     QCOMPARE(mainForm.actions().aOperListPribil->text(), QString("Операции - прибыль"));
 }
 
-QTEST_MAIN(tst_OpListWindows)
+RAVEL_TEST_MAIN(tst_OpListWindows)
+
+} // namespace tst_oplistwindows
+
 #include "tst_oplistwindows.moc"

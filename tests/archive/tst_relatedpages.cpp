@@ -16,6 +16,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "tests/operations/MoneyFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QComboBox>
@@ -26,6 +27,8 @@
 #include <QToolBar>
 #include <QtTest>
 
+namespace tst_relatedpages {
+
 using namespace ravel;
 using Fx = test::MoneyFixture;
 
@@ -34,7 +37,6 @@ using Fx = test::MoneyFixture;
 // Demo operations (see MoneyFixture): 3 a purchase of juice, 4 a payment of 4000 to the supplier, 5 a visaed
 // sale, 6 the buyer's payment, 7 an expense from the cash desk, 8 a transfer, 9 an empty operation; the test
 // adds 10, a reservation that the sale issued.
-namespace {
 
 constexpr qint64 Reservation = 10;
 
@@ -81,8 +83,6 @@ TfArc* pressPageButton(QWidget* page) {
     const QList<TfArc*> frames = page->findChildren<TfArc*>();
     return frames.size() == 1 ? frames.first() : nullptr;
 }
-
-} // namespace
 
 class tst_RelatedPages : public QObject {
     Q_OBJECT
@@ -284,5 +284,8 @@ void tst_RelatedPages::newEmptyOperationOffersNoCreation() {
     QVERIFY(arc->model().FParentOper.isNull());
 }
 
-QTEST_MAIN(tst_RelatedPages)
+RAVEL_TEST_MAIN(tst_RelatedPages)
+
+} // namespace tst_relatedpages
+
 #include "tst_relatedpages.moc"

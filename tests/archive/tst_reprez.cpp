@@ -11,6 +11,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QAction>
@@ -26,9 +27,9 @@
 #include <QToolButton>
 #include <QtTest>
 
-using namespace ravel;
+namespace tst_reprez {
 
-namespace {
+using namespace ravel;
 
 // Reservation 20 sets aside 15 juice and 4 flour; a visaed shipment issues 10 juice and an unvisaed one
 // writes out 3 more. Reservation 24 of 5 sugar is issued in full.
@@ -79,8 +80,6 @@ void loadFebruaryAndMarch(TArc201& w) {
     test::child<QDateEdit>(w, "dtTo")->setDate(QDate(2024, 3, 31));
     w.aXXXRExecute();
 }
-
-} // namespace
 
 // The reservation frame and windows over the stand-in server.
 class tst_RepRez : public QObject {
@@ -346,5 +345,8 @@ void tst_RepRez::windowStateIsReadBackOnTheNextOpen() {
     QCOMPARE(w.geometry().topLeft(), placed.topLeft());
 }
 
-QTEST_MAIN(tst_RepRez)
+RAVEL_TEST_MAIN(tst_RepRez)
+
+} // namespace tst_reprez
+
 #include "tst_reprez.moc"

@@ -11,6 +11,7 @@
 #include "tests/archive/ArcFrameHost.h"
 #include "tests/archive/ArcOperFixture.h"
 #include "tests/support/ClientCase.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QApplication>
@@ -18,6 +19,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace tst_shownnumbers {
 
 using namespace ravel;
 
@@ -130,5 +133,8 @@ void tst_ShownNumbers::exportsKeepTheFigureANumber() {
     }
 }
 
-QTEST_MAIN(tst_ShownNumbers)
+RAVEL_TEST_MAIN(tst_ShownNumbers)
+
+} // namespace tst_shownnumbers
+
 #include "tst_shownnumbers.moc"

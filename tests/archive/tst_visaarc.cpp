@@ -8,11 +8,14 @@
 #include "tests/archive/ArcFrameHost.h"
 #include "tests/archive/PriceEditor.h"
 #include "tests/support/ClientCase.h"
+#include "tests/support/TestMain.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <optional>
+
+namespace tst_visaarc {
 
 using namespace ravel;
 
@@ -22,7 +25,6 @@ using namespace ravel;
 // opening balance, 2 a ware opening balance, 3 a purchase from a representative, 4 a payment to it from the
 // bank, 5 a visaed sale, 6 a receipt into the cash box, 7 an expense without a recipient, 8 a transfer from
 // the bank to the cash box. Editors are stand-ins that visa an unchanged operation, or refuse it.
-namespace {
 
 class VisaEditor : public PriceEditor {
     Q_OBJECT
@@ -44,8 +46,6 @@ public:
 };
 
 const QString Impossible = QStringLiteral("Визирование невозможно");
-
-} // namespace
 
 class tst_VisaArc : public QObject {
     Q_OBJECT
@@ -188,5 +188,8 @@ void tst_VisaArc::batchStopsAtTheFirstRefusal() {
                  serverState({oper}) == QLatin1String("-"));
 }
 
-QTEST_MAIN(tst_VisaArc)
+RAVEL_TEST_MAIN(tst_VisaArc)
+
+} // namespace tst_visaarc
+
 #include "tst_visaarc.moc"

@@ -12,6 +12,7 @@
 #include "server/db/Database.h"
 #include "tests/catalogs/AdminFixture.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QCheckBox>
@@ -23,9 +24,9 @@
 #include <QToolButton>
 #include <QtTest>
 
-using namespace ravel;
+namespace tst_admindialogs {
 
-namespace {
+using namespace ravel;
 
 qint64 scalar(const test::TestServer& server, const QString& sql, std::initializer_list<Value> args = {}) {
     return admintest::scalar(server, sql, args).toInt();
@@ -49,8 +50,6 @@ StoredUser readUser(TDM& dm, qint64 id) {
     return {rec.fieldByName(QStringLiteral("LastUpdated"))->value(),
             date.isNull() ? QDate() : date.toDateTime().date()};
 }
-
-} // namespace
 
 class tst_AdminDialogs : public QObject {
     Q_OBJECT
@@ -264,5 +263,8 @@ void tst_AdminDialogs::businessFormRefusedBeforeItOpensWithoutTheRight() {
     }
 }
 
-QTEST_MAIN(tst_AdminDialogs)
+RAVEL_TEST_MAIN(tst_AdminDialogs)
+
+} // namespace tst_admindialogs
+
 #include "tst_admindialogs.moc"

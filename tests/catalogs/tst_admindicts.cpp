@@ -19,6 +19,7 @@
 #include "server/db/Database.h"
 #include "tests/catalogs/AdminFixture.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QAction>
@@ -32,10 +33,10 @@
 #include <QToolButton>
 #include <QtTest>
 
+namespace tst_admindicts {
+
 using namespace ravel;
 using namespace admintest;
-
-namespace {
 
 // The input box of a name: types it and confirms.
 ModalScript::Handler nameBox(const QString& caption, const QString& start, const QString& name) {
@@ -49,8 +50,6 @@ ModalScript::Handler nameBox(const QString& caption, const QString& start, const
 }
 
 constexpr int Trade = 1;
-
-} // namespace
 
 class tst_AdminDicts : public QObject {
     Q_OBJECT
@@ -332,5 +331,8 @@ void tst_AdminDicts::messageRefusedSaveKeepsTheDialogOpen() {
              QStringLiteral("Не печатается счет-фактура"));
 }
 
-QTEST_MAIN(tst_AdminDicts)
+RAVEL_TEST_MAIN(tst_AdminDicts)
+
+} // namespace tst_admindicts
+
 #include "tst_admindicts.moc"

@@ -19,6 +19,7 @@
 #include "server/db/Database.h"
 #include "tests/catalogs/AdminFixture.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QAction>
@@ -29,10 +30,10 @@
 #include <QToolButton>
 #include <QtTest>
 
+namespace tst_admingroups {
+
 using namespace ravel;
 using namespace admintest;
-
-namespace {
 
 // The open child window of a catalog opener, found by its name.
 template <class Frame> Frame* openFrame(const QString& formName) {
@@ -46,8 +47,6 @@ bool locateFunc(ClientDataSet& ds, int func) {
 
 constexpr int UsersGroup = 2;
 constexpr int Trade = 1;
-
-} // namespace
 
 class tst_AdminGroups : public QObject {
     Q_OBJECT
@@ -413,5 +412,8 @@ void tst_AdminGroups::rightsDialogMovesByButtonsDoubleClicksAndDrops() {
     }
 }
 
-QTEST_MAIN(tst_AdminGroups)
+RAVEL_TEST_MAIN(tst_AdminGroups)
+
+} // namespace tst_admingroups
+
 #include "tst_admingroups.moc"

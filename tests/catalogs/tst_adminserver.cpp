@@ -2,14 +2,15 @@
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
 #include <QtTest>
 #include <memory>
 
-using namespace ravel;
+namespace tst_adminserver {
 
-namespace {
+using namespace ravel;
 
 std::unique_ptr<SocketConnection> connectAs(const test::TestServer& server, const QString& login,
                                             const QString& password) {
@@ -70,8 +71,6 @@ ChangePacket permit(qint64 group, qint64 business, const Value& acc, const Value
 int count(const test::TestServer& server, const QString& sql, std::initializer_list<Value> args = {}) {
     return static_cast<int>(scalar(server, sql, args).toInt());
 }
-
-} // namespace
 
 class tst_AdminServer : public QObject {
     Q_OBJECT
@@ -392,5 +391,8 @@ void tst_AdminServer::reindexOnlyTheListedTables() {
     QCOMPARE(count(server, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'PL_Goods'"), 1);
 }
 
-QTEST_GUILESS_MAIN(tst_AdminServer)
+RAVEL_TEST_GUILESS_MAIN(tst_AdminServer)
+
+} // namespace tst_adminserver
+
 #include "tst_adminserver.moc"

@@ -16,6 +16,7 @@
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "tests/catalogs/ObjTestEnv.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QAction>
@@ -24,9 +25,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using namespace ravel;
+namespace tst_approval {
 
-namespace {
+using namespace ravel;
 
 constexpr qint64 Trade = server::DemoSeed::TradeBusinessId;
 
@@ -36,8 +37,6 @@ QStringList column(const ClientDataSet* ds, const QString& field) {
         out << ds->valueAt(i, ds->fieldIndex(field)).toString();
     return out;
 }
-
-} // namespace
 
 // The approval window against the real server: marks and their approval, deletion, relinking, the kinds
 // acted on, and the business remembered between openings.
@@ -259,5 +258,8 @@ void tst_Approval::opensThroughMainWindowCommand() {
     QCOMPARE(rows, 5);
 }
 
-QTEST_MAIN(tst_Approval)
+RAVEL_TEST_MAIN(tst_Approval)
+
+} // namespace tst_approval
+
 #include "tst_approval.moc"

@@ -9,6 +9,7 @@
 #include "platform/ui/DialogService.h"
 #include "tests/catalogs/AdminFixture.h"
 #include "tests/catalogs/GroupCatalogFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QAction>
@@ -18,9 +19,9 @@
 #include <QToolButton>
 #include <QtTest>
 
-using namespace ravel;
+namespace tst_businesswindows {
 
-namespace {
+using namespace ravel;
 
 constexpr int Trade = 1;
 constexpr int Production = 2;
@@ -114,8 +115,6 @@ QStringList expectedTitles(Kind kind) {
     return {"Наименование", "Краткое наименование"};
 }
 
-} // namespace
-
 class tst_BusinessWindows : public QObject {
     Q_OBJECT
 
@@ -192,5 +191,8 @@ void tst_BusinessWindows::rememberedBusinessOutOfSightIsNotListed() {
     QVERIFY(!again.add->isEnabled());
 }
 
-QTEST_MAIN(tst_BusinessWindows)
+RAVEL_TEST_MAIN(tst_BusinessWindows)
+
+} // namespace tst_businesswindows
+
 #include "tst_businesswindows.moc"

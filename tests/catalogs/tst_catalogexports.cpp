@@ -8,21 +8,20 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "tests/catalogs/GroupCatalogFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QAction>
 #include <QTemporaryDir>
 #include <QtTest>
 
-using namespace ravel;
+namespace tst_catalogexports {
 
-namespace {
+using namespace ravel;
 
 constexpr int Trade = 1;
 
 enum class List { Accounts, Warehouses, Representatives };
-
-} // namespace
 
 class tst_CatalogExports : public QObject {
     Q_OBJECT
@@ -109,5 +108,8 @@ void tst_CatalogExports::listsExportWhatTheyShow() {
         QCOMPARE(sheet[3 + r][nameColumn].toString(), ds.valueAt(r, nameField).toString());
 }
 
-QTEST_MAIN(tst_CatalogExports)
+RAVEL_TEST_MAIN(tst_CatalogExports)
+
+} // namespace tst_catalogexports
+
 #include "tst_catalogexports.moc"

@@ -12,6 +12,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
 #include "tests/catalogs/GroupCatalogFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QAction>
@@ -29,9 +30,9 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-using namespace ravel;
+namespace tst_catalogframes {
 
-namespace {
+using namespace ravel;
 
 QStringList shownNames(const ClientDataSet& ds) {
     QStringList out;
@@ -44,8 +45,6 @@ QStringList shownNames(const ClientDataSet& ds) {
 QColor baseOf(const QWidget* w) {
     return w->palette().color(QPalette::Base);
 }
-
-} // namespace
 
 class tst_CatalogFrames : public QObject {
     Q_OBJECT
@@ -433,5 +432,8 @@ void tst_CatalogFrames::groupToolBarShowsEveryButton() {
     QCOMPARE(buttons, 4);
 }
 
-QTEST_MAIN(tst_CatalogFrames)
+RAVEL_TEST_MAIN(tst_CatalogFrames)
+
+} // namespace tst_catalogframes
+
 #include "tst_catalogframes.moc"

@@ -1,11 +1,14 @@
 #include "catalogs/admin/TListPair.h"
 #include "catalogs/base/TDetailForm.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QtTest>
+
+namespace tst_catalogpattern {
 
 using ravel::test::child;
 
@@ -74,5 +77,8 @@ void tst_CatalogPattern::memoToText() {
     QCOMPARE(MemoToText(&edit), text);
 }
 
-QTEST_MAIN(tst_CatalogPattern)
+RAVEL_TEST_MAIN(tst_CatalogPattern)
+
+} // namespace tst_catalogpattern
+
 #include "tst_catalogpattern.moc"

@@ -15,6 +15,7 @@
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "tests/catalogs/ObjTestEnv.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QLabel>
@@ -23,9 +24,9 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-using namespace ravel;
+namespace tst_choosers {
 
-namespace {
+using namespace ravel;
 
 constexpr qint64 Trade = server::DemoSeed::TradeBusinessId;
 
@@ -36,8 +37,6 @@ QTreeWidgetItem* findText(QTreeWidget* tree, const QString& text) {
     }
     return nullptr;
 }
-
-} // namespace
 
 // The counterparty chooser, the counterparty group chooser and the group chooser of the other kinds.
 class tst_Choosers : public QObject {
@@ -213,5 +212,8 @@ void tst_Choosers::hooksReachTheChoosers() {
     QCOMPARE(group, Value(-1));
 }
 
-QTEST_MAIN(tst_Choosers)
+RAVEL_TEST_MAIN(tst_Choosers)
+
+} // namespace tst_choosers
+
 #include "tst_choosers.moc"

@@ -19,6 +19,7 @@
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QComboBox>
@@ -28,9 +29,9 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-using namespace ravel;
+namespace tst_counterparties {
 
-namespace {
+using namespace ravel;
 
 constexpr qint64 Trade = server::DemoSeed::TradeBusinessId;
 
@@ -51,8 +52,6 @@ void selectNode(TfCAGroupList* tree, int id) {
     QVERIFY2(item, qPrintable(QString::number(id)));
     test::child<QTreeWidget>(tree, "OrgTreeView")->setCurrentItem(item);
 }
-
-} // namespace
 
 class tst_Counterparties : public QObject {
     Q_OBJECT
@@ -488,5 +487,8 @@ void tst_Counterparties::commentGridFollowsShowComm() {
     }
 }
 
-QTEST_MAIN(tst_Counterparties)
+RAVEL_TEST_MAIN(tst_Counterparties)
+
+} // namespace tst_counterparties
+
 #include "tst_counterparties.moc"

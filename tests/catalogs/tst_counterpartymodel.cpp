@@ -3,18 +3,18 @@
 #include "core/TDM.h"
 #include "platform/data/Field.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
+
+namespace tst_counterpartymodel {
 
 using namespace ravel;
 
 // The counterparty's rules driven through its model alone: the executable runs without a QApplication,
 // so any widget the model made would abort it.
-namespace {
 
 constexpr qint64 Trade = server::DemoSeed::TradeBusinessId;
-
-} // namespace
 
 class tst_CounterpartyModel : public QObject {
     Q_OBJECT
@@ -241,5 +241,8 @@ void tst_CounterpartyModel::insertItemGivesTheQuotedText() {
     QCOMPARE(CounterpartyPropModel::insertItems(QString(), QStringLiteral("  ")), QStringList());
 }
 
-QTEST_GUILESS_MAIN(tst_CounterpartyModel)
+RAVEL_TEST_GUILESS_MAIN(tst_CounterpartyModel)
+
+} // namespace tst_counterpartymodel
+
 #include "tst_counterpartymodel.moc"

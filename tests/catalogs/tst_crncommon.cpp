@@ -1,8 +1,11 @@
 #include "catalogs/currencies/CrnCommon.h"
 #include "platform/ui/StringGrid.h"
 #include "platform/web/THyperParse.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
+
+namespace tst_crncommon {
 
 using namespace ravel;
 
@@ -107,5 +110,8 @@ void tst_CrnCommon::showTableInGrid() {
     QCOMPARE(grid.colWidth(0), 120);
 }
 
-QTEST_MAIN(tst_CrnCommon)
+RAVEL_TEST_MAIN(tst_CrnCommon)
+
+} // namespace tst_crncommon
+
 #include "tst_crncommon.moc"

@@ -11,6 +11,7 @@
 #include "server/db/DemoSeed.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/ShownNumber.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QCheckBox>
@@ -18,6 +19,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace tst_currencyprop {
 
 using namespace ravel;
 using namespace crn;
@@ -308,5 +311,8 @@ void tst_CurrencyProp::sourceInUseIsKeptAndRatesNeedTheRight() {
     QCOMPARE(m_dm->rsCA->call(names::method::CurByID, gbp).toInt(), 0);
 }
 
-QTEST_MAIN(tst_CurrencyProp)
+RAVEL_TEST_MAIN(tst_CurrencyProp)
+
+} // namespace tst_currencyprop
+
 #include "tst_currencyprop.moc"

@@ -6,14 +6,16 @@
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
+
+namespace tst_explorermodel {
 
 using namespace ravel;
 
 // The explorer's rules driven through its model alone, against the stand-in server: the executable runs
 // without a QApplication, so any widget the model made would abort it.
-namespace {
 
 using Page = ExplorerModel::Page;
 
@@ -49,8 +51,6 @@ TSelectedObj preselected(int kind, const Value& id) {
     pre.ID = id;
     return pre;
 }
-
-} // namespace
 
 class tst_ExplorerModel : public QObject {
     Q_OBJECT
@@ -428,5 +428,8 @@ void tst_ExplorerModel::refusedCaptionCallKeepsTheTree() {
     QCOMPARE(model.selectedBusiness(), Value(Trade));
 }
 
-QTEST_GUILESS_MAIN(tst_ExplorerModel)
+RAVEL_TEST_GUILESS_MAIN(tst_ExplorerModel)
+
+} // namespace tst_explorermodel
+
 #include "tst_explorermodel.moc"

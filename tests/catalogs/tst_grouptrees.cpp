@@ -11,6 +11,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "tests/catalogs/GroupCatalogFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QAction>
@@ -19,9 +20,9 @@
 #include <QLineEdit>
 #include <QtTest>
 
-using namespace ravel;
+namespace tst_grouptrees {
 
-namespace {
+using namespace ravel;
 
 // The captions of the tree as an indented outline, one node per line.
 QStringList outline(QTreeWidget* tree) {
@@ -63,8 +64,6 @@ ModalScript::Handler nameGroup(const QString& name) {
         d.accept();
     };
 }
-
-} // namespace
 
 class tst_GroupTrees : public QObject {
     Q_OBJECT
@@ -358,5 +357,8 @@ void tst_GroupTrees::eachKindNeedsItsOwnFunction() {
         QCOMPARE(s.dm->rsCA->call(names::method::xxx_Group_Del_v2, {kind, id}).toInt(), 1);
 }
 
-QTEST_MAIN(tst_GroupTrees)
+RAVEL_TEST_MAIN(tst_GroupTrees)
+
+} // namespace tst_grouptrees
+
 #include "tst_grouptrees.moc"

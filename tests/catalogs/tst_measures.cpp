@@ -10,6 +10,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "tests/catalogs/GroupCatalogFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QAction>
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+namespace tst_measures {
 
 using namespace ravel;
 
@@ -210,5 +213,8 @@ void tst_Measures::pickerHandsBackTheChoiceOnlyOnOk() {
     QCOMPARE(name, QStringLiteral("шт"));
 }
 
-QTEST_MAIN(tst_Measures)
+RAVEL_TEST_MAIN(tst_Measures)
+
+} // namespace tst_measures
+
 #include "tst_measures.moc"

@@ -7,6 +7,7 @@
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "tests/catalogs/ObjTestEnv.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QAction>
@@ -15,9 +16,9 @@
 #include <QToolButton>
 #include <QtTest>
 
-using namespace ravel;
+namespace tst_objlist {
 
-namespace {
+using namespace ravel;
 
 constexpr qint64 Trade = server::DemoSeed::TradeBusinessId;
 constexpr quint16 Accounts = 1u << 2;
@@ -48,8 +49,6 @@ QStringList menuTexts(const TfObjList& list) {
         out << a->text();
     return out;
 }
-
-} // namespace
 
 // The object-list frame: its id lists, its limits, names asked from the server, and its rows kept per
 // window and business in the per-user store.
@@ -279,5 +278,8 @@ void tst_ObjList::fillFromParamBlnc() {
     QCOMPARE(rows.valueAt(2, rows.fieldIndex("IDType")).toInt(), 6); // order of members
 }
 
-QTEST_MAIN(tst_ObjList)
+RAVEL_TEST_MAIN(tst_ObjList)
+
+} // namespace tst_objlist
+
 #include "tst_objlist.moc"

@@ -7,15 +7,17 @@
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/TestMain.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace tst_objlistmodel {
 
 using namespace ravel;
 
 // The object list's rules driven through its model alone, against the stand-in server: the executable runs
 // without a QApplication, so any widget the model made would abort it.
-namespace {
 
 constexpr qint64 Trade = server::DemoSeed::TradeBusinessId;
 constexpr quint16 Accounts = 1u << 2;
@@ -30,8 +32,6 @@ QString idList(const ObjListModel& list, int kind) {
 QString listKey() {
     return RegKeyPath() + QStringLiteral("\\RepFormfObjList1") + QString::number(Trade);
 }
-
-} // namespace
 
 class tst_ObjListModel : public QObject {
     Q_OBJECT
@@ -247,5 +247,8 @@ void tst_ObjListModel::storeKeepsOnlyWhatWasAsked() {
     QCOMPARE(idList(list, 2) + " / " + idList(list, 10), restored);
 }
 
-QTEST_GUILESS_MAIN(tst_ObjListModel)
+RAVEL_TEST_GUILESS_MAIN(tst_ObjListModel)
+
+} // namespace tst_objlistmodel
+
 #include "tst_objlistmodel.moc"

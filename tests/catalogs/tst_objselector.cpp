@@ -20,6 +20,7 @@
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "tests/catalogs/ObjTestEnv.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QApplication>
@@ -32,9 +33,9 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-using namespace ravel;
+namespace tst_objselector {
 
-namespace {
+using namespace ravel;
 
 constexpr qint64 Trade = server::DemoSeed::TradeBusinessId;
 constexpr qint64 Production = server::DemoSeed::ProductionBusinessId;
@@ -68,8 +69,6 @@ QWidget* currentPage(const TfEForm& explorer) {
 QWidget* page(const TfEForm& explorer, const char* name) {
     return test::child<QWidget>(explorer, name);
 }
-
-} // namespace
 
 // The universal object selector and the explorer it hosts, against the real server: masks, hidden kinds,
 // preselection, the record handed back, cancel, rights per kind node, and the system objects window.
@@ -416,5 +415,8 @@ void tst_ObjSelector::systemObjectsWindowIsSingle() {
     Openers::get().clear();
 }
 
-QTEST_MAIN(tst_ObjSelector)
+RAVEL_TEST_MAIN(tst_ObjSelector)
+
+} // namespace tst_objselector
+
 #include "tst_objselector.moc"

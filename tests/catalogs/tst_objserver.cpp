@@ -2,13 +2,14 @@
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
 #include <QtTest>
 
-using namespace ravel;
+namespace tst_objserver {
 
-namespace {
+using namespace ravel;
 
 constexpr qint64 Trade = server::DemoSeed::TradeBusinessId;
 
@@ -18,8 +19,6 @@ QStringList columnTexts(const DataPacket& p, int column = 1) {
         out << r[column].toString();
     return out;
 }
-
-} // namespace
 
 // The object list, object names, and the approval window's server side: approving, deleting and relinking
 // objects awaiting approval, with the rights of the session user.
@@ -317,5 +316,8 @@ void tst_ObjServer::relinkRefusals() {
     QCOMPARE(scalar("SELECT COUNT(*) FROM PL_Goods WHERE id_Goods = 1"), 1);
 }
 
-QTEST_GUILESS_MAIN(tst_ObjServer)
+RAVEL_TEST_GUILESS_MAIN(tst_ObjServer)
+
+} // namespace tst_objserver
+
 #include "tst_objserver.moc"

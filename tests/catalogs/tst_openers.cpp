@@ -1,7 +1,10 @@
 #include "catalogs/CatalogOpeners.h"
 #include "core/Openers.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
+
+namespace tst_openers {
 
 // The catalogs set every opener they own: one left out would disable its command or chooser silently.
 class tst_Openers : public QObject {
@@ -34,5 +37,8 @@ void tst_Openers::aForgottenCatalogOpenerIsNamed() {
     QCOMPARE(Openers::get().missing(), (QStringList{"SelectObjectHook: SelectMesValue", "SelectCA"}));
 }
 
-QTEST_MAIN(tst_Openers)
+RAVEL_TEST_MAIN(tst_Openers)
+
+} // namespace tst_openers
+
 #include "tst_openers.moc"

@@ -4,16 +4,17 @@
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QDateEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace tst_ratehist {
+
 using namespace ravel;
 using ravel::test::child;
-
-namespace {
 
 // The grid below its title row as "date: rate, rate" lines.
 QStringList lines(const StringGrid& g) {
@@ -26,8 +27,6 @@ QStringList lines(const StringGrid& g) {
     }
     return out;
 }
-
-} // namespace
 
 class tst_RateHist : public QObject {
     Q_OBJECT
@@ -118,5 +117,8 @@ void tst_RateHist::currencyIsRemembered() {
     QCOMPARE(again.CurrencyId().toInt(), 3);
 }
 
-QTEST_MAIN(tst_RateHist)
+RAVEL_TEST_MAIN(tst_RateHist)
+
+} // namespace tst_ratehist
+
 #include "tst_ratehist.moc"

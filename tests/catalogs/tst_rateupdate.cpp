@@ -13,6 +13,7 @@
 #include "server/db/DemoSeed.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QComboBox>
@@ -23,12 +24,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace tst_rateupdate {
+
 using namespace ravel;
 using ravel::test::LocalHttpServer;
 using namespace crn;
 using ravel::test::child;
-
-namespace {
 
 const QByteArray CbTemplatePath = "/cb/*yyyy/*mm/*dd";
 
@@ -58,8 +59,6 @@ QVector<Row> rateRows(const test::TestServer& server) {
     db.open(server.dbPath());
     return db.query(QStringLiteral("SELECT Id_Currency, id_business, Rate FROM Crn_Rate ORDER BY id_Rate"));
 }
-
-} // namespace
 
 class tst_RateUpdate : public QObject {
     Q_OBJECT
@@ -457,5 +456,8 @@ void tst_RateUpdate::wizardRefusesUnreadableTablesAndEqualColumns() {
     }
 }
 
-QTEST_MAIN(tst_RateUpdate)
+RAVEL_TEST_MAIN(tst_RateUpdate)
+
+} // namespace tst_rateupdate
+
 #include "tst_rateupdate.moc"

@@ -16,6 +16,7 @@
 #include "server/db/DemoSeed.h"
 #include "server/main/service/ServiceRegistry.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QComboBox>
@@ -29,9 +30,9 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-using namespace ravel;
+namespace tst_warecatalog {
 
-namespace {
+using namespace ravel;
 
 constexpr qint64 Trade = 1;
 constexpr qint64 Products = 1;  // "Продукты": holds categories
@@ -48,8 +49,6 @@ QTreeWidgetItem* childNamed(QTreeWidgetItem* parent, QTreeWidget* tree, const QS
     }
     return nullptr;
 }
-
-} // namespace
 
 class tst_WareCatalog : public QObject {
     Q_OBJECT
@@ -474,5 +473,8 @@ void tst_WareCatalog::finderOpensWideEnoughToUse() {
     QCOMPARE(test::child<TfWareCtgTree>(frame, "fWareCtgTree1")->width(), treeWidth);
 }
 
-QTEST_MAIN(tst_WareCatalog)
+RAVEL_TEST_MAIN(tst_WareCatalog)
+
+} // namespace tst_warecatalog
+
 #include "tst_warecatalog.moc"

@@ -7,14 +7,16 @@
 #include "platform/data/Field.h"
 #include "server/main/service/ServiceRegistry.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
+
+namespace tst_waremodel {
 
 using namespace ravel;
 
 // The ware catalog's rules driven through its models alone: the executable runs without a QApplication,
 // so any widget a model made would abort it.
-namespace {
 
 constexpr qint64 Trade = 1;
 constexpr qint64 Products = 1;  // holds categories
@@ -22,8 +24,6 @@ constexpr qint64 Groceries = 2; // holds wares
 constexpr qint64 Buckwheat = 104;
 constexpr qint64 Chocolates = 101;
 constexpr qint64 MainWarehouse = 151;
-
-} // namespace
 
 class tst_WareModel : public QObject {
     Q_OBJECT
@@ -375,5 +375,8 @@ void tst_WareModel::categoryChangesAreListedAndSaved() {
              1);
 }
 
-QTEST_GUILESS_MAIN(tst_WareModel)
+RAVEL_TEST_GUILESS_MAIN(tst_WareModel)
+
+} // namespace tst_waremodel
+
 #include "tst_waremodel.moc"

@@ -1,6 +1,7 @@
 #include "core/AppLook.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/ui/DialogService.h"
+#include "tests/support/TestMain.h"
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
@@ -11,15 +12,13 @@
 #include <QTimer>
 #include <QtTest>
 
-using namespace ravel;
+namespace tst_applook {
 
-namespace {
+using namespace ravel;
 
 QString plain(QString text) {
     return text.remove(u'&');
 }
-
-} // namespace
 
 // The client speaks Russian under any system locale; the tests run under C.UTF-8 and ru_RU.UTF-8.
 class tst_AppLook : public QObject {
@@ -74,5 +73,8 @@ void tst_AppLook::datesCalendarsAndNumbersAreRussian() {
     QCOMPARE(DisplayFormat::formatFloat(1234.5, QStringLiteral("#,##0.00")), QStringLiteral("1\u00A0234,50"));
 }
 
-QTEST_MAIN(tst_AppLook)
+RAVEL_TEST_MAIN(tst_AppLook)
+
+} // namespace tst_applook
+
 #include "tst_applook.moc"

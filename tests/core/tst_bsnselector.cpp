@@ -9,6 +9,7 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/Widgets.h"
 
@@ -19,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+
+namespace tst_bsnselector {
 
 using namespace ravel;
 using ravel::test::child;
@@ -256,5 +259,8 @@ void tst_BsnSelector::followingTheArchiveIsKeptPerWindowClass() {
     QVERIFY(!reg.readBool("FGetID_BsnFromArc", true));
 }
 
-QTEST_MAIN(tst_BsnSelector)
+RAVEL_TEST_MAIN(tst_BsnSelector)
+
+} // namespace tst_bsnselector
+
 #include "tst_bsnselector.moc"

@@ -12,6 +12,7 @@
 #include "platform/ui/SilentAbort.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/ShownNumber.h"
+#include "tests/support/TestMain.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -23,9 +24,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using namespace ravel;
+namespace tst_dmservices {
 
-namespace {
+using namespace ravel;
 
 // Archive-like rows of the given operations.
 ClientDataSet* operations(QObject* parent, std::initializer_list<int> ids = {501, 502}) {
@@ -52,8 +53,6 @@ ClientDataSet* operations(QObject* parent, std::initializer_list<int> ids = {501
 qint64 count(const test::TestServer& server, const char* sql, std::initializer_list<Value> args = {}) {
     return server.scalar(QString::fromUtf8(sql), args).toInt();
 }
-
-} // namespace
 
 class tst_DmServices : public QObject {
     Q_OBJECT
@@ -605,5 +604,8 @@ void tst_DmServices::wordBookmark() {
     QVERIFY(xml.contains("Кому: ") && xml.contains("<w:t>.</w:t>"));
 }
 
-QTEST_MAIN(tst_DmServices)
+RAVEL_TEST_MAIN(tst_DmServices)
+
+} // namespace tst_dmservices
+
 #include "tst_dmservices.moc"

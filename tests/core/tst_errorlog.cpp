@@ -2,16 +2,17 @@
 #include "platform/data/Error.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
+#include "tests/support/TestMain.h"
 
 #include <QFile>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace tst_errorlog {
+
 using ravel::MessageButton;
 using ravel::MessageScript;
-
-namespace {
 
 class SocketError : public ravel::Error {
 public:
@@ -31,8 +32,6 @@ QStringList logLines(const QString& path) {
         text.chop(2);
     return text.split("\r\n");
 }
-
-} // namespace
 
 class TestErrorLog : public QObject {
     Q_OBJECT
@@ -201,5 +200,8 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestErrorLog)
+RAVEL_TEST_MAIN(TestErrorLog)
+
+} // namespace tst_errorlog
+
 #include "tst_errorlog.moc"

@@ -10,6 +10,7 @@
 #include "platform/ui/SilentAbort.h"
 #include "platform/ui/StringGrid.h"
 #include "platform/ui/TreeList.h"
+#include "tests/support/TestMain.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,9 +20,9 @@
 #include <map>
 #include <memory>
 
-using namespace ravel;
+namespace tst_excelexport {
 
-namespace {
+using namespace ravel;
 
 // --- reading back what the exporter wrote -----------------------------------------------------------------
 
@@ -243,11 +244,6 @@ void setGoodsColumns(DataGrid& grid) {
 }
 
 enum class Exporter { Eh, Rx, Dx, Adv };
-
-} // namespace
-
-Q_DECLARE_METATYPE(Exporter)
-Q_DECLARE_METATYPE(ravel::Value)
 
 class TestExcelExport : public QObject {
     Q_OBJECT
@@ -544,7 +540,6 @@ void TestExcelExport::rxGridErrorIsSilent() {
     QVERIFY(!ds->controlsDisabled());
 }
 
-namespace {
 // Two bands over three shown columns (a fourth hidden), two top groups, the second collapsed.
 struct TreeFixture {
     TreeList tree;
@@ -573,7 +568,6 @@ struct TreeFixture {
         tree.setExpanded(groupB, false);
     }
 };
-} // namespace
 
 // Bands merged over their columns, captions on grey, depth shown by blanks, top nodes bold on a light fill,
 // collapsed nodes' children left out, the hidden column skipped.
@@ -709,5 +703,8 @@ void TestExcelExport::checkExcelWithoutApplication() {
     QCOMPARE(script.log().size(), 1);
 }
 
-QTEST_MAIN(TestExcelExport)
+RAVEL_TEST_MAIN(TestExcelExport)
+
+} // namespace tst_excelexport
+
 #include "tst_excelexport.moc"

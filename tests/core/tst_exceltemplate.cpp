@@ -1,15 +1,17 @@
 #include "core/ExcelTemplate.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/sheet/XlsxTemplate.h"
+#include "tests/support/TestMain.h"
 
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace tst_exceltemplate {
+
 using namespace ravel;
 
-namespace {
 const QString kTemplate = QStringLiteral(RAVEL_TEST_DATA "/../../platform/sheet/data/template.xlsx");
 
 // Lines with the fields the fixture's line row marks: Numb, WareName, Summ.
@@ -26,7 +28,6 @@ void makeLines(ClientDataSet& ds, int count) {
         ds.post();
     }
 }
-} // namespace
 
 class TestExcelTemplate : public QObject {
     Q_OBJECT
@@ -227,5 +228,8 @@ void TestExcelTemplate::filledWorkbookConvertsToPdf() {
     QVERIFY(pdf.size() > 1000);
 }
 
-QTEST_MAIN(TestExcelTemplate)
+RAVEL_TEST_MAIN(TestExcelTemplate)
+
+} // namespace tst_exceltemplate
+
 #include "tst_exceltemplate.moc"

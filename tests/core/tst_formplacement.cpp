@@ -1,6 +1,7 @@
 #include "core/FormPlacement.h"
 #include "core/model/RegKeyPath.h"
 #include "platform/settings/UserStore.h"
+#include "tests/support/TestMain.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -11,9 +12,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using namespace ravel;
+namespace tst_formplacement {
 
-namespace {
+using namespace ravel;
 
 const QString kKey = QStringLiteral("\\Test\\TFormUnderTest");
 
@@ -22,8 +23,6 @@ void restart() {
     QVERIFY(UserStore::current().flush());
     UserStore::current().reload();
 }
-
-} // namespace
 
 // A frame-like component whose owner window is found through the parent chain.
 class TPickFrame : public QWidget {
@@ -329,5 +328,8 @@ void tst_FormPlacement::selectorValueIsKeptUnderBothClassNames() {
     QCOMPARE(none.toInt(), 3);
 }
 
-QTEST_MAIN(tst_FormPlacement)
+RAVEL_TEST_MAIN(tst_FormPlacement)
+
+} // namespace tst_formplacement
+
 #include "tst_formplacement.moc"

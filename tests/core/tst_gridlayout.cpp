@@ -5,15 +5,16 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/StringGrid.h"
 #include "tests/core/GridFixture.h"
+#include "tests/support/TestMain.h"
 
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace tst_gridlayout {
+
 using namespace ravel;
 using test::gridColumn;
-
-namespace {
 
 const QString kKey = QStringLiteral("\\Test\\TArcList\\grdList");
 
@@ -26,8 +27,6 @@ QVector<DataGridColumn> operationColumns() {
     return {gridColumn("id_Oper", "Код", 50), gridColumn("Name", "Название", 120),
             gridColumn("Summ", "Сумма", 80), gridColumn("DateOper", "Дата", 90)};
 }
-
-} // namespace
 
 class tst_GridLayout : public QObject {
     Q_OBJECT
@@ -233,5 +232,8 @@ void tst_GridLayout::stringGridWidths() {
     QCOMPARE(grid.colWidth(3), 55);
 }
 
-QTEST_MAIN(tst_GridLayout)
+RAVEL_TEST_MAIN(tst_GridLayout)
+
+} // namespace tst_gridlayout
+
 #include "tst_gridlayout.moc"

@@ -3,10 +3,13 @@
 #include "platform/ui/StringGrid.h"
 #include "tests/core/GridFixture.h"
 #include "tests/support/ShownNumber.h"
+#include "tests/support/TestMain.h"
 
 #include <QScrollBar>
 #include <QTableView>
 #include <QtTest>
+
+namespace tst_gridservices {
 
 using namespace ravel;
 using test::gridColumn;
@@ -336,5 +339,8 @@ void tst_GridServices::draggedRectangle() {
     QCOMPARE(GridToText(&grid), "e\t" + test::shown("1.5") + "\t01.01.2024\r\nb\t6\t04.01.2024\r\n");
 }
 
-QTEST_MAIN(tst_GridServices)
+RAVEL_TEST_MAIN(tst_GridServices)
+
+} // namespace tst_gridservices
+
 #include "tst_gridservices.moc"

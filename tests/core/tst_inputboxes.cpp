@@ -5,6 +5,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "tests/support/ShownNumber.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QCheckBox>
@@ -16,9 +17,9 @@
 #include <QToolButton>
 #include <QtTest>
 
-using namespace ravel;
+namespace tst_inputboxes {
 
-namespace {
+using namespace ravel;
 
 // "dsObj" as the client sees it: records what was asked and answers from a fixed list.
 class ObjProvider : public DataProvider {
@@ -54,8 +55,6 @@ public:
 void typeChar(QWidget* w, QChar c, Qt::Key key = Qt::Key_unknown) {
     QTest::sendKeyEvent(QTest::Press, w, key, QString(c), Qt::NoModifier);
 }
-
-} // namespace
 
 class tst_InputBoxes : public QObject {
     Q_OBJECT
@@ -495,5 +494,8 @@ void tst_InputBoxes::objectBoxServerSearch() {
     QCOMPARE(name, QStringLiteral("было"));
 }
 
-QTEST_MAIN(tst_InputBoxes)
+RAVEL_TEST_MAIN(tst_InputBoxes)
+
+} // namespace tst_inputboxes
+
 #include "tst_inputboxes.moc"

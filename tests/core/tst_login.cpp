@@ -12,6 +12,7 @@
 #include "server/db/PasswordHash.h"
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/Widgets.h"
 
@@ -22,10 +23,10 @@
 #include <atomic>
 #include <memory>
 
+namespace tst_login {
+
 using namespace ravel;
 using ravel::test::child;
-
-namespace {
 
 // What the login dialog showed when a scripted attempt found it.
 struct Seen {
@@ -46,8 +47,6 @@ ModalScript::Handler typeLogin(const QString& name, const QString& password, QLi
         d.accept();
     };
 }
-
-} // namespace
 
 class tst_Login : public QObject {
     Q_OBJECT
@@ -429,5 +428,8 @@ void tst_Login::lostConnectionResumesWithTheLogin() {
     QVERIFY_THROWS_EXCEPTION(ConnectionError, dm.rsCA->call(names::method::id_User));
 }
 
-QTEST_MAIN(tst_Login)
+RAVEL_TEST_MAIN(tst_Login)
+
+} // namespace tst_login
+
 #include "tst_login.moc"

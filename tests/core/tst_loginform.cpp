@@ -1,6 +1,7 @@
 #include "core/TLogInForm.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/ScreenFit.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QLabel>
@@ -10,17 +11,15 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace tst_loginform {
+
 using ravel::ModalScript;
 using ravel::test::child;
-
-namespace {
 
 void typeText(QWidget* widget, const QString& text) {
     for (QChar c : text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
-
-} // namespace
 
 class TestLogInForm : public QObject {
     Q_OBJECT
@@ -147,5 +146,8 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLogInForm)
+RAVEL_TEST_MAIN(TestLogInForm)
+
+} // namespace tst_loginform
+
 #include "tst_loginform.moc"

@@ -13,6 +13,7 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
 #include "server/db/Database.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/Widgets.h"
 
@@ -32,16 +33,14 @@
 #include <QToolButton>
 #include <QtTest>
 
-using namespace ravel;
+namespace tst_mainform {
 
-namespace {
+using namespace ravel;
 
 // The main window keeps its child-window area to itself; a test reaches it as any other widget, by name.
 QMdiArea* mdiOf(const TMainForm& form) {
     return test::child<QMdiArea>(form, "MDIClient");
 }
-
-} // namespace
 
 class tst_MainForm : public QObject {
     Q_OBJECT
@@ -551,8 +550,6 @@ void tst_MainForm::openersShowChildrenThroughTheMainWindow() {
     QVERIFY(!second.isNull());
 }
 
-namespace {
-
 // A child window that cannot be made smaller than a small catalog window.
 QMdiSubWindow* addChild(TMainForm& form, const QString& title) {
     auto* child = new QWidget;
@@ -562,8 +559,6 @@ QMdiSubWindow* addChild(TMainForm& form, const QString& title) {
     sub->show();
     return sub;
 }
-
-} // namespace
 
 // Would catch the toolkit's tiling growing the main window past the screen for eleven children, a cascade
 // running off the area, and minimised windows arranged over one another in one row.
@@ -772,5 +767,8 @@ void tst_MainForm::tasksWindowShowsThePageOrWhyNot() {
                 .startsWith("Страница задач недоступна: http://127.0.0.1:1/tasks"));
 }
 
-QTEST_MAIN(tst_MainForm)
+RAVEL_TEST_MAIN(tst_MainForm)
+
+} // namespace tst_mainform
+
 #include "tst_mainform.moc"

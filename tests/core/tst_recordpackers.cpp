@@ -1,14 +1,16 @@
 #include "core/model/RecordPackers.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Error.h"
+#include "tests/support/TestMain.h"
 
 #include <QFile>
 #include <QtTest>
 #include <algorithm>
 
+namespace tst_recordpackers {
+
 using namespace ravel;
 
-namespace {
 QByteArray golden(const char* name) {
     QFile f(QStringLiteral(RAVEL_TEST_DATA "/") + QLatin1String(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -47,7 +49,6 @@ template <class Rec, void (*Pack)(const Rec&, Value&)> QByteArray packEveryField
     Pack(rec, packed);
     return packed.asBytes();
 }
-} // namespace
 
 class TestRecordPackers : public QObject {
     Q_OBJECT
@@ -309,5 +310,8 @@ void TestRecordPackers::everyFieldGolden() {
         QVERIFY2(packed[i] == expected[i], qPrintable(QStringLiteral("first difference at byte %1").arg(i)));
 }
 
-QTEST_GUILESS_MAIN(TestRecordPackers)
+RAVEL_TEST_GUILESS_MAIN(TestRecordPackers)
+
+} // namespace tst_recordpackers
+
 #include "tst_recordpackers.moc"

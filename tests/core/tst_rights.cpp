@@ -5,12 +5,13 @@
 #include "server/main/service/ServiceRegistry.h"
 #include "server/main/service/Session.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
 
-using namespace ravel;
+namespace tst_rights {
 
-namespace {
+using namespace ravel;
 
 // Stands in for a write that a family guards: one row in business arg 0 when the user holds function 6
 // (accounts) there, -1 and nothing written otherwise.
@@ -24,8 +25,6 @@ void addGuardedWrite(server::ServiceRegistry& reg) {
                        return Value(1);
                    }, {}});
 }
-
-} // namespace
 
 class tst_Rights : public QObject {
     Q_OBJECT
@@ -173,5 +172,8 @@ void tst_Rights::guardedMethodRefusedWithoutTheRight() {
              answer == 1 ? 1 : 0);
 }
 
-QTEST_MAIN(tst_Rights)
+RAVEL_TEST_MAIN(tst_Rights)
+
+} // namespace tst_rights
+
 #include "tst_rights.moc"

@@ -7,13 +7,14 @@
 #include "server/main/service/SqlProvider.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/ShownNumber.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
 #include <QtTest>
 
-using namespace ravel;
+namespace tst_servertrans {
 
-namespace {
+using namespace ravel;
 
 // A provider that answers a fixed packet and records what the client sends.
 class FakeProvider : public DataProvider {
@@ -98,8 +99,6 @@ void createCheckedLinesTable(const test::TestServer& srv) {
             "CREATE TABLE TestLines (id_Line INTEGER PRIMARY KEY, id_Doc INTEGER NOT NULL "
             "REFERENCES TestDocs (id_Doc) DEFERRABLE INITIALLY DEFERRED, Name TEXT)");
 }
-
-} // namespace
 
 class tst_ServerTrans : public QObject {
     Q_OBJECT
@@ -487,5 +486,8 @@ void tst_ServerTrans::failingRollbackDoesNotHideTheFirstError() {
     QCOMPARE(caught, QStringLiteral("первая ошибка"));
 }
 
-QTEST_MAIN(tst_ServerTrans)
+RAVEL_TEST_MAIN(tst_ServerTrans)
+
+} // namespace tst_servertrans
+
 #include "tst_servertrans.moc"

@@ -4,6 +4,7 @@
 #include "core/TSettings.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QCheckBox>
@@ -13,11 +14,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace tst_settings {
+
 using ravel::ModalScript;
 using ravel::RegistryKey;
 using ravel::test::child;
-
-namespace {
 
 const QStringList DialogCaptions = {
     "Показывать заставку при загрузке",
@@ -48,8 +49,6 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     file.open(QIODevice::WriteOnly);
     file.write(bytes);
 }
-
-} // namespace
 
 class TestSettings : public QObject {
     Q_OBJECT
@@ -307,5 +306,8 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSettings)
+RAVEL_TEST_MAIN(TestSettings)
+
+} // namespace tst_settings
+
 #include "tst_settings.moc"

@@ -1,5 +1,6 @@
 #include "core/qdMyFunc.h"
 #include "platform/ui/DialogService.h"
+#include "tests/support/TestMain.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -8,6 +9,8 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace tst_smallfuncs {
 
 using namespace ravel;
 
@@ -185,5 +188,8 @@ void tst_SmallFuncs::printStrings() {
     QCOMPARE(PrintStringsOn(printer, many.mid(0, 10), nullptr, "t"), 1);
 }
 
-QTEST_MAIN(tst_SmallFuncs)
+RAVEL_TEST_MAIN(tst_SmallFuncs)
+
+} // namespace tst_smallfuncs
+
 #include "tst_smallfuncs.moc"

@@ -2,6 +2,7 @@
 #include "core/TSplashForm.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QCheckBox>
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+namespace tst_splash {
 
 using ravel::RegistryKey;
 using ravel::test::child;
@@ -118,5 +121,8 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSplash)
+RAVEL_TEST_MAIN(TestSplash)
+
+} // namespace tst_splash
+
 #include "tst_splash.moc"

@@ -1,6 +1,9 @@
 #include "core/model/SummToWords.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
+
+namespace tst_summtowords {
 
 using namespace ravel;
 
@@ -101,5 +104,8 @@ void TestSummToWords::words() {
     QCOMPARE(out, expected);
 }
 
-QTEST_GUILESS_MAIN(TestSummToWords)
+RAVEL_TEST_GUILESS_MAIN(TestSummToWords)
+
+} // namespace tst_summtowords
+
 #include "tst_summtowords.moc"

@@ -3,16 +3,17 @@
 #include "platform/ui/DataGrid.h"
 #include "tests/core/GridFixture.h"
 #include "tests/support/ShownNumber.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QLabel>
 #include <QTimer>
 #include <QtTest>
 
+namespace tst_tcdsdatasetfeatureseh {
+
 using namespace ravel;
 using test::gridColumn;
-
-namespace {
 
 DataGridFilter filterOf(FilterOperator op, QVector<Value> operand, FilterRelation rel = FilterRelation::None,
                         FilterOperator op2 = FilterOperator::None, QVector<Value> operand2 = {}) {
@@ -63,8 +64,6 @@ QVector<qint64> visibleIds(ClientDataSet& ds) {
         ids << ds.valueAt(r, fi).toInt();
     return ids;
 }
-
-} // namespace
 
 class tst_TCDSDatasetFeaturesEh : public QObject {
     Q_OBJECT
@@ -341,5 +340,8 @@ void tst_TCDSDatasetFeaturesEh::setupGivesTheStandardLook() {
     QVERIFY(!grid.autoSort());
 }
 
-QTEST_MAIN(tst_TCDSDatasetFeaturesEh)
+RAVEL_TEST_MAIN(tst_TCDSDatasetFeaturesEh)
+
+} // namespace tst_tcdsdatasetfeatureseh
+
 #include "tst_tcdsdatasetfeatureseh.moc"

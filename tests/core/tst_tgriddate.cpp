@@ -3,6 +3,7 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/StringGrid.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QListWidget>
@@ -11,10 +12,10 @@
 #include <QToolButton>
 #include <QtTest>
 
+namespace tst_tgriddate {
+
 using namespace ravel;
 using ravel::test::child;
-
-namespace {
 
 const QString kKey = QStringLiteral("\\Test\\TAccCard\\grd");
 
@@ -31,8 +32,6 @@ QVector<int> numbers(const TGridDate& m) {
         out << c->ColNum;
     return out;
 }
-
-} // namespace
 
 class tst_TGridDate : public QObject {
     Q_OBJECT
@@ -190,5 +189,8 @@ void tst_TGridDate::dialogCancelChangesNothing() {
     QVERIFY(m.IsColumnVisible("A"));
 }
 
-QTEST_MAIN(tst_TGridDate)
+RAVEL_TEST_MAIN(tst_TGridDate)
+
+} // namespace tst_tgriddate
+
 #include "tst_tgriddate.moc"

@@ -1,10 +1,13 @@
 #include "core/TPrgForm.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QtTest>
+
+namespace tst_tprgform {
 
 using ravel::test::child;
 
@@ -91,5 +94,8 @@ void tst_TPrgForm::theUserCannotCloseIt() {
     QVERIFY(!QApplication::overrideCursor());
 }
 
-QTEST_MAIN(tst_TPrgForm)
+RAVEL_TEST_MAIN(tst_TPrgForm)
+
+} // namespace tst_tprgform
+
 #include "tst_tprgform.moc"

@@ -2,15 +2,16 @@
 #include "core/TValListDistinct.h"
 #include "platform/ui/DataGrid.h"
 #include "tests/support/ShownNumber.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
-using namespace ravel;
+namespace tst_tvallistdistinct {
 
-namespace {
+using namespace ravel;
 
 void fillColumn(ClientDataSet& ds, FieldType type, const QVector<Value>& values, const QString& format = {}) {
     ds.close();
@@ -35,8 +36,6 @@ QStringList listed(TValListDistinct* form) {
         out << ds.displayTextAt(r, 0);
     return out;
 }
-
-} // namespace
 
 class tst_TValListDistinct : public QObject {
     Q_OBJECT
@@ -137,5 +136,8 @@ void tst_TValListDistinct::nothingWithoutAField() {
     QVERIFY(!ShowValListDistinct(nullptr, "x"));
 }
 
-QTEST_MAIN(tst_TValListDistinct)
+RAVEL_TEST_MAIN(tst_TValListDistinct)
+
+} // namespace tst_tvallistdistinct
+
 #include "tst_tvallistdistinct.moc"

@@ -1,4 +1,5 @@
 #include "operations/ware/CellButtonDelegate.h"
+#include "tests/support/TestMain.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -10,7 +11,7 @@
 #include <QTableView>
 #include <QTest>
 
-namespace {
+namespace tst_cellbutton {
 
 // A shown table whose second column has the buttons.
 struct ButtonGrid {
@@ -25,8 +26,6 @@ struct ButtonGrid {
     QTableView view;
     CellButtonDelegate* buttons = nullptr;
 };
-
-} // namespace
 
 class TestCellButton : public QObject {
     Q_OBJECT
@@ -80,5 +79,8 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCellButton)
+RAVEL_TEST_MAIN(TestCellButton)
+
+} // namespace tst_cellbutton
+
 #include "tst_cellbutton.moc"

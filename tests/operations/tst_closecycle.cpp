@@ -9,9 +9,12 @@
 #include "platform/ui/WindowMessage.h"
 #include "tests/operations/TestOperEditor.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/TestMain.h"
 
 #include <QApplication>
 #include <QtTest>
+
+namespace tst_closecycle {
 
 using namespace ravel;
 
@@ -19,7 +22,6 @@ using namespace ravel;
 // stand-in server, the owner window hears of it. Demo operations of the trade business: 4 an unvisaed
 // payment (visa right 16), 5 a visaed sale to a representative from the warehouse (18), 9 an empty
 // operation (5). user/user holds every one of those rights there unless a row takes one away.
-namespace {
 
 enum class Setup { None, Visaed, Blocked, Marked, NoRight };
 
@@ -43,10 +45,6 @@ TestOperEditor* openEditor() {
             return e;
     return nullptr;
 }
-
-} // namespace
-
-Q_DECLARE_METATYPE(Setup)
 
 class tst_CloseCycle : public QObject {
     Q_OBJECT
@@ -433,5 +431,8 @@ void tst_CloseCycle::missingEditorIsSaidSo() {
     QVERIFY(TestOperEditor::script().made.isEmpty());
 }
 
-QTEST_MAIN(tst_CloseCycle)
+RAVEL_TEST_MAIN(tst_CloseCycle)
+
+} // namespace tst_closecycle
+
 #include "tst_closecycle.moc"

@@ -7,6 +7,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
 #include "tests/operations/MoneyFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QLabel>
@@ -14,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
+
+namespace tst_crnch {
 
 using namespace ravel;
 namespace F = FinTexts;
@@ -136,5 +139,8 @@ void tst_CrnCh::nothingToFillIsRefused() {
     QVERIFY(!Fx::editor<TOperCrnCh>());
 }
 
-QTEST_MAIN(tst_CrnCh)
+RAVEL_TEST_MAIN(tst_CrnCh)
+
+} // namespace tst_crnch
+
 #include "tst_crnch.moc"

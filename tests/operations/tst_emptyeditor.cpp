@@ -9,6 +9,7 @@
 #include "operations/uFormApi_Oper.h"
 #include "platform/ui/DialogService.h"
 #include "tests/operations/MoneyFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QComboBox>
@@ -16,6 +17,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
+
+namespace tst_emptyeditor {
 
 using namespace ravel;
 namespace F = FinTexts;
@@ -172,5 +175,8 @@ void tst_EmptyEditor::childOperationsAreListed() {
     QCOMPARE(parent->model->cdsEOpArc.recordCount(), 3);
 }
 
-QTEST_MAIN(tst_EmptyEditor)
+RAVEL_TEST_MAIN(tst_EmptyEditor)
+
+} // namespace tst_emptyeditor
+
 #include "tst_emptyeditor.moc"

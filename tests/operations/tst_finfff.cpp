@@ -7,12 +7,15 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
 #include "tests/operations/MoneyFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+namespace tst_finfff {
 
 using namespace ravel;
 namespace F = FinTexts;
@@ -139,5 +142,8 @@ void tst_FinFFF::automaticVisaNeedsTheVisaRight() {
     QVERIFY(m_fx.server->scalar("SELECT CheckDate FROM op_Oper2 WHERE id_Oper = 1").isNull());
 }
 
-QTEST_MAIN(tst_FinFFF)
+RAVEL_TEST_MAIN(tst_FinFFF)
+
+} // namespace tst_finfff
+
 #include "tst_finfff.moc"

@@ -9,6 +9,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DialogService.h"
 #include "tests/operations/MoneyFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QCheckBox>
@@ -18,12 +19,13 @@
 #include <QPushButton>
 #include <QtTest>
 
+namespace tst_finoper {
+
 using namespace ravel;
 namespace F = FinTexts;
 using Fx = test::MoneyFixture;
 
 // The finance operation editor driven through its window against the stand-in server.
-namespace {
 
 enum class Break {
     Type,
@@ -37,10 +39,6 @@ enum class Break {
     OffsetCurrency,
     ProfitOnTransfer
 };
-
-} // namespace
-
-Q_DECLARE_METATYPE(Break)
 
 class tst_FinOper : public QObject {
     Q_OBJECT
@@ -341,5 +339,8 @@ void tst_FinOper::paymentFromAnOffsetKeepsItsCents() {
     QCOMPARE(f->model->text("ReprName"), QStringLiteral("ЗАО «Поставщик»"));
 }
 
-QTEST_MAIN(tst_FinOper)
+RAVEL_TEST_MAIN(tst_FinOper)
+
+} // namespace tst_finoper
+
 #include "tst_finoper.moc"

@@ -9,6 +9,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DialogService.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QClipboard>
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+namespace tst_lineselectors {
 
 using namespace ravel;
 
@@ -200,5 +203,8 @@ void tst_LineSelectors::reprDialogReturnsTheChosenRow() {
     QCOMPARE(obj.Name, before.Name);
 }
 
-QTEST_MAIN(tst_LineSelectors)
+RAVEL_TEST_MAIN(tst_LineSelectors)
+
+} // namespace tst_lineselectors
+
 #include "tst_lineselectors.moc"

@@ -10,6 +10,7 @@
 #include "platform/ui/DialogService.h"
 #include "tests/operations/MoneyFixture.h"
 #include "tests/support/ShownNumber.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QAction>
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+namespace tst_offset {
 
 using namespace ravel;
 namespace F = FinTexts;
@@ -206,5 +209,8 @@ void tst_Offset::checks() {
     QCOMPARE(m_fx.lastOper(), before);
 }
 
-QTEST_MAIN(tst_Offset)
+RAVEL_TEST_MAIN(tst_Offset)
+
+} // namespace tst_offset
+
 #include "tst_offset.moc"

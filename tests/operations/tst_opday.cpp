@@ -5,6 +5,7 @@
 #include "operations/model/OperDayTexts.h"
 #include "platform/ui/DialogService.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QDateEdit>
@@ -12,10 +13,10 @@
 #include <QPushButton>
 #include <QtTest>
 
+namespace tst_opday {
+
 using namespace ravel;
 namespace T = OperDayTexts;
-
-Q_DECLARE_METATYPE(ravel::Value)
 
 // The operating-day dialog over the stand-in server, driven through its widgets.
 class tst_OpDay : public QObject {
@@ -170,5 +171,8 @@ void tst_OpDay::openingRunsTheAccrualForItsHolderOnly() {
     QCOMPARE(runFor, runs ? QList<qint64>{1} : QList<qint64>{});
 }
 
-QTEST_MAIN(tst_OpDay)
+RAVEL_TEST_MAIN(tst_OpDay)
+
+} // namespace tst_opday
+
 #include "tst_opday.moc"

@@ -5,6 +5,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "tests/operations/OperFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QAction>
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolBar>
+
+namespace tst_operdataframes {
 
 using namespace ravel;
 using Fx = test::OperFixture;
@@ -122,5 +125,8 @@ void tst_OperDataFrames::itemIsChosenInTheBudgetTree() {
     QVERIFY(frame.model.currentItem().isNull());
 }
 
-QTEST_MAIN(tst_OperDataFrames)
+RAVEL_TEST_MAIN(tst_OperDataFrames)
+
+} // namespace tst_operdataframes
+
 #include "tst_operdataframes.moc"

@@ -4,11 +4,12 @@
 #include "operations/model/SaveOperRecord.h"
 #include "tests/operations/OperFixture.h"
 #include "tests/support/ShownNumber.h"
+#include "tests/support/TestMain.h"
+
+namespace tst_operdatamodels {
 
 using namespace ravel;
 using Fx = test::OperFixture;
-
-Q_DECLARE_METATYPE(ravel::Value)
 
 // The extra-data and budget-line models against the stand-in server, without widgets: what they load,
 // how an edit, a clearing and a paste change a row, and what goes to the save.
@@ -220,5 +221,8 @@ void tst_OperDataModels::choosingAnItemBringsTheLineBack() {
         qint64(1));
 }
 
-QTEST_GUILESS_MAIN(tst_OperDataModels)
+RAVEL_TEST_GUILESS_MAIN(tst_OperDataModels)
+
+} // namespace tst_operdatamodels
+
 #include "tst_operdatamodels.moc"

@@ -8,15 +8,17 @@
 #include "platform/ui/SilentAbort.h"
 #include "tests/support/DmFixture.h"
 #include "tests/operations/TestOperEditor.h"
+#include "tests/support/TestMain.h"
 
 #include <QApplication>
 #include <QtTest>
+
+namespace tst_operkinds {
 
 using namespace ravel;
 
 // The kind table through the openers against the stand-in server: which editor opens and which right is
 // asked for a new, corrected or copied operation (user/user's group loses that right for the refusal).
-namespace {
 
 using Show = void (*)(QWidget*, const TOperParamz&);
 
@@ -28,11 +30,6 @@ struct OpenerCase {
     OperEditorKind editor;
     int right;
 };
-
-} // namespace
-
-Q_DECLARE_METATYPE(Mode)
-Q_DECLARE_METATYPE(OperEditorKind)
 
 class tst_OperKinds : public QObject {
     Q_OBJECT
@@ -215,5 +212,8 @@ void tst_OperKinds::mainWindowCommandsOpenTheirEditors() {
     QCOMPARE(p.IsRez, isRez);
 }
 
-QTEST_MAIN(tst_OperKinds)
+RAVEL_TEST_MAIN(tst_OperKinds)
+
+} // namespace tst_operkinds
+
 #include "tst_operkinds.moc"

@@ -4,13 +4,15 @@
 #include "operations/model/OperTexts.h"
 #include "platform/data/ClientDataSet.h"
 #include "tests/support/ScriptedConnection.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
+
+namespace tst_operstate {
 
 using namespace ravel;
 
 using Action = OperStateService::Action;
-Q_DECLARE_METATYPE(OperStateService::Action)
 
 // The rules of an operation's state, which need no server: when the visa, its removal and the mark are
 // offered, what the server is sent for each and which answers count as done, and when a row is complete
@@ -242,5 +244,8 @@ void tst_OperState::operHasCA() {
     QCOMPARE(OperHasCA(ds), result);
 }
 
-QTEST_GUILESS_MAIN(tst_OperState)
+RAVEL_TEST_GUILESS_MAIN(tst_OperState)
+
+} // namespace tst_operstate
+
 #include "tst_operstate.moc"

@@ -8,6 +8,7 @@
 #include "operations/ware/WareEditors.h"
 #include "platform/ui/DialogService.h"
 #include "tests/operations/OperFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QAction>
@@ -18,12 +19,13 @@
 #include <QPushButton>
 #include <QtTest>
 
+namespace tst_operwarefff {
+
 using namespace ravel;
 using namespace ravel::test;
 
 // The ware opening balance in its window against the stand-in server; the object selector answers from a
 // script.
-namespace {
 
 TOperWare_FFF* editor() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -51,8 +53,6 @@ TSelectedObj obj(quint8 kind, qint64 id, const QString& name) {
     s.Name = name;
     return s;
 }
-
-} // namespace
 
 class tst_OperWareFFF : public QObject {
     Q_OBJECT
@@ -165,5 +165,8 @@ void tst_OperWareFFF::readOnlyCannotChangeOrSendLines() {
              300.0);
 }
 
-QTEST_MAIN(tst_OperWareFFF)
+RAVEL_TEST_MAIN(tst_OperWareFFF)
+
+} // namespace tst_operwarefff
+
 #include "tst_operwarefff.moc"

@@ -5,9 +5,12 @@
 #include "operations/model/WareTexts.h"
 #include "tests/operations/OperFixture.h"
 #include "operations/model/OperTexts.h"
+#include "tests/support/TestMain.h"
 
 #include <QSet>
 #include <QtTest>
+
+namespace tst_operwaremodel {
 
 using namespace ravel;
 using namespace ravel::test;
@@ -15,7 +18,6 @@ using namespace ravel::test;
 // The ware operation without its window, against the stand-in server with the demo catalogs: stock at the
 // main warehouse is sugar 90 kg, flour 200 kg, juice 30 pieces, water none; representative 2 is the
 // supplier, 1 the buyer; currency 2 is the dollar.
-namespace {
 
 constexpr qint64 Sugar = 1;
 constexpr qint64 Flour = 2;
@@ -81,8 +83,6 @@ double serverStock(qint64 goods) {
     DM->GetDefPrice(goods, Value(OperFixture::Warehouse), price, extra, stock);
     return stock;
 }
-
-} // namespace
 
 class tst_OperWareModel : public QObject {
     Q_OBJECT
@@ -178,7 +178,6 @@ enum class Missing {
     FormalDistrib,
     FuncDistrib
 };
-Q_DECLARE_METATYPE(Missing)
 
 void tst_OperWareModel::checkDataMessagesInOrder_data() {
     QTest::addColumn<Missing>("missing");
@@ -502,5 +501,8 @@ void tst_OperWareModel::oneWareIsCreatedWithTheSaveOnly() {
              qint64(1));
 }
 
-QTEST_GUILESS_MAIN(tst_OperWareModel)
+RAVEL_TEST_GUILESS_MAIN(tst_OperWareModel)
+
+} // namespace tst_operwaremodel
+
 #include "tst_operwaremodel.moc"

@@ -20,6 +20,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/operations/OperFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QApplication>
@@ -36,12 +37,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace tst_operwarewindow {
+
 using namespace ravel;
 using namespace ravel::test;
 
 // The ware editor window opened by its opener, driven through its buttons against the stand-in server;
 // the object selector answers from a script.
-namespace {
 
 class Owner : public WindowMessageTarget<QWidget> {
 public:
@@ -79,8 +81,6 @@ TSelectedObj obj(quint8 kind, qint64 id, const QString& name, const Value& ca = 
     s.CAName = ca;
     return s;
 }
-
-} // namespace
 
 class tst_OperWareWindow : public QObject {
     Q_OBJECT
@@ -517,6 +517,9 @@ void tst_OperWareWindow::mainWindowCommandsOpenTheEditors() {
     delete opened;
 }
 
-QTEST_MAIN(tst_OperWareWindow)
+RAVEL_TEST_MAIN(tst_OperWareWindow)
 #include "tests/support/Widgets.h"
+
+} // namespace tst_operwarewindow
+
 #include "tst_operwarewindow.moc"

@@ -18,6 +18,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/SilentAbort.h"
 #include "tests/operations/MoneyFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QPlainTextEdit>
@@ -26,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace tst_relatedmoneyrights {
+
 using namespace ravel;
 namespace F = FinTexts;
 using Fx = test::MoneyFixture;
@@ -33,7 +36,6 @@ using Fx = test::MoneyFixture;
 // The money editors' read-only state and automatic visa by rights, and their stored window placement, as
 // user/user of the trade business. Beside the demo operations (see MoneyFixture) the test adds 20, an
 // offset with the buyer, and 21, a rate difference on the buyer's debt.
-namespace {
 
 constexpr qint64 Offset = 20;
 constexpr qint64 RateDifference = 21;
@@ -68,8 +70,6 @@ QPlainTextEdit* commentOf(IOper* e) {
     return test::child<QPlainTextEdit>(qobject_cast<MoneyEditorWindow*>(e),
                                        qobject_cast<TOperEmpty*>(e) ? "memDescription" : "memComment");
 }
-
-} // namespace
 
 class tst_RelatedMoneyRights : public QObject {
     Q_OBJECT
@@ -241,5 +241,8 @@ void tst_RelatedMoneyRights::placementIsStoredAndRestored() {
     QCOMPARE(e->size(), size);
 }
 
-QTEST_MAIN(tst_RelatedMoneyRights)
+RAVEL_TEST_MAIN(tst_RelatedMoneyRights)
+
+} // namespace tst_relatedmoneyrights
+
 #include "tst_relatedmoneyrights.moc"

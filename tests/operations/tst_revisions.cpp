@@ -6,11 +6,14 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/StringGrid.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
+
+namespace tst_revisions {
 
 using namespace ravel;
 
@@ -181,5 +184,8 @@ void tst_Revisions::frameShowsAwaitingObjectsBoldRed() {
     QCOMPARE(marked.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
 }
 
-QTEST_MAIN(tst_Revisions)
+RAVEL_TEST_MAIN(tst_Revisions)
+
+} // namespace tst_revisions
+
 #include "tst_revisions.moc"

@@ -5,11 +5,12 @@
 #include "operations/model/OperTexts.h"
 #include "operations/model/SaveOperRecord.h"
 #include "tests/operations/OperFixture.h"
+#include "tests/support/TestMain.h"
+
+namespace tst_saveoperrecord {
 
 using namespace ravel;
 using Fx = test::OperFixture;
-
-Q_DECLARE_METATYPE(ravel::Value)
 
 // SaveOperRecord as the editors call it: the arguments it reads from a header row, then whole saves
 // against the stand-in server, and every way a save fails: nothing half stored, the caller's id as it
@@ -426,5 +427,8 @@ void tst_SaveOperRecord::editOfHeaderAndLinesFailsWhole() {
     QCOMPARE(lines.changeCount(), 0);
 }
 
-QTEST_GUILESS_MAIN(tst_SaveOperRecord)
+RAVEL_TEST_GUILESS_MAIN(tst_SaveOperRecord)
+
+} // namespace tst_saveoperrecord
+
 #include "tst_saveoperrecord.moc"

@@ -1,9 +1,12 @@
 #include "operations/model/OneWareSettings.h"
 #include "platform/settings/IniFile.h"
+#include "tests/support/TestMain.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace tst_ware3settings {
 
 using namespace ravel;
 
@@ -54,5 +57,8 @@ void tst_Ware3Settings::iniOverridesOnlyWhatItNames() {
     QCOMPARE((QList<qint64>{back.Warehouse, back.WareCategory, back.Measure}), expected);
 }
 
-QTEST_GUILESS_MAIN(tst_Ware3Settings)
+RAVEL_TEST_GUILESS_MAIN(tst_Ware3Settings)
+
+} // namespace tst_ware3settings
+
 #include "tst_ware3settings.moc"

@@ -12,11 +12,14 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/operations/WizFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+namespace tst_wizback {
 
 using namespace ravel;
 namespace T = WizTexts;
@@ -278,5 +281,8 @@ void tst_WizBack::quantityTypedInTheGridIsTheReturn() {
              7 * ds.fieldByName("PriceOper")->value().toDouble());
 }
 
-QTEST_MAIN(tst_WizBack)
+RAVEL_TEST_MAIN(tst_WizBack)
+
+} // namespace tst_wizback
+
 #include "tst_wizback.moc"

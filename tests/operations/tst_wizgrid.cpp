@@ -10,11 +10,14 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DataGrid.h"
 #include "tests/operations/WizFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QLineEdit>
 #include <QTableView>
 #include <QtTest>
+
+namespace tst_wizgrid {
 
 using namespace ravel;
 using Fx = test::WizFixture;
@@ -22,7 +25,6 @@ using Fx = test::WizFixture;
 // The line grids of the revaluation, return-to-supplier and shipment return wizards, driven by keys on the
 // real grid: the running number, the red frame round the cell that must not stay 0, the decimal mark typed
 // either way, and Enter posting the line and moving on.
-namespace {
 
 enum class Wizard { ReVal, BackToCA, BackFromCA };
 
@@ -31,10 +33,6 @@ struct Grid {
     ClientDataSet* ds = nullptr;
     QString field; // the cell the user types the line's figure into
 };
-
-} // namespace
-
-Q_DECLARE_METATYPE(Wizard)
 
 class tst_WizGrid : public QObject {
     Q_OBJECT
@@ -189,5 +187,8 @@ void tst_WizGrid::zeroFigureIsFramedAndLinesNumbered() {
     QVERIFY(!framedRed(g, 0));
 }
 
-QTEST_MAIN(tst_WizGrid)
+RAVEL_TEST_MAIN(tst_WizGrid)
+
+} // namespace tst_wizgrid
+
 #include "tst_wizgrid.moc"

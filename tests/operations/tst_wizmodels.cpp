@@ -9,9 +9,12 @@
 #include "operations/wizards/model/WizOper.h"
 #include "platform/data/Error.h"
 #include "tests/support/ScriptedSession.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
 #include <memory>
+
+namespace tst_wizmodels {
 
 using namespace ravel;
 using ravel::test::ScriptedConnection;
@@ -27,7 +30,6 @@ struct StockRow {
     double amount = 0;
     double price = 0;
 };
-Q_DECLARE_METATYPE(QVector<StockRow>)
 
 // The wizards' rules that need no database, over a scripted connection: the fixed header of a generated
 // operation and how a refusal reads, which balances the write-off moves and how it settles them, and what
@@ -49,8 +51,6 @@ private Q_SLOTS:
 private:
     std::unique_ptr<ScriptedSession> m_scripted;
 };
-
-namespace {
 
 constexpr qint64 User = 7;
 constexpr qint64 Business = 3;
@@ -98,8 +98,6 @@ QString failureOf(const std::function<void()>& run) {
     }
     return QString();
 }
-
-} // namespace
 
 void tst_WizModels::init() {
     m_scripted = std::make_unique<ScriptedSession>(User);
@@ -322,5 +320,8 @@ void tst_WizModels::transfer() {
                         {Value(300), Value(23), Value(99), Value(2.5), Value(80.0), Value(), Value(true)}}));
 }
 
-QTEST_GUILESS_MAIN(tst_WizModels)
+RAVEL_TEST_GUILESS_MAIN(tst_WizModels)
+
+} // namespace tst_wizmodels
+
 #include "tst_wizmodels.moc"

@@ -11,6 +11,7 @@
 #include "operations/wizards/money/uFormApi_WizMoney.h"
 #include "platform/data/ClientDataSet.h"
 #include "tests/operations/WizMoneyFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QAction>
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
+
+namespace tst_wizmoneyacc {
 
 using namespace ravel;
 namespace T = MoneyWizTexts;
@@ -346,5 +349,8 @@ void tst_WizMoneyAcc::anotherBusinessStartsAfresh() {
     QCOMPARE(w->model.chosen.count(), 1);
 }
 
-QTEST_MAIN(tst_WizMoneyAcc)
+RAVEL_TEST_MAIN(tst_WizMoneyAcc)
+
+} // namespace tst_wizmoneyacc
+
 #include "tst_wizmoneyacc.moc"

@@ -11,12 +11,15 @@
 #include "operations/wizards/money/uFormApi_WizMoney.h"
 #include "platform/data/ClientDataSet.h"
 #include "tests/operations/WizMoneyFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QAction>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
+
+namespace tst_wizmoneyca {
 
 using namespace ravel;
 namespace T = MoneyWizTexts;
@@ -256,5 +259,8 @@ void tst_WizMoneyCA::anotherBusinessStartsAfresh() {
     QCOMPARE(w->model.chosen.count(), 1);
 }
 
-QTEST_MAIN(tst_WizMoneyCA)
+RAVEL_TEST_MAIN(tst_WizMoneyCA)
+
+} // namespace tst_wizmoneyca
+
 #include "tst_wizmoneyca.moc"

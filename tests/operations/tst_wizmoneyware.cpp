@@ -12,12 +12,15 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/operations/WizFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+namespace tst_wizmoneyware {
 
 using namespace ravel;
 namespace T = MoneyWizTexts;
@@ -309,5 +312,8 @@ void tst_WizMoneyWare::mainWindowCommandOpensTheWizard() {
     QVERIFY(Fx::wizard<TWizReplaceWare>());
 }
 
-QTEST_MAIN(tst_WizMoneyWare)
+RAVEL_TEST_MAIN(tst_WizMoneyWare)
+
+} // namespace tst_wizmoneyware
+
 #include "tst_wizmoneyware.moc"

@@ -9,23 +9,22 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/operations/WizFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
+namespace tst_wizreval {
+
 using namespace ravel;
 namespace T = WizTexts;
 using Fx = test::WizFixture;
 
-namespace {
-
 TfWizReVal* page(TWizReVal* w) {
     return test::child<TfWizReVal>(w, "fWizReVal1");
 }
-
-} // namespace
 
 // The revaluation wizard and the window cycle it shares with the other ware wizards, driven through the
 // real window against the stand-in server.
@@ -237,10 +236,7 @@ void tst_WizReVal::closingAfterAFailedSaveAsksAgain() {
     QCOMPARE(m_fx.operCount(), opers);
 }
 
-namespace {
 enum class Data { Valid, Invalid };
-}
-Q_DECLARE_METATYPE(Data)
 
 void tst_WizReVal::closeQuestion_data() {
     QTest::addColumn<MessageButton>("answer");
@@ -349,5 +345,8 @@ void tst_WizReVal::priceTypedInTheGridIsSaved() {
     QCOMPARE(m_fx.stock(Fx::Juice).price, 50.0);
 }
 
-QTEST_MAIN(tst_WizReVal)
+RAVEL_TEST_MAIN(tst_WizReVal)
+
+} // namespace tst_wizreval
+
 #include "tst_wizreval.moc"

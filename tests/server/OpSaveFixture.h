@@ -144,5 +144,3 @@ public:
 };
 
 } // namespace ravel::test
-
-Q_DECLARE_METATYPE(ravel::Value)

@@ -6,16 +6,17 @@
 #include "server/main/service/ServiceRegistry.h"
 #include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
 #include <QTcpSocket>
 #include <QThread>
 #include <QtTest>
 
+namespace tst_appserver {
+
 using namespace ravel;
 using namespace ravel::server;
-
-namespace {
 
 // Methods and a provider that only tests need: a write, a count, by-reference outputs, a slow call and a
 // provider of any size.
@@ -45,8 +46,6 @@ void addTestFamily(ServiceRegistry& reg)
         "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < :N) "
         "SELECT n, n * 10000 + 5, n * 86400000, 'строка ' || n FROM c WHERE :N > 0"));
 }
-
-} // namespace
 
 class tst_AppServer : public QObject {
     Q_OBJECT
@@ -325,5 +324,8 @@ void tst_AppServer::refusedConnectionIsAConnectionError()
     m_server = std::make_unique<test::TestServer>(addTestFamily);
 }
 
-QTEST_GUILESS_MAIN(tst_AppServer)
+RAVEL_TEST_GUILESS_MAIN(tst_AppServer)
+
+} // namespace tst_appserver
+
 #include "tst_appserver.moc"

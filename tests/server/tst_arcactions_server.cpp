@@ -3,22 +3,20 @@
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
 #include <QtTest>
+
+namespace tst_arcactions_server {
 
 using namespace ravel;
 using namespace ravel::server;
 
 // The checker and the nature of a sum over the demo operations of the trade business: 4 an unvisaed
 // payment (kind right 2), 5 a visaed sale. user/user holds rights 1, 2, 4 and the visa rights there.
-namespace {
 
 enum class Setup { None, TakenByUser, TakenByAdmin, Blocked, NoRight2 };
-
-} // namespace
-
-Q_DECLARE_METATYPE(Setup)
 
 class tst_ArcActionsServer : public QObject {
     Q_OBJECT
@@ -162,5 +160,8 @@ void tst_ArcActionsServer::unknownNatureIsAnError() {
     QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM op_OperHist WHERE id_Oper = 4").toInt(), 0);
 }
 
-QTEST_GUILESS_MAIN(tst_ArcActionsServer)
+RAVEL_TEST_GUILESS_MAIN(tst_ArcActionsServer)
+
+} // namespace tst_arcactions_server
+
 #include "tst_arcactions_server.moc"

@@ -4,9 +4,12 @@
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
 #include <QtTest>
+
+namespace tst_arcfinvisa {
 
 using namespace ravel;
 using namespace ravel::server;
@@ -14,7 +17,6 @@ using namespace ravel::server;
 // The batch visa over the demo operations of the trade business: 3 a purchase in a day closed here, 4 and
 // 7 unvisaed payments (visa right 16), 5 a sale visaed by the administrator (visa right 18), 6 a payment
 // deleted here, 999 never created. user/user holds the visa rights 16 and 18 unless a case takes one away.
-namespace {
 
 const QList<qint64> Batch{3, 4, 5, 6, 7, 999};
 
@@ -26,8 +28,6 @@ QString answerText(const Value& answer) {
         s += QString::number(int(c));
     return s;
 }
-
-} // namespace
 
 class tst_ArcFinVisa : public QObject {
     Q_OBJECT
@@ -151,5 +151,8 @@ void tst_ArcFinVisa::badListsAreRefusedWhole() {
     QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM op_OperHist").toInt(), 0ll);
 }
 
-QTEST_GUILESS_MAIN(tst_ArcFinVisa)
+RAVEL_TEST_GUILESS_MAIN(tst_ArcFinVisa)
+
+} // namespace tst_arcfinvisa
+
 #include "tst_arcfinvisa.moc"

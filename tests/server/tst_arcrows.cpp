@@ -4,9 +4,12 @@
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
 #include <QtTest>
+
+namespace tst_arcrows {
 
 using namespace ravel;
 using namespace ravel::server;
@@ -16,7 +19,6 @@ using namespace ravel::server;
 // visaed sale of two lines to the buyer, 6 the buyer's payment to the cash desk, 7 an expense from the cash
 // desk, 8 a transfer from the bank to the cash desk (its second side is mirrored), 9 an empty operation.
 // Operation 50 is of the production business, which user/user does not see.
-namespace {
 
 using ParamList = QList<QPair<QString, Value>>;
 
@@ -34,8 +36,6 @@ ParamList yearOf(ParamList extra) {
     p.append(extra);
     return p;
 }
-
-} // namespace
 
 class tst_ArcRows : public QObject {
     Q_OBJECT
@@ -314,5 +314,8 @@ void tst_ArcRows::badParametersAreRefused() {
     QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM op_Oper2").toInt(), qint64(10));
 }
 
-QTEST_GUILESS_MAIN(tst_ArcRows)
+RAVEL_TEST_GUILESS_MAIN(tst_ArcRows)
+
+} // namespace tst_arcrows
+
 #include "tst_arcrows.moc"

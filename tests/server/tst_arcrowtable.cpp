@@ -1,7 +1,10 @@
-#include "OpSaveFixture.h"
+#include "tests/server/OpSaveFixture.h"
 
 #include "server/db/MigrationRunner.h"
 #include "server/main/operations/ArcRowShape.h"
+#include "tests/support/TestMain.h"
+
+namespace tst_arcrowtable {
 
 using namespace ravel;
 using namespace ravel::server;
@@ -55,8 +58,6 @@ private:
     Database m_db;
 };
 
-namespace {
-
 // The archive row view as the operations migration defined it: per-value extra-data lookups over the
 // operation views, children and closed days counted per row.
 QString originalArcRowView() {
@@ -93,8 +94,6 @@ QString firstDifference(Database& db, const QString& what, const QString& left, 
 }
 
 const QString LineOrder = QStringLiteral(" ORDER BY id_Oper, is_Mirr, id_OperWare");
-
-} // namespace
 
 void tst_ArcRowTable::init() {
     fx.start();
@@ -428,5 +427,8 @@ void tst_ArcRowTable::migrationFillsKeptRowsOfAnExistingDatabase() {
     QVERIFY2(differences().isEmpty(), qPrintable(differences()));
 }
 
-QTEST_GUILESS_MAIN(tst_ArcRowTable)
+RAVEL_TEST_GUILESS_MAIN(tst_ArcRowTable)
+
+} // namespace tst_arcrowtable
+
 #include "tst_arcrowtable.moc"

@@ -3,9 +3,12 @@
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "server/db/Statement.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
 #include <QtTest>
+
+namespace tst_balances {
 
 using namespace ravel;
 using namespace ravel::server;
@@ -15,7 +18,6 @@ using namespace ravel::server;
 // business and a set of further rows chosen for their edges: a transfer between own accounts in dollars, a
 // payment offset in another currency, an offset, a counterparty's opening balance, a rate difference, a
 // profit, and rows that must not count (deleted, a pending revision, an empty operation).
-namespace {
 
 constexpr qint64 Cash = 1;
 constexpr qint64 Bank = 2;
@@ -25,8 +27,6 @@ constexpr qint64 Usd = 2;
 qint64 at(int month, int day) {
     return DateTime::fromDate(2024, month, day, 12).ms;
 }
-
-} // namespace
 
 class tst_Balances : public QObject {
     Q_OBJECT
@@ -281,5 +281,8 @@ void tst_Balances::balancesByCurrencyEqualTheMethods() {
     QVERIFY_THROWS_EXCEPTION(std::exception, rows(names::provider::dsAccSumm, "@id_Acc", 3, Value()));
 }
 
-QTEST_GUILESS_MAIN(tst_Balances)
+RAVEL_TEST_GUILESS_MAIN(tst_Balances)
+
+} // namespace tst_balances
+
 #include "tst_balances.moc"

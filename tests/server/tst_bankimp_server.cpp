@@ -7,21 +7,19 @@
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "server/main/archive/BankImportFamily.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
 #include <QtTest>
 
+namespace tst_bankimp_server {
+
 using namespace ravel;
 using namespace ravel::server;
-
-Q_DECLARE_METATYPE(ravel::Value)
-Q_DECLARE_METATYPE(ravel::Row)
-Q_DECLARE_METATYPE(QVector<ravel::Row>)
 
 // Imports on the server: bank payments become finance operations of the trade business (user/user works
 // there only; account 2 is its bank account, representative 1 "ООО «Ромашка»" with taxpayer 7702000001),
 // and the warehouse program's report rows are kept per session with the reason of every row not taken.
-namespace {
 
 constexpr qint64 Trade = DemoSeed::TradeBusinessId;
 
@@ -64,8 +62,6 @@ QVector<Row> answersOf(const Value& answer) {
                            {RowPack::tagBit(RowPack::Null) | RowPack::tagBit(RowPack::Text), 255}});
     return rows ? *rows : QVector<Row>();
 }
-
-} // namespace
 
 class tst_BankImpServer : public QObject {
     Q_OBJECT
@@ -718,5 +714,8 @@ void tst_BankImpServer::statementInOneRequestAnswersPerPayment() {
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM op_Oper2")), opers);
 }
 
-QTEST_GUILESS_MAIN(tst_BankImpServer)
+RAVEL_TEST_GUILESS_MAIN(tst_BankImpServer)
+
+} // namespace tst_bankimp_server
+
 #include "tst_bankimp_server.moc"

@@ -6,15 +6,16 @@
 #include "server/main/service/ServiceRegistry.h"
 #include "server/main/service/Session.h"
 #include "tests/support/AnswerLosingProxy.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
 #include <QtTest>
 #include <memory>
 
+namespace tst_batchserver {
+
 using namespace ravel;
 using namespace ravel::server;
-
-namespace {
 
 constexpr int HangMs = 10000;
 
@@ -98,8 +99,6 @@ net::Request begin() {
 net::Request commit() {
     return call(names::method::CommitTrans);
 }
-
-} // namespace
 
 class TestBatchServer : public QObject {
     Q_OBJECT
@@ -271,5 +270,8 @@ void TestBatchServer::lostAnswerIsNeverResent() {
     QCOMPARE(rows(), qint64(stored));
 }
 
-QTEST_GUILESS_MAIN(TestBatchServer)
+RAVEL_TEST_GUILESS_MAIN(TestBatchServer)
+
+} // namespace tst_batchserver
+
 #include "tst_batchserver.moc"

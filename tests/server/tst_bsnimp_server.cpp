@@ -2,13 +2,14 @@
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/PasswordHash.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
 #include <QtTest>
 
-using namespace ravel;
+namespace tst_bsnimp_server {
 
-namespace {
+using namespace ravel;
 
 constexpr qint64 Source = 50;
 constexpr qint64 Target = 51;
@@ -52,8 +53,6 @@ INSERT INTO PL_Goods (id_business, id_Ctg_Goods, Name, NameKey, BarCode, id_Meas
     (50, 901, 'Без меры', 'БЕЗ МЕРЫ', NULL, NULL, NULL, 0), (50, 900, 'Снятый', 'СНЯТЫЙ', NULL, 900, NULL, 1),
     (50, 903, 'Старый', 'СТАРЫЙ', NULL, 900, NULL, 0);
 )SQL";
-
-} // namespace
 
 // Copying the catalogs of one business into another over a real socket.
 class tst_BsnImpServer : public QObject {
@@ -279,5 +278,8 @@ void tst_BsnImpServer::failureHalfWayLeavesTheTargetAsItWas() {
     QCOMPARE(copy(*c, AllParts & ~256), 13ll);
 }
 
-QTEST_GUILESS_MAIN(tst_BsnImpServer)
+RAVEL_TEST_GUILESS_MAIN(tst_BsnImpServer)
+
+} // namespace tst_bsnimp_server
+
 #include "tst_bsnimp_server.moc"

@@ -5,9 +5,12 @@
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
 #include <QtTest>
+
+namespace tst_bufflists {
 
 using namespace ravel;
 using namespace ravel::server;
@@ -122,5 +125,8 @@ void tst_BuffLists::listsNeedTheirRight() {
     QVERIFY_THROWS_EXCEPTION(Error, ds.open());
 }
 
-QTEST_MAIN(tst_BuffLists)
+RAVEL_TEST_MAIN(tst_BuffLists)
+
+} // namespace tst_bufflists
+
 #include "tst_bufflists.moc"

@@ -2,8 +2,11 @@
 #include "server/db/DbError.h"
 #include "server/db/DemoSeed.h"
 #include "server/db/MigrationRunner.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
+
+namespace tst_catalog_schema {
 
 using namespace ravel;
 using namespace ravel::server;
@@ -138,5 +141,8 @@ void tst_CatalogSchema::permitsNameObjectsDirectlyAndThroughGroups() {
     QCOMPARE(m_db.scalar("SELECT COUNT(*) FROM v_UserObj").toInt(), qint64(0));
 }
 
-QTEST_MAIN(tst_CatalogSchema)
+RAVEL_TEST_MAIN(tst_CatalogSchema)
+
+} // namespace tst_catalog_schema
+
 #include "tst_catalog_schema.moc"

@@ -1,11 +1,14 @@
 #include "server/db/Database.h"
 #include "server/db/DbError.h"
 #include "server/db/Transaction.h"
+#include "tests/support/TestMain.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 #include <limits>
 #include <sqlite3.h>
+
+namespace tst_db_database {
 
 using namespace ravel;
 using namespace ravel::server;
@@ -566,5 +569,8 @@ void TestDbDatabase::schemaPinReadsTheVersionOnce() {
     QCOMPARE(db.columnsOf(QStringLiteral("t")), QStringList({"x", "y", "z"}));
 }
 
-QTEST_GUILESS_MAIN(TestDbDatabase)
+RAVEL_TEST_GUILESS_MAIN(TestDbDatabase)
+
+} // namespace tst_db_database
+
 #include "tst_db_database.moc"

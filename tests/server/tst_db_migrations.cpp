@@ -2,8 +2,11 @@
 #include "server/db/DbError.h"
 #include "server/db/DemoSeed.h"
 #include "server/db/MigrationRunner.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
+
+namespace tst_db_migrations {
 
 using namespace ravel;
 using namespace ravel::server;
@@ -205,5 +208,8 @@ void TestDbMigrations::databaseOfTheCatalogsOnlyUpgrades() {
              Value(qint64(1)));
 }
 
-QTEST_GUILESS_MAIN(TestDbMigrations)
+RAVEL_TEST_GUILESS_MAIN(TestDbMigrations)
+
+} // namespace tst_db_migrations
+
 #include "tst_db_migrations.moc"

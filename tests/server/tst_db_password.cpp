@@ -1,6 +1,9 @@
 #include "server/db/PasswordHash.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
+
+namespace tst_db_password {
 
 using namespace ravel::server;
 
@@ -83,5 +86,8 @@ void TestDbPassword::saltsDiffer() {
     QVERIFY(a.hash != b.hash);
 }
 
-QTEST_GUILESS_MAIN(TestDbPassword)
+RAVEL_TEST_GUILESS_MAIN(TestDbPassword)
+
+} // namespace tst_db_password
+
 #include "tst_db_password.moc"

@@ -4,13 +4,14 @@
 #include "server/db/MigrationRunner.h"
 #include "server/db/PasswordHash.h"
 #include "server/main/service/RightsCheck.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
 
+namespace tst_db_rights {
+
 using namespace ravel;
 using namespace ravel::server;
-
-namespace {
 
 // Users of the rights fixture.
 enum : qint64 {
@@ -23,8 +24,6 @@ enum : qint64 {
     TwoGroups = 7, // "Кассиры" and "Склад" (function 2 in business 2)
     Nobody = 99,
 };
-
-} // namespace
 
 class TestDbRights : public QObject {
     Q_OBJECT
@@ -198,5 +197,8 @@ void TestDbRights::demoSeed() {
     QCOMPARE(db.lastInsertId(), qint64(25));
 }
 
-QTEST_GUILESS_MAIN(TestDbRights)
+RAVEL_TEST_GUILESS_MAIN(TestDbRights)
+
+} // namespace tst_db_rights
+
 #include "tst_db_rights.moc"

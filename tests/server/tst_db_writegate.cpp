@@ -2,6 +2,7 @@
 #include "server/db/DbError.h"
 #include "server/db/Transaction.h"
 #include "server/db/WriteGate.h"
+#include "tests/support/TestMain.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -11,12 +12,13 @@
 #include <thread>
 #include <vector>
 
+namespace tst_db_writegate {
+
 using namespace ravel;
 using namespace ravel::server;
 
 // Connections of one process on one file, each writing through the shared gate. A waiter blocked for good
 // shows as a failure after this long; no speed is asserted.
-namespace {
 
 constexpr int HangMs = 10000;
 
@@ -52,8 +54,6 @@ private:
     std::thread m_thread;
     int m_code = SQLITE_OK;
 };
-
-} // namespace
 
 class TestDbWriteGate : public QObject {
     Q_OBJECT
@@ -233,5 +233,8 @@ void TestDbWriteGate::lockOfAnotherProcessStillEndsTheWait() {
     QVERIFY(turnIsFree());
 }
 
-QTEST_GUILESS_MAIN(TestDbWriteGate)
+RAVEL_TEST_GUILESS_MAIN(TestDbWriteGate)
+
+} // namespace tst_db_writegate
+
 #include "tst_db_writegate.moc"

@@ -4,16 +4,15 @@
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
 #include <QtTest>
 
-Q_DECLARE_METATYPE(ravel::Value)
+namespace tst_doc_org {
 
 using namespace ravel;
 using namespace ravel::server;
-
-namespace {
 
 // Organisations of the demo documents seed: the defaults of businesses 1 and 2, and a second firm of 2.
 constexpr qint64 TradeOrg = 1;
@@ -23,8 +22,6 @@ constexpr int VatRates = 1;
 constexpr int Cashiers = 2;
 
 const Value Untouched(QStringLiteral("не тронуто"));
-
-} // namespace
 
 class tst_DocOrg : public QObject {
     Q_OBJECT
@@ -334,5 +331,8 @@ void tst_DocOrg::refusedPacketWritesNothing() {
     QCOMPARE(storedDetails(), before);
 }
 
-QTEST_GUILESS_MAIN(tst_DocOrg)
+RAVEL_TEST_GUILESS_MAIN(tst_DocOrg)
+
+} // namespace tst_doc_org
+
 #include "tst_doc_org.moc"

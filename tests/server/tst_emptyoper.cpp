@@ -4,9 +4,12 @@
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
 #include <QtTest>
+
+namespace tst_emptyoper {
 
 using namespace ravel;
 using namespace ravel::server;
@@ -138,5 +141,8 @@ void tst_EmptyOper::childrenAreListedUnderTheirParent() {
     QCOMPARE(ids, (QList<qint64>{4, 6}));
 }
 
-QTEST_GUILESS_MAIN(tst_EmptyOper)
+RAVEL_TEST_GUILESS_MAIN(tst_EmptyOper)
+
+} // namespace tst_emptyoper
+
 #include "tst_emptyoper.moc"

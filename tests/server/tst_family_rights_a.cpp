@@ -3,15 +3,14 @@
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "server/main/service/ServiceRegistry.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
 #include <QtTest>
 
-Q_DECLARE_METATYPE(ravel::Value)
+namespace tst_family_rights_a {
 
 using namespace ravel;
-
-namespace {
 
 using Args = QVector<Value>;
 
@@ -108,8 +107,6 @@ Args reprEdit(const Value& id, const Value& counterparty, const QString& name, c
     return {id,      counterparty, true, name, Value(), Value(), Value(), currency, false, Value(),
             Value(), false,        "",   "",   "",      "",      "",      "",       ""};
 }
-
-} // namespace
 
 // Rights, business and references of the counterparty, ware, measure, approval, dictionary and document
 // families, as the session enforces them from each method's declaration before the handler runs.
@@ -518,5 +515,8 @@ void tst_FamilyRightsA::packetRefusals() {
     QCOMPARE(scalar(state), before);
 }
 
-QTEST_GUILESS_MAIN(tst_FamilyRightsA)
+RAVEL_TEST_GUILESS_MAIN(tst_FamilyRightsA)
+
+} // namespace tst_family_rights_a
+
 #include "tst_family_rights_a.moc"

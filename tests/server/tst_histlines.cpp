@@ -2,10 +2,13 @@
 #include "server/db/Statement.h"
 #include "server/main/operations/OperRecord.h"
 #include "tests/server/OpSaveFixture.h"
+#include "tests/support/TestMain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+namespace tst_histlines {
 
 using namespace ravel;
 using Fx = test::OpSaveFixture;
@@ -182,5 +185,8 @@ void TestHistLines::headerKeptAsJsonWritesIt() {
         QString::fromUtf8(QJsonDocument(QJsonArray{stored}).toJson(QJsonDocument::Compact)) + QLatin1Char('}')));
 }
 
-QTEST_GUILESS_MAIN(TestHistLines)
+RAVEL_TEST_GUILESS_MAIN(TestHistLines)
+
+} // namespace tst_histlines
+
 #include "tst_histlines.moc"

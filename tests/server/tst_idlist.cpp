@@ -1,8 +1,11 @@
 #include "server/main/service/IdList.h"
 #include "server/main/service/ServerFault.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
 #include <limits>
+
+namespace tst_idlist {
 
 using namespace ravel;
 using namespace ravel::server;
@@ -75,5 +78,8 @@ void tst_IdList::badItemsAreNamed() {
     }
 }
 
-QTEST_GUILESS_MAIN(tst_IdList)
+RAVEL_TEST_GUILESS_MAIN(tst_IdList)
+
+} // namespace tst_idlist
+
 #include "tst_idlist.moc"

@@ -1,6 +1,9 @@
 #include "server/main/archive/ImportStock.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
+
+namespace tst_importstock {
 
 using namespace ravel::server;
 
@@ -14,17 +17,11 @@ private Q_SLOTS:
     void figuresAsOfAMoment();
 };
 
-namespace {
-
 struct Dated {
     qint64 moment;
     double qty;
     double value;
 };
-
-} // namespace
-
-Q_DECLARE_METATYPE(QVector<Dated>)
 
 void tst_ImportStock::figuresAsOfAMoment_data() {
     QTest::addColumn<QVector<Dated>>("postings"); // in the order they are added
@@ -69,5 +66,8 @@ void tst_ImportStock::figuresAsOfAMoment() {
     QCOMPARE(s.total(), total);
 }
 
-QTEST_GUILESS_MAIN(tst_ImportStock)
+RAVEL_TEST_GUILESS_MAIN(tst_ImportStock)
+
+} // namespace tst_importstock
+
 #include "tst_importstock.moc"

@@ -1,6 +1,9 @@
 #include "server/main/rights/LoginThrottle.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
+
+namespace tst_loginthrottle {
 
 using namespace ravel::server;
 
@@ -82,5 +85,8 @@ void tst_LoginThrottle::memoryStaysBounded() {
     QCOMPARE(t.size(), 4);
 }
 
-QTEST_GUILESS_MAIN(tst_LoginThrottle)
+RAVEL_TEST_GUILESS_MAIN(tst_LoginThrottle)
+
+} // namespace tst_loginthrottle
+
 #include "tst_loginthrottle.moc"

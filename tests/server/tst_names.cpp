@@ -2,9 +2,12 @@
 #include "server/filter/FilterService.h"
 #include "server/main/MainService.h"
 #include "server/main/service/ServiceRegistry.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
 #include <span>
+
+namespace tst_names {
 
 using namespace ravel;
 using namespace ravel::server;
@@ -12,8 +15,6 @@ using namespace ravel::server;
 // The names the client asks for against what the server registers. A name misspelt in the header, one the
 // server dropped or never had, one it serves that the header lacks, or one served by the other object than
 // the header says, fails here instead of in front of a user.
-
-namespace {
 
 QSet<QString> listed(std::span<const names::NameEntry> entries, names::Served object) {
     QSet<QString> out;
@@ -28,8 +29,6 @@ QString joined(const QSet<QString>& names) {
     sorted.sort();
     return sorted.join(QStringLiteral(", "));
 }
-
-} // namespace
 
 class tst_Names : public QObject {
     Q_OBJECT
@@ -80,5 +79,8 @@ void tst_Names::headerAndServerAgree() {
                                                  .arg(registry.objectName(), joined(notListed))));
 }
 
-QTEST_GUILESS_MAIN(tst_Names)
+RAVEL_TEST_GUILESS_MAIN(tst_Names)
+
+} // namespace tst_names
+
 #include "tst_names.moc"

@@ -4,9 +4,12 @@
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
 #include <QtTest>
+
+namespace tst_opbuff {
 
 using namespace ravel;
 using namespace ravel::server;
@@ -271,5 +274,8 @@ void tst_OpBuff::brokenPacketsStoreNothing() {
     QCOMPARE(count("SELECT COUNT(*) FROM OP_BuffItem"), before);
 }
 
-QTEST_GUILESS_MAIN(tst_OpBuff)
+RAVEL_TEST_GUILESS_MAIN(tst_OpBuff)
+
+} // namespace tst_opbuff
+
 #include "tst_opbuff.moc"

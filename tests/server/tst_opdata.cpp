@@ -1,5 +1,8 @@
 #include "common/Funcs.h"
 #include "tests/server/OpSaveFixture.h"
+#include "tests/support/TestMain.h"
+
+namespace tst_opdata {
 
 using namespace ravel;
 using Fx = test::OpSaveFixture;
@@ -233,5 +236,8 @@ void tst_OpData::reservationLinesCountWhatWasWrittenOut() {
     QCOMPARE(lines.fieldByName("AmountOperBaseMS_2")->value(), Value(0.0));
 }
 
-QTEST_GUILESS_MAIN(tst_OpData)
+RAVEL_TEST_GUILESS_MAIN(tst_OpData)
+
+} // namespace tst_opdata
+
 #include "tst_opdata.moc"

@@ -1,4 +1,7 @@
 #include "tests/server/OpSaveFixture.h"
+#include "tests/support/TestMain.h"
+
+namespace tst_opday_server {
 
 using namespace ravel;
 using Fx = test::OpSaveFixture;
@@ -162,5 +165,8 @@ void tst_OpDayServer::closedDayRefusesEveryWriteOfItsOperations() {
              today.day() + 1);
 }
 
-QTEST_GUILESS_MAIN(tst_OpDayServer)
+RAVEL_TEST_GUILESS_MAIN(tst_OpDayServer)
+
+} // namespace tst_opday_server
+
 #include "tst_opday_server.moc"

@@ -4,8 +4,11 @@
 #include "server/db/Statement.h"
 #include "server/main/catalogs/WareFamily.h"
 #include "server/main/operations/ArcRowShape.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
+
+namespace tst_operations_schema {
 
 using namespace ravel;
 using namespace ravel::server;
@@ -239,5 +242,8 @@ void tst_OperationsSchema::everyShapeColumnComesFromTheView() {
     QCOMPARE(ArcRowShape::fields().size(), 142);
 }
 
-QTEST_GUILESS_MAIN(tst_OperationsSchema)
+RAVEL_TEST_GUILESS_MAIN(tst_OperationsSchema)
+
+} // namespace tst_operations_schema
+
 #include "tst_operations_schema.moc"

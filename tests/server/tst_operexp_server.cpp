@@ -4,8 +4,11 @@
 #include "platform/data/Error.h"
 #include "tests/server/OpSaveFixture.h"
 #include "tests/support/ExchangeSeed.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
+
+namespace tst_operexp_server {
 
 using namespace ravel;
 using namespace ravel::test;
@@ -13,7 +16,6 @@ using namespace ravel::test;
 // Operations created from export files by names, a file or a chunk of it a call ("DCh_Oper"), and
 // archiving runs ("Arc_OperAdd", "Arc_OperClear", "Arc_OldOperCount", "dsArc_OPList", "dsOldOperList") over
 // the demo trade business, its catalog copied under the same names into the production business.
-namespace {
 
 QString nameOf(OpSaveFixture& f, const char* table, const char* key, qint64 id) {
     return f.server
@@ -47,8 +49,6 @@ struct Batch {
     QVector<Row> extras{};
     QVector<FieldDef> opFields = OperImportPack::operations();
 };
-
-} // namespace
 
 class tst_OperExpServer : public QObject {
     Q_OBJECT
@@ -821,5 +821,8 @@ void tst_OperExpServer::archivingNeedsItsRight() {
     QVERIFY_THROWS_EXCEPTION(Error, c->call("Arc_OperClear", clear));
 }
 
-QTEST_GUILESS_MAIN(tst_OperExpServer)
+RAVEL_TEST_GUILESS_MAIN(tst_OperExpServer)
+
+} // namespace tst_operexp_server
+
 #include "tst_operexp_server.moc"

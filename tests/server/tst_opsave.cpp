@@ -1,6 +1,9 @@
 #include "common/OperHeaderFields.h"
 #include "server/main/operations/OperRecord.h"
 #include "tests/server/OpSaveFixture.h"
+#include "tests/support/TestMain.h"
+
+namespace tst_opsave {
 
 using namespace ravel;
 using Fx = test::OpSaveFixture;
@@ -556,5 +559,8 @@ void tst_OpSave::serverStoppedInAHeldTransactionLeavesNoHalf() {
     QCOMPARE(fx.count("SELECT COUNT(*) FROM op_OperHist WHERE id_Oper = ?", {id}), qint64(committed ? 1 : 0));
 }
 
-QTEST_GUILESS_MAIN(tst_OpSave)
+RAVEL_TEST_GUILESS_MAIN(tst_OpSave)
+
+} // namespace tst_opsave
+
 #include "tst_opsave.moc"

@@ -4,9 +4,12 @@
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
 #include <QtTest>
+
+namespace tst_opstate {
 
 using namespace ravel;
 using namespace ravel::server;
@@ -14,7 +17,6 @@ using namespace ravel::server;
 // The state methods over the demo operations of the trade business: 4 an outgoing payment (visa right 16),
 // 5 a visaed sale from the warehouse to a representative (18), 9 an empty operation (5, which user/user
 // lacks). user/user holds 1, 2, 4, 11, 16..19, 22, 23, 25 there; admin holds everything.
-namespace {
 
 // NoRightN: user/user's group loses right N in the trade business.
 enum class Setup { None, Visaed, Blocked, Deleted, Marked, NoRight2, NoRight5, NoRight18 };
@@ -23,10 +25,6 @@ struct Effect {
     QString column; // the column the call changes; empty: none
     QString action; // the history row it leaves
 };
-
-} // namespace
-
-Q_DECLARE_METATYPE(Setup)
 
 class tst_OpState : public QObject {
     Q_OBJECT
@@ -374,5 +372,8 @@ void tst_OpState::wareMeasuresShareTheBase() {
     QCOMPARE(ds.recordCount(), 0);
 }
 
-QTEST_GUILESS_MAIN(tst_OpState)
+RAVEL_TEST_GUILESS_MAIN(tst_OpState)
+
+} // namespace tst_opstate
+
 #include "tst_opstate.moc"

@@ -1,13 +1,14 @@
 #include "server/main/service/PackedRecordReader.h"
 #include "server/main/service/ServerFault.h"
+#include "tests/support/TestMain.h"
 
 #include <QFile>
 #include <QtTest>
 
+namespace tst_packedrecords {
+
 using namespace ravel;
 using namespace ravel::server;
-
-namespace {
 
 using Unpacker = PackedValues (*)(const Value&);
 
@@ -54,10 +55,6 @@ void checkFields(const PackedValues& got, const PackedValues& expected) {
     for (const auto& [name, value] : expected)
         QVERIFY2(got.count(name), qPrintable(name));
 }
-
-} // namespace
-
-Q_DECLARE_METATYPE(Unpacker)
 
 class TestPackedRecords : public QObject {
     Q_OBJECT
@@ -184,5 +181,8 @@ void TestPackedRecords::damagedRecordRefused() {
     }
 }
 
-QTEST_GUILESS_MAIN(TestPackedRecords)
+RAVEL_TEST_GUILESS_MAIN(TestPackedRecords)
+
+} // namespace tst_packedrecords
+
 #include "tst_packedrecords.moc"

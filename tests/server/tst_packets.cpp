@@ -9,14 +9,15 @@
 #include "server/main/service/ServiceRegistry.h"
 #include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
 #include <QtTest>
 
+namespace tst_packets {
+
 using namespace ravel;
 using namespace ravel::server;
-
-namespace {
 
 constexpr qint64 ForbiddenOwner = 666;
 
@@ -50,8 +51,6 @@ void addContacts(ServiceRegistry& reg)
     def.apply = packetWriter(spec);
     reg.addProvider(def);
 }
-
-} // namespace
 
 class tst_Packets : public QObject {
     Q_OBJECT
@@ -220,5 +219,8 @@ void tst_Packets::concurrentEditIsRefused()
     QCOMPARE(mine.applyUpdates(0), 0);
 }
 
-QTEST_GUILESS_MAIN(tst_Packets)
+RAVEL_TEST_GUILESS_MAIN(tst_Packets)
+
+} // namespace tst_packets
+
 #include "tst_packets.moc"

@@ -5,16 +5,15 @@
 #include "server/main/service/ServiceRegistry.h"
 #include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
 #include <QtTest>
 
+namespace tst_packetwriter {
+
 using namespace ravel;
 using namespace ravel::server;
-
-Q_DECLARE_METATYPE(ravel::Value)
-
-namespace {
 
 QString refusedName() {
     return QStringLiteral("запрет");
@@ -94,8 +93,6 @@ Row edited(const DataPacket& p, const Row& row, const QHash<QString, Value>& cel
         out.append(cells.contains(p.fields[i].name) ? cells.value(p.fields[i].name) : row.value(i));
     return out;
 }
-
-} // namespace
 
 class tst_PacketWriter : public QObject {
     Q_OBJECT
@@ -380,5 +377,8 @@ void tst_PacketWriter::rowChangedMeanwhileRefusesThePacket() {
     QCOMPARE(scalar("SELECT COUNT(*) FROM t_hist"), 0);
 }
 
-QTEST_GUILESS_MAIN(tst_PacketWriter)
+RAVEL_TEST_GUILESS_MAIN(tst_PacketWriter)
+
+} // namespace tst_packetwriter
+
 #include "tst_packetwriter.moc"

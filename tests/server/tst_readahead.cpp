@@ -5,15 +5,16 @@
 #include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
 #include "server/main/service/Session.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
 #include <QtTest>
 #include <memory>
 
+namespace tst_readahead {
+
 using namespace ravel;
 using namespace ravel::server;
-
-namespace {
 
 // "@n" rows of the value n, and "@Out" set to 10 n; n < 0 is refused.
 void addCountFamily(ServiceRegistry& reg) {
@@ -54,8 +55,6 @@ QVector<qint64> taken(SocketConnection& c, quint64 ticket, qint64 n) {
     out << paramValue(params, QStringLiteral("@Out")).toInt();
     return out;
 }
-
-} // namespace
 
 class TestReadAhead : public QObject {
     Q_OBJECT
@@ -155,5 +154,8 @@ void TestReadAhead::datasetTakesItsAnswerOnlyForTheSameParameters() {
     QCOMPARE(changed.param(QStringLiteral("@Out")).toInt(), 40);
 }
 
-QTEST_GUILESS_MAIN(TestReadAhead)
+RAVEL_TEST_GUILESS_MAIN(TestReadAhead)
+
+} // namespace tst_readahead
+
 #include "tst_readahead.moc"

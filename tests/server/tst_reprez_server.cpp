@@ -1,9 +1,10 @@
 #include "tests/server/OpSaveFixture.h"
+#include "tests/support/TestMain.h"
+
+namespace tst_reprez_server {
 
 using namespace ravel;
 using Fx = test::OpSaveFixture;
-
-namespace {
 
 // Reservation 20 sets aside 15 juice and 4 flour: a visaed shipment issues 10 juice, an unvisaed one
 // writes out 3 more, a deleted one counts nothing. Reservation 24 of 5 sugar is issued in full; reservation
@@ -25,8 +26,6 @@ const char* const Reservations =
     "(20, 3, 1, 1, 15, 15, 1200000), (20, 2, 1, 1, 4, 4, 400000), (21, 3, 1, 1, 10, 10, 1200000), "
     "(22, 3, 1, 1, 3, 3, 1200000), (23, 3, 1, 1, 2, 2, 1200000), (24, 1, 1, 1, 5, 5, 950000), "
     "(26, 1, 1, 1, 5, 5, 950000), (25, 1, 1, 1, 7, 7, 950000);";
-
-} // namespace
 
 // The reservation lines as the reservation views read them, against the stored reservations.
 class tst_RepRezServer : public QObject {
@@ -117,5 +116,8 @@ void tst_RepRezServer::anotherUsersIdIsRefused() {
     QVERIFY_THROWS_EXCEPTION(std::exception, ds.open());
 }
 
-QTEST_GUILESS_MAIN(tst_RepRezServer)
+RAVEL_TEST_GUILESS_MAIN(tst_RepRezServer)
+
+} // namespace tst_reprez_server
+
 #include "tst_reprez_server.moc"

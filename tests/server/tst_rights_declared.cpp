@@ -8,11 +8,14 @@
 #include "server/main/MainService.h"
 #include "server/main/catalogs/ObjectGroupFamily.h"
 #include "server/main/service/ServiceRegistry.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
 #include <QCryptographicHash>
 #include <QtTest>
 #include <memory>
+
+namespace tst_rights_declared {
 
 using namespace ravel;
 using namespace ravel::server;
@@ -22,8 +25,6 @@ using namespace ravel::server;
 // function in another business than the one the call aims at. A method added without a declared right fails
 // here. Last, the administrator names a missing business and missing objects everywhere: each is refused in
 // words.
-
-namespace {
 
 // The calls aim at business A; the second user holds every function, in business B only.
 constexpr qint64 BusinessA = DemoSeed::ProductionBusinessId;
@@ -101,8 +102,6 @@ bool dispatchError(const QString& message) {
            message.startsWith(QStringLiteral("Провайдер \"")) ||
            message.contains(QStringLiteral("не вошел в систему"));
 }
-
-} // namespace
 
 class tst_RightsDeclared : public QObject {
     Q_OBJECT
@@ -602,5 +601,8 @@ void tst_RightsDeclared::missingRowsAreRefusedInWords() {
     QVERIFY2(failures.isEmpty(), listed(QStringLiteral("refusals not in words"), failures, "\n").constData());
 }
 
-QTEST_GUILESS_MAIN(tst_RightsDeclared)
+RAVEL_TEST_GUILESS_MAIN(tst_RightsDeclared)
+
+} // namespace tst_rights_declared
+
 #include "tst_rights_declared.moc"

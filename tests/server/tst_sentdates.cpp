@@ -1,17 +1,17 @@
 #include "common/OperHeaderFields.h"
 #include "tests/server/OpSaveFixture.h"
+#include "tests/support/TestMain.h"
 
 #include <limits>
+
+namespace tst_sentdates {
 
 using namespace ravel;
 using Fx = test::OpSaveFixture;
 
-
 // Dates a client sends, at the ends of the 64-bit range and at the edges of the range the system takes
 // (01.01.0001 – 31.12.9999): outside it every date argument, parameter and packet cell is refused with words
 // naming it and nothing is stored; inside it the date is stored as sent, never wrapped.
-
-namespace {
 
 constexpr qint64 Min64 = std::numeric_limits<qint64>::min();
 constexpr qint64 Max64 = std::numeric_limits<qint64>::max();
@@ -20,8 +20,6 @@ constexpr qint64 Max64 = std::numeric_limits<qint64>::max();
 enum class Target { ArchiveRun, DayOpen, MoveOperation, AccountMoney, ExtraDate };
 
 const QString OutOfRange = QStringLiteral("Дата вне допустимого диапазона (01.01.0001 – 31.12.9999)");
-
-} // namespace
 
 class tst_SentDates : public QObject {
     Q_OBJECT
@@ -182,5 +180,8 @@ void tst_SentDates::anyDateSentAsADateIsChecked() {
     }
 }
 
-QTEST_GUILESS_MAIN(tst_SentDates)
+RAVEL_TEST_GUILESS_MAIN(tst_SentDates)
+
+} // namespace tst_sentdates
+
 #include "tst_sentdates.moc"

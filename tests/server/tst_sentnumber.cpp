@@ -1,27 +1,23 @@
 #include "server/main/service/SentNumber.h"
 #include "server/main/service/ServerFault.h"
+#include "tests/support/TestMain.h"
 
 #include <QLocale>
 #include <QtTest>
 #include <cmath>
 #include <limits>
 
+namespace tst_sentnumber {
+
 using namespace ravel;
 using namespace ravel::server;
 using Status = SentNumber::Status;
-
-Q_DECLARE_METATYPE(ravel::Value)
-Q_DECLARE_METATYPE(ravel::server::SentNumber::Status)
-
-namespace {
 
 // The server reads the same whatever the locale it runs under.
 const QList<QLocale> Locales{QLocale::c(), QLocale(QLocale::Russian, QLocale::Russia)};
 
 const QString Max = QStringLiteral("9223372036854775807");
 const QString AboveMax = QStringLiteral("9223372036854775808");
-
-} // namespace
 
 class tst_SentNumber : public QObject {
     Q_OBJECT
@@ -181,5 +177,8 @@ void tst_SentNumber::floatValues() {
     QCOMPARE(d, status == Status::Number ? number : -99.0);
 }
 
-QTEST_GUILESS_MAIN(tst_SentNumber)
+RAVEL_TEST_GUILESS_MAIN(tst_SentNumber)
+
+} // namespace tst_sentnumber
+
 #include "tst_sentnumber.moc"

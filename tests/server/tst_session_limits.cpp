@@ -6,6 +6,7 @@
 #include "server/main/service/RequestMemory.h"
 #include "server/main/service/ServiceRegistry.h"
 #include "server/main/service/Session.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
 #include <QDir>
@@ -16,10 +17,10 @@
 #include <atomic>
 #include <thread>
 
+namespace tst_session_limits {
+
 using namespace ravel;
 using namespace ravel::server;
-
-namespace {
 
 constexpr int WideRows = 30000;
 constexpr int WideText = 1000;
@@ -171,8 +172,6 @@ QString refusal(const QList<net::Reply>& replies) {
         return QString();
     return replies[0].errorMessage;
 }
-
-} // namespace
 
 class tst_SessionLimits : public QObject {
     Q_OBJECT
@@ -509,7 +508,6 @@ void tst_SessionLimits::sessionCapFitsTheDescriptorLimit() {
     QCOMPARE(DescriptorBudget::sessionCap(wanted, limit), cap);
 }
 
-
 // The shared memory is handed out in the order it was asked for: a large claim is not passed over by small
 // ones that would fit, a claim that cannot come in time gives up its place, and one larger than the whole never
 // waits.
@@ -696,5 +694,8 @@ void tst_SessionLimits::framesBeingSentClaimTheirMemoryFromTheirHeader() {
     QTRY_COMPARE(m_server->requestMemory().inUse() + m_server->frameMemory().inUse(), 0); // returned once answered
 }
 
-QTEST_GUILESS_MAIN(tst_SessionLimits)
+RAVEL_TEST_GUILESS_MAIN(tst_SessionLimits)
+
+} // namespace tst_session_limits
+
 #include "tst_session_limits.moc"

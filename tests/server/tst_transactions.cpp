@@ -6,6 +6,7 @@
 #include "server/main/service/ServiceRegistry.h"
 #include "server/main/service/Session.h"
 #include "tests/support/AnswerLosingProxy.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
 #include <QElapsedTimer>
@@ -17,21 +18,22 @@
 #include <thread>
 #include <vector>
 
+namespace tst_transactions {
+
 using namespace ravel;
 using namespace ravel::server;
 
-namespace {
+// What the test methods saw; shared with the server's threads. Outside the unnamed namespace: the test
+// class holds one.
+struct Probe {
+    std::atomic<bool> loginInTransaction = false;
+    std::atomic<int> failOnceRuns = 0;
+};
 
 // A hang shows as a failure after this long instead of the 60 s busy wait; no speed is asserted.
 constexpr qint64 HangMs = 10000;
 
 const QString LostText = QStringLiteral("Транзакция отменена сервером");
-
-// What the test methods saw; shared with the server's threads.
-struct Probe {
-    std::atomic<bool> loginInTransaction = false;
-    std::atomic<int> failOnceRuns = 0;
-};
 
 // A keyed write whose answer differs on every run (the new row's id, an output argument), a read of the
 // committed rows, a write that fails on its first run, and a provider that takes packets.
@@ -155,8 +157,6 @@ private:
     QString m_error;
     std::thread m_thread;
 };
-
-} // namespace
 
 class tst_Transactions : public QObject {
     Q_OBJECT
@@ -768,5 +768,8 @@ void tst_Transactions::lostCommitAnswerTellsWhetherTheSaveWasStored() {
     QCOMPARE(c.heldTransactions(), 0);
 }
 
-QTEST_GUILESS_MAIN(tst_Transactions)
+RAVEL_TEST_GUILESS_MAIN(tst_Transactions)
+
+} // namespace tst_transactions
+
 #include "tst_transactions.moc"

@@ -3,9 +3,12 @@
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
 #include <QtTest>
+
+namespace tst_visachecks {
 
 using namespace ravel;
 using namespace ravel::server;
@@ -16,7 +19,6 @@ using namespace ravel::server;
 // recipient, 8 a transfer from the bank to the cash box, 9 an empty operation, 5 a visaed sale. Each case
 // puts one operation between two that pass and changes it (or the user's rights) so that one check of its
 // editor speaks.
-namespace {
 
 QString answerText(const Value& answer) {
     if (answer.kind() != Value::Kind::Bytes)
@@ -26,8 +28,6 @@ QString answerText(const Value& answer) {
         codes << QString::number(int(c));
     return codes.join(QLatin1Char(' '));
 }
-
-} // namespace
 
 class tst_VisaChecks : public QObject {
     Q_OBJECT
@@ -215,5 +215,8 @@ void tst_VisaChecks::unvisaOfEachOperationOnItsOwn() {
              qint64(QString("V-VV").count('V') - after.count('V')));
 }
 
-QTEST_GUILESS_MAIN(tst_VisaChecks)
+RAVEL_TEST_GUILESS_MAIN(tst_VisaChecks)
+
+} // namespace tst_visachecks
+
 #include "tst_visachecks.moc"

@@ -1,9 +1,12 @@
 #include "tests/server/OpSaveFixture.h"
+#include "tests/support/TestMain.h"
 
 #include <QSet>
 #include <QtTest>
 #include <atomic>
 #include <thread>
+
+namespace tst_warestock {
 
 using namespace ravel;
 using namespace ravel::test;
@@ -11,7 +14,6 @@ using namespace ravel::test;
 // The stock rule every ware write keeps inside its own transaction: a warehouse never gives more of a ware
 // than it holds less what reservations still hold there. Demo stock at the main warehouse: sugar 90 kg,
 // juice 30 pieces (a box of juice holds 10).
-namespace {
 
 constexpr qint64 Sugar = 1;
 constexpr qint64 Juice = 3;
@@ -65,10 +67,6 @@ QString sendLines(SocketConnection& c, qint64 oper, const QVector<Line>& lines, 
     const ApplyResult& r = ds.lastApplyResult();
     return r.errors.isEmpty() ? QStringLiteral("?") : r.errors.first().message;
 }
-
-} // namespace
-
-Q_DECLARE_METATYPE(QVector<Line>)
 
 class tst_WareStock : public QObject {
     Q_OBJECT
@@ -415,5 +413,8 @@ void tst_WareStock::defaultPricesOfManyWaresAtOnce() {
     QCOMPARE(batch(*user, Value()), oneByOne(*user, Value()));
 }
 
-QTEST_GUILESS_MAIN(tst_WareStock)
+RAVEL_TEST_GUILESS_MAIN(tst_WareStock)
+
+} // namespace tst_warestock
+
 #include "tst_warestock.moc"

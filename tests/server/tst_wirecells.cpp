@@ -2,8 +2,11 @@
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/main/service/SqlProvider.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
+
+namespace tst_wirecells {
 
 using namespace ravel;
 using namespace ravel::server;
@@ -63,5 +66,8 @@ void tst_WireCells::cursorCellsGoOutAsTheirWireValues() {
                                 .arg(rows.value(0, i).debugText(), expected[i].debugText())));
 }
 
-QTEST_GUILESS_MAIN(tst_WireCells)
+RAVEL_TEST_GUILESS_MAIN(tst_WireCells)
+
+} // namespace tst_wirecells
+
 #include "tst_wirecells.moc"

@@ -1,8 +1,11 @@
 #include "platform/data/Error.h"
 #include "platform/net/SocketConnection.h"
 #include "tests/server/OpSaveFixture.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
+
+namespace tst_wizline {
 
 using namespace ravel;
 using Fx = test::OpSaveFixture;
@@ -111,5 +114,8 @@ void tst_WizLine::refusals() {
     QCOMPARE(num("SELECT ver FROM op_Oper2 WHERE id_Oper = ?", {id}), ver);
 }
 
-QTEST_MAIN(tst_WizLine)
+RAVEL_TEST_MAIN(tst_WizLine)
+
+} // namespace tst_wizline
+
 #include "tst_wizline.moc"

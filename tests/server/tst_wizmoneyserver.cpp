@@ -2,9 +2,12 @@
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
 #include <QtTest>
+
+namespace tst_wizmoneyserver {
 
 using namespace ravel;
 using namespace ravel::server;
@@ -137,5 +140,8 @@ void tst_WizMoneyServer::offsettingOutsideTheUsersBusinessesWritesNothing() {
     QCOMPARE(operCount(), count);
 }
 
-QTEST_GUILESS_MAIN(tst_WizMoneyServer)
+RAVEL_TEST_GUILESS_MAIN(tst_WizMoneyServer)
+
+} // namespace tst_wizmoneyserver
+
 #include "tst_wizmoneyserver.moc"

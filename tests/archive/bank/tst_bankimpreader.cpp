@@ -1,15 +1,17 @@
 #include "archive/bank/readers/PayeeRules.h"
 #include "archive/bank/readers/StatementReader.h"
 #include "platform/data/Cp1251.h"
+#include "tests/support/TestMain.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace tst_bankimpreader {
 
 using namespace ravel;
 
 // Bank statements as banks send them: an HTML page with a payments table after the header cell, or an XML
 // file of STATEMENT elements, in windows-1251 or UTF-8. The fixtures are written here, one payment a line.
-namespace {
 
 struct HtmlPay {
     QString date, doc, accounts, paid, received, comment;
@@ -59,8 +61,6 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 QByteArray encoded(const QString& text, bool cp1251) {
     return cp1251 ? Cp1251::encode(text) : text.toUtf8();
 }
-
-} // namespace
 
 class tst_BankImpReader : public QObject {
     Q_OBJECT
@@ -344,5 +344,8 @@ void tst_BankImpReader::payeeNames() {
              (QStringList{"=Пусто", "ПЕТРОВ"}));
 }
 
-QTEST_GUILESS_MAIN(tst_BankImpReader)
+RAVEL_TEST_GUILESS_MAIN(tst_BankImpReader)
+
+} // namespace tst_bankimpreader
+
 #include "tst_bankimpreader.moc"

@@ -4,6 +4,7 @@
 #include "platform/data/Cp1251.h"
 #include "platform/ui/DialogService.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
 #include <QLabel>
@@ -13,11 +14,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace tst_bankimpwindow {
+
 using namespace ravel;
 
 // The statement import through its window against a fresh server: user/user, the trade business and its
 // bank account 2. Fixtures are written here, an HTML statement in windows-1251 and XML ones in UTF-8.
-namespace {
 
 constexpr qint64 Trade = server::DemoSeed::TradeBusinessId;
 const QString Own = QStringLiteral("40702810000000000001");
@@ -51,8 +53,6 @@ QString xml(const QStringList& payments) {
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><STATEMENTS>") +
            payments.join(QString()) + QStringLiteral("</STATEMENTS>");
 }
-
-} // namespace
 
 class tst_BankImpWindow : public QObject {
     Q_OBJECT
@@ -416,5 +416,8 @@ void tst_BankImpWindow::previewBelongsToTheFileItWasReadFrom() {
     QCOMPARE(ravel::test::child<QListWidget>(w, "lbNumbers")->count(), 2);
 }
 
-QTEST_MAIN(tst_BankImpWindow)
+RAVEL_TEST_MAIN(tst_BankImpWindow)
+
+} // namespace tst_bankimpwindow
+
 #include "tst_bankimpwindow.moc"

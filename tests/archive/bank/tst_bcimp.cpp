@@ -10,6 +10,7 @@
 #include "platform/sheet/WorkbookWriter.h"
 #include "platform/ui/DialogService.h"
 #include "tests/support/DmFixture.h"
+#include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 #include "tests/support/XlsWriter.h"
 
@@ -20,12 +21,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace tst_bcimp {
+
 using namespace ravel;
 
 // The warehouse program's reports, written here in both spreadsheet formats, parsed and loaded through the
 // window into the trade business (user/user) of a fresh server with a warehouse "Кухня" besides the demo
 // ones. Cells are given by their report letter: the sheet's first column is "B".
-namespace {
 
 using Sheet = QVector<QVector<QVariant>>;
 using Cells = QList<QPair<char, QVariant>>;
@@ -116,10 +118,6 @@ Box boxOf(TBCImp* w, int kind) {
             test::child<QPushButton>(w, name("parse").constData()),
             test::child<QPushButton>(w, name("load").constData())};
 }
-
-} // namespace
-
-Q_DECLARE_METATYPE(ReportLoader::Kind)
 
 class tst_BCImp : public QObject {
     Q_OBJECT
@@ -452,5 +450,8 @@ void tst_BCImp::filesAreKeptForTheNextWindow() {
     }
 }
 
-QTEST_MAIN(tst_BCImp)
+RAVEL_TEST_MAIN(tst_BCImp)
+
+} // namespace tst_bcimp
+
 #include "tst_bcimp.moc"

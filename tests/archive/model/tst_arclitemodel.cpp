@@ -3,15 +3,17 @@
 #include "core/model/DataModule.h"
 #include "platform/data/Field.h"
 #include "tests/support/ScriptedSession.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
+
+namespace tst_arclitemodel {
 
 using namespace ravel;
 using ravel::test::ScriptedSession;
 
 // The light archive frame's rules over rows made here, the server scripted: which row actions a row
 // allows, and the visa's removal.
-namespace {
 
 constexpr qint64 Me = 7;
 constexpr qint64 Other = 8;
@@ -39,11 +41,6 @@ QStringList enabledOf(const QVector<QPair<QString, bool>>& states) {
     names.sort();
     return names;
 }
-
-} // namespace
-
-Q_DECLARE_METATYPE(RowFacts)
-Q_DECLARE_METATYPE(ravel::Value)
 
 class tst_ArcLiteModel : public QObject {
     Q_OBJECT
@@ -161,5 +158,8 @@ void tst_ArcLiteModel::unVisa() {
     QCOMPARE(m_scripted->server.calls()[0].args, QVector<Value>{Value(qint64(42))});
 }
 
-QTEST_GUILESS_MAIN(tst_ArcLiteModel)
+RAVEL_TEST_GUILESS_MAIN(tst_ArcLiteModel)
+
+} // namespace tst_arclitemodel
+
 #include "tst_arclitemodel.moc"

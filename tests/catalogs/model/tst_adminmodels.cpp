@@ -6,8 +6,11 @@
 #include "core/model/DataModule.h"
 #include "platform/data/NumberParser.h"
 #include "tests/support/ScriptedSession.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
+
+namespace tst_adminmodels {
 
 using namespace ravel;
 using ravel::test::ScriptedSession;
@@ -203,5 +206,8 @@ void tst_AdminModels::refusedRightsStayAsTheUserLeftThem() {
     QCOMPARE(granted.newValues.value(3).toInt(), 4);
 }
 
-QTEST_GUILESS_MAIN(tst_AdminModels)
+RAVEL_TEST_GUILESS_MAIN(tst_AdminModels)
+
+} // namespace tst_adminmodels
+
 #include "tst_adminmodels.moc"

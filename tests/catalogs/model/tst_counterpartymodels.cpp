@@ -7,8 +7,11 @@
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
 #include "tests/support/ScriptedSession.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
+
+namespace tst_counterpartymodels {
 
 using namespace ravel;
 using ravel::test::ScriptedSession;
@@ -35,16 +38,12 @@ private:
     std::unique_ptr<ScriptedSession> m_scripted;
 };
 
-namespace {
-
 DataPacket packetOf(std::initializer_list<std::pair<const char*, FieldType>> fields) {
     DataPacket p;
     for (const auto& [name, type] : fields)
         p.fields.append({QString::fromLatin1(name), type, type == FieldType::String ? 100 : 0});
     return p;
 }
-
-} // namespace
 
 // Catches a representative sent without a name (a legal person's, or any of a person's three), without the
 // counterparty the window asks for, a name check sent the person's names in another order than the
@@ -178,5 +177,8 @@ void tst_CounterpartyModels::groupCallsCarryTheParentForAccountsOnly() {
     QCOMPARE(m_scripted->server.calls()[2].args[3].toInt(), 44);
 }
 
-QTEST_GUILESS_MAIN(tst_CounterpartyModels)
+RAVEL_TEST_GUILESS_MAIN(tst_CounterpartyModels)
+
+} // namespace tst_counterpartymodels
+
 #include "tst_counterpartymodels.moc"

@@ -6,8 +6,11 @@
 #include "core/model/DataModule.h"
 #include "platform/data/Field.h"
 #include "tests/support/ScriptedSession.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
+
+namespace tst_currencymodels {
 
 using namespace ravel;
 using ravel::test::ScriptedSession;
@@ -193,5 +196,8 @@ private:
     std::unique_ptr<ScriptedSession> m_scripted;
 };
 
-QTEST_GUILESS_MAIN(tst_CurrencyModels)
+RAVEL_TEST_GUILESS_MAIN(tst_CurrencyModels)
+
+} // namespace tst_currencymodels
+
 #include "tst_currencymodels.moc"

@@ -5,8 +5,11 @@
 #include "core/model/DataModule.h"
 #include "platform/data/ClientDataSet.h"
 #include "tests/support/ScriptedSession.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
+
+namespace tst_dictionarymodels {
 
 using namespace ravel;
 using ravel::test::ScriptedSession;
@@ -149,5 +152,8 @@ private:
     std::unique_ptr<ScriptedSession> m_scripted;
 };
 
-QTEST_GUILESS_MAIN(tst_DictionaryModels)
+RAVEL_TEST_GUILESS_MAIN(tst_DictionaryModels)
+
+} // namespace tst_dictionarymodels
+
 #include "tst_dictionarymodels.moc"

@@ -2,15 +2,16 @@
 #include "common/Names.h"
 #include "core/model/DataModule.h"
 #include "tests/support/ScriptedSession.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
+
+namespace tst_newobjmodel {
 
 using namespace ravel;
 using ravel::test::ScriptedConnection;
 using ravel::test::ScriptedSession;
 namespace method = ravel::names::method;
-
-Q_DECLARE_METATYPE(ravel::Value)
 
 // The approval's rules that need no database: which relink goes to the server and what counts as done.
 class tst_NewObjModel : public QObject {
@@ -66,5 +67,8 @@ void tst_NewObjModel::deletionCountsOnlyOne() {
     QCOMPARE(server.calls()[0].args, (QVector<Value>{5, 8}));
 }
 
-QTEST_GUILESS_MAIN(tst_NewObjModel)
+RAVEL_TEST_GUILESS_MAIN(tst_NewObjModel)
+
+} // namespace tst_newobjmodel
+
 #include "tst_newobjmodel.moc"

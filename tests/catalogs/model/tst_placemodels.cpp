@@ -5,8 +5,11 @@
 #include "common/Names.h"
 #include "core/model/DataModule.h"
 #include "tests/support/ScriptedSession.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
+
+namespace tst_placemodels {
 
 using namespace ravel;
 using ravel::test::ScriptedSession;
@@ -211,5 +214,8 @@ private:
     std::unique_ptr<ScriptedSession> m_scripted;
 };
 
-QTEST_GUILESS_MAIN(tst_PlaceModels)
+RAVEL_TEST_GUILESS_MAIN(tst_PlaceModels)
+
+} // namespace tst_placemodels
+
 #include "tst_placemodels.moc"

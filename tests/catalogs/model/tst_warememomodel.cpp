@@ -2,8 +2,11 @@
 #include "common/Names.h"
 #include "core/model/DataModule.h"
 #include "tests/support/ScriptedSession.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
+
+namespace tst_warememomodel {
 
 using namespace ravel;
 using ravel::test::ScriptedSession;
@@ -72,5 +75,8 @@ private:
     std::unique_ptr<ScriptedSession> m_scripted;
 };
 
-QTEST_GUILESS_MAIN(tst_WareMemoModel)
+RAVEL_TEST_GUILESS_MAIN(tst_WareMemoModel)
+
+} // namespace tst_warememomodel
+
 #include "tst_warememomodel.moc"

@@ -5,8 +5,11 @@
 #include "core/model/DataModule.h"
 #include "platform/data/Field.h"
 #include "tests/support/ScriptedSession.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
+
+namespace tst_waremodels {
 
 using namespace ravel;
 using ravel::test::ScriptedConnection;
@@ -226,5 +229,8 @@ void tst_WareModels::newCategoryIsSentInOneTransaction() {
              (QVector<Value>{1, 4, QStringLiteral("Крупы"), QStringLiteral("Кр"), false}));
 }
 
-QTEST_GUILESS_MAIN(tst_WareModels)
+RAVEL_TEST_GUILESS_MAIN(tst_WareModels)
+
+} // namespace tst_waremodels
+
 #include "tst_waremodels.moc"

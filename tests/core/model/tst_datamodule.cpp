@@ -2,8 +2,11 @@
 #include "core/model/DataModule.h"
 #include "core/model/ServerTrans.h"
 #include "tests/support/ScriptedSession.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
+
+namespace tst_datamodule {
 
 using namespace ravel;
 using ravel::test::ScriptedSession;
@@ -89,5 +92,8 @@ private:
     std::unique_ptr<ScriptedSession> m_scripted;
 };
 
-QTEST_GUILESS_MAIN(tst_DataModule)
+RAVEL_TEST_GUILESS_MAIN(tst_DataModule)
+
+} // namespace tst_datamodule
+
 #include "tst_datamodule.moc"

@@ -2,8 +2,11 @@
 #include "core/model/ObjSearchModel.h"
 #include "platform/data/Field.h"
 #include "tests/support/ScriptedConnection.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
+
+namespace tst_objsearchmodel {
 
 using namespace ravel;
 using ravel::test::ScriptedConnection;
@@ -18,8 +21,6 @@ private Q_SLOTS:
     void rowsOffered();
     void searchAsksByNameOnly();
 };
-
-namespace {
 
 // Two businesses' cash desks and accounts and one account of no business.
 DataPacket objects() {
@@ -40,8 +41,6 @@ QList<qint64> shownIds(ClientDataSet& rows) {
         ids.append(rows.fieldByName(QStringLiteral("ID"))->asInteger());
     return ids;
 }
-
-} // namespace
 
 // Catches another business's rows offered, the shared rows hidden, a typed text that is not matched
 // case-insensitively, and a server search's answer narrowed again by the text (the server already matched
@@ -97,5 +96,8 @@ void tst_ObjSearchModel::searchAsksByNameOnly() {
     QCOMPARE(model.currentName(), QStringLiteral("Касса"));
 }
 
-QTEST_GUILESS_MAIN(tst_ObjSearchModel)
+RAVEL_TEST_GUILESS_MAIN(tst_ObjSearchModel)
+
+} // namespace tst_objsearchmodel
+
 #include "tst_objsearchmodel.moc"

@@ -85,6 +85,3 @@ inline QList<int> ids(ClientDataSet& ds, const QString& field = QStringLiteral("
 }
 
 } // namespace ravel::test
-
-Q_DECLARE_METATYPE(ravel::Value)
-Q_DECLARE_METATYPE(ravel::FieldType)

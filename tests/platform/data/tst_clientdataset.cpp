@@ -1,9 +1,12 @@
 #include "DataSetFixtures.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DisplayFormat.h"
+#include "tests/support/TestMain.h"
 
 #include <QSignalSpy>
 #include <QtTest>
+
+namespace tst_clientdataset {
 
 using namespace ravel;
 using namespace ravel::test;
@@ -50,11 +53,9 @@ private Q_SLOTS:
     void displayText();
 };
 
-namespace {
 void openLedger(ClientDataSet& ds) {
     ds.setData(ledgerPacket());
 }
-} // namespace
 
 void TestClientDataSet::cursorWalksAndStopsAtTheEnds() {
     ClientDataSet ds;
@@ -935,5 +936,8 @@ void TestClientDataSet::displayText() {
     QCOMPARE(f->displayText(), expected);
 }
 
-QTEST_GUILESS_MAIN(TestClientDataSet)
+RAVEL_TEST_GUILESS_MAIN(TestClientDataSet)
+
+} // namespace tst_clientdataset
+
 #include "tst_clientdataset.moc"

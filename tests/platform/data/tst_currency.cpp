@@ -2,6 +2,7 @@
 #include "platform/data/DataSetError.h"
 #include "platform/data/Error.h"
 #include "platform/data/Value.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
 #include <cmath>
@@ -9,9 +10,9 @@
 #include <functional>
 #include <limits>
 
-using namespace ravel;
+namespace tst_currency {
 
-namespace {
+using namespace ravel;
 
 constexpr qint64 Max = std::numeric_limits<qint64>::max();
 constexpr qint64 Min = std::numeric_limits<qint64>::min();
@@ -33,10 +34,6 @@ Outcome run(const std::function<Currency()>& op) {
         return {0, e.message()};
     }
 }
-
-} // namespace
-
-Q_DECLARE_METATYPE(std::function<Currency()>)
 
 class TestCurrency : public QObject {
     Q_OBJECT
@@ -221,5 +218,8 @@ void TestCurrency::nowIsTheLocalWallClock() {
     QVERIFY2(std::abs(qts.ms - ours.ms) < 5000, qPrintable(QString::number(qts.ms - ours.ms)));
 }
 
-QTEST_GUILESS_MAIN(TestCurrency)
+RAVEL_TEST_GUILESS_MAIN(TestCurrency)
+
+} // namespace tst_currency
+
 #include "tst_currency.moc"

@@ -2,9 +2,12 @@
 // an edit landed in the wrong row, or a file of the first version stopped loading.
 #include "DataSetFixtures.h"
 #include "platform/data/DataSetError.h"
+#include "tests/support/TestMain.h"
 
 #include <QtEndian>
 #include <QtTest>
+
+namespace tst_datasetcolumns {
 
 using namespace ravel;
 using namespace ravel::test;
@@ -23,8 +26,6 @@ private Q_SLOTS:
     void calculatedColumnsOfALoadThenEdited();
     void firstVersionFileLoads();
 };
-
-namespace {
 
 DataPacket mixedPacket() {
     DataPacket p;
@@ -70,8 +71,6 @@ public:
     }
     QByteArray body;
 };
-
-} // namespace
 
 void TestDataSetColumns::nullEmptyTextAndUnassignedStayApart() {
     ClientDataSet ds;
@@ -353,5 +352,8 @@ void TestDataSetColumns::firstVersionFileLoads() {
     QCOMPARE(ds.saveToBytes(), file);
 }
 
-QTEST_GUILESS_MAIN(TestDataSetColumns)
+RAVEL_TEST_GUILESS_MAIN(TestDataSetColumns)
+
+} // namespace tst_datasetcolumns
+
 #include "tst_datasetcolumns.moc"

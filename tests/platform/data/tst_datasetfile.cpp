@@ -1,9 +1,12 @@
 #include "DataSetFixtures.h"
 #include "platform/data/DataSetFile.h"
+#include "tests/support/TestMain.h"
 
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
+
+namespace tst_datasetfile {
 
 using namespace ravel;
 using namespace ravel::test;
@@ -20,8 +23,6 @@ private Q_SLOTS:
     void everyTruncationAndFlipIsRefused();
     void missingFileIsAnError();
 };
-
-namespace {
 
 // An edited ledger: one row modified, one deleted, one inserted, sorted by a named index.
 void editLedger(ClientDataSet& ds) {
@@ -69,8 +70,6 @@ QByteArray smallFile() {
     ds.post();
     return ds.saveToBytes();
 }
-
-} // namespace
 
 void TestDataSetFile::roundTripKeepsRowsLogAndIndexes() {
     ClientDataSet ds;
@@ -191,5 +190,8 @@ void TestDataSetFile::missingFileIsAnError() {
     }
 }
 
-QTEST_GUILESS_MAIN(TestDataSetFile)
+RAVEL_TEST_GUILESS_MAIN(TestDataSetFile)
+
+} // namespace tst_datasetfile
+
 #include "tst_datasetfile.moc"

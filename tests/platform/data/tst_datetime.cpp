@@ -1,21 +1,20 @@
 #include "platform/data/Value.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
 #include <cmath>
 #include <limits>
+
+namespace tst_datetime {
 
 using namespace ravel;
 
 // The day arithmetic of DateTime at the ends of its range and of the 64-bit one: a wrapped day start was once
 // stored as an archiving date, so every end is checked (the sanitizer build reports any overflow here).
 
-namespace {
-
 constexpr qint64 Max = std::numeric_limits<qint64>::max();
 constexpr qint64 Min = std::numeric_limits<qint64>::min();
 constexpr qint64 Day = DateTime::MsPerDay;
-
-} // namespace
 
 class tst_DateTime : public QObject {
     Q_OBJECT
@@ -95,5 +94,8 @@ void tst_DateTime::oleDates() {
     QCOMPARE(d.inRange(), inRange);
 }
 
-QTEST_GUILESS_MAIN(tst_DateTime)
+RAVEL_TEST_GUILESS_MAIN(tst_DateTime)
+
+} // namespace tst_datetime
+
 #include "tst_datetime.moc"

@@ -1,14 +1,13 @@
 #include "platform/data/DisplayFormat.h"
+#include "tests/support/TestMain.h"
 
 #include <QLocale>
 #include <QtTest>
 #include <limits>
 
+namespace tst_displayformat {
+
 using namespace ravel;
-
-Q_DECLARE_METATYPE(ravel::Value)
-
-namespace {
 
 // The figures are written with "_" for the no-break space between thousands, which reads like nothing here.
 QString figure(const char* text) {
@@ -18,8 +17,6 @@ QString figure(const char* text) {
 // The text must be the same whatever the locale the program runs under.
 const QList<QLocale> Locales{QLocale::c(), QLocale(QLocale::Russian, QLocale::Russia),
                              QLocale(QLocale::German, QLocale::Germany)};
-
-} // namespace
 
 class TestDisplayFormat : public QObject {
     Q_OBJECT
@@ -163,5 +160,8 @@ void TestDisplayFormat::groupedFormatsAgree() {
     }
 }
 
-QTEST_GUILESS_MAIN(TestDisplayFormat)
+RAVEL_TEST_GUILESS_MAIN(TestDisplayFormat)
+
+} // namespace tst_displayformat
+
 #include "tst_displayformat.moc"

@@ -1,7 +1,10 @@
 #include "DataSetFixtures.h"
 #include "platform/data/FilterExpression.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
+
+namespace tst_filterexpr {
 
 using namespace ravel;
 using namespace ravel::test;
@@ -153,7 +156,7 @@ void TestFilterExpr::gridFilterThroughDataSet() {
     QCOMPARE(ds.recordCount(), 6);
 }
 
-QTEST_GUILESS_MAIN(TestFilterExpr)
+RAVEL_TEST_GUILESS_MAIN(TestFilterExpr)
 // Within a pass a pattern is tried once per pooled text: rows sharing a name share the answer, and a name
 // stored after a pass is judged afresh in the next.
 void TestFilterExpr::repeatedTextsInOnePass() {
@@ -186,5 +189,7 @@ void TestFilterExpr::repeatedTextsInOnePass() {
     QVERIFY(!after.contains(8));
     QCOMPARE(after.size(), expected.size() - 1);
 }
+
+} // namespace tst_filterexpr
 
 #include "tst_filterexpr.moc"

@@ -1,24 +1,21 @@
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/NumberParser.h"
+#include "tests/support/TestMain.h"
 
 #include <QLocale>
 #include <QtTest>
 #include <cmath>
 
+namespace tst_numberparser {
+
 using namespace ravel;
 using Status = NumberParser::Status;
-
-Q_DECLARE_METATYPE(NumberParser::Status)
-
-namespace {
 
 const QString Nbsp = QStringLiteral("\u00A0");
 const QString NarrowNbsp = QStringLiteral("\u202F");
 
 // The parser must read the same whatever the locale the program runs under.
 const QList<QLocale> Locales{QLocale::c(), QLocale(QLocale::Russian, QLocale::Russia)};
-
-} // namespace
 
 class TestNumberParser : public QObject {
     Q_OBJECT
@@ -209,5 +206,8 @@ void TestNumberParser::messagesNameTheText() {
     QCOMPARE(NumberParser::message(Status::Number, QStringLiteral("1")), QString());
 }
 
-QTEST_GUILESS_MAIN(TestNumberParser)
+RAVEL_TEST_GUILESS_MAIN(TestNumberParser)
+
+} // namespace tst_numberparser
+
 #include "tst_numberparser.moc"

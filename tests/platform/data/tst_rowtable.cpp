@@ -1,9 +1,12 @@
 #include "DataSetFixtures.h"
 #include "platform/data/RowTable.h"
+#include "tests/support/TestMain.h"
 
 #include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QtTest>
+
+namespace tst_rowtable {
 
 using namespace ravel;
 using namespace ravel::test;
@@ -26,8 +29,6 @@ private Q_SLOTS:
     void longSparseColumnEditedInTheMiddle_data();
     void longSparseColumnEditedInTheMiddle();
 };
-
-namespace {
 
 QString describe(const Row& row) {
     QStringList parts;
@@ -66,8 +67,6 @@ Value randomValue(QRandomGenerator& rng, int column) {
         return pick == 4 ? Value::unassigned() : Value(DateTime{qint64(rng.generate64() % 1000000000000)});
     }
 }
-
-} // namespace
 
 void TestRowTable::cellsComeBackExactly_data() {
     QTest::addColumn<QVector<Row>>("rows");
@@ -263,8 +262,6 @@ void TestRowTable::appendingTablesAndTruncating() {
     compareRows(t, first + QVector<Row>{{Value(5), Value("b")}});
 }
 
-namespace {
-
 // One edit of a column of integers: a value, or Null when null is set; removeLast drops the last row.
 struct ColumnEdit {
     int row = 0;
@@ -308,10 +305,6 @@ bool columnMatches(const TableColumn& col, const QVector<Value>& model, int step
     }
     return col.packedCount() == before;
 }
-
-} // namespace
-
-Q_DECLARE_METATYPE(QVector<ColumnEdit>)
 
 void TestRowTable::ranksAcrossWordEdges_data() {
     QTest::addColumn<int>("rows");
@@ -420,5 +413,8 @@ void TestRowTable::longSparseColumnEditedInTheMiddle() {
     compareRows(t, model);
 }
 
-QTEST_GUILESS_MAIN(TestRowTable)
+RAVEL_TEST_GUILESS_MAIN(TestRowTable)
+
+} // namespace tst_rowtable
+
 #include "tst_rowtable.moc"

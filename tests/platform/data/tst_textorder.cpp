@@ -1,11 +1,12 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/TextOrder.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
 
-using namespace ravel;
+namespace tst_textorder {
 
-namespace {
+using namespace ravel;
 
 // Names as they arrive; the server's Russian collation puts "Ё" beside "Е", not after "Я".
 const QStringList Arrival{"Яблоко", "Ёлка", "Жук", "ёж", "Ель", "Дом", "елка", "Еж"};
@@ -31,8 +32,6 @@ QStringList reversed(QStringList l) {
     std::reverse(l.begin(), l.end());
     return l;
 }
-
-} // namespace
 
 class TestTextOrder : public QObject {
     Q_OBJECT
@@ -133,5 +132,8 @@ void TestTextOrder::filterRangeTakesYoWithYe() {
     QCOMPARE(seen, (QStringList{"Ёлка", "Ель", "Еж"}));
 }
 
-QTEST_GUILESS_MAIN(TestTextOrder)
+RAVEL_TEST_GUILESS_MAIN(TestTextOrder)
+
+} // namespace tst_textorder
+
 #include "tst_textorder.moc"

@@ -2,6 +2,7 @@
 // checks the answer (against a scripted peer).
 #include "platform/net/Protocol.h"
 #include "platform/net/SocketConnection.h"
+#include "tests/support/TestMain.h"
 
 #include <QSemaphore>
 #include <QTcpServer>
@@ -10,10 +11,10 @@
 #include <QtTest>
 #include <functional>
 
+namespace tst_batchrequest {
+
 using namespace ravel;
 using namespace ravel::net;
-
-namespace {
 
 Request call(const QString& name, QVector<Value> args = {}, Value expect = Value::unassigned()) {
     Request r;
@@ -136,10 +137,7 @@ answering(std::function<std::optional<Reply>(const Request&, int)> item) {
     };
 }
 
-} // namespace
-
 using PeerAnswer = std::function<ravel::net::Reply(const ravel::net::Request&)>;
-Q_DECLARE_METATYPE(PeerAnswer)
 
 class TestBatchRequest : public QObject {
     Q_OBJECT
@@ -286,5 +284,8 @@ void TestBatchRequest::connectionRefusesABrokenAnswer() {
     QVERIFY(!c.connected());
 }
 
-QTEST_GUILESS_MAIN(TestBatchRequest)
+RAVEL_TEST_GUILESS_MAIN(TestBatchRequest)
+
+} // namespace tst_batchrequest
+
 #include "tst_batchrequest.moc"

@@ -1,8 +1,11 @@
 #include "platform/net/Protocol.h"
+#include "tests/support/TestMain.h"
 
 #include <QCborStreamWriter>
 #include <QtEndian>
 #include <QtTest>
+
+namespace tst_protocol {
 
 using namespace ravel;
 using namespace ravel::net;
@@ -680,5 +683,8 @@ void tst_Protocol::decodingChargeIsExactAndBounded() {
     QVERIFY(asked > 1 && stepped.granted >= stepped.spent);
 }
 
-QTEST_GUILESS_MAIN(tst_Protocol)
+RAVEL_TEST_GUILESS_MAIN(tst_Protocol)
+
+} // namespace tst_protocol
+
 #include "tst_protocol.moc"

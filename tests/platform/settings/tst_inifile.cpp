@@ -1,8 +1,11 @@
 #include "platform/settings/IniFile.h"
+#include "tests/support/TestMain.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tst_inifile {
 
 using ravel::IniFile;
 
@@ -175,5 +178,8 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestIniFile)
+RAVEL_TEST_GUILESS_MAIN(TestIniFile)
+
+} // namespace tst_inifile
+
 #include "tst_inifile.moc"

@@ -1,9 +1,12 @@
 #include "platform/settings/UserStore.h"
+#include "tests/support/TestMain.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tst_userstore {
 
 using ravel::RegistryError;
 using ravel::RegistryKey;
@@ -237,5 +240,8 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUserStore)
+RAVEL_TEST_GUILESS_MAIN(TestUserStore)
+
+} // namespace tst_userstore
+
 #include "tst_userstore.moc"

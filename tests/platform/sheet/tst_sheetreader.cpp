@@ -2,8 +2,11 @@
 #include "platform/sheet/SheetError.h"
 #include "platform/sheet/SheetReader.h"
 #include "platform/sheet/xlsread/XlsWire.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
+
+namespace tst_sheetreader {
 
 using namespace ravel;
 
@@ -126,5 +129,8 @@ void TestSheetReader::readerAnswers() {
     }
 }
 
-QTEST_GUILESS_MAIN(TestSheetReader)
+RAVEL_TEST_GUILESS_MAIN(TestSheetReader)
+
+} // namespace tst_sheetreader
+
 #include "tst_sheetreader.moc"

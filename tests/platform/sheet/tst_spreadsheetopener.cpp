@@ -1,9 +1,12 @@
 #include "platform/sheet/SpreadsheetOpener.h"
+#include "tests/support/TestMain.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace tst_spreadsheetopener {
 
 using namespace ravel;
 
@@ -60,5 +63,8 @@ void TestSpreadsheetOpener::hookTakesThePath() {
     SpreadsheetOpener::setAvailableOverride(std::nullopt);
 }
 
-QTEST_GUILESS_MAIN(TestSpreadsheetOpener)
+RAVEL_TEST_GUILESS_MAIN(TestSpreadsheetOpener)
+
+} // namespace tst_spreadsheetopener
+
 #include "tst_spreadsheetopener.moc"

@@ -2,9 +2,12 @@
 #include "platform/sheet/SheetError.h"
 #include "platform/sheet/SheetReader.h"
 #include "platform/sheet/WorkbookWriter.h"
+#include "tests/support/TestMain.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace tst_workbookwriter {
 
 using namespace ravel;
 
@@ -163,5 +166,8 @@ void TestWorkbookWriter::unwritablePathIsAClearError() {
     }
 }
 
-QTEST_GUILESS_MAIN(TestWorkbookWriter)
+RAVEL_TEST_GUILESS_MAIN(TestWorkbookWriter)
+
+} // namespace tst_workbookwriter
+
 #include "tst_workbookwriter.moc"

@@ -1,13 +1,15 @@
 #include "SheetTestUtil.h"
 #include "platform/sheet/SheetError.h"
 #include "platform/sheet/XlsxTemplate.h"
+#include "tests/support/TestMain.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace tst_xlsxtemplate {
+
 using namespace ravel;
 
-namespace {
 const QString kTemplate = QStringLiteral(RAVEL_TEST_DATA "/template.xlsx");
 
 pugi::xml_node cellNode(pugi::xml_node ws, const char* ref) {
@@ -30,7 +32,6 @@ QString definedName(pugi::xml_node wb, const char* name) {
                                  .find_child_by_attribute("definedName", "name", name)
                                  .child_value());
 }
-} // namespace
 
 class TestXlsxTemplate : public QObject {
     Q_OBJECT
@@ -298,5 +299,8 @@ void TestXlsxTemplate::templateIsNeverWritten() {
     QCOMPARE(fileHash(kTemplate), before);
 }
 
-QTEST_GUILESS_MAIN(TestXlsxTemplate)
+RAVEL_TEST_GUILESS_MAIN(TestXlsxTemplate)
+
+} // namespace tst_xlsxtemplate
+
 #include "tst_xlsxtemplate.moc"

@@ -1,10 +1,13 @@
 #include "platform/ui/ActionColumn.h"
+#include "tests/support/TestMain.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+
+namespace tst_actioncolumn {
 
 using namespace ravel;
 
@@ -52,5 +55,8 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestActionColumn)
+RAVEL_TEST_MAIN(TestActionColumn)
+
+} // namespace tst_actioncolumn
+
 #include "tst_actioncolumn.moc"

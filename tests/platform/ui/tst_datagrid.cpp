@@ -3,6 +3,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataGridHeader.h"
 #include "tests/support/ShownNumber.h"
+#include "tests/support/TestMain.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -12,9 +13,9 @@
 #include <QTableView>
 #include <QTest>
 
-using namespace ravel;
+namespace tst_datagrid {
 
-namespace {
+using namespace ravel;
 
 // Five operations; ids out of name order so that sorting moves the current row.
 DataPacket operations() {
@@ -81,8 +82,6 @@ QLineEdit* filterEditor(DataGrid& grid, int column) {
     }
     return nullptr;
 }
-
-} // namespace
 
 class TestDataGrid : public QObject {
     Q_OBJECT
@@ -891,5 +890,8 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDataGrid)
+RAVEL_TEST_MAIN(TestDataGrid)
+
+} // namespace tst_datagrid
+
 #include "tst_datagrid.moc"

@@ -1,6 +1,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowMessage.h"
+#include "tests/support/TestMain.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -9,9 +10,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-using namespace ravel;
+namespace tst_dialogservice {
 
-namespace {
+using namespace ravel;
 
 // Stands for code under test that builds and runs its own dialog.
 QString askName(const QString& proposal) {
@@ -35,8 +36,6 @@ protected:
         message.setResult(message.wParam() + message.lParam());
     }
 };
-
-} // namespace
 
 class TestDialogService : public QObject {
     Q_OBJECT
@@ -231,5 +230,8 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDialogService)
+RAVEL_TEST_MAIN(TestDialogService)
+
+} // namespace tst_dialogservice
+
 #include "tst_dialogservice.moc"

@@ -1,4 +1,5 @@
 #include "platform/ui/FileDialogLook.h"
+#include "tests/support/TestMain.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -9,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace tst_filedialoglook {
 
 using namespace ravel;
 
@@ -62,5 +65,8 @@ void tst_FileDialogLook::dialogShowsItsListThroughTheLook() {
     QVERIFY(qobject_cast<FileDialogLook*>(dialog.proxyModel()));
 }
 
-QTEST_MAIN(tst_FileDialogLook)
+RAVEL_TEST_MAIN(tst_FileDialogLook)
+
+} // namespace tst_filedialoglook
+
 #include "tst_filedialoglook.moc"

@@ -1,4 +1,5 @@
 #include "platform/ui/FlatStyle.h"
+#include "tests/support/TestMain.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -13,9 +14,9 @@
 #include <QTabBar>
 #include <QTest>
 
-using namespace ravel;
+namespace tst_flatstyle {
 
-namespace {
+using namespace ravel;
 
 // Pixels are compared as 8-bit RGB: a computed colour keeps more precision than the image.
 QRgb outline() {
@@ -47,8 +48,6 @@ QStringList offEdge(const QImage& img, const QRect& r, QRgb color) {
     }
     return off;
 }
-
-} // namespace
 
 class tst_FlatStyle : public QObject {
     Q_OBJECT
@@ -369,5 +368,8 @@ void tst_FlatStyle::keptCellsDrawTheBaseStylesPixels() {
     }
 }
 
-QTEST_MAIN(tst_FlatStyle)
+RAVEL_TEST_MAIN(tst_FlatStyle)
+
+} // namespace tst_flatstyle
+
 #include "tst_flatstyle.moc"

@@ -1,11 +1,12 @@
 #include "platform/ui/NumberSpinBox.h"
+#include "tests/support/TestMain.h"
 
 #include <QLineEdit>
 #include <QtTest>
 
-using namespace ravel;
+namespace tst_numberspinbox {
 
-Q_DECLARE_METATYPE(QValidator::State)
+using namespace ravel;
 
 // The rate and coefficient boxes: shown as the grids show figures and read whatever mark is typed, under
 // the C and the Russian locale alike (the folder runs its tests under both).
@@ -80,5 +81,8 @@ void TestNumberSpinBox::readsWhatIsTyped() {
     QCOMPARE(box.value(), value);
 }
 
-QTEST_MAIN(TestNumberSpinBox)
+RAVEL_TEST_MAIN(TestNumberSpinBox)
+
+} // namespace tst_numberspinbox
+
 #include "tst_numberspinbox.moc"

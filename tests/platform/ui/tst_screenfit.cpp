@@ -1,5 +1,6 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/ScreenFit.h"
+#include "tests/support/TestMain.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -7,6 +8,8 @@
 #include <QPointer>
 #include <QScreen>
 #include <QtTest>
+
+namespace tst_screenfit {
 
 using namespace ravel;
 
@@ -138,5 +141,8 @@ void tst_ScreenFit::narrowWindowWidensToShowItsTitle() {
     QVERIFY2(box.width() >= ScreenFit::titleRoom(title), qPrintable(QString::number(box.width())));
 }
 
-QTEST_MAIN(tst_ScreenFit)
+RAVEL_TEST_MAIN(tst_ScreenFit)
+
+} // namespace tst_screenfit
+
 #include "tst_screenfit.moc"

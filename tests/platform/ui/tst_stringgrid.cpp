@@ -1,10 +1,13 @@
 #include "platform/ui/StringGrid.h"
+#include "tests/support/TestMain.h"
 
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace tst_stringgrid {
 
 using namespace ravel;
 
@@ -182,5 +185,8 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestStringGrid)
+RAVEL_TEST_MAIN(TestStringGrid)
+
+} // namespace tst_stringgrid
+
 #include "tst_stringgrid.moc"

@@ -1,13 +1,14 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/TreeList.h"
+#include "tests/support/TestMain.h"
 
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 
-using namespace ravel;
+namespace tst_treelist {
 
-namespace {
+using namespace ravel;
 
 // A budget tree: two sections, lines under them, one line whose parent is missing and two rows that name
 // each other as parent.
@@ -34,8 +35,6 @@ QStringList names(const QVector<TreeListNode*>& nodes, int col) {
         out.append(n->value(col).toString());
     return out;
 }
-
-} // namespace
 
 class TestTreeList : public QObject {
     Q_OBJECT
@@ -164,5 +163,8 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTreeList)
+RAVEL_TEST_MAIN(TestTreeList)
+
+} // namespace tst_treelist
+
 #include "tst_treelist.moc"

@@ -1,14 +1,15 @@
 #include "platform/data/Error.h"
 #include "platform/web/HtmlText.h"
 #include "platform/web/THyperParse.h"
+#include "tests/support/TestMain.h"
 
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
-using namespace ravel;
+namespace tst_hyperparse {
 
-namespace {
+using namespace ravel;
 
 // Tokens in one line: a tag as <NAME {text|name|value}...>, a text as [text].
 QString dump(const THyperParse& p) {
@@ -31,8 +32,6 @@ QByteArray cp1251(const QString& s) {
     QStringEncoder enc("windows-1251");
     return enc.encode(s);
 }
-
-} // namespace
 
 class tst_HyperParse : public QObject {
     Q_OBJECT
@@ -165,5 +164,8 @@ void tst_HyperParse::parseFileReadsCp1251ByItsMetaTag() {
     QVERIFY_THROWS_EXCEPTION(ravel::Error, p.ParseFile());
 }
 
-QTEST_GUILESS_MAIN(tst_HyperParse)
+RAVEL_TEST_GUILESS_MAIN(tst_HyperParse)
+
+} // namespace tst_hyperparse
+
 #include "tst_hyperparse.moc"

@@ -1,9 +1,12 @@
 #include "platform/web/PageDownloader.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/TestMain.h"
 
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace tst_pagedownloader {
 
 using namespace ravel;
 using ravel::test::LocalHttpServer;
@@ -113,5 +116,8 @@ void tst_PageDownloader::localFileOnlyInsideTheFolder() {
         QVERIFY_THROWS_EXCEPTION(DownloadRefused, PageDownloader::download(address, page, o));
 }
 
-QTEST_GUILESS_MAIN(tst_PageDownloader)
+RAVEL_TEST_GUILESS_MAIN(tst_PageDownloader)
+
+} // namespace tst_pagedownloader
+
 #include "tst_pagedownloader.moc"

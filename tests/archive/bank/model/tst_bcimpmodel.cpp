@@ -2,8 +2,11 @@
 #include "common/Names.h"
 #include "platform/data/DataPacket.h"
 #include "tests/support/ScriptedConnection.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
+
+namespace tst_bcimpmodel {
 
 using namespace ravel;
 using ravel::test::ScriptedConnection;
@@ -11,7 +14,6 @@ namespace provider = ravel::names::provider;
 
 // The warehouse report import's comparison of totals, its report rows scripted: what the base holds beside
 // what the file said, per warehouse.
-namespace {
 
 DataPacket comparison(const QVector<Row>& rows) {
     DataPacket p;
@@ -29,8 +31,6 @@ DataPacket noMessages() {
     p.fields = {{QStringLiteral("comment"), FieldType::String, 255}};
     return p;
 }
-
-} // namespace
 
 class tst_BCImpModel : public QObject {
     Q_OBJECT
@@ -76,5 +76,8 @@ void tst_BCImpModel::nothingBeforeTheReport() {
     QVERIFY(server.calls().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(tst_BCImpModel)
+RAVEL_TEST_GUILESS_MAIN(tst_BCImpModel)
+
+} // namespace tst_bcimpmodel
+
 #include "tst_bcimpmodel.moc"

@@ -5,10 +5,13 @@
 #include "core/model/DataModule.h"
 #include "platform/data/RowPack.h"
 #include "tests/support/ScriptedConnection.h"
+#include "tests/support/TestMain.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace tst_statementimpmodel {
 
 using namespace ravel;
 using ravel::test::ScriptedConnection;
@@ -16,7 +19,6 @@ namespace method = ravel::names::method;
 
 // The bank statement import without its window: what the preview shows of a payment is what the model sends
 // for it, and a reading that fails leaves no rows of an earlier file behind.
-namespace {
 
 const QString Own = QStringLiteral("40702810000000000001");
 
@@ -40,8 +42,6 @@ Value created(const QVector<qint64>& ids) {
         rows.append({Value(id)});
     return Value(RowPack::pack(1, rows));
 }
-
-} // namespace
 
 class tst_StatementImpModel : public QObject {
     Q_OBJECT
@@ -119,5 +119,8 @@ void tst_StatementImpModel::failedReadingLeavesNoRows() {
     QVERIFY(server.calls().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(tst_StatementImpModel)
+RAVEL_TEST_GUILESS_MAIN(tst_StatementImpModel)
+
+} // namespace tst_statementimpmodel
+
 #include "tst_statementimpmodel.moc"
