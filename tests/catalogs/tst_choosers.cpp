@@ -204,7 +204,7 @@ void tst_Choosers::hooksReachTheChoosers() {
     ModalScript script;
     script.add([](QDialog& d) {
         auto& dlg = static_cast<TUnGroupSelect&>(d);
-        QPushButton* ok = test::child<QPushButton>(dlg, "btnOk");
+        QVERIFY(test::child<QPushButton>(dlg, "btnOk"));
         QCOMPARE(dlg.kind(), quint8(11));
         d.reject();
     });

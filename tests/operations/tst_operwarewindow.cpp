@@ -291,7 +291,7 @@ void tst_OperWareWindow::documentPageBuiltWhenOpenedShowsAndSaves() {
 void tst_OperWareWindow::visaRefusedByStockTellsTheOwner() {
     Owner owner;
     TOperWare* w = openJuiceSale(owner, 31.0);
-    auto* fr = child<TfOperWare>(w, "fOperWare1");
+    QVERIFY(child<TfOperWare>(w, "fOperWare1"));
     MessageScript boxes;
     boxes.answer(MessageButton::Ok);
     child<QPushButton>(w, "btnVisa")->click();

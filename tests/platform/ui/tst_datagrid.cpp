@@ -248,7 +248,10 @@ private Q_SLOTS:
         DataGrid early;
         early.resize(700, 300);
         early.setDataSet(&closed);
-        early.setColumns({DataGridColumn{QStringLiteral("Name")}, DataGridColumn{QStringLiteral("id_Oper")}});
+        QVector<DataGridColumn> earlyCols(2);
+        earlyCols[0].fieldName = QStringLiteral("Name");
+        earlyCols[1].fieldName = QStringLiteral("id_Oper");
+        early.setColumns(earlyCols);
         early.setFilterRowVisible(true);
         early.show();
         QVERIFY(QTest::qWaitForWindowExposed(&early));
