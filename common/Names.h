@@ -33,6 +33,12 @@ struct NameEntry {
     /* The filter object's object lists; new objects awaiting approval */ \
     X(dsObj, Both) \
     X(dsNewObj, Main) \
+    /* The filter object's universes and searches */ \
+    X(dsGetObj, Filter) \
+    X(dsGetUnivPropList, Filter) \
+    X(dsOperExtDataNamez, Filter) \
+    X(dsGetData2, Filter) \
+    X(dsGetDataTree, Filter) \
     /* Rights, businesses, users and groups */ \
     X(dsBsnByFunc, Main) \
     X(dsGroupRights, Main) \
@@ -146,6 +152,8 @@ struct NameEntry {
     X(BeginTrans, Filter) \
     X(CommitTrans, Both) \
     X(RollbackTrans, Both) \
+    /* The filter object's object names */ \
+    X(FLT_ObjGetProp, Filter) \
     /* Rights */ \
     X(Rights_GetUserRights, Main) \
     X(Rights_GetFuncName, Main) \

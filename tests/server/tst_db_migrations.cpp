@@ -26,6 +26,7 @@ private Q_SLOTS:
     void duplicateVersionsRefused();
     void laterShippedEarlierStepIsApplied();
     void databaseOfTheCatalogsOnlyUpgrades();
+    void filterStepJoinsADatabaseWithOperations();
 };
 
 void TestDbMigrations::expand_data() {
@@ -206,6 +207,27 @@ void TestDbMigrations::databaseOfTheCatalogsOnlyUpgrades() {
     QCOMPARE(db.scalar("SELECT COUNT(*) FROM v_ArcRow WHERE id_Oper = 5"), Value(qint64(2)));
     QCOMPARE(db.scalar("SELECT COUNT(*) FROM Doc_Org WHERE DefOrg = 1 AND id_business = 1"),
              Value(qint64(1)));
+}
+
+// A database in use, at every step but the filter's, takes it last: the filter's views read the archive rows
+// of the operations it holds.
+void TestDbMigrations::filterStepJoinsADatabaseWithOperations() {
+    Database db;
+    db.open(":memory:");
+    QVector<Migration> withoutFilter;
+    for (const Migration& m : MigrationRunner::embedded())
+        if (m.version != 5)
+            withoutFilter.append(m);
+    MigrationRunner runner(db);
+    runner.run(withoutFilter);
+    QVERIFY(DemoSeed::seed(db, 1));
+    QVERIFY(DemoSeed::seedCatalogs(db));
+    DemoSeed::seedOperations(db);
+    QCOMPARE(runner.run(), 1);
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM fv_Oper WHERE ID_Oper = 5"), Value(qint64(2)));
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM FLT_Obj WHERE id_univ = 1 AND id_RelParent IS NULL"),
+             Value(qint64(1)));
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM fv_OperWare WHERE ID_Oper = 2"), Value(qint64(2)));
 }
 
 RAVEL_TEST_GUILESS_MAIN(TestDbMigrations)

@@ -1,0 +1,115 @@
+#include "server/filter/FltMetaFamily.h"
+
+#include "common/Names.h"
+#include "server/db/Database.h"
+#include "server/filter/FilterUniverse.h"
+#include "server/main/service/SentNumber.h"
+#include "server/main/service/ServiceRegistry.h"
+#include "server/main/service/Session.h"
+#include "server/main/service/SqlProvider.h"
+
+namespace ravel::server {
+
+namespace {
+
+// The kinds v_Obj lists, named for the user only in a business he sees.
+constexpr int LastCatalogKind = 15;
+// Object names are asked for the universe the filter window works in.
+constexpr int NamedUniverse = 1;
+
+ProviderDef relations() {
+    return sqlProvider(names::provider::dsGetObj,
+                       {{"id_Obj", FieldType::Integer},
+                        {"ID_Rel", FieldType::Integer},
+                        {"id_RelParent", FieldType::Integer},
+                        {"RelName", FieldType::String, 255},
+                        {"isDetail", FieldType::Boolean},
+                        {"TableName", FieldType::String, 64},
+                        {"RelField", FieldType::String, 64},
+                        {"KeyField", FieldType::String, 64},
+                        {"MinLen", FieldType::Integer},
+                        {"ExtID", FieldType::Integer},
+                        {"isExtParam", FieldType::Boolean},
+                        {"NameField", FieldType::String, 64}},
+                       QStringLiteral("SELECT id_Obj, ID_Rel, id_RelParent, RelName, isDetail, TableName, "
+                                      "RelField, KeyField, MinLen, ExtID, isExtParam, NameField FROM FLT_Obj "
+                                      "WHERE id_univ = :id_univ ORDER BY ID_Rel"));
+}
+
+ProviderDef properties() {
+    return sqlProvider(names::provider::dsGetUnivPropList,
+                       {{"id_Obj", FieldType::Integer},
+                        {"id_Prop", FieldType::Integer},
+                        {"FieldName", FieldType::String, 64},
+                        {"NeedAlias", FieldType::Boolean},
+                        {"FieldType", FieldType::String, 10},
+                        {"FieldDescr", FieldType::String, 255}},
+                       QStringLiteral("SELECT id_Obj, id_Prop, FieldName, NeedAlias, FieldType, FieldDescr "
+                                      "FROM FLT_Prop WHERE id_univ = :id_univ ORDER BY id_Prop"));
+}
+
+// The extra-data columns a business named, for a user who sees it.
+ProviderDef extraNames() {
+    return sqlProvider(
+        names::provider::dsOperExtDataNamez,
+        {{"Type", FieldType::Integer},
+         {"NumPrm", FieldType::Integer},
+         {"Visible", FieldType::Boolean},
+         {"ParName", FieldType::String, 100}},
+        QStringLiteral("SELECT n.Type, n.NumPrm, n.Visible, n.ParName FROM OP_Oper_ExtDataNames n "
+                       "JOIN v_UserBsn ub ON ub.id_business = n.id_business "
+                       "AND ub.id_User = :session_user WHERE n.id_business = :id_business "
+                       "ORDER BY n.Type, n.NumPrm"));
+}
+
+// (kind, id, out name): 1 and the name when the object exists and the user may see it, else 0.
+Value objectName(Session& s, QVector<Value>& a) {
+    qint64 kind = 0;
+    qint64 id = 0;
+    if (SentNumber::wholeOf(a[0], &kind) != SentNumber::Status::Number ||
+        SentNumber::wholeOf(a[1], &id) != SentNumber::Status::Number)
+        return Value(0);
+    QVector<Row> rows;
+    if (kind >= 1 && kind <= LastCatalogKind) {
+        rows = s.db().query(QStringLiteral("SELECT o.Name FROM v_Obj o JOIN v_UserBsn ub ON ub.id_business = "
+                                           "o.id_bsn AND ub.id_User = ? WHERE o.id_Obj = ? AND o.ID = ?"),
+                            {s.userId(), kind, id});
+    } else {
+        const FilterUniverse u = FilterUniverse::load(s.db(), NamedUniverse);
+        const QVector<Row> rel = s.db().query(
+            QStringLiteral("SELECT ID_Rel FROM FLT_Obj WHERE id_univ = ? AND id_Obj = ? AND isDetail = 0 "
+                           "AND isExtParam = 0 AND NameField IS NOT NULL ORDER BY ID_Rel LIMIT 1"),
+            {NamedUniverse, kind});
+        const FltRelation* r = rel.isEmpty() ? nullptr : u.relation(static_cast<int>(rel.first()[0].toInt()));
+        if (!r)
+            return Value(0);
+        // The universe's own names; a table of a business shows its rows to those who see the business.
+        const bool ofBusiness =
+            s.db().columnsOf(r->table).contains(QStringLiteral("id_business"), Qt::CaseInsensitive);
+        const QString sql =
+            QStringLiteral("SELECT t.%1 FROM %2 t WHERE t.%3 = ?").arg(r->nameField, r->table, r->keyField) +
+            (ofBusiness ? QStringLiteral(" AND EXISTS (SELECT 1 FROM v_UserBsn ub WHERE ub.id_User = ? AND "
+                                         "ub.id_business = t.id_business)")
+                        : QStringLiteral(" AND ? IS NOT NULL"));
+        rows = s.db().query(sql, {id, s.userId()});
+    }
+    if (rows.isEmpty())
+        return Value(0);
+    a[2] = Value(rows.first()[0].toString());
+    return Value(1);
+}
+
+} // namespace
+
+void FltMetaFamily::registerIn(ServiceRegistry& reg) {
+    reg.addProvider(relations());
+    reg.addProvider(properties());
+    reg.addProvider(extraNames());
+    reg.addMethod({.name = names::method::FLT_ObjGetProp,
+                   .minArgs = 3,
+                   .maxArgs = 3,
+                   .handler = objectName,
+                   .access = Access::read()});
+}
+
+} // namespace ravel::server

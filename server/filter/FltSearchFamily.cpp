@@ -1,0 +1,169 @@
+#include "server/filter/FltSearchFamily.h"
+
+#include "common/Funcs.h"
+#include "common/Names.h"
+#include "server/db/Database.h"
+#include "server/db/Statement.h"
+#include "server/filter/FilterUniverse.h"
+#include "server/filter/QueryTextParser.h"
+#include "server/main/operations/ArcRowShape.h"
+#include "server/main/service/SentNumber.h"
+#include "server/main/service/ServerFault.h"
+#include "server/main/service/ServiceRegistry.h"
+#include "server/main/service/Session.h"
+#include "server/main/service/SqlProvider.h"
+
+#include <QMap>
+#include <QRegularExpression>
+
+namespace ravel::server {
+
+namespace {
+
+// Every search runs in the universe of operations, the one the filter window opens.
+constexpr int SearchUniverse = 1;
+
+struct SetTexts {
+    QString sql;
+    QString ext;
+    bool hasSql = false;
+};
+
+QString textParam(const Param& p) {
+    if (p.value.kind() != Value::Kind::String)
+        throw ServerFault(QStringLiteral("Параметр «%1» должен быть текстом").arg(p.name));
+    return p.value.asString();
+}
+
+// "(set 0) OR (set 1) ...": each set's task query and extra-data lines; at least one set, at most MaxSets.
+QString setsCondition(QueryTextParser& parser, const Params& params) {
+    static const QRegularExpression numbered(QStringLiteral("^@(SQLText|FltExtPatam)([0-9]{1,4})$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QMap<int, SetTexts> sets;
+    QMap<int, QString> spelt;
+    for (const Param& p : params) {
+        const QRegularExpressionMatch m = numbered.match(p.name);
+        if (!m.hasMatch() || p.value.isNull())
+            continue;
+        const int n = m.captured(2).toInt();
+        const bool task = m.captured(1).compare(QLatin1String("SQLText"), Qt::CaseInsensitive) == 0;
+        const QString key = (task ? QStringLiteral("t") : QStringLiteral("e")) + QString::number(n);
+        if (spelt.contains(n) && spelt.value(n).contains(key))
+            throw ServerFault(QStringLiteral("Параметр «%1» задан дважды").arg(p.name));
+        spelt[n] += key + QLatin1Char(' ');
+        SetTexts& s = sets[n];
+        if (task) {
+            s.sql = textParam(p);
+            s.hasSql = true;
+        } else {
+            s.ext = textParam(p);
+        }
+        if (sets.size() > FltSearchFamily::MaxSets)
+            throw ServerFault(QStringLiteral("Слишком много наборов условий: допускается не более %1")
+                                  .arg(FltSearchFamily::MaxSets));
+    }
+    if (sets.isEmpty())
+        throw ServerFault(QStringLiteral("Не заданы условия поиска"));
+    QStringList any;
+    for (auto it = sets.cbegin(); it != sets.cend(); ++it) {
+        if (!it->hasSql)
+            throw ServerFault(
+                QStringLiteral("Для параметра «@FltExtPatam%1» не задан «@SQLText%1»").arg(it.key()));
+        const QString task = parser.taskCondition(it->sql, QStringLiteral("@SQLText%1").arg(it.key()));
+        const QString ext = parser.extCondition(it->ext, QStringLiteral("@FltExtPatam%1").arg(it.key()));
+        any << QStringLiteral("(%1 AND %2)").arg(task, ext);
+    }
+    return any.join(QStringLiteral(" OR "));
+}
+
+qint64 businessOf(const Params& params) {
+    const Value b = paramValue(params, QStringLiteral("@id_business"));
+    if (b.isNull())
+        throw ServerFault(QStringLiteral("Не выбран бизнес"));
+    return SentNumber::whole(b, QStringLiteral("@id_business"));
+}
+
+// The rows of the root the search may show: the business asked for, seen by the session user.
+QString shownRows(const FilterUniverse& u) {
+    const QString r = QStringLiteral("T%1").arg(u.root().id);
+    return QStringLiteral(" FROM %1 %2").arg(u.root().table, r);
+}
+
+QString shownWhere(const FilterUniverse& u) {
+    const QString r = QStringLiteral("T%1").arg(u.root().id);
+    return QStringLiteral(" WHERE %1.id_business = :fb AND ").arg(r) +
+           ArcRowShape::visibleTo(r, QStringLiteral(":fu"));
+}
+
+void bindSearch(Statement& st, Session& s, qint64 business, const QueryTextParser& parser) {
+    st.bind(":fb", Value(business));
+    st.bind(":fu", Value(s.userId()));
+    for (const auto& [name, value] : parser.bindings())
+        st.bind(name, value);
+}
+
+Access searchRight() {
+    return Access::read({func::ArchiveView}, BusinessOf::param(QStringLiteral("@id_business")));
+}
+
+ProviderDef foundOperations() {
+    ProviderDef def;
+    def.name = names::provider::dsGetData2;
+    def.open = [](Session& s, Params& params, RowSink& sink) {
+        static const QVector<FieldDef> fields = fieldDefs(ArcRowShape::fields());
+        const qint64 business = businessOf(params);
+        const FilterUniverse u = FilterUniverse::load(s.db(), SearchUniverse);
+        QueryTextParser parser(u);
+        const QString sets = setsCondition(parser, params);
+        const QString r = QStringLiteral("T%1").arg(u.root().id);
+        Statement st = s.db().prepare(
+            QStringLiteral("SELECT ") + ArcRowShape::columns(r) + shownRows(u) + shownWhere(u) +
+            QStringLiteral(" AND (%1) ORDER BY %2.DateCreate, %2.id_Oper, %2.is_Mirr, %2.id_OperWare")
+                .arg(sets, r));
+        bindSearch(st, s, business, parser);
+        streamRows(st, fields, sink);
+    };
+    def.openAccess = searchRight();
+    return def;
+}
+
+ProviderDef groupingRows() {
+    ProviderDef def;
+    def.name = names::provider::dsGetDataTree;
+    def.open = [](Session& s, Params& params, RowSink& sink) {
+        const qint64 business = businessOf(params);
+        const FilterUniverse u = FilterUniverse::load(s.db(), SearchUniverse);
+        QueryTextParser parser(u);
+        const Value tree = paramValue(params, QStringLiteral("@TreeSQL"));
+        if (tree.isNull())
+            throw ServerFault(QStringLiteral("Не задан запрос группировки"));
+        if (tree.kind() != Value::Kind::String)
+            throw ServerFault(QStringLiteral("Параметр «@TreeSQL» должен быть текстом"));
+        const FltTreeQuery q = parser.treeQuery(tree.asString(), QStringLiteral("@TreeSQL"));
+        const QString sets = setsCondition(parser, params);
+        QString sql = QStringLiteral("SELECT ") + q.columns.join(QStringLiteral(", ")) + shownRows(u) +
+                      parser.joinSql(q.joins) + shownWhere(u) + QStringLiteral(" AND (%1)").arg(sets);
+        if (q.groupColumns > 0) {
+            QStringList order;
+            for (int i = 1; i <= q.groupColumns; ++i)
+                order << QString::number(i);
+            sql += QStringLiteral(" GROUP BY ") +
+                   q.columns.mid(0, q.groupColumns).join(QStringLiteral(", ")) +
+                   QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+        }
+        Statement st = s.db().prepare(sql);
+        bindSearch(st, s, business, parser);
+        streamRows(st, q.fields, sink);
+    };
+    def.openAccess = searchRight();
+    return def;
+}
+
+} // namespace
+
+void FltSearchFamily::registerIn(ServiceRegistry& reg) {
+    reg.addProvider(foundOperations());
+    reg.addProvider(groupingRows());
+}
+
+} // namespace ravel::server

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/data/DataPacket.h"
+#include "platform/data/Value.h"
+#include "server/filter/FilterUniverse.h"
+
+#include <QPair>
+#include <QString>
+#include <QVector>
+
+namespace ravel::server {
+
+/// A grouping query, read: its output columns over the root row T<root> and the relations to join for them.
+struct FltTreeQuery {
+    QStringList columns; // select expressions, grouping columns first, then the aggregates
+    QVector<FieldDef> fields;
+    int groupColumns = 0;
+    QVector<const FltRelation*> joins; // parents first
+};
+
+/// Reads the query texts a filter client writes ("@SQLText<n>", "@FltExtPatam<n>", "@TreeSQL") in exactly
+/// the grammar its query builder produces, naming only what the universe lists for each alias, and turns
+/// each into SQLite of the server's own making over the root row T<root> (fv_Oper): every literal is bound,
+/// every table and column name is the universe's. Anything else throws a ServerFault naming the parameter,
+/// the position (from 1) and the token; nothing of a refused text runs.
+///
+/// Meaning, as the client's database read the same text: strings compare case-insensitively and trimmed,
+/// and ISNULL(col,'') makes a missing value empty; a LIKE pattern is one of '%v%', 'v%', '%v' and v matches
+/// literally (its "%" and "_" too); a date literal names a second ('yyyy.mm.dd[ hh:nn:ss]', ' hh:nn:ss',
+/// '' the day 30.12.1899), the CAST(CONVERT(VARCHAR, col, 1) AS DATETIME) form compares whole days, and a
+/// bound takes the whole second or day it names; a condition on a related object's column holds when the
+/// operation's object satisfies it (a missing object as a row of Nulls); a detail relation's condition is
+/// EXISTS over the operation's rows there. A relation named in a condition is reached through its
+/// ancestors whatever the text joined.
+class QueryTextParser {
+public:
+    explicit QueryTextParser(const FilterUniverse& universe) : m_u(universe) {}
+
+    /// The task query of one condition set as a condition on T<root>; "1" for a text without conditions.
+    QString taskCondition(const QString& text, const QString& param);
+    /// The extra-data lines of one set as a condition on T<root>; "1" when there are none.
+    QString extCondition(const QString& text, const QString& param);
+    /// The grouping query.
+    FltTreeQuery treeQuery(const QString& text, const QString& param);
+
+    /// The values to bind to the ":q1", ":q2" ... that the produced SQL names, over every call so far.
+    const QVector<QPair<QString, Value>>& bindings() const { return m_binds; }
+    /// SQL of the LEFT JOINs that reach rels (and their ancestors) from T<root>, aliases T<id>.
+    QString joinSql(const QVector<const FltRelation*>& rels) const;
+
+    /// At most this many values in one IN list, and conditions in one text.
+    static constexpr int MaxListItems = 1000;
+    static constexpr int MaxConditions = 200;
+
+private:
+    friend class FltTextReader;
+    QString bind(const Value& v);
+
+    const FilterUniverse& m_u;
+    QVector<QPair<QString, Value>> m_binds;
+};
+
+} // namespace ravel::server
