@@ -35,8 +35,12 @@ QString textParam(const Param& p) {
     return p.value.asString();
 }
 
+// The root's columns that an index of the kept archive rows serves alone (0005).
+const QStringList IndexedColumns{QStringLiteral("id_ContrAgent"), QStringLiteral("SummOper")};
+
 // "(set 0) OR (set 1) ...": each set's task query and extra-data lines; at least one set, at most MaxSets.
-QString setsCondition(QueryTextParser& parser, const Params& params) {
+// narrowed: a single set whose condition one of those indexes serves.
+QString setsCondition(QueryTextParser& parser, const Params& params, bool* narrowed) {
     static const QRegularExpression numbered(QStringLiteral("^@(SQLText|FltExtPatam)([0-9]{1,4})$"),
                                              QRegularExpression::CaseInsensitiveOption);
     QMap<int, SetTexts> sets;
@@ -65,12 +69,15 @@ QString setsCondition(QueryTextParser& parser, const Params& params) {
     if (sets.isEmpty())
         throw ServerFault(QStringLiteral("Не заданы условия поиска"));
     QStringList any;
+    parser.setIndexedColumns(IndexedColumns);
+    *narrowed = false;
     for (auto it = sets.cbegin(); it != sets.cend(); ++it) {
         if (!it->hasSql)
             throw ServerFault(
                 QStringLiteral("Для параметра «@FltExtPatam%1» не задан «@SQLText%1»").arg(it.key()));
         const QString task = parser.taskCondition(it->sql, QStringLiteral("@SQLText%1").arg(it.key()));
         const QString ext = parser.extCondition(it->ext, QStringLiteral("@FltExtPatam%1").arg(it.key()));
+        *narrowed = sets.size() == 1 && parser.narrowedByIndex();
         any << QStringLiteral("(%1 AND %2)").arg(task, ext);
     }
     return any.join(QStringLiteral(" OR "));
@@ -89,9 +96,12 @@ QString shownRows(const FilterUniverse& u) {
     return QStringLiteral(" FROM %1 %2").arg(u.root().table, r);
 }
 
-QString shownWhere(const FilterUniverse& u) {
+// Without statistics the planner takes the business's index of dates for any search of one business; a set
+// that an index of its own serves better is read by that one (the business then compared row by row).
+QString shownWhere(const FilterUniverse& u, bool narrowed) {
     const QString r = QStringLiteral("T%1").arg(u.root().id);
-    return QStringLiteral(" WHERE %1.id_business = :fb AND ").arg(r) +
+    return QStringLiteral(" WHERE %1%2.id_business = :fb AND ")
+               .arg(narrowed ? QStringLiteral("+") : QString(), r) +
            ArcRowShape::visibleTo(r, QStringLiteral(":fu"));
 }
 
@@ -114,10 +124,11 @@ ProviderDef foundOperations() {
         const qint64 business = businessOf(params);
         const FilterUniverse u = FilterUniverse::load(s.db(), SearchUniverse);
         QueryTextParser parser(u);
-        const QString sets = setsCondition(parser, params);
+        bool narrowed = false;
+        const QString sets = setsCondition(parser, params, &narrowed);
         const QString r = QStringLiteral("T%1").arg(u.root().id);
         Statement st = s.db().prepare(
-            QStringLiteral("SELECT ") + ArcRowShape::columns(r) + shownRows(u) + shownWhere(u) +
+            QStringLiteral("SELECT ") + ArcRowShape::columns(r) + shownRows(u) + shownWhere(u, narrowed) +
             QStringLiteral(" AND (%1) ORDER BY %2.DateCreate, %2.id_Oper, %2.is_Mirr, %2.id_OperWare")
                 .arg(sets, r));
         bindSearch(st, s, business, parser);
@@ -140,9 +151,11 @@ ProviderDef groupingRows() {
         if (tree.kind() != Value::Kind::String)
             throw ServerFault(QStringLiteral("Параметр «@TreeSQL» должен быть текстом"));
         const FltTreeQuery q = parser.treeQuery(tree.asString(), QStringLiteral("@TreeSQL"));
-        const QString sets = setsCondition(parser, params);
+        bool narrowed = false;
+        const QString sets = setsCondition(parser, params, &narrowed);
         QString sql = QStringLiteral("SELECT ") + q.columns.join(QStringLiteral(", ")) + shownRows(u) +
-                      parser.joinSql(q.joins) + shownWhere(u) + QStringLiteral(" AND (%1)").arg(sets);
+                      parser.joinSql(q.joins) + shownWhere(u, narrowed) +
+                      QStringLiteral(" AND (%1)").arg(sets);
         if (q.groupColumns > 0) {
             QStringList order;
             for (int i = 1; i <= q.groupColumns; ++i)

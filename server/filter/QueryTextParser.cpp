@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace ravel::server {
@@ -414,14 +416,17 @@ public:
         const QString r = QStringLiteral("T%1").arg(root.id);
         if (scope)
             return gen(columnSql(QStringLiteral("D%1").arg(scope->id), c.col));
-        if (c.rel->id == root.id)
+        if (c.rel->id == root.id) {
+            noteIndexed(c.col.name, t.op);
             return gen(columnSql(r, c.col));
+        }
         // A related object's column: the operation's object among those that satisfy it, or no object when
         // a missing one (a row of Nulls) satisfies it.
         const QVector<const FltRelation*> chain = m_u.chain(*c.rel);
         const FltRelation& first = *chain.first();
+        // The keys without affinity, as the kept rows' untyped columns hold them: an index of those serves.
         QString sub =
-            QStringLiteral("SELECT S%1.%2 FROM %3 S%1").arg(first.id).arg(first.keyField, first.table);
+            QStringLiteral("SELECT +S%1.%2 FROM %3 S%1").arg(first.id).arg(first.keyField, first.table);
         for (qsizetype i = 1; i < chain.size(); ++i)
             sub += QStringLiteral(" LEFT JOIN %1 S%2 ON S%3.%4 = S%2.%5")
                        .arg(chain[i]->table)
@@ -430,8 +435,53 @@ public:
                        .arg(chain[i]->relField, chain[i]->keyField);
         sub += QStringLiteral(" WHERE ") + gen(columnSql(QStringLiteral("S%1").arg(c.rel->id), c.col));
         const QString link = r + QLatin1Char('.') + first.relField;
-        return QStringLiteral("(%1 IN (%2) OR (%1 IS NULL AND %3))")
-            .arg(link, sub, gen(QStringLiteral("NULL")));
+        // Decided here, so that the keys alone remain for an index to serve.
+        if (holdsForMissing(c.col.type, wrap, t))
+            return QStringLiteral("(%1 IN (%2) OR %1 IS NULL)").arg(link, sub);
+        noteIndexed(first.relField, Op::In);
+        return QStringLiteral("%1 IN (%2)").arg(link, sub);
+    }
+
+    // Whether the comparison holds for a missing object: its column Null, or '' where ISNULL makes it so.
+    static bool holdsForMissing(FltColumnType type, Wrap wrap, const Tail& t) {
+        if (t.op == Op::IsNull)
+            return wrap != Wrap::IsNull;
+        if (t.op == Op::IsNotNull)
+            return wrap == Wrap::IsNull;
+        if (type != FltColumnType::String || wrap != Wrap::IsNull)
+            return false; // any comparison with Null, negated or not, is not true
+        auto empty = [&t](int i) { return t.values[i].asString().isEmpty(); };
+        bool anyEmpty = false;
+        for (int i = 0; i < t.values.size(); ++i)
+            anyEmpty = anyEmpty || empty(i);
+        switch (t.op) {
+        case Op::Eq:
+        case Op::Ge:
+        case Op::Between:
+        case Op::Like:
+            return empty(0);
+        case Op::Ne:
+        case Op::Lt:
+        case Op::NotBetween:
+        case Op::NotLike:
+            return !empty(0);
+        case Op::Le:
+            return true;
+        case Op::In:
+            return anyEmpty;
+        case Op::NotIn:
+            return !anyEmpty;
+        default:
+            return false;
+        }
+    }
+
+    // A top-level condition that an index of the root's column can serve by itself.
+    void noteIndexed(const QString& rootColumn, Op op) {
+        static const Op Seekable[] = {Op::Eq, Op::Gt, Op::Ge, Op::Lt, Op::Le, Op::Between, Op::In};
+        if (m_depth == 0 && m_p.m_indexed.contains(rootColumn, Qt::CaseInsensitive) &&
+            std::find(std::begin(Seekable), std::end(Seekable), op) != std::end(Seekable))
+            m_p.m_narrowed = true;
     }
 
     QString comparison(const QString& colExpr, FltColumnType type, Wrap wrap, const Tail& t) {
@@ -550,7 +600,9 @@ public:
         kw("WHERE");
         link(rel);
         kw("AND");
+        ++m_depth;
         const QString inner = simple(&rel);
+        --m_depth;
         punct(")");
         const QString d = QStringLiteral("D%1").arg(rel.id);
         return QStringLiteral("%1EXISTS (SELECT 1 FROM %2 %3 WHERE %3.%4 = T%5.%6 AND %7)")
@@ -663,6 +715,7 @@ private:
     QString m_param;
     QVector<Token> m_toks;
     qsizetype m_at = 0;
+    int m_depth = 0;
 };
 
 QString QueryTextParser::bind(const Value& v) {
@@ -672,6 +725,7 @@ QString QueryTextParser::bind(const Value& v) {
 }
 
 QString QueryTextParser::taskCondition(const QString& text, const QString& param) {
+    m_narrowed = false;
     FltTextReader r(*this, text, param);
     r.kw("SELECT");
     const Token selAt = r.peek();

@@ -43,6 +43,11 @@ public:
     /// The grouping query.
     FltTreeQuery treeQuery(const QString& text, const QString& param);
 
+    /// Columns of the root row that an index serves alone (beside the business's dates).
+    void setIndexedColumns(const QStringList& columns) { m_indexed = columns; }
+    /// Whether the last task query has a condition, outside any OR, that one of those indexes serves.
+    bool narrowedByIndex() const { return m_narrowed; }
+
     /// The values to bind to the ":q1", ":q2" ... that the produced SQL names, over every call so far.
     const QVector<QPair<QString, Value>>& bindings() const { return m_binds; }
     /// SQL of the LEFT JOINs that reach rels (and their ancestors) from T<root>, aliases T<id>.
@@ -58,6 +63,8 @@ private:
 
     const FilterUniverse& m_u;
     QVector<QPair<QString, Value>> m_binds;
+    QStringList m_indexed;
+    bool m_narrowed = false;
 };
 
 } // namespace ravel::server

@@ -250,6 +250,13 @@ void tst_FilterSearch::setsFindWhatAHandWrittenQueryFinds_data() {
     QTest::newRow("counterparty name other than, rows without one included")
         << task({JoinCA}, "ISNULL(T9.Name,'')<>'Альфа-Трейд'") << QString()
         << "a.id_ContrAgent IS NULL OR a.id_ContrAgent <> 1";
+    QTest::newRow("counterparty name equal to nothing: no counterparty")
+        << task({JoinCA}, "ISNULL(T9.Name,'')=''") << QString() << "a.id_ContrAgent IS NULL";
+    QTest::newRow("counterparty name in a list with nothing")
+        << task({JoinCA}, "ISNULL(T9.Name,'') IN ('','бета_снаб')") << QString()
+        << "a.id_ContrAgent IS NULL OR a.id_ContrAgent = 2";
+    QTest::newRow("counterparty name after a text: never a missing one")
+        << task({JoinCA}, "ISNULL(T9.Name,'')>'Б'") << QString() << "a.id_ContrAgent = 2";
     QTest::newRow("counterparty name empty: no counterparty")
         << task({}, "T9.Name IS NULL") << QString() << "a.id_ContrAgent IS NULL";
     QTest::newRow("begins with") << task({JoinCA}, "ISNULL(T9.Name,'') LIKE 'бета%'") << QString()
