@@ -138,6 +138,13 @@ const FltRelation* FilterUniverse::extParam(const QString& key) const {
     return nullptr;
 }
 
+const FltRelation* FilterUniverse::extParamOfKind(qint64 obj) const {
+    for (const FltRelation& rel : m_rels)
+        if (rel.extParam && rel.obj == obj)
+            return &rel;
+    return nullptr;
+}
+
 int FilterUniverse::extSlot(const FltRelation& rel) {
     static const QRegularExpression slot(QStringLiteral("^Dig([1-9][0-9]?)$"),
                                          QRegularExpression::CaseInsensitiveOption);

@@ -48,6 +48,8 @@ public:
     QVector<const FltRelation*> chain(const FltRelation& rel) const;
     /// The extra-data relation keyed `key` (case-insensitive), or nullptr.
     const FltRelation* extParam(const QString& key) const;
+    /// The extra-data relation of object kind `obj`, or nullptr.
+    const FltRelation* extParamOfKind(qint64 obj) const;
     /// The number slot (1..15) of an extra-data relation's key "Dig<n>".
     static int extSlot(const FltRelation& rel);
 

@@ -2,7 +2,10 @@
 
 #include "common/Names.h"
 #include "server/db/Database.h"
+#include "server/db/Statement.h"
 #include "server/filter/FilterUniverse.h"
+#include "server/main/catalogs/UnSelFamily.h"
+#include "server/main/operations/ArcRowShape.h"
 #include "server/main/service/SentNumber.h"
 #include "server/main/service/ServiceRegistry.h"
 #include "server/main/service/Session.h"
@@ -99,9 +102,48 @@ Value objectName(Session& s, QVector<Value>& a) {
     return Value(1);
 }
 
+// "dsObj" of the filter object: the catalog objects as the main object lists them and, for an extra-data
+// parameter's kind, the whole numbers its slot holds in the operations the user sees ("ID" the number,
+// "Name" its text), so that a condition's values are chosen as any object's.
+ProviderDef objectsAndSlotValues() {
+    ProviderDef def = UnSelFamily::objectList();
+    const auto catalog = def.open;
+    def.open = [catalog](Session& s, Params& params, RowSink& sink) {
+        qint64 kind = 0;
+        const bool numbered = SentNumber::wholeOf(paramValue(params, QStringLiteral("@id_Obj")), &kind) ==
+                              SentNumber::Status::Number;
+        const FilterUniverse u = FilterUniverse::load(s.db(), NamedUniverse);
+        const FltRelation* ext = numbered ? u.extParamOfKind(kind) : nullptr;
+        if (!ext)
+            return catalog(s, params, sink);
+        const int slot = FilterUniverse::extSlot(*ext);
+        static const QVector<FieldDef> fields = fieldDefs(
+            {{"ID", FieldType::Integer}, {"Name", FieldType::String, 255}, {"id_bsn", FieldType::Integer}});
+        const Value name = paramValue(params, QStringLiteral("@Name"));
+        const Value id = paramValue(params, QStringLiteral("@ID"));
+        Statement st = s.db().prepare(
+            QStringLiteral(
+                "SELECT DISTINCT CAST(e.DigVal AS INTEGER), CAST(CAST(e.DigVal AS INTEGER) AS TEXT), "
+                "o.id_business FROM op_OperExtData e JOIN op_Oper2 o ON o.id_Oper = e.id_Oper "
+                "WHERE e.Type = 1 AND e.NumPrm = :slot AND e.DigVal = CAST(e.DigVal AS INTEGER) "
+                "AND o.HidedOper = 0 AND ") +
+            ArcRowShape::visibleTo(QStringLiteral("o"), QStringLiteral(":u")) +
+            QStringLiteral(
+                " AND (:name IS NULL OR instr(CAST(CAST(e.DigVal AS INTEGER) AS TEXT), :name) > 0) "
+                "AND (:id IS NULL OR e.DigVal = :id) ORDER BY 1, 3"));
+        st.bind(":slot", Value(qint64(slot)));
+        st.bind(":u", Value(s.userId()));
+        st.bind(":name", name.isNull() ? Value() : Value(name.toString().trimmed()));
+        st.bind(":id", id.isNull() ? Value() : Value(SentNumber::whole(id, QStringLiteral("@ID"))));
+        streamRows(st, fields, sink);
+    };
+    return def;
+}
+
 } // namespace
 
 void FltMetaFamily::registerIn(ServiceRegistry& reg) {
+    reg.addProvider(objectsAndSlotValues());
     reg.addProvider(relations());
     reg.addProvider(properties());
     reg.addProvider(extraNames());

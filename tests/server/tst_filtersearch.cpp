@@ -57,6 +57,7 @@ private Q_SLOTS:
     void universeIsServed();
     void extraDataNamesOfASeenBusiness();
     void objectNamesAreAnswered();
+    void extraDataValuesAreChosenAsObjects();
     void setsFindWhatAHandWrittenQueryFinds_data();
     void setsFindWhatAHandWrittenQueryFinds();
     void setsCombineAsAnyOfThem();
@@ -220,6 +221,34 @@ void tst_FilterSearch::objectNamesAreAnswered() {
     QCOMPARE(m_admin->call(names::method::FLT_ObjGetProp, missing).toInt(), qint64(0));
     QVector<Value> notAnId{Value(5), Value(QStringLiteral("1 OR 1=1")), Value()};
     QCOMPARE(m_admin->call(names::method::FLT_ObjGetProp, notAnId).toInt(), qint64(0));
+}
+
+void tst_FilterSearch::extraDataValuesAreChosenAsObjects() {
+    // The numbers slot 1 holds, for the object choice of "Доп. число 1"; a name filters them as a text.
+    auto values = [this](const Value& name, const Value& id) {
+        ClientDataSet ds;
+        ds.setProvider(m_admin.get(), names::provider::dsObj);
+        ds.setParam("@id_Obj", 101);
+        ds.setParam("@Name", name);
+        ds.setParam("@ID", id);
+        ds.open();
+        QStringList out;
+        for (ds.first(); !ds.eof(); ds.next())
+            out << ds.fieldByName("Name")->asString();
+        return out;
+    };
+    QCOMPARE(values(Value(), Value()), (QStringList{"17", "18"}));
+    QCOMPARE(values(Value("8"), Value()), QStringList{"18"});
+    QCOMPARE(values(Value(), Value(17)), QStringList{"17"});
+    // The catalog's kinds are listed as the main object lists them.
+    ClientDataSet ca;
+    ca.setProvider(m_admin.get(), names::provider::dsObj);
+    ca.setParam("@id_Obj", 5);
+    ca.setParam("@Name", "бета");
+    ca.setParam("@ID", Value());
+    ca.open();
+    QCOMPARE(ca.recordCount(), 1);
+    QCOMPARE(ca.fieldByName("Name")->asString(), QStringLiteral("Бета_Снаб"));
 }
 
 void tst_FilterSearch::setsFindWhatAHandWrittenQueryFinds_data() {

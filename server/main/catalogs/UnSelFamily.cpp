@@ -270,8 +270,8 @@ void UnSelFamily::registerIn(ServiceRegistry& reg) {
     }
 }
 
-void UnSelFamily::registerFilter(ServiceRegistry& reg) {
-    reg.addProvider(anyObjectList());
+ProviderDef UnSelFamily::objectList() {
+    return anyObjectList();
 }
 
 } // namespace ravel::server
