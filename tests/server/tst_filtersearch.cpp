@@ -487,6 +487,9 @@ void tst_FilterSearch::tooManySetsAreRefused() {
     }
     p.removeLast();
     QCOMPARE(found(*m_admin, names::provider::dsGetData2, p).size(), 12);
+    // Extra-data lines belong to a set's text.
+    QVERIFY_THROWS_EXCEPTION(Error, found(*m_admin, names::provider::dsGetData2,
+                                          {{"@id_business", 1}, {"@FltExtPatam0", "Dig1</>0</>=17</>"}}));
     // No set at all is no search.
     QVERIFY_THROWS_EXCEPTION(Error, found(*m_admin, names::provider::dsGetData2, {{"@id_business", 1}}));
 }
@@ -590,6 +593,19 @@ void tst_FilterSearch::injectionsAreRefusedOrMatchedLiterally_data() {
         << dsTree
         << withTree("SELECT\r\nF0=SUM(T1.SummOper)\r\nFROM\r\nfv_Oper T1 (NOLOCK)\r\n" + TmpJoin +
                     ";DELETE FROM op_Oper2")
+        << true;
+    QTest::newRow("tree: sum of a text")
+        << dsTree << withTree("SELECT\r\nF0=SUM(T9.Name)\r\nFROM\r\nfv_Oper T1 (NOLOCK)\r\n" + TmpJoin)
+        << true;
+    QTest::newRow("tree: grouped by another column than selected")
+        << dsTree
+        << withTree("SELECT\r\n T9.Name\r\nFROM\r\nfv_Oper T1 (NOLOCK)\r\n" + TmpJoin +
+                    "\r\nGROUP BY\r\n T1.OpComment\r\nORDER BY\r\n1\r\n")
+        << true;
+    QTest::newRow("tree: a detail's column")
+        << dsTree
+        << withTree("SELECT\r\n T19.WareName\r\nFROM\r\nfv_Oper T1 (NOLOCK)\r\n" + TmpJoin +
+                    "\r\nGROUP BY\r\n T19.WareName\r\nORDER BY\r\n1")
         << true;
     QTest::newRow("dsObj: name with SQL")
         << dsObj << ParamList{{"@id_Obj", 5}, {"@Name", "' OR 1=1 --"}, {"@ID", Value()}} << false;
