@@ -2,6 +2,7 @@
 
 #include "server/main/service/ServerFault.h"
 
+#include <QDate>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>

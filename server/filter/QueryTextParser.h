@@ -5,6 +5,7 @@
 #include "server/filter/FilterUniverse.h"
 
 #include <QPair>
+#include <QStringList>
 #include <QString>
 #include <QVector>
 
