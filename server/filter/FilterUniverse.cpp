@@ -138,6 +138,15 @@ const FltRelation* FilterUniverse::extParam(const QString& key) const {
     return nullptr;
 }
 
+const FltRelation* FilterUniverse::namedOfKind(qint64 obj) const {
+    const FltRelation* first = nullptr;
+    for (const FltRelation& rel : m_rels)
+        if (rel.obj == obj && !rel.detail && !rel.extParam && !rel.nameField.isEmpty() &&
+            (!first || rel.id < first->id))
+            first = &rel;
+    return first;
+}
+
 const FltRelation* FilterUniverse::extParamOfKind(qint64 obj) const {
     for (const FltRelation& rel : m_rels)
         if (rel.extParam && rel.obj == obj)

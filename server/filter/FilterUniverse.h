@@ -48,6 +48,8 @@ public:
     QVector<const FltRelation*> chain(const FltRelation& rel) const;
     /// The extra-data relation keyed `key` (case-insensitive), or nullptr.
     const FltRelation* extParam(const QString& key) const;
+    /// The first relation of object kind `obj` that names its rows (not a detail or extra data), or nullptr.
+    const FltRelation* namedOfKind(qint64 obj) const;
     /// The extra-data relation of object kind `obj`, or nullptr.
     const FltRelation* extParamOfKind(qint64 obj) const;
     /// The number slot (1..15) of an extra-data relation's key "Dig<n>".

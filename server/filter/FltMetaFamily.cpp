@@ -65,6 +65,20 @@ ProviderDef extraNames() {
                        "ORDER BY n.Type, n.NumPrm"));
 }
 
+// The rows of a relation's own table (currencies, users, distributions: kinds the catalog's list has not),
+// as "dsObj" rows, keyed `:key` when given; a table of a business shows the rows of the businesses the user
+// sees. The names are the universe's own.
+QString namedRowsSql(Session& s, const FltRelation& r, const QString& extra) {
+    const bool ofBusiness =
+        s.db().columnsOf(r.table).contains(QStringLiteral("id_business"), Qt::CaseInsensitive);
+    return QStringLiteral("SELECT t.%1, t.%2, %3 FROM %4 t WHERE %5%6 ORDER BY fold(t.%2), t.%1")
+        .arg(r.keyField, r.nameField, ofBusiness ? QStringLiteral("t.id_business") : QStringLiteral("NULL"),
+             r.table, extra,
+             ofBusiness ? QStringLiteral(" AND EXISTS (SELECT 1 FROM v_UserBsn ub WHERE ub.id_User = :u AND "
+                                         "ub.id_business = t.id_business)")
+                        : QStringLiteral(" AND :u IS NOT NULL"));
+}
+
 // (kind, id, out name): 1 and the name when the object exists and the user may see it, else 0.
 Value objectName(Session& s, QVector<Value>& a) {
     qint64 kind = 0;
@@ -79,22 +93,14 @@ Value objectName(Session& s, QVector<Value>& a) {
                             {s.userId(), kind, id});
     } else {
         const FilterUniverse u = FilterUniverse::load(s.db(), NamedUniverse);
-        const QVector<Row> rel = s.db().query(
-            QStringLiteral("SELECT ID_Rel FROM FLT_Obj WHERE id_univ = ? AND id_Obj = ? AND isDetail = 0 "
-                           "AND isExtParam = 0 AND NameField IS NOT NULL ORDER BY ID_Rel LIMIT 1"),
-            {NamedUniverse, kind});
-        const FltRelation* r = rel.isEmpty() ? nullptr : u.relation(static_cast<int>(rel.first()[0].toInt()));
+        const FltRelation* r = u.namedOfKind(kind);
         if (!r)
             return Value(0);
-        // The universe's own names; a table of a business shows its rows to those who see the business.
-        const bool ofBusiness =
-            s.db().columnsOf(r->table).contains(QStringLiteral("id_business"), Qt::CaseInsensitive);
-        const QString sql =
-            QStringLiteral("SELECT t.%1 FROM %2 t WHERE t.%3 = ?").arg(r->nameField, r->table, r->keyField) +
-            (ofBusiness ? QStringLiteral(" AND EXISTS (SELECT 1 FROM v_UserBsn ub WHERE ub.id_User = ? AND "
-                                         "ub.id_business = t.id_business)")
-                        : QStringLiteral(" AND ? IS NOT NULL"));
-        rows = s.db().query(sql, {id, s.userId()});
+        Statement st = s.db().prepare(namedRowsSql(s, *r, QStringLiteral("t.%1 = :key").arg(r->keyField)));
+        st.bind(":key", Value(id));
+        st.bind(":u", Value(s.userId()));
+        if (st.step())
+            rows.append({st.column(1)});
     }
     if (rows.isEmpty())
         return Value(0);
@@ -102,9 +108,10 @@ Value objectName(Session& s, QVector<Value>& a) {
     return Value(1);
 }
 
-// "dsObj" of the filter object: the catalog objects as the main object lists them and, for an extra-data
-// parameter's kind, the whole numbers its slot holds in the operations the user sees ("ID" the number,
-// "Name" its text), so that a condition's values are chosen as any object's.
+// "dsObj" of the filter object: the catalog objects as the main object lists them; for a kind the catalog's
+// list has not, the rows of its relation's table; for an extra-data parameter's kind, the whole numbers its
+// slot holds in the operations the user sees ("ID" the number, "Name" its text). So every condition's
+// values are chosen as an object's.
 ProviderDef objectsAndSlotValues() {
     ProviderDef def = UnSelFamily::objectList();
     const auto catalog = def.open;
@@ -114,13 +121,25 @@ ProviderDef objectsAndSlotValues() {
                               SentNumber::Status::Number;
         const FilterUniverse u = FilterUniverse::load(s.db(), NamedUniverse);
         const FltRelation* ext = numbered ? u.extParamOfKind(kind) : nullptr;
-        if (!ext)
+        const FltRelation* named = numbered && kind > LastCatalogKind ? u.namedOfKind(kind) : nullptr;
+        if (!ext && !named)
             return catalog(s, params, sink);
-        const int slot = FilterUniverse::extSlot(*ext);
         static const QVector<FieldDef> fields = fieldDefs(
             {{"ID", FieldType::Integer}, {"Name", FieldType::String, 255}, {"id_bsn", FieldType::Integer}});
         const Value name = paramValue(params, QStringLiteral("@Name"));
         const Value id = paramValue(params, QStringLiteral("@ID"));
+        if (!ext) {
+            Statement st = s.db().prepare(namedRowsSql(
+                s, *named,
+                QStringLiteral(
+                    "(:name IS NULL OR instr(fold(t.%1), fold(:name)) > 0) AND (:id IS NULL OR t.%2 = :id)")
+                    .arg(named->nameField, named->keyField)));
+            st.bind(":u", Value(s.userId()));
+            st.bind(":name", name.isNull() ? Value() : Value(name.toString()));
+            st.bind(":id", id.isNull() ? Value() : Value(SentNumber::whole(id, QStringLiteral("@ID"))));
+            return streamRows(st, fields, sink);
+        }
+        const int slot = FilterUniverse::extSlot(*ext);
         Statement st = s.db().prepare(
             QStringLiteral(
                 "SELECT DISTINCT CAST(e.DigVal AS INTEGER), CAST(CAST(e.DigVal AS INTEGER) AS TEXT), "

@@ -5,8 +5,8 @@
 #include "server/filter/FilterUniverse.h"
 
 #include <QPair>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace ravel::server {

@@ -240,6 +240,15 @@ void tst_FilterSearch::extraDataValuesAreChosenAsObjects() {
     QCOMPARE(values(Value(), Value()), (QStringList{"17", "18"}));
     QCOMPARE(values(Value("8"), Value()), QStringList{"18"});
     QCOMPARE(values(Value(), Value(17)), QStringList{"17"});
+    // Kinds of the filter's own (currencies, users) come from their relation's table.
+    ClientDataSet users;
+    users.setProvider(m_admin.get(), names::provider::dsObj);
+    users.setParam("@id_Obj", 17);
+    users.setParam("@Name", Value());
+    users.setParam("@ID", Value(DemoSeed::AdminUserId));
+    users.open();
+    QCOMPARE(users.recordCount(), 1);
+    QVERIFY(!users.fieldByName("Name")->asString().isEmpty());
     // The catalog's kinds are listed as the main object lists them.
     ClientDataSet ca;
     ca.setProvider(m_admin.get(), names::provider::dsObj);
