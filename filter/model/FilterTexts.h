@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// The universal filter model's texts, each spelt once.
+namespace filtertext {
+inline const QString BadAccess = QStringLiteral("Неверное обращение к объекту");
+inline const QString CannotLoad = QStringLiteral("Не могу получить список объектов  ");
+inline const QString NoConditions = QStringLiteral("Не заданы условия поиска\r\nВведены не все данные");
+inline const QString NotANumber = QStringLiteral("В условии поиска значение «%1» не является числом");
+inline const QString NotAnId = QStringLiteral("В условии поиска значение «%1» не является кодом объекта");
+inline const QString NotADate = QStringLiteral("В условии поиска значение «%1» не является датой");
+inline const QString BadExtValue =
+    QStringLiteral("В условии поиска по дополнительным данным значение «%1» содержит недопустимые знаки");
+} // namespace filtertext
