@@ -86,7 +86,7 @@ void TCDSDatasetFeaturesEh::buildList(DataGrid& grid, int column, QStringList& i
     const IndexDef previous = current ? *current : IndexDef();
     ds->disableControls();
     try {
-        filterBy(*ds, grid.buildFilterText(column));
+        filterBy(*ds, grid.datasetFilterText(column));
         const QString name = field->fieldName();
         onlyIndex(*ds,
                   IndexDef{QStringLiteral("ix") + name, name, QString(), name, IndexDef::CaseInsensitive});
@@ -128,12 +128,12 @@ void TCDSDatasetFeaturesEh::buildList(DataGrid& grid, int column, QStringList& i
         }
     } catch (...) {
         ClosePrgForm();
-        filterBy(*ds, grid.buildFilterText());
+        filterBy(*ds, grid.datasetFilterText());
         ds->enableControls();
         throw;
     }
     ClosePrgForm();
-    filterBy(*ds, grid.buildFilterText());
+    filterBy(*ds, grid.datasetFilterText());
     if (!previous.fields.isEmpty())
         onlyIndex(*ds, previous);
     if (mark >= 0 && ds->bookmarkValid(mark))

@@ -74,6 +74,20 @@ struct ConstOperand final : Operand {
     const Value* constant() const override { return &value; }
 };
 
+// The time of day of a date-time, in whole seconds from midnight; Null for anything else.
+struct TimeOfDayOperand final : Operand {
+    std::unique_ptr<Operand> arg;
+    explicit TimeOfDayOperand(std::unique_ptr<Operand> a) : arg(std::move(a)) {}
+    Value eval(const Cells& row) const override {
+        const Value v = arg->eval(row);
+        if (v.kind() != Value::Kind::DateTime)
+            return Value();
+        const qint64 ms = v.asDateTime().ms;
+        const qint64 inDay = ((ms % DateTime::MsPerDay) + DateTime::MsPerDay) % DateTime::MsPerDay;
+        return Value(inDay / 1000);
+    }
+};
+
 struct CaseOperand final : Operand {
     std::unique_ptr<Operand> arg;
     bool upper;
@@ -607,6 +621,12 @@ private:
                 return std::make_unique<ConstOperand>(Value(false));
             if (isKeyword(t, "NULL"))
                 return std::make_unique<ConstOperand>(Value());
+            if (isKeyword(t, "TIMEOFDAY") && peek().type == FilterTok::LParen) {
+                take();
+                auto arg = parseOperand();
+                expect(FilterTok::RParen, "')'");
+                return std::make_unique<TimeOfDayOperand>(std::move(arg));
+            }
             if ((isKeyword(t, "UPPER") || isKeyword(t, "LOWER")) && peek().type == FilterTok::LParen) {
                 take();
                 auto arg = parseOperand();
@@ -706,6 +726,9 @@ private:
                 n->constant = Value(static_cast<qint64>(n->constant.asFloat()));
             if (ft == FieldType::Float && n->constant.kind() == Value::Kind::Integer)
                 n->constant = Value(static_cast<double>(n->constant.asInt()));
+            // A flag against a number: 0 is false, anything else true ("F<>0" for the ticked rows).
+            if (ft == FieldType::Boolean && n->constant.isNumeric())
+                n->constant = Value(n->constant.toDouble() != 0);
             return n;
         }
         auto n = std::make_unique<CompareNode>();

@@ -9,8 +9,9 @@
 namespace ravel {
 
 /// A parsed filter text of the dialect the grids build: [F] or F, comparisons, LIKE with % and _,
-/// UPPER / LOWER, IN (...), IS [NOT] NULL, NOT, AND, OR, numbers, 'texts' with '' escapes, TRUE / FALSE,
-/// 'dd.mm.yyyy' dates against DateTime fields. Comparisons with Null are false.
+/// UPPER / LOWER, TIMEOFDAY (a date-time's seconds from midnight), IN (...), IS [NOT] NULL, NOT, AND, OR,
+/// numbers, 'texts' with '' escapes, TRUE / FALSE, 'dd.mm.yyyy' dates against DateTime fields, numbers
+/// against Boolean fields (0 false). Comparisons with Null are false.
 class FilterExpression {
 public:
     struct Node;

@@ -334,6 +334,14 @@ void DataGrid::setColumnReadOnly(int i, bool on) {
         m_model->setColumnReadOnly(i, on);
 }
 
+void DataGrid::setColumnTitleColor(int i, const QColor& color) {
+    if (i < 0 || i >= columnCount())
+        return;
+    m_model->setColumnTitleColor(i, color);
+    if (m_frozen && m_frozen->titles())
+        m_frozen->titles()->viewport()->update();
+}
+
 int DataGrid::fittedWidth(int column) const {
     const QFontMetrics fm = m_view->fontMetrics();
     constexpr int titleExtra = 24; // the sort marker beside the title
@@ -938,6 +946,16 @@ QString DataGrid::buildFilterText(int excludeColumn) const {
     if (!text.isEmpty())
         text.chop(4);
     return text;
+}
+
+QString DataGrid::datasetFilterText(int excludeColumn) const {
+    const QString outer = m_outerFilter.trimmed();
+    if (outer.isEmpty() || outer == QLatin1String("1=1"))
+        return buildFilterText(excludeColumn);
+    const QString row = buildFilterText(excludeColumn).trimmed();
+    if (row.isEmpty())
+        return outer;
+    return QLatin1Char('(') + outer + QStringLiteral(") AND (") + row + QLatin1Char(')');
 }
 
 void DataGrid::applyFilter() {

@@ -45,6 +45,8 @@ public:
     void setColumn(int i, const DataGridColumn& column);
     /// Only whether a column's cells may be edited: nothing shown changes, nothing is redrawn or summed.
     void setColumnReadOnly(int i, bool on);
+    /// Only the colour of a column's title; invalid: the header's.
+    void setColumnTitleColor(int i, const QColor& color);
     int columnOfField(const QString& fieldName) const { return m_model->columnOfField(fieldName); }
     Field* columnField(int i) const { return m_model->field(i); }
     QString columnTitle(int i) const { return m_model->title(i); }
@@ -129,7 +131,14 @@ public:
     /// The dataset filter the title row stands for, leaving out one column (-1: none): each column's
     /// condition followed by " AND ", the last "AND " cut off; "" without conditions.
     QString buildFilterText(int excludeColumn = -1) const;
-    /// Applies the filter row to the dataset through the features.
+    /// A condition the grid's owner keeps over the title row (the filter strip's): the dataset's filter is
+    /// it and the title row's conditions together. Empty or "1=1": none. Applied by applyFilter.
+    void setOuterFilter(const QString& text) { m_outerFilter = text; }
+    const QString& outerFilter() const { return m_outerFilter; }
+    /// The dataset filter of the outer condition and the title row, leaving out one column's (-1: none);
+    /// "" for none.
+    QString datasetFilterText(int excludeColumn = -1) const;
+    /// Applies the outer condition and the filter row to the dataset through the features.
     void applyFilter();
     /// The value list of a column's filter drop-down.
     QStringList filterValues(int column);
@@ -213,6 +222,7 @@ private:
     QVector<DataGridFilterCell*> m_filterCells;
     std::shared_ptr<DataGridFeatures> m_features;
     QString m_keyField;
+    QString m_outerFilter;
     bool m_multiSelect = false;
     bool m_autoSort = true;
     bool m_filterRow = false;

@@ -86,6 +86,7 @@ struct DataGridColumn {
     int tag = 0;                         // free for the owner; ContainsTag: the cells hold "a;b;c" lists
     QVector<DataGridFooterCell> footers; // by footer row
     DataGridFilter filter;
+    QColor titleColor; // the title's text; invalid: the header's
 
     static constexpr int ContainsTag = -777;
 };

@@ -81,7 +81,7 @@ void DataGridFeatures::applyFilter(DataGrid& grid) {
     ControlsDisabler disabled(*ds);
     chooseKeyField(grid, *ds);
     const Value key = grid.currentKey();
-    const QString text = grid.buildFilterText();
+    const QString text = grid.datasetFilterText();
     ds->setFilter(text.isEmpty() ? QStringLiteral("1=1") : text);
     ds->setFiltered(true);
     if (!key.isNull())
@@ -100,7 +100,7 @@ void DataGridFeatures::fillFilterValues(DataGrid& grid, int column, QStringList&
     QVector<Value> values;
     {
         ControlsDisabler disabled(*ds);
-        const QString text = grid.buildFilterText(column);
+        const QString text = grid.datasetFilterText(column);
         ds->setFilter(text.isEmpty() ? QStringLiteral("1=1") : text);
         ds->setFiltered(true);
         const int rows = ds->visibleRowCount();

@@ -137,7 +137,9 @@ void DataGridHeader::paintEvent(QPaintEvent*) {
                 const QRect r(s.x, level * lineH, s.w, height - level * lineH);
                 const int marker = model()->headerData(s.logical, Qt::Horizontal, SortMarkerRole).toInt();
                 const int sortLevel = model()->headerData(s.logical, Qt::Horizontal, SortLevelRole).toInt();
-                paintCell(p, r, s.parts[level], marker, sortLevel, isVertical(s.logical));
+                const QVariant color = model()->headerData(s.logical, Qt::Horizontal, Qt::ForegroundRole);
+                paintCell(p, r, s.parts[level], marker, sortLevel, isVertical(s.logical),
+                          color.isValid() ? color.value<QColor>() : QColor());
                 ++i;
                 continue;
             }
@@ -157,10 +159,12 @@ void DataGridHeader::paintEvent(QPaintEvent*) {
 }
 
 void DataGridHeader::paintCell(QPainter& p, const QRect& r, const QString& text, int marker, int level,
-                               bool vertical) const {
+                               bool vertical, const QColor& textColor) const {
     QStyleOptionHeader opt;
     initStyleOption(&opt);
     opt.rect = r;
+    if (textColor.isValid())
+        opt.palette.setColor(QPalette::ButtonText, textColor);
     opt.text = vertical ? QString() : text;
     opt.textAlignment = Qt::AlignCenter;
     opt.position = QStyleOptionHeader::Middle;
@@ -173,7 +177,7 @@ void DataGridHeader::paintCell(QPainter& p, const QRect& r, const QString& text,
         p.save();
         p.translate(r.left(), r.bottom());
         p.rotate(-90);
-        p.setPen(palette().color(QPalette::ButtonText));
+        p.setPen(opt.palette.color(QPalette::ButtonText));
         p.drawText(QRect(0, 0, r.height(), r.width()), Qt::AlignCenter, text);
         p.restore();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QHeaderView>
 #include <QPointer>
 #include <QStringList>
@@ -53,7 +54,7 @@ protected:
 
 private:
     void paintCell(QPainter& p, const QRect& r, const QString& text, int marker, int level,
-                   bool vertical = false) const;
+                   bool vertical = false, const QColor& textColor = QColor()) const;
     bool isVertical(int logical) const;
     void titlesChanged();
 

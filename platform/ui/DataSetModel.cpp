@@ -82,6 +82,13 @@ void DataSetModel::setColumn(int i, const DataGridColumn& c) {
     Q_EMIT contentChanged();
 }
 
+void DataSetModel::setColumnTitleColor(int i, const QColor& color) {
+    if (i < 0 || i >= m_columns.size() || m_columns[i].titleColor == color)
+        return;
+    m_columns[i].titleColor = color;
+    Q_EMIT headerDataChanged(Qt::Horizontal, i, i);
+}
+
 int DataSetModel::addColumn(const DataGridColumn& c) {
     const int at = static_cast<int>(m_columns.size());
     beginInsertColumns({}, at, at);
@@ -291,6 +298,8 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
                 return k.descending ? 1 : 2;
         }
         return 0;
+    case Qt::ForegroundRole:
+        return m_columns[section].titleColor.isValid() ? QVariant(m_columns[section].titleColor) : QVariant();
     case DataGridHeader::VerticalTitleRole:
         return section >= 0 && section < m_columns.size() && m_columns[section].verticalTitle;
     case DataGridHeader::SortLevelRole:

@@ -44,6 +44,8 @@ public:
     const DataGridColumn& column(int i) const { return m_columns.at(i); }
     /// Replaces one column's definition (title, formats, footers ...).
     void setColumn(int i, const DataGridColumn& c);
+    /// Only the title's colour: the cells are not touched.
+    void setColumnTitleColor(int i, const QColor& color);
     /// Views ask for the flags when they edit; nothing is told.
     void setColumnReadOnly(int i, bool on) { m_columns[i].readOnly = on; }
     int addColumn(const DataGridColumn& c);

@@ -78,6 +78,15 @@ void TestFilterExpr::matches_data() {
     QTest::newRow("text into integer") << "id = '3'" << QList<int>{3};
     QTest::newRow("integer against fraction") << "id < 2.5" << QList<int>{1, 2};
     QTest::newRow("empty text") << "" << QList<int>{1, 2, 3, 4, 5, 6};
+    // A flag against a number, as the filter strip writes it: 0 false, anything else true; Null neither.
+    QTest::newRow("ticked against a number") << "Active<>0" << QList<int>{1, 3, 6};
+    QTest::newRow("unticked against a number") << "Active=0" << QList<int>{2, 5};
+    // The time of day in seconds from midnight, whatever the day; a row without a date has none.
+    QTest::newRow("time of day from") << "TIMEOFDAY(Dt)>=37800" << QList<int>{2, 5};
+    QTest::newRow("time of day within a minute")
+        << "TIMEOFDAY(Dt)>=86340 AND TIMEOFDAY(Dt)<86400" << QList<int>{5};
+    QTest::newRow("time of day outside a minute")
+        << "(TIMEOFDAY(Dt)<0 OR TIMEOFDAY(Dt)>=60)" << QList<int>{2, 5};
 }
 
 void TestFilterExpr::matches() {
