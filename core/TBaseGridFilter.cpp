@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -138,9 +139,12 @@ void TBaseGridFilter::SetDisableFieldType(DisableFieldTypes types) {
 void TBaseGridFilter::clearMenu() {
     m_menu->clear();
     // Submenus and radio groups are the menu's children; they go with the items they held.
+    QList<QPointer<QObject>> owned;
     for (QObject* child : m_menu->children())
         if (qobject_cast<QMenu*>(child) || qobject_cast<QActionGroup*>(child))
-            delete child;
+            owned.append(child);
+    for (const QPointer<QObject>& child : owned)
+        delete child.data();
 }
 
 template <class W> W* TBaseGridFilter::editorWidget(W*& slot, const char* name) {

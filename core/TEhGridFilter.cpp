@@ -242,6 +242,12 @@ void TEhGridFilter::ApplyFilter() {
         if (const Field* key = ds.findField(LocateField))
             m_key = key->value();
     const QString before = m_grid->outerFilter();
+    // Closed rows take the filter when the grid next applies it; nothing is told to move now.
+    if (!ds.active()) {
+        m_grid->setOuterFilter(text);
+        markTitle();
+        return;
+    }
     try {
         ControlsDisabler quiet(ds);
         m_grid->setOuterFilter(text);

@@ -2,6 +2,7 @@
 
 #include "core/TBaseGridFilter.h"
 #include "platform/data/Value.h"
+#include "platform/ui/DataGrid.h"
 
 #include <QColor>
 #include <QPointer>
@@ -10,9 +11,8 @@
 
 class QAction;
 namespace ravel {
-class DataGrid;
 class Field;
-} // namespace ravel
+}
 
 /// The filter strip bound to a DataGrid: its menu lists the grid's visible columns (multi-level titles as
 /// submenus), the chosen column's title turns red, and its condition with the window's base filter is the

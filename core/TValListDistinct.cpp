@@ -1,11 +1,13 @@
 #include "core/TValListDistinct.h"
 
 #include "core/TCDSDatasetFeaturesEh.h"
+#include "core/TEhGridFilter.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolBar>
 #include <QSet>
 #include <QVBoxLayout>
 #include <cmath>
@@ -39,6 +41,12 @@ TValListDistinct::TValListDistinct(QWidget* parent) : QWidget(parent, Qt::Window
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(ValListCaption);
     auto* layout = new QVBoxLayout(this);
+    auto* tools = new QToolBar(this);
+    tools->setObjectName(QStringLiteral("ToolBar1"));
+    EhGridFilter1 = new TEhGridFilter(tools);
+    EhGridFilter1->setObjectName(QStringLiteral("EhGridFilter1"));
+    tools->addWidget(EhGridFilter1);
+    layout->addWidget(tools);
     grid = new DataGrid(this);
     grid->setObjectName(QStringLiteral("grid"));
     grid->setReadOnly(true);
@@ -87,6 +95,7 @@ void TValListDistinct::Fill(Field* source) {
     column.title = kValueTitle;
     grid->setColumns({column});
     grid->setDataSet(&cdsList);
+    EhGridFilter1->SetDBGrid(grid);
 
     const bool text = value->dataType() == FieldType::String;
     const bool round = floating && !source->displayFormat().isEmpty();

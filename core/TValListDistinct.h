@@ -6,12 +6,14 @@
 #include <functional>
 
 class QPushButton;
+class TEhGridFilter;
 
 namespace ravel {
 class DataGrid;
 }
 
-/// The list of the distinct values of a column, sorted, with the grid's title filter and an export.
+/// The list of the distinct values of a column, sorted, with a filter strip, the grid's title filter and an
+/// export.
 /// A top-level window of its own that frees itself on close.
 class TValListDistinct : public QWidget {
     Q_OBJECT
@@ -33,6 +35,7 @@ public:
 
 private:
     ravel::ClientDataSet cdsList;
+    TEhGridFilter* EhGridFilter1 = nullptr;
     ravel::DataGrid* grid = nullptr;
     QPushButton* btnExcel = nullptr;
     QPushButton* btnClose = nullptr;

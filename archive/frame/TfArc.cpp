@@ -20,6 +20,7 @@
 #include "core/GridServices.h"
 #include "core/TCDSDatasetFeaturesEh.h"
 #include "core/TDM.h"
+#include "core/TEhGridFilter.h"
 #include "core/model/OptionFlags.h"
 #include "core/model/RegKeyPath.h"
 #include "core/qdMyFunc.h"
@@ -156,6 +157,7 @@ TfArc::TfArc(QWidget* parent) : WindowMessageTarget<QWidget>(parent), m_model(*D
     top->addWidget(ToolBar1);
     top->addWidget(pnDate);
     top->addWidget(ToolBar2);
+    top->addWidget(EhGridFilter1);
     top->addStretch();
     layout->addLayout(top);
     m_splitter = new QSplitter(Qt::Horizontal, this);
@@ -280,6 +282,7 @@ void TfArc::buildActions() {
         if (ShowArcGridSettings(*RxDBGrid1, FFrozenCols, FShowExtColumns, QString(), FSettingsLoadButton,
                                 true)) {
             frozenColumns(FFrozenCols);
+            EhGridFilter1->SetDBGrid(RxDBGrid1);
             SaveGridLayout();
         }
     });
@@ -530,6 +533,20 @@ void TfArc::buildToolBars() {
         ToolBar2->addWidget(b);
         m_filterButtons.append(b);
     }
+
+    // Beside the filter tool bar, not on it: a frame that only lists rows hides the bar, not the strip.
+    EhGridFilter1 = new TEhGridFilter(this);
+    EhGridFilter1->setObjectName(QStringLiteral("EhGridFilter1"));
+    EhGridFilter1->LocateField = QStringLiteral("id_Oper");
+    // The kind's picture says nothing a value could be typed for.
+    EhGridFilter1->AddFieldEvent = [this](TBaseGridFilter*, int column, bool& allow) {
+        allow = RxDBGrid1->column(column).fieldName != QLatin1String("OperVidName");
+    };
+    EhGridFilter1->SetDBGrid(RxDBGrid1);
+}
+
+void TfArc::reapplyFilterStrip() {
+    EhGridFilter1->ApplyFilter();
 }
 
 QString TfArc::statusText(int panel) const {
@@ -601,6 +618,9 @@ void TfArc::LoadGridLayout() {
     }
     applyExtColumnsVisible();
     frozenColumns(FFrozenCols);
+    // The strip's menu follows the layout; its column stays while the grid shows it.
+    if (EhGridFilter1)
+        EhGridFilter1->SetDBGrid(RxDBGrid1);
 }
 
 void TfArc::SaveGridLayout() {
@@ -747,6 +767,7 @@ void TfArc::doAfterRefresh(qint64 id_Oper) {
     if (m_sortPending && m_model.dataSet()->active()) {
         m_sortPending = false;
         LoadEhGridLayout(RxDBGrid1, layoutKey());
+        EhGridFilter1->SetDBGrid(RxDBGrid1);
     }
     currentRowChanged();
     if (!OnAfterRefresh)
@@ -774,6 +795,7 @@ void TfArc::HideEditActions() {
 void TfArc::SetDataSet(ClientDataSet* ds) {
     m_model.setDataSet(ds);
     RxDBGrid1->setDataSet(m_model.dataSet());
+    EhGridFilter1->SetDBGrid(RxDBGrid1);
     currentRowChanged();
 }
 

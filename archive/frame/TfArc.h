@@ -10,6 +10,7 @@
 
 class ArcActions;
 class ArcBudgetMenu;
+class TEhGridFilter;
 class QAction;
 class QDate;
 class QDateEdit;
@@ -147,6 +148,8 @@ public:
     /// The value text of the cell column (grid columns counting the indicator as 0).
     void ShowCellValue(int column);
     void UpdateFilterButtons();
+    /// The filter strip's condition on the rows again, after a host replaced the dataset's filter.
+    void reapplyFilterStrip();
     /// "Обновить" in red, with a hint, while the dates stand apart from the period of the rows shown.
     void UpdateRefreshButton();
     void UpdateRateMenu();
@@ -185,6 +188,7 @@ private:
     QDateEdit* dtFrom = nullptr;
     QDateEdit* dtTo = nullptr;
     QToolBar* ToolBar2 = nullptr;
+    TEhGridFilter* EhGridFilter1 = nullptr;
     QWidget* StatusBar1 = nullptr;
     QWidget* pnParam = nullptr;
     QMenu* mpGrid = nullptr;

@@ -12,6 +12,7 @@
 #include "core/GridLayout.h"
 #include "core/GridServices.h"
 #include "core/TDM.h"
+#include "core/TEhGridFilter.h"
 #include "core/model/RegKeyPath.h"
 #include "core/qdMyFunc.h"
 #include "operations/TBuffSelector.h"
@@ -153,7 +154,13 @@ TfArcLite::TfArcLite(QWidget* parent) : WindowMessageTarget<QWidget>(parent), m_
                    {m_actions.aNewCopyOper, m_actions.aProperty, m_actions.aDelete, m_actions.aRefreshe,
                     m_actions.Action1, m_actions.aGreedToExcel, m_actions.aStng, m_actions.aShowArcAnaliz});
     ToolBar2 = new QToolBar(this);
+    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
     ToolBar2->hide();
+    EhGridFilter1 = new TEhGridFilter(ToolBar2);
+    EhGridFilter1->setObjectName(QStringLiteral("EhGridFilter1"));
+    EhGridFilter1->LocateField = QStringLiteral("id_Oper");
+    ToolBar2->addWidget(EhGridFilter1);
+    EhGridFilter1->SetDBGrid(RxDBGrid1);
     auto* status = new QWidget(this);
     auto* statusLayout = new QHBoxLayout(status);
     statusLayout->setContentsMargins(2, 0, 2, 0);
@@ -250,8 +257,10 @@ void TfArcLite::buildActions() {
     connect(m_actions.aShowArcAnaliz, &QAction::triggered, this,
             [this] { ShowArcAnaliz(*RxDBGrid1, QString()); });
     connect(m_actions.aStng, &QAction::triggered, this, [this] {
-        if (ShowArcGridSettings(*RxDBGrid1, FFrozenCols, FShowExtColumns, QString(), true, true))
+        if (ShowArcGridSettings(*RxDBGrid1, FFrozenCols, FShowExtColumns, QString(), true, true)) {
             RxDBGrid1->setFrozenColumns(qMax(0, FFrozenCols));
+            EhGridFilter1->SetDBGrid(RxDBGrid1);
+        }
     });
     connect(m_actions.aValList, &QAction::triggered, this, [this] {
         if (FColIndex <= 0 || FColIndex > RxDBGrid1->columnCount())
@@ -401,6 +410,7 @@ QString TfArcLite::statusText(int panel) const {
 void TfArcLite::SetDataSet(ClientDataSet* ds) {
     m_model.setDataSet(ds);
     RxDBGrid1->setDataSet(m_model.dataSet());
+    EhGridFilter1->SetDBGrid(RxDBGrid1);
     currentRowChanged();
 }
 
@@ -461,6 +471,11 @@ void TfArcLite::LoadGridLayout() {
                     a->setChecked(key.readBool(a->objectName()));
     }
     RxDBGrid1->setFrozenColumns(FFrozenCols);
+    EhGridFilter1->SetDBGrid(RxDBGrid1);
+}
+
+void TfArcLite::setFilterStripVisible(bool visible) {
+    ToolBar2->setVisible(visible);
 }
 
 void TfArcLite::SaveGridLayout() {

@@ -11,6 +11,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QToolBar;
+class TEhGridFilter;
 namespace ravel {
 class DataGrid;
 }
@@ -95,6 +96,8 @@ public:
     QString ApplyLocalFilter();
     void LoadGridLayout();
     void SaveGridLayout();
+    /// The filter strip's tool bar, hidden until a host shows it (the balance details do).
+    void setFilterStripVisible(bool visible);
     /// Opens the current row's operation in the editor of its kind, this frame its owner.
     void OpenOperation(bool readOnly, bool deleteMode, bool copy, bool correction);
     /// The actions' states for the current row.
@@ -119,6 +122,7 @@ private:
     ravel::DataGrid* RxDBGrid1 = nullptr;
     QToolBar* ToolBar1 = nullptr;
     QToolBar* ToolBar2 = nullptr;
+    TEhGridFilter* EhGridFilter1 = nullptr;
     QMenu* mpGrid = nullptr;
     QMenu* pmOperFilter = nullptr;
     QMenu* pmUser = nullptr;

@@ -151,6 +151,8 @@ void TfRptFrame::FillUserList(bool chooseFirst) {
         m_model.ChooseUser();
     else
         m_model.ShowAllUsers();
+    // Filling the list cleared the rows' filter text; the strip's condition stands again over the user's.
+    fArc1->reapplyFilterStrip();
     fArc1->dsArcDataChange();
 }
 

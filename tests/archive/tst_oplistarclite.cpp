@@ -1,6 +1,7 @@
 #include "archive/frame/TfArcLite.h"
 #include "common/Names.h"
 #include "core/TDM.h"
+#include "core/TEhGridFilter.h"
 #include "core/model/OptionFlags.h"
 #include "core/model/RegKeyPath.h"
 #include "platform/data/Field.h"
@@ -13,6 +14,8 @@
 #include "tests/support/Widgets.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -59,6 +62,7 @@ private Q_SLOTS:
     void localFilter_data();
     void localFilter();
     void storedLayoutAndMenus();
+    void filterStripOverTheLocalFilter();
 
 private:
     TfArcLite* openFrame();
@@ -208,6 +212,51 @@ void tst_OpListArcLite::storedLayoutAndMenus() {
     QVERIFY(reg.readBool("miWH"));
     QVERIFY(reg.readBool("miNonViza"));
     QVERIFY(!reg.readBool("miAll"));
+}
+
+// The strip stands hidden until a host shows it, and narrows what the frame's own menus let through.
+void tst_OpListArcLite::filterStripOverTheLocalFilter() {
+    TfArcLite* frame = openFrame();
+    frame->LoadBlnDetail(cell(QDate(2024, 1, 1), QDate(2024, 12, 31)));
+    auto* strip = test::child<TEhGridFilter>(frame, "EhGridFilter1");
+    QVERIFY(!strip->isVisible());
+    frame->setFilterStripVisible(true);
+    QVERIFY(strip->isVisible());
+    ClientDataSet& ds = *frame->model().dataSet();
+    // The operations whose rows reach 1000, of every kind and of those not ware operations.
+    QList<qint64> large, largeNotWare;
+    for (int r = 0; r < ds.visibleRowCount(); ++r) {
+        const qint64 oper = ds.valueAt(r, ds.fieldIndex("id_Oper")).toInt();
+        const qint64 kind = ds.valueAt(r, ds.fieldIndex("OperVid")).toInt();
+        if (ds.valueAt(r, ds.fieldIndex("SummOper")).toDouble() < 1000 || large.contains(oper))
+            continue;
+        large.append(oper);
+        if (kind != 1 && kind != 101)
+            largeNotWare.append(oper);
+    }
+    std::sort(large.begin(), large.end());
+    std::sort(largeNotWare.begin(), largeNotWare.end());
+    QVERIFY(largeNotWare.size() < large.size() && !largeNotWare.isEmpty());
+
+    strip->SetField(ds.fieldByName("SummOper"));
+    auto* ops = test::child<QComboBox>(strip, "cbOperator");
+    ops->setCurrentIndex(ops->findText(">="));
+    QTest::keyClicks(test::child<QLineEdit>(strip, "edNumber"), "1000");
+    auto shown = [&ds] {
+        QList<qint64> opers;
+        for (const auto& key : rowsOf(ds).keys())
+            if (!opers.contains(key.first))
+                opers.append(key.first);
+        std::sort(opers.begin(), opers.end());
+        return opers;
+    };
+    QCOMPARE(shown(), large);
+    frame->actions().miWH->toggle();
+    frame->ApplyLocalFilter();
+    QCOMPARE(shown(), largeNotWare);
+    frame->actions().miWH->toggle();
+    frame->ApplyLocalFilter();
+    QCOMPARE(shown(), large);
 }
 
 RAVEL_TEST_MAIN(tst_OpListArcLite)

@@ -9,6 +9,7 @@
 #include "core/model/RegKeyPath.h"
 #include "core/TMainForm.h"
 #include "core/TDM.h"
+#include "core/TEhGridFilter.h"
 #include "core/TfBsnSelector.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QAction>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMap>
 #include <QPointer>
@@ -69,6 +71,7 @@ private Q_SLOTS:
     void listRowsEqualTheArchiveRows_data();
     void listRowsEqualTheArchiveRows();
     void userListCountsAndNarrowsByValue();
+    void filterStripNarrowsTheChosenUsersRows();
     void listsNeedARightAndABusiness();
     void listCommandsInTheReportsMenu();
 
@@ -271,6 +274,33 @@ void tst_OpListWindows::userListCountsAndNarrowsByValue() {
     QVERIFY(foget->model().cdsUser.locate("FIO", Value(QString("Петров Пётр Петрович"))));
     QCOMPARE(rowsOf(*test::child<TfArc>(foget, "TfArc")->model().dataSet()).keys(),
              (QList<QPair<qint64, bool>>{{21, false}}));
+}
+
+// The archive frame's filter strip narrows a list's rows under the chosen user's, and its condition stands
+// through a reread, which rebuilds the user list and with it the rows' filter.
+void tst_OpListWindows::filterStripNarrowsTheChosenUsersRows() {
+    TRptForm* form = openList(OperList::Rate);
+    ClientDataSet& users = form->model().cdsUser;
+    ClientDataSet& rows = *test::child<TfArc>(form, "TfArc")->model().dataSet();
+    auto* strip = test::child<TEhGridFilter>(form, "EhGridFilter1");
+    QAction* key = nullptr;
+    for (QAction* a : test::child<QMenu>(strip, "pmColumns")->actions())
+        if (a->text() == QStringLiteral("№№"))
+            key = a;
+    QVERIFY(key);
+    key->trigger();
+    QTest::keyClicks(test::child<QLineEdit>(strip, "edNumber"), QStringLiteral("21"));
+    users.last();
+    QCOMPARE(rowsOf(rows).keys(), (QList<QPair<qint64, bool>>{{21, false}}));
+    // The first user's operation is 20: nothing passes both.
+    users.first();
+    QCOMPARE(rowsOf(rows).size(), 0);
+
+    form->Refresh();
+    QCOMPARE(users.recNo(), 1);
+    QCOMPARE(rowsOf(rows).size(), 0);
+    users.last();
+    QCOMPARE(rowsOf(rows).keys(), (QList<QPair<qint64, bool>>{{21, false}}));
 }
 
 // A fault here: a list opened without its right, or read for no business.

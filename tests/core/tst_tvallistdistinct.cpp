@@ -1,10 +1,13 @@
 #include "core/GridServices.h"
+#include "core/TEhGridFilter.h"
 #include "core/TValListDistinct.h"
 #include "platform/ui/DataGrid.h"
 #include "tests/support/ShownNumber.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
+#include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
@@ -47,6 +50,7 @@ private Q_SLOTS:
     void distinctValues();
     void numbersKeepTheirType();
     void emptyDataSetOpensAnEmptyList();
+    void filterStripNarrowsTheList();
     void nothingWithoutAField();
 };
 
@@ -130,6 +134,24 @@ void tst_TValListDistinct::emptyDataSetOpensAnEmptyList() {
     QVERIFY(form);
     QVERIFY(form->values().active());
     QVERIFY(form->values().isEmpty());
+}
+
+void tst_TValListDistinct::filterStripNarrowsTheList() {
+    ClientDataSet ds;
+    fillColumn(ds, FieldType::String, {"Tver", "Moscow", "Tula", "Omsk"});
+    TValListDistinct* form = ShowValListDistinct(ds.fieldByName("V"), "x");
+    QVERIFY(form);
+    auto* strip = test::child<TEhGridFilter>(form, "EhGridFilter1");
+    QAction* value = nullptr;
+    for (QAction* a : test::child<QMenu>(strip, "pmColumns")->actions())
+        if (a->text() == QStringLiteral("Значение"))
+            value = a;
+    QVERIFY(value);
+    value->trigger();
+    QTest::keyClicks(test::child<QLineEdit>(strip, "edText"), "t");
+    QCOMPARE(listed(form), (QStringList{"Tula", "Tver"}));
+    QTest::keyClicks(test::child<QLineEdit>(strip, "edText"), "ve");
+    QCOMPARE(listed(form), (QStringList{"Tver"}));
 }
 
 void tst_TValListDistinct::nothingWithoutAField() {
