@@ -248,6 +248,11 @@ struct FieldConstCompareNode final : Node {
                     const double l = col->floatAt(col->rank(r)), rc = constant.asFloat();
                     return applyCmp(op, l < rc ? -1 : (rc < l ? 1 : 0));
                 }
+                // A date column holds its milliseconds as its words.
+                if (col->kind() == TableColumn::Kind::DateTime && constant.kind() == Value::Kind::DateTime) {
+                    const qint64 l = col->wordAt(col->rank(r)), rc = constant.asDateTime().ms;
+                    return applyCmp(op, l < rc ? -1 : (rc < l ? 1 : 0));
+                }
             } else if (col->isNull(r)) {
                 return false;
             }
