@@ -1,4 +1,6 @@
 #include "common/Names.h"
+#include "filter/model/UniverseFilter.h"
+#include "filter/model/UniverseFilterUnit2.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
@@ -61,6 +63,8 @@ private Q_SLOTS:
     void setsFindWhatAHandWrittenQueryFinds_data();
     void setsFindWhatAHandWrittenQueryFinds();
     void setsCombineAsAnyOfThem();
+    void builderConditionsFindWhatAHandWrittenQueryFinds_data();
+    void builderConditionsFindWhatAHandWrittenQueryFinds();
     void rowsAreWholeArchiveRows();
     void groupingRows();
     void groupingWithoutGroupsIsOneRow();
@@ -373,6 +377,102 @@ void tst_FilterSearch::setsFindWhatAHandWrittenQueryFinds() {
     const QStringList want = handWritten(expected);
     QCOMPARE(found(*m_admin, names::provider::dsGetData2, search(sql, ext.isNull() ? Value() : Value(ext))),
              want);
+}
+
+// The client's model over the universe this server serves: every text its builder writes for these
+// conditions is one the parser takes, and finds what a hand-written query finds.
+void tst_FilterSearch::builderConditionsFindWhatAHandWrittenQueryFinds_data() {
+    QTest::addColumn<int>("rel");
+    QTest::addColumn<QString>("field"); // empty: a condition on the relation's object itself
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("par1");
+    QTest::addColumn<QString>("par2");
+    QTest::addColumn<QString>("expected"); // over v_ArcRow a
+
+    // Days as the client numbers them: 45323 is 01.02.2024.
+    QTest::newRow("date range") << 1 << "DateCreate" << int(condcode::Between) << "45327"
+                                << "45335"
+                                << QString("a.DateCreate >= %1 AND a.DateCreate <= %2")
+                                       .arg(DateTime::fromDate(2024, 2, 5).ms)
+                                       .arg(DateTime::fromDate(2024, 2, 13).dayEnd().ms);
+    QTest::newRow("one day") << 1 << "DateCreate" << int(condcode::Equal) << "45334"
+                             << ""
+                             << "day_of(a.DateCreate) = day_of(" +
+                                    QString::number(DateTime::fromDate(2024, 2, 12).ms) + ")";
+    QTest::newRow("up to a day, all of it")
+        << 1 << "DateCreate" << int(condcode::LessOrEqual) << "45334"
+        << ""
+        << "a.DateCreate <= " + QString::number(DateTime::fromDate(2024, 2, 12).dayEnd().ms);
+    QTest::newRow("sum at least") << 1 << "SummOper" << int(condcode::GreaterOrEqual) << "1000"
+                                  << ""
+                                  << "a.SummOper >= 1000";
+    QTest::newRow("visaed") << 1 << "HasViza" << int(condcode::IsTrue) << ""
+                            << ""
+                            << "a.CheckDate IS NOT NULL";
+    QTest::newRow("a typed % matches itself") << 1 << "OpComment" << int(condcode::Contains) << "100%"
+                                              << ""
+                                              << "a.id_Oper = 7";
+    QTest::newRow("a typed quote is a character") << 1 << "OpComment" << int(condcode::Equal) << "O'Neil"
+                                                  << ""
+                                                  << "0";
+    QTest::newRow("comments in a list") << 1 << "OpComment" << int(condcode::InList) << "продажа;Скидка 1000"
+                                        << ""
+                                        << "a.id_Oper IN (5, 6)";
+    QTest::newRow("counterparty name contains") << 9 << "Name" << int(condcode::Contains) << "Трейд"
+                                                << ""
+                                                << "a.id_ContrAgent = 1";
+    QTest::newRow("counterparty name other than") << 9 << "Name" << int(condcode::NotEqual) << "Альфа-Трейд"
+                                                  << ""
+                                                  << "a.id_ContrAgent IS NULL OR a.id_ContrAgent <> 1";
+    QTest::newRow("counterparties chosen") << 9 << "" << int(condcode::InList) << "1;2"
+                                           << ""
+                                           << "a.id_ContrAgent IN (1, 2)";
+    QTest::newRow("counterparty group named, through the counterparty")
+        << 10 << "Name" << int(condcode::NotEmpty) << ""
+        << ""
+        << "a.id_ContrAgent IN (SELECT c.id_ContrAgent FROM CA_ContrAgent c JOIN Obj_Group g ON "
+           "g.id_Group = c.id_CAGroup WHERE g.Name <> '')";
+    QTest::newRow("a line has the ware") << 19 << "WareName" << int(condcode::Contains) << "сок"
+                                         << ""
+                                         << "a.id_Oper IN (3, 5)";
+    QTest::newRow("a budget line") << 20 << "ItemName" << int(condcode::Equal) << "Сырье"
+                                   << ""
+                                   << "a.id_Oper = 4";
+    QTest::newRow("extra number equal") << 101 << "" << int(condcode::Equal) << "17"
+                                        << ""
+                                        << "a.id_Oper = 3";
+    QTest::newRow("extra numbers in a list") << 101 << "" << int(condcode::InList) << "17;18"
+                                             << ""
+                                             << "a.id_Oper IN (3, 5)";
+}
+
+void tst_FilterSearch::builderConditionsFindWhatAHandWrittenQueryFinds() {
+    QFETCH(int, rel);
+    QFETCH(QString, field);
+    QFETCH(int, code);
+    QFETCH(QString, par1);
+    QFETCH(QString, par2);
+    QFETCH(QString, expected);
+
+    TTaskMasterClass task(m_admin.get());
+    LoadFilterObjects(*m_admin, 1, task);
+    Value id_Prop;
+    Value id_Obj;
+    if (field.isEmpty()) {
+        const TObjData* obj = task.FindRel(Value(rel));
+        QVERIFY(obj);
+        id_Obj = obj->GetObjID();
+    } else {
+        for (const TPropData* p : std::as_const(task.Props))
+            if (p->Owner && p->Owner->ID_Rel == Value(rel) &&
+                p->FieldName.compare(field, Qt::CaseInsensitive) == 0)
+                id_Prop = p->GetPropID();
+        QVERIFY2(!id_Prop.isNull(), qPrintable(field));
+    }
+    QVERIFY(AddCondition(task, id_Prop, id_Obj, Value(rel), code, par1, par2));
+    const TaskQuery query = TaskQueryText(task, nullptr);
+    QCOMPARE(found(*m_admin, names::provider::dsGetData2, search(query.sql, query.ext)),
+             handWritten(expected));
 }
 
 void tst_FilterSearch::setsCombineAsAnyOfThem() {
