@@ -92,6 +92,10 @@ void AppServer::start(const QHostAddress& host, quint16 port)
         qWarning("appserver: the descriptor limit allows %d sessions, not %d", m_sessionCap,
                  m_options.limits.maxConnections);
     prepareDatabase();
+    if (!m_checkpointer) {
+        m_checkpointer = std::make_unique<WalCheckpointer>(m_config.dbPath);
+        m_config.checkpointer = m_checkpointer.get();
+    }
     if (!listen(host, port))
         throw ServerFault(QStringLiteral("Не удалось открыть порт %1: %2").arg(port).arg(errorString()));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/db/WalCheckpointer.h"
 #include "server/db/WriteGate.h"
 #include "server/main/rights/LoginThrottle.h"
 #include "server/main/service/ServerConfig.h"
@@ -78,6 +79,7 @@ private:
     RequestMemory m_requestMemory;
     RequestMemory m_frameMemory;
     WriteGate m_writeGate;
+    std::unique_ptr<WalCheckpointer> m_checkpointer; // from start() on, outliving every session
     int m_sessionCap;
     int m_refusing = 0; // refusals still being delivered
     ServiceRegistry m_main;

@@ -2,6 +2,7 @@
 
 #include "server/db/DbError.h"
 #include "server/db/StatementCache.h"
+#include "server/db/WalCheckpointer.h"
 #include "server/db/WriteGate.h"
 
 #include <algorithm>
@@ -186,6 +187,7 @@ void Database::close() {
     // A connection closed later (statements still alive) must not call back into this object.
     sqlite3_commit_hook(m_db, nullptr, nullptr);
     sqlite3_rollback_hook(m_db, nullptr, nullptr);
+    sqlite3_wal_hook(m_db, nullptr, nullptr);
     // close_v2 waits for statements still alive elsewhere instead of failing.
     sqlite3_close_v2(m_db);
     m_db = nullptr;
@@ -205,6 +207,24 @@ void Database::setBusyTimeout(int ms) {
     ensureOpen();
     m_busyTimeoutMs = ms;
     sqlite3_busy_timeout(m_db, ms);
+}
+
+void Database::setCheckpointer(WalCheckpointer* checkpointer) {
+    ensureOpen();
+    if (inTransaction())
+        throw DbError(QStringLiteral("The checkpointer changes only outside a transaction"));
+    if (!checkpointer) {
+        sqlite3_wal_autocheckpoint(m_db, WalCheckpointer::DefaultPages);
+        return;
+    }
+    // Replaces SQLite's own hook, the one that checkpoints on the committing connection.
+    sqlite3_wal_hook(
+        m_db,
+        [](void* cp, sqlite3*, const char*, int pages) {
+            static_cast<WalCheckpointer*>(cp)->logGrew(pages);
+            return SQLITE_OK;
+        },
+        checkpointer);
 }
 
 void Database::setWriteGate(WriteGate* gate) {

@@ -17,6 +17,7 @@ struct sqlite3;
 namespace ravel::server {
 
 class StatementCache;
+class WalCheckpointer;
 class WriteGate;
 
 /// One sqlite3 connection (a session owns one). Opened in WAL mode with foreign keys on, a busy timeout of
@@ -43,6 +44,10 @@ public:
     /// only SQLite's busy handler orders the writers). The connection leaves it when that level ends, by
     /// commit, rollback, or SQLite's own rollback after a failure. Set while no transaction is open.
     void setWriteGate(WriteGate* gate);
+    /// The thread that copies the log back into the file for the connections of this process (none: a
+    /// commit that finds the log past SQLite's limit copies it itself, before its statement returns and so
+    /// inside its turn at the gate). Set while no transaction is open.
+    void setCheckpointer(WalCheckpointer* checkpointer);
 
     /// Runs a script of one or more statements without results.
     void exec(const QString& sql);

@@ -1,6 +1,7 @@
 #include "server/db/Database.h"
 #include "server/db/DbError.h"
 #include "server/db/Transaction.h"
+#include "server/db/WalCheckpointer.h"
 #include "server/db/WriteGate.h"
 #include "tests/support/TestMain.h"
 
@@ -67,8 +68,16 @@ private Q_SLOTS:
     void everyEndOfTheOuterLevelGivesTheTurnBack_data();
     void everyEndOfTheOuterLevelGivesTheTurnBack();
     void lockOfAnotherProcessStillEndsTheWait();
+    void commitsLeaveTheLogToTheCheckpointer();
+    void checkpointerKeepsTheLogShort();
 
 private:
+    // One row a transaction, as the sessions' one-row writes go.
+    void commitRow(qint64 x) {
+        Transaction t(*m_holder);
+        m_holder->execute("INSERT INTO t (x) VALUES (?)", {x});
+        t.commit();
+    }
     QVector<qint64> values() {
         QVector<qint64> out;
         for (const Row& r : m_holder->query("SELECT x FROM t ORDER BY rowid"))
@@ -231,6 +240,41 @@ void TestDbWriteGate::lockOfAnotherProcessStillEndsTheWait() {
     }
     outsider.exec("ROLLBACK");
     QVERIFY(turnIsFree());
+}
+
+// Catches a commit that still copies the log into the file itself (SQLite's own hook, at 1000 pages): its
+// writer would hold the turn through the copy and the file's sync while every other writer waits.
+void TestDbWriteGate::commitsLeaveTheLogToTheCheckpointer() {
+    WalCheckpointer never(m_path, 1000000);
+    m_holder->setCheckpointer(&never);
+    constexpr int Commits = 1200;
+    for (int i = 0; i < Commits; ++i)
+        commitRow(i);
+    QVERIFY2(never.lastLogPages() >= Commits, qPrintable(QString::number(never.lastLogPages())));
+    QCOMPARE(never.runs(), 0);
+    m_holder->setCheckpointer(nullptr);
+}
+
+// Catches a checkpointer that is asked and copies nothing, or is never asked: the log would grow with every
+// commit. Once a checkpoint has copied it all, the next commit starts the log again from its beginning.
+void TestDbWriteGate::checkpointerKeepsTheLogShort() {
+    constexpr int Limit = 50;
+    WalCheckpointer checkpointer(m_path, Limit);
+    m_holder->setCheckpointer(&checkpointer);
+    qint64 written = 0;
+    while (checkpointer.runs() == 0 && written < 5 * Limit)
+        commitRow(++written);
+    QTRY_VERIFY_WITH_TIMEOUT(checkpointer.runs() > 0, HangMs);
+    const auto restarted = [&] {
+        commitRow(++written);
+        return checkpointer.lastLogPages() < Limit;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(restarted(), HangMs);
+    m_holder->setCheckpointer(nullptr);
+    Database reader;
+    reader.open(m_path);
+    QCOMPARE(reader.scalar("SELECT COUNT(*) FROM t").toInt(), written);
+    QCOMPARE(reader.scalar("SELECT SUM(x) FROM t").toInt(), written * (written + 1) / 2);
 }
 
 RAVEL_TEST_GUILESS_MAIN(TestDbWriteGate)

@@ -12,6 +12,7 @@ namespace ravel::server {
 class LoginThrottle;
 class RequestMemory;
 class ServiceRegistry;
+class WalCheckpointer;
 class WriteGate;
 struct ServerCounters;
 
@@ -29,6 +30,7 @@ struct ServerConfig {
     RequestMemory* requestMemory = nullptr; // requests being decoded and run; none: no memory bound
     RequestMemory* frameMemory = nullptr;   // frames being taken in; none: no memory bound
     WriteGate* writeGate = nullptr;         // the sessions' turns to write; none: SQLite's busy handler
+    WalCheckpointer* checkpointer = nullptr; // copies the log back; none: each commit that finds it long
 };
 
 } // namespace ravel::server

@@ -171,6 +171,7 @@ void Session::start() {
         m_db.open(m_config.dbPath);
         m_db.setBusyTimeout(m_config.transactions.busyTimeoutMs);
         m_db.setWriteGate(m_config.writeGate);
+        m_db.setCheckpointer(m_config.checkpointer);
         return;
     }
     // The socket first: whatever fails after, the connection is answered and closed, never leaked.
@@ -202,6 +203,7 @@ void Session::start() {
         m_db.open(m_config.dbPath);
         m_db.setBusyTimeout(m_config.transactions.busyTimeoutMs);
         m_db.setWriteGate(m_config.writeGate);
+        m_db.setCheckpointer(m_config.checkpointer);
     } catch (const std::exception& e) {
         qWarning("session: cannot open the database: %s", e.what());
         const auto* own = dynamic_cast<const Error*>(&e);

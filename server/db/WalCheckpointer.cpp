@@ -1,0 +1,64 @@
+#include "server/db/WalCheckpointer.h"
+
+#include "server/db/DbError.h"
+
+#include <sqlite3.h>
+
+namespace ravel::server {
+
+WalCheckpointer::WalCheckpointer(const QString& path, int pages) : m_pages(pages > 0 ? pages : DefaultPages) {
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg =
+            m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(m_db);
+        throw DbError(msg, rc & 0xff);
+    }
+    // A connection that has read nothing does not know the file keeps a log: its checkpoints would do
+    // nothing.
+    sqlite3_exec(m_db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    m_thread = std::thread([this] { loop(); });
+}
+
+WalCheckpointer::~WalCheckpointer() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+    sqlite3_close_v2(m_db);
+}
+
+void WalCheckpointer::logGrew(int pages) {
+    m_lastPages.store(pages, std::memory_order_relaxed);
+    if (pages < m_pages)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_asked)
+            return;
+        m_asked = true;
+    }
+    m_wake.notify_one();
+}
+
+void WalCheckpointer::loop() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_asked || m_stopping; });
+        if (m_stopping)
+            return;
+        m_asked = false;
+        lock.unlock();
+        // What a reader still needs stays in the log; the next commit past the limit asks again.
+        int logPages = 0;
+        int copied = 0;
+        sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copied);
+        m_runs.fetch_add(1);
+        lock.lock();
+    }
+}
+
+} // namespace ravel::server
