@@ -79,6 +79,22 @@ void addProbeFamily(ServiceRegistry& reg, const std::shared_ptr<Probe>& probe) {
                            return Value(1);
                        },
                    .access = Access::own()});
+    // A batch that judges before it writes (no savepoint of its own in a held transaction): (text, where it
+    // fails: 0 nowhere, 1 before its first row, 2 after it).
+    reg.addMethod({.name = "Test_Batch",
+                   .minArgs = 2,
+                   .maxArgs = 2,
+                   .handler =
+                       [](Session& s, QVector<Value>& a) {
+                           if (a[1].toInt() == 1)
+                               throw ServerFault(QStringLiteral("строка пакета отвергнута"));
+                           s.db().execute("INSERT INTO t_probe (v) VALUES (?)", {a[0]});
+                           if (a[1].toInt() == 2)
+                               throw ServerFault(QStringLiteral("вторая строка не записана"));
+                           return Value(1);
+                       },
+                   .access = Access::own(),
+                   .judgesBeforeWriting = true});
     ProviderDef rows;
     rows.name = "dsTestProbe";
     rows.open = [](Session&, Params&, RowSink& sink) {
@@ -170,6 +186,8 @@ private Q_SLOTS:
     void requestsKeepATransactionAlive();
     void waitingWriterGetsAClearMessage();
     void readsAndLoginsDoNotWaitForAWriter();
+    void batchWithoutSavepointLeavesNothingOfAFailedCall_data();
+    void batchWithoutSavepointLeavesNothingOfAFailedCall();
     void writersOfManySessionsAllCommitInOrder();
     void writersTakeTheirTurnsInArrivalOrder();
     void writerWaitingTooLongForItsTurnIsToldSo();
@@ -422,6 +440,64 @@ void tst_Transactions::readsAndLoginsDoNotWaitForAWriter() {
 // Catches a lost update or a write lost to a time-out when many sessions write at once, some in single
 // calls, some in transactions they hold: the counter ends at the sum of what every session added, and
 // each session's writes are stored in the order it sent them.
+void tst_Transactions::batchWithoutSavepointLeavesNothingOfAFailedCall_data() {
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<int>("failsAt");
+    QTest::addColumn<bool>("heldKept");
+    QTest::newRow("held, refused before writing") << true << 1 << true;
+    QTest::newRow("held, failed after writing") << true << 2 << false;
+    QTest::newRow("held, written") << true << 0 << true;
+    QTest::newRow("own transaction, failed after writing") << false << 2 << true;
+}
+
+// Catches a call run without a savepoint that leaves its first rows in the held transaction when it fails
+// later, for the client's commit to store: the server rolls the held transaction back whole and says so
+// from then on, as after the idle limit. A refusal before any change costs the transaction nothing.
+void tst_Transactions::batchWithoutSavepointLeavesNothingOfAFailedCall() {
+    QFETCH(bool, held);
+    QFETCH(int, failsAt);
+    QFETCH(bool, heldKept);
+    start();
+    SocketConnection c(names::MainObject);
+    login(c, "admin");
+    if (held) {
+        c.call(names::method::BeginTruns);
+        QVector<Value> before{Value("раньше"), Value()};
+        c.call("Test_Write", before);
+    }
+    QVector<Value> batch{Value("пакет"), Value(failsAt)};
+    if (failsAt == 0) {
+        QCOMPARE(c.call("Test_Batch", batch).toInt(), 1);
+    } else {
+        try {
+            c.call("Test_Batch", batch);
+            QFAIL("a failing batch was answered");
+        } catch (const ServerError& e) {
+            QCOMPARE(e.message(), failsAt == 1 ? QStringLiteral("строка пакета отвергнута")
+                                               : QStringLiteral("вторая строка не записана"));
+        }
+    }
+    if (held && heldKept) {
+        c.call(names::method::CommitTrans);
+    } else if (held) {
+        QVERIFY(writeLockFree());
+        try {
+            c.call(names::method::CommitTrans);
+            QFAIL("a commit stored what was left of a failed call");
+        } catch (const ServerError& e) {
+            QCOMPARE(e.message(), QStringLiteral("Транзакция отменена сервером: метод «Test_Batch» прерван "
+                                                 "ошибкой после начала записи; изменения не сохранены"));
+        }
+    }
+    QCOMPARE(c.heldTransactions(), 0);
+    QCOMPARE(c.call(names::method::RollbackTrans).toInt(), 0);
+    QCOMPARE(rows("раньше"), held && heldKept ? 1 : 0);
+    QCOMPARE(rows("пакет"), failsAt == 0 ? 1 : 0);
+    QVector<Value> after{Value("после"), Value()};
+    c.call("Test_Write", after);
+    QCOMPARE(rows("после"), 1);
+}
+
 void tst_Transactions::writersOfManySessionsAllCommitInOrder() {
     start();
     constexpr int Sessions = 50;

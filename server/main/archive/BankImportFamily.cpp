@@ -213,26 +213,30 @@ Value importPayments(Session& s, QVector<Value>& a) {
     for (const Row& r : *rows)
         if (r[importpack::PayIncoming].toInt() != 0 && r[importpack::PayIncoming].toInt() != 1)
             throw ServerFault(QStringLiteral("Неверный признак прихода платежа"));
-    PaymentWriter w(s, arg::idOrNull(a[0]), arg::idOrNull(a[1]), arg::text(a[2], 10));
-    QVector<Row> answers;
-    answers.reserve(rows->size());
+    // Every payment is read before any is written: a bad one refuses the request before it changes anything.
+    QVector<Payment> payments;
+    payments.reserve(rows->size());
     for (const Row& r : *rows) {
-        const qint64 flag = r[importpack::PayIncoming].toInt();
         Payment p;
         p.moment =
             arg::date(r[importpack::PayDate], QStringLiteral("дата платежа %1 в аргументе 4 метода «%2»")
-                                                  .arg(answers.size() + 1)
+                                                  .arg(payments.size() + 1)
                                                   .arg(names::method::DCh_Oper_SolmarList))
                 .toInt();
-        p.incoming = flag == 1;
+        p.incoming = r[importpack::PayIncoming].toInt() == 1;
         p.amount = r[importpack::PayAmount].toDouble();
         p.docNo = arg::textOrNull(r[importpack::PayDocNo], TextLength);
         p.comment = arg::textOrNull(r[importpack::PayComment], TextLength);
         p.corrAccount = arg::textOrNull(r[importpack::PayCorrAccount], TextLength);
         p.name = arg::text(r[importpack::PayName], 255);
         p.inn = arg::text(r[importpack::PayInn], 50);
-        answers.append({w.write(p)});
+        payments.append(std::move(p));
     }
+    PaymentWriter w(s, arg::idOrNull(a[0]), arg::idOrNull(a[1]), arg::text(a[2], 10));
+    QVector<Row> answers;
+    answers.reserve(payments.size());
+    for (const Payment& p : payments)
+        answers.append({w.write(p)});
     return Value(RowPack::pack(1, answers));
 }
 
@@ -248,7 +252,8 @@ void BankImportFamily::registerIn(ServiceRegistry& reg) {
                    .minArgs = 4,
                    .maxArgs = 4,
                    .handler = importPayments,
-                   .access = OperRecord::access(BusinessOf::arg(0)).refusedWith(NoRight)});
+                   .access = OperRecord::access(BusinessOf::arg(0)).refusedWith(NoRight),
+                   .judgesBeforeWriting = true});
     DChSessions::registerIn(reg);
 }
 

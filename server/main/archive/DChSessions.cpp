@@ -536,7 +536,8 @@ void DChSessions::registerIn(ServiceRegistry& reg) {
                    .minArgs = 5,
                    .maxArgs = 5,
                    .handler = addItems,
-                   .access = write});
+                   .access = write,
+                   .judgesBeforeWriting = true});
     reg.addProvider(comparison());
     reg.addProvider(messages());
 }

@@ -19,6 +19,8 @@ int HeldTransaction::depth() const {
 }
 
 void HeldTransaction::failLost() const {
+    if (!m_lostReason.isEmpty())
+        throw ServerFault(m_lostReason);
     throw ServerFault(QStringLiteral("Транзакция отменена сервером: она простаивала дольше %1; "
                                      "изменения не сохранены")
                           .arg(TransactionSettings::durationText(m_idleLimitMs)));
@@ -71,7 +73,15 @@ void HeldTransaction::expire() {
         return;
     m_db.rollbackAll();
     m_owed += levels;
+    m_lostReason.clear();
     qWarning("session: a transaction idle for %d ms was rolled back (%d levels)", m_idleLimitMs, levels);
+}
+
+void HeldTransaction::abandon(const QString& reason) {
+    const int levels = m_db.sessionDepth();
+    m_db.rollbackAll();
+    m_owed += levels;
+    m_lostReason = reason;
 }
 
 } // namespace ravel::server

@@ -39,6 +39,9 @@ public:
     void checkNotLost() const;
     /// After every request: times the idle limit from now while a level is open.
     void requestDone();
+    /// Rolls every level back now, each owed as after the idle limit, the loss told by `reason` (a request
+    /// that failed after writing in the transaction without a savepoint).
+    void abandon(const QString& reason);
 
 private:
     void expire();
@@ -48,6 +51,7 @@ private:
     int m_idleLimitMs;
     QTimer* m_timer;
     int m_owed = 0;
+    QString m_lostReason; // empty: the idle limit
     quint64 m_serial = 0;
 };
 

@@ -14,6 +14,7 @@ class Database;
 /// lock.
 class RequestLog {
 public:
+    /// Digests the request and touches no table: made before the write's turn.
     RequestLog(Database& db, qint64 userId, const net::Request& request, qint64 lifeMs);
 
     /// Forgets answers older than the life, then the answer stored for this user and key, its id set to this

@@ -33,6 +33,11 @@ struct MethodDef {
     std::function<Value(Session&, QVector<Value>&)> handler;
     /// The rights, business and lock the session enforces before the handler runs.
     Access access;
+    /// A declared write that judges what it is sent before it changes anything (a batch of an import): inside
+    /// a held transaction it runs without a savepoint of its own, whose journal SQLite walks after each
+    /// statement that fires triggers. Should it fail after its first change all the same, the session rolls
+    /// the held transaction back whole and the client owes its levels, so nothing of the call stays.
+    bool judgesBeforeWriting = false;
 };
 
 struct ProviderDef {

@@ -669,16 +669,44 @@ net::Reply Session::callReply(const ServiceRegistry& reg, const net::Request& re
         reply.result = runMethod(*def, reply.args);
         return reply;
     }
-    Transaction t(m_db);
+    // The request's digest is made before the write's turn, which the other writers wait for.
     RequestLog log(m_db, userId(), request, m_config.transactions.retryKeyLifeMs);
+    if (withoutSavepoint(*def)) {
+        if (std::optional<net::Reply> stored = log.find())
+            return *stored;
+        return failingWhole(*def, [&] {
+            reply.result = runMethod(*def, reply.args, true);
+            log.store(reply);
+            return reply;
+        });
+    }
+    Transaction t(m_db);
     if (std::optional<net::Reply> stored = log.find()) {
         t.commit();
         return *stored;
     }
-    reply.result = runMethod(*def, reply.args);
+    reply.result = runMethod(*def, reply.args, true);
     log.store(reply);
     t.commit();
     return reply;
+}
+
+bool Session::withoutSavepoint(const MethodDef& def) const {
+    return def.judgesBeforeWriting && m_held.depth() > 0 && m_db.inTransaction();
+}
+
+template <typename Body> auto Session::failingWhole(const MethodDef& def, Body body) -> decltype(body()) {
+    const sqlite3_int64 changesBefore = sqlite3_total_changes64(m_db.handle());
+    try {
+        return body();
+    } catch (...) {
+        // Nothing of the call may stay for the client's commit, and no savepoint can take back only it.
+        if (!m_db.inTransaction() || sqlite3_total_changes64(m_db.handle()) != changesBefore)
+            m_held.abandon(QStringLiteral("Транзакция отменена сервером: метод «%1» прерван ошибкой после "
+                                          "начала записи; изменения не сохранены")
+                               .arg(def.name));
+        throw;
+    }
 }
 
 // The outermost commit keeps its answer in the transaction it commits, as a write does: a client whose
@@ -711,10 +739,10 @@ net::Reply Session::keyedCommit(const MethodDef& def, const net::Request& reques
                                      "транзакции, и сервер ее отменил"));
 }
 
-Value Session::runMethod(const MethodDef& def, QVector<Value>& args) {
+Value Session::runMethod(const MethodDef& def, QVector<Value>& args, bool bracketed) {
     const Access& access = def.access;
     if (!access.declared) {
-        if (!def.ownTransaction)
+        if (!def.ownTransaction || bracketed)
             return def.handler(*this, args);
         Transaction t(m_db);
         Value result = def.handler(*this, args);
@@ -741,6 +769,10 @@ Value Session::runMethod(const MethodDef& def, QVector<Value>& args) {
     case Lock::Write:
         break;
     }
+    if (bracketed)
+        return checked();
+    if (withoutSavepoint(def))
+        return failingWhole(def, checked);
     Transaction t(m_db);
     Value result = checked();
     t.commit();
@@ -787,10 +819,12 @@ net::Reply Session::applyReply(const ServiceRegistry& reg, const net::Request& r
     net::Reply done;
     done.id = request.id;
     done.kind = net::Reply::Kind::Done;
-    Transaction t(m_db);
+    // The request's digest is made before the write's turn, which the other writers wait for.
     std::optional<RequestLog> log;
-    if (!request.retryKey.isEmpty()) {
+    if (!request.retryKey.isEmpty())
         log.emplace(m_db, userId(), request, m_config.transactions.retryKeyLifeMs);
+    Transaction t(m_db);
+    if (log) {
         if (std::optional<net::Reply> stored = log->find()) {
             t.commit();
             return *stored;

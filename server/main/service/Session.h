@@ -84,7 +84,13 @@ private:
     void doBatch(const net::Request& request);
     void doCall(const ServiceRegistry& reg, const net::Request& request);
     net::Reply callReply(const ServiceRegistry& reg, const net::Request& request);
-    Value runMethod(const MethodDef& def, QVector<Value>& args);
+    /// `bracketed`: the caller's bracket (a keyed write's, with its stored answer) is already the write's
+    /// all-or-nothing level, and no savepoint of its own is opened inside it.
+    Value runMethod(const MethodDef& def, QVector<Value>& args, bool bracketed = false);
+    /// A write that judges before it writes, inside a held transaction: it runs without a savepoint.
+    bool withoutSavepoint(const MethodDef& def) const;
+    /// Runs body; a failure after it changed anything rolls the held transaction back whole.
+    template <typename Body> auto failingWhole(const MethodDef& def, Body body) -> decltype(body());
     net::Reply keyedCommit(const MethodDef& def, const net::Request& request, net::Reply reply);
     bool endsHeldTransaction(const ServiceRegistry& reg, const net::Request& request) const;
     void doOpen(const ServiceRegistry& reg, const net::Request& request);
