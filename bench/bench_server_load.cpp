@@ -24,14 +24,20 @@
 //   1 client (target for writes: within 10x) and calls per second at 200 clients over 10 (target: at
 //   least 1).
 //
-// Measured 15.12.2026 (Release, cores 2-7 at nice 10, the machine's load 19-21 on 8 cores from other
-// builds), the gate beside a build of the same code without it, one after the other:
-//   calls per second at 1/10/50/200 clients: 4025/3652/2738/1481 with the gate, 3965/6167/4860/1946
-//   without; write p99 at 1/50/200 clients: 6.4 ms/186 ms/975 ms with, 6.8 ms/452 ms/2.16 s without.
-//   Write p99 at 50 clients is 29x one client's (66x without), calls per second at 200 clients 0.41 of
-//   those at 10 (0.32 without): neither target is met on a machine this loaded. The gate halves the tails,
-//   but each turn handed over waits for the next writer's thread to be scheduled (about 0.5 ms here),
-//   where SQLite's busy handler let whichever writer was running take the lock.
+// Measured 15.12.2026 (Release, cores 2-7 at nice 10, the machine's load 9-24 on 8 cores from other
+// builds), three runs of this code each beside one of the code before it, alternating:
+//   calls per second at 1/10/50/200 clients: 5.3-6.8k/5.8-8.1k/4.2-7.3k/3.1-4.7k (before: 4.8-6.6k/
+//   3.7-4.6k/3.2-4.5k/1.6-2.9k); write p99 at 1/10/50 clients: 0.53-0.76 ms/7.8-9.5 ms/60-131 ms (before:
+//   0.9-1.1 ms/20-25 ms/110-887 ms). Write p99 at 50 clients is 80-246x one client's, calls per second at
+//   200 clients 0.53-0.58 of those at 10: neither target is met on a machine this loaded. What moved them:
+//   the log copied back by the server's checkpointer instead of inside a writer's turn (a copy and a sync
+//   every thousand pages, 5-15 ms, that 50 queued writers waited out), and a keyed write without a savepoint
+//   inside its own bracket (every page it changed was copied into the savepoint's journal within the turn).
+//   Where a turn goes now: a one-row write holds it for about 100 us of CPU (two thirds of it the commit's
+//   writes to the log), but with 50 clients its commit is taken off the CPU once on most turns (its median
+//   wall time 0.4 ms), and the writer woken next needs 0.2-0.4 ms to run; 50 writers in the queue make the
+//   median write wait 50 such turns. A writer next in line kept running for its turn, or writers switched
+//   to SCHED_BATCH but for the one writing, changed none of the figures beyond the machine's noise.
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/DemoSeed.h"

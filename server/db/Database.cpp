@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <sqlite3.h>
 
 namespace ravel::server {
@@ -113,6 +114,14 @@ void userFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
 }
 
+// SQLite's memory statistics take one mutex, shared by every connection of the process, on each of its
+// allocations (this build has no lookaside, so a statement allocates often): sessions would queue on it.
+// Nothing reads the statistics. Effective only before SQLite's first use in the process.
+void configureSqliteOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
 } // namespace
 
 Database::~Database() {
@@ -121,6 +130,7 @@ Database::~Database() {
 
 void Database::open(const QString& path) {
     close();
+    configureSqliteOnce();
     sqlite3* db = nullptr;
     // A connection is used by one thread at a time (its session's): no mutex around every call.
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,

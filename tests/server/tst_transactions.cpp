@@ -197,6 +197,8 @@ private Q_SLOTS:
     void keyedWriteIsAppliedOnce();
     void keyedPacketIsAppliedOnce();
     void keyIsKeptOnlyWithItsWrite();
+    void failedWriteInAHeldTransactionTakesBackOnlyItself_data();
+    void failedWriteInAHeldTransactionTakesBackOnlyItself();
     void oldKeysExpire();
     void lostAnswerIsResentWithTheSameKey_data();
     void lostAnswerIsResentWithTheSameKey();
@@ -706,6 +708,34 @@ void tst_Transactions::keyIsKeptOnlyWithItsWrite() {
     QVector<Value> b2{Value("отменено"), Value()};
     c.call("Test_Write", b2, undone);
     QCOMPARE(rows("отменено"), 1);
+}
+
+void tst_Transactions::failedWriteInAHeldTransactionTakesBackOnlyItself_data() {
+    QTest::addColumn<bool>("keyed");
+    QTest::newRow("keyed") << true;
+    QTest::newRow("without a key") << false;
+}
+
+// Catches a write that fails after its first row and leaves that row in the held transaction (a keyed write
+// has one level, its bracket with the stored answer: that level must take the row back), or that takes the
+// client's earlier work with it.
+void tst_Transactions::failedWriteInAHeldTransactionTakesBackOnlyItself() {
+    QFETCH(bool, keyed);
+    start();
+    SocketConnection c(names::MainObject);
+    login(c, "admin");
+    c.call(names::method::BeginTruns);
+    QVector<Value> before{Value("раньше"), Value()};
+    c.call("Test_Write", before);
+    QVector<Value> failing{Value("сбой")};
+    const QByteArray key = keyed ? SocketConnection::newRetryKey() : QByteArray();
+    QVERIFY_THROWS_EXCEPTION(ServerError, c.call("Test_FailOnce", failing, key));
+    c.call(names::method::CommitTrans);
+    QCOMPARE(rows("раньше"), 1);
+    QCOMPARE(rows("сбой"), 0);
+    QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM srv_Request WHERE Answer IS NOT NULL AND RetryKey = ?",
+                              {key}).toInt(),
+             0);
 }
 
 void tst_Transactions::oldKeysExpire() {
