@@ -32,6 +32,11 @@
 // the request has changed; a report row without a savepoint of its own changed nothing measurable (60 s
 // beside 59 s). With batches of 100: the statement import 1.47x (1.39 s over 0.95 s), the report load
 // 2.30x (38.2 s over 16.6 s), one call a payment 3.4x, one call a row 3.3x.
+// With the batches run without a savepoint of their own inside the held transaction (load 7-15, three
+// runs each beside one of the code before, alternating): the report load 14.7-17.3 s, 0.84-1.52x its
+// floor (before: 29-38 s, 1.53-2.56x), the statement import 0.69-0.83 s, 1.00-1.46x (before: 1.29-2.38 s,
+// 1.34-2.46x). The floors themselves vary from 11 to 17 s between runs on this machine; the journal walk
+// is gone from the load's profile, whose samples now spread over SQLite's statements and the allocator.
 #include "archive/bank/model/ReportLoader.h"
 #include "archive/bank/model/StatementImpModel.h"
 #include "archive/bank/readers/ReportTable.h"

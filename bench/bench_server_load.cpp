@@ -24,20 +24,21 @@
 //   1 client (target for writes: within 10x) and calls per second at 200 clients over 10 (target: at
 //   least 1).
 //
-// Measured 15.12.2026 (Release, cores 2-7 at nice 10, the machine's load 9-24 on 8 cores from other
+// Measured 15.12.2026 (Release, cores 2-7 at nice 10, the machine's load 10-14 on 8 cores from other
 // builds), three runs of this code each beside one of the code before it, alternating:
-//   calls per second at 1/10/50/200 clients: 5.3-6.8k/5.8-8.1k/4.2-7.3k/3.1-4.7k (before: 4.8-6.6k/
-//   3.7-4.6k/3.2-4.5k/1.6-2.9k); write p99 at 1/10/50 clients: 0.53-0.76 ms/7.8-9.5 ms/60-131 ms (before:
-//   0.9-1.1 ms/20-25 ms/110-887 ms). Write p99 at 50 clients is 80-246x one client's, calls per second at
-//   200 clients 0.53-0.58 of those at 10: neither target is met on a machine this loaded. What moved them:
-//   the log copied back by the server's checkpointer instead of inside a writer's turn (a copy and a sync
-//   every thousand pages, 5-15 ms, that 50 queued writers waited out), and a keyed write without a savepoint
-//   inside its own bracket (every page it changed was copied into the savepoint's journal within the turn).
-//   Where a turn goes now: a one-row write holds it for about 100 us of CPU (two thirds of it the commit's
-//   writes to the log), but with 50 clients its commit is taken off the CPU once on most turns (its median
-//   wall time 0.4 ms), and the writer woken next needs 0.2-0.4 ms to run; 50 writers in the queue make the
-//   median write wait 50 such turns. A writer next in line kept running for its turn, or writers switched
-//   to SCHED_BATCH but for the one writing, changed none of the figures beyond the machine's noise.
+//   calls per second at 10/50/200 clients: 5.0-8.9k/3.5-6.9k/2.6-3.3k (before: 3.8-7.0k/2.7-6.1k/
+//   1.2-2.7k); write p99 at 1/10/50/200 clients: 0.51-0.71 ms/6.7-13 ms/47-109 ms/0.40-0.59 s (before:
+//   0.71-2.7 ms/17-27 ms/86-191 ms/0.96-1.5 s). Write p99 at 50 clients is 67-216x one client's (42-45x in
+//   two runs at load 6-16), calls per second at 200 clients 0.37-0.59 of those at 10 (0.70-0.77 at load
+//   6-16): neither target is met. What moved them: SQLite's memory statistics off (their one mutex was
+//   taken by every allocation of every session: at 200 clients it halved the calls answered), the log
+//   copied back by the server's checkpointer instead of inside a writer's turn (a copy and a sync every
+//   thousand pages that every queued writer waited out), and a keyed write without a savepoint inside its
+//   own bracket. Where the time goes now: almost every client waits at the gate (at 50 clients 46 in the
+//   queue), so a write waits about as many turns as there are clients; a turn is a one-row write's 80 us
+//   alone, but 180-200 us (p90 350 us) with the others running, and the writer woken next needs 80-110 us
+//   (p90 0.4-0.5 ms) to run. A writer next in line yielding the CPU until its turn instead of sleeping
+//   took three times longer to start its turn.
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/DemoSeed.h"
