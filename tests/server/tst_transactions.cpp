@@ -188,6 +188,7 @@ private Q_SLOTS:
     void readsAndLoginsDoNotWaitForAWriter();
     void batchWithoutSavepointLeavesNothingOfAFailedCall_data();
     void batchWithoutSavepointLeavesNothingOfAFailedCall();
+    void batchAsAnItemOfABatchRequestKeepsItsSavepoint();
     void writersOfManySessionsAllCommitInOrder();
     void writersTakeTheirTurnsInArrivalOrder();
     void writerWaitingTooLongForItsTurnIsToldSo();
@@ -498,6 +499,30 @@ void tst_Transactions::batchWithoutSavepointLeavesNothingOfAFailedCall() {
     QVector<Value> after{Value("после"), Value()};
     c.call("Test_Write", after);
     QCOMPARE(rows("после"), 1);
+}
+
+// Catches the held transaction rolled back whole from inside a batch request: the batch's stop ends the
+// levels it began and the client counts on the rest, so the failed item takes back only its own rows.
+void tst_Transactions::batchAsAnItemOfABatchRequestKeepsItsSavepoint() {
+    start();
+    SocketConnection c(names::MainObject);
+    login(c, "admin");
+    c.call(names::method::BeginTruns);
+    const auto item = [](const QString& method, QVector<Value> args) {
+        net::Request r;
+        r.op = net::RequestOp::Call;
+        r.name = method;
+        r.args = std::move(args);
+        return r;
+    };
+    const std::vector<net::Reply> answers = c.batch({item("Test_Write", {Value("в пакете"), Value()}),
+                                                     item("Test_Batch", {Value("пакет"), Value(2)})});
+    QCOMPARE(answers.size(), size_t(2));
+    QCOMPARE(answers[1].kind, net::Reply::Kind::Error);
+    QCOMPARE(c.heldTransactions(), 1);
+    c.call(names::method::CommitTrans);
+    QCOMPARE(rows("в пакете"), 1);
+    QCOMPARE(rows("пакет"), 0);
 }
 
 void tst_Transactions::writersOfManySessionsAllCommitInOrder() {

@@ -36,7 +36,8 @@ struct MethodDef {
     /// A declared write that judges what it is sent before it changes anything (a batch of an import): inside
     /// a held transaction it runs without a savepoint of its own, whose journal SQLite walks after each
     /// statement that fires triggers. Should it fail after its first change all the same, the session rolls
-    /// the held transaction back whole and the client owes its levels, so nothing of the call stays.
+    /// the held transaction back whole and the client owes its levels, so nothing of the call stays. As an
+    /// item of a batch request, whose stop ends the levels the batch began, it keeps its savepoint.
     bool judgesBeforeWriting = false;
 };
 

@@ -15,6 +15,7 @@
 #include "server/main/service/SqlProvider.h"
 
 #include <QDeadlineTimer>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
@@ -610,6 +611,9 @@ void Session::doBatch(const net::Request& request) {
     answer.id = request.id;
     answer.kind = net::Reply::Kind::Batch;
     const int depth = m_held.depth();
+    // A stopped batch ends the levels it began itself: no item may roll the held transaction back whole.
+    m_inBatch = true;
+    const auto batchEnded = qScopeGuard([this] { m_inBatch = false; });
     for (const net::Request& item : request.batch) {
         net::Reply r;
         bool stop = false;
@@ -692,7 +696,7 @@ net::Reply Session::callReply(const ServiceRegistry& reg, const net::Request& re
 }
 
 bool Session::withoutSavepoint(const MethodDef& def) const {
-    return def.judgesBeforeWriting && m_held.depth() > 0 && m_db.inTransaction();
+    return def.judgesBeforeWriting && !m_inBatch && m_held.depth() > 0 && m_db.inTransaction();
 }
 
 template <typename Body> auto Session::failingWhole(const MethodDef& def, Body body) -> decltype(body()) {

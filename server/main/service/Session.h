@@ -87,7 +87,8 @@ private:
     /// `bracketed`: the caller's bracket (a keyed write's, with its stored answer) is already the write's
     /// all-or-nothing level, and no savepoint of its own is opened inside it.
     Value runMethod(const MethodDef& def, QVector<Value>& args, bool bracketed = false);
-    /// A write that judges before it writes, inside a held transaction: it runs without a savepoint.
+    /// A write that judges before it writes, inside a held transaction and not an item of a batch: it runs
+    /// without a savepoint.
     bool withoutSavepoint(const MethodDef& def) const;
     /// Runs body; a failure after it changed anything rolls the held transaction back whole.
     template <typename Body> auto failingWhole(const MethodDef& def, Body body) -> decltype(body());
@@ -113,6 +114,7 @@ private:
     QTimer* m_loginTimer = nullptr;
     LingeringClose* m_linger = nullptr;
     bool m_inRequest = false;
+    bool m_inBatch = false;    // the items of a batch request run
     bool m_peerGone = false;   // the client vanished while a request ran
     bool m_sendFailed = false; // the client read nothing within the send time-out
 };
