@@ -39,6 +39,13 @@ struct NameEntry {
     X(dsOperExtDataNamez, Filter) \
     X(dsGetData2, Filter) \
     X(dsGetDataTree, Filter) \
+    /* Saved universal filters */ \
+    X(dsFltList, Filter) \
+    X(dsFltProp, Filter) \
+    X(dsCondList, Filter) \
+    X(dsCond, Filter) \
+    X(dsGrp, Filter) \
+    X(dsAggs, Filter) \
     /* Rights, businesses, users and groups */ \
     X(dsBsnByFunc, Main) \
     X(dsGroupRights, Main) \
@@ -154,6 +161,14 @@ struct NameEntry {
     X(RollbackTrans, Both) \
     /* The filter object's object names */ \
     X(FLT_ObjGetProp, Filter) \
+    /* Saved universal filters */ \
+    X(FLT_FilterAdd, Filter) \
+    X(FLT_FilterEdit, Filter) \
+    X(FilterClear, Filter) \
+    X(FilterDel, Filter) \
+    X(FLT_GroupAdd, Filter) \
+    X(FLT_AggAdd, Filter) \
+    X(FLT_CondAdd2, Filter) \
     /* Rights */ \
     X(Rights_GetUserRights, Main) \
     X(Rights_GetFuncName, Main) \

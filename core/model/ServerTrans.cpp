@@ -120,8 +120,9 @@ QString formatNumber(const Value& v, const QString& format) {
 
 } // namespace
 
-void BeginServerTrans(ServerConnection* connection) {
-    callTrans(connection, names::method::BeginTruns);
+void BeginServerTrans(ServerConnection* connection, ServerTransObject object) {
+    callTrans(connection,
+              object == ServerTransObject::Filter ? names::method::BeginTrans : names::method::BeginTruns);
 }
 
 void CommitServerTrans(ServerConnection* connection) {
@@ -132,8 +133,9 @@ void RollbackServerTrans(ServerConnection* connection) {
     callTrans(connection, names::method::RollbackTrans);
 }
 
-ServerTransGuard::ServerTransGuard(ServerConnection* connection) : m_connection(mainConnection(connection)) {
-    BeginServerTrans(m_connection);
+ServerTransGuard::ServerTransGuard(ServerConnection* connection, ServerTransObject object)
+    : m_connection(mainConnection(connection)) {
+    BeginServerTrans(m_connection, object);
 }
 
 ServerTransGuard::~ServerTransGuard() {

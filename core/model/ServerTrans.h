@@ -12,9 +12,13 @@ class ServerConnection;
 
 // Server transactions and the sending of a dataset's changes.
 
-/// "BeginTruns", "CommitTrans", "RollbackTrans" on the connection (the main server's); the answer is not
-/// read and an error of the call reaches the caller.
-void BeginServerTrans(ravel::ServerConnection* connection);
+/// The server object a connection speaks to: the main object begins a held transaction with "BeginTruns",
+/// the filter object with "BeginTrans"; both end it with "CommitTrans" or "RollbackTrans".
+enum class ServerTransObject { Main, Filter };
+
+/// Begin, commit and roll back on the connection; the answer is not read and an error of the call reaches
+/// the caller.
+void BeginServerTrans(ravel::ServerConnection* connection, ServerTransObject object = ServerTransObject::Main);
 void CommitServerTrans(ravel::ServerConnection* connection);
 void RollbackServerTrans(ravel::ServerConnection* connection);
 
@@ -23,7 +27,8 @@ void RollbackServerTrans(ravel::ServerConnection* connection);
 /// the first error is the one to report. Every save in one server transaction goes through it.
 class ServerTransGuard {
 public:
-    explicit ServerTransGuard(ravel::ServerConnection* connection);
+    explicit ServerTransGuard(ravel::ServerConnection* connection,
+                              ServerTransObject object = ServerTransObject::Main);
     ~ServerTransGuard();
     ServerTransGuard(const ServerTransGuard&) = delete;
     ServerTransGuard& operator=(const ServerTransGuard&) = delete;

@@ -1,6 +1,7 @@
 #include "server/filter/FilterService.h"
 
 #include "server/filter/FltMetaFamily.h"
+#include "server/filter/FltSavedFamily.h"
 #include "server/filter/FltSearchFamily.h"
 #include "server/main/rights/LoginFamily.h"
 
@@ -10,6 +11,7 @@ void registerFilterService(ServiceRegistry& reg) {
     LoginFamily::registerFilter(reg);
     FltMetaFamily::registerIn(reg);
     FltSearchFamily::registerIn(reg);
+    FltSavedFamily::registerIn(reg);
 }
 
 } // namespace ravel::server

@@ -1,3 +1,4 @@
+#include "common/Names.h"
 #include "core/model/ServerTrans.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
@@ -124,6 +125,7 @@ private Q_SLOTS:
 
     void transactionCommitsAndRollsBackChangePackets();
     void refusedCommitIsRolledBackByTheGuard();
+    void filterObjectTransactionsBeginTheirOwnWay();
     void failingRollbackDoesNotHideTheFirstError();
 };
 
@@ -441,6 +443,32 @@ void tst_ServerTrans::transactionCommitsAndRollsBackChangePackets() {
     ds.post();
     QVERIFY(!ApplyDataSet(ds, QString(), 0, false));
     QCOMPARE(ds.changeCount(), 1);
+}
+
+// The filter object knows no "BeginTruns": a guard on it begins with "BeginTrans" and ends alike.
+void tst_ServerTrans::filterObjectTransactionsBeginTheirOwnWay() {
+    test::TestServer srv;
+    TDM dm;
+    QVERIFY(test::logIn(dm, srv, "admin", "admin"));
+    QVERIFY(test::logInFilter(dm, srv, "admin", "admin"));
+    auto addFilter = [&dm](const QString& name) {
+        QVERIFY(dm.rsFlt->call(names::method::FLT_FilterAdd, {name, Value(1), Value(1)}).toInt() > 0);
+    };
+    QVERIFY_THROWS_EXCEPTION(ServerError, ServerTransGuard(dm.rsFlt));
+    QCOMPARE(dm.rsFlt->heldTransactions(), 0);
+    {
+        ServerTransGuard trans(dm.rsFlt, ServerTransObject::Filter);
+        QCOMPARE(dm.rsFlt->heldTransactions(), 1);
+        addFilter("брошенный");
+    }
+    QCOMPARE(dm.rsFlt->heldTransactions(), 0);
+    {
+        ServerTransGuard trans(dm.rsFlt, ServerTransObject::Filter);
+        addFilter("сохраненный");
+        trans.Commit();
+    }
+    QCOMPARE(dm.rsFlt->heldTransactions(), 0);
+    QCOMPARE(srv.scalar("SELECT group_concat(Name) FROM FLT_Filter").toString(), QStringLiteral("сохраненный"));
 }
 
 // A refused commit keeps its level on the server. Catches a guard that takes the refusal for the end of

@@ -281,6 +281,10 @@ QVector<QVector<Value>> tst_RightsDeclared::customCalls(const QString& name, QSt
         m_print = fingerprint(m_db);
         return {{ware, Value(8)}};
     }
+    if (name == names::method::FLT_FilterAdd)
+        return {{QStringLiteral("Фильтр"), Value(1), Value(BusinessA)}};
+    if (name == names::method::FLT_FilterEdit)
+        return {{Value(1), QStringLiteral("Фильтр"), Value(BusinessA)}};
     why = QStringLiteral("its business is computed: add a call aimed at business A to customCalls()");
     return {};
 }

@@ -22,6 +22,13 @@ inline bool logIn(TDM& dm, const TestServer& server, const QString& login, const
     return true;
 }
 
+/// Logs the data module's filter connection in too, as the login loop does when the filter object answers.
+inline bool logInFilter(TDM& dm, const TestServer& server, const QString& login, const QString& password) {
+    server.configure(*dm.filterSocket);
+    dm.rsFlt->open();
+    return dm.rsFlt->call(ravel::names::method::DoLogin, {login, password}).toInt() == 1;
+}
+
 /// Adds the demo catalogs to a running server's database.
 inline void seedCatalogs(const TestServer& server) {
     server::Database db;
