@@ -5,6 +5,7 @@
 #include "platform/data/Error.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
+#include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
@@ -59,6 +60,7 @@ private Q_SLOTS:
     void listLocatesFiltersByNameAndDeletes();
     void refusedDeleteLeavesTheList();
     void anotherUserCannotListOpenChangeOrDelete();
+    void storedValuesStayData();
 
 private:
     std::unique_ptr<SocketConnection> login(const QString& user) const;
@@ -227,6 +229,47 @@ void tst_UFFilterList::anotherUserCannotListOpenChangeOrDelete() {
     LoadSavedFilter(after, id);
     QCOMPARE(after.FilterName, QStringLiteral("Чужой"));
     QCOMPARE(dump(after), dump(before));
+}
+
+// A saved value is text: read back, it goes into a search as a literal the server's parser binds, and a
+// value that is no number where a number goes is refused by the builder before anything is sent.
+void tst_UFFilterList::storedValuesStayData() {
+    {
+        server::Database db;
+        db.open(m_server->dbPath());
+        DemoSeed::seedCatalogs(db);
+        DemoSeed::seedOperations(db);
+        db.exec("UPDATE op_Oper2 SET OpComment = 'сок'' OR 1=1 --' WHERE id_Oper = 6;"
+                "UPDATE op_Oper2 SET OpComment = 'Скидка' WHERE id_Oper = 7;");
+    }
+    UFFilterState f(m_admin.get(), Univ);
+    f.BusinessID = DemoSeed::TradeBusinessId;
+    QVERIFY(AddCondition(*f.General, Value(PComment), Value(), Value(RelOper), condcode::Contains, "' OR 1=1 --", {}));
+    f.Sets.push_back(f.NewTask());
+    QVERIFY(AddCondition(*f.Sets[0], Value(PSumm), Value(), Value(RelOper), condcode::Greater, "1 OR 1=1", {}));
+    QCOMPARE(SaveFilterOnServer(f, "Данные"), UFSaveResult::Saved);
+
+    UFFilterState read(m_admin.get(), Univ);
+    LoadSavedFilter(read, f.FilterID);
+    const TaskQuery q = TaskQueryText(*read.General, nullptr);
+    Params params;
+    setParam(params, "@id_business", Value(DemoSeed::TradeBusinessId));
+    setParam(params, "@SQLText0", Value(q.sql));
+    setParam(params, "@FltExtPatam0", q.ext);
+    const DataPacket rows = m_admin->openProvider(names::provider::dsGetData2, params);
+    QSet<qint64> found;
+    const int oper = rows.fieldIndex("id_Oper");
+    for (const Row& r : rows.rows)
+        found.insert(r.at(oper).toInt());
+    QCOMPARE(found, QSet<qint64>{6});
+
+    QCOMPARE(read.Sets.size(), size_t(1));
+    try {
+        TaskQueryText(*read.Sets[0], read.General.get());
+        QFAIL("a number condition holding SQL was written");
+    } catch (const Error& e) {
+        QVERIFY2(e.message().contains("1 OR 1=1"), qPrintable(e.message()));
+    }
 }
 
 RAVEL_TEST_GUILESS_MAIN(tst_UFFilterList)
