@@ -137,10 +137,11 @@ UFFilterState::UFFilterState(ServerConnection* connection, int univ, UniverseLoa
 
 UFFilterState::~UFFilterState() = default;
 
-std::unique_ptr<TTaskMasterClass> UFFilterState::NewTask() const {
+std::unique_ptr<TTaskMasterClass> UFFilterState::NewTaskFor(qint64 business) const {
     auto task = std::make_unique<TTaskMasterClass>(Connection);
     m_universe(*task);
-    LoadNames(*task);
+    if (business > 0)
+        m_names(*task, Value(business));
     return task;
 }
 
@@ -188,10 +189,7 @@ void LoadSavedFilter(UFFilterState& filter, qint64 id) {
                 if (n != -1 && static_cast<int>(sets.size()) >= SavedMaxSets)
                     continue;
                 business = headBusiness.isNull() ? -1 : headBusiness.toInt();
-                const qint64 kept = filter.BusinessID;
-                filter.BusinessID = business;
-                std::unique_ptr<TTaskMasterClass> task = filter.NewTask();
-                filter.BusinessID = kept;
+                std::unique_ptr<TTaskMasterClass> task = filter.NewTaskFor(business);
                 for (const Row& r : conds.rows) {
                     if (r.at(condNum).toInt() != n)
                         continue;
@@ -305,25 +303,18 @@ void ReadFilterFile(UFFilterState& filter, const QString& path) {
     qint64 business = ini.readInteger(SectionGeneral, KeyBusiness, -1);
     if (business <= 0)
         business = -1;
-    const qint64 kept = filter.BusinessID;
-    filter.BusinessID = business;
-    std::unique_ptr<TTaskMasterClass> general;
+    std::unique_ptr<TTaskMasterClass> general = filter.NewTaskFor(business);
     std::vector<std::unique_ptr<TTaskMasterClass>> sets;
-    try {
-        general = filter.NewTask();
-        // Sets are read in order up to the first one missing; without the general section none is read.
-        for (int n = -1; n < SavedMaxSets && ini.sectionExists(savedSection(n)); ++n) {
-            std::unique_ptr<TTaskMasterClass> task = n == -1 ? std::move(general) : filter.NewTask();
-            savedReadSet(ini, n, *task);
-            if (n == -1)
-                general = std::move(task);
-            else
-                sets.push_back(std::move(task));
-        }
-    } catch (...) {
-        filter.BusinessID = kept;
-        throw;
+    // Sets are read in order up to the first one missing; without the general section none is read.
+    for (int n = -1; n < SavedMaxSets && ini.sectionExists(savedSection(n)); ++n) {
+        std::unique_ptr<TTaskMasterClass> task = n == -1 ? std::move(general) : filter.NewTaskFor(business);
+        savedReadSet(ini, n, *task);
+        if (n == -1)
+            general = std::move(task);
+        else
+            sets.push_back(std::move(task));
     }
+    filter.BusinessID = business;
     filter.General = std::move(general);
     filter.Sets = std::move(sets);
     filter.Modified = true;

@@ -59,7 +59,9 @@ public:
     bool Modified = false;
 
     /// A task of the universe named for the chosen business.
-    std::unique_ptr<TTaskMasterClass> NewTask() const;
+    std::unique_ptr<TTaskMasterClass> NewTask() const { return NewTaskFor(BusinessID); }
+    /// A task of the universe named for a business (none when it is not above 0).
+    std::unique_ptr<TTaskMasterClass> NewTaskFor(qint64 business) const;
     /// Names the task's extra data for the chosen business.
     void LoadNames(TTaskMasterClass& task) const;
     void FreeSets();

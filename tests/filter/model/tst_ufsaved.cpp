@@ -49,6 +49,7 @@ QStringList dump(const UFFilterState& f) {
 struct Fixture {
     ScriptedConnection server;
     QStringList namesAskedFor;
+    bool namesFail = false;
     UFFilterState filter{&server, Univ,
                          [](TTaskMasterClass& task) {
                              ScriptedConnection meta;
@@ -56,7 +57,11 @@ struct Fixture {
                              meta.rows(names::provider::dsGetUnivPropList, properties());
                              LoadFilterObjects(meta, Univ, task);
                          },
-                         [this](TTaskMasterClass&, const Value& b) { namesAskedFor << b.toString(); }};
+                         [this](TTaskMasterClass&, const Value& b) {
+                             if (namesFail)
+                                 throw Error(QStringLiteral("связь потеряна"));
+                             namesAskedFor << b.toString();
+                         }};
 
     TTaskMasterClass& addSet() {
         filter.Sets.push_back(filter.NewTask());
@@ -329,6 +334,32 @@ void tst_UFSaved::unreadableSavedFilterChangesNothing() {
     }
     QCOMPARE(f.FilterID, qint64(-1));
     QCOMPARE(dump(f), before);
+
+    // Read up to the sets, then the business's names fail: still nothing of it is taken.
+    scriptSavedFilter(fx.server);
+    fx.namesFail = true;
+    try {
+        LoadSavedFilter(f, 9);
+        QFAIL("a filter whose sets could not be made loaded");
+    } catch (const Error& e) {
+        QCOMPARE(e.message(), QStringLiteral("Ошибка при чтении фильтра связь потеряна"));
+    }
+    QCOMPARE(f.FilterID, qint64(-1));
+    QVERIFY(f.FilterName.isEmpty());
+    QCOMPARE(dump(f), before);
+
+    // A file likewise.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("f.fds");
+    fx.namesFail = false;
+    Fixture writer;
+    writer.filter.BusinessID = 5;
+    addSumAtLeast(*writer.filter.General, 1);
+    WriteFilterFile(writer.filter, path);
+    fx.namesFail = true;
+    QVERIFY_THROWS_EXCEPTION(Error, ReadFilterFile(f, path));
+    QCOMPARE(dump(f), before);
+    QVERIFY(!f.Modified);
 }
 
 void tst_UFSaved::modifiedFollowsTheUsersChanges() {
