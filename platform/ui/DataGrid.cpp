@@ -39,6 +39,8 @@ namespace {
 
 // The margins of a cell's text and its grid line, beside the text a fitted column shows.
 constexpr int CellPadding = 12;
+// The rows a column is fitted to: from the top row of the view, a screenful at most.
+constexpr int FitRows = 50;
 
 const FilterOperator kMenuOps[] = {
     FilterOperator::Equal, FilterOperator::NotEqual,       FilterOperator::Greater,
@@ -102,6 +104,15 @@ public:
         }
         m_edit->setCurrentIndex(-1);
         m_edit->setEditText(text);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        // The Enter that applies a condition ends here: passed on, the grid would open its current row.
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            event->accept();
+        else
+            QWidget::keyPressEvent(event);
     }
 
 private:
@@ -197,6 +208,11 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
         m_rectAnchor = QPoint(-1, -1);
         applyColumnGeometry();
     });
+    // A list filled row by row after the grid was made: each row is added blank, then given its values.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { widenToRows(first, last); });
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to) { widenToRows(from.row(), to.row()); });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& cur) {
                 if (m_syncing || !cur.isValid())
@@ -349,10 +365,8 @@ int DataGrid::fittedWidth(int column) const {
     if (m_model->isCheckColumn(column)) {
         width = qMax(width, style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_view) + CellPadding);
     } else {
-        // The rows a user sees first: from the top row of the view, a screenful at most.
-        constexpr int fitRows = 50;
         const int first = qMax(0, m_view->rowAt(0));
-        const int last = qMin(m_model->rowCount(), first + fitRows);
+        const int last = qMin(m_model->rowCount(), first + FitRows);
         for (int r = first; r < last && width < MaxFittedWidth; ++r)
             width = qMax(width, plainTextWidth(fm, m_model->cellText(r, column)) + CellPadding);
         width = qMax(width, footersWidth(column));
@@ -397,6 +411,27 @@ void DataGrid::fitFooters(int only) {
             if (const int fitted = qMin(footersWidth(c), int(MaxFittedWidth));
                 fitted > m_header->sectionSize(c))
                 resizeSection(c, fitted);
+}
+
+void DataGrid::widenToRows(int first, int last) {
+    if (m_widthFixed.size() != columnCount())
+        return;
+    // Rows past the first screenful cost one comparison each.
+    const int top = qMax(0, m_view->rowAt(0));
+    first = qMax(first, top);
+    last = qMin(last, top + FitRows - 1);
+    if (first > last)
+        return;
+    const QFontMetrics fm = m_view->fontMetrics();
+    for (int c = 0; c < columnCount(); ++c) {
+        if (m_widthFixed[c] || !m_model->column(c).visible || m_model->isCheckColumn(c))
+            continue;
+        int width = m_header->sectionSize(c);
+        for (int r = first; r <= last && width < MaxFittedWidth; ++r)
+            width = qMax(width, plainTextWidth(fm, m_model->cellText(r, c)) + CellPadding);
+        if (const int fitted = qMin(width, int(MaxFittedWidth)); fitted > m_header->sectionSize(c))
+            resizeSection(c, fitted);
+    }
 }
 
 void DataGrid::resizeSection(int column, int width) {

@@ -200,6 +200,8 @@ private:
     int footersWidth(int column) const;
     /// Widens the fitted columns (or the one given) to their footers' texts.
     void fitFooters(int only = -1);
+    /// Widens the fitted columns to the texts of rows added or changed among those a user sees first.
+    void widenToRows(int first, int last);
     void resizeSection(int column, int width);
     void relayoutColumns();
     bool isGridViewport(const QObject* o) const;

@@ -92,6 +92,7 @@ private Q_SLOTS:
     void windowLayoutIsReadBackOnTheNextOpen();
     void titlesSortButCategoryAndComment();
     void gridShowsItsTitledColumnsOnly();
+    void columnsShowTheirRowsWhole();
 
 private:
     /// The archive frame over 2023 of the trade business, its rows all exported into path.
@@ -714,6 +715,34 @@ void tst_OperExp::windowLayoutIsReadBackOnTheNextOpen() {
     QVERIFY(QTest::qWaitForWindowExposed(imp));
     QCOMPARE(imp->geometry().size(), imported.size());
     QCOMPARE(imp->geometry().topLeft(), imported.topLeft());
+}
+
+// The list is filled row by row after the grid is made: the date column stayed as wide as its title and
+// showed "10.01…", though a column is fitted to the texts of the rows it shows.
+void tst_OperExp::columnsShowTheirRowsWhole() {
+    auto* frame = new TfArc(m_host);
+    (new QVBoxLayout(m_host))->addWidget(frame);
+    m_host->show();
+    frame->SetParams(yearOf2023());
+    frame->Refresh(-1, false);
+    frame->actions().aExportAll->trigger();
+    TOperExp* w = openExportWindow();
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    DataGrid* grid = ravel::test::child<ravel::DataGrid>(w, "RxDBGrid1");
+    const QFontMetrics fm = grid->view()->fontMetrics();
+    QAbstractItemModel* model = grid->view()->model();
+    for (const char* field : {"DateCreate", "OperNum", "WareName", "SummOper", "ContrAgentName"}) {
+        const int c = grid->columnOfField(QString::fromLatin1(field));
+        QVERIFY(c >= 0);
+        int widest = 0;
+        for (int r = 0; r < 20 && r < model->rowCount(); ++r)
+            widest = qMax(widest, fm.horizontalAdvance(model->data(model->index(r, c)).toString()));
+        QVERIFY(widest > 0);
+        QVERIFY2(
+            grid->columnWidth(c) > widest,
+            qPrintable(QStringLiteral("%1: %2 for %3").arg(field).arg(grid->columnWidth(c)).arg(widest)));
+    }
 }
 
 RAVEL_TEST_MAIN(tst_OperExp)

@@ -220,10 +220,12 @@ private Q_SLOTS:
         QCOMPARE(changed.first().first().toString(), filter);
     }
 
-    // Would catch typing in the filter row not reaching the dataset, or the record jumping to the first row.
+    // Would catch typing in the filter row not reaching the dataset, or the record jumping to the first row,
+    // or the Enter that applies a condition going on to the grid and opening the current row.
     void typedTitleFilterKeepsRecord() {
         grid->setFilterRowVisible(true);
         QVERIFY(ds->locate(QStringLiteral("id_Oper"), Value(5)));
+        QSignalSpy activated(grid.get(), &DataGrid::rowActivated);
         QLineEdit* edit = filterEditor(*grid, col("Name"));
         QVERIFY(edit);
         edit->setFocus();
@@ -231,6 +233,8 @@ private Q_SLOTS:
         QTest::keyClick(edit, Qt::Key_Return);
         QCOMPARE(idsInOrder(*ds), (QVector<qint64>{2, 5}));
         QCOMPARE(grid->currentKey().toInt(), 5);
+        QTest::keyClick(edit, Qt::Key_Enter);
+        QCOMPARE(activated.size(), 0);
 
         // A second column's condition is joined with AND; the record leaves the rows, the grid follows.
         QLineEdit* idEdit = filterEditor(*grid, col("id_Oper"));
@@ -749,15 +753,16 @@ private Q_SLOTS:
         QCOMPARE(m->data(m->index(1, 0), Qt::DisplayRole).toString(), QStringLiteral("Доллар"));
     }
 
-    // Would catch a column cut to "ПАО «С…" beside empty space, a fitted column wider than its cap, and a
-    // width the window or the saved layout set being fitted over.
+    // Would catch a column cut to "ПАО «С…" beside empty space (also when the row came after the grid showed
+    // its list), a fitted column wider than its cap, and a width the window or the saved layout set being
+    // fitted over.
     void columnsFitTheirTexts() {
         const QString longName = QStringLiteral("ПАО «Сбербанк России»");
         DataPacket p;
-        p.fields = {{QStringLiteral("Name"), FieldType::String, 8, 0},
+        p.fields = {{QStringLiteral("Name"), FieldType::String, 80, 0},
                     {QStringLiteral("Note"), FieldType::String, 8, 0},
-                    {QStringLiteral("Code"), FieldType::String, 8, 0},
-                    {QStringLiteral("Memo"), FieldType::String, 8, 0}};
+                    {QStringLiteral("Code"), FieldType::String, 80, 0},
+                    {QStringLiteral("Memo"), FieldType::String, 80, 0}};
         p.rows = {{Value("Касса"), Value(QString(200, QChar(u'ш'))), Value("01"), Value("x")}};
         ClientDataSet accounts;
         accounts.setData(p);
@@ -797,6 +802,18 @@ private Q_SLOTS:
         accounts.close();
         accounts.setData(p);
         QVERIFY(g.columnWidth(0) > QFontMetrics(larger).horizontalAdvance(longName));
+
+        // A list filled row by row after the grid showed it (each row added blank, then given its values).
+        const QString longer = longName + QStringLiteral(" 86");
+        QVERIFY(QFontMetrics(larger).horizontalAdvance(longer) < DataGrid::MaxFittedWidth - 20);
+        accounts.append();
+        accounts.fieldByName(QStringLiteral("Name"))->setValue(Value(longer));
+        accounts.fieldByName(QStringLiteral("Code"))->setValue(Value("0000000002"));
+        accounts.fieldByName(QStringLiteral("Memo"))->setValue(Value(QString(40, QChar(u'ш'))));
+        accounts.post();
+        QVERIFY(g.columnWidth(0) > QFontMetrics(larger).horizontalAdvance(longer));
+        QCOMPARE(g.columnWidth(2), 40);
+        QCOMPARE(g.columnWidth(3), 150);
     }
 
     // Would catch a total cut to "137,77…" in a column fitted to the figures it adds up, shown before or
