@@ -6,6 +6,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTreeView>
 
 namespace ravel {
 
@@ -26,6 +29,26 @@ QVariant FileDialogLook::data(const QModelIndex& index, int role) const {
 void FileDialogLook::apply(QFileDialog& dialog) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setProxyModel(new FileDialogLook(&dialog));
+    // The toolkit sizes the type and date columns for its own texts ("mp3Folder", "10/29/81 02:02PM") and
+    // gives the date, its last, only the room the names leave: ours read "15.12.2…6 18:17". The type and
+    // the date are as wide as their texts and the names take the room left.
+    if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        const QFontMetrics fm(list->font());
+        const int margins =
+            2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) +
+            fm.averageCharWidth();
+        QHeaderView* header = list->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
+        for (const auto& [column, widest] : {std::pair{TypeColumn, QStringLiteral("Файл xlsx")},
+                                             std::pair{DateColumn, QStringLiteral("00.00.0000 00:00")}})
+            header->resizeSection(
+                column, qMax(header->sectionSizeHint(column), fm.horizontalAdvance(widest) + margins));
+        // Room for names of some thirty letters beside them, and for the places and the frames.
+        const int wide = header->sectionSize(SizeColumn) + header->sectionSize(TypeColumn) +
+                         header->sectionSize(DateColumn) + 50 * fm.averageCharWidth();
+        dialog.resize(qMax(dialog.sizeHint().width(), wide), dialog.sizeHint().height());
+    }
 }
 
 QString FileDialogLook::askOpenFile(QWidget* owner, const QString& title, const QString& start,

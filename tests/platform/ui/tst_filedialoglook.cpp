@@ -7,8 +7,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QtTest>
 
 namespace tst_filedialoglook {
@@ -58,11 +61,33 @@ void tst_FileDialogLook::typesAndDatesReadInRussian() {
     QCOMPARE(shown.value("Выгрузки").first(), QString("Папка"));
 }
 
+// Also catches the list's columns left as wide as the toolkit's own short texts: the date read
+// "15.12.2…6 18:17".
 void tst_FileDialogLook::dialogShowsItsListThroughTheLook() {
     QFileDialog dialog;
     FileDialogLook::apply(dialog);
     QVERIFY(dialog.testOption(QFileDialog::DontUseNativeDialog));
     QVERIFY(qobject_cast<FileDialogLook*>(dialog.proxyModel()));
+
+    // In a larger font than the test's own (a desktop's), the dialog as it opens.
+    QFileDialog shown;
+    QFont font = shown.font();
+    font.setPointSizeF(font.pointSizeF() * 1.25);
+    shown.setFont(font);
+    FileDialogLook::apply(shown);
+    shown.setViewMode(QFileDialog::Detail);
+    shown.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shown));
+    auto* list = shown.findChild<QTreeView*>(QStringLiteral("treeView"));
+    QVERIFY(list);
+    const QFontMetrics fm(list->font());
+    const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    QVERIFY(list->header()->sectionSize(FileDialogLook::DateColumn) >
+            fm.horizontalAdvance(QStringLiteral("15.12.2026 18:17")) + margins);
+    QVERIFY(list->header()->sectionSize(FileDialogLook::TypeColumn) >
+            fm.horizontalAdvance(QStringLiteral("Файл xlsx")) + margins);
+    QVERIFY(list->header()->sectionSize(FileDialogLook::NameColumn) >
+            fm.horizontalAdvance(QStringLiteral("Экспорт 2026-12-15 18-44.ads")) + margins);
 }
 
 RAVEL_TEST_MAIN(tst_FileDialogLook)
