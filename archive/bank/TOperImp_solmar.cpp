@@ -69,6 +69,7 @@ TOperImp_solmar::TOperImp_solmar(QWidget* parent) : QWidget(parent, Qt::Window),
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grid->setWordWrap(false);
     lbNumbers = new QListWidget(this);
     lbNumbers->setObjectName(QStringLiteral("lbNumbers"));
 
@@ -156,6 +157,13 @@ void TOperImp_solmar::fillGrid() {
         for (int c = 0; c < cells.size(); ++c)
             grid->setItem(i, c, new QTableWidgetItem(cells[c]));
     }
+    // Columns as wide as their texts, one line a row: at the default width the names and comments were cut
+    // ("Банк - Комиссия за…"). A very long comment is cut at a limit still.
+    constexpr int widest = 400;
+    grid->resizeColumnsToContents();
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (grid->columnWidth(c) > widest)
+            grid->setColumnWidth(c, widest);
 }
 
 void TOperImp_solmar::clearPreview() {

@@ -368,7 +368,7 @@ int DataGrid::fittedWidth(int column) const {
         const int first = qMax(0, m_view->rowAt(0));
         const int last = qMin(m_model->rowCount(), first + FitRows);
         for (int r = first; r < last && width < MaxFittedWidth; ++r)
-            width = qMax(width, plainTextWidth(fm, m_model->cellText(r, column)) + CellPadding);
+            width = qMax(width, cellTextWidth(fm, r, column) + CellPadding);
         width = qMax(width, footersWidth(column));
     }
     return qBound(fm.averageCharWidth() * 4 + CellPadding, width, MaxFittedWidth);
@@ -390,6 +390,18 @@ int DataGrid::plainTextWidth(const QFontMetrics& fm, const QString& text) const 
         sum += a;
     }
     return sum;
+}
+
+int DataGrid::cellTextWidth(const QFontMetrics& fm, int row, int column) const {
+    const QString text = m_model->cellText(row, column);
+    if (text.isEmpty())
+        return 0;
+    if (m_model->rowBold(row)) {
+        QFont bold = m_view->font();
+        bold.setBold(true);
+        return QFontMetrics(bold).horizontalAdvance(text);
+    }
+    return plainTextWidth(fm, text);
 }
 
 int DataGrid::footersWidth(int column) const {
@@ -428,7 +440,7 @@ void DataGrid::widenToRows(int first, int last) {
             continue;
         int width = m_header->sectionSize(c);
         for (int r = first; r <= last && width < MaxFittedWidth; ++r)
-            width = qMax(width, plainTextWidth(fm, m_model->cellText(r, c)) + CellPadding);
+            width = qMax(width, cellTextWidth(fm, r, c) + CellPadding);
         if (const int fitted = qMin(width, int(MaxFittedWidth)); fitted > m_header->sectionSize(c))
             resizeSection(c, fitted);
     }

@@ -196,6 +196,8 @@ private:
     int fittedWidth(int column) const;
     /// A text's width from its characters' advances (Latin, Cyrillic, figures), no shaping; others measured.
     int plainTextWidth(const QFontMetrics& fm, const QString& text) const;
+    /// The width of a cell's text as the row shows it (in bold where the row style says so).
+    int cellTextWidth(const QFontMetrics& fm, int row, int column) const;
     /// The width a column's footer texts need; 0 without footers.
     int footersWidth(int column) const;
     /// Widens the fitted columns (or the one given) to their footers' texts.

@@ -147,6 +147,14 @@ void DataSetModel::setRowStyleFunction(RowStyleFn fn) {
         Q_EMIT dataChanged(index(0, 0), index(m_rowCount - 1, static_cast<int>(m_columns.size()) - 1));
 }
 
+bool DataSetModel::rowBold(int visibleRow) const {
+    if (!m_rowStyle)
+        return false;
+    DataGridRowStyle style;
+    m_rowStyle(visibleRow, style);
+    return style.bold;
+}
+
 void DataSetModel::setSortKeys(const QVector<DataGridSortKey>& keys) {
     m_sortKeys = keys;
     if (!m_columns.isEmpty())

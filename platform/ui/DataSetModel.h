@@ -64,6 +64,8 @@ public:
     /// Post each edited cell at once (default); otherwise the edit stays open until the row changes.
     void setAutoPost(bool on) { m_autoPost = on; }
     void setRowStyleFunction(RowStyleFn fn);
+    /// Whether the row style shows the row in bold.
+    bool rowBold(int visibleRow) const;
 
     void setSortKeys(const QVector<DataGridSortKey>& keys);
     const QVector<DataGridSortKey>& sortKeys() const { return m_sortKeys; }

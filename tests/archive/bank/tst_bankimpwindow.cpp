@@ -341,7 +341,8 @@ void tst_BankImpWindow::previewShowsTheCounterpartyWritten_data() {
         << QStringList{"ООО «Ромашка»", "Выплаты по денежному чеку", "Банк - Комиссия за ведение счета"};
 }
 
-// Catches a preview whose «Контрагент» is empty or differs from the counterparty the import then writes.
+// Catches a preview whose «Контрагент» is empty, differs from the counterparty the import then writes or is
+// cut short.
 void tst_BankImpWindow::previewShowsTheCounterpartyWritten() {
     QFETCH(QString, name);
     QFETCH(QByteArray, data);
@@ -355,6 +356,11 @@ void tst_BankImpWindow::previewShowsTheCounterpartyWritten() {
     for (int r = 0; r < grid->rowCount(); ++r)
         shown << grid->item(r, 2)->text();
     QCOMPARE(shown, payees);
+    // Whole, too: in columns of the default width the names were cut to "Банк - Комиссия за…".
+    for (int r = 0; r < grid->rowCount(); ++r)
+        for (int c : {2, 8})
+            QVERIFY2(grid->columnWidth(c) > grid->fontMetrics().horizontalAdvance(grid->item(r, c)->text()),
+                     qPrintable(grid->item(r, c)->text()));
     script.answer(MessageButton::Yes).answer(MessageButton::Ok);
     w->btnImportClick();
     auto* numbers = ravel::test::child<QListWidget>(w, "lbNumbers");

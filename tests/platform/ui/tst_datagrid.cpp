@@ -814,6 +814,12 @@ private Q_SLOTS:
         QVERIFY(g.columnWidth(0) > QFontMetrics(larger).horizontalAdvance(longer));
         QCOMPARE(g.columnWidth(2), 40);
         QCOMPARE(g.columnWidth(3), 150);
+
+        // Rows the style shows in bold (new objects) are measured in bold: "Склад на Зареч…" was cut.
+        g.setRowStyleFunction([](int row, DataGridRowStyle& style) { style.bold = row == 2; });
+        QFont bold = larger;
+        bold.setBold(true);
+        QVERIFY(g.columnWidth(0) > QFontMetrics(bold).horizontalAdvance(longer));
     }
 
     // Would catch a total cut to "137,77…" in a column fitted to the figures it adds up, shown before or
