@@ -66,13 +66,18 @@ void SocketConnection::close() {
     m_aheadRead.clear();
     // The server rolls a dropped session's transaction back.
     m_held = 0;
+    m_sessionLost = false;
     Q_EMIT disconnected();
 }
 
 void SocketConnection::ensureOpen() {
-    if (!m_socket)
+    if (!m_socket) {
+        if (m_sessionLost)
+            dropLost(
+                QStringLiteral("Соединение с сервером приложений %1 потеряно").arg(address(m_host, m_port)));
         throw ConnectionError(
             QStringLiteral("Нет соединения с сервером приложений %1").arg(address(m_host, m_port)));
+    }
     // Not closed by us: the server went away between two requests.
     if (!connected())
         dropLost(QStringLiteral("Соединение с сервером приложений %1 потеряно").arg(address(m_host, m_port)));
@@ -95,6 +100,7 @@ void SocketConnection::sendFailed(const QString& fallback, bool expired) {
 void SocketConnection::dropLost(const QString& message) {
     close();
     m_lost = true;
+    m_sessionLost = true;
     throw ConnectionError(message);
 }
 
@@ -250,6 +256,7 @@ void SocketConnection::restoreSession(const ConnectionError& lost) {
         m_restore(*this);
     } catch (const std::exception&) {
         close();
+        m_sessionLost = true;
         throw copy;
     }
 }

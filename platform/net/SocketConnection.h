@@ -26,6 +26,8 @@ namespace ravel {
 /// answered from its store, not applied again. A new session has none of the old one's state but the login.
 /// The end of the outermost held level is resent the same way: the server answers a commit it made from its
 /// store and one it never made (its session rolled back) with an error saying the changes were not stored.
+/// A loss that could not be restored then (the server still down) or could not be resent (a held
+/// transaction) is restored by the next request, until a restore succeeds or the server refuses.
 class SocketConnection : public QObject, public ServerConnection {
     Q_OBJECT
 public:
@@ -136,6 +138,9 @@ private:
     QStringList m_endMethods;
     bool m_restoring = false;
     bool m_lost = false; // the last drop was a lost connection
+    // Lost and not restored (the server was still down, or the loss came inside a held transaction): the
+    // next request restores the session before it goes.
+    bool m_sessionLost = false;
     int m_held = 0;
     RowTable* m_rowsInto = nullptr;             // where rows of the open being read go, instead of each reply
     std::deque<quint64> m_ahead;                // reads sent ahead, oldest first

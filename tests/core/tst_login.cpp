@@ -409,7 +409,8 @@ void tst_Login::errorsAfterLoginGoToTheLog() {
 }
 
 // A connection the server dropped between two calls (a restart) is opened again and logged in as the login
-// did, the database name included; the call is answered on the new session.
+// did, the database name included; the call is answered on the new session. So is one lost inside a
+// transaction or while the server was down, at the first request after.
 void tst_Login::lostConnectionResumesWithTheLogin() {
     test::TestServer server;
     writeIni(server.port(), QStringLiteral("DBName=%1\r\n").arg(server.dbName()));
@@ -426,6 +427,17 @@ void tst_Login::lostConnectionResumesWithTheLogin() {
     dm.rsCA->call(names::method::BeginTruns);
     server.dropSessions();
     QVERIFY_THROWS_EXCEPTION(ConnectionError, dm.rsCA->call(names::method::id_User));
+    // The next request resumes: the client no longer answered "Нет соединения" to everything after it.
+    QCOMPARE(dm.rsCA->call(names::method::id_User).toInt(), dm.id_User.toInt());
+
+    // Asked while the server is down, twice: told so each time; once the server is back, the next request
+    // resumes without a restart of the client.
+    server.stopListening();
+    for (int attempt = 0; attempt < 2; ++attempt)
+        QVERIFY_THROWS_EXCEPTION(ConnectionError, dm.rsCA->call(names::method::id_User));
+    server.listenAgain();
+    QCOMPARE(dm.rsCA->call(names::method::id_User).toInt(), dm.id_User.toInt());
+    QCOMPARE(dm.rsFlt->call(names::method::DoLogin, {"user", "user"}).toInt(), 1);
 }
 
 RAVEL_TEST_MAIN(tst_Login)

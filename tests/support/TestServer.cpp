@@ -31,7 +31,7 @@ TestServer::TestServer(server::AppServer::Options options) {
     startWith(std::move(options));
 }
 
-void TestServer::startWith(server::AppServer::Options o) {
+void TestServer::startWith(server::AppServer::Options o, quint16 port) {
     Q_ASSERT(m_dir.isValid());
     m_dbPath = m_dir.filePath(QStringLiteral("ravel-test.db"));
     o.dbPath = m_dbPath;
@@ -43,9 +43,9 @@ void TestServer::startWith(server::AppServer::Options o) {
     QString error;
     QMetaObject::invokeMethod(
         m_server,
-        [this, &error] {
+        [this, &error, port] {
             try {
-                m_server->start(QHostAddress::LocalHost, 0);
+                m_server->start(QHostAddress::LocalHost, port);
                 m_port = m_server->serverPort();
             } catch (const std::exception& e) {
                 error = QString::fromUtf8(e.what());
@@ -61,6 +61,8 @@ TestServer::~TestServer() {
 }
 
 void TestServer::stopServer() {
+    if (!m_server)
+        return;
     QMetaObject::invokeMethod(
         m_server, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
     m_server = nullptr;
@@ -75,6 +77,16 @@ void TestServer::restart() {
     server::AppServer::Options o = m_options;
     o.demo = false; // the file is there already
     startWith(std::move(o));
+}
+
+void TestServer::stopListening() {
+    stopServer();
+}
+
+void TestServer::listenAgain() {
+    server::AppServer::Options o = m_options;
+    o.demo = false;
+    startWith(std::move(o), m_port);
 }
 
 QString TestServer::dbName() const {

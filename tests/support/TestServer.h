@@ -42,6 +42,9 @@ public:
     /// Stops the server as a crash would leave the file (sessions end, their transactions roll back) and
     /// starts a new one on the same database file; the port may change.
     void restart();
+    /// Stops the server as restart() does and leaves it down until listenAgain() starts it on the same port.
+    void stopListening();
+    void listenAgain();
     int sessionCount() const;
     /// Thread-safe parts of the server the limit tests look into.
     const server::LoginThrottle& loginThrottle() const { return m_server->loginThrottle(); }
@@ -51,7 +54,7 @@ public:
     const server::WriteGate& writeGate() const { return m_server->writeGate(); }
 
 private:
-    void startWith(server::AppServer::Options o);
+    void startWith(server::AppServer::Options o, quint16 port = 0);
     void stopServer();
 
     QTemporaryDir m_dir;
