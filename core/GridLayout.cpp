@@ -106,7 +106,7 @@ void LoadGridLayout(DataGrid* grid, const QString& keyPath) {
             const QString name = kColumn + grid->column(c).fieldName;
             if (!grid->column(c).fieldName.isEmpty() && key.valueExists(name) &&
                 usableWidth(key.readInteger(name)))
-                grid->setColumnWidth(c, static_cast<int>(key.readInteger(name)));
+                grid->restoreColumnWidth(c, static_cast<int>(key.readInteger(name)));
         }
         restoreIndexDefs(key, grid->dataSet());
     } catch (const std::exception&) {
@@ -170,7 +170,7 @@ void LoadEhGridLayout(DataGrid* grid, const QString& keyPath) {
         for (int c : order) {
             const QString title = grid->columnTitle(c);
             if (key.valueExists(kColumn + title) && usableWidth(key.readInteger(kColumn + title)))
-                grid->setColumnWidth(c, static_cast<int>(key.readInteger(kColumn + title)));
+                grid->restoreColumnWidth(c, static_cast<int>(key.readInteger(kColumn + title)));
             if (key.valueExists(kIndexColumn + title)) {
                 const qint64 pos = key.readInteger(kIndexColumn + title);
                 if (pos >= 0 && pos < grid->columnCount())

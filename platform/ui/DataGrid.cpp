@@ -515,6 +515,13 @@ void DataGrid::refitColumns() {
                 resizeSection(c, fitted);
 }
 
+void DataGrid::restoreColumnWidth(int i, int width) {
+    if (i < 0 || i >= columnCount())
+        return;
+    const bool fitted = i < m_widthFixed.size() && !m_widthFixed[i] && m_model->column(i).visible;
+    resizeSection(i, fitted ? qMax(width, fittedWidth(i)) : width);
+}
+
 int DataGrid::columnWidth(int i) const {
     return m_header->sectionSize(i);
 }

@@ -56,6 +56,10 @@ public:
     /// fitted to its title, the texts of its rows on screen and its footers (never beyond MaxFittedWidth),
     /// and widens when rows with longer texts come or footers are shown.
     void setColumnWidth(int i, int width);
+    /// A width read back from a stored layout: the column gets it and, unless its width is fixed, still
+    /// widens to longer texts (a stored width does not tell the user's choice from a fit to the texts of
+    /// its day, and a column fitted to empty cells then would cut every figure after).
+    void restoreColumnWidth(int i, int width);
     int columnWidth(int i) const;
     /// Widens the fitted columns to the texts they show now: for an owner that changes how the fields
     /// show (their display formats) after the rows came.

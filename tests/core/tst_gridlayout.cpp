@@ -36,6 +36,7 @@ private Q_SLOTS:
     void cleanup();
 
     void ehLayoutSurvivesARestart();
+    void storedWidthOfAFittedColumnStillWidens();
     void ehLayoutOfRepeatedCaptionsIsShared();
     void laterColumnTakesASharedPosition();
     void plainLayoutRestoresTheLastUsableIndex();
@@ -89,6 +90,34 @@ void tst_GridLayout::ehLayoutSurvivesARestart() {
     ds.first();
     QCOMPARE(ds.fieldByName("id_Oper")->asInteger(), 5);
     QCOMPARE(grid.sortKeys(), (QVector<DataGridSortKey>{{2, true}}));
+}
+
+// The archive stored its columns as fitted to a period without offsets ("Зачтено|Сумма" 65 px wide); read
+// back over rows that have them, the column kept 65 px and showed "10 000…".
+void tst_GridLayout::storedWidthOfAFittedColumnStillWidens() {
+    {
+        RegistryKey key(kKey, true);
+        key.writeInteger("Column_Название", 40);
+        key.writeInteger("Column_Сумма", 60);
+    }
+    ClientDataSet ds;
+    test::fillOperations(ds);
+    DataGrid grid;
+    grid.setDataSet(&ds);
+    grid.setColumns({gridColumn("id_Oper", "Код"), gridColumn("Name", "Название"),
+                     gridColumn("Summ", "Сумма", 80)});
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    LoadEhGridLayout(&grid, kKey);
+    const QFontMetrics fm = grid.view()->fontMetrics();
+    QVERIFY(grid.columnWidth(1) > fm.horizontalAdvance(ds.fieldByName("Name")->asString()));
+    QCOMPARE(grid.columnWidth(2), 60); // the window's own width, changed by the user: stays as stored
+
+    const QString longer = QStringLiteral("ООО «Торговый дом на Заречной»");
+    ds.append();
+    ds.fieldByName("Name")->setValue(longer);
+    ds.post();
+    QVERIFY(grid.columnWidth(1) > fm.horizontalAdvance(longer));
 }
 
 void tst_GridLayout::ehLayoutOfRepeatedCaptionsIsShared() {
