@@ -32,8 +32,8 @@ public:
     void editComment();
     void deleteComment();
 
-    /// A grid column of the counterparty windows.
-    static ravel::DataGridColumn gridColumn(const QString& field, const QString& title, int width);
+    /// A grid column of the counterparty windows; without a width it fits its texts.
+    static ravel::DataGridColumn gridColumn(const QString& field, const QString& title, int width = 0);
     /// Colours and wrapping of a comment grid: red for negative, green for positive comments.
     static void styleCommentGrid(ravel::DataGrid* grid, ravel::ClientDataSet* comments);
 

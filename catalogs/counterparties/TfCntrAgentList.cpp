@@ -77,8 +77,8 @@ TfCntrAgentList::TfCntrAgentList(QWidget* parent) : QWidget(parent), m_model(*DM
     RxDBGrid1 = new ravel::DataGrid(this);
     CaForm::setupListGrid(RxDBGrid1, cdsCAgent, FId);
     RxDBGrid1->setColumns(
-        {CaContactsComments::gridColumn(QStringLiteral("Name"), QStringLiteral("Наименование"), 220),
-         CaContactsComments::gridColumn(QStringLiteral("CAGroupName"), QStringLiteral("Группа"), 140)});
+        {CaContactsComments::gridColumn(QStringLiteral("Name"), QStringLiteral("Наименование")),
+         CaContactsComments::gridColumn(QStringLiteral("CAGroupName"), QStringLiteral("Группа"))});
     // Blocked counterparties are grey and struck through.
     RxDBGrid1->setRowStyleFunction([this](int row, ravel::DataGridRowStyle& style) {
         const int f = cdsCAgent->fieldIndex(QStringLiteral("Disabled"));

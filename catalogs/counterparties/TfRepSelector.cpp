@@ -45,10 +45,9 @@ TfRepSelector::TfRepSelector(QWidget* parent) : QWidget(parent), m_model(*DM) {
     grid->setAutoSort(false);
     grid->setKeyField(FReprId);
     grid->setDataSet(cdsReprSelector);
-    grid->setColumns(
-        {CaContactsComments::gridColumn(QStringLiteral("Name"), QStringLiteral("Наименование"), 200),
-         CaContactsComments::gridColumn(QStringLiteral("CAName"), QStringLiteral("Контрагент"), 160),
-         CaContactsComments::gridColumn(QStringLiteral("BsnName"), QStringLiteral("Бизнес"), 120)});
+    grid->setColumns({CaContactsComments::gridColumn(QStringLiteral("Name"), QStringLiteral("Наименование")),
+                      CaContactsComments::gridColumn(QStringLiteral("CAName"), QStringLiteral("Контрагент")),
+                      CaContactsComments::gridColumn(QStringLiteral("BsnName"), QStringLiteral("Бизнес"))});
     PopupMenu = new QMenu(this);
     PopupMenu->addAction(aNew);
     PopupMenu->addAction(CaTexts::aDelete)->setEnabled(false);

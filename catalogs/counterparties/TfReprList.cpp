@@ -54,8 +54,8 @@ TfReprList::TfReprList(QWidget* parent) : QWidget(parent), m_model(*DM) {
     RxDBGrid1 = new ravel::DataGrid(this);
     CaForm::setupListGrid(RxDBGrid1, cdsPepr, FReprId);
     RxDBGrid1->setColumns(
-        {CaContactsComments::gridColumn(QStringLiteral("Name"), QStringLiteral("Наименование"), 220),
-         CaContactsComments::gridColumn(QStringLiteral("CAName"), QStringLiteral("Контрагент"), 160)});
+        {CaContactsComments::gridColumn(QStringLiteral("Name"), QStringLiteral("Наименование")),
+         CaContactsComments::gridColumn(QStringLiteral("CAName"), QStringLiteral("Контрагент"))});
     // Blocked ones grey and struck through; those awaiting approval bold.
     RxDBGrid1->setRowStyleFunction([this](int row, ravel::DataGridRowStyle& style) {
         const int disabled = cdsPepr->fieldIndex(QStringLiteral("Disabled"));

@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -62,6 +63,7 @@ private Q_SLOTS:
     void cleanup();
     void navigatorFollowsTreeListAndRepresentatives();
     void navigatorByRepresentativeWithoutCounterparty();
+    void longNamesShowWhole();
     void newCounterpartyWithContactsAndCommentInOneTransaction();
     void failedThirdCallLeavesNothingAndKeepsEdits();
     void editedCommentKeepsItsAuthor();
@@ -156,6 +158,35 @@ void tst_Counterparties::navigatorFollowsTreeListAndRepresentatives() {
     selectNode(groups, TfCAGroupList::FullList);
     QVERIFY(list->isVisibleTo(nav));
     QCOMPARE(list->counterparties().recordCount(), 4);
+}
+
+// The lists gave their names 220 px: "Банк - Комиссия за ведение сч…" beside empty room.
+void tst_Counterparties::longNamesShowWhole() {
+    const QString name = QStringLiteral("Банк - Комиссия за ведение счета");
+    m_server->execute("UPDATE CA_ContrAgent SET Name = ? WHERE id_ContrAgent = 3", {name});
+    m_server->execute("UPDATE CA_Repr SET Name = ? WHERE id_ContrAgent = 3", {name});
+    QWidget host;
+    host.resize(1400, 700);
+    auto* nav = new TfCaNavigator(&host);
+    nav->resize(host.size());
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    nav->InitByCA(Value(), Value(Trade), Value(), Value(), false, true, -1, true);
+    auto* list = test::child<TfCntrAgentList>(nav, "fCntrAgentList1");
+    auto* reprs = test::child<TfReprList>(nav, "fReprList1");
+    QCOMPARE(columnValues(&list->counterparties(), "Name"), QStringList{name});
+    for (auto [frame, field] :
+         {std::pair<QWidget*, const char*>{list, "Name"}, {reprs, "Name"}, {reprs, "CAName"}}) {
+        auto* grid = test::child<DataGrid>(frame, "RxDBGrid1");
+        const int c = grid->columnOfField(QString::fromLatin1(field));
+        // In the row's own font: a representative awaiting approval is bold.
+        const QVariant font = grid->model()->data(grid->model()->index(0, c), Qt::FontRole);
+        QFont shown = grid->view()->font();
+        if (font.isValid())
+            shown.setBold(font.value<QFont>().bold());
+        QVERIFY2(grid->columnWidth(c) > QFontMetrics(shown).horizontalAdvance(name),
+                 qPrintable(QStringLiteral("%1 %2").arg(frame->objectName()).arg(grid->columnWidth(c))));
+    }
 }
 
 void tst_Counterparties::navigatorByRepresentativeWithoutCounterparty() {
