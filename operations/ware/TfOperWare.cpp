@@ -34,6 +34,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -473,6 +474,10 @@ void TfOperWare::afterLoad() {
                               : rezOnly                    ? m_model.IsRez()
                                                            : true);
     }
+    // The name and measure cells carry a "..." button as wide as a row is high, beside the text.
+    for (DataGridColumn& col : columns)
+        if (col.fieldName == u"WareName" || col.fieldName == u"MeasureName")
+            col.cellRoom = DBGridEh1->view()->verticalHeader()->defaultSectionSize();
     for (const char* money : {"PriceOper", "SummSys", "PriceInv"})
         if (Field* f = ds.findField(QString::fromLatin1(money)))
             f->setDisplayFormat(QStringLiteral("0.00"));

@@ -368,7 +368,8 @@ int DataGrid::fittedWidth(int column) const {
         const int first = qMax(0, m_view->rowAt(0));
         const int last = qMin(m_model->rowCount(), first + FitRows);
         for (int r = first; r < last && width < MaxFittedWidth; ++r)
-            width = qMax(width, cellTextWidth(fm, r, column) + CellPadding);
+            width =
+                qMax(width, cellTextWidth(fm, r, column) + CellPadding + m_model->column(column).cellRoom);
         width = qMax(width, footersWidth(column));
     }
     return qBound(fm.averageCharWidth() * 4 + CellPadding, width, MaxFittedWidth);
@@ -440,7 +441,7 @@ void DataGrid::widenToRows(int first, int last) {
             continue;
         int width = m_header->sectionSize(c);
         for (int r = first; r <= last && width < MaxFittedWidth; ++r)
-            width = qMax(width, cellTextWidth(fm, r, c) + CellPadding);
+            width = qMax(width, cellTextWidth(fm, r, c) + CellPadding + m_model->column(c).cellRoom);
         if (const int fitted = qMin(width, int(MaxFittedWidth)); fitted > m_header->sectionSize(c))
             resizeSection(c, fitted);
     }

@@ -87,6 +87,7 @@ struct DataGridColumn {
     QVector<DataGridFooterCell> footers; // by footer row
     DataGridFilter filter;
     QColor titleColor; // the title's text; invalid: the header's
+    int cellRoom = 0; // pixels a cell needs beside its text (a button its owner draws in it)
 
     static constexpr int ContainsTag = -777;
 };

@@ -348,10 +348,13 @@ void tst_OperWareWindow::cellButtonsOfTheLines_data() {
     QTest::newRow("the price") << "PriceOper" << false;
 }
 
-// The ware and measure cells carry a "..." button; the ware's opens the selector preset with the line's ware.
+// The ware and measure cells carry a "..." button beside their whole text; the ware's opens the selector
+// preset with the line's ware.
 void tst_OperWareWindow::cellButtonsOfTheLines() {
     QFETCH(QString, field);
     QFETCH(bool, button);
+    // A name longer than the column's title.
+    f.server->execute("UPDATE PL_Goods SET Name = 'Сок яблочный осветлённый' WHERE Name = 'Сок яблочный'");
     TOperParamz p;
     p.id_Oper = 3; // the purchase of juice
     ShowOperWare(nullptr, p);
@@ -368,10 +371,19 @@ void tst_OperWareWindow::cellButtonsOfTheLines() {
     const int column = grid->columnOfField(field);
     QVERIFY(column >= 0);
     QCOMPARE(qobject_cast<CellButtonDelegate*>(view->itemDelegateForColumn(column)) != nullptr, button);
-    if (field != u"WareName")
-        return;
     const QRect cell = view->visualRect(view->model()->index(0, column));
     QVERIFY(cell.isValid());
+    if (button) {
+        // The text has its room beside the button: the column was fitted to the text alone and showed
+        // "Мука пшени…".
+        const QString text = view->model()->index(0, column).data().toString();
+        QVERIFY(!text.isEmpty());
+        QVERIFY2(CellButtonDelegate::buttonRect(cell).left() - cell.left() >
+                     view->fontMetrics().horizontalAdvance(text) + 6,
+                 qPrintable(text));
+    }
+    if (field != u"WareName")
+        return;
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, CellButtonDelegate::buttonRect(cell).center());
     QCOMPARE(presets.size(), 1);
     QCOMPARE(presets.first().ObjType, quint8(8));
