@@ -314,11 +314,15 @@ void TfWare::saveState() {
     if (!m_ownerClass.isEmpty()) {
         ravel::RegistryKey reg;
         if (reg.openKey(registryKey(), true)) {
-            reg.writeInteger(QStringLiteral("TreeView1Width"), fWareCtgTree1->width());
-            reg.writeInteger(QStringLiteral("RxDBGrid1Height"), pnAmount->height());
-            const int finderWidth = pnFind->isHidden() ? m_finderWidth : pnFind->width();
-            if (finderWidth > 0)
-                reg.writeInteger(QStringLiteral("fWareFinder1Width"), finderWidth);
+            // A frame never shown (a page of the catalogs window not opened this run) has no sizes of its
+            // own, only a widget's default, which came back as a tree 100 px wide.
+            if (m_shown) {
+                reg.writeInteger(QStringLiteral("TreeView1Width"), fWareCtgTree1->width());
+                reg.writeInteger(QStringLiteral("RxDBGrid1Height"), pnAmount->height());
+                const int finderWidth = pnFind->isHidden() ? m_finderWidth : pnFind->width();
+                if (finderWidth > 0)
+                    reg.writeInteger(QStringLiteral("fWareFinder1Width"), finderWidth);
+            }
             // Only a frame that searched has a history of its own to write.
             if (FCodeSearched)
                 SaveStrings(reg, FCodeHistory, QStringLiteral("WareValue"));

@@ -471,6 +471,19 @@ void tst_WareCatalog::finderOpensWideEnoughToUse() {
     frame->show();
     QCoreApplication::processEvents();
     QCOMPARE(test::child<TfWareCtgTree>(frame, "fWareCtgTree1")->width(), treeWidth);
+
+    // A frame made and never shown (a catalogs page not opened in a run) stored its default 100 px, and
+    // the next run showed the tree that narrow: "Отоварен…".
+    delete frame;
+    auto* unseen = new TfWare(&host);
+    unseen->Init(Value(), Value(Trade), Value(false));
+    delete unseen;
+    frame = new TfWare(&host);
+    layout->addWidget(frame);
+    frame->Init(Value(), Value(Trade), Value(false));
+    frame->show();
+    QCoreApplication::processEvents();
+    QCOMPARE(test::child<TfWareCtgTree>(frame, "fWareCtgTree1")->width(), treeWidth);
 }
 
 RAVEL_TEST_MAIN(tst_WareCatalog)
