@@ -547,9 +547,6 @@ QString TfEForm::GetSelectedBsnName() const {
 bool TfEForm::isCurrentKindGrid(const QWidget* widget) const {
     if (!widget)
         return false;
-    auto is = [widget](const QWidget* grid) {
-        return grid && (widget == grid || grid->isAncestorOf(widget));
-    };
     switch (GetSelectedKind()) {
     case 2:
         return fAccs && fAccs->gridHolds(widget);
