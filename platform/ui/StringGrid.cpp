@@ -67,6 +67,10 @@ StringGrid::StringGrid(QWidget* parent) : QWidget(parent) {
             const bool again = m_sortCol == i.column() && m_sortOrder == Qt::AscendingOrder;
             sortByColumn(i.column(), again ? Qt::DescendingOrder : Qt::AscendingOrder);
         }
+        if (i.column() == 0) {
+            if (const RowGroup* g = groupAt(i.row()))
+                setGroupExpanded(g->head, !g->expanded);
+        }
         Q_EMIT cellClicked(i.column(), i.row());
     });
     connect(m_view, &QTableView::doubleClicked, this,
@@ -78,7 +82,10 @@ StringGrid::StringGrid(QWidget* parent) : QWidget(parent) {
                 if (tl == br && roles.isEmpty())
                     Q_EMIT cellEdited(tl.column(), tl.row());
             });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { applySpans(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        applySpans();
+        applyGroups();
+    });
 }
 
 StringGrid::~StringGrid() = default;
@@ -141,7 +148,14 @@ void StringGrid::insertRows(int row, int count) {
         if (r.top() >= row)
             r.translate(0, count);
     }
+    for (RowGroup& g : m_groups) {
+        if (g.head >= row)
+            g.head += count;
+        else if (g.head + g.span > row)
+            g.span += count;
+    }
     applySpans();
+    applyGroups();
 }
 
 void StringGrid::removeRows(int row, int count) {
@@ -154,7 +168,20 @@ void StringGrid::removeRows(int row, int count) {
         if (r.top() > row)
             r.translate(0, -count);
     }
+    // A group that loses its head is gone; one that loses rows below its head shrinks.
+    m_groups.erase(std::remove_if(m_groups.begin(), m_groups.end(),
+                                  [&](const RowGroup& g) { return g.head >= row && g.head < row + count; }),
+                   m_groups.end());
+    for (RowGroup& g : m_groups) {
+        if (g.head >= row + count) {
+            g.head -= count;
+        } else if (g.head + g.span > row) {
+            const int lost = qMin(g.head + g.span, row + count) - row;
+            g.span -= lost;
+        }
+    }
     applySpans();
+    applyGroups();
 }
 
 int StringGrid::findRow(int col, const QString& text, int from) const {
@@ -201,6 +228,79 @@ QRect StringGrid::cellBlock(int col, int row) const {
 
 bool StringGrid::isBaseCell(int col, int row) const {
     return cellBlock(col, row).topLeft() == QPoint(col, row);
+}
+
+void StringGrid::addRowGroup(int headRow, int span) {
+    if (headRow < 0 || span < 1)
+        return;
+    m_groups.erase(std::remove_if(m_groups.begin(), m_groups.end(),
+                                  [&](const RowGroup& g) {
+                                      return g.head < headRow + span && headRow < g.head + g.span;
+                                  }),
+                   m_groups.end());
+    m_groups.append(RowGroup{headRow, span, true});
+    applyGroups();
+}
+
+void StringGrid::clearRowGroups() {
+    m_groups.clear();
+    applyGroups();
+}
+
+StringGrid::RowGroup* StringGrid::groupAt(int headRow) {
+    for (RowGroup& g : m_groups) {
+        if (g.head == headRow)
+            return &g;
+    }
+    return nullptr;
+}
+
+void StringGrid::setGroupExpanded(int headRow, bool expanded) {
+    RowGroup* g = groupAt(headRow);
+    if (!g || g->expanded == expanded)
+        return;
+    g->expanded = expanded;
+    for (int r = g->head + 1; r < qMin(rowCount(), g->head + g->span); ++r)
+        m_view->setRowHidden(r, !expanded);
+    Q_EMIT groupToggled(headRow, expanded);
+}
+
+void StringGrid::setAllGroupsExpanded(bool expanded) {
+    for (RowGroup& g : m_groups)
+        g.expanded = expanded;
+    applyGroups();
+}
+
+bool StringGrid::isGroupExpanded(int headRow) const {
+    for (const RowGroup& g : m_groups) {
+        if (g.head == headRow)
+            return g.expanded;
+    }
+    return false;
+}
+
+int StringGrid::groupHeadOf(int row) const {
+    for (const RowGroup& g : m_groups) {
+        if (row >= g.head && row < g.head + g.span)
+            return g.head;
+    }
+    return -1;
+}
+
+bool StringGrid::isRowShown(int row) const {
+    return row >= 0 && row < rowCount() && !m_view->isRowHidden(row);
+}
+
+void StringGrid::applyGroups() {
+    const int rows = rowCount();
+    for (int r = 0; r < rows; ++r)
+        m_view->setRowHidden(r, false);
+    for (const RowGroup& g : m_groups) {
+        if (g.expanded)
+            continue;
+        for (int r = g.head + 1; r < qMin(rows, g.head + g.span); ++r)
+            m_view->setRowHidden(r, true);
+    }
 }
 
 void StringGrid::applySpans() {
@@ -313,6 +413,8 @@ void StringGrid::sortByColumn(int col, Qt::SortOrder order) {
     const int cur = currentRow();
     const int curCol = currentCol();
     m_model->permuteRows(first, order_);
+    m_groups.clear();
+    applyGroups();
     m_sortCol = col;
     m_sortOrder = order;
     // The selected record moves with its row.

@@ -80,6 +80,19 @@ public:
     bool isBaseCell(int col, int row) const;
     const QVector<QRect>& merges() const { return m_merges; }
 
+    /// Makes rows headRow .. headRow + span - 1 one group headed by headRow; a collapsed group shows its
+    /// head only. A click on column 0 of the head toggles it. Groups move with inserted and removed rows
+    /// and are dropped by a sort. An older group that overlaps the new one is dropped.
+    void addRowGroup(int headRow, int span);
+    void clearRowGroups();
+    void setGroupExpanded(int headRow, bool expanded);
+    void setAllGroupsExpanded(bool expanded);
+    bool isGroupExpanded(int headRow) const;
+    /// The head row of the group the row belongs to, -1 when it is in none.
+    int groupHeadOf(int row) const;
+    int rowGroupCount() const { return static_cast<int>(m_groups.size()); }
+    bool isRowShown(int row) const;
+
     int colWidth(int col) const;
     void setColWidth(int col, int width);
     int rowHeight(int row) const;
@@ -132,14 +145,23 @@ Q_SIGNALS:
     void cellDoubleClicked(int col, int row);
     void currentCellChanged(int col, int row);
     void cellEdited(int col, int row);
+    void groupToggled(int headRow, bool expanded);
 
 private:
+    struct RowGroup {
+        int head = 0;
+        int span = 1;
+        bool expanded = true;
+    };
     void applySpans();
+    void applyGroups();
+    RowGroup* groupAt(int headRow);
     int renderPages(QPainter* painter, QPrinter* printer, bool paint) const;
 
     StringGridModel* m_model = nullptr;
     QTableView* m_view = nullptr;
     QVector<QRect> m_merges;
+    QVector<RowGroup> m_groups;
     StringGridPrintSettings m_print;
     int m_sortCol = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

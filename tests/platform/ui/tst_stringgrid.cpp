@@ -165,6 +165,81 @@ private Q_SLOTS:
     }
 
     // Would catch pagination that loses rows or never repeats the title row.
+    // Rows a collapsed group hides must follow the rows around it: a group left at its old rows after an
+    // insert would hide the wrong operations, one kept after its head is removed would hide orphans.
+    void rowGroupsCollapseAndFollowRowChanges() {
+        StringGrid g;
+        g.setColCount(3);
+        g.setRowCount(10);
+        g.setFixedRows(1);
+        g.addRowGroup(3, 3); // rows 3, 4, 5
+        QCOMPARE(g.groupHeadOf(5), 3);
+        QCOMPARE(g.groupHeadOf(6), -1);
+        QVERIFY(g.isGroupExpanded(3));
+        QSignalSpy toggled(&g, &StringGrid::groupToggled);
+        g.setAllGroupsExpanded(false);
+        QVERIFY(g.isRowShown(3));
+        QVERIFY(!g.isRowShown(4));
+        QVERIFY(!g.isRowShown(5));
+        QVERIFY(g.isRowShown(6));
+
+        g.insertRows(1, 2); // above: the group moves down
+        QCOMPARE(g.groupHeadOf(5), 5);
+        QVERIFY(g.isRowShown(5));
+        QVERIFY(!g.isRowShown(6));
+        QVERIFY(!g.isRowShown(7));
+        QVERIFY(g.isRowShown(3));
+        g.insertRows(6, 1); // inside: the group grows
+        QCOMPARE(g.groupHeadOf(8), 5);
+        QVERIFY(!g.isRowShown(8));
+        QVERIFY(g.isRowShown(9));
+
+        g.removeRows(6, 2); // two rows below the head
+        QCOMPARE(g.groupHeadOf(6), 5);
+        QCOMPARE(g.groupHeadOf(7), -1);
+        QVERIFY(!g.isRowShown(6));
+        QVERIFY(g.isRowShown(7));
+
+        // A click on column 0 of the head opens it, as the user opens a group.
+        const QModelIndex head = g.view()->model()->index(5, 0);
+        Q_EMIT g.view()->clicked(head);
+        QVERIFY(g.isGroupExpanded(5));
+        QVERIFY(g.isRowShown(6));
+        QCOMPARE(toggled.size(), 1);
+        QCOMPARE(toggled.at(0).at(0).toInt(), 5);
+        QCOMPARE(toggled.at(0).at(1).toBool(), true);
+        // A click on another column of the head, or on column 0 outside a group, toggles nothing.
+        Q_EMIT g.view()->clicked(g.view()->model()->index(5, 1));
+        Q_EMIT g.view()->clicked(g.view()->model()->index(2, 0));
+        QCOMPARE(toggled.size(), 1);
+
+        g.setGroupExpanded(5, false);
+        g.removeRows(5, 1); // the head: the group is gone and its rows show
+        QCOMPARE(g.rowGroupCount(), 0);
+        QVERIFY(g.isRowShown(5));
+    }
+
+    // An overlapping group replaces the older one, and a sort drops groups whose rows it scattered.
+    void rowGroupsOverlapAndSort() {
+        StringGrid g;
+        fill(g);
+        g.addRowGroup(1, 2);
+        g.addRowGroup(2, 2);
+        QCOMPARE(g.rowGroupCount(), 1);
+        QCOMPARE(g.groupHeadOf(1), -1);
+        QCOMPARE(g.groupHeadOf(3), 2);
+        g.setGroupExpanded(2, false);
+        QVERIFY(!g.isRowShown(3));
+        // A cell reset keeps the hidden rows hidden: the view forgets them on a model reset.
+        g.setRowCount(5);
+        g.setCell(1, 3, QStringLiteral("x"));
+        QVERIFY(!g.isRowShown(3));
+        g.sortByColumn(2);
+        QCOMPARE(g.rowGroupCount(), 0);
+        for (int r = 1; r < g.rowCount(); ++r)
+            QVERIFY(g.isRowShown(r));
+    }
+
     void printsPages() {
         QTemporaryDir dir;
         StringGrid g;
