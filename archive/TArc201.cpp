@@ -3,7 +3,7 @@
 #include "archive/reports/RepRezTexts.h"
 #include "archive/frame/TfArc.h"
 #include "archive/reports/TfRepRez.h"
-#include "archive/model/ArcDates.h"
+#include "core/model/ArcDates.h"
 #include "common/Funcs.h"
 #include "core/FormPlacement.h"
 #include "core/Openers.h"

@@ -10,7 +10,7 @@
 #include "archive/TArcAnaliz.h"
 #include "archive/TArcProp.h"
 #include "archive/TArcSumm.h"
-#include "archive/model/ArcDates.h"
+#include "core/model/ArcDates.h"
 #include "archive/model/ArcTexts.h"
 #include "common/Funcs.h"
 #include "common/OperKinds.h"

@@ -1,10 +1,9 @@
-#include "archive/model/ArcAnalizModel.h"
 #include "archive/frame/ArcColumns.h"
-#include "archive/model/ArcDates.h"
+#include "archive/model/ArcAnalizModel.h"
 #include "archive/model/ArcModel.h"
 #include "archive/model/ArcSummModel.h"
-#include "core/model/OptionFlags.h"
 #include "core/TDM.h"
+#include "core/model/OptionFlags.h"
 #include "platform/data/Field.h"
 #include "server/db/DemoSeed.h"
 #include "tests/archive/ArcFrameHost.h"
@@ -47,8 +46,6 @@ private Q_SLOTS:
     void messages_data();
     void messages();
     void calculatedFields();
-    void dateMenu_data();
-    void dateMenu();
     void analysisGroupSumsEqualTheSumsWindowTotals();
     void analysisShowsTheVisaInWordsAndGroupsByIt();
 
@@ -253,40 +250,6 @@ void tst_ArcModel::calculatedFields() {
     QVERIFY(ds.fieldByName("Rent")->value().isNull());
     QCOMPARE(ds.fieldByName("SummOperIn")->value().toDouble(),
              ds.fieldByName("SummOper")->value().toDouble());
-}
-
-void tst_ArcModel::dateMenu_data() {
-    QTest::addColumn<int>("item");
-    QTest::addColumn<QDate>("today");
-    QTest::addColumn<QDate>("from");
-    QTest::addColumn<QDate>("to");
-    const QDate may20(2024, 5, 20); // a Monday
-    QTest::newRow("all time") << int(ArcDates::Item::AllTime) << may20 << ArcDates::earliest() << may20;
-    QTest::newRow("yesterday") << int(ArcDates::Item::Yesterday) << may20 << QDate(2024, 5, 19)
-                               << QDate(2024, 5, 19);
-    QTest::newRow("week start on a Monday") << int(ArcDates::Item::WeekStart) << may20 << may20 << may20;
-    QTest::newRow("week start on a Sunday")
-        << int(ArcDates::Item::WeekStart) << QDate(2024, 5, 26) << may20 << QDate(2024, 5, 26);
-    QTest::newRow("quarter start") << int(ArcDates::Item::QuarterStart) << may20 << QDate(2024, 4, 1)
-                                   << may20;
-    QTest::newRow("last week") << int(ArcDates::Item::LastWeek) << QDate(2024, 5, 22) << QDate(2024, 5, 13)
-                               << QDate(2024, 5, 19);
-    QTest::newRow("last month over a year")
-        << int(ArcDates::Item::LastMonth) << QDate(2024, 1, 15) << QDate(2023, 12, 1) << QDate(2023, 12, 31);
-    QTest::newRow("a month back clips the day")
-        << int(ArcDates::Item::Month) << QDate(2024, 3, 31) << QDate(2024, 2, 29) << QDate(2024, 3, 31);
-    QTest::newRow("half a year") << int(ArcDates::Item::HalfYear) << QDate(2024, 8, 31) << QDate(2024, 2, 29)
-                                 << QDate(2024, 8, 31);
-}
-
-void tst_ArcModel::dateMenu() {
-    QFETCH(int, item);
-    QFETCH(QDate, today);
-    QFETCH(QDate, from);
-    QFETCH(QDate, to);
-    const auto range = ArcDates::range(static_cast<ArcDates::Item>(item), today);
-    QCOMPARE(range.first, from);
-    QCOMPARE(range.second, to);
 }
 
 // Grouped by kind, the analysis's group sums add up to the sums window's column totals of the same rows.

@@ -1,4 +1,4 @@
-#include "archive/model/ArcDates.h"
+#include "core/model/ArcDates.h"
 
 const QStringList& ArcDates::captions() {
     static const QStringList items{
@@ -12,12 +12,18 @@ const QStringList& ArcDates::captions() {
     return items;
 }
 
-QPair<QDate, QDate> ArcDates::range(Item item, const QDate& today) {
+const QVector<ArcDates::Item>& ArcDates::cardItems() {
+    static const QVector<Item> items{Item::AllTime,    Item::Today,        Item::Yesterday, Item::WeekStart,
+                                     Item::MonthStart, Item::QuarterStart, Item::LastWeek,  Item::LastMonth};
+    return items;
+}
+
+QPair<QDate, QDate> ArcDates::range(Item item, const QDate& today, const QDate& firstDay) {
     const QDate monday = today.addDays(1 - today.dayOfWeek());
     const QDate monthStart(today.year(), today.month(), 1);
     switch (item) {
     case Item::AllTime:
-        return {earliest(), today};
+        return {firstDay.isValid() && firstDay <= today ? firstDay : earliest(), today};
     case Item::Today:
         return {today, today};
     case Item::Yesterday:
