@@ -1,0 +1,233 @@
+#include "accounts/TAccCard_v2.h"
+#include "common/Names.h"
+#include "core/TDM.h"
+#include "core/model/RegKeyPath.h"
+#include "platform/settings/UserStore.h"
+#include "platform/ui/StringGrid.h"
+#include "tests/support/ScriptedConnection.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/Widgets.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+namespace tst_acccard {
+
+using namespace ravel;
+using ravel::test::child;
+using ravel::test::ScriptedConnection;
+
+Currency cardMoney(double v) {
+    return Currency::fromDouble(v);
+}
+
+DataPacket cardCurrencies() {
+    DataPacket p;
+    p.fields = {{QStringLiteral("Id_Currency"), FieldType::Integer},
+                {QStringLiteral("Name"), FieldType::String, 30}};
+    p.rows.append({1, QStringLiteral("RUB")});
+    p.rows.append({2, QStringLiteral("USD")});
+    return p;
+}
+
+DataPacket cardExtData() {
+    DataPacket p;
+    p.fields = {{QStringLiteral("Type"), FieldType::Integer},
+                {QStringLiteral("NumPrm"), FieldType::Integer},
+                {QStringLiteral("ParName"), FieldType::String, 60},
+                {QStringLiteral("Visible"), FieldType::Boolean}};
+    return p;
+}
+
+// Two currencies; a payment in, a payment out, then two rate differences; the dollar's outgoing turnover
+// is rounding only.
+DataPacket cardRows() {
+    DataPacket p;
+    p.fields = {{QStringLiteral("NNN"), FieldType::Integer},
+                {QStringLiteral("id_Oper"), FieldType::Integer},
+                {QStringLiteral("OperVid"), FieldType::Integer},
+                {QStringLiteral("OperTypeIn"), FieldType::Boolean},
+                {QStringLiteral("is_Mirr"), FieldType::Boolean},
+                {QStringLiteral("DateCreate"), FieldType::DateTime},
+                {QStringLiteral("OperNum"), FieldType::String, 255},
+                {QStringLiteral("Id_Currency_Offer"), FieldType::Integer},
+                {QStringLiteral("OperSum_Offer"), FieldType::Currency},
+                {QStringLiteral("CurrencyShortName"), FieldType::String, 10},
+                {QStringLiteral("S1"), FieldType::Currency},
+                {QStringLiteral("S2"), FieldType::Currency},
+                {QStringLiteral("SumIN"), FieldType::Currency},
+                {QStringLiteral("SumOUT"), FieldType::Currency},
+                {QStringLiteral("TotalRez"), FieldType::Currency},
+                {QStringLiteral("OpComment"), FieldType::String, 255}};
+    const Value n;
+    const DateTime may2 = DateTime::fromDate(2024, 5, 2);
+    p.rows.append({-200, n, n, n, n, n, n, n, n, "RUB", cardMoney(1000), cardMoney(1600), n, n, n, n});
+    p.rows.append({-100, n, n, n, n, n, n, 1, n, "RUB", cardMoney(500), cardMoney(400), cardMoney(0),
+                   cardMoney(100), n, n});
+    p.rows.append({-100, n, n, n, n, n, n, 2, n, "USD", cardMoney(5), cardMoney(12), cardMoney(7),
+                   cardMoney(0.004), n, n});
+    p.rows.append(
+        {0, 11, 2, true, false, may2, "15", 2, cardMoney(7), n, n, n, n, n, cardMoney(1700), "аванс"});
+    p.rows.append(
+        {1, 12, 2, false, false, may2, "16", 1, cardMoney(-100), n, n, n, n, n, cardMoney(1600), n});
+    p.rows.append({2, 13, -1, true, false, may2, "17", 2, cardMoney(0.5), n, n, n, n, n, n, n});
+    p.rows.append({3, 14, -1, false, false, may2, "18", 2, cardMoney(-0.2), n, n, n, n, n, n, n});
+    return p;
+}
+
+QString cardLayoutKey(qint64 bsn) {
+    return RegKeyPath() + QStringLiteral("\\TAccCard_v2qqq") + QString::number(bsn);
+}
+
+// Stores a layout for business 3 with "Баланс" hidden, as the user's "Настройка" left it.
+void storeLayoutWithoutBalance() {
+    TGridDate cols;
+    for (const AccCardColumn& c : AccCardModel::standardColumns())
+        cols.AddColumn(-1, c.caption, c.field, c.field != QStringLiteral("TotalRez"));
+    cols.SaveLayout(cardLayoutKey(3));
+}
+
+bool storedBalanceVisible() {
+    TGridDate cols;
+    for (const AccCardColumn& c : AccCardModel::standardColumns())
+        cols.AddColumn(-1, c.caption, c.field, true);
+    cols.LoadLayout(cardLayoutKey(3));
+    return cols.IsColumnVisible(QStringLiteral("TotalRez"));
+}
+
+class tst_AccCard : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void cardShowsStatesOperationsAndFoldedRateDifferences();
+    void hiddenBalanceIsNotComputedAndLayoutKeptPerBusiness();
+
+private:
+    TParamBlnc account40() const {
+        TParamBlnc p;
+        InitParamBlnc(p);
+        p.id_Acc = 40;
+        p.DateFrom = Value(DateTime::fromDate(2024, 5, 1));
+        p.DateTo = Value(DateTime::fromDate(2024, 5, 31));
+        return p;
+    }
+    void scriptOpening() {
+        server->answer(QStringLiteral("Get_AccInfos"), 1, {Value(), QStringLiteral("Расчетный счет"), 3});
+        server->rows(names::provider::dsCur2, cardCurrencies());
+        server->rows(names::provider::dsExtDataDict, cardExtData());
+    }
+
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<ScriptedConnection> server;
+};
+
+void tst_AccCard::init() {
+    server = std::make_unique<ScriptedConnection>();
+    dm = std::make_unique<TDM>();
+    dm->rsCA = server.get();
+    dm->id_User = 7;
+    RegistryKey().deleteKey(cardLayoutKey(3));
+}
+
+void tst_AccCard::cleanup() {
+    dm.reset();
+    server.reset();
+}
+
+void tst_AccCard::cardShowsStatesOperationsAndFoldedRateDifferences() {
+    scriptOpening();
+    server->rows(QStringLiteral("dsA2"), cardRows());
+    auto card = std::make_unique<TAccCard_v2>();
+    card->Open(account40());
+    QVERIFY(server->exhausted());
+    QCOMPARE(child<QLineEdit>(*card, "edObjName")->text(), QStringLiteral("Расчетный счет"));
+    QCOMPARE(child<QDateEdit>(*card, "dtFrom")->date(), QDate(2024, 5, 1));
+
+    const StringGrid& g = *child<StringGrid>(*card, "sgCard");
+    const QString nb(QChar(0x00A0));
+    // Columns: 0, "Тип", "Дата", "Номер", RUB in/out (4, 5), USD in/out (6, 7), then the standard columns.
+    QCOMPARE(g.cell(4, 0), QStringLiteral("Движение денежных средств"));
+    QCOMPARE(g.cell(4, 1), QStringLiteral("RUB"));
+    QCOMPARE(g.cell(6, 1), QStringLiteral("USD"));
+    QCOMPARE(g.cell(6, 2), QStringLiteral("Приход"));
+    QCOMPARE(g.cell(7, 2), QStringLiteral("Расход"));
+    QCOMPARE(g.cell(8, 0), QStringLiteral("Комментарий"));
+    QCOMPARE(g.cell(10, 0), QStringLiteral("Баланс"));
+    QCOMPARE(g.cell(1, 3), "Входящий остаток на 01.05.2024    1" + nb + "000,00 RUB");
+    QCOMPARE(g.cell(1, 4), QStringLiteral("Входящее состояние повалютно"));
+    QCOMPARE(g.cell(4, 4), QStringLiteral("500,00"));
+    QCOMPARE(g.cell(6, 4), QStringLiteral("5,00"));
+
+    // An incoming dollar payment on the dollar's "Приход", an outgoing rouble one on the rouble's "Расход",
+    // as absolute amounts.
+    QCOMPARE(g.cell(2, 5), QStringLiteral("02.05.2024"));
+    QCOMPARE(g.cell(3, 5), QStringLiteral("15"));
+    QCOMPARE(g.cell(6, 5), QStringLiteral("7,00"));
+    QCOMPARE(g.cell(7, 5), QString());
+    QCOMPARE(g.cell(8, 5), QStringLiteral("аванс"));
+    QCOMPARE(g.cell(10, 5), "1" + nb + "700,00");
+    QCOMPARE(g.cell(5, 6), QStringLiteral("100,00"));
+    QCOMPARE(g.cell(4, 6), QString());
+
+    // The footer before the rate differences; the dollar's rounding-only turnover is empty.
+    QCOMPARE(g.cell(1, 7), QStringLiteral("Оборот"));
+    QCOMPARE(g.cell(5, 7), QStringLiteral("100,00"));
+    QCOMPARE(g.cell(6, 7), QStringLiteral("7,00"));
+    QCOMPARE(g.cell(7, 7), QString());
+    QCOMPARE(g.cell(4, 8), QStringLiteral("400,00"));
+    QCOMPARE(g.cell(1, 9), "Исходящий остаток на 31.05.2024    1" + nb + "600,00 RUB");
+    QCOMPARE(g.cell(3, 10), QStringLiteral("17"));
+    QCOMPARE(g.cell(7, 11), QStringLiteral("0,20"));
+    QCOMPARE(g.rowCount(), 12);
+
+    // The two rate differences are one group, shown folded; the operations keep what opens them.
+    QCOMPARE(g.groupHeadOf(11), 10);
+    QVERIFY(g.isRowShown(10));
+    QVERIFY(!g.isRowShown(11));
+    QCOMPARE(card->operationOfRow(5)->id_Oper, 11);
+    QCOMPARE(card->operationOfRow(11)->OperVid, -1);
+    QVERIFY(card->operationOfRow(7) == nullptr);
+    QCOMPARE(card->title(),
+             QStringLiteral("Движение по счету Расчетный счет за период 01.05.2024-31.05.2024"));
+}
+
+// A layout hiding "Баланс" is the business's: the first request after the business change asks for every
+// standard column, the grid then hides "Баланс" and the next request switches its figures off. A load that
+// fails right after the business change must not store the reset columns over that layout.
+void tst_AccCard::hiddenBalanceIsNotComputedAndLayoutKeptPerBusiness() {
+    storeLayoutWithoutBalance();
+    {
+        scriptOpening();
+        auto card = std::make_unique<TAccCard_v2>();
+        QVERIFY_THROWS_EXCEPTION(std::exception, card->Open(account40())); // "dsA2" refused
+        card.reset();
+        QVERIFY(!storedBalanceVisible());
+    }
+    scriptOpening();
+    server->rows(QStringLiteral("dsA2"), cardRows());
+    auto card = std::make_unique<TAccCard_v2>();
+    card->Open(account40());
+    QCOMPARE(card->model().rows().param("@CalcRez").toBool(), true);
+    const StringGrid& g = *child<StringGrid>(*card, "sgCard");
+    QVERIFY(g.findRow(10, QStringLiteral("Баланс")) == -1);
+    for (int c = 0; c < g.colCount(); ++c)
+        QVERIFY(g.cell(c, 0) != QStringLiteral("Баланс"));
+
+    server->rows(QStringLiteral("dsA2"), cardRows());
+    child<QToolButton>(*card, "BitBtn2")->click();
+    QCOMPARE(card->model().rows().param("@CalcRez").toBool(), false);
+    QCOMPARE(card->model().rows().param("@OpComment").toBool(), true);
+    card.reset();
+    QVERIFY(!storedBalanceVisible());
+}
+
+RAVEL_TEST_MAIN(tst_AccCard)
+
+} // namespace tst_acccard
+
+#include "tst_acccard.moc"
