@@ -447,10 +447,11 @@ QVector<QPoint> StringGrid::selectedCells() const {
     return out;
 }
 
-void StringGrid::selectRect(const QRect& cells) {
+void StringGrid::selectRect(const QRect& cells, bool add) {
     const QItemSelection sel(m_model->index(cells.top(), cells.left()),
                              m_model->index(cells.bottom(), cells.right()));
-    m_view->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+    m_view->selectionModel()->select(sel,
+                                     add ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect);
 }
 
 StringGridTable StringGrid::exportTable() const {

@@ -125,7 +125,8 @@ public:
     void setCurrentCell(int col, int row);
     /// Selected cells as (column, row) points, in row order.
     QVector<QPoint> selectedCells() const;
-    void selectRect(const QRect& cells);
+    /// Selects the block; with add the block joins what is selected, as a ctrl-drag does.
+    void selectRect(const QRect& cells, bool add = false);
 
     StringGridPrintSettings& printSettings() { return m_print; }
     const StringGridPrintSettings& printSettings() const { return m_print; }

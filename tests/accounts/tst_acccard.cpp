@@ -1,6 +1,7 @@
 #include "accounts/TAccCard_v2.h"
 #include "common/Names.h"
 #include "core/TDM.h"
+#include "core/model/ArcDates.h"
 #include "core/model/RegKeyPath.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/StringGrid.h"
@@ -10,6 +11,7 @@
 
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMenu>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
@@ -106,6 +108,7 @@ private Q_SLOTS:
     void cleanup();
     void cardShowsStatesOperationsAndFoldedRateDifferences();
     void hiddenBalanceIsNotComputedAndLayoutKeptPerBusiness();
+    void selectionSumAndDateMenu();
 
 private:
     TParamBlnc account40() const {
@@ -224,6 +227,34 @@ void tst_AccCard::hiddenBalanceIsNotComputedAndLayoutKeptPerBusiness() {
     QCOMPARE(card->model().rows().param("@OpComment").toBool(), true);
     card.reset();
     QVERIFY(!storedBalanceVisible());
+}
+
+// The sum box adds the numbers of the selected cells, whatever their columns, and ignores texts; the date
+// menu only moves the pickers and asks nothing.
+void tst_AccCard::selectionSumAndDateMenu() {
+    scriptOpening();
+    server->rows(QStringLiteral("dsA2"), cardRows());
+    auto card = std::make_unique<TAccCard_v2>();
+    card->Open(account40());
+    StringGrid& g = *child<StringGrid>(*card, "sgCard");
+    g.selectRect(QRect(5, 6, 2, 1));       // "100,00" and an empty cell
+    g.selectRect(QRect(6, 5, 1, 1), true); // "7,00"
+    g.selectRect(QRect(8, 5, 1, 1), true); // "аванс"
+    QTest::qWait(0);
+    QCOMPARE(child<QLineEdit>(*card, "Edit1")->text(), QStringLiteral("107"));
+
+    const QDate today = QDate::currentDate();
+    QMenu* menu = child<QToolButton>(*card, "btnDate")->menu();
+    QStringList items;
+    for (QAction* a : menu->actions())
+        items.append(a->text());
+    QCOMPARE(items.size(), 8);
+    QCOMPARE(items.last(), QStringLiteral("Прошлый месяц"));
+    menu->actions().last()->trigger();
+    const auto lastMonth = ArcDates::range(ArcDates::Item::LastMonth, today);
+    QCOMPARE(child<QDateEdit>(*card, "dtFrom")->date(), lastMonth.first);
+    QCOMPARE(child<QDateEdit>(*card, "dtTo")->date(), lastMonth.second);
+    QVERIFY(server->exhausted());
 }
 
 RAVEL_TEST_MAIN(tst_AccCard)

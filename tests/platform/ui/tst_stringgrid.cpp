@@ -165,6 +165,17 @@ private Q_SLOTS:
     }
 
     // Would catch pagination that loses rows or never repeats the title row.
+    // Separate blocks add up to one selection; a plain select starts over.
+    void selectionJoinsBlocks() {
+        StringGrid g;
+        fill(g);
+        g.selectRect(QRect(2, 1, 1, 2));
+        g.selectRect(QRect(1, 4, 1, 1), true);
+        QCOMPARE(g.selectedCells(), (QVector<QPoint>{{2, 1}, {2, 2}, {1, 4}}));
+        g.selectRect(QRect(2, 3, 1, 1));
+        QCOMPARE(g.selectedCells(), (QVector<QPoint>{{2, 3}}));
+    }
+
     // Rows a collapsed group hides must follow the rows around it: a group left at its old rows after an
     // insert would hide the wrong operations, one kept after its head is removed would hide orphans.
     void rowGroupsCollapseAndFollowRowChanges() {
