@@ -5,6 +5,7 @@
 // The names the account cards send and read, each spelt once.
 namespace acc_names {
 
+inline const QString dsACard = QStringLiteral("dsACard");
 inline const QString dsA2 = QStringLiteral("dsA2");
 inline const QString Get_AccInfos = QStringLiteral("Get_AccInfos");
 
@@ -20,6 +21,7 @@ inline const QString pAccInvPayAssignment = QStringLiteral("@AccInv_PayAssignmen
 inline const QString pContract = QStringLiteral("@Contract");
 inline const QString pOpComment = QStringLiteral("@OpComment");
 inline const QString pCalcRez = QStringLiteral("@CalcRez");
+inline const QString pDOC = QStringLiteral("@DOC");
 
 inline const QString fNNN = QStringLiteral("NNN");
 inline const QString fOperVid = QStringLiteral("OperVid");
