@@ -1,0 +1,424 @@
+#include "accounts/TAccCard.h"
+
+#include "common/Funcs.h"
+#include "core/ExcelExport.h"
+#include "core/FormPlacement.h"
+#include "core/GridLayout.h"
+#include "core/GridServices.h"
+#include "core/TDM.h"
+#include "core/model/RegKeyPath.h"
+#include "operations/uFormApi_Oper.h"
+#include "platform/data/DisplayFormat.h"
+#include "platform/data/Field.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/StringGrid.h"
+#include "platform/ui/WaitCursor.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace ravel;
+
+namespace {
+
+enum ACardStyle { ACardStyleValue = 0, ACardStyleText = 1, ACardStyleHeader = 4, ACardStyleStrong = 5 };
+
+constexpr int ACardCols = 11;
+constexpr int ACardFixedRows = 2;
+const QString ACardSumFormat = QStringLiteral("### ### ### ##0.00");
+
+QDate ACardDateOf(const Value& v) {
+    return v.isNull() ? QDate() : v.toDateTime().date();
+}
+
+// Columns 2 to 10 of an operation row: the field, whether it is a sum, its style.
+struct ACardCell {
+    const char* field;
+    bool sum;
+    int style;
+};
+const ACardCell ACardCells[] = {
+    {"OperNum", false, ACardStyleValue},
+    {"OperSummABS_D", true, ACardStyleValue},
+    {"CurrencyOperShortName_D", false, ACardStyleValue},
+    {"SummSysCurABS_D", true, ACardStyleValue},
+    {"TotalRez", true, ACardStyleStrong},
+    {"Docz", false, ACardStyleStrong},
+    {"OperSummABS_K", true, ACardStyleValue},
+    {"CurrencyOperShortName_K", false, ACardStyleValue},
+    {"SummSysCurABS_K", true, ACardStyleValue},
+};
+
+} // namespace
+
+TAccCard::TAccCard(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM) {
+    setObjectName(QStringLiteral("AccCard"));
+    setWindowTitle(QStringLiteral("Карточка счета"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    auto* bar = new QToolBar(this);
+    m_actions.aPreview = bar->addAction(QStringLiteral("Просмотр"));
+    m_actions.aPrint = bar->addAction(QStringLiteral("Печать"));
+    m_actions.aProp = bar->addAction(QStringLiteral("Операция"));
+    m_actions.aExport = bar->addAction(QStringLiteral("В Excel"));
+    layout->addWidget(bar);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Счет:"), this));
+    edObjName = new QLineEdit(this);
+    edObjName->setObjectName(QStringLiteral("edObjName"));
+    edObjName->setReadOnly(true);
+    top->addWidget(edObjName, 1);
+    top->addWidget(new QLabel(QStringLiteral("Валюта:"), this));
+    lcCur = new QComboBox(this);
+    lcCur->setObjectName(QStringLiteral("lcCur"));
+    lcCur->addItem(QStringLiteral("все"));
+    top->addWidget(lcCur);
+    layout->addLayout(top);
+
+    auto* dates = new QHBoxLayout;
+    dates->addWidget(new QLabel(QStringLiteral("Дата с"), this));
+    dtFrom = new QDateEdit(this);
+    dtFrom->setObjectName(QStringLiteral("dtFrom"));
+    dtFrom->setCalendarPopup(true);
+    dates->addWidget(dtFrom);
+    dates->addWidget(new QLabel(QStringLiteral("по"), this));
+    dtTo = new QDateEdit(this);
+    dtTo->setObjectName(QStringLiteral("dtTo"));
+    dtTo->setCalendarPopup(true);
+    dates->addWidget(dtTo);
+    BitBtn2 = new QToolButton(this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setText(QStringLiteral("↻"));
+    dates->addWidget(BitBtn2);
+    dates->addWidget(new QLabel(QStringLiteral("Доп. инф."), this));
+    cbDoc = new QComboBox(this);
+    cbDoc->setObjectName(QStringLiteral("cbDoc"));
+    dates->addWidget(cbDoc, 1);
+    layout->addLayout(dates);
+
+    sgCard = new StringGrid(this);
+    sgCard->setObjectName(QStringLiteral("sgCard"));
+    sgCard->setEditable(false);
+    sgCard->setColCount(1);
+    layout->addWidget(sgCard, 1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(new QLabel(QStringLiteral("Сумма:"), this));
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setReadOnly(true);
+    bottom->addWidget(Edit1);
+    bottom->addStretch(1);
+    btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    bottom->addWidget(btnClose);
+    layout->addLayout(bottom);
+    resize(798, 572);
+
+    FillDocList();
+    Value doc;
+    ReadRegVariant(doc, KeyPath(), QStringLiteral("DOC"));
+    SelectDoc(doc);
+    const QDate today = QDate::currentDate();
+    dtFrom->setDate(today.addDays(-7));
+    dtTo->setDate(today);
+    InitParamBlnc(FParams);
+    LoadGridColWidths(sgCard, KeyPath());
+
+    connect(BitBtn2, &QToolButton::clicked, this, &TAccCard::Refresh);
+    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_actions.aProp, &QAction::triggered, this, &TAccCard::OpenOperation);
+    connect(m_actions.aExport, &QAction::triggered, this,
+            [this] { ExportAdvGridToExcel(*sgCard, m_model.printTitle(), QStringLiteral("0.##")); });
+    connect(m_actions.aPreview, &QAction::triggered, this, [this] {
+        PrintSetup();
+        std::unique_ptr<QPrintPreviewDialog> dlg(sgCard->createPrintPreview(this));
+        dlg->setWindowTitle(QStringLiteral("Предварительный просмотр"));
+        runModal(*dlg);
+    });
+    connect(m_actions.aPrint, &QAction::triggered, this, [this] {
+        PrintSetup();
+        QPrinter printer;
+        QPrintDialog dlg(&printer, this);
+        if (runModal(dlg) == QDialog::Accepted)
+            sgCard->print(&printer);
+    });
+    connect(sgCard, &StringGrid::cellClicked, this,
+            [this](int, int row) { m_actions.aProp->setEnabled(operationOfRow(row) != nullptr); });
+    connect(sgCard, &StringGrid::groupToggled, this, [this] { m_actions.aProp->setEnabled(false); });
+    connect(sgCard, &StringGrid::cellDoubleClicked, this, [this](int, int row) {
+        if (row >= ACardFixedRows)
+            OpenOperation();
+    });
+    connect(sgCard->view()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TAccCard::UpdateSum);
+    LoadFormPlacement(this, KeyPath());
+}
+
+TAccCard::~TAccCard() {
+    try {
+        WriteRegVariant(GetDocValue(), KeyPath(), QStringLiteral("DOC"));
+        SaveGridColWidths(sgCard, KeyPath());
+        SaveFormPlacement(this, KeyPath());
+    } catch (const std::exception&) {
+        // The window closes whether or not its settings could be kept.
+    }
+}
+
+QString TAccCard::KeyPath() const {
+    return RegKeyPath() + QStringLiteral("\\TAccCard");
+}
+
+void TAccCard::FillDocList() {
+    const QSignalBlocker block(cbDoc);
+    cbDoc->clear();
+    for (const ACardDocItem& i : m_model.docItems())
+        cbDoc->addItem(i.text, i.value.toVariant());
+}
+
+Value TAccCard::GetDocValue() const {
+    return cbDoc->currentIndex() < 0 ? Value() : Value::fromVariant(cbDoc->currentData());
+}
+
+void TAccCard::SelectDoc(const Value& value) {
+    if (value.isNull()) {
+        cbDoc->setCurrentIndex(-1);
+        return;
+    }
+    if (const int i = m_model.docIndexOf(value); i >= 0)
+        cbDoc->setCurrentIndex(i);
+}
+
+void TAccCard::SetBusiness(const Value& business) {
+    const Value doc = GetDocValue();
+    if (!m_model.setBusiness(business))
+        return;
+    {
+        const QSignalBlocker block(lcCur);
+        lcCur->clear();
+        lcCur->addItem(QStringLiteral("все"));
+        ClientDataSet& cur = m_model.currencies();
+        for (cur.first(); !cur.eof(); cur.next())
+            lcCur->addItem(cur.fieldByName(QStringLiteral("Name"))->asString(),
+                           cur.fieldByName(QStringLiteral("Id_Currency"))->value().toVariant());
+    }
+    FillDocList();
+    cbDoc->setCurrentIndex(-1);
+    SelectDoc(doc);
+}
+
+void TAccCard::Open(const TParamBlnc& params) {
+    TParamBlnc p = params;
+    if (!p.DateFrom.isNull())
+        dtFrom->setDate(ACardDateOf(p.DateFrom));
+    if (!p.DateTo.isNull())
+        dtTo->setDate(ACardDateOf(p.DateTo));
+    p.DateFrom = Value(DateTime::fromQDate(dtFrom->date()));
+    p.DateTo = Value(
+        DateTime::fromDate(dtTo->date().year(), dtTo->date().month(), dtTo->date().day(), 23, 59, 59, 999));
+    Load(p);
+}
+
+void TAccCard::Load(const TParamBlnc& params) {
+    WaitCursor wait;
+    DisabledWidgets disabled({this});
+    FParams = params;
+    ACardParams p;
+    p.id_Acc = FParams.id_Acc;
+    p.dateFrom = ACardDateOf(FParams.DateFrom);
+    p.dateTo = ACardDateOf(FParams.DateTo);
+    p.id_Currency = lcCur->currentIndex() > 0 ? Value::fromVariant(lcCur->currentData()) : Value();
+    p.doc = GetDocValue();
+    m_model.load(p);
+    m_actions.aProp->setEnabled(m_model.hasResult() && !m_model.rows().isEmpty());
+    FillGrid();
+}
+
+void TAccCard::SetCell(int col, int row, int style, const QString& text) {
+    sgCard->setCell(col, row, text);
+    sgCard->setObject(col, row, style);
+    if (style == ACardStyleHeader)
+        sgCard->setCellAlignment(col, row, Qt::AlignCenter);
+    if (style != ACardStyleValue)
+        sgCard->setCellBold(col, row, true);
+    if (style == ACardStyleText)
+        sgCard->setCellColor(col, row, QColor(0xD7, 0xD7, 0xD7));
+}
+
+const TAccCardOperDate* TAccCard::operationOfRow(int row) const {
+    if (row < 0 || row >= m_opers.size() || m_opers[row].id_Oper == -1)
+        return nullptr;
+    return &m_opers[row];
+}
+
+void TAccCard::FillGrid() {
+    SaveGridColWidths(sgCard, KeyPath());
+    sgCard->clearRowGroups();
+    sgCard->clearMerges();
+    sgCard->setRowCount(0);
+    sgCard->setFixedRows(0);
+    ClientDataSet& rows = m_model.rows();
+    const bool any = m_model.hasResult() && !rows.isEmpty();
+    const int count = any ? rows.recordCount() : 0;
+    sgCard->setColCount(ACardCols);
+    sgCard->setRowCount(any ? count + ACardFixedRows : 4);
+    sgCard->setFixedRows(ACardFixedRows);
+    sgCard->setDefaultRowHeight(21);
+    m_opers.fill(TAccCardOperDate{}, sgCard->rowCount());
+
+    const QStringList whole{QString(), QStringLiteral("Тип"), QStringLiteral("Номер")};
+    for (int c = 0; c < whole.size(); ++c) {
+        SetCell(c, 0, ACardStyleHeader, whole[c]);
+        sgCard->mergeCells(c, 0, 1, 2);
+    }
+    SetCell(3, 0, ACardStyleHeader, QStringLiteral("Расход"));
+    sgCard->mergeCells(3, 0, 3, 1);
+    SetCell(6, 0, ACardStyleHeader, QStringLiteral("Баланс"));
+    sgCard->mergeCells(6, 0, 1, 2);
+    SetCell(7, 0, ACardStyleHeader, QStringLiteral("Доп. информация"));
+    sgCard->mergeCells(7, 0, 1, 2);
+    SetCell(8, 0, ACardStyleHeader, QStringLiteral("Приход"));
+    sgCard->mergeCells(8, 0, 3, 1);
+    const QStringList side{QStringLiteral("Сумма"), QStringLiteral("Валюта"), QStringLiteral("Эквивалент")};
+    for (int i = 0; i < 3; ++i) {
+        SetCell(3 + i, 1, ACardStyleHeader, side[i]);
+        SetCell(8 + i, 1, ACardStyleHeader, side[i]);
+    }
+    if (!m_model.hasResult()) {
+        LoadGridColWidths(sgCard, KeyPath());
+        return;
+    }
+    if (!m_model.accountName().isEmpty())
+        edObjName->setText(m_model.accountName());
+    if (!m_model.resultBusiness().isNull())
+        SetBusiness(m_model.resultBusiness());
+
+    QVector<Field*> cells;
+    for (const ACardCell& c : ACardCells)
+        cells.append(rows.findField(QString::fromLatin1(c.field)));
+    Field* fRes = rows.findField(QStringLiteral("isRes"));
+    Field* fExt = rows.findField(QStringLiteral("ExtInfo"));
+    Field* fId = rows.findField(QStringLiteral("id_Oper"));
+    Field* fVid = rows.findField(QStringLiteral("OperVid"));
+    Field* fMirr = rows.findField(QStringLiteral("is_Mirr"));
+    int row = ACardFixedRows;
+    for (rows.first(); !rows.eof(); rows.next(), ++row) {
+        if (fRes && fRes->asBoolean()) {
+            SetCell(1, row, ACardStyleText, fExt ? fExt->asString() : QString());
+            sgCard->mergeCells(1, row, ACardCols - 1, 1);
+            continue;
+        }
+        TAccCardOperDate& op = m_opers[row];
+        op.id_Oper = fId ? fId->asInteger() : -1;
+        op.OperVid = fVid ? static_cast<int>(fVid->asInteger()) : 0;
+        op.is_Mirr = fMirr && fMirr->asBoolean();
+        SetCell(1, row, ACardStyleValue, QString());
+        sgCard->setObject(0, row, static_cast<qint64>(op.id_Oper));
+        for (int i = 0; i < cells.size(); ++i) {
+            Field* f = cells[i];
+            if (!f)
+                continue;
+            SetCell(2 + i, row, ACardCells[i].style,
+                    ACardCells[i].sum ? DisplayFormat::formatValue(f->value(), ACardSumFormat)
+                                      : f->asString());
+        }
+    }
+    rows.first();
+    if (row > ACardFixedRows)
+        sgCard->setRowHeight(row - 1, sgCard->defaultRowHeight() + 5);
+    LoadGridColWidths(sgCard, KeyPath());
+    for (const CardRun& run : m_model.rateDifferenceGroups())
+        sgCard->addRowGroup(ACardFixedRows + run.first, run.span);
+    sgCard->setAllGroupsExpanded(false);
+}
+
+void TAccCard::Refresh() {
+    try {
+        const TAccCardOperDate* cur = operationOfRow(sgCard->currentRow());
+        const qint64 keep = cur ? cur->id_Oper : -1;
+        Open(FParams);
+        for (int r = ACardFixedRows; keep != -1 && r < m_opers.size(); ++r) {
+            if (m_opers[r].id_Oper == keep) {
+                sgCard->setCurrentCell(1, r);
+                break;
+            }
+        }
+    } catch (const std::exception& e) {
+        DialogService::showException(QString::fromUtf8(e.what()), this);
+    }
+}
+
+void TAccCard::OpenOperation() {
+    const TAccCardOperDate* op = operationOfRow(sgCard->currentRow());
+    if (!op)
+        return;
+    TOperParamz p;
+    InitOperParamz(p);
+    p.id_Oper = static_cast<int>(op->id_Oper);
+    p.is_Mirr = op->is_Mirr;
+    p.ReadOnly = true;
+    switch (op->OperVid) {
+    case 1:
+        ShowOperWare(this, p);
+        break;
+    case 2:
+        ShowOperFin(this, p);
+        break;
+    case 4:
+        ShowOperOffset(this, p);
+        break;
+    case 101:
+        ShowOperWare_FFF(this, p);
+        break;
+    case 102:
+        ShowOperFin_FFF(this, p);
+        break;
+    case -1:
+        ShowOperCrnCh(this, p);
+        break;
+    default:
+        break;
+    }
+}
+
+void TAccCard::UpdateSum() {
+    const QString text = DisplayFormat::formatFloat(AdvGridColumnSum(sgCard), QStringLiteral("0.##"));
+    if (Edit1->text() != text)
+        Edit1->setText(text);
+}
+
+void TAccCard::PrintSetup() {
+    StringGridPrintSettings& s = sgCard->printSettings();
+    s.orientation = QPageLayout::Landscape;
+    s.pageHeader = QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy hh:mm"));
+    s.title = m_model.printTitle();
+}
+
+void ShowAccCard(const TParamBlnc& params) {
+    DM->CheckRight(func::AccountCard, Value());
+    auto* w = new TAccCard;
+    try {
+        w->show();
+        w->Open(params);
+    } catch (...) {
+        delete w;
+        throw;
+    }
+}
+
+#include "moc_TAccCard.cpp"
