@@ -43,6 +43,8 @@ enum AccCardStyle { AccStyleValue = 0, AccStyleText = 1, AccStyleHeader = 4, Acc
 
 constexpr int AccCardLeadCols = 4; // column 0 and "Тип", "Дата", "Номер"
 constexpr int AccCardFixedRows = 3;
+// The rows a column is fitted to: the widest of a long card's first screens is wide enough.
+constexpr int AccCardFitRows = 2000;
 
 QDate AccCardDateOf(const Value& v) {
     return v.isNull() ? QDate() : v.toDateTime().date();
@@ -287,6 +289,8 @@ void TAccCard_v2::FillGrid() {
     }
 
     const QVector<AccCardLine> lines = m_model.lines();
+    // Sized once: every growth of the grid resets its model.
+    sgCard->setRowCount(AccCardFixedRows + qMax<int>(1, lines.size()));
     m_opers.fill(TAccCardOperDate{}, AccCardFixedRows + lines.size());
     Field* fVid = rows.findField(QStringLiteral("OperVid"));
     Field* fId = rows.findField(QStringLiteral("id_Oper"));
@@ -392,7 +396,7 @@ void TAccCard_v2::FillGrid() {
         }
     }
     sgCard->setAllGroupsExpanded(false);
-    sgCard->autoSizeColumns();
+    sgCard->autoSizeColumns(20, 600, AccCardFitRows);
 }
 
 void TAccCard_v2::applyDateItem(int item) {

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 namespace ravel {
 
@@ -233,13 +234,16 @@ bool StringGrid::isBaseCell(int col, int row) const {
 void StringGrid::addRowGroup(int headRow, int span) {
     if (headRow < 0 || span < 1)
         return;
-    m_groups.erase(std::remove_if(m_groups.begin(), m_groups.end(),
-                                  [&](const RowGroup& g) {
-                                      return g.head < headRow + span && headRow < g.head + g.span;
-                                  }),
-                   m_groups.end());
+    const auto overlaps = [&](const RowGroup& g) {
+        return g.head < headRow + span && headRow < g.head + g.span;
+    };
+    const bool hidOthers = std::any_of(m_groups.begin(), m_groups.end(),
+                                       [&](const RowGroup& g) { return overlaps(g) && !g.expanded; });
+    m_groups.erase(std::remove_if(m_groups.begin(), m_groups.end(), overlaps), m_groups.end());
     m_groups.append(RowGroup{headRow, span, true});
-    applyGroups();
+    // A new group is open: only rows an overlapping folded group hid need showing again.
+    if (hidOthers)
+        applyGroups();
 }
 
 void StringGrid::clearRowGroups() {
@@ -266,9 +270,14 @@ void StringGrid::setGroupExpanded(int headRow, bool expanded) {
 }
 
 void StringGrid::setAllGroupsExpanded(bool expanded) {
-    for (RowGroup& g : m_groups)
+    const int rows = rowCount();
+    for (RowGroup& g : m_groups) {
+        if (g.expanded == expanded)
+            continue;
         g.expanded = expanded;
-    applyGroups();
+        for (int r = g.head + 1; r < qMin(rows, g.head + g.span); ++r)
+            m_view->setRowHidden(r, !expanded);
+    }
 }
 
 bool StringGrid::isGroupExpanded(int headRow) const {
@@ -292,14 +301,18 @@ bool StringGrid::isRowShown(int row) const {
 }
 
 void StringGrid::applyGroups() {
+    // Only rows whose state differs are touched: hiding a row costs the view far more than asking.
     const int rows = rowCount();
-    for (int r = 0; r < rows; ++r)
-        m_view->setRowHidden(r, false);
+    std::vector<bool> hidden(static_cast<size_t>(rows), false);
     for (const RowGroup& g : m_groups) {
         if (g.expanded)
             continue;
         for (int r = g.head + 1; r < qMin(rows, g.head + g.span); ++r)
-            m_view->setRowHidden(r, true);
+            hidden[static_cast<size_t>(r)] = true;
+    }
+    for (int r = 0; r < rows; ++r) {
+        if (m_view->isRowHidden(r) != hidden[static_cast<size_t>(r)])
+            m_view->setRowHidden(r, hidden[static_cast<size_t>(r)]);
     }
 }
 
@@ -334,11 +347,12 @@ bool StringGrid::isColHidden(int col) const {
     return m_view->isColumnHidden(col);
 }
 
-void StringGrid::autoSizeColumns(int minWidth, int maxWidth) {
+void StringGrid::autoSizeColumns(int minWidth, int maxWidth, int maxRows) {
     const QFontMetrics fm = m_view->fontMetrics();
+    const int rows = maxRows < 0 ? rowCount() : qMin(rowCount(), fixedRows() + maxRows);
     for (int c = 0; c < colCount(); ++c) {
         int w = minWidth;
-        for (int r = 0; r < rowCount(); ++r) {
+        for (int r = 0; r < rows; ++r) {
             if (cellBlock(c, r).width() > 1)
                 continue;
             w = qMax(w, fm.horizontalAdvance(cell(c, r)) + 10);

@@ -101,8 +101,9 @@ public:
     void setDefaultRowHeight(int height);
     void setColHidden(int col, bool hidden);
     bool isColHidden(int col) const;
-    /// Fits every column to its widest text (merged blocks aside).
-    void autoSizeColumns(int minWidth = 20, int maxWidth = 600);
+    /// Fits every column to its widest text (merged blocks aside) among the fixed rows and, when maxRows is
+    /// not negative, the first maxRows rows below them.
+    void autoSizeColumns(int minWidth = 20, int maxWidth = 600, int maxRows = -1);
 
     void setColAlignment(int col, Qt::Alignment a);
     Qt::Alignment colAlignment(int col) const;

@@ -1,0 +1,124 @@
+// Filling the account card's grid from a result of up to 100,000 operations, with no paint, against a
+// floor that formats the same cell texts into a plain table. The server's part is timed by the server's
+// own benchmarks; here the rows come from a scripted connection.
+//
+// BM_CardFill: TAccCard_v2 loads the rows (the dataset's setData included) and lays them out.
+// BM_CardFill_Floor: the same rows read from a dataset and their texts formatted into vectors.
+#include "accounts/TAccCard_v2.h"
+#include "accounts/model/AccCardModel.h"
+#include "core/TDM.h"
+#include "platform/data/DisplayFormat.h"
+#include "platform/data/Field.h"
+#include "tests/support/ScriptedConnection.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+using namespace ravel;
+
+namespace {
+
+DataPacket cardBenchRows(int n) {
+    DataPacket p;
+    p.fields = {{QStringLiteral("NNN"), FieldType::Integer},
+                {QStringLiteral("id_Oper"), FieldType::Integer},
+                {QStringLiteral("OperVid"), FieldType::Integer},
+                {QStringLiteral("OperTypeIn"), FieldType::Boolean},
+                {QStringLiteral("is_Mirr"), FieldType::Boolean},
+                {QStringLiteral("DateCreate"), FieldType::DateTime},
+                {QStringLiteral("OperNum"), FieldType::String, 255},
+                {QStringLiteral("Id_Currency_Offer"), FieldType::Integer},
+                {QStringLiteral("OperSum_Offer"), FieldType::Currency},
+                {QStringLiteral("CurrencyShortName"), FieldType::String, 10},
+                {QStringLiteral("S1"), FieldType::Currency},
+                {QStringLiteral("S2"), FieldType::Currency},
+                {QStringLiteral("SumIN"), FieldType::Currency},
+                {QStringLiteral("SumOUT"), FieldType::Currency},
+                {QStringLiteral("TotalRez"), FieldType::Currency},
+                {QStringLiteral("OpComment"), FieldType::String, 255}};
+    const Value x;
+    p.rows.append(
+        {-200, x, x, x, x, x, x, x, x, "RUB", Currency::fromDouble(0), Currency::fromDouble(0), x, x, x, x});
+    p.rows.append({-100, x, x, x, x, x, x, 1, x, "RUB", Currency::fromDouble(0), Currency::fromDouble(0),
+                   Currency::fromDouble(0), Currency::fromDouble(0), x, x});
+    p.rows.append({-100, x, x, x, x, x, x, 2, x, "USD", Currency::fromDouble(0), Currency::fromDouble(0),
+                   Currency::fromDouble(0), Currency::fromDouble(0), x, x});
+    const DateTime day = DateTime::fromDate(2024, 5, 2);
+    for (int i = 0; i < n; ++i) {
+        p.rows.append({i, 1000 + i, i % 10 == 9 ? -1 : 2, i % 2 == 0, false, day, QString::number(i),
+                       1 + i % 2, Currency::fromDouble(i * 1.25), x, x, x, x, x,
+                       Currency::fromDouble(i * 0.5), QStringLiteral("комментарий %1").arg(i % 97)});
+    }
+    return p;
+}
+
+const DataPacket& cardBenchPacket(int n) {
+    static std::map<int, DataPacket> cache;
+    auto it = cache.find(n);
+    if (it == cache.end())
+        it = cache.emplace(n, cardBenchRows(n)).first;
+    return it->second;
+}
+
+void BM_CardFill(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    test::ScriptedConnection server;
+    TDM dm;
+    dm.rsCA = &server;
+    dm.id_User = 1;
+    TAccCard_v2 card;
+    TParamBlnc p;
+    InitParamBlnc(p);
+    p.id_Acc = 40;
+    for (auto _ : state) {
+        state.PauseTiming();
+        server.answer(QStringLiteral("Get_AccInfos"), -1);
+        server.rows(QStringLiteral("dsA2"), cardBenchPacket(n));
+        state.ResumeTiming();
+        card.Load(p);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_CardFill_Floor(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const QString fmt = QStringLiteral("### ### ### ##0.00");
+    for (auto _ : state) {
+        ClientDataSet ds;
+        ds.setData(cardBenchPacket(n));
+        QVector<QStringList> table;
+        table.reserve(ds.recordCount());
+        Field* nnn = ds.fieldByName(QStringLiteral("NNN"));
+        Field* date = ds.fieldByName(QStringLiteral("DateCreate"));
+        Field* num = ds.fieldByName(QStringLiteral("OperNum"));
+        Field* sum = ds.fieldByName(QStringLiteral("OperSum_Offer"));
+        Field* rez = ds.fieldByName(QStringLiteral("TotalRez"));
+        Field* comment = ds.fieldByName(QStringLiteral("OpComment"));
+        for (ds.first(); !ds.eof(); ds.next()) {
+            if (nnn->asInteger() < 0)
+                continue;
+            Currency s = sum->asCurrency();
+            s.units = std::abs(s.units);
+            table.append({date->value().toDateTime().date().toString(QStringLiteral("dd.MM.yyyy")),
+                          num->asString(), DisplayFormat::formatCurrency(s, fmt), comment->asString(),
+                          DisplayFormat::formatCurrency(rez->asCurrency(), fmt)});
+        }
+        benchmark::DoNotOptimize(table);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+} // namespace
+
+BENCHMARK(BM_CardFill)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardFill_Floor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
