@@ -16,7 +16,7 @@ const StringGridCell& emptyCell() {
 StringGridModel::StringGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 int StringGridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    return parent.isValid() ? 0 : m_rowCount;
 }
 
 int StringGridModel::columnCount(const QModelIndex& parent) const {
@@ -87,12 +87,22 @@ Qt::ItemFlags StringGridModel::flags(const QModelIndex& index) const {
 void StringGridModel::setSize(int cols, int rows) {
     cols = qMax(0, cols);
     rows = qMax(0, rows);
-    if (cols == m_cols && rows == m_rows.size())
+    if (cols == m_cols && rows == m_rowCount)
         return;
     beginResetModel();
-    m_rows.resize(rows);
-    for (auto& r : m_rows)
-        r.resize(cols);
+    if (cols == m_cols) {
+        m_cells.resize(static_cast<qsizetype>(rows) * cols);
+    } else {
+        QVector<StringGridCell> cells(static_cast<qsizetype>(rows) * cols);
+        const int keepRows = qMin(rows, m_rowCount);
+        const int keepCols = qMin(cols, m_cols);
+        for (int r = 0; r < keepRows; ++r) {
+            for (int c = 0; c < keepCols; ++c)
+                cells[static_cast<qsizetype>(r) * cols + c] = std::move(at(c, r));
+        }
+        m_cells = std::move(cells);
+    }
+    m_rowCount = rows;
     m_cols = cols;
     m_colAlign.resize(cols);
     m_fixedRows = qMin(m_fixedRows, rows);
@@ -102,22 +112,22 @@ void StringGridModel::setSize(int cols, int rows) {
 
 void StringGridModel::setFixed(int cols, int rows) {
     m_fixedCols = qBound(0, cols, m_cols);
-    m_fixedRows = qBound(0, rows, static_cast<int>(m_rows.size()));
-    if (m_cols > 0 && !m_rows.isEmpty())
+    m_fixedRows = qBound(0, rows, m_rowCount);
+    if (m_cols > 0 && m_rowCount > 0)
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, m_cols - 1));
 }
 
 const StringGridCell& StringGridModel::cell(int col, int row) const {
-    if (row < 0 || row >= m_rows.size() || col < 0 || col >= m_cols)
+    if (row < 0 || row >= m_rowCount || col < 0 || col >= m_cols)
         return emptyCell();
-    return m_rows[row][col];
+    return m_cells[static_cast<qsizetype>(row) * m_cols + col];
 }
 
 StringGridCell& StringGridModel::cellRef(int col, int row) {
     Q_ASSERT(col >= 0 && row >= 0);
-    if (col >= m_cols || row >= m_rows.size())
-        setSize(qMax(m_cols, col + 1), qMax(static_cast<int>(m_rows.size()), row + 1));
-    return m_rows[row][col];
+    if (col >= m_cols || row >= m_rowCount)
+        setSize(qMax(m_cols, col + 1), qMax(m_rowCount, row + 1));
+    return at(col, row);
 }
 
 void StringGridModel::cellChanged(int col, int row) {
@@ -131,7 +141,7 @@ void StringGridModel::setColumnAlignment(int col, Qt::Alignment a) {
     if (col >= m_colAlign.size())
         m_colAlign.resize(col + 1);
     m_colAlign[col] = a;
-    if (col < m_cols && !m_rows.isEmpty())
+    if (col < m_cols && m_rowCount > 0)
         Q_EMIT dataChanged(index(0, col), index(rowCount() - 1, col));
 }
 
@@ -141,44 +151,51 @@ Qt::Alignment StringGridModel::columnAlignment(int col) const {
 }
 
 void StringGridModel::insertGridRows(int row, int count) {
-    row = qBound(0, row, static_cast<int>(m_rows.size()));
+    row = qBound(0, row, m_rowCount);
     if (count <= 0)
         return;
     beginInsertRows({}, row, row + count - 1);
-    m_rows.insert(row, count, QVector<StringGridCell>(m_cols));
+    m_cells.insert(static_cast<qsizetype>(row) * m_cols, static_cast<qsizetype>(count) * m_cols,
+                   StringGridCell());
+    m_rowCount += count;
     endInsertRows();
 }
 
 void StringGridModel::removeGridRows(int row, int count) {
-    if (row < 0 || row >= m_rows.size() || count <= 0)
+    if (row < 0 || row >= m_rowCount || count <= 0)
         return;
-    count = qMin(count, static_cast<int>(m_rows.size()) - row);
+    count = qMin(count, m_rowCount - row);
     beginRemoveRows({}, row, row + count - 1);
-    m_rows.remove(row, count);
+    m_cells.remove(static_cast<qsizetype>(row) * m_cols, static_cast<qsizetype>(count) * m_cols);
+    m_rowCount -= count;
     endRemoveRows();
-    m_fixedRows = qMin(m_fixedRows, static_cast<int>(m_rows.size()));
+    m_fixedRows = qMin(m_fixedRows, m_rowCount);
 }
 
 void StringGridModel::clearCells(bool keepFixed) {
-    for (int r = 0; r < m_rows.size(); ++r) {
+    for (int r = 0; r < m_rowCount; ++r) {
         for (int c = 0; c < m_cols; ++c) {
             if (keepFixed && (r < m_fixedRows || c < m_fixedCols))
                 continue;
-            m_rows[r][c] = StringGridCell();
+            at(c, r) = StringGridCell();
         }
     }
-    if (m_cols > 0 && !m_rows.isEmpty())
+    if (m_cols > 0 && m_rowCount > 0)
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, m_cols - 1));
 }
 
 void StringGridModel::permuteRows(int first, const QVector<int>& order) {
     Q_EMIT layoutAboutToBeChanged();
-    QVector<QVector<StringGridCell>> moved;
-    moved.reserve(order.size());
-    for (int old : order)
-        moved.append(std::move(m_rows[first + old]));
-    for (int i = 0; i < order.size(); ++i)
-        m_rows[first + i] = std::move(moved[i]);
+    QVector<StringGridCell> moved;
+    moved.reserve(order.size() * m_cols);
+    for (int old : order) {
+        for (int c = 0; c < m_cols; ++c)
+            moved.append(std::move(at(c, first + old)));
+    }
+    for (int i = 0; i < order.size(); ++i) {
+        for (int c = 0; c < m_cols; ++c)
+            at(c, first + i) = std::move(moved[static_cast<qsizetype>(i) * m_cols + c]);
+    }
     // Persistent indexes (current cell) stay at their position: the grid reselects after sorting.
     Q_EMIT layoutChanged();
 }

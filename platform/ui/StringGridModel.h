@@ -55,7 +55,11 @@ public:
     void permuteRows(int first, const QVector<int>& order);
 
 private:
-    QVector<QVector<StringGridCell>> m_rows; // m_rows[row][col]
+    StringGridCell& at(int col, int row) { return m_cells[static_cast<qsizetype>(row) * m_cols + col]; }
+
+    // Row after row in one block: a grid of many rows costs one allocation, not one per row.
+    QVector<StringGridCell> m_cells;
+    int m_rowCount = 0;
     QVector<Qt::Alignment> m_colAlign;
     int m_cols = 0;
     int m_fixedCols = 0;

@@ -54,6 +54,31 @@ private Q_SLOTS:
         QVERIFY(!g.object(4, 6).isValid());
     }
 
+    // A change of the column count keeps every cell at its column and row; the cells live in one block,
+    // where a cell read at its old offset would come from another row.
+    void columnCountChangesKeepCellsInPlace() {
+        StringGrid g;
+        fill(g);
+        g.setCellBold(2, 3, true);
+        g.setColCount(5);
+        QCOMPARE(g.cell(1, 2), QStringLiteral("a"));
+        QCOMPARE(g.cell(2, 3), QStringLiteral("1 200.25"));
+        QCOMPARE(g.object(1, 4).toInt(), 400);
+        QCOMPARE(g.cell(4, 3), QString());
+        QVERIFY(g.model()->cell(2, 3).bold);
+        g.setCell(4, 4, QStringLiteral("new"));
+        g.setColCount(2);
+        QCOMPARE(g.cell(1, 4), QStringLiteral("d"));
+        QCOMPARE(g.cell(0, 2), QStringLiteral("2"));
+        QCOMPARE(g.cell(2, 3), QString());
+        g.insertRows(2, 1);
+        QCOMPARE(g.cell(1, 3), QStringLiteral("a"));
+        QCOMPARE(g.cell(1, 2), QString());
+        g.removeRows(1, 2);
+        QCOMPARE(g.cell(1, 1), QStringLiteral("a"));
+        QCOMPARE(g.rowCount(), 4);
+    }
+
     // Would catch fixed cells that can be selected or edited like data cells.
     void fixedCellsAreNotData() {
         StringGrid g;
