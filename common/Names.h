@@ -131,6 +131,13 @@ struct NameEntry {
     /* Balances of one account and of one counterparty by currency */ \
     X(dsAccSumm, Main) \
     X(dsCASumm, Main) \
+    /* Account cards and settlements with a counterparty */ \
+    X(dsACard, Main) \
+    X(dsA2, Main) \
+    X(dsACard_Adv, Main) \
+    X(dsAccAdv, Main) \
+    X(dsBalanceBy, Main) \
+    X(dsB2, Main) \
     /* Archiving runs and archived operations; import of operations */ \
     X(dsArc_OPList, Main) \
     X(dsOldOperList, Main) \
@@ -323,6 +330,7 @@ struct NameEntry {
     X(UN_AccSumm, Main) \
     X(UN_AccSummByCur, Main) \
     X(GetCASumm, Main) \
+    X(Get_AccInfos, Main) \
     X(GetFirstRepr, Main) \
     X(OffPayment, Main) \
     /* Operation buffers, documents */ \

@@ -3,6 +3,7 @@
 #include "common/Names.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
+#include "server/main/catalogs/AccountCards.h"
 #include "server/main/service/Access.h"
 #include "server/main/service/FamilyCommon.h"
 #include "server/main/service/ServiceRegistry.h"
@@ -161,6 +162,7 @@ AccountFamily::ByCurrency AccountFamily::counterpartyDebts(Database& db, qint64 
 
 // Reads: the account or counterparty must lie in a business the user sees.
 void AccountFamily::registerIn(ServiceRegistry& reg) {
+    AccountCards::registerIn(reg);
     const Access account = Access::read().withRef(0, QStringLiteral("Acc_Acc"), QStringLiteral("id_Acc"),
                                                   QStringLiteral("Счет"), QStringLiteral("id_business"));
     reg.addMethod({.name = names::method::UN_AccSumm,

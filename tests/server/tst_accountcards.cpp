@@ -1,0 +1,608 @@
+#include "common/Names.h"
+#include "platform/net/SocketConnection.h"
+#include "server/db/Database.h"
+#include "server/db/DemoSeed.h"
+#include "server/db/Statement.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/TestServer.h"
+
+#include <QtTest>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <numeric>
+#include <tuple>
+
+namespace tst_accountcards {
+
+using namespace ravel;
+using namespace ravel::server;
+
+// The account cards and settlements over a real socket, on the trade business of the demo data with
+// operations added for their edges: a transfer between own accounts in dollars, a dollar payment settled in
+// roubles, an offset, a counterparty's opening balance, rate differences on an account (two in a row) and on
+// a counterparty, a profit, a tiny euro receipt, rows that must not count (deleted, a pending revision).
+// Every expected figure is summed here from the posting view (v_PostMoney) over the stored operations.
+
+constexpr qint64 Cash = 1;
+constexpr qint64 Bank = 2;
+constexpr qint64 Buyer = 1;
+constexpr qint64 Supplier = 2;
+constexpr qint64 Sidorov = 3;
+constexpr qint64 Rub = 1;
+constexpr qint64 Usd = 2;
+constexpr qint64 Eur = 3;
+
+enum Outcome { Rows, Refused, Empty };
+
+qint64 at(int month, int day, int hour = 12) {
+    return DateTime::fromDate(2024, month, day, hour).ms;
+}
+
+qint64 m4Of(const Value& v) {
+    return qRound64(v.toDouble() * 10000);
+}
+
+// One posting of v_PostMoney, as the test reads it.
+struct Posting {
+    qint64 oper;
+    int kind;
+    bool mirr;
+    qint64 moment;
+    qint64 cur;
+    qint64 summ;
+    qint64 bsn;
+    bool in;
+};
+
+class tst_AccountCards : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void secondVersionsEqualThePostings_data();
+    void secondVersionsEqualThePostings();
+    void firstVersionsEqualThePostings_data();
+    void firstVersionsEqualThePostings();
+    void docPicksAFixedColumn_data();
+    void docPicksAFixedColumn();
+    void switchesAndGroups();
+    void extendedCardsJoinTheListedAccounts();
+    void emptyResultAndEmptyAccount();
+    void tinyTurnoverIsSentExactly();
+    void rightsAndPermits_data();
+    void rightsAndPermits();
+    void accountInfos();
+
+private:
+    void addOper(std::initializer_list<std::pair<const char*, Value>> values);
+    QVector<Posting> postings(bool counterparty, qint64 id, const Value& currency) const;
+    DataPacket open(SocketConnection& c, const QString& provider, std::initializer_list<std::pair<const char*, Value>> p);
+
+    std::unique_ptr<test::TestServer> m_server;
+};
+
+void tst_AccountCards::init() {
+    m_server = std::make_unique<test::TestServer>();
+    Database db;
+    db.open(m_server->dbPath());
+    DemoSeed::seedCatalogs(db);
+    DemoSeed::seedCurrencies(db);
+    DemoSeed::seedOperations(db);
+    // 100 dollars from the bank to the cash desk.
+    addOper({{"OperVid", 2}, {"OperTypeIn", 0}, {"DateCreate", at(3, 1)}, {"Id_CurrencyOper", Usd},
+             {"PriceOper_m4", 1000000}, {"RateOper", 91.0}, {"id_Acc", Bank}, {"id_Acc_Ext", Cash}});
+    // 50 dollars paid to the buyer from the cash desk, settled as 4550 roubles.
+    addOper({{"OperVid", 2}, {"OperTypeIn", 0}, {"DateCreate", at(3, 2)}, {"Id_CurrencyOper", Usd},
+             {"PriceOper_m4", 500000}, {"RateOper", 91.0}, {"Id_CurrencySys", Rub}, {"SummSys_m4", 45500000},
+             {"RateSys", 1.0}, {"id_Acc", Cash}, {"id_Repr", 1}, {"id_ContrAgent", Buyer}, {"Koeff", 0},
+             {"OpComment", "Возврат аванса"}, {"Contract", "Д-7"}});
+    // An incoming offset of 300 roubles with the supplier.
+    addOper({{"OperVid", 4}, {"OperTypeIn", 1}, {"DateCreate", at(3, 3)}, {"Id_CurrencyOper", Rub},
+             {"PriceOper_m4", 3000000}, {"id_Repr", 2}, {"id_ContrAgent", Supplier}, {"Koeff", 0}});
+    // What Sidorov owed when the books started.
+    addOper({{"OperVid", 102}, {"OperTypeIn", 1}, {"DateCreate", at(1, 10)}, {"Id_CurrencyOper", Rub},
+             {"PriceOper_m4", 7000000}, {"id_Repr", 3}, {"id_ContrAgent", Sidorov}});
+    // Two rate differences on the bank's dollars, one on the buyer.
+    addOper({{"OperVid", -1}, {"OperTypeIn", 1}, {"DateCreate", at(3, 4)}, {"Id_CurrencyOper", Usd},
+             {"PriceOper_m4", 12345}, {"RateOper", 91.0}, {"id_Acc", Bank}});
+    addOper({{"OperVid", -1}, {"OperTypeIn", 0}, {"DateCreate", at(3, 4, 13)}, {"Id_CurrencyOper", Usd},
+             {"PriceOper_m4", 2345}, {"RateOper", 91.0}, {"id_Acc", Bank}});
+    addOper({{"OperVid", -1}, {"OperTypeIn", 1}, {"DateCreate", at(3, 4, 14)}, {"Id_CurrencyOper", Usd},
+             {"PriceOper_m4", 1000}, {"RateOper", 91.0}, {"id_ContrAgent", Buyer}});
+    // Interest from the buyer: a profit, on the account but not in the settlement.
+    addOper({{"OperVid", 2}, {"OperTypeIn", 1}, {"DateCreate", at(3, 5)}, {"Id_CurrencyOper", Rub},
+             {"PriceOper_m4", 11100000}, {"id_Acc", Bank}, {"id_Repr", 1}, {"id_ContrAgent", Buyer}, {"Koeff", 1}});
+    // Four ten-thousandths of a euro into the cash desk.
+    addOper({{"OperVid", 2}, {"OperTypeIn", 1}, {"DateCreate", at(3, 5, 15)}, {"Id_CurrencyOper", Eur},
+             {"PriceOper_m4", 40}, {"RateOper", 100.0}, {"id_Acc", Cash}});
+    addOper({{"OperVid", 2}, {"OperTypeIn", 1}, {"DateCreate", at(3, 6)}, {"Id_CurrencyOper", Rub},
+             {"PriceOper_m4", 99990000}, {"id_Acc", Bank}, {"Deleted", 1}});
+    addOper({{"OperVid", 2}, {"OperTypeIn", 1}, {"DateCreate", at(3, 6)}, {"Id_CurrencyOper", Rub},
+             {"PriceOper_m4", 88880000}, {"id_Acc", Bank}, {"HidedOper", 1}, {"id_OperEdit", 4}});
+    // Extra data of the payment to the buyer: a text in slot 2.
+    m_server->execute(QStringLiteral("INSERT INTO op_OperExtData (id_Oper, Type, NumPrm, StrVal) "
+                                     "SELECT id_Oper, 2, 2, 'Аванс март' FROM op_Oper2 WHERE DateCreate = ?"),
+                      {at(3, 2)});
+}
+
+void tst_AccountCards::cleanup() {
+    m_server.reset();
+}
+
+void tst_AccountCards::addOper(std::initializer_list<std::pair<const char*, Value>> values) {
+    QStringList columns{QStringLiteral("id_business"), QStringLiteral("RateMain")};
+    QStringList marks{QStringLiteral("1"), QStringLiteral("1")};
+    Database db;
+    db.open(m_server->dbPath());
+    Row row;
+    for (const auto& [name, v] : values) {
+        columns << QString::fromLatin1(name);
+        marks << QStringLiteral("?");
+        row << v;
+    }
+    Statement st = db.prepare(QStringLiteral("INSERT INTO op_Oper2 (%1) VALUES (%2)")
+                                  .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    st.bindAll(row);
+    st.exec();
+}
+
+// The object's postings of live operations, summed per operation and side, by moment.
+QVector<Posting> tst_AccountCards::postings(bool counterparty, qint64 id, const Value& currency) const {
+    Database db;
+    db.open(m_server->dbPath());
+    // The side of an account's row: the second account of a transfer is the mirror.
+    const QString sql = QStringLiteral(
+        "SELECT p.id_Oper, o.OperVid, CASE WHEN p.ObjKind = 'A' AND o.id_Acc_Ext = p.ObjId AND o.OperVid = 2 "
+        "THEN 1 ELSE 0 END AS mirr, p.DateCreate, p.Id_Currency, SUM(p.Summ_m4), SUM(p.SummBsn_m4), o.OperTypeIn "
+        "FROM v_PostMoney p JOIN op_Oper2 o ON o.id_Oper = p.id_Oper "
+        "WHERE p.ObjKind = ? AND p.ObjId = ? AND o.HidedOper = 0 AND (? IS NULL OR p.Id_Currency = ?) "
+        "GROUP BY p.id_Oper, mirr ORDER BY p.DateCreate, p.id_Oper, mirr");
+    Statement st = db.prepare(sql);
+    st.bindAll({Value(counterparty ? "C" : "A"), Value(id), currency, currency});
+    QVector<Posting> out;
+    while (st.step()) {
+        const bool mirr = st.columnInt(2) != 0;
+        const bool opIn = st.columnInt(7) != 0;
+        out.append({st.columnInt(0), int(st.columnInt(1)), mirr, st.columnInt(3), st.columnInt(4),
+                    st.columnInt(5), st.columnInt(6), mirr ? !opIn : opIn});
+    }
+    return out;
+}
+
+DataPacket tst_AccountCards::open(SocketConnection& c, const QString& provider,
+                                  std::initializer_list<std::pair<const char*, Value>> p) {
+    Params params;
+    for (const auto& [name, v] : p)
+        setParam(params, QString::fromLatin1(name), v);
+    return c.openProvider(provider, params);
+}
+
+// Per currency: opening, closing, turnovers in and out, as summed here.
+struct Expected {
+    std::map<qint64, std::array<qint64, 4>> byCurrency;
+    qint64 bsnS1 = 0;
+    qint64 bsnS2 = 0;
+    QVector<Posting> rows;
+};
+
+Expected expect(const QVector<Posting>& all, qint64 from, qint64 to) {
+    Expected e;
+    for (const Posting& p : all) {
+        if (p.moment > to)
+            continue;
+        if (p.moment < from) {
+            e.bsnS1 += p.bsn;
+            if (p.kind != -1)
+                e.byCurrency[p.cur][0] += p.summ;
+            continue;
+        }
+        e.rows.append(p);
+        if (p.kind == -1)
+            continue;
+        auto& f = e.byCurrency[p.cur];
+        (p.in ? f[2] : f[3]) += std::llabs(p.summ);
+    }
+    // A currency without a state or a movement in the period has no summary row.
+    for (auto it = e.byCurrency.begin(); it != e.byCurrency.end();) {
+        const qint64 cur = it->first;
+        const bool moved = std::any_of(e.rows.begin(), e.rows.end(),
+                                       [cur](const Posting& p) { return p.kind != -1 && p.cur == cur; });
+        it = it->second[0] == 0 && !moved ? e.byCurrency.erase(it) : std::next(it);
+    }
+    for (auto& [cur, f] : e.byCurrency)
+        f[1] = f[0] + std::accumulate(e.rows.begin(), e.rows.end(), qint64(0), [cur = cur](qint64 s, const Posting& p) {
+                   return p.kind != -1 && p.cur == cur ? s + p.summ : s;
+               });
+    e.bsnS2 = std::accumulate(e.rows.begin(), e.rows.end(), e.bsnS1,
+                              [](qint64 s, const Posting& p) { return s + p.bsn; });
+    return e;
+}
+
+void tst_AccountCards::secondVersionsEqualThePostings_data() {
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<qint64>("object");
+    QTest::addColumn<qint64>("from");
+    QTest::addColumn<qint64>("to");
+    QTest::addColumn<qint64>("currency"); // 0: every currency
+    const qint64 febStart = at(2, 13, 0);
+    const qint64 marEnd = at(3, 31, 23);
+    QTest::newRow("bank, rate differences at the end") << QString(names::provider::dsA2) << Bank << febStart << marEnd << 0ll;
+    QTest::newRow("bank in dollars") << QString(names::provider::dsA2) << Bank << febStart << marEnd << Usd;
+    QTest::newRow("cash, a transfer's second side") << QString(names::provider::dsA2) << Cash << at(1, 1) << marEnd << 0ll;
+    QTest::newRow("cash, only an opening") << QString(names::provider::dsA2) << Cash << at(3, 10) << marEnd << 0ll;
+    QTest::newRow("buyer, ware lines and a rate difference")
+        << QString(names::provider::dsB2) << Buyer << at(1, 1) << marEnd << 0ll;
+    QTest::newRow("supplier, payment and offset after an opening")
+        << QString(names::provider::dsB2) << Supplier << at(2, 6, 0) << marEnd << 0ll;
+    QTest::newRow("Sidorov, opening balance in the period")
+        << QString(names::provider::dsB2) << Sidorov << at(1, 1) << marEnd << 0ll;
+}
+
+// Catches a posting read with the wrong side, sign or currency, a state or turnover summed over the wrong
+// rows, the summary rows out of place, a running balance that does not add up, rate differences among the
+// others, a live row left out or a deleted one let in.
+void tst_AccountCards::secondVersionsEqualThePostings() {
+    QFETCH(QString, provider);
+    QFETCH(qint64, object);
+    QFETCH(qint64, from);
+    QFETCH(qint64, to);
+    QFETCH(qint64, currency);
+    auto c = m_server->login("user");
+    QVERIFY(c);
+    const bool counterparty = provider == QString(names::provider::dsB2);
+    const Value cur = currency ? Value(currency) : Value();
+    const DataPacket d =
+        open(*c, provider,
+             {{counterparty ? "@id_ContrAgent" : "@id_Acc", object}, {"@DateFrom", DateTime{from}},
+              {"@DateTo", DateTime{to}}, {"@id_User", 2}, {"@id_Currency", cur}, {"@Det", false}});
+    const Expected e = expect(postings(counterparty, object, cur), from, to);
+    const auto f = [&](const char* name) { return d.fieldIndex(QString::fromLatin1(name)); };
+    const auto v = [&](int row, const char* name) { return d.rows.value(row, f(name)); };
+
+    QVERIFY(d.rows.size() >= 1);
+    QCOMPARE(v(0, "NNN").toInt(), -200);
+    QCOMPARE(m4Of(v(0, "S1")), e.bsnS1);
+    QCOMPARE(m4Of(v(0, "S2")), e.bsnS2);
+    QCOMPARE(v(0, "CurrencyShortName").toString(), QStringLiteral("RUB"));
+    int row = 1;
+    for (const auto& [curId, figures] : e.byCurrency) {
+        QCOMPARE(v(row, "NNN").toInt(), -100);
+        QCOMPARE(v(row, "Id_Currency_Offer").toInt(), curId);
+        QCOMPARE(m4Of(v(row, "S1")), figures[0]);
+        QCOMPARE(m4Of(v(row, "S2")), figures[1]);
+        QCOMPARE(m4Of(v(row, "SumIN")), figures[2]);
+        QCOMPARE(m4Of(v(row, "SumOUT")), figures[3]);
+        ++row;
+    }
+    // Operation rows: the period's postings by moment, rate differences after the others.
+    QVector<Posting> order = e.rows;
+    std::stable_partition(order.begin(), order.end(), [](const Posting& p) { return p.kind != -1; });
+    QCOMPARE(int(d.rows.size()) - row, int(order.size()));
+    std::map<qint64, qint64> running;
+    for (const auto& [curId, figures] : e.byCurrency)
+        running[curId] = figures[0];
+    qint64 bsn = e.bsnS1;
+    for (int i = 0; i < order.size(); ++i, ++row) {
+        const Posting& p = order[i];
+        QCOMPARE(v(row, "NNN").toInt(), i);
+        QCOMPARE(v(row, "id_Oper").toInt(), p.oper);
+        QCOMPARE(v(row, "is_Mirr").toBool(), p.mirr);
+        QCOMPARE(v(row, "OperVid").toInt(), qint64(p.kind));
+        QCOMPARE(v(row, "IsRes").toBool(), false);
+        QCOMPARE(m4Of(v(row, "OperSummSysCur")), p.bsn);
+        bsn += p.bsn;
+        if (p.kind == -1) {
+            QCOMPARE(m4Of(v(row, "OperSum_Offer")), p.bsn);
+            QCOMPARE(m4Of(v(row, "TotalRez")), bsn);
+            continue;
+        }
+        QCOMPARE(v(row, "OperTypeIn").toBool(), p.in);
+        QCOMPARE(v(row, "Id_Currency_Offer").toInt(), p.cur);
+        QCOMPARE(m4Of(v(row, "OperSum_Offer")), p.summ);
+        QCOMPARE(m4Of(v(row, "OperSum_OfferABS")), std::llabs(p.summ));
+        running[p.cur] += p.summ;
+        QCOMPARE(m4Of(v(row, "TotalRez")), running[p.cur]);
+    }
+    QCOMPARE(bsn, e.bsnS2);
+}
+
+void tst_AccountCards::firstVersionsEqualThePostings_data() {
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<qint64>("object");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("bank card") << QString(names::provider::dsACard) << Bank
+                               << QStringList{"Входящий остаток на 13.02.2024: 496 000,00 RUB",
+                                              "Оборот: приход 1 110,00, расход 2 000,00 RUB",
+                                              "Исходящий остаток на 31.03.2024: 495 110,00 RUB",
+                                              "Оборот: приход 0,00, расход 100,00 USD",
+                                              "Исходящий остаток на 31.03.2024: -100,00 USD"};
+    QTest::newRow("supplier settlements") << QString(names::provider::dsBalanceBy) << Supplier
+                                          << QStringList{"Входящий остаток на 13.02.2024: 0,00 RUB",
+                                                         "Оборот: приход 300,00, расход 0,00 RUB",
+                                                         "Исходящий остаток на 31.03.2024: -300,00 RUB"};
+}
+
+// Catches the first versions' sides swapped, the running balance off, the rows out of moment order with
+// rate differences moved, and the text rows missing or telling other figures than the rows.
+void tst_AccountCards::firstVersionsEqualThePostings() {
+    QFETCH(QString, provider);
+    QFETCH(qint64, object);
+    QFETCH(QStringList, texts);
+    auto c = m_server->login("user");
+    QVERIFY(c);
+    const bool counterparty = provider == QString(names::provider::dsBalanceBy);
+    const qint64 from = at(2, 13, 0);
+    const qint64 to = DateTime::fromDate(2024, 3, 31, 23, 59, 59, 999).ms;
+    const DataPacket d = open(*c, provider,
+                              {{counterparty ? "@id_ContrAgent" : "@id_Acc", object}, {"@DateFrom", DateTime{from}},
+                               {"@DateTo", DateTime{to}}, {"@id_User", 2}, {"@id_Currency", Value()},
+                               {"@DOC", Value()}, {"@Det", false}});
+    const Expected e = expect(postings(counterparty, object, Value()), from, to);
+    const auto f = [&](const char* name) { return d.fieldIndex(QString::fromLatin1(name)); };
+    const auto v = [&](int row, const char* name) { return d.rows.value(row, f(name)); };
+    QStringList got;
+    std::map<qint64, qint64> running;
+    for (const auto& [curId, figures] : e.byCurrency)
+        running[curId] = figures[0];
+    int op = 0;
+    for (int row = 0; row < d.rows.size(); ++row) {
+        QCOMPARE(v(row, "CAName").toString().isEmpty(), false);
+        if (v(row, "isRes").toBool()) {
+            QVERIFY2(op == 0 || op == e.rows.size(), "text rows stand around the operations");
+            got << v(row, "ExtInfo").toString();
+            continue;
+        }
+        QVERIFY(op < e.rows.size());
+        const Posting& p = e.rows[op++];
+        QCOMPARE(v(row, "id_Oper").toInt(), p.oper);
+        const bool in = v(row, "OperTypeIn").toBool();
+        if (p.kind == -1)
+            continue;
+        QCOMPARE(in, p.in);
+        const char* side = counterparty ? (in ? "OperSum_OfferABS_K" : "OperSum_OfferABS_D")
+                                        : (in ? "OperSummABS_K" : "OperSummABS_D");
+        const char* other = counterparty ? (in ? "OperSum_OfferABS_D" : "OperSum_OfferABS_K")
+                                         : (in ? "OperSummABS_D" : "OperSummABS_K");
+        QCOMPARE(m4Of(v(row, side)), std::llabs(p.summ));
+        QVERIFY(v(row, other).isNull());
+        running[p.cur] += p.summ;
+        QCOMPARE(m4Of(v(row, "TotalRez")), running[p.cur]);
+    }
+    QCOMPARE(op, int(e.rows.size()));
+    // The opening text per currency stands first, then each currency's turnover and closing.
+    QStringList expected = texts;
+    QStringList opening;
+    for (const QString& t : got)
+        if (t.startsWith(QStringLiteral("Входящий")))
+            opening << t;
+    QCOMPARE(opening.value(0), texts.value(0));
+    got.removeAll(opening.value(0));
+    expected.removeFirst();
+    for (const QString& t : expected)
+        QVERIFY2(got.contains(t), qPrintable(t + QStringLiteral(" ∉ ") + got.join(QStringLiteral(" | "))));
+}
+
+void tst_AccountCards::docPicksAFixedColumn_data() {
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<Value>("doc");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("card: comment") << QString(names::provider::dsACard) << Value(4) << "Возврат аванса";
+    QTest::newRow("card: contract") << QString(names::provider::dsACard) << Value(3) << "Д-7";
+    QTest::newRow("card: extra text 2") << QString(names::provider::dsACard) << Value(-2) << "Аванс март";
+    QTest::newRow("card: extra text 16 is none") << QString(names::provider::dsACard) << Value(-16) << QString();
+    QTest::newRow("card: unknown item") << QString(names::provider::dsACard) << Value(77) << QString();
+    QTest::newRow("settlement: comment") << QString(names::provider::dsBalanceBy) << Value(4) << "Возврат аванса";
+    QTest::newRow("settlement: own object") << QString(names::provider::dsBalanceBy) << Value(6) << "Касса";
+}
+
+// Catches "@DOC" read as anything but its fixed list: a wrong column, an extra-data slot off by one, a value
+// outside the list answering something.
+void tst_AccountCards::docPicksAFixedColumn() {
+    QFETCH(QString, provider);
+    QFETCH(Value, doc);
+    QFETCH(QString, expected);
+    auto c = m_server->login("user");
+    QVERIFY(c);
+    const bool counterparty = provider == QString(names::provider::dsBalanceBy);
+    const DataPacket d = open(*c, provider,
+                              {{counterparty ? "@id_ContrAgent" : "@id_Acc", counterparty ? Buyer : Cash},
+                               {"@DateFrom", DateTime{at(3, 2, 0)}}, {"@DateTo", DateTime{at(3, 2, 23)}},
+                               {"@id_User", 2}, {"@DOC", doc}});
+    int found = 0;
+    for (int row = 0; row < d.rows.size(); ++row) {
+        if (d.rows.value(row, d.fieldIndex("isRes")).toBool())
+            continue;
+        ++found;
+        QCOMPARE(d.rows.value(row, d.fieldIndex("Docz")).toString(), expected);
+    }
+    QCOMPARE(found, 1);
+}
+
+// Catches the column switches ignored and "@Det" not splitting a ware operation into its lines, or
+// splitting it into lines whose sums differ from the operation's.
+void tst_AccountCards::switchesAndGroups() {
+    auto c = m_server->login("user");
+    QVERIFY(c);
+    const DataPacket off = open(*c, names::provider::dsA2,
+                                {{"@id_Acc", Cash}, {"@CalcRez", false}, {"@OpComment", false}, {"@Contract", true}});
+    const DataPacket on = open(*c, names::provider::dsA2, {{"@id_Acc", Cash}});
+    QCOMPARE(off.rows.size(), on.rows.size());
+    bool sawComment = false;
+    for (int row = 0; row < on.rows.size(); ++row) {
+        if (on.rows.value(row, on.fieldIndex("NNN")).toInt() < 0)
+            continue;
+        QVERIFY(off.rows.value(row, off.fieldIndex("TotalRez")).isNull());
+        QVERIFY(!on.rows.value(row, on.fieldIndex("TotalRez")).isNull());
+        QVERIFY(off.rows.value(row, off.fieldIndex("OpComment")).isNull());
+        sawComment |= !on.rows.value(row, on.fieldIndex("OpComment")).isNull();
+        QCOMPARE(off.rows.value(row, off.fieldIndex("Contract")), on.rows.value(row, on.fieldIndex("Contract")));
+    }
+    QVERIFY(sawComment);
+
+    const auto sale = [&](bool det) {
+        const DataPacket d = open(*c, names::provider::dsB2, {{"@id_ContrAgent", Buyer}, {"@Det", det}});
+        QVector<std::tuple<Value, qint64, bool>> rows; // (id_Goods, sum, isGrpOper) of operation 5's rows
+        for (int row = 0; row < d.rows.size(); ++row)
+            if (d.rows.value(row, d.fieldIndex("id_Oper")).toInt() == 5)
+                rows.append({d.rows.value(row, d.fieldIndex("id_Goods")),
+                             m4Of(d.rows.value(row, d.fieldIndex("OperSum_Offer"))),
+                             d.rows.value(row, d.fieldIndex("isGrpOper")).toBool()});
+        return rows;
+    };
+    const auto whole = sale(false);
+    const auto lines = sale(true);
+    QCOMPARE(whole.size(), 1);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(std::get<2>(whole[0]), false);
+    QVERIFY(std::get<2>(lines[0]) && std::get<2>(lines[1]));
+    QVERIFY(!std::get<0>(lines[0]).isNull() && std::get<0>(lines[0]) != std::get<0>(lines[1]));
+    QCOMPARE(std::get<1>(lines[0]) + std::get<1>(lines[1]), std::get<1>(whole[0]));
+}
+
+
+// Catches the extended cards reading another business's account, a group's accounts left out, or a
+// transfer between two listed accounts counted once.
+void tst_AccountCards::extendedCardsJoinTheListedAccounts() {
+    auto c = m_server->login("user");
+    QVERIFY(c);
+    const DataPacket both = open(*c, names::provider::dsAccAdv,
+                                 {{"@id_AccList", QStringLiteral("1, 2,2")}, {"@id_business", 1}, {"@id_User", 2}});
+    const DataPacket bank = open(*c, names::provider::dsA2, {{"@id_Acc", Bank}});
+    const DataPacket cash = open(*c, names::provider::dsA2, {{"@id_Acc", Cash}});
+    const auto ops = [](const DataPacket& d) {
+        return int(std::count_if(d.rows.begin(), d.rows.end(), [&](const Row& r) {
+            return r.value(d.fieldIndex("NNN")).toInt() >= 0;
+        }));
+    };
+    QCOMPARE(ops(both), ops(bank) + ops(cash));
+    QCOMPARE(m4Of(both.rows.value(0, both.fieldIndex("S2"))),
+             m4Of(bank.rows.value(0, bank.fieldIndex("S2"))) + m4Of(cash.rows.value(0, cash.fieldIndex("S2"))));
+    // An account of another business listed is left out; -1 or nothing listed answers no rows.
+    const DataPacket foreign =
+        open(*c, names::provider::dsACard_Adv, {{"@id_AccList", QStringLiteral("3")}, {"@id_business", 1}});
+    QCOMPARE(int(foreign.rows.size()), 0);
+    QCOMPARE(int(open(*c, names::provider::dsAccAdv, {{"@id_business", -1}}).rows.size()), 0);
+    const DataPacket first =
+        open(*c, names::provider::dsACard_Adv, {{"@id_AccList", QStringLiteral("1,2")}, {"@id_business", 1}});
+    QVERIFY(first.rows.size() > 0);
+    QVERIFY(first.fieldIndex("Docz") < 0);
+    QVERIFY_THROWS_EXCEPTION(std::exception,
+                             open(*c, names::provider::dsAccAdv, {{"@id_AccList", QStringLiteral("1,x")}, {"@id_business", 1}}));
+}
+
+// Catches an empty card answering rows that are not there, or losing its opening state.
+void tst_AccountCards::emptyResultAndEmptyAccount() {
+    m_server->execute(QStringLiteral("INSERT INTO Acc_Acc (id_Acc, id_business, Name) VALUES (50, 1, 'Пустой')"));
+    auto c = m_server->login("user");
+    QVERIFY(c);
+    const DataPacket empty = open(*c, names::provider::dsA2, {{"@id_Acc", 50}});
+    QCOMPARE(int(empty.rows.size()), 1);
+    QCOMPARE(empty.rows.value(0, empty.fieldIndex("NNN")).toInt(), -200);
+    QCOMPARE(m4Of(empty.rows.value(0, empty.fieldIndex("S2"))), 0);
+    QCOMPARE(int(open(*c, names::provider::dsACard, {{"@id_Acc", 50}}).rows.size()), 0);
+    QVERIFY(open(*c, names::provider::dsACard, {{"@id_Acc", Value()}}).fields.size() > 20);
+    // A period without movements: the opening stands as the closing, with nothing turned over.
+    const DataPacket quiet = open(*c, names::provider::dsA2,
+                                  {{"@id_Acc", Bank}, {"@DateFrom", DateTime{at(6, 1)}}, {"@DateTo", DateTime{at(6, 2)}}});
+    QCOMPARE(quiet.rows.size(), 3); // -200, roubles, dollars
+    for (int row = 1; row < 3; ++row) {
+        QCOMPARE(quiet.rows.value(row, quiet.fieldIndex("S1")), quiet.rows.value(row, quiet.fieldIndex("S2")));
+        QCOMPARE(m4Of(quiet.rows.value(row, quiet.fieldIndex("SumIN"))), 0);
+    }
+}
+
+// Catches a turnover rounded on the server: the client leaves one under half a kopeck empty, so the
+// server must send it as it is.
+void tst_AccountCards::tinyTurnoverIsSentExactly() {
+    auto c = m_server->login("user");
+    QVERIFY(c);
+    const DataPacket d = open(*c, names::provider::dsA2, {{"@id_Acc", Cash}, {"@id_Currency", Eur}});
+    QCOMPARE(d.rows.size(), 3);
+    QCOMPARE(d.rows.value(1, d.fieldIndex("Id_Currency_Offer")).toInt(), Eur);
+    QCOMPARE(m4Of(d.rows.value(1, d.fieldIndex("SumIN"))), 40);
+    QCOMPARE(m4Of(d.rows.value(1, d.fieldIndex("SumOUT"))), 0);
+}
+
+void tst_AccountCards::rightsAndPermits_data() {
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<int>("outcome"); // Rows, Refused or Empty
+    const QString no2001 = QStringLiteral("DELETE FROM Usr_GroupRight WHERE id_Group = 2 AND id_Func = 2001");
+    const QString no2002 = QStringLiteral("DELETE FROM Usr_GroupRight WHERE id_Group = 2 AND id_Func = 2002");
+    const QString ppp = QStringLiteral("UPDATE Usr_User SET isPPP = 1 WHERE id_User = 2");
+    const QString permitted =
+        ppp + QStringLiteral("; INSERT INTO Usr_Permit (id_Group, id_business, id_Acc) VALUES (2, 1, 1); "
+                             "INSERT INTO Usr_Permit (id_Group, id_business, id_ContrAgent) VALUES (2, 1, 1)");
+    for (const char* p : {"dsACard", "dsA2", "dsACard_Adv", "dsAccAdv"}) {
+        QTest::addRow("%s without 2001", p) << no2001 << QString::fromLatin1(p) << int(Refused);
+        QTest::addRow("%s without 2002", p) << no2002 << QString::fromLatin1(p) << int(Rows);
+    }
+    for (const char* p : {"dsBalanceBy", "dsB2"}) {
+        QTest::addRow("%s without 2002", p) << no2002 << QString::fromLatin1(p) << int(Refused);
+        QTest::addRow("%s without 2001", p) << no2001 << QString::fromLatin1(p) << int(Rows);
+    }
+    for (const char* p : {"dsACard", "dsA2", "dsBalanceBy", "dsB2"}) {
+        QTest::addRow("%s for isPPP without a permit", p) << ppp << QString::fromLatin1(p) << int(Refused);
+        QTest::addRow("%s for isPPP with a permit", p) << permitted << QString::fromLatin1(p) << int(Rows);
+    }
+    // The extended cards keep to the listed accounts the user sees.
+    QTest::newRow("dsAccAdv for isPPP without a permit") << ppp << QStringLiteral("dsAccAdv") << int(Empty);
+    QTest::newRow("dsACard_Adv for isPPP with a permit") << permitted << QStringLiteral("dsACard_Adv") << int(Rows);
+}
+
+// Catches a card handed to a user the client would have stopped: without the right in the business, or
+// limited by permits that do not name the account or counterparty. A permitted isPPP user gets only the
+// operations whose other objects he sees.
+void tst_AccountCards::rightsAndPermits() {
+    QFETCH(QString, setup);
+    QFETCH(QString, provider);
+    QFETCH(int, outcome);
+    m_server->exec(setup);
+    auto c = m_server->login("user");
+    QVERIFY(c);
+    const bool counterparty = provider == u"dsBalanceBy" || provider == u"dsB2";
+    const bool adv = provider == u"dsACard_Adv" || provider == u"dsAccAdv";
+    // The cash desk and the buyer: both are in the permits of the permitted case.
+    const auto call = [&] {
+        if (adv)
+            return open(*c, provider, {{"@id_AccList", QStringLiteral("1")}, {"@id_business", 1}});
+        return open(*c, provider, {{counterparty ? "@id_ContrAgent" : "@id_Acc", counterparty ? Buyer : Cash}});
+    };
+    if (outcome == Refused) {
+        QVERIFY_THROWS_EXCEPTION(std::exception, call());
+        return;
+    }
+    const DataPacket d = call();
+    if (outcome == Empty) {
+        QCOMPARE(int(d.rows.size()), 0);
+        return;
+    }
+    QVERIFY(d.rows.size() > 0);
+    if (setup.contains(QStringLiteral("Usr_Permit"))) {
+        // The cash desk's withdrawal from the bank names an account the user does not see.
+        for (int row = 0; row < d.rows.size(); ++row)
+            QVERIFY(d.rows.value(row, d.fieldIndex("id_Oper")).toInt() != 8);
+    }
+}
+
+// Catches the account's name and business missing from the card's first call, or handed for an account of
+// a business the user does not see.
+void tst_AccountCards::accountInfos() {
+    auto c = m_server->login("user");
+    QVERIFY(c);
+    QVector<Value> args{Bank, Value(), Value()};
+    QCOMPARE(c->call(names::method::Get_AccInfos, args).toInt(), 1);
+    QCOMPARE(args[1].toString(), m_server->scalar(QStringLiteral("SELECT Name FROM Acc_Acc WHERE id_Acc = 2")).toString());
+    QCOMPARE(args[2].toInt(), 1);
+    QVector<Value> foreign{qint64(3), Value(), Value()};
+    QCOMPARE(c->call(names::method::Get_AccInfos, foreign).toInt(), -1);
+}
+
+RAVEL_TEST_GUILESS_MAIN(tst_AccountCards)
+
+} // namespace tst_accountcards
+
+#include "tst_accountcards.moc"
