@@ -7,7 +7,6 @@
 #include "tests/support/TestServer.h"
 
 #include <QtTest>
-
 #include <algorithm>
 #include <array>
 #include <map>
@@ -22,7 +21,8 @@ using namespace ravel::server;
 // The account cards and settlements over a real socket, on the trade business of the demo data with
 // operations added for their edges: a transfer between own accounts in dollars, a dollar payment settled in
 // roubles, an offset, a counterparty's opening balance, rate differences on an account (two in a row) and on
-// a counterparty, a profit, a tiny euro receipt, rows that must not count (deleted, a pending revision).
+// a counterparty, a profit and a fee on one day, a tiny euro receipt, rows that must not count (deleted, a
+// pending revision).
 // Every expected figure is summed here from the posting view (v_PostMoney) over the stored operations.
 
 constexpr qint64 Cash = 1;
@@ -79,7 +79,8 @@ private Q_SLOTS:
 private:
     void addOper(std::initializer_list<std::pair<const char*, Value>> values);
     QVector<Posting> postings(bool counterparty, qint64 id, const Value& currency) const;
-    DataPacket open(SocketConnection& c, const QString& provider, std::initializer_list<std::pair<const char*, Value>> p);
+    DataPacket open(SocketConnection& c, const QString& provider,
+                    std::initializer_list<std::pair<const char*, Value>> p);
 
     std::unique_ptr<test::TestServer> m_server;
 };
@@ -92,36 +93,110 @@ void tst_AccountCards::init() {
     DemoSeed::seedCurrencies(db);
     DemoSeed::seedOperations(db);
     // 100 dollars from the bank to the cash desk.
-    addOper({{"OperVid", 2}, {"OperTypeIn", 0}, {"DateCreate", at(3, 1)}, {"Id_CurrencyOper", Usd},
-             {"PriceOper_m4", 1000000}, {"RateOper", 91.0}, {"id_Acc", Bank}, {"id_Acc_Ext", Cash}});
+    addOper({{"OperVid", 2},
+             {"OperTypeIn", 0},
+             {"DateCreate", at(3, 1)},
+             {"Id_CurrencyOper", Usd},
+             {"PriceOper_m4", 1000000},
+             {"RateOper", 91.0},
+             {"id_Acc", Bank},
+             {"id_Acc_Ext", Cash}});
     // 50 dollars paid to the buyer from the cash desk, settled as 4550 roubles.
-    addOper({{"OperVid", 2}, {"OperTypeIn", 0}, {"DateCreate", at(3, 2)}, {"Id_CurrencyOper", Usd},
-             {"PriceOper_m4", 500000}, {"RateOper", 91.0}, {"Id_CurrencySys", Rub}, {"SummSys_m4", 45500000},
-             {"RateSys", 1.0}, {"id_Acc", Cash}, {"id_Repr", 1}, {"id_ContrAgent", Buyer}, {"Koeff", 0},
-             {"OpComment", "Возврат аванса"}, {"Contract", "Д-7"}});
+    addOper({{"OperVid", 2},
+             {"OperTypeIn", 0},
+             {"DateCreate", at(3, 2)},
+             {"Id_CurrencyOper", Usd},
+             {"PriceOper_m4", 500000},
+             {"RateOper", 91.0},
+             {"Id_CurrencySys", Rub},
+             {"SummSys_m4", 45500000},
+             {"RateSys", 1.0},
+             {"id_Acc", Cash},
+             {"id_Repr", 1},
+             {"id_ContrAgent", Buyer},
+             {"Koeff", 0},
+             {"OpComment", "Возврат аванса"},
+             {"Contract", "Д-7"}});
     // An incoming offset of 300 roubles with the supplier.
-    addOper({{"OperVid", 4}, {"OperTypeIn", 1}, {"DateCreate", at(3, 3)}, {"Id_CurrencyOper", Rub},
-             {"PriceOper_m4", 3000000}, {"id_Repr", 2}, {"id_ContrAgent", Supplier}, {"Koeff", 0}});
+    addOper({{"OperVid", 4},
+             {"OperTypeIn", 1},
+             {"DateCreate", at(3, 3)},
+             {"Id_CurrencyOper", Rub},
+             {"PriceOper_m4", 3000000},
+             {"id_Repr", 2},
+             {"id_ContrAgent", Supplier},
+             {"Koeff", 0}});
     // What Sidorov owed when the books started.
-    addOper({{"OperVid", 102}, {"OperTypeIn", 1}, {"DateCreate", at(1, 10)}, {"Id_CurrencyOper", Rub},
-             {"PriceOper_m4", 7000000}, {"id_Repr", 3}, {"id_ContrAgent", Sidorov}});
+    addOper({{"OperVid", 102},
+             {"OperTypeIn", 1},
+             {"DateCreate", at(1, 10)},
+             {"Id_CurrencyOper", Rub},
+             {"PriceOper_m4", 7000000},
+             {"id_Repr", 3},
+             {"id_ContrAgent", Sidorov}});
     // Two rate differences on the bank's dollars, one on the buyer.
-    addOper({{"OperVid", -1}, {"OperTypeIn", 1}, {"DateCreate", at(3, 4)}, {"Id_CurrencyOper", Usd},
-             {"PriceOper_m4", 12345}, {"RateOper", 91.0}, {"id_Acc", Bank}});
-    addOper({{"OperVid", -1}, {"OperTypeIn", 0}, {"DateCreate", at(3, 4, 13)}, {"Id_CurrencyOper", Usd},
-             {"PriceOper_m4", 2345}, {"RateOper", 91.0}, {"id_Acc", Bank}});
-    addOper({{"OperVid", -1}, {"OperTypeIn", 1}, {"DateCreate", at(3, 4, 14)}, {"Id_CurrencyOper", Usd},
-             {"PriceOper_m4", 1000}, {"RateOper", 91.0}, {"id_ContrAgent", Buyer}});
+    addOper({{"OperVid", -1},
+             {"OperTypeIn", 1},
+             {"DateCreate", at(3, 4)},
+             {"Id_CurrencyOper", Usd},
+             {"PriceOper_m4", 12345},
+             {"RateOper", 91.0},
+             {"id_Acc", Bank}});
+    addOper({{"OperVid", -1},
+             {"OperTypeIn", 0},
+             {"DateCreate", at(3, 4, 13)},
+             {"Id_CurrencyOper", Usd},
+             {"PriceOper_m4", 2345},
+             {"RateOper", 91.0},
+             {"id_Acc", Bank}});
+    addOper({{"OperVid", -1},
+             {"OperTypeIn", 1},
+             {"DateCreate", at(3, 4, 14)},
+             {"Id_CurrencyOper", Usd},
+             {"PriceOper_m4", 1000},
+             {"RateOper", 91.0},
+             {"id_ContrAgent", Buyer}});
     // Interest from the buyer: a profit, on the account but not in the settlement.
-    addOper({{"OperVid", 2}, {"OperTypeIn", 1}, {"DateCreate", at(3, 5)}, {"Id_CurrencyOper", Rub},
-             {"PriceOper_m4", 11100000}, {"id_Acc", Bank}, {"id_Repr", 1}, {"id_ContrAgent", Buyer}, {"Koeff", 1}});
+    addOper({{"OperVid", 2},
+             {"OperTypeIn", 1},
+             {"DateCreate", at(3, 5)},
+             {"Id_CurrencyOper", Rub},
+             {"PriceOper_m4", 11100000},
+             {"id_Acc", Bank},
+             {"id_Repr", 1},
+             {"id_ContrAgent", Buyer},
+             {"Koeff", 1}});
+    // The bank's fee on the day of the interest: the day's movement runs over both.
+    addOper({{"OperVid", 2},
+             {"OperTypeIn", 0},
+             {"DateCreate", at(3, 5, 16)},
+             {"Id_CurrencyOper", Rub},
+             {"PriceOper_m4", 500000},
+             {"id_Acc", Bank},
+             {"Koeff", -1}});
     // Four ten-thousandths of a euro into the cash desk.
-    addOper({{"OperVid", 2}, {"OperTypeIn", 1}, {"DateCreate", at(3, 5, 15)}, {"Id_CurrencyOper", Eur},
-             {"PriceOper_m4", 40}, {"RateOper", 100.0}, {"id_Acc", Cash}});
-    addOper({{"OperVid", 2}, {"OperTypeIn", 1}, {"DateCreate", at(3, 6)}, {"Id_CurrencyOper", Rub},
-             {"PriceOper_m4", 99990000}, {"id_Acc", Bank}, {"Deleted", 1}});
-    addOper({{"OperVid", 2}, {"OperTypeIn", 1}, {"DateCreate", at(3, 6)}, {"Id_CurrencyOper", Rub},
-             {"PriceOper_m4", 88880000}, {"id_Acc", Bank}, {"HidedOper", 1}, {"id_OperEdit", 4}});
+    addOper({{"OperVid", 2},
+             {"OperTypeIn", 1},
+             {"DateCreate", at(3, 5, 15)},
+             {"Id_CurrencyOper", Eur},
+             {"PriceOper_m4", 40},
+             {"RateOper", 100.0},
+             {"id_Acc", Cash}});
+    addOper({{"OperVid", 2},
+             {"OperTypeIn", 1},
+             {"DateCreate", at(3, 6)},
+             {"Id_CurrencyOper", Rub},
+             {"PriceOper_m4", 99990000},
+             {"id_Acc", Bank},
+             {"Deleted", 1}});
+    addOper({{"OperVid", 2},
+             {"OperTypeIn", 1},
+             {"DateCreate", at(3, 6)},
+             {"Id_CurrencyOper", Rub},
+             {"PriceOper_m4", 88880000},
+             {"id_Acc", Bank},
+             {"HidedOper", 1},
+             {"id_OperEdit", 4}});
     // Extra data of the payment to the buyer: a text in slot 2.
     m_server->execute(QStringLiteral("INSERT INTO op_OperExtData (id_Oper, Type, NumPrm, StrVal) "
                                      "SELECT id_Oper, 2, 2, 'Аванс март' FROM op_Oper2 WHERE DateCreate = ?"),
@@ -156,7 +231,8 @@ QVector<Posting> tst_AccountCards::postings(bool counterparty, qint64 id, const 
     // The side of an account's row: the second account of a transfer is the mirror.
     const QString sql = QStringLiteral(
         "SELECT p.id_Oper, o.OperVid, CASE WHEN p.ObjKind = 'A' AND o.id_Acc_Ext = p.ObjId AND o.OperVid = 2 "
-        "THEN 1 ELSE 0 END AS mirr, p.DateCreate, p.Id_Currency, SUM(p.Summ_m4), SUM(p.SummBsn_m4), o.OperTypeIn "
+        "THEN 1 ELSE 0 END AS mirr, p.DateCreate, p.Id_Currency, SUM(p.Summ_m4), SUM(p.SummBsn_m4), "
+        "o.OperTypeIn "
         "FROM v_PostMoney p JOIN op_Oper2 o ON o.id_Oper = p.id_Oper "
         "WHERE p.ObjKind = ? AND p.ObjId = ? AND o.HidedOper = 0 AND (? IS NULL OR p.Id_Currency = ?) "
         "GROUP BY p.id_Oper, mirr ORDER BY p.DateCreate, p.id_Oper, mirr");
@@ -213,9 +289,10 @@ Expected expect(const QVector<Posting>& all, qint64 from, qint64 to) {
         it = it->second[0] == 0 && !moved ? e.byCurrency.erase(it) : std::next(it);
     }
     for (auto& [cur, f] : e.byCurrency)
-        f[1] = f[0] + std::accumulate(e.rows.begin(), e.rows.end(), qint64(0), [cur = cur](qint64 s, const Posting& p) {
-                   return p.kind != -1 && p.cur == cur ? s + p.summ : s;
-               });
+        f[1] = f[0] + std::accumulate(e.rows.begin(), e.rows.end(), qint64(0),
+                                      [cur = cur](qint64 s, const Posting& p) {
+                                          return p.kind != -1 && p.cur == cur ? s + p.summ : s;
+                                      });
     e.bsnS2 = std::accumulate(e.rows.begin(), e.rows.end(), e.bsnS1,
                               [](qint64 s, const Posting& p) { return s + p.bsn; });
     return e;
@@ -229,10 +306,13 @@ void tst_AccountCards::secondVersionsEqualThePostings_data() {
     QTest::addColumn<qint64>("currency"); // 0: every currency
     const qint64 febStart = at(2, 13, 0);
     const qint64 marEnd = at(3, 31, 23);
-    QTest::newRow("bank, rate differences at the end") << QString(names::provider::dsA2) << Bank << febStart << marEnd << 0ll;
+    QTest::newRow("bank, rate differences at the end")
+        << QString(names::provider::dsA2) << Bank << febStart << marEnd << 0ll;
     QTest::newRow("bank in dollars") << QString(names::provider::dsA2) << Bank << febStart << marEnd << Usd;
-    QTest::newRow("cash, a transfer's second side") << QString(names::provider::dsA2) << Cash << at(1, 1) << marEnd << 0ll;
-    QTest::newRow("cash, only an opening") << QString(names::provider::dsA2) << Cash << at(3, 10) << marEnd << 0ll;
+    QTest::newRow("cash, a transfer's second side")
+        << QString(names::provider::dsA2) << Cash << at(1, 1) << marEnd << 0ll;
+    QTest::newRow("cash, only an opening")
+        << QString(names::provider::dsA2) << Cash << at(3, 10) << marEnd << 0ll;
     QTest::newRow("buyer, ware lines and a rate difference")
         << QString(names::provider::dsB2) << Buyer << at(1, 1) << marEnd << 0ll;
     QTest::newRow("supplier, payment and offset after an opening")
@@ -254,10 +334,13 @@ void tst_AccountCards::secondVersionsEqualThePostings() {
     QVERIFY(c);
     const bool counterparty = provider == QString(names::provider::dsB2);
     const Value cur = currency ? Value(currency) : Value();
-    const DataPacket d =
-        open(*c, provider,
-             {{counterparty ? "@id_ContrAgent" : "@id_Acc", object}, {"@DateFrom", DateTime{from}},
-              {"@DateTo", DateTime{to}}, {"@id_User", 2}, {"@id_Currency", cur}, {"@Det", false}});
+    const DataPacket d = open(*c, provider,
+                              {{counterparty ? "@id_ContrAgent" : "@id_Acc", object},
+                               {"@DateFrom", DateTime{from}},
+                               {"@DateTo", DateTime{to}},
+                               {"@id_User", 2},
+                               {"@id_Currency", cur},
+                               {"@Det", false}});
     const Expected e = expect(postings(counterparty, object, cur), from, to);
     const auto f = [&](const char* name) { return d.fieldIndex(QString::fromLatin1(name)); };
     const auto v = [&](int row, const char* name) { return d.rows.value(row, f(name)); };
@@ -315,18 +398,19 @@ void tst_AccountCards::firstVersionsEqualThePostings_data() {
     QTest::addColumn<QStringList>("texts");
     QTest::newRow("bank card") << QString(names::provider::dsACard) << Bank
                                << QStringList{"Входящий остаток на 13.02.2024: 496 000,00 RUB",
-                                              "Оборот: приход 1 110,00, расход 2 000,00 RUB",
-                                              "Исходящий остаток на 31.03.2024: 495 110,00 RUB",
+                                              "Оборот: приход 1 110,00, расход 2 050,00 RUB",
+                                              "Исходящий остаток на 31.03.2024: 495 060,00 RUB",
                                               "Оборот: приход 0,00, расход 100,00 USD",
                                               "Исходящий остаток на 31.03.2024: -100,00 USD"};
-    QTest::newRow("supplier settlements") << QString(names::provider::dsBalanceBy) << Supplier
-                                          << QStringList{"Входящий остаток на 13.02.2024: 0,00 RUB",
-                                                         "Оборот: приход 300,00, расход 0,00 RUB",
-                                                         "Исходящий остаток на 31.03.2024: -300,00 RUB"};
+    QTest::newRow("supplier settlements")
+        << QString(names::provider::dsBalanceBy) << Supplier
+        << QStringList{"Входящий остаток на 13.02.2024: 0,00 RUB", "Оборот: приход 300,00, расход 0,00 RUB",
+                       "Исходящий остаток на 31.03.2024: -300,00 RUB"};
 }
 
-// Catches the first versions' sides swapped, the running balance off, the rows out of moment order with
-// rate differences moved, and the text rows missing or telling other figures than the rows.
+// Catches the first versions' sides swapped, the running balance or the day's movement off, the rows out of
+// moment order with rate differences moved, and the text rows missing or telling other figures than the
+// rows.
 void tst_AccountCards::firstVersionsEqualThePostings() {
     QFETCH(QString, provider);
     QFETCH(qint64, object);
@@ -337,9 +421,13 @@ void tst_AccountCards::firstVersionsEqualThePostings() {
     const qint64 from = at(2, 13, 0);
     const qint64 to = DateTime::fromDate(2024, 3, 31, 23, 59, 59, 999).ms;
     const DataPacket d = open(*c, provider,
-                              {{counterparty ? "@id_ContrAgent" : "@id_Acc", object}, {"@DateFrom", DateTime{from}},
-                               {"@DateTo", DateTime{to}}, {"@id_User", 2}, {"@id_Currency", Value()},
-                               {"@DOC", Value()}, {"@Det", false}});
+                              {{counterparty ? "@id_ContrAgent" : "@id_Acc", object},
+                               {"@DateFrom", DateTime{from}},
+                               {"@DateTo", DateTime{to}},
+                               {"@id_User", 2},
+                               {"@id_Currency", Value()},
+                               {"@DOC", Value()},
+                               {"@Det", false}});
     const Expected e = expect(postings(counterparty, object, Value()), from, to);
     const auto f = [&](const char* name) { return d.fieldIndex(QString::fromLatin1(name)); };
     const auto v = [&](int row, const char* name) { return d.rows.value(row, f(name)); };
@@ -370,6 +458,13 @@ void tst_AccountCards::firstVersionsEqualThePostings() {
         QVERIFY(v(row, other).isNull());
         running[p.cur] += p.summ;
         QCOMPARE(m4Of(v(row, "TotalRez")), running[p.cur]);
+        // The day's movement of the currency so far.
+        qint64 day = 0;
+        for (int k = 0; k < op; ++k)
+            if (e.rows[k].kind != -1 && e.rows[k].cur == p.cur &&
+                e.rows[k].moment / 86400000 == p.moment / 86400000)
+                day += e.rows[k].summ;
+        QCOMPARE(m4Of(v(row, "DayRez")), day);
     }
     QCOMPARE(op, int(e.rows.size()));
     // The opening text per currency stands first, then each currency's turnover and closing.
@@ -392,9 +487,11 @@ void tst_AccountCards::docPicksAFixedColumn_data() {
     QTest::newRow("card: comment") << QString(names::provider::dsACard) << Value(4) << "Возврат аванса";
     QTest::newRow("card: contract") << QString(names::provider::dsACard) << Value(3) << "Д-7";
     QTest::newRow("card: extra text 2") << QString(names::provider::dsACard) << Value(-2) << "Аванс март";
-    QTest::newRow("card: extra text 16 is none") << QString(names::provider::dsACard) << Value(-16) << QString();
+    QTest::newRow("card: extra text 16 is none")
+        << QString(names::provider::dsACard) << Value(-16) << QString();
     QTest::newRow("card: unknown item") << QString(names::provider::dsACard) << Value(77) << QString();
-    QTest::newRow("settlement: comment") << QString(names::provider::dsBalanceBy) << Value(4) << "Возврат аванса";
+    QTest::newRow("settlement: comment")
+        << QString(names::provider::dsBalanceBy) << Value(4) << "Возврат аванса";
     QTest::newRow("settlement: own object") << QString(names::provider::dsBalanceBy) << Value(6) << "Касса";
 }
 
@@ -409,8 +506,10 @@ void tst_AccountCards::docPicksAFixedColumn() {
     const bool counterparty = provider == QString(names::provider::dsBalanceBy);
     const DataPacket d = open(*c, provider,
                               {{counterparty ? "@id_ContrAgent" : "@id_Acc", counterparty ? Buyer : Cash},
-                               {"@DateFrom", DateTime{at(3, 2, 0)}}, {"@DateTo", DateTime{at(3, 2, 23)}},
-                               {"@id_User", 2}, {"@DOC", doc}});
+                               {"@DateFrom", DateTime{at(3, 2, 0)}},
+                               {"@DateTo", DateTime{at(3, 2, 23)}},
+                               {"@id_User", 2},
+                               {"@DOC", doc}});
     int found = 0;
     for (int row = 0; row < d.rows.size(); ++row) {
         if (d.rows.value(row, d.fieldIndex("isRes")).toBool())
@@ -426,8 +525,9 @@ void tst_AccountCards::docPicksAFixedColumn() {
 void tst_AccountCards::switchesAndGroups() {
     auto c = m_server->login("user");
     QVERIFY(c);
-    const DataPacket off = open(*c, names::provider::dsA2,
-                                {{"@id_Acc", Cash}, {"@CalcRez", false}, {"@OpComment", false}, {"@Contract", true}});
+    const DataPacket off =
+        open(*c, names::provider::dsA2,
+             {{"@id_Acc", Cash}, {"@CalcRez", false}, {"@OpComment", false}, {"@Contract", true}});
     const DataPacket on = open(*c, names::provider::dsA2, {{"@id_Acc", Cash}});
     QCOMPARE(off.rows.size(), on.rows.size());
     bool sawComment = false;
@@ -438,7 +538,8 @@ void tst_AccountCards::switchesAndGroups() {
         QVERIFY(!on.rows.value(row, on.fieldIndex("TotalRez")).isNull());
         QVERIFY(off.rows.value(row, off.fieldIndex("OpComment")).isNull());
         sawComment |= !on.rows.value(row, on.fieldIndex("OpComment")).isNull();
-        QCOMPARE(off.rows.value(row, off.fieldIndex("Contract")), on.rows.value(row, on.fieldIndex("Contract")));
+        QCOMPARE(off.rows.value(row, off.fieldIndex("Contract")),
+                 on.rows.value(row, on.fieldIndex("Contract")));
     }
     QVERIFY(sawComment);
 
@@ -462,24 +563,24 @@ void tst_AccountCards::switchesAndGroups() {
     QCOMPARE(std::get<1>(lines[0]) + std::get<1>(lines[1]), std::get<1>(whole[0]));
 }
 
-
 // Catches the extended cards reading another business's account, a group's accounts left out, or a
 // transfer between two listed accounts counted once.
 void tst_AccountCards::extendedCardsJoinTheListedAccounts() {
     auto c = m_server->login("user");
     QVERIFY(c);
-    const DataPacket both = open(*c, names::provider::dsAccAdv,
-                                 {{"@id_AccList", QStringLiteral("1, 2,2")}, {"@id_business", 1}, {"@id_User", 2}});
+    const DataPacket both =
+        open(*c, names::provider::dsAccAdv,
+             {{"@id_AccList", QStringLiteral("1, 2,2")}, {"@id_business", 1}, {"@id_User", 2}});
     const DataPacket bank = open(*c, names::provider::dsA2, {{"@id_Acc", Bank}});
     const DataPacket cash = open(*c, names::provider::dsA2, {{"@id_Acc", Cash}});
     const auto ops = [](const DataPacket& d) {
-        return int(std::count_if(d.rows.begin(), d.rows.end(), [&](const Row& r) {
-            return r.value(d.fieldIndex("NNN")).toInt() >= 0;
-        }));
+        return int(std::count_if(d.rows.begin(), d.rows.end(),
+                                 [&](const Row& r) { return r.value(d.fieldIndex("NNN")).toInt() >= 0; }));
     };
     QCOMPARE(ops(both), ops(bank) + ops(cash));
     QCOMPARE(m4Of(both.rows.value(0, both.fieldIndex("S2"))),
-             m4Of(bank.rows.value(0, bank.fieldIndex("S2"))) + m4Of(cash.rows.value(0, cash.fieldIndex("S2"))));
+             m4Of(bank.rows.value(0, bank.fieldIndex("S2"))) +
+                 m4Of(cash.rows.value(0, cash.fieldIndex("S2"))));
     // An account of another business listed is left out; -1 or nothing listed answers no rows.
     const DataPacket foreign =
         open(*c, names::provider::dsACard_Adv, {{"@id_AccList", QStringLiteral("3")}, {"@id_business", 1}});
@@ -489,13 +590,15 @@ void tst_AccountCards::extendedCardsJoinTheListedAccounts() {
         open(*c, names::provider::dsACard_Adv, {{"@id_AccList", QStringLiteral("1,2")}, {"@id_business", 1}});
     QVERIFY(first.rows.size() > 0);
     QVERIFY(first.fieldIndex("Docz") < 0);
-    QVERIFY_THROWS_EXCEPTION(std::exception,
-                             open(*c, names::provider::dsAccAdv, {{"@id_AccList", QStringLiteral("1,x")}, {"@id_business", 1}}));
+    QVERIFY_THROWS_EXCEPTION(
+        std::exception,
+        open(*c, names::provider::dsAccAdv, {{"@id_AccList", QStringLiteral("1,x")}, {"@id_business", 1}}));
 }
 
 // Catches an empty card answering rows that are not there, or losing its opening state.
 void tst_AccountCards::emptyResultAndEmptyAccount() {
-    m_server->execute(QStringLiteral("INSERT INTO Acc_Acc (id_Acc, id_business, Name) VALUES (50, 1, 'Пустой')"));
+    m_server->execute(
+        QStringLiteral("INSERT INTO Acc_Acc (id_Acc, id_business, Name) VALUES (50, 1, 'Пустой')"));
     auto c = m_server->login("user");
     QVERIFY(c);
     const DataPacket empty = open(*c, names::provider::dsA2, {{"@id_Acc", 50}});
@@ -505,11 +608,13 @@ void tst_AccountCards::emptyResultAndEmptyAccount() {
     QCOMPARE(int(open(*c, names::provider::dsACard, {{"@id_Acc", 50}}).rows.size()), 0);
     QVERIFY(open(*c, names::provider::dsACard, {{"@id_Acc", Value()}}).fields.size() > 20);
     // A period without movements: the opening stands as the closing, with nothing turned over.
-    const DataPacket quiet = open(*c, names::provider::dsA2,
-                                  {{"@id_Acc", Bank}, {"@DateFrom", DateTime{at(6, 1)}}, {"@DateTo", DateTime{at(6, 2)}}});
+    const DataPacket quiet =
+        open(*c, names::provider::dsA2,
+             {{"@id_Acc", Bank}, {"@DateFrom", DateTime{at(6, 1)}}, {"@DateTo", DateTime{at(6, 2)}}});
     QCOMPARE(quiet.rows.size(), 3); // -200, roubles, dollars
     for (int row = 1; row < 3; ++row) {
-        QCOMPARE(quiet.rows.value(row, quiet.fieldIndex("S1")), quiet.rows.value(row, quiet.fieldIndex("S2")));
+        QCOMPARE(quiet.rows.value(row, quiet.fieldIndex("S1")),
+                 quiet.rows.value(row, quiet.fieldIndex("S2")));
         QCOMPARE(m4Of(quiet.rows.value(row, quiet.fieldIndex("SumIN"))), 0);
     }
 }
@@ -534,8 +639,9 @@ void tst_AccountCards::rightsAndPermits_data() {
     const QString no2002 = QStringLiteral("DELETE FROM Usr_GroupRight WHERE id_Group = 2 AND id_Func = 2002");
     const QString ppp = QStringLiteral("UPDATE Usr_User SET isPPP = 1 WHERE id_User = 2");
     const QString permitted =
-        ppp + QStringLiteral("; INSERT INTO Usr_Permit (id_Group, id_business, id_Acc) VALUES (2, 1, 1); "
-                             "INSERT INTO Usr_Permit (id_Group, id_business, id_ContrAgent) VALUES (2, 1, 1)");
+        ppp +
+        QStringLiteral("; INSERT INTO Usr_Permit (id_Group, id_business, id_Acc) VALUES (2, 1, 1); "
+                       "INSERT INTO Usr_Permit (id_Group, id_business, id_ContrAgent) VALUES (2, 1, 1)");
     for (const char* p : {"dsACard", "dsA2", "dsACard_Adv", "dsAccAdv"}) {
         QTest::addRow("%s without 2001", p) << no2001 << QString::fromLatin1(p) << int(Refused);
         QTest::addRow("%s without 2002", p) << no2002 << QString::fromLatin1(p) << int(Rows);
@@ -550,7 +656,8 @@ void tst_AccountCards::rightsAndPermits_data() {
     }
     // The extended cards keep to the listed accounts the user sees.
     QTest::newRow("dsAccAdv for isPPP without a permit") << ppp << QStringLiteral("dsAccAdv") << int(Empty);
-    QTest::newRow("dsACard_Adv for isPPP with a permit") << permitted << QStringLiteral("dsACard_Adv") << int(Rows);
+    QTest::newRow("dsACard_Adv for isPPP with a permit")
+        << permitted << QStringLiteral("dsACard_Adv") << int(Rows);
 }
 
 // Catches a card handed to a user the client would have stopped: without the right in the business, or
@@ -569,7 +676,8 @@ void tst_AccountCards::rightsAndPermits() {
     const auto call = [&] {
         if (adv)
             return open(*c, provider, {{"@id_AccList", QStringLiteral("1")}, {"@id_business", 1}});
-        return open(*c, provider, {{counterparty ? "@id_ContrAgent" : "@id_Acc", counterparty ? Buyer : Cash}});
+        return open(*c, provider,
+                    {{counterparty ? "@id_ContrAgent" : "@id_Acc", counterparty ? Buyer : Cash}});
     };
     if (outcome == Refused) {
         QVERIFY_THROWS_EXCEPTION(std::exception, call());
@@ -595,7 +703,8 @@ void tst_AccountCards::accountInfos() {
     QVERIFY(c);
     QVector<Value> args{Bank, Value(), Value()};
     QCOMPARE(c->call(names::method::Get_AccInfos, args).toInt(), 1);
-    QCOMPARE(args[1].toString(), m_server->scalar(QStringLiteral("SELECT Name FROM Acc_Acc WHERE id_Acc = 2")).toString());
+    QCOMPARE(args[1].toString(),
+             m_server->scalar(QStringLiteral("SELECT Name FROM Acc_Acc WHERE id_Acc = 2")).toString());
     QCOMPARE(args[2].toInt(), 1);
     QVector<Value> foreign{qint64(3), Value(), Value()};
     QCOMPARE(c->call(names::method::Get_AccInfos, foreign).toInt(), -1);

@@ -15,7 +15,6 @@
 #include "server/main/service/SqlProvider.h"
 
 #include <QDateTime>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -28,10 +27,42 @@ namespace {
 
 // Columns of a movement statement, the same for an account's and a counterparty's.
 enum MoveCol {
-    mcOper, mcKind, mcIn, mcMirr, mcMoment, mcCur, mcAmount, mcBsn, mcAcc, mcCa, mcRepr, mcWh, mcMn, mcReprEx,
-    mcOperCur, mcOperSum, mcSysCur, mcSysSum, mcRateOper, mcRateSys, mcRateMain, mcNum, mcSrc, mcReprName,
-    mcPayBasic, mcPayAssignment, mcContract, mcComment, mcGoods, mcLine, mcCost, mcOtherAcc, mcCaName,
-    mcAccName, mcExtra, mcCount
+    mcOper,
+    mcKind,
+    mcIn,
+    mcMirr,
+    mcMoment,
+    mcCur,
+    mcAmount,
+    mcBsn,
+    mcAcc,
+    mcCa,
+    mcRepr,
+    mcWh,
+    mcMn,
+    mcReprEx,
+    mcOperCur,
+    mcOperSum,
+    mcSysCur,
+    mcSysSum,
+    mcRateOper,
+    mcRateSys,
+    mcRateMain,
+    mcNum,
+    mcSrc,
+    mcReprName,
+    mcPayBasic,
+    mcPayAssignment,
+    mcContract,
+    mcComment,
+    mcGoods,
+    mcLine,
+    mcCost,
+    mcOtherAcc,
+    mcCaName,
+    mcAccName,
+    mcExtra,
+    mcCount
 };
 
 const char* const CardLive = "o.Deleted = 0 AND o.HidedOper = 0 AND (:f IS NULL OR o.DateCreate >= :f) "
@@ -42,8 +73,9 @@ const char* const CardRateMain = "COALESCE(NULLIF(o.RateMain, 0), 1)";
 // The business-currency figure of the operation sum (an account's own side, a rate difference) and of
 // the settlement sum, rounded once per posting as v_PostMoney rounds it.
 QString cardOperBsn(const QString& sign) {
-    return QStringLiteral("CAST(ROUND(%1 * (o.PriceOper_m4 / 10000.0 * COALESCE(o.RateOper, 1) / %2) * 10000) "
-                          "AS INTEGER)")
+    return QStringLiteral(
+               "CAST(ROUND(%1 * (o.PriceOper_m4 / 10000.0 * COALESCE(o.RateOper, 1) / %2) * 10000) "
+               "AS INTEGER)")
         .arg(sign, QLatin1String(CardRateMain));
 }
 
@@ -61,7 +93,8 @@ QString cardTail(bool figuresOnly, const QString& src, const QString& repr, cons
     if (figuresOnly)
         return QStringLiteral("NULL");
     return QStringLiteral(
-               "o.id_ContrAgent, o.id_Repr, o.id_Warehouse, o.id_Manufact, o.id_Repr_Ex, o.Id_CurrencyOper, %8, "
+               "o.id_ContrAgent, o.id_Repr, o.id_Warehouse, o.id_Manufact, o.id_Repr_Ex, o.Id_CurrencyOper, "
+               "%8, "
                "o.Id_CurrencySys, o.SummSys_m4, o.RateOper, o.RateSys, o.RateMain, "
                "COALESCE(b.Num, '') || '-' || o.id_Oper, %1, %2, o.Imp_PayBasic, o.AccInv_PayAssignment, "
                "o.Contract, o.OpComment, %5, %6, %7, %3, ca.Name, %4, "
@@ -92,11 +125,12 @@ QString accountMovesSql(bool figuresOnly, bool ppp) {
                    : QString();
     };
     const QString own =
-        QStringLiteral("SELECT o.id_Oper, o.OperVid, o.OperTypeIn, 0, o.DateCreate, o.Id_CurrencyOper AS c, "
-                       "CASE WHEN o.OperVid = {RateDifference} THEN 0 ELSE %1 * o.PriceOper_m4 END AS x, %2 AS y, "
-                       "o.id_Acc, "
-                       "%3 FROM op_Oper2 o%4WHERE o.id_Acc = :a AND o.OperVid IN ({Finance}, {FinanceOpening}, "
-                       "{RateDifference}) AND %5 AND (:c IS NULL OR o.Id_CurrencyOper = :c)%6")
+        QStringLiteral(
+            "SELECT o.id_Oper, o.OperVid, o.OperTypeIn, 0, o.DateCreate, o.Id_CurrencyOper AS c, "
+            "CASE WHEN o.OperVid = {RateDifference} THEN 0 ELSE %1 * o.PriceOper_m4 END AS x, %2 AS y, "
+            "o.id_Acc, "
+            "%3 FROM op_Oper2 o%4WHERE o.id_Acc = :a AND o.OperVid IN ({Finance}, {FinanceOpening}, "
+            "{RateDifference}) AND %5 AND (:c IS NULL OR o.Id_CurrencyOper = :c)%6")
             .arg(sign, cardOperBsn(sign),
                  cardTail(figuresOnly, QStringLiteral("a1.Name"), QStringLiteral("COALESCE(r.Name, a2.Name)"),
                           QStringLiteral("a2.Name"), QStringLiteral("a1.Name"), QStringLiteral("NULL"),
@@ -121,11 +155,13 @@ QString accountMovesSql(bool figuresOnly, bool ppp) {
 // row), with the sign of its 'C' postings: positive, the counterparty owes the business.
 QString counterpartyMovesSql(bool figuresOnly, bool ppp) {
     const QString sign = QLatin1String(CardSign);
-    const QString signC = QStringLiteral("(CASE WHEN o.OperVid = {FinanceOpening} THEN %1 ELSE -%1 END)").arg(sign);
+    const QString signC =
+        QStringLiteral("(CASE WHEN o.OperVid = {FinanceOpening} THEN %1 ELSE -%1 END)").arg(sign);
     const QString settle = QStringLiteral(
         "(CASE WHEN w.id_OperWare IS NULL "
         "THEN CASE WHEN o.Id_CurrencySys IS NOT NULL THEN o.SummSys_m4 ELSE o.PriceOper_m4 END "
-        "WHEN o.Id_CurrencySys IS NOT NULL THEN w.SummSys_m4 WHEN COALESCE(w.AmountOper, 0) = 0 THEN w.PriceOper_m4 "
+        "WHEN o.Id_CurrencySys IS NOT NULL THEN w.SummSys_m4 WHEN COALESCE(w.AmountOper, 0) = 0 THEN "
+        "w.PriceOper_m4 "
         "ELSE CAST(ROUND(w.AmountOper * w.PriceOper_m4) AS INTEGER) END)");
     const QString operSum = QStringLiteral(
         "(CASE WHEN w.id_OperWare IS NULL THEN o.PriceOper_m4 WHEN COALESCE(w.AmountOper, 0) = 0 "
@@ -158,7 +194,8 @@ QString counterpartyMovesSql(bool figuresOnly, bool ppp) {
                  cardTail(figuresOnly, QStringLiteral("COALESCE(a1.Name, h1.Name, m1.Name)"),
                           QStringLiteral("r.Name"), QStringLiteral("a2.Name"), QStringLiteral("a1.Name"),
                           QStringLiteral("w.id_Goods"), QStringLiteral("w.id_OperWare"), cost, operSum),
-                 figuresOnly ? QStringLiteral(" ") : QLatin1String(CardJoins), QLatin1String(CardLive), pppText));
+                 figuresOnly ? QStringLiteral(" ") : QLatin1String(CardJoins), QLatin1String(CardLive),
+                 pppText));
 }
 
 // One movement of an account or a counterparty as its statement gave it.
@@ -262,7 +299,8 @@ void readCard(Session& s, qint64 owner, const CardRequest& req, bool ppp, CardDa
                 stateOf(data.states, open.columnInt(0)).s1 += m4;
         }
     }
-    Statement st = db.prepare(req.counterparty ? counterpartyMovesSql(false, ppp) : accountMovesSql(false, ppp));
+    Statement st =
+        db.prepare(req.counterparty ? counterpartyMovesSql(false, ppp) : accountMovesSql(false, ppp));
     bindCard(st, s, owner, req, req.from, req.to, ppp);
     const int tail = mcCount - mcAcc;
     while (st.step()) {
@@ -414,8 +452,8 @@ QString moneyText(qint64 m4) {
 QString dayText(const Value& moment, const char* open) {
     if (moment.isNull())
         return QString::fromUtf8(open);
-    return QStringLiteral("на ") + QDateTime::fromMSecsSinceEpoch(moment.toInt(), Qt::UTC)
-                                       .toString(QStringLiteral("dd.MM.yyyy"));
+    return QStringLiteral("на ") +
+           QDateTime::fromMSecsSinceEpoch(moment.toInt(), Qt::UTC).toString(QStringLiteral("dd.MM.yyyy"));
 }
 
 // The extra data of the operations that have any: (Dig1..Dig15, Str1..Str15) by operation.
@@ -455,18 +493,24 @@ Value docText(const Movement& m, const Value& doc, bool counterparty, ExtraData&
         return Value();
     const qint64 d = doc.toInt();
     switch (d) {
-    case 1: return cellOf(m, mcPayBasic);
-    case 2: return cellOf(m, mcPayAssignment);
-    case 3: return cellOf(m, mcContract);
-    case 4: return cellOf(m, mcComment);
-    case 5: return counterparty ? cellOf(m, mcReprName) : cellOf(m, mcOtherAcc);
+    case 1:
+        return cellOf(m, mcPayBasic);
+    case 2:
+        return cellOf(m, mcPayAssignment);
+    case 3:
+        return cellOf(m, mcContract);
+    case 4:
+        return cellOf(m, mcComment);
+    case 5:
+        return counterparty ? cellOf(m, mcReprName) : cellOf(m, mcOtherAcc);
     case 6: {
         if (counterparty)
             return cellOf(m, mcSrc);
         const Value repr = cellOf(m, mcReprName);
         return cellOf(m, mcRepr).isNull() ? cellOf(m, mcCaName) : repr;
     }
-    default: break;
+    default:
+        break;
     }
     if (d < 0 && d >= -15)
         return extra.of(m)[15 + (-d) - 1];
@@ -519,10 +563,45 @@ QVector<FieldDef> secondFields() {
 }
 
 enum SecondCol {
-    scTmpID, scTmp, scIsRes, scTotalRez, scOper, scIn, scKind, scRepr, scCa, scMoment, scCurName, scSysCur,
-    scOffer, scOfferCur, scNum, scGrp, scGoods, scMirr, scDocz, scNNN, scAcc, scWh, scMn, scReprEx, scS1, scS2,
-    scSumIn, scSumOut, scReprName, scSrcName, scPayBasic, scPayAssignment, scContract, scComment, scStr1,
-    scGrpOper = scStr1 + 15, scOfferAbs, scDig1, scSecondCount = scDig1 + 15
+    scTmpID,
+    scTmp,
+    scIsRes,
+    scTotalRez,
+    scOper,
+    scIn,
+    scKind,
+    scRepr,
+    scCa,
+    scMoment,
+    scCurName,
+    scSysCur,
+    scOffer,
+    scOfferCur,
+    scNum,
+    scGrp,
+    scGoods,
+    scMirr,
+    scDocz,
+    scNNN,
+    scAcc,
+    scWh,
+    scMn,
+    scReprEx,
+    scS1,
+    scS2,
+    scSumIn,
+    scSumOut,
+    scReprName,
+    scSrcName,
+    scPayBasic,
+    scPayAssignment,
+    scContract,
+    scComment,
+    scStr1,
+    scGrpOper = scStr1 + 15,
+    scOfferAbs,
+    scDig1,
+    scSecondCount = scDig1 + 15
 };
 
 // Which of the switchable columns the client shows.
@@ -537,8 +616,9 @@ struct SecondSwitches {
 };
 
 SecondSwitches secondSwitches(const Params& p) {
-    return {cardSwitch(p, "@Repr"),     cardSwitch(p, "@Src"),      cardSwitch(p, "@Imp_PayBasic"),
-            cardSwitch(p, "@AccInv_PayAssignment"), cardSwitch(p, "@Contract"), cardSwitch(p, "@OpComment"),
+    return {cardSwitch(p, "@Repr"),         cardSwitch(p, "@Src"),
+            cardSwitch(p, "@Imp_PayBasic"), cardSwitch(p, "@AccInv_PayAssignment"),
+            cardSwitch(p, "@Contract"),     cardSwitch(p, "@OpComment"),
             cardSwitch(p, "@CalcRez")};
 }
 
@@ -653,8 +733,30 @@ QVector<FieldDef> firstCardFields(bool adv) {
 }
 
 enum FirstCol {
-    fcNum, fcIsRes, fcTmp, fcOper, fcIn, fcKind, fcMoment, fcSumD, fcCurD, fcSysD, fcTotalRez, fcDayRez, fcSumK,
-    fcCurK, fcCaName, fcNameMain, fcSysK, fcExtInfo, fcBusiness, fcMirr, fcNNN, fcCur, fcDocz, fcFirstCount
+    fcNum,
+    fcIsRes,
+    fcTmp,
+    fcOper,
+    fcIn,
+    fcKind,
+    fcMoment,
+    fcSumD,
+    fcCurD,
+    fcSysD,
+    fcTotalRez,
+    fcDayRez,
+    fcSumK,
+    fcCurK,
+    fcCaName,
+    fcNameMain,
+    fcSysK,
+    fcExtInfo,
+    fcBusiness,
+    fcMirr,
+    fcNNN,
+    fcCur,
+    fcDocz,
+    fcFirstCount
 };
 
 // The text rows around the operations of the first versions: openings before, turnovers and closings after.
@@ -752,13 +854,13 @@ QVector<FieldDef> settlementFields() {
                         {"Id_CurrencyOper", FieldType::Integer},
                         {"Id_CurrencySys", FieldType::Integer},
                         {"DateCreate", FieldType::DateTime}};
-    for (const char* name : {"OperSummABS_D", "OperSum_OfferABS_D", "OperSummSysCurABS_D", "OperSum_InvCur_D",
-                             "DeltaInv_D", "DeptInv_D", "SummSysCurABS_D", "OperSummABS_K", "OperSum_OfferABS_K",
-                             "OperSummSysCurABS_K", "SummSysCurABS_K", "TotalRez", "DayRez", "RateMain",
-                             "RateOper", "RateSys"})
+    for (const char* name :
+         {"OperSummABS_D", "OperSum_OfferABS_D", "OperSummSysCurABS_D", "OperSum_InvCur_D", "DeltaInv_D",
+          "DeptInv_D", "SummSysCurABS_D", "OperSummABS_K", "OperSum_OfferABS_K", "OperSummSysCurABS_K",
+          "SummSysCurABS_K", "TotalRez", "DayRez", "RateMain", "RateOper", "RateSys"})
         f.append({QString::fromLatin1(name), FieldType::Float});
-    for (const char* name : {"CurrencyOperShortName_D", "CurrencyShortName_D", "CurrencyOperShortName_K",
-                             "CurrencyShortName_K"})
+    for (const char* name :
+         {"CurrencyOperShortName_D", "CurrencyShortName_D", "CurrencyOperShortName_K", "CurrencyShortName_K"})
         f.append({QString::fromLatin1(name), FieldType::String, 10});
     for (const char* name : {"NAMEMain_D", "NAMEMain_K", "NAMEMain", "ReprName", "OperNum"})
         f.append({QString::fromLatin1(name), FieldType::String, 255});
@@ -769,10 +871,49 @@ QVector<FieldDef> settlementFields() {
 }
 
 enum SettleCol {
-    stIsRes, stIn, stGrp, stMirr, stTmp, stOper, stKind, stRepr, stGoods, stBusiness, stNNN, stOperCur, stSysCur,
-    stMoment, stSumD, stOfferD, stSysSumD, stCostD, stDeltaD, stDeptD, stSettledD, stSumK, stOfferK, stSysSumK,
-    stSettledK, stTotalRez, stDayRez, stRateMain, stRateOper, stRateSys, stCurD, stSettledCurD, stCurK,
-    stSettledCurK, stNameD, stNameK, stNameMain, stReprName, stNum, stCaName, stExtInfo, stDocz, stSettleCount
+    stIsRes,
+    stIn,
+    stGrp,
+    stMirr,
+    stTmp,
+    stOper,
+    stKind,
+    stRepr,
+    stGoods,
+    stBusiness,
+    stNNN,
+    stOperCur,
+    stSysCur,
+    stMoment,
+    stSumD,
+    stOfferD,
+    stSysSumD,
+    stCostD,
+    stDeltaD,
+    stDeptD,
+    stSettledD,
+    stSumK,
+    stOfferK,
+    stSysSumK,
+    stSettledK,
+    stTotalRez,
+    stDayRez,
+    stRateMain,
+    stRateOper,
+    stRateSys,
+    stCurD,
+    stSettledCurD,
+    stCurK,
+    stSettledCurK,
+    stNameD,
+    stNameK,
+    stNameMain,
+    stReprName,
+    stNum,
+    stCaName,
+    stExtInfo,
+    stDocz,
+    stSettleCount
 };
 
 // "dsBalanceBy": the settlements laid out by side, with text rows around them.
@@ -863,13 +1004,13 @@ std::optional<CardOwner> cardOwner(Session& s, const Value& id, bool counterpart
     if (rows.isEmpty())
         return std::nullopt;
     if (isPPP(s) &&
-        s.db()
-                .scalar(QStringLiteral("SELECT COUNT(*) FROM v_UserObj WHERE id_User = ? AND ObjKind = ? AND ID = ?"),
-                        {Value(s.userId()), Value(counterparty ? 5 : 2), Value(id.toInt())})
+        s.db().scalar(QStringLiteral(
+                          "SELECT COUNT(*) FROM v_UserObj WHERE id_User = ? AND ObjKind = ? AND ID = ?"),
+                      {Value(s.userId()), Value(counterparty ? 5 : 2), Value(id.toInt())})
                 .toInt() == 0)
-        throw ServerFault(counterparty
-                              ? QStringLiteral("Контрагент с кодом %1 не разрешен пользователю").arg(id.toInt())
-                              : QStringLiteral("Счет с кодом %1 не разрешен пользователю").arg(id.toInt()));
+        throw ServerFault(
+            counterparty ? QStringLiteral("Контрагент с кодом %1 не разрешен пользователю").arg(id.toInt())
+                         : QStringLiteral("Счет с кодом %1 не разрешен пользователю").arg(id.toInt()));
     return CardOwner{rows.first()[0], rows.first()[1]};
 }
 
@@ -925,9 +1066,9 @@ Access accountAccess() {
 }
 
 Access counterpartyAccess() {
-    return Access::read({func::Settlements},
-                        BusinessOf::paramRow(QStringLiteral("@id_ContrAgent"), QStringLiteral("CA_ContrAgent"),
-                                             QStringLiteral("id_ContrAgent")))
+    return Access::read({func::Settlements}, BusinessOf::paramRow(QStringLiteral("@id_ContrAgent"),
+                                                                  QStringLiteral("CA_ContrAgent"),
+                                                                  QStringLiteral("id_ContrAgent")))
         .withParamRef(QStringLiteral("@id_ContrAgent"), QStringLiteral("CA_ContrAgent"),
                       QStringLiteral("id_ContrAgent"), QStringLiteral("Контрагент"),
                       QStringLiteral("id_business"));
@@ -1043,9 +1184,9 @@ Value accInfos(Session& s, QVector<Value>& a) {
     if (rows.isEmpty() || !RightsGuard::seesBusiness(s, rows.first()[1]))
         return Refused;
     if (isPPP(s) &&
-        s.db()
-                .scalar(QStringLiteral("SELECT COUNT(*) FROM v_UserObj WHERE id_User = ? AND ObjKind = 2 AND ID = ?"),
-                        {Value(s.userId()), Value(a[0].toInt())})
+        s.db().scalar(QStringLiteral(
+                          "SELECT COUNT(*) FROM v_UserObj WHERE id_User = ? AND ObjKind = 2 AND ID = ?"),
+                      {Value(s.userId()), Value(a[0].toInt())})
                 .toInt() == 0)
         return Refused;
     a[1] = rows.first()[0];
