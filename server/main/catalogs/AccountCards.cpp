@@ -20,6 +20,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace ravel::server {
 
@@ -86,10 +87,11 @@ QString cardSettleBsn(const QString& sign, const QString& settle) {
         .arg(sign, settle, QLatin1String(CardRateMain));
 }
 
-// The descriptive columns; figuresOnly leaves them out for the sums of the opening states.
+// The descriptive columns; figuresOnly leaves them out for the sums of the opening states. A joined
+// catalog whose name a statement does not read is left out of it by SQLite.
 QString cardTail(bool figuresOnly, const QString& src, const QString& repr, const QString& other,
                  const QString& accName, const QString& goods, const QString& line, const QString& cost,
-                 const QString& operSum) {
+                 const QString& operSum, const QString& caName) {
     if (figuresOnly)
         return QStringLiteral("NULL");
     return QStringLiteral(
@@ -97,9 +99,9 @@ QString cardTail(bool figuresOnly, const QString& src, const QString& repr, cons
                "%8, "
                "o.Id_CurrencySys, o.SummSys_m4, o.RateOper, o.RateSys, o.RateMain, "
                "COALESCE(b.Num, '') || '-' || o.id_Oper, %1, %2, o.Imp_PayBasic, o.AccInv_PayAssignment, "
-               "o.Contract, o.OpComment, %5, %6, %7, %3, ca.Name, %4, "
+               "o.Contract, o.OpComment, %5, %6, %7, %3, %9, %4, "
                "EXISTS (SELECT 1 FROM op_OperExtData e WHERE e.id_Oper = o.id_Oper)")
-        .arg(src, repr, other, accName, goods, line, cost, operSum);
+        .arg(src, repr, other, accName, goods, line, cost, operSum, caName);
 }
 
 const char* const CardJoins =
@@ -134,7 +136,8 @@ QString accountMovesSql(bool figuresOnly, bool ppp) {
             .arg(sign, cardOperBsn(sign),
                  cardTail(figuresOnly, QStringLiteral("a1.Name"), QStringLiteral("COALESCE(r.Name, a2.Name)"),
                           QStringLiteral("a2.Name"), QStringLiteral("a1.Name"), QStringLiteral("NULL"),
-                          QStringLiteral("NULL"), QStringLiteral("NULL"), QStringLiteral("o.PriceOper_m4")),
+                          QStringLiteral("NULL"), QStringLiteral("NULL"), QStringLiteral("o.PriceOper_m4"),
+                          QStringLiteral("ca.Name")),
                  figuresOnly ? QStringLiteral(" ") : QLatin1String(CardJoins), QLatin1String(CardLive),
                  pppOf("o.id_Acc_Ext"));
     const QString settleCur = QStringLiteral("COALESCE(o.Id_CurrencySys, o.Id_CurrencyOper)");
@@ -145,7 +148,8 @@ QString accountMovesSql(bool figuresOnly, bool ppp) {
             .arg(settleCur, negSign, settle, cardSettleBsn(negSign, settle),
                  cardTail(figuresOnly, QStringLiteral("a2.Name"), QStringLiteral("a1.Name"),
                           QStringLiteral("a1.Name"), QStringLiteral("a2.Name"), QStringLiteral("NULL"),
-                          QStringLiteral("NULL"), QStringLiteral("NULL"), QStringLiteral("o.PriceOper_m4")),
+                          QStringLiteral("NULL"), QStringLiteral("NULL"), QStringLiteral("o.PriceOper_m4"),
+                          QStringLiteral("ca.Name")),
                  figuresOnly ? QStringLiteral(" ") : QLatin1String(CardJoins), QLatin1String(CardLive),
                  pppOf("o.id_Acc"));
     return withKinds(own + QStringLiteral(" UNION ALL ") + mirror);
@@ -192,8 +196,9 @@ QString counterpartyMovesSql(bool figuresOnly, bool ppp) {
             "AND (:c IS NULL OR %1 = :c)%9")
             .arg(cur, signC, settle, cardOperBsn(sign), cardSettleBsn(signC, settle),
                  cardTail(figuresOnly, QStringLiteral("COALESCE(a1.Name, h1.Name, m1.Name)"),
-                          QStringLiteral("r.Name"), QStringLiteral("a2.Name"), QStringLiteral("a1.Name"),
-                          QStringLiteral("w.id_Goods"), QStringLiteral("w.id_OperWare"), cost, operSum),
+                          QStringLiteral("r.Name"), QStringLiteral("NULL"), QStringLiteral("a1.Name"),
+                          QStringLiteral("w.id_Goods"), QStringLiteral("w.id_OperWare"), cost, operSum,
+                          QStringLiteral("NULL")),
                  figuresOnly ? QStringLiteral(" ") : QLatin1String(CardJoins), QLatin1String(CardLive),
                  pppText));
 }
@@ -239,7 +244,7 @@ struct CardRequest {
 
 // The movements and states of one request.
 struct CardData {
-    QVector<Movement> moves;
+    std::vector<Movement> moves;
     QVector<CurrencyState> states;
     qint64 bsnS1 = 0;
     qint64 bsnS2 = 0;
@@ -310,9 +315,9 @@ void readCard(Session& s, qint64 owner, const CardRequest& req, bool ppp, CardDa
         const qint64 operSum = st.columnInt(mcOperSum);
         const bool hasCost = !st.isNull(mcCost);
         // A ware operation's lines are one row unless the request groups by operation.
-        if (req.counterparty && !req.det && !data.moves.isEmpty() && data.moves.last().oper == oper &&
+        if (req.counterparty && !req.det && !data.moves.empty() && data.moves.back().oper == oper &&
             !st.isNull(mcLine)) {
-            Movement& m = data.moves.last();
+            Movement& m = data.moves.back();
             m.amount += amount;
             m.bsn += bsn;
             m.operSum += operSum;
@@ -341,7 +346,7 @@ void readCard(Session& s, qint64 owner, const CardRequest& req, bool ppp, CardDa
             m.cells[mcLine - mcAcc] = Value();
             m.cells[mcGoods - mcAcc] = Value();
         }
-        data.moves.append(std::move(m));
+        data.moves.push_back(std::move(m));
     }
 }
 

@@ -1,0 +1,208 @@
+// The account card and the settlements of one account and one counterparty with 100,000 movements each,
+// in a business of 200,000 operations: 100,000 payments of the bank account with the first counterparty
+// (every fifth in dollars, every third incoming, every seventh with a comment), and 100,000 payments of the
+// cash desk with the second counterparty, which neither card reads.
+//
+// BM_A2: "dsA2" for the bank over the whole history on a logged-in connection over loopback, end to end to
+//   the decoded rows: request, the family's statements, the summary rows, every movement with its running
+//   balance, the answer and its decoding.
+// BM_A2Direct, its baseline: the same movements read straight from SQLite in this process by one
+//   hand-written statement into vectors (moment, operation, currency, signed sum, its business-currency
+//   value, the running balance of its currency as a window SUM, number and texts), without the session,
+//   the rows' layout or the socket. Checked once to give the provider's figures.
+// BM_B2 / BM_B2Direct: the same for "dsB2" of the first counterparty.
+#include "bench/BenchSupport.h"
+#include "common/Names.h"
+#include "platform/net/SocketConnection.h"
+#include "server/db/Database.h"
+#include "server/db/DemoSeed.h"
+#include "server/db/Statement.h"
+#include "tests/support/TestServer.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+using namespace ravel;
+
+namespace {
+
+constexpr int PerObject = 100000;
+constexpr qint64 Bank = 2;
+constexpr qint64 Cash = 1;
+constexpr qint64 Counterparty = 1;
+
+struct Fixture {
+    Fixture() {
+        server::Database db;
+        db.open(server.dbPath());
+        server::DemoSeed::seedCatalogs(db);
+        db.exec("BEGIN");
+        server::Statement op = db.prepare(
+            "INSERT INTO op_Oper2 (id_Oper, id_business, OperVid, OperTypeIn, DateCreate, Id_CurrencyOper, "
+            "PriceOper_m4, RateOper, RateMain, id_Acc, id_Repr, id_ContrAgent, Koeff, OpComment) "
+            "VALUES (?, 1, 2, ?, ?, ?, ?, ?, 1, ?, ?, ?, 0, ?)");
+        const qint64 start = DateTime::fromDate(2020, 1, 1).ms;
+        for (int i = 1; i <= 2 * PerObject; ++i) {
+            const bool bank = i % 2 == 0;
+            const bool dollars = i % 5 == 1;
+            const qint64 ca = bank ? Counterparty : 2;
+            bench::insertRow(op,
+                             {Value(i), Value(i % 3 == 0), Value(start + qint64(i) * 60000),
+                              Value(dollars ? 2 : 1), Value(qint64(10000) * (1 + i % 97)),
+                              Value(dollars ? 91.0 : 1.0), Value(bank ? Bank : Cash), Value(ca), Value(ca),
+                              i % 7 == 0 ? Value(QStringLiteral("Оплата по счету %1").arg(i)) : Value()});
+        }
+        db.exec("COMMIT");
+        db.exec("ANALYZE");
+        bench::logIn(server, conn);
+    }
+
+    test::TestServer server;
+    SocketConnection conn{names::MainObject};
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+DataPacket card(const char* provider, const char* key, qint64 id) {
+    Params p;
+    setParam(p, QString::fromLatin1(key), Value(id));
+    setParam(p, QStringLiteral("@DateFrom"), Value());
+    setParam(p, QStringLiteral("@DateTo"), Value());
+    setParam(p, QStringLiteral("@id_User"), Value(server::DemoSeed::AdminUserId));
+    setParam(p, QStringLiteral("@id_Currency"), Value());
+    setParam(p, QStringLiteral("@Det"), Value(false));
+    return fixture().conn.openProvider(QString::fromLatin1(provider), p);
+}
+
+// The movements as a report reading SQLite itself would hold them.
+struct Moves {
+    std::vector<qint64> oper, moment, currency, summ, bsn, total;
+    std::vector<QString> num, repr, comment;
+    void clear() {
+        for (auto* v : {&oper, &moment, &currency, &summ, &bsn, &total})
+            v->clear();
+        num.clear();
+        repr.clear();
+        comment.clear();
+    }
+};
+
+// The account's own payments (every movement of the fixture's bank) or the counterparty's settlement
+// payments, signed as their postings, with the running balance per currency.
+void readDirect(server::Database& db, bool counterparty, Moves& out) {
+    out.clear();
+    server::Statement st = db.prepare(QString::fromLatin1(
+        counterparty ? "SELECT o.id_Oper, o.DateCreate, o.Id_CurrencyOper, x, y, SUM(x) OVER (PARTITION BY "
+                       "o.Id_CurrencyOper ORDER BY o.DateCreate, o.id_Oper ROWS UNBOUNDED PRECEDING), "
+                       "COALESCE(b.Num, '') || '-' || o.id_Oper, r.Name, o.OpComment FROM (SELECT o.*, "
+                       "(CASE WHEN OperTypeIn = 1 THEN -1 ELSE 1 END) * PriceOper_m4 AS x, "
+                       "CAST(ROUND((CASE WHEN OperTypeIn = 1 THEN -1 ELSE 1 END) * (PriceOper_m4 / 10000.0 * "
+                       "COALESCE(RateOper, 1) / COALESCE(NULLIF(RateMain, 0), 1)) * 10000) AS INTEGER) AS y "
+                       "FROM op_Oper2 o WHERE id_ContrAgent = ?1 AND Deleted = 0 AND HidedOper = 0) o "
+                       "JOIN Bsn_Business b ON b.id_business = o.id_business LEFT JOIN CA_Repr r ON "
+                       "r.id_Repr = o.id_Repr "
+                       "ORDER BY o.DateCreate, o.id_Oper"
+                     : "SELECT o.id_Oper, o.DateCreate, o.Id_CurrencyOper, x, y, SUM(x) OVER (PARTITION BY "
+                       "o.Id_CurrencyOper ORDER BY o.DateCreate, o.id_Oper ROWS UNBOUNDED PRECEDING), "
+                       "COALESCE(b.Num, '') || '-' || o.id_Oper, r.Name, o.OpComment FROM (SELECT o.*, "
+                       "(CASE WHEN OperTypeIn = 1 THEN 1 ELSE -1 END) * PriceOper_m4 AS x, "
+                       "CAST(ROUND((CASE WHEN OperTypeIn = 1 THEN 1 ELSE -1 END) * (PriceOper_m4 / 10000.0 * "
+                       "COALESCE(RateOper, 1) / COALESCE(NULLIF(RateMain, 0), 1)) * 10000) AS INTEGER) AS y "
+                       "FROM op_Oper2 o WHERE id_Acc = ?1 AND Deleted = 0 AND HidedOper = 0) o "
+                       "JOIN Bsn_Business b ON b.id_business = o.id_business LEFT JOIN CA_Repr r ON "
+                       "r.id_Repr = o.id_Repr "
+                       "ORDER BY o.DateCreate, o.id_Oper"));
+    st.bindAll({Value(counterparty ? Counterparty : Bank)});
+    while (st.step()) {
+        out.oper.push_back(st.columnInt(0));
+        out.moment.push_back(st.columnInt(1));
+        out.currency.push_back(st.columnInt(2));
+        out.summ.push_back(st.columnInt(3));
+        out.bsn.push_back(st.columnInt(4));
+        out.total.push_back(st.columnInt(5));
+        out.num.push_back(st.column(6).toString());
+        out.repr.push_back(st.column(7).toString());
+        out.comment.push_back(st.column(8).toString());
+    }
+}
+
+qint64 m4Of(const Value& v) {
+    return qRound64(v.toDouble() * 10000);
+}
+
+// A baseline that reads other rows or figures than the provider proves nothing.
+void mustMatch(const DataPacket& d, const Moves& m, const char* what) {
+    const int nnn = d.fieldIndex(QStringLiteral("NNN"));
+    const int oper = d.fieldIndex(QStringLiteral("id_Oper"));
+    const int offer = d.fieldIndex(QStringLiteral("OperSum_Offer"));
+    const int total = d.fieldIndex(QStringLiteral("TotalRez"));
+    const int sys = d.fieldIndex(QStringLiteral("OperSummSysCur"));
+    size_t i = 0;
+    for (qsizetype row = 0; row < d.rows.size(); ++row) {
+        if (d.rows.value(row, nnn).toInt() < 0)
+            continue;
+        if (i >= m.oper.size() || d.rows.value(row, oper).toInt() != m.oper[i] ||
+            m4Of(d.rows.value(row, offer)) != m.summ[i] || m4Of(d.rows.value(row, total)) != m.total[i] ||
+            m4Of(d.rows.value(row, sys)) != m.bsn[i]) {
+            std::fprintf(stderr, "%s: row %zu differs from the direct reading\n", what, i);
+            std::abort();
+        }
+        ++i;
+    }
+    if (i != m.oper.size() || i != size_t(PerObject)) {
+        std::fprintf(stderr, "%s: %zu rows, the direct reading %zu\n", what, i, m.oper.size());
+        std::abort();
+    }
+}
+
+void BM_A2(benchmark::State& state) {
+    fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(card("dsA2", "@id_Acc", Bank).rows.size());
+}
+
+void BM_A2Direct(benchmark::State& state) {
+    server::Database db;
+    db.open(fixture().server.dbPath());
+    Moves m;
+    readDirect(db, false, m);
+    mustMatch(card("dsA2", "@id_Acc", Bank), m, "dsA2");
+    for (auto _ : state) {
+        readDirect(db, false, m);
+        benchmark::DoNotOptimize(m.total.back());
+    }
+}
+
+void BM_B2(benchmark::State& state) {
+    fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(card("dsB2", "@id_ContrAgent", Counterparty).rows.size());
+}
+
+void BM_B2Direct(benchmark::State& state) {
+    server::Database db;
+    db.open(fixture().server.dbPath());
+    Moves m;
+    readDirect(db, true, m);
+    mustMatch(card("dsB2", "@id_ContrAgent", Counterparty), m, "dsB2");
+    for (auto _ : state) {
+        readDirect(db, true, m);
+        benchmark::DoNotOptimize(m.total.back());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_A2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_A2Direct)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_B2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_B2Direct)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    return bench::runBenchmarks(argc, argv);
+}
