@@ -37,7 +37,7 @@ void ACardModel::load(const ACardParams& params) {
     m_resultBusiness = Value();
     if (params.id_Acc.isNull())
         return;
-    m_rows.setProvider(m_session.rsCA, acc_names::dsACard);
+    m_rows.setProvider(m_session.rsCA, names::provider::dsACard);
     m_rows.setParam(QStringLiteral("@RETURN_VALUE"), Value());
     m_rows.setParam(acc_names::pDateFrom, ACardDayStart(params.dateFrom));
     m_rows.setParam(acc_names::pDateTo, ACardDayEnd(params.dateTo));

@@ -99,7 +99,7 @@ bool AccCardModel::setBusiness(const Value& business) {
 
 bool AccCardModel::accountInfo(qint64 id_Acc, QString* name, Value* business) {
     QVector<Value> args{Value(id_Acc), Value(), Value()};
-    if (m_session.rsCA->call(acc_names::Get_AccInfos, args).toInt() != 1)
+    if (m_session.rsCA->call(names::method::Get_AccInfos, args).toInt() != 1)
         return false;
     *name = args[1].toString();
     *business = args[2];
@@ -114,7 +114,7 @@ void AccCardModel::load(const AccCardParams& params) {
     m_baseCurName.clear();
     if (params.id_Acc.isNull())
         return;
-    m_rows.setProvider(m_session.rsCA, acc_names::dsA2);
+    m_rows.setProvider(m_session.rsCA, names::provider::dsA2);
     m_rows.setParam(QStringLiteral("@RETURN_VALUE"), Value());
     m_rows.setParam(acc_names::pDateFrom, AccCardDayStart(params.dateFrom));
     m_rows.setParam(acc_names::pDateTo, AccCardDayEnd(params.dateTo));

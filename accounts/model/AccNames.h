@@ -2,12 +2,9 @@
 
 #include <QString>
 
-// The names the account cards send and read, each spelt once.
+// The parameters and fields the account cards send and read, each spelt once (providers and methods are in
+// common/Names.h).
 namespace acc_names {
-
-inline const QString dsACard = QStringLiteral("dsACard");
-inline const QString dsA2 = QStringLiteral("dsA2");
-inline const QString Get_AccInfos = QStringLiteral("Get_AccInfos");
 
 inline const QString pDateFrom = QStringLiteral("@DateFrom");
 inline const QString pDateTo = QStringLiteral("@DateTo");
