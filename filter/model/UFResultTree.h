@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filter/model/UniverseFilter.h"
+#include "filter/model/UniverseFilterUnit2.h"
 #include "platform/data/DataPacket.h"
 #include "platform/data/Value.h"
 
@@ -70,4 +70,4 @@ private:
 /// any other "equal" (3) to the group's value itself (a date by its day number, a number as written),
 /// never to its shown text; a grouping by object compares the object's name. Nothing for no node or for
 /// "Все операции".
-QVector<TFltList> DrillDownRecords(const UFResultTree& tree, int node, const QVector<TFltList>& groups);
+QVector<UniverseFilterUnit2::TFltList> DrillDownRecords(const UFResultTree& tree, int node, const QVector<UniverseFilterUnit2::TFltList>& groups);

@@ -198,31 +198,3 @@ public:
     int FirstIncompleteFilter() const;
     void ExchangeFilters(int a, int b);
 };
-
-/// The records a query text is written from; a list of either kind serves as the table list.
-struct TTableList {
-    int Alias = 0;
-    ravel::Value ParentAlias;
-    QString TableName;
-    QString RelField;
-    QString KeyField;
-    bool isDetail = false;
-    bool isExtParam = false;
-};
-
-struct TFltList : TTableList {
-    ravel::Value NameField;
-    ravel::Value id_Prop;
-    QString Par1;
-    QString Par2;
-    ravel::Value CondCode;
-    QString FieldName;
-    QString FieldType;
-    quint8 TypeCode = 0;
-};
-
-struct TAggList {
-    int Alias = 0;
-    QString FieldName;
-    quint8 AggCode = 0;
-};

@@ -164,8 +164,8 @@ void appendListed(QStringList& lines, const QString& line) {
     lines.append(line);
 }
 
-TTableList tableOf(const TObjData& o) {
-    TTableList t;
+UniverseFilterUnit2::TTableList tableOf(const TObjData& o) {
+    UniverseFilterUnit2::TTableList t;
     t.Alias = o.ID_Rel.toInt();
     t.ParentAlias = o.id_RelParent;
     t.TableName = o.TableName;
@@ -190,9 +190,9 @@ QVector<const TObjData*> chainOf(const TTaskMasterClass& task, const TObjData* r
 // The table list of a query: each relation once, its ancestors before it.
 class TableListing {
 public:
-    QVector<TTableList> tables;
+    QVector<UniverseFilterUnit2::TTableList> tables;
 
-    void add(const TTableList& t) {
+    void add(const UniverseFilterUnit2::TTableList& t) {
         if (m_aliases.contains(t.Alias))
             return;
         m_aliases.insert(t.Alias);
@@ -221,9 +221,9 @@ private:
     QSet<int> m_aliases;
 };
 
-TFltList conditionRecord(const TFilterData& f) {
+UniverseFilterUnit2::TFltList conditionRecord(const TFilterData& f) {
     const TUFDBObj& t = *f.Target;
-    TFltList r;
+    UniverseFilterUnit2::TFltList r;
     r.Alias = t.GetRelID().toInt();
     r.ParentAlias = t.GetRelParentID();
     r.TableName = t.GetTableName();
@@ -726,7 +726,7 @@ QString SqlListConditionText(int condCode, const QString& par1) {
     return listConditionText(condCode, par1, ExtValueRule::Ids);
 }
 
-QString ConditionSqlText(TFltList& r) {
+QString ConditionSqlText(UniverseFilterUnit2::TFltList& r) {
     if (r.CondCode.isNull() || r.isExtParam)
         return QString();
     const bool onColumn = !r.id_Prop.isNull();
@@ -759,9 +759,9 @@ QString ConditionSqlText(TFltList& r) {
            QLatin1Char(')');
 }
 
-bool BuildWhere(QVector<TFltList>& conditions, QStringList& where, QStringList& extParams) {
+bool BuildWhere(QVector<UniverseFilterUnit2::TFltList>& conditions, QStringList& where, QStringList& extParams) {
     QStringList texts;
-    for (TFltList& r : conditions) {
+    for (UniverseFilterUnit2::TFltList& r : conditions) {
         const QString t = ConditionSqlText(r);
         if (!t.isEmpty())
             texts.append(t);
@@ -786,9 +786,9 @@ bool BuildWhere(QVector<TFltList>& conditions, QStringList& where, QStringList& 
     return BuildExtParamList(conditions, extParams);
 }
 
-bool BuildExtParamList(const QVector<TFltList>& conditions, QStringList& lines) {
+bool BuildExtParamList(const QVector<UniverseFilterUnit2::TFltList>& conditions, QStringList& lines) {
     lines.clear();
-    for (const TFltList& r : conditions) {
+    for (const UniverseFilterUnit2::TFltList& r : conditions) {
         if (!r.isExtParam)
             continue;
         const int code = static_cast<int>(r.CondCode.toInt());
@@ -805,11 +805,11 @@ bool BuildExtParamList(const QVector<TFltList>& conditions, QStringList& lines) 
     return true;
 }
 
-bool BuildSelectFrom(const QVector<TTableList>& tables, QStringList& lines) {
+bool BuildSelectFrom(const QVector<UniverseFilterUnit2::TTableList>& tables, QStringList& lines) {
     QString column;
     QString from;
     QStringList joins;
-    for (const TTableList& t : tables) {
+    for (const UniverseFilterUnit2::TTableList& t : tables) {
         if (t.isDetail || t.isExtParam)
             continue;
         const QString table =
@@ -830,7 +830,7 @@ bool BuildSelectFrom(const QVector<TTableList>& tables, QStringList& lines) {
     return true;
 }
 
-QString AggregateSqlText(const TAggList& a) {
+QString AggregateSqlText(const UniverseFilterUnit2::TAggList& a) {
     const QString column = QLatin1Char('T') + aliasText(a.Alias) + QLatin1Char('.') + a.FieldName;
     static const char* const Functions[] = {"SUM(", "AVG(", "COUNT(", "MAX(", "MIN("};
     if (a.AggCode > 4)
@@ -838,7 +838,7 @@ QString AggregateSqlText(const TAggList& a) {
     return QString::fromLatin1(Functions[a.AggCode]) + column + QLatin1Char(')');
 }
 
-bool BuildGroupJoins(const QVector<TFltList>& columns, const QVector<TAggList>& aggregates,
+bool BuildGroupJoins(const QVector<UniverseFilterUnit2::TFltList>& columns, const QVector<UniverseFilterUnit2::TAggList>& aggregates,
                      QStringList& columnLines, QStringList& groupLines, QStringList& fromLines,
                      QStringList& orderLines, const TTaskMasterClass* task) {
     columnLines.clear();
@@ -846,7 +846,7 @@ bool BuildGroupJoins(const QVector<TFltList>& columns, const QVector<TAggList>& 
     fromLines.clear();
     orderLines.clear();
     QSet<int> joined;
-    auto joinTable = [&](const TTableList& t) {
+    auto joinTable = [&](const UniverseFilterUnit2::TTableList& t) {
         if (joined.contains(t.Alias))
             return;
         joined.insert(t.Alias);
@@ -867,7 +867,7 @@ bool BuildGroupJoins(const QVector<TFltList>& columns, const QVector<TAggList>& 
             joinTable(tableOf(*o));
     };
     for (int i = 0; i < columns.size(); ++i) {
-        const TFltList& r = columns[i];
+        const UniverseFilterUnit2::TFltList& r = columns[i];
         const QString expr = QStringLiteral(" T") + aliasText(r.Alias) + QLatin1Char('.') +
                              (r.id_Prop.isNull() ? r.NameField.toString() : r.FieldName);
         if (i > 0) {
@@ -881,7 +881,7 @@ bool BuildGroupJoins(const QVector<TFltList>& columns, const QVector<TAggList>& 
         }
     }
     for (int j = 0; j < aggregates.size(); ++j) {
-        const TAggList& a = aggregates[j];
+        const UniverseFilterUnit2::TAggList& a = aggregates[j];
         appendListed(columnLines,
                      QLatin1Char('F') + QString::number(j) + QLatin1Char('=') + AggregateSqlText(a));
         if (task && !joined.contains(a.Alias))
@@ -892,7 +892,7 @@ bool BuildGroupJoins(const QVector<TFltList>& columns, const QVector<TAggList>& 
 }
 
 TaskQuery TaskQueryText(const TTaskMasterClass& task, const TTaskMasterClass* general,
-                        const QVector<TFltList>& drillDown) {
+                        const QVector<UniverseFilterUnit2::TFltList>& drillDown) {
     if (task.FilterCount() == 0)
         throw Error(filtertext::NoConditions);
     const bool withGeneral = general && general != &task;
@@ -904,12 +904,12 @@ TaskQuery TaskQueryText(const TTaskMasterClass& task, const TTaskMasterClass* ge
             tables.addTarget(*general, f->Target);
     for (const TFilterData* f : task.Filters)
         tables.addTarget(task, f->Target);
-    for (const TFltList& d : drillDown) {
+    for (const UniverseFilterUnit2::TFltList& d : drillDown) {
         tables.addChain(task, task.FindRel(d.ParentAlias));
         tables.add(d);
     }
 
-    QVector<TFltList> conditions;
+    QVector<UniverseFilterUnit2::TFltList> conditions;
     for (const TFilterData* f : task.Filters)
         if (f->Target)
             conditions.append(conditionRecord(*f));
@@ -935,8 +935,8 @@ TaskQuery TaskQueryText(const TTaskMasterClass& task, const TTaskMasterClass* ge
     return q;
 }
 
-TFltList GroupColumnRecord(const TTaskMasterClass& task, const Value& id_Prop, const Value& ID_Rel) {
-    TFltList r;
+UniverseFilterUnit2::TFltList GroupColumnRecord(const TTaskMasterClass& task, const Value& id_Prop, const Value& ID_Rel) {
+    UniverseFilterUnit2::TFltList r;
     const TObjData* relation = nullptr;
     if (!id_Prop.isNull()) {
         if (const TPropData* p =
@@ -952,14 +952,14 @@ TFltList GroupColumnRecord(const TTaskMasterClass& task, const Value& id_Prop, c
     }
     if (!relation)
         return r;
-    static_cast<TTableList&>(r) = tableOf(*relation);
+    static_cast<UniverseFilterUnit2::TTableList&>(r) = tableOf(*relation);
     r.NameField = relation->NameField;
     return r;
 }
 
-TAggList AggregateRecord(const TTaskMasterClass& task, const Value& id_Prop, const Value& ID_Rel,
+UniverseFilterUnit2::TAggList AggregateRecord(const TTaskMasterClass& task, const Value& id_Prop, const Value& ID_Rel,
                          int aggCode) {
-    TAggList a;
+    UniverseFilterUnit2::TAggList a;
     a.Alias = static_cast<int>(ID_Rel.toInt());
     a.AggCode = static_cast<quint8>(aggCode);
     if (const TPropData* p = task.FindProp(static_cast<int>(id_Prop.toInt()), a.Alias))
@@ -967,13 +967,13 @@ TAggList AggregateRecord(const TTaskMasterClass& task, const Value& id_Prop, con
     return a;
 }
 
-QString BuildTreeQuery(const TTaskMasterClass& general, const QVector<TFltList>& groups,
-                       const QVector<TAggList>& aggregates) {
-    QVector<TFltList> columns;
-    TFltList rootRecord;
+QString BuildTreeQuery(const TTaskMasterClass& general, const QVector<UniverseFilterUnit2::TFltList>& groups,
+                       const QVector<UniverseFilterUnit2::TAggList>& aggregates) {
+    QVector<UniverseFilterUnit2::TFltList> columns;
+    UniverseFilterUnit2::TFltList rootRecord;
     const TObjData* root = general.FindRoot();
     if (root) {
-        static_cast<TTableList&>(rootRecord) = tableOf(*root);
+        static_cast<UniverseFilterUnit2::TTableList&>(rootRecord) = tableOf(*root);
         rootRecord.ParentAlias = Value();
         rootRecord.id_Prop = root->GetObjID();
         rootRecord.NameField = root->NameField;

@@ -11,6 +11,39 @@ class ClientDataSet;
 class ServerConnection;
 } // namespace ravel
 
+/// The unit that writes the query texts: its records.
+namespace UniverseFilterUnit2 {
+
+/// The records a query text is written from; a list of either kind serves as the table list.
+struct TTableList {
+    int Alias = 0;
+    ravel::Value ParentAlias;
+    QString TableName;
+    QString RelField;
+    QString KeyField;
+    bool isDetail = false;
+    bool isExtParam = false;
+};
+
+struct TFltList : TTableList {
+    ravel::Value NameField;
+    ravel::Value id_Prop;
+    QString Par1;
+    QString Par2;
+    ravel::Value CondCode;
+    QString FieldName;
+    QString FieldType;
+    quint8 TypeCode = 0;
+};
+
+struct TAggList {
+    int Alias = 0;
+    QString FieldName;
+    quint8 AggCode = 0;
+};
+
+} // namespace UniverseFilterUnit2
+
 // --- values
 // -------------------------------------------------------------------------------------------------
 
@@ -83,16 +116,16 @@ QString SqlConditionText(int typeCode, int condCode, const QString& par1, const 
 /// Operator and values of a condition on the identity of a related object.
 QString SqlListConditionText(int condCode, const QString& par1);
 /// The whole text of one condition; empty for none (an extra-data one among them).
-QString ConditionSqlText(TFltList& record);
+QString ConditionSqlText(UniverseFilterUnit2::TFltList& record);
 /// The WHERE line ("1=1" without conditions) and the extra-data lines; always true.
-bool BuildWhere(QVector<TFltList>& conditions, QStringList& where, QStringList& extParams);
-bool BuildExtParamList(const QVector<TFltList>& conditions, QStringList& lines);
+bool BuildWhere(QVector<UniverseFilterUnit2::TFltList>& conditions, QStringList& where, QStringList& extParams);
+bool BuildExtParamList(const QVector<UniverseFilterUnit2::TFltList>& conditions, QStringList& lines);
 /// "SELECT  T<root>.<key> FROM ", the root's FROM line and the LEFT JOIN lines.
-bool BuildSelectFrom(const QVector<TTableList>& tables, QStringList& lines);
-QString AggregateSqlText(const TAggList& aggregate);
+bool BuildSelectFrom(const QVector<UniverseFilterUnit2::TTableList>& tables, QStringList& lines);
+QString AggregateSqlText(const UniverseFilterUnit2::TAggList& aggregate);
 /// The parts of the grouping query. With a task, a relation's join is preceded by those of its ancestors
 /// not yet joined, and the relations of aggregates are joined too.
-bool BuildGroupJoins(const QVector<TFltList>& columns, const QVector<TAggList>& aggregates,
+bool BuildGroupJoins(const QVector<UniverseFilterUnit2::TFltList>& columns, const QVector<UniverseFilterUnit2::TAggList>& aggregates,
                      QStringList& columnLines, QStringList& groupLines, QStringList& fromLines,
                      QStringList& orderLines, const TTaskMasterClass* task = nullptr);
 
@@ -106,16 +139,16 @@ struct TaskQuery {
 /// then the drill-down records. The tables joined are the root, every relation a condition names and
 /// their ancestors, parents first. Throws "Не заданы условия поиска" when the task has no condition.
 TaskQuery TaskQueryText(const TTaskMasterClass& task, const TTaskMasterClass* general,
-                        const QVector<TFltList>& drillDown = {});
+                        const QVector<UniverseFilterUnit2::TFltList>& drillDown = {});
 
 /// One grouping row of a filter ("id_Prop", "id_Rel", "id_RelParent", "TableName", "RelField", "FieldName",
 /// "KeyField", "ObjNameField"); id_Prop Null groups by the object's name.
-TFltList GroupColumnRecord(const TTaskMasterClass& task, const ravel::Value& id_Prop,
+UniverseFilterUnit2::TFltList GroupColumnRecord(const TTaskMasterClass& task, const ravel::Value& id_Prop,
                            const ravel::Value& ID_Rel);
 /// One aggregate row ("id_Rel", "FieldName", "AggCode").
-TAggList AggregateRecord(const TTaskMasterClass& task, const ravel::Value& id_Prop,
+UniverseFilterUnit2::TAggList AggregateRecord(const TTaskMasterClass& task, const ravel::Value& id_Prop,
                          const ravel::Value& ID_Rel, int aggCode);
 
 /// The grouping query ("@TreeSQL") over the general task's root, the grouping columns and the aggregates.
-QString BuildTreeQuery(const TTaskMasterClass& general, const QVector<TFltList>& groups,
-                       const QVector<TAggList>& aggregates);
+QString BuildTreeQuery(const TTaskMasterClass& general, const QVector<UniverseFilterUnit2::TFltList>& groups,
+                       const QVector<UniverseFilterUnit2::TAggList>& aggregates);
