@@ -1,7 +1,6 @@
 #include "filter/model/UFResultTree.h"
 
 #include <QHash>
-
 #include <cmath>
 
 using namespace ravel;
@@ -192,7 +191,8 @@ void UFResultTree::Build(const DataPacket& result, int levels, const QVector<int
     m_nodes.append(std::move(all));
 }
 
-QVector<UniverseFilterUnit2::TFltList> DrillDownRecords(const UFResultTree& tree, int node, const QVector<UniverseFilterUnit2::TFltList>& groups) {
+QVector<UniverseFilterUnit2::TFltList>
+DrillDownRecords(const UFResultTree& tree, int node, const QVector<UniverseFilterUnit2::TFltList>& groups) {
     QVector<UniverseFilterUnit2::TFltList> out;
     if (node < 0 || node >= tree.Nodes().size() || tree.Nodes()[node].all)
         return out;

@@ -65,9 +65,10 @@ private:
     int m_levels = 0;
 };
 
-/// The drill-down records of a node's path, the node's level first and up to its top-level ancestor, each from
-/// its grouping row (`groups`, by level, as GroupColumnRecord makes them): a Null group gives "empty" (11),
-/// any other "equal" (3) to the group's value itself (a date by its day number, a number as written),
+/// The drill-down records of a node's path, the node's level first and up to its top-level ancestor, each
+/// from its grouping row (`groups`, by level, as GroupColumnRecord makes them): a Null group gives "empty"
+/// (11), any other "equal" (3) to the group's value itself (a date by its day number, a number as written),
 /// never to its shown text; a grouping by object compares the object's name. Nothing for no node or for
 /// "Все операции".
-QVector<UniverseFilterUnit2::TFltList> DrillDownRecords(const UFResultTree& tree, int node, const QVector<UniverseFilterUnit2::TFltList>& groups);
+QVector<UniverseFilterUnit2::TFltList> DrillDownRecords(const UFResultTree& tree, int node,
+                                                        const QVector<UniverseFilterUnit2::TFltList>& groups);

@@ -759,7 +759,8 @@ QString ConditionSqlText(UniverseFilterUnit2::TFltList& r) {
            QLatin1Char(')');
 }
 
-bool BuildWhere(QVector<UniverseFilterUnit2::TFltList>& conditions, QStringList& where, QStringList& extParams) {
+bool BuildWhere(QVector<UniverseFilterUnit2::TFltList>& conditions, QStringList& where,
+                QStringList& extParams) {
     QStringList texts;
     for (UniverseFilterUnit2::TFltList& r : conditions) {
         const QString t = ConditionSqlText(r);
@@ -838,9 +839,10 @@ QString AggregateSqlText(const UniverseFilterUnit2::TAggList& a) {
     return QString::fromLatin1(Functions[a.AggCode]) + column + QLatin1Char(')');
 }
 
-bool BuildGroupJoins(const QVector<UniverseFilterUnit2::TFltList>& columns, const QVector<UniverseFilterUnit2::TAggList>& aggregates,
-                     QStringList& columnLines, QStringList& groupLines, QStringList& fromLines,
-                     QStringList& orderLines, const TTaskMasterClass* task) {
+bool BuildGroupJoins(const QVector<UniverseFilterUnit2::TFltList>& columns,
+                     const QVector<UniverseFilterUnit2::TAggList>& aggregates, QStringList& columnLines,
+                     QStringList& groupLines, QStringList& fromLines, QStringList& orderLines,
+                     const TTaskMasterClass* task) {
     columnLines.clear();
     groupLines.clear();
     fromLines.clear();
@@ -935,7 +937,8 @@ TaskQuery TaskQueryText(const TTaskMasterClass& task, const TTaskMasterClass* ge
     return q;
 }
 
-UniverseFilterUnit2::TFltList GroupColumnRecord(const TTaskMasterClass& task, const Value& id_Prop, const Value& ID_Rel) {
+UniverseFilterUnit2::TFltList GroupColumnRecord(const TTaskMasterClass& task, const Value& id_Prop,
+                                                const Value& ID_Rel) {
     UniverseFilterUnit2::TFltList r;
     const TObjData* relation = nullptr;
     if (!id_Prop.isNull()) {
@@ -957,8 +960,8 @@ UniverseFilterUnit2::TFltList GroupColumnRecord(const TTaskMasterClass& task, co
     return r;
 }
 
-UniverseFilterUnit2::TAggList AggregateRecord(const TTaskMasterClass& task, const Value& id_Prop, const Value& ID_Rel,
-                         int aggCode) {
+UniverseFilterUnit2::TAggList AggregateRecord(const TTaskMasterClass& task, const Value& id_Prop,
+                                              const Value& ID_Rel, int aggCode) {
     UniverseFilterUnit2::TAggList a;
     a.Alias = static_cast<int>(ID_Rel.toInt());
     a.AggCode = static_cast<quint8>(aggCode);

@@ -118,16 +118,18 @@ QString SqlListConditionText(int condCode, const QString& par1);
 /// The whole text of one condition; empty for none (an extra-data one among them).
 QString ConditionSqlText(UniverseFilterUnit2::TFltList& record);
 /// The WHERE line ("1=1" without conditions) and the extra-data lines; always true.
-bool BuildWhere(QVector<UniverseFilterUnit2::TFltList>& conditions, QStringList& where, QStringList& extParams);
+bool BuildWhere(QVector<UniverseFilterUnit2::TFltList>& conditions, QStringList& where,
+                QStringList& extParams);
 bool BuildExtParamList(const QVector<UniverseFilterUnit2::TFltList>& conditions, QStringList& lines);
 /// "SELECT  T<root>.<key> FROM ", the root's FROM line and the LEFT JOIN lines.
 bool BuildSelectFrom(const QVector<UniverseFilterUnit2::TTableList>& tables, QStringList& lines);
 QString AggregateSqlText(const UniverseFilterUnit2::TAggList& aggregate);
 /// The parts of the grouping query. With a task, a relation's join is preceded by those of its ancestors
 /// not yet joined, and the relations of aggregates are joined too.
-bool BuildGroupJoins(const QVector<UniverseFilterUnit2::TFltList>& columns, const QVector<UniverseFilterUnit2::TAggList>& aggregates,
-                     QStringList& columnLines, QStringList& groupLines, QStringList& fromLines,
-                     QStringList& orderLines, const TTaskMasterClass* task = nullptr);
+bool BuildGroupJoins(const QVector<UniverseFilterUnit2::TFltList>& columns,
+                     const QVector<UniverseFilterUnit2::TAggList>& aggregates, QStringList& columnLines,
+                     QStringList& groupLines, QStringList& fromLines, QStringList& orderLines,
+                     const TTaskMasterClass* task = nullptr);
 
 /// The texts of one condition set for the result providers.
 struct TaskQuery {
@@ -144,10 +146,10 @@ TaskQuery TaskQueryText(const TTaskMasterClass& task, const TTaskMasterClass* ge
 /// One grouping row of a filter ("id_Prop", "id_Rel", "id_RelParent", "TableName", "RelField", "FieldName",
 /// "KeyField", "ObjNameField"); id_Prop Null groups by the object's name.
 UniverseFilterUnit2::TFltList GroupColumnRecord(const TTaskMasterClass& task, const ravel::Value& id_Prop,
-                           const ravel::Value& ID_Rel);
+                                                const ravel::Value& ID_Rel);
 /// One aggregate row ("id_Rel", "FieldName", "AggCode").
 UniverseFilterUnit2::TAggList AggregateRecord(const TTaskMasterClass& task, const ravel::Value& id_Prop,
-                         const ravel::Value& ID_Rel, int aggCode);
+                                              const ravel::Value& ID_Rel, int aggCode);
 
 /// The grouping query ("@TreeSQL") over the general task's root, the grouping columns and the aggregates.
 QString BuildTreeQuery(const TTaskMasterClass& general, const QVector<UniverseFilterUnit2::TFltList>& groups,

@@ -61,10 +61,10 @@ void tst_UFResultTree::branchesRollUpOverTheRowsBehindThem() {
     t.Build(twoLevels(), 2, Codes);
     // Two rows of one counterparty make one node; a count adds up the counts, an average is over the rows
     // (not of the branches' averages), the latest date is the latest of all.
-    QCOMPARE(shown(t), (QStringList{"Альфа: 30.50 5 6.50 03.02.2024", "  15.01.2024: 10.00 2 5.00 15.01.2024",
-                                    "  03.02.2024: 20.50 3 8.00 03.02.2024", "Бета: 5.00 1 1.00 09.03.2024",
-                                    "  <пусто>: 5.00 1 1.00 09.03.2024",
-                                    "Все операции: 35.50 6 4.67 09.03.2024"}));
+    QCOMPARE(shown(t),
+             (QStringList{"Альфа: 30.50 5 6.50 03.02.2024", "  15.01.2024: 10.00 2 5.00 15.01.2024",
+                          "  03.02.2024: 20.50 3 8.00 03.02.2024", "Бета: 5.00 1 1.00 09.03.2024",
+                          "  <пусто>: 5.00 1 1.00 09.03.2024", "Все операции: 35.50 6 4.67 09.03.2024"}));
     QCOMPARE(t.Nodes()[t.AllNode()].rows, qint64(3));
 }
 
@@ -143,7 +143,8 @@ void tst_UFResultTree::drillDownComparesTheGroupsValue() {
 
     // A Null group asks for an empty column.
     const int beta = t.TopLevel().at(1);
-    const QVector<UniverseFilterUnit2::TFltList> e = DrillDownRecords(t, t.Nodes()[beta].children.first(), groups);
+    const QVector<UniverseFilterUnit2::TFltList> e =
+        DrillDownRecords(t, t.Nodes()[beta].children.first(), groups);
     QCOMPARE(e[0].CondCode.toInt(), qint64(condcode::Empty));
     QCOMPARE(e[1].Par1, QStringLiteral("Бета"));
 
@@ -159,7 +160,8 @@ void tst_UFResultTree::drillDownComparesTheGroupsValue() {
     QCOMPARE(DrillDownRecords(n, n.TopLevel().at(0), {bySum}).first().Par1, QStringLiteral("2.005"));
     const UniverseFilterUnit2::TFltList big = DrillDownRecords(n, n.TopLevel().at(1), {bySum}).first();
     QCOMPARE(big.TypeCode, fieldtype::Real);
-    QCOMPARE(SqlConditionText(big.TypeCode, condcode::Equal, big.Par1, QString()), QStringLiteral("=1234567.25"));
+    QCOMPARE(SqlConditionText(big.TypeCode, condcode::Equal, big.Par1, QString()),
+             QStringLiteral("=1234567.25"));
 }
 
 RAVEL_TEST_GUILESS_MAIN(tst_UFResultTree)
