@@ -12,4 +12,7 @@ inline const QString NotAnId = QStringLiteral("В условии поиска з
 inline const QString NotADate = QStringLiteral("В условии поиска значение «%1» не является датой");
 inline const QString BadExtValue =
     QStringLiteral("В условии поиска по дополнительным данным значение «%1» содержит недопустимые знаки");
+inline const QString DeleteAsk = QStringLiteral("Вы действительно хотите удалить фильтр?");
+inline const QString DeleteCaption = QStringLiteral("Подтвердите удаление");
+inline const QString DeleteRefused = QStringLiteral("Сервер не удалил фильтр: список остался прежним.");
 } // namespace filtertext

@@ -1,0 +1,181 @@
+#include "filter/TfFltList.h"
+
+#include "filter/model/FilterTexts.h"
+#include "filter/model/UFFilterList.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Error.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/WaitCursor.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using ravel::Value;
+
+namespace {
+
+QAction* fltListAction(QObject* owner, const char* name, const QString& caption) {
+    auto* a = new QAction(caption, owner);
+    a->setObjectName(QLatin1String(name));
+    return a;
+}
+
+} // namespace
+
+TfFltList::TfFltList(QWidget* parent) : ravel::WindowMessageTarget<QWidget>(parent) {
+    setObjectName(QStringLiteral("fFltList1"));
+    m_actions.aAdd = fltListAction(this, "aAdd", QStringLiteral("Добавить"));
+    m_actions.aEdit = fltListAction(this, "aEdit", QStringLiteral("Редактировать"));
+    m_actions.aDel = fltListAction(this, "aDel", QStringLiteral("Удалить"));
+    m_actions.aCopy = fltListAction(this, "aCopy", QStringLiteral("Копировать"));
+    m_actions.aRefresh = fltListAction(this, "aRefresh", QStringLiteral("Обновить"));
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (QAction* a :
+         {m_actions.aAdd, m_actions.aEdit, m_actions.aDel, m_actions.aCopy, m_actions.aRefresh}) {
+        ToolBar1->addAction(a);
+        if (auto* button = qobject_cast<QToolButton*>(ToolBar1->widgetForAction(a)))
+            button->setMinimumSize(84, 36);
+        if (a == m_actions.aDel || a == m_actions.aCopy)
+            ToolBar1->addSeparator();
+    }
+
+    auto* filterPanel = new QWidget(this);
+    FilterEdit = new QLineEdit(filterPanel);
+    FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
+    auto* fl = new QHBoxLayout(filterPanel);
+    fl->setContentsMargins(2, 2, 2, 2);
+    fl->addWidget(new QLabel(QStringLiteral("Счет:"), filterPanel));
+    fl->addWidget(FilterEdit, 1);
+
+    RxDBGrid1 = new ravel::DataGrid(this);
+    RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
+    RxDBGrid1->setReadOnly(true);
+    RxDBGrid1->setKeyField(QStringLiteral("id_Filter"));
+
+    PopupMenu = new QMenu(this);
+    PopupMenu->addActions({m_actions.aAdd, m_actions.aDel, m_actions.aEdit});
+    RxDBGrid1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(RxDBGrid1->view(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu->popup(RxDBGrid1->view()->viewport()->mapToGlobal(p)); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(filterPanel);
+    layout->addWidget(RxDBGrid1, 1);
+
+    connect(FilterEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (!m_list)
+            return;
+        const int cursor = FilterEdit->cursorPosition();
+        const QString shown = m_list->SetNameFilter(text);
+        if (shown != text) {
+            const QSignalBlocker block(FilterEdit);
+            FilterEdit->setText(shown);
+            FilterEdit->setCursorPosition(cursor);
+        }
+        updateActions();
+    });
+    connect(RxDBGrid1, &ravel::DataGrid::rowActivated, this, [this] {
+        if (m_actions.aEdit->isEnabled())
+            m_actions.aEdit->trigger();
+    });
+    connect(m_actions.aAdd, &QAction::triggered, this, [this] { Q_EMIT FilterWindowAsked(-1, false); });
+    connect(m_actions.aEdit, &QAction::triggered, this,
+            [this] { Q_EMIT FilterWindowAsked(m_list->CurrentID(), false); });
+    connect(m_actions.aCopy, &QAction::triggered, this,
+            [this] { Q_EMIT FilterWindowAsked(m_list->CurrentID(), true); });
+    connect(m_actions.aDel, &QAction::triggered, this, &TfFltList::deleteFilter);
+    connect(m_actions.aRefresh, &QAction::triggered, this, [this] {
+        if (m_list)
+            Reload(m_list->CurrentID());
+    });
+    updateActions();
+}
+
+TfFltList::~TfFltList() {
+    // The grid shows the list's dataset: it lets go of it before the list goes.
+    RxDBGrid1->setDataSet(nullptr);
+}
+
+void TfFltList::LoadFltList(ravel::ServerConnection& connection, const Value& userId,
+                            TSelectObjectEvent selectObject) {
+    m_selectObject = std::move(selectObject);
+    RxDBGrid1->setDataSet(nullptr);
+    m_list = std::make_unique<UFFilterList>(connection, userId);
+    ravel::ClientDataSet& ds = m_list->DataSet();
+    connect(&ds, &ravel::ClientDataSet::currentChanged, this, &TfFltList::updateActions);
+    connect(&ds, &ravel::ClientDataSet::dataReset, this, &TfFltList::updateActions);
+    m_list->Load();
+    RxDBGrid1->setDataSet(&ds);
+    auto column = [](const char* field, const QString& title, int width, const QString& format = {}) {
+        ravel::DataGridColumn c;
+        c.fieldName = QLatin1String(field);
+        c.title = title;
+        c.width = width;
+        c.displayFormat = format;
+        return c;
+    };
+    RxDBGrid1->setColumns({column("Name", QStringLiteral("Фильтр"), 227),
+                           column("BsnName", QStringLiteral("Бизнес"), 196),
+                           column("LastModified", QStringLiteral("Дата создания/изменения"), 151,
+                                  QStringLiteral("yyyy-mm-dd hh:nn"))});
+    if (!FilterEdit->text().isEmpty())
+        FilterEdit->setText(m_list->SetNameFilter(FilterEdit->text()));
+    updateActions();
+}
+
+void TfFltList::Reload(qint64 id) {
+    if (!m_list)
+        return;
+    {
+        ravel::WaitCursor wait;
+        m_list->Reload(id);
+    }
+    updateActions();
+}
+
+void TfFltList::updateActions() {
+    const bool rows = m_list && m_list->HasRows();
+    m_actions.aEdit->setEnabled(rows);
+    m_actions.aDel->setEnabled(rows);
+    m_actions.aCopy->setEnabled(rows);
+}
+
+void TfFltList::deleteFilter() {
+    if (!m_list || !m_list->HasRows())
+        return;
+    if (ravel::DialogService::show(ravel::MessageKind::Confirmation, filtertext::DeleteCaption,
+                                   filtertext::DeleteAsk,
+                                   ravel::MessageButton::Yes | ravel::MessageButton::No,
+                                   ravel::MessageButton::No, this) != ravel::MessageButton::Yes)
+        return;
+    bool deleted = false;
+    try {
+        deleted = m_list->DeleteCurrent();
+    } catch (const ravel::Error& e) {
+        ravel::DialogService::showException(e.message(), this);
+        return;
+    }
+    if (!deleted)
+        ravel::DialogService::error(filtertext::DeleteRefused, {}, this);
+    updateActions();
+}
+
+void TfFltList::windowMessage(ravel::WindowMessage& message) {
+    if (message.message() == WM_FLT_SAVED)
+        Reload(message.wParam());
+}
