@@ -115,6 +115,15 @@ void TreeList::setBandVisible(int band, bool visible) {
     m_footer->update();
 }
 
+void TreeList::clearColumns() {
+    m_tree->clear();
+    m_columns.clear();
+    m_bands.clear();
+    m_tree->setColumnCount(1);
+    m_tree->headerItem()->setText(0, QString());
+    m_footer->update();
+}
+
 int TreeList::addColumn(const TreeListColumn& column) {
     m_columns.append(column);
     const int col = static_cast<int>(m_columns.size()) - 1;

@@ -71,6 +71,8 @@ public:
     int bandCount() const { return static_cast<int>(m_bands.size()); }
     const TreeListBand& band(int i) const { return m_bands.at(i); }
     void setBandVisible(int band, bool visible);
+    /// Removes every node, column and band, for a tree whose columns follow what it shows.
+    void clearColumns();
     int addColumn(const TreeListColumn& column);
     int addColumn(const QString& caption, const QString& fieldName = {}, int band = -1, int width = 100);
     int columnCount() const { return static_cast<int>(m_columns.size()); }
