@@ -11,6 +11,7 @@
 #include "core/TMainForm.h"
 #include "core/TSplashForm.h"
 #include "core/TValListDistinct.h"
+#include "filter/FilterOpeners.h"
 #include "operations/OperationOpeners.h"
 #include "operations/finance/FinanceEditors.h"
 #include "operations/ware/WareEditors.h"
@@ -74,6 +75,7 @@ int runClient(int& argc, char** argv, const ClientHooks& hooks)
     RegisterCatalogOpeners();
     RegisterOperationOpeners();
     RegisterArchiveOpeners();
+    RegisterFilterOpeners();
     RegisterBankOpeners();
     RegisterWareEditors();
     RegisterFinanceEditors();

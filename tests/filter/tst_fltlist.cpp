@@ -1,5 +1,8 @@
 #include "common/Names.h"
+#include "core/Openers.h"
 #include "core/TDM.h"
+#include "core/TMainForm.h"
+#include "filter/FilterOpeners.h"
 #include "filter/TFltList.h"
 #include "filter/TfFltList.h"
 #include "filter/model/UFFilterList.h"
@@ -56,6 +59,7 @@ private Q_SLOTS:
     void deleteAsksAndReloads();
     void refusedDeleteIsSaid();
     void savedNoticeReloadsAtTheFilter();
+    void mainWindowOpensTheList();
 
 private:
     qint64 saveFilter(const QString& name);
@@ -235,6 +239,27 @@ void tst_FltList::savedNoticeReloadsAtTheFilter() {
     saveFilter("Гамма");
     sendWindowMessage(frame, WM_FLT_SAVED + 1, b, 0);
     QCOMPARE(frame->list()->DataSet().recordCount(), 2);
+}
+
+void tst_FltList::mainWindowOpensTheList() {
+    saveFilter("Альфа");
+    Openers::get().clear();
+    QVERIFY(!Openers::get().command(MainCommand::aFltList).isSet());
+    RegisterFilterOpeners();
+    TMainForm mainForm;
+    QAction* action = test::actionOf(mainForm, "aFltList");
+    QCOMPARE(action->text(), QStringLiteral("Сохраненные фильтры"));
+    QVERIFY(action->isEnabled());
+    action->trigger();
+    TFltList* window = TFltList::Instance();
+    QVERIFY(window);
+    QCOMPARE(window->frame()->list()->DataSet().recordCount(), 1);
+    // The list hands the filter windows the main window's choice of an object.
+    QVERIFY(window->frame()->selectObject());
+    action->trigger();
+    QCOMPARE(TFltList::Instance(), window);
+    delete window;
+    Openers::get().clear();
 }
 
 RAVEL_TEST_MAIN(tst_FltList)
