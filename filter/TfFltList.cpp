@@ -1,5 +1,6 @@
 #include "filter/TfFltList.h"
 
+#include "core/GridLayout.h"
 #include "filter/model/FilterTexts.h"
 #include "filter/model/UFFilterList.h"
 #include "platform/data/ClientDataSet.h"
@@ -9,6 +10,8 @@
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +33,15 @@ QAction* fltListAction(QObject* owner, const char* name, const QString& caption)
 }
 
 } // namespace
+
+QString TfFltList::layoutKey() const {
+    const QWidget* owner = parentWidget();
+    if (!owner)
+        return {};
+    return QStringLiteral("\\SOFTWARE\\QD\\") +
+           QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QLatin1Char('\\') +
+           QLatin1String(owner->metaObject()->className()) + QStringLiteral("\\TfFltList");
+}
 
 TfFltList::TfFltList(QWidget* parent) : ravel::WindowMessageTarget<QWidget>(parent) {
     setObjectName(QStringLiteral("fFltList1"));
@@ -107,6 +119,13 @@ TfFltList::TfFltList(QWidget* parent) : ravel::WindowMessageTarget<QWidget>(pare
 }
 
 TfFltList::~TfFltList() {
+    if (!m_layoutKey.isEmpty()) {
+        try {
+            SaveGridLayout(RxDBGrid1, m_layoutKey);
+        } catch (...) {
+            // A store that cannot be written loses the layout, never the closing.
+        }
+    }
     // The grid shows the list's dataset: it lets go of it before the list goes.
     RxDBGrid1->setDataSet(nullptr);
 }
@@ -133,6 +152,12 @@ void TfFltList::LoadFltList(ravel::ServerConnection& connection, const Value& us
                            column("BsnName", QStringLiteral("Бизнес"), 196),
                            column("LastModified", QStringLiteral("Дата создания/изменения"), 151,
                                   QStringLiteral("yyyy-mm-dd hh:nn"))});
+    // The key is taken while the owner is whole: a frame is destroyed after its owner's own destructor.
+    if (m_layoutKey.isEmpty()) {
+        m_layoutKey = layoutKey();
+        if (!m_layoutKey.isEmpty())
+            LoadGridLayout(RxDBGrid1, m_layoutKey);
+    }
     if (!FilterEdit->text().isEmpty())
         FilterEdit->setText(m_list->SetNameFilter(FilterEdit->text()));
     updateActions();

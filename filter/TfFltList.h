@@ -58,6 +58,8 @@ protected:
 private:
     void updateActions();
     void deleteFilter();
+    /// Where the grid's columns and sort are kept: per program, owner window and frame.
+    QString layoutKey() const;
 
     QToolBar* ToolBar1 = nullptr;
     QLineEdit* FilterEdit = nullptr;
@@ -66,4 +68,5 @@ private:
     Actions m_actions;
     std::unique_ptr<UFFilterList> m_list;
     TSelectObjectEvent m_selectObject;
+    QString m_layoutKey;
 };

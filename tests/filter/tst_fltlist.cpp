@@ -11,7 +11,9 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
+#include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DataGridHeader.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 #include "server/db/DemoSeed.h"
@@ -24,6 +26,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace tst_fltlist {
@@ -60,6 +63,7 @@ private Q_SLOTS:
     void refusedDeleteIsSaid();
     void savedNoticeReloadsAtTheFilter();
     void mainWindowOpensTheList();
+    void gridLayoutIsKept();
 
 private:
     qint64 saveFilter(const QString& name);
@@ -68,9 +72,12 @@ private:
 
     std::unique_ptr<test::TestServer> m_server;
     std::unique_ptr<TDM> m_dm;
+    QTemporaryDir m_store;
 };
 
 void tst_FltList::init() {
+    QVERIFY(m_store.isValid());
+    UserStore::setCurrentDirectory(m_store.path());
     m_server = std::make_unique<test::TestServer>();
     m_dm = std::make_unique<TDM>();
     QVERIFY(test::logIn(*m_dm, *m_server, "admin", "admin"));
@@ -260,6 +267,25 @@ void tst_FltList::mainWindowOpensTheList() {
     QCOMPARE(TFltList::Instance(), window);
     delete window;
     Openers::get().clear();
+}
+
+void tst_FltList::gridLayoutIsKept() {
+    saveFilter("Альфа");
+    saveFilter("Бета");
+    TfFltList* frame = openList();
+    auto* grid = child<DataGrid>(*frame, "RxDBGrid1");
+    grid->setColumnWidth(1, 260);
+    Q_EMIT grid->header()->titleClicked(0, Qt::NoModifier); // by name, ascending
+    Q_EMIT grid->header()->titleClicked(0, Qt::NoModifier); // then descending
+    frame->list()->DataSet().first();
+    QCOMPARE(currentName(), QStringLiteral("Бета"));
+    delete TFltList::Instance();
+
+    frame = openList();
+    grid = child<DataGrid>(*frame, "RxDBGrid1");
+    QCOMPARE(grid->view()->columnWidth(1), 260);
+    frame->list()->DataSet().first();
+    QCOMPARE(currentName(), QStringLiteral("Бета"));
 }
 
 RAVEL_TEST_MAIN(tst_FltList)
