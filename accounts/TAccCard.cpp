@@ -35,15 +35,16 @@ using namespace ravel;
 
 namespace {
 
-enum ACardStyle { ACardStyleValue = 0, ACardStyleText = 1, ACardStyleHeader = 4, ACardStyleStrong = 5 };
+enum ACardStyle {
+    ACardStyleValue = acccard::StyleValue,
+    ACardStyleText = acccard::StyleText,
+    ACardStyleHeader = acccard::StyleHeader,
+    ACardStyleStrong = acccard::StyleStrong
+};
 
 constexpr int ACardCols = 11;
 constexpr int ACardFixedRows = 2;
 const QString ACardSumFormat = QStringLiteral("### ### ### ##0.00");
-
-QDate ACardDateOf(const Value& v) {
-    return v.isNull() ? QDate() : v.toDateTime().date();
-}
 
 // Columns 2 to 10 of an operation row: the field, whether it is a sum, its style.
 struct ACardCell {
@@ -145,19 +146,10 @@ TAccCard::TAccCard(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM) 
     connect(m_actions.aProp, &QAction::triggered, this, &TAccCard::OpenOperation);
     connect(m_actions.aExport, &QAction::triggered, this,
             [this] { ExportAdvGridToExcel(*sgCard, m_model.printTitle(), QStringLiteral("0.##")); });
-    connect(m_actions.aPreview, &QAction::triggered, this, [this] {
-        PrintSetup();
-        std::unique_ptr<QPrintPreviewDialog> dlg(sgCard->createPrintPreview(this));
-        dlg->setWindowTitle(QStringLiteral("Предварительный просмотр"));
-        runModal(*dlg);
-    });
-    connect(m_actions.aPrint, &QAction::triggered, this, [this] {
-        PrintSetup();
-        QPrinter printer;
-        QPrintDialog dlg(&printer, this);
-        if (runModal(dlg) == QDialog::Accepted)
-            sgCard->print(&printer);
-    });
+    connect(m_actions.aPreview, &QAction::triggered, this,
+            [this] { acccard::preview(*sgCard, this, m_model.printTitle()); });
+    connect(m_actions.aPrint, &QAction::triggered, this,
+            [this] { acccard::print(*sgCard, this, m_model.printTitle()); });
     connect(sgCard, &StringGrid::cellClicked, this,
             [this](int, int row) { m_actions.aProp->setEnabled(operationOfRow(row) != nullptr); });
     connect(sgCard, &StringGrid::groupToggled, this, [this] { m_actions.aProp->setEnabled(false); });
@@ -208,30 +200,14 @@ void TAccCard::SetBusiness(const Value& business) {
     const Value doc = GetDocValue();
     if (!m_model.setBusiness(business))
         return;
-    {
-        const QSignalBlocker block(lcCur);
-        lcCur->clear();
-        lcCur->addItem(QStringLiteral("все"));
-        ClientDataSet& cur = m_model.currencies();
-        for (cur.first(); !cur.eof(); cur.next())
-            lcCur->addItem(cur.fieldByName(QStringLiteral("Name"))->asString(),
-                           cur.fieldByName(QStringLiteral("Id_Currency"))->value().toVariant());
-    }
+    acccard::fillCurrencies(*lcCur, m_model.currencies());
     FillDocList();
     cbDoc->setCurrentIndex(-1);
     SelectDoc(doc);
 }
 
 void TAccCard::Open(const TParamBlnc& params) {
-    TParamBlnc p = params;
-    if (!p.DateFrom.isNull())
-        dtFrom->setDate(ACardDateOf(p.DateFrom));
-    if (!p.DateTo.isNull())
-        dtTo->setDate(ACardDateOf(p.DateTo));
-    p.DateFrom = Value(DateTime::fromQDate(dtFrom->date()));
-    p.DateTo = Value(
-        DateTime::fromDate(dtTo->date().year(), dtTo->date().month(), dtTo->date().day(), 23, 59, 59, 999));
-    Load(p);
+    Load(acccard::wholeDays(params, *dtFrom, *dtTo));
 }
 
 void TAccCard::Load(const TParamBlnc& params) {
@@ -240,8 +216,8 @@ void TAccCard::Load(const TParamBlnc& params) {
     FParams = params;
     ACardParams p;
     p.id_Acc = FParams.id_Acc;
-    p.dateFrom = ACardDateOf(FParams.DateFrom);
-    p.dateTo = ACardDateOf(FParams.DateTo);
+    p.dateFrom = acccard::dateOf(FParams.DateFrom);
+    p.dateTo = acccard::dateOf(FParams.DateTo);
     p.id_Currency = lcCur->currentIndex() > 0 ? Value::fromVariant(lcCur->currentData()) : Value();
     p.doc = GetDocValue();
     m_model.load(p);
@@ -250,20 +226,11 @@ void TAccCard::Load(const TParamBlnc& params) {
 }
 
 void TAccCard::SetCell(int col, int row, int style, const QString& text) {
-    sgCard->setCell(col, row, text);
-    sgCard->setObject(col, row, style);
-    if (style == ACardStyleHeader)
-        sgCard->setCellAlignment(col, row, Qt::AlignCenter);
-    if (style != ACardStyleValue)
-        sgCard->setCellBold(col, row, true);
-    if (style == ACardStyleText)
-        sgCard->setCellColor(col, row, QColor(0xD7, 0xD7, 0xD7));
+    acccard::setCell(*sgCard, col, row, style, text);
 }
 
 const TAccCardOperDate* TAccCard::operationOfRow(int row) const {
-    if (row < 0 || row >= m_opers.size() || m_opers[row].id_Oper == -1)
-        return nullptr;
-    return &m_opers[row];
+    return acccard::operationOf(m_opers, row);
 }
 
 void TAccCard::FillGrid() {
@@ -352,73 +319,23 @@ void TAccCard::Refresh() {
         const TAccCardOperDate* cur = operationOfRow(sgCard->currentRow());
         const qint64 keep = cur ? cur->id_Oper : -1;
         Open(FParams);
-        for (int r = ACardFixedRows; keep != -1 && r < m_opers.size(); ++r) {
-            if (m_opers[r].id_Oper == keep) {
-                sgCard->setCurrentCell(1, r);
-                break;
-            }
-        }
+        acccard::selectOperation(*sgCard, m_opers, ACardFixedRows, keep);
     } catch (const std::exception& e) {
         DialogService::showException(QString::fromUtf8(e.what()), this);
     }
 }
 
 void TAccCard::OpenOperation() {
-    const TAccCardOperDate* op = operationOfRow(sgCard->currentRow());
-    if (!op)
-        return;
-    TOperParamz p;
-    InitOperParamz(p);
-    p.id_Oper = static_cast<int>(op->id_Oper);
-    p.is_Mirr = op->is_Mirr;
-    p.ReadOnly = true;
-    switch (op->OperVid) {
-    case 1:
-        ShowOperWare(this, p);
-        break;
-    case 2:
-        ShowOperFin(this, p);
-        break;
-    case 4:
-        ShowOperOffset(this, p);
-        break;
-    case 101:
-        ShowOperWare_FFF(this, p);
-        break;
-    case 102:
-        ShowOperFin_FFF(this, p);
-        break;
-    case -1:
-        ShowOperCrnCh(this, p);
-        break;
-    default:
-        break;
-    }
+    if (const TAccCardOperDate* op = operationOfRow(sgCard->currentRow()))
+        acccard::openOperation(this, *op, false);
 }
 
 void TAccCard::UpdateSum() {
-    const QString text = DisplayFormat::formatFloat(AdvGridColumnSum(sgCard), QStringLiteral("0.##"));
-    if (Edit1->text() != text)
-        Edit1->setText(text);
-}
-
-void TAccCard::PrintSetup() {
-    StringGridPrintSettings& s = sgCard->printSettings();
-    s.orientation = QPageLayout::Landscape;
-    s.pageHeader = QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy hh:mm"));
-    s.title = m_model.printTitle();
+    acccard::updateSum(*sgCard, *Edit1);
 }
 
 void ShowAccCard(const TParamBlnc& params) {
-    DM->CheckRight(func::AccountCard, Value());
-    auto* w = new TAccCard;
-    try {
-        w->show();
-        w->Open(params);
-    } catch (...) {
-        delete w;
-        throw;
-    }
+    acccard::show<TAccCard>(params);
 }
 
 #include "moc_TAccCard.cpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "accounts/TAccCard_v2.h"
+#include "accounts/AccCardView.h"
 #include "accounts/model/ACardModel.h"
 #include "core/model/TParamBlnc.h"
 
@@ -50,7 +50,6 @@ private:
     void Refresh();
     void OpenOperation();
     void UpdateSum();
-    void PrintSetup();
     QString KeyPath() const;
 
     QLineEdit* edObjName = nullptr;

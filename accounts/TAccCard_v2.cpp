@@ -39,16 +39,17 @@ using namespace ravel;
 namespace {
 
 // The cells' style codes, as the painting reads them.
-enum AccCardStyle { AccStyleValue = 0, AccStyleText = 1, AccStyleHeader = 4, AccStyleStrong = 5 };
+enum AccCardStyle {
+    AccStyleValue = acccard::StyleValue,
+    AccStyleText = acccard::StyleText,
+    AccStyleHeader = acccard::StyleHeader,
+    AccStyleStrong = acccard::StyleStrong
+};
 
 constexpr int AccCardLeadCols = 4; // column 0 and "Тип", "Дата", "Номер"
 constexpr int AccCardFixedRows = 3;
 // The rows a column is fitted to: the widest of a long card's first screens is wide enough.
 constexpr int AccCardFitRows = 2000;
-
-QDate AccCardDateOf(const Value& v) {
-    return v.isNull() ? QDate() : v.toDateTime().date();
-}
 
 } // namespace
 
@@ -141,8 +142,8 @@ TAccCard_v2::TAccCard_v2(QWidget* parent) : QWidget(parent, Qt::Window), m_model
     connect(m_actions.aProp, &QAction::triggered, this, &TAccCard_v2::OpenOperation);
     connect(m_actions.aSettings, &QAction::triggered, this, &TAccCard_v2::Settings);
     connect(m_actions.aExport, &QAction::triggered, this, &TAccCard_v2::Export);
-    connect(m_actions.aPreview, &QAction::triggered, this, &TAccCard_v2::Preview);
-    connect(m_actions.aPrint, &QAction::triggered, this, &TAccCard_v2::Print);
+    connect(m_actions.aPreview, &QAction::triggered, this, [this] { acccard::preview(*sgCard, this, title()); });
+    connect(m_actions.aPrint, &QAction::triggered, this, [this] { acccard::print(*sgCard, this, title()); });
     connect(sgCard, &StringGrid::cellClicked, this,
             [this](int, int row) { m_actions.aProp->setEnabled(operationOfRow(row) != nullptr); });
     connect(sgCard, &StringGrid::groupToggled, this, [this] { m_actions.aProp->setEnabled(false); });
@@ -175,13 +176,7 @@ void TAccCard_v2::SetBusiness(const Value& business) {
         return;
     m_cols.Clear();
     AddStdColumns();
-    const QSignalBlocker block(lcCur);
-    lcCur->clear();
-    lcCur->addItem(QStringLiteral("все"));
-    ClientDataSet& cur = m_model.currencies();
-    for (cur.first(); !cur.eof(); cur.next())
-        lcCur->addItem(cur.fieldByName(QStringLiteral("Name"))->asString(),
-                       cur.fieldByName(QStringLiteral("Id_Currency"))->value().toVariant());
+    acccard::fillCurrencies(*lcCur, m_model.currencies());
 }
 
 void TAccCard_v2::saveLayout() {
@@ -203,8 +198,8 @@ void TAccCard_v2::Load(const TParamBlnc& params) {
     }
     AccCardParams p;
     p.id_Acc = FParams.id_Acc;
-    p.dateFrom = AccCardDateOf(FParams.DateFrom);
-    p.dateTo = AccCardDateOf(FParams.DateTo);
+    p.dateFrom = acccard::dateOf(FParams.DateFrom);
+    p.dateTo = acccard::dateOf(FParams.DateTo);
     p.id_Currency = lcCur->currentIndex() > 0 ? Value::fromVariant(lcCur->currentData()) : Value();
     p.switches = AccCardSwitches::from([this](const QString& f) { return m_cols.IsColumnVisible(f); });
     m_model.load(p);
@@ -213,22 +208,11 @@ void TAccCard_v2::Load(const TParamBlnc& params) {
 }
 
 void TAccCard_v2::SetCell(int col, int row, int style, const QString& text) {
-    if (row >= sgCard->rowCount())
-        sgCard->setRowCount(row + 1);
-    sgCard->setCell(col, row, text);
-    sgCard->setObject(col, row, style);
-    if (style == AccStyleHeader)
-        sgCard->setCellAlignment(col, row, Qt::AlignCenter);
-    if (style != AccStyleValue)
-        sgCard->setCellBold(col, row, true);
-    if (style == AccStyleText)
-        sgCard->setCellColor(col, row, QColor(0xD7, 0xD7, 0xD7));
+    acccard::setCell(*sgCard, col, row, style, text);
 }
 
 const TAccCardOperDate* TAccCard_v2::operationOfRow(int row) const {
-    if (row < 0 || row >= m_opers.size() || m_opers[row].id_Oper == -1)
-        return nullptr;
-    return &m_opers[row];
+    return acccard::operationOf(m_opers, row);
 }
 
 void TAccCard_v2::FillGrid() {
@@ -356,7 +340,7 @@ void TAccCard_v2::FillGrid() {
                 SetCell(c, row, AccStyleValue, QString());
             if (fDate && !fDate->isNull())
                 SetCell(2, row, AccStyleValue,
-                        AccCardDateOf(fDate->value()).toString(QStringLiteral("dd.MM.yyyy")));
+                        acccard::dateOf(fDate->value()).toString(QStringLiteral("dd.MM.yyyy")));
             if (fNum)
                 SetCell(3, row, AccStyleValue, fNum->asString());
             if (const int k = m_model.currencyIndex(op.Id_Currency_Offer);
@@ -411,59 +395,19 @@ void TAccCard_v2::Refresh() {
         const TAccCardOperDate* cur = operationOfRow(sgCard->currentRow());
         const qint64 keep = cur ? cur->id_Oper : -1;
         Open(FParams);
-        if (keep != -1) {
-            for (int r = AccCardFixedRows; r < m_opers.size(); ++r) {
-                if (m_opers[r].id_Oper == keep) {
-                    sgCard->setCurrentCell(1, r);
-                    break;
-                }
-            }
-        }
+        acccard::selectOperation(*sgCard, m_opers, AccCardFixedRows, keep);
     } catch (const std::exception& e) {
         DialogService::showException(QString::fromUtf8(e.what()), this);
     }
 }
 
 void TAccCard_v2::OpenOperation() {
-    const TAccCardOperDate* op = operationOfRow(sgCard->currentRow());
-    if (!op)
-        return;
-    TOperParamz p;
-    InitOperParamz(p);
-    p.id_Oper = static_cast<int>(op->id_Oper);
-    p.is_Mirr = op->is_Mirr;
-    p.ReadOnly = true;
-    switch (op->OperVid) {
-    case 0:
-        ShowOperEmpty(this, p);
-        break;
-    case 1:
-        ShowOperWare(this, p);
-        break;
-    case 2:
-        ShowOperFin(this, p);
-        break;
-    case 4:
-        ShowOperOffset(this, p);
-        break;
-    case 101:
-        ShowOperWare_FFF(this, p);
-        break;
-    case 102:
-        ShowOperFin_FFF(this, p);
-        break;
-    case -1:
-        ShowOperCrnCh(this, p);
-        break;
-    default:
-        break;
-    }
+    if (const TAccCardOperDate* op = operationOfRow(sgCard->currentRow()))
+        acccard::openOperation(this, *op, true);
 }
 
 void TAccCard_v2::UpdateSum() {
-    const QString text = DisplayFormat::formatFloat(AdvGridColumnSum(sgCard), QStringLiteral("0.##"));
-    if (Edit1->text() != text)
-        Edit1->setText(text);
+    acccard::updateSum(*sgCard, *Edit1);
 }
 
 void TAccCard_v2::Settings() {
@@ -483,50 +427,12 @@ void TAccCard_v2::Export() {
     ExportAdvGridToExcel(*sgCard, title(), QStringLiteral("0.##"));
 }
 
-void TAccCard_v2::PrintSetup() {
-    StringGridPrintSettings& s = sgCard->printSettings();
-    s.orientation = QPageLayout::Landscape;
-    s.pageHeader = QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy hh:mm"));
-    s.title = title();
-}
-
-void TAccCard_v2::Preview() {
-    PrintSetup();
-    std::unique_ptr<QPrintPreviewDialog> dlg(sgCard->createPrintPreview(this));
-    dlg->setWindowTitle(QStringLiteral("Предварительный просмотр"));
-    runModal(*dlg);
-}
-
-void TAccCard_v2::Print() {
-    PrintSetup();
-    QPrinter printer;
-    QPrintDialog dlg(&printer, this);
-    if (runModal(dlg) == QDialog::Accepted)
-        sgCard->print(&printer);
-}
-
 void TAccCard_v2::Open(const TParamBlnc& params) {
-    TParamBlnc p = params;
-    if (!p.DateFrom.isNull())
-        dtFrom->setDate(AccCardDateOf(p.DateFrom));
-    if (!p.DateTo.isNull())
-        dtTo->setDate(AccCardDateOf(p.DateTo));
-    p.DateFrom = Value(DateTime::fromQDate(dtFrom->date()));
-    p.DateTo = Value(
-        DateTime::fromDate(dtTo->date().year(), dtTo->date().month(), dtTo->date().day(), 23, 59, 59, 999));
-    Load(p);
+    Load(acccard::wholeDays(params, *dtFrom, *dtTo));
 }
 
 void ShowAccCard_v2(const TParamBlnc& params) {
-    DM->CheckRight(func::AccountCard, Value());
-    auto* w = new TAccCard_v2;
-    try {
-        w->show();
-        w->Open(params);
-    } catch (...) {
-        delete w;
-        throw;
-    }
+    acccard::show<TAccCard_v2>(params);
 }
 
 #include "moc_TAccCard_v2.cpp"

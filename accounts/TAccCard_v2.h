@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounts/AccCardView.h"
 #include "accounts/model/AccCardModel.h"
 #include "core/TGridDate.h"
 #include "core/model/TParamBlnc.h"
@@ -16,15 +17,6 @@ class QToolButton;
 namespace ravel {
 class StringGrid;
 }
-
-/// The object of column 0 of an operation row: what opening its operation needs.
-struct TAccCardOperDate {
-    qint64 id_Oper = -1;
-    int OperVid = 0;
-    bool is_Mirr = false;
-    bool OperTypeIn = false;
-    ravel::Value Id_Currency_Offer;
-};
 
 /// "Карточка счета": the movements of one account over a period, a pair of columns per currency, the
 /// opening and closing states and the columns the user chose; a thin window over AccCardModel.
@@ -70,9 +62,6 @@ private:
     void UpdateSum();
     void Settings();
     void Export();
-    void Preview();
-    void Print();
-    void PrintSetup();
 
     QLineEdit* edObjName = nullptr;
     QComboBox* lcCur = nullptr;

@@ -1,0 +1,141 @@
+#include "accounts/AccCardView.h"
+
+#include "core/GridServices.h"
+#include "operations/uFormApi_Oper.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DisplayFormat.h"
+#include "platform/data/Field.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/StringGrid.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSignalBlocker>
+
+#include <memory>
+
+using namespace ravel;
+
+namespace acccard {
+
+QDate dateOf(const Value& v) {
+    return v.isNull() ? QDate() : v.toDateTime().date();
+}
+
+TParamBlnc wholeDays(const TParamBlnc& params, QDateEdit& from, QDateEdit& to) {
+    TParamBlnc p = params;
+    if (!p.DateFrom.isNull())
+        from.setDate(dateOf(p.DateFrom));
+    if (!p.DateTo.isNull())
+        to.setDate(dateOf(p.DateTo));
+    const QDate last = to.date();
+    p.DateFrom = Value(DateTime::fromQDate(from.date()));
+    p.DateTo = Value(DateTime::fromDate(last.year(), last.month(), last.day(), 23, 59, 59, 999));
+    return p;
+}
+
+void setCell(StringGrid& grid, int col, int row, int style, const QString& text) {
+    if (row >= grid.rowCount())
+        grid.setRowCount(row + 1);
+    grid.setCell(col, row, text);
+    grid.setObject(col, row, style);
+    if (style == StyleHeader)
+        grid.setCellAlignment(col, row, Qt::AlignCenter);
+    if (style != StyleValue)
+        grid.setCellBold(col, row, true);
+    if (style == StyleText)
+        grid.setCellColor(col, row, QColor(0xD7, 0xD7, 0xD7));
+}
+
+void fillCurrencies(QComboBox& box, ClientDataSet& cur) {
+    const QSignalBlocker block(&box);
+    box.clear();
+    box.addItem(QStringLiteral("все"));
+    for (cur.first(); !cur.eof(); cur.next())
+        box.addItem(cur.fieldByName(QStringLiteral("Name"))->asString(),
+                    cur.fieldByName(QStringLiteral("Id_Currency"))->value().toVariant());
+}
+
+const TAccCardOperDate* operationOf(const QVector<TAccCardOperDate>& opers, int row) {
+    if (row < 0 || row >= opers.size() || opers[row].id_Oper == -1)
+        return nullptr;
+    return &opers[row];
+}
+
+void selectOperation(StringGrid& grid, const QVector<TAccCardOperDate>& opers, int firstRow, qint64 id) {
+    for (int r = firstRow; id != -1 && r < opers.size(); ++r) {
+        if (opers[r].id_Oper == id) {
+            grid.setCurrentCell(1, r);
+            return;
+        }
+    }
+}
+
+void openOperation(QWidget* parent, const TAccCardOperDate& op, bool empties) {
+    TOperParamz p;
+    InitOperParamz(p);
+    p.id_Oper = static_cast<int>(op.id_Oper);
+    p.is_Mirr = op.is_Mirr;
+    p.ReadOnly = true;
+    switch (op.OperVid) {
+    case 0:
+        if (empties)
+            ShowOperEmpty(parent, p);
+        break;
+    case 1:
+        ShowOperWare(parent, p);
+        break;
+    case 2:
+        ShowOperFin(parent, p);
+        break;
+    case 4:
+        ShowOperOffset(parent, p);
+        break;
+    case 101:
+        ShowOperWare_FFF(parent, p);
+        break;
+    case 102:
+        ShowOperFin_FFF(parent, p);
+        break;
+    case -1:
+        ShowOperCrnCh(parent, p);
+        break;
+    default:
+        break;
+    }
+}
+
+void updateSum(StringGrid& grid, QLineEdit& sum) {
+    const QString text = DisplayFormat::formatFloat(AdvGridColumnSum(&grid), QStringLiteral("0.##"));
+    if (sum.text() != text)
+        sum.setText(text);
+}
+
+void printSetup(StringGrid& grid, const QString& title) {
+    StringGridPrintSettings& s = grid.printSettings();
+    s.orientation = QPageLayout::Landscape;
+    s.pageHeader = QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy hh:mm"));
+    s.title = title;
+}
+
+void preview(StringGrid& grid, QWidget* parent, const QString& title) {
+    printSetup(grid, title);
+    std::unique_ptr<QPrintPreviewDialog> dlg(grid.createPrintPreview(parent));
+    dlg->setWindowTitle(QStringLiteral("Предварительный просмотр"));
+    runModal(*dlg);
+}
+
+void print(StringGrid& grid, QWidget* parent, const QString& title) {
+    printSetup(grid, title);
+    QPrinter printer;
+    QPrintDialog dlg(&printer, parent);
+    if (runModal(dlg) == QDialog::Accepted)
+        grid.print(&printer);
+}
+
+} // namespace acccard

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "common/Funcs.h"
+#include "core/TDM.h"
+#include "core/model/TParamBlnc.h"
+#include "platform/data/Value.h"
+
+#include <QDate>
+#include <QString>
+#include <QVector>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QWidget;
+namespace ravel {
+class ClientDataSet;
+class StringGrid;
+}
+
+/// The object of column 0 of an operation row: what opening its operation needs.
+struct TAccCardOperDate {
+    qint64 id_Oper = -1;
+    int OperVid = 0;
+    bool is_Mirr = false;
+    bool OperTypeIn = false;
+    ravel::Value Id_Currency_Offer;
+};
+
+/// What both account card windows do alike with their grid, pickers and operation rows.
+namespace acccard {
+
+// The cells' style codes, as the painting reads them.
+enum Style { StyleValue = 0, StyleText = 1, StyleHeader = 4, StyleStrong = 5 };
+
+QDate dateOf(const ravel::Value& v);
+/// Puts the record's dates (those not Null) into the pickers; the record of the pickers' whole days.
+TParamBlnc wholeDays(const TParamBlnc& params, QDateEdit& from, QDateEdit& to);
+/// Writes a styled cell, growing the grid to the row.
+void setCell(ravel::StringGrid& grid, int col, int row, int style, const QString& text);
+/// The "все" item, then one item per currency of the set.
+void fillCurrencies(QComboBox& box, ravel::ClientDataSet& currencies);
+
+const TAccCardOperDate* operationOf(const QVector<TAccCardOperDate>& opers, int row);
+/// Makes current the row of the operation, if the grid still shows it.
+void selectOperation(ravel::StringGrid& grid, const QVector<TAccCardOperDate>& opers, int firstRow, qint64 id);
+/// Opens the operation read-only in its window; an operation of kind 0 only where `empties` is set.
+void openOperation(QWidget* parent, const TAccCardOperDate& op, bool empties);
+
+void updateSum(ravel::StringGrid& grid, QLineEdit& sum);
+void printSetup(ravel::StringGrid& grid, const QString& title);
+void preview(ravel::StringGrid& grid, QWidget* parent, const QString& title);
+void print(ravel::StringGrid& grid, QWidget* parent, const QString& title);
+
+/// Checks right 2001, opens a new card of the window's kind and loads it.
+template <class Card>
+void show(const TParamBlnc& params) {
+    DM->CheckRight(ravel::func::AccountCard, ravel::Value());
+    auto* w = new Card;
+    try {
+        w->show();
+        w->Open(params);
+    } catch (...) {
+        delete w;
+        throw;
+    }
+}
+
+} // namespace acccard
