@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -381,7 +382,7 @@ void closeCard(CardData& data, bool lastRates) {
 // Running balances per currency and per day, and the business-currency value, walked in row order.
 class RunningSums {
 public:
-    explicit RunningSums(const CardData& data) : m_bsn(data.bsnS1) {
+    explicit RunningSums(CardData& data) : m_bsn(data.bsnS1) {
         for (const CurrencyState& st : data.states)
             m_total.append({st.cur, st.s1});
     }
@@ -765,7 +766,7 @@ enum FirstCol {
 };
 
 // The text rows around the operations of the first versions: openings before, turnovers and closings after.
-QVector<QString> openingTexts(const CardData& data, const CardRequest& req, const CurrencyNames& names) {
+QVector<QString> openingTexts(CardData& data, const CardRequest& req, const CurrencyNames& names) {
     QVector<QString> out;
     for (const CurrencyState& st : data.states)
         out.append(QStringLiteral("Входящий остаток %1: %2 %3")
@@ -773,7 +774,7 @@ QVector<QString> openingTexts(const CardData& data, const CardRequest& req, cons
     return out;
 }
 
-QVector<QString> closingTexts(const CardData& data, const CardRequest& req, const CurrencyNames& names) {
+QVector<QString> closingTexts(CardData& data, const CardRequest& req, const CurrencyNames& names) {
     QVector<QString> out;
     for (const CurrencyState& st : data.states) {
         out.append(QStringLiteral("Оборот: приход %1, расход %2 %3")
@@ -1079,40 +1080,47 @@ Access counterpartyAccess() {
                       QStringLiteral("id_business"));
 }
 
-ProviderDef aCardProvider() {
+// How one owner's card is sent once it is read.
+using CardSend = std::function<void(Session&, RowSink&, CardData&, const CardRequest&, const CardOwner&,
+                                    const Params&)>;
+
+// A card of one owner: "@id_Acc" for an account, "@id_ContrAgent" for a counterparty.
+ProviderDef ownerCardProvider(const QString& name, bool counterparty, const QVector<FieldDef>& fields,
+                              CardSend send) {
     ProviderDef def;
-    def.name = names::provider::dsACard;
-    const QVector<FieldDef> fields = firstCardFields(false);
-    def.open = [fields](Session& s, Params& params, RowSink& sink) {
+    def.name = name;
+    const char* const ownerParam = counterparty ? "@id_ContrAgent" : "@id_Acc";
+    def.open = [fields, name, counterparty, ownerParam, send](Session& s, Params& params, RowSink& sink) {
         sink.fields(fields);
-        const std::optional<CardOwner> owner = cardOwner(s, cardParam(params, "@id_Acc"), false);
+        const std::optional<CardOwner> owner = cardOwner(s, cardParam(params, ownerParam), counterparty);
         if (!owner)
             return;
-        const CardRequest req = cardRequest(params, names::provider::dsACard, false);
+        const CardRequest req = cardRequest(params, name, counterparty);
         CardData data;
-        readCard(s, cardParam(params, "@id_Acc").toInt(), req, isPPP(s), data);
-        sendFirstCard(s, sink, data, req, owner->business, owner->name, cardParam(params, "@DOC"), false);
+        readCard(s, cardParam(params, ownerParam).toInt(), req, isPPP(s), data);
+        send(s, sink, data, req, *owner, params);
     };
-    def.openAccess = accountAccess();
+    def.openAccess = counterparty ? counterpartyAccess() : accountAccess();
     return def;
 }
 
+ProviderDef aCardProvider() {
+    return ownerCardProvider(names::provider::dsACard, false, firstCardFields(false),
+                             [](Session& s, RowSink& sink, CardData& data, const CardRequest& req,
+                                const CardOwner& owner, const Params& params) {
+                                 sendFirstCard(s, sink, data, req, owner.business, owner.name,
+                                               cardParam(params, "@DOC"), false);
+                             });
+}
+
+// The second card's rows, the same for an account and a counterparty.
+void sendOwnerSecond(Session& s, RowSink& sink, CardData& data, const CardRequest&, const CardOwner& owner,
+                     const Params& params) {
+    sendSecond(s, sink, data, baseCurrencyOf(s.db(), owner.business), secondSwitches(params));
+}
+
 ProviderDef a2Provider() {
-    ProviderDef def;
-    def.name = names::provider::dsA2;
-    const QVector<FieldDef> fields = secondFields();
-    def.open = [fields](Session& s, Params& params, RowSink& sink) {
-        sink.fields(fields);
-        const std::optional<CardOwner> owner = cardOwner(s, cardParam(params, "@id_Acc"), false);
-        if (!owner)
-            return;
-        const CardRequest req = cardRequest(params, names::provider::dsA2, false);
-        CardData data;
-        readCard(s, cardParam(params, "@id_Acc").toInt(), req, isPPP(s), data);
-        sendSecond(s, sink, data, baseCurrencyOf(s.db(), owner->business), secondSwitches(params));
-    };
-    def.openAccess = accountAccess();
-    return def;
+    return ownerCardProvider(names::provider::dsA2, false, secondFields(), sendOwnerSecond);
 }
 
 ProviderDef advProvider(const QString& name, bool second) {
@@ -1144,39 +1152,16 @@ ProviderDef advProvider(const QString& name, bool second) {
 }
 
 ProviderDef balanceByProvider() {
-    ProviderDef def;
-    def.name = names::provider::dsBalanceBy;
-    const QVector<FieldDef> fields = settlementFields();
-    def.open = [fields](Session& s, Params& params, RowSink& sink) {
-        sink.fields(fields);
-        const std::optional<CardOwner> owner = cardOwner(s, cardParam(params, "@id_ContrAgent"), true);
-        if (!owner)
-            return;
-        const CardRequest req = cardRequest(params, names::provider::dsBalanceBy, true);
-        CardData data;
-        readCard(s, cardParam(params, "@id_ContrAgent").toInt(), req, isPPP(s), data);
-        sendSettlements(s, sink, data, req, owner->business, owner->name, cardParam(params, "@DOC"));
-    };
-    def.openAccess = counterpartyAccess();
-    return def;
+    return ownerCardProvider(names::provider::dsBalanceBy, true, settlementFields(),
+                             [](Session& s, RowSink& sink, CardData& data, const CardRequest& req,
+                                const CardOwner& owner, const Params& params) {
+                                 sendSettlements(s, sink, data, req, owner.business, owner.name,
+                                                 cardParam(params, "@DOC"));
+                             });
 }
 
 ProviderDef b2Provider() {
-    ProviderDef def;
-    def.name = names::provider::dsB2;
-    const QVector<FieldDef> fields = secondFields();
-    def.open = [fields](Session& s, Params& params, RowSink& sink) {
-        sink.fields(fields);
-        const std::optional<CardOwner> owner = cardOwner(s, cardParam(params, "@id_ContrAgent"), true);
-        if (!owner)
-            return;
-        const CardRequest req = cardRequest(params, names::provider::dsB2, true);
-        CardData data;
-        readCard(s, cardParam(params, "@id_ContrAgent").toInt(), req, isPPP(s), data);
-        sendSecond(s, sink, data, baseCurrencyOf(s.db(), owner->business), secondSwitches(params));
-    };
-    def.openAccess = counterpartyAccess();
-    return def;
+    return ownerCardProvider(names::provider::dsB2, true, secondFields(), sendOwnerSecond);
 }
 
 // "Get_AccInfos" (account, var name, var business): 1 with the account's name and business, -1 for an
