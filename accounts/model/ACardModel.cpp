@@ -1,6 +1,7 @@
 #include "accounts/model/ACardModel.h"
 
 #include "accounts/model/AccNames.h"
+#include "accounts/model/CardRequest.h"
 #include "common/Names.h"
 #include "core/model/DataModule.h"
 #include "platform/data/Field.h"
@@ -10,18 +11,6 @@
 #include <algorithm>
 
 using namespace ravel;
-
-namespace {
-
-Value ACardDayStart(const QDate& d) {
-    return d.isValid() ? Value(DateTime::fromDate(d.year(), d.month(), d.day())) : Value();
-}
-
-Value ACardDayEnd(const QDate& d) {
-    return d.isValid() ? Value(DateTime::fromDate(d.year(), d.month(), d.day(), 23, 59, 59, 999)) : Value();
-}
-
-} // namespace
 
 ACardModel::ACardModel(DataModule& session) : m_session(session) {
     m_rows.setObjectName(QStringLiteral("cdsBalanceBy"));
@@ -37,13 +26,8 @@ void ACardModel::load(const ACardParams& params) {
     m_resultBusiness = Value();
     if (params.id_Acc.isNull())
         return;
-    m_rows.setProvider(m_session.rsCA, names::provider::dsACard);
-    m_rows.setParam(QStringLiteral("@RETURN_VALUE"), Value());
-    m_rows.setParam(acc_names::pDateFrom, ACardDayStart(params.dateFrom));
-    m_rows.setParam(acc_names::pDateTo, ACardDayEnd(params.dateTo));
-    m_rows.setParam(acc_names::pIdAcc, params.id_Acc);
-    m_rows.setParam(acc_names::pIdUser, m_session.id_User);
-    m_rows.setParam(acc_names::pIdCurrency, params.id_Currency);
+    CardPrepareRows(m_rows, m_session, names::provider::dsACard, params.id_Acc, params.dateFrom, params.dateTo,
+                    params.id_Currency);
     m_rows.setParam(acc_names::pDOC, params.doc);
     m_rows.open();
     if (m_rows.isEmpty())
@@ -80,15 +64,8 @@ bool ACardModel::setBusiness(const Value& business) {
         return false;
     // Both lists are read aside and taken only once both arrived.
     ClientDataSet currencies;
-    currencies.setProvider(m_session.rsCA, names::provider::dsCur2);
-    currencies.setParam(QStringLiteral("@FastAccess"), true);
-    currencies.setParam(QStringLiteral("@AvForPay"), true);
-    currencies.setParam(QStringLiteral("@id_Bsn"), business);
-    currencies.open();
     ClientDataSet extData;
-    extData.setProvider(m_session.rsCA, names::provider::dsExtDataDict);
-    extData.setParam(QStringLiteral("@id_business"), business);
-    extData.open();
+    CardReadBusiness(m_session, business, currencies, extData);
     QVector<ACardDocItem> extra;
     for (extData.first(); !extData.eof(); extData.next()) {
         if (extData.fieldByName(QStringLiteral("Visible"))->asBoolean() &&
@@ -96,9 +73,7 @@ bool ACardModel::setBusiness(const Value& business) {
             extra.append({extData.fieldByName(QStringLiteral("ParName"))->asString(),
                           Value(-extData.fieldByName(QStringLiteral("NumPrm"))->asInteger())});
     }
-    m_currencies.close();
-    m_currencies.params() = currencies.params();
-    m_currencies.setData(currencies.data());
+    CardTakeCurrencies(m_currencies, currencies);
     fillDocItems(extra);
     m_business = business;
     return true;

@@ -1,6 +1,7 @@
 #include "accounts/model/AccCardModel.h"
 
 #include "accounts/model/AccNames.h"
+#include "accounts/model/CardRequest.h"
 #include "common/Names.h"
 #include "core/model/DataModule.h"
 #include "platform/data/DisplayFormat.h"
@@ -15,14 +16,6 @@ namespace {
 
 // The smallest turnover shown; below it a sum is rounding left over from the rates.
 constexpr qint64 AccCardTurnoverFloorUnits = 50; // 0.005 in Currency units
-
-Value AccCardDayStart(const QDate& d) {
-    return d.isValid() ? Value(DateTime::fromDate(d.year(), d.month(), d.day())) : Value();
-}
-
-Value AccCardDayEnd(const QDate& d) {
-    return d.isValid() ? Value(DateTime::fromDate(d.year(), d.month(), d.day(), 23, 59, 59, 999)) : Value();
-}
 
 } // namespace
 
@@ -67,15 +60,8 @@ bool AccCardModel::setBusiness(const Value& business) {
     // Both lists are read aside and taken only once both arrived: a refused read leaves the card whole on
     // its former business.
     ClientDataSet currencies;
-    currencies.setProvider(m_session.rsCA, names::provider::dsCur2);
-    currencies.setParam(QStringLiteral("@FastAccess"), true);
-    currencies.setParam(QStringLiteral("@AvForPay"), true);
-    currencies.setParam(QStringLiteral("@id_Bsn"), business);
-    currencies.open();
     ClientDataSet extData;
-    extData.setProvider(m_session.rsCA, names::provider::dsExtDataDict);
-    extData.setParam(QStringLiteral("@id_business"), business);
-    extData.open();
+    CardReadBusiness(m_session, business, currencies, extData);
 
     QVector<AccCardColumn> columns = standardColumns();
     static const QString kinds[] = {QStringLiteral("Dig"), QStringLiteral("Str"), QStringLiteral("Date")};
@@ -88,9 +74,7 @@ bool AccCardModel::setBusiness(const Value& business) {
         columns.append({extData.fieldByName(QStringLiteral("ParName"))->asString(),
                         kinds[type - 1] + extData.fieldByName(QStringLiteral("NumPrm"))->asString()});
     }
-    m_currencies.close();
-    m_currencies.params() = currencies.params();
-    m_currencies.setData(currencies.data());
+    CardTakeCurrencies(m_currencies, currencies);
     m_columns = columns;
     m_business = business;
     m_layoutRead = false;
@@ -114,13 +98,8 @@ void AccCardModel::load(const AccCardParams& params) {
     m_baseCurName.clear();
     if (params.id_Acc.isNull())
         return;
-    m_rows.setProvider(m_session.rsCA, names::provider::dsA2);
-    m_rows.setParam(QStringLiteral("@RETURN_VALUE"), Value());
-    m_rows.setParam(acc_names::pDateFrom, AccCardDayStart(params.dateFrom));
-    m_rows.setParam(acc_names::pDateTo, AccCardDayEnd(params.dateTo));
-    m_rows.setParam(acc_names::pIdAcc, params.id_Acc);
-    m_rows.setParam(acc_names::pIdUser, m_session.id_User);
-    m_rows.setParam(acc_names::pIdCurrency, params.id_Currency);
+    CardPrepareRows(m_rows, m_session, names::provider::dsA2, params.id_Acc, params.dateFrom, params.dateTo,
+                    params.id_Currency);
     const AccCardSwitches& s = params.switches;
     m_rows.setParam(acc_names::pRepr, s.repr);
     m_rows.setParam(acc_names::pSrc, s.src);
