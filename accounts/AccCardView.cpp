@@ -16,7 +16,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSignalBlocker>
-
 #include <memory>
 
 using namespace ravel;

@@ -16,7 +16,7 @@ class QWidget;
 namespace ravel {
 class ClientDataSet;
 class StringGrid;
-}
+} // namespace ravel
 
 /// The object of column 0 of an operation row: what opening its operation needs.
 struct TAccCardOperDate {
@@ -43,7 +43,8 @@ void fillCurrencies(QComboBox& box, ravel::ClientDataSet& currencies);
 
 const TAccCardOperDate* operationOf(const QVector<TAccCardOperDate>& opers, int row);
 /// Makes current the row of the operation, if the grid still shows it.
-void selectOperation(ravel::StringGrid& grid, const QVector<TAccCardOperDate>& opers, int firstRow, qint64 id);
+void selectOperation(ravel::StringGrid& grid, const QVector<TAccCardOperDate>& opers, int firstRow,
+                     qint64 id);
 /// Opens the operation read-only in its window; an operation of kind 0 only where `empties` is set.
 void openOperation(QWidget* parent, const TAccCardOperDate& op, bool empties);
 
@@ -53,8 +54,7 @@ void preview(ravel::StringGrid& grid, QWidget* parent, const QString& title);
 void print(ravel::StringGrid& grid, QWidget* parent, const QString& title);
 
 /// Checks right 2001, opens a new card of the window's kind and loads it.
-template <class Card>
-void show(const TParamBlnc& params) {
+template <class Card> void show(const TParamBlnc& params) {
     DM->CheckRight(ravel::func::AccountCard, ravel::Value());
     auto* w = new Card;
     try {

@@ -142,7 +142,8 @@ TAccCard_v2::TAccCard_v2(QWidget* parent) : QWidget(parent, Qt::Window), m_model
     connect(m_actions.aProp, &QAction::triggered, this, &TAccCard_v2::OpenOperation);
     connect(m_actions.aSettings, &QAction::triggered, this, &TAccCard_v2::Settings);
     connect(m_actions.aExport, &QAction::triggered, this, &TAccCard_v2::Export);
-    connect(m_actions.aPreview, &QAction::triggered, this, [this] { acccard::preview(*sgCard, this, title()); });
+    connect(m_actions.aPreview, &QAction::triggered, this,
+            [this] { acccard::preview(*sgCard, this, title()); });
     connect(m_actions.aPrint, &QAction::triggered, this, [this] { acccard::print(*sgCard, this, title()); });
     connect(sgCard, &StringGrid::cellClicked, this,
             [this](int, int row) { m_actions.aProp->setEnabled(operationOfRow(row) != nullptr); });

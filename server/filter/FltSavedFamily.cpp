@@ -13,6 +13,7 @@
 #include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
 
+#include <functional>
 #include <optional>
 
 namespace ravel::server {
@@ -26,10 +27,11 @@ bool savedFilterIsOwn(Session& s, qint64 id) {
     if (id <= 0)
         return false;
     return !s.db()
-                .scalar(QStringLiteral("SELECT 1 FROM FLT_Filter f WHERE f.id_Filter = ? AND f.id_User = ? AND "
-                                       "(f.id_business IS NULL OR EXISTS (SELECT 1 FROM v_UserBsn ub WHERE "
-                                       "ub.id_User = f.id_User AND ub.id_business = f.id_business))"),
-                        {id, s.userId()})
+                .scalar(
+                    QStringLiteral("SELECT 1 FROM FLT_Filter f WHERE f.id_Filter = ? AND f.id_User = ? AND "
+                                   "(f.id_business IS NULL OR EXISTS (SELECT 1 FROM v_UserBsn ub WHERE "
+                                   "ub.id_User = f.id_User AND ub.id_business = f.id_business))"),
+                    {id, s.userId()})
                 .isNull();
 }
 
@@ -73,8 +75,8 @@ ProviderDef savedFilterRows(const QString& name, const QVector<SqlField>& column
     ProviderDef def;
     def.name = name;
     def.open = [fields, sql](Session& s, Params& params, RowSink& sink) {
-        const qint64 id = SentNumber::whole(paramValue(params, QStringLiteral("@id_Filter")),
-                                            QStringLiteral("@id_Filter"));
+        const qint64 id =
+            SentNumber::whole(paramValue(params, QStringLiteral("@id_Filter")), QStringLiteral("@id_Filter"));
         if (id > 0 && !savedFilterIsOwn(s, id))
             throw ServerFault(QStringLiteral("Фильтр %1 не найден").arg(id));
         Statement st = s.db().prepare(sql);
@@ -100,7 +102,8 @@ ProviderDef savedFilterList() {
             "LEFT JOIN FLT_Univ u ON u.id_univ = f.id_univ "
             "LEFT JOIN Bsn_Business b ON b.id_business = f.id_business "
             "WHERE f.id_User = :u AND (f.id_business IS NULL OR EXISTS (SELECT 1 FROM v_UserBsn ub "
-            "WHERE ub.id_User = f.id_User AND ub.id_business = f.id_business)) ORDER BY f.Name, f.id_Filter"));
+            "WHERE ub.id_User = f.id_User AND ub.id_business = f.id_business)) ORDER BY f.Name, "
+            "f.id_Filter"));
         st.bind(":u", Value(s.userId()));
         streamRows(st, fields, sink);
     };
@@ -109,13 +112,14 @@ ProviderDef savedFilterList() {
 
 void addSavedProviders(ServiceRegistry& reg) {
     reg.addProvider(savedFilterList());
-    reg.addProvider(savedFilterRows(names::provider::dsFltProp,
-                                    {{"Name", FieldType::String, 255},
-                                     {"id_business", FieldType::Integer},
-                                     {"id_univ", FieldType::Integer},
-                                     {"LastModified", FieldType::DateTime}},
-                                    QStringLiteral("SELECT Name, id_business, id_univ, LastModified FROM FLT_Filter "
-                                                   "WHERE id_Filter = :id_Filter")));
+    reg.addProvider(
+        savedFilterRows(names::provider::dsFltProp,
+                        {{"Name", FieldType::String, 255},
+                         {"id_business", FieldType::Integer},
+                         {"id_univ", FieldType::Integer},
+                         {"LastModified", FieldType::DateTime}},
+                        QStringLiteral("SELECT Name, id_business, id_univ, LastModified FROM FLT_Filter "
+                                       "WHERE id_Filter = :id_Filter")));
     reg.addProvider(savedFilterRows(names::provider::dsCondList, {{"CondNum", FieldType::Integer}},
                                     QStringLiteral("SELECT DISTINCT CondNum FROM FLT_Cond WHERE id_Filter = "
                                                    ":id_Filter ORDER BY CondNum")));
@@ -130,23 +134,26 @@ void addSavedProviders(ServiceRegistry& reg) {
          {"CondNum", FieldType::Integer},
          {"Par1", FieldType::String, FltSavedFamily::ValueLength},
          {"Par2", FieldType::String, FltSavedFamily::ValueLength}},
-        QStringLiteral("SELECT id_Cond, id_Filter, id_Prop, id_Rel, CondCode, id_Obj, CondNum, Par1, Par2 FROM "
-                       "FLT_Cond WHERE id_Filter = :id_Filter ORDER BY CondNum, id_Cond")));
-    reg.addProvider(savedFilterRows(names::provider::dsGrp,
-                                    {{"id_Filter", FieldType::Integer},
-                                     {"id_Prop", FieldType::Integer},
-                                     {"id_Obj", FieldType::Integer},
-                                     {"id_Rel", FieldType::Integer}},
-                                    QStringLiteral("SELECT id_Filter, id_Prop, id_Obj, id_Rel FROM FLT_Grp WHERE "
-                                                   "id_Filter = :id_Filter ORDER BY OrdNum, id_Grp")));
-    reg.addProvider(savedFilterRows(names::provider::dsAggs,
-                                    {{"id_Aggs", FieldType::AutoInc},
-                                     {"id_Filter", FieldType::Integer},
-                                     {"id_Prop", FieldType::Integer},
-                                     {"AggCode", FieldType::Integer},
-                                     {"id_Rel", FieldType::Integer}},
-                                    QStringLiteral("SELECT id_Aggs, id_Filter, id_Prop, AggCode, id_Rel FROM "
-                                                   "FLT_Aggs WHERE id_Filter = :id_Filter ORDER BY id_Aggs")));
+        QStringLiteral(
+            "SELECT id_Cond, id_Filter, id_Prop, id_Rel, CondCode, id_Obj, CondNum, Par1, Par2 FROM "
+            "FLT_Cond WHERE id_Filter = :id_Filter ORDER BY CondNum, id_Cond")));
+    reg.addProvider(
+        savedFilterRows(names::provider::dsGrp,
+                        {{"id_Filter", FieldType::Integer},
+                         {"id_Prop", FieldType::Integer},
+                         {"id_Obj", FieldType::Integer},
+                         {"id_Rel", FieldType::Integer}},
+                        QStringLiteral("SELECT id_Filter, id_Prop, id_Obj, id_Rel FROM FLT_Grp WHERE "
+                                       "id_Filter = :id_Filter ORDER BY OrdNum, id_Grp")));
+    reg.addProvider(
+        savedFilterRows(names::provider::dsAggs,
+                        {{"id_Aggs", FieldType::AutoInc},
+                         {"id_Filter", FieldType::Integer},
+                         {"id_Prop", FieldType::Integer},
+                         {"AggCode", FieldType::Integer},
+                         {"id_Rel", FieldType::Integer}},
+                        QStringLiteral("SELECT id_Aggs, id_Filter, id_Prop, AggCode, id_Rel FROM "
+                                       "FLT_Aggs WHERE id_Filter = :id_Filter ORDER BY id_Aggs")));
 }
 
 void clearSavedFilter(Session& s, qint64 id) {
@@ -162,9 +169,10 @@ Value addSavedFilter(Session& s, QVector<Value>& a) {
     if (name.isEmpty() || !univ ||
         s.db().scalar(QStringLiteral("SELECT 1 FROM FLT_Univ WHERE id_univ = ?"), {*univ}).isNull())
         return Failed;
-    s.db().execute(QStringLiteral("INSERT INTO FLT_Filter (Name, id_univ, id_business, id_User, LastModified) "
-                                  "VALUES (?, ?, ?, ?, ?)"),
-                   {name, *univ, arg::idOrNull(a[2]), s.userId(), DateTime::now().ms});
+    s.db().execute(
+        QStringLiteral("INSERT INTO FLT_Filter (Name, id_univ, id_business, id_User, LastModified) "
+                       "VALUES (?, ?, ?, ?, ?)"),
+        {name, *univ, arg::idOrNull(a[2]), s.userId(), DateTime::now().ms});
     return Value(s.db().lastInsertId());
 }
 
@@ -180,33 +188,51 @@ Value editSavedFilter(Session& s, QVector<Value>& a) {
     return Value(1);
 }
 
+// A row of (own filter, three ids or Null) as the statement's (filter, a[1], a[2], a[3]); -1 when one is
+// refused.
+Value insertSavedRow(Session& s, const QVector<Value>& a, const QString& sql) {
+    const std::optional<qint64> id = savedOwnArg(s, a[0]);
+    const std::optional<Value> first = savedIdOrNull(a[1]);
+    const std::optional<Value> second = savedIdOrNull(a[2]);
+    const std::optional<Value> third = savedIdOrNull(a[3]);
+    if (!id || !first || !second || !third)
+        return Failed;
+    s.db().execute(sql, {*id, *first, *second, *third});
+    return Value(1);
+}
+
 // (filter, id_Rel, id_Obj, id_Prop): 1; the rows keep the order they were added in.
 Value addSavedGroup(Session& s, QVector<Value>& a) {
-    const std::optional<qint64> id = savedOwnArg(s, a[0]);
-    const std::optional<Value> rel = savedIdOrNull(a[1]);
-    const std::optional<Value> obj = savedIdOrNull(a[2]);
-    const std::optional<Value> prop = savedIdOrNull(a[3]);
-    if (!id || !rel || !obj || !prop)
-        return Failed;
-    s.db().execute(QStringLiteral("INSERT INTO FLT_Grp (id_Filter, OrdNum, id_Prop, id_Obj, id_Rel) VALUES "
-                                  "(?1, (SELECT COALESCE(MAX(OrdNum), 0) + 1 FROM FLT_Grp WHERE id_Filter = ?1), "
-                                  "?2, ?3, ?4)"),
-                   {*id, *prop, *obj, *rel});
-    return Value(1);
+    return insertSavedRow(
+        s, a,
+        QStringLiteral("INSERT INTO FLT_Grp (id_Filter, OrdNum, id_Rel, id_Obj, id_Prop) VALUES "
+                       "(?1, (SELECT COALESCE(MAX(OrdNum), 0) + 1 FROM FLT_Grp WHERE id_Filter = "
+                       "?1), ?2, ?3, ?4)"));
 }
 
 // (filter, id_Rel, id_Prop, AggCode): 1.
 Value addSavedAggregate(Session& s, QVector<Value>& a) {
+    return insertSavedRow(
+        s, a,
+        QStringLiteral("INSERT INTO FLT_Aggs (id_Filter, id_Rel, id_Prop, AggCode) VALUES (?, ?, ?, ?)"));
+}
+
+// Empties the caller's own filter (argument 0) and, where `drop` is set, deletes it: 1, or -1 for another's.
+Value clearSavedFilterArg(Session& s, const QVector<Value>& a, bool drop) {
     const std::optional<qint64> id = savedOwnArg(s, a[0]);
-    const std::optional<Value> rel = savedIdOrNull(a[1]);
-    const std::optional<Value> prop = savedIdOrNull(a[2]);
-    const std::optional<Value> code = savedIdOrNull(a[3]);
-    if (!id || !rel || !prop || !code)
+    if (!id)
         return Failed;
-    s.db().execute(
-        QStringLiteral("INSERT INTO FLT_Aggs (id_Filter, id_Prop, AggCode, id_Rel) VALUES (?, ?, ?, ?)"),
-        {*id, *prop, *code, *rel});
+    clearSavedFilter(s, *id);
+    if (drop)
+        s.db().execute(QStringLiteral("DELETE FROM FLT_Filter WHERE id_Filter = ?"), {*id});
     return Value(1);
+}
+
+// A method of a fixed number of arguments.
+void addSavedMethod(ServiceRegistry& reg, const QString& name, int args,
+                    std::function<Value(Session&, QVector<Value>&)> handler, const Access& access) {
+    reg.addMethod(
+        {.name = name, .minArgs = args, .maxArgs = args, .handler = std::move(handler), .access = access});
 }
 
 // (filter, id_Obj, id_Prop, id_Rel, CondCode, Par1, Par2, set): 1. The set is -1 (the general conditions)
@@ -221,9 +247,10 @@ Value addSavedCondition(Session& s, QVector<Value>& a) {
     if (!id || !obj || !prop || !rel || !code || !set || set->toInt() < -1 ||
         set->toInt() > FltSavedFamily::LastSet)
         return Failed;
-    s.db().execute(QStringLiteral("INSERT INTO FLT_Cond (id_Filter, CondNum, id_Obj, id_Prop, id_Rel, CondCode, "
-                                  "Par1, Par2) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {*id, *set, *obj, *prop, *rel, *code, savedText(a[5]), savedText(a[6])});
+    s.db().execute(
+        QStringLiteral("INSERT INTO FLT_Cond (id_Filter, CondNum, id_Obj, id_Prop, id_Rel, CondCode, "
+                       "Par1, Par2) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        {*id, *set, *obj, *prop, *rel, *code, savedText(a[5]), savedText(a[6])});
     return Value(1);
 }
 
@@ -239,56 +266,17 @@ void addSavedMethods(ServiceRegistry& reg) {
             Value(SentNumber::wholeOf(a[2], &id) == SentNumber::Status::Number ? id : qint64(0))};
     });
     const Access own = Access::own().refusedWith(Failed);
-    reg.addMethod({.name = names::method::FLT_FilterAdd,
-                   .minArgs = 3,
-                   .maxArgs = 3,
-                   .handler = addSavedFilter,
-                   .access = inBusiness});
-    reg.addMethod({.name = names::method::FLT_FilterEdit,
-                   .minArgs = 3,
-                   .maxArgs = 3,
-                   .handler = editSavedFilter,
-                   .access = inBusiness});
-    reg.addMethod({.name = names::method::FilterClear,
-                   .minArgs = 1,
-                   .maxArgs = 1,
-                   .handler =
-                       [](Session& s, QVector<Value>& a) {
-                           const std::optional<qint64> id = savedOwnArg(s, a[0]);
-                           if (!id)
-                               return Failed;
-                           clearSavedFilter(s, *id);
-                           return Value(1);
-                       },
-                   .access = own});
-    reg.addMethod({.name = names::method::FilterDel,
-                   .minArgs = 1,
-                   .maxArgs = 1,
-                   .handler =
-                       [](Session& s, QVector<Value>& a) {
-                           const std::optional<qint64> id = savedOwnArg(s, a[0]);
-                           if (!id)
-                               return Failed;
-                           clearSavedFilter(s, *id);
-                           s.db().execute(QStringLiteral("DELETE FROM FLT_Filter WHERE id_Filter = ?"), {*id});
-                           return Value(1);
-                       },
-                   .access = own});
-    reg.addMethod({.name = names::method::FLT_GroupAdd,
-                   .minArgs = 4,
-                   .maxArgs = 4,
-                   .handler = addSavedGroup,
-                   .access = own});
-    reg.addMethod({.name = names::method::FLT_AggAdd,
-                   .minArgs = 4,
-                   .maxArgs = 4,
-                   .handler = addSavedAggregate,
-                   .access = own});
-    reg.addMethod({.name = names::method::FLT_CondAdd2,
-                   .minArgs = 8,
-                   .maxArgs = 8,
-                   .handler = addSavedCondition,
-                   .access = own});
+    addSavedMethod(reg, names::method::FLT_FilterAdd, 3, addSavedFilter, inBusiness);
+    addSavedMethod(reg, names::method::FLT_FilterEdit, 3, editSavedFilter, inBusiness);
+    addSavedMethod(
+        reg, names::method::FilterClear, 1,
+        [](Session& s, QVector<Value>& a) { return clearSavedFilterArg(s, a, false); }, own);
+    addSavedMethod(
+        reg, names::method::FilterDel, 1,
+        [](Session& s, QVector<Value>& a) { return clearSavedFilterArg(s, a, true); }, own);
+    addSavedMethod(reg, names::method::FLT_GroupAdd, 4, addSavedGroup, own);
+    addSavedMethod(reg, names::method::FLT_AggAdd, 4, addSavedAggregate, own);
+    addSavedMethod(reg, names::method::FLT_CondAdd2, 8, addSavedCondition, own);
 }
 
 } // namespace

@@ -1081,8 +1081,8 @@ Access counterpartyAccess() {
 }
 
 // How one owner's card is sent once it is read.
-using CardSend = std::function<void(Session&, RowSink&, CardData&, const CardRequest&, const CardOwner&,
-                                    const Params&)>;
+using CardSend =
+    std::function<void(Session&, RowSink&, CardData&, const CardRequest&, const CardOwner&, const Params&)>;
 
 // A card of one owner: "@id_Acc" for an account, "@id_ContrAgent" for a counterparty.
 ProviderDef ownerCardProvider(const QString& name, bool counterparty, const QVector<FieldDef>& fields,
