@@ -8,19 +8,89 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/StringGrid.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QSignalBlocker>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <memory>
 
 using namespace ravel;
 
 namespace acccard {
+
+QToolBar* addToolBar(QWidget& w, QVBoxLayout& layout, QAction*& preview, QAction*& print, QAction*& prop,
+                     QAction*& exportAction) {
+    auto* bar = new QToolBar(&w);
+    preview = bar->addAction(QStringLiteral("Просмотр"));
+    print = bar->addAction(QStringLiteral("Печать"));
+    prop = bar->addAction(QStringLiteral("Операция"));
+    exportAction = bar->addAction(QStringLiteral("В Excel"));
+    layout.addWidget(bar);
+    return bar;
+}
+
+void addOwnerRow(QWidget& w, QVBoxLayout& layout, QLineEdit*& edObjName, QComboBox*& lcCur) {
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Счет:"), &w));
+    edObjName = new QLineEdit(&w);
+    edObjName->setObjectName(QStringLiteral("edObjName"));
+    edObjName->setReadOnly(true);
+    top->addWidget(edObjName, 1);
+    top->addWidget(new QLabel(QStringLiteral("Валюта:"), &w));
+    lcCur = new QComboBox(&w);
+    lcCur->setObjectName(QStringLiteral("lcCur"));
+    lcCur->addItem(QStringLiteral("все"));
+    top->addWidget(lcCur);
+    layout.addLayout(top);
+}
+
+QDateEdit* newDatePicker(QWidget& w, const QString& name) {
+    auto* picker = new QDateEdit(&w);
+    picker->setObjectName(name);
+    picker->setCalendarPopup(true);
+    return picker;
+}
+
+QToolButton* newRefreshButton(QWidget& w) {
+    auto* button = new QToolButton(&w);
+    button->setObjectName(QStringLiteral("BitBtn2"));
+    button->setText(QStringLiteral("↻"));
+    return button;
+}
+
+StringGrid* addGrid(QWidget& w, QVBoxLayout& layout) {
+    auto* grid = new StringGrid(&w);
+    grid->setObjectName(QStringLiteral("sgCard"));
+    grid->setEditable(false);
+    grid->setColCount(1);
+    layout.addWidget(grid, 1);
+    return grid;
+}
+
+void addBottomRow(QWidget& w, QVBoxLayout& layout, QLineEdit*& Edit1, QPushButton*& btnClose) {
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(new QLabel(QStringLiteral("Сумма:"), &w));
+    Edit1 = new QLineEdit(&w);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setReadOnly(true);
+    bottom->addWidget(Edit1);
+    bottom->addStretch(1);
+    btnClose = new QPushButton(QStringLiteral("Закрыть"), &w);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    bottom->addWidget(btnClose);
+    layout.addLayout(bottom);
+}
 
 QDate dateOf(const Value& v) {
     return v.isNull() ? QDate() : v.toDateTime().date();

@@ -9,9 +9,14 @@
 #include <QString>
 #include <QVector>
 
+class QAction;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
+class QPushButton;
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
 class QWidget;
 namespace ravel {
 class ClientDataSet;
@@ -32,6 +37,17 @@ namespace acccard {
 
 // The cells' style codes, as the painting reads them.
 enum Style { StyleValue = 0, StyleText = 1, StyleHeader = 4, StyleStrong = 5 };
+
+/// The tool bar with "Просмотр", "Печать", "Операция" and "В Excel", added to the layout.
+QToolBar* addToolBar(QWidget& w, QVBoxLayout& layout, QAction*& preview, QAction*& print, QAction*& prop,
+                     QAction*& exportAction);
+/// The row of the account's name and the currency list.
+void addOwnerRow(QWidget& w, QVBoxLayout& layout, QLineEdit*& edObjName, QComboBox*& lcCur);
+QDateEdit* newDatePicker(QWidget& w, const QString& name);
+QToolButton* newRefreshButton(QWidget& w);
+ravel::StringGrid* addGrid(QWidget& w, QVBoxLayout& layout);
+/// The row of the selection's sum and "Закрыть".
+void addBottomRow(QWidget& w, QVBoxLayout& layout, QLineEdit*& Edit1, QPushButton*& btnClose);
 
 QDate dateOf(const ravel::Value& v);
 /// Puts the record's dates (those not Null) into the pickers; the record of the pickers' whole days.

@@ -58,26 +58,11 @@ TAccCard_v2::TAccCard_v2(QWidget* parent) : QWidget(parent, Qt::Window), m_model
     setWindowTitle(QStringLiteral("Карточка счета"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
-    auto* bar = new QToolBar(this);
-    m_actions.aPreview = bar->addAction(QStringLiteral("Просмотр"));
-    m_actions.aPrint = bar->addAction(QStringLiteral("Печать"));
-    m_actions.aProp = bar->addAction(QStringLiteral("Операция"));
-    m_actions.aExport = bar->addAction(QStringLiteral("В Excel"));
+    QToolBar* bar = acccard::addToolBar(*this, *layout, m_actions.aPreview, m_actions.aPrint, m_actions.aProp,
+                                        m_actions.aExport);
     m_actions.aSettings = bar->addAction(QStringLiteral("Настройка"));
-    layout->addWidget(bar);
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Счет:"), this));
-    edObjName = new QLineEdit(this);
-    edObjName->setObjectName(QStringLiteral("edObjName"));
-    edObjName->setReadOnly(true);
-    top->addWidget(edObjName, 1);
-    top->addWidget(new QLabel(QStringLiteral("Валюта:"), this));
-    lcCur = new QComboBox(this);
-    lcCur->setObjectName(QStringLiteral("lcCur"));
-    lcCur->addItem(QStringLiteral("все"));
-    top->addWidget(lcCur);
-    layout->addLayout(top);
+    acccard::addOwnerRow(*this, *layout, edObjName, lcCur);
 
     auto* dates = new QHBoxLayout;
     btnDate = new QToolButton(this);
@@ -92,41 +77,20 @@ TAccCard_v2::TAccCard_v2(QWidget* parent) : QWidget(parent, Qt::Window), m_model
     btnDate->setMenu(menu);
     dates->addWidget(btnDate);
     dates->addWidget(new QLabel(QStringLiteral("Дата с"), this));
-    dtFrom = new QDateEdit(this);
-    dtFrom->setObjectName(QStringLiteral("dtFrom"));
-    dtFrom->setCalendarPopup(true);
+    dtFrom = acccard::newDatePicker(*this, QStringLiteral("dtFrom"));
     dtFrom->setMinimumDate(ArcDates::earliest());
     dates->addWidget(dtFrom);
     dates->addWidget(new QLabel(QStringLiteral("по"), this));
-    dtTo = new QDateEdit(this);
-    dtTo->setObjectName(QStringLiteral("dtTo"));
-    dtTo->setCalendarPopup(true);
+    dtTo = acccard::newDatePicker(*this, QStringLiteral("dtTo"));
     dtTo->setMinimumDate(ArcDates::earliest());
     dates->addWidget(dtTo);
-    BitBtn2 = new QToolButton(this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setText(QStringLiteral("↻"));
+    BitBtn2 = acccard::newRefreshButton(*this);
     dates->addWidget(BitBtn2);
     dates->addStretch(1);
     layout->addLayout(dates);
 
-    sgCard = new StringGrid(this);
-    sgCard->setObjectName(QStringLiteral("sgCard"));
-    sgCard->setEditable(false);
-    sgCard->setColCount(1);
-    layout->addWidget(sgCard, 1);
-
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(new QLabel(QStringLiteral("Сумма:"), this));
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setReadOnly(true);
-    bottom->addWidget(Edit1);
-    bottom->addStretch(1);
-    btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    bottom->addWidget(btnClose);
-    layout->addLayout(bottom);
+    sgCard = acccard::addGrid(*this, *layout);
+    acccard::addBottomRow(*this, *layout, Edit1, btnClose);
     resize(775, 436);
 
     m_cols.Grid = sgCard;
