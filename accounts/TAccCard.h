@@ -6,16 +6,6 @@
 
 #include <QWidget>
 
-class QAction;
-class QComboBox;
-class QDateEdit;
-class QLineEdit;
-class QPushButton;
-class QToolButton;
-namespace ravel {
-class StringGrid;
-}
-
 /// "Карточка счета", the first version: the server's rows of one account over a period, eleven columns
 /// with the outgoing side left of the balance and the incoming side right of it, text rows between them.
 class TAccCard : public QWidget {

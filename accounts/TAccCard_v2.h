@@ -8,16 +8,6 @@
 #include <QDate>
 #include <QWidget>
 
-class QAction;
-class QComboBox;
-class QDateEdit;
-class QLineEdit;
-class QPushButton;
-class QToolButton;
-namespace ravel {
-class StringGrid;
-}
-
 /// "Карточка счета": the movements of one account over a period, a pair of columns per currency, the
 /// opening and closing states and the columns the user chose; a thin window over AccCardModel.
 class TAccCard_v2 : public QWidget {
