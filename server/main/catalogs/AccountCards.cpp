@@ -785,13 +785,30 @@ QVector<QString> closingTexts(CardData& data, const CardRequest& req, const Curr
     return out;
 }
 
-// "dsACard" and "dsACard_Adv": text rows, then the operations by moment, then text rows.
-void sendFirstCard(Session& s, RowSink& sink, CardData& data, const CardRequest& req, const Value& business,
-                   const Value& caName, const Value& doc, bool adv) {
+// The walk both first-card layouts share: the card closed, `text(line, nameMain)` per opening line, then
+// `move(movement, total, day, names, nameMain, extra)` per movement by moment, then the closing lines.
+template <class Text, class Move>
+void walkCard(Session& s, CardData& data, const CardRequest& req, const Value& business, Text text,
+              Move move) {
     closeCard(data, false);
     const CurrencyNames names = currencyNamesOf(s.db());
     const qint64 nameCur = req.currency.isNull() ? baseCurrencyOf(s.db(), business) : req.currency.toInt();
     const Value nameMain(names.name.value(nameCur));
+    for (const QString& t : openingTexts(data, req, names))
+        text(t, nameMain);
+    RunningSums running(data);
+    ExtraData extra(s.db());
+    for (const Movement& m : data.moves) {
+        const auto [total, day] = running.add(m);
+        move(m, total, day, names, nameMain, extra);
+    }
+    for (const QString& t : closingTexts(data, req, names))
+        text(t, nameMain);
+}
+
+// "dsACard" and "dsACard_Adv": text rows, then the operations by moment, then text rows.
+void sendFirstCard(Session& s, RowSink& sink, CardData& data, const CardRequest& req, const Value& business,
+                   const Value& caName, const Value& doc, bool adv) {
     Row row(fcFirstCount);
     const auto send = [&] {
         if (!adv) {
@@ -802,7 +819,7 @@ void sendFirstCard(Session& s, RowSink& sink, CardData& data, const CardRequest&
         cut.append(row[fcMirr]);
         sink.row(cut);
     };
-    const auto textRow = [&](const QString& text) {
+    const auto textRow = [&](const QString& text, const Value& nameMain) {
         row.fill(Value());
         row[fcIsRes] = Value(true);
         row[fcExtInfo] = Value(text);
@@ -811,14 +828,10 @@ void sendFirstCard(Session& s, RowSink& sink, CardData& data, const CardRequest&
         row[fcBusiness] = business;
         send();
     };
-    for (const QString& t : openingTexts(data, req, names))
-        textRow(t);
-    RunningSums running(data);
-    ExtraData extra(s.db());
     int nnn = 0;
-    for (const Movement& m : data.moves) {
+    const auto moveRow = [&](const Movement& m, auto total, auto day, const CurrencyNames& names,
+                             const Value& nameMain, ExtraData& extra) {
         row.fill(Value());
-        const auto [total, day] = running.add(m);
         const bool rate = m.kind == operkind::RateDifference;
         row[fcNum] = cellOf(m, mcNum);
         row[fcIsRes] = Value(false);
@@ -840,9 +853,8 @@ void sendFirstCard(Session& s, RowSink& sink, CardData& data, const CardRequest&
         row[fcCur] = Value(m.cur);
         row[fcDocz] = docText(m, doc, false, extra);
         send();
-    }
-    for (const QString& t : closingTexts(data, req, names))
-        textRow(t);
+    };
+    walkCard(s, data, req, business, textRow, moveRow);
 }
 
 QVector<FieldDef> settlementFields() {
@@ -925,12 +937,8 @@ enum SettleCol {
 // "dsBalanceBy": the settlements laid out by side, with text rows around them.
 void sendSettlements(Session& s, RowSink& sink, CardData& data, const CardRequest& req, const Value& business,
                      const Value& caName, const Value& doc) {
-    closeCard(data, false);
-    const CurrencyNames names = currencyNamesOf(s.db());
-    const qint64 nameCur = req.currency.isNull() ? baseCurrencyOf(s.db(), business) : req.currency.toInt();
-    const Value nameMain(names.name.value(nameCur));
     Row row(stSettleCount);
-    const auto textRow = [&](const QString& text) {
+    const auto textRow = [&](const QString& text, const Value& nameMain) {
         row.fill(Value());
         row[stIsRes] = Value(true);
         row[stExtInfo] = Value(text);
@@ -939,14 +947,10 @@ void sendSettlements(Session& s, RowSink& sink, CardData& data, const CardReques
         row[stBusiness] = business;
         sink.row(row);
     };
-    for (const QString& t : openingTexts(data, req, names))
-        textRow(t);
-    RunningSums running(data);
-    ExtraData extra(s.db());
     int nnn = 0;
-    for (const Movement& m : data.moves) {
+    const auto moveRow = [&](const Movement& m, auto total, auto day, const CurrencyNames& names,
+                             const Value& nameMain, ExtraData& extra) {
         row.fill(Value());
-        const auto [total, day] = running.add(m);
         const bool rate = m.kind == operkind::RateDifference;
         const bool in = m.in;
         const Value operCur = cellOf(m, mcOperCur);
@@ -988,9 +992,8 @@ void sendSettlements(Session& s, RowSink& sink, CardData& data, const CardReques
         row[stCaName] = caName;
         row[stDocz] = docText(m, doc, true, extra);
         sink.row(row);
-    }
-    for (const QString& t : closingTexts(data, req, names))
-        textRow(t);
+    };
+    walkCard(s, data, req, business, textRow, moveRow);
 }
 
 // The owner row the single-object providers read: (business, name); refused for an isPPP user whose
