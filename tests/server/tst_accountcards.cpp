@@ -4,7 +4,7 @@
 #include "server/db/DemoSeed.h"
 #include "server/db/Statement.h"
 #include "tests/support/TestMain.h"
-#include "tests/support/TestServer.h"
+#include "tests/server/MoneyPostingsFixture.h"
 
 #include <QtTest>
 #include <algorithm>
@@ -25,19 +25,19 @@ using namespace ravel::server;
 // pending revision).
 // Every expected figure is summed here from the posting view (v_PostMoney) over the stored operations.
 
-constexpr qint64 Cash = 1;
-constexpr qint64 Bank = 2;
-constexpr qint64 Buyer = 1;
-constexpr qint64 Supplier = 2;
-constexpr qint64 Sidorov = 3;
-constexpr qint64 Rub = 1;
-constexpr qint64 Usd = 2;
-constexpr qint64 Eur = 3;
+using Fx = test::MoneyPostingsFixture;
+constexpr qint64 Cash = Fx::Cash;
+constexpr qint64 Bank = Fx::Bank;
+constexpr qint64 Buyer = Fx::Buyer;
+constexpr qint64 Supplier = Fx::Supplier;
+constexpr qint64 Sidorov = Fx::Sidorov;
+constexpr qint64 Usd = Fx::Usd;
+constexpr qint64 Eur = Fx::Eur;
 
 enum Outcome { Rows, Refused, Empty };
 
 qint64 at(int month, int day, int hour = 12) {
-    return DateTime::fromDate(2024, month, day, hour).ms;
+    return Fx::at(month, day, hour);
 }
 
 qint64 m4Of(const Value& v) {
@@ -77,157 +77,25 @@ private Q_SLOTS:
     void accountInfos();
 
 private:
-    void addOper(std::initializer_list<std::pair<const char*, Value>> values);
     QVector<Posting> postings(bool counterparty, qint64 id, const Value& currency) const;
     DataPacket open(SocketConnection& c, const QString& provider,
                     std::initializer_list<std::pair<const char*, Value>> p);
 
-    std::unique_ptr<test::TestServer> m_server;
+    Fx m_fx;
 };
 
 void tst_AccountCards::init() {
-    m_server = std::make_unique<test::TestServer>();
-    Database db;
-    db.open(m_server->dbPath());
-    DemoSeed::seedCatalogs(db);
-    DemoSeed::seedCurrencies(db);
-    DemoSeed::seedOperations(db);
-    // 100 dollars from the bank to the cash desk.
-    addOper({{"OperVid", 2},
-             {"OperTypeIn", 0},
-             {"DateCreate", at(3, 1)},
-             {"Id_CurrencyOper", Usd},
-             {"PriceOper_m4", 1000000},
-             {"RateOper", 91.0},
-             {"id_Acc", Bank},
-             {"id_Acc_Ext", Cash}});
-    // 50 dollars paid to the buyer from the cash desk, settled as 4550 roubles.
-    addOper({{"OperVid", 2},
-             {"OperTypeIn", 0},
-             {"DateCreate", at(3, 2)},
-             {"Id_CurrencyOper", Usd},
-             {"PriceOper_m4", 500000},
-             {"RateOper", 91.0},
-             {"Id_CurrencySys", Rub},
-             {"SummSys_m4", 45500000},
-             {"RateSys", 1.0},
-             {"id_Acc", Cash},
-             {"id_Repr", 1},
-             {"id_ContrAgent", Buyer},
-             {"Koeff", 0},
-             {"OpComment", "Возврат аванса"},
-             {"Contract", "Д-7"}});
-    // An incoming offset of 300 roubles with the supplier.
-    addOper({{"OperVid", 4},
-             {"OperTypeIn", 1},
-             {"DateCreate", at(3, 3)},
-             {"Id_CurrencyOper", Rub},
-             {"PriceOper_m4", 3000000},
-             {"id_Repr", 2},
-             {"id_ContrAgent", Supplier},
-             {"Koeff", 0}});
-    // What Sidorov owed when the books started.
-    addOper({{"OperVid", 102},
-             {"OperTypeIn", 1},
-             {"DateCreate", at(1, 10)},
-             {"Id_CurrencyOper", Rub},
-             {"PriceOper_m4", 7000000},
-             {"id_Repr", 3},
-             {"id_ContrAgent", Sidorov}});
-    // Two rate differences on the bank's dollars, one on the buyer.
-    addOper({{"OperVid", -1},
-             {"OperTypeIn", 1},
-             {"DateCreate", at(3, 4)},
-             {"Id_CurrencyOper", Usd},
-             {"PriceOper_m4", 12345},
-             {"RateOper", 91.0},
-             {"id_Acc", Bank}});
-    addOper({{"OperVid", -1},
-             {"OperTypeIn", 0},
-             {"DateCreate", at(3, 4, 13)},
-             {"Id_CurrencyOper", Usd},
-             {"PriceOper_m4", 2345},
-             {"RateOper", 91.0},
-             {"id_Acc", Bank}});
-    addOper({{"OperVid", -1},
-             {"OperTypeIn", 1},
-             {"DateCreate", at(3, 4, 14)},
-             {"Id_CurrencyOper", Usd},
-             {"PriceOper_m4", 1000},
-             {"RateOper", 91.0},
-             {"id_ContrAgent", Buyer}});
-    // Interest from the buyer: a profit, on the account but not in the settlement.
-    addOper({{"OperVid", 2},
-             {"OperTypeIn", 1},
-             {"DateCreate", at(3, 5)},
-             {"Id_CurrencyOper", Rub},
-             {"PriceOper_m4", 11100000},
-             {"id_Acc", Bank},
-             {"id_Repr", 1},
-             {"id_ContrAgent", Buyer},
-             {"Koeff", 1}});
-    // The bank's fee on the day of the interest: the day's movement runs over both.
-    addOper({{"OperVid", 2},
-             {"OperTypeIn", 0},
-             {"DateCreate", at(3, 5, 16)},
-             {"Id_CurrencyOper", Rub},
-             {"PriceOper_m4", 500000},
-             {"id_Acc", Bank},
-             {"Koeff", -1}});
-    // Four ten-thousandths of a euro into the cash desk.
-    addOper({{"OperVid", 2},
-             {"OperTypeIn", 1},
-             {"DateCreate", at(3, 5, 15)},
-             {"Id_CurrencyOper", Eur},
-             {"PriceOper_m4", 40},
-             {"RateOper", 100.0},
-             {"id_Acc", Cash}});
-    addOper({{"OperVid", 2},
-             {"OperTypeIn", 1},
-             {"DateCreate", at(3, 6)},
-             {"Id_CurrencyOper", Rub},
-             {"PriceOper_m4", 99990000},
-             {"id_Acc", Bank},
-             {"Deleted", 1}});
-    addOper({{"OperVid", 2},
-             {"OperTypeIn", 1},
-             {"DateCreate", at(3, 6)},
-             {"Id_CurrencyOper", Rub},
-             {"PriceOper_m4", 88880000},
-             {"id_Acc", Bank},
-             {"HidedOper", 1},
-             {"id_OperEdit", 4}});
-    // Extra data of the payment to the buyer: a text in slot 2.
-    m_server->execute(QStringLiteral("INSERT INTO op_OperExtData (id_Oper, Type, NumPrm, StrVal) "
-                                     "SELECT id_Oper, 2, 2, 'Аванс март' FROM op_Oper2 WHERE DateCreate = ?"),
-                      {at(3, 2)});
+    m_fx.start(Fx::Edges::Cards);
 }
 
 void tst_AccountCards::cleanup() {
-    m_server.reset();
-}
-
-void tst_AccountCards::addOper(std::initializer_list<std::pair<const char*, Value>> values) {
-    QStringList columns{QStringLiteral("id_business"), QStringLiteral("RateMain")};
-    QStringList marks{QStringLiteral("1"), QStringLiteral("1")};
-    Database db;
-    db.open(m_server->dbPath());
-    Row row;
-    for (const auto& [name, v] : values) {
-        columns << QString::fromLatin1(name);
-        marks << QStringLiteral("?");
-        row << v;
-    }
-    Statement st = db.prepare(QStringLiteral("INSERT INTO op_Oper2 (%1) VALUES (%2)")
-                                  .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-    st.bindAll(row);
-    st.exec();
+    m_fx.server.reset();
 }
 
 // The object's postings of live operations, summed per operation and side, by moment.
 QVector<Posting> tst_AccountCards::postings(bool counterparty, qint64 id, const Value& currency) const {
     Database db;
-    db.open(m_server->dbPath());
+    db.open(m_fx.server->dbPath());
     // The side of an account's row: the second account of a transfer is the mirror.
     const QString sql = QStringLiteral(
         "SELECT p.id_Oper, o.OperVid, CASE WHEN p.ObjKind = 'A' AND o.id_Acc_Ext = p.ObjId AND o.OperVid = 2 "
@@ -330,7 +198,7 @@ void tst_AccountCards::secondVersionsEqualThePostings() {
     QFETCH(qint64, from);
     QFETCH(qint64, to);
     QFETCH(qint64, currency);
-    auto c = m_server->login("user");
+    auto c = m_fx.server->login("user");
     QVERIFY(c);
     const bool counterparty = provider == QString(names::provider::dsB2);
     const Value cur = currency ? Value(currency) : Value();
@@ -415,7 +283,7 @@ void tst_AccountCards::firstVersionsEqualThePostings() {
     QFETCH(QString, provider);
     QFETCH(qint64, object);
     QFETCH(QStringList, texts);
-    auto c = m_server->login("user");
+    auto c = m_fx.server->login("user");
     QVERIFY(c);
     const bool counterparty = provider == QString(names::provider::dsBalanceBy);
     const qint64 from = at(2, 13, 0);
@@ -501,7 +369,7 @@ void tst_AccountCards::docPicksAFixedColumn() {
     QFETCH(QString, provider);
     QFETCH(Value, doc);
     QFETCH(QString, expected);
-    auto c = m_server->login("user");
+    auto c = m_fx.server->login("user");
     QVERIFY(c);
     const bool counterparty = provider == QString(names::provider::dsBalanceBy);
     const DataPacket d = open(*c, provider,
@@ -523,7 +391,7 @@ void tst_AccountCards::docPicksAFixedColumn() {
 // Catches the column switches ignored and "@Det" not splitting a ware operation into its lines, or
 // splitting it into lines whose sums differ from the operation's.
 void tst_AccountCards::switchesAndGroups() {
-    auto c = m_server->login("user");
+    auto c = m_fx.server->login("user");
     QVERIFY(c);
     const DataPacket off =
         open(*c, names::provider::dsA2,
@@ -566,7 +434,7 @@ void tst_AccountCards::switchesAndGroups() {
 // Catches the extended cards reading another business's account, a group's accounts left out, or a
 // transfer between two listed accounts counted once.
 void tst_AccountCards::extendedCardsJoinTheListedAccounts() {
-    auto c = m_server->login("user");
+    auto c = m_fx.server->login("user");
     QVERIFY(c);
     const DataPacket both =
         open(*c, names::provider::dsAccAdv,
@@ -597,9 +465,9 @@ void tst_AccountCards::extendedCardsJoinTheListedAccounts() {
 
 // Catches an empty card answering rows that are not there, or losing its opening state.
 void tst_AccountCards::emptyResultAndEmptyAccount() {
-    m_server->execute(
+    m_fx.server->execute(
         QStringLiteral("INSERT INTO Acc_Acc (id_Acc, id_business, Name) VALUES (50, 1, 'Пустой')"));
-    auto c = m_server->login("user");
+    auto c = m_fx.server->login("user");
     QVERIFY(c);
     const DataPacket empty = open(*c, names::provider::dsA2, {{"@id_Acc", 50}});
     QCOMPARE(int(empty.rows.size()), 1);
@@ -622,7 +490,7 @@ void tst_AccountCards::emptyResultAndEmptyAccount() {
 // Catches a turnover rounded on the server: the client leaves one under half a kopeck empty, so the
 // server must send it as it is.
 void tst_AccountCards::tinyTurnoverIsSentExactly() {
-    auto c = m_server->login("user");
+    auto c = m_fx.server->login("user");
     QVERIFY(c);
     const DataPacket d = open(*c, names::provider::dsA2, {{"@id_Acc", Cash}, {"@id_Currency", Eur}});
     QCOMPARE(d.rows.size(), 3);
@@ -667,8 +535,8 @@ void tst_AccountCards::rightsAndPermits() {
     QFETCH(QString, setup);
     QFETCH(QString, provider);
     QFETCH(int, outcome);
-    m_server->exec(setup);
-    auto c = m_server->login("user");
+    m_fx.server->exec(setup);
+    auto c = m_fx.server->login("user");
     QVERIFY(c);
     const bool counterparty = provider == u"dsBalanceBy" || provider == u"dsB2";
     const bool adv = provider == u"dsACard_Adv" || provider == u"dsAccAdv";
@@ -699,12 +567,12 @@ void tst_AccountCards::rightsAndPermits() {
 // Catches the account's name and business missing from the card's first call, or handed for an account of
 // a business the user does not see.
 void tst_AccountCards::accountInfos() {
-    auto c = m_server->login("user");
+    auto c = m_fx.server->login("user");
     QVERIFY(c);
     QVector<Value> args{Bank, Value(), Value()};
     QCOMPARE(c->call(names::method::Get_AccInfos, args).toInt(), 1);
     QCOMPARE(args[1].toString(),
-             m_server->scalar(QStringLiteral("SELECT Name FROM Acc_Acc WHERE id_Acc = 2")).toString());
+             m_fx.server->scalar(QStringLiteral("SELECT Name FROM Acc_Acc WHERE id_Acc = 2")).toString());
     QCOMPARE(args[2].toInt(), 1);
     QVector<Value> foreign{qint64(3), Value(), Value()};
     QCOMPARE(c->call(names::method::Get_AccInfos, foreign).toInt(), -1);

@@ -1,10 +1,7 @@
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
-#include "server/db/Database.h"
-#include "server/db/DemoSeed.h"
-#include "server/db/Statement.h"
 #include "tests/support/TestMain.h"
-#include "tests/support/TestServer.h"
+#include "tests/server/MoneyPostingsFixture.h"
 
 #include <QtTest>
 
@@ -19,14 +16,11 @@ using namespace ravel::server;
 // payment offset in another currency, an offset, a counterparty's opening balance, a rate difference, a
 // profit, and rows that must not count (deleted, a pending revision, an empty operation).
 
-constexpr qint64 Cash = 1;
-constexpr qint64 Bank = 2;
-constexpr qint64 Rub = 1;
-constexpr qint64 Usd = 2;
-
-qint64 at(int month, int day) {
-    return DateTime::fromDate(2024, month, day, 12).ms;
-}
+using Fx = test::MoneyPostingsFixture;
+constexpr qint64 Cash = Fx::Cash;
+constexpr qint64 Bank = Fx::Bank;
+constexpr qint64 Rub = Fx::Rub;
+constexpr qint64 Usd = Fx::Usd;
 
 class tst_Balances : public QObject {
     Q_OBJECT
@@ -43,116 +37,20 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<SocketConnection> login(const QString& user);
-    void addOper(std::initializer_list<std::pair<const char*, Value>> values);
 
-    std::unique_ptr<test::TestServer> m_server;
+    Fx m_fx;
 };
 
 void tst_Balances::init() {
-    m_server = std::make_unique<test::TestServer>();
-    Database db;
-    db.open(m_server->dbPath());
-    DemoSeed::seedCatalogs(db);
-    DemoSeed::seedCurrencies(db);
-    DemoSeed::seedOperations(db);
-    // Transfer of 100 dollars from the bank to the cash desk.
-    addOper({{"OperVid", 2},
-             {"OperTypeIn", 0},
-             {"DateCreate", at(3, 1)},
-             {"Id_CurrencyOper", Usd},
-             {"PriceOper_m4", 1000000},
-             {"RateOper", 91.0},
-             {"id_Acc", Bank},
-             {"id_Acc_Ext", Cash}});
-    // 50 dollars paid to the buyer from the cash desk, settled as 4550 roubles.
-    addOper({{"OperVid", 2},
-             {"OperTypeIn", 0},
-             {"DateCreate", at(3, 2)},
-             {"Id_CurrencyOper", Usd},
-             {"PriceOper_m4", 500000},
-             {"RateOper", 91.0},
-             {"Id_CurrencySys", Rub},
-             {"SummSys_m4", 45500000},
-             {"RateSys", 1.0},
-             {"id_Acc", Cash},
-             {"id_Repr", 1},
-             {"id_ContrAgent", 1},
-             {"Koeff", 0}});
-    // An incoming offset of 300 roubles with the supplier.
-    addOper({{"OperVid", 4},
-             {"OperTypeIn", 1},
-             {"DateCreate", at(3, 3)},
-             {"Id_CurrencyOper", Rub},
-             {"PriceOper_m4", 3000000},
-             {"id_Repr", 2},
-             {"id_ContrAgent", 2},
-             {"Koeff", 0}});
-    // What Sidorov owed when the books started.
-    addOper({{"OperVid", 102},
-             {"OperTypeIn", 1},
-             {"DateCreate", at(1, 10)},
-             {"Id_CurrencyOper", Rub},
-             {"PriceOper_m4", 7000000},
-             {"id_Repr", 3},
-             {"id_ContrAgent", 3}});
-    // A rate difference on the bank account: business currency only.
-    addOper({{"OperVid", -1},
-             {"OperTypeIn", 1},
-             {"DateCreate", at(3, 4)},
-             {"Id_CurrencyOper", Usd},
-             {"PriceOper_m4", 12345},
-             {"RateOper", 91.0},
-             {"id_Acc", Bank}});
-    // Interest received from the buyer: a profit, not a settlement.
-    addOper({{"OperVid", 2},
-             {"OperTypeIn", 1},
-             {"DateCreate", at(3, 5)},
-             {"Id_CurrencyOper", Rub},
-             {"PriceOper_m4", 11100000},
-             {"id_Acc", Bank},
-             {"id_Repr", 1},
-             {"id_ContrAgent", 1},
-             {"Koeff", 1}});
-    addOper({{"OperVid", 2},
-             {"OperTypeIn", 1},
-             {"DateCreate", at(3, 6)},
-             {"Id_CurrencyOper", Rub},
-             {"PriceOper_m4", 99990000},
-             {"id_Acc", Bank},
-             {"Deleted", 1}});
-    addOper({{"OperVid", 2},
-             {"OperTypeIn", 1},
-             {"DateCreate", at(3, 6)},
-             {"Id_CurrencyOper", Rub},
-             {"PriceOper_m4", 88880000},
-             {"id_Acc", Bank},
-             {"HidedOper", 1},
-             {"id_OperEdit", 4}});
+    m_fx.start(Fx::Edges::Balances);
 }
 
 void tst_Balances::cleanup() {
-    m_server.reset();
-}
-
-void tst_Balances::addOper(std::initializer_list<std::pair<const char*, Value>> values) {
-    QStringList columns{QStringLiteral("id_business"), QStringLiteral("RateMain")};
-    QStringList marks{QStringLiteral("1"), QStringLiteral("1")};
-    Database db;
-    db.open(m_server->dbPath());
-    Row row;
-    for (const auto& [name, v] : values) {
-        columns << QString::fromLatin1(name);
-        marks << QStringLiteral("?");
-        row << v;
-    }
-    Statement st = db.prepare(QStringLiteral("INSERT INTO op_Oper2 (%1) VALUES (%2)")
-                                  .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-    st.bindAll(row);
-    st.exec();
+    m_fx.server.reset();
 }
 
 std::unique_ptr<SocketConnection> tst_Balances::login(const QString& user) {
-    return m_server->login(user);
+    return m_fx.server->login(user);
 }
 
 // Catches a posting rule the methods read differently from the data model: a side, a sign, a currency, a
@@ -161,7 +59,7 @@ void tst_Balances::balancesEqualThePostings() {
     auto c = login("admin");
     QVERIFY(c);
     auto view = [this](const char* sql, std::initializer_list<Value> args) {
-        return m_server->scalar(QString::fromLatin1(sql), args).toDouble() / 10000.0;
+        return m_fx.server->scalar(QString::fromLatin1(sql), args).toDouble() / 10000.0;
     };
     for (qint64 acc : {Cash, Bank}) {
         for (qint64 cur : {Rub, Usd, qint64(3)})
