@@ -17,6 +17,7 @@
 //   transfer, its openings, signed by direction, in the settlement currency).
 // Each baseline is checked once to give the method's figure, or the program aborts.
 #include "bench/BenchSupport.h"
+#include "bench/SeededServer.h"
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
@@ -36,12 +37,10 @@ constexpr qint64 Bank = 2;
 constexpr qint64 Rub = 1;
 constexpr qint64 Counterparty = 1;
 
-struct Fixture {
-    Fixture() {
-        server::Database db;
-        db.open(server.dbPath());
-        server::DemoSeed::seedCatalogs(db);
-        db.exec("BEGIN");
+using Fixture = bench::SeededServer;
+
+Fixture& fixture() {
+    static Fixture f([](server::Database& db) {
         server::Statement op = db.prepare(
             "INSERT INTO op_Oper2 (id_Oper, id_business, OperVid, OperTypeIn, DateCreate, Id_CurrencyOper, "
             "PriceOper_m4, RateOper, RateMain, id_Acc, id_Acc_Ext, id_Repr, id_ContrAgent, Koeff) "
@@ -58,17 +57,7 @@ struct Fixture {
                               Value(dollars ? 91.0 : 1.0), Value(acc), transfer ? Value(3 - acc) : Value(),
                               transfer ? Value() : Value(ca), transfer ? Value() : Value(ca)});
         }
-        db.exec("COMMIT");
-        db.exec("ANALYZE");
-        bench::logIn(server, conn);
-    }
-
-    test::TestServer server;
-    SocketConnection conn{names::MainObject};
-};
-
-Fixture& fixture() {
-    static Fixture f;
+    });
     return f;
 }
 

@@ -12,6 +12,7 @@
 //   the rows' layout or the socket. Checked once to give the provider's figures.
 // BM_B2 / BM_B2Direct: the same for "dsB2" of the first counterparty.
 #include "bench/BenchSupport.h"
+#include "bench/SeededServer.h"
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
@@ -33,12 +34,10 @@ constexpr qint64 Bank = 2;
 constexpr qint64 Cash = 1;
 constexpr qint64 Counterparty = 1;
 
-struct Fixture {
-    Fixture() {
-        server::Database db;
-        db.open(server.dbPath());
-        server::DemoSeed::seedCatalogs(db);
-        db.exec("BEGIN");
+using Fixture = bench::SeededServer;
+
+Fixture& fixture() {
+    static Fixture f([](server::Database& db) {
         server::Statement op = db.prepare(
             "INSERT INTO op_Oper2 (id_Oper, id_business, OperVid, OperTypeIn, DateCreate, Id_CurrencyOper, "
             "PriceOper_m4, RateOper, RateMain, id_Acc, id_Repr, id_ContrAgent, Koeff, OpComment) "
@@ -54,17 +53,7 @@ struct Fixture {
                               Value(dollars ? 91.0 : 1.0), Value(bank ? Bank : Cash), Value(ca), Value(ca),
                               i % 7 == 0 ? Value(QStringLiteral("Оплата по счету %1").arg(i)) : Value()});
         }
-        db.exec("COMMIT");
-        db.exec("ANALYZE");
-        bench::logIn(server, conn);
-    }
-
-    test::TestServer server;
-    SocketConnection conn{names::MainObject};
-};
-
-Fixture& fixture() {
-    static Fixture f;
+    });
     return f;
 }
 

@@ -15,6 +15,7 @@
 //   same price rule; checked once against stockOf (or the program aborts), so the ratio is the cost of the
 //   views.
 #include "bench/BenchSupport.h"
+#include "bench/SeededServer.h"
 #include "common/Names.h"
 #include "platform/data/DataPacket.h"
 #include "platform/net/SocketConnection.h"
@@ -38,49 +39,42 @@ constexpr int BufferSize = 100;
 constexpr qint64 Buffer = 1;
 constexpr int BufferRows = 150; // its archive rows: a ware operation has two
 
-struct Fixture {
-    Fixture() {
-        server::Database db;
-        db.open(server.dbPath());
-        server::DemoSeed::seedCatalogs(db);
-        db.exec("BEGIN");
-        server::Statement op = db.prepare(
-            "INSERT INTO op_Oper2 (id_Oper, id_business, OperVid, OperTypeIn, DateCreate, Id_CurrencyOper, "
-            "PriceOper_m4, RateOper, RateMain, Id_CurrencyInv, RateInv, id_Acc, id_Warehouse, id_Repr, "
-            "id_ContrAgent, Koeff) VALUES (?, 1, ?, ?, ?, 1, ?, 1, 1, 1, 1, ?, ?, 1, 1, 0)");
-        server::Statement line = db.prepare("INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, "
-                                            "AmountOper, AmountOperBaseMS, PriceOper_m4, "
-                                            "PriceInv_m4) VALUES (?, ?, 1, 2, 2, 1000000, 600000)");
-        const qint64 start = DateTime::fromDate(2020, 1, 1).ms;
-        for (int i = 1; i <= Operations; ++i) {
-            const bool ware = i % 2 == 0;
-            bench::insertRow(op, {Value(i), Value(ware ? 1 : 2), Value(i % 3 != 0),
-                                  Value(start + qint64(i) * 60000), ware ? Value() : Value(qint64(1000000)),
-                                  ware ? Value() : Value(2),
-                                  ware ? Value(server::DemoSeed::MainWarehouseId) : Value()});
-            if (ware)
-                for (qint64 g : {1, 2})
-                    bench::insertRow(line, {Value(i), Value(g)});
-        }
-        // A numeric and a text extra value on every fourth operation.
-        db.exec(
-            "INSERT INTO op_OperExtData (id_Oper, Type, NumPrm, DigVal) SELECT id_Oper, 1, 1, id_Oper FROM "
-            "op_Oper2 WHERE id_Oper % 4 = 0; INSERT INTO op_OperExtData (id_Oper, Type, NumPrm, StrVal) "
-            "SELECT id_Oper, 2, 3, 'x' FROM op_Oper2 WHERE id_Oper % 4 = 0;");
-        db.execute("INSERT INTO OP_Buff (id_Buff, id_User, Name) VALUES (?, 1, 'Б')", {Buffer});
-        server::Statement item = db.prepare("INSERT INTO OP_BuffItem (id_Buff, id_Oper) VALUES (?, ?)");
-        for (int i = 1; i <= BufferSize; ++i)
-            bench::insertRow(item, {Value(Buffer), Value(i * 1999)});
-        db.exec("COMMIT");
-        bench::logIn(server, conn);
-    }
-
-    test::TestServer server;
-    SocketConnection conn{names::MainObject};
-};
+using Fixture = bench::SeededServer;
 
 Fixture& fixture() {
-    static Fixture f;
+    static Fixture f(
+        [](server::Database& db) {
+            server::Statement op = db.prepare(
+                "INSERT INTO op_Oper2 (id_Oper, id_business, OperVid, OperTypeIn, DateCreate, "
+                "Id_CurrencyOper, "
+                "PriceOper_m4, RateOper, RateMain, Id_CurrencyInv, RateInv, id_Acc, id_Warehouse, id_Repr, "
+                "id_ContrAgent, Koeff) VALUES (?, 1, ?, ?, ?, 1, ?, 1, 1, 1, 1, ?, ?, 1, 1, 0)");
+            server::Statement line = db.prepare("INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, "
+                                                "AmountOper, AmountOperBaseMS, PriceOper_m4, "
+                                                "PriceInv_m4) VALUES (?, ?, 1, 2, 2, 1000000, 600000)");
+            const qint64 start = DateTime::fromDate(2020, 1, 1).ms;
+            for (int i = 1; i <= Operations; ++i) {
+                const bool ware = i % 2 == 0;
+                bench::insertRow(op, {Value(i), Value(ware ? 1 : 2), Value(i % 3 != 0),
+                                      Value(start + qint64(i) * 60000),
+                                      ware ? Value() : Value(qint64(1000000)), ware ? Value() : Value(2),
+                                      ware ? Value(server::DemoSeed::MainWarehouseId) : Value()});
+                if (ware)
+                    for (qint64 g : {1, 2})
+                        bench::insertRow(line, {Value(i), Value(g)});
+            }
+            // A numeric and a text extra value on every fourth operation.
+            db.exec(
+                "INSERT INTO op_OperExtData (id_Oper, Type, NumPrm, DigVal) SELECT id_Oper, 1, 1, id_Oper "
+                "FROM "
+                "op_Oper2 WHERE id_Oper % 4 = 0; INSERT INTO op_OperExtData (id_Oper, Type, NumPrm, StrVal) "
+                "SELECT id_Oper, 2, 3, 'x' FROM op_Oper2 WHERE id_Oper % 4 = 0;");
+            db.execute("INSERT INTO OP_Buff (id_Buff, id_User, Name) VALUES (?, 1, 'Б')", {Buffer});
+            server::Statement item = db.prepare("INSERT INTO OP_BuffItem (id_Buff, id_Oper) VALUES (?, ?)");
+            for (int i = 1; i <= BufferSize; ++i)
+                bench::insertRow(item, {Value(Buffer), Value(i * 1999)});
+        },
+        Fixture::Statistics::None);
     return f;
 }
 

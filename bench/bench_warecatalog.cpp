@@ -11,6 +11,7 @@
 // Each baseline is checked once against the provider's rows (the program aborts when they differ), so a
 // ratio is the cost of the server and the network and nothing else.
 #include "bench/BenchSupport.h"
+#include "bench/SeededServer.h"
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
@@ -56,12 +57,10 @@ QString findSql() {
                           "AND instr(g.NameKey, fold(:Name)) > 0 ORDER BY g.NameKey, g.id_Goods");
 }
 
-struct Fixture {
-    Fixture() {
-        server::Database db;
-        db.open(server.dbPath());
-        server::DemoSeed::seedCatalogs(db);
-        db.exec("BEGIN");
+using Fixture = bench::SeededServer;
+
+Fixture& fixture() {
+    static Fixture f([](server::Database& db) {
         server::Statement ctg = db.prepare("INSERT INTO PL_ctg_Goods (id_Ctg_Goods, id_business, Name, "
                                            "NameKey, ID_Main) VALUES (?, 1, ?, ?, ?)");
         for (int c = 0; c <= OtherCategories; ++c) {
@@ -80,17 +79,7 @@ struct Fixture {
                              {Value(category), Value(name), Value(name.toUpper()),
                               Value(QStringLiteral("Т%1").arg(w)), Value(QStringLiteral("BC%1").arg(w))});
         }
-        db.exec("COMMIT");
-        db.exec("ANALYZE");
-        bench::logIn(server, connection);
-    }
-
-    test::TestServer server;
-    SocketConnection connection{names::MainObject};
-};
-
-Fixture& fixture() {
-    static Fixture f;
+    });
     return f;
 }
 
@@ -153,7 +142,7 @@ Params findParams() {
 }
 
 DataPacket served(QLatin1StringView provider, Params params) {
-    return fixture().connection.openProvider(provider, params);
+    return fixture().conn.openProvider(provider, params);
 }
 
 void BM_WareListOverLoopback(benchmark::State& state) {

@@ -158,9 +158,10 @@ public:
                  {"HidedOper", 1},
                  {"id_OperEdit", 4}});
         if (cards)
-            server->execute(QStringLiteral("INSERT INTO op_OperExtData (id_Oper, Type, NumPrm, StrVal) "
-                                           "SELECT id_Oper, 2, 2, 'Аванс март' FROM op_Oper2 WHERE DateCreate = ?"),
-                            {at(3, 2)});
+            server->execute(
+                QStringLiteral("INSERT INTO op_OperExtData (id_Oper, Type, NumPrm, StrVal) "
+                               "SELECT id_Oper, 2, 2, 'Аванс март' FROM op_Oper2 WHERE DateCreate = ?"),
+                {at(3, 2)});
     }
 
     void addOper(std::initializer_list<std::pair<const char*, Value>> values) {
@@ -174,8 +175,9 @@ public:
             marks << QStringLiteral("?");
             row << v;
         }
-        server::Statement st = db.prepare(QStringLiteral("INSERT INTO op_Oper2 (%1) VALUES (%2)")
-                                              .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        server::Statement st =
+            db.prepare(QStringLiteral("INSERT INTO op_Oper2 (%1) VALUES (%2)")
+                           .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
         st.bindAll(row);
         st.exec();
     }

@@ -1,0 +1,25 @@
+#include "bench/SeededServer.h"
+
+#include "bench/BenchSupport.h"
+#include "common/Names.h"
+#include "server/db/Database.h"
+#include "server/db/DemoSeed.h"
+
+namespace ravel::bench {
+
+SeededServer::SeededServer(const std::function<void(server::Database&)>& seed, Statistics statistics)
+    : conn(names::MainObject) {
+    {
+        server::Database db;
+        db.open(server.dbPath());
+        server::DemoSeed::seedCatalogs(db);
+        db.exec("BEGIN");
+        seed(db);
+        db.exec("COMMIT");
+        if (statistics == Statistics::Taken)
+            db.exec("ANALYZE");
+    }
+    logIn(server, conn);
+}
+
+} // namespace ravel::bench
