@@ -5,6 +5,9 @@
 #include "server/db/DemoSeed.h"
 #include "server/db/Transaction.h"
 
+#include <QElapsedTimer>
+#include <cstdio>
+
 namespace ravel::bench {
 
 namespace {
@@ -161,6 +164,17 @@ ArcSeedCounts ArcSeed::fill(server::Database& db, qint64 business, int operation
         db.exec(t[1].toString());
     tr.commit();
     return out;
+}
+
+ArcSeedCounts ArcSeed::seedFile(server::Database& db, const QString& path, qint64 business, int operations) {
+    db.open(path);
+    server::DemoSeed::seedCatalogs(db);
+    QElapsedTimer timer;
+    timer.start();
+    const ArcSeedCounts counts = fill(db, business, operations);
+    std::printf("%d operations seeded in %lld ms\n", operations, static_cast<long long>(timer.elapsed()));
+    std::fflush(stdout);
+    return counts;
 }
 
 } // namespace ravel::bench

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 namespace ravel::server {
@@ -27,6 +28,9 @@ class ArcSeed {
 public:
     /// Needs the core and catalog demo rows (DemoSeed::seed, seedCatalogs) in the database.
     static ArcSeedCounts fill(server::Database& db, qint64 business, int operations);
+    /// Opens `db` on the file at `path`, writes the demo catalogs there and fills `operations`, printing how
+    /// long the fill took.
+    static ArcSeedCounts seedFile(server::Database& db, const QString& path, qint64 business, int operations);
 };
 
 } // namespace ravel::bench

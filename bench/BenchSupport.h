@@ -6,6 +6,9 @@
 
 #include <QStringDecoder>
 #include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <ctime>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -29,6 +32,26 @@ namespace ravel::bench {
 void logIn(const test::TestServer& server, SocketConnection& conn);
 /// The same for the data module's connection; the module then knows the user's id, as after a real login.
 void logIn(const test::TestServer& server, ::TDM& dm);
+
+/// Wall and processor time of the process (a server's threads too) since it was made, per iteration of a
+/// benchmark: a ratio of processor times holds on a machine busy with other work.
+struct Clock {
+    static double processSeconds() {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+    }
+    std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+    double cpu = processSeconds();
+
+    double wallPer(const benchmark::State& state) const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count() /
+               static_cast<double>(state.iterations());
+    }
+    double cpuPer(const benchmark::State& state) const {
+        return (processSeconds() - cpu) / static_cast<double>(state.iterations());
+    }
+};
 
 /// Binds the values and runs the statement once (a seeded row), leaving it ready for the next.
 void insertRow(server::Statement& st, std::initializer_list<Value> values);

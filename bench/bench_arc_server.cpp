@@ -12,6 +12,7 @@
 //   conversion, encoding, loopback transfer and decoding into a DataPacket. Its "x_floor" includes the
 //   client's rows; a run without the memory the whole packet needs is skipped with a message.
 #include "bench/ArcSeed.h"
+#include "bench/BenchSupport.h"
 #include "common/Names.h"
 #include "platform/data/DataPacket.h"
 #include "platform/net/SocketConnection.h"
@@ -138,24 +139,7 @@ Fixture& fixture(int operations) {
     return *f;
 }
 
-// Wall and processor time of the process (the server's threads too) since a start.
-struct Clock {
-    static double processSeconds() {
-        timespec t{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-    }
-    std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
-    double cpu = processSeconds();
-
-    double wallPer(const benchmark::State& state) const {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count() /
-               static_cast<double>(state.iterations());
-    }
-    double cpuPer(const benchmark::State& state) const {
-        return (processSeconds() - cpu) / static_cast<double>(state.iterations());
-    }
-};
+using bench::Clock;
 
 // The ratios to the floor: of wall time, and of processor time, which a machine busy with other work
 // disturbs less.

@@ -22,7 +22,6 @@
 #include "server/main/service/SqlProvider.h"
 #include "tests/support/TestServer.h"
 
-#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -93,13 +92,7 @@ const QVector<FieldDef>& archiveFields() {
 
 struct Fixture {
     Fixture() {
-        db.open(server.dbPath());
-        server::DemoSeed::seedCatalogs(db);
-        QElapsedTimer timer;
-        timer.start();
-        bench::ArcSeed::fill(db, Business, Operations);
-        std::printf("%d operations seeded in %lld ms\n", Operations, static_cast<long long>(timer.elapsed()));
-        std::fflush(stdout);
+        bench::ArcSeed::seedFile(db, server.dbPath(), Business, Operations);
         bench::logIn(server, conn);
     }
 
@@ -116,23 +109,7 @@ Fixture& fixture() {
     return *f;
 }
 
-struct Clock {
-    static double processSeconds() {
-        timespec t{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-    }
-    std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
-    double cpu = processSeconds();
-
-    double wallPer(const benchmark::State& state) const {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count() /
-               static_cast<double>(state.iterations());
-    }
-    double cpuPer(const benchmark::State& state) const {
-        return (processSeconds() - cpu) / static_cast<double>(state.iterations());
-    }
-};
+using bench::Clock;
 
 bench::PlainTable readFloor(Fixture& f, const Condition& c, qsizetype expected) {
     server::Statement st = f.db.prepare(floorSql(c));

@@ -26,7 +26,6 @@
 #include "server/main/operations/ArcRowShape.h"
 #include "tests/support/TestServer.h"
 
-#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -47,13 +46,7 @@ const QVector<int> Codes{aggcode::Sum, aggcode::Count};
 
 struct Fixture {
     Fixture() {
-        db.open(server.dbPath());
-        server::DemoSeed::seedCatalogs(db);
-        QElapsedTimer timer;
-        timer.start();
-        bench::ArcSeed::fill(db, Business, Operations);
-        std::printf("%d operations seeded in %lld ms\n", Operations, static_cast<long long>(timer.elapsed()));
-        std::fflush(stdout);
+        bench::ArcSeed::seedFile(db, server.dbPath(), Business, Operations);
         bench::logIn(server, conn);
         // The texts the filter window writes for this filter.
         TTaskMasterClass general(&conn);

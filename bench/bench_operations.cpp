@@ -46,9 +46,8 @@ Fixture& fixture() {
         [](server::Database& db) {
             server::Statement op = db.prepare(
                 "INSERT INTO op_Oper2 (id_Oper, id_business, OperVid, OperTypeIn, DateCreate, "
-                "Id_CurrencyOper, "
-                "PriceOper_m4, RateOper, RateMain, Id_CurrencyInv, RateInv, id_Acc, id_Warehouse, id_Repr, "
-                "id_ContrAgent, Koeff) VALUES (?, 1, ?, ?, ?, 1, ?, 1, 1, 1, 1, ?, ?, 1, 1, 0)");
+                "Id_CurrencyOper, PriceOper_m4, RateOper, RateMain, Id_CurrencyInv, RateInv, id_Acc, "
+                "id_Warehouse, id_Repr, id_ContrAgent, Koeff) VALUES (?, 1, ?, ?, ?, 1, ?, 1, 1, 1, 1, ?, ?, 1, 1, 0)");
             server::Statement line = db.prepare("INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, "
                                                 "AmountOper, AmountOperBaseMS, PriceOper_m4, "
                                                 "PriceInv_m4) VALUES (?, ?, 1, 2, 2, 1000000, 600000)");
@@ -66,9 +65,8 @@ Fixture& fixture() {
             // A numeric and a text extra value on every fourth operation.
             db.exec(
                 "INSERT INTO op_OperExtData (id_Oper, Type, NumPrm, DigVal) SELECT id_Oper, 1, 1, id_Oper "
-                "FROM "
-                "op_Oper2 WHERE id_Oper % 4 = 0; INSERT INTO op_OperExtData (id_Oper, Type, NumPrm, StrVal) "
-                "SELECT id_Oper, 2, 3, 'x' FROM op_Oper2 WHERE id_Oper % 4 = 0;");
+                "FROM op_Oper2 WHERE id_Oper % 4 = 0; INSERT INTO op_OperExtData (id_Oper, Type, NumPrm, "
+                "StrVal) SELECT id_Oper, 2, 3, 'x' FROM op_Oper2 WHERE id_Oper % 4 = 0;");
             db.execute("INSERT INTO OP_Buff (id_Buff, id_User, Name) VALUES (?, 1, 'Б')", {Buffer});
             server::Statement item = db.prepare("INSERT INTO OP_BuffItem (id_Buff, id_Oper) VALUES (?, ?)");
             for (int i = 1; i <= BufferSize; ++i)
