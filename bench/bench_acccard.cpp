@@ -9,6 +9,7 @@
 #include "core/TDM.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
+#include "tests/support/CardPackets.h"
 #include "tests/support/ScriptedConnection.h"
 
 #include <QApplication>
@@ -20,22 +21,7 @@ namespace {
 
 DataPacket cardBenchRows(int n) {
     DataPacket p;
-    p.fields = {{QStringLiteral("NNN"), FieldType::Integer},
-                {QStringLiteral("id_Oper"), FieldType::Integer},
-                {QStringLiteral("OperVid"), FieldType::Integer},
-                {QStringLiteral("OperTypeIn"), FieldType::Boolean},
-                {QStringLiteral("is_Mirr"), FieldType::Boolean},
-                {QStringLiteral("DateCreate"), FieldType::DateTime},
-                {QStringLiteral("OperNum"), FieldType::String, 255},
-                {QStringLiteral("Id_Currency_Offer"), FieldType::Integer},
-                {QStringLiteral("OperSum_Offer"), FieldType::Currency},
-                {QStringLiteral("CurrencyShortName"), FieldType::String, 10},
-                {QStringLiteral("S1"), FieldType::Currency},
-                {QStringLiteral("S2"), FieldType::Currency},
-                {QStringLiteral("SumIN"), FieldType::Currency},
-                {QStringLiteral("SumOUT"), FieldType::Currency},
-                {QStringLiteral("TotalRez"), FieldType::Currency},
-                {QStringLiteral("OpComment"), FieldType::String, 255}};
+    p.fields = test::accCardRowFields();
     const Value x;
     p.rows.append(
         {-200, x, x, x, x, x, x, x, x, "RUB", Currency::fromDouble(0), Currency::fromDouble(0), x, x, x, x});

@@ -2,6 +2,7 @@
 #include "common/Names.h"
 #include "core/TDM.h"
 #include "platform/ui/StringGrid.h"
+#include "tests/support/CardPackets.h"
 #include "tests/support/ScriptedConnection.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
@@ -50,21 +51,11 @@ DataPacket acardWindowRows() {
 }
 
 DataPacket acardWindowCurrencies() {
-    DataPacket p;
-    p.fields = {{QStringLiteral("Id_Currency"), FieldType::Integer},
-                {QStringLiteral("Name"), FieldType::String, 30}};
-    p.rows.append({1, QStringLiteral("Рубль")});
-    return p;
+    return test::currencyNames({{1, QStringLiteral("Рубль")}});
 }
 
 DataPacket acardWindowExtData() {
-    DataPacket p;
-    p.fields = {{QStringLiteral("Type"), FieldType::Integer},
-                {QStringLiteral("NumPrm"), FieldType::Integer},
-                {QStringLiteral("ParName"), FieldType::String, 60},
-                {QStringLiteral("Visible"), FieldType::Boolean}};
-    p.rows.append({2, 4, QStringLiteral("Адрес"), true});
-    return p;
+    return test::extDataNames({{2, 4, QStringLiteral("Адрес"), true}});
 }
 
 class tst_ACardWindow : public QObject {

@@ -5,6 +5,7 @@
 #include "core/model/RegKeyPath.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/StringGrid.h"
+#include "tests/support/CardPackets.h"
 #include "tests/support/ScriptedConnection.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
@@ -27,43 +28,18 @@ Currency cardMoney(double v) {
 }
 
 DataPacket cardCurrencies() {
-    DataPacket p;
-    p.fields = {{QStringLiteral("Id_Currency"), FieldType::Integer},
-                {QStringLiteral("Name"), FieldType::String, 30}};
-    p.rows.append({1, QStringLiteral("RUB")});
-    p.rows.append({2, QStringLiteral("USD")});
-    return p;
+    return test::currencyNames({{1, QStringLiteral("RUB")}, {2, QStringLiteral("USD")}});
 }
 
 DataPacket cardExtData() {
-    DataPacket p;
-    p.fields = {{QStringLiteral("Type"), FieldType::Integer},
-                {QStringLiteral("NumPrm"), FieldType::Integer},
-                {QStringLiteral("ParName"), FieldType::String, 60},
-                {QStringLiteral("Visible"), FieldType::Boolean}};
-    return p;
+    return test::extDataNames({});
 }
 
 // Two currencies; a payment in, a payment out, then two rate differences; the dollar's outgoing turnover
 // is rounding only.
 DataPacket cardRows() {
     DataPacket p;
-    p.fields = {{QStringLiteral("NNN"), FieldType::Integer},
-                {QStringLiteral("id_Oper"), FieldType::Integer},
-                {QStringLiteral("OperVid"), FieldType::Integer},
-                {QStringLiteral("OperTypeIn"), FieldType::Boolean},
-                {QStringLiteral("is_Mirr"), FieldType::Boolean},
-                {QStringLiteral("DateCreate"), FieldType::DateTime},
-                {QStringLiteral("OperNum"), FieldType::String, 255},
-                {QStringLiteral("Id_Currency_Offer"), FieldType::Integer},
-                {QStringLiteral("OperSum_Offer"), FieldType::Currency},
-                {QStringLiteral("CurrencyShortName"), FieldType::String, 10},
-                {QStringLiteral("S1"), FieldType::Currency},
-                {QStringLiteral("S2"), FieldType::Currency},
-                {QStringLiteral("SumIN"), FieldType::Currency},
-                {QStringLiteral("SumOUT"), FieldType::Currency},
-                {QStringLiteral("TotalRez"), FieldType::Currency},
-                {QStringLiteral("OpComment"), FieldType::String, 255}};
+    p.fields = test::accCardRowFields();
     const Value n;
     const DateTime may2 = DateTime::fromDate(2024, 5, 2);
     p.rows.append({-200, n, n, n, n, n, n, n, n, "RUB", cardMoney(1000), cardMoney(1600), n, n, n, n});

@@ -1,5 +1,6 @@
 #include "accounts/model/ACardModel.h"
 #include "common/Names.h"
+#include "tests/support/CardPackets.h"
 #include "tests/support/ScriptedSession.h"
 #include "tests/support/TestMain.h"
 
@@ -34,23 +35,13 @@ struct ACardRows {
 };
 
 DataPacket acardExtData() {
-    DataPacket p;
-    p.fields = {{QStringLiteral("Type"), FieldType::Integer},
-                {QStringLiteral("NumPrm"), FieldType::Integer},
-                {QStringLiteral("ParName"), FieldType::String, 60},
-                {QStringLiteral("Visible"), FieldType::Boolean}};
-    p.rows.append({2, 4, QStringLiteral("адрес доставки"), true});
-    p.rows.append({2, 5, QStringLiteral("Склад"), false}); // hidden
-    p.rows.append({1, 6, QStringLiteral("Вес"), true});    // a number: not a text item
-    return p;
+    return test::extDataNames({{2, 4, QStringLiteral("адрес доставки"), true},
+                               {2, 5, QStringLiteral("Склад"), false}, // hidden
+                               {1, 6, QStringLiteral("Вес"), true}}); // a number: not a text item
 }
 
 DataPacket acardCurrencies() {
-    DataPacket p;
-    p.fields = {{QStringLiteral("Id_Currency"), FieldType::Integer},
-                {QStringLiteral("Name"), FieldType::String, 30}};
-    p.rows.append({1, QStringLiteral("Рубль")});
-    return p;
+    return test::currencyNames({{1, QStringLiteral("Рубль")}});
 }
 
 class tst_ACardModel : public QObject {

@@ -1,6 +1,7 @@
 #include "accounts/model/AccCardModel.h"
 #include "common/Names.h"
 #include "platform/data/Field.h"
+#include "tests/support/CardPackets.h"
 #include "tests/support/ScriptedSession.h"
 #include "tests/support/TestMain.h"
 
@@ -45,12 +46,7 @@ struct CardRowsBuilder {
 };
 
 DataPacket currencyList() {
-    DataPacket p;
-    p.fields = {{QStringLiteral("Id_Currency"), FieldType::Integer},
-                {QStringLiteral("Name"), FieldType::String, 30}};
-    p.rows.append({1, QStringLiteral("RUB")});
-    p.rows.append({2, QStringLiteral("USD")});
-    return p;
+    return test::currencyNames({{1, QStringLiteral("RUB")}, {2, QStringLiteral("USD")}});
 }
 
 DataPacket extDataDict() {
