@@ -4,6 +4,7 @@
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
+#include "tests/server/ArcRowIds.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
@@ -85,17 +86,7 @@ std::unique_ptr<SocketConnection> tst_ArcRows::login(const char* user) {
 }
 
 QStringList tst_ArcRows::rows(SocketConnection& c, const QString& provider, const ParamList& params) {
-    ClientDataSet ds;
-    ds.setProvider(&c, provider);
-    for (const auto& [name, v] : params)
-        ds.setParam(name, v);
-    ds.open();
-    QStringList out;
-    for (ds.first(); !ds.eof(); ds.next())
-        out << QString::number(ds.fieldByName("id_Oper")->asInteger()) +
-                   (ds.fieldByName("is_Mirr")->asBoolean() ? QStringLiteral("/m") : QString());
-    out.sort();
-    return out;
+    return test::arcRowIds(c, provider, params);
 }
 
 void tst_ArcRows::parametersChooseTheRows_data() {

@@ -7,6 +7,7 @@
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
+#include "tests/server/ArcRowIds.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
 
@@ -117,26 +118,11 @@ void tst_FilterSearch::cleanup() {
 }
 
 std::unique_ptr<SocketConnection> tst_FilterSearch::filterLogin(const QString& user) const {
-    auto c = std::make_unique<SocketConnection>(QString(names::FilterObject));
-    m_server->configure(*c);
-    c->open();
-    if (c->call(names::method::DoLogin, {user, user}).toInt() != 1)
-        return nullptr;
-    return c;
+    return m_server->loginFilter(user);
 }
 
 QStringList tst_FilterSearch::found(SocketConnection& c, const QString& provider, const ParamList& params) {
-    ClientDataSet ds;
-    ds.setProvider(&c, provider);
-    for (const auto& [name, v] : params)
-        ds.setParam(name, v);
-    ds.open();
-    QStringList out;
-    for (ds.first(); !ds.eof(); ds.next())
-        out << QString::number(ds.fieldByName("id_Oper")->asInteger()) +
-                   (ds.fieldByName("is_Mirr")->asBoolean() ? QStringLiteral("/m") : QString());
-    out.sort();
-    return out;
+    return test::arcRowIds(c, provider, params);
 }
 
 QStringList tst_FilterSearch::handWritten(const QString& condition) const {

@@ -101,13 +101,7 @@ void tst_FltSaved::cleanup() {
 }
 
 std::unique_ptr<SocketConnection> tst_FltSaved::filterLogin(const QString& user) const {
-    auto c = std::make_unique<SocketConnection>(QString(names::FilterObject));
-    m_server->configure(*c);
-    c->setTransactionMethods({names::method::BeginTrans}, {names::method::CommitTrans, names::method::RollbackTrans});
-    c->open();
-    if (c->call(names::method::DoLogin, {user, user}).toInt() != 1)
-        return nullptr;
-    return c;
+    return m_server->loginFilter(user);
 }
 
 qint64 tst_FltSaved::save(SocketConnection& c, qint64 id, const Content& content) {

@@ -102,6 +102,16 @@ std::unique_ptr<SocketConnection> TestServer::login(const QString& user) const {
     return c;
 }
 
+std::unique_ptr<SocketConnection> TestServer::loginFilter(const QString& user) const {
+    auto c = std::make_unique<SocketConnection>(QString(names::FilterObject));
+    configure(*c);
+    c->setTransactionMethods({names::method::BeginTrans}, {names::method::CommitTrans, names::method::RollbackTrans});
+    c->open();
+    if (c->call(names::method::DoLogin, {user, user}).toInt() != 1)
+        return nullptr;
+    return c;
+}
+
 void TestServer::configure(SocketConnection& c) const {
     c.setHost(QStringLiteral("127.0.0.1"));
     c.setPort(m_port);

@@ -32,6 +32,8 @@ public:
     /// A connection to the main object logged in as a demo user (whose password is the name); nullptr
     /// when the login is refused.
     std::unique_ptr<SocketConnection> login(const QString& user) const;
+    /// The same to the filter object, its transactions run by the filter's own methods.
+    std::unique_ptr<SocketConnection> loginFilter(const QString& user) const;
     /// Straight to the database on a connection of the test's own: a first value, one statement with
     /// arguments, a script of statements.
     Value scalar(const QString& sql, std::initializer_list<Value> args = {}) const;
