@@ -2,6 +2,8 @@
 
 #include "platform/data/DataPacket.h"
 
+#include <QTest>
+
 // A small universe as "dsGetObj" and "dsGetUnivPropList" give it: operations at the root (relation 1), their
 // counterparty (5) and its group below it (6), the budget lines as a detail (7), the other party (9, the
 // same object kind as 5), and the extra data (10). Properties Dig3 and Str1 of the root take their names
@@ -41,5 +43,16 @@ inline constexpr int PExtText = 41;
 
 ravel::DataPacket relations();
 ravel::DataPacket properties();
+
+// The columns of a table of single conditions: the property (0: the object of the relation), the relation,
+// the operator's code, the two values, and the text the condition is expected to give.
+inline void addConditionColumns() {
+    QTest::addColumn<int>("prop");
+    QTest::addColumn<int>("rel");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("par1");
+    QTest::addColumn<QString>("par2");
+    QTest::addColumn<QString>("expected");
+}
 
 } // namespace filtertest

@@ -142,12 +142,7 @@ void tst_QueryText::valueLiterals() {
 }
 
 void tst_QueryText::oneCondition_data() {
-    QTest::addColumn<int>("prop"); // 0: the object of the relation
-    QTest::addColumn<int>("rel");
-    QTest::addColumn<int>("code");
-    QTest::addColumn<QString>("par1");
-    QTest::addColumn<QString>("par2");
-    QTest::addColumn<QString>("expected");
+    addConditionColumns();
     QTest::newRow("string equal") << PCAName << RelCA << 3 << "O'Neil"
                                   << ""
                                   << "ISNULL(T5.Name,'')='O''Neil'";

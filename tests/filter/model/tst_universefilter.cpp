@@ -480,12 +480,7 @@ void tst_UniverseFilter::values() {
 }
 
 void tst_UniverseFilter::descriptions_data() {
-    QTest::addColumn<int>("prop");
-    QTest::addColumn<int>("rel");
-    QTest::addColumn<int>("code");
-    QTest::addColumn<QString>("par1");
-    QTest::addColumn<QString>("par2");
-    QTest::addColumn<QString>("expected");
+    addConditionColumns();
     QTest::newRow("a date period") << PDate << RelOper << 9 << "45352"
                                    << "45382"
                                    << "Дата в период  01-03-2024 и 31-03-2024";
