@@ -6,6 +6,7 @@
 #include "server/db/Statement.h"
 #include "tests/support/TestServer.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QtEndian>
 #include <benchmark/benchmark.h>
@@ -207,6 +208,18 @@ PlainTable readPlain(server::Statement& st, const QVector<FieldDef>& fields, qsi
 
 int runBenchmarks(int argc, char** argv, const std::function<void()>& prepare) {
     QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (prepare)
+        prepare();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+int runWindowBenchmarks(int argc, char** argv, const std::function<void()>& prepare) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (prepare)
         prepare();

@@ -141,5 +141,8 @@ PlainTable readPlain(server::Statement& st, const QVector<FieldDef>& fields, qsi
 /// The main of a benchmark program without windows: the application object the libraries need, then
 /// `prepare` (outside every timing), then the benchmarks the command line selects.
 int runBenchmarks(int argc, char** argv, const std::function<void()>& prepare = {});
+/// The same for a program that makes windows: an application with widgets, on the offscreen platform unless
+/// QT_QPA_PLATFORM names another.
+int runWindowBenchmarks(int argc, char** argv, const std::function<void()>& prepare = {});
 
 } // namespace ravel::bench

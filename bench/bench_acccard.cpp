@@ -6,6 +6,7 @@
 // BM_CardFill_Floor: the same rows read from a dataset and their texts formatted into vectors.
 #include "accounts/TAccCard_v2.h"
 #include "accounts/model/AccCardModel.h"
+#include "bench/BenchSupport.h"
 #include "core/TDM.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
@@ -100,11 +101,5 @@ BENCHMARK(BM_CardFill)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CardFill_Floor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWindowBenchmarks(argc, argv);
 }

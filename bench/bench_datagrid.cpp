@@ -9,6 +9,7 @@
 // BM_DataGridFooterSum: on a grid already open, one footer sum set and computed over every row (the work
 //   that does follow the rows), against BM_FooterSum_Baseline, a loop summing the same column of the
 //   dataset's rows.
+#include "bench/BenchSupport.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FlatStyle.h"
@@ -156,13 +157,6 @@ BENCHMARK(BM_DataGridFooterSum)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benc
 BENCHMARK(BM_FooterSum_Baseline)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     // The client's own look (AppLook): what it paints is what is timed.
-    FlatStyle::install();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWindowBenchmarks(argc, argv, [] { FlatStyle::install(); });
 }

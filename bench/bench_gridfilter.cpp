@@ -9,6 +9,7 @@
 // Each iteration changes the value between two that narrow differently, so that every one is a new filter.
 // The floors hold the columns as the dataset does (numbers and dates as words, each text once with an id
 // per row) and are checked once to give the rows the strip shows.
+#include "bench/BenchSupport.h"
 #include "core/TEhGridFilter.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
@@ -229,13 +230,8 @@ BENCHMARK(BM_StripDay)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor_Day)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    FlatStyle::install();
-    benchmark::Initialize(&argc, argv);
-    fixture();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWindowBenchmarks(argc, argv, [] {
+        FlatStyle::install();
+        fixture();
+    });
 }

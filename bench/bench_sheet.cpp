@@ -8,6 +8,7 @@
 //   iteration time is the whole; "open_ms", "fill_ms" and "save_ms" split it. "per_row" is the whole per
 //   line row, "fill_per_row_us" the fill's alone (target: within 1.5x between the two sizes, so the fill
 //   stays linear). The dataset of lines is built before the timing.
+#include "bench/BenchSupport.h"
 #include "core/ExcelExport.h"
 #include "core/ExcelTemplate.h"
 #include "platform/data/ClientDataSet.h"
@@ -202,11 +203,5 @@ BENCHMARK(BM_ExportEhGridToExcel)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FillTemplateLines)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWindowBenchmarks(argc, argv);
 }
