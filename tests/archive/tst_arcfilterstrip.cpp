@@ -8,6 +8,7 @@
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DataGrid.h"
 #include "server/db/DemoSeed.h"
+#include "tests/archive/ArcStoreCase.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
@@ -82,27 +83,15 @@ private Q_SLOTS:
 private:
     TfArc* openArchive(qint64 business);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<test::TestServer> m_server;
-    std::unique_ptr<TDM> m_dm;
+    test::ArcStoreCase m_case;
 };
 
 void tst_ArcFilterStrip::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    UserStore::setCurrentDirectory(m_dir->path());
-    m_server = std::make_unique<test::TestServer>();
-    test::seedOperations(*m_server);
-    m_dm = std::make_unique<TDM>();
-    QVERIFY(test::logIn(*m_dm, *m_server, "admin", "admin"));
-    Options() = OptionFlags{};
+    QVERIFY(m_case.start());
 }
 
 void tst_ArcFilterStrip::cleanup() {
-    delete TArc::instance();
-    m_dm.reset();
-    m_server.reset();
-    UserStore::setCurrentDirectory(QString());
-    m_dir.reset();
+    m_case.stop();
 }
 
 TfArc* tst_ArcFilterStrip::openArchive(qint64 business) {

@@ -9,6 +9,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "server/db/DemoSeed.h"
+#include "tests/archive/ArcStoreCase.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
@@ -64,27 +65,15 @@ private Q_SLOTS:
     void archiveComesBackOnItsBusinessAndPeriod();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<test::TestServer> m_server;
-    std::unique_ptr<TDM> m_dm;
+    test::ArcStoreCase m_case;
 };
 
 void tst_ArcLayout::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    UserStore::setCurrentDirectory(m_dir->path());
-    m_server = std::make_unique<test::TestServer>();
-    test::seedOperations(*m_server);
-    m_dm = std::make_unique<TDM>();
-    QVERIFY(test::logIn(*m_dm, *m_server, "admin", "admin"));
-    Options() = OptionFlags{};
+    QVERIFY(m_case.start());
 }
 
 void tst_ArcLayout::cleanup() {
-    delete TArc::instance();
-    m_dm.reset();
-    m_server.reset();
-    UserStore::setCurrentDirectory(QString());
-    m_dir.reset();
+    m_case.stop();
 }
 
 void tst_ArcLayout::columnsAndSortComeBackAfterReopening() {
