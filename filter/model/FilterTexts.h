@@ -14,5 +14,15 @@ inline const QString BadExtValue =
     QStringLiteral("В условии поиска по дополнительным данным значение «%1» содержит недопустимые знаки");
 inline const QString DeleteAsk = QStringLiteral("Вы действительно хотите удалить фильтр?");
 inline const QString DeleteCaption = QStringLiteral("Подтвердите удаление");
+inline const QString ConditionsUnreadable = QStringLiteral("Ошибка при чтении условий фильтра");
+inline const QString ConditionMissing = QStringLiteral("Не задано условие фильтра");
+inline const QString NoBusiness = QStringLiteral("Не выбран бизнес");
+inline const QString NoBusinessCaption = QStringLiteral("Сначала выберите бизнес");
+inline const QString DeleteConditionAsk = QStringLiteral("Удалить условие?");
+inline const QString ClearConditionsAsk = QStringLiteral("Очистить список условий?");
+/// "Параметр "<name>" можно выбрать только один раз".
+inline QString ExtParamOnce(const QString& name) {
+    return QStringLiteral("Параметр \"") + name + QStringLiteral("\" можно выбрать только один раз");
+}
 inline const QString DeleteRefused = QStringLiteral("Сервер не удалил фильтр: список остался прежним.");
 } // namespace filtertext

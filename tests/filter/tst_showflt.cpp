@@ -1,0 +1,706 @@
+#include "common/Names.h"
+#include "filter/TUFFrame.h"
+#include "filter/TfShowFlt.h"
+#include "filter/model/UFConditionEdit.h"
+#include "filter/model/UniverseFilter.h"
+#include "filter/model/UniverseFilterUnit2.h"
+#include "platform/net/SocketConnection.h"
+#include "platform/settings/UserStore.h"
+#include "platform/ui/DialogService.h"
+#include "server/db/DemoSeed.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/TestServer.h"
+#include "tests/support/Widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace tst_showflt {
+
+using namespace ravel;
+using server::DemoSeed;
+using test::child;
+
+// The conditions dialog offscreen against the test server: the editors a condition gets, the values they
+// write, the commands over the list, the object choice, and what OK and "Закрыть" leave in the task.
+
+constexpr int Univ = 1;
+constexpr int RelOper = 1;
+constexpr int RelCA = 9;
+constexpr int ObjCA = 5;
+constexpr int PSumm = 10;
+constexpr int PComment = 14;
+
+QTreeWidgetItem* treeNode(QTreeWidget& view, const QStringList& path) {
+    QTreeWidgetItem* at = view.invisibleRootItem();
+    for (const QString& step : path) {
+        QTreeWidgetItem* next = nullptr;
+        for (int i = 0; i < at->childCount() && !next; ++i)
+            if (at->child(i)->text(0) == step)
+                next = at->child(i);
+        if (!next)
+            return nullptr;
+        at = next;
+    }
+    return at;
+}
+
+// A view reports a double click on the item it was pressed on.
+void doubleClick(QTreeWidget& view, const QPoint& at) {
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, at);
+}
+
+QStringList gridTexts(const QTableWidget& grid) {
+    QStringList out;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        out << (grid.item(r, 0) ? grid.item(r, 0)->text() : QString());
+    return out;
+}
+
+QStringList listTexts(const QListWidget& list) {
+    QStringList out;
+    for (int r = 0; r < list.count(); ++r)
+        out << list.item(r)->text();
+    return out;
+}
+
+class tst_ShowFlt : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void emptyTaskLeavesNothingToEdit();
+    void kindBuildsItsEditors_data();
+    void kindBuildsItsEditors();
+    void dateTimeIsTheDaysFraction();
+    void anotherKindKeepsOrEmptiesTheValue_data();
+    void anotherKindKeepsOrEmptiesTheValue();
+    void objectListShowsNamesAndKeepsIds();
+    void objectChoiceWithoutBusinessIsRefused();
+    void handlerThatGoesOnOpensTheChoiceBox();
+    void propertyListTakesTypedValues();
+    void commandsFollowTheList();
+    void extraDataParameterOnlyOnce();
+    void treeDropAddsWhatAddingAllows_data();
+    void treeDropAddsWhatAddingAllows();
+    void okWithoutKindNamesTheCondition();
+    void okCopiesBackCloseLeavesTheTask_data();
+    void okCopiesBackCloseLeavesTheTask();
+    void refusedUniverseReachesTheCaller();
+
+private:
+    // A task of the universe as the filter window holds one, without conditions.
+    std::unique_ptr<TTaskMasterClass>& sourceTask();
+    // A frame over the task, as the dialog makes it.
+    std::unique_ptr<TUFFrame> frameOver(const TTaskMasterClass& task,
+                                        int business = DemoSeed::TradeBusinessId,
+                                        const TSelectObjectEvent& onSelect = {});
+    // Selects the tree node and adds a condition for it; the new condition's index.
+    int addFromTree(TUFFrame& frame, const QStringList& path);
+    void chooseKind(TUFFrame& frame, int code);
+    QString caName(qint64 id) const;
+
+    QTemporaryDir m_store;
+    std::unique_ptr<test::TestServer> m_server;
+    std::unique_ptr<SocketConnection> m_flt;
+    std::unique_ptr<TTaskMasterClass> m_task;
+    qint64 m_ca1 = 0;
+    qint64 m_ca2 = 0;
+};
+
+void tst_ShowFlt::init() {
+    QVERIFY(m_store.isValid());
+    UserStore::setCurrentDirectory(m_store.path());
+    m_server = std::make_unique<test::TestServer>();
+    m_flt = m_server->loginFilter("admin");
+    QVERIFY(m_flt);
+    m_ca1 = m_server
+                ->scalar("SELECT MIN(id_ContrAgent) FROM CA_ContrAgent WHERE id_business = ?",
+                         {Value(DemoSeed::TradeBusinessId)})
+                .toInt();
+    m_ca2 = m_server
+                ->scalar("SELECT MAX(id_ContrAgent) FROM CA_ContrAgent WHERE id_business = ?",
+                         {Value(DemoSeed::TradeBusinessId)})
+                .toInt();
+    QVERIFY(m_ca1 > 0 && m_ca2 > m_ca1);
+}
+
+void tst_ShowFlt::cleanup() {
+    m_task.reset();
+    m_flt.reset();
+    m_server.reset();
+}
+
+std::unique_ptr<TTaskMasterClass>& tst_ShowFlt::sourceTask() {
+    m_task = std::make_unique<TTaskMasterClass>(m_flt.get());
+    LoadFilterObjects(*m_flt, Univ, *m_task);
+    return m_task;
+}
+
+std::unique_ptr<TUFFrame> tst_ShowFlt::frameOver(const TTaskMasterClass& task, int business,
+                                                 const TSelectObjectEvent& onSelect) {
+    auto frame = std::make_unique<TUFFrame>();
+    frame->resize(760, 480);
+    frame->Init(*m_flt, Univ, business, task, onSelect);
+    frame->show();
+    return frame;
+}
+
+int tst_ShowFlt::addFromTree(TUFFrame& frame, const QStringList& path) {
+    auto* view = child<QTreeWidget>(frame, "ObjView");
+    QTreeWidgetItem* node = treeNode(*view, path);
+    if (!node)
+        return -2;
+    view->setCurrentItem(node);
+    if (!frame.actions().aAdd->isEnabled())
+        return -3;
+    frame.actions().aAdd->trigger();
+    return frame.model().Current();
+}
+
+void tst_ShowFlt::chooseKind(TUFFrame& frame, int code) {
+    auto* kind = child<QComboBox>(frame, "TypeCondBox");
+    kind->setCurrentIndex(kind->findData(code));
+}
+
+QString tst_ShowFlt::caName(qint64 id) const {
+    return m_server->scalar("SELECT Name FROM CA_ContrAgent WHERE id_ContrAgent = ?", {Value(id)}).toString();
+}
+
+void tst_ShowFlt::emptyTaskLeavesNothingToEdit() {
+    TTaskMasterClass& task = *sourceTask();
+    auto frame = frameOver(task);
+    QCOMPARE(child<QTableWidget>(*frame, "CondGrid")->rowCount(), 0);
+    QCOMPARE(frame->model().Current(), -1);
+    QVERIFY(!child<QGroupBox>(*frame, "CondBox")->isEnabled());
+    QCOMPARE(child<QComboBox>(*frame, "TypeCondBox")->count(), 0);
+    QVERIFY(child<QLabel>(*frame, "ParLabel1")->text().isEmpty());
+    const TUFFrame::Actions& a = frame->actions();
+    for (QAction* action : {a.aAdd, a.aDel, a.aClear, a.aUp, a.aDown})
+        QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+    // Choosing a property in the tree is what enables adding.
+    child<QTreeWidget>(*frame, "ObjView")
+        ->setCurrentItem(treeNode(*child<QTreeWidget>(*frame, "ObjView"), {"Операция", "Сумма"}));
+    QVERIFY(a.aAdd->isEnabled());
+    QVERIFY(!a.aDel->isEnabled());
+}
+
+void tst_ShowFlt::kindBuildsItsEditors_data() {
+    QTest::addColumn<QStringList>("path");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("label1");
+    QTest::addColumn<QString>("label2");
+    QTest::addColumn<QStringList>("editors"); // object names of the value editors
+    QTest::addColumn<QString>("par1");
+    QTest::addColumn<QString>("par2");
+
+    const QStringList summ{"Операция", "Сумма"};
+    QTest::newRow("number between: two fields at 0")
+        << summ << 9 << "1-е значение"
+        << "2-е значение" << QStringList{"edPar1", "edPar2"} << "0"
+        << "0";
+    QTest::newRow("number not between") << summ << 10 << "1-е значение"
+                                        << "2-е значение" << QStringList{"edPar1", "edPar2"} << "0"
+                                        << "0";
+    QTest::newRow("number greater: one field at 0") << summ << 5 << "Значение"
+                                                    << "" << QStringList{"edPar1"} << "0"
+                                                    << "";
+    QTest::newRow("number empty: nothing to type") << summ << 11 << ""
+                                                   << "" << QStringList{} << ""
+                                                   << "";
+    QTest::newRow("number in list") << summ << 19 << "Значение"
+                                    << "" << QStringList{"lbList", "btnListAdd"} << ""
+                                    << "";
+    QTest::newRow("text equal") << QStringList{"Операция", "Комментарий"} << 3 << "Значение"
+                                << "" << QStringList{"edPar1"} << ""
+                                << "";
+    QTest::newRow("Boolean yes") << QStringList{"Операция", "Приход"} << 1 << ""
+                                 << "" << QStringList{} << ""
+                                 << "";
+    QTest::newRow("object equal") << QStringList{"Операция", "Контрагент"} << 3 << "Значение"
+                                  << "" << QStringList{"edObject", "btnObject"} << ""
+                                  << "";
+    QTest::newRow("object not in list") << QStringList{"Операция", "Контрагент"} << 20 << "Значение"
+                                        << "" << QStringList{"lbList", "btnListAdd"} << ""
+                                        << "";
+    QTest::newRow("date between") << QStringList{"Операция", "Дата"} << 9 << "1-е значение"
+                                  << "2-е значение"
+                                  << QStringList{"dtPar1", "chTime1", "tmPar1", "dtPar2", "chTime2", "tmPar2"}
+                                  << "today"
+                                  << "today";
+}
+
+void tst_ShowFlt::kindBuildsItsEditors() {
+    QFETCH(QStringList, path);
+    QFETCH(int, code);
+    QFETCH(QString, label1);
+    QFETCH(QString, label2);
+    QFETCH(QStringList, editors);
+    QFETCH(QString, par1);
+    QFETCH(QString, par2);
+    TTaskMasterClass& task = *sourceTask();
+    auto frame = frameOver(task);
+    QCOMPARE(addFromTree(*frame, path), 0);
+    // A new condition has no kind yet: the kinds are offered, no value editor is there.
+    QCOMPARE(child<QComboBox>(*frame, "TypeCondBox")->currentIndex(), -1);
+    QVERIFY(child<QGroupBox>(*frame, "CondBox")->isEnabled());
+    QVERIFY(!frame->findChild<QLineEdit*>("edPar1"));
+
+    chooseKind(*frame, code);
+    const TFilterData& f = *frame->model().CurrentCondition();
+    QCOMPARE(int(f.CondCode), code);
+    QCOMPARE(child<QLabel>(*frame, "ParLabel1")->text(), label1);
+    QCOMPARE(child<QLabel>(*frame, "ParLabel2")->text(), label2);
+    const QStringList all{"edPar1", "edPar2", "edObject", "btnObject", "dtPar1", "chTime1",
+                          "tmPar1", "dtPar2", "chTime2",  "tmPar2",    "lbList", "btnListAdd"};
+    for (const QString& name : all) {
+        QWidget* w = frame->findChild<QWidget*>(name);
+        QVERIFY2((w != nullptr) == editors.contains(name), qPrintable(name));
+        if (w)
+            QVERIFY2(w->isVisibleTo(frame.get()), qPrintable(name));
+    }
+    const QString today = DateValueText(QDate::currentDate(), false, QTime());
+    QCOMPARE(f.Par1, par1 == "today" ? today : par1);
+    QCOMPARE(f.Par2, par2 == "today" ? today : par2);
+    if (editors.contains("edPar1") && par1 == "0")
+        QCOMPARE(child<QLineEdit>(*frame, "edPar1")->text(), QStringLiteral("0"));
+    if (editors.contains("edPar2"))
+        QCOMPARE(child<QLineEdit>(*frame, "edPar2")->text(), QStringLiteral("0"));
+    // The list row shows the description with the values the editors start from.
+    QCOMPARE(gridTexts(*child<QTableWidget>(*frame, "CondGrid")),
+             QStringList{ConditionDescription(*frame->model().CurrentCondition(), m_flt.get())});
+}
+
+void tst_ShowFlt::dateTimeIsTheDaysFraction() {
+    TTaskMasterClass& task = *sourceTask();
+    auto frame = frameOver(task);
+    QCOMPARE(addFromTree(*frame, {"Операция", "Дата"}), 0);
+    chooseKind(*frame, condcode::Equal);
+    auto* date = child<QDateEdit>(*frame, "dtPar1");
+    auto* check = child<QCheckBox>(*frame, "chTime1");
+    auto* time = child<QTimeEdit>(*frame, "tmPar1");
+    QVERIFY(!check->isChecked());
+    QVERIFY(!time->isEnabled());
+    const TFilterData& f = *frame->model().CurrentCondition();
+    const double day = DateTime::fromDate(2024, 3, 15).toOle();
+
+    date->setDate(QDate(2024, 3, 15));
+    QCOMPARE(f.Par1, QString::number(day, 'g', 15));
+    time->setTime(QTime(18, 0));
+    // An unchecked time is no part of the value.
+    QCOMPARE(f.Par1, QString::number(day, 'g', 15));
+    check->setChecked(true);
+    QVERIFY(time->isEnabled());
+    QCOMPARE(f.Par1, QString::number(day + 0.75, 'g', 15));
+    QCOMPARE(ValueToDateNumber(f.Par1), day + 0.75);
+    QVERIFY2(f.Caption.endsWith("15-03-2024 18:00:00"), qPrintable(f.Caption));
+    check->setChecked(false);
+    QCOMPARE(f.Par1, QString::number(day, 'g', 15));
+
+    // Made current again, the editors read the day and the time back from the value.
+    check->setChecked(true);
+    frame->SelectCondition(-1);
+    QVERIFY(!frame->findChild<QDateEdit*>("dtPar1"));
+    frame->SelectCondition(0);
+    QCOMPARE(child<QDateEdit>(*frame, "dtPar1")->date(), QDate(2024, 3, 15));
+    QVERIFY(child<QCheckBox>(*frame, "chTime1")->isChecked());
+    QCOMPARE(child<QTimeEdit>(*frame, "tmPar1")->time(), QTime(18, 0));
+}
+
+void tst_ShowFlt::anotherKindKeepsOrEmptiesTheValue_data() {
+    QTest::addColumn<QStringList>("path");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("par1");
+    QTest::addColumn<QString>("field"); // the first editor's text after the switch; "-" for none
+
+    const QStringList comment{"Операция", "Комментарий"};
+    const QStringList summ{"Операция", "Сумма"};
+    QTest::newRow("equal to contains keeps the text") << comment << 3 << "сок" << 13 << "сок"
+                                                      << "сок";
+    QTest::newRow("contains to empty drops it") << comment << 13 << "сок" << 11 << ""
+                                                << "-";
+    QTest::newRow("number to between keeps the first") << summ << 5 << "12,5" << 9 << "12.5"
+                                                       << "12,5";
+    QTest::newRow("number to not empty drops it") << summ << 5 << "12,5" << 12 << ""
+                                                  << "-";
+}
+
+void tst_ShowFlt::anotherKindKeepsOrEmptiesTheValue() {
+    QFETCH(QStringList, path);
+    QFETCH(int, from);
+    QFETCH(QString, typed);
+    QFETCH(int, to);
+    QFETCH(QString, par1);
+    QFETCH(QString, field);
+    TTaskMasterClass& task = *sourceTask();
+    auto frame = frameOver(task);
+    QCOMPARE(addFromTree(*frame, path), 0);
+    chooseKind(*frame, from);
+    child<QLineEdit>(*frame, "edPar1")->setText(typed);
+    chooseKind(*frame, to);
+    const TFilterData& f = *frame->model().CurrentCondition();
+    QCOMPARE(f.Par1, par1);
+    auto* edit = frame->findChild<QLineEdit*>("edPar1");
+    QCOMPARE(edit ? edit->text() : QStringLiteral("-"), field);
+    QCOMPARE(gridTexts(*child<QTableWidget>(*frame, "CondGrid")).value(0), f.Caption);
+}
+
+void tst_ShowFlt::objectListShowsNamesAndKeepsIds() {
+    struct Call {
+        int id;
+        Value objType;
+        Value business;
+    };
+    QList<Call> calls;
+    QList<qint64> answers{m_ca2, m_ca1};
+    TSelectObjectEvent onSelect = [&](QWidget*, int& id, QString& name, bool& goOn, bool& selected,
+                                      const Value& objType, const Value& business) {
+        calls.append({id, objType, business});
+        id = static_cast<int>(answers.takeFirst());
+        name = QStringLiteral("имя из окна");
+        goOn = false;
+        selected = true;
+    };
+    TTaskMasterClass& task = *sourceTask();
+    auto frame = frameOver(task, DemoSeed::TradeBusinessId, onSelect);
+    QCOMPARE(addFromTree(*frame, {"Операция", "Контрагент"}), 0);
+    chooseKind(*frame, condcode::InList);
+    auto* list = child<QListWidget>(*frame, "lbList");
+    QCOMPARE(list->count(), 0);
+    QVERIFY(!frame->actions().aListEdit->isEnabled());
+    QVERIFY(!frame->actions().aListDel->isEnabled());
+
+    frame->actions().aListAdd->trigger();
+    frame->actions().aListAdd->trigger();
+    QCOMPARE(calls.size(), 2);
+    // Adding asks with no id; the handler learns the object's outside kind and the business.
+    QCOMPARE(calls[0].id, -1);
+    QCOMPARE(calls[0].objType.toInt(), qint64(ObjCA));
+    QCOMPARE(calls[0].business.toInt(), DemoSeed::TradeBusinessId);
+    const TFilterData& f = *frame->model().CurrentCondition();
+    QCOMPARE(f.Par1, QStringLiteral("%1;%2").arg(m_ca2).arg(m_ca1));
+    QCOMPARE(listTexts(*list), (QStringList{"имя из окна", "имя из окна"}));
+    QCOMPARE(f.Caption, QStringLiteral("Контрагент :  имя из окна;имя из окна"));
+    QCOMPARE(list->currentRow(), 1);
+    QVERIFY(frame->actions().aListDel->isEnabled());
+
+    // Chosen again, the list shows the names the filter server gives for the ids.
+    frame->SelectCondition(-1);
+    frame->SelectCondition(0);
+    list = child<QListWidget>(*frame, "lbList");
+    QCOMPARE(listTexts(*list), (QStringList{caName(m_ca2), caName(m_ca1)}));
+    QCOMPARE(list->currentRow(), 0);
+
+    // Editing hands the entry's id to the handler; deleting takes the entry out of the ids.
+    answers = {m_ca1};
+    frame->actions().aListEdit->trigger();
+    QCOMPARE(calls.last().id, int(m_ca2));
+    QCOMPARE(f.Par1, QStringLiteral("%1;%1").arg(m_ca1));
+    list->setCurrentRow(0);
+    frame->actions().aListDel->trigger();
+    QCOMPARE(f.Par1, QString::number(m_ca1));
+    QCOMPARE(list->count(), 1);
+    frame->actions().aListDel->trigger();
+    QCOMPARE(f.Par1, QString());
+    QVERIFY(!frame->actions().aListDel->isEnabled());
+}
+
+void tst_ShowFlt::objectChoiceWithoutBusinessIsRefused() {
+    int calls = 0;
+    TSelectObjectEvent onSelect = [&](QWidget*, int&, QString&, bool&, bool&, const Value&, const Value&) {
+        ++calls;
+    };
+    TTaskMasterClass& task = *sourceTask();
+    auto frame = frameOver(task, 0, onSelect);
+    QCOMPARE(addFromTree(*frame, {"Операция", "Контрагент"}), 0);
+    chooseKind(*frame, condcode::Equal);
+    MessageScript messages;
+    messages.answer(MessageButton::Ok);
+    ModalScript modal; // no choice box may open
+    child<QToolButton>(*frame, "btnObject")->click();
+    QCOMPARE(calls, 0);
+    QCOMPARE(messages.log().size(), 1);
+    QCOMPARE(messages.log().first().kind, MessageKind::Error);
+    QCOMPARE(messages.log().first().caption, QStringLiteral("Сначала выберите бизнес"));
+    QCOMPARE(messages.log().first().text, QStringLiteral("Не выбран бизнес"));
+    QVERIFY(modal.log().isEmpty());
+    QVERIFY(frame->model().CurrentCondition()->Par1.isEmpty());
+}
+
+void tst_ShowFlt::handlerThatGoesOnOpensTheChoiceBox() {
+    int calls = 0;
+    TSelectObjectEvent onSelect = [&](QWidget*, int& id, QString&, bool&, bool&, const Value&, const Value&) {
+        ++calls;
+        id = 777; // ignored: the handler lets the box choose
+    };
+    TTaskMasterClass& task = *sourceTask();
+    QVERIFY(
+        AddCondition(task, Value(), Value(ObjCA), Value(RelCA), condcode::Equal, QString::number(m_ca1), {}));
+    auto frame = frameOver(task, DemoSeed::TradeBusinessId, onSelect);
+    // The field shows the name of the object in the value.
+    QCOMPARE(child<QLineEdit>(*frame, "edObject")->text(), caName(m_ca1));
+    QVERIFY(child<QLineEdit>(*frame, "edObject")->isReadOnly());
+
+    ModalScript modal;
+    modal.reject();
+    child<QToolButton>(*frame, "btnObject")->click();
+    QCOMPARE(calls, 1);
+    QCOMPARE(modal.log().size(), 1);
+    QVERIFY2(modal.log().first().startsWith("TFrmInputBoxObj"), qPrintable(modal.log().first()));
+    // A choice given up changes nothing.
+    QCOMPARE(frame->model().CurrentCondition()->Par1, QString::number(m_ca1));
+    QCOMPARE(child<QLineEdit>(*frame, "edObject")->text(), caName(m_ca1));
+}
+
+void tst_ShowFlt::propertyListTakesTypedValues() {
+    TTaskMasterClass& task = *sourceTask();
+    auto frame = frameOver(task);
+    QCOMPARE(addFromTree(*frame, {"Операция", "Сумма"}), 0);
+    chooseKind(*frame, condcode::NotInList);
+    ModalScript modal;
+    modal.add([](QDialog& d) {
+        QCOMPARE(d.windowTitle(), QStringLiteral("Сумма"));
+        auto* edit = d.findChild<QLineEdit*>("RxCalcEdit1");
+        QVERIFY(edit);
+        edit->setText("1234,5");
+        d.accept();
+    });
+    frame->actions().aListAdd->trigger();
+    QCOMPARE(modal.pending(), 0);
+    const TFilterData& f = *frame->model().CurrentCondition();
+    // The query reads the value; the list and the description show the figure as people write it.
+    QCOMPARE(f.Par1, QStringLiteral("1234.5"));
+    QCOMPARE(listTexts(*child<QListWidget>(*frame, "lbList")), QStringList{"1234,5"});
+    QCOMPARE(f.Caption, QStringLiteral("Сумма кроме:  1234,5"));
+}
+
+void tst_ShowFlt::commandsFollowTheList() {
+    TTaskMasterClass& task = *sourceTask();
+    QVERIFY(AddCondition(task, Value(PSumm), Value(), Value(RelOper), condcode::Greater, "1", {}));
+    QVERIFY(AddCondition(task, Value(PSumm), Value(), Value(RelOper), condcode::Less, "2", {}));
+    QVERIFY(AddCondition(task, Value(PComment), Value(), Value(RelOper), condcode::Contains, "x", {}));
+    auto frame = frameOver(task);
+    const TUFFrame::Actions& a = frame->actions();
+    auto* grid = child<QTableWidget>(*frame, "CondGrid");
+    QCOMPARE(grid->rowCount(), 3);
+    QCOMPARE(frame->model().Current(), 0);
+    QCOMPARE(grid->currentRow(), 0);
+    QVERIFY(!a.aUp->isEnabled());
+    QVERIFY(a.aDown->isEnabled());
+    QVERIFY(a.aDel->isEnabled());
+
+    // A click on a row makes its condition current.
+    grid->setCurrentCell(2, 0);
+    QCOMPARE(frame->model().Current(), 2);
+    QCOMPARE(child<QLineEdit>(*frame, "edPar1")->text(), QStringLiteral("x"));
+    QVERIFY(a.aUp->isEnabled());
+    QVERIFY(!a.aDown->isEnabled());
+
+    // Up exchanges with the one above; the row stays and shows the condition now there.
+    const QStringList before = gridTexts(*grid);
+    a.aUp->trigger();
+    QCOMPARE(gridTexts(*grid), (QStringList{before[0], before[2], before[1]}));
+    QCOMPARE(frame->model().Current(), 2);
+    QCOMPARE(grid->currentRow(), 2);
+    QCOMPARE(child<QLineEdit>(*frame, "edPar1")->text(), QStringLiteral("2"));
+
+    MessageScript messages;
+    messages.answer(MessageButton::No).answer(MessageButton::Yes);
+    a.aDel->trigger();
+    QCOMPARE(grid->rowCount(), 3);
+    a.aDel->trigger();
+    QCOMPARE(messages.log().size(), 2);
+    const MessageRecord& ask = messages.log().first();
+    QCOMPARE(ask.text, QStringLiteral("Удалить условие?"));
+    QCOMPARE(ask.caption, QStringLiteral("Подтвердите удаление"));
+    QCOMPARE(ask.kind, MessageKind::Confirmation);
+    QCOMPARE(ask.buttons, MessageButton::Yes | MessageButton::No);
+    QCOMPARE(ask.defaultButton, MessageButton::No);
+    // The last row went: the one above it is current.
+    QCOMPARE(gridTexts(*grid), (QStringList{before[0], before[2]}));
+    QCOMPARE(frame->model().Current(), 1);
+    QCOMPARE(grid->currentRow(), 1);
+
+    messages.clear();
+    messages.answer(MessageButton::Yes);
+    a.aClear->trigger();
+    QCOMPARE(messages.texts(), QStringList{"Очистить список условий?"});
+    QCOMPARE(grid->rowCount(), 0);
+    QCOMPARE(frame->model().Current(), -1);
+    QVERIFY(!child<QGroupBox>(*frame, "CondBox")->isEnabled());
+    for (QAction* action : {a.aDel, a.aClear, a.aUp, a.aDown})
+        QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+}
+
+void tst_ShowFlt::extraDataParameterOnlyOnce() {
+    TTaskMasterClass& task = *sourceTask();
+    auto frame = frameOver(task);
+    auto* view = child<QTreeWidget>(*frame, "ObjView");
+    QTreeWidgetItem* node = treeNode(*view, {"Операция", "Доп. число 1"});
+    QVERIFY(node);
+    view->scrollToItem(node);
+    view->setCurrentItem(node);
+    const QPoint at = view->visualItemRect(node).center();
+    doubleClick(*view, at);
+    QCOMPARE(frame->model().Count(), 1);
+    // Once used, the parameter cannot be added again: the tree says why.
+    QVERIFY(!frame->actions().aAdd->isEnabled());
+    MessageScript messages;
+    messages.answer(MessageButton::Ok);
+    doubleClick(*view, at);
+    QCOMPARE(frame->model().Count(), 1);
+    QCOMPARE(messages.log().size(), 1);
+    QCOMPARE(messages.log().first().kind, MessageKind::Warning);
+    QCOMPARE(messages.log().first().text,
+             QStringLiteral("Параметр \"Доп. число 1\" можно выбрать только один раз"));
+}
+
+void tst_ShowFlt::treeDropAddsWhatAddingAllows_data() {
+    QTest::addColumn<QStringList>("path");
+    QTest::addColumn<QString>("added"); // the description of the condition added; empty for none
+
+    QTest::newRow("property") << QStringList{"Операция", "Сумма"} << "Сумма";
+    QTest::newRow("property of an object")
+        << QStringList{"Операция", "Контрагент", "Адрес"} << "Контрагент.Адрес";
+    QTest::newRow("object") << QStringList{"Операция", "Контрагент"} << "Контрагент";
+    QTest::newRow("detail relation") << QStringList{"Операция", "Товарные строки"} << "";
+    QTest::newRow("property group") << QStringList{"Операция", "Документы"} << "";
+}
+
+void tst_ShowFlt::treeDropAddsWhatAddingAllows() {
+    QFETCH(QStringList, path);
+    QFETCH(QString, added);
+    TTaskMasterClass& task = *sourceTask();
+    QVERIFY(AddCondition(task, Value(PComment), Value(), Value(RelOper), condcode::Contains, "x", {}));
+    auto frame = frameOver(task);
+    auto* view = child<QTreeWidget>(*frame, "ObjView");
+    QTreeWidgetItem* node = treeNode(*view, path);
+    QVERIFY(node);
+    view->setCurrentItem(node);
+    std::unique_ptr<QMimeData> data(view->model()->mimeData({view->currentIndex()}));
+    QVERIFY(data);
+    QWidget* target = child<QTableWidget>(*frame, "CondGrid")->viewport();
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(target, &enter);
+    QCOMPARE(enter.isAccepted(), !added.isEmpty());
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(target, &drop);
+    auto* grid = child<QTableWidget>(*frame, "CondGrid");
+    if (added.isEmpty()) {
+        QCOMPARE(frame->model().Count(), 1);
+        QCOMPARE(frame->model().Current(), 0);
+        return;
+    }
+    QCOMPARE(frame->model().Count(), 2);
+    QCOMPARE(frame->model().Current(), 1);
+    QCOMPARE(grid->currentRow(), 1);
+    QCOMPARE(grid->item(1, 0)->text(), added);
+    QCOMPARE(int(frame->model().CurrentCondition()->CondCode), 0);
+}
+
+void tst_ShowFlt::okWithoutKindNamesTheCondition() {
+    TTaskMasterClass& task = *sourceTask();
+    QVERIFY(AddCondition(task, Value(PSumm), Value(), Value(RelOper), condcode::Greater, "1", {}));
+    QVERIFY(AddCondition(task, Value(PComment), Value(), Value(RelOper), 0, {}, {}));
+    QVERIFY(AddCondition(task, Value(PSumm), Value(), Value(RelOper), 0, {}, {}));
+    TfShowFlt dialog;
+    dialog.frame()->Init(*m_flt, Univ, DemoSeed::TradeBusinessId, task, {});
+    dialog.show();
+    QCOMPARE(dialog.frame()->model().Current(), 0);
+    MessageScript messages;
+    messages.answer(MessageButton::Ok);
+    child<QPushButton>(dialog, "btnOk")->click();
+    QCOMPARE(messages.log().size(), 1);
+    QCOMPARE(messages.log().first().kind, MessageKind::Error);
+    QCOMPARE(messages.log().first().text, QStringLiteral("Не задано условие фильтра."));
+    // The dialog stays open on the first condition without a kind.
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(dialog.frame()->model().Current(), 1);
+    QCOMPARE(child<QTableWidget>(dialog, "CondGrid")->currentRow(), 1);
+}
+
+void tst_ShowFlt::okCopiesBackCloseLeavesTheTask_data() {
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("OK") << true;
+    QTest::newRow("Закрыть") << false;
+}
+
+void tst_ShowFlt::okCopiesBackCloseLeavesTheTask() {
+    QFETCH(bool, ok);
+    TTaskMasterClass& task = *sourceTask();
+    QVERIFY(AddCondition(task, Value(PSumm), Value(), Value(RelOper), condcode::Greater, "1", {}));
+    QVERIFY(AddCondition(task, Value(PComment), Value(), Value(RelOper), condcode::Contains, "x", {}));
+    const TFilterData* second = task.GetFilter(1);
+    ModalScript modal;
+    modal.add([&](QDialog& d) {
+        QCOMPARE(d.windowTitle(), QStringLiteral("Условия поиска"));
+        auto* frame = child<TUFFrame>(d, "UFFrame1");
+        // The task itself is untouched while the dialog edits its copy.
+        child<QLineEdit>(d, "edPar1")->setText("5");
+        QCOMPARE(task.GetFilter(0)->Par1, QStringLiteral("1"));
+        child<QTableWidget>(d, "CondGrid")->setCurrentCell(1, 0);
+        MessageScript yes;
+        yes.answer(MessageButton::Yes);
+        frame->actions().aDel->trigger();
+        QCOMPARE(addFromTree(*frame, {"Операция", "Дата"}), 1);
+        chooseKind(*frame, condcode::Greater);
+        QCOMPARE(task.FilterCount(), 2);
+        child<QPushButton>(d, ok ? "btnOk" : "btnClose")->click();
+    });
+    QCOMPARE(ShowFilterConditions(*m_flt, Univ, DemoSeed::TradeBusinessId, {}, nullptr, task), ok);
+    QCOMPARE(modal.pending(), 0);
+    QCOMPARE(task.FilterCount(), 2);
+    const TFilterData& first = *task.GetFilter(0);
+    QCOMPARE(first.Target, static_cast<TUFDBObj*>(task.FindProp(PSumm, RelOper)));
+    QCOMPARE(first.Par1, ok ? QStringLiteral("5") : QStringLiteral("1"));
+    if (ok) {
+        // The conditions are the task's own again, found in its model by their ids.
+        const TFilterData& date = *task.GetFilter(1);
+        QCOMPARE(date.Target, static_cast<TUFDBObj*>(task.FindProp(1, RelOper)));
+        QCOMPARE(int(date.CondCode), int(condcode::Greater));
+        QCOMPARE(date.Par1, DateValueText(QDate::currentDate(), false, QTime()));
+    } else {
+        QCOMPARE(task.GetFilter(1), second);
+        QCOMPARE(second->Par1, QStringLiteral("x"));
+    }
+}
+
+void tst_ShowFlt::refusedUniverseReachesTheCaller() {
+    // A connection that never logged in: the filter server refuses the universe.
+    SocketConnection stranger{QString(names::FilterObject)};
+    m_server->configure(stranger);
+    stranger.open();
+    TTaskMasterClass& task = *sourceTask();
+    QVERIFY(AddCondition(task, Value(PSumm), Value(), Value(RelOper), condcode::Greater, "1", {}));
+    ModalScript modal; // the dialog is never shown
+    QVERIFY_THROWS_EXCEPTION(
+        Error, ShowFilterConditions(stranger, Univ, DemoSeed::TradeBusinessId, {}, nullptr, task));
+    QVERIFY(modal.log().isEmpty());
+    QCOMPARE(task.FilterCount(), 1);
+}
+
+RAVEL_TEST_MAIN(tst_ShowFlt)
+
+} // namespace tst_showflt
+
+#include "tst_showflt.moc"
