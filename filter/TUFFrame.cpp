@@ -249,8 +249,6 @@ void TUFFrame::SelectCondition(int index) {
     }
     m_building = false;
     const bool current = m_model && m_model->Current() >= 0;
-    for (QWidget* w : CondBox->findChildren<QWidget*>())
-        w->setEnabled(current && TypeCondBox->count() > 0);
     CondBox->setEnabled(current && TypeCondBox->count() > 0);
     updateActions();
 }

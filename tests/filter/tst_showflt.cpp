@@ -314,13 +314,19 @@ void tst_ShowFlt::dateTimeIsTheDaysFraction() {
     QCOMPARE(f.Par1, QString::number(day, 'g', 15));
 
     // Made current again, the editors read the day and the time back from the value.
-    check->setChecked(true);
     frame->SelectCondition(-1);
     QVERIFY(!frame->findChild<QDateEdit*>("dtPar1"));
     frame->SelectCondition(0);
     QCOMPARE(child<QDateEdit>(*frame, "dtPar1")->date(), QDate(2024, 3, 15));
+    QVERIFY(!child<QCheckBox>(*frame, "chTime1")->isChecked());
+    QVERIFY(!child<QTimeEdit>(*frame, "tmPar1")->isEnabled());
+    child<QCheckBox>(*frame, "chTime1")->setChecked(true);
+    child<QTimeEdit>(*frame, "tmPar1")->setTime(QTime(8, 0));
+    frame->SelectCondition(-1);
+    frame->SelectCondition(0);
     QVERIFY(child<QCheckBox>(*frame, "chTime1")->isChecked());
-    QCOMPARE(child<QTimeEdit>(*frame, "tmPar1")->time(), QTime(18, 0));
+    QVERIFY(child<QTimeEdit>(*frame, "tmPar1")->isEnabled());
+    QCOMPARE(child<QTimeEdit>(*frame, "tmPar1")->time(), QTime(8, 0));
 }
 
 void tst_ShowFlt::anotherKindKeepsOrEmptiesTheValue_data() {
