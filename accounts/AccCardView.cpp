@@ -40,13 +40,20 @@ QToolBar* addToolBar(QWidget& w, QVBoxLayout& layout, QAction*& preview, QAction
     return bar;
 }
 
-void addOwnerRow(QWidget& w, QVBoxLayout& layout, QLineEdit*& edObjName, QComboBox*& lcCur) {
+void addOwnerRow(QWidget& w, QVBoxLayout& layout, QLineEdit*& edObjName, QComboBox*& lcCur,
+                 const QString& label, QToolButton** chooser) {
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Счет:"), &w));
+    top->addWidget(new QLabel(label, &w));
     edObjName = new QLineEdit(&w);
     edObjName->setObjectName(QStringLiteral("edObjName"));
     edObjName->setReadOnly(true);
     top->addWidget(edObjName, 1);
+    if (chooser) {
+        *chooser = new QToolButton(&w);
+        (*chooser)->setObjectName(QStringLiteral("BitBtn1"));
+        (*chooser)->setText(QStringLiteral("..."));
+        top->addWidget(*chooser);
+    }
     top->addWidget(new QLabel(QStringLiteral("Валюта:"), &w));
     lcCur = new QComboBox(&w);
     lcCur->setObjectName(QStringLiteral("lcCur"));

@@ -41,8 +41,10 @@ enum Style { StyleValue = 0, StyleText = 1, StyleHeader = 4, StyleStrong = 5 };
 /// The tool bar with "Просмотр", "Печать", "Операция" and "В Excel", added to the layout.
 QToolBar* addToolBar(QWidget& w, QVBoxLayout& layout, QAction*& preview, QAction*& print, QAction*& prop,
                      QAction*& exportAction);
-/// The row of the account's name and the currency list.
-void addOwnerRow(QWidget& w, QVBoxLayout& layout, QLineEdit*& edObjName, QComboBox*& lcCur);
+/// The row of the account's name and the currency list; the settlements name their counterparty and add
+/// its chooser ("...", when given).
+void addOwnerRow(QWidget& w, QVBoxLayout& layout, QLineEdit*& edObjName, QComboBox*& lcCur,
+                 const QString& label = QStringLiteral("Счет:"), QToolButton** chooser = nullptr);
 QDateEdit* newDatePicker(QWidget& w, const QString& name);
 QToolButton* newRefreshButton(QWidget& w);
 ravel::StringGrid* addGrid(QWidget& w, QVBoxLayout& layout);

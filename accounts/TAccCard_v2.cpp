@@ -1,5 +1,6 @@
 #include "accounts/TAccCard_v2.h"
 
+#include "accounts/CurrencyCardGrid.h"
 #include "common/Funcs.h"
 #include "core/ExcelExport.h"
 #include "core/FormPlacement.h"
@@ -35,18 +36,7 @@ using namespace ravel;
 
 namespace {
 
-// The cells' style codes, as the painting reads them.
-enum AccCardStyle {
-    AccStyleValue = acccard::StyleValue,
-    AccStyleText = acccard::StyleText,
-    AccStyleHeader = acccard::StyleHeader,
-    AccStyleStrong = acccard::StyleStrong
-};
-
-constexpr int AccCardLeadCols = 4; // column 0 and "Тип", "Дата", "Номер"
-constexpr int AccCardFixedRows = 3;
-// The rows a column is fitted to: the widest of a long card's first screens is wide enough.
-constexpr int AccCardFitRows = 2000;
+constexpr int AccCardFixedRows = acccard::CurrencyFixedRows;
 
 } // namespace
 
@@ -91,7 +81,7 @@ TAccCard_v2::TAccCard_v2(QWidget* parent) : QWidget(parent, Qt::Window), m_model
     resize(775, 436);
 
     m_cols.Grid = sgCard;
-    m_cols.LastLeadCol = AccCardLeadCols - 1;
+    m_cols.LastLeadCol = acccard::CurrencyLeadCols - 1;
     AddStdColumns();
     const QDate today = QDate::currentDate();
     dtFrom->setDate(today.addDays(-7));
@@ -178,171 +168,7 @@ const TAccCardOperDate* TAccCard_v2::operationOfRow(int row) const {
 }
 
 void TAccCard_v2::FillGrid() {
-    m_cols.ClearCurrencies();
-    if (!m_model.hasResult())
-        return;
-    for (const AccCardCurrency& c : m_model.resultCurrencies())
-        m_cols.AddCurrency(c.id, c.name, c.s1, c.s2, c.sumIn, c.sumOut);
-    const int ncur = m_cols.CurrencyCount();
-
-    sgCard->clearRowGroups();
-    sgCard->clearMerges();
-    sgCard->setRowCount(0);
-    sgCard->setFixedRows(0);
-    sgCard->setColCount(m_cols.ColumnCount() + AccCardLeadCols);
-    sgCard->setRowCount(AccCardFixedRows + 1);
-    sgCard->setFixedRows(AccCardFixedRows);
-    sgCard->setDefaultRowHeight(21);
-    m_cols.DetachColumns();
-    if (m_cols.LoadLayout(m_model.layoutKey(RegKeyPath())))
-        m_model.layoutRead();
-    sgCard->setColCount(m_cols.ColumnCount() + AccCardLeadCols);
-    const int lastCol = sgCard->colCount() - 1;
-
-    ClientDataSet& rows = m_model.rows();
-    QVector<Field*> bound;
-    for (int k = 0; k < m_cols.VisibleColumnCount(); ++k) {
-        TColObj* c = m_cols.VisibleColumn(k);
-        c->GridColumn = AccCardLeadCols + 2 * ncur + k;
-        c->Field = rows.findField(c->Name);
-        bound.append(c->Field);
-    }
-    m_cols.LoadLayout(m_model.layoutKey(RegKeyPath()));
-
-    // The header.
-    SetCell(0, 0, AccStyleHeader, QString());
-    sgCard->mergeCells(0, 0, 1, AccCardFixedRows);
-    const QStringList lead{QStringLiteral("Тип"), QStringLiteral("Дата"), QStringLiteral("Номер")};
-    for (int i = 0; i < lead.size(); ++i) {
-        SetCell(i + 1, 0, AccStyleHeader, lead[i]);
-        sgCard->mergeCells(i + 1, 0, 1, AccCardFixedRows);
-    }
-    if (ncur > 0) {
-        SetCell(AccCardLeadCols, 0, AccStyleHeader, QStringLiteral("Движение денежных средств"));
-        sgCard->mergeCells(AccCardLeadCols, 0, 2 * ncur, 1);
-    }
-    for (int k = 0; k < ncur; ++k) {
-        const int in = m_cols.CurrencyColIndex(m_cols.GetCurrency(k)->ID, true);
-        SetCell(AccCardLeadCols + 2 * k, 1, AccStyleHeader, m_cols.GetCurrency(k)->Name);
-        sgCard->mergeCells(AccCardLeadCols + 2 * k, 1, 2, 1);
-        SetCell(in, 2, AccStyleHeader, QStringLiteral("Приход"));
-        SetCell(in + 1, 2, AccStyleHeader, QStringLiteral("Расход"));
-    }
-    for (int k = 0; k < m_cols.VisibleColumnCount(); ++k) {
-        const TColObj* c = m_cols.VisibleColumn(k);
-        SetCell(c->GridColumn, 0, AccStyleHeader, c->Caption);
-        sgCard->mergeCells(c->GridColumn, 0, 1, AccCardFixedRows);
-    }
-
-    const QVector<AccCardLine> lines = m_model.lines();
-    // Sized once: every growth of the grid resets its model.
-    sgCard->setRowCount(AccCardFixedRows + qMax<int>(1, lines.size()));
-    m_opers.fill(TAccCardOperDate{}, AccCardFixedRows + lines.size());
-    Field* fVid = rows.findField(QStringLiteral("OperVid"));
-    Field* fId = rows.findField(QStringLiteral("id_Oper"));
-    Field* fMirr = rows.findField(QStringLiteral("is_Mirr"));
-    Field* fIn = rows.findField(QStringLiteral("OperTypeIn"));
-    Field* fCur = rows.findField(QStringLiteral("Id_Currency_Offer"));
-    Field* fSum = rows.findField(QStringLiteral("OperSum_Offer"));
-    Field* fDate = rows.findField(QStringLiteral("DateCreate"));
-    Field* fNum = rows.findField(QStringLiteral("OperNum"));
-    auto byCurrency = [&](int row, const QString& caption, auto amountIn, auto amountOut) {
-        SetCell(1, row, AccStyleHeader, caption);
-        sgCard->mergeCells(1, row, 3, 1);
-        for (int k = 0; k < ncur; ++k) {
-            const TCur_obj* c = m_cols.GetCurrency(k);
-            const int in = AccCardLeadCols + 2 * k;
-            SetCell(in, row, AccStyleHeader, amountIn(*c));
-            if (const QString out = amountOut(*c); !out.isNull())
-                SetCell(in + 1, row, AccStyleHeader, out);
-        }
-    };
-    int row = AccCardFixedRows;
-    for (const AccCardLine& line : lines) {
-        switch (line.kind) {
-        case AccCardLine::Kind::Opening:
-            SetCell(1, row, AccStyleText,
-                    AccCardModel::openingTitle(dtFrom->date(), m_model.baseOpening(),
-                                               m_model.baseCurrencyName()));
-            sgCard->mergeCells(1, row, lastCol, 1);
-            break;
-        case AccCardLine::Kind::OpeningByCurrency:
-            byCurrency(
-                row, QStringLiteral("Входящее состояние повалютно"),
-                [](const TCur_obj& c) { return AccCardModel::amountText(c.S1); },
-                [](const TCur_obj&) { return QString(); });
-            break;
-        case AccCardLine::Kind::Turnover:
-            byCurrency(
-                row, QStringLiteral("Оборот"),
-                [](const TCur_obj& c) { return AccCardModel::turnoverText(c.SumIN); },
-                [](const TCur_obj& c) { return AccCardModel::turnoverText(c.SumOUT); });
-            break;
-        case AccCardLine::Kind::ClosingByCurrency:
-            byCurrency(
-                row, QStringLiteral("Исходящее состояние повалютно"),
-                [](const TCur_obj& c) { return AccCardModel::amountText(c.S2); },
-                [](const TCur_obj&) { return QString(); });
-            break;
-        case AccCardLine::Kind::Closing:
-            SetCell(
-                1, row, AccStyleText,
-                AccCardModel::closingTitle(dtTo->date(), m_model.baseClosing(), m_model.baseCurrencyName()));
-            sgCard->mergeCells(1, row, lastCol, 1);
-            break;
-        case AccCardLine::Kind::Operation: {
-            rows.setRecNo(line.record);
-            TAccCardOperDate& op = m_opers[row];
-            op.id_Oper = fId ? fId->asInteger() : -1;
-            op.OperVid = fVid ? static_cast<int>(fVid->asInteger()) : 0;
-            op.is_Mirr = fMirr && fMirr->asBoolean();
-            op.OperTypeIn = fIn && fIn->asBoolean();
-            op.Id_Currency_Offer = fCur ? fCur->value() : Value();
-            for (int c = 0; c <= 3; ++c)
-                SetCell(c, row, AccStyleValue, QString());
-            if (fDate && !fDate->isNull())
-                SetCell(2, row, AccStyleValue,
-                        acccard::dateOf(fDate->value()).toString(QStringLiteral("dd.MM.yyyy")));
-            if (fNum)
-                SetCell(3, row, AccStyleValue, fNum->asString());
-            if (const int k = m_model.currencyIndex(op.Id_Currency_Offer);
-                k >= 0 && fSum && !fSum->isNull()) {
-                Currency sum = fSum->asCurrency();
-                sum.units = std::abs(sum.units);
-                SetCell(AccCardLeadCols + 2 * k + (op.OperTypeIn ? 0 : 1), row, AccStyleValue,
-                        AccCardModel::amountText(sum));
-            }
-            for (int k = 0; k < m_cols.VisibleColumnCount(); ++k) {
-                const TColObj* c = m_cols.VisibleColumn(k);
-                Field* f = bound[k];
-                if (!f)
-                    continue;
-                const bool strong = c->Name.compare(QStringLiteral("TotalRez"), Qt::CaseInsensitive) == 0;
-                if (isNumeric(f->dataType())) {
-                    if (!f->isNull())
-                        SetCell(c->GridColumn, row, strong ? AccStyleStrong : AccStyleValue,
-                                AccCardModel::amountText(f->asCurrency()));
-                } else {
-                    SetCell(c->GridColumn, row, AccStyleValue, f->asString());
-                }
-            }
-            break;
-        }
-        }
-        ++row;
-    }
-    sgCard->setRowCount(qMax(row, AccCardFixedRows + 1));
-
-    for (const CardRun& run : m_model.rateDifferenceGroups(lines)) {
-        const int head = AccCardFixedRows + run.first;
-        sgCard->addRowGroup(head, run.span);
-        for (int r = head + 1; r < head + run.span; ++r) {
-            for (int c = 0; c <= lastCol; ++c)
-                sgCard->setCellColor(c, r, QColor(0xEE, 0xEE, 0xEE));
-        }
-    }
-    sgCard->setAllGroupsExpanded(false);
-    sgCard->autoSizeColumns(20, 600, AccCardFitRows);
+    acccard::fillCurrencyCard(*sgCard, m_cols, m_model, dtFrom->date(), dtTo->date(), false, m_opers);
 }
 
 void TAccCard_v2::applyDateItem(int item) {

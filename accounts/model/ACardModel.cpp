@@ -12,7 +12,7 @@
 
 using namespace ravel;
 
-ACardModel::ACardModel(DataModule& session) : m_session(session) {
+ACardModel::ACardModel(DataModule& session, CardOwnerKind kind) : m_session(session), m_kind(kind) {
     m_rows.setObjectName(QStringLiteral("cdsBalanceBy"));
     m_currencies.setObjectName(QStringLiteral("cdsCur"));
     fillDocItems({});
@@ -24,10 +24,15 @@ void ACardModel::load(const ACardParams& params) {
     m_accountName.clear();
     m_currencyName.clear();
     m_resultBusiness = Value();
-    if (params.id_Acc.isNull())
+    const bool settlements = m_kind == CardOwnerKind::Counterparty;
+    const Value& owner = settlements ? params.id_ContrAgent : params.id_Acc;
+    if (owner.isNull() && (!settlements || params.id_Repr.isNull()))
         return;
-    CardPrepareRows(m_rows, m_session, names::provider::dsACard, params.id_Acc, params.dateFrom, params.dateTo,
-                    params.id_Currency);
+    CardPrepareOwnerRows(m_rows, m_session,
+                         settlements ? names::provider::dsBalanceBy : names::provider::dsACard, m_kind, owner,
+                         params.dateFrom, params.dateTo, params.id_Currency);
+    if (settlements)
+        m_rows.setParam(acc_names::pDet, params.det);
     m_rows.setParam(acc_names::pDOC, params.doc);
     m_rows.open();
     if (m_rows.isEmpty())
@@ -46,13 +51,14 @@ QString ACardModel::printTitle() const {
 }
 
 void ACardModel::fillDocItems(const QVector<ACardDocItem>& extra) {
+    const bool settlements = m_kind == CardOwnerKind::Counterparty;
     m_docItems = {{QString(), Value()},
                   {QStringLiteral("Осн. платежа/накладная"), 1},
                   {QStringLiteral("Пл. поручение/Счет фактура"), 2},
                   {QStringLiteral("Договор"), 3},
                   {QStringLiteral("Комментарий"), 4},
-                  {QStringLiteral("Счет"), 5},
-                  {QStringLiteral("Чужой объект"), 6}};
+                  {settlements ? QStringLiteral("Представитель") : QStringLiteral("Счет"), 5},
+                  {settlements ? QStringLiteral("Свой объект") : QStringLiteral("Чужой объект"), 6}};
     m_docItems += extra;
     std::stable_sort(m_docItems.begin(), m_docItems.end(), [](const ACardDocItem& a, const ACardDocItem& b) {
         return TextOrder::compare(a.text, b.text, Qt::CaseInsensitive) < 0;
@@ -106,6 +112,19 @@ QVector<CardRun> ACardModel::rateDifferenceGroups() {
         vids.append(res && res->asBoolean() ? 0 : static_cast<int>(vid->asInteger()));
     m_rows.first();
     return RateDifferenceRuns(vids);
+}
+
+QVector<CardRun> ACardModel::numberGroups() {
+    if (!m_rows.active())
+        return {};
+    QStringList numbers;
+    Field* num = m_rows.findField(acc_names::fOperNum);
+    Field* res = m_rows.findField(QStringLiteral("isRes"));
+    numbers.reserve(m_rows.recordCount());
+    for (m_rows.first(); !m_rows.eof(); m_rows.next())
+        numbers.append(!num || (res && res->asBoolean()) ? QString() : num->asString());
+    m_rows.first();
+    return EqualNumberRuns(numbers);
 }
 
 int ACardModel::imageOf(int operVid) {

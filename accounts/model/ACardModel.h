@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounts/model/CardRequest.h"
 #include "accounts/model/CardRuns.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Value.h"
@@ -11,9 +12,13 @@
 class DataModule;
 
 /// What one request of the first account card asks: the account, the whole days of the period, the
-/// currency (Null: all) and the additional information shown (Null: none).
+/// currency (Null: all) and the additional information shown (Null: none). The settlements ask for the
+/// counterparty instead (or its representative) and whether ware lines are listed one by one ("@Det").
 struct ACardParams {
     ravel::Value id_Acc;
+    ravel::Value id_ContrAgent;
+    ravel::Value id_Repr;
+    bool det = false;
     QDate dateFrom;
     QDate dateTo;
     ravel::Value id_Currency;
@@ -26,18 +31,27 @@ struct ACardDocItem {
     ravel::Value value;
 };
 
-/// The first account card over "dsACard": one row per operation or text row as the server orders them,
-/// the account's business, currencies and additional-information items, and the groups of rate differences.
+/// The first account card over "dsACard" (or the first settlements over "dsBalanceBy"): one row per
+/// operation or text row as the server orders them, the owner's business, currencies and
+/// additional-information items, and the groups of rate differences and of equal numbers.
 class ACardModel {
 public:
-    explicit ACardModel(DataModule& session);
+    explicit ACardModel(DataModule& session, CardOwnerKind kind = CardOwnerKind::Account);
 
-    /// Opens the result for the parameters; with no account nothing is asked and the result is closed.
+    CardOwnerKind kind() const { return m_kind; }
+    /// Opens the result for the parameters; with no owner nothing is asked and the result is closed.
     void load(const ACardParams& params);
     const ACardParams& params() const { return m_params; }
     ravel::ClientDataSet& rows() { return m_rows; }
     bool hasResult() const { return m_rows.active(); }
-    /// From the first row: the account's name, its currency's name and its business (Null without rows).
+    /// The owner's name and business; false for one the user does not see.
+    bool ownerInfo(qint64 id, QString* name, ravel::Value* business) {
+        return CardOwnerInfo(m_session, m_kind, id, name, business);
+    }
+    /// The user's only owner of the card's kind ("ReadOneObj"): its id and name.
+    bool singleOwner(ravel::Value* id, QString* name) { return CardSingleOwner(m_session, m_kind, id, name); }
+    /// From the first row: the account's (counterparty's) name, its currency's name and its business (Null
+    /// without rows).
     QString accountName() const { return m_accountName; }
     QString currencyName() const { return m_currencyName; }
     ravel::Value resultBusiness() const { return m_resultBusiness; }
@@ -57,6 +71,8 @@ public:
     bool isTextRow(int row);
     /// Runs of consecutive operation rows of rate differences, as rows of the result (from 0).
     QVector<CardRun> rateDifferenceGroups();
+    /// "По группам": runs of operation rows of one number, as rows of the result (from 0).
+    QVector<CardRun> numberGroups();
     /// The image of an operation kind in column 1, -1 for none.
     static int imageOf(int operVid);
 
@@ -64,6 +80,7 @@ private:
     void fillDocItems(const QVector<ACardDocItem>& extra);
 
     DataModule& m_session;
+    CardOwnerKind m_kind;
     ravel::ClientDataSet m_rows;
     ravel::ClientDataSet m_currencies;
     ACardParams m_params;

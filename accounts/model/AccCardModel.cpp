@@ -31,7 +31,8 @@ AccCardSwitches AccCardSwitches::from(const std::function<bool(const QString&)>&
     return s;
 }
 
-AccCardModel::AccCardModel(DataModule& session) : m_session(session), m_columns(standardColumns()) {
+AccCardModel::AccCardModel(DataModule& session, CardOwnerKind kind)
+    : m_session(session), m_kind(kind), m_columns(standardColumns()) {
     m_rows.setObjectName(QStringLiteral("cdsBalanceBy"));
     m_currencies.setObjectName(QStringLiteral("cdsCur"));
 }
@@ -51,7 +52,9 @@ const QVector<AccCardColumn>& AccCardModel::standardColumns() {
 
 QString AccCardModel::layoutKey(const QString& regKeyPath) const {
     const QString bsn = m_business.isNull() ? QStringLiteral("0") : QString::number(m_business.toInt());
-    return regKeyPath + QStringLiteral("\\TAccCard_v2qqq") + bsn;
+    const QString window = m_kind == CardOwnerKind::Counterparty ? QStringLiteral("\\TBalance_v2qqq")
+                                                                 : QStringLiteral("\\TAccCard_v2qqq");
+    return regKeyPath + window + bsn;
 }
 
 bool AccCardModel::setBusiness(const Value& business) {
@@ -82,12 +85,7 @@ bool AccCardModel::setBusiness(const Value& business) {
 }
 
 bool AccCardModel::accountInfo(qint64 id_Acc, QString* name, Value* business) {
-    QVector<Value> args{Value(id_Acc), Value(), Value()};
-    if (m_session.rsCA->call(names::method::Get_AccInfos, args).toInt() != 1)
-        return false;
-    *name = args[1].toString();
-    *business = args[2];
-    return true;
+    return CardOwnerInfo(m_session, m_kind, id_Acc, name, business);
 }
 
 void AccCardModel::load(const AccCardParams& params) {
@@ -96,10 +94,14 @@ void AccCardModel::load(const AccCardParams& params) {
     m_resultCurrencies.clear();
     m_baseOpening = m_baseClosing = Currency();
     m_baseCurName.clear();
-    if (params.id_Acc.isNull())
+    const bool settlements = m_kind == CardOwnerKind::Counterparty;
+    const Value& owner = settlements ? params.id_ContrAgent : params.id_Acc;
+    if (owner.isNull() && (!settlements || params.id_Repr.isNull()))
         return;
-    CardPrepareRows(m_rows, m_session, names::provider::dsA2, params.id_Acc, params.dateFrom, params.dateTo,
-                    params.id_Currency);
+    CardPrepareOwnerRows(m_rows, m_session, settlements ? names::provider::dsB2 : names::provider::dsA2,
+                         m_kind, owner, params.dateFrom, params.dateTo, params.id_Currency);
+    if (settlements)
+        m_rows.setParam(acc_names::pDet, params.det);
     const AccCardSwitches& s = params.switches;
     m_rows.setParam(acc_names::pRepr, s.repr);
     m_rows.setParam(acc_names::pSrc, s.src);
@@ -191,6 +193,21 @@ QVector<CardRun> AccCardModel::rateDifferenceGroups(const QVector<AccCardLine>& 
         vids.append(static_cast<int>(vid->asInteger()));
     }
     return RateDifferenceRuns(vids);
+}
+
+QVector<CardRun> AccCardModel::numberGroups(const QVector<AccCardLine>& lines) {
+    QStringList numbers;
+    numbers.reserve(lines.size());
+    Field* num = m_rows.active() ? m_rows.findField(acc_names::fOperNum) : nullptr;
+    for (const AccCardLine& l : lines) {
+        if (l.kind != AccCardLine::Kind::Operation || !num) {
+            numbers.append(QString());
+            continue;
+        }
+        m_rows.setRecNo(l.record);
+        numbers.append(num->asString());
+    }
+    return EqualNumberRuns(numbers);
 }
 
 QString AccCardModel::amountText(Currency v) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounts/model/CardRequest.h"
 #include "accounts/model/CardRuns.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Value.h"
@@ -32,9 +33,13 @@ struct AccCardSwitches {
 };
 
 /// What one request of the card asks: the account, the whole days of the period, the currency (Null: all)
-/// and the column switches.
+/// and the column switches. The settlements ask for the counterparty instead (or its representative) and
+/// whether ware lines are listed one by one ("@Det").
 struct AccCardParams {
     ravel::Value id_Acc;
+    ravel::Value id_ContrAgent;
+    ravel::Value id_Repr;
+    bool det = false;
     QDate dateFrom;
     QDate dateTo;
     ravel::Value id_Currency;
@@ -56,14 +61,15 @@ struct AccCardLine {
     bool operator==(const AccCardLine&) const = default;
 };
 
-/// The account card over "dsA2": its request, the business's currencies and extra-data columns, the
-/// summary rows of a result and the lines and groups the window lays out. The column layout belongs to the
-/// business; a business change resets the columns to the standard ones, which must not be stored over the
-/// business's saved layout before that layout has been read back.
+/// The account card over "dsA2" (or the settlements over "dsB2"): its request, the business's currencies and
+/// extra-data columns, the summary rows of a result and the lines and groups the window lays out. The column
+/// layout belongs to the business; a business change resets the columns to the standard ones, which must not
+/// be stored over the business's saved layout before that layout has been read back.
 class AccCardModel {
 public:
-    explicit AccCardModel(DataModule& session);
+    explicit AccCardModel(DataModule& session, CardOwnerKind kind = CardOwnerKind::Account);
 
+    CardOwnerKind kind() const { return m_kind; }
     /// The standard columns, in their first order.
     static const QVector<AccCardColumn>& standardColumns();
     /// The layout key of the business the columns belong to ("0" before any).
@@ -80,11 +86,13 @@ public:
     bool mayStoreLayout() const { return m_layoutRead; }
     void layoutRead() { m_layoutRead = true; }
 
-    /// The account's name and business ("Get_AccInfos" answers 1 with both); false for an account the
-    /// user does not see.
+    /// The account's name and business ("Get_AccInfos" answers 1 with both; "CA_CAGetProp" for a
+    /// counterparty); false for one the user does not see.
     bool accountInfo(qint64 id_Acc, QString* name, ravel::Value* business);
+    /// The user's only owner of the card's kind ("ReadOneObj"): its id and name.
+    bool singleOwner(ravel::Value* id, QString* name) { return CardSingleOwner(m_session, m_kind, id, name); }
 
-    /// Opens the result for the parameters; with no account nothing is asked and the result is closed.
+    /// Opens the result for the parameters; with no owner nothing is asked and the result is closed.
     void load(const AccCardParams& params);
     const AccCardParams& params() const { return m_params; }
     /// The result's rows, summary rows first; rows with NNN 0 or more are operations.
@@ -104,6 +112,8 @@ public:
     QVector<AccCardLine> lines();
     /// Runs of rate-difference operations among the lines, as line numbers.
     QVector<CardRun> rateDifferenceGroups(const QVector<AccCardLine>& lines);
+    /// "По группам": runs of operations of one number among the lines, as line numbers.
+    QVector<CardRun> numberGroups(const QVector<AccCardLine>& lines);
 
     /// A state or an amount as shown; a turnover under 0.005 is shown empty.
     static QString amountText(ravel::Currency v);
@@ -115,6 +125,7 @@ private:
     void readSummary();
 
     DataModule& m_session;
+    CardOwnerKind m_kind;
     ravel::ClientDataSet m_rows;
     ravel::ClientDataSet m_currencies; // keeps the parameters it was read with
     AccCardParams m_params;

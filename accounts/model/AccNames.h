@@ -9,6 +9,8 @@ namespace acc_names {
 inline const QString pDateFrom = QStringLiteral("@DateFrom");
 inline const QString pDateTo = QStringLiteral("@DateTo");
 inline const QString pIdAcc = QStringLiteral("@id_Acc");
+inline const QString pIdContrAgent = QStringLiteral("@id_ContrAgent");
+inline const QString pDet = QStringLiteral("@Det");
 inline const QString pIdUser = QStringLiteral("@id_User");
 inline const QString pIdCurrency = QStringLiteral("@id_Currency");
 inline const QString pRepr = QStringLiteral("@Repr");
@@ -21,6 +23,7 @@ inline const QString pCalcRez = QStringLiteral("@CalcRez");
 inline const QString pDOC = QStringLiteral("@DOC");
 
 inline const QString fNNN = QStringLiteral("NNN");
+inline const QString fOperNum = QStringLiteral("OperNum");
 inline const QString fOperVid = QStringLiteral("OperVid");
 inline const QString fIdCurrencyOffer = QStringLiteral("Id_Currency_Offer");
 inline const QString fCurrencyShortName = QStringLiteral("CurrencyShortName");

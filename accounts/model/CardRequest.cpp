@@ -20,15 +20,37 @@ Value CardDayEnd(const QDate& d) {
 
 } // namespace
 
-void CardPrepareRows(ClientDataSet& rows, DataModule& session, const QString& provider, const Value& id_Acc,
-                     const QDate& dateFrom, const QDate& dateTo, const Value& id_Currency) {
+QString CardOwnerParam(CardOwnerKind kind) {
+    return kind == CardOwnerKind::Counterparty ? acc_names::pIdContrAgent : acc_names::pIdAcc;
+}
+
+void CardPrepareOwnerRows(ClientDataSet& rows, DataModule& session, const QString& provider,
+                          CardOwnerKind kind, const Value& owner, const QDate& dateFrom, const QDate& dateTo,
+                          const Value& id_Currency) {
     rows.setProvider(session.rsCA, provider);
     rows.setParam(QStringLiteral("@RETURN_VALUE"), Value());
     rows.setParam(acc_names::pDateFrom, CardDayStart(dateFrom));
     rows.setParam(acc_names::pDateTo, CardDayEnd(dateTo));
-    rows.setParam(acc_names::pIdAcc, id_Acc);
+    rows.setParam(CardOwnerParam(kind), owner);
     rows.setParam(acc_names::pIdUser, session.id_User);
     rows.setParam(acc_names::pIdCurrency, id_Currency);
+}
+
+void CardPrepareRows(ClientDataSet& rows, DataModule& session, const QString& provider, const Value& id_Acc,
+                     const QDate& dateFrom, const QDate& dateTo, const Value& id_Currency) {
+    CardPrepareOwnerRows(rows, session, provider, CardOwnerKind::Account, id_Acc, dateFrom, dateTo,
+                         id_Currency);
+}
+
+bool CardSingleOwner(DataModule& session, CardOwnerKind kind, Value* id, QString* name) {
+    Value n, found, bsnName, bsn;
+    const bool one = kind == CardOwnerKind::Counterparty ? session.SingleCA(n, found, bsnName, bsn)
+                                                         : session.SingleAcc(n, found, bsnName, bsn);
+    if (!one)
+        return false;
+    *id = found;
+    *name = n.toString();
+    return true;
 }
 
 void CardReadBusiness(DataModule& session, const Value& business, ClientDataSet& currencies,
@@ -47,4 +69,15 @@ void CardTakeCurrencies(ClientDataSet& into, ClientDataSet& read) {
     into.close();
     into.params() = read.params();
     into.setData(read.data());
+}
+
+bool CardOwnerInfo(DataModule& session, CardOwnerKind kind, qint64 id, QString* name, Value* business) {
+    QVector<Value> args{Value(id), Value(), Value()};
+    const QString method =
+        kind == CardOwnerKind::Counterparty ? names::method::CA_CAGetProp : names::method::Get_AccInfos;
+    if (session.rsCA->call(method, args).toInt() != 1)
+        return false;
+    *name = args[1].toString();
+    *business = args[2];
+    return true;
 }

@@ -10,6 +10,25 @@ namespace ravel {
 class ClientDataSet;
 }
 
+/// Whose movements a card lists: an account's (the account cards) or a counterparty's (the settlements).
+enum class CardOwnerKind { Account, Counterparty };
+
+/// The parameter naming the owner: "@id_Acc" or "@id_ContrAgent".
+QString CardOwnerParam(CardOwnerKind kind);
+
+/// Points the rows at the provider with the owner, the session's user, the currency and the whole days of
+/// the period; not opened.
+void CardPrepareOwnerRows(ravel::ClientDataSet& rows, DataModule& session, const QString& provider,
+                          CardOwnerKind kind, const ravel::Value& owner, const QDate& dateFrom,
+                          const QDate& dateTo, const ravel::Value& id_Currency);
+
+/// The owner's name and business ("Get_AccInfos" or "CA_CAGetProp" answers 1 with both); false for one
+/// the user does not see.
+bool CardOwnerInfo(DataModule& session, CardOwnerKind kind, qint64 id, QString* name, ravel::Value* business);
+
+/// The user's only counterparty or account when he has exactly one: its id and name.
+bool CardSingleOwner(DataModule& session, CardOwnerKind kind, ravel::Value* id, QString* name);
+
 /// Points the rows at the provider with the account, the session's user, the currency and the whole days
 /// of the period; not opened.
 void CardPrepareRows(ravel::ClientDataSet& rows, DataModule& session, const QString& provider,

@@ -22,5 +22,7 @@ QVector<CardRun> RateDifferenceRuns(const QVector<int>& operVids) {
 }
 
 QVector<CardRun> EqualNumberRuns(const QStringList& numbers) {
-    return CardRunsOf(static_cast<int>(numbers.size()), [&](int i) { return numbers[i] == numbers[i + 1]; });
+    // Rows without a number (text rows, the opening and closing lines) are not one document.
+    return CardRunsOf(static_cast<int>(numbers.size()),
+                      [&](int i) { return !numbers[i].isEmpty() && numbers[i] == numbers[i + 1]; });
 }

@@ -18,5 +18,5 @@ QVector<CardRun> CardRunsOf(int count, const std::function<bool(int)>& joins);
 /// Rate-difference groups: runs of operation rows of kind -1.
 QVector<CardRun> RateDifferenceRuns(const QVector<int>& operVids);
 
-/// "По группам": runs of rows whose numbers are the same text.
+/// "По группам": runs of rows whose numbers are the same text; a row without a number joins none.
 QVector<CardRun> EqualNumberRuns(const QStringList& numbers);

@@ -323,6 +323,9 @@ void tst_AccCardModel::runs_data() {
         << QStringList{"7", "7", "8", "9", "9"} << QVector<int>{-1, -1, 2, -1, -1}
         << QVector<CardRun>{{0, 2}, {3, 2}} << QVector<CardRun>{{0, 2}, {3, 2}};
     QTest::newRow("empty") << QStringList{} << QVector<int>{} << QVector<CardRun>{} << QVector<CardRun>{};
+    // Text rows and the opening and closing lines carry no number: they are no document to fold.
+    QTest::newRow("rows without a number") << QStringList{"", "", "5", "5", ""} << QVector<int>{0, 0, 1, 1, 0}
+                                           << QVector<CardRun>{{2, 2}} << QVector<CardRun>{};
 }
 
 void tst_AccCardModel::runs() {

@@ -1,0 +1,67 @@
+#include "accounts/BalanceView.h"
+
+#include "core/FormPlacement.h"
+#include "core/Openers.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/SilentAbort.h"
+#include "platform/ui/StringGrid.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QTableView>
+
+using namespace ravel;
+
+namespace balanceview {
+
+QCheckBox* newGroupBox(QWidget& w, const QString& optionsKey) {
+    auto* box = new QCheckBox(QStringLiteral("По группам"), &w);
+    box->setObjectName(QStringLiteral("cbGrp"));
+    Value grp;
+    ReadRegVariant(grp, optionsKey, QStringLiteral("Grp"));
+    if (!grp.isNull())
+        box->setChecked(grp.toBool());
+    return box;
+}
+
+void saveGroupBox(const QCheckBox& box, const QString& optionsKey) {
+    WriteRegVariant(Value(box.isChecked()), optionsKey, QStringLiteral("Grp"));
+}
+
+void addGridMenu(StringGrid& grid, QAction* prop, QCheckBox& groups, QAction*& expandAll,
+                 QAction*& collapseAll) {
+    QTableView* view = grid.view();
+    expandAll = new QAction(QStringLiteral("Открыть все"), &grid);
+    collapseAll = new QAction(QStringLiteral("Закрыть все"), &grid);
+    view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    view->addAction(prop);
+    view->addAction(expandAll);
+    view->addAction(collapseAll);
+    QObject::connect(expandAll, &QAction::triggered, &grid, [&grid] {
+        grid.setAllGroupsExpanded(true);
+        if (grid.rowCount() > 0)
+            grid.view()->resizeRowToContents(grid.rowCount() - 1);
+    });
+    QObject::connect(collapseAll, &QAction::triggered, &grid, [&grid] { grid.setAllGroupsExpanded(false); });
+    const auto follow = [expandAll, collapseAll](bool on) {
+        expandAll->setEnabled(on);
+        collapseAll->setEnabled(on);
+    };
+    follow(groups.isChecked());
+    QObject::connect(&groups, &QCheckBox::toggled, &grid, follow);
+}
+
+bool chooseCounterparty(Value& id, QString& name) {
+    Openers& o = Openers::get();
+    if (!o.SelectCA)
+        return false;
+    return o.SelectCA(id, name, Value(), Value(0), func::Settlements);
+}
+
+void showOpenError(const std::exception& e, QWidget* parent) {
+    if (dynamic_cast<const SilentAbort*>(&e))
+        return;
+    DialogService::showException(QString::fromUtf8(e.what()), parent);
+}
+
+} // namespace balanceview
