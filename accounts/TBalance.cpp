@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -147,6 +148,8 @@ TBalance::TBalance(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM, 
     layout->addLayout(dates);
 
     sgCard = acccard::addGrid(*this, *layout);
+    // "Настройка" hides a column by narrowing it to one pixel.
+    sgCard->view()->horizontalHeader()->setMinimumSectionSize(1);
     acccard::addBottomRow(*this, *layout, Edit1, btnClose);
     balanceview::addGridMenu(*sgCard, m_actions.aProp, *cbGrp, m_actions.aExpandAll, m_actions.aCollapseAll);
     resize(798, 572);

@@ -9,6 +9,8 @@
 #include "core/model/ArcDates.h"
 #include "core/model/OptionFlags.h"
 #include "core/model/RegKeyPath.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/StringGrid.h"
 #include "platform/ui/WaitCursor.h"
@@ -177,7 +179,15 @@ void TBalance_v2::Load(const TParamBlnc& params) {
     p.id_Currency = lcCur->currentIndex() > 0 ? Value::fromVariant(lcCur->currentData()) : Value();
     p.switches = AccCardSwitches::from([this](const QString& f) { return m_cols.IsColumnVisible(f); });
     m_model.load(p);
-    m_actions.aProp->setEnabled(m_model.hasResult() && !m_model.rows().isEmpty());
+    // The summary rows come first: the result holds an operation when its last row is one.
+    ClientDataSet& rows = m_model.rows();
+    bool operations = false;
+    if (m_model.hasResult() && !rows.isEmpty()) {
+        rows.last();
+        operations = rows.fieldByName(QStringLiteral("NNN"))->asInteger() >= 0;
+        rows.first();
+    }
+    m_actions.aProp->setEnabled(operations);
     FillGrid();
 }
 

@@ -4,7 +4,7 @@
 #include "server/db/DemoSeed.h"
 #include "server/db/Statement.h"
 #include "tests/support/TestMain.h"
-#include "tests/server/MoneyPostingsFixture.h"
+#include "tests/support/MoneyPostingsFixture.h"
 
 #include <QtTest>
 #include <algorithm>

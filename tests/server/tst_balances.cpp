@@ -1,7 +1,7 @@
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "tests/support/TestMain.h"
-#include "tests/server/MoneyPostingsFixture.h"
+#include "tests/support/MoneyPostingsFixture.h"
 
 #include <QtTest>
 
