@@ -144,22 +144,26 @@ TUFFrame::TUFFrame(QWidget* parent) : QWidget(parent) {
 
     connect(TypeCondBox, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_building)
-            onTypeChanged();
+            guarded([this] { onTypeChanged(); });
     });
     connect(CondGrid, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (!m_building && row >= 0 && row < m_model->Count() && row != m_model->Current())
             SelectCondition(row);
     });
     connect(UFTree1, &TUFTree::SelectionChanged, this, &TUFFrame::updateActions);
-    connect(UFTree1, &TUFTree::NodeActivated, this, &TUFFrame::treeActivated);
-    connect(m_actions.aAdd, &QAction::triggered, this, &TUFFrame::addCondition);
-    connect(m_actions.aDel, &QAction::triggered, this, &TUFFrame::deleteCondition);
-    connect(m_actions.aClear, &QAction::triggered, this, &TUFFrame::clearConditions);
-    connect(m_actions.aUp, &QAction::triggered, this, [this] { moveCondition(true); });
-    connect(m_actions.aDown, &QAction::triggered, this, [this] { moveCondition(false); });
-    connect(m_actions.aListAdd, &QAction::triggered, this, [this] { editListEntry(true); });
-    connect(m_actions.aListEdit, &QAction::triggered, this, [this] { editListEntry(false); });
-    connect(m_actions.aListDel, &QAction::triggered, this, &TUFFrame::deleteListEntry);
+    connect(UFTree1, &TUFTree::NodeActivated, this, [this] { guarded([this] { treeActivated(); }); });
+    connect(m_actions.aAdd, &QAction::triggered, this, [this] { guarded([this] { addCondition(); }); });
+    connect(m_actions.aDel, &QAction::triggered, this, [this] { guarded([this] { deleteCondition(); }); });
+    connect(m_actions.aClear, &QAction::triggered, this, [this] { guarded([this] { clearConditions(); }); });
+    connect(m_actions.aUp, &QAction::triggered, this, [this] { guarded([this] { moveCondition(true); }); });
+    connect(m_actions.aDown, &QAction::triggered, this,
+            [this] { guarded([this] { moveCondition(false); }); });
+    connect(m_actions.aListAdd, &QAction::triggered, this,
+            [this] { guarded([this] { editListEntry(true); }); });
+    connect(m_actions.aListEdit, &QAction::triggered, this,
+            [this] { guarded([this] { editListEntry(false); }); });
+    connect(m_actions.aListDel, &QAction::triggered, this,
+            [this] { guarded([this] { deleteListEntry(); }); });
 
     try {
         ravel::RegistryKey key(ufFrameKey, false);
@@ -257,16 +261,32 @@ void TUFFrame::onTypeChanged() {
     if (!m_model || !m_model->CurrentCondition())
         return;
     const QVariant code = TypeCondBox->currentData();
-    m_model->SetCode(code.isValid() ? code.toInt() : 0);
-    repaintRow(m_model->Current());
+    // The kind is taken even when the description cannot be asked for: its editors follow it.
+    QString refusal;
+    try {
+        m_model->SetCode(code.isValid() ? code.toInt() : 0);
+    } catch (const ravel::Error& e) {
+        refusal = e.message();
+    }
     m_building = true;
     try {
+        repaintRow(m_model->Current());
         buildEditors();
     } catch (...) {
         // A name the server does not give leaves the field empty.
     }
     m_building = false;
     updateActions();
+    if (!refusal.isEmpty())
+        DialogService::showException(refusal, this);
+}
+
+void TUFFrame::guarded(const std::function<void()>& command) {
+    try {
+        command();
+    } catch (const ravel::Error& e) {
+        DialogService::showException(e.message(), this);
+    }
 }
 
 void TUFFrame::freeEditors() {
@@ -346,7 +366,7 @@ QWidget* TUFFrame::makeValueEditor(UFValueEditor kind, int which) {
         btn->setText(QStringLiteral("..."));
         l->addWidget(edObject, 1);
         l->addWidget(btn);
-        connect(btn, &QToolButton::clicked, this, &TUFFrame::chooseObjectValue);
+        connect(btn, &QToolButton::clicked, this, [this] { guarded([this] { chooseObjectValue(); }); });
         return box;
     }
     case UFValueEditor::Text:
@@ -359,7 +379,8 @@ QWidget* TUFFrame::makeValueEditor(UFValueEditor kind, int which) {
         } else {
             ed->setText(value);
         }
-        connect(ed, &QLineEdit::textChanged, this, [this, which] { onValueChanged(which); });
+        connect(ed, &QLineEdit::textChanged, this,
+                [this, which] { guarded([this, which] { onValueChanged(which); }); });
         return ed;
     }
     case UFValueEditor::Date: {
@@ -386,11 +407,13 @@ QWidget* TUFFrame::makeValueEditor(UFValueEditor kind, int which) {
         (which == 1 ? dtPar1 : dtPar2) = de;
         (which == 1 ? chTime1 : chTime2) = check;
         (which == 1 ? tmPar1 : tmPar2) = te;
-        connect(de, &QDateEdit::dateChanged, this, [this, which] { onValueChanged(which); });
-        connect(te, &QTimeEdit::timeChanged, this, [this, which] { onValueChanged(which); });
+        connect(de, &QDateEdit::dateChanged, this,
+                [this, which] { guarded([this, which] { onValueChanged(which); }); });
+        connect(te, &QTimeEdit::timeChanged, this,
+                [this, which] { guarded([this, which] { onValueChanged(which); }); });
         connect(check, &QCheckBox::toggled, this, [this, te, which](bool on) {
             te->setEnabled(on);
-            onValueChanged(which);
+            guarded([this, which] { onValueChanged(which); });
         });
         return de;
     }
@@ -424,7 +447,8 @@ void TUFFrame::buildValueList() {
     bar->addStretch();
     l->addWidget(lbList, 1);
     l->addLayout(bar);
-    connect(lbList, &QListWidget::itemDoubleClicked, this, [this] { editListEntry(false); });
+    connect(lbList, &QListWidget::itemDoubleClicked, this,
+            [this] { guarded([this] { editListEntry(false); }); });
     connect(lbList, &QListWidget::currentRowChanged, this, &TUFFrame::updateActions);
     m_entries = m_model->ListEntries();
     for (const UFListEntry& e : m_entries)
@@ -736,7 +760,7 @@ bool TUFFrame::eventFilter(QObject* watched, QEvent* event) {
             const bool fromTree = e->mimeData() && e->mimeData()->hasFormat(ufTreeDragFormat);
             if (fromTree && m_model && m_model->CanAdd(UFTree1->SelectedItem())) {
                 e->acceptProposedAction();
-                addCondition();
+                guarded([this] { addCondition(); });
             } else {
                 e->ignore();
             }

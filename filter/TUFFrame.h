@@ -5,6 +5,7 @@
 #include "platform/data/Value.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -70,6 +71,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    /// Runs a command of the user's; a refusal of the filter server is shown, and what was stored stays.
+    void guarded(const std::function<void()>& command);
     void buildEditors();
     void freeEditors();
     QWidget* makeValueEditor(UFValueEditor kind, int which);

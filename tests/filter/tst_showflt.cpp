@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimeEdit>
@@ -103,6 +104,8 @@ private Q_SLOTS:
     void okCopiesBackCloseLeavesTheTask_data();
     void okCopiesBackCloseLeavesTheTask();
     void refusedUniverseReachesTheCaller();
+    void lostServerIsSaidAndTheKindTaken();
+    void leftPanelAndPlacementAreKept();
 
 private:
     // A task of the universe as the filter window holds one, without conditions.
@@ -703,6 +706,52 @@ void tst_ShowFlt::refusedUniverseReachesTheCaller() {
         Error, ShowFilterConditions(stranger, Univ, DemoSeed::TradeBusinessId, {}, nullptr, task));
     QVERIFY(modal.log().isEmpty());
     QCOMPARE(task.FilterCount(), 1);
+}
+
+void tst_ShowFlt::lostServerIsSaidAndTheKindTaken() {
+    TTaskMasterClass& task = *sourceTask();
+    QVERIFY(
+        AddCondition(task, Value(), Value(ObjCA), Value(RelCA), condcode::Equal, QString::number(m_ca1), {}));
+    auto frame = frameOver(task);
+    QCOMPARE(child<QLineEdit>(*frame, "edObject")->text(), caName(m_ca1));
+    m_server->stopListening();
+    MessageScript messages;
+    messages.answer(MessageButton::Ok);
+    // The description names the object through the filter server, which is gone.
+    chooseKind(*frame, condcode::NotEqual);
+    QCOMPARE(messages.log().size(), 1);
+    QCOMPARE(messages.log().first().kind, MessageKind::Error);
+    QVERIFY(!messages.log().first().text.isEmpty());
+    const TFilterData& f = *frame->model().CurrentCondition();
+    QCOMPARE(int(f.CondCode), int(condcode::NotEqual));
+    QCOMPARE(f.Par1, QString::number(m_ca1));
+    QVERIFY(frame->findChild<QLineEdit*>("edObject"));
+    QCOMPARE(task.GetFilter(0)->CondCode, quint8(condcode::Equal));
+}
+
+void tst_ShowFlt::leftPanelAndPlacementAreKept() {
+    TTaskMasterClass& task = *sourceTask();
+    {
+        TfShowFlt dialog;
+        dialog.frame()->Init(*m_flt, Univ, DemoSeed::TradeBusinessId, task, {});
+        dialog.show();
+        dialog.resize(700, 500);
+        auto* split = child<QSplitter>(dialog, "Splitter1");
+        split->setSizes({310, split->width() - 310 - split->handleWidth()});
+        QCOMPARE(child<QWidget>(dialog, "panLeft")->width(), 310);
+    }
+    RegistryKey frameKey("\\SOFTWARE\\QD\\Krvx\\TUFFrame", false);
+    QVERIFY(frameKey.isOpen());
+    QCOMPARE(frameKey.readInteger("panLeftWidth"), qint64(310));
+    RegistryKey placement("\\SOFTWARE\\QD\\Krvx2\\fShowFlt", false);
+    QVERIFY(placement.isOpen());
+    QCOMPARE(placement.readInteger("Width"), qint64(700));
+
+    TfShowFlt again;
+    again.frame()->Init(*m_flt, Univ, DemoSeed::TradeBusinessId, task, {});
+    again.show();
+    QCOMPARE(again.width(), 700);
+    QTRY_COMPARE(child<QWidget>(again, "panLeft")->width(), 310);
 }
 
 RAVEL_TEST_MAIN(tst_ShowFlt)
