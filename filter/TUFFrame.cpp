@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTableWidget>
@@ -375,6 +376,10 @@ QWidget* TUFFrame::makeValueEditor(UFValueEditor kind, int which) {
         ed->setObjectName(QStringLiteral("edPar") + suffix);
         if (kind == UFValueEditor::Number) {
             ed->setAlignment(Qt::AlignRight);
+            // What NumberParser may read: a sign, digits grouped by blanks, one decimal mark.
+            static const QRegularExpression numberTyping(
+                QStringLiteral("^[+-]?[0-9 \\x{00A0}]*([.,][0-9]*)?$"));
+            ed->setValidator(new QRegularExpressionValidator(numberTyping, ed));
             ed->setText(NumberFieldText(value));
         } else {
             ed->setText(value);

@@ -2,9 +2,7 @@
 
 #include "filter/model/FilterTexts.h"
 #include "filter/model/UniverseFilter.h"
-#include "platform/data/DisplayFormat.h"
 #include "platform/data/Error.h"
-#include "platform/data/NumberParser.h"
 
 #include <cmath>
 
@@ -85,20 +83,6 @@ UFDateValue DateValueOf(const QString& value) {
         out.time = QTime(0, 0).addSecs(static_cast<int>(seconds));
     }
     return out;
-}
-
-QString NumberValueText(const QString& typed) {
-    double v = 0;
-    if (ravel::NumberParser().readDouble(typed, &v) != ravel::NumberParser::Status::Number)
-        return QString();
-    return QString::number(v, 'g', 15);
-}
-
-QString NumberFieldText(const QString& value) {
-    double v = 0;
-    if (ravel::NumberParser().readDouble(value, &v) != ravel::NumberParser::Status::Number)
-        return value;
-    return ravel::DisplayFormat::formatFloat(v, QString());
 }
 
 UFConditionEdit::UFConditionEdit(ravel::ServerConnection& connection)
@@ -271,6 +255,8 @@ QVector<UFListEntry> UFConditionEdit::ListEntries() const {
             e.text = ok ? GetObjectName(f->Target->ID, id, m_connection).trimmed() : QString();
         } else if (date) {
             e.text = DateDisplayText(ValueToDateNumber(e.value));
+        } else if (f->Target->DataType == fieldtype::Integer || f->Target->DataType == fieldtype::Real) {
+            e.text = NumberFieldText(e.value);
         } else {
             e.text = e.value;
         }

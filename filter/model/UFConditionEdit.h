@@ -49,10 +49,6 @@ struct UFDateValue {
 QString DateValueText(const QDate& date, bool timed, const QTime& time);
 /// The day and time of a value text; an invalid date for an empty text or none.
 UFDateValue DateValueOf(const QString& value);
-/// The value text of a number typed as people type it ("1 234,5" gives "1234.5"); empty for no number.
-QString NumberValueText(const QString& typed);
-/// A number value as its field shows it ("1234,5"); the text itself when it holds no number.
-QString NumberFieldText(const QString& value);
 
 /// One entry of a value list: the value kept in `Par1` (an object's id, a number, a day number, a text) and
 /// the text shown.

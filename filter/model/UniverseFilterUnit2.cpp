@@ -5,6 +5,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
+#include "platform/data/NumberParser.h"
 #include "platform/net/ServerConnection.h"
 
 #include <QRegularExpression>
@@ -264,6 +265,21 @@ quint8 FieldTypeCode(const QString& fieldType) {
 double ValueToDateNumber(const QString& value) {
     double n = 0;
     return readDayNumber(value, &n) ? n : 0;
+}
+
+QString NumberValueText(const QString& typed) {
+    double v = 0;
+    if (NumberParser().readDouble(typed, &v) != NumberParser::Status::Number)
+        return QString();
+    // The query's fixed form.
+    return QString::number(v, 'g', 15);
+}
+
+QString NumberFieldText(const QString& value) {
+    double v = 0;
+    if (NumberParser().readDouble(value, &v) != NumberParser::Status::Number)
+        return value;
+    return DisplayFormat::formatFloat(v, QString());
 }
 
 // --- conditions
@@ -549,8 +565,14 @@ void ConditionValueTexts(const TFilterData& condition, QString& first, QString& 
     second.clear();
     if (!condition.Target)
         return;
-    const bool date = condition.Target->DataType == fieldtype::Date;
-    auto shown = [date](const QString& v) { return date ? DateDisplayText(ValueToDateNumber(v)) : v; };
+    const quint8 type = condition.Target->DataType;
+    auto shown = [type](const QString& v) {
+        if (type == fieldtype::Date)
+            return DateDisplayText(ValueToDateNumber(v));
+        if (type == fieldtype::Integer || type == fieldtype::Real)
+            return NumberFieldText(v);
+        return v;
+    };
     if (!condition.Par1.isEmpty())
         first = shown(condition.Par1);
     const QString par2 = condition.GetPar2();

@@ -51,6 +51,10 @@ struct TAggList {
 quint8 FieldTypeCode(const QString& fieldType);
 /// The number a value text stands for ("." or "," the decimal mark, cut at the first ";"); 0 for none.
 double ValueToDateNumber(const QString& value);
+/// The value text of a number typed as people type it ("1 234,5" gives "1234.5"); empty for no number.
+QString NumberValueText(const QString& typed);
+/// A number value as people read it ("1234,5"); the text itself when it holds no number.
+QString NumberFieldText(const QString& value);
 
 // --- conditions
 // -----------------------------------------------------------------------------------------------

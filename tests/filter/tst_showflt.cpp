@@ -92,6 +92,7 @@ private Q_SLOTS:
     void dateTimeIsTheDaysFraction();
     void anotherKindKeepsOrEmptiesTheValue_data();
     void anotherKindKeepsOrEmptiesTheValue();
+    void numberFieldTakesWhatReadsAsANumber();
     void objectListShowsNamesAndKeepsIds();
     void objectChoiceWithoutBusinessIsRefused();
     void handlerThatGoesOnOpensTheChoiceBox();
@@ -370,6 +371,27 @@ void tst_ShowFlt::anotherKindKeepsOrEmptiesTheValue() {
     auto* edit = frame->findChild<QLineEdit*>("edPar1");
     QCOMPARE(edit ? edit->text() : QStringLiteral("-"), field);
     QCOMPARE(gridTexts(*child<QTableWidget>(*frame, "CondGrid")).value(0), f.Caption);
+}
+
+void tst_ShowFlt::numberFieldTakesWhatReadsAsANumber() {
+    TTaskMasterClass& task = *sourceTask();
+    auto frame = frameOver(task);
+    QCOMPARE(addFromTree(*frame, {"Операция", "Сумма"}), 0);
+    chooseKind(*frame, condcode::Greater);
+    auto* edit = child<QLineEdit>(*frame, "edPar1");
+    QCOMPARE(edit->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    edit->selectAll();
+    QTest::keyClicks(edit, "-1 2x34.5.6");
+    // Letters and a second decimal mark are refused as they are typed.
+    QCOMPARE(edit->text(), QStringLiteral("-1 234.56"));
+    const TFilterData& f = *frame->model().CurrentCondition();
+    QCOMPARE(f.Par1, QStringLiteral("-1234.56"));
+    QCOMPARE(gridTexts(*child<QTableWidget>(*frame, "CondGrid")).value(0),
+             QStringLiteral("Сумма Больше  -1234,56"));
+    // A field emptied leaves no value, and the condition is incomplete.
+    edit->clear();
+    QCOMPARE(f.Par1, QString());
+    QCOMPARE(frame->model().CheckComplete(), 0);
 }
 
 void tst_ShowFlt::objectListShowsNamesAndKeepsIds() {

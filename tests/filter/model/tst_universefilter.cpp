@@ -493,6 +493,12 @@ void tst_UniverseFilter::descriptions_data() {
     QTest::newRow("a list of dates shows its first") << PDate << RelOper << 19 << "45352;45353"
                                                      << ""
                                                      << "Дата :  01-03-2024";
+    QTest::newRow("a fraction as people write it") << PSumm << RelOper << 5 << "1234.5"
+                                                   << ""
+                                                   << "Сумма Больше  1234,5";
+    QTest::newRow("a range of numbers") << PSumm << RelOper << 9 << "-0.5"
+                                        << "1e3"
+                                        << "Сумма Находится между  -0,5 и 1000";
     QTest::newRow("a second value outside a range") << PNum << RelOper << 6 << "5"
                                                     << "7"
                                                     << "Номер Больше или равно  5";
