@@ -110,8 +110,8 @@ std::vector<net::Reply> ScriptedConnection::batch(std::vector<net::Request> item
 
 DataPacket ScriptedConnection::openProvider(const QString& provider, Params& params) {
     throwIfDropped();
-    Q_UNUSED(params);
     m_opened.append(provider);
+    m_openedParams.append(params);
     auto& queue = m_rows[provider.toLower()];
     if (queue.empty())
         throw ServerError(ScriptClass, QStringLiteral("Не заданы строки провайдера ") + provider);

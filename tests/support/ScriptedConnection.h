@@ -43,6 +43,8 @@ public:
     QStringList methods() const;
     const QVector<Applied>& applied() const { return m_applied; }
     QStringList opened() const { return m_opened; }
+    /// The parameters each read was sent with, in the order of opened().
+    const QVector<Params>& openedParams() const { return m_openedParams; }
     /// Whether every scripted answer was taken.
     bool exhausted() const;
 
@@ -70,6 +72,7 @@ private:
     QVector<Call> m_calls;
     QVector<Applied> m_applied;
     QStringList m_opened;
+    QVector<Params> m_openedParams;
     int m_held = 0;
     bool m_dropped = false;
 };
