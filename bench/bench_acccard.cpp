@@ -3,8 +3,11 @@
 // own benchmarks; here the rows come from a scripted connection.
 //
 // BM_CardFill: TAccCard_v2 loads the rows (the dataset's setData included) and lays them out.
+// BM_BalanceFill: TBalance_v2 does the same for a counterparty with "По группам" on, the operations in
+// pairs of one number, so that the documents fold besides the rate differences.
 // BM_CardFill_Floor: the same rows read from a dataset and their texts formatted into vectors.
 #include "accounts/TAccCard_v2.h"
+#include "accounts/TBalance_v2.h"
 #include "accounts/model/AccCardModel.h"
 #include "bench/BenchSupport.h"
 #include "core/TDM.h"
@@ -14,13 +17,17 @@
 #include "tests/support/ScriptedConnection.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <benchmark/benchmark.h>
+#include <map>
+#include <utility>
 
 using namespace ravel;
 
 namespace {
 
-DataPacket cardBenchRows(int n) {
+// pairs: two operations in a row share a number, as the lines of one document do.
+DataPacket cardBenchRows(int n, bool pairs) {
     DataPacket p;
     p.fields = test::accCardRowFields();
     const Value x;
@@ -32,18 +39,18 @@ DataPacket cardBenchRows(int n) {
                    Currency::fromDouble(0), Currency::fromDouble(0), x, x});
     const DateTime day = DateTime::fromDate(2024, 5, 2);
     for (int i = 0; i < n; ++i) {
-        p.rows.append({i, 1000 + i, i % 10 == 9 ? -1 : 2, i % 2 == 0, false, day, QString::number(i),
-                       1 + i % 2, Currency::fromDouble(i * 1.25), x, x, x, x, x,
-                       Currency::fromDouble(i * 0.5), QStringLiteral("комментарий %1").arg(i % 97)});
+        p.rows.append({i, 1000 + i, i % 10 == 9 ? -1 : 2, i % 2 == 0, false, day,
+                       QString::number(pairs ? i / 2 : i), 1 + i % 2, Currency::fromDouble(i * 1.25), x, x, x,
+                       x, x, Currency::fromDouble(i * 0.5), QStringLiteral("комментарий %1").arg(i % 97)});
     }
     return p;
 }
 
-const DataPacket& cardBenchPacket(int n) {
-    static std::map<int, DataPacket> cache;
-    auto it = cache.find(n);
+const DataPacket& cardBenchPacket(int n, bool pairs = false) {
+    static std::map<std::pair<int, bool>, DataPacket> cache;
+    auto it = cache.find({n, pairs});
     if (it == cache.end())
-        it = cache.emplace(n, cardBenchRows(n)).first;
+        it = cache.emplace(std::make_pair(n, pairs), cardBenchRows(n, pairs)).first;
     return it->second;
 }
 
@@ -63,6 +70,27 @@ void BM_CardFill(benchmark::State& state) {
         server.rows(QStringLiteral("dsA2"), cardBenchPacket(n));
         state.ResumeTiming();
         card.Load(p);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_BalanceFill(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    test::ScriptedConnection server;
+    TDM dm;
+    dm.rsCA = &server;
+    dm.id_User = 1;
+    TBalance_v2 balance;
+    balance.findChild<QCheckBox*>(QStringLiteral("cbGrp"))->setChecked(true);
+    TParamBlnc p;
+    InitParamBlnc(p);
+    p.id_ContrAgent = 12;
+    for (auto _ : state) {
+        state.PauseTiming();
+        server.answer(QStringLiteral("CA_CAGetProp"), -1);
+        server.rows(QStringLiteral("dsB2"), cardBenchPacket(n, true));
+        state.ResumeTiming();
+        balance.Load(p);
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
@@ -98,6 +126,7 @@ void BM_CardFill_Floor(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_CardFill)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BalanceFill)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CardFill_Floor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

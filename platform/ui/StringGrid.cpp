@@ -19,6 +19,23 @@ namespace ravel {
 
 namespace {
 
+// Hides and shows rows with the row header not repainting: a header that repaints finds each row's place
+// again after every row hidden, so that folding a long report took time growing with its square.
+class StringGridRowsHold {
+public:
+    explicit StringGridRowsHold(QTableView* view) : m_header(view->verticalHeader()) {
+        m_was = m_header->updatesEnabled();
+        m_header->setUpdatesEnabled(false);
+    }
+    ~StringGridRowsHold() { m_header->setUpdatesEnabled(m_was); }
+    StringGridRowsHold(const StringGridRowsHold&) = delete;
+    StringGridRowsHold& operator=(const StringGridRowsHold&) = delete;
+
+private:
+    QHeaderView* m_header;
+    bool m_was = true;
+};
+
 bool readNumber(const QString& text, double* out) {
     return NumberParser().readDouble(text, out) == NumberParser::Status::Number;
 }
@@ -264,12 +281,16 @@ void StringGrid::setGroupExpanded(int headRow, bool expanded) {
     if (!g || g->expanded == expanded)
         return;
     g->expanded = expanded;
-    for (int r = g->head + 1; r < qMin(rowCount(), g->head + g->span); ++r)
-        m_view->setRowHidden(r, !expanded);
+    {
+        const StringGridRowsHold hold(m_view);
+        for (int r = g->head + 1; r < qMin(rowCount(), g->head + g->span); ++r)
+            m_view->setRowHidden(r, !expanded);
+    }
     Q_EMIT groupToggled(headRow, expanded);
 }
 
 void StringGrid::setAllGroupsExpanded(bool expanded) {
+    const StringGridRowsHold hold(m_view);
     const int rows = rowCount();
     for (RowGroup& g : m_groups) {
         if (g.expanded == expanded)
@@ -310,6 +331,7 @@ void StringGrid::applyGroups() {
         for (int r = g.head + 1; r < qMin(rows, g.head + g.span); ++r)
             hidden[static_cast<size_t>(r)] = true;
     }
+    const StringGridRowsHold hold(m_view);
     for (int r = 0; r < rows; ++r) {
         if (m_view->isRowHidden(r) != hidden[static_cast<size_t>(r)])
             m_view->setRowHidden(r, hidden[static_cast<size_t>(r)]);
