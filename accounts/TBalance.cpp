@@ -1,5 +1,6 @@
 #include "accounts/TBalance.h"
 
+#include "accounts/BalanceClientSheet.h"
 #include "accounts/BalanceView.h"
 #include "accounts/TCardProp.h"
 #include "core/ExcelExport.h"
@@ -123,6 +124,7 @@ TBalance::TBalance(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM, 
     auto* layout = new QVBoxLayout(this);
     QToolBar* bar = acccard::addToolBar(*this, *layout, m_actions.aPreview, m_actions.aPrint, m_actions.aProp,
                                         m_actions.aExport);
+    m_actions.aExportClient = bar->addAction(QStringLiteral("Экспорт для клиента"));
     m_actions.aSettings = bar->addAction(QStringLiteral("Настройка"));
 
     acccard::addOwnerRow(*this, *layout, edObjName, lcCur, QStringLiteral("Контрагент:"), &BitBtn1);
@@ -171,6 +173,8 @@ TBalance::TBalance(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM, 
     connect(m_actions.aSettings, &QAction::triggered, this, &TBalance::Settings);
     connect(m_actions.aExport, &QAction::triggered, this,
             [this] { ExportAdvGridToExcel(*sgCard, m_model.printTitle(), QStringLiteral("0.##")); });
+    connect(m_actions.aExportClient, &QAction::triggered, this,
+            [this] { ExportBalanceForClient(*sgCard, m_model.printTitle()); });
     connect(m_actions.aPreview, &QAction::triggered, this,
             [this] { acccard::preview(*sgCard, this, m_model.printTitle()); });
     connect(m_actions.aPrint, &QAction::triggered, this,

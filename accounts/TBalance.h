@@ -20,6 +20,7 @@ public:
         QAction* aPrint = nullptr;
         QAction* aProp = nullptr;
         QAction* aExport = nullptr;
+        QAction* aExportClient = nullptr;
         QAction* aSettings = nullptr;
         QAction* aExpandAll = nullptr;
         QAction* aCollapseAll = nullptr;

@@ -1,3 +1,4 @@
+#include "accounts/BalanceClientSheet.h"
 #include "accounts/TBalance.h"
 #include "accounts/TBalance_v2.h"
 #include "core/Openers.h"
@@ -6,6 +7,7 @@
 #include "operations/OperEditorFactory.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/settings/UserStore.h"
+#include "platform/sheet/WorkbookWriter.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FlatStyle.h"
 #include "platform/ui/StringGrid.h"
@@ -91,6 +93,7 @@ private Q_SLOTS:
     void emptyResult();
     void firstVersionShowsBothSides();
     void columnSettingsOfTheFirstVersion();
+    void clientSheet();
     void doubleClickOpensReadOnly_data();
     void doubleClickOpensReadOnly();
     void chosenCounterparty();
@@ -545,6 +548,48 @@ void tst_Balance::columnSettingsOfTheFirstVersion() {
     dialogs.reject();
     w->actions().aSettings->trigger();
     QCOMPARE(g.colWidth(10), 64);
+}
+
+// The short sheet for the counterparty: a settled payment shows what it set off, not what was paid; text
+// rows span the five columns; the sheet starts under the title, or at the top without one.
+void tst_Balance::clientSheet() {
+    auto w = std::make_unique<TBalance>();
+    w->Open(period(BalBuyer, QDate(2024, 1, 1), QDate(2024, 3, 31)));
+    const StringGrid& g = *child<StringGrid>(*w, "sgCard");
+    const QString title = w->model().printTitle();
+    WorkbookWriter wb;
+    WriteBalanceClientSheet(wb, g, title);
+    QCOMPARE(wb.value(1, 1).toString(), title);
+    QVERIFY(wb.formatAt(1, 1).bold);
+    QCOMPARE(wb.value(3, 1).toString(), QStringLiteral("Расход"));
+    QCOMPARE(wb.value(3, 3).toString(), QStringLiteral("Баланс"));
+    QCOMPARE(wb.value(3, 4).toString(), QStringLiteral("Приход"));
+    QCOMPARE(wb.value(4, 5).toString(), QStringLiteral("Валюта"));
+    QVERIFY(wb.merges().contains(CellRange{3, 3, 4, 3}));
+    QVERIFY(wb.merges().contains(CellRange{3, 4, 3, 5}));
+
+    int settled = 0;
+    for (int row = 3; row < g.rowCount(); ++row) {
+        const int sheetRow = 5 + row - 3;
+        if (!w->operationOfRow(row)) {
+            QVERIFY(wb.merges().contains(CellRange{sheetRow, 1, sheetRow, 5}));
+            QCOMPARE(wb.value(sheetRow, 1).toString(), g.cell(1, row));
+            continue;
+        }
+        QVERIFY(wb.formatAt(sheetRow, 3).border);
+        if (g.cell(6, row).isEmpty())
+            continue;
+        ++settled; // the dollar payment settled as 4 550 roubles
+        QCOMPARE(wb.value(sheetRow, 1).toDouble(), 4550.0);
+        QCOMPARE(wb.value(sheetRow, 2).toString(), shortName(Fx::Rub));
+        QVERIFY(wb.value(sheetRow, 4).isNull());
+    }
+    QCOMPARE(settled, 1);
+
+    WorkbookWriter untitled;
+    WriteBalanceClientSheet(untitled, g, QStringLiteral("  "));
+    QCOMPARE(untitled.value(1, 1).toString(), QStringLiteral("Расход"));
+    QCOMPARE(untitled.value(3, 1).toString(), g.cell(1, 3));
 }
 
 // A double click on an operation row opens its operation read-only in the editor of its kind, in either
