@@ -86,7 +86,7 @@ TUFFrame::TUFFrame(QWidget* parent) : QWidget(parent) {
 
     CondBox = new QGroupBox(QStringLiteral("Условие фильтра"));
     CondBox->setObjectName(QStringLiteral("CondBox"));
-    CondBox->setMinimumHeight(120);
+    CondBox->setMinimumHeight(190);
     lblKind = new QLabel(QStringLiteral("Вид условия"), CondBox);
     TypeCondBox = new QComboBox(CondBox);
     TypeCondBox->setObjectName(QStringLiteral("TypeCondBox"));
@@ -133,6 +133,7 @@ TUFFrame::TUFFrame(QWidget* parent) : QWidget(parent) {
     right->addWidget(top);
     right->addWidget(ListBox);
     right->setStretchFactor(1, 1);
+    right->setSizes({240, 260});
 
     m_split = new QSplitter(Qt::Horizontal, this);
     m_split->setObjectName(QStringLiteral("Splitter1"));
@@ -442,11 +443,19 @@ void TUFFrame::buildValueList() {
     lbList->addActions({m_actions.aListEdit, m_actions.aListAdd, m_actions.aListDel});
     auto* bar = new QVBoxLayout;
     bar->setSpacing(1);
-    for (QAction* a : {m_actions.aListAdd, m_actions.aListEdit, m_actions.aListDel}) {
+    // A narrow bar: signs on the buttons, the commands' names in their hints.
+    const std::pair<QAction*, QString> buttons[] = {{m_actions.aListAdd, QStringLiteral("+")},
+                                                    {m_actions.aListEdit, QStringLiteral("…")},
+                                                    {m_actions.aListDel, QStringLiteral("−")}};
+    for (const auto& [a, sign] : buttons) {
         auto* b = new QToolButton(panList);
-        b->setDefaultAction(a);
-        b->setToolTip(a->text());
         b->setObjectName(QStringLiteral("btn") + a->objectName().mid(1));
+        b->setText(sign);
+        b->setToolTip(a->text());
+        b->setFixedWidth(24);
+        b->setEnabled(a->isEnabled());
+        connect(b, &QToolButton::clicked, a, &QAction::trigger);
+        connect(a, &QAction::changed, b, [a, b] { b->setEnabled(a->isEnabled()); });
         bar->addWidget(b);
     }
     bar->addStretch();
