@@ -235,8 +235,8 @@ void UFConditionEdit::SetObjectChoice(qint64 id, const QString& name) {
         return;
     f->Par1 = QString::number(id);
     f->Names = QStringList{name};
-    f->Caption = f->Target->Name + QLatin1Char(' ') + ConditionCaption(f->Target->DataType, f->CondCode) +
-                 QLatin1Char(' ') + name;
+    f->Caption = f->Target->GetFullName() + QLatin1Char(' ') +
+                 ConditionCaption(f->Target->DataType, f->CondCode) + QLatin1Char(' ') + name;
 }
 
 QVector<UFListEntry> UFConditionEdit::ListEntries() const {
@@ -277,8 +277,9 @@ void UFConditionEdit::SetListEntries(const QVector<UFListEntry>& entries) {
     }
     f->Par1 = values.join(QLatin1Char(';'));
     f->Names.clear();
-    f->Caption = f->Target->Name + QLatin1Char(' ') + ConditionCaption(f->Target->DataType, f->CondCode) +
-                 QLatin1Char(' ') + texts.join(QLatin1Char(';'));
+    f->Caption = f->Target->GetFullName() + QLatin1Char(' ') +
+                 ConditionCaption(f->Target->DataType, f->CondCode) + QLatin1Char(' ') +
+                 texts.join(QLatin1Char(';'));
 }
 
 UFListEntry UFConditionEdit::ListEntryOf(const Value& value) {

@@ -60,7 +60,7 @@ QTreeWidgetItem* treeNode(QTreeWidget& view, const QStringList& path) {
 }
 
 // A view reports a double click on the item it was pressed on.
-void doubleClick(QTreeWidget& view, const QPoint& at) {
+void doubleClick(QAbstractItemView& view, const QPoint& at) {
     QTest::mousePress(view.viewport(), Qt::LeftButton, {}, at);
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, at);
@@ -96,6 +96,7 @@ private Q_SLOTS:
     void objectListShowsNamesAndKeepsIds();
     void objectChoiceWithoutBusinessIsRefused();
     void handlerThatGoesOnOpensTheChoiceBox();
+    void propertyListTakesTypedValues_data();
     void propertyListTakesTypedValues();
     void commandsFollowTheList();
     void extraDataParameterOnlyOnce();
@@ -501,26 +502,68 @@ void tst_ShowFlt::handlerThatGoesOnOpensTheChoiceBox() {
     QCOMPARE(child<QLineEdit>(*frame, "edObject")->text(), caName(m_ca1));
 }
 
+void tst_ShowFlt::propertyListTakesTypedValues_data() {
+    QTest::addColumn<QStringList>("path");
+    QTest::addColumn<QString>("caption");   // the box's: the property's full name
+    QTest::addColumn<QStringList>("typed"); // into the box's field: two added, then the first edited
+    QTest::addColumn<QString>("par1");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("description");
+
+    QTest::newRow("number") << QStringList{"Операция", "Сумма"} << "Сумма"
+                            << QStringList{"1234,5", "7", "0,25"} << "0.25;7" << QStringList{"0,25", "7"}
+                            << "Сумма кроме:  0,25;7";
+    QTest::newRow("date") << QStringList{"Операция", "Дата"} << "Дата"
+                          << QStringList{"15.03.2024", "01.04.2024", "31.12.2023"} << "45291;45383"
+                          << QStringList{"31-12-2023", "01-04-2024"} << "Дата кроме:  31-12-2023;01-04-2024";
+    QTest::newRow("text of an object")
+        << QStringList{"Операция", "Контрагент", "Адрес"} << "Контрагент.Адрес"
+        << QStringList{"ул. Ленина", "пр. Мира", "пер. Тихий"} << "пер. Тихий;пр. Мира"
+        << QStringList{"пер. Тихий", "пр. Мира"} << "Контрагент.Адрес кроме:  пер. Тихий;пр. Мира";
+}
+
 void tst_ShowFlt::propertyListTakesTypedValues() {
+    QFETCH(QStringList, path);
+    QFETCH(QString, caption);
+    QFETCH(QStringList, typed);
+    QFETCH(QString, par1);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, description);
     TTaskMasterClass& task = *sourceTask();
     auto frame = frameOver(task);
-    QCOMPARE(addFromTree(*frame, {"Операция", "Сумма"}), 0);
+    QCOMPARE(addFromTree(*frame, path), 0);
     chooseKind(*frame, condcode::NotInList);
+    // Each box is answered by typing into its one field, as the property's type chooses the box.
+    auto typeInto = [&](const QString& text) {
+        return [&, text](QDialog& d) {
+            QCOMPARE(d.windowTitle(), caption);
+            if (auto* date = d.findChild<QDateEdit*>("DateEdit1"))
+                date->setDate(QDate::fromString(text, "dd.MM.yyyy"));
+            else if (auto* number = d.findChild<QLineEdit*>("RxCalcEdit1"))
+                number->setText(text);
+            else
+                child<QLineEdit>(d, "Edit1")->setText(text);
+            d.accept();
+        };
+    };
     ModalScript modal;
-    modal.add([](QDialog& d) {
-        QCOMPARE(d.windowTitle(), QStringLiteral("Сумма"));
-        auto* edit = d.findChild<QLineEdit*>("RxCalcEdit1");
-        QVERIFY(edit);
-        edit->setText("1234,5");
-        d.accept();
-    });
+    for (const QString& text : typed)
+        modal.add(typeInto(text));
     frame->actions().aListAdd->trigger();
+    frame->actions().aListAdd->trigger();
+    // A double click edits the entry under it.
+    auto* list = child<QListWidget>(*frame, "lbList");
+    const QRect firstRow = list->visualItemRect(list->item(0));
+    doubleClick(*list, firstRow.center());
     QCOMPARE(modal.pending(), 0);
     const TFilterData& f = *frame->model().CurrentCondition();
-    // The query reads the value; the list and the description show the figure as people write it.
-    QCOMPARE(f.Par1, QStringLiteral("1234.5"));
-    QCOMPARE(listTexts(*child<QListWidget>(*frame, "lbList")), QStringList{"1234,5"});
-    QCOMPARE(f.Caption, QStringLiteral("Сумма кроме:  1234,5"));
+    // The query reads the values; the list and the description show them as people write them.
+    QCOMPARE(f.Par1, par1);
+    QCOMPARE(listTexts(*list), shown);
+    QCOMPARE(f.Caption, description);
+    QCOMPARE(gridTexts(*child<QTableWidget>(*frame, "CondGrid")).value(0), description);
+    // The filter server's query reads every value the list wrote.
+    QVERIFY(!SqlConditionText(f.Target->DataType, f.CondCode, f.Par1, {}).isEmpty());
 }
 
 void tst_ShowFlt::commandsFollowTheList() {
