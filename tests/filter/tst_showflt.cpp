@@ -106,6 +106,7 @@ private Q_SLOTS:
     void okCopiesBackCloseLeavesTheTask_data();
     void okCopiesBackCloseLeavesTheTask();
     void refusedUniverseReachesTheCaller();
+    void conditionTheTaskCannotHoldEndsTheCall();
     void lostServerIsSaidAndTheKindTaken();
     void leftPanelAndPlacementAreKept();
 
@@ -714,12 +715,15 @@ void tst_ShowFlt::okWithoutKindNamesTheCondition() {
 }
 
 void tst_ShowFlt::okCopiesBackCloseLeavesTheTask_data() {
+    QTest::addColumn<QString>("close"); // a button, or "Esc"
     QTest::addColumn<bool>("ok");
-    QTest::newRow("OK") << true;
-    QTest::newRow("Закрыть") << false;
+    QTest::newRow("OK") << "btnOk" << true;
+    QTest::newRow("Закрыть") << "btnClose" << false;
+    QTest::newRow("Esc") << "Esc" << false;
 }
 
 void tst_ShowFlt::okCopiesBackCloseLeavesTheTask() {
+    QFETCH(QString, close);
     QFETCH(bool, ok);
     TTaskMasterClass& task = *sourceTask();
     QVERIFY(AddCondition(task, Value(PSumm), Value(), Value(RelOper), condcode::Greater, "1", {}));
@@ -739,7 +743,10 @@ void tst_ShowFlt::okCopiesBackCloseLeavesTheTask() {
         QCOMPARE(addFromTree(*frame, {"Операция", "Дата"}), 1);
         chooseKind(*frame, condcode::Greater);
         QCOMPARE(task.FilterCount(), 2);
-        child<QPushButton>(d, ok ? "btnOk" : "btnClose")->click();
+        if (close == "Esc")
+            QTest::keyClick(&d, Qt::Key_Escape);
+        else
+            child<QPushButton>(d, qPrintable(close))->click();
     });
     QCOMPARE(ShowFilterConditions(*m_flt, Univ, DemoSeed::TradeBusinessId, {}, nullptr, task), ok);
     QCOMPARE(modal.pending(), 0);
@@ -771,6 +778,26 @@ void tst_ShowFlt::refusedUniverseReachesTheCaller() {
         Error, ShowFilterConditions(stranger, Univ, DemoSeed::TradeBusinessId, {}, nullptr, task));
     QVERIFY(modal.log().isEmpty());
     QCOMPARE(task.FilterCount(), 1);
+}
+
+void tst_ShowFlt::conditionTheTaskCannotHoldEndsTheCall() {
+    // A task whose model was never loaded holds no target the dialog's conditions could name.
+    TTaskMasterClass task(m_flt.get());
+    ModalScript modal;
+    modal.add([&](QDialog& d) {
+        auto* frame = child<TUFFrame>(d, "UFFrame1");
+        QCOMPARE(addFromTree(*frame, {"Операция", "Приход"}), 0);
+        chooseKind(*frame, condcode::IsTrue);
+        child<QPushButton>(d, "btnOk")->click();
+    });
+    try {
+        ShowFilterConditions(*m_flt, Univ, DemoSeed::TradeBusinessId, {}, nullptr, task);
+        QFAIL("the conditions were taken by a task that cannot hold them");
+    } catch (const Error& e) {
+        QCOMPARE(e.message(), QStringLiteral("Ошибка при чтении условий фильтра"));
+    }
+    QCOMPARE(modal.pending(), 0);
+    QCOMPARE(task.FilterCount(), 0);
 }
 
 void tst_ShowFlt::lostServerIsSaidAndTheKindTaken() {
