@@ -1,12 +1,19 @@
 #include "filter/FilterOpeners.h"
 
 #include "core/Openers.h"
+#include "core/TDM.h"
 #include "core/TMainForm.h"
 #include "filter/TFltList.h"
+#include "filter/TUFForm.h"
+#include "platform/data/Error.h"
+#include "platform/ui/DialogService.h"
 
 #include <QPointer>
 
 namespace {
+
+// Every filter window searches the universe of operations.
+constexpr int OpenersUniverse = 1;
 
 // The filter windows choose a condition's object through the main window that opened them.
 TSelectObjectEvent mainObjectChoice(QWidget* mainWindow) {
@@ -23,7 +30,15 @@ TSelectObjectEvent mainObjectChoice(QWidget* mainWindow) {
 } // namespace
 
 void RegisterFilterOpeners() {
-    Openers::get().command(MainCommand::aFltList).set([](QWidget* main) {
-        ShowFltList(mainObjectChoice(main));
+    Openers& openers = Openers::get();
+    openers.command(MainCommand::aUFForm).set([](QWidget* main) {
+        try {
+            ShowUFForm(*DM->rsFlt, OpenersUniverse, DM->id_User.toInt(), nullptr, -1, mainObjectChoice(main),
+                       false);
+        } catch (const ravel::Error& e) {
+            ravel::DialogService::showException(e.message(), main);
+        }
     });
+    openers.command(MainCommand::aFltList).set([](QWidget* main) { ShowFltList(mainObjectChoice(main)); });
+    openers.markLinked(Subsystem::Filter);
 }

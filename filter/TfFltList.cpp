@@ -1,6 +1,7 @@
 #include "filter/TfFltList.h"
 
 #include "core/GridLayout.h"
+#include "filter/TUFForm.h"
 #include "filter/model/FilterTexts.h"
 #include "filter/model/UFFilterList.h"
 #include "platform/data/ClientDataSet.h"
@@ -25,6 +26,9 @@
 using ravel::Value;
 
 namespace {
+
+// The saved filters are all of the universe of operations.
+constexpr int FltListUniverse = 1;
 
 QAction* fltListAction(QObject* owner, const char* name, const QString& caption) {
     auto* a = new QAction(caption, owner);
@@ -105,11 +109,9 @@ TfFltList::TfFltList(QWidget* parent) : ravel::WindowMessageTarget<QWidget>(pare
         if (m_actions.aEdit->isEnabled())
             m_actions.aEdit->trigger();
     });
-    connect(m_actions.aAdd, &QAction::triggered, this, [this] { Q_EMIT FilterWindowAsked(-1, false); });
-    connect(m_actions.aEdit, &QAction::triggered, this,
-            [this] { Q_EMIT FilterWindowAsked(m_list->CurrentID(), false); });
-    connect(m_actions.aCopy, &QAction::triggered, this,
-            [this] { Q_EMIT FilterWindowAsked(m_list->CurrentID(), true); });
+    connect(m_actions.aAdd, &QAction::triggered, this, [this] { openFilterWindow(-1, false); });
+    connect(m_actions.aEdit, &QAction::triggered, this, [this] { openFilterWindow(m_list->CurrentID(), false); });
+    connect(m_actions.aCopy, &QAction::triggered, this, [this] { openFilterWindow(m_list->CurrentID(), true); });
     connect(m_actions.aDel, &QAction::triggered, this, &TfFltList::deleteFilter);
     connect(m_actions.aRefresh, &QAction::triggered, this, [this] {
         if (m_list)
@@ -198,6 +200,17 @@ void TfFltList::deleteFilter() {
     if (!deleted)
         ravel::DialogService::error(filtertext::DeleteRefused, {}, this);
     updateActions();
+}
+
+void TfFltList::openFilterWindow(qint64 filterId, bool copy) {
+    if (!m_list)
+        return;
+    try {
+        ShowUFForm(m_list->Connection(), FltListUniverse, m_list->UserID().toInt(), this, filterId,
+                   m_selectObject, copy);
+    } catch (const ravel::Error& e) {
+        ravel::DialogService::showException(e.message(), this);
+    }
 }
 
 void TfFltList::windowMessage(ravel::WindowMessage& message) {

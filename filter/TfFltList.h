@@ -47,17 +47,15 @@ public:
     };
     const Actions& actions() const { return m_actions; }
 
-Q_SIGNALS:
-    /// The universal filter window is asked for: filter -1 for a new one; copy saves it as a new filter. The
-    /// window notifies this frame (WM_FLT_SAVED) after each save.
-    void FilterWindowAsked(qint64 filterId, bool copy);
-
 protected:
     void windowMessage(ravel::WindowMessage& message) override;
 
 private:
     void updateActions();
     void deleteFilter();
+    /// Opens the universal filter window on the filter (-1 for a new one; copy saves it as a new filter),
+    /// which notifies this frame (WM_FLT_SAVED) after each save.
+    void openFilterWindow(qint64 filterId, bool copy);
     /// Where the grid's columns and sort are kept: per program, owner window and frame.
     QString layoutKey() const;
 

@@ -4,8 +4,10 @@
 #include "core/TMainForm.h"
 #include "filter/FilterOpeners.h"
 #include "filter/TFltList.h"
+#include "filter/TUFForm.h"
 #include "filter/TfFltList.h"
 #include "filter/model/UFFilterList.h"
+#include "filter/model/UFFormModel.h"
 #include "filter/model/UFSavedFilter.h"
 #include "filter/model/UniverseFilterUnit2.h"
 #include "platform/data/ClientDataSet.h"
@@ -17,6 +19,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/WindowMessage.h"
 #include "server/db/DemoSeed.h"
+#include "tests/filter/UFFormCase.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestServer.h"
@@ -24,7 +27,6 @@
 
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -163,14 +165,19 @@ void tst_FltList::commandsAskForTheFilterWindow() {
     const qint64 b = saveFilter("Бета");
     TfFltList* frame = openList();
     frame->Reload(b);
-    QSignalSpy asked(frame, &TfFltList::FilterWindowAsked);
-    frame->actions().aAdd->trigger();
-    frame->actions().aEdit->trigger();
-    frame->actions().aCopy->trigger();
-    QCOMPARE(asked.size(), 3);
-    QCOMPARE(asked[0], (QVariantList{qint64(-1), false}));
-    QCOMPARE(asked[1], (QVariantList{b, false}));
-    QCOMPARE(asked[2], (QVariantList{b, true}));
+    // Each command opens a filter window of its own: new, the current filter, a copy saved as new.
+    QList<QStringList> asked;
+    for (QAction* a : {frame->actions().aAdd, frame->actions().aEdit, frame->actions().aCopy}) {
+        const QList<TUFForm*> before = filterwin::openForms();
+        a->trigger();
+        const QList<TUFForm*> after = filterwin::openForms();
+        QCOMPARE(after.size(), before.size() + 1);
+        for (TUFForm* f : after)
+            if (!before.contains(f))
+                asked << QStringList{QString::number(f->model().filter().FilterID), f->windowTitle()};
+    }
+    QCOMPARE(asked, (QList<QStringList>{{"-1", "Создание фильтра"}, {QString::number(b), "Бета"}, {"-1", "Бета"}}));
+    qDeleteAll(filterwin::openForms());
 }
 
 void tst_FltList::nameFilterIsUpperCase() {
