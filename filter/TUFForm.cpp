@@ -113,7 +113,9 @@ TUFForm::TUFForm(ravel::ServerConnection& connection, int univ, qint64 userId)
 
 TUFForm::~TUFForm() {
     writeSizes();
-    // The archive frame shows the model's dataset: it lets go of it before the model goes.
+    // The grids and the archive frame show the model's datasets: they let go of them before the model goes.
+    grdGrp->setDataSet(nullptr);
+    grdAggs->setDataSet(nullptr);
     fFltTree1->arc()->SetDataSet(nullptr);
 }
 

@@ -146,6 +146,11 @@ void tst_UFForm::groupedTotalsRollUpOverTheRowsBehind() {
     }
     QVERIFY(severalDays);
     QCOMPARE(tree.Nodes()[tree.AllNode()].text, QStringLiteral("Все операции"));
+    // "Операции" on "Все операции" lists every row the filter finds.
+    auto* view = child<TreeList>(*form, "dxTreeList");
+    view->setCurrentNode(view->topNode(view->topNodeCount() - 1));
+    form->resultFrame()->actions().aGetArc->trigger();
+    QCOMPARE(rowIds(*form->resultFrame()->arc()->model().dataSet()), c.handWritten(where));
     // Sum and average are never offered for a date.
     ModalScript modal;
     pickProperty(modal, PathDate);

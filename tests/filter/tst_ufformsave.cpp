@@ -128,8 +128,16 @@ void tst_UFFormSave::failedSaveLeavesServerAndWindowAsTheyWere() {
     QCOMPARE(state.Sets.size(), size_t(1));
 
     // The next save writes it whole.
+    // The next save writes it whole, in order; a filter whose first save failed is still a new one.
     failing.failAt = -1;
+    failing.methods.clear();
     QVERIFY(form->SaveFilter());
+    const QStringList head = existing ? QStringList{method::FilterClear, method::FLT_FilterEdit}
+                                      : QStringList{method::FLT_FilterAdd};
+    const QStringList order = QStringList{method::BeginTrans} + head +
+                              QStringList{method::FLT_GroupAdd, method::FLT_AggAdd, method::FLT_CondAdd2,
+                                          method::FLT_CondAdd2, method::CommitTrans};
+    QCOMPARE(failing.methods, order);
     const qint64 saved = state.FilterID;
     QVERIFY(saved > 0);
     if (existing)
