@@ -108,11 +108,20 @@ bool UFFormModel::SetBusiness(qint64 business) {
     if (business == m_filter.BusinessID)
         return false;
     m_filter.BusinessID = business;
+    // A condition on a column the business names describes itself again under the new name.
+    auto rename = [this](TTaskMasterClass& task) {
+        m_filter.LoadNames(task);
+        for (TFilterData* f : std::as_const(task.Filters))
+            if (const auto* prop = dynamic_cast<const TPropData*>(f->Target); prop && prop->NeedAlias)
+                f->Caption.clear();
+    };
     for (const auto& set : m_filter.Sets)
-        m_filter.LoadNames(*set);
-    m_filter.LoadNames(*m_edit);
-    m_filter.LoadNames(*m_filter.General);
+        rename(*set);
+    rename(*m_edit);
+    rename(*m_filter.General);
     refreshTexts();
+    // The rows' texts name extra data as the business does.
+    refreshRows();
     return true;
 }
 

@@ -243,7 +243,9 @@ void tst_UFFormSave::closeAsksWhenSomethingChanged() {
         messages.answer(MessageButton(answer));
     if (change == "unnamed")
         messages.answer(MessageButton::Ok);
-    QTest::keyClick(form.data(), Qt::Key_Escape);
+    // Esc in the name edit closes the window as "Закрыть" does.
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (answer) {
         const MessageRecord& box = messages.log().first();

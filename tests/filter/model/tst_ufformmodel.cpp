@@ -31,7 +31,10 @@ struct FormFixture {
                           meta.rows(provider::dsGetUnivPropList, properties());
                           LoadFilterObjects(meta, Univ, task);
                       },
-                      [this](TTaskMasterClass&, const Value& b) { namesAskedFor << b.toString(); }};
+                      [this](TTaskMasterClass& task, const Value& b) {
+                          namesAskedFor << b.toString();
+                          task.FindProp(PDig3, RelOper)->Name = "Вес " + b.toString();
+                      }};
 
     void condition(TTaskMasterClass& t, int prop, int rel, int code, const QString& par1) {
         QVERIFY(AddCondition(t, Value(prop), Value(), Value(rel), code, par1, QString()));
@@ -430,15 +433,20 @@ void tst_UFFormModel::aggregatesStartAndChooseByType() {
 void tst_UFFormModel::businessChangeNamesEveryTask() {
     FormFixture f;
     f.model.SetBusiness(2);
-    f.newSet(PNum, RelOper, condcode::Equal, "1");
+    f.newSet(PDig3, RelOper, condcode::Equal, "1");
     f.newSet(PNum, RelOper, condcode::Equal, "2");
+    QVERIFY(f.model.SetTexts()[0].contains("Вес 2"));
     f.namesAskedFor.clear();
     QVERIFY(!f.model.SetBusiness(2));
     QVERIFY(f.namesAskedFor.isEmpty());
+    QVERIFY(f.model.AddGroup(Value(RelOper), Value(OperObj), Value(PDig3)));
+    QCOMPARE(f.model.Groups().fieldByName("GrpText")->asString(), QStringLiteral("Вес 2"));
     QVERIFY(f.model.SetBusiness(3));
-    // Two sets, the edit task and the general task.
+    // Two sets, the edit task and the general task; the grouping row names the column anew.
     QCOMPARE(f.namesAskedFor, QStringList(4, "3"));
     QCOMPARE(f.model.Business(), qint64(3));
+    QCOMPARE(f.model.Groups().fieldByName("GrpText")->asString(), QStringLiteral("Вес 3"));
+    QVERIFY2(f.model.SetTexts()[0].contains("Вес 3"), qPrintable(f.model.SetTexts()[0]));
 }
 
 void tst_UFFormModel::closeAsksAfterAnyChange_data() {
