@@ -3,7 +3,9 @@
 #include "accounts/TBalance_v2.h"
 #include "core/Openers.h"
 #include "core/TDM.h"
+#include "core/TGridDate.h"
 #include "core/model/OptionFlags.h"
+#include "core/model/RegKeyPath.h"
 #include "operations/OperEditorFactory.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/settings/UserStore.h"
@@ -14,8 +16,10 @@
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "tests/operations/TestOperEditor.h"
+#include "tests/support/CardPackets.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/MoneyPostingsFixture.h"
+#include "tests/support/ScriptedConnection.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/Widgets.h"
 
@@ -99,6 +103,9 @@ private Q_SLOTS:
     void chosenCounterparty();
     void openingErrorIsShown_data();
     void openingErrorIsShown();
+    void refusedLoadKeepsTheBusinessLayout();
+    void readOneObjTakesTheOnlyCounterparty_data();
+    void readOneObjTakesTheOnlyCounterparty();
 
 private:
     QVector<BalPosting> postings(qint64 counterparty) const;
@@ -710,6 +717,70 @@ void tst_Balance::openingErrorIsShown() {
     QApplication::processEvents();
     for (QWidget* w : QApplication::topLevelWidgets())
         QVERIFY(!qobject_cast<TBalance*>(w) && !qobject_cast<TBalance_v2*>(w));
+}
+
+// A load refused right after a business change leaves the columns reset to the standard ones; closing
+// then must not store them over that business's layout.
+void tst_Balance::refusedLoadKeepsTheBusinessLayout() {
+    const QString key = RegKeyPath() + QStringLiteral("\\TBalance_v2qqq3");
+    {
+        TGridDate cols;
+        for (const AccCardColumn& c : AccCardModel::standardColumns())
+            cols.AddColumn(-1, c.caption, c.field, c.field != QStringLiteral("TotalRez"));
+        cols.SaveLayout(key);
+    }
+    test::ScriptedConnection scripted;
+    ServerConnection* real = m_dm->rsCA;
+    m_dm->rsCA = &scripted;
+    scripted.answer(QStringLiteral("CA_CAGetProp"), 1, {Value(), QStringLiteral("ООО Другой"), 3});
+    scripted.rows(QStringLiteral("dsCur2"), test::currencyNames({{1, QStringLiteral("RUB")}}));
+    scripted.rows(QStringLiteral("dsExtDataDict"), test::extDataNames({}));
+    auto w = std::make_unique<TBalance_v2>();
+    QVERIFY_THROWS_EXCEPTION(std::exception, w->Open(period(40, QDate(2024, 1, 1), QDate(2024, 3, 31))));
+    QCOMPARE(w->model().layoutKey(RegKeyPath()), key);
+    w.reset();
+    m_dm->rsCA = real;
+    TGridDate stored;
+    for (const AccCardColumn& c : AccCardModel::standardColumns())
+        stored.AddColumn(-1, c.caption, c.field, true);
+    stored.LoadLayout(key);
+    QVERIFY(!stored.IsColumnVisible(QStringLiteral("TotalRez")));
+}
+
+// "ReadOneObj" with a user who sees one counterparty only: a window opened without one reads his.
+void tst_Balance::readOneObjTakesTheOnlyCounterparty_data() {
+    QTest::addColumn<bool>("second");
+    QTest::newRow("first version") << false;
+    QTest::newRow("second version") << true;
+}
+
+void tst_Balance::readOneObjTakesTheOnlyCounterparty() {
+    QFETCH(bool, second);
+    m_fx.server->exec(
+        QStringLiteral("UPDATE Usr_User SET isPPP = 1 WHERE id_User = 2; "
+                       "INSERT INTO Usr_Permit (id_Group, id_business, id_ContrAgent) VALUES (2, 1, 1)"));
+    Options().ReadOneObj = true;
+    const QString name =
+        m_fx.server->scalar(QStringLiteral("SELECT Name FROM CA_ContrAgent WHERE id_ContrAgent = 1"))
+            .toString();
+    TParamBlnc p = period(BalBuyer, QDate(2024, 1, 1), QDate(2024, 3, 31));
+    p.id_ContrAgent = Value();
+    std::unique_ptr<QWidget> w;
+    const ClientDataSet* rows = nullptr;
+    if (second) {
+        auto* b = new TBalance_v2;
+        w.reset(b);
+        b->Open(p);
+        rows = &b->model().rows();
+    } else {
+        auto* b = new TBalance;
+        w.reset(b);
+        b->Open(p);
+        rows = &b->model().rows();
+    }
+    QVERIFY(rows->active());
+    QCOMPARE(rows->param("@id_ContrAgent").toInt(), BalBuyer);
+    QCOMPARE(child<QLineEdit>(*w, "edObjName")->text(), name);
 }
 
 RAVEL_TEST_MAIN(tst_Balance)
