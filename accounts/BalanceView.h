@@ -3,6 +3,8 @@
 #include "accounts/AccCardView.h"
 #include "core/model/TParamBlnc.h"
 
+#include <exception>
+
 class QCheckBox;
 class QMenu;
 

@@ -44,6 +44,8 @@ enum BalanceStyle {
 
 constexpr int BalanceCols = 17;
 constexpr int BalanceFixedRows = 3;
+// The rows a column is fitted to: the widest of a long result's first screens is wide enough.
+constexpr int BalanceFitRows = 2000;
 const QString BalanceSumFormat = QStringLiteral("### ### ### ##0.00");
 
 // Columns 2 to 16 of an operation row: the field, whether it is a sum, its style, and the sum whose
@@ -337,10 +339,14 @@ void TBalance::FillGrid() {
         }
     }
     rows.first();
-    sgCard->autoSizeColumns(20, 600);
+    sgCard->autoSizeColumns(20, 600, BalanceFitRows);
     for (int c = 0; c < BalanceCols; ++c)
         sgCard->setColWidth(c, sgCard->colWidth(c) + 10);
-    sgCard->view()->resizeRowsToContents();
+    // Only a text on several lines makes its row taller; asking every row of a long result is slow.
+    for (int r = BalanceFixedRows; r < row; ++r) {
+        if (sgCard->cell(1, r).contains(QLatin1Char('\n')) || sgCard->cell(11, r).contains(QLatin1Char('\n')))
+            sgCard->view()->resizeRowToContents(r);
+    }
     LoadGridColWidths(sgCard, BalanceKeyPath());
 
     QVector<CardRun> runs;
