@@ -172,6 +172,7 @@ void StringGrid::insertRows(int row, int count) {
         else if (g.head + g.span > row)
             g.span += count;
     }
+    recountGroupsEnd();
     applySpans();
     applyGroups();
 }
@@ -198,6 +199,7 @@ void StringGrid::removeRows(int row, int count) {
             g.span -= lost;
         }
     }
+    recountGroupsEnd();
     applySpans();
     applyGroups();
 }
@@ -251,6 +253,12 @@ bool StringGrid::isBaseCell(int col, int row) const {
 void StringGrid::addRowGroup(int headRow, int span) {
     if (headRow < 0 || span < 1)
         return;
+    // A report adds its groups top down: below every group there is nothing to drop.
+    if (headRow >= m_groupsEnd) {
+        m_groups.append(RowGroup{headRow, span, true});
+        m_groupsEnd = headRow + span;
+        return;
+    }
     const auto overlaps = [&](const RowGroup& g) {
         return g.head < headRow + span && headRow < g.head + g.span;
     };
@@ -258,13 +266,21 @@ void StringGrid::addRowGroup(int headRow, int span) {
                                        [&](const RowGroup& g) { return overlaps(g) && !g.expanded; });
     m_groups.erase(std::remove_if(m_groups.begin(), m_groups.end(), overlaps), m_groups.end());
     m_groups.append(RowGroup{headRow, span, true});
+    recountGroupsEnd();
     // A new group is open: only rows an overlapping folded group hid need showing again.
     if (hidOthers)
         applyGroups();
 }
 
+void StringGrid::recountGroupsEnd() {
+    m_groupsEnd = 0;
+    for (const RowGroup& g : m_groups)
+        m_groupsEnd = qMax(m_groupsEnd, g.head + g.span);
+}
+
 void StringGrid::clearRowGroups() {
     m_groups.clear();
+    m_groupsEnd = 0;
     applyGroups();
 }
 
@@ -450,6 +466,7 @@ void StringGrid::sortByColumn(int col, Qt::SortOrder order) {
     const int curCol = currentCol();
     m_model->permuteRows(first, order_);
     m_groups.clear();
+    m_groupsEnd = 0;
     applyGroups();
     m_sortCol = col;
     m_sortOrder = order;

@@ -157,6 +157,7 @@ private:
     };
     void applySpans();
     void applyGroups();
+    void recountGroupsEnd();
     RowGroup* groupAt(int headRow);
     int renderPages(QPainter* painter, QPrinter* printer, bool paint) const;
 
@@ -164,6 +165,7 @@ private:
     QTableView* m_view = nullptr;
     QVector<QRect> m_merges;
     QVector<RowGroup> m_groups;
+    int m_groupsEnd = 0; // the row after the lowest group: a group from there on overlaps none
     StringGridPrintSettings m_print;
     int m_sortCol = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
