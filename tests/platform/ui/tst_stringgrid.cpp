@@ -276,6 +276,36 @@ private Q_SLOTS:
             QVERIFY(g.isRowShown(r));
     }
 
+    // Groups added top down take no search; one that reaches back into an earlier group, or into a group
+    // that rows inserted above pushed down, still replaces it.
+    void rowGroupsAddedTopDownStillDropOverlaps() {
+        StringGrid g;
+        g.setColCount(2);
+        g.setRowCount(20);
+        g.addRowGroup(1, 2); // rows 1, 2
+        g.addRowGroup(3, 2); // rows 3, 4
+        g.addRowGroup(6, 3); // rows 6, 7, 8
+        QCOMPARE(g.rowGroupCount(), 3);
+        g.addRowGroup(2, 2); // rows 2, 3: over the first two
+        QCOMPARE(g.rowGroupCount(), 2);
+        QCOMPARE(g.groupHeadOf(1), -1);
+        QCOMPARE(g.groupHeadOf(3), 2);
+        QCOMPARE(g.groupHeadOf(7), 6);
+
+        g.insertRows(0, 3);   // the groups move to rows 5, 6 and 9 to 11
+        g.addRowGroup(11, 2); // the last row of the moved group
+        QCOMPARE(g.groupHeadOf(9), -1);
+        QCOMPARE(g.groupHeadOf(12), 11);
+        g.removeRows(0, 6); // the first group's head goes; the last group is at rows 5, 6
+        g.addRowGroup(6, 1);
+        QCOMPARE(g.rowGroupCount(), 1);
+        QCOMPARE(g.groupHeadOf(5), -1);
+        QCOMPARE(g.groupHeadOf(6), 6);
+        g.clearRowGroups();
+        g.addRowGroup(0, 2);
+        QCOMPARE(g.groupHeadOf(1), 0);
+    }
+
     void printsPages() {
         QTemporaryDir dir;
         StringGrid g;
