@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QToolBar>
@@ -171,6 +173,7 @@ TBalance::TBalance(QWidget* parent) : QWidget(parent, Qt::Window), m_model(*DM, 
     connect(BitBtn1, &QToolButton::clicked, this, &TBalance::ChooseCounterparty);
     connect(BitBtn2, &QToolButton::clicked, this, &TBalance::Refresh);
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
     connect(m_actions.aProp, &QAction::triggered, this, &TBalance::OpenOperation);
     connect(m_actions.aSettings, &QAction::triggered, this, &TBalance::Settings);
     connect(m_actions.aExport, &QAction::triggered, this,
@@ -353,8 +356,14 @@ void TBalance::FillGrid() {
     if (cbGrp->isChecked())
         runs = m_model.numberGroups();
     runs += m_model.rateDifferenceGroups();
-    for (const CardRun& run : runs)
-        sgCard->addRowGroup(BalanceFixedRows + run.first, run.span);
+    for (const CardRun& run : runs) {
+        const int head = BalanceFixedRows + run.first;
+        sgCard->addRowGroup(head, run.span);
+        for (int r = head + 1; r < head + run.span; ++r) {
+            for (int c = 0; c < BalanceCols; ++c)
+                sgCard->setCellColor(c, r, QColor(0xEE, 0xEE, 0xEE));
+        }
+    }
     sgCard->setAllGroupsExpanded(false);
 }
 

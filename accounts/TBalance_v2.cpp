@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -102,6 +103,7 @@ TBalance_v2::TBalance_v2(QWidget* parent)
     connect(BitBtn1, &QToolButton::clicked, this, &TBalance_v2::ChooseCounterparty);
     connect(BitBtn2, &QToolButton::clicked, this, &TBalance_v2::Refresh);
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
     connect(m_actions.aProp, &QAction::triggered, this, &TBalance_v2::OpenOperation);
     connect(m_actions.aSettings, &QAction::triggered, this, &TBalance_v2::Settings);
     connect(m_actions.aExport, &QAction::triggered, this,

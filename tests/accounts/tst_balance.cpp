@@ -13,6 +13,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/FlatStyle.h"
 #include "platform/ui/StringGrid.h"
+#include "platform/ui/StringGridModel.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "tests/operations/TestOperEditor.h"
@@ -31,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -106,6 +108,8 @@ private Q_SLOTS:
     void refusedLoadKeepsTheBusinessLayout();
     void readOneObjTakesTheOnlyCounterparty_data();
     void readOneObjTakesTheOnlyCounterparty();
+    void escapeCloses_data();
+    void escapeCloses();
 
 private:
     QVector<BalPosting> postings(qint64 counterparty) const;
@@ -520,8 +524,15 @@ void tst_Balance::firstVersionShowsBothSides() {
     QCOMPARE(op, int(e.rows.size()));
     QVERIFY(texts >= 3);
     QVERIFY(g.cell(1, 3).startsWith(QStringLiteral("Входящий остаток на 01.01.2024")));
-    // The buyer's two rate differences are one group, folded.
+    // The buyer's two rate differences are one group, folded, its second row shaded as a member.
     QCOMPARE(g.rowGroupCount(), 1);
+    int head = 3;
+    while (head < g.rowCount() && g.groupHeadOf(head) != head)
+        ++head;
+    QCOMPARE(w->operationOfRow(head)->OperVid, -1);
+    QVERIFY(!g.isRowShown(head + 1));
+    QCOMPARE(g.model()->cell(5, head + 1).background, QColor(0xEE, 0xEE, 0xEE));
+    QVERIFY(!g.model()->cell(5, head).background.isValid());
 }
 
 // "Настройка" of the first version hides a column by narrowing it to one pixel and gives a column shown
@@ -781,6 +792,24 @@ void tst_Balance::readOneObjTakesTheOnlyCounterparty() {
     QVERIFY(rows->active());
     QCOMPARE(rows->param("@id_ContrAgent").toInt(), BalBuyer);
     QCOMPARE(child<QLineEdit>(*w, "edObjName")->text(), name);
+}
+
+void tst_Balance::escapeCloses_data() {
+    QTest::addColumn<bool>("second");
+    QTest::newRow("first version") << false;
+    QTest::newRow("second version") << true;
+}
+
+// Escape closes the window as "Закрыть" does; the window goes with it.
+void tst_Balance::escapeCloses() {
+    QFETCH(bool, second);
+    QPointer<QWidget> w =
+        second ? static_cast<QWidget*>(new TBalance_v2) : static_cast<QWidget*>(new TBalance);
+    w->show();
+    QApplication::setActiveWindow(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTest::keyClick(w, Qt::Key_Escape);
+    QTRY_VERIFY(w.isNull());
 }
 
 RAVEL_TEST_MAIN(tst_Balance)
