@@ -126,8 +126,8 @@ void TUFForm::buildActions() {
     a.aLoad->setToolTip(a.aLoad->text());
     a.aSave = ufFormAction(this, "aSave", QStringLiteral("Сохранить фильтр"));
     a.aSave->setToolTip(a.aSave->text());
-    a.aEditGeneral = ufFormAction(this, "aEditGeneral", QStringLiteral("..."));
-    a.aClearGeneral = ufFormAction(this, "aClearGeneral", QStringLiteral("X"));
+    a.aEditGeneral = ufFormAction(this, "aEditGeneral", QStringLiteral("Изменить"));
+    a.aClearGeneral = ufFormAction(this, "aClearGeneral", QStringLiteral("Очистить"));
     a.aAddGrp = ufFormAction(this, "aAddGrp", QStringLiteral("Добавить"));
     a.aDelGrp = ufFormAction(this, "aDelGrp", QStringLiteral("Удалить"));
     a.aGrpUp = ufFormAction(this, "aGrpUp", QStringLiteral("Вверх"));
@@ -197,7 +197,9 @@ void TUFForm::buildLayout() {
     grdGeneral->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grdGeneral->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdGeneral->setWordWrap(true);
-    grdGeneral->setItem(0, 0, new QTableWidgetItem);
+    auto* generalCell = new QTableWidgetItem;
+    generalCell->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+    grdGeneral->setItem(0, 0, generalCell);
     connect(grdGeneral, &QTableWidget::cellDoubleClicked, this, [this] { m_actions.aEditGeneral->trigger(); });
     auto* box3 = new QVBoxLayout(GroupBox3);
     box3->addWidget(ufFormBar(GroupBox3, "ToolBarGeneral", {a.aEditGeneral, a.aClearGeneral}));
