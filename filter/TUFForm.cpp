@@ -200,7 +200,8 @@ void TUFForm::buildLayout() {
     auto* generalCell = new QTableWidgetItem;
     generalCell->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
     grdGeneral->setItem(0, 0, generalCell);
-    connect(grdGeneral, &QTableWidget::cellDoubleClicked, this, [this] { m_actions.aEditGeneral->trigger(); });
+    connect(grdGeneral, &QTableWidget::cellDoubleClicked, this,
+            [this] { m_actions.aEditGeneral->trigger(); });
     auto* box3 = new QVBoxLayout(GroupBox3);
     box3->addWidget(ufFormBar(GroupBox3, "ToolBarGeneral", {a.aEditGeneral, a.aClearGeneral}));
     box3->addWidget(grdGeneral, 1);
@@ -511,9 +512,8 @@ void TUFForm::treeSearch() {
         UFFormModel::TreeResult result;
         {
             PrgFormCloser closer;
-            result = m_model->TreeSearch([this](int set, int count) {
-                ShowPrgForm(this, -1, 0, ufformtext::Building, set, count);
-            });
+            result = m_model->TreeSearch(
+                [this](int set, int count) { ShowPrgForm(this, -1, 0, ufformtext::Building, set, count); });
         }
         fFltTree1->ShowResult(result.rows, result.groups, result.aggCodes, result.aggCaptions);
         PageControl1->setTabEnabled(PageControl1->indexOf(tsResult), true);
@@ -538,8 +538,8 @@ bool TUFForm::SaveFilter() {
         DialogService::error(ufsavetext::NoBusiness, {}, this);
         return false;
     case UFSaveResult::NoName:
-        DialogService::show(MessageKind::Error, ufsavetext::NotComplete, ufsavetext::NoName, MessageButton::Ok,
-                            MessageButton::Ok, this);
+        DialogService::show(MessageKind::Error, ufsavetext::NotComplete, ufsavetext::NoName,
+                            MessageButton::Ok, MessageButton::Ok, this);
         edName->setFocus();
         return false;
     case UFSaveResult::NoConditions:
@@ -658,10 +658,9 @@ void TUFForm::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    const MessageButton answer =
-        DialogService::show(MessageKind::Confirmation, ufformtext::SaveAskCaption, ufformtext::SaveAsk,
-                            MessageButton::Yes | MessageButton::No | MessageButton::Cancel, MessageButton::Cancel,
-                            this);
+    const MessageButton answer = DialogService::show(
+        MessageKind::Confirmation, ufformtext::SaveAskCaption, ufformtext::SaveAsk,
+        MessageButton::Yes | MessageButton::No | MessageButton::Cancel, MessageButton::Cancel, this);
     if (answer == MessageButton::No || (answer == MessageButton::Yes && SaveFilter()))
         event->accept();
     else

@@ -110,8 +110,10 @@ TfFltList::TfFltList(QWidget* parent) : ravel::WindowMessageTarget<QWidget>(pare
             m_actions.aEdit->trigger();
     });
     connect(m_actions.aAdd, &QAction::triggered, this, [this] { openFilterWindow(-1, false); });
-    connect(m_actions.aEdit, &QAction::triggered, this, [this] { openFilterWindow(m_list->CurrentID(), false); });
-    connect(m_actions.aCopy, &QAction::triggered, this, [this] { openFilterWindow(m_list->CurrentID(), true); });
+    connect(m_actions.aEdit, &QAction::triggered, this,
+            [this] { openFilterWindow(m_list->CurrentID(), false); });
+    connect(m_actions.aCopy, &QAction::triggered, this,
+            [this] { openFilterWindow(m_list->CurrentID(), true); });
     connect(m_actions.aDel, &QAction::triggered, this, &TfFltList::deleteFilter);
     connect(m_actions.aRefresh, &QAction::triggered, this, [this] {
         if (m_list)

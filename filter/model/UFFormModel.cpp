@@ -29,21 +29,21 @@ Value formId(const Value& v) {
 }
 
 QVector<FieldDef> formGroupFields() {
-    return {{"id_Filter", FieldType::Integer},    {"id_Prop", FieldType::Integer},
-            {"id_Obj", FieldType::Integer},       {"id_Rel", FieldType::Integer},
-            {"GrpText", FieldType::String, 255},  {"id_RelParent", FieldType::Integer},
-            {"RelField", FieldType::String, 255}, {"KeyField", FieldType::String, 255},
-            {"TableName", FieldType::String, 255}, {"FieldName", FieldType::String, 255},
+    return {{"id_Filter", FieldType::Integer},       {"id_Prop", FieldType::Integer},
+            {"id_Obj", FieldType::Integer},          {"id_Rel", FieldType::Integer},
+            {"GrpText", FieldType::String, 255},     {"id_RelParent", FieldType::Integer},
+            {"RelField", FieldType::String, 255},    {"KeyField", FieldType::String, 255},
+            {"TableName", FieldType::String, 255},   {"FieldName", FieldType::String, 255},
             {"ObjNameField", FieldType::String, 255}};
 }
 
 QVector<FieldDef> formAggFields() {
-    return {{"id_Aggs", FieldType::AutoInc},      {"id_Filter", FieldType::Integer},
-            {"id_Prop", FieldType::Integer},      {"AggCode", FieldType::Integer},
-            {"AggText", FieldType::String, 255},  {"CondName", FieldType::String, 50},
-            {"id_Rel", FieldType::Integer},       {"id_RelParent", FieldType::Integer},
+    return {{"id_Aggs", FieldType::AutoInc},       {"id_Filter", FieldType::Integer},
+            {"id_Prop", FieldType::Integer},       {"AggCode", FieldType::Integer},
+            {"AggText", FieldType::String, 255},   {"CondName", FieldType::String, 50},
+            {"id_Rel", FieldType::Integer},        {"id_RelParent", FieldType::Integer},
             {"TableName", FieldType::String, 255}, {"RelField", FieldType::String, 255},
-            {"KeyField", FieldType::String, 255}, {"FieldName", FieldType::String, 255}};
+            {"KeyField", FieldType::String, 255},  {"FieldName", FieldType::String, 255}};
 }
 
 // Keeps the current row's place across a rebuild of a small in-memory dataset.
@@ -284,7 +284,8 @@ void UFFormModel::refreshRows() {
     DataPacket groups;
     groups.fields = formGroupFields();
     for (const UFGroupRow& g : std::as_const(m_filter.Groups)) {
-        Row r{id, g.id_Prop, g.id_Obj, g.id_Rel, Value(), Value(), Value(), Value(), Value(), Value(), Value()};
+        Row r{id,      g.id_Prop, g.id_Obj, g.id_Rel, Value(), Value(),
+              Value(), Value(),   Value(),  Value(),  Value()};
         if (const TUFDBObj* item = findItem(g.id_Rel, g.id_Obj, g.id_Prop)) {
             r[4] = item->GetFullName();
             r[5] = item->GetRelParentID();

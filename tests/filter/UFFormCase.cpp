@@ -114,7 +114,8 @@ bool UFFormCase::start() {
     m_server = std::make_unique<test::TestServer>();
     test::seedOperations(*m_server);
     m_dm = std::make_unique<TDM>();
-    return test::logIn(*m_dm, *m_server, "admin", "admin") && test::logInFilter(*m_dm, *m_server, "admin", "admin");
+    return test::logIn(*m_dm, *m_server, "admin", "admin") &&
+           test::logInFilter(*m_dm, *m_server, "admin", "admin");
 }
 
 void UFFormCase::stop() {
@@ -176,9 +177,10 @@ QVector<Row> UFFormCase::query(const QString& sql) const {
 
 QStringList UFFormCase::handWritten(const QString& condition) const {
     QStringList out;
-    for (const Row& r : query(QStringLiteral("SELECT a.id_Oper, a.is_Mirr FROM v_ArcRow a WHERE a.id_business = 1 "
-                                             "AND a.id_Arc IS NULL AND (") +
-                              condition + QLatin1Char(')')))
+    for (const Row& r :
+         query(QStringLiteral("SELECT a.id_Oper, a.is_Mirr FROM v_ArcRow a WHERE a.id_business = 1 "
+                              "AND a.id_Arc IS NULL AND (") +
+               condition + QLatin1Char(')')))
         out << QString::number(r[0].toInt()) + (r[1].toInt() ? QStringLiteral("/m") : QString());
     out.sort();
     return out;
@@ -196,9 +198,10 @@ QStringList UFFormCase::storedFilter(qint64 id) const {
          query("SELECT id_Rel, id_Prop, AggCode FROM FLT_Aggs WHERE id_Filter = " + f + " ORDER BY id_Aggs"))
         out << "A " + r[0].toString() + " " + r[1].toString() + " " + r[2].toString();
     for (const Row& r : query("SELECT CondNum, id_Rel, id_Obj, id_Prop, CondCode, Par1 FROM FLT_Cond "
-                              "WHERE id_Filter = " + f + " ORDER BY id_Cond"))
-        out << "C " + r[0].toString() + " " + r[1].toString() + " " + r[2].toString() + " " + r[3].toString() +
-                   " " + r[4].toString() + " " + r[5].toString();
+                              "WHERE id_Filter = " +
+                              f + " ORDER BY id_Cond"))
+        out << "C " + r[0].toString() + " " + r[1].toString() + " " + r[2].toString() + " " +
+                   r[3].toString() + " " + r[4].toString() + " " + r[5].toString();
     return out;
 }
 

@@ -176,7 +176,8 @@ void tst_FltList::commandsAskForTheFilterWindow() {
             if (!before.contains(f))
                 asked << QStringList{QString::number(f->model().filter().FilterID), f->windowTitle()};
     }
-    QCOMPARE(asked, (QList<QStringList>{{"-1", "Создание фильтра"}, {QString::number(b), "Бета"}, {"-1", "Бета"}}));
+    QCOMPARE(asked,
+             (QList<QStringList>{{"-1", "Создание фильтра"}, {QString::number(b), "Бета"}, {"-1", "Бета"}}));
     qDeleteAll(filterwin::openForms());
 }
 

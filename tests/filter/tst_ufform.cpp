@@ -125,9 +125,11 @@ void tst_UFForm::groupedTotalsRollUpOverTheRowsBehind() {
     QMap<QString, QPair<double, qint64>> expected;
     double allSum = 0;
     qint64 allCount = 0;
-    for (const Row& r : c.query("SELECT COALESCE(c.Name, '<пусто>'), TOTAL(a.SummOper), COUNT(a.SummOper) "
-                              "FROM v_ArcRow a LEFT JOIN CA_ContrAgent c ON c.id_ContrAgent = a.id_ContrAgent "
-                              "WHERE a.id_business = 1 AND a.id_Arc IS NULL AND " + where + " GROUP BY 1")) {
+    for (const Row& r :
+         c.query("SELECT COALESCE(c.Name, '<пусто>'), TOTAL(a.SummOper), COUNT(a.SummOper) "
+                 "FROM v_ArcRow a LEFT JOIN CA_ContrAgent c ON c.id_ContrAgent = a.id_ContrAgent "
+                 "WHERE a.id_business = 1 AND a.id_Arc IS NULL AND " +
+                 where + " GROUP BY 1")) {
         expected[r[0].toString()] = {r[1].toDouble(), r[2].toInt()};
         allSum += r[1].toDouble();
         allCount += r[2].toInt();
@@ -192,7 +194,8 @@ void tst_UFForm::operationsOfABranchListThatBranchOnly() {
             condition = "a.id_ContrAgent IS NULL";
         } else if (branch == "object" && !n.group.isNull()) {
             node = top;
-            condition = "a.id_ContrAgent IN (SELECT id_ContrAgent FROM CA_ContrAgent WHERE Name = '" + n.text + "')";
+            condition =
+                "a.id_ContrAgent IN (SELECT id_ContrAgent FROM CA_ContrAgent WHERE Name = '" + n.text + "')";
         } else if (branch == "date" && !n.group.isNull()) {
             node = top;
             condition = "a.DateCreate = " + QString::number(n.group.asDateTime().ms);
@@ -397,7 +400,8 @@ void tst_UFForm::fileWrittenByOneWindowLoadsIntoAnother() {
     }
     // A filter without general conditions comes back whole: business, both sets, their texts.
     QCOMPARE(reader->model().Business(), DemoSeed::ProductionBusinessId);
-    QCOMPARE(child<TfBsnSelector>(*reader, "fBsnSelector1")->GetID_Bsn().toInt(), DemoSeed::ProductionBusinessId);
+    QCOMPARE(child<TfBsnSelector>(*reader, "fBsnSelector1")->GetID_Bsn().toInt(),
+             DemoSeed::ProductionBusinessId);
     QCOMPARE(reader->model().SetTexts(), writer->model().SetTexts());
     QCOMPARE(child<QTableWidget>(*reader, "grdSets")->rowCount(), 2);
     QVERIFY(!reader->model().HasGeneral());

@@ -71,8 +71,8 @@ void tst_UFFormSave::failedSaveLeavesServerAndWindowAsTheyWere_data() {
     // Existing: BeginTrans, FilterClear, FLT_FilterEdit, FLT_GroupAdd, FLT_AggAdd, FLT_CondAdd2 (-1), (0),
     // CommitTrans. New: BeginTrans, FLT_FilterAdd, FLT_GroupAdd, FLT_AggAdd, FLT_CondAdd2 (-1), (0),
     // CommitTrans.
-    const QStringList existing{"BeginTrans",   "FilterClear",  "FLT_FilterEdit", "FLT_GroupAdd",
-                               "FLT_AggAdd",   "FLT_CondAdd2", "FLT_CondAdd2 0", "CommitTrans"};
+    const QStringList existing{"BeginTrans", "FilterClear",  "FLT_FilterEdit", "FLT_GroupAdd",
+                               "FLT_AggAdd", "FLT_CondAdd2", "FLT_CondAdd2 0", "CommitTrans"};
     for (int i = 0; i < existing.size(); ++i)
         QTest::addRow("existing, %s", qPrintable(existing[i])) << true << i;
     const QStringList fresh{"BeginTrans",   "FLT_FilterAdd",  "FLT_GroupAdd", "FLT_AggAdd",
@@ -112,7 +112,8 @@ void tst_UFFormSave::failedSaveLeavesServerAndWindowAsTheyWere() {
     QVERIFY(!form->SaveFilter());
     QCOMPARE(messages.texts(), QStringList{"Ошибка при сохранении фильтра"});
     // A transaction begun is rolled back; one that never began leaves nothing to roll back.
-    QCOMPARE(failing.methods.last(), failAt == 0 ? QStringLiteral("BeginTrans") : QStringLiteral("RollbackTrans"));
+    QCOMPARE(failing.methods.last(),
+             failAt == 0 ? QStringLiteral("BeginTrans") : QStringLiteral("RollbackTrans"));
     QCOMPARE(c.dm().rsFlt->heldTransactions(), 0);
 
     // The server keeps the filter as it was, and no new one.
@@ -203,7 +204,8 @@ void tst_UFFormSave::unreadableFilterOpensNoWindow() {
     messages.answer(MessageButton::Ok);
     list->actions().aEdit->trigger();
     QCOMPARE(messages.log().size(), 1);
-    QVERIFY2(messages.texts().first().startsWith("Ошибка при чтении фильтра "), qPrintable(messages.texts().first()));
+    QVERIFY2(messages.texts().first().startsWith("Ошибка при чтении фильтра "),
+             qPrintable(messages.texts().first()));
     QVERIFY(openForms().isEmpty());
 }
 

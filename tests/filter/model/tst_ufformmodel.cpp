@@ -105,8 +105,8 @@ void tst_UFFormModel::searchSendsOneQueryPerSet_data() {
     QTest::newRow("extra data gives lines")
         << 0 << true << QStringList{"@FltExtPatam0", "@SQLText0", "@id_business", "@id_user"};
     QTest::newRow("two sets, the general task in each")
-        << 2 << false
-        << QStringList{"@FltExtPatam0", "@FltExtPatam1", "@SQLText0", "@SQLText1", "@id_business", "@id_user"};
+        << 2 << false << QStringList{"@FltExtPatam0", "@FltExtPatam1", "@SQLText0",
+                                     "@SQLText1",     "@id_business",  "@id_user"};
 }
 
 void tst_UFFormModel::searchSendsOneQueryPerSet() {
@@ -167,7 +167,8 @@ void tst_UFFormModel::drillDownNarrowsEverySet() {
     f.newSet(PNum, RelOper, condcode::Equal, "41");
     f.newSet(PNum, RelOper, condcode::Equal, "42");
     QVERIFY(f.model.AddGroup(Value(RelCA), Value(CAObj), Value(PCity)));
-    UniverseFilterUnit2::TFltList branch = GroupColumnRecord(*f.model.filter().General, Value(PCity), Value(RelCA));
+    UniverseFilterUnit2::TFltList branch =
+        GroupColumnRecord(*f.model.filter().General, Value(PCity), Value(RelCA));
     branch.CondCode = Value(condcode::Equal);
     branch.Par1 = "Тверь";
     branch.TypeCode = fieldtype::String;
@@ -185,7 +186,8 @@ void tst_UFFormModel::searchRefusals_data() {
     QTest::addColumn<bool>("emptySet");
     QTest::addColumn<QString>("message");
     QTest::newRow("no business") << false << false << "Не выбран бизнес";
-    QTest::newRow("a set without conditions") << true << true << "Не заданы условия поиска\r\nВведены не все данные";
+    QTest::newRow("a set without conditions")
+        << true << true << "Не заданы условия поиска\r\nВведены не все данные";
 }
 
 void tst_UFFormModel::searchRefusals() {
@@ -230,13 +232,15 @@ void tst_UFFormModel::groupingSearchSendsTheTreeQuery() {
     QVERIFY(f.model.Grouped());
     f.server.rows(provider::dsGetDataTree, oneRow());
     QList<QPair<int, int>> told;
-    const UFFormModel::TreeResult r = f.model.TreeSearch([&](int set, int count) { told.append({set, count}); });
+    const UFFormModel::TreeResult r = f.model.TreeSearch([&](int set, int count) {
+        told.append({set, count});
+    });
 
     QCOMPARE(told, (QList<QPair<int, int>>{{0, 2}, {1, 2}}));
     QCOMPARE(f.server.opened(), QStringList{provider::dsGetDataTree});
     const Params& p = f.server.openedParams().first();
-    QCOMPARE(sentParams(p), (QStringList{"@FltExtPatam0", "@FltExtPatam1", "@SQLText0", "@SQLText1", "@TreeSQL",
-                                         "@id_business", "@id_user"}));
+    QCOMPARE(sentParams(p), (QStringList{"@FltExtPatam0", "@FltExtPatam1", "@SQLText0", "@SQLText1",
+                                         "@TreeSQL", "@id_business", "@id_user"}));
     const QString tree = sent(p, "@TreeSQL").toString();
     QVERIFY2(tree.contains("fv_CA") && tree.contains("OperDate"), qPrintable(tree));
     QCOMPARE(r.groups.size(), 2);
@@ -393,7 +397,8 @@ void tst_UFFormModel::aggregatesStartAndChooseByType_data() {
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("startsAs");
     QTest::addColumn<QVector<int>>("offered");
-    const QVector<int> all{aggcode::Sum, aggcode::Average, aggcode::Count, aggcode::Maximum, aggcode::Minimum};
+    const QVector<int> all{aggcode::Sum, aggcode::Average, aggcode::Count, aggcode::Maximum,
+                           aggcode::Minimum};
     QTest::newRow("date") << PDate << int(fieldtype::Date) << "Мин."
                           << QVector<int>{aggcode::Count, aggcode::Maximum, aggcode::Minimum};
     QTest::newRow("real") << PSumm << int(fieldtype::Real) << "Сумма" << all;
@@ -453,13 +458,20 @@ void tst_UFFormModel::closeAsksAfterAnyChange_data() {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("nameEdit");
     QTest::addColumn<bool>("asks");
-    QTest::newRow("nothing") << "" << "Продажи" << false;
-    QTest::newRow("blanks around the name") << "" << "  Продажи " << false;
-    QTest::newRow("only the name") << "" << "Продажи 2" << true;
-    QTest::newRow("a grouping row") << "group" << "Продажи" << true;
-    QTest::newRow("an aggregate") << "agg" << "Продажи" << true;
-    QTest::newRow("general conditions") << "general" << "Продажи" << true;
-    QTest::newRow("saved after the change") << "saved" << "Продажи" << false;
+    QTest::newRow("nothing") << ""
+                             << "Продажи" << false;
+    QTest::newRow("blanks around the name") << ""
+                                            << "  Продажи " << false;
+    QTest::newRow("only the name") << ""
+                                   << "Продажи 2" << true;
+    QTest::newRow("a grouping row") << "group"
+                                    << "Продажи" << true;
+    QTest::newRow("an aggregate") << "agg"
+                                  << "Продажи" << true;
+    QTest::newRow("general conditions") << "general"
+                                        << "Продажи" << true;
+    QTest::newRow("saved after the change") << "saved"
+                                            << "Продажи" << false;
 }
 
 void tst_UFFormModel::closeAsksAfterAnyChange() {
@@ -495,20 +507,26 @@ void tst_UFFormModel::copiedFilterSavesAsNew() {
     head.fields = {{"Name", FieldType::String}, {"id_business", FieldType::Integer}};
     head.rows.append({QStringLiteral("Закупки"), Value(2)});
     DataPacket conds;
-    conds.fields = {{"id_Prop", FieldType::Integer}, {"id_Rel", FieldType::Integer}, {"CondCode", FieldType::Integer},
-                    {"id_Obj", FieldType::Integer},  {"CondNum", FieldType::Integer}, {"Par1", FieldType::String},
+    conds.fields = {{"id_Prop", FieldType::Integer},  {"id_Rel", FieldType::Integer},
+                    {"CondCode", FieldType::Integer}, {"id_Obj", FieldType::Integer},
+                    {"CondNum", FieldType::Integer},  {"Par1", FieldType::String},
                     {"Par2", FieldType::String}};
     conds.rows.append({Value(PSumm), Value(RelOper), Value(condcode::Less), Value(), Value(-1), "5", ""});
     DataPacket setList;
     setList.fields = {{"CondNum", FieldType::Integer}};
     setList.rows.append({Value(-1)});
     DataPacket grp;
-    grp.fields = {{"id_Filter", FieldType::Integer}, {"id_Prop", FieldType::Integer}, {"id_Obj", FieldType::Integer},
+    grp.fields = {{"id_Filter", FieldType::Integer},
+                  {"id_Prop", FieldType::Integer},
+                  {"id_Obj", FieldType::Integer},
                   {"id_Rel", FieldType::Integer}};
     grp.rows.append({Value(12), Value(PCity), Value(CAObj), Value(RelCA)});
     DataPacket aggs;
-    aggs.fields = {{"id_Aggs", FieldType::Integer}, {"id_Filter", FieldType::Integer}, {"id_Prop", FieldType::Integer},
-                   {"AggCode", FieldType::Integer}, {"id_Rel", FieldType::Integer}};
+    aggs.fields = {{"id_Aggs", FieldType::Integer},
+                   {"id_Filter", FieldType::Integer},
+                   {"id_Prop", FieldType::Integer},
+                   {"AggCode", FieldType::Integer},
+                   {"id_Rel", FieldType::Integer}};
     f.server.rows(provider::dsFltProp, head);
     f.server.rows(provider::dsCond, conds);
     f.server.rows(provider::dsCondList, setList);
