@@ -4,8 +4,9 @@
 //
 // BM_FilterFloor/<condition>: the floor. The archive rows the condition selects, read by a query written by
 //   hand over v_ArcRow with the index a person would use (the business and dates; the counterparties whose
-//   folded name contains the text, as a list of keys), the user's visibility and the archive's order, every
-//   cell converted as a provider sends it into PlainTable's vectors, in this process.
+//   folded name contains the text, as a list of keys; the operations the sum's index holds in the bound,
+//   their rows read by operation), the user's visibility and the archive's order, every cell converted as a
+//   provider sends it into PlainTable's vectors, in this process.
 // BM_FilterSearch/<condition>: "dsGetData2" on a logged-in connection to the filter object with the text the
 //   client's builder writes: the parser, the statement, conversion, encoding, loopback transfer and decoding
 //   into a DataPacket. Checked once against the floor cell by cell. "x_floor" is the ratio to the floor of
@@ -65,8 +66,10 @@ const QVector<Condition>& conditions() {
         {"sum_at_least",
          QStringLiteral("T1.SummOper>=4500"),
          QString(),
-         QStringLiteral("a.SummOper >= ?"),
-         {Value(qint64(4500))},
+         QStringLiteral(
+             "a.id_Oper IN (SELECT k.id_Oper FROM op_ArcLine k WHERE k.SummOper_m4 / 10000.0 >= ?) "
+             "AND +a.SummOper >= ?"),
+         {Value(qint64(4500)), Value(qint64(4500))},
          QStringLiteral("+a.id_business")},
     };
     return all;

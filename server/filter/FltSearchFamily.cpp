@@ -15,6 +15,7 @@
 
 #include <QMap>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace ravel::server {
 
@@ -35,12 +36,21 @@ QString textParam(const Param& p) {
     return p.value.asString();
 }
 
-// The root's columns that an index of the kept archive rows serves alone (0005).
-const QStringList IndexedColumns{QStringLiteral("id_ContrAgent"), QStringLiteral("SummOper")};
+// The root's columns that an index of the kept archive rows K serves alone (0005). A counterparty's rows
+// lie in the table's order in its index; a range of sums does not, and is read through its operations.
+const QVector<FltIndexedColumn> IndexedColumns{
+    {QStringLiteral("id_ContrAgent"), QString()},
+    {QStringLiteral("SummOper"), QStringLiteral("K.SummOper_m4 / 10000.0")}};
 
-// "(set 0) OR (set 1) ...": each set's task query and extra-data lines; at least one set, at most MaxSets.
-// narrowed: a single set whose condition one of those indexes serves.
-QString setsCondition(QueryTextParser& parser, const Params& params, bool* narrowed) {
+// The search's condition on the root row T<root>.
+struct SetsSql {
+    QString any;   // "(set 0) OR (set 1) ..."
+    bool narrowed; // a single set whose condition one of those indexes serves
+    QString keyed; // that set's conditions over K that choose its operations, or empty
+};
+
+// Each set's task query and extra-data lines; at least one set, at most MaxSets.
+SetsSql setsCondition(QueryTextParser& parser, const Params& params) {
     static const QRegularExpression numbered(QStringLiteral("^@(SQLText|FltExtPatam)([0-9]{1,4})$"),
                                              QRegularExpression::CaseInsensitiveOption);
     QMap<int, SetTexts> sets;
@@ -70,17 +80,21 @@ QString setsCondition(QueryTextParser& parser, const Params& params, bool* narro
         throw ServerFault(QStringLiteral("Не заданы условия поиска"));
     QStringList any;
     parser.setIndexedColumns(IndexedColumns);
-    *narrowed = false;
+    SetsSql out{QString(), false, QString()};
     for (auto it = sets.cbegin(); it != sets.cend(); ++it) {
         if (!it->hasSql)
             throw ServerFault(
                 QStringLiteral("Для параметра «@FltExtPatam%1» не задан «@SQLText%1»").arg(it.key()));
         const QString task = parser.taskCondition(it->sql, QStringLiteral("@SQLText%1").arg(it.key()));
         const QString ext = parser.extCondition(it->ext, QStringLiteral("@FltExtPatam%1").arg(it.key()));
-        *narrowed = sets.size() == 1 && parser.narrowedByIndex();
+        if (sets.size() == 1) {
+            out.narrowed = parser.narrowedByIndex();
+            out.keyed = parser.keyedCondition();
+        }
         any << QStringLiteral("(%1 AND %2)").arg(task, ext);
     }
-    return any.join(QStringLiteral(" OR "));
+    out.any = any.join(QStringLiteral(" OR "));
+    return out;
 }
 
 qint64 businessOf(const Params& params) {
@@ -97,19 +111,49 @@ QString shownRows(const FilterUniverse& u) {
 }
 
 // Without statistics the planner takes the business's index of dates for any search of one business; a set
-// that an index of its own serves better is read by that one (the business then compared row by row).
-QString shownWhere(const FilterUniverse& u, bool narrowed) {
+// that an index of its own serves better is read by that one (the business then compared row by row), or
+// through the operations that index chooses, their rows read by the operation's index.
+QString shownWhere(const FilterUniverse& u, const SetsSql& sets) {
     const QString r = QStringLiteral("T%1").arg(u.root().id);
-    return QStringLiteral(" WHERE %1%2.id_business = :fb AND ")
-               .arg(narrowed ? QStringLiteral("+") : QString(), r) +
-           ArcRowShape::visibleTo(r, QStringLiteral(":fu"));
+    QString where = QStringLiteral(" WHERE %1%2.id_business = :fb AND ")
+                        .arg(sets.narrowed ? QStringLiteral("+") : QString(), r) +
+                    ArcRowShape::visibleTo(r, QStringLiteral(":fu"));
+    if (!sets.keyed.isEmpty())
+        where += QStringLiteral(" AND %1.%2 IN (SELECT K.id_Oper FROM op_ArcLine K WHERE %3)")
+                     .arg(r, u.root().keyField, sets.keyed);
+    return where + QStringLiteral(" AND (%1)").arg(sets.any);
+}
+
+// The parser's values that the statement names (a keyed condition left out leaves its own unnamed).
+void bindParsed(Statement& st, const QueryTextParser& parser) {
+    for (const auto& [name, value] : parser.bindings())
+        if (st.parameterIndex(name) != 0)
+            st.bind(name, value);
 }
 
 void bindSearch(Statement& st, Session& s, qint64 business, const QueryTextParser& parser) {
     st.bind(":fb", Value(business));
     st.bind(":fu", Value(s.userId()));
-    for (const auto& [name, value] : parser.bindings())
-        st.bind(name, value);
+    bindParsed(st, parser);
+}
+
+// Operations taken one by one from an index cost a sort of their rows; past an eighth of the kept rows'
+// extent the business's index of dates reads them faster, in order. Counting stops at that bound; below
+// a thousand rows either way is quick.
+void keepKeyedIfFew(Database& db, const QueryTextParser& parser, SetsSql& sets) {
+    if (sets.keyed.isEmpty())
+        return;
+    const qint64 bound =
+        std::max<qint64>(db.scalar(QStringLiteral("SELECT max(rowid) FROM op_ArcLine")).toInt() / 8, 1000);
+    Statement st =
+        db.prepare(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM op_ArcLine K WHERE %1 LIMIT :bound)")
+                       .arg(sets.keyed));
+    st.bind(":bound", Value(bound + 1));
+    bindParsed(st, parser);
+    if (st.step() && st.columnInt(0) <= bound)
+        return;
+    sets.keyed.clear();
+    sets.narrowed = false;
 }
 
 Access searchRight() {
@@ -124,13 +168,12 @@ ProviderDef foundOperations() {
         const qint64 business = businessOf(params);
         const FilterUniverse u = FilterUniverse::load(s.db(), SearchUniverse);
         QueryTextParser parser(u);
-        bool narrowed = false;
-        const QString sets = setsCondition(parser, params, &narrowed);
+        SetsSql sets = setsCondition(parser, params);
+        keepKeyedIfFew(s.db(), parser, sets);
         const QString r = QStringLiteral("T%1").arg(u.root().id);
         Statement st = s.db().prepare(
-            QStringLiteral("SELECT ") + ArcRowShape::columns(r) + shownRows(u) + shownWhere(u, narrowed) +
-            QStringLiteral(" AND (%1) ORDER BY %2.DateCreate, %2.id_Oper, %2.is_Mirr, %2.id_OperWare")
-                .arg(sets, r));
+            QStringLiteral("SELECT ") + ArcRowShape::columns(r) + shownRows(u) + shownWhere(u, sets) +
+            QStringLiteral(" ORDER BY %1.DateCreate, %1.id_Oper, %1.is_Mirr, %1.id_OperWare").arg(r));
         bindSearch(st, s, business, parser);
         streamRows(st, fields, sink);
     };
@@ -151,11 +194,10 @@ ProviderDef groupingRows() {
         if (tree.kind() != Value::Kind::String)
             throw ServerFault(QStringLiteral("Параметр «@TreeSQL» должен быть текстом"));
         const FltTreeQuery q = parser.treeQuery(tree.asString(), QStringLiteral("@TreeSQL"));
-        bool narrowed = false;
-        const QString sets = setsCondition(parser, params, &narrowed);
+        SetsSql sets = setsCondition(parser, params);
+        keepKeyedIfFew(s.db(), parser, sets);
         QString sql = QStringLiteral("SELECT ") + q.columns.join(QStringLiteral(", ")) + shownRows(u) +
-                      parser.joinSql(q.joins) + shownWhere(u, narrowed) +
-                      QStringLiteral(" AND (%1)").arg(sets);
+                      parser.joinSql(q.joins) + shownWhere(u, sets);
         if (q.groupColumns > 0) {
             QStringList order;
             for (int i = 1; i <= q.groupColumns; ++i)

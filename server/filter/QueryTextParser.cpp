@@ -418,8 +418,11 @@ public:
         if (scope)
             return gen(columnSql(QStringLiteral("D%1").arg(scope->id), c.col));
         if (c.rel->id == root.id) {
-            noteIndexed(c.col.name, t.op);
-            return gen(columnSql(r, c.col));
+            const FltIndexedColumn* indexed = noteIndexed(c.col.name, t.op);
+            if (!indexed || indexed->keyed.isEmpty())
+                return gen(columnSql(r, c.col));
+            m_p.m_keyed << gen(indexed->keyed);
+            return gen(QLatin1Char('+') + columnSql(r, c.col));
         }
         // A related object's column: the operation's object among those that satisfy it, or no object when
         // a missing one (a row of Nulls) satisfies it.
@@ -477,12 +480,17 @@ public:
         }
     }
 
-    // A top-level condition that an index of the root's column can serve by itself.
-    void noteIndexed(const QString& rootColumn, Op op) {
+    // A top-level condition that an index of the root's column can serve by itself: that column.
+    const FltIndexedColumn* noteIndexed(const QString& rootColumn, Op op) {
         static const Op Seekable[] = {Op::Eq, Op::Gt, Op::Ge, Op::Lt, Op::Le, Op::Between, Op::In};
-        if (m_depth == 0 && m_p.m_indexed.contains(rootColumn, Qt::CaseInsensitive) &&
-            std::find(std::begin(Seekable), std::end(Seekable), op) != std::end(Seekable))
-            m_p.m_narrowed = true;
+        if (m_depth != 0 || std::find(std::begin(Seekable), std::end(Seekable), op) == std::end(Seekable))
+            return nullptr;
+        for (const FltIndexedColumn& c : m_p.m_indexed)
+            if (c.column.compare(rootColumn, Qt::CaseInsensitive) == 0) {
+                m_p.m_narrowed = true;
+                return &c;
+            }
+        return nullptr;
     }
 
     QString comparison(const QString& colExpr, FltColumnType type, Wrap wrap, const Tail& t) {
@@ -727,6 +735,7 @@ QString QueryTextParser::bind(const Value& v) {
 
 QString QueryTextParser::taskCondition(const QString& text, const QString& param) {
     m_narrowed = false;
+    m_keyed.clear();
     FltTextReader r(*this, text, param);
     r.kw("SELECT");
     const Token selAt = r.peek();

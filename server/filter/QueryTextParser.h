@@ -11,6 +11,16 @@
 
 namespace ravel::server {
 
+/// A column of the root row that an index serves alone. keyed, when set, is the same value in the table of
+/// that index (under an alias of the caller's): a search with a condition on the root's own column then
+/// takes the root's keys from that index first.
+/// The root's column must hold its values without affinity (an expression, an untyped column), so that the
+/// unary "+" that keeps the root row from being read by the index changes no comparison.
+struct FltIndexedColumn {
+    QString column;
+    QString keyed;
+};
+
 /// A grouping query, read: its output columns over the root row T<root> and the relations to join for them.
 struct FltTreeQuery {
     QStringList columns; // select expressions, grouping columns first, then the aggregates
@@ -45,9 +55,12 @@ public:
     FltTreeQuery treeQuery(const QString& text, const QString& param);
 
     /// Columns of the root row that an index serves alone (beside the business's dates).
-    void setIndexedColumns(const QStringList& columns) { m_indexed = columns; }
+    void setIndexedColumns(const QVector<FltIndexedColumn>& columns) { m_indexed = columns; }
     /// Whether the last task query has a condition, outside any OR, that one of those indexes serves.
     bool narrowedByIndex() const { return m_narrowed; }
+    /// Those of its conditions on a column given with a keyed value, written over that value and ANDed;
+    /// empty when there are none. The task condition keeps them, the root's column behind a unary "+".
+    QString keyedCondition() const { return m_keyed.join(QStringLiteral(" AND ")); }
 
     /// The values to bind to the ":q1", ":q2" ... that the produced SQL names, over every call so far.
     const QVector<QPair<QString, Value>>& bindings() const { return m_binds; }
@@ -64,8 +77,9 @@ private:
 
     const FilterUniverse& m_u;
     QVector<QPair<QString, Value>> m_binds;
-    QStringList m_indexed;
+    QVector<FltIndexedColumn> m_indexed;
     bool m_narrowed = false;
+    QStringList m_keyed;
 };
 
 } // namespace ravel::server

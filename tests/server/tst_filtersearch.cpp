@@ -67,6 +67,7 @@ private Q_SLOTS:
     void builderConditionsFindWhatAHandWrittenQueryFinds_data();
     void builderConditionsFindWhatAHandWrittenQueryFinds();
     void rowsAreWholeArchiveRows();
+    void groupingRows_data();
     void groupingRows();
     void groupingWithoutGroupsIsOneRow();
     void usersFindOnlyWhatTheArchiveShowsThem();
@@ -271,6 +272,19 @@ void tst_FilterSearch::setsFindWhatAHandWrittenQueryFinds_data() {
         << task({}, "CAST(CONVERT(VARCHAR, T1.DateCreate, 1) AS DATETIME)<='2024.02.12'") << QString()
         << "a.DateCreate <= " + QString::number(DateTime::fromDate(2024, 2, 12).dayEnd().ms);
     QTest::newRow("sum at least") << task({}, "T1.SummOper>=1000") << QString() << "a.SummOper >= 1000";
+    // A sum is looked up by operation: the operation's other lines and sides must still meet it.
+    QTest::newRow("a line's sum: that line alone")
+        << task({}, "T1.SummOper=950") << QString() << "a.SummOper = 950";
+    QTest::newRow("sums in a range") << task({}, "T1.SummOper BETWEEN 950 AND 2400") << QString()
+                                     << "a.SummOper BETWEEN 950 AND 2400";
+    QTest::newRow("sums in a list") << task({}, "T1.SummOper IN (950,2000)") << QString()
+                                    << "a.SummOper IN (950, 2000)";
+    QTest::newRow("sum below") << task({}, "T1.SummOper<1000") << QString() << "a.SummOper < 1000";
+    QTest::newRow("a sum and a counterparty")
+        << task({JoinCA}, "T1.SummOper>=1000 AND" + Crlf + "ISNULL(T9.Name,'') LIKE '%а%'") << QString()
+        << "a.SummOper >= 1000 AND a.id_ContrAgent IS NOT NULL";
+    QTest::newRow("a sum outside a range: no index") << task({}, "T1.SummOper NOT BETWEEN 950 AND 2400")
+                                                     << QString() << "a.SummOper NOT BETWEEN 950 AND 2400";
     QTest::newRow("negative number") << task({}, "T1.OperTotalDelta>-1") << QString()
                                      << "a.OperTotalDelta > -1";
     QTest::newRow("counterparty name contains, any case")
@@ -489,7 +503,18 @@ void tst_FilterSearch::rowsAreWholeArchiveRows() {
     QVERIFY(ds.findField("CheckerFIO"));
 }
 
+void tst_FilterSearch::groupingRows_data() {
+    QTest::addColumn<QString>("where");    // set 0's condition
+    QTest::addColumn<QString>("expected"); // over v_ArcRow a
+    QTest::newRow("kinds") << "T1.OperVid IN (1,2)"
+                           << "a.OperVid IN (1, 2)";
+    QTest::newRow("sums, looked up by operation") << "T1.SummOper>=950"
+                                                  << "a.SummOper >= 950";
+}
+
 void tst_FilterSearch::groupingRows() {
+    QFETCH(QString, where);
+    QFETCH(QString, expected);
     // By counterparty name and kind: the sum of the rows and their count, over the rows of set 0.
     const QString tree = "SELECT" + Crlf + " T9.Name, " + Crlf + " T1.OperVid, " + Crlf +
                          "F0=SUM(T1.SummOper), " + Crlf + "F1=COUNT(T1.id_Oper)" + Crlf + "FROM" + Crlf +
@@ -500,7 +525,7 @@ void tst_FilterSearch::groupingRows() {
     ds.setProvider(m_admin.get(), names::provider::dsGetDataTree);
     ds.setParam("@id_business", 1);
     ds.setParam("@TreeSQL", tree);
-    ds.setParam("@SQLText0", task({}, "T1.OperVid IN (1,2)"));
+    ds.setParam("@SQLText0", task({}, where));
     ds.open();
     QStringList got;
     for (ds.first(); !ds.eof(); ds.next())
@@ -515,13 +540,14 @@ void tst_FilterSearch::groupingRows() {
     for (const Row& r : db.query("SELECT c.Name, a.OperVid, SUM(a.SummOper), COUNT(a.id_Oper) FROM v_ArcRow "
                                  "a LEFT JOIN CA_ContrAgent c "
                                  "ON c.id_ContrAgent = a.id_ContrAgent WHERE a.id_business = 1 AND a.id_Arc "
-                                 "IS NULL AND a.OperVid IN "
-                                 "(1, 2) GROUP BY c.Name, a.OperVid ORDER BY 1, 2"))
+                                 "IS NULL AND " +
+                                 expected + " GROUP BY c.Name, a.OperVid ORDER BY 1, 2"))
         want << QStringLiteral("%1|%2|%3|%4")
                     .arg(r[0].toString())
                     .arg(r[1].toInt())
                     .arg(r[2].toDouble())
                     .arg(r[3].toInt());
+    QVERIFY(!want.isEmpty());
     QCOMPARE(got, want);
     QCOMPARE(ds.fieldNames().at(2), QStringLiteral("F0"));
 }

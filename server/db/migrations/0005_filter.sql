@@ -77,9 +77,11 @@ CREATE TABLE FLT_Aggs (
 CREATE INDEX ix_FLT_Aggs_Filter ON FLT_Aggs (id_Filter);
 
 -- The searches a person sets most (a counterparty, a sum at least) read the kept archive rows by index,
--- not by a scan of the business.
+-- not by a scan of the business. A range of sums is spread over the whole table: the sum's index holds the
+-- operation too, so that a search takes the operations from it alone and reads their rows by operation,
+-- in the table's order, not in the order of sums, a page per row.
 CREATE INDEX ix_op_ArcLine_CA ON op_ArcLine (id_ContrAgent);
-CREATE INDEX ix_op_ArcLine_Summ ON op_ArcLine (SummOper_m4 / 10000.0);
+CREATE INDEX ix_op_ArcLine_Summ ON op_ArcLine (SummOper_m4 / 10000.0, id_Oper);
 
 -- The relations' tables. The root is the archive row of a live operation (one per side and line), keyed
 -- by the three columns a search keeps (ID_Oper, is_Mirr, id_OperWare); money is REAL in currency units and
