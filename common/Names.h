@@ -138,6 +138,12 @@ struct NameEntry {
     X(dsAccAdv, Main) \
     X(dsBalanceBy, Main) \
     X(dsB2, Main) \
+    /* The business balance, its details and closings */ \
+    X(dsBal_v2, Main) \
+    X(dsBsnData, Main) \
+    X(dsBlnDet2, Main) \
+    X(dsBalDet, Main) \
+    X(dsRezGetList, Main) \
     /* Archiving runs and archived operations; import of operations */ \
     X(dsArc_OPList, Main) \
     X(dsOldOperList, Main) \
@@ -333,6 +339,8 @@ struct NameEntry {
     X(Get_AccInfos, Main) \
     X(GetFirstRepr, Main) \
     X(OffPayment, Main) \
+    /* The business balance: objects on its first level */ \
+    X(UN_ShowInRoot, Main) \
     /* Operation buffers, documents */ \
     X(OP_BuffAdd, Main) \
     X(OP_BuffEdit, Main) \

@@ -2,6 +2,7 @@
 
 #include "server/main/archive/ArcFamily.h"
 #include "server/main/archive/ArcOperFamily.h"
+#include "server/main/archive/BalanceFamily.h"
 #include "server/main/archive/BankImportFamily.h"
 #include "server/main/archive/DChFamily.h"
 #include "server/main/archive/OpListFamily.h"
@@ -72,6 +73,7 @@ void registerMainService(ServiceRegistry& reg) {
     EmptyOperFamily::registerIn(reg);
     BankImportFamily::registerIn(reg);
     AccountFamily::registerIn(reg);
+    BalanceFamily::registerIn(reg);
     SettleFamily::registerIn(reg);
 }
 

@@ -27,6 +27,7 @@ private Q_SLOTS:
     void laterShippedEarlierStepIsApplied();
     void databaseOfTheCatalogsOnlyUpgrades();
     void filterStepJoinsADatabaseWithOperations();
+    void balanceStepJoinsADatabaseWithOperations();
 };
 
 void TestDbMigrations::expand_data() {
@@ -228,6 +229,30 @@ void TestDbMigrations::filterStepJoinsADatabaseWithOperations() {
     QCOMPARE(db.scalar("SELECT COUNT(*) FROM FLT_Obj WHERE id_univ = 1 AND id_RelParent IS NULL"),
              Value(qint64(1)));
     QCOMPARE(db.scalar("SELECT COUNT(*) FROM fv_OperWare WHERE ID_Oper = 2"), Value(qint64(2)));
+}
+
+// A database in use at every later step takes the balance's step last: its column joins the operations
+// (whose kept rows and history triggers stay as they were) and its posting view reads them.
+void TestDbMigrations::balanceStepJoinsADatabaseWithOperations() {
+    Database db;
+    db.open(":memory:");
+    QVector<Migration> withoutBalance;
+    for (const Migration& m : MigrationRunner::embedded())
+        if (m.version != 6)
+            withoutBalance.append(m);
+    MigrationRunner runner(db);
+    runner.run(withoutBalance);
+    QVERIFY(DemoSeed::seed(db, 1));
+    QVERIFY(DemoSeed::seedCatalogs(db));
+    DemoSeed::seedOperations(db);
+    QCOMPARE(runner.run(), 1);
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM op_Oper2 WHERE id_Rez IS NOT NULL"), Value(qint64(0)));
+    QCOMPARE(db.scalar("SELECT TOTAL(SummBsn_m4) FROM v_PostBal WHERE id_Oper = 5"),
+             db.scalar("SELECT TOTAL(SummBsn_m4) FROM v_Post WHERE id_Oper = 5"));
+    db.execute("INSERT INTO Bal_Rez (id_business, DateCreate, id_User) VALUES (1, 1, 1)");
+    db.execute("UPDATE op_Oper2 SET id_Rez = 1, OpComment = 'x' WHERE id_Oper = 5");
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM v_ArcRow WHERE id_Oper = 5 AND OpComment = 'x'"),
+             Value(qint64(2)));
 }
 
 RAVEL_TEST_GUILESS_MAIN(TestDbMigrations)

@@ -281,6 +281,14 @@ QVector<QVector<Value>> tst_RightsDeclared::customCalls(const QString& name, QSt
         m_print = fingerprint(m_db);
         return {{ware, Value(8)}};
     }
+    if (name == names::method::UN_ShowInRoot) {
+        // The balance's first level takes its business from the object named: an account of A.
+        QVector<Value> call(9);
+        call[0] =
+            rowOfA(QStringLiteral("Acc_Acc"), QStringLiteral("id_Acc"), QStringLiteral("id_business"), why);
+        call[8] = true;
+        return {call};
+    }
     if (name == names::method::FLT_FilterAdd)
         return {{QStringLiteral("Фильтр"), Value(1), Value(BusinessA)}};
     if (name == names::method::FLT_FilterEdit)

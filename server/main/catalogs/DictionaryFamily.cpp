@@ -195,6 +195,7 @@ void addMessageList(ServiceRegistry& reg, const QString& name, const QString& wh
                      },
                      {},
                      {},
+                     {},
                      {}});
 }
 

@@ -525,7 +525,8 @@ void UserAdminFamily::registerIn(ServiceRegistry& reg) {
          .open = openGroupRights,
          .apply = applyGroupRights,
          .applyAccess = Access::write({func::Users, func::Admin}, BusinessOf::rowField("id_Business")),
-         .openAccess = {}});
+         .openAccess = {},
+         .writes = {}});
     ProviderDef permits = permitList();
     permits.applyAccess = Access::write({func::Users, func::Admin}, BusinessOf::rowField("id_business"));
     reg.addProvider(permits);

@@ -50,6 +50,9 @@ struct ProviderDef {
     Access applyAccess;
     /// What opening needs beyond a login, when declared (Access::read with funcs); checked before open.
     Access openAccess;
+    /// An open that writes when this answers true for its parameters (the balance closing its period): it
+    /// runs as a write, through the write gate in a transaction of its own (a savepoint inside a held one).
+    std::function<bool(const Params&)> writes;
 };
 
 /// The providers and methods of one server object ("svc_Dict.Dic", "UNFilterApp.UnFilter").

@@ -792,14 +792,22 @@ void Session::doOpen(const ServiceRegistry& reg, const net::Request& request) {
     checkUserParams(params);
     ChunkSink sink(request.id, [this](const QByteArray& f) { sendFrame(f, true); });
     // The client drops the rows it got so far when an error follows them.
-    ReadTransaction snapshot(m_db);
+    std::optional<ReadTransaction> snapshot;
+    std::optional<Transaction> write;
+    if (def->writes && def->writes(params))
+        write.emplace(m_db);
+    else
+        snapshot.emplace(m_db);
     if (def->openAccess.declared)
         AccessCheck::open(*this, def->name, def->openAccess, params);
     def->open(*this, params, sink);
     if (!sink.haveFields())
         throw ServerFault(QStringLiteral("Провайдер \"%1\" не вернул полей").arg(def->name));
     sink.flush();
-    snapshot.finish();
+    if (write)
+        write->commit();
+    else
+        snapshot->finish();
     setParam(params, ReturnParam, Value(0));
     net::Reply done;
     done.id = request.id;
