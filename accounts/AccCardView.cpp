@@ -1,6 +1,10 @@
 #include "accounts/AccCardView.h"
 
+#include "accounts/model/CardRequest.h"
+#include "catalogs/admin/TfObjList.h"
+#include "core/FormPlacement.h"
 #include "core/GridServices.h"
+#include "core/TfBsnSelector.h"
 #include "operations/uFormApi_Oper.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DisplayFormat.h"
@@ -20,12 +24,20 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
 
 using namespace ravel;
+
+namespace {
+
+constexpr int AccCardListLimit = 40;
+const QString AccCardListHeight = QStringLiteral("fObjList1Height");
+
+} // namespace
 
 namespace acccard {
 
@@ -104,11 +116,15 @@ QDate dateOf(const Value& v) {
 }
 
 TParamBlnc wholeDays(const TParamBlnc& params, QDateEdit& from, QDateEdit& to) {
+    if (!params.DateFrom.isNull())
+        from.setDate(dateOf(params.DateFrom));
+    if (!params.DateTo.isNull())
+        to.setDate(dateOf(params.DateTo));
+    return pickerDays(params, from, to);
+}
+
+TParamBlnc pickerDays(const TParamBlnc& params, const QDateEdit& from, const QDateEdit& to) {
     TParamBlnc p = params;
-    if (!p.DateFrom.isNull())
-        from.setDate(dateOf(p.DateFrom));
-    if (!p.DateTo.isNull())
-        to.setDate(dateOf(p.DateTo));
     const QDate last = to.date();
     p.DateFrom = Value(DateTime::fromQDate(from.date()));
     p.DateTo = Value(DateTime::fromDate(last.year(), last.month(), last.day(), 23, 59, 59, 999));
@@ -184,6 +200,70 @@ void openOperation(QWidget* parent, const TAccCardOperDate& op, bool empties) {
     default:
         break;
     }
+}
+
+TfBsnSelector* addBusinessRow(QWidget& w, QVBoxLayout& layout) {
+    auto* selector = new TfBsnSelector(&w);
+    selector->setObjectName(QStringLiteral("fBsnSelector1"));
+    layout.addWidget(selector);
+    return selector;
+}
+
+QSplitter* addListAndGrid(QWidget& w, QVBoxLayout& layout, TfObjList*& list, StringGrid*& grid,
+                          const QString& heightKey) {
+    auto* splitter = new QSplitter(Qt::Vertical, &w);
+    splitter->setObjectName(QStringLiteral("Splitter1"));
+    splitter->setChildrenCollapsible(false);
+    list = new TfObjList(&w);
+    splitter->addWidget(list);
+    grid = new StringGrid(&w);
+    grid->setObjectName(QStringLiteral("sgCard"));
+    grid->setEditable(false);
+    grid->setColCount(1);
+    splitter->addWidget(grid);
+    splitter->setStretchFactor(1, 1);
+    Value height;
+    ReadRegVariant(height, heightKey, AccCardListHeight);
+    if (height.isNumeric() && height.toInt() > 0)
+        splitter->setSizes({static_cast<int>(height.toInt()), qMax(100, w.height())});
+    layout.addWidget(splitter, 1);
+    return splitter;
+}
+
+void saveListHeight(const TfObjList& list, const QString& heightKey) {
+    WriteRegVariant(Value(list.height()), heightKey, AccCardListHeight);
+}
+
+void initAccountList(TfObjList& list, const Value& business) {
+    list.Init(static_cast<quint16>((1u << 2) | (1u << 10)), business, AccCardListLimit, true);
+}
+
+bool sameBusiness(const Value& a, const Value& b) {
+    const qint64 x = a.isNumeric() ? a.toInt() : -1;
+    const qint64 y = b.isNumeric() ? b.toInt() : -1;
+    return (x <= 0 && y <= 0) || x == y;
+}
+
+QString listedNames(const TfObjList& list) {
+    return list.model().names().join(QStringLiteral(", "));
+}
+
+CardAccountList accountListOf(const TfObjList& list, const TfBsnSelector& business) {
+    CardAccountList out;
+    list.GetIDList(2, out.accList);
+    list.GetIDList(10, out.groupList);
+    out.business = business.GetID_Bsn();
+    return out;
+}
+
+bool checkAccountListed(TfObjList& list, QWidget* parent) {
+    if (list.Count() > 0)
+        return true;
+    list.focusList();
+    DialogService::show(MessageKind::Confirmation, QStringLiteral("Выберите счет"),
+                        QStringLiteral("Не выбран ни один счет"), MessageButton::Ok, MessageButton::None,
+                        parent);
+    return false;
 }
 
 void updateSum(StringGrid& grid, QLineEdit& sum) {

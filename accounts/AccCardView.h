@@ -14,10 +14,14 @@ class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 class QToolBar;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
+class TfBsnSelector;
+class TfObjList;
+struct CardAccountList;
 namespace ravel {
 class ClientDataSet;
 class StringGrid;
@@ -54,6 +58,8 @@ void addBottomRow(QWidget& w, QVBoxLayout& layout, QLineEdit*& Edit1, QPushButto
 QDate dateOf(const ravel::Value& v);
 /// Puts the record's dates (those not Null) into the pickers; the record of the pickers' whole days.
 TParamBlnc wholeDays(const TParamBlnc& params, QDateEdit& from, QDateEdit& to);
+/// The record with the pickers' whole days, the pickers as the user left them.
+TParamBlnc pickerDays(const TParamBlnc& params, const QDateEdit& from, const QDateEdit& to);
 /// Writes a styled cell, growing the grid to the row.
 void setCell(ravel::StringGrid& grid, int col, int row, int style, const QString& text);
 /// The "все" item, then one item per currency of the set.
@@ -65,6 +71,24 @@ void selectOperation(ravel::StringGrid& grid, const QVector<TAccCardOperDate>& o
                      qint64 id);
 /// Opens the operation read-only in its window; an operation of kind 0 only where `empties` is set.
 void openOperation(QWidget* parent, const TAccCardOperDate& op, bool empties);
+
+/// The extended cards' business row: the business chooser, made in the window so that its settings key
+/// names the window's class.
+TfBsnSelector* addBusinessRow(QWidget& w, QVBoxLayout& layout);
+/// The object list above the grid, with a splitter between them, taking the height stored under the key.
+QSplitter* addListAndGrid(QWidget& w, QVBoxLayout& layout, TfObjList*& list, ravel::StringGrid*& grid,
+                          const QString& heightKey);
+void saveListHeight(const TfObjList& list, const QString& heightKey);
+/// The list offers accounts and account groups of the business, at most 40, kept per window and business.
+void initAccountList(TfObjList& list, const ravel::Value& business);
+/// Whether two businesses are one, any two of none (Null or -1) alike.
+bool sameBusiness(const ravel::Value& a, const ravel::Value& b);
+/// The listed objects' names, comma-separated.
+QString listedNames(const TfObjList& list);
+/// What the list and the chooser ask for.
+CardAccountList accountListOf(const TfObjList& list, const TfBsnSelector& business);
+/// True when the list holds an entry; otherwise the list gets the focus and the user is told to choose.
+bool checkAccountListed(TfObjList& list, QWidget* parent);
 
 void updateSum(ravel::StringGrid& grid, QLineEdit& sum);
 void printSetup(ravel::StringGrid& grid, const QString& title);

@@ -279,7 +279,7 @@ void TAccCard::Refresh() {
     try {
         const TAccCardOperDate* cur = operationOfRow(sgCard->currentRow());
         const qint64 keep = cur ? cur->id_Oper : -1;
-        Open(FParams);
+        Load(acccard::pickerDays(FParams, *dtFrom, *dtTo));
         acccard::selectOperation(*sgCard, m_opers, ACardFixedRows, keep);
     } catch (const std::exception& e) {
         DialogService::showException(QString::fromUtf8(e.what()), this);

@@ -182,7 +182,7 @@ void TAccCard_v2::Refresh() {
         saveLayout();
         const TAccCardOperDate* cur = operationOfRow(sgCard->currentRow());
         const qint64 keep = cur ? cur->id_Oper : -1;
-        Open(FParams);
+        Load(acccard::pickerDays(FParams, *dtFrom, *dtTo));
         acccard::selectOperation(*sgCard, m_opers, AccCardFixedRows, keep);
     } catch (const std::exception& e) {
         DialogService::showException(QString::fromUtf8(e.what()), this);

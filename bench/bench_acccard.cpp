@@ -5,7 +5,9 @@
 // BM_CardFill: TAccCard_v2 loads the rows (the dataset's setData included) and lays them out.
 // BM_BalanceFill: TBalance_v2 does the same for a counterparty with "По группам" on, the operations in
 // pairs of one number, so that the documents fold besides the rate differences.
+// BM_AdvCardFill: TAccCard_adv_v2 opened on the card's rows, laid out through the same helper.
 // BM_CardFill_Floor: the same rows read from a dataset and their texts formatted into vectors.
+#include "accounts/TAccCard_adv_v2.h"
 #include "accounts/TAccCard_v2.h"
 #include "accounts/TBalance_v2.h"
 #include "accounts/model/AccCardModel.h"
@@ -95,6 +97,24 @@ void BM_BalanceFill(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+void BM_AdvCardFill(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    test::ScriptedConnection server;
+    TDM dm;
+    dm.rsCA = &server;
+    dm.id_User = 1;
+    TAccCard_adv_v2 card;
+    TParamBlnc p;
+    InitParamBlnc(p);
+    for (auto _ : state) {
+        state.PauseTiming();
+        server.rows(QStringLiteral("dsAccAdv"), cardBenchPacket(n));
+        state.ResumeTiming();
+        card.Open(p);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
 void BM_CardFill_Floor(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const QString fmt = QStringLiteral("### ### ### ##0.00");
@@ -127,6 +147,7 @@ void BM_CardFill_Floor(benchmark::State& state) {
 
 BENCHMARK(BM_CardFill)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BalanceFill)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdvCardFill)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CardFill_Floor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -51,6 +51,8 @@ const QVector<AccCardColumn>& AccCardModel::standardColumns() {
 }
 
 QString AccCardModel::layoutKey(const QString& regKeyPath) const {
+    if (m_kind == CardOwnerKind::AccountList)
+        return regKeyPath + QStringLiteral("\\TAccCard_adv_v2qqq0");
     const QString bsn = m_business.isNull() ? QStringLiteral("0") : QString::number(m_business.toInt());
     const QString window = m_kind == CardOwnerKind::Counterparty ? QStringLiteral("\\TBalance_v2qqq")
                                                                  : QStringLiteral("\\TAccCard_v2qqq");
@@ -58,6 +60,8 @@ QString AccCardModel::layoutKey(const QString& regKeyPath) const {
 }
 
 bool AccCardModel::setBusiness(const Value& business) {
+    if (m_kind == CardOwnerKind::AccountList)
+        return setListBusiness(business);
     if (business.isNull() || (!m_business.isNull() && business.toInt() == m_business.toInt()))
         return false;
     // Both lists are read aside and taken only once both arrived: a refused read leaves the card whole on
@@ -84,6 +88,24 @@ bool AccCardModel::setBusiness(const Value& business) {
     return true;
 }
 
+bool AccCardModel::setListBusiness(const Value& business) {
+    if (business.isNull() || business.toInt() <= 0) {
+        if (m_business.isNull())
+            return false;
+        m_currencies.close();
+        m_business = Value();
+        return true;
+    }
+    if (!m_business.isNull() && business.toInt() == m_business.toInt())
+        return false;
+    // Read aside: a refused read leaves the card on its former business.
+    ClientDataSet currencies;
+    CardReadCurrencies(m_session, business, currencies);
+    CardTakeCurrencies(m_currencies, currencies);
+    m_business = business;
+    return true;
+}
+
 bool AccCardModel::accountInfo(qint64 id_Acc, QString* name, Value* business) {
     return CardOwnerInfo(m_session, m_kind, id_Acc, name, business);
 }
@@ -95,11 +117,18 @@ void AccCardModel::load(const AccCardParams& params) {
     m_baseOpening = m_baseClosing = Currency();
     m_baseCurName.clear();
     const bool settlements = m_kind == CardOwnerKind::Counterparty;
-    const Value& owner = settlements ? params.id_ContrAgent : params.id_Acc;
-    if (owner.isNull() && (!settlements || params.id_Repr.isNull()))
-        return;
-    CardPrepareOwnerRows(m_rows, m_session, settlements ? names::provider::dsB2 : names::provider::dsA2,
-                         m_kind, owner, params.dateFrom, params.dateTo, params.id_Currency);
+    if (m_kind == CardOwnerKind::AccountList) {
+        CardPrepareListRows(m_rows, m_session, names::provider::dsAccAdv, params.list, params.dateFrom,
+                            params.dateTo);
+        m_rows.setParam(acc_names::pIdUser, m_session.id_User);
+        m_rows.setParam(acc_names::pIdCurrency, params.id_Currency);
+    } else {
+        const Value& owner = settlements ? params.id_ContrAgent : params.id_Acc;
+        if (owner.isNull() && (!settlements || params.id_Repr.isNull()))
+            return;
+        CardPrepareOwnerRows(m_rows, m_session, settlements ? names::provider::dsB2 : names::provider::dsA2,
+                             m_kind, owner, params.dateFrom, params.dateTo, params.id_Currency);
+    }
     if (settlements)
         m_rows.setParam(acc_names::pDet, params.det);
     const AccCardSwitches& s = params.switches;

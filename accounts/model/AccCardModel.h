@@ -34,9 +34,11 @@ struct AccCardSwitches {
 
 /// What one request of the card asks: the account, the whole days of the period, the currency (Null: all)
 /// and the column switches. The settlements ask for the counterparty instead (or its representative) and
-/// whether ware lines are listed one by one ("@Det").
+/// whether ware lines are listed one by one ("@Det"); the second extended card for the listed accounts
+/// and groups of its business.
 struct AccCardParams {
     ravel::Value id_Acc;
+    CardAccountList list;
     ravel::Value id_ContrAgent;
     ravel::Value id_Repr;
     bool det = false;
@@ -65,6 +67,8 @@ struct AccCardLine {
 /// extra-data columns, the summary rows of a result and the lines and groups the window lays out. The column
 /// layout belongs to the business; a business change resets the columns to the standard ones, which must not
 /// be stored over the business's saved layout before that layout has been read back.
+/// Over the listed accounts ("dsAccAdv", CardOwnerKind::AccountList) the columns are the standard ones
+/// only: the layout is one for every business, and a business change brings only its currencies.
 class AccCardModel {
 public:
     explicit AccCardModel(DataModule& session, CardOwnerKind kind = CardOwnerKind::Account);
@@ -76,7 +80,8 @@ public:
     QString layoutKey(const QString& regKeyPath) const;
     ravel::Value business() const { return m_business; }
     /// Reads the business's currencies and extra-data columns; false (nothing read) when the business is
-    /// Null or the current one.
+    /// Null or the current one. Over the listed accounts only the currencies are read, and a business of
+    /// none (Null or -1) empties them.
     bool setBusiness(const ravel::Value& business);
     /// The standard columns followed by the business's visible extra-data columns.
     const QVector<AccCardColumn>& columns() const { return m_columns; }
@@ -92,7 +97,8 @@ public:
     /// The user's only owner of the card's kind ("ReadOneObj"): its id and name.
     bool singleOwner(ravel::Value* id, QString* name) { return CardSingleOwner(m_session, m_kind, id, name); }
 
-    /// Opens the result for the parameters; with no owner nothing is asked and the result is closed.
+    /// Opens the result for the parameters; with no owner nothing is asked and the result is closed. The
+    /// listed accounts are asked for also when none is listed (the server answers no rows then).
     void load(const AccCardParams& params);
     const AccCardParams& params() const { return m_params; }
     /// The result's rows, summary rows first; rows with NNN 0 or more are operations.
@@ -123,6 +129,7 @@ public:
 
 private:
     void readSummary();
+    bool setListBusiness(const ravel::Value& business);
 
     DataModule& m_session;
     CardOwnerKind m_kind;

@@ -21,6 +21,9 @@ inline const QString pContract = QStringLiteral("@Contract");
 inline const QString pOpComment = QStringLiteral("@OpComment");
 inline const QString pCalcRez = QStringLiteral("@CalcRez");
 inline const QString pDOC = QStringLiteral("@DOC");
+inline const QString pIdAccList = QStringLiteral("@id_AccList");
+inline const QString pIdAccGroupList = QStringLiteral("@id_AccGroupList");
+inline const QString pIdBusiness = QStringLiteral("@id_business");
 
 inline const QString fNNN = QStringLiteral("NNN");
 inline const QString fOperNum = QStringLiteral("OperNum");

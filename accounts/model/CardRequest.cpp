@@ -53,13 +53,28 @@ bool CardSingleOwner(DataModule& session, CardOwnerKind kind, Value* id, QString
     return true;
 }
 
-void CardReadBusiness(DataModule& session, const Value& business, ClientDataSet& currencies,
-                      ClientDataSet& extData) {
+void CardPrepareListRows(ClientDataSet& rows, DataModule& session, const QString& provider,
+                         const CardAccountList& list, const QDate& dateFrom, const QDate& dateTo) {
+    rows.setProvider(session.rsCA, provider);
+    rows.setParam(QStringLiteral("@RETURN_VALUE"), Value());
+    rows.setParam(acc_names::pDateFrom, CardDayStart(dateFrom));
+    rows.setParam(acc_names::pDateTo, CardDayEnd(dateTo));
+    rows.setParam(acc_names::pIdAccList, list.accList);
+    rows.setParam(acc_names::pIdAccGroupList, list.groupList);
+    rows.setParam(acc_names::pIdBusiness, list.business.isNull() ? Value(-1) : list.business);
+}
+
+void CardReadCurrencies(DataModule& session, const Value& business, ClientDataSet& currencies) {
     currencies.setProvider(session.rsCA, names::provider::dsCur2);
     currencies.setParam(QStringLiteral("@FastAccess"), true);
     currencies.setParam(QStringLiteral("@AvForPay"), true);
     currencies.setParam(QStringLiteral("@id_Bsn"), business);
     currencies.open();
+}
+
+void CardReadBusiness(DataModule& session, const Value& business, ClientDataSet& currencies,
+                      ClientDataSet& extData) {
+    CardReadCurrencies(session, business, currencies);
     extData.setProvider(session.rsCA, names::provider::dsExtDataDict);
     extData.setParam(QStringLiteral("@id_business"), business);
     extData.open();

@@ -10,8 +10,26 @@ namespace ravel {
 class ClientDataSet;
 }
 
-/// Whose movements a card lists: an account's (the account cards) or a counterparty's (the settlements).
-enum class CardOwnerKind { Account, Counterparty };
+/// Whose movements a card lists: an account's (the account cards), a counterparty's (the settlements) or
+/// those of the accounts and account groups listed for one business (the second extended card).
+enum class CardOwnerKind { Account, Counterparty, AccountList };
+
+/// What an extended card asks for: the listed accounts' and account groups' ids ("7,12", Null when none of
+/// the kind) and the business (-1 when none).
+struct CardAccountList {
+    ravel::Value accList;
+    ravel::Value groupList;
+    ravel::Value business = ravel::Value(-1);
+    bool isEmpty() const { return accList.isNull() && groupList.isNull(); }
+};
+
+/// Points the rows at an extended card's provider with the whole days of the period, the lists and the
+/// business; not opened.
+void CardPrepareListRows(ravel::ClientDataSet& rows, DataModule& session, const QString& provider,
+                         const CardAccountList& list, const QDate& dateFrom, const QDate& dateTo);
+
+/// Opens the business's currencies for paying.
+void CardReadCurrencies(DataModule& session, const ravel::Value& business, ravel::ClientDataSet& currencies);
 
 /// The parameter naming the owner: "@id_Acc" or "@id_ContrAgent".
 QString CardOwnerParam(CardOwnerKind kind);

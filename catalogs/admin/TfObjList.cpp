@@ -221,6 +221,10 @@ void TfObjList::RestoreList() {
     updateState();
 }
 
+void TfObjList::focusList() {
+    RxDBGrid1->view()->setFocus();
+}
+
 void TfObjList::setViewOnly() {
     m_viewOnly = true;
     ToolBar->setVisible(false);

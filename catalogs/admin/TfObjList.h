@@ -45,6 +45,8 @@ public:
     /// Chooses the current row's object again (a double click on a row).
     void EditCurrent();
     void DelExecute();
+    /// Puts the focus on the list's rows, where a host asks the user to fill the list.
+    void focusList();
     /// Only shows the list: no tool bar, no pop-up menu, and a double click chooses nothing.
     void setViewOnly();
 

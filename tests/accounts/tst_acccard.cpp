@@ -206,7 +206,8 @@ void tst_AccCard::hiddenBalanceIsNotComputedAndLayoutKeptPerBusiness() {
 }
 
 // The sum box adds the numbers of the selected cells, whatever their columns, and ignores texts; the date
-// menu only moves the pickers and asks nothing.
+// menu only moves the pickers and asks nothing, and the next refresh asks for their period (a refresh that
+// put the period of the last request back into the pickers would ask for the old one).
 void tst_AccCard::selectionSumAndDateMenu() {
     scriptOpening();
     server->rows(QStringLiteral("dsA2"), cardRows());
@@ -231,6 +232,13 @@ void tst_AccCard::selectionSumAndDateMenu() {
     QCOMPARE(child<QDateEdit>(*card, "dtFrom")->date(), lastMonth.first);
     QCOMPARE(child<QDateEdit>(*card, "dtTo")->date(), lastMonth.second);
     QVERIFY(server->exhausted());
+
+    // The refresh asks for the pickers' period and leaves them where the menu put them.
+    server->rows(QStringLiteral("dsA2"), cardRows());
+    child<QToolButton>(*card, "BitBtn2")->click();
+    QCOMPARE(card->model().rows().param("@DateFrom").toDateTime().date(), lastMonth.first);
+    QCOMPARE(card->model().rows().param("@DateTo").toDateTime().date(), lastMonth.second);
+    QCOMPARE(child<QDateEdit>(*card, "dtFrom")->date(), lastMonth.first);
 }
 
 RAVEL_TEST_MAIN(tst_AccCard)

@@ -3,8 +3,8 @@
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "server/db/Statement.h"
-#include "tests/support/TestMain.h"
 #include "tests/support/MoneyPostingsFixture.h"
+#include "tests/support/TestMain.h"
 
 #include <QtTest>
 #include <algorithm>
@@ -44,17 +44,7 @@ qint64 m4Of(const Value& v) {
     return qRound64(v.toDouble() * 10000);
 }
 
-// One posting of v_PostMoney, as the test reads it.
-struct Posting {
-    qint64 oper;
-    int kind;
-    bool mirr;
-    qint64 moment;
-    qint64 cur;
-    qint64 summ;
-    qint64 bsn;
-    bool in;
-};
+using Posting = test::MoneyPosting;
 
 class tst_AccountCards : public QObject {
     Q_OBJECT
@@ -77,7 +67,9 @@ private Q_SLOTS:
     void accountInfos();
 
 private:
-    QVector<Posting> postings(bool counterparty, qint64 id, const Value& currency) const;
+    QVector<Posting> postings(bool counterparty, qint64 id, const Value& currency) const {
+        return m_fx.postings(counterparty, id, currency);
+    }
     DataPacket open(SocketConnection& c, const QString& provider,
                     std::initializer_list<std::pair<const char*, Value>> p);
 
@@ -92,30 +84,6 @@ void tst_AccountCards::cleanup() {
     m_fx.server.reset();
 }
 
-// The object's postings of live operations, summed per operation and side, by moment.
-QVector<Posting> tst_AccountCards::postings(bool counterparty, qint64 id, const Value& currency) const {
-    Database db;
-    db.open(m_fx.server->dbPath());
-    // The side of an account's row: the second account of a transfer is the mirror.
-    const QString sql = QStringLiteral(
-        "SELECT p.id_Oper, o.OperVid, CASE WHEN p.ObjKind = 'A' AND o.id_Acc_Ext = p.ObjId AND o.OperVid = 2 "
-        "THEN 1 ELSE 0 END AS mirr, p.DateCreate, p.Id_Currency, SUM(p.Summ_m4), SUM(p.SummBsn_m4), "
-        "o.OperTypeIn "
-        "FROM v_PostMoney p JOIN op_Oper2 o ON o.id_Oper = p.id_Oper "
-        "WHERE p.ObjKind = ? AND p.ObjId = ? AND o.HidedOper = 0 AND (? IS NULL OR p.Id_Currency = ?) "
-        "GROUP BY p.id_Oper, mirr ORDER BY p.DateCreate, p.id_Oper, mirr");
-    Statement st = db.prepare(sql);
-    st.bindAll({Value(counterparty ? "C" : "A"), Value(id), currency, currency});
-    QVector<Posting> out;
-    while (st.step()) {
-        const bool mirr = st.columnInt(2) != 0;
-        const bool opIn = st.columnInt(7) != 0;
-        out.append({st.columnInt(0), int(st.columnInt(1)), mirr, st.columnInt(3), st.columnInt(4),
-                    st.columnInt(5), st.columnInt(6), mirr ? !opIn : opIn});
-    }
-    return out;
-}
-
 DataPacket tst_AccountCards::open(SocketConnection& c, const QString& provider,
                                   std::initializer_list<std::pair<const char*, Value>> p) {
     Params params;
@@ -124,46 +92,10 @@ DataPacket tst_AccountCards::open(SocketConnection& c, const QString& provider,
     return c.openProvider(provider, params);
 }
 
-// Per currency: opening, closing, turnovers in and out, as summed here.
-struct Expected {
-    std::map<qint64, std::array<qint64, 4>> byCurrency;
-    qint64 bsnS1 = 0;
-    qint64 bsnS2 = 0;
-    QVector<Posting> rows;
-};
+using Expected = test::ExpectedCard;
 
 Expected expect(const QVector<Posting>& all, qint64 from, qint64 to) {
-    Expected e;
-    for (const Posting& p : all) {
-        if (p.moment > to)
-            continue;
-        if (p.moment < from) {
-            e.bsnS1 += p.bsn;
-            if (p.kind != -1)
-                e.byCurrency[p.cur][0] += p.summ;
-            continue;
-        }
-        e.rows.append(p);
-        if (p.kind == -1)
-            continue;
-        auto& f = e.byCurrency[p.cur];
-        (p.in ? f[2] : f[3]) += std::llabs(p.summ);
-    }
-    // A currency without a state or a movement in the period has no summary row.
-    for (auto it = e.byCurrency.begin(); it != e.byCurrency.end();) {
-        const qint64 cur = it->first;
-        const bool moved = std::any_of(e.rows.begin(), e.rows.end(),
-                                       [cur](const Posting& p) { return p.kind != -1 && p.cur == cur; });
-        it = it->second[0] == 0 && !moved ? e.byCurrency.erase(it) : std::next(it);
-    }
-    for (auto& [cur, f] : e.byCurrency)
-        f[1] = f[0] + std::accumulate(e.rows.begin(), e.rows.end(), qint64(0),
-                                      [cur = cur](qint64 s, const Posting& p) {
-                                          return p.kind != -1 && p.cur == cur ? s + p.summ : s;
-                                      });
-    e.bsnS2 = std::accumulate(e.rows.begin(), e.rows.end(), e.bsnS1,
-                              [](qint64 s, const Posting& p) { return s + p.bsn; });
-    return e;
+    return test::expectCard(all, from, to);
 }
 
 void tst_AccountCards::secondVersionsEqualThePostings_data() {

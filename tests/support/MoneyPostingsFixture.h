@@ -8,11 +8,71 @@
 #include "tests/support/TestServer.h"
 
 #include <QStringList>
+#include <QVector>
+#include <algorithm>
+#include <array>
 #include <initializer_list>
+#include <map>
 #include <memory>
+#include <numeric>
 #include <utility>
 
 namespace ravel::test {
+
+/// One posting of v_PostMoney, summed per operation and side, as the card tests read it.
+struct MoneyPosting {
+    qint64 oper;
+    int kind;
+    bool mirr;
+    qint64 moment;
+    qint64 cur;
+    qint64 summ;
+    qint64 bsn;
+    bool in;
+};
+
+/// What a card over a period must show, summed from the postings: per currency the opening, closing,
+/// turnovers in and out; the business currency's opening and closing; the period's postings.
+struct ExpectedCard {
+    std::map<qint64, std::array<qint64, 4>> byCurrency;
+    qint64 bsnS1 = 0;
+    qint64 bsnS2 = 0;
+    QVector<MoneyPosting> rows;
+};
+
+inline ExpectedCard expectCard(const QVector<MoneyPosting>& all, qint64 from, qint64 to) {
+    ExpectedCard e;
+    for (const MoneyPosting& p : all) {
+        if (p.moment > to)
+            continue;
+        if (p.moment < from) {
+            e.bsnS1 += p.bsn;
+            if (p.kind != -1)
+                e.byCurrency[p.cur][0] += p.summ;
+            continue;
+        }
+        e.rows.append(p);
+        if (p.kind == -1)
+            continue;
+        auto& f = e.byCurrency[p.cur];
+        (p.in ? f[2] : f[3]) += std::llabs(p.summ);
+    }
+    // A currency without a state or a movement in the period has no summary row.
+    for (auto it = e.byCurrency.begin(); it != e.byCurrency.end();) {
+        const qint64 cur = it->first;
+        const bool moved = std::any_of(e.rows.begin(), e.rows.end(),
+                                       [cur](const MoneyPosting& p) { return p.kind != -1 && p.cur == cur; });
+        it = it->second[0] == 0 && !moved ? e.byCurrency.erase(it) : std::next(it);
+    }
+    for (auto& [cur, f] : e.byCurrency)
+        f[1] = f[0] + std::accumulate(e.rows.begin(), e.rows.end(), qint64(0),
+                                      [cur = cur](qint64 s, const MoneyPosting& p) {
+                                          return p.kind != -1 && p.cur == cur ? s + p.summ : s;
+                                      });
+    e.bsnS2 = std::accumulate(e.rows.begin(), e.rows.end(), e.bsnS1,
+                              [](qint64 s, const MoneyPosting& p) { return s + p.bsn; });
+    return e;
+}
 
 /// The trade business of the demo data with money operations added for their edges: a transfer between own
 /// accounts in dollars, a dollar payment settled in roubles, an offset, a counterparty's opening balance, a
@@ -162,6 +222,31 @@ public:
                 QStringLiteral("INSERT INTO op_OperExtData (id_Oper, Type, NumPrm, StrVal) "
                                "SELECT id_Oper, 2, 2, 'Аванс март' FROM op_Oper2 WHERE DateCreate = ?"),
                 {at(3, 2)});
+    }
+
+    /// The object's postings of live operations, summed per operation and side, by moment.
+    QVector<MoneyPosting> postings(bool counterparty, qint64 id, const Value& currency) const {
+        server::Database db;
+        db.open(server->dbPath());
+        // The side of an account's row: the second account of a transfer is the mirror.
+        const QString sql = QStringLiteral(
+            "SELECT p.id_Oper, o.OperVid, "
+            "CASE WHEN p.ObjKind = 'A' AND o.id_Acc_Ext = p.ObjId AND o.OperVid = 2 THEN 1 ELSE 0 END "
+            "AS mirr, p.DateCreate, p.Id_Currency, SUM(p.Summ_m4), SUM(p.SummBsn_m4), "
+            "o.OperTypeIn "
+            "FROM v_PostMoney p JOIN op_Oper2 o ON o.id_Oper = p.id_Oper "
+            "WHERE p.ObjKind = ? AND p.ObjId = ? AND o.HidedOper = 0 AND (? IS NULL OR p.Id_Currency = ?) "
+            "GROUP BY p.id_Oper, mirr ORDER BY p.DateCreate, p.id_Oper, mirr");
+        server::Statement st = db.prepare(sql);
+        st.bindAll({Value(counterparty ? "C" : "A"), Value(id), currency, currency});
+        QVector<MoneyPosting> out;
+        while (st.step()) {
+            const bool mirr = st.columnInt(2) != 0;
+            const bool opIn = st.columnInt(7) != 0;
+            out.append({st.columnInt(0), int(st.columnInt(1)), mirr, st.columnInt(3), st.columnInt(4),
+                        st.columnInt(5), st.columnInt(6), mirr ? !opIn : opIn});
+        }
+        return out;
     }
 
     void addOper(std::initializer_list<std::pair<const char*, Value>> values) {

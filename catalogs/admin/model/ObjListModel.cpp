@@ -222,6 +222,16 @@ bool ObjListModel::replaceRow(int recNo, const Value& id, const QString& name) {
     return true;
 }
 
+QStringList ObjListModel::names() const {
+    QStringList out;
+    if (!mtList.active())
+        return out;
+    const int nameCol = mtList.fieldIndex(FName);
+    for (int n = 0; n < count(); ++n)
+        out.append(mtList.valueAt(n, nameCol).toString());
+    return out;
+}
+
 QString ObjListModel::deleteQuestion() const {
     if (count() == 0)
         return {};

@@ -3,6 +3,7 @@
 #include "core/model/TParamBlnc.h"
 #include "platform/data/ClientDataSet.h"
 
+#include <QStringList>
 #include <QVector>
 
 class DataModule;
@@ -42,6 +43,8 @@ public:
     void fillFromParamBlnc(const TParamBlnc& params);
     /// The ids of one kind, "7,12,30" in list order; Null when none.
     ravel::Value idList(int kind) const;
+    /// The names of the rows in list order.
+    QStringList names() const;
 
     /// The current row's kind, id and number (1-based).
     int currentKind() const;
