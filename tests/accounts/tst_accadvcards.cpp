@@ -8,8 +8,10 @@
 #include "core/model/RegKeyPath.h"
 #include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/SilentAbort.h"
 #include "platform/ui/StringGrid.h"
 #include "tests/operations/TestOperEditor.h"
+#include "tests/support/ClientCase.h"
 #include "tests/support/DmFixture.h"
 #include "tests/support/MoneyPostingsFixture.h"
 #include "tests/support/TestMain.h"
@@ -93,6 +95,8 @@ private Q_SLOTS:
     void nothingListedThenABusinessAndAnAccount();
     void firstCardEqualsThePostings();
     void firstCardWaitsForABusinessAndKeepsItsRows();
+    void openersCheckTheRightAndLoad_data();
+    void openersCheckTheRightAndLoad();
     void doubleClickOpensTheEditorReadOnly_data();
     void doubleClickOpensTheEditorReadOnly();
 
@@ -489,6 +493,51 @@ void tst_AccAdvCards::firstCardWaitsForABusinessAndKeepsItsRows() {
     // Back on the business, its list comes back as it was left.
     business->SetID_Bsn(1);
     QCOMPARE(list->Count(), 1);
+}
+
+void tst_AccAdvCards::openersCheckTheRightAndLoad_data() {
+    QTest::addColumn<bool>("first"); // ShowAccCard_Adv, else ShowAccCardAdvV2
+    QTest::addColumn<bool>("held");  // the user's group holds the account cards' right
+    QTest::newRow("first card") << true << true;
+    QTest::newRow("first card without the right") << true << false;
+    QTest::newRow("second card") << false << true;
+    QTest::newRow("second card without the right") << false << false;
+}
+
+// Catches a card opened without the account cards' right, a refusal that leaves a window behind, or an
+// opener that shows the card without loading the record's account.
+void tst_AccAdvCards::openersCheckTheRightAndLoad() {
+    QFETCH(bool, first);
+    QFETCH(bool, held);
+    if (!held)
+        m_fx.server->execute("DELETE FROM Usr_GroupRight WHERE id_Func = 2001");
+    const auto record = advRecord(1, Bank, Value(), QDate(2024, 2, 13), QDate(2024, 3, 31));
+    MessageScript boxes;
+    if (!held)
+        boxes.answer(MessageButton::Ok);
+    bool refused = false;
+    try {
+        first ? ShowAccCard_Adv(record) : ShowAccCardAdvV2(record);
+    } catch (const SilentAbort&) {
+        refused = true;
+    }
+    QCOMPARE(refused, !held);
+    QWidget* shown = first ? static_cast<QWidget*>(test::shownWindow<TAccCard_Adv>())
+                           : static_cast<QWidget*>(test::shownWindow<TAccCard_adv_v2>());
+    const std::unique_ptr<QWidget> owned(shown);
+    if (!held) {
+        QVERIFY(!shown);
+        QCOMPARE(boxes.log().size(), 1);
+        QCOMPARE(boxes.log()[0].caption, QStringLiteral("Нет прав!!!"));
+        return;
+    }
+    QVERIFY(shown);
+    QCOMPARE(boxes.log().size(), 0);
+    ClientDataSet& sent = first ? static_cast<TAccCard_Adv*>(shown)->model().rows()
+                                : static_cast<TAccCard_adv_v2*>(shown)->model().rows();
+    QVERIFY(sent.active());
+    QCOMPARE(sent.param("@id_AccList").toString(), QString::number(Bank));
+    QCOMPARE(sent.param("@id_business").toInt(), 1);
 }
 
 void tst_AccAdvCards::doubleClickOpensTheEditorReadOnly_data() {
