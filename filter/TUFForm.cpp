@@ -234,11 +234,16 @@ void TUFForm::buildLayout() {
     box4->addLayout(aggBar);
     box4->addWidget(grdAggs, 1);
 
+    // The general conditions' and the aggregates' widths are kept apart, one splitter each.
+    AggSplitter = new QSplitter(Qt::Horizontal, tsCond);
+    AggSplitter->setObjectName(QStringLiteral("AggSplitter"));
+    AggSplitter->addWidget(GroupBox2);
+    AggSplitter->addWidget(GroupBox4);
+    AggSplitter->setStretchFactor(0, 1);
     BoxSplitter = new QSplitter(Qt::Horizontal, tsCond);
     BoxSplitter->setObjectName(QStringLiteral("BoxSplitter"));
     BoxSplitter->addWidget(GroupBox3);
-    BoxSplitter->addWidget(GroupBox2);
-    BoxSplitter->addWidget(GroupBox4);
+    BoxSplitter->addWidget(AggSplitter);
     BoxSplitter->setStretchFactor(1, 1);
     Panel1 = BoxSplitter;
 
@@ -308,7 +313,7 @@ void TUFForm::readSizes() {
         if (key.valueExists(ufFormBox3Width))
             RestorePaneSize(BoxSplitter, 0, key.readInteger(ufFormBox3Width));
         if (key.valueExists(ufFormBox4Width))
-            RestorePaneSize(BoxSplitter, 2, key.readInteger(ufFormBox4Width));
+            RestorePaneSize(AggSplitter, 1, key.readInteger(ufFormBox4Width));
     } catch (...) {
         // Sizes that cannot be read leave the defaults.
     }

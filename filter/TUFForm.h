@@ -114,6 +114,7 @@ private:
     QToolBar* ToolBar1 = nullptr;
     QSplitter* Panel1Splitter = nullptr;
     QSplitter* BoxSplitter = nullptr;
+    QSplitter* AggSplitter = nullptr;
     QWidget* Panel1 = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     QGroupBox* GroupBox2 = nullptr;

@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -432,16 +433,30 @@ void tst_UFForm::mainWindowOpensANewFilter() {
 
 void tst_UFForm::sizesAreKept() {
     TUFForm* form = c.open();
-    form->resize(1000, 700);
+    form->resize(720, 520);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
-    const int width = child<QWidget>(*form, "GroupBox3")->width();
+    child<QSplitter>(*form, "BoxSplitter")->setSizes({260, 440});
+    child<QSplitter>(*form, "AggSplitter")->setSizes({200, 240});
+    child<QSplitter>(*form, "Panel1Splitter")->setSizes({330, 200});
+    const int general = child<QWidget>(*form, "GroupBox3")->width();
+    const int aggregates = child<QWidget>(*form, "GroupBox4")->width();
+    const int panel = child<QWidget>(*form, "BoxSplitter")->height();
     delete form;
     RegistryKey key(RegKeyPath() + "\\TUFForm", false);
     QVERIFY(key.isOpen());
-    QCOMPARE(key.readInteger("GroupBox3Width"), qint64(width));
-    QVERIFY(key.valueExists("Panel1Height"));
-    QVERIFY(key.valueExists("GroupBox4Width"));
+    QCOMPARE(key.readInteger("GroupBox3Width"), qint64(general));
+    QCOMPARE(key.readInteger("GroupBox4Width"), qint64(aggregates));
+    QCOMPARE(key.readInteger("Panel1Height"), qint64(panel));
+    QVERIFY(RegistryKey("\\SOFTWARE\\QD\\Krvx2\\UFForm", false).valueExists("Width"));
+
+    // The next window comes back with them, and where the last one was.
+    TUFForm* again = c.open();
+    QVERIFY(QTest::qWaitForWindowExposed(again));
+    QCOMPARE(again->size(), QSize(720, 520));
+    QTRY_COMPARE(child<QWidget>(*again, "GroupBox3")->width(), general);
+    QTRY_COMPARE(child<QWidget>(*again, "GroupBox4")->width(), aggregates);
+    QTRY_COMPARE(child<QWidget>(*again, "BoxSplitter")->height(), panel);
 }
 
 RAVEL_TEST_MAIN(tst_UFForm)
