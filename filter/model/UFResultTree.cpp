@@ -1,5 +1,7 @@
 #include "filter/model/UFResultTree.h"
 
+#include "platform/data/DisplayFormat.h"
+
 #include <QHash>
 #include <cmath>
 
@@ -67,6 +69,8 @@ QString treeGroupText(const Value& v, FieldType type) {
         return v.asDateTime().toQDateTime().toString(QStringLiteral("dd.MM.yyyy"));
     if (type == FieldType::Boolean)
         return v.toBool() ? QStringLiteral("Да") : QStringLiteral("Нет");
+    if (isNumeric(type))
+        return DisplayFormat::formatValue(v, QString());
     return v.toString();
 }
 
@@ -100,10 +104,11 @@ QVector<int> AggregateCodesFor(int typeCode) {
 QString UFResultTree::CellText(const Value& value) {
     switch (value.kind()) {
     case Value::Kind::Integer:
-        return QString::number(value.toInt());
+        return DisplayFormat::formatValue(value, QString());
     case Value::Kind::Float:
     case Value::Kind::Currency:
-        return QString::number(std::round(value.toDouble() * 100.0 + 0.001) / 100.0, 'f', 2);
+        return DisplayFormat::formatFloat(std::round(value.toDouble() * 100.0 + 0.001) / 100.0,
+                                          QStringLiteral("#,##0.00"));
     case Value::Kind::DateTime:
         return value.asDateTime().toQDateTime().toString(QStringLiteral("dd.MM.yyyy"));
     default:

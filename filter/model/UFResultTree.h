@@ -54,7 +54,8 @@ public:
     int Levels() const { return m_levels; }
     /// The result's field type of a grouping level.
     ravel::FieldType LevelType(int level) const { return m_levelTypes.value(level); }
-    /// A cell as the tree shows it: numbers with two decimals, dates "dd.mm.yyyy", else empty.
+    /// A cell as the tree shows it: fractions with two decimals and whole numbers as DisplayFormat writes them,
+    /// dates "dd.mm.yyyy", else empty.
     static QString CellText(const ravel::Value& value);
 
 private:

@@ -95,8 +95,8 @@ void tst_FltTree::showsGroupsTotalsAndColumns() {
     frame.ShowResult(result(), groups(), {aggcode::Sum, aggcode::Count},
                      {"Сумма (Операция)", "Количество (Операция)"});
     auto* tree = test::child<TreeList>(frame, "dxTreeList");
-    QCOMPARE(shown(*tree), (QStringList{"Альфа: 30.50 5", "  15.01.2024: 10.00 2", "  03.02.2024: 20.50 3",
-                                        "Бета: 5.00 1", "  <пусто>: 5.00 1", "Все операции: 35.50 6"}));
+    QCOMPARE(shown(*tree), (QStringList{"Альфа: 30,50 5", "  15.01.2024: 10,00 2", "  03.02.2024: 20,50 3",
+                                        "Бета: 5,00 1", "  <пусто>: 5,00 1", "Все операции: 35,50 6"}));
     QCOMPARE(tree->columnCount(), 3);
     QCOMPARE(tree->headerCaption(0), QString());
     QCOMPARE(tree->headerCaption(1), QStringLiteral("Сумма (Операция)"));
@@ -117,7 +117,7 @@ void tst_FltTree::anotherSearchReplacesTheColumns() {
     frame.ShowResult(p, {}, {aggcode::Sum}, {"Сумма"});
     auto* tree = test::child<TreeList>(frame, "dxTreeList");
     QCOMPARE(tree->columnCount(), 2);
-    QCOMPARE(shown(*tree), QStringList{"Все операции: 12.35"});
+    QCOMPARE(shown(*tree), QStringList{"Все операции: 12,35"});
 }
 
 void tst_FltTree::operationsDrillIntoTheCurrentBranch() {

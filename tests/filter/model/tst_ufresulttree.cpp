@@ -62,9 +62,9 @@ void tst_UFResultTree::branchesRollUpOverTheRowsBehindThem() {
     // Two rows of one counterparty make one node; a count adds up the counts, an average is over the rows
     // (not of the branches' averages), the latest date is the latest of all.
     QCOMPARE(shown(t),
-             (QStringList{"Альфа: 30.50 5 6.50 03.02.2024", "  15.01.2024: 10.00 2 5.00 15.01.2024",
-                          "  03.02.2024: 20.50 3 8.00 03.02.2024", "Бета: 5.00 1 1.00 09.03.2024",
-                          "  <пусто>: 5.00 1 1.00 09.03.2024", "Все операции: 35.50 6 4.67 09.03.2024"}));
+             (QStringList{"Альфа: 30,50 5 6,50 03.02.2024", "  15.01.2024: 10,00 2 5,00 15.01.2024",
+                          "  03.02.2024: 20,50 3 8,00 03.02.2024", "Бета: 5,00 1 1,00 09.03.2024",
+                          "  <пусто>: 5,00 1 1,00 09.03.2024", "Все операции: 35,50 6 4,67 09.03.2024"}));
     QCOMPARE(t.Nodes()[t.AllNode()].rows, qint64(3));
 }
 
@@ -74,7 +74,7 @@ void tst_UFResultTree::withoutGroupingTheOneRowIsTheAnswer() {
     p.rows.append({12.345, qint64(7)});
     UFResultTree t;
     t.Build(p, 0, {aggcode::Sum, aggcode::Count});
-    QCOMPARE(shown(t), QStringList{"Все операции: 12.35 7"});
+    QCOMPARE(shown(t), QStringList{"Все операции: 12,35 7"});
 }
 
 void tst_UFResultTree::datesAreNeverSummedOrAveraged() {
@@ -86,15 +86,16 @@ void tst_UFResultTree::datesAreNeverSummedOrAveraged() {
     DataPacket p = twoLevels();
     UFResultTree t;
     t.Build(p, 2, {aggcode::Sum, aggcode::Count, aggcode::Average, aggcode::Average});
-    QCOMPARE(shown(t).first(), QStringLiteral("Альфа: 30.50 5 6.50 -"));
-    QCOMPARE(shown(t).last(), QStringLiteral("Все операции: 35.50 6 4.67 -"));
+    QCOMPARE(shown(t).first(), QStringLiteral("Альфа: 30,50 5 6,50 -"));
+    QCOMPARE(shown(t).last(), QStringLiteral("Все операции: 35,50 6 4,67 -"));
 }
 
 void tst_UFResultTree::cellText_data() {
     QTest::addColumn<Value>("value");
     QTest::addColumn<QString>("text");
-    QTest::newRow("half a cent rounds up") << Value(2.005) << "2.01";
-    QTest::newRow("negative") << Value(-3.5) << "-3.50";
+    QTest::newRow("half a cent rounds up") << Value(2.005) << "2,01";
+    QTest::newRow("negative") << Value(-3.5) << "-3,50";
+    QTest::newRow("thousands grouped") << Value(1234567.891) << QStringLiteral("1\u00A0234\u00A0567,89");
     QTest::newRow("whole") << Value(qint64(42)) << "42";
     QTest::newRow("date") << Value(Feb) << "03.02.2024";
     QTest::newRow("text is not shown") << Value("abc") << "";
@@ -157,6 +158,8 @@ void tst_UFResultTree::drillDownComparesTheGroupsValue() {
     n.Build(p, 1, {aggcode::Count});
     UniverseFilterUnit2::TFltList bySum = byDay;
     bySum.FieldName = "Summ";
+    // Shown as people write it, compared as the query reads it.
+    QCOMPARE(n.Nodes()[n.TopLevel().at(0)].text, QStringLiteral("2,005"));
     QCOMPARE(DrillDownRecords(n, n.TopLevel().at(0), {bySum}).first().Par1, QStringLiteral("2.005"));
     const UniverseFilterUnit2::TFltList big = DrillDownRecords(n, n.TopLevel().at(1), {bySum}).first();
     QCOMPARE(big.TypeCode, fieldtype::Real);
