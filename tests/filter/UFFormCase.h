@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/data/RowTable.h"
 #include "platform/data/Value.h"
 #include "platform/ui/DialogService.h"
 #include "server/db/DemoSeed.h"
