@@ -6,14 +6,15 @@
 // BM_BalanceFill: TBalance_v2 does the same for a counterparty with "По группам" on, the operations in
 // pairs of one number, so that the documents fold besides the rate differences.
 // BM_AdvCardFill: TAccCard_adv_v2 opened on the card's rows, laid out through the same helper.
-// BM_CardFill_Floor: the same rows read from a dataset and their texts formatted into vectors.
+// BM_CardFill_Floor: the same rows read from a dataset and the grid's texts of them formatted into a plain
+// table as wide as the grid.
+#include "accounts/CurrencyCardGrid.h"
 #include "accounts/TAccCard_adv_v2.h"
 #include "accounts/TAccCard_v2.h"
 #include "accounts/TBalance_v2.h"
 #include "accounts/model/AccCardModel.h"
 #include "bench/BenchSupport.h"
 #include "core/TDM.h"
-#include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
 #include "tests/support/CardPackets.h"
 #include "tests/support/ScriptedConnection.h"
@@ -23,6 +24,7 @@
 #include <benchmark/benchmark.h>
 #include <map>
 #include <utility>
+#include <vector>
 
 using namespace ravel;
 
@@ -115,15 +117,23 @@ void BM_AdvCardFill(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+// The grid's cells of each operation, formatted as the card formats them, into a table of the grid's width
+// reserved for every row: a vector of texts per row.
 void BM_CardFill_Floor(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    const QString fmt = QStringLiteral("### ### ### ##0.00");
+    const int currencies = 2;
+    const int firstPlain = acccard::CurrencyLeadCols + 2 * currencies;
+    const int width = firstPlain + static_cast<int>(AccCardModel::standardColumns().size());
+    const int commentCol = firstPlain;
+    const int balanceCol = firstPlain + 2;
     for (auto _ : state) {
         ClientDataSet ds;
         ds.setData(cardBenchPacket(n));
-        QVector<QStringList> table;
-        table.reserve(ds.recordCount());
+        std::vector<QVector<QString>> table;
+        table.reserve(static_cast<size_t>(acccard::CurrencyFixedRows + ds.recordCount()));
         Field* nnn = ds.fieldByName(QStringLiteral("NNN"));
+        Field* in = ds.fieldByName(QStringLiteral("OperTypeIn"));
+        Field* cur = ds.fieldByName(QStringLiteral("Id_Currency_Offer"));
         Field* date = ds.fieldByName(QStringLiteral("DateCreate"));
         Field* num = ds.fieldByName(QStringLiteral("OperNum"));
         Field* sum = ds.fieldByName(QStringLiteral("OperSum_Offer"));
@@ -132,11 +142,16 @@ void BM_CardFill_Floor(benchmark::State& state) {
         for (ds.first(); !ds.eof(); ds.next()) {
             if (nnn->asInteger() < 0)
                 continue;
+            QVector<QString> row(width);
+            row[2] = acccard::dateOf(date->value()).toString(QStringLiteral("dd.MM.yyyy"));
+            row[3] = num->asString();
             Currency s = sum->asCurrency();
             s.units = std::abs(s.units);
-            table.append({date->value().toDateTime().date().toString(QStringLiteral("dd.MM.yyyy")),
-                          num->asString(), DisplayFormat::formatCurrency(s, fmt), comment->asString(),
-                          DisplayFormat::formatCurrency(rez->asCurrency(), fmt)});
+            const int k = static_cast<int>(cur->asInteger()) - 1;
+            row[acccard::CurrencyLeadCols + 2 * k + (in->asBoolean() ? 0 : 1)] = AccCardModel::amountText(s);
+            row[commentCol] = comment->asString();
+            row[balanceCol] = AccCardModel::amountText(rez->asCurrency());
+            table.push_back(std::move(row));
         }
         benchmark::DoNotOptimize(table);
     }

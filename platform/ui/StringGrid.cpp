@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 namespace ravel {
@@ -137,23 +138,19 @@ void StringGrid::setEditable(bool on) {
 }
 
 QString StringGrid::cell(int col, int row) const {
-    return m_model->cell(col, row).text;
+    return m_model->text(col, row);
 }
 
 void StringGrid::setCell(int col, int row, const QString& text) {
-    if (col < 0 || row < 0)
-        return;
-    m_model->cellRef(col, row).text = text;
-    m_model->cellChanged(col, row);
+    m_model->setText(col, row, text);
 }
 
 QVariant StringGrid::object(int col, int row) const {
-    return m_model->cell(col, row).object;
+    return m_model->look(col, row).object;
 }
 
 void StringGrid::setObject(int col, int row, const QVariant& object) {
-    if (col >= 0 && row >= 0)
-        m_model->cellRef(col, row).object = object;
+    m_model->setObject(col, row, object);
 }
 
 void StringGrid::clearCells(bool keepFixed) {
@@ -166,6 +163,7 @@ void StringGrid::insertRows(int row, int count) {
         if (r.top() >= row)
             r.translate(0, count);
     }
+    recountMergesEnd();
     for (RowGroup& g : m_groups) {
         if (g.head >= row)
             g.head += count;
@@ -187,6 +185,7 @@ void StringGrid::removeRows(int row, int count) {
         if (r.top() > row)
             r.translate(0, -count);
     }
+    recountMergesEnd();
     // A group that loses its head is gone; one that loses rows below its head shrinks.
     m_groups.erase(std::remove_if(m_groups.begin(), m_groups.end(),
                                   [&](const RowGroup& g) { return g.head >= row && g.head < row + count; }),
@@ -218,32 +217,75 @@ void StringGrid::mergeCells(int col, int row, int width, int height) {
     const QRect block(col, row, width, height);
     if (block.right() >= colCount() || block.bottom() >= rowCount())
         m_model->setSize(qMax(colCount(), block.right() + 1), qMax(rowCount(), block.bottom() + 1));
-    m_merges.erase(
-        std::remove_if(m_merges.begin(), m_merges.end(), [&](const QRect& r) { return r.intersects(block); }),
-        m_merges.end());
-    if (width * height > 1)
+    // A report merges top down: below every block there is nothing to split.
+    if (block.top() < m_mergesEnd)
+        splitMergesWhere([&](const QRect& r) { return r.intersects(block); });
+    if (width * height > 1) {
         m_merges.append(block);
-    applySpans();
+        m_mergesEnd = qMax(m_mergesEnd, block.bottom() + 1);
+        m_mergeOrderStale = true;
+        m_view->setSpan(block.top(), block.left(), block.height(), block.width());
+    }
 }
 
 void StringGrid::splitCells(int col, int row) {
-    m_merges.erase(std::remove_if(m_merges.begin(), m_merges.end(),
-                                  [&](const QRect& r) { return r.contains(col, row); }),
-                   m_merges.end());
-    applySpans();
+    splitMergesWhere([&](const QRect& r) { return r.contains(col, row); });
+}
+
+template <class Pred> void StringGrid::splitMergesWhere(Pred pred) {
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < m_merges.size(); ++i) {
+        const QRect r = m_merges[i];
+        if (pred(r)) {
+            m_view->setSpan(r.top(), r.left(), 1, 1); // a one-cell span is the view's way to drop one
+            continue;
+        }
+        m_merges[kept++] = r;
+    }
+    if (kept == m_merges.size())
+        return;
+    m_merges.resize(kept);
+    recountMergesEnd();
 }
 
 void StringGrid::clearMerges() {
     m_merges.clear();
-    applySpans();
+    recountMergesEnd();
+    m_view->clearSpans();
+}
+
+void StringGrid::recountMergesEnd() {
+    m_mergesEnd = 0;
+    for (const QRect& r : std::as_const(m_merges))
+        m_mergesEnd = qMax(m_mergesEnd, r.bottom() + 1);
+    m_mergeOrderStale = true;
 }
 
 QRect StringGrid::cellBlock(int col, int row) const {
-    for (const QRect& r : m_merges) {
+    const QRect alone(col, row, 1, 1);
+    if (row < 0 || row >= m_mergesEnd)
+        return alone;
+    if (m_mergeOrderStale) {
+        m_mergeOrder.resize(m_merges.size());
+        std::iota(m_mergeOrder.begin(), m_mergeOrder.end(), 0);
+        std::sort(m_mergeOrder.begin(), m_mergeOrder.end(),
+                  [&](int a, int b) { return m_merges[a].top() < m_merges[b].top(); });
+        m_mergeMaxHeight = 0;
+        for (const QRect& r : std::as_const(m_merges))
+            m_mergeMaxHeight = qMax(m_mergeMaxHeight, r.height());
+        m_mergeOrderStale = false;
+    }
+    // Only blocks that start at most the tallest block's height above the row can hold it.
+    auto it = std::upper_bound(m_mergeOrder.cbegin(), m_mergeOrder.cend(), row,
+                               [&](int r, int i) { return r < m_merges[i].top(); });
+    while (it != m_mergeOrder.cbegin()) {
+        const QRect& r = m_merges[*--it];
+        if (r.top() <= row - m_mergeMaxHeight)
+            break;
         if (r.contains(col, row))
             return r;
     }
-    return QRect(col, row, 1, 1);
+    return alone;
 }
 
 bool StringGrid::isBaseCell(int col, int row) const {
@@ -407,31 +449,19 @@ Qt::Alignment StringGrid::colAlignment(int col) const {
 }
 
 void StringGrid::setCellAlignment(int col, int row, Qt::Alignment a) {
-    if (col < 0 || row < 0)
-        return;
-    m_model->cellRef(col, row).alignment = a;
-    m_model->cellChanged(col, row);
+    m_model->setAlignment(col, row, a);
 }
 
 void StringGrid::setCellColor(int col, int row, const QColor& background) {
-    if (col < 0 || row < 0)
-        return;
-    m_model->cellRef(col, row).background = background;
-    m_model->cellChanged(col, row);
+    m_model->setBackground(col, row, background);
 }
 
 void StringGrid::setCellFontColor(int col, int row, const QColor& color) {
-    if (col < 0 || row < 0)
-        return;
-    m_model->cellRef(col, row).foreground = color;
-    m_model->cellChanged(col, row);
+    m_model->setForeground(col, row, color);
 }
 
 void StringGrid::setCellBold(int col, int row, bool bold) {
-    if (col < 0 || row < 0)
-        return;
-    m_model->cellRef(col, row).bold = bold;
-    m_model->cellChanged(col, row);
+    m_model->setBold(col, row, bold);
 }
 
 void StringGrid::setFixedColor(const QColor& color) {
@@ -613,7 +643,7 @@ int StringGrid::renderPages(QPainter* painter, QPrinter* printer, bool paint) co
             for (int rr = block.top(); rr <= block.bottom(); ++rr)
                 h += rowHeight(rr);
             const QRectF rect(colX[c], y, colX[qMin(block.right() + 1, colCount())] - colX[c], h);
-            const StringGridCell& sc = m_model->cell(c, row);
+            const StringGridCellLook& sc = m_model->look(c, row);
             const QModelIndex idx = m_model->index(row, c);
             const QVariant bg = m_model->data(idx, Qt::BackgroundRole);
             if (bg.isValid())
@@ -627,7 +657,8 @@ int StringGrid::renderPages(QPainter* painter, QPrinter* printer, bool paint) co
             f.setBold(sc.bold);
             painter->setFont(f);
             const Qt::Alignment a = sc.alignment ? *sc.alignment : colAlignment(c);
-            painter->drawText(rect.adjusted(3, 1, -3, -1), static_cast<int>(a | Qt::TextWordWrap), sc.text);
+            painter->drawText(rect.adjusted(3, 1, -3, -1), static_cast<int>(a | Qt::TextWordWrap),
+                              m_model->text(c, row));
         }
     };
 

@@ -156,6 +156,8 @@ private:
         bool expanded = true;
     };
     void applySpans();
+    template <class Pred> void splitMergesWhere(Pred pred);
+    void recountMergesEnd();
     void applyGroups();
     void recountGroupsEnd();
     RowGroup* groupAt(int headRow);
@@ -164,6 +166,11 @@ private:
     StringGridModel* m_model = nullptr;
     QTableView* m_view = nullptr;
     QVector<QRect> m_merges;
+    int m_mergesEnd = 0; // the row after the lowest block
+    // m_merges' indexes by top row, made when a cell's block is first asked for after a change.
+    mutable QVector<int> m_mergeOrder;
+    mutable int m_mergeMaxHeight = 0;
+    mutable bool m_mergeOrderStale = false;
     QVector<RowGroup> m_groups;
     int m_groupsEnd = 0; // the row after the lowest group: a group from there on overlaps none
     StringGridPrintSettings m_print;

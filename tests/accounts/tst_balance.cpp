@@ -531,8 +531,8 @@ void tst_Balance::firstVersionShowsBothSides() {
         ++head;
     QCOMPARE(w->operationOfRow(head)->OperVid, -1);
     QVERIFY(!g.isRowShown(head + 1));
-    QCOMPARE(g.model()->cell(5, head + 1).background, QColor(0xEE, 0xEE, 0xEE));
-    QVERIFY(!g.model()->cell(5, head).background.isValid());
+    QCOMPARE(g.model()->look(5, head + 1).background, QColor(0xEE, 0xEE, 0xEE));
+    QVERIFY(!g.model()->look(5, head).background.isValid());
 }
 
 // "Настройка" of the first version hides a column by narrowing it to one pixel and gives a column shown

@@ -65,7 +65,7 @@ private Q_SLOTS:
         QCOMPARE(g.cell(2, 3), QStringLiteral("1 200.25"));
         QCOMPARE(g.object(1, 4).toInt(), 400);
         QCOMPARE(g.cell(4, 3), QString());
-        QVERIFY(g.model()->cell(2, 3).bold);
+        QVERIFY(g.model()->look(2, 3).bold);
         g.setCell(4, 4, QStringLiteral("new"));
         g.setColCount(2);
         QCOMPARE(g.cell(1, 4), QStringLiteral("d"));
