@@ -112,6 +112,45 @@ private Q_SLOTS:
         QVERIFY(g.merges().isEmpty()); // a one-cell block is no merge
     }
 
+    // A report's merges: a title block three rows high, then a text row merged every third row. Blocks
+    // are looked up by the rows they start on; one starting above the row (the tall title) must still be
+    // found, a split one must leave the view too, and the lookup must follow rows moved by an insert.
+    void manyMergesAreFoundAndSplit() {
+        StringGrid g;
+        g.setColCount(5);
+        g.setRowCount(3000);
+        g.mergeCells(0, 0, 1, 3);
+        g.mergeCells(1, 0, 4, 1);
+        for (int r = 3; r < 3000; r += 3)
+            g.mergeCells(1, r, 4, 1);
+        QCOMPARE(g.merges().size(), 1001);
+        QCOMPARE(g.cellBlock(0, 2), QRect(0, 0, 1, 3));
+        QCOMPARE(g.cellBlock(3, 0), QRect(1, 0, 4, 1));
+        QCOMPARE(g.cellBlock(1, 2), QRect(1, 2, 1, 1));
+        QCOMPARE(g.cellBlock(4, 2997), QRect(1, 2997, 4, 1));
+        QCOMPARE(g.cellBlock(4, 2998), QRect(4, 2998, 1, 1));
+        QVERIFY(!g.isBaseCell(2, 1500));
+        QCOMPARE(g.view()->columnSpan(1500, 1), 4);
+
+        g.mergeCells(2, 1499, 1, 2); // over the block of row 1500
+        QCOMPARE(g.cellBlock(3, 1500), QRect(3, 1500, 1, 1));
+        QCOMPARE(g.cellBlock(2, 1500), QRect(2, 1499, 1, 2));
+        QCOMPARE(g.view()->columnSpan(1500, 1), 1);
+        QCOMPARE(g.view()->rowSpan(1499, 2), 2);
+        g.splitCells(2, 1500); // the new block goes; the one it replaced stays gone
+        QCOMPARE(g.view()->rowSpan(1499, 2), 1);
+        QCOMPARE(g.merges().size(), 1000);
+
+        g.insertRows(1, 2);
+        QCOMPARE(g.cellBlock(0, 2), QRect(0, 0, 1, 3)); // starts above the insert: stays
+        QCOMPARE(g.cellBlock(2, 5), QRect(1, 5, 4, 1));
+        QCOMPARE(g.cellBlock(4, 2999), QRect(1, 2999, 4, 1));
+        QCOMPARE(g.view()->columnSpan(2999, 1), 4);
+        g.clearMerges();
+        QCOMPARE(g.cellBlock(4, 2999), QRect(4, 2999, 1, 1));
+        QCOMPARE(g.view()->columnSpan(2999, 1), 1);
+    }
+
     void sorting_data() {
         QTest::addColumn<int>("col");
         QTest::addColumn<int>("order");
