@@ -5,8 +5,12 @@
 #include "server/db/DemoSeed.h"
 #include "server/db/Transaction.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <cstdio>
+#include <sqlite3.h>
 
 namespace ravel::bench {
 
@@ -20,6 +24,40 @@ constexpr int Wares = 2000;
 // The first of `count` rows a series insert has just added (AUTOINCREMENT hands out consecutive ids).
 qint64 firstOf(server::Database& db, int count) {
     return db.lastInsertId() - count + 1;
+}
+
+// What decides the seeded rows: the schema the migrations made and the sources of the two seeds.
+// Empty when the sources cannot be read (a copied program): nothing is then cached.
+QByteArray seedFingerprint(server::Database& db, qint64 business, int operations) {
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    h.addData(QByteArray(QByteArray::number(business) + " " + QByteArray::number(operations)));
+    for (const Row& r : db.query(QStringLiteral("SELECT name, sql FROM sqlite_master ORDER BY name")))
+        h.addData((r[0].toString() + QLatin1Char('\n') + r[1].toString()).toUtf8());
+    const QDir source(QStringLiteral(RAVEL_SOURCE_DIR));
+    QStringList files{QStringLiteral("bench/ArcSeed.cpp")};
+    const QDir seeds(source.filePath(QStringLiteral("server/db")));
+    for (const QString& f : seeds.entryList({QStringLiteral("DemoSeed*")}, QDir::Files, QDir::Name))
+        files << QStringLiteral("server/db/") + f;
+    if (files.size() < 2)
+        return {};
+    for (const QString& name : files) {
+        QFile f(source.filePath(name));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        h.addData(f.readAll());
+    }
+    return h.result().toHex().left(16);
+}
+
+// Copies one connection's main database into another's, page by page (the server's own connection to the
+// destination then reads the copy).
+bool copyDatabase(sqlite3* from, sqlite3* to) {
+    sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
+    if (!b)
+        return false;
+    const int rc = sqlite3_backup_step(b, -1);
+    sqlite3_backup_finish(b);
+    return rc == SQLITE_DONE;
 }
 
 QString series(int count) {
@@ -45,10 +83,11 @@ ArcSeedCounts ArcSeed::fill(server::Database& db, qint64 business, int operation
                                   "SELECT ?, 'Склад ' || i, 'СКЛАД ' || i, 0 FROM n"),
                {bsn});
     const qint64 wh = firstOf(db, Warehouses);
-    db.execute(series(Counterparties) +
-                   QStringLiteral("INSERT INTO CA_ContrAgent (id_business, Name, NameKey, Id_Currency, ID_Main) "
-                                  "SELECT ?, 'Контрагент ' || i, 'КОНТРАГЕНТ ' || i, ?, 0 FROM n"),
-               {bsn, DemoSeed::BaseCurrencyId});
+    db.execute(
+        series(Counterparties) +
+            QStringLiteral("INSERT INTO CA_ContrAgent (id_business, Name, NameKey, Id_Currency, ID_Main) "
+                           "SELECT ?, 'Контрагент ' || i, 'КОНТРАГЕНТ ' || i, ?, 0 FROM n"),
+        {bsn, DemoSeed::BaseCurrencyId});
     const qint64 ca = firstOf(db, Counterparties);
     db.execute(series(Counterparties) +
                    QStringLiteral("INSERT INTO CA_Repr (id_ContrAgent, id_business, isJur, Name, NameKey, "
@@ -60,15 +99,17 @@ ArcSeedCounts ArcSeed::fill(server::Database& db, qint64 business, int operation
                               "VALUES (?, 'Товары', 'ТОВАРЫ', 0)"),
                {bsn});
     const qint64 ctg = db.lastInsertId();
-    db.execute(series(Wares) +
-                   QStringLiteral("INSERT INTO PL_Goods (id_business, id_Ctg_Goods, Name, NameKey, "
-                                  "id_Measure, ID_Main) SELECT ?, ?, 'Товар ' || i, 'ТОВАР ' || i, ?, 0 FROM n"),
-               {bsn, ctg, DemoSeed::PieceMeasureId});
+    db.execute(
+        series(Wares) +
+            QStringLiteral("INSERT INTO PL_Goods (id_business, id_Ctg_Goods, Name, NameKey, "
+                           "id_Measure, ID_Main) SELECT ?, ?, 'Товар ' || i, 'ТОВАР ' || i, ?, 0 FROM n"),
+        {bsn, ctg, DemoSeed::PieceMeasureId});
     const qint64 ware = firstOf(db, Wares);
 
     // The kept rows are made once at the end instead of by the triggers at every written row.
-    const QVector<Row> triggers = db.query(QStringLiteral(
-        "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'tr\\_keep\\_%' ESCAPE '\\'"));
+    const QVector<Row> triggers =
+        db.query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND name LIKE "
+                                "'tr\\_keep\\_%' ESCAPE '\\'"));
     for (const Row& t : triggers)
         db.exec(QStringLiteral("DROP TRIGGER ") + t[0].toString());
 
@@ -80,9 +121,9 @@ ArcSeedCounts ArcSeed::fill(server::Database& db, qint64 business, int operation
     const qint64 step = (DateTime::fromDate(2024, 1, 1).ms - start) / qMax(operations, 1);
     // k = i % 20: 0..9 ware (9 a move between warehouses), 10..15 finance (15 between accounts),
     // 16..17 offsets, 18 an incoming ware opening balance, 19 empty.
-    const QString kind = QStringLiteral(
-        "CASE WHEN i % 20 < 10 THEN 1 WHEN i % 20 < 16 THEN 2 WHEN i % 20 < 18 THEN 4 "
-        "WHEN i % 20 = 18 THEN 101 ELSE 0 END");
+    const QString kind =
+        QStringLiteral("CASE WHEN i % 20 < 10 THEN 1 WHEN i % 20 < 16 THEN 2 WHEN i % 20 < 18 THEN 4 "
+                       "WHEN i % 20 = 18 THEN 101 ELSE 0 END");
     server::Statement op = db.prepare(
         series(operations) +
         QStringLiteral(
@@ -153,9 +194,10 @@ ArcSeedCounts ArcSeed::fill(server::Database& db, qint64 business, int operation
         {"2", "15", "NULL", "'Счет ' || (id_Oper % 500)", "NULL", "8"},
     };
     for (const auto& v : values)
-        out.extraValues += db.execute(extra.arg(QLatin1String(v[0]), QLatin1String(v[1]), QLatin1String(v[2]),
-                                                QLatin1String(v[3]), QLatin1String(v[4]), QLatin1String(v[5])),
-                                      {out.firstOperation});
+        out.extraValues +=
+            db.execute(extra.arg(QLatin1String(v[0]), QLatin1String(v[1]), QLatin1String(v[2]),
+                                 QLatin1String(v[3]), QLatin1String(v[4]), QLatin1String(v[5])),
+                       {out.firstOperation});
     db.execute(QStringLiteral("INSERT INTO op_ArcLine SELECT * FROM v_ArcLine WHERE id_Oper >= ?"),
                {out.firstOperation});
     db.execute(QStringLiteral("INSERT INTO op_OperExtRow SELECT * FROM v_OperExt WHERE id_Oper >= ?"),
@@ -171,9 +213,45 @@ ArcSeedCounts ArcSeed::seedFile(server::Database& db, const QString& path, qint6
     server::DemoSeed::seedCatalogs(db);
     QElapsedTimer timer;
     timer.start();
-    const ArcSeedCounts counts = fill(db, business, operations);
+    const QString cacheDir = qEnvironmentVariable("RAVEL_BENCH_SEED_CACHE");
+    const QByteArray print = cacheDir.isEmpty() ? QByteArray() : seedFingerprint(db, business, operations);
+    const QString cached = QDir(cacheDir).filePath(
+        QStringLiteral("arcseed-%1-%2-%3.db").arg(business).arg(operations).arg(QString::fromLatin1(print)));
+    ArcSeedCounts counts;
+    QFile countsFile(cached + QStringLiteral(".counts"));
+    if (!print.isEmpty() && countsFile.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> n = countsFile.readAll().split(' ');
+        server::Database from;
+        from.open(cached);
+        if (n.size() == 4 && copyDatabase(from.handle(), db.handle())) {
+            counts = {n[0].toLongLong(), n[1].toLongLong(), n[2].toLongLong(), n[3].toLongLong()};
+            db.exec(QStringLiteral("PRAGMA cache_size = -262144"));
+            std::printf("%d operations copied from %s in %lld ms\n", operations, qPrintable(cached),
+                        static_cast<long long>(timer.elapsed()));
+            std::fflush(stdout);
+            return counts;
+        }
+    }
+    counts = fill(db, business, operations);
     std::printf("%d operations seeded in %lld ms\n", operations, static_cast<long long>(timer.elapsed()));
     std::fflush(stdout);
+    if (!print.isEmpty() && QDir().mkpath(cacheDir)) {
+        // Written aside and renamed, so that a run cut short leaves no half file behind that name.
+        const QString part = cached + QStringLiteral(".part");
+        QFile::remove(part);
+        server::Database to;
+        to.open(part);
+        if (copyDatabase(db.handle(), to.handle())) {
+            to.close();
+            QFile::remove(cached);
+            QFile::rename(part, cached);
+            QFile c(cached + QStringLiteral(".counts"));
+            if (c.open(QIODevice::WriteOnly))
+                c.write(QByteArray::number(counts.operations) + ' ' + QByteArray::number(counts.lines) + ' ' +
+                        QByteArray::number(counts.extraValues) + ' ' +
+                        QByteArray::number(counts.firstOperation));
+        }
+    }
     return counts;
 }
 

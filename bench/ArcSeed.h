@@ -29,7 +29,9 @@ public:
     /// Needs the core and catalog demo rows (DemoSeed::seed, seedCatalogs) in the database.
     static ArcSeedCounts fill(server::Database& db, qint64 business, int operations);
     /// Opens `db` on the file at `path`, writes the demo catalogs there and fills `operations`, printing how
-    /// long the fill took.
+    /// long the fill took. When the environment's RAVEL_BENCH_SEED_CACHE names a folder, the filled file is
+    /// kept there, named by the business, the count and a fingerprint of the schema and of the seeds'
+    /// sources, and a later run with the same fingerprint copies it in instead of filling again.
     static ArcSeedCounts seedFile(server::Database& db, const QString& path, qint64 business, int operations);
 };
 

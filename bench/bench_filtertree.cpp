@@ -2,16 +2,14 @@
 // operation since 2000 (all of them) grouped by counterparty name and kind, with the sum and the count
 // of their sums, rolled up into the result tree (UFResultTree) as the filter window shows it.
 //
-// BM_TreeFloor: the floor. The same selection grouped by a GROUP BY written by hand over v_ArcRow in this
-//   process, its rows turned into a DataPacket and rolled up the same way.
+// BM_TreeFloor: the floor. The same selection grouped by a GROUP BY written by hand in this process over the
+//   kept archive rows themselves (op_ArcLine by the business's dates, the counterparty's name joined, the
+//   user's visibility), its rows turned into a DataPacket and rolled up the same way.
 // BM_TreeSearch: "dsGetDataTree" on a logged-in connection to the filter object with the texts the client's
 //   builder writes (TaskQueryText, BuildTreeQuery): the parser, the statement, conversion, encoding,
 //   loopback transfer and decoding, then the same roll-up. Checked once against the floor row by row.
-//   "x_floor" is the ratio to the floor (target: within 2x); "tree_ms" is the roll-up alone, printed apart.
-//
-// On the 8-core build machine beside other builds: floor 7.3 s, search 5.4 s (x_floor 0.74), tree 1.4 ms
-// for 806 nodes. A condition on the sum that selects everything (sum >= 0) measured 3.9x: the server reads a set with a
-// sum condition by the sum's index, which serves a narrow bound and not a bound every row passes.
+//   "x_floor" is the ratio to the floor (target: within 2x), "x_floor_cpu" the same of processor time (the
+//   server's thread too: it holds on a machine busy with other work); "tree_ms" is the roll-up alone.
 #include "bench/ArcSeed.h"
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
@@ -54,10 +52,11 @@ struct Fixture {
         AddCondition(general, Value(PDate), Value(), Value(RelOper), condcode::GreaterOrEqual,
                      QString::number(DateTime::fromDate(2000, 1, 1).toOle()), {});
         setText = TaskQueryText(general, nullptr).sql;
-        treeText = BuildTreeQuery(
-            general, {GroupColumnRecord(general, Value(), Value(RelCA)), GroupColumnRecord(general, Value(PKind), Value(RelOper))},
-            {AggregateRecord(general, Value(PSumm), Value(RelOper), aggcode::Sum),
-             AggregateRecord(general, Value(PSumm), Value(RelOper), aggcode::Count)});
+        treeText = BuildTreeQuery(general,
+                                  {GroupColumnRecord(general, Value(), Value(RelCA)),
+                                   GroupColumnRecord(general, Value(PKind), Value(RelOper))},
+                                  {AggregateRecord(general, Value(PSumm), Value(RelOper), aggcode::Sum),
+                                   AggregateRecord(general, Value(PSumm), Value(RelOper), aggcode::Count)});
     }
 
     test::TestServer server;
@@ -66,6 +65,7 @@ struct Fixture {
     QString setText;
     QString treeText;
     double floorSeconds = 0;
+    double floorCpuSeconds = 0;
 };
 
 Fixture& fixture() {
@@ -75,8 +75,8 @@ Fixture& fixture() {
 
 DataPacket floorRows(Fixture& f) {
     server::Statement st = f.db.prepare(
-        QStringLiteral("SELECT c.Name, a.OperVid, SUM(a.SummOper), COUNT(a.SummOper) FROM v_ArcRow a "
-                       "LEFT JOIN CA_ContrAgent c ON c.id_ContrAgent = a.id_ContrAgent "
+        QStringLiteral("SELECT c.Name, a.OperVid, SUM(a.SummOper_m4 / 10000.0), COUNT(a.SummOper_m4) "
+                       "FROM op_ArcLine a LEFT JOIN CA_ContrAgent c ON c.id_ContrAgent = a.id_ContrAgent "
                        "WHERE a.id_business = :b AND a.id_Arc IS NULL AND a.DateCreate >= :d AND ") +
         server::ArcRowShape::visibleTo(QStringLiteral("a"), QStringLiteral(":u")) +
         QStringLiteral(" GROUP BY c.Name, a.OperVid ORDER BY 1, 2"));
@@ -84,7 +84,9 @@ DataPacket floorRows(Fixture& f) {
     st.bind(":d", Value(DateTime::fromDate(2000, 1, 1).ms));
     st.bind(":u", Value(server::DemoSeed::AdminUserId));
     DataPacket p;
-    p.fields = {{"Name", FieldType::String}, {"OperVid", FieldType::Integer}, {"F0", FieldType::Float},
+    p.fields = {{"Name", FieldType::String},
+                {"OperVid", FieldType::Integer},
+                {"F0", FieldType::Float},
                 {"F1", FieldType::Integer}};
     while (st.step()) {
         const Value sum = st.column(2);
@@ -102,13 +104,15 @@ DataPacket searchRows(Fixture& f) {
     return f.conn.openProvider(names::provider::dsGetDataTree, params);
 }
 
+using bench::Clock;
+
 double seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
 void BM_TreeFloor(benchmark::State& state) {
     Fixture& f = fixture();
-    const auto start = std::chrono::steady_clock::now();
+    const Clock clock;
     qint64 nodes = 0;
     for (auto _ : state) {
         UFResultTree tree;
@@ -116,7 +120,8 @@ void BM_TreeFloor(benchmark::State& state) {
         nodes = tree.Nodes().size();
         benchmark::DoNotOptimize(nodes);
     }
-    f.floorSeconds = seconds(start) / static_cast<double>(state.iterations());
+    f.floorSeconds = clock.wallPer(state);
+    f.floorCpuSeconds = clock.cpuPer(state);
     state.counters["nodes"] = static_cast<double>(nodes);
 }
 
@@ -137,7 +142,7 @@ void BM_TreeSearch(benchmark::State& state) {
             return;
         }
     }
-    const auto start = std::chrono::steady_clock::now();
+    const Clock clock;
     double treeSeconds = 0;
     qint64 nodes = 0;
     for (auto _ : state) {
@@ -149,9 +154,10 @@ void BM_TreeSearch(benchmark::State& state) {
         nodes = tree.Nodes().size();
         benchmark::DoNotOptimize(nodes);
     }
-    const double per = seconds(start) / static_cast<double>(state.iterations());
     if (f.floorSeconds > 0)
-        state.counters["x_floor"] = per / f.floorSeconds;
+        state.counters["x_floor"] = clock.wallPer(state) / f.floorSeconds;
+    if (f.floorCpuSeconds > 0)
+        state.counters["x_floor_cpu"] = clock.cpuPer(state) / f.floorCpuSeconds;
     state.counters["tree_ms"] = treeSeconds * 1000.0 / static_cast<double>(state.iterations());
     state.counters["nodes"] = static_cast<double>(nodes);
 }
@@ -161,7 +167,11 @@ void BM_TreeSearch(benchmark::State& state) {
 int main(int argc, char** argv) {
     return bench::runBenchmarks(argc, argv, [] {
         // The floor runs first: the ratio needs it.
-        benchmark::RegisterBenchmark("BM_TreeFloor", BM_TreeFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
-        benchmark::RegisterBenchmark("BM_TreeSearch", BM_TreeSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
+        benchmark::RegisterBenchmark("BM_TreeFloor", BM_TreeFloor)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+        benchmark::RegisterBenchmark("BM_TreeSearch", BM_TreeSearch)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
     });
 }
