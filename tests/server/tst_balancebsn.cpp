@@ -2,6 +2,7 @@
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
+#include "server/main/archive/BalancePostings.h"
 #include "tests/support/MoneyPostingsFixture.h"
 #include "tests/support/TestMain.h"
 
@@ -126,6 +127,7 @@ private Q_SLOTS:
     void init();
     void cleanupTestCase();
     void postingsWithClassesAreThePostings();
+    void postingPassGivesTheViewsPostings();
     void articlesEqualThePostings_data();
     void articlesEqualThePostings();
     void objectRowsEqualTheirPostings();
@@ -139,6 +141,8 @@ private Q_SLOTS:
     void categoryDetailsListTheirArticles();
     void withoutTheRightNothingIsRead_data();
     void withoutTheRightNothingIsRead();
+    void eachModeNeedsItsRight_data();
+    void eachModeNeedsItsRight();
     void counterpartyModeAndFirstLevel();
     void businessData();
 
@@ -163,7 +167,8 @@ private:
 // The readers share one server; a test that writes gets a fresh one and leaves it to no other.
 void tst_BalanceBsn::init() {
     const QByteArray test = QTest::currentTestFunction();
-    const bool writes = test.startsWith("closing") || test == "counterpartyModeAndFirstLevel";
+    const bool writes = test.startsWith("closing") || test == "counterpartyModeAndFirstLevel" ||
+                        test == "eachModeNeedsItsRight";
     if (!m_fx.server || writes || m_written) {
         m_fx.start(Fx::Edges::Cards);
         addWareEdges();
@@ -376,6 +381,34 @@ void tst_BalanceBsn::postingsWithClassesAreThePostings() {
     QCOMPARE(db.query(grouped.arg("v_PostBal")), model);
 }
 
+// Catches the balance's pass over the stored rows posting otherwise than the view: a branch, a sign, a
+// currency, a rate or a rounding of its own, a deleted operation, a revision or a later one let in.
+void tst_BalanceBsn::postingPassGivesTheViewsPostings() {
+    Database db;
+    db.open(m_fx.server->dbPath());
+    // The flour spoilt at 14:00 on 9 March is the last posting the second moment takes.
+    for (const Value& moment : {Value(), Value(at(3, 9, 14)), Value(at(3, 9, 13))}) {
+        using Key = std::tuple<qint64, QString, qint64, qint64>;
+        std::map<Key, std::tuple<qint64, qint64, int>> pass;
+        BalancePostings::scan(db, Trade, moment, [&](const BalOper& o, const BalPosting& p) {
+            auto& [summ, bsn, count] = pass[{o.id, QString(QLatin1Char(p.kind)), p.obj, p.currency}];
+            summ += p.summ_m4;
+            bsn += p.bsn_m4;
+            ++count;
+        });
+        std::map<Key, std::tuple<qint64, qint64, int>> view;
+        for (const Row& r :
+             db.query("SELECT id_Oper, ObjKind, ObjId, COALESCE(Id_Currency, 0), "
+                      "TOTAL(Summ_m4), TOTAL(SummBsn_m4), COUNT(*) FROM v_PostBal WHERE "
+                      "id_business = 1 AND (?1 IS NULL OR DateCreate <= ?1) GROUP BY 1, 2, 3, 4",
+                      {moment}))
+            view[{r[0].toInt(), r[1].toString(), r[2].toInt(), r[3].toInt()}] = {
+                qRound64(r[4].toDouble()), qRound64(r[5].toDouble()), int(r[6].toInt())};
+        QVERIFY(view.size() > (moment.isNull() ? 30u : 10u));
+        QCOMPARE(pass, view);
+    }
+}
+
 void tst_BalanceBsn::articlesEqualThePostings_data() {
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("form");
@@ -582,6 +615,8 @@ void tst_BalanceBsn::closingIsRefused_data() {
     QTest::addColumn<QString>("reason");
     QTest::newRow("without right 12")
         << "user" << at(3, 20, 10) << "Нет прав на закрытие периода в бизнесе «Торговый дом»";
+    QTest::newRow("with right 12 in another business only")
+        << "holder elsewhere" << at(3, 20, 10) << "Нет прав на закрытие периода в бизнесе «Торговый дом»";
     QTest::newRow("before the last closing")
         << "admin" << at(3, 1, 10) << "Период уже закрыт на 15.03.2024 10:00:00";
 }
@@ -597,6 +632,10 @@ void tst_BalanceBsn::closingIsRefused() {
          {{"@id_business", Trade}, {"@Date", Value(DateTime{at(3, 15, 10)})}, {"@ClosePeriod", true}});
     const qint64 closings = m_fx.server->scalar("SELECT COUNT(*) FROM Bal_Rez").toInt();
     const qint64 operations = m_fx.server->scalar("SELECT COUNT(*) FROM op_Oper2").toInt();
+    if (user == u"holder elsewhere") {
+        m_fx.server->execute("INSERT INTO Usr_GroupRight (id_Group, id_Business, id_Func) VALUES (2, 2, 12)");
+        user = QStringLiteral("user");
+    }
     auto c = m_fx.server->login(user);
     QVERIFY(c);
     try {
@@ -702,6 +741,32 @@ void tst_BalanceBsn::withoutTheRightNothingIsRead() {
              {{"@id_business", business}, {"@OrdNum", 45}, {"@DateFrom", Value(DateTime{at(1, 1, 0)})}});
     QCOMPARE(d.rows.size() > 0, rows);
     QVERIFY(d.fields.size() > 1);
+}
+
+void tst_BalanceBsn::eachModeNeedsItsRight_data() {
+    QTest::addColumn<int>("withdrawn");
+    QTest::addColumn<bool>("counterparties");
+    QTest::addColumn<bool>("rows");
+    QTest::newRow("balance without 6") << 6 << false << true;
+    QTest::newRow("balance without 15") << 15 << false << false;
+    QTest::newRow("counterparty mode without 15") << 15 << true << true;
+    QTest::newRow("counterparty mode without 6") << 6 << true << false;
+}
+
+// Catches the counterparty mode let in on the balance's right or the balance on the counterparties' one.
+void tst_BalanceBsn::eachModeNeedsItsRight() {
+    QFETCH(int, withdrawn);
+    QFETCH(bool, counterparties);
+    QFETCH(bool, rows);
+    m_fx.server->execute("DELETE FROM Usr_GroupRight WHERE id_Group = 2 AND id_Func = ?", {withdrawn});
+    auto c = m_fx.server->login("user");
+    QVERIFY(c);
+    const qint64 self = c->call(names::method::id_User, {}).toInt();
+    const QVector<BalRow> got =
+        balance(*c, {{"@id_business", Trade}, {"@id_User", counterparties ? -self : self}});
+    QCOMPARE(!got.isEmpty(), rows);
+    for (const BalRow& r : got)
+        QVERIFY2(!counterparties || r.level == -13 || r.ord == 70 || r.ord == 120, qPrintable(r.name));
 }
 
 // Catches the counterparty mode showing more than the counterparties, or an object put on the first level

@@ -4,6 +4,7 @@
 #include "common/Names.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
+#include "server/main/archive/BalancePostings.h"
 #include "server/main/archive/BalanceSheet.h"
 #include "server/main/operations/ArcRowShape.h"
 #include "server/main/operations/OperRecord.h"
@@ -17,6 +18,8 @@
 #include "server/main/service/SqlProvider.h"
 
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace ravel::server {
 
@@ -419,31 +422,41 @@ qint64 BalanceFamily::closePeriod(Session& s, qint64 business, const Value& at) 
     const qint64 closing = db.lastInsertId();
     const double rateMain = Figures::rateAt(db, currency, Value(business), moment).toDouble();
 
-    // Every object's money in each other currency, at the moment of the closing.
-    const QVector<Row> held = db.query(
-        QStringLiteral(
-            "SELECT ObjKind, ObjId, Id_Currency, TOTAL(Summ_m4), TOTAL(SummBsn_m4) FROM v_PostBal "
-            "WHERE id_business = ? AND DateCreate <= ? AND ObjKind IN ('A', 'C') AND Id_Currency <> ? "
-            "GROUP BY ObjKind, ObjId, Id_Currency"),
-        {Value(business), Value(moment), currency});
+    // Every object's money in each other currency at the moment of the closing, from one pass over the
+    // postings; each currency's rate is read once.
+    std::map<std::tuple<char, qint64, qint64>, std::pair<qint64, qint64>> held; // -> (Summ, SummBsn)
+    const qint64 own = currency.toInt();
+    BalancePostings::scan(db, business, Value(moment), [&](const BalOper&, const BalPosting& p) {
+        if ((p.kind == 'A' || p.kind == 'C') && p.currency != 0 && p.currency != own) {
+            auto& h = held[{p.kind, p.obj, p.currency}];
+            h.first += p.summ_m4;
+            h.second += p.bsn_m4;
+        }
+    });
+    if (rateMain <= 0)
+        return closing;
     Statement add = db.prepare(withKinds(QStringLiteral(
         "INSERT INTO op_Oper2 (id_business, OperVid, OperTypeIn, Correct, DateCreate, DateLocal, "
         "RealDataCreate, "
         "id_UserCreator, Id_CurrencyOper, PriceOper_m4, RateOper, RateMain, id_Acc, id_ContrAgent, AutoGen, "
         "OpComment, id_Rez) VALUES (?, {RateDifference}, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?)")));
     const qint64 entered = now();
-    for (const Row& r : held) {
-        const double rate = Figures::rateAt(db, r[2], Value(business), moment).toDouble();
-        if (rateMain <= 0)
-            break;
-        const qint64 value = std::llround(r[3].toDouble() * rate / rateMain);
-        const qint64 difference = value - qRound64(r[4].toDouble());
+    std::map<qint64, double> rates;
+    for (const auto& [key, sums] : held) {
+        const auto& [kind, object, cur] = key;
+        auto rate = rates.find(cur);
+        if (rate == rates.end())
+            rate =
+                rates.emplace(cur, Figures::rateAt(db, Value(cur), Value(business), moment).toDouble()).first;
+        const qint64 value = std::llround(static_cast<double>(sums.first) * rate->second / rateMain);
+        const qint64 difference = value - sums.second;
         if (difference == 0)
             continue;
-        const bool account = r[0].toString() == u"A";
+        const bool account = kind == 'A';
         add.bindAll({Value(business), Value(difference > 0 ? 1 : 0), Value(moment), Value(entered),
-                     Value(moment), Value(s.userId()), r[2], Value(std::llabs(difference)), Value(rateMain),
-                     Value(rateMain), account ? r[1] : Value(), account ? Value() : r[1],
+                     Value(moment), Value(s.userId()), Value(cur), Value(std::llabs(difference)),
+                     Value(rateMain), Value(rateMain), account ? Value(object) : Value(),
+                     account ? Value() : Value(object),
                      Value(QStringLiteral("Курсовая разница при закрытии периода")), Value(closing)});
         add.exec();
         OperRecord::created(s, db.lastInsertId());

@@ -2,6 +2,7 @@
 
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
+#include "server/main/archive/BalancePostings.h"
 #include "server/main/service/FamilyCommon.h"
 
 #include <QHash>
@@ -10,7 +11,9 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <set>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace ravel::server {
@@ -85,14 +88,17 @@ BalKindCols colsOf(BalObjKind k) {
     return {-1, -1};
 }
 
-BalObjKind kindOfPosting(const QString& objKind) {
-    if (objKind == u"A")
+BalObjKind kindOfPosting(char objKind) {
+    switch (objKind) {
+    case 'A':
         return BalObjKind::Account;
-    if (objKind == u"W")
+    case 'W':
         return BalObjKind::Warehouse;
-    if (objKind == u"M")
+    case 'M':
         return BalObjKind::Manufacture;
-    return BalObjKind::Counterparty;
+    default:
+        return BalObjKind::Counterparty;
+    }
 }
 
 // A catalog object as the balance shows it.
@@ -124,7 +130,33 @@ struct BalNode {
     std::vector<BalNode> children;
 };
 
-// What the grouped pass gives per object (state) and per article row (the period).
+// Keys of the sums of the pass over the postings.
+struct BalKey2 {
+    qint64 a;
+    qint64 b;
+    bool operator==(const BalKey2&) const = default;
+};
+
+struct BalKey3 {
+    qint64 a;
+    qint64 b;
+    qint64 c;
+    bool operator==(const BalKey3&) const = default;
+};
+
+struct BalKeyHash {
+    static size_t mix(size_t h, qint64 v) { return (h ^ static_cast<size_t>(v)) * 0x100000001b3ULL; }
+    size_t operator()(const BalKey2& k) const { return mix(mix(0xcbf29ce484222325ULL, k.a), k.b); }
+    size_t operator()(const BalKey3& k) const { return mix(mix(mix(0xcbf29ce484222325ULL, k.a), k.b), k.c); }
+};
+
+// An object's money in one currency: up to t and in the period.
+struct BalMoney {
+    qint64 now = 0;
+    qint64 period = 0;
+};
+
+// What the pass gives per object (state) and per article row (the period).
 struct BalObjFigures {
     qint64 now = 0;   // up to t
     qint64 start = 0; // before the period
@@ -410,13 +442,13 @@ QString BalanceSheet::articleSql() {
 }
 
 QString BalanceSheet::resultObjectSql() {
-    return withKinds(
-        QStringLiteral("(CASE WHEN OperVid = {RateDifference} THEN COALESCE(OpAcc, OpCA) "
-                       "WHEN OperVid IN ({WareOpening}, {FinanceOpening}) THEN ObjId "
-                       "WHEN COALESCE(Koeff, 0) = -1 AND OperVid = {Ware} THEN COALESCE(OpWH, OpMN) "
-                       "WHEN COALESCE(Koeff, 0) IN (1, -1) THEN OpCA "
-                       "WHEN OperVid IN ({Ware}, {Service}, {Offset}) THEN OpCA "
-                       "WHEN OperVid = {Finance} AND (OpCA IS NOT NULL OR OpAccExt IS NOT NULL) THEN OpAcc END)"));
+    return withKinds(QStringLiteral(
+        "(CASE WHEN OperVid = {RateDifference} THEN COALESCE(OpAcc, OpCA) "
+        "WHEN OperVid IN ({WareOpening}, {FinanceOpening}) THEN ObjId "
+        "WHEN COALESCE(Koeff, 0) = -1 AND OperVid = {Ware} THEN COALESCE(OpWH, OpMN) "
+        "WHEN COALESCE(Koeff, 0) IN (1, -1) THEN OpCA "
+        "WHEN OperVid IN ({Ware}, {Service}, {Offset}) THEN OpCA "
+        "WHEN OperVid = {Finance} AND (OpCA IS NOT NULL OR OpAccExt IS NOT NULL) THEN OpAcc END)"));
 }
 
 QString BalanceSheet::fromProductionSql() {
@@ -457,108 +489,95 @@ QVector<Row> BalanceSheet::rows(Database& db, const BalanceRequest& rq) {
     const qint64 start = periodStart(db, rq.business, rq.at, rq.from);
     const bool changes = rq.changes || !rq.from.isNull();
 
-    // One pass: per object (a place's wares apart) and currency, before the period and in it, and in the
-    // period per result article and the object its rows stand for.
-    const QString sql =
-        QStringLiteral(
-            "SELECT ObjKind, ObjId, CASE WHEN ObjKind IN ('W', 'M') THEN id_Goods END, Id_Currency, "
-            "DateCreate >= :from, CASE WHEN DateCreate >= :from THEN %1 END, "
-            "CASE WHEN DateCreate >= :from THEN %2 END, "
-            "CASE WHEN DateCreate >= :from AND %3 THEN COALESCE(OpMN, OpMNExt) END, "
-            "TOTAL(Summ_m4), TOTAL(SummBsn_m4) FROM v_PostBal "
-            "WHERE id_business = :b AND (:t IS NULL OR DateCreate <= :t) "
-            "GROUP BY 1, 2, 3, 4, 5, 6, 7, 8")
-            .arg(articleSql(), resultObjectSql(), fromProductionSql());
-    Statement st = db.prepare(sql);
-    st.bind(":b", Value(rq.business));
-    st.bind(":t", rq.at);
-    st.bind(":from", Value(start));
-
-    using ObjKey = std::tuple<int, qint64>; // (kind, id)
-    std::map<ObjKey, BalObjFigures> objects;
-    std::map<std::tuple<int, qint64, qint64>, BalObjFigures> placeWares; // (kind, place, goods)
-    std::map<std::tuple<int, int, qint64>, qint64> results;              // (article, kind, object)
+    // One pass over the postings, summed in hash tables: per object (a place's wares apart) and currency,
+    // before the period and in it, and in the period per result article and the object its rows stand for.
+    std::unordered_map<BalKey2, BalObjFigures, BalKeyHash> objectSums;
+    std::unordered_map<BalKey3, BalObjFigures, BalKeyHash> wareSums; // (kind, place, goods)
+    std::unordered_map<BalKey3, qint64, BalKeyHash> resultSums;      // (article, kind, object)
+    std::unordered_map<BalKey3, BalMoney, BalKeyHash> moneySums;     // (kind, object, currency)
     std::map<qint64, qint64> fromProduction;
-    std::map<qint64, qint64> currencyPos; // currency -> column, first five by id
-    struct Pending {
-        ObjKey key;
-        qint64 currency;
-        bool inPeriod;
-        qint64 summ;
-    };
-    std::vector<Pending> money;
+    std::set<qint64> currenciesSeen;
     qint64 stateNow = 0;
     qint64 stateStart = 0;
     qint64 resultTotal = 0;
-    std::map<qint64, bool> currenciesSeen;
-    while (st.step()) {
-        const BalObjKind kind = kindOfPosting(st.columnText(0));
-        const qint64 obj = st.isNull(1) ? 0 : st.columnInt(1);
-        const bool inPeriod = st.columnInt(4) != 0;
-        const qint64 summ = qRound64(st.columnDouble(8));
-        const qint64 bsn = qRound64(st.columnDouble(9));
-        const ObjKey key{static_cast<int>(kind), obj};
-        BalObjFigures& f = objects[key];
+    BalancePostings::scan(db, rq.business, rq.at, [&](const BalOper& o, const BalPosting& p) {
+        const int kind = static_cast<int>(kindOfPosting(p.kind));
+        const bool inPeriod = o.date >= start;
+        const qint64 bsn = p.bsn_m4;
+        BalObjFigures& f = objectSums[{kind, p.obj}];
         f.now += bsn;
         stateNow += bsn;
         if (!inPeriod) {
             f.start += bsn;
             stateStart += bsn;
         }
-        if (!st.isNull(2)) {
-            BalObjFigures& w = placeWares[{static_cast<int>(kind), obj, st.columnInt(2)}];
+        if (p.kind == 'W' || p.kind == 'M') {
+            BalObjFigures& w = wareSums[{kind, p.obj, p.goods}];
             w.now += bsn;
             if (!inPeriod)
                 w.start += bsn;
         }
-        if (!st.isNull(3)) {
-            currenciesSeen[st.columnInt(3)] = true;
-            money.push_back({key, st.columnInt(3), inPeriod, summ});
+        if (p.currency != 0) {
+            currenciesSeen.insert(p.currency);
+            BalMoney& m = moneySums[{kind, p.obj, p.currency}];
+            m.now += p.summ_m4;
+            if (inPeriod)
+                m.period += p.summ_m4;
         }
-        if (inPeriod && !st.isNull(5)) {
-            const int art = static_cast<int>(st.columnInt(5));
-            const qint64 res = st.isNull(6) ? 0 : st.columnInt(6);
-            int resKind = static_cast<int>(BalObjKind::None);
-            switch (art) {
-            case AccountRates:
-            case PaymentRates:
-                resKind = static_cast<int>(BalObjKind::Account);
-                break;
-            case RawCosts:
-                resKind = static_cast<int>(BalObjKind::Warehouse);
-                break;
-            case ProductionCosts:
-                resKind = static_cast<int>(BalObjKind::Manufacture);
-                break;
-            case Openings:
-                resKind = static_cast<int>(kind);
-                break;
-            case OtherOperations:
-                break;
-            default:
-                resKind = static_cast<int>(BalObjKind::Counterparty);
-                break;
-            }
-            results[{art, resKind, art == OtherOperations ? 0 : res}] += bsn;
-            resultTotal += bsn;
+        if (!inPeriod)
+            return;
+        const int art = BalancePostings::article(o);
+        int resKind = static_cast<int>(BalObjKind::None);
+        switch (art) {
+        case AccountRates:
+        case PaymentRates:
+            resKind = static_cast<int>(BalObjKind::Account);
+            break;
+        case RawCosts:
+            resKind = static_cast<int>(BalObjKind::Warehouse);
+            break;
+        case ProductionCosts:
+            resKind = static_cast<int>(BalObjKind::Manufacture);
+            break;
+        case Openings:
+            resKind = kind;
+            break;
+        case OtherOperations:
+            break;
+        default:
+            resKind = static_cast<int>(BalObjKind::Counterparty);
+            break;
         }
-        if (!st.isNull(7))
-            fromProduction[st.columnInt(7)] += bsn;
-    }
-    for (const auto& [cur, seen] : currenciesSeen) {
+        resultSums[{art, resKind, art == OtherOperations ? 0 : BalancePostings::resultObject(o, p)}] += bsn;
+        resultTotal += bsn;
+        if (const qint64 mn = BalancePostings::fromProduction(o, p))
+            fromProduction[mn] += bsn;
+    });
+    // The tree is built in the order of ids.
+    using ObjKey = std::tuple<int, qint64>; // (kind, id)
+    std::map<ObjKey, BalObjFigures> objects;
+    for (const auto& [key, f] : objectSums)
+        objects[{key.a, key.b}] = f;
+    std::map<std::tuple<int, qint64, qint64>, BalObjFigures> placeWares;
+    for (const auto& [key, f] : wareSums)
+        placeWares[{static_cast<int>(key.a), key.b, key.c}] = f;
+    std::map<std::tuple<int, int, qint64>, qint64> results;
+    for (const auto& [key, bsn] : resultSums)
+        results[{static_cast<int>(key.a), static_cast<int>(key.b), key.c}] = bsn;
+    std::map<qint64, qint64> currencyPos; // currency -> column, first five by id
+    for (qint64 cur : currenciesSeen) {
         if (currencyPos.size() >= MaxCurrencies)
             break;
         const int pos = static_cast<int>(currencyPos.size());
         currencyPos[cur] = pos;
     }
-    for (const Pending& m : money) {
-        const auto it = currencyPos.find(m.currency);
+    for (const auto& [key, m] : moneySums) {
+        const auto it = currencyPos.find(key.c);
         if (it == currencyPos.end())
             continue;
-        BalObjFigures& f = objects[m.key];
-        f.val[it->second] += m.summ;
-        if (m.inPeriod)
-            f.dval[it->second] += m.summ;
+        BalObjFigures& f = objects[{static_cast<int>(key.a), key.b}];
+        f.val[it->second] += m.now;
+        f.dval[it->second] += m.period;
     }
 
     BalCatalog catalog;
