@@ -59,7 +59,8 @@ struct BalanceRequest {
     bool changes = false;        // "@Deltaz"
 };
 
-/// The business balance of docs/SERVER_MODEL.md §2.3: its rows from one grouped pass over v_PostBal.
+/// The business balance of docs/SERVER_MODEL.md §2.3: its rows from one pass over the postings
+/// (BalancePostings, the rows of v_PostBal).
 class BalanceSheet {
 public:
     /// The first moment of the period of the result articles: from when given, else the moment after the
