@@ -168,7 +168,7 @@ private:
 void tst_BalanceBsn::init() {
     const QByteArray test = QTest::currentTestFunction();
     const bool writes = test.startsWith("closing") || test == "counterpartyModeAndFirstLevel" ||
-                        test == "eachModeNeedsItsRight";
+                        test == "eachModeNeedsItsRight" || test == "postingPassGivesTheViewsPostings";
     if (!m_fx.server || writes || m_written) {
         m_fx.start(Fx::Edges::Cards);
         addWareEdges();
@@ -384,6 +384,59 @@ void tst_BalanceBsn::postingsWithClassesAreThePostings() {
 // Catches the balance's pass over the stored rows posting otherwise than the view: a branch, a sign, a
 // currency, a rate or a rounding of its own, a deleted operation, a revision or a later one let in.
 void tst_BalanceBsn::postingPassGivesTheViewsPostings() {
+    // Rows that round or default on their own: a dollar service line of amount 0 (its price is its sum)
+    // settled in roubles, a ware purchase without lines, a line of 2.5 at 3.3333 (8.33325 rounds away from
+    // zero), a line without a price, a payment without a nature, a rate or a main rate.
+    m_fx.addOper({{"id_Oper", 301},
+                  {"OperVid", 3},
+                  {"OperTypeIn", 0},
+                  {"DateCreate", at(3, 9, 12)},
+                  {"Id_CurrencyOper", Fx::Usd},
+                  {"RateOper", 91.5},
+                  {"Id_CurrencySys", 1},
+                  {"RateSys", 1.0},
+                  {"id_Repr", Buyer},
+                  {"id_ContrAgent", Buyer},
+                  {"Koeff", 0}});
+    line(301, Sugar, 0, 7.5, 0);
+    m_fx.server->execute("UPDATE op_OperWare SET SummSys_m4 = 6862500 WHERE id_Oper = 301");
+    m_fx.addOper({{"id_Oper", 302},
+                  {"OperVid", 1},
+                  {"OperTypeIn", 1},
+                  {"DateCreate", at(3, 9, 12, 10)},
+                  {"Id_CurrencyOper", 1},
+                  {"PriceOper_m4", 123456},
+                  {"RateOper", 1.0},
+                  {"id_Repr", Supplier},
+                  {"id_ContrAgent", Supplier},
+                  {"Koeff", 0}});
+    m_fx.addOper({{"id_Oper", 303},
+                  {"OperVid", 1},
+                  {"OperTypeIn", 0},
+                  {"DateCreate", at(3, 9, 12, 20)},
+                  {"Id_CurrencyOper", 1},
+                  {"RateOper", 1.0},
+                  {"Id_CurrencyInv", 1},
+                  {"RateInv", 1.0},
+                  {"id_Warehouse", Warehouse},
+                  {"id_Repr", Buyer},
+                  {"id_ContrAgent", Buyer},
+                  {"Koeff", 0}});
+    line(303, Flour, 2.5, 3.3333, 1.1111);
+    m_fx.server->execute("INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, RealKoef, AmountOper, "
+                         "AmountOperBaseMS, PriceInv_m4) VALUES (303, ?, 1, 1, 1, 1, 400000)",
+                         {Flour});
+    m_fx.addOper({{"id_Oper", 304},
+                  {"OperVid", 2},
+                  {"OperTypeIn", 1},
+                  {"DateCreate", at(3, 9, 12, 30)},
+                  {"Id_CurrencyOper", 1},
+                  {"PriceOper_m4", 55555},
+                  {"id_Acc", Bank},
+                  {"id_Repr", Supplier},
+                  {"id_ContrAgent", Supplier}});
+    m_fx.server->execute(
+        "UPDATE op_Oper2 SET RateMain = 0, Koeff = NULL, RateOper = NULL WHERE id_Oper = 304");
     Database db;
     db.open(m_fx.server->dbPath());
     // The flour spoilt at 14:00 on 9 March is the last posting the second moment takes.
