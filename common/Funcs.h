@@ -31,10 +31,10 @@ inline constexpr int VisaFinanceOpening = 23;
 inline constexpr int Reservation = 25;
 inline constexpr int Documents = 26;
 inline constexpr int BudgetCreate = 100;
-inline constexpr int BudgetClose = 101;
+inline constexpr int BudgetDelete = 101;
 inline constexpr int BudgetEdit = 102;
 inline constexpr int BudgetLineCorrect = 103;
-inline constexpr int BudgetLines = 104;
+inline constexpr int BudgetStructure = 104;
 inline constexpr int Budgets = 110;
 inline constexpr int Costing = 1001;
 inline constexpr int CostComparison = 1002;
@@ -85,10 +85,10 @@ inline constexpr FuncInfo All[] = {
     {Reservation, "Резервирование"},
     {Documents, "Документы"},
     {BudgetCreate, "Создание бюджетов"},
-    {BudgetClose, "Закрытие бюджетов"},
+    {BudgetDelete, "Удаление бюджетов"},
     {BudgetEdit, "Редактирование бюджетов"},
     {BudgetLineCorrect, "Коррекция строк бюджета"},
-    {BudgetLines, "Строки бюджета"},
+    {BudgetStructure, "Структура бюджетов"},
     {Budgets, "Бюджеты"},
     {Costing, "Себестоимость"},
     {CostComparison, "Сравнение себестоимости"},

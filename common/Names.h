@@ -153,6 +153,14 @@ struct NameEntry {
     X(dsEOpArc, Main) \
     X(dsSelRep, Main) \
     X(dspBCRep, Main) \
+    /* Budgets: the list, a budget, its tree with plan and fact, a section, a line, a level's order, a cell */ \
+    X(dsBJList, Main) \
+    X(dsBJProp, Main) \
+    X(dsBJTree, Main) \
+    X(dsBJTProp, Main) \
+    X(dsBIP, Main) \
+    X(dsLstOrder, Main) \
+    X(dsBJDet, Main) \
     /* Operation buffers, documents */ \
     X(dsOPBuff, Main) \
     X(dsBuffList, Main) \
@@ -341,6 +349,21 @@ struct NameEntry {
     X(OffPayment, Main) \
     /* The business balance: objects on its first level */ \
     X(UN_ShowInRoot, Main) \
+    /* Budgets, their sections and lines */ \
+    X(BJ_ObjEdit, Main) \
+    X(BJ_ObjDel, Main) \
+    X(BJ_Copy, Main) \
+    X(BJ_Ch, Main) \
+    X(BJ_ObjDateStart, Main) \
+    X(BJ_TreeCheck, Main) \
+    X(BJ_TreeEdit, Main) \
+    X(BJ_TreeGetProp, Main) \
+    X(BJ_TreeDel, Main) \
+    X(BJ_ItemEdit, Main) \
+    X(BJ_ItemDel, Main) \
+    X(BJ_ItemEdit_Check, Main) \
+    X(BJ_ItemSetOrdNum, Main) \
+    X(BJ_TreeSetOrdNum, Main) \
     /* Operation buffers, documents */ \
     X(OP_BuffAdd, Main) \
     X(OP_BuffEdit, Main) \

@@ -7,6 +7,7 @@
 #include "server/main/archive/DChFamily.h"
 #include "server/main/archive/OpListFamily.h"
 #include "server/main/archive/RezFamily.h"
+#include "server/main/budgets/BudgetFamily.h"
 #include "server/main/catalogs/AccountFamily.h"
 #include "server/main/catalogs/BsnCopyFamily.h"
 #include "server/main/catalogs/CatalogDetailFamily.h"
@@ -75,6 +76,7 @@ void registerMainService(ServiceRegistry& reg) {
     AccountFamily::registerIn(reg);
     BalanceFamily::registerIn(reg);
     SettleFamily::registerIn(reg);
+    BudgetFamily::registerIn(reg);
 }
 
 } // namespace ravel::server

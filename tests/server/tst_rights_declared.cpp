@@ -177,6 +177,14 @@ void tst_RightsDeclared::initTestCase() {
     if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM Rpl_Replicator")).toInt() == 0)
         m_db.execute(QStringLiteral("INSERT INTO Rpl_Replicator (Name, Login) VALUES ('Филиал', 'filial')"));
 
+    // A budget of A with a section and a line, for the methods that name one.
+    m_db.execute(QStringLiteral("INSERT INTO BJ_Obj (id_business, Name) VALUES (?, 'Бюджет')"), {BusinessA});
+    m_db.execute(QStringLiteral("INSERT INTO BJ_Tree (id_BJ_Obj, Name, NameKey, isDeb) VALUES (?, 'Раздел', "
+                                "'РАЗДЕЛ', 1)"),
+                 {m_db.lastInsertId()});
+    m_db.execute(QStringLiteral("INSERT INTO BJ_Item (id_BJ_Tree, Name) VALUES (?, 'Статья')"),
+                 {m_db.lastInsertId()});
+
     // The sessions are what the test means them to be; otherwise every call would be "refused" for nothing.
     auto none = connectAs(names::MainObject, NoRightsLogin);
     auto some = connectAs(names::MainObject, OtherBusinessLogin);

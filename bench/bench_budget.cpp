@@ -1,0 +1,145 @@
+// The plan and fact of a budget whose items 100,000 operations are linked to, in a business of 200,000
+// payments: a budget of the trade business over the whole year with an income and an expense base group,
+// each with four sections of five items; every second payment is linked to one of the twenty items (the
+// others belong to no item and must cost nothing).
+//
+// BM_BudgetTree: "dsBJTree" of that budget in the budget list's mode over loopback, end to end to the
+//   decoded rows of the dataset: request, the sheet (sections, lines, one grouped pass over the linked
+//   operations), answer and decoding.
+// BM_BudgetTreeDirect, its baseline: the items' fact summed straight from SQLite in this process by one
+//   hand-written statement (the budget's links by budget and item, their live operations in the period,
+//   signed by the item's side, in the business currency), without the session or the socket. Its total is
+//   checked once against the tree's, or the program aborts.
+#include "bench/BenchSupport.h"
+#include "bench/SeededServer.h"
+#include "common/Names.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/net/SocketConnection.h"
+#include "server/db/Database.h"
+#include "tests/support/TestServer.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace ravel;
+
+namespace {
+
+constexpr int Operations = 200000;
+constexpr int Sections = 4;  // per side
+constexpr int ItemsPerSection = 5;
+constexpr qint64 Budget = 1;
+
+using Fixture = bench::SeededServer;
+
+Fixture& fixture() {
+    static Fixture f([](server::Database& db) {
+        const qint64 start = DateTime::fromDate(2024, 1, 1).ms;
+        db.execute("INSERT INTO BJ_Obj (id_BJ_Obj, id_business, Name, StartDate, StopDate) VALUES (?, 1, "
+                   "'Год', ?, ?)",
+                   {Budget, start, DateTime::fromDate(2024, 12, 31).ms});
+        QVector<qint64> items;
+        for (int side = 0; side < 2; ++side) {
+            db.execute("INSERT INTO BJ_Tree (id_BJ_Obj, Name, NameKey, isDeb) VALUES (?, ?, ?, ?)",
+                       {Budget, side ? "Доходы" : "Расходы", side ? "ДОХОДЫ" : "РАСХОДЫ", side});
+            const qint64 base = db.lastInsertId();
+            for (int s = 0; s < Sections; ++s) {
+                const QString name = QStringLiteral("Раздел %1").arg(s);
+                db.execute("INSERT INTO BJ_Tree (id_BJ_Obj, PID, Name, NameKey, isDeb) VALUES (?, ?, ?, ?, ?)",
+                           {Budget, base, name, name.toUpper(), side});
+                const qint64 section = db.lastInsertId();
+                for (int i = 0; i < ItemsPerSection; ++i) {
+                    db.execute("INSERT INTO BJ_Item (id_BJ_Tree, Name, PlanDelta_m4) VALUES (?, ?, ?)",
+                               {section, QStringLiteral("Статья %1.%2").arg(s).arg(i), qint64(1000000000)});
+                    items.append(db.lastInsertId());
+                }
+            }
+        }
+        server::Statement op = db.prepare(
+            "INSERT INTO op_Oper2 (id_Oper, id_business, OperVid, OperTypeIn, DateCreate, Id_CurrencyOper, "
+            "PriceOper_m4, RateOper, RateMain, id_Acc, Koeff) VALUES (?, 1, 2, ?, ?, 1, ?, ?, 1, ?, 0)");
+        server::Statement rel =
+            db.prepare("INSERT INTO BJ_OperRel (id_Oper, id_BJ_Obj, id_BJ_Item) VALUES (?, ?, ?)");
+        for (int i = 1; i <= Operations; ++i) {
+            bench::insertRow(op, {Value(i), Value(i % 3 != 0), Value(start + qint64(i) * 120000),
+                                  Value(qint64(10000) * (1 + i % 97)), Value(i % 5 == 1 ? 1.5 : 1.0),
+                                  Value(1 + i % 2)});
+            if (i % 2 == 0)
+                bench::insertRow(rel, {Value(i), Value(Budget), Value(items[(i / 2) % items.size()])});
+        }
+    });
+    return f;
+}
+
+// The items' fact as the tree computes it, summed by one plain statement on a connection of its own.
+struct Direct {
+    Direct() { db.open(fixture().server.dbPath()); }
+    double total() {
+        return db
+            .scalar("SELECT TOTAL((CASE WHEN o.OperTypeIn = t.isDeb THEN 1 ELSE -1 END) * o.PriceOper_m4 / "
+                    "10000.0 * COALESCE(o.RateOper, 1) / COALESCE(NULLIF(o.RateMain, 0), 1)) "
+                    "FROM BJ_OperRel r JOIN BJ_Item i ON i.id_BJ_Item = r.id_BJ_Item "
+                    "JOIN BJ_Tree t ON t.id_BJ_Tree = i.id_BJ_Tree JOIN BJ_Obj j ON j.id_BJ_Obj = r.id_BJ_Obj "
+                    "JOIN op_Oper2 o ON o.id_Oper = r.id_Oper WHERE r.id_BJ_Obj = ? AND r.NotUse = 0 "
+                    "AND o.Deleted = 0 AND o.HidedOper = 0 AND o.DateCreate >= j.StartDate "
+                    "AND o.DateCreate < j.StopDate + 86400000",
+                    {Budget})
+            .toDouble();
+    }
+    server::Database db;
+};
+
+void openTree(ClientDataSet& ds) {
+    ds.close();
+    ds.setProvider(&fixture().conn, names::provider::dsBJTree);
+    ds.setParam("@id_BJ_Obj", Value(Budget));
+    ds.setParam("@isDeb", Value());
+    ds.setParam("@Mode", Value(1));
+    ds.setParam("@id_Oper", Value());
+    ds.setParam("@DateRep", Value());
+    ds.open();
+}
+
+// The fact of both base groups as the tree sends it: income counts up, expense down, as the baseline signs.
+double treeTotal() {
+    ClientDataSet ds;
+    openTree(ds);
+    double total = 0;
+    for (ds.first(); !ds.eof(); ds.next())
+        if (ds.fieldByName("ALevel")->value().toInt() == 0 && ds.fieldByName("OrderNum")->value().isNull())
+            total += ds.fieldByName("S_Pay")->value().toDouble() + ds.fieldByName("S_Off")->value().toDouble();
+    return total;
+}
+
+void BM_BudgetTree(benchmark::State& state) {
+    fixture();
+    ClientDataSet ds;
+    for (auto _ : state) {
+        openTree(ds);
+        benchmark::DoNotOptimize(ds.recordCount());
+    }
+    state.counters["rows"] = ds.recordCount();
+}
+
+void BM_BudgetTreeDirect(benchmark::State& state) {
+    Direct d;
+    const double tree = treeTotal();
+    const double direct = d.total();
+    if (qAbs(tree - direct) >= 1e-4) {
+        std::fprintf(stderr, "the tree's fact is %.4f, the direct sum %.4f\n", tree, direct);
+        std::abort();
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(d.total());
+}
+
+} // namespace
+
+BENCHMARK(BM_BudgetTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BudgetTreeDirect)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    return bench::runBenchmarks(argc, argv);
+}

@@ -1,0 +1,18 @@
+-- Budgets: the business a section or a line belongs to, through its budget, so that every method naming one
+-- checks the right where the budget lies; the indexes the plan and fact of a budget read by.
+
+CREATE VIEW v_BJ_TreeBsn AS
+SELECT t.id_BJ_Tree, t.id_BJ_Obj, j.id_business
+FROM BJ_Tree t JOIN BJ_Obj j ON j.id_BJ_Obj = t.id_BJ_Obj;
+
+CREATE VIEW v_BJ_ItemBsn AS
+SELECT i.id_BJ_Item, i.id_BJ_Tree, t.id_BJ_Obj, j.id_business
+FROM BJ_Item i JOIN BJ_Tree t ON t.id_BJ_Tree = i.id_BJ_Tree JOIN BJ_Obj j ON j.id_BJ_Obj = t.id_BJ_Obj;
+
+-- The operations counted for a budget, by line; a level of the tree in its order.
+CREATE INDEX ix_BJ_OperRel_Obj_Item ON BJ_OperRel (id_BJ_Obj, id_BJ_Item);
+CREATE INDEX ix_BJ_Tree_Obj_PID ON BJ_Tree (id_BJ_Obj, PID);
+
+-- Function 101 deletes budgets; 104 changes their structure.
+UPDATE Usr_Func SET FuncName = 'Удаление бюджетов' WHERE id_Func = 101;
+UPDATE Usr_Func SET FuncName = 'Структура бюджетов' WHERE id_Func = 104;
