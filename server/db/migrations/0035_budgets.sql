@@ -13,6 +13,12 @@ FROM BJ_Item i JOIN BJ_Tree t ON t.id_BJ_Tree = i.id_BJ_Tree JOIN BJ_Obj j ON j.
 CREATE INDEX ix_BJ_OperRel_Obj_Item ON BJ_OperRel (id_BJ_Obj, id_BJ_Item);
 CREATE INDEX ix_BJ_Tree_Obj_PID ON BJ_Tree (id_BJ_Obj, PID);
 
+-- An account line reads its account's movements in the budget's period only, not all of them.
+DROP INDEX ix_op_Oper2_Acc;
+CREATE INDEX ix_op_Oper2_Acc ON op_Oper2 (id_Acc, DateCreate);
+DROP INDEX ix_op_Oper2_AccExt;
+CREATE INDEX ix_op_Oper2_AccExt ON op_Oper2 (id_Acc_Ext, DateCreate);
+
 -- Function 101 deletes budgets; 104 changes their structure.
 UPDATE Usr_Func SET FuncName = 'Удаление бюджетов' WHERE id_Func = 101;
 UPDATE Usr_Func SET FuncName = 'Структура бюджетов' WHERE id_Func = 104;
