@@ -58,6 +58,8 @@ private Q_SLOTS:
     void cellDetailListsTheOperationsOfItsFigure();
     void itemChosenInAnOperationMovesTheFact();
     void orderIsStoredFromZero();
+    void modesAndSidesOfTheTree_data();
+    void modesAndSidesOfTheTree();
     void bulkAddingAddsEachObjectOnce();
     void sectionsKeepTheirNamesSidesAndLinks();
 
@@ -592,6 +594,46 @@ void tst_Budgets::orderIsStoredFromZero() {
     QCOMPARE(names,
              (QStringList{"Платежи@0", "ЗАО «Поставщик»@1", "Аренда@1", "Аренда офиса@2", "Поступления@0",
                           "Касса@1", "ООО «Ромашка»@1", "Итого доходы@0", "Итого расходы@0", "Сальдо@0"}));
+}
+
+void tst_Budgets::modesAndSidesOfTheTree_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QVariant>("side");
+    QTest::addColumn<QString>("rows");
+    QTest::newRow("list, both sides")
+        << 1 << QVariant()
+        << "Платежи Аренда Аренда офиса ЗАО «Поставщик» Поступления Касса ООО «Ромашка» "
+           "Итого доходы Итого расходы Сальдо";
+    QTest::newRow("list, income") << 1 << QVariant(true) << "Поступления Касса ООО «Ромашка»";
+    QTest::newRow("section picker")
+        << 0 << QVariant() << "Платежи Аренда Аренда офиса ЗАО «Поставщик» Поступления Касса ООО «Ромашка»";
+    QTest::newRow("item picker, expense")
+        << 10 << QVariant(false) << "Платежи Аренда Аренда офиса ЗАО «Поставщик»";
+}
+
+// The totals belong to the budget list alone; a side keeps its base groups with what lies below them.
+void tst_Budgets::modesAndSidesOfTheTree() {
+    QFETCH(int, mode);
+    QFETCH(QVariant, side);
+    QFETCH(QString, rows);
+    const Budget b = makeBudget(*m_admin);
+    ClientDataSet tree;
+    tree.setProvider(m_admin.get(), names::provider::dsBJTree);
+    tree.setParam("@id_BJ_Obj", Value(b.id));
+    tree.setParam("@isDeb", side.isNull() ? Value() : Value(side.toBool()));
+    tree.setParam("@Mode", Value(mode));
+    tree.setParam("@id_Oper", Value());
+    tree.setParam("@DateRep", Value());
+    tree.open();
+    QStringList names;
+    for (tree.first(); !tree.eof(); tree.next()) {
+        names << tree.fieldByName("Name")->asString();
+        // A line's key is minus its id, below its section; a section's key is its id.
+        const Value item = tree.fieldByName("id_BJ_Item")->value();
+        if (!item.isNull())
+            QCOMPARE(tree.fieldByName("id_BJ_Tree")->value().toInt(), -item.toInt());
+    }
+    QCOMPARE(names.join(' '), rows);
 }
 
 // "Добавить контрагентов" twice with the same objects leaves one line each; the dialog's second line for an
