@@ -28,7 +28,7 @@ using namespace ravel;
 namespace {
 
 constexpr int Operations = 200000;
-constexpr int Sections = 4;  // per side
+constexpr int Sections = 4; // per side
 constexpr int ItemsPerSection = 5;
 constexpr qint64 Budget = 1;
 
@@ -47,8 +47,9 @@ Fixture& fixture() {
             const qint64 base = db.lastInsertId();
             for (int s = 0; s < Sections; ++s) {
                 const QString name = QStringLiteral("Раздел %1").arg(s);
-                db.execute("INSERT INTO BJ_Tree (id_BJ_Obj, PID, Name, NameKey, isDeb) VALUES (?, ?, ?, ?, ?)",
-                           {Budget, base, name, name.toUpper(), side});
+                db.execute(
+                    "INSERT INTO BJ_Tree (id_BJ_Obj, PID, Name, NameKey, isDeb) VALUES (?, ?, ?, ?, ?)",
+                    {Budget, base, name, name.toUpper(), side});
                 const qint64 section = db.lastInsertId();
                 for (int i = 0; i < ItemsPerSection; ++i) {
                     db.execute("INSERT INTO BJ_Item (id_BJ_Tree, Name, PlanDelta_m4) VALUES (?, ?, ?)",
@@ -78,14 +79,15 @@ struct Direct {
     Direct() { db.open(fixture().server.dbPath()); }
     double total() {
         return db
-            .scalar("SELECT TOTAL((CASE WHEN o.OperTypeIn = t.isDeb THEN 1 ELSE -1 END) * o.PriceOper_m4 / "
-                    "10000.0 * COALESCE(o.RateOper, 1) / COALESCE(NULLIF(o.RateMain, 0), 1)) "
-                    "FROM BJ_OperRel r JOIN BJ_Item i ON i.id_BJ_Item = r.id_BJ_Item "
-                    "JOIN BJ_Tree t ON t.id_BJ_Tree = i.id_BJ_Tree JOIN BJ_Obj j ON j.id_BJ_Obj = r.id_BJ_Obj "
-                    "JOIN op_Oper2 o ON o.id_Oper = r.id_Oper WHERE r.id_BJ_Obj = ? AND r.NotUse = 0 "
-                    "AND o.Deleted = 0 AND o.HidedOper = 0 AND o.DateCreate >= j.StartDate "
-                    "AND o.DateCreate < j.StopDate + 86400000",
-                    {Budget})
+            .scalar(
+                "SELECT TOTAL((CASE WHEN o.OperTypeIn = t.isDeb THEN 1 ELSE -1 END) * o.PriceOper_m4 / "
+                "10000.0 * COALESCE(o.RateOper, 1) / COALESCE(NULLIF(o.RateMain, 0), 1)) "
+                "FROM BJ_OperRel r JOIN BJ_Item i ON i.id_BJ_Item = r.id_BJ_Item "
+                "JOIN BJ_Tree t ON t.id_BJ_Tree = i.id_BJ_Tree JOIN BJ_Obj j ON j.id_BJ_Obj = r.id_BJ_Obj "
+                "JOIN op_Oper2 o ON o.id_Oper = r.id_Oper WHERE r.id_BJ_Obj = ? AND r.NotUse = 0 "
+                "AND o.Deleted = 0 AND o.HidedOper = 0 AND o.DateCreate >= j.StartDate "
+                "AND o.DateCreate < j.StopDate + 86400000",
+                {Budget})
             .toDouble();
     }
     server::Database db;
@@ -109,7 +111,8 @@ double treeTotal() {
     double total = 0;
     for (ds.first(); !ds.eof(); ds.next())
         if (ds.fieldByName("ALevel")->value().toInt() == 0 && ds.fieldByName("OrderNum")->value().isNull())
-            total += ds.fieldByName("S_Pay")->value().toDouble() + ds.fieldByName("S_Off")->value().toDouble();
+            total +=
+                ds.fieldByName("S_Pay")->value().toDouble() + ds.fieldByName("S_Off")->value().toDouble();
     return total;
 }
 

@@ -24,7 +24,9 @@ const QString BalanceName = QStringLiteral("Сальдо");
 
 // The rows of the budget's operations behind each line: (line, operation, ware line, payment, offset).
 // :b the budget, :bsn its business, [:from, :to] its period, :op one operation or Null. One part per kind
-// of line, each reaching the operations by its own index (links by budget, accounts, counterparties).
+// of line, each reaching the operations by its own index (links by budget, accounts, counterparties); the
+// CROSS JOINs keep SQLite from starting at the business's operations by date, which reads every operation
+// of the period once per part (or per section).
 const char* const FactsSql = R"(
 SELECT r.id_BJ_Item AS item, l.id_Oper AS oper, l.id_OperWare AS wline,
        CASE WHEN l.OperVid IN ({Finance}, {FinanceOpening})
@@ -32,17 +34,17 @@ SELECT r.id_BJ_Item AS item, l.id_Oper AS oper, l.id_OperWare AS wline,
        CASE WHEN l.OperVid NOT IN ({Finance}, {FinanceOpening})
             THEN (CASE WHEN l.OperTypeIn = t.isDeb THEN 1 ELSE -1 END) * l.OperSumCalced END AS off
 FROM BJ_OperRel r
-JOIN BJ_Item i ON i.id_BJ_Item = r.id_BJ_Item
-JOIN BJ_Tree t ON t.id_BJ_Tree = i.id_BJ_Tree
-JOIN v_OpLineFig l ON l.id_Oper = r.id_Oper
+CROSS JOIN BJ_Item i ON i.id_BJ_Item = r.id_BJ_Item
+CROSS JOIN BJ_Tree t ON t.id_BJ_Tree = i.id_BJ_Tree
+CROSS JOIN v_OpLineFig l ON l.id_Oper = r.id_Oper
 WHERE r.id_BJ_Obj = :b AND r.NotUse = 0 AND i.id_Acc IS NULL AND i.id_ContrAgent IS NULL
   AND l.id_business = :bsn AND l.Deleted = 0 AND l.OperVid NOT IN ({Empty}, {Reservation})
   AND l.DateCreate >= :from AND l.DateCreate <= :to AND (:op IS NULL OR l.id_Oper = :op)
 UNION ALL
 SELECT i.id_BJ_Item, l.id_Oper, l.id_OperWare, l.OperSumCalced, NULL
 FROM BJ_Tree t
-JOIN BJ_Item i ON i.id_BJ_Tree = t.id_BJ_Tree
-JOIN v_OpLineFig l ON l.id_Acc = i.id_Acc AND l.OperTypeIn = t.isDeb
+CROSS JOIN BJ_Item i ON i.id_BJ_Tree = t.id_BJ_Tree
+CROSS JOIN v_OpLineFig l ON l.id_Acc = i.id_Acc AND l.OperTypeIn = t.isDeb
 WHERE t.id_BJ_Obj = :b AND l.OperVid = {Finance}
   AND l.id_business = :bsn AND l.Deleted = 0
   AND l.DateCreate >= :from AND l.DateCreate <= :to AND (:op IS NULL OR l.id_Oper = :op)
@@ -50,8 +52,8 @@ UNION ALL
 SELECT i.id_BJ_Item, l.id_Oper, l.id_OperWare,
        CASE WHEN l.Id_CurrencySys IS NOT NULL THEN l.OperSum_OfferCalced ELSE l.OperSumCalced END, NULL
 FROM BJ_Tree t
-JOIN BJ_Item i ON i.id_BJ_Tree = t.id_BJ_Tree
-JOIN v_OpLineFig l ON l.id_Acc_Ext = i.id_Acc AND l.OperTypeIn = 1 - t.isDeb
+CROSS JOIN BJ_Item i ON i.id_BJ_Tree = t.id_BJ_Tree
+CROSS JOIN v_OpLineFig l ON l.id_Acc_Ext = i.id_Acc AND l.OperTypeIn = 1 - t.isDeb
 WHERE t.id_BJ_Obj = :b AND l.OperVid = {Finance}
   AND l.id_business = :bsn AND l.Deleted = 0
   AND l.DateCreate >= :from AND l.DateCreate <= :to AND (:op IS NULL OR l.id_Oper = :op)
@@ -62,8 +64,8 @@ SELECT i.id_BJ_Item, l.id_Oper, l.id_OperWare,
        CASE WHEN l.OperVid = {Offset} THEN
            CASE WHEN l.Id_CurrencySys IS NOT NULL THEN l.OperSum_OfferCalced ELSE l.OperSumCalced END END
 FROM BJ_Tree t
-JOIN BJ_Item i ON i.id_BJ_Tree = t.id_BJ_Tree
-JOIN v_OpLineFig l ON l.id_ContrAgent = i.id_ContrAgent AND l.OperTypeIn = t.isDeb
+CROSS JOIN BJ_Item i ON i.id_BJ_Tree = t.id_BJ_Tree
+CROSS JOIN v_OpLineFig l ON l.id_ContrAgent = i.id_ContrAgent AND l.OperTypeIn = t.isDeb
 WHERE t.id_BJ_Obj = :b AND l.OperVid IN ({Finance}, {Offset}) AND COALESCE(l.Koeff, 0) = 0
   AND l.id_Acc_Ext IS NULL AND l.id_business = :bsn AND l.Deleted = 0
   AND l.DateCreate >= :from AND l.DateCreate <= :to AND (:op IS NULL OR l.id_Oper = :op)
