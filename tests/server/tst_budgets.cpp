@@ -57,6 +57,7 @@ private Q_SLOTS:
     void cellDetailListsTheOperationsOfItsFigure_data();
     void cellDetailListsTheOperationsOfItsFigure();
     void itemChosenInAnOperationMovesTheFact();
+    void permitsLimitTheFactToWhatTheUserSees();
     void orderIsStoredFromZero();
     void modesAndSidesOfTheTree_data();
     void modesAndSidesOfTheTree();
@@ -556,6 +557,31 @@ void tst_Budgets::itemChosenInAnOperationMovesTheFact() {
     QCOMPARE(m_admin->call(method::BJ_ItemDel, {b.office}).toInt(), qint64(-1));
     QCOMPARE(m_admin->call(method::BJ_TreeDel, {b.expense}).toInt(), qint64(-1));
     QCOMPARE(count("SELECT COUNT(*) FROM BJ_Item WHERE id_BJ_Item = ?", {b.office}), qint64(1));
+}
+
+// A user limited by permits to cash and the buyer counts the operations he sees, no others: the transfer
+// from the bank and the rent paid to the supplier stay out of his figures as out of his lists.
+void tst_Budgets::permitsLimitTheFactToWhatTheUserSees() {
+    const Budget b = makeBudget(*m_admin);
+    addOperations();
+    link(103, b, b.office);
+    grant({func::Budgets});
+    m_server->exec(QStringLiteral("UPDATE Usr_User SET isPPP = 1 WHERE id_User = 2; INSERT INTO Usr_Permit "
+                                  "(id_Group, id_business, id_Acc) VALUES (2, 1, 1); INSERT INTO Usr_Permit "
+                                  "(id_Group, id_business, id_ContrAgent) VALUES (2, 1, 1)"));
+    auto user = m_server->login(QStringLiteral("user"));
+    QVERIFY(user);
+    ClientDataSet tree;
+    openTree(tree, *user, b.id);
+    QStringList got;
+    for (const char* row : {"Касса", "ООО «Ромашка»", "Аренда офиса", "ЗАО «Поставщик»"}) {
+        QVERIFY(tree.locate("Name", Value(row)));
+        got << QStringLiteral("%1 %2/%3")
+                   .arg(QString::fromUtf8(row), tree.fieldByName("S_Pay")->asString(),
+                        tree.fieldByName("S_Off")->asString());
+    }
+    QCOMPARE(got,
+             (QStringList{"Касса 400/", "ООО «Ромашка» 400/150", "Аренда офиса /", "ЗАО «Поставщик» /"}));
 }
 
 // Positions are stored from 0 in the order sent, sections and lines alike, and the tree follows them.

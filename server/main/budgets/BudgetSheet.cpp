@@ -71,9 +71,16 @@ WHERE t.id_BJ_Obj = :b AND l.OperVid IN ({Finance}, {Offset}) AND COALESCE(l.Koe
   AND l.DateCreate >= :from AND l.DateCreate <= :to AND (:op IS NULL OR l.id_Oper = :op)
 )";
 
-QString factsSql() {
-    static const QString sql = withKinds(QString::fromLatin1(FactsSql));
-    return sql;
+// A user limited by permits (isPPP) counts only the operations he sees (:u), as the cell's detail lists them.
+QString factsSql(bool limited) {
+    static const QString all = withKinds(QString::fromLatin1(FactsSql));
+    static const QString seen = [] {
+        QString sql = all;
+        const QString op = QStringLiteral("AND (:op IS NULL OR l.id_Oper = :op)");
+        return sql.replace(op, op + QStringLiteral(" AND ") +
+                                   ArcRowShape::visibleTo(QStringLiteral("l"), QStringLiteral(":u")));
+    }();
+    return limited ? seen : all;
 }
 
 // What limits the facts of one budget; Null when the budget does not exist.
@@ -83,6 +90,7 @@ struct BudgetScope {
     qint64 from = DateTime::MinMs;
     qint64 to = DateTime::MaxMs;
     Value oper;
+    std::optional<qint64> limitedTo; // the isPPP user whose operations alone count
 };
 
 qint64 dayStartOf(qint64 ms) {
@@ -115,6 +123,8 @@ std::optional<BudgetScope> scopeOf(Session& s, const Params& params) {
             SentNumber::Status::Number &&
         op > 0)
         scope.oper = Value(op);
+    if (isPPP(s))
+        scope.limitedTo = s.userId();
     return scope;
 }
 
@@ -124,6 +134,8 @@ void bindScope(Statement& st, const BudgetScope& scope) {
     st.bind(":from", Value(scope.from));
     st.bind(":to", Value(scope.to));
     st.bind(":op", scope.oper);
+    if (scope.limitedTo)
+        st.bind(":u", Value(*scope.limitedTo));
 }
 
 // A figure that stays Null until something is added to it.
@@ -246,8 +258,9 @@ public:
             m_lineAt.insert(n.id, m_nodes.size());
             m_nodes.append(n);
         }
-        Statement facts = m_s.db().prepare(QStringLiteral("SELECT item, SUM(pay), SUM(off) FROM (") +
-                                           factsSql() + QStringLiteral(") GROUP BY item"));
+        Statement facts =
+            m_s.db().prepare(QStringLiteral("SELECT item, SUM(pay), SUM(off) FROM (") +
+                             factsSql(m_scope.limitedTo.has_value()) + QStringLiteral(") GROUP BY item"));
         bindScope(facts, m_scope);
         while (facts.step()) {
             const auto at = m_lineAt.constFind(facts.columnInt(0));
@@ -385,7 +398,7 @@ QString detailSql() {
         QStringLiteral("SELECT ") + ArcRowShape::columns(QStringLiteral("a")) +
         QStringLiteral(", COALESCE(f.pay, 0) + COALESCE(f.off, 0), f.pay, f.off FROM (SELECT DISTINCT oper, "
                        "wline, pay, off FROM (") +
-        factsSql() + QStringLiteral(") WHERE item IN (") + QString::fromLatin1(CellLinesSql) +
+        factsSql(false) + QStringLiteral(") WHERE item IN (") + QString::fromLatin1(CellLinesSql) +
         QStringLiteral(")) f JOIN v_ArcRow a ON a.id_Oper = f.oper AND a.is_Mirr = 0 AND a.id_OperWare IS "
                        "f.wline WHERE ") +
         ArcRowShape::visibleTo(QStringLiteral("a"), QStringLiteral(":u")) +
@@ -403,9 +416,11 @@ Value idParam(const Params& params, const char* name) {
 }
 
 void openDetail(Session& s, Params& params, RowSink& sink, const QVector<FieldDef>& fields) {
-    const std::optional<BudgetScope> scope = scopeOf(s, params);
+    std::optional<BudgetScope> scope = scopeOf(s, params);
     Statement st = s.db().prepare(detailSql());
     if (scope) {
+        // The rows are held to what the user sees by the archive row itself.
+        scope->limitedTo.reset();
         bindScope(st, *scope);
     } else {
         // No such budget: the field list alone.
