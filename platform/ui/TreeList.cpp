@@ -5,11 +5,16 @@
 #include "platform/ui/DataGridFooter.h"
 #include "platform/ui/DataGridHeader.h"
 
+#include <QFontMetrics>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -21,6 +26,24 @@ namespace {
 QString keyText(const Value& v) {
     return v.isNull() ? QString() : v.toString();
 }
+
+TreeList* listOf(const QTreeWidgetItem* item) {
+    return item->treeWidget() ? qobject_cast<TreeList*>(item->treeWidget()->parentWidget()) : nullptr;
+}
+
+// A look's own text colour holds on a selected row too, where the style would use its highlight text.
+class TreeListLookDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QVariant fg = index.data(Qt::ForegroundRole);
+        if (fg.isValid() && (option->state & QStyle::State_Selected))
+            option->palette.setBrush(QPalette::HighlightedText, fg.value<QBrush>());
+    }
+};
 
 } // namespace
 
@@ -45,7 +68,7 @@ int TreeListNode::level() const {
 }
 
 QVariant TreeListNode::data(int column, int role) const {
-    auto* list = treeWidget() ? qobject_cast<TreeList*>(treeWidget()->parentWidget()) : nullptr;
+    TreeList* list = listOf(this);
     switch (role) {
     case Qt::DisplayRole:
         return list ? list->cellText(this, column) : DisplayFormat::formatValue(value(column), QString());
@@ -53,6 +76,32 @@ QVariant TreeListNode::data(int column, int role) const {
         if (list)
             return QVariant::fromValue(list->cellAlignment(column));
         return {};
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole:
+    case Qt::FontRole: {
+        if (!list)
+            return QTreeWidgetItem::data(column, role);
+        const TreeListCellLook look = list->cellLook(this, column, TreeListTarget::Screen);
+        if (role == Qt::BackgroundRole)
+            return look.background.isValid() ? QVariant(QBrush(look.background)) : QVariant();
+        if (role == Qt::ForegroundRole)
+            return look.foreground.isValid() && !look.blank ? QVariant(QBrush(look.foreground)) : QVariant();
+        if (!look.bold)
+            return QVariant();
+        QFont f = list->view()->font();
+        f.setBold(true);
+        return f;
+    }
+    case Qt::DecorationRole: {
+        if (!list)
+            return QTreeWidgetItem::data(column, role);
+        const QVector<int> shown = list->visibleColumns();
+        if (shown.isEmpty() || shown.first() != column ||
+            list->cellLook(this, column, TreeListTarget::Screen).blank)
+            return QVariant();
+        const QIcon icon = list->rowPicture(this);
+        return icon.isNull() ? QVariant() : QVariant(icon);
+    }
     default:
         return QTreeWidgetItem::data(column, role);
     }
@@ -70,6 +119,7 @@ TreeList::TreeList(QWidget* parent) : QWidget(parent) {
     m_tree->setUniformRowHeights(true);
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tree->setAllColumnsShowFocus(true);
+    m_tree->setItemDelegate(new TreeListLookDelegate(m_tree));
     m_footer = new DataGridFooter(m_header, this);
     m_footer->setTextFunction([this](int logical, int) { return footerText(logical); });
     m_footer->setAlignFunction([this](int logical) { return cellAlignment(logical); });
@@ -555,7 +605,176 @@ bool TreeList::restoreLayout(const QByteArray& layout) {
     return true;
 }
 
+// --- look ------------------------------------------------------------------------------------------------
+
+void TreeList::setCellLookHook(CellLookHook hook) {
+    m_lookHook = std::move(hook);
+    m_tree->viewport()->update();
+}
+
+void TreeList::setRowPictureHook(RowPictureHook hook) {
+    m_pictureHook = std::move(hook);
+    m_tree->viewport()->update();
+}
+
+TreeListCellLook TreeList::cellLook(const TreeListNode* node, int col, TreeListTarget target) const {
+    TreeListCellLook look;
+    if (m_lookHook && node)
+        m_lookHook(node, col, target, look);
+    return look;
+}
+
+QIcon TreeList::rowPicture(const TreeListNode* node) const {
+    return m_pictureHook && node ? m_pictureHook(node) : QIcon();
+}
+
+// --- print -----------------------------------------------------------------------------------------------
+
+QVector<TreeListPrintedRow> TreeList::printedRows() const {
+    const QVector<int> cols = visibleColumns();
+    QVector<TreeListPrintedRow> out;
+    for (const TreeListNode* n : displayedNodes()) {
+        TreeListPrintedRow row;
+        row.level = n->level();
+        for (int c : cols) {
+            const TreeListCellLook look = cellLook(n, c, TreeListTarget::Print);
+            row.texts.append(look.blank ? QString() : look.hasText ? look.text : formattedText(n, c));
+            row.looks.append(look);
+        }
+        row.picture =
+            m_print.pictures && !cols.isEmpty() && !row.looks.first().blank && !rowPicture(n).isNull();
+        out.append(row);
+    }
+    return out;
+}
+
+int TreeList::print(QPrinter* printer) const {
+    printer->setPageSize(m_print.pageSize);
+    printer->setPageMargins(m_print.marginsMm, QPageLayout::Millimeter);
+    QPainter painter;
+    if (!painter.begin(printer))
+        return 0;
+    const int pages = renderPages(printer, &painter);
+    painter.end();
+    return pages;
+}
+
+QPrintPreviewDialog* TreeList::createPrintPreview(QWidget* parent) {
+    auto* dlg = new QPrintPreviewDialog(parent ? parent : this);
+    dlg->printer()->setPageSize(m_print.pageSize);
+    dlg->printer()->setPageMargins(m_print.marginsMm, QPageLayout::Millimeter);
+    connect(dlg, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { print(p); });
+    return dlg;
+}
+
+// Lays the rows out in screen pixels, scaled so that the visible columns fit the paper's width.
+int TreeList::renderPages(QPrinter* printer, QPainter* painter) const {
+    const QVector<int> cols = visibleColumns();
+    const QVector<TreeListPrintedRow> rows = printedRows();
+    const QVector<TreeListNode*> nodes = displayedNodes();
+    const QRectF page = printer->pageLayout().paintRectPixels(printer->resolution());
+    double total = 0;
+    for (int c : cols)
+        total += qMax(1, columnWidth(c) > 0 ? columnWidth(c) : m_columns[c].width);
+    // Screen size on paper, narrowed when the columns are wider than the paper.
+    const double toDevice = printer->resolution() / 96.0;
+    const double scale = total * toDevice > page.width() && total > 0 ? page.width() / total : toDevice;
+    const double pageH = page.height() / scale;
+    const QFont base = font();
+    const int lineH = QFontMetrics(base).height() + 4;
+    const int indent = 16;
+    QFont titleFont(m_print.titleFont, base.pointSize() + 4);
+    titleFont.setBold(true);
+    const double titleH = m_print.title.isEmpty() ? 0 : lineH * 2;
+    const double headH = m_print.headers ? lineH : 0;
+
+    const auto cellRect = [&](int i, double x, double y) {
+        const int c = cols[i];
+        return QRectF(x, y, qMax(1, columnWidth(c) > 0 ? columnWidth(c) : m_columns[c].width), lineH);
+    };
+    const auto drawFrame = [&](const QRectF& r) {
+        if (!m_print.gridLines)
+            return;
+        painter->setPen(Qt::gray);
+        painter->drawRect(r);
+    };
+    int pages = 0;
+    int r = 0;
+    do {
+        if (pages > 0)
+            printer->newPage();
+        ++pages;
+        painter->save();
+        painter->scale(scale, scale);
+        double y = 0;
+        if (titleH > 0) {
+            painter->setFont(titleFont);
+            painter->setPen(Qt::black);
+            painter->drawText(QRectF(0, 0, total, titleH), Qt::AlignHCenter | Qt::AlignVCenter,
+                              m_print.title);
+            y += titleH;
+        }
+        if (headH > 0) {
+            QFont hf = base;
+            hf.setBold(true);
+            painter->setFont(hf);
+            double x = 0;
+            for (int i = 0; i < cols.size(); ++i) {
+                const QRectF rect = cellRect(i, x, y);
+                painter->fillRect(rect, QColor(0xc0, 0xc0, 0xc0));
+                drawFrame(rect);
+                painter->setPen(Qt::black);
+                painter->drawText(rect.adjusted(3, 0, -3, 0), Qt::AlignCenter, headerCaption(cols[i]));
+                x += rect.width();
+            }
+            y += headH;
+        }
+        const int first = r;
+        while (r < rows.size() && (y + lineH <= pageH || r == first)) {
+            const TreeListPrintedRow& row = rows[r];
+            double x = 0;
+            for (int i = 0; i < cols.size(); ++i) {
+                const QRectF rect = cellRect(i, x, y);
+                x += rect.width();
+                const TreeListCellLook& look = row.looks[i];
+                if (look.background.isValid())
+                    painter->fillRect(rect, look.background);
+                drawFrame(rect);
+                QRectF text = rect.adjusted(3, 0, -3, 0);
+                if (i == 0) {
+                    text.setLeft(text.left() + row.level * indent);
+                    if (row.picture) {
+                        const QIcon icon = rowPicture(nodes.value(r));
+                        icon.paint(painter, QRectF(text.left(), y + 2, lineH - 4, lineH - 4).toRect());
+                        text.setLeft(text.left() + lineH);
+                    }
+                }
+                QFont f = base;
+                f.setBold(look.bold);
+                painter->setFont(f);
+                painter->setPen(look.foreground.isValid() ? look.foreground : QColor(Qt::black));
+                painter->drawText(text, static_cast<int>(cellAlignment(cols[i])), row.texts[i]);
+            }
+            y += lineH;
+            ++r;
+        }
+        painter->restore();
+    } while (r < rows.size());
+    return pages;
+}
+
 QString TreeList::cellText(const TreeListNode* node, int col) const {
+    if (m_lookHook) {
+        const TreeListCellLook look = cellLook(node, col, TreeListTarget::Screen);
+        if (look.blank)
+            return QString();
+        if (look.hasText)
+            return look.text;
+    }
+    return formattedText(node, col);
+}
+
+QString TreeList::formattedText(const TreeListNode* node, int col) const {
     const Value v = node->value(col);
     if (v.isNull() || col < 0 || col >= m_columns.size())
         return QString();

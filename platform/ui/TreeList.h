@@ -3,12 +3,19 @@
 #include "platform/data/ClientDataSet.h"
 
 #include <QByteArray>
+#include <QColor>
+#include <QIcon>
+#include <QMarginsF>
+#include <QPageSize>
 #include <QPointer>
 #include <QTreeWidgetItem>
 #include <QVector>
 #include <QWidget>
 #include <functional>
 
+class QPainter;
+class QPrintPreviewDialog;
+class QPrinter;
 class QTreeWidget;
 
 namespace ravel {
@@ -55,6 +62,38 @@ struct TreeListColumn {
     Qt::Alignment alignment; // empty: right for numbers, left otherwise
     QString displayFormat;   // for the data-bound mode; empty: the field's own
     Footer footer = Footer::None;
+};
+
+/// Where a cell is drawn: its owner may colour the screen and the paper differently.
+enum class TreeListTarget { Screen, Print };
+
+/// How one cell is drawn; a look hook changes what differs from the tree's own look.
+struct TreeListCellLook {
+    QColor background; // invalid: the view's own
+    QColor foreground; // invalid: the view's own; on a selected row too
+    bool bold = false;
+    bool blank = false; // only the background is drawn: no text and no picture
+    QString text;       // with hasText: shown instead of the formatted value
+    bool hasText = false;
+};
+
+/// What a print shows: a title above the rows on every page, the column headers, grid lines and pictures.
+struct TreeListPrintSettings {
+    QString title;
+    QString titleFont = QStringLiteral("Times New Roman"); // bold
+    QPageSize pageSize = QPageSize(QSizeF(215.9, 279.4), QPageSize::Millimeter);
+    QMarginsF marginsMm{25.4, 10.008, 25.4, 25.4};
+    bool headers = true;
+    bool gridLines = true;
+    bool pictures = true;
+};
+
+/// One printed row as laid out: the cells of the visible columns in display order.
+struct TreeListPrintedRow {
+    int level = 0;
+    QStringList texts;
+    QVector<TreeListCellLook> looks;
+    bool picture = false;
 };
 
 /// A tree of nodes shown in columns grouped under bands. Nodes are added by hand or built from a
@@ -135,6 +174,28 @@ public:
     /// Applies what matches by column name (fieldName, else caption); ignores a malformed text.
     bool restoreLayout(const QByteArray& layout);
 
+    // --- look ---------------------------------------------------------------------------------------------
+    using CellLookHook =
+        std::function<void(const TreeListNode* node, int col, TreeListTarget target, TreeListCellLook& look)>;
+    /// Called for every cell drawn on the screen or on paper; the tree's own look is the default.
+    void setCellLookHook(CellLookHook hook);
+    using RowPictureHook = std::function<QIcon(const TreeListNode* node)>;
+    /// The picture before a row's first visible column; a null icon for none.
+    void setRowPictureHook(RowPictureHook hook);
+    TreeListCellLook cellLook(const TreeListNode* node, int col, TreeListTarget target) const;
+    QIcon rowPicture(const TreeListNode* node) const;
+
+    // --- print ----------------------------------------------------------------------------------------
+    TreeListPrintSettings& printSettings() { return m_print; }
+    /// The displayed rows (descending into expanded nodes) as the print lays them out.
+    QVector<TreeListPrintedRow> printedRows() const;
+    /// Prints the displayed rows and the visible columns, narrowed to the paper's width; answers the page
+    /// count.
+    int print(QPrinter* printer) const;
+    /// A preview over print(); the caller runs it and owns it.
+    QPrintPreviewDialog* createPrintPreview(QWidget* parent = nullptr);
+
+    /// The text a cell shows (the look hook's, else the value formatted by the column or field).
     QString cellText(const TreeListNode* node, int col) const;
     Qt::Alignment cellAlignment(int col) const;
     QTreeWidget* view() const { return m_tree; }
@@ -150,6 +211,8 @@ private:
     void syncDataSetCursor(TreeListNode* node);
     void followDataSetCursor();
     QString columnName(int col) const;
+    QString formattedText(const TreeListNode* node, int col) const;
+    int renderPages(QPrinter* printer, QPainter* painter) const;
 
     QTreeWidget* m_tree = nullptr;
     DataGridHeader* m_header = nullptr;
@@ -161,6 +224,9 @@ private:
     QString m_parentField;
     bool m_rebuildPending = false;
     bool m_syncing = false;
+    CellLookHook m_lookHook;
+    RowPictureHook m_pictureHook;
+    TreeListPrintSettings m_print;
 };
 
 } // namespace ravel

@@ -2,7 +2,11 @@
 #include "platform/ui/TreeList.h"
 #include "tests/support/TestMain.h"
 
+#include <QPainter>
+#include <QPixmap>
+#include <QPrinter>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -148,6 +152,84 @@ private Q_SLOTS:
         // The saved order puts "Name" first although it was added second.
         QCOMPARE(other.visibleColumns().first(), other.columnByField(QStringLiteral("Name")));
         QVERIFY(!other.restoreLayout("{"));
+    }
+
+    // Would catch a look hook that reaches the screen but not the paper (or the reverse), a blank cell that
+    // still shows its text or picture, or a picture put into another column than the first shown.
+    void looksAndPicturesOnScreenAndPaper() {
+        QPixmap pix(8, 8);
+        pix.fill(Qt::blue);
+        const QIcon icon(pix);
+        tree->setCellLookHook(
+            [&](const TreeListNode* n, int col, TreeListTarget target, TreeListCellLook& look) {
+                const QString name = n->value(nameCol).toString();
+                if (name == "income") {
+                    look.bold = true;
+                    look.background = target == TreeListTarget::Screen ? QColor(Qt::red) : QColor(Qt::yellow);
+                }
+                if (name == "rent")
+                    look.blank = true;
+                if (name == "salary" && col == planCol) {
+                    look.hasText = true;
+                    look.text = QStringLiteral("-700");
+                    look.foreground = Qt::black;
+                }
+            });
+        tree->setRowPictureHook([&](const TreeListNode* n) { return n->childCount() ? icon : QIcon(); });
+        tree->expandAll();
+        TreeListNode* income = tree->nodeByKey(Value(2));
+        TreeListNode* rent = tree->nodeByKey(Value(11));
+        TreeListNode* salary = tree->nodeByKey(Value(12));
+        QCOMPARE(income->data(planCol, Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::red));
+        QVERIFY(income->data(nameCol, Qt::FontRole).value<QFont>().bold());
+        QVERIFY(!income->data(nameCol, Qt::DecorationRole).isNull());
+        QVERIFY(income->data(planCol, Qt::DecorationRole).isNull());
+        QCOMPARE(rent->data(planCol, Qt::DisplayRole).toString(), QString());
+        QCOMPARE(salary->data(planCol, Qt::DisplayRole).toString(), QStringLiteral("-700"));
+        QCOMPARE(salary->data(nameCol, Qt::DisplayRole).toString(), QStringLiteral("salary"));
+
+        tree->setColumnVisible(planCol, true);
+        const QVector<TreeListPrintedRow> printed = tree->printedRows();
+        QCOMPARE(printed.size(), tree->displayedNodes().size());
+        const auto rowOf = [&](const QString& name) {
+            for (const TreeListPrintedRow& r : printed)
+                if (r.texts.value(0) == name)
+                    return r;
+            return TreeListPrintedRow{};
+        };
+        QCOMPARE(rowOf("income").looks.value(1).background, QColor(Qt::yellow));
+        QVERIFY(rowOf("income").picture);
+        QCOMPARE(rowOf("income").level, 0);
+        QCOMPARE(rowOf("salary").texts, (QStringList{"salary", "-700"}));
+        QCOMPARE(rowOf("salary").level, 1);
+        QVERIFY(!rowOf("sales").picture);
+        // The blank row prints as an empty line.
+        QVERIFY(std::any_of(printed.begin(), printed.end(), [](const TreeListPrintedRow& r) {
+            return r.texts == QStringList{"", ""};
+        }));
+    }
+
+    // Would catch a print that loses rows at a page break or never ends on a row taller than the page.
+    void printsEveryRowOnPages() {
+        QTemporaryDir dir;
+        tree->printSettings().title = QStringLiteral("Баланс (01-03-2024)");
+        tree->expandAll();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("tree.pdf")));
+        QCOMPARE(tree->print(&printer), 1);
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("tree.pdf"))).size() > 0);
+        // Enough rows for several pages.
+        TreeList big;
+        big.addColumn(QStringLiteral("A"));
+        for (int i = 0; i < 300; ++i)
+            big.addNode(nullptr, {Value(i)});
+        QPrinter second(QPrinter::HighResolution);
+        second.setOutputFormat(QPrinter::PdfFormat);
+        second.setOutputFileName(dir.filePath(QStringLiteral("big.pdf")));
+        const int pages = big.print(&second);
+        QVERIFY2(pages > 3 && pages < 30, qPrintable(QString::number(pages)));
+        QCOMPARE(big.printedRows().size(), 300);
     }
 
     void manualNodes() {
