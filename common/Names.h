@@ -165,7 +165,15 @@ struct NameEntry {
     X(dsOPBuff, Main) \
     X(dsBuffList, Main) \
     X(dsBufImp, Main) \
-    X(dsOrgDet, Main)
+    X(dsOrgDet, Main) \
+    /* Generation constants, the generation run; interest accrual lists and runs */ \
+    X(dsAPCnstItemGetList, Main) \
+    X(dsDoFilter, Main) \
+    X(dsAPN, Main) \
+    X(dsAPMItem, Main) \
+    X(dsAPNProp, Main) \
+    X(dsAPNItemProp, Main) \
+    X(dsAPNGen, Main)
 
 #define RAVEL_METHOD_NAMES(X) \
     /* Login and the session user */ \
@@ -369,7 +377,17 @@ struct NameEntry {
     X(OP_BuffEdit, Main) \
     X(OP_BuffDel, Main) \
     X(OP_BuffAddItem, Main) \
-    X(GetDefOrg, Main)
+    X(GetDefOrg, Main) \
+    /* Generation constants; interest accrual lists and runs */ \
+    X(AP_CnstItemEdit, Main) \
+    X(AP_CnstItemDel, Main) \
+    X(AP_CnstGetProp, Main) \
+    X(APN_ObjEdit, Main) \
+    X(APN_ObjDel, Main) \
+    X(APN_AccListEdit, Main) \
+    X(APN_AccListDel, Main) \
+    X(APN_AccListDoIt, Main) \
+    X(APN_ObjDoIt, Main)
 // clang-format on
 
 #define RAVEL_NAME_CONSTANT(name, served) inline constexpr QLatin1StringView name{#name};

@@ -8,6 +8,9 @@
 #include "server/main/archive/OpListFamily.h"
 #include "server/main/archive/RezFamily.h"
 #include "server/main/budgets/BudgetFamily.h"
+#include "server/main/autopost/ApnListFamily.h"
+#include "server/main/autopost/ApnRunFamily.h"
+#include "server/main/autopost/CnstItemFamily.h"
 #include "server/main/catalogs/AccountFamily.h"
 #include "server/main/catalogs/BsnCopyFamily.h"
 #include "server/main/catalogs/CatalogDetailFamily.h"
@@ -77,6 +80,9 @@ void registerMainService(ServiceRegistry& reg) {
     BalanceFamily::registerIn(reg);
     SettleFamily::registerIn(reg);
     BudgetFamily::registerIn(reg);
+    CnstItemFamily::registerIn(reg);
+    ApnListFamily::registerIn(reg);
+    ApnRunFamily::registerIn(reg);
 }
 
 } // namespace ravel::server

@@ -26,15 +26,21 @@ Value counterpartyOf(Database& db, const Value& repr) {
     return db.scalar(QStringLiteral("SELECT id_ContrAgent FROM CA_Repr WHERE id_Repr = ?"), {repr});
 }
 
-// Generated operations come from the auto-posting and accrual runs, whose rights they need besides.
-bool mayGenerate(Session& s, qint64 business) {
-    return RightsGuard::requireRight(s, {func::AutoPosting, func::OperationGeneration, func::InterestAccrual},
-                                     Value(business));
+// Generated operations come from the auto-posting and accrual runs, whose rights they need besides: one
+// generated from a source operation (its parent, which the user must see) needs an auto-posting right, one
+// without a parent is an accrual.
+bool mayGenerate(Session& s, const OperHeaderArgs& h) {
+    const Value parent = h.value(operheader::field::id_OperParent);
+    if (parent.isNull())
+        return RightsGuard::requireRight(s, {func::InterestAccrual}, Value(h.business()));
+    return RightsGuard::requireRight(s, {func::AutoPosting, func::OperationGeneration},
+                                     Value(h.business())) &&
+           OperRecord::sees(s, parent.toInt());
 }
 
 Value addSavedOper(Session& s, QVector<Value>& a) {
     OperHeaderArgs h(s, a, 0);
-    if (!OperRecord::mayWrite(s, h.kind(), h.business()) || (h.generated() && !mayGenerate(s, h.business())))
+    if (!OperRecord::mayWrite(s, h.kind(), h.business()) || (h.generated() && !mayGenerate(s, h)))
         return OperRecord::Refused;
     Database& db = s.db();
     const std::optional<qint64> moment = Figures::newOperationMoment(db, h.business());
@@ -67,10 +73,10 @@ Value addSavedOper(Session& s, QVector<Value>& a) {
 // as stored; the visa date argument is the visa methods' business. Only what differs from the row is
 // written: an unchanged column rebuilds nothing that is kept from it.
 struct EditShape {
-    QVector<int> columns;  // of OperHeaderArgs::columns(), in the order of sets
-    QStringList sets;      // "column = ?" each, then RateInv's and id_ContrAgent's
-    QVector<int> taken;    // values each set takes
-    QString compare;       // one "IS" per set: 1 where the row holds the value already
+    QVector<int> columns; // of OperHeaderArgs::columns(), in the order of sets
+    QStringList sets;     // "column = ?" each, then RateInv's and id_ContrAgent's
+    QVector<int> taken;   // values each set takes
+    QString compare;      // one "IS" per set: 1 where the row holds the value already
 };
 
 const EditShape& editShape() {
@@ -87,13 +93,13 @@ const EditShape& editShape() {
             e.taken << 1;
         }
         // Id_CurrencyInv is compared before the SET list assigns it: SQLite reads the old row.
-        const QString rateInv = QStringLiteral(
-            "CASE WHEN Id_CurrencyInv IS ? AND RateInv IS NOT NULL THEN RateInv ELSE ? END");
+        const QString rateInv =
+            QStringLiteral("CASE WHEN Id_CurrencyInv IS ? AND RateInv IS NOT NULL THEN RateInv ELSE ? END");
         e.sets << QStringLiteral("RateInv = ") + rateInv << QStringLiteral("id_ContrAgent = ?");
         same << QStringLiteral("RateInv IS ") + rateInv << QStringLiteral("id_ContrAgent IS ?");
         e.taken << 2 << 1;
-        e.compare = QStringLiteral("SELECT %1 FROM op_Oper2 WHERE id_Oper = ?")
-                        .arg(same.join(QStringLiteral(", ")));
+        e.compare =
+            QStringLiteral("SELECT %1 FROM op_Oper2 WHERE id_Oper = ?").arg(same.join(QStringLiteral(", ")));
         return e;
     }();
     return shape;
@@ -352,6 +358,10 @@ ProviderDef headerProvider() {
 }
 
 } // namespace
+
+Value OpSaveFamily::addOperation(Session& s, QVector<Value>& args) {
+    return addSavedOper(s, args);
+}
 
 void OpSaveFamily::registerIn(ServiceRegistry& reg) {
     reg.addMethod({.name = names::method::OP_OperAdd_v2,

@@ -1,0 +1,29 @@
+#include "server/main/autopost/AccrualDue.h"
+
+#include <cmath>
+
+namespace ravel::server {
+
+namespace {
+
+QDate dayInMonth(int year, int month, int dayNum) {
+    const QDate first(year, month, 1);
+    return QDate(year, month, qMin(dayNum, first.daysInMonth()));
+}
+
+} // namespace
+
+QDate AccrualDue::dueDate(int dayNum, const QDate& today) {
+    const QDate here = dayInMonth(today.year(), today.month(), dayNum);
+    if (here <= today)
+        return here;
+    const QDate before = today.addMonths(-1);
+    return dayInMonth(before.year(), before.month(), dayNum);
+}
+
+qint64 AccrualDue::percentOf(double rate, double base) {
+    const double kopecks = std::round(rate * base); // rate * base / 100 roubles, in hundredths
+    return static_cast<qint64>(kopecks) * 100;
+}
+
+} // namespace ravel::server
