@@ -11,6 +11,7 @@
 #include "server/main/autopost/ApnListFamily.h"
 #include "server/main/autopost/ApnRunFamily.h"
 #include "server/main/autopost/CnstItemFamily.h"
+#include "server/main/autopost/DoFilterFamily.h"
 #include "server/main/catalogs/AccountFamily.h"
 #include "server/main/catalogs/BsnCopyFamily.h"
 #include "server/main/catalogs/CatalogDetailFamily.h"
@@ -83,6 +84,7 @@ void registerMainService(ServiceRegistry& reg) {
     CnstItemFamily::registerIn(reg);
     ApnListFamily::registerIn(reg);
     ApnRunFamily::registerIn(reg);
+    DoFilterFamily::registerIn(reg);
 }
 
 } // namespace ravel::server

@@ -184,6 +184,16 @@ void tst_RightsDeclared::initTestCase() {
                  {m_db.lastInsertId()});
     m_db.execute(QStringLiteral("INSERT INTO BJ_Item (id_BJ_Tree, Name) VALUES (?, 'Статья')"),
                  {m_db.lastInsertId()});
+    // An accrual group with a line and a generation constant in business A.
+    if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM APN_Obj")).toInt() == 0) {
+        m_db.execute(QStringLiteral("INSERT INTO APN_Obj (id_business, NAme, DayNum) VALUES (?, 'Вклад', 1)"),
+                     {BusinessA});
+        m_db.execute(QStringLiteral("INSERT INTO APN_AccList (id_APN_Obj, APrc) SELECT MAX(id_APN_Obj), 5 "
+                                    "FROM APN_Obj"));
+        m_db.execute(QStringLiteral("INSERT INTO AP_CnstItem (id_Business, Name, NameKey, Val) "
+                                    "VALUES (?, 'Ставка', 'СТАВКА', 1)"),
+                     {BusinessA});
+    }
 
     // The sessions are what the test means them to be; otherwise every call would be "refused" for nothing.
     auto none = connectAs(names::MainObject, NoRightsLogin);
@@ -296,6 +306,19 @@ QVector<QVector<Value>> tst_RightsDeclared::customCalls(const QString& name, QSt
             rowOfA(QStringLiteral("Acc_Acc"), QStringLiteral("id_Acc"), QStringLiteral("id_business"), why);
         call[8] = true;
         return {call};
+    }
+    if (name == names::method::APN_AccListDel || name == names::method::APN_AccListDoIt ||
+        name == names::method::APN_AccListEdit) {
+        // Accrual lines take their business from their group: a line of A, left where it is.
+        const Value line =
+            m_db.scalar(QStringLiteral("SELECT MIN(l.id_APN_AccList) FROM APN_AccList l JOIN APN_Obj g "
+                                       "ON g.id_APN_Obj = l.id_APN_Obj WHERE g.id_business = ?"),
+                        {BusinessA});
+        if (name == names::method::APN_AccListDel)
+            return {{line}};
+        if (name == names::method::APN_AccListDoIt)
+            return {{line, Value(), Value()}};
+        return {{line, Value(), Value(), Value(), Value(), Value()}};
     }
     if (name == names::method::FLT_FilterAdd)
         return {{QStringLiteral("Фильтр"), Value(1), Value(BusinessA)}};
