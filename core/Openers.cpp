@@ -49,6 +49,9 @@ Openers::Openers() {
     named(SelectCAGroup);
     named(SelectCA);
     named(ShowBalance);
+    named(ShowBalanceBsn);
+    named(ShowBlnDetail);
+    named(SelectBalanceObjects);
     named(ShowAccCard_v2);
     named(ShowAccCard_Adv);
     named(ShowMovWH_Adv);

@@ -2,6 +2,7 @@
 
 #include "core/Opener.h"
 #include "core/RelatedOpers.h"
+#include "core/model/TBlnDetailData.h"
 #include "core/model/TDocPrintParams.h"
 #include "core/model/TParamBlnc.h"
 #include "platform/data/Value.h"
@@ -162,6 +163,19 @@ public:
                 int funcNumber)>
         SelectCA{"SelectCA", Subsystem::Catalogs};
     Opener<void(const TParamBlnc& params)> ShowBalance{"ShowBalance", Subsystem::Balances};
+    /// The business balance: (business, as-of moment, both may be Null; mode 0 the balance, -1 the state of
+    /// counterparties).
+    Opener<void(const ravel::Value& business, const ravel::Value& moment, int mode)> ShowBalanceBsn{
+        "ShowBalanceBsn", Subsystem::Balances};
+    /// The operations of a balance category over a period.
+    Opener<void(const TBlnDetailData& record)> ShowBlnDetail{"ShowBlnDetail", Subsystem::Balances};
+    /// Called once per balance row the user keeps: (object id, name, amount).
+    using BalanceObjectAdder =
+        std::function<void(qint64 id, const QString& name, const ravel::Value& amount)>;
+    /// The balance picker of the budgets: (business, moment or Null, mode 1 debtors, 2 creditors, 4 money,
+    /// add); true on OK.
+    Opener<bool(qint64 business, const ravel::Value& moment, int mode, const BalanceObjectAdder& add)>
+        SelectBalanceObjects{"SelectBalanceObjects", Subsystem::Balances};
     Opener<void(const TParamBlnc& params)> ShowAccCard_v2{"ShowAccCard_v2", Subsystem::Balances};
     Opener<void(const TParamBlnc& params)> ShowAccCard_Adv{"ShowAccCard_Adv", Subsystem::Balances};
     Opener<void(const TParamBlnc& params)> ShowMovWH_Adv{"ShowMovWH_Adv", Subsystem::Balances};
@@ -172,7 +186,7 @@ public:
     Opener<void(qint64 ware, const ravel::Value& warehouse)> ShowRepRez{"ShowRepRez", Subsystem::Archive};
     /// The business balance's "Зачесть долг" (false) and "Зачесть платежи теми же днями" (true) on its row.
     Opener<void(const TParamBlnc& params, bool offPayment)> ShowWizNoDeptCA{"ShowWizNoDeptCA",
-                                                                           Subsystem::Operations};
+                                                                            Subsystem::Operations};
     Opener<void(qint64 business, const ravel::Value& warehouse, qint64 ware)> ShowWareMovWH{
         "ShowWareMovWH", Subsystem::Balances};
     /// The budget tree chooser of an operation's budget lines: (var node: in, the current item negated; out,

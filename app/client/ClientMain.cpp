@@ -1,7 +1,8 @@
 #include "app/client/ClientMain.h"
 
-#include "archive/uFormApi_Arc.h"
 #include "archive/bank/uFormApi_Bank.h"
+#include "archive/uFormApi_Arc.h"
+#include "balances/BalanceOpeners.h"
 #include "catalogs/CatalogOpeners.h"
 #include "core/AppLook.h"
 #include "core/ExcelExport.h"
@@ -22,7 +23,6 @@
 
 #include <QPointer>
 #include <QWidget>
-
 #include <memory>
 
 namespace {
@@ -47,8 +47,7 @@ void closeEveryWindow(TMainForm* mainForm) {
 
 } // namespace
 
-int runClient(int& argc, char** argv, const ClientHooks& hooks)
-{
+int runClient(int& argc, char** argv, const ClientHooks& hooks) {
     ravel::GuardedApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("ravel"));
     QCoreApplication::setApplicationName(QStringLiteral("ravel"));
@@ -75,6 +74,7 @@ int runClient(int& argc, char** argv, const ClientHooks& hooks)
     RegisterCatalogOpeners();
     RegisterOperationOpeners();
     RegisterArchiveOpeners();
+    RegisterBalanceOpeners();
     RegisterFilterOpeners();
     RegisterBankOpeners();
     RegisterWareEditors();
@@ -88,8 +88,9 @@ int runClient(int& argc, char** argv, const ClientHooks& hooks)
     mainForm->setAttribute(Qt::WA_DeleteOnClose, false);
     // Leaving the main window ends the program, whatever other windows are still open: exit, not quit, which
     // would first ask every window to close and stay when one of them refused.
-    QObject::connect(mainForm.get(), &TMainForm::exitConfirmed, &app, [] { QCoreApplication::exit(0); },
-                     Qt::QueuedConnection);
+    QObject::connect(
+        mainForm.get(), &TMainForm::exitConfirmed, &app, [] { QCoreApplication::exit(0); },
+        Qt::QueuedConnection);
     mainForm->show();
     mainForm->raise();
     mainForm->activateWindow();

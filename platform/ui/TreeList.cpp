@@ -209,6 +209,13 @@ void TreeList::setColumnVisible(int col, bool visible) {
     m_footer->update();
 }
 
+void TreeList::setColumnCaption(int col, const QString& caption) {
+    if (col < 0 || col >= m_columns.size())
+        return;
+    m_columns[col].caption = caption;
+    updateHeader();
+}
+
 bool TreeList::isColumnVisible(int col) const {
     if (col < 0 || col >= m_columns.size())
         return false;

@@ -118,6 +118,7 @@ public:
     const TreeListColumn& column(int i) const { return m_columns.at(i); }
     int columnByField(const QString& fieldName) const; // case-insensitive, -1 when none
     void setColumnVisible(int col, bool visible);
+    void setColumnCaption(int col, const QString& caption);
     bool isColumnVisible(int col) const;
     void setColumnWidth(int col, int width);
     int columnWidth(int col) const;

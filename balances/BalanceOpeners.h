@@ -1,0 +1,4 @@
+#pragma once
+
+/// Sets the main window's balance commands and the balance openers others call.
+void RegisterBalanceOpeners();

@@ -1,0 +1,74 @@
+#include "balances/TBlnDetail.h"
+
+#include "archive/frame/TfArcLite.h"
+#include "balances/model/BalanceRules.h"
+#include "balances/model/BalanceTexts.h"
+#include "balances/model/BlnDetailModel.h"
+#include "platform/ui/WaitCursor.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace ravel;
+
+namespace {
+
+QDateEdit* blnDayEdit(QWidget* parent, const char* name) {
+    auto* e = new QDateEdit(QDate::currentDate(), parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    e->setCalendarPopup(true);
+    return e;
+}
+
+} // namespace
+
+TBlnDetail::TBlnDetail(QWidget* parent) : TBlnDetailBase(baltext::Detail1Key, parent) {
+    datesRow->addWidget(new QLabel(QStringLiteral("Дата с"), this));
+    dtFrom = blnDayEdit(this, "dtFrom");
+    datesRow->addWidget(dtFrom);
+    datesRow->addWidget(new QLabel(QStringLiteral("Дата по"), this));
+    dtTo = blnDayEdit(this, "dtTo");
+    datesRow->addWidget(dtTo);
+    datesRow->addWidget(btnReload);
+    datesRow->addStretch(1);
+}
+
+void TBlnDetail::Load(const TBlnDetailData& record) {
+    takeRecord(record);
+    if (!record.DateFrom.isNull())
+        dtFrom->setDate(record.DateFrom.toDateTime().date());
+    if (!record.DateTo.isNull())
+        dtTo->setDate(record.DateTo.toDateTime().date());
+    setWindowTitle(BalanceRules::categoryCaption(record));
+    if (!businessChosen())
+        return;
+    WaitCursor wait;
+    fArcLite->LoadBlnDetail(m_record);
+    showTotal(BlnDetailModel::totalText(*fArcLite->model().dataSet()));
+}
+
+void TBlnDetail::Reload() {
+    TBlnDetailData r = m_record;
+    r.id_business = business();
+    r.DateFrom = Value(DateTime::fromQDate(dtFrom->date()));
+    r.DateTo = Value(DateTime::fromQDate(dtTo->date()));
+    Load(r);
+}
+
+void ShowBlnDetail(const TBlnDetailData& record) {
+    auto* w = new TBlnDetail;
+    try {
+        w->show();
+        w->repaint();
+        w->Load(record);
+        w->restorePlacement();
+    } catch (...) {
+        delete w;
+        throw;
+    }
+}
+
+#include "moc_TBlnDetail.cpp"
