@@ -166,7 +166,13 @@ void StringGridModel::setSize(int cols, int rows) {
         return;
     beginResetModel();
     const qsizetype cells = static_cast<qsizetype>(rows) * cols;
-    if (cols == m_cols) {
+    if (cols == m_cols || m_rowCount == 0 || m_cols == 0 || rows == 0 || cols == 0) {
+        // Nothing moves: the blocks keep their room, so a grid emptied and filled again (a refresh)
+        // takes no new memory.
+        if (cols != m_cols) {
+            m_texts.clear();
+            m_lookIds.clear();
+        }
         m_texts.resize(cells);
         m_lookIds.resize(cells);
     } else {
@@ -233,41 +239,47 @@ void StringGridModel::setLook(int col, int row, const StringGridCellLook& look) 
 }
 
 template <class T, class Apply>
-void StringGridModel::changeLook(int col, int row, LookChange<T>& last, const T& value, Apply apply) {
+void StringGridModel::changeLook(int col, int row, LookChanges<T>& changes, const T& value, Apply apply) {
     if (col < 0 || row < 0)
         return;
     grow(col, row);
     const qsizetype at = offset(col, row);
     const quint32 from = m_lookIds[at];
-    if (last.generation != m_lookGeneration || last.from != from || !sameLookPart(last.value, value)) {
-        StringGridCellLook look = m_looks[from];
-        apply(look);
-        const quint32 to = intern(look);
-        // Interning may have renumbered the looks, the cell's among them.
-        last = LookChange<T>{m_lookGeneration, m_lookIds[at], value, to};
+    for (const LookChange<T>& c : changes.last) {
+        if (c.generation == m_lookGeneration && c.from == from && sameLookPart(c.value, value)) {
+            m_lookIds[at] = c.to;
+            touch(col, row);
+            return;
+        }
     }
-    m_lookIds[at] = last.to;
+    StringGridCellLook look = m_looks[from];
+    apply(look);
+    const quint32 to = intern(look);
+    // Interning may have renumbered the looks, the cell's among them.
+    changes.last[changes.next] = LookChange<T>{m_lookGeneration, m_lookIds[at], value, to};
+    changes.next = (changes.next + 1) % static_cast<int>(changes.last.size());
+    m_lookIds[at] = to;
     touch(col, row);
 }
 
 void StringGridModel::setObject(int col, int row, const QVariant& object) {
-    changeLook(col, row, m_objectChange, object, [&](StringGridCellLook& l) { l.object = object; });
+    changeLook(col, row, m_objectChanges, object, [&](StringGridCellLook& l) { l.object = object; });
 }
 
 void StringGridModel::setAlignment(int col, int row, Qt::Alignment a) {
-    changeLook(col, row, m_alignmentChange, a, [&](StringGridCellLook& l) { l.alignment = a; });
+    changeLook(col, row, m_alignmentChanges, a, [&](StringGridCellLook& l) { l.alignment = a; });
 }
 
 void StringGridModel::setBackground(int col, int row, const QColor& color) {
-    changeLook(col, row, m_backgroundChange, color, [&](StringGridCellLook& l) { l.background = color; });
+    changeLook(col, row, m_backgroundChanges, color, [&](StringGridCellLook& l) { l.background = color; });
 }
 
 void StringGridModel::setForeground(int col, int row, const QColor& color) {
-    changeLook(col, row, m_foregroundChange, color, [&](StringGridCellLook& l) { l.foreground = color; });
+    changeLook(col, row, m_foregroundChanges, color, [&](StringGridCellLook& l) { l.foreground = color; });
 }
 
 void StringGridModel::setBold(int col, int row, bool bold) {
-    changeLook(col, row, m_boldChange, bold, [&](StringGridCellLook& l) { l.bold = bold; });
+    changeLook(col, row, m_boldChanges, bold, [&](StringGridCellLook& l) { l.bold = bold; });
 }
 
 quint32 StringGridModel::intern(const StringGridCellLook& look) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <array>
 #include <optional>
 
 namespace ravel {
@@ -43,7 +44,8 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    /// Resets the model when the size changes; cells keep their column and row.
+    /// Resets the model when the size changes; cells keep their column and row. The store keeps the room
+    /// of its largest size, as a vector does.
     void setSize(int cols, int rows);
     void setFixed(int cols, int rows);
     int fixedCols() const { return m_fixedCols; }
@@ -80,16 +82,20 @@ public:
     void flushChanges();
 
 private:
-    // The last change of one part of a look: a fill makes the same change to cell after cell, and the
-    // look it gave is reused without being looked up again.
+    // The last changes of one part of a look: a fill makes the same few changes to cell after cell (a
+    // value cell, then a strong one), and the look each gave is reused without being looked up again.
     template <class T> struct LookChange {
         quint64 generation = 0; // 0: none yet
         quint32 from = 0;
         T value{};
         quint32 to = 0;
     };
+    template <class T> struct LookChanges {
+        std::array<LookChange<T>, 4> last;
+        int next = 0; // the one replaced next
+    };
     template <class T, class Apply>
-    void changeLook(int col, int row, LookChange<T>& last, const T& value, Apply apply);
+    void changeLook(int col, int row, LookChanges<T>& changes, const T& value, Apply apply);
 
     qsizetype offset(int col, int row) const { return static_cast<qsizetype>(row) * m_cols + col; }
     bool inside(int col, int row) const { return col >= 0 && row >= 0 && col < m_cols && row < m_rowCount; }
@@ -104,11 +110,11 @@ private:
     QVector<StringGridCellLook> m_looks;
     QHash<StringGridCellLook, quint32> m_lookIndex;
     quint64 m_lookGeneration = 0; // grows whenever looks are renumbered
-    LookChange<QVariant> m_objectChange;
-    LookChange<Qt::Alignment> m_alignmentChange;
-    LookChange<QColor> m_backgroundChange;
-    LookChange<QColor> m_foregroundChange;
-    LookChange<bool> m_boldChange;
+    LookChanges<QVariant> m_objectChanges;
+    LookChanges<Qt::Alignment> m_alignmentChanges;
+    LookChanges<QColor> m_backgroundChanges;
+    LookChanges<QColor> m_foregroundChanges;
+    LookChanges<bool> m_boldChanges;
     int m_rowCount = 0;
     int m_cols = 0;
     QVector<Qt::Alignment> m_colAlign;
