@@ -20,7 +20,7 @@ const QString& emptyGridText() {
 // objects stays as large as its cells.
 constexpr int StringGridLooksKept = 1024;
 
-size_t hashOfObject(const QVariant& v, size_t seed) {
+size_t hashOfGridObject(const QVariant& v, size_t seed) {
     const int type = v.typeId();
     seed = qHashMulti(seed, type);
     switch (type) {
@@ -47,7 +47,7 @@ size_t hashOfObject(const QVariant& v, size_t seed) {
 }
 
 // Of one type and equal; the types a grid's owners use most are compared without the meta-type's help.
-bool sameObject(const QVariant& a, const QVariant& b) {
+bool sameGridObject(const QVariant& a, const QVariant& b) {
     const int type = a.typeId();
     if (type != b.typeId())
         return false;
@@ -65,11 +65,11 @@ bool sameObject(const QVariant& a, const QVariant& b) {
     }
 }
 
-bool sameLookPart(const QVariant& a, const QVariant& b) {
-    return sameObject(a, b);
+bool sameGridLookPart(const QVariant& a, const QVariant& b) {
+    return sameGridObject(a, b);
 }
 
-template <class T> bool sameLookPart(const T& a, const T& b) {
+template <class T> bool sameGridLookPart(const T& a, const T& b) {
     return a == b;
 }
 
@@ -77,13 +77,13 @@ template <class T> bool sameLookPart(const T& a, const T& b) {
 
 bool StringGridCellLook::operator==(const StringGridCellLook& other) const {
     return bold == other.bold && alignment == other.alignment && background == other.background &&
-           foreground == other.foreground && sameObject(object, other.object);
+           foreground == other.foreground && sameGridObject(object, other.object);
 }
 
 size_t qHash(const StringGridCellLook& look, size_t seed) {
     seed = qHashMulti(seed, look.bold, look.alignment ? int(*look.alignment) : -1, look.background.rgba(),
                       look.background.isValid(), look.foreground.rgba(), look.foreground.isValid());
-    return hashOfObject(look.object, seed);
+    return hashOfGridObject(look.object, seed);
 }
 
 StringGridModel::StringGridModel(QObject* parent) : QAbstractTableModel(parent) {
@@ -246,7 +246,7 @@ void StringGridModel::changeLook(int col, int row, LookChanges<T>& changes, cons
     const qsizetype at = offset(col, row);
     const quint32 from = m_lookIds[at];
     for (const LookChange<T>& c : changes.last) {
-        if (c.generation == m_lookGeneration && c.from == from && sameLookPart(c.value, value)) {
+        if (c.generation == m_lookGeneration && c.from == from && sameGridLookPart(c.value, value)) {
             m_lookIds[at] = c.to;
             touch(col, row);
             return;
