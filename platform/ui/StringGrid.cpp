@@ -4,6 +4,7 @@
 #include "platform/data/TextOrder.h"
 
 #include <QDate>
+#include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPainter>
@@ -430,12 +431,18 @@ bool StringGrid::isColHidden(int col) const {
 void StringGrid::autoSizeColumns(int minWidth, int maxWidth, int maxRows) {
     const QFontMetrics fm = m_view->fontMetrics();
     const int rows = maxRows < 0 ? rowCount() : qMin(rowCount(), fixedRows() + maxRows);
+    // A report repeats its texts (dates, kinds, comments) down a column: each is measured once.
+    QHash<QString, int> measured;
     for (int c = 0; c < colCount(); ++c) {
         int w = minWidth;
         for (int r = 0; r < rows; ++r) {
-            if (cellBlock(c, r).width() > 1)
+            const QString& text = m_model->text(c, r);
+            if (text.isEmpty() || cellBlock(c, r).width() > 1)
                 continue;
-            w = qMax(w, fm.horizontalAdvance(cell(c, r)) + 10);
+            auto it = measured.constFind(text);
+            if (it == measured.cend())
+                it = measured.insert(text, fm.horizontalAdvance(text));
+            w = qMax(w, it.value() + 10);
         }
         setColWidth(c, qMin(w, maxWidth));
     }
