@@ -62,6 +62,7 @@ private Q_SLOTS:
     void modesAndSidesOfTheTree_data();
     void modesAndSidesOfTheTree();
     void bulkAddingAddsEachObjectOnce();
+    void marksChangeOnlyTheFlagsSent();
     void sectionsKeepTheirNamesSidesAndLinks();
 
 private:
@@ -684,6 +685,28 @@ void tst_Budgets::bulkAddingAddsEachObjectOnce() {
     QVERIFY_THROWS_EXCEPTION(Error, add(ProductionBuyer, Value(), true));
     QCOMPARE(add(Buyer, Cash, true).toInt(), qint64(-1));
     QCOMPARE(count("SELECT COUNT(*) FROM BJ_Item"), qint64(5));
+}
+
+// "Пометки" send one flag and Null for the other: the other stays as it was; the line's record shows both.
+void tst_Budgets::marksChangeOnlyTheFlagsSent() {
+    const Budget b = makeBudget(*m_admin);
+    QCOMPARE(m_admin->call(method::BJ_ItemEdit_Check, {b.office, Value(), true}).toInt(), qint64(1));
+    QCOMPARE(m_admin->call(method::BJ_ItemEdit_Check, {b.supplier, true, Value()}).toInt(), qint64(1));
+    QCOMPARE(m_admin->call(method::BJ_ItemEdit_Check, {b.office, false, Value()}).toInt(), qint64(1));
+    ClientDataSet line;
+    line.setProvider(m_admin.get(), names::provider::dsBIP);
+    line.setParam("@id_BJ_Item", Value(b.office));
+    line.open();
+    QCOMPARE(line.recordCount(), 1);
+    QCOMPARE(line.fieldByName("isDirect")->value().toBool(), false);
+    QCOMPARE(line.fieldByName("isInState")->value().toBool(), true);
+    QCOMPARE(line.fieldByName("P_Name")->asString(), QStringLiteral("Аренда"));
+    QCOMPARE(line.fieldByName("id_business")->value().toInt(), Trade);
+    QCOMPARE(line.fieldByName("PlanDelta")->value().toDouble(), 500.0);
+    QCOMPARE(line.fieldByName("PlanCorrect")->value().toDouble(), 100.0);
+    QVERIFY(line.fieldByName("PlanIn")->value().isNull());
+    QCOMPARE(count("SELECT isDirect * 10 + isInState FROM BJ_Item WHERE id_BJ_Item = ?", {b.supplier}),
+             qint64(10));
 }
 
 void tst_Budgets::sectionsKeepTheirNamesSidesAndLinks() {
