@@ -10,6 +10,9 @@
 //   hand-written statement (the budget's links by budget and item, their live operations in the period,
 //   signed by the item's side, in the business currency), without the session or the socket. Its total is
 //   checked once against the tree's, or the program aborts.
+// BM_AccountLines: "dsBJTree" of a second budget of the year whose two lines are accounts (the cash on the
+//   income side, the bank on the expense side: about 100,000 of the payments), which read the operations by
+//   the accounts' index; BM_AccountLinesDirect, its baseline, the same money by one statement over op_Oper2.
 #include "bench/BenchSupport.h"
 #include "bench/SeededServer.h"
 #include "common/Names.h"
@@ -31,6 +34,7 @@ constexpr int Operations = 200000;
 constexpr int Sections = 4; // per side
 constexpr int ItemsPerSection = 5;
 constexpr qint64 Budget = 1;
+constexpr qint64 AccountBudget = 2;
 
 using Fixture = bench::SeededServer;
 
@@ -57,6 +61,17 @@ Fixture& fixture() {
                     items.append(db.lastInsertId());
                 }
             }
+        }
+        // A second budget of the same year with the cash on the income side and the bank on the expense side.
+        db.execute("INSERT INTO BJ_Obj (id_BJ_Obj, id_business, Name, StartDate, StopDate) VALUES (?, 1, "
+                   "'Счета', ?, ?)",
+                   {AccountBudget, start, DateTime::fromDate(2024, 12, 31).ms});
+        for (int side = 0; side < 2; ++side) {
+            db.execute(
+                "INSERT INTO BJ_Tree (id_BJ_Obj, Name, NameKey, isDeb) VALUES (?, ?, ?, ?)",
+                {AccountBudget, side ? "Поступления" : "Платежи", side ? "ПОСТУПЛЕНИЯ" : "ПЛАТЕЖИ", side});
+            db.execute("INSERT INTO BJ_Item (id_BJ_Tree, Name, id_Acc) VALUES (?, ?, ?)",
+                       {db.lastInsertId(), side ? "Касса" : "Расчетный счет", side ? 1 : 2});
         }
         server::Statement op = db.prepare(
             "INSERT INTO op_Oper2 (id_Oper, id_business, OperVid, OperTypeIn, DateCreate, Id_CurrencyOper, "
@@ -90,13 +105,24 @@ struct Direct {
                 {Budget})
             .toDouble();
     }
+    // The money that came into the cash and went out of the bank, as the account lines take it.
+    double accounts() {
+        return db
+            .scalar(
+                "SELECT TOTAL(PriceOper_m4 / 10000.0 * COALESCE(RateOper, 1) / COALESCE(NULLIF(RateMain, 0), "
+                "1)) FROM op_Oper2 WHERE OperVid = 2 AND Deleted = 0 AND HidedOper = 0 AND id_business = 1 "
+                "AND ((id_Acc = 1 AND OperTypeIn = 1) OR (id_Acc = 2 AND OperTypeIn = 0)) AND DateCreate "
+                ">= ?1 AND DateCreate < ?2",
+                {DateTime::fromDate(2024, 1, 1).ms, DateTime::fromDate(2025, 1, 1).ms})
+            .toDouble();
+    }
     server::Database db;
 };
 
-void openTree(ClientDataSet& ds) {
+void openTree(ClientDataSet& ds, qint64 budget = Budget) {
     ds.close();
     ds.setProvider(&fixture().conn, names::provider::dsBJTree);
-    ds.setParam("@id_BJ_Obj", Value(Budget));
+    ds.setParam("@id_BJ_Obj", Value(budget));
     ds.setParam("@isDeb", Value());
     ds.setParam("@Mode", Value(1));
     ds.setParam("@id_Oper", Value());
@@ -105,9 +131,9 @@ void openTree(ClientDataSet& ds) {
 }
 
 // The fact of both base groups as the tree sends it: income counts up, expense down, as the baseline signs.
-double treeTotal() {
+double treeTotal(qint64 budget = Budget) {
     ClientDataSet ds;
-    openTree(ds);
+    openTree(ds, budget);
     double total = 0;
     for (ds.first(); !ds.eof(); ds.next())
         if (ds.fieldByName("ALevel")->value().toInt() == 0 && ds.fieldByName("OrderNum")->value().isNull())
@@ -138,10 +164,33 @@ void BM_BudgetTreeDirect(benchmark::State& state) {
         benchmark::DoNotOptimize(d.total());
 }
 
+void BM_AccountLines(benchmark::State& state) {
+    fixture();
+    ClientDataSet ds;
+    for (auto _ : state) {
+        openTree(ds, AccountBudget);
+        benchmark::DoNotOptimize(ds.recordCount());
+    }
+}
+
+void BM_AccountLinesDirect(benchmark::State& state) {
+    Direct d;
+    const double tree = treeTotal(AccountBudget);
+    const double direct = d.accounts();
+    if (qAbs(tree - direct) >= 1e-4) {
+        std::fprintf(stderr, "the account lines' fact is %.4f, the direct sum %.4f\n", tree, direct);
+        std::abort();
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(d.accounts());
+}
+
 } // namespace
 
 BENCHMARK(BM_BudgetTree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BudgetTreeDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AccountLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AccountLinesDirect)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return bench::runBenchmarks(argc, argv);

@@ -9,8 +9,9 @@ CREATE VIEW v_BJ_ItemBsn AS
 SELECT i.id_BJ_Item, i.id_BJ_Tree, t.id_BJ_Obj, j.id_business
 FROM BJ_Item i JOIN BJ_Tree t ON t.id_BJ_Tree = i.id_BJ_Tree JOIN BJ_Obj j ON j.id_BJ_Obj = t.id_BJ_Obj;
 
--- The operations counted for a budget, by line; a level of the tree in its order.
-CREATE INDEX ix_BJ_OperRel_Obj_Item ON BJ_OperRel (id_BJ_Obj, id_BJ_Item);
+-- The operations linked to a budget in the order of the operations (read a page after the other), with
+-- their lines, so that the links themselves are not read; a level of the tree in its order.
+CREATE INDEX ix_BJ_OperRel_Obj ON BJ_OperRel (id_BJ_Obj, id_Oper, id_BJ_Item, NotUse);
 CREATE INDEX ix_BJ_Tree_Obj_PID ON BJ_Tree (id_BJ_Obj, PID);
 
 -- An account line reads its account's movements in the budget's period only, not all of them.

@@ -22,18 +22,29 @@ const QString IncomeTotalName = QStringLiteral("Итого доходы");
 const QString ExpenseTotalName = QStringLiteral("Итого расходы");
 const QString BalanceName = QStringLiteral("Сальдо");
 
+// The business-currency sum of a finance or offset operation (they have no ware lines) as v_OpLineFig
+// computes it: its own ("OperSumCalced") and, for its second account and its counterparty, the settled one
+// ("OperSum_OfferCalced" when it settles in another currency). The account and counterparty parts read
+// op_Oper2 itself: the line view would probe the ware lines of every row for nothing.
+const char* const OwnSumSql =
+    "(l.PriceOper_m4 / 10000.0 * COALESCE(l.RateOper, 1) / COALESCE(NULLIF(l.RateMain, 0), 1))";
+const char* const SettledSumSql =
+    "((CASE WHEN l.Id_CurrencySys IS NOT NULL THEN l.SummSys_m4 / 10000.0 * COALESCE(l.RateSys, 1) ELSE "
+    "l.PriceOper_m4 / 10000.0 * COALESCE(l.RateOper, 1) END) / COALESCE(NULLIF(l.RateMain, 0), 1))";
+
 // The rows of the budget's operations behind each line: (line, operation, ware line, payment, offset).
 // :b the budget, :bsn its business, [:from, :to] its period, :op one operation or Null. One part per kind
 // of line, each reaching the operations by its own index (links by budget, accounts, counterparties); the
 // CROSS JOINs keep SQLite from starting at the business's operations by date, which reads every operation
-// of the period once per part (or per section).
+// of the period once per part (or per section), and the links are read by their budget even where the
+// statistics find few budgets.
 const char* const FactsSql = R"(
 SELECT r.id_BJ_Item AS item, l.id_Oper AS oper, l.id_OperWare AS wline,
        CASE WHEN l.OperVid IN ({Finance}, {FinanceOpening})
             THEN (CASE WHEN l.OperTypeIn = t.isDeb THEN 1 ELSE -1 END) * l.OperSumCalced END AS pay,
        CASE WHEN l.OperVid NOT IN ({Finance}, {FinanceOpening})
             THEN (CASE WHEN l.OperTypeIn = t.isDeb THEN 1 ELSE -1 END) * l.OperSumCalced END AS off
-FROM BJ_OperRel r
+FROM BJ_OperRel r INDEXED BY ix_BJ_OperRel_Obj
 CROSS JOIN BJ_Item i ON i.id_BJ_Item = r.id_BJ_Item
 CROSS JOIN BJ_Tree t ON t.id_BJ_Tree = i.id_BJ_Tree
 CROSS JOIN v_OpLineFig l ON l.id_Oper = r.id_Oper
@@ -41,39 +52,38 @@ WHERE r.id_BJ_Obj = :b AND r.NotUse = 0 AND i.id_Acc IS NULL AND i.id_ContrAgent
   AND l.id_business = :bsn AND l.Deleted = 0 AND l.OperVid NOT IN ({Empty}, {Reservation})
   AND l.DateCreate >= :from AND l.DateCreate <= :to AND (:op IS NULL OR l.id_Oper = :op)
 UNION ALL
-SELECT i.id_BJ_Item, l.id_Oper, l.id_OperWare, l.OperSumCalced, NULL
+SELECT i.id_BJ_Item, l.id_Oper, NULL, {Own}, NULL
 FROM BJ_Tree t
 CROSS JOIN BJ_Item i ON i.id_BJ_Tree = t.id_BJ_Tree
-CROSS JOIN v_OpLineFig l ON l.id_Acc = i.id_Acc AND l.OperTypeIn = t.isDeb
+CROSS JOIN op_Oper2 l ON l.id_Acc = i.id_Acc AND l.OperTypeIn = t.isDeb
 WHERE t.id_BJ_Obj = :b AND l.OperVid = {Finance}
-  AND l.id_business = :bsn AND l.Deleted = 0
+  AND l.id_business = :bsn AND l.Deleted = 0 AND l.HidedOper = 0
   AND l.DateCreate >= :from AND l.DateCreate <= :to AND (:op IS NULL OR l.id_Oper = :op)
 UNION ALL
-SELECT i.id_BJ_Item, l.id_Oper, l.id_OperWare,
-       CASE WHEN l.Id_CurrencySys IS NOT NULL THEN l.OperSum_OfferCalced ELSE l.OperSumCalced END, NULL
+SELECT i.id_BJ_Item, l.id_Oper, NULL, {Settled}, NULL
 FROM BJ_Tree t
 CROSS JOIN BJ_Item i ON i.id_BJ_Tree = t.id_BJ_Tree
-CROSS JOIN v_OpLineFig l ON l.id_Acc_Ext = i.id_Acc AND l.OperTypeIn = 1 - t.isDeb
+CROSS JOIN op_Oper2 l ON l.id_Acc_Ext = i.id_Acc AND l.OperTypeIn = 1 - t.isDeb
 WHERE t.id_BJ_Obj = :b AND l.OperVid = {Finance}
-  AND l.id_business = :bsn AND l.Deleted = 0
+  AND l.id_business = :bsn AND l.Deleted = 0 AND l.HidedOper = 0
   AND l.DateCreate >= :from AND l.DateCreate <= :to AND (:op IS NULL OR l.id_Oper = :op)
 UNION ALL
-SELECT i.id_BJ_Item, l.id_Oper, l.id_OperWare,
-       CASE WHEN l.OperVid = {Finance} THEN
-           CASE WHEN l.Id_CurrencySys IS NOT NULL THEN l.OperSum_OfferCalced ELSE l.OperSumCalced END END,
-       CASE WHEN l.OperVid = {Offset} THEN
-           CASE WHEN l.Id_CurrencySys IS NOT NULL THEN l.OperSum_OfferCalced ELSE l.OperSumCalced END END
+SELECT i.id_BJ_Item, l.id_Oper, NULL,
+       CASE WHEN l.OperVid = {Finance} THEN {Settled} END, CASE WHEN l.OperVid = {Offset} THEN {Settled} END
 FROM BJ_Tree t
 CROSS JOIN BJ_Item i ON i.id_BJ_Tree = t.id_BJ_Tree
-CROSS JOIN v_OpLineFig l ON l.id_ContrAgent = i.id_ContrAgent AND l.OperTypeIn = t.isDeb
+CROSS JOIN op_Oper2 l ON l.id_ContrAgent = i.id_ContrAgent AND l.OperTypeIn = t.isDeb
 WHERE t.id_BJ_Obj = :b AND l.OperVid IN ({Finance}, {Offset}) AND COALESCE(l.Koeff, 0) = 0
-  AND l.id_Acc_Ext IS NULL AND l.id_business = :bsn AND l.Deleted = 0
+  AND l.id_Acc_Ext IS NULL AND l.id_business = :bsn AND l.Deleted = 0 AND l.HidedOper = 0
   AND l.DateCreate >= :from AND l.DateCreate <= :to AND (:op IS NULL OR l.id_Oper = :op)
 )";
 
 // A user limited by permits (isPPP) counts only the operations he sees (:u), as the cell's detail lists them.
 QString factsSql(bool limited) {
-    static const QString all = withKinds(QString::fromLatin1(FactsSql));
+    static const QString all =
+        withKinds(QString::fromLatin1(FactsSql)
+                      .replace(QLatin1String("{Own}"), QLatin1String(OwnSumSql))
+                      .replace(QLatin1String("{Settled}"), QLatin1String(SettledSumSql)));
     static const QString seen = [] {
         QString sql = all;
         const QString op = QStringLiteral("AND (:op IS NULL OR l.id_Oper = :op)");
