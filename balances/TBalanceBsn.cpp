@@ -341,8 +341,10 @@ void TBalanceBsn::setupForMode() {
     cbForm->setCurrentIndex(0);
     setWindowTitle(baltext::CAStateCaption);
     // The as-of pickers take the place of the hidden form.
-    m_secondRow->removeWidget(dpTo);
-    m_firstRow->insertWidget(0, dpTo);
+    if (m_firstRow->indexOf(dpTo) < 0) {
+        m_secondRow->removeWidget(dpTo);
+        m_firstRow->insertWidget(0, dpTo);
+    }
 }
 
 void TBalanceBsn::LoadBalance(const Value& business, const Value& moment, bool closePeriod, int mode) {

@@ -90,6 +90,8 @@ private Q_SLOTS:
     void pickerAddsTheKeptObjects_data();
     void pickerAddsTheKeptObjects();
     void printAndExportOfTheTree();
+    void pickerGroupCardOpensTheExtendedCard();
+    void searchGoesOnFromTheSelectedRow();
 
 private:
     TBalanceBsn* openBalance(const Value& business, const Value& moment, int mode = 0);
@@ -478,6 +480,64 @@ void tst_BalanceWindows::printAndExportOfTheTree() {
         want.removeLast();
     if (lines != want)
         QFAIL(qPrintable("the export differs from balance_export.txt:\n" + lines.join('\n')));
+}
+
+// Would catch the picker's "Карточка группы счетов" doing nothing, or opening the card without the
+// business or the group.
+void tst_BalanceWindows::pickerGroupCardOpensTheExtendedCard() {
+    QVector<TParamBlnc> cards;
+    Openers::get().ShowAccCard_Adv.set([&](const TParamBlnc& p) { cards.append(p); });
+    ModalScript modal;
+    qint64 group = 0;
+    modal.add([&](QDialog& dlg) {
+        auto& sel = dynamic_cast<TBalanceSel&>(dlg);
+        auto* tree = child<TreeList>(sel, "dxDBTreeList1");
+        for (TreeListNode* n : tree->allNodes())
+            if (!sel.rowOf(n).accGroup.isNull()) {
+                group = sel.rowOf(n).accGroup.toInt();
+                tree->setCurrentNode(n);
+                break;
+            }
+        QVERIFY(group > 0);
+        QVERIFY(sel.actions().aAccGroupCard->isVisible());
+        QVERIFY(!sel.actions().aAccCard->isVisible());
+        sel.actions().aAccGroupCard->trigger();
+        sel.reject();
+    });
+    bool added = false;
+    QVERIFY(!SelectBalanceObjects(Trade, Value(), 4,
+                                  [&](qint64, const QString&, const Value&) { added = true; }));
+    QVERIFY(!added);
+    QCOMPARE(cards.size(), 1);
+    QCOMPARE(cards.first().id_business.toInt(), Trade);
+    QCOMPARE(cards.first().id_AccGroup.toInt(), group);
+}
+
+// Would catch a search that starts over at the top every time, or one without a result that says nothing.
+void tst_BalanceWindows::searchGoesOnFromTheSelectedRow() {
+    TBalanceBsn* w = openBalance(Value(Trade), Value());
+    QVERIFY(w);
+    // The production form: the counterparty stands under its debts and under the result articles.
+    child<QComboBox>(*w, "cbForm")->setCurrentIndex(0);
+    QTest::mouseClick(child<QPushButton>(*w, "btnReload"), Qt::LeftButton);
+    auto* tree = child<TreeList>(*w, "dxDBTreeList1");
+    w->FindByName(QStringLiteral("ромашка"));
+    TreeListNode* first = tree->currentNode();
+    QVERIFY(first);
+    QVERIFY(w->rowOf(first).name.contains(QStringLiteral("Ромашка")));
+    tree->setCurrentNode(tree->allNodes().value(tree->allNodes().indexOf(first) + 1));
+    w->FindByName(QStringLiteral("ромашка"));
+    TreeListNode* second = tree->currentNode();
+    QVERIFY(second != first);
+    QVERIFY(tree->allNodes().indexOf(second) > tree->allNodes().indexOf(first));
+    QVERIFY(w->rowOf(second).name.contains(QStringLiteral("Ромашка")));
+    MessageScript script;
+    script.answer(MessageButton::Ok);
+    w->FindByName(QStringLiteral("нет такого"));
+    QCOMPARE(script.log().size(), 1);
+    QCOMPARE(script.log().first().caption, QStringLiteral("Не найдено"));
+    QCOMPARE(script.log().first().text, QStringLiteral("Название \"нет такого\" не найдено!"));
+    QCOMPARE(script.log().first().kind, MessageKind::Error);
 }
 
 RAVEL_TEST_MAIN(tst_BalanceWindows)
