@@ -92,6 +92,7 @@ private Q_SLOTS:
     void printAndExportOfTheTree();
     void pickerGroupCardOpensTheExtendedCard();
     void searchGoesOnFromTheSelectedRow();
+    void currencyColumnsFollowTheHeaderRows();
 
 private:
     TBalanceBsn* openBalance(const Value& business, const Value& moment, int mode = 0);
@@ -538,6 +539,38 @@ void tst_BalanceWindows::searchGoesOnFromTheSelectedRow() {
     QCOMPARE(script.log().first().caption, QStringLiteral("Не найдено"));
     QCOMPARE(script.log().first().text, QStringLiteral("Название \"нет такого\" не найдено!"));
     QCOMPARE(script.log().first().kind, MessageKind::Error);
+}
+
+// Would catch a currency column shown without its header row or titled with another currency, a change
+// column shown while "Изменениe" is unticked, or a header row left in the tree.
+void tst_BalanceWindows::currencyColumnsFollowTheHeaderRows() {
+    TBalanceBsn* w = openBalance(Value(Trade), Value());
+    QVERIFY(w);
+    // The plain user holds right 12 nowhere: the closing is not offered.
+    QVERIFY(!w->actions().aClosePeriod->isVisible());
+    child<QCheckBox>(*w, "cbCurRez")->setChecked(true);
+    child<QCheckBox>(*w, "cbDeltaz")->setChecked(false);
+    QTest::mouseClick(child<QPushButton>(*w, "btnReload"), Qt::LeftButton);
+    const QVector<BalanceBsnModel::CurrencyColumn> named = w->model().currencyColumns();
+    QVERIFY(!named.isEmpty());
+    auto* tree = child<TreeList>(*w, "dxDBTreeList1");
+    QStringList shown, want;
+    for (int c : tree->visibleColumns())
+        if (tree->column(c).fieldName.startsWith("Val") || tree->column(c).fieldName.startsWith("Delta"))
+            if (tree->column(c).fieldName != "Delta")
+                shown << tree->column(c).fieldName + "=" + tree->column(c).caption;
+    for (const BalanceBsnModel::CurrencyColumn& c : named)
+        want << QStringLiteral("Val%1=").arg(c.number) + c.name;
+    std::sort(shown.begin(), shown.end());
+    std::sort(want.begin(), want.end());
+    QCOMPARE(shown, want);
+    for (TreeListNode* n : tree->allNodes())
+        QVERIFY(w->rowOf(n).level != -13);
+    // "Изменениe" shows the change columns at once.
+    child<QCheckBox>(*w, "cbDeltaz")->setChecked(true);
+    QVERIFY(tree->isColumnVisible(tree->columnByField(QStringLiteral("Delta%1").arg(named.first().number))));
+    QCOMPARE(tree->column(tree->columnByField(QStringLiteral("Delta%1").arg(named.first().number))).caption,
+             "Изменение " + named.first().name);
 }
 
 RAVEL_TEST_MAIN(tst_BalanceWindows)
