@@ -334,8 +334,10 @@ void TBalanceBsn::SetDateTo(const Value& moment) {
 
 void TBalanceBsn::setupForMode() {
     const bool balance = m_model.mode() == 0;
-    for (QWidget* w : std::initializer_list<QWidget*>{lbForm, cbForm, dpFrom, btnClosePeriod, cbDeltaz})
+    for (QWidget* w : std::initializer_list<QWidget*>{lbForm, cbForm, dpFrom, cbDeltaz})
         w->setVisible(balance);
+    m_actions.aClosePeriod->setVisible(balance && DM->HasRight(func::PeriodClosing, Value()));
+    btnClosePeriod->setVisible(m_actions.aClosePeriod->isVisible());
     if (balance)
         return;
     cbForm->setCurrentIndex(0);
@@ -361,8 +363,6 @@ void TBalanceBsn::LoadBalance(const Value& business, const Value& moment, bool c
         fBsnSelector->SetID_Bsn(business);
     }
     SetDateTo(moment);
-    m_actions.aClosePeriod->setVisible(m_model.mode() == 0 && DM->HasRight(func::PeriodClosing, Value()));
-    btnClosePeriod->setVisible(m_actions.aClosePeriod->isVisible());
 
     const Value bsn = fBsnSelector->GetID_Bsn();
     BalanceRequest rq;

@@ -93,6 +93,7 @@ private Q_SLOTS:
     void pickerGroupCardOpensTheExtendedCard();
     void searchGoesOnFromTheSelectedRow();
     void currencyColumnsFollowTheHeaderRows();
+    void reloadFindsTheRowAgainByNameAndArticle();
 
 private:
     TBalanceBsn* openBalance(const Value& business, const Value& moment, int mode = 0);
@@ -571,6 +572,31 @@ void tst_BalanceWindows::currencyColumnsFollowTheHeaderRows() {
     QVERIFY(tree->isColumnVisible(tree->columnByField(QStringLiteral("Delta%1").arg(named.first().number))));
     QCOMPARE(tree->column(tree->columnByField(QStringLiteral("Delta%1").arg(named.first().number))).caption,
              "Изменение " + named.first().name);
+}
+
+// Would catch a reload that loses the user's place, or one that stands on a row of another article with
+// the same name; a row renamed meanwhile leaves its parent open instead.
+void tst_BalanceWindows::reloadFindsTheRowAgainByNameAndArticle() {
+    TBalanceBsn* w = openBalance(Value(Trade), Value());
+    QVERIFY(w);
+    auto* tree = child<TreeList>(*w, "dxDBTreeList1");
+    TreeListNode* cash = tree->findNode(
+        [&](const TreeListNode* n) { return w->rowOf(n).ord == 20 && w->rowOf(n).acc.toInt() == Fx::Cash; });
+    QVERIFY(cash);
+    const QString name = w->rowOf(cash).name;
+    const QString parent = w->rowOf(cash->parentNode()).name;
+    tree->setCurrentNode(cash);
+    QTest::mouseClick(child<QPushButton>(*w, "btnReload"), Qt::LeftButton);
+    QCOMPARE(w->currentRow().name, name);
+    QCOMPARE(w->currentRow().ord, 20);
+
+    m_fx.server->execute("UPDATE Acc_Acc SET Name = 'Касса переименована' WHERE id_Acc = ?", {Fx::Cash});
+    QTest::mouseClick(child<QPushButton>(*w, "btnReload"), Qt::LeftButton);
+    TreeListNode* group = tree->findNode(
+        [&](const TreeListNode* n) { return w->rowOf(n).ord == 20 && w->rowOf(n).name == parent; });
+    QVERIFY(group);
+    QVERIFY(group->isExpanded());
+    QVERIFY(w->currentRow().name != name);
 }
 
 RAVEL_TEST_MAIN(tst_BalanceWindows)
