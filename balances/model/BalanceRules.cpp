@@ -3,6 +3,7 @@
 #include "balances/model/BalanceTexts.h"
 #include "platform/data/DisplayFormat.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace ravel;
