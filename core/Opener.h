@@ -10,6 +10,7 @@ enum class Subsystem {
     Operations,
     Archive,
     Filter,
+    Accounts,
     Balances,
     Autoposting,
     Documents,

@@ -52,6 +52,8 @@ Openers::Openers() {
     named(ShowBalanceBsn);
     named(ShowBlnDetail);
     named(SelectBalanceObjects);
+    named(ShowBalance_v2);
+    named(ShowAccCard);
     named(ShowAccCard_v2);
     named(ShowAccCard_Adv);
     named(ShowMovWH_Adv);

@@ -76,12 +76,12 @@ class ClientDataSet;
     X(aBalanceBsn, Balances)                                                                                 \
     X(aCAState, Balances)                                                                                    \
     X(aBalanceArc, Balances)                                                                                 \
-    X(aBalance_v2, Balances)                                                                                 \
-    X(aAccCard_v2, Balances)                                                                                 \
-    X(aAccCardAdvV2, Balances)                                                                               \
-    X(aMovWH, Balances)                                                                                      \
-    X(aMovWH_Adv, Balances)                                                                                  \
-    X(aMovCA, Balances)                                                                                      \
+    X(aBalance_v2, Accounts)                                                                                 \
+    X(aAccCard_v2, Accounts)                                                                                 \
+    X(aAccCardAdvV2, Accounts)                                                                               \
+    X(aMovWH, Costing)                                                                                       \
+    X(aMovWH_Adv, Costing)                                                                                   \
+    X(aMovCA, Costing)                                                                                       \
     X(aBJList, Balances)                                                                                     \
     X(aAPList, Autoposting)                                                                                  \
     X(aCnstItem, Autoposting)                                                                                \
@@ -162,7 +162,10 @@ public:
     Opener<bool(ravel::Value& id, QString& name, const ravel::Value& disabled, const ravel::Value& business,
                 int funcNumber)>
         SelectCA{"SelectCA", Subsystem::Catalogs};
-    Opener<void(const TParamBlnc& params)> ShowBalance{"ShowBalance", Subsystem::Balances};
+    /// The settlements with a counterparty and the account cards, first and second versions.
+    Opener<void(const TParamBlnc& params)> ShowBalance{"ShowBalance", Subsystem::Accounts};
+    Opener<void(const TParamBlnc& params)> ShowBalance_v2{"ShowBalance_v2", Subsystem::Accounts};
+    Opener<void(const TParamBlnc& params)> ShowAccCard{"ShowAccCard", Subsystem::Accounts};
     /// The business balance: (business, as-of moment, both may be Null; mode 0 the balance, -1 the state of
     /// counterparties).
     Opener<void(const ravel::Value& business, const ravel::Value& moment, int mode)> ShowBalanceBsn{
@@ -176,10 +179,10 @@ public:
     /// add); true on OK.
     Opener<bool(qint64 business, const ravel::Value& moment, int mode, const BalanceObjectAdder& add)>
         SelectBalanceObjects{"SelectBalanceObjects", Subsystem::Balances};
-    Opener<void(const TParamBlnc& params)> ShowAccCard_v2{"ShowAccCard_v2", Subsystem::Balances};
-    Opener<void(const TParamBlnc& params)> ShowAccCard_Adv{"ShowAccCard_Adv", Subsystem::Balances};
-    Opener<void(const TParamBlnc& params)> ShowMovWH_Adv{"ShowMovWH_Adv", Subsystem::Balances};
-    Opener<void(const TParamBlnc& params, bool flag)> ShowMovWH{"ShowMovWH", Subsystem::Balances};
+    Opener<void(const TParamBlnc& params)> ShowAccCard_v2{"ShowAccCard_v2", Subsystem::Accounts};
+    Opener<void(const TParamBlnc& params)> ShowAccCard_Adv{"ShowAccCard_Adv", Subsystem::Accounts};
+    Opener<void(const TParamBlnc& params)> ShowMovWH_Adv{"ShowMovWH_Adv", Subsystem::Costing};
+    Opener<void(const TParamBlnc& params, bool flag)> ShowMovWH{"ShowMovWH", Subsystem::Costing};
     /// The stock menu of the ware catalog.
     Opener<void(QWidget* owner, const ravel::Value& warehouse, qint64 ware)> ShowWizReValForm{
         "ShowWizReValForm", Subsystem::Operations};
@@ -188,7 +191,7 @@ public:
     Opener<void(const TParamBlnc& params, bool offPayment)> ShowWizNoDeptCA{"ShowWizNoDeptCA",
                                                                             Subsystem::Operations};
     Opener<void(qint64 business, const ravel::Value& warehouse, qint64 ware)> ShowWareMovWH{
-        "ShowWareMovWH", Subsystem::Balances};
+        "ShowWareMovWH", Subsystem::Costing};
     /// The budget tree chooser of an operation's budget lines: (var node: in, the current item negated; out,
     /// the chosen node, Null when the chooser's delete button was used; var name; budget; business); true
     /// on OK or delete.

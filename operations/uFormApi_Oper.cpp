@@ -164,13 +164,13 @@ void CopyOperFromRow(const ClientDataSet& row) {
 
 void ShowCABalanceFromRow(const ClientDataSet& row) {
     Openers& o = Openers::get();
-    if (!o.ShowBalance)
+    if (!o.ShowBalance_v2)
         return;
     TParamBlnc p;
     InitParamBlnc(p);
     p.id_ContrAgent = rowValue(row, "id_ContrAgent");
     p.DateFrom = p.DateTo = rowValue(row, "DateCreate");
-    o.ShowBalance(p);
+    o.ShowBalance_v2(p);
 }
 
 void ShowAccCardFromRow(const ClientDataSet& row) {

@@ -1,5 +1,6 @@
 #include "app/client/ClientMain.h"
 
+#include "accounts/AccountOpeners.h"
 #include "archive/bank/uFormApi_Bank.h"
 #include "archive/uFormApi_Arc.h"
 #include "balances/BalanceOpeners.h"
@@ -76,6 +77,7 @@ int runClient(int& argc, char** argv, const ClientHooks& hooks) {
     RegisterArchiveOpeners();
     RegisterBalanceOpeners();
     RegisterFilterOpeners();
+    RegisterAccountOpeners();
     RegisterBankOpeners();
     RegisterWareEditors();
     RegisterFinanceEditors();

@@ -1,8 +1,8 @@
 #include "archive/frame/ArcActions.h"
 
+#include "archive/TOperRepl.h"
 #include "archive/frame/ActionItems.h"
 #include "archive/frame/ArcConfirm.h"
-#include "archive/TOperRepl.h"
 #include "archive/frame/TfArc.h"
 #include "archive/model/ArcActionRules.h"
 #include "archive/model/ArcActionTexts.h"
@@ -238,7 +238,7 @@ void ArcActions::connectActions() {
         opener(p, extra...);
     };
     on(a.aA2, [report] { report("id_Acc", Openers::get().ShowAccCard_v2); });
-    on(a.aB2, [report] { report("id_ContrAgent", Openers::get().ShowBalance); });
+    on(a.aB2, [report] { report("id_ContrAgent", Openers::get().ShowBalance_v2); });
     on(a.aWHRep, [report] { report("id_Warehouse", Openers::get().ShowMovWH, true); });
 }
 
@@ -253,7 +253,7 @@ void ArcActions::updateStates() {
     Openers& o = Openers::get();
     const std::pair<QAction*, bool> reports[] = {
         {a.aA2, o.ShowAccCard_v2.isSet()},
-        {a.aB2, o.ShowBalance.isSet()},
+        {a.aB2, o.ShowBalance_v2.isSet()},
         {a.aWHRep, o.ShowMovWH.isSet()},
         {a.aReplaceWare, o.command(MainCommand::aWizReplaceWare).isSet()}};
     for (const auto& [action, set] : reports)

@@ -330,12 +330,12 @@ void TfCntrAgentList::setGroup() {
 }
 
 void TfCntrAgentList::settlements() {
-    if (!Openers::get().ShowBalance || currentId().isNull())
+    if (!Openers::get().ShowBalance_v2 || currentId().isNull())
         return;
     TParamBlnc p;
     InitParamBlnc(p);
     p.id_ContrAgent = currentId();
-    Openers::get().ShowBalance(p);
+    Openers::get().ShowBalance_v2(p);
 }
 
 #include "moc_TfCntrAgentList.cpp"

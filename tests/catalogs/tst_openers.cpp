@@ -25,7 +25,8 @@ void tst_Openers::catalogsLeaveNothingOfTheirsMissing() {
     // The openers of subsystems not linked into this test are pending, the catalogs' are not.
     const QStringList pending = Openers::get().pending();
     QVERIFY(pending.contains("aArc"));
-    QVERIFY(pending.contains("ShowBalance"));
+    QVERIFY(pending.contains("ShowBalance_v2")); // the counterparty list's "Взаиморасчеты"
+    QVERIFY(pending.contains("ShowAccCard_v2")); // the account list's "Карточка счета"
     QVERIFY(!pending.contains("aCatalogs"));
     QVERIFY(!pending.contains("SelectObjectHook: SelectWareCtg"));
 }
