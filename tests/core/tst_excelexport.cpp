@@ -3,7 +3,6 @@
 #include "platform/data/DisplayFormat.h"
 #include "platform/sheet/CellRef.h"
 #include "platform/sheet/SpreadsheetOpener.h"
-#include "platform/sheet/XlsxPackage.h"
 #include "platform/sheet/XlsxTemplate.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
@@ -11,10 +10,10 @@
 #include "platform/ui/StringGrid.h"
 #include "platform/ui/TreeList.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/WorkbookDump.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <QXmlStreamReader>
 #include <QtTest>
 #include <functional>
 #include <map>
@@ -23,159 +22,8 @@
 namespace tst_excelexport {
 
 using namespace ravel;
-
-// --- reading back what the exporter wrote -----------------------------------------------------------------
-
-QString attr(const QXmlStreamReader& x, const char* name) {
-    return x.attributes().value(QLatin1String(name)).toString();
-}
-
-// The look of one cellXfs entry in words, as the golden files spell it.
-struct Styles {
-    QStringList xfs;
-
-    explicit Styles(const QByteArray& xml) {
-        std::map<int, QString> numFmts{{1, "0"}, {2, "0.00"}, {3, "#,##0"}, {4, "#,##0.00"}, {14, "m/d/yy"}};
-        QVector<QStringList> fonts, fills;
-        QVector<bool> borders;
-        QXmlStreamReader x(xml);
-        QString section;
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isEndElement() && (x.name() == u"fonts" || x.name() == u"fills" || x.name() == u"borders" ||
-                                     x.name() == u"cellXfs"))
-                section.clear();
-            if (!x.isStartElement())
-                continue;
-            const auto n = x.name();
-            if (n == u"fonts" || n == u"fills" || n == u"borders" || n == u"cellXfs" ||
-                n == u"cellStyleXfs") {
-                section = n.toString();
-            } else if (n == u"numFmt") {
-                numFmts[attr(x, "numFmtId").toInt()] = attr(x, "formatCode");
-            } else if (section == "fonts") {
-                if (n == u"font")
-                    fonts.append(QStringList());
-                else if (n == u"b")
-                    fonts.last().append("bold");
-                else if (n == u"sz" && attr(x, "val") != "11")
-                    fonts.last().append("size=" + attr(x, "val"));
-            } else if (section == "fills") {
-                if (n == u"fill")
-                    fills.append(QStringList());
-                else if (n == u"fgColor")
-                    fills.last().append("fill=#" + attr(x, "rgb").right(6).toLower());
-            } else if (section == "borders") {
-                if (n == u"border")
-                    borders.append(false);
-                else if (n == u"left" && !attr(x, "style").isEmpty())
-                    borders.last() = true;
-            } else if (section == "cellXfs") {
-                if (n == u"xf") {
-                    QStringList look = fonts.value(attr(x, "fontId").toInt());
-                    look += fills.value(attr(x, "fillId").toInt());
-                    if (borders.value(attr(x, "borderId").toInt()))
-                        look.append("border");
-                    if (const int id = attr(x, "numFmtId").toInt(); id != 0)
-                        look.append("fmt=" + numFmts[id]);
-                    xfs.append(look.join(' '));
-                } else if (n == u"alignment") {
-                    QStringList extra;
-                    if (!attr(x, "horizontal").isEmpty())
-                        extra.append("h=" + attr(x, "horizontal"));
-                    if (!attr(x, "vertical").isEmpty())
-                        extra.append("v=" + attr(x, "vertical"));
-                    if (!attr(x, "textRotation").isEmpty())
-                        extra.append("rot=" + attr(x, "textRotation"));
-                    xfs.last() = (QStringList{xfs.last()} + extra).join(' ').trimmed();
-                }
-            }
-        }
-    }
-};
-
-QStringList sharedStrings(const XlsxPackage& pkg) {
-    QStringList out;
-    if (!pkg.has("xl/sharedStrings.xml"))
-        return out;
-    QXmlStreamReader x(pkg.entry("xl/sharedStrings.xml"));
-    while (!x.atEnd()) {
-        x.readNext();
-        if (x.isStartElement() && x.name() == u"si")
-            out.append(QString());
-        else if (x.isStartElement() && x.name() == u"t")
-            out.last() += x.readElementText();
-    }
-    return out;
-}
-
-// The first sheet as lines: "A1 "text" bold size=14", "B4 12.5 border", "merge A3:B3", "row 5 height=30".
-// Column widths are left out: the writer's own estimate decides them.
-QStringList dumpWorkbook(const QString& path) {
-    const XlsxPackage pkg = XlsxPackage::load(path);
-    const Styles styles(pkg.entry("xl/styles.xml"));
-    const QStringList strings = sharedStrings(pkg);
-    QStringList out;
-    QXmlStreamReader x(pkg.entry("xl/worksheets/sheet1.xml"));
-    QString ref, type, look, value;
-    while (!x.atEnd()) {
-        x.readNext();
-        if (x.isStartElement() && x.name() == u"row" && !attr(x, "ht").isEmpty())
-            out.append(QStringLiteral("row %1 height=%2").arg(attr(x, "r"), attr(x, "ht")));
-        if (x.isStartElement() && x.name() == u"c") {
-            ref = attr(x, "r");
-            type = attr(x, "t");
-            look = styles.xfs.value(attr(x, "s").toInt());
-            value = "(blank)";
-        } else if (x.isStartElement() && x.name() == u"v") {
-            const QString v = x.readElementText();
-            if (type == "s")
-                value = '"' + strings.value(v.toInt()) + '"';
-            else if (type == "b")
-                value = v == "1" ? "TRUE" : "FALSE";
-            else if (look.contains("yy"))
-                value = "date(" + DateTime::fromOle(v.toDouble()).toQDateTime().toString("dd.MM.yyyy hh:mm") +
-                        ")";
-            else
-                value = QString::number(v.toDouble(), 'g', 15);
-        } else if (x.isStartElement() && x.name() == u"t" && type == "inlineStr") {
-            value = '"' + x.readElementText() + '"';
-        } else if (x.isEndElement() && x.name() == u"c") {
-            value.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
-            out.append(QString(ref + QLatin1Char(' ') + value + QLatin1Char(' ') + look).trimmed());
-        } else if (x.isStartElement() && x.name() == u"mergeCell") {
-            out.append("merge " + attr(x, "ref"));
-        }
-    }
-    return out;
-}
-
-QStringList readGolden(const QString& name) {
-    QFile f(QStringLiteral(RAVEL_TEST_DATA "/") + name);
-    if (!f.open(QIODevice::ReadOnly))
-        return {QStringLiteral("missing golden file ") + name};
-    QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
-    while (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-// Compares line by line so that a failure names the first differing line.
-void compareWithGolden(const QStringList& actual, const QString& golden) {
-    const QStringList expected = readGolden(golden);
-    for (int i = 0; i < std::min(actual.size(), expected.size()); ++i)
-        if (actual[i] != expected[i])
-            QFAIL(qPrintable(QStringLiteral("%1 line %2:\n  expected: %3\n  actual:   %4\nwhole output:\n%5")
-                                 .arg(golden)
-                                 .arg(i + 1)
-                                 .arg(expected[i], actual[i], actual.join('\n'))));
-    if (actual.size() != expected.size())
-        QFAIL(qPrintable(QStringLiteral("%1: %2 lines expected, %3 written:\n%4")
-                             .arg(golden)
-                             .arg(expected.size())
-                             .arg(actual.size())
-                             .arg(actual.join('\n'))));
-}
+using ravel::test::compareWithGolden;
+using ravel::test::dumpWorkbook;
 
 // --- fixtures ---------------------------------------------------------------------------------------------
 
@@ -381,7 +229,7 @@ void TestExcelExport::ehGridGolden() {
     const QString path = ExportEhGridToExcel(grid, QStringLiteral("Товары на складе"));
     QCOMPARE(opened, QStringList{path});
     QVERIFY(path.startsWith(docs->path() + "/Товары на складе "));
-    compareWithGolden(dumpWorkbook(path), "export_ehgrid.txt");
+    compareWithGolden(dumpWorkbook(path), RAVEL_TEST_DATA, "export_ehgrid.txt");
 }
 
 void TestExcelExport::ehGridHeaderMerges_data() {
@@ -523,7 +371,7 @@ void TestExcelExport::rxGridGolden() {
     grid.setColumn(2, column("Active", " ")); // a blank caption leaves the column empty
     const QString path = ExportRxGridToExcel(grid, QString());
     QCOMPARE(opened, QStringList{path});
-    compareWithGolden(dumpWorkbook(path), "export_rxgrid.txt");
+    compareWithGolden(dumpWorkbook(path), RAVEL_TEST_DATA, "export_rxgrid.txt");
 }
 
 void TestExcelExport::rxGridErrorIsSilent() {
@@ -575,7 +423,7 @@ void TestExcelExport::dxTreeGolden() {
     TreeFixture f;
     const QString path = ExportDxTreeToExcel(f.tree, QStringLiteral("Дерево"));
     QCOMPARE(opened, QStringList{path});
-    compareWithGolden(dumpWorkbook(path), "export_dxtree.txt");
+    compareWithGolden(dumpWorkbook(path), RAVEL_TEST_DATA, "export_dxtree.txt");
 }
 
 // Would catch a branch export that takes the whole tree or loses the branch's own depth.
@@ -616,7 +464,7 @@ void TestExcelExport::advGridGolden() {
     grid.setRowHeight(1, 40);
     const QString path = ExportAdvGridToExcel(grid, QStringLiteral("Отчет"));
     QCOMPARE(opened, QStringList{path});
-    compareWithGolden(dumpWorkbook(path), "export_advgrid.txt");
+    compareWithGolden(dumpWorkbook(path), RAVEL_TEST_DATA, "export_advgrid.txt");
 }
 
 // Would catch a barcode or an account number held in a text field written as a number: the sheet shows

@@ -450,6 +450,19 @@ void tst_AccountCards::rightsAndPermits_data() {
         QTest::addRow("%s without 2002", p) << no2002 << QString::fromLatin1(p) << int(Refused);
         QTest::addRow("%s without 2001", p) << no2001 << QString::fromLatin1(p) << int(Rows);
     }
+    // The right held in the production business only: the trade business's cards stay closed to him.
+    const auto elsewhere = [](int func) {
+        return QStringLiteral("UPDATE Usr_GroupRight SET id_Business = 2 WHERE id_Group = 2 AND id_Func = %1")
+            .arg(func);
+    };
+    for (const char* p : {"dsACard", "dsA2"})
+        QTest::addRow("%s with 2001 in another business", p)
+            << elsewhere(2001) << QString::fromLatin1(p) << int(Refused);
+    for (const char* p : {"dsBalanceBy", "dsB2"})
+        QTest::addRow("%s with 2002 in another business", p)
+            << elsewhere(2002) << QString::fromLatin1(p) << int(Refused);
+    QTest::newRow("dsAccAdv with 2001 in another business")
+        << elsewhere(2001) << QStringLiteral("dsAccAdv") << int(Refused);
     for (const char* p : {"dsACard", "dsA2", "dsBalanceBy", "dsB2"}) {
         QTest::addRow("%s for isPPP without a permit", p) << ppp << QString::fromLatin1(p) << int(Refused);
         QTest::addRow("%s for isPPP with a permit", p) << permitted << QString::fromLatin1(p) << int(Rows);
