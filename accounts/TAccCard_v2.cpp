@@ -172,7 +172,10 @@ void TAccCard_v2::FillGrid() {
 }
 
 void TAccCard_v2::applyDateItem(int item) {
-    const auto [from, to] = ArcDates::range(static_cast<ArcDates::Item>(item), QDate::currentDate());
+    const auto chosen = static_cast<ArcDates::Item>(item);
+    // "Все время" starts at the business's first operation, so that it asks for no empty years.
+    const QDate first = chosen == ArcDates::Item::AllTime ? m_model.firstOperationDay() : QDate();
+    const auto [from, to] = ArcDates::range(chosen, QDate::currentDate(), first);
     dtFrom->setDate(from);
     dtTo->setDate(to);
 }

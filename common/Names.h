@@ -353,6 +353,7 @@ struct NameEntry {
     X(UN_AccSummByCur, Main) \
     X(GetCASumm, Main) \
     X(Get_AccInfos, Main) \
+    X(GetBsnFirstOperDate, Main) \
     X(GetFirstRepr, Main) \
     X(OffPayment, Main) \
     /* The business balance: objects on its first level */ \

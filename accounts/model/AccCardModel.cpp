@@ -110,6 +110,15 @@ bool AccCardModel::accountInfo(qint64 id_Acc, QString* name, Value* business) {
     return CardOwnerInfo(m_session, m_kind, id_Acc, name, business);
 }
 
+QDate AccCardModel::firstOperationDay() {
+    if (m_business.isNull() || m_business.toInt() <= 0)
+        return {};
+    QVector<Value> args{m_business, Value()};
+    if (m_session.rsCA->call(names::method::GetBsnFirstOperDate, args).toInt() != 1 || args[1].isNull())
+        return {};
+    return args[1].toDateTime().date();
+}
+
 void AccCardModel::load(const AccCardParams& params) {
     m_params = params;
     m_rows.close();

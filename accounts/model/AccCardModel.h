@@ -94,6 +94,9 @@ public:
     /// The account's name and business ("Get_AccInfos" answers 1 with both; "CA_CAGetProp" for a
     /// counterparty); false for one the user does not see.
     bool accountInfo(qint64 id_Acc, QString* name, ravel::Value* business);
+    /// The day of the business's first operation, where "Все время" starts; null without a business or
+    /// without operations ("GetBsnFirstOperDate").
+    QDate firstOperationDay();
     /// The user's only owner of the card's kind ("ReadOneObj"): its id and name.
     bool singleOwner(ravel::Value* id, QString* name) { return CardSingleOwner(m_session, m_kind, id, name); }
 

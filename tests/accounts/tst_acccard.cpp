@@ -85,6 +85,7 @@ private Q_SLOTS:
     void cardShowsStatesOperationsAndFoldedRateDifferences();
     void hiddenBalanceIsNotComputedAndLayoutKeptPerBusiness();
     void selectionSumAndDateMenu();
+    void allTimeStartsAtTheBusinessFirstOperation();
 
 private:
     TParamBlnc account40() const {
@@ -239,6 +240,30 @@ void tst_AccCard::selectionSumAndDateMenu() {
     QCOMPARE(card->model().rows().param("@DateFrom").toDateTime().date(), lastMonth.first);
     QCOMPARE(card->model().rows().param("@DateTo").toDateTime().date(), lastMonth.second);
     QCOMPARE(child<QDateEdit>(*card, "dtFrom")->date(), lastMonth.first);
+}
+
+// Catches "Все время" that leaves the pickers as they were or asks from the earliest day although the
+// business's first operation is known, and one that asks the server while the card has no business yet.
+void tst_AccCard::allTimeStartsAtTheBusinessFirstOperation() {
+    const QDate today = QDate::currentDate();
+    {
+        auto empty = std::make_unique<TAccCard_v2>();
+        child<QToolButton>(*empty, "btnDate")->menu()->actions().first()->trigger();
+        QCOMPARE(child<QDateEdit>(*empty, "dtFrom")->date(), ArcDates::earliest());
+        QCOMPARE(child<QDateEdit>(*empty, "dtTo")->date(), today);
+    }
+    scriptOpening();
+    server->rows(QStringLiteral("dsA2"), cardRows());
+    auto card = std::make_unique<TAccCard_v2>();
+    card->Open(account40());
+    server->answer(QStringLiteral("GetBsnFirstOperDate"), 1,
+                   {Value(), Value(DateTime::fromDate(2021, 3, 9))});
+    QAction* allTime = child<QToolButton>(*card, "btnDate")->menu()->actions().first();
+    QCOMPARE(allTime->text(), QStringLiteral("Все время"));
+    allTime->trigger();
+    QVERIFY(server->exhausted());
+    QCOMPARE(child<QDateEdit>(*card, "dtFrom")->date(), QDate(2021, 3, 9));
+    QCOMPARE(child<QDateEdit>(*card, "dtTo")->date(), today);
 }
 
 RAVEL_TEST_MAIN(tst_AccCard)

@@ -65,6 +65,7 @@ private Q_SLOTS:
     void rightsAndPermits_data();
     void rightsAndPermits();
     void accountInfos();
+    void firstOperationDate();
 
 private:
     QVector<Posting> postings(bool counterparty, qint64 id, const Value& currency) const {
@@ -521,6 +522,49 @@ void tst_AccountCards::accountInfos() {
     QCOMPARE(args[2].toInt(), 1);
     QVector<Value> foreign{qint64(3), Value(), Value()};
     QCOMPARE(c->call(names::method::Get_AccInfos, foreign).toInt(), -1);
+}
+
+// Catches "Все время" starting at a deleted, pending or archived operation, or at another business's first
+// operation, and the date of a business the user does not see handed out.
+void tst_AccountCards::firstOperationDate() {
+    const qint64 early = DateTime::fromDate(2020, 6, 1).ms;
+    m_fx.addOper({{"OperVid", 2},
+                  {"DateCreate", early},
+                  {"Id_CurrencyOper", Fx::Rub},
+                  {"id_Acc", Bank},
+                  {"PriceOper_m4", 10000},
+                  {"Deleted", 1}});
+    m_fx.addOper({{"OperVid", 2},
+                  {"DateCreate", early + 1},
+                  {"Id_CurrencyOper", Fx::Rub},
+                  {"id_Acc", Bank},
+                  {"PriceOper_m4", 10000},
+                  {"HidedOper", 1}});
+    m_fx.server->execute(QStringLiteral("UPDATE op_Oper2 SET id_business = 2 WHERE id_Oper = "
+                                        "(SELECT MIN(id_Oper) FROM op_Oper2 WHERE id_business = 1)"));
+    const qint64 first = m_fx.server
+                             ->scalar(QStringLiteral(
+                                 "SELECT MIN(DateCreate) FROM op_Oper2 WHERE id_business = 1 AND Deleted = 0 "
+                                 "AND HidedOper = 0 AND id_Arc IS NULL"))
+                             .toInt();
+    QVERIFY(first > early);
+
+    auto c = m_fx.server->login("user");
+    QVERIFY(c);
+    QVector<Value> args{qint64(1), Value()};
+    QCOMPARE(c->call(names::method::GetBsnFirstOperDate, args).toInt(), 1);
+    QCOMPARE(args[1].toDateTime().ms, first);
+    QVector<Value> unseen{qint64(2), Value()};
+    QCOMPARE(c->call(names::method::GetBsnFirstOperDate, unseen).toInt(), -1);
+    QVERIFY(unseen[1].isNull());
+
+    // A business without operations has no first day.
+    auto admin = m_fx.server->login("admin");
+    QVERIFY(admin);
+    m_fx.server->execute(QStringLiteral("UPDATE op_Oper2 SET Deleted = 1 WHERE id_business = 2"));
+    QVector<Value> empty{qint64(2), Value()};
+    QCOMPARE(admin->call(names::method::GetBsnFirstOperDate, empty).toInt(), 0);
+    QVERIFY(empty[1].isNull());
 }
 
 RAVEL_TEST_GUILESS_MAIN(tst_AccountCards)

@@ -1187,6 +1187,24 @@ Value accInfos(Session& s, QVector<Value>& a) {
     return Value(1);
 }
 
+// "GetBsnFirstOperDate" (business, var moment): 1 with the moment of the business's first live operation
+// (the start of the cards' "Все время"), 0 with Null for a business without one, -1 for a business the user
+// does not see. The live operations' index on (id_business, DateCreate) answers it from its first entries.
+Value bsnFirstOperDate(Session& s, QVector<Value>& a) {
+    if (a[0].isNull() || a[0].toInt() <= 0 || !RightsGuard::seesBusiness(s, Value(a[0].toInt())))
+        return Refused;
+    const Value first = s.db().scalar(QStringLiteral("SELECT MIN(DateCreate) FROM op_Oper2 "
+                                                     "WHERE id_business = ? AND id_Arc IS NULL "
+                                                     "AND HidedOper = 0 AND Deleted = 0"),
+                                      {Value(a[0].toInt())});
+    if (first.isNull()) {
+        a[1] = Value();
+        return Value(0);
+    }
+    a[1] = Value(DateTime{first.toInt()});
+    return Value(1);
+}
+
 } // namespace
 
 void AccountCards::registerIn(ServiceRegistry& reg) {
@@ -1200,6 +1218,11 @@ void AccountCards::registerIn(ServiceRegistry& reg) {
                    .minArgs = 3,
                    .maxArgs = 3,
                    .handler = accInfos,
+                   .access = Access::read()});
+    reg.addMethod({.name = names::method::GetBsnFirstOperDate,
+                   .minArgs = 2,
+                   .maxArgs = 2,
+                   .handler = bsnFirstOperDate,
                    .access = Access::read()});
 }
 

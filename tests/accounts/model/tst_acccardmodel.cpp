@@ -84,6 +84,7 @@ private Q_SLOTS:
     void layoutBelongsToTheBusiness();
     void refusedBusinessListsKeepTheFormerBusiness();
     void accountInfo();
+    void firstOperationDayOfTheBusiness();
     void runs_data();
     void runs();
 };
@@ -307,6 +308,24 @@ void tst_AccCardModel::accountInfo() {
     QVERIFY(!model.accountInfo(41, &name, &bsn)); // an account the user does not see
     QVERIFY(name.isEmpty());
     QVERIFY(bsn.isNull());
+}
+
+// Catches "Все время" asked for another business than the card's, asked with none, or a refusal read as a
+// day.
+void tst_AccCardModel::firstOperationDayOfTheBusiness() {
+    ScriptedSession s(7);
+    AccCardModel model(s.session);
+    QVERIFY(model.firstOperationDay().isNull()); // no business yet: nothing is asked
+    s.server.rows(names::provider::dsCur2, currencyList());
+    s.server.rows(names::provider::dsExtDataDict, extDataDict());
+    QVERIFY(model.setBusiness(3));
+    s.server.answer(QStringLiteral("GetBsnFirstOperDate"), 1,
+                    {Value(), Value(DateTime::fromDate(2021, 3, 9))});
+    s.server.answer(QStringLiteral("GetBsnFirstOperDate"), -1);
+    QCOMPARE(model.firstOperationDay(), QDate(2021, 3, 9));
+    QCOMPARE(s.server.calls().last().args.at(0).toInt(), 3);
+    QVERIFY(model.firstOperationDay().isNull());
+    QVERIFY(s.server.exhausted());
 }
 
 // Runs fold consecutive rows only: a single row, or rows split by another, form no group.
