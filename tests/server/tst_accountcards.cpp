@@ -522,6 +522,19 @@ void tst_AccountCards::accountInfos() {
     QCOMPARE(args[2].toInt(), 1);
     QVector<Value> foreign{qint64(3), Value(), Value()};
     QCOMPARE(c->call(names::method::Get_AccInfos, foreign).toInt(), -1);
+
+    // An isPPP user learns nothing of an account his permits do not name, and all of one they name.
+    m_fx.server->exec(
+        QStringLiteral("UPDATE Usr_User SET isPPP = 1 WHERE id_User = 2; "
+                       "INSERT INTO Usr_Permit (id_Group, id_business, id_Acc) VALUES (2, 1, 1)"));
+    auto ppp = m_fx.server->login("user");
+    QVERIFY(ppp);
+    QVector<Value> unpermitted{Bank, Value(), Value()};
+    QCOMPARE(ppp->call(names::method::Get_AccInfos, unpermitted).toInt(), -1);
+    QVERIFY(unpermitted[1].isNull());
+    QVector<Value> permitted{Cash, Value(), Value()};
+    QCOMPARE(ppp->call(names::method::Get_AccInfos, permitted).toInt(), 1);
+    QCOMPARE(permitted[2].toInt(), 1);
 }
 
 // Catches "Все время" starting at a deleted, pending or archived operation, or at another business's first
