@@ -152,12 +152,13 @@ CREATE TABLE APN_AccList (
 CREATE INDEX ix_APN_AccList_Obj ON APN_AccList (id_APN_Obj);
 
 -- One row per line and due date it was accrued for: the key makes a second accrual of the same due date
--- impossible, whoever runs it.
+-- impossible, whoever runs it. The operation is noted as a number: clearing an archive deletes operations,
+-- and the record of the accrual outlives them.
 CREATE TABLE APN_Done (
     id_APN_Done {id},
     id_APN_AccList {fk APN_AccList} NOT NULL,
     DueDate {dt} NOT NULL,
-    id_Oper {fk op_Oper2},
+    id_Oper {int},
     DateDone {dt},
     id_User {fk Usr_User},
     UNIQUE (id_APN_AccList, DueDate)

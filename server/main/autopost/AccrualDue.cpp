@@ -1,5 +1,7 @@
 #include "server/main/autopost/AccrualDue.h"
 
+#include "server/main/autopost/ApFormula.h"
+
 #include <cmath>
 
 namespace ravel::server {
@@ -22,8 +24,7 @@ QDate AccrualDue::dueDate(int dayNum, const QDate& today) {
 }
 
 qint64 AccrualDue::percentOf(double rate, double base) {
-    const double kopecks = std::round(rate * base); // rate * base / 100 roubles, in hundredths
-    return static_cast<qint64>(kopecks) * 100;
+    return std::llround(ApFormula::roundTo(rate * base / 100.0, 2).toDouble() * 10000);
 }
 
 } // namespace ravel::server

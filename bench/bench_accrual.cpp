@@ -1,0 +1,198 @@
+// The interest accrual run of one business with 10,000 due fixed-sum lines, on loopback against an
+// in-process server over the demo database.
+//
+// BM_AccrueOverServer: the run as the client makes it: "dsAPNGen" read once, then per line "APN_AccListDoIt"
+//   (the header with the line's record and its group's report, one write), the visa through
+//   "OP_OperSetCheckDate_v2" and the group's report through "APN_ObjDoIt": 3 calls per line (/1). The
+//   header's write reports the group already, so a client may leave "APN_ObjDoIt" out: 2 calls (/0).
+// BM_AccrueDirect, its baseline: the same operations (header, history row of version 1, the visa's
+//   columns), the lines' records and the group's date inserted straight into SQLite in one transaction on a
+//   connection of this process; no session, rights, checks, socket or request log.
+// Each iteration accrues every line once; the accruals are taken back between iterations, untimed. Both
+// report ms per line and calls per line; target: the run within 5x of the baseline.
+#include "common/Names.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/net/SocketConnection.h"
+#include "server/db/Database.h"
+#include "server/db/DemoSeed.h"
+#include "server/db/Statement.h"
+#include "server/db/Transaction.h"
+#include "tests/support/TestServer.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <ctime>
+
+using namespace ravel;
+
+namespace {
+
+constexpr int Lines = 10000;
+constexpr qint64 Trade = server::DemoSeed::TradeBusinessId;
+constexpr qint64 Bank = 2;
+constexpr qint64 Rub = server::DemoSeed::BaseCurrencyId;
+
+struct AccrualFixture {
+    AccrualFixture() {
+        server::Database db;
+        db.open(server.dbPath());
+        server::DemoSeed::seedCatalogs(db);
+        server::DemoSeed::seedCurrencies(db);
+        server::DemoSeed::seedAdmin(db);
+        server::Transaction tr(db);
+        db.execute("INSERT INTO APN_Obj (id_business, NAme, DayNum) VALUES (?, 'Проценты', 1)", {Trade});
+        group = db.lastInsertId();
+        server::Statement st = db.prepare(
+            "INSERT INTO APN_AccList (id_APN_Obj, id_Acc, ASumm_m4, Id_Currency) VALUES (?, ?, ?, ?)");
+        for (int i = 0; i < Lines; ++i) {
+            st.bindAll({group, Bank, qint64(1000000 + i * 100), Rub});
+            st.exec();
+            st.reset();
+        }
+        tr.commit();
+        server.configure(conn);
+        conn.open();
+        conn.call(names::method::DoLogin, {"admin", "admin"});
+        user = conn.call(names::method::id_User).toInt();
+    }
+
+    // Takes the accruals back: the next iteration finds every line due again.
+    void forget() {
+        server.exec(
+            "DELETE FROM APN_Done; UPDATE APN_Obj SET WDate = NULL;"
+            "DELETE FROM op_OperHist WHERE id_Oper IN (SELECT id_Oper FROM op_Oper2 WHERE AutoGen = 1);"
+            "DELETE FROM op_Oper2 WHERE AutoGen = 1;");
+    }
+
+    test::TestServer server;
+    SocketConnection conn{QString(names::MainObject)};
+    qint64 group = 0;
+    qint64 user = 0;
+};
+
+AccrualFixture& fixture() {
+    static AccrualFixture f;
+    return f;
+}
+
+// Processor time of the process, the server's threads included: on a machine busy with other work its
+// ratio holds where wall time waits for the scheduler at every round trip.
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+void report(benchmark::State& state, double seconds, double cpu, int calls) {
+    const double lines = static_cast<double>(state.iterations()) * Lines;
+    state.counters["ms_per_line"] = seconds * 1000.0 / lines;
+    state.counters["cpu_ms_per_line"] = cpu * 1000.0 / lines;
+    state.counters["calls_per_line"] = static_cast<double>(calls) / lines;
+}
+
+void BM_AccrueOverServer(benchmark::State& state) {
+    AccrualFixture& f = fixture();
+    const bool reportEach = state.range(0) != 0;
+    double seconds = 0;
+    double cpu = 0;
+    int calls = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.forget();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = processSeconds();
+        ClientDataSet ds;
+        ds.setProvider(&f.conn, names::provider::dsAPNGen);
+        ds.setParam("@id_business", Value(Trade));
+        ds.setParam("@id_APN_Obj", Value(-1));
+        ds.open();
+        ++calls;
+        if (ds.recordCount() != Lines)
+            state.SkipWithError("not every line is due");
+        Field* line = ds.fieldByName("id_APN_AccList");
+        Field* group = ds.fieldByName("id_APN_Obj");
+        for (ds.first(); !ds.eof(); ds.next()) {
+            const qint64 id =
+                f.conn.call(names::method::APN_AccListDoIt, {line->value(), Value(), Value()}).toInt();
+            if (id <= 0 || f.conn.call(names::method::OP_OperSetCheckDate_v2, {id, f.user}).toInt() != 1 ||
+                (reportEach && f.conn.call(names::method::APN_ObjDoIt, {group->value()}).toInt() != 1)) {
+                state.SkipWithError("an accrual was refused");
+                break;
+            }
+            calls += reportEach ? 3 : 2;
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpu += processSeconds() - cpuStart;
+    }
+    report(state, seconds, cpu, calls);
+}
+
+void BM_AccrueDirect(benchmark::State& state) {
+    AccrualFixture& f = fixture();
+    server::Database db;
+    db.open(f.server.dbPath());
+    double seconds = 0;
+    double cpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.forget();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = processSeconds();
+        const qint64 now = DateTime::now().ms;
+        server::Transaction tr(db);
+        server::Statement lines =
+            db.prepare("SELECT id_APN_AccList, id_Acc, ASumm_m4, Id_Currency FROM APN_AccList "
+                       "WHERE id_APN_Obj = ? ORDER BY id_APN_AccList");
+        server::Statement oper = db.prepare(
+            "INSERT INTO op_Oper2 (OperVid, id_business, Correct, OperTypeIn, Id_CurrencyOper, PriceOper_m4, "
+            "RateOper, RateMain, id_Acc, Koeff, OperState, id_UserCreator, OpComment, VatIn, AutoGen, "
+            "DateCreate, "
+            "DateLocal, RealDataCreate, CheckDate, id_UserChecker, ver) "
+            "VALUES (102, ?, 0, 1, ?, ?, 1, 1, ?, 0, 0, ?, 'автоначисление', 1, 1, ?, ?, ?, ?, ?, 2)");
+        server::Statement hist = db.prepare(
+            "INSERT INTO op_OperHist (id_Oper, ver, DateChange, id_User, Action) VALUES (?, ?, ?, ?, ?)");
+        server::Statement done = db.prepare("INSERT INTO APN_Done (id_APN_AccList, DueDate, id_Oper, "
+                                            "DateDone, id_User) VALUES (?, ?, ?, ?, ?)");
+        lines.bindAll({f.group});
+        const qint64 due = DateTime::now().dayStart().ms;
+        while (lines.step()) {
+            oper.bindAll({Trade, lines.column(3), lines.column(2), lines.column(1), f.user, now, now, now,
+                          now, f.user});
+            oper.exec();
+            oper.reset();
+            const qint64 id = db.lastInsertId();
+            hist.bindAll({id, 1, now, f.user, QStringLiteral("add")});
+            hist.exec();
+            hist.reset();
+            hist.bindAll({id, 2, now, f.user, QStringLiteral("visa")});
+            hist.exec();
+            hist.reset();
+            done.bindAll({lines.column(0), due, id, now, f.user});
+            done.exec();
+            done.reset();
+        }
+        lines.reset();
+        db.execute("UPDATE APN_Obj SET WDate = ? WHERE id_APN_Obj = ?", {due, f.group});
+        tr.commit();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpu += processSeconds() - cpuStart;
+    }
+    report(state, seconds, cpu, 0);
+}
+
+BENCHMARK(BM_AccrueDirect)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_AccrueOverServer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
