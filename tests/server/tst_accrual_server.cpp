@@ -1,6 +1,6 @@
 #include "common/Funcs.h"
 #include "common/Names.h"
-#include "server/main/autopost/AccrualDue.h"
+#include "server/main/autoposting/AccrualDue.h"
 #include "tests/server/OpSaveFixture.h"
 #include "tests/support/TestMain.h"
 

@@ -1,6 +1,6 @@
-#include "server/main/autopost/AccrualDue.h"
+#include "server/main/autoposting/AccrualDue.h"
 
-#include "server/main/autopost/ApFormula.h"
+#include "server/main/autoposting/ApFormula.h"
 
 #include <cmath>
 

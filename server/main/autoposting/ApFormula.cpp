@@ -1,4 +1,4 @@
-#include "server/main/autopost/ApFormula.h"
+#include "server/main/autoposting/ApFormula.h"
 
 #include <cmath>
 #include <optional>

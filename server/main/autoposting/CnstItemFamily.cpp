@@ -1,4 +1,4 @@
-#include "server/main/autopost/CnstItemFamily.h"
+#include "server/main/autoposting/CnstItemFamily.h"
 
 #include "common/Funcs.h"
 #include "common/Names.h"

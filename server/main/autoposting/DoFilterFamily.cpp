@@ -1,11 +1,11 @@
-#include "server/main/autopost/DoFilterFamily.h"
+#include "server/main/autoposting/DoFilterFamily.h"
 
 #include "common/Funcs.h"
 #include "common/Names.h"
 #include "common/OperHeaderFields.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
-#include "server/main/autopost/ApFormula.h"
+#include "server/main/autoposting/ApFormula.h"
 #include "server/main/operations/OperRecord.h"
 #include "server/main/service/FamilyCommon.h"
 #include "server/main/service/Figures.h"

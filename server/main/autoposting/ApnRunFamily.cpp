@@ -1,4 +1,4 @@
-#include "server/main/autopost/ApnRunFamily.h"
+#include "server/main/autoposting/ApnRunFamily.h"
 
 #include "common/Funcs.h"
 #include "common/Names.h"
@@ -6,8 +6,8 @@
 #include "common/OperKinds.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
-#include "server/main/autopost/AccrualDue.h"
-#include "server/main/autopost/ApnNames.h"
+#include "server/main/autoposting/AccrualDue.h"
+#include "server/main/autoposting/ApnNames.h"
 #include "server/main/operations/OpSaveFamily.h"
 #include "server/main/service/FamilyCommon.h"
 #include "server/main/service/RightsGuard.h"

@@ -1,10 +1,10 @@
-#include "server/main/autopost/ApnListFamily.h"
+#include "server/main/autoposting/ApnListFamily.h"
 
 #include "common/Funcs.h"
 #include "common/Names.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
-#include "server/main/autopost/ApnNames.h"
+#include "server/main/autoposting/ApnNames.h"
 #include "server/main/service/FamilyCommon.h"
 #include "server/main/service/RightsGuard.h"
 #include "server/main/service/SentNumber.h"
