@@ -5,6 +5,7 @@
 #include "tests/support/TestMain.h"
 
 #include <QThread>
+#include <latch>
 
 namespace tst_accrual_server {
 
@@ -207,15 +208,17 @@ void tst_AccrualServer::twoClientsRunningAtOnceAccrueEachLineOnce() {
     const int port = fx.server->port();
     QAtomicInt created;
     QAtomicInt notDue;
+    std::latch bothRead(2); // each client holds the whole list before either accrues
     auto run = [&] {
         SocketConnection c{QString(names::MainObject)};
         c.setHost(QStringLiteral("127.0.0.1"));
         c.setPort(quint16(port));
         c.open();
-        if (c.call(names::method::DoLogin, {"acc", "acc"}).toInt() != 1)
-            return;
-        const QList<qint64> due = dueLines(c, Fx::Trade, -1);
-        for (qint64 line : due) {
+        QList<qint64> due;
+        if (c.call(names::method::DoLogin, {"acc", "acc"}).toInt() == 1)
+            due = dueLines(c, Fx::Trade, -1);
+        bothRead.arrive_and_wait();
+        for (qint64 line : std::as_const(due)) {
             const qint64 id = c.call(names::method::APN_AccListDoIt, {line, Value(), Value()}).toInt();
             (id > 0 ? created : notDue).fetchAndAddOrdered(1);
         }

@@ -25,6 +25,7 @@ private Q_SLOTS:
     void templateFieldsFollowTheirModes();
     void constantIsKeptListedAndReadBack();
     void wareTemplateGivesARowPerLine();
+    void refusedWareLineLeavesNothingOfItsOperation();
     void generatingNeedsItsRightAndASeenSource_data();
     void generatingNeedsItsRightAndASeenSource();
     void generatedHeaderNeedsItsRunsRight_data();
@@ -264,6 +265,39 @@ void tst_DoFilterServer::wareTemplateGivesARowPerLine() {
     QCOMPARE(rows.values,
              (QStringList{"Списание|1|" + n(qty * 2), "Списание|2|3", "Списание|3|" + n(qty * 0.5 + 1),
                           "Оплата|null|null", "Возврат|1|" + n(qty)}));
+}
+
+// The run creates an operation and its lines, sent without a price as templates give them, in one held
+// transaction: a refused line takes its header back with it, and "Создать" again leaves the operation
+// exactly once.
+void tst_DoFilterServer::refusedWareLineLeavesNothingOfItsOperation() {
+    QVector<Value> head = Fx::addArgs();
+    head[0] = 1;
+    head[3] = true;
+    head[5] = Value();
+    head[8] = Value();
+    head[11] = Value();
+    head[13] = Fx::Warehouse;
+    head[21] = source;
+    head[75] = true;
+    const qint64 before = fx.count("SELECT COUNT(*) FROM op_Oper2");
+    for (qint64 goods : {qint64(999), qint64(1)}) {
+        admin->call("BeginTruns");
+        const qint64 id = fx.add(*admin, head);
+        QVERIFY(id > 0);
+        try {
+            QVector<Value> line{id, goods, 1, 2.0, Value(), Value(), false};
+            admin->call(names::method::OP_OperWareAdd_BackToCA, line);
+            admin->call("CommitTrans");
+        } catch (const Error&) {
+            admin->call("RollbackTrans");
+        }
+    }
+    QCOMPARE(fx.count("SELECT COUNT(*) FROM op_Oper2"), before + 1);
+    QCOMPARE(fx.count("SELECT COUNT(*) FROM op_Oper2 o JOIN op_OperWare w ON w.id_Oper = o.id_Oper "
+                      "WHERE o.id_OperParent = ? AND o.AutoGen = 1 AND w.id_Goods = 1",
+                      {source}),
+             1);
 }
 
 void tst_DoFilterServer::generatingNeedsItsRightAndASeenSource_data() {

@@ -39,14 +39,20 @@ Value addLine(Session& s, QVector<Value>& a) {
     const QString refusal = OpDataFamily::lineRefusal(db, head->business, a[1], a[2]);
     if (!refusal.isEmpty())
         throw ServerFault(refusal);
-    if (a[3].isNull() || a[4].isNull())
+    // The generation run sends its ware lines without a price (a template gives amounts only): such a line
+    // of a generated operation takes the average cost of its place, its price left to the editor's visa.
+    const bool unpricedGenerated =
+        a[4].isNull() &&
+        db.scalar(QStringLiteral("SELECT AutoGen FROM op_Oper2 WHERE id_Oper = ?"), {head->id}).toInt() != 0;
+    if (a[3].isNull() || (a[4].isNull() && !unpricedGenerated))
         throw ServerFault(QStringLiteral("В строке не указаны количество и цена"));
 
     WareStockRule::note(s, head->id);
     OperRecord::recordOnce(s, head->id, QStringLiteral("lines"));
     const double amount = a[3].toDouble();
     const Value koef(1.0);
-    const Value cost = OpDataFamily::lineCost(db, op, a[1], koef, a[4], a[6].toBool() || op[1].toInt() == 0);
+    const Value cost = OpDataFamily::lineCost(db, op, a[1], koef, a[4],
+                                              a[6].toBool() || op[1].toInt() == 0 || unpricedGenerated);
     db.execute(QStringLiteral("INSERT INTO op_OperWare (id_Oper, id_Goods, id_Measure, RealKoef, AmountOper, "
                               "AmountOperBaseMS, PriceOper_m4, SummSys_m4, PriceInv_m4) "
                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -60,8 +66,9 @@ Value addLine(Session& s, QVector<Value>& a) {
 } // namespace
 
 void WizardLineFamily::registerIn(ServiceRegistry& reg) {
-    Access access = Access::write({}, BusinessOf::row(0, QStringLiteral("op_Oper2"), QStringLiteral("id_Oper")))
-                        .refusedWith(Value(-1));
+    Access access =
+        Access::write({}, BusinessOf::row(0, QStringLiteral("op_Oper2"), QStringLiteral("id_Oper")))
+            .refusedWith(Value(-1));
     access.funcs = QVector<int>(std::begin(opright::AllNewFuncs), std::end(opright::AllNewFuncs));
     reg.addMethod({.name = names::method::OP_OperWareAdd_BackToCA,
                    .minArgs = 7,
