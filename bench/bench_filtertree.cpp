@@ -10,20 +10,27 @@
 //   loopback transfer and decoding, then the same roll-up. Checked once against the floor row by row.
 //   "x_floor" is the ratio to the floor (target: within 2x), "x_floor_cpu" the same of processor time (the
 //   server's thread too: it holds on a machine busy with other work); "tree_ms" is the roll-up alone.
+// BM_TreeFill: the result page filling its tree (TfFltTree::ShowResult: the roll-up, the nodes' texts and
+//   the columns fitted) from the search's rows, never shown, so nothing is painted.
 #include "bench/ArcSeed.h"
 #include "bench/BenchSupport.h"
 #include "common/Names.h"
+#include "core/TDM.h"
+#include "filter/TfFltTree.h"
 #include "filter/model/UFResultTree.h"
 #include "filter/model/UniverseFilter.h"
 #include "filter/model/UniverseFilterUnit2.h"
 #include "platform/data/DataPacket.h"
 #include "platform/net/SocketConnection.h"
+#include "platform/settings/UserStore.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "server/db/Statement.h"
 #include "server/main/operations/ArcRowShape.h"
+#include "tests/support/DmFixture.h"
 #include "tests/support/TestServer.h"
 
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -52,9 +59,9 @@ struct Fixture {
         AddCondition(general, Value(PDate), Value(), Value(RelOper), condcode::GreaterOrEqual,
                      QString::number(DateTime::fromDate(2000, 1, 1).toOle()), {});
         setText = TaskQueryText(general, nullptr).sql;
-        treeText = BuildTreeQuery(general,
-                                  {GroupColumnRecord(general, Value(), Value(RelCA)),
-                                   GroupColumnRecord(general, Value(PKind), Value(RelOper))},
+        groups = {GroupColumnRecord(general, Value(), Value(RelCA)),
+                  GroupColumnRecord(general, Value(PKind), Value(RelOper))};
+        treeText = BuildTreeQuery(general, groups,
                                   {AggregateRecord(general, Value(PSumm), Value(RelOper), aggcode::Sum),
                                    AggregateRecord(general, Value(PSumm), Value(RelOper), aggcode::Count)});
     }
@@ -64,6 +71,9 @@ struct Fixture {
     SocketConnection conn{names::FilterObject};
     QString setText;
     QString treeText;
+    QVector<UniverseFilterUnit2::TFltList> groups;
+    // The result page keeps its layout in the user's store: a store of this run's own.
+    QTemporaryDir store;
     double floorSeconds = 0;
     double floorCpuSeconds = 0;
 };
@@ -162,10 +172,28 @@ void BM_TreeSearch(benchmark::State& state) {
     state.counters["nodes"] = static_cast<double>(nodes);
 }
 
+void BM_TreeFill(benchmark::State& state) {
+    Fixture& f = fixture();
+    UserStore::setCurrentDirectory(f.store.path());
+    const DataPacket rows = searchRows(f);
+    TDM dm;
+    test::logIn(dm, f.server, QStringLiteral("admin"), QStringLiteral("admin"));
+    qint64 nodes = 0;
+    {
+        TfFltTree frame;
+        for (auto _ : state) {
+            frame.ShowResult(rows, f.groups, Codes, {QStringLiteral("Сумма"), QStringLiteral("Количество")});
+            nodes = frame.result().Nodes().size();
+            benchmark::DoNotOptimize(nodes);
+        }
+    }
+    state.counters["nodes"] = static_cast<double>(nodes);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    return bench::runBenchmarks(argc, argv, [] {
+    return bench::runWindowBenchmarks(argc, argv, [] {
         // The floor runs first: the ratio needs it.
         benchmark::RegisterBenchmark("BM_TreeFloor", BM_TreeFloor)
             ->Unit(benchmark::kMillisecond)
@@ -173,5 +201,8 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("BM_TreeSearch", BM_TreeSearch)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
+        benchmark::RegisterBenchmark("BM_TreeFill", BM_TreeFill)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(20);
     });
 }

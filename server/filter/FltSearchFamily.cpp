@@ -196,16 +196,28 @@ ProviderDef groupingRows() {
         const FltTreeQuery q = parser.treeQuery(tree.asString(), QStringLiteral("@TreeSQL"));
         SetsSql sets = setsCondition(parser, params);
         keepKeyedIfFew(s.db(), parser, sets);
-        QString sql = QStringLiteral("SELECT ") + q.columns.join(QStringLiteral(", ")) + shownRows(u) +
-                      parser.joinSql(q.joins) + shownWhere(u, sets);
-        if (q.groupColumns > 0) {
-            QStringList order;
-            for (int i = 1; i <= q.groupColumns; ++i)
-                order << QString::number(i);
-            sql += QStringLiteral(" GROUP BY ") +
-                   q.columns.mid(0, q.groupColumns).join(QStringLiteral(", ")) +
-                   QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+        // The rows are chosen in a subquery the planner keeps whole (a LIMIT keeps it from being merged
+        // into the grouping): there it leaves out the archive row's joins that no column reads, which
+        // a grouping query over the same joins would make for every row.
+        QStringList values;
+        for (int i = 0; i < q.values.size(); ++i)
+            values << QStringLiteral("%1 AS V%2").arg(q.values[i]).arg(i);
+        QStringList columns;
+        QStringList order;
+        for (int i = 0; i < q.values.size(); ++i) {
+            if (i < q.groupColumns) {
+                columns << QStringLiteral("V%1").arg(i);
+                order << QString::number(i + 1);
+            } else {
+                columns << QStringLiteral("%1(V%2)").arg(q.functions[i - q.groupColumns]).arg(i);
+            }
         }
+        QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                      QStringLiteral(" FROM (SELECT ") + values.join(QStringLiteral(", ")) + shownRows(u) +
+                      parser.joinSql(q.joins) + shownWhere(u, sets) + QStringLiteral(" LIMIT -1)");
+        if (q.groupColumns > 0)
+            sql += QStringLiteral(" GROUP BY ") + columns.mid(0, q.groupColumns).join(QStringLiteral(", ")) +
+                   QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
         Statement st = s.db().prepare(sql);
         bindSearch(st, s, business, parser);
         streamRows(st, q.fields, sink);

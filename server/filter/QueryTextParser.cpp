@@ -900,6 +900,8 @@ FltTreeQuery QueryTextParser::treeQuery(const QString& text, const QString& para
                 r.fail(fnAt, QStringLiteral("сумма и среднее считаются только по числам"));
             q.joins.append(c.rel);
             q.columns << QStringLiteral("%1(%2)").arg(QLatin1String(Aggs[fn]), outer(c));
+            q.values << outer(c);
+            q.functions << QLatin1String(Aggs[fn]);
             fieldOf(QStringLiteral("F%1").arg(aggs),
                     fn == 2 ? FltColumnType::Integer : (fn <= 1 ? FltColumnType::Real : c.col.type));
             ++aggs;
@@ -911,6 +913,7 @@ FltTreeQuery QueryTextParser::treeQuery(const QString& text, const QString& para
             groups.append(c);
             q.joins.append(c.rel);
             q.columns << outer(c);
+            q.values << outer(c);
             fieldOf(c.col.name, c.col.type);
         }
         if (!r.isPunct(","))

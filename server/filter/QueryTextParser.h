@@ -24,6 +24,8 @@ struct FltIndexedColumn {
 /// A grouping query, read: its output columns over the root row T<root> and the relations to join for them.
 struct FltTreeQuery {
     QStringList columns; // select expressions, grouping columns first, then the aggregates
+    QStringList values; // per column, the row's value it reads: the grouping column, the aggregate's argument
+    QStringList functions; // per aggregate, its function: SUM, AVG, COUNT, MAX or MIN
     QVector<FieldDef> fields;
     int groupColumns = 0;
     QVector<const FltRelation*> joins; // parents first
