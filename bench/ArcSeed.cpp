@@ -5,6 +5,7 @@
 #include "server/db/DemoSeed.h"
 #include "server/db/Transaction.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -218,6 +219,7 @@ ArcSeedCounts ArcSeed::seedFile(server::Database& db, const QString& path, qint6
     const QString cached = QDir(cacheDir).filePath(
         QStringLiteral("arcseed-%1-%2-%3.db").arg(business).arg(operations).arg(QString::fromLatin1(print)));
     ArcSeedCounts counts;
+    bool copied = false;
     QFile countsFile(cached + QStringLiteral(".counts"));
     if (!print.isEmpty() && countsFile.open(QIODevice::ReadOnly)) {
         const QList<QByteArray> n = countsFile.readAll().split(' ');
@@ -228,17 +230,18 @@ ArcSeedCounts ArcSeed::seedFile(server::Database& db, const QString& path, qint6
             db.exec(QStringLiteral("PRAGMA cache_size = -262144"));
             std::printf("%d operations copied from %s in %lld ms\n", operations, qPrintable(cached),
                         static_cast<long long>(timer.elapsed()));
-            std::fflush(stdout);
-            return counts;
+            copied = true;
         }
     }
-    counts = fill(db, business, operations);
-    std::printf("%d operations seeded in %lld ms\n", operations, static_cast<long long>(timer.elapsed()));
+    if (!copied) {
+        counts = fill(db, business, operations);
+        std::printf("%d operations seeded in %lld ms\n", operations, static_cast<long long>(timer.elapsed()));
+    }
     std::fflush(stdout);
-    if (!print.isEmpty() && QDir().mkpath(cacheDir)) {
-        // Written aside and renamed, so that a run cut short leaves no half file behind that name.
-        const QString part = cached + QStringLiteral(".part");
-        QFile::remove(part);
+    if (!copied && !print.isEmpty() && QDir().mkpath(cacheDir)) {
+        // Written aside and renamed, so that neither a run cut short nor two programs seeding at once leave
+        // a half file behind that name.
+        const QString part = cached + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
         server::Database to;
         to.open(part);
         if (copyDatabase(db.handle(), to.handle())) {
@@ -252,6 +255,13 @@ ArcSeedCounts ArcSeed::seedFile(server::Database& db, const QString& path, qint6
                         QByteArray::number(counts.firstOperation));
         }
     }
+    // The seed went through the log whole: until it is copied back every page read looks there first, and
+    // whichever side of a benchmark runs after the server's checkpoint would read faster.
+    db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    // A floor reads on this connection: opened anew, its page cache is the server's kind, not the seed's
+    // (a quarter gigabyte that made the same statement about half as fast again).
+    db.close();
+    db.open(path);
     return counts;
 }
 

@@ -31,7 +31,8 @@ public:
     /// Opens `db` on the file at `path`, writes the demo catalogs there and fills `operations`, printing how
     /// long the fill took. When the environment's RAVEL_BENCH_SEED_CACHE names a folder, the filled file is
     /// kept there, named by the business, the count and a fingerprint of the schema and of the seeds'
-    /// sources, and a later run with the same fingerprint copies it in instead of filling again.
+    /// sources, and a later run with the same fingerprint copies it in instead of filling again. `db` is left
+    /// open anew on the file, the log copied back into it.
     static ArcSeedCounts seedFile(server::Database& db, const QString& path, qint64 business, int operations);
 };
 
