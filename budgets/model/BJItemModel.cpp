@@ -1,0 +1,127 @@
+#include "budgets/model/BJItemModel.h"
+
+#include "budgets/model/BudgetTexts.h"
+#include "common/Funcs.h"
+#include "common/Names.h"
+#include "core/model/DataModule.h"
+#include "core/model/ServerTrans.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/net/ServerConnection.h"
+
+using namespace ravel;
+
+namespace {
+
+// The first row of a record provider opened with one parameter, field by field.
+struct BJRecord {
+    ClientDataSet ds;
+    BJRecord(ServerConnection* c, const QString& provider, const QString& param, const Value& id) {
+        ds.setProvider(c, provider);
+        ds.setParam(QStringLiteral("@RETURN_VALUE"), Value());
+        ds.setParam(param, id);
+        ds.open();
+    }
+    bool found() const { return ds.visibleRowCount() > 0; }
+    Value operator()(const char* field) const {
+        const int i = ds.fieldIndex(QString::fromLatin1(field));
+        return found() && i >= 0 ? ds.valueAt(0, i) : Value();
+    }
+};
+
+} // namespace
+
+Value BJItemModel::businessOfSection(const Value& sec) {
+    if (sec.isNull() || sec.toInt() <= 0)
+        return Value();
+    const BJRecord s(m_dm.rsCA, names::provider::dsBJTProp, QStringLiteral("@id_BJ_Tree"), sec);
+    sectionName = s("Name").toString();
+    m_budget = s("id_BJ_Obj").isNull() ? -1 : s("id_BJ_Obj").toInt();
+    if (m_budget <= 0)
+        return Value();
+    const BJRecord b(m_dm.rsCA, names::provider::dsBJProp, QStringLiteral("@id_BJ_Obj"), m_budget);
+    return b("id_business");
+}
+
+void BJItemModel::load(qint64 id, const Value& business, int kind, qint64 sec, bool side) {
+    m_id = id;
+    m_kind = kind;
+    m_business = business;
+    if (id != -1) {
+        const BJRecord r(m_dm.rsCA, names::provider::dsBIP, QStringLiteral("@id_BJ_Item"), id);
+        name = r("Name").toString();
+        section = r("id_BJ_Tree");
+        sectionName = r("P_Name").toString();
+        acc = r("id_Acc");
+        ca = r("id_ContrAgent");
+        planIn = r("PlanIn");
+        planDelta = r("PlanDelta");
+        planCorrect = r("PlanCorrect");
+        isDirect = r("isDirect").toBool();
+        isInState = r("isInState").toBool();
+        isDeb = r("isDeb").toBool();
+        m_budget = r("id_BJ_Obj").isNull() ? -1 : r("id_BJ_Obj").toInt();
+        if (!r("id_business").isNull())
+            m_business = r("id_business");
+        return;
+    }
+    name.clear();
+    acc = ca = planIn = planDelta = planCorrect = Value();
+    isDirect = isInState = false;
+    isDeb = side;
+    section = sec;
+    if (const Value own = businessOfSection(section); !own.isNull())
+        m_business = own;
+}
+
+int BJItemModel::requiredRight(qint64 id, const Value& bsn) {
+    m_r102 = m_dm.HasRight(ravel::func::BudgetEdit, bsn);
+    m_r103 = m_dm.HasRight(ravel::func::BudgetLineCorrect, bsn);
+    if (id == -1)
+        return ravel::func::BudgetEdit;
+    return m_r103 ? ravel::func::BudgetLineCorrect : ravel::func::BudgetEdit;
+}
+
+QString BJItemModel::caption() const {
+    static const char* const added[] = {"Добавление статьи", "Добавление счета", "Добавление контрагента"};
+    static const char* const shown[] = {"Статья", "Счет", "Контрагент"};
+    const int k = qBound(0, m_kind - Item, 2);
+    return QString::fromUtf8(m_id == -1 ? added[k] : shown[k]) +
+           (isDeb ? bjtext::IncomeTail : bjtext::ExpenseTail);
+}
+
+void BJItemModel::setObject(qint64 object, const QString& objectName) {
+    acc = Value();
+    ca = Value();
+    name = objectName;
+    if (m_kind == AccountLine)
+        acc = object;
+    else if (m_kind == CounterpartyLine)
+        ca = object;
+}
+
+ModelCheck BJItemModel::check() const {
+    if (name.trimmed().isEmpty())
+        return ModelCheck::fail(bjtext::CapNotAllData, bjtext::NoPieceName, QStringLiteral("DBEdit1"));
+    return ModelCheck::ok();
+}
+
+bool BJItemModel::save() {
+    m_error.clear();
+    try {
+        ServerTransGuard trans(m_dm.rsCA);
+        QVector<Value> args{m_id,      section,      name.trimmed(), ca,       acc,      planIn,
+                            planDelta, Value(false), planCorrect,    isDirect, isInState};
+        const Value answer = m_dm.rsCA->call(names::method::BJ_ItemEdit, args);
+        if (answer.isNull() || answer.toInt() == -1) {
+            m_error = bjtext::SaveFailed;
+            return false;
+        }
+        trans.Commit();
+        if (m_id == -1)
+            m_id = answer.toInt();
+        return true;
+    } catch (const std::exception& e) {
+        m_error = QString::fromUtf8(e.what());
+        return false;
+    }
+}
