@@ -4,6 +4,7 @@
 #include "archive/bank/uFormApi_Bank.h"
 #include "archive/uFormApi_Arc.h"
 #include "balances/BalanceOpeners.h"
+#include "budgets/BudgetOpeners.h"
 #include "catalogs/CatalogOpeners.h"
 #include "core/AppLook.h"
 #include "core/ExcelExport.h"
@@ -76,6 +77,7 @@ int runClient(int& argc, char** argv, const ClientHooks& hooks) {
     RegisterOperationOpeners();
     RegisterArchiveOpeners();
     RegisterBalanceOpeners();
+    RegisterBudgetOpeners();
     RegisterFilterOpeners();
     RegisterAccountOpeners();
     RegisterBankOpeners();

@@ -37,9 +37,13 @@ void ArcBudgetMenu::rebuild(const Value& business) {
 }
 
 void ArcBudgetMenu::choose(qint64 budget) {
+    // The chooser belongs to the budgets; a program without them has nothing to choose with.
+    const auto& chooser = Openers::get().SelectBJTreeNode;
+    if (!chooser)
+        return;
     Value node(qint64(-1));
     QString name;
-    if (!Openers::get().SelectBJTreeNode(node, name, budget, m_business))
+    if (!chooser(node, name, budget, m_business))
         return;
     if (DialogService::confirm(TxtAssignBudgetItem + QStringLiteral(" \"") + name + QStringLiteral("\"?"),
                                MessageButton::Yes | MessageButton::No, MessageButton::No, CapConfirmAction,

@@ -1,10 +1,10 @@
 #include "archive/frame/TfArcLite.h"
 
+#include "archive/TArcAnaliz.h"
+#include "archive/TArcProp.h"
 #include "archive/frame/ActionItems.h"
 #include "archive/frame/ArcCellDelegate.h"
 #include "archive/frame/ArcLiteActions.h"
-#include "archive/TArcAnaliz.h"
-#include "archive/TArcProp.h"
 #include "common/Funcs.h"
 #include "common/Names.h"
 #include "common/OperKinds.h"
@@ -347,6 +347,31 @@ void TfArcLite::buildMenus() {
     marks->addAction(m_actions.aUnSetError);
     addActionItems(mpGrid, {nullptr, m_actions.aUnViza, nullptr, m_actions.aValList, m_actions.aCopySel,
                             nullptr, m_actions.aDelete, m_actions.aSelectAll, m_actions.aProperty});
+}
+
+void TfArcLite::ShowSumColumns(const QString& field0, const QString& title0, const QString& field1,
+                               const QString& title1, const QString& footerFormat) {
+    RxDBGrid1->setFooterRowCount(1);
+    bool first = field0.isEmpty();
+    bool second = field1.isEmpty();
+    for (int i = 0; i < RxDBGrid1->columnCount() && !(first && second); ++i) {
+        DataGridColumn c = RxDBGrid1->column(i);
+        if (c.fieldName.compare(QStringLiteral("WorkSum"), Qt::CaseInsensitive) != 0)
+            continue;
+        const bool isFirst = !first && c.tag == 0;
+        const bool isSecond = !second && c.tag == -1;
+        if (!isFirst && !isSecond)
+            continue;
+        c.fieldName = isFirst ? field0 : field1;
+        c.title = isFirst ? title0 : title1;
+        c.visible = true;
+        DataGridFooterCell sum;
+        sum.kind = DataGridFooterCell::Kind::Sum;
+        sum.displayFormat = footerFormat;
+        c.footers = {sum};
+        RxDBGrid1->setColumn(i, c);
+        (isFirst ? first : second) = true;
+    }
 }
 
 void TfArcLite::buildGrid() {

@@ -91,6 +91,10 @@ public:
     /// Shows another dataset of archive rows (nullptr: cdsArcLite).
     void SetDataSet(ravel::ClientDataSet* ds);
     void SetupExtDataColumns(const ravel::Value& business);
+    /// Puts the two sum columns on WorkSum (tag 0, then the hidden one) on other fields, titled, shown and
+    /// summed in one footer row; an empty field leaves its column as it is.
+    void ShowSumColumns(const QString& field0, const QString& title0, const QString& field1,
+                        const QString& title1, const QString& footerFormat);
     void LoadBlnDetail(const TBlnDetailData& record);
     void Reopen(qint64 id_Oper);
     QString ApplyLocalFilter();

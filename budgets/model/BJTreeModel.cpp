@@ -61,19 +61,20 @@ void BJTreeModel::load(const BJTreeRequest& request) {
     cdsBJTree.setParam(QStringLiteral("@id_Oper"), request.oper);
     cdsBJTree.setParam(QStringLiteral("@DateRep"), request.dateRep);
     cdsBJTree.open();
+    m_byKey.clear();
+    const int key = cdsBJTree.fieldIndex(QStringLiteral("id_BJ_Tree"));
+    for (int r = 0; key >= 0 && r < cdsBJTree.visibleRowCount(); ++r)
+        m_byKey.insert(cdsBJTree.valueAt(r, key).toInt(), r);
     for (const char* f : {"PlanIn", "PlanDelta", "PlanCorrect", "APlan", "S_Pay", "S_Off", "Trez"})
         if (Field* field = cdsBJTree.findField(QString::fromLatin1(f)))
             field->setDisplayFormat(BJMoneyFormat);
 }
 
 BJRow BJTreeModel::rowByKey(const Value& key) const {
-    const int f = cdsBJTree.fieldIndex(QStringLiteral("id_BJ_Tree"));
-    if (f < 0 || key.isNull())
+    if (key.isNull())
         return {};
-    for (int r = 0; r < cdsBJTree.visibleRowCount(); ++r)
-        if (cdsBJTree.valueAt(r, f).toInt() == key.toInt())
-            return BJRow::at(cdsBJTree, r);
-    return {};
+    const auto it = m_byKey.constFind(key.toInt());
+    return it == m_byKey.cend() ? BJRow() : BJRow::at(cdsBJTree, it.value());
 }
 
 bool BJTreeModel::canEdit(const BJRow& r) const {

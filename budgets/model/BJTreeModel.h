@@ -3,6 +3,7 @@
 #include "budgets/model/BJRow.h"
 #include "platform/data/ClientDataSet.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QVector>
 
@@ -80,6 +81,7 @@ private:
     DataModule& m_dm;
     ravel::ClientDataSet cdsBJTree;
     BJTreeRequest m_request;
+    QHash<qint64, int> m_byKey; // id_BJ_Tree -> visible row, made at each load
     bool m_r102 = false;
     bool m_r103 = false;
     bool m_r104 = false;

@@ -1,0 +1,297 @@
+#include "budgets/TBJList.h"
+
+#include "budgets/TBJTreeEdit.h"
+#include "budgets/TfBJTree.h"
+#include "budgets/model/BudgetTexts.h"
+#include "common/Funcs.h"
+#include "core/FormPlacement.h"
+#include "core/GridLayout.h"
+#include "core/TDM.h"
+#include "core/TMainForm.h"
+#include "core/TfBsnSelector.h"
+#include "core/model/RegKeyPath.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/WaitCursor.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QSplitter>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace ravel;
+
+namespace {
+
+QPointer<TBJList>& bjListWindow() {
+    static QPointer<TBJList> window;
+    return window;
+}
+
+QString listKey() {
+    return RegKeyPath() + QLatin1Char('\\') + bjtext::ListKey + QLatin1Char('\\') + bjtext::ListFrameKey;
+}
+
+QString splitterKey() {
+    return RegKeyPath() + QStringLiteral("\\Splitter1") + bjtext::ListKey + QLatin1Char('\\') +
+           bjtext::ListFrameKey;
+}
+
+} // namespace
+
+TBJList::TBJList(QWidget* parent) : QWidget(parent), m_model(*DM) {
+    setObjectName(bjtext::ListKey);
+    setWindowTitle(bjtext::ListCaption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    fBsnSelector1 = new TfBsnSelector(this);
+    fBsnSelector1->setObjectName(QStringLiteral("fBsnSelector1"));
+    fBsnSelector1->SetUID(ravel::func::Budgets);
+    auto* dates = new QHBoxLayout;
+    dates->addWidget(fBsnSelector1);
+    dates->addWidget(new QLabel(QStringLiteral("Дата с"), this));
+    dtFrom = new QDateEdit(this);
+    dtFrom->setObjectName(QStringLiteral("dtFrom"));
+    dtFrom->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    dtFrom->setCalendarPopup(true);
+    dates->addWidget(dtFrom);
+    dates->addWidget(new QLabel(QStringLiteral("по"), this));
+    dtTo = new QDateEdit(this);
+    dtTo->setObjectName(QStringLiteral("dtTo"));
+    dtTo->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    dtTo->setCalendarPopup(true);
+    dates->addWidget(dtTo);
+    dates->addStretch(1);
+    layout->addLayout(dates);
+
+    const auto add = [this](QAction* Actions::*member, const char* name, const QString& text) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        m_actions.*member = a;
+        return a;
+    };
+    add(&Actions::aAdd, "aAdd", QStringLiteral("Добавить"));
+    add(&Actions::aEdit, "aEdit", QStringLiteral("Редактировать"));
+    add(&Actions::aCopy, "aCopy", QStringLiteral("Копировать"));
+    add(&Actions::aRefresh, "aRefresh", QStringLiteral("Обновить"));
+    add(&Actions::aDelete, "aDelete", QStringLiteral("Удалить"));
+    add(&Actions::aWriteOff, "aWriteOff", QStringLiteral("Списать остатки"));
+    add(&Actions::aUndoWriteOff, "aUndoWriteOff", QStringLiteral("Отменить списание"));
+    auto* bar = new QToolBar(this);
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addActions({m_actions.aAdd, m_actions.aEdit, m_actions.aCopy, m_actions.aRefresh});
+    layout->addWidget(bar);
+    auto* filter = new QHBoxLayout;
+    filter->addWidget(new QLabel(QStringLiteral("Наименование:"), this));
+    FilterEdit = new QLineEdit(this);
+    FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
+    filter->addWidget(FilterEdit, 1);
+    layout->addLayout(filter);
+
+    Splitter1 = new QSplitter(Qt::Vertical, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    RxDBGrid1 = new DataGrid(Splitter1);
+    RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
+    RxDBGrid1->setReadOnly(true);
+    RxDBGrid1->setDataSet(&m_model.rows());
+    const auto column = [this](const char* field, const char* title, int width, bool visible = true) {
+        DataGridColumn c;
+        c.fieldName = QString::fromLatin1(field);
+        c.title = QString::fromUtf8(title);
+        c.width = width;
+        c.visible = visible;
+        RxDBGrid1->addColumn(c);
+    };
+    column("Name", "Название", 277);
+    column("StartDate", "Период|Начало", 87);
+    column("StopDate", "Период|Окончание", 74);
+    column("DateCreate", "Создан|Дата", 80);
+    column("CreatorFIO", "Создан|Сотрудник", 114);
+    column("DateCheck", "Списание|Дата", 80);
+    column("CheckerFIO", "Списание|Сотрудник", 100);
+    column("CloseDate", "Закрыт|Дата", 100, false);
+    column("ClosedByFIO", "Закрыт|Сотрудник", 100, false);
+    fBJTree1 = new TfBJTree(Splitter1);
+    Splitter1->addWidget(RxDBGrid1);
+    Splitter1->addWidget(fBJTree1);
+    layout->addWidget(Splitter1, 1);
+
+    pmGrid = new QMenu(this);
+    pmGrid->addActions({m_actions.aAdd, m_actions.aDelete});
+    pmGrid->addSeparator();
+    pmGrid->addActions({m_actions.aWriteOff, m_actions.aUndoWriteOff});
+    pmGrid->addSeparator();
+    pmGrid->addAction(m_actions.aEdit);
+    RxDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(RxDBGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { pmGrid->popup(RxDBGrid1->mapToGlobal(at)); });
+
+    connect(fBsnSelector1, &TfBsnSelector::businessChanged, this, [this] {
+        const Value bsn = fBsnSelector1->GetID_Bsn();
+        if (bsn == m_business)
+            return;
+        m_business = bsn;
+        DM->CheckRight(ravel::func::Budgets, bsn);
+        Reload(-1);
+    });
+    connect(RxDBGrid1, &DataGrid::currentRowChanged, this, [this] {
+        if (!m_reloading)
+            currentChanged();
+    });
+    connect(RxDBGrid1, &DataGrid::rowActivated, this, [this] {
+        if (m_actions.aEdit->isEnabled())
+            edit();
+    });
+    connect(FilterEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        const QString upper = text.toUpper();
+        if (upper != text) {
+            const QSignalBlocker block(FilterEdit);
+            const int at = FilterEdit->cursorPosition();
+            FilterEdit->setText(upper);
+            FilterEdit->setCursorPosition(at);
+        }
+        m_model.setNameFilter(upper);
+        currentChanged();
+    });
+    connect(m_actions.aRefresh, &QAction::triggered, this, [this] { Reload(-1); });
+    connect(m_actions.aAdd, &QAction::triggered, this, &TBJList::add);
+    connect(m_actions.aEdit, &QAction::triggered, this, &TBJList::edit);
+    connect(m_actions.aCopy, &QAction::triggered, this, &TBJList::copy);
+    connect(m_actions.aDelete, &QAction::triggered, this, &TBJList::remove);
+    connect(m_actions.aWriteOff, &QAction::triggered, this, [this] { setWriteOff(true); });
+    connect(m_actions.aUndoWriteOff, &QAction::triggered, this, [this] { setWriteOff(false); });
+    LoadEhGridLayout(RxDBGrid1, listKey());
+    LoadSplitter(Splitter1, splitterKey());
+    bjListWindow() = this;
+    currentChanged();
+}
+
+TBJList::~TBJList() {
+    try {
+        SaveEhGridLayout(RxDBGrid1, listKey());
+        SaveSplitter(Splitter1, splitterKey());
+    } catch (const std::exception&) {
+        // A lost layout is not worth an error while a window closes.
+    }
+}
+
+TBJList* TBJList::instance() {
+    return bjListWindow().data();
+}
+
+void TBJList::InitDates() {
+    const QDate today = QDate::currentDate();
+    dtFrom->setDate(today.addDays(-30));
+    dtTo->setDate(today);
+    fBJTree1->setReportDate(today, false);
+}
+
+void TBJList::Reload(qint64 budget) {
+    const Value bsn = fBsnSelector1->GetID_Bsn();
+    m_business = bsn;
+    m_model.readRights(bsn);
+    if (budget == -1)
+        budget = m_model.currentId();
+    {
+        m_reloading = true;
+        WaitCursor wait;
+        try {
+            m_model.load(bsn, DateTime::fromQDate(dtFrom->date()).dayStart(),
+                         DateTime::fromQDate(dtTo->date()).dayEnd());
+        } catch (...) {
+            m_reloading = false;
+            throw;
+        }
+        m_reloading = false;
+    }
+    if (!m_model.rows().locate(QStringLiteral("id_BJ_Obj"), Value(budget)))
+        m_model.rows().first();
+    currentChanged();
+}
+
+void TBJList::currentChanged() {
+    const Value bsn = fBsnSelector1->GetID_Bsn();
+    m_actions.aEdit->setEnabled(m_model.canEdit());
+    m_actions.aCopy->setEnabled(m_model.canCopy());
+    m_actions.aDelete->setEnabled(m_model.canDelete());
+    m_actions.aWriteOff->setEnabled(m_model.canWriteOff());
+    m_actions.aUndoWriteOff->setEnabled(m_model.canUndoWriteOff());
+    m_actions.aAdd->setEnabled(m_model.canAdd(bsn));
+    fBJTree1->Init(Value(qint64(-1)), 1, m_model.currentId(), false, Value(), bsn);
+    fBJTree1->setEnabled(!m_model.isEmpty());
+}
+
+void TBJList::add() {
+    qint64 id = -1;
+    EditBJProps(this, id, fBsnSelector1->GetID_Bsn(), false);
+    Reload(id);
+}
+
+void TBJList::edit() {
+    qint64 id = m_model.currentId();
+    if (id > 0 && EditBJProps(this, id, fBsnSelector1->GetID_Bsn(), false))
+        Reload(id);
+}
+
+void TBJList::copy() {
+    qint64 id = m_model.currentId();
+    // The new budget is created and filled from the current one in one server transaction.
+    if (id > 0 && EditBJProps(this, id, fBsnSelector1->GetID_Bsn(), true))
+        Reload(id);
+}
+
+void TBJList::remove() {
+    const qint64 id = m_model.currentId();
+    if (id <= 0 || DialogService::show(MessageKind::Confirmation, bjtext::CapConfirmDelete,
+                                       bjtext::AskDeleteBudget, MessageButton::Yes | MessageButton::No,
+                                       MessageButton::None, this) != MessageButton::Yes)
+        return;
+    bool removed = false;
+    try {
+        removed = m_model.remove(id);
+    } catch (...) {
+        Reload(-1);
+        throw;
+    }
+    Reload(-1);
+    if (!removed)
+        DialogService::error(bjtext::BudgetDeleteFailed, QString(), this);
+}
+
+void TBJList::setWriteOff(bool on) {
+    const qint64 id = m_model.currentId();
+    if (id <= 0 || DialogService::show(MessageKind::Confirmation, bjtext::CapConfirmAction,
+                                       on ? bjtext::AskWriteOff : bjtext::AskUndoWriteOff,
+                                       MessageButton::Yes | MessageButton::No, MessageButton::None,
+                                       this) != MessageButton::Yes)
+        return;
+    bool done = false;
+    try {
+        done = m_model.writeOff(id, on);
+    } catch (...) {
+        Reload(-1);
+        throw;
+    }
+    Reload(-1);
+    if (!done)
+        DialogService::error(bjtext::WriteOffFailed, QString(), this);
+}
+
+void ShowBJList() {
+    DM->CheckRight(ravel::func::Budgets, Value());
+    if (TBJList* open = TBJList::instance()) {
+        TMainForm::BringChildToFront(open);
+        return;
+    }
+    auto* w = new TBJList;
+    w->InitDates();
+    TMainForm::ShowChildWindow(w);
+}
+
+#include "moc_TBJList.cpp"

@@ -1,0 +1,139 @@
+#include "budgets/TBJSort.h"
+
+#include "budgets/model/BudgetTexts.h"
+#include "core/TDM.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/WaitCursor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace ravel;
+
+TBJSort::TBJSort(QWidget* parent) : QDialog(parent), m_model(*DM) {
+    setObjectName(QStringLiteral("TBJSort"));
+    setWindowTitle(bjtext::SortCaption);
+    auto* layout = new QVBoxLayout(this);
+    auto* bar = new QToolBar(this);
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const auto add = [this, bar](QAction* Actions::*member, const char* name, const QString& text) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(text);
+        m_actions.*member = a;
+        bar->addAction(a);
+    };
+    add(&Actions::aUpGrp, "aUpGrp", QStringLiteral("Вверх"));
+    add(&Actions::aDownGrp, "aDownGrp", QStringLiteral("Вниз"));
+    add(&Actions::aAlf, "aAlf", QStringLiteral("По алфавиту"));
+    layout->addWidget(bar);
+    ListBox1 = new QListWidget(this);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    layout->addWidget(ListBox1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+    resize(421, 540);
+    connect(m_actions.aUpGrp, &QAction::triggered, this, [this] { move(true); });
+    connect(m_actions.aDownGrp, &QAction::triggered, this, [this] { move(false); });
+    connect(m_actions.aAlf, &QAction::triggered, this, [this] {
+        m_model.sortByName();
+        fill({}, -1);
+    });
+    connect(ListBox1, &QListWidget::currentRowChanged, this, &TBJSort::UpdateActions);
+    connect(btnOk, &QPushButton::clicked, this, &TBJSort::confirm);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TBJSort::Setup(qint64 itemKey, qint64 treeKey) {
+    m_model.load(itemKey, treeKey);
+    const int current = m_model.current();
+    fill(current >= 0 ? QSet<int>{current} : QSet<int>{}, current);
+    ListBox1->setFocus();
+}
+
+void TBJSort::fill(const QSet<int>& selected, int current) {
+    const QSignalBlocker block(ListBox1);
+    ListBox1->clear();
+    for (const BJSortModel::Element& e : m_model.elements())
+        ListBox1->addItem(e.name);
+    for (int row : selected)
+        if (QListWidgetItem* item = ListBox1->item(row))
+            item->setSelected(true);
+    ListBox1->setCurrentRow(current, QItemSelectionModel::NoUpdate);
+    UpdateActions();
+}
+
+QSet<int> TBJSort::selectedRows() const {
+    QSet<int> rows;
+    for (const QListWidgetItem* item : ListBox1->selectedItems())
+        rows.insert(ListBox1->row(item));
+    return rows;
+}
+
+QStringList TBJSort::names() const {
+    QStringList out;
+    for (int i = 0; i < ListBox1->count(); ++i)
+        out << ListBox1->item(i)->text();
+    return out;
+}
+
+void TBJSort::UpdateActions() {
+    const int current = ListBox1->currentRow();
+    m_actions.aUpGrp->setEnabled(m_model.canUp(current));
+    m_actions.aDownGrp->setEnabled(m_model.canDown(current));
+    m_actions.aAlf->setEnabled(!m_model.elements().isEmpty());
+}
+
+void TBJSort::move(bool up) {
+    QSet<int> selected = selectedRows();
+    const int current = ListBox1->currentRow();
+    if (selected.isEmpty() && current >= 0)
+        selected.insert(current);
+    // The current element keeps the focus wherever it moves.
+    const BJSortModel::Element was =
+        current >= 0 ? m_model.elements().value(current) : BJSortModel::Element();
+    const QSet<int> moved = up ? m_model.up(selected) : m_model.down(selected);
+    int next = -1;
+    for (int i = 0; current >= 0 && i < m_model.elements().size(); ++i) {
+        const BJSortModel::Element& e = m_model.elements()[i];
+        if (e.itemId == was.itemId && e.treeId == was.treeId && e.name == was.name)
+            next = i;
+    }
+    fill(moved, next);
+}
+
+void TBJSort::confirm() {
+    bool saved = false;
+    {
+        WaitCursor wait;
+        saved = m_model.save();
+    }
+    if (!saved) {
+        DialogService::error(m_model.error(), bjtext::CapSaveFailed, this);
+        return;
+    }
+    accept();
+}
+
+bool ShowBJSort(qint64 itemKey, qint64 treeKey) {
+    TBJSort dialog(QApplication::activeWindow());
+    dialog.Setup(itemKey, treeKey);
+    return runModal(dialog) == QDialog::Accepted;
+}
+
+#include "moc_TBJSort.cpp"

@@ -1,0 +1,76 @@
+#include "budgets/TBJTreeSel.h"
+
+#include "budgets/TfBJTree.h"
+#include "budgets/model/BudgetTexts.h"
+#include "platform/ui/DialogService.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace ravel;
+
+TBJTreeSel::TBJTreeSel(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("TBJTreeSel"));
+    setWindowTitle(bjtext::SelCaption);
+    auto* layout = new QVBoxLayout(this);
+    fBJTree1 = new TfBJTree(this);
+    layout->addWidget(fBJTree1, 1);
+    auto* buttons = new QHBoxLayout;
+    btnDel = new QPushButton(QStringLiteral("Отцепить"), this);
+    btnDel->setObjectName(QStringLiteral("btnDel"));
+    buttons->addWidget(btnDel);
+    buttons->addStretch(1);
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+    resize(973, 522);
+    connect(btnOk, &QPushButton::clicked, this, &TBJTreeSel::confirm);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnDel, &QPushButton::clicked, this, [this] {
+        m_detached = true;
+        done(QDialog::Rejected);
+    });
+}
+
+void TBJTreeSel::Setup(const Value& node, int mode, qint64 budget, const Value& side, const Value& business,
+                       bool showDetach) {
+    btnDel->setVisible(showDetach);
+    fBJTree1->setFactColumnsVisible(false);
+    fBJTree1->Init(node, mode, budget, false, side, business);
+    fBJTree1->setOperBoxVisible(false);
+    m_mode = mode;
+}
+
+void TBJTreeSel::confirm() {
+    if (m_mode != 0 && fBJTree1->GetSelectedKind() != BJRow::Item) {
+        DialogService::error(bjtext::NoItemChosen, QString(), this);
+        return;
+    }
+    accept();
+}
+
+bool SelectBJTreeNode(Value& node, QString& name, qint64 budget, const Value& side, const Value& business,
+                      bool showDetach, int mode) {
+    TBJTreeSel picker(QApplication::activeWindow());
+    picker.Setup(node, mode, budget, side, business, showDetach);
+    const int result = runModal(picker);
+    if (picker.detached()) {
+        node = Value();
+        name.clear();
+        return true;
+    }
+    if (result != QDialog::Accepted)
+        return false;
+    node = mode != 0 ? picker.tree().GetSelectedItemId() : picker.tree().GetSelectedTreeId();
+    name = picker.tree().GetSelectedName();
+    return true;
+}
+
+#include "moc_TBJTreeSel.cpp"

@@ -1,0 +1,83 @@
+#include "budgets/TBJdet.h"
+
+#include "archive/frame/TfArcLite.h"
+#include "budgets/model/BudgetTexts.h"
+#include "common/Names.h"
+#include "core/FormPlacement.h"
+#include "core/TDM.h"
+#include "core/model/RegKeyPath.h"
+#include "platform/net/ServerConnection.h"
+#include "platform/ui/WaitCursor.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <memory>
+
+using namespace ravel;
+
+namespace {
+
+QString detKey() {
+    return RegKeyPath() + QLatin1Char('\\') + bjtext::DetKey;
+}
+
+} // namespace
+
+TBJdet::TBJdet(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName(bjtext::DetKey);
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    fArcLite1 = new TfArcLite(this);
+    fArcLite1->setObjectName(QStringLiteral("fArcLite1"));
+    layout->addWidget(fArcLite1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setShortcut(Qt::Key_Escape);
+    buttons->addWidget(btnClose);
+    layout->addLayout(buttons);
+    resize(727, 480);
+    fArcLite1->actions().aRefreshe->setVisible(true);
+    cdsBJDet.setProvider(DM->rsCA, names::provider::dsBJDet);
+    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    LoadFormPlacement(this, detKey());
+}
+
+TBJdet::~TBJdet() {
+    try {
+        SaveFormPlacement(this, detKey());
+    } catch (const std::exception&) {
+        // A lost placement is not worth an error while a window closes.
+    }
+}
+
+void TBJdet::LoadBudgetCell(const BJDetRequest& request, const Value& business) {
+    WaitCursor wait;
+    fArcLite1->SetDataSet(&cdsBJDet);
+    const QString footer = QStringLiteral("### ### ##0.00");
+    fArcLite1->ShowSumColumns(QStringLiteral("S_Pay"), QStringLiteral("Оплата"), QStringLiteral("S_Off"),
+                              QStringLiteral("Зачет"), footer);
+    fArcLite1->SetupExtDataColumns(business);
+    cdsBJDet.close();
+    cdsBJDet.setParam(QStringLiteral("@RETURN_VALUE"), Value());
+    cdsBJDet.setParam(QStringLiteral("@id_BJ_Obj"), request.budget);
+    cdsBJDet.setParam(QStringLiteral("@id_Acc"), request.acc);
+    cdsBJDet.setParam(QStringLiteral("@id_ContrAgent"), request.ca);
+    cdsBJDet.setParam(QStringLiteral("@id_BJ_Item"), request.item);
+    cdsBJDet.setParam(QStringLiteral("@id_Oper"), request.oper);
+    cdsBJDet.setParam(QStringLiteral("@DateRep"), request.dateRep);
+    cdsBJDet.open();
+}
+
+TBJdet* ShowBJdet(const BJDetRequest& request, const Value& business) {
+    auto w = std::make_unique<TBJdet>();
+    w->setWindowTitle(request.caption);
+    w->show();
+    w->LoadBudgetCell(request, business);
+    return w.release();
+}
+
+#include "moc_TBJdet.cpp"
