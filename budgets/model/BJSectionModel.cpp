@@ -40,7 +40,7 @@ void BJSectionModel::load(qint64 id, qint64 budget, const Value& parent, bool si
     if (!parent.isNull()) {
         QVector<Value> args{parent, Value(), Value(), Value()};
         m_dm.rsCA->call(names::method::BJ_TreeGetProp, args);
-        pName = args.value(1).toString();
+        pName = args.value(2).toString(); // (id, out budget, out name, out side)
     }
 }
 

@@ -1,6 +1,7 @@
 #include "budgets/TBJList.h"
 #include "budgets/TBJSort.h"
 #include "budgets/TBJTreeSel.h"
+#include "budgets/TBJdet.h"
 #include "budgets/TMultiSelectCA.h"
 #include "budgets/TfBJTree.h"
 #include "budgets/model/BudgetTexts.h"
@@ -29,6 +30,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -74,6 +76,9 @@ private Q_SLOTS:
     void orderIsStoredFromZero();
     void counterpartiesAreAddedOnceEach();
     void itemPickerRefusesASection();
+    void sectionDialogChecksItsName();
+    void correctionAloneWithRight103();
+    void cellDetailListsTheOperationsOfItsFigure();
 
 private:
     void makeBudget();
@@ -104,9 +109,13 @@ void tst_BudgetWindows::init() {
 }
 
 void tst_BudgetWindows::cleanup() {
+    // Collected first: deleting a window deletes its own top-level children (its menus) too.
+    QList<QPointer<QWidget>> windows;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == bjtext::DetKey)
-            delete w;
+        if (qobject_cast<TBJdet*>(w))
+            windows.append(w);
+    for (const QPointer<QWidget>& w : windows)
+        delete w.data();
     Openers::get().clear();
     m_dm.reset();
     m_server.reset();
@@ -511,6 +520,124 @@ void tst_BudgetWindows::itemPickerRefusesASection() {
     QVERIFY(SelectBJTreeNode(node, name, m_budget, Value(), Trade, true, 10));
     QCOMPARE(node.toInt(), m_office);
     QCOMPARE(name, QStringLiteral("Аренда офиса"));
+}
+
+void tst_BudgetWindows::sectionDialogChecksItsName() {
+    logIn(QStringLiteral("admin"));
+    auto w = openList();
+    TfBJTree& t = w->tree();
+    t.LocateNode(-13, m_expense);
+    ModalScript modal;
+    modal.add([](QDialog& d) {
+        QCOMPARE(d.windowTitle(), QStringLiteral("Новый раздел бюджета, расходы"));
+        QCOMPARE(child<QLineEdit>(d, "DBEdit5")->text(), QStringLiteral("Платежи"));
+        auto* name = child<QLineEdit>(d, "DBEdit1");
+        MessageScript box;
+        box.answer(MessageButton::Ok).answer(MessageButton::Ok);
+        name->setText(QStringLiteral("   "));
+        child<QPushButton>(d, "btnOk")->click();
+        // Names are compared folded: the sibling "Аренда" takes this one.
+        name->setText(QStringLiteral("АРЕНДА"));
+        child<QPushButton>(d, "btnOk")->click();
+        QCOMPARE(box.texts(), (QStringList{bjtext::NoPieceName, bjtext::NameTaken}));
+        QVERIFY(d.result() != QDialog::Accepted);
+        name->setText(QStringLiteral("Связь"));
+        child<QPushButton>(d, "btnOk")->click();
+    });
+    t.actions().aNewGroup->trigger();
+    const qint64 made = count("SELECT id_BJ_Tree FROM BJ_Tree WHERE Name = 'Связь'");
+    QVERIFY(made > 0);
+    QCOMPARE(count("SELECT PID FROM BJ_Tree WHERE id_BJ_Tree = ?", {made}), m_expense);
+    QCOMPARE(t.GetSelectedName(), QStringLiteral("Связь"));
+
+    // Renaming asks about the change; leaving the name as it was asks nothing.
+    modal.add([made](QDialog& d) {
+        QCOMPARE(d.windowTitle(), QStringLiteral("Раздел бюджета: Связь (%1), расходы").arg(made));
+        MessageScript none;
+        child<QPushButton>(d, "btnOk")->click();
+        QVERIFY(none.log().isEmpty());
+    });
+    t.actions().aProperty->trigger();
+    modal.add([](QDialog& d) {
+        child<QLineEdit>(d, "DBEdit1")->setText(QStringLiteral("Связь и интернет"));
+        MessageScript box;
+        box.answer(MessageButton::Yes);
+        child<QPushButton>(d, "btnOk")->click();
+        QVERIFY(box.texts().value(0).startsWith(bjtext::ChangedData + QLatin1Char('\n')));
+    });
+    t.actions().aProperty->trigger();
+    QCOMPARE(m_server->scalar("SELECT Name FROM BJ_Tree WHERE id_BJ_Tree = ?", {made}).toString(),
+             QStringLiteral("Связь и интернет"));
+}
+
+// A holder of 103 alone changes the correction of a line and nothing else.
+void tst_BudgetWindows::correctionAloneWithRight103() {
+    for (int f : {110, 103})
+        m_server->execute(
+            QStringLiteral("INSERT INTO Usr_GroupRight (id_Group, id_Business, id_Func) VALUES (?, ?, ?)"),
+            {DemoSeed::UserGroupId, Trade, f});
+    logIn(QStringLiteral("user"));
+    auto w = openList();
+    TfBJTree& t = w->tree();
+    t.LocateNode(m_office, -13);
+    QVERIFY(t.actions().aProperty->isEnabled());
+    QVERIFY(!t.actions().aAddItem->isEnabled());
+    ModalScript modal;
+    modal.add([](QDialog& d) {
+        QCOMPARE(d.windowTitle(), QStringLiteral("Статья, расходы"));
+        for (const char* locked : {"DBEdit1", "DBEdit2", "DBEdit3", "DBCheckBox1", "DBCheckBox2", "BitBtn1"})
+            QVERIFY2(!child<QWidget>(d, locked)->isEnabled(), locked);
+        auto* correction = child<QLineEdit>(d, "DBEdit4");
+        QVERIFY(correction->isEnabled());
+        correction->setText(QStringLiteral("150,5"));
+        child<QPushButton>(d, "btnOk")->click();
+    });
+    t.actions().aProperty->trigger();
+    QCOMPARE(count("SELECT PlanCorrect_m4 FROM BJ_Item WHERE id_BJ_Item = ?", {m_office}), qint64(1505000));
+    QCOMPARE(t.GetSelectedName(), QStringLiteral("Аренда офиса"));
+}
+
+void tst_BudgetWindows::cellDetailListsTheOperationsOfItsFigure() {
+    logIn(QStringLiteral("admin"));
+    auto w = openList();
+    TfBJTree& t = w->tree();
+    t.LocateNode(m_office, -13);
+    QVERIFY(t.actions().aDetail->isEnabled());
+    t.actions().aDetail->trigger();
+    TBJdet* det = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<TBJdet*>(top))
+            det = found;
+    QVERIFY(det);
+    QCOMPARE(det->windowTitle(), QStringLiteral("Детализация по статье \"Аренда офиса\""));
+    ClientDataSet& rows = det->rows();
+    QCOMPARE(rows.param("@id_BJ_Item").toInt(), m_office);
+    QVERIFY(rows.param("@id_Acc").isNull() && rows.param("@DateRep").isNull());
+    QSet<qint64> opers;
+    double pay = 0;
+    for (int r = 0; r < rows.visibleRowCount(); ++r) {
+        opers.insert(rows.valueAt(r, rows.fieldIndex("id_Oper")).toInt());
+        pay += rows.valueAt(r, rows.fieldIndex("S_Pay")).toDouble();
+    }
+    QCOMPARE(opers, (QSet<qint64>{9103, 9104}));
+    QCOMPARE(pay, 200.0);
+
+    // An account line sends its account and no item.
+    TreeListNode* cash = node(t, QStringLiteral("Касса"));
+    t.tree().makeVisible(cash);
+    t.tree().setCurrentNode(cash);
+    t.actions().aDetail->trigger();
+    TBJdet* second = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<TBJdet*>(top); found && found != det)
+            second = found;
+    QVERIFY(second);
+    QCOMPARE(second->rows().param("@id_Acc").toInt(), Cash);
+    QVERIFY(second->rows().param("@id_BJ_Item").isNull());
+    double cashPay = 0;
+    for (int r = 0; r < second->rows().visibleRowCount(); ++r)
+        cashPay += second->rows().valueAt(r, second->rows().fieldIndex("S_Pay")).toDouble();
+    QCOMPARE(cashPay, 500.0);
 }
 
 RAVEL_TEST_MAIN(tst_BudgetWindows)
