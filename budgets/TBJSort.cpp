@@ -36,6 +36,8 @@ TBJSort::TBJSort(QWidget* parent) : QDialog(parent), m_model(*DM) {
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListBox1->setDragDropMode(QAbstractItemView::InternalMove);
+    ListBox1->setDefaultDropAction(Qt::MoveAction);
     layout->addWidget(ListBox1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -55,6 +57,19 @@ TBJSort::TBJSort(QWidget* parent) : QDialog(parent), m_model(*DM) {
         fill({}, -1);
     });
     connect(ListBox1, &QListWidget::currentRowChanged, this, &TBJSort::UpdateActions);
+    // A drag moves the items in the list; the model takes their new order from the places they came from.
+    connect(ListBox1->model(), &QAbstractItemModel::rowsMoved, this, [this] {
+        QVector<int> former;
+        for (int i = 0; i < ListBox1->count(); ++i)
+            former.append(ListBox1->item(i)->data(Qt::UserRole).toInt());
+        QSet<int> selected;
+        for (int i = 0; i < ListBox1->count(); ++i)
+            if (ListBox1->item(i)->isSelected())
+                selected.insert(i);
+        const int current = ListBox1->currentRow();
+        m_model.reorder(former);
+        fill(selected, current);
+    });
     connect(btnOk, &QPushButton::clicked, this, &TBJSort::confirm);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -69,8 +84,10 @@ void TBJSort::Setup(qint64 itemKey, qint64 treeKey) {
 void TBJSort::fill(const QSet<int>& selected, int current) {
     const QSignalBlocker block(ListBox1);
     ListBox1->clear();
-    for (const BJSortModel::Element& e : m_model.elements())
-        ListBox1->addItem(e.name);
+    for (int i = 0; i < m_model.elements().size(); ++i) {
+        auto* item = new QListWidgetItem(m_model.elements()[i].name, ListBox1);
+        item->setData(Qt::UserRole, i);
+    }
     for (int row : selected)
         if (QListWidgetItem* item = ListBox1->item(row))
             item->setSelected(true);

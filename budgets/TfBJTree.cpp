@@ -384,9 +384,11 @@ void TfBJTree::Init(const Value& focus, int mode, qint64 budget, bool hideToolba
     q.mode = mode;
     q.budget = budget;
     q.business = business;
-    {
+    if (budget > 0) {
         WaitCursor wait;
         m_model.load(q);
+    } else {
+        m_model.clear(q);
     }
     m_locating = true;
     dxDBTreeList1->rebuild();

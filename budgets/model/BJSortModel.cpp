@@ -78,6 +78,21 @@ QSet<int> BJSortModel::moveTo(const QSet<int>& selected, int target) {
     return out;
 }
 
+void BJSortModel::reorder(const QVector<int>& formerPlaces) {
+    if (formerPlaces.size() != m_elements.size())
+        return;
+    QVector<Element> next;
+    next.reserve(m_elements.size());
+    QVector<bool> taken(m_elements.size(), false);
+    for (int i : formerPlaces) {
+        if (i < 0 || i >= m_elements.size() || taken[i])
+            return;
+        taken[i] = true;
+        next.append(m_elements[i]);
+    }
+    m_elements = next;
+}
+
 void BJSortModel::sortByName() {
     std::stable_sort(m_elements.begin(), m_elements.end(), [](const Element& a, const Element& b) {
         return a.name.compare(b.name, Qt::CaseInsensitive) < 0;

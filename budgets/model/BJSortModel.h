@@ -34,6 +34,9 @@ public:
     QSet<int> down(const QSet<int>& selected);
     /// Moves the selected elements to the target's place, the last first; answers the new selection.
     QSet<int> moveTo(const QSet<int>& selected, int target);
+    /// The elements in the order given by their former places (a drag in the list); a list that is not a
+    /// reordering of every element changes nothing.
+    void reorder(const QVector<int>& formerPlaces);
     /// By name, whatever the case.
     void sortByName();
 

@@ -70,6 +70,12 @@ void BJTreeModel::load(const BJTreeRequest& request) {
             field->setDisplayFormat(BJMoneyFormat);
 }
 
+void BJTreeModel::clear(const BJTreeRequest& request) {
+    m_request = request;
+    cdsBJTree.close();
+    m_byKey.clear();
+}
+
 BJRow BJTreeModel::rowByKey(const Value& key) const {
     if (key.isNull())
         return {};

@@ -46,6 +46,8 @@ public:
     bool right104() const { return m_r104; }
 
     void load(const BJTreeRequest& request);
+    /// Shows no budget (an empty list): nothing is asked of the server.
+    void clear(const BJTreeRequest& request);
     const BJTreeRequest& request() const { return m_request; }
     ravel::ClientDataSet& rows() { return cdsBJTree; }
     BJRow rowByKey(const ravel::Value& key) const;

@@ -79,6 +79,7 @@ private Q_SLOTS:
     void sectionDialogChecksItsName();
     void correctionAloneWithRight103();
     void cellDetailListsTheOperationsOfItsFigure();
+    void refreshShowsBothSides();
 
 private:
     void makeBudget();
@@ -638,6 +639,22 @@ void tst_BudgetWindows::cellDetailListsTheOperationsOfItsFigure() {
     for (int r = 0; r < second->rows().visibleRowCount(); ++r)
         cashPay += second->rows().valueAt(r, second->rows().fieldIndex("S_Pay")).toDouble();
     QCOMPARE(cashPay, 500.0);
+}
+
+// The section picker of an income section shows that side; after "Обновить" both, keeping the focus.
+void tst_BudgetWindows::refreshShowsBothSides() {
+    logIn(QStringLiteral("admin"));
+    TfBJTree t;
+    t.Init(Value(m_income), 0, m_budget, false, Value(true), Trade);
+    QCOMPARE(t.GetSelectedName(), QStringLiteral("Поступления"));
+    QVERIFY(!node(t, QStringLiteral("Платежи")));
+    t.actions().aRefreshe->trigger();
+    QVERIFY(node(t, QStringLiteral("Платежи")));
+    QCOMPARE(t.GetSelectedName(), QStringLiteral("Поступления"));
+    // A line is found again by its line id.
+    t.LocateNode(m_office, -13);
+    t.Refresh();
+    QCOMPARE(t.GetSelectedItemId().toInt(), m_office);
 }
 
 RAVEL_TEST_MAIN(tst_BudgetWindows)

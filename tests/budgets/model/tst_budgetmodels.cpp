@@ -449,7 +449,12 @@ void tst_BudgetModels::upDownAndAlphabet() {
     m.sortByName();
     QCOMPARE(names(), QStringLiteral("а Б в Г"));
     QCOMPARE(m.moveTo({3}, 0), (QSet<int>{0}));
-    m.sortByName();
+    QCOMPARE(names(), QStringLiteral("Г а Б в"));
+    // A drag hands the former places in their new order; anything else is not a reordering.
+    m.reorder({1, 2, 3, 0});
+    QCOMPARE(names(), QStringLiteral("а Б в Г"));
+    m.reorder({1, 1, 2, 3});
+    m.reorder({0, 1});
     QCOMPARE(names(), QStringLiteral("а Б в Г"));
 }
 
