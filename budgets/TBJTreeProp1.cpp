@@ -97,7 +97,8 @@ void TBJTreeProp1::confirm() {
 }
 
 bool EditBJTreeSection(qint64& id, qint64 budget, const Value& parent, bool side, const Value& business) {
-    DM->CheckRight(ravel::func::BudgetEdit, business);
+    // A new section is a change of structure (104), a renamed or moved one an edit (102), as the server asks.
+    DM->CheckRight(id == -1 ? ravel::func::BudgetStructure : ravel::func::BudgetEdit, business);
     TBJTreeProp1 dialog(QApplication::activeWindow());
     dialog.Setup(id, budget, parent, side, business);
     if (runModal(dialog) != QDialog::Accepted)

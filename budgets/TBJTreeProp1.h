@@ -31,7 +31,7 @@ private:
     ravel::Value m_business;
 };
 
-/// Checks right 102 and edits a section (id -1: a new one under parent on side); true when saved, with its
+/// Checks right 104 (a new section) or 102 and edits a section (id -1: a new one under parent on side); true when saved, with its
 /// id in id.
 bool EditBJTreeSection(qint64& id, qint64 budget, const ravel::Value& parent, bool side,
                        const ravel::Value& business);

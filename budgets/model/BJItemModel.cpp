@@ -76,8 +76,9 @@ void BJItemModel::load(qint64 id, const Value& business, int kind, qint64 sec, b
 int BJItemModel::requiredRight(qint64 id, const Value& bsn) {
     m_r102 = m_dm.HasRight(ravel::func::BudgetEdit, bsn);
     m_r103 = m_dm.HasRight(ravel::func::BudgetLineCorrect, bsn);
+    // Adding a line is a change of structure: the server takes it from a holder of 104 only.
     if (id == -1)
-        return ravel::func::BudgetEdit;
+        return ravel::func::BudgetStructure;
     return m_r103 ? ravel::func::BudgetLineCorrect : ravel::func::BudgetEdit;
 }
 

@@ -19,7 +19,7 @@ public:
     /// id -1 for a new line in section on the side given; business is used only when the section's budget
     /// cannot be read.
     void load(qint64 id, const ravel::Value& business, int kind, qint64 section, bool side);
-    /// The right "OK" needs: 102 for a new line; for an existing one 103 when held, else 102.
+    /// The right "OK" needs: 104 for a new line; for an existing one 103 when held, else 102.
     int requiredRight(qint64 id, const ravel::Value& business);
     qint64 id() const { return m_id; }
     int kind() const { return m_kind; }

@@ -80,6 +80,7 @@ private Q_SLOTS:
     void correctionAloneWithRight103();
     void cellDetailListsTheOperationsOfItsFigure();
     void refreshShowsBothSides();
+    void structureRightAddsAnItem();
 
 private:
     void makeBudget();
@@ -655,6 +656,32 @@ void tst_BudgetWindows::refreshShowsBothSides() {
     t.LocateNode(m_office, -13);
     t.Refresh();
     QCOMPARE(t.GetSelectedItemId().toInt(), m_office);
+}
+
+// Adding a line is structure (104), as the server takes it: a holder of 104 without 102 adds an item.
+void tst_BudgetWindows::structureRightAddsAnItem() {
+    for (int f : {110, 104})
+        m_server->execute(
+            QStringLiteral("INSERT INTO Usr_GroupRight (id_Group, id_Business, id_Func) VALUES (?, ?, ?)"),
+            {DemoSeed::UserGroupId, Trade, f});
+    logIn(QStringLiteral("user"));
+    auto w = openList();
+    TfBJTree& t = w->tree();
+    t.LocateNode(-13, m_rent);
+    QVERIFY(t.actions().aAddItem->isEnabled());
+    ModalScript modal;
+    modal.add([](QDialog& d) {
+        QCOMPARE(d.windowTitle(), QStringLiteral("Добавление статьи, расходы"));
+        QCOMPARE(child<QLineEdit>(d, "DBEdit5")->text(), QStringLiteral("Аренда"));
+        QVERIFY(!child<QWidget>(d, "BitBtn2")->isVisible());
+        child<QLineEdit>(d, "DBEdit1")->setText(QStringLiteral("Уборка"));
+        child<QLineEdit>(d, "DBEdit3")->setText(QStringLiteral("75,5"));
+        child<QPushButton>(d, "btnOk")->click();
+    });
+    t.actions().aAddItem->trigger();
+    QCOMPARE(count("SELECT PlanDelta_m4 FROM BJ_Item WHERE id_BJ_Tree = ? AND Name = 'Уборка'", {m_rent}),
+             qint64(755000));
+    QCOMPARE(t.GetSelectedName(), QStringLiteral("Уборка"));
 }
 
 RAVEL_TEST_MAIN(tst_BudgetWindows)
