@@ -567,7 +567,7 @@ void TfBJTree::DeleteCurrent() {
     const bjrules::FocusAfter next = bjrules::focusAfterDeletion(index, siblings, parent != nullptr);
     m_locating = true;
     // The node leaves the shown tree alone: the figures above it stay as loaded until the next refresh.
-    delete node;
+    dxDBTreeList1->deleteNode(node);
     TreeListNode* focus = nullptr;
     switch (next.target) {
     case bjrules::FocusAfter::NextSibling:

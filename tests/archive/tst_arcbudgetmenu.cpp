@@ -42,6 +42,7 @@ private Q_SLOTS:
     void subItemsFollowTheBusinessBudgets();
     void itemGoesToTheFinanceOperationsOfTheRows_data();
     void itemGoesToTheFinanceOperationsOfTheRows();
+    void withoutTheChooserNothingIsAsked();
 
 private:
     TfArc* openFrame();
@@ -137,6 +138,17 @@ void tst_ArcBudgetMenu::itemGoesToTheFinanceOperationsOfTheRows() {
     QCOMPARE(itemOf(3, 1), qint64(0));
     QCOMPARE(itemOf(4, 2), qint64(0));
     QCOMPARE(f.count("SELECT COUNT(*) FROM BJ_OperRel"), linesBefore + (confirmed ? 3 : 0));
+}
+
+// A program without the budgets' chooser used to call it unset and end on std::bad_function_call.
+void tst_ArcBudgetMenu::withoutTheChooserNothingIsAsked() {
+    TfArc* frame = openFrame();
+    QVERIFY(!Openers::get().SelectBJTreeNode);
+    const qint64 linesBefore = f.count("SELECT COUNT(*) FROM BJ_OperRel");
+    MessageScript boxes;
+    frame->actions().aSetBJItem->menu()->actions().first()->trigger();
+    QVERIFY(boxes.log().isEmpty());
+    QCOMPARE(f.count("SELECT COUNT(*) FROM BJ_OperRel"), linesBefore);
 }
 
 RAVEL_TEST_MAIN(tst_ArcBudgetMenu)
