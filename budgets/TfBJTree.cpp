@@ -16,6 +16,7 @@
 #include "core/model/DataModule.h"
 #include "core/model/RegKeyPath.h"
 #include "core/model/TParamBlnc.h"
+#include "platform/settings/UserStore.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/TreeList.h"
 #include "platform/ui/WaitCursor.h"
@@ -45,6 +46,10 @@ const QColor PlanTotalColour(255, 255, 204);
 const QColor FactTotalColour(255, 255, 170);
 const QColor CheckRedColour(255, 0, 0);
 const QColor CheckBalancedColour(0, 215, 215);
+
+QString treeLayoutKey() {
+    return RegKeyPath() + QLatin1Char('\\') + bjtext::TreeKey + QStringLiteral("\\wwq") + bjtext::TreeName;
+}
 
 qint64 keyOr(const Value& v, qint64 none) {
     return v.isNull() ? none : v.toInt();
@@ -246,7 +251,17 @@ TfBJTree::TfBJTree(QWidget* parent) : QWidget(parent), m_model(*DM) {
     updateActions();
 }
 
-TfBJTree::~TfBJTree() = default;
+TfBJTree::~TfBJTree() {
+    if (!m_keepLayout)
+        return;
+    try {
+        RegistryKey key;
+        if (key.openKey(treeLayoutKey(), true))
+            key.writeString(QStringLiteral("Layout"), QString::fromUtf8(dxDBTreeList1->saveLayout()));
+    } catch (const std::exception&) {
+        // A lost layout is not worth an error while a window closes.
+    }
+}
 
 QAction* TfBJTree::addAction(QAction* Actions::*member, const char* name, const QString& text) {
     auto* a = new QAction(text, this);
@@ -378,6 +393,14 @@ void TfBJTree::setReportDate(const QDate& day, bool ticked) {
 void TfBJTree::Init(const Value& focus, int mode, qint64 budget, bool hideToolbar, const Value& side,
                     const Value& business) {
     m_model.readRights(business);
+    // Only the tree with its fact columns (the list's) keeps a layout; the pickers hide them first.
+    if (!m_keepLayout &&
+        dxDBTreeList1->isColumnVisible(dxDBTreeList1->columnByField(QStringLiteral("S_Pay")))) {
+        m_keepLayout = true;
+        RegistryKey key;
+        if (key.openKey(treeLayoutKey(), false) && key.valueExists(QStringLiteral("Layout")))
+            dxDBTreeList1->restoreLayout(key.readString(QStringLiteral("Layout")).toUtf8());
+    }
     m_hideToolbar = hideToolbar;
     ToolBar1->setVisible(!hideToolbar);
     BJTreeRequest q = request(side);

@@ -122,4 +122,5 @@ private:
     BJTreeModel m_model;
     bool m_hideToolbar = false;
     bool m_locating = false;
+    bool m_keepLayout = false;
 };
