@@ -81,6 +81,8 @@ private Q_SLOTS:
     void cellDetailListsTheOperationsOfItsFigure();
     void refreshShowsBothSides();
     void structureRightAddsAnItem();
+    void debtorsFromTheBalanceAndRefusalsNamed();
+    void marksCountTheLinesBelow();
 
 private:
     void makeBudget();
@@ -682,6 +684,52 @@ void tst_BudgetWindows::structureRightAddsAnItem() {
     QCOMPARE(count("SELECT PlanDelta_m4 FROM BJ_Item WHERE id_BJ_Tree = ? AND Name = 'Уборка'", {m_rent}),
              qint64(755000));
     QCOMPARE(t.GetSelectedName(), QStringLiteral("Уборка"));
+}
+
+// The balance picker's debtors become lines with the amount as their opening; a counterparty the section
+// holds already is refused by the server, and the tree names it instead of passing over it.
+void tst_BudgetWindows::debtorsFromTheBalanceAndRefusalsNamed() {
+    logIn(QStringLiteral("admin"));
+    QList<std::pair<int, Value>> asked;
+    Openers::get().SelectBalanceObjects.set(
+        [&asked](qint64 business, const Value& moment, int mode, const Openers::BalanceObjectAdder& add) {
+            asked.append({mode, moment});
+            Q_UNUSED(business);
+            add(Buyer, QStringLiteral("ООО «Ромашка»"), Value(-120.0));
+            add(Supplier, QStringLiteral("ЗАО «Поставщик»"), Value(-250.0));
+            return true;
+        });
+    auto w = openList();
+    TfBJTree& t = w->tree();
+    t.LocateNode(-13, m_income);
+    MessageScript box;
+    box.answer(MessageButton::Ok);
+    t.actions().aAddDebtors->trigger();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().first, 1);
+    QCOMPARE(asked.first().second.toDateTime().ms, day(3, 1).toDateTime().ms);
+    QCOMPARE(box.texts(), QStringList{bjtext::NotAdded + QStringLiteral("ООО «Ромашка»")});
+    QCOMPARE(count("SELECT PlanIn_m4 FROM BJ_Item WHERE id_BJ_Tree = ? AND id_ContrAgent = ?",
+                   {m_income, Supplier}),
+             qint64(2500000));
+    QCOMPARE(
+        count("SELECT COUNT(*) FROM BJ_Item WHERE id_BJ_Tree = ? AND id_ContrAgent = ?", {m_income, Buyer}),
+        qint64(1));
+}
+
+void tst_BudgetWindows::marksCountTheLinesBelow() {
+    logIn(QStringLiteral("admin"));
+    auto w = openList();
+    TfBJTree& t = w->tree();
+    t.LocateNode(-13, m_expense);
+    MessageScript box;
+    box.answer(MessageButton::Yes).answer(MessageButton::Ok);
+    t.actions().aMarkState->trigger();
+    QCOMPARE(box.texts(),
+             (QStringList{bjtext::AskMarkPrefix + QStringLiteral("\"Платежи\"") + bjtext::AskMarkState,
+                          QStringLiteral("Помечено 2 элементов")}));
+    QCOMPARE(count("SELECT COUNT(*) FROM BJ_Item WHERE isInState = 1"), qint64(2));
+    QCOMPARE(count("SELECT COUNT(*) FROM BJ_Item WHERE isDirect = 1"), qint64(1));
 }
 
 RAVEL_TEST_MAIN(tst_BudgetWindows)
