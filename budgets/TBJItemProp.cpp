@@ -8,6 +8,7 @@
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/NumberParser.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/OkCancelRow.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QApplication>
@@ -73,21 +74,14 @@ TBJItemProp::TBJItemProp(QWidget* parent) : QDialog(parent), m_model(*DM) {
     DBCheckBox2->setObjectName(QStringLiteral("DBCheckBox2"));
     form->addRow(DBCheckBox2);
     layout->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    const ravel::OkCancelRow strip = ravel::OkCancelRow::add(this, layout, [this] { confirm(); });
+    btnOk = strip.ok;
     btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel = strip.cancel;
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
     resize(440, 252);
     connect(BitBtn1, &QToolButton::clicked, this, &TBJItemProp::chooseSection);
     connect(BitBtn2, &QToolButton::clicked, this, &TBJItemProp::chooseObject);
-    connect(btnOk, &QPushButton::clicked, this, &TBJItemProp::confirm);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TBJItemProp::Setup(qint64 id, const Value& business, int kind, qint64 section, bool side) {

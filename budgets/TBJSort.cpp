@@ -3,6 +3,7 @@
 #include "budgets/model/BudgetTexts.h"
 #include "core/TDM.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/OkCancelRow.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
@@ -39,16 +40,11 @@ TBJSort::TBJSort(QWidget* parent) : QDialog(parent), m_model(*DM) {
     ListBox1->setDragDropMode(QAbstractItemView::InternalMove);
     ListBox1->setDefaultDropAction(Qt::MoveAction);
     layout->addWidget(ListBox1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    const ravel::OkCancelRow strip = ravel::OkCancelRow::add(this, layout, [this] { confirm(); });
+    btnOk = strip.ok;
     btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel = strip.cancel;
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
     resize(421, 540);
     connect(m_actions.aUpGrp, &QAction::triggered, this, [this] { move(true); });
     connect(m_actions.aDownGrp, &QAction::triggered, this, [this] { move(false); });
@@ -70,8 +66,6 @@ TBJSort::TBJSort(QWidget* parent) : QDialog(parent), m_model(*DM) {
         m_model.reorder(former);
         fill(selected, current);
     });
-    connect(btnOk, &QPushButton::clicked, this, &TBJSort::confirm);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TBJSort::Setup(qint64 itemKey, qint64 treeKey) {

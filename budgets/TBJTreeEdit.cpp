@@ -6,6 +6,7 @@
 #include "core/TDM.h"
 #include "core/model/RegKeyPath.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/OkCancelRow.h"
 #include "platform/ui/OptionalDateEdit.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -45,19 +46,12 @@ TBJTreeEdit::TBJTreeEdit(QWidget* parent) : QDialog(parent), m_model(*DM) {
     dtDTo->setObjectName(QStringLiteral("dtDTo"));
     form->addRow(QStringLiteral("Дата по"), dtDTo);
     layout->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    const ravel::OkCancelRow strip = ravel::OkCancelRow::add(this, layout, [this] { confirm(); });
+    btnOk = strip.ok;
     btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel = strip.cancel;
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
     resize(338, 129);
-    connect(btnOk, &QPushButton::clicked, this, &TBJTreeEdit::confirm);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     LoadFormPlacement(this, propKey());
 }
 

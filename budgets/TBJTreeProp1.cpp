@@ -5,6 +5,7 @@
 #include "common/Funcs.h"
 #include "core/TDM.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/OkCancelRow.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QApplication>
@@ -36,20 +37,13 @@ TBJTreeProp1::TBJTreeProp1(QWidget* parent) : QDialog(parent), m_model(*DM) {
     DBEdit1->setMaxLength(255);
     form->addRow(QStringLiteral("Название"), DBEdit1);
     layout->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    const ravel::OkCancelRow strip = ravel::OkCancelRow::add(this, layout, [this] { confirm(); });
+    btnOk = strip.ok;
     btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel = strip.cancel;
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
     resize(440, 133);
     connect(BitBtn1, &QToolButton::clicked, this, &TBJTreeProp1::chooseParent);
-    connect(btnOk, &QPushButton::clicked, this, &TBJTreeProp1::confirm);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TBJTreeProp1::Setup(qint64 id, qint64 budget, const Value& parent, bool side, const Value& business) {

@@ -3,6 +3,7 @@
 #include "budgets/TfBJTree.h"
 #include "budgets/model/BudgetTexts.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/OkCancelRow.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -17,22 +18,15 @@ TBJTreeSel::TBJTreeSel(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     fBJTree1 = new TfBJTree(this);
     layout->addWidget(fBJTree1, 1);
-    auto* buttons = new QHBoxLayout;
     btnDel = new QPushButton(QStringLiteral("Отцепить"), this);
     btnDel->setObjectName(QStringLiteral("btnDel"));
-    buttons->addWidget(btnDel);
-    buttons->addStretch(1);
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    const ravel::OkCancelRow strip = ravel::OkCancelRow::add(this, layout, [this] { confirm(); });
+    strip.layout->insertWidget(0, btnDel);
+    btnOk = strip.ok;
     btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel = strip.cancel;
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
     resize(973, 522);
-    connect(btnOk, &QPushButton::clicked, this, &TBJTreeSel::confirm);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnDel, &QPushButton::clicked, this, [this] {
         m_detached = true;
         done(QDialog::Rejected);

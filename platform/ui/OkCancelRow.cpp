@@ -6,12 +6,15 @@
 
 namespace ravel {
 
-OkCancelRow OkCancelRow::add(QDialog* dialog, QBoxLayout* into) {
+OkCancelRow OkCancelRow::add(QDialog* dialog, QBoxLayout* into, const std::function<void()>& onOk) {
     OkCancelRow row;
     row.ok = new QPushButton(QStringLiteral("OK"), dialog);
     row.ok->setDefault(true);
     row.cancel = new QPushButton(QStringLiteral("Отмена"), dialog);
-    QObject::connect(row.ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    if (onOk)
+        QObject::connect(row.ok, &QPushButton::clicked, dialog, onOk);
+    else
+        QObject::connect(row.ok, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(row.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     row.layout = new QHBoxLayout;
     row.layout->addStretch();
