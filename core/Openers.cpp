@@ -43,6 +43,7 @@ Openers::Openers() {
     const auto named = [this](auto& opener) { enrol(opener, QString::fromLatin1(opener.name())); };
     named(RefreshArc);
     named(ShowAPNOper);
+    named(ShowCnstPanel);
     named(ShowCurProp);
     named(SelectUnGroup);
     named(ShowBusinesses);

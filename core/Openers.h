@@ -143,6 +143,10 @@ public:
     /// The interest accrual run, at start-up and on the main window's timer.
     Opener<void(QWidget* owner, int mode, qint64 business)> ShowAPNOper{"ShowAPNOper",
                                                                         Subsystem::Autoposting};
+    /// The archive's side panel of generation constants: the list is made in panel when frame is nullptr,
+    /// then loaded for the business.
+    Opener<void(QWidget* panel, QWidget*& frame, qint64 business)> ShowCnstPanel{"ShowCnstPanel",
+                                                                                 Subsystem::Autoposting};
     /// The currency properties from the archive's rates menu; true when a change was saved.
     Opener<bool(qint64 id_Currency, qint64 bsn)> ShowCurProp{"ShowCurProp", Subsystem::Catalogs};
 

@@ -1,5 +1,8 @@
 #include "archive/frame/TfArc.h"
 
+#include "archive/TArcAnaliz.h"
+#include "archive/TArcProp.h"
+#include "archive/TArcSumm.h"
 #include "archive/frame/ActionItems.h"
 #include "archive/frame/ArcActions.h"
 #include "archive/frame/ArcBudgetMenu.h"
@@ -7,10 +10,6 @@
 #include "archive/frame/ArcCellDelegate.h"
 #include "archive/frame/ArcColumns.h"
 #include "archive/frame/ArcExchangeActions.h"
-#include "archive/TArcAnaliz.h"
-#include "archive/TArcProp.h"
-#include "archive/TArcSumm.h"
-#include "core/model/ArcDates.h"
 #include "archive/model/ArcTexts.h"
 #include "common/Funcs.h"
 #include "common/OperKinds.h"
@@ -18,9 +17,11 @@
 #include "core/FormPlacement.h"
 #include "core/GridLayout.h"
 #include "core/GridServices.h"
+#include "core/Openers.h"
 #include "core/TCDSDatasetFeaturesEh.h"
 #include "core/TDM.h"
 #include "core/TEhGridFilter.h"
+#include "core/model/ArcDates.h"
 #include "core/model/OptionFlags.h"
 #include "core/model/RegKeyPath.h"
 #include "core/qdMyFunc.h"
@@ -521,9 +522,10 @@ void TfArc::buildToolBars() {
 
     ToolBar2 = new QToolBar(this);
     ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
-    const std::tuple<const char*, QString, QMenu*> filters[] = {{"btnOperFilter", CapOperFilter, pmOperFilter},
-                                                                {"btnUserFilter", CapUserFilter, pmUser},
-                                                                {"btnVisaFilter", CapVisaFilter, pmViza}};
+    const std::tuple<const char*, QString, QMenu*> filters[] = {
+        {"btnOperFilter", CapOperFilter, pmOperFilter},
+        {"btnUserFilter", CapUserFilter, pmUser},
+        {"btnVisaFilter", CapVisaFilter, pmViza}};
     for (const auto& [name, caption, menu] : filters) {
         auto* b = new QToolButton(ToolBar2);
         b->setObjectName(QString::fromLatin1(name));
@@ -676,6 +678,8 @@ void TfArc::businessApplied(bool changed) {
     m_actions.aNewCorOffset->setVisible(m_actions.aNewZac->isVisible());
     UpdateRateMenu();
     m_budgetMenu->rebuild(business);
+    if (const auto& constants = Openers::get().ShowCnstPanel; constants)
+        constants(pnParam, m_cnstFrame, business.isNull() ? -1 : business.toInt());
     dsArcDataChange();
 }
 

@@ -191,6 +191,8 @@ private:
     TEhGridFilter* EhGridFilter1 = nullptr;
     QWidget* StatusBar1 = nullptr;
     QWidget* pnParam = nullptr;
+    /// The constants list in pnParam, made on the first business set.
+    QWidget* m_cnstFrame = nullptr;
     QMenu* mpGrid = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QMenu* pmOperFilter = nullptr;
