@@ -1,5 +1,6 @@
 #include "autopost/AutopostOpeners.h"
 
+#include "autopost/TAPNOper.h"
 #include "autopost/TCnstItem.h"
 #include "autopost/TfCnstItem.h"
 #include "core/Openers.h"
@@ -27,4 +28,5 @@ void RegisterAutopostOpeners() {
     Openers& o = Openers::get();
     o.command(MainCommand::aCnstItem).set([](QWidget*) { ShowCnstItem(); });
     o.ShowCnstPanel.set(showCnstPanel);
+    o.ShowAPNOper.set(ShowAPNOper);
 }
