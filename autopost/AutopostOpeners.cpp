@@ -1,5 +1,6 @@
 #include "autopost/AutopostOpeners.h"
 
+#include "autopost/TAPNList.h"
 #include "autopost/TAPNOper.h"
 #include "autopost/TCnstItem.h"
 #include "autopost/TfCnstItem.h"
@@ -29,4 +30,5 @@ void RegisterAutopostOpeners() {
     o.command(MainCommand::aCnstItem).set([](QWidget*) { ShowCnstItem(); });
     o.ShowCnstPanel.set(showCnstPanel);
     o.ShowAPNOper.set(ShowAPNOper);
+    o.command(MainCommand::aAPNList).set([](QWidget*) { ShowAPNList(); });
 }
