@@ -2,6 +2,7 @@
 
 #include "autopost/TAPNList.h"
 #include "autopost/TAPNOper.h"
+#include "autopost/TAPOperList.h"
 #include "autopost/TCnstItem.h"
 #include "autopost/TfCnstItem.h"
 #include "core/Openers.h"
@@ -30,5 +31,6 @@ void RegisterAutopostOpeners() {
     o.command(MainCommand::aCnstItem).set([](QWidget*) { ShowCnstItem(); });
     o.ShowCnstPanel.set(showCnstPanel);
     o.ShowAPNOper.set(ShowAPNOper);
+    o.GenerateAPOperations.set(GenerateAPOperations);
     o.command(MainCommand::aAPNList).set([](QWidget*) { ShowAPNList(); });
 }
