@@ -71,7 +71,6 @@ inline const QString WareLineRefused = QStringLiteral("Ошибка при со�
 inline const QString HeaderRefused =
     QStringLiteral("Операция \"%1\" (строка %2) не создана: сервер отказал. Создание остановлено.");
 inline const QString Visaing = QStringLiteral("Визирование операций");
-inline const QString NotSaved = QStringLiteral("Операция не сохранена. Генерация невозможна!");
 inline const QString RunOpen =
     QStringLiteral("Окно генерации операций уже открыто: закройте его, прежде чем начинать новую генерацию.");
 
