@@ -103,6 +103,17 @@ TAPOperList::TAPOperList(QWidget* parent) : WindowMessageTarget<QWidget>(parent)
             col.displayFormat = QStringLiteral("### ### ##0.##");
         columns.append(col);
     }
+    // The extra data, shown as the business's dictionary says once the list is read.
+    for (const char* prefix : {"Str", "Dig"})
+        for (int n = 1; n <= 15; ++n) {
+            DataGridColumn col;
+            col.fieldName = QLatin1String(prefix) + QString::number(n);
+            col.title =
+                (prefix[0] == 'S' ? QStringLiteral("Бюджет|Строка %1") : QStringLiteral("Бюджет|Число %1"))
+                    .arg(n);
+            col.readOnly = true;
+            columns.append(col);
+        }
     grid->setColumns(columns);
     layout->addWidget(grid, 1);
     connect(m_actions.aUp, &QAction::triggered, this, [this] {
@@ -142,7 +153,26 @@ void TAPOperList::BuildList(QWidget* owner, qint64 sourceOper) {
     } catch (const std::exception& e) {
         throw Error(aptext::ListFailed + QLatin1Char('\n') + QString::fromUtf8(e.what()));
     }
+    SetExtDataColumns(m_model.business());
     rowChanged();
+}
+
+void TAPOperList::SetExtDataColumns(qint64 business) {
+    for (const ApOperListModel::ExtColumn& c : m_model.extColumns(business)) {
+        if (c.field.isEmpty())
+            continue;
+        for (int i = 0; i < grid->columnCount(); ++i) {
+            if (grid->column(i).fieldName.compare(c.field, Qt::CaseInsensitive) != 0)
+                continue;
+            grid->setColumnVisible(i, c.visible);
+            if (c.visible) {
+                DataGridColumn col = grid->column(i);
+                col.title = c.title;
+                grid->setColumn(i, col);
+            }
+            break;
+        }
+    }
 }
 
 void TAPOperList::DelExecute() {

@@ -34,6 +34,9 @@ public:
     /// "Создать": creates the operations, hides the window, visas them and tells the owner.
     void CreateOperations();
     void DelExecute();
+    /// Shows, hides and titles the extra-data columns by the business's dictionary.
+    void SetExtDataColumns(qint64 business);
+    ravel::DataGrid& listGrid() const { return *grid; }
 
 protected:
     void windowMessage(ravel::WindowMessage& message) override;

@@ -78,6 +78,29 @@ void ApOperListModel::build(qint64 sourceOper) {
     m_rows.first();
 }
 
+QVector<ApOperListModel::ExtColumn> ApOperListModel::extColumns(qint64 business) const {
+    ClientDataSet dict;
+    dict.setProvider(m_session.rsCA, names::provider::dsExtDataDict);
+    dict.setParam(QStringLiteral("@id_business"), business);
+    dict.open();
+    QVector<ExtColumn> out;
+    for (int r = 1; r <= dict.recordCount(); ++r) {
+        dict.setRecNo(r);
+        const int type = static_cast<int>(dict.fieldByName(QStringLiteral("Type"))->value().toInt());
+        const QString prefix = type == 1   ? QStringLiteral("Dig")
+                               : type == 2 ? QStringLiteral("Str")
+                                           : QString();
+        const Value visible = dict.fieldByName(QStringLiteral("Visible"))->value();
+        out.append(
+            {prefix.isEmpty()
+                 ? QString()
+                 : prefix + QString::number(dict.fieldByName(QStringLiteral("NumPrm"))->value().toInt()),
+             !visible.isNull() && visible.toBool(),
+             QStringLiteral("Бюджет|") + dict.fieldByName(QStringLiteral("ParName"))->value().toString()});
+    }
+    return out;
+}
+
 void ApOperListModel::move(int step) {
     const int rec = m_rows.recNo();
     const int other = rec + step;

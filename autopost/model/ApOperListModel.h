@@ -32,6 +32,16 @@ public:
     /// The business of the last row read; 0 for an empty list.
     qint64 business() const { return m_business; }
 
+    /// One extra-data parameter of the list's business: the column it names ("Dig3"; empty for a date,
+    /// which has no column), whether it is shown and its title.
+    struct ExtColumn {
+        QString field;
+        bool visible;
+        QString title;
+    };
+    /// The extra-data dictionary of the business ("dsExtDataDict").
+    QVector<ExtColumn> extColumns(qint64 business) const;
+
     /// Exchanges the order of the current row with the row above (-1) or below (+1).
     void move(int step);
     /// Drops the current row and numbers the rest 1, 2, ... in their order.

@@ -2,6 +2,7 @@
 #include "autopost/model/ApTexts.h"
 #include "operations/finance/FinanceEditors.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "tests/support/ClientCase.h"
 #include "tests/support/TestMain.h"
@@ -26,6 +27,7 @@ private Q_SLOTS:
     void refusedHeaderStopsAtItsRowAndCreatingAgainRepeatsNothing();
     void aRunDoesNotStartWhileAnotherIsOpen();
     void reorderAndDeleteRenumber();
+    void extraDataColumnsFollowTheDictionary();
 
 private:
     qint64 addTemplate(const QString& name, int ord, const QString& comment = {});
@@ -176,6 +178,23 @@ void tst_Generation::reorderAndDeleteRenumber() {
     w->actions().aDel->trigger();
     QCOMPARE(box.texts(), (QStringList{aptext::AskDeleteOperation}));
     QCOMPARE(names(*w), (QStringList{"1:Б", "2:В"}));
+}
+
+// A number parameter marked visible shows its column under its name; a date parameter changes no column.
+void tst_Generation::extraDataColumnsFollowTheDictionary() {
+    m_case->server->execute("DELETE FROM OP_Oper_ExtDataNames WHERE id_business = 1");
+    m_case->server->execute(
+        "INSERT INTO OP_Oper_ExtDataNames (id_business, Type, NumPrm, ParName, Visible) VALUES "
+        "(1, 1, 3, 'Ставка', 1), (1, 2, 2, 'Договор', 0), (1, 3, 1, 'Срок', 1)");
+    addTemplate(QStringLiteral("А"), 0);
+    TAPOperList* w = generate();
+    QVERIFY(w);
+    DataGrid& grid = w->listGrid();
+    const int dig3 = grid.columnOfField(QStringLiteral("Dig3"));
+    QVERIFY(grid.isColumnVisible(dig3));
+    QCOMPARE(grid.column(dig3).title, QStringLiteral("Бюджет|Ставка"));
+    QVERIFY(!grid.isColumnVisible(grid.columnOfField(QStringLiteral("Str2"))));
+    QCOMPARE(grid.column(grid.columnOfField(QStringLiteral("Dig1"))).title, QStringLiteral("Бюджет|Число 1"));
 }
 
 RAVEL_TEST_MAIN(tst_Generation)
