@@ -8,6 +8,7 @@
 #include "tests/support/TestMain.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QtTest>
 #include <memory>
 
@@ -54,9 +55,13 @@ void tst_Generation::init() {
 }
 
 void tst_Generation::cleanup() {
+    // Collected first: deleting a window deletes its own top-level children too.
+    QList<QPointer<QWidget>> windows;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<TAPOperList*>(w))
-            delete w;
+            windows.append(w);
+    for (const QPointer<QWidget>& w : windows)
+        delete w.data();
     m_case.reset();
 }
 
