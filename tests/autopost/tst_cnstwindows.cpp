@@ -1,7 +1,11 @@
+#include "archive/frame/TfArc.h"
+#include "autopost/AutopostOpeners.h"
 #include "autopost/TCnstItemSelector.h"
 #include "autopost/TInputSumm.h"
 #include "autopost/TfCnstItem.h"
 #include "autopost/model/ApTexts.h"
+#include "core/Openers.h"
+#include "core/model/TParamBlnc.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
@@ -39,6 +43,7 @@ private Q_SLOTS:
     void noBusinessDisablesAdding();
     void pickerStartsOnTheFirstRowForAnUnknownId();
     void sumDialogShowsTheConstantAndChecksAll();
+    void archiveSidePanelListsItsBusinesssConstants();
 
 private:
     TfCnstItem* openList(qint64 business);
@@ -54,6 +59,7 @@ void tst_CnstWindows::init() {
 }
 
 void tst_CnstWindows::cleanup() {
+    Openers::get().clear();
     m_case.reset();
 }
 
@@ -250,6 +256,21 @@ void tst_CnstWindows::sumDialogShowsTheConstantAndChecksAll() {
     });
     QVERIFY(EditAPSumFormula(QStringLiteral("Сумма"), d, false));
     QCOMPARE(SummFormulaText(d, {}), "-" + aptext::BaseOperSum + "*3%+5");
+}
+
+void tst_CnstWindows::archiveSidePanelListsItsBusinesssConstants() {
+    addConstant(Trade, QStringLiteral("Ставка"), 20);
+    addConstant(Production, QStringLiteral("Чужой"), 1);
+    RegisterAutopostOpeners();
+    auto* arc = new TfArc(m_case->host.get());
+    TParamBlnc p;
+    InitParamBlnc(p);
+    p.id_business = Trade;
+    arc->SetParams(p);
+    auto* panel = child<TfCnstItem>(*arc, "fCnstItem");
+    QCOMPARE(panel->business(), Trade);
+    QCOMPARE(names(*panel), (QStringList{"Ставка"}));
+    QVERIFY(panel->actions().aAdd->isEnabled());
 }
 
 RAVEL_TEST_MAIN(tst_CnstWindows)

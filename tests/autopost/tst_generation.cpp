@@ -29,6 +29,7 @@ private Q_SLOTS:
     void aRunDoesNotStartWhileAnotherIsOpen();
     void reorderAndDeleteRenumber();
     void extraDataColumnsFollowTheDictionary();
+    void aCorrectedSumIsTheSumSent();
 
 private:
     qint64 addTemplate(const QString& name, int ord, const QString& comment = {});
@@ -200,6 +201,21 @@ void tst_Generation::extraDataColumnsFollowTheDictionary() {
     QCOMPARE(grid.column(dig3).title, QStringLiteral("Бюджет|Ставка"));
     QVERIFY(!grid.isColumnVisible(grid.columnOfField(QStringLiteral("Str2"))));
     QCOMPARE(grid.column(grid.columnOfField(QStringLiteral("Dig1"))).title, QStringLiteral("Бюджет|Число 1"));
+}
+
+void tst_Generation::aCorrectedSumIsTheSumSent() {
+    addTemplate(QStringLiteral("А"), 0);
+    TAPOperList* w = generate();
+    QVERIFY(w);
+    ClientDataSet& rows = w->model().rows();
+    rows.edit();
+    rows.fieldByName(QStringLiteral("SummOper_F"))->setValue(123.45);
+    rows.post();
+    w->actions().aCreate->trigger();
+    QCoreApplication::processEvents();
+    QCOMPARE(
+        count(QStringLiteral("SELECT PriceOper_m4 FROM op_Oper2 WHERE id_OperParent = %1").arg(m_source)),
+        qint64(1234500));
 }
 
 RAVEL_TEST_MAIN(tst_Generation)
