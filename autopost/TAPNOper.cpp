@@ -1,5 +1,6 @@
 #include "autopost/TAPNOper.h"
 
+#include "autopost/SelectionSumBar.h"
 #include "autopost/model/ApTexts.h"
 #include "core/TDM.h"
 #include "core/TPrgForm.h"
@@ -82,6 +83,7 @@ TAPNOper::TAPNOper(QWidget* parent) : QDialog(parent, Qt::Window), m_model(*DM) 
     }
     grid->setColumns(columns);
     layout->addWidget(grid, 1);
+    layout->addWidget(new SelectionSumBar(this, grid));
     connect(m_actions.aDel, &QAction::triggered, this, [this] { DelExecute(); });
     connect(m_actions.aCreate, &QAction::triggered, this, [this] { CreateExecute(); });
     connect(grid, &DataGrid::currentRowChanged, this, [this](int) { rowChanged(); });

@@ -1,5 +1,6 @@
 #include "autopost/TAPOperList.h"
 
+#include "autopost/SelectionSumBar.h"
 #include "autopost/model/ApTexts.h"
 #include "core/TDM.h"
 #include "core/TPrgForm.h"
@@ -116,6 +117,7 @@ TAPOperList::TAPOperList(QWidget* parent) : WindowMessageTarget<QWidget>(parent)
         }
     grid->setColumns(columns);
     layout->addWidget(grid, 1);
+    layout->addWidget(new SelectionSumBar(this, grid));
     connect(m_actions.aUp, &QAction::triggered, this, [this] {
         m_model.move(-1);
         rowChanged();

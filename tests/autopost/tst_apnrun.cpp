@@ -4,6 +4,7 @@
 #include "core/TDM.h"
 #include "operations/finance/FinanceEditors.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
 #include "tests/support/ClientCase.h"
 #include "tests/support/TestMain.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QtTest>
 #include <memory>
 
@@ -84,6 +86,9 @@ void tst_ApnRun::checksThenAccruesEachLineOnceAndVisas() {
             rows.fieldByName(apnfield::Base)->setValue(1500.0);
             rows.post();
             QCOMPARE(rows.fieldByName(apnfield::Accrued)->value().toDouble(), 180.0);
+            auto* grid = child<DataGrid>(d, "grid");
+            grid->setCurrentColumn(grid->columnOfField(apnfield::Accrued));
+            QCOMPARE(child<QLabel>(d, "lbSum")->text(), QStringLiteral("Сумма: 180"));
             run.actions().aCreate->trigger();
             QCOMPARE(box.texts(), (QStringList{aptext::NoSum, aptext::NoCurrency}));
             QCOMPARE(box.log().first().caption, aptext::CapRunError);
