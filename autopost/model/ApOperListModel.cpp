@@ -42,6 +42,13 @@ QVector<Value> generatedHeader(const ClientDataSet& row, qint64 source, const Va
     return args;
 }
 
+// The server takes no line without a price; the list gives one only when the template's price formula
+// yields it, else the line goes at 0 for the user to price.
+Value linePrice(const ClientDataSet& row) {
+    const Value price = row.fieldByName(QStringLiteral("PriceOper"))->value();
+    return price.isNull() ? Value(0.0) : price;
+}
+
 } // namespace
 
 ApOperListModel::ApOperListModel(DataModule& session) : m_session(session) {
@@ -164,7 +171,7 @@ QString ApOperListModel::createTemplate(const Value& objItem, qint64& id) {
                                 m_rows.fieldByName(QStringLiteral("id_Goods"))->value(),
                                 m_rows.fieldByName(QStringLiteral("id_Measure"))->value(),
                                 m_rows.fieldByName(QStringLiteral("AmountOper"))->value().toCurrency(),
-                                Value(),
+                                linePrice(m_rows),
                                 Value(),
                                 false};
             const Value added = m_session.rsCA->call(names::method::OP_OperWareAdd_BackToCA, line);

@@ -1,6 +1,7 @@
 #include "autopost/TAPOperList.h"
 #include "autopost/model/ApTexts.h"
 #include "operations/finance/FinanceEditors.h"
+#include "operations/ware/WareEditors.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DialogService.h"
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void reorderAndDeleteRenumber();
     void extraDataColumnsFollowTheDictionary();
     void aCorrectedSumIsTheSumSent();
+    void wareRowsOfOneTemplateMakeOneOperation();
 
 private:
     qint64 addTemplate(const QString& name, int ord, const QString& comment = {});
@@ -45,6 +47,7 @@ private:
 void tst_Generation::init() {
     m_case = std::make_unique<test::ClientCase>();
     RegisterFinanceEditors();
+    RegisterWareEditors();
     QVERIFY(m_case->logIn(QStringLiteral("admin")));
     m_source = m_case->server
                    ->scalar("SELECT MIN(id_Oper) FROM op_Oper2 WHERE OperVid = 2 AND id_business = 1 AND "
@@ -216,6 +219,49 @@ void tst_Generation::aCorrectedSumIsTheSumSent() {
     QCOMPARE(
         count(QStringLiteral("SELECT PriceOper_m4 FROM op_Oper2 WHERE id_OperParent = %1").arg(m_source)),
         qint64(1234500));
+}
+
+// Three rows of one ware template and a finance template between them: one ware operation with the three
+// lines, one finance operation.
+void tst_Generation::wareRowsOfOneTemplateMakeOneOperation() {
+    const qint64 ware =
+        count("SELECT o.id_Oper FROM op_Oper2 o WHERE o.OperVid = 1 AND o.id_business = 1 AND "
+              "COALESCE(o.Deleted, 0) = 0 AND EXISTS (SELECT 1 FROM op_OperWare w WHERE "
+              "w.id_Oper = o.id_Oper) ORDER BY o.id_Oper LIMIT 1");
+    QVERIFY(ware > 0);
+    m_source = ware;
+    m_case->server->execute(
+        "INSERT INTO AP_ObjItem (id_AP_Obj, OperVid, OperTypeIn, Correct, OpName, OrdNum) "
+        "VALUES (?, 1, 0, 0, 'Списание', 0)",
+        {m_cond});
+    const qint64 item = count("SELECT MAX(id_ObjItem) FROM AP_ObjItem");
+    for (int code : {1, 2, 6, 7, 8, 9, 3, 4, 14, 15})
+        m_case->server->execute("INSERT INTO AP_Oper (id_ObjItem, ExtID, ParamType) VALUES (?, ?, 0)",
+                                {item, code});
+    m_case->server->execute(
+        "INSERT INTO AP_Goods (id_ObjItem, id_Goods, Amount_Znak, Amount_Koeff, Amount_B) VALUES "
+        "(?, 1, '*', 0, 1), (?, 2, '*', 0, 2), (?, 3, '*', 0, 3)",
+        {item, item, item});
+    addTemplate(QStringLiteral("Оплата"), 1);
+    TAPOperList* w = generate();
+    QVERIFY(w);
+    QCOMPARE(names(*w), (QStringList{"1:Списание", "2:Списание", "3:Списание", "4:Оплата"}));
+    {
+        // The ware operation's lines go at price 0, which its editor may refuse to visa; it says why and
+        // the run goes on to the next operation.
+        MessageScript box;
+        box.answer(MessageButton::Ok).answer(MessageButton::Ok);
+        w->actions().aCreate->trigger();
+        box.clear();
+    }
+    QCoreApplication::processEvents();
+    const QString children = QStringLiteral("FROM op_Oper2 WHERE id_OperParent = %1").arg(ware);
+    QCOMPARE(count("SELECT COUNT(*) " + children), qint64(2));
+    QCOMPARE(count("SELECT COUNT(*) FROM op_OperWare WHERE id_Oper IN (SELECT id_Oper " + children + ")"),
+             qint64(3));
+    QCOMPARE(
+        count("SELECT SUM(AmountOper) FROM op_OperWare WHERE id_Oper IN (SELECT id_Oper " + children + ")"),
+        qint64(6));
 }
 
 RAVEL_TEST_MAIN(tst_Generation)
