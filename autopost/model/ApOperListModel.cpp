@@ -42,13 +42,6 @@ QVector<Value> generatedHeader(const ClientDataSet& row, qint64 source, const Va
     return args;
 }
 
-// The server takes no line without a price; the list gives one only when the template's price formula
-// yields it, else the line goes at 0 for the user to price.
-Value linePrice(const ClientDataSet& row) {
-    const Value price = row.fieldByName(QStringLiteral("PriceOper"))->value();
-    return price.isNull() ? Value(0.0) : price;
-}
-
 } // namespace
 
 ApOperListModel::ApOperListModel(DataModule& session) : m_session(session) {
@@ -167,13 +160,11 @@ QString ApOperListModel::createTemplate(const Value& objItem, qint64& id) {
             m_rows.setRecNo(r);
             if (m_rows.fieldByName(genfield::Template)->value() != objItem)
                 continue;
-            QVector<Value> line{id,
-                                m_rows.fieldByName(QStringLiteral("id_Goods"))->value(),
+            QVector<Value> line{id, m_rows.fieldByName(QStringLiteral("id_Goods"))->value(),
                                 m_rows.fieldByName(QStringLiteral("id_Measure"))->value(),
                                 m_rows.fieldByName(QStringLiteral("AmountOper"))->value().toCurrency(),
-                                linePrice(m_rows),
-                                Value(),
-                                false};
+                                // Without a price the server costs the line at its place's average.
+                                m_rows.fieldByName(QStringLiteral("PriceOper"))->value(), Value(), false};
             const Value added = m_session.rsCA->call(names::method::OP_OperWareAdd_BackToCA, line);
             if (!added.isNumeric() || added.toInt() == -1) {
                 id = -1;

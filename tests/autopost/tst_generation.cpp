@@ -247,8 +247,7 @@ void tst_Generation::wareRowsOfOneTemplateMakeOneOperation() {
     QVERIFY(w);
     QCOMPARE(names(*w), (QStringList{"1:Списание", "2:Списание", "3:Списание", "4:Оплата"}));
     {
-        // The ware operation's lines go at price 0, which its editor may refuse to visa; it says why and
-        // the run goes on to the next operation.
+        // Should the ware operation's visa be refused, its editor says why and the run goes on.
         MessageScript box;
         box.answer(MessageButton::Ok).answer(MessageButton::Ok);
         w->actions().aCreate->trigger();
