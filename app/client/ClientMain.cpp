@@ -3,7 +3,7 @@
 #include "accounts/AccountOpeners.h"
 #include "archive/bank/uFormApi_Bank.h"
 #include "archive/uFormApi_Arc.h"
-#include "autopost/AutopostOpeners.h"
+#include "autoposting/AutopostingOpeners.h"
 #include "balances/BalanceOpeners.h"
 #include "budgets/BudgetOpeners.h"
 #include "catalogs/CatalogOpeners.h"
@@ -79,7 +79,7 @@ int runClient(int& argc, char** argv, const ClientHooks& hooks) {
     RegisterArchiveOpeners();
     RegisterBalanceOpeners();
     RegisterBudgetOpeners();
-    RegisterAutopostOpeners();
+    RegisterAutopostingOpeners();
     RegisterFilterOpeners();
     RegisterAccountOpeners();
     RegisterBankOpeners();

@@ -1,4 +1,0 @@
-#pragma once
-
-/// Sets the main window's auto-posting commands and the openers others call.
-void RegisterAutopostOpeners();

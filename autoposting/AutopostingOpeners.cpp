@@ -1,0 +1,36 @@
+#include "autoposting/AutopostingOpeners.h"
+
+#include "autoposting/TAPNList.h"
+#include "autoposting/TAPNOper.h"
+#include "autoposting/TAPOperList.h"
+#include "autoposting/TCnstItem.h"
+#include "autoposting/TfCnstItem.h"
+#include "core/Openers.h"
+
+#include <QVBoxLayout>
+
+namespace {
+
+void showCnstPanel(QWidget* panel, QWidget*& frame, qint64 business) {
+    auto* list = qobject_cast<TfCnstItem*>(frame);
+    if (!list) {
+        list = new TfCnstItem(panel);
+        list->setObjectName(QStringLiteral("fCnstItem"));
+        auto* layout = new QVBoxLayout(panel);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(list);
+        frame = list;
+    }
+    list->Load(business);
+}
+
+} // namespace
+
+void RegisterAutopostingOpeners() {
+    Openers& o = Openers::get();
+    o.command(MainCommand::aCnstItem).set([](QWidget*) { ShowCnstItem(); });
+    o.ShowCnstPanel.set(showCnstPanel);
+    o.ShowAPNOper.set(ShowAPNOper);
+    o.GenerateAPOperations.set(GenerateAPOperations);
+    o.command(MainCommand::aAPNList).set([](QWidget*) { ShowAPNList(); });
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "autoposting/model/ApnRunModel.h"
+
+#include <QDialog>
+
+class QAction;
+class QComboBox;
+class QToolBar;
+
+namespace ravel {
+class DataGrid;
+} // namespace ravel
+
+/// "Генерация начислений": the due accrual lines, completed by the user and created as visaed operations.
+class TAPNOper : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAPNOper(QWidget* parent);
+
+    struct Actions {
+        QAction* aDel = nullptr;
+        QAction* aCreate = nullptr;
+    };
+    const Actions& actions() const { return m_actions; }
+    ApnRunModel& model() { return m_model; }
+
+    void LoadAccruals(qint64 group, qint64 business);
+    /// "Создать операции": checks every row, then accrues them in order and closes.
+    void CreateExecute();
+    void DelExecute();
+
+private:
+    /// Accrues every row in order; the message of a refused row, which ends the run there.
+    QString CreateOperations();
+    void VisaOperation(qint64 id);
+    void rowChanged();
+    void currencyChosen(int index);
+
+    ravel::DataGrid* grid = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QComboBox* cbCurrency2 = nullptr;
+    Actions m_actions;
+    ApnRunModel m_model;
+};
+
+/// The accrual run for a group (-1: every group) of a business: nothing is shown when nothing is due, when
+/// the business is 0 or below, or when the user lacks right 5000 in it.
+void ShowAPNOper(QWidget* owner, int group, qint64 business);

@@ -1,0 +1,85 @@
+#include "autoposting/TAPNProp.h"
+
+#include "autoposting/model/ApTexts.h"
+#include "common/Names.h"
+#include "core/TDM.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/net/ServerConnection.h"
+#include "platform/ui/DialogService.h"
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLineEdit>
+#include <QPushButton>
+#include <memory>
+
+using namespace ravel;
+
+TAPNProp::TAPNProp(QWidget* parent, const Value& id, qint64 business)
+    : QDialog(parent), m_model(*DM), m_id(id), m_business(business) {
+    setObjectName(QStringLiteral("APNProp"));
+    setWindowTitle(aptext::ApnPropCaption);
+    auto* form = new QFormLayout(this);
+    edName = new QLineEdit(this);
+    edName->setObjectName(apnctl::Name);
+    edName->setMaxLength(255);
+    edDayNum = new QLineEdit(this);
+    edDayNum->setObjectName(apnctl::Day);
+    edDayNum->setValidator(new QIntValidator(1, 31, edDayNum));
+    form->addRow(QStringLiteral("Название"), edName);
+    form->addRow(QStringLiteral("Число, когда начислять"), edDayNum);
+    auto* buttons = new QHBoxLayout;
+    auto* btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    auto* btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addStretch(1);
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    form->addRow(buttons);
+    connect(btnOk, &QPushButton::clicked, this, &TAPNProp::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    if (!id.isNull() && id.toInt() > 0) {
+        ClientDataSet rec;
+        rec.setProvider(DM->rsCA, names::provider::dsAPNProp);
+        rec.setParam(QStringLiteral("@RETURN_VALUE"), Value());
+        rec.setParam(QStringLiteral("@id_APN_Obj"), id);
+        rec.open();
+        if (!rec.isEmpty()) {
+            edName->setText(rec.fieldByName(QStringLiteral("NAme"))->value().toString());
+            const Value day = rec.fieldByName(QStringLiteral("DayNum"))->value();
+            edDayNum->setText(day.isNull() ? QString() : QString::number(day.toInt()));
+        }
+    }
+}
+
+void TAPNProp::accept() {
+    if (const ModelCheck c = ApnListModel::checkGroup(edName->text(), edDayNum->text()); !c.passed()) {
+        DialogService::show(MessageKind::Error, c.caption, c.text, MessageButton::Ok, MessageButton::Ok,
+                            this);
+        if (auto* w = findChild<QWidget*>(c.field))
+            w->setFocus();
+        return;
+    }
+    const Value saved =
+        m_model.saveGroup(m_id, m_business, edDayNum->text().trimmed().toInt(), edName->text());
+    if (saved.isNull()) {
+        DialogService::warning(aptext::GroupNotSaved, {}, this);
+        return;
+    }
+    m_id = saved;
+    QDialog::accept();
+}
+
+bool EditAPNProp(Value& id, qint64 business) {
+    auto dialog = std::make_unique<TAPNProp>(QApplication::activeWindow(), id, business);
+    if (runModal(*dialog) != QDialog::Accepted)
+        return false;
+    id = dialog->id();
+    return true;
+}
+
+#include "moc_TAPNProp.cpp"

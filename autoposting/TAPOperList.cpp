@@ -1,0 +1,264 @@
+#include "autoposting/TAPOperList.h"
+
+#include "autoposting/SelectionSumBar.h"
+#include "autoposting/model/ApTexts.h"
+#include "core/TDM.h"
+#include "core/TPrgForm.h"
+#include "core/model/OptionFlags.h"
+#include "core/model/TOperParamz.h"
+#include "operations/uFormApi_Oper.h"
+#include "platform/data/Error.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+
+#include <QAction>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace ravel;
+
+namespace {
+
+// What the editors and the run tell each other's windows.
+constexpr int MsgStopVisa = WM_USER + 14;
+constexpr int MsgGenerated = WM_USER + 16;
+
+QPointer<TAPOperList>& reviewWindow() {
+    static QPointer<TAPOperList> window;
+    return window;
+}
+
+} // namespace
+
+TAPOperList::TAPOperList(QWidget* parent) : WindowMessageTarget<QWidget>(parent), m_model(*DM) {
+    setObjectName(QStringLiteral("APOperList"));
+    setWindowTitle(aptext::ApOperListCaption);
+    setWindowFlag(Qt::Window);
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    auto make = [this](const char* name, const QString& text) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    m_actions.aUp = make("aUp", QStringLiteral("Вверх"));
+    m_actions.aDown = make("aDown", QStringLiteral("Вниз"));
+    m_actions.aDel = make("aDel", QStringLiteral("Удалить"));
+    m_actions.aCreate = make("aCreate", QStringLiteral("Создать"));
+    bar->addActions({m_actions.aUp, m_actions.aDown, m_actions.aDel});
+    auto* btnCreate = new QToolButton(bar);
+    btnCreate->setObjectName(QStringLiteral("btnCreate"));
+    btnCreate->setDefaultAction(m_actions.aCreate);
+    btnCreate->setMinimumWidth(120);
+    bar->addWidget(btnCreate);
+    layout->addWidget(bar);
+
+    grid = new DataGrid(this);
+    grid->setObjectName(QStringLiteral("grid"));
+    grid->setAutoSort(false);
+    grid->setMultiSelect(true);
+    grid->setDataSet(&m_model.rows());
+    struct Col {
+        const char* field;
+        const char* title;
+        bool visible;
+    };
+    const Col cols[] = {{"ForOrd", "Порядок создания", true},
+                        {"APName", "Условие", true},
+                        {"OpName", "Операция", true},
+                        {"OperVidName", "Тип", true},
+                        {"TypeName", "Приход/ Расход", true},
+                        {"Correct", "Корр.", true},
+                        {"WareName", "Наименование товара/услуги", false},
+                        {"AmountOper", "Количество|Кол-во", false},
+                        {"MeasureName", "Количество|Ед. изм.", false},
+                        {"PriceOper", "Сумма|Цена", false},
+                        {"SummOper_F", "Сумма|Сумма", true},
+                        {"CurrencyOperShortName", "Сумма|Валюта", true},
+                        {"SummSys_F", "Зачтено|Cумма", true},
+                        {"CurrencySysShortName", "Зачтено|Валюта", true},
+                        {"SrcName", "Участники|Свой объект", true},
+                        {"ReprName", "Участники|Чужой объект", true},
+                        {"ContrAgentName", "Участники|Контрагент", true},
+                        {"BusinessName", "Бизнес", true},
+                        {"KoeffName", "Суть", true},
+                        {"FormalDistribName", "Распределение|Формальное", true},
+                        {"FuncDistribName", "Распределение|Функциональное", true},
+                        {"Imp_PayBasic", "Документ|Осн. платежа/накладная", true},
+                        {"AccInv_PayAssignment", "Документ|Пл. поручение/Счет фактура", true},
+                        {"Contract", "Документ|Договор", true},
+                        {"OpComment", "Комментарий", true}};
+    QVector<DataGridColumn> columns;
+    for (const Col& c : cols) {
+        DataGridColumn col;
+        col.fieldName = QString::fromLatin1(c.field);
+        col.title = QString::fromUtf8(c.title);
+        col.visible = c.visible;
+        const bool sum =
+            col.fieldName == QLatin1String("SummOper_F") || col.fieldName == QLatin1String("SummSys_F");
+        col.readOnly = !sum;
+        if (sum)
+            col.displayFormat = QStringLiteral("### ### ##0.##");
+        columns.append(col);
+    }
+    // The extra data, shown as the business's dictionary says once the list is read.
+    for (const char* prefix : {"Str", "Dig"})
+        for (int n = 1; n <= 15; ++n) {
+            DataGridColumn col;
+            col.fieldName = QLatin1String(prefix) + QString::number(n);
+            col.title =
+                (prefix[0] == 'S' ? QStringLiteral("Бюджет|Строка %1") : QStringLiteral("Бюджет|Число %1"))
+                    .arg(n);
+            col.readOnly = true;
+            columns.append(col);
+        }
+    grid->setColumns(columns);
+    layout->addWidget(grid, 1);
+    layout->addWidget(new SelectionSumBar(this, grid));
+    connect(m_actions.aUp, &QAction::triggered, this, [this] {
+        m_model.move(-1);
+        rowChanged();
+    });
+    connect(m_actions.aDown, &QAction::triggered, this, [this] {
+        m_model.move(1);
+        rowChanged();
+    });
+    connect(m_actions.aDel, &QAction::triggered, this, [this] { DelExecute(); });
+    connect(m_actions.aCreate, &QAction::triggered, this, [this] { CreateOperations(); });
+    connect(grid, &DataGrid::currentRowChanged, this, [this](int) { rowChanged(); });
+    resize(1000, 450);
+    reviewWindow() = this;
+}
+
+TAPOperList::~TAPOperList() = default;
+
+TAPOperList* TAPOperList::instance() {
+    return reviewWindow().data();
+}
+
+void TAPOperList::rowChanged() {
+    ClientDataSet& rows = m_model.rows();
+    const bool any = rows.active() && !rows.isEmpty();
+    m_actions.aCreate->setEnabled(any);
+    m_actions.aDel->setEnabled(any);
+    m_actions.aUp->setEnabled(any && rows.recNo() > 1);
+    m_actions.aDown->setEnabled(any && rows.recNo() < rows.recordCount());
+}
+
+void TAPOperList::BuildList(QWidget* owner, qint64 sourceOper) {
+    m_owner = owner;
+    try {
+        m_model.build(sourceOper);
+    } catch (const std::exception& e) {
+        throw Error(aptext::ListFailed + QLatin1Char('\n') + QString::fromUtf8(e.what()));
+    }
+    SetExtDataColumns(m_model.business());
+    rowChanged();
+}
+
+void TAPOperList::SetExtDataColumns(qint64 business) {
+    for (const ApOperListModel::ExtColumn& c : m_model.extColumns(business)) {
+        if (c.field.isEmpty())
+            continue;
+        for (int i = 0; i < grid->columnCount(); ++i) {
+            if (grid->column(i).fieldName.compare(c.field, Qt::CaseInsensitive) != 0)
+                continue;
+            grid->setColumnVisible(i, c.visible);
+            if (c.visible) {
+                DataGridColumn col = grid->column(i);
+                col.title = c.title;
+                grid->setColumn(i, col);
+            }
+            break;
+        }
+    }
+}
+
+void TAPOperList::DelExecute() {
+    if (m_model.rows().isEmpty())
+        return;
+    if (DialogService::show(MessageKind::Confirmation, aptext::CapConfirmDelete, aptext::AskDeleteOperation,
+                            MessageButton::Yes | MessageButton::No, MessageButton::Yes,
+                            this) != MessageButton::Yes)
+        return;
+    m_model.removeCurrent();
+    rowChanged();
+}
+
+void TAPOperList::windowMessage(WindowMessage& message) {
+    if (message.message() == MsgStopVisa)
+        m_goOn = false;
+}
+
+void TAPOperList::VisaOperation(const ApOperListModel::Created& op) {
+    TOperParamz p;
+    InitOperParamz(p);
+    p.id_Oper = static_cast<int>(op.id);
+    p.AutoViza = true;
+    p.OwnerTag = 1;
+    p.FromGen = true;
+    ShowOperOfKind(m_owner.data(), op.kind, p);
+}
+
+void TAPOperList::CreateOperations() {
+    m_goOn = true;
+    const ApOperListModel::Result result = m_model.create();
+    rowChanged();
+    qint64 last = 0;
+    if (!result.failure.isEmpty()) {
+        // Created before the refusal: committed, left for the user to visa; the rest stays listed.
+        if (!Options().FStayHere)
+            postWindowMessage(m_owner.data(), MsgGenerated, 0, 0);
+        DialogService::show(MessageKind::Error, QString(), result.failure, MessageButton::Ok,
+                            MessageButton::Ok, this);
+        return;
+    }
+    hide();
+    try {
+        PrgFormCloser closer;
+        const int count = static_cast<int>(result.created.size());
+        for (int i = 0; i < count; ++i) {
+            if (!m_goOn)
+                break;
+            ShowPrgForm(this, 0, 0, aptext::Visaing, i, count);
+            last = result.created[i].id;
+            VisaOperation(result.created[i]);
+        }
+    } catch (...) {
+        if (!Options().FStayHere)
+            postWindowMessage(m_owner.data(), MsgGenerated, last, 0);
+        // The hidden window would otherwise stay behind and keep the next run from starting.
+        deleteLater();
+        throw;
+    }
+    if (!Options().FStayHere)
+        postWindowMessage(m_owner.data(), MsgGenerated, last, 0);
+    close();
+}
+
+void GenerateAPOperations(QWidget* owner, qint64 id_Oper, int mode) {
+    if (mode > 0)
+        return;
+    if (TAPOperList* open = TAPOperList::instance()) {
+        DialogService::show(MessageKind::Warning, QString(), aptext::RunOpen, MessageButton::Ok,
+                            MessageButton::Ok, owner);
+        if (open->isVisible())
+            open->activateWindow();
+        return;
+    }
+    auto* window = new TAPOperList;
+    try {
+        PrgFormCloser closer;
+        ShowPrgForm(owner, 0, 0, aptext::Generating);
+        window->BuildList(owner, id_Oper);
+    } catch (...) {
+        delete window;
+        throw;
+    }
+    window->show();
+}
+
+#include "moc_TAPOperList.cpp"

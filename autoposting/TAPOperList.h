@@ -1,0 +1,56 @@
+#pragma once
+
+#include "autoposting/model/ApOperListModel.h"
+#include "platform/ui/WindowMessage.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QAction;
+
+namespace ravel {
+class DataGrid;
+} // namespace ravel
+
+/// "Генерация операций": the operations a saved operation generates, reviewed, reordered, created and
+/// visaed. One at a time: a run does not start while another run's window is open.
+class TAPOperList : public ravel::WindowMessageTarget<QWidget> {
+    Q_OBJECT
+public:
+    explicit TAPOperList(QWidget* parent = nullptr);
+    ~TAPOperList() override;
+    static TAPOperList* instance();
+
+    struct Actions {
+        QAction* aUp = nullptr;
+        QAction* aDown = nullptr;
+        QAction* aDel = nullptr;
+        QAction* aCreate = nullptr;
+    };
+    const Actions& actions() const { return m_actions; }
+    ApOperListModel& model() { return m_model; }
+
+    void BuildList(QWidget* owner, qint64 sourceOper);
+    /// "Создать": creates the operations, hides the window, visas them and tells the owner.
+    void CreateOperations();
+    void DelExecute();
+    /// Shows, hides and titles the extra-data columns by the business's dictionary.
+    void SetExtDataColumns(qint64 business);
+    ravel::DataGrid& listGrid() const { return *grid; }
+
+protected:
+    void windowMessage(ravel::WindowMessage& message) override;
+
+private:
+    void rowChanged();
+    void VisaOperation(const ApOperListModel::Created& op);
+
+    ravel::DataGrid* grid = nullptr;
+    Actions m_actions;
+    ApOperListModel m_model;
+    QPointer<QWidget> m_owner;
+    bool m_goOn = false;
+};
+
+/// The generation run for a saved operation; mode above 0 ends it at once.
+void GenerateAPOperations(QWidget* owner, qint64 id_Oper, int mode);

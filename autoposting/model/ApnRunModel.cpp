@@ -1,0 +1,79 @@
+#include "autoposting/model/ApnRunModel.h"
+
+#include "autoposting/model/ApTexts.h"
+#include "common/Funcs.h"
+#include "common/Names.h"
+#include "core/model/DataModule.h"
+#include "platform/net/ServerConnection.h"
+
+using namespace ravel;
+
+ApnRunModel::ApnRunModel(DataModule& session) : m_session(session) {
+    m_rows.setProvider(m_session.rsCA, names::provider::dsAPNGen);
+    m_rows.addField(apnfield::Currency2, FieldType::Integer, 0, FieldKind::InternalCalc);
+    m_rows.addField(apnfield::CurrencyName2, FieldType::String, 255, FieldKind::Calculated);
+    m_rows.addField(apnfield::Base, FieldType::Float, 0, FieldKind::InternalCalc);
+    m_rows.addField(apnfield::Accrued, FieldType::Float, 0, FieldKind::InternalCalc);
+    m_rows.addField(apnfield::AccruedCurrencyName, FieldType::String, 255, FieldKind::InternalCalc);
+    m_rows.addField(apnfield::AccruedCurrency, FieldType::Integer, 0, FieldKind::InternalCalc);
+    m_rows.onCalcFields = [this](ClientDataSet& ds) {
+        m_session.cdsAPNGenCalcFields(ds);
+        const Value cur2 = ds.fieldByName(apnfield::Currency2)->value();
+        ds.fieldByName(apnfield::CurrencyName2)
+            ->setValue(m_session.cdsCur.active() && !cur2.isNull()
+                           ? m_session.cdsCur.lookup(QStringLiteral("Id_Currency"), cur2,
+                                                     QStringLiteral("ShortName"))
+                           : Value());
+    };
+}
+
+bool ApnRunModel::allowed(qint64 business) const {
+    return business > 0 && m_session.HasRight(func::InterestAccrual, Value(business));
+}
+
+void ApnRunModel::load(qint64 group, qint64 business) {
+    m_business = business;
+    ClientDataSet& cur = m_session.cdsCur;
+    if (cur.providerName().isEmpty())
+        cur.setProvider(m_session.rsCA, names::provider::dsCur2);
+    cur.close();
+    cur.setParam(QStringLiteral("@id_Bsn"), business);
+    cur.setParam(QStringLiteral("@AvForPay"), true);
+    cur.setParam(QStringLiteral("@FastAccess"), true);
+    cur.open();
+    m_rows.close();
+    m_rows.setParam(QStringLiteral("@RETURN_VALUE"), Value());
+    m_rows.setParam(QStringLiteral("@id_business"), group == -1 ? Value(business) : Value());
+    m_rows.setParam(QStringLiteral("@id_APN_Obj"), group);
+    m_rows.open();
+}
+
+ModelCheck ApnRunModel::check() {
+    if (m_rows.state() == DataSetState::Edit || m_rows.state() == DataSetState::Insert)
+        m_rows.post();
+    for (int rec = 1; rec <= m_rows.recordCount(); ++rec) {
+        m_rows.setRecNo(rec);
+        if (m_rows.fieldByName(apnfield::Rate)->isNull())
+            continue;
+        const Value base = m_rows.fieldByName(apnfield::Base)->value();
+        if (base.isNull() || base.toDouble() == 0)
+            return ModelCheck::fail(aptext::CapRunError, aptext::NoSum, apnfield::Base);
+        if (m_rows.fieldByName(apnfield::AccruedCurrencyName)->value().toString().isEmpty())
+            return ModelCheck::fail(aptext::CapRunError, aptext::NoCurrency, apnfield::CurrencyName2);
+    }
+    return ModelCheck::ok();
+}
+
+qint64 ApnRunModel::accrueCurrent() {
+    const bool percent = !m_rows.fieldByName(apnfield::Rate)->isNull();
+    const Value answer =
+        m_session.rsCA->call(names::method::APN_AccListDoIt,
+                             {m_rows.fieldByName(apnfield::Line)->value(),
+                              percent ? m_rows.fieldByName(apnfield::Base)->value() : Value(),
+                              percent ? m_rows.fieldByName(apnfield::AccruedCurrency)->value() : Value()});
+    return answer.isNumeric() ? answer.toInt() : -1;
+}
+
+void ApnRunModel::reportCurrentGroup() {
+    m_session.rsCA->call(names::method::APN_ObjDoIt, {m_rows.fieldByName(apnfield::Group)->value()});
+}

@@ -1,0 +1,173 @@
+#include "autoposting/TAPNOper.h"
+#include "autoposting/model/ApTexts.h"
+#include "autoposting/model/ApnRunModel.h"
+#include "core/TDM.h"
+#include "operations/finance/FinanceEditors.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+#include "tests/support/ClientCase.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/Widgets.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QtTest>
+#include <memory>
+
+namespace tst_apnrun {
+
+using namespace ravel;
+using ravel::test::child;
+
+// The accrual run offscreen against the server: a group of the trade business due today with a fixed-sum
+// line of 250 roubles, a 12 % line and a fixed-sum line of 100, written by the fixture.
+constexpr qint64 Trade = 1;
+constexpr qint64 Rouble = 1;
+
+class tst_ApnRun : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void checksThenAccruesEachLineOnceAndVisas();
+    void aLineDroppedFromTheRunWaitsForTheNextDueDate();
+    void withoutRight5000NothingHappens();
+    void twoRunsOfOneBusinessAccrueEachLineOnce();
+
+private:
+    void seedGroup();
+    qint64 count(const QString& sql) const { return m_case->server->scalar(sql).toInt(); }
+
+    std::unique_ptr<test::ClientCase> m_case;
+    qint64 m_account = 0;
+};
+
+void tst_ApnRun::init() {
+    m_case = std::make_unique<test::ClientCase>();
+    RegisterFinanceEditors();
+    seedGroup();
+}
+
+void tst_ApnRun::cleanup() {
+    m_case.reset();
+}
+
+void tst_ApnRun::seedGroup() {
+    m_account = m_case->server->scalar("SELECT MIN(id_Acc) FROM Acc_Acc WHERE id_business = 1").toInt();
+    QVERIFY(m_account > 0);
+    m_case->server->execute(
+        "INSERT INTO APN_Obj (id_APN_Obj, id_business, NAme, OperTypeIn, Disabled, DayNum) "
+        "VALUES (1, 1, 'Проценты по вкладу', 1, 0, 1)");
+    m_case->server->execute(
+        "INSERT INTO APN_AccList (id_APN_AccList, id_APN_Obj, id_Acc, ASumm_m4, Id_Currency, APrc) "
+        "VALUES (1, 1, ?, 2500000, 1, NULL), (2, 1, ?, NULL, NULL, 12), "
+        "(3, 1, ?, 1000000, 1, NULL)",
+        {m_account, m_account, m_account});
+}
+
+// The percentage line stops the run first for its base sum, then for its currency; completed, every line
+// becomes one operation of kind 102 with its sum, visaed, and the next run finds nothing due.
+void tst_ApnRun::checksThenAccruesEachLineOnceAndVisas() {
+    QVERIFY(m_case->logIn(QStringLiteral("admin")));
+    {
+        ModalScript modal;
+        modal.add([](QDialog& d) {
+            auto& run = static_cast<TAPNOper&>(d);
+            ClientDataSet& rows = run.model().rows();
+            QCOMPARE(rows.recordCount(), 3);
+            MessageScript box;
+            box.answer(MessageButton::Ok).answer(MessageButton::Ok);
+            run.actions().aCreate->trigger();
+            QCOMPARE(rows.recNo(), 2);
+            rows.edit();
+            rows.fieldByName(apnfield::Base)->setValue(1500.0);
+            rows.post();
+            QCOMPARE(rows.fieldByName(apnfield::Accrued)->value().toDouble(), 180.0);
+            auto* grid = child<DataGrid>(d, "grid");
+            grid->setCurrentColumn(grid->columnOfField(apnfield::Accrued));
+            QCOMPARE(child<QLabel>(d, "lbSum")->text(), QStringLiteral("Сумма: 180"));
+            run.actions().aCreate->trigger();
+            QCOMPARE(box.texts(), (QStringList{aptext::NoSum, aptext::NoCurrency}));
+            QCOMPARE(box.log().first().caption, aptext::CapRunError);
+            auto* cb = child<QComboBox>(d, "cbCurrency2");
+            QVERIFY(cb->isEnabled());
+            const int rub = cb->findData(static_cast<int>(Rouble));
+            cb->setCurrentIndex(rub);
+            Q_EMIT cb->activated(rub);
+            QCOMPARE(rows.fieldByName(apnfield::AccruedCurrencyName)->value().toString(),
+                     QStringLiteral("RUB"));
+            run.actions().aCreate->trigger();
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+        });
+        ShowAPNOper(nullptr, -1, Trade);
+        QCOMPARE(modal.pending(), 0);
+    }
+    const QString ops = QStringLiteral("FROM op_Oper2 WHERE OpComment = 'автоначисление' AND OperVid = 102 "
+                                       "AND id_Acc = %1")
+                            .arg(m_account);
+    QCOMPARE(count("SELECT COUNT(*) " + ops), qint64(3));
+    QCOMPARE(count("SELECT COUNT(*) " + ops + " AND id_UserChecker IS NOT NULL"), qint64(3));
+    QCOMPARE(count("SELECT COUNT(*) FROM APN_Done"), qint64(3));
+    QVERIFY(!m_case->server->scalar("SELECT WDate FROM APN_Obj WHERE id_APN_Obj = 1").isNull());
+    // Nothing due any more: no window (a dialog here would fail the script).
+    ModalScript none;
+    ShowAPNOper(nullptr, -1, Trade);
+    ShowAPNOper(nullptr, 1, Trade);
+}
+
+void tst_ApnRun::aLineDroppedFromTheRunWaitsForTheNextDueDate() {
+    QVERIFY(m_case->logIn(QStringLiteral("admin")));
+    ModalScript modal;
+    modal.add([](QDialog& d) {
+        auto& run = static_cast<TAPNOper&>(d);
+        run.model().rows().setRecNo(2);
+        MessageScript box;
+        box.answer(MessageButton::Yes);
+        run.actions().aDel->trigger();
+        QCOMPARE(box.texts(), (QStringList{aptext::AskDeleteOperation}));
+        QCOMPARE(run.model().rows().recordCount(), 2);
+        run.actions().aCreate->trigger();
+    });
+    ShowAPNOper(nullptr, 1, Trade);
+    QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2 WHERE OpComment = 'автоначисление'"), qint64(2));
+    QCOMPARE(count("SELECT COUNT(*) FROM APN_Done WHERE id_APN_AccList = 2"), qint64(0));
+    ModalScript none;
+    ShowAPNOper(nullptr, -1, Trade);
+}
+
+void tst_ApnRun::withoutRight5000NothingHappens() {
+    QVERIFY(m_case->logIn(QStringLiteral("user")));
+    ModalScript none;
+    ShowAPNOper(nullptr, -1, Trade);
+    ShowAPNOper(nullptr, -1, 0);
+    QCOMPARE(count("SELECT COUNT(*) FROM APN_Done"), qint64(0));
+}
+
+// Two clients read the same due lines; the one that accrues second is told they are no longer due and
+// creates nothing.
+void tst_ApnRun::twoRunsOfOneBusinessAccrueEachLineOnce() {
+    QVERIFY(m_case->logIn(QStringLiteral("admin")));
+    ApnRunModel first(*m_case->dm);
+    ApnRunModel second(*m_case->dm);
+    first.load(-1, Trade);
+    second.load(1, Trade);
+    QCOMPARE(second.rows().recordCount(), 3);
+    first.rows().setRecNo(1);
+    QVERIFY(first.accrueCurrent() > 0);
+    first.rows().setRecNo(3);
+    QVERIFY(first.accrueCurrent() > 0);
+    for (int rec : {1, 3}) {
+        second.rows().setRecNo(rec);
+        QCOMPARE(second.accrueCurrent(), qint64(0));
+    }
+    QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2 WHERE OpComment = 'автоначисление'"), qint64(2));
+}
+
+RAVEL_TEST_MAIN(tst_ApnRun)
+
+} // namespace tst_apnrun
+
+#include "tst_apnrun.moc"

@@ -1,0 +1,270 @@
+#include "autoposting/TAPOperList.h"
+#include "autoposting/model/ApTexts.h"
+#include "operations/finance/FinanceEditors.h"
+#include "operations/ware/WareEditors.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+#include "tests/support/ClientCase.h"
+#include "tests/support/TestMain.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QtTest>
+#include <memory>
+
+namespace tst_generation {
+
+using namespace ravel;
+
+// The generation run offscreen against the server: a condition of the trade business matching every
+// operation, with templates written by the fixture that copy the source payment's fields and sums.
+class tst_Generation : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void createsEachOperationOnceAndVisasIt();
+    void refusedHeaderStopsAtItsRowAndCreatingAgainRepeatsNothing();
+    void aRunDoesNotStartWhileAnotherIsOpen();
+    void reorderAndDeleteRenumber();
+    void extraDataColumnsFollowTheDictionary();
+    void aCorrectedSumIsTheSumSent();
+    void wareRowsOfOneTemplateMakeOneOperation();
+
+private:
+    qint64 addTemplate(const QString& name, int ord, const QString& comment = {});
+    TAPOperList* generate();
+    qint64 count(const QString& sql) const { return m_case->server->scalar(sql).toInt(); }
+    QStringList names(TAPOperList& w) const;
+
+    std::unique_ptr<test::ClientCase> m_case;
+    qint64 m_source = 0;
+    qint64 m_cond = 0;
+};
+
+void tst_Generation::init() {
+    m_case = std::make_unique<test::ClientCase>();
+    RegisterFinanceEditors();
+    RegisterWareEditors();
+    QVERIFY(m_case->logIn(QStringLiteral("admin")));
+    m_source = m_case->server
+                   ->scalar("SELECT MIN(id_Oper) FROM op_Oper2 WHERE OperVid = 2 AND id_business = 1 AND "
+                            "COALESCE(Deleted, 0) = 0 AND id_Acc IS NOT NULL")
+                   .toInt();
+    QVERIFY(m_source > 0);
+    m_case->server->execute("INSERT INTO AP_Obj (id_business, Name, Deleted) VALUES (1, 'Все', 0)");
+    m_cond = count("SELECT MAX(id_AP_Obj) FROM AP_Obj");
+}
+
+void tst_Generation::cleanup() {
+    // Collected first: deleting a window deletes its own top-level children too.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<TAPOperList*>(w))
+            windows.append(w);
+    for (const QPointer<QWidget>& w : windows)
+        delete w.data();
+    m_case.reset();
+}
+
+qint64 tst_Generation::addTemplate(const QString& name, int ord, const QString& comment) {
+    m_case->server->execute(
+        "INSERT INTO AP_ObjItem (id_AP_Obj, OperVid, OperTypeIn, Correct, OpName, OrdNum) "
+        "VALUES (?, 2, 1, 0, ?, ?)",
+        {m_cond, name, ord});
+    const qint64 item = count("SELECT MAX(id_ObjItem) FROM AP_ObjItem");
+    for (int code : {1, 2, 6, 7, 8, 9, 3, 4, 14, 15})
+        m_case->server->execute("INSERT INTO AP_Oper (id_ObjItem, ExtID, ParamType) VALUES (?, ?, 0)",
+                                {item, code});
+    if (!comment.isEmpty())
+        m_case->server->execute(
+            "INSERT INTO AP_Oper (id_ObjItem, ExtID, ParamType, V_Str) VALUES (?, 20, 1, ?)",
+            {item, comment});
+    m_case->server->execute("INSERT INTO AP_ObjItemSumm (id_ObjItem, isSys, Summ_Type, Currency_Type) VALUES "
+                            "(?, 0, 0, 0), (?, 1, 0, 0)",
+                            {item, item});
+    return item;
+}
+
+TAPOperList* tst_Generation::generate() {
+    GenerateAPOperations(m_case->host.get(), m_source, 0);
+    return TAPOperList::instance();
+}
+
+QStringList tst_Generation::names(TAPOperList& w) const {
+    QStringList out;
+    ClientDataSet& rows = w.model().rows();
+    const int at = rows.recNo();
+    for (int r = 1; r <= rows.recordCount(); ++r) {
+        rows.setRecNo(r);
+        out << QString::number(rows.fieldByName(QStringLiteral("ForOrd"))->value().toInt()) + ":" +
+                   rows.fieldByName(QStringLiteral("OpName"))->value().toString();
+    }
+    if (at > 0)
+        rows.setRecNo(at);
+    return out;
+}
+
+void tst_Generation::createsEachOperationOnceAndVisasIt() {
+    addTemplate(QStringLiteral("Первая"), 0);
+    addTemplate(QStringLiteral("Вторая"), 1);
+    TAPOperList* w = generate();
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(names(*w), (QStringList{"1:Первая", "2:Вторая"}));
+    w->actions().aCreate->trigger();
+    QCoreApplication::processEvents();
+    const QString children =
+        QStringLiteral("FROM op_Oper2 WHERE id_OperParent = %1 AND AutoGen = 1").arg(m_source);
+    QCOMPARE(count("SELECT COUNT(*) " + children), qint64(2));
+    QCOMPARE(count("SELECT COUNT(*) " + children + " AND id_UserChecker IS NOT NULL"), qint64(2));
+    QCOMPARE(count("SELECT COUNT(*) " + children +
+                   " AND PriceOper_m4 = (SELECT PriceOper_m4 FROM op_Oper2 "
+                   "WHERE id_Oper = " +
+                   QString::number(m_source) + ")"),
+             qint64(2));
+    QVERIFY(!TAPOperList::instance());
+}
+
+// The second template's header is refused by the database: the first operation stays created, the run
+// stops with a message at the second's row, which alone stays listed; created again, it is created once.
+void tst_Generation::refusedHeaderStopsAtItsRowAndCreatingAgainRepeatsNothing() {
+    addTemplate(QStringLiteral("Первая"), 0);
+    addTemplate(QStringLiteral("Вторая"), 1, QStringLiteral("отказ"));
+    m_case->server->execute("CREATE TRIGGER refuse_generated BEFORE INSERT ON op_Oper2 WHEN NEW.OpComment = "
+                            "'отказ' BEGIN SELECT RAISE(ABORT, 'отказано'); END");
+    TAPOperList* w = generate();
+    QVERIFY(w);
+    {
+        MessageScript box;
+        box.answer(MessageButton::Ok);
+        w->actions().aCreate->trigger();
+        QCOMPARE(box.texts().size(), 1);
+        QVERIFY(box.texts().first().startsWith(aptext::HeaderRefused.arg(QStringLiteral("Вторая")).arg(2)));
+    }
+    QCOMPARE(TAPOperList::instance(), w);
+    QCOMPARE(names(*w), (QStringList{"1:Вторая"}));
+    const QString children =
+        QStringLiteral("SELECT COUNT(*) FROM op_Oper2 WHERE id_OperParent = %1").arg(m_source);
+    QCOMPARE(count(children), qint64(1));
+    m_case->server->execute("DROP TRIGGER refuse_generated");
+    w->actions().aCreate->trigger();
+    QCoreApplication::processEvents();
+    QCOMPARE(count(children), qint64(2));
+    QCOMPARE(count(children + " AND OpComment = 'отказ'"), qint64(1));
+}
+
+void tst_Generation::aRunDoesNotStartWhileAnotherIsOpen() {
+    addTemplate(QStringLiteral("Первая"), 0);
+    TAPOperList* w = generate();
+    QVERIFY(w);
+    MessageScript box;
+    box.answer(MessageButton::Ok);
+    GenerateAPOperations(m_case->host.get(), m_source, 0);
+    QCOMPARE(box.texts(), (QStringList{aptext::RunOpen}));
+    QCOMPARE(TAPOperList::instance(), w);
+    // A positive mode ends the call silently.
+    delete w;
+    GenerateAPOperations(m_case->host.get(), m_source, 1);
+    QVERIFY(!TAPOperList::instance());
+}
+
+void tst_Generation::reorderAndDeleteRenumber() {
+    addTemplate(QStringLiteral("А"), 0);
+    addTemplate(QStringLiteral("Б"), 1);
+    addTemplate(QStringLiteral("В"), 2);
+    TAPOperList* w = generate();
+    QVERIFY(w);
+    ClientDataSet& rows = w->model().rows();
+    rows.setRecNo(1);
+    QVERIFY(!w->actions().aUp->isEnabled());
+    w->actions().aDown->trigger();
+    QCOMPARE(names(*w), (QStringList{"1:Б", "2:А", "3:В"}));
+    QCOMPARE(rows.recNo(), 2);
+    MessageScript box;
+    box.answer(MessageButton::Yes);
+    w->actions().aDel->trigger();
+    QCOMPARE(box.texts(), (QStringList{aptext::AskDeleteOperation}));
+    QCOMPARE(names(*w), (QStringList{"1:Б", "2:В"}));
+}
+
+// A number parameter marked visible shows its column under its name; a date parameter changes no column.
+void tst_Generation::extraDataColumnsFollowTheDictionary() {
+    m_case->server->execute("DELETE FROM OP_Oper_ExtDataNames WHERE id_business = 1");
+    m_case->server->execute(
+        "INSERT INTO OP_Oper_ExtDataNames (id_business, Type, NumPrm, ParName, Visible) VALUES "
+        "(1, 1, 3, 'Ставка', 1), (1, 2, 2, 'Договор', 0), (1, 3, 1, 'Срок', 1)");
+    addTemplate(QStringLiteral("А"), 0);
+    TAPOperList* w = generate();
+    QVERIFY(w);
+    DataGrid& grid = w->listGrid();
+    const int dig3 = grid.columnOfField(QStringLiteral("Dig3"));
+    QVERIFY(grid.isColumnVisible(dig3));
+    QCOMPARE(grid.column(dig3).title, QStringLiteral("Бюджет|Ставка"));
+    QVERIFY(!grid.isColumnVisible(grid.columnOfField(QStringLiteral("Str2"))));
+    QCOMPARE(grid.column(grid.columnOfField(QStringLiteral("Dig1"))).title, QStringLiteral("Бюджет|Число 1"));
+}
+
+void tst_Generation::aCorrectedSumIsTheSumSent() {
+    addTemplate(QStringLiteral("А"), 0);
+    TAPOperList* w = generate();
+    QVERIFY(w);
+    ClientDataSet& rows = w->model().rows();
+    rows.edit();
+    rows.fieldByName(QStringLiteral("SummOper_F"))->setValue(123.45);
+    rows.post();
+    w->actions().aCreate->trigger();
+    QCoreApplication::processEvents();
+    QCOMPARE(
+        count(QStringLiteral("SELECT PriceOper_m4 FROM op_Oper2 WHERE id_OperParent = %1").arg(m_source)),
+        qint64(1234500));
+}
+
+// Three rows of one ware template and a finance template between them: one ware operation with the three
+// lines, one finance operation.
+void tst_Generation::wareRowsOfOneTemplateMakeOneOperation() {
+    const qint64 ware =
+        count("SELECT o.id_Oper FROM op_Oper2 o WHERE o.OperVid = 1 AND o.id_business = 1 AND "
+              "COALESCE(o.Deleted, 0) = 0 AND EXISTS (SELECT 1 FROM op_OperWare w WHERE "
+              "w.id_Oper = o.id_Oper) ORDER BY o.id_Oper LIMIT 1");
+    QVERIFY(ware > 0);
+    m_source = ware;
+    m_case->server->execute(
+        "INSERT INTO AP_ObjItem (id_AP_Obj, OperVid, OperTypeIn, Correct, OpName, OrdNum) "
+        "VALUES (?, 1, 0, 0, 'Списание', 0)",
+        {m_cond});
+    const qint64 item = count("SELECT MAX(id_ObjItem) FROM AP_ObjItem");
+    for (int code : {1, 2, 6, 7, 8, 9, 3, 4, 14, 15})
+        m_case->server->execute("INSERT INTO AP_Oper (id_ObjItem, ExtID, ParamType) VALUES (?, ?, 0)",
+                                {item, code});
+    m_case->server->execute(
+        "INSERT INTO AP_Goods (id_ObjItem, id_Goods, Amount_Znak, Amount_Koeff, Amount_B) VALUES "
+        "(?, 1, '*', 0, 1), (?, 2, '*', 0, 2), (?, 3, '*', 0, 3)",
+        {item, item, item});
+    addTemplate(QStringLiteral("Оплата"), 1);
+    TAPOperList* w = generate();
+    QVERIFY(w);
+    QCOMPARE(names(*w), (QStringList{"1:Списание", "2:Списание", "3:Списание", "4:Оплата"}));
+    {
+        // Should the ware operation's visa be refused, its editor says why and the run goes on.
+        MessageScript box;
+        box.answer(MessageButton::Ok).answer(MessageButton::Ok);
+        w->actions().aCreate->trigger();
+        box.clear();
+    }
+    QCoreApplication::processEvents();
+    const QString children = QStringLiteral("FROM op_Oper2 WHERE id_OperParent = %1").arg(ware);
+    QCOMPARE(count("SELECT COUNT(*) " + children), qint64(2));
+    QCOMPARE(count("SELECT COUNT(*) FROM op_OperWare WHERE id_Oper IN (SELECT id_Oper " + children + ")"),
+             qint64(3));
+    QCOMPARE(
+        count("SELECT SUM(AmountOper) FROM op_OperWare WHERE id_Oper IN (SELECT id_Oper " + children + ")"),
+        qint64(6));
+}
+
+RAVEL_TEST_MAIN(tst_Generation)
+
+} // namespace tst_generation
+
+#include "tst_generation.moc"
