@@ -173,7 +173,16 @@ struct NameEntry {
     X(dsAPMItem, Main) \
     X(dsAPNProp, Main) \
     X(dsAPNItemProp, Main) \
-    X(dsAPNGen, Main)
+    X(dsAPNGen, Main) \
+    /* Auto-posting conditions and their templates */ \
+    X(dsAPObj, Main) \
+    X(dsAPCond, Main) \
+    X(dsAPList, Main) \
+    X(dsAPOIList, Main) \
+    X(dsAPOI, Main) \
+    X(dsAPSumm, Main) \
+    X(dsAP, Main) \
+    X(dsAPGoods, Main)
 
 #define RAVEL_METHOD_NAMES(X) \
     /* Login and the session user */ \
@@ -383,6 +392,16 @@ struct NameEntry {
     X(AP_CnstItemEdit, Main) \
     X(AP_CnstItemDel, Main) \
     X(AP_CnstGetProp, Main) \
+    X(AP_ObjEdit, Main) \
+    X(AP_ObjDel, Main) \
+    X(AP_CondClear, Main) \
+    X(AP_CondAdd, Main) \
+    X(AP_ObjItemEdit, Main) \
+    X(AP_ObjItemDel, Main) \
+    X(AP_ObjItemSummAdd, Main) \
+    X(AP_OperClear, Main) \
+    X(AP_OperAdd, Main) \
+    X(APOperSort, Main) \
     X(APN_ObjEdit, Main) \
     X(APN_ObjDel, Main) \
     X(APN_AccListEdit, Main) \

@@ -7,6 +7,7 @@
 #include "server/main/archive/DChFamily.h"
 #include "server/main/archive/OpListFamily.h"
 #include "server/main/archive/RezFamily.h"
+#include "server/main/autoposting/ApFamily.h"
 #include "server/main/autoposting/ApnListFamily.h"
 #include "server/main/autoposting/ApnRunFamily.h"
 #include "server/main/autoposting/CnstItemFamily.h"
@@ -81,6 +82,7 @@ void registerMainService(ServiceRegistry& reg) {
     BalanceFamily::registerIn(reg);
     SettleFamily::registerIn(reg);
     BudgetFamily::registerIn(reg);
+    ApFamily::registerIn(reg);
     CnstItemFamily::registerIn(reg);
     ApnListFamily::registerIn(reg);
     ApnRunFamily::registerIn(reg);
