@@ -194,6 +194,14 @@ void tst_RightsDeclared::initTestCase() {
                                     "VALUES (?, 'Ставка', 'СТАВКА', 1)"),
                      {BusinessA});
     }
+    // An auto-posting condition of business A with a template.
+    if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM AP_Obj")).toInt() == 0) {
+        m_db.execute(QStringLiteral("INSERT INTO AP_Obj (id_business, Name) VALUES (?, 'Условие')"),
+                     {BusinessA});
+        m_db.execute(
+            QStringLiteral("INSERT INTO AP_ObjItem (id_AP_Obj, OperVid, OrdNum) SELECT MAX(id_AP_Obj), "
+                           "2, 0 FROM AP_Obj"));
+    }
 
     // The sessions are what the test means them to be; otherwise every call would be "refused" for nothing.
     auto none = connectAs(names::MainObject, NoRightsLogin);
@@ -319,6 +327,32 @@ QVector<QVector<Value>> tst_RightsDeclared::customCalls(const QString& name, QSt
         if (name == names::method::APN_AccListDoIt)
             return {{line, Value(), Value()}};
         return {{line, Value(), Value(), Value(), Value(), Value()}};
+    }
+    if (name == names::method::AP_ObjItemEdit || name == names::method::AP_ObjItemDel ||
+        name == names::method::AP_ObjItemSummAdd || name == names::method::AP_OperClear ||
+        name == names::method::AP_OperAdd || name == names::method::APOperSort) {
+        // Templates take their business from their condition: the template of A, and for a new one A's
+        // condition.
+        const Value item =
+            m_db.scalar(QStringLiteral("SELECT MIN(i.id_ObjItem) FROM AP_ObjItem i JOIN AP_Obj o "
+                                       "ON o.id_AP_Obj = i.id_AP_Obj WHERE o.id_business = ?"),
+                        {BusinessA});
+        const Value cond =
+            m_db.scalar(QStringLiteral("SELECT id_AP_Obj FROM AP_ObjItem WHERE id_ObjItem = ?"), {item});
+        if (name == names::method::AP_ObjItemEdit)
+            return {{Value(-1), cond, Value(2), Value(true), Value(false), QStringLiteral("x")},
+                    {item, cond, Value(2), Value(true), Value(false), QStringLiteral("x")}};
+        if (name == names::method::AP_ObjItemSummAdd) {
+            QVector<Value> call(20);
+            call[0] = -1;
+            call[1] = item;
+            return {call};
+        }
+        if (name == names::method::AP_OperAdd)
+            return {{Value(20), item, Value(1), QStringLiteral("x"), Value()}};
+        if (name == names::method::APOperSort)
+            return {{item, Value(3)}};
+        return {{item}};
     }
     if (name == names::method::FLT_FilterAdd)
         return {{QStringLiteral("Фильтр"), Value(1), Value(BusinessA)}};

@@ -174,12 +174,14 @@ Value condEdit(Session& s, QVector<Value>& a) {
                     cols + QVector<Value>{id});
         return id;
     }
-    db.execute(QStringLiteral("INSERT INTO AP_Obj (id_User, DateCreateAP) VALUES (?, ?)"),
-               {s.userId(), now()});
-    const qint64 created = db.lastInsertId();
-    executeWith(db, QStringLiteral("UPDATE AP_Obj SET ") + set + QStringLiteral(" WHERE id_AP_Obj = ?"),
-                cols + QVector<Value>{created});
-    return created;
+    // The columns of set, in its order, then the creator and the date.
+    QString columns = set;
+    columns.remove(QStringLiteral(" = ?"));
+    executeWith(db,
+                QStringLiteral("INSERT INTO AP_Obj (%1, id_User, DateCreateAP) VALUES (%2?, ?)")
+                    .arg(columns, QStringLiteral("?, ").repeated(cols.size())),
+                cols + QVector<Value>{s.userId(), now()});
+    return db.lastInsertId();
 }
 
 // "AP_ObjDel" (id): marks the condition deleted, so its templates stop generating; 1, or -1 for none.
