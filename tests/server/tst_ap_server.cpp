@@ -448,6 +448,18 @@ void tst_ApServer::savedConditionAndTemplateGenerate() {
     const qint64 cond = admin->call(names::method::AP_ObjEdit, c).toInt();
     QVERIFY(cond > 0);
     QVERIFY(admin->call(names::method::AP_CondAdd, {cond, 5, 6, "99.5", "100"}).toInt() > 0);
+    // Extra date 2 of the source is 2 March 2026; the condition names that day at noon.
+    const DateTime day = DateTime::fromDate(2026, 3, 2);
+    fx.server->execute("INSERT INTO op_OperExtData (id_Oper, Type, NumPrm, DateVal) VALUES (?, 3, 2, ?)",
+                       {source, day.ms});
+    QVERIFY(admin->call(names::method::AP_CondAdd, {cond, -770, 0, DateTime{day.ms + 43200000}, Value()})
+                .toInt() > 0);
+    QVector<Value> nextDay = condArgs();
+    nextDay[5] = "Назавтра";
+    const qint64 later = admin->call(names::method::AP_ObjEdit, nextDay).toInt();
+    QVERIFY(admin->call(names::method::AP_CondAdd, {later, -770, 0, DateTime{day.ms + 86400000}, Value()})
+                .toInt() > 0);
+    newTemplate(*admin, later, 2);
     QVector<Value> other = condArgs();
     other[5] = "Крупные";
     const qint64 big = admin->call(names::method::AP_ObjEdit, other).toInt();

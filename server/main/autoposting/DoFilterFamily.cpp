@@ -16,6 +16,7 @@
 #include "server/main/service/SqlProvider.h"
 
 #include <QHash>
+#include <cmath>
 
 namespace ravel::server {
 
@@ -56,6 +57,7 @@ constexpr FieldCode FieldCodes[] = {
 };
 constexpr int ExtraNumberCode = 256; // -(256 + n): extra number n; -(512 + n): extra text n
 constexpr int ExtraTextCode = 512;
+constexpr int ExtraDateCode = 768;
 constexpr int ExtraSlots = 15;
 // Condition rows on the source's sums: code, operator (0 =, 1 <>, 2 <, 3 <=, 4 >, 5 >=, 6 between,
 // 7 outside), first and second value.
@@ -84,6 +86,7 @@ struct Source {
     QHash<QString, Value> header;
     Value dig[ExtraSlots];
     Value str[ExtraSlots];
+    Value dat[ExtraSlots];
     ApSourceFigures figures;
     qint64 business = 0;
     qint64 moment = 0;
@@ -118,6 +121,11 @@ std::optional<Source> loadSource(Database& db, qint64 id) {
             src.str[n] = ext.first()[ExtraSlots + n];
         }
     }
+    for (const Row& d :
+         db.query(QStringLiteral("SELECT NumPrm, DateVal FROM op_OperExtData WHERE id_Oper = ? "
+                                 "AND Type = 3 AND NumPrm BETWEEN 1 AND ?"),
+                  {id, ExtraSlots}))
+        src.dat[d[0].toInt() - 1] = d[1];
     const QVector<Row> sums =
         db.query(QStringLiteral("SELECT SUM(SummOper_m4), SUM(LineSummSys_m4), SUM(AmountOper) "
                                 "FROM v_OpLine WHERE id_Oper = ?"),
@@ -153,6 +161,12 @@ bool condRowHolds(const Source& src, int code, int op, const Value& v1, const Va
     else if (code < 0 && -code > ExtraTextCode && -code <= ExtraTextCode + ExtraSlots) {
         has = src.str[-code - ExtraTextCode - 1];
         numeric = false;
+    } else if (code < 0 && -code > ExtraDateCode && -code <= ExtraDateCode + ExtraSlots) {
+        // A date field by its day: the condition keeps the date as its milliseconds.
+        const std::optional<double> day = sentFloat(v1);
+        const Value date = src.dat[-code - ExtraDateCode - 1];
+        auto dayOf = [](double ms) { return std::floor(ms / DateTime::MsPerDay); };
+        return day && !date.isNull() && dayOf(static_cast<double>(date.toDateTime().ms)) == dayOf(*day);
     } else
         return true;
     if (!numeric)
