@@ -23,6 +23,7 @@ private Q_SLOTS:
     void conditionValuesStayData();
     void saveKeepsRowsTheEditorDoesNotShow();
     void creatorIsTheSessionUser();
+    void failedSaveLeavesTheConditionAsItWas();
     void sumArgumentsLandInTheirColumns_data();
     void sumArgumentsLandInTheirColumns();
     void templateFieldsWareLinesAndOrder();
@@ -261,6 +262,27 @@ void tst_ApServer::creatorIsTheSessionUser() {
     list.open();
     QCOMPARE(list.recordCount(), 1);
     QCOMPARE(list.fieldByName("CreatorFIO")->asString(), QStringLiteral("Проверка Прав"));
+}
+
+// The editor's save in one held transaction: a row refused in the middle, and the rollback that follows,
+// leave the stored condition with its name and rows.
+void tst_ApServer::failedSaveLeavesTheConditionAsItWas() {
+    QVector<Value> a = condArgs();
+    const qint64 cond = admin->call(names::method::AP_ObjEdit, a).toInt();
+    QVERIFY(admin->call(names::method::AP_CondAdd, {cond, 5, 4, "10", Value()}).toInt() > 0);
+    admin->call(names::method::BeginTruns);
+    a[0] = cond;
+    a[5] = "Другое";
+    QCOMPARE(admin->call(names::method::AP_ObjEdit, a).toInt(), cond);
+    QCOMPARE(admin->call(names::method::AP_CondClear, {cond}).toInt(), 1);
+    QVERIFY(admin->call(names::method::AP_CondAdd, {cond, 11, 0, "5", Value()}).toInt() > 0);
+    QCOMPARE(admin->call(names::method::AP_CondAdd, {cond, 5, 0, "не число", Value()}).toInt(), -1);
+    admin->call(names::method::RollbackTrans);
+    QCOMPARE(readBack(*admin, "dsAPObj", "@id_AP_Obj", cond, "Name").toString(), QStringLiteral("Условие"));
+    QCOMPARE(
+        fx.count("SELECT COUNT(*) FROM AP_Cond WHERE id_AP_Obj = ? AND ExtID = 5 AND V_Str = '10'", {cond}),
+        1);
+    QCOMPARE(fx.count("SELECT COUNT(*) FROM AP_Cond"), 1);
 }
 
 void tst_ApServer::sumArgumentsLandInTheirColumns_data() {
