@@ -12,14 +12,18 @@
 //   object and currency, without the session, the tree or the socket. Checked once against the balance's
 //   object rows, or the program aborts. "x_floor" on BM_Balance is its ratio to the floor (target: within
 //   2x); "x_floor_cpu" the same of processor time, steadier on a busy machine.
+// BM_TreeFill: the balance window's tree filled from those decoded rows (its four columns, a node per row
+//   under its parent), without painting; "nodes" is how many.
 // BM_Closing: the period closing at 31.12.2023 10:00 (one run: it writes the closing and its rate
 //   differences), over loopback; "gaps" is how many rate-difference operations it wrote.
 #include "bench/ArcSeed.h"
 #include "bench/BenchSupport.h"
 #include "bench/SeededServer.h"
 #include "common/Names.h"
+#include "platform/data/ClientDataSet.h"
 #include "platform/data/DataPacket.h"
 #include "platform/net/SocketConnection.h"
+#include "platform/ui/TreeList.h"
 #include "server/db/Database.h"
 #include "server/db/DemoSeed.h"
 #include "tests/support/TestServer.h"
@@ -234,6 +238,21 @@ void BM_Balance(benchmark::State& state) {
     }
 }
 
+void BM_TreeFill(benchmark::State& state) {
+    ClientDataSet rows;
+    rows.setData(balance());
+    TreeList tree;
+    tree.addColumn(QStringLiteral("Название"), QStringLiteral("RowName"), -1, 259);
+    tree.addColumn(QStringLiteral("Сумма"), QStringLiteral("OperSummSysCur"), -1, 91);
+    tree.addColumn(QStringLiteral("Пред. значение"), QStringLiteral("OperSummSysCurOLD"), -1, 105);
+    tree.addColumn(QStringLiteral("Изменение"), QStringLiteral("Delta"), -1, 89);
+    for (auto _ : state) {
+        tree.setDataSet(nullptr, QString(), QString());
+        tree.setDataSet(&rows, QStringLiteral("ID"), QStringLiteral("id_Rr"));
+    }
+    state.counters["nodes"] = static_cast<double>(tree.allNodes().size());
+}
+
 void BM_Closing(benchmark::State& state) {
     Fixture& f = fixture();
     const qint64 before = f.server.scalar("SELECT COUNT(*) FROM op_Oper2 WHERE OperVid = -1").toInt();
@@ -254,10 +273,11 @@ void BM_Closing(benchmark::State& state) {
 // The floor first: the balance's ratio is taken to it. The closing last: it moves the period's start.
 BENCHMARK(BM_BalanceDirect)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_Balance)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_TreeFill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Closing)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
-    return bench::runBenchmarks(argc, argv, [] {
+    return bench::runWindowBenchmarks(argc, argv, [] {
         server::Database db;
         db.open(fixture().server.dbPath());
         std::printf("%lld postings in the business\n",
