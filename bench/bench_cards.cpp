@@ -11,6 +11,10 @@
 //   value, the running balance of its currency as a window SUM, number and texts), without the session,
 //   the rows' layout or the socket. Checked once to give the provider's figures.
 // BM_B2 / BM_B2Direct: the same for "dsB2" of the first counterparty.
+//
+// Rows a provider hands the session are written into the frame as they come (no chunk of copied rows).
+// Measured (taskset -c 2,3, load ~8, three runs): BM_B2 423-707 ms vs BM_B2Direct 289-540 ms (1.27-1.46x);
+// BM_A2 584-935 ms vs BM_A2Direct 293-543 ms (1.18-1.99x). Before: BM_B2 609 ms vs 296 ms (2.06x).
 #include "bench/BenchSupport.h"
 #include "bench/SeededServer.h"
 #include "common/Names.h"

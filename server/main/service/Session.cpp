@@ -6,8 +6,8 @@
 #include "server/db/Transaction.h"
 #include "server/main/service/AccessCheck.h"
 #include "server/main/service/LingeringClose.h"
-#include "server/main/service/RequestMemory.h"
 #include "server/main/service/RequestLog.h"
+#include "server/main/service/RequestMemory.h"
 #include "server/main/service/SentNumber.h"
 #include "server/main/service/ServerCounters.h"
 #include "server/main/service/ServerFault.h"
@@ -41,24 +41,6 @@ constexpr qint64 DecodeClaimStep = 1024 * 1024;
 // for the allocator to map it fresh (and fault its pages in) per answer.
 constexpr qsizetype ChunkBytes = 16 * 1024;
 
-qsizetype approxBytes(const Row& row) {
-    qsizetype n = 0;
-    for (const Value& v : row) {
-        switch (v.kind()) {
-        case Value::Kind::String:
-            n += 2 * v.asString().size() + 9;
-            break;
-        case Value::Kind::Bytes:
-            n += v.asBytes().size() + 9;
-            break;
-        default:
-            n += 9;
-            break;
-        }
-    }
-    return n;
-}
-
 QString seconds(int ms) {
     return QString::number(ms / 1000.0);
 }
@@ -85,15 +67,15 @@ public:
         r.kind = net::Reply::Kind::Fields;
         r.fields = f;
         m_sendFrame(net::frameReply(r));
-        m_chunk.kind = net::Reply::Kind::Rows;
-        m_chunk.id = m_id;
-        m_chunk.rows.reserve(net::RowsPerChunk);
     }
+    // Written into the frame as it comes: no copy of the row is kept for a chunk.
     void row(const Row& row) override {
         Q_ASSERT(m_haveFields && row.size() == m_width);
-        m_chunk.rows.append(row);
-        m_bytes += approxBytes(row);
-        if (m_chunk.rows.size() >= net::RowsPerChunk || m_bytes >= ChunkBytes)
+        m_out.beginRow(m_width);
+        for (const Value& v : row)
+            m_out.value(v);
+        m_out.endRow();
+        if (m_out.rows() >= net::RowsPerChunk || m_out.size() >= ChunkBytes)
             flush();
     }
     // Straight from the cursor into the frames, no Row built per line.
@@ -113,11 +95,8 @@ public:
             m_sendFrame(out.take());
     }
     void flush() {
-        if (m_chunk.rows.isEmpty())
-            return;
-        m_sendFrame(net::frameReply(m_chunk));
-        m_chunk.rows.clear();
-        m_bytes = 0;
+        if (m_out.rows() > 0)
+            m_sendFrame(m_out.take());
     }
     bool haveFields() const { return m_haveFields; }
 
@@ -126,8 +105,7 @@ private:
     std::function<void(const QByteArray&)> m_sendFrame;
     bool m_haveFields = false;
     int m_width = 0;
-    qsizetype m_bytes = 0;
-    net::Reply m_chunk;
+    net::RowsFrame m_out{m_id};
 };
 
 // Dates sent as dates, wherever they stand, lie in DateTime's range; a handler never sees another.
