@@ -32,12 +32,50 @@ bool ufTreeSameRel(const Value& a, const Value& b) {
     return a.toInt() == b.toInt();
 }
 
-// Siblings by their texts, letters compared without regard to case.
+// Texts compared without regard to case, a run of digits by its number, so that "Доп. число 2" comes
+// before "Доп. число 10".
+bool ufTreeTextLess(const QString& a, const QString& b) {
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            qsizetype ei = i;
+            qsizetype ej = j;
+            while (ei < a.size() && a[ei].isDigit())
+                ++ei;
+            while (ej < b.size() && b[ej].isDigit())
+                ++ej;
+            qsizetype si = i;
+            qsizetype sj = j;
+            while (si + 1 < ei && a[si] == u'0')
+                ++si;
+            while (sj + 1 < ej && b[sj] == u'0')
+                ++sj;
+            const QStringView na = QStringView(a).mid(si, ei - si);
+            const QStringView nb = QStringView(b).mid(sj, ej - sj);
+            if (na.size() != nb.size())
+                return na.size() < nb.size();
+            if (const int c = na.compare(nb); c != 0)
+                return c < 0;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (const int c = QStringView(a).mid(i, 1).compare(QStringView(b).mid(j, 1), Qt::CaseInsensitive);
+            c != 0)
+            return c < 0;
+        ++i;
+        ++j;
+    }
+    return a.size() - i < b.size() - j;
+}
+
+// Siblings by their texts.
 void ufTreeSort(QTreeWidgetItem* parent) {
     QList<QTreeWidgetItem*> children = parent->takeChildren();
     std::stable_sort(children.begin(), children.end(),
                      [](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
-                         return QString::compare(a->text(0), b->text(0), Qt::CaseInsensitive) < 0;
+                         return ufTreeTextLess(a->text(0), b->text(0));
                      });
     parent->addChildren(children);
     for (QTreeWidgetItem* c : children)

@@ -10,6 +10,7 @@
 #include "tests/support/Widgets.h"
 
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -87,14 +88,20 @@ void tst_FltPropSelector::treeNestsRelationsGroupsAndProperties() {
     QVERIFY(root->isExpanded());
 
     // One group node holding its properties; a relation below a relation; siblings in letter order
-    // regardless of case.
+    // regardless of case, numbers in them by their value.
     QTreeWidgetItem* docs = findNode(*view, {"Операция", "Документы"});
     QVERIFY(docs);
     QCOMPARE(childTexts(docs), (QStringList{"Договор", "Назначение платежа", "Основание"}));
     QVERIFY(findNode(*view, {"Операция", "Контрагент", "Группа контрагентов"}));
     const QStringList top = childTexts(root);
+    const auto withoutNumber = [](QString t) {
+        return t.remove(QRegularExpression(QStringLiteral(" \\d+$")));
+    };
     for (int i = 1; i < top.size(); ++i)
-        QVERIFY2(QString::compare(top[i - 1], top[i], Qt::CaseInsensitive) <= 0, qPrintable(top.join("; ")));
+        QVERIFY2(QString::compare(withoutNumber(top[i - 1]), withoutNumber(top[i]), Qt::CaseInsensitive) <= 0,
+                 qPrintable(top.join("; ")));
+    QVERIFY(top.indexOf("Доп. число 2") >= 0);
+    QVERIFY(top.indexOf("Доп. число 2") < top.indexOf("Доп. число 10"));
     QCOMPARE(top.count("Документы"), 1);
     QVERIFY(top.indexOf("Сумма") >= 0);
     QVERIFY(top.indexOf("Товар") >= 0);
