@@ -24,9 +24,6 @@ using namespace ravel;
 
 namespace {
 
-// The universal selector's kind bit of accounts.
-constexpr int ApnAccountKindBit = 1 << 2;
-
 QString shownNumber(const Value& v) {
     return v.isNull() ? QString() : DisplayFormat::formatFloat(v.toDouble(), QString());
 }
@@ -141,7 +138,7 @@ void TAPNItem::chooseAccount() {
     auto& pick = Openers::get().picker(MainPicker::SelectUnivObject);
     int chosen = m_line.account.isNull() ? -1 : static_cast<int>(m_line.account.toInt());
     QString name;
-    if (!pick || !pick(this, ApnAccountKindBit, Value(m_business), chosen, name))
+    if (!pick || !pick(this, AccountKindSet, Value(m_business), chosen, name))
         return;
     m_line.account = Value(chosen);
     m_line.accountName = name;

@@ -117,6 +117,8 @@ class ClientDataSet;
 enum class MainCommand { RAVEL_MAIN_COMMANDS(RAVEL_OPENER_KEY) };
 enum class MainPicker { RAVEL_MAIN_PICKERS(RAVEL_OPENER_KEY) };
 #undef RAVEL_OPENER_KEY
+/// The kind set of "SelectUnivObject" that offers accounts alone.
+inline constexpr int AccountKindSet = 1 << 2;
 #define RAVEL_OPENER_ONE(key, owner) +1
 inline constexpr int MainCommandCount = 0 RAVEL_MAIN_COMMANDS(RAVEL_OPENER_ONE);
 inline constexpr int MainPickerCount = 0 RAVEL_MAIN_PICKERS(RAVEL_OPENER_ONE);

@@ -713,7 +713,7 @@ void TMainForm::SelectObjectHook(QWidget* owner, int& id, QString& name, bool& f
     int arg = 0;
     switch (objType.toInt()) {
     case 1:
-        picker = MainPicker::SelectUnivObject, arg = 1 << 2;
+        picker = MainPicker::SelectUnivObject, arg = AccountKindSet;
         break;
     case 2:
         picker = MainPicker::SelectUnivObject, arg = 1 << 3;

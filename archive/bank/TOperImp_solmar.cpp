@@ -25,8 +25,6 @@ using namespace ravel;
 
 namespace {
 
-constexpr int AccountKindBit = 1 << 2;
-
 QString amountText(double v) {
     return DisplayFormat::formatFloat(v, QStringLiteral("#,##0.00"));
 }
@@ -124,7 +122,7 @@ void TOperImp_solmar::chooseAccount() {
     auto& pick = Openers::get().picker(MainPicker::SelectUnivObject);
     int id = m_model.account.isNull() ? -1 : static_cast<int>(m_model.account.toInt());
     QString name;
-    if (pick && pick(this, AccountKindBit, fBsnSelector->GetID_Bsn(), id, name)) {
+    if (pick && pick(this, AccountKindSet, fBsnSelector->GetID_Bsn(), id, name)) {
         m_model.account = qint64(id);
         m_model.accountName = name;
         edAcc->setText(name);
