@@ -281,15 +281,7 @@ void TBalanceBsn::buildActions() {
     connect(m_actions.aToRoot, &QAction::triggered, this, [this] { setShowInRoot(true); });
     connect(m_actions.aFromRoot, &QAction::triggered, this, [this] { setShowInRoot(false); });
     const auto branch = [this](bool expand) {
-        TreeListNode* n = dxDBTreeList1->currentNode();
-        if (!n)
-            return;
-        std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
-            item->setExpanded(expand);
-            for (int i = 0; i < item->childCount(); ++i)
-                walk(item->child(i));
-        };
-        walk(n);
+        dxDBTreeList1->setBranchExpanded(dxDBTreeList1->currentNode(), expand);
         updateActions();
     };
     connect(m_actions.aExpandBranch, &QAction::triggered, this, [branch] { branch(true); });

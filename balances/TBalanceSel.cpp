@@ -122,15 +122,7 @@ TBalanceSel::TBalanceSel(QWidget* parent) : QDialog(parent, Qt::Window), m_model
         ShowBalance(p);
     });
     const auto branch = [this](bool expand) {
-        TreeListNode* n = dxDBTreeList1->currentNode();
-        if (!n)
-            return;
-        std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
-            item->setExpanded(expand);
-            for (int i = 0; i < item->childCount(); ++i)
-                walk(item->child(i));
-        };
-        walk(n);
+        dxDBTreeList1->setBranchExpanded(dxDBTreeList1->currentNode(), expand);
         updateActions();
     };
     connect(m_actions.aExpandBranch, &QAction::triggered, this, [branch] { branch(true); });

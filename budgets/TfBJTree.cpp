@@ -234,15 +234,7 @@ TfBJTree::TfBJTree(QWidget* parent) : QWidget(parent), m_model(*DM) {
             ExportDxTreeToExcel(*dxDBTreeList1, GetSelectedName(), n);
     });
     const auto branch = [this](bool expand) {
-        TreeListNode* n = dxDBTreeList1->currentNode();
-        if (!n)
-            return;
-        std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
-            item->setExpanded(expand);
-            for (int i = 0; i < item->childCount(); ++i)
-                walk(item->child(i));
-        };
-        walk(n);
+        dxDBTreeList1->setBranchExpanded(dxDBTreeList1->currentNode(), expand);
     };
     connect(a.aExpandBranch, &QAction::triggered, this, [branch] { branch(true); });
     connect(a.aCollapseBranch, &QAction::triggered, this, [branch] { branch(false); });

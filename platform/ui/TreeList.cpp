@@ -344,6 +344,17 @@ void TreeList::setExpanded(TreeListNode* node, bool expanded) {
         node->setExpanded(expanded);
 }
 
+void TreeList::setBranchExpanded(TreeListNode* node, bool expanded) {
+    if (!node)
+        return;
+    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
+        item->setExpanded(expanded);
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i));
+    };
+    walk(node);
+}
+
 bool TreeList::isExpanded(const TreeListNode* node) const {
     return node && node->isExpanded();
 }

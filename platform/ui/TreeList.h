@@ -143,6 +143,8 @@ public:
     void expandAll();
     void collapseAll();
     void setExpanded(TreeListNode* node, bool expanded);
+    /// Expands or collapses node and every node below it; a null node changes nothing.
+    void setBranchExpanded(TreeListNode* node, bool expanded);
     bool isExpanded(const TreeListNode* node) const;
     /// Expands the node's parents so it can be seen.
     void makeVisible(TreeListNode* node);
