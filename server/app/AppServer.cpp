@@ -14,7 +14,6 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
-
 #include <unistd.h>
 
 namespace ravel::server {
@@ -32,10 +31,9 @@ qint64 sharedMemory(const ServerLimits& limits) {
 
 AppServer::AppServer(Options options, QObject* parent)
     : QTcpServer(parent), m_options(std::move(options)), m_throttle(m_options.loginThrottle),
-      m_requestMemory(sharedMemory(m_options.limits) / 2),
-      m_frameMemory(sharedMemory(m_options.limits) / 2), m_sessionCap(qMax(1, m_options.limits.maxConnections)), m_main(names::MainObject),
-      m_filter(names::FilterObject)
-{
+      m_requestMemory(sharedMemory(m_options.limits) / 2), m_frameMemory(sharedMemory(m_options.limits) / 2),
+      m_sessionCap(qMax(1, m_options.limits.maxConnections)), m_main(names::MainObject),
+      m_filter(names::FilterObject) {
     registerMainService(m_main);
     if (m_options.extraMain)
         m_options.extraMain(m_main);
@@ -59,33 +57,31 @@ AppServer::AppServer(Options options, QObject* parent)
     connect(this, &QTcpServer::acceptError, this, &AppServer::onAcceptError);
 }
 
-AppServer::~AppServer()
-{
+AppServer::~AppServer() {
     stop();
 }
 
-void AppServer::prepareDatabase()
-{
+void AppServer::prepareDatabase(const Options& options) {
     Database db;
-    db.open(m_config.dbPath);
+    db.open(options.dbPath);
     MigrationRunner(db).run();
-    if (m_options.demo && DemoSeed::seed(db, m_options.passwordIterations)) {
+    if (options.demo && DemoSeed::seed(db, options.passwordIterations)) {
         DemoSeed::seedCatalogs(db);
-        if (!m_options.demoExtras)
-            return;
-        DemoSeed::seedGroupTrees(db);
-        DemoSeed::seedWares(db);
-        DemoSeed::seedCounterparties(db);
-        DemoSeed::seedCurrencies(db);
-        DemoSeed::seedAdmin(db);
-        DemoSeed::seedNewObjects(db);
-        DemoSeed::seedDocuments(db);
-        DemoSeed::seedOperations(db);
+        if (options.demoExtras) {
+            DemoSeed::seedGroupTrees(db);
+            DemoSeed::seedWares(db);
+            DemoSeed::seedCounterparties(db);
+            DemoSeed::seedCurrencies(db);
+            DemoSeed::seedAdmin(db);
+            DemoSeed::seedNewObjects(db);
+            DemoSeed::seedDocuments(db);
+            DemoSeed::seedOperations(db);
+        }
     }
+    db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 
-void AppServer::start(const QHostAddress& host, quint16 port)
-{
+void AppServer::start(const QHostAddress& host, quint16 port) {
     m_sessionCap =
         DescriptorBudget::sessionCap(m_options.limits.maxConnections, DescriptorBudget::raiseLimit());
     if (m_sessionCap < m_options.limits.maxConnections)
@@ -100,8 +96,7 @@ void AppServer::start(const QHostAddress& host, quint16 port)
         throw ServerFault(QStringLiteral("Не удалось открыть порт %1: %2").arg(port).arg(errorString()));
 }
 
-void AppServer::onAcceptError(QAbstractSocket::SocketError error)
-{
+void AppServer::onAcceptError(QAbstractSocket::SocketError error) {
     // Out of descriptors, most likely: the sessions that have them go on, accepting resumes shortly.
     qWarning("appserver: accepting a connection failed (%d): %s", int(error), qPrintable(errorString()));
     pauseAccepting();
@@ -111,8 +106,7 @@ void AppServer::onAcceptError(QAbstractSocket::SocketError error)
     });
 }
 
-void AppServer::refuse(qintptr socketDescriptor, const QString& message)
-{
+void AppServer::refuse(qintptr socketDescriptor, const QString& message) {
     ++m_counters.connectionsRefused;
     if (m_refusing >= MaxRefusing) {
         ::close(static_cast<int>(socketDescriptor));
@@ -134,8 +128,7 @@ void AppServer::refuse(qintptr socketDescriptor, const QString& message)
     });
 }
 
-void AppServer::incomingConnection(qintptr socketDescriptor)
-{
+void AppServer::incomingConnection(qintptr socketDescriptor) {
     if (m_threads.size() >= m_sessionCap) {
         refuse(socketDescriptor, QStringLiteral("Сервер перегружен: слишком много подключений"));
         return;
@@ -172,8 +165,7 @@ void AppServer::incomingConnection(qintptr socketDescriptor)
     }
 }
 
-void AppServer::stop()
-{
+void AppServer::stop() {
     close();
     const QList<QThread*> threads = m_threads;
     m_threads.clear();
@@ -182,16 +174,15 @@ void AppServer::stop()
         // The session and its socket die in their own thread: sockets must not be touched from another.
         QPointer<Session> session = m_sessions.take(t);
         if (session && t->isRunning())
-            QMetaObject::invokeMethod(session.data(), [session] { delete session.data(); },
-                                      Qt::BlockingQueuedConnection);
+            QMetaObject::invokeMethod(
+                session.data(), [session] { delete session.data(); }, Qt::BlockingQueuedConnection);
         t->quit();
         t->wait();
         delete t;
     }
 }
 
-int AppServer::sessionCount() const
-{
+int AppServer::sessionCount() const {
     return m_threads.size();
 }
 

@@ -3,8 +3,8 @@
 #include "server/db/WalCheckpointer.h"
 #include "server/db/WriteGate.h"
 #include "server/main/rights/LoginThrottle.h"
-#include "server/main/service/ServerConfig.h"
 #include "server/main/service/RequestMemory.h"
+#include "server/main/service/ServerConfig.h"
 #include "server/main/service/ServerCounters.h"
 #include "server/main/service/ServiceRegistry.h"
 
@@ -12,7 +12,6 @@
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
-
 #include <functional>
 #include <memory>
 #include <vector>
@@ -30,9 +29,9 @@ class AppServer : public QTcpServer {
 public:
     struct Options {
         QString dbPath;
-        QString dbName;           // empty: the database file's base name
-        bool demo = false;        // fill a fresh database with the demo rows
-        bool demoExtras = true;   // with demo: also the rows of every catalog area beyond the base catalogs
+        QString dbName;         // empty: the database file's base name
+        bool demo = false;      // fill a fresh database with the demo rows
+        bool demoExtras = true; // with demo: also the rows of every catalog area beyond the base catalogs
         int passwordIterations = PasswordHash::DefaultIterations;
         TransactionSettings transactions;
         /// Extra providers and methods of the main object (tests).
@@ -47,7 +46,10 @@ public:
     ~AppServer() override;
 
     /// Brings the schema up to date (and seeds a fresh demo database); throws DbError.
-    void prepareDatabase();
+    void prepareDatabase() { prepareDatabase(m_options); }
+    /// The same for the file options.dbPath names, with no server (the tests' template databases); the
+    /// file is closed and its log checkpointed on return, so a copy of it is a whole database.
+    static void prepareDatabase(const Options& options);
     /// prepareDatabase() and listen; throws on failure. Port 0 picks a free port.
     void start(const QHostAddress& host, quint16 port);
     /// Ends every session (open transactions roll back) and stops listening.

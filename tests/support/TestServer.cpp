@@ -4,6 +4,8 @@
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
 
+#include <QFile>
+#include <QHash>
 #include <QThread>
 
 namespace ravel::test {
@@ -11,6 +13,21 @@ namespace ravel::test {
 namespace {
 // Enough to exercise the hash; the production count would make every login test slow.
 constexpr int TestIterations = 1000;
+
+// A fresh demo database is made once per process and kind, then copied: migrating and seeding it again for
+// every server was a large share of the whole suite's time.
+QString freshDatabaseTemplate(const server::AppServer::Options& o) {
+    static QTemporaryDir dir;
+    static QHash<QString, QString> made;
+    const QString key = QStringLiteral("%1-%2").arg(o.demoExtras ? 1 : 0).arg(o.passwordIterations);
+    if (const auto it = made.constFind(key); it != made.cend())
+        return *it;
+    server::AppServer::Options t = o;
+    t.dbPath = dir.filePath(QStringLiteral("template-%1.db").arg(key));
+    server::AppServer::prepareDatabase(t);
+    made.insert(key, t.dbPath);
+    return t.dbPath;
+}
 } // namespace
 
 server::AppServer::Options TestServer::defaultOptions() {
@@ -36,6 +53,8 @@ void TestServer::startWith(server::AppServer::Options o, quint16 port) {
     m_dbPath = m_dir.filePath(QStringLiteral("ravel-test.db"));
     o.dbPath = m_dbPath;
     m_options = o;
+    if (o.demo && !QFile::exists(m_dbPath) && !QFile::copy(freshDatabaseTemplate(o), m_dbPath))
+        qFatal("test server: cannot copy the template database to %s", qPrintable(m_dbPath));
     m_thread = new QThread;
     m_thread->start();
     m_server = new server::AppServer(o);
@@ -105,7 +124,8 @@ std::unique_ptr<SocketConnection> TestServer::login(const QString& user) const {
 std::unique_ptr<SocketConnection> TestServer::loginFilter(const QString& user) const {
     auto c = std::make_unique<SocketConnection>(QString(names::FilterObject));
     configure(*c);
-    c->setTransactionMethods({names::method::BeginTrans}, {names::method::CommitTrans, names::method::RollbackTrans});
+    c->setTransactionMethods({names::method::BeginTrans},
+                             {names::method::CommitTrans, names::method::RollbackTrans});
     c->open();
     if (c->call(names::method::DoLogin, {user, user}).toInt() != 1)
         return nullptr;
