@@ -843,6 +843,10 @@ void XlsxTemplate::insertRowCopy(int row) {
 }
 
 void XlsxTemplate::save(const QString& path) const {
+    package().save(path);
+}
+
+XlsxPackage XlsxTemplate::package() const {
     d->storeSheet();
     XlsxPackage out = d->pkg;
     pugi::xml_document wb;
@@ -890,7 +894,7 @@ void XlsxTemplate::save(const QString& path) const {
     out.setEntry(d->workbookPart, serialize(wb));
     if (d->hasStyles)
         out.setEntry(d->stylesPartName, serialize(d->styles));
-    out.save(path);
+    return out;
 }
 
 } // namespace ravel

@@ -2,6 +2,7 @@
 
 #include "platform/data/Value.h"
 #include "platform/sheet/CellRef.h"
+#include "platform/sheet/XlsxPackage.h"
 
 #include <QString>
 #include <QStringList>
@@ -75,6 +76,8 @@ public:
 
     /// Writes a new workbook; throws SheetError when it cannot be written.
     void save(const QString& path) const;
+    /// The parts save() would write, without writing them: the filled book handed to the sheet printer.
+    XlsxPackage package() const;
 
 private:
     struct Impl;

@@ -1,0 +1,276 @@
+#include "platform/sheet/SheetPainter.h"
+
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPen>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace ravel {
+
+namespace {
+
+constexpr double kIndentPoints = 3 * 5.25; // one step of indent: three digits of the default font
+
+QPen edgePen(const SheetContent::Edge& edge, double* width) {
+    using L = SheetContent::Line;
+    double w = 0.75;
+    Qt::PenStyle style = Qt::SolidLine;
+    switch (edge.line) {
+    case L::Hair:
+        w = 0.35;
+        break;
+    case L::Medium:
+        w = 1.5;
+        break;
+    case L::Thick:
+        w = 2.25;
+        break;
+    case L::Double:
+        w = 0.5;
+        break;
+    case L::Dotted:
+        style = Qt::DotLine;
+        break;
+    case L::Dashed:
+        style = Qt::DashLine;
+        break;
+    case L::MediumDashed:
+        w = 1.5;
+        style = Qt::DashLine;
+        break;
+    case L::DashDot:
+        style = Qt::DashDotLine;
+        break;
+    case L::MediumDashDot:
+    case L::SlantDashDot:
+        w = 1.5;
+        style = Qt::DashDotLine;
+        break;
+    case L::DashDotDot:
+        style = Qt::DashDotDotLine;
+        break;
+    case L::MediumDashDotDot:
+        w = 1.5;
+        style = Qt::DashDotDotLine;
+        break;
+    default:
+        break;
+    }
+    *width = w;
+    QPen pen(edge.color.isValid() ? edge.color : QColor(Qt::black), w, style,
+             style == Qt::SolidLine ? Qt::SquareCap : Qt::FlatCap);
+    return pen;
+}
+
+} // namespace
+
+QRectF SheetPainter::cellRect(const Block& b, int row, int col) const {
+    return areaRect(b, CellRange{row, col, row, col});
+}
+
+QRectF SheetPainter::areaRect(const Block& b, const CellRange& a) const {
+    const double x = b.rect.x() + m_layout.columnLeft(a.firstCol) - m_layout.columnLeft(b.cols.first);
+    const double y = b.rect.y() + m_layout.rowTop(a.firstRow) - m_layout.rowTop(b.rows.first);
+    return QRectF(x, y, m_layout.columnLeft(a.lastCol + 1) - m_layout.columnLeft(a.firstCol),
+                  m_layout.rowTop(a.lastRow + 1) - m_layout.rowTop(a.firstRow));
+}
+
+bool SheetPainter::hasValue(int row, int col) const {
+    const SheetContent::Cell* c = m_layout.content().findCell(row, col);
+    return (c && !c->value.isNull()) || m_layout.m_mergeAt.count(SheetLayout::cellKey(row, col));
+}
+
+void SheetPainter::paint(int page) {
+    const SheetPage& p = m_layout.page(page);
+    const QRectF content = m_layout.contentRect(page);
+    const QPaintDevice* device = m_painter.device();
+    const double dpiX = device->logicalDpiX(), dpiY = device->logicalDpiY();
+    // Fonts are sized by the device's resolution before the transform scales them again.
+    m_fontScale = 72.0 / dpiY;
+    m_painter.save();
+    m_painter.scale(dpiX / 72.0, dpiY / 72.0);
+    m_painter.translate(content.topLeft());
+    m_painter.scale(m_layout.scale(), m_layout.scale());
+    for (const SheetSpan& rows : p.rows) {
+        for (const SheetSpan& cols : p.cols) {
+            Block b{rows, cols, {}};
+            b.rect = QRectF(cols.pos, rows.pos,
+                            m_layout.columnLeft(cols.last + 1) - m_layout.columnLeft(cols.first),
+                            m_layout.rowTop(rows.last + 1) - m_layout.rowTop(rows.first));
+            paintBlock(b);
+        }
+    }
+    m_painter.restore();
+}
+
+void SheetPainter::paintBlock(const Block& b) {
+    const SheetContent& sc = m_layout.content();
+    m_painter.save();
+    m_painter.setClipRect(b.rect, Qt::IntersectClip);
+    const auto& rows = sc.rows();
+    const auto firstRow = std::lower_bound(rows.begin(), rows.end(), b.rows.first,
+                                           [](const SheetContent::Row& r, int n) { return r.row < n; });
+    auto eachCell = [&](const std::function<void(const SheetContent::Row&, const SheetContent::Cell&)>& f) {
+        for (auto r = firstRow; r != rows.end() && r->row <= b.rows.last; ++r) {
+            if (r->hidden)
+                continue;
+            const auto first = std::lower_bound(r->cells.begin(), r->cells.end(), b.cols.first,
+                                                [](const SheetContent::Cell& c, int n) { return c.col < n; });
+            for (auto c = first; c != r->cells.end() && c->col <= b.cols.last; ++c)
+                f(*r, *c);
+        }
+    };
+    auto merged = [&](int row, int col) {
+        return m_layout.m_mergeAt.count(SheetLayout::cellKey(row, col)) != 0;
+    };
+
+    eachCell([&](const SheetContent::Row& r, const SheetContent::Cell& c) {
+        const SheetContent::Look& look = sc.look(c);
+        if (look.fill.isValid() && !merged(r.row, c.col))
+            m_painter.fillRect(cellRect(b, r.row, c.col), look.fill);
+    });
+    // A merged block shows its first cell's fill and value over the whole block.
+    for (const CellRange& m : sc.merges()) {
+        if (m.lastRow < b.rows.first || m.firstRow > b.rows.last || m.lastCol < b.cols.first ||
+            m.firstCol > b.cols.last)
+            continue;
+        const SheetContent::Cell* origin = sc.findCell(m.firstRow, m.firstCol);
+        if (!origin)
+            continue;
+        const QRectF rect = areaRect(b, m);
+        if (sc.look(*origin).fill.isValid())
+            m_painter.fillRect(rect, sc.look(*origin).fill);
+        paintText(*origin, rect, rect);
+    }
+    eachCell([&](const SheetContent::Row& r, const SheetContent::Cell& c) {
+        if (c.value.isNull() || merged(r.row, c.col))
+            return;
+        const QRectF rect = cellRect(b, r.row, c.col);
+        QRectF room = rect;
+        const SheetContent::Look& look = sc.look(c);
+        // A text that does not wrap runs on over empty neighbours, as on the screen.
+        if (c.value.kind() == Value::Kind::String && !look.wrap && look.rotation == 0) {
+            int right = c.col, left = c.col;
+            while (right < b.cols.last && !hasValue(r.row, right + 1))
+                ++right;
+            while (left > b.cols.first && !hasValue(r.row, left - 1))
+                --left;
+            const HAlign h = look.hAlign;
+            if (h == HAlign::Right) {
+                room.setLeft(cellRect(b, r.row, left).left());
+            } else if (h == HAlign::Center || h == HAlign::CenterAcross) {
+                const double spare = std::min(rect.left() - cellRect(b, r.row, left).left(),
+                                              cellRect(b, r.row, right).right() - rect.right());
+                room.adjust(-spare, 0, spare, 0);
+            } else if (h == HAlign::General || h == HAlign::Left || h == HAlign::Fill) {
+                room.setRight(cellRect(b, r.row, right).right());
+            }
+        }
+        paintText(c, rect, room);
+    });
+    eachCell([&](const SheetContent::Row& r, const SheetContent::Cell& c) {
+        const SheetContent::Look& look = sc.look(c);
+        if (look.visible())
+            paintBorders(look, cellRect(b, r.row, c.col));
+    });
+    m_painter.restore();
+}
+
+void SheetPainter::paintText(const SheetContent::Cell& cell, const QRectF& rect, const QRectF& room) {
+    const SheetContent& sc = m_layout.content();
+    QString text = sc.displayText(cell);
+    if (text.isEmpty())
+        return;
+    const SheetContent::Look& look = sc.look(cell);
+    int flags = 0;
+    switch (look.hAlign) {
+    case HAlign::General:
+        flags = cell.value.kind() == Value::Kind::String    ? Qt::AlignLeft
+                : cell.value.kind() == Value::Kind::Boolean ? Qt::AlignHCenter
+                                                            : Qt::AlignRight;
+        break;
+    case HAlign::Center:
+    case HAlign::CenterAcross:
+        flags = Qt::AlignHCenter;
+        break;
+    case HAlign::Right:
+        flags = Qt::AlignRight;
+        break;
+    case HAlign::Justify:
+        flags = Qt::AlignJustify;
+        break;
+    default:
+        flags = Qt::AlignLeft;
+        break;
+    }
+    switch (look.vAlign) {
+    case VAlign::Top:
+    case VAlign::Justify:
+        flags |= Qt::AlignTop;
+        break;
+    case VAlign::Center:
+        flags |= Qt::AlignVCenter;
+        break;
+    default:
+        flags |= Qt::AlignBottom;
+        break;
+    }
+    if (look.wrap || look.hAlign == HAlign::Justify)
+        flags |= Qt::TextWordWrap;
+    else
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+
+    const double pad = SheetContent::CellPadding;
+    const double indent = look.indent * kIndentPoints;
+    QRectF inner = room.adjusted(pad + ((flags & Qt::AlignLeft) ? indent : 0), 0,
+                                 -pad - ((flags & Qt::AlignRight) ? indent : 0), 0);
+    QFont font = look.font();
+    font.setPointSizeF(std::max(0.1, look.fontSize) * m_fontScale);
+    if (look.shrink && !(flags & Qt::TextWordWrap)) {
+        const double advance = QFontMetricsF(font, m_painter.device()).horizontalAdvance(text);
+        if (advance > inner.width() && inner.width() > 0)
+            font.setPointSizeF(font.pointSizeF() * inner.width() / advance);
+    }
+    m_painter.setFont(font);
+    m_painter.setPen(look.fontColor.isValid() ? look.fontColor : QColor(Qt::black));
+    if (look.rotation != 0 && look.rotation != 255) {
+        // Turned text keeps to its own cell, centred on it.
+        m_painter.save();
+        m_painter.translate(rect.center());
+        m_painter.rotate(-look.rotation);
+        const bool upright = std::abs(look.rotation) > 45;
+        const QSizeF size = upright ? QSizeF(rect.height(), rect.width()) : rect.size();
+        m_painter.drawText(
+            QRectF(QPointF(-size.width() / 2, -size.height() / 2), size).adjusted(pad, 0, -pad, 0), flags,
+            text);
+        m_painter.restore();
+        return;
+    }
+    m_painter.drawText(inner, flags, text);
+}
+
+void SheetPainter::paintBorders(const SheetContent::Look& look, const QRectF& r) {
+    paintEdge(look.top, r.topLeft(), r.topRight());
+    paintEdge(look.bottom, r.bottomLeft(), r.bottomRight());
+    paintEdge(look.left, r.topLeft(), r.bottomLeft());
+    paintEdge(look.right, r.topRight(), r.bottomRight());
+}
+
+void SheetPainter::paintEdge(const SheetContent::Edge& edge, QPointF from, QPointF to) {
+    if (edge.line == SheetContent::Line::None)
+        return;
+    double width = 0;
+    m_painter.setPen(edgePen(edge, &width));
+    if (edge.line == SheetContent::Line::Double) {
+        // Two thin lines either side of the cell's edge.
+        const QPointF across = from.y() == to.y() ? QPointF(0, 0.75) : QPointF(0.75, 0);
+        m_painter.drawLine(QLineF(from - across, to - across));
+        m_painter.drawLine(QLineF(from + across, to + across));
+        return;
+    }
+    m_painter.drawLine(QLineF(from, to));
+}
+
+} // namespace ravel
