@@ -324,6 +324,22 @@ struct SheetContentReader {
         p.colBreaks = breaks(ws.child("colBreaks"));
     }
 
+    // Characters XML cannot hold are written as "_xHHHH_" (a carriage return as "_x000D_").
+    static QString unescaped(QString s) {
+        static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+        if (!s.contains(QLatin1String("_x")))
+            return s;
+        QString out;
+        qsizetype pos = 0;
+        for (auto it = escape.globalMatch(s); it.hasNext();) {
+            const auto m = it.next();
+            out += QStringView(s).mid(pos, m.capturedStart() - pos);
+            out += QChar(static_cast<char16_t>(m.captured(1).toUShort(nullptr, 16)));
+            pos = m.capturedEnd();
+        }
+        return out + QStringView(s).mid(pos);
+    }
+
     static Value cellValue(const pugi::xml_node& c, const std::vector<QString>& shared) {
         const char* t = c.attribute("t").value();
         if (qstrcmp(t, "inlineStr") == 0) {
@@ -331,7 +347,7 @@ struct SheetContentReader {
             const pugi::xml_node is = c.child("is");
             for (pugi::xml_node n : is.children())
                 s += qstrcmp(n.name(), "r") == 0 ? str(n.child("t").child_value()) : str(n.child_value());
-            return s.isEmpty() ? Value() : Value(s);
+            return s.isEmpty() ? Value() : Value(unescaped(s));
         }
         const pugi::xml_node v = c.child("v");
         if (!v)
@@ -499,7 +515,7 @@ SheetContent SheetContent::read(const XlsxPackage& book, int index) {
                     s += R::str(n.child_value());
                 else if (qstrcmp(n.name(), "r") == 0)
                     s += R::str(n.child("t").child_value());
-            shared.push_back(s);
+            shared.push_back(R::unescaped(s));
         }
     }
     pugi::xml_document sheet;

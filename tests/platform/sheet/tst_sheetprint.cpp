@@ -1,0 +1,293 @@
+#include "RecordingDevice.h"
+#include "SheetFixture.h"
+#include "platform/data/DisplayFormat.h"
+#include "platform/sheet/SheetError.h"
+#include "platform/sheet/SheetLayout.h"
+#include "platform/sheet/WorkbookWriter.h"
+#include "platform/sheet/XlsxTemplate.h"
+#include "tests/support/TestMain.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace tst_sheetprint {
+
+using namespace ravel;
+using ravel::test::RecordingDevice;
+using ravel::test::SheetExtras;
+
+const QString kMargins = QStringLiteral(
+    R"(<pageMargins left="0.5" right="0.5" top="0.5" bottom="0.5" header="0.3" footer="0.3"/>)");
+
+// Pages written to a PDF, counted the way a reader finds them: one page object each.
+int pdfPages(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![s\\w])"));
+    return static_cast<int>(QString::fromLatin1(f.readAll()).count(page));
+}
+
+class TestSheetPrint : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void eachLineOnItsPage();
+    void mergedTextAcrossABreak_data();
+    void mergedTextAcrossABreak();
+    void wrappedTextInLines();
+    void fittedSheetStaysOnPaper();
+    void pdfHasEveryPage();
+    void pdfOfChosenPages();
+    void failedPdfLeavesNoFile_data();
+    void failedPdfLeavesNoFile();
+    void pageCountSettles();
+
+private:
+    QTemporaryDir m_dir;
+    // Twenty rows of 100 points, "Строка N" in the first column, a bold title in row 1 repeated.
+    QString lines(const QString& name);
+    static QVector<QStringList> printed(const SheetLayout& layout);
+};
+
+QString TestSheetPrint::lines(const QString& name) {
+    WorkbookWriter w;
+    CellFormat title;
+    title.bold = true;
+    title.fontName = QStringLiteral("Arial");
+    title.fontSize = 14;
+    w.setCell(1, 1, Value(QStringLiteral("Заголовок")), title);
+    w.setRowHeight(1, 100);
+    CellFormat sum;
+    sum.numberFormat = QStringLiteral("#,##0.00");
+    for (int r = 2; r <= 20; ++r) {
+        w.setRowHeight(r, 100);
+        w.setValue(r, 1, Value(QStringLiteral("Строка %1").arg(r)));
+        w.setCell(r, 2, Value(1000.5 * r), sum);
+    }
+    w.setColumnWidth(2, 20);
+    const QString path = m_dir.filePath(name);
+    w.save(path);
+    SheetExtras x;
+    x.pageMargins = kMargins;
+    x.printTitles = QStringLiteral("$1:$1");
+    test::addSheetExtras(path, x);
+    return path;
+}
+
+QVector<QStringList> TestSheetPrint::printed(const SheetLayout& layout) {
+    QVector<QStringList> out;
+    for (int i = 0; i < layout.pageCount(); ++i) {
+        RecordingDevice device;
+        QPainter painter(&device);
+        layout.paintPage(painter, i);
+        painter.end();
+        out.append(device.textList());
+    }
+    return out;
+}
+
+// Catches a row drawn on the wrong page, titles not repeated, a figure drawn unformatted, a text off its
+// row: every line's text on its page, top to bottom, the title in its font.
+void TestSheetPrint::eachLineOnItsPage() {
+    const SheetLayout layout = SheetLayout::ofFile(lines(QStringLiteral("lines.xlsx")));
+    QCOMPARE(layout.pageCount(), 4);
+    for (int i = 0; i < layout.pageCount(); ++i) {
+        RecordingDevice device;
+        QPainter painter(&device);
+        layout.paintPage(painter, i);
+        painter.end();
+        QStringList expected{QStringLiteral("Заголовок")};
+        const int first = i == 0 ? 2 : 8 + (i - 1) * 6;
+        for (int r = first; r <= std::min(20, i == 0 ? 7 : first + 5); ++r) {
+            expected.append(QStringLiteral("Строка %1").arg(r));
+            expected.append(DisplayFormat::formatFloat(1000.5 * r, QStringLiteral("#,##0.00")));
+        }
+        QCOMPARE(device.textList(), expected);
+        QVERIFY(device.texts[0].bold);
+        QCOMPARE(device.texts[0].pointSize, 14.0);
+        QCOMPARE(device.texts[0].family, QStringLiteral("Arial"));
+        // Each row's texts stand on its own 100 points, under the half-inch margin.
+        for (int t = 0; t < device.texts.size(); ++t) {
+            const double rowTop = 36 + (t + 1) / 2 * 100;
+            QVERIFY2(device.texts[t].at.y() > rowTop && device.texts[t].at.y() <= rowTop + 100,
+                     qPrintable(device.texts[t].text));
+        }
+        QVERIFY(device.texts[1].at.x() < device.texts[2].at.x()); // the figure right of its label
+    }
+}
+
+void TestSheetPrint::mergedTextAcrossABreak_data() {
+    QTest::addColumn<int>("vAlign");
+    QTest::addColumn<int>("page");
+    QTest::newRow("top: on the page of its first rows") << int(VAlign::Top) << 0;
+    QTest::newRow("bottom: on the page of its last rows") << int(VAlign::Bottom) << 1;
+}
+
+// Catches a merged block cut by a page break drawn twice, or on neither page.
+void TestSheetPrint::mergedTextAcrossABreak() {
+    QFETCH(int, vAlign);
+    QFETCH(int, page);
+    WorkbookWriter w;
+    for (int r = 1; r <= 10; ++r)
+        w.setRowHeight(r, 100);
+    CellFormat f;
+    f.vAlign = static_cast<VAlign>(vAlign);
+    f.border = true;
+    w.setCell(6, 1, Value(QStringLiteral("Объединено")), f);
+    w.merge(CellRange{6, 1, 9, 2}); // rows 6 to 9 over the break after row 7
+    w.setValue(10, 1, Value(QStringLiteral("Конец")));
+    const QString path = m_dir.filePath(QStringLiteral("merge.xlsx"));
+    w.save(path);
+    SheetExtras x;
+    x.pageMargins = kMargins;
+    test::addSheetExtras(path, x);
+    const SheetLayout layout = SheetLayout::ofFile(path);
+    QCOMPARE(layout.pageCount(), 2);
+    const QVector<QStringList> pages = printed(layout);
+    QCOMPARE(pages[page].count(QStringLiteral("Объединено")), 1);
+    QCOMPARE(pages[1 - page].count(QStringLiteral("Объединено")), 0);
+    // A merged block is drawn before the single cells.
+    QCOMPARE(pages[1], (page == 1 ? QStringList{"Объединено"} : QStringList{}) + QStringList{"Конец"});
+}
+
+// Catches a wrapped text drawn as one line past its cell, or a line feed's carriage return printed.
+void TestSheetPrint::wrappedTextInLines() {
+    WorkbookWriter w;
+    CellFormat wrap;
+    wrap.wrap = true;
+    w.setCell(1, 1, Value(QStringLiteral("Первая строка\r\nВторая строка")), wrap);
+    w.setColumnWidth(1, 30);
+    const QString path = m_dir.filePath(QStringLiteral("wrapped.xlsx"));
+    w.save(path);
+    const SheetLayout layout = SheetLayout::ofFile(path);
+    QVERIFY(layout.rowHeight(1) >= 30);
+    const QVector<QStringList> pages = printed(layout);
+    QCOMPARE(pages.size(), 1);
+    QCOMPARE(pages[0], (QStringList{QStringLiteral("Первая строка"), QStringLiteral("Вторая строка")}));
+}
+
+// Catches a scale worked out but not applied: a sheet fitted to the page's width prints within the paper.
+void TestSheetPrint::fittedSheetStaysOnPaper() {
+    WorkbookWriter w;
+    for (int c = 1; c <= 12; ++c) {
+        w.setColumnWidth(c, 20);
+        w.setValue(1, c, Value(QStringLiteral("Колонка %1").arg(c)));
+    }
+    const QString path = m_dir.filePath(QStringLiteral("fitted.xlsx"));
+    w.save(path);
+    SheetExtras x;
+    x.pageMargins = kMargins;
+    x.sheetPr = QStringLiteral(R"(<sheetPr><pageSetUpPr fitToPage="1"/></sheetPr>)");
+    x.pageSetup = QStringLiteral(R"(<pageSetup paperSize="9" fitToWidth="1" fitToHeight="0"/>)");
+    test::addSheetExtras(path, x);
+    const SheetLayout layout = SheetLayout::ofFile(path);
+    QCOMPARE(layout.pageCount(), 1);
+    QVERIFY(layout.scale() < 0.5);
+    RecordingDevice device;
+    QPainter painter(&device);
+    layout.paintPage(painter, 0);
+    painter.end();
+    QCOMPARE(device.texts.size(), 12);
+    QVERIFY(device.texts.last().text == QStringLiteral("Колонка 12"));
+    QVERIFY(device.texts.last().at.x() < 595 - 36);
+}
+
+// Catches pages lost or added on the way to the file.
+void TestSheetPrint::pdfHasEveryPage() {
+    const SheetLayout layout = SheetLayout::ofFile(lines(QStringLiteral("pdf.xlsx")));
+    const QString pdf = m_dir.filePath(QStringLiteral("lines.pdf"));
+    layout.writePdf(pdf);
+    QCOMPARE(pdfPages(pdf), layout.pageCount());
+}
+
+// Catches a printer's page choice ignored.
+void TestSheetPrint::pdfOfChosenPages() {
+    const SheetLayout layout = SheetLayout::ofFile(lines(QStringLiteral("chosen.xlsx")));
+    const QString pdf = m_dir.filePath(QStringLiteral("chosen.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        QPageRanges ranges;
+        ranges.addRange(2, 3);
+        layout.print(writer, ranges);
+    }
+    QCOMPARE(pdfPages(pdf), 2);
+}
+
+void TestSheetPrint::failedPdfLeavesNoFile_data() {
+    QTest::addColumn<QString>("book");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("broken book") << QStringLiteral(RAVEL_TEST_DATA "/broken_sheet.xlsx")
+                                 << QStringLiteral("broken.pdf") << QStringLiteral("повреждена");
+    QTest::newRow("empty sheet") << QString() << QStringLiteral("empty.pdf")
+                                 << QStringLiteral("На листе нечего печатать");
+    QTest::newRow("folder missing") << QStringLiteral("lines") << QStringLiteral("no/such/folder.pdf")
+                                    << QStringLiteral("Не удалось записать файл");
+}
+
+// Catches a half-written or empty PDF left behind by a failure.
+void TestSheetPrint::failedPdfLeavesNoFile() {
+    QFETCH(QString, book);
+    QFETCH(QString, target);
+    QFETCH(QString, message);
+    if (book.isEmpty()) {
+        book = m_dir.filePath(QStringLiteral("empty.xlsx"));
+        WorkbookWriter().save(book);
+    } else if (book == QLatin1String("lines")) {
+        book = lines(QStringLiteral("target.xlsx"));
+    }
+    const QString pdf = m_dir.filePath(target);
+    try {
+        SheetLayout::ofFile(book).writePdf(pdf);
+        QFAIL("no error");
+    } catch (const SheetError& e) {
+        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+    }
+    QVERIFY(!QFile::exists(pdf));
+}
+
+// Catches a page count printed that is not the count printed: the count's own text pushes the sheet onto
+// another page, so the count is written again and the second layout is the one printed.
+void TestSheetPrint::pageCountSettles() {
+    WorkbookWriter w;
+    CellFormat wrap;
+    wrap.wrap = true;
+    for (int r = 1; r <= 7; ++r)
+        w.setRowHeight(r, 100);
+    w.setCell(8, 1, Value(QStringLiteral("^PageCount")), wrap); // the height left to the spreadsheet
+    w.setColumnWidth(1, 12);
+    const QString path = m_dir.filePath(QStringLiteral("count.xlsx"));
+    w.save(path);
+    SheetExtras x;
+    x.pageMargins = kMargins;
+    test::addSheetExtras(path, x);
+    XlsxTemplate sheet(path);
+    const auto cell = sheet.findCell(QStringLiteral("^PageCount"));
+    QVERIFY(cell);
+    QStringList written;
+    const QString two = QStringLiteral("две страницы, и эти слова тоже занимают несколько строк колонки");
+    const SheetLayout layout = SheetLayout::withPageCount(sheet, [&](int pages) {
+        // One page: the last row stays on it until the words of the count make it taller than the room left.
+        const QString text = pages == 1
+                                 ? QStringLiteral("одна страница, и её слова занимают много строк узкой "
+                                                  "колонки, так что строка растёт выше страницы")
+                                 : two;
+        written.append(text);
+        sheet.setText(cell->first, cell->second, text);
+    });
+    QCOMPARE(written.size(), 2);
+    QCOMPARE(written.last(), two);
+    QCOMPARE(layout.pageCount(), 2);
+    QCOMPARE(printed(layout)[1].join(QLatin1Char(' ')), two);
+}
+
+RAVEL_TEST_MAIN(TestSheetPrint)
+
+} // namespace tst_sheetprint
+
+#include "tst_sheetprint.moc"
