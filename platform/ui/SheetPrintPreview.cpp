@@ -1,0 +1,41 @@
+#include "platform/ui/SheetPrintPreview.h"
+
+#include "platform/sheet/SheetError.h"
+#include "platform/sheet/SheetLayout.h"
+
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <optional>
+
+namespace ravel {
+
+bool SheetPrintPreview::exec(QWidget* parent, const SheetLayout& layout, const QString& title) {
+    if (layout.pageCount() == 0)
+        throw SheetError(QStringLiteral("На листе нечего печатать"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFullPage(true); // the sheet keeps its own margins
+    printer.setPageLayout(layout.pageLayout());
+    QPrintPreviewDialog dialog(&printer, parent);
+    if (!title.isEmpty())
+        dialog.setWindowTitle(title);
+    // An error must not cross the dialog's event loop: it is kept and raised once the dialog is closed.
+    std::optional<SheetError> failed;
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* p) {
+        try {
+            print(*p, layout);
+        } catch (const SheetError& e) {
+            failed = e;
+        }
+    });
+    const bool printed = dialog.exec() == QDialog::Accepted;
+    if (failed)
+        throw *failed;
+    return printed;
+}
+
+void SheetPrintPreview::print(QPrinter& printer, const SheetLayout& layout) {
+    printer.setFullPage(true);
+    layout.print(printer, printer.pageRanges());
+}
+
+} // namespace ravel
