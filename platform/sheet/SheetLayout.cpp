@@ -114,10 +114,15 @@ QVector<int> SheetPage::shownColumns(const SheetLayout& layout) const {
 SheetLayout::SheetLayout(SheetContent content)
     : m_content(std::make_shared<const SheetContent>(std::move(content))) {
     const auto& merges = m_content->merges();
-    for (int i = 0; i < merges.size(); ++i)
+    for (int i = 0; i < merges.size(); ++i) {
         for (int r = merges[i].firstRow; r <= merges[i].lastRow; ++r)
             for (int c = merges[i].firstCol; c <= merges[i].lastCol; ++c)
                 m_mergeAt.emplace(cellKey(r, c), i);
+        m_mergesByRow.push_back(i);
+        m_tallestMerge = std::max(m_tallestMerge, merges[i].lastRow - merges[i].firstRow);
+    }
+    std::stable_sort(m_mergesByRow.begin(), m_mergesByRow.end(),
+                     [&](int a, int b) { return merges[a].firstRow < merges[b].firstRow; });
     fitRows();
     paginate();
 }

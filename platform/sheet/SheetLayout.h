@@ -90,6 +90,8 @@ private:
     QVector<SheetPage> m_pages;
     double m_scale = 1;
     std::unordered_map<qint64, int> m_mergeAt; // a merged cell's key -> its merge in content().merges()
+    std::vector<int> m_mergesByRow;            // the merges' indexes by first row
+    int m_tallestMerge = 0;                    // rows below its first that a merge reaches, at most
 
     friend class SheetPainter;
     static qint64 cellKey(int row, int col) { return (qint64(row) << 16) | col; }

@@ -132,7 +132,12 @@ void SheetPainter::paintBlock(const Block& b) {
             m_painter.fillRect(cellRect(b, r.row, c.col), look.fill);
     });
     // A merged block shows its first cell's fill and value over the whole block.
-    for (const CellRange& m : sc.merges()) {
+    // Only the merges starting at most the tallest merge's height above the block can reach into it.
+    const auto& byRow = m_layout.m_mergesByRow;
+    const auto from = std::lower_bound(byRow.begin(), byRow.end(), b.rows.first - m_layout.m_tallestMerge,
+                                       [&](int i, int row) { return sc.merges()[i].firstRow < row; });
+    for (auto it = from; it != byRow.end() && sc.merges()[*it].firstRow <= b.rows.last; ++it) {
+        const CellRange& m = sc.merges()[*it];
         if (m.lastRow < b.rows.first || m.firstRow > b.rows.last || m.lastCol < b.cols.first ||
             m.firstCol > b.cols.last)
             continue;
