@@ -138,6 +138,8 @@ class TestSheetLayout : public QObject {
 private Q_SLOTS:
     void pages_data();
     void pages();
+    void placedOnPaper_data();
+    void placedOnPaper();
     void sizesInPoints_data();
     void sizesInPoints();
     void wrappedRowGrowsToItsText();
@@ -186,6 +188,34 @@ void TestSheetLayout::pages() {
     QCOMPARE(describe(layout), QString::fromUtf8(c.pages));
     QCOMPARE(layout.pageCount(), QString::fromUtf8(c.pages).count(QLatin1Char('|')) + 1);
     QCOMPARE(layout.scale(), c.scale);
+}
+
+void TestSheetLayout::placedOnPaper_data() {
+    QTest::addColumn<QString>("printOptions");
+    QTest::addColumn<QString>("pageSetup");
+    QTest::addColumn<QRectF>("rect");
+    // Three columns of 75 points and seven rows of 100 on the first page, half-inch margins on A4.
+    QTest::newRow("at the margins") << QString() << QString() << QRectF(36, 36, 225, 700);
+    QTest::newRow("centred both ways")
+        << R"(<printOptions horizontalCentered="1" verticalCentered="1"/>)" << QString()
+        << QRectF(36 + (523 - 225) / 2.0, 36 + (770 - 700) / 2.0, 225, 700);
+    QTest::newRow("centred at half scale")
+        << R"(<printOptions horizontalCentered="1"/>)"
+        << R"(<pageSetup paperSize="9" scale="50"/>)" << QRectF(36 + (523 - 112.5) / 2, 36, 112.5, 750);
+    QTest::newRow("landscape A5") << QString() << R"(<pageSetup paperSize="11" orientation="landscape"/>)"
+                                  << QRectF(36, 36, 225, 300);
+}
+
+// Catches margins, centring or the scale left out of where the cells go on the paper.
+void TestSheetLayout::placedOnPaper() {
+    QFETCH(QString, printOptions);
+    QFETCH(QString, pageSetup);
+    QFETCH(QRectF, rect);
+    SheetExtras x;
+    x.printOptions = printOptions;
+    x.pageSetup = pageSetup;
+    const SheetLayout layout = SheetLayout::ofFile(grid(QStringLiteral("placed"), 20, 3, x));
+    QCOMPARE(layout.contentRect(0), rect);
 }
 
 void TestSheetLayout::sizesInPoints_data() {
