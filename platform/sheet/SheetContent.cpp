@@ -308,6 +308,14 @@ struct SheetContentReader {
         p.fitToHeight = s.attribute("fitToHeight").as_int(1);
         p.overThenDown = qstrcmp(s.attribute("pageOrder").value(), "overThenDown") == 0;
         p.fitToPage = flag(ws.child("sheetPr").child("pageSetUpPr"), "fitToPage");
+        p.headerMargin = number(m.attribute("header"), 0.3);
+        p.footerMargin = number(m.attribute("footer"), 0.3);
+        if (flag(s, "useFirstPageNumber"))
+            p.firstPageNumber = s.attribute("firstPageNumber").as_int(1);
+        const pugi::xml_node hf = ws.child("headerFooter");
+        p.header = str(hf.child_value("oddHeader"));
+        p.footer = str(hf.child_value("oddFooter"));
+        p.headerScales = hf.attribute("scaleWithDoc").as_bool(true);
         const pugi::xml_node o = ws.child("printOptions");
         p.centerHorizontally = flag(o, "horizontalCentered");
         p.centerVertically = flag(o, "verticalCentered");
@@ -494,9 +502,12 @@ SheetContent SheetContent::read(const XlsxPackage& book, int index) {
     }
     QString sheetPart;
     int i = 0;
-    for (pugi::xml_node s : wb.child("workbook").child("sheets").children("sheet"))
-        if (i++ == index)
+    for (pugi::xml_node s : wb.child("workbook").child("sheets").children("sheet")) {
+        if (i++ == index) {
             sheetPart = targets[R::str(s.attribute("r:id").value())];
+            sc.m_sheetName = R::str(s.attribute("name").value());
+        }
+    }
     if (sheetPart.isEmpty())
         throw SheetError(QStringLiteral("В книге нет листа номер %1").arg(index + 1));
 

@@ -90,6 +90,10 @@ public:
         int titleFirstCol = 0, titleLastCol = 0;
         QVector<int> rowBreaks; // a manual page break after each of these rows, ascending
         QVector<int> colBreaks;
+        QString header, footer; // the spreadsheet's codes ("&CСтраница &P из &N"); empty = none
+        double headerMargin = 0.3, footerMargin = 0.3; // inches from the paper's edge
+        bool headerScales = true;                      // header and footer take the sheet's scale
+        int firstPageNumber = 1;
     };
 
     static constexpr double CellPadding = 1.5; // points of blank each side of a cell's text
@@ -109,6 +113,7 @@ public:
     double defaultRowHeight() const { return m_defaultRowHeight; }
     const QVector<CellRange>& merges() const { return m_merges; }
     const PageSetup& pageSetup() const { return m_setup; }
+    const QString& sheetName() const { return m_sheetName; }
     /// The last row and column holding a value, a fill, a border or a merge; 0 on an empty sheet.
     int lastRow() const { return m_lastRow; }
     int lastColumn() const { return m_lastCol; }
@@ -126,6 +131,7 @@ private:
     double m_defaultRowHeight = 15;
     QVector<CellRange> m_merges;
     PageSetup m_setup;
+    QString m_sheetName;
     int m_lastRow = 0;
     int m_lastCol = 0;
 

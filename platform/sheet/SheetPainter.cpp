@@ -103,6 +103,139 @@ void SheetPainter::paint(int page) {
         }
     }
     m_painter.restore();
+    const auto& setup = m_layout.content().pageSetup();
+    paintMargin(setup.header, page, true);
+    paintMargin(setup.footer, page, false);
+}
+
+std::array<SheetPainter::MarginText, 3> SheetPainter::marginTexts(const QString& code, int pageNumber,
+                                                                  int pages, const QString& sheetName,
+                                                                  const QDateTime& now) {
+    std::array<MarginText, 3> parts;
+    MarginText* part = &parts[1];
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        if (code[i] != u'&' || i + 1 >= code.size()) {
+            part->text += code[i];
+            continue;
+        }
+        const QChar c = code[++i];
+        if (c.isDigit()) {
+            qsizetype end = i;
+            while (end < code.size() && code[end].isDigit())
+                ++end;
+            part->fontSize = code.mid(i, end - i).toDouble();
+            i = end - 1;
+            continue;
+        }
+        switch (c.toUpper().unicode()) {
+        case u'L':
+            part = &parts[0];
+            break;
+        case u'C':
+            part = &parts[1];
+            break;
+        case u'R':
+            part = &parts[2];
+            break;
+        case u'P':
+            part->text += QString::number(pageNumber);
+            break;
+        case u'N':
+            part->text += QString::number(pages);
+            break;
+        case u'D':
+            part->text += now.toString(QStringLiteral("dd.MM.yyyy"));
+            break;
+        case u'T':
+            part->text += now.toString(QStringLiteral("hh:mm"));
+            break;
+        case u'A':
+            part->text += sheetName;
+            break;
+        case u'&':
+            part->text += u'&';
+            break;
+        case u'B':
+            part->bold = !part->bold;
+            break;
+        case u'I':
+            part->italic = !part->italic;
+            break;
+        case u'U':
+        case u'E':
+            part->underline = !part->underline;
+            break;
+        case u'S':
+            part->strike = !part->strike;
+            break;
+        case u'K':
+            i += 6; // a colour, not kept
+            break;
+        case u'"': {
+            // &"Font,Style": "-" keeps the default font.
+            const qsizetype end = code.indexOf(QLatin1Char('"'), i + 1);
+            const QString spec = code.mid(i + 1, (end < 0 ? code.size() : end) - i - 1);
+            const QString name = spec.section(QLatin1Char(','), 0, 0).trimmed();
+            const QString style = spec.section(QLatin1Char(','), 1).toLower();
+            if (name != QLatin1String("-"))
+                part->fontName = name;
+            part->bold =
+                style.contains(QLatin1String("bold")) || style.contains(QStringLiteral("полужирный"));
+            part->italic =
+                style.contains(QLatin1String("italic")) || style.contains(QStringLiteral("курсив"));
+            i = end < 0 ? code.size() : end;
+            break;
+        }
+        default: // file and path names, pictures, sub- and superscript: nothing printed
+            break;
+        }
+    }
+    return parts;
+}
+
+void SheetPainter::paintMargin(const QString& code, int page, bool top) {
+    if (code.isEmpty())
+        return;
+    const SheetContent& sc = m_layout.content();
+    const auto& setup = sc.pageSetup();
+    const auto parts = marginTexts(code, page + setup.firstPageNumber, m_layout.pageCount(), sc.sheetName(),
+                                   QDateTime::currentDateTime());
+    const QPageLayout pageLayout = m_layout.pageLayout();
+    const QRectF paper = pageLayout.fullRect(QPageLayout::Point);
+    const QMarginsF margins = pageLayout.margins(QPageLayout::Point);
+    const double scale = setup.headerScales ? m_layout.scale() : 1;
+    const QPaintDevice* device = m_painter.device();
+    m_painter.save();
+    m_painter.scale(device->logicalDpiX() / 72.0, device->logicalDpiY() / 72.0);
+    // Header parts hang from the header margin, footer parts stand on the footer margin.
+    const QRectF room =
+        top ? QRectF(margins.left(), setup.headerMargin * 72,
+                     paper.width() - margins.left() - margins.right(), paper.height() / 2)
+            : QRectF(margins.left(), paper.height() / 2, paper.width() - margins.left() - margins.right(),
+                     paper.height() / 2 - setup.footerMargin * 72);
+    const int aligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+    const SheetContent::Look& base = sc.look(0);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const MarginText& t = parts[i];
+        if (t.text.trimmed().isEmpty())
+            continue;
+        SheetContent::Look look = base;
+        if (!t.fontName.isEmpty())
+            look.fontName = t.fontName;
+        if (t.fontSize > 0)
+            look.fontSize = t.fontSize;
+        look.bold = t.bold;
+        look.italic = t.italic;
+        look.underline = t.underline;
+        look.strike = t.strike;
+        QFont font = look.font();
+        font.setPointSizeF(look.fontSize * scale * m_fontScale);
+        m_painter.setFont(font);
+        m_painter.setPen(Qt::black);
+        m_painter.drawText(room, aligns[i] | (top ? Qt::AlignTop : Qt::AlignBottom) | Qt::TextDontClip,
+                           t.text);
+    }
+    m_painter.restore();
 }
 
 void SheetPainter::paintBlock(const Block& b) {

@@ -2,7 +2,9 @@
 
 #include "platform/sheet/SheetLayout.h"
 
+#include <QDateTime>
 #include <QPainter>
+#include <array>
 
 namespace ravel {
 
@@ -12,6 +14,18 @@ class SheetPainter {
 public:
     SheetPainter(const SheetLayout& layout, QPainter& painter) : m_layout(layout), m_painter(painter) {}
     void paint(int page);
+
+    /// One of the left, centre and right parts of a header or footer, its codes worked out.
+    struct MarginText {
+        QString text;
+        QString fontName;    // empty = the book's default
+        double fontSize = 0; // 0 = the book's default
+        bool bold = false, italic = false, underline = false, strike = false;
+    };
+    /// The parts of a header or footer code: "&L", "&C" (the part before any) and "&R" texts with the page
+    /// number (&P), the page count (&N), the date (&D), the time (&T) and the sheet's name (&A) put in.
+    static std::array<MarginText, 3> marginTexts(const QString& code, int pageNumber, int pages,
+                                                 const QString& sheetName, const QDateTime& now);
 
 private:
     struct Block {
@@ -26,6 +40,7 @@ private:
     QRectF areaRect(const Block& b, const CellRange& area) const;
     bool hasValue(int row, int col) const;
     void paintBlock(const Block& b);
+    void paintMargin(const QString& code, int page, bool top);
     void paintText(const SheetContent::Cell& cell, const QRectF& rect, const QRectF& room);
     void paintBorders(const SheetContent::Look& look, const QRectF& rect);
     void paintEdge(const SheetContent::Edge& edge, QPointF from, QPointF to);

@@ -59,7 +59,8 @@ void addSheetExtras(const QString& path, const SheetExtras& x) {
     putElement(ws, x.printOptions, "mergeCells");
     putElement(ws, x.pageMargins, "printOptions");
     putElement(ws, x.pageSetup, "pageMargins");
-    putElement(ws, x.rowBreaks, "pageSetup");
+    putElement(ws, x.headerFooter, "pageSetup");
+    putElement(ws, x.rowBreaks, ws.child("headerFooter") ? "headerFooter" : "pageSetup");
     putElement(ws, x.colBreaks, "rowBreaks");
     book.setEntry(part, xmlOf(sheet));
 

@@ -12,6 +12,7 @@ struct SheetExtras {
     QString pageMargins;  // "<pageMargins left=\"0.5\" .../>"
     QString pageSetup;    // "<pageSetup paperSize=\"9\" orientation=\"landscape\"/>"
     QString printOptions; // "<printOptions horizontalCentered=\"1\"/>"
+    QString headerFooter; // "<headerFooter><oddFooter>&amp;P</oddFooter></headerFooter>"
     QString rowBreaks;    // "<rowBreaks><brk id=\"3\" man=\"1\"/></rowBreaks>"
     QString colBreaks;
     QString printArea;   // "$A$5:$C$12" on the first sheet

@@ -3,6 +3,7 @@
 #include "platform/data/DisplayFormat.h"
 #include "platform/sheet/SheetError.h"
 #include "platform/sheet/SheetLayout.h"
+#include "platform/sheet/SheetPainter.h"
 #include "platform/sheet/WorkbookWriter.h"
 #include "platform/sheet/XlsxTemplate.h"
 #include "tests/support/TestMain.h"
@@ -46,6 +47,9 @@ private Q_SLOTS:
     void failedPdfLeavesNoFile_data();
     void failedPdfLeavesNoFile();
     void pageCountSettles();
+    void marginCodes_data();
+    void marginCodes();
+    void headerAndFooterOnEveryPage();
 
 private:
     QTemporaryDir m_dir;
@@ -284,6 +288,61 @@ void TestSheetPrint::pageCountSettles() {
     QCOMPARE(written.last(), two);
     QCOMPARE(layout.pageCount(), 2);
     QCOMPARE(printed(layout)[1].join(QLatin1Char(' ')), two);
+}
+
+void TestSheetPrint::marginCodes_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("parts");
+    QTest::newRow("centre by default") << "Страница &P из &N" << QStringList{"", "Страница 2 из 5", ""};
+    QTest::newRow("three parts") << "&LСлева&CПосередине&RЛист &A"
+                                 << QStringList{"Слева", "Посередине", "Лист Лист1"};
+    QTest::newRow("fonts and sizes dropped")
+        << R"(&L&"Arial,Bold"&14Заявка &B&I&K00FF00x)" << QStringList{"Заявка x", "", ""};
+    QTest::newRow("ampersand and date") << "&R&& &D" << QStringList{"", "", "& 15.03.2024"};
+}
+
+// Catches a header or footer printed with its codes, or a page number that is not the page's.
+void TestSheetPrint::marginCodes() {
+    QFETCH(QString, code);
+    QFETCH(QStringList, parts);
+    const auto texts = SheetPainter::marginTexts(code, 2, 5, QStringLiteral("Лист1"),
+                                                 QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
+    QCOMPARE((QStringList{texts[0].text, texts[1].text, texts[2].text}), parts);
+}
+
+// Catches a footer left off the paper or a page count that is not the layout's.
+void TestSheetPrint::headerAndFooterOnEveryPage() {
+    WorkbookWriter w;
+    for (int r = 1; r <= 5; ++r) {
+        w.setRowHeight(r, 300);
+        w.setValue(r, 1, Value(QStringLiteral("Строка %1").arg(r)));
+    }
+    const QString path = m_dir.filePath(QStringLiteral("footer.xlsx"));
+    w.save(path);
+    SheetExtras x;
+    x.pageMargins = QStringLiteral(
+        R"(<pageMargins left="0.5" right="0.5" top="1" bottom="1" header="0.5" footer="0.5"/>)");
+    x.headerFooter = QStringLiteral("<headerFooter><oddHeader>&amp;L&amp;\"Arial,Bold\"Заявка</oddHeader>"
+                                    "<oddFooter>&amp;CСтраница &amp;P из &amp;N</oddFooter></headerFooter>");
+    test::addSheetExtras(path, x);
+    const SheetLayout layout = SheetLayout::ofFile(path);
+    QCOMPARE(layout.pageCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        RecordingDevice device;
+        QPainter painter(&device);
+        layout.paintPage(painter, i);
+        painter.end();
+        const QStringList texts = device.textList();
+        QCOMPARE(texts.mid(texts.size() - 2),
+                 (QStringList{QStringLiteral("Заявка"), QStringLiteral("Страница %1 из 3").arg(i + 1)}));
+        const auto& header = device.texts[texts.size() - 2];
+        const auto& footer = device.texts.last();
+        QVERIFY(header.bold);
+        QVERIFY2(header.at.y() > 36 && header.at.y() < 72, qPrintable(QString::number(header.at.y())));
+        QVERIFY2(footer.at.y() > 842 - 72 && footer.at.y() < 842 - 36,
+                 qPrintable(QString::number(footer.at.y())));
+        QVERIFY(std::abs(footer.at.x() - 595 / 2.0) < 60); // centred
+    }
 }
 
 RAVEL_TEST_MAIN(TestSheetPrint)
