@@ -366,7 +366,9 @@ void SheetPainter::paintText(const SheetContent::Cell& cell, const QRectF& rect,
                                  -pad - ((flags & Qt::AlignRight) ? indent : 0), 0);
     QFont font = look.font();
     font.setPointSizeF(std::max(0.1, look.fontSize) * m_fontScale);
-    if (look.shrink && !(flags & Qt::TextWordWrap)) {
+    // A figure is never cut by its column (a clipped amount reads as another amount): it is set smaller.
+    const bool figure = cell.value.kind() != Value::Kind::String && cell.value.kind() != Value::Kind::Boolean;
+    if ((look.shrink || figure) && !(flags & Qt::TextWordWrap)) {
         const double advance = QFontMetricsF(font, m_painter.device()).horizontalAdvance(text);
         if (advance > inner.width() && inner.width() > 0)
             font.setPointSizeF(font.pointSizeF() * inner.width() / advance);

@@ -5,6 +5,7 @@
 #include "platform/sheet/SheetLayout.h"
 #include "platform/sheet/SheetPainter.h"
 #include "platform/sheet/WorkbookWriter.h"
+#include "platform/sheet/XlsxPackage.h"
 #include "platform/sheet/XlsxTemplate.h"
 #include "tests/support/TestMain.h"
 
@@ -47,6 +48,8 @@ private Q_SLOTS:
     void failedPdfLeavesNoFile_data();
     void failedPdfLeavesNoFile();
     void pageCountSettles();
+    void figureNeverCut();
+    void hiddenRowsAndColumnsNotPrinted();
     void marginCodes_data();
     void marginCodes();
     void headerAndFooterOnEveryPage();
@@ -288,6 +291,56 @@ void TestSheetPrint::pageCountSettles() {
     QCOMPARE(written.last(), two);
     QCOMPARE(layout.pageCount(), 2);
     QCOMPARE(printed(layout)[1].join(QLatin1Char(' ')), two);
+}
+
+// Catches an amount clipped by a narrow column, which would print other digits than the sheet holds.
+void TestSheetPrint::figureNeverCut() {
+    WorkbookWriter w;
+    CellFormat money;
+    money.numberFormat = QStringLiteral("#,##0.00");
+    w.setCell(1, 1, Value(1234567.89), money);
+    w.setCell(1, 2, Value(QStringLiteral("текст")), CellFormat{});
+    w.setColumnWidth(1, 4);
+    const QString path = m_dir.filePath(QStringLiteral("narrow.xlsx"));
+    w.save(path);
+    const SheetLayout layout = SheetLayout::ofFile(path);
+    RecordingDevice device;
+    QPainter painter(&device);
+    layout.paintPage(painter, 0);
+    painter.end();
+    QCOMPARE(device.textList().first(), DisplayFormat::formatFloat(1234567.89, QStringLiteral("#,##0.00")));
+    QVERIFY(device.texts.first().pointSize < 11);
+    QVERIFY(device.texts.first().at.x() >= layout.contentRect(0).left()); // starts inside its column
+}
+
+// Catches a row or column the template hides printed all the same, or leaving its room.
+void TestSheetPrint::hiddenRowsAndColumnsNotPrinted() {
+    WorkbookWriter w;
+    for (int r = 1; r <= 4; ++r)
+        for (int c = 1; c <= 3; ++c)
+            w.setValue(r, c, Value(QStringLiteral("R%1C%2").arg(r).arg(c)));
+    const QString path = m_dir.filePath(QStringLiteral("hidden.xlsx"));
+    w.save(path);
+    SheetExtras x;
+    x.cols = QStringLiteral(R"(<cols><col min="2" max="2" width="9.140625" hidden="1"/></cols>)");
+    test::addSheetExtras(path, x);
+    {
+        XlsxPackage book = XlsxPackage::load(path);
+        QByteArray sheet = book.entry(QStringLiteral("xl/worksheets/sheet1.xml"));
+        QVERIFY(sheet.contains("<row r=\"3\""));
+        sheet.replace("<row r=\"3\"", "<row r=\"3\" hidden=\"1\"");
+        book.setEntry(QStringLiteral("xl/worksheets/sheet1.xml"), sheet);
+        book.save(path);
+    }
+    const SheetLayout layout = SheetLayout::ofFile(path);
+    QCOMPARE(layout.page(0).shownRows(layout), (QVector<int>{1, 2, 4}));
+    QCOMPARE(layout.page(0).shownColumns(layout), (QVector<int>{1, 3}));
+    RecordingDevice device;
+    QPainter painter(&device);
+    layout.paintPage(painter, 0);
+    painter.end();
+    QCOMPARE(device.textList(), (QStringList{"R1C1", "R1C3", "R2C1", "R2C3", "R4C1", "R4C3"}));
+    QCOMPARE(device.texts[4].at.y(), device.texts[2].at.y() + 15); // row 4 right under row 2
 }
 
 void TestSheetPrint::marginCodes_data() {
