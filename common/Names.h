@@ -161,6 +161,10 @@ struct NameEntry {
     X(dsBIP, Main) \
     X(dsLstOrder, Main) \
     X(dsBJDet, Main) \
+    /* Printable documents: numbers, currencies, headers and lines */ \
+    X(dsDocCurGetList, Main) \
+    X(dsDoc_WHOrd, Main) \
+    X(dsDoc_WHOrdWare, Main) \
     /* Operation buffers, documents */ \
     X(dsOPBuff, Main) \
     X(dsBuffList, Main) \
@@ -382,6 +386,9 @@ struct NameEntry {
     X(BJ_ItemEdit_Check, Main) \
     X(BJ_ItemSetOrdNum, Main) \
     X(BJ_TreeSetOrdNum, Main) \
+    /* Printable documents: numbers, saves */ \
+    X(GetDoc_Num2, Main) \
+    X(Doc_WHOrdEdit, Main) \
     /* Operation buffers, documents */ \
     X(OP_BuffAdd, Main) \
     X(OP_BuffEdit, Main) \

@@ -76,6 +76,7 @@ void AppServer::prepareDatabase(const Options& options) {
             DemoSeed::seedNewObjects(db);
             DemoSeed::seedDocuments(db);
             DemoSeed::seedOperations(db);
+            DemoSeed::seedDocumentSamples(db);
         }
     }
     db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));

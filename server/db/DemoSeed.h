@@ -52,6 +52,8 @@ public:
     static void seedDocuments(Database& db);
     /// A few operations of the demo businesses (finance, ware, offset) and a buffer of the administrator.
     static void seedOperations(Database& db);
+    /// Printable documents of a demo operation, a document of each kind.
+    static void seedDocumentSamples(Database& db);
 };
 
 } // namespace ravel::server

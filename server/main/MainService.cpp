@@ -29,6 +29,8 @@
 #include "server/main/catalogs/WareFamily.h"
 #include "server/main/documents/DdFamily.h"
 #include "server/main/documents/DocFamily.h"
+#include "server/main/documents/DocListFamily.h"
+#include "server/main/documents/WarehouseOrderFamily.h"
 #include "server/main/operations/EmptyOperFamily.h"
 #include "server/main/operations/OpBuffFamily.h"
 #include "server/main/operations/OpCheckerFamily.h"
@@ -65,6 +67,8 @@ void registerMainService(ServiceRegistry& reg) {
     WareCatalogFamily::registerIn(reg);
     UnSelFamily::registerIn(reg);
     DocFamily::registerIn(reg);
+    DocListFamily::registerIn(reg);
+    WarehouseOrderFamily::registerIn(reg);
     OpBuffFamily::registerIn(reg);
     OpSaveFamily::registerIn(reg);
     OpDataFamily::registerIn(reg);
