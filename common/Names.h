@@ -165,6 +165,12 @@ struct NameEntry {
     X(dsDocCurGetList, Main) \
     X(dsDoc_WHOrd, Main) \
     X(dsDoc_WHOrdWare, Main) \
+    X(dsDoc_Inv, Main) \
+    X(dsDoc_InvWare, Main) \
+    X(dsDoc_AF, Main) \
+    X(dsDoc_AFWare, Main) \
+    X(dsDoc_WBill, Main) \
+    X(dsDoc_WBillWare, Main) \
     /* Operation buffers, documents */ \
     X(dsOPBuff, Main) \
     X(dsBuffList, Main) \
@@ -389,6 +395,11 @@ struct NameEntry {
     /* Printable documents: numbers, saves */ \
     X(GetDoc_Num2, Main) \
     X(Doc_WHOrdEdit, Main) \
+    X(Doc_InvoiceEdit, Main) \
+    X(Doc_AFEdit, Main) \
+    X(Doc_WBillEdit, Main) \
+    X(Doc_ReprGetProp, Main) \
+    X(Doc_GoodsGetProp, Main) \
     /* Operation buffers, documents */ \
     X(OP_BuffAdd, Main) \
     X(OP_BuffEdit, Main) \

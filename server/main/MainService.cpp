@@ -30,6 +30,7 @@
 #include "server/main/documents/DdFamily.h"
 #include "server/main/documents/DocFamily.h"
 #include "server/main/documents/DocListFamily.h"
+#include "server/main/documents/InvoiceFamily.h"
 #include "server/main/documents/WarehouseOrderFamily.h"
 #include "server/main/operations/EmptyOperFamily.h"
 #include "server/main/operations/OpBuffFamily.h"
@@ -69,6 +70,7 @@ void registerMainService(ServiceRegistry& reg) {
     DocFamily::registerIn(reg);
     DocListFamily::registerIn(reg);
     WarehouseOrderFamily::registerIn(reg);
+    InvoiceFamily::registerIn(reg);
     OpBuffFamily::registerIn(reg);
     OpSaveFamily::registerIn(reg);
     OpDataFamily::registerIn(reg);

@@ -1,5 +1,6 @@
 #include "server/main/documents/DocStore.h"
 
+#include "platform/data/PackedLayout.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/main/service/ArgValue.h"
@@ -253,6 +254,45 @@ Value DocStore::saveArgs(Session& s, QVector<Value>& a, const DocKind& kind, con
     const qint64 id = save(s, kind, *t, values, &number);
     if (numberArg >= 0 && !number.isNull())
         a[numberArg] = number;
+    a[0] = Value(id);
+    return Value(id);
+}
+
+Value DocStore::savePacked(Session& s, QVector<Value>& a, const DocKind& kind, const QString& method,
+                           const PackedLayout& layout,
+                           std::map<QString, Value> (*unpack)(const Value& packed)) {
+    const std::map<QString, Value> record = unpack(a[1]);
+    const auto field = [&record](const char* name) {
+        const auto it = record.find(QString::fromLatin1(name));
+        return it == record.end() ? Value() : it->second;
+    };
+    const std::optional<DocTarget> t = target(s, kind, a[0], field("id_Oper"), method);
+    if (!t)
+        return Value(-1);
+    checkCreator(s, field("id_UserCreator"));
+    DocValues values;
+    for (const PackedField& f : layout.fields()) {
+        if (!f.name || QLatin1String(f.name).startsWith(QLatin1String("id_")))
+            continue;
+        const QString name = QString::fromLatin1(f.name);
+        const QString what = QStringLiteral("поле «%1» записи метода «%2»").arg(name, method);
+        DocColumn c{f.name, DocConv::Text, f.capacity};
+        if (f.slot != PackedField::Slot::ShortString)
+            c.conv = name == QLatin1String("VAT")           ? DocConv::Money
+                     : name.endsWith(QLatin1String("Date")) ? DocConv::Date
+                                                            : DocConv::Whole;
+        values.append(
+            {c.conv == DocConv::Money ? name + QStringLiteral("_m4") : name, stored(c, field(f.name), what)});
+    }
+    values.append({QStringLiteral("id_Doc_Org"), orgOf(s, *t, a[2])});
+    values.append({QStringLiteral("id_DocCur"), currencyOf(s, *t, field("id_DocCur"))});
+    Value number;
+    const qint64 id = save(s, kind, *t, values, &number);
+    if (!number.isNull()) {
+        QByteArray bytes = a[1].asBytes().left(layout.size());
+        layout.set(bytes, DocNumColumn, number);
+        a[1] = PackedLayout::pack(bytes);
+    }
     a[0] = Value(id);
     return Value(id);
 }

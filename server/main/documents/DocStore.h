@@ -8,8 +8,13 @@
 #include <QLatin1StringView>
 #include <QString>
 #include <QVector>
+#include <map>
 #include <optional>
 #include <utility>
+
+namespace ravel {
+class PackedLayout;
+}
 
 namespace ravel::server {
 
@@ -124,6 +129,15 @@ public:
     /// the right. A number handed out in place of the one sent goes back in its argument.
     static Value saveArgs(Session& s, QVector<Value>& a, const DocKind& kind, const QString& method,
                           const DocSaveArgs& spec);
+
+    /// A save method sending its header packed (document id, record, organisation, all by reference): the
+    /// record read by unpack (a malformed one is a server error before anything is read), its fields stored
+    /// by their slots (texts, dates, whole numbers, "VAT" as money), the operation, creator and currency
+    /// taken from it and checked as saveArgs() does. A number handed out in place of the one sent is
+    /// written back into the record.
+    static Value savePacked(Session& s, QVector<Value>& a, const DocKind& kind, const QString& method,
+                            const PackedLayout& layout,
+                            std::map<QString, Value> (*unpack)(const Value& packed));
 
     /// The greatest whole number of the kind's documents in the business plus one, as text.
     static QString nextNumber(Session& s, int type, qint64 business);
