@@ -67,6 +67,8 @@ Openers::Openers() {
     named(GenerateAPOperations);
     named(ShowPayInForOper);
     named(ShowActCLForOper);
+    named(SelectDocOrg);
+    named(SelectDocOrgBank);
     named(ShowRelatedOpers);
 }
 

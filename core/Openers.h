@@ -2,6 +2,8 @@
 
 #include "core/Opener.h"
 #include "core/RelatedOpers.h"
+#include "core/model/DocOrgBankChoice.h"
+#include "core/model/DocOrgChoice.h"
 #include "core/model/TBlnDetailData.h"
 #include "core/model/TDocPrintParams.h"
 #include "core/model/TParamBlnc.h"
@@ -213,6 +215,14 @@ public:
                            ravel::ClientDataSet* lines);
     Opener<DocOpener> ShowPayInForOper{"ShowPayInForOper", Subsystem::Documents};
     Opener<DocOpener> ShowActCLForOper{"ShowActCLForOper", Subsystem::Documents};
+
+    // Called by the document windows.
+    /// The organisation of a document among those of the business; true on OK with choice filled.
+    Opener<bool(QWidget* owner, qint64 business, DocOrgChoice& choice)> SelectDocOrg{"SelectDocOrg",
+                                                                                     Subsystem::Documents};
+    /// The bank account of a document organisation, kept on the spot; true on OK with choice filled.
+    Opener<bool(QWidget* owner, qint64 id_Doc_Org, DocOrgBankChoice& choice)> SelectDocOrgBank{
+        "SelectDocOrgBank", Subsystem::Documents};
     /// The list of the operations related to one (page, var list, what): made on the page when list is
     /// nullptr, then its rows read again.
     Opener<void(QWidget* page, QWidget*& list, const RelatedOpers& what)> ShowRelatedOpers{
