@@ -176,6 +176,9 @@ struct NameEntry {
     X(dsBuffList, Main) \
     X(dsBufImp, Main) \
     X(dsOrgDet, Main) \
+    X(dsDocOrg, Main) \
+    X(dsOrgGetProp, Main) \
+    X(dsOrgBank, Main) \
     /* Generation constants, the generation run; interest accrual lists and runs */ \
     X(dsAPCnstItemGetList, Main) \
     X(dsDoFilter, Main) \
@@ -406,6 +409,9 @@ struct NameEntry {
     X(OP_BuffDel, Main) \
     X(OP_BuffAddItem, Main) \
     X(GetDefOrg, Main) \
+    X(Doc_OrgEdit, Main) \
+    X(Doc_OrgDel, Main) \
+    X(Doc_OrgBankGetDef, Main) \
     /* Generation constants; interest accrual lists and runs */ \
     X(AP_CnstItemEdit, Main) \
     X(AP_CnstItemDel, Main) \
