@@ -69,6 +69,7 @@ Openers::Openers() {
     named(ShowActCLForOper);
     named(SelectDocOrg);
     named(SelectDocOrgBank);
+    named(OpenDocWHOrd);
     named(ShowRelatedOpers);
 }
 

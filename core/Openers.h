@@ -210,7 +210,8 @@ public:
     /// The auto-posting run for a saved operation (owner, operation id, mode 0).
     Opener<void(QWidget* owner, qint64 id_Oper, int mode)> GenerateAPOperations{"GenerateAPOperations",
                                                                                 Subsystem::Autoposting};
-    /// Documents of an operation: (owner, print parameters, header or none, ware lines or none).
+    /// Documents of an operation: (window told of the saved document's id, parameters, the operation's
+    /// header or none, its ware lines or none).
     using DocOpener = void(QWidget* owner, const TDocPrintParams& params, ravel::ClientDataSet* header,
                            ravel::ClientDataSet* lines);
     Opener<DocOpener> ShowPayInForOper{"ShowPayInForOper", Subsystem::Documents};
@@ -223,6 +224,9 @@ public:
     /// The bank account of a document organisation, kept on the spot; true on OK with choice filled.
     Opener<bool(QWidget* owner, qint64 id_Doc_Org, DocOrgBankChoice& choice)> SelectDocOrgBank{
         "SelectDocOrgBank", Subsystem::Documents};
+
+    // Called by the archive and reservation frames and the ware editor: one slot per document.
+    Opener<DocOpener> OpenDocWHOrd{"OpenDocWHOrd", Subsystem::Documents};
     /// The list of the operations related to one (page, var list, what): made on the page when list is
     /// nullptr, then its rows read again.
     Opener<void(QWidget* page, QWidget*& list, const RelatedOpers& what)> ShowRelatedOpers{

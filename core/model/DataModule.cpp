@@ -87,7 +87,6 @@ struct CloseAfter {
 
 } // namespace
 
-
 DataModule::DataModule(QObject* parent) : QObject(parent) {}
 
 DataModule::~DataModule() {
@@ -151,6 +150,12 @@ void DataModule::bindShared(ClientDataSet& ds, const QString& provider) {
         ds.params().prepend({ParamReturn, Value()});
 }
 
+void DataModule::bindOperDataSets() {
+    bindShared(cdsOperFin, names::provider::dsOperProp_v2);
+    bindShared(cdsOperWare, names::provider::dsOperWare);
+    bindShared(cdsOperWare201, names::provider::dsOperWare201);
+}
+
 void DataModule::GetBsnName(const Value& bsn, QString& name) {
     name.clear();
     if (bsn.isNull())
@@ -169,7 +174,8 @@ void DataModule::GetBsnNum(const Value& bsn, QString& num) {
         num = args[1].toString();
 }
 
-int DataModule::GetDefPrice(qint64 id_Goods, const Value& warehouse, Value& price, Value& extra, double& amount) {
+int DataModule::GetDefPrice(qint64 id_Goods, const Value& warehouse, Value& price, Value& extra,
+                            double& amount) {
     price = Value();
     extra = Value();
     if (warehouse.isNull())
@@ -384,11 +390,13 @@ void DataModule::DeleteRowsFromBuffer(ClientDataSet& buffer, const QVector<int>&
 void DataModule::DeleteFromBuffer(ClientDataSet& buffer) {
     if (buffer.active() && !buffer.isEmpty())
         buffer.deleteRecord();
-    if (&buffer == &cdsOPBuff && !ApplyDataSet(cdsOPBuff, FieldIdBuff, cdsOPBuff.param(ParamBuff).toInt(), false))
+    if (&buffer == &cdsOPBuff &&
+        !ApplyDataSet(cdsOPBuff, FieldIdBuff, cdsOPBuff.param(ParamBuff).toInt(), false))
         throw ravel::Error(TxtBufferSaveError);
 }
 
-QStringList DataModule::FillDocOrgPickList(ClientDataSet* data, const QString& field, qint64 id_Doc_Org, int mode) {
+QStringList DataModule::FillDocOrgPickList(ClientDataSet* data, const QString& field, qint64 id_Doc_Org,
+                                           int mode) {
     bindShared(cdsDList, names::provider::dsOrgDet);
     cdsDList.close();
     cdsDList.setParam(QStringLiteral("@id_Doc_Org"), id_Doc_Org);
@@ -421,8 +429,8 @@ QStringList DataModule::FillDocOrgPickList(ClientDataSet* data, const QString& f
     return values;
 }
 
-void DataModule::LocateDocCurrency(ClientDataSet& currencies, ClientDataSet* data, const QString& field, qint64 bsn,
-                            int mode, const Value& id_DocCur) {
+void DataModule::LocateDocCurrency(ClientDataSet& currencies, ClientDataSet* data, const QString& field,
+                                   qint64 bsn, int mode, const Value& id_DocCur) {
     currencies.close();
     currencies.setParam(QStringLiteral("@id_bsn"), bsn);
     currencies.open();

@@ -101,6 +101,13 @@ public:
     ravel::ClientDataSet cdsClsdDayList;
     ravel::ClientDataSet cdsDList;
     ravel::ClientDataSet cdsCur;
+    /// The operation a document reads when its caller passes none: the header ("@id_Oper", "@is_Mirr"),
+    /// the ware lines ("@id_Oper") and a reservation's lines ("@id_Oper", "@Mode").
+    ravel::ClientDataSet cdsOperFin;
+    ravel::ClientDataSet cdsOperWare;
+    ravel::ClientDataSet cdsOperWare201;
+    /// Binds the three operation datasets to rsCA.
+    void bindOperDataSets();
 
 protected:
     void bindShared(ravel::ClientDataSet& ds, const QString& provider);

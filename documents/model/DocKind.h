@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+/// What tells one document kind from another in the window cycle: its providers, save method, numbering,
+/// template and captions. Each document's model hands its own to DocModel.
+struct DocKind {
+    QString className; // the window's class: its registry key
+    QString keyField;  // the header's id; "@" + keyField is the providers' parameter
+    QString headerProvider;
+    QString linesProvider; // empty: a document without ware lines
+    QString saveMethod;
+    int numberingCode = 0; // the first argument of "GetDoc_Num2"
+    QString templateName;  // in "docs_templ" beside the program
+    QString captionNew;
+    QString captionExisting;       // followed by the number
+    bool reservationLines = false; // a reservation's lines come through "dsOperWare201" when "FFF201" is on
+
+    bool hasLines() const { return !linesProvider.isEmpty(); }
+};

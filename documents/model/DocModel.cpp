@@ -1,0 +1,298 @@
+#include "documents/model/DocModel.h"
+
+#include "common/Names.h"
+#include "core/model/DataModule.h"
+#include "core/model/ServerTrans.h"
+#include "documents/model/DocNames.h"
+#include "documents/model/DocTexts.h"
+#include "platform/data/Error.h"
+#include "platform/data/Field.h"
+#include "platform/net/ServerConnection.h"
+
+#include <QScopeGuard>
+
+using namespace ravel;
+
+namespace {
+
+const QString FieldWareName = QStringLiteral("WareName");
+const QString FieldMesName = QStringLiteral("MesName");
+const QString FieldNumb = QStringLiteral("Numb");
+// "OperVid" of a reservation.
+constexpr int ReservationKind = 201;
+
+bool isEditing(const ClientDataSet& ds) {
+    return ds.state() == DataSetState::Edit || ds.state() == DataSetState::Insert;
+}
+
+void postPending(ClientDataSet& ds) {
+    if (ds.active() && isEditing(ds))
+        ds.post();
+}
+
+Value fieldValue(const ClientDataSet* ds, const QString& name) {
+    const Field* f = ds ? ds->findField(name) : nullptr;
+    return f ? f->value() : Value();
+}
+
+} // namespace
+
+QString DocTexts::deleteLinesQuestion(const QString& wareName, int marked) {
+    if (marked <= 0)
+        return QStringLiteral("Удалить товар \"%1\"?").arg(wareName);
+    return QStringLiteral("Удалить %1 товаров?").arg(marked);
+}
+
+DocModel::DocModel(DataModule& session, const DocKind& kind) : m_session(session), m_kind(kind) {
+    m_header.setProvider(m_session.rsCA, m_kind.headerProvider);
+    if (m_kind.hasLines())
+        m_lines.setProvider(m_session.rsCA, m_kind.linesProvider);
+}
+
+DocModel::~DocModel() = default;
+
+QString DocModel::caption() const {
+    QString text = m_params.id_Doc == -1
+                       ? m_kind.captionNew
+                       : m_kind.captionExisting + fieldValue(&m_header, docfield::DocNum).toString();
+    if (m_params.ReadOnly)
+        text += DocTexts::ReadOnlySuffix;
+    return text;
+}
+
+Value DocModel::value(const QString& field) const {
+    return fieldValue(&m_header, field);
+}
+
+void DocModel::setValue(const QString& field, const Value& v) {
+    if (!isEditing(m_header))
+        m_header.edit();
+    m_header.fieldByName(field)->setValue(v);
+}
+
+QString DocModel::nextNumber(const Value& business) {
+    return m_session.rsCA->call(docname::GetDoc_Num2, {m_kind.numberingCode, business}).toString();
+}
+
+void DocModel::openDocument() {
+    const QString param = QLatin1Char('@') + m_kind.keyField;
+    m_header.close();
+    m_header.setParam(param, m_params.id_Doc);
+    m_header.open();
+    if (m_kind.hasLines()) {
+        m_lines.close();
+        m_lines.setParam(param, m_params.id_Doc);
+        m_lines.open();
+    }
+}
+
+void DocModel::load(const TDocPrintParams& params, ClientDataSet* operHeader, ClientDataSet* operLines) {
+    m_params = params;
+    openDocument();
+    if (m_params.id_Doc == -1) {
+        if (m_header.isEmpty())
+            m_header.append();
+        else
+            m_header.edit();
+        setValue(QStringLiteral("id_Oper"), m_params.id_Oper);
+        setValue(docfield::UserCreator, m_session.id_User);
+        setValue(docfield::DocDate, DateTime::fromQDate(QDate::currentDate()));
+        readOperation(operHeader, operLines);
+        postPending(m_header);
+    } else if (value(docfield::DocNum).toString().isEmpty() && !m_header.isEmpty()) {
+        setValue(docfield::DocNum, QString::number(m_params.id_Doc));
+        m_header.post();
+    }
+    if (m_kind.hasLines())
+        m_lines.first();
+}
+
+void DocModel::readOperation(ClientDataSet* operHeader, ClientDataSet* operLines) {
+    ClientDataSet* oper = operHeader;
+    ClientDataSet* lines = m_kind.hasLines() ? operLines : nullptr;
+    ClientDataSet* ownHeader = nullptr;
+    ClientDataSet* ownLines = nullptr;
+    const auto closeOwn = qScopeGuard([&] {
+        for (ClientDataSet* ds : {ownHeader, ownLines})
+            if (ds)
+                ds->close();
+    });
+    if (!oper && m_params.id_Oper > 0) {
+        m_session.bindOperDataSets();
+        ownHeader = oper = &m_session.cdsOperFin;
+        oper->close();
+        oper->setParam(QStringLiteral("@id_Oper"), m_params.id_Oper);
+        oper->setParam(QStringLiteral("@is_Mirr"), m_params.is_Mirr);
+        oper->open();
+    }
+    if (m_kind.hasLines() && !lines && m_params.id_Oper > 0) {
+        m_session.bindOperDataSets();
+        const bool reservation = m_kind.reservationLines && m_fff201 &&
+                                 fieldValue(oper, QStringLiteral("OperVid")).toInt() == ReservationKind;
+        ownLines = lines = reservation ? &m_session.cdsOperWare201 : &m_session.cdsOperWare;
+        lines->close();
+        lines->setParam(QStringLiteral("@id_Oper"), m_params.id_Oper);
+        if (reservation)
+            lines->setParam(QStringLiteral("@Mode"), 1);
+        lines->open();
+    }
+    const Value business = fieldValue(oper, QStringLiteral("id_business"));
+    setValue(docfield::Business, business);
+    setValue(docfield::DocNum, nextNumber(business));
+    if (lines)
+        lines->first();
+    prefill(oper, lines);
+    if (lines && !ownLines)
+        lines->first();
+}
+
+ModelCheck DocModel::okCheck() {
+    return ModelCheck::ok();
+}
+
+ModelCheck DocModel::checkDoc() {
+    for (const QString& name : requiredFields()) {
+        const Value v = value(name);
+        const bool empty = v.isNull() ||
+                           (v.kind() == Value::Kind::String && v.asString().trimmed().isEmpty()) ||
+                           (v.kind() == Value::Kind::DateTime && v.toDateTime().toOle() <= 0);
+        if (empty)
+            return ModelCheck::fail(DocTexts::CapNotFilled, DocTexts::TxtNotFilled, name);
+    }
+    if (m_kind.hasLines()) {
+        postPending(m_lines);
+        if (m_lines.isEmpty())
+            return ModelCheck::fail(DocTexts::CapNotFilled, DocTexts::TxtNoWares, LinesField);
+    }
+    return ModelCheck::ok();
+}
+
+QVector<QPair<QString, QString>> DocModel::confirmedFields() const {
+    return {{docfield::DocNum, DocTexts::ChangeDocNum}, {docfield::DocDate, DocTexts::ChangeDocDate}};
+}
+
+QStringList DocModel::pendingChanges() {
+    if (m_kind.hasLines())
+        postPending(m_lines);
+    postPending(m_header);
+    QStringList list;
+    if (m_params.id_Doc != -1 && m_header.changeCount() > 0)
+        for (const auto& [field, caption] : confirmedFields())
+            LogFieldChange(m_header, field, caption, list, true, QStringLiteral("0.##"));
+    return list;
+}
+
+bool DocModel::hasChanges() const {
+    const auto changed = [](const ClientDataSet& ds) {
+        return ds.active() && (isEditing(ds) || ds.changeCount() > 0);
+    };
+    return changed(m_header) || (m_kind.hasLines() && changed(m_lines));
+}
+
+bool DocModel::save() {
+    if (m_params.ReadOnly || !hasChanges())
+        return false;
+    postPending(m_header);
+    if (m_kind.hasLines())
+        postPending(m_lines);
+    const int remembered = m_params.id_Doc;
+    try {
+        ServerTransGuard trans(m_session.rsCA);
+        QVector<Value> args = saveArguments();
+        const Value answer = m_session.rsCA->call(m_kind.saveMethod, args);
+        if (answer.isNull() || answer.toInt() <= 0)
+            throw Error(DocTexts::TxtSavePropsError);
+        const int id = remembered == -1 ? static_cast<int>(answer.toInt()) : remembered;
+        if (m_kind.hasLines() && !ApplyDataSet(m_lines, m_kind.keyField, id, true))
+            throw Error(DocTexts::TxtSaveLinesError);
+        trans.Commit();
+        m_params.id_Doc = id;
+    } catch (...) {
+        m_params.id_Doc = remembered;
+        throw;
+    }
+    m_header.mergeChangeLog();
+    return true;
+}
+
+void DocModel::appendWare(qint64 ware, const QString& name) {
+    m_lines.append();
+    m_lines.fieldByName(FieldWareName)->setValue(name);
+    QVector<Value> args{ware, Value(), Value()};
+    if (m_session.rsCA->call(names::method::PL_WareMeasureGet, args).toInt() == 1)
+        m_lines.fieldByName(FieldMesName)->setValue(args[2]);
+    wareAdded(ware);
+    m_lines.post();
+}
+
+QString DocModel::deleteQuestion(const QVector<int>& marked) const {
+    return DocTexts::deleteLinesQuestion(fieldValue(&m_lines, FieldWareName).toString(),
+                                         static_cast<int>(marked.size()));
+}
+
+void DocModel::deleteLines(const QVector<int>& marked) {
+    if (marked.isEmpty()) {
+        if (hasLines())
+            m_lines.deleteRecord();
+        return;
+    }
+    QVector<int> rows = marked;
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    for (int row : rows) {
+        m_lines.setCurrentRow(row);
+        m_lines.deleteRecord();
+    }
+}
+
+void DocModel::clearLines() {
+    ControlsDisabler quiet(m_lines);
+    while (!m_lines.isEmpty()) {
+        m_lines.first();
+        m_lines.deleteRecord();
+    }
+}
+
+void DocModel::setLineNumber(const QString& field, double v) {
+    if (!isEditing(m_lines))
+        m_lines.edit();
+    m_lines.fieldByName(field)->setValue(v);
+    m_lines.post();
+}
+
+QString DocModel::userName() const {
+    return m_session.FIO;
+}
+
+void DocModel::fillPrintLines() {
+    postPending(m_lines);
+    DataPacket p;
+    p.fields = m_lines.fieldDefs();
+    const int width = static_cast<int>(p.fields.size());
+    p.fields.append({FieldNumb, FieldType::Integer});
+    const int n = m_lines.visibleRowCount();
+    p.rows.reserve(n);
+    Row row(width + 1);
+    for (int i = 0; i < n; ++i) {
+        for (int c = 0; c < width; ++c)
+            row[c] = m_lines.valueAt(i, c);
+        row[width] = i + 1;
+        p.rows.append(row);
+    }
+    m_printLines.close();
+    m_printLines.clearFields();
+    m_printLines.setData(std::move(p));
+}
+
+DocPrintData DocModel::printData(const QDate& today, const DocDateWords& words) {
+    postPending(m_header);
+    DocPrintData data;
+    data.templateName = m_kind.templateName;
+    data.markers = printMarkers(today, words);
+    data.header = &m_header;
+    if (m_kind.hasLines()) {
+        fillPrintLines();
+        data.lines = &m_printLines;
+        data.linesMarker = linesMarker();
+    }
+    return data;
+}

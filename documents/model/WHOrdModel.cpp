@@ -1,0 +1,122 @@
+#include "documents/model/WHOrdModel.h"
+
+#include "core/model/DataModule.h"
+#include "documents/model/DocNames.h"
+#include "platform/data/Field.h"
+
+using namespace ravel;
+
+namespace {
+
+const QString DateWordsFormat = QStringLiteral("dd mmmm yyyy г.");
+// The underscore line of a missing forwarding agent: room to write one in by hand.
+const QString NoExpeditorLine = QStringLiteral("Экспедитор:") + QString(47, QLatin1Char('_'));
+
+DocKind makeWHOrdKind() {
+    DocKind k;
+    k.className = QStringLiteral("TDoc_WHOrd");
+    k.keyField = QStringLiteral("id_WHOrd");
+    k.headerProvider = docname::dsDoc_WHOrd;
+    k.linesProvider = docname::dsDoc_WHOrdWare;
+    k.saveMethod = docname::Doc_WHOrdEdit;
+    k.numberingCode = 9;
+    k.templateName = QStringLiteral("WHOrd.xlsx");
+    k.captionNew = QStringLiteral("Новая заявка на склад");
+    k.captionExisting = QStringLiteral("Заявка на склад №");
+    k.reservationLines = true;
+    return k;
+}
+
+Value operValue(const ClientDataSet* ds, const QString& name) {
+    const Field* f = ds ? ds->findField(name) : nullptr;
+    return f ? f->value() : Value();
+}
+
+} // namespace
+
+const DocKind& WHOrdModel::docKind() {
+    static const DocKind kind = makeWHOrdKind();
+    return kind;
+}
+
+WHOrdModel::WHOrdModel(DataModule& session) : DocModel(session, docKind()) {}
+
+ModelCheck WHOrdModel::okCheck() {
+    const Value date = value(docfield::DocDate);
+    if (date.isNull() || date.toDateTime().toOle() <= 0)
+        return ModelCheck::fail(QString(), WHOrdTexts::TxtNoShipDate, docfield::DocDate);
+    return ModelCheck::ok();
+}
+
+void WHOrdModel::prefill(const ClientDataSet* oper, ClientDataSet* operLines) {
+    setValue(whordfield::Payer, operValue(oper, QStringLiteral("ReprName")));
+    setValue(whordfield::OpComment, operValue(oper, whordfield::OpComment));
+    header().post();
+    if (!operLines)
+        return;
+    ClientDataSet& out = lines();
+    const Field* name = operLines->findField(QStringLiteral("WareName"));
+    const Field* measure = operLines->findField(QStringLiteral("MeasureName"));
+    const Field* amount = operLines->findField(QStringLiteral("AmountOper"));
+    // A reservation's lines carry what was already shipped; only the rest is ordered.
+    const Field* shipped = operLines->findField(QStringLiteral("AmountOperBaseMS_1"));
+    Field* outName = out.fieldByName(QStringLiteral("WareName"));
+    Field* outMeasure = out.fieldByName(QStringLiteral("MesName"));
+    Field* outAmount = out.fieldByName(whordfield::Amount);
+    ControlsDisabler quiet(out);
+    for (operLines->first(); !operLines->eof(); operLines->next()) {
+        out.append();
+        outName->setValue(name ? name->value() : Value());
+        outMeasure->setValue(DataModule::StripBracketPart(measure ? measure->asString() : QString()));
+        const Value a = amount ? amount->value() : Value();
+        outAmount->setValue(shipped && !a.isNull() ? Value(a.toDouble() - shipped->asFloat()) : a);
+        out.post();
+    }
+    DataModule::DeleteZeroRows(*outAmount);
+}
+
+QVector<Value> WHOrdModel::saveArguments() const {
+    return {docId(),
+            -1,
+            value(QStringLiteral("id_Oper")),
+            value(docfield::DocNum),
+            value(docfield::DocDate),
+            value(docfield::UserCreator),
+            value(whordfield::Payer),
+            value(whordfield::Expeditor),
+            value(whordfield::OpComment),
+            Value(),
+            value(QStringLiteral("TotalAmount_Pack")),
+            value(QStringLiteral("TotalAmount_Box")),
+            value(docfield::Business)};
+}
+
+QStringList WHOrdModel::requiredFields() const {
+    return {docfield::DocDate, whordfield::Payer};
+}
+
+QVector<DocMarker> WHOrdModel::printMarkers(const QDate& today, const DocDateWords& words) const {
+    const Value shipDate = value(docfield::DocDate);
+    const QString expeditor = value(whordfield::Expeditor).toString();
+    QString comment = value(whordfield::OpComment).toString();
+    comment.remove(QLatin1Char('\r'));
+    QString dateAdv = QStringLiteral("Дата отгрузки: ") + words.formatDate(DateWordsFormat, shipDate);
+    if (!shipDate.isNull())
+        dateAdv += QStringLiteral(", ") + words.dayName(shipDate.toDateTime().date());
+    const auto marker = [](const char* name, const QString& text, bool fit = false) {
+        return DocMarker{QString::fromLatin1(name), Value(text), fit};
+    };
+    return {
+        marker("^Doc_NumAdv", WHOrdTexts::Caption + QStringLiteral(" №") +
+                                  value(docfield::DocNum).toString() + QStringLiteral(" от ") +
+                                  words.formatDate(DateWordsFormat, DateTime::fromQDate(today))),
+        marker("^TotalAmount",
+               QStringLiteral("Всего наименований: ") + QString::number(lines().recordCount())),
+        marker("^PayerAdv", QStringLiteral("Получатель: ") + value(whordfield::Payer).toString()),
+        marker("^DateAdv", dateAdv),
+        marker("^User", QStringLiteral("Менеджер: ") + userName()),
+        marker("^ExpeditorAdv",
+               expeditor.isEmpty() ? NoExpeditorLine : QStringLiteral("Экспедитор: ") + expeditor),
+        marker("^OpComment", QStringLiteral("Комментарий: \n") + comment, true),
+    };
+}
