@@ -15,6 +15,7 @@
 #include "core/TMainForm.h"
 #include "core/TSplashForm.h"
 #include "core/TValListDistinct.h"
+#include "documents/uFormApi_Doc.h"
 #include "filter/FilterOpeners.h"
 #include "operations/OperationOpeners.h"
 #include "operations/finance/FinanceEditors.h"
@@ -77,6 +78,7 @@ int runClient(int& argc, char** argv, const ClientHooks& hooks) {
     RegisterCatalogOpeners();
     RegisterOperationOpeners();
     RegisterArchiveOpeners();
+    RegisterDocumentOpeners();
     RegisterBalanceOpeners();
     RegisterBudgetOpeners();
     RegisterAutopostingOpeners();

@@ -31,19 +31,25 @@ namespace T = ArcActionTexts;
 
 namespace {
 
-// The documents of an operation come with their own windows; until then their items stay disabled.
-const char* const DocumentActions[][2] = {
-    {"aDoc_ShowActCL", "Акт взаимозачета"},
-    {"aDoc_ShowFinalAct", "Акт приемки"},
-    {"aDoc_ShowWarrant", "Доверенность"},
-    {"aDoc_ShowWHOrd", "Заявка на склад"},
-    {"aDoc_ShowPayIn", "Приходный кассовый ордер"},
-    {"aDoc_ShowDAcc", "Счет"},
-    {"aDoc_ShowAF", "Счет-фактура"},
-    {"aDoc_ShowInv", "Товарная накладная"},
-    {"aDoc_ShowWBill", "Товарно-транспортная накладная"},
-    {nullptr, nullptr},
-    {"aShowDocList", "Список документов по операции"},
+// The documents of an operation, each through its opener; a document whose window is not in the program
+// yet has none and its item stays disabled.
+struct DocumentItem {
+    const char* name;
+    const char* caption;
+    Opener<Openers::DocOpener> Openers::*opener;
+};
+const DocumentItem DocumentItems[] = {
+    {"aDoc_ShowActCL", "Акт взаимозачета", &Openers::ShowActCLForOper},
+    {"aDoc_ShowFinalAct", "Акт приемки", nullptr},
+    {"aDoc_ShowWarrant", "Доверенность", nullptr},
+    {"aDoc_ShowWHOrd", "Заявка на склад", &Openers::OpenDocWHOrd},
+    {"aDoc_ShowPayIn", "Приходный кассовый ордер", &Openers::ShowPayInForOper},
+    {"aDoc_ShowDAcc", "Счет", nullptr},
+    {"aDoc_ShowAF", "Счет-фактура", nullptr},
+    {"aDoc_ShowInv", "Товарная накладная", nullptr},
+    {"aDoc_ShowWBill", "Товарно-транспортная накладная", nullptr},
+    {nullptr, nullptr, nullptr},
+    {"aShowDocList", "Список документов по операции", nullptr},
 };
 
 // The rights the single unvisa asks in any business, by kind; other kinds are not asked.
@@ -113,14 +119,18 @@ void ArcActions::buildMenus(QMenu& gridMenu, QMenu& ratesMenu, QToolBar& toolBar
     grid->insertAction(rates, a.aOperByRez);
     auto* docs = new QMenu(QStringLiteral("Документы"), grid);
     docs->setObjectName(QStringLiteral("miDocs"));
-    for (const auto& d : DocumentActions) {
-        if (!d[0]) {
+    for (const DocumentItem& d : DocumentItems) {
+        if (!d.name) {
             docs->addSeparator();
             continue;
         }
-        auto* a = docs->addAction(QString::fromUtf8(d[1]));
-        a->setObjectName(QString::fromLatin1(d[0]));
+        auto* a = docs->addAction(QString::fromUtf8(d.caption));
+        a->setObjectName(QString::fromLatin1(d.name));
         a->setEnabled(false);
+        if (!d.opener)
+            continue;
+        m_documents.append({a, d.opener});
+        connect(a, &QAction::triggered, this, [this, opener = d.opener] { openDocument(opener); });
     }
     grid->insertMenu(rates, docs);
     grid->insertAction(rates, a.aCrOff);
@@ -259,6 +269,19 @@ void ArcActions::updateStates() {
     for (const auto& [action, set] : reports)
         if (!set)
             action->setEnabled(false);
+    for (const auto& [action, opener] : m_documents)
+        action->setEnabled(currentRow() >= 0 && (o.*opener).isSet());
+}
+
+void ArcActions::openDocument(Opener<Openers::DocOpener> Openers::*opener) {
+    const auto& open = Openers::get().*opener;
+    if (currentRow() < 0 || !open)
+        return;
+    TDocPrintParams doc;
+    InitDocParams(doc);
+    doc.id_Oper = static_cast<int>(currentId());
+    doc.is_Mirr = currentMirr();
+    open(&m_frame, doc, nullptr, nullptr);
 }
 
 void ArcActions::visaOne() {

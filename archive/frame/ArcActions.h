@@ -1,9 +1,11 @@
 #pragma once
 
 #include "archive/model/ArcActionsModel.h"
+#include "core/Openers.h"
 
 #include <QObject>
 
+class QAction;
 class QMenu;
 class QToolBar;
 class TfArc;
@@ -47,10 +49,13 @@ private:
     int currentKind() const;
     QVector<int> selectedRows() const;
     void refresh();
+    /// The document of the current operation through its opener; the frame hears of its save.
+    void openDocument(Opener<Openers::DocOpener> Openers::*opener);
     void openRow(bool readOnly, bool correction, bool copy, bool deleteRequest, bool reservation,
                  bool autoViza);
 
     TfArc& m_frame;
     ravel::DataGrid& m_grid;
     ArcActionsModel m_model;
+    QVector<QPair<QAction*, Opener<Openers::DocOpener> Openers::*>> m_documents;
 };

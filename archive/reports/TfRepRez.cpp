@@ -3,6 +3,7 @@
 #include "archive/reports/RepRezTexts.h"
 #include "core/ExcelExport.h"
 #include "core/GridLayout.h"
+#include "core/Openers.h"
 #include "core/TDM.h"
 #include "core/model/RegKeyPath.h"
 #include "core/model/TOperParamz.h"
@@ -24,6 +25,12 @@
 using namespace ravel;
 
 namespace {
+
+// The opener of each documents item in the order of DocCaptions; none while the document's window is not in
+// the program, and its item stays disabled.
+Opener<Openers::DocOpener> Openers::*const RepRezDocOpeners[] = {
+    &Openers::OpenDocWHOrd, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+static_assert(std::size(RepRezDocOpeners) == 8);
 
 constexpr int MsgSaved = WM_USER + 13;
 constexpr int MsgDeleted = WM_USER + 17;
@@ -114,12 +121,16 @@ TfRepRez::TfRepRez(const QString& shippedTitle, QWidget* parent)
     const Actions& a = m_actions;
     for (QAction* shown : {a.aProperty, a.aCopy, a.aDelete, a.aRefreshe, a.aExit, a.aGreedToExcel})
         toolBar->addAction(shown);
-    // The documents come with their own windows; until then their items stay disabled.
     auto* docs = new QMenu(RepRezTexts::CapDocs, this);
     docs->setObjectName(QStringLiteral("miDocs"));
-    for (const QString& caption : RepRezTexts::DocCaptions) {
+    for (int i = 0; i < RepRezTexts::DocCaptions.size(); ++i) {
+        const QString& caption = RepRezTexts::DocCaptions[i];
         QAction* item = caption.isEmpty() ? docs->addSeparator() : docs->addAction(caption);
         item->setEnabled(false);
+        if (const auto opener = RepRezDocOpeners[i]) {
+            m_documents.append({item, opener});
+            connect(item, &QAction::triggered, this, [this, opener] { openDocument(opener); });
+        }
     }
     RxDBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
     for (QAction* item : {a.aProperty, a.aCopy, a.aSend})
@@ -170,6 +181,19 @@ void TfRepRez::updateActions() {
     const bool rows = model.cdsGoodsRez.active() && !model.cdsGoodsRez.isEmpty();
     for (QAction* a : {m_actions.aProperty, m_actions.aDelete, m_actions.aSend, m_actions.aCopy})
         a->setEnabled(rows);
+    for (const auto& [item, opener] : m_documents)
+        item->setEnabled(rows && (Openers::get().*opener).isSet());
+}
+
+void TfRepRez::openDocument(Opener<Openers::DocOpener> Openers::*opener) {
+    const qint64 id = model.currentOper();
+    const auto& open = Openers::get().*opener;
+    if (id <= 0 || !open)
+        return;
+    TDocPrintParams doc;
+    InitDocParams(doc);
+    doc.id_Oper = static_cast<int>(id);
+    run([this, &open, &doc] { open(this, doc, nullptr, nullptr); });
 }
 
 void TfRepRez::openCurrent(const std::function<void(TOperParamz&)>& mode) {

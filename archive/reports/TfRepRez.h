@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/model/RepRezModel.h"
+#include "core/Openers.h"
 #include "platform/ui/WindowMessage.h"
 
 #include <QWidget>
@@ -50,9 +51,12 @@ protected:
 private:
     QAction* addAction(QAction* Actions::*member, const char* name, const QString& caption);
     void run(const std::function<void()>& body);
+    /// The document of the current reservation through its opener; the frame hears of its save.
+    void openDocument(Opener<Openers::DocOpener> Openers::*opener);
 
     Actions m_actions;
     ravel::DataGrid* RxDBGrid1 = nullptr;
     QToolBar* toolBar = nullptr;
     QString m_layoutKey;
+    QVector<QPair<QAction*, Opener<Openers::DocOpener> Openers::*>> m_documents;
 };

@@ -18,7 +18,6 @@ inline const QString TxtSaveLinesError = QStringLiteral("Ошибка при с�
 inline const QString CapConfirmDelete = QStringLiteral("Подтвердите удаление");
 inline const QString CapConfirmClear = QStringLiteral("Подтвердите очистку");
 inline const QString TxtClearLines = QStringLiteral("Очистить перечень товаров?");
-inline const QString TxtNoExcel = QStringLiteral("Excel не установлен!");
 
 inline const QString BtnPrint = QStringLiteral("Распечатать");
 inline const QString MiOpen = QStringLiteral("Открыть...");

@@ -3,6 +3,7 @@
 #include "catalogs/currencies/TfCurSelector.h"
 #include "common/Funcs.h"
 #include "common/Names.h"
+#include "core/Openers.h"
 #include "core/TDM.h"
 #include "core/qdMyFunc.h"
 #include "operations/TfExtDataVal.h"
@@ -56,12 +57,25 @@ TOperWare::TOperWare(QWidget* parent) : TOperEditor(parent) {
     bottom->addWidget(btnOk);
     layout->addLayout(bottom);
 
-    // Printing the documents is the documents subsystem's, not the editor's: the items show disabled.
+    // Printing the documents is the documents subsystem's: an item whose document has no opener in the
+    // program shows disabled.
     pmDoc = new QMenu(this);
-    for (const QString& doc : {WareTexts::DocFinalAct, WareTexts::DocWarrant, WareTexts::DocWHOrd,
-                               WareTexts::DocPayIn, OperTexts::LblAccount, WareTexts::DocAF,
-                               WareTexts::DocInv, WareTexts::DocWBill, WareTexts::DocHtml})
-        pmDoc->addAction(doc)->setEnabled(false);
+    const std::pair<QString, Opener<Openers::DocOpener> Openers::*> documents[] = {
+        {WareTexts::DocFinalAct, nullptr},
+        {WareTexts::DocWarrant, nullptr},
+        {WareTexts::DocWHOrd, &Openers::OpenDocWHOrd},
+        {WareTexts::DocPayIn, nullptr},
+        {OperTexts::LblAccount, nullptr},
+        {WareTexts::DocAF, nullptr},
+        {WareTexts::DocInv, nullptr},
+        {WareTexts::DocWBill, nullptr},
+        {WareTexts::DocHtml, nullptr}};
+    for (const auto& [caption, opener] : documents) {
+        QAction* item = pmDoc->addAction(caption);
+        item->setEnabled(opener && (Openers::get().*opener).isSet());
+        if (opener)
+            connect(item, &QAction::triggered, this, [this, opener = opener] { PrintDocument(opener); });
+    }
     sbDocForm->setMenu(pmDoc);
 
     pmAdv = new QMenu(this);
@@ -181,6 +195,17 @@ int TOperWare::GetID_Oper() {
 
 bool TOperWare::GetbtnVisaEnabled() {
     return btnVisa->isVisibleTo(this) && btnVisa->isEnabled();
+}
+
+void TOperWare::PrintDocument(Opener<Openers::DocOpener> Openers::*opener) {
+    const auto& open = Openers::get().*opener;
+    if (!open)
+        return;
+    TDocPrintParams doc;
+    InitDocParams(doc);
+    const int id = GetID_Oper();
+    doc.id_Oper = id > 0 ? id : -1;
+    open(this, doc, GetOperCDS(), &operation().lines());
 }
 
 ClientDataSet* TOperWare::GetOperCDS() {

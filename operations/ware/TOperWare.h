@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/KeptPlacement.h"
+#include "core/Openers.h"
 #include "operations/TOperEditor.h"
 
 class QMenu;
@@ -20,6 +21,8 @@ public:
     int GetID_Oper() override;
     bool GetbtnVisaEnabled() override;
     ravel::ClientDataSet* GetOperCDS() override;
+    /// The document of the operation through its opener, given the editor's header and lines.
+    void PrintDocument(Opener<Openers::DocOpener> Openers::*opener);
     bool CheckAmount(double& available) override;
 
     /// The visa right of the operation in its business (the closing cycle's rule); false with the

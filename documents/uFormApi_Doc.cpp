@@ -1,0 +1,8 @@
+#include "documents/uFormApi_Doc.h"
+
+#include "core/Openers.h"
+#include "documents/TDoc_WHOrd.h"
+
+void RegisterDocumentOpeners() {
+    Openers::get().OpenDocWHOrd.set(&ShowDocWHOrd);
+}
