@@ -6,14 +6,18 @@
 #include "documents/model/DocModel.h"
 #include "platform/data/Error.h"
 #include "platform/sheet/SheetError.h"
+#include "platform/sheet/SheetLayout.h"
 #include "platform/sheet/SpreadsheetOpener.h"
 #include "platform/sheet/XlsxTemplate.h"
+#include "platform/ui/SheetPrintPreview.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <optional>
 
 using namespace ravel;
 
@@ -90,7 +94,15 @@ void OpenDocInSpreadsheet(DocModel& model, QWidget* parent) {
 }
 
 void PrintDocPreview(DocModel& model, QWidget* parent) {
-    // Until the sheet printer lays out pages itself, the filled workbook is printed from the spreadsheet
-    // program.
-    OpenDocInSpreadsheet(model, parent);
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        throw Error(QStringLiteral("Не удалось создать временную папку"));
+    const QString path = dir.filePath(QStringLiteral("doc.xlsx"));
+    std::optional<SheetLayout> layout;
+    {
+        WaitCursor wait;
+        FillDocWorkbook(model, path, QDate::currentDate());
+        layout.emplace(SheetLayout::ofFile(path));
+    }
+    SheetPrintPreview::exec(parent, *layout, workbookTitle(model));
 }

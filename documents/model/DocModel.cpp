@@ -71,7 +71,7 @@ void DocModel::setValue(const QString& field, const Value& v) {
 }
 
 QString DocModel::nextNumber(const Value& business) {
-    return m_session.rsCA->call(docname::GetDoc_Num2, {m_kind.numberingCode, business}).toString();
+    return m_session.rsCA->call(names::method::GetDoc_Num2, {m_kind.numberingCode, business}).toString();
 }
 
 void DocModel::openDocument() {
@@ -79,6 +79,10 @@ void DocModel::openDocument() {
     m_header.close();
     m_header.setParam(param, m_params.id_Doc);
     m_header.open();
+    // The header goes to the server as the save method's arguments, never as a change packet: a new
+    // document fills the fields the server keeps for itself (the operation, the creator) too.
+    for (int i = 0; i < m_header.fieldCount(); ++i)
+        m_header.field(i)->setReadOnly(false);
     if (m_kind.hasLines()) {
         m_lines.close();
         m_lines.setParam(param, m_params.id_Doc);

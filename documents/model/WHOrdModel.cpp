@@ -1,5 +1,6 @@
 #include "documents/model/WHOrdModel.h"
 
+#include "common/Names.h"
 #include "core/model/DataModule.h"
 #include "documents/model/DocNames.h"
 #include "platform/data/Field.h"
@@ -16,9 +17,9 @@ DocKind makeWHOrdKind() {
     DocKind k;
     k.className = QStringLiteral("TDoc_WHOrd");
     k.keyField = QStringLiteral("id_WHOrd");
-    k.headerProvider = docname::dsDoc_WHOrd;
-    k.linesProvider = docname::dsDoc_WHOrdWare;
-    k.saveMethod = docname::Doc_WHOrdEdit;
+    k.headerProvider = QString(names::provider::dsDoc_WHOrd);
+    k.linesProvider = QString(names::provider::dsDoc_WHOrdWare);
+    k.saveMethod = QString(names::method::Doc_WHOrdEdit);
     k.numberingCode = 9;
     k.templateName = QStringLiteral("WHOrd.xlsx");
     k.captionNew = QStringLiteral("Новая заявка на склад");

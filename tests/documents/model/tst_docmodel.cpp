@@ -16,9 +16,9 @@ using namespace ravel;
 using ravel::test::ScriptedSession;
 namespace provider = ravel::names::provider;
 
-const QString Header = docname::dsDoc_WHOrd;
-const QString Lines = docname::dsDoc_WHOrdWare;
-const QString Save = docname::Doc_WHOrdEdit;
+const QString Header = provider::dsDoc_WHOrd;
+const QString Lines = provider::dsDoc_WHOrdWare;
+const QString Save = ravel::names::method::Doc_WHOrdEdit;
 const DateTime ShipDate = DateTime::fromDate(2026, 3, 12);
 
 DataPacket orderHeader(int id, const QString& num) {
@@ -111,7 +111,7 @@ class tst_DocModel : public QObject {
         m_s->server.rows(Header, orderHeader(-1, {}));
         m_s->server.rows(Lines, orderLines(-1, 0));
         m_s->server.rows(provider::dsOperProp_v2, operation(kind));
-        m_s->server.answer(docname::GetDoc_Num2, QStringLiteral("17"));
+        m_s->server.answer(names::method::GetDoc_Num2, QStringLiteral("17"));
         m_s->server.rows(reservation ? provider::dsOperWare201 : provider::dsOperWare,
                          operationLines(reservation));
     }
@@ -180,7 +180,7 @@ private Q_SLOTS:
     void unsavedOperationOffersNoOk() {
         m_s->server.rows(Header, orderHeader(-1, {}));
         m_s->server.rows(Lines, orderLines(-1, 0));
-        m_s->server.answer(docname::GetDoc_Num2, QStringLiteral("1"));
+        m_s->server.answer(names::method::GetDoc_Num2, QStringLiteral("1"));
         ClientDataSet oper, operLines;
         oper.setData(operation(1));
         oper.open();
@@ -370,7 +370,7 @@ private Q_SLOTS:
         m_s->server.rows(Header, orderHeader(-1, {}));
         m_s->server.rows(Lines, orderLines(-1, 0));
         m_s->server.rows(provider::dsOperProp_v2, operation(1));
-        m_s->server.answer(docname::GetDoc_Num2, QStringLiteral("3"));
+        m_s->server.answer(names::method::GetDoc_Num2, QStringLiteral("3"));
         DataPacket zero = operationLines(false);
         zero.rows = RowTable({Row{QStringLiteral("Клей"), 0.0, QStringLiteral("л"), 1.0},
                               Row{QStringLiteral("Лак"), Value(), QStringLiteral("л"), 1.0}});

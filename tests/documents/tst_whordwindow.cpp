@@ -1,0 +1,182 @@
+#include "core/TDM.h"
+#include "documents/DocPrinter.h"
+#include "documents/TDoc_WHOrd.h"
+#include "operations/model/SaveOperRecord.h"
+#include "platform/data/Error.h"
+#include "platform/data/Field.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/OptionalDateEdit.h"
+#include "platform/ui/WindowMessage.h"
+#include "server/db/Database.h"
+#include "server/db/DemoSeed.h"
+#include "tests/support/DmFixture.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/TestServer.h"
+#include "tests/support/Widgets.h"
+#include "tests/support/WorkbookDump.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace tst_whordwindow {
+
+using namespace ravel;
+using ravel::test::child;
+
+// The window told of saved documents, standing in for the archive frame.
+class StandIn : public WindowMessageTarget<QWidget> {
+public:
+    QVector<QPair<int, qint64>> messages;
+
+protected:
+    void windowMessage(WindowMessage& m) override { messages.append({m.message(), m.wParam()}); }
+};
+
+class tst_WHOrdWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestServer> m_server;
+    std::unique_ptr<TDM> m_dm;
+    qint64 m_oper = -1;
+
+    // A ware operation of the trade business saved as its editor saves it: three lines, one of quantity 0.
+    qint64 saveWareOperation() {
+        ClientDataSet header;
+        header.setProvider(DM->rsCA, "dsOperProp_v2");
+        header.setParam("@id_Oper", Value(-1));
+        header.setParam("@is_Mirr", Value(false));
+        header.open();
+        header.append();
+        const std::pair<const char*, Value> values[] = {
+            {"OperVid", 1},
+            {"id_business", server::DemoSeed::TradeBusinessId},
+            {"Correct", false},
+            {"OperTypeIn", true}, // a receipt: no stock needed
+            {"Id_CurrencyOper", 1},
+            {"RateOper", 1.0},
+            {"id_Warehouse", server::DemoSeed::MainWarehouseId},
+            {"Koeff", -1},
+            {"OperState", 0},
+            {"OpComment", "Отгрузка\r\nсо склада"},
+            {"VatIn", true},
+            {"is_Mirr", false},
+        };
+        for (const auto& [name, v] : values)
+            header.fieldByName(QString::fromLatin1(name))->setValue(v);
+        header.post();
+        ClientDataSet lines;
+        lines.setProvider(DM->rsCA, "dsOperWare");
+        lines.setParam("@id_Oper", Value(-1));
+        lines.open();
+        const qint64 goods = m_server
+                                 ->scalar("SELECT MIN(id_Goods) FROM PL_Goods WHERE id_business = ?",
+                                          {server::DemoSeed::TradeBusinessId})
+                                 .toInt();
+        for (const double amount : {5.0, 0.0, 2.5}) {
+            lines.append();
+            lines.fieldByName("id_Goods")->setValue(Value(goods));
+            lines.fieldByName("id_Measure")->setValue(Value(1));
+            lines.fieldByName("AmountOper")->setValue(Value(amount));
+            lines.fieldByName("PriceOper")->setValue(Value(10.0));
+            lines.post();
+        }
+        qint64 id = -1;
+        if (!SaveOperRecord(*DM->rsCA, id, header, &lines, nullptr, nullptr, true))
+            return -1;
+        return id;
+    }
+
+    static TDoc_WHOrd* openWindow(QWidget* notify, const TDocPrintParams& p) {
+        ShowDocWHOrd(notify, p, nullptr, nullptr);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* doc = qobject_cast<TDoc_WHOrd*>(w); doc && doc->isVisible())
+                return doc;
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_server = std::make_unique<test::TestServer>();
+        server::Database db;
+        db.open(m_server->dbPath());
+        server::DemoSeed::seedCatalogs(db);
+        server::DemoSeed::seedCurrencies(db);
+        server::DemoSeed::seedAdmin(db);
+        m_dm = std::make_unique<TDM>();
+        QVERIFY(test::logIn(*m_dm, *m_server, "admin", "admin"));
+        m_dm->FIO = QStringLiteral("Петров Пётр");
+        m_oper = saveWareOperation();
+        QVERIFY(m_oper > 0);
+    }
+    void cleanupTestCase() {
+        m_dm.reset();
+        m_server.reset();
+    }
+
+    // The order of a saved operation: prefilled from it without the zero line, numbered by the server; OK
+    // stores header and lines and tells the opener the new order's id.
+    void newOrderSavedOnOk() {
+        StandIn standIn;
+        TDocPrintParams p;
+        p.id_Oper = static_cast<int>(m_oper);
+        TDoc_WHOrd* w = openWindow(&standIn, p);
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Новая заявка на склад"));
+        QVERIFY(child<QPushButton>(*w, "btnOk")->isEnabled());
+        QVERIFY(!child<QLineEdit>(*w, "edDocNum")->text().isEmpty());
+        QCOMPARE(child<QPlainTextEdit>(*w, "meComment")->toPlainText(),
+                 QStringLiteral("Отгрузка\nсо склада"));
+        QCOMPARE(child<DataGrid>(*w, "DBGridEh1")->dataSet()->recordCount(), 2);
+        child<QLineEdit>(*w, "edPayer")->setText(QStringLiteral("ООО Получатель"));
+        QPointer<TDoc_WHOrd> alive(w);
+        QTest::mouseClick(child<QPushButton>(*w, "btnOk"), Qt::LeftButton);
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(standIn.messages.size(), 1);
+        QCOMPARE(standIn.messages[0].first, WM_USER + 13);
+        const qint64 id = standIn.messages[0].second;
+        QVERIFY(id > 0);
+        QCOMPARE(m_server->scalar("SELECT COUNT(*) FROM Doc_Ware WHERE id_Doc = ?", {id}).toInt(), 2);
+        QCOMPARE(m_server->scalar("SELECT Payer FROM Doc_Doc WHERE id_Doc = ?", {id}).toString(),
+                 QStringLiteral("ООО Получатель"));
+        QCOMPARE(m_server->scalar("SELECT id_Oper FROM Doc_Doc WHERE id_Doc = ?", {id}).toInt(), m_oper);
+
+        // Opened again and closed with OK unchanged: nothing is saved and nobody is told.
+        TDocPrintParams again;
+        again.id_Doc = static_cast<int>(id);
+        w = openWindow(&standIn, again);
+        QVERIFY(w->windowTitle().startsWith(QStringLiteral("Заявка на склад №")));
+        alive = w;
+        QTest::mouseClick(child<QPushButton>(*w, "btnOk"), Qt::LeftButton);
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(standIn.messages.size(), 1);
+    }
+
+    // An empty shipping date stops OK before any other check and focuses the date.
+    void noShipDateKeepsTheWindow() {
+        StandIn standIn;
+        TDocPrintParams p;
+        p.id_Oper = static_cast<int>(m_oper);
+        TDoc_WHOrd* w = openWindow(&standIn, p);
+        QVERIFY(w);
+        child<OptionalDateEdit>(*w, "edDocDate")->clear();
+        {
+            MessageScript msgs;
+            msgs.answer(MessageButton::Ok);
+            QTest::mouseClick(child<QPushButton>(*w, "btnOk"), Qt::LeftButton);
+            QCOMPARE(msgs.texts(), QStringList{"Не введена дата отгрузки"});
+        }
+        QVERIFY(w->isVisible());
+        QVERIFY(standIn.messages.isEmpty());
+        w->close();
+    }
+};
+
+} // namespace tst_whordwindow
+
+#include "tst_whordwindow.moc"
+RAVEL_TEST_MAIN(tst_whordwindow::tst_WHOrdWindow)
