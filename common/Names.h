@@ -195,7 +195,16 @@ struct NameEntry {
     X(dsAPOI, Main) \
     X(dsAPSumm, Main) \
     X(dsAP, Main) \
-    X(dsAPGoods, Main)
+    X(dsAPGoods, Main) \
+    /* Goods movement: one warehouse, lists of warehouses or counterparties, one counterparty; goods state */ \
+    X(dsMovGoods, Main) \
+    X(dsArcWare, Main) \
+    X(dsWare_Mov, Main) \
+    X(dsCAWare_Mov, Main) \
+    X(dsUnArcWare, Main) \
+    X(dsUnArcWare_CA, Main) \
+    X(dsWareCASmp, Main) \
+    X(dsWareState, Main)
 
 #define RAVEL_METHOD_NAMES(X) \
     /* Login and the session user */ \
@@ -380,6 +389,8 @@ struct NameEntry {
     X(OffPayment, Main) \
     /* The business balance: objects on its first level */ \
     X(UN_ShowInRoot, Main) \
+    /* Goods movement: the warehouse with its business */ \
+    X(GetWH, Main) \
     /* Budgets, their sections and lines */ \
     X(BJ_ObjEdit, Main) \
     X(BJ_ObjDel, Main) \
