@@ -292,6 +292,16 @@ void tst_MovGoods::treeFigures_data() {
                        "Перец чёрный: 0/0 0/0 0/0 0/0",
                        "Сахар-песок: 100/5000 20/1000 65/3250 55/2750",
                        salt};
+    // Nothing listed is every warehouse of the business, read in one pass over its operations.
+    QTest::newRow("every warehouse") << whs
+                                     << march({{"@ID", 1}, {"@id_business", Trade}, {"@ShowNull", true}})
+                                     << QStringList{"Напитки: 5/150 12/360 0/0 17/510",
+                                                    "Сок вишнёвый: 5/150 12/360 0/0 17/510",
+                                                    "Продукты: 110/5100 20/1000 65/3250 65/2850",
+                                                    "Бакалея: 110/5100 20/1000 65/3250 65/2850",
+                                                    "Перец чёрный: 0/0 0/0 0/0 0/0",
+                                                    "Сахар-песок: 100/5000 20/1000 65/3250 55/2750",
+                                                    salt};
     QTest::newRow("a warehouse group")
         << whs
         << march({{"@ID", 1}, {"@id_business", Trade}, {"@IDWHGroupList", "9901"}, {"@ShowNull", true}})
@@ -324,6 +334,14 @@ void tst_MovGoods::treeFigures_data() {
                                                             "Бакалея: 110/5100 0/0 45/2250 65/2850",
                                                             "Сахар-песок: 100/5000 0/0 45/2250 55/2750",
                                                             salt};
+    QTest::newRow("every counterparty (101)")
+        << cas << march({{"@ID", 101}, {"@id_business", Trade}, {"@ShowNull", true}})
+        << QStringList{drinks12,
+                       juice12,
+                       "Продукты: 110/5100 0/0 45/2250 65/2850",
+                       "Бакалея: 110/5100 0/0 45/2250 65/2850",
+                       "Сахар-песок: 100/5000 0/0 45/2250 55/2750",
+                       salt};
     QTest::newRow("counterparty group (101)")
         << cas << march({{"@ID", 101}, {"@id_business", Trade}, {"@IDContrAgentGroupList", "9951"}})
         << QStringList{"Продукты: 0/0 0/0 45/2250 -45/-2250", "Бакалея: 0/0 0/0 45/2250 -45/-2250",

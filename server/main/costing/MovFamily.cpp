@@ -77,7 +77,7 @@ ProviderDef movGoods() {
         if (!objects.warehouseAllowed(wh))
             return sendNodes(sink, {}, true);
         WareMovement m(period.from, period.to);
-        m.addWarehouse(s.db(), wh);
+        m.addWarehouses(s.db(), {wh});
         const auto rez = WareMovement::reservations(s.db(), wh, period.to, nullptr);
         sendNodes(sink, MovementTree::build(s.db(), m.byWare(), rez, movFlag(params, "@ShowNull")), true);
     };
@@ -98,12 +98,10 @@ ProviderDef listMovement(const QString& name, bool counterparties) {
         WareMovement m(period.from, period.to);
         if (wares)
             m.keepWares(*wares);
-        for (qint64 id : places) {
-            if (counterparties)
-                m.addCounterparty(s.db(), id);
-            else
-                m.addWarehouse(s.db(), id);
-        }
+        if (counterparties)
+            m.addCounterparties(s.db(), places);
+        else
+            m.addWarehouses(s.db(), places);
         sendNodes(sink, MovementTree::build(s.db(), m.byWare(), {}, movFlag(params, "@ShowNull")), false);
     };
     def.openAccess = movAccess(ListFunc);

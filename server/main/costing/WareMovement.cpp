@@ -1,9 +1,12 @@
 #include "server/main/costing/WareMovement.h"
 
+#include "common/OperKinds.h"
 #include "server/db/Database.h"
 #include "server/db/Statement.h"
 #include "server/main/service/FamilyCommon.h"
 
+#include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace ravel::server {
@@ -83,36 +86,142 @@ void WareMovement::post(qint64 date, qint64 goods, double qty, qint64 sum_m4) {
     }
 }
 
-void WareMovement::addWarehouse(Database& db, qint64 warehouse) {
+void WareMovement::addWarehouses(Database& db, const QVector<qint64>& warehouses) {
+    scanWarehouses(db, warehouses, m_to, [this](qint64, qint64 date, qint64 goods, double qty, qint64 sum) {
+        post(date, goods, qty, sum);
+    });
+}
+
+void WareMovement::addCounterparties(Database& db, const QVector<qint64>& counterparties) {
+    scanCounterparties(
+        db, counterparties, m_to,
+        [this](qint64, qint64 date, qint64 goods, double qty, qint64 sum) { post(date, goods, qty, sum); });
+}
+
+namespace {
+
+// The places by business, each business with whether most of its places are asked for (then one pass
+// over its operations is cheaper than a scan per place).
+struct MovPlaces {
+    qint64 business = 0;
+    QSet<qint64> places;
+    bool wholeBusiness = false;
+};
+
+QVector<MovPlaces> movPlaces(Database& db, const QVector<qint64>& ids, const char* table, const char* key) {
+    QStringList list;
+    for (qint64 id : ids)
+        list << QString::number(id);
+    Statement st = db.prepare(QStringLiteral("SELECT o.%2, o.id_business, (SELECT COUNT(*) FROM %1 a WHERE "
+                                             "a.id_business = o.id_business) FROM %1 o WHERE o.%2 IN (SELECT "
+                                             "value FROM json_each(?))")
+                                  .arg(QLatin1String(table), QLatin1String(key)));
+    st.bind(1, Value(QLatin1Char('[') + list.join(QLatin1Char(',')) + QLatin1Char(']')));
+    QHash<qint64, int> total;
+    QVector<MovPlaces> out;
+    while (st.step()) {
+        const qint64 business = st.columnInt(1);
+        auto it =
+            std::find_if(out.begin(), out.end(), [&](const MovPlaces& p) { return p.business == business; });
+        if (it == out.end()) {
+            out.append({business, {}, false});
+            it = out.end() - 1;
+        }
+        it->places.insert(st.columnInt(0));
+        total[business] = static_cast<int>(st.columnInt(2));
+    }
+    for (MovPlaces& p : out)
+        p.wholeBusiness = p.places.size() > 1 && p.places.size() * 4 >= total.value(p.business);
+    return out;
+}
+
+int movDirection(const Statement& st) {
+    return !st.isNull(mTypeIn) && st.columnInt(mTypeIn) == 1 ? 1 : -1;
+}
+
+} // namespace
+
+void WareMovement::scanWarehouses(Database& db, const QVector<qint64>& warehouses, qint64 to,
+                                  const Visit& visit) {
     const QString cols = QLatin1String(MovLineColumns);
     const QString live = QLatin1String(MovLiveOper);
-    Statement st = db.prepare(
-        withKinds(QStringLiteral("SELECT %1, 0 FROM op_Oper2 o JOIN op_OperWare w ON w.id_Oper = o.id_Oper "
-                                 "WHERE o.id_Warehouse = :wh AND o.OperVid IN ({Ware}, {WareOpening}) AND %2 "
-                                 "UNION ALL "
-                                 "SELECT %1, 1 FROM op_Oper2 o JOIN op_OperWare w ON w.id_Oper = o.id_Oper "
-                                 "WHERE o.id_Warehouse_Ext = :wh AND o.OperVid = {Ware} AND %2")
-                      .arg(cols, live)));
-    st.bind(":wh", Value(warehouse));
-    st.bind(":to", Value(m_to));
-    while (st.step()) {
-        const int dir = !st.isNull(mTypeIn) && st.columnInt(mTypeIn) == 1 ? 1 : -1;
-        const MovPosting p = movPosting(st, st.columnInt(mSide) == 0 ? dir : -dir);
-        post(p.date, p.goods, p.qty, p.sum_m4);
+    for (const MovPlaces& p : movPlaces(db, warehouses, "WH_WareHouse", "id_Warehouse")) {
+        if (p.wholeBusiness) {
+            // Columns after the line's: the own place, the second one, the kind.
+            Statement st = db.prepare(withKinds(
+                QStringLiteral("SELECT %1, o.id_Warehouse, o.id_Warehouse_Ext, o.OperVid FROM op_Oper2 o "
+                               "JOIN op_OperWare w ON w.id_Oper = o.id_Oper WHERE o.id_business = :b AND %2 "
+                               "AND o.OperVid IN ({Ware}, {WareOpening})")
+                    .arg(cols, live)));
+            st.bind(":b", Value(p.business));
+            st.bind(":to", Value(to));
+            while (st.step()) {
+                const int dir = movDirection(st);
+                const qint64 own = st.isNull(mSide) ? 0 : st.columnInt(mSide);
+                if (p.places.contains(own)) {
+                    const MovPosting m = movPosting(st, dir);
+                    visit(own, m.date, m.goods, m.qty, m.sum_m4);
+                }
+                const qint64 second = st.isNull(mSide + 1) ? 0 : st.columnInt(mSide + 1);
+                if (p.places.contains(second) && st.columnInt(mSide + 2) == operkind::Ware) {
+                    const MovPosting m = movPosting(st, -dir);
+                    visit(second, m.date, m.goods, m.qty, m.sum_m4);
+                }
+            }
+            continue;
+        }
+        Statement st = db.prepare(withKinds(
+            QStringLiteral("SELECT %1, 0 FROM op_Oper2 o JOIN op_OperWare w ON w.id_Oper = o.id_Oper "
+                           "WHERE o.id_Warehouse = :wh AND o.OperVid IN ({Ware}, {WareOpening}) AND %2 "
+                           "UNION ALL "
+                           "SELECT %1, 1 FROM op_Oper2 o JOIN op_OperWare w ON w.id_Oper = o.id_Oper "
+                           "WHERE o.id_Warehouse_Ext = :wh AND o.OperVid = {Ware} AND %2")
+                .arg(cols, live)));
+        for (qint64 wh : p.places) {
+            st.reset();
+            st.bind(":wh", Value(wh));
+            st.bind(":to", Value(to));
+            while (st.step()) {
+                const int dir = movDirection(st);
+                const MovPosting m = movPosting(st, st.columnInt(mSide) == 0 ? dir : -dir);
+                visit(wh, m.date, m.goods, m.qty, m.sum_m4);
+            }
+        }
     }
 }
 
-void WareMovement::addCounterparty(Database& db, qint64 counterparty) {
-    Statement st = db.prepare(withKinds(
-        QStringLiteral("SELECT %1, 0 FROM op_Oper2 o JOIN op_OperWare w ON w.id_Oper = o.id_Oper "
-                       "WHERE o.id_ContrAgent = :ca AND o.OperVid = {Ware} AND COALESCE(o.Koeff, 0) = 0 "
-                       "AND %2")
-            .arg(QLatin1String(MovLineColumns), QLatin1String(MovLiveOper))));
-    st.bind(":ca", Value(counterparty));
-    st.bind(":to", Value(m_to));
-    while (st.step()) {
-        const MovPosting p = movPosting(st, !st.isNull(mTypeIn) && st.columnInt(mTypeIn) == 1 ? 1 : -1);
-        post(p.date, p.goods, p.qty, p.sum_m4);
+void WareMovement::scanCounterparties(Database& db, const QVector<qint64>& counterparties, qint64 to,
+                                      const Visit& visit) {
+    const QString cols = QLatin1String(MovLineColumns);
+    const QString live = QLatin1String(MovLiveOper);
+    for (const MovPlaces& p : movPlaces(db, counterparties, "CA_ContrAgent", "id_ContrAgent")) {
+        const QString where = p.wholeBusiness
+                                  ? QStringLiteral("o.id_business = :b AND o.id_ContrAgent IS NOT NULL")
+                                  : QStringLiteral("o.id_ContrAgent = :ca");
+        Statement st = db.prepare(withKinds(
+            QStringLiteral("SELECT %1, o.id_ContrAgent FROM op_Oper2 o JOIN op_OperWare w ON w.id_Oper = "
+                           "o.id_Oper WHERE %3 AND o.OperVid = {Ware} AND COALESCE(o.Koeff, 0) = 0 AND %2")
+                .arg(cols, live, where)));
+        const auto read = [&] {
+            while (st.step()) {
+                const qint64 ca = st.columnInt(mSide);
+                if (!p.places.contains(ca))
+                    continue;
+                const MovPosting m = movPosting(st, movDirection(st));
+                visit(ca, m.date, m.goods, m.qty, m.sum_m4);
+            }
+        };
+        st.bind(":to", Value(to));
+        if (p.wholeBusiness) {
+            st.bind(":b", Value(p.business));
+            read();
+            continue;
+        }
+        for (qint64 ca : p.places) {
+            st.reset();
+            st.bind(":ca", Value(ca));
+            read();
+        }
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include <QHash>
 #include <QSet>
+#include <QVector>
 #include <QtGlobal>
+#include <functional>
 
 namespace ravel::server {
 
@@ -41,12 +43,22 @@ public:
     /// Limits the sums to these wares; none set: every ware.
     void keepWares(const QSet<qint64>& wares) { m_wares = wares, m_limited = true; }
 
-    /// The stock postings of a warehouse: its own side of receipts, sales and openings, either side of a
-    /// transfer.
-    void addWarehouse(Database& db, qint64 warehouse);
-    /// The ware lines exchanged with a counterparty (kind 1 settling with it), seen from the business's own
-    /// place: what it received counts in, what it gave out.
-    void addCounterparty(Database& db, qint64 counterparty);
+    /// The stock postings of the warehouses: their own side of receipts, sales and openings, either side of
+    /// a transfer.
+    void addWarehouses(Database& db, const QVector<qint64>& warehouses);
+    /// The ware lines exchanged with the counterparties (kind 1 settling with them), seen from the
+    /// business's own place: what it received counts in, what it gave out.
+    void addCounterparties(Database& db, const QVector<qint64>& counterparties);
+
+    /// One posting of a place (a warehouse or a counterparty) dated up to `to`.
+    using Visit = std::function<void(qint64 place, qint64 date, qint64 goods, double qty, qint64 sum_m4)>;
+    /// The postings behind addWarehouses and addCounterparties. A few places of a business are read through
+    /// their own indexes; most of a business's places in one pass over the business's operations by date,
+    /// which reads each page once where a scan per place would read every page again.
+    static void scanWarehouses(Database& db, const QVector<qint64>& warehouses, qint64 to,
+                               const Visit& visit);
+    static void scanCounterparties(Database& db, const QVector<qint64>& counterparties, qint64 to,
+                                   const Visit& visit);
 
     const QHash<qint64, MovFigures>& byWare() const { return m_byWare; }
 

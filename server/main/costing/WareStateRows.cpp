@@ -88,18 +88,24 @@ ProviderDef WareStateRows::provider() {
             "JOIN Bsn_Business b ON b.id_business = g.id_business "
             "LEFT JOIN PL_Measure m ON m.id_Measure = g.id_Measure "
             "LEFT JOIN Crn_Currency c ON c.Id_Currency = b.Id_Currency WHERE g.id_Goods = ?"));
+        // The closing state of each warehouse's wares: every posting up to the day's end.
+        QHash<qint64, QHash<qint64, StateSum>> byPlace;
+        WareMovement::scanWarehouses(s.db(), warehouses, to,
+                                     [&](qint64 wh, qint64, qint64 goods, double qty, qint64 sum) {
+                                         if (wares && !wares->contains(goods))
+                                             return;
+                                         StateSum& w = byPlace[wh][goods];
+                                         w.qty += qty;
+                                         w.sum_m4 += sum;
+                                     });
         QHash<qint64, StateWare> info;
         QMap<StateKey, StateSum> sums, quantities;
-        for (qint64 wh : warehouses) {
-            // Everything up to the day's end is the state: the period starts after it.
-            WareMovement m(to == DateTime::MaxMs ? to : to + 1, to);
-            if (wares)
-                m.keepWares(*wares);
-            m.addWarehouse(s.db(), wh);
+        for (auto place = byPlace.cbegin(); place != byPlace.cend(); ++place) {
+            const qint64 wh = place.key();
             whName.reset();
             whName.bind(1, Value(wh));
             const QString name = whName.step() ? whName.column(0).toString() : QString();
-            for (auto it = m.byWare().cbegin(); it != m.byWare().cend(); ++it) {
+            for (auto it = place->cbegin(); it != place->cend(); ++it) {
                 if (!info.contains(it.key())) {
                     wareInfo.reset();
                     wareInfo.bind(1, Value(it.key()));
@@ -110,18 +116,16 @@ ProviderDef WareStateRows::provider() {
                     info.insert(it.key(), w);
                 }
                 const StateWare& w = info[it.key()];
-                const double qty = it->qty();
-                const qint64 sum = it->sum_m4();
                 for (bool whRow : {true, false}) {
                     if (whRow && !perWarehouse)
                         continue;
                     StateKey k{whRow ? name : QString(), whRow ? wh : 0, {}, 0, w.currencyName, w.currency};
-                    sums[k].sum_m4 += sum;
+                    sums[k].sum_m4 += it->sum_m4;
                     k.measureName = w.measureName;
                     k.measure = w.measure;
                     StateSum& q = quantities[k];
-                    q.qty += qty;
-                    q.sum_m4 += sum;
+                    q.qty += it->qty;
+                    q.sum_m4 += it->sum_m4;
                 }
             }
         }
