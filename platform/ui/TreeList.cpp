@@ -17,6 +17,7 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace ravel {
 
@@ -107,6 +108,11 @@ QVariant TreeListNode::data(int column, int role) const {
     }
 }
 
+bool TreeListNode::operator<(const QTreeWidgetItem& other) const {
+    const int col = treeWidget() ? treeWidget()->sortColumn() : 0;
+    return Value::compare(value(col), static_cast<const TreeListNode&>(other).value(col), true) < 0;
+}
+
 // --- TreeList ---------------------------------------------------------------------------------------------
 
 TreeList::TreeList(QWidget* parent) : QWidget(parent) {
@@ -139,6 +145,10 @@ TreeList::TreeList(QWidget* parent) : QWidget(parent) {
         if (!m_syncing)
             syncDataSetCursor(node);
         Q_EMIT currentNodeChanged(node);
+    });
+    connect(m_header, &DataGridHeader::titleClicked, this, [this](int logical) {
+        sortBy(logical, logical == m_sortColumn && m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                                     : Qt::AscendingOrder);
     });
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { Q_EMIT nodeDoubleClicked(static_cast<TreeListNode*>(item)); });
@@ -256,6 +266,24 @@ QString TreeList::headerCaption(int col) const {
     if (c.band >= 0 && c.band < m_bands.size() && !m_bands[c.band].caption.isEmpty())
         return m_bands[c.band].caption + QLatin1Char('|') + c.caption;
     return c.caption;
+}
+
+void TreeList::sortBy(int col, Qt::SortOrder order) {
+    if (col < -1 || col >= m_columns.size())
+        return;
+    m_sortColumn = col;
+    m_sortOrder = order;
+    QTreeWidgetItem* h = m_tree->headerItem();
+    for (int c = 0; c < m_columns.size(); ++c)
+        h->setData(c, DataGridHeader::SortMarkerRole, c != col ? 0 : order == Qt::AscendingOrder ? 2 : 1);
+    applySort();
+    Q_EMIT sortChanged(col, order);
+}
+
+// The view's own sort keeps the current and the expanded nodes; siblings of one parent are ordered apart.
+void TreeList::applySort() {
+    if (m_sortColumn >= 0)
+        m_tree->sortItems(m_sortColumn, m_sortOrder);
 }
 
 void TreeList::updateHeader() {
@@ -475,6 +503,7 @@ void TreeList::rebuild() {
                 top.append(n);
         }
         m_tree->addTopLevelItems(top);
+        applySort();
         if (hadNodes) {
             for (TreeListNode* n : allNodes()) {
                 if (expanded.contains(keyText(Value::fromVariant(n->userData()))))
@@ -666,9 +695,30 @@ QVector<TreeListPrintedRow> TreeList::printedRows() const {
     return out;
 }
 
-int TreeList::print(QPrinter* printer) const {
+QVector<TreeListPrintedBand> TreeList::printedBands() const {
+    QVector<TreeListPrintedBand> out;
+    const QVector<int> cols = visibleColumns();
+    int prev = -2;
+    for (int i = 0; i < cols.size(); ++i) {
+        const int band = m_columns[cols[i]].band;
+        if (band >= 0 && band == prev) {
+            ++out.last().count;
+            continue;
+        }
+        prev = band;
+        out.append({band >= 0 && band < m_bands.size() ? m_bands[band].caption : QString(), i, 1});
+    }
+    return out;
+}
+
+void TreeList::applyPageSetup(QPrinter* printer) const {
     printer->setPageSize(m_print.pageSize);
+    printer->setPageOrientation(m_print.orientation);
     printer->setPageMargins(m_print.marginsMm, QPageLayout::Millimeter);
+}
+
+int TreeList::print(QPrinter* printer) const {
+    applyPageSetup(printer);
     QPainter painter;
     if (!painter.begin(printer))
         return 0;
@@ -679,8 +729,7 @@ int TreeList::print(QPrinter* printer) const {
 
 QPrintPreviewDialog* TreeList::createPrintPreview(QWidget* parent) {
     auto* dlg = new QPrintPreviewDialog(parent ? parent : this);
-    dlg->printer()->setPageSize(m_print.pageSize);
-    dlg->printer()->setPageMargins(m_print.marginsMm, QPageLayout::Millimeter);
+    applyPageSetup(dlg->printer());
     connect(dlg, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { print(p); });
     return dlg;
 }
@@ -705,6 +754,10 @@ int TreeList::renderPages(QPrinter* printer, QPainter* painter) const {
     titleFont.setBold(true);
     const double titleH = m_print.title.isEmpty() ? 0 : lineH * 2;
     const double headH = m_print.headers ? lineH : 0;
+    const QVector<TreeListPrintedBand> bands = printedBands();
+    const bool anyBand = std::any_of(bands.begin(), bands.end(),
+                                     [](const TreeListPrintedBand& b) { return !b.caption.isEmpty(); });
+    const double bandH = m_print.bands && anyBand ? lineH : 0;
 
     const auto cellRect = [&](int i, double x, double y) {
         const int c = cols[i];
@@ -716,6 +769,7 @@ int TreeList::renderPages(QPrinter* printer, QPainter* painter) const {
         painter->setPen(Qt::gray);
         painter->drawRect(r);
     };
+    m_printedPages.clear();
     int pages = 0;
     int r = 0;
     do {
@@ -732,9 +786,26 @@ int TreeList::renderPages(QPrinter* printer, QPainter* painter) const {
                               m_print.title);
             y += titleH;
         }
+        QFont hf = base;
+        hf.setBold(true);
+        if (bandH > 0) {
+            painter->setFont(hf);
+            double x = 0;
+            int i = 0;
+            for (const TreeListPrintedBand& b : bands) {
+                double w = 0;
+                for (; i < b.first + b.count; ++i)
+                    w += cellRect(i, 0, 0).width();
+                const QRectF rect(x, y, w, lineH);
+                painter->fillRect(rect, QColor(0xc0, 0xc0, 0xc0));
+                drawFrame(rect);
+                painter->setPen(Qt::black);
+                painter->drawText(rect.adjusted(3, 0, -3, 0), Qt::AlignCenter, b.caption);
+                x += w;
+            }
+            y += bandH;
+        }
         if (headH > 0) {
-            QFont hf = base;
-            hf.setBold(true);
             painter->setFont(hf);
             double x = 0;
             for (int i = 0; i < cols.size(); ++i) {
@@ -742,7 +813,8 @@ int TreeList::renderPages(QPrinter* printer, QPainter* painter) const {
                 painter->fillRect(rect, QColor(0xc0, 0xc0, 0xc0));
                 drawFrame(rect);
                 painter->setPen(Qt::black);
-                painter->drawText(rect.adjusted(3, 0, -3, 0), Qt::AlignCenter, headerCaption(cols[i]));
+                const QString caption = bandH > 0 ? m_columns[cols[i]].caption : headerCaption(cols[i]);
+                painter->drawText(rect.adjusted(3, 0, -3, 0), Qt::AlignCenter, caption);
                 x += rect.width();
             }
             y += headH;
@@ -777,6 +849,7 @@ int TreeList::renderPages(QPrinter* printer, QPainter* painter) const {
             ++r;
         }
         painter->restore();
+        m_printedPages.append({first, r - first});
     } while (r < rows.size());
     return pages;
 }

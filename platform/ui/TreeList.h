@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QMarginsF>
+#include <QPageLayout>
 #include <QPageSize>
 #include <QPointer>
 #include <QTreeWidgetItem>
@@ -41,6 +42,9 @@ public:
     TreeListNode* childNode(int i) const { return static_cast<TreeListNode*>(child(i)); }
 
     QVariant data(int column, int role) const override;
+    /// Orders siblings by the tree's sort column: numbers by value, Null first, texts as the tree orders
+    /// them.
+    bool operator<(const QTreeWidgetItem& other) const override;
 
 private:
     QVector<Value> m_values;
@@ -83,9 +87,24 @@ struct TreeListPrintSettings {
     QString titleFont = QStringLiteral("Times New Roman"); // bold
     QPageSize pageSize = QPageSize(QSizeF(215.9, 279.4), QPageSize::Millimeter);
     QMarginsF marginsMm{25.4, 10.008, 25.4, 25.4};
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    bool bands = true; // a row of band captions over the column headers
     bool headers = true;
     bool gridLines = true;
     bool pictures = true;
+};
+
+/// A band caption as printed: over `count` printed columns from `first`.
+struct TreeListPrintedBand {
+    QString caption;
+    int first = 0;
+    int count = 0;
+};
+
+/// One printed page: its rows of printedRows(), from `firstRow`.
+struct TreeListPrintedPage {
+    int firstRow = 0;
+    int rowCount = 0;
 };
 
 /// One printed row as laid out: the cells of the visible columns in display order.
@@ -127,6 +146,14 @@ public:
     QVector<int> visibleColumns() const;
     /// The caption as the header draws it: "band|column" under a band with a caption.
     QString headerCaption(int col) const;
+
+    // --- sorting ----------------------------------------------------------------------------------------
+    /// Orders the nodes of every parent by a column (-1: as added or as the dataset gives them); a click on
+    /// a column's title sorts by it, ascending first, a second click on it descending. The order holds
+    /// across rebuilds.
+    void sortBy(int col, Qt::SortOrder order = Qt::AscendingOrder);
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
     // --- nodes ----------------------------------------------------------------------------------------
     TreeListNode* addNode(TreeListNode* parent, const QVector<Value>& values, const QVariant& userData = {});
@@ -192,6 +219,10 @@ public:
     TreeListPrintSettings& printSettings() { return m_print; }
     /// The displayed rows (descending into expanded nodes) as the print lays them out.
     QVector<TreeListPrintedRow> printedRows() const;
+    /// The band captions over the printed columns: runs of neighbouring columns under one band.
+    QVector<TreeListPrintedBand> printedBands() const;
+    /// The pages of the last print.
+    const QVector<TreeListPrintedPage>& printedPages() const { return m_printedPages; }
     /// Prints the displayed rows and the visible columns, narrowed to the paper's width; answers the page
     /// count.
     int print(QPrinter* printer) const;
@@ -207,6 +238,7 @@ Q_SIGNALS:
     void currentNodeChanged(ravel::TreeListNode* node);
     void nodeDoubleClicked(ravel::TreeListNode* node);
     void nodeExpanded(ravel::TreeListNode* node);
+    void sortChanged(int col, Qt::SortOrder order);
 
 private:
     void updateHeader();
@@ -216,6 +248,8 @@ private:
     QString columnName(int col) const;
     QString formattedText(const TreeListNode* node, int col) const;
     int renderPages(QPrinter* printer, QPainter* painter) const;
+    void applySort();
+    void applyPageSetup(QPrinter* printer) const;
 
     QTreeWidget* m_tree = nullptr;
     DataGridHeader* m_header = nullptr;
@@ -230,6 +264,9 @@ private:
     CellLookHook m_lookHook;
     RowPictureHook m_pictureHook;
     TreeListPrintSettings m_print;
+    mutable QVector<TreeListPrintedPage> m_printedPages;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };
 
 } // namespace ravel

@@ -232,6 +232,87 @@ private Q_SLOTS:
         QCOMPARE(big.printedRows().size(), 300);
     }
 
+    // Would catch a sort that mixes the children of different parents, compares figures as texts ("1500"
+    // before "300"), forgets its order when the dataset is read again, or a title click that does not turn
+    // it.
+    void sortsWithinEachParent() {
+        tree->expandAll();
+        tree->sortBy(planCol, Qt::DescendingOrder);
+        const auto childNames = [&](qint64 key) {
+            QStringList out;
+            TreeListNode* n = tree->nodeByKey(Value(key));
+            for (int i = 0; i < n->childCount(); ++i)
+                out.append(n->childNode(i)->value(nameCol).toString());
+            return out;
+        };
+        QCOMPARE(childNames(1), (QStringList{"salary", "rent"}));
+        // Null plans sort first ascending, so last descending; figures by value.
+        QCOMPARE(names(tree->displayedNodes(), nameCol).first(), QStringLiteral("orphan"));
+        tree->sortBy(planCol, Qt::AscendingOrder);
+        QCOMPARE(childNames(1), (QStringList{"rent", "salary"}));
+        ds->first();
+        ds->edit();
+        ds->fieldByName(QStringLiteral("Plan"))->setValue(Value(900.0)); // rent now above salary
+        ds->post();
+        QCOMPARE(childNames(1), (QStringList{"salary", "rent"}));
+        QVERIFY(tree->isExpanded(tree->nodeByKey(Value(1))));
+
+        QSignalSpy sorted(tree.get(), &TreeList::sortChanged);
+        auto* header = tree->view()->header();
+        const QPoint title(header->sectionViewportPosition(nameCol) + 10, header->height() - 4);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
+        QCOMPARE(tree->sortColumn(), nameCol);
+        QCOMPARE(tree->sortOrder(), Qt::AscendingOrder);
+        QCOMPARE(childNames(1), (QStringList{"rent", "salary"}));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
+        QCOMPARE(tree->sortOrder(), Qt::DescendingOrder);
+        QCOMPARE(childNames(1), (QStringList{"salary", "rent"}));
+        QCOMPARE(sorted.count(), 2);
+    }
+
+    // Would catch bands missing from the paper, a band caption spanning a hidden column, the page set-up not
+    // reaching the printer, or pages that together lose or repeat a row.
+    void printsBandsAndEveryRowOnce() {
+        TreeList t;
+        const int first = t.addBand(QStringLiteral("Название"));
+        const int state = t.addBand(QStringLiteral("Остаток"));
+        t.addColumn(QStringLiteral("Название"), {}, first, 200);
+        const int amount = t.addColumn(QStringLiteral("Кол-во"), {}, state, 60);
+        t.addColumn(QStringLiteral("Сумма"), {}, state, 60);
+        t.addColumn(QStringLiteral("Без ленты"), {}, -1, 60);
+        for (int i = 0; i < 120; ++i) {
+            TreeListNode* parent = t.addNode(nullptr, {Value(QString::number(i)), Value(i), Value(i * 2.0)});
+            t.addNode(parent, {Value(QStringLiteral("child")), Value(1), Value(1.0)});
+        }
+        t.expandAll();
+        t.setExpanded(t.topNode(0), false);
+        QCOMPARE(t.printedBands().size(), 3);
+        QCOMPARE(t.printedBands()[1].caption, QStringLiteral("Остаток"));
+        QCOMPARE(t.printedBands()[1].count, 2);
+        t.setColumnVisible(amount, false);
+        QCOMPARE(t.printedBands()[1].count, 1);
+        QCOMPARE(t.printedBands()[2].first, 2);
+
+        t.printSettings().orientation = QPageLayout::Landscape;
+        t.printSettings().marginsMm = QMarginsF(11.6, 25.4, 8.5, 25.4);
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("bands.pdf")));
+        const int pages = t.print(&printer);
+        QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Landscape);
+        QCOMPARE(printer.pageLayout().margins(QPageLayout::Millimeter).left(), 11.6);
+        QVERIFY(pages > 1);
+        QCOMPARE(t.printedPages().size(), pages);
+        int next = 0;
+        for (const TreeListPrintedPage& page : t.printedPages()) {
+            QCOMPARE(page.firstRow, next);
+            next += page.rowCount;
+        }
+        QCOMPARE(next, t.printedRows().size());
+        QCOMPARE(next, 239); // the first node's child is collapsed
+    }
+
     void manualNodes() {
         TreeList t;
         const int c = t.addColumn(QStringLiteral("A"));
