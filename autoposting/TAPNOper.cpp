@@ -2,6 +2,7 @@
 
 #include "autoposting/SelectionSumBar.h"
 #include "autoposting/model/ApTexts.h"
+#include "common/AccrualAnswer.h"
 #include "core/TDM.h"
 #include "core/TPrgForm.h"
 #include "core/model/TOperParamz.h"
@@ -161,25 +162,26 @@ QString TAPNOper::CreateOperations() {
     ClientDataSet& rows = m_model.rows();
     PrgFormCloser closer;
     const int count = rows.recordCount();
-    for (int rec = 1; rec <= count; ++rec) {
-        rows.setRecNo(rec);
-        ShowPrgForm(this, 0, 0, aptext::CreatingOperations, rec, count);
-        const qint64 id = m_model.accrueCurrent();
-        if (id < 0) {
-            // A refused line stops the run at its row: nothing is visaed or reported for it.
-            const QString text =
-                aptext::AccrualRefused.arg(rows.fieldByName(QStringLiteral("NAme"))->value().toString(),
-                                           rows.fieldByName(QStringLiteral("AccName"))->value().toString());
-            rows.first();
-            return text;
-        }
-        if (id == 0)
-            continue; // another run accrued it for this due date
-        VisaOperation(id);
-        m_model.reportCurrentGroup();
+    ShowPrgForm(this, 0, 0, aptext::CreatingOperations, 0, count);
+    const QList<qint64> answers = m_model.accrueAll();
+    QList<qint64> created;
+    QString refused;
+    for (int i = 0; i < answers.size(); ++i) {
+        if (answers[i] > 0)
+            created.append(answers[i]);
+        if (answers[i] != accrualanswer::Refused)
+            continue;
+        // A refused line stops the run at its row: nothing after it is accrued, nothing of it visaed.
+        rows.setRecNo(i + 1);
+        refused = aptext::AccrualRefused.arg(rows.fieldByName(QStringLiteral("NAme"))->value().toString(),
+                                             rows.fieldByName(QStringLiteral("AccName"))->value().toString());
+        break;
     }
+    ShowPrgForm(this, 0, 0, aptext::Visaing, count, count);
+    // Lines another run accrued for this due date are left to that run's visa.
+    m_model.visaAll(created, [this](qint64 id) { VisaOperation(id); });
     rows.first();
-    return QString();
+    return refused;
 }
 
 void TAPNOper::VisaOperation(qint64 id) {

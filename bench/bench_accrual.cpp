@@ -1,16 +1,19 @@
 // The interest accrual run of one business with 10,000 due fixed-sum lines, on loopback against an
 // in-process server over the demo database.
 //
-// BM_AccrueOverServer: the run as the client makes it: "dsAPNGen" read once, then per line "APN_AccListDoIt"
-//   (the header with the line's record and its group's report, one write), the visa through
-//   "OP_OperSetCheckDate_v2" and the group's report through "APN_ObjDoIt": 3 calls per line (/1). The
-//   header's write reports the group already, so a client may leave "APN_ObjDoIt" out: 2 calls (/0).
+// BM_AccrueOverServer: the run over the socket. /0, as the client makes it: "dsAPNGen" read once, every
+//   line accrued by one "APN_AccListDoItList" (each line's header, record and group report in one write),
+//   and the operations visaed, checked as their editors check, by one "OP_OperSetCheckDateList": 3 calls
+//   in all. /1, a line at a time: per line "APN_AccListDoIt", the visa through "OP_OperSetCheckDate_v2"
+//   and the group's report through "APN_ObjDoIt": 3 calls per line.
 // BM_AccrueDirect, its baseline: the same operations (header, history row of version 1, the visa's
 //   columns), the lines' records and the group's date inserted straight into SQLite in one transaction on a
 //   connection of this process; no session, rights, checks, socket or request log.
 // Each iteration accrues every line once; the accruals are taken back between iterations, untimed. Both
 // report ms per line and calls per line; target: the run within 5x of the baseline.
+#include "common/IdPack.h"
 #include "common/Names.h"
+#include "common/VisaVerdict.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/net/SocketConnection.h"
@@ -94,7 +97,7 @@ void report(benchmark::State& state, double seconds, double cpu, int calls) {
 
 void BM_AccrueOverServer(benchmark::State& state) {
     AccrualFixture& f = fixture();
-    const bool reportEach = state.range(0) != 0;
+    const bool perLine = state.range(0) != 0;
     double seconds = 0;
     double cpu = 0;
     int calls = 0;
@@ -114,15 +117,31 @@ void BM_AccrueOverServer(benchmark::State& state) {
             state.SkipWithError("not every line is due");
         Field* line = ds.fieldByName("id_APN_AccList");
         Field* group = ds.fieldByName("id_APN_Obj");
-        for (ds.first(); !ds.eof(); ds.next()) {
+        if (!perLine) {
+            QList<qint64> lines;
+            for (ds.first(); !ds.eof(); ds.next())
+                lines.append(line->value().toInt());
+            const QByteArray none = IdPack::pack(QList<qint64>(lines.size(), 0));
+            const Value made =
+                f.conn.call(names::method::APN_AccListDoItList, {IdPack::pack(lines), none, none});
+            const std::optional<QList<qint64>> ids = IdPack::unpack(made.toBytes());
+            const Value visas =
+                ids ? f.conn.call(names::method::OP_OperSetCheckDateList, {IdPack::pack(*ids), f.user, true})
+                    : Value();
+            calls += 2;
+            if (!ids || ids->size() != Lines ||
+                visas.toBytes() != QByteArray(Lines, char(visaverdict::Visaed)))
+                state.SkipWithError("an accrual was refused");
+        }
+        for (ds.first(); perLine && !ds.eof(); ds.next()) {
             const qint64 id =
                 f.conn.call(names::method::APN_AccListDoIt, {line->value(), Value(), Value()}).toInt();
             if (id <= 0 || f.conn.call(names::method::OP_OperSetCheckDate_v2, {id, f.user}).toInt() != 1 ||
-                (reportEach && f.conn.call(names::method::APN_ObjDoIt, {group->value()}).toInt() != 1)) {
+                f.conn.call(names::method::APN_ObjDoIt, {group->value()}).toInt() != 1) {
                 state.SkipWithError("an accrual was refused");
                 break;
             }
-            calls += reportEach ? 3 : 2;
+            calls += 3;
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         cpu += processSeconds() - cpuStart;
@@ -185,7 +204,7 @@ void BM_AccrueDirect(benchmark::State& state) {
 }
 
 BENCHMARK(BM_AccrueDirect)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_AccrueOverServer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_AccrueOverServer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 

@@ -442,6 +442,7 @@ struct NameEntry {
     X(APN_AccListEdit, Main) \
     X(APN_AccListDel, Main) \
     X(APN_AccListDoIt, Main) \
+    X(APN_AccListDoItList, Main) \
     X(APN_ObjDoIt, Main)
 // clang-format on
 

@@ -1,10 +1,15 @@
 #include "autoposting/model/ApnRunModel.h"
 
 #include "autoposting/model/ApTexts.h"
+#include "common/AccrualAnswer.h"
 #include "common/Funcs.h"
+#include "common/IdPack.h"
 #include "common/Names.h"
+#include "common/VisaVerdict.h"
 #include "core/model/DataModule.h"
 #include "platform/net/ServerConnection.h"
+
+#include <cmath>
 
 using namespace ravel;
 
@@ -64,16 +69,51 @@ ModelCheck ApnRunModel::check() {
     return ModelCheck::ok();
 }
 
-qint64 ApnRunModel::accrueCurrent() {
-    const bool percent = !m_rows.fieldByName(apnfield::Rate)->isNull();
+QList<qint64> ApnRunModel::accrueAll() {
+    const int count = m_rows.recordCount();
+    QList<qint64> lines;
+    QList<qint64> bases;
+    QList<qint64> currencies;
+    for (int rec = 1; rec <= count; ++rec) {
+        m_rows.setRecNo(rec);
+        lines.append(m_rows.fieldByName(apnfield::Line)->value().toInt());
+        // A fixed-sum line takes its own sum and currency on the server.
+        const bool percent = !m_rows.fieldByName(apnfield::Rate)->isNull();
+        const Value base = m_rows.fieldByName(apnfield::Base)->value();
+        const Value currency = m_rows.fieldByName(apnfield::AccruedCurrency)->value();
+        bases.append(percent && !base.isNull() ? std::llround(base.toDouble() * 10000) : 0);
+        currencies.append(percent && !currency.isNull() ? currency.toInt() : 0);
+    }
+    QList<qint64> answers(count, accrualanswer::NotReached);
+    if (count == 0)
+        return answers;
     const Value answer =
-        m_session.rsCA->call(names::method::APN_AccListDoIt,
-                             {m_rows.fieldByName(apnfield::Line)->value(),
-                              percent ? m_rows.fieldByName(apnfield::Base)->value() : Value(),
-                              percent ? m_rows.fieldByName(apnfield::AccruedCurrency)->value() : Value()});
-    return answer.isNumeric() ? answer.toInt() : -1;
+        m_session.rsCA->call(names::method::APN_AccListDoItList,
+                             {IdPack::pack(lines), IdPack::pack(bases), IdPack::pack(currencies)});
+    const std::optional<QList<qint64>> got =
+        answer.kind() == Value::Kind::Bytes ? IdPack::unpackNumbers(answer.asBytes()) : std::nullopt;
+    if (got && got->size() == count)
+        return *got;
+    answers[0] = accrualanswer::Refused;
+    return answers;
 }
 
-void ApnRunModel::reportCurrentGroup() {
-    m_session.rsCA->call(names::method::APN_ObjDoIt, {m_rows.fieldByName(apnfield::Group)->value()});
+void ApnRunModel::visaAll(const QList<qint64>& ids, const std::function<void(qint64)>& openEditor) {
+    qsizetype from = 0;
+    while (from < ids.size()) {
+        const QList<qint64> rest = ids.mid(from);
+        const Value answer = m_session.rsCA->call(names::method::OP_OperSetCheckDateList,
+                                                  {IdPack::pack(rest), m_session.id_User, Value(true)});
+        QByteArray codes = answer.kind() == Value::Kind::Bytes ? answer.asBytes() : QByteArray();
+        // An answer of another length refuses the whole call: the first operation goes to its editor.
+        if (codes.size() != rest.size())
+            codes = QByteArray(1, visaverdict::Refused);
+        qsizetype stop = 0;
+        while (stop < codes.size() && !visaverdict::stops(codes[stop]))
+            ++stop;
+        if (stop == codes.size())
+            return;
+        openEditor(rest[stop]);
+        from += stop + 1;
+    }
 }

@@ -3,11 +3,15 @@
 #include "core/model/ModelCheck.h"
 #include "platform/data/ClientDataSet.h"
 
+#include <QList>
+#include <functional>
+
 class DataModule;
 
 /// The due accrual lines of a run ("dsAPNGen") with the base sum and result currency the user gives, their
-/// checks, and the accrual of one line ("APN_AccListDoIt": its operation and its due-date record in one
-/// server write, so that no line is accrued twice) followed by the report of its group ("APN_ObjDoIt").
+/// checks, the accrual of them all in one call ("APN_AccListDoItList": each line's operation, its due-date
+/// record and its group's report in one server write, so that no line is accrued twice), and the visa of
+/// the operations made, judged as their editors judge, in one call for as many as pass.
 class ApnRunModel {
 public:
     explicit ApnRunModel(DataModule& session);
@@ -21,11 +25,14 @@ public:
 
     /// The first row a creation would stop at, current, with its message and the field to focus.
     ModelCheck check();
-    /// Accrues the current row: the new operation's id; 0 when the line is no longer due (another run took
-    /// it); -1 when the server refused it.
-    qint64 accrueCurrent();
-    /// Tells the server the current row's group was carried out.
-    void reportCurrentGroup();
+    /// Accrues every row in their order: per row the new operation's id, or a code of
+    /// common/AccrualAnswer.h (0 no longer due: another run took it; -1 refused, where the run stopped,
+    /// the rows before it accrued; -2 not reached). A refusal of the whole call refuses the first row.
+    QList<qint64> accrueAll();
+    /// Visas the operations in their order. An operation the server's checks do not pass (one that only its
+    /// editor can judge, or that cannot be visaed) goes to openEditor, whose automatic visa decides and
+    /// says why; the rest are sent again after it.
+    void visaAll(const QList<qint64>& ids, const std::function<void(qint64)>& openEditor);
 
 private:
     DataModule& m_session;

@@ -1,6 +1,7 @@
 #include "autoposting/TAPNOper.h"
 #include "autoposting/model/ApTexts.h"
 #include "autoposting/model/ApnRunModel.h"
+#include "common/AccrualAnswer.h"
 #include "core/TDM.h"
 #include "operations/finance/FinanceEditors.h"
 #include "platform/data/ClientDataSet.h"
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void cleanup();
     void checksThenAccruesEachLineOnceAndVisas();
     void aLineDroppedFromTheRunWaitsForTheNextDueDate();
+    void aRefusedLineStopsTheRunAtItsRow();
     void withoutRight5000NothingHappens();
     void twoRunsOfOneBusinessAccrueEachLineOnce();
 
@@ -138,6 +140,42 @@ void tst_ApnRun::aLineDroppedFromTheRunWaitsForTheNextDueDate() {
     ShowAPNOper(nullptr, -1, Trade);
 }
 
+// A fourth line; the user drops the percentage line, and the third is deleted on the server while the window
+// is open. The run accrues and visas the first, stops at the third with its message, leaves the fourth due
+// and the window open.
+void tst_ApnRun::aRefusedLineStopsTheRunAtItsRow() {
+    m_case->server->execute(
+        "INSERT INTO APN_AccList (id_APN_AccList, id_APN_Obj, id_Acc, ASumm_m4, Id_Currency) "
+        "VALUES (4, 1, ?, 400000, 1)",
+        {m_account});
+    QVERIFY(m_case->logIn(QStringLiteral("admin")));
+    ModalScript modal;
+    modal.add([this](QDialog& d) {
+        auto& run = static_cast<TAPNOper&>(d);
+        QCOMPARE(run.model().rows().recordCount(), 4);
+        run.model().rows().setRecNo(2);
+        MessageScript box;
+        box.answer(MessageButton::Yes).answer(MessageButton::Ok);
+        run.actions().aDel->trigger();
+        m_case->server->execute("DELETE FROM APN_AccList WHERE id_APN_AccList = 3");
+        run.actions().aCreate->trigger();
+        const QString account =
+            m_case->server->scalar("SELECT Name FROM Acc_Acc WHERE id_Acc = ?", {m_account}).toString();
+        QCOMPARE(box.texts(), (QStringList{aptext::AskDeleteOperation,
+                                           aptext::AccrualRefused.arg("Проценты по вкладу", account)}));
+        const bool stayed = d.isVisible() && d.result() != int(QDialog::Accepted);
+        d.reject();
+        QVERIFY(stayed);
+    });
+    ShowAPNOper(nullptr, -1, Trade);
+    QCOMPARE(modal.pending(), 0);
+    QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2 WHERE OpComment = 'автоначисление' AND PriceOper_m4 = "
+                   "2500000 AND id_UserChecker IS NOT NULL"),
+             qint64(1));
+    QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2 WHERE OpComment = 'автоначисление'"), qint64(1));
+    QCOMPARE(count("SELECT GROUP_CONCAT(id_APN_AccList) FROM APN_Done"), qint64(1));
+}
+
 void tst_ApnRun::withoutRight5000NothingHappens() {
     QVERIFY(m_case->logIn(QStringLiteral("user")));
     ModalScript none;
@@ -146,8 +184,8 @@ void tst_ApnRun::withoutRight5000NothingHappens() {
     QCOMPARE(count("SELECT COUNT(*) FROM APN_Done"), qint64(0));
 }
 
-// Two clients read the same due lines; the one that accrues second is told they are no longer due and
-// creates nothing.
+// Two clients read the same due lines and drop the percentage line; the one that accrues second is told the
+// lines are no longer due and creates nothing.
 void tst_ApnRun::twoRunsOfOneBusinessAccrueEachLineOnce() {
     QVERIFY(m_case->logIn(QStringLiteral("admin")));
     ApnRunModel first(*m_case->dm);
@@ -155,14 +193,14 @@ void tst_ApnRun::twoRunsOfOneBusinessAccrueEachLineOnce() {
     first.load(-1, Trade);
     second.load(1, Trade);
     QCOMPARE(second.rows().recordCount(), 3);
-    first.rows().setRecNo(1);
-    QVERIFY(first.accrueCurrent() > 0);
-    first.rows().setRecNo(3);
-    QVERIFY(first.accrueCurrent() > 0);
-    for (int rec : {1, 3}) {
-        second.rows().setRecNo(rec);
-        QCOMPARE(second.accrueCurrent(), qint64(0));
+    for (ApnRunModel* run : {&first, &second}) {
+        run->rows().setRecNo(2);
+        run->rows().deleteRecord();
     }
+    const QList<qint64> made = first.accrueAll();
+    QCOMPARE(made.size(), 2);
+    QVERIFY(made[0] > 0 && made[1] > 0);
+    QCOMPARE(second.accrueAll(), (QList<qint64>{accrualanswer::NotDue, accrualanswer::NotDue}));
     QCOMPARE(count("SELECT COUNT(*) FROM op_Oper2 WHERE OpComment = 'автоначисление'"), qint64(2));
 }
 

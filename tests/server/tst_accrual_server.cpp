@@ -1,4 +1,6 @@
+#include "common/AccrualAnswer.h"
 #include "common/Funcs.h"
+#include "common/IdPack.h"
 #include "common/Names.h"
 #include "server/main/autoposting/AccrualDue.h"
 #include "tests/server/OpSaveFixture.h"
@@ -29,6 +31,8 @@ private Q_SLOTS:
     void groupIsListedUntilReportedForItsDueDate();
     void accruedLineIsTheOperationItDescribes();
     void secondRunOfTheSameDueDateAccruesNothing();
+    void oneListAccruesInOrderAndStopsAtTheFirstRefusedLine();
+    void twoClientsRunningAtOnceAccrueEachLineOnce_data();
     void twoClientsRunningAtOnceAccrueEachLineOnce();
     void refusedAccrualWritesNothing_data();
     void refusedAccrualWritesNothing();
@@ -42,6 +46,9 @@ private:
     qint64 addFixedLine(qint64 group, double sum) const;
     qint64 addPercentLine(qint64 group, double rate) const;
     static QList<qint64> dueLines(SocketConnection& c, const Value& business, qint64 group);
+    // "APN_AccListDoItList": the answer per line, or {} for a refusal of the whole call.
+    static QList<qint64> accrueList(SocketConnection& c, const QList<qint64>& lines,
+                                    const QList<double>& bases = {}, const QList<qint64>& currencies = {});
     static qint64 dueMs(int dayNum);
 
     Fx fx;
@@ -49,6 +56,21 @@ private:
 
 qint64 tst_AccrualServer::dueMs(int dayNum) {
     return DateTime::fromQDate(server::AccrualDue::dueDate(dayNum, DateTime::now().date())).ms;
+}
+
+QList<qint64> tst_AccrualServer::accrueList(SocketConnection& c, const QList<qint64>& lines,
+                                            const QList<double>& bases, const QList<qint64>& currencies) {
+    QList<qint64> sums(lines.size(), 0);
+    QList<qint64> curs(lines.size(), 0);
+    for (qsizetype i = 0; i < bases.size(); ++i)
+        sums[i] = qRound64(bases[i] * 10000);
+    for (qsizetype i = 0; i < currencies.size(); ++i)
+        curs[i] = currencies[i];
+    const Value answer = c.call(names::method::APN_AccListDoItList,
+                                {IdPack::pack(lines), IdPack::pack(sums), IdPack::pack(curs)});
+    return answer.kind() == Value::Kind::Bytes
+               ? IdPack::unpackNumbers(answer.asBytes()).value_or(QList<qint64>{-100})
+               : QList<qint64>{-100};
 }
 
 qint64 tst_AccrualServer::addGroup(int dayNum, const Value& lastReported) const {
@@ -196,9 +218,57 @@ void tst_AccrualServer::secondRunOfTheSameDueDateAccruesNothing() {
     QCOMPARE(fx.count("SELECT COUNT(*) FROM APN_Done"), 1);
 }
 
+// A run's lines in one call: a fixed line, a percentage line with its base and a currency of the business,
+// a percentage line in a currency of another business (refused), and a line after it. The first two are
+// accrued as one at a time would be; the refused one and the one after it are not touched and stay due.
+void tst_AccrualServer::oneListAccruesInOrderAndStopsAtTheFirstRefusedLine() {
+    fx.addUser("acc", {func::InterestAccrual, 11});
+    fx.server->execute("INSERT INTO Crn_Currency (id_Bsn, Name, ShortName) VALUES (?, 'Чужая', 'ЧЖ')",
+                       {Fx::Production});
+    const qint64 foreign = fx.count("SELECT MAX(Id_Currency) FROM Crn_Currency");
+    const qint64 group = addGroup(1);
+    const qint64 fixed = addFixedLine(group, 250);
+    const qint64 percent = addPercentLine(group, 12);
+    const qint64 refused = addPercentLine(group, 5);
+    const qint64 after = addFixedLine(group, 40);
+    auto c = fx.login("acc", "acc");
+    const QList<qint64> answers =
+        accrueList(*c, {fixed, percent, refused, after}, {0, 1500.0, 100.0, 0}, {0, Fx::Usd, foreign, 0});
+    QCOMPARE(answers.size(), 4);
+    QVERIFY(answers[0] > 0 && answers[1] > answers[0]);
+    QCOMPARE(answers.mid(2), (QList<qint64>{accrualanswer::Refused, accrualanswer::NotReached}));
+    const QString sums = "SELECT GROUP_CONCAT(PriceOper_m4 || ' ' || Id_CurrencyOper, '|') FROM "
+                         "(SELECT * FROM op_Oper2 WHERE OpComment = 'автоначисление' ORDER BY id_Oper)";
+    QCOMPARE(fx.server->scalar(sums).toString(),
+             QStringLiteral("2500000 %1|1800000 %2").arg(Fx::Rub).arg(Fx::Usd));
+    QCOMPARE(fx.count("SELECT COUNT(*) FROM op_OperHist h JOIN APN_Done d ON d.id_Oper = h.id_Oper "
+                      "WHERE h.Action = 'add'"),
+             2);
+    QCOMPARE(fx.count("SELECT WDate FROM APN_Obj WHERE id_APN_Obj = ?", {group}), dueMs(1));
+    // Nothing was written for the refused line or the one after it.
+    QCOMPARE(fx.count("SELECT COUNT(*) FROM APN_Done WHERE id_APN_AccList IN (?, ?)", {refused, after}), 0);
+    // Sent again, the accrued lines are not due and the last one is accrued now.
+    const QList<qint64> again = accrueList(*c, {fixed, percent, after}, {0, 1500.0, 0}, {0, Fx::Usd, 0});
+    QCOMPARE(again.mid(0, 2), (QList<qint64>{accrualanswer::NotDue, accrualanswer::NotDue}));
+    QVERIFY(again[2] > answers[1]);
+    QCOMPARE(fx.count("SELECT COUNT(*) FROM op_Oper2 WHERE OpComment = 'автоначисление'"), 3);
+    // A pack that is not one line per sum and currency is refused in words, with nothing written.
+    QVERIFY_THROWS_EXCEPTION(ServerError,
+                             c->call(names::method::APN_AccListDoItList,
+                                     {IdPack::pack({refused}), IdPack::pack({}), IdPack::pack({})}));
+    QCOMPARE(fx.count("SELECT COUNT(*) FROM APN_Done"), 3);
+}
+
+void tst_AccrualServer::twoClientsRunningAtOnceAccrueEachLineOnce_data() {
+    QTest::addColumn<bool>("oneList");
+    QTest::newRow("a call per line") << false;
+    QTest::newRow("one list per run") << true;
+}
+
 // Two clients (two users, or the timer and an operating day) read the same due lines and accrue them in
-// turn and at once: every line ends with one operation.
+// turn and at once, a line at a time or all in one call: every line ends with one operation.
 void tst_AccrualServer::twoClientsRunningAtOnceAccrueEachLineOnce() {
+    QFETCH(bool, oneList);
     fx.addUser("acc", {func::InterestAccrual, 11});
     const qint64 group = addGroup(1);
     const qint64 other = addGroup(31);
@@ -218,9 +288,12 @@ void tst_AccrualServer::twoClientsRunningAtOnceAccrueEachLineOnce() {
         if (c.call(names::method::DoLogin, {"acc", "acc"}).toInt() == 1)
             due = dueLines(c, Fx::Trade, -1);
         bothRead.arrive_and_wait();
-        for (qint64 line : std::as_const(due)) {
-            const qint64 id = c.call(names::method::APN_AccListDoIt, {line, Value(), Value()}).toInt();
-            (id > 0 ? created : notDue).fetchAndAddOrdered(1);
+        const QList<qint64> ids = oneList ? accrueList(c, due) : QList<qint64>();
+        for (qsizetype i = 0; i < due.size(); ++i) {
+            const qint64 id =
+                oneList ? ids.value(i, -100)
+                        : c.call(names::method::APN_AccListDoIt, {due[i], Value(), Value()}).toInt();
+            (id > 0 ? created : notDue).fetchAndAddOrdered(id >= 0 ? 1 : 100);
         }
     };
     std::unique_ptr<QThread> a(QThread::create(run));
@@ -261,6 +334,11 @@ void tst_AccrualServer::refusedAccrualWritesNothing() {
     const qint64 line = percentLine ? addPercentLine(group, 5) : addFixedLine(group, 100);
     auto c = fx.login("acc", "acc");
     QCOMPARE(c->call(names::method::APN_AccListDoIt, {line, base, currency}).toInt(), -1);
+    // The same line in a run's list: refused alone, or the whole call without the accrual right.
+    const QList<qint64> listed = accrueList(*c, {line}, {base.isNull() ? 0.0 : base.toDouble()},
+                                            {currency.isNull() ? 0 : currency.toInt()});
+    QCOMPARE(listed,
+             funcs.contains(func::InterestAccrual) ? QList<qint64>{accrualanswer::Refused} : QList<qint64>{});
     QCOMPARE(fx.count("SELECT COUNT(*) FROM op_Oper2 WHERE OpComment = 'автоначисление'"), 0);
     QCOMPARE(fx.count("SELECT COUNT(*) FROM APN_Done"), 0);
     QVERIFY(fx.server->scalar("SELECT WDate FROM APN_Obj").isNull());

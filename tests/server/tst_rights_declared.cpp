@@ -1,4 +1,5 @@
 #include "common/Funcs.h"
+#include "common/IdPack.h"
 #include "common/Names.h"
 #include "platform/net/SocketConnection.h"
 #include "server/db/Database.h"
@@ -316,7 +317,7 @@ QVector<QVector<Value>> tst_RightsDeclared::customCalls(const QString& name, QSt
         return {call};
     }
     if (name == names::method::APN_AccListDel || name == names::method::APN_AccListDoIt ||
-        name == names::method::APN_AccListEdit) {
+        name == names::method::APN_AccListDoItList || name == names::method::APN_AccListEdit) {
         // Accrual lines take their business from their group: a line of A, left where it is.
         const Value line =
             m_db.scalar(QStringLiteral("SELECT MIN(l.id_APN_AccList) FROM APN_AccList l JOIN APN_Obj g "
@@ -326,6 +327,8 @@ QVector<QVector<Value>> tst_RightsDeclared::customCalls(const QString& name, QSt
             return {{line}};
         if (name == names::method::APN_AccListDoIt)
             return {{line, Value(), Value()}};
+        if (name == names::method::APN_AccListDoItList)
+            return {{IdPack::pack({line.toInt()}), IdPack::pack({0}), IdPack::pack({0})}};
         return {{line, Value(), Value(), Value(), Value(), Value()}};
     }
     if (name == names::method::AP_ObjItemEdit || name == names::method::AP_ObjItemDel ||

@@ -1,6 +1,8 @@
 #include "server/main/autoposting/ApnRunFamily.h"
 
+#include "common/AccrualAnswer.h"
 #include "common/Funcs.h"
+#include "common/IdPack.h"
 #include "common/Names.h"
 #include "common/OperHeaderFields.h"
 #include "common/OperKinds.h"
@@ -12,17 +14,17 @@
 #include "server/main/service/FamilyCommon.h"
 #include "server/main/service/RightsGuard.h"
 #include "server/main/service/SentNumber.h"
+#include "server/main/service/ServerFault.h"
 #include "server/main/service/ServiceRegistry.h"
 #include "server/main/service/Session.h"
 #include "server/main/service/SqlProvider.h"
 
+#include <QSet>
 #include <cmath>
 
 namespace ravel::server {
 
 namespace {
-
-const Value NotDue(0);
 
 qint64 dueMoment(int dayNum) {
     return DateTime::fromQDate(AccrualDue::dueDate(dayNum, DateTime::now().date())).ms;
@@ -124,15 +126,16 @@ QVector<Value> accrualHeader(Session& s, qint64 business, const Value& currency,
     return args;
 }
 
-// "APN_AccListDoIt" (line, base sum, currency): accrues one due line in one write: its operation, the
-// record of the line and due date, and the report of its group. A fixed-sum line takes its own sum and
-// currency (the other arguments are not read); a percentage line accrues rate × base / 100 in kopecks in the
-// currency given. Answers the operation's id; 0 when the line is not due (accrued for this due date already,
-// by whoever, or its group switched off); -1 when refused (no base or currency for a percentage line, the
-// operation refused: the right of the kind, a closed day).
-Value accrueLine(Session& s, QVector<Value>& a) {
+// Accrues one due line in one write: its operation, the record of the line and due date, and the report of
+// its group. A fixed-sum line takes its own sum and currency (base and currency are not read); a percentage
+// line accrues rate × base / 100 in kopecks in the currency given. Answers the operation's id; NotDue when
+// the line is not due (accrued for this due date already, by whoever, or its group switched off); Refused
+// (no base or currency for a percentage line, the operation refused: the right of the kind, a closed day).
+// The caller has checked right 5000 in the line's business, and the currency when currencyChecked; else it
+// must be of that business or shared.
+qint64 accrueOne(Session& s, const Value& line, const Value& baseArg, const Value& currencyArg,
+                 bool currencyChecked) {
     Database& db = s.db();
-    const Value line = arg::idOrNull(a[0]);
     const QVector<Row> rows =
         db.query(QStringLiteral(
                      "SELECT g.id_APN_Obj, g.id_business, g.DayNum, g.Disabled, l.id_Acc, l.ASumm_m4, "
@@ -140,36 +143,87 @@ Value accrueLine(Session& s, QVector<Value>& a) {
                      "WHERE l.id_APN_AccList = ?"),
                  {line});
     if (rows.isEmpty())
-        return Failed;
+        return accrualanswer::Refused;
     const Row& r = rows.first();
     if (r[3].toInt() != 0 || r[4].isNull())
-        return NotDue;
+        return accrualanswer::NotDue;
     const qint64 at = dueMoment(static_cast<int>(r[2].toInt()));
     if (!db.scalar(QStringLiteral("SELECT 1 FROM APN_Done WHERE id_APN_AccList = ? AND DueDate = ?"),
                    {line, at})
              .isNull())
-        return NotDue;
+        return accrualanswer::NotDue;
     Value currency = r[6];
     qint64 sumM4 = r[5].toInt();
     if (!r[7].isNull()) {
         double base = 0;
-        currency = arg::idOrNull(a[2]);
-        if (SentNumber::floatOf(a[1], &base) != SentNumber::Status::Number || !std::isfinite(base) ||
+        currency = currencyArg;
+        if (SentNumber::floatOf(baseArg, &base) != SentNumber::Status::Number || !std::isfinite(base) ||
             base <= 0 || currency.isNull())
-            return Failed;
+            return accrualanswer::Refused;
+        if (!currencyChecked &&
+            db.scalar(QStringLiteral("SELECT 1 FROM Crn_Currency WHERE Id_Currency = ? AND (id_Bsn IS NULL "
+                                     "OR id_Bsn = ?)"),
+                      {currency, r[1]})
+                .isNull())
+            return accrualanswer::Refused;
         sumM4 = AccrualDue::percentOf(r[7].toDouble(), base);
     }
     QVector<Value> header = accrualHeader(s, r[1].toInt(), currency, sumM4, r[4]);
     const Value id = OpSaveFamily::addOperation(s, header);
     if (id.toInt() <= 0)
-        return Failed;
+        return accrualanswer::Refused;
     db.execute(QStringLiteral("INSERT INTO APN_Done (id_APN_AccList, DueDate, id_Oper, DateDone, id_User) "
                               "VALUES (?, ?, ?, ?, ?)"),
                {line, at, id, now(), s.userId()});
     db.execute(
         QStringLiteral("UPDATE APN_Obj SET WDate = ? WHERE id_APN_Obj = ? AND (WDate IS NULL OR WDate < ?)"),
         {at, r[0], at});
-    return id;
+    return id.toInt();
+}
+
+// "APN_AccListDoIt" (line, base sum, currency): one line (accrueOne); the session checked the right and
+// the currency.
+Value accrueLine(Session& s, QVector<Value>& a) {
+    return Value(accrueOne(s, arg::idOrNull(a[0]), a[1], arg::idOrNull(a[2]), true));
+}
+
+// The three packs of "APN_AccListDoItList", of one length: the lines, the base sums in ten-thousandths and
+// the currencies (0: none).
+struct LinePacks {
+    QList<qint64> lines;
+    QList<qint64> bases;
+    QList<qint64> currencies;
+};
+
+LinePacks linePacks(const QVector<Value>& a) {
+    auto numbers = [](const Value& v) {
+        return v.kind() == Value::Kind::Bytes ? IdPack::unpackNumbers(v.asBytes()) : std::nullopt;
+    };
+    const std::optional<QList<qint64>> lines =
+        a[0].kind() == Value::Kind::Bytes ? IdPack::unpack(a[0].asBytes()) : std::nullopt;
+    const std::optional<QList<qint64>> bases = numbers(a[1]);
+    const std::optional<QList<qint64>> currencies = numbers(a[2]);
+    if (!lines || !bases || !currencies || bases->size() != lines->size() ||
+        currencies->size() != lines->size())
+        throw ServerFault(QStringLiteral("Неверный список строк начисления"));
+    return {*lines, *bases, *currencies};
+}
+
+// "APN_AccListDoItList" (lines, base sums, currencies): the lines of a run accrued in the order sent, in one
+// write, each as "APN_AccListDoIt" accrues it; the first refused line ends the run, and those before it stay
+// accrued. Answers a number per line (common/AccrualAnswer.h). The session checked right 5000 in every
+// line's business; a currency must be of that business or shared.
+Value accrueList(Session& s, QVector<Value>& a) {
+    const LinePacks p = linePacks(a);
+    QList<qint64> answers(p.lines.size(), accrualanswer::NotReached);
+    for (qsizetype i = 0; i < p.lines.size(); ++i) {
+        const Value base = p.bases[i] > 0 ? Value(double(p.bases[i]) / 10000.0) : Value();
+        const Value currency = p.currencies[i] > 0 ? Value(p.currencies[i]) : Value();
+        answers[i] = accrueOne(s, Value(p.lines[i]), base, currency, false);
+        if (answers[i] == accrualanswer::Refused)
+            break;
+    }
+    return IdPack::pack(answers);
 }
 
 // "APN_ObjDoIt" (group): the group was carried out for its current due date, so that its lines left out of
@@ -179,7 +233,7 @@ Value reportGroup(Session& s, QVector<Value>& a) {
     const QVector<Row> rows =
         db.query(QStringLiteral("SELECT DayNum, Disabled FROM APN_Obj WHERE id_APN_Obj = ?"), {a[0].toInt()});
     if (rows.isEmpty() || rows.first()[1].toInt() != 0)
-        return NotDue;
+        return Value(accrualanswer::NotDue);
     const qint64 at = dueMoment(static_cast<int>(rows.first()[0].toInt()));
     db.execute(
         QStringLiteral("UPDATE APN_Obj SET WDate = ? WHERE id_APN_Obj = ? AND (WDate IS NULL OR WDate < ?)"),
@@ -194,6 +248,25 @@ QVector<Value> lineBusiness(Session& s, const QVector<Value>& a) {
     return {b};
 }
 
+// The businesses of the lines sent: the right is needed in each. A line deleted since the run read it has
+// none and is refused in its turn (those before it are accrued); a list naming no line at all is refused.
+QVector<Value> listBusinesses(Session& s, const QVector<Value>& a) {
+    QVector<Value> out;
+    QSet<qint64> seen;
+    const QList<qint64> lines = linePacks(a).lines;
+    for (qint64 line : lines) {
+        const Value b = s.db().scalar(apn::LineBusinessSql, {line});
+        if (!b.isNull() && !seen.contains(b.toInt())) {
+            seen.insert(b.toInt());
+            out.append(b);
+        }
+    }
+    if (out.isEmpty())
+        throw ServerFault(QStringLiteral("Строка начисления с кодом %1 не существует")
+                              .arg(lines.isEmpty() ? 0 : lines.first()));
+    return out;
+}
+
 } // namespace
 
 void ApnRunFamily::registerIn(ServiceRegistry& reg) {
@@ -206,6 +279,12 @@ void ApnRunFamily::registerIn(ServiceRegistry& reg) {
                                  .refusedWith(Failed)
                                  .withRef(2, QStringLiteral("Crn_Currency"), QStringLiteral("Id_Currency"),
                                           QStringLiteral("Валюта"), QStringLiteral("id_Bsn"), true)});
+    reg.addMethod({.name = names::method::APN_AccListDoItList,
+                   .minArgs = 3,
+                   .maxArgs = 3,
+                   .handler = accrueList,
+                   .access = Access::write({func::InterestAccrual}, BusinessOf::computed(listBusinesses))
+                                 .refusedWith(Value(QByteArray()))});
     reg.addMethod(
         {.name = names::method::APN_ObjDoIt,
          .minArgs = 1,

@@ -269,30 +269,50 @@ QVector<SqlField> doFilterFields() {
         {"BusinessName", FieldType::String, 50},
         {"CurrencyOperShortName", FieldType::String, 10},
         {"CurrencySysShortName", FieldType::String, 10},
+        {"KoeffName", FieldType::String, 50},
+        {"FormalDistribName", FieldType::String, 50},
+        {"FuncDistribName", FieldType::String, 50},
+        {"BusinessNum", FieldType::String, 5},
+        {"Businessid_Currency", FieldType::Integer},
+        {"OperCrnName", FieldType::String, 10},
+        {"CurrencyBsnName", FieldType::String, 10},
     };
     return f;
 }
 
-// Names of the rows' ids, read once per id for the whole answer.
-class NameCache {
-public:
-    explicit NameCache(Database& db) : m_db(db) {}
-    Value name(const QString& sql, const Value& id) {
-        if (id.isNull())
-            return Value();
-        const QString key = sql + QLatin1Char('#') + QString::number(id.toInt());
-        auto it = m_names.constFind(key);
-        if (it != m_names.constEnd())
-            return *it;
-        const Value v = m_db.scalar(sql, {id});
-        m_names.insert(key, v);
-        return v;
-    }
-
-private:
-    Database& m_db;
-    QHash<QString, Value> m_names;
-};
+// The display names of a generated row, all read by one statement from the ids the row holds, in the order
+// of rowNamesSql's columns (the essence as the archive names it).
+const char* const NameIds[] = {"id_business",    "OperVid", "OperTypeIn",       "Id_CurrencyOper",
+                               "Id_CurrencySys", "id_Repr", "id_Acc",           "id_Warehouse",
+                               "id_Manufact",    "Koeff",   "id_FormalDistrib", "id_FuncDistrib"};
+const char* const NameFields[] = {"BusinessName",    "BusinessNum",           "Businessid_Currency",
+                                  "CurrencyBsnName", "OperCrnName",           "OperVidName",
+                                  "TypeName",        "CurrencyOperShortName", "CurrencySysShortName",
+                                  "ReprName",        "ContrAgentName",        "SrcName",
+                                  "KoeffName",       "FormalDistribName",     "FuncDistribName"};
+const QString& rowNamesSql() {
+    static const QString sql = QStringLiteral(
+        "SELECT b.Name, b.Num, b.Id_Currency, cb.ShortName, cb.ShortName, v.OperVidName, "
+        "CASE WHEN k.typeIn = 1 THEN v.TypeNameIn ELSE v.TypeNameOut END, co.ShortName, cs.ShortName, "
+        "r.Name, "
+        "ca.Name, COALESCE(a.Name, w.Name, m.Name), "
+        "CASE k.koeff WHEN 0 THEN 'Расчет с контрагентом' WHEN 1 THEN 'Прибыль' WHEN -1 THEN 'Затрата' END, "
+        "fd.Name, fu.Name FROM (SELECT ? AS bsn, ? AS vid, ? AS typeIn, ? AS cur, ? AS sys, ? AS repr, "
+        "? AS acc, ? AS wh, ? AS mn, ? AS koeff, ? AS formal, ? AS func) k "
+        "LEFT JOIN Bsn_Business b ON b.id_business = k.bsn "
+        "LEFT JOIN Crn_Currency cb ON cb.Id_Currency = b.Id_Currency "
+        "LEFT JOIN op_Vid v ON v.OperVid = k.vid "
+        "LEFT JOIN Crn_Currency co ON co.Id_Currency = k.cur "
+        "LEFT JOIN Crn_Currency cs ON cs.Id_Currency = k.sys "
+        "LEFT JOIN CA_Repr r ON r.id_Repr = k.repr "
+        "LEFT JOIN CA_ContrAgent ca ON ca.id_ContrAgent = r.id_ContrAgent "
+        "LEFT JOIN Acc_Acc a ON a.id_Acc = k.acc "
+        "LEFT JOIN WH_WareHouse w ON w.id_Warehouse = k.wh "
+        "LEFT JOIN MN_Manufact m ON m.id_Manufact = k.mn "
+        "LEFT JOIN OP_FormalDistrib fd ON fd.id_FormalDistrib = k.formal "
+        "LEFT JOIN OP_FuncDistrib fu ON fu.id_FuncDistrib = k.func");
+    return sql;
+}
 
 // The sum of a template by its stored mode, and the currency by its currency mode.
 struct TemplateSum {
@@ -411,7 +431,7 @@ ProviderDef doFilter() {
         }
         conds.reset();
 
-        NameCache names(db);
+        Statement names = db.prepare(rowNamesSql());
         const Row blank(sqlFields.size());
         for (const auto& [cond, condName] : std::as_const(matched)) {
             bool holds = true;
@@ -482,36 +502,14 @@ ProviderDef doFilter() {
                 put(QStringLiteral("SummSys"), sys.sum);
                 put(QStringLiteral("SummSys_F"), sys.sum);
                 put(QStringLiteral("Id_CurrencySys"), sys.currency);
-                put(QStringLiteral("BusinessName"),
-                    names.name(QStringLiteral("SELECT Name FROM Bsn_Business WHERE id_business = ?"),
-                               src.business));
-                put(QStringLiteral("OperVidName"),
-                    names.name(QStringLiteral("SELECT OperVidName FROM op_Vid WHERE OperVid = ?"), item[2]));
-                put(QStringLiteral("TypeName"),
-                    names.name(item[3].toInt() != 0
-                                   ? QStringLiteral("SELECT TypeNameIn FROM op_Vid WHERE OperVid = ?")
-                                   : QStringLiteral("SELECT TypeNameOut FROM op_Vid WHERE OperVid = ?"),
-                               item[2]));
-                const QString currencyName =
-                    QStringLiteral("SELECT ShortName FROM Crn_Currency WHERE Id_Currency = ?");
-                put(QStringLiteral("CurrencyOperShortName"), names.name(currencyName, sum.currency));
-                put(QStringLiteral("CurrencySysShortName"), names.name(currencyName, sys.currency));
-                const Value repr = row[at.value(QStringLiteral("id_Repr"))];
-                put(QStringLiteral("ReprName"),
-                    names.name(QStringLiteral("SELECT Name FROM CA_Repr WHERE id_Repr = ?"), repr));
-                put(QStringLiteral("ContrAgentName"),
-                    names.name(QStringLiteral("SELECT a.Name FROM CA_Repr r JOIN CA_ContrAgent a "
-                                              "ON a.id_ContrAgent = r.id_ContrAgent WHERE r.id_Repr = ?"),
-                               repr));
-                Value src1 = names.name(QStringLiteral("SELECT Name FROM Acc_Acc WHERE id_Acc = ?"),
-                                        row[at.value(QStringLiteral("id_Acc"))]);
-                if (src1.isNull())
-                    src1 = names.name(QStringLiteral("SELECT Name FROM WH_WareHouse WHERE id_Warehouse = ?"),
-                                      row[at.value(QStringLiteral("id_Warehouse"))]);
-                if (src1.isNull())
-                    src1 = names.name(QStringLiteral("SELECT Name FROM MN_Manufact WHERE id_Manufact = ?"),
-                                      row[at.value(QStringLiteral("id_Manufact"))]);
-                put(QStringLiteral("SrcName"), src1);
+                QVector<Value> ids;
+                for (const char* f : NameIds)
+                    ids.append(row[at.value(QString::fromLatin1(f))]);
+                names.bindAll(ids);
+                if (names.step())
+                    for (int i = 0; i < int(std::size(NameFields)); ++i)
+                        put(QString::fromLatin1(NameFields[i]), names.column(i));
+                names.reset();
 
                 // A ware template gives a row per ware line; any other template one row.
                 const QVector<Row> wares =
