@@ -204,6 +204,23 @@ void tst_DoFilterServer::templateFieldsFollowTheirModes() {
              QStringList{QStringLiteral("%1|1|null|Комиссия банка|null|12.5|null|4.5|-1|80|%2|null|True|1")
                              .arg(Fx::Bank)
                              .arg(Fx::Rub)});
+
+    // The names the review list shows, read with the row: the essence, both distributions, the business
+    // with its number and currency, the sums' currencies, kind and direction, and the objects.
+    fx.server->execute("INSERT INTO AP_Oper (id_ObjItem, ExtID, ParamType, V_Str) VALUES (?, 14, 1, '1'), "
+                       "(?, 15, 1, '2')",
+                       {item, item});
+    const Rows names = generate(*admin, source,
+                                {"KoeffName", "FormalDistribName", "FuncDistribName", "BusinessName",
+                                 "BusinessNum", "Businessid_Currency", "OperCrnName", "CurrencyBsnName",
+                                 "CurrencyOperShortName", "CurrencySysShortName", "OperVidName", "TypeName",
+                                 "SrcName", "ReprName", "ContrAgentName"});
+    const QString bank =
+        fx.server->scalar("SELECT Name FROM Acc_Acc WHERE id_Acc = ?", {Fx::Bank}).toString();
+    QCOMPARE(names.values, QStringList{QStringLiteral("Затрата|Основная деятельность|Закупки|Торговый дом|01|"
+                                                      "%1|RUB|RUB|null|RUB|Финансовая|Приход|%2|null|null")
+                                           .arg(Fx::Rub)
+                                           .arg(bank)});
 }
 
 // A constant saved, listed, read by the formula editor, renamed, and deleted only once no sum names it.
