@@ -340,6 +340,8 @@ struct NameEntry {
     X(LNK_Goods, Main) \
     X(GetAccName, Main) \
     X(GetWHName, Main) \
+    X(GetMNName, Main) \
+    X(GetReprName, Main) \
     X(GetCAName, Main) \
     X(GetCAGroupName, Main) \
     X(GetAccGroupName, Main) \

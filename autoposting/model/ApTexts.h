@@ -74,4 +74,59 @@ inline const QString Visaing = QStringLiteral("Визирование опера
 inline const QString RunOpen =
     QStringLiteral("Окно генерации операций уже открыто: закройте его, прежде чем начинать новую генерацию.");
 
+// Conditions and their list.
+inline const QString CondCaption = QStringLiteral("Условия");
+inline const QString CondListCaption = QStringLiteral("Условия для генерирования операций");
+inline const QString CondSelectorCaption = QStringLiteral("Выбор условия");
+inline const QString CondNew = QStringLiteral("новое");
+inline const QString CondAskDeleteOne = QStringLiteral("Удалить условие?");
+inline const QString CondAskDeleteMany = QStringLiteral("Удалить %1 условий?");
+inline const QString CondFilterLabel = QStringLiteral("Наименование:");
+inline const QString SaveFailed = QStringLiteral("Ошибка при сохранении");
+inline const QString AskSave = QStringLiteral("Сохранить данные?");
+inline const QString CapNotSaved = QStringLiteral("Данные не были сохранены");
+inline const QString NoKindForObject = QStringLiteral("Не выбран вид операции");
+inline const QString CapChooseKindFirst = QStringLiteral("Сначала выберите вид операции");
+inline const QString LoadFailed = QStringLiteral("Не удалось открыть: %1");
+inline const QString CondNotDeleted =
+    QStringLiteral("Не удалено условий: %1. Их уже нет, или у вас нет прав на их изменение.");
+inline const QString ItemNotDeleted =
+    QStringLiteral("Не удалено шаблонов: %1. Их уже нет, или у вас нет прав на их изменение.");
+inline const QString ParamTitle = QStringLiteral("Параметр");
+inline const QString ValueTitle = QStringLiteral("Значение");
+inline const QString ExtraHeading = QStringLiteral("Дополнительные параметры");
+inline const QString Representative = QStringLiteral("Представитель");
+inline const QString ClearParam = QStringLiteral("Очистить");
+
+// Operation templates.
+inline const QString OperCaption = QStringLiteral("Создаваемая операция");
+inline const QString OperNoDirection = QStringLiteral("Не выбран тип операции");
+inline const QString OperNoOwn = QStringLiteral("Не введен свой объект");
+inline const QString OperWareOwn = QStringLiteral("Для складских операций нужно указывать свой объект");
+inline const QString OperNoOther = QStringLiteral("Не введен чужой объект");
+inline const QString OperNoRepr = QStringLiteral("Не введен представитель");
+inline const QString OperWareOther = QStringLiteral("Для складских операций нужно указывать чужой объект");
+inline const QString OperNoPurpose = QStringLiteral("Не введена суть операции");
+inline const QString OperNoFormal = QStringLiteral("Не введено формальное распределение");
+inline const QString OperNoFunc = QStringLiteral("Не введено функциональное распределение");
+inline const QString OperNoCurrency = QStringLiteral("Не введена валюта");
+inline const QString OperNoOffsetSum = QStringLiteral("Не введена сумма зачета");
+inline const QString OperNoOffsetCurrency = QStringLiteral("Не введена валюта зачета");
+inline const QString OperNoAmount = QStringLiteral("Не введено количество товара");
+inline const QString OperWaresNotSaved = QStringLiteral("Ошибка при сохранении перечня товаров");
+inline const QString OperAskClearWares = QStringLiteral("Очистить перечень товаров?");
+inline const QString CapConfirmClear = QStringLiteral("Подтвердите очистку");
+inline const QString WareTwice =
+    QStringLiteral("Этот товар уже выбран. Нельзя добавить его повторно, можно его количество.");
+inline const QString CapWareTwice = QStringLiteral("Этот товар уже выбран");
+inline const QString AskRemoveWare = QStringLiteral("Удалить товар \"%1\"?");
+inline const QString AskRemoveWares = QStringLiteral("Удалить %1 товаров?");
+inline const QString ConditionLabel = QStringLiteral("Условие");
+inline const QString SumOperCaption = QStringLiteral("Сумма операции");
+inline const QString SumSysCaption = QStringLiteral("Сумма зачета");
+
+// Order of templates.
+inline const QString SortCaption = QStringLiteral("Порядок создания");
+inline const QString SortFailed = QStringLiteral("Порядок создания не сохранен: %1");
+
 } // namespace aptext

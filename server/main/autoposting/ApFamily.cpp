@@ -206,7 +206,8 @@ Value condClear(Session& s, QVector<Value>& a) {
 
 // "AP_CondAdd" (id, code, operator, value, second value): one row; -1 for a code the editor does not
 // write, an operator outside 0..7, or a value that is not of its code's kind (a number for the sums and the
-// number fields). Only "between" and "outside" keep a second value.
+// number fields). Only "between" and "outside" keep a second value. A stored row answers 1, so that the rows
+// of a save can be sent in one batch that stops at the first refusal.
 Value condAdd(Session& s, QVector<Value>& a) {
     qint64 code = 0;
     qint64 op = 0;
@@ -230,7 +231,7 @@ Value condAdd(Session& s, QVector<Value>& a) {
     db.execute(QStringLiteral("INSERT INTO AP_Cond (id_AP_Obj, ExtID, APCond, V_Str, V_Str2) "
                               "VALUES (?, ?, ?, ?, ?)"),
                {arg::idOrNull(a[0]), code, op, first, second});
-    return db.lastInsertId();
+    return Value(1);
 }
 
 // "AP_ObjItemEdit" (id, condition, kind, incoming, correction, name): the template's id, or -1. A new one
@@ -331,7 +332,8 @@ Value operClear(Session& s, QVector<Value>& a) {
 
 // "AP_OperAdd" (code, template, mode, text value, number value): one field; -1 for a code templates do
 // not keep (the sums, the read-only object codes) or a number field whose value is no number. A number
-// field keeps its value as a number text with a point, whatever separator it came with.
+// field keeps its value as a number text with a point, whatever separator it came with. A stored field
+// answers 1, as a stored condition row does.
 Value operAdd(Session& s, QVector<Value>& a) {
     qint64 code = 0;
     qint64 mode = 0;
@@ -363,7 +365,7 @@ Value operAdd(Session& s, QVector<Value>& a) {
     db.execute(QStringLiteral("INSERT INTO AP_Oper (id_ObjItem, ExtID, ParamType, V_Str, V1) "
                               "VALUES (?, ?, ?, ?, ?)"),
                {arg::idOrNull(a[1]), code, mode, text, number});
-    return db.lastInsertId();
+    return Value(1);
 }
 
 // "APOperSort" (template, position): its place in its condition's order; 1, or -1 for none.

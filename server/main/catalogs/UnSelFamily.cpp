@@ -80,10 +80,11 @@ Value approve(Session& s, QVector<Value>& a) {
     // A counterparty created awaiting approval (by an import) has no row of its own here: it is approved
     // with its representative.
     if (t->objId == 5)
-        s.db().execute(QStringLiteral("UPDATE CA_ContrAgent SET ID_Main = id_ContrAgent, ver = ver + 1 WHERE "
-                                      "ID_Main IS NULL AND id_ContrAgent = (SELECT id_ContrAgent FROM CA_Repr "
-                                      "WHERE id_Repr = ?)"),
-                       {a[0].toInt()});
+        s.db().execute(
+            QStringLiteral("UPDATE CA_ContrAgent SET ID_Main = id_ContrAgent, ver = ver + 1 WHERE "
+                           "ID_Main IS NULL AND id_ContrAgent = (SELECT id_ContrAgent FROM CA_Repr "
+                           "WHERE id_Repr = ?)"),
+            {a[0].toInt()});
     return Value(1);
 }
 
@@ -258,6 +259,7 @@ void UnSelFamily::registerIn(ServiceRegistry& reg) {
 
     const std::pair<QLatin1StringView, int> nameMethods[] = {
         {names::method::GetAccName, 2},       {names::method::GetWHName, 3},
+        {names::method::GetMNName, 4},        {names::method::GetReprName, 7},
         {names::method::GetCAName, 5},        {names::method::GetCAGroupName, 6},
         {names::method::GetAccGroupName, 10}, {names::method::GetWHGroupName, 11}};
     for (const auto& [name, kind] : nameMethods) {
